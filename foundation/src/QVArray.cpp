@@ -1,0 +1,11 @@
+// Name-keyed arrays.
+
+#include "QVValueInternal.h"
+
+bool QVArrayInitialize()
+{
+    return true;
+}
+
+void QVArrayFinalize() { }
+

@@ -1,0 +1,11 @@
+// Byte data values.
+
+#include "QVValueInternal.h"
+
+bool QVDataInitialize()
+{
+    return true;
+}
+
+void QVDataFinalize() { }
+

@@ -1,0 +1,14 @@
+// Controls that only the foundation's own tests use: an allocator that fails
+// on demand, and counts of the blocks that are currently allocated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Makes the n-th allocation from now fail (1 is the next one); 0 turns the
+// failure off. Allocations count every QVMemory call that takes new memory.
+void QVMemoryTestFailAllocation(uint64_t nth);
+// True when the failure set by QVMemoryTestFailAllocation has happened.
+bool QVMemoryTestAllocationFailed();
+// The number of blocks allocated through QVMemory and not yet freed.
+int64_t QVMemoryTestLiveBlocks();

@@ -1,0 +1,11 @@
+// Lists (delimited string builders).
+
+#include "QVValueInternal.h"
+
+bool QVListInitialize()
+{
+    return true;
+}
+
+void QVListFinalize() { }
+

@@ -1,0 +1,175 @@
+// The foundation's allocation primitives. Every failure becomes the pending
+// out-of-memory error, so callers never see a null block without an error.
+
+#include "QVMemory.h"
+
+#include "QVError.h"
+#include "QVFoundationTesting.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Test controls: the countdown to an injected failure and the live-block count.
+uint64_t s_fail_countdown = 0;
+bool s_failure_happened = false;
+int64_t s_live_blocks = 0;
+
+bool ShouldFail()
+{
+    if (s_fail_countdown == 0)
+        return false;
+    if (--s_fail_countdown != 0)
+        return false;
+    s_failure_happened = true;
+    return true;
+}
+
+void* HeapAllocate(size_t size, bool zero)
+{
+    if (size == 0)
+        size = 4;
+    if (ShouldFail())
+        return nullptr;
+    void* block = zero ? std::calloc(1, size) : std::malloc(size);
+    if (block != nullptr)
+        s_live_blocks += 1;
+    return block;
+}
+
+void HeapFree(void* block)
+{
+    if (block == nullptr)
+        return;
+    s_live_blocks -= 1;
+    std::free(block);
+}
+
+bool CheckedMultiply(size_t count, size_t element_size, size_t* r_size)
+{
+    return !__builtin_mul_overflow(count, element_size, r_size);
+}
+
+} // namespace
+
+void QVMemoryTestFailAllocation(uint64_t nth)
+{
+    s_fail_countdown = nth;
+    s_failure_happened = false;
+}
+
+bool QVMemoryTestAllocationFailed()
+{
+    return s_failure_happened;
+}
+
+int64_t QVMemoryTestLiveBlocks()
+{
+    return s_live_blocks;
+}
+
+bool QVMemoryAllocate(size_t size, void** r_block)
+{
+    void* block = HeapAllocate(size, false);
+    if (block == nullptr)
+        return QVErrorThrowOutOfMemory();
+    *r_block = block;
+    return true;
+}
+
+bool QVMemoryAllocateCopy(const void* source, size_t size, void** r_block)
+{
+    void* block;
+    if (!QVMemoryAllocate(size, &block))
+        return false;
+    if (size != 0)
+        std::memcpy(block, source, size);
+    *r_block = block;
+    return true;
+}
+
+bool QVMemoryReallocate(void* block, size_t new_size, void** r_block)
+{
+    if (block == nullptr)
+        return QVMemoryAllocate(new_size, r_block);
+    if (new_size == 0)
+        new_size = 4;
+    if (ShouldFail())
+        return QVErrorThrowOutOfMemory();
+    void* resized = std::realloc(block, new_size);
+    if (resized == nullptr)
+        return QVErrorThrowOutOfMemory();
+    *r_block = resized;
+    return true;
+}
+
+void QVMemoryDeallocate(void* block)
+{
+    HeapFree(block);
+}
+
+bool QVMemoryNew(size_t size, void** r_block)
+{
+    void* block = HeapAllocate(size, true);
+    if (block == nullptr)
+        return QVErrorThrowOutOfMemory();
+    *r_block = block;
+    return true;
+}
+
+void QVMemoryDelete(void* block)
+{
+    HeapFree(block);
+}
+
+bool QVMemoryNewArrayWithCount(size_t count, size_t element_size, void** r_block, size_t* r_count)
+{
+    size_t size;
+    if (!CheckedMultiply(count, element_size, &size))
+        return QVErrorThrowOutOfMemory();
+    if (!QVMemoryNew(size, r_block))
+        return false;
+    *r_count = count;
+    return true;
+}
+
+bool QVMemoryNewArray(size_t count, size_t element_size, void** r_block)
+{
+    size_t ignored;
+    return QVMemoryNewArrayWithCount(count, element_size, r_block, &ignored);
+}
+
+bool QVMemoryResizeArray(size_t new_count, size_t element_size, void** x_block, size_t* x_count)
+{
+    size_t size;
+    if (!CheckedMultiply(new_count, element_size, &size))
+        return QVErrorThrowOutOfMemory();
+    void* block;
+    if (!QVMemoryReallocate(*x_block, size, &block))
+        return false;
+    if (new_count > *x_count) {
+        size_t old_size = *x_count * element_size;
+        std::memset(static_cast<unsigned char*>(block) + old_size, 0, size - old_size);
+    }
+    *x_block = block;
+    *x_count = new_count;
+    return true;
+}
+
+void QVMemoryDeleteArray(void* block)
+{
+    HeapFree(block);
+}
+
+bool QVMemoryNewPointerArray(size_t count, void** r_block)
+{
+    return QVMemoryNewArray(count, sizeof(void*), r_block);
+}
+
+void QVMemoryClearSecure(void* block, size_t size)
+{
+    volatile unsigned char* bytes = static_cast<volatile unsigned char*>(block);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = 0;
+}

@@ -1,0 +1,11 @@
+// Names: uniqued strings that compare caselessly through a shared key.
+
+#include "QVValueInternal.h"
+
+bool QVNameInitialize()
+{
+    return true;
+}
+
+void QVNameFinalize() { }
+

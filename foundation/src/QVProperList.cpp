@@ -1,0 +1,11 @@
+// Proper lists: sequences of values.
+
+#include "QVValueInternal.h"
+
+bool QVProperListInitialize()
+{
+    return true;
+}
+
+void QVProperListFinalize() { }
+

@@ -1,0 +1,11 @@
+// Records and handlers.
+
+#include "QVValueInternal.h"
+
+bool QVRecordInitialize()
+{
+    return true;
+}
+
+void QVRecordFinalize() { }
+

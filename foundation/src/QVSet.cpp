@@ -1,0 +1,11 @@
+// Bit sets.
+
+#include "QVValueInternal.h"
+
+bool QVSetInitialize()
+{
+    return true;
+}
+
+void QVSetFinalize() { }
+

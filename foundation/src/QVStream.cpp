@@ -1,0 +1,11 @@
+// Foundation streams.
+
+#include "QVValueInternal.h"
+
+bool QVStreamInitialize()
+{
+    return true;
+}
+
+void QVStreamFinalize() { }
+

@@ -1,0 +1,3 @@
+// String comparison, hashing and search.
+
+#include "QVValueInternal.h"

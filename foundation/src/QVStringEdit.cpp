@@ -1,0 +1,3 @@
+// Editing of mutable strings.
+
+#include "QVValueInternal.h"

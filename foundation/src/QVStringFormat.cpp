@@ -1,0 +1,3 @@
+// String formatting with the %@ conversion.
+
+#include "QVValueInternal.h"

@@ -1,0 +1,11 @@
+// The Unicode layer over ICU.
+
+#include "QVValueInternal.h"
+
+bool QVUnicodeInitialize()
+{
+    return true;
+}
+
+void QVUnicodeFinalize() { }
+

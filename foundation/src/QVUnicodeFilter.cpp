@@ -1,0 +1,3 @@
+// Unicode filters: code point and character streams over text.
+
+#include "QVValueInternal.h"

@@ -1,0 +1,22 @@
+// Runs the foundation's tests with the library initialised once around them.
+
+#include "QVValue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FoundationEnvironment : public testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(QVFoundationInitialize()); }
+    void TearDown() override { QVFoundationFinalize(); }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new FoundationEnvironment);
+    return RUN_ALL_TESTS();
+}

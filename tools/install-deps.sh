@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing the engine needs.
+# As root it installs whatever is missing (after one apt-get update); as any
+# other user it prints the command that would do it and fails if anything is
+# missing.
+set -euo pipefail
+
+packages=(
+    cmake
+    ninja-build
+    g++
+    clang
+    libclang-rt-14-dev
+    pkg-config
+    ccache
+    python3
+    libicu-dev
+    zlib1g-dev
+    libffi-dev
+    libgtest-dev
+    libgmock-dev
+    libbenchmark-dev
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: every package is installed"
+    exit 0
+fi
+
+command="apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    # shellcheck disable=SC2086
+    $command
+else
+    echo "install-deps: missing packages: ${missing[*]}"
+    echo "install-deps: run as root: apt-get update && $command"
+    exit 1
+fi
