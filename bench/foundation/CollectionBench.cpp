@@ -1,0 +1,3 @@
+// Benchmarks of the foundation (Collection).
+
+#include <benchmark/benchmark.h>

@@ -1,0 +1,3 @@
+// Benchmarks of the foundation (Name).
+
+#include <benchmark/benchmark.h>

@@ -1,0 +1,3 @@
+// Benchmarks of the foundation (String).
+
+#include <benchmark/benchmark.h>

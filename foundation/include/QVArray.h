@@ -1,0 +1,8 @@
+/* Arrays: values keyed by names, compared caselessly or exactly. */
+#pragma once
+
+#include "QVBase.h"
+
+QV_EXTERN_C_BEGIN
+
+QV_EXTERN_C_END

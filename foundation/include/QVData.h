@@ -1,0 +1,8 @@
+/* Byte data values. */
+#pragma once
+
+#include "QVBase.h"
+
+QV_EXTERN_C_BEGIN
+
+QV_EXTERN_C_END

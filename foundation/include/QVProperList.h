@@ -1,0 +1,8 @@
+/* Proper lists: ordered sequences of values. */
+#pragma once
+
+#include "QVBase.h"
+
+QV_EXTERN_C_BEGIN
+
+QV_EXTERN_C_END

@@ -1,0 +1,8 @@
+/* Foundation streams. */
+#pragma once
+
+#include "QVBase.h"
+
+QV_EXTERN_C_BEGIN
+
+QV_EXTERN_C_END

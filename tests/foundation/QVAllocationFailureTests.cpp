@@ -1,0 +1,3 @@
+// Tests of the foundation (QVAllocationFailure).
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+// Tests of the foundation (QVArray).
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+// Tests of the foundation (QVBridges).
+
+#include <gtest/gtest.h>

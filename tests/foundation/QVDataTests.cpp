@@ -1,0 +1,3 @@
+// Tests of the foundation (QVData).
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+// Tests of the foundation (QVError).
+
+#include <gtest/gtest.h>

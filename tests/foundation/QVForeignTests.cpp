@@ -1,0 +1,3 @@
+// Tests of the foundation (QVForeign).
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+// Tests of the foundation (QVListSet).
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+// Tests of the foundation (QVLocale).
+
+#include <gtest/gtest.h>

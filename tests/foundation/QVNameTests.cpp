@@ -1,0 +1,3 @@
+// Tests of the foundation (QVName).
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+// Tests of the foundation (QVNumber).
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+// Tests of the foundation (QVProperList).
+
+#include <gtest/gtest.h>

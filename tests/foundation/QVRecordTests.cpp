@@ -1,0 +1,3 @@
+// Tests of the foundation (QVRecord).
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+// Tests of the foundation (QVStream).
+
+#include <gtest/gtest.h>

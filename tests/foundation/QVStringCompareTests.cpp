@@ -1,0 +1,3 @@
+// Tests of the foundation (QVStringCompare).
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+// Tests of the foundation (QVStringEdit).
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+// Tests of the foundation (QVStringFormat).
+
+#include <gtest/gtest.h>

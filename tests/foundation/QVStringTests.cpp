@@ -1,0 +1,3 @@
+// Tests of the foundation (QVString).
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+// Tests of the foundation (QVTypeInfo).
+
+#include <gtest/gtest.h>

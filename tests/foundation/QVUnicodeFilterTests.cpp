@@ -1,0 +1,3 @@
+// Tests of the foundation (QVUnicodeFilter).
+
+#include <gtest/gtest.h>

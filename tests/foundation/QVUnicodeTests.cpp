@@ -1,0 +1,3 @@
+// Tests of the foundation (QVUnicode).
+
+#include <gtest/gtest.h>
