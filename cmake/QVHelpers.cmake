@@ -34,12 +34,16 @@ function(qv_library name)
     endif()
 endfunction()
 
-# qv_test(<name> SOURCES ... DEPS ...): one GoogleTest executable, registered with CTest.
+# qv_test(<name> [OWN_MAIN] SOURCES ... DEPS ...): one GoogleTest executable,
+# registered with CTest. Without OWN_MAIN it links GoogleTest's own main.
 function(qv_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${QV_WARNING_FLAGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Threads::Threads)
+    if(NOT ARG_OWN_MAIN)
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 

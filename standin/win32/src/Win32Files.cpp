@@ -1,0 +1,462 @@
+// Files, folders and folder listing on POSIX descriptors and directory streams.
+
+#include "Win32Internal.h"
+#include "io.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+BOOL Fail()
+{
+    win32::SetLastErrorFromErrno();
+    return FALSE;
+}
+
+DWORD AttributesOf(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return INVALID_FILE_ATTRIBUTES;
+    DWORD attributes = 0;
+    if (S_ISLNK(info.st_mode)) {
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+        struct stat target;
+        if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+            attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    } else if (S_ISDIR(info.st_mode)) {
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    }
+    if (access(path.c_str(), W_OK) != 0 && errno == EACCES)
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    size_t slash = path.rfind('/');
+    if (path.compare(slash == std::string::npos ? 0 : slash + 1, 1, ".") == 0)
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (attributes == 0)
+        attributes = FILE_ATTRIBUTE_ARCHIVE;
+    return attributes;
+}
+
+void FillFindData(const std::string& folder, const char* name, LPWIN32_FIND_DATAW r_data)
+{
+    std::memset(r_data, 0, sizeof *r_data);
+    std::string path = folder + "/" + name;
+    DWORD attributes = AttributesOf(path);
+    r_data->dwFileAttributes = attributes == INVALID_FILE_ATTRIBUTES ? FILE_ATTRIBUTE_NORMAL : attributes;
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) {
+        uint64_t size = uint64_t(info.st_size);
+        r_data->nFileSizeHigh = DWORD(size >> 32);
+        r_data->nFileSizeLow = DWORD(size);
+    }
+    std::u16string wide = win32::Utf8ToUtf16(name, std::strlen(name));
+    size_t count = std::min(wide.size(), size_t(MAX_PATH - 1));
+    std::memcpy(r_data->cFileName, wide.data(), count * sizeof(WCHAR));
+}
+
+// Reads the next entry that matches the find object's pattern.
+bool NextMatch(win32::FindObject* find, LPWIN32_FIND_DATAW r_data)
+{
+    for (;;) {
+        errno = 0;
+        struct dirent* entry = readdir(find->directory);
+        if (entry == nullptr)
+            return false;
+        if (find->pattern.empty() || fnmatch(find->pattern.c_str(), entry->d_name, FNM_PERIOD) == 0) {
+            FillFindData(find->folder, entry->d_name, r_data);
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+namespace win32 {
+
+FileObject* AsFile(HANDLE handle)
+{
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    Object* object = static_cast<Object*>(handle);
+    return object->kind == ObjectKind::File ? static_cast<FileObject*>(object) : nullptr;
+}
+
+FindObject* AsFind(HANDLE handle)
+{
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    Object* object = static_cast<Object*>(handle);
+    return object->kind == ObjectKind::Find ? static_cast<FindObject*>(object) : nullptr;
+}
+
+} // namespace win32
+
+extern "C" {
+
+HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                          DWORD, HANDLE)
+{
+    std::string posix = win32::PosixPath(path);
+    bool reads = (access & GENERIC_READ) != 0;
+    bool writes = (access & (GENERIC_WRITE | FILE_APPEND_DATA)) != 0;
+    int flags = O_CLOEXEC;
+    flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+    if ((access & FILE_APPEND_DATA) != 0 && (access & GENERIC_WRITE) == 0)
+        flags |= O_APPEND;
+
+    struct stat info;
+    bool existed = stat(posix.c_str(), &info) == 0;
+    switch (disposition) {
+    case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
+    case TRUNCATE_EXISTING:
+        flags |= O_TRUNC;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (existed && S_ISDIR(info.st_mode)) {
+        // Folders are not opened as files.
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    int descriptor = open(posix.c_str(), flags, 0666);
+    if (descriptor < 0) {
+        if (errno == EEXIST)
+            SetLastError(ERROR_FILE_EXISTS);
+        else
+            win32::SetLastErrorFromErrno();
+        return INVALID_HANDLE_VALUE;
+    }
+    win32::FileObject* file = new (std::nothrow) win32::FileObject;
+    if (file == nullptr) {
+        close(descriptor);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return INVALID_HANDLE_VALUE;
+    }
+    file->kind = win32::ObjectKind::File;
+    file->descriptor = descriptor;
+    // Opening an existing file with the "always" dispositions succeeds and says so.
+    SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
+                                                                                          : ERROR_SUCCESS);
+    return file;
+}
+
+BOOL WINAPI CloseHandle(HANDLE handle)
+{
+    if (win32::FileObject* file = win32::AsFile(handle)) {
+        int result = close(file->descriptor);
+        file->kind = win32::ObjectKind {};
+        delete file;
+        return result == 0 ? TRUE : Fail();
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD r_read, LPOVERLAPPED)
+{
+    win32::FileObject* file = win32::AsFile(handle);
+    if (file == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    ssize_t result;
+    do
+        result = read(file->descriptor, buffer, count);
+    while (result < 0 && errno == EINTR);
+    if (result < 0)
+        return Fail();
+    if (r_read != nullptr)
+        *r_read = DWORD(result);
+    return TRUE;
+}
+
+BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD r_written, LPOVERLAPPED)
+{
+    win32::FileObject* file = win32::AsFile(handle);
+    if (file == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const char* bytes = static_cast<const char*>(buffer);
+    DWORD written = 0;
+    while (written < count) {
+        ssize_t result = write(file->descriptor, bytes + written, count - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result < 0)
+            return Fail();
+        written += DWORD(result);
+    }
+    if (r_written != nullptr)
+        *r_written = written;
+    return TRUE;
+}
+
+BOOL WINAPI GetFileSizeEx(HANDLE handle, PLARGE_INTEGER r_size)
+{
+    win32::FileObject* file = win32::AsFile(handle);
+    if (file == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    struct stat info;
+    if (fstat(file->descriptor, &info) != 0)
+        return Fail();
+    r_size->QuadPart = info.st_size;
+    return TRUE;
+}
+
+BOOL WINAPI SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER r_position, DWORD method)
+{
+    win32::FileObject* file = win32::AsFile(handle);
+    if (file == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+    off_t position = lseek(file->descriptor, off_t(distance.QuadPart), whence);
+    if (position < 0)
+        return Fail();
+    if (r_position != nullptr)
+        r_position->QuadPart = position;
+    return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE handle)
+{
+    win32::FileObject* file = win32::AsFile(handle);
+    if (file == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return fsync(file->descriptor) == 0 ? TRUE : Fail();
+}
+
+BOOL WINAPI DeleteFileW(LPCWSTR path)
+{
+    std::string posix = win32::PosixPath(path);
+    struct stat info;
+    if (lstat(posix.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return unlink(posix.c_str()) == 0 ? TRUE : Fail();
+}
+
+BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags)
+{
+    std::string from = win32::PosixPath(existing);
+    std::string to = win32::PosixPath(target);
+    if ((flags & MOVEFILE_REPLACE_EXISTING) != 0)
+        return rename(from.c_str(), to.c_str()) == 0 ? TRUE : Fail();
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return TRUE;
+    if (errno == EEXIST) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    return Fail();
+}
+
+BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
+{
+    return mkdir(win32::PosixPath(path).c_str(), 0777) == 0 ? TRUE : Fail();
+}
+
+BOOL WINAPI RemoveDirectoryW(LPCWSTR path)
+{
+    return rmdir(win32::PosixPath(path).c_str()) == 0 ? TRUE : Fail();
+}
+
+DWORD WINAPI GetFileAttributesW(LPCWSTR path)
+{
+    DWORD attributes = AttributesOf(win32::PosixPath(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        win32::SetLastErrorFromErrno();
+    return attributes;
+}
+
+DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer)
+{
+    char* folder = getcwd(nullptr, 0);
+    if (folder == nullptr) {
+        win32::SetLastErrorFromErrno();
+        return 0;
+    }
+    std::u16string wide = win32::WindowsPath(folder);
+    std::free(folder);
+    return win32::CopyToBuffer(wide, buffer, size);
+}
+
+BOOL WINAPI SetCurrentDirectoryW(LPCWSTR path)
+{
+    return chdir(win32::PosixPath(path).c_str()) == 0 ? TRUE : Fail();
+}
+
+DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer)
+{
+    const char* folder = std::getenv("TMPDIR");
+    std::string posix = folder != nullptr && *folder != 0 ? folder : "/tmp";
+    if (posix.back() != '/')
+        posix += '/';
+    return win32::CopyToBuffer(win32::WindowsPath(posix), buffer, size);
+}
+
+UINT WINAPI GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR r_name)
+{
+    std::u16string base(folder, win32::WideLength(folder));
+    if (!base.empty() && base.back() != u'\\' && base.back() != u'/')
+        base += u'\\';
+    std::u16string start = prefix != nullptr ? std::u16string(prefix, std::min<size_t>(3, win32::WideLength(prefix))) : u"";
+
+    auto name_for = [&](UINT number) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%X", number & 0xFFFF);
+        std::u16string name = base + start;
+        for (const char* digit = hex; *digit != 0; ++digit)
+            name += char16_t(*digit);
+        return name + u".TMP";
+    };
+
+    if (unique != 0) {
+        std::u16string name = name_for(unique);
+        std::memcpy(r_name, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+        return unique & 0xFFFF;
+    }
+    // Unique names are made unique by creating the file, readable and
+    // writable by its owner only.
+    std::random_device device;
+    UINT number = (device() & 0xFFFF) | 1;
+    for (int attempt = 0; attempt < 0x10000; ++attempt, number = ((number + 1) & 0xFFFF)) {
+        if (number == 0)
+            continue;
+        std::u16string name = name_for(number);
+        std::string posix = win32::PosixPath(name.c_str());
+        int descriptor = open(posix.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (descriptor >= 0) {
+            close(descriptor);
+            if (name.size() >= MAX_PATH) {
+                unlink(posix.c_str());
+                SetLastError(ERROR_FILENAME_EXCED_RANGE);
+                return 0;
+            }
+            std::memcpy(r_name, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+            return number;
+        }
+        if (errno != EEXIST) {
+            win32::SetLastErrorFromErrno();
+            return 0;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return 0;
+}
+
+HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW r_data)
+{
+    std::string posix = win32::PosixPath(pattern);
+    size_t slash = posix.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : posix.substr(0, slash);
+    std::string name = slash == std::string::npos ? posix : posix.substr(slash + 1);
+    if (name == "*" || name == "*.*")
+        name.clear();
+
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) {
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : win32::SetLastErrorFromErrno());
+        return INVALID_HANDLE_VALUE;
+    }
+    win32::FindObject* find = new (std::nothrow) win32::FindObject;
+    if (find == nullptr) {
+        closedir(directory);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return INVALID_HANDLE_VALUE;
+    }
+    find->kind = win32::ObjectKind::Find;
+    find->directory = directory;
+    find->folder = folder;
+    find->pattern = name;
+    if (!NextMatch(find, r_data)) {
+        closedir(directory);
+        delete find;
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    return find;
+}
+
+BOOL WINAPI FindNextFileW(HANDLE handle, LPWIN32_FIND_DATAW r_data)
+{
+    win32::FindObject* find = win32::AsFind(handle);
+    if (find == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (NextMatch(find, r_data))
+        return TRUE;
+    if (errno != 0)
+        return Fail();
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+}
+
+BOOL WINAPI FindClose(HANDLE handle)
+{
+    win32::FindObject* find = win32::AsFind(handle);
+    if (find == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    closedir(find->directory);
+    find->kind = win32::ObjectKind {};
+    delete find;
+    return TRUE;
+}
+
+int _open_osfhandle(intptr_t handle, int flags)
+{
+    win32::FileObject* file = win32::AsFile(reinterpret_cast<HANDLE>(handle));
+    if (file == nullptr) {
+        errno = EBADF;
+        return -1;
+    }
+    int descriptor = file->descriptor;
+    if ((flags & _O_APPEND) != 0) {
+        int status = fcntl(descriptor, F_GETFL);
+        if (status < 0 || fcntl(descriptor, F_SETFL, status | O_APPEND) < 0)
+            return -1;
+    }
+    // The descriptor now owns the file; the handle object goes away.
+    file->kind = win32::ObjectKind {};
+    delete file;
+    return descriptor;
+}
+
+FILE* _fdopen(int descriptor, const char* mode)
+{
+    // The C library here has no text mode: "b" is accepted and means nothing.
+    return fdopen(descriptor, mode);
+}
+
+} // extern "C"

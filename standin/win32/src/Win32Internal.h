@@ -1,0 +1,54 @@
+// Internals shared by the files of the Windows stand-in: text conversion
+// between UTF-16 and UTF-8, the path mapping, handle objects and the errno
+// mapping.
+#pragma once
+
+#include "windows.h"
+
+#include <dirent.h>
+#include <string>
+
+namespace win32 {
+
+std::string Utf16ToUtf8(const WCHAR* text, size_t count);
+std::string Utf16ToUtf8(const WCHAR* text); // up to the terminating zero
+std::u16string Utf8ToUtf16(const char* text, size_t count);
+size_t WideLength(const WCHAR* text);
+
+// A Windows path ("C:\x\y", "\x", "x/y") in its POSIX form.
+std::string PosixPath(LPCWSTR path);
+// A POSIX path in the Windows form that scripts see ("C:\x\y").
+std::u16string WindowsPath(const std::string& posix);
+
+// Sets the thread's last-error code from errno and answers the given result.
+DWORD SetLastErrorFromErrno();
+
+// Copies a text into a caller's buffer of size units the way the system's
+// "get a name" functions do: with room, the text and a zero, answering its
+// length; without, the size needed including the zero.
+DWORD CopyToBuffer(const std::u16string& text, LPWSTR buffer, DWORD size);
+
+enum class ObjectKind : uint32_t {
+    File = 0x46494C45,
+    Find = 0x46494E44,
+};
+
+struct Object {
+    ObjectKind kind;
+};
+
+struct FileObject : Object {
+    int descriptor;
+};
+
+struct FindObject : Object {
+    DIR* directory;
+    std::string folder;
+    std::string pattern; // a name, or empty for every entry
+};
+
+// The object behind a handle, or null when the handle is not of that kind.
+FileObject* AsFile(HANDLE handle);
+FindObject* AsFind(HANDLE handle);
+
+} // namespace win32
