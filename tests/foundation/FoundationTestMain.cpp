@@ -1,5 +1,6 @@
 // Runs the foundation's tests with the library initialised once around them.
 
+#include "QVSystem.h"
 #include "QVValue.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,16 @@ namespace {
 
 class FoundationEnvironment : public testing::Environment {
 public:
-    void SetUp() override { ASSERT_TRUE(QVFoundationInitialize()); }
-    void TearDown() override { QVFoundationFinalize(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(QVFoundationInitialize());
+        ASSERT_TRUE(QVSInitialize());
+    }
+    void TearDown() override
+    {
+        QVSFinalize();
+        QVFoundationFinalize();
+    }
 };
 
 } // namespace

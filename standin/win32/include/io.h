@@ -20,6 +20,10 @@ extern "C" {
  * handle itself is no longer valid afterwards. -1 on failure. */
 int _open_osfhandle(intptr_t handle, int flags);
 FILE* _fdopen(int descriptor, const char* mode);
+int _fileno(FILE* file);
+/* Flushes the descriptor's file to the disk. */
+int _commit(int descriptor);
+int _close(int descriptor);
 
 #ifdef __cplusplus
 }

@@ -459,4 +459,19 @@ FILE* _fdopen(int descriptor, const char* mode)
     return fdopen(descriptor, mode);
 }
 
+int _fileno(FILE* file)
+{
+    return fileno(file);
+}
+
+int _commit(int descriptor)
+{
+    return fsync(descriptor);
+}
+
+int _close(int descriptor)
+{
+    return close(descriptor);
+}
+
 } // extern "C"

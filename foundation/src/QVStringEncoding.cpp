@@ -1,0 +1,611 @@
+// String encodings: creation from bytes in each encoding, conversion back to
+// bytes and to C, wide, OLE and console strings, the UTF-8 codec, the normal
+// forms and line endings.
+
+#include "QVStringEncoding.h"
+
+#include "QVStringInternal.h"
+
+#include "QVData.h"
+#include "QVError.h"
+#include "QVMemory.h"
+#include "QVString.h"
+#include "QVUnicode.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+bool IsHighSurrogate(uint32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(uint32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+uint32_t SwapUnit(uint32_t unit)
+{
+    return ((unit & 0xFF) << 8) | ((unit >> 8) & 0xFF);
+}
+
+uint32_t SwapCodepoint(uint32_t value)
+{
+    return __builtin_bswap32(value);
+}
+
+// Decodes one UTF-8 sequence at index. Answers false for a byte that starts no
+// complete sequence (it is dropped); a complete sequence that is overlong,
+// encodes a surrogate or lies above U+10FFFF gives U+FFFD, so that no text can
+// smuggle a character past a check on its bytes.
+bool DecodeSequence(const unsigned char* bytes, uint32_t count, uint32_t& index, uint32_t& codepoint)
+{
+    unsigned char lead = bytes[index];
+    uint32_t length;
+    uint32_t minimum;
+    if (lead < 0x80) {
+        codepoint = lead;
+        index += 1;
+        return true;
+    }
+    if ((lead & 0xE0) == 0xC0)
+        length = 2, codepoint = lead & 0x1F, minimum = 0x80;
+    else if ((lead & 0xF0) == 0xE0)
+        length = 3, codepoint = lead & 0x0F, minimum = 0x800;
+    else if ((lead & 0xF8) == 0xF0)
+        length = 4, codepoint = lead & 0x07, minimum = 0x10000;
+    else {
+        index += 1;
+        return false;
+    }
+    if (count - index < length) {
+        index += 1;
+        return false;
+    }
+    for (uint32_t i = 1; i < length; ++i) {
+        if ((bytes[index + i] & 0xC0) != 0x80) {
+            index += 1;
+            return false;
+        }
+        codepoint = (codepoint << 6) | (bytes[index + i] & 0x3F);
+    }
+    index += length;
+    if (codepoint < minimum || codepoint > 0x10FFFF || (codepoint >= 0xD800 && codepoint <= 0xDFFF))
+        codepoint = 0xFFFD;
+    return true;
+}
+
+// Decodes into units (or counts them), stopping before a unit or pair that
+// would not fit the capacity in units.
+uint32_t DecodeUtf8(const char* bytes, uint32_t count, QVChar* r_units, uint32_t capacity)
+{
+    const unsigned char* input = reinterpret_cast<const unsigned char*>(bytes);
+    uint32_t produced = 0;
+    uint32_t index = 0;
+    while (index < count) {
+        uint32_t codepoint;
+        if (!DecodeSequence(input, count, index, codepoint))
+            continue;
+        uint32_t needed = codepoint > 0xFFFF ? 2 : 1;
+        if (r_units != nullptr) {
+            if (produced + needed > capacity)
+                break;
+            if (needed == 2) {
+                r_units[produced] = QVChar((codepoint >> 10) + 0xD7C0);
+                r_units[produced + 1] = QVChar((codepoint & 0x3FF) | 0xDC00);
+            } else {
+                r_units[produced] = QVChar(codepoint);
+            }
+        }
+        produced += needed;
+    }
+    return produced;
+}
+
+// Copies the string's units into a new buffer of length + 1 (zero-terminated).
+bool CopyUnits(QVStringRef string, QVChar** r_units, uint32_t* r_count)
+{
+    uint32_t length = QVStringGetLength(string);
+    void* block;
+    if (!QVMemoryAllocate((size_t(length) + 1) * sizeof(QVChar), &block))
+        return false;
+    QVChar* units = static_cast<QVChar*>(block);
+    QVStringGetChars(string, 0, length, units);
+    units[length] = 0;
+    *r_units = units;
+    *r_count = length;
+    return true;
+}
+
+bool CopyNative(QVStringRef string, bool ascii, QVNativeChar** r_bytes, uint32_t* r_count)
+{
+    uint32_t length = QVStringGetLength(string);
+    void* block;
+    if (!QVMemoryAllocate(size_t(length) + 1, &block))
+        return false;
+    QVNativeChar* bytes = static_cast<QVNativeChar*>(block);
+    QVStringGetNativeChars(string, 0, length, bytes);
+    if (ascii) {
+        for (uint32_t i = 0; i < length; ++i) {
+            if ((unsigned char)bytes[i] >= 0x80)
+                bytes[i] = '?';
+        }
+    }
+    bytes[length] = 0;
+    *r_bytes = bytes;
+    *r_count = length;
+    return true;
+}
+
+bool StringFromUnitsAndFree(QVChar* units, uint32_t count, QVStringRef* r_string)
+{
+    bool ok = QVStringCreateWithChars(units, count, r_string);
+    QVMemoryDeallocate(units);
+    return ok;
+}
+
+bool Utf32ToString(const uint8_t* bytes, uint32_t count, bool swap, QVStringRef* r_string)
+{
+    uint32_t groups = count / 4;
+    void* block;
+    if (!QVMemoryAllocate((size_t(groups) * 2 + 1) * sizeof(QVChar), &block))
+        return false;
+    QVChar* units = static_cast<QVChar*>(block);
+    uint32_t produced = 0;
+    for (uint32_t i = 0; i < groups; ++i) {
+        uint32_t value;
+        std::memcpy(&value, bytes + i * 4, 4);
+        if (swap)
+            value = SwapCodepoint(value);
+        if (value > 0xFFFF) {
+            units[produced++] = QVChar((value >> 10) + 0xD7C0);
+            units[produced++] = QVChar((value & 0x3FF) | 0xDC00);
+        } else {
+            units[produced++] = QVChar(value);
+        }
+    }
+    return StringFromUnitsAndFree(units, produced, r_string);
+}
+
+using Normalizer = bool (*)(const QVChar*, uint32_t, QVChar**, uint32_t*);
+
+bool NormalizedCopy(QVStringRef string, Normalizer normalize, bool native_is_normal, QVStringRef* r_copy)
+{
+    if (native_is_normal && QVStringIsNative(string))
+        return QVStringCopy(string, r_copy);
+    const QVChar* units = QVStringGetCharPtr(string);
+    if (units == nullptr)
+        return false;
+    QVChar* normalized;
+    uint32_t count;
+    if (!normalize(units, QVStringGetLength(string), &normalized, &count))
+        return false;
+    return StringFromUnitsAndFree(normalized, count, r_copy);
+}
+
+bool ConvertToSwappedUnits(QVStringRef string, bool swap, uint8_t** r_bytes, uint32_t* r_count)
+{
+    QVChar* units;
+    uint32_t count;
+    if (!CopyUnits(string, &units, &count))
+        return false;
+    if (swap) {
+        for (uint32_t i = 0; i < count; ++i)
+            units[i] = QVChar(SwapUnit(units[i]));
+    }
+    *r_bytes = reinterpret_cast<uint8_t*>(units);
+    *r_count = count * 2;
+    return true;
+}
+
+bool ConvertToSwappedCodepoints(QVStringRef string, bool swap, uint8_t** r_bytes, uint32_t* r_count)
+{
+    uint32_t* codepoints;
+    uint32_t count;
+    if (!QVStringConvertToUTF32(string, &codepoints, &count))
+        return false;
+    if (swap) {
+        for (uint32_t i = 0; i < count; ++i)
+            codepoints[i] = SwapCodepoint(codepoints[i]);
+    }
+    *r_bytes = reinterpret_cast<uint8_t*>(codepoints);
+    *r_count = count * 4;
+    return true;
+}
+
+} // namespace
+
+uint32_t QVUtf8Encode(const QVChar* units, uint32_t count, char* r_bytes, uint32_t capacity)
+{
+    uint32_t produced = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t codepoint = units[i];
+        if (IsHighSurrogate(codepoint) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
+            codepoint = 0x10000 + ((codepoint - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            i += 1;
+        }
+        char sequence[4];
+        uint32_t length;
+        if (codepoint < 0x80) {
+            sequence[0] = char(codepoint);
+            length = 1;
+        } else if (codepoint < 0x800) {
+            sequence[0] = char(0xC0 | (codepoint >> 6));
+            sequence[1] = char(0x80 | (codepoint & 0x3F));
+            length = 2;
+        } else if (codepoint < 0x10000) {
+            sequence[0] = char(0xE0 | (codepoint >> 12));
+            sequence[1] = char(0x80 | ((codepoint >> 6) & 0x3F));
+            sequence[2] = char(0x80 | (codepoint & 0x3F));
+            length = 3;
+        } else {
+            sequence[0] = char(0xF0 | (codepoint >> 18));
+            sequence[1] = char(0x80 | ((codepoint >> 12) & 0x3F));
+            sequence[2] = char(0x80 | ((codepoint >> 6) & 0x3F));
+            sequence[3] = char(0x80 | (codepoint & 0x3F));
+            length = 4;
+        }
+        if (r_bytes != nullptr && capacity != 0) {
+            if (produced + length > capacity)
+                break;
+            std::memcpy(r_bytes + produced, sequence, length);
+        }
+        produced += length;
+    }
+    return produced;
+}
+
+uint32_t QVUtf8Decode(const char* bytes, uint32_t count, QVChar* r_units, uint32_t capacity)
+{
+    return DecodeUtf8(bytes, count, capacity != 0 ? r_units : nullptr, capacity / 2) * 2;
+}
+
+uint32_t QVUtf8DecodeToChars(const char* bytes, uint32_t count, QVChar* r_units, uint32_t capacity)
+{
+    return DecodeUtf8(bytes, count, capacity != 0 ? r_units : nullptr, capacity);
+}
+
+bool QVStringCreateWithBytes(const uint8_t* bytes, uint32_t count, QVStringEncoding encoding, bool,
+                             QVStringRef* r_string)
+{
+    if (count == 0 && encoding != kQVStringEncodingMacRoman && encoding != kQVStringEncodingISO8859_1
+        && encoding <= kQVStringEncodingUTF32) {
+        *r_string = QVValueRetain(kQVEmptyString);
+        return true;
+    }
+    switch (encoding) {
+    case kQVStringEncodingASCII:
+    case kQVStringEncodingNative:
+        return QVStringCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(bytes), count, r_string);
+    case kQVStringEncodingUTF8: {
+        const char* input = reinterpret_cast<const char*>(bytes);
+        uint32_t units_needed = QVUtf8DecodeToChars(input, count, nullptr, 0);
+        if (units_needed == 0) {
+            *r_string = QVValueRetain(kQVEmptyString);
+            return true;
+        }
+        void* block;
+        if (!QVMemoryAllocate((size_t(units_needed) + 1) * sizeof(QVChar), &block))
+            return false;
+        QVChar* units = static_cast<QVChar*>(block);
+        uint32_t produced = QVUtf8DecodeToChars(input, count, units, units_needed);
+        return StringFromUnitsAndFree(units, produced, r_string);
+    }
+    case kQVStringEncodingUTF16LE:
+    case kQVStringEncodingUTF16BE:
+    case kQVStringEncodingUTF16: {
+        uint32_t units_count = count / 2;
+        void* block;
+        if (!QVMemoryAllocate((size_t(units_count) + 1) * sizeof(QVChar), &block))
+            return false;
+        QVChar* units = static_cast<QVChar*>(block);
+        std::memcpy(units, bytes, size_t(units_count) * 2);
+        if (encoding == kQVStringEncodingUTF16BE) {
+            for (uint32_t i = 0; i < units_count; ++i)
+                units[i] = QVChar(SwapUnit(units[i]));
+        }
+        return StringFromUnitsAndFree(units, units_count, r_string);
+    }
+    case kQVStringEncodingUTF32LE:
+    case kQVStringEncodingUTF32:
+        return Utf32ToString(bytes, count, false, r_string);
+    case kQVStringEncodingUTF32BE:
+        return Utf32ToString(bytes, count, true, r_string);
+    default:
+        return false;
+    }
+}
+
+bool QVStringCreateWithBytesAndRelease(uint8_t* bytes, uint32_t count, QVStringEncoding encoding, bool flag,
+                                       QVStringRef* r_string)
+{
+    if ((encoding == kQVStringEncodingASCII || encoding == kQVStringEncodingNative) && count != 0) {
+        void* block;
+        if (!QVMemoryReallocate(bytes, size_t(count) + 1, &block))
+            return false;
+        return QVStringCreateWithNativeCharBufferAndRelease(static_cast<QVNativeChar*>(block), count, count + 1,
+                                                            r_string);
+    }
+    if (!QVStringCreateWithBytes(bytes, count, encoding, flag, r_string))
+        return false;
+    QVMemoryDeallocate(bytes);
+    return true;
+}
+
+bool QVStringDecode(QVDataRef data, QVStringEncoding encoding, bool flag, QVStringRef* r_string)
+{
+    return QVStringCreateWithBytes(QVDataGetBytePtr(data), QVDataGetLength(data), encoding, flag, r_string);
+}
+
+bool QVStringDecodeAndRelease(QVDataRef data, QVStringEncoding encoding, bool flag, QVStringRef* r_string)
+{
+    if (!QVStringDecode(data, encoding, flag, r_string))
+        return false;
+    QVValueRelease(data);
+    return true;
+}
+
+bool QVStringConvertToBytes(QVStringRef string, QVStringEncoding encoding, bool, uint8_t** r_bytes,
+                            uint32_t* r_count)
+{
+    switch (encoding) {
+    case kQVStringEncodingASCII:
+        return QVStringConvertToAscii(string, reinterpret_cast<QVNativeChar**>(r_bytes), r_count);
+    case kQVStringEncodingNative:
+        return QVStringConvertToNative(string, reinterpret_cast<QVNativeChar**>(r_bytes), r_count);
+    case kQVStringEncodingUTF8:
+        return QVStringConvertToUTF8(string, reinterpret_cast<char**>(r_bytes), r_count);
+    case kQVStringEncodingUTF16LE:
+    case kQVStringEncodingUTF16:
+        return ConvertToSwappedUnits(string, false, r_bytes, r_count);
+    case kQVStringEncodingUTF16BE:
+        return ConvertToSwappedUnits(string, true, r_bytes, r_count);
+    case kQVStringEncodingUTF32LE:
+    case kQVStringEncodingUTF32:
+        return ConvertToSwappedCodepoints(string, false, r_bytes, r_count);
+    case kQVStringEncodingUTF32BE:
+        return ConvertToSwappedCodepoints(string, true, r_bytes, r_count);
+    default:
+        return false;
+    }
+}
+
+bool QVStringEncode(QVStringRef string, QVStringEncoding encoding, bool flag, QVDataRef* r_data)
+{
+    uint8_t* bytes;
+    uint32_t count;
+    if (!QVStringConvertToBytes(string, encoding, flag, &bytes, &count))
+        return false;
+    if (!QVDataCreateWithBytesAndRelease(bytes, count, r_data)) {
+        QVMemoryDeallocate(bytes);
+        return false;
+    }
+    return true;
+}
+
+bool QVStringEncodeAndRelease(QVStringRef string, QVStringEncoding encoding, bool flag, QVDataRef* r_data)
+{
+    if (!QVStringEncode(string, encoding, flag, r_data))
+        return false;
+    QVValueRelease(string);
+    return true;
+}
+
+bool QVStringConvertToAscii(QVStringRef string, QVNativeChar** r_bytes, uint32_t* r_count)
+{
+    return CopyNative(string, true, r_bytes, r_count);
+}
+
+bool QVStringConvertToNative(QVStringRef string, QVNativeChar** r_bytes, uint32_t* r_count)
+{
+    return CopyNative(string, false, r_bytes, r_count);
+}
+
+bool QVStringConvertToUnicode(QVStringRef string, QVChar** r_units, uint32_t* r_count)
+{
+    return CopyUnits(string, r_units, r_count);
+}
+
+bool QVStringConvertToUTF8(QVStringRef string, char** r_bytes, uint32_t* r_count)
+{
+    const QVChar* units = QVStringGetCharPtr(string);
+    if (units == nullptr)
+        return false;
+    uint32_t length = QVStringGetLength(string);
+    uint32_t needed = QVUtf8Encode(units, length, nullptr, 0);
+    void* block;
+    if (!QVMemoryAllocate(size_t(needed) + 1, &block))
+        return false;
+    char* bytes = static_cast<char*>(block);
+    if (needed != 0)
+        QVUtf8Encode(units, length, bytes, needed);
+    bytes[needed] = 0;
+    *r_bytes = bytes;
+    *r_count = needed;
+    return true;
+}
+
+bool QVStringConvertToUTF8String(QVStringRef string, char** r_cstring)
+{
+    uint32_t ignored;
+    return QVStringConvertToUTF8(string, r_cstring, &ignored);
+}
+
+bool QVStringConvertToUTF32(QVStringRef string, uint32_t** r_codepoints, uint32_t* r_count)
+{
+    uint32_t length = QVStringGetLength(string);
+    void* block;
+    if (!QVMemoryAllocate((size_t(length) + 1) * sizeof(uint32_t), &block))
+        return false;
+    uint32_t* codepoints = static_cast<uint32_t*>(block);
+    uint32_t count = 0;
+    if (QVStringIsNative(string)) {
+        const QVNativeChar* bytes = QVStringGetNativeCharPtr(string);
+        for (uint32_t i = 0; i < length; ++i)
+            codepoints[count++] = QVUnicodeCharMapFromNative(bytes[i]);
+    } else {
+        const QVChar* units = QVStringGetCharPtr(string);
+        if (units == nullptr) {
+            QVMemoryDeallocate(block);
+            return false;
+        }
+        for (uint32_t i = 0; i < length; ++i) {
+            uint32_t unit = units[i];
+            if (IsHighSurrogate(unit) && i + 1 < length) {
+                if (!IsLowSurrogate(units[i + 1])) {
+                    QVMemoryDeallocate(block);
+                    return false;
+                }
+                codepoints[count++] = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+                i += 1;
+                continue;
+            }
+            codepoints[count++] = unit;
+        }
+        void* shrunk;
+        if (QVMemoryReallocate(block, (size_t(count) + 1) * sizeof(uint32_t), &shrunk))
+            block = shrunk;
+        else
+            QVErrorReset(); // a failed shrink keeps the larger buffer
+        codepoints = static_cast<uint32_t*>(block);
+    }
+    codepoints[count] = 0;
+    *r_codepoints = codepoints;
+    *r_count = count;
+    return true;
+}
+
+bool QVStringConvertToCString(QVStringRef string, char** r_cstring)
+{
+    uint32_t ignored;
+    return QVStringConvertToNative(string, reinterpret_cast<QVNativeChar**>(r_cstring), &ignored);
+}
+
+bool QVStringConvertToWString(QVStringRef string, QVChar** r_wstring)
+{
+    uint32_t ignored;
+    return QVStringConvertToUnicode(string, r_wstring, &ignored);
+}
+
+bool QVStringConvertToBSTR(QVStringRef string, QVChar** r_bstr)
+{
+    QVChar* units;
+    uint32_t count;
+    if (!QVStringConvertToUnicode(string, &units, &count))
+        return false;
+    BSTR text = SysAllocString(reinterpret_cast<const OLECHAR*>(units));
+    QVMemoryDeallocate(units);
+    if (text == nullptr)
+        return false;
+    *r_bstr = reinterpret_cast<QVChar*>(text);
+    return true;
+}
+
+bool QVStringConvertToSysString(QVStringRef string, char** r_bytes, uint32_t* r_count)
+{
+    const QVChar* units = QVStringGetCharPtr(string);
+    if (units == nullptr)
+        return false;
+    UINT code_page = GetConsoleOutputCP();
+    DWORD flags = WC_NO_BEST_FIT_CHARS | WC_COMPOSITECHECK;
+    LPCWSTR wide = reinterpret_cast<LPCWSTR>(units);
+    int needed = WideCharToMultiByte(code_page, flags, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0)
+        return false;
+    void* block;
+    if (!QVMemoryAllocate(size_t(needed), &block))
+        return false;
+    if (WideCharToMultiByte(code_page, flags, wide, -1, static_cast<char*>(block), needed, nullptr, nullptr) != needed) {
+        QVMemoryDeallocate(block);
+        return false;
+    }
+    *r_bytes = static_cast<char*>(block);
+    *r_count = uint32_t(needed - 1);
+    return true;
+}
+
+bool QVStringNormalizeAndConvertToNative(QVStringRef string, QVNativeChar** r_bytes, uint32_t* r_count)
+{
+    QVStringRef normalized;
+    if (!QVStringNormalizedCopyNFC(string, &normalized))
+        return false;
+    bool ok = QVStringConvertToNative(normalized, r_bytes, r_count);
+    QVValueRelease(normalized);
+    return ok;
+}
+
+bool QVStringNormalizeAndConvertToCString(QVStringRef string, char** r_cstring)
+{
+    uint32_t ignored;
+    return QVStringNormalizeAndConvertToNative(string, reinterpret_cast<QVNativeChar**>(r_cstring), &ignored);
+}
+
+bool QVStringNormalizedCopyNFC(QVStringRef string, QVStringRef* r_copy)
+{
+    return NormalizedCopy(string, QVUnicodeNormalize, true, r_copy);
+}
+
+bool QVStringNormalizedCopyNFKC(QVStringRef string, QVStringRef* r_copy)
+{
+    return NormalizedCopy(string, QVUnicodeNormalizeNFKC, false, r_copy);
+}
+
+bool QVStringNormalizedCopyNFD(QVStringRef string, QVStringRef* r_copy)
+{
+    return NormalizedCopy(string, QVUnicodeNormalizeNFD, false, r_copy);
+}
+
+bool QVStringNormalizedCopyNFKD(QVStringRef string, QVStringRef* r_copy)
+{
+    return NormalizedCopy(string, QVUnicodeNormalizeNFKD, false, r_copy);
+}
+
+bool QVStringNormalizeLineEndings(QVStringRef string, uint32_t target_form, uint32_t options, QVStringRef* r_string,
+                                  uint32_t* r_detected_form)
+{
+    // Detect the form in use from the first carriage return and line feed.
+    uint32_t length = QVStringGetLength(string);
+    uint32_t first_return = length;
+    uint32_t first_feed = length;
+    for (uint32_t i = 0; i < length && (first_return == length || first_feed == length); ++i) {
+        QVChar unit = QVStringGetCharAtIndex(string, i);
+        if (unit == u'\r' && first_return == length)
+            first_return = i;
+        else if (unit == u'\n' && first_feed == length)
+            first_feed = i;
+    }
+    uint32_t detected = kQVStringLineEndingLineFeed;
+    if (first_return < length) {
+        if (first_feed == first_return + 1)
+            detected = kQVStringLineEndingCarriageReturnLineFeed;
+        else if (first_feed == length || first_return < first_feed)
+            detected = kQVStringLineEndingCarriageReturn;
+    }
+
+    QVStringRef copy;
+    if (!QVStringMutableCopy(string, &copy))
+        return false;
+    bool ok = QVStringFindAndReplace(copy, QVSTR("\r\n"), QVSTR("\n"), kQVStringCompareExact)
+        && QVStringFindAndReplace(copy, QVSTR("\r"), QVSTR("\n"), kQVStringCompareExact);
+    if (ok && (options & 2) != 0)
+        ok = QVStringFindAndReplaceChar(copy, 0x2028, 0x000B, kQVStringCompareExact);
+    if (ok && (options & 1) != 0)
+        ok = QVStringFindAndReplaceChar(copy, 0x2029, 0x000A, kQVStringCompareExact);
+    if (ok && target_form == kQVStringLineEndingCarriageReturn)
+        ok = QVStringFindAndReplace(copy, QVSTR("\n"), QVSTR("\r"), kQVStringCompareExact);
+    else if (ok && target_form == kQVStringLineEndingCarriageReturnLineFeed)
+        ok = QVStringFindAndReplace(copy, QVSTR("\n"), QVSTR("\r\n"), kQVStringCompareExact);
+    if (!ok) {
+        QVValueRelease(copy);
+        return false;
+    }
+    if (!QVStringCopyAndRelease(copy, r_string))
+        return false;
+    if (r_detected_form != nullptr)
+        *r_detected_form = detected;
+    return true;
+}
