@@ -70,8 +70,9 @@ TEST(QVStringEncoding, Utf8DecodesToNativeWhenItFits)
         QVStringRef string = Decode(test.bytes, kQVStringEncodingUTF8);
         ASSERT_NE(string, nullptr);
         EXPECT_EQ(Units(string), test.units);
-        if (!test.units.empty())
+        if (!test.units.empty()) {
             EXPECT_EQ(QVStringIsNative(string), test.native);
+        }
         QVValueRelease(string);
     }
     QVStringRef native = Decode("\xC3\xA9", kQVStringEncodingUTF8);
