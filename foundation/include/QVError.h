@@ -7,7 +7,14 @@
  * needs memory. Every throw function returns false.
  *
  * Key and value lists are pairs of a C string key and a value, ended by a null
- * key; a pair whose value is null is skipped. */
+ * key; a pair whose value is null is skipped. Each value is stored under the
+ * name of its key in the error's information array, and a "%{key}" field of
+ * the message template (keys compared caselessly) takes the value as "%@"
+ * formats it. "%%" stands for one "%".
+ *
+ * Ownership follows QVValue.h: Create functions hand the caller a new
+ * reference; Get and Peek functions lend one. QVErrorThrow adds its own
+ * reference to the error, so the caller still releases the one it holds. */
 #pragma once
 
 #include "QVBase.h"
@@ -29,6 +36,8 @@ QV_API bool QVErrorCreateWithMessageS(QVErrorRef* r_error, QVTypeInfoRef type,
 QV_API bool QVErrorCreateWithMessageV(QVErrorRef* r_error, QVTypeInfoRef type,
                                       QVStringRef message_template, va_list args);
 
+/* Makes the error pending (with a reference of its own), releasing the error
+ * pending before. */
 QV_API bool QVErrorThrow(QVErrorRef error);
 QV_API bool QVErrorCreateAndThrow(QVTypeInfoRef type, ...);
 QV_API bool QVErrorCreateAndThrowWithMessage(QVTypeInfoRef type, QVStringRef message_template, ...);
@@ -36,6 +45,7 @@ QV_API bool QVErrorThrowGeneric(QVStringRef reason);
 QV_API bool QVErrorThrowGenericWithMessage(QVStringRef message_template, ...);
 QV_API bool QVErrorThrowUnboundType(QVTypeInfoRef named_type);
 QV_API bool QVErrorThrowUnimplemented(QVStringRef reason);
+/* Makes the preallocated out-of-memory error pending; needs no memory. */
 QV_API bool QVErrorThrowOutOfMemory(void);
 
 /* Hands the pending error to the caller, who owns that reference; false when
@@ -45,6 +55,8 @@ QV_API void QVErrorReset(void);
 QV_API bool QVErrorIsPending(void);
 QV_API QVErrorRef QVErrorPeek(void);
 
+/* Inspection lends its results. Levels count backtrace frames from the first
+ * one added; beyond the last frame the target is null and row and column 0. */
 QV_API QVNameRef QVErrorGetDomain(QVErrorRef error);
 QV_API QVStringRef QVErrorGetMessage(QVErrorRef error);
 QV_API QVArrayRef QVErrorGetInfo(QVErrorRef error);
@@ -56,11 +68,13 @@ QV_API uint32_t QVErrorGetColumnAtLevel(QVErrorRef error, uint32_t level);
 /* Appends a backtrace frame, retaining the target. */
 QV_API bool QVErrorUnwind(QVErrorRef error, QVValueRef target, uint32_t row, uint32_t column);
 
-/* Expands a message template, filling "%{key}" fields from the array. */
+/* Expands a message template, filling "%{key}" fields from the array (which
+ * may be null). */
 QV_API bool QVErrorFormatMessage(QVStringRef message_template, QVArrayRef info,
                                  QVStringRef* r_message);
 
-/* The operating system's last error. */
+/* The operating system's last error of the calling thread. The description
+ * is the empty string for code 0, else the system's message text for it. */
 QV_API void QVSErrorReset(void);
 QV_API uint32_t QVSErrorGetCode(void);
 QV_API bool QVSErrorGetDescription(void* ignored, QVStringRef* r_description);

@@ -5,7 +5,7 @@
 
 #ifdef __cplusplus
 
-#include "QVChunk.h"
+#include "QVChunkIndex.h"
 
 class QV_API QVTextChunkIterator {
 public:

@@ -1,7 +1,7 @@
 // Resolution of 1-based chunk positions (negative ones counting from the end)
 // into zero-based starts and counts, with the unit count asked for lazily.
 
-#include "QVChunk.h"
+#include "QVChunkIndex.h"
 
 #include "QVData.h"
 #include "QVProperList.h"

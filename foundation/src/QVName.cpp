@@ -1,11 +1,360 @@
-// Names: uniqued strings that compare caselessly through a shared key.
+// Names: uniqued strings that compare caselessly through a shared key, and the
+// name table that finds them. The table is an array of bucket chains whose
+// length is a power of two; the members of one caseless class sit next to
+// each other in their chain with the key first.
 
+#include "QVName.h"
+
+#include "QVNameInternal.h"
 #include "QVValueInternal.h"
 
-bool QVNameInitialize()
+#include "QVError.h"
+#include "QVMemory.h"
+#include "QVString.h"
+
+QVNameRef kQVEmptyName = nullptr;
+QVNameRef kQVTrueName = nullptr;
+QVNameRef kQVFalseName = nullptr;
+
+struct QVName {
+    QVValue header;
+    QVNameRef next;
+    QVNameRef key;
+    QVStringRef string;
+    uint32_t hash;
+};
+
+namespace {
+
+constexpr uint32_t kMinimumBucketCount = 1024;
+
+struct NameTable {
+    QVNameRef* buckets;
+    uint32_t bucket_count; // a power of two; the mask is one less
+    size_t allocated_count; // buckets allocated, at least bucket_count
+    uint32_t class_count;
+};
+
+NameTable s_table;
+
+QVNameRef* BucketFor(uint32_t hash)
 {
+    return &s_table.buckets[hash & (s_table.bucket_count - 1)];
+}
+
+// The last member of the class that starts at the key.
+QVNameRef ClassEnd(QVNameRef key)
+{
+    QVNameRef last = key;
+    while (last->next != nullptr && last->next->key == key)
+        last = last->next;
+    return last;
+}
+
+QVNameRef FindClass(QVStringRef string, uint32_t hash)
+{
+    QVNameRef name = *BucketFor(hash);
+    while (name != nullptr) {
+        if (name->hash == hash
+            && QVStringIsEqualTo(name->string, string, kQVStringCompareCaselessNormalized))
+            return name;
+        name = ClassEnd(name)->next;
+    }
+    return nullptr;
+}
+
+// Moves every class of the chain for which 'moves' says so to the head of the
+// chain at 'target', keeping each class's members together and in order.
+template<typename Predicate> void MoveClasses(QVNameRef* chain, QVNameRef* target, Predicate moves)
+{
+    QVNameRef* link = chain;
+    while (*link != nullptr) {
+        QVNameRef key = *link;
+        QVNameRef last = ClassEnd(key);
+        if (moves(key)) {
+            *link = last->next;
+            last->next = *target;
+            *target = key;
+        } else {
+            link = &last->next;
+        }
+    }
+}
+
+// Resizes the bucket array's allocation. The table's own upkeep runs inside
+// other operations (a release, say), so a failure here must not become their
+// error: the error pending before is put back.
+bool ResizeBuckets(size_t count)
+{
+    void* block = s_table.buckets;
+    size_t allocated = s_table.allocated_count;
+    QVErrorRef pending = QVErrorPeek();
+    if (pending != nullptr)
+        QVValueRetain(pending);
+    bool resized = QVMemoryResizeArray(count, sizeof(QVNameRef), &block, &allocated);
+    if (resized) {
+        s_table.buckets = static_cast<QVNameRef*>(block);
+        s_table.allocated_count = allocated;
+    } else {
+        QVErrorReset();
+        if (pending != nullptr)
+            QVErrorThrow(pending);
+    }
+    QVValueRelease(pending);
+    return resized;
+}
+
+// Doubles the bucket array when every bucket holds a class on average. If the
+// array cannot grow the table keeps its size and works on with longer chains.
+void GrowIfFull()
+{
+    if (s_table.class_count < s_table.bucket_count)
+        return;
+    uint32_t old_count = s_table.bucket_count;
+    uint32_t new_count = old_count * 2;
+    if (s_table.allocated_count < new_count && !ResizeBuckets(new_count))
+        return;
+    s_table.bucket_count = new_count;
+    for (uint32_t i = 0; i < old_count; ++i) {
+        MoveClasses(&s_table.buckets[i], &s_table.buckets[i + old_count],
+            [&](QVNameRef key) { return (key->hash & (new_count - 1)) != i; });
+    }
+}
+
+// Halves the bucket array when it is large and sparse. The upper half is
+// merged into the lower half first, so the table finds every name even when
+// the smaller block cannot be had and the larger one stays allocated.
+void ShrinkIfSparse()
+{
+    uint32_t count = s_table.bucket_count;
+    if (count <= kMinimumBucketCount || uint64_t(s_table.class_count) * 16 / count >= 5)
+        return;
+    uint32_t half = count / 2;
+    for (uint32_t i = half; i < count; ++i)
+        MoveClasses(&s_table.buckets[i], &s_table.buckets[i - half], [](QVNameRef) { return true; });
+    s_table.bucket_count = half;
+
+    ResizeBuckets(half);
+}
+
+void Unlink(QVNameRef name)
+{
+    QVNameRef* link = BucketFor(name->hash);
+    while (*link != nullptr && *link != name)
+        link = &(*link)->next;
+    if (*link == name)
+        *link = name->next;
+    name->next = nullptr;
+}
+
+void NameDestroy(QVValueRef value)
+{
+    QVNameRef name = static_cast<QVNameRef>(value);
+    Unlink(name);
+    if (name->key != name) {
+        QVValueRelease(name->key);
+    } else {
+        s_table.class_count -= 1;
+        ShrinkIfSparse();
+    }
+    QVValueRelease(name->string);
+}
+
+uint32_t NameHash(QVValueRef value)
+{
+    return static_cast<QVNameRef>(value)->hash;
+}
+
+bool NameDescribe(QVValueRef value, QVStringRef* r_description)
+{
+    *r_description = QVValueRetain(static_cast<QVNameRef>(value)->string);
     return true;
 }
 
-void QVNameFinalize() { }
+const QVValueTypeOperations kNameOperations = {
+    NameDestroy,
+    nullptr,
+    nullptr,
+    NameHash,
+    NameDescribe,
+};
 
+// The lookup and insertion steps of QVNameCreate, without its shortcut for
+// the empty string.
+bool NameCreate(QVStringRef string, QVNameRef* r_name)
+{
+    uint32_t hash = QVStringHash(string, kQVStringCompareCaselessNormalized);
+    QVNameRef key = FindClass(string, hash);
+    if (key != nullptr) {
+        QVNameRef last = ClassEnd(key);
+        for (QVNameRef member = key;; member = member->next) {
+            if (QVStringIsEqualTo(member->string, string, kQVStringCompareExact)) {
+                *r_name = QVValueRetain(member);
+                return true;
+            }
+            if (member == last)
+                break;
+        }
+    }
+
+    QVStringRef copy;
+    if (!QVStringCopy(string, &copy))
+        return false;
+    QVValueRef block;
+    if (!QVValueAllocate(kQVValueTypeCodeName, sizeof(QVName), &block)) {
+        QVValueRelease(copy);
+        return false;
+    }
+    QVNameRef name = static_cast<QVNameRef>(block);
+    name->string = copy;
+    name->hash = hash;
+
+    if (key != nullptr) {
+        name->key = QVValueRetain(key);
+        name->next = key->next;
+        key->next = name;
+    } else {
+        GrowIfFull();
+        s_table.class_count += 1;
+        name->key = name;
+        QVNameRef* bucket = BucketFor(hash);
+        name->next = *bucket;
+        *bucket = name;
+    }
+    *r_name = name;
+    return true;
+}
+
+} // namespace
+
+bool QVNameCreate(QVStringRef string, QVNameRef* r_name)
+{
+    if (QVStringIsEmpty(string)) {
+        *r_name = QVValueRetain(kQVEmptyName);
+        return true;
+    }
+    return NameCreate(string, r_name);
+}
+
+bool QVNameCreateWithChars(const QVChar* chars, uint32_t count, QVNameRef* r_name)
+{
+    QVStringRef string;
+    if (!QVStringCreateWithChars(chars, count, &string))
+        return false;
+    bool created = QVNameCreate(string, r_name);
+    QVValueRelease(string);
+    return created;
+}
+
+bool QVNameCreateWithNativeChars(const QVNativeChar* chars, uint32_t count, QVNameRef* r_name)
+{
+    QVStringRef string;
+    if (!QVStringCreateWithNativeChars(chars, count, &string))
+        return false;
+    bool created = QVNameCreate(string, r_name);
+    QVValueRelease(string);
+    return created;
+}
+
+bool QVNameCreateAndRelease(QVStringRef string, QVNameRef* r_name)
+{
+    if (!QVNameCreate(string, r_name))
+        return false;
+    QVValueRelease(string);
+    return true;
+}
+
+QVNameRef QVNAME(const char* cstring)
+{
+    QVNameRef name;
+    QVStringRef string = QVSTR(cstring);
+    if (string == nullptr || !QVNameCreate(string, &name))
+        return nullptr;
+    // The registry keeps one reference to each constant name until
+    // finalisation, however often it is asked for.
+    return static_cast<QVNameRef>(QVValueKeepConstant(name));
+}
+
+QVNameRef QVNameLookupCaseless(QVStringRef string)
+{
+    return FindClass(string, QVStringHash(string, kQVStringCompareCaselessNormalized));
+}
+
+QVNameRef QVNameGetCaselessSearchKey(QVNameRef name)
+{
+    return name->key;
+}
+
+QVStringRef QVNameGetString(QVNameRef name)
+{
+    return name->string;
+}
+
+bool QVNameIsEmpty(QVNameRef name)
+{
+    return name == kQVEmptyName;
+}
+
+bool QVNameIsEqualTo(QVNameRef name, QVNameRef other, QVStringCompareOption options)
+{
+    if (name == other)
+        return true;
+    switch (options) {
+    case kQVStringCompareExact:
+        return false;
+    case kQVStringCompareCaselessNormalized:
+        return name->key == other->key;
+    default:
+        return QVStringIsEqualTo(name->string, other->string, options);
+    }
+}
+
+bool QVNameIsEqualToCaseless(QVNameRef name, QVNameRef other)
+{
+    return name == other || name->key == other->key;
+}
+
+uint32_t QVNameTableBucketCount()
+{
+    return s_table.bucket_count;
+}
+
+uint32_t QVNameTableClassCount()
+{
+    return s_table.class_count;
+}
+
+bool QVNameInitialize()
+{
+    QVValueSetTypeOperations(kQVValueTypeCodeName, &kNameOperations);
+    // A table kept by an earlier finalisation still holds live names.
+    if (s_table.buckets == nullptr) {
+        void* block;
+        if (!QVMemoryNewArray(kMinimumBucketCount, sizeof(QVNameRef), &block))
+            return false;
+        s_table = NameTable { static_cast<QVNameRef*>(block), kMinimumBucketCount,
+            kMinimumBucketCount, 0 };
+    }
+
+    // The empty name is made directly: QVNameCreate answers the empty string
+    // with it.
+    return NameCreate(kQVEmptyString, &kQVEmptyName) && QVNameCreate(kQVTrueString, &kQVTrueName)
+        && QVNameCreate(kQVFalseString, &kQVFalseName);
+}
+
+void QVNameFinalize()
+{
+    QVValueRelease(kQVFalseName);
+    QVValueRelease(kQVTrueName);
+    QVValueRelease(kQVEmptyName);
+    kQVFalseName = nullptr;
+    kQVTrueName = nullptr;
+    kQVEmptyName = nullptr;
+    // Names still alive (the constants of QVNAME live for the whole process)
+    // keep the table, so that they stay reachable and are still found, and
+    // destroyed properly, should the foundation start again.
+    if (s_table.class_count != 0)
+        return;
+    QVMemoryDeleteArray(s_table.buckets);
+    s_table = NameTable {};
+}

@@ -4,6 +4,8 @@
 
 #include "QVTextChunkIterator.h"
 
+#include "QVStringInternal.h"
+
 #include "QVLocale.h"
 #include "QVMemory.h"
 #include "QVString.h"
@@ -11,6 +13,8 @@
 #include "QVUnicode.h"
 #include "QVValue.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -22,7 +26,49 @@ uint32_t Length(QVStringRef string)
 
 bool IsWhiteSpaceUnit(QVChar unit)
 {
+    if (unit < 0x80)
+        return unit == u' ' || (unit >= 0x09 && unit <= 0x0D);
     return QVUnicodeIsWhitespace(unit);
+}
+
+// Whether searching for this one-unit delimiter may use a plain unit scan under
+// every comparison option: ASCII characters that have no case partner and
+// that no combining mark composes with. (Letters have case; "<", "=" and ">"
+// compose with a following U+0338.)
+bool IsPlainDelimiterUnit(QVChar unit)
+{
+    if (unit >= 0x80 || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z'))
+        return false;
+    return unit != u'<' && unit != u'=' && unit != u'>';
+}
+
+// Finds a plain delimiter unit in [start, end) of the text's buffer. The
+// buffer is looked up at every call, because another holder of the string
+// may change its storage form between steps.
+void ScanForUnit(QVStringRef string, QVChar unit, uint32_t start, uint32_t end, bool& r_found, uint32_t& r_offset)
+{
+    const QVString* text = QVStringResolve(static_cast<const QVString*>(string));
+    if (!QVStringHasFlags(text, kQVStringFlagUnicode)) {
+        const char* bytes = text->native;
+        const void* found = std::memchr(bytes + start, int(unit), end - start);
+        r_found = found != nullptr;
+        r_offset = r_found ? uint32_t(static_cast<const char*>(found) - bytes) : end;
+        return;
+    }
+    const QVChar* units = text->chars;
+    const QVChar* found = std::find(units + start, units + end, unit);
+    r_found = found != units + end;
+    r_offset = uint32_t(found - units);
+}
+
+// The delimiter's one unit when it may be found by a plain scan.
+bool PlainDelimiter(QVStringRef delimiter, QVChar& r_unit)
+{
+    const QVString* text = QVStringResolve(static_cast<const QVString*>(delimiter));
+    if (text->length != 1)
+        return false;
+    r_unit = QVStringHasFlags(text, kQVStringFlagUnicode) ? text->chars[0] : QVChar((unsigned char)text->native[0]);
+    return IsPlainDelimiterUnit(r_unit);
 }
 
 } // namespace
@@ -202,6 +248,18 @@ bool QVTextChunkIteratorDelimited::Next()
     uint32_t start = uint32_t(position);
     first = false;
     QVRange found;
+    // The common one-character delimiters (line feed, comma, tab) are found by
+    // a plain scan, which gives the same answer as the general search.
+    QVChar unit;
+    if (PlainDelimiter(delimiter, unit)) {
+        bool hit = false;
+        uint32_t offset = 0;
+        ScanForUnit(string, unit, start, end, hit, offset);
+        range = QVRangeMake(start, (hit ? offset : end) - start);
+        delimiter_length = 1;
+        last = !hit || offset + 1 == end;
+        return true;
+    }
     if (!QVStringFind(string, QVRangeMake(start, end - start), delimiter, options, &found)) {
         range = QVRangeMake(start, end - start);
         last = true;

@@ -97,6 +97,40 @@ bool DestroyQueuePush(QVValueRef value)
     return true;
 }
 
+// The constants registry: an open-addressed set of pointers on the C heap, so
+// that keeping a constant never raises an error of its own.
+struct ConstantSet {
+    QVValueRef* slots;
+    size_t capacity; // a power of two, or 0
+    size_t count;
+};
+
+ConstantSet s_constants;
+
+size_t ConstantSlot(const ConstantSet& set, QVValueRef value)
+{
+    size_t index = (reinterpret_cast<uintptr_t>(value) >> 4) & (set.capacity - 1);
+    while (set.slots[index] != nullptr && set.slots[index] != value)
+        index = (index + 1) & (set.capacity - 1);
+    return index;
+}
+
+bool ConstantSetGrow()
+{
+    size_t capacity = s_constants.capacity == 0 ? 256 : s_constants.capacity * 2;
+    QVValueRef* slots = static_cast<QVValueRef*>(std::calloc(capacity, sizeof(QVValueRef)));
+    if (slots == nullptr)
+        return false;
+    ConstantSet grown { slots, capacity, s_constants.count };
+    for (size_t i = 0; i < s_constants.capacity; ++i) {
+        if (s_constants.slots[i] != nullptr)
+            slots[ConstantSlot(grown, s_constants.slots[i])] = s_constants.slots[i];
+    }
+    std::free(s_constants.slots);
+    s_constants = grown;
+    return true;
+}
+
 const QVCustomValueCallbacks* CustomCallbacks(QVValueRef value)
 {
     return QVTypeInfoGetCustomCallbacks(static_cast<QVCustomValue*>(value)->type);
@@ -539,6 +573,34 @@ bool QVValueUniqueTableGrow(uint32_t extra)
     return true;
 }
 
+QVValueRef QVValueKeepConstant(QVValueRef value)
+{
+    if (s_constants.capacity != 0) {
+        size_t index = ConstantSlot(s_constants, value);
+        if (s_constants.slots[index] == value) {
+            // Already kept: the registry's reference is the one that lasts.
+            QVValueRelease(value);
+            return value;
+        }
+    }
+    // A constant that cannot be registered keeps the caller's reference for
+    // ever, as constants did before the registry.
+    if ((s_constants.count + 1) * 2 > s_constants.capacity && !ConstantSetGrow())
+        return value;
+    s_constants.slots[ConstantSlot(s_constants, value)] = value;
+    s_constants.count += 1;
+    return value;
+}
+
+void QVValueReleaseConstants()
+{
+    ConstantSet constants = s_constants;
+    s_constants = ConstantSet {};
+    for (size_t i = 0; i < constants.capacity; ++i)
+        QVValueRelease(constants.slots[i]);
+    std::free(constants.slots);
+}
+
 uint32_t QVValueFreeListCount(QVValueTypeCode code)
 {
     return code < kPooledTypeCodes ? s_free_lists[code].count : 0;
@@ -613,6 +675,9 @@ bool QVValueInitialize()
 
 void QVValueFinalize()
 {
+    // Constants asked for during finalisation itself.
+    QVValueReleaseConstants();
+
     QVValueRelease(kQVFalse);
     QVValueRelease(kQVTrue);
     QVValueRelease(kQVNull);
@@ -700,6 +765,8 @@ bool QVFoundationInitialize()
 
 void QVFoundationFinalize()
 {
+    // The constants go first, while every family can still destroy its values.
+    QVValueReleaseConstants();
     for (void (*finalize)() : kFinalizationOrder)
         finalize();
 }

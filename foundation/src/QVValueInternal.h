@@ -87,6 +87,14 @@ void QVValueDestroy(QVValueRef value);
 bool QVValueCopyDispatch(QVValueRef value, bool release, QVValueRef* r_copy);
 bool QVValueUniqueTableGrow(uint32_t extra);
 
+// Process constants (the values of QVSTR and QVNAME): the registry holds one
+// reference to each distinct constant, so that asking for a constant again
+// adds no reference and finalisation can release them all. Hands back the
+// registered instance, consuming the caller's reference to the value.
+QVValueRef QVValueKeepConstant(QVValueRef value);
+// Releases every registered constant (during finalisation).
+void QVValueReleaseConstants();
+
 // Test views of the value core's tables.
 uint32_t QVValueFreeListCount(QVValueTypeCode code);
 uint32_t QVValueUniqueTableCapacity();

@@ -1,3 +1,519 @@
-// Tests of the foundation (QVArray).
+// Tests of name-keyed arrays: exact and caseless keys, table growth and
+// shrinking, copy-on-write, paths, iteration and the generic operations.
+
+#include "QVCollectionTestSupport.h"
+
+#include "QVValueInternal.h"
+
+#include "QVArray.h"
+#include "QVNumber.h"
+#include "QVProperList.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Holds names for a test and releases them at its end.
+class Names {
+public:
+    ~Names()
+    {
+        for (QVNameRef name : m_names)
+            QVValueRelease(name);
+    }
+    QVNameRef operator()(const char* text)
+    {
+        m_names.push_back(MakeName(text));
+        return m_names.back();
+    }
+    QVNameRef operator()(const std::string& text) { return (*this)(text.c_str()); }
+
+private:
+    std::vector<QVNameRef> m_names;
+};
+
+QVNumberRef Number(int32_t value)
+{
+    QVNumberRef number = nullptr;
+    EXPECT_TRUE(QVNumberCreateWithInteger(value, &number));
+    return number;
+}
+
+QVArrayRef MakeMutable()
+{
+    QVArrayRef array = nullptr;
+    EXPECT_TRUE(QVArrayCreateMutable(&array));
+    return array;
+}
+
+// Stores a number under a key, case-sensitively.
+void Store(QVArrayRef array, QVNameRef key, int32_t value)
+{
+    QVNumberRef number = Number(value);
+    EXPECT_TRUE(QVArrayStoreValue(array, true, key, number));
+    QVValueRelease(number);
+}
+
+// The number under a key, or -1 when it is missing.
+int32_t Fetch(QVArrayRef array, bool case_sensitive, QVNameRef key)
+{
+    QVValueRef value;
+    if (!QVArrayFetchValue(array, case_sensitive, key, &value)) return -1;
+    return QVNumberFetchAsInteger(static_cast<QVNumberRef>(value));
+}
+
+uint32_t CapacityIndex(QVArrayRef array)
+{
+    return QVValueTypeFlags(array) & 0x3Fu;
+}
+
+} // namespace
+
+TEST(QVArray, CaselessFetchFindsExactlyStoredKeys)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    Store(array, name("A"), 1);
+    EXPECT_EQ(Fetch(array, false, name("a")), 1);
+    EXPECT_EQ(Fetch(array, true, name("a")), -1);
+    EXPECT_EQ(Fetch(array, true, name("A")), 1);
+
+    // An exact store keeps both spellings; a caseless store replaces.
+    Store(array, name("a"), 2);
+    EXPECT_EQ(QVArrayGetCount(array), 2u);
+    EXPECT_EQ(Fetch(array, true, name("a")), 2);
+    QVNumberRef three = Number(3);
+    ASSERT_TRUE(QVArrayStoreValue(array, false, name("A"), three));
+    QVValueRelease(three);
+    EXPECT_EQ(QVArrayGetCount(array), 2u);
+    QVValueRelease(array);
+}
+
+TEST(QVArray, CreateLetsLaterPairsWin)
+{
+    Names name;
+    QVNameRef keys[] = { name("Key"), name("other"), name("KEY") };
+    QVNumberRef numbers[] = { Number(1), Number(2), Number(3) };
+    QVValueRef values[] = { numbers[0], numbers[1], numbers[2] };
+    QVArrayRef caseless;
+    ASSERT_TRUE(QVArrayCreate(false, keys, values, 3, &caseless));
+    EXPECT_FALSE(QVArrayIsMutable(caseless));
+    EXPECT_EQ(QVArrayGetCount(caseless), 2u);
+    EXPECT_EQ(Fetch(caseless, false, name("key")), 3);
+    QVArrayRef exact;
+    ASSERT_TRUE(QVArrayCreate(true, keys, values, 3, &exact));
+    EXPECT_EQ(QVArrayGetCount(exact), 3u);
+    for (QVNumberRef number : numbers)
+        QVValueRelease(number);
+    QVValueRelease(caseless);
+    QVValueRelease(exact);
+}
+
+TEST(QVArray, CapacityGrowsThroughThePrimeTable)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    EXPECT_EQ(CapacityIndex(array), 0u);
+    Store(array, name("k1"), 1);
+    EXPECT_EQ(CapacityIndex(array), 1u); // capacity 3
+    Store(array, name("k2"), 2);
+    Store(array, name("k3"), 3);
+    EXPECT_EQ(CapacityIndex(array), 1u);
+    Store(array, name("k4"), 4);
+    EXPECT_EQ(CapacityIndex(array), 2u); // capacity 7
+
+    for (int i = 5; i <= 200; ++i)
+        Store(array, name("k" + std::to_string(i)), i);
+    EXPECT_EQ(QVArrayGetCount(array), 200u);
+    for (int i = 1; i <= 200; ++i)
+        ASSERT_EQ(Fetch(array, false, name("K" + std::to_string(i))), i);
+    uint32_t index = CapacityIndex(array);
+    EXPECT_LE(200u, kQVPrimeThresholds[index]);
+    EXPECT_GT(200u, kQVPrimeThresholds[index - 1]);
+    QVValueRelease(array);
+}
+
+TEST(QVArray, RemovalShrinksButNeverBelowSeven)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    for (int i = 0; i < 12; ++i)
+        Store(array, name("k" + std::to_string(i)), i);
+    EXPECT_EQ(CapacityIndex(array), 4u); // capacity 23
+    ASSERT_TRUE(QVArrayRemoveValue(array, true, name("missing")));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(QVArrayRemoveValue(array, false, name("K" + std::to_string(i))));
+    // 6 left: not below the threshold of capacity 7 (6), so still 23.
+    EXPECT_EQ(CapacityIndex(array), 4u);
+    ASSERT_TRUE(QVArrayRemoveValue(array, true, name("k6")));
+    EXPECT_EQ(CapacityIndex(array), 2u);
+    for (int i = 7; i < 12; ++i)
+        EXPECT_EQ(Fetch(array, true, name("k" + std::to_string(i))), i);
+    for (int i = 7; i < 12; ++i)
+        ASSERT_TRUE(QVArrayRemoveValue(array, true, name("k" + std::to_string(i))));
+    EXPECT_TRUE(QVArrayIsEmpty(array));
+    EXPECT_EQ(CapacityIndex(array), 2u);
+    QVValueRelease(array);
+}
+
+TEST(QVArray, DeletedSlotsAreReused)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    for (int round = 0; round < 100; ++round) {
+        Store(array, name("a"), round);
+        Store(array, name("b"), round);
+        ASSERT_TRUE(QVArrayRemoveValue(array, true, name("a")));
+        ASSERT_TRUE(QVArrayRemoveValue(array, true, name("b")));
+    }
+    EXPECT_EQ(CapacityIndex(array), 1u);
+    Store(array, name("c"), 1);
+    EXPECT_EQ(Fetch(array, true, name("c")), 1);
+    QVValueRelease(array);
+}
+
+TEST(QVArray, CopyOfImmutableSharesAndCopyOfMutableIsSnapshot)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    Store(array, name("x"), 1);
+    QVArrayRef copy;
+    ASSERT_TRUE(QVArrayCopy(array, &copy));
+    EXPECT_FALSE(QVArrayIsMutable(copy));
+    QVArrayRef again;
+    ASSERT_TRUE(QVArrayCopy(array, &again));
+    EXPECT_EQ(again, copy);
+    QVArrayRef shared;
+    ASSERT_TRUE(QVArrayCopy(copy, &shared));
+    EXPECT_EQ(shared, copy);
+
+    Store(array, name("x"), 2);
+    Store(array, name("y"), 3);
+    EXPECT_EQ(Fetch(copy, true, name("x")), 1);
+    EXPECT_EQ(QVArrayGetCount(copy), 1u);
+    EXPECT_EQ(Fetch(array, true, name("x")), 2);
+    QVValueRelease(shared);
+    QVValueRelease(again);
+    QVValueRelease(copy);
+    QVValueRelease(array);
+}
+
+TEST(QVArray, MutableCopyCopiesNothingUntilChanged)
+{
+    Names name;
+    QVArrayRef source;
+    QVNameRef keys[] = { name("a"), name("b") };
+    QVNumberRef one = Number(1);
+    QVNumberRef two = Number(2);
+    QVValueRef values[] = { one, two };
+    ASSERT_TRUE(QVArrayCreate(true, keys, values, 2, &source));
+    QVArrayRef copy;
+    ASSERT_TRUE(QVArrayMutableCopy(source, &copy));
+    EXPECT_TRUE(QVArrayIsMutable(copy));
+    EXPECT_EQ(QVArrayGetCount(copy), 2u);
+    EXPECT_EQ(Fetch(copy, false, name("B")), 2);
+    Store(copy, name("c"), 3);
+    EXPECT_EQ(QVArrayGetCount(source), 2u);
+    EXPECT_EQ(QVArrayGetCount(copy), 3u);
+
+    // A mutable copy of a source nobody else holds takes its table over.
+    QVArrayRef only;
+    ASSERT_TRUE(QVArrayMutableCopy(source, &only));
+    QVValueRelease(source);
+    uint32_t retains_before = QVValueGetRetainCount(one);
+    ASSERT_TRUE(QVArrayRemoveValue(only, true, name("a")));
+    EXPECT_EQ(QVValueGetRetainCount(one), retains_before - 1);
+    QVValueRelease(only);
+    QVValueRelease(one);
+    QVValueRelease(two);
+    QVValueRelease(copy);
+}
+
+TEST(QVArray, CopyAndReleaseForms)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    Store(array, name("k"), 1);
+    QVArrayRef frozen;
+    ASSERT_TRUE(QVArrayCopyAndRelease(array, &frozen));
+    EXPECT_EQ(frozen, array); // the only holder: immutable in place
+    EXPECT_FALSE(QVArrayIsMutable(frozen));
+    QVArrayRef thawed;
+    ASSERT_TRUE(QVArrayMutableCopyAndRelease(frozen, &thawed));
+    EXPECT_EQ(thawed, frozen);
+    EXPECT_TRUE(QVArrayIsMutable(thawed));
+
+    QVValueRetain(thawed);
+    QVArrayRef snapshot;
+    ASSERT_TRUE(QVArrayCopyAndRelease(thawed, &snapshot));
+    EXPECT_NE(snapshot, thawed);
+    EXPECT_EQ(QVValueGetRetainCount(thawed), 1u);
+    Store(thawed, name("k"), 2);
+    EXPECT_EQ(Fetch(snapshot, true, name("k")), 1);
+    QVValueRelease(snapshot);
+    QVValueRelease(thawed);
+
+    QVArrayRef empty;
+    ASSERT_TRUE(QVArrayCreate(true, nullptr, nullptr, 0, &empty));
+    EXPECT_EQ(empty, kQVEmptyArray);
+    QVArrayRef thawed_empty;
+    ASSERT_TRUE(QVArrayMutableCopyAndRelease(empty, &thawed_empty));
+    EXPECT_NE(thawed_empty, kQVEmptyArray);
+    EXPECT_FALSE(QVArrayIsMutable(kQVEmptyArray));
+    QVValueRelease(thawed_empty);
+}
+
+TEST(QVArray, CopyMakesNestedValuesImmutable)
+{
+    Names name;
+    QVArrayRef outer = MakeMutable();
+    QVArrayRef inner = MakeMutable();
+    Store(inner, name("n"), 1);
+    ASSERT_TRUE(QVArrayStoreValue(outer, true, name("inner"), inner));
+    QVArrayRef frozen;
+    ASSERT_TRUE(QVArrayCopy(outer, &frozen));
+    QVValueRef nested;
+    ASSERT_TRUE(QVArrayFetchValue(frozen, true, name("inner"), &nested));
+    EXPECT_FALSE(QVArrayIsMutable(static_cast<QVArrayRef>(nested)));
+    Store(inner, name("n"), 2);
+    EXPECT_EQ(Fetch(static_cast<QVArrayRef>(nested), true, name("n")), 1);
+    QVValueRelease(frozen);
+    QVValueRelease(inner);
+    QVValueRelease(outer);
+}
+
+TEST(QVArray, StoreOnPathCreatesAndReplacesNestedArrays)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    QVNameRef ab[] = { name("a"), name("b") };
+    QVNumberRef seven = Number(7);
+    ASSERT_TRUE(QVArrayStoreValueOnPath(array, true, ab, 2, seven));
+    QVValueRef value;
+    ASSERT_TRUE(QVArrayFetchValueOnPath(array, true, ab, 2, &value));
+    EXPECT_EQ(value, seven);
+    ASSERT_TRUE(QVArrayFetchValue(array, true, name("a"), &value));
+    EXPECT_EQ(QVValueGetTypeCode(value), kQVValueTypeCodeArray);
+
+    // "a"/"b" holds a number: a deeper store replaces it by an array.
+    QVNameRef abc[] = { name("a"), name("b"), name("c") };
+    QVNumberRef eight = Number(8);
+    ASSERT_TRUE(QVArrayStoreValueOnPath(array, true, QVSpan<const QVNameRef> { abc, 3 }, eight));
+    ASSERT_TRUE(QVArrayFetchValueOnPath(array, true, abc, 3, &value));
+    EXPECT_EQ(value, eight);
+    ASSERT_TRUE(QVArrayFetchValueOnPath(array, true, abc, 2, &value));
+    EXPECT_EQ(QVValueGetTypeCode(value), kQVValueTypeCodeArray);
+    // A path through a non-array fails to fetch.
+    QVNameRef abcd[] = { name("a"), name("b"), name("c"), name("d") };
+    EXPECT_FALSE(QVArrayFetchValueOnPath(array, true, abcd, 4, &value));
+    // Caseless paths.
+    QVNameRef upper[] = { name("A"), name("B"), name("C") };
+    EXPECT_FALSE(QVArrayFetchValueOnPath(array, true, upper, 3, &value));
+    ASSERT_TRUE(QVArrayFetchValueOnPath(array, false, upper, 3, &value));
+    EXPECT_EQ(value, eight);
+    EXPECT_EQ(QVValueGetRetainCount(eight), 2u);
+    QVValueRelease(seven);
+    QVValueRelease(eight);
+    QVValueRelease(array);
+}
+
+TEST(QVArray, StoreOnPathLeavesOtherHoldersOfNestedArraysAlone)
+{
+    Names name;
+    QVArrayRef nested = MakeMutable();
+    Store(nested, name("b"), 1);
+    QVArrayRef frozen_nested;
+    ASSERT_TRUE(QVArrayCopyAndRelease(nested, &frozen_nested));
+
+    QVArrayRef array = MakeMutable();
+    ASSERT_TRUE(QVArrayStoreValue(array, true, name("a"), frozen_nested));
+    QVNameRef ab[] = { name("a"), name("b") };
+    QVNumberRef two = Number(2);
+    ASSERT_TRUE(QVArrayStoreValueOnPath(array, true, ab, 2, two));
+    EXPECT_EQ(Fetch(frozen_nested, true, name("b")), 1);
+    QVValueRef value;
+    ASSERT_TRUE(QVArrayFetchValueOnPath(array, true, ab, 2, &value));
+    EXPECT_EQ(value, two);
+
+    // The same through a copy of the outer array.
+    QVArrayRef snapshot;
+    ASSERT_TRUE(QVArrayCopy(array, &snapshot));
+    QVNumberRef three = Number(3);
+    ASSERT_TRUE(QVArrayStoreValueOnPath(array, true, ab, 2, three));
+    ASSERT_TRUE(QVArrayFetchValueOnPath(snapshot, true, ab, 2, &value));
+    EXPECT_EQ(value, two);
+    QVValueRelease(snapshot);
+    QVValueRelease(two);
+    QVValueRelease(three);
+    QVValueRelease(frozen_nested);
+    QVValueRelease(array);
+}
+
+TEST(QVArray, RemoveOnPath)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    QVNameRef ab[] = { name("a"), name("b") };
+    QVNameRef ac[] = { name("a"), name("c") };
+    ASSERT_TRUE(QVArrayStoreValueOnPath(array, true, ab, 2, kQVTrue));
+    ASSERT_TRUE(QVArrayStoreValueOnPath(array, true, ac, 2, kQVFalse));
+    QVArrayRef snapshot;
+    ASSERT_TRUE(QVArrayCopy(array, &snapshot));
+    ASSERT_TRUE(QVArrayRemoveValueOnPath(array, false, QVSpan<const QVNameRef> { ab, 2 }));
+    QVValueRef value;
+    EXPECT_FALSE(QVArrayFetchValueOnPath(array, true, ab, 2, &value));
+    EXPECT_TRUE(QVArrayFetchValueOnPath(array, true, ac, 2, &value));
+    EXPECT_TRUE(QVArrayFetchValueOnPath(snapshot, true, ab, 2, &value));
+    // Paths that end early succeed without a change.
+    QVNameRef deeper[] = { name("a"), name("c"), name("x") };
+    QVNameRef missing[] = { name("q"), name("x") };
+    EXPECT_TRUE(QVArrayRemoveValueOnPath(array, true, deeper, 3));
+    EXPECT_TRUE(QVArrayRemoveValueOnPath(array, true, missing, 2));
+    EXPECT_TRUE(QVArrayFetchValueOnPath(array, true, ac, 2, &value));
+    QVValueRelease(snapshot);
+    QVValueRelease(array);
+}
+
+TEST(QVArray, IndexKeysAndConversionToProperList)
+{
+    QVArrayRef array = MakeMutable();
+    QVNumberRef x = Number(10);
+    QVNumberRef y = Number(20);
+    ASSERT_TRUE(QVArrayStoreValueAtIndex(array, 1, x));
+    ASSERT_TRUE(QVArrayStoreValueAtIndex(array, 2, y));
+    QVValueRef value;
+    ASSERT_TRUE(QVArrayFetchValue(array, true, QVNAME("2"), &value));
+    EXPECT_EQ(value, y);
+    QVProperListRef list;
+    ASSERT_TRUE(QVArrayConvertToProperList(array, &list));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(QVProperListGetLength(list), 2u);
+    EXPECT_EQ(QVProperListFetchHead(list), x);
+    QVValueRelease(list);
+
+    ASSERT_TRUE(QVArrayRemoveValueAtIndex(array, 2));
+    ASSERT_TRUE(QVArrayStoreValueAtIndex(array, 3, y));
+    list = reinterpret_cast<QVProperListRef>(1);
+    ASSERT_TRUE(QVArrayConvertToProperList(array, &list));
+    EXPECT_EQ(list, nullptr);
+    EXPECT_FALSE(QVArrayFetchValueAtIndex(array, 2, &value));
+    QVValueRelease(x);
+    QVValueRelease(y);
+    QVValueRelease(array);
+}
+
+TEST(QVArray, IterationVisitsEveryEntryOnce)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    std::set<std::string> expected;
+    for (int i = 0; i < 50; ++i) {
+        std::string key = "key" + std::to_string(i);
+        Store(array, name(key), i);
+        expected.insert(key);
+    }
+    std::set<std::string> seen;
+    uintptr_t iterator = 0;
+    QVNameRef key;
+    QVValueRef value;
+    while (QVArrayIterate(array, &iterator, &key, &value)) {
+        std::string text = Text(QVNameGetString(key));
+        EXPECT_TRUE(seen.insert(text).second);
+        EXPECT_EQ(
+            "key" + std::to_string(QVNumberFetchAsInteger(static_cast<QVNumberRef>(value))), text);
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(QVArrayIterate(array, &iterator, &key, &value));
+
+    int visits = 0;
+    EXPECT_FALSE(QVArrayApply(
+        array,
+        [](void* context, QVArrayRef, QVNameRef, QVValueRef) {
+            return ++*static_cast<int*>(context) < 5;
+        },
+        &visits));
+    EXPECT_EQ(visits, 5);
+    QVValueRelease(array);
+}
+
+TEST(QVArray, EqualityComparesValueReferences)
+{
+    Names name;
+    QVStringRef first = MakeString("same");
+    QVStringRef second = MakeString("same");
+    QVArrayRef left = MakeMutable();
+    QVArrayRef right = MakeMutable();
+    ASSERT_TRUE(QVArrayStoreValue(left, true, name("k"), first));
+    ASSERT_TRUE(QVArrayStoreValue(right, true, name("k"), second));
+    EXPECT_FALSE(QVValueIsEqualTo(left, right));
+    ASSERT_TRUE(QVArrayStoreValue(right, true, name("k"), first));
+    EXPECT_TRUE(QVValueIsEqualTo(left, right));
+    ASSERT_TRUE(QVArrayStoreValue(right, true, name("K"), first));
+    EXPECT_FALSE(QVValueIsEqualTo(left, right));
+    EXPECT_EQ(QVValueHash(right), 2u);
+    QVValueRelease(first);
+    QVValueRelease(second);
+    QVValueRelease(left);
+    QVValueRelease(right);
+}
+
+TEST(QVArray, Descriptions)
+{
+    Names name;
+    EXPECT_EQ(Describe(kQVEmptyArray), "{}");
+    QVArrayRef array = MakeMutable();
+    QVStringRef text = MakeString("v");
+    ASSERT_TRUE(QVArrayStoreValue(array, true, name("s"), text));
+    EXPECT_EQ(Describe(array), "{s: \"v\"}");
+    Store(array, name("n"), 5);
+    std::string description = Describe(array);
+    EXPECT_TRUE(description == "{s: \"v\", n: 5}" || description == "{n: 5, s: \"v\"}")
+        << description;
+    QVValueRelease(text);
+    QVValueRelease(array);
+}
+
+TEST(QVArray, FailedStoresLeaveTheArrayConsistent)
+{
+    Names name;
+    QVNameRef keys[] = { name("p"), name("q"), name("r") };
+    ForEachAllocationFailure([&](QVAllocationFailure& failure) {
+        QVArrayRef source = MakeMutable();
+        for (int i = 0; i < 3; ++i)
+            Store(source, name("k" + std::to_string(i)), i);
+        QVArrayRef array;
+        EXPECT_TRUE(QVArrayMutableCopy(source, &array));
+        failure.Arm();
+        bool stored = QVArrayStoreValueOnPath(array, true, keys, 3, kQVTrue);
+        bool failed = failure.Disarm();
+        if (failed) {
+            ExpectFailedWithPendingError(stored);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(Fetch(array, true, name("k" + std::to_string(i))), i);
+        } else {
+            QVValueRef value;
+            EXPECT_TRUE(QVArrayFetchValueOnPath(array, true, keys, 3, &value));
+        }
+        EXPECT_EQ(QVArrayGetCount(source), 3u);
+        QVValueRelease(array);
+        QVValueRelease(source);
+        return failed;
+    });
+}
+
+TEST(QVArray, DeeplyNestedArraysAreFreedWithoutRecursion)
+{
+    QVNameRef key = QVNAME("child");
+    QVArrayRef inner = MakeMutable();
+    for (int depth = 0; depth < 200000; ++depth) {
+        QVArrayRef outer = MakeMutable();
+        ASSERT_TRUE(QVArrayStoreValue(outer, true, key, inner));
+        QVValueRelease(inner);
+        inner = outer;
+    }
+    QVValueRelease(inner);
+}

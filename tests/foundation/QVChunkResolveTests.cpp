@@ -1,6 +1,6 @@
 // Tests of chunk position resolution in strict and non-strict modes.
 
-#include "QVChunk.h"
+#include "QVChunkIndex.h"
 
 #include "QVString.h"
 #include "QVValue.h"

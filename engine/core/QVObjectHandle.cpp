@@ -1,0 +1,5 @@
+// Storage of the process-wide object handles.
+
+#include "QVObjectHandle.h"
+
+QVObjectHandle QVErrorObject;

@@ -1,0 +1,29 @@
+// Small engine utilities that the script engine calls: caseless comparison of
+// native characters and the engine's text forms of numbers and values.
+#pragma once
+
+#include "QVBase.h"
+
+#include <stddef.h>
+
+// Compares exactly n native characters ignoring case (each byte lowered in
+// the native code page). Answers 0 when they are equal, else the difference
+// of the first differing lowered bytes taken as unsigned values. It does not
+// stop at a zero byte, so the caller makes sure a difference comes before
+// either buffer ends.
+int QVUtilCharsCompareCaseless(const char* a, const char* b, size_t n);
+
+// Formats a double as printf's "%0*.*f" with the width and the maximum
+// number of decimals, then removes trailing zeros down to the minimum number
+// of decimals (and the point when no decimal is left), drops a minus sign
+// that only zeros follow, and prints values from -2.220446049250313e-15 to 0
+// as 0. The new string caches the number. False when memory runs out.
+bool QVUtilRealToString(double number, uint16_t width, uint16_t maximum_decimals,
+                        uint16_t minimum_decimals, QVStringRef* r_string);
+
+// The text of a value as error hints and legacy records show it: empty for
+// null, arrays and every type without a text; "true" or "false" for
+// booleans; numbers formatted as reals of width 8 with 6 decimals (trailing
+// zeros trimmed); names their string; strings themselves; data decoded as
+// native text. False when memory runs out.
+bool QVUtilValueToString(QVValueRef value, QVStringRef* r_string);

@@ -1,0 +1,43 @@
+// The base of the built-in function nodes: a function knows its id and the
+// keyword it was written with, and dumps as "(function keyword operands)".
+// Function nodes never have left or right operands; their operands are
+// members of their own.
+#pragma once
+
+#include "QVExpression.h"
+
+// The result of a function whose type follows the value the library gives.
+constexpr uint32_t kQVFunctionResultOwnType = UINT32_MAX;
+
+class QVBuiltinFunction : public QVExpression {
+public:
+    QVBuiltinFunction(uint32_t function_id, const char* keyword)
+        : m_functionId(function_id)
+        , m_keyword(keyword)
+    {
+    }
+
+    void Dump(std::string& r_out) const override;
+
+    uint32_t GetFunctionId() const { return m_functionId; }
+    const char* GetKeyword() const { return m_keyword; }
+
+protected:
+    // Appends the node's own operands to a dump; none by default.
+    virtual void DumpArguments(std::string& r_out) const;
+
+private:
+    uint32_t m_functionId;
+    const char* m_keyword;
+};
+
+// A function whose own syntax and evaluation are still to come.
+//
+// FIXME: its parse records the not-implemented error at the function's word,
+// so an expression that uses it fails to parse instead of appearing to work.
+class QVPendingFunction : public QVBuiltinFunction {
+public:
+    using QVBuiltinFunction::QVBuiltinFunction;
+
+    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+};

@@ -1,0 +1,47 @@
+// The joining comma.
+
+#include "QVCommaOperator.h"
+
+#include "QVExecContext.h"
+#include "QVScriptErrorNumbers.h"
+
+#include "QVError.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+void QVCommaOperator::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    QVExecValue left = QVExecValueMakeNone();
+    if (m_left == nullptr || !m_left->EvalAs(context, kQVExecValueTypeString, left)) {
+        context.Throw(kQVExecErrorCommaLeft);
+        return;
+    }
+    QVExecValue right = QVExecValueMakeNone();
+    if (m_right == nullptr || !m_right->EvalAs(context, kQVExecValueTypeString, right)) {
+        QVExecValueRelease(left);
+        context.Throw(kQVExecErrorCommaRight);
+        return;
+    }
+    // FIXME: the join goes through the library's QVStringsEvalConcatenateWithComma
+    // once the built-in library exists; it is the same join.
+    QVStringRef joined = nullptr;
+    bool made = QVStringCreateWithStringsAndSeparator(&joined, ',',
+                                                      static_cast<QVStringRef>(left.valueRef),
+                                                      static_cast<QVStringRef>(right.valueRef));
+    QVExecValueRelease(left);
+    QVExecValueRelease(right);
+    if (!made) {
+        QVErrorReset();
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    r_value.valueRef = joined;
+    r_value.type = kQVExecValueTypeString;
+}
+
+void QVCommaOperator::Dump(std::string& r_out) const
+{
+    r_out += "(,";
+    DumpOperands(r_out);
+    r_out += ")";
+}

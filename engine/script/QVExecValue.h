@@ -1,0 +1,83 @@
+// The typed value that passes between syntax nodes, property accessors and
+// the built-in library: an 8-byte payload and a type code. Codes 1 to 7 (and
+// 0 with a payload) hold a reference to a foundation value; the others hold
+// an unboxed scalar.
+#pragma once
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+enum QVExecValueType : uint32_t {
+    kQVExecValueTypeNone = 0,
+    kQVExecValueTypeValue = 1,
+    kQVExecValueTypeBoolean = 2,
+    kQVExecValueTypeString = 3,
+    kQVExecValueTypeName = 4,
+    kQVExecValueTypeData = 5,
+    kQVExecValueTypeArray = 6,
+    kQVExecValueTypeNumber = 7,
+    kQVExecValueTypeUInt = 8,
+    kQVExecValueTypeInt = 9,
+    kQVExecValueTypeBool = 10,
+    kQVExecValueTypeDouble = 11,
+    kQVExecValueTypeFloat = 12,
+    kQVExecValueTypeChar = 13,
+    kQVExecValueTypePoint = 14,
+    kQVExecValueTypeColor = 15,
+    kQVExecValueTypeRectangle = 16,
+};
+
+struct QVExecPoint {
+    int16_t x;
+    int16_t y;
+};
+
+struct QVExecColor {
+    uint16_t red;
+    uint16_t green;
+    uint16_t blue;
+};
+
+struct QVExecRectangle {
+    int16_t left;
+    int16_t top;
+    uint16_t width;
+    uint16_t height;
+};
+
+struct QVExecValue {
+    union {
+        QVValueRef valueRef;
+        uint32_t uintValue;
+        int32_t intValue;
+        bool boolValue;
+        double doubleValue;
+        float floatValue;
+        char charValue;
+        QVExecPoint pointValue;
+        QVExecColor colorValue;
+        QVExecRectangle rectangleValue;
+    };
+    QVExecValueType type;
+};
+
+static_assert(sizeof(QVExecValue) == 16, "an 8-byte payload and a 32-bit type code");
+
+// An empty value: code 0, no payload.
+inline QVExecValue QVExecValueMakeNone()
+{
+    QVExecValue value;
+    value.valueRef = nullptr;
+    value.type = kQVExecValueTypeNone;
+    return value;
+}
+
+// True for the codes whose payload is a foundation value.
+inline bool QVExecValueTypeIsValueRef(QVExecValueType type)
+{
+    return type >= kQVExecValueTypeValue && type <= kQVExecValueTypeNumber;
+}
+
+// Releases the payload of codes 0 to 7, then makes the value empty.
+void QVExecValueRelease(QVExecValue& value);

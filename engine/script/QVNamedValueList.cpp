@@ -1,0 +1,32 @@
+// Caselessly searched declaration lists.
+
+#include "QVNamedValueList.h"
+
+#include "QVName.h"
+#include "QVValue.h"
+
+QVNamedValueList::~QVNamedValueList()
+{
+    for (Entry& entry : m_entries) {
+        QVValueRelease(entry.name);
+        QVValueRelease(entry.value);
+    }
+}
+
+int32_t QVNamedValueList::Find(QVNameRef name) const
+{
+    for (size_t index = 0; index < m_entries.size(); index++) {
+        if (QVNameIsEqualToCaseless(m_entries[index].name, name))
+            return static_cast<int32_t>(index);
+    }
+    return kNotFound;
+}
+
+int32_t QVNamedValueList::Add(QVNameRef name, QVValueRef value)
+{
+    // Indexes are 16-bit wherever references keep them.
+    if (m_entries.size() >= UINT16_MAX)
+        return kNotFound;
+    m_entries.push_back({ QVValueRetain(name), value != nullptr ? QVValueRetain(value) : nullptr });
+    return static_cast<int32_t>(m_entries.size() - 1);
+}

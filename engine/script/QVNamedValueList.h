@@ -1,0 +1,38 @@
+// A list of names with an optional value each, looked up caselessly: the
+// declarations (locals, constants) that handlers and scripts keep.
+#pragma once
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+#include <vector>
+
+class QVNamedValueList {
+public:
+    static constexpr int32_t kNotFound = -1;
+
+    QVNamedValueList() = default;
+    QVNamedValueList(const QVNamedValueList&) = delete;
+    QVNamedValueList& operator=(const QVNamedValueList&) = delete;
+    // Releases every name and value.
+    ~QVNamedValueList();
+
+    // The index of the entry whose name equals the name ignoring case.
+    int32_t Find(QVNameRef name) const;
+    // Appends an entry, retaining the name and the value (which may be null);
+    // answers its index, or kNotFound when the list is full.
+    int32_t Add(QVNameRef name, QVValueRef value);
+
+    uint16_t GetCount() const { return static_cast<uint16_t>(m_entries.size()); }
+    QVNameRef GetName(uint16_t index) const { return m_entries[index].name; }
+    QVValueRef GetValue(uint16_t index) const { return m_entries[index].value; }
+
+private:
+    struct Entry {
+        QVNameRef name;
+        QVValueRef value;
+    };
+
+    std::vector<Entry> m_entries;
+};

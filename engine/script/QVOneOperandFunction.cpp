@@ -1,0 +1,54 @@
+// Functions of one operand.
+
+#include "QVOneOperandFunction.h"
+
+#include "QVKeywordEntry.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
+#include "QVScriptPoint.h"
+
+QVOneOperandFunction::~QVOneOperandFunction()
+{
+    QVExpressionDelete(m_operand);
+}
+
+namespace {
+
+// True when the line or the statement ends before any further token.
+bool StatementEndsHere(QVScriptPoint& point)
+{
+    QVTokenType token_type;
+    QVParseResult next = point.PeekToken(token_type);
+    return next == kQVParseEndOfLine || next == kQVParseEndOfScript;
+}
+
+} // namespace
+
+QVParseResult QVOneOperandFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    InitPoint(point);
+    // When the statement ends right after the word (or after its "of"), no
+    // operand can follow at all.
+    bool ends = StatementEndsHere(point);
+    if (!ends && the_form) {
+        QVScriptPoint::Mark before_of = point.SaveMark();
+        ends = point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeOf, 0) == kQVParseNormal
+            && StatementEndsHere(point);
+        point.RestoreMark(before_of);
+    }
+    if (ends) {
+        QVParseErrors().AddAtPoint(kQVParseErrorMissingOf, point);
+        return kQVParseError;
+    }
+    if (ParseOperands(point, the_form, 1, 1, &m_operand) != kQVParseNormal) {
+        QVParseErrors().AddAtPoint(m_info.parseError, point);
+        return kQVParseError;
+    }
+    return kQVParseNormal;
+}
+
+void QVOneOperandFunction::DumpArguments(std::string& r_out) const
+{
+    r_out += " ";
+    QVExpressionDump(m_operand, r_out);
+}

@@ -1,0 +1,52 @@
+// One argument of a handler call: in the syntax tree the argument's
+// expression, at run time what is passed (a value, or a container through
+// which the called handler can change the caller's variable). Parameters form
+// a chain in argument order that its owner deletes.
+#pragma once
+
+#include "QVExecValue.h"
+#include "QVKeywordEntry.h"
+#include "QVScriptForward.h"
+
+#include <stdint.h>
+
+#include <string>
+
+class QVParameter {
+public:
+    QVParameter() = default;
+    QVParameter(const QVParameter&) = delete;
+    QVParameter& operator=(const QVParameter&) = delete;
+    // Deletes the expression and the container and releases the value, not
+    // the rest of the chain.
+    ~QVParameter();
+
+    // One expression, ended by a comma that it leaves unread. Error 265 at
+    // the recorded position when it does not parse.
+    QVParseResult Parse(QVScriptPoint& point);
+
+    QVExpression* GetExpression() const { return m_expression; }
+    QVParameter* GetNext() const { return m_next; }
+    void SetNext(QVParameter* next) { m_next = next; }
+    uint16_t GetLine() const { return m_line; }
+    uint16_t GetColumn() const { return m_column; }
+
+    // FIXME: setting and reading what is passed (values, containers) comes
+    // with the handler calls.
+
+    void Dump(std::string& r_out) const;
+
+private:
+    uint16_t m_line { 0 };
+    uint16_t m_column { 0 };
+    QVExpression* m_expression { nullptr };
+    QVParameter* m_next { nullptr };
+    QVContainer* m_container { nullptr };
+    QVExecValue m_value { QVExecValueMakeNone() };
+};
+
+// Deletes every parameter of a chain, reading each next link first.
+void QVParameterChainDelete(QVParameter* first);
+
+// Appends the dumps of a chain's parameters separated by ", ".
+void QVParameterChainDump(const QVParameter* first, std::string& r_out);

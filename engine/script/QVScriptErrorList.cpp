@@ -1,0 +1,232 @@
+// The parse and execution error lists: numbered lines with positions, capped,
+// silent while a speculative parse runs or while a thrown text is frozen in.
+
+#include "QVScriptErrorList.h"
+
+#include "QVScriptErrorNumbers.h"
+#include "QVScriptPoint.h"
+
+#include "QVEngineGlobals.h"
+#include "QVObjectHandle.h"
+#include "QVUtil.h"
+
+#include "QVError.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+QVScriptErrorList s_parseErrors(QVScriptErrorList::Kind::Parse);
+QVScriptErrorList s_executionErrors(QVScriptErrorList::Kind::Execution);
+
+// The length of the hint's first line.
+uint32_t FirstLineLength(QVStringRef hint)
+{
+    uint32_t length = QVStringGetLength(hint);
+    for (uint32_t index = 0; index < length; index++) {
+        if (QVStringGetCharAtIndex(hint, index) == '\n')
+            return index;
+    }
+    return length;
+}
+
+} // namespace
+
+QVScriptErrorList& QVParseErrors()
+{
+    return s_parseErrors;
+}
+
+QVScriptErrorList& QVExecutionErrors()
+{
+    return s_executionErrors;
+}
+
+void QVScriptErrorListsFinalize()
+{
+    s_parseErrors.Finalize();
+    s_executionErrors.Finalize();
+}
+
+QVParseResult QVParseNotImplemented(QVScriptPoint& point)
+{
+    QVParseErrors().AddAtPoint(kQVScriptErrorNotImplemented, point);
+    return kQVParseError;
+}
+
+bool QVScriptErrorList::Accepts() const
+{
+    return QVSpeculativeParseCount <= 0 && !m_frozen;
+}
+
+bool QVScriptErrorList::TextIsEmpty() const
+{
+    return m_text == nullptr || QVStringIsEmpty(m_text);
+}
+
+void QVScriptErrorList::NoteFirstPosition(uint16_t line, uint16_t column)
+{
+    if (line != 0 && m_firstLine == 0) {
+        m_firstLine = line;
+        m_firstColumn = column;
+    }
+}
+
+void QVScriptErrorList::AddAtPoint(uint32_t code, QVScriptPoint& point)
+{
+    if (!Accepts())
+        return;
+    uint16_t line = 0;
+    uint16_t column = 0;
+    point.GetErrorPosition(&line, &column);
+    AppendLine(code, line, column, point.GetTokenString());
+}
+
+void QVScriptErrorList::AddAt(uint32_t code, uint16_t line, uint16_t column, QVStringRef hint)
+{
+    AppendLine(code, line, column, hint);
+}
+
+void QVScriptErrorList::AddAtWithNumber(uint32_t code, uint16_t line, uint16_t column,
+                                        uint32_t number)
+{
+    if (!Accepts())
+        return;
+    QVStringRef hint = nullptr;
+    if (!QVStringFormat(&hint, "%u", number)) {
+        QVErrorReset();
+        return;
+    }
+    AppendLine(code, line, column, hint);
+    QVValueRelease(hint);
+}
+
+void QVScriptErrorList::AddAtWithCString(uint32_t code, uint16_t line, uint16_t column,
+                                         const char* hint)
+{
+    if (!Accepts())
+        return;
+    QVStringRef hint_string = nullptr;
+    if (hint != nullptr && !QVStringCreateWithCString(hint, &hint_string)) {
+        QVErrorReset();
+        return;
+    }
+    AppendLine(code, line, column, hint_string);
+    QVValueRelease(hint_string);
+}
+
+void QVScriptErrorList::Add(uint32_t code, uint16_t line, uint16_t column, QVValueRef hint)
+{
+    if (!Accepts())
+        return;
+    QVStringRef hint_string = nullptr;
+    if (!QVUtilValueToString(hint, &hint_string)) {
+        QVErrorReset();
+        return;
+    }
+    AppendLine(code, line, column, hint_string);
+    QVValueRelease(hint_string);
+}
+
+void QVScriptErrorList::AppendLine(uint32_t code, uint16_t line, uint16_t column,
+                                   QVStringRef hint)
+{
+    if (!Accepts())
+        return;
+    m_additions += 1;
+    NoteFirstPosition(line, column);
+    if (m_count > kCapacity)
+        return;
+    if (m_text == nullptr && !QVStringCreateMutable(0, &m_text)) {
+        m_text = nullptr;
+        QVErrorReset();
+        return;
+    }
+    // The line is formatted whole first, so that running out of memory leaves
+    // the list as it was.
+    QVStringRef formatted = nullptr;
+    bool made;
+    if (hint != nullptr && !QVStringIsEmpty(hint)) {
+        QVRange first_line = QVRangeMake(0, FirstLineLength(hint));
+        made = QVStringFormat(&formatted, "%u,%u,%u,%*@", code, unsigned { line },
+                              unsigned { column }, &first_line, hint);
+    } else {
+        made = QVStringFormat(&formatted, "%u,%u,%u", code, unsigned { line }, unsigned { column });
+    }
+    if (!made || !QVStringAppendFormat(m_text, TextIsEmpty() ? "%@" : "\n%@", formatted)) {
+        QVValueRelease(formatted);
+        QVErrorReset();
+        return;
+    }
+    QVValueRelease(formatted);
+    m_count += 1;
+}
+
+void QVScriptErrorList::AppendText(QVValueRef value)
+{
+    if (!Accepts())
+        return;
+    QVStringRef text = nullptr;
+    if (!QVUtilValueToString(value, &text)) {
+        QVErrorReset();
+        return;
+    }
+    if ((m_text == nullptr && !QVStringCreateMutable(0, &m_text))
+        || !QVStringAppendFormat(m_text, TextIsEmpty() ? "%@" : "\n%@", text))
+        QVErrorReset();
+    QVValueRelease(text);
+}
+
+void QVScriptErrorList::SetText(QVStringRef text, bool frozen)
+{
+    QVStringRef copy = nullptr;
+    if (!QVStringMutableCopy(text, &copy)) {
+        QVErrorReset();
+        return;
+    }
+    QVValueRelease(m_text);
+    m_text = copy;
+    m_frozen = frozen;
+}
+
+bool QVScriptErrorList::CopyText(QVStringRef* r_text) const
+{
+    if (m_text == nullptr) {
+        *r_text = QVValueRetain(kQVEmptyString);
+        return true;
+    }
+    return QVStringCopy(m_text, r_text);
+}
+
+void QVScriptErrorList::GetFirstPosition(uint16_t* r_line, uint16_t* r_column) const
+{
+    *r_line = m_firstLine;
+    *r_column = m_firstColumn;
+}
+
+void QVScriptErrorList::Clear()
+{
+    m_firstLine = 0;
+    m_firstColumn = 0;
+    m_count = 0;
+    m_frozen = false;
+    QVStringRef text = nullptr;
+    if (!QVStringCreateMutable(0, &text)) {
+        text = nullptr;
+        QVErrorReset();
+    }
+    QVValueRelease(m_text);
+    m_text = text;
+    if (m_kind == Kind::Execution)
+        QVErrorObject.SetObject(nullptr);
+}
+
+void QVScriptErrorList::Finalize()
+{
+    QVValueRelease(m_text);
+    m_text = nullptr;
+    m_firstLine = 0;
+    m_firstColumn = 0;
+    m_count = 0;
+    m_frozen = false;
+}

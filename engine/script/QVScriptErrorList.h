@@ -1,0 +1,87 @@
+// The two process-wide lists of numbered script errors: the parse error list,
+// filled while scripts compile, and the execution error list, filled while
+// they run. Each failure appends one line "code,line,column" or
+// "code,line,column,hint"; the engine holds no message texts for the codes.
+#pragma once
+
+#include "QVKeywordEntry.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+class QVScriptPoint;
+
+class QVScriptErrorList {
+public:
+    // An addition is dropped only once more than this many lines are stored,
+    // so a list holds at most one line more.
+    static constexpr uint16_t kCapacity = 1024;
+
+    enum class Kind { Parse, Execution };
+
+    explicit constexpr QVScriptErrorList(Kind kind) : m_kind(kind) { }
+    QVScriptErrorList(const QVScriptErrorList&) = delete;
+    QVScriptErrorList& operator=(const QVScriptErrorList&) = delete;
+
+    // At the script point's line and at the column where the token before its
+    // current one began (at least 1); the hint is the current token's text.
+    void AddAtPoint(uint32_t code, QVScriptPoint& point);
+    // At a position, with an optional hint string (null or empty for none).
+    void AddAt(uint32_t code, uint16_t line, uint16_t column, QVStringRef hint = nullptr);
+    void AddAtWithNumber(uint32_t code, uint16_t line, uint16_t column, uint32_t number);
+    void AddAtWithCString(uint32_t code, uint16_t line, uint16_t column, const char* hint);
+    // The hint is the value's text as QVUtilValueToString gives it.
+    void Add(uint32_t code, uint16_t line, uint16_t column, QVValueRef hint);
+    // The common end of every addition.
+    void AppendLine(uint32_t code, uint16_t line, uint16_t column, QVStringRef hint);
+
+    // Appends the value's text as a further line, without code or position.
+    void AppendText(QVValueRef value);
+    // Replaces the text with a mutable copy of the string; while frozen no
+    // addition reaches the list until it is cleared. The count and the first
+    // position stay.
+    void SetText(QVStringRef text, bool frozen);
+    // An immutable copy of the text (empty when nothing was added). False
+    // when memory runs out.
+    bool CopyText(QVStringRef* r_text) const;
+    void GetFirstPosition(uint16_t* r_line, uint16_t* r_column) const;
+    uint16_t GetCount() const { return m_count; }
+    // Additions that reached the list (not dropped by a speculative parse or
+    // a freeze), whether or not the cap let them in: how a parser tells that
+    // an error was reported while it read something.
+    uint32_t GetAdditionCount() const { return m_additions; }
+    bool IsFrozen() const { return m_frozen; }
+    bool IsEmpty() const { return m_count == 0 && TextIsEmpty(); }
+    // Forgets every line and the first position and unfreezes the list.
+    // Clearing the execution list also forgets the object in which the last
+    // execution error arose.
+    void Clear();
+    // Releases the text, for the script engine's shutdown (before the
+    // foundation's). The list is empty afterwards.
+    void Finalize();
+
+private:
+    bool Accepts() const;
+    bool TextIsEmpty() const;
+    void NoteFirstPosition(uint16_t line, uint16_t column);
+
+    Kind m_kind;
+    QVStringRef m_text { nullptr }; // made on the first addition
+    uint16_t m_firstLine { 0 };
+    uint16_t m_firstColumn { 0 };
+    uint16_t m_count { 0 };
+    bool m_frozen { false };
+    uint32_t m_additions { 0 };
+};
+
+// The parse error list and the execution error list.
+QVScriptErrorList& QVParseErrors();
+QVScriptErrorList& QVExecutionErrors();
+
+// Records the not-implemented error at the point's current token and answers
+// the parse error: the parse of every node that this build cannot read yet.
+QVParseResult QVParseNotImplemented(QVScriptPoint& point);
+
+// Releases what both lists hold; the script engine's last step at shutdown.
+void QVScriptErrorListsFinalize();

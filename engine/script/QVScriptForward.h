@@ -1,0 +1,21 @@
+// Forward declarations of the script engine's classes, so that headers need
+// not include one another.
+#pragma once
+
+class QVChunk;
+class QVCommandCall;
+class QVContainer;
+class QVExecContext;
+class QVExpression;
+class QVFunctionCall;
+class QVObject;
+class QVParameter;
+class QVProperty;
+class QVScriptHandler;
+class QVScriptHandlerList;
+class QVScriptPoint;
+class QVStatement;
+class QVVarRef;
+class QVVariable;
+struct QVExecValue;
+struct QVKeywordEntry;
