@@ -7,6 +7,7 @@
 #include "QVCopyOnWriteInternal.h"
 
 #include "QVArray.h"
+#include "QVError.h"
 #include "QVList.h"
 #include "QVMemory.h"
 #include "QVName.h"
@@ -408,10 +409,11 @@ bool RemoveOnPath(QVArray* array, bool case_sensitive, const QVNameRef* keys, ui
         array->count -= 1;
         QVValueRelease(key);
         QVValueRelease(value);
-        // A failed shrink still leaves a valid table holding the other entries.
+        // The entry is gone either way: a failed shrink only keeps the larger
+        // table, which stays valid, so it is not reported.
         uint32_t index = CapacityIndex(array);
         if (index > 2 && array->count < kQVPrimeThresholds[index - 2] && !Resize(array, -1))
-            return false;
+            QVErrorReset();
         return true;
     }
 }

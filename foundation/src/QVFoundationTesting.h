@@ -10,5 +10,6 @@
 void QVMemoryTestFailAllocation(uint64_t nth);
 // True when the failure set by QVMemoryTestFailAllocation has happened.
 bool QVMemoryTestAllocationFailed();
-// The number of blocks allocated through QVMemory and not yet freed.
+// The number of blocks allocated through QVMemory and not yet freed, not
+// counting the blocks the value core keeps on its free lists.
 int64_t QVMemoryTestLiveBlocks();

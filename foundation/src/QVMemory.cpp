@@ -5,6 +5,7 @@
 
 #include "QVError.h"
 #include "QVFoundationTesting.h"
+#include "QVValueInternal.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -66,7 +67,9 @@ bool QVMemoryTestAllocationFailed()
 
 int64_t QVMemoryTestLiveBlocks()
 {
-    return s_live_blocks;
+    // Blocks that the value core keeps on its free lists for reuse are not
+    // live: whether a release pools or frees a block depends on the lists.
+    return s_live_blocks - int64_t(QVValueFreeListTotal());
 }
 
 bool QVMemoryAllocate(size_t size, void** r_block)

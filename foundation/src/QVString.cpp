@@ -624,6 +624,18 @@ bool QVStringCreateMutable(uint32_t capacity_hint, QVStringRef* r_string)
 
 QVStringRef QVSTR(const char* cstring)
 {
+    // A constant that exists already is found through a string on the stack
+    // that borrows the C string, so asking for it again needs no memory.
+    size_t length = cstring != nullptr ? std::strlen(cstring) : 0;
+    if (length != 0 && length <= kQVStringMaximumLength) {
+        QVString probe {};
+        probe.header.references = 1;
+        probe.header.flags = kQVValueTypeCodeString << kQVValueTypeCodeShift;
+        probe.length = uint32_t(length);
+        probe.native = const_cast<char*>(cstring);
+        if (QVValueRef found = QVValueUniqueTableLookup(&probe))
+            return static_cast<QVStringRef>(QVValueKeepConstant(QVValueRetain(found)));
+    }
     QVStringRef string;
     if (!QVStringCreateWithCString(cstring, &string)) return nullptr;
     QVValueRef unique;

@@ -527,6 +527,16 @@ bool QVValueCopyDescription(QVValueRef value, QVStringRef* r_description)
     return false;
 }
 
+QVValueRef QVValueUniqueTableLookup(QVValueRef value)
+{
+    if (QVValueIsUnique(value))
+        return value;
+    UniqueSlot* slot = UniqueTableFind(value, QVValueHash(value));
+    if (slot == nullptr || SlotIsEmpty(*slot) || SlotIsDeleted(*slot))
+        return nullptr;
+    return slot->value;
+}
+
 bool QVValueInter(QVValueRef value, QVValueRef* r_unique)
 {
     return ValueInter(value, false, r_unique);
@@ -604,6 +614,14 @@ void QVValueReleaseConstants()
 uint32_t QVValueFreeListCount(QVValueTypeCode code)
 {
     return code < kPooledTypeCodes ? s_free_lists[code].count : 0;
+}
+
+uint32_t QVValueFreeListTotal()
+{
+    uint32_t total = 0;
+    for (const FreeList& list : s_free_lists)
+        total += list.count;
+    return total;
 }
 
 uint32_t QVValueUniqueTableCapacity()

@@ -86,6 +86,9 @@ bool QVValueAllocate(QVValueTypeCode code, size_t block_size, QVValueRef* r_valu
 void QVValueDestroy(QVValueRef value);
 bool QVValueCopyDispatch(QVValueRef value, bool release, QVValueRef* r_copy);
 bool QVValueUniqueTableGrow(uint32_t extra);
+// The interned value equal to the value, without a new reference and without
+// allocating; null when there is none.
+QVValueRef QVValueUniqueTableLookup(QVValueRef value);
 
 // Process constants (the values of QVSTR and QVNAME): the registry holds one
 // reference to each distinct constant, so that asking for a constant again
@@ -97,6 +100,8 @@ void QVValueReleaseConstants();
 
 // Test views of the value core's tables.
 uint32_t QVValueFreeListCount(QVValueTypeCode code);
+// The blocks that all free lists hold together.
+uint32_t QVValueFreeListTotal();
 uint32_t QVValueUniqueTableCapacity();
 uint32_t QVValueUniqueTableCount();
 

@@ -505,6 +505,27 @@ TEST(QVArray, FailedStoresLeaveTheArrayConsistent)
     });
 }
 
+TEST(QVArray, RemovalSucceedsEvenWhenTheShrinkCannotAllocate)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    for (int i = 0; i < 12; ++i)
+        Store(array, name("k" + std::to_string(i)), i);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(QVArrayRemoveValue(array, true, name("k" + std::to_string(i))));
+    QVNameRef last = name("k6");
+    QVMemoryTestFailAllocation(1);
+    EXPECT_TRUE(QVArrayRemoveValue(array, true, last));
+    EXPECT_TRUE(QVMemoryTestAllocationFailed());
+    QVMemoryTestFailAllocation(0);
+    EXPECT_FALSE(QVErrorIsPending());
+    EXPECT_EQ(QVArrayGetCount(array), 5u);
+    EXPECT_EQ(CapacityIndex(array), 4u);
+    for (int i = 7; i < 12; ++i)
+        EXPECT_EQ(Fetch(array, true, name("k" + std::to_string(i))), i);
+    QVValueRelease(array);
+}
+
 TEST(QVArray, DeeplyNestedArraysAreFreedWithoutRecursion)
 {
     QVNameRef key = QVNAME("child");

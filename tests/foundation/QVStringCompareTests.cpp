@@ -391,14 +391,12 @@ TEST(QVStringCompare, LongCaselessTextsFindTheFirstDifference)
     }
 }
 
-TEST(QVStringCompare, RandomNativeTextsAnswerAlikeInBothForms)
+namespace {
+
+// Short random texts over an alphabet: every operation must answer the same
+// whatever the storage, and the fast paths must agree with the filter chains.
+void CheckRandomTexts(const std::u16string& alphabet, uint32_t seed)
 {
-    // Short random texts over characters that stress the native tables: case
-    // pairs inside and outside ASCII, the micro sign, the euro sign and a C1
-    // control. Every operation must answer the same whatever the storage.
-    const char16_t alphabet[] = { u'a', u'A', u'b', u'\u00E0', u'\u00C0', u'\u00B5', u'\u00FF',
-        u'\u0178', u'\u20AC', u'\u0081', u'.', u'\u0161', u'\u0160' };
-    uint32_t seed = 2024;
     auto next = [&](uint32_t bound) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % bound;
@@ -406,7 +404,7 @@ TEST(QVStringCompare, RandomNativeTextsAnswerAlikeInBothForms)
     auto random_text = [&](uint32_t max_length) {
         std::u16string text;
         for (uint32_t n = next(max_length + 1); n > 0; n--)
-            text += alphabet[next(sizeof(alphabet) / sizeof(alphabet[0]))];
+            text += alphabet[next(uint32_t(alphabet.size()))];
         return text;
     };
     for (int round = 0; round < 300; round++) {
@@ -458,4 +456,16 @@ TEST(QVStringCompare, RandomNativeTextsAnswerAlikeInBothForms)
             }
         }
     }
+}
+
+} // namespace
+
+TEST(QVStringCompare, RandomTextsAnswerAlikeInEveryForm)
+{
+    // Characters that stress the native tables: case pairs inside and outside
+    // ASCII, the micro sign, the euro sign and a C1 control.
+    CheckRandomTexts(u"aAb\u00E0\u00C0\u00B5\u00FF\u0178\u20AC\u0081.\u0161\u0160", 2024);
+    // Characters beyond the code page: combining marks, compatibility
+    // characters that fold or normalise onto others, and halves of pairs.
+    CheckRandomTexts(u"eE\u00E9\u0301k\u212A\u03A9\u2126\u03C9\xD83D\xDE00\u00B5\u039C", 7);
 }

@@ -1,0 +1,21 @@
+// Benchmarks of the script engine, run with the foundation initialised.
+
+#include "QVScriptErrorList.h"
+
+#include "QVValue.h"
+
+#include <benchmark/benchmark.h>
+
+int main(int argc, char** argv)
+{
+    if (!QVFoundationInitialize())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QVScriptErrorListsFinalize();
+    QVFoundationFinalize();
+    return 0;
+}

@@ -1,0 +1,29 @@
+// Runs the script engine's tests with the foundation initialised once around
+// them.
+
+#include "QVScriptErrorList.h"
+
+#include "QVValue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptEnvironment : public testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(QVFoundationInitialize()); }
+    void TearDown() override
+    {
+        QVScriptErrorListsFinalize();
+        QVFoundationFinalize();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new ScriptEnvironment);
+    return RUN_ALL_TESTS();
+}

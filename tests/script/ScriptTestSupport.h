@@ -1,0 +1,75 @@
+// Helpers shared by the script engine's tests: strings from test text,
+// tokenizing and parsing a text into comparable results, and reading the
+// error lists back.
+#pragma once
+
+#include "QVKeywordEntry.h"
+
+#include "QVBase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class QVScriptHandler;
+class QVScriptHandlerList;
+
+// Holds one reference to a string for the length of a test.
+class TestString {
+public:
+    // From UTF-8 test text.
+    explicit TestString(const char* utf8);
+    // From UTF-16 code units, which may include zeros.
+    explicit TestString(const std::u16string& units);
+    ~TestString();
+    TestString(const TestString&) = delete;
+    TestString& operator=(const TestString&) = delete;
+
+    QVStringRef Get() const { return m_string; }
+
+private:
+    QVStringRef m_string { nullptr };
+};
+
+// The text of a string as UTF-8, for comparisons.
+std::string StringToUtf8(QVStringRef string);
+
+// The parse and execution error lists' texts.
+std::string ParseErrorText();
+std::string ExecutionErrorText();
+
+struct TokenResult {
+    QVParseResult result;
+    QVTokenType type;
+    std::string text;
+    uint16_t line;
+    uint16_t column;
+};
+
+// Every token of a text, moving to the next line at each line end, up to
+// the end of the script or a tokenizer error (which ends the list).
+std::vector<TokenResult> Tokenize(const char* utf8, bool handler_form = true);
+
+// Only the texts of the tokens, with "|" for each line end and "" for an
+// empty token.
+std::string TokenTexts(const char* utf8);
+
+struct ExpressionResult {
+    bool parsed;
+    std::string dump; // the tree, also of a partial tree after a failure
+    std::string errors; // the parse error list afterwards
+    std::string rest; // the text of the token that follows the expression
+};
+
+// Parses one expression of a text inside a handler of a script, so that
+// words can become variables.
+ExpressionResult ParseExpressionText(const char* utf8, bool single_factor = false,
+                                     bool comma_operator = false);
+
+// Every test starts with empty error lists and default flags.
+class ScriptTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
