@@ -33,7 +33,7 @@ QVParseResult QVOperator::Parse(QVScriptPoint& point, bool the_form)
 void QVOperator::Dump(std::string& r_out) const
 {
     r_out += "(";
-    r_out += GetKeyword(m_id);
+    r_out += m_id == kQVOperatorGrouping ? "group" : GetKeyword(m_id);
     DumpOperands(r_out);
     r_out += ")";
 }

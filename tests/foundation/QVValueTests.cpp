@@ -2,10 +2,15 @@
 
 #include "QVValueInternal.h"
 
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVTypeInfo.h"
 #include "QVValue.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 TEST(QVValue, SingletonsHaveTheirTypeCodes)
@@ -85,4 +90,137 @@ TEST(QVValue, ReleasedBlockIsReusedAndFullListFrees)
     EXPECT_EQ(QVValueGetTypeCode(again), kQVValueTypeCodeNull);
     (void)last;
     QVValueRelease(again);
+}
+
+TEST(QVValue, InterningEqualStringsGivesOneInstance)
+{
+    QVStringRef first;
+    QVStringRef second;
+    ASSERT_TRUE(QVStringCreateWithCString("interned text", &first));
+    ASSERT_TRUE(QVStringCreateWithCString("interned text", &second));
+    EXPECT_NE(first, second);
+    QVValueRef unique_first;
+    QVValueRef unique_second;
+    ASSERT_TRUE(QVValueInter(first, &unique_first));
+    ASSERT_TRUE(QVValueInterAndRelease(second, &unique_second));
+    EXPECT_EQ(unique_first, unique_second);
+    EXPECT_TRUE(QVValueIsUnique(unique_first));
+    QVValueRelease(unique_first);
+    QVValueRelease(unique_second);
+    QVValueRelease(first);
+}
+
+TEST(QVValue, InterningAMutableStringStoresAnImmutableCopy)
+{
+    QVStringRef text;
+    ASSERT_TRUE(QVStringCreateMutable(0, &text));
+    ASSERT_TRUE(QVStringAppendNativeChars(text, "mutable source", 14));
+    QVValueRef unique;
+    ASSERT_TRUE(QVValueInter(text, &unique));
+    EXPECT_NE(unique, static_cast<QVValueRef>(text));
+    EXPECT_FALSE(QVStringIsMutable(static_cast<QVStringRef>(unique)));
+    EXPECT_TRUE(QVStringIsMutable(text));
+    ASSERT_TRUE(QVStringAppendNativeChars(text, "!", 1));
+    EXPECT_EQ(QVStringGetLength(static_cast<QVStringRef>(unique)), 14u);
+    QVValueRelease(unique);
+    QVValueRelease(text);
+}
+
+TEST(QVValue, UniquingTableGrowsThroughThePrimesAndReusesDeletedSlots)
+{
+    // Interning and releasing strings of a run of their own leaves deleted
+    // slots that later insertions take before the table grows.
+    uint32_t capacity = QVValueUniqueTableCapacity();
+    uint32_t count = QVValueUniqueTableCount();
+    std::vector<QVValueRef> values;
+    for (int i = 0; QVValueUniqueTableCapacity() == capacity; ++i) {
+        QVStringRef text;
+        ASSERT_TRUE(QVStringFormat(&text, "growth %d", i));
+        QVValueRef unique;
+        ASSERT_TRUE(QVValueInterAndRelease(text, &unique));
+        values.push_back(unique);
+    }
+    uint32_t grown = QVValueUniqueTableCapacity();
+    EXPECT_GT(grown, capacity);
+    bool is_prime_entry = false;
+    for (uint32_t prime : kQVPrimeCapacities)
+        is_prime_entry = is_prime_entry || prime == grown;
+    EXPECT_TRUE(is_prime_entry);
+    EXPECT_EQ(QVValueUniqueTableCount(), count + values.size());
+
+    for (QVValueRef value : values)
+        QVValueRelease(value);
+    EXPECT_EQ(QVValueUniqueTableCount(), count);
+
+    // The same number again fits into the freed slots: no growth.
+    for (size_t i = 0; i < values.size(); ++i) {
+        QVStringRef text;
+        ASSERT_TRUE(QVStringFormat(&text, "again %zu", i));
+        QVValueRef unique;
+        ASSERT_TRUE(QVValueInterAndRelease(text, &unique));
+        values[i] = unique;
+    }
+    EXPECT_EQ(QVValueUniqueTableCapacity(), grown);
+    for (QVValueRef value : values)
+        QVValueRelease(value);
+}
+
+TEST(QVValue, CustomValuesWithoutCallbacksUseIdentity)
+{
+    QVCustomValueCallbacks callbacks {};
+    QVTypeInfoRef type;
+    ASSERT_TRUE(QVCustomTypeInfoCreate(kQVNullTypeInfo, &callbacks, &type));
+    QVValueRef first;
+    QVValueRef second;
+    ASSERT_TRUE(QVValueCreateCustom(type, 16, &first));
+    ASSERT_TRUE(QVValueCreateCustom(type, 16, &second));
+    EXPECT_EQ(QVValueGetTypeCode(first), kQVValueTypeCodeCustom);
+    EXPECT_EQ(QVValueGetTypeInfo(first), type);
+    EXPECT_FALSE(QVValueIsEqualTo(first, second));
+    EXPECT_TRUE(QVValueIsEqualTo(first, first));
+    EXPECT_EQ(QVValueHash(first), QVHashPointer(first));
+    QVStringRef description;
+    ASSERT_TRUE(QVValueCopyDescription(first, &description));
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "<custom: %p>", first);
+    EXPECT_STREQ(QVStringGetCString(description), expected);
+    QVValueRelease(description);
+    QVValueRef copy;
+    ASSERT_TRUE(QVValueCopy(first, &copy));
+    EXPECT_EQ(copy, first);
+    QVValueRelease(copy);
+    EXPECT_FALSE(QVValueMutableCopy(first, &copy));
+    const unsigned char* payload = static_cast<const unsigned char*>(QVCustomValueGetPayload(first));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(payload[i], 0);
+    QVValueRelease(first);
+    QVValueRelease(second);
+    QVValueRelease(type);
+}
+
+TEST(QVValue, TypeInformationOfTypeInformationIsNull)
+{
+    EXPECT_EQ(QVValueGetTypeInfo(kQVStringTypeInfo), kQVNullTypeInfo);
+    EXPECT_EQ(QVValueGetTypeInfo(kQVNull), kQVNullTypeInfo);
+    EXPECT_EQ(QVValueGetTypeInfo(kQVTrue), kQVBooleanTypeInfo);
+}
+
+TEST(QVValue, DescriptionsOfTheSingletonsAndStrings)
+{
+    struct Case {
+        QVValueRef value;
+        const char* description;
+    };
+    QVNameRef name = QVNAME("a name");
+    const Case cases[] = {
+        { kQVNull, "<null>" }, { kQVTrue, "true" }, { kQVFalse, "false" }, { QVSTR("text"), "\"text\"" },
+        { name, "a name" },
+    };
+    for (const Case& test : cases) {
+        QVStringRef description;
+        ASSERT_TRUE(QVValueCopyDescription(test.value, &description));
+        EXPECT_STREQ(QVStringGetCString(description), test.description);
+        QVValueRelease(description);
+    }
+    QVValueLog(kQVTrue);
 }
