@@ -72,6 +72,13 @@ public:
 
 private:
     bool IsWholeChunkAt(uint32_t offset, uint32_t length);
+    // Whether the delimiter is one plain unit that a simple scan finds, with
+    // the answer kept for the immutable delimiter it was worked out for.
+    bool PlainDelimiterUnit(QVChar& r_unit);
+
+    QVStringRef m_plain_for = nullptr; // not retained; compared by identity
+    QVChar m_plain_unit = 0;
+    bool m_plain = false;
 };
 
 class QV_API QVTextChunkIteratorWord : public QVTextChunkIterator {

@@ -251,7 +251,7 @@ bool QVTextChunkIteratorDelimited::Next()
     // The common one-character delimiters (line feed, comma, tab) are found by
     // a plain scan, which gives the same answer as the general search.
     QVChar unit;
-    if (PlainDelimiter(delimiter, unit)) {
+    if (PlainDelimiterUnit(unit)) {
         bool hit = false;
         uint32_t offset = 0;
         ScanForUnit(string, unit, start, end, hit, offset);
@@ -269,6 +269,17 @@ bool QVTextChunkIteratorDelimited::Next()
     delimiter_length = found.length;
     last = found.offset + found.length == end;
     return true;
+}
+
+bool QVTextChunkIteratorDelimited::PlainDelimiterUnit(QVChar& r_unit)
+{
+    if (delimiter != m_plain_for) {
+        m_plain = PlainDelimiter(delimiter, m_plain_unit);
+        // Only an immutable delimiter's answer can be kept: its text never changes.
+        m_plain_for = QVStringIsMutable(delimiter) ? nullptr : delimiter;
+    }
+    r_unit = m_plain_unit;
+    return m_plain;
 }
 
 // Whether the text [offset, offset + length) is bounded by delimiters (or the
