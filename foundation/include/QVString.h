@@ -117,8 +117,12 @@ QV_API uint32_t QVStringGetNativeChars(
 QV_API const QVChar* QVStringGetCharPtr(QVStringRef string);
 /* The native buffer, or null when the text is stored as UTF-16. */
 QV_API const QVNativeChar* QVStringGetNativeCharPtr(QVStringRef string);
-/* Convert the storage to native text (lossy) and hand out the buffer; null
- * when memory runs out. GetCString gives null for a null string too. */
+/* Convert the storage to native text and hand out the buffer; null when
+ * memory runs out. Characters without a native byte become "?" only in a
+ * string that its caller holds alone: a shared or interned string with such
+ * characters keeps its text, and the answer is null (false for Nativize)
+ * without an error; QVStringConvertToCString gives a lossy copy of any string.
+ * GetCString gives null for a null string too. */
 QV_API const QVNativeChar* QVStringGetNativeCharPtrAndLength(
     QVStringRef string, uint32_t* r_length);
 QV_API const char* QVStringGetCString(QVStringRef string);

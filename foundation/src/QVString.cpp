@@ -450,6 +450,13 @@ bool QVStringMakeNative(QVString* string)
     if (!QVMemoryAllocate(size_t { length } + 1, &buffer)) return false;
     char* native = static_cast<char*>(buffer);
     if (MapUnitsToNative(string->chars, length, native) < length) {
+        // Replacing characters changes the text, which only the string's sole
+        // holder may see happen: a shared or interned string (whose hash the
+        // uniquing table and name table rely on) keeps its text and storage.
+        if (QVValueIsInterned(string) || string->header.references > 1) {
+            QVMemoryDeallocate(buffer);
+            return false;
+        }
         // Some unit has no native byte: compose what composes, then give each
         // remaining character (grapheme cluster) one byte, "?" for those that
         // are not one native character.

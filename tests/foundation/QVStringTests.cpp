@@ -741,3 +741,32 @@ TEST(QVString, ResolvesLeftToRightByTheFirstStrongCharacter)
         QVValueRelease(string);
     }
 }
+
+TEST(QVString, LossyNativeConversionNeverChangesSharedText)
+{
+    const QVChar units[] = { 0x03A9, u'x' };
+    QVStringRef alone;
+    ASSERT_TRUE(QVStringCreateWithChars(units, 2, &alone));
+    // A string held once may be converted in place, lossily.
+    EXPECT_STREQ(QVStringGetCString(alone), "?x");
+    QVValueRelease(alone);
+
+    QVStringRef shared;
+    ASSERT_TRUE(QVStringCreateWithChars(units, 2, &shared));
+    QVStringRef other = static_cast<QVStringRef>(QVValueRetain(shared));
+    EXPECT_EQ(QVStringGetCString(shared), nullptr);
+    EXPECT_FALSE(QVErrorIsPending());
+    EXPECT_EQ(QVStringGetCharAtIndex(other, 0), 0x03A9);
+    QVValueRelease(other);
+
+    QVValueRef interned;
+    ASSERT_TRUE(QVValueInterAndRelease(shared, &interned));
+    uint32_t hash = QVValueHash(interned);
+    EXPECT_FALSE(QVStringNativize(static_cast<QVStringRef>(interned)));
+    EXPECT_EQ(QVValueHash(interned), hash);
+    QVValueRef again;
+    ASSERT_TRUE(QVValueInter(interned, &again));
+    EXPECT_EQ(again, interned);
+    QVValueRelease(again);
+    QVValueRelease(interned);
+}
