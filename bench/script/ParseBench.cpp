@@ -1,1 +1,113 @@
-// placeholder
+// Parsing against tokenizing: a generated 5 MB script of expression lines is
+// read once by a bare tokenizer pass and once by the expression parser,
+// which builds (and frees) a tree per line. The goal is that parsing costs
+// at most four times the bare pass.
+
+#include "QVExpression.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptHandler.h"
+#include "QVScriptHandlerList.h"
+#include "QVScriptPoint.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+constexpr size_t kScriptSize = 5 * 1024 * 1024;
+
+// Lines of typical expressions: variables, numbers, literals, constants,
+// built-in functions, handler calls, operators of every strength and
+// comments.
+const std::string& GeneratedScript()
+{
+    static const std::string script = [] {
+        static const char* const kLines[] = {
+            "(alpha + 12.5) * beta - gamma / 4 -- the first term",
+            "\"some text\" & delta && \"more\" & comma",
+            "the sqrt of (epsilon ^ 2 + zeta ^ 2) >= 0.5 and not eta",
+            "abs(theta - iota) mod 360 div 90 wrap 4 # a comment",
+            "average(kappa, lambda, 3, 4) < pi or mu = 7",
+            "myHandler(nu, xi[1][\"key\"], omicron) = empty",
+            "rho bitand 255 bitor sigma bitxor tau <> 0",
+            "the length of upsilon contains \"abc\" and phi > chi",
+            "-psi ^ 2 + (omega, alpha) & space & quote /* inline */ & tab",
+        };
+        std::string text;
+        text.reserve(kScriptSize + 128);
+        for (size_t line = 0; text.size() < kScriptSize; line++) {
+            text += kLines[line % std::size(kLines)];
+            text += '\n';
+        }
+        return text;
+    }();
+    return script;
+}
+
+class ScriptText {
+public:
+    ScriptText()
+    {
+        const std::string& script = GeneratedScript();
+        QVStringCreateWithNativeChars(script.data(), static_cast<uint32_t>(script.size()),
+                                      &m_text);
+    }
+    ~ScriptText() { QVValueRelease(m_text); }
+    QVStringRef Get() const { return m_text; }
+
+private:
+    QVStringRef m_text { nullptr };
+};
+
+void BM_TokenizeScript(benchmark::State& state)
+{
+    ScriptText text;
+    for (auto _ : state) {
+        QVScriptPoint point(nullptr, nullptr, text.Get());
+        size_t tokens = 0;
+        for (;;) {
+            QVTokenType type;
+            QVParseResult result = point.NextToken(type);
+            if (result == kQVParseNormal) {
+                tokens++;
+                continue;
+            }
+            if (result != kQVParseEndOfLine || point.NextLine() != kQVParseNormal)
+                break;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * GeneratedScript().size()));
+}
+BENCHMARK(BM_TokenizeScript)->Unit(benchmark::kMillisecond);
+
+void BM_ParseScript(benchmark::State& state)
+{
+    ScriptText text;
+    for (auto _ : state) {
+        QVScriptHandlerList list;
+        QVScriptHandler handler(QVScriptHandler::kCommand, false);
+        handler.SetHandlerList(&list);
+        QVScriptPoint point(nullptr, &list, text.Get());
+        point.SetHandler(&handler);
+        size_t failures = 0;
+        for (;;) {
+            QVExpression* root = nullptr;
+            if (point.ParseExpression(false, false, root) != kQVParseNormal)
+                failures++;
+            QVExpressionDelete(root);
+            if (point.NextLine() != kQVParseNormal)
+                break;
+        }
+        benchmark::DoNotOptimize(failures);
+        QVParseErrors().Clear();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * GeneratedScript().size()));
+}
+BENCHMARK(BM_ParseScript)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -14,9 +14,10 @@
 
 int QVUtilCharsCompareCaseless(const char* a, const char* b, size_t n)
 {
+    const uint8_t* lowered = QVUtilNativeLowercaseTable();
     for (size_t index = 0; index < n; index++) {
-        auto lowered_a = static_cast<unsigned char>(QVNativeCharLowercase(a[index]));
-        auto lowered_b = static_cast<unsigned char>(QVNativeCharLowercase(b[index]));
+        int lowered_a = lowered[static_cast<unsigned char>(a[index])];
+        int lowered_b = lowered[static_cast<unsigned char>(b[index])];
         if (lowered_a != lowered_b)
             return lowered_a - lowered_b;
     }

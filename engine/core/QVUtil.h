@@ -3,6 +3,7 @@
 #pragma once
 
 #include "QVBase.h"
+#include "QVString.h"
 
 #include <stddef.h>
 
@@ -12,6 +13,22 @@
 // stop at a zero byte, so the caller makes sure a difference comes before
 // either buffer ends.
 int QVUtilCharsCompareCaseless(const char* a, const char* b, size_t n);
+
+// The lower-case partner of each native byte, as QVUtilCharsCompareCaseless
+// lowers them; read from the code page once, at first use.
+inline const uint8_t* QVUtilNativeLowercaseTable()
+{
+    static const struct Table {
+        uint8_t lowered[256];
+        Table()
+        {
+            for (unsigned byte = 0; byte < 256; byte++)
+                lowered[byte] = static_cast<uint8_t>(
+                    QVNativeCharLowercase(static_cast<QVNativeChar>(byte)));
+        }
+    } s_table;
+    return s_table.lowered;
+}
 
 // Formats a double as printf's "%0*.*f" with the width and the maximum
 // number of decimals, then removes trailing zeros down to the minimum number

@@ -1027,25 +1027,35 @@ constexpr bool WideClassesAreSorted()
 }
 static_assert(WideClassesAreSorted());
 
-// The caseless order of a token against an entry name: the token's n
-// characters against the name's first n; a longer name sorts after the token.
-int CompareTokenWithName(const char* text, uint32_t length, const char* name)
+// The caseless order of a token, already lowered, against an entry name:
+// the token's n characters against the name's first n, a longer name sorting
+// after the token. The same order as QVUtilCharsCompareCaseless, with the
+// token lowered once instead of at every comparison.
+int CompareLoweredWithName(const uint8_t* lowered_text, uint32_t length, const char* name,
+                           const uint8_t* lowered)
 {
-    int order = QVUtilCharsCompareCaseless(text, name, length);
-    if (order == 0 && name[length] != '\0')
-        return -1;
-    return order;
+    for (uint32_t index = 0; index < length; index++) {
+        int name_byte = static_cast<unsigned char>(name[index]);
+        if (lowered_text[index] != name_byte) {
+            // Names are stored in lower case but for a few; lower only then.
+            name_byte = lowered[name_byte];
+            if (lowered_text[index] != name_byte)
+                return lowered_text[index] - name_byte;
+        }
+    }
+    return name[length] != '\0' ? -1 : 0;
 }
 
-// The binary search shared by the keyword tables and the constants.
+// The binary search shared by the keyword tables and the constants, over
+// the entries from low to high, for lowered text.
 template<typename Entry>
-const Entry* SearchSorted(const Entry* entries, uint32_t count, const char* text, uint32_t length)
+const Entry* SearchSorted(const Entry* entries, uint32_t low, uint32_t high,
+                          const uint8_t* lowered_text, uint32_t length)
 {
-    uint32_t low = 0;
-    uint32_t high = count;
+    const uint8_t* lowered = QVUtilNativeLowercaseTable();
     while (low < high) {
         uint32_t middle = low + (high - low) / 2;
-        int order = CompareTokenWithName(text, length, entries[middle].name);
+        int order = CompareLoweredWithName(lowered_text, length, entries[middle].name, lowered);
         if (order < 0)
             high = middle;
         else if (order > 0)
@@ -1056,20 +1066,80 @@ const Entry* SearchSorted(const Entry* entries, uint32_t count, const char* text
     return nullptr;
 }
 
+// Lowers text into a buffer of the longest keyword's size; false when the
+// text is longer (no entry can match it).
+bool LowerText(const char* text, uint32_t length, uint8_t (&r_lowered)[kQVKeywordMaximumLength])
+{
+    if (length > kQVKeywordMaximumLength)
+        return false;
+    const uint8_t* lowered = QVUtilNativeLowercaseTable();
+    for (uint32_t index = 0; index < length; index++)
+        r_lowered[index] = lowered[static_cast<unsigned char>(text[index])];
+    return true;
+}
+
+// For each table, where the entries of each lowered first byte begin: the
+// search then starts within the entries that share the token's first byte.
+struct FirstByteIndex {
+    uint16_t start[kQVKeywordTableCount][257];
+
+    FirstByteIndex()
+    {
+        const uint8_t* lowered = QVUtilNativeLowercaseTable();
+        for (uint32_t table = 0; table < kQVKeywordTableCount; table++) {
+            uint32_t entry = 0;
+            for (uint32_t byte = 0; byte <= 256; byte++) {
+                while (entry < QVKeywordTableCounts[table]
+                       && lowered[static_cast<unsigned char>(QVKeywordTables[table][entry].name[0])]
+                           < byte)
+                    entry++;
+                start[table][byte] = static_cast<uint16_t>(entry);
+            }
+        }
+    }
+};
+
+const FirstByteIndex& GetFirstByteIndex()
+{
+    static const FirstByteIndex s_index;
+    return s_index;
+}
+
 } // namespace
 
 const QVKeywordEntry* QVKeywordTableLookup(uint32_t table, const char* text, uint32_t length)
 {
-    if (table >= kQVKeywordTableCount || length == 0)
+    uint8_t lowered[kQVKeywordMaximumLength];
+    if (!LowerText(text, length, lowered))
         return nullptr;
-    return SearchSorted(QVKeywordTables[table], QVKeywordTableCounts[table], text, length);
+    return QVKeywordTableLookupLowered(table, lowered, length);
+}
+
+const QVKeywordEntry* QVKeywordTableLookupLowered(uint32_t table, const uint8_t* lowered_text,
+                                                  uint32_t length)
+{
+    if (table >= kQVKeywordTableCount || length == 0 || length > kQVKeywordMaximumLength)
+        return nullptr;
+    const uint16_t* start = GetFirstByteIndex().start[table];
+    unsigned first = lowered_text[0];
+    return SearchSorted(QVKeywordTables[table], start[first], start[first + 1], lowered_text,
+                        length);
 }
 
 const QVBuiltinConstant* QVBuiltinConstantLookup(const char* text, uint32_t length)
 {
-    if (length == 0)
+    uint8_t lowered[kQVKeywordMaximumLength];
+    if (!LowerText(text, length, lowered))
         return nullptr;
-    return SearchSorted(QVBuiltinConstants, QVBuiltinConstantCount, text, length);
+    return QVBuiltinConstantLookupLowered(lowered, length);
+}
+
+const QVBuiltinConstant* QVBuiltinConstantLookupLowered(const uint8_t* lowered_text,
+                                                        uint32_t length)
+{
+    if (length == 0 || length > kQVKeywordMaximumLength)
+        return nullptr;
+    return SearchSorted(QVBuiltinConstants, 0, QVBuiltinConstantCount, lowered_text, length);
 }
 
 bool QVBuiltinConstantIsNumber(const QVBuiltinConstant& constant)

@@ -12,6 +12,7 @@
 #include "QVScriptHandlerList.h"
 
 #include "QVEngineGlobals.h"
+#include "QVUtil.h"
 
 #include "QVData.h"
 #include "QVError.h"
@@ -151,6 +152,7 @@ void QVScriptPoint::CopyState(const QVScriptPoint& other)
     m_insideTag = other.m_insideTag;
     m_tokenInsideTag = other.m_tokenInsideTag;
     m_nesting = other.m_nesting;
+    m_loweredTokenValid = false;
 }
 
 QVScriptPoint::Mark QVScriptPoint::SaveMark() const
@@ -166,6 +168,7 @@ void QVScriptPoint::RestoreMark(const Mark& mark)
     m_previousTokenStart = mark.previousTokenStart;
     QVValueRelease(m_tokenName);
     m_tokenName = nullptr;
+    m_loweredTokenValid = false;
     m_tokenText = mark.tokenText;
     m_tokenLength = mark.tokenLength;
     m_tokenType = mark.tokenType;
@@ -289,6 +292,7 @@ uint32_t QVScriptPoint::TokenClass() const
 
 void QVScriptPoint::ClearToken()
 {
+    m_loweredTokenValid = false;
     m_tokenText = m_position;
     m_tokenLength = 0;
     QVValueRelease(m_tokenName);
@@ -592,6 +596,34 @@ QVParseResult QVScriptPoint::ReadQuotedLiteral()
 
 QVParseResult QVScriptPoint::PeekToken(QVTokenType& r_type)
 {
+    // Most tokens show their type in their first character: look past the
+    // spaces and answer without reading when nothing can be skipped there.
+    if (!m_serverScript) {
+        const QVChar* next = m_position;
+        while (*next == ' ' || *next == '\t')
+            next++;
+        uint32_t cls = *next < 128 ? ClassifyChar(*next) : kQVTokenTypeNone;
+        switch (cls) {
+        case kQVTokenTypeEndOfScript:
+            return kQVParseEndOfScript;
+        case kQVTokenTypeLineEnd:
+        case kQVTokenTypeSemicolon:
+            return kQVParseEndOfLine;
+        case kQVTokenTypeNumber:
+        case kQVTokenTypeOpenParenthesis:
+        case kQVTokenTypeCloseParenthesis:
+        case kQVTokenTypeOpenBracket:
+        case kQVTokenTypeCloseBracket:
+        case kQVTokenTypeComma:
+        case kQVTokenTypeOpenBrace:
+        case kQVTokenTypeCloseBrace:
+        case kQVTokenTypeWord:
+            r_type = static_cast<QVTokenType>(cls);
+            return kQVParseNormal;
+        default:
+            break;
+        }
+    }
     Mark mark = SaveMark();
     QVNameRef name = m_tokenName;
     m_tokenName = nullptr;
@@ -663,21 +695,30 @@ void QVScriptPoint::GetErrorPosition(uint16_t* r_line, uint16_t* r_column) const
 
 // Keywords.
 
-bool QVScriptPoint::GetNativeToken(char (&r_native)[kQVKeywordMaximumLength]) const
+// The token lowered into native bytes, or null when it is empty or longer
+// than any keyword.
+const uint8_t* QVScriptPoint::GetLoweredToken()
 {
     if (m_tokenLength <= 0 || static_cast<uint32_t>(m_tokenLength) > kQVKeywordMaximumLength)
-        return false;
-    for (int32_t index = 0; index < m_tokenLength; index++)
-        r_native[index] = QVUnicodeCharMapToNativeLossy(m_tokenText[index]);
-    return true;
+        return nullptr;
+    if (!m_loweredTokenValid) {
+        const uint8_t* lowered = QVUtilNativeLowercaseTable();
+        for (int32_t index = 0; index < m_tokenLength; index++) {
+            QVChar unit = m_tokenText[index];
+            char native = unit < 0x80 ? static_cast<char>(unit) : QVUnicodeCharMapToNativeLossy(unit);
+            m_loweredToken[index] = lowered[static_cast<unsigned char>(native)];
+        }
+        m_loweredTokenValid = true;
+    }
+    return m_loweredToken;
 }
 
-const QVKeywordEntry* QVScriptPoint::LookupToken(uint32_t table) const
+const QVKeywordEntry* QVScriptPoint::LookupToken(uint32_t table)
 {
-    char native[kQVKeywordMaximumLength];
-    if (!GetNativeToken(native))
+    const uint8_t* lowered = GetLoweredToken();
+    if (lowered == nullptr)
         return nullptr;
-    return QVKeywordTableLookup(table, native, static_cast<uint32_t>(m_tokenLength));
+    return QVKeywordTableLookupLowered(table, lowered, static_cast<uint32_t>(m_tokenLength));
 }
 
 QVParseResult QVScriptPoint::LookupKeyword(uint32_t table, const QVKeywordEntry*& r_entry)
@@ -743,12 +784,12 @@ QVParseResult QVScriptPoint::FindOrCreateUnsetVariable(QVNameRef name, QVVarRef*
     return FindOrCreateVariable(name, nullptr, r_reference);
 }
 
-const QVBuiltinConstant* QVScriptPoint::LookupBuiltinConstant() const
+const QVBuiltinConstant* QVScriptPoint::LookupBuiltinConstant()
 {
-    char native[kQVKeywordMaximumLength];
-    if (m_tokenType == kQVTokenTypeQuote || !GetNativeToken(native))
+    const uint8_t* lowered = m_tokenType == kQVTokenTypeQuote ? nullptr : GetLoweredToken();
+    if (lowered == nullptr)
         return nullptr;
-    return QVBuiltinConstantLookup(native, static_cast<uint32_t>(m_tokenLength));
+    return QVBuiltinConstantLookupLowered(lowered, static_cast<uint32_t>(m_tokenLength));
 }
 
 bool QVScriptPoint::LookupConstantValue(const char*& r_string, uint32_t& r_length)

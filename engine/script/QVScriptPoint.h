@@ -167,9 +167,9 @@ private:
     void ReadOperator();
     QVParseResult ReadQuotedLiteral();
     uint32_t TokenClass() const;
-    bool GetNativeToken(char (&r_native)[kQVKeywordMaximumLength]) const;
-    const QVKeywordEntry* LookupToken(uint32_t table) const;
-    const QVBuiltinConstant* LookupBuiltinConstant() const;
+    const uint8_t* GetLoweredToken();
+    const QVKeywordEntry* LookupToken(uint32_t table);
+    const QVBuiltinConstant* LookupBuiltinConstant();
 
     QVDataRef m_text { nullptr };
     uint32_t m_textLength { 0 };
@@ -193,4 +193,8 @@ private:
     bool m_insideTag { false };
     bool m_tokenInsideTag { false };
     uint16_t m_nesting { 0 }; // expressions being parsed inside one another
+    // The token as lowered native bytes, made once for all the tables a
+    // parser looks it up in.
+    bool m_loweredTokenValid { false };
+    uint8_t m_loweredToken[kQVKeywordMaximumLength];
 };

@@ -381,6 +381,11 @@ bool QVErrorThrow(QVErrorRef error)
     return false;
 }
 
+bool QVErrorCanReportOutOfMemory()
+{
+    return s_out_of_memory_error != nullptr;
+}
+
 bool QVErrorThrowOutOfMemory()
 {
     if (s_out_of_memory_error == nullptr)

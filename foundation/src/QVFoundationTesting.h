@@ -6,7 +6,8 @@
 #include <cstdint>
 
 // Makes the n-th allocation from now fail (1 is the next one); 0 turns the
-// failure off. Allocations count every QVMemory call that takes new memory.
+// failure off. Allocations count every QVMemory call that takes new memory
+// once the out-of-memory error exists to report the failure.
 void QVMemoryTestFailAllocation(uint64_t nth);
 // True when the failure set by QVMemoryTestFailAllocation has happened.
 bool QVMemoryTestAllocationFailed();

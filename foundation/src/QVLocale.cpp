@@ -423,7 +423,8 @@ bool QVStringCopyToICUString(QVStringRef string, QVICUString* r_text)
 
 bool QVLocaleInitialize()
 {
-    return QVLocaleCreateWithName(QVSTR(kDefaultLocaleName), &kQVDefaultLocale);
+    QVStringRef name = QVSTR(kDefaultLocaleName);
+    return name != nullptr && QVLocaleCreateWithName(name, &kQVDefaultLocale);
 }
 
 void QVLocaleFinalize()

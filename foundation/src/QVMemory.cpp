@@ -19,7 +19,9 @@ int64_t s_live_blocks = 0;
 
 bool ShouldFail()
 {
-    if (s_fail_countdown == 0)
+    // Injected failures count only allocations that can be reported: before
+    // the error family exists a failure can only end the process.
+    if (s_fail_countdown == 0 || !QVErrorCanReportOutOfMemory())
         return false;
     if (--s_fail_countdown != 0)
         return false;

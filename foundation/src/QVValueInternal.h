@@ -98,6 +98,10 @@ QVValueRef QVValueKeepConstant(QVValueRef value);
 // Releases every registered constant (during finalisation).
 void QVValueReleaseConstants();
 
+// Whether the preallocated out-of-memory error exists, so that a failed
+// allocation can be reported.
+bool QVErrorCanReportOutOfMemory();
+
 // Test views of the value core's tables.
 uint32_t QVValueFreeListCount(QVValueTypeCode code);
 // The blocks that all free lists hold together.

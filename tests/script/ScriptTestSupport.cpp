@@ -7,6 +7,7 @@
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
 #include "QVScriptPoint.h"
+#include "QVStatement.h"
 
 #include "QVEngineGlobals.h"
 
@@ -183,6 +184,13 @@ ExpressionResult ParseExpressionText(const char* utf8, bool single_factor, bool 
     else if (next == kQVParseEndOfScript)
         outcome.rest = "<end>";
     return outcome;
+}
+
+std::string Dump(const QVStatement& statement)
+{
+    std::string text;
+    statement.Dump(text);
+    return text;
 }
 
 void ScriptTest::SetUp()

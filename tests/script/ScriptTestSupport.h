@@ -67,6 +67,10 @@ struct ExpressionResult {
 ExpressionResult ParseExpressionText(const char* utf8, bool single_factor = false,
                                      bool comma_operator = false);
 
+// The one-line dump of a statement.
+class QVStatement;
+std::string Dump(const QVStatement& statement);
+
 // Every test starts with empty error lists and default flags.
 class ScriptTest : public testing::Test {
 protected:

@@ -1,0 +1,179 @@
+// The engine's byte streams: the abstract stream, the memory and callback
+// streams, and the status-answering wrappers every other part calls.
+#pragma once
+
+#include "QVBase.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Statuses shared by every reader and writer of the stack-file format.
+enum : uint32_t {
+    kQVStreamStatusNormal = 0,
+    kQVStreamStatusError = 2,
+    kQVStreamStatusEnd = 3,
+};
+typedef uint32_t QVStreamStatus;
+
+class QVByteStream {
+public:
+    virtual ~QVByteStream() = default;
+
+    // Closes the resource and deletes this object.
+    virtual void Close() = 0;
+    // True when the last read stopped because the data ended.
+    virtual bool IsExhausted() = 0;
+    virtual bool Read(void* buffer, uint32_t count, uint32_t& r_read) = 0;
+    // True only when every byte was written.
+    virtual bool Write(const void* buffer, uint32_t count) = 0;
+    // Origin above 0 counts from the start, 0 from the position, below 0 from the end.
+    virtual bool Seek(int64_t offset, int32_t origin) = 0;
+    virtual bool Truncate() = 0;
+    virtual bool Sync() = 0;
+    virtual bool Flush() = 0;
+    virtual bool PutBack(char character) = 0;
+    virtual int64_t Tell() = 0;
+    virtual void* GetFilePointer() = 0;
+    virtual int64_t GetFileSize() = 0;
+    virtual bool TakeBuffer(void*& r_buffer, size_t& r_length) = 0;
+};
+
+// A growable stream in memory, or a read-only view of a caller's buffer.
+class QVMemoryByteStream final : public QVByteStream {
+public:
+    QVMemoryByteStream() = default;
+    QVMemoryByteStream(const void* buffer, uint32_t length);
+
+    void Close() override;
+    bool IsExhausted() override { return m_exhausted != 0; }
+    bool Read(void* buffer, uint32_t count, uint32_t& r_read) override;
+    bool Write(const void* buffer, uint32_t count) override;
+    bool Seek(int64_t offset, int32_t origin) override;
+    bool Truncate() override;
+    bool Sync() override { return true; }
+    bool Flush() override { return true; }
+    bool PutBack(char character) override;
+    int64_t Tell() override { return m_position; }
+    void* GetFilePointer() override { return m_buffer; }
+    int64_t GetFileSize() override { return m_length; }
+    bool TakeBuffer(void*& r_buffer, size_t& r_length) override;
+
+    uint32_t GetCapacity() const { return m_capacity; }
+
+private:
+    bool IsBorrowed() const { return m_buffer != nullptr && m_capacity == 0; }
+
+    char* m_buffer = nullptr;
+    uint32_t m_position = 0;
+    uint32_t m_length = 0;
+    // 0 with a buffer: the buffer is the caller's and is never grown, written or freed.
+    uint32_t m_capacity = 0;
+    uint8_t m_exhausted = 0;
+};
+
+struct QVByteStreamCallbacks {
+    // Answers 0 on success, 3 at the end of the data, anything else on failure.
+    uint32_t (*read)(void* context, void* buffer, uint32_t size, uint32_t* r_read);
+    int64_t (*tell)(void* context);
+    // Each answers 0 on success.
+    uint32_t (*seek_absolute)(void* context, int64_t offset);
+    uint32_t (*seek_relative)(void* context, int64_t offset);
+};
+
+// A read-only stream whose bytes come from callbacks.
+class QVCallbackByteStream final : public QVByteStream {
+public:
+    QVCallbackByteStream(void* context, const QVByteStreamCallbacks* callbacks)
+        : m_context(context)
+        , m_callbacks(callbacks)
+    {
+    }
+
+    void Close() override { delete this; }
+    bool IsExhausted() override { return m_exhausted != 0; }
+    bool Read(void* buffer, uint32_t count, uint32_t& r_read) override;
+    bool Write(const void*, uint32_t) override { return false; }
+    bool Seek(int64_t offset, int32_t origin) override;
+    bool Truncate() override { return false; }
+    bool Sync() override { return true; }
+    bool Flush() override { return true; }
+    bool PutBack(char) override { return false; }
+    int64_t Tell() override;
+    void* GetFilePointer() override { return nullptr; }
+    int64_t GetFileSize() override { return 0; }
+    bool TakeBuffer(void*&, size_t&) override { return false; }
+
+private:
+    void* m_context;
+    const QVByteStreamCallbacks* m_callbacks;
+    uint8_t m_exhausted = 0;
+};
+
+// While set, every read wrapper fails at once with status 2.
+extern uint8_t QVIOAbortFlag;
+// Lets QVByteStreamOpenFile ask for a memory-mapped stream.
+extern uint8_t QVAllowFileMapping;
+// The standard input stream; writes addressed to it are accepted and dropped.
+extern QVByteStream* QVStandardInputStream;
+
+QVByteStream* QVByteStreamCreateMemory();
+// The buffer stays the caller's and must outlive the stream.
+QVByteStream* QVByteStreamCreateMemoryFixed(const void* buffer, uint32_t length);
+QVByteStream* QVByteStreamCreateCallback(const QVByteStreamCallbacks* callbacks, void* context);
+
+QVStreamStatus QVByteStreamRead(void* buffer, uint32_t count, QVByteStream* stream);
+QVStreamStatus QVByteStreamReadAvailable(void* buffer, uint32_t count, QVByteStream* stream,
+                                         uint32_t& r_read);
+QVStreamStatus QVByteStreamWrite(const void* buffer, uint32_t size, uint32_t count,
+                                 QVByteStream* stream);
+QVStreamStatus QVByteStreamReadBytes(void* buffer, uint32_t count, QVByteStream* stream);
+QVStreamStatus QVByteStreamWriteBytes(const void* buffer, uint32_t count, QVByteStream* stream);
+QVStreamStatus QVByteStreamWriteAt(const void* buffer, uint32_t count, int64_t position,
+                                   QVByteStream* stream);
+QVStreamStatus QVByteStreamSeekRelative(QVByteStream* stream, int64_t offset);
+QVStreamStatus QVByteStreamSeekAbsolute(QVByteStream* stream, int64_t offset);
+QVStreamStatus QVByteStreamSeekFromEnd(QVByteStream* stream, int64_t offset);
+int64_t QVByteStreamTell(QVByteStream* stream);
+int64_t QVByteStreamGetSize(QVByteStream* stream);
+bool QVByteStreamIsAtEnd(QVByteStream* stream);
+QVStreamStatus QVByteStreamPutBack(QVByteStream* stream, char character);
+QVStreamStatus QVByteStreamTruncate(QVByteStream* stream);
+QVStreamStatus QVByteStreamSync(QVByteStream* stream);
+QVStreamStatus QVByteStreamFlush(QVByteStream* stream);
+// Closes the stream held at *x_stream; the caller clears its pointer.
+void QVByteStreamClose(QVByteStream** x_stream);
+
+// The buffer becomes the caller's, to free with QVMemoryDeallocate.
+QVStreamStatus QVByteStreamTakeBufferAndClose(QVByteStream* stream, void*& r_buffer,
+                                              size_t& r_length);
+struct QVByteStreamBuffer {
+    void* buffer;
+    size_t length;
+};
+QVStreamStatus QVByteStreamTakeBufferAndCloseTo(QVByteStream* stream, QVByteStreamBuffer& r_buffer);
+
+// File-encoding ids of text files.
+enum : uint32_t {
+    kQVFileEncodingNone = 1,
+    kQVFileEncodingUTF8 = 2,
+    kQVFileEncodingUTF16 = 3,
+    kQVFileEncodingUTF16LE = 4,
+    kQVFileEncodingUTF16BE = 5,
+    kQVFileEncodingUTF32 = 6,
+    kQVFileEncodingUTF32LE = 7,
+    kQVFileEncodingUTF32BE = 8,
+};
+typedef uint32_t QVFileEncoding;
+
+QVFileEncoding QVDetectByteOrderMark(const uint8_t* bytes, uint32_t count, uint32_t& r_mark_length);
+// Looks at the stream's first bytes and leaves its position unchanged.
+QVFileEncoding QVByteStreamDetectByteOrderMark(QVByteStream* stream, uint32_t& r_mark_length);
+// The foundation string encoding (QVStringEncoding) that decodes the text.
+uint32_t QVUtilFileEncodingToStringEncoding(QVFileEncoding encoding);
+
+// Reads one line into buffer (at most size - 1 characters, NUL-terminated, the
+// line feed dropped) and leaves the stream just after the line feed. A line
+// longer than the buffer leaves its remaining bytes for the next read.
+QVStreamStatus QVByteStreamReadLine(char* buffer, uint32_t size, QVByteStream* stream);
+// The bytes from the position to the end as a data value; always answers 0.
+QVStreamStatus QVByteStreamReadRemainingData(QVByteStream* stream, QVDataRef& r_data);

@@ -1,0 +1,430 @@
+// Object input and output streams: one 16 KB buffer between the many small
+// big-endian reads and writes of sub-records and the underlying byte stream.
+
+#include "QVObjectStream.h"
+
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVStackFileEncoding.h"
+#include "QVString.h"
+#include "QVStringEncoding.h"
+#include "QVValue.h"
+
+#include <bit>
+#include <string.h>
+
+QVObjectInputStream::QVObjectInputStream(QVByteStream* stream, uint32_t length, uint32_t version)
+    : m_stream(stream)
+    , m_remaining(length)
+    , m_version(version)
+{
+}
+
+QVObjectInputStream::~QVObjectInputStream()
+{
+    QVMemoryDeallocate(m_buffer);
+}
+
+QVStreamStatus QVObjectInputStream::Fill()
+{
+    if (m_remaining == 0)
+        return kQVStreamStatusEnd;
+    if (m_buffer == nullptr && !QVMemoryAllocate(kBufferSize, reinterpret_cast<void**>(&m_buffer)))
+        return kQVStreamStatusError;
+    if (m_position != 0) {
+        memmove(m_buffer, m_buffer + m_position, m_fill - m_position);
+        m_limit -= m_position;
+        m_fill -= m_position;
+        m_mark -= static_cast<int32_t>(m_position);
+        m_position = 0;
+    }
+    uint32_t room = kBufferSize - m_fill;
+    uint32_t count = m_remaining < room ? m_remaining : room;
+    QVStreamStatus status = QVByteStreamRead(m_buffer + m_fill, count, m_stream);
+    if (status != kQVStreamStatusNormal)
+        return status;
+    m_fill += count;
+    m_limit += count;
+    m_remaining -= count;
+    return status;
+}
+
+QVStreamStatus QVObjectInputStream::Read(void* destination, uint32_t count)
+{
+    auto* out = static_cast<uint8_t*>(destination);
+    while (count != 0) {
+        if (m_position == m_limit) {
+            QVStreamStatus status = Fill();
+            if (status != kQVStreamStatusNormal)
+                return status;
+        }
+        uint32_t available = m_limit - m_position;
+        uint32_t taken = count < available ? count : available;
+        if (out != nullptr) {
+            memcpy(out, m_buffer + m_position, taken);
+            out += taken;
+        }
+        m_position += taken;
+        count -= taken;
+    }
+    return kQVStreamStatusNormal;
+}
+
+template<typename T> QVStreamStatus QVObjectInputStream::ReadBigEndian(T& r_value)
+{
+    T value;
+    QVStreamStatus status = Read(&value, sizeof value);
+    if (status == kQVStreamStatusNormal)
+        r_value = std::byteswap(value);
+    return status;
+}
+
+QVStreamStatus QVObjectInputStream::ReadUInt8(uint8_t& r_value)
+{
+    return Read(&r_value, 1);
+}
+
+QVStreamStatus QVObjectInputStream::ReadInt8(int8_t& r_value)
+{
+    return Read(&r_value, 1);
+}
+
+QVStreamStatus QVObjectInputStream::ReadUInt16(uint16_t& r_value)
+{
+    return ReadBigEndian(r_value);
+}
+
+QVStreamStatus QVObjectInputStream::ReadInt16(int16_t& r_value)
+{
+    return ReadBigEndian(r_value);
+}
+
+QVStreamStatus QVObjectInputStream::ReadUInt32(uint32_t& r_value)
+{
+    return ReadBigEndian(r_value);
+}
+
+QVStreamStatus QVObjectInputStream::ReadInt32(int32_t& r_value)
+{
+    return ReadBigEndian(r_value);
+}
+
+QVStreamStatus QVObjectInputStream::ReadUInt64(uint64_t& r_value)
+{
+    return ReadBigEndian(r_value);
+}
+
+QVStreamStatus QVObjectInputStream::ReadFloat(float& r_value)
+{
+    uint32_t bits = 0;
+    QVStreamStatus status = ReadBigEndian(bits);
+    if (status == kQVStreamStatusNormal)
+        r_value = std::bit_cast<float>(bits);
+    return status;
+}
+
+QVStreamStatus QVObjectInputStream::ReadDouble(double& r_value)
+{
+    uint64_t bits = 0;
+    QVStreamStatus status = ReadBigEndian(bits);
+    if (status == kQVStreamStatusNormal)
+        r_value = std::bit_cast<double>(bits);
+    return status;
+}
+
+QVStreamStatus QVObjectInputStream::ReadColor(QVColor& r_color)
+{
+    QVStreamStatus status = ReadUInt16(r_color.red);
+    if (status == kQVStreamStatusNormal)
+        status = ReadUInt16(r_color.green);
+    if (status == kQVStreamStatusNormal)
+        status = ReadUInt16(r_color.blue);
+    return status;
+}
+
+QVStreamStatus QVObjectInputStream::ReadTag(uint32_t& r_tag, uint32_t& r_length,
+                                            uint32_t& r_header_size)
+{
+    uint32_t first = 0;
+    QVStreamStatus status = ReadUInt32(first);
+    if (status != kQVStreamStatusNormal)
+        return status;
+    if ((first & 0x80000000u) == 0) {
+        r_tag = first & 0xFF;
+        r_length = first >> 8;
+        r_header_size = 4;
+        return status;
+    }
+    uint32_t second = 0;
+    status = ReadUInt32(second);
+    if (status != kQVStreamStatusNormal)
+        return status;
+    r_tag = (first & 0xFF) | ((second & 0xFFFFFF) << 8);
+    r_length = ((first >> 8) & 0x7FFFFF) | ((second >> 24) << 23);
+    r_header_size = 8;
+    return status;
+}
+
+QVStreamStatus QVObjectInputStream::ReadNativeChars(char*& r_chars, uint32_t& r_length)
+{
+    // Collects bytes up to the NUL, across as many buffer refills as it takes.
+    r_chars = nullptr;
+    r_length = 0;
+    uint32_t capacity = 0;
+    for (;;) {
+        if (m_position == m_limit) {
+            QVStreamStatus status = Fill();
+            if (status != kQVStreamStatusNormal) {
+                QVMemoryDeallocate(r_chars);
+                r_chars = nullptr;
+                return status;
+            }
+        }
+        uint8_t* start = m_buffer + m_position;
+        uint32_t available = m_limit - m_position;
+        auto* nul = static_cast<uint8_t*>(memchr(start, 0, available));
+        uint32_t taken = nul != nullptr ? static_cast<uint32_t>(nul - start) : available;
+        if (r_length + taken + 1 > capacity) {
+            uint32_t grown = r_length + taken + 1;
+            void* block = nullptr;
+            if (!QVMemoryReallocate(r_chars, grown, &block)) {
+                QVMemoryDeallocate(r_chars);
+                r_chars = nullptr;
+                return kQVStreamStatusError;
+            }
+            r_chars = static_cast<char*>(block);
+            capacity = grown;
+        }
+        memcpy(r_chars + r_length, start, taken);
+        r_length += taken;
+        r_chars[r_length] = '\0';
+        m_position += taken;
+        if (nul != nullptr) {
+            m_position += 1;
+            return kQVStreamStatusNormal;
+        }
+    }
+}
+
+QVStreamStatus QVObjectInputStream::ReadStringRef(QVStringRef& r_string, bool unicode)
+{
+    if (unicode) {
+        uint32_t count = 0;
+        if (ReadUInt32(count) != kQVStreamStatusNormal)
+            return kQVStreamStatusError;
+        uint8_t* bytes = nullptr;
+        if (count != 0 && !QVMemoryAllocate(count, reinterpret_cast<void**>(&bytes)))
+            return kQVStreamStatusError;
+        bool made = Read(bytes, count) == kQVStreamStatusNormal
+            && QVStringCreateWithBytes(bytes, count, kQVStringEncodingUTF8, false, &r_string);
+        QVMemoryDeallocate(bytes);
+        return made ? kQVStreamStatusNormal : kQVStreamStatusError;
+    }
+    char* chars = nullptr;
+    uint32_t length = 0;
+    QVStreamStatus status = ReadNativeChars(chars, length);
+    if (status != kQVStreamStatusNormal)
+        return status;
+    bool made = QVStringCreateWithNativeChars(chars, length, &r_string);
+    QVMemoryDeallocate(chars);
+    return made ? kQVStreamStatusNormal : kQVStreamStatusError;
+}
+
+QVStreamStatus QVObjectInputStream::ReadTranslatedStringRef(QVStringRef& r_string)
+{
+    char* chars = nullptr;
+    uint32_t length = 0;
+    QVStreamStatus status = ReadNativeChars(chars, length);
+    if (status != kQVStreamStatusNormal)
+        return status;
+    if (QVCharsetTranslateFlag != 0)
+        for (uint32_t index = 0; index < length; index++)
+            chars[index] = static_cast<char>(QVMacRomanToNativeTable[static_cast<uint8_t>(chars[index])]);
+    bool made = QVStringCreateWithNativeChars(chars, length, &r_string);
+    QVMemoryDeallocate(chars);
+    return made ? kQVStreamStatusNormal : kQVStreamStatusError;
+}
+
+QVStreamStatus QVObjectInputStream::ReadNameRef(QVNameRef& r_name, bool unicode)
+{
+    QVStringRef string = nullptr;
+    QVStreamStatus status = ReadStringRef(string, unicode);
+    if (status != kQVStreamStatusNormal)
+        return status;
+    bool made = QVNameCreate(string, &r_name);
+    QVValueRelease(string);
+    return made ? kQVStreamStatusNormal : kQVStreamStatusError;
+}
+
+void QVObjectInputStream::Mark()
+{
+    m_mark = static_cast<int32_t>(m_position);
+}
+
+QVStreamStatus QVObjectInputStream::Skip(uint32_t count)
+{
+    int64_t distance = int64_t(m_mark) + count - int64_t(m_position);
+    if (distance < 0)
+        return kQVStreamStatusError;
+    if (distance == 0)
+        return kQVStreamStatusNormal;
+    return Read(nullptr, static_cast<uint32_t>(distance));
+}
+
+QVStreamStatus QVObjectInputStream::Flush()
+{
+    m_position = m_limit;
+    if (m_remaining == 0)
+        return kQVStreamStatusNormal;
+    // What was never loaded is skipped on the underlying stream itself.
+    QVStreamStatus status = QVByteStreamSeekRelative(m_stream, m_remaining);
+    if (status == kQVStreamStatusNormal)
+        m_remaining = 0;
+    return status;
+}
+
+QVObjectOutputStream::QVObjectOutputStream(QVByteStream* stream)
+    : m_stream(stream)
+{
+    QVMemoryAllocate(kBufferSize, reinterpret_cast<void**>(&m_buffer));
+}
+
+QVObjectOutputStream::~QVObjectOutputStream()
+{
+    QVMemoryDeallocate(m_buffer);
+}
+
+QVStreamStatus QVObjectOutputStream::Flush()
+{
+    if (m_fill == m_flush_start)
+        return kQVStreamStatusNormal;
+    QVStreamStatus status
+        = QVByteStreamWrite(m_buffer + m_flush_start, 1, m_fill - m_flush_start, m_stream);
+    if (status != kQVStreamStatusNormal)
+        return status;
+    m_flush_start = 0;
+    m_fill = 0;
+    return status;
+}
+
+QVStreamStatus QVObjectOutputStream::Write(const void* bytes, uint32_t count)
+{
+    if (m_buffer == nullptr)
+        return kQVStreamStatusError;
+    auto* in = static_cast<const uint8_t*>(bytes);
+    while (count != 0) {
+        if (m_fill == kBufferSize) {
+            QVStreamStatus status = Flush();
+            if (status != kQVStreamStatusNormal)
+                return status;
+        }
+        uint32_t room = kBufferSize - m_fill;
+        uint32_t taken = count < room ? count : room;
+        memcpy(m_buffer + m_fill, in, taken);
+        m_fill += taken;
+        in += taken;
+        count -= taken;
+    }
+    return kQVStreamStatusNormal;
+}
+
+template<typename T> QVStreamStatus QVObjectOutputStream::WriteBigEndian(T value)
+{
+    T stored = std::byteswap(value);
+    return Write(&stored, sizeof stored);
+}
+
+QVStreamStatus QVObjectOutputStream::WriteUInt8(uint8_t value)
+{
+    return Write(&value, 1);
+}
+
+QVStreamStatus QVObjectOutputStream::WriteUInt16(uint16_t value)
+{
+    return WriteBigEndian(value);
+}
+
+QVStreamStatus QVObjectOutputStream::WriteUInt32(uint32_t value)
+{
+    return WriteBigEndian(value);
+}
+
+QVStreamStatus QVObjectOutputStream::WriteUInt64(uint64_t value)
+{
+    return WriteBigEndian(value);
+}
+
+QVStreamStatus QVObjectOutputStream::WriteFloat(float value)
+{
+    return WriteBigEndian(std::bit_cast<uint32_t>(value));
+}
+
+QVStreamStatus QVObjectOutputStream::WriteDouble(double value)
+{
+    return WriteBigEndian(std::bit_cast<uint64_t>(value));
+}
+
+QVStreamStatus QVObjectOutputStream::WriteColor(const QVColor& color)
+{
+    QVStreamStatus status = WriteUInt16(color.red);
+    if (status == kQVStreamStatusNormal)
+        status = WriteUInt16(color.green);
+    if (status == kQVStreamStatusNormal)
+        status = WriteUInt16(color.blue);
+    return status;
+}
+
+QVStreamStatus QVObjectOutputStream::WriteTag(uint32_t tag, uint32_t length)
+{
+    if (tag <= 0xFF && length <= 0x7FFFFF)
+        return WriteUInt32((length << 8) | tag);
+    QVStreamStatus status
+        = WriteUInt32(0x80000000u | ((length & 0x7FFFFF) << 8) | (tag & 0xFF));
+    if (status == kQVStreamStatusNormal)
+        status = WriteUInt32(((length >> 23) << 24) | ((tag >> 8) & 0xFFFFFF));
+    return status;
+}
+
+QVStreamStatus QVObjectOutputStream::WriteStringRef(QVStringRef string, bool unicode)
+{
+    if (unicode) {
+        char* bytes = nullptr;
+        uint32_t count = 0;
+        if (!QVStringConvertToUTF8(string, &bytes, &count))
+            return kQVStreamStatusError;
+        QVStreamStatus status = WriteUInt32(count);
+        if (status == kQVStreamStatusNormal)
+            status = Write(bytes, count);
+        QVMemoryDeallocate(bytes);
+        return status == kQVStreamStatusNormal ? status : kQVStreamStatusError;
+    }
+    if (string == nullptr || QVStringIsEmpty(string))
+        return WriteUInt8(0);
+    QVNativeChar* chars = nullptr;
+    uint32_t count = 0;
+    if (!QVStringConvertToNative(string, &chars, &count))
+        return kQVStreamStatusError;
+    QVStreamStatus status = Write(chars, count);
+    if (status == kQVStreamStatusNormal)
+        status = WriteUInt8(0);
+    QVMemoryDeallocate(chars);
+    return status;
+}
+
+QVStreamStatus QVObjectOutputStream::WriteNameRef(QVNameRef name, bool unicode)
+{
+    return WriteStringRef(QVNameGetString(name), unicode);
+}
+
+uint32_t QVObjectOutputStream::MeasureStringRef(QVStringRef string, bool unicode)
+{
+    if (unicode) {
+        char* bytes = nullptr;
+        uint32_t count = 0;
+        if (!QVStringConvertToUTF8(string, &bytes, &count))
+            return 4;
+        QVMemoryDeallocate(bytes);
+        return count + 4;
+    }
+    return (string == nullptr ? 0 : QVStringGetLength(string)) + 1;
+}
