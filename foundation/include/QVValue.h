@@ -58,7 +58,8 @@ QV_API uint32_t QVValueHash(QVValueRef value);
 QV_API bool QVValueCopyDescription(QVValueRef value, QVStringRef* r_description);
 QV_API bool QVValueIsUnique(QVValueRef value);
 
-/* The one interned instance equal to the value. */
+/* The one interned instance equal to the value. The AndRelease form consumes
+ * the input even when it fails. */
 QV_API bool QVValueInter(QVValueRef value, QVValueRef* r_unique);
 QV_API bool QVValueInterAndRelease(QVValueRef value, QVValueRef* r_unique);
 

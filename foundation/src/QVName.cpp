@@ -37,6 +37,17 @@ struct NameTable {
 
 NameTable s_table;
 
+// Set when finalisation found names still alive and left the table to them:
+// the last of those names to go frees the table.
+bool s_table_outlives_family = false;
+
+void DeleteTable()
+{
+    QVMemoryDeleteArray(s_table.buckets);
+    s_table = NameTable {};
+    s_table_outlives_family = false;
+}
+
 QVNameRef* BucketFor(uint32_t hash)
 {
     return &s_table.buckets[hash & (s_table.bucket_count - 1)];
@@ -155,7 +166,10 @@ void NameDestroy(QVValueRef value)
         QVValueRelease(name->key);
     } else {
         s_table.class_count -= 1;
-        ShrinkIfSparse();
+        if (s_table_outlives_family && s_table.class_count == 0)
+            DeleteTable();
+        else
+            ShrinkIfSparse();
     }
     QVValueRelease(name->string);
 }
@@ -327,6 +341,7 @@ uint32_t QVNameTableClassCount()
 bool QVNameInitialize()
 {
     QVValueSetTypeOperations(kQVValueTypeCodeName, &kNameOperations);
+    s_table_outlives_family = false;
     // A table kept by an earlier finalisation still holds live names.
     if (s_table.buckets == nullptr) {
         void* block;
@@ -350,11 +365,13 @@ void QVNameFinalize()
     kQVFalseName = nullptr;
     kQVTrueName = nullptr;
     kQVEmptyName = nullptr;
-    // Names still alive (the constants of QVNAME live for the whole process)
-    // keep the table, so that they stay reachable and are still found, and
-    // destroyed properly, should the foundation start again.
-    if (s_table.class_count != 0)
+    // Names still alive keep the table, so that they stay reachable and are
+    // still found, and destroyed properly, should the foundation start again.
+    // The bridges finalise after this family and release the names of their
+    // types then; the last name to go frees the table.
+    if (s_table.class_count != 0) {
+        s_table_outlives_family = true;
         return;
-    QVMemoryDeleteArray(s_table.buckets);
-    s_table = NameTable {};
+    }
+    DeleteTable();
 }

@@ -645,11 +645,9 @@ QVStringRef QVSTR(const char* cstring)
     }
     QVStringRef string;
     if (!QVStringCreateWithCString(cstring, &string)) return nullptr;
+    // Interning consumes the string even when it fails.
     QVValueRef unique;
-    if (!QVValueInterAndRelease(string, &unique)) {
-        QVValueRelease(string);
-        return nullptr;
-    }
+    if (!QVValueInterAndRelease(string, &unique)) return nullptr;
     // The registry keeps one reference to each constant until finalisation,
     // however often it is asked for.
     return static_cast<QVStringRef>(QVValueKeepConstant(unique));

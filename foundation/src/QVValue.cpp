@@ -252,6 +252,17 @@ void UniqueTableRemove(QVValueRef value)
     QVValueHeader(value)->flags &= ~kQVValueFlagInterned;
 }
 
+// The AndRelease form consumes the input on every path, failures included:
+// once the copy has taken the input over there is no reference left to hand
+// back, so the earlier failures release it too and callers never have to
+// guess whether the input is still theirs.
+bool ValueInterFailed(QVValueRef value, bool release)
+{
+    if (release)
+        QVValueRelease(value);
+    return false;
+}
+
 bool ValueInter(QVValueRef value, bool release, QVValueRef* r_unique)
 {
     if (QVValueIsUnique(value)) {
@@ -263,7 +274,7 @@ bool ValueInter(QVValueRef value, bool release, QVValueRef* r_unique)
     UniqueSlot* slot = UniqueTableFind(value, hash);
     if (slot == nullptr) {
         if (!QVValueUniqueTableGrow(1))
-            return false;
+            return ValueInterFailed(value, release);
         slot = UniqueTableFirstEmpty(s_unique_table.slots, UniqueCapacity(), hash);
     }
 
@@ -279,9 +290,10 @@ bool ValueInter(QVValueRef value, bool release, QVValueRef* r_unique)
         return true;
     }
 
+    // A copy that fails leaves its input untouched, whatever the release flag.
     QVValueRef copy;
     if (!QVValueCopyDispatch(value, release, &copy))
-        return false;
+        return ValueInterFailed(value, release);
     // Copying may itself have interned something (a string's constant, say)
     // and moved the table, so look the slot up again for the copy.
     slot = UniqueTableFind(copy, hash);

@@ -1,7 +1,10 @@
-// Tests of the value core: singletons, retain and release, and the free lists.
+// Tests of the value core: singletons, retain and release, the free lists and
+// the uniquing table.
 
 #include "QVValueInternal.h"
 
+#include "QVError.h"
+#include "QVFoundationTesting.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVString.h"
@@ -12,6 +15,24 @@
 
 #include <cstdio>
 #include <vector>
+
+namespace {
+
+// Interns strings of a run of their own ("prefix 0", "prefix 1", ...) while
+// the condition holds, keeping each interned instance.
+template<typename Condition>
+void InternNewStringsWhile(const char* prefix, Condition condition, std::vector<QVValueRef>& values)
+{
+    for (int i = 0; condition(); ++i) {
+        QVStringRef text;
+        ASSERT_TRUE(QVStringFormat(&text, "%s %d", prefix, i));
+        QVValueRef unique;
+        ASSERT_TRUE(QVValueInterAndRelease(text, &unique));
+        values.push_back(unique);
+    }
+}
+
+} // namespace
 
 TEST(QVValue, SingletonsHaveTheirTypeCodes)
 {
@@ -133,13 +154,8 @@ TEST(QVValue, UniquingTableGrowsThroughThePrimesAndReusesDeletedSlots)
     uint32_t capacity = QVValueUniqueTableCapacity();
     uint32_t count = QVValueUniqueTableCount();
     std::vector<QVValueRef> values;
-    for (int i = 0; QVValueUniqueTableCapacity() == capacity; ++i) {
-        QVStringRef text;
-        ASSERT_TRUE(QVStringFormat(&text, "growth %d", i));
-        QVValueRef unique;
-        ASSERT_TRUE(QVValueInterAndRelease(text, &unique));
-        values.push_back(unique);
-    }
+    ASSERT_NO_FATAL_FAILURE(InternNewStringsWhile(
+        "growth", [&] { return QVValueUniqueTableCapacity() == capacity; }, values));
     uint32_t grown = QVValueUniqueTableCapacity();
     EXPECT_GT(grown, capacity);
     bool is_prime_entry = false;
@@ -153,14 +169,51 @@ TEST(QVValue, UniquingTableGrowsThroughThePrimesAndReusesDeletedSlots)
     EXPECT_EQ(QVValueUniqueTableCount(), count);
 
     // The same number again fits into the freed slots: no growth.
-    for (size_t i = 0; i < values.size(); ++i) {
-        QVStringRef text;
-        ASSERT_TRUE(QVStringFormat(&text, "again %zu", i));
-        QVValueRef unique;
-        ASSERT_TRUE(QVValueInterAndRelease(text, &unique));
-        values[i] = unique;
-    }
+    std::vector<QVValueRef> again;
+    ASSERT_NO_FATAL_FAILURE(
+        InternNewStringsWhile("again", [&] { return again.size() < values.size(); }, again));
     EXPECT_EQ(QVValueUniqueTableCapacity(), grown);
+    for (QVValueRef value : again)
+        QVValueRelease(value);
+}
+
+TEST(QVValue, InterningThatCannotGrowTheFullTableFailsCleanly)
+{
+    // Fill every slot, so that the next new value needs the table to grow.
+    std::vector<QVValueRef> values;
+    ASSERT_NO_FATAL_FAILURE(InternNewStringsWhile(
+        "filler", [] { return QVValueUniqueTableCount() < QVValueUniqueTableCapacity(); },
+        values));
+    uint32_t capacity = QVValueUniqueTableCapacity();
+    uint32_t count = QVValueUniqueTableCount();
+
+    // Each form fails without changing the table; the plain form leaves the
+    // caller's reference alone and the AndRelease form consumes it all the same.
+    for (bool release : { false, true }) {
+        int64_t live = QVMemoryTestLiveBlocks();
+        QVStringRef text;
+        ASSERT_TRUE(QVStringCreateWithCString("one value too many", &text));
+        QVMemoryTestFailAllocation(1);
+        QVValueRef unique = nullptr;
+        bool interned
+            = release ? QVValueInterAndRelease(text, &unique) : QVValueInter(text, &unique);
+        EXPECT_TRUE(QVMemoryTestAllocationFailed());
+        QVMemoryTestFailAllocation(0);
+        EXPECT_FALSE(interned) << "release " << release;
+        EXPECT_EQ(unique, nullptr);
+        EXPECT_EQ(QVValueUniqueTableCapacity(), capacity);
+        EXPECT_EQ(QVValueUniqueTableCount(), count);
+        QVErrorRef error = nullptr;
+        ASSERT_TRUE(QVErrorCatch(&error));
+        EXPECT_EQ(QVValueGetTypeInfo(error), kQVOutOfMemoryErrorTypeInfo);
+        QVValueRelease(error);
+        if (!release) {
+            EXPECT_EQ(QVValueGetRetainCount(text), 1u);
+            EXPECT_FALSE(QVValueIsInterned(text));
+            QVValueRelease(text);
+        }
+        EXPECT_EQ(QVMemoryTestLiveBlocks(), live) << "release " << release;
+    }
     for (QVValueRef value : values)
         QVValueRelease(value);
 }
