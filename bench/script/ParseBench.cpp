@@ -53,8 +53,7 @@ public:
     ScriptText()
     {
         const std::string& script = GeneratedScript();
-        QVStringCreateWithNativeChars(script.data(), static_cast<uint32_t>(script.size()),
-                                      &m_text);
+        QVStringCreateWithNativeChars(script.data(), static_cast<uint32_t>(script.size()), &m_text);
     }
     ~ScriptText() { QVValueRelease(m_text); }
     QVStringRef Get() const { return m_text; }
@@ -76,8 +75,7 @@ void BM_TokenizeScript(benchmark::State& state)
                 tokens++;
                 continue;
             }
-            if (result != kQVParseEndOfLine || point.NextLine() != kQVParseNormal)
-                break;
+            if (result != kQVParseEndOfLine || point.NextLine() != kQVParseNormal) break;
         }
         benchmark::DoNotOptimize(tokens);
     }
@@ -97,11 +95,9 @@ void BM_ParseScript(benchmark::State& state)
         size_t failures = 0;
         for (;;) {
             QVExpression* root = nullptr;
-            if (point.ParseExpression(false, false, root) != kQVParseNormal)
-                failures++;
+            if (point.ParseExpression(false, false, root) != kQVParseNormal) failures++;
             QVExpressionDelete(root);
-            if (point.NextLine() != kQVParseNormal)
-                break;
+            if (point.NextLine() != kQVParseNormal) break;
         }
         benchmark::DoNotOptimize(failures);
         QVParseErrors().Clear();

@@ -8,11 +8,9 @@
 
 int main(int argc, char** argv)
 {
-    if (!QVFoundationInitialize())
-        return 1;
+    if (!QVFoundationInitialize()) return 1;
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     QVScriptErrorListsFinalize();

@@ -8,7 +8,10 @@ class QVObject;
 class QVObjectHandle {
 public:
     QVObjectHandle() = default;
-    explicit QVObjectHandle(QVObject* object) : m_object(object) { }
+    explicit QVObjectHandle(QVObject* object)
+        : m_object(object)
+    {
+    }
 
     // Retargets the handle; null empties it.
     void SetObject(QVObject* object) { m_object = object; }

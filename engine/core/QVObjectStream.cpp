@@ -10,6 +10,8 @@
 #include "QVStringEncoding.h"
 #include "QVValue.h"
 
+#include "QVByteOrder.h"
+
 #include <bit>
 #include <string.h>
 
@@ -75,7 +77,7 @@ template<typename T> QVStreamStatus QVObjectInputStream::ReadBigEndian(T& r_valu
     T value;
     QVStreamStatus status = Read(&value, sizeof value);
     if (status == kQVStreamStatusNormal)
-        r_value = std::byteswap(value);
+        r_value = QVByteSwap(value);
     return status;
 }
 
@@ -330,7 +332,7 @@ QVStreamStatus QVObjectOutputStream::Write(const void* bytes, uint32_t count)
 
 template<typename T> QVStreamStatus QVObjectOutputStream::WriteBigEndian(T value)
 {
-    T stored = std::byteswap(value);
+    T stored = QVByteSwap(value);
     return Write(&stored, sizeof stored);
 }
 

@@ -15,6 +15,8 @@
 #include "QVValue.h"
 #include "QVValueUtil.h"
 
+#include "QVByteOrder.h"
+
 #include <bit>
 #include <string.h>
 
@@ -66,7 +68,7 @@ namespace {
 template<typename T> T ToFileOrder(T value)
 {
     if (QVByteOrderSwapFlag != 0)
-        return std::byteswap(value);
+        return QVByteSwap(value);
     return value;
 }
 
@@ -674,7 +676,8 @@ QVStreamStatus ReadArray(bool sequence, QVValueRef& r_value, QVByteStream* strea
         QVNameRef key = nullptr;
         if (!sequence) {
             QVStringRef key_string = nullptr;
-            status = NameFromString(ReadCompactUTF8(key_string, stream), key_string, key);
+            status = ReadCompactUTF8(key_string, stream);
+            status = NameFromString(status, key_string, key);
             if (status != kQVStreamStatusNormal)
                 break;
         }
@@ -772,7 +775,8 @@ QVStreamStatus ReadTagged(QVValueRef& r_value, QVByteStream* stream)
     case kTagName: {
         QVStringRef string = nullptr;
         QVNameRef name = nullptr;
-        status = NameFromString(ReadCompactUTF8(string, stream), string, name);
+        status = ReadCompactUTF8(string, stream);
+        status = NameFromString(status, string, name);
         r_value = name;
         return status;
     }

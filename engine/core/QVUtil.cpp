@@ -18,8 +18,7 @@ int QVUtilCharsCompareCaseless(const char* a, const char* b, size_t n)
     for (size_t index = 0; index < n; index++) {
         int lowered_a = lowered[static_cast<unsigned char>(a[index])];
         int lowered_b = lowered[static_cast<unsigned char>(b[index])];
-        if (lowered_a != lowered_b)
-            return lowered_a - lowered_b;
+        if (lowered_a != lowered_b) return lowered_a - lowered_b;
     }
     return 0;
 }
@@ -36,8 +35,7 @@ size_t TrimRealText(char* text, size_t length, uint16_t minimum_decimals)
             length -= 1;
             decimals -= 1;
         }
-        if (decimals == 0)
-            length -= 1; // the point itself
+        if (decimals == 0) length -= 1; // the point itself
     }
     if (length > 1 && text[0] == '-') {
         bool only_zeros = true;
@@ -54,26 +52,23 @@ size_t TrimRealText(char* text, size_t length, uint16_t minimum_decimals)
 } // namespace
 
 bool QVUtilRealToString(double number, uint16_t width, uint16_t maximum_decimals,
-                        uint16_t minimum_decimals, QVStringRef* r_string)
+    uint16_t minimum_decimals, QVStringRef* r_string)
 {
     double printed = number;
-    if (printed >= -2.220446049250313e-15 && printed <= 0.0)
-        printed = 0.0;
-    int needed = snprintf(nullptr, 0, "%0*.*f", static_cast<int>(width),
-                          static_cast<int>(maximum_decimals), printed);
-    if (needed < 0)
-        return false;
+    if (printed >= -2.220446049250313e-15 && printed <= 0.0) printed = 0.0;
+    int needed = snprintf(
+        nullptr, 0, "%0*.*f", static_cast<int>(width), static_cast<int>(maximum_decimals), printed);
+    if (needed < 0) return false;
     char* text = nullptr;
     if (!QVMemoryNewArray(static_cast<size_t>(needed) + 1, 1, reinterpret_cast<void**>(&text)))
         return false;
     snprintf(text, static_cast<size_t>(needed) + 1, "%0*.*f", static_cast<int>(width),
-             static_cast<int>(maximum_decimals), printed);
+        static_cast<int>(maximum_decimals), printed);
     size_t length = TrimRealText(text, static_cast<size_t>(needed), minimum_decimals);
     QVStringRef string = nullptr;
     bool created = QVStringCreateWithNativeChars(text, static_cast<uint32_t>(length), &string);
     QVMemoryDeleteArray(text);
-    if (!created)
-        return false;
+    if (!created) return false;
     QVStringSetNumericValue(string, number);
     *r_string = string;
     return true;
@@ -90,8 +85,8 @@ bool QVUtilValueToString(QVValueRef value, QVStringRef* r_string)
         *r_string = QVValueRetain(value == kQVTrue ? kQVTrueString : kQVFalseString);
         return true;
     case kQVValueTypeCodeNumber:
-        return QVUtilRealToString(QVNumberFetchAsReal(static_cast<QVNumberRef>(value)), 8, 6, 0,
-                                  r_string);
+        return QVUtilRealToString(
+            QVNumberFetchAsReal(static_cast<QVNumberRef>(value)), 8, 6, 0, r_string);
     case kQVValueTypeCodeName:
         *r_string = QVValueRetain(QVNameGetString(static_cast<QVNameRef>(value)));
         return true;

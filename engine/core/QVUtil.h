@@ -23,8 +23,8 @@ inline const uint8_t* QVUtilNativeLowercaseTable()
         Table()
         {
             for (unsigned byte = 0; byte < 256; byte++)
-                lowered[byte] = static_cast<uint8_t>(
-                    QVNativeCharLowercase(static_cast<QVNativeChar>(byte)));
+                lowered[byte]
+                    = static_cast<uint8_t>(QVNativeCharLowercase(static_cast<QVNativeChar>(byte)));
         }
     } s_table;
     return s_table.lowered;
@@ -36,7 +36,7 @@ inline const uint8_t* QVUtilNativeLowercaseTable()
 // that only zeros follow, and prints values from -2.220446049250313e-15 to 0
 // as 0. The new string caches the number. False when memory runs out.
 bool QVUtilRealToString(double number, uint16_t width, uint16_t maximum_decimals,
-                        uint16_t minimum_decimals, QVStringRef* r_string);
+    uint16_t minimum_decimals, QVStringRef* r_string);
 
 // The text of a value as error hints and legacy records show it: empty for
 // null, arrays and every type without a text; "true" or "false" for

@@ -26,8 +26,7 @@ void QVCommaOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     // once the built-in library exists; it is the same join.
     QVStringRef joined = nullptr;
     bool made = QVStringCreateWithStringsAndSeparator(&joined, ',',
-                                                      static_cast<QVStringRef>(left.valueRef),
-                                                      static_cast<QVStringRef>(right.valueRef));
+        static_cast<QVStringRef>(left.valueRef), static_cast<QVStringRef>(right.valueRef));
     QVExecValueRelease(left);
     QVExecValueRelease(right);
     if (!made) {

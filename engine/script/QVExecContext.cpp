@@ -30,8 +30,8 @@ void QVExecContext::ThrowWithNumber(uint32_t code, uint32_t number)
 
 bool QVExecContext::NumberToString(double number, QVStringRef& r_string)
 {
-    return QVUtilRealToString(number, m_numberFormatWidth, m_numberFormatTrailing,
-                              m_numberFormatForce, &r_string);
+    return QVUtilRealToString(
+        number, m_numberFormatWidth, m_numberFormatTrailing, m_numberFormatForce, &r_string);
 }
 
 bool QVExecContext::ConvertToString(QVValueRef value, QVStringRef& r_string)
@@ -52,8 +52,7 @@ bool QVExecContext::ConvertToString(QVValueRef value, QVStringRef& r_string)
         auto number = static_cast<QVNumberRef>(value);
         if (QVNumberIsInteger(number)) {
             int32_t integer = QVNumberFetchAsInteger(number);
-            if (!QVStringFormat(&r_string, "%d", integer))
-                return false;
+            if (!QVStringFormat(&r_string, "%d", integer)) return false;
             QVStringSetNumericValue(r_string, integer);
             return true;
         }
@@ -72,8 +71,8 @@ bool QVExecContext::ConvertToString(QVValueRef value, QVStringRef& r_string)
     }
 }
 
-bool QVExecContext::ConvertExecValue(QVExecValue& x_source, QVExecValueType target,
-                                     QVExecValue& r_target)
+bool QVExecContext::ConvertExecValue(
+    QVExecValue& x_source, QVExecValueType target, QVExecValue& r_target)
 {
     if (x_source.type == target) {
         r_target = x_source;

@@ -6,7 +6,6 @@
 
 void QVExecValueRelease(QVExecValue& value)
 {
-    if (value.type <= kQVExecValueTypeNumber)
-        QVValueRelease(value.valueRef);
+    if (value.type <= kQVExecValueTypeNumber) QVValueRelease(value.valueRef);
     value = QVExecValueMakeNone();
 }

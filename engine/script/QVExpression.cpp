@@ -25,12 +25,10 @@ bool s_draining = false;
 
 void QVExpressionDelete(QVExpression* expression)
 {
-    if (expression == nullptr)
-        return;
+    if (expression == nullptr) return;
     expression->m_parent = s_pendingDeletions;
     s_pendingDeletions = expression;
-    if (s_draining)
-        return;
+    if (s_draining) return;
     s_draining = true;
     while (s_pendingDeletions != nullptr) {
         QVExpression* next = s_pendingDeletions;

@@ -61,12 +61,12 @@ public:
     // everything it read.
     //
     // "(" expression "," ... ")": at most seven operands into r_operands.
-    static QVParseResult ParseOperandList(QVScriptPoint& point, QVExpression** r_operands,
-                                          uint32_t& r_count);
+    static QVParseResult ParseOperandList(
+        QVScriptPoint& point, QVExpression** r_operands, uint32_t& r_count);
     // ["of" | "on"] factor: one operand that stops after its first complete
     // factor; the word is optional unless required.
-    static QVParseResult ParseOfFactor(QVScriptPoint& point, bool of_required,
-                                       QVExpression*& r_operand);
+    static QVParseResult ParseOfFactor(
+        QVScriptPoint& point, bool of_required, QVExpression*& r_operand);
     // "(" parameter "," ... ")": a chain of parameters of any length; a comma
     // just before ")" adds one empty parameter.
     static QVParseResult ParseParameterList(QVScriptPoint& point, QVParameter*& r_head);
@@ -77,7 +77,7 @@ public:
     // of-form, and the others ignore the flag. A wrong count deletes every
     // operand read and fails without recording; the caller reports it.
     static QVParseResult ParseOperands(QVScriptPoint& point, bool the_form, uint32_t minimum,
-                                       uint32_t maximum, QVExpression** r_operands);
+        uint32_t maximum, QVExpression** r_operands);
 
 protected:
     // Appends " " and the dump of each operand that is present.

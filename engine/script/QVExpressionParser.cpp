@@ -37,7 +37,10 @@ constexpr uint32_t kChunkUrl = 30;
 // Holds a name for the length of a step.
 class NameHolder {
 public:
-    explicit NameHolder(QVNameRef name) : m_name(QVValueRetain(name)) { }
+    explicit NameHolder(QVNameRef name)
+        : m_name(QVValueRetain(name))
+    {
+    }
     ~NameHolder() { QVValueRelease(m_name); }
     NameHolder(const NameHolder&) = delete;
     NameHolder& operator=(const NameHolder&) = delete;
@@ -50,8 +53,8 @@ private:
 // The state of one ParseExpression call and its steps.
 class ExpressionParser {
 public:
-    ExpressionParser(QVScriptPoint& point, bool single_factor, bool comma_operator,
-                     QVExpression*& r_root)
+    ExpressionParser(
+        QVScriptPoint& point, bool single_factor, bool comma_operator, QVExpression*& r_root)
         : m_point(point)
         , m_root(r_root)
         , m_singleFactor(single_factor)
@@ -79,6 +82,8 @@ private:
     bool IsUnaryPosition() const;
     void Attach(QVExpression* node);
     Step AttachOperand(QVExpression* node);
+    Step AttachLiteral(QVValueRef value);
+    QVExpression* TryProperty(bool the_form);
 
     QVScriptPoint& m_point;
     QVExpression*& m_root;
@@ -96,22 +101,17 @@ QVParseResult ExpressionParser::Run()
     for (;;) {
         QVTokenType type;
         QVParseResult result = m_point.NextToken(type);
-        if (result == kQVParseError)
-            return kQVParseError;
-        if (result != kQVParseNormal)
-            break;
+        if (result == kQVParseError) return kQVParseError;
+        if (result != kQVParseNormal) break;
         Step step;
         if (m_expectOperand || type == kQVTokenTypeOperator || type == kQVTokenTypeMinus
             || type == kQVTokenTypeCloseParenthesis)
             step = OperandStep(type);
         else
             step = OperatorStep(type);
-        if (step == Step::Fail)
-            return kQVParseError;
-        if (step == Step::End)
-            return kQVParseNormal;
-        if (m_singleFactor && !m_expectOperand && m_depth == 0)
-            return kQVParseNormal;
+        if (step == Step::Fail) return kQVParseError;
+        if (step == Step::End) return kQVParseNormal;
+        if (m_singleFactor && !m_expectOperand && m_depth == 0) return kQVParseNormal;
     }
     if (m_expectOperand) {
         Fail(kQVParseErrorMissingOperand);
@@ -138,11 +138,37 @@ void ExpressionParser::Attach(QVExpression* node)
 // Attaches a finished operand; an operator is expected after it.
 ExpressionParser::Step ExpressionParser::AttachOperand(QVExpression* node)
 {
-    if (node == nullptr)
-        return Fail(kQVParseErrorBadOperand);
+    if (node == nullptr) return Fail(kQVParseErrorBadOperand);
     Attach(node);
     m_expectOperand = false;
     return Step::Continue;
+}
+
+// A literal operand of the value, at the point's position.
+ExpressionParser::Step ExpressionParser::AttachLiteral(QVValueRef value)
+{
+    auto* literal = new (std::nothrow) QVLiteral(value);
+    if (literal != nullptr) literal->InitPoint(m_point);
+    return AttachOperand(literal);
+}
+
+// A property parsed speculatively from the word just read (the point backs
+// up so that the property reads it); null, with the point after the word
+// again, when it is no property.
+QVExpression* ExpressionParser::TryProperty(bool the_form)
+{
+    QVScriptPoint::Mark after_word = m_point.SaveMark();
+    m_point.Backup();
+    auto* property = new (std::nothrow) QVProperty;
+    bool parsed = false;
+    if (property != nullptr) {
+        QVSpeculativeParse speculative;
+        parsed = property->Parse(m_point, the_form) == kQVParseNormal;
+    }
+    if (parsed) return property;
+    QVExpressionDelete(property);
+    m_point.RestoreMark(after_word);
+    return nullptr;
 }
 
 ExpressionParser::Step ExpressionParser::OperandStep(QVTokenType type)
@@ -151,23 +177,17 @@ ExpressionParser::Step ExpressionParser::OperandStep(QVTokenType type)
     case kQVTokenTypeNumber: {
         QVStringRef text = m_point.GetTokenString();
         double number = 0;
-        if (!QVTypeConvertStringToReal(text, &number, false))
-            return Fail(kQVParseErrorBadNumber);
+        if (!QVTypeConvertStringToReal(text, &number, false)) return Fail(kQVParseErrorBadNumber);
         // The literal keeps the script's own text; the cached number spares
         // converting it again when it is evaluated.
         QVStringSetNumericValue(text, number);
-        auto* literal = new (std::nothrow) QVLiteral(m_point.GetTokenName());
-        if (literal != nullptr)
-            literal->InitPoint(m_point);
-        return AttachOperand(literal);
+        return AttachLiteral(m_point.GetTokenName());
     }
     case kQVTokenTypeComma: {
-        if (m_comma)
-            return Fail(kQVParseErrorOperatorWithoutOperand);
+        if (m_comma) return Fail(kQVParseErrorOperatorWithoutOperand);
         // An empty operand before a comma that does not join is empty.
         auto* literal = new (std::nothrow) QVLiteral(kQVEmptyName);
-        if (literal == nullptr)
-            return Fail(kQVParseErrorBadOperand);
+        if (literal == nullptr) return Fail(kQVParseErrorBadOperand);
         literal->InitPoint(m_point);
         Attach(literal);
         m_expectOperand = false;
@@ -176,16 +196,14 @@ ExpressionParser::Step ExpressionParser::OperandStep(QVTokenType type)
     }
     case kQVTokenTypeQuote: {
         QVStringRef text = nullptr;
-        if (!QVStringCreateWithChars(m_point.GetTokenText(),
-                                     static_cast<uint32_t>(m_point.GetTokenLength()), &text)) {
+        if (!QVStringCreateWithChars(
+                m_point.GetTokenText(), static_cast<uint32_t>(m_point.GetTokenLength()), &text)) {
             QVErrorReset();
             return Fail(kQVParseErrorBadOperand);
         }
-        auto* literal = new (std::nothrow) QVLiteral(text);
+        Step step = AttachLiteral(text);
         QVValueRelease(text);
-        if (literal != nullptr)
-            literal->InitPoint(m_point);
-        return AttachOperand(literal);
+        return step;
     }
     default:
         break;
@@ -206,8 +224,7 @@ ExpressionParser::Step ExpressionParser::OperatorStep(QVTokenType type)
     if (type == kQVTokenTypeComma) {
         if (m_comma) {
             auto* comma = new (std::nothrow) QVCommaOperator;
-            if (comma == nullptr)
-                return Fail(kQVParseErrorBadOperand);
+            if (comma == nullptr) return Fail(kQVParseErrorBadOperand);
             comma->InitPoint(m_point);
             if (m_point.InsertOperator(comma, m_current, m_root) != kQVParseNormal)
                 return Step::Fail;
@@ -233,28 +250,15 @@ ExpressionParser::Step ExpressionParser::OperatorStep(QVTokenType type)
 ExpressionParser::Step ExpressionParser::NotFoundStep(QVTokenType type)
 {
     // An operator run that is no operator cannot continue an expression.
-    if (!m_expectOperand)
-        return Fail(kQVParseErrorBadOperand);
+    if (!m_expectOperand) return Fail(kQVParseErrorBadOperand);
     if (m_theFlag) {
         // "the" and a word that is no keyword: perhaps a property.
-        QVScriptPoint::Mark after_word = m_point.SaveMark();
-        m_point.Backup();
-        auto* property = new (std::nothrow) QVProperty;
-        bool parsed = false;
-        if (property != nullptr) {
-            QVSpeculativeParse speculative;
-            parsed = property->Parse(m_point, true) == kQVParseNormal;
-        }
-        if (!parsed) {
-            QVExpressionDelete(property);
-            m_point.RestoreMark(after_word);
-            return Fail(kQVParseErrorBadOperand);
-        }
+        QVExpression* property = TryProperty(true);
+        if (property == nullptr) return Fail(kQVParseErrorBadOperand);
         m_theFlag = false;
         return AttachOperand(property);
     }
-    if (type != kQVTokenTypeWord)
-        return Fail(kQVParseErrorBadOperand);
+    if (type != kQVTokenTypeWord) return Fail(kQVParseErrorBadOperand);
     return WordStep();
 }
 
@@ -274,8 +278,7 @@ ExpressionParser::Step ExpressionParser::WordStep()
 
     if (next_is_token && next_type == kQVTokenTypeOpenParenthesis) {
         auto* call = new (std::nothrow) QVFunctionCall(name.Get());
-        if (call == nullptr)
-            return Fail(kQVParseErrorBadOperand);
+        if (call == nullptr) return Fail(kQVParseErrorBadOperand);
         if (call->Parse(m_point, false) != kQVParseNormal) {
             QVExpressionDelete(call);
             return Fail(kQVParseErrorBadOperand);
@@ -286,8 +289,7 @@ ExpressionParser::Step ExpressionParser::WordStep()
     QVVarRef* reference = nullptr;
     QVParseResult found = m_point.FindVariable(name.Get(), reference);
     if (found != kQVParseNormal) {
-        if (QVExplicitVariablesFlag)
-            return Fail(kQVParseErrorBadNumber);
+        if (QVExplicitVariablesFlag) return Fail(kQVParseErrorBadNumber);
         if (next_is_token && next_type == kQVTokenTypeOpenBracket)
             found = m_point.FindOrCreateVariable(name.Get(), kQVEmptyString, reference);
         else
@@ -296,10 +298,7 @@ ExpressionParser::Step ExpressionParser::WordStep()
     if (found != kQVParseNormal) {
         // With neither a handler nor a script to hold a variable, the word
         // reads as itself, as an unassigned variable would.
-        auto* literal = new (std::nothrow) QVLiteral(name.Get());
-        if (literal != nullptr)
-            literal->InitPoint(m_point);
-        return AttachOperand(literal);
+        return AttachLiteral(name.Get());
     }
     reference->InitPoint(m_point);
     if (reference->ParseKeys(m_point) != kQVParseNormal) {
@@ -309,8 +308,7 @@ ExpressionParser::Step ExpressionParser::WordStep()
     return AttachOperand(reference);
 }
 
-ExpressionParser::Step ExpressionParser::EntryStep(const QVKeywordEntry& entry,
-                                                   uint32_t entry_type)
+ExpressionParser::Step ExpressionParser::EntryStep(const QVKeywordEntry& entry, uint32_t entry_type)
 {
     switch (entry_type) {
     case kQVFactorTypeThe:
@@ -318,8 +316,7 @@ ExpressionParser::Step ExpressionParser::EntryStep(const QVKeywordEntry& entry,
         return Step::Continue;
     case kQVFactorTypeChunk: {
         auto* chunk = new (std::nothrow) QVChunk;
-        if (chunk == nullptr)
-            return Fail(kQVParseErrorChunk);
+        if (chunk == nullptr) return Fail(kQVParseErrorChunk);
         m_point.Backup();
         if (chunk->Parse(m_point, m_theFlag) != kQVParseNormal) {
             QVExpressionDelete(chunk);
@@ -336,8 +333,7 @@ ExpressionParser::Step ExpressionParser::EntryStep(const QVKeywordEntry& entry,
     case kQVFactorTypeBinaryOperator:
         return PlaceBinary(entry.id);
     case kQVFactorTypePlusMinus:
-        if (IsUnaryPosition())
-            return PlaceUnary(entry.id, true);
+        if (IsUnaryPosition()) return PlaceUnary(entry.id, true);
         return PlaceBinary(entry.id);
     case kQVFactorTypeCloseParenthesis:
         return CloseParenthesis();
@@ -353,8 +349,7 @@ ExpressionParser::Step ExpressionParser::EntryStep(const QVKeywordEntry& entry,
 ExpressionParser::Step ExpressionParser::FunctionStep(const QVKeywordEntry& entry)
 {
     QVExpression* function = QVFunctionCreate(entry.id);
-    if (function == nullptr)
-        return Fail(kQVParseErrorFunction);
+    if (function == nullptr) return Fail(kQVParseErrorFunction);
     NameHolder word(m_point.GetTokenName());
     QVScriptPoint::Mark after_word = m_point.SaveMark();
     uint32_t additions = QVParseErrors().GetAdditionCount();
@@ -369,44 +364,26 @@ ExpressionParser::Step ExpressionParser::FunctionStep(const QVKeywordEntry& entr
     // speculative parse drops errors: the word reads as an unquoted literal
     // and the expression goes on after it.
     m_point.RestoreMark(after_word);
-    auto* literal = new (std::nothrow) QVLiteral(word.Get());
-    if (literal != nullptr)
-        literal->InitPoint(m_point);
-    return AttachOperand(literal);
+    return AttachLiteral(word.Get());
 }
 
 ExpressionParser::Step ExpressionParser::PropertyStep()
 {
     NameHolder word(m_point.GetTokenName());
-    QVScriptPoint::Mark after_word = m_point.SaveMark();
-    m_point.Backup();
-    auto* property = new (std::nothrow) QVProperty;
-    bool parsed = false;
-    if (property != nullptr) {
-        QVSpeculativeParse speculative;
-        parsed = property->Parse(m_point, m_theFlag) == kQVParseNormal;
-    }
-    if (parsed) {
+    if (QVExpression* property = TryProperty(m_theFlag)) {
         m_theFlag = false;
         return AttachOperand(property);
     }
-    QVExpressionDelete(property);
-    m_point.RestoreMark(after_word);
-    if (m_theFlag || QVExplicitVariablesFlag)
-        return Fail(kQVParseErrorBadProperty);
+    if (m_theFlag || QVExplicitVariablesFlag) return Fail(kQVParseErrorBadProperty);
     // Without "the", a property word that is no property reads as itself.
-    auto* literal = new (std::nothrow) QVLiteral(word.Get());
-    if (literal != nullptr)
-        literal->InitPoint(m_point);
-    return AttachOperand(literal);
+    return AttachLiteral(word.Get());
 }
 
 // "+" and "-" are unary at the start, right after "(", and right after an
 // operator that still waits for its right operand.
 bool ExpressionParser::IsUnaryPosition() const
 {
-    if (m_current == nullptr)
-        return true;
+    if (m_current == nullptr) return true;
     if (m_current->GetPrecedence() == kOpenParenthesisPrecedence
         && m_current->GetRight() == nullptr)
         return true;
@@ -421,10 +398,8 @@ ExpressionParser::Step ExpressionParser::PlaceUnary(uint32_t id, bool unary_plus
     if (grouping && m_point.GetNesting() >= QVScriptPoint::kMaximumNesting)
         return Fail(kQVParseErrorBadOperand);
     QVExpression* node = QVOperatorCreate(id);
-    if (node == nullptr)
-        return Fail(kQVParseErrorBadOperand);
-    if (unary_plus_minus)
-        node->SetPrecedence(kUnaryPrecedence);
+    if (node == nullptr) return Fail(kQVParseErrorBadOperand);
+    if (unary_plus_minus) node->SetPrecedence(kUnaryPrecedence);
     QVParseResult result = node->Parse(m_point, false);
     if (result == kQVParseError) {
         QVExpressionDelete(node);
@@ -433,7 +408,7 @@ ExpressionParser::Step ExpressionParser::PlaceUnary(uint32_t id, bool unary_plus
     if (m_current == nullptr) {
         m_root = node;
     } else if (m_current->GetRight() != nullptr
-               || m_current->GetPrecedence() == QVExpression::kFactorPrecedence) {
+        || m_current->GetPrecedence() == QVExpression::kFactorPrecedence) {
         // After a complete operand (a closed parenthesis, an operator's right
         // operand, or a lone operand) an operator must come.
         QVExpressionDelete(node);
@@ -454,18 +429,15 @@ ExpressionParser::Step ExpressionParser::PlaceUnary(uint32_t id, bool unary_plus
 
 ExpressionParser::Step ExpressionParser::PlaceBinary(uint32_t id)
 {
-    if (m_expectOperand)
-        return Fail(kQVParseErrorOperatorWithoutOperand);
+    if (m_expectOperand) return Fail(kQVParseErrorOperatorWithoutOperand);
     QVExpression* node = QVOperatorCreate(id);
-    if (node == nullptr)
-        return Fail(kQVParseErrorBadOperand);
+    if (node == nullptr) return Fail(kQVParseErrorBadOperand);
     QVParseResult result = node->Parse(m_point, false);
     if (result == kQVParseError) {
         QVExpressionDelete(node);
         return Step::Fail;
     }
-    if (m_point.InsertOperator(node, m_current, m_root) != kQVParseNormal)
-        return Step::Fail;
+    if (m_point.InsertOperator(node, m_current, m_root) != kQVParseNormal) return Step::Fail;
     if (result == kQVParsePostfix) {
         // A form such as "is a number" read its own right side: its one
         // operand is the right one.
@@ -481,23 +453,19 @@ ExpressionParser::Step ExpressionParser::PlaceBinary(uint32_t id)
 ExpressionParser::Step ExpressionParser::CloseParenthesis()
 {
     if (m_depth == 0) {
-        if (m_expectOperand)
-            return Fail(kQVParseErrorMissingOperand);
+        if (m_expectOperand) return Fail(kQVParseErrorMissingOperand);
         // The ")" belongs to the caller.
         m_point.Backup();
         return Step::End;
     }
-    if (m_current->GetRight() == nullptr)
-        return Fail(kQVParseErrorMissingOperand);
+    if (m_current->GetRight() == nullptr) return Fail(kQVParseErrorMissingOperand);
     QVExpression* open = m_current;
     while (open != nullptr && open->GetPrecedence() != kOpenParenthesisPrecedence)
         open = open->GetParent();
-    if (open == nullptr)
-        return Fail(kQVParseErrorMissingOperand);
+    if (open == nullptr) return Fail(kQVParseErrorMissingOperand);
     m_depth = static_cast<uint16_t>(m_depth - 1);
     m_point.SetNesting(static_cast<uint16_t>(m_point.GetNesting() - 1));
-    if (m_depth == 0)
-        m_comma = m_callerComma;
+    if (m_depth == 0) m_comma = m_callerComma;
     // From now on the parenthesis behaves as one operand.
     open->SetPrecedence(QVExpression::kFactorPrecedence);
     m_current = open->GetParent() != nullptr ? open->GetParent() : open;
@@ -508,7 +476,9 @@ ExpressionParser::Step ExpressionParser::CloseParenthesis()
 // Restores the point's nesting when a parse ends, however it ends.
 class NestingScope {
 public:
-    explicit NestingScope(QVScriptPoint& point) : m_point(point), m_saved(point.GetNesting())
+    explicit NestingScope(QVScriptPoint& point)
+        : m_point(point)
+        , m_saved(point.GetNesting())
     {
         m_point.SetNesting(static_cast<uint16_t>(m_saved + 1));
     }
@@ -523,8 +493,8 @@ private:
 
 } // namespace
 
-QVParseResult QVScriptPoint::ParseExpression(bool single_factor, bool comma_operator,
-                                             QVExpression*& r_root)
+QVParseResult QVScriptPoint::ParseExpression(
+    bool single_factor, bool comma_operator, QVExpression*& r_root)
 {
     r_root = nullptr;
     if (m_nesting >= kMaximumNesting) {
@@ -536,8 +506,8 @@ QVParseResult QVScriptPoint::ParseExpression(bool single_factor, bool comma_oper
     return parser.Run();
 }
 
-void QVScriptPoint::AttachFactor(QVExpression* node, QVExpression*& x_current,
-                                 QVExpression*& x_root)
+void QVScriptPoint::AttachFactor(
+    QVExpression* node, QVExpression*& x_current, QVExpression*& x_root)
 {
     if (x_current != nullptr) {
         x_current->SetRight(node);
@@ -552,8 +522,8 @@ void QVScriptPoint::AttachFactor(QVExpression* node, QVExpression*& x_current,
 // operand; otherwise it climbs while the parent binds at least as tightly and
 // takes the node it reached as its left operand. Equal precedences group from
 // the left, except "^", which groups from the right.
-QVParseResult QVScriptPoint::InsertOperator(QVExpression* node, QVExpression*& x_current,
-                                            QVExpression*& x_root)
+QVParseResult QVScriptPoint::InsertOperator(
+    QVExpression* node, QVExpression*& x_current, QVExpression*& x_root)
 {
     if (x_current == nullptr) {
         QVExpressionDelete(node);
@@ -563,16 +533,15 @@ QVParseResult QVScriptPoint::InsertOperator(QVExpression* node, QVExpression*& x
     int32_t precedence = node->GetPrecedence();
     QVExpression* reached = x_current;
     if (precedence <= x_current->GetPrecedence()) {
-        while (reached->GetParent() != nullptr
-               && reached->GetParent()->GetPrecedence() >= precedence)
+        while (
+            reached->GetParent() != nullptr && reached->GetParent()->GetPrecedence() >= precedence)
             reached = reached->GetParent();
     }
     if (precedence > x_current->GetPrecedence()
         || (precedence == kPowerPrecedence && reached->GetPrecedence() == kPowerPrecedence)) {
         QVExpression* right = reached->GetRight();
         node->SetLeft(right);
-        if (right != nullptr)
-            right->SetParent(node);
+        if (right != nullptr) right->SetParent(node);
         reached->SetRight(node);
         node->SetParent(reached);
     } else {

@@ -8,28 +8,22 @@
 #pragma once
 
 #include "QVBuiltinFunction.h"
+#include "QVFlaggedNode.h"
 
-#define QV_PENDING_FUNCTION(ClassName, function_id, keyword)                                    \
-    class ClassName final : public QVPendingFunction {                                         \
-    public:                                                                                    \
-        ClassName() : QVPendingFunction(function_id, keyword) { }                              \
+#define QV_PENDING_FUNCTION(ClassName, function_id, keyword)                                       \
+    class ClassName final : public QVPendingFunction {                                             \
+    public:                                                                                        \
+        ClassName()                                                                                \
+            : QVPendingFunction(function_id, keyword)                                              \
+        {                                                                                          \
+        }                                                                                          \
     };
 
 // A setting that the factory fixes, and the function id and keyword of each
 // of its two values.
-#define QV_FLAGGED_FUNCTION(ClassName, Accessor, on_id, on_keyword, off_id, off_keyword)        \
-    class ClassName final : public QVPendingFunction {                                         \
-    public:                                                                                    \
-        explicit ClassName(bool flag)                                                          \
-            : QVPendingFunction(flag ? on_id : off_id, flag ? on_keyword : off_keyword)        \
-            , m_flag(flag)                                                                     \
-        {                                                                                      \
-        }                                                                                      \
-        bool Accessor() const { return m_flag; }                                               \
-                                                                                               \
-    private:                                                                                   \
-        bool m_flag;                                                                           \
-    };
+#define QV_FLAGGED_FUNCTION(ClassName, Accessor, on_id, on_keyword, off_id, off_keyword)           \
+    QV_FLAGGED_NODE(ClassName, QVPendingFunction, Accessor,                                        \
+        (flag ? on_id : off_id, flag ? on_keyword : off_keyword))
 
 QV_PENDING_FUNCTION(QVAnnuityFunction, 5, "annuity")
 QV_PENDING_FUNCTION(QVAtan2Function, 9, "atan2")
@@ -89,10 +83,9 @@ QV_PENDING_FUNCTION(QVVectorDotProductFunction, 275, "vectordotproduct")
 QV_FLAGGED_FUNCTION(QVBackScriptsFunction, IsFront, 84, "frontscripts", 11, "backscripts")
 QV_FLAGGED_FUNCTION(QVFilesFunction, IsFolders, 54, "folders", 70, "files")
 QV_FLAGGED_FUNCTION(QVScreenRectFunction, IsPlural, 188, "screenrects", 187, "screenrect")
-QV_FLAGGED_FUNCTION(QVControlAtLocFunction, IsScreen, 269, "controlatscreenloc", 268,
-                    "controlatloc")
-QV_FLAGGED_FUNCTION(QVMeasureTextFunction, IsUnicode, 272, "measureunicodetext", 271,
-                    "measuretext")
+QV_FLAGGED_FUNCTION(
+    QVControlAtLocFunction, IsScreen, 269, "controlatscreenloc", 268, "controlatloc")
+QV_FLAGGED_FUNCTION(QVMeasureTextFunction, IsUnicode, 272, "measureunicodetext", 271, "measuretext")
 
 // The eleven offset functions: the chunk type they count in (61 line to 71
 // byte).

@@ -11,6 +11,7 @@
 
 #include "QVModeHooks.h"
 
+#include <algorithm>
 #include <iterator>
 #include <new>
 
@@ -218,8 +219,7 @@ constexpr QVStatisticsFunctionInfo kStatistics[] = {
 template<typename Info, size_t count> constexpr bool IsSortedById(const Info (&infos)[count])
 {
     for (size_t index = 1; index < count; index++) {
-        if (infos[index - 1].functionId >= infos[index].functionId)
-            return false;
+        if (infos[index - 1].functionId >= infos[index].functionId) return false;
     }
     return true;
 }
@@ -229,18 +229,9 @@ static_assert(IsSortedById(kStatistics));
 
 template<typename Info, size_t count> const Info* FindInfo(const Info (&infos)[count], uint32_t id)
 {
-    uint32_t low = 0;
-    uint32_t high = count;
-    while (low < high) {
-        uint32_t middle = low + (high - low) / 2;
-        if (infos[middle].functionId < id)
-            low = middle + 1;
-        else if (infos[middle].functionId > id)
-            high = middle;
-        else
-            return &infos[middle];
-    }
-    return nullptr;
+    const Info* found = std::lower_bound(std::begin(infos), std::end(infos), id,
+        [](const Info& info, uint32_t key) { return info.functionId < key; });
+    return found != std::end(infos) && found->functionId == id ? found : nullptr;
 }
 
 template<typename Node, typename... Arguments> QVExpression* Make(Arguments... arguments)
@@ -252,81 +243,156 @@ template<typename Node, typename... Arguments> QVExpression* Make(Arguments... a
 QVExpression* MakeOwnFunction(uint32_t function_id)
 {
     switch (function_id) {
-    case 5: return Make<QVAnnuityFunction>();
-    case 9: return Make<QVAtan2Function>();
-    case 11: return Make<QVBackScriptsFunction>(false);
-    case 12: return Make<QVBaseConvertFunction>();
-    case 16: return Make<QVBinaryDecodeFunction>();
-    case 17: return Make<QVBinaryEncodeFunction>();
-    case 19: return Make<QVOffsetFunction>(19u, "byteoffset", 71u);
-    case 37: return Make<QVOffsetFunction>(37u, "codepointoffset", 69u);
-    case 38: return Make<QVOffsetFunction>(38u, "codeunitoffset", 70u);
-    case 40: return Make<QVCommandArgumentsFunction>();
-    case 44: return Make<QVCompoundFunction>();
-    case 48: return Make<QVCopyResourceFunction>();
-    case 53: return Make<QVDeleteResourceFunction>();
-    case 54: return Make<QVFilesFunction>(true);
-    case 59: return Make<QVDriverNamesFunction>();
-    case 60: return Make<QVDrivesFunction>();
-    case 64: return Make<QVExistsFunction>();
-    case 70: return Make<QVFilesFunction>(false);
-    case 75: return Make<QVFontNamesFunction>();
-    case 77: return Make<QVFontStylesFunction>();
-    case 78: return Make<QVFormatFunction>();
-    case 84: return Make<QVBackScriptsFunction>(true);
-    case 86: return Make<QVGetResourceFunction>();
-    case 87: return Make<QVGetResourcesFunction>();
-    case 97: return Make<QVHostNameToAddressFunction>();
-    case 99: return Make<QVIntersectFunction>();
-    case 102: return Make<QVOffsetFunction>(102u, "itemoffset", 64u);
-    case 103: return Make<QVKeysFunction>();
-    case 107: return Make<QVOffsetFunction>(107u, "lineoffset", 61u);
-    case 118: return Make<QVMatchChunkFunction>();
-    case 119: return Make<QVMatchTextFunction>();
-    case 120: return Make<QVMatrixMultiplyFunction>();
-    case 122: return Make<QVMciSendStringFunction>();
-    case 124: return Make<QVMeFunction>();
-    case 132: return Make<QVMouseFunction>();
-    case 152: return Make<QVOffsetFunction>(152u, "offset", 68u);
-    case 159: return Make<QVOwnerFunction>();
-    case 161: return Make<QVOffsetFunction>(161u, "paragraphoffset", 62u);
-    case 174: return Make<QVQueryRegistryFunction>();
-    case 179: return Make<QVReplaceTextFunction>();
-    case 181: return Make<QVRoundFunction>();
-    case 187: return Make<QVScreenRectFunction>(false);
-    case 188: return Make<QVScreenRectFunction>(true);
-    case 193: return Make<QVSelectedButtonFunction>();
-    case 194: return Make<QVSelectedChunkFunction>();
-    case 197: return Make<QVSelectedLineFunction>();
-    case 198: return Make<QVSelectedLocFunction>();
-    case 199: return Make<QVSelectedTextFunction>();
-    case 201: return Make<QVOffsetFunction>(201u, "sentenceoffset", 63u);
-    case 202: return Make<QVSetRegistryFunction>();
-    case 203: return Make<QVSetResourceFunction>();
-    case 215: return Make<QVStatRoundFunction>();
-    case 220: return Make<QVTargetFunction>();
-    case 234: return Make<QVTextDecodeFunction>();
-    case 235: return Make<QVTextEncodeFunction>();
-    case 236: return Make<QVTextHeightSumFunction>();
-    case 241: return Make<QVOffsetFunction>(241u, "tokenoffset", 67u);
-    case 242: return Make<QVTopStackFunction>();
-    case 244: return Make<QVOffsetFunction>(244u, "truewordoffset", 66u);
-    case 247: return Make<QVUniDecodeFunction>();
-    case 248: return Make<QVUniEncodeFunction>();
-    case 252: return Make<QVValueFunction>();
-    case 258: return Make<QVWithinFunction>();
-    case 259: return Make<QVOffsetFunction>(259u, "wordoffset", 65u);
-    case 262: return Make<QVHttpProxyForUrlFunction>();
-    case 263: return Make<QVArrayEncodeFunction>();
-    case 267: return Make<QVMessageDigestFunction>();
-    case 268: return Make<QVControlAtLocFunction>(false);
-    case 269: return Make<QVControlAtLocFunction>(true);
-    case 270: return Make<QVUuidFunction>();
-    case 271: return Make<QVMeasureTextFunction>(false);
-    case 272: return Make<QVMeasureTextFunction>(true);
-    case 273: return Make<QVNormalizeTextFunction>();
-    case 274: return Make<QVCodepointPropertyFunction>();
-    case 275: return Make<QVVectorDotProductFunction>();
+    case 5:
+        return Make<QVAnnuityFunction>();
+    case 9:
+        return Make<QVAtan2Function>();
+    case 11:
+        return Make<QVBackScriptsFunction>(false);
+    case 12:
+        return Make<QVBaseConvertFunction>();
+    case 16:
+        return Make<QVBinaryDecodeFunction>();
+    case 17:
+        return Make<QVBinaryEncodeFunction>();
+    case 19:
+        return Make<QVOffsetFunction>(19u, "byteoffset", 71u);
+    case 37:
+        return Make<QVOffsetFunction>(37u, "codepointoffset", 69u);
+    case 38:
+        return Make<QVOffsetFunction>(38u, "codeunitoffset", 70u);
+    case 40:
+        return Make<QVCommandArgumentsFunction>();
+    case 44:
+        return Make<QVCompoundFunction>();
+    case 48:
+        return Make<QVCopyResourceFunction>();
+    case 53:
+        return Make<QVDeleteResourceFunction>();
+    case 54:
+        return Make<QVFilesFunction>(true);
+    case 59:
+        return Make<QVDriverNamesFunction>();
+    case 60:
+        return Make<QVDrivesFunction>();
+    case 64:
+        return Make<QVExistsFunction>();
+    case 70:
+        return Make<QVFilesFunction>(false);
+    case 75:
+        return Make<QVFontNamesFunction>();
+    case 77:
+        return Make<QVFontStylesFunction>();
+    case 78:
+        return Make<QVFormatFunction>();
+    case 84:
+        return Make<QVBackScriptsFunction>(true);
+    case 86:
+        return Make<QVGetResourceFunction>();
+    case 87:
+        return Make<QVGetResourcesFunction>();
+    case 97:
+        return Make<QVHostNameToAddressFunction>();
+    case 99:
+        return Make<QVIntersectFunction>();
+    case 102:
+        return Make<QVOffsetFunction>(102u, "itemoffset", 64u);
+    case 103:
+        return Make<QVKeysFunction>();
+    case 107:
+        return Make<QVOffsetFunction>(107u, "lineoffset", 61u);
+    case 118:
+        return Make<QVMatchChunkFunction>();
+    case 119:
+        return Make<QVMatchTextFunction>();
+    case 120:
+        return Make<QVMatrixMultiplyFunction>();
+    case 122:
+        return Make<QVMciSendStringFunction>();
+    case 124:
+        return Make<QVMeFunction>();
+    case 132:
+        return Make<QVMouseFunction>();
+    case 152:
+        return Make<QVOffsetFunction>(152u, "offset", 68u);
+    case 159:
+        return Make<QVOwnerFunction>();
+    case 161:
+        return Make<QVOffsetFunction>(161u, "paragraphoffset", 62u);
+    case 174:
+        return Make<QVQueryRegistryFunction>();
+    case 179:
+        return Make<QVReplaceTextFunction>();
+    case 181:
+        return Make<QVRoundFunction>();
+    case 187:
+        return Make<QVScreenRectFunction>(false);
+    case 188:
+        return Make<QVScreenRectFunction>(true);
+    case 193:
+        return Make<QVSelectedButtonFunction>();
+    case 194:
+        return Make<QVSelectedChunkFunction>();
+    case 197:
+        return Make<QVSelectedLineFunction>();
+    case 198:
+        return Make<QVSelectedLocFunction>();
+    case 199:
+        return Make<QVSelectedTextFunction>();
+    case 201:
+        return Make<QVOffsetFunction>(201u, "sentenceoffset", 63u);
+    case 202:
+        return Make<QVSetRegistryFunction>();
+    case 203:
+        return Make<QVSetResourceFunction>();
+    case 215:
+        return Make<QVStatRoundFunction>();
+    case 220:
+        return Make<QVTargetFunction>();
+    case 234:
+        return Make<QVTextDecodeFunction>();
+    case 235:
+        return Make<QVTextEncodeFunction>();
+    case 236:
+        return Make<QVTextHeightSumFunction>();
+    case 241:
+        return Make<QVOffsetFunction>(241u, "tokenoffset", 67u);
+    case 242:
+        return Make<QVTopStackFunction>();
+    case 244:
+        return Make<QVOffsetFunction>(244u, "truewordoffset", 66u);
+    case 247:
+        return Make<QVUniDecodeFunction>();
+    case 248:
+        return Make<QVUniEncodeFunction>();
+    case 252:
+        return Make<QVValueFunction>();
+    case 258:
+        return Make<QVWithinFunction>();
+    case 259:
+        return Make<QVOffsetFunction>(259u, "wordoffset", 65u);
+    case 262:
+        return Make<QVHttpProxyForUrlFunction>();
+    case 263:
+        return Make<QVArrayEncodeFunction>();
+    case 267:
+        return Make<QVMessageDigestFunction>();
+    case 268:
+        return Make<QVControlAtLocFunction>(false);
+    case 269:
+        return Make<QVControlAtLocFunction>(true);
+    case 270:
+        return Make<QVUuidFunction>();
+    case 271:
+        return Make<QVMeasureTextFunction>(false);
+    case 272:
+        return Make<QVMeasureTextFunction>(true);
+    case 273:
+        return Make<QVNormalizeTextFunction>();
+    case 274:
+        return Make<QVCodepointPropertyFunction>();
+    case 275:
+        return Make<QVVectorDotProductFunction>();
     default:
         return nullptr;
     }
@@ -342,8 +408,7 @@ QVExpression* QVFunctionCreate(uint32_t function_id)
         return new (std::nothrow) QVOneOperandFunction(*info);
     if (const auto* info = FindInfo(kStatistics, function_id))
         return new (std::nothrow) QVStatisticsFunction(*info);
-    if (QVExpression* function = MakeOwnFunction(function_id))
-        return function;
+    if (QVExpression* function = MakeOwnFunction(function_id)) return function;
     // The template object words ("templatebutton" to "templatestack") and
     // every id beyond 280: the mode hook, which has nothing in this engine.
     return QVModeNewFunction(function_id);

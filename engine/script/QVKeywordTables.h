@@ -20,8 +20,8 @@ extern const uint16_t QVKeywordTableCounts[kQVKeywordTableCount];
 const QVKeywordEntry* QVKeywordTableLookup(uint32_t table, const char* text, uint32_t length);
 // The same for text already lowered byte by byte (QVUtilNativeLowercaseTable),
 // for callers that look one token up in several tables.
-const QVKeywordEntry* QVKeywordTableLookupLowered(uint32_t table, const uint8_t* lowered_text,
-                                                  uint32_t length);
+const QVKeywordEntry* QVKeywordTableLookupLowered(
+    uint32_t table, const uint8_t* lowered_text, uint32_t length);
 
 // A built-in constant: its name, its text (which may hold a zero byte, hence
 // the explicit length) and its number, the largest finite double when the
@@ -38,8 +38,8 @@ extern const uint16_t QVBuiltinConstantCount;
 
 // The constant of that name, found by the same caseless search, or null.
 const QVBuiltinConstant* QVBuiltinConstantLookup(const char* text, uint32_t length);
-const QVBuiltinConstant* QVBuiltinConstantLookupLowered(const uint8_t* lowered_text,
-                                                        uint32_t length);
+const QVBuiltinConstant* QVBuiltinConstantLookupLowered(
+    const uint8_t* lowered_text, uint32_t length);
 
 // True when the constant carries a number rather than only a text.
 bool QVBuiltinConstantIsNumber(const QVBuiltinConstant& constant);

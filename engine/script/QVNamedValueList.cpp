@@ -2,8 +2,12 @@
 
 #include "QVNamedValueList.h"
 
+#include "QVLiteral.h"
+
 #include "QVName.h"
 #include "QVValue.h"
+
+#include <new>
 
 QVNamedValueList::~QVNamedValueList()
 {
@@ -25,8 +29,17 @@ int32_t QVNamedValueList::Find(QVNameRef name) const
 int32_t QVNamedValueList::Add(QVNameRef name, QVValueRef value)
 {
     // Indexes are 16-bit wherever references keep them.
-    if (m_entries.size() >= UINT16_MAX)
-        return kNotFound;
+    if (m_entries.size() >= UINT16_MAX) return kNotFound;
     m_entries.push_back({ QVValueRetain(name), value != nullptr ? QVValueRetain(value) : nullptr });
     return static_cast<int32_t>(m_entries.size() - 1);
+}
+
+QVParseResult QVNamedValueList::FindLiteral(QVNameRef name, QVExpression*& r_node) const
+{
+    int32_t index = Find(name);
+    if (index == kNotFound) return kQVParseNotFound;
+    auto* literal = new (std::nothrow) QVLiteral(m_entries[static_cast<size_t>(index)].value);
+    if (literal == nullptr) return kQVParseNotFound;
+    r_node = literal;
+    return kQVParseNormal;
 }

@@ -2,6 +2,9 @@
 // declarations (locals, constants) that handlers and scripts keep.
 #pragma once
 
+#include "QVKeywordEntry.h"
+#include "QVScriptForward.h"
+
 #include "QVBase.h"
 
 #include <stdint.h>
@@ -23,6 +26,10 @@ public:
     // Appends an entry, retaining the name and the value (which may be null);
     // answers its index, or kNotFound when the list is full.
     int32_t Add(QVNameRef name, QVValueRef value);
+
+    // A literal node of the value of the entry of that name: Normal, or
+    // NotFound when there is none (or no memory for the node).
+    QVParseResult FindLiteral(QVNameRef name, QVExpression*& r_node) const;
 
     uint16_t GetCount() const { return static_cast<uint16_t>(m_entries.size()); }
     QVNameRef GetName(uint16_t index) const { return m_entries[index].name; }

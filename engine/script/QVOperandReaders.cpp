@@ -28,10 +28,8 @@ bool SkipFactor(QVScriptPoint& point, uint32_t type)
 {
     QVTokenType token_type;
     QVParseResult result = point.NextToken(token_type);
-    if (result != kQVParseNormal)
-        return false;
-    if (TokenIsFactor(point, type))
-        return true;
+    if (result != kQVParseNormal) return false;
+    if (TokenIsFactor(point, type)) return true;
     point.Backup();
     return false;
 }
@@ -49,10 +47,8 @@ bool ReadOpenParenthesis(QVScriptPoint& point)
 {
     QVTokenType token_type;
     QVParseResult result = point.NextToken(token_type);
-    if (result == kQVParseError)
-        return false;
-    if (result == kQVParseNormal && TokenIsFactor(point, kQVFactorTypeOpenParenthesis))
-        return true;
+    if (result == kQVParseError) return false;
+    if (result == kQVParseNormal && TokenIsFactor(point, kQVFactorTypeOpenParenthesis)) return true;
     QVParseErrors().AddAtPoint(kQVParseErrorMissingOpenParenthesis, point);
     return false;
 }
@@ -60,14 +56,12 @@ bool ReadOpenParenthesis(QVScriptPoint& point)
 } // namespace
 
 // "(" [expression {"," expression}] ")"
-QVParseResult QVExpression::ParseOperandList(QVScriptPoint& point, QVExpression** r_operands,
-                                             uint32_t& r_count)
+QVParseResult QVExpression::ParseOperandList(
+    QVScriptPoint& point, QVExpression** r_operands, uint32_t& r_count)
 {
     r_count = 0;
-    if (!ReadOpenParenthesis(point))
-        return kQVParseError;
-    if (SkipFactor(point, kQVFactorTypeCloseParenthesis))
-        return kQVParseNormal;
+    if (!ReadOpenParenthesis(point)) return kQVParseError;
+    if (SkipFactor(point, kQVFactorTypeCloseParenthesis)) return kQVParseNormal;
     for (;;) {
         QVExpression* operand = nullptr;
         if (point.ParseExpression(false, false, operand) != kQVParseNormal) {
@@ -97,8 +91,8 @@ QVParseResult QVExpression::ParseOperandList(QVScriptPoint& point, QVExpression*
 }
 
 // ("of" | "on") factor
-QVParseResult QVExpression::ParseOfFactor(QVScriptPoint& point, bool of_required,
-                                          QVExpression*& r_operand)
+QVParseResult QVExpression::ParseOfFactor(
+    QVScriptPoint& point, bool of_required, QVExpression*& r_operand)
 {
     if (!SkipFactor(point, kQVFactorTypeOf) && of_required) {
         QVParseErrors().AddAtPoint(kQVParseErrorMissingOf, point);
@@ -127,19 +121,16 @@ QVParseResult QVExpression::ParseParameterList(QVScriptPoint& point, QVParameter
         tail = parameter;
     };
     auto fail = [&head](uint32_t error, QVScriptPoint& at) {
-        if (error != 0)
-            QVParseErrors().AddAtPoint(error, at);
+        if (error != 0) QVParseErrors().AddAtPoint(error, at);
         QVParameterChainDelete(head);
         return kQVParseError;
     };
 
-    if (!ReadOpenParenthesis(point))
-        return kQVParseError;
+    if (!ReadOpenParenthesis(point)) return kQVParseError;
     if (!SkipFactor(point, kQVFactorTypeCloseParenthesis)) {
         for (;;) {
             auto* parameter = new (std::nothrow) QVParameter;
-            if (parameter == nullptr)
-                return fail(0, point);
+            if (parameter == nullptr) return fail(0, point);
             if (parameter->Parse(point) != kQVParseNormal) {
                 delete parameter;
                 return fail(kQVParseErrorBadOperandExpression, point);
@@ -149,15 +140,12 @@ QVParseResult QVExpression::ParseParameterList(QVScriptPoint& point, QVParameter
             QVParseResult result = point.NextToken(token_type);
             if (result == kQVParseNormal && TokenIsFactor(point, kQVFactorTypeCloseParenthesis))
                 break;
-            if (result != kQVParseNormal)
-                return fail(kQVParseErrorOperandListEnd, point);
-            if (token_type != kQVTokenTypeComma)
-                return fail(kQVParseErrorMissingComma, point);
+            if (result != kQVParseNormal) return fail(kQVParseErrorOperandListEnd, point);
+            if (token_type != kQVTokenTypeComma) return fail(kQVParseErrorMissingComma, point);
             // A comma just before ")" stands for one more, empty, parameter.
             if (SkipFactor(point, kQVFactorTypeCloseParenthesis)) {
                 auto* empty = new (std::nothrow) QVParameter;
-                if (empty == nullptr)
-                    return fail(0, point);
+                if (empty == nullptr) return fail(0, point);
                 append(empty);
                 break;
             }
@@ -168,14 +156,13 @@ QVParseResult QVExpression::ParseParameterList(QVScriptPoint& point, QVParameter
 }
 
 QVParseResult QVExpression::ParseOperands(QVScriptPoint& point, bool the_form, uint32_t minimum,
-                                          uint32_t maximum, QVExpression** r_operands)
+    uint32_t maximum, QVExpression** r_operands)
 {
     for (uint32_t index = 0; index < maximum; index++)
         r_operands[index] = nullptr;
     if (the_form && minimum == 0 && maximum <= 2) {
         // Nothing more, or "of" and a full expression.
-        if (maximum == 0 || !SkipFactor(point, kQVFactorTypeOf))
-            return kQVParseNormal;
+        if (maximum == 0 || !SkipFactor(point, kQVFactorTypeOf)) return kQVParseNormal;
         QVExpression* operand = nullptr;
         if (point.ParseExpression(false, false, operand) != kQVParseNormal) {
             QVExpressionDelete(operand);
@@ -185,13 +172,11 @@ QVParseResult QVExpression::ParseOperands(QVScriptPoint& point, bool the_form, u
         r_operands[0] = operand;
         return kQVParseNormal;
     }
-    if (the_form && minimum == 1 && maximum <= 2)
-        return ParseOfFactor(point, true, r_operands[0]);
+    if (the_form && minimum == 1 && maximum <= 2) return ParseOfFactor(point, true, r_operands[0]);
 
     QVExpression* operands[kMaximumOperands] = {};
     uint32_t count = 0;
-    if (ParseOperandList(point, operands, count) != kQVParseNormal)
-        return kQVParseError;
+    if (ParseOperandList(point, operands, count) != kQVParseNormal) return kQVParseError;
     if (count < minimum || count > maximum) {
         DeleteOperands(operands, count);
         return kQVParseError;

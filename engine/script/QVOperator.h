@@ -40,7 +40,10 @@ enum : uint32_t {
 
 class QVOperator : public QVExpression {
 public:
-    explicit QVOperator(uint32_t id) : m_id(id) { }
+    explicit QVOperator(uint32_t id)
+        : m_id(id)
+    {
+    }
 
     // "is", "there", "begins" and "ends" read words of their own after the
     // operator; every other operator reads nothing and records its position.

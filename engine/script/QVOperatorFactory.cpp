@@ -38,7 +38,6 @@ QVExpression* QVOperatorCreate(uint32_t operator_id)
     if (operator_id < kQVOperatorGrouping || operator_id > kQVOperatorLast)
         return new (std::nothrow) QVExpression;
     auto* node = new (std::nothrow) QVOperator(operator_id);
-    if (node != nullptr)
-        node->SetPrecedence(kPrecedences[operator_id]);
+    if (node != nullptr) node->SetPrecedence(kPrecedences[operator_id]);
     return node;
 }

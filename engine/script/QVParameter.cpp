@@ -46,8 +46,7 @@ void QVParameterChainDump(const QVParameter* first, std::string& r_out)
 {
     for (const QVParameter* parameter = first; parameter != nullptr;
          parameter = parameter->GetNext()) {
-        if (parameter != first)
-            r_out += ", ";
+        if (parameter != first) r_out += ", ";
         parameter->Dump(r_out);
     }
 }

@@ -4,6 +4,7 @@
 // a chain in argument order that its owner deletes.
 #pragma once
 
+#include "QVBase.h"
 #include "QVExecValue.h"
 #include "QVKeywordEntry.h"
 #include "QVScriptForward.h"
@@ -50,3 +51,7 @@ void QVParameterChainDelete(QVParameter* first);
 
 // Appends the dumps of a chain's parameters separated by ", ".
 void QVParameterChainDump(const QVParameter* first, std::string& r_out);
+
+// Appends the dump of a handler call: "(kind name parameters)".
+void QVDumpHandlerCall(
+    const char* kind, QVNameRef name, const QVParameter* parameters, std::string& r_out);

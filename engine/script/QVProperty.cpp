@@ -9,10 +9,7 @@ QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
 {
     (void)the_form;
     InitPoint(point);
-    QVTokenType token_type;
-    if (point.NextToken(token_type) == kQVParseError)
-        return kQVParseError;
-    return QVParseNotImplemented(point);
+    return QVParseNotImplementedAtNextToken(point);
 }
 
 void QVProperty::Dump(std::string& r_out) const

@@ -24,8 +24,7 @@ uint32_t FirstLineLength(QVStringRef hint)
 {
     uint32_t length = QVStringGetLength(hint);
     for (uint32_t index = 0; index < length; index++) {
-        if (QVStringGetCharAtIndex(hint, index) == '\n')
-            return index;
+        if (QVStringGetCharAtIndex(hint, index) == '\n') return index;
     }
     return length;
 }
@@ -54,6 +53,13 @@ QVParseResult QVParseNotImplemented(QVScriptPoint& point)
     return kQVParseError;
 }
 
+QVParseResult QVParseNotImplementedAtNextToken(QVScriptPoint& point)
+{
+    QVTokenType token_type;
+    if (point.NextToken(token_type) == kQVParseError) return kQVParseError;
+    return QVParseNotImplemented(point);
+}
+
 bool QVScriptErrorList::Accepts() const
 {
     return QVSpeculativeParseCount <= 0 && !m_frozen;
@@ -74,8 +80,7 @@ void QVScriptErrorList::NoteFirstPosition(uint16_t line, uint16_t column)
 
 void QVScriptErrorList::AddAtPoint(uint32_t code, QVScriptPoint& point)
 {
-    if (!Accepts())
-        return;
+    if (!Accepts()) return;
     uint16_t line = 0;
     uint16_t column = 0;
     point.GetErrorPosition(&line, &column);
@@ -87,56 +92,50 @@ void QVScriptErrorList::AddAt(uint32_t code, uint16_t line, uint16_t column, QVS
     AppendLine(code, line, column, hint);
 }
 
-void QVScriptErrorList::AddAtWithNumber(uint32_t code, uint16_t line, uint16_t column,
-                                        uint32_t number)
+void QVScriptErrorList::AddAtWithNumber(
+    uint32_t code, uint16_t line, uint16_t column, uint32_t number)
 {
-    if (!Accepts())
-        return;
+    if (!Accepts()) return;
     QVStringRef hint = nullptr;
-    if (!QVStringFormat(&hint, "%u", number)) {
-        QVErrorReset();
-        return;
-    }
-    AppendLine(code, line, column, hint);
-    QVValueRelease(hint);
+    bool made = QVStringFormat(&hint, "%u", number);
+    AppendLineAndRelease(code, line, column, made, hint);
 }
 
-void QVScriptErrorList::AddAtWithCString(uint32_t code, uint16_t line, uint16_t column,
-                                         const char* hint)
+void QVScriptErrorList::AddAtWithCString(
+    uint32_t code, uint16_t line, uint16_t column, const char* hint)
 {
-    if (!Accepts())
-        return;
+    if (!Accepts()) return;
     QVStringRef hint_string = nullptr;
-    if (hint != nullptr && !QVStringCreateWithCString(hint, &hint_string)) {
-        QVErrorReset();
-        return;
-    }
-    AppendLine(code, line, column, hint_string);
-    QVValueRelease(hint_string);
+    bool made = hint == nullptr || QVStringCreateWithCString(hint, &hint_string);
+    AppendLineAndRelease(code, line, column, made, hint_string);
 }
 
 void QVScriptErrorList::Add(uint32_t code, uint16_t line, uint16_t column, QVValueRef hint)
 {
-    if (!Accepts())
-        return;
+    if (!Accepts()) return;
     QVStringRef hint_string = nullptr;
-    if (!QVUtilValueToString(hint, &hint_string)) {
-        QVErrorReset();
-        return;
-    }
-    AppendLine(code, line, column, hint_string);
-    QVValueRelease(hint_string);
+    bool made = QVUtilValueToString(hint, &hint_string);
+    AppendLineAndRelease(code, line, column, made, hint_string);
 }
 
-void QVScriptErrorList::AppendLine(uint32_t code, uint16_t line, uint16_t column,
-                                   QVStringRef hint)
+// The end of the additions whose hint had to be made first: nothing is
+// added when making it ran out of memory.
+void QVScriptErrorList::AppendLineAndRelease(
+    uint32_t code, uint16_t line, uint16_t column, bool made, QVStringRef hint)
 {
-    if (!Accepts())
-        return;
+    if (made)
+        AppendLine(code, line, column, hint);
+    else
+        QVErrorReset();
+    QVValueRelease(hint);
+}
+
+void QVScriptErrorList::AppendLine(uint32_t code, uint16_t line, uint16_t column, QVStringRef hint)
+{
+    if (!Accepts()) return;
     m_additions += 1;
     NoteFirstPosition(line, column);
-    if (m_count > kCapacity)
-        return;
+    if (m_count > kCapacity) return;
     if (m_text == nullptr && !QVStringCreateMutable(0, &m_text)) {
         m_text = nullptr;
         QVErrorReset();
@@ -149,7 +148,7 @@ void QVScriptErrorList::AppendLine(uint32_t code, uint16_t line, uint16_t column
     if (hint != nullptr && !QVStringIsEmpty(hint)) {
         QVRange first_line = QVRangeMake(0, FirstLineLength(hint));
         made = QVStringFormat(&formatted, "%u,%u,%u,%*@", code, unsigned { line },
-                              unsigned { column }, &first_line, hint);
+            unsigned { column }, &first_line, hint);
     } else {
         made = QVStringFormat(&formatted, "%u,%u,%u", code, unsigned { line }, unsigned { column });
     }
@@ -164,8 +163,7 @@ void QVScriptErrorList::AppendLine(uint32_t code, uint16_t line, uint16_t column
 
 void QVScriptErrorList::AppendText(QVValueRef value)
 {
-    if (!Accepts())
-        return;
+    if (!Accepts()) return;
     QVStringRef text = nullptr;
     if (!QVUtilValueToString(value, &text)) {
         QVErrorReset();
@@ -217,8 +215,7 @@ void QVScriptErrorList::Clear()
     }
     QVValueRelease(m_text);
     m_text = text;
-    if (m_kind == Kind::Execution)
-        QVErrorObject.SetObject(nullptr);
+    if (m_kind == Kind::Execution) QVErrorObject.SetObject(nullptr);
 }
 
 void QVScriptErrorList::Finalize()

@@ -20,7 +20,10 @@ public:
 
     enum class Kind { Parse, Execution };
 
-    explicit constexpr QVScriptErrorList(Kind kind) : m_kind(kind) { }
+    explicit constexpr QVScriptErrorList(Kind kind)
+        : m_kind(kind)
+    {
+    }
     QVScriptErrorList(const QVScriptErrorList&) = delete;
     QVScriptErrorList& operator=(const QVScriptErrorList&) = delete;
 
@@ -52,7 +55,6 @@ public:
     // an error was reported while it read something.
     uint32_t GetAdditionCount() const { return m_additions; }
     bool IsFrozen() const { return m_frozen; }
-    bool IsEmpty() const { return m_count == 0 && TextIsEmpty(); }
     // Forgets every line and the first position and unfreezes the list.
     // Clearing the execution list also forgets the object in which the last
     // execution error arose.
@@ -63,6 +65,8 @@ public:
 
 private:
     bool Accepts() const;
+    void AppendLineAndRelease(
+        uint32_t code, uint16_t line, uint16_t column, bool made, QVStringRef hint);
     bool TextIsEmpty() const;
     void NoteFirstPosition(uint16_t line, uint16_t column);
 
@@ -82,6 +86,9 @@ QVScriptErrorList& QVExecutionErrors();
 // Records the not-implemented error at the point's current token and answers
 // the parse error: the parse of every node that this build cannot read yet.
 QVParseResult QVParseNotImplemented(QVScriptPoint& point);
+// The same for a node that begins at the next token: it reads that token
+// first, so that it is the hint.
+QVParseResult QVParseNotImplementedAtNextToken(QVScriptPoint& point);
 
 // Releases what both lists hold; the script engine's last step at shutdown.
 void QVScriptErrorListsFinalize();

@@ -2,7 +2,6 @@
 
 #include "QVScriptHandler.h"
 
-#include "QVLiteral.h"
 #include "QVScriptHandlerList.h"
 #include "QVVarRef.h"
 
@@ -33,44 +32,32 @@ QVParseResult QVScriptHandler::FindVariable(QVNameRef name, QVVarRef*& r_referen
 {
     int32_t index = m_locals.Find(name);
     if (index != QVNamedValueList::kNotFound) {
-        auto* reference = new (std::nothrow)
-            QVVarRef(this, static_cast<uint16_t>(index), m_locals.GetName(static_cast<uint16_t>(index)));
-        if (reference == nullptr)
-            return kQVParseNotFound;
+        auto* reference = new (std::nothrow) QVVarRef(
+            this, static_cast<uint16_t>(index), m_locals.GetName(static_cast<uint16_t>(index)));
+        if (reference == nullptr) return kQVParseNotFound;
         r_reference = reference;
         return kQVParseNormal;
     }
-    if (m_handlerList != nullptr)
-        return m_handlerList->FindVariable(name, r_reference);
+    if (m_handlerList != nullptr) return m_handlerList->FindVariable(name, r_reference);
     return kQVParseNotFound;
 }
 
-QVParseResult QVScriptHandler::AddLocal(QVNameRef name, QVValueRef initial_value,
-                                        QVVarRef*& r_reference)
+QVParseResult QVScriptHandler::AddLocal(
+    QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference)
 {
     int32_t index = m_locals.Add(name, initial_value);
-    if (index == QVNamedValueList::kNotFound)
-        return kQVParseNotFound;
+    if (index == QVNamedValueList::kNotFound) return kQVParseNotFound;
     auto* reference = new (std::nothrow) QVVarRef(this, static_cast<uint16_t>(index), name);
-    if (reference == nullptr)
-        return kQVParseNotFound;
+    if (reference == nullptr) return kQVParseNotFound;
     r_reference = reference;
     return kQVParseNormal;
 }
 
 QVParseResult QVScriptHandler::FindConstant(QVNameRef name, QVExpression*& r_node)
 {
-    int32_t index = m_constants.Find(name);
-    if (index == QVNamedValueList::kNotFound) {
-        if (m_handlerList != nullptr)
-            return m_handlerList->FindConstant(name, r_node);
-        return kQVParseNotFound;
-    }
-    auto* literal = new (std::nothrow) QVLiteral(m_constants.GetValue(static_cast<uint16_t>(index)));
-    if (literal == nullptr)
-        return kQVParseNotFound;
-    r_node = literal;
-    return kQVParseNormal;
+    if (m_constants.FindLiteral(name, r_node) == kQVParseNormal) return kQVParseNormal;
+    if (m_handlerList != nullptr) return m_handlerList->FindConstant(name, r_node);
+    return kQVParseNotFound;
 }
 
 bool QVScriptHandler::AddConstant(QVNameRef name, QVValueRef value)

@@ -15,7 +15,6 @@
 
 #include <stdint.h>
 
-
 class QVScriptHandler {
 public:
     enum Kind : uint8_t {

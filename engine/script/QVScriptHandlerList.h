@@ -14,7 +14,6 @@
 
 #include <stdint.h>
 
-
 class QVScriptHandlerList {
 public:
     QVScriptHandlerList() = default;

@@ -95,23 +95,29 @@ void QVScriptPoint::Initialize(QVStringRef text)
     uint32_t length = text != nullptr ? QVStringGetLength(text) : 0;
     const QVChar* start = kEmptyText;
     m_textLength = 0;
-    QVChar* units = nullptr;
-    if (length > 0 && length < UINT32_MAX / sizeof(QVChar) - 1
-        && QVMemoryAllocate((length + 1) * sizeof(QVChar), reinterpret_cast<void**>(&units))) {
-        QVStringGetChars(text, 0, length, units);
-        units[length] = 0;
-        if (QVDataCreateWithBytesAndRelease(reinterpret_cast<uint8_t*>(units),
-                                            (length + 1) * sizeof(QVChar), &m_text)) {
+    if (length > 0) {
+        // FIXME: a text that cannot be copied for want of memory reads as an
+        // empty script; the out-of-memory error is not passed on.
+        QVChar* units = nullptr;
+        bool copied = length < UINT32_MAX / sizeof(QVChar) - 1
+            && QVMemoryAllocate((length + 1) * sizeof(QVChar), reinterpret_cast<void**>(&units));
+        if (copied) {
+            QVStringGetChars(text, 0, length, units);
+            units[length] = 0;
+            copied = QVDataCreateWithBytesAndRelease(
+                reinterpret_cast<uint8_t*>(units), (length + 1) * sizeof(QVChar), &m_text);
+            if (!copied) {
+                QVMemoryDeallocate(units);
+                m_text = nullptr;
+            }
+        }
+        if (copied) {
             start = reinterpret_cast<const QVChar*>(QVDataGetBytePtr(m_text));
             m_textLength = length;
         } else {
-            QVMemoryDeallocate(units);
-            m_text = nullptr;
+            QVErrorReset();
         }
     }
-    // FIXME: a text that cannot be copied for want of memory reads as an
-    // empty script; the out-of-memory error is not passed on.
-    QVErrorReset();
     m_position = start;
     m_tokenStart = start;
     m_previousTokenStart = start;
@@ -122,14 +128,11 @@ void QVScriptPoint::Initialize(QVStringRef text)
 
 void QVScriptPoint::CopyState(const QVScriptPoint& other)
 {
-    if (this == &other)
-        return;
-    if (other.m_text != nullptr)
-        QVValueRetain(other.m_text);
+    if (this == &other) return;
+    if (other.m_text != nullptr) QVValueRetain(other.m_text);
     QVValueRelease(m_text);
     m_text = other.m_text;
-    if (other.m_tokenName != nullptr)
-        QVValueRetain(other.m_tokenName);
+    if (other.m_tokenName != nullptr) QVValueRetain(other.m_tokenName);
     QVValueRelease(m_tokenName);
     m_tokenName = other.m_tokenName;
     m_textLength = other.m_textLength;
@@ -158,7 +161,7 @@ void QVScriptPoint::CopyState(const QVScriptPoint& other)
 QVScriptPoint::Mark QVScriptPoint::SaveMark() const
 {
     return { m_position, m_tokenStart, m_previousTokenStart, m_tokenText, m_tokenLength,
-             m_tokenType, m_line, m_column, m_insideTag, m_tokenInsideTag };
+        m_tokenType, m_line, m_column, m_insideTag, m_tokenInsideTag };
 }
 
 void QVScriptPoint::RestoreMark(const Mark& mark)
@@ -221,10 +224,9 @@ QVCodepoint QVScriptPoint::Peek(uint32_t codepoints) const
 {
     const QVChar* position = m_position;
     for (uint32_t count = 0; count < codepoints; count++) {
-        if (*position == 0)
-            return 0;
-        position += (IsHighSurrogate(*position) && position + 1 < m_end
-                     && IsLowSurrogate(position[1]))
+        if (*position == 0) return 0;
+        position
+            += (IsHighSurrogate(*position) && position + 1 < m_end && IsLowSurrogate(position[1]))
             ? 2
             : 1;
     }
@@ -251,8 +253,7 @@ void QVScriptPoint::ConsumeLineEnd()
 {
     bool carriage_return = m_codePoint == '\r';
     StepOver(1);
-    if (carriage_return && m_codePoint == '\n')
-        StepOver(1);
+    if (carriage_return && m_codePoint == '\n') StepOver(1);
     m_line = static_cast<uint16_t>(m_line + 1);
     m_column = 1;
 }
@@ -283,10 +284,8 @@ bool QVScriptPoint::IsIdentifierChar(QVCodepoint codepoint, bool first)
 uint32_t QVScriptPoint::TokenClass() const
 {
     uint32_t cls = ClassifyChar(m_codePoint);
-    if (cls == kQVTokenTypeNone && QVUnicodeIsIdentifierStart(m_codePoint))
-        return kQVTokenTypeWord;
-    if (cls == kQVTokenTypeQuestion)
-        return kQVTokenTypeWord;
+    if (cls == kQVTokenTypeNone && QVUnicodeIsIdentifierStart(m_codePoint)) return kQVTokenTypeWord;
+    if (cls == kQVTokenTypeQuestion) return kQVTokenTypeWord;
     return cls;
 }
 
@@ -301,10 +300,8 @@ void QVScriptPoint::ClearToken()
 
 QVNameRef QVScriptPoint::GetTokenName()
 {
-    if (m_tokenName != nullptr)
-        return m_tokenName;
-    if (m_tokenLength <= 0)
-        return kQVEmptyName;
+    if (m_tokenName != nullptr) return m_tokenName;
+    if (m_tokenLength <= 0) return kQVEmptyName;
     if (!QVNameCreateWithChars(m_tokenText, static_cast<uint32_t>(m_tokenLength), &m_tokenName)) {
         m_tokenName = nullptr;
         QVErrorReset();
@@ -371,8 +368,7 @@ QVParseResult QVScriptPoint::SkipContinuation()
     Advance(1);
     while (m_codePoint != 0 && !AtLineEnd())
         Advance(1);
-    if (m_codePoint == 0)
-        return kQVParseEndOfScript;
+    if (m_codePoint == 0) return kQVParseEndOfScript;
     ConsumeLineEnd();
     return kQVParseNormal;
 }
@@ -383,8 +379,7 @@ QVParseResult QVScriptPoint::SkipServerText(QVTokenType& r_type)
 {
     if (!(m_line == 1 && m_column == 1) && m_codePoint == '?' && PeekNext() == '>') {
         Advance(2);
-        if (m_codePoint == '\n' || (m_codePoint == '\r' && PeekNext() == '\n'))
-            ConsumeLineEnd();
+        if (m_codePoint == '\n' || (m_codePoint == '\r' && PeekNext() == '\n')) ConsumeLineEnd();
     }
     const QVChar* text_start = m_position;
     uint32_t tag_length = 0;
@@ -412,8 +407,7 @@ QVParseResult QVScriptPoint::SkipServerText(QVTokenType& r_type)
                     break;
                 }
             }
-            if (tag_length != 0)
-                break;
+            if (tag_length != 0) break;
         }
         if (AtLineEnd())
             ConsumeLineEnd();
@@ -425,8 +419,7 @@ QVParseResult QVScriptPoint::SkipServerText(QVTokenType& r_type)
         Advance(tag_length);
         m_insideTag = true;
     }
-    if (text_end == text_start)
-        return kQVParseNotFound;
+    if (text_end == text_start) return kQVParseNotFound;
     if (m_tokenStart != text_start) {
         m_previousTokenStart = m_tokenStart;
         m_tokenStart = text_start;
@@ -446,8 +439,7 @@ QVParseResult QVScriptPoint::NextToken(QVTokenType& r_type)
     ClearToken();
     if (m_serverScript && !m_insideTag) {
         QVParseResult result = SkipServerText(r_type);
-        if (result != kQVParseNotFound)
-            return result;
+        if (result != kQVParseNotFound) return result;
         ClearToken();
     }
     for (;;) {
@@ -458,14 +450,12 @@ QVParseResult QVScriptPoint::NextToken(QVTokenType& r_type)
         case kQVTokenTypeComment:
             return SkipToLineEnd();
         case kQVTokenTypeMinus:
-            if (ClassifyChar(PeekNext()) == kQVTokenTypeMinus)
-                return SkipToLineEnd();
+            if (ClassifyChar(PeekNext()) == kQVTokenTypeMinus) return SkipToLineEnd();
             break;
         case kQVTokenTypeOperator:
             if (m_codePoint == '/') {
                 QVCodepoint next = PeekNext();
-                if (next == '/')
-                    return SkipToLineEnd();
+                if (next == '/') return SkipToLineEnd();
                 if (next == '*') {
                     if (SkipBlockComment() == kQVParseError) {
                         QVParseErrors().AddAtPoint(kQVParseErrorUnterminatedComment, *this);
@@ -476,8 +466,7 @@ QVParseResult QVScriptPoint::NextToken(QVTokenType& r_type)
             }
             break;
         case kQVTokenTypeContinuation:
-            if (SkipContinuation() == kQVParseEndOfScript)
-                return kQVParseEndOfScript;
+            if (SkipContinuation() == kQVParseEndOfScript) return kQVParseEndOfScript;
             continue;
         case kQVTokenTypeEndOfScript:
             return kQVParseEndOfScript;
@@ -485,8 +474,7 @@ QVParseResult QVScriptPoint::NextToken(QVTokenType& r_type)
         case kQVTokenTypeSemicolon:
             return kQVParseEndOfLine;
         case kQVTokenTypeQuestion:
-            if (m_insideTag && PeekNext() == '>')
-                return kQVParseEndOfLine;
+            if (m_insideTag && PeekNext() == '>') return kQVParseEndOfLine;
             break;
         default:
             break;
@@ -519,8 +507,7 @@ QVParseResult QVScriptPoint::NextToken(QVTokenType& r_type)
         Advance(1);
         break;
     }
-    if (type != kQVTokenTypeQuote)
-        m_tokenLength = static_cast<int32_t>(m_position - m_tokenText);
+    if (type != kQVTokenTypeQuote) m_tokenLength = static_cast<int32_t>(m_position - m_tokenText);
     m_tokenType = static_cast<QVTokenType>(type);
     r_type = m_tokenType;
     return result;
@@ -538,8 +525,7 @@ void QVScriptPoint::ReadWord()
         bool continues = cls == kQVTokenTypeWord || cls == kQVTokenTypeNumber
             || (cls == kQVTokenTypeNone && QVUnicodeIsIdentifierContinue(m_codePoint))
             || (cls == kQVTokenTypeQuestion && !(m_serverScript && PeekNext() == '>'));
-        if (!continues)
-            return;
+        if (!continues) return;
         Advance(1);
     }
 }
@@ -552,8 +538,7 @@ void QVScriptPoint::ReadNumber()
         } else if (IsNumberLetter(m_codePoint)) {
             bool exponent = m_codePoint == 'e' || m_codePoint == 'E';
             Advance(1);
-            if (exponent && (m_codePoint == '+' || m_codePoint == '-'))
-                Advance(1);
+            if (exponent && (m_codePoint == '+' || m_codePoint == '-')) Advance(1);
         } else {
             return;
         }
@@ -576,15 +561,13 @@ QVParseResult QVScriptPoint::ReadQuotedLiteral()
             QVParseErrors().AddAtPoint(kQVParseErrorUnterminatedLiteral, *this);
             return kQVParseError;
         }
-        if (m_codePoint == '"')
-            break;
+        if (m_codePoint == '"') break;
         // In escape mode a continuation character takes the next code unit
         // with it, so that a backslash before a quote keeps the literal open.
         // A line end or the end of the text is never taken.
         if (m_escapes && ClassifyChar(m_codePoint) == kQVTokenTypeContinuation) {
             Advance(1);
-            if (m_codePoint != 0 && !AtLineEnd())
-                StepOver(1);
+            if (m_codePoint != 0 && !AtLineEnd()) StepOver(1);
             continue;
         }
         Advance(1);
@@ -641,8 +624,7 @@ QVParseResult QVScriptPoint::NextTokenSkippingLines(QVTokenType& r_type)
 {
     for (;;) {
         QVParseResult result = NextToken(r_type);
-        if (result != kQVParseEndOfLine)
-            return result;
+        if (result != kQVParseEndOfLine) return result;
         NextLine();
     }
 }
@@ -651,8 +633,7 @@ QVParseResult QVScriptPoint::NextLine()
 {
     bool inside_quotes = false;
     for (;;) {
-        if (m_codePoint == 0)
-            return kQVParseEndOfScript;
+        if (m_codePoint == 0) return kQVParseEndOfScript;
         if (m_insideTag && m_codePoint == '?' && PeekNext() == '>') {
             m_insideTag = false;
             Advance(2);
@@ -661,8 +642,7 @@ QVParseResult QVScriptPoint::NextLine()
             m_tokenStart = m_position;
             return kQVParseNormal;
         }
-        if (m_codePoint == '"')
-            inside_quotes = !inside_quotes;
+        if (m_codePoint == '"') inside_quotes = !inside_quotes;
         if (AtLineEnd()) {
             ConsumeLineEnd();
             m_tokenStart = m_position;
@@ -670,8 +650,7 @@ QVParseResult QVScriptPoint::NextLine()
         }
         bool separator = m_codePoint == ';';
         Advance(1);
-        if (separator && !inside_quotes)
-            return kQVParseNormal;
+        if (separator && !inside_quotes) return kQVParseNormal;
     }
 }
 
@@ -680,8 +659,7 @@ QVParseResult QVScriptPoint::Backup()
     const QVChar* target = m_position != m_tokenStart ? m_tokenStart : m_previousTokenStart;
     m_column = static_cast<uint16_t>(m_column - (m_position - target));
     SetPosition(target);
-    if (m_serverScript)
-        m_insideTag = m_tokenInsideTag;
+    if (m_serverScript) m_insideTag = m_tokenInsideTag;
     ClearToken();
     return kQVParseNormal;
 }
@@ -705,7 +683,8 @@ const uint8_t* QVScriptPoint::GetLoweredToken()
         const uint8_t* lowered = QVUtilNativeLowercaseTable();
         for (int32_t index = 0; index < m_tokenLength; index++) {
             QVChar unit = m_tokenText[index];
-            char native = unit < 0x80 ? static_cast<char>(unit) : QVUnicodeCharMapToNativeLossy(unit);
+            char native
+                = unit < 0x80 ? static_cast<char>(unit) : QVUnicodeCharMapToNativeLossy(unit);
             m_loweredToken[index] = lowered[static_cast<unsigned char>(native)];
         }
         m_loweredTokenValid = true;
@@ -716,18 +695,15 @@ const uint8_t* QVScriptPoint::GetLoweredToken()
 const QVKeywordEntry* QVScriptPoint::LookupToken(uint32_t table)
 {
     const uint8_t* lowered = GetLoweredToken();
-    if (lowered == nullptr)
-        return nullptr;
+    if (lowered == nullptr) return nullptr;
     return QVKeywordTableLookupLowered(table, lowered, static_cast<uint32_t>(m_tokenLength));
 }
 
 QVParseResult QVScriptPoint::LookupKeyword(uint32_t table, const QVKeywordEntry*& r_entry)
 {
-    if (m_tokenType == kQVTokenTypeQuote)
-        return kQVParseNotFound;
+    if (m_tokenType == kQVTokenTypeQuote) return kQVParseNotFound;
     const QVKeywordEntry* entry = LookupToken(table);
-    if (entry == nullptr)
-        return kQVParseNotFound;
+    if (entry == nullptr) return kQVParseNotFound;
     r_entry = entry;
     return kQVParseNormal;
 }
@@ -736,8 +712,7 @@ QVParseResult QVScriptPoint::SkipKeyword(uint32_t table, uint32_t type, uint32_t
 {
     QVTokenType token_type;
     QVParseResult result = NextToken(token_type);
-    if (result != kQVParseNormal)
-        return result;
+    if (result != kQVParseNormal) return result;
     switch (token_type) {
     case kQVTokenTypeOperator:
     case kQVTokenTypeMinus:
@@ -760,20 +735,16 @@ QVParseResult QVScriptPoint::SkipKeyword(uint32_t table, uint32_t type, uint32_t
 
 QVParseResult QVScriptPoint::FindVariable(QVNameRef name, QVVarRef*& r_reference)
 {
-    if (m_handler != nullptr)
-        return m_handler->FindVariable(name, r_reference);
-    if (m_handlerList != nullptr)
-        return m_handlerList->FindVariable(name, r_reference);
+    if (m_handler != nullptr) return m_handler->FindVariable(name, r_reference);
+    if (m_handlerList != nullptr) return m_handlerList->FindVariable(name, r_reference);
     return kQVParseNotFound;
 }
 
-QVParseResult QVScriptPoint::FindOrCreateVariable(QVNameRef name, QVValueRef initial_value,
-                                                  QVVarRef*& r_reference)
+QVParseResult QVScriptPoint::FindOrCreateVariable(
+    QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference)
 {
-    if (FindVariable(name, r_reference) == kQVParseNormal)
-        return kQVParseNormal;
-    if (m_handler != nullptr)
-        return m_handler->AddLocal(name, initial_value, r_reference);
+    if (FindVariable(name, r_reference) == kQVParseNormal) return kQVParseNormal;
+    if (m_handler != nullptr) return m_handler->AddLocal(name, initial_value, r_reference);
     if (m_handlerList != nullptr)
         return m_handlerList->AddVariable(name, initial_value, r_reference);
     return kQVParseNotFound;
@@ -787,16 +758,14 @@ QVParseResult QVScriptPoint::FindOrCreateUnsetVariable(QVNameRef name, QVVarRef*
 const QVBuiltinConstant* QVScriptPoint::LookupBuiltinConstant()
 {
     const uint8_t* lowered = m_tokenType == kQVTokenTypeQuote ? nullptr : GetLoweredToken();
-    if (lowered == nullptr)
-        return nullptr;
+    if (lowered == nullptr) return nullptr;
     return QVBuiltinConstantLookupLowered(lowered, static_cast<uint32_t>(m_tokenLength));
 }
 
 bool QVScriptPoint::LookupConstantValue(const char*& r_string, uint32_t& r_length)
 {
     const QVBuiltinConstant* constant = LookupBuiltinConstant();
-    if (constant == nullptr)
-        return false;
+    if (constant == nullptr) return false;
     r_string = constant->string;
     r_length = constant->length;
     return true;
@@ -804,8 +773,7 @@ bool QVScriptPoint::LookupConstantValue(const char*& r_string, uint32_t& r_lengt
 
 QVParseResult QVScriptPoint::ParseConstant(QVExpression*& r_expression)
 {
-    if (m_tokenType == kQVTokenTypeQuote)
-        return kQVParseNotFound;
+    if (m_tokenType == kQVTokenTypeQuote) return kQVParseNotFound;
     if (m_handler != nullptr) {
         QVExpression* node = nullptr;
         if (m_handler->FindConstant(GetTokenName(), node) == kQVParseNormal) {
@@ -815,8 +783,7 @@ QVParseResult QVScriptPoint::ParseConstant(QVExpression*& r_expression)
         }
     }
     const QVBuiltinConstant* constant = LookupBuiltinConstant();
-    if (constant == nullptr)
-        return kQVParseNotFound;
+    if (constant == nullptr) return kQVParseNotFound;
     QVStringRef value = nullptr;
     if (!QVStringCreateWithNativeChars(constant->string, constant->length, &value)) {
         QVErrorReset();
@@ -824,8 +791,7 @@ QVParseResult QVScriptPoint::ParseConstant(QVExpression*& r_expression)
     }
     auto* node = new (std::nothrow) QVConstantLiteral(value, constant->number);
     QVValueRelease(value);
-    if (node == nullptr)
-        return kQVParseNotFound;
+    if (node == nullptr) return kQVParseNotFound;
     node->InitPoint(*this);
     r_expression = node;
     return kQVParseNormal;

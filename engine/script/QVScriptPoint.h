@@ -85,8 +85,8 @@ public:
     // Names and constants at parse time. They ask the handler being parsed,
     // else the handler list; with neither they find nothing.
     QVParseResult FindVariable(QVNameRef name, QVVarRef*& r_reference);
-    QVParseResult FindOrCreateVariable(QVNameRef name, QVValueRef initial_value,
-                                       QVVarRef*& r_reference);
+    QVParseResult FindOrCreateVariable(
+        QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference);
     QVParseResult FindOrCreateUnsetVariable(QVNameRef name, QVVarRef*& r_reference);
     // The built-in constant named by the current token: true with its string
     // (borrowed constant text, which may hold a zero byte) and length.
@@ -100,8 +100,8 @@ public:
     // tree is left in r_root for the caller to delete.
     QVParseResult ParseExpression(bool single_factor, bool comma_operator, QVExpression*& r_root);
     void AttachFactor(QVExpression* node, QVExpression*& x_current, QVExpression*& x_root);
-    QVParseResult InsertOperator(QVExpression* node, QVExpression*& x_current,
-                                 QVExpression*& x_root);
+    QVParseResult InsertOperator(
+        QVExpression* node, QVExpression*& x_current, QVExpression*& x_root);
 
     // Where an error found at the current token is reported: the line, and
     // the column where the token before the current one began (at least 1).

@@ -41,6 +41,10 @@ protected:
     QVStatement* m_next { nullptr };
 };
 
+// True when the current token is "else", where command parameters and
+// clause lists end.
+bool QVStatementTokenIsElse(QVScriptPoint& point);
+
 // Deletes every statement of a chain, first to last.
 void QVStatementChainDelete(QVStatement* first);
 
@@ -50,8 +54,8 @@ void QVChunkChainDelete(QVChunk*& x_head);
 
 // Object chunks joined by "and", ending (unread) at "else", "to" or the end
 // of the line; an empty line gives an empty list. Errors 391 and 398.
-QVParseResult QVStatementParseObjectList(QVScriptPoint& point, uint32_t destination_type,
-                                         QVChunk*& r_head);
+QVParseResult QVStatementParseObjectList(
+    QVScriptPoint& point, uint32_t destination_type, QVChunk*& r_head);
 
 // After "with": modifier key function words separated by commas, added up as
 // bits (1 shift, 2 command or control, 4 option or alt). Errors 393, 396, 397.
@@ -60,5 +64,4 @@ QVParseResult QVStatementParseModifierKeys(QVScriptPoint& point, uint16_t& r_bit
 // ["in" expression [unit]]: a delay and its unit, the function id of
 // "millisec" (129), "sec" (192) or "ticks" (237, also when none is given).
 // Without "in" nothing is read and there is no delay. Error 392.
-QVParseResult QVStatementParseDelay(QVScriptPoint& point, QVExpression*& r_delay,
-                                    uint32_t& r_unit);
+QVParseResult QVStatementParseDelay(QVScriptPoint& point, QVExpression*& r_delay, uint32_t& r_unit);

@@ -9,12 +9,16 @@
 // "breakpoint", "redo" and "undo" already parse: they read nothing.
 #pragma once
 
+#include "QVFlaggedNode.h"
 #include "QVStatement.h"
 
 // A statement that knows its keyword. It reads nothing after the keyword.
 class QVKeywordStatement : public QVStatement {
 public:
-    explicit QVKeywordStatement(const char* keyword) : m_keyword(keyword) { }
+    explicit QVKeywordStatement(const char* keyword)
+        : m_keyword(keyword)
+    {
+    }
 
     void Dump(std::string& r_out) const override;
 
@@ -27,34 +31,35 @@ private:
 // A statement whose parse is still to come.
 class QVPendingStatement : public QVKeywordStatement {
 public:
-    explicit QVPendingStatement(const char* keyword) : QVKeywordStatement(keyword) { }
+    explicit QVPendingStatement(const char* keyword)
+        : QVKeywordStatement(keyword)
+    {
+    }
 
     QVParseResult Parse(QVScriptPoint& point) override;
 };
 
-#define QV_PENDING_STATEMENT(ClassName, keyword)                                                 \
-    class ClassName final : public QVPendingStatement {                                        \
-    public:                                                                                    \
-        ClassName() : QVPendingStatement(keyword) { }                                          \
+#define QV_PENDING_STATEMENT(ClassName, keyword)                                                   \
+    class ClassName final : public QVPendingStatement {                                            \
+    public:                                                                                        \
+        ClassName()                                                                                \
+            : QVPendingStatement(keyword)                                                          \
+        {                                                                                          \
+        }                                                                                          \
     };
 
-#define QV_BARE_STATEMENT(ClassName, keyword)                                                    \
-    class ClassName final : public QVKeywordStatement {                                        \
-    public:                                                                                    \
-        ClassName() : QVKeywordStatement(keyword) { }                                          \
+#define QV_BARE_STATEMENT(ClassName, keyword)                                                      \
+    class ClassName final : public QVKeywordStatement {                                            \
+    public:                                                                                        \
+        ClassName()                                                                                \
+            : QVKeywordStatement(keyword)                                                          \
+        {                                                                                          \
+        }                                                                                          \
     };
 
 // A flag that the factory fixes, and the keyword it stands for.
-#define QV_FLAGGED_STATEMENT(ClassName, Accessor, on_keyword, off_keyword)                      \
-    class ClassName final : public QVPendingStatement {                                        \
-    public:                                                                                    \
-        explicit ClassName(bool flag) : QVPendingStatement(flag ? on_keyword : off_keyword),  \
-                                        m_flag(flag) { }                                       \
-        bool Accessor() const { return m_flag; }                                               \
-                                                                                               \
-    private:                                                                                   \
-        bool m_flag;                                                                           \
-    };
+#define QV_FLAGGED_STATEMENT(ClassName, Accessor, on_keyword, off_keyword)                         \
+    QV_FLAGGED_NODE(ClassName, QVPendingStatement, Accessor, (flag ? on_keyword : off_keyword))
 
 QV_BARE_STATEMENT(QVBreakStatement, "break")
 QV_BARE_STATEMENT(QVBreakpointStatement, "breakpoint")
@@ -161,16 +166,25 @@ QV_FLAGGED_STATEMENT(QVIncludeStatement, IsRequire, "require", "include")
 // "copy"; "cut" is the same statement that also removes what it copies.
 class QVCopyStatement : public QVPendingStatement {
 public:
-    QVCopyStatement() : QVPendingStatement("copy") { }
+    QVCopyStatement()
+        : QVPendingStatement("copy")
+    {
+    }
     virtual bool IsCut() const { return false; }
 
 protected:
-    explicit QVCopyStatement(const char* keyword) : QVPendingStatement(keyword) { }
+    explicit QVCopyStatement(const char* keyword)
+        : QVPendingStatement(keyword)
+    {
+    }
 };
 
 class QVCutStatement final : public QVCopyStatement {
 public:
-    QVCutStatement() : QVCopyStatement("cut") { }
+    QVCutStatement()
+        : QVCopyStatement("cut")
+    {
+    }
     bool IsCut() const override { return true; }
 };
 

@@ -29,15 +29,8 @@ enum : uint32_t {
 const QVKeywordEntry* CurrentEntry(QVScriptPoint& point, uint32_t table)
 {
     const QVKeywordEntry* entry = nullptr;
-    if (point.LookupKeyword(table, entry) != kQVParseNormal)
-        return nullptr;
+    if (point.LookupKeyword(table, entry) != kQVParseNormal) return nullptr;
     return entry;
-}
-
-bool TokenIsElse(QVScriptPoint& point)
-{
-    const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableStatement);
-    return entry != nullptr && entry->type == kQVStatementTypeElse;
 }
 
 bool TokenIsFactor(QVScriptPoint& point, uint32_t type, uint32_t id)
@@ -49,14 +42,20 @@ bool TokenIsFactor(QVScriptPoint& point, uint32_t type, uint32_t id)
 // Where an object list ends without being consumed: "else" or "to".
 bool TokenEndsObjectList(QVScriptPoint& point)
 {
-    return TokenIsElse(point) || TokenIsFactor(point, kQVFactorTypeTo, kPrepositionTo);
+    return QVStatementTokenIsElse(point) || TokenIsFactor(point, kQVFactorTypeTo, kPrepositionTo);
 }
 
 } // namespace
 
+bool QVStatementTokenIsElse(QVScriptPoint& point)
+{
+    const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableStatement);
+    return entry != nullptr && entry->type == kQVStatementTypeElse;
+}
+
 // chunk {"and" chunk}
-QVParseResult QVStatementParseObjectList(QVScriptPoint& point, uint32_t destination_type,
-                                         QVChunk*& r_head)
+QVParseResult QVStatementParseObjectList(
+    QVScriptPoint& point, uint32_t destination_type, QVChunk*& r_head)
 {
     QVChunk* head = nullptr;
     QVChunk* tail = nullptr;
@@ -68,8 +67,7 @@ QVParseResult QVStatementParseObjectList(QVScriptPoint& point, uint32_t destinat
 
     QVTokenType token_type;
     QVParseResult result = point.NextToken(token_type);
-    if (result == kQVParseError)
-        return kQVParseError;
+    if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) {
         r_head = nullptr;
         return kQVParseNormal;
@@ -82,8 +80,7 @@ QVParseResult QVStatementParseObjectList(QVScriptPoint& point, uint32_t destinat
     point.Backup();
     for (;;) {
         auto* chunk = new (std::nothrow) QVChunk(destination_type);
-        if (chunk == nullptr)
-            return fail(kQVParseErrorObjectList, point);
+        if (chunk == nullptr) return fail(kQVParseErrorObjectList, point);
         if (chunk->Parse(point, false) != kQVParseNormal) {
             QVExpressionDelete(chunk);
             return fail(kQVParseErrorObjectList, point);
@@ -98,8 +95,7 @@ QVParseResult QVStatementParseObjectList(QVScriptPoint& point, uint32_t destinat
             QVChunkChainDelete(head);
             return kQVParseError;
         }
-        if (result != kQVParseNormal)
-            break;
+        if (result != kQVParseNormal) break;
         if (TokenEndsObjectList(point)) {
             point.Backup();
             break;
@@ -107,8 +103,7 @@ QVParseResult QVStatementParseObjectList(QVScriptPoint& point, uint32_t destinat
         if (!TokenIsFactor(point, kQVFactorTypeBinaryOperator, kOperatorAnd))
             return fail(kQVParseErrorObjectListSeparator, point);
         result = point.NextToken(token_type);
-        if (result != kQVParseNormal)
-            return fail(kQVParseErrorObjectList, point);
+        if (result != kQVParseNormal) return fail(kQVParseErrorObjectList, point);
         point.Backup();
     }
     r_head = head;
@@ -149,11 +144,9 @@ QVParseResult QVStatementParseModifierKeys(QVScriptPoint& point, uint16_t& r_bit
         }
         bits = static_cast<uint16_t>(bits + bit);
         QVParseResult result = point.NextToken(token_type);
-        if (result == kQVParseError)
-            return kQVParseError;
-        if (result != kQVParseNormal)
-            break;
-        if (TokenIsElse(point)) {
+        if (result == kQVParseError) return kQVParseError;
+        if (result != kQVParseNormal) break;
+        if (QVStatementTokenIsElse(point)) {
             point.Backup();
             break;
         }
@@ -167,15 +160,12 @@ QVParseResult QVStatementParseModifierKeys(QVScriptPoint& point, uint16_t& r_bit
 }
 
 // "in" expression ["millisec" | "sec" | "second" | ["tick" | "ticks"]]
-QVParseResult QVStatementParseDelay(QVScriptPoint& point, QVExpression*& r_delay,
-                                    uint32_t& r_unit)
+QVParseResult QVStatementParseDelay(QVScriptPoint& point, QVExpression*& r_delay, uint32_t& r_unit)
 {
     r_delay = nullptr;
     QVParseResult result = point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeIn, 0);
-    if (result == kQVParseError)
-        return kQVParseError;
-    if (result != kQVParseNormal)
-        return kQVParseNormal;
+    if (result == kQVParseError) return kQVParseError;
+    if (result != kQVParseNormal) return kQVParseNormal;
     QVExpression* delay = nullptr;
     if (point.ParseExpression(false, true, delay) != kQVParseNormal) {
         QVExpressionDelete(delay);
@@ -195,8 +185,7 @@ QVParseResult QVStatementParseDelay(QVScriptPoint& point, QVExpression*& r_delay
         if (function && entry->id == kFunctionMilliseconds)
             unit = kFunctionMilliseconds;
         else if ((function && entry->id == kFunctionSeconds)
-                 || (entry != nullptr && entry->type == kQVFactorTypeChunk
-                     && entry->id == kChunkSecond))
+            || (entry != nullptr && entry->type == kQVFactorTypeChunk && entry->id == kChunkSecond))
             unit = kFunctionSeconds;
         else if (!(function && entry->id == kFunctionTicks))
             point.Backup();

@@ -36,8 +36,7 @@ QVVarRef::~QVVarRef()
 
 QVExpression* QVVarRef::GetKey(uint32_t index) const
 {
-    if (index >= m_keyCount)
-        return nullptr;
+    if (index >= m_keyCount) return nullptr;
     return index == 0 ? m_key : m_moreKeys[index - 1];
 }
 
@@ -65,16 +64,15 @@ QVParseResult QVVarRef::ParseKeys(QVScriptPoint& point)
     for (;;) {
         QVTokenType token_type;
         QVParseResult result = point.NextToken(token_type);
-        if (result == kQVParseError)
-            return kQVParseError;
-        if (result != kQVParseNormal)
-            return kQVParseNormal;
+        if (result == kQVParseError) return kQVParseError;
+        if (result != kQVParseNormal) return kQVParseNormal;
         if (token_type != kQVTokenTypeOpenBracket) {
             point.Backup();
             return kQVParseNormal;
         }
         QVExpression* key = nullptr;
-        if (m_keyCount >= kMaximumKeys || point.ParseExpression(false, false, key) != kQVParseNormal) {
+        if (m_keyCount >= kMaximumKeys
+            || point.ParseExpression(false, false, key) != kQVParseNormal) {
             QVExpressionDelete(key);
             QVParseErrors().AddAtPoint(kQVParseErrorBadKey, point);
             return kQVParseError;

@@ -38,3 +38,44 @@ private:
     std::vector<uint8_t> m_bytes;
     QVByteStream* m_stream;
 };
+
+#include "QVArray.h"
+#include "QVProperList.h"
+#include "QVValue.h"
+
+// Equality that looks inside arrays and proper lists; the foundation's own
+// equality compares their elements by identity.
+inline bool ValuesAreDeepEqual(QVValueRef left, QVValueRef right)
+{
+    QVValueTypeCode code = QVValueGetTypeCode(left);
+    if (code != QVValueGetTypeCode(right))
+        return false;
+    if (code == kQVValueTypeCodeArray) {
+        auto a = static_cast<QVArrayRef>(left);
+        auto b = static_cast<QVArrayRef>(right);
+        if (QVArrayGetCount(a) != QVArrayGetCount(b))
+            return false;
+        uintptr_t iterator = 0;
+        QVNameRef key;
+        QVValueRef value;
+        while (QVArrayIterate(a, &iterator, &key, &value)) {
+            QVValueRef other = nullptr;
+            if (!QVArrayFetchValue(b, true, key, &other) || other == nullptr
+                || !ValuesAreDeepEqual(value, other))
+                return false;
+        }
+        return true;
+    }
+    if (code == kQVValueTypeCodeProperList) {
+        auto a = static_cast<QVProperListRef>(left);
+        auto b = static_cast<QVProperListRef>(right);
+        if (QVProperListGetLength(a) != QVProperListGetLength(b))
+            return false;
+        for (uint32_t index = 0; index < QVProperListGetLength(a); index++)
+            if (!ValuesAreDeepEqual(QVProperListFetchElementAtIndex(a, index),
+                                    QVProperListFetchElementAtIndex(b, index)))
+                return false;
+        return true;
+    }
+    return QVValueIsEqualTo(left, right);
+}

@@ -9,6 +9,7 @@
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
 #include "QVScriptPoint.h"
+#include "QVVarRef.h"
 
 #include "QVEngineGlobals.h"
 
@@ -116,7 +117,7 @@ const ExpressionCase kOperandCases[] = {
     { "avg(x)", true, "(function arithmeticmean (var x))", "", "<end>" },
     { "sum(1,)", true, "(function sum 1, -)", "", "<end>" },
     { "the length of line", false, "-",
-      "1000,1,12,line\n109,1,12,line\n122,1,12,line\n213,1,12,line\n110,1,12,line", "<end>" },
+        "1000,1,12,line\n109,1,12,line\n122,1,12,line\n213,1,12,line\n110,1,12,line", "<end>" },
 };
 
 const ExpressionCase kEndCases[] = {
@@ -189,32 +190,23 @@ TEST_F(QVExpressionParserTest, SingleFactorStopsAfterTheFirstOperand)
 TEST_F(QVExpressionParserTest, WordsBecomeVariablesOfTheHandler)
 {
     TestString text("counter + counter * Counter");
-    QVScriptHandlerList list;
-    QVScriptHandler handler(QVScriptHandler::kCommand, false);
-    handler.SetHandlerList(&list);
-    QVScriptPoint point(nullptr, &list, text.Get());
-    point.SetHandler(&handler);
-    QVExpression* root = nullptr;
-    ASSERT_EQ(point.ParseExpression(false, false, root), kQVParseNormal);
-    QVExpressionDelete(root);
+    TestHandlerPoint point(text.Get());
+    ASSERT_TRUE(ParseExpressionAt(point.Point()).parsed);
+    QVScriptHandler& handler = point.Handler();
     // One local for the three spellings: names compare without case.
     ASSERT_EQ(handler.GetLocalCount(), 1);
     EXPECT_TRUE(QVNameIsEqualToCaseless(handler.GetLocalName(0), QVNAME("counter")));
     // An unassigned word starts out holding its own name: no initial value.
     EXPECT_EQ(handler.GetLocalInitialValue(0), nullptr);
-    EXPECT_EQ(list.GetVariableCount(), 0);
+    EXPECT_EQ(point.List().GetVariableCount(), 0);
 }
 
 TEST_F(QVExpressionParserTest, AWordBeforeABracketStartsEmpty)
 {
     TestString text("table[1]");
-    QVScriptHandlerList list;
-    QVScriptHandler handler(QVScriptHandler::kCommand, false);
-    QVScriptPoint point(nullptr, &list, text.Get());
-    point.SetHandler(&handler);
-    QVExpression* root = nullptr;
-    ASSERT_EQ(point.ParseExpression(false, false, root), kQVParseNormal);
-    QVExpressionDelete(root);
+    TestHandlerPoint point(text.Get());
+    ASSERT_TRUE(ParseExpressionAt(point.Point()).parsed);
+    QVScriptHandler& handler = point.Handler();
     ASSERT_EQ(handler.GetLocalCount(), 1);
     ASSERT_NE(handler.GetLocalInitialValue(0), nullptr);
     EXPECT_TRUE(QVStringIsEmpty(static_cast<QVStringRef>(handler.GetLocalInitialValue(0))));
@@ -225,21 +217,12 @@ TEST_F(QVExpressionParserTest, OutsideAHandlerWordsBecomeScriptVariables)
     TestString text("total");
     QVScriptHandlerList list;
     QVScriptPoint point(nullptr, &list, text.Get());
-    QVExpression* root = nullptr;
-    ASSERT_EQ(point.ParseExpression(false, false, root), kQVParseNormal);
-    std::string dump;
-    QVExpressionDump(root, dump);
-    QVExpressionDelete(root);
-    EXPECT_EQ(dump, "(var total)");
+    EXPECT_EQ(ParseExpressionAt(point).dump, "(var total)");
     EXPECT_EQ(list.GetVariableCount(), 1);
 
     // With neither a handler nor a script the word reads as itself.
     QVScriptPoint bare(text.Get());
-    ASSERT_EQ(bare.ParseExpression(false, false, root), kQVParseNormal);
-    dump.clear();
-    QVExpressionDump(root, dump);
-    QVExpressionDelete(root);
-    EXPECT_EQ(dump, "total");
+    EXPECT_EQ(ParseExpressionAt(bare).dump, "total");
 }
 
 TEST_F(QVExpressionParserTest, ExplicitVariablesRefuseUndeclaredWords)
@@ -260,24 +243,15 @@ TEST_F(QVExpressionParserTest, ExplicitVariablesRefuseUndeclaredWords)
 TEST_F(QVExpressionParserTest, CallsAndConstantsComeBeforeVariables)
 {
     TestString text("myFunc(1) + answer");
-    QVScriptHandlerList list;
-    QVScriptHandler handler(QVScriptHandler::kCommand, false);
-    handler.SetHandlerList(&list);
+    TestHandlerPoint point(text.Get());
     QVVarRef* unused = nullptr;
-    ASSERT_EQ(handler.AddLocal(QVNAME("myFunc"), nullptr, unused), kQVParseNormal);
-    QVExpressionDelete(reinterpret_cast<QVExpression*>(unused));
+    ASSERT_EQ(point.Handler().AddLocal(QVNAME("myFunc"), nullptr, unused), kQVParseNormal);
+    QVExpressionDelete(unused);
     QVNumberRef number = nullptr;
     ASSERT_TRUE(QVNumberCreateWithInteger(42, &number));
-    ASSERT_TRUE(list.AddConstant(QVNAME("answer"), number));
+    ASSERT_TRUE(point.List().AddConstant(QVNAME("answer"), number));
     QVValueRelease(number);
-    QVScriptPoint point(nullptr, &list, text.Get());
-    point.SetHandler(&handler);
-    QVExpression* root = nullptr;
-    ASSERT_EQ(point.ParseExpression(false, false, root), kQVParseNormal);
-    std::string dump;
-    QVExpressionDump(root, dump);
-    QVExpressionDelete(root);
-    EXPECT_EQ(dump, "(+ (call myFunc 1) 42)");
+    EXPECT_EQ(ParseExpressionAt(point.Point()).dump, "(+ (call myFunc 1) 42)");
 }
 
 // While a speculative parse drops errors, a function word whose form does not

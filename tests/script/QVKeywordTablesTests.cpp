@@ -20,8 +20,7 @@ size_t CountOfType(uint32_t table, uint32_t type)
 {
     size_t count = 0;
     for (uint16_t index = 0; index < QVKeywordTableCounts[table]; index++) {
-        if (QVKeywordTables[table][index].type == type)
-            count++;
+        if (QVKeywordTables[table][index].type == type) count++;
     }
     return count;
 }
@@ -43,8 +42,40 @@ TEST(QVKeywordTables, SizesOfTheStatementAndFactorTables)
 TEST(QVKeywordTables, SizesOfTheStatementOptionTables)
 {
     const uint16_t expected[kQVKeywordTableCount] = {
-        6, 7, 25, 147, 14, 13, 7, 30, 1225, 7, 6, 9, 13, 2, 11, 6, 11,
-        2, 13, 15, 7, 8, 15, 22, 15, 2, 10, 50, 5, 32, 48, 14, 45, 9,
+        6,
+        7,
+        25,
+        147,
+        14,
+        13,
+        7,
+        30,
+        1225,
+        7,
+        6,
+        9,
+        13,
+        2,
+        11,
+        6,
+        11,
+        2,
+        13,
+        15,
+        7,
+        8,
+        15,
+        22,
+        15,
+        2,
+        10,
+        50,
+        5,
+        32,
+        48,
+        14,
+        45,
+        9,
     };
     for (uint32_t table = 0; table < kQVKeywordTableCount; table++)
         EXPECT_EQ(QVKeywordTableCounts[table], expected[table]) << "table " << table;
@@ -103,13 +134,20 @@ TEST(QVKeywordTables, SynonymsShareTheirId)
         const char* a;
         const char* b;
     } synonyms[] = {
-        { "avg", "arithmeticmean" }, { "len", "length" }, { "lower", "tolower" },
-        { "itemdel", "itemdelimiter" }, { "cd", "card" }, { "<>", "\xAD" },
-        { "hilite", "highlighted" }, { "bg", "bkgnd" },
+        { "avg", "arithmeticmean" },
+        { "len", "length" },
+        { "lower", "tolower" },
+        { "itemdel", "itemdelimiter" },
+        { "cd", "card" },
+        { "<>", "\xAD" },
+        { "hilite", "highlighted" },
+        { "bg", "bkgnd" },
     };
     for (const auto& pair : synonyms) {
-        const QVKeywordEntry* a = QVKeywordTableLookup(kQVKeywordTableFactor, pair.a, strlen(pair.a));
-        const QVKeywordEntry* b = QVKeywordTableLookup(kQVKeywordTableFactor, pair.b, strlen(pair.b));
+        const QVKeywordEntry* a
+            = QVKeywordTableLookup(kQVKeywordTableFactor, pair.a, strlen(pair.a));
+        const QVKeywordEntry* b
+            = QVKeywordTableLookup(kQVKeywordTableFactor, pair.b, strlen(pair.b));
         ASSERT_NE(a, nullptr) << pair.a;
         ASSERT_NE(b, nullptr) << pair.b;
         EXPECT_EQ(a->type, b->type) << pair.a;
@@ -140,8 +178,7 @@ TEST(QVKeywordTables, FunctionIdsRunFrom1To280)
     std::set<uint32_t> ids;
     for (uint16_t index = 0; index < QVKeywordTableCounts[kQVKeywordTableFactor]; index++) {
         const QVKeywordEntry& entry = QVKeywordTables[kQVKeywordTableFactor][index];
-        if (entry.type == kQVFactorTypeFunction)
-            ids.insert(entry.id);
+        if (entry.type == kQVFactorTypeFunction) ids.insert(entry.id);
     }
     EXPECT_EQ(*ids.begin(), 1u);
     EXPECT_EQ(*ids.rbegin(), 280u);
@@ -195,19 +232,42 @@ TEST(QVKeywordTables, CharacterClassesOfNotableCodePoints)
         QVCodepoint codepoint;
         uint32_t cls;
     } cases[] = {
-        { 0, kQVTokenTypeEndOfScript }, { '\n', kQVTokenTypeLineEnd }, { '\r', kQVTokenTypeLineEnd },
-        { '\t', kQVTokenTypeSpace }, { 0xA0, kQVTokenTypeSpace }, { '#', kQVTokenTypeComment },
-        { '|', kQVTokenTypeOperator }, { '~', kQVTokenTypeOperator }, { '-', kQVTokenTypeMinus },
-        { '.', kQVTokenTypeNumber }, { '7', kQVTokenTypeNumber }, { ';', kQVTokenTypeSemicolon },
-        { 1, kQVTokenTypeWord }, { 31, kQVTokenTypeWord }, { '\'', kQVTokenTypeWord },
-        { '`', kQVTokenTypeWord }, { 127, kQVTokenTypeWord }, { '\\', kQVTokenTypeContinuation },
-        { 0xA8, kQVTokenTypeContinuation }, { 0xAC, kQVTokenTypeContinuation },
-        { '"', kQVTokenTypeQuote }, { '?', kQVTokenTypeQuestion }, { 0x80, kQVTokenTypeNone },
-        { 0xAD, kQVTokenTypeNone }, { 0xB2, kQVTokenTypeNone }, { 0xD7, kQVTokenTypeNone },
-        { 0xFF, kQVTokenTypeWord }, { 0xC0, kQVTokenTypeWord }, { 0xD0, kQVTokenTypeNone },
-        { 0x0131, kQVTokenTypeWord }, { 0x2260, kQVTokenTypeOperator },
-        { 0x2264, kQVTokenTypeOperator }, { 0x2265, kQVTokenTypeOperator },
-        { 0x20AC, kQVTokenTypeWord }, { 0xFB02, kQVTokenTypeWord }, { 0x0430, kQVTokenTypeNone },
+        { 0, kQVTokenTypeEndOfScript },
+        { '\n', kQVTokenTypeLineEnd },
+        { '\r', kQVTokenTypeLineEnd },
+        { '\t', kQVTokenTypeSpace },
+        { 0xA0, kQVTokenTypeSpace },
+        { '#', kQVTokenTypeComment },
+        { '|', kQVTokenTypeOperator },
+        { '~', kQVTokenTypeOperator },
+        { '-', kQVTokenTypeMinus },
+        { '.', kQVTokenTypeNumber },
+        { '7', kQVTokenTypeNumber },
+        { ';', kQVTokenTypeSemicolon },
+        { 1, kQVTokenTypeWord },
+        { 31, kQVTokenTypeWord },
+        { '\'', kQVTokenTypeWord },
+        { '`', kQVTokenTypeWord },
+        { 127, kQVTokenTypeWord },
+        { '\\', kQVTokenTypeContinuation },
+        { 0xA8, kQVTokenTypeContinuation },
+        { 0xAC, kQVTokenTypeContinuation },
+        { '"', kQVTokenTypeQuote },
+        { '?', kQVTokenTypeQuestion },
+        { 0x80, kQVTokenTypeNone },
+        { 0xAD, kQVTokenTypeNone },
+        { 0xB2, kQVTokenTypeNone },
+        { 0xD7, kQVTokenTypeNone },
+        { 0xFF, kQVTokenTypeWord },
+        { 0xC0, kQVTokenTypeWord },
+        { 0xD0, kQVTokenTypeNone },
+        { 0x0131, kQVTokenTypeWord },
+        { 0x2260, kQVTokenTypeOperator },
+        { 0x2264, kQVTokenTypeOperator },
+        { 0x2265, kQVTokenTypeOperator },
+        { 0x20AC, kQVTokenTypeWord },
+        { 0xFB02, kQVTokenTypeWord },
+        { 0x0430, kQVTokenTypeNone },
         { 0x1F600, kQVTokenTypeNone },
     };
     for (const auto& test : cases)

@@ -52,8 +52,7 @@ TEST_F(QVNodeTest, StatementFactoryMakesANodeForEveryStatementWord)
 {
     for (uint16_t index = 0; index < QVKeywordTableCounts[kQVKeywordTableStatement]; index++) {
         const QVKeywordEntry& entry = QVKeywordTables[kQVKeywordTableStatement][index];
-        if (entry.type != kQVStatementTypeStatement)
-            continue;
+        if (entry.type != kQVStatementTypeStatement) continue;
         std::unique_ptr<QVStatement> statement(QVStatementCreate(entry.id));
         ASSERT_NE(statement, nullptr) << entry.name;
         EXPECT_NE(typeid(*statement), typeid(QVStatement)) << entry.name;
@@ -114,8 +113,8 @@ TEST_F(QVNodeTest, SharedStatementClassesGetTheirSettingFromTheFactory)
     struct {
         uint32_t id;
         uint32_t mode;
-    } modes[] = { { 34, 13 }, { 65, 5 }, { 66, 3 }, { 71, 9 }, { 72, 4 },
-                  { 78, 8 }, { 82, 7 }, { 111, 6 }, { 121, 1 } };
+    } modes[] = { { 34, 13 }, { 65, 5 }, { 66, 3 }, { 71, 9 }, { 72, 4 }, { 78, 8 }, { 82, 7 },
+        { 111, 6 }, { 121, 1 } };
     for (const auto& mode : modes)
         EXPECT_EQ(dynamic_cast<QVTopLevelStatement&>(*make(mode.id)).GetMode(), mode.mode);
 }
@@ -157,8 +156,8 @@ TEST_F(QVNodeTest, StatementParseRecordsNotImplementedExceptForBareStatements)
 // own records an execution error and leaves status 0; the process goes on.
 TEST_F(QVNodeTest, EveryOperatorTheFactoryAcceptsEvaluatesToAFailureStatus)
 {
-    const int32_t precedences[] = { 0, 1, 13, 13, 12, 13, 11, 11, 11, 11, 10, 10, 9, 9, 8,
-                                    8, 8, 8, 8, 7, 7, 7, 6, 5, 4, 3, 2, 11, 8, 8 };
+    const int32_t precedences[] = { 0, 1, 13, 13, 12, 13, 11, 11, 11, 11, 10, 10, 9, 9, 8, 8, 8, 8,
+        8, 7, 7, 7, 6, 5, 4, 3, 2, 11, 8, 8 };
     for (uint32_t id = kQVOperatorGrouping; id <= kQVOperatorLast; id++) {
         QVExecutionErrors().Clear();
         std::unique_ptr<QVExpression> node(QVOperatorCreate(id));
@@ -197,8 +196,7 @@ TEST_F(QVNodeTest, FunctionFactoryMakesANodeForEveryFunctionWord)
 {
     for (uint16_t index = 0; index < QVKeywordTableCounts[kQVKeywordTableFactor]; index++) {
         const QVKeywordEntry& entry = QVKeywordTables[kQVKeywordTableFactor][index];
-        if (entry.type != kQVFactorTypeFunction)
-            continue;
+        if (entry.type != kQVFactorTypeFunction) continue;
         std::unique_ptr<QVExpression> function(QVFunctionCreate(entry.id));
         bool template_object = entry.id >= 222 && entry.id <= 233;
         EXPECT_EQ(function == nullptr, template_object) << entry.name;
@@ -215,11 +213,11 @@ TEST_F(QVNodeTest, FunctionFactoryMakesANodeForEveryFunctionWord)
 TEST_F(QVNodeTest, FunctionTemplatesCarryTheirInstanceData)
 {
     std::unique_ptr<QVExpression> date(QVFunctionCreate(50));
-    EXPECT_EQ(dynamic_cast<QVParameterlessFunction&>(*date).GetInfo().resultType,
-              kQVExecValueTypeString);
+    EXPECT_EQ(
+        dynamic_cast<QVParameterlessFunction&>(*date).GetInfo().resultType, kQVExecValueTypeString);
     std::unique_ptr<QVExpression> result(QVFunctionCreate(180));
     EXPECT_EQ(dynamic_cast<QVParameterlessFunction&>(*result).GetInfo().resultType,
-              kQVFunctionResultOwnType);
+        kQVFunctionResultOwnType);
 
     std::unique_ptr<QVExpression> abs(QVFunctionCreate(1));
     const QVOneOperandFunctionInfo& abs_info = dynamic_cast<QVOneOperandFunction&>(*abs).GetInfo();
@@ -229,7 +227,7 @@ TEST_F(QVNodeTest, FunctionTemplatesCarryTheirInstanceData)
     EXPECT_EQ(abs_info.resultType, kQVExecValueTypeDouble);
     std::unique_ptr<QVExpression> numtochar(QVFunctionCreate(148));
     EXPECT_EQ(dynamic_cast<QVOneOperandFunction&>(*numtochar).GetInfo().resultType,
-              kQVFunctionResultOwnType);
+        kQVFunctionResultOwnType);
 
     std::unique_ptr<QVExpression> sum(QVFunctionCreate(216));
     const QVStatisticsFunctionInfo& sum_info = dynamic_cast<QVStatisticsFunction&>(*sum).GetInfo();
@@ -251,7 +249,7 @@ TEST_F(QVNodeTest, VariantFunctionsGetTheirSettingFromTheFactory)
         uint32_t id;
         uint32_t chunk;
     } offsets[] = { { 107, 61 }, { 161, 62 }, { 201, 63 }, { 102, 64 }, { 259, 65 }, { 244, 66 },
-                    { 241, 67 }, { 152, 68 }, { 37, 69 }, { 38, 70 }, { 19, 71 } };
+        { 241, 67 }, { 152, 68 }, { 37, 69 }, { 38, 70 }, { 19, 71 } };
     for (const auto& offset : offsets)
         EXPECT_EQ(dynamic_cast<QVOffsetFunction&>(*make(offset.id)).GetChunkType(), offset.chunk);
 }
@@ -259,7 +257,7 @@ TEST_F(QVNodeTest, VariantFunctionsGetTheirSettingFromTheFactory)
 TEST_F(QVNodeTest, SynonymsMakeTheSameFunctionClass)
 {
     for (auto [a, b] : { std::pair { "avg", "arithmeticmean" }, std::pair { "len", "length" },
-                         std::pair { "lower", "tolower" }, std::pair { "segmentoffset", "wordoffset" } }) {
+             std::pair { "lower", "tolower" }, std::pair { "segmentoffset", "wordoffset" } }) {
         const QVKeywordEntry* first = QVKeywordTableLookup(kQVKeywordTableFactor, a, strlen(a));
         const QVKeywordEntry* second = QVKeywordTableLookup(kQVKeywordTableFactor, b, strlen(b));
         ASSERT_NE(first, nullptr);
@@ -369,8 +367,17 @@ TEST_F(QVNodeTest, CommaOperatorReportsTheSideThatFails)
 TEST_F(QVNodeTest, FailedParsesFreeWhatTheyBuilt)
 {
     const char* texts[] = {
-        "(1 + 2", "abs(1, 2)", "f(a, b c)", "x[1][2", "average(1, 2", "the max of 1",
-        "sum(1, \"x\" &)", "(1, (2, (3", "1 + \"open", "f(g(h(1,", "not (1 ,",
+        "(1 + 2",
+        "abs(1, 2)",
+        "f(a, b c)",
+        "x[1][2",
+        "average(1, 2",
+        "the max of 1",
+        "sum(1, \"x\" &)",
+        "(1, (2, (3",
+        "1 + \"open",
+        "f(g(h(1,",
+        "not (1 ,",
     };
     auto parse_all = [&texts] {
         for (const char* source : texts) {
@@ -393,16 +400,12 @@ TEST_F(QVNodeTest, ParsesSurviveRunningOutOfMemory)
     TestString text("abs(x) + (\"text\", 2) * y[1] & the date - 0x1F");
     for (uint64_t nth = 1; nth < 500; nth++) {
         QVParseErrors().Clear();
-        QVScriptHandlerList list;
-        QVScriptHandler handler(QVScriptHandler::kCommand, false);
-        handler.SetHandlerList(&list);
         QVMemoryTestFailAllocation(nth);
         bool parsed;
         {
-            QVScriptPoint point(nullptr, &list, text.Get());
-            point.SetHandler(&handler);
+            TestHandlerPoint point(text.Get());
             QVExpression* root = nullptr;
-            parsed = point.ParseExpression(false, false, root) == kQVParseNormal;
+            parsed = point.Point().ParseExpression(false, false, root) == kQVParseNormal;
             QVExpressionDelete(root);
         }
         bool failed = QVMemoryTestAllocationFailed();

@@ -31,7 +31,8 @@ TEST_F(QVScriptErrorListTest, LinesWithAndWithoutHint)
     list.AddAt(168, 12, 5, kQVEmptyString);
     list.AddAtWithNumber(242, 3, 1, 4000000000u);
     list.AddAtWithCString(69, 7, 2, "line one\nline two");
-    EXPECT_EQ(ParseErrorText(), "168,12,5,mouseUp\n168,12,5\n168,12,5\n242,3,1,4000000000\n69,7,2,line one");
+    EXPECT_EQ(ParseErrorText(),
+        "168,12,5,mouseUp\n168,12,5\n168,12,5\n242,3,1,4000000000\n69,7,2,line one");
     EXPECT_EQ(list.GetCount(), 5);
 }
 
@@ -175,8 +176,7 @@ TEST_F(QVScriptErrorListTest, RunningOutOfMemoryLeavesTheListAsItWas)
         list.AddAt(118, 2, 3, hint);
         bool failed = QVMemoryTestAllocationFailed();
         QVMemoryTestFailAllocation(0);
-        if (!failed)
-            break;
+        if (!failed) break;
         EXPECT_EQ(ParseErrorText(), before) << "failing allocation " << nth;
         EXPECT_EQ(list.GetCount(), 1) << "failing allocation " << nth;
     }

@@ -62,10 +62,14 @@ const TokenCase kTokenCases[] = {
     { "put \"a;b--c\" into x", "put a;b--c into x <end>" },
     { "\"\" x", "\"\" x <end>" },
     // The no-break space separates words; other scripts' letters make words.
-    { "a\xC2\xA0" "b", "a b <end>" },
+    { "a\xC2\xA0"
+      "b",
+        "a b <end>" },
     { "put \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 into x",
-      "put \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 into x <end>" },
-    { "a\xC3\x97" "b", "a \xC3\x97 b <end>" },
+        "put \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 into x <end>" },
+    { "a\xC3\x97"
+      "b",
+        "a \xC3\x97 b <end>" },
     { "x \xE2\x89\xA0 y \xE2\x88\x91z", "x \xE2\x89\xA0 y \xE2\x88\x91z <end>" },
     { "\xF0\x9D\x91\xA5+1", "\xF0\x9D\x91\xA5 + 1 <end>" },
     { "", "<end>" },
@@ -190,8 +194,13 @@ TEST_F(QVScriptPointTest, ColumnsCountCodeUnitsFromEachLineStart)
         uint16_t line;
         uint16_t column;
     } expected[] = {
-        { "on", 1, 3 }, { "mouseUp", 1, 11 }, { "", 1, 11 }, { "put", 2, 6 }, { "x", 2, 8 },
-        { "y", 3, 7 }, { "z", 4, 4 },
+        { "on", 1, 3 },
+        { "mouseUp", 1, 11 },
+        { "", 1, 11 },
+        { "put", 2, 6 },
+        { "x", 2, 8 },
+        { "y", 3, 7 },
+        { "z", 4, 4 },
     };
     ASSERT_GE(tokens.size(), std::size(expected));
     for (size_t index = 0; index < std::size(expected); index++) {
@@ -313,10 +322,10 @@ TEST_F(QVScriptPointTest, SkipKeywordKeepsOnlyAMatchingEntry)
     QVScriptPoint point(nullptr, nullptr, text.Get());
     EXPECT_EQ(point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeOf, 0), kQVParseNormal);
     EXPECT_EQ(point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeOf, 0), kQVParseNotFound);
-    EXPECT_EQ(point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypePreposition, 4),
-              kQVParseNotFound);
-    EXPECT_EQ(point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypePreposition, 7),
-              kQVParseNormal);
+    EXPECT_EQ(
+        point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypePreposition, 4), kQVParseNotFound);
+    EXPECT_EQ(
+        point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypePreposition, 7), kQVParseNormal);
     // A number is never a keyword.
     EXPECT_EQ(point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeOf, 0), kQVParseNotFound);
     QVTokenType type;

@@ -27,38 +27,29 @@ class QVStatementClausesTest : public ScriptTest { };
 // its first word (the statement's keyword).
 class Line {
 public:
-    explicit Line(const char* text, bool skip_keyword = true)
+    explicit Line(const char* text)
         : m_text(text)
-        , m_handler(QVScriptHandler::kCommand, false)
-        , m_point(nullptr, &m_list, m_text.Get())
+        , m_point(m_text.Get())
     {
-        m_handler.SetHandlerList(&m_list);
-        m_point.SetHandler(&m_handler);
         QVTokenType type;
-        if (skip_keyword) {
-            EXPECT_EQ(m_point.NextToken(type), kQVParseNormal);
-        }
+        EXPECT_EQ(Point().NextToken(type), kQVParseNormal);
     }
 
-    QVScriptPoint& Point() { return m_point; }
+    QVScriptPoint& Point() { return m_point.Point(); }
 
     // The text of the next token, "|" at a line end, "<end>" at the end.
     std::string Rest()
     {
         QVTokenType type;
-        QVParseResult result = m_point.NextToken(type);
-        if (result == kQVParseEndOfLine)
-            return "|";
-        if (result != kQVParseNormal)
-            return "<end>";
-        return StringToUtf8(m_point.GetTokenString());
+        QVParseResult result = Point().NextToken(type);
+        if (result == kQVParseEndOfLine) return "|";
+        if (result != kQVParseNormal) return "<end>";
+        return StringToUtf8(Point().GetTokenString());
     }
 
 private:
     TestString m_text;
-    QVScriptHandlerList m_list;
-    QVScriptHandler m_handler;
-    QVScriptPoint m_point;
+    TestHandlerPoint m_point;
 };
 
 struct CommandCase {
@@ -227,7 +218,7 @@ TEST_F(QVStatementClausesTest, OperandListReader)
         QVExpression* operands[QVExpression::kMaximumOperands] = {};
         uint32_t count = 99;
         EXPECT_EQ(QVExpression::ParseOperandList(line.Point(), operands, count) == kQVParseNormal,
-                  test.parsed)
+            test.parsed)
             << test.text;
         EXPECT_EQ(count, test.count) << test.text;
         std::string errors = ParseErrorText();
@@ -262,14 +253,13 @@ TEST_F(QVStatementClausesTest, CountCheckingReaders)
     for (const auto& test : cases) {
         Line line(test.text);
         QVExpression* operands[4] = {};
-        bool parsed = QVExpression::ParseOperands(line.Point(), test.the_form, test.minimum,
-                                                  test.maximum, operands)
+        bool parsed = QVExpression::ParseOperands(
+                          line.Point(), test.the_form, test.minimum, test.maximum, operands)
             == kQVParseNormal;
         EXPECT_EQ(parsed, test.parsed) << test.text;
         std::string dump;
         for (uint32_t index = 0; index < test.maximum; index++) {
-            if (index > 0)
-                dump += " ";
+            if (index > 0) dump += " ";
             QVExpressionDump(operands[index], dump);
             QVExpressionDelete(operands[index]);
         }

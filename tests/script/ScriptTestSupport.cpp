@@ -4,9 +4,6 @@
 
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
-#include "QVScriptHandler.h"
-#include "QVScriptHandlerList.h"
-#include "QVScriptPoint.h"
 #include "QVStatement.h"
 
 #include "QVEngineGlobals.h"
@@ -77,8 +74,7 @@ std::string Utf16ToUtf8(const QVChar* units, uint32_t count)
 std::string ListText(const QVScriptErrorList& list)
 {
     QVStringRef text = nullptr;
-    if (!list.CopyText(&text))
-        return "<out of memory>";
+    if (!list.CopyText(&text)) return "<out of memory>";
     std::string result = StringToUtf8(text);
     QVValueRelease(text);
     return result;
@@ -86,12 +82,15 @@ std::string ListText(const QVScriptErrorList& list)
 
 } // namespace
 
-TestString::TestString(const char* utf8) : TestString(Utf8ToUtf16(utf8)) { }
+TestString::TestString(const char* utf8)
+    : TestString(Utf8ToUtf16(utf8))
+{
+}
 
 TestString::TestString(const std::u16string& units)
 {
-    EXPECT_TRUE(QVStringCreateWithChars(units.data(), static_cast<uint32_t>(units.size()),
-                                        &m_string));
+    EXPECT_TRUE(
+        QVStringCreateWithChars(units.data(), static_cast<uint32_t>(units.size()), &m_string));
 }
 
 TestString::~TestString()
@@ -121,22 +120,21 @@ std::vector<TokenResult> Tokenize(const char* utf8, bool handler_form)
 {
     TestString text(utf8);
     QVScriptHandlerList list;
-    QVScriptPoint point = handler_form ? QVScriptPoint(nullptr, &list, text.Get())
-                                       : QVScriptPoint(text.Get());
+    QVScriptPoint point
+        = handler_form ? QVScriptPoint(nullptr, &list, text.Get()) : QVScriptPoint(text.Get());
     std::vector<TokenResult> tokens;
     for (;;) {
         QVTokenType type = kQVTokenTypeNone;
         QVParseResult result = point.NextToken(type);
-        std::string token_text = Utf16ToUtf8(point.GetTokenText(),
-                                             static_cast<uint32_t>(point.GetTokenLength()));
-        tokens.push_back({ result, result == kQVParseNormal ? type : kQVTokenTypeNone,
-                           token_text, point.GetLine(), point.GetColumn() });
+        std::string token_text
+            = Utf16ToUtf8(point.GetTokenText(), static_cast<uint32_t>(point.GetTokenLength()));
+        tokens.push_back({ result, result == kQVParseNormal ? type : kQVTokenTypeNone, token_text,
+            point.GetLine(), point.GetColumn() });
         if (result == kQVParseEndOfLine) {
             point.NextLine();
             continue;
         }
-        if (result != kQVParseNormal)
-            break;
+        if (result != kQVParseNormal) break;
     }
     return tokens;
 }
@@ -145,8 +143,7 @@ std::string TokenTexts(const char* utf8)
 {
     std::string texts;
     for (const TokenResult& token : Tokenize(utf8)) {
-        if (!texts.empty())
-            texts += " ";
+        if (!texts.empty()) texts += " ";
         if (token.result == kQVParseEndOfLine)
             texts += "|";
         else if (token.result == kQVParseEndOfScript)
@@ -161,14 +158,16 @@ std::string TokenTexts(const char* utf8)
     return texts;
 }
 
-ExpressionResult ParseExpressionText(const char* utf8, bool single_factor, bool comma_operator)
+TestHandlerPoint::TestHandlerPoint(QVStringRef text)
+    : m_handler(QVScriptHandler::kCommand, false)
+    , m_point(nullptr, &m_list, text)
 {
-    TestString text(utf8);
-    QVScriptHandlerList list;
-    QVScriptHandler handler(QVScriptHandler::kCommand, false);
-    handler.SetHandlerList(&list);
-    QVScriptPoint point(nullptr, &list, text.Get());
-    point.SetHandler(&handler);
+    m_handler.SetHandlerList(&m_list);
+    m_point.SetHandler(&m_handler);
+}
+
+ExpressionResult ParseExpressionAt(QVScriptPoint& point, bool single_factor, bool comma_operator)
+{
     QVExpression* root = nullptr;
     ExpressionResult outcome;
     outcome.parsed = point.ParseExpression(single_factor, comma_operator, root) == kQVParseNormal;
@@ -178,12 +177,20 @@ ExpressionResult ParseExpressionText(const char* utf8, bool single_factor, bool 
     QVTokenType type;
     QVParseResult next = point.NextToken(type);
     if (next == kQVParseNormal)
-        outcome.rest = Utf16ToUtf8(point.GetTokenText(), static_cast<uint32_t>(point.GetTokenLength()));
+        outcome.rest
+            = Utf16ToUtf8(point.GetTokenText(), static_cast<uint32_t>(point.GetTokenLength()));
     else if (next == kQVParseEndOfLine)
         outcome.rest = "|";
     else if (next == kQVParseEndOfScript)
         outcome.rest = "<end>";
     return outcome;
+}
+
+ExpressionResult ParseExpressionText(const char* utf8, bool single_factor, bool comma_operator)
+{
+    TestString text(utf8);
+    TestHandlerPoint point(text.Get());
+    return ParseExpressionAt(point.Point(), single_factor, comma_operator);
 }
 
 std::string Dump(const QVStatement& statement)

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "QVKeywordEntry.h"
+#include "QVScriptHandler.h"
+#include "QVScriptHandlerList.h"
+#include "QVScriptPoint.h"
 
 #include "QVBase.h"
 
@@ -11,9 +14,6 @@
 
 #include <string>
 #include <vector>
-
-class QVScriptHandler;
-class QVScriptHandlerList;
 
 // Holds one reference to a string for the length of a test.
 class TestString {
@@ -62,10 +62,32 @@ struct ExpressionResult {
     std::string rest; // the text of the token that follows the expression
 };
 
-// Parses one expression of a text inside a handler of a script, so that
+// A script point inside a command handler of a script, over a text, so that
 // words can become variables.
-ExpressionResult ParseExpressionText(const char* utf8, bool single_factor = false,
-                                     bool comma_operator = false);
+class TestHandlerPoint {
+public:
+    explicit TestHandlerPoint(QVStringRef text);
+    TestHandlerPoint(const TestHandlerPoint&) = delete;
+    TestHandlerPoint& operator=(const TestHandlerPoint&) = delete;
+
+    QVScriptPoint& Point() { return m_point; }
+    QVScriptHandler& Handler() { return m_handler; }
+    QVScriptHandlerList& List() { return m_list; }
+
+private:
+    QVScriptHandlerList m_list;
+    QVScriptHandler m_handler;
+    QVScriptPoint m_point;
+};
+
+// Parses one expression at the point: the outcome, the dump of the tree and
+// what follows it. The tree is deleted.
+ExpressionResult ParseExpressionAt(
+    QVScriptPoint& point, bool single_factor = false, bool comma_operator = false);
+
+// The same over a text, inside a handler of a script.
+ExpressionResult ParseExpressionText(
+    const char* utf8, bool single_factor = false, bool comma_operator = false);
 
 // The one-line dump of a statement.
 class QVStatement;

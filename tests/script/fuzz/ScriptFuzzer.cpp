@@ -66,35 +66,47 @@ void TokenizeAll(QVStringRef text, uint8_t flags)
         if (result == kQVParseNormal) {
             const QVKeywordEntry* entry = nullptr;
             point.LookupKeyword(kQVKeywordTableFactor, entry);
-            if ((step & 7) == 0)
-                point.GetTokenName();
+            if ((step & 7) == 0) point.GetTokenName();
             if ((step & 15) == 3) {
                 point.Backup();
                 point.Backup();
             }
             continue;
         }
-        if (result != kQVParseEndOfLine || point.NextLine() == kQVParseEndOfScript)
-            break;
+        if (result != kQVParseEndOfLine || point.NextLine() == kQVParseEndOfScript) break;
     }
 }
+
+// A point inside a handler of a script, so that words become variables.
+class HandlerPoint {
+public:
+    HandlerPoint(QVStringRef text, uint8_t flags, QVScriptHandler::Kind kind)
+        : m_handler(kind, false)
+        , m_point(nullptr, &m_list, text)
+    {
+        m_handler.SetHandlerList(&m_list);
+        Configure(m_point, flags);
+        m_point.SetHandler(&m_handler);
+    }
+    QVScriptPoint& Get() { return m_point; }
+
+private:
+    QVScriptHandlerList m_list;
+    QVScriptHandler m_handler;
+    QVScriptPoint m_point;
+};
 
 // Each line as a statement: a statement word makes its node, any other word a
 // command call.
 void ParseStatements(QVStringRef text, uint8_t flags)
 {
-    QVScriptHandlerList list;
-    QVScriptHandler handler(QVScriptHandler::kCommand, false);
-    handler.SetHandlerList(&list);
-    QVScriptPoint point(nullptr, &list, text);
-    Configure(point, flags);
-    point.SetHandler(&handler);
+    HandlerPoint handler_point(text, flags, QVScriptHandler::kCommand);
+    QVScriptPoint& point = handler_point.Get();
     uint32_t limit = point.GetTextLength() + 16;
     for (uint32_t step = 0; step < limit; step++) {
         QVTokenType type;
         QVParseResult result = point.NextToken(type);
-        if (result == kQVParseEndOfScript)
-            break;
+        if (result == kQVParseEndOfScript) break;
         if (result == kQVParseNormal && type == kQVTokenTypeWord) {
             const QVKeywordEntry* entry = nullptr;
             QVStatement* statement = nullptr;
@@ -103,31 +115,24 @@ void ParseStatements(QVStringRef text, uint8_t flags)
                 statement = QVStatementCreate(entry->id);
             else
                 statement = new (std::nothrow) QVCommandCall(point.GetTokenName());
-            if (statement != nullptr)
-                statement->Parse(point);
+            if (statement != nullptr) statement->Parse(point);
             delete statement;
         }
-        if (point.NextLine() == kQVParseEndOfScript)
-            break;
+        if (point.NextLine() == kQVParseEndOfScript) break;
     }
 }
 
 // Each line as an expression.
 void ParseExpressions(QVStringRef text, uint8_t flags)
 {
-    QVScriptHandlerList list;
-    QVScriptHandler handler(QVScriptHandler::kFunction, false);
-    handler.SetHandlerList(&list);
-    QVScriptPoint point(nullptr, &list, text);
-    Configure(point, flags);
-    point.SetHandler(&handler);
+    HandlerPoint handler_point(text, flags, QVScriptHandler::kFunction);
+    QVScriptPoint& point = handler_point.Get();
     uint32_t limit = point.GetTextLength() + 16;
     for (uint32_t step = 0; step < limit; step++) {
         QVExpression* root = nullptr;
         point.ParseExpression((flags & 16) != 0, (flags & 32) != 0, root);
         QVExpressionDelete(root);
-        if (point.NextLine() == kQVParseEndOfScript)
-            break;
+        if (point.NextLine() == kQVParseEndOfScript) break;
     }
 }
 
@@ -142,12 +147,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     uint8_t flags = data[0];
     QVStringRef text = MakeText(data + 1, size - 1, (flags & 1) != 0);
-    if (text == nullptr)
-        return 0;
+    if (text == nullptr) return 0;
     QVParseErrors().Clear();
     QVExecutionErrors().Clear();
     QVExplicitVariablesFlag = (flags & 8) != 0;
@@ -156,8 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ParseExpressions(text, flags);
     QVExplicitVariablesFlag = 0;
     QVValueRelease(text);
-    if (QVSpeculativeParseCount != 0)
-        __builtin_trap();
+    if (QVSpeculativeParseCount != 0) __builtin_trap();
     QVErrorReset();
     return 0;
 }

@@ -1,0 +1,49 @@
+// The ring node under every engine object: a circular doubly linked list
+// that needs no allocation, so an object can sit in a stack's control ring or
+// a deletion pool's ring at no extra cost. A node alone is a ring of one; a
+// list is a head pointer to one node of a ring, null when empty.
+#pragma once
+
+class QVObject;
+
+class QVListNode {
+public:
+    QVListNode()
+        : m_next(this)
+        , m_prev(this)
+    {
+    }
+    QVListNode(const QVListNode&)
+        : QVListNode()
+    {
+    }
+    QVListNode& operator=(const QVListNode&) = delete;
+    // Unlinks the node from its ring.
+    virtual ~QVListNode();
+    virtual void ForgetObject(QVObject* object);
+
+    QVListNode* GetNext() const { return m_next; }
+    QVListNode* GetPrev() const { return m_prev; }
+    bool IsAlone() const { return m_next == this; }
+
+    // Makes the node the head of the list; null (and nothing changes) when it
+    // already is the head.
+    QVListNode* MoveToFront(QVListNode*& x_head);
+    // Splices the node's ring in before the head and makes the node the head.
+    void InsertFront(QVListNode*& x_head);
+    // Splices the node's ring in at the tail of the list, the node first.
+    void AppendTo(QVListNode*& x_head);
+    // Joins the two rings so that this node directly precedes other.
+    void InsertBefore(QVListNode* other);
+    // Joins other's ring in directly before this node.
+    void Splice(QVListNode* other);
+    // Takes the node out of the list (moving the head on when it was the
+    // head) and answers it as a ring of one.
+    QVListNode* RemoveFrom(QVListNode*& x_head);
+
+private:
+    void Unlink();
+
+    QVListNode* m_next;
+    QVListNode* m_prev;
+};

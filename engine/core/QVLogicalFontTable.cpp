@@ -1,0 +1,185 @@
+// The process's logical font table, its growth, lookup and stored form.
+
+#include "QVLogicalFontTable.h"
+
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVStackFileEncoding.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+struct FontEntry {
+    QVNameRef name;
+    uint16_t style;
+    // Bits 0-14 the text size, bit 15 a Unicode font.
+    uint16_t size_and_flag;
+};
+
+FontEntry* s_entries = nullptr;
+uint32_t s_count = 0;
+uint32_t s_capacity = 0;
+
+constexpr uint16_t kUnicodeFlag = 0x8000;
+constexpr uint16_t kDefaultStyle = 85;
+constexpr uint16_t kDefaultSize = 14;
+
+uint16_t SizeAndFlag(uint16_t size, bool unicode)
+{
+    return static_cast<uint16_t>((size & 0x7FFF) | (unicode ? kUnicodeFlag : 0));
+}
+
+bool Grow(uint32_t capacity)
+{
+    void* grown = nullptr;
+    if (!QVMemoryReallocate(s_entries, sizeof(FontEntry) * capacity, &grown))
+        return false;
+    s_entries = static_cast<FontEntry*>(grown);
+    s_capacity = capacity;
+    return true;
+}
+
+} // namespace
+
+void QVLogicalFontTableInitialize()
+{
+    s_entries = nullptr;
+    s_count = s_capacity = 0;
+}
+
+void QVLogicalFontTableClear()
+{
+    for (uint32_t index = 0; index < s_count; index++)
+        if (s_entries[index].name != nullptr)
+            QVValueRelease(s_entries[index].name);
+    QVMemoryDeallocate(s_entries);
+    s_entries = nullptr;
+    s_count = s_capacity = 0;
+}
+
+void QVLogicalFontTableFinalize()
+{
+    QVLogicalFontTableClear();
+}
+
+uint32_t QVLogicalFontTableFindOrAdd(QVNameRef name, uint16_t style, uint16_t size, bool unicode,
+                                     bool add)
+{
+    uint16_t word = SizeAndFlag(size, unicode);
+    for (uint32_t index = 0; index < s_count; index++) {
+        const FontEntry& entry = s_entries[index];
+        if (entry.name == name && entry.style == style && entry.size_and_flag == word)
+            return index;
+    }
+    if (!add)
+        return s_count - 1;
+    if (s_count == s_capacity && !Grow(s_capacity == 0 ? 32 : s_capacity * 2))
+        return s_count - 1;
+    s_entries[s_count] = {name != nullptr ? QVValueRetain(name) : nullptr, style, word};
+    return s_count++;
+}
+
+uint32_t QVLogicalFontTableLookup(QVNameRef name, uint16_t style, uint16_t size, bool unicode)
+{
+    return QVLogicalFontTableFindOrAdd(name, style, size, unicode, false);
+}
+
+void QVLogicalFontTableGetEntry(uint32_t index, QVNameRef& r_name, uint16_t& r_style,
+                                uint16_t& r_size, bool& r_unicode)
+{
+    if (index >= s_count) {
+        r_name = QVNAME("Helvetica");
+        r_style = kDefaultStyle;
+        r_size = kDefaultSize;
+        r_unicode = false;
+        return;
+    }
+    const FontEntry& entry = s_entries[index];
+    r_name = entry.name != nullptr ? entry.name : kQVEmptyName;
+    r_style = entry.style;
+    r_size = entry.size_and_flag & 0x7FFF;
+    r_unicode = (entry.size_and_flag & kUnicodeFlag) != 0;
+}
+
+uint32_t QVLogicalFontTableGetCount()
+{
+    return s_count;
+}
+
+uint32_t QVLogicalFontTableGetCapacity()
+{
+    return s_capacity;
+}
+
+QVStreamStatus QVLogicalFontTableSave(QVByteStream* stream, uint32_t version)
+{
+    bool modern = version > 6999;
+    QVStreamStatus status = QVByteStreamWriteUInt16(static_cast<uint16_t>(s_count), stream);
+    for (uint32_t index = 0; index < s_count && status == kQVStreamStatusNormal; index++) {
+        const FontEntry& entry = s_entries[index];
+        status = QVByteStreamWriteUInt16(entry.size_and_flag & 0x7FFF, stream);
+        if (status == kQVStreamStatusNormal)
+            status = QVByteStreamWriteUInt16(entry.style, stream);
+        if (status != kQVStreamStatusNormal)
+            break;
+        QVStringRef name = QVNameGetString(entry.name != nullptr ? entry.name : kQVEmptyName);
+        if ((entry.size_and_flag & kUnicodeFlag) == 0) {
+            status = QVByteStreamWriteString(name, stream, modern);
+            continue;
+        }
+        QVStringRef marked = nullptr;
+        if (!QVStringMutableCopy(name, &marked))
+            return kQVStreamStatusError;
+        if (QVStringAppendNativeChars(marked, ",unicode", 8))
+            status = QVByteStreamWriteString(marked, stream, modern);
+        else
+            status = kQVStreamStatusError;
+        QVValueRelease(marked);
+    }
+    return status;
+}
+
+QVStreamStatus QVLogicalFontTableLoad(QVByteStream* stream, uint32_t version)
+{
+    QVLogicalFontTableClear();
+    bool modern = version > 6999;
+    uint16_t count = 0;
+    QVStreamStatus status = QVByteStreamReadUInt16(count, stream);
+    if (status != kQVStreamStatusNormal)
+        return status;
+    if (count != 0 && !Grow(count))
+        return kQVStreamStatusError;
+    for (uint32_t index = 0; index < count; index++) {
+        uint16_t size = 0;
+        uint16_t style = 0;
+        QVStringRef string = nullptr;
+        status = QVByteStreamReadUInt16(size, stream);
+        if (status == kQVStreamStatusNormal)
+            status = QVByteStreamReadUInt16(style, stream);
+        if (status == kQVStreamStatusNormal)
+            status = QVByteStreamReadString(string, stream, modern);
+        if (status != kQVStreamStatusNormal)
+            return status;
+        // A comma marks a Unicode font, whatever follows it.
+        bool unicode = false;
+        uint32_t comma = 0;
+        if (QVStringFirstIndexOfChar(string, u',', 0, 0, &comma)) {
+            unicode = true;
+            QVStringRef cut = nullptr;
+            bool made = QVStringCopySubstring(string, QVRange {0, comma}, &cut);
+            QVValueRelease(string);
+            if (!made)
+                return kQVStreamStatusError;
+            string = cut;
+        }
+        QVNameRef name = nullptr;
+        bool made = QVNameCreateAndRelease(string, &name);
+        if (!made) {
+            QVValueRelease(string);
+            return kQVStreamStatusError;
+        }
+        s_entries[s_count++] = {name, style, SizeAndFlag(size, unicode)};
+    }
+    return status;
+}

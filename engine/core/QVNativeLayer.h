@@ -1,0 +1,33 @@
+// The interface of an object's native layer: a platform view that follows
+// the object (opened and closed with it, told its geometry, viewport, tool,
+// layer and visibility). The platform layer supplies the implementation
+// through a factory; without one no object gets a native layer.
+#pragma once
+
+#include "QVRectangle.h"
+
+#include <stdint.h>
+
+class QVObject;
+
+class QVNativeLayer {
+public:
+    virtual void OnOpen() = 0;
+    virtual void OnClose() = 0;
+    virtual void OnAttach(bool attached) = 0;
+    virtual void OnGeometryChanged(const QVRectangle& rect) = 0;
+    virtual void OnViewTransformChanged() = 0;
+    virtual void OnViewportGeometryChanged(const QVRectangle& rect) = 0;
+    virtual void OnVisibilityChanged(bool visible) = 0;
+    virtual void OnToolChanged(uint32_t tool) = 0;
+    virtual void OnLayerChanged() = 0;
+    virtual ~QVNativeLayer() = default;
+    virtual bool GetNativeView(void*& r_view) = 0;
+};
+
+typedef QVNativeLayer* (*QVNativeLayerFactory)(QVObject* object);
+
+// The platform's native layer for an object, or null.
+QVNativeLayer* QVNativeLayerCreate(QVObject* object);
+// Installs the platform's factory (null removes it).
+void QVNativeLayerSetFactory(QVNativeLayerFactory factory);

@@ -1,0 +1,492 @@
+// QVObject: the base of every stack, card, group, control, clip, the
+// dispatcher and the styled-text carrier. It holds what they all share
+// (identity, flags, rectangle, colour and pattern slots, script, custom
+// property sets, font attributes, theme, behaviour, the weak-reference cell,
+// the deletion-pool link, the native layer) and fixes the table of 123
+// virtual operations that every object class fills, in the order below.
+#pragma once
+
+#include "QVColor.h"
+#include "QVListNode.h"
+#include "QVObjectHandle.h"
+#include "QVRectangle.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+class QVByteStream;
+class QVDeletedObjectPool;
+class QVExecContext;
+class QVFont;
+class QVNativeLayer;
+class QVObjectInputStream;
+class QVObjectOutputStream;
+class QVObjectProxy;
+class QVObjectVisitor;
+class QVParameter;
+class QVParentScript;
+class QVParentScriptUse;
+class QVPropertySet;
+class QVScriptHandlerList;
+class QVStack;
+struct QVExecValue;
+struct QVPattern;
+struct QVPropertyTable;
+struct QVUndoRecord;
+
+typedef uint32_t QVStreamStatus;
+
+// Object type codes (the chunk types of the script engine).
+enum : uint32_t {
+    kQVObjectTypeNone = 0,
+    kQVObjectTypeStack = 41,
+    kQVObjectTypeAudioClip = 43,
+    kQVObjectTypeVideoClip = 44,
+    kQVObjectTypeCard = 46,
+    kQVObjectTypeGroup = 48,
+    kQVObjectTypeButton = 50,
+    kQVObjectTypeScrollbar = 52,
+    kQVObjectTypePlayer = 53,
+    kQVObjectTypeImage = 54,
+    kQVObjectTypeGraphic = 55,
+    kQVObjectTypeEps = 56,
+    kQVObjectTypeMagnifier = 57,
+    kQVObjectTypeColorPalette = 58,
+    kQVObjectTypeWidget = 59,
+    kQVObjectTypeField = 60,
+};
+
+// Bits of the persistent flag word that the base knows.
+enum : uint32_t {
+    kQVObjectFlagFontPair = 0x08,
+    kQVObjectFlagHasScript = 0x10,
+    kQVObjectFlagShowBorder = 0x20,
+    kQVObjectFlagOpaque = 0x40,
+    kQVObjectFlagShadow = 0x80,
+    kQVObjectFlagThreeD = 0x100,
+    kQVObjectFlagAlignment = 0x600,
+    kQVObjectFlagVisible = 0x800,
+    kQVObjectFlagDisabled = 0x1000,
+    kQVObjectFlagTraversalOn = 0x2000,
+    kQVObjectFlagSharedGroup = 0x40000000,
+    kQVObjectFlagLockLocation = 0x8000000,
+    kQVObjectFlagsDefault = 0x960,
+};
+
+// Run-time state flags (never saved).
+enum : uint32_t {
+    kQVObjectStateMessagesBlocked = 1u << 0,
+    kQVObjectStateSelected = 1u << 3,
+    kQVObjectStateKeyFocus = 1u << 4,
+    kQVObjectStateMouseDownInMenu = 1u << 5,
+    kQVObjectStateMouseFocusRefresh = 1u << 30,
+    kQVObjectStateMenuOpen = 1u << 31,
+};
+
+enum : uint8_t {
+    kQVLookFlagCantSelect = 1 << 0,
+    kQVLookFlagKept = 1 << 1,
+    kQVLookFlagFocusBorderHidden = 1 << 2,
+};
+
+enum : uint8_t {
+    kQVFontFlagOwnFont = 1 << 0,
+    kQVFontFlagOwnStyle = 1 << 1,
+    kQVFontFlagOwnSize = 1 << 2,
+    kQVFontFlagsOwnAny = 0x07,
+    kQVFontFlagUnicode = 1 << 6,
+    kQVFontFlagInheritsUnicode = 1 << 7,
+};
+
+enum : uint8_t {
+    kQVChangeFlagTracking = 1 << 0,
+    kQVChangeFlagKinds = 0x7E,
+    kQVChangeFlagIdCached = 1 << 7,
+};
+
+enum : uint8_t {
+    kQVMiscFlagCopied = 1 << 0,
+    kQVMiscFlagUsedAsBehavior = 1 << 1,
+    kQVMiscFlagPoolSuspended = 1 << 2,
+};
+
+// Colour and pattern slots.
+enum : uint32_t {
+    kQVColorSlotForeground = 0,
+    kQVColorSlotBackground,
+    kQVColorSlotHilite,
+    kQVColorSlotBorder,
+    kQVColorSlotTop,
+    kQVColorSlotBottom,
+    kQVColorSlotShadow,
+    kQVColorSlotFocus,
+    kQVColorSlotCount,
+};
+
+// Name forms: the property ids of the name and id variants.
+enum : uint32_t {
+    kQVNameFormName = 216,
+    kQVNameFormShortName = 217,
+    kQVNameFormAbbreviatedName = 218,
+    kQVNameFormLongName = 219,
+    kQVNameFormId = 220,
+    kQVNameFormShortId = 221,
+    kQVNameFormAbbreviatedId = 222,
+    kQVNameFormLongId = 223,
+    kQVNameFormLongNameWithoutFile = 742,
+};
+
+// Handler kinds of a message.
+enum QVHandlerKind : uint32_t {
+    kQVHandlerKindMessage = 1,
+    kQVHandlerKindFunction = 2,
+    kQVHandlerKindGetProp = 3,
+    kQVHandlerKindSetProp = 4,
+    kQVHandlerKindBefore = 5,
+    kQVHandlerKindAfter = 6,
+};
+
+// A colour as a property sets it: the colour with the name it was given
+// (null when it was given as numbers).
+struct QVNamedColor {
+    QVColor color;
+    QVStringRef name;
+};
+
+// The "shadow" property: a flag or an offset.
+struct QVObjectShadow {
+    bool is_flag;
+    int16_t value;
+};
+
+struct QVObjectFontAttributes {
+    QVNameRef text_font;
+    int16_t text_style;
+    int16_t text_size;
+};
+
+struct QVObjectPatternSlot {
+    uint32_t image_id;
+    QVPattern* pattern;
+};
+
+// The shape an object presents to hit tests and snapshots.
+struct QVObjectShape {
+    uint32_t kind; // 3 rectangle; others belong to the subclasses
+    QVRectangle rectangle;
+};
+
+constexpr uint32_t kQVObjectShapeRectangle = 3;
+
+class QVObject : public QVListNode {
+public:
+    QVObject();
+    QVObject(const QVObject& other);
+    QVObject& operator=(const QVObject&) = delete;
+
+    // 1-2: the list node's operations.
+    ~QVObject() override;
+    void ForgetObject(QVObject* object) override;
+    // 3-9: identity, tables, visiting.
+    virtual uint32_t GetType() const;
+    virtual const char* GetTypeString() const;
+    virtual const QVPropertyTable* GetPropertyTable() const;
+    virtual const QVPropertyTable* GetSecondaryPropertyTable() const;
+    virtual bool Visit(uint32_t options, uint32_t part, QVObjectVisitor& visitor);
+    virtual bool Accept(QVObjectVisitor& visitor) = 0;
+    virtual bool VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& visitor);
+    // 10-13: the stack-file record.
+    virtual QVStreamStatus Save(QVByteStream* stream, uint32_t part, bool force_extended,
+        uint32_t version);
+    virtual QVStreamStatus SaveExtended(QVObjectOutputStream& stream, uint32_t part,
+        uint32_t version);
+    virtual QVStreamStatus Load(QVByteStream* stream, uint32_t version);
+    virtual QVStreamStatus LoadExtended(QVObjectInputStream& stream, uint32_t version,
+        uint32_t length);
+    // 14-15
+    virtual void Open();
+    virtual void Close();
+    // 16-30: focus, keys, mouse, timers.
+    virtual void FocusIn();
+    virtual bool FocusNext();
+    virtual bool FocusPrevious();
+    virtual void FocusOut();
+    virtual bool KeyDown(QVStringRef text, uint32_t key);
+    virtual bool KeyUp(QVStringRef text, uint32_t key);
+    virtual bool MouseMove(int32_t x, int32_t y);
+    virtual bool TakeMouseFocus();
+    virtual void MouseLeave();
+    virtual void DragStart();
+    virtual bool MouseDown(uint32_t button);
+    virtual bool MouseUp(uint32_t button, bool release);
+    virtual bool MouseDoubleDown(uint32_t button);
+    virtual bool MouseDoubleUp(uint32_t button);
+    virtual uint32_t Timer(QVNameRef message, QVParameter* parameters);
+    // 31-40: geometry, selection, editing, references.
+    virtual uint32_t GetFocusBorderWidth() const;
+    virtual void SetRect(const QVRectangle& rect);
+    virtual void Select();
+    virtual void Deselect();
+    virtual bool Delete();
+    virtual void Paste();
+    virtual void Undo(QVUndoRecord* record);
+    virtual void FreeUndo(QVUndoRecord* record);
+    virtual void RemoveReferences();
+    virtual QVObjectHandle GetStack() const;
+    // 41-43
+    virtual uint32_t Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
+        QVObject* passing_object);
+    virtual void CloseMenu(bool kill, bool reopen);
+    virtual void ParentPropertyChanged();
+    // 44-53: forwarded to the native layer.
+    virtual void ToolChanged(uint32_t tool);
+    virtual void LayerChanged();
+    virtual void VisibilityChanged(bool visible);
+    virtual void GeometryChanged(const QVRectangle& rect);
+    virtual void ViewportGeometryChanged(const QVRectangle& rect);
+    virtual void ViewTransformChanged();
+    virtual void DidOpen();
+    virtual void WillClose();
+    virtual void AttachWindow();
+    virtual void DetachWindow();
+    // 54-60: shapes, fonts, properties.
+    virtual bool LockShape(QVObjectShape& r_shape);
+    virtual void UnlockShape(QVObjectShape& shape);
+    virtual bool RecomputeFonts(QVFont* parent_font, bool force);
+    virtual bool GetProp(QVExecContext& context, uint32_t part, uint32_t property, bool effective,
+        QVExecValue& r_value);
+    virtual bool SetProp(QVExecContext& context, uint32_t part, uint32_t property, bool effective,
+        QVExecValue& value);
+    virtual bool GetCustomProp(QVExecContext& context, uint32_t part, QVNameRef set,
+        QVNameRef property, QVExecValue& r_value);
+    virtual bool SetCustomProp(QVExecContext& context, uint32_t part, QVNameRef set,
+        QVNameRef property, QVExecValue& value);
+    // 61-70: children, layers, deletion, versions.
+    virtual QVRectangle GetRectangle(bool effective) const;
+    virtual void RelayerChild(QVObject* child, QVObject* before);
+    virtual void RemoveChild(QVObject* child);
+    virtual void InsertChild(QVObject* child, QVObject* before);
+    virtual QVRectangle MapRectangleToLayer(const QVRectangle& rect) const;
+    virtual bool ResolveBehavior();
+    virtual void ScheduleDeletionUnlessKept(bool keep);
+    virtual bool CheckDeletable();
+    virtual bool ImageChanged(QVObject* image, bool deleting);
+    virtual uint32_t GetMinimumFileVersion() const;
+    // 71-120: the property setters.
+    virtual void SetId(QVExecContext& context, uint32_t part, uint32_t id);
+    virtual void SetName(QVExecContext& context, uint32_t part, QVNameRef name);
+    virtual void SetForegroundPixel(QVExecContext& context, uint32_t part, uint32_t pixel);
+    virtual void SetBackgroundPixel(QVExecContext& context, uint32_t part, uint32_t pixel);
+    virtual void SetHilitePixel(QVExecContext& context, uint32_t part, uint32_t pixel);
+    virtual void SetBorderPixel(QVExecContext& context, uint32_t part, uint32_t pixel);
+    virtual void SetTopPixel(QVExecContext& context, uint32_t part, uint32_t pixel);
+    virtual void SetBottomPixel(QVExecContext& context, uint32_t part, uint32_t pixel);
+    virtual void SetShadowPixel(QVExecContext& context, uint32_t part, uint32_t pixel);
+    virtual void SetFocusPixel(QVExecContext& context, uint32_t part, uint32_t pixel);
+    virtual void SetForegroundColor(QVExecContext& context, uint32_t part, const QVNamedColor& color);
+    virtual void SetBackgroundColor(QVExecContext& context, uint32_t part, const QVNamedColor& color);
+    virtual void SetHiliteColor(QVExecContext& context, uint32_t part, const QVNamedColor& color);
+    virtual void SetBorderColor(QVExecContext& context, uint32_t part, const QVNamedColor& color);
+    virtual void SetTopColor(QVExecContext& context, uint32_t part, const QVNamedColor& color);
+    virtual void SetBottomColor(QVExecContext& context, uint32_t part, const QVNamedColor& color);
+    virtual void SetShadowColor(QVExecContext& context, uint32_t part, const QVNamedColor& color);
+    virtual void SetFocusColor(QVExecContext& context, uint32_t part, const QVNamedColor& color);
+    virtual void SetForegroundPattern(QVExecContext& context, uint32_t part, const uint32_t* id);
+    virtual void SetBackgroundPattern(QVExecContext& context, uint32_t part, const uint32_t* id);
+    virtual void SetHilitePattern(QVExecContext& context, uint32_t part, const uint32_t* id);
+    virtual void SetBorderPattern(QVExecContext& context, uint32_t part, const uint32_t* id);
+    virtual void SetTopPattern(QVExecContext& context, uint32_t part, const uint32_t* id);
+    virtual void SetBottomPattern(QVExecContext& context, uint32_t part, const uint32_t* id);
+    virtual void SetShadowPattern(QVExecContext& context, uint32_t part, const uint32_t* id);
+    virtual void SetFocusPattern(QVExecContext& context, uint32_t part, const uint32_t* id);
+    virtual void SetTextHeight(QVExecContext& context, uint32_t part, const uint32_t* height);
+    virtual void SetTextFont(QVExecContext& context, uint32_t part, QVStringRef font);
+    virtual void SetTextSize(QVExecContext& context, uint32_t part, const uint32_t* size);
+    virtual void SetTextStyle(QVExecContext& context, uint32_t part, const uint16_t* style);
+    virtual void SetShowBorder(QVExecContext& context, uint32_t part, bool setting);
+    virtual void SetShowFocusBorder(QVExecContext& context, uint32_t part, bool setting);
+    virtual void SetBorderWidth(QVExecContext& context, uint32_t part, uint32_t width);
+    virtual void SetOpaque(QVExecContext& context, uint32_t part, bool setting);
+    virtual void SetShadow(QVExecContext& context, uint32_t part, const QVObjectShadow& setting);
+    virtual void SetThreeD(QVExecContext& context, uint32_t part, bool setting);
+    virtual void SetVisible(QVExecContext& context, uint32_t part, bool setting);
+    virtual void SetInvisible(QVExecContext& context, uint32_t part, bool setting);
+    virtual void SetEnabled(QVExecContext& context, uint32_t part, bool setting);
+    virtual void SetDisabled(QVExecContext& context, uint32_t part, bool setting);
+    virtual void SetInk(QVExecContext& context, uint32_t part, uint32_t ink);
+    virtual void SetCantSelect(QVExecContext& context, uint32_t part, bool setting);
+    virtual void SetBlendLevel(QVExecContext& context, uint32_t part, uint32_t level);
+    virtual void SetWidth(QVExecContext& context, uint32_t part, uint32_t width);
+    virtual void SetEffectiveWidth(QVExecContext& context, uint32_t part, uint32_t width);
+    virtual void SetHeight(QVExecContext& context, uint32_t part, uint32_t height);
+    virtual void SetEffectiveHeight(QVExecContext& context, uint32_t part, uint32_t height);
+    virtual void SetRectangle(QVExecContext& context, uint32_t part, const QVRectangle& rect);
+    virtual void SetEffectiveRectangle(QVExecContext& context, uint32_t part,
+        const QVRectangle& rect);
+    virtual void SetTheme(QVExecContext& context, uint32_t part, uint32_t theme);
+    // 121-123: theme queries.
+    virtual uint32_t GetThemeClass() const;
+    virtual uint32_t GetThemeQuery() const;
+    virtual uint32_t GetThemeState() const;
+
+    // Open and close nest by count; only 0 -> 1 and 1 -> 0 act.
+    int32_t GetOpenCount() const { return m_openCount; }
+    bool IsOpen() const { return m_openCount > 0; }
+
+    uint32_t GetId() const { return m_id; }
+    void SetIdValue(uint32_t id) { m_id = id; }
+    QVObject* GetParent() const { return m_parent.GetObject(); }
+    const QVObjectHandle& GetParentHandle() const { return m_parent; }
+    void SetParent(QVObject* parent) { m_parent.SetObject(parent); }
+    QVNameRef GetName() const { return m_name; }
+    uint32_t GetFlags() const { return m_flags; }
+    uint32_t GetStateFlags() const { return m_stateFlags; }
+    uint8_t GetLookFlags() const { return m_lookFlags; }
+    uint8_t GetChangeFlags() const { return m_changeFlags; }
+    uint8_t GetMiscFlags() const { return m_miscFlags; }
+    uint8_t GetFontFlags() const { return m_fontFlags; }
+    uint8_t GetBorderWidthValue() const { return m_borderWidth; }
+    int8_t GetShadowOffset() const { return m_shadowOffset; }
+    uint8_t GetInkValue() const { return m_ink; }
+    // Opacity in percent: 100 minus the script's blend level.
+    uint8_t GetBlendLevelByte() const { return m_blendLevel; }
+    uint16_t GetTextHeightValue() const { return m_textHeight; }
+    uint16_t GetAltId() const { return m_altId; }
+    uint32_t GetThemeValue() const { return m_theme; }
+    QVStringRef GetScript() const { return m_script; }
+    QVStringRef GetTooltip() const { return m_tooltip; }
+    int32_t GetScriptDepth() const { return m_scriptDepth; }
+    void SetScriptDepth(int32_t depth) { m_scriptDepth = depth; }
+    QVScriptHandlerList* GetHandlerList() const { return m_handlerList; }
+    void SetHandlerList(QVScriptHandlerList* list) { m_handlerList = list; }
+    QVFont* GetFont() const { return m_font; }
+    const QVObjectFontAttributes* GetFontAttributes() const { return m_fontAttributes; }
+    uint16_t GetColorMask() const { return m_colorMask; }
+    uint16_t GetColorCount() const { return m_colorCount; }
+    uint16_t GetPatternCount() const { return m_patternCount; }
+    const QVColor* GetColors() const { return m_colors; }
+    const QVStringRef* GetColorNames() const { return m_colorNames; }
+    QVObjectPatternSlot* GetPatterns() const { return m_patterns; }
+    QVObjectProxy* GetProxy() const { return m_proxy; }
+    QVParentScriptUse* GetBehavior() const { return m_behavior; }
+    void SetBehavior(QVParentScriptUse* use) { m_behavior = use; }
+    QVPropertySet* GetPropertySets() const { return m_propertySets; }
+
+    bool HasName(QVNameRef name) const;
+    void SetNameValue(QVNameRef name);
+    bool SetNameFromCString(const char* chars);
+    bool ChangeFlag(bool set, uint32_t bits);
+    bool ChangeStateFlag(bool set, uint8_t bits);
+    bool ChangeExtraFlag(bool set, uint32_t bits);
+    void SetFlag(bool set, uint32_t bits);
+    void SetStateFlag(bool set, uint8_t bits);
+    void SetExtraFlag(bool set, uint32_t bits);
+    void SetChangeFlag(bool set, uint8_t bits);
+    void SetMiscFlag(bool set, uint8_t bits);
+    void AllowMessages(bool allow);
+    QVRectangle GetRect() const { return m_rect; }
+    void ChangeRect(const QVRectangle& rect);
+    QVNativeLayer* GetNativeLayer() const { return m_nativeLayer; }
+    bool IsVisible(bool effective) const;
+    bool IsSelectable(bool own_only) const;
+    bool StackShowsInvisibles() const;
+    QVObject* GetCard(uint32_t id) const;
+    void NoteChange(uint8_t kind);
+    void MarkStackEdited(uint32_t property_id);
+    bool GetNativeView(void*& r_view) const;
+    bool GetColorSlot(uint32_t slot, uint32_t& r_position) const;
+    // False when memory runs out.
+    bool AddColorSlot(uint32_t slot, uint32_t& r_position);
+    void RemoveColorSlot(uint32_t slot, uint32_t position);
+    bool GetPatternSlot(uint32_t slot, uint32_t& r_position) const;
+    bool AddPatternSlot(uint32_t slot, uint32_t& r_position);
+    void RemovePatternSlot(uint32_t slot, uint32_t position);
+    void SetScriptValue(QVStringRef script);
+    void SetTooltipValue(QVStringRef tooltip);
+    QVParentScript* GetBehaviorParentScript() const;
+    bool SetBehaviorReference(uint32_t id, QVNameRef stack_name);
+    bool SetNativeLayer(bool create);
+    // The name or id in one of the name forms; false for any other form or
+    // when memory runs out.
+    bool GetNameProperty(uint32_t form, uint32_t part, QVStringRef& r_string) const;
+    bool GetNamePropertyDefault(uint32_t form, QVStringRef& r_string) const;
+
+    // The stack an object belongs to, resolved; null when there is none.
+    QVStack* GetStackObject() const;
+
+    // Custom property sets.
+    QVNameRef GetPropertySetName() const;
+    bool FindPropertySet(QVNameRef name, bool empty_means_current, QVPropertySet*& r_set) const;
+    bool EnsurePropertySet(QVNameRef name, bool empty_means_current, QVPropertySet*& r_set);
+    bool CopyPropertySets(QVPropertySet*& r_list) const;
+    void FreePropertySets();
+    QVStreamStatus SavePropertySets(QVByteStream* stream, uint32_t version) const;
+    QVStreamStatus LoadPropertySets(QVByteStream* stream, uint32_t version);
+    QVPropertySet*& PropertySetsSlot() { return m_propertySets; }
+
+    // The tree visitor's minimum stack-file version of this object and its
+    // descendants.
+    uint32_t ComputeMinimumFileVersion();
+
+    // Deferred deletion.
+    void JoinDeletedObjectPool();
+    void ScheduleDeletion();
+    void LeaveDeletedObjectPool();
+    void SuspendDeletedObjectPool(QVDeletedObjectPool*& r_saved);
+    void RestoreDeletedObjectPool(QVDeletedObjectPool* saved);
+    QVDeletedObjectPool* GetDeletedObjectPool() const { return m_pool; }
+    bool IsScheduledForDeletion() const { return m_pool == nullptr; }
+
+protected:
+    // Clears the proxy so that every handle now reads null.
+    void InvalidateProxy();
+    void ReleasePatterns();
+
+    uint32_t m_id { 0 };
+    QVObjectHandle m_parent;
+    QVNameRef m_name;
+    uint32_t m_flags { kQVObjectFlagsDefault };
+    QVRectangle m_rect { 0, 0, 0, 0 };
+    QVColor* m_colors { nullptr };
+    QVStringRef* m_colorNames { nullptr };
+    QVStringRef m_script;
+    QVObjectPatternSlot* m_patterns { nullptr };
+    QVScriptHandlerList* m_handlerList { nullptr };
+    QVPropertySet* m_propertySets { nullptr };
+    uint32_t m_stateFlags { 0 };
+    int32_t m_scriptDepth { 0 };
+    uint16_t m_textHeight { 0 };
+    uint16_t m_colorMask { 0 };
+    uint16_t m_colorCount { 0 };
+    uint16_t m_patternCount { 0 };
+    uint16_t m_altId { 0 };
+    uint8_t m_handlerBits { 0 };
+    uint8_t m_borderWidth { 2 };
+    int8_t m_shadowOffset { 4 };
+    uint8_t m_ink { 3 };
+    uint8_t m_lookFlags { 0 };
+    uint8_t m_blendLevel { 100 };
+    uint8_t m_fontFlags { 0 };
+    uint8_t m_changeFlags { 0 };
+    uint8_t m_miscFlags { 0 };
+    uint32_t m_theme { 0 };
+    uint32_t m_themeClass { 0 };
+    QVStringRef m_tooltip;
+    QVParentScriptUse* m_behavior { nullptr };
+    QVObjectProxy* m_proxy { nullptr };
+    int32_t m_openCount { 0 };
+    QVFont* m_font { nullptr };
+    QVObjectFontAttributes* m_fontAttributes { nullptr };
+    // The pool that destroys the object once it is scheduled; while a message
+    // suspends it, the next older pool.
+    QVDeletedObjectPool* m_pool { nullptr };
+    // The pool holding the object's counted reference: the one it joined.
+    // The reference is released there, whatever pool it is routed to.
+    QVDeletedObjectPool* m_joinedPool { nullptr };
+    QVNativeLayer* m_nativeLayer { nullptr };
+
+private:
+    bool GetLongName(uint32_t form, uint32_t part, QVStringRef& r_string) const;
+    bool CopyTypeString(QVStringRef& r_string) const;
+};

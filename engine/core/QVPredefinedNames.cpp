@@ -1,0 +1,672 @@
+// The table of predefined names and their slots.
+
+#include "QVPredefinedNames.h"
+
+#include "QVName.h"
+#include "QVValue.h"
+
+#include <cstring>
+
+QVNameRef kQVNameMsg = nullptr;
+QVNameRef kQVNameEach = nullptr;
+QVNameRef kQVNameIt = nullptr;
+QVNameRef kQVNameCancel = nullptr;
+QVNameRef kQVNameHelvetica = nullptr;
+QVNameRef kQVNameWin32 = nullptr;
+QVNameRef kQVNameEngineVersion = nullptr;
+QVNameRef kQVNameMetadata = nullptr;
+QVNameRef kQVNameRuns = nullptr;
+QVNameRef kQVNameStyle = nullptr;
+QVNameRef kQVNameDown = nullptr;
+QVNameRef kQVNameUp = nullptr;
+QVNameRef kQVNameEmpty = nullptr;
+QVNameRef kQVNameFiles = nullptr;
+QVNameRef kQVNameImage = nullptr;
+QVNameRef kQVNameObjects = nullptr;
+QVNameRef kQVNamePrivate = nullptr;
+QVNameRef kQVNameText = nullptr;
+QVNameRef kQVNameStyles = nullptr;
+QVNameRef kQVNameStyledtext = nullptr;
+QVNameRef kQVNameRtftext = nullptr;
+QVNameRef kQVNameHtmltext = nullptr;
+QVNameRef kQVNamePng = nullptr;
+QVNameRef kQVNameGif = nullptr;
+QVNameRef kQVNameJpeg = nullptr;
+QVNameRef kQVNameWindowsBitmap = nullptr;
+QVNameRef kQVNameWindowsMetafile = nullptr;
+QVNameRef kQVNameWindowsEnhancedMetafile = nullptr;
+QVNameRef kQVNameRtf = nullptr;
+QVNameRef kQVNameHtml = nullptr;
+QVNameRef kQVNameBrowser = nullptr;
+QVNameRef kQVNameCommandLine = nullptr;
+QVNameRef kQVNameDevelopment = nullptr;
+QVNameRef kQVNameDevelopmentCommandLine = nullptr;
+QVNameRef kQVNameHelperApplication = nullptr;
+QVNameRef kQVNameInstaller = nullptr;
+QVNameRef kQVNameInstallerCommandLine = nullptr;
+QVNameRef kQVNameMobile = nullptr;
+QVNameRef kQVNamePlayer = nullptr;
+QVNameRef kQVNameServer = nullptr;
+QVNameRef kQVNameStandaloneApplication = nullptr;
+QVNameRef kQVNameAll = nullptr;
+QVNameRef kQVNameAutokey = nullptr;
+QVNameRef kQVNameDisk = nullptr;
+QVNameRef kQVNameActivate = nullptr;
+QVNameRef kQVNameHighlevel = nullptr;
+QVNameRef kQVNameSystem = nullptr;
+QVNameRef kQVNameAnsi = nullptr;
+QVNameRef kQVNameArabic = nullptr;
+QVNameRef kQVNameBulgarian = nullptr;
+QVNameRef kQVNameChinese = nullptr;
+QVNameRef kQVNameEnglish = nullptr;
+QVNameRef kQVNameGreek = nullptr;
+QVNameRef kQVNameHebrew = nullptr;
+QVNameRef kQVNameJapanese = nullptr;
+QVNameRef kQVNameKorean = nullptr;
+QVNameRef kQVNameLithuanian = nullptr;
+QVNameRef kQVNamePolish = nullptr;
+QVNameRef kQVNameRoman = nullptr;
+QVNameRef kQVNameRussian = nullptr;
+QVNameRef kQVNameSimpleChinese = nullptr;
+QVNameRef kQVNameThai = nullptr;
+QVNameRef kQVNameTurkish = nullptr;
+QVNameRef kQVNameUkrainian = nullptr;
+QVNameRef kQVNameUnicode = nullptr;
+QVNameRef kQVNameUtf8 = nullptr;
+QVNameRef kQVNameVietnamese = nullptr;
+QVNameRef kQVNameW = nullptr;
+QVNameRef kQVNameAsterisk = nullptr;
+QVNameRef kQVNamePlain = nullptr;
+QVNameRef kQVNameBold = nullptr;
+QVNameRef kQVNameItalic = nullptr;
+QVNameRef kQVNameBoldItalic = nullptr;
+QVNameRef kQVNameUnknown = nullptr;
+QVNameRef kQVNameX86 = nullptr;
+QVNameRef kQVNameX8664 = nullptr;
+QVNameRef kQVNameMotorolaPowerPC = nullptr;
+QVNameRef kQVNameI386 = nullptr;
+QVNameRef kQVNameARM = nullptr;
+QVNameRef kQVNameArm64 = nullptr;
+QVNameRef kQVNameLocalMac = nullptr;
+QVNameRef kQVNameLocalWin32 = nullptr;
+QVNameRef kQVNameAndroid = nullptr;
+QVNameRef kQVNameIphone = nullptr;
+QVNameRef kQVNameWince = nullptr;
+QVNameRef kQVNameMacOS = nullptr;
+QVNameRef kQVNameWin32Platform = nullptr;
+QVNameRef kQVNameDone = nullptr;
+QVNameRef kQVNameStaticGray = nullptr;
+QVNameRef kQVNameGrayScale = nullptr;
+QVNameRef kQVNameStaticColor = nullptr;
+QVNameRef kQVNamePseudoColor = nullptr;
+QVNameRef kQVNameTrueColor = nullptr;
+QVNameRef kQVNameDirectColor = nullptr;
+QVNameRef kQVNameBounds = nullptr;
+QVNameRef kQVNamePixels = nullptr;
+QVNameRef kQVNameOpaquePixels = nullptr;
+QVNameRef kQVNameDesktop = nullptr;
+QVNameRef kQVNameDocuments = nullptr;
+QVNameRef kQVNameEngine = nullptr;
+QVNameRef kQVNameResources = nullptr;
+QVNameRef kQVNameFonts = nullptr;
+QVNameRef kQVNameHome = nullptr;
+QVNameRef kQVNameStart = nullptr;
+QVNameRef kQVNameTemporary = nullptr;
+QVNameRef kQVNameSupport = nullptr;
+QVNameRef kQVNameApple = nullptr;
+QVNameRef kQVNameControl = nullptr;
+QVNameRef kQVNameExtension = nullptr;
+QVNameRef kQVNamePreferences = nullptr;
+QVNameRef kQVNameUnhandled = nullptr;
+QVNameRef kQVNameHandled = nullptr;
+QVNameRef kQVNamePassed = nullptr;
+QVNameRef kQVNamePageSetupDialog = nullptr;
+QVNameRef kQVNamePagesetup = nullptr;
+QVNameRef kQVNamePrintDialog = nullptr;
+QVNameRef kQVNamePrinter = nullptr;
+QVNameRef kQVNameColorChooser = nullptr;
+QVNameRef kQVNameColor = nullptr;
+QVNameRef kQVNameFileSelector = nullptr;
+QVNameRef kQVNameFile = nullptr;
+QVNameRef kQVNameFolder = nullptr;
+QVNameRef kQVNameFolders = nullptr;
+QVNameRef kQVNameAnswerDialog = nullptr;
+QVNameRef kQVNameAskDialog = nullptr;
+QVNameRef kQVNameClear = nullptr;
+QVNameRef kQVNameEffect = nullptr;
+QVNameRef kQVNameError = nullptr;
+QVNameRef kQVNameInformation = nullptr;
+QVNameRef kQVNamePassword = nullptr;
+QVNameRef kQVNameProgram = nullptr;
+QVNameRef kQVNameQuestion = nullptr;
+QVNameRef kQVNameRecord = nullptr;
+QVNameRef kQVNameTitled = nullptr;
+QVNameRef kQVNameWarning = nullptr;
+QVNameRef kQVNameMessageBox = nullptr;
+QVNameRef kQVNameMsgchanged = nullptr;
+QVNameRef kQVNameHyperCardImportStatus = nullptr;
+QVNameRef kQVNameAppleEvent = nullptr;
+QVNameRef kQVNameArrowKey = nullptr;
+QVNameRef kQVNameAssertError = nullptr;
+QVNameRef kQVNameBackspaceKey = nullptr;
+QVNameRef kQVNameCloseBackground = nullptr;
+QVNameRef kQVNameCloseCard = nullptr;
+QVNameRef kQVNameCloseControl = nullptr;
+QVNameRef kQVNameCloseField = nullptr;
+QVNameRef kQVNameCloseStack = nullptr;
+QVNameRef kQVNameCloseStackRequest = nullptr;
+QVNameRef kQVNameColorChanged = nullptr;
+QVNameRef kQVNameCommandKeyDown = nullptr;
+QVNameRef kQVNameControlKeyDown = nullptr;
+QVNameRef kQVNameCopyKey = nullptr;
+QVNameRef kQVNameCurrentTimeChanged = nullptr;
+QVNameRef kQVNameCutKey = nullptr;
+QVNameRef kQVNameDebugStr = nullptr;
+QVNameRef kQVNameDeleteBackground = nullptr;
+QVNameRef kQVNameDeleteButton = nullptr;
+QVNameRef kQVNameDeleteCard = nullptr;
+QVNameRef kQVNameDeleteEPS = nullptr;
+QVNameRef kQVNameDeleteField = nullptr;
+QVNameRef kQVNameDeleteGraphic = nullptr;
+QVNameRef kQVNameDeleteGroup = nullptr;
+QVNameRef kQVNameDeleteImage = nullptr;
+QVNameRef kQVNameDeleteKey = nullptr;
+QVNameRef kQVNameDeleteScrollbar = nullptr;
+QVNameRef kQVNameDeletePlayer = nullptr;
+QVNameRef kQVNameDeleteStack = nullptr;
+QVNameRef kQVNameDeleteWidget = nullptr;
+QVNameRef kQVNameDeleteURL = nullptr;
+QVNameRef kQVNameDesktopChanged = nullptr;
+QVNameRef kQVNameDragDrop = nullptr;
+QVNameRef kQVNameDragEnd = nullptr;
+QVNameRef kQVNameDragEnter = nullptr;
+QVNameRef kQVNameDragLeave = nullptr;
+QVNameRef kQVNameDragMove = nullptr;
+QVNameRef kQVNameDragStart = nullptr;
+QVNameRef kQVNameEditScript = nullptr;
+QVNameRef kQVNameEnterInField = nullptr;
+QVNameRef kQVNameEnterKey = nullptr;
+QVNameRef kQVNameErrorDialog = nullptr;
+QVNameRef kQVNameEscapeKey = nullptr;
+QVNameRef kQVNameEval = nullptr;
+QVNameRef kQVNameExitField = nullptr;
+QVNameRef kQVNameFocusIn = nullptr;
+QVNameRef kQVNameFocusOut = nullptr;
+QVNameRef kQVNameFunctionKey = nullptr;
+QVNameRef kQVNameGetCachedURLs = nullptr;
+QVNameRef kQVNameGetURL = nullptr;
+QVNameRef kQVNameGetURLStatus = nullptr;
+QVNameRef kQVNameGradientEditEnded = nullptr;
+QVNameRef kQVNameGradientEditStarted = nullptr;
+QVNameRef kQVNameHelp = nullptr;
+QVNameRef kQVNameHotSpotClicked = nullptr;
+QVNameRef kQVNameIconMenuPick = nullptr;
+QVNameRef kQVNameIconMenuOpening = nullptr;
+QVNameRef kQVNameStatusIconMenuPick = nullptr;
+QVNameRef kQVNameStatusIconMenuOpening = nullptr;
+QVNameRef kQVNameStatusIconClick = nullptr;
+QVNameRef kQVNameStatusIconDoubleClick = nullptr;
+QVNameRef kQVNameIconifyStack = nullptr;
+QVNameRef kQVNameIdChanged = nullptr;
+QVNameRef kQVNameIdle = nullptr;
+QVNameRef kQVNameInternal = nullptr;
+QVNameRef kQVNameInternal2 = nullptr;
+QVNameRef kQVNameInternal3 = nullptr;
+QVNameRef kQVNameKeyDown = nullptr;
+QVNameRef kQVNameKeyUp = nullptr;
+QVNameRef kQVNameKeyboardActivated = nullptr;
+QVNameRef kQVNameKeyboardDeactivated = nullptr;
+QVNameRef kQVNameLibraryStack = nullptr;
+QVNameRef kQVNameLinkClicked = nullptr;
+QVNameRef kQVNameLoadURL = nullptr;
+QVNameRef kQVNameMainStackChanged = nullptr;
+QVNameRef kQVNameUnderscoreMainStacksChanged = nullptr;
+QVNameRef kQVNameMenuPick = nullptr;
+QVNameRef kQVNameMessage = nullptr;
+QVNameRef kQVNameMessageHandled = nullptr;
+QVNameRef kQVNameMessageNotHandled = nullptr;
+QVNameRef kQVNameMouseDoubleDown = nullptr;
+QVNameRef kQVNameMouseDoubleUp = nullptr;
+QVNameRef kQVNameMouseDown = nullptr;
+QVNameRef kQVNameMouseDownInBackdrop = nullptr;
+QVNameRef kQVNameMouseEnter = nullptr;
+QVNameRef kQVNameMouseLeave = nullptr;
+QVNameRef kQVNameMouseMove = nullptr;
+QVNameRef kQVNameMouseRelease = nullptr;
+QVNameRef kQVNameMouseStillDown = nullptr;
+QVNameRef kQVNameMouseUp = nullptr;
+QVNameRef kQVNameMouseUpInBackdrop = nullptr;
+QVNameRef kQVNameMouseWithin = nullptr;
+QVNameRef kQVNameMoveControl = nullptr;
+QVNameRef kQVNameMoveStack = nullptr;
+QVNameRef kQVNameMoveStopped = nullptr;
+QVNameRef kQVNameMovieTouched = nullptr;
+QVNameRef kQVNameNameChanged = nullptr;
+QVNameRef kQVNameNewBackground = nullptr;
+QVNameRef kQVNameNewCard = nullptr;
+QVNameRef kQVNameNewStack = nullptr;
+QVNameRef kQVNameNewTool = nullptr;
+QVNameRef kQVNameNodeChanged = nullptr;
+QVNameRef kQVNameObjectSelectionEnded = nullptr;
+QVNameRef kQVNameObjectSelectionStarted = nullptr;
+QVNameRef kQVNameOpenBackground = nullptr;
+QVNameRef kQVNameOpenCard = nullptr;
+QVNameRef kQVNameOpenControl = nullptr;
+QVNameRef kQVNameOpenField = nullptr;
+QVNameRef kQVNameOpenStack = nullptr;
+QVNameRef kQVNameOptionKeyDown = nullptr;
+QVNameRef kQVNamePasteKey = nullptr;
+QVNameRef kQVNamePlayPaused = nullptr;
+QVNameRef kQVNamePlayRateChanged = nullptr;
+QVNameRef kQVNamePlayStarted = nullptr;
+QVNameRef kQVNamePlayStopped = nullptr;
+QVNameRef kQVNamePostURL = nullptr;
+QVNameRef kQVNamePreOpenBackground = nullptr;
+QVNameRef kQVNamePreOpenCard = nullptr;
+QVNameRef kQVNamePreOpenControl = nullptr;
+QVNameRef kQVNamePreOpenStack = nullptr;
+QVNameRef kQVNamePropertyChanged = nullptr;
+QVNameRef kQVNamePutURL = nullptr;
+QVNameRef kQVNameQTDebugStr = nullptr;
+QVNameRef kQVNameRawKeyDown = nullptr;
+QVNameRef kQVNameRawKeyUp = nullptr;
+QVNameRef kQVNameRelaunch = nullptr;
+QVNameRef kQVNameReleaseStack = nullptr;
+QVNameRef kQVNameReloadStack = nullptr;
+QVNameRef kQVNameResizeControl = nullptr;
+QVNameRef kQVNameResizeControlEnded = nullptr;
+QVNameRef kQVNameResizeControlStarted = nullptr;
+QVNameRef kQVNameResizeStack = nullptr;
+QVNameRef kQVNameResolutionError = nullptr;
+QVNameRef kQVNameResume = nullptr;
+QVNameRef kQVNameResumeStack = nullptr;
+QVNameRef kQVNameReturnInField = nullptr;
+QVNameRef kQVNameReturnKey = nullptr;
+QVNameRef kQVNameSaveStackRequest = nullptr;
+QVNameRef kQVNameScriptParsingError = nullptr;
+QVNameRef kQVNameScriptExecutionError = nullptr;
+QVNameRef kQVNameScrollbarBeginning = nullptr;
+QVNameRef kQVNameScrollbarDrag = nullptr;
+QVNameRef kQVNameScrollbarEnd = nullptr;
+QVNameRef kQVNameScrollbarLineDec = nullptr;
+QVNameRef kQVNameScrollbarLineInc = nullptr;
+QVNameRef kQVNameScrollbarPageDec = nullptr;
+QVNameRef kQVNameScrollbarPageInc = nullptr;
+QVNameRef kQVNameSelectedObjectChanged = nullptr;
+QVNameRef kQVNameSelectionChanged = nullptr;
+QVNameRef kQVNameShell = nullptr;
+QVNameRef kQVNameSignal = nullptr;
+QVNameRef kQVNameShutDown = nullptr;
+QVNameRef kQVNameShutDownRequest = nullptr;
+QVNameRef kQVNameSocketError = nullptr;
+QVNameRef kQVNameSocketClosed = nullptr;
+QVNameRef kQVNameSocketTimeout = nullptr;
+QVNameRef kQVNameStartUp = nullptr;
+QVNameRef kQVNameSuspend = nullptr;
+QVNameRef kQVNameSuspendStack = nullptr;
+QVNameRef kQVNameTabKey = nullptr;
+QVNameRef kQVNameTextChanged = nullptr;
+QVNameRef kQVNameTrace = nullptr;
+QVNameRef kQVNameTraceBreak = nullptr;
+QVNameRef kQVNameTraceDone = nullptr;
+QVNameRef kQVNameTraceError = nullptr;
+QVNameRef kQVNameUndoChanged = nullptr;
+QVNameRef kQVNameUndoKey = nullptr;
+QVNameRef kQVNameUniconifyStack = nullptr;
+QVNameRef kQVNameUnloadURL = nullptr;
+QVNameRef kQVNameUpdateScreen = nullptr;
+QVNameRef kQVNameUpdateVariable = nullptr;
+QVNameRef kQVNameDeleteAudioclip = nullptr;
+QVNameRef kQVNameDeleteVideoclip = nullptr;
+QVNameRef kQVNameNewAudioclip = nullptr;
+QVNameRef kQVNameNewVideoclip = nullptr;
+QVNameRef kQVNameDefaultTag = nullptr;
+QVNameRef kQVNameStyledTextTag = nullptr;
+QVNameRef kQVNameMenuTag = nullptr;
+QVNameRef kQVNameTextTag = nullptr;
+QVNameRef kQVNameMessageTag = nullptr;
+QVNameRef kQVNameTooltipTag = nullptr;
+QVNameRef kQVNameSystemTag = nullptr;
+
+const QVPredefinedName kQVPredefinedNames[kQVPredefinedNameCount] = {
+    { "msg", &kQVNameMsg },
+    { "each", &kQVNameEach },
+    { "it", &kQVNameIt },
+    { "Cancel", &kQVNameCancel },
+    { "Helvetica", &kQVNameHelvetica },
+    { "Win32", &kQVNameWin32 },
+    { "9.0.2", &kQVNameEngineVersion },
+    { "metadata", &kQVNameMetadata },
+    { "runs", &kQVNameRuns },
+    { "style", &kQVNameStyle },
+    { "down", &kQVNameDown },
+    { "up", &kQVNameUp },
+    { "empty", &kQVNameEmpty },
+    { "files", &kQVNameFiles },
+    { "image", &kQVNameImage },
+    { "objects", &kQVNameObjects },
+    { "private", &kQVNamePrivate },
+    { "text", &kQVNameText },
+    { "styles", &kQVNameStyles },
+    { "styledtext", &kQVNameStyledtext },
+    { "rtftext", &kQVNameRtftext },
+    { "htmltext", &kQVNameHtmltext },
+    { "png", &kQVNamePng },
+    { "gif", &kQVNameGif },
+    { "jpeg", &kQVNameJpeg },
+    { "windows bitmap", &kQVNameWindowsBitmap },
+    { "windows metafile", &kQVNameWindowsMetafile },
+    { "windows enhanced metafile", &kQVNameWindowsEnhancedMetafile },
+    { "rtf", &kQVNameRtf },
+    { "html", &kQVNameHtml },
+    { "browser", &kQVNameBrowser },
+    { "command line", &kQVNameCommandLine },
+    { "development", &kQVNameDevelopment },
+    { "development command line", &kQVNameDevelopmentCommandLine },
+    { "helper application", &kQVNameHelperApplication },
+    { "installer", &kQVNameInstaller },
+    { "installer command line", &kQVNameInstallerCommandLine },
+    { "mobile", &kQVNameMobile },
+    { "player", &kQVNamePlayer },
+    { "server", &kQVNameServer },
+    { "standalone application", &kQVNameStandaloneApplication },
+    { "all", &kQVNameAll },
+    { "autokey", &kQVNameAutokey },
+    { "disk", &kQVNameDisk },
+    { "activate", &kQVNameActivate },
+    { "highlevel", &kQVNameHighlevel },
+    { "system", &kQVNameSystem },
+    { "ansi", &kQVNameAnsi },
+    { "arabic", &kQVNameArabic },
+    { "bulgarian", &kQVNameBulgarian },
+    { "chinese", &kQVNameChinese },
+    { "english", &kQVNameEnglish },
+    { "greek", &kQVNameGreek },
+    { "hebrew", &kQVNameHebrew },
+    { "japanese", &kQVNameJapanese },
+    { "korean", &kQVNameKorean },
+    { "lithuanian", &kQVNameLithuanian },
+    { "polish", &kQVNamePolish },
+    { "roman", &kQVNameRoman },
+    { "russian", &kQVNameRussian },
+    { "simpleChinese", &kQVNameSimpleChinese },
+    { "thai", &kQVNameThai },
+    { "turkish", &kQVNameTurkish },
+    { "ukrainian", &kQVNameUkrainian },
+    { "unicode", &kQVNameUnicode },
+    { "utf8", &kQVNameUtf8 },
+    { "vietnamese", &kQVNameVietnamese },
+    { "w", &kQVNameW },
+    { "*", &kQVNameAsterisk },
+    { "plain", &kQVNamePlain },
+    { "bold", &kQVNameBold },
+    { "italic", &kQVNameItalic },
+    { "bold-italic", &kQVNameBoldItalic },
+    { "unknown", &kQVNameUnknown },
+    { "x86", &kQVNameX86 },
+    { "x86_64", &kQVNameX8664 },
+    { "Motorola PowerPC", &kQVNameMotorolaPowerPC },
+    { "i386", &kQVNameI386 },
+    { "ARM", &kQVNameARM },
+    { "arm64", &kQVNameArm64 },
+    { "local Mac", &kQVNameLocalMac },
+    { "local Win32", &kQVNameLocalWin32 },
+    { "android", &kQVNameAndroid },
+    { "iphone", &kQVNameIphone },
+    { "wince", &kQVNameWince },
+    { "Mac OS", &kQVNameMacOS },
+    { "Win32", &kQVNameWin32Platform },
+    { "done", &kQVNameDone },
+    { "StaticGray", &kQVNameStaticGray },
+    { "GrayScale", &kQVNameGrayScale },
+    { "StaticColor", &kQVNameStaticColor },
+    { "PseudoColor", &kQVNamePseudoColor },
+    { "TrueColor", &kQVNameTrueColor },
+    { "DirectColor", &kQVNameDirectColor },
+    { "bounds", &kQVNameBounds },
+    { "pixels", &kQVNamePixels },
+    { "opaque pixels", &kQVNameOpaquePixels },
+    { "desktop", &kQVNameDesktop },
+    { "documents", &kQVNameDocuments },
+    { "engine", &kQVNameEngine },
+    { "resources", &kQVNameResources },
+    { "fonts", &kQVNameFonts },
+    { "home", &kQVNameHome },
+    { "start", &kQVNameStart },
+    { "temporary", &kQVNameTemporary },
+    { "support", &kQVNameSupport },
+    { "Apple", &kQVNameApple },
+    { "Control", &kQVNameControl },
+    { "Extension", &kQVNameExtension },
+    { "Preferences", &kQVNamePreferences },
+    { "unhandled", &kQVNameUnhandled },
+    { "handled", &kQVNameHandled },
+    { "passed", &kQVNamePassed },
+    { "Page Setup Dialog", &kQVNamePageSetupDialog },
+    { "pagesetup", &kQVNamePagesetup },
+    { "Print Dialog", &kQVNamePrintDialog },
+    { "printer", &kQVNamePrinter },
+    { "Color Chooser", &kQVNameColorChooser },
+    { "color", &kQVNameColor },
+    { "File Selector", &kQVNameFileSelector },
+    { "file", &kQVNameFile },
+    { "folder", &kQVNameFolder },
+    { "folders", &kQVNameFolders },
+    { "Answer Dialog", &kQVNameAnswerDialog },
+    { "Ask Dialog", &kQVNameAskDialog },
+    { "clear", &kQVNameClear },
+    { "effect", &kQVNameEffect },
+    { "error", &kQVNameError },
+    { "information", &kQVNameInformation },
+    { "password", &kQVNamePassword },
+    { "program", &kQVNameProgram },
+    { "question", &kQVNameQuestion },
+    { "record", &kQVNameRecord },
+    { "titled", &kQVNameTitled },
+    { "warning", &kQVNameWarning },
+    { "Message Box", &kQVNameMessageBox },
+    { "msgchanged", &kQVNameMsgchanged },
+    { "HyperCard Import Status", &kQVNameHyperCardImportStatus },
+    { "appleEvent", &kQVNameAppleEvent },
+    { "arrowKey", &kQVNameArrowKey },
+    { "assertError", &kQVNameAssertError },
+    { "backspaceKey", &kQVNameBackspaceKey },
+    { "closeBackground", &kQVNameCloseBackground },
+    { "closeCard", &kQVNameCloseCard },
+    { "closeControl", &kQVNameCloseControl },
+    { "closeField", &kQVNameCloseField },
+    { "closeStack", &kQVNameCloseStack },
+    { "closeStackRequest", &kQVNameCloseStackRequest },
+    { "colorChanged", &kQVNameColorChanged },
+    { "commandKeyDown", &kQVNameCommandKeyDown },
+    { "controlKeyDown", &kQVNameControlKeyDown },
+    { "copyKey", &kQVNameCopyKey },
+    { "currentTimeChanged", &kQVNameCurrentTimeChanged },
+    { "cutKey", &kQVNameCutKey },
+    { "debugStr", &kQVNameDebugStr },
+    { "deleteBackground", &kQVNameDeleteBackground },
+    { "deleteButton", &kQVNameDeleteButton },
+    { "deleteCard", &kQVNameDeleteCard },
+    { "deleteEPS", &kQVNameDeleteEPS },
+    { "deleteField", &kQVNameDeleteField },
+    { "deleteGraphic", &kQVNameDeleteGraphic },
+    { "deleteGroup", &kQVNameDeleteGroup },
+    { "deleteImage", &kQVNameDeleteImage },
+    { "deleteKey", &kQVNameDeleteKey },
+    { "deleteScrollbar", &kQVNameDeleteScrollbar },
+    { "deletePlayer", &kQVNameDeletePlayer },
+    { "deleteStack", &kQVNameDeleteStack },
+    { "deleteWidget", &kQVNameDeleteWidget },
+    { "deleteURL", &kQVNameDeleteURL },
+    { "desktopChanged", &kQVNameDesktopChanged },
+    { "dragDrop", &kQVNameDragDrop },
+    { "dragEnd", &kQVNameDragEnd },
+    { "dragEnter", &kQVNameDragEnter },
+    { "dragLeave", &kQVNameDragLeave },
+    { "dragMove", &kQVNameDragMove },
+    { "dragStart", &kQVNameDragStart },
+    { "editScript", &kQVNameEditScript },
+    { "enterInField", &kQVNameEnterInField },
+    { "enterKey", &kQVNameEnterKey },
+    { "errorDialog", &kQVNameErrorDialog },
+    { "escapeKey", &kQVNameEscapeKey },
+    { "eval", &kQVNameEval },
+    { "exitField", &kQVNameExitField },
+    { "focusIn", &kQVNameFocusIn },
+    { "focusOut", &kQVNameFocusOut },
+    { "functionKey", &kQVNameFunctionKey },
+    { "getCachedURLs", &kQVNameGetCachedURLs },
+    { "getURL", &kQVNameGetURL },
+    { "getURLStatus", &kQVNameGetURLStatus },
+    { "gradientEditEnded", &kQVNameGradientEditEnded },
+    { "gradientEditStarted", &kQVNameGradientEditStarted },
+    { "help", &kQVNameHelp },
+    { "hotSpotClicked", &kQVNameHotSpotClicked },
+    { "iconMenuPick", &kQVNameIconMenuPick },
+    { "iconMenuOpening", &kQVNameIconMenuOpening },
+    { "statusIconMenuPick", &kQVNameStatusIconMenuPick },
+    { "statusIconMenuOpening", &kQVNameStatusIconMenuOpening },
+    { "statusIconClick", &kQVNameStatusIconClick },
+    { "statusIconDoubleClick", &kQVNameStatusIconDoubleClick },
+    { "iconifyStack", &kQVNameIconifyStack },
+    { "idChanged", &kQVNameIdChanged },
+    { "idle", &kQVNameIdle },
+    { "internal", &kQVNameInternal },
+    { "internal2", &kQVNameInternal2 },
+    { "internal3", &kQVNameInternal3 },
+    { "keyDown", &kQVNameKeyDown },
+    { "keyUp", &kQVNameKeyUp },
+    { "keyboardActivated", &kQVNameKeyboardActivated },
+    { "keyboardDeactivated", &kQVNameKeyboardDeactivated },
+    { "libraryStack", &kQVNameLibraryStack },
+    { "linkClicked", &kQVNameLinkClicked },
+    { "loadURL", &kQVNameLoadURL },
+    { "mainStackChanged", &kQVNameMainStackChanged },
+    { "_mainStacksChanged", &kQVNameUnderscoreMainStacksChanged },
+    { "menuPick", &kQVNameMenuPick },
+    { "message", &kQVNameMessage },
+    { "messageHandled", &kQVNameMessageHandled },
+    { "messageNotHandled", &kQVNameMessageNotHandled },
+    { "mouseDoubleDown", &kQVNameMouseDoubleDown },
+    { "mouseDoubleUp", &kQVNameMouseDoubleUp },
+    { "mouseDown", &kQVNameMouseDown },
+    { "mouseDownInBackdrop", &kQVNameMouseDownInBackdrop },
+    { "mouseEnter", &kQVNameMouseEnter },
+    { "mouseLeave", &kQVNameMouseLeave },
+    { "mouseMove", &kQVNameMouseMove },
+    { "mouseRelease", &kQVNameMouseRelease },
+    { "mouseStillDown", &kQVNameMouseStillDown },
+    { "mouseUp", &kQVNameMouseUp },
+    { "mouseUpInBackdrop", &kQVNameMouseUpInBackdrop },
+    { "mouseWithin", &kQVNameMouseWithin },
+    { "moveControl", &kQVNameMoveControl },
+    { "moveStack", &kQVNameMoveStack },
+    { "moveStopped", &kQVNameMoveStopped },
+    { "movieTouched", &kQVNameMovieTouched },
+    { "nameChanged", &kQVNameNameChanged },
+    { "newBackground", &kQVNameNewBackground },
+    { "newCard", &kQVNameNewCard },
+    { "newStack", &kQVNameNewStack },
+    { "newTool", &kQVNameNewTool },
+    { "nodeChanged", &kQVNameNodeChanged },
+    { "objectSelectionEnded", &kQVNameObjectSelectionEnded },
+    { "objectSelectionStarted", &kQVNameObjectSelectionStarted },
+    { "openBackground", &kQVNameOpenBackground },
+    { "openCard", &kQVNameOpenCard },
+    { "openControl", &kQVNameOpenControl },
+    { "openField", &kQVNameOpenField },
+    { "openStack", &kQVNameOpenStack },
+    { "optionKeyDown", &kQVNameOptionKeyDown },
+    { "pasteKey", &kQVNamePasteKey },
+    { "playPaused", &kQVNamePlayPaused },
+    { "playRateChanged", &kQVNamePlayRateChanged },
+    { "playStarted", &kQVNamePlayStarted },
+    { "playStopped", &kQVNamePlayStopped },
+    { "postURL", &kQVNamePostURL },
+    { "preOpenBackground", &kQVNamePreOpenBackground },
+    { "preOpenCard", &kQVNamePreOpenCard },
+    { "preOpenControl", &kQVNamePreOpenControl },
+    { "preOpenStack", &kQVNamePreOpenStack },
+    { "propertyChanged", &kQVNamePropertyChanged },
+    { "putURL", &kQVNamePutURL },
+    { "QTDebugStr", &kQVNameQTDebugStr },
+    { "rawKeyDown", &kQVNameRawKeyDown },
+    { "rawKeyUp", &kQVNameRawKeyUp },
+    { "relaunch", &kQVNameRelaunch },
+    { "releaseStack", &kQVNameReleaseStack },
+    { "reloadStack", &kQVNameReloadStack },
+    { "resizeControl", &kQVNameResizeControl },
+    { "resizeControlEnded", &kQVNameResizeControlEnded },
+    { "resizeControlStarted", &kQVNameResizeControlStarted },
+    { "resizeStack", &kQVNameResizeStack },
+    { "resolutionError", &kQVNameResolutionError },
+    { "resume", &kQVNameResume },
+    { "resumeStack", &kQVNameResumeStack },
+    { "returnInField", &kQVNameReturnInField },
+    { "returnKey", &kQVNameReturnKey },
+    { "saveStackRequest", &kQVNameSaveStackRequest },
+    { "scriptParsingError", &kQVNameScriptParsingError },
+    { "scriptExecutionError", &kQVNameScriptExecutionError },
+    { "scrollbarBeginning", &kQVNameScrollbarBeginning },
+    { "scrollbarDrag", &kQVNameScrollbarDrag },
+    { "scrollbarEnd", &kQVNameScrollbarEnd },
+    { "scrollbarLineDec", &kQVNameScrollbarLineDec },
+    { "scrollbarLineInc", &kQVNameScrollbarLineInc },
+    { "scrollbarPageDec", &kQVNameScrollbarPageDec },
+    { "scrollbarPageInc", &kQVNameScrollbarPageInc },
+    { "selectedObjectChanged", &kQVNameSelectedObjectChanged },
+    { "selectionChanged", &kQVNameSelectionChanged },
+    { "shell", &kQVNameShell },
+    { "signal", &kQVNameSignal },
+    { "shutDown", &kQVNameShutDown },
+    { "shutDownRequest", &kQVNameShutDownRequest },
+    { "socketError", &kQVNameSocketError },
+    { "socketClosed", &kQVNameSocketClosed },
+    { "socketTimeout", &kQVNameSocketTimeout },
+    { "startUp", &kQVNameStartUp },
+    { "suspend", &kQVNameSuspend },
+    { "suspendStack", &kQVNameSuspendStack },
+    { "tabKey", &kQVNameTabKey },
+    { "textChanged", &kQVNameTextChanged },
+    { "trace", &kQVNameTrace },
+    { "traceBreak", &kQVNameTraceBreak },
+    { "traceDone", &kQVNameTraceDone },
+    { "traceError", &kQVNameTraceError },
+    { "undoChanged", &kQVNameUndoChanged },
+    { "undoKey", &kQVNameUndoKey },
+    { "uniconifyStack", &kQVNameUniconifyStack },
+    { "unloadURL", &kQVNameUnloadURL },
+    { "updateScreen", &kQVNameUpdateScreen },
+    { "updateVariable", &kQVNameUpdateVariable },
+    { "deleteAudioclip", &kQVNameDeleteAudioclip },
+    { "deleteVideoclip", &kQVNameDeleteVideoclip },
+    { "newAudioclip", &kQVNameNewAudioclip },
+    { "newVideoclip", &kQVNameNewVideoclip },
+    { "(Default)", &kQVNameDefaultTag },
+    { "(Styled Text)", &kQVNameStyledTextTag },
+    { "(Menu)", &kQVNameMenuTag },
+    { "(Text)", &kQVNameTextTag },
+    { "(Message)", &kQVNameMessageTag },
+    { "(Tooltip)", &kQVNameTooltipTag },
+    { "(System)", &kQVNameSystemTag },
+};
+
+bool QVNamesInitialize()
+{
+    for (const QVPredefinedName& entry : kQVPredefinedNames) {
+        auto* chars = reinterpret_cast<const QVNativeChar*>(entry.chars);
+        if (!QVNameCreateWithNativeChars(chars, uint32_t(std::strlen(entry.chars)), entry.slot)) {
+            QVNamesFinalize();
+            return false;
+        }
+    }
+    return true;
+}
+
+void QVNamesFinalize()
+{
+    for (const QVPredefinedName& entry : kQVPredefinedNames) {
+        if (*entry.slot != nullptr) QVValueRelease(*entry.slot);
+        *entry.slot = nullptr;
+    }
+}

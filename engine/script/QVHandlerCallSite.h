@@ -1,0 +1,41 @@
+// What a command call and a handler function call share: the name of the
+// handler they call, their parameters and the call flags set at parse time.
+#pragma once
+
+#include "QVScriptForward.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+#include <string>
+
+// Call flags, set at parse time when an engine hook recognises the name.
+enum : uint8_t {
+    kQVCallFlagSkipPrivateLookup = 1, // do not look for a private handler of the script
+    kQVCallFlagOfferToHooks = 2, // offer an unhandled call to the message hooks
+};
+
+class QVHandlerCallSite {
+public:
+    // Holds a new reference to the handler's name.
+    explicit QVHandlerCallSite(QVNameRef name);
+    // Releases the name and deletes the parameters.
+    ~QVHandlerCallSite();
+    QVHandlerCallSite(const QVHandlerCallSite&) = delete;
+    QVHandlerCallSite& operator=(const QVHandlerCallSite&) = delete;
+
+    QVNameRef GetName() const { return m_name; }
+    QVParameter* GetParameters() const { return m_parameters; }
+    uint8_t GetFlags() const { return m_flags; }
+
+protected:
+    // Sets both flags when an engine hook recognises the name.
+    void NoteHooks();
+    // Appends "(kind name parameters)".
+    void DumpCall(const char* kind, std::string& r_out) const;
+
+    QVNameRef m_name;
+    QVParameter* m_parameters { nullptr };
+    uint8_t m_flags { 0 };
+};

@@ -1,0 +1,80 @@
+// The graphics layer's value types and the few operations the engine core
+// calls on them: floating-point rectangles, affine transforms, pixel rasters
+// and reference-counted images. The drawing contexts of the layer build on
+// these.
+#pragma once
+
+#include <stdint.h>
+
+struct QVGRectangle {
+    float x;
+    float y;
+    float width;
+    float height;
+};
+
+struct QVGIntegerRectangle {
+    int32_t x;
+    int32_t y;
+    uint32_t width;
+    uint32_t height;
+};
+
+// Maps (x, y) to (a x + c y + tx, b x + d y + ty).
+struct QVGAffineTransform {
+    float a;
+    float b;
+    float c;
+    float d;
+    float tx;
+    float ty;
+};
+
+// Pixel formats of a raster: 32-bit pixels without alpha, with alpha, with
+// premultiplied alpha.
+enum QVGRasterFormat : uint32_t {
+    kQVGRasterFormatNoAlpha = 0,
+    kQVGRasterFormatUnpremultiplied = 1,
+    kQVGRasterFormatPremultiplied = 2,
+    kQVGRasterFormatAlpha = 3,
+};
+
+// A borrowed view of 32-bit pixels (alpha in the top byte).
+struct QVGRaster {
+    QVGRasterFormat format;
+    uint32_t width;
+    uint32_t height;
+    uint32_t stride;
+    void* pixels;
+};
+
+struct QVGImage;
+
+QVGAffineTransform QVGAffineTransformMakeIdentity();
+QVGAffineTransform QVGAffineTransformMakeScale(float x_scale, float y_scale);
+QVGAffineTransform QVGAffineTransformMakeTranslation(float dx, float dy);
+QVGAffineTransform QVGAffineTransformMake(float a, float b, float c, float d, float tx, float ty);
+// The transform that applies first, then second.
+QVGAffineTransform QVGAffineTransformConcat(const QVGAffineTransform& first,
+    const QVGAffineTransform& second);
+QVGAffineTransform QVGAffineTransformScale(const QVGAffineTransform& transform, float x_scale,
+    float y_scale);
+bool QVGAffineTransformInvert(const QVGAffineTransform& transform, QVGAffineTransform& r_inverse);
+// The bounds of the rectangle's four mapped corners.
+QVGRectangle QVGAffineTransformMapRect(const QVGAffineTransform& transform,
+    const QVGRectangle& rect);
+
+// Floor of the origin, ceiling of the far edges.
+QVGIntegerRectangle QVGRectangleGetIntegerBounds(const QVGRectangle& rect);
+
+// A new image holding a copy of the raster's pixels (count 1); false when
+// memory runs out or the raster is empty.
+bool QVGImageCreateWithRaster(const QVGRaster& raster, QVGImage*& r_image);
+QVGImage* QVGImageRetain(QVGImage* image);
+void QVGImageRelease(QVGImage* image);
+uint32_t QVGImageGetWidth(const QVGImage* image);
+uint32_t QVGImageGetHeight(const QVGImage* image);
+// A view of the image's own pixels.
+bool QVGImageGetRaster(const QVGImage* image, QVGRaster& r_raster);
+// True for an alpha-only image or any pixel whose alpha is neither 0 nor 255.
+bool QVGImageHasPartialAlpha(const QVGImage* image);

@@ -1,0 +1,245 @@
+// Memory and callback streams, the status wrappers, byte-order marks and
+// line reading.
+
+#include "CoreTestSupport.h"
+#include "QVByteStream.h"
+#include "QVData.h"
+#include "QVMemory.h"
+#include "QVValue.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+
+TEST(QVByteStream, ShortReadIsExhaustedAndStatusesDiffer)
+{
+    ScopedMemoryStream stream(std::vector<uint8_t> {1, 2, 3, 4});
+    uint8_t buffer[10] = {};
+    uint32_t read = 0;
+    ASSERT_TRUE(stream.get()->Read(buffer, 10, read));
+    EXPECT_EQ(read, 4u);
+    EXPECT_TRUE(stream.get()->IsExhausted());
+
+    stream.Rewind();
+    EXPECT_EQ(QVByteStreamRead(buffer, 10, stream), kQVStreamStatusError);
+    stream.Rewind();
+    EXPECT_EQ(QVByteStreamReadAvailable(buffer, 10, stream, read), kQVStreamStatusEnd);
+    EXPECT_EQ(read, 4u);
+    stream.Rewind();
+    EXPECT_EQ(QVByteStreamRead(buffer, 4, stream), kQVStreamStatusNormal);
+    EXPECT_FALSE(stream.get()->IsExhausted());
+}
+
+TEST(QVByteStream, AbortFlagFailsReads)
+{
+    ScopedMemoryStream stream(std::vector<uint8_t> {1, 2});
+    uint8_t buffer[2];
+    uint32_t read = 0;
+    QVIOAbortFlag = 1;
+    EXPECT_EQ(QVByteStreamRead(buffer, 1, stream), kQVStreamStatusError);
+    EXPECT_EQ(QVByteStreamReadAvailable(buffer, 1, stream, read), kQVStreamStatusError);
+    QVIOAbortFlag = 0;
+    EXPECT_EQ(QVByteStreamRead(buffer, 1, stream), kQVStreamStatusNormal);
+    EXPECT_EQ(QVByteStreamRead(nullptr, 1, stream), kQVStreamStatusError);
+    EXPECT_EQ(QVByteStreamRead(buffer, 1, nullptr), kQVStreamStatusError);
+}
+
+TEST(QVByteStream, SeekBounds)
+{
+    std::vector<uint8_t> bytes(100, 7);
+    ScopedMemoryStream stream(bytes);
+    struct Case {
+        int64_t offset;
+        int32_t origin;
+        bool succeeds;
+        int64_t position;
+    } cases[] = {
+        {-1, 1, false, 0}, {1, -1, false, 0}, {0, -1, true, 100}, {-10, 0, true, 90},
+        {50, 1, true, 50}, {51, 0, false, 50}, {-50, 0, true, 0}, {100, 1, true, 100},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stream.get()->Seek(c.offset, c.origin), c.succeeds) << c.offset << " " << c.origin;
+        EXPECT_EQ(QVByteStreamTell(stream), c.position);
+    }
+    EXPECT_TRUE(QVByteStreamIsAtEnd(stream));
+}
+
+TEST(QVByteStream, FixedBufferRefusesChanges)
+{
+    ScopedMemoryStream stream(std::vector<uint8_t> {1, 2, 3});
+    EXPECT_EQ(QVByteStreamWriteBytes("x", 1, stream), kQVStreamStatusError);
+    EXPECT_EQ(QVByteStreamTruncate(stream), kQVStreamStatusError);
+    void* buffer = nullptr;
+    size_t length = 0;
+    EXPECT_FALSE(stream.get()->TakeBuffer(buffer, length));
+}
+
+TEST(QVByteStream, GrowthInPagesAndTakeBuffer)
+{
+    QVByteStream* stream = QVByteStreamCreateMemory();
+    auto* memory = static_cast<QVMemoryByteStream*>(stream);
+    std::vector<uint8_t> block(4096, 0xAB);
+    // The next multiple of 4096 strictly above the end of the write.
+    ASSERT_EQ(QVByteStreamWriteBytes(block.data(), 4096, stream), kQVStreamStatusNormal);
+    EXPECT_EQ(memory->GetCapacity(), 8192u);
+    ASSERT_EQ(QVByteStreamWriteBytes(block.data(), 4097, stream), kQVStreamStatusNormal);
+    EXPECT_EQ(memory->GetCapacity(), 12288u);
+    ASSERT_EQ(QVByteStreamSeekAbsolute(stream, 4096), kQVStreamStatusNormal);
+    EXPECT_EQ(QVByteStreamGetSize(stream), 8193);
+
+    ASSERT_EQ(QVByteStreamSeekAbsolute(stream, 10), kQVStreamStatusNormal);
+    ASSERT_EQ(QVByteStreamTruncate(stream), kQVStreamStatusNormal);
+    EXPECT_EQ(QVByteStreamGetSize(stream), 10);
+    EXPECT_EQ(QVByteStreamPutBack(stream, 'x'), kQVStreamStatusNormal);
+    EXPECT_EQ(QVByteStreamTell(stream), 9);
+
+    void* buffer = nullptr;
+    size_t length = 0;
+    ASSERT_EQ(QVByteStreamTakeBufferAndClose(stream, buffer, length), kQVStreamStatusNormal);
+    EXPECT_EQ(length, 10u);
+    EXPECT_EQ(static_cast<uint8_t*>(buffer)[9], 0xAB);
+    QVMemoryDeallocate(buffer);
+
+    QVByteStream* empty = QVByteStreamCreateMemory();
+    EXPECT_EQ(QVByteStreamPutBack(empty, 'x'), kQVStreamStatusError);
+    EXPECT_EQ(QVByteStreamTakeBufferAndClose(empty, buffer, length), kQVStreamStatusError);
+}
+
+TEST(QVByteStream, WriteAtRestoresPosition)
+{
+    ScopedMemoryStream stream;
+    ASSERT_EQ(QVByteStreamWriteBytes("abcdef", 6, stream), kQVStreamStatusNormal);
+    ASSERT_EQ(QVByteStreamWriteAt("XY", 2, 1, stream), kQVStreamStatusNormal);
+    EXPECT_EQ(QVByteStreamTell(stream), 6);
+    auto bytes = stream.Bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "aXYdef");
+}
+
+TEST(QVByteStream, StandardInputSwallowsWrites)
+{
+    ScopedMemoryStream stream;
+    QVStandardInputStream = stream;
+    EXPECT_EQ(QVByteStreamWriteBytes("abc", 3, stream), kQVStreamStatusNormal);
+    QVStandardInputStream = nullptr;
+    EXPECT_EQ(QVByteStreamGetSize(stream), 0);
+    EXPECT_EQ(QVByteStreamWriteBytes("abc", 3, nullptr), kQVStreamStatusError);
+}
+
+namespace {
+
+struct CallbackSource {
+    std::string bytes;
+    size_t position = 0;
+};
+
+uint32_t SourceRead(void* context, void* buffer, uint32_t size, uint32_t* r_read)
+{
+    auto* source = static_cast<CallbackSource*>(context);
+    size_t left = source->bytes.size() - source->position;
+    if (left == 0)
+        return 3;
+    size_t taken = size < left ? size : left;
+    memcpy(buffer, source->bytes.data() + source->position, taken);
+    source->position += taken;
+    *r_read = static_cast<uint32_t>(taken);
+    return 0;
+}
+
+int64_t SourceTell(void* context)
+{
+    return static_cast<int64_t>(static_cast<CallbackSource*>(context)->position);
+}
+
+uint32_t SourceSeekAbsolute(void* context, int64_t offset)
+{
+    static_cast<CallbackSource*>(context)->position = static_cast<size_t>(offset);
+    return 0;
+}
+
+uint32_t SourceSeekRelative(void* context, int64_t offset)
+{
+    static_cast<CallbackSource*>(context)->position += static_cast<size_t>(offset);
+    return 0;
+}
+
+const QVByteStreamCallbacks kSourceCallbacks = {SourceRead, SourceTell, SourceSeekAbsolute,
+                                                SourceSeekRelative};
+
+} // namespace
+
+TEST(QVByteStream, CallbackStreamReadsAndSeeks)
+{
+    CallbackSource source {"hello", 0};
+    QVByteStream* stream = QVByteStreamCreateCallback(&kSourceCallbacks, &source);
+    char buffer[8] = {};
+    EXPECT_EQ(QVByteStreamRead(buffer, 2, stream), kQVStreamStatusNormal);
+    EXPECT_EQ(QVByteStreamSeekRelative(stream, 1), kQVStreamStatusNormal);
+    EXPECT_EQ(QVByteStreamTell(stream), 3);
+    EXPECT_EQ(QVByteStreamSeekFromEnd(stream, 0), kQVStreamStatusError);
+    EXPECT_EQ(QVByteStreamWriteBytes("x", 1, stream), kQVStreamStatusError);
+    EXPECT_EQ(QVByteStreamRead(buffer, 2, stream), kQVStreamStatusNormal);
+    uint32_t read = 0;
+    EXPECT_EQ(QVByteStreamReadAvailable(buffer, 1, stream, read), kQVStreamStatusEnd);
+    EXPECT_EQ(QVByteStreamGetSize(stream), 0);
+    QVByteStreamClose(&stream);
+}
+
+TEST(QVByteStream, DetectsByteOrderMarks)
+{
+    struct Case {
+        std::vector<uint8_t> bytes;
+        QVFileEncoding encoding;
+        uint32_t mark_length;
+    } cases[] = {
+        {{0xFF, 0xFE, 0, 0}, kQVFileEncodingUTF32LE, 4},
+        {{0, 0, 0xFE, 0xFF}, kQVFileEncodingUTF32BE, 4},
+        {{0xFF, 0xFE, 0x41, 0}, kQVFileEncodingUTF16LE, 2},
+        {{0xFE, 0xFF}, kQVFileEncodingUTF16BE, 2},
+        {{0xEF, 0xBB, 0xBF}, kQVFileEncodingUTF8, 3},
+        {{0xEF}, kQVFileEncodingNone, 0},
+        {{}, kQVFileEncodingNone, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t length = 99;
+        EXPECT_EQ(QVDetectByteOrderMark(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), length),
+                  c.encoding);
+        EXPECT_EQ(length, c.mark_length);
+        ScopedMemoryStream stream(c.bytes);
+        stream.get()->Seek(0, -1);
+        EXPECT_EQ(QVByteStreamDetectByteOrderMark(stream, length), c.encoding);
+        EXPECT_EQ(QVByteStreamTell(stream), static_cast<int64_t>(c.bytes.size()));
+    }
+    EXPECT_EQ(QVUtilFileEncodingToStringEncoding(kQVFileEncodingUTF16BE), 6u);
+    EXPECT_EQ(QVUtilFileEncodingToStringEncoding(kQVFileEncodingNone), 1u);
+}
+
+TEST(QVByteStream, ReadLineLosesNoByte)
+{
+    std::string text = "abcdefgh\nxy\nlast";
+    ScopedMemoryStream stream(std::vector<uint8_t>(text.begin(), text.end()));
+    char buffer[6];
+    std::string collected;
+    std::vector<std::string> pieces;
+    for (int guard = 0; guard < 10; guard++) {
+        QVStreamStatus status = QVByteStreamReadLine(buffer, sizeof buffer, stream);
+        if (status == kQVStreamStatusError)
+            break;
+        pieces.push_back(buffer);
+        if (status == kQVStreamStatusEnd && buffer[0] == '\0')
+            break;
+    }
+    // A line longer than the buffer continues in the next read, byte for byte.
+    std::vector<std::string> expected = {"abcde", "fgh", "xy", "last", ""};
+    EXPECT_EQ(pieces, expected);
+}
+
+TEST(QVByteStream, ReadRemainingData)
+{
+    ScopedMemoryStream stream(std::vector<uint8_t> {1, 2, 3, 4, 5});
+    stream.get()->Seek(2, 1);
+    QVDataRef data = nullptr;
+    EXPECT_EQ(QVByteStreamReadRemainingData(stream, data), kQVStreamStatusNormal);
+    ASSERT_EQ(QVDataGetLength(data), 3u);
+    EXPECT_EQ(QVDataGetBytePtr(data)[0], 3);
+    QVValueRelease(data);
+}
