@@ -13,7 +13,10 @@ struct QVGImage {
     QVGRaster raster;
 };
 
-QVGAffineTransform QVGAffineTransformMakeIdentity() { return { 1, 0, 0, 1, 0, 0 }; }
+QVGAffineTransform QVGAffineTransformMakeIdentity()
+{
+    return { 1, 0, 0, 1, 0, 0 };
+}
 
 QVGAffineTransform QVGAffineTransformMakeScale(float x_scale, float y_scale)
 {
@@ -30,8 +33,8 @@ QVGAffineTransform QVGAffineTransformMake(float a, float b, float c, float d, fl
     return { a, b, c, d, tx, ty };
 }
 
-QVGAffineTransform QVGAffineTransformConcat(const QVGAffineTransform& first,
-    const QVGAffineTransform& second)
+QVGAffineTransform QVGAffineTransformConcat(
+    const QVGAffineTransform& first, const QVGAffineTransform& second)
 {
     return {
         first.a * second.a + first.b * second.c,
@@ -43,8 +46,8 @@ QVGAffineTransform QVGAffineTransformConcat(const QVGAffineTransform& first,
     };
 }
 
-QVGAffineTransform QVGAffineTransformScale(const QVGAffineTransform& transform, float x_scale,
-    float y_scale)
+QVGAffineTransform QVGAffineTransformScale(
+    const QVGAffineTransform& transform, float x_scale, float y_scale)
 {
     return QVGAffineTransformConcat(QVGAffineTransformMakeScale(x_scale, y_scale), transform);
 }
@@ -101,7 +104,8 @@ bool QVGImageCreateWithRaster(const QVGRaster& raster, QVGImage*& r_image)
     }
     for (uint32_t row = 0; row < raster.height; row++)
         std::memcpy(static_cast<uint8_t*>(pixels) + row * stride,
-            static_cast<const uint8_t*>(raster.pixels) + size_t(row) * raster.stride, size_t(stride));
+            static_cast<const uint8_t*>(raster.pixels) + size_t(row) * raster.stride,
+            size_t(stride));
     image->references = 1;
     image->raster = { raster.format, raster.width, raster.height, uint32_t(stride), pixels };
     r_image = image;
@@ -121,9 +125,15 @@ void QVGImageRelease(QVGImage* image)
     delete image;
 }
 
-uint32_t QVGImageGetWidth(const QVGImage* image) { return image->raster.width; }
+uint32_t QVGImageGetWidth(const QVGImage* image)
+{
+    return image->raster.width;
+}
 
-uint32_t QVGImageGetHeight(const QVGImage* image) { return image->raster.height; }
+uint32_t QVGImageGetHeight(const QVGImage* image)
+{
+    return image->raster.height;
+}
 
 bool QVGImageGetRaster(const QVGImage* image, QVGRaster& r_raster)
 {

@@ -55,14 +55,14 @@ QVGAffineTransform QVGAffineTransformMakeScale(float x_scale, float y_scale);
 QVGAffineTransform QVGAffineTransformMakeTranslation(float dx, float dy);
 QVGAffineTransform QVGAffineTransformMake(float a, float b, float c, float d, float tx, float ty);
 // The transform that applies first, then second.
-QVGAffineTransform QVGAffineTransformConcat(const QVGAffineTransform& first,
-    const QVGAffineTransform& second);
-QVGAffineTransform QVGAffineTransformScale(const QVGAffineTransform& transform, float x_scale,
-    float y_scale);
+QVGAffineTransform QVGAffineTransformConcat(
+    const QVGAffineTransform& first, const QVGAffineTransform& second);
+QVGAffineTransform QVGAffineTransformScale(
+    const QVGAffineTransform& transform, float x_scale, float y_scale);
 bool QVGAffineTransformInvert(const QVGAffineTransform& transform, QVGAffineTransform& r_inverse);
 // The bounds of the rectangle's four mapped corners.
-QVGRectangle QVGAffineTransformMapRect(const QVGAffineTransform& transform,
-    const QVGRectangle& rect);
+QVGRectangle QVGAffineTransformMapRect(
+    const QVGAffineTransform& transform, const QVGRectangle& rect);
 
 // Floor of the origin, ceiling of the far edges.
 QVGIntegerRectangle QVGRectangleGetIntegerBounds(const QVGRectangle& rect);

@@ -61,7 +61,8 @@ void BM_TaggedValuesStdio(benchmark::State& state)
         FILE* file = tmpfile();
         for (QVNumberRef number : numbers) {
             uint8_t tag = 3;
-            uint32_t stored = __builtin_bswap32(static_cast<uint32_t>(QVNumberFetchAsInteger(number)));
+            uint32_t stored
+                = __builtin_bswap32(static_cast<uint32_t>(QVNumberFetchAsInteger(number)));
             fwrite(&tag, 1, 1, file);
             fwrite(&stored, 4, 1, file);
         }
@@ -69,8 +70,7 @@ void BM_TaggedValuesStdio(benchmark::State& state)
         for (int index = 0; index < kValueCount; index++) {
             uint8_t tag = 0;
             uint32_t stored = 0;
-            if (fread(&tag, 1, 1, file) != 1 || fread(&stored, 4, 1, file) != 1)
-                break;
+            if (fread(&tag, 1, 1, file) != 1 || fread(&stored, 4, 1, file) != 1) break;
             QVNumberRef number = nullptr;
             QVNumberCreateWithInteger(static_cast<int32_t>(__builtin_bswap32(stored)), &number);
             QVValueRelease(number);
@@ -130,13 +130,12 @@ void BM_StringsStdio(benchmark::State& state)
         rewind(file);
         for (size_t index = 0; index < count; index++) {
             uint16_t stored = 0;
-            if (fread(&stored, 2, 1, file) != 1)
-                break;
+            if (fread(&stored, 2, 1, file) != 1) break;
             uint32_t length = __builtin_bswap16(stored);
-            if (fread(buffer.data(), 1, length, file) != length)
-                break;
+            if (fread(buffer.data(), 1, length, file) != length) break;
             QVStringRef read = nullptr;
-            QVStringCreateWithBytes(reinterpret_cast<uint8_t*>(buffer.data()), length, 4, false, &read);
+            QVStringCreateWithBytes(
+                reinterpret_cast<uint8_t*>(buffer.data()), length, 4, false, &read);
             QVValueRelease(read);
         }
         fclose(file);
@@ -150,11 +149,9 @@ BENCHMARK(BM_StringsStdio)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!QVFoundationInitialize())
-        return 1;
+    if (!QVFoundationInitialize()) return 1;
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     QVFoundationFinalize();

@@ -23,8 +23,7 @@ QVMemoryByteStream::QVMemoryByteStream(const void* buffer, uint32_t length)
 
 void QVMemoryByteStream::Close()
 {
-    if (m_capacity != 0)
-        QVMemoryDeallocate(m_buffer);
+    if (m_capacity != 0) QVMemoryDeallocate(m_buffer);
     delete this;
 }
 
@@ -32,8 +31,7 @@ bool QVMemoryByteStream::Read(void* buffer, uint32_t count, uint32_t& r_read)
 {
     uint32_t available = m_length - m_position;
     uint32_t taken = count < available ? count : available;
-    if (taken != 0)
-        memcpy(buffer, m_buffer + m_position, taken);
+    if (taken != 0) memcpy(buffer, m_buffer + m_position, taken);
     m_position += taken;
     m_exhausted = taken < count ? 1 : 0;
     r_read = taken;
@@ -42,26 +40,21 @@ bool QVMemoryByteStream::Read(void* buffer, uint32_t count, uint32_t& r_read)
 
 bool QVMemoryByteStream::Write(const void* buffer, uint32_t count)
 {
-    if (IsBorrowed())
-        return false;
+    if (IsBorrowed()) return false;
     uint64_t needed = uint64_t(m_position) + count;
     if (needed > m_capacity) {
         // The next multiple of 4096 strictly above the needed size.
         uint64_t capacity = (needed + 4096) & ~uint64_t(4095);
-        if (capacity > UINT32_MAX)
-            return false;
+        if (capacity > UINT32_MAX) return false;
         void* grown = nullptr;
-        if (!QVMemoryReallocate(m_buffer, static_cast<size_t>(capacity), &grown))
-            return false;
+        if (!QVMemoryReallocate(m_buffer, static_cast<size_t>(capacity), &grown)) return false;
         m_buffer = static_cast<char*>(grown);
         m_capacity = static_cast<uint32_t>(capacity);
     }
-    if (count != 0)
-        memcpy(m_buffer + m_position, buffer, count);
+    if (count != 0) memcpy(m_buffer + m_position, buffer, count);
     m_position += count;
     m_exhausted = 0;
-    if (m_position > m_length)
-        m_length = m_position;
+    if (m_position > m_length) m_length = m_position;
     return true;
 }
 
@@ -69,8 +62,7 @@ bool QVMemoryByteStream::Seek(int64_t offset, int32_t origin)
 {
     int64_t base = origin > 0 ? 0 : origin == 0 ? int64_t(m_position) : int64_t(m_length);
     int64_t target = base + offset;
-    if (target < 0 || target > int64_t(m_length))
-        return false;
+    if (target < 0 || target > int64_t(m_length)) return false;
     m_position = static_cast<uint32_t>(target);
     m_exhausted = 0;
     return true;
@@ -78,16 +70,14 @@ bool QVMemoryByteStream::Seek(int64_t offset, int32_t origin)
 
 bool QVMemoryByteStream::Truncate()
 {
-    if (IsBorrowed())
-        return false;
+    if (IsBorrowed()) return false;
     m_length = m_position;
     return true;
 }
 
 bool QVMemoryByteStream::PutBack(char)
 {
-    if (m_position == 0)
-        return false;
+    if (m_position == 0) return false;
     m_position -= 1;
     return true;
 }
@@ -97,8 +87,7 @@ bool QVMemoryByteStream::TakeBuffer(void*& r_buffer, size_t& r_length)
     void* trimmed = nullptr;
     if (m_capacity == 0 || m_length == 0) {
         // A borrowed buffer is not ours to hand over; an empty one holds nothing.
-        if (m_capacity != 0)
-            QVMemoryDeallocate(m_buffer);
+        if (m_capacity != 0) QVMemoryDeallocate(m_buffer);
     } else if (!QVMemoryReallocate(m_buffer, m_length, &trimmed)) {
         trimmed = m_buffer;
     }
@@ -107,8 +96,7 @@ bool QVMemoryByteStream::TakeBuffer(void*& r_buffer, size_t& r_length)
     m_buffer = nullptr;
     m_position = m_length = m_capacity = 0;
     m_exhausted = 0;
-    if (!owned || trimmed == nullptr)
-        return false;
+    if (!owned || trimmed == nullptr) return false;
     r_buffer = trimmed;
     r_length = length;
     return true;
@@ -117,8 +105,7 @@ bool QVMemoryByteStream::TakeBuffer(void*& r_buffer, size_t& r_length)
 bool QVCallbackByteStream::Read(void* buffer, uint32_t count, uint32_t& r_read)
 {
     r_read = 0;
-    if (m_callbacks == nullptr || m_callbacks->read == nullptr)
-        return false;
+    if (m_callbacks == nullptr || m_callbacks->read == nullptr) return false;
     uint32_t result = m_callbacks->read(m_context, buffer, count, &r_read);
     if (result == kQVStreamStatusEnd) {
         m_exhausted = 1;
@@ -130,16 +117,14 @@ bool QVCallbackByteStream::Read(void* buffer, uint32_t count, uint32_t& r_read)
 
 bool QVCallbackByteStream::Seek(int64_t offset, int32_t origin)
 {
-    if (m_callbacks == nullptr || origin < 0)
-        return false;
+    if (m_callbacks == nullptr || origin < 0) return false;
     auto seek = origin > 0 ? m_callbacks->seek_absolute : m_callbacks->seek_relative;
     return seek != nullptr && seek(m_context, offset) == 0;
 }
 
 int64_t QVCallbackByteStream::Tell()
 {
-    if (m_callbacks == nullptr || m_callbacks->tell == nullptr)
-        return 0;
+    if (m_callbacks == nullptr || m_callbacks->tell == nullptr) return 0;
     return m_callbacks->tell(m_context);
 }
 
@@ -169,34 +154,28 @@ QVStreamStatus StatusOf(bool succeeded)
 
 QVStreamStatus QVByteStreamRead(void* buffer, uint32_t count, QVByteStream* stream)
 {
-    if (QVIOAbortFlag != 0 || buffer == nullptr || stream == nullptr)
-        return kQVStreamStatusError;
+    if (QVIOAbortFlag != 0 || buffer == nullptr || stream == nullptr) return kQVStreamStatusError;
     uint32_t read = 0;
     return StatusOf(stream->Read(buffer, count, read) && read == count);
 }
 
-QVStreamStatus QVByteStreamReadAvailable(void* buffer, uint32_t count, QVByteStream* stream,
-                                         uint32_t& r_read)
+QVStreamStatus QVByteStreamReadAvailable(
+    void* buffer, uint32_t count, QVByteStream* stream, uint32_t& r_read)
 {
     r_read = 0;
-    if (QVIOAbortFlag != 0 || buffer == nullptr || stream == nullptr)
-        return kQVStreamStatusError;
+    if (QVIOAbortFlag != 0 || buffer == nullptr || stream == nullptr) return kQVStreamStatusError;
     bool succeeded = stream->Read(buffer, count, r_read);
-    if (stream->IsExhausted())
-        return kQVStreamStatusEnd;
+    if (stream->IsExhausted()) return kQVStreamStatusEnd;
     return StatusOf(succeeded);
 }
 
-QVStreamStatus QVByteStreamWrite(const void* buffer, uint32_t size, uint32_t count,
-                                 QVByteStream* stream)
+QVStreamStatus QVByteStreamWrite(
+    const void* buffer, uint32_t size, uint32_t count, QVByteStream* stream)
 {
-    if (stream != nullptr && stream == QVStandardInputStream)
-        return kQVStreamStatusNormal;
-    if (stream == nullptr)
-        return kQVStreamStatusError;
+    if (stream != nullptr && stream == QVStandardInputStream) return kQVStreamStatusNormal;
+    if (stream == nullptr) return kQVStreamStatusError;
     uint64_t total = uint64_t(size) * count;
-    if (total > UINT32_MAX)
-        return kQVStreamStatusError;
+    if (total > UINT32_MAX) return kQVStreamStatusError;
     return StatusOf(stream->Write(buffer, static_cast<uint32_t>(total)));
 }
 
@@ -210,11 +189,10 @@ QVStreamStatus QVByteStreamWriteBytes(const void* buffer, uint32_t count, QVByte
     return QVByteStreamWrite(buffer, 1, count, stream);
 }
 
-QVStreamStatus QVByteStreamWriteAt(const void* buffer, uint32_t count, int64_t position,
-                                   QVByteStream* stream)
+QVStreamStatus QVByteStreamWriteAt(
+    const void* buffer, uint32_t count, int64_t position, QVByteStream* stream)
 {
-    if (stream == nullptr)
-        return kQVStreamStatusError;
+    if (stream == nullptr) return kQVStreamStatusError;
     int64_t remembered = stream->Tell();
     bool succeeded = stream->Seek(position, 1);
     succeeded = succeeded && QVByteStreamWrite(buffer, 1, count, stream) == kQVStreamStatusNormal;
@@ -275,12 +253,11 @@ QVStreamStatus QVByteStreamFlush(QVByteStream* stream)
 
 void QVByteStreamClose(QVByteStream** x_stream)
 {
-    if (x_stream != nullptr && *x_stream != nullptr)
-        (*x_stream)->Close();
+    if (x_stream != nullptr && *x_stream != nullptr) (*x_stream)->Close();
 }
 
-QVStreamStatus QVByteStreamTakeBufferAndClose(QVByteStream* stream, void*& r_buffer,
-                                              size_t& r_length)
+QVStreamStatus QVByteStreamTakeBufferAndClose(
+    QVByteStream* stream, void*& r_buffer, size_t& r_length)
 {
     bool taken = stream->TakeBuffer(r_buffer, r_length);
     stream->Close();
@@ -360,19 +337,16 @@ uint32_t QVUtilFileEncodingToStringEncoding(QVFileEncoding encoding)
 
 QVStreamStatus QVByteStreamReadLine(char* buffer, uint32_t size, QVByteStream* stream)
 {
-    if (size == 0)
-        return kQVStreamStatusError;
+    if (size == 0) return kQVStreamStatusError;
     buffer[0] = '\0';
     // One byte of the buffer is kept for the terminator, so no byte read is
     // overwritten by it: a line longer than the buffer continues on the next read.
     uint32_t read = 0;
     QVStreamStatus status = QVByteStreamReadAvailable(buffer, size - 1, stream, read);
-    if (status == kQVStreamStatusError)
-        return status;
+    if (status == kQVStreamStatusError) return status;
     buffer[read] = '\0';
     char* line_feed = static_cast<char*>(memchr(buffer, '\n', read));
-    if (line_feed == nullptr)
-        return status;
+    if (line_feed == nullptr) return status;
     *line_feed = '\0';
     uint32_t used = static_cast<uint32_t>(line_feed - buffer) + 1;
     if (used < read && QVByteStreamSeekRelative(stream, -int64_t(read - used)) != 0)
@@ -383,8 +357,7 @@ QVStreamStatus QVByteStreamReadLine(char* buffer, uint32_t size, QVByteStream* s
 QVStreamStatus QVByteStreamReadRemainingData(QVByteStream* stream, QVDataRef& r_data)
 {
     int64_t remaining = stream->GetFileSize() - stream->Tell();
-    if (remaining < 0)
-        remaining = 0;
+    if (remaining < 0) remaining = 0;
     uint8_t* bytes = nullptr;
     uint32_t read = 0;
     if (remaining != 0 && remaining <= UINT32_MAX

@@ -122,14 +122,14 @@ QVByteStream* QVByteStreamCreateMemoryFixed(const void* buffer, uint32_t length)
 QVByteStream* QVByteStreamCreateCallback(const QVByteStreamCallbacks* callbacks, void* context);
 
 QVStreamStatus QVByteStreamRead(void* buffer, uint32_t count, QVByteStream* stream);
-QVStreamStatus QVByteStreamReadAvailable(void* buffer, uint32_t count, QVByteStream* stream,
-                                         uint32_t& r_read);
-QVStreamStatus QVByteStreamWrite(const void* buffer, uint32_t size, uint32_t count,
-                                 QVByteStream* stream);
+QVStreamStatus QVByteStreamReadAvailable(
+    void* buffer, uint32_t count, QVByteStream* stream, uint32_t& r_read);
+QVStreamStatus QVByteStreamWrite(
+    const void* buffer, uint32_t size, uint32_t count, QVByteStream* stream);
 QVStreamStatus QVByteStreamReadBytes(void* buffer, uint32_t count, QVByteStream* stream);
 QVStreamStatus QVByteStreamWriteBytes(const void* buffer, uint32_t count, QVByteStream* stream);
-QVStreamStatus QVByteStreamWriteAt(const void* buffer, uint32_t count, int64_t position,
-                                   QVByteStream* stream);
+QVStreamStatus QVByteStreamWriteAt(
+    const void* buffer, uint32_t count, int64_t position, QVByteStream* stream);
 QVStreamStatus QVByteStreamSeekRelative(QVByteStream* stream, int64_t offset);
 QVStreamStatus QVByteStreamSeekAbsolute(QVByteStream* stream, int64_t offset);
 QVStreamStatus QVByteStreamSeekFromEnd(QVByteStream* stream, int64_t offset);
@@ -144,8 +144,8 @@ QVStreamStatus QVByteStreamFlush(QVByteStream* stream);
 void QVByteStreamClose(QVByteStream** x_stream);
 
 // The buffer becomes the caller's, to free with QVMemoryDeallocate.
-QVStreamStatus QVByteStreamTakeBufferAndClose(QVByteStream* stream, void*& r_buffer,
-                                              size_t& r_length);
+QVStreamStatus QVByteStreamTakeBufferAndClose(
+    QVByteStream* stream, void*& r_buffer, size_t& r_length);
 struct QVByteStreamBuffer {
     void* buffer;
     size_t length;

@@ -26,10 +26,8 @@ int CompareCaselessN(const char* a, const char* b, size_t n, bool stop_at_zero)
     for (size_t index = 0; index < n; index++) {
         auto left = static_cast<unsigned char>(FoldAscii(a[index]));
         auto right = static_cast<unsigned char>(FoldAscii(b[index]));
-        if (left != right)
-            return left - right;
-        if (stop_at_zero && left == 0)
-            return 0;
+        if (left != right) return left - right;
+        if (stop_at_zero && left == 0) return 0;
     }
     return 0;
 }
@@ -68,12 +66,12 @@ uint32_t QVUtilUtf8ToUtf16(const char* bytes, uint32_t count, QVChar* r_units, u
             code = (uint32_t(lead & 0x1F) << 6) | (in[at + 1] & 0x3F);
             length = 2;
         } else if ((lead & 0xF0) == 0xE0 && left >= 3 && IsContinuation(in[at + 1])
-                   && IsContinuation(in[at + 2])) {
+            && IsContinuation(in[at + 2])) {
             code = (uint32_t(lead & 0x0F) << 12) | (uint32_t(in[at + 1] & 0x3F) << 6)
                 | (in[at + 2] & 0x3F);
             length = 3;
         } else if ((lead & 0xF8) == 0xF0 && left >= 4 && IsContinuation(in[at + 1])
-                   && IsContinuation(in[at + 2]) && IsContinuation(in[at + 3])) {
+            && IsContinuation(in[at + 2]) && IsContinuation(in[at + 3])) {
             code = (uint32_t(lead & 0x07) << 18) | (uint32_t(in[at + 1] & 0x3F) << 12)
                 | (uint32_t(in[at + 2] & 0x3F) << 6) | (in[at + 3] & 0x3F);
             length = 4;
@@ -83,8 +81,7 @@ uint32_t QVUtilUtf8ToUtf16(const char* bytes, uint32_t count, QVChar* r_units, u
         }
         uint32_t needed = code >= 0x10000 ? 4 : 2;
         if (capacity != 0) {
-            if (written + needed > capacity)
-                break;
+            if (written + needed > capacity) break;
             QVChar* out = r_units + written / 2;
             if (code >= 0x10000) {
                 out[0] = static_cast<QVChar>(0xD800 + ((code - 0x10000) >> 10));
@@ -135,8 +132,7 @@ uint32_t QVUtilUtf16ToUtf8(const QVChar* units, uint32_t size, char* r_bytes, ui
             length = 4;
         }
         if (capacity != 0) {
-            if (written + length > capacity)
-                break;
+            if (written + length > capacity) break;
             memcpy(r_bytes + written, encoded, length);
         }
         written += length;
@@ -151,11 +147,9 @@ bool QVUtilUtf8ToWideCString(const char* string, QVChar*& r_wide)
     uint32_t count = static_cast<uint32_t>(strlen(text));
     uint32_t size = QVUtilUtf8ToUtf16(text, count, nullptr, 0);
     void* block = nullptr;
-    if (!NewArray(size / 2 + 1, sizeof(QVChar), block))
-        return false;
+    if (!NewArray(size / 2 + 1, sizeof(QVChar), block)) return false;
     auto* wide = static_cast<QVChar*>(block);
-    if (size != 0)
-        QVUtilUtf8ToUtf16(text, count, wide, size);
+    if (size != 0) QVUtilUtf8ToUtf16(text, count, wide, size);
     wide[size / 2] = 0;
     r_wide = wide;
     return true;
@@ -165,11 +159,9 @@ bool QVUtilUtf16ToUtf8CString(const QVChar* units, uint32_t count, char*& r_stri
 {
     uint32_t size = QVUtilUtf16ToUtf8(units, count * 2, nullptr, 0);
     void* block = nullptr;
-    if (!NewArray(size + 1, 1, block))
-        return false;
+    if (!NewArray(size + 1, 1, block)) return false;
     auto* string = static_cast<char*>(block);
-    if (size != 0)
-        QVUtilUtf16ToUtf8(units, count * 2, string, size);
+    if (size != 0) QVUtilUtf16ToUtf8(units, count * 2, string, size);
     string[size] = '\0';
     r_string = string;
     return true;
@@ -177,8 +169,7 @@ bool QVUtilUtf16ToUtf8CString(const QVChar* units, uint32_t count, char*& r_stri
 
 bool QVUtilWideCStringToUtf8(const QVChar* wide, char*& r_string)
 {
-    if (wide == nullptr)
-        return false;
+    if (wide == nullptr) return false;
     uint32_t count = 0;
     while (wide[count] != 0)
         count++;
@@ -188,8 +179,7 @@ bool QVUtilWideCStringToUtf8(const QVChar* wide, char*& r_string)
 bool QVUtilUtf8ToNativeCString(const char* string, char*& r_native)
 {
     QVChar* wide = nullptr;
-    if (!QVUtilUtf8ToWideCString(string, wide))
-        return false;
+    if (!QVUtilUtf8ToWideCString(string, wide)) return false;
     size_t input = string == nullptr ? 0 : strlen(string);
     void* block = nullptr;
     if (!NewArray(input + 1, 1, block)) {
@@ -200,8 +190,7 @@ bool QVUtilUtf8ToNativeCString(const char* string, char*& r_native)
     size_t length = 0;
     for (const QVChar* unit = wide; *unit != 0 && length < input; unit++) {
         // A surrogate pair stands for one character that has no native byte.
-        if (*unit >= 0xD800 && *unit <= 0xDBFF && unit[1] >= 0xDC00 && unit[1] <= 0xDFFF)
-            unit++;
+        if (*unit >= 0xD800 && *unit <= 0xDBFF && unit[1] >= 0xDC00 && unit[1] <= 0xDFFF) unit++;
         QVNativeChar byte;
         native[length++] = QVUnicodeCharMapToNative(*unit, &byte) ? byte : '?';
     }
@@ -216,8 +205,7 @@ bool QVUtilNativeToUtf8CString(const char* native, char*& r_string)
     const char* text = native == nullptr ? "" : native;
     uint32_t count = static_cast<uint32_t>(strlen(text));
     void* block = nullptr;
-    if (!NewArray(count + 1, sizeof(QVChar), block))
-        return false;
+    if (!NewArray(count + 1, sizeof(QVChar), block)) return false;
     auto* wide = static_cast<QVChar*>(block);
     QVUnicodeCharsMapFromNative(text, count, wide);
     bool converted = QVUtilUtf16ToUtf8CString(wide, count, r_string);
@@ -237,10 +225,8 @@ bool QVUtilCStringDuplicate(const char* string, char*& r_copy)
 bool QVUtilCStringDuplicateChars(const char* chars, uint32_t count, char*& r_copy)
 {
     char* copy = nullptr;
-    if (!AllocateChars(size_t(count) + 1, copy))
-        return false;
-    if (count != 0)
-        memcpy(copy, chars, count);
+    if (!AllocateChars(size_t(count) + 1, copy)) return false;
+    if (count != 0) memcpy(copy, chars, count);
     copy[count] = '\0';
     r_copy = copy;
     return true;
@@ -251,11 +237,9 @@ bool QVUtilCStringAppend(char*& x_string, const char* tail)
     size_t head_length = x_string == nullptr ? 0 : strlen(x_string);
     size_t tail_length = tail == nullptr ? 0 : strlen(tail);
     void* grown = nullptr;
-    if (!QVMemoryReallocate(x_string, head_length + tail_length + 1, &grown))
-        return false;
+    if (!QVMemoryReallocate(x_string, head_length + tail_length + 1, &grown)) return false;
     auto* string = static_cast<char*>(grown);
-    if (tail_length != 0)
-        memcpy(string + head_length, tail, tail_length);
+    if (tail_length != 0) memcpy(string + head_length, tail, tail_length);
     string[head_length + tail_length] = '\0';
     x_string = string;
     return true;
@@ -267,11 +251,9 @@ bool QVUtilCStringFormatV(char*& r_string, const char* format, va_list arguments
     va_copy(measuring, arguments);
     int needed = vsnprintf(nullptr, 0, format, measuring);
     va_end(measuring);
-    if (needed < 0)
-        return false;
+    if (needed < 0) return false;
     char* string = nullptr;
-    if (!AllocateChars(size_t(needed) + 1, string))
-        return false;
+    if (!AllocateChars(size_t(needed) + 1, string)) return false;
     vsnprintf(string, size_t(needed) + 1, format, arguments);
     r_string = string;
     return true;
@@ -293,8 +275,7 @@ bool QVUtilCStringAppendFormat(char*& x_string, const char* format, ...)
     char* tail = nullptr;
     bool formatted = QVUtilCStringFormatV(tail, format, arguments);
     va_end(arguments);
-    if (!formatted)
-        return false;
+    if (!formatted) return false;
     bool appended = QVUtilCStringAppend(x_string, tail);
     QVUtilCStringFree(tail);
     return appended;
@@ -341,7 +322,8 @@ bool QVUtilCStringEndsWith(const char* string, const char* suffix)
 {
     size_t length = strlen(string);
     size_t suffix_length = strlen(suffix);
-    return length >= suffix_length && memcmp(string + length - suffix_length, suffix, suffix_length) == 0;
+    return length >= suffix_length
+        && memcmp(string + length - suffix_length, suffix, suffix_length) == 0;
 }
 
 bool QVUtilCStringEndsWithCaseless(const char* string, const char* suffix)
@@ -364,11 +346,9 @@ bool QVUtilCStringIsEmpty(const char* string)
 
 bool QVUtilCStringIsDigits(const char* string)
 {
-    if (string == nullptr)
-        return false;
+    if (string == nullptr) return false;
     for (const char* at = string; *at != '\0'; at++)
-        if (*at < '0' || *at > '9')
-            return false;
+        if (*at < '0' || *at > '9') return false;
     return true;
 }
 
@@ -379,47 +359,39 @@ bool QVUtilCStringContains(const char* string, const char* substring)
 
 bool QVUtilCStringFirstIndexOfChar(const char* string, char character, uint32_t& r_offset)
 {
-    if (string == nullptr)
-        return false;
+    if (string == nullptr) return false;
     const char* found = strchr(string, character);
-    if (found == nullptr)
-        return false;
+    if (found == nullptr) return false;
     r_offset = static_cast<uint32_t>(found - string);
     return true;
 }
 
 bool QVUtilCStringLastIndexOfChar(const char* string, char character, uint32_t& r_offset)
 {
-    if (string == nullptr)
-        return false;
+    if (string == nullptr) return false;
     const char* found = strrchr(string, character);
-    if (found == nullptr)
-        return false;
+    if (found == nullptr) return false;
     r_offset = static_cast<uint32_t>(found - string);
     return true;
 }
 
 bool QVUtilCStringFirstIndexOf(const char* string, const char* substring, uint32_t& r_offset)
 {
-    if (string == nullptr || substring == nullptr)
-        return false;
+    if (string == nullptr || substring == nullptr) return false;
     const char* found = strstr(string, substring);
-    if (found == nullptr)
-        return false;
+    if (found == nullptr) return false;
     r_offset = static_cast<uint32_t>(found - string);
     return true;
 }
 
 bool QVUtilCStringLastIndexOf(const char* string, const char* substring, uint32_t& r_offset)
 {
-    if (string == nullptr || substring == nullptr)
-        return false;
+    if (string == nullptr || substring == nullptr) return false;
     const char* last = nullptr;
     for (const char* found = strstr(string, substring); found != nullptr;
          found = *found == '\0' ? nullptr : strstr(found + 1, substring))
         last = found;
-    if (last == nullptr)
-        return false;
+    if (last == nullptr) return false;
     r_offset = static_cast<uint32_t>(last - string);
     return true;
 }
@@ -439,17 +411,14 @@ struct PieceArray {
         if (count == capacity) {
             uint32_t grown_capacity = capacity == 0 ? 8 : capacity * 2;
             void* grown = nullptr;
-            if (!NewArray(grown_capacity, sizeof(char*), grown))
-                return false;
-            if (count != 0)
-                memcpy(grown, pieces, sizeof(char*) * count);
+            if (!NewArray(grown_capacity, sizeof(char*), grown)) return false;
+            if (count != 0) memcpy(grown, pieces, sizeof(char*) * count);
             QVMemoryDeleteArray(pieces);
             pieces = static_cast<char**>(grown);
             capacity = grown_capacity;
         }
         char* piece = nullptr;
-        if (!QVUtilCStringDuplicateChars(chars, static_cast<uint32_t>(length), piece))
-            return false;
+        if (!QVUtilCStringDuplicateChars(chars, static_cast<uint32_t>(length), piece)) return false;
         pieces[count++] = piece;
         return true;
     }
@@ -473,12 +442,10 @@ bool QVUtilCStringSplit(const char* string, char delimiter, char**& r_array, uin
         for (;;) {
             const char* found = strchr(start, delimiter);
             if (delimiter == '\0' || found == nullptr) {
-                if (!array.Add(start, strlen(start)))
-                    return false;
+                if (!array.Add(start, strlen(start))) return false;
                 break;
             }
-            if (!array.Add(start, static_cast<size_t>(found - start)))
-                return false;
+            if (!array.Add(start, static_cast<size_t>(found - start))) return false;
             start = found + 1;
         }
     }
@@ -492,16 +459,13 @@ bool QVUtilCStringJoin(char* const* array, uint32_t count, char delimiter, char*
     for (uint32_t index = 0; index < count; index++)
         total += QVUtilCStringLength(array[index]) + (index != 0 ? 1 : 0);
     void* block = nullptr;
-    if (!NewArray(total, 1, block))
-        return false;
+    if (!NewArray(total, 1, block)) return false;
     auto* string = static_cast<char*>(block);
     size_t at = 0;
     for (uint32_t index = 0; index < count; index++) {
-        if (index != 0)
-            string[at++] = delimiter;
+        if (index != 0) string[at++] = delimiter;
         size_t length = QVUtilCStringLength(array[index]);
-        if (length != 0)
-            memcpy(string + at, array[index], length);
+        if (length != 0) memcpy(string + at, array[index], length);
         at += length;
     }
     string[at] = '\0';
@@ -511,8 +475,7 @@ bool QVUtilCStringJoin(char* const* array, uint32_t count, char delimiter, char*
 
 void QVUtilCStringArrayFree(char** array, uint32_t count)
 {
-    if (array == nullptr)
-        return;
+    if (array == nullptr) return;
     for (uint32_t index = 0; index < count; index++)
         QVUtilCStringFree(array[index]);
     QVMemoryDeleteArray(array);
@@ -525,8 +488,7 @@ bool QVUtilCStringSplitArguments(const char* string, char**& r_array, uint32_t& 
     while (at != nullptr) {
         while (*at == ' ')
             at++;
-        if (*at == '\0')
-            break;
+        if (*at == '\0') break;
         const char* end;
         if (*at == '"') {
             const char* closing = strchr(at + 1, '"');
@@ -536,8 +498,7 @@ bool QVUtilCStringSplitArguments(const char* string, char**& r_array, uint32_t& 
             while (*end != ' ' && *end != '\0')
                 end++;
         }
-        if (!array.Add(at, static_cast<size_t>(end - at)))
-            return false;
+        if (!array.Add(at, static_cast<size_t>(end - at))) return false;
         at = end;
     }
     array.Take(r_array, r_count);
@@ -546,36 +507,29 @@ bool QVUtilCStringSplitArguments(const char* string, char**& r_array, uint32_t& 
 
 bool QVUtilCStringIsEqualNullSafe(const char* a, const char* b)
 {
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr)
-        return false;
+    if (a == b) return true;
+    if (a == nullptr || b == nullptr) return false;
     return strcmp(a, b) == 0;
 }
 
 bool QVUtilCStringIsEqualPrefix(const char* a, const char* b, uint32_t n)
 {
-    if (a == nullptr && b == nullptr)
-        return true;
-    if (a == nullptr || b == nullptr)
-        return false;
+    if (a == nullptr && b == nullptr) return true;
+    if (a == nullptr || b == nullptr) return false;
     return strncmp(a, b, n) == 0;
 }
 
 char* QVUtilCStringClone(const char* string)
 {
-    if (string == nullptr)
-        return nullptr;
+    if (string == nullptr) return nullptr;
     return QVUtilCStringCloneChars(string, static_cast<uint32_t>(strlen(string)));
 }
 
 char* QVUtilCStringCloneChars(const char* chars, uint32_t count)
 {
     char* copy = new (std::nothrow) char[size_t(count) + 1];
-    if (copy == nullptr)
-        return nullptr;
-    if (count != 0)
-        memcpy(copy, chars, count);
+    if (copy == nullptr) return nullptr;
+    if (count != 0) memcpy(copy, chars, count);
     copy[count] = '\0';
     return copy;
 }
@@ -583,8 +537,7 @@ char* QVUtilCStringCloneChars(const char* chars, uint32_t count)
 void* QVUtilMemoryDuplicate(const void* bytes, size_t size)
 {
     void* copy = malloc(size == 0 ? 1 : size);
-    if (copy != nullptr && size != 0)
-        memcpy(copy, bytes, size);
+    if (copy != nullptr && size != 0) memcpy(copy, bytes, size);
     return copy;
 }
 
@@ -595,17 +548,14 @@ int QVUtilCStringCompareCaseless(const char* a, const char* b)
 
 bool QVUtilCStringIsEqualCaselessNullSafe(const char* a, const char* b)
 {
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr)
-        return false;
+    if (a == b) return true;
+    if (a == nullptr || b == nullptr) return false;
     return QVUtilCStringCompareCaseless(a, b) == 0;
 }
 
 bool QVUtilStringIsEqualNullSafe(QVStringRef a, QVStringRef b)
 {
-    if (a == nullptr || b == nullptr)
-        return false;
+    if (a == nullptr || b == nullptr) return false;
     return QVStringIsEqualTo(a, b, 0);
 }
 
@@ -647,8 +597,7 @@ void QVLinkedListAppend(void** x_list, void* record)
 
 void QVLinkedListPush(void** x_list, void* record)
 {
-    if (*x_list != nullptr)
-        NextOf(record) = *x_list;
+    if (*x_list != nullptr) NextOf(record) = *x_list;
     *x_list = record;
 }
 
@@ -688,7 +637,8 @@ char* QVCharRange::CloneCString() const
 
 bool QVCharRange::IsEqual(const QVCharRange& other) const
 {
-    return length == other.length && (chars == other.chars || memcmp(chars, other.chars, length) == 0);
+    return length == other.length
+        && (chars == other.chars || memcmp(chars, other.chars, length) == 0);
 }
 
 bool QVCharRange::IsEqualCaseless(const QVCharRange& other) const
@@ -698,7 +648,8 @@ bool QVCharRange::IsEqualCaseless(const QVCharRange& other) const
 
 void QVCharRange::SplitAtChar(char character, QVCharRange& r_head, QVCharRange& r_rest) const
 {
-    const char* found = length == 0 ? nullptr : static_cast<const char*>(memchr(chars, character, length));
+    const char* found
+        = length == 0 ? nullptr : static_cast<const char*>(memchr(chars, character, length));
     if (found == nullptr) {
         r_head = *this;
         r_rest = QVCharRange(chars + length, 0);
@@ -714,18 +665,20 @@ bool QVCharRangeCreateString(const QVCharRange& range, QVStringRef& r_string)
     return QVStringCreateWithNativeChars(range.chars, range.length, &r_string);
 }
 
-bool QVCharRangeIsEqualToString(const QVCharRange& range, QVStringRef string,
-                                QVStringCompareOption options)
+bool QVCharRangeIsEqualToString(
+    const QVCharRange& range, QVStringRef string, QVStringCompareOption options)
 {
     return QVStringIsEqualToNativeChars(string, range.chars, range.length, options);
 }
 
 QVCharRange QVCharRangeFromData(QVDataRef data)
 {
-    return QVCharRange(reinterpret_cast<const char*>(QVDataGetBytePtr(data)), QVDataGetLength(data));
+    return QVCharRange(
+        reinterpret_cast<const char*>(QVDataGetBytePtr(data)), QVDataGetLength(data));
 }
 
-bool QVCharRangeSkipToChar(const char*& x_pointer, uint32_t& x_length, uint16_t character, bool wide)
+bool QVCharRangeSkipToChar(
+    const char*& x_pointer, uint32_t& x_length, uint16_t character, bool wide)
 {
     uint32_t unit = wide ? 2 : 1;
     for (uint32_t at = 0; at + unit <= x_length; at += unit) {

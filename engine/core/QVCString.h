@@ -28,7 +28,8 @@ bool QVUtilNativeToUtf8CString(const char* native, char*& r_string);
 bool QVUtilCStringDuplicate(const char* string, char*& r_copy);
 bool QVUtilCStringDuplicateChars(const char* chars, uint32_t count, char*& r_copy);
 bool QVUtilCStringAppend(char*& x_string, const char* tail);
-bool QVUtilCStringFormat(char*& r_string, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool QVUtilCStringFormat(char*& r_string, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 bool QVUtilCStringFormatV(char*& r_string, const char* format, va_list arguments);
 bool QVUtilCStringAppendFormat(char*& x_string, const char* format, ...)
     __attribute__((format(printf, 2, 3)));

@@ -30,11 +30,12 @@ struct QVCharRange {
 };
 
 bool QVCharRangeCreateString(const QVCharRange& range, QVStringRef& r_string);
-bool QVCharRangeIsEqualToString(const QVCharRange& range, QVStringRef string,
-                                QVStringCompareOption options);
+bool QVCharRangeIsEqualToString(
+    const QVCharRange& range, QVStringRef string, QVStringCompareOption options);
 // A range over the data's bytes, valid while the data lives unchanged.
 QVCharRange QVCharRangeFromData(QVDataRef data);
 
 // Scans for the character in 8-bit (or, when wide, 16-bit) units; when found
 // moves the pointer to it and shortens the length to the old end.
-bool QVCharRangeSkipToChar(const char*& x_pointer, uint32_t& x_length, uint16_t character, bool wide);
+bool QVCharRangeSkipToChar(
+    const char*& x_pointer, uint32_t& x_length, uint16_t character, bool wide);

@@ -22,11 +22,28 @@ struct CharsetRow {
 };
 
 constexpr CharsetRow kCharsetTable[] = {
-    {"ansi", 0}, {"arabic", 5}, {"bulgarian", 9}, {"chinese", 3}, {"english", 0},
-    {"greek", 12}, {"hebrew", 6}, {"japanese", 2}, {"korean", 4}, {"lithuanian", 16},
-    {"polish", 11}, {"roman", 1}, {"russian", 7}, {"simpleChinese", 13}, {"thai", 14},
-    {"turkish", 8}, {"ukrainian", 10}, {"unicode", 17}, {"utf8", 18}, {"vietnamese", 15},
-    {"w", 17}, {"*", 0},
+    { "ansi", 0 },
+    { "arabic", 5 },
+    { "bulgarian", 9 },
+    { "chinese", 3 },
+    { "english", 0 },
+    { "greek", 12 },
+    { "hebrew", 6 },
+    { "japanese", 2 },
+    { "korean", 4 },
+    { "lithuanian", 16 },
+    { "polish", 11 },
+    { "roman", 1 },
+    { "russian", 7 },
+    { "simpleChinese", 13 },
+    { "thai", 14 },
+    { "turkish", 8 },
+    { "ukrainian", 10 },
+    { "unicode", 17 },
+    { "utf8", 18 },
+    { "vietnamese", 15 },
+    { "w", 17 },
+    { "*", 0 },
 };
 
 struct WindowsPair {
@@ -35,8 +52,20 @@ struct WindowsPair {
 };
 
 constexpr WindowsPair kWindowsPairs[] = {
-    {0, 0}, {0, 1}, {2, 128}, {3, 136}, {5, 178}, {5, 179}, {5, 180},
-    {6, 177}, {6, 181}, {12, 161}, {4, 129}, {14, 222}, {7, 204}, {13, 134},
+    { 0, 0 },
+    { 0, 1 },
+    { 2, 128 },
+    { 3, 136 },
+    { 5, 178 },
+    { 5, 179 },
+    { 5, 180 },
+    { 6, 177 },
+    { 6, 181 },
+    { 12, 161 },
+    { 4, 129 },
+    { 14, 222 },
+    { 7, 204 },
+    { 13, 134 },
 };
 
 } // namespace
@@ -44,16 +73,14 @@ constexpr WindowsPair kWindowsPairs[] = {
 uint32_t QVCharsetFromName(QVNameRef name)
 {
     for (const CharsetRow& row : kCharsetTable)
-        if (QVNameIsEqualToCaseless(name, QVNAME(row.name)))
-            return row.charset;
+        if (QVNameIsEqualToCaseless(name, QVNAME(row.name))) return row.charset;
     return 0;
 }
 
 uint32_t QVCharsetFromString(QVStringRef string)
 {
     QVNameRef name = nullptr;
-    if (!QVNameCreate(string, &name))
-        return 0;
+    if (!QVNameCreate(string, &name)) return 0;
     uint32_t charset = QVCharsetFromName(name);
     QVValueRelease(name);
     return charset;
@@ -62,52 +89,40 @@ uint32_t QVCharsetFromString(QVStringRef string)
 QVNameRef QVCharsetToName(uint32_t charset)
 {
     for (const CharsetRow& row : kCharsetTable)
-        if (row.charset == charset)
-            return QVNAME(row.name);
+        if (row.charset == charset) return QVNAME(row.name);
     return kQVEmptyName;
 }
 
 uint32_t QVCharsetFromWindowsCharset(uint32_t code)
 {
     for (const WindowsPair& pair : kWindowsPairs)
-        if (pair.windows == code)
-            return pair.charset;
+        if (pair.windows == code) return pair.charset;
     return 0;
 }
 
 uint32_t QVCharsetToWindowsCharset(uint32_t charset)
 {
     for (const WindowsPair& pair : kWindowsPairs)
-        if (pair.charset == charset)
-            return pair.windows;
+        if (pair.charset == charset) return pair.windows;
     return 0;
 }
 
 uint32_t QVCharsetOfCodeUnit(QVChar unit)
 {
-    if (unit <= 0xFF)
-        return 0;
-    if (unit <= 0x24F)
-        return 12;
-    if (unit >= 0x600 && unit <= 0x6FF)
-        return 5;
-    if (unit >= 0x400 && unit <= 0x4FF)
-        return 7;
-    if (unit >= 0x370 && unit <= 0x3FF)
-        return 12;
-    if (unit >= 0x590 && unit <= 0x5FF)
-        return 6;
-    if (unit >= 0xE00 && unit <= 0xE7F)
-        return 14;
-    if (unit >= 0x1F00 && unit <= 0x1FFF)
-        return 12;
-    if (unit >= 0xAC00 && unit <= 0xD7A3)
-        return 4;
+    if (unit <= 0xFF) return 0;
+    if (unit <= 0x24F) return 12;
+    if (unit >= 0x600 && unit <= 0x6FF) return 5;
+    if (unit >= 0x400 && unit <= 0x4FF) return 7;
+    if (unit >= 0x370 && unit <= 0x3FF) return 12;
+    if (unit >= 0x590 && unit <= 0x5FF) return 6;
+    if (unit >= 0xE00 && unit <= 0xE7F) return 14;
+    if (unit >= 0x1F00 && unit <= 0x1FFF) return 12;
+    if (unit >= 0xAC00 && unit <= 0xD7A3) return 4;
     return 2;
 }
 
 void QVUtilStatisticsAccumulate(uint32_t function_id, uint32_t index, double& x_accumulator,
-                                double value, double second_value, QVArrayRef output_array)
+    double value, double second_value, QVArrayRef output_array)
 {
     switch (function_id) {
     case 6:
@@ -118,20 +133,17 @@ void QVUtilStatisticsAccumulate(uint32_t function_id, uint32_t index, double& x_
         x_accumulator += fabs(value - second_value);
         break;
     case 88:
-        if (index == 0)
-            x_accumulator = 1;
+        if (index == 0) x_accumulator = 1;
         x_accumulator *= pow(value, 1 / second_value);
         break;
     case 91:
         x_accumulator += 1 / value;
         break;
     case 121:
-        if (index == 0 || value > x_accumulator)
-            x_accumulator = value;
+        if (index == 0 || value > x_accumulator) x_accumulator = value;
         break;
     case 130:
-        if (index == 0 || value < x_accumulator)
-            x_accumulator = value;
+        if (index == 0 || value < x_accumulator) x_accumulator = value;
         break;
     case 125: {
         QVNumberRef number = nullptr;
@@ -152,23 +164,22 @@ void QVUtilStatisticsAccumulate(uint32_t function_id, uint32_t index, double& x_
     }
 }
 
-bool QVUtilRangeListInsert(QVRangeListEntry*& x_array, uint32_t& x_count, int32_t start, int32_t end)
+bool QVUtilRangeListInsert(
+    QVRangeListEntry*& x_array, uint32_t& x_count, int32_t start, int32_t end)
 {
     QVRangeListEntry* merged = nullptr;
-    if (!QVMemoryAllocate(sizeof(QVRangeListEntry) * (size_t(x_count) + 1),
-                          reinterpret_cast<void**>(&merged)))
+    if (!QVMemoryAllocate(
+            sizeof(QVRangeListEntry) * (size_t(x_count) + 1), reinterpret_cast<void**>(&merged)))
         return false;
     uint32_t count = 0;
     uint32_t index = 0;
     // Pairs ending more than one before the new start stay as they are.
     while (index < x_count && int64_t(x_array[index].end) < int64_t(start) - 1)
         merged[count++] = x_array[index++];
-    QVRangeListEntry added {start, end};
+    QVRangeListEntry added { start, end };
     while (index < x_count && int64_t(x_array[index].start) <= int64_t(end) + 1) {
-        if (x_array[index].start < added.start)
-            added.start = x_array[index].start;
-        if (x_array[index].end > added.end)
-            added.end = x_array[index].end;
+        if (x_array[index].start < added.start) added.start = x_array[index].start;
+        if (x_array[index].end > added.end) added.end = x_array[index].end;
         index++;
     }
     merged[count++] = added;
@@ -208,6 +219,6 @@ bool QVUtilColorToString(uint32_t red_green, uint32_t blue, QVStringRef& r_strin
 {
     char text[16];
     int length = snprintf(text, sizeof text, "%d,%d,%d", int((red_green >> 24) & 0xFF),
-                          int((red_green >> 8) & 0xFF), int((blue >> 8) & 0xFF));
+        int((red_green >> 8) & 0xFF), int((blue >> 8) & 0xFF));
     return QVStringCreateWithNativeChars(text, static_cast<uint32_t>(length), &r_string);
 }

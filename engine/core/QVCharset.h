@@ -17,14 +17,15 @@ uint32_t QVCharsetOfCodeUnit(QVChar unit);
 
 // One step of a statistics function over the element at index.
 void QVUtilStatisticsAccumulate(uint32_t function_id, uint32_t index, double& x_accumulator,
-                                double value, double second_value, QVArrayRef output_array);
+    double value, double second_value, QVArrayRef output_array);
 
 struct QVRangeListEntry {
     int32_t start;
     int32_t end; // inclusive
 };
 // Sorted, neither overlapping nor touching; the array is freed with QVMemoryDeallocate.
-bool QVUtilRangeListInsert(QVRangeListEntry*& x_array, uint32_t& x_count, int32_t start, int32_t end);
+bool QVUtilRangeListInsert(
+    QVRangeListEntry*& x_array, uint32_t& x_count, int32_t start, int32_t end);
 bool QVUtilRangeListContains(const QVRangeListEntry* array, uint32_t count, int32_t value);
 
 void QVUtilSkipSpaces(const char*& x_pointer, uint32_t& x_count);

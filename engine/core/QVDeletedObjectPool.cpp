@@ -144,7 +144,10 @@ void QVDeletedObjectPoolDrain()
     g_pendingWork &= ~kQVPendingWorkDeletions;
 }
 
-uint32_t QVDeletedObjectPoolLiveCount() { return s_livePools; }
+uint32_t QVDeletedObjectPoolLiveCount()
+{
+    return s_livePools;
+}
 
 void QVObject::JoinDeletedObjectPool()
 {

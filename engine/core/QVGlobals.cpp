@@ -9,6 +9,8 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <initializer_list>
+
 uint32_t g_quitFlag = 0;
 int32_t g_exitCode = 0;
 uint16_t g_iconifiedStackCount = 0;
@@ -59,7 +61,10 @@ constexpr uint32_t FourCharCode(const char (&code)[5])
         | uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3]));
 }
 
-QVColor Rgb(uint16_t red, uint16_t green, uint16_t blue) { return { 0, red, green, blue, 0, 0 }; }
+QVColor Rgb(uint16_t red, uint16_t green, uint16_t blue)
+{
+    return { 0, red, green, blue, 0, 0 };
+}
 
 void ReleaseValue(QVValueRef& x_value)
 {
@@ -93,7 +98,10 @@ void ReleaseProperties(QVGlobalProperties& properties)
         ReleaseValue(*value);
 }
 
-QVStringRef EmptyString() { return static_cast<QVStringRef>(QVValueRetain(kQVEmptyString)); }
+QVStringRef EmptyString()
+{
+    return static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+}
 
 } // namespace
 
@@ -185,17 +193,17 @@ bool QVGlobalsInitializeDefaults()
     p.link_hilite_color = Rgb(0xFFFF, 0, 0);
     p.link_visited_color = Rgb(0x5144, 0x1861, 0x8038);
 
-    for (bool* flag : { &p.pointer_focus, &p.raise_menus, &p.raise_palettes, &p.activate_palettes,
-             &p.dont_use_qt, &p.dont_use_qt_effects, &p.proportional_thumbs, &p.underline_links,
-             &p.allow_interrupts, &p.system_file_selector, &p.system_color_selector,
-             &p.system_print_selector, &p.twelve_hour_time, &p.grid, &p.blind_typing,
-             &p.power_keys, &p.navigation_arrows, &p.text_arrows, &p.user_modify,
-             &p.allow_inline_input, &p.memory_map_files })
+    for (bool* flag :
+        { &p.pointer_focus, &p.raise_menus, &p.raise_palettes, &p.activate_palettes, &p.dont_use_qt,
+            &p.dont_use_qt_effects, &p.proportional_thumbs, &p.underline_links, &p.allow_interrupts,
+            &p.system_file_selector, &p.system_color_selector, &p.system_print_selector,
+            &p.twelve_hour_time, &p.grid, &p.blind_typing, &p.power_keys, &p.navigation_arrows,
+            &p.text_arrows, &p.user_modify, &p.allow_inline_input, &p.memory_map_files })
         *flag = true;
 
-    for (QVStringRef* string : { &p.shell_command, &p.http_proxy, &p.ftp_proxy, &p.http_headers,
-             &p.script_text_font, &p.vc_player, &p.serial_control_string, &p.file_type,
-             &p.stack_file_type })
+    for (QVStringRef* string :
+        { &p.shell_command, &p.http_proxy, &p.ftp_proxy, &p.http_headers, &p.script_text_font,
+            &p.vc_player, &p.serial_control_string, &p.file_type, &p.stack_file_type })
         *string = EmptyString();
 
     p.tooltip_color = Rgb(255 * 257, 255 * 257, 207 * 257);

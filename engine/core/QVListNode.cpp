@@ -41,7 +41,10 @@ void QVListNode::AppendTo(QVListNode*& x_head)
         x_head->Splice(this);
 }
 
-void QVListNode::InsertBefore(QVListNode* other) { other->Splice(this); }
+void QVListNode::InsertBefore(QVListNode* other)
+{
+    other->Splice(m_next);
+}
 
 void QVListNode::Splice(QVListNode* other)
 {

@@ -33,8 +33,7 @@ uint16_t SizeAndFlag(uint16_t size, bool unicode)
 bool Grow(uint32_t capacity)
 {
     void* grown = nullptr;
-    if (!QVMemoryReallocate(s_entries, sizeof(FontEntry) * capacity, &grown))
-        return false;
+    if (!QVMemoryReallocate(s_entries, sizeof(FontEntry) * capacity, &grown)) return false;
     s_entries = static_cast<FontEntry*>(grown);
     s_capacity = capacity;
     return true;
@@ -51,8 +50,7 @@ void QVLogicalFontTableInitialize()
 void QVLogicalFontTableClear()
 {
     for (uint32_t index = 0; index < s_count; index++)
-        if (s_entries[index].name != nullptr)
-            QVValueRelease(s_entries[index].name);
+        if (s_entries[index].name != nullptr) QVValueRelease(s_entries[index].name);
     QVMemoryDeallocate(s_entries);
     s_entries = nullptr;
     s_count = s_capacity = 0;
@@ -63,20 +61,17 @@ void QVLogicalFontTableFinalize()
     QVLogicalFontTableClear();
 }
 
-uint32_t QVLogicalFontTableFindOrAdd(QVNameRef name, uint16_t style, uint16_t size, bool unicode,
-                                     bool add)
+uint32_t QVLogicalFontTableFindOrAdd(
+    QVNameRef name, uint16_t style, uint16_t size, bool unicode, bool add)
 {
     uint16_t word = SizeAndFlag(size, unicode);
     for (uint32_t index = 0; index < s_count; index++) {
         const FontEntry& entry = s_entries[index];
-        if (entry.name == name && entry.style == style && entry.size_and_flag == word)
-            return index;
+        if (entry.name == name && entry.style == style && entry.size_and_flag == word) return index;
     }
-    if (!add)
-        return s_count - 1;
-    if (s_count == s_capacity && !Grow(s_capacity == 0 ? 32 : s_capacity * 2))
-        return s_count - 1;
-    s_entries[s_count] = {name != nullptr ? QVValueRetain(name) : nullptr, style, word};
+    if (!add) return s_count - 1;
+    if (s_count == s_capacity && !Grow(s_capacity == 0 ? 32 : s_capacity * 2)) return s_count - 1;
+    s_entries[s_count] = { name != nullptr ? QVValueRetain(name) : nullptr, style, word };
     return s_count++;
 }
 
@@ -85,8 +80,8 @@ uint32_t QVLogicalFontTableLookup(QVNameRef name, uint16_t style, uint16_t size,
     return QVLogicalFontTableFindOrAdd(name, style, size, unicode, false);
 }
 
-void QVLogicalFontTableGetEntry(uint32_t index, QVNameRef& r_name, uint16_t& r_style,
-                                uint16_t& r_size, bool& r_unicode)
+void QVLogicalFontTableGetEntry(
+    uint32_t index, QVNameRef& r_name, uint16_t& r_style, uint16_t& r_size, bool& r_unicode)
 {
     if (index >= s_count) {
         r_name = QVNAME("Helvetica");
@@ -119,18 +114,15 @@ QVStreamStatus QVLogicalFontTableSave(QVByteStream* stream, uint32_t version)
     for (uint32_t index = 0; index < s_count && status == kQVStreamStatusNormal; index++) {
         const FontEntry& entry = s_entries[index];
         status = QVByteStreamWriteUInt16(entry.size_and_flag & 0x7FFF, stream);
-        if (status == kQVStreamStatusNormal)
-            status = QVByteStreamWriteUInt16(entry.style, stream);
-        if (status != kQVStreamStatusNormal)
-            break;
+        if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(entry.style, stream);
+        if (status != kQVStreamStatusNormal) break;
         QVStringRef name = QVNameGetString(entry.name != nullptr ? entry.name : kQVEmptyName);
         if ((entry.size_and_flag & kUnicodeFlag) == 0) {
             status = QVByteStreamWriteString(name, stream, modern);
             continue;
         }
         QVStringRef marked = nullptr;
-        if (!QVStringMutableCopy(name, &marked))
-            return kQVStreamStatusError;
+        if (!QVStringMutableCopy(name, &marked)) return kQVStreamStatusError;
         if (QVStringAppendNativeChars(marked, ",unicode", 8))
             status = QVByteStreamWriteString(marked, stream, modern);
         else
@@ -146,31 +138,26 @@ QVStreamStatus QVLogicalFontTableLoad(QVByteStream* stream, uint32_t version)
     bool modern = version > 6999;
     uint16_t count = 0;
     QVStreamStatus status = QVByteStreamReadUInt16(count, stream);
-    if (status != kQVStreamStatusNormal)
-        return status;
-    if (count != 0 && !Grow(count))
-        return kQVStreamStatusError;
+    if (status != kQVStreamStatusNormal) return status;
+    if (count != 0 && !Grow(count)) return kQVStreamStatusError;
     for (uint32_t index = 0; index < count; index++) {
         uint16_t size = 0;
         uint16_t style = 0;
         QVStringRef string = nullptr;
         status = QVByteStreamReadUInt16(size, stream);
-        if (status == kQVStreamStatusNormal)
-            status = QVByteStreamReadUInt16(style, stream);
+        if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(style, stream);
         if (status == kQVStreamStatusNormal)
             status = QVByteStreamReadString(string, stream, modern);
-        if (status != kQVStreamStatusNormal)
-            return status;
+        if (status != kQVStreamStatusNormal) return status;
         // A comma marks a Unicode font, whatever follows it.
         bool unicode = false;
         uint32_t comma = 0;
         if (QVStringFirstIndexOfChar(string, u',', 0, 0, &comma)) {
             unicode = true;
             QVStringRef cut = nullptr;
-            bool made = QVStringCopySubstring(string, QVRange {0, comma}, &cut);
+            bool made = QVStringCopySubstring(string, QVRange { 0, comma }, &cut);
             QVValueRelease(string);
-            if (!made)
-                return kQVStreamStatusError;
+            if (!made) return kQVStreamStatusError;
             string = cut;
         }
         QVNameRef name = nullptr;
@@ -179,7 +166,7 @@ QVStreamStatus QVLogicalFontTableLoad(QVByteStream* stream, uint32_t version)
             QVValueRelease(string);
             return kQVStreamStatusError;
         }
-        s_entries[s_count++] = {name, style, SizeAndFlag(size, unicode)};
+        s_entries[s_count++] = { name, style, SizeAndFlag(size, unicode) };
     }
     return status;
 }

@@ -40,22 +40,19 @@ void SkipSpaces(QVCharRange& cursor)
 
 } // namespace
 
-int32_t QVUtilParseInteger(QVCharRange& x_cursor, char delimiter, bool& r_done, bool round,
-                           bool octal)
+int32_t QVUtilParseInteger(
+    QVCharRange& x_cursor, char delimiter, bool& r_done, bool round, bool octal)
 {
     r_done = false;
     QVCharRange& cursor = x_cursor;
-    if (cursor.length == 0)
-        return 0;
+    if (cursor.length == 0) return 0;
     SkipSpaces(cursor);
-    if (cursor.length == 0)
-        return 0;
+    if (cursor.length == 0) return 0;
     bool negative = false;
     if (*cursor.chars == '-' || *cursor.chars == '+') {
         negative = *cursor.chars == '-';
         Advance(cursor);
-        if (cursor.length == 0)
-            return 0;
+        if (cursor.length == 0) return 0;
     }
     uint32_t after_sign = cursor.length;
     uint32_t base = 10;
@@ -73,8 +70,7 @@ int32_t QVUtilParseInteger(QVCharRange& x_cursor, char delimiter, bool& r_done, 
         if (isdigit(static_cast<unsigned char>(character))) {
             uint32_t digit = static_cast<uint32_t>(character - '0');
             if (base < 16) {
-                if (uint64_t(value) * base + digit > 2147483647u)
-                    return 0;
+                if (uint64_t(value) * base + digit > 2147483647u) return 0;
                 value = value * base + digit;
             } else {
                 value = value * 16 + digit;
@@ -84,8 +80,7 @@ int32_t QVUtilParseInteger(QVCharRange& x_cursor, char delimiter, bool& r_done, 
         }
         if (IsSpace(character)) {
             SkipSpaces(cursor);
-            if (cursor.length != 0 && delimiter != 0 && *cursor.chars == delimiter)
-                Advance(cursor);
+            if (cursor.length != 0 && delimiter != 0 && *cursor.chars == delimiter) Advance(cursor);
             break;
         }
         if (delimiter != 0 && character == delimiter) {
@@ -93,8 +88,7 @@ int32_t QVUtilParseInteger(QVCharRange& x_cursor, char delimiter, bool& r_done, 
             break;
         }
         if (character == '.') {
-            if (after_sign < 2)
-                return 0;
+            if (after_sign < 2) return 0;
             if (round) {
                 if (cursor.length > 1 && static_cast<signed char>(cursor.chars[1]) > '4')
                     value += 1;
@@ -131,20 +125,17 @@ double QVUtilParseReal(QVCharRange& x_cursor, char delimiter, bool& r_done, bool
 {
     QVCharRange start = x_cursor;
     int32_t integer = QVUtilParseInteger(x_cursor, delimiter, r_done, false, octal);
-    if (r_done)
-        return integer;
+    if (r_done) return integer;
     x_cursor = start;
     QVCharRange& cursor = x_cursor;
     SkipSpaces(cursor);
-    if (cursor.length == 0)
-        return integer;
+    if (cursor.length == 0) return integer;
     if (cursor.length > 1) {
         char second = cursor.chars[1];
         if ((second == 'x' || second == 'X')
             && (cursor.length == 2 || !isxdigit(static_cast<unsigned char>(cursor.chars[2]))))
             return integer;
-        if (second == '+' || second == '-')
-            return integer;
+        if (second == '+' || second == '-') return integer;
     }
     char buffer[384];
     uint32_t count = cursor.length < 383 ? cursor.length : 383;
@@ -152,12 +143,10 @@ double QVUtilParseReal(QVCharRange& x_cursor, char delimiter, bool& r_done, bool
     buffer[count] = '\0';
     char* end = nullptr;
     double value = strtod(buffer, &end);
-    if (end == buffer)
-        return integer;
+    if (end == buffer) return integer;
     Advance(cursor, static_cast<uint32_t>(end - buffer));
     SkipSpaces(cursor);
-    if (cursor.length != 0 && delimiter != 0 && *cursor.chars == delimiter)
-        Advance(cursor);
+    if (cursor.length != 0 && delimiter != 0 && *cursor.chars == delimiter) Advance(cursor);
     r_done = true;
     return value;
 }
@@ -181,8 +170,7 @@ bool ReadIntegerList(QVCharRange cursor, int32_t* r_values, uint32_t count, bool
         bool last = index + 1 == count;
         bool done = false;
         r_values[index] = QVUtilParseInteger(cursor, last ? 0 : ',', done, round, false);
-        if (!done || (last ? cursor.length != 0 : cursor.length == 0))
-            return false;
+        if (!done || (last ? cursor.length != 0 : cursor.length == 0)) return false;
     }
     return true;
 }
@@ -198,8 +186,7 @@ bool StringToIntegers(QVStringRef string, int32_t* r_values, uint32_t count, boo
 bool QVUtilStringToInt16(QVStringRef string, int16_t& r_value)
 {
     int32_t value = 0;
-    if (!StringToIntegers(string, &value, 1, true))
-        return false;
+    if (!StringToIntegers(string, &value, 1, true)) return false;
     r_value = static_cast<int16_t>(value);
     return true;
 }
@@ -207,8 +194,7 @@ bool QVUtilStringToInt16(QVStringRef string, int16_t& r_value)
 bool QVUtilStringToUInt16(QVStringRef string, uint16_t& r_value)
 {
     int32_t value = 0;
-    if (!StringToIntegers(string, &value, 1, true))
-        return false;
+    if (!StringToIntegers(string, &value, 1, true)) return false;
     r_value = static_cast<uint16_t>(value);
     return true;
 }
@@ -221,8 +207,7 @@ bool QVUtilStringToInt32(QVStringRef string, int32_t& r_value)
 bool QVUtilStringToUInt32(QVStringRef string, uint32_t& r_value)
 {
     int32_t value = 0;
-    if (!StringToIntegers(string, &value, 1, false))
-        return false;
+    if (!StringToIntegers(string, &value, 1, false)) return false;
     r_value = static_cast<uint32_t>(value);
     return true;
 }
@@ -230,26 +215,25 @@ bool QVUtilStringToUInt32(QVStringRef string, uint32_t& r_value)
 bool QVUtilStringToPoint(QVStringRef string, int16_t& r_x, int16_t& r_y)
 {
     int32_t values[2];
-    if (!StringToIntegers(string, values, 2, true))
-        return false;
+    if (!StringToIntegers(string, values, 2, true)) return false;
     r_x = static_cast<int16_t>(values[0]);
     r_y = static_cast<int16_t>(values[1]);
     return true;
 }
 
-bool QVUtilStringToRectangle(QVStringRef string, int16_t& r_left, int16_t& r_top,
-                             int16_t& r_right, int16_t& r_bottom)
+bool QVUtilStringToRectangle(
+    QVStringRef string, int16_t& r_left, int16_t& r_top, int16_t& r_right, int16_t& r_bottom)
 {
     NativeCopy copy;
-    return copy.Make(string) && QVCharRangeToRectangle(copy.Range(), r_left, r_top, r_right, r_bottom);
+    return copy.Make(string)
+        && QVCharRangeToRectangle(copy.Range(), r_left, r_top, r_right, r_bottom);
 }
 
-bool QVUtilStringToRectangle32(QVStringRef string, int32_t& r_left, int32_t& r_top,
-                               int32_t& r_right, int32_t& r_bottom)
+bool QVUtilStringToRectangle32(
+    QVStringRef string, int32_t& r_left, int32_t& r_top, int32_t& r_right, int32_t& r_bottom)
 {
     int32_t values[4];
-    if (!StringToIntegers(string, values, 4, true))
-        return false;
+    if (!StringToIntegers(string, values, 4, true)) return false;
     r_left = values[0];
     r_top = values[1];
     r_right = values[2];
@@ -260,8 +244,7 @@ bool QVUtilStringToRectangle32(QVStringRef string, int32_t& r_left, int32_t& r_t
 bool QVUtilStringToTwoIntegers(QVStringRef string, int32_t& r_first, int32_t& r_second)
 {
     int32_t values[2];
-    if (!StringToIntegers(string, values, 2, true))
-        return false;
+    if (!StringToIntegers(string, values, 2, true)) return false;
     r_first = values[0];
     r_second = values[1];
     return true;
@@ -275,18 +258,16 @@ bool QVCharRangeToInteger(const QVCharRange& range, int32_t& r_value)
 bool QVCharRangeToInt16(const QVCharRange& range, int16_t& r_value)
 {
     int32_t value = 0;
-    if (!ReadIntegerList(range, &value, 1, true))
-        return false;
+    if (!ReadIntegerList(range, &value, 1, true)) return false;
     r_value = static_cast<int16_t>(value);
     return true;
 }
 
-bool QVCharRangeToRectangle(const QVCharRange& range, int16_t& r_left, int16_t& r_top,
-                            int16_t& r_right, int16_t& r_bottom)
+bool QVCharRangeToRectangle(
+    const QVCharRange& range, int16_t& r_left, int16_t& r_top, int16_t& r_right, int16_t& r_bottom)
 {
     int32_t values[4];
-    if (!ReadIntegerList(range, values, 4, true))
-        return false;
+    if (!ReadIntegerList(range, values, 4, true)) return false;
     r_left = static_cast<int16_t>(values[0]);
     r_top = static_cast<int16_t>(values[1]);
     r_right = static_cast<int16_t>(values[2]);
@@ -296,28 +277,24 @@ bool QVCharRangeToRectangle(const QVCharRange& range, int16_t& r_left, int16_t& 
 
 void QVUtilTrimTrailingZeros(char* text, uint16_t maximum_decimals, uint16_t minimum_decimals)
 {
-    if (maximum_decimals == 0)
-        return;
+    if (maximum_decimals == 0) return;
     char* point = strchr(text, '.');
-    if (point == nullptr)
-        return;
+    if (point == nullptr) return;
     size_t length = strlen(text);
     size_t decimals = length - static_cast<size_t>(point + 1 - text);
     while (decimals > minimum_decimals && text[length - 1] == '0') {
         text[--length] = '\0';
         decimals -= 1;
     }
-    if (decimals == 0)
-        *point = '\0';
+    if (decimals == 0) *point = '\0';
 }
 
 uint32_t QVUtilFormatReal(char* buffer, double number, uint16_t width, uint16_t maximum_decimals,
-                          uint16_t minimum_decimals)
+    uint16_t minimum_decimals)
 {
-    if (number < 0 && number >= -2.220446049250313e-15)
-        number = 0;
+    if (number < 0 && number >= -2.220446049250313e-15) number = 0;
     int printed = snprintf(buffer, kQVFormatRealBufferSize, "%0*.*f", static_cast<int>(width),
-                           static_cast<int>(maximum_decimals), number);
+        static_cast<int>(maximum_decimals), number);
     if (printed < 0) {
         buffer[0] = '\0';
         return 0;
@@ -328,23 +305,20 @@ uint32_t QVUtilFormatReal(char* buffer, double number, uint16_t width, uint16_t 
         const char* rest = buffer + 1;
         while (*rest == '0' || *rest == '.')
             rest++;
-        if (*rest == '\0' || *rest == 'e')
-            memmove(buffer, buffer + 1, strlen(buffer));
+        if (*rest == '\0' || *rest == 'e') memmove(buffer, buffer + 1, strlen(buffer));
     }
     return static_cast<uint32_t>(strlen(buffer));
 }
 
-bool QVCharRangeFirstIndexOf(const QVCharRange& needle, const QVCharRange& haystack,
-                             uint32_t& r_offset, bool case_sensitive)
+bool QVCharRangeFirstIndexOf(
+    const QVCharRange& needle, const QVCharRange& haystack, uint32_t& r_offset, bool case_sensitive)
 {
-    if (needle.length == 0 || haystack.length == 0 || needle.length > haystack.length)
-        return false;
+    if (needle.length == 0 || haystack.length == 0 || needle.length > haystack.length) return false;
     char first = QVNativeCharLowercase(needle.chars[0]);
     for (uint32_t offset = 0; offset + needle.length <= haystack.length; offset++) {
         const char* at = haystack.chars + offset;
-        bool matches = case_sensitive
-            ? memcmp(at, needle.chars, needle.length) == 0
-            : QVNativeCharLowercase(*at) == first
+        bool matches = case_sensitive ? memcmp(at, needle.chars, needle.length) == 0
+                                      : QVNativeCharLowercase(*at) == first
                 && QVUtilCharsCompareCaseless(at, needle.chars, needle.length) == 0;
         if (matches) {
             r_offset = offset;
@@ -360,24 +334,21 @@ void QVCharRangeCopyLowered(char* buffer, const QVCharRange& range)
         buffer[index] = QVNativeCharLowercase(range.chars[index]);
 }
 
-bool QVCharRangeSplitLines(const QVCharRange& range, QVCharRangeLine*& r_lines, uint16_t& r_count,
-                           bool utf16)
+bool QVCharRangeSplitLines(
+    const QVCharRange& range, QVCharRangeLine*& r_lines, uint16_t& r_count, bool utf16)
 {
     uint32_t unit = utf16 ? 2 : 1;
     uint32_t length = utf16 ? range.length & ~1u : range.length;
     auto IsLineFeed = [&](uint32_t at) {
-        if (!utf16)
-            return range.chars[at] == '\n';
+        if (!utf16) return range.chars[at] == '\n';
         uint16_t code;
         memcpy(&code, range.chars + at, 2);
         return code == 10;
     };
     uint32_t count = 1;
     for (uint32_t at = 0; at + unit < length; at += unit)
-        if (IsLineFeed(at))
-            count += 1;
-    if (count > UINT16_MAX)
-        return false;
+        if (IsLineFeed(at)) count += 1;
+    if (count > UINT16_MAX) return false;
     QVCharRangeLine* lines = nullptr;
     if (!QVMemoryAllocate(sizeof(QVCharRangeLine) * count, reinterpret_cast<void**>(&lines)))
         return false;
@@ -385,14 +356,13 @@ bool QVCharRangeSplitLines(const QVCharRange& range, QVCharRangeLine*& r_lines, 
     uint32_t start = 0;
     for (uint32_t at = 0; at + unit < length; at += unit) {
         if (IsLineFeed(at)) {
-            lines[line++] = {range.chars + start, at - start};
+            lines[line++] = { range.chars + start, at - start };
             start = at + unit;
         }
     }
     uint32_t end = length;
-    if (end >= unit && end - unit >= start && IsLineFeed(end - unit))
-        end -= unit;
-    lines[line] = {range.chars + start, end - start};
+    if (end >= unit && end - unit >= start && IsLineFeed(end - unit)) end -= unit;
+    lines[line] = { range.chars + start, end - start };
     r_lines = lines;
     r_count = static_cast<uint16_t>(count);
     return true;
@@ -401,11 +371,13 @@ bool QVCharRangeSplitLines(const QVCharRange& range, QVCharRangeLine*& r_lines, 
 bool QVUtilArrayResize(void** x_array, uint32_t old_count, uint32_t new_count, size_t element_size)
 {
     void* grown = nullptr;
-    if (!QVMemoryAllocate(size_t(new_count) * element_size, &grown))
-        return false;
+    if (!QVMemoryAllocate(size_t(new_count) * element_size, &grown)) return false;
     size_t kept = (old_count < new_count ? old_count : new_count) * element_size;
     if (kept != 0 && *x_array != nullptr)
         memcpy(grown, *x_array, kept);
+    else
+        kept = 0;
+    memset(static_cast<char*>(grown) + kept, 0, size_t(new_count) * element_size - kept);
     QVMemoryDeallocate(*x_array);
     *x_array = grown;
     return true;
@@ -455,20 +427,16 @@ const char* TypeWord(uint32_t type_code)
 
 bool QVUtilMatchObjectName(QVNameRef candidate, uint32_t type_code, QVNameRef object_name)
 {
-    if (QVNameIsEmpty(candidate) || QVNameIsEmpty(object_name))
-        return false;
-    if (QVNameIsEqualToCaseless(candidate, object_name))
-        return true;
+    if (QVNameIsEmpty(candidate) || QVNameIsEmpty(object_name)) return false;
+    if (QVNameIsEqualToCaseless(candidate, object_name)) return true;
     NativeCopy text;
     NativeCopy name;
     if (!text.Make(QVNameGetString(candidate)) || !name.Make(QVNameGetString(object_name)))
         return false;
     const char* quote = static_cast<const char*>(memchr(text.chars, '"', text.length));
-    if (quote == nullptr)
-        return false;
+    if (quote == nullptr) return false;
     uint32_t q = static_cast<uint32_t>(quote - text.chars);
-    if (text.length - q - 1 < name.length + 1)
-        return false;
+    if (text.length - q - 1 < name.length + 1) return false;
     if (QVUtilCharsCompareCaseless(quote + 1, name.chars, name.length) != 0
         || quote[1 + name.length] != '"')
         return false;
@@ -479,8 +447,7 @@ bool QVUtilMatchObjectName(QVNameRef candidate, uint32_t type_code, QVNameRef ob
 
 void QVUtilSnapToGrid(int16_t* x_coordinate)
 {
-    if (QVGridFlag == 0 || QVGridSize == 0)
-        return;
+    if (QVGridFlag == 0 || QVGridSize == 0) return;
     int32_t value = *x_coordinate;
     *x_coordinate = static_cast<int16_t>(((value + QVGridSize / 2) / QVGridSize) * QVGridSize);
 }

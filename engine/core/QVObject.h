@@ -197,13 +197,13 @@ public:
     virtual bool Accept(QVObjectVisitor& visitor) = 0;
     virtual bool VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& visitor);
     // 10-13: the stack-file record.
-    virtual QVStreamStatus Save(QVByteStream* stream, uint32_t part, bool force_extended,
-        uint32_t version);
-    virtual QVStreamStatus SaveExtended(QVObjectOutputStream& stream, uint32_t part,
-        uint32_t version);
+    virtual QVStreamStatus Save(
+        QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version);
+    virtual QVStreamStatus SaveExtended(
+        QVObjectOutputStream& stream, uint32_t part, uint32_t version);
     virtual QVStreamStatus Load(QVByteStream* stream, uint32_t version);
-    virtual QVStreamStatus LoadExtended(QVObjectInputStream& stream, uint32_t version,
-        uint32_t length);
+    virtual QVStreamStatus LoadExtended(
+        QVObjectInputStream& stream, uint32_t version, uint32_t length);
     // 14-15
     virtual void Open();
     virtual void Close();
@@ -235,8 +235,8 @@ public:
     virtual void RemoveReferences();
     virtual QVObjectHandle GetStack() const;
     // 41-43
-    virtual uint32_t Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
-        QVObject* passing_object);
+    virtual uint32_t Handle(
+        QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
     virtual void CloseMenu(bool kill, bool reopen);
     virtual void ParentPropertyChanged();
     // 44-53: forwarded to the native layer.
@@ -284,8 +284,10 @@ public:
     virtual void SetBottomPixel(QVExecContext& context, uint32_t part, uint32_t pixel);
     virtual void SetShadowPixel(QVExecContext& context, uint32_t part, uint32_t pixel);
     virtual void SetFocusPixel(QVExecContext& context, uint32_t part, uint32_t pixel);
-    virtual void SetForegroundColor(QVExecContext& context, uint32_t part, const QVNamedColor& color);
-    virtual void SetBackgroundColor(QVExecContext& context, uint32_t part, const QVNamedColor& color);
+    virtual void SetForegroundColor(
+        QVExecContext& context, uint32_t part, const QVNamedColor& color);
+    virtual void SetBackgroundColor(
+        QVExecContext& context, uint32_t part, const QVNamedColor& color);
     virtual void SetHiliteColor(QVExecContext& context, uint32_t part, const QVNamedColor& color);
     virtual void SetBorderColor(QVExecContext& context, uint32_t part, const QVNamedColor& color);
     virtual void SetTopColor(QVExecContext& context, uint32_t part, const QVNamedColor& color);
@@ -322,8 +324,8 @@ public:
     virtual void SetHeight(QVExecContext& context, uint32_t part, uint32_t height);
     virtual void SetEffectiveHeight(QVExecContext& context, uint32_t part, uint32_t height);
     virtual void SetRectangle(QVExecContext& context, uint32_t part, const QVRectangle& rect);
-    virtual void SetEffectiveRectangle(QVExecContext& context, uint32_t part,
-        const QVRectangle& rect);
+    virtual void SetEffectiveRectangle(
+        QVExecContext& context, uint32_t part, const QVRectangle& rect);
     virtual void SetTheme(QVExecContext& context, uint32_t part, uint32_t theme);
     // 121-123: theme queries.
     virtual uint32_t GetThemeClass() const;
@@ -411,6 +413,10 @@ public:
     // when memory runs out.
     bool GetNameProperty(uint32_t form, uint32_t part, QVStringRef& r_string) const;
     bool GetNamePropertyDefault(uint32_t form, QVStringRef& r_string) const;
+
+    // The image control that a pattern or icon id names for this object: on
+    // the stacks of its behaviours first, then on its own stack.
+    QVObject* ResolveImageById(uint32_t id) const;
 
     // The stack an object belongs to, resolved; null when there is none.
     QVStack* GetStackObject() const;

@@ -1,29 +1,69 @@
-// A handle to an engine object that may be deleted while the handle lives,
-// and the process-wide handle of the object in which the last execution
-// error arose.
+// Weak handles to engine objects: a handle shares the object's proxy cell,
+// which the object clears when it goes away, so a handle whose object died
+// reads null instead of freed memory. Also QVObjectScriptRef (an object with
+// the handler list whose script runs for it) and the process-wide handle of
+// the object in which the last execution error arose.
 #pragma once
 
 class QVObject;
+class QVObjectProxy;
+class QVScriptHandlerList;
 
 class QVObjectHandle {
 public:
     QVObjectHandle() = default;
-    explicit QVObjectHandle(QVObject* object)
-        : m_object(object)
+    explicit QVObjectHandle(QVObject* object) { SetObject(object); }
+    QVObjectHandle(const QVObjectHandle& other);
+    QVObjectHandle(QVObjectHandle&& other) noexcept
+        : m_proxy(other.m_proxy)
     {
+        other.m_proxy = nullptr;
     }
+    QVObjectHandle& operator=(const QVObjectHandle& other);
+    QVObjectHandle& operator=(QVObjectHandle&& other) noexcept;
+    ~QVObjectHandle();
 
-    // Retargets the handle; null empties it.
-    void SetObject(QVObject* object) { m_object = object; }
-    // The object, or null when the handle is empty.
-    QVObject* GetObject() const { return m_object; }
-    bool IsValid() const { return m_object != nullptr; }
+    // Takes the object's cell (none for null or for an object whose
+    // references were removed).
+    void SetObject(QVObject* object);
+    // Null for an empty handle and once the object is gone.
+    QVObject* GetObject() const;
+    bool IsValid() const { return GetObject() != nullptr; }
+    QVObjectProxy* GetProxy() const { return m_proxy; }
 
 private:
-    // FIXME: the handle is not yet weak. It becomes a retained proxy that
-    // reads as null once its object dies when the object base lands; until
-    // then nothing deletes objects under a handle.
-    QVObject* m_object { nullptr };
+    void Hold(QVObjectProxy* proxy);
+
+    QVObjectProxy* m_proxy { nullptr };
+};
+
+class QVObjectScriptRef {
+public:
+    QVObjectScriptRef() = default;
+    QVObjectScriptRef(QVObject* object, QVScriptHandlerList* list)
+        : m_object(object)
+        , m_list(list)
+    {
+    }
+    QVObjectScriptRef(const QVObjectScriptRef&) = default;
+    QVObjectScriptRef& operator=(const QVObjectScriptRef&) = default;
+    QVObjectScriptRef(QVObjectScriptRef&& other) noexcept
+        : m_object(static_cast<QVObjectHandle&&>(other.m_object))
+        , m_list(other.m_list)
+    {
+        other.m_list = nullptr;
+    }
+    QVObjectScriptRef& operator=(QVObjectScriptRef&& other) noexcept;
+
+    void Reset();
+    void Set(QVObject* object, QVScriptHandlerList* list);
+    // The object and list while the object lives, else (null, null).
+    void Resolve(QVObject*& r_object, QVScriptHandlerList*& r_list) const;
+    void Swap(QVObjectScriptRef& other);
+
+private:
+    QVObjectHandle m_object;
+    QVScriptHandlerList* m_list { nullptr };
 };
 
 // The object in which the last execution error arose. Clearing the execution

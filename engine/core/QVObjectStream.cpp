@@ -29,8 +29,7 @@ QVObjectInputStream::~QVObjectInputStream()
 
 QVStreamStatus QVObjectInputStream::Fill()
 {
-    if (m_remaining == 0)
-        return kQVStreamStatusEnd;
+    if (m_remaining == 0) return kQVStreamStatusEnd;
     if (m_buffer == nullptr && !QVMemoryAllocate(kBufferSize, reinterpret_cast<void**>(&m_buffer)))
         return kQVStreamStatusError;
     if (m_position != 0) {
@@ -43,8 +42,7 @@ QVStreamStatus QVObjectInputStream::Fill()
     uint32_t room = kBufferSize - m_fill;
     uint32_t count = m_remaining < room ? m_remaining : room;
     QVStreamStatus status = QVByteStreamRead(m_buffer + m_fill, count, m_stream);
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     m_fill += count;
     m_limit += count;
     m_remaining -= count;
@@ -57,8 +55,7 @@ QVStreamStatus QVObjectInputStream::Read(void* destination, uint32_t count)
     while (count != 0) {
         if (m_position == m_limit) {
             QVStreamStatus status = Fill();
-            if (status != kQVStreamStatusNormal)
-                return status;
+            if (status != kQVStreamStatusNormal) return status;
         }
         uint32_t available = m_limit - m_position;
         uint32_t taken = count < available ? count : available;
@@ -76,8 +73,7 @@ template<typename T> QVStreamStatus QVObjectInputStream::ReadBigEndian(T& r_valu
 {
     T value;
     QVStreamStatus status = Read(&value, sizeof value);
-    if (status == kQVStreamStatusNormal)
-        r_value = QVByteSwap(value);
+    if (status == kQVStreamStatusNormal) r_value = QVByteSwap(value);
     return status;
 }
 
@@ -120,8 +116,7 @@ QVStreamStatus QVObjectInputStream::ReadFloat(float& r_value)
 {
     uint32_t bits = 0;
     QVStreamStatus status = ReadBigEndian(bits);
-    if (status == kQVStreamStatusNormal)
-        r_value = std::bit_cast<float>(bits);
+    if (status == kQVStreamStatusNormal) r_value = std::bit_cast<float>(bits);
     return status;
 }
 
@@ -129,28 +124,24 @@ QVStreamStatus QVObjectInputStream::ReadDouble(double& r_value)
 {
     uint64_t bits = 0;
     QVStreamStatus status = ReadBigEndian(bits);
-    if (status == kQVStreamStatusNormal)
-        r_value = std::bit_cast<double>(bits);
+    if (status == kQVStreamStatusNormal) r_value = std::bit_cast<double>(bits);
     return status;
 }
 
 QVStreamStatus QVObjectInputStream::ReadColor(QVColor& r_color)
 {
     QVStreamStatus status = ReadUInt16(r_color.red);
-    if (status == kQVStreamStatusNormal)
-        status = ReadUInt16(r_color.green);
-    if (status == kQVStreamStatusNormal)
-        status = ReadUInt16(r_color.blue);
+    if (status == kQVStreamStatusNormal) status = ReadUInt16(r_color.green);
+    if (status == kQVStreamStatusNormal) status = ReadUInt16(r_color.blue);
     return status;
 }
 
-QVStreamStatus QVObjectInputStream::ReadTag(uint32_t& r_tag, uint32_t& r_length,
-                                            uint32_t& r_header_size)
+QVStreamStatus QVObjectInputStream::ReadTag(
+    uint32_t& r_tag, uint32_t& r_length, uint32_t& r_header_size)
 {
     uint32_t first = 0;
     QVStreamStatus status = ReadUInt32(first);
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     if ((first & 0x80000000u) == 0) {
         r_tag = first & 0xFF;
         r_length = first >> 8;
@@ -159,8 +150,7 @@ QVStreamStatus QVObjectInputStream::ReadTag(uint32_t& r_tag, uint32_t& r_length,
     }
     uint32_t second = 0;
     status = ReadUInt32(second);
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     r_tag = (first & 0xFF) | ((second & 0xFFFFFF) << 8);
     r_length = ((first >> 8) & 0x7FFFFF) | ((second >> 24) << 23);
     r_header_size = 8;
@@ -212,8 +202,7 @@ QVStreamStatus QVObjectInputStream::ReadStringRef(QVStringRef& r_string, bool un
 {
     if (unicode) {
         uint32_t count = 0;
-        if (ReadUInt32(count) != kQVStreamStatusNormal)
-            return kQVStreamStatusError;
+        if (ReadUInt32(count) != kQVStreamStatusNormal) return kQVStreamStatusError;
         uint8_t* bytes = nullptr;
         if (count != 0 && !QVMemoryAllocate(count, reinterpret_cast<void**>(&bytes)))
             return kQVStreamStatusError;
@@ -225,8 +214,7 @@ QVStreamStatus QVObjectInputStream::ReadStringRef(QVStringRef& r_string, bool un
     char* chars = nullptr;
     uint32_t length = 0;
     QVStreamStatus status = ReadNativeChars(chars, length);
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     bool made = QVStringCreateWithNativeChars(chars, length, &r_string);
     QVMemoryDeallocate(chars);
     return made ? kQVStreamStatusNormal : kQVStreamStatusError;
@@ -237,11 +225,11 @@ QVStreamStatus QVObjectInputStream::ReadTranslatedStringRef(QVStringRef& r_strin
     char* chars = nullptr;
     uint32_t length = 0;
     QVStreamStatus status = ReadNativeChars(chars, length);
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     if (QVCharsetTranslateFlag != 0)
         for (uint32_t index = 0; index < length; index++)
-            chars[index] = static_cast<char>(QVMacRomanToNativeTable[static_cast<uint8_t>(chars[index])]);
+            chars[index]
+                = static_cast<char>(QVMacRomanToNativeTable[static_cast<uint8_t>(chars[index])]);
     bool made = QVStringCreateWithNativeChars(chars, length, &r_string);
     QVMemoryDeallocate(chars);
     return made ? kQVStreamStatusNormal : kQVStreamStatusError;
@@ -251,8 +239,7 @@ QVStreamStatus QVObjectInputStream::ReadNameRef(QVNameRef& r_name, bool unicode)
 {
     QVStringRef string = nullptr;
     QVStreamStatus status = ReadStringRef(string, unicode);
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     bool made = QVNameCreate(string, &r_name);
     QVValueRelease(string);
     return made ? kQVStreamStatusNormal : kQVStreamStatusError;
@@ -266,22 +253,18 @@ void QVObjectInputStream::Mark()
 QVStreamStatus QVObjectInputStream::Skip(uint32_t count)
 {
     int64_t distance = int64_t(m_mark) + count - int64_t(m_position);
-    if (distance < 0)
-        return kQVStreamStatusError;
-    if (distance == 0)
-        return kQVStreamStatusNormal;
+    if (distance < 0) return kQVStreamStatusError;
+    if (distance == 0) return kQVStreamStatusNormal;
     return Read(nullptr, static_cast<uint32_t>(distance));
 }
 
 QVStreamStatus QVObjectInputStream::Flush()
 {
     m_position = m_limit;
-    if (m_remaining == 0)
-        return kQVStreamStatusNormal;
+    if (m_remaining == 0) return kQVStreamStatusNormal;
     // What was never loaded is skipped on the underlying stream itself.
     QVStreamStatus status = QVByteStreamSeekRelative(m_stream, m_remaining);
-    if (status == kQVStreamStatusNormal)
-        m_remaining = 0;
+    if (status == kQVStreamStatusNormal) m_remaining = 0;
     return status;
 }
 
@@ -298,12 +281,10 @@ QVObjectOutputStream::~QVObjectOutputStream()
 
 QVStreamStatus QVObjectOutputStream::Flush()
 {
-    if (m_fill == m_flush_start)
-        return kQVStreamStatusNormal;
+    if (m_fill == m_flush_start) return kQVStreamStatusNormal;
     QVStreamStatus status
         = QVByteStreamWrite(m_buffer + m_flush_start, 1, m_fill - m_flush_start, m_stream);
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     m_flush_start = 0;
     m_fill = 0;
     return status;
@@ -311,14 +292,12 @@ QVStreamStatus QVObjectOutputStream::Flush()
 
 QVStreamStatus QVObjectOutputStream::Write(const void* bytes, uint32_t count)
 {
-    if (m_buffer == nullptr)
-        return kQVStreamStatusError;
+    if (m_buffer == nullptr) return kQVStreamStatusError;
     auto* in = static_cast<const uint8_t*>(bytes);
     while (count != 0) {
         if (m_fill == kBufferSize) {
             QVStreamStatus status = Flush();
-            if (status != kQVStreamStatusNormal)
-                return status;
+            if (status != kQVStreamStatusNormal) return status;
         }
         uint32_t room = kBufferSize - m_fill;
         uint32_t taken = count < room ? count : room;
@@ -369,19 +348,15 @@ QVStreamStatus QVObjectOutputStream::WriteDouble(double value)
 QVStreamStatus QVObjectOutputStream::WriteColor(const QVColor& color)
 {
     QVStreamStatus status = WriteUInt16(color.red);
-    if (status == kQVStreamStatusNormal)
-        status = WriteUInt16(color.green);
-    if (status == kQVStreamStatusNormal)
-        status = WriteUInt16(color.blue);
+    if (status == kQVStreamStatusNormal) status = WriteUInt16(color.green);
+    if (status == kQVStreamStatusNormal) status = WriteUInt16(color.blue);
     return status;
 }
 
 QVStreamStatus QVObjectOutputStream::WriteTag(uint32_t tag, uint32_t length)
 {
-    if (tag <= 0xFF && length <= 0x7FFFFF)
-        return WriteUInt32((length << 8) | tag);
-    QVStreamStatus status
-        = WriteUInt32(0x80000000u | ((length & 0x7FFFFF) << 8) | (tag & 0xFF));
+    if (tag <= 0xFF && length <= 0x7FFFFF) return WriteUInt32((length << 8) | tag);
+    QVStreamStatus status = WriteUInt32(0x80000000u | ((length & 0x7FFFFF) << 8) | (tag & 0xFF));
     if (status == kQVStreamStatusNormal)
         status = WriteUInt32(((length >> 23) << 24) | ((tag >> 8) & 0xFFFFFF));
     return status;
@@ -392,23 +367,18 @@ QVStreamStatus QVObjectOutputStream::WriteStringRef(QVStringRef string, bool uni
     if (unicode) {
         char* bytes = nullptr;
         uint32_t count = 0;
-        if (!QVStringConvertToUTF8(string, &bytes, &count))
-            return kQVStreamStatusError;
+        if (!QVStringConvertToUTF8(string, &bytes, &count)) return kQVStreamStatusError;
         QVStreamStatus status = WriteUInt32(count);
-        if (status == kQVStreamStatusNormal)
-            status = Write(bytes, count);
+        if (status == kQVStreamStatusNormal) status = Write(bytes, count);
         QVMemoryDeallocate(bytes);
         return status == kQVStreamStatusNormal ? status : kQVStreamStatusError;
     }
-    if (string == nullptr || QVStringIsEmpty(string))
-        return WriteUInt8(0);
+    if (string == nullptr || QVStringIsEmpty(string)) return WriteUInt8(0);
     QVNativeChar* chars = nullptr;
     uint32_t count = 0;
-    if (!QVStringConvertToNative(string, &chars, &count))
-        return kQVStreamStatusError;
+    if (!QVStringConvertToNative(string, &chars, &count)) return kQVStreamStatusError;
     QVStreamStatus status = Write(chars, count);
-    if (status == kQVStreamStatusNormal)
-        status = WriteUInt8(0);
+    if (status == kQVStreamStatusNormal) status = WriteUInt8(0);
     QVMemoryDeallocate(chars);
     return status;
 }
@@ -423,8 +393,7 @@ uint32_t QVObjectOutputStream::MeasureStringRef(QVStringRef string, bool unicode
     if (unicode) {
         char* bytes = nullptr;
         uint32_t count = 0;
-        if (!QVStringConvertToUTF8(string, &bytes, &count))
-            return 4;
+        if (!QVStringConvertToUTF8(string, &bytes, &count)) return 4;
         QVMemoryDeallocate(bytes);
         return count + 4;
     }

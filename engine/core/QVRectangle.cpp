@@ -2,7 +2,12 @@
 
 #include "QVRectangle.h"
 
+#include "QVEngineUtil.h"
+#include "QVNumberForms.h"
+
 #include "QVMemory.h"
+#include "QVString.h"
+#include "QVValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +22,10 @@ int16_t ClampCoordinate(double value)
     return int16_t(std::clamp(value, -32768.0, 32767.0));
 }
 
-uint16_t ClampSize(double value) { return uint16_t(std::clamp(value, 0.0, 65535.0)); }
+uint16_t ClampSize(double value)
+{
+    return uint16_t(std::clamp(value, 0.0, 65535.0));
+}
 
 QVRectangle Make(int32_t x, int32_t y, int32_t width, int32_t height)
 {
@@ -31,7 +39,8 @@ void QVUtilQuarterCircleFill()
     for (int degree = 0; degree <= 90; degree++) {
         double radians = degree * M_PI / 180.0;
         g_quarterCircle[degree].x = int16_t(std::trunc(std::sin(radians) * 32767.0));
-        g_quarterCircle[degree].y = int16_t(32767 - int32_t(std::trunc(std::cos(radians) * 32767.0)));
+        g_quarterCircle[degree].y
+            = int16_t(32767 - int32_t(std::trunc(std::cos(radians) * 32767.0)));
     }
 }
 
@@ -83,8 +92,8 @@ QVRectangle QVUtilRectangleCenter(const QVRectangle& rect, const QVRectangle& si
         rect.y + (int32_t(rect.height) - size.height) / 2, size.width, size.height);
 }
 
-QVRectangle QVUtilRectangleConstrain(const QVRectangle& rect, int32_t bx, int32_t by, int32_t bw,
-    int32_t bh)
+QVRectangle QVUtilRectangleConstrain(
+    const QVRectangle& rect, int32_t bx, int32_t by, int32_t bw, int32_t bh)
 {
     int32_t x = rect.x, y = rect.y;
     if (x + rect.width > bx + bw) x = bx + bw - rect.width;
@@ -94,8 +103,8 @@ QVRectangle QVUtilRectangleConstrain(const QVRectangle& rect, int32_t bx, int32_
     return Make(x, y, rect.width, rect.height);
 }
 
-QVRectangle QVUtilRectangleClip(const QVRectangle& rect, int32_t bx, int32_t by, int32_t bw,
-    int32_t bh)
+QVRectangle QVUtilRectangleClip(
+    const QVRectangle& rect, int32_t bx, int32_t by, int32_t bw, int32_t bh)
 {
     int32_t x = rect.x, y = rect.y, width = rect.width, height = rect.height;
     int32_t right = x + width, bottom = y + height;
@@ -281,8 +290,8 @@ bool QVUtilArcPoints(QVPoint*& r_points, uint32_t& r_count, const QVRectangle& r
     return true;
 }
 
-bool QVUtilPolylineNearPoint(const QVPoint* points, uint32_t count, int32_t x, int32_t y,
-    uint32_t line_width)
+bool QVUtilPolylineNearPoint(
+    const QVPoint* points, uint32_t count, int32_t x, int32_t y, uint32_t line_width)
 {
     int64_t half = line_width / 2;
     int64_t limit = half * half + 16;
@@ -328,4 +337,80 @@ bool QVUtilPolygonContainsPoint(QVPoint* points, uint32_t count, int32_t x, int3
     }
     QVUtilPointsOffset(points, count, x, y);
     return (crossings & 1) != 0;
+}
+
+namespace {
+
+bool AppendPoint(QVPoint*& x_points, uint32_t& x_capacity, uint32_t& x_count, QVPoint point)
+{
+    if (x_count == x_capacity) {
+        void* block = x_points;
+        size_t capacity = x_capacity;
+        if (!QVMemoryResizeArray(capacity + 1, sizeof(QVPoint), &block, &capacity)) return false;
+        x_points = static_cast<QVPoint*>(block);
+        x_capacity = uint32_t(capacity);
+    }
+    x_points[x_count++] = point;
+    return true;
+}
+
+bool IsPointStart(char character)
+{
+    return (character >= '0' && character <= '9') || character == '-' || character == '+';
+}
+
+} // namespace
+
+bool QVUtilParsePoints(
+    QVPoint*& x_points, uint32_t& x_capacity, uint32_t& r_count, QVStringRef text)
+{
+    QVStringRef native;
+    QVCharRange cursor;
+    if (!QVUtilStringCopyNativeRange(text, native, cursor)) return false;
+    const char* chars = cursor.chars;
+    const QVPoint gap { kQVPointGapMarker, kQVPointGapMarker };
+    bool valid = true;
+    bool stored = true;
+    uint32_t count = 0;
+    while (stored && cursor.length > 0) {
+        bool x_done, y_done;
+        int32_t x = QVUtilParseInteger(cursor, ',', x_done, false, false);
+        int32_t y = QVUtilParseInteger(cursor, ',', y_done, false, false);
+        while (cursor.length > 0 && !IsPointStart(*cursor.chars)) {
+            cursor.chars += 1;
+            cursor.length -= 1;
+        }
+        QVPoint point = gap;
+        if (x_done && y_done)
+            point = { int16_t(x), int16_t(y) };
+        else
+            valid = false;
+        stored = AppendPoint(x_points, x_capacity, count, point);
+        // A blank line ends a run: the reader or the skip above passed over
+        // two line feeds just before the next point.
+        size_t offset = size_t(cursor.chars - chars);
+        if (stored && offset >= 2 && cursor.length > 0 && cursor.chars[-1] == '\n'
+            && cursor.chars[-2] == '\n') {
+            stored = AppendPoint(x_points, x_capacity, count, gap);
+            valid = false;
+        }
+    }
+    QVValueRelease(native);
+    r_count = count;
+    return stored && valid;
+}
+
+bool QVUtilParsePoint(QVPoint& r_point, QVStringRef text)
+{
+    if (!QVStringCanBeNative(text)) return false;
+    QVStringRef native;
+    QVCharRange cursor;
+    if (!QVUtilStringCopyNativeRange(text, native, cursor)) return false;
+    bool x_done, y_done;
+    int32_t x = QVUtilParseInteger(cursor, ',', x_done, false, false);
+    int32_t y = QVUtilParseInteger(cursor, ',', y_done, false, false);
+    QVValueRelease(native);
+    if (!x_done || !y_done) return false;
+    r_point = { int16_t(x), int16_t(y) };
+    return true;
 }

@@ -31,7 +31,10 @@ struct QVPoint {
 // Separates independent runs of a point list; only its x is tested.
 constexpr int16_t kQVPointGapMarker = -32768;
 
-inline bool QVPointIsGap(const QVPoint& point) { return point.x == kQVPointGapMarker; }
+inline bool QVPointIsGap(const QVPoint& point)
+{
+    return point.x == kQVPointGapMarker;
+}
 
 // Options of QVUtilArcPoints: degrees outside the arc give the centre, so an
 // arc becomes a pie wedge.
@@ -47,10 +50,10 @@ QVRectangle QVUtilRectangleFromPoints(int32_t x1, int32_t y1, int32_t x2, int32_
 QVRectangle QVUtilRectangleCenter(const QVRectangle& rect, const QVRectangle& size);
 // Moves the rectangle inside the bounds; the left and top edges win when it
 // does not fit.
-QVRectangle QVUtilRectangleConstrain(const QVRectangle& rect, int32_t bx, int32_t by, int32_t bw,
-    int32_t bh);
-QVRectangle QVUtilRectangleClip(const QVRectangle& rect, int32_t bx, int32_t by, int32_t bw,
-    int32_t bh);
+QVRectangle QVUtilRectangleConstrain(
+    const QVRectangle& rect, int32_t bx, int32_t by, int32_t bw, int32_t bh);
+QVRectangle QVUtilRectangleClip(
+    const QVRectangle& rect, int32_t bx, int32_t by, int32_t bw, int32_t bh);
 QVRectangle QVUtilRectangleIntersect(const QVRectangle& a, const QVRectangle& b);
 QVRectangle QVUtilRectangleUnion(const QVRectangle& a, const QVRectangle& b);
 QVRectangle QVUtilRectangleSubtract(const QVRectangle& a, const QVRectangle& b);
@@ -81,14 +84,14 @@ bool QVUtilArcPoints(QVPoint*& r_points, uint32_t& r_count, const QVRectangle& r
 // Parses a graphic's points (pairs "x,y", one per line; a blank line
 // separates runs) into x_points, growing it with QVMemoryResizeArray from
 // x_capacity as needed. True only for a list of valid points without gaps.
-bool QVUtilParsePoints(QVPoint*& x_points, uint32_t& x_capacity, uint32_t& r_count,
-    QVStringRef text);
+bool QVUtilParsePoints(
+    QVPoint*& x_points, uint32_t& x_capacity, uint32_t& r_count, QVStringRef text);
 bool QVUtilParsePoint(QVPoint& r_point, QVStringRef text);
 
 // True when (x, y) lies within half the line width (plus a little slack) of
 // a segment of the polyline.
-bool QVUtilPolylineNearPoint(const QVPoint* points, uint32_t count, int32_t x, int32_t y,
-    uint32_t line_width);
+bool QVUtilPolylineNearPoint(
+    const QVPoint* points, uint32_t count, int32_t x, int32_t y, uint32_t line_width);
 // Even-odd test; the last point is not joined back to the first.
 bool QVUtilPolygonContainsPoint(QVPoint* points, uint32_t count, int32_t x, int32_t y);
 

@@ -26,6 +26,7 @@ uint8_t QVCharsetTranslateFlag = 0;
 
 // Mac OS Roman to Windows-1252 and back. Characters one side lacks are parked
 // on control codes the other side does not use, so a round trip keeps them.
+// clang-format off
 const uint8_t QVMacRomanToNativeTable[256] = {
     0x00, 0x8A, 0x9A, 0xA6, 0xAD, 0xB2, 0xB3, 0xB9, 0x08, 0x09, 0x0A, 0xBC, 0xBD, 0x0D, 0xBE, 0xD0,
     0xD7, 0xDD, 0xDE, 0xF0, 0xFD, 0xFE, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F,
@@ -62,13 +63,13 @@ const uint8_t QVNativeToMacRomanTable[256] = {
     0x88, 0x87, 0x89, 0x8B, 0x8A, 0x8C, 0xBE, 0x8D, 0x8F, 0x8E, 0x90, 0x91, 0x93, 0x92, 0x94, 0x95,
     0x13, 0x96, 0x98, 0x97, 0x99, 0x9B, 0x9A, 0xD6, 0xBF, 0x9D, 0x9C, 0x9E, 0x9F, 0x14, 0x15, 0xD8,
 };
+// clang-format on
 
 namespace {
 
 template<typename T> T ToFileOrder(T value)
 {
-    if (QVByteOrderSwapFlag != 0)
-        return QVByteSwap(value);
+    if (QVByteOrderSwapFlag != 0) return QVByteSwap(value);
     return value;
 }
 
@@ -76,8 +77,7 @@ template<typename T> QVStreamStatus ReadSwapped(T& r_value, QVByteStream* stream
 {
     T value;
     QVStreamStatus status = QVByteStreamRead(&value, sizeof value, stream);
-    if (status != kQVStreamStatusError)
-        r_value = ToFileOrder(value);
+    if (status != kQVStreamStatusError) r_value = ToFileOrder(value);
     return status;
 }
 
@@ -92,8 +92,7 @@ template<typename T> QVStreamStatus ReadAsIs(T& r_value, QVByteStream* stream)
 {
     T value;
     QVStreamStatus status = QVByteStreamRead(&value, sizeof value, stream);
-    if (status != kQVStreamStatusError)
-        r_value = value;
+    if (status != kQVStreamStatusError) r_value = value;
     return status;
 }
 
@@ -187,20 +186,16 @@ QVStreamStatus QVByteStreamWriteDouble(double value, QVByteStream* stream)
 QVStreamStatus QVByteStreamReadColor(QVColor& r_color, QVByteStream* stream)
 {
     QVStreamStatus status = QVByteStreamReadUInt16(r_color.red, stream);
-    if (status == kQVStreamStatusNormal)
-        status = QVByteStreamReadUInt16(r_color.green, stream);
-    if (status == kQVStreamStatusNormal)
-        status = QVByteStreamReadUInt16(r_color.blue, stream);
+    if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(r_color.green, stream);
+    if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(r_color.blue, stream);
     return status;
 }
 
 QVStreamStatus QVByteStreamWriteColor(const QVColor& color, QVByteStream* stream)
 {
     QVStreamStatus status = QVByteStreamWriteUInt16(color.red, stream);
-    if (status == kQVStreamStatusNormal)
-        status = QVByteStreamWriteUInt16(color.green, stream);
-    if (status == kQVStreamStatusNormal)
-        status = QVByteStreamWriteUInt16(color.blue, stream);
+    if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(color.green, stream);
+    if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(color.blue, stream);
     return status;
 }
 
@@ -208,25 +203,22 @@ QVStreamStatus QVByteStreamReadCompactLength(uint32_t& r_length, QVByteStream* s
 {
     uint16_t first = 0;
     QVStreamStatus status = QVByteStreamReadUInt16(first, stream);
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     if ((first & 0x8000) == 0) {
         r_length = first;
         return status;
     }
     uint16_t second = 0;
     status = QVByteStreamReadUInt16(second, stream);
-    if (status == kQVStreamStatusNormal)
-        r_length = (uint32_t(second) << 15) | (first & 0x7FFFu);
+    if (status == kQVStreamStatusNormal) r_length = (uint32_t(second) << 15) | (first & 0x7FFFu);
     return status;
 }
 
 QVStreamStatus QVByteStreamWriteCompactLength(uint32_t length, QVByteStream* stream)
 {
-    if (length < 0x4000)
-        return QVByteStreamWriteUInt16(static_cast<uint16_t>(length), stream);
-    uint16_t words[2] = {ToFileOrder(static_cast<uint16_t>((length & 0x7FFF) | 0x8000)),
-                         ToFileOrder(static_cast<uint16_t>(length >> 15))};
+    if (length < 0x4000) return QVByteStreamWriteUInt16(static_cast<uint16_t>(length), stream);
+    uint16_t words[2] = { ToFileOrder(static_cast<uint16_t>((length & 0x7FFF) | 0x8000)),
+        ToFileOrder(static_cast<uint16_t>(length >> 15)) };
     return QVByteStreamWrite(words, sizeof words, 1, stream);
 }
 
@@ -258,23 +250,22 @@ QVStreamStatus ReadPrefix(uint32_t& r_length, QVByteStream* stream, uint32_t wid
 void TranslateMacToNative(char* chars, uint32_t length)
 {
     for (uint32_t index = 0; index < length; index++)
-        chars[index] = static_cast<char>(QVMacRomanToNativeTable[static_cast<uint8_t>(chars[index])]);
+        chars[index]
+            = static_cast<char>(QVMacRomanToNativeTable[static_cast<uint8_t>(chars[index])]);
 }
 
 } // namespace
 
 QVStreamStatus QVByteStreamReadChars(char*& r_chars, uint32_t& r_length, QVByteStream* stream,
-                                     uint32_t prefix_width, bool terminated, bool translate)
+    uint32_t prefix_width, bool terminated, bool translate)
 {
     r_chars = nullptr;
     r_length = 0;
     uint32_t stored = 0;
     QVStreamStatus status = ReadPrefix(stored, stream, prefix_width);
-    if (status != kQVStreamStatusNormal || stored == 0)
-        return status;
+    if (status != kQVStreamStatusNormal || stored == 0) return status;
     char* chars = nullptr;
-    if (!QVMemoryAllocate(stored, reinterpret_cast<void**>(&chars)))
-        return kQVStreamStatusError;
+    if (!QVMemoryAllocate(stored, reinterpret_cast<void**>(&chars))) return kQVStreamStatusError;
     uint32_t length = terminated ? stored - 1 : stored;
     status = QVByteStreamRead(chars, length, stream);
     if (status == kQVStreamStatusNormal && terminated)
@@ -283,22 +274,19 @@ QVStreamStatus QVByteStreamReadChars(char*& r_chars, uint32_t& r_length, QVByteS
         QVMemoryDeallocate(chars);
         return status;
     }
-    if (translate && QVCharsetTranslateFlag != 0)
-        TranslateMacToNative(chars, length);
+    if (translate && QVCharsetTranslateFlag != 0) TranslateMacToNative(chars, length);
     r_chars = chars;
     r_length = length;
     return status;
 }
 
 QVStreamStatus QVByteStreamWriteChars(const char* chars, uint32_t length, QVByteStream* stream,
-                                      uint32_t prefix_width, bool terminated)
+    uint32_t prefix_width, bool terminated)
 {
     uint32_t maximum = prefix_width == 1 ? 0xFF : prefix_width == 2 ? 0xFFFF : UINT32_MAX;
-    if (prefix_width != 1 && prefix_width != 2 && prefix_width != 4)
-        return kQVStreamStatusNormal;
+    if (prefix_width != 1 && prefix_width != 2 && prefix_width != 4) return kQVStreamStatusNormal;
     uint64_t stored = chars == nullptr || length == 0 ? 0 : uint64_t(length) + (terminated ? 1 : 0);
-    if (stored > maximum)
-        stored = maximum;
+    if (stored > maximum) stored = maximum;
     QVStreamStatus status;
     if (prefix_width == 1)
         status = QVByteStreamWriteUInt8(static_cast<uint8_t>(stored), stream);
@@ -306,12 +294,10 @@ QVStreamStatus QVByteStreamWriteChars(const char* chars, uint32_t length, QVByte
         status = QVByteStreamWriteUInt16(static_cast<uint16_t>(stored), stream);
     else
         status = QVByteStreamWriteUInt32(static_cast<uint32_t>(stored), stream);
-    if (status != kQVStreamStatusNormal || stored == 0)
-        return status;
+    if (status != kQVStreamStatusNormal || stored == 0) return status;
     uint32_t written = static_cast<uint32_t>(stored) - (terminated ? 1 : 0);
     status = QVByteStreamWrite(chars, 1, written, stream);
-    if (status == kQVStreamStatusNormal && terminated)
-        status = QVByteStreamWriteUInt8(0, stream);
+    if (status == kQVStreamStatusNormal && terminated) status = QVByteStreamWriteUInt8(0, stream);
     return status;
 }
 
@@ -321,8 +307,8 @@ QVStreamStatus QVByteStreamReadCString(char*& r_string, QVByteStream* stream, ui
     return QVByteStreamReadChars(r_string, length, stream, width, true, true);
 }
 
-QVStreamStatus QVByteStreamReadCStringUntranslated(char*& r_string, QVByteStream* stream,
-                                                   uint32_t width)
+QVStreamStatus QVByteStreamReadCStringUntranslated(
+    char*& r_string, QVByteStream* stream, uint32_t width)
 {
     uint32_t length = 0;
     return QVByteStreamReadChars(r_string, length, stream, width, true, false);
@@ -342,17 +328,16 @@ QVStreamStatus QVByteStreamWriteCString(const char* string, QVByteStream* stream
     return QVByteStreamWriteChars(string, length, stream, width, true);
 }
 
-QVStreamStatus QVByteStreamReadUTF8CString(QVStringRef& r_string, QVByteStream* stream,
-                                           uint32_t width)
+QVStreamStatus QVByteStreamReadUTF8CString(
+    QVStringRef& r_string, QVByteStream* stream, uint32_t width)
 {
     char* chars = nullptr;
     uint32_t length = 0;
     QVStreamStatus status = QVByteStreamReadChars(chars, length, stream, width, true, false);
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     uint32_t text_length = chars == nullptr ? 0 : static_cast<uint32_t>(strnlen(chars, length));
     bool made = QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(chars), text_length,
-                                        kQVStringEncodingUTF8, false, &r_string);
+        kQVStringEncodingUTF8, false, &r_string);
     QVMemoryDeallocate(chars);
     return made ? kQVStreamStatusNormal : kQVStreamStatusError;
 }
@@ -373,12 +358,11 @@ struct EncodedBytes {
 
 } // namespace
 
-QVStreamStatus QVByteStreamWriteUTF8CString(QVStringRef string, QVByteStream* stream,
-                                            uint32_t width)
+QVStreamStatus QVByteStreamWriteUTF8CString(
+    QVStringRef string, QVByteStream* stream, uint32_t width)
 {
     EncodedBytes utf8;
-    if (!utf8.Encode(string, kQVStringEncodingUTF8))
-        return kQVStreamStatusError;
+    if (!utf8.Encode(string, kQVStringEncodingUTF8)) return kQVStreamStatusError;
     return QVByteStreamWriteChars(utf8.Chars(), utf8.count, stream, width, true);
 }
 
@@ -387,8 +371,7 @@ namespace {
 QVStreamStatus WriteCompactUTF8(QVStringRef string, QVByteStream* stream)
 {
     EncodedBytes utf8;
-    if (!utf8.Encode(string, kQVStringEncodingUTF8))
-        return kQVStreamStatusError;
+    if (!utf8.Encode(string, kQVStringEncodingUTF8)) return kQVStreamStatusError;
     QVStreamStatus status = QVByteStreamWriteCompactLength(utf8.count, stream);
     if (status == kQVStreamStatusNormal && utf8.count != 0)
         status = QVByteStreamWrite(utf8.bytes, 1, utf8.count, stream);
@@ -399,15 +382,13 @@ QVStreamStatus ReadCompactUTF8(QVStringRef& r_string, QVByteStream* stream)
 {
     uint32_t length = 0;
     QVStreamStatus status = QVByteStreamReadCompactLength(length, stream);
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     if (length == 0) {
         r_string = QVValueRetain(kQVEmptyString);
         return status;
     }
     uint8_t* bytes = nullptr;
-    if (!QVMemoryAllocate(length, reinterpret_cast<void**>(&bytes)))
-        return kQVStreamStatusError;
+    if (!QVMemoryAllocate(length, reinterpret_cast<void**>(&bytes))) return kQVStreamStatusError;
     status = QVByteStreamRead(bytes, length, stream);
     if (status == kQVStreamStatusNormal
         && !QVStringCreateWithBytes(bytes, length, kQVStringEncodingUTF8, false, &r_string))
@@ -416,33 +397,30 @@ QVStreamStatus ReadCompactUTF8(QVStringRef& r_string, QVByteStream* stream)
     return status;
 }
 
-QVStreamStatus WriteEncodedBlock(QVStringRef string, QVStringEncoding encoding,
-                                 QVByteStream* stream, uint32_t width)
+QVStreamStatus WriteEncodedBlock(
+    QVStringRef string, QVStringEncoding encoding, QVByteStream* stream, uint32_t width)
 {
     EncodedBytes encoded;
-    if (!encoded.Encode(string, encoding))
-        return kQVStreamStatusError;
+    if (!encoded.Encode(string, encoding)) return kQVStreamStatusError;
     return QVByteStreamWriteChars(encoded.Chars(), encoded.count, stream, width, true);
 }
 
 QVStreamStatus ReadEncodedBlock(QVStringRef& r_string, QVStringEncoding encoding, bool translate,
-                                QVByteStream* stream, uint32_t width)
+    QVByteStream* stream, uint32_t width)
 {
     char* chars = nullptr;
     uint32_t length = 0;
     QVStreamStatus status = QVByteStreamReadChars(chars, length, stream, width, true, translate);
-    if (status != kQVStreamStatusNormal)
-        return status;
-    bool made = QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(chars), length, encoding,
-                                        false, &r_string);
+    if (status != kQVStreamStatusNormal) return status;
+    bool made = QVStringCreateWithBytes(
+        reinterpret_cast<const uint8_t*>(chars), length, encoding, false, &r_string);
     QVMemoryDeallocate(chars);
     return made ? kQVStreamStatusNormal : kQVStreamStatusError;
 }
 
 QVStreamStatus NameFromString(QVStreamStatus status, QVStringRef string, QVNameRef& r_name)
 {
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     bool made = QVNameCreate(string, &r_name);
     QVValueRelease(string);
     return made ? kQVStreamStatusNormal : kQVStreamStatusError;
@@ -450,58 +428,57 @@ QVStreamStatus NameFromString(QVStreamStatus status, QVStringRef string, QVNameR
 
 } // namespace
 
-QVStreamStatus QVByteStreamWriteString(QVStringRef string, QVByteStream* stream,
-                                       bool is_7000_or_later, uint32_t legacy_width)
+QVStreamStatus QVByteStreamWriteString(
+    QVStringRef string, QVByteStream* stream, bool is_7000_or_later, uint32_t legacy_width)
 {
-    if (is_7000_or_later)
-        return WriteCompactUTF8(string, stream);
+    if (is_7000_or_later) return WriteCompactUTF8(string, stream);
     return WriteEncodedBlock(string, kQVStringEncodingNative, stream, legacy_width);
 }
 
-QVStreamStatus QVByteStreamReadString(QVStringRef& r_string, QVByteStream* stream,
-                                      bool is_7000_or_later, uint32_t legacy_width)
+QVStreamStatus QVByteStreamReadString(
+    QVStringRef& r_string, QVByteStream* stream, bool is_7000_or_later, uint32_t legacy_width)
 {
-    if (is_7000_or_later)
-        return ReadCompactUTF8(r_string, stream);
+    if (is_7000_or_later) return ReadCompactUTF8(r_string, stream);
     return ReadEncodedBlock(r_string, kQVStringEncodingNative, true, stream, legacy_width);
 }
 
-QVStreamStatus QVByteStreamWriteName(QVNameRef name, QVByteStream* stream, bool is_7000_or_later,
-                                     uint32_t legacy_width)
+QVStreamStatus QVByteStreamWriteName(
+    QVNameRef name, QVByteStream* stream, bool is_7000_or_later, uint32_t legacy_width)
 {
     return QVByteStreamWriteString(QVNameGetString(name), stream, is_7000_or_later, legacy_width);
 }
 
-QVStreamStatus QVByteStreamReadName(QVNameRef& r_name, QVByteStream* stream,
-                                    bool is_7000_or_later, uint32_t legacy_width)
+QVStreamStatus QVByteStreamReadName(
+    QVNameRef& r_name, QVByteStream* stream, bool is_7000_or_later, uint32_t legacy_width)
 {
     QVStringRef string = nullptr;
     QVStreamStatus status = QVByteStreamReadString(string, stream, is_7000_or_later, legacy_width);
     return NameFromString(status, string, r_name);
 }
 
-QVStreamStatus QVByteStreamWriteStringLegacy(QVStringRef string, QVByteStream* stream,
-                                             bool is_unicode, uint32_t width)
+QVStreamStatus QVByteStreamWriteStringLegacy(
+    QVStringRef string, QVByteStream* stream, bool is_unicode, uint32_t width)
 {
-    return WriteEncodedBlock(string, is_unicode ? kQVStringEncodingUTF16BE : kQVStringEncodingNative,
-                             stream, width);
+    return WriteEncodedBlock(
+        string, is_unicode ? kQVStringEncodingUTF16BE : kQVStringEncodingNative, stream, width);
 }
 
-QVStreamStatus QVByteStreamReadStringLegacy(QVStringRef& r_string, QVByteStream* stream,
-                                            bool is_unicode, uint32_t width)
+QVStreamStatus QVByteStreamReadStringLegacy(
+    QVStringRef& r_string, QVByteStream* stream, bool is_unicode, uint32_t width)
 {
-    return ReadEncodedBlock(r_string, is_unicode ? kQVStringEncodingUTF16BE : kQVStringEncodingNative,
-                            !is_unicode, stream, width);
+    return ReadEncodedBlock(r_string,
+        is_unicode ? kQVStringEncodingUTF16BE : kQVStringEncodingNative, !is_unicode, stream,
+        width);
 }
 
-QVStreamStatus QVByteStreamWriteNameLegacy(QVNameRef name, QVByteStream* stream, bool is_unicode,
-                                           uint32_t width)
+QVStreamStatus QVByteStreamWriteNameLegacy(
+    QVNameRef name, QVByteStream* stream, bool is_unicode, uint32_t width)
 {
     return QVByteStreamWriteStringLegacy(QVNameGetString(name), stream, is_unicode, width);
 }
 
-QVStreamStatus QVByteStreamReadNameLegacy(QVNameRef& r_name, QVByteStream* stream,
-                                          bool is_unicode, uint32_t width)
+QVStreamStatus QVByteStreamReadNameLegacy(
+    QVNameRef& r_name, QVByteStream* stream, bool is_unicode, uint32_t width)
 {
     QVStringRef string = nullptr;
     QVStreamStatus status = QVByteStreamReadStringLegacy(string, stream, is_unicode, width);
@@ -546,16 +523,14 @@ bool IsWritable(QVValueRef value)
         QVNameRef key;
         QVValueRef element;
         while (QVArrayIterate(static_cast<QVArrayRef>(value), &iterator, &key, &element))
-            if (!IsWritable(element))
-                return false;
+            if (!IsWritable(element)) return false;
         return true;
     }
     case kQVValueTypeCodeProperList: {
         uintptr_t iterator = 0;
         QVValueRef element;
         while (QVProperListIterate(static_cast<QVProperListRef>(value), &iterator, &element))
-            if (!IsWritable(element))
-                return false;
+            if (!IsWritable(element)) return false;
         return true;
     }
     default:
@@ -573,17 +548,14 @@ QVStreamStatus WriteTagged(QVValueRef value, QVByteStream* stream);
 QVStreamStatus WriteArray(QVArrayRef array, QVByteStream* stream)
 {
     uint32_t count = QVArrayGetCount(array);
-    if (count == 0)
-        return WriteTag(kTagEmptyArray, stream);
+    if (count == 0) return WriteTag(kTagEmptyArray, stream);
     bool sequence = QVUtilArrayIsSequence(array);
     QVStreamStatus status = WriteTag(sequence ? kTagSequence : kTagMap, stream);
-    if (status == kQVStreamStatusNormal)
-        status = QVByteStreamWriteUInt32(count, stream);
+    if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt32(count, stream);
     if (sequence) {
         for (uint32_t index = 1; index <= count && status == kQVStreamStatusNormal; index++) {
             QVValueRef element = nullptr;
-            if (!QVArrayFetchValueAtIndex(array, index, &element))
-                return kQVStreamStatusError;
+            if (!QVArrayFetchValueAtIndex(array, index, &element)) return kQVStreamStatusError;
             status = WriteTagged(element, stream);
         }
         return status;
@@ -593,8 +565,7 @@ QVStreamStatus WriteArray(QVArrayRef array, QVByteStream* stream)
     QVValueRef element;
     while (status == kQVStreamStatusNormal && QVArrayIterate(array, &iterator, &key, &element)) {
         status = WriteCompactUTF8(QVNameGetString(key), stream);
-        if (status == kQVStreamStatusNormal)
-            status = WriteTagged(element, stream);
+        if (status == kQVStreamStatusNormal) status = WriteTagged(element, stream);
     }
     return status;
 }
@@ -608,9 +579,9 @@ QVStreamStatus WriteTagged(QVValueRef value, QVByteStream* stream)
         return WriteTag(value == kQVTrue ? kTagTrue : kTagFalse, stream);
     case kQVValueTypeCodeNumber: {
         auto number = static_cast<QVNumberRef>(value);
-        QVStreamStatus status = WriteTag(QVNumberIsInteger(number) ? kTagInteger : kTagReal, stream);
-        if (status != kQVStreamStatusNormal)
-            return status;
+        QVStreamStatus status
+            = WriteTag(QVNumberIsInteger(number) ? kTagInteger : kTagReal, stream);
+        if (status != kQVStreamStatusNormal) return status;
         if (QVNumberIsInteger(number))
             return QVByteStreamWriteInt32(QVNumberFetchAsInteger(number), stream);
         return QVByteStreamWriteDouble(QVNumberFetchAsReal(number), stream);
@@ -623,18 +594,15 @@ QVStreamStatus WriteTagged(QVValueRef value, QVByteStream* stream)
         if (QVStringIsEmpty(string))
             return WriteTag(is_name ? kTagEmptyName : kTagEmptyString, stream);
         QVStreamStatus status = WriteTag(is_name ? kTagName : kTagString, stream);
-        if (status == kQVStreamStatusNormal)
-            status = WriteCompactUTF8(string, stream);
+        if (status == kQVStreamStatusNormal) status = WriteCompactUTF8(string, stream);
         return status;
     }
     case kQVValueTypeCodeData: {
         auto data = static_cast<QVDataRef>(value);
         uint32_t length = QVDataGetLength(data);
-        if (length == 0)
-            return WriteTag(kTagEmptyData, stream);
+        if (length == 0) return WriteTag(kTagEmptyData, stream);
         QVStreamStatus status = WriteTag(kTagData, stream);
-        if (status == kQVStreamStatusNormal)
-            status = QVByteStreamWriteUInt32(length, stream);
+        if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt32(length, stream);
         if (status == kQVStreamStatusNormal)
             status = QVByteStreamWrite(QVDataGetBytePtr(data), 1, length, stream);
         return status;
@@ -644,11 +612,9 @@ QVStreamStatus WriteTagged(QVValueRef value, QVByteStream* stream)
     case kQVValueTypeCodeProperList: {
         auto list = static_cast<QVProperListRef>(value);
         uint32_t length = QVProperListGetLength(list);
-        if (length == 0)
-            return WriteTag(kTagEmptyProperList, stream);
+        if (length == 0) return WriteTag(kTagEmptyProperList, stream);
         QVStreamStatus status = WriteTag(kTagProperList, stream);
-        if (status == kQVStreamStatusNormal)
-            status = QVByteStreamWriteUInt32(length, stream);
+        if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt32(length, stream);
         uintptr_t iterator = 0;
         QVValueRef element;
         while (status == kQVStreamStatusNormal && QVProperListIterate(list, &iterator, &element))
@@ -667,39 +633,33 @@ QVStreamStatus ReadArray(bool sequence, QVValueRef& r_value, QVByteStream* strea
 {
     uint32_t count = 0;
     QVStreamStatus status = QVByteStreamReadUInt32(count, stream);
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     QVArrayRef array = nullptr;
-    if (!QVArrayCreateMutable(&array))
-        return kQVStreamStatusError;
+    if (!QVArrayCreateMutable(&array)) return kQVStreamStatusError;
     for (uint32_t index = 1; index <= count && status == kQVStreamStatusNormal; index++) {
         QVNameRef key = nullptr;
         if (!sequence) {
             QVStringRef key_string = nullptr;
             status = ReadCompactUTF8(key_string, stream);
             status = NameFromString(status, key_string, key);
-            if (status != kQVStreamStatusNormal)
-                break;
+            if (status != kQVStreamStatusNormal) break;
         }
         QVValueRef element = nullptr;
         status = ReadTagged(element, stream);
         if (status == kQVStreamStatusNormal) {
             bool stored = sequence ? QVArrayStoreValueAtIndex(array, index, element)
                                    : QVArrayStoreValue(array, true, key, element);
-            if (!stored)
-                status = kQVStreamStatusError;
+            if (!stored) status = kQVStreamStatusError;
             QVValueRelease(element);
         }
-        if (key != nullptr)
-            QVValueRelease(key);
+        if (key != nullptr) QVValueRelease(key);
     }
     if (status != kQVStreamStatusNormal) {
         QVValueRelease(array);
         return status;
     }
     QVArrayRef immutable = nullptr;
-    if (!QVArrayCopyAndRelease(array, &immutable))
-        return kQVStreamStatusError;
+    if (!QVArrayCopyAndRelease(array, &immutable)) return kQVStreamStatusError;
     r_value = immutable;
     return status;
 }
@@ -708,17 +668,14 @@ QVStreamStatus ReadProperList(QVValueRef& r_value, QVByteStream* stream)
 {
     uint32_t count = 0;
     QVStreamStatus status = QVByteStreamReadUInt32(count, stream);
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     QVProperListRef list = nullptr;
-    if (!QVProperListCreateMutable(&list))
-        return kQVStreamStatusError;
+    if (!QVProperListCreateMutable(&list)) return kQVStreamStatusError;
     for (uint32_t index = 0; index < count && status == kQVStreamStatusNormal; index++) {
         QVValueRef element = nullptr;
         status = ReadTagged(element, stream);
         if (status == kQVStreamStatusNormal) {
-            if (!QVProperListPushElementOntoBack(list, element))
-                status = kQVStreamStatusError;
+            if (!QVProperListPushElementOntoBack(list, element)) status = kQVStreamStatusError;
             QVValueRelease(element);
         }
     }
@@ -727,8 +684,7 @@ QVStreamStatus ReadProperList(QVValueRef& r_value, QVByteStream* stream)
         return status;
     }
     QVProperListRef immutable = nullptr;
-    if (!QVProperListCopyAndRelease(list, &immutable))
-        return kQVStreamStatusError;
+    if (!QVProperListCopyAndRelease(list, &immutable)) return kQVStreamStatusError;
     r_value = immutable;
     return status;
 }
@@ -743,8 +699,7 @@ QVStreamStatus ReadTagged(QVValueRef& r_value, QVByteStream* stream)
 {
     uint8_t tag = 0;
     QVStreamStatus status = QVByteStreamReadUInt8(tag, stream);
-    if (status != kQVStreamStatusNormal)
-        return status;
+    if (status != kQVStreamStatusNormal) return status;
     switch (tag) {
     case kTagNull:
         return Constant(kQVNull, r_value);
@@ -793,8 +748,7 @@ QVStreamStatus ReadTagged(QVValueRef& r_value, QVByteStream* stream)
     case kTagData: {
         uint32_t length = 0;
         status = QVByteStreamReadUInt32(length, stream);
-        if (status != kQVStreamStatusNormal)
-            return status;
+        if (status != kQVStreamStatusNormal) return status;
         uint8_t* bytes = nullptr;
         if (length != 0 && !QVMemoryAllocate(length, reinterpret_cast<void**>(&bytes)))
             return kQVStreamStatusError;
@@ -824,8 +778,7 @@ QVStreamStatus ReadTagged(QVValueRef& r_value, QVByteStream* stream)
 
 QVStreamStatus QVByteStreamWriteValue(QVValueRef value, QVByteStream* stream)
 {
-    if (!IsWritable(value))
-        return kQVStreamStatusError;
+    if (!IsWritable(value)) return kQVStreamStatusError;
     return WriteTagged(value, stream);
 }
 

@@ -42,41 +42,41 @@ QVStreamStatus QVByteStreamWriteCompactLength(uint32_t length, QVByteStream* str
 // block counts and stores a trailing NUL. The buffer read is the caller's, to
 // free with QVMemoryDeallocate; r_length counts the characters only.
 QVStreamStatus QVByteStreamReadChars(char*& r_chars, uint32_t& r_length, QVByteStream* stream,
-                                     uint32_t prefix_width, bool terminated, bool translate);
+    uint32_t prefix_width, bool terminated, bool translate);
 QVStreamStatus QVByteStreamWriteChars(const char* chars, uint32_t length, QVByteStream* stream,
-                                      uint32_t prefix_width, bool terminated);
+    uint32_t prefix_width, bool terminated);
 
 // C strings: terminated blocks; null for L = 0.
 QVStreamStatus QVByteStreamReadCString(char*& r_string, QVByteStream* stream, uint32_t width);
-QVStreamStatus QVByteStreamReadCStringUntranslated(char*& r_string, QVByteStream* stream,
-                                                   uint32_t width);
+QVStreamStatus QVByteStreamReadCStringUntranslated(
+    char*& r_string, QVByteStream* stream, uint32_t width);
 QVStreamStatus QVByteStreamSkipCString(QVByteStream* stream, uint32_t width);
 QVStreamStatus QVByteStreamWriteCString(const char* string, QVByteStream* stream, uint32_t width);
-QVStreamStatus QVByteStreamReadUTF8CString(QVStringRef& r_string, QVByteStream* stream,
-                                           uint32_t width);
-QVStreamStatus QVByteStreamWriteUTF8CString(QVStringRef string, QVByteStream* stream,
-                                            uint32_t width);
+QVStreamStatus QVByteStreamReadUTF8CString(
+    QVStringRef& r_string, QVByteStream* stream, uint32_t width);
+QVStreamStatus QVByteStreamWriteUTF8CString(
+    QVStringRef string, QVByteStream* stream, uint32_t width);
 
 // Strings and names in the form of the file's version: UTF-8 behind a compact
 // length from 7000 on, else a terminated native block of the legacy width.
-QVStreamStatus QVByteStreamWriteString(QVStringRef string, QVByteStream* stream,
-                                       bool is_7000_or_later, uint32_t legacy_width = 2);
-QVStreamStatus QVByteStreamReadString(QVStringRef& r_string, QVByteStream* stream,
-                                      bool is_7000_or_later, uint32_t legacy_width = 2);
-QVStreamStatus QVByteStreamWriteName(QVNameRef name, QVByteStream* stream, bool is_7000_or_later,
-                                     uint32_t legacy_width = 2);
-QVStreamStatus QVByteStreamReadName(QVNameRef& r_name, QVByteStream* stream,
-                                    bool is_7000_or_later, uint32_t legacy_width = 2);
+QVStreamStatus QVByteStreamWriteString(
+    QVStringRef string, QVByteStream* stream, bool is_7000_or_later, uint32_t legacy_width = 2);
+QVStreamStatus QVByteStreamReadString(
+    QVStringRef& r_string, QVByteStream* stream, bool is_7000_or_later, uint32_t legacy_width = 2);
+QVStreamStatus QVByteStreamWriteName(
+    QVNameRef name, QVByteStream* stream, bool is_7000_or_later, uint32_t legacy_width = 2);
+QVStreamStatus QVByteStreamReadName(
+    QVNameRef& r_name, QVByteStream* stream, bool is_7000_or_later, uint32_t legacy_width = 2);
 
 // Older files: UTF-16 big-endian when is_unicode is set, else native text.
-QVStreamStatus QVByteStreamWriteStringLegacy(QVStringRef string, QVByteStream* stream,
-                                             bool is_unicode, uint32_t width);
-QVStreamStatus QVByteStreamReadStringLegacy(QVStringRef& r_string, QVByteStream* stream,
-                                            bool is_unicode, uint32_t width);
-QVStreamStatus QVByteStreamWriteNameLegacy(QVNameRef name, QVByteStream* stream, bool is_unicode,
-                                           uint32_t width);
-QVStreamStatus QVByteStreamReadNameLegacy(QVNameRef& r_name, QVByteStream* stream,
-                                          bool is_unicode, uint32_t width);
+QVStreamStatus QVByteStreamWriteStringLegacy(
+    QVStringRef string, QVByteStream* stream, bool is_unicode, uint32_t width);
+QVStreamStatus QVByteStreamReadStringLegacy(
+    QVStringRef& r_string, QVByteStream* stream, bool is_unicode, uint32_t width);
+QVStreamStatus QVByteStreamWriteNameLegacy(
+    QVNameRef name, QVByteStream* stream, bool is_unicode, uint32_t width);
+QVStreamStatus QVByteStreamReadNameLegacy(
+    QVNameRef& r_name, QVByteStream* stream, bool is_unicode, uint32_t width);
 
 // Tagged values: null, booleans, numbers, names, strings, data, arrays and
 // proper lists, nested to any depth. Other types answer 2 and write nothing.

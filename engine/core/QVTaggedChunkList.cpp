@@ -43,10 +43,8 @@ uint32_t QVUtilAdler32(const void* bytes, size_t length)
         first += in[index];
         second += first;
         // Both sums may already have wrapped by now; that is the stored rule.
-        if (first > 0xFFFFFF00u)
-            first %= kModulus;
-        if (second > 0xFFFFFF00u)
-            second %= kModulus;
+        if (first > 0xFFFFFF00u) first %= kModulus;
+        if (second > 0xFFFFFF00u) second %= kModulus;
     }
     first %= kModulus;
     second %= kModulus;
@@ -56,8 +54,7 @@ uint32_t QVUtilAdler32(const void* bytes, size_t length)
 QVTaggedChunkList::Entry* QVTaggedChunkList::FindEntry(uint32_t identifier) const
 {
     for (Entry* entry = m_entries; entry != nullptr; entry = entry->next)
-        if (entry->identifier == identifier)
-            return entry;
+        if (entry->identifier == identifier) return entry;
     return nullptr;
 }
 
@@ -68,7 +65,7 @@ bool QVTaggedChunkList::Set(uint32_t identifier, const void* bytes, uint32_t len
         return false;
     Entry* entry = FindEntry(identifier);
     if (entry == nullptr) {
-        entry = new (std::nothrow) Entry {m_entries, identifier, 0, nullptr};
+        entry = new (std::nothrow) Entry { m_entries, identifier, 0, nullptr };
         if (entry == nullptr) {
             QVMemoryDeallocate(copy);
             return false;
@@ -84,8 +81,7 @@ bool QVTaggedChunkList::Set(uint32_t identifier, const void* bytes, uint32_t len
 bool QVTaggedChunkList::Get(uint32_t identifier, const void*& r_bytes, uint32_t& r_length) const
 {
     Entry* entry = FindEntry(identifier);
-    if (entry == nullptr)
-        return false;
+    if (entry == nullptr) return false;
     r_bytes = entry->bytes;
     r_length = entry->length;
     return true;
@@ -101,8 +97,7 @@ bool QVTaggedChunkList::Serialize(void*& r_block, uint32_t& r_length) const
     uint64_t total = kHeaderSize;
     for (Entry* entry = m_entries; entry != nullptr; entry = entry->next)
         total += 8 + uint64_t(Padded(entry->length));
-    if (total > UINT32_MAX)
-        return false;
+    if (total > UINT32_MAX) return false;
     uint8_t* block = nullptr;
     if (!QVMemoryAllocate(static_cast<size_t>(total), reinterpret_cast<void**>(&block)))
         return false;
@@ -113,11 +108,11 @@ bool QVTaggedChunkList::Serialize(void*& r_block, uint32_t& r_length) const
     for (Entry* entry = m_entries; entry != nullptr; entry = entry->next) {
         PutBigEndian(at, entry->identifier);
         PutBigEndian(at + 4, entry->length);
-        if (entry->length != 0)
-            memcpy(at + 8, entry->bytes, entry->length);
+        if (entry->length != 0) memcpy(at + 8, entry->bytes, entry->length);
         at += 8 + Padded(entry->length);
     }
-    PutBigEndian(block + 8, QVUtilAdler32(block + kHeaderSize, static_cast<size_t>(total) - kHeaderSize));
+    PutBigEndian(
+        block + 8, QVUtilAdler32(block + kHeaderSize, static_cast<size_t>(total) - kHeaderSize));
     r_block = block;
     r_length = static_cast<uint32_t>(total);
     return true;
@@ -128,19 +123,15 @@ bool QVTaggedChunkList::Parse(const void* bytes, uint32_t length)
     auto* in = static_cast<const uint8_t*>(bytes);
     if (length < kHeaderSize || memcmp(in, "QDCT", 4) != 0 || GetBigEndian(in + 4) != length)
         return false;
-    if (GetBigEndian(in + 8) != QVUtilAdler32(in + kHeaderSize, length - kHeaderSize))
-        return false;
+    if (GetBigEndian(in + 8) != QVUtilAdler32(in + kHeaderSize, length - kHeaderSize)) return false;
     uint32_t offset = kHeaderSize;
     while (length - offset >= 8) {
         uint32_t identifier = GetBigEndian(in + offset);
         uint32_t data_length = GetBigEndian(in + offset + 4);
-        if (uint64_t(data_length) > length - offset - 8)
-            return false;
-        if (!Set(identifier, in + offset + 8, data_length))
-            return false;
+        if (uint64_t(data_length) > length - offset - 8) return false;
+        if (!Set(identifier, in + offset + 8, data_length)) return false;
         uint64_t next = uint64_t(offset) + 8 + Padded(data_length);
-        if (next > length)
-            return false;
+        if (next > length) return false;
         offset = static_cast<uint32_t>(next);
     }
     return offset == length;

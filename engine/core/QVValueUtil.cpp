@@ -54,8 +54,7 @@ namespace {
 bool ParseWholeInteger(const char* text, uint32_t length, int32_t& r_integer)
 {
     char buffer[32];
-    if (length >= sizeof buffer)
-        return false;
+    if (length >= sizeof buffer) return false;
     memcpy(buffer, text, length);
     buffer[length] = '\0';
     char* end = nullptr;
@@ -73,8 +72,7 @@ bool QVUtilKeyToInteger(QVNameRef key, int32_t& r_integer)
 {
     QVStringRef string = QVNameGetString(key);
     uint32_t length = QVStringGetLength(string);
-    if (length > 1 && QVStringGetCharAtIndex(string, 0) == u'0')
-        return false;
+    if (length > 1 && QVStringGetCharAtIndex(string, 0) == u'0') return false;
     double cached = 0;
     if (QVStringGetNumericValue(string, &cached)) {
         r_integer = static_cast<int32_t>(cached);
@@ -82,10 +80,8 @@ bool QVUtilKeyToInteger(QVNameRef key, int32_t& r_integer)
     }
     uint32_t native_length = 0;
     const QVNativeChar* chars = QVStringGetNativeCharPtrAndLength(string, &native_length);
-    if (chars == nullptr && length != 0)
-        return false;
-    if (!ParseWholeInteger(chars, native_length, r_integer))
-        return false;
+    if (chars == nullptr && length != 0) return false;
+    if (!ParseWholeInteger(chars, native_length, r_integer)) return false;
     QVStringSetNumericValue(string, r_integer);
     return true;
 }
@@ -93,8 +89,7 @@ bool QVUtilKeyToInteger(QVNameRef key, int32_t& r_integer)
 bool QVUtilArrayIsIntegerRange(QVArrayRef array, int32_t& r_first)
 {
     uint32_t count = QVArrayGetCount(array);
-    if (count == 0)
-        return false;
+    if (count == 0) return false;
     int64_t smallest = INT64_MAX;
     int64_t largest = INT64_MIN;
     uintptr_t iterator = 0;
@@ -102,13 +97,11 @@ bool QVUtilArrayIsIntegerRange(QVArrayRef array, int32_t& r_first)
     QVValueRef value;
     while (QVArrayIterate(array, &iterator, &key, &value)) {
         int32_t integer = 0;
-        if (!QVUtilKeyToInteger(key, integer))
-            return false;
+        if (!QVUtilKeyToInteger(key, integer)) return false;
         smallest = integer < smallest ? integer : smallest;
         largest = integer > largest ? integer : largest;
     }
-    if (largest - smallest + 1 != int64_t(count))
-        return false;
+    if (largest - smallest + 1 != int64_t(count)) return false;
     r_first = static_cast<int32_t>(smallest);
     return true;
 }
@@ -122,8 +115,7 @@ bool QVUtilArrayIsSequence(QVArrayRef array)
 bool QVUtilArrayJoinValues(QVArrayRef array, char delimiter, QVStringRef& r_string)
 {
     QVListRef list = nullptr;
-    if (!QVListCreateMutable(delimiter, &list))
-        return false;
+    if (!QVListCreateMutable(delimiter, &list)) return false;
     uintptr_t iterator = 0;
     QVNameRef key;
     QVValueRef value;
@@ -142,28 +134,24 @@ bool QVUtilArrayHasNestedArray(QVArrayRef array)
     QVNameRef key;
     QVValueRef value;
     while (QVArrayIterate(array, &iterator, &key, &value))
-        if (QVValueIsArray(value))
-            return true;
+        if (QVValueIsArray(value)) return true;
     return false;
 }
 
 bool QVUtilStringParseInteger(QVStringRef string, int32_t& r_integer)
 {
     const char* text = QVStringGetCString(string);
-    if (text == nullptr)
-        return false;
+    if (text == nullptr) return false;
     return ParseWholeInteger(text, static_cast<uint32_t>(strlen(text)), r_integer);
 }
 
 bool QVUtilStringParseDouble(QVStringRef string, double& r_double)
 {
     const char* text = QVStringGetCString(string);
-    if (text == nullptr)
-        return false;
+    if (text == nullptr) return false;
     char* end = nullptr;
     double value = strtod(text, &end);
-    if (end == text || *end != '\0')
-        return false;
+    if (end == text || *end != '\0') return false;
     r_double = value;
     return true;
 }
@@ -176,7 +164,12 @@ bool QVUtilListAppendCString(QVListRef list, const char* string)
 
 bool QVUtilAllocateWideChars(uint32_t count, QVChar*& r_chars)
 {
-    return QVMemoryAllocate(size_t(count) * sizeof(QVChar), reinterpret_cast<void**>(&r_chars));
+    size_t size = size_t(count) * sizeof(QVChar);
+    void* block = nullptr;
+    if (!QVMemoryAllocate(size, &block)) return false;
+    memset(block, 0, size);
+    r_chars = static_cast<QVChar*>(block);
+    return true;
 }
 
 namespace {
@@ -189,8 +182,7 @@ struct NativeText {
     bool Make(QVValueRef value)
     {
         QVStringRef string = nullptr;
-        if (!QVUtilValueToString(value, &string))
-            return false;
+        if (!QVUtilValueToString(value, &string)) return false;
         bool converted = QVStringConvertToNative(string, &chars, &length);
         QVValueRelease(string);
         return converted;
@@ -219,8 +211,7 @@ QVStreamStatus QVUtilArrayWriteLegacy(QVArrayRef array, QVByteStream* stream)
     QVNameRef key;
     QVValueRef value;
     while (QVArrayIterate(array, &iterator, &key, &value)) {
-        if (QVValueIsArray(value))
-            continue;
+        if (QVValueIsArray(value)) continue;
         count += 1;
         wide = wide || NeedsWideLength(value);
     }
@@ -228,22 +219,19 @@ QVStreamStatus QVUtilArrayWriteLegacy(QVArrayRef array, QVByteStream* stream)
     QVStreamStatus status = QVByteStreamWriteUInt32(header, stream);
     iterator = 0;
     while (status == kQVStreamStatusNormal && QVArrayIterate(array, &iterator, &key, &value)) {
-        if (QVValueIsArray(value))
-            continue;
+        if (QVValueIsArray(value)) continue;
         NativeText key_text;
         NativeText value_text;
-        if (!key_text.Make(key) || !value_text.Make(value))
-            return kQVStreamStatusError;
+        if (!key_text.Make(key) || !value_text.Make(value)) return kQVStreamStatusError;
         // An empty key is still stored, as a block holding only its terminator.
         if (key_text.length == 0)
             status = QVByteStreamWrite("\x01\x00", 1, 2, stream);
         else
             status = QVByteStreamWriteChars(key_text.chars, key_text.length, stream, 1, true);
         if (status == kQVStreamStatusNormal)
-            status = QVByteStreamWriteChars(value_text.chars, value_text.length, stream,
-                                            wide ? 4 : 2, false);
-        if (status != kQVStreamStatusNormal)
-            return kQVStreamStatusError;
+            status = QVByteStreamWriteChars(
+                value_text.chars, value_text.length, stream, wide ? 4 : 2, false);
+        if (status != kQVStreamStatusNormal) return kQVStreamStatusError;
     }
     return status;
 }
@@ -258,8 +246,7 @@ QVStreamStatus QVUtilArrayReadLegacy(QVArrayRef array, QVByteStream* stream)
         char* key_chars = nullptr;
         uint32_t key_length = 0;
         status = QVByteStreamReadChars(key_chars, key_length, stream, 1, true, true);
-        if (status != kQVStreamStatusNormal)
-            break;
+        if (status != kQVStreamStatusNormal) break;
         char* value_chars = nullptr;
         uint32_t value_length = 0;
         status = QVByteStreamReadChars(value_chars, value_length, stream, width, false, false);
@@ -270,10 +257,8 @@ QVStreamStatus QVUtilArrayReadLegacy(QVArrayRef array, QVByteStream* stream)
                 || !QVStringCreateWithNativeChars(value_chars, value_length, &value)
                 || !QVArrayStoreValue(array, true, key, value)))
             status = kQVStreamStatusError;
-        if (key != nullptr)
-            QVValueRelease(key);
-        if (value != nullptr)
-            QVValueRelease(value);
+        if (key != nullptr) QVValueRelease(key);
+        if (value != nullptr) QVValueRelease(value);
         QVMemoryDeallocate(key_chars);
         QVMemoryDeallocate(value_chars);
     }
@@ -315,8 +300,7 @@ uint32_t MeasureElement(QVNameRef key, QVValueRef value)
         return key_length + QVDataGetLength(static_cast<QVDataRef>(value)) + 10;
     case kQVValueTypeCodeArray: {
         auto array = static_cast<QVArrayRef>(value);
-        if (QVArrayIsEmpty(array))
-            return key_length + 10;
+        if (QVArrayIsEmpty(array)) return key_length + 10;
         return key_length + 6 + QVUtilArrayMeasureNested(array, false);
     }
     default:
@@ -334,18 +318,16 @@ uint32_t QVUtilArrayMeasureNested(QVArrayRef array, bool arrays_only)
     QVNameRef key;
     QVValueRef value;
     while (QVArrayIterate(array, &iterator, &key, &value)) {
-        if (arrays_only && !QVValueIsArray(value))
-            continue;
+        if (arrays_only && !QVValueIsArray(value)) continue;
         any = true;
         total += MeasureElement(key, value);
     }
-    if (arrays_only && !any)
-        return 0;
+    if (arrays_only && !any) return 0;
     return 4 + total + 1;
 }
 
-QVStreamStatus QVUtilArrayWriteNested(QVArrayRef array, bool arrays_only,
-                                      QVObjectOutputStream& stream)
+QVStreamStatus QVUtilArrayWriteNested(
+    QVArrayRef array, bool arrays_only, QVObjectOutputStream& stream)
 {
     QVStreamStatus status = stream.WriteUInt32(QVArrayGetCount(array));
     uintptr_t iterator = 0;
@@ -353,9 +335,9 @@ QVStreamStatus QVUtilArrayWriteNested(QVArrayRef array, bool arrays_only,
     QVValueRef value;
     while (status == kQVStreamStatusNormal && QVArrayIterate(array, &iterator, &key, &value)) {
         QVValueTypeCode code = QVValueGetTypeCode(value);
-        if (arrays_only && code != kQVValueTypeCodeArray)
-            continue;
-        bool nested = code == kQVValueTypeCodeArray && !QVArrayIsEmpty(static_cast<QVArrayRef>(value));
+        if (arrays_only && code != kQVValueTypeCodeArray) continue;
+        bool nested
+            = code == kQVValueTypeCodeArray && !QVArrayIsEmpty(static_cast<QVArrayRef>(value));
         uint8_t kind;
         switch (code) {
         case kQVValueTypeCodeNull:
@@ -381,23 +363,19 @@ QVStreamStatus QVUtilArrayWriteNested(QVArrayRef array, bool arrays_only,
             status = stream.WriteUInt32(MeasureElement(key, value) - 1);
         if (status == kQVStreamStatusNormal)
             status = stream.WriteStringRef(QVNameGetString(key), false);
-        if (status != kQVStreamStatusNormal)
-            break;
+        if (status != kQVStreamStatusNormal) break;
         if (kind == kNestedNumber) {
             status = stream.WriteDouble(QVNumberFetchAsReal(static_cast<QVNumberRef>(value)));
         } else if (kind == kNestedArray) {
             status = QVUtilArrayWriteNested(static_cast<QVArrayRef>(value), false, stream);
         } else if (kind == kNestedText) {
             NativeText text;
-            if (!text.Make(value))
-                return kQVStreamStatusError;
+            if (!text.Make(value)) return kQVStreamStatusError;
             status = stream.WriteUInt32(text.length);
-            if (status == kQVStreamStatusNormal)
-                status = stream.Write(text.chars, text.length);
+            if (status == kQVStreamStatusNormal) status = stream.Write(text.chars, text.length);
         }
     }
-    if (status == kQVStreamStatusNormal)
-        status = stream.WriteUInt8(kNestedEnd);
+    if (status == kQVStreamStatusNormal) status = stream.WriteUInt8(kNestedEnd);
     return status;
 }
 
@@ -408,17 +386,13 @@ QVStreamStatus QVUtilArrayReadNested(QVArrayRef array, QVObjectInputStream& stre
     while (status == kQVStreamStatusNormal) {
         uint8_t kind = 0;
         status = stream.ReadUInt8(kind);
-        if (status != kQVStreamStatusNormal || kind == kNestedEnd)
-            break;
-        if (kind > kNestedArray)
-            return kQVStreamStatusError;
+        if (status != kQVStreamStatusNormal || kind == kNestedEnd) break;
+        if (kind > kNestedArray) return kQVStreamStatusError;
         uint32_t ignored_size = 0;
         status = stream.ReadUInt32(ignored_size);
         QVNameRef key = nullptr;
-        if (status == kQVStreamStatusNormal)
-            status = stream.ReadNameRef(key, false);
-        if (status != kQVStreamStatusNormal)
-            break;
+        if (status == kQVStreamStatusNormal) status = stream.ReadNameRef(key, false);
+        if (status != kQVStreamStatusNormal) break;
         QVValueRef value = nullptr;
         switch (kind) {
         case kNestedEmpty:
@@ -431,8 +405,7 @@ QVStreamStatus QVUtilArrayReadNested(QVArrayRef array, QVObjectInputStream& stre
             if (status == kQVStreamStatusNormal && length != 0
                 && !QVMemoryAllocate(length, reinterpret_cast<void**>(&chars)))
                 status = kQVStreamStatusError;
-            if (status == kQVStreamStatusNormal)
-                status = stream.Read(chars, length);
+            if (status == kQVStreamStatusNormal) status = stream.Read(chars, length);
             QVStringRef string = nullptr;
             if (status == kQVStreamStatusNormal
                 && !QVStringCreateWithNativeChars(chars, length, &string))
@@ -464,8 +437,7 @@ QVStreamStatus QVUtilArrayReadNested(QVArrayRef array, QVObjectInputStream& stre
         }
         if (status == kQVStreamStatusNormal && !QVArrayStoreValue(array, true, key, value))
             status = kQVStreamStatusError;
-        if (value != nullptr)
-            QVValueRelease(value);
+        if (value != nullptr) QVValueRelease(value);
         QVValueRelease(key);
     }
     return status;

@@ -36,6 +36,6 @@ bool QVUtilAllocateWideChars(uint32_t count, QVChar*& r_chars);
 QVStreamStatus QVUtilArrayWriteLegacy(QVArrayRef array, QVByteStream* stream);
 QVStreamStatus QVUtilArrayReadLegacy(QVArrayRef array, QVByteStream* stream);
 // The nested form in an object's extended part.
-QVStreamStatus QVUtilArrayWriteNested(QVArrayRef array, bool arrays_only,
-                                      QVObjectOutputStream& stream);
+QVStreamStatus QVUtilArrayWriteNested(
+    QVArrayRef array, bool arrays_only, QVObjectOutputStream& stream);
 QVStreamStatus QVUtilArrayReadNested(QVArrayRef array, QVObjectInputStream& stream);

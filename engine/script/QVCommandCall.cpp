@@ -2,12 +2,14 @@
 
 #include "QVCommandCall.h"
 
+#include "QVEngineExec.h"
 #include "QVExpression.h"
 #include "QVKeywordTables.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
+#include "QVVariable.h"
 
 #include <new>
 
@@ -75,6 +77,24 @@ QVParseResult QVCommandCall::Parse(QVScriptPoint& point)
     }
     NoteHooks();
     return kQVParseNormal;
+}
+
+void QVCommandCall::Exec(QVExecContext& context)
+{
+    bool bound = (m_flags & kQVCallFlagSkipPrivateLookup) != 0;
+    bool hook = (m_flags & kQVCallFlagOfferToHooks) != 0;
+    QVEngineCallHandler(context, bound, nullptr, m_parameters, m_name, m_line, m_column, hook, false);
+    if (context.HasError()) return;
+    if (QVExecResultKindValue == kQVExecResultForValue) {
+        QVVariable* result = QVExecResultVariable();
+        QVExecValue value = QVExecValueMakeNone();
+        if (result != nullptr) QVExecValueCopy(result->GetExecValue(), value);
+        context.SetItToExecValue(value);
+        context.ClearResult();
+    } else if (QVExecResultKindValue == kQVExecResultForError) {
+        context.SetItToEmpty();
+        QVExecResultKindValue = kQVExecResultPlain;
+    }
 }
 
 void QVCommandCall::Dump(std::string& r_out) const

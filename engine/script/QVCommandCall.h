@@ -17,8 +17,9 @@ public:
     // [parameter {"," parameter}] up to the end of the line or "else"; error
     // 395 after the parameters' own error.
     QVParseResult Parse(QVScriptPoint& point) override;
-    // FIXME: calling the handler comes with the handler calls of the built-in
-    // library; Exec is the base's, which records the not-implemented error.
+    // Calls the handler, then moves a value returned "for value" into "it"
+    // (a value returned "for error" empties "it" and stays the result).
+    void Exec(QVExecContext& context) override;
     void Dump(std::string& r_out) const override;
 
     // The parameters of a command: separated by commas, ending unread at the

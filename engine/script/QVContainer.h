@@ -2,12 +2,45 @@
 // target of put, add and the chunk operations.
 #pragma once
 
-// FIXME: a placeholder that only gives owners a complete type to delete; the
-// variable and its key path come with the variables.
+#include "QVExecValue.h"
+#include "QVScriptForward.h"
+#include "QVVariable.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+#include <vector>
+
 class QVContainer {
 public:
     QVContainer() = default;
     QVContainer(const QVContainer&) = delete;
     QVContainer& operator=(const QVContainer&) = delete;
-    ~QVContainer() = default;
+    ~QVContainer() { Clear(); }
+
+    // Points the container at a variable, releasing any old path.
+    void Bind(QVVariable* variable);
+    // Appends a key (retained).
+    bool AddKey(QVNameRef key);
+    // Copies another container's variable and path (each key retained).
+    bool CopyFrom(const QVContainer& other);
+    // Releases the keys.
+    void Clear();
+
+    QVVariable* GetVariable() const { return m_variable; }
+    uint32_t GetKeyCount() const { return static_cast<uint32_t>(m_keys.size()); }
+    const QVNameRef* GetKeys() const { return m_keys.empty() ? nullptr : m_keys.data(); }
+
+    void EvalExecValue(QVExecContext& context, QVExecValue& r_value);
+    QVValueRef GetValueRef(QVExecContext& context);
+    bool Set(QVExecContext& context, QVValueRef value, QVVariableMode mode);
+    // Consumes the typed value.
+    bool SetExecValue(QVExecContext& context, QVExecValue& x_value, QVVariableMode mode);
+    bool SetToEmpty(QVExecContext& context);
+    bool Remove(QVExecContext& context);
+
+private:
+    QVVariable* m_variable { nullptr };
+    std::vector<QVNameRef> m_keys;
 };

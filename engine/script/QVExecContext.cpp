@@ -1,17 +1,109 @@
-// Error recording and the string conversions of the execution context.
+// The execution context: construction and settings, error recording, "it",
+// "the result", variables by name, and script text run at run time.
 
 #include "QVExecContext.h"
 
+#include "QVAbortKey.h"
+#include "QVCommandCall.h"
+#include "QVContainer.h"
 #include "QVExpression.h"
+#include "QVKeywordTables.h"
+#include "QVNodeFactories.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptHandler.h"
+#include "QVScriptHandlerList.h"
+#include "QVScriptPoint.h"
+#include "QVStatement.h"
+#include "QVVarRef.h"
+#include "QVVariable.h"
 
-#include "QVUtil.h"
+#include "QVEngineGlobals.h"
 
 #include "QVError.h"
+#include "QVMemory.h"
 #include "QVName.h"
 #include "QVNumber.h"
 #include "QVString.h"
 #include "QVValue.h"
+
+#include <new>
+
+int32_t QVExecResultKindValue = kQVExecResultPlain;
+QVExecContext* QVExecCurrentCallContext = nullptr;
+
+// Do-text errors.
+enum : uint32_t {
+    kDoErrorAborted = 160,
+    kDoErrorParse = 161,
+    kDoErrorExec = 162,
+    kDoErrorLine = 165,
+    kDoErrorNotAWord = 166,
+    kDoErrorStructureWord = 167,
+    kExpressionTextError = 831,
+};
+
+QVExecContext::QVExecContext()
+    : m_itemDelimiter(QVValueRetain(kQVCommaString))
+    , m_columnDelimiter(QVValueRetain(kQVTabString))
+    , m_lineDelimiter(QVValueRetain(kQVLineEndString))
+    , m_rowDelimiter(QVValueRetain(kQVLineEndString))
+{
+}
+
+QVExecContext::QVExecContext(
+    QVObject* object, QVScriptHandlerList* handler_list, QVScriptHandler* handler)
+    : QVExecContext()
+{
+    m_object = object;
+    m_handlerList = handler_list;
+    m_handler = handler;
+}
+
+QVExecContext::~QVExecContext()
+{
+    QVValueRelease(m_itemDelimiter);
+    QVValueRelease(m_columnDelimiter);
+    QVValueRelease(m_lineDelimiter);
+    QVValueRelease(m_rowDelimiter);
+}
+
+void QVExecContext::Replace(QVStringRef& x_slot, QVStringRef value)
+{
+    if (x_slot == value) return;
+    QVValueRetain(value);
+    QVValueRelease(x_slot);
+    x_slot = value;
+}
+
+void QVExecContext::CopySettings(const QVExecContext& source)
+{
+    m_status = source.m_status;
+    m_object = source.m_object;
+    m_partId = source.m_partId;
+    m_parentScript = source.m_parentScript;
+    m_handlerList = source.m_handlerList;
+    m_handler = source.m_handler;
+    m_itemDelimiter = source.m_itemDelimiter;
+    m_columnDelimiter = source.m_columnDelimiter;
+    m_lineDelimiter = source.m_lineDelimiter;
+    m_rowDelimiter = source.m_rowDelimiter;
+    m_numberFormatWidth = source.m_numberFormatWidth;
+    m_numberFormatTrailing = source.m_numberFormatTrailing;
+    m_numberFormatForce = source.m_numberFormatForce;
+    m_centuryCutoff = source.m_centuryCutoff;
+    m_line = source.m_line;
+    m_column = source.m_column;
+    m_stringOptions = source.m_stringOptions;
+    m_execFlags = static_cast<uint8_t>((m_execFlags & ~0x0Fu) | (source.m_execFlags & 0x0Fu));
+}
+
+void QVExecContext::RetainDelimiters()
+{
+    QVValueRetain(m_itemDelimiter);
+    QVValueRetain(m_columnDelimiter);
+    QVValueRetain(m_lineDelimiter);
+    QVValueRetain(m_rowDelimiter);
+}
 
 void QVExecContext::Throw(uint32_t code, QVValueRef hint)
 {
@@ -28,95 +120,16 @@ void QVExecContext::ThrowWithNumber(uint32_t code, uint32_t number)
     m_status = kQVExecStatusError;
 }
 
-bool QVExecContext::NumberToString(double number, QVStringRef& r_string)
+void QVExecContext::ThrowUserError(QVStringRef text)
 {
-    return QVUtilRealToString(
-        number, m_numberFormatWidth, m_numberFormatTrailing, m_numberFormatForce, &r_string);
-}
-
-bool QVExecContext::ConvertToString(QVValueRef value, QVStringRef& r_string)
-{
-    if (value == nullptr) {
-        r_string = QVValueRetain(kQVEmptyString);
-        return true;
-    }
-    switch (QVValueGetTypeCode(value)) {
-    case kQVValueTypeCodeNull:
-    case kQVValueTypeCodeArray:
-        r_string = QVValueRetain(kQVEmptyString);
-        return true;
-    case kQVValueTypeCodeBoolean:
-        r_string = QVValueRetain(value == kQVTrue ? kQVTrueString : kQVFalseString);
-        return true;
-    case kQVValueTypeCodeNumber: {
-        auto number = static_cast<QVNumberRef>(value);
-        if (QVNumberIsInteger(number)) {
-            int32_t integer = QVNumberFetchAsInteger(number);
-            if (!QVStringFormat(&r_string, "%d", integer)) return false;
-            QVStringSetNumericValue(r_string, integer);
-            return true;
-        }
-        return NumberToString(QVNumberFetchAsReal(number), r_string);
-    }
-    case kQVValueTypeCodeName:
-        r_string = QVValueRetain(QVNameGetString(static_cast<QVNameRef>(value)));
-        return true;
-    case kQVValueTypeCodeString:
-        r_string = QVValueRetain(static_cast<QVStringRef>(value));
-        return true;
-    default:
-        // FIXME: data, lists and the other types convert once the full set of
-        // conversions is here.
-        return false;
-    }
-}
-
-bool QVExecContext::ConvertExecValue(
-    QVExecValue& x_source, QVExecValueType target, QVExecValue& r_target)
-{
-    if (x_source.type == target) {
-        r_target = x_source;
-        x_source = QVExecValueMakeNone();
-        return true;
-    }
-    QVStringRef string = nullptr;
-    bool converted = false;
-    if (target == kQVExecValueTypeString) {
-        switch (x_source.type) {
-        case kQVExecValueTypeNone:
-        case kQVExecValueTypeValue:
-        case kQVExecValueTypeBoolean:
-        case kQVExecValueTypeName:
-        case kQVExecValueTypeArray:
-        case kQVExecValueTypeNumber:
-            converted = ConvertToString(x_source.valueRef, string);
-            break;
-        case kQVExecValueTypeUInt:
-            converted = QVStringFormat(&string, "%u", x_source.uintValue);
-            break;
-        case kQVExecValueTypeInt:
-            converted = QVStringFormat(&string, "%d", x_source.intValue);
-            break;
-        case kQVExecValueTypeBool:
-            string = QVValueRetain(x_source.boolValue ? kQVTrueString : kQVFalseString);
-            converted = true;
-            break;
-        case kQVExecValueTypeDouble:
-            converted = NumberToString(x_source.doubleValue, string);
-            break;
-        default:
-            break;
-        }
-    }
-    QVExecValueRelease(x_source);
-    if (!converted) {
+    QVStringRef copy = nullptr;
+    if (QVStringCopy(text, &copy)) {
+        QVExecutionErrors().SetText(copy, true);
+        QVValueRelease(copy);
+    } else {
         QVErrorReset();
-        m_status = kQVExecStatusError;
-        return false;
     }
-    r_target.valueRef = string;
-    r_target.type = kQVExecValueTypeString;
-    return true;
+    m_status = kQVExecStatusError;
 }
 
 bool QVExecContext::EvalExpr(QVExpression& expression, uint32_t code, QVExecValue& r_value)
@@ -130,4 +143,227 @@ bool QVExecContext::EvalExpr(QVExpression& expression, uint32_t code, QVExecValu
     }
     r_value = value;
     return true;
+}
+
+// "It".
+
+QVVarRef* QVExecContext::GetItVariable() const
+{
+    return m_handler != nullptr ? m_handler->GetItVariable() : nullptr;
+}
+
+bool QVExecContext::SetItToExecValue(QVExecValue& x_value)
+{
+    QVVarRef* it = GetItVariable();
+    if (it == nullptr) {
+        QVExecValueRelease(x_value);
+        return false;
+    }
+    return it->SetExecValue(*this, x_value, kQVVariableModeInto);
+}
+
+bool QVExecContext::SetItToValue(QVValueRef value)
+{
+    QVExecValue typed = QVExecValueFromValue(QVValueRetain(value));
+    return SetItToExecValue(typed);
+}
+
+bool QVExecContext::SetItToEmpty() { return SetItToValue(kQVEmptyString); }
+
+// "The result".
+
+void QVExecContext::ClearResult()
+{
+    QVExecResultKindValue = kQVExecResultPlain;
+    if (QVVariable* result = QVExecResultVariable()) result->Clear();
+}
+
+void QVExecContext::SetResult(QVValueRef value)
+{
+    QVExecResultKindValue = kQVExecResultPlain;
+    if (QVVariable* result = QVExecResultVariable()) result->SetValue(value);
+}
+
+void QVExecContext::SetResultToCString(const char* cstring) { QVExecSetResultToCString(cstring); }
+
+void QVExecContext::SetResultForValue(QVValueRef value)
+{
+    SetResult(value);
+    QVExecResultKindValue = kQVExecResultForValue;
+}
+
+void QVExecContext::SetResultForError(QVValueRef value)
+{
+    SetResult(value);
+    QVExecResultKindValue = kQVExecResultForError;
+}
+
+void QVExecSetResultToCString(const char* cstring)
+{
+    QVExecResultKindValue = kQVExecResultPlain;
+    QVVariable* result = QVExecResultVariable();
+    if (result != nullptr && !result->SetCString(cstring)) QVErrorReset();
+}
+
+void QVExecSetResultToCStringAndFree(char* cstring)
+{
+    QVExecSetResultToCString(cstring);
+    QVMemoryDeallocate(cstring);
+}
+
+void QVExecSetResultToReal(double number)
+{
+    QVExecResultKindValue = kQVExecResultPlain;
+    if (QVVariable* result = QVExecResultVariable()) result->SetReal(number);
+}
+
+void QVExecSetResultToBoolean(bool value)
+{
+    QVExecResultKindValue = kQVExecResultPlain;
+    if (QVVariable* result = QVExecResultVariable())
+        result->SetValue(value ? kQVTrueString : kQVFalseString);
+}
+
+bool QVExecContext::FindVariable(QVNameRef name, QVVarRef*& r_reference)
+{
+    if (m_handler != nullptr) return m_handler->FindVariable(name, r_reference) == kQVParseNormal;
+    if (m_handlerList != nullptr)
+        return m_handlerList->FindVariable(name, false, r_reference) == kQVParseNormal;
+    return false;
+}
+
+// Script text at run time.
+
+bool QVExecContext::EvaluateExpressionTextTyped(QVStringRef text, QVExecValue& r_value)
+{
+    QVScriptPoint point(*this, text);
+    QVExpression* expression = nullptr;
+    QVTokenType type;
+    if (point.ParseExpression(false, true, expression) != kQVParseNormal
+        || point.NextToken(type) != kQVParseEndOfScript) {
+        QVExpressionDelete(expression);
+        m_status = kQVExecStatusError;
+        return false;
+    }
+    QVExecValue value = QVExecValueMakeNone();
+    expression->Eval(*this, value);
+    QVExpressionDelete(expression);
+    if (HasError()) {
+        QVExecValueRelease(value);
+        Throw(kExpressionTextError);
+        return false;
+    }
+    r_value = value;
+    return true;
+}
+
+bool QVExecContext::EvaluateExpressionText(QVStringRef text, QVValueRef& r_value)
+{
+    QVExecValue value = QVExecValueMakeNone();
+    if (!EvaluateExpressionTextTyped(text, value)) return false;
+    if (!ExecValueToValue(value, r_value)) {
+        Throw(kExpressionTextError);
+        return false;
+    }
+    return true;
+}
+
+void QVExecStatementListDelete(QVStatement* first) { QVStatementChainDelete(first); }
+
+namespace {
+
+// Parses do-text into a chain of statements; errors at the caller's position.
+bool ParseDoText(QVScriptPoint& point, QVStringRef text, uint16_t line, uint16_t column,
+    QVStatement*& r_first)
+{
+    QVStatement* first = nullptr;
+    QVStatement* last = nullptr;
+    auto fail = [&](uint32_t code, QVValueRef hint) {
+        if (code != 0) QVParseErrors().Add(code, line, column, hint);
+        QVStatementChainDelete(first);
+        return false;
+    };
+    for (;;) {
+        QVTokenType type;
+        QVParseResult result = point.NextToken(type);
+        if (result == kQVParseError) return fail(0, nullptr);
+        if (result == kQVParseEndOfScript) break;
+        if (result == kQVParseEndOfLine) {
+            QVParseResult next = point.NextLine();
+            if (next == kQVParseEndOfScript) break;
+            if (next != kQVParseNormal) return fail(kDoErrorLine, text);
+            continue;
+        }
+        if (type != kQVTokenTypeWord) return fail(kDoErrorNotAWord, point.GetTokenString());
+        QVStatement* statement = nullptr;
+        const QVKeywordEntry* entry = nullptr;
+        if (point.LookupKeyword(kQVKeywordTableStatement, entry) == kQVParseNormal) {
+            if (entry->type != kQVStatementTypeStatement)
+                return fail(kDoErrorStructureWord, point.GetTokenString());
+            statement = QVStatementCreate(entry->id);
+        } else {
+            statement = new (std::nothrow) QVCommandCall(point.GetTokenName());
+        }
+        if (statement == nullptr) return fail(kDoErrorParse, text);
+        if (last == nullptr)
+            first = statement;
+        else
+            last->SetNext(statement);
+        last = statement;
+        if (statement->Parse(point) != kQVParseNormal) return fail(kDoErrorParse, text);
+    }
+    r_first = first;
+    return true;
+}
+
+} // namespace
+
+void QVExecContext::DoScriptText(QVStringRef text, uint16_t line, uint16_t column)
+{
+    QVScriptPoint point(*this, text);
+    point.SetLine(line > 0 ? static_cast<uint16_t>(line - 1) : 0);
+    uint8_t explicit_variables = QVExplicitVariablesFlag;
+    QVExplicitVariablesFlag = 0;
+    QVStatement* statements = nullptr;
+    bool parsed = ParseDoText(point, text, line, column, statements);
+    QVExplicitVariablesFlag = explicit_variables;
+    if (!parsed) {
+        m_status = kQVExecStatusError;
+        return;
+    }
+
+    // The new context shares the caller's delimiters, with references of its
+    // own in place of the defaults it was made with.
+    QVExecContext context;
+    QVValueRelease(context.m_itemDelimiter);
+    QVValueRelease(context.m_columnDelimiter);
+    QVValueRelease(context.m_lineDelimiter);
+    QVValueRelease(context.m_rowDelimiter);
+    context.CopySettings(*this);
+    context.m_status = kQVExecStatusNormal;
+    context.RetainDelimiters();
+
+    bool completed = true;
+    while (statements != nullptr) {
+        QVStatement* statement = statements;
+        statements = statement->GetNext();
+        context.SetPosition(statement->GetLine(), statement->GetColumn());
+        statement->Exec(context);
+        delete statement;
+        if (context.m_status == kQVExecStatusError) {
+            QVExecutionErrors().Add(kDoErrorExec, line, column, text);
+            m_status = kQVExecStatusError;
+            completed = false;
+            break;
+        }
+        if (QVExitToTopFlag || context.m_status != kQVExecStatusNormal) {
+            completed = false;
+            break;
+        }
+    }
+    QVStatementChainDelete(statements);
+    if (completed && QVExecCheckAbortKey()) {
+        QVExecutionErrors().AddAt(kDoErrorAborted, line, column);
+        m_status = kQVExecStatusError;
+    }
 }

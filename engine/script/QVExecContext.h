@@ -2,13 +2,8 @@
 // get and set operation. It carries the status through which operations
 // report normal completion, an error or a control-flow event, the position of
 // the statement being run, and the settings that scripts change for the
-// duration of a handler.
-//
-// FIXME: only what the node bases, the literals and the comma operator use is
-// here: the status, the position, the compile-time links, the number format,
-// the string options and a conversion to strings. The delimiters, "it", the
-// result variable and the full set of conversions come with the execution
-// engine.
+// duration of a handler. Also the engine's result variable and its kind, and
+// the conversions between typed values.
 #pragma once
 
 #include "QVExecValue.h"
@@ -33,17 +28,46 @@ enum QVExecStatus : int32_t {
     kQVExecStatusHandlerNotFound = 11,
 };
 
+// The kind of "the result" that "return" left.
+enum QVExecResultKind : int32_t {
+    kQVExecResultPlain = 0,
+    kQVExecResultForValue = 1,
+    kQVExecResultForError = 2,
+};
+
+// Option flags of a context.
+enum : uint8_t {
+    kQVExecFlagConvertOctals = 1,
+    kQVExecFlagWholeMatches = 2,
+    kQVExecFlagUseSystemDate = 4,
+    kQVExecFlagUseUnicode = 8,
+};
+
+// Comparison options: form-insensitive and caseless.
+enum : uint32_t {
+    kQVExecStringFormInsensitive = 1,
+    kQVExecStringCaseless = 2,
+};
+
+// The kind of "the result", process-wide.
+extern int32_t QVExecResultKindValue;
+// The context of the handler call in progress, or null.
+extern QVExecContext* QVExecCurrentCallContext;
+
 class QVExecContext {
 public:
-    QVExecContext() = default;
-    QVExecContext(QVObject* object, QVScriptHandlerList* handler_list, QVScriptHandler* handler)
-        : m_object(object)
-        , m_handlerList(handler_list)
-        , m_handler(handler)
-    {
-    }
+    QVExecContext();
+    QVExecContext(QVObject* object, QVScriptHandlerList* handler_list, QVScriptHandler* handler);
     QVExecContext(const QVExecContext&) = delete;
     QVExecContext& operator=(const QVExecContext&) = delete;
+    // Releases the four delimiters, nothing else.
+    ~QVExecContext();
+
+    // Copies the settings of another context. The delimiters are copied
+    // without new references: the caller retains them (RetainDelimiters)
+    // and releases them when the copy dies.
+    void CopySettings(const QVExecContext& source);
+    void RetainDelimiters();
 
     QVExecStatus GetStatus() const { return m_status; }
     void SetStatus(QVExecStatus status) { m_status = status; }
@@ -55,6 +79,11 @@ public:
     }
 
     QVObject* GetObject() const { return m_object; }
+    void SetObject(QVObject* object) { m_object = object; }
+    uint32_t GetPartId() const { return m_partId; }
+    void SetPartId(uint32_t part_id) { m_partId = part_id; }
+    void* GetParentScript() const { return m_parentScript; }
+    void SetParentScript(void* use) { m_parentScript = use; }
     QVScriptHandlerList* GetHandlerList() const { return m_handlerList; }
     QVScriptHandler* GetHandler() const { return m_handler; }
     uint16_t GetLine() const { return m_line; }
@@ -64,35 +93,215 @@ public:
         m_line = line;
         m_column = column;
     }
-    uint32_t GetStringOptions() const { return m_stringOptions; }
 
-    // Records the code in the execution error list at the context's position,
-    // with the first line of the hint's text when there is one, and sets the
-    // status to error.
+    // Settings.
+    uint32_t GetStringOptions() const { return m_stringOptions; }
+    void SetStringOptions(uint32_t options) { m_stringOptions = options; }
+    bool IsCaseSensitive() const { return (m_stringOptions & kQVExecStringCaseless) == 0; }
+    bool IsFormSensitive() const { return (m_stringOptions & kQVExecStringFormInsensitive) == 0; }
+    uint8_t GetExecFlags() const { return m_execFlags; }
+    void SetExecFlags(uint8_t flags) { m_execFlags = flags; }
+    bool GetConvertOctals() const { return (m_execFlags & kQVExecFlagConvertOctals) != 0; }
+    uint16_t GetCenturyCutoff() const { return m_centuryCutoff; }
+    void SetCenturyCutoff(uint16_t cutoff) { m_centuryCutoff = cutoff; }
+    void GetNumberFormat(uint16_t& r_width, uint16_t& r_trailing, uint16_t& r_force) const
+    {
+        r_width = m_numberFormatWidth;
+        r_trailing = m_numberFormatTrailing;
+        r_force = m_numberFormatForce;
+    }
+    void SetNumberFormat(uint16_t width, uint16_t trailing, uint16_t force)
+    {
+        m_numberFormatWidth = width;
+        m_numberFormatTrailing = trailing;
+        m_numberFormatForce = force;
+    }
+    // The delimiters (borrowed); the setters retain the new string.
+    QVStringRef GetItemDelimiter() const { return m_itemDelimiter; }
+    QVStringRef GetColumnDelimiter() const { return m_columnDelimiter; }
+    QVStringRef GetLineDelimiter() const { return m_lineDelimiter; }
+    QVStringRef GetRowDelimiter() const { return m_rowDelimiter; }
+    void SetItemDelimiter(QVStringRef delimiter) { Replace(m_itemDelimiter, delimiter); }
+    void SetColumnDelimiter(QVStringRef delimiter) { Replace(m_columnDelimiter, delimiter); }
+    void SetLineDelimiter(QVStringRef delimiter) { Replace(m_lineDelimiter, delimiter); }
+    void SetRowDelimiter(QVStringRef delimiter) { Replace(m_rowDelimiter, delimiter); }
+
+    // Recording errors: each sets the status to error. The hint's first line
+    // goes with the code.
     void Throw(uint32_t code, QVValueRef hint = nullptr);
     void ThrowWithNumber(uint32_t code, uint32_t number);
-
-    // Converts a typed value to another code, consuming the source. False
-    // (status error, nothing recorded) when the conversion fails.
-    bool ConvertExecValue(QVExecValue& x_source, QVExecValueType target, QVExecValue& r_target);
-    // The text of a foundation value; false for values that have none.
-    bool ConvertToString(QVValueRef value, QVStringRef& r_string);
+    // Replaces the whole error text and freezes the list until it is cleared.
+    void ThrowUserError(QVStringRef text);
 
     // Evaluates the node into a value of whatever type it yields; on failure
     // records the code without hint and answers false.
     bool EvalExpr(QVExpression& expression, uint32_t code, QVExecValue& r_value);
 
+    // "It": the handler's variable reference, or null.
+    QVVarRef* GetItVariable() const;
+    bool SetItToEmpty();
+    bool SetItToValue(QVValueRef value);
+    // Consumes the typed value.
+    bool SetItToExecValue(QVExecValue& x_value);
+
+    // "The result": each resets the kind to plain unless it says otherwise.
+    void ClearResult();
+    void SetResult(QVValueRef value);
+    void SetResultToCString(const char* cstring);
+    void SetResultForValue(QVValueRef value);
+    void SetResultForError(QVValueRef value);
+
+    // A variable by name: the handler's lookup, else the handler list's.
+    // The reference is new.
+    bool FindVariable(QVNameRef name, QVVarRef*& r_reference);
+
+    // Script text given at run time: one expression (converted to a value,
+    // or left raw), or a list of statements ("do").
+    bool EvaluateExpressionText(QVStringRef text, QVValueRef& r_value);
+    bool EvaluateExpressionTextTyped(QVStringRef text, QVExecValue& r_value);
+    void DoScriptText(QVStringRef text, uint16_t line, uint16_t column);
+
+    // Conversions between codes. Each consumes its source and, on failure,
+    // sets the status to error without recording anything.
+    bool ConvertExecValue(QVExecValue& x_source, QVExecValueType target, QVExecValue& r_target);
+    bool ExecValueToValue(QVExecValue& x_source, QVValueRef& r_value);
+    bool ValueToExecValue(QVValueRef x_value, QVExecValueType target, QVExecValue& r_target);
+    // Arithmetic on arrays: numbers become doubles, other values arrays.
+    bool ConvertToNumberOrArray(QVExecValue& x_value);
+
+    // Conversions of foundation values: success or failure, nothing recorded.
+    // The outputs are new references.
+    bool ConvertToString(QVValueRef value, QVStringRef& r_string);
+    bool ConvertValueToString(QVValueRef value, QVStringRef& r_string)
+    {
+        return ConvertToString(value, r_string);
+    }
+    bool ConvertToMutableString(QVValueRef value, QVStringRef& r_string);
+    bool ConvertToNumber(QVValueRef value, QVNumberRef& r_number);
+    bool ConvertToReal(QVValueRef value, double& r_real);
+    bool ConvertToInteger(QVValueRef value, int32_t& r_integer);
+    bool ConvertToUnsignedInteger(QVValueRef value, uint32_t& r_integer);
+    bool ConvertToBoolean(QVValueRef value, QVBooleanRef& r_boolean);
+    bool ConvertToBool(QVValueRef value, bool& r_bool);
+    bool ConvertToName(QVValueRef value, QVNameRef& r_name);
+    bool ConvertToData(QVValueRef value, QVDataRef& r_data);
+    bool ConvertToArray(QVValueRef value, bool strict, QVArrayRef& r_array);
+    bool ConvertToChar(QVValueRef value, char& r_char);
+    bool ConvertToPoint(QVValueRef value, QVExecPoint& r_point);
+    bool ConvertToRectangle(QVValueRef value, QVExecRectangle& r_rectangle);
+    bool ConvertToColor(QVValueRef value, QVExecColor& r_color);
+
+    // Try conversions: they never touch the status.
+    bool TryConvertToUnsignedInteger(QVValueRef value, uint32_t& r_integer, bool& r_converted);
+    bool TryConvertToReal(QVValueRef value, double& r_real, bool& r_converted);
+    bool TryConvertToPoint(QVValueRef value, QVExecPoint& r_point, bool& r_converted);
+    bool TryConvertToRectangle(QVValueRef value, QVExecRectangle& r_rectangle, bool& r_converted);
+    bool TryConvertToColor(QVValueRef value, QVExecColor& r_color, bool& r_converted);
+
+    // Security checks for the library: true when the category is permitted,
+    // otherwise its error at line 0, column 0 and status error.
+    bool EnsureDiskAccessIsAllowed();
+    bool EnsureNetworkIsAllowed();
+    bool EnsureProcessIsAllowed();
+    bool EnsurePrintingIsAllowed();
+    bool EnsurePrivacyIsAllowed();
+
+    // A double under the context's number format.
+    bool FormatReal(double number, QVStringRef& r_string);
+
+    // Typed evaluation: evaluate the node as the type; on failure record the
+    // caller's error number at the context's position (no hint), set the
+    // status to error and answer false. The optional forms give their
+    // default for a missing node.
+    bool EvalExprAsValue(QVExpression* expression, uint32_t error, QVValueRef& r_value);
+    bool EvalOptionalExprAsValue(
+        QVExpression* expression, QVValueRef fallback, uint32_t error, QVValueRef& r_value);
+    bool EvalExprAsBooleanValue(QVExpression* expression, uint32_t error, QVBooleanRef& r_value);
+    bool EvalExprAsString(QVExpression* expression, uint32_t error, QVStringRef& r_value);
+    bool EvalOptionalExprAsString(
+        QVExpression* expression, QVStringRef fallback, uint32_t error, QVStringRef& r_value);
+    bool EvalOptionalExprAsStringOrNull(
+        QVExpression* expression, uint32_t error, QVStringRef& r_value);
+    bool EvalExprAsMutableString(QVExpression* expression, uint32_t error, QVStringRef& r_value);
+    bool EvalExprAsName(QVExpression* expression, uint32_t error, QVNameRef& r_value);
+    bool EvalOptionalExprAsNameOrNull(QVExpression* expression, uint32_t error, QVNameRef& r_value);
+    bool EvalExprAsData(QVExpression* expression, uint32_t error, QVDataRef& r_value);
+    bool EvalExprAsArray(QVExpression* expression, uint32_t error, QVArrayRef& r_value);
+    bool EvalExprAsArrayOrEmpty(QVExpression* expression, QVArrayRef& r_value);
+    bool EvalExprAsNumber(QVExpression* expression, uint32_t error, QVNumberRef& r_value);
+    bool EvalExprAsUnsignedInteger(QVExpression* expression, uint32_t error, uint32_t& r_value);
+    bool EvalOptionalExprAsUnsignedInteger(
+        QVExpression* expression, uint32_t fallback, uint32_t error, uint32_t& r_value);
+    bool EvalExprAsNonEmptyUnsignedInteger(
+        QVExpression* expression, uint32_t error, uint32_t& r_value);
+    bool EvalExprAsInteger(QVExpression* expression, uint32_t error, int32_t& r_value);
+    bool EvalOptionalExprAsInteger(
+        QVExpression* expression, int32_t fallback, uint32_t error, int32_t& r_value);
+    bool EvalExprAsNonEmptyInteger(QVExpression* expression, uint32_t error, int32_t& r_value);
+    bool EvalExprAsBool(QVExpression* expression, uint32_t error, bool& r_value);
+    bool EvalOptionalExprAsBool(
+        QVExpression* expression, bool fallback, uint32_t error, bool& r_value);
+    bool EvalExprAsReal(QVExpression* expression, uint32_t error, double& r_value);
+    bool EvalOptionalExprAsReal(
+        QVExpression* expression, double fallback, uint32_t error, double& r_value);
+    bool EvalExprAsChar(QVExpression* expression, uint32_t error, char& r_value);
+    bool EvalExprAsPoint(QVExpression* expression, uint32_t error, QVExecPoint& r_value);
+    bool EvalExprAsColor(QVExpression* expression, uint32_t error, QVExecColor& r_value);
+    bool EvalExprAsRectangle(QVExpression* expression, uint32_t error, QVExecRectangle& r_value);
+    bool EvalExprAsTrueString(QVExpression* expression, uint32_t error, bool& r_value);
+
+    // The forms with a debugger retry. Without a debugger they evaluate once
+    // and record the error number on failure.
+    bool EvalExprAsValueWithRetry(QVExpression* expression, uint16_t line, uint16_t column,
+        uint32_t error, QVValueRef& r_value);
+    bool EvalParameterWithRetry(QVParameter& parameter, uint16_t line, uint16_t column,
+        uint32_t error, QVExecValue& r_value);
+
 private:
+    void Replace(QVStringRef& x_slot, QVStringRef value);
     bool NumberToString(double number, QVStringRef& r_string);
+    bool StringToNumeric(QVStringRef string, QVExecValueType target, QVExecValue& r_target);
+    // Evaluates as the code, recording the error number on failure.
+    bool EvalTyped(QVExpression* expression, QVExecValueType type, uint32_t error,
+        QVExecValue& r_value);
+    bool Fail(uint32_t error);
 
     QVExecStatus m_status { kQVExecStatusNormal };
     QVObject* m_object { nullptr };
+    uint32_t m_partId { 0 };
+    void* m_parentScript { nullptr };
     QVScriptHandlerList* m_handlerList { nullptr };
     QVScriptHandler* m_handler { nullptr };
+    QVStringRef m_itemDelimiter;
+    QVStringRef m_columnDelimiter;
+    QVStringRef m_lineDelimiter;
+    QVStringRef m_rowDelimiter;
     uint16_t m_numberFormatWidth { 8 };
     uint16_t m_numberFormatTrailing { 6 };
     uint16_t m_numberFormatForce { 0 };
+    uint16_t m_centuryCutoff { 35 };
     uint16_t m_line { 0 };
     uint16_t m_column { 0 };
     uint32_t m_stringOptions { 3 };
+    uint8_t m_execFlags { 0 };
 };
+
+// Without a context: the result becomes the C string's text, the C string
+// that the caller allocated (which is then freed), a double, or "true" or
+// "false".
+void QVExecSetResultToCString(const char* cstring);
+void QVExecSetResultToCStringAndFree(char* cstring);
+void QVExecSetResultToReal(double number);
+void QVExecSetResultToBoolean(bool value);
+
+// "%u", "%d" and the colour form "%d,%d,%d" (high bytes of the channels).
+bool QVExecFormatUnsigned(uint32_t number, QVStringRef& r_string);
+bool QVExecFormatInteger(int32_t number, QVStringRef& r_string);
+bool QVExecFormatColor(const QVExecColor& color, QVStringRef& r_string);
+
+// Numeric to numeric: doubles round half away from zero to integers;
+// negative values give unsigned 0.
+void QVExecConvertNumeric(QVExecValue& x_source, QVExecValueType target, QVExecValue& r_target);
+
+// Deletes a chain of statement nodes, first to last.
+void QVExecStatementListDelete(QVStatement* first);

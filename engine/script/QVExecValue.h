@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QVBase.h"
+#include "QVValue.h"
 
 #include <stdint.h>
 
@@ -79,5 +80,39 @@ inline bool QVExecValueTypeIsValueRef(QVExecValueType type)
     return type >= kQVExecValueTypeValue && type <= kQVExecValueTypeNumber;
 }
 
+// True for the unboxed number codes: unsigned, signed, double and float.
+inline bool QVExecValueTypeIsNumeric(QVExecValueType type)
+{
+    return type == kQVExecValueTypeUInt || type == kQVExecValueTypeInt
+        || type == kQVExecValueTypeDouble || type == kQVExecValueTypeFloat;
+}
+
 // Releases the payload of codes 0 to 7, then makes the value empty.
-void QVExecValueRelease(QVExecValue& value);
+inline void QVExecValueRelease(QVExecValue& value)
+{
+    if (value.type <= kQVExecValueTypeNumber && value.valueRef != nullptr)
+        QVValueRelease(value.valueRef);
+    value = QVExecValueMakeNone();
+}
+
+// Copies code and payload; a foundation value is copied as a new reference.
+inline void QVExecValueCopy(const QVExecValue& source, QVExecValue& r_copy)
+{
+    r_copy = source;
+    if (source.type <= kQVExecValueTypeNumber && source.valueRef != nullptr)
+        QVValueRetain(source.valueRef);
+}
+
+// Wraps a value, taking its reference, with the code its foundation type
+// gives: null 0, boolean 2, string 3, name 4, data 5, array 6, number 7,
+// anything else 1.
+QVExecValue QVExecValueFromValue(QVValueRef value);
+
+// Moves the payload into the target (whose old payload is released) and
+// leaves the source empty.
+inline void QVExecValueMove(QVExecValue& x_source, QVExecValue& r_target)
+{
+    QVExecValueRelease(r_target);
+    r_target = x_source;
+    x_source = QVExecValueMakeNone();
+}

@@ -2,10 +2,15 @@
 
 #include "QVFunctionCall.h"
 
+#include "QVEngineExec.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
+#include "QVVariable.h"
+
+#include "QVString.h"
+#include "QVValue.h"
 
 QVParseResult QVFunctionCall::Parse(QVScriptPoint& point, bool the_form)
 {
@@ -17,6 +22,23 @@ QVParseResult QVFunctionCall::Parse(QVScriptPoint& point, bool the_form)
     }
     NoteHooks();
     return kQVParseNormal;
+}
+
+void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    bool bound = (m_flags & kQVCallFlagSkipPrivateLookup) != 0;
+    bool hook = (m_flags & kQVCallFlagOfferToHooks) != 0;
+    QVEngineCallHandler(context, bound, nullptr, m_parameters, m_name, m_line, m_column, hook, true);
+    if (context.HasError()) return;
+    if (QVExecResultKindValue == kQVExecResultForError) {
+        r_value.valueRef = QVValueRetain(kQVEmptyString);
+        r_value.type = kQVExecValueTypeString;
+        QVExecResultKindValue = kQVExecResultPlain;
+        return;
+    }
+    QVVariable* result = QVExecResultVariable();
+    if (result != nullptr) QVExecValueCopy(result->GetExecValue(), r_value);
+    if (QVExecResultKindValue == kQVExecResultForValue) context.ClearResult();
 }
 
 void QVFunctionCall::Dump(std::string& r_out) const

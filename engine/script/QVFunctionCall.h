@@ -16,7 +16,8 @@ public:
 
     // "(" parameters ")"; error 143 after the list's own error.
     QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
-    // FIXME: calling the handler comes with the handler calls of the built-in
-    // library; Eval is the base's, which records the not-implemented error.
+    // Calls the handler; the value is "the result" it left (empty when it
+    // was returned "for error", which stays the result).
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
     void Dump(std::string& r_out) const override;
 };

@@ -3,10 +3,14 @@
 #include "QVParameter.h"
 
 #include "QVContainer.h"
+#include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
+
+#include "QVString.h"
+#include "QVValue.h"
 
 QVParameter::~QVParameter()
 {
@@ -14,6 +18,13 @@ QVParameter::~QVParameter()
     delete m_container;
     QVExecValueRelease(m_value);
 }
+
+namespace {
+
+// An argument expression that cannot be evaluated.
+constexpr uint32_t kQVExecErrorParameter = 380;
+
+} // namespace
 
 QVParseResult QVParameter::Parse(QVScriptPoint& point)
 {
@@ -26,6 +37,123 @@ QVParseResult QVParameter::Parse(QVScriptPoint& point)
     }
     m_expression = expression;
     return kQVParseNormal;
+}
+
+void QVParameter::SetValue(QVValueRef value)
+{
+    QVExecValue typed = QVExecValueFromValue(QVValueRetain(value));
+    QVExecValueMove(typed, m_value);
+}
+
+void QVParameter::SetValueInContext(QVExecContext& context, QVValueRef value)
+{
+    (void)context;
+    SetValue(value);
+}
+
+void QVParameter::SetExecValue(QVExecValue& x_value) { QVExecValueMove(x_value, m_value); }
+
+void QVParameter::SetExecValueCopy(const QVExecValue& value)
+{
+    QVExecValue copy;
+    QVExecValueCopy(value, copy);
+    QVExecValueMove(copy, m_value);
+}
+
+void QVParameter::SetReal(double number)
+{
+    QVExecValueRelease(m_value);
+    m_value.doubleValue = number;
+    m_value.type = kQVExecValueTypeDouble;
+}
+
+void QVParameter::SetRectangle(const QVExecRectangle& rectangle)
+{
+    QVExecValueRelease(m_value);
+    m_value.rectangleValue = rectangle;
+    m_value.type = kQVExecValueTypeRectangle;
+}
+
+void QVParameter::SetContainer(QVContainer* container)
+{
+    if (container == m_container) return;
+    delete m_container;
+    m_container = container;
+}
+
+void QVParameter::Clear()
+{
+    delete m_container;
+    m_container = nullptr;
+    QVExecValueRelease(m_value);
+}
+
+bool QVParameter::GetExecValue(QVExecContext& context, QVExecValue& r_value)
+{
+    if (m_container != nullptr)
+        m_container->EvalExecValue(context, r_value);
+    else
+        QVExecValueCopy(m_value, r_value);
+    return true;
+}
+
+bool QVParameter::GetValue(QVExecContext& context, QVValueRef& r_value)
+{
+    if (m_container != nullptr) {
+        r_value = QVValueRetain(m_container->GetValueRef(context));
+        return true;
+    }
+    if (m_value.type == kQVExecValueTypeNone) {
+        r_value = QVValueRetain(kQVEmptyString);
+        return true;
+    }
+    QVExecValue copy;
+    QVExecValueCopy(m_value, copy);
+    return context.ExecValueToValue(copy, r_value);
+}
+
+QVValueRef QVParameter::GetValueRef()
+{
+    if (m_value.type == kQVExecValueTypeNone) return kQVEmptyString;
+    if (!QVExecValueTypeIsValueRef(m_value.type)) {
+        QVExecContext context;
+        QVValueRef boxed = nullptr;
+        if (!context.ExecValueToValue(m_value, boxed)) return kQVEmptyString;
+        m_value.valueRef = boxed;
+        m_value.type = kQVExecValueTypeValue;
+    }
+    return m_value.valueRef;
+}
+
+bool QVParameter::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    if (m_value.type != kQVExecValueTypeNone) {
+        QVExecValueCopy(m_value, r_value);
+        return true;
+    }
+    if (m_expression != nullptr) return context.EvalExpr(*m_expression, kQVExecErrorParameter, r_value);
+    r_value.valueRef = QVValueRetain(kQVEmptyString);
+    r_value.type = kQVExecValueTypeString;
+    return true;
+}
+
+bool QVParameter::EvalValue(QVExecContext& context, QVValueRef& r_value)
+{
+    if (m_value.type != kQVExecValueTypeNone) {
+        QVExecValue copy;
+        QVExecValueCopy(m_value, copy);
+        return context.ExecValueToValue(copy, r_value);
+    }
+    if (m_expression == nullptr) {
+        r_value = QVValueRetain(kQVEmptyString);
+        return true;
+    }
+    return context.EvalExprAsValue(m_expression, kQVExecErrorParameter, r_value);
+}
+
+bool QVParameter::EvalContainer(QVExecContext& context, QVContainer*& r_container)
+{
+    return m_expression != nullptr && m_expression->EvalContainer(context, r_container);
 }
 
 void QVParameter::Dump(std::string& r_out) const

@@ -32,8 +32,32 @@ public:
     uint16_t GetLine() const { return m_line; }
     uint16_t GetColumn() const { return m_column; }
 
-    // FIXME: setting and reading what is passed (values, containers) comes
-    // with the handler calls.
+    // Setting what is passed; each releases the previous value first.
+    void SetValue(QVValueRef value);
+    void SetValueInContext(QVExecContext& context, QVValueRef value);
+    // Takes the typed value over.
+    void SetExecValue(QVExecValue& x_value);
+    void SetExecValueCopy(const QVExecValue& value);
+    void SetReal(double number);
+    void SetRectangle(const QVExecRectangle& rectangle);
+    // Takes the container over.
+    void SetContainer(QVContainer* container);
+    // Deletes the container and releases the value; the expression stays.
+    void Clear();
+
+    // Reading what is passed: the container's current value, else the value.
+    QVContainer* GetContainer() const { return m_container; }
+    bool GetExecValue(QVExecContext& context, QVExecValue& r_value);
+    // A new reference; the empty string when nothing is passed.
+    bool GetValue(QVExecContext& context, QVValueRef& r_value);
+    // The value boxed in place, borrowed.
+    QVValueRef GetValueRef();
+
+    // Evaluating the expression: the held value when there is one, else the
+    // expression (error 380), else the empty string.
+    bool Eval(QVExecContext& context, QVExecValue& r_value);
+    bool EvalValue(QVExecContext& context, QVValueRef& r_value);
+    bool EvalContainer(QVExecContext& context, QVContainer*& r_container);
 
     void Dump(std::string& r_out) const;
 

@@ -1,14 +1,65 @@
-// Handlers, as far as the parser asks of them.
+// Handlers: parsing a handler's text, the lookups of its names, and running
+// it for one call.
 
 #include "QVScriptHandler.h"
 
+#include "QVCommandCall.h"
+#include "QVContainer.h"
+#include "QVExecContext.h"
+#include "QVKeywordTables.h"
+#include "QVNodeFactories.h"
+#include "QVParameter.h"
+#include "QVScriptErrorList.h"
 #include "QVScriptHandlerList.h"
+#include "QVScriptPoint.h"
+#include "QVStatement.h"
 #include "QVVarRef.h"
+#include "QVVariable.h"
 
+#include "QVEngineGlobals.h"
+
+#include "QVError.h"
 #include "QVName.h"
+#include "QVString.h"
 #include "QVValue.h"
 
 #include <new>
+#include <string>
+
+uint8_t QVExecPassedMessageFlag = 0;
+
+namespace {
+
+// Parse errors of handlers.
+enum : uint32_t {
+    kErrorStatement = 166,
+    kErrorEndName = 167,
+    kErrorEndOfScript = 168,
+    kErrorName = 169,
+    kErrorParameter = 170,
+    kErrorFirstLine = 171,
+    kErrorToken = 173,
+    kErrorNothingAfterEnd = 174,
+    kErrorNoName = 175,
+    kErrorStructureWord = 176,
+    kErrorRepeatedParameter = 493,
+};
+
+// Execution errors.
+enum : uint32_t {
+    kErrorStatementFailed = 241,
+    kErrorBinding = 242,
+};
+
+constexpr uint32_t kServerTextStatement = 35;
+
+QVParseResult ParseFail(uint32_t code, QVScriptPoint& point)
+{
+    QVParseErrors().AddAtPoint(code, point);
+    return kQVParseError;
+}
+
+} // namespace
 
 QVScriptHandler::QVScriptHandler(Kind kind, bool is_private)
     : m_kind(kind)
@@ -18,7 +69,17 @@ QVScriptHandler::QVScriptHandler(Kind kind, bool is_private)
 
 QVScriptHandler::~QVScriptHandler()
 {
+    QVStatementChainDelete(m_statements);
+    for (Declaration& local : m_locals) {
+        QVValueRelease(local.name);
+        QVValueRelease(local.value);
+    }
+    for (Parameter& parameter : m_parameters)
+        QVValueRelease(parameter.name);
+    delete m_itVariable;
     QVValueRelease(m_name);
+    for (Frame* frame : m_sparedFrames)
+        DeleteFrame(frame);
 }
 
 void QVScriptHandler::SetName(QVNameRef name)
@@ -28,27 +89,57 @@ void QVScriptHandler::SetName(QVNameRef name)
     m_name = name;
 }
 
+// Lookups.
+
 QVParseResult QVScriptHandler::FindVariable(QVNameRef name, QVVarRef*& r_reference)
 {
-    int32_t index = m_locals.Find(name);
-    if (index != QVNamedValueList::kNotFound) {
-        auto* reference = new (std::nothrow) QVVarRef(
-            this, static_cast<uint16_t>(index), m_locals.GetName(static_cast<uint16_t>(index)));
-        if (reference == nullptr) return kQVParseNotFound;
+    QVVarRef* reference = nullptr;
+    for (size_t index = 0; index < m_locals.size() && reference == nullptr; index++)
+        if (QVNameIsEqualToCaseless(m_locals[index].name, name))
+            reference = new (std::nothrow)
+                QVVarRef(this, static_cast<uint16_t>(index), m_locals[index].name);
+    for (size_t index = 0; index < m_parameters.size() && reference == nullptr; index++)
+        if (QVNameIsEqualToCaseless(m_parameters[index].name, name))
+            reference = new (std::nothrow)
+                QVVarRef(this, static_cast<uint16_t>(index), m_parameters[index].name, true);
+    for (size_t index = 0; index < m_globals.size() && reference == nullptr; index++)
+        if (QVNameIsEqualToCaseless(m_globals[index]->GetName(), name))
+            reference = m_globals[index]->CreateVarRef();
+    if (reference == nullptr) {
+        QVStringRef text = QVNameGetString(name);
+        if (QVStringGetLength(text) > 1 && QVStringGetCharAtIndex(text, 0) == '$') {
+            QVVariable* global = QVGlobalVariableFind(name);
+            if (global != nullptr) reference = global->CreateVarRef();
+        }
+    }
+    if (reference != nullptr) {
         r_reference = reference;
         return kQVParseNormal;
     }
-    if (m_handlerList != nullptr) return m_handlerList->FindVariable(name, r_reference);
+    if (m_handlerList != nullptr) return m_handlerList->FindVariable(name, true, r_reference);
     return kQVParseNotFound;
 }
 
 QVParseResult QVScriptHandler::AddLocal(
     QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference)
 {
-    int32_t index = m_locals.Add(name, initial_value);
-    if (index == QVNamedValueList::kNotFound) return kQVParseNotFound;
-    auto* reference = new (std::nothrow) QVVarRef(this, static_cast<uint16_t>(index), name);
+    auto index = static_cast<uint16_t>(m_locals.size());
+    auto* reference = new (std::nothrow) QVVarRef(this, index, name);
     if (reference == nullptr) return kQVParseNotFound;
+    if (m_frame != nullptr) {
+        QVVariable* variable = QVVariable::Create(name);
+        if (variable == nullptr) {
+            delete reference;
+            return kQVParseNotFound;
+        }
+        if (initial_value != nullptr)
+            variable->SetValue(initial_value);
+        else
+            variable->MakeLiteral();
+        m_frame->locals.push_back(variable);
+    }
+    m_locals.push_back({ QVValueRetain(name),
+        initial_value != nullptr ? QVValueRetain(initial_value) : nullptr });
     r_reference = reference;
     return kQVParseNormal;
 }
@@ -63,4 +154,402 @@ QVParseResult QVScriptHandler::FindConstant(QVNameRef name, QVExpression*& r_nod
 bool QVScriptHandler::AddConstant(QVNameRef name, QVValueRef value)
 {
     return m_constants.Add(name, value) != QVNamedValueList::kNotFound;
+}
+
+bool QVScriptHandler::AddGlobal(QVNameRef name)
+{
+    for (QVVariable* global : m_globals)
+        if (QVNameIsEqualToCaseless(global->GetName(), name)) return true;
+    QVVariable* global = QVGlobalVariableFind(name);
+    if (global == nullptr) return false;
+    m_globals.push_back(global);
+    return true;
+}
+
+QVParseResult QVScriptHandler::AddParameter(QVScriptPoint& point)
+{
+    QVStringRef text = point.GetTokenString();
+    bool by_reference = QVStringGetLength(text) > 0 && QVStringGetCharAtIndex(text, 0) == '@';
+    QVNameRef name = nullptr;
+    if (by_reference) {
+        QVStringRef rest = nullptr;
+        if (!QVStringCopySubstring(text, QVRange { 1, QVStringGetLength(text) - 1 }, &rest)
+            || !QVNameCreateAndRelease(rest, &name)) {
+            QVErrorReset();
+            return ParseFail(kErrorParameter, point);
+        }
+    } else {
+        name = QVValueRetain(point.GetTokenName());
+    }
+    for (const Parameter& parameter : m_parameters) {
+        if (QVNameIsEqualToCaseless(parameter.name, name)) {
+            QVValueRelease(name);
+            return ParseFail(kErrorRepeatedParameter, point);
+        }
+    }
+    m_parameters.push_back({ name, by_reference });
+    return kQVParseNormal;
+}
+
+// Run-time access.
+
+QVVariable* QVScriptHandler::GetLocalVariable(uint16_t index) const
+{
+    if (m_frame == nullptr || index >= m_frame->locals.size()) return nullptr;
+    return m_frame->locals[index];
+}
+
+QVContainer* QVScriptHandler::GetParameterContainer(uint16_t index) const
+{
+    if (m_frame == nullptr || index >= m_frame->slots.size()) return nullptr;
+    return m_frame->slots[index];
+}
+
+QVValueRef QVScriptHandler::GetParameter(QVExecContext& context, uint32_t index) const
+{
+    if (index == 0) return m_name;
+    if (m_frame == nullptr || index > m_frame->slots.size()) return kQVEmptyString;
+    return m_frame->slots[index - 1]->GetValueRef(context);
+}
+
+namespace {
+
+template <typename Names>
+bool JoinNames(size_t count, Names name_at, QVStringRef& r_list)
+{
+    QVStringRef list = nullptr;
+    if (!QVStringCreateMutable(0, &list)) return false;
+    for (size_t index = 0; index < count; index++) {
+        if ((index > 0 && !QVStringAppend(list, kQVCommaString))
+            || !QVStringAppend(list, QVNameGetString(name_at(index)))) {
+            QVValueRelease(list);
+            return false;
+        }
+    }
+    r_list = list;
+    return true;
+}
+
+} // namespace
+
+bool QVScriptHandler::ListParameterNames(QVStringRef& r_list) const
+{
+    return JoinNames(
+        m_parameters.size(), [this](size_t index) { return m_parameters[index].name; }, r_list);
+}
+
+bool QVScriptHandler::ListLocalNames(QVStringRef& r_list) const
+{
+    return JoinNames(
+        m_locals.size(), [this](size_t index) { return m_locals[index].name; }, r_list);
+}
+
+bool QVScriptHandler::ListGlobalNames(QVStringRef& r_list) const
+{
+    std::vector<QVNameRef> names;
+    for (QVVariable* global : m_globals)
+        names.push_back(global->GetName());
+    if (m_handlerList != nullptr) {
+        for (uint16_t index = 0; index < m_handlerList->GetGlobalCount(); index++) {
+            QVNameRef name = m_handlerList->GetGlobal(index)->GetName();
+            bool declared = false;
+            for (QVVariable* global : m_globals)
+                declared = declared || QVNameIsEqualToCaseless(global->GetName(), name);
+            if (!declared) names.push_back(name);
+        }
+    }
+    return JoinNames(names.size(), [&names](size_t index) { return names[index]; }, r_list);
+}
+
+// Parsing.
+
+QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_handler)
+{
+    m_firstLine = point.GetLine();
+    m_handlerList = point.GetHandlerList();
+    m_isPropertyHandler = is_property_handler;
+
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return ParseFail(kErrorNoName, point);
+    const QVKeywordEntry* entry = nullptr;
+    if (type != kQVTokenTypeWord
+        || point.LookupKeyword(kQVKeywordTableStatement, entry) == kQVParseNormal
+        || (point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
+            && entry->type == kQVFactorTypeFunction))
+        return ParseFail(kErrorName, point);
+    SetName(point.GetTokenName());
+
+    if (is_property_handler) {
+        QVParseResult result = point.NextToken(type);
+        if (result == kQVParseNormal && type == kQVTokenTypeOpenBracket) {
+            if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord
+                || AddParameter(point) != kQVParseNormal || point.NextToken(type) != kQVParseNormal
+                || type != kQVTokenTypeCloseBracket)
+                return ParseFail(kErrorParameter, point);
+            m_hasKeyParameter = true;
+        } else if (result != kQVParseError) {
+            point.Backup();
+        }
+    }
+
+    for (;;) {
+        QVParseResult result = point.NextToken(type);
+        if (result == kQVParseError) return ParseFail(kErrorParameter, point);
+        if (result != kQVParseNormal) break;
+        if (type == kQVTokenTypeComma) continue;
+        if (type == kQVTokenTypeOperator && point.TokenIs("@")) {
+            // "@" read as an operator: the word after it is the name.
+            if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
+                return ParseFail(kErrorParameter, point);
+            size_t before = m_parameters.size();
+            if (AddParameter(point) != kQVParseNormal) return kQVParseError;
+            if (m_parameters.size() > before) m_parameters.back().byReference = true;
+            continue;
+        }
+        const char* constant = nullptr;
+        uint32_t constant_length = 0;
+        QVExpression* user_constant = nullptr;
+        if (type != kQVTokenTypeWord
+            || point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
+            || point.LookupConstantValue(constant, constant_length)
+            || FindConstant(point.GetTokenName(), user_constant) == kQVParseNormal) {
+            QVExpressionDelete(user_constant);
+            return ParseFail(kErrorParameter, point);
+        }
+        if (AddParameter(point) != kQVParseNormal) return kQVParseError;
+    }
+
+    QVNameRef it = QVNAME("it");
+    for (uint16_t index = 0; index < m_parameters.size() && m_itVariable == nullptr; index++)
+        if (QVNameIsEqualToCaseless(m_parameters[index].name, it))
+            m_itVariable = new (std::nothrow) QVVarRef(this, index, m_parameters[index].name, true);
+    if (m_itVariable == nullptr) {
+        QVVarRef* reference = nullptr;
+        if (AddLocal(it, kQVEmptyString, reference) != kQVParseNormal)
+            return ParseFail(kErrorFirstLine, point);
+        m_itVariable = reference;
+    }
+
+    if (point.NextLine() != kQVParseNormal) return ParseFail(kErrorFirstLine, point);
+    QVScriptHandler* outer = point.GetHandler();
+    point.SetHandler(this);
+    QVParseResult result = ParseStatements(point);
+    point.SetHandler(outer);
+    return result;
+}
+
+QVParseResult QVScriptHandler::ParseStatements(QVScriptPoint& point)
+{
+    QVStatement* last = nullptr;
+    for (;;) {
+        QVTokenType type;
+        QVParseResult result = point.NextToken(type);
+        if (result == kQVParseError) return ParseFail(kErrorToken, point);
+        if (result == kQVParseEndOfScript) return ParseFail(kErrorEndOfScript, point);
+        if (result == kQVParseEndOfLine) {
+            if (point.NextLine() != kQVParseNormal) return ParseFail(kErrorEndOfScript, point);
+            continue;
+        }
+        QVStatement* statement = nullptr;
+        if (type == kQVTokenTypeServerText) {
+            statement = QVStatementCreate(kServerTextStatement);
+        } else if (type == kQVTokenTypeWord) {
+            const QVKeywordEntry* entry = nullptr;
+            if (point.LookupKeyword(kQVKeywordTableStatement, entry) == kQVParseNormal) {
+                if (entry->type == kQVStatementTypeEnd) break;
+                if (entry->type != kQVStatementTypeStatement)
+                    return ParseFail(kErrorStructureWord, point);
+                statement = QVStatementCreate(entry->id);
+            } else {
+                statement = new (std::nothrow) QVCommandCall(point.GetTokenName());
+            }
+        } else {
+            return ParseFail(kErrorToken, point);
+        }
+        if (statement == nullptr) return ParseFail(kErrorStatement, point);
+        if (statement->Parse(point) != kQVParseNormal) {
+            delete statement;
+            return ParseFail(kErrorStatement, point);
+        }
+        if (last == nullptr)
+            m_statements = statement;
+        else
+            last->SetNext(statement);
+        last = statement;
+    }
+
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return ParseFail(kErrorNothingAfterEnd, point);
+    if (!QVNameIsEqualToCaseless(point.GetTokenName(), m_name))
+        return ParseFail(kErrorEndName, point);
+    m_lastLine = point.GetLine();
+    point.NextLine();
+    return kQVParseNormal;
+}
+
+// Running.
+
+QVScriptHandler::Frame* QVScriptHandler::AcquireFrame()
+{
+    if (!m_sparedFrames.empty()) {
+        Frame* frame = m_sparedFrames.back();
+        m_sparedFrames.pop_back();
+        return frame;
+    }
+    return new (std::nothrow) Frame;
+}
+
+void QVScriptHandler::DeleteFrame(Frame* frame)
+{
+    for (QVContainer* container : frame->ownContainers)
+        delete container;
+    for (QVVariable* variable : frame->ownVariables)
+        delete variable;
+    for (QVVariable* variable : frame->locals)
+        delete variable;
+    delete frame;
+}
+
+// Empties the frame's variables and keeps it for the next execution. Locals
+// declared during the execution go with it.
+void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
+{
+    frame->slots.clear();
+    for (QVVariable* variable : frame->ownVariables)
+        variable->Clear();
+    while (frame->locals.size() > declared_locals) {
+        delete frame->locals.back();
+        frame->locals.pop_back();
+    }
+    for (QVVariable* variable : frame->locals)
+        variable->Clear();
+    m_sparedFrames.push_back(frame);
+}
+
+bool QVScriptHandler::BindArguments(QVExecContext& context, QVParameter* arguments, Frame& frame)
+{
+    QVParameter* argument = arguments;
+    if (m_isPropertyHandler && !m_hasKeyParameter && argument != nullptr)
+        argument = argument->GetNext();
+    size_t count = m_parameters.size() > m_argumentCount ? m_parameters.size() : m_argumentCount;
+    frame.slots.reserve(count);
+    for (size_t index = 0; index < count; index++) {
+        const Parameter* declared = index < m_parameters.size() ? &m_parameters[index] : nullptr;
+        if (declared != nullptr && declared->byReference) {
+            QVContainer* container = argument != nullptr ? argument->GetContainer() : nullptr;
+            if (container == nullptr) return false;
+            frame.slots.push_back(container);
+            argument = argument->GetNext();
+            continue;
+        }
+        // The frame's own variable of this slot, named after the parameter
+        // (the empty name beyond the declared ones).
+        if (index >= frame.ownVariables.size()) {
+            QVVariable* variable
+                = QVVariable::Create(declared != nullptr ? declared->name : kQVEmptyName);
+            auto* container = variable != nullptr ? new (std::nothrow) QVContainer : nullptr;
+            if (container == nullptr) {
+                delete variable;
+                return false;
+            }
+            container->Bind(variable);
+            frame.ownVariables.push_back(variable);
+            frame.ownContainers.push_back(container);
+        }
+        frame.slots.push_back(frame.ownContainers[index]);
+        if (argument != nullptr) {
+            QVExecValue value = QVExecValueMakeNone();
+            if (!argument->GetExecValue(context, value)) return false;
+            frame.ownVariables[index]->SetExecValue(context, value, nullptr, 0, kQVVariableModeInto);
+            argument = argument->GetNext();
+        }
+    }
+    return true;
+}
+
+// Fresh locals, from the last declaration to the first.
+void QVScriptHandler::MakeLocals(Frame& frame)
+{
+    size_t declared = m_locals.size();
+    while (frame.locals.size() < declared) {
+        QVVariable* variable = QVVariable::Create(m_locals[frame.locals.size()].name);
+        frame.locals.push_back(variable);
+    }
+    for (size_t index = declared; index-- > 0;) {
+        QVVariable* variable = frame.locals[index];
+        if (variable == nullptr) continue;
+        if (m_locals[index].value != nullptr)
+            variable->SetValue(m_locals[index].value);
+        else
+            variable->MakeLiteral();
+    }
+}
+
+uint32_t QVScriptHandler::RunStatements(QVExecContext& context)
+{
+    for (QVStatement* statement = m_statements; statement != nullptr;
+         statement = statement->GetNext()) {
+        context.SetPosition(statement->GetLine(), statement->GetColumn());
+        statement->Exec(context);
+        QVExecStatus status = context.GetStatus();
+        switch (status) {
+        case kQVExecStatusNormal:
+            if (QVExitToTopFlag) return kQVExecStatusNormal;
+            continue;
+        case kQVExecStatusError:
+        case kQVExecStatusNextRepeat:
+        case kQVExecStatusExitRepeat:
+            QVExecutionErrors().Add(
+                kErrorStatementFailed, statement->GetLine(), statement->GetColumn(), m_name);
+            return QVExitToTopFlag ? kQVExecStatusNormal : kQVExecStatusError;
+        case kQVExecStatusExitHandler:
+        case kQVExecStatusExitSwitch:
+        case kQVExecStatusReturn:
+            return kQVExecStatusNormal;
+        default:
+            return static_cast<uint32_t>(status);
+        }
+    }
+    return kQVExecStatusNormal;
+}
+
+uint32_t QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments)
+{
+    uint16_t argument_count = 0;
+    for (QVParameter* argument = arguments; argument != nullptr; argument = argument->GetNext())
+        argument_count++;
+
+    // The interrupted execution's frame and counts come back at the end.
+    uint16_t saved_arguments = m_argumentCount;
+    Frame* saved_frame = m_frame;
+    size_t declared_locals = m_locals.size();
+    m_argumentCount = argument_count;
+    Frame* frame = AcquireFrame();
+    if (frame == nullptr || !BindArguments(context, arguments, *frame)) {
+        if (frame != nullptr) ReleaseFrame(frame, declared_locals);
+        m_argumentCount = saved_arguments;
+        QVExecutionErrors().Add(
+            kErrorBinding, static_cast<uint16_t>(m_firstLine - 1), 1, m_name);
+        context.SetStatus(kQVExecStatusError);
+        return kQVExecStatusError;
+    }
+    MakeLocals(*frame);
+    m_frame = frame;
+
+    m_executionDepth++;
+    context.ClearResult();
+    uint32_t result = RunStatements(context);
+    m_executionDepth--;
+
+    m_frame = saved_frame;
+    ReleaseFrame(frame, declared_locals);
+    while (m_locals.size() > declared_locals) {
+        QVValueRelease(m_locals.back().name);
+        QVValueRelease(m_locals.back().value);
+        m_locals.pop_back();
+    }
+    m_argumentCount = saved_arguments;
+
+    if (result == kQVExecStatusPass) QVExecPassedMessageFlag = 1;
+    return result;
 }

@@ -1,10 +1,9 @@
 // A handler: one named block of an object's script with its parameters,
-// locals and constants.
-//
-// FIXME: only what the parser asks of a handler is here: the name, the
-// kind, local variables declared at parse time and constants, and the
-// lookups through which the parser finds them. Parameters, globals, the
-// handler's own parse and its execution come with the handlers.
+// locals, globals and constants. It parses itself from the script text and
+// runs itself for one call: it binds the arguments to parameter slots,
+// creates fresh locals, runs its statements and maps the final status for
+// the caller. Each execution saves and restores the variables of the one it
+// interrupts, so handlers may recurse.
 #pragma once
 
 #include "QVKeywordEntry.h"
@@ -14,6 +13,11 @@
 #include "QVBase.h"
 
 #include <stdint.h>
+
+#include <vector>
+
+// Set when a handler ends by passing its message; the message path reads it.
+extern uint8_t QVExecPassedMessageFlag;
 
 class QVScriptHandler {
 public:
@@ -33,14 +37,23 @@ public:
 
     Kind GetKind() const { return m_kind; }
     bool IsPrivate() const { return m_isPrivate; }
+    bool IsPropertyHandler() const { return m_isPropertyHandler; }
     QVNameRef GetName() const { return m_name; }
     // Takes a new reference to the name.
     void SetName(QVNameRef name);
     QVScriptHandlerList* GetHandlerList() const { return m_handlerList; }
     void SetHandlerList(QVScriptHandlerList* handler_list) { m_handlerList = handler_list; }
+    uint16_t GetFirstLine() const { return m_firstLine; }
+    uint16_t GetLastLine() const { return m_lastLine; }
 
-    // The handler's locals, then the script's variables: Normal with a new
-    // reference, else NotFound.
+    // The point has just read the handler word. Normal, or Error after
+    // recording the parse error.
+    QVParseResult Parse(QVScriptPoint& point, bool is_property_handler);
+    // Runs the handler with the argument chain: 0 error, 1 done, 6 exit to
+    // top, 8 or 9 passed, 10 or 11 when a call inside ended so.
+    uint32_t Exec(QVExecContext& context, QVParameter* arguments);
+
+    // Parse-time lookups: Normal with a new reference, else NotFound.
     QVParseResult FindVariable(QVNameRef name, QVVarRef*& r_reference);
     // Declares a local with an initial value (none: the variable starts out
     // holding its own name) and gives a reference to it.
@@ -48,17 +61,85 @@ public:
     // A literal of the handler's constant of that name, else of the script's.
     QVParseResult FindConstant(QVNameRef name, QVExpression*& r_node);
     bool AddConstant(QVNameRef name, QVValueRef value);
+    bool AddGlobal(QVNameRef name);
+    // The current token names a parameter; "@" before it passes by reference.
+    // Error 493 for a name the handler already has.
+    QVParseResult AddParameter(QVScriptPoint& point);
 
-    uint16_t GetLocalCount() const { return m_locals.GetCount(); }
-    QVNameRef GetLocalName(uint16_t index) const { return m_locals.GetName(index); }
+    // Run-time access.
+    QVVariable* GetLocalVariable(uint16_t index) const;
+    QVContainer* GetParameterContainer(uint16_t index) const;
+    uint16_t GetArgumentCount() const { return m_argumentCount; }
+    // "param": the handler's name for 0, the slot's value, or empty (all
+    // borrowed).
+    QVValueRef GetParameter(QVExecContext& context, uint32_t index) const;
+    QVVarRef* GetItVariable() const { return m_itVariable; }
+
+    uint16_t GetLocalCount() const { return static_cast<uint16_t>(m_locals.size()); }
+    QVNameRef GetLocalName(uint16_t index) const { return m_locals[index].name; }
     // The initial value of a local (borrowed), or null when it has none.
-    QVValueRef GetLocalInitialValue(uint16_t index) const { return m_locals.GetValue(index); }
+    QVValueRef GetLocalInitialValue(uint16_t index) const { return m_locals[index].value; }
+    uint16_t GetParameterCount() const { return static_cast<uint16_t>(m_parameters.size()); }
+    QVNameRef GetParameterName(uint16_t index) const { return m_parameters[index].name; }
+    bool IsReferenceParameter(uint16_t index) const { return m_parameters[index].byReference; }
+    uint16_t GetGlobalCount() const { return static_cast<uint16_t>(m_globals.size()); }
+    QVVariable* GetGlobal(uint16_t index) const { return m_globals[index]; }
+    QVStatement* GetStatements() const { return m_statements; }
+
+    // Comma-separated names: parameters, locals, and globals (the handler's,
+    // then the script's that the handler does not declare).
+    bool ListParameterNames(QVStringRef& r_list) const;
+    bool ListLocalNames(QVStringRef& r_list) const;
+    bool ListGlobalNames(QVStringRef& r_list) const;
 
 private:
+    struct Declaration {
+        QVNameRef name;
+        QVValueRef value;
+    };
+    struct Parameter {
+        QVNameRef name;
+        bool byReference;
+    };
+    // The variables of one execution. Frames are kept for reuse once their
+    // execution ends, so that a call allocates nothing once the handler has
+    // run at its deepest recursion: the slot variables keep their parameter
+    // names and the locals their declarations.
+    struct Frame {
+        // Parameter slots: the frame's own containers, or the caller's for
+        // arguments passed by reference.
+        std::vector<QVContainer*> slots;
+        std::vector<QVContainer*> ownContainers;
+        std::vector<QVVariable*> ownVariables;
+        std::vector<QVVariable*> locals;
+    };
+
+    QVParseResult ParseStatements(QVScriptPoint& point);
+    Frame* AcquireFrame();
+    void ReleaseFrame(Frame* frame, size_t declared_locals);
+    static void DeleteFrame(Frame* frame);
+    bool BindArguments(QVExecContext& context, QVParameter* arguments, Frame& frame);
+    void MakeLocals(Frame& frame);
+    uint32_t RunStatements(QVExecContext& context);
+
     QVScriptHandlerList* m_handlerList { nullptr };
-    QVNamedValueList m_locals;
+    QVStatement* m_statements { nullptr };
+    std::vector<QVVariable*> m_globals;
+    // The running execution's frame (null between executions), and the
+    // frames kept for reuse.
+    Frame* m_frame { nullptr };
+    std::vector<Frame*> m_sparedFrames;
+    std::vector<Declaration> m_locals;
+    std::vector<Parameter> m_parameters;
     QVNamedValueList m_constants;
+    uint16_t m_argumentCount { 0 };
+    int16_t m_executionDepth { 0 };
+    uint16_t m_firstLine { 0 };
+    uint16_t m_lastLine { 0 };
     QVNameRef m_name { nullptr };
+    bool m_isPropertyHandler { false };
+    bool m_hasKeyParameter { false };
     Kind m_kind;
     bool m_isPrivate;
+    QVVarRef* m_itVariable { nullptr };
 };

@@ -1,31 +1,275 @@
-// Handler lists, as far as the parser asks of them.
+// Handler lists: compiling a script text, the handler arrays and the
+// script-level lookups.
 
 #include "QVScriptHandlerList.h"
 
+#include "QVKeywordTables.h"
+#include "QVNodeFactories.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptHandler.h"
+#include "QVScriptPoint.h"
+#include "QVStatement.h"
 #include "QVVarRef.h"
+#include "QVVariable.h"
 
+#include "QVError.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <algorithm>
+#include <functional>
 #include <new>
 
-QVScriptHandlerList::~QVScriptHandlerList() = default;
+namespace {
 
-QVParseResult QVScriptHandlerList::FindVariable(QVNameRef name, QVVarRef*& r_reference)
+// Parse errors of the compiler.
+enum : uint32_t {
+    kErrorLineStart = 163,
+    kErrorLineEnd = 164,
+    kErrorHandler = 165,
+    kErrorDeclaration = 172,
+};
+
+// Entry types of the handler and declaration table.
+enum : uint32_t {
+    kHandlerWord = 3,
+    kDeclarationWord = 29,
+};
+
+constexpr uint32_t kPrivateId = 7;
+
+// Handlers sort by the identity of their names' caseless keys: every name of
+// one caseless class has the same key object, so one fixed order on the key
+// pointers serves both the sort and the search.
+uintptr_t KeyOf(QVNameRef name)
 {
-    int32_t index = m_variables.Find(name);
-    if (index == QVNamedValueList::kNotFound) return kQVParseNotFound;
-    auto slot = static_cast<uint16_t>(index);
-    auto* reference = new (std::nothrow) QVVarRef(slot, m_variables.GetName(slot));
+    return reinterpret_cast<uintptr_t>(QVNameGetCaselessSearchKey(name));
+}
+
+bool IsValidKind(uint32_t kind) { return kind >= 1 && kind <= QVScriptHandlerList::kKindCount; }
+
+} // namespace
+
+QVScriptHandlerList::~QVScriptHandlerList() { Clear(); }
+
+void QVScriptHandlerList::Clear()
+{
+    for (auto& handlers : m_handlers) {
+        for (QVScriptHandler* handler : handlers)
+            delete handler;
+        handlers.clear();
+    }
+    for (QVVariable* variable : m_scriptLocals)
+        delete variable;
+    m_scriptLocals.clear();
+    for (QVValueRef value : m_scriptLocalInitialValues)
+        QVValueRelease(value);
+    m_scriptLocalInitialValues.clear();
+    m_globals.clear();
+    m_constants.~QVNamedValueList();
+    new (&m_constants) QVNamedValueList;
+}
+
+void QVScriptHandlerList::Sort()
+{
+    for (auto& handlers : m_handlers)
+        std::stable_sort(handlers.begin(), handlers.end(),
+            [](QVScriptHandler* a, QVScriptHandler* b) {
+                return KeyOf(a->GetName()) < KeyOf(b->GetName());
+            });
+}
+
+uint32_t QVScriptHandlerList::FindHandler(
+    uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const
+{
+    if (!IsValidKind(kind)) return 11;
+    const auto& handlers = m_handlers[kind - 1];
+    uintptr_t key = KeyOf(name);
+    size_t low = 0;
+    size_t high = handlers.size();
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        uintptr_t other = KeyOf(handlers[middle]->GetName());
+        if (other == key) {
+            r_handler = handlers[middle];
+            return 1;
+        }
+        if (other < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    r_handler = nullptr;
+    return 11;
+}
+
+bool QVScriptHandlerList::HasHandler(uint32_t kind, QVNameRef name) const
+{
+    if (!IsValidKind(kind)) return false;
+    for (QVScriptHandler* handler : m_handlers[kind - 1])
+        if (QVNameIsEqualToCaseless(handler->GetName(), name)) return true;
+    return false;
+}
+
+bool QVScriptHandlerList::AddHandler(uint32_t kind, QVScriptHandler* handler)
+{
+    if (!IsValidKind(kind)) return false;
+    m_handlers[kind - 1].push_back(handler);
+    handler->SetHandlerList(this);
+    Sort();
+    return true;
+}
+
+uint32_t QVScriptHandlerList::GetHandlerCount(uint32_t kind) const
+{
+    return IsValidKind(kind) ? static_cast<uint32_t>(m_handlers[kind - 1].size()) : 0;
+}
+
+QVScriptHandler* QVScriptHandlerList::GetHandler(uint32_t kind, uint32_t index) const
+{
+    if (!IsValidKind(kind) || index >= m_handlers[kind - 1].size()) return nullptr;
+    return m_handlers[kind - 1][index];
+}
+
+QVNameRef QVScriptHandlerList::GetVariableName(uint16_t index) const
+{
+    return m_scriptLocals[index]->GetName();
+}
+
+// Compiling.
+
+QVParseResult QVScriptHandlerList::ParseHandler(QVScriptPoint& point, uint32_t id, bool is_private)
+{
+    if (id == kPrivateId) {
+        QVTokenType type;
+        const QVKeywordEntry* entry = nullptr;
+        if (point.NextToken(type) != kQVParseNormal
+            || point.LookupKeyword(kQVKeywordTableHandler, entry) != kQVParseNormal
+            || entry->type != kHandlerWord || (entry->id != 1 && entry->id != 2)) {
+            QVParseErrors().AddAtPoint(kErrorHandler, point);
+            return kQVParseError;
+        }
+        return ParseHandler(point, entry->id, true);
+    }
+    auto kind = static_cast<QVScriptHandler::Kind>(id);
+    auto* handler = new (std::nothrow) QVScriptHandler(kind, is_private);
+    if (handler == nullptr) {
+        QVParseErrors().AddAtPoint(kErrorHandler, point);
+        return kQVParseError;
+    }
+    bool is_property = kind == QVScriptHandler::kGetProp || kind == QVScriptHandler::kSetProp;
+    if (handler->Parse(point, is_property) != kQVParseNormal) {
+        delete handler;
+        QVParseErrors().AddAtPoint(kErrorHandler, point);
+        return kQVParseError;
+    }
+    if (HasHandler(id, handler->GetName())) {
+        // The first definition of a name stays.
+        delete handler;
+        return kQVParseNormal;
+    }
+    handler->SetHandlerList(this);
+    m_handlers[id - 1].push_back(handler);
+    return kQVParseNormal;
+}
+
+bool QVScriptHandlerList::Parse(QVObject* object, QVStringRef text)
+{
+    if (QVParseErrors().GetCount() != 0) QVParseErrors().Clear();
+    QVScriptPoint point(object, this, text);
+    Clear();
+    m_object = object;
+
+    for (;;) {
+        QVTokenType type;
+        QVParseResult result = point.NextToken(type);
+        if (result == kQVParseError) {
+            QVParseErrors().AddAtPoint(kErrorLineStart, point);
+            return false;
+        }
+        if (result == kQVParseEndOfScript) break;
+        const QVKeywordEntry* entry = nullptr;
+        if (result == kQVParseNormal
+            && point.LookupKeyword(kQVKeywordTableHandler, entry) == kQVParseNormal) {
+            if (entry->type == kHandlerWord) {
+                if (ParseHandler(point, entry->id, false) != kQVParseNormal) return false;
+                continue;
+            }
+            QVStatement* declaration = QVStatementCreate(entry->id);
+            bool parsed = declaration != nullptr && declaration->Parse(point) == kQVParseNormal;
+            delete declaration;
+            if (!parsed) {
+                QVParseErrors().AddAtPoint(kErrorDeclaration, point);
+                return false;
+            }
+            continue;
+        }
+        // Anything else at script level is skipped to the end of its line.
+        QVParseResult next = point.NextLine();
+        if (next == kQVParseEndOfScript) break;
+        if (next != kQVParseNormal) {
+            QVParseErrors().AddAtPoint(kErrorLineEnd, point);
+            return false;
+        }
+    }
+    Sort();
+    return true;
+}
+
+// Script-level names.
+
+QVParseResult QVScriptHandlerList::FindVariable(
+    QVNameRef name, bool handler_only, QVVarRef*& r_reference)
+{
+    QVVarRef* reference = nullptr;
+    for (size_t index = 0; index < m_scriptLocals.size() && reference == nullptr; index++) {
+        QVVariable* variable = m_scriptLocals[index];
+        if (handler_only && variable->IsLiteral()) continue;
+        if (QVNameIsEqualToCaseless(variable->GetName(), name))
+            reference = new (std::nothrow)
+                QVVarRef(variable, static_cast<uint16_t>(index), variable->GetName());
+    }
+    for (size_t index = 0; index < m_globals.size() && reference == nullptr; index++)
+        if (QVNameIsEqualToCaseless(m_globals[index]->GetName(), name))
+            reference = m_globals[index]->CreateVarRef();
+    if (reference == nullptr) {
+        QVVariable* engine_variable = nullptr;
+        if (QVNameIsEqualToCaseless(name, QVNAME("msg")))
+            engine_variable = QVExecMessageBoxVariable();
+        else if (QVNameIsEqualToCaseless(name, QVNAME("each")))
+            engine_variable = QVExecEachVariable();
+        else {
+            QVStringRef text = QVNameGetString(name);
+            if (QVStringGetLength(text) > 1 && QVStringGetCharAtIndex(text, 0) == '$')
+                engine_variable = QVGlobalVariableFind(name);
+        }
+        if (engine_variable != nullptr) reference = engine_variable->CreateVarRef();
+    }
     if (reference == nullptr) return kQVParseNotFound;
     r_reference = reference;
     return kQVParseNormal;
 }
 
-QVParseResult QVScriptHandlerList::AddVariable(
-    QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference)
+QVParseResult QVScriptHandlerList::AddScriptLocal(
+    QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference, bool immediate)
 {
-    int32_t index = m_variables.Add(name, initial_value);
-    if (index == QVNamedValueList::kNotFound) return kQVParseNotFound;
-    auto* reference = new (std::nothrow) QVVarRef(static_cast<uint16_t>(index), name);
-    if (reference == nullptr) return kQVParseNotFound;
+    QVVariable* variable = QVVariable::Create(name);
+    if (variable == nullptr) return kQVParseNotFound;
+    auto index = static_cast<uint16_t>(m_scriptLocals.size());
+    auto* reference = new (std::nothrow) QVVarRef(variable, index, name);
+    if (reference == nullptr) {
+        delete variable;
+        return kQVParseNotFound;
+    }
+    (void)immediate; // variables kept across a recompile come with "preservevariables"
+    if (initial_value != nullptr)
+        variable->SetValue(initial_value);
+    else
+        variable->MakeLiteral();
+    m_scriptLocals.push_back(variable);
+    m_scriptLocalInitialValues.push_back(
+        initial_value != nullptr ? QVValueRetain(initial_value) : nullptr);
     r_reference = reference;
     return kQVParseNormal;
 }
@@ -38,4 +282,41 @@ QVParseResult QVScriptHandlerList::FindConstant(QVNameRef name, QVExpression*& r
 bool QVScriptHandlerList::AddConstant(QVNameRef name, QVValueRef value)
 {
     return m_constants.Add(name, value) != QVNamedValueList::kNotFound;
+}
+
+bool QVScriptHandlerList::AddGlobal(QVNameRef name)
+{
+    for (QVVariable* global : m_globals)
+        if (QVNameIsEqualToCaseless(global->GetName(), name)) return true;
+    QVVariable* global = QVGlobalVariableFind(name);
+    if (global == nullptr) return false;
+    m_globals.push_back(global);
+    return true;
+}
+
+bool QVScriptHandlerList::ListHandlers(bool include_private, QVStringRef& r_lines) const
+{
+    static constexpr const char* kKindLetters[kKindCount] = { "M", "F", "G", "S", "B", "A" };
+    QVStringRef lines = nullptr;
+    if (!QVStringCreateMutable(0, &lines)) return false;
+    bool first = true;
+    for (uint32_t kind = 0; kind < kKindCount; kind++) {
+        for (QVScriptHandler* handler : m_handlers[kind]) {
+            if (handler->IsPrivate() && !include_private) continue;
+            QVStringRef line = nullptr;
+            if (!QVStringFormat(&line, "%s%s %@ %d %d", handler->IsPrivate() ? "P" : "",
+                    kKindLetters[kind], handler->GetName(), handler->GetFirstLine(),
+                    handler->GetLastLine())
+                || (!first && !QVStringAppend(lines, kQVLineEndString))
+                || !QVStringAppend(lines, line)) {
+                QVValueRelease(line);
+                QVValueRelease(lines);
+                return false;
+            }
+            QVValueRelease(line);
+            first = false;
+        }
+    }
+    r_lines = lines;
+    return true;
 }

@@ -1,9 +1,7 @@
-// The compiled script of one object: its handlers and script-level
-// variables and constants.
-//
-// FIXME: only what the parser asks of a script is here: script-local
-// variables and constants and their lookups. The handlers themselves, the
-// compiler and the globals come with the handler lists.
+// The compiled script of one object: its handlers in six arrays by kind, and
+// the script-level declarations (script locals, globals and constants). The
+// compiler reads a whole script text into it; the message path asks it for
+// the handler of a message by kind and name.
 #pragma once
 
 #include "QVKeywordEntry.h"
@@ -14,25 +12,73 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 class QVScriptHandlerList {
 public:
+    static constexpr uint32_t kKindCount = 6;
+
     QVScriptHandlerList() = default;
     QVScriptHandlerList(const QVScriptHandlerList&) = delete;
     QVScriptHandlerList& operator=(const QVScriptHandlerList&) = delete;
     ~QVScriptHandlerList();
 
-    // The script's variables: Normal with a new reference, else NotFound.
-    QVParseResult FindVariable(QVNameRef name, QVVarRef*& r_reference);
-    // Declares a script-local variable with immediate effect.
-    QVParseResult AddVariable(QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference);
-    // A literal of the script's constant of that name.
+    // Deletes the handlers and the script locals, releases the constants and
+    // forgets the globals (which live on).
+    void Clear();
+
+    // Compiles the whole script text. True when every handler and
+    // declaration parsed; otherwise the list holds what was read so far.
+    bool Parse(QVObject* object, QVStringRef text);
+    QVObject* GetObject() const { return m_object; }
+
+    // Normal with the handler, or HandlerNotFound (status 11) and none.
+    uint32_t FindHandler(uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const;
+    bool HasHandler(uint32_t kind, QVNameRef name) const;
+    // Appends and sorts the kind's array again; the list owns the handler.
+    bool AddHandler(uint32_t kind, QVScriptHandler* handler);
+    uint32_t GetHandlerCount(uint32_t kind) const;
+    QVScriptHandler* GetHandler(uint32_t kind, uint32_t index) const;
+
+    // Script-level lookups: Normal with a new reference, else NotFound. With
+    // the handler-only flag a script local that still holds its own name is
+    // passed over.
+    QVParseResult FindVariable(QVNameRef name, bool handler_only, QVVarRef*& r_reference);
+    QVParseResult FindVariable(QVNameRef name, QVVarRef*& r_reference)
+    {
+        return FindVariable(name, false, r_reference);
+    }
+    // Declares a script local; when immediate it gets its value now.
+    QVParseResult AddScriptLocal(QVNameRef name, QVValueRef initial_value,
+        QVVarRef*& r_reference, bool immediate);
+    // The parser's form: a script local with immediate effect.
+    QVParseResult AddVariable(QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference)
+    {
+        return AddScriptLocal(name, initial_value, r_reference, true);
+    }
     QVParseResult FindConstant(QVNameRef name, QVExpression*& r_node);
     bool AddConstant(QVNameRef name, QVValueRef value);
+    bool AddGlobal(QVNameRef name);
+    uint16_t GetGlobalCount() const { return static_cast<uint16_t>(m_globals.size()); }
+    QVVariable* GetGlobal(uint16_t index) const { return m_globals[index]; }
 
-    uint16_t GetVariableCount() const { return m_variables.GetCount(); }
-    QVNameRef GetVariableName(uint16_t index) const { return m_variables.GetName(index); }
+    uint16_t GetVariableCount() const { return static_cast<uint16_t>(m_scriptLocals.size()); }
+    QVNameRef GetVariableName(uint16_t index) const;
+    QVVariable* GetScriptLocal(uint16_t index) const { return m_scriptLocals[index]; }
+
+    // One line per handler, "%s%s %@ %d %d": "P" for a private handler, the
+    // kind's letter, the name, the first and last lines. Kinds in the order
+    // command, function, getprop, setprop, before, after.
+    bool ListHandlers(bool include_private, QVStringRef& r_lines) const;
 
 private:
-    QVNamedValueList m_variables;
+    QVParseResult ParseHandler(QVScriptPoint& point, uint32_t id, bool is_private);
+    void Sort();
+
+    std::vector<QVScriptHandler*> m_handlers[kKindCount];
+    QVObject* m_object { nullptr };
+    std::vector<QVVariable*> m_scriptLocals;
+    std::vector<QVVariable*> m_globals;
     QVNamedValueList m_constants;
+    std::vector<QVValueRef> m_scriptLocalInitialValues;
 };

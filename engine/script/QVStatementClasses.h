@@ -131,7 +131,21 @@ QV_PENDING_STATEMENT(QVReplyStatement, "reply")
 QV_PENDING_STATEMENT(QVRequestStatement, "request")
 QV_PENDING_STATEMENT(QVResetStatement, "reset")
 QV_PENDING_STATEMENT(QVResolveStatement, "resolve")
-QV_PENDING_STATEMENT(QVReturnStatement, "return")
+// "return" [value] ["for" ("value" | "error")]: the value becomes "the
+// result" with its kind, and the status becomes return.
+class QVReturnStatement final : public QVStatement {
+public:
+    enum Mode : uint8_t { kPlain = 0, kForValue = 1, kForError = 2 };
+
+    ~QVReturnStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVExpression* m_value { nullptr };
+    Mode m_mode { kPlain };
+};
 QV_PENDING_STATEMENT(QVRevertStatement, "revert")
 QV_PENDING_STATEMENT(QVRotateStatement, "rotate")
 QV_PENDING_STATEMENT(QVSaveStatement, "save")

@@ -2,25 +2,41 @@
 
 #include "QVVarRef.h"
 
+#include "QVContainer.h"
+#include "QVExecContext.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptHandler.h"
+#include "QVVariable.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
 
+#include "QVArray.h"
 #include "QVError.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVValue.h"
 
-QVVarRef::QVVarRef(QVScriptHandler* handler, uint16_t index, QVNameRef name)
+#include <new>
+
+QVVarRef::QVVarRef(QVScriptHandler* handler, uint16_t index, QVNameRef name, bool is_parameter)
     : m_handler(handler)
     , m_index(index)
+    , m_isParameter(is_parameter)
     , m_name(QVValueRetain(name))
 {
 }
 
-QVVarRef::QVVarRef(uint16_t index, QVNameRef name)
-    : m_index(index)
+QVVarRef::QVVarRef(QVVariable* variable, uint16_t index, QVNameRef name)
+    : m_variable(variable)
+    , m_index(index)
     , m_behaviourLocal(true)
+    , m_name(QVValueRetain(name))
+{
+}
+
+QVVarRef::QVVarRef(QVVariable* variable, QVNameRef name)
+    : m_variable(variable)
+    , m_plain(!variable->IsMessageBox() && !variable->IsEnvironment())
     , m_name(QVValueRetain(name))
 {
 }
@@ -101,4 +117,145 @@ void QVVarRef::Dump(std::string& r_out) const
         r_out += "]";
     }
     r_out += ")";
+}
+
+// Running.
+
+namespace {
+
+constexpr uint32_t kBadKeyError = 620;
+
+// Appends the key path one key expression stands for: a sequence array gives
+// its elements in order, anything else its name form.
+bool AppendKeys(QVExecContext& context, QVExpression* key, QVContainer& container)
+{
+    QVValueRef value = nullptr;
+    if (!context.EvalExprAsValue(key, kBadKeyError, value)) return false;
+    QVArrayRef array = nullptr;
+    bool added = true;
+    if (context.ConvertToArray(value, false, array) && !QVArrayIsEmpty(array)) {
+        uint32_t count = QVArrayGetCount(array);
+        for (uint32_t index = 1; added && index <= count; index++) {
+            QVValueRef element = nullptr;
+            QVNameRef name = nullptr;
+            added = QVArrayFetchValueAtIndex(array, index, &element)
+                && context.ConvertToName(element, name);
+            if (added) container.AddKey(name);
+            QVValueRelease(name);
+        }
+    } else {
+        QVNameRef name = nullptr;
+        added = context.ConvertToName(value, name);
+        if (added) container.AddKey(name);
+        QVValueRelease(name);
+    }
+    QVValueRelease(array);
+    QVValueRelease(value);
+    if (!added) {
+        QVErrorReset();
+        context.Throw(kBadKeyError);
+    }
+    return added;
+}
+
+} // namespace
+
+QVVariable* QVVarRef::ResolveVariable(QVExecContext& context) const
+{
+    (void)context; // behaviours' own copies of script locals come with parent scripts
+    if (m_variable != nullptr) return m_variable;
+    if (m_isParameter) {
+        QVContainer* slot = m_handler->GetParameterContainer(m_index);
+        return slot != nullptr ? slot->GetVariable() : nullptr;
+    }
+    return m_handler->GetLocalVariable(m_index);
+}
+
+bool QVVarRef::EvalContainer(QVExecContext& context, QVContainer*& r_container)
+{
+    auto* container = new (std::nothrow) QVContainer;
+    if (container == nullptr) {
+        context.Throw(kBadKeyError);
+        return false;
+    }
+    if (m_isParameter) {
+        QVContainer* slot = m_handler->GetParameterContainer(m_index);
+        if (slot != nullptr) container->CopyFrom(*slot);
+    } else {
+        container->Bind(ResolveVariable(context));
+    }
+    if (container->GetVariable() == nullptr) {
+        delete container;
+        context.SetStatus(kQVExecStatusError);
+        return false;
+    }
+    for (uint32_t index = 0; index < m_keyCount; index++) {
+        if (!AppendKeys(context, GetKey(index), *container)) {
+            delete container;
+            return false;
+        }
+    }
+    r_container = container;
+    return true;
+}
+
+void QVVarRef::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    if (m_keyCount == 0 && !m_isParameter) {
+        QVVariable* variable = ResolveVariable(context);
+        if (variable == nullptr) {
+            context.SetStatus(kQVExecStatusError);
+            return;
+        }
+        QVExecValueCopy(variable->GetExecValue(), r_value);
+        return;
+    }
+    if (m_keyCount == 0) {
+        QVContainer* slot = m_handler->GetParameterContainer(m_index);
+        if (slot == nullptr) {
+            context.SetStatus(kQVExecStatusError);
+            return;
+        }
+        slot->EvalExecValue(context, r_value);
+        return;
+    }
+    QVContainer* container = nullptr;
+    if (!EvalContainer(context, container)) return;
+    container->EvalExecValue(context, r_value);
+    delete container;
+}
+
+bool QVVarRef::SetExecValue(QVExecContext& context, QVExecValue& x_value, uint32_t mode)
+{
+    auto write_mode = static_cast<QVVariableMode>(mode);
+    if (m_keyCount == 0 && !m_isParameter) {
+        QVVariable* variable = ResolveVariable(context);
+        if (variable == nullptr) {
+            QVExecValueRelease(x_value);
+            return false;
+        }
+        return variable->SetExecValue(context, x_value, nullptr, 0, write_mode);
+    }
+    QVContainer* container = nullptr;
+    if (!EvalContainer(context, container)) {
+        QVExecValueRelease(x_value);
+        return false;
+    }
+    bool done = container->SetExecValue(context, x_value, write_mode);
+    delete container;
+    return done;
+}
+
+bool QVVarRef::Remove(QVExecContext& context)
+{
+    QVContainer* container = nullptr;
+    if (!EvalContainer(context, container)) return false;
+    bool done = container->Remove(context);
+    delete container;
+    return done;
+}
+
+void QVVarRef::ClearLiteral(QVExecContext& context)
+{
+    if (QVVariable* variable = ResolveVariable(context)) variable->ClearLiteral();
 }

@@ -11,18 +11,32 @@ public:
     // At most this many keys follow one name.
     static constexpr uint32_t kMaximumKeys = 255;
 
-    // A local of the handler, at its index.
-    QVVarRef(QVScriptHandler* handler, uint16_t index, QVNameRef name);
+    // A local of the handler at its index, or with the parameter flag the
+    // handler's parameter slot at the index (itself a container).
+    QVVarRef(QVScriptHandler* handler, uint16_t index, QVNameRef name, bool is_parameter = false);
     // A script-local variable of the handler list, at its index.
-    QVVarRef(uint16_t index, QVNameRef name);
+    QVVarRef(QVVariable* variable, uint16_t index, QVNameRef name);
+    // A given variable: a global or one of the engine's own.
+    QVVarRef(QVVariable* variable, QVNameRef name);
     ~QVVarRef() override;
 
     // "[" expression "]" ...: the keys after the name; errors 442 and 443.
     QVParseResult ParseKeys(QVScriptPoint& point);
 
-    // FIXME: reading and writing the variable come with the variables; Eval
-    // is the base's, which records the not-implemented execution error.
+    // The variable's value, or the element at the keys (code 1, or the empty
+    // string when absent).
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
+    // A new container: the variable and the key path; error 620 for a key
+    // that has no name form.
+    bool EvalContainer(QVExecContext& context, QVContainer*& r_container) override;
     QVVarRef* GetVariableRef() override { return this; }
+
+    // Writes through the container with the mode, consuming the value.
+    bool SetExecValue(QVExecContext& context, QVExecValue& x_value, uint32_t mode);
+    bool Remove(QVExecContext& context);
+    void ClearLiteral(QVExecContext& context);
+    // The variable itself (for a parameter slot, the slot's variable).
+    QVVariable* ResolveVariable(QVExecContext& context) const;
     void Dump(std::string& r_out) const override;
 
     QVScriptHandler* GetHandler() const { return m_handler; }

@@ -15,7 +15,8 @@ public:
     }
     explicit ScopedMemoryStream(const std::vector<uint8_t>& bytes)
         : m_bytes(bytes)
-        , m_stream(QVByteStreamCreateMemoryFixed(m_bytes.data(), static_cast<uint32_t>(m_bytes.size())))
+        , m_stream(
+              QVByteStreamCreateMemoryFixed(m_bytes.data(), static_cast<uint32_t>(m_bytes.size())))
     {
     }
     ~ScopedMemoryStream() { QVByteStreamClose(&m_stream); }
@@ -48,13 +49,11 @@ private:
 inline bool ValuesAreDeepEqual(QVValueRef left, QVValueRef right)
 {
     QVValueTypeCode code = QVValueGetTypeCode(left);
-    if (code != QVValueGetTypeCode(right))
-        return false;
+    if (code != QVValueGetTypeCode(right)) return false;
     if (code == kQVValueTypeCodeArray) {
         auto a = static_cast<QVArrayRef>(left);
         auto b = static_cast<QVArrayRef>(right);
-        if (QVArrayGetCount(a) != QVArrayGetCount(b))
-            return false;
+        if (QVArrayGetCount(a) != QVArrayGetCount(b)) return false;
         uintptr_t iterator = 0;
         QVNameRef key;
         QVValueRef value;
@@ -69,11 +68,10 @@ inline bool ValuesAreDeepEqual(QVValueRef left, QVValueRef right)
     if (code == kQVValueTypeCodeProperList) {
         auto a = static_cast<QVProperListRef>(left);
         auto b = static_cast<QVProperListRef>(right);
-        if (QVProperListGetLength(a) != QVProperListGetLength(b))
-            return false;
+        if (QVProperListGetLength(a) != QVProperListGetLength(b)) return false;
         for (uint32_t index = 0; index < QVProperListGetLength(a); index++)
             if (!ValuesAreDeepEqual(QVProperListFetchElementAtIndex(a, index),
-                                    QVProperListFetchElementAtIndex(b, index)))
+                    QVProperListFetchElementAtIndex(b, index)))
                 return false;
         return true;
     }

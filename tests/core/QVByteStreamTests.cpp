@@ -13,7 +13,7 @@
 
 TEST(QVByteStream, ShortReadIsExhaustedAndStatusesDiffer)
 {
-    ScopedMemoryStream stream(std::vector<uint8_t> {1, 2, 3, 4});
+    ScopedMemoryStream stream(std::vector<uint8_t> { 1, 2, 3, 4 });
     uint8_t buffer[10] = {};
     uint32_t read = 0;
     ASSERT_TRUE(stream.get()->Read(buffer, 10, read));
@@ -32,7 +32,7 @@ TEST(QVByteStream, ShortReadIsExhaustedAndStatusesDiffer)
 
 TEST(QVByteStream, AbortFlagFailsReads)
 {
-    ScopedMemoryStream stream(std::vector<uint8_t> {1, 2});
+    ScopedMemoryStream stream(std::vector<uint8_t> { 1, 2 });
     uint8_t buffer[2];
     uint32_t read = 0;
     QVIOAbortFlag = 1;
@@ -54,11 +54,18 @@ TEST(QVByteStream, SeekBounds)
         bool succeeds;
         int64_t position;
     } cases[] = {
-        {-1, 1, false, 0}, {1, -1, false, 0}, {0, -1, true, 100}, {-10, 0, true, 90},
-        {50, 1, true, 50}, {51, 0, false, 50}, {-50, 0, true, 0}, {100, 1, true, 100},
+        { -1, 1, false, 0 },
+        { 1, -1, false, 0 },
+        { 0, -1, true, 100 },
+        { -10, 0, true, 90 },
+        { 50, 1, true, 50 },
+        { 51, 0, false, 50 },
+        { -50, 0, true, 0 },
+        { 100, 1, true, 100 },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(stream.get()->Seek(c.offset, c.origin), c.succeeds) << c.offset << " " << c.origin;
+        EXPECT_EQ(stream.get()->Seek(c.offset, c.origin), c.succeeds)
+            << c.offset << " " << c.origin;
         EXPECT_EQ(QVByteStreamTell(stream), c.position);
     }
     EXPECT_TRUE(QVByteStreamIsAtEnd(stream));
@@ -66,7 +73,7 @@ TEST(QVByteStream, SeekBounds)
 
 TEST(QVByteStream, FixedBufferRefusesChanges)
 {
-    ScopedMemoryStream stream(std::vector<uint8_t> {1, 2, 3});
+    ScopedMemoryStream stream(std::vector<uint8_t> { 1, 2, 3 });
     EXPECT_EQ(QVByteStreamWriteBytes("x", 1, stream), kQVStreamStatusError);
     EXPECT_EQ(QVByteStreamTruncate(stream), kQVStreamStatusError);
     void* buffer = nullptr;
@@ -78,7 +85,7 @@ TEST(QVByteStream, GrowthInPagesAndTakeBuffer)
 {
     QVByteStream* stream = QVByteStreamCreateMemory();
     auto* memory = static_cast<QVMemoryByteStream*>(stream);
-    std::vector<uint8_t> block(4096, 0xAB);
+    std::vector<uint8_t> block(8192, 0xAB);
     // The next multiple of 4096 strictly above the end of the write.
     ASSERT_EQ(QVByteStreamWriteBytes(block.data(), 4096, stream), kQVStreamStatusNormal);
     EXPECT_EQ(memory->GetCapacity(), 8192u);
@@ -136,8 +143,7 @@ uint32_t SourceRead(void* context, void* buffer, uint32_t size, uint32_t* r_read
 {
     auto* source = static_cast<CallbackSource*>(context);
     size_t left = source->bytes.size() - source->position;
-    if (left == 0)
-        return 3;
+    if (left == 0) return 3;
     size_t taken = size < left ? size : left;
     memcpy(buffer, source->bytes.data() + source->position, taken);
     source->position += taken;
@@ -162,14 +168,14 @@ uint32_t SourceSeekRelative(void* context, int64_t offset)
     return 0;
 }
 
-const QVByteStreamCallbacks kSourceCallbacks = {SourceRead, SourceTell, SourceSeekAbsolute,
-                                                SourceSeekRelative};
+const QVByteStreamCallbacks kSourceCallbacks
+    = { SourceRead, SourceTell, SourceSeekAbsolute, SourceSeekRelative };
 
 } // namespace
 
 TEST(QVByteStream, CallbackStreamReadsAndSeeks)
 {
-    CallbackSource source {"hello", 0};
+    CallbackSource source { "hello", 0 };
     QVByteStream* stream = QVByteStreamCreateCallback(&kSourceCallbacks, &source);
     char buffer[8] = {};
     EXPECT_EQ(QVByteStreamRead(buffer, 2, stream), kQVStreamStatusNormal);
@@ -191,18 +197,19 @@ TEST(QVByteStream, DetectsByteOrderMarks)
         QVFileEncoding encoding;
         uint32_t mark_length;
     } cases[] = {
-        {{0xFF, 0xFE, 0, 0}, kQVFileEncodingUTF32LE, 4},
-        {{0, 0, 0xFE, 0xFF}, kQVFileEncodingUTF32BE, 4},
-        {{0xFF, 0xFE, 0x41, 0}, kQVFileEncodingUTF16LE, 2},
-        {{0xFE, 0xFF}, kQVFileEncodingUTF16BE, 2},
-        {{0xEF, 0xBB, 0xBF}, kQVFileEncodingUTF8, 3},
-        {{0xEF}, kQVFileEncodingNone, 0},
-        {{}, kQVFileEncodingNone, 0},
+        { { 0xFF, 0xFE, 0, 0 }, kQVFileEncodingUTF32LE, 4 },
+        { { 0, 0, 0xFE, 0xFF }, kQVFileEncodingUTF32BE, 4 },
+        { { 0xFF, 0xFE, 0x41, 0 }, kQVFileEncodingUTF16LE, 2 },
+        { { 0xFE, 0xFF }, kQVFileEncodingUTF16BE, 2 },
+        { { 0xEF, 0xBB, 0xBF }, kQVFileEncodingUTF8, 3 },
+        { { 0xEF }, kQVFileEncodingNone, 0 },
+        { {}, kQVFileEncodingNone, 0 },
     };
     for (const Case& c : cases) {
         uint32_t length = 99;
-        EXPECT_EQ(QVDetectByteOrderMark(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), length),
-                  c.encoding);
+        EXPECT_EQ(
+            QVDetectByteOrderMark(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), length),
+            c.encoding);
         EXPECT_EQ(length, c.mark_length);
         ScopedMemoryStream stream(c.bytes);
         stream.get()->Seek(0, -1);
@@ -222,24 +229,41 @@ TEST(QVByteStream, ReadLineLosesNoByte)
     std::vector<std::string> pieces;
     for (int guard = 0; guard < 10; guard++) {
         QVStreamStatus status = QVByteStreamReadLine(buffer, sizeof buffer, stream);
-        if (status == kQVStreamStatusError)
-            break;
+        if (status == kQVStreamStatusError) break;
         pieces.push_back(buffer);
-        if (status == kQVStreamStatusEnd && buffer[0] == '\0')
-            break;
+        if (status == kQVStreamStatusEnd && buffer[0] == '\0') break;
     }
     // A line longer than the buffer continues in the next read, byte for byte.
-    std::vector<std::string> expected = {"abcde", "fgh", "xy", "last", ""};
+    std::vector<std::string> expected = { "abcde", "fgh", "xy", "last", "" };
     EXPECT_EQ(pieces, expected);
 }
 
 TEST(QVByteStream, ReadRemainingData)
 {
-    ScopedMemoryStream stream(std::vector<uint8_t> {1, 2, 3, 4, 5});
+    ScopedMemoryStream stream(std::vector<uint8_t> { 1, 2, 3, 4, 5 });
     stream.get()->Seek(2, 1);
     QVDataRef data = nullptr;
     EXPECT_EQ(QVByteStreamReadRemainingData(stream, data), kQVStreamStatusNormal);
     ASSERT_EQ(QVDataGetLength(data), 3u);
     EXPECT_EQ(QVDataGetBytePtr(data)[0], 3);
     QVValueRelease(data);
+}
+
+#include "QVError.h"
+#include "QVFoundationTesting.h"
+
+TEST(QVByteStream, FailedGrowthKeepsTheOldBuffer)
+{
+    ScopedMemoryStream stream;
+    ASSERT_EQ(QVByteStreamWriteBytes("keep", 4, stream), kQVStreamStatusNormal);
+    std::vector<uint8_t> block(5000, 1);
+    QVMemoryTestFailAllocation(1);
+    EXPECT_EQ(QVByteStreamWriteBytes(block.data(), 5000, stream), kQVStreamStatusError);
+    EXPECT_TRUE(QVMemoryTestAllocationFailed());
+    QVMemoryTestFailAllocation(0);
+    QVErrorReset();
+    EXPECT_EQ(QVByteStreamGetSize(stream), 4);
+    std::vector<uint8_t> bytes = stream.Bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "keep");
+    EXPECT_EQ(QVByteStreamWriteBytes(block.data(), 5000, stream), kQVStreamStatusNormal);
 }

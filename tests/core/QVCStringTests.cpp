@@ -16,21 +16,24 @@ namespace {
 
 std::u16string Decode(const std::string& bytes)
 {
-    uint32_t size = QVUtilUtf8ToUtf16(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, 0);
+    uint32_t size
+        = QVUtilUtf8ToUtf16(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, 0);
     std::u16string units(size / 2, u'\0');
-    uint32_t written = QVUtilUtf8ToUtf16(bytes.data(), static_cast<uint32_t>(bytes.size()), units.data(),
-                                         size == 0 ? 0 : size);
+    uint32_t written = QVUtilUtf8ToUtf16(
+        bytes.data(), static_cast<uint32_t>(bytes.size()), units.data(), size == 0 ? 0 : size);
     EXPECT_EQ(written, size);
     return units;
 }
 
 std::string Encode(const std::u16string& units)
 {
-    uint32_t size = QVUtilUtf16ToUtf8(units.data(), static_cast<uint32_t>(units.size() * 2), nullptr, 0);
+    uint32_t size
+        = QVUtilUtf16ToUtf8(units.data(), static_cast<uint32_t>(units.size() * 2), nullptr, 0);
     std::string bytes(size, '\0');
     if (size != 0) {
-        EXPECT_EQ(QVUtilUtf16ToUtf8(units.data(), static_cast<uint32_t>(units.size() * 2), bytes.data(), size),
-                  size);
+        EXPECT_EQ(QVUtilUtf16ToUtf8(
+                      units.data(), static_cast<uint32_t>(units.size() * 2), bytes.data(), size),
+            size);
     }
     return bytes;
 }
@@ -150,20 +153,20 @@ TEST(QVCString, SplitJoinAndArguments)
     char** array = nullptr;
     uint32_t count = 0;
     ASSERT_TRUE(QVUtilCStringSplit(",,", ',', array, count));
-    EXPECT_EQ(Pieces(array, count), (std::vector<std::string> {"", "", ""}));
+    EXPECT_EQ(Pieces(array, count), (std::vector<std::string> { "", "", "" }));
     ASSERT_TRUE(QVUtilCStringSplit("a,", ',', array, count));
-    EXPECT_EQ(Pieces(array, count), (std::vector<std::string> {"a", ""}));
+    EXPECT_EQ(Pieces(array, count), (std::vector<std::string> { "a", "" }));
     ASSERT_TRUE(QVUtilCStringSplit("", ',', array, count));
-    EXPECT_EQ(Pieces(array, count), (std::vector<std::string> {""}));
+    EXPECT_EQ(Pieces(array, count), (std::vector<std::string> { "" }));
     ASSERT_TRUE(QVUtilCStringSplit(nullptr, ',', array, count));
     EXPECT_EQ(count, 0u);
 
     ASSERT_TRUE(QVUtilCStringSplitArguments("  a \"b c\" d", array, count));
-    EXPECT_EQ(Pieces(array, count), (std::vector<std::string> {"a", "\"b c\"", "d"}));
+    EXPECT_EQ(Pieces(array, count), (std::vector<std::string> { "a", "\"b c\"", "d" }));
     ASSERT_TRUE(QVUtilCStringSplitArguments("x \"open", array, count));
-    EXPECT_EQ(Pieces(array, count), (std::vector<std::string> {"x", "\"open"}));
+    EXPECT_EQ(Pieces(array, count), (std::vector<std::string> { "x", "\"open" }));
 
-    char* parts[] = {const_cast<char*>("a"), nullptr, const_cast<char*>("c")};
+    char* parts[] = { const_cast<char*>("a"), nullptr, const_cast<char*>("c") };
     char* joined = nullptr;
     ASSERT_TRUE(QVUtilCStringJoin(parts, 3, ';', joined));
     EXPECT_STREQ(joined, "a;;c");
@@ -219,7 +222,7 @@ TEST(QVCString, LinkedLists)
     struct Record {
         Record* next;
         int id;
-    } a {nullptr, 1}, b {nullptr, 2}, c {nullptr, 3};
+    } a { nullptr, 1 }, b { nullptr, 2 }, c { nullptr, 3 };
     void* list = nullptr;
     QVLinkedListAppend(&list, &a);
     QVLinkedListAppend(&list, &b);
@@ -227,7 +230,7 @@ TEST(QVCString, LinkedLists)
     std::vector<int> ids;
     for (auto* record = static_cast<Record*>(list); record != nullptr; record = record->next)
         ids.push_back(record->id);
-    EXPECT_EQ(ids, (std::vector<int> {3, 1, 2}));
+    EXPECT_EQ(ids, (std::vector<int> { 3, 1, 2 }));
     QVLinkedListRemove(&list, &a);
     QVLinkedListRemove(&list, &a);
     EXPECT_EQ(static_cast<Record*>(QVLinkedListPop(&list))->id, 3);

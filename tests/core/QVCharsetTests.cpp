@@ -29,15 +29,15 @@ TEST(QVCharset, NamesAndWindowsPairs)
     struct Case {
         QVChar unit;
         uint32_t charset;
-    } cases[] = {{0x41, 0}, {0x150, 12}, {0x627, 5}, {0x416, 7}, {0x3B1, 12}, {0x5D0, 6},
-                 {0xE01, 14}, {0x1F10, 12}, {0xAC00, 4}, {0x4E00, 2}};
+    } cases[] = { { 0x41, 0 }, { 0x150, 12 }, { 0x627, 5 }, { 0x416, 7 }, { 0x3B1, 12 },
+        { 0x5D0, 6 }, { 0xE01, 14 }, { 0x1F10, 12 }, { 0xAC00, 4 }, { 0x4E00, 2 } };
     for (const Case& c : cases)
         EXPECT_EQ(QVCharsetOfCodeUnit(c.unit), c.charset) << std::hex << int(c.unit);
 }
 
 TEST(QVCharset, StatisticsSteps)
 {
-    double values[] = {4, 1, 16};
+    double values[] = { 4, 1, 16 };
     double sum = 0, maximum = 0, minimum = 0, geometric = 0, deviation = 0;
     QVArrayRef median = nullptr;
     QVArrayCreateMutable(&median);
@@ -64,11 +64,11 @@ TEST(QVCharset, RangeLists)
         int32_t start, end;
         std::vector<QVRangeListEntry> after;
     } cases[] = {
-        {5, 7, {{1, 3}, {5, 7}, {9, 12}}},
-        {4, 8, {{1, 12}}},
-        {13, 13, {{1, 3}, {9, 13}}},
-        {-5, -2, {{-5, -2}, {1, 3}, {9, 12}}},
-        {0, 20, {{0, 20}}},
+        { 5, 7, { { 1, 3 }, { 5, 7 }, { 9, 12 } } },
+        { 4, 8, { { 1, 12 } } },
+        { 13, 13, { { 1, 3 }, { 9, 13 } } },
+        { -5, -2, { { -5, -2 }, { 1, 3 }, { 9, 12 } } },
+        { 0, 20, { { 0, 20 } } },
     };
     for (const Case& c : cases) {
         QVRangeListEntry* array = nullptr;

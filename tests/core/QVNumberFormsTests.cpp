@@ -33,30 +33,30 @@ TEST(QVNumberForms, ParseIntegerTable)
         int32_t value;
         uint32_t remaining;
     } cases[] = {
-        {"12", false, false, true, 12, 0},
-        {"  12  ", false, false, true, 12, 0},
-        {"-7", false, false, true, -7, 0},
-        {"2147483647", false, false, true, 2147483647, 0},
-        {"2147483648", false, false, false, 0, 0},
-        {"0xFFFFFFFF", false, false, true, -1, 0},
-        {"0x1f", false, false, true, 31, 0},
-        {"010", false, true, true, 8, 0},
-        {"010", false, false, true, 10, 0},
-        {"1.4", true, false, true, 1, 0},
-        {"1.5", true, false, true, 2, 0},
-        {"-2.5", true, false, true, -3, 0},
-        {"3.0", false, false, true, 3, 0},
-        {"3.5", false, false, false, 0, 0},
-        {".", false, false, false, 0, 0},
-        {"-.", false, false, false, 0, 0},
-        {"5.", false, false, true, 5, 0},
-        {"12abc", false, false, false, 0, 0},
-        {"1e3", false, false, false, 0, 0},
-        {"", false, false, false, 0, 0},
-        {"   ", false, false, false, 0, 0},
-        {"-", false, false, false, 0, 0},
-        {"1,2", false, false, true, 1, 1},
-        {"1 ,2", false, false, true, 1, 1},
+        { "12", false, false, true, 12, 0 },
+        { "  12  ", false, false, true, 12, 0 },
+        { "-7", false, false, true, -7, 0 },
+        { "2147483647", false, false, true, 2147483647, 0 },
+        { "2147483648", false, false, false, 0, 0 },
+        { "0xFFFFFFFF", false, false, true, -1, 0 },
+        { "0x1f", false, false, true, 31, 0 },
+        { "010", false, true, true, 8, 0 },
+        { "010", false, false, true, 10, 0 },
+        { "1.4", true, false, true, 1, 0 },
+        { "1.5", true, false, true, 2, 0 },
+        { "-2.5", true, false, true, -3, 0 },
+        { "3.0", false, false, true, 3, 0 },
+        { "3.5", false, false, false, 0, 0 },
+        { ".", false, false, false, 0, 0 },
+        { "-.", false, false, false, 0, 0 },
+        { "5.", false, false, true, 5, 0 },
+        { "12abc", false, false, false, 0, 0 },
+        { "1e3", false, false, false, 0, 0 },
+        { "", false, false, false, 0, 0 },
+        { "   ", false, false, false, 0, 0 },
+        { "-", false, false, false, 0, 0 },
+        { "1,2", false, false, true, 1, 1 },
+        { "1 ,2", false, false, true, 1, 1 },
     };
     for (const Case& c : cases) {
         QVCharRange cursor(c.text);
@@ -77,8 +77,13 @@ TEST(QVNumberForms, ParseReal)
         bool done;
         double value;
     } cases[] = {
-        {"1e3", true, 1000.0}, {"2.25", true, 2.25}, {"12", true, 12.0},
-        {" -0.5 ", true, -0.5}, {"0x", false, 0}, {"abc", false, 0}, {"1+2", false, 0},
+        { "1e3", true, 1000.0 },
+        { "2.25", true, 2.25 },
+        { "12", true, 12.0 },
+        { " -0.5 ", true, -0.5 },
+        { "0x", false, 0 },
+        { "abc", false, 0 },
+        { "1+2", false, 0 },
     };
     for (const Case& c : cases) {
         QVCharRange cursor(c.text);
@@ -106,8 +111,8 @@ TEST(QVNumberForms, WholeStringConverters)
     QVValueRelease(text);
 
     int16_t x = 0, y = 0;
-    const char* points[] = {"1,2", "1, 2", "1,2,", "1", "1,,2"};
-    bool expected[] = {true, true, false, false, false};
+    const char* points[] = { "1,2", "1, 2", "1,2,", "1", "1,,2" };
+    bool expected[] = { true, true, false, false, false };
     for (size_t index = 0; index < 5; index++) {
         text = Native(points[index]);
         EXPECT_EQ(QVUtilStringToPoint(text, x, y), expected[index]) << points[index];
@@ -143,17 +148,17 @@ TEST(QVNumberForms, FormatReal)
         uint16_t width, maximum, minimum;
         const char* text;
     } cases[] = {
-        {2.5, 8, 6, 0, "2.5"},
-        {3, 8, 6, 0, "3"},
-        {1.0 / 3, 8, 6, 0, "0.333333"},
-        {-0.0000001, 8, 6, 0, "0"},
-        {1e20, 8, 6, 0, "100000000000000000000"},
-        {-0.001, 0, 2, 0, "0"},
-        {-0.001, 0, 2, 2, "0.00"},
-        {-0.001, 8, 2, 0, "0000"},
-        {-1.5, 0, 3, 0, "-1.5"},
-        {-1e-16, 0, 2, 2, "0.00"},
-        {12, 0, 0, 0, "12"},
+        { 2.5, 8, 6, 0, "2.5" },
+        { 3, 8, 6, 0, "3" },
+        { 1.0 / 3, 8, 6, 0, "0.333333" },
+        { -0.0000001, 8, 6, 0, "0" },
+        { 1e20, 8, 6, 0, "100000000000000000000" },
+        { -0.001, 0, 2, 0, "0" },
+        { -0.001, 0, 2, 2, "0.00" },
+        { -0.001, 8, 2, 0, "0000" },
+        { -1.5, 0, 3, 0, "-1.5" },
+        { -1e-16, 0, 2, 2, "0.00" },
+        { 12, 0, 0, 0, "12" },
     };
     for (const Case& c : cases) {
         char buffer[kQVFormatRealBufferSize];
@@ -174,7 +179,8 @@ TEST(QVNumberForms, TextUtilities)
     EXPECT_EQ(offset, 3u);
     EXPECT_FALSE(QVCharRangeFirstIndexOf(QVCharRange("LO"), QVCharRange("hello"), offset, true));
     EXPECT_FALSE(QVCharRangeFirstIndexOf(QVCharRange(""), QVCharRange("hello"), offset, true));
-    EXPECT_FALSE(QVCharRangeFirstIndexOf(QVCharRange("hello!"), QVCharRange("hello"), offset, true));
+    EXPECT_FALSE(
+        QVCharRangeFirstIndexOf(QVCharRange("hello!"), QVCharRange("hello"), offset, true));
 
     char lowered[4];
     QVCharRangeCopyLowered(lowered, QVCharRange("AbC"));
@@ -189,7 +195,8 @@ TEST(QVNumberForms, TextUtilities)
     EXPECT_EQ(std::string(lines[2].start, lines[2].length), "cd");
     QVMemoryDeallocate(lines);
     const char16_t wide[] = u"a\nbc";
-    ASSERT_TRUE(QVCharRangeSplitLines(QVCharRange(reinterpret_cast<const char*>(wide), 9), lines, count, true));
+    ASSERT_TRUE(QVCharRangeSplitLines(
+        QVCharRange(reinterpret_cast<const char*>(wide), 9), lines, count, true));
     ASSERT_EQ(count, 2);
     EXPECT_EQ(lines[1].length, 4u);
     QVMemoryDeallocate(lines);
@@ -211,8 +218,8 @@ TEST(QVNumberForms, TextUtilities)
 
     QVGridFlag = 1;
     QVGridSize = 10;
-    int16_t coordinates[] = {14, 15, -14, -16};
-    int16_t snapped[] = {10, 20, 0, -10};
+    int16_t coordinates[] = { 14, 15, -14, -16 };
+    int16_t snapped[] = { 10, 20, 0, -10 };
     for (int index = 0; index < 4; index++) {
         QVUtilSnapToGrid(&coordinates[index]);
         EXPECT_EQ(coordinates[index], snapped[index]);

@@ -23,11 +23,11 @@ TEST(QVObjectStream, RecordHeaders)
         uint32_t length;
         Bytes bytes;
     } cases[] = {
-        {5, 300, {0x00, 0x01, 0x2C, 0x05}},
-        {256, 10, {0x80, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x01}},
-        {1, 0x800000, {0x80, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00}},
-        {255, 0x7FFFFF, {0x7F, 0xFF, 0xFF, 0xFF}},
-        {0x12345678, 0x7FFFFFFF, {0xFF, 0xFF, 0xFF, 0x78, 0xFF, 0x12, 0x34, 0x56}},
+        { 5, 300, { 0x00, 0x01, 0x2C, 0x05 } },
+        { 256, 10, { 0x80, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x01 } },
+        { 1, 0x800000, { 0x80, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00 } },
+        { 255, 0x7FFFFF, { 0x7F, 0xFF, 0xFF, 0xFF } },
+        { 0x12345678, 0x7FFFFFFF, { 0xFF, 0xFF, 0xFF, 0x78, 0xFF, 0x12, 0x34, 0x56 } },
     };
     for (const Case& c : cases) {
         ScopedMemoryStream stream;
@@ -64,8 +64,8 @@ TEST(QVObjectStream, NumbersAreBigEndianAndRoundTrip)
         output.WriteColor(color);
         ASSERT_EQ(output.Flush(), kQVStreamStatusNormal);
     }
-    Bytes expected = {7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0x3F, 0x80, 0, 0,
-                      0x3F, 0xE0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 1, 2};
+    Bytes expected = { 7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0x3F, 0x80, 0, 0, 0x3F,
+        0xE0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 1, 2 };
     EXPECT_EQ(stream.Bytes(), expected);
     stream.Rewind();
     QVObjectInputStream input(stream, static_cast<uint32_t>(expected.size()), 8100);
@@ -93,7 +93,7 @@ TEST(QVObjectStream, NumbersAreBigEndianAndRoundTrip)
 
 TEST(QVObjectStream, NeverReadsPastDeclaredLength)
 {
-    Bytes bytes = {'a', 'b', 'c', 0, 'x', 'y', 0};
+    Bytes bytes = { 'a', 'b', 'c', 0, 'x', 'y', 0 };
     ScopedMemoryStream stream(bytes);
     QVObjectInputStream input(stream, 5, 8100);
     QVStringRef string = nullptr;
@@ -111,7 +111,8 @@ TEST(QVObjectStream, LongStringsCrossBufferRefills)
     text[20000] = 'n';
     ScopedMemoryStream stream;
     QVStringRef string = nullptr;
-    ASSERT_TRUE(QVStringCreateWithNativeChars(text.data(), static_cast<uint32_t>(text.size()), &string));
+    ASSERT_TRUE(
+        QVStringCreateWithNativeChars(text.data(), static_cast<uint32_t>(text.size()), &string));
     uint32_t measured_native = QVObjectOutputStream::MeasureStringRef(string, false);
     uint32_t measured_unicode = QVObjectOutputStream::MeasureStringRef(string, true);
     {
@@ -124,7 +125,7 @@ TEST(QVObjectStream, LongStringsCrossBufferRefills)
     EXPECT_EQ(QVByteStreamGetSize(stream), int64_t(measured_native) + measured_unicode + 1);
     stream.Rewind();
     QVObjectInputStream input(stream, static_cast<uint32_t>(QVByteStreamGetSize(stream)), 8100);
-    for (bool unicode : {false, true}) {
+    for (bool unicode : { false, true }) {
         QVStringRef read = nullptr;
         ASSERT_EQ(input.ReadStringRef(read, unicode), kQVStreamStatusNormal);
         EXPECT_TRUE(QVStringIsEqualTo(read, string, 0));
@@ -169,7 +170,8 @@ TEST(QVObjectStream, OutputFlushesEveryFullBuffer)
     ScopedMemoryStream stream;
     std::vector<uint8_t> block(QVObjectOutputStream::kBufferSize * 2 + 5, 0x5A);
     QVObjectOutputStream output(stream);
-    ASSERT_EQ(output.Write(block.data(), static_cast<uint32_t>(block.size())), kQVStreamStatusNormal);
+    ASSERT_EQ(
+        output.Write(block.data(), static_cast<uint32_t>(block.size())), kQVStreamStatusNormal);
     EXPECT_EQ(QVByteStreamGetSize(stream), int64_t(QVObjectOutputStream::kBufferSize) * 2);
     ASSERT_EQ(output.Flush(), kQVStreamStatusNormal);
     EXPECT_EQ(QVByteStreamGetSize(stream), int64_t(block.size()));
@@ -214,16 +216,17 @@ TEST(QVLogicalFontTable, FindAddAndDefaults)
 
 TEST(QVLogicalFontTable, SaveAndLoadInBothForms)
 {
-    for (uint32_t version : {2700u, 7000u}) {
+    for (uint32_t version : { 2700u, 7000u }) {
         QVLogicalFontTableClear();
         QVLogicalFontTableFindOrAdd(Name("Arial"), 85, 12, true, true);
         QVLogicalFontTableFindOrAdd(Name("Courier"), 1, 9, false, true);
         ScopedMemoryStream stream;
         ASSERT_EQ(QVLogicalFontTableSave(stream, version), kQVStreamStatusNormal);
         Bytes bytes = stream.Bytes();
-        Bytes modern_head = {0, 2, 0, 12, 0, 85, 0, 13};
-        Bytes legacy_head = {0, 2, 0, 12, 0, 85, 0, 14};
-        EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), version >= 7000 ? modern_head : legacy_head);
+        Bytes modern_head = { 0, 2, 0, 12, 0, 85, 0, 13 };
+        Bytes legacy_head = { 0, 2, 0, 12, 0, 85, 0, 14 };
+        EXPECT_EQ(
+            Bytes(bytes.begin(), bytes.begin() + 8), version >= 7000 ? modern_head : legacy_head);
         EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 21), "Arial,unicode");
 
         QVLogicalFontTableClear();
@@ -244,7 +247,8 @@ TEST(QVLogicalFontTable, SaveAndLoadInBothForms)
         EXPECT_EQ(style, 1);
     }
     // Whatever follows the comma marks the font Unicode.
-    ScopedMemoryStream other(Bytes {0, 1, 0, 10, 0, 0, 0, 10, 'A', 'r', 'i', 'a', 'l', ',', 'b', 'o', 'l', 'd'});
+    ScopedMemoryStream other(
+        Bytes { 0, 1, 0, 10, 0, 0, 0, 10, 'A', 'r', 'i', 'a', 'l', ',', 'b', 'o', 'l', 'd' });
     ASSERT_EQ(QVLogicalFontTableLoad(other, 8100), kQVStreamStatusNormal);
     QVNameRef name = nullptr;
     uint16_t style = 0, size = 0;
@@ -254,7 +258,7 @@ TEST(QVLogicalFontTable, SaveAndLoadInBothForms)
     EXPECT_TRUE(unicode);
 
     // A truncated table keeps the entries read so far.
-    ScopedMemoryStream cut(Bytes {0, 2, 0, 10, 0, 0, 0, 1, 'A', 0, 10});
+    ScopedMemoryStream cut(Bytes { 0, 2, 0, 10, 0, 0, 0, 1, 'A', 0, 10 });
     EXPECT_NE(QVLogicalFontTableLoad(cut, 8100), kQVStreamStatusNormal);
     EXPECT_EQ(QVLogicalFontTableGetCount(), 1u);
     QVLogicalFontTableClear();

@@ -24,8 +24,8 @@ namespace {
 QVStringRef MakeString(const char* utf8)
 {
     QVStringRef string = nullptr;
-    QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(utf8), static_cast<uint32_t>(strlen(utf8)),
-                            kQVStringEncodingUTF8, false, &string);
+    QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(utf8),
+        static_cast<uint32_t>(strlen(utf8)), kQVStringEncodingUTF8, false, &string);
     return string;
 }
 
@@ -68,8 +68,8 @@ TEST(QVStackFileEncoding, FixedWidthByteOrders)
     color.green = 0x0304;
     color.blue = 0x0506;
     QVByteStreamWriteColor(color, stream);
-    Bytes expected = {0x12, 0x34, 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F,
-                      0, 0, 0x80, 0x3F, 1, 2, 3, 4, 5, 6};
+    Bytes expected = { 0x12, 0x34, 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F, 0, 0, 0x80,
+        0x3F, 1, 2, 3, 4, 5, 6 };
     EXPECT_EQ(stream.Bytes(), expected);
 
     stream.Rewind();
@@ -88,7 +88,8 @@ TEST(QVStackFileEncoding, FixedWidthByteOrders)
     EXPECT_EQ(real, 0.5);
     EXPECT_EQ(single, 1.0f);
     EXPECT_EQ(back.blue, 0x0506);
-    EXPECT_EQ(QVByteStreamReadUInt8(*reinterpret_cast<uint8_t*>(&u16), stream), kQVStreamStatusError);
+    EXPECT_EQ(
+        QVByteStreamReadUInt8(*reinterpret_cast<uint8_t*>(&u16), stream), kQVStreamStatusError);
 }
 
 TEST(QVStackFileEncoding, CompactLengths)
@@ -97,11 +98,11 @@ TEST(QVStackFileEncoding, CompactLengths)
         uint32_t length;
         Bytes bytes;
     } cases[] = {
-        {0, {0, 0}},
-        {16383, {0x3F, 0xFF}},
-        {16384, {0xC0, 0x00, 0x00, 0x00}},
-        {32768, {0x80, 0x00, 0x00, 0x01}},
-        {0x7FFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF}},
+        { 0, { 0, 0 } },
+        { 16383, { 0x3F, 0xFF } },
+        { 16384, { 0xC0, 0x00, 0x00, 0x00 } },
+        { 32768, { 0x80, 0x00, 0x00, 0x01 } },
+        { 0x7FFFFFFF, { 0xFF, 0xFF, 0xFF, 0xFF } },
     };
     for (const Case& c : cases) {
         ScopedMemoryStream stream;
@@ -113,7 +114,7 @@ TEST(QVStackFileEncoding, CompactLengths)
         EXPECT_EQ(read, c.length);
     }
     // Another writer's one-word form up to 32767 reads as is.
-    ScopedMemoryStream other(Bytes {0x7F, 0xFF});
+    ScopedMemoryStream other(Bytes { 0x7F, 0xFF });
     uint32_t read = 0;
     EXPECT_EQ(QVByteStreamReadCompactLength(read, other), kQVStreamStatusNormal);
     EXPECT_EQ(read, 32767u);
@@ -134,9 +135,9 @@ TEST(QVStackFileEncoding, CharacterBlocksClampAndTerminate)
     QVByteStreamWriteCString("", empty, 2);
     QVByteStreamWriteCString(nullptr, empty, 4);
     QVByteStreamWriteCString("ab", empty, 3);
-    EXPECT_EQ(empty.Bytes(), (Bytes {0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(empty.Bytes(), (Bytes { 0, 0, 0, 0, 0, 0 }));
 
-    ScopedMemoryStream block(Bytes {0, 3, 'a', 'b', 0, 0, 0});
+    ScopedMemoryStream block(Bytes { 0, 3, 'a', 'b', 0, 0, 0 });
     char* string = nullptr;
     EXPECT_EQ(QVByteStreamReadCString(string, block, 2), kQVStreamStatusNormal);
     EXPECT_STREQ(string, "ab");
@@ -160,7 +161,7 @@ TEST(QVStackFileEncoding, TranslationFromMacRoman)
     for (int byte = 0x80; byte < 0x100; byte++)
         EXPECT_EQ(QVNativeToMacRomanTable[QVMacRomanToNativeTable[byte]], byte) << byte;
 
-    Bytes stored = {0, 2, 0x80, 0};
+    Bytes stored = { 0, 2, 0x80, 0 };
     QVCharsetTranslateFlag = 1;
     ScopedMemoryStream translated(stored);
     char* string = nullptr;
@@ -172,7 +173,7 @@ TEST(QVStackFileEncoding, TranslationFromMacRoman)
     EXPECT_EQ(static_cast<uint8_t>(string[0]), 0x80);
     QVMemoryDeallocate(string);
     // UTF-8 strings of version 7000 are never translated.
-    ScopedMemoryStream modern(Bytes {0, 2, 0xC2, 0x80});
+    ScopedMemoryStream modern(Bytes { 0, 2, 0xC2, 0x80 });
     QVStringRef text = nullptr;
     EXPECT_EQ(QVByteStreamReadString(text, modern, true), kQVStreamStatusNormal);
     EXPECT_EQ(QVStringGetCharAtIndex(text, 0), u'\u0080');
@@ -182,9 +183,9 @@ TEST(QVStackFileEncoding, TranslationFromMacRoman)
 
 TEST(QVStackFileEncoding, StringsRoundTripInEveryVersion)
 {
-    const char* texts[] = {"", "plain", "caf\xC3\xA9", "\xE2\x82\xAC sign"};
+    const char* texts[] = { "", "plain", "caf\xC3\xA9", "\xE2\x82\xAC sign" };
     for (const char* utf8 : texts) {
-        for (bool modern : {false, true}) {
+        for (bool modern : { false, true }) {
             QVStringRef string = MakeString(utf8);
             ScopedMemoryStream stream;
             ASSERT_EQ(QVByteStreamWriteString(string, stream, modern), kQVStreamStatusNormal);
@@ -194,11 +195,13 @@ TEST(QVStackFileEncoding, StringsRoundTripInEveryVersion)
             EXPECT_TRUE(QVStringIsEqualTo(read, string, 0)) << utf8 << modern;
             QVValueRelease(read);
 
-            for (bool unicode : {false, true}) {
+            for (bool unicode : { false, true }) {
                 ScopedMemoryStream legacy;
-                ASSERT_EQ(QVByteStreamWriteStringLegacy(string, legacy, unicode, 2), kQVStreamStatusNormal);
+                ASSERT_EQ(QVByteStreamWriteStringLegacy(string, legacy, unicode, 2),
+                    kQVStreamStatusNormal);
                 legacy.Rewind();
-                ASSERT_EQ(QVByteStreamReadStringLegacy(read, legacy, unicode, 2), kQVStreamStatusNormal);
+                ASSERT_EQ(
+                    QVByteStreamReadStringLegacy(read, legacy, unicode, 2), kQVStreamStatusNormal);
                 EXPECT_TRUE(QVStringIsEqualTo(read, string, 0)) << utf8 << unicode;
                 QVValueRelease(read);
             }
@@ -208,7 +211,7 @@ TEST(QVStackFileEncoding, StringsRoundTripInEveryVersion)
     // The empty string in the older form is one prefix value of 0.
     ScopedMemoryStream stream;
     QVByteStreamWriteString(kQVEmptyString, stream, false);
-    EXPECT_EQ(stream.Bytes(), (Bytes {0, 0}));
+    EXPECT_EQ(stream.Bytes(), (Bytes { 0, 0 }));
 
     QVNameRef name = MakeName("Field 1");
     ScopedMemoryStream names;
@@ -223,16 +226,16 @@ TEST(QVStackFileEncoding, StringsRoundTripInEveryVersion)
 
 TEST(QVStackFileEncoding, CompactLengthsOfLongStrings)
 {
-    for (uint32_t length : {16383u, 16384u}) {
+    for (uint32_t length : { 16383u, 16384u }) {
         std::string text(length, 'z');
         QVStringRef string = MakeString(text.c_str());
         ScopedMemoryStream stream;
         ASSERT_EQ(QVByteStreamWriteString(string, stream, true), kQVStreamStatusNormal);
         Bytes bytes = stream.Bytes();
         if (length == 16383)
-            EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 2), (Bytes {0x3F, 0xFF}));
+            EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 2), (Bytes { 0x3F, 0xFF }));
         else
-            EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes {0xC0, 0, 0, 0}));
+            EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes { 0xC0, 0, 0, 0 }));
         QVValueRelease(string);
     }
 }
@@ -246,25 +249,25 @@ TEST(QVStackFileEncoding, TaggedScalarsExactBytes)
     QVNameRef name = MakeName("ab");
     QVStringRef string = MakeString("\xC3\xA9");
     QVDataRef data = nullptr;
-    const uint8_t data_bytes[] = {9, 8};
+    const uint8_t data_bytes[] = { 9, 8 };
     QVDataCreateWithBytes(data_bytes, 2, &data);
     struct Case {
         QVValueRef value;
         Bytes bytes;
     } cases[] = {
-        {kQVNull, {0}},
-        {kQVFalse, {1}},
-        {kQVTrue, {2}},
-        {one, {3, 0, 0, 0, 1}},
-        {half, {4, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F}},
-        {kQVEmptyName, {5}},
-        {name, {6, 0, 2, 'a', 'b'}},
-        {kQVEmptyString, {7}},
-        {string, {8, 0, 2, 0xC3, 0xA9}},
-        {kQVEmptyData, {9}},
-        {data, {10, 0, 0, 0, 2, 9, 8}},
-        {kQVEmptyArray, {11}},
-        {kQVEmptyProperList, {14}},
+        { kQVNull, { 0 } },
+        { kQVFalse, { 1 } },
+        { kQVTrue, { 2 } },
+        { one, { 3, 0, 0, 0, 1 } },
+        { half, { 4, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F } },
+        { kQVEmptyName, { 5 } },
+        { name, { 6, 0, 2, 'a', 'b' } },
+        { kQVEmptyString, { 7 } },
+        { string, { 8, 0, 2, 0xC3, 0xA9 } },
+        { kQVEmptyData, { 9 } },
+        { data, { 10, 0, 0, 0, 2, 9, 8 } },
+        { kQVEmptyArray, { 11 } },
+        { kQVEmptyProperList, { 14 } },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WrittenValue(c.value), c.bytes);
@@ -272,7 +275,8 @@ TEST(QVStackFileEncoding, TaggedScalarsExactBytes)
         EXPECT_TRUE(QVValueIsEqualTo(read, c.value)) << int(c.bytes[0]);
         QVValueRelease(read);
     }
-    for (QVValueRef value : {QVValueRef(one), QVValueRef(half), QVValueRef(name), QVValueRef(string), QVValueRef(data)})
+    for (QVValueRef value : { QVValueRef(one), QVValueRef(half), QVValueRef(name),
+             QVValueRef(string), QVValueRef(data) })
         QVValueRelease(value);
 }
 
@@ -282,7 +286,7 @@ TEST(QVStackFileEncoding, TaggedContainers)
     QVArrayCreateMutable(&sequence);
     for (uint32_t index = 1; index <= 3; index++)
         QVArrayStoreValueAtIndex(sequence, index, kQVTrue);
-    EXPECT_EQ(WrittenValue(sequence), (Bytes {12, 0, 0, 0, 3, 2, 2, 2}));
+    EXPECT_EQ(WrittenValue(sequence), (Bytes { 12, 0, 0, 0, 3, 2, 2, 2 }));
 
     QVArrayRef gapped = nullptr;
     QVArrayCreateMutable(&gapped);
@@ -315,8 +319,8 @@ TEST(QVStackFileEncoding, TaggedContainers)
     EXPECT_TRUE(ValuesAreDeepEqual(read, list));
     QVValueRelease(read);
 
-    for (QVValueRef value : {QVValueRef(sequence), QVValueRef(gapped), QVValueRef(cased),
-                             QVValueRef(upper), QVValueRef(lower), QVValueRef(list)})
+    for (QVValueRef value : { QVValueRef(sequence), QVValueRef(gapped), QVValueRef(cased),
+             QVValueRef(upper), QVValueRef(lower), QVValueRef(list) })
         QVValueRelease(value);
 }
 
@@ -327,7 +331,7 @@ TEST(QVStackFileEncoding, UnwritableValuesWriteNothing)
     QVArrayRef holder = nullptr;
     QVArrayCreateMutable(&holder);
     QVArrayStoreValueAtIndex(holder, 1, set);
-    for (QVValueRef value : {QVValueRef(set), QVValueRef(holder)}) {
+    for (QVValueRef value : { QVValueRef(set), QVValueRef(holder) }) {
         ScopedMemoryStream stream;
         EXPECT_EQ(QVByteStreamWriteValue(value, stream), kQVStreamStatusError);
         EXPECT_EQ(QVByteStreamGetSize(stream), 0);
@@ -339,11 +343,11 @@ TEST(QVStackFileEncoding, UnwritableValuesWriteNothing)
 TEST(QVStackFileEncoding, BrokenTaggedInput)
 {
     Bytes inputs[] = {
-        {16},                         // no such tag
-        {3, 0, 0},                    // truncated integer
-        {12, 0, 0, 0, 2, 2},          // one element of two
-        {13, 0, 0, 0, 1, 0, 1, 'k'},  // key without a value
-        {10, 0, 0, 0, 5, 1},          // short data
+        { 16 }, // no such tag
+        { 3, 0, 0 }, // truncated integer
+        { 12, 0, 0, 0, 2, 2 }, // one element of two
+        { 13, 0, 0, 0, 1, 0, 1, 'k' }, // key without a value
+        { 10, 0, 0, 0, 5, 1 }, // short data
         {},
     };
     for (const Bytes& input : inputs) {

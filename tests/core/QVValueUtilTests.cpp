@@ -53,13 +53,13 @@ TEST(QVValueUtil, SequenceAndIntegerKeys)
         bool range;
         int32_t first;
     } cases[] = {
-        {{"1", "2", "3"}, true, true, 1},
-        {{"1", "3"}, false, false, 0},
-        {{"01", "2"}, false, false, 0},
-        {{"0"}, false, true, 0},
-        {{"-1", "0", "1"}, false, true, -1},
-        {{"a"}, false, false, 0},
-        {{}, false, false, 0},
+        { { "1", "2", "3" }, true, true, 1 },
+        { { "1", "3" }, false, false, 0 },
+        { { "01", "2" }, false, false, 0 },
+        { { "0" }, false, true, 0 },
+        { { "-1", "0", "1" }, false, true, -1 },
+        { { "a" }, false, false, 0 },
+        { {}, false, false, 0 },
     };
     for (const Case& c : cases) {
         QVArrayRef array = ArrayWithKeys(c.keys);
@@ -83,7 +83,8 @@ TEST(QVValueUtil, EmptinessAndParsing)
 {
     QVListRef list = nullptr;
     QVListCreateMutable(',', &list);
-    QVValueRef empties[] = {kQVNull, kQVEmptyName, kQVEmptyArray, kQVEmptyString, kQVEmptyData, list};
+    QVValueRef empties[]
+        = { kQVNull, kQVEmptyName, kQVEmptyArray, kQVEmptyString, kQVEmptyData, list };
     for (QVValueRef value : empties)
         EXPECT_TRUE(QVValueIsEmpty(value));
     EXPECT_FALSE(QVValueIsEmpty(kQVEmptyProperList));
@@ -92,6 +93,11 @@ TEST(QVValueUtil, EmptinessAndParsing)
     EXPECT_TRUE(QVUtilListAppendCString(list, nullptr));
     EXPECT_FALSE(QVValueIsEmpty(list));
     QVValueRelease(list);
+
+    QVChar* wide = nullptr;
+    ASSERT_TRUE(QVUtilAllocateWideChars(3, wide));
+    EXPECT_EQ(wide[0] | wide[1] | wide[2], 0);
+    QVMemoryDeallocate(wide);
 
     int32_t integer = 0;
     double real = 0;
@@ -118,7 +124,7 @@ TEST(QVValueUtil, FlatLegacyArray)
     ScopedMemoryStream stream;
     ASSERT_EQ(QVUtilArrayWriteLegacy(array, stream), kQVStreamStatusNormal);
     Bytes bytes = stream.Bytes();
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes {0, 0, 0, 2}));
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes { 0, 0, 0, 2 }));
     // k=v is 02 'k' 00 00 01 'v' and the empty key is 01 00 before "true".
     EXPECT_EQ(bytes.size(), 4u + 6u + 2u + 6u);
 
@@ -138,7 +144,7 @@ TEST(QVValueUtil, FlatLegacyArray)
     ScopedMemoryStream wide;
     ASSERT_EQ(QVUtilArrayWriteLegacy(array, wide), kQVStreamStatusNormal);
     bytes = wide.Bytes();
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes {0x40, 0, 0, 3}));
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes { 0x40, 0, 0, 3 }));
     wide.Rewind();
     QVArrayCreateMutable(&read);
     ASSERT_EQ(QVUtilArrayReadLegacy(read, wide), kQVStreamStatusNormal);
@@ -146,7 +152,7 @@ TEST(QVValueUtil, FlatLegacyArray)
     EXPECT_EQ(QVStringGetLength(static_cast<QVStringRef>(value)), 70000u);
     QVValueRelease(read);
 
-    for (QVValueRef held : {QVValueRef(array), QVValueRef(short_value), QVValueRef(long_value)})
+    for (QVValueRef held : { QVValueRef(array), QVValueRef(short_value), QVValueRef(long_value) })
         QVValueRelease(held);
 }
 
@@ -184,7 +190,8 @@ TEST(QVValueUtil, NestedArrayFormAndMeasure)
     ASSERT_TRUE(QVArrayFetchValue(read, true, QVNAME("in"), &value));
     ASSERT_TRUE(QVValueIsArray(value));
     QVValueRef nested_number = nullptr;
-    ASSERT_TRUE(QVArrayFetchValue(static_cast<QVArrayRef>(value), true, QVNAME("n"), &nested_number));
+    ASSERT_TRUE(
+        QVArrayFetchValue(static_cast<QVArrayRef>(value), true, QVNAME("n"), &nested_number));
     EXPECT_EQ(QVNumberFetchAsReal(static_cast<QVNumberRef>(nested_number)), 2.5);
     QVValueRef nested_null = nullptr;
     ASSERT_TRUE(QVArrayFetchValue(static_cast<QVArrayRef>(value), true, QVNAME("z"), &nested_null));
@@ -201,14 +208,15 @@ TEST(QVValueUtil, NestedArrayFormAndMeasure)
         ASSERT_EQ(QVUtilArrayWriteNested(holder, false, output), kQVStreamStatusNormal);
         output.Flush();
     }
-    EXPECT_EQ(empty.Bytes(), (Bytes {0, 0, 0, 1, 2, 0, 0, 0, 10, 'e', 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(empty.Bytes(), (Bytes { 0, 0, 0, 1, 2, 0, 0, 0, 10, 'e', 0, 0, 0, 0, 0, 0 }));
 
     // Unknown kinds fail.
-    ScopedMemoryStream bad(Bytes {0, 0, 0, 1, 6, 0, 0, 0, 0});
+    ScopedMemoryStream bad(Bytes { 0, 0, 0, 1, 6, 0, 0, 0, 0 });
     QVObjectInputStream bad_input(bad, 9, 2700);
     EXPECT_EQ(QVUtilArrayReadNested(holder, bad_input), kQVStreamStatusError);
 
-    for (QVValueRef held : {QVValueRef(inner), QVValueRef(outer), QVValueRef(number), QVValueRef(holder)})
+    for (QVValueRef held :
+        { QVValueRef(inner), QVValueRef(outer), QVValueRef(number), QVValueRef(holder) })
         QVValueRelease(held);
 }
 
@@ -228,9 +236,9 @@ TEST(QVTaggedChunkList, SerializeParseAndTamper)
     ASSERT_EQ(length, 28u);
     Bytes bytes(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + length);
     QVMemoryDeallocate(block);
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), (Bytes {'Q', 'D', 'C', 'T', 0, 0, 0, 28}));
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), (Bytes { 'Q', 'D', 'C', 'T', 0, 0, 0, 28 }));
     EXPECT_EQ(Bytes(bytes.begin() + 12, bytes.end()),
-              (Bytes {'N', 'M', 'E', 'A', 0, 0, 0, 5, 'a', 'b', 'c', 'd', 'e', 0, 0, 0}));
+        (Bytes { 'N', 'M', 'E', 'A', 0, 0, 0, 5, 'a', 'b', 'c', 'd', 'e', 0, 0, 0 }));
 
     QVTaggedChunkList parsed;
     ASSERT_TRUE(parsed.Parse(bytes.data(), length));
@@ -252,12 +260,12 @@ TEST(QVTaggedChunkList, SerializeParseAndTamper)
 TEST(QVTaggedChunkList, ChecksumMatchesAdlerOnlyForShortInputs)
 {
     std::mt19937 random(7);
-    for (size_t size : {size_t(10), size_t(6000)}) {
+    for (size_t size : { size_t(10), size_t(6000) }) {
         Bytes bytes(size);
         for (auto& byte : bytes)
             byte = static_cast<uint8_t>(random());
-        EXPECT_EQ(QVUtilAdler32(bytes.data(), size),
-                  adler32(1, bytes.data(), static_cast<uInt>(size)));
+        EXPECT_EQ(
+            QVUtilAdler32(bytes.data(), size), adler32(1, bytes.data(), static_cast<uInt>(size)));
     }
     Bytes ones(20000, 0xFF);
     EXPECT_NE(QVUtilAdler32(ones.data(), ones.size()), adler32(1, ones.data(), 20000));
@@ -282,12 +290,15 @@ TEST(QVPackBuffer, AppendAndReadBack)
     void* block = nullptr;
     uint32_t length = 0;
     uint32_t saved = offset;
-    EXPECT_FALSE(QVUtilPackBufferReadBlock(buffer.bytes, buffer.offset, offset, small, sizeof small, block, length));
+    EXPECT_FALSE(QVUtilPackBufferReadBlock(
+        buffer.bytes, buffer.offset, offset, small, sizeof small, block, length));
     EXPECT_EQ(offset, saved);
-    ASSERT_TRUE(QVUtilPackBufferReadBlock(buffer.bytes, buffer.offset, offset, nullptr, 0, block, length));
+    ASSERT_TRUE(
+        QVUtilPackBufferReadBlock(buffer.bytes, buffer.offset, offset, nullptr, 0, block, length));
     EXPECT_EQ(std::string(static_cast<char*>(block), length), "xyz");
     QVMemoryDeallocate(block);
-    ASSERT_TRUE(QVUtilPackBufferReadBlock(buffer.bytes, buffer.offset, offset, nullptr, 0, block, length));
+    ASSERT_TRUE(
+        QVUtilPackBufferReadBlock(buffer.bytes, buffer.offset, offset, nullptr, 0, block, length));
     EXPECT_EQ(length, 0u);
     EXPECT_FALSE(QVUtilPackBufferReadUInt32(buffer.bytes, buffer.offset, offset, value));
     QVMemoryDeallocate(buffer.bytes);

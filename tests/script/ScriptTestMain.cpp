@@ -2,6 +2,7 @@
 // them.
 
 #include "QVScriptErrorList.h"
+#include "QVVariable.h"
 
 #include "QVValue.h"
 
@@ -14,6 +15,7 @@ public:
     void SetUp() override { ASSERT_TRUE(QVFoundationInitialize()); }
     void TearDown() override
     {
+        QVScriptVariablesFinalize();
         QVScriptErrorListsFinalize();
         QVFoundationFinalize();
     }

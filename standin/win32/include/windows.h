@@ -13,7 +13,12 @@
  *   platform refuses for UTF-8 are accepted and ignored.
  * - The command line is rebuilt from the process's own arguments, quoted so
  *   that CommandLineToArgvW splits it back into the same arguments.
- * - Temporary file names are made unique by creating the file (mode 0600). */
+ * - Temporary file names are made unique by creating the file (mode 0600).
+ * - Processes: "cmd.exe /C cmd" runs "/bin/sh -c cmd"; other command lines are
+ *   split as CommandLineToArgvW splits them and searched on PATH. Children
+ *   inherit the current environment and folder unless a folder is given;
+ *   there are no thread handles. Pipes are anonymous POSIX pipes.
+ * - File times: the status-change time stands in for the creation time. */
 #pragma once
 
 #include <stdarg.h>
@@ -120,6 +125,7 @@ typedef struct _WIN32_FIND_DATAW {
 #define ERROR_FILE_EXISTS 80
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_BROKEN_PIPE 109
+#define ERROR_ENVVAR_NOT_FOUND 203
 #define ERROR_DISK_FULL 112
 #define ERROR_INSUFFICIENT_BUFFER 122
 #define ERROR_INVALID_NAME 123
@@ -198,6 +204,8 @@ BOOL WINAPI GetFileSizeEx(HANDLE file, PLARGE_INTEGER r_size);
 BOOL WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER r_position,
                              DWORD method);
 BOOL WINAPI FlushFileBuffers(HANDLE file);
+/* Ends the file at the current position. */
+BOOL WINAPI SetEndOfFile(HANDLE file);
 BOOL WINAPI DeleteFileW(LPCWSTR path);
 BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
 BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
@@ -211,6 +219,64 @@ UINT WINAPI GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR
 HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW r_data);
 BOOL WINAPI FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW r_data);
 BOOL WINAPI FindClose(HANDLE find);
+
+/* Processes, pipes and waiting. A command line beginning with "cmd.exe /C "
+ * (or "cmd /c ") runs the rest through "/bin/sh -c"; any other command line is
+ * split like CommandLineToArgvW and its first argument searched on PATH. The
+ * environment block and the creation flags are not used: children inherit
+ * the current environment. hThread is always NULL. */
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+#define STILL_ACTIVE 259
+#define STARTF_USESHOWWINDOW 0x00000001
+#define STARTF_USESTDHANDLES 0x00000100
+#define CREATE_NO_WINDOW 0x08000000
+#define CREATE_UNICODE_ENVIRONMENT 0x00000400
+#define SW_HIDE 0
+typedef struct _STARTUPINFOW {
+    DWORD cb;
+    LPWSTR lpReserved;
+    LPWSTR lpDesktop;
+    LPWSTR lpTitle;
+    DWORD dwX, dwY, dwXSize, dwYSize, dwXCountChars, dwYCountChars, dwFillAttribute;
+    DWORD dwFlags;
+    WORD wShowWindow;
+    WORD cbReserved2;
+    BYTE* lpReserved2;
+    HANDLE hStdInput;
+    HANDLE hStdOutput;
+    HANDLE hStdError;
+} STARTUPINFOW, *LPSTARTUPINFOW;
+typedef struct _PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+} PROCESS_INFORMATION, *LPPROCESS_INFORMATION;
+BOOL WINAPI CreatePipe(HANDLE* r_read, HANDLE* r_write, LPSECURITY_ATTRIBUTES security, DWORD size);
+/* Answers the bytes waiting in a pipe without reading them. */
+BOOL WINAPI PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD r_read,
+                          LPDWORD r_available, LPDWORD r_left);
+BOOL WINAPI CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBUTES process,
+                           LPSECURITY_ATTRIBUTES thread, BOOL inherit_handles, DWORD flags,
+                           LPVOID environment, LPCWSTR folder, LPSTARTUPINFOW startup,
+                           LPPROCESS_INFORMATION r_information);
+DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD r_code);
+BOOL WINAPI TerminateProcess(HANDLE process, UINT code);
+DWORD WINAPI GetProcessId(HANDLE process);
+DWORD WINAPI GetCurrentProcessId(void);
+void WINAPI Sleep(DWORD milliseconds);
+
+/* The environment. */
+DWORD WINAPI GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+/* A null value removes the variable. */
+BOOL WINAPI SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
+/* "name=value" strings each ending in a zero, the block ending in another. */
+LPWSTR WINAPI GetEnvironmentStringsW(void);
+BOOL WINAPI FreeEnvironmentStringsW(LPWSTR block);
 
 /* Modules. */
 #define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008

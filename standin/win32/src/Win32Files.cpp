@@ -46,6 +46,13 @@ DWORD AttributesOf(const std::string& path)
     return attributes;
 }
 
+// 100-nanosecond intervals since 1601, the platform's file time.
+FILETIME FileTimeOf(const struct timespec& time)
+{
+    uint64_t ticks = (uint64_t(time.tv_sec) + 11644473600ull) * 10000000ull + uint64_t(time.tv_nsec) / 100;
+    return FILETIME {DWORD(ticks), DWORD(ticks >> 32)};
+}
+
 void FillFindData(const std::string& folder, const char* name, LPWIN32_FIND_DATAW r_data)
 {
     std::memset(r_data, 0, sizeof *r_data);
@@ -57,6 +64,10 @@ void FillFindData(const std::string& folder, const char* name, LPWIN32_FIND_DATA
         uint64_t size = uint64_t(info.st_size);
         r_data->nFileSizeHigh = DWORD(size >> 32);
         r_data->nFileSizeLow = DWORD(size);
+        // POSIX keeps no creation time; the status-change time stands in.
+        r_data->ftCreationTime = FileTimeOf(info.st_ctim);
+        r_data->ftLastAccessTime = FileTimeOf(info.st_atim);
+        r_data->ftLastWriteTime = FileTimeOf(info.st_mtim);
     }
     std::u16string wide = win32::Utf8ToUtf16(name, std::strlen(name));
     size_t count = std::min(wide.size(), size_t(MAX_PATH - 1));
@@ -169,6 +180,8 @@ BOOL WINAPI CloseHandle(HANDLE handle)
         delete file;
         return result == 0 ? TRUE : Fail();
     }
+    if (win32::CloseProcessHandle(handle))
+        return TRUE;
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
 }
@@ -475,3 +488,16 @@ int _close(int descriptor)
 }
 
 } // extern "C"
+
+BOOL WINAPI SetEndOfFile(HANDLE handle)
+{
+    win32::FileObject* file = win32::AsFile(handle);
+    if (file == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    off_t position = lseek(file->descriptor, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(file->descriptor, position) != 0)
+        return Fail();
+    return TRUE;
+}

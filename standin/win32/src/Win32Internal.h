@@ -31,6 +31,7 @@ DWORD CopyToBuffer(const std::u16string& text, LPWSTR buffer, DWORD size);
 enum class ObjectKind : uint32_t {
     File = 0x46494C45,
     Find = 0x46494E44,
+    Process = 0x50524F43,
 };
 
 struct Object {
@@ -46,6 +47,15 @@ struct FindObject : Object {
     std::string folder;
     std::string pattern; // a name, or empty for every entry
 };
+
+struct ProcessObject : Object {
+    int pid;
+    bool ended;
+    int exit_code;
+};
+
+// Closes a process handle (the process runs on); false for other handles.
+bool CloseProcessHandle(HANDLE handle);
 
 // The object behind a handle, or null when the handle is not of that kind.
 FileObject* AsFile(HANDLE handle);

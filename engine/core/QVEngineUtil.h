@@ -1,0 +1,80 @@
+// Engine-wide utilities with state of their own: the 48-bit linear
+// congruential generator behind random numbers and "any" chunks, the
+// per-run interface state reset after every top-level run and saved around
+// nested runs, the busy cursor, number-format strings and a few numeric and
+// text conversions.
+#pragma once
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+class QVObject;
+
+// Fills the quarter-circle table and seeds the generator from system random
+// data (or the time, the process id and an address when there is none).
+void QVUtilInitialize();
+// Seeds the generator from the "randomseed" value.
+void QVUtilRandomSeed();
+// The next value in [0, 1).
+double QVUtilRandomNext();
+// trunc(next * n), toward zero.
+int32_t QVUtilRandomScaled(int32_t n);
+
+// The per-run interface state saved around a nested run.
+struct QVExecStateSnapshot {
+    uint16_t screen_lock;
+    int32_t script_parse_depth;
+    uint8_t busy_cursor;
+    uint8_t lock_error_dialogs;
+    uint8_t lock_messages;
+    uint8_t moves_paused;
+    uint8_t lock_recent;
+    uint8_t pending_interrupt;
+    uint16_t drag_speed;
+    QVObject* dynamic_path_card;
+    QVObject* error_object;
+    QVObject* alternate_error_target;
+    uint8_t exit_to_top;
+};
+
+// State of this Part kept by the engine.
+extern int32_t g_scriptParseDepth;
+extern uint8_t g_busyCursor;
+extern uint8_t g_pendingInterrupt;
+extern uint8_t g_movesPaused;
+extern uint16_t g_screenLock;
+extern uint8_t g_dynamicPath;
+extern uint8_t g_selectionRedraw;
+extern QVStringRef g_scriptCursor;
+
+void QVUtilExecStateReset(bool after_top_level_run);
+void QVUtilExecStateSave(QVExecStateSnapshot& r_snapshot);
+void QVUtilExecStateRestore(const QVExecStateSnapshot& snapshot);
+void QVUtilBusyCursorSet(QVObject* stack, bool force);
+void QVUtilBusyCursorClear(QVObject* stack, bool force);
+
+// "0" characters, then "." with forced "0"s and the remaining "#"s.
+bool QVUtilNumberFormatBuild(
+    uint32_t total, uint32_t decimals, uint32_t forced, QVStringRef& r_string);
+void QVUtilNumberFormatParse(
+    QVStringRef format, uint32_t& r_length, uint32_t& r_decimals, uint32_t& r_forced);
+
+// A big-endian 80-bit IEEE extended value (AIFF sample rates).
+double QVUtilReadExtended80(const uint8_t bytes[10]);
+double QVUtilUnitFromUInt16(uint16_t n);
+int32_t QVUtilUnitToUInt16(double x);
+// The scripting language's "wrap".
+double QVUtilWrapOneBased(double x, double m);
+// A native copy of the string (a new reference) and the range of its
+// characters; false when memory runs out.
+bool QVUtilStringCopyNativeRange(
+    QVStringRef string, QVStringRef& r_native, struct QVCharRange& r_range);
+// The integer at the start of the string's native text (text after a space
+// may follow); false when none can be read.
+bool QVUtilStringToIntegerLoose(QVStringRef string, int32_t& r_value);
+// Splits a writable zero-terminated string in place (strtok without skipping
+// leading delimiters).
+char* QVUtilCStringToken(char* string, const char* delimiters);
+// The engine's C error number (22 for an invalid argument).
+extern int32_t g_cErrorNumber;

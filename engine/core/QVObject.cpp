@@ -1,0 +1,1162 @@
+// The object base: construction, copying and destruction, open and close,
+// the field operations, name forms, the native layer, and the base
+// behaviour of each virtual operation.
+
+#include "QVObject.h"
+
+#include "QVDeletedObjectPool.h"
+#include "QVGlobals.h"
+#include "QVNativeLayer.h"
+#include "QVObjectProxy.h"
+#include "QVObjectVisitor.h"
+#include "QVParentScript.h"
+#include "QVPattern.h"
+#include "QVPropertySet.h"
+
+#include "QVCard.h"
+#include "QVGroup.h"
+#include "QVStack.h"
+
+#include "QVExecContext.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptHandlerList.h"
+#include "QVSelectionList.h"
+
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+QVNativeLayerFactory s_nativeLayerFactory = nullptr;
+
+// Position of a slot in an array: the set bits below it in its half of the
+// mask.
+uint32_t SlotPosition(uint16_t mask, uint32_t bit)
+{
+    return std::popcount(uint32_t(mask) & ((1u << bit) - 1));
+}
+
+template<typename T> bool GrowArray(T*& x_array, uint16_t count, uint32_t position)
+{
+    void* block = x_array;
+    size_t capacity = count;
+    if (!QVMemoryResizeArray(size_t(count) + 1, sizeof(T), &block, &capacity)) return false;
+    T* array = static_cast<T*>(block);
+    std::memmove(array + position + 1, array + position, (count - position) * sizeof(T));
+    std::memset(static_cast<void*>(array + position), 0, sizeof(T));
+    x_array = array;
+    return true;
+}
+
+template<typename T> void ShrinkArray(T*& x_array, uint16_t count, uint32_t position)
+{
+    std::memmove(x_array + position, x_array + position + 1, (count - position - 1) * sizeof(T));
+    if (count == 1) {
+        QVMemoryDeleteArray(x_array);
+        x_array = nullptr;
+    }
+}
+
+template<typename T> T* RetainValue(T* value)
+{
+    return static_cast<T*>(QVValueRetain(value));
+}
+
+// The property operations belong to the property tables; until they exist
+// no property is handled here.
+bool PropertyNotHandled(QVExecContext& context)
+{
+    context.SetStatus(kQVExecStatusNotHandled);
+    return false;
+}
+
+} // namespace
+
+QVNativeLayer* QVNativeLayerCreate(QVObject* object)
+{
+    return s_nativeLayerFactory != nullptr ? s_nativeLayerFactory(object) : nullptr;
+}
+
+void QVNativeLayerSetFactory(QVNativeLayerFactory factory)
+{
+    s_nativeLayerFactory = factory;
+}
+
+QVObject::QVObject()
+    : m_name(RetainValue(kQVEmptyName))
+    , m_script(RetainValue(kQVEmptyString))
+    , m_tooltip(RetainValue(kQVEmptyString))
+    , m_proxy(new QVObjectProxy(this))
+{
+    JoinDeletedObjectPool();
+}
+
+QVObject::QVObject(const QVObject& other)
+    : QVListNode()
+    , m_name(RetainValue(other.m_name))
+    , m_flags(other.m_flags)
+    , m_rect(other.m_rect)
+    , m_script(RetainValue(other.m_script))
+    , m_stateFlags(other.m_stateFlags & ~kQVObjectStateSelected)
+    , m_textHeight(other.m_textHeight)
+    , m_colorMask(other.m_colorMask)
+    , m_altId(other.m_altId)
+    , m_borderWidth(other.m_borderWidth)
+    , m_shadowOffset(other.m_shadowOffset)
+    , m_ink(other.m_ink)
+    , m_lookFlags(other.m_lookFlags)
+    , m_blendLevel(other.m_blendLevel)
+    , m_fontFlags(other.m_fontFlags)
+    , m_miscFlags(uint8_t(other.m_miscFlags & kQVMiscFlagCopied))
+    , m_theme(other.m_theme)
+    , m_themeClass(other.m_themeClass)
+    , m_tooltip(RetainValue(other.m_tooltip))
+    , m_proxy(new QVObjectProxy(this))
+{
+    QVObject* parent = other.m_parent.GetObject();
+    if (parent != nullptr)
+        m_parent = other.m_parent;
+    else
+        m_parent = g_defaultStack;
+
+    // Allocation failures below leave the copy without the part that failed
+    // (a constructor cannot report them); the masks follow what was copied.
+    if (other.m_colorCount > 0) {
+        if (QVMemoryNewArray(
+                other.m_colorCount, sizeof(QVColor), reinterpret_cast<void**>(&m_colors))
+            && QVMemoryNewArray(
+                other.m_colorCount, sizeof(QVStringRef), reinterpret_cast<void**>(&m_colorNames))) {
+            m_colorCount = other.m_colorCount;
+            for (uint32_t index = 0; index < m_colorCount; index++) {
+                m_colors[index] = other.m_colors[index];
+                m_colorNames[index] = other.m_colorNames[index] != nullptr
+                    ? RetainValue(other.m_colorNames[index])
+                    : nullptr;
+            }
+        } else {
+            QVMemoryDeleteArray(m_colors);
+            m_colors = nullptr;
+            m_colorMask &= 0xFF00;
+        }
+    }
+    if (other.m_patternCount > 0) {
+        if (QVMemoryNewArray(other.m_patternCount, sizeof(QVObjectPatternSlot),
+                reinterpret_cast<void**>(&m_patterns))) {
+            m_patternCount = other.m_patternCount;
+            for (uint32_t index = 0; index < m_patternCount; index++)
+                m_patterns[index] = { other.m_patterns[index].image_id, nullptr };
+        } else {
+            m_colorMask &= 0x00FF;
+        }
+    }
+    other.CopyPropertySets(m_propertySets);
+    if (other.m_behavior != nullptr) m_behavior = QVParentScriptUse::Clone(other.m_behavior, this);
+    if (other.m_fontAttributes != nullptr) {
+        m_fontAttributes = new QVObjectFontAttributes(*other.m_fontAttributes);
+        if (m_fontAttributes->text_font != nullptr) QVValueRetain(m_fontAttributes->text_font);
+    } else {
+        m_fontFlags &= ~kQVFontFlagsOwnAny;
+    }
+    JoinDeletedObjectPool();
+}
+
+QVObject::~QVObject()
+{
+    while (m_openCount > 0)
+        Close();
+    if (m_fontAttributes != nullptr) {
+        if (m_fontAttributes->text_font != nullptr) QVValueRelease(m_fontAttributes->text_font);
+        delete m_fontAttributes;
+        m_fontAttributes = nullptr;
+    }
+    if (m_behavior != nullptr) {
+        m_behavior->Release();
+        m_behavior = nullptr;
+    }
+    QVObject* error_object = QVErrorObject.GetObject();
+    if (error_object == this || error_object == nullptr) QVErrorObject.SetObject(nullptr);
+    if ((m_stateFlags & kQVObjectStateSelected) != 0 && g_selectionList != nullptr)
+        g_selectionList->Remove(this, true);
+    // FIXME: the sockets this object owns are closed here
+    // (QVOpenSocketCloseForObject) and its undo entry dropped once the
+    // socket table and the undo list exist.
+    delete m_handlerList;
+    m_handlerList = nullptr;
+    for (uint32_t index = 0; index < m_colorCount; index++)
+        if (m_colorNames[index] != nullptr) QVValueRelease(m_colorNames[index]);
+    QVMemoryDeleteArray(m_colors);
+    QVMemoryDeleteArray(m_colorNames);
+    QVValueRelease(m_script);
+    ReleasePatterns();
+    QVMemoryDeleteArray(m_patterns);
+    FreePropertySets();
+    QVValueRelease(m_tooltip);
+    if ((m_miscFlags & kQVMiscFlagUsedAsBehavior) != 0) QVParentScriptUnbindObject(this);
+    delete m_nativeLayer;
+    InvalidateProxy();
+    LeaveDeletedObjectPool();
+    QVValueRelease(m_name);
+}
+
+void QVObject::InvalidateProxy()
+{
+    if (m_proxy == nullptr) return;
+    if (m_proxy->IsValid()) {
+        m_proxy->Invalidate();
+        m_proxy->Release();
+    }
+    m_proxy = nullptr;
+}
+
+void QVObject::ReleasePatterns()
+{
+    for (uint32_t index = 0; index < m_patternCount; index++)
+        if (m_patterns[index].pattern != nullptr) {
+            QVPattern* pattern = m_patterns[index].pattern;
+            if (g_patternCache.Release(&m_patterns[index].pattern) == nullptr) {
+                // A pattern the cache does not know belongs to the slot.
+                QVPatternRelease(pattern);
+                m_patterns[index].pattern = nullptr;
+            }
+        }
+}
+
+// 2
+void QVObject::ForgetObject(QVObject*) { }
+
+// 3-9
+uint32_t QVObject::GetType() const
+{
+    return kQVObjectTypeNone;
+}
+
+const char* QVObject::GetTypeString() const
+{
+    return "control";
+}
+
+const QVPropertyTable* QVObject::GetPropertyTable() const
+{
+    // FIXME: the object property table comes with the property tables.
+    return nullptr;
+}
+
+const QVPropertyTable* QVObject::GetSecondaryPropertyTable() const
+{
+    return nullptr;
+}
+
+bool QVObject::Visit(uint32_t options, uint32_t part, QVObjectVisitor& visitor)
+{
+    bool result = true;
+    if ((options & kQVVisitPostOrder) == 0) {
+        result = Accept(visitor);
+        if (!result) return false;
+    }
+    if ((options & kQVVisitChildren) != 0) result = VisitChildren(options, part, visitor);
+    if (result && (options & kQVVisitPostOrder) != 0) result = Accept(visitor);
+    return result;
+}
+
+bool QVObject::VisitChildren(uint32_t, uint32_t, QVObjectVisitor&)
+{
+    return true;
+}
+
+// 10-13: the record layouts belong to the object records.
+QVStreamStatus QVObject::Save(QVByteStream*, uint32_t, bool, uint32_t)
+{
+    return kQVStreamStatusError;
+}
+
+QVStreamStatus QVObject::SaveExtended(QVObjectOutputStream&, uint32_t, uint32_t)
+{
+    return kQVStreamStatusError;
+}
+
+QVStreamStatus QVObject::Load(QVByteStream*, uint32_t)
+{
+    return kQVStreamStatusError;
+}
+
+QVStreamStatus QVObject::LoadExtended(QVObjectInputStream&, uint32_t, uint32_t)
+{
+    return kQVStreamStatusError;
+}
+
+// 14-15
+void QVObject::Open()
+{
+    if (++m_openCount != 1) return;
+    if (m_id == 0 && m_parent.GetObject() != nullptr) {
+        QVStack* stack = GetStackObject();
+        if (stack != nullptr) m_id = stack->NewObjectId();
+    }
+    // FIXME: the font is mapped here once fonts exist.
+    for (uint32_t index = 0; index < m_patternCount; index++)
+        if (m_patterns[index].pattern == nullptr)
+            m_patterns[index].pattern = g_patternCache.Acquire(m_patterns[index].image_id, this);
+    DidOpen();
+}
+
+void QVObject::Close()
+{
+    if (m_openCount == 0) return;
+    if (--m_openCount != 0) return;
+    WillClose();
+    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) CloseMenu(false, true);
+    ReleasePatterns();
+    // FIXME: the mapped font is released here once fonts exist.
+    m_font = nullptr;
+    if ((m_stateFlags & kQVObjectStateSelected) != 0 && g_selectionList != nullptr)
+        g_selectionList->Remove(this, true);
+    if (g_dragSource.GetObject() == this) g_dragSource.SetObject(nullptr);
+    if (g_dropTarget.GetObject() == this) g_dropTarget.SetObject(nullptr);
+    if (m_scriptDepth == 0 && m_handlerList != nullptr && m_handlerList->GetVariableCount() == 0) {
+        delete m_handlerList;
+        m_handlerList = nullptr;
+    }
+}
+
+// 16-30
+void QVObject::FocusIn() { }
+
+bool QVObject::FocusNext()
+{
+    return (m_flags & kQVObjectFlagTraversalOn) != 0 && (m_stateFlags & kQVObjectStateKeyFocus) == 0
+        && ((m_flags & kQVObjectFlagVisible) != 0 || StackShowsInvisibles())
+        && (m_flags & kQVObjectFlagDisabled) == 0;
+}
+
+bool QVObject::FocusPrevious()
+{
+    return FocusNext();
+}
+
+void QVObject::FocusOut() { }
+
+// FIXME: the key and mouse defaults, the timer and message handling, the
+// menus and the property operations belong to the message path, the key and
+// mouse defaults, script execution and the property tables.
+bool QVObject::KeyDown(QVStringRef, uint32_t)
+{
+    return false;
+}
+
+bool QVObject::KeyUp(QVStringRef, uint32_t)
+{
+    return false;
+}
+
+bool QVObject::MouseMove(int32_t, int32_t)
+{
+    return false;
+}
+
+bool QVObject::TakeMouseFocus()
+{
+    QVObject* parent = m_parent.GetObject();
+    return parent != nullptr && parent->TakeMouseFocus();
+}
+
+void QVObject::MouseLeave() { }
+
+void QVObject::DragStart()
+{
+    g_dragSource.SetObject(this);
+}
+
+bool QVObject::MouseDown(uint32_t)
+{
+    return false;
+}
+
+bool QVObject::MouseUp(uint32_t, bool)
+{
+    return false;
+}
+
+bool QVObject::MouseDoubleDown(uint32_t)
+{
+    return false;
+}
+
+bool QVObject::MouseDoubleUp(uint32_t)
+{
+    return false;
+}
+
+uint32_t QVObject::Timer(QVNameRef, QVParameter*)
+{
+    return kQVExecStatusNotHandled;
+}
+
+// 31-40
+uint32_t QVObject::GetFocusBorderWidth() const
+{
+    return 0;
+}
+
+void QVObject::SetRect(const QVRectangle& rect)
+{
+    m_rect = rect;
+}
+
+void QVObject::Select()
+{
+    m_stateFlags |= kQVObjectStateSelected;
+}
+
+void QVObject::Deselect()
+{
+    m_stateFlags &= ~kQVObjectStateSelected;
+}
+
+bool QVObject::Delete()
+{
+    return true;
+}
+
+void QVObject::Paste() { }
+
+void QVObject::Undo(QVUndoRecord*) { }
+
+void QVObject::FreeUndo(QVUndoRecord*) { }
+
+void QVObject::RemoveReferences()
+{
+    if ((m_changeFlags & kQVChangeFlagIdCached) != 0) {
+        QVStack* stack = GetStackObject();
+        if (stack != nullptr) stack->UncacheObjectById(this);
+    }
+    // FIXME: pending messages, the front-script and back-script lists and the
+    // debugger's references are cleared here once they exist.
+    if ((m_miscFlags & kQVMiscFlagUsedAsBehavior) != 0) {
+        QVParentScriptUnbindObject(this);
+        m_miscFlags &= ~kQVMiscFlagUsedAsBehavior;
+    }
+    InvalidateProxy();
+}
+
+QVObjectHandle QVObject::GetStack() const
+{
+    QVObject* parent = m_parent.GetObject();
+    if (parent != nullptr) return parent->GetStack();
+    return g_defaultStack;
+}
+
+// 41-43
+uint32_t QVObject::Handle(QVHandlerKind, QVNameRef, QVParameter*, QVObject*)
+{
+    return kQVExecStatusNotHandled;
+}
+
+void QVObject::CloseMenu(bool, bool)
+{
+    m_stateFlags &= ~kQVObjectStateMenuOpen;
+}
+
+void QVObject::ParentPropertyChanged() { }
+
+// 44-53: forwarded to the native layer when there is one.
+void QVObject::ToolChanged(uint32_t tool)
+{
+    if (m_nativeLayer != nullptr) m_nativeLayer->OnToolChanged(tool);
+}
+
+void QVObject::LayerChanged()
+{
+    if (m_nativeLayer != nullptr) m_nativeLayer->OnLayerChanged();
+}
+
+void QVObject::VisibilityChanged(bool visible)
+{
+    if (m_nativeLayer != nullptr) m_nativeLayer->OnVisibilityChanged(visible);
+}
+
+void QVObject::GeometryChanged(const QVRectangle& rect)
+{
+    if (m_nativeLayer != nullptr) m_nativeLayer->OnGeometryChanged(MapRectangleToLayer(rect));
+}
+
+void QVObject::ViewportGeometryChanged(const QVRectangle& rect)
+{
+    if (m_nativeLayer != nullptr) m_nativeLayer->OnViewportGeometryChanged(rect);
+}
+
+void QVObject::ViewTransformChanged()
+{
+    if (m_nativeLayer != nullptr) m_nativeLayer->OnViewTransformChanged();
+}
+
+void QVObject::DidOpen()
+{
+    if (m_nativeLayer != nullptr) m_nativeLayer->OnOpen();
+}
+
+void QVObject::WillClose()
+{
+    if (m_nativeLayer != nullptr) m_nativeLayer->OnClose();
+}
+
+void QVObject::AttachWindow()
+{
+    if (m_nativeLayer != nullptr) m_nativeLayer->OnOpen();
+}
+
+void QVObject::DetachWindow()
+{
+    if (m_nativeLayer != nullptr) m_nativeLayer->OnClose();
+}
+
+// 54-60
+bool QVObject::LockShape(QVObjectShape& r_shape)
+{
+    r_shape.kind = kQVObjectShapeRectangle;
+    r_shape.rectangle = m_rect;
+    return true;
+}
+
+void QVObject::UnlockShape(QVObjectShape&) { }
+
+bool QVObject::RecomputeFonts(QVFont*, bool)
+{
+    return false;
+}
+
+bool QVObject::GetProp(QVExecContext& context, uint32_t, uint32_t, bool, QVExecValue&)
+{
+    return PropertyNotHandled(context);
+}
+
+bool QVObject::SetProp(QVExecContext& context, uint32_t, uint32_t, bool, QVExecValue&)
+{
+    return PropertyNotHandled(context);
+}
+
+bool QVObject::GetCustomProp(QVExecContext& context, uint32_t, QVNameRef, QVNameRef, QVExecValue&)
+{
+    return PropertyNotHandled(context);
+}
+
+bool QVObject::SetCustomProp(QVExecContext& context, uint32_t, QVNameRef, QVNameRef, QVExecValue&)
+{
+    return PropertyNotHandled(context);
+}
+
+// 61-70
+QVRectangle QVObject::GetRectangle(bool effective) const
+{
+    if (!effective) return m_rect;
+    return QVUtilRectangleInset(m_rect, int32_t(GetFocusBorderWidth()));
+}
+
+void QVObject::RelayerChild(QVObject*, QVObject*) { }
+
+void QVObject::RemoveChild(QVObject*) { }
+
+void QVObject::InsertChild(QVObject*, QVObject*) { }
+
+QVRectangle QVObject::MapRectangleToLayer(const QVRectangle& rect) const
+{
+    return rect;
+}
+
+bool QVObject::ResolveBehavior()
+{
+    return true;
+}
+
+void QVObject::ScheduleDeletionUnlessKept(bool keep)
+{
+    if (!keep) ScheduleDeletion();
+}
+
+bool QVObject::CheckDeletable()
+{
+    QVObject* self = this;
+    if (m_parent.GetObject() != nullptr && m_scriptDepth == 0 && g_activeMenu.GetObject() != self
+        && g_menuObject.GetObject() != self)
+        return true;
+    QVStringRef long_name = nullptr;
+    if (!GetNamePropertyDefault(kQVNameFormLongName, long_name)) long_name = nullptr;
+    QVExecutionErrors().AddAt(347, 0, 0, long_name);
+    if (long_name != nullptr) QVValueRelease(long_name);
+    return false;
+}
+
+bool QVObject::ImageChanged(QVObject*, bool)
+{
+    return false;
+}
+
+uint32_t QVObject::GetMinimumFileVersion() const
+{
+    return 2400;
+}
+
+// 71-120: the property setters. The base stores the value; the messages,
+// redraws and checks that go with each setter come with the object
+// properties.
+void QVObject::SetId(QVExecContext&, uint32_t, uint32_t id)
+{
+    if (id == m_id) return;
+    // The id cache is keyed by id: take the object out before the id moves.
+    if ((m_changeFlags & kQVChangeFlagIdCached) != 0) {
+        QVStack* stack = GetStackObject();
+        if (stack != nullptr) stack->UncacheObjectById(this);
+    }
+    m_id = id;
+}
+
+void QVObject::SetName(QVExecContext&, uint32_t, QVNameRef name)
+{
+    SetNameValue(name);
+}
+
+#define QV_PIXEL_SETTER(Name)                                                                      \
+    void QVObject::Set##Name##Pixel(QVExecContext&, uint32_t, uint32_t) { }
+QV_PIXEL_SETTER(Foreground)
+QV_PIXEL_SETTER(Background)
+QV_PIXEL_SETTER(Hilite)
+QV_PIXEL_SETTER(Border)
+QV_PIXEL_SETTER(Top)
+QV_PIXEL_SETTER(Bottom)
+QV_PIXEL_SETTER(Shadow)
+QV_PIXEL_SETTER(Focus)
+#undef QV_PIXEL_SETTER
+
+#define QV_COLOR_SETTER(Name)                                                                      \
+    void QVObject::Set##Name##Color(QVExecContext&, uint32_t, const QVNamedColor&) { }
+QV_COLOR_SETTER(Foreground)
+QV_COLOR_SETTER(Background)
+QV_COLOR_SETTER(Hilite)
+QV_COLOR_SETTER(Border)
+QV_COLOR_SETTER(Top)
+QV_COLOR_SETTER(Bottom)
+QV_COLOR_SETTER(Shadow)
+QV_COLOR_SETTER(Focus)
+#undef QV_COLOR_SETTER
+
+#define QV_PATTERN_SETTER(Name)                                                                    \
+    void QVObject::Set##Name##Pattern(QVExecContext&, uint32_t, const uint32_t*) { }
+QV_PATTERN_SETTER(Foreground)
+QV_PATTERN_SETTER(Background)
+QV_PATTERN_SETTER(Hilite)
+QV_PATTERN_SETTER(Border)
+QV_PATTERN_SETTER(Top)
+QV_PATTERN_SETTER(Bottom)
+QV_PATTERN_SETTER(Shadow)
+QV_PATTERN_SETTER(Focus)
+#undef QV_PATTERN_SETTER
+
+void QVObject::SetTextHeight(QVExecContext&, uint32_t, const uint32_t* height)
+{
+    m_textHeight = height != nullptr ? uint16_t(*height) : 0;
+    ParentPropertyChanged();
+}
+
+void QVObject::SetTextFont(QVExecContext&, uint32_t, QVStringRef) { }
+
+void QVObject::SetTextSize(QVExecContext&, uint32_t, const uint32_t*) { }
+
+void QVObject::SetTextStyle(QVExecContext&, uint32_t, const uint16_t*) { }
+
+void QVObject::SetShowBorder(QVExecContext&, uint32_t, bool setting)
+{
+    SetFlag(setting, kQVObjectFlagShowBorder);
+}
+
+void QVObject::SetShowFocusBorder(QVExecContext&, uint32_t, bool setting)
+{
+    SetStateFlag(!setting, kQVLookFlagFocusBorderHidden);
+}
+
+void QVObject::SetBorderWidth(QVExecContext&, uint32_t, uint32_t width)
+{
+    m_borderWidth = uint8_t(width);
+}
+
+void QVObject::SetOpaque(QVExecContext&, uint32_t, bool setting)
+{
+    SetFlag(setting, kQVObjectFlagOpaque);
+}
+
+void QVObject::SetShadow(QVExecContext&, uint32_t, const QVObjectShadow& setting)
+{
+    if (setting.is_flag)
+        SetFlag(setting.value != 0, kQVObjectFlagShadow);
+    else
+        m_shadowOffset = int8_t(setting.value);
+}
+
+void QVObject::SetThreeD(QVExecContext&, uint32_t, bool setting)
+{
+    SetFlag(setting, kQVObjectFlagThreeD);
+}
+
+void QVObject::SetVisible(QVExecContext&, uint32_t, bool setting)
+{
+    if (ChangeFlag(setting, kQVObjectFlagVisible)) VisibilityChanged(IsVisible(true));
+}
+
+void QVObject::SetInvisible(QVExecContext& context, uint32_t part, bool setting)
+{
+    SetVisible(context, part, !setting);
+}
+
+void QVObject::SetEnabled(QVExecContext& context, uint32_t part, bool setting)
+{
+    SetDisabled(context, part, !setting);
+}
+
+void QVObject::SetDisabled(QVExecContext&, uint32_t, bool setting)
+{
+    SetFlag(setting, kQVObjectFlagDisabled);
+}
+
+void QVObject::SetInk(QVExecContext&, uint32_t, uint32_t ink)
+{
+    m_ink = uint8_t(ink);
+}
+
+void QVObject::SetCantSelect(QVExecContext&, uint32_t, bool setting)
+{
+    SetStateFlag(setting, kQVLookFlagCantSelect);
+}
+
+void QVObject::SetBlendLevel(QVExecContext&, uint32_t, uint32_t level)
+{
+    // The byte holds the opacity: 100 minus the script's blend level.
+    m_blendLevel = uint8_t(100 - (level > 100 ? 100 : level));
+}
+
+void QVObject::SetWidth(QVExecContext&, uint32_t, uint32_t width)
+{
+    QVRectangle rect = m_rect;
+    rect.width = uint16_t(width);
+    ChangeRect(rect);
+}
+
+void QVObject::SetEffectiveWidth(QVExecContext& context, uint32_t part, uint32_t width)
+{
+    SetWidth(context, part, width - 2 * GetFocusBorderWidth());
+}
+
+void QVObject::SetHeight(QVExecContext&, uint32_t, uint32_t height)
+{
+    QVRectangle rect = m_rect;
+    rect.height = uint16_t(height);
+    ChangeRect(rect);
+}
+
+void QVObject::SetEffectiveHeight(QVExecContext& context, uint32_t part, uint32_t height)
+{
+    SetHeight(context, part, height - 2 * GetFocusBorderWidth());
+}
+
+void QVObject::SetRectangle(QVExecContext&, uint32_t, const QVRectangle& rect)
+{
+    ChangeRect(rect);
+}
+
+void QVObject::SetEffectiveRectangle(QVExecContext&, uint32_t, const QVRectangle& rect)
+{
+    ChangeRect(QVUtilRectangleInset(rect, int32_t(GetFocusBorderWidth())));
+}
+
+void QVObject::SetTheme(QVExecContext&, uint32_t, uint32_t theme)
+{
+    m_theme = theme;
+}
+
+// 121-123
+uint32_t QVObject::GetThemeClass() const
+{
+    return m_themeClass;
+}
+
+uint32_t QVObject::GetThemeQuery() const
+{
+    return 0;
+}
+
+uint32_t QVObject::GetThemeState() const
+{
+    // FIXME: the mouse and focus bits need the card's focus objects.
+    uint32_t state = 0;
+    if ((m_flags & kQVObjectFlagDisabled) != 0) state |= 1u << 0;
+    if (m_theme == 2) state |= 1u << 31;
+    return state;
+}
+
+// Field operations.
+bool QVObject::HasName(QVNameRef name) const
+{
+    return QVNameIsEqualToCaseless(m_name, name);
+}
+
+void QVObject::SetNameValue(QVNameRef name)
+{
+    QVNameRef old = m_name;
+    m_name = RetainValue(name);
+    QVValueRelease(old);
+}
+
+bool QVObject::SetNameFromCString(const char* chars)
+{
+    QVNameRef name;
+    if (!QVNameCreateWithNativeChars(
+            reinterpret_cast<const QVNativeChar*>(chars), uint32_t(std::strlen(chars)), &name))
+        return false;
+    QVValueRelease(m_name);
+    m_name = name;
+    return true;
+}
+
+bool QVObject::ChangeFlag(bool set, uint32_t bits)
+{
+    uint32_t old = m_flags;
+    SetFlag(set, bits);
+    return old != m_flags;
+}
+
+bool QVObject::ChangeStateFlag(bool set, uint8_t bits)
+{
+    uint8_t old = m_lookFlags;
+    SetStateFlag(set, bits);
+    return old != m_lookFlags;
+}
+
+bool QVObject::ChangeExtraFlag(bool set, uint32_t bits)
+{
+    uint32_t old = m_stateFlags;
+    SetExtraFlag(set, bits);
+    return old != m_stateFlags;
+}
+
+void QVObject::SetFlag(bool set, uint32_t bits)
+{
+    m_flags = set ? m_flags | bits : m_flags & ~bits;
+}
+
+void QVObject::SetStateFlag(bool set, uint8_t bits)
+{
+    m_lookFlags = uint8_t(set ? m_lookFlags | bits : m_lookFlags & ~bits);
+}
+
+void QVObject::SetExtraFlag(bool set, uint32_t bits)
+{
+    m_stateFlags = set ? m_stateFlags | bits : m_stateFlags & ~bits;
+}
+
+void QVObject::SetChangeFlag(bool set, uint8_t bits)
+{
+    m_changeFlags = uint8_t(set ? m_changeFlags | bits : m_changeFlags & ~bits);
+}
+
+void QVObject::SetMiscFlag(bool set, uint8_t bits)
+{
+    m_miscFlags = uint8_t(set ? m_miscFlags | bits : m_miscFlags & ~bits);
+}
+
+void QVObject::AllowMessages(bool allow)
+{
+    SetExtraFlag(!allow, kQVObjectStateMessagesBlocked);
+}
+
+void QVObject::ChangeRect(const QVRectangle& rect)
+{
+    SetRect(rect);
+    GeometryChanged(m_rect);
+}
+
+bool QVObject::IsVisible(bool effective) const
+{
+    if ((m_flags & kQVObjectFlagVisible) == 0) return false;
+    if (!effective) return true;
+    for (QVObject* owner = m_parent.GetObject();
+         owner != nullptr && owner->GetType() == kQVObjectTypeGroup; owner = owner->GetParent())
+        if ((owner->m_flags & kQVObjectFlagVisible) == 0) return false;
+    return true;
+}
+
+bool QVObject::IsSelectable(bool own_only) const
+{
+    if ((m_lookFlags & kQVLookFlagCantSelect) != 0) return false;
+    if (own_only) return true;
+    for (QVObject* owner = m_parent.GetObject();
+         owner != nullptr && owner->GetType() != kQVObjectTypeStack; owner = owner->GetParent())
+        if ((owner->m_lookFlags & kQVLookFlagCantSelect) != 0) return false;
+    return true;
+}
+
+bool QVObject::StackShowsInvisibles() const
+{
+    QVStack* stack = GetStackObject();
+    return stack != nullptr ? stack->ShowsInvisibles() : g_properties.show_invisibles;
+}
+
+QVObject* QVObject::GetCard(uint32_t id) const
+{
+    QVStack* stack = GetStackObject();
+    if (stack == nullptr) return nullptr;
+    if (id == 0) return stack->GetCurrentCard();
+    return stack->FindCardById(id);
+}
+
+void QVObject::NoteChange(uint8_t kind)
+{
+    if ((m_changeFlags & kQVChangeFlagTracking) == 0) return;
+    m_changeFlags |= uint8_t((kind << 1) & kQVChangeFlagKinds);
+    g_objectsChanged = 1;
+}
+
+void QVObject::MarkStackEdited(uint32_t property_id)
+{
+    if ((m_changeFlags & kQVChangeFlagTracking) == 0 || property_id == 362) return;
+    m_changeFlags |= 1 << 1;
+    g_objectsChanged = 1;
+}
+
+bool QVObject::GetNativeView(void*& r_view) const
+{
+    if (m_nativeLayer == nullptr) return false;
+    return m_nativeLayer->GetNativeView(r_view);
+}
+
+bool QVObject::GetColorSlot(uint32_t slot, uint32_t& r_position) const
+{
+    r_position = SlotPosition(m_colorMask, slot);
+    return (m_colorMask & (1u << slot)) != 0;
+}
+
+bool QVObject::AddColorSlot(uint32_t slot, uint32_t& r_position)
+{
+    uint32_t position = SlotPosition(m_colorMask, slot);
+    if (!GrowArray(m_colors, m_colorCount, position)) return false;
+    if (!GrowArray(m_colorNames, m_colorCount, position)) {
+        // Put the colours back as they were.
+        std::memmove(m_colors + position, m_colors + position + 1,
+            (m_colorCount - position) * sizeof(QVColor));
+        return false;
+    }
+    m_colorCount += 1;
+    m_colorMask |= uint16_t(1u << slot);
+    r_position = position;
+    return true;
+}
+
+void QVObject::RemoveColorSlot(uint32_t slot, uint32_t position)
+{
+    if (m_colorNames[position] != nullptr) QVValueRelease(m_colorNames[position]);
+    ShrinkArray(m_colors, m_colorCount, position);
+    ShrinkArray(m_colorNames, m_colorCount, position);
+    m_colorCount -= 1;
+    m_colorMask &= uint16_t(~(1u << slot));
+}
+
+bool QVObject::GetPatternSlot(uint32_t slot, uint32_t& r_position) const
+{
+    r_position = SlotPosition(uint16_t(m_colorMask >> 8), slot);
+    return (m_colorMask & (1u << (slot + 8))) != 0;
+}
+
+bool QVObject::AddPatternSlot(uint32_t slot, uint32_t& r_position)
+{
+    uint32_t position = SlotPosition(uint16_t(m_colorMask >> 8), slot);
+    if (!GrowArray(m_patterns, m_patternCount, position)) return false;
+    m_patternCount += 1;
+    m_colorMask |= uint16_t(1u << (slot + 8));
+    r_position = position;
+    return true;
+}
+
+void QVObject::RemovePatternSlot(uint32_t slot, uint32_t position)
+{
+    ShrinkArray(m_patterns, m_patternCount, position);
+    m_patternCount -= 1;
+    m_colorMask &= uint16_t(~(1u << (slot + 8)));
+}
+
+void QVObject::SetScriptValue(QVStringRef script)
+{
+    QVStringRef old = m_script;
+    m_script = RetainValue(script);
+    QVValueRelease(old);
+}
+
+void QVObject::SetTooltipValue(QVStringRef tooltip)
+{
+    QVStringRef old = m_tooltip;
+    m_tooltip = RetainValue(tooltip);
+    QVValueRelease(old);
+}
+
+QVParentScript* QVObject::GetBehaviorParentScript() const
+{
+    return m_behavior != nullptr ? m_behavior->GetParent() : nullptr;
+}
+
+bool QVObject::SetBehaviorReference(uint32_t id, QVNameRef stack_name)
+{
+    QVParentScriptUse* use = QVParentScriptAcquire(this, id, stack_name);
+    if (use == nullptr) return false;
+    if (m_behavior != nullptr) m_behavior->Release();
+    m_behavior = use;
+    g_behaviorsDeferred = 1;
+    return true;
+}
+
+bool QVObject::SetNativeLayer(bool create)
+{
+    QVNativeLayer* layer = nullptr;
+    if (create) {
+        layer = QVNativeLayerCreate(this);
+        if (layer == nullptr) return false;
+    }
+    delete m_nativeLayer;
+    m_nativeLayer = layer;
+    if (layer == nullptr) return true;
+    if (IsOpen()) layer->OnOpen();
+    layer->OnGeometryChanged(MapRectangleToLayer(m_rect));
+    QVObject* parent = m_parent.GetObject();
+    if (parent != nullptr && parent->GetType() == kQVObjectTypeGroup)
+        layer->OnViewportGeometryChanged(parent->GetRectangle(false));
+    else
+        layer->OnViewportGeometryChanged({ -32768, -32768, 65535, 65535 });
+    layer->OnToolChanged(g_properties.tool);
+    layer->OnVisibilityChanged(IsVisible(true));
+    return true;
+}
+
+QVStack* QVObject::GetStackObject() const
+{
+    QVObject* stack = GetStack().GetObject();
+    if (stack == nullptr || stack->GetType() != kQVObjectTypeStack) return nullptr;
+    return static_cast<QVStack*>(stack);
+}
+
+QVObject* QVObject::ResolveImageById(uint32_t id) const
+{
+    // FIXME: the open stacks are searched last once the open-stack list
+    // exists.
+    for (QVParentScriptUse* use = m_behavior; use != nullptr; use = use->GetChain()) {
+        QVObject* behavior = use->GetParent()->GetObject();
+        QVStack* stack = behavior != nullptr ? behavior->GetStackObject() : nullptr;
+        QVObject* image
+            = stack != nullptr ? stack->FindControlById(kQVObjectTypeImage, id) : nullptr;
+        if (image != nullptr) return image;
+    }
+    QVStack* stack = GetStackObject();
+    return stack != nullptr ? stack->FindControlById(kQVObjectTypeImage, id) : nullptr;
+}
+
+bool QVObject::CopyTypeString(QVStringRef& r_string) const
+{
+    const char* type = GetTypeString();
+    QVObject* parent = m_parent.GetObject();
+    if (GetType() == kQVObjectTypeGroup && parent != nullptr
+        && parent->GetType() == kQVObjectTypeStack)
+        type = "bkgnd";
+    if (GetType() >= kQVObjectTypeButton) {
+        QVStack* stack = GetStackObject();
+        if (stack != nullptr && stack->IsHCAddressing()) {
+            const char* prefix
+                = parent != nullptr && parent->GetType() == kQVObjectTypeGroup ? "bkgnd" : "card";
+            return QVStringFormat(&r_string, "%s %s", prefix, type);
+        }
+    }
+    return QVStringCreateWithCString(type, &r_string);
+}
+
+bool QVObject::GetNamePropertyDefault(uint32_t form, QVStringRef& r_string) const
+{
+    return GetNameProperty(form, 0, r_string);
+}
+
+bool QVObject::GetNameProperty(uint32_t form, uint32_t part, QVStringRef& r_string) const
+{
+    QVStringRef type = nullptr;
+    bool done = false;
+    switch (form) {
+    case kQVNameFormName:
+    case kQVNameFormAbbreviatedName:
+        if (QVNameIsEmpty(m_name)) return GetNameProperty(kQVNameFormAbbreviatedId, part, r_string);
+        if (!CopyTypeString(type)) return false;
+        done = QVStringFormat(&r_string, "%@ \"%@\"", type, m_name);
+        break;
+    case kQVNameFormShortName:
+        if (QVNameIsEmpty(m_name)) return GetNameProperty(kQVNameFormAbbreviatedId, part, r_string);
+        return QVStringCopy(QVNameGetString(m_name), &r_string);
+    case kQVNameFormId:
+    case kQVNameFormShortId:
+        return QVStringFormat(&r_string, "%u", m_id);
+    case kQVNameFormAbbreviatedId:
+        if (!CopyTypeString(type)) return false;
+        done = QVStringFormat(&r_string, "%@ id %d", type, int32_t(m_id));
+        break;
+    case kQVNameFormLongName:
+    case kQVNameFormLongId:
+    case kQVNameFormLongNameWithoutFile:
+        return GetLongName(form, part, r_string);
+    default:
+        return false;
+    }
+    QVValueRelease(type);
+    return done;
+}
+
+bool QVObject::GetLongName(uint32_t form, uint32_t part, QVStringRef& r_string) const
+{
+    if (GetType() == kQVObjectTypeStack) {
+        auto* stack = static_cast<const QVStack*>(this);
+        QVStringRef file = stack->GetFileName();
+        if (file != nullptr && QVStringGetLength(file) > 0
+            && form != kQVNameFormLongNameWithoutFile)
+            return QVStringFormat(&r_string, "stack \"%@\"", file);
+        if (stack->IsTopLevel()) {
+            if (QVNameIsEmpty(m_name)) return QVStringCopy(kQVEmptyString, &r_string);
+            return QVStringFormat(&r_string, "stack \"%@\"", m_name);
+        }
+        if (QVNameIsEmpty(m_name)) return QVStringCopy(kQVEmptyString, &r_string);
+        form = kQVNameFormLongName;
+    }
+
+    QVObject* parent = m_parent.GetObject();
+    QVStringRef type = nullptr;
+    if (!CopyTypeString(type)) return false;
+    bool done;
+    if (parent == nullptr) {
+        // "the template" and the type string with its first letter raised.
+        const char* chars = GetTypeString();
+        done = QVStringFormat(&r_string, "the template%c%s",
+            int(QVNativeCharUppercase(QVNativeChar(chars[0]))), chars[0] != 0 ? chars + 1 : "");
+        QVValueRelease(type);
+        return done;
+    }
+    QVStringRef owner = nullptr;
+    if (!parent->GetNameProperty(form, part, owner)) {
+        QVValueRelease(type);
+        return false;
+    }
+    if (form == kQVNameFormLongId || QVNameIsEmpty(m_name))
+        done = QVStringFormat(&r_string, "%@ id %d of %@", type, int32_t(m_id), owner);
+    else
+        done = QVStringFormat(&r_string, "%@ \"%@\" of %@", type, m_name, owner);
+    QVValueRelease(owner);
+    QVValueRelease(type);
+    return done;
+}
+
+uint32_t QVObject::ComputeMinimumFileVersion()
+{
+    QVMinimumFileVersionVisitor visitor;
+    Visit(kQVVisitChildren | 4, 0, visitor);
+    return visitor.GetVersion();
+}

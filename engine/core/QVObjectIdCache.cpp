@@ -1,0 +1,226 @@
+// The object-id cache's probing, resizing, addition and removal.
+
+#include "QVObjectIdCache.h"
+
+#include "QVObject.h"
+#include "QVObjectProxy.h"
+
+#include <new>
+
+const uint32_t kQVObjectIdCacheCapacities[kQVObjectIdCacheCapacityCount][2] = {
+    { 0, 0 },
+    { 3, 3 },
+    { 7, 6 },
+    { 13, 11 },
+    { 23, 19 },
+    { 41, 32 },
+    { 71, 52 },
+    { 127, 85 },
+    { 191, 118 },
+    { 251, 155 },
+    { 383, 237 },
+    { 631, 390 },
+    { 1087, 672 },
+    { 1723, 1065 },
+    { 2803, 1732 },
+    { 4523, 2795 },
+    { 7351, 4543 },
+    { 11959, 7391 },
+    { 19447, 12019 },
+    { 31231, 19302 },
+    { 50683, 31324 },
+    { 81919, 50629 },
+    { 132607, 81956 },
+    { 214519, 132580 },
+    { 346607, 214215 },
+    { 561109, 346784 },
+    { 907759, 561026 },
+    { 1468927, 907847 },
+    { 2376191, 1468567 },
+    { 3845119, 2376414 },
+    { 6221311, 3844982 },
+    { 10066421, 6221390 },
+    { 16287743, 10066379 },
+    { 26354171, 16287773 },
+    { 42641881, 26354132 },
+    { 68996069, 42641916 },
+    { 111638519, 68996399 },
+    { 180634607, 111638327 },
+    { 292272623, 180634415 },
+    { 472907251, 292272755 },
+};
+
+namespace {
+
+QVObjectProxy* const kTombstone = reinterpret_cast<QVObjectProxy*>(intptr_t(-1));
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+uint32_t Capacity(const QVObjectIdCache* cache)
+{
+    return kQVObjectIdCacheCapacities[cache->capacity_index][0];
+}
+
+struct ProbeResult {
+    uint32_t match;
+    uint32_t free_slot;
+};
+
+// Looks at up to capacity slots from the home slot, turning dead references
+// into tombstones on the way.
+ProbeResult Probe(QVObjectIdCache* cache, uint32_t id)
+{
+    ProbeResult result { kNone, kNone };
+    uint32_t capacity = Capacity(cache);
+    if (capacity == 0) return result;
+    uint32_t slot = QVObjectIdCacheHash(id) % capacity;
+    for (uint32_t step = 0; step < capacity; step++) {
+        QVObjectProxy* proxy = cache->slots[slot];
+        if (proxy == nullptr) {
+            if (result.free_slot == kNone) result.free_slot = slot;
+            break;
+        }
+        if (proxy == kTombstone) {
+            if (result.free_slot == kNone) result.free_slot = slot;
+        } else if (QVObject* object = proxy->GetObject()) {
+            if (object->GetId() == id) {
+                result.match = slot;
+                return result;
+            }
+        } else {
+            proxy->Release();
+            cache->slots[slot] = kTombstone;
+            cache->count -= 1;
+            if (result.free_slot == kNone) result.free_slot = slot;
+        }
+        slot = slot + 1 == capacity ? 0 : slot + 1;
+    }
+    return result;
+}
+
+uint32_t FirstNullSlot(QVObjectProxy** slots, uint32_t capacity, uint32_t id)
+{
+    if (capacity == 0) return kNone;
+    uint32_t slot = QVObjectIdCacheHash(id) % capacity;
+    for (uint32_t step = 0; step < capacity; step++) {
+        if (slots[slot] == nullptr) return slot;
+        slot = slot + 1 == capacity ? 0 : slot + 1;
+    }
+    return kNone;
+}
+
+bool Resize(QVObjectIdCache* cache, int32_t more)
+{
+    uint64_t needed = uint64_t(cache->count) + uint64_t(more < 0 ? 0 : more);
+    uint32_t index = 0;
+    while (index < kQVObjectIdCacheCapacityCount && kQVObjectIdCacheCapacities[index][1] < needed)
+        index += 1;
+    if (index == kQVObjectIdCacheCapacityCount) return false;
+    // Capacity only grows: a rebuild keeps at least the current size.
+    if (index < cache->capacity_index) index = cache->capacity_index;
+    uint32_t capacity = kQVObjectIdCacheCapacities[index][0];
+    auto** slots = new (std::nothrow) QVObjectProxy*[capacity]();
+    if (slots == nullptr) return false;
+    uint32_t old_capacity = Capacity(cache);
+    uint32_t count = 0;
+    for (uint32_t slot = 0; slot < old_capacity; slot++) {
+        QVObjectProxy* proxy = cache->slots[slot];
+        if (proxy == nullptr || proxy == kTombstone) continue;
+        QVObject* object = proxy->GetObject();
+        if (object == nullptr) {
+            proxy->Release();
+            continue;
+        }
+        slots[FirstNullSlot(slots, capacity, object->GetId())] = proxy;
+        count += 1;
+    }
+    delete[] cache->slots;
+    cache->slots = slots;
+    cache->capacity_index = index;
+    cache->count = count;
+    return true;
+}
+
+} // namespace
+
+uint32_t QVObjectIdCacheHash(uint32_t id)
+{
+    uint32_t hash = id ^ (id >> 12) ^ (id >> 20);
+    return hash ^ (hash >> 4) ^ (hash >> 7);
+}
+
+uint32_t QVObjectIdCacheGetCapacity(const QVObjectIdCache* cache)
+{
+    return cache != nullptr ? Capacity(cache) : 0;
+}
+
+void QVObjectIdCacheAdd(QVObjectIdCache*& x_cache, QVObject* object)
+{
+    if ((object->GetChangeFlags() & kQVChangeFlagIdCached) != 0 || object->GetProxy() == nullptr)
+        return;
+    if (x_cache == nullptr) {
+        auto* cache = new (std::nothrow) QVObjectIdCache { 0, 0, nullptr };
+        if (cache == nullptr) return;
+        if (!Resize(cache, 1)) {
+            delete cache;
+            return;
+        }
+        x_cache = cache;
+    }
+    QVObjectIdCache* cache = x_cache;
+    uint32_t id = object->GetId();
+    ProbeResult probe = Probe(cache, id);
+    uint32_t slot = probe.match != kNone ? probe.match : probe.free_slot;
+    if (probe.match != kNone) {
+        // Another live object with the same id holds the slot: it stays
+        // cached under its own mark, and this one is not added.
+        return;
+    }
+    if (slot == kNone || cache->count >= kQVObjectIdCacheCapacities[cache->capacity_index][1]) {
+        if (!Resize(cache, 1)) return;
+        slot = FirstNullSlot(cache->slots, Capacity(cache), id);
+        if (slot == kNone) return;
+    }
+    QVObjectProxy* proxy = object->GetProxy();
+    proxy->Retain();
+    cache->slots[slot] = proxy;
+    cache->count += 1;
+    object->SetChangeFlag(true, kQVChangeFlagIdCached);
+}
+
+void QVObjectIdCacheRemove(QVObjectIdCache* cache, QVObject* object)
+{
+    if (cache == nullptr || (object->GetChangeFlags() & kQVChangeFlagIdCached) == 0) return;
+    ProbeResult probe = Probe(cache, object->GetId());
+    if (probe.match == kNone) return;
+    QVObjectProxy* proxy = cache->slots[probe.match];
+    if (QVObject* cached = proxy->GetObject()) cached->SetChangeFlag(false, kQVChangeFlagIdCached);
+    cache->slots[probe.match] = kTombstone;
+    cache->count -= 1;
+    proxy->Release();
+}
+
+QVObject* QVObjectIdCacheFind(QVObjectIdCache* cache, uint32_t id)
+{
+    if (cache == nullptr) return nullptr;
+    ProbeResult probe = Probe(cache, id);
+    if (probe.match == kNone) return nullptr;
+    return cache->slots[probe.match]->GetObject();
+}
+
+void QVObjectIdCacheFree(QVObjectIdCache*& x_cache)
+{
+    QVObjectIdCache* cache = x_cache;
+    if (cache == nullptr) return;
+    uint32_t capacity = Capacity(cache);
+    for (uint32_t slot = 0; slot < capacity; slot++) {
+        QVObjectProxy* proxy = cache->slots[slot];
+        if (proxy == nullptr || proxy == kTombstone) continue;
+        if (QVObject* object = proxy->GetObject())
+            object->SetChangeFlag(false, kQVChangeFlagIdCached);
+        proxy->Release();
+    }
+    delete[] cache->slots;
+    delete cache;
+    x_cache = nullptr;
+}

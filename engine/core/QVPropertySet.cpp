@@ -1,0 +1,461 @@
+// Custom property sets, the object's set list, and their stack-file
+// layouts.
+
+#include "QVPropertySet.h"
+
+#include "QVObject.h"
+#include "QVObjectStream.h"
+#include "QVStackFileEncoding.h"
+#include "QVValueUtil.h"
+
+#include "QVExecContext.h"
+
+#include "QVArray.h"
+#include "QVName.h"
+#include "QVProperList.h"
+#include "QVString.h"
+#include "QVStringSplit.h"
+#include "QVValue.h"
+
+#include <new>
+
+namespace {
+
+constexpr uint8_t kPropertySetTag = 24;
+
+bool IsCaseSensitive(QVExecContext& context)
+{
+    return (context.GetStringOptions() & kQVStringCompareCaseless) == 0;
+}
+
+QVPropertySet* LastOf(QVPropertySet* list)
+{
+    while (list != nullptr && list->GetNext() != nullptr)
+        list = list->GetNext();
+    return list;
+}
+
+// The set with the empty name; null when there is none.
+const QVPropertySet* FindDefault(const QVPropertySet* list)
+{
+    for (; list != nullptr; list = list->GetNext())
+        if (QVNameIsEmpty(list->GetName())) return list;
+    return nullptr;
+}
+
+} // namespace
+
+bool QVPropertySetCreate(QVNameRef name, QVPropertySet*& r_set)
+{
+    QVValueRetain(name);
+    return QVPropertySetCreateTakingName(name, r_set);
+}
+
+bool QVPropertySetCreateTakingName(QVNameRef name, QVPropertySet*& r_set)
+{
+    auto* set = new (std::nothrow) QVPropertySet;
+    if (set == nullptr) {
+        QVValueRelease(name);
+        return false;
+    }
+    set->m_name = name;
+    r_set = set;
+    return true;
+}
+
+void QVPropertySetFreeList(QVPropertySet* list)
+{
+    while (list != nullptr) {
+        QVPropertySet* next = list->GetNext();
+        delete list;
+        list = next;
+    }
+}
+
+QVPropertySet::~QVPropertySet()
+{
+    if (m_name != nullptr) QVValueRelease(m_name);
+    if (m_properties != nullptr) QVValueRelease(m_properties);
+}
+
+void QVPropertySet::SetNameValue(QVNameRef name)
+{
+    QVValueRetain(name);
+    if (m_name != nullptr) QVValueRelease(m_name);
+    m_name = name;
+}
+
+bool QVPropertySet::EnsureProperties()
+{
+    if (m_properties != nullptr) return true;
+    return QVArrayCreateMutable(&m_properties);
+}
+
+bool QVPropertySet::Clone(QVPropertySet*& r_set) const
+{
+    QVPropertySet* set;
+    if (!QVPropertySetCreate(m_name, set)) return false;
+    if (m_properties != nullptr && !QVArrayMutableCopy(m_properties, &set->m_properties)) {
+        delete set;
+        return false;
+    }
+    r_set = set;
+    return true;
+}
+
+bool QVPropertySet::ListKeys(QVStringRef& r_string) const
+{
+    QVStringRef keys;
+    if (!QVStringCreateMutable(0, &keys)) return false;
+    uintptr_t iterator = 0;
+    QVNameRef key;
+    QVValueRef value;
+    bool first = true;
+    while (m_properties != nullptr && QVArrayIterate(m_properties, &iterator, &key, &value)) {
+        if ((!first && !QVStringAppendChar(keys, u'\n'))
+            || !QVStringAppend(keys, QVNameGetString(key))) {
+            QVValueRelease(keys);
+            return false;
+        }
+        first = false;
+    }
+    r_string = keys;
+    return true;
+}
+
+void QVPropertySet::Clear()
+{
+    if (m_properties != nullptr) QVValueRelease(m_properties);
+    m_properties = nullptr;
+}
+
+bool QVPropertySet::SetKeys(QVStringRef text)
+{
+    QVProperListRef lines;
+    if (!QVStringSplitByDelimiter(text, QVSTR("\n"), kQVStringCompareExact, &lines)) return false;
+    QVArrayRef properties;
+    if (!QVArrayCreateMutable(&properties)) {
+        QVValueRelease(lines);
+        return false;
+    }
+    bool done = true;
+    uint32_t count = QVProperListGetLength(lines);
+    for (uint32_t index = 0; done && index < count; index++) {
+        QVNameRef key;
+        auto line = static_cast<QVStringRef>(QVProperListFetchElementAtIndex(lines, index));
+        if (QVStringGetLength(line) == 0) continue;
+        if (!QVNameCreate(line, &key)) {
+            done = false;
+            break;
+        }
+        QVValueRef value = nullptr;
+        if (m_properties == nullptr || !QVArrayFetchValue(m_properties, false, key, &value))
+            value = kQVEmptyString;
+        done = QVArrayStoreValue(properties, false, key, value);
+        QVValueRelease(key);
+    }
+    QVValueRelease(lines);
+    if (!done) {
+        QVValueRelease(properties);
+        return false;
+    }
+    Clear();
+    m_properties = properties;
+    return true;
+}
+
+bool QVPropertySet::CopyProperties(QVArrayRef& r_array) const
+{
+    if (m_properties == nullptr) {
+        r_array = static_cast<QVArrayRef>(QVValueRetain(kQVEmptyArray));
+        return true;
+    }
+    return QVArrayCopy(m_properties, &r_array);
+}
+
+bool QVPropertySet::SetProperties(QVArrayRef array)
+{
+    QVArrayRef copy;
+    if (!QVArrayMutableCopy(array, &copy)) return false;
+    Clear();
+    m_properties = copy;
+    return true;
+}
+
+bool QVPropertySet::Fetch(QVExecContext& context, QVNameRef key, QVValueRef& r_value) const
+{
+    if (m_properties == nullptr) return false;
+    return QVArrayFetchValue(m_properties, IsCaseSensitive(context), key, &r_value);
+}
+
+bool QVPropertySet::Store(QVExecContext& context, QVNameRef key, QVValueRef value)
+{
+    if (!EnsureProperties()) return false;
+    return QVArrayStoreValue(m_properties, IsCaseSensitive(context), key, value);
+}
+
+QVArrayRef QVPropertySet::PeekProperties() const
+{
+    return m_properties != nullptr ? m_properties : kQVEmptyArray;
+}
+
+bool QVPropertySet::CopyOrCreateProperties(QVArrayRef& r_array)
+{
+    if (!EnsureProperties()) return false;
+    r_array = static_cast<QVArrayRef>(QVValueRetain(m_properties));
+    return true;
+}
+
+QVStreamStatus QVPropertySet::WriteTagged(QVByteStream* stream) const
+{
+    return QVByteStreamWriteValue(PeekProperties(), stream);
+}
+
+QVStreamStatus QVPropertySet::ReadTagged(QVByteStream* stream)
+{
+    QVValueRef value;
+    QVStreamStatus status = QVByteStreamReadValue(value, stream);
+    if (status != kQVStreamStatusNormal) return status;
+    QVArrayRef array = nullptr;
+    bool done = QVValueIsArray(value)
+        && QVArrayMutableCopyAndRelease(static_cast<QVArrayRef>(value), &array);
+    if (!done) {
+        if (!QVValueIsArray(value)) QVValueRelease(value);
+        return kQVStreamStatusError;
+    }
+    Clear();
+    m_properties = array;
+    return kQVStreamStatusNormal;
+}
+
+QVStreamStatus QVPropertySet::WriteLegacy(QVByteStream* stream) const
+{
+    return QVUtilArrayWriteLegacy(PeekProperties(), stream);
+}
+
+QVStreamStatus QVPropertySet::ReadLegacy(QVByteStream* stream)
+{
+    if (!EnsureProperties()) return kQVStreamStatusError;
+    return QVUtilArrayReadLegacy(m_properties, stream);
+}
+
+QVStreamStatus QVPropertySet::WriteNested(QVObjectOutputStream& stream) const
+{
+    return QVUtilArrayWriteNested(PeekProperties(), true, stream);
+}
+
+QVStreamStatus QVPropertySet::ReadNested(QVObjectInputStream& stream)
+{
+    if (!EnsureProperties()) return kQVStreamStatusError;
+    return QVUtilArrayReadNested(m_properties, stream);
+}
+
+uint32_t QVPropertySet::MeasureNested() const
+{
+    return QVUtilArrayMeasureNested(PeekProperties(), true);
+}
+
+bool QVPropertySet::HasNestedArray() const
+{
+    return m_properties != nullptr && QVUtilArrayHasNestedArray(m_properties);
+}
+
+// The sets that the nested section numbers: 1 the default set, then 2, 3,
+// ... the named sets in list order.
+namespace {
+
+template<typename Function> void ForEachNumbered(const QVPropertySet* list, Function function)
+{
+    const QVPropertySet* default_set = FindDefault(list);
+    if (default_set != nullptr) function(1u, default_set);
+    uint32_t number = 2;
+    for (const QVPropertySet* set = list; set != nullptr; set = set->GetNext())
+        if (!QVNameIsEmpty(set->GetName())) function(number++, set);
+}
+
+} // namespace
+
+bool QVPropertySetsNeedNestedSection(const QVPropertySet* list)
+{
+    for (; list != nullptr; list = list->GetNext())
+        if (list->HasNestedArray()) return true;
+    return false;
+}
+
+uint32_t QVPropertySetsMeasureNestedSection(const QVPropertySet* list)
+{
+    uint32_t size = 4;
+    ForEachNumbered(list, [&](uint32_t, const QVPropertySet* set) {
+        if (set->HasNestedArray()) size += 4 + set->MeasureNested();
+    });
+    return size;
+}
+
+QVStreamStatus QVPropertySetsWriteNestedSection(
+    const QVPropertySet* list, QVObjectOutputStream& stream)
+{
+    QVStreamStatus status = kQVStreamStatusNormal;
+    ForEachNumbered(list, [&](uint32_t number, const QVPropertySet* set) {
+        if (status != kQVStreamStatusNormal || !set->HasNestedArray()) return;
+        status = stream.WriteUInt32(number);
+        if (status == kQVStreamStatusNormal) status = set->WriteNested(stream);
+    });
+    if (status != kQVStreamStatusNormal) return status;
+    return stream.WriteUInt32(0);
+}
+
+QVStreamStatus QVPropertySetsReadNestedSection(QVPropertySet*& x_list, QVObjectInputStream& stream)
+{
+    for (;;) {
+        uint32_t number;
+        QVStreamStatus status = stream.ReadUInt32(number);
+        if (status != kQVStreamStatusNormal) return status;
+        if (number == 0) return kQVStreamStatusNormal;
+        // Walk forward from the first entry, making entries with the empty
+        // name until the number is reached.
+        QVPropertySet** link = &x_list;
+        QVPropertySet* set = nullptr;
+        for (uint32_t position = 1; position <= number; position++) {
+            if (*link == nullptr) {
+                QVPropertySet* made;
+                if (!QVPropertySetCreate(kQVEmptyName, made)) return kQVStreamStatusError;
+                *link = made;
+            }
+            set = *link;
+            link = &set->NextSlot();
+        }
+        status = set->ReadNested(stream);
+        if (status != kQVStreamStatusNormal) return status;
+    }
+}
+
+QVStreamStatus QVPropertySetsWriteDefaultLegacy(const QVPropertySet* list, QVByteStream* stream)
+{
+    const QVPropertySet* set = FindDefault(list);
+    return QVUtilArrayWriteLegacy(set != nullptr ? set->PeekProperties() : kQVEmptyArray, stream);
+}
+
+QVStreamStatus QVPropertySetsReadDefaultLegacy(QVPropertySet*& x_list, QVByteStream* stream)
+{
+    if (x_list == nullptr && !QVPropertySetCreate(kQVEmptyName, x_list))
+        return kQVStreamStatusError;
+    return x_list->ReadLegacy(stream);
+}
+
+// The object's list of sets.
+
+QVNameRef QVObject::GetPropertySetName() const
+{
+    return m_propertySets != nullptr ? m_propertySets->GetName() : kQVEmptyName;
+}
+
+bool QVObject::FindPropertySet(
+    QVNameRef name, bool empty_means_current, QVPropertySet*& r_set) const
+{
+    if (empty_means_current && QVNameIsEmpty(name)) {
+        r_set = m_propertySets;
+        return r_set != nullptr;
+    }
+    for (QVPropertySet* set = m_propertySets; set != nullptr; set = set->GetNext())
+        if (QVNameIsEqualToCaseless(set->GetName(), name)) {
+            r_set = set;
+            return true;
+        }
+    return false;
+}
+
+bool QVObject::EnsurePropertySet(QVNameRef name, bool empty_means_current, QVPropertySet*& r_set)
+{
+    if (m_propertySets == nullptr && !QVPropertySetCreate(kQVEmptyName, m_propertySets))
+        return false;
+    if (FindPropertySet(name, empty_means_current, r_set)) return true;
+    QVPropertySet* set;
+    if (!QVPropertySetCreate(name, set)) return false;
+    set->NextSlot() = m_propertySets->GetNext();
+    m_propertySets->NextSlot() = set;
+    r_set = set;
+    return true;
+}
+
+bool QVObject::CopyPropertySets(QVPropertySet*& r_list) const
+{
+    QVPropertySet* list = nullptr;
+    QVPropertySet** link = &list;
+    for (QVPropertySet* set = m_propertySets; set != nullptr; set = set->GetNext()) {
+        if (!set->Clone(*link)) {
+            QVPropertySetFreeList(list);
+            r_list = nullptr;
+            return false;
+        }
+        link = &(*link)->NextSlot();
+    }
+    r_list = list;
+    return true;
+}
+
+void QVObject::FreePropertySets()
+{
+    QVPropertySetFreeList(m_propertySets);
+    m_propertySets = nullptr;
+}
+
+QVStreamStatus QVObject::SavePropertySets(QVByteStream* stream, uint32_t version) const
+{
+    bool is_7000 = version >= 7000;
+    for (QVPropertySet* set = m_propertySets; set != nullptr; set = set->GetNext()) {
+        // Before 7000 the default set lives inside the record.
+        if (!is_7000 && QVNameIsEmpty(set->GetName())) continue;
+        QVStreamStatus status = QVByteStreamWriteUInt8(kPropertySetTag, stream);
+        if (status == kQVStreamStatusNormal)
+            status = QVByteStreamWriteName(set->GetName(), stream, is_7000);
+        if (status == kQVStreamStatusNormal)
+            status = is_7000 ? set->WriteTagged(stream) : set->WriteLegacy(stream);
+        if (status != kQVStreamStatusNormal) return status;
+    }
+    return kQVStreamStatusNormal;
+}
+
+QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version)
+{
+    bool is_7000 = version >= 7000;
+    QVPropertySet* last = is_7000 ? LastOf(m_propertySets) : nullptr;
+    // Before 7000 the records after the object reuse the entries after the
+    // current position (the default set read from the record comes first).
+    QVPropertySet* position = is_7000 ? nullptr : m_propertySets;
+    for (;;) {
+        uint8_t tag;
+        QVStreamStatus status = QVByteStreamReadUInt8(tag, stream);
+        if (status != kQVStreamStatusNormal) return status;
+        if (tag != kPropertySetTag) return QVByteStreamSeekRelative(stream, -1);
+
+        QVNameRef name;
+        status = QVByteStreamReadName(name, stream, is_7000);
+        if (status != kQVStreamStatusNormal) return status;
+        QVPropertySet* set;
+        if (is_7000) {
+            if (!QVPropertySetCreateTakingName(name, set)) return kQVStreamStatusError;
+            if (last == nullptr)
+                m_propertySets = set;
+            else
+                last->NextSlot() = set;
+            last = set;
+            status = set->ReadTagged(stream);
+        } else {
+            QVPropertySet* next = position != nullptr ? position->GetNext() : m_propertySets;
+            if (next != nullptr) {
+                next->SetNameValue(name);
+                QVValueRelease(name);
+                set = next;
+            } else {
+                if (!QVPropertySetCreateTakingName(name, set)) return kQVStreamStatusError;
+                if (position == nullptr)
+                    m_propertySets = set;
+                else
+                    position->NextSlot() = set;
+            }
+            position = set;
+            status = set->ReadLegacy(stream);
+        }
+        if (status != kQVStreamStatusNormal) return status;
+    }
+}

@@ -1,0 +1,647 @@
+// The engine's side of the system services: the global services object, its
+// one-line wrappers, path resolution, whole-file loads and saves, folder
+// listings and the shell.
+
+#include "QVSystemServices.h"
+
+#include "QVData.h"
+#include "QVList.h"
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVNumber.h"
+#include "QVString.h"
+#include "QVStringEncoding.h"
+#include "QVUnicode.h"
+#include "QVValue.h"
+
+#include <errno.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+bool (*QVServicesDiskAccessCheck)() = nullptr;
+double QVServicesInfinity = 0;
+
+namespace {
+
+QVSystemInterface* s_services = nullptr;
+QVValueRef s_result = nullptr;
+
+// Releases a value when it goes out of scope.
+template<typename T> struct Held {
+    T value = nullptr;
+    ~Held()
+    {
+        if (value != nullptr) QVValueRelease(value);
+    }
+};
+
+std::u16string UnitsOf(QVStringRef string)
+{
+    QVChar* units = nullptr;
+    uint32_t count = 0;
+    if (!QVStringConvertToUnicode(string, &units, &count)) return std::u16string();
+    std::u16string text(units, count);
+    QVMemoryDeallocate(units);
+    return text;
+}
+
+bool StringOf(const std::u16string& text, QVStringRef& r_string)
+{
+    return QVStringCreateWithChars(text.data(), static_cast<uint32_t>(text.size()), &r_string);
+}
+
+} // namespace
+
+void QVServicesCreate()
+{
+    if (s_services == nullptr) s_services = QVCreateSystemInterface();
+}
+
+bool QVServicesInitialize()
+{
+    QVServicesCreate();
+    if (s_services == nullptr || !s_services->Initialize()) return false;
+    s_services->SetErrno(errno);
+    QVServicesInfinity = INFINITY;
+    return true;
+}
+
+void QVServicesFinalize()
+{
+    if (s_services != nullptr) s_services->Finalize();
+    QVServicesClearResult();
+}
+
+QVSystemInterface* QVServicesGet()
+{
+    return s_services;
+}
+
+QVSystemInterface* QVServicesReplace(QVSystemInterface* services)
+{
+    QVSystemInterface* previous = s_services;
+    s_services = services;
+    return previous;
+}
+
+void QVServicesSetResultValue(QVValueRef value)
+{
+    QVValueRef previous = s_result;
+    s_result = value != nullptr ? QVValueRetain(value) : nullptr;
+    if (previous != nullptr) QVValueRelease(previous);
+}
+
+void QVServicesSetResultCString(const char* text)
+{
+    QVStringRef string = nullptr;
+    if (QVStringCreateWithCString(text, &string)) {
+        QVServicesSetResultValue(string);
+        QVValueRelease(string);
+    }
+}
+
+void QVServicesClearResult()
+{
+    QVServicesSetResultValue(nullptr);
+}
+
+QVValueRef QVServicesPeekResult()
+{
+    return s_result;
+}
+
+void QVServicesSetErrno(int error_number)
+{
+    s_services->SetErrno(error_number);
+}
+
+int QVServicesGetErrno()
+{
+    return s_services->GetErrno();
+}
+
+uint32_t QVServicesGetSystemError()
+{
+    return s_services->GetSystemError();
+}
+
+double QVServicesGetCurrentTime()
+{
+    return s_services->GetCurrentTime();
+}
+
+void QVServicesSleep(double seconds)
+{
+    s_services->Sleep(seconds);
+}
+
+bool QVServicesGetEnv(QVStringRef name, QVStringRef& r_value)
+{
+    return s_services->GetEnv(name, r_value);
+}
+
+bool QVServicesSetEnv(QVStringRef name, QVStringRef value)
+{
+    return s_services->SetEnv(name, value);
+}
+
+bool QVServicesUnsetEnv(QVStringRef name)
+{
+    return s_services->SetEnv(name, nullptr);
+}
+
+uint32_t QVServicesGetProcessId()
+{
+    return s_services->GetProcessId();
+}
+
+bool QVServicesGetTemporaryFileName(QVStringRef& r_path)
+{
+    Held<QVStringRef> native;
+    return s_services->GetTemporaryFileName(native.value)
+        && s_services->PathFromNative(native.value, r_path);
+}
+
+bool QVServicesPathToNative(QVStringRef path, QVStringRef& r_native)
+{
+    return s_services->PathToNative(path, r_native);
+}
+
+bool QVServicesPathFromNative(QVStringRef native, QVStringRef& r_path)
+{
+    return s_services->PathFromNative(native, r_path);
+}
+
+bool QVServicesStartProcess(QVNameRef command, QVStringRef document, uint32_t mode, bool elevated)
+{
+    return s_services->StartProcess(command, document, mode, elevated);
+}
+
+void QVServicesCheckProcesses()
+{
+    s_services->CheckProcesses();
+}
+
+void QVServicesCloseProcess(uint32_t index)
+{
+    s_services->CloseProcess(index);
+}
+
+bool QVServicesKillProcess(uint32_t process_id, int signal)
+{
+    return s_services->KillProcess(process_id, signal);
+}
+
+void QVServicesKillAllProcesses()
+{
+    s_services->KillAllProcesses();
+}
+
+bool QVUtilPathNormalize(QVStringRef path, QVStringRef& r_path)
+{
+    std::u16string text = UnitsOf(path);
+    bool leading_pair = text.size() >= 2 && text[0] == u'/' && text[1] == u'/';
+    bool absolute = !text.empty() && text[0] == u'/';
+    bool trailing = text.size() > 1 && text.back() == u'/';
+    std::vector<std::u16string> segments;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u'/', start);
+        if (end == std::u16string::npos) end = text.size();
+        std::u16string segment = text.substr(start, end - start);
+        if (segment == u"..") {
+            if (!segments.empty() && segments.back() != u"..")
+                segments.pop_back();
+            else if (!absolute)
+                segments.push_back(segment);
+        } else if (!segment.empty() && segment != u".") {
+            segments.push_back(segment);
+        }
+        start = end + 1;
+    }
+    std::u16string normalized = leading_pair ? u"//" : absolute ? u"/" : u"";
+    for (size_t index = 0; index < segments.size(); index++) {
+        if (index != 0) normalized.push_back(u'/');
+        normalized += segments[index];
+    }
+    if (trailing && !segments.empty()) normalized.push_back(u'/');
+    return StringOf(normalized, r_path);
+}
+
+bool QVServicesResolvePath(QVStringRef path, QVStringRef& r_path)
+{
+    if (s_services == nullptr) return false;
+    Held<QVStringRef> native;
+    Held<QVStringRef> resolved;
+    Held<QVStringRef> engine;
+    return s_services->PathToNative(path, native.value)
+        && s_services->ResolvePath(native.value, resolved.value)
+        && s_services->PathFromNative(resolved.value, engine.value)
+        && QVUtilPathNormalize(engine.value, r_path);
+}
+
+namespace {
+
+// The resolved native form of an engine path, made once for a wrapper.
+struct NativePath {
+    QVStringRef native = nullptr;
+    ~NativePath()
+    {
+        if (native != nullptr) QVValueRelease(native);
+    }
+    bool Make(QVStringRef path)
+    {
+        Held<QVStringRef> resolved;
+        return QVServicesResolvePath(path, resolved.value)
+            && s_services->PathToNative(resolved.value, native);
+    }
+};
+
+template<typename Operation> bool WithNativePath(QVStringRef path, Operation operation)
+{
+    NativePath native;
+    return native.Make(path) && operation(native.native);
+}
+
+template<typename Operation>
+bool WithNativePaths(QVStringRef first, QVStringRef second, Operation operation)
+{
+    NativePath first_native;
+    NativePath second_native;
+    return first_native.Make(first) && second_native.Make(second)
+        && operation(first_native.native, second_native.native);
+}
+
+} // namespace
+
+bool QVServicesDeleteFile(QVStringRef path)
+{
+    return WithNativePath(path, [](QVStringRef native) { return s_services->DeleteFile(native); });
+}
+
+bool QVServicesDeleteFileCString(const char* path)
+{
+    Held<QVStringRef> string;
+    return QVStringCreateWithCString(path, &string.value) && QVServicesDeleteFile(string.value);
+}
+
+bool QVServicesRenameFile(QVStringRef old_path, QVStringRef new_path)
+{
+    return WithNativePaths(old_path, new_path,
+        [](QVStringRef from, QVStringRef to) { return s_services->RenameFileOrFolder(from, to); });
+}
+
+bool QVServicesBackupFile(QVStringRef old_path, QVStringRef new_path)
+{
+    return WithNativePaths(old_path, new_path,
+        [](QVStringRef from, QVStringRef to) { return s_services->BackupFile(from, to); });
+}
+
+bool QVServicesUnbackupFile(QVStringRef old_path, QVStringRef new_path)
+{
+    return WithNativePaths(old_path, new_path,
+        [](QVStringRef from, QVStringRef to) { return s_services->UnbackupFile(from, to); });
+}
+
+bool QVServicesCreateFolder(QVStringRef path)
+{
+    return WithNativePath(
+        path, [](QVStringRef native) { return s_services->CreateFolder(native); });
+}
+
+bool QVServicesDeleteFolder(QVStringRef path)
+{
+    return WithNativePath(
+        path, [](QVStringRef native) { return s_services->DeleteFolder(native); });
+}
+
+bool QVServicesSetCurrentFolder(QVStringRef path)
+{
+    return WithNativePath(
+        path, [](QVStringRef native) { return s_services->SetCurrentFolder(native); });
+}
+
+bool QVServicesFileOrFolderExists(QVStringRef path, bool folder)
+{
+    if (path == nullptr || QVStringIsEmpty(path)) return false;
+    return WithNativePath(path, [folder](QVStringRef native) {
+        return folder ? s_services->FolderExists(native) : s_services->FileExists(native);
+    });
+}
+
+bool QVServicesIsUnwritable(QVStringRef path)
+{
+    return WithNativePath(
+        path, [](QVStringRef native) { return s_services->FileIsUnwritable(native); });
+}
+
+bool QVServicesChangePermissions(QVStringRef path, uint16_t mode)
+{
+    return WithNativePath(
+        path, [mode](QVStringRef native) { return s_services->ChangePermissions(native, mode); });
+}
+
+void QVServicesGetCurrentFolder(QVStringRef& r_path)
+{
+    Held<QVStringRef> native;
+    if (s_services == nullptr || !s_services->GetCurrentFolder(native.value)
+        || !s_services->PathFromNative(native.value, r_path))
+        r_path = QVValueRetain(kQVEmptyString);
+}
+
+QVByteStream* QVByteStreamOpenFile(
+    QVStringRef path, uint32_t mode, bool allow_mapping, bool is_device, int64_t start_offset)
+{
+    NativePath native;
+    if (!native.Make(path)) return nullptr;
+    QVByteStream* stream = is_device
+        ? s_services->OpenDevice(native.native, mode)
+        : s_services->OpenFile(native.native, mode, allow_mapping && QVAllowFileMapping != 0);
+    if (stream == nullptr) return nullptr;
+    if (mode == kQVOpenModeAppend)
+        stream->Seek(0, -1);
+    else if (start_offset != 0)
+        stream->Seek(start_offset, 1);
+    return stream;
+}
+
+namespace {
+
+bool DiskAllowed()
+{
+    return QVServicesDiskAccessCheck == nullptr || QVServicesDiskAccessCheck();
+}
+
+// The whole file's bytes from the position to the end.
+bool ReadWholeFile(QVByteStream* stream, uint8_t*& r_bytes, uint32_t& r_count)
+{
+    int64_t size = QVByteStreamGetSize(stream) - QVByteStreamTell(stream);
+    if (size < 0 || size > UINT32_MAX) return false;
+    r_count = static_cast<uint32_t>(size);
+    r_bytes = nullptr;
+    if (r_count == 0) return true;
+    if (!QVMemoryAllocate(r_count, reinterpret_cast<void**>(&r_bytes))) return false;
+    if (QVByteStreamRead(r_bytes, r_count, stream) != kQVStreamStatusNormal) {
+        QVMemoryDeallocate(r_bytes);
+        r_bytes = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// Null, with "can't open file" in the result, when the disk may not be used
+// or the file does not open.
+QVByteStream* OpenForWholeFile(QVStringRef path, uint32_t mode)
+{
+    QVByteStream* stream
+        = DiskAllowed() ? QVByteStreamOpenFile(path, mode, false, false, 0) : nullptr;
+    if (stream == nullptr) QVServicesSetResultCString("can't open file");
+    return stream;
+}
+
+// CR LF and lone CR become LF, U+2028 a vertical tab and U+2029 a line feed.
+bool NormalizeLoadedText(QVStringRef text, QVStringRef& r_string)
+{
+    uint32_t detected = 0;
+    return QVStringNormalizeLineEndings(
+        text, kQVStringLineEndingLineFeed, 1 | 2, &r_string, &detected);
+}
+
+} // namespace
+
+bool QVServicesLoadTextFile(QVStringRef path, QVStringRef& r_string)
+{
+    QVByteStream* stream = OpenForWholeFile(path, kQVOpenModeRead);
+    if (stream == nullptr) return false;
+    uint32_t mark_length = 0;
+    QVFileEncoding encoding = QVByteStreamDetectByteOrderMark(stream, mark_length);
+    bool loaded = QVByteStreamSeekAbsolute(stream, mark_length) == kQVStreamStatusNormal;
+    uint8_t* bytes = nullptr;
+    uint32_t count = 0;
+    loaded = loaded && ReadWholeFile(stream, bytes, count);
+    QVByteStreamClose(&stream);
+    Held<QVStringRef> decoded;
+    loaded = loaded
+        && QVStringCreateWithBytes(
+            bytes, count, QVUtilFileEncodingToStringEncoding(encoding), false, &decoded.value)
+        && NormalizeLoadedText(decoded.value, r_string);
+    QVMemoryDeallocate(bytes);
+    if (!loaded) {
+        QVServicesSetResultCString("error reading file");
+        return false;
+    }
+    QVServicesClearResult();
+    return true;
+}
+
+bool QVServicesLoadBinaryFile(QVStringRef path, QVDataRef& r_data)
+{
+    QVByteStream* stream = OpenForWholeFile(path, kQVOpenModeRead);
+    if (stream == nullptr) return false;
+    uint8_t* bytes = nullptr;
+    uint32_t count = 0;
+    bool loaded = ReadWholeFile(stream, bytes, count);
+    QVByteStreamClose(&stream);
+    loaded = loaded && QVDataCreateWithBytes(bytes, count, &r_data);
+    QVMemoryDeallocate(bytes);
+    if (!loaded) {
+        QVServicesSetResultCString("error reading file");
+        return false;
+    }
+    QVServicesClearResult();
+    return true;
+}
+
+namespace {
+
+bool SaveBytes(QVStringRef path, const uint8_t* bytes, uint32_t count)
+{
+    QVByteStream* stream = OpenForWholeFile(path, kQVOpenModeWrite);
+    if (stream == nullptr) return false;
+    bool written = QVByteStreamWrite(bytes, 1, count, stream) == kQVStreamStatusNormal
+        && QVByteStreamFlush(stream) == kQVStreamStatusNormal;
+    QVByteStreamClose(&stream);
+    if (!written) {
+        QVServicesSetResultCString("error writing file");
+        return false;
+    }
+    QVServicesClearResult();
+    return true;
+}
+
+} // namespace
+
+bool QVServicesSaveBinaryFile(QVStringRef path, QVDataRef data)
+{
+    return SaveBytes(path, QVDataGetBytePtr(data), QVDataGetLength(data));
+}
+
+bool QVServicesSaveTextFile(QVStringRef path, QVStringRef string)
+{
+    Held<QVStringRef> crlf;
+    uint32_t detected = 0;
+    QVNativeChar* bytes = nullptr;
+    uint32_t count = 0;
+    if (!QVStringNormalizeLineEndings(
+            string, kQVStringLineEndingCarriageReturnLineFeed, 0, &crlf.value, &detected)
+        || !QVStringConvertToNative(crlf.value, &bytes, &count)) {
+        QVServicesSetResultCString("error writing file");
+        return false;
+    }
+    SaveBytes(path, reinterpret_cast<const uint8_t*>(bytes), count);
+    QVMemoryDeallocate(bytes);
+    return QVServicesPeekResult() == nullptr;
+}
+
+namespace {
+
+// Letters and digits stay, a space becomes "+", every other byte "%XX".
+void AppendUrlEncoded(std::string& out, const QVNativeChar* chars, uint32_t count)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    for (uint32_t index = 0; index < count; index++) {
+        auto byte = static_cast<unsigned char>(chars[index]);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z')
+            || (byte >= 'A' && byte <= 'Z')) {
+            out.push_back(static_cast<char>(byte));
+        } else if (byte == ' ') {
+            out.push_back('+');
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 15]);
+        }
+    }
+}
+
+struct ListingContext {
+    QVListRef list;
+    bool list_files;
+    bool detailed;
+    bool failed;
+};
+
+bool AppendEntry(void* context_pointer, const QVSystemFolderEntry& entry)
+{
+    auto* context = static_cast<ListingContext*>(context_pointer);
+    if (entry.is_folder == context->list_files || QVStringIsEqualToCString(entry.name, "..", 0))
+        return true;
+    if (!context->detailed) {
+        context->failed = !QVListAppend(context->list, entry.name);
+        return !context->failed;
+    }
+    Held<QVStringRef> composed;
+    QVNativeChar* native = nullptr;
+    uint32_t count = 0;
+    if (!QVStringNormalizedCopyNFC(entry.name, &composed.value)
+        || !QVStringConvertToNative(composed.value, &native, &count)) {
+        context->failed = true;
+        return false;
+    }
+    std::string line;
+    AppendUrlEncoded(line, native, count);
+    QVMemoryDeallocate(native);
+    char fields[160];
+    snprintf(fields, sizeof fields, ",%lld,,%ld,%ld,%ld,,,,%03o,",
+        static_cast<long long>(entry.data_size), static_cast<long>(entry.creation_time),
+        static_cast<long>(entry.modification_time), static_cast<long>(entry.access_time),
+        entry.permissions & 0777);
+    line += fields;
+    context->failed
+        = !QVListAppendNativeChars(context->list, line.data(), static_cast<uint32_t>(line.size()));
+    return !context->failed;
+}
+
+} // namespace
+
+bool QVServicesListFolder(
+    QVStringRef folder, bool list_files, bool detailed, QVStringRef& r_listing)
+{
+    if (s_services == nullptr) return false;
+    Held<QVStringRef> native;
+    if (folder == nullptr) {
+        if (!s_services->GetCurrentFolder(native.value)) return false;
+    } else {
+        NativePath path;
+        if (!path.Make(folder)) return false;
+        native.value = QVValueRetain(path.native);
+    }
+    ListingContext context { nullptr, list_files, detailed, false };
+    if (!QVListCreateMutable('\n', &context.list)) return false;
+    bool listed = list_files || QVListAppendNativeChars(context.list, "..", 2);
+    listed = listed && s_services->ListFolderEntries(native.value, AppendEntry, &context)
+        && !context.failed;
+    if (!listed) {
+        QVValueRelease(context.list);
+        return false;
+    }
+    return QVListCopyAsStringAndRelease(context.list, &r_listing);
+}
+
+uint32_t QVServicesShell(QVStringRef command, QVStringRef& r_output)
+{
+    Held<QVDataRef> output;
+    int exit_code = 0;
+    if (s_services == nullptr || !s_services->Shell(command, output.value, exit_code))
+        return kQVStreamStatusError;
+    if (exit_code != 0) {
+        QVNumberRef number = nullptr;
+        if (QVNumberCreateWithInteger(exit_code, &number)) {
+            QVServicesSetResultValue(number);
+            QVValueRelease(number);
+        }
+    } else {
+        QVServicesClearResult();
+    }
+    Held<QVStringRef> text;
+    const uint8_t* bytes = output.value != nullptr ? QVDataGetBytePtr(output.value) : nullptr;
+    uint32_t count = output.value != nullptr ? QVDataGetLength(output.value) : 0;
+    if (!QVStringCreateWithBytes(bytes, count, kQVStringEncodingNative, false, &text.value)
+        || !NormalizeLoadedText(text.value, r_output))
+        r_output = QVValueRetain(kQVEmptyString);
+    return kQVStreamStatusNormal;
+}
+
+namespace {
+
+bool Convert(const uint8_t* bytes, uint32_t count, QVStringEncoding from, QVStringEncoding to,
+    uint8_t*& r_bytes, uint32_t& r_count)
+{
+    Held<QVStringRef> string;
+    return QVStringCreateWithBytes(bytes, count, from, false, &string.value)
+        && QVStringConvertToBytes(string.value, to, false, &r_bytes, &r_count);
+}
+
+} // namespace
+
+bool QVUtilNativeToUTF16Bytes(
+    const uint8_t* bytes, uint32_t count, uint8_t*& r_bytes, uint32_t& r_count)
+{
+    return Convert(bytes, count, kQVStringEncodingNative, kQVStringEncodingUTF16, r_bytes, r_count);
+}
+
+bool QVUtilUTF16ToNativeBytes(
+    const uint8_t* bytes, uint32_t count, uint8_t*& r_bytes, uint32_t& r_count)
+{
+    return Convert(bytes, count, kQVStringEncodingUTF16, kQVStringEncodingNative, r_bytes, r_count);
+}
+
+bool QVUtilNativeToUTF8Bytes(
+    const uint8_t* bytes, uint32_t count, uint8_t*& r_bytes, uint32_t& r_count)
+{
+    return Convert(bytes, count, kQVStringEncodingNative, kQVStringEncodingUTF8, r_bytes, r_count);
+}
+
+bool QVUtilUTF8ToNativeBytes(
+    const uint8_t* bytes, uint32_t count, uint8_t*& r_bytes, uint32_t& r_count)
+{
+    return Convert(bytes, count, kQVStringEncodingUTF8, kQVStringEncodingNative, r_bytes, r_count);
+}
+
+bool QVUtilIsNan(double value)
+{
+    return isnan(value);
+}

@@ -1,0 +1,59 @@
+// The built-in library's operations for calling handlers by name, running
+// script text, "return", and the output hook. Each takes the execution
+// context first and reports failure through it.
+#pragma once
+
+#include "QVExecContext.h"
+#include "QVScriptForward.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+// The contexts of the calls in progress, innermost last; at most this many
+// are recorded.
+constexpr uint16_t kQVEngineContextStackLimit = 100;
+
+// Records the context when fewer than the limit are stored; answers whether
+// it was pushed, which the matching pop needs.
+bool QVEngineContextPush(QVExecContext& context);
+void QVEngineContextPop(bool pushed);
+uint16_t QVEngineContextDepth();
+
+// Calls the handler of that name: with the handler bound at parse time, or
+// else the running script's handler, or the object's message path. The
+// status goes into the context (1, 4 and 8 become 1); a function's value
+// travels through the result. Errors 240, 572/573 (command) and 220/219
+// (function).
+void QVEngineCallHandler(QVExecContext& context, bool bound, QVScriptHandler* handler,
+    QVParameter* parameters, QVNameRef name, uint16_t line, uint16_t column, bool engine_hook,
+    bool is_function);
+
+// "do": the text runs as statements in the context. "debugdo": in the
+// context below the current one (error 778 when there is none).
+void QVEngineRunScriptText(QVExecContext& context, QVStringRef text, uint16_t line, uint16_t column);
+void QVEngineRunScriptInCaller(
+    QVExecContext& context, QVStringRef text, uint16_t line, uint16_t column);
+
+// The three forms of "return": "the result" becomes the value with kind 0, 1
+// (for value) or 2 (for error).
+void QVEngineReturn(QVExecContext& context, QVValueRef value);
+void QVEngineReturnForValue(QVExecContext& context, QVValueRef value);
+void QVEngineReturnForError(QVExecContext& context, QVValueRef value);
+
+// Output kinds of the output hook.
+enum QVOutputKind : uint32_t {
+    kQVOutputMessageBoxInto = 1,
+    kQVOutputMessageBoxAfter = 2,
+    kQVOutputMessageBoxBefore = 3,
+    kQVOutputDefault = 4,
+    kQVOutputBinary = 5,
+    kQVOutputHeader = 6,
+    kQVOutputNewHeader = 7,
+    kQVOutputContent = 8,
+    kQVOutputMarkup = 9,
+};
+
+// Writes the value to the message box (kinds 1 to 4); the server kinds are
+// refused (false), which callers report as error 467.
+bool QVEngineWriteOutput(QVExecContext& context, QVOutputKind kind, QVValueRef value);

@@ -1,0 +1,187 @@
+// Calling handlers by name, running script text at run time, and "return".
+
+#include "QVEngineExec.h"
+
+#include "QVAbortKey.h"
+#include "QVContainer.h"
+#include "QVParameter.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptHandler.h"
+#include "QVScriptHandlerList.h"
+
+#include "QVEngineGlobals.h"
+#include "QVObject.h"
+
+#include "QVValue.h"
+
+namespace {
+
+enum : uint32_t {
+    kErrorFunctionFailed = 219,
+    kErrorFunctionArgument = 220,
+    kErrorAborted = 240,
+    kErrorCommandArgument = 572,
+    kErrorCommandFailed = 573,
+    kErrorNoCaller = 778,
+};
+
+QVExecContext* s_contexts[kQVEngineContextStackLimit];
+uint16_t s_contextCount = 0;
+
+// Clears every parameter of the chain, ready for the next call.
+void ClearParameters(QVParameter* parameters)
+{
+    for (QVParameter* parameter = parameters; parameter != nullptr;
+         parameter = parameter->GetNext())
+        parameter->Clear();
+}
+
+// Binds each argument to the caller's variable when it names one, otherwise
+// evaluates it.
+bool PrepareParameters(QVExecContext& context, QVParameter* parameters, uint32_t error)
+{
+    for (QVParameter* parameter = parameters; parameter != nullptr;
+         parameter = parameter->GetNext()) {
+        if (parameter->GetExpression() == nullptr) continue;
+        QVContainer* container = nullptr;
+        if (parameter->EvalContainer(context, container)) {
+            parameter->Clear();
+            parameter->SetContainer(container);
+            continue;
+        }
+        context.SetStatus(kQVExecStatusNormal);
+        parameter->Clear();
+        QVExecValue value = QVExecValueMakeNone();
+        if (!context.EvalParameterWithRetry(
+                *parameter, parameter->GetLine(), parameter->GetColumn(), error, value))
+            return false;
+        parameter->SetExecValue(value);
+    }
+    return true;
+}
+
+// Runs a handler of the script with a fresh context of its own.
+uint32_t RunHandler(QVExecContext& caller, QVScriptHandler& handler, QVParameter* parameters)
+{
+    QVExecContext context(caller.GetObject(), handler.GetHandlerList(), &handler);
+    context.SetParentScript(caller.GetParentScript());
+    return handler.Exec(context, parameters);
+}
+
+} // namespace
+
+bool QVEngineContextPush(QVExecContext& context)
+{
+    if (s_contextCount >= kQVEngineContextStackLimit) return false;
+    s_contexts[s_contextCount++] = &context;
+    return true;
+}
+
+void QVEngineContextPop(bool pushed)
+{
+    if (pushed && s_contextCount > 0) s_contextCount--;
+}
+
+uint16_t QVEngineContextDepth() { return s_contextCount; }
+
+void QVEngineCallHandler(QVExecContext& context, bool bound, QVScriptHandler* handler,
+    QVParameter* parameters, QVNameRef name, uint16_t line, uint16_t column, bool engine_hook,
+    bool is_function)
+{
+    if (QVExecCheckAbortKey()) {
+        context.SetPosition(line, column);
+        context.Throw(kErrorAborted);
+        return;
+    }
+    uint32_t kind = is_function ? QVScriptHandler::kFunction : QVScriptHandler::kCommand;
+
+    // The running script's own handler. Without an object there is no
+    // message path beyond the script, so a public handler is called here too.
+    if (!bound) {
+        QVScriptHandlerList* list = context.GetHandlerList();
+        if (context.GetObject() != nullptr && context.GetObject()->GetHandlerList() != nullptr)
+            list = context.GetObject()->GetHandlerList();
+        QVScriptHandler* found = nullptr;
+        if (list != nullptr && list->FindHandler(kind, name, found) == 1
+            && (found->IsPrivate() || context.GetObject() == nullptr))
+            handler = found;
+    }
+    if (is_function) QVExitToTopFlag = 0;
+
+    uint32_t argument_error = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
+    if (!PrepareParameters(context, parameters, argument_error)) {
+        ClearParameters(parameters);
+        context.SetPosition(line, column);
+        return;
+    }
+
+    context.SetPosition(line, column);
+    bool pushed = QVEngineContextPush(context);
+    QVExecContext* outer = QVExecCurrentCallContext;
+    QVExecCurrentCallContext = &context;
+
+    uint32_t failed_error = is_function ? kErrorFunctionFailed : kErrorCommandFailed;
+    uint32_t status;
+    if (handler != nullptr) {
+        status = RunHandler(context, *handler, parameters);
+        if (status == kQVExecStatusError || status == kQVExecStatusPass) {
+            context.Throw(failed_error, handler->GetName());
+            status = kQVExecStatusError;
+        }
+    } else {
+        status = kQVExecStatusHandlerNotFound;
+        if (QVObject* object = context.GetObject())
+            status = object->Handle(static_cast<QVHandlerKind>(kind), name, parameters, nullptr);
+        bool failed = status == kQVExecStatusError || status == kQVExecStatusNotHandled
+            || status == kQVExecStatusHandlerNotFound
+            || (!is_function && status == kQVExecStatusPass);
+        if (failed && engine_hook && status != kQVExecStatusError)
+            status = kQVExecStatusNotHandled;
+        else if (failed) {
+            context.Throw(failed_error, name);
+            status = kQVExecStatusError;
+        }
+    }
+    if (status == kQVExecStatusExitHandler) status = kQVExecStatusNormal;
+
+    QVExecCurrentCallContext = outer;
+    QVEngineContextPop(pushed);
+    if (status == kQVExecStatusPass) status = kQVExecStatusNormal;
+    context.SetStatus(static_cast<QVExecStatus>(status));
+    ClearParameters(parameters);
+}
+
+void QVEngineRunScriptText(QVExecContext& context, QVStringRef text, uint16_t line, uint16_t column)
+{
+    context.SetPosition(line, column);
+    bool pushed = QVEngineContextPush(context);
+    context.DoScriptText(text, line, column);
+    QVEngineContextPop(pushed);
+}
+
+void QVEngineRunScriptInCaller(
+    QVExecContext& context, QVStringRef text, uint16_t line, uint16_t column)
+{
+    context.SetPosition(line, column);
+    bool pushed = QVEngineContextPush(context);
+    if (s_contextCount > 1) {
+        QVExecContext& caller = *s_contexts[s_contextCount - 2];
+        caller.DoScriptText(text, caller.GetLine(), caller.GetColumn());
+        if (caller.HasError()) context.SetStatus(kQVExecStatusError);
+    } else {
+        context.Throw(kErrorNoCaller);
+    }
+    QVEngineContextPop(pushed);
+}
+
+void QVEngineReturn(QVExecContext& context, QVValueRef value) { context.SetResult(value); }
+
+void QVEngineReturnForValue(QVExecContext& context, QVValueRef value)
+{
+    context.SetResultForValue(value);
+}
+
+void QVEngineReturnForError(QVExecContext& context, QVValueRef value)
+{
+    context.SetResultForError(value);
+}

@@ -1,0 +1,906 @@
+// The conversions of the execution context between typed values and
+// foundation values, and the typed evaluations built on them.
+
+#include "QVExecContext.h"
+
+#include "QVExpression.h"
+#include "QVParameter.h"
+
+#include "QVUtil.h"
+
+#include "QVArray.h"
+#include "QVData.h"
+#include "QVError.h"
+#include "QVList.h"
+#include "QVName.h"
+#include "QVNumber.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <math.h>
+#include <stdlib.h>
+
+#include <string>
+
+namespace {
+
+int32_t RoundToInteger(double number) { return static_cast<int32_t>(lround(number)); }
+
+uint32_t RoundToUnsigned(double number)
+{
+    return number < 0 ? 0 : static_cast<uint32_t>(number + 0.5);
+}
+
+double NumericToDouble(const QVExecValue& value)
+{
+    switch (value.type) {
+    case kQVExecValueTypeUInt:
+        return value.uintValue;
+    case kQVExecValueTypeInt:
+        return value.intValue;
+    case kQVExecValueTypeFloat:
+        return value.floatValue;
+    default:
+        return value.doubleValue;
+    }
+}
+
+void StoreDouble(double number, QVExecValueType target, QVExecValue& r_target)
+{
+    r_target.valueRef = nullptr;
+    switch (target) {
+    case kQVExecValueTypeUInt:
+        r_target.uintValue = RoundToUnsigned(number);
+        break;
+    case kQVExecValueTypeInt:
+        r_target.intValue = RoundToInteger(number);
+        break;
+    case kQVExecValueTypeFloat:
+        r_target.floatValue = static_cast<float>(number);
+        break;
+    default:
+        r_target.doubleValue = number;
+        break;
+    }
+    r_target.type = target;
+}
+
+// The string form of a name or string value, borrowed; null for others.
+QVStringRef TextOf(QVValueRef value)
+{
+    if (value == nullptr) return nullptr;
+    switch (QVValueGetTypeCode(value)) {
+    case kQVValueTypeCodeString:
+        return static_cast<QVStringRef>(value);
+    case kQVValueTypeCodeName:
+        return QVNameGetString(static_cast<QVNameRef>(value));
+    default:
+        return nullptr;
+    }
+}
+
+// Integers separated by commas, with optional spaces around each.
+bool ParseIntegers(QVStringRef string, uint32_t count, int32_t* r_values)
+{
+    uint32_t length = QVStringGetLength(string);
+    std::string text;
+    text.reserve(length);
+    for (uint32_t index = 0; index < length; index++) {
+        QVChar c = QVStringGetCharAtIndex(string, index);
+        if (c >= 128) return false;
+        text += static_cast<char>(c);
+    }
+    const char* cursor = text.c_str();
+    for (uint32_t index = 0; index < count; index++) {
+        while (*cursor == ' ' || *cursor == '\t')
+            cursor++;
+        char* end = nullptr;
+        double number = strtod(cursor, &end);
+        if (end == cursor) return false;
+        cursor = end;
+        while (*cursor == ' ' || *cursor == '\t')
+            cursor++;
+        if (index + 1 < count) {
+            if (*cursor != ',') return false;
+            cursor++;
+        }
+        r_values[index] = RoundToInteger(number);
+    }
+    return *cursor == '\0';
+}
+
+bool IsEmptyValue(QVValueRef value)
+{
+    if (value == nullptr) return true;
+    switch (QVValueGetTypeCode(value)) {
+    case kQVValueTypeCodeNull:
+        return true;
+    case kQVValueTypeCodeString:
+        return QVStringGetLength(static_cast<QVStringRef>(value)) == 0;
+    case kQVValueTypeCodeName:
+        return QVNameIsEmpty(static_cast<QVNameRef>(value));
+    case kQVValueTypeCodeData:
+        return QVDataIsEmpty(static_cast<QVDataRef>(value));
+    case kQVValueTypeCodeArray:
+        return QVArrayIsEmpty(static_cast<QVArrayRef>(value));
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void QVExecConvertNumeric(QVExecValue& x_source, QVExecValueType target, QVExecValue& r_target)
+{
+    QVExecValue source = x_source;
+    x_source = QVExecValueMakeNone();
+    if (source.type == kQVExecValueTypeUInt && target == kQVExecValueTypeInt) {
+        r_target.valueRef = nullptr;
+        r_target.intValue = static_cast<int32_t>(source.uintValue);
+        r_target.type = target;
+        return;
+    }
+    if (source.type == kQVExecValueTypeInt && target == kQVExecValueTypeUInt) {
+        r_target.valueRef = nullptr;
+        r_target.uintValue = static_cast<uint32_t>(source.intValue);
+        r_target.type = target;
+        return;
+    }
+    StoreDouble(NumericToDouble(source), target, r_target);
+}
+
+bool QVExecContext::NumberToString(double number, QVStringRef& r_string)
+{
+    return QVUtilRealToString(
+        number, m_numberFormatWidth, m_numberFormatTrailing, m_numberFormatForce, &r_string);
+}
+
+bool QVExecContext::FormatReal(double number, QVStringRef& r_string)
+{
+    return NumberToString(number, r_string);
+}
+
+bool QVExecFormatUnsigned(uint32_t number, QVStringRef& r_string)
+{
+    return QVStringFormat(&r_string, "%u", number);
+}
+
+bool QVExecFormatInteger(int32_t number, QVStringRef& r_string)
+{
+    return QVStringFormat(&r_string, "%d", number);
+}
+
+bool QVExecFormatColor(const QVExecColor& color, QVStringRef& r_string)
+{
+    return QVStringFormat(
+        &r_string, "%d,%d,%d", color.red >> 8, color.green >> 8, color.blue >> 8);
+}
+
+// Foundation values to foundation values.
+
+bool QVExecContext::ConvertToString(QVValueRef value, QVStringRef& r_string)
+{
+    if (value == nullptr) {
+        r_string = QVValueRetain(kQVEmptyString);
+        return true;
+    }
+    switch (QVValueGetTypeCode(value)) {
+    case kQVValueTypeCodeNull:
+    case kQVValueTypeCodeArray:
+        r_string = QVValueRetain(kQVEmptyString);
+        return true;
+    case kQVValueTypeCodeBoolean:
+        r_string = QVValueRetain(value == kQVTrue ? kQVTrueString : kQVFalseString);
+        return true;
+    case kQVValueTypeCodeNumber: {
+        auto number = static_cast<QVNumberRef>(value);
+        if (QVNumberIsInteger(number)) {
+            int32_t integer = QVNumberFetchAsInteger(number);
+            if (!QVExecFormatInteger(integer, r_string)) return false;
+            QVStringSetNumericValue(r_string, integer);
+            return true;
+        }
+        return NumberToString(QVNumberFetchAsReal(number), r_string);
+    }
+    case kQVValueTypeCodeName:
+        r_string = QVValueRetain(QVNameGetString(static_cast<QVNameRef>(value)));
+        return true;
+    case kQVValueTypeCodeString:
+        r_string = QVValueRetain(static_cast<QVStringRef>(value));
+        return true;
+    case kQVValueTypeCodeData: {
+        auto data = static_cast<QVDataRef>(value);
+        return QVStringCreateWithNativeChars(
+            reinterpret_cast<const QVNativeChar*>(QVDataGetBytePtr(data)), QVDataGetLength(data),
+            &r_string);
+    }
+    case kQVValueTypeCodeList:
+        return QVListCopyAsString(static_cast<QVListRef>(value), &r_string);
+    default:
+        return false;
+    }
+}
+
+bool QVExecContext::ConvertToMutableString(QVValueRef value, QVStringRef& r_string)
+{
+    QVStringRef string = nullptr;
+    if (!ConvertToString(value, string)) return false;
+    return QVStringMutableCopyAndRelease(string, &r_string);
+}
+
+bool QVExecContext::ConvertToNumber(QVValueRef value, QVNumberRef& r_number)
+{
+    double real = 0;
+    if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeNumber) {
+        r_number = QVValueRetain(static_cast<QVNumberRef>(value));
+        return true;
+    }
+    if (!ConvertToReal(value, real)) return false;
+    return QVNumberCreateWithReal(real, &r_number);
+}
+
+bool QVExecContext::ConvertToReal(QVValueRef value, double& r_real)
+{
+    if (value == nullptr) {
+        r_real = 0;
+        return true;
+    }
+    switch (QVValueGetTypeCode(value)) {
+    case kQVValueTypeCodeNull:
+        r_real = 0;
+        return true;
+    case kQVValueTypeCodeNumber:
+        r_real = QVNumberFetchAsReal(static_cast<QVNumberRef>(value));
+        return true;
+    case kQVValueTypeCodeString:
+    case kQVValueTypeCodeName: {
+        QVStringRef string = TextOf(value);
+        if (QVStringGetLength(string) == 0) {
+            r_real = 0;
+            return true;
+        }
+        if (QVStringGetNumericValue(string, &r_real)) return true;
+        bool octals = GetConvertOctals();
+        if (!QVTypeConvertStringToReal(string, &r_real, octals)) return false;
+        if (!octals) QVStringSetNumericValue(string, r_real);
+        return true;
+    }
+    case kQVValueTypeCodeData:
+        return QVTypeConvertDataToReal(static_cast<QVDataRef>(value), &r_real, GetConvertOctals());
+    default:
+        return false;
+    }
+}
+
+bool QVExecContext::ConvertToInteger(QVValueRef value, int32_t& r_integer)
+{
+    if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeNumber
+        && QVNumberIsInteger(static_cast<QVNumberRef>(value))) {
+        r_integer = QVNumberFetchAsInteger(static_cast<QVNumberRef>(value));
+        return true;
+    }
+    double real = 0;
+    if (!ConvertToReal(value, real)) return false;
+    r_integer = RoundToInteger(real);
+    return true;
+}
+
+bool QVExecContext::ConvertToUnsignedInteger(QVValueRef value, uint32_t& r_integer)
+{
+    double real = 0;
+    if (!ConvertToReal(value, real)) return false;
+    r_integer = RoundToUnsigned(real);
+    return true;
+}
+
+bool QVExecContext::ConvertToBoolean(QVValueRef value, QVBooleanRef& r_boolean)
+{
+    bool flag = false;
+    if (!ConvertToBool(value, flag)) return false;
+    r_boolean = QVValueRetain(flag ? kQVTrue : kQVFalse);
+    return true;
+}
+
+bool QVExecContext::ConvertToBool(QVValueRef value, bool& r_bool)
+{
+    if (value == nullptr) return false;
+    switch (QVValueGetTypeCode(value)) {
+    case kQVValueTypeCodeBoolean:
+        r_bool = value == kQVTrue;
+        return true;
+    case kQVValueTypeCodeString:
+    case kQVValueTypeCodeName: {
+        QVStringRef string = TextOf(value);
+        if (QVStringIsEqualToCString(string, "true", kQVStringCompareCaseless)) {
+            r_bool = true;
+            return true;
+        }
+        if (QVStringIsEqualToCString(string, "false", kQVStringCompareCaseless)) {
+            r_bool = false;
+            return true;
+        }
+        return false;
+    }
+    case kQVValueTypeCodeData: {
+        QVStringRef string = nullptr;
+        if (!ConvertToString(value, string)) return false;
+        bool converted = ConvertToBool(string, r_bool);
+        QVValueRelease(string);
+        return converted;
+    }
+    default:
+        return false;
+    }
+}
+
+bool QVExecContext::ConvertToName(QVValueRef value, QVNameRef& r_name)
+{
+    if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeName) {
+        r_name = QVValueRetain(static_cast<QVNameRef>(value));
+        return true;
+    }
+    QVStringRef string = nullptr;
+    if (!ConvertToString(value, string)) return false;
+    return QVNameCreateAndRelease(string, &r_name);
+}
+
+bool QVExecContext::ConvertToData(QVValueRef value, QVDataRef& r_data)
+{
+    if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeData) {
+        r_data = QVValueRetain(static_cast<QVDataRef>(value));
+        return true;
+    }
+    QVStringRef string = nullptr;
+    if (!ConvertToString(value, string)) return false;
+    bool converted = QVDataConvertStringToData(string, &r_data);
+    QVValueRelease(string);
+    return converted;
+}
+
+bool QVExecContext::ConvertToArray(QVValueRef value, bool strict, QVArrayRef& r_array)
+{
+    if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeArray) {
+        r_array = QVValueRetain(static_cast<QVArrayRef>(value));
+        return true;
+    }
+    if (IsEmptyValue(value)) {
+        r_array = QVValueRetain(kQVEmptyArray);
+        return true;
+    }
+    if (strict) return false;
+    QVStringRef string = nullptr;
+    if (!ConvertToString(value, string)) return false;
+    QVValueRelease(string);
+    r_array = QVValueRetain(kQVEmptyArray);
+    return true;
+}
+
+bool QVExecContext::ConvertToChar(QVValueRef value, char& r_char)
+{
+    QVStringRef string = nullptr;
+    if (!ConvertToString(value, string)) return false;
+    uint32_t length = QVStringGetLength(string);
+    QVChar c = length == 1 ? QVStringGetCharAtIndex(string, 0) : 0;
+    QVValueRelease(string);
+    if (length > 1 || c > 255) return false;
+    r_char = static_cast<char>(c);
+    return true;
+}
+
+bool QVExecContext::TryConvertToPoint(QVValueRef value, QVExecPoint& r_point, bool& r_converted)
+{
+    QVStringRef string = nullptr;
+    int32_t values[2];
+    r_converted = ConvertToString(value, string) && ParseIntegers(string, 2, values);
+    QVValueRelease(string);
+    QVErrorReset();
+    if (r_converted) {
+        r_point.x = static_cast<int16_t>(values[0]);
+        r_point.y = static_cast<int16_t>(values[1]);
+    }
+    return true;
+}
+
+bool QVExecContext::ConvertToPoint(QVValueRef value, QVExecPoint& r_point)
+{
+    bool converted = false;
+    TryConvertToPoint(value, r_point, converted);
+    return converted;
+}
+
+bool QVExecContext::TryConvertToRectangle(
+    QVValueRef value, QVExecRectangle& r_rectangle, bool& r_converted)
+{
+    QVStringRef string = nullptr;
+    int32_t values[4];
+    r_converted = ConvertToString(value, string) && ParseIntegers(string, 4, values);
+    QVValueRelease(string);
+    QVErrorReset();
+    if (r_converted) {
+        r_rectangle.left = static_cast<int16_t>(values[0]);
+        r_rectangle.top = static_cast<int16_t>(values[1]);
+        r_rectangle.width = static_cast<uint16_t>(values[2] - values[0]);
+        r_rectangle.height = static_cast<uint16_t>(values[3] - values[1]);
+    }
+    return true;
+}
+
+bool QVExecContext::ConvertToRectangle(QVValueRef value, QVExecRectangle& r_rectangle)
+{
+    bool converted = false;
+    TryConvertToRectangle(value, r_rectangle, converted);
+    if (!converted) return false;
+    if (static_cast<int16_t>(r_rectangle.width) <= 0) r_rectangle.width = 1;
+    if (static_cast<int16_t>(r_rectangle.height) <= 0) r_rectangle.height = 1;
+    return true;
+}
+
+// Three channel values from 0 to 255; colour names need the screen's table.
+bool QVExecContext::TryConvertToColor(QVValueRef value, QVExecColor& r_color, bool& r_converted)
+{
+    QVStringRef string = nullptr;
+    int32_t values[3];
+    r_converted = ConvertToString(value, string) && ParseIntegers(string, 3, values);
+    QVValueRelease(string);
+    QVErrorReset();
+    for (int32_t channel : values)
+        r_converted = r_converted && channel >= 0 && channel <= 255;
+    if (r_converted) {
+        r_color.red = static_cast<uint16_t>(values[0] * 257);
+        r_color.green = static_cast<uint16_t>(values[1] * 257);
+        r_color.blue = static_cast<uint16_t>(values[2] * 257);
+    }
+    return true;
+}
+
+bool QVExecContext::ConvertToColor(QVValueRef value, QVExecColor& r_color)
+{
+    bool converted = false;
+    TryConvertToColor(value, r_color, converted);
+    return converted;
+}
+
+bool QVExecContext::TryConvertToUnsignedInteger(
+    QVValueRef value, uint32_t& r_integer, bool& r_converted)
+{
+    r_converted = ConvertToUnsignedInteger(value, r_integer);
+    QVErrorReset();
+    return true;
+}
+
+bool QVExecContext::TryConvertToReal(QVValueRef value, double& r_real, bool& r_converted)
+{
+    r_converted = ConvertToReal(value, r_real);
+    QVErrorReset();
+    return true;
+}
+
+// Typed values.
+
+bool QVExecContext::ExecValueToValue(QVExecValue& x_source, QVValueRef& r_value)
+{
+    QVExecValue source = x_source;
+    x_source = QVExecValueMakeNone();
+    bool made = true;
+    switch (source.type) {
+    case kQVExecValueTypeNone:
+        QVValueRelease(source.valueRef);
+        r_value = QVValueRetain(kQVNull);
+        return true;
+    case kQVExecValueTypeValue:
+    case kQVExecValueTypeBoolean:
+    case kQVExecValueTypeString:
+    case kQVExecValueTypeName:
+    case kQVExecValueTypeData:
+    case kQVExecValueTypeArray:
+    case kQVExecValueTypeNumber:
+        r_value = source.valueRef;
+        return true;
+    case kQVExecValueTypeUInt:
+        made = QVNumberCreateWithUnsignedInteger(source.uintValue, reinterpret_cast<QVNumberRef*>(&r_value));
+        break;
+    case kQVExecValueTypeInt:
+        made = QVNumberCreateWithInteger(source.intValue, reinterpret_cast<QVNumberRef*>(&r_value));
+        break;
+    case kQVExecValueTypeDouble:
+    case kQVExecValueTypeFloat:
+        made = QVNumberCreateWithReal(
+            NumericToDouble(source), reinterpret_cast<QVNumberRef*>(&r_value));
+        break;
+    case kQVExecValueTypeBool:
+        r_value = QVValueRetain(source.boolValue ? kQVTrue : kQVFalse);
+        return true;
+    case kQVExecValueTypeChar: {
+        auto c = static_cast<QVNativeChar>(source.charValue);
+        made = QVStringCreateWithNativeChars(&c, 1, reinterpret_cast<QVStringRef*>(&r_value));
+        break;
+    }
+    case kQVExecValueTypePoint:
+        made = QVStringFormat(reinterpret_cast<QVStringRef*>(&r_value), "%d,%d",
+            source.pointValue.x, source.pointValue.y);
+        break;
+    case kQVExecValueTypeColor:
+        made = QVExecFormatColor(source.colorValue, reinterpret_cast<QVStringRef&>(r_value));
+        break;
+    case kQVExecValueTypeRectangle: {
+        const QVExecRectangle& rect = source.rectangleValue;
+        made = QVStringFormat(reinterpret_cast<QVStringRef*>(&r_value), "%d,%d,%d,%d", rect.left,
+            rect.top, rect.left + rect.width, rect.top + rect.height);
+        break;
+    }
+    default:
+        made = false;
+        break;
+    }
+    if (!made) {
+        QVErrorReset();
+        m_status = kQVExecStatusError;
+    }
+    return made;
+}
+
+bool QVExecContext::ValueToExecValue(QVValueRef x_value, QVExecValueType target, QVExecValue& r_target)
+{
+    QVExecValue result = QVExecValueMakeNone();
+    result.type = target;
+    bool converted = false;
+    switch (target) {
+    case kQVExecValueTypeValue:
+        result.valueRef = QVValueRetain(x_value);
+        converted = true;
+        break;
+    case kQVExecValueTypeBoolean:
+        converted = ConvertToBoolean(x_value, reinterpret_cast<QVBooleanRef&>(result.valueRef));
+        break;
+    case kQVExecValueTypeString:
+        converted = ConvertToString(x_value, reinterpret_cast<QVStringRef&>(result.valueRef));
+        break;
+    case kQVExecValueTypeName:
+        converted = ConvertToName(x_value, reinterpret_cast<QVNameRef&>(result.valueRef));
+        break;
+    case kQVExecValueTypeData:
+        converted = ConvertToData(x_value, reinterpret_cast<QVDataRef&>(result.valueRef));
+        break;
+    case kQVExecValueTypeArray:
+        converted = ConvertToArray(x_value, false, reinterpret_cast<QVArrayRef&>(result.valueRef));
+        break;
+    case kQVExecValueTypeNumber:
+        converted = ConvertToNumber(x_value, reinterpret_cast<QVNumberRef&>(result.valueRef));
+        break;
+    case kQVExecValueTypeUInt:
+        converted = ConvertToUnsignedInteger(x_value, result.uintValue);
+        break;
+    case kQVExecValueTypeInt:
+        converted = ConvertToInteger(x_value, result.intValue);
+        break;
+    case kQVExecValueTypeBool:
+        converted = ConvertToBool(x_value, result.boolValue);
+        break;
+    case kQVExecValueTypeDouble:
+        converted = ConvertToReal(x_value, result.doubleValue);
+        break;
+    case kQVExecValueTypeFloat: {
+        double real = 0;
+        converted = ConvertToReal(x_value, real);
+        result.floatValue = static_cast<float>(real);
+        break;
+    }
+    case kQVExecValueTypeChar:
+        converted = ConvertToChar(x_value, result.charValue);
+        break;
+    case kQVExecValueTypePoint:
+        converted = ConvertToPoint(x_value, result.pointValue);
+        break;
+    case kQVExecValueTypeColor:
+        converted = ConvertToColor(x_value, result.colorValue);
+        break;
+    case kQVExecValueTypeRectangle:
+        converted = ConvertToRectangle(x_value, result.rectangleValue);
+        break;
+    default:
+        break;
+    }
+    QVValueRelease(x_value);
+    if (!converted) {
+        QVErrorReset();
+        m_status = kQVExecStatusError;
+        return false;
+    }
+    r_target = result;
+    return true;
+}
+
+bool QVExecContext::StringToNumeric(QVStringRef string, QVExecValueType target, QVExecValue& r_target)
+{
+    double real = 0;
+    if (!QVStringGetNumericValue(string, &real) && !ConvertToReal(string, real)) {
+        QVErrorReset();
+        m_status = kQVExecStatusError;
+        return false;
+    }
+    StoreDouble(real, target, r_target);
+    return true;
+}
+
+bool QVExecContext::ConvertExecValue(
+    QVExecValue& x_source, QVExecValueType target, QVExecValue& r_target)
+{
+    if (x_source.type == target) {
+        r_target = x_source;
+        x_source = QVExecValueMakeNone();
+        return true;
+    }
+    if (QVExecValueTypeIsNumeric(x_source.type) && QVExecValueTypeIsNumeric(target)) {
+        QVExecConvertNumeric(x_source, target, r_target);
+        return true;
+    }
+    if ((x_source.type == kQVExecValueTypeString || x_source.type == kQVExecValueTypeName)
+        && QVExecValueTypeIsNumeric(target)) {
+        bool converted = StringToNumeric(TextOf(x_source.valueRef), target, r_target);
+        QVExecValueRelease(x_source);
+        return converted;
+    }
+    QVValueRef value = nullptr;
+    if (!ExecValueToValue(x_source, value)) return false;
+    return ValueToExecValue(value, target, r_target);
+}
+
+bool QVExecContext::ConvertToNumberOrArray(QVExecValue& x_value)
+{
+    switch (x_value.type) {
+    case kQVExecValueTypeNone:
+        QVExecValueRelease(x_value);
+        x_value.doubleValue = 0;
+        x_value.type = kQVExecValueTypeDouble;
+        return true;
+    case kQVExecValueTypeArray:
+    case kQVExecValueTypeDouble:
+        return true;
+    case kQVExecValueTypeUInt:
+    case kQVExecValueTypeInt:
+    case kQVExecValueTypeFloat:
+        StoreDouble(NumericToDouble(x_value), kQVExecValueTypeDouble, x_value);
+        return true;
+    case kQVExecValueTypeBool:
+    case kQVExecValueTypeChar:
+    case kQVExecValueTypePoint:
+    case kQVExecValueTypeColor:
+    case kQVExecValueTypeRectangle:
+        m_status = kQVExecStatusError;
+        return false;
+    default:
+        break;
+    }
+    double real = 0;
+    if (ConvertToReal(x_value.valueRef, real)) {
+        QVExecValueRelease(x_value);
+        StoreDouble(real, kQVExecValueTypeDouble, x_value);
+        return true;
+    }
+    QVErrorReset();
+    QVArrayRef array = nullptr;
+    if (ConvertToArray(x_value.valueRef, true, array)) {
+        QVExecValueRelease(x_value);
+        x_value.valueRef = array;
+        x_value.type = kQVExecValueTypeArray;
+        return true;
+    }
+    QVErrorReset();
+    m_status = kQVExecStatusError;
+    return false;
+}
+
+// Typed evaluation.
+
+bool QVExecContext::Fail(uint32_t error)
+{
+    Throw(error);
+    return false;
+}
+
+bool QVExecContext::EvalTyped(
+    QVExpression* expression, QVExecValueType type, uint32_t error, QVExecValue& r_value)
+{
+    r_value = QVExecValueMakeNone();
+    if (expression == nullptr || !expression->EvalAs(*this, type, r_value)) return Fail(error);
+    return true;
+}
+
+namespace {
+
+// The typed evaluations that give a foundation value of one code.
+template <typename Ref>
+bool EvalRef(QVExecContext& context, QVExpression* expression, QVExecValueType type,
+    uint32_t error, Ref& r_value, bool (QVExecContext::*eval)(QVExpression*, QVExecValueType,
+                                      uint32_t, QVExecValue&))
+{
+    QVExecValue value;
+    if (!(context.*eval)(expression, type, error, value)) return false;
+    r_value = static_cast<Ref>(value.valueRef);
+    return true;
+}
+
+} // namespace
+
+#define QV_EVAL_REF(Member, Ref, Code)                                                             \
+    bool QVExecContext::Member(QVExpression* expression, uint32_t error, Ref& r_value)             \
+    {                                                                                              \
+        return EvalRef(*this, expression, Code, error, r_value, &QVExecContext::EvalTyped);        \
+    }
+
+#define QV_EVAL_SCALAR(Member, Type, Code, Field)                                                  \
+    bool QVExecContext::Member(QVExpression* expression, uint32_t error, Type& r_value)            \
+    {                                                                                              \
+        QVExecValue value;                                                                         \
+        if (!EvalTyped(expression, Code, error, value)) return false;                              \
+        r_value = value.Field;                                                                     \
+        return true;                                                                               \
+    }
+
+QV_EVAL_REF(EvalExprAsValue, QVValueRef, kQVExecValueTypeValue)
+QV_EVAL_REF(EvalExprAsBooleanValue, QVBooleanRef, kQVExecValueTypeBoolean)
+QV_EVAL_REF(EvalExprAsString, QVStringRef, kQVExecValueTypeString)
+QV_EVAL_REF(EvalExprAsName, QVNameRef, kQVExecValueTypeName)
+QV_EVAL_REF(EvalExprAsData, QVDataRef, kQVExecValueTypeData)
+QV_EVAL_REF(EvalExprAsArray, QVArrayRef, kQVExecValueTypeArray)
+QV_EVAL_REF(EvalExprAsNumber, QVNumberRef, kQVExecValueTypeNumber)
+QV_EVAL_SCALAR(EvalExprAsUnsignedInteger, uint32_t, kQVExecValueTypeUInt, uintValue)
+QV_EVAL_SCALAR(EvalExprAsInteger, int32_t, kQVExecValueTypeInt, intValue)
+QV_EVAL_SCALAR(EvalExprAsBool, bool, kQVExecValueTypeBool, boolValue)
+QV_EVAL_SCALAR(EvalExprAsReal, double, kQVExecValueTypeDouble, doubleValue)
+QV_EVAL_SCALAR(EvalExprAsChar, char, kQVExecValueTypeChar, charValue)
+QV_EVAL_SCALAR(EvalExprAsPoint, QVExecPoint, kQVExecValueTypePoint, pointValue)
+QV_EVAL_SCALAR(EvalExprAsColor, QVExecColor, kQVExecValueTypeColor, colorValue)
+QV_EVAL_SCALAR(EvalExprAsRectangle, QVExecRectangle, kQVExecValueTypeRectangle, rectangleValue)
+
+#undef QV_EVAL_REF
+#undef QV_EVAL_SCALAR
+
+bool QVExecContext::EvalOptionalExprAsValue(
+    QVExpression* expression, QVValueRef fallback, uint32_t error, QVValueRef& r_value)
+{
+    if (expression != nullptr) return EvalExprAsValue(expression, error, r_value);
+    r_value = QVValueRetain(fallback);
+    return true;
+}
+
+bool QVExecContext::EvalOptionalExprAsString(
+    QVExpression* expression, QVStringRef fallback, uint32_t error, QVStringRef& r_value)
+{
+    if (expression != nullptr) return EvalExprAsString(expression, error, r_value);
+    r_value = QVValueRetain(fallback);
+    return true;
+}
+
+bool QVExecContext::EvalOptionalExprAsStringOrNull(
+    QVExpression* expression, uint32_t error, QVStringRef& r_value)
+{
+    r_value = nullptr;
+    return expression == nullptr || EvalExprAsString(expression, error, r_value);
+}
+
+bool QVExecContext::EvalOptionalExprAsNameOrNull(
+    QVExpression* expression, uint32_t error, QVNameRef& r_value)
+{
+    r_value = nullptr;
+    return expression == nullptr || EvalExprAsName(expression, error, r_value);
+}
+
+bool QVExecContext::EvalExprAsMutableString(
+    QVExpression* expression, uint32_t error, QVStringRef& r_value)
+{
+    QVStringRef string = nullptr;
+    if (!EvalExprAsString(expression, error, string)) return false;
+    if (!QVStringMutableCopyAndRelease(string, &r_value)) {
+        QVErrorReset();
+        return Fail(error);
+    }
+    return true;
+}
+
+bool QVExecContext::EvalExprAsArrayOrEmpty(QVExpression* expression, QVArrayRef& r_value)
+{
+    QVExecValue value = QVExecValueMakeNone();
+    if (expression != nullptr && expression->EvalAs(*this, kQVExecValueTypeArray, value)) {
+        r_value = static_cast<QVArrayRef>(value.valueRef);
+        return true;
+    }
+    m_status = kQVExecStatusNormal;
+    r_value = QVValueRetain(kQVEmptyArray);
+    return true;
+}
+
+bool QVExecContext::EvalOptionalExprAsUnsignedInteger(
+    QVExpression* expression, uint32_t fallback, uint32_t error, uint32_t& r_value)
+{
+    r_value = fallback;
+    return expression == nullptr || EvalExprAsUnsignedInteger(expression, error, r_value);
+}
+
+bool QVExecContext::EvalOptionalExprAsInteger(
+    QVExpression* expression, int32_t fallback, uint32_t error, int32_t& r_value)
+{
+    r_value = fallback;
+    return expression == nullptr || EvalExprAsInteger(expression, error, r_value);
+}
+
+bool QVExecContext::EvalOptionalExprAsBool(
+    QVExpression* expression, bool fallback, uint32_t error, bool& r_value)
+{
+    r_value = fallback;
+    return expression == nullptr || EvalExprAsBool(expression, error, r_value);
+}
+
+bool QVExecContext::EvalOptionalExprAsReal(
+    QVExpression* expression, double fallback, uint32_t error, double& r_value)
+{
+    r_value = fallback;
+    return expression == nullptr || EvalExprAsReal(expression, error, r_value);
+}
+
+namespace {
+
+// True for a missing value, or an empty one of the value codes.
+bool ExecValueIsEmpty(const QVExecValue& value)
+{
+    if (value.type == kQVExecValueTypeNone) return true;
+    return QVExecValueTypeIsValueRef(value.type) && IsEmptyValue(value.valueRef);
+}
+
+} // namespace
+
+bool QVExecContext::EvalExprAsNonEmptyUnsignedInteger(
+    QVExpression* expression, uint32_t error, uint32_t& r_value)
+{
+    QVExecValue value = QVExecValueMakeNone();
+    if (expression == nullptr || !EvalExpr(*expression, error, value)) return false;
+    if (ExecValueIsEmpty(value)) {
+        QVExecValueRelease(value);
+        return Fail(error);
+    }
+    QVExecValue converted;
+    if (!ConvertExecValue(value, kQVExecValueTypeUInt, converted)) return Fail(error);
+    r_value = converted.uintValue;
+    return true;
+}
+
+bool QVExecContext::EvalExprAsNonEmptyInteger(
+    QVExpression* expression, uint32_t error, int32_t& r_value)
+{
+    QVExecValue value = QVExecValueMakeNone();
+    if (expression == nullptr || !EvalExpr(*expression, error, value)) return false;
+    if (ExecValueIsEmpty(value)) {
+        QVExecValueRelease(value);
+        return Fail(error);
+    }
+    QVExecValue converted;
+    if (!ConvertExecValue(value, kQVExecValueTypeInt, converted)) return Fail(error);
+    r_value = converted.intValue;
+    return true;
+}
+
+bool QVExecContext::EvalExprAsTrueString(QVExpression* expression, uint32_t error, bool& r_value)
+{
+    QVStringRef string = nullptr;
+    if (!EvalExprAsString(expression, error, string)) return false;
+    r_value = QVStringIsEqualToCString(string, "true", kQVStringCompareCaseless);
+    QVValueRelease(string);
+    return true;
+}
+
+bool QVExecContext::EvalExprAsValueWithRetry(QVExpression* expression, uint16_t line,
+    uint16_t column, uint32_t error, QVValueRef& r_value)
+{
+    (void)line;
+    (void)column;
+    return EvalExprAsValue(expression, error, r_value);
+}
+
+bool QVExecContext::EvalParameterWithRetry(QVParameter& parameter, uint16_t line, uint16_t column,
+    uint32_t error, QVExecValue& r_value)
+{
+    (void)line;
+    (void)column;
+    if (parameter.Eval(*this, r_value)) return true;
+    return Fail(error);
+}

@@ -1,0 +1,89 @@
+// The "return" statement.
+
+#include "QVEngineExec.h"
+#include "QVExpression.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+#include "QVStatementClasses.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+enum : uint32_t {
+    kErrorValue = 351,
+    kErrorEvaluate = 511,
+    kErrorForWord = 574,
+};
+
+} // namespace
+
+QVReturnStatement::~QVReturnStatement() { QVExpressionDelete(m_value); }
+
+// [expression] ["for" ("value" | "error")]
+QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    QVParseResult result = point.NextToken(type);
+    if (result == kQVParseError) return kQVParseError;
+    if (result != kQVParseNormal || QVStatementTokenIsElse(point)) {
+        if (result == kQVParseNormal) point.Backup();
+        return kQVParseNormal;
+    }
+    point.Backup();
+    if (point.ParseExpression(false, false, m_value) != kQVParseNormal) {
+        QVParseErrors().AddAtPoint(kErrorValue, point);
+        return kQVParseError;
+    }
+    result = point.NextToken(type);
+    if (result != kQVParseNormal) return result == kQVParseError ? kQVParseError : kQVParseNormal;
+    if (!point.TokenIs("for")) {
+        point.Backup();
+        return kQVParseNormal;
+    }
+    if (point.NextToken(type) == kQVParseNormal) {
+        if (point.TokenIs("value")) {
+            m_mode = kForValue;
+            return kQVParseNormal;
+        }
+        if (point.TokenIs("error")) {
+            m_mode = kForError;
+            return kQVParseNormal;
+        }
+    }
+    QVParseErrors().AddAtPoint(kErrorForWord, point);
+    return kQVParseError;
+}
+
+void QVReturnStatement::Exec(QVExecContext& context)
+{
+    QVValueRef value = nullptr;
+    if (m_value == nullptr)
+        value = QVValueRetain(kQVEmptyString);
+    else if (!context.EvalExprAsValue(m_value, kErrorEvaluate, value))
+        return;
+    switch (m_mode) {
+    case kForValue:
+        QVEngineReturnForValue(context, value);
+        break;
+    case kForError:
+        QVEngineReturnForError(context, value);
+        break;
+    default:
+        QVEngineReturn(context, value);
+        break;
+    }
+    QVValueRelease(value);
+    context.SetStatus(kQVExecStatusReturn);
+}
+
+void QVReturnStatement::Dump(std::string& r_out) const
+{
+    static constexpr const char* kModes[] = { "", " for value", " for error" };
+    r_out += "(return ";
+    QVExpressionDump(m_value, r_out);
+    r_out += kModes[m_mode];
+    r_out += ")";
+}

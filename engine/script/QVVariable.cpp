@@ -1,0 +1,544 @@
+// Script variables, containers, the global list and the engine's own
+// variables.
+
+#include "QVVariable.h"
+
+#include "QVContainer.h"
+#include "QVExecContext.h"
+#include "QVScriptPoint.h"
+#include "QVSecurity.h"
+#include "QVVarRef.h"
+
+#include "QVArray.h"
+#include "QVData.h"
+#include "QVError.h"
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVNumber.h"
+#include "QVString.h"
+#include "QVStringEncoding.h"
+#include "QVValue.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+QVVariable* s_globals = nullptr;
+QVVariable* s_result = nullptr;
+QVVariable* s_messageBox = nullptr;
+QVVariable* s_each = nullptr;
+
+// The name's text as UTF-8, for the environment.
+std::string NameToUtf8(QVStringRef string, uint32_t skip)
+{
+    std::string out;
+    char* cstring = nullptr;
+    if (!QVStringConvertToUTF8String(string, &cstring)) {
+        QVErrorReset();
+        return out;
+    }
+    size_t length = strlen(cstring);
+    if (skip < length) out.assign(cstring + skip, length - skip);
+    QVMemoryDeallocate(cstring);
+    return out;
+}
+
+bool IsDigit(QVChar c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+QVVariable::QVVariable(QVNameRef name)
+    : m_name(name == nullptr ? nullptr : QVValueRetain(name))
+{
+}
+
+QVVariable* QVVariable::Create(QVNameRef name)
+{
+    return new (std::nothrow) QVVariable(name);
+}
+
+QVVariable::~QVVariable()
+{
+    QVExecValueRelease(m_value);
+    QVValueRelease(m_name);
+}
+
+QVValueRef QVVariable::GetValueRef()
+{
+    if (m_value.type == kQVExecValueTypeNone)
+        return m_value.valueRef != nullptr ? m_value.valueRef : kQVEmptyString;
+    if (!QVExecValueTypeIsValueRef(m_value.type)) {
+        QVExecContext context;
+        QVValueRef boxed = nullptr;
+        if (!context.ExecValueToValue(m_value, boxed)) return kQVEmptyString;
+        m_value.valueRef = boxed;
+        m_value.type = kQVExecValueTypeValue;
+    }
+    return m_value.valueRef;
+}
+
+QVValueRef QVVariable::GetValueAtPath(const QVNameRef* path, uint32_t count, bool case_sensitive)
+{
+    if (count == 0) return GetValueRef();
+    if (!QVExecValueTypeIsValueRef(m_value.type) || m_value.valueRef == nullptr
+        || QVValueGetTypeCode(m_value.valueRef) != kQVValueTypeCodeArray)
+        return nullptr;
+    QVValueRef element = nullptr;
+    if (!QVArrayFetchValueOnPath(static_cast<QVArrayRef>(m_value.valueRef), case_sensitive, path,
+            count, &element))
+        return nullptr;
+    return element;
+}
+
+void QVVariable::EvalAtPath(
+    QVExecContext& context, const QVNameRef* path, uint32_t count, QVExecValue& r_value)
+{
+    if (count == 0) {
+        QVExecValueCopy(m_value, r_value);
+        return;
+    }
+    QVValueRef element = GetValueAtPath(path, count, context.IsCaseSensitive());
+    r_value.valueRef = QVValueRetain(element != nullptr ? element : kQVEmptyString);
+    r_value.type = element != nullptr ? kQVExecValueTypeValue : kQVExecValueTypeString;
+}
+
+bool QVVariable::SetValue(QVValueRef value)
+{
+    QVExecValue copy = QVExecValueFromValue(QVValueRetain(value));
+    QVExecValueMove(copy, m_value);
+    m_isLiteral = false;
+    return true;
+}
+
+bool QVVariable::EnsureMutableArray()
+{
+    if (m_value.type != kQVExecValueTypeNone && QVExecValueTypeIsValueRef(m_value.type)
+        && QVValueGetTypeCode(m_value.valueRef) == kQVValueTypeCodeArray) {
+        auto array = static_cast<QVArrayRef>(m_value.valueRef);
+        if (QVArrayIsMutable(array) && QVValueGetRetainCount(array) == 1) return true;
+        QVArrayRef copy = nullptr;
+        if (!QVArrayMutableCopy(array, &copy)) return false;
+        QVValueRelease(array);
+        m_value.valueRef = copy;
+        m_value.type = kQVExecValueTypeArray;
+        return true;
+    }
+    QVArrayRef array = nullptr;
+    if (!QVArrayCreateMutable(&array)) return false;
+    QVExecValueRelease(m_value);
+    m_value.valueRef = array;
+    m_value.type = kQVExecValueTypeArray;
+    m_isLiteral = false;
+    return true;
+}
+
+bool QVVariable::StoreAtPath(
+    QVValueRef value, const QVNameRef* path, uint32_t count, bool case_sensitive)
+{
+    if (count == 0) return SetValue(value);
+    if (!EnsureMutableArray()) return false;
+    QVValueRef copy = nullptr;
+    if (!QVValueCopy(value, &copy)) return false;
+    bool stored = QVArrayStoreValueOnPath(
+        static_cast<QVArrayRef>(m_value.valueRef), case_sensitive, path, count, copy);
+    QVValueRelease(copy);
+    return stored;
+}
+
+bool QVVariable::SetCString(const char* cstring)
+{
+    QVStringRef string = nullptr;
+    if (!QVStringCreateWithCString(cstring, &string)) return false;
+    QVExecValue value = QVExecValueFromValue(string);
+    QVExecValueMove(value, m_value);
+    m_isLiteral = false;
+    return true;
+}
+
+void QVVariable::SetReal(double number)
+{
+    QVExecValueRelease(m_value);
+    m_value.doubleValue = number;
+    m_value.type = kQVExecValueTypeDouble;
+    m_isLiteral = false;
+}
+
+void QVVariable::Clear()
+{
+    QVExecValueRelease(m_value);
+    m_isLiteral = false;
+}
+
+void QVVariable::MakeLiteral()
+{
+    QVExecValueRelease(m_value);
+    if (m_name != nullptr) {
+        m_value.valueRef = QVValueRetain(m_name);
+        m_value.type = kQVExecValueTypeName;
+    }
+    m_isLiteral = true;
+}
+
+void QVVariable::ClearLiteral()
+{
+    if (!m_isLiteral) return;
+    m_isLiteral = false;
+    if (m_value.type == kQVExecValueTypeName && m_value.valueRef == m_name)
+        QVExecValueRelease(m_value);
+}
+
+bool QVVariable::CanAppendBinary(QVValueRef target) const
+{
+    if (target == nullptr) return true;
+    switch (QVValueGetTypeCode(target)) {
+    case kQVValueTypeCodeData:
+        return true;
+    case kQVValueTypeCodeString:
+        return QVStringIsNative(static_cast<QVStringRef>(target));
+    case kQVValueTypeCodeName:
+        return QVStringIsNative(QVNameGetString(static_cast<QVNameRef>(target)));
+    default:
+        return true;
+    }
+}
+
+// Modes after and before: bytes join bytes when the target takes them, text
+// joins text otherwise.
+bool QVVariable::AppendText(QVExecContext& context, QVValueRef value, const QVNameRef* path,
+    uint32_t count, QVVariableMode mode)
+{
+    QVValueRef target = nullptr;
+    if (count != 0)
+        target = GetValueAtPath(path, count, context.IsCaseSensitive());
+    else if (m_value.type != kQVExecValueTypeNone)
+        target = GetValueRef();
+    if (m_isLiteral && count == 0) target = nullptr;
+
+    bool binary = value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeData
+        && CanAppendBinary(target);
+    QVValueRef joined = nullptr;
+    if (binary) {
+        QVDataRef target_data = nullptr;
+        if (target != nullptr) {
+            if (!context.ConvertToData(target, target_data)) return false;
+        } else {
+            target_data = QVValueRetain(kQVEmptyData);
+        }
+        QVDataRef result = nullptr;
+        bool made = mode == kQVVariableModeAfter
+            ? QVDataCreateWithData(&result, target_data, static_cast<QVDataRef>(value))
+            : QVDataCreateWithData(&result, static_cast<QVDataRef>(value), target_data);
+        QVValueRelease(target_data);
+        if (!made) return false;
+        joined = result;
+    } else {
+        QVStringRef text = nullptr;
+        if (!context.ConvertToString(value, text)) return false;
+        QVStringRef base = nullptr;
+        if (target != nullptr) {
+            if (!context.ConvertToString(target, base)) {
+                QVValueRelease(text);
+                return false;
+            }
+        } else {
+            base = QVValueRetain(kQVEmptyString);
+        }
+        QVStringRef result = nullptr;
+        bool made = QVStringMutableCopyAndRelease(base, &result)
+            && (mode == kQVVariableModeAfter ? QVStringAppend(result, text)
+                                              : QVStringPrepend(result, text));
+        QVValueRelease(text);
+        if (!made) {
+            QVValueRelease(result);
+            return false;
+        }
+        joined = result;
+    }
+    bool stored = StoreAtPath(joined, path, count, context.IsCaseSensitive());
+    QVValueRelease(joined);
+    return stored;
+}
+
+bool QVVariable::SetAtPathWithMode(QVExecContext& context, QVValueRef value,
+    const QVNameRef* path, uint32_t count, QVVariableMode mode)
+{
+    bool done = mode == kQVVariableModeInto
+        ? StoreAtPath(value, path, count, context.IsCaseSensitive())
+        : AppendText(context, value, path, count, mode);
+    if (!done) {
+        QVErrorReset();
+        return false;
+    }
+    Synchronize(context, true);
+    return true;
+}
+
+bool QVVariable::SetWithContext(QVExecContext& context, QVValueRef value, QVVariableMode mode)
+{
+    return SetAtPathWithMode(context, value, nullptr, 0, mode);
+}
+
+bool QVVariable::SetExecValue(QVExecContext& context, QVExecValue& x_value,
+    const QVNameRef* path, uint32_t count, QVVariableMode mode)
+{
+    if (count == 0 && mode == kQVVariableModeInto) {
+        QVExecValueMove(x_value, m_value);
+        m_isLiteral = false;
+        Synchronize(context, true);
+        return true;
+    }
+    QVValueRef value = nullptr;
+    if (!context.ExecValueToValue(x_value, value)) {
+        context.SetStatus(kQVExecStatusNormal);
+        return false;
+    }
+    bool done = SetAtPathWithMode(context, value, path, count, mode);
+    QVValueRelease(value);
+    return done;
+}
+
+bool QVVariable::MirrorsEnvironment() const
+{
+    if (!m_isEnvironment || m_name == nullptr) return false;
+    QVStringRef name = QVNameGetString(m_name);
+    if (QVStringGetLength(name) < 2) return false;
+    QVChar second = QVStringGetCharAtIndex(name, 1);
+    return !IsDigit(second) && second != '#';
+}
+
+bool QVVariable::Remove(QVExecContext& context, const QVNameRef* path, uint32_t count)
+{
+    if (count == 0) {
+        QVExecValueRelease(m_value);
+        m_isLiteral = false;
+        if (MirrorsEnvironment()) {
+            std::string name = NameToUtf8(QVNameGetString(m_name), 1);
+            unsetenv(name.c_str());
+        }
+        return true;
+    }
+    if (!IsArray() || !EnsureMutableArray()) return true;
+    if (!QVArrayRemoveValueOnPath(static_cast<QVArrayRef>(m_value.valueRef),
+            context.IsCaseSensitive(), path, count)) {
+        QVErrorReset();
+        return false;
+    }
+    return true;
+}
+
+void QVVariable::Synchronize(QVExecContext& context, bool check_watches)
+{
+    (void)check_watches; // no watched variables without the debugger
+    if (!MirrorsEnvironment()) return;
+    QVStringRef text = nullptr;
+    if (!context.ConvertToString(GetValueRef(), text)) {
+        QVErrorReset();
+        return;
+    }
+    std::string name = NameToUtf8(QVNameGetString(m_name), 1);
+    std::string value = NameToUtf8(text, 0);
+    QVValueRelease(text);
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+QVVarRef* QVVariable::CreateVarRef()
+{
+    return new (std::nothrow) QVVarRef(this, m_name != nullptr ? m_name : kQVEmptyName);
+}
+
+// Containers.
+
+void QVContainer::Clear()
+{
+    for (QVNameRef key : m_keys)
+        QVValueRelease(key);
+    m_keys.clear();
+}
+
+void QVContainer::Bind(QVVariable* variable)
+{
+    Clear();
+    m_variable = variable;
+}
+
+bool QVContainer::AddKey(QVNameRef key)
+{
+    m_keys.push_back(QVValueRetain(key));
+    return true;
+}
+
+bool QVContainer::CopyFrom(const QVContainer& other)
+{
+    Bind(other.m_variable);
+    for (QVNameRef key : other.m_keys)
+        AddKey(key);
+    return true;
+}
+
+void QVContainer::EvalExecValue(QVExecContext& context, QVExecValue& r_value)
+{
+    m_variable->EvalAtPath(context, GetKeys(), GetKeyCount(), r_value);
+}
+
+QVValueRef QVContainer::GetValueRef(QVExecContext& context)
+{
+    QVValueRef value = m_variable->GetValueAtPath(GetKeys(), GetKeyCount(), context.IsCaseSensitive());
+    return value != nullptr ? value : kQVEmptyString;
+}
+
+bool QVContainer::Set(QVExecContext& context, QVValueRef value, QVVariableMode mode)
+{
+    return m_variable->SetAtPathWithMode(context, value, GetKeys(), GetKeyCount(), mode);
+}
+
+bool QVContainer::SetExecValue(QVExecContext& context, QVExecValue& x_value, QVVariableMode mode)
+{
+    return m_variable->SetExecValue(context, x_value, GetKeys(), GetKeyCount(), mode);
+}
+
+bool QVContainer::SetToEmpty(QVExecContext& context)
+{
+    return Set(context, kQVEmptyString, kQVVariableModeInto);
+}
+
+bool QVContainer::Remove(QVExecContext& context)
+{
+    return m_variable->Remove(context, GetKeys(), GetKeyCount());
+}
+
+// The global list.
+
+QVVariable* QVGlobalVariableLookup(QVNameRef name)
+{
+    for (QVVariable* variable = s_globals; variable != nullptr; variable = variable->GetNext())
+        if (QVNameIsEqualToCaseless(variable->GetName(), name)) return variable;
+    return nullptr;
+}
+
+QVVariable* QVGlobalVariableLookupCString(const char* name)
+{
+    QVStringRef string = nullptr;
+    if (!QVStringCreateWithCString(name, &string)) {
+        QVErrorReset();
+        return nullptr;
+    }
+    QVNameRef key = QVNameLookupCaseless(string);
+    QVValueRelease(string);
+    return key != nullptr ? QVGlobalVariableLookup(key) : nullptr;
+}
+
+QVVariable* QVGlobalVariableFirst() { return s_globals; }
+
+QVVariable* QVGlobalVariableFind(QVNameRef name)
+{
+    QVVariable* found = QVGlobalVariableLookup(name);
+    if (found != nullptr) return found;
+    QVVariable* variable = QVVariable::Create(name);
+    if (variable == nullptr) return nullptr;
+    variable->m_isGlobal = true;
+    QVStringRef text = QVNameGetString(name);
+    if (QVStringGetLength(text) > 0 && QVStringGetCharAtIndex(text, 0) == '$') {
+        variable->m_isEnvironment = true;
+        std::string key = NameToUtf8(text, 1);
+        const char* value = key.empty() ? nullptr : getenv(key.c_str());
+        if (value != nullptr && !variable->SetCString(value)) QVErrorReset();
+    }
+    variable->SetNext(s_globals);
+    s_globals = variable;
+    return variable;
+}
+
+namespace {
+
+QVVariable* MakeEngineVariable(QVVariable*& slot, const char* name, bool global)
+{
+    if (slot != nullptr) return slot;
+    QVNameRef key = QVNAME(name);
+    slot = global ? QVGlobalVariableFind(key) : QVVariable::Create(key);
+    return slot;
+}
+
+} // namespace
+
+QVVariable* QVExecResultVariable() { return MakeEngineVariable(s_result, "QVresult", false); }
+
+QVVariable* QVExecMessageBoxVariable()
+{
+    QVVariable* variable = MakeEngineVariable(s_messageBox, "msg", true);
+    if (variable != nullptr) variable->SetMessageBox();
+    return variable;
+}
+
+QVVariable* QVExecEachVariable() { return MakeEngineVariable(s_each, "each", true); }
+
+void QVScriptVariablesFinalize()
+{
+    while (s_globals != nullptr) {
+        QVVariable* next = s_globals->GetNext();
+        delete s_globals;
+        s_globals = next;
+    }
+    delete s_result;
+    s_result = nullptr;
+    s_messageBox = nullptr;
+    s_each = nullptr;
+}
+
+namespace {
+
+// True when the text reads as exactly one word of the language.
+bool IsOneWord(const char* text, size_t length)
+{
+    QVStringRef string = nullptr;
+    if (!QVStringCreateWithNativeChars(text,
+            static_cast<uint32_t>(length), &string)) {
+        QVErrorReset();
+        return false;
+    }
+    QVScriptPoint point(string);
+    QVValueRelease(string);
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord) return false;
+    return point.NextToken(type) != kQVParseNormal;
+}
+
+} // namespace
+
+bool QVScriptImportEnvironment(char** environment)
+{
+    std::vector<std::string> seen;
+    bool secure = false;
+    for (char** entry = environment; entry != nullptr && *entry != nullptr; entry++) {
+        const char* equals = strchr(*entry, '=');
+        if (equals == nullptr) continue;
+        std::string name(*entry, static_cast<size_t>(equals - *entry));
+        bool repeated = false;
+        for (const std::string& other : seen)
+            repeated = repeated || other == name;
+        if (repeated) continue;
+        seen.push_back(name);
+        if (name == "QVNOFILES" && equals[1] != '0') secure = true;
+        if (name.empty() || name[0] == '#' || (name[0] >= '0' && name[0] <= '9')) continue;
+        if (!IsOneWord(name.data(), name.size())) continue;
+        std::string global = "$" + name;
+        QVNameRef key = nullptr;
+        if (!QVNameCreateWithNativeChars(global.data(),
+                static_cast<uint32_t>(global.size()), &key)) {
+            QVErrorReset();
+            return false;
+        }
+        QVVariable* variable = QVGlobalVariableFind(key);
+        QVValueRelease(key);
+        if (variable == nullptr || !variable->SetCString(equals + 1)) {
+            QVErrorReset();
+            return false;
+        }
+    }
+    if (secure) QVSecurityRestrictAll();
+    return true;
+}

@@ -1,0 +1,121 @@
+// Script variables: one typed value under a name, with the write modes, the
+// change hook that mirrors "$" globals into the environment, and the global
+// variable list. Also the engine's own variables ("the result", "msg",
+// "each").
+#pragma once
+
+#include "QVExecValue.h"
+#include "QVScriptForward.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+// Write modes of the setters.
+enum QVVariableMode : uint32_t {
+    kQVVariableModeInto = 0,
+    kQVVariableModeAfter = 1,
+    kQVVariableModeBefore = 2,
+};
+
+class QVVariable {
+public:
+    // A variable with the name (retained; null for the engine's own slots)
+    // and no value. Null when memory runs out.
+    static QVVariable* Create(QVNameRef name);
+    ~QVVariable();
+    QVVariable(const QVVariable&) = delete;
+    QVVariable& operator=(const QVVariable&) = delete;
+
+    QVNameRef GetName() const { return m_name; }
+    const QVExecValue& GetExecValue() const { return m_value; }
+    QVVariable* GetNext() const { return m_next; }
+    void SetNext(QVVariable* next) { m_next = next; }
+
+    bool IsUnset() const { return m_value.type == kQVExecValueTypeNone; }
+    bool IsArray() const { return m_value.type == kQVExecValueTypeArray; }
+    bool IsLiteral() const { return m_isLiteral; }
+    bool IsGlobal() const { return m_isGlobal; }
+    bool IsEnvironment() const { return m_isEnvironment; }
+    bool IsMessageBox() const { return m_isMessageBox; }
+    void SetMessageBox() { m_isMessageBox = true; }
+
+    // The value as a foundation value, borrowed. A scalar is boxed in place
+    // first; a variable without a value gives the empty string.
+    QVValueRef GetValueRef();
+    // A copy of the value, or of the element at the path (the empty string
+    // when absent or when the variable holds no array).
+    void EvalAtPath(QVExecContext& context, const QVNameRef* path, uint32_t count,
+        QVExecValue& r_value);
+    // The element at the path, borrowed, or null.
+    QVValueRef GetValueAtPath(const QVNameRef* path, uint32_t count, bool case_sensitive);
+
+    // Direct setters: no change hook.
+    bool SetValue(QVValueRef value);
+    bool StoreAtPath(QVValueRef value, const QVNameRef* path, uint32_t count, bool case_sensitive);
+    bool SetCString(const char* cstring);
+    void SetReal(double number);
+    void Clear();
+    // Holds its own name with the literal flag: an undeclared local used as
+    // an unquoted word.
+    void MakeLiteral();
+    void ClearLiteral();
+
+    // The setters with a context run the change hook after a change.
+    bool SetWithContext(QVExecContext& context, QVValueRef value, QVVariableMode mode);
+    bool SetAtPathWithMode(QVExecContext& context, QVValueRef value, const QVNameRef* path,
+        uint32_t count, QVVariableMode mode);
+    // Consumes the typed value. Scalars are stored unboxed without a path.
+    bool SetExecValue(QVExecContext& context, QVExecValue& x_value, const QVNameRef* path,
+        uint32_t count, QVVariableMode mode);
+    // Without a path the value goes (and, for a "$" global, the environment
+    // variable too); with one, the element.
+    bool Remove(QVExecContext& context, const QVNameRef* path, uint32_t count);
+
+    // The change hook: a "$" global writes its environment variable.
+    void Synchronize(QVExecContext& context, bool check_watches);
+
+    // A reference expression naming this variable.
+    QVVarRef* CreateVarRef();
+
+private:
+    friend QVVariable* QVGlobalVariableFind(QVNameRef name);
+    explicit QVVariable(QVNameRef name);
+    bool EnsureMutableArray();
+    bool AppendText(QVExecContext& context, QVValueRef value, const QVNameRef* path,
+        uint32_t count, QVVariableMode mode);
+    bool CanAppendBinary(QVValueRef target) const;
+    bool MirrorsEnvironment() const;
+
+    QVNameRef m_name;
+    QVExecValue m_value { QVExecValueMakeNone() };
+    QVVariable* m_next { nullptr };
+    bool m_isMessageBox { false };
+    bool m_isEnvironment { false };
+    bool m_isGlobal { false };
+    bool m_isDeferred { false };
+    bool m_isLiteral { false };
+};
+
+// The global list: lookup by name (caseless), and find-or-create. A new
+// global whose name begins with "$" starts with the value of the environment
+// variable of the rest of the name.
+QVVariable* QVGlobalVariableLookup(QVNameRef name);
+QVVariable* QVGlobalVariableLookupCString(const char* name);
+QVVariable* QVGlobalVariableFind(QVNameRef name);
+// Every global (newest first), for lists of names.
+QVVariable* QVGlobalVariableFirst();
+
+// The engine's own variables, made on first use: the result variable (not in
+// the global list), and the globals "msg" and "each".
+QVVariable* QVExecResultVariable();
+QVVariable* QVExecMessageBoxVariable();
+QVVariable* QVExecEachVariable();
+// Deletes every global and the engine's own variables (engine shutdown).
+void QVScriptVariablesFinalize();
+
+// Makes the "$" globals from the process environment: for each NAME=value
+// entry whose NAME does not begin with "#" or a digit and reads as one word
+// of the language, the global "$NAME" holds the value. The first occurrence
+// of a name wins. Records whether "QVNOFILES" asks for secure mode.
+bool QVScriptImportEnvironment(char** environment);

@@ -1,0 +1,349 @@
+// Processes, anonymous pipes, waiting for processes, and the environment,
+// on fork, exec, pipe and waitpid.
+
+#include "Win32Internal.h"
+#include "shellapi.h"
+#include "windows.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <new>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace win32 {
+
+namespace {
+
+ProcessObject* AsProcess(HANDLE handle)
+{
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+    Object* object = static_cast<Object*>(handle);
+    return object->kind == ObjectKind::Process ? static_cast<ProcessObject*>(object) : nullptr;
+}
+
+HANDLE NewFileObject(int descriptor)
+{
+    FileObject* file = new (std::nothrow) FileObject;
+    if (file == nullptr) return nullptr;
+    file->kind = ObjectKind::File;
+    file->descriptor = descriptor;
+    return file;
+}
+
+// Collects the child's status without blocking; true once it has ended.
+bool Reap(ProcessObject* process, bool block)
+{
+    if (process->ended) return true;
+    int status = 0;
+    pid_t result;
+    do
+        result = waitpid(process->pid, &status, block ? 0 : WNOHANG);
+    while (result < 0 && errno == EINTR);
+    if (result != process->pid) return false;
+    process->ended = true;
+    process->exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+// The process behind a handle; sets the invalid-handle error when there is none.
+ProcessObject* ProcessOrFail(HANDLE handle)
+{
+    ProcessObject* process = AsProcess(handle);
+    if (process == nullptr) SetLastError(ERROR_INVALID_HANDLE);
+    return process;
+}
+
+int DescriptorOf(HANDLE handle)
+{
+    FileObject* file = AsFile(handle);
+    return file != nullptr ? file->descriptor : -1;
+}
+
+// The command interpreter's "/C" switch, matched caselessly.
+bool ShellCommand(const std::string& line, std::string& r_command)
+{
+    static const char* const kPrefixes[] = { "cmd.exe /c ", "cmd /c " };
+    for (const char* prefix : kPrefixes) {
+        size_t length = strlen(prefix);
+        if (line.size() < length) continue;
+        bool matches = true;
+        for (size_t index = 0; index < length && matches; index++)
+            matches = tolower(static_cast<unsigned char>(line[index])) == prefix[index];
+        if (matches) {
+            r_command = line.substr(length);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool CloseProcessHandle(HANDLE handle)
+{
+    ProcessObject* process = AsProcess(handle);
+    if (process == nullptr) return false;
+    process->kind = ObjectKind {};
+    delete process;
+    return true;
+}
+
+} // namespace win32
+
+BOOL WINAPI CreatePipe(HANDLE* r_read, HANDLE* r_write, LPSECURITY_ATTRIBUTES, DWORD)
+{
+    int descriptors[2];
+    if (pipe2(descriptors, O_CLOEXEC) != 0) {
+        win32::SetLastErrorFromErrno();
+        return FALSE;
+    }
+    HANDLE read_end = win32::NewFileObject(descriptors[0]);
+    HANDLE write_end = win32::NewFileObject(descriptors[1]);
+    if (read_end == nullptr || write_end == nullptr) {
+        if (read_end != nullptr)
+            CloseHandle(read_end);
+        else
+            close(descriptors[0]);
+        if (write_end != nullptr)
+            CloseHandle(write_end);
+        else
+            close(descriptors[1]);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    *r_read = read_end;
+    *r_write = write_end;
+    return TRUE;
+}
+
+BOOL WINAPI PeekNamedPipe(
+    HANDLE pipe, LPVOID, DWORD, LPDWORD r_read, LPDWORD r_available, LPDWORD r_left)
+{
+    int descriptor = win32::DescriptorOf(pipe);
+    int available = 0;
+    if (descriptor < 0 || ioctl(descriptor, FIONREAD, &available) != 0) {
+        SetLastError(descriptor < 0 ? ERROR_INVALID_HANDLE : ERROR_BROKEN_PIPE);
+        return FALSE;
+    }
+    if (r_read != nullptr) *r_read = 0;
+    if (r_available != nullptr) *r_available = DWORD(available);
+    if (r_left != nullptr) *r_left = 0;
+    return TRUE;
+}
+
+BOOL WINAPI CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBUTES,
+    LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCWSTR folder, LPSTARTUPINFOW startup,
+    LPPROCESS_INFORMATION r_information)
+{
+    std::string line = command_line != nullptr ? win32::Utf16ToUtf8(command_line)
+                                               : win32::Utf16ToUtf8(application);
+    std::vector<std::string> arguments;
+    std::string shell_command;
+    if (win32::ShellCommand(line, shell_command)) {
+        arguments = { "/bin/sh", "-c", shell_command };
+    } else {
+        int count = 0;
+        LPWSTR* split
+            = CommandLineToArgvW(command_line != nullptr ? command_line : application, &count);
+        if (split == nullptr) return FALSE;
+        for (int index = 0; index < count; index++)
+            arguments.push_back(win32::Utf16ToUtf8(split[index]));
+        LocalFree(split);
+        if (arguments.empty()) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    }
+    std::string directory = folder != nullptr ? win32::PosixPath(folder) : std::string();
+    int standard[3] = { -1, -1, -1 };
+    if (startup != nullptr && (startup->dwFlags & STARTF_USESTDHANDLES) != 0) {
+        standard[0] = win32::DescriptorOf(startup->hStdInput);
+        standard[1] = win32::DescriptorOf(startup->hStdOutput);
+        standard[2] = win32::DescriptorOf(startup->hStdError);
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    // The child reports a failed exec through this pipe; success closes it.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        win32::SetLastErrorFromErrno();
+        return FALSE;
+    }
+    win32::ProcessObject* process = new (std::nothrow) win32::ProcessObject;
+    if (process == nullptr) {
+        close(report[0]);
+        close(report[1]);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (int target = 0; target < 3; target++) {
+            // dup2 onto itself would keep close-on-exec set; move it first.
+            if (standard[target] >= 0 && standard[target] != target)
+                dup2(standard[target], target);
+            else if (standard[target] == target)
+                fcntl(target, F_SETFD, 0);
+        }
+        if (!directory.empty() && chdir(directory.c_str()) != 0) {
+            int error = errno;
+            ssize_t ignored = write(report[1], &error, sizeof error);
+            (void)ignored;
+            _exit(127);
+        }
+        execvp(argv[0], argv.data());
+        int error = errno;
+        ssize_t ignored = write(report[1], &error, sizeof error);
+        (void)ignored;
+        _exit(127);
+    }
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        delete process;
+        win32::SetLastErrorFromErrno();
+        return FALSE;
+    }
+    int child_error = 0;
+    ssize_t reported;
+    do
+        reported = read(report[0], &child_error, sizeof child_error);
+    while (reported < 0 && errno == EINTR);
+    close(report[0]);
+    process->kind = win32::ObjectKind::Process;
+    process->pid = pid;
+    process->ended = false;
+    process->exit_code = 0;
+    if (reported == sizeof child_error) {
+        win32::Reap(process, true);
+        delete process;
+        errno = child_error;
+        win32::SetLastErrorFromErrno();
+        return FALSE;
+    }
+    r_information->hProcess = process;
+    r_information->hThread = nullptr;
+    r_information->dwProcessId = DWORD(pid);
+    r_information->dwThreadId = 0;
+    return TRUE;
+}
+
+DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+{
+    win32::ProcessObject* process = win32::ProcessOrFail(handle);
+    if (process == nullptr) return WAIT_FAILED;
+    if (milliseconds == INFINITE) return win32::Reap(process, true) ? WAIT_OBJECT_0 : WAIT_FAILED;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (win32::Reap(process, false)) return WAIT_OBJECT_0;
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        int64_t elapsed
+            = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsed >= int64_t(milliseconds)) return WAIT_TIMEOUT;
+        usleep(1000);
+    }
+}
+
+BOOL WINAPI GetExitCodeProcess(HANDLE handle, LPDWORD r_code)
+{
+    win32::ProcessObject* process = win32::ProcessOrFail(handle);
+    if (process == nullptr) return FALSE;
+    *r_code = win32::Reap(process, false) ? DWORD(process->exit_code) : DWORD(STILL_ACTIVE);
+    return TRUE;
+}
+
+BOOL WINAPI TerminateProcess(HANDLE handle, UINT code)
+{
+    win32::ProcessObject* process = win32::ProcessOrFail(handle);
+    if (process == nullptr) return FALSE;
+    if (process->ended) return TRUE;
+    if (kill(process->pid, SIGKILL) != 0) {
+        win32::SetLastErrorFromErrno();
+        return FALSE;
+    }
+    win32::Reap(process, true);
+    process->exit_code = int(code);
+    return TRUE;
+}
+
+DWORD WINAPI GetProcessId(HANDLE handle)
+{
+    win32::ProcessObject* process = win32::AsProcess(handle);
+    return process != nullptr ? DWORD(process->pid) : 0;
+}
+
+DWORD WINAPI GetCurrentProcessId(void)
+{
+    return DWORD(getpid());
+}
+
+void WINAPI Sleep(DWORD milliseconds)
+{
+    struct timespec delay = { time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L };
+    while (nanosleep(&delay, &delay) != 0 && errno == EINTR) { }
+}
+
+DWORD WINAPI GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size)
+{
+    const char* value = getenv(win32::Utf16ToUtf8(name).c_str());
+    if (value == nullptr) {
+        SetLastError(ERROR_ENVVAR_NOT_FOUND);
+        return 0;
+    }
+    std::u16string wide = win32::Utf8ToUtf16(value, strlen(value));
+    return win32::CopyToBuffer(wide, buffer, size);
+}
+
+BOOL WINAPI SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value)
+{
+    std::string key = win32::Utf16ToUtf8(name);
+    if (key.empty() || key.find('=') != std::string::npos) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    int result = value == nullptr ? unsetenv(key.c_str())
+                                  : setenv(key.c_str(), win32::Utf16ToUtf8(value).c_str(), 1);
+    if (result != 0) {
+        win32::SetLastErrorFromErrno();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+LPWSTR WINAPI GetEnvironmentStringsW(void)
+{
+    std::u16string block;
+    for (char** entry = environ; *entry != nullptr; entry++) {
+        block += win32::Utf8ToUtf16(*entry, strlen(*entry));
+        block.push_back(u'\0');
+    }
+    block.push_back(u'\0');
+    auto* copy = new (std::nothrow) WCHAR[block.size()];
+    if (copy == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    memcpy(copy, block.data(), block.size() * sizeof(WCHAR));
+    return copy;
+}
+
+BOOL WINAPI FreeEnvironmentStringsW(LPWSTR block)
+{
+    delete[] block;
+    return TRUE;
+}

@@ -1,0 +1,75 @@
+// Shared helpers of the engine tests: small object classes and a holder
+// that releases foundation values.
+#pragma once
+
+#include "QVCard.h"
+#include "QVControl.h"
+#include "QVDeletedObjectPool.h"
+#include "QVGroup.h"
+#include "QVObjectVisitor.h"
+#include "QVStack.h"
+
+#include "QVValue.h"
+
+// A control of a chosen type code.
+class TestControl : public QVControl {
+public:
+    explicit TestControl(uint32_t type = kQVObjectTypeButton, const char* type_string = "button")
+        : m_type(type)
+        , m_typeString(type_string)
+    {
+    }
+    TestControl(const TestControl& other) = default;
+    uint32_t GetType() const override { return m_type; }
+    const char* GetTypeString() const override { return m_typeString; }
+    bool Accept(QVObjectVisitor& visitor) override
+    {
+        switch (m_type) {
+        case kQVObjectTypeButton:
+            return visitor.OnButton(*this);
+        case kQVObjectTypeField:
+            return visitor.OnField(*this);
+        case kQVObjectTypeWidget:
+            return visitor.OnWidget(*this);
+        default:
+            return visitor.OnControl(*this);
+        }
+    }
+    uint32_t GetMinimumFileVersion() const override { return m_minimumVersion; }
+    void SetMinimumVersion(uint32_t version) { m_minimumVersion = version; }
+
+private:
+    uint32_t m_type;
+    const char* m_typeString;
+    uint32_t m_minimumVersion { 2400 };
+};
+
+// Releases a foundation value at the end of a scope.
+template<typename T> class Held {
+public:
+    Held() = default;
+    explicit Held(T value)
+        : m_value(value)
+    {
+    }
+    ~Held()
+    {
+        if (m_value != nullptr) QVValueRelease(m_value);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    T* operator&() { return &m_value; }
+    operator T() const { return m_value; }
+    T get() const { return m_value; }
+    T& ref() { return m_value; }
+
+private:
+    T m_value { nullptr };
+};
+
+// Schedules the object and drains the current pool, as the event loop would.
+inline void Destroy(QVObject* object)
+{
+    object->ScheduleDeletion();
+    QVDeletedObjectPoolDrain();
+}

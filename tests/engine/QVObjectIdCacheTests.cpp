@@ -1,0 +1,149 @@
+// Tests of the per-stack object-id cache: growth, collisions, tombstones
+// and id changes.
+
+#include "EngineTestSupport.h"
+
+#include "QVDeletedObjectPool.h"
+#include "QVObjectIdCache.h"
+#include "QVObjectProxy.h"
+
+#include "QVExecContext.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Ids whose home slot in a table of the capacity is the given slot.
+std::vector<uint32_t> IdsWithHome(uint32_t capacity, uint32_t home, size_t count)
+{
+    std::vector<uint32_t> ids;
+    for (uint32_t id = 1; ids.size() < count; id++)
+        if (QVObjectIdCacheHash(id) % capacity == home) ids.push_back(id);
+    return ids;
+}
+
+} // namespace
+
+TEST(QVObjectIdCache, HashMixesTheId)
+{
+    EXPECT_EQ(QVObjectIdCacheHash(0), 0u);
+    uint32_t id = 0x12345678;
+    uint32_t h = id ^ (id >> 12) ^ (id >> 20);
+    EXPECT_EQ(QVObjectIdCacheHash(id), h ^ (h >> 4) ^ (h >> 7));
+}
+
+TEST(QVObjectIdCache, FirstEntryMakesCapacityThreeAndTheFourthGrowsIt)
+{
+    auto* stack = new QVStack;
+    std::vector<TestControl*> objects;
+    for (uint32_t id = 1001; id <= 1004; id++) {
+        auto* object = new TestControl;
+        object->SetIdValue(id);
+        objects.push_back(object);
+    }
+    stack->CacheObjectById(objects[0]);
+    EXPECT_EQ(QVObjectIdCacheGetCapacity(stack->GetObjectIdCache()), 3u);
+    EXPECT_NE(objects[0]->GetChangeFlags() & kQVChangeFlagIdCached, 0);
+    stack->CacheObjectById(objects[1]);
+    stack->CacheObjectById(objects[2]);
+    EXPECT_EQ(QVObjectIdCacheGetCapacity(stack->GetObjectIdCache()), 3u);
+    stack->CacheObjectById(objects[3]);
+    EXPECT_EQ(QVObjectIdCacheGetCapacity(stack->GetObjectIdCache()), 7u);
+    for (TestControl* object : objects)
+        EXPECT_EQ(stack->FindCachedObjectById(object->GetId()), object);
+    EXPECT_EQ(stack->FindCachedObjectById(999), nullptr);
+    for (TestControl* object : objects)
+        Destroy(object);
+    Destroy(stack);
+}
+
+TEST(QVObjectIdCache, CollidingIdsProbeAndWrapToSlotZero)
+{
+    auto* stack = new QVStack;
+    auto* first = new TestControl;
+    first->SetIdValue(1);
+    stack->CacheObjectById(first); // capacity 3
+    std::vector<uint32_t> ids = IdsWithHome(3, 2, 2);
+    auto* a = new TestControl;
+    auto* b = new TestControl;
+    a->SetIdValue(ids[0]);
+    b->SetIdValue(ids[1]);
+    stack->CacheObjectById(a);
+    stack->CacheObjectById(b);
+    QVObjectIdCache* cache = stack->GetObjectIdCache();
+    ASSERT_EQ(QVObjectIdCacheGetCapacity(cache), 3u);
+    // b's home slot 2 is taken by a, so b wrapped past the end.
+    EXPECT_EQ(cache->slots[2]->GetObject(), a);
+    EXPECT_EQ(stack->FindCachedObjectById(ids[1]), b);
+    EXPECT_EQ(stack->FindCachedObjectById(ids[0]), a);
+    Destroy(a);
+    Destroy(b);
+    Destroy(first);
+    Destroy(stack);
+}
+
+TEST(QVObjectIdCache, DeadObjectBecomesATombstoneWhenMet)
+{
+    auto* stack = new QVStack;
+    auto* object = new TestControl;
+    object->SetIdValue(1500);
+    stack->CacheObjectById(object);
+    QVObjectIdCache* cache = stack->GetObjectIdCache();
+    uint32_t slot = QVObjectIdCacheHash(1500) % QVObjectIdCacheGetCapacity(cache);
+    QVObjectProxy* proxy = cache->slots[slot];
+    EXPECT_EQ(proxy->GetCount(), 2);
+    Destroy(object);
+    EXPECT_EQ(cache->count, 1u); // stale until a probe passes
+    EXPECT_EQ(stack->FindCachedObjectById(1500), nullptr);
+    EXPECT_EQ(cache->count, 0u);
+    EXPECT_EQ(cache->slots[slot], reinterpret_cast<QVObjectProxy*>(intptr_t(-1)));
+    Destroy(stack);
+}
+
+TEST(QVObjectIdCache, ChangingTheIdUncachesAndTheSlowPathRecaches)
+{
+    auto* stack = new QVStack;
+    auto* control = new TestControl;
+    control->SetParent(stack);
+    control->SetIdValue(1003);
+    control->AppendTo(stack->ControlsRing());
+    EXPECT_EQ(stack->FindControlById(kQVObjectTypeAnyControl, 1003), control);
+    EXPECT_NE(control->GetChangeFlags() & kQVChangeFlagIdCached, 0);
+    QVExecContext context;
+    control->SetId(context, 0, 2000);
+    EXPECT_EQ(control->GetChangeFlags() & kQVChangeFlagIdCached, 0);
+    EXPECT_EQ(stack->FindCachedObjectById(1003), nullptr);
+    EXPECT_EQ(stack->FindCachedObjectById(2000), nullptr);
+    EXPECT_EQ(stack->FindControlById(kQVObjectTypeButton, 2000), control);
+    EXPECT_EQ(stack->FindCachedObjectById(2000), control);
+    // Removing the object's references takes it out of the cache too.
+    control->RemoveFrom(stack->ControlsRing());
+    control->RemoveReferences();
+    EXPECT_EQ(stack->FindCachedObjectById(2000), nullptr);
+    Destroy(control);
+    Destroy(stack);
+}
+
+TEST(QVObjectIdCache, ManyObjectsGrowAndStayFindable)
+{
+    auto* stack = new QVStack;
+    std::vector<TestControl*> objects;
+    for (uint32_t id = 1; id <= 5000; id++) {
+        auto* object = new TestControl;
+        object->SetIdValue(id * 7);
+        stack->CacheObjectById(object);
+        objects.push_back(object);
+    }
+    EXPECT_EQ(stack->GetObjectIdCache()->count, 5000u);
+    for (TestControl* object : objects)
+        ASSERT_EQ(stack->FindCachedObjectById(object->GetId()), object);
+    // Freeing the cache clears every mark.
+    stack->FreeObjectIdCache();
+    for (TestControl* object : objects) {
+        EXPECT_EQ(object->GetChangeFlags() & kQVChangeFlagIdCached, 0);
+        Destroy(object);
+    }
+    Destroy(stack);
+}
