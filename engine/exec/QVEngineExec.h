@@ -6,6 +6,8 @@
 #include "QVExecContext.h"
 #include "QVScriptForward.h"
 
+#include "QVObjectHandle.h"
+
 #include "QVBase.h"
 
 #include <stdint.h>
@@ -19,6 +21,9 @@ constexpr uint16_t kQVEngineContextStackLimit = 100;
 bool QVEngineContextPush(QVExecContext& context);
 void QVEngineContextPop(bool pushed);
 uint16_t QVEngineContextDepth();
+
+// A weak handle to the object of the handler call in progress, or none.
+QVObjectHandle QVExecGetCurrentCallObject();
 
 // Calls the handler of that name: with the handler bound at parse time, or
 // else the running script's handler, or the object's message path. The

@@ -84,6 +84,13 @@ void QVEngineContextPop(bool pushed)
 
 uint16_t QVEngineContextDepth() { return s_contextCount; }
 
+QVObjectHandle QVExecGetCurrentCallObject()
+{
+    QVObject* object
+        = QVExecCurrentCallContext != nullptr ? QVExecCurrentCallContext->GetObject() : nullptr;
+    return QVObjectHandle(object);
+}
+
 void QVEngineCallHandler(QVExecContext& context, bool bound, QVScriptHandler* handler,
     QVParameter* parameters, QVNameRef name, uint16_t line, uint16_t column, bool engine_hook,
     bool is_function)

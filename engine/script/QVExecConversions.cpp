@@ -630,6 +630,13 @@ bool QVExecContext::ConvertExecValue(
         x_source = QVExecValueMakeNone();
         return true;
     }
+    // Any foundation value is already a value of code 1.
+    if (target == kQVExecValueTypeValue && QVExecValueTypeIsValueRef(x_source.type)) {
+        r_target = x_source;
+        r_target.type = kQVExecValueTypeValue;
+        x_source = QVExecValueMakeNone();
+        return true;
+    }
     if (QVExecValueTypeIsNumeric(x_source.type) && QVExecValueTypeIsNumeric(target)) {
         QVExecConvertNumeric(x_source, target, r_target);
         return true;

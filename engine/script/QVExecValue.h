@@ -106,7 +106,23 @@ inline void QVExecValueCopy(const QVExecValue& source, QVExecValue& r_copy)
 // Wraps a value, taking its reference, with the code its foundation type
 // gives: null 0, boolean 2, string 3, name 4, data 5, array 6, number 7,
 // anything else 1.
-QVExecValue QVExecValueFromValue(QVValueRef value);
+inline QVExecValue QVExecValueFromValue(QVValueRef value)
+{
+    // Indexed by the foundation type code: null, boolean, number, name,
+    // string, data, array.
+    static constexpr QVExecValueType kCodes[] = { kQVExecValueTypeNone, kQVExecValueTypeBoolean,
+        kQVExecValueTypeNumber, kQVExecValueTypeName, kQVExecValueTypeString,
+        kQVExecValueTypeData, kQVExecValueTypeArray };
+    QVExecValue result;
+    result.valueRef = value;
+    if (value == nullptr) {
+        result.type = kQVExecValueTypeNone;
+        return result;
+    }
+    uint32_t code = QVValueGetTypeCode(value);
+    result.type = code < sizeof(kCodes) / sizeof(kCodes[0]) ? kCodes[code] : kQVExecValueTypeValue;
+    return result;
+}
 
 // Moves the payload into the target (whose old payload is released) and
 // leaves the source empty.

@@ -416,13 +416,13 @@ void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
 {
     frame->slots.clear();
     for (QVVariable* variable : frame->ownVariables)
-        variable->Clear();
+        if (variable != nullptr) variable->Clear();
     while (frame->locals.size() > declared_locals) {
         delete frame->locals.back();
         frame->locals.pop_back();
     }
     for (QVVariable* variable : frame->locals)
-        variable->Clear();
+        if (variable != nullptr) variable->Clear();
     m_sparedFrames.push_back(frame);
 }
 
@@ -435,6 +435,10 @@ bool QVScriptHandler::BindArguments(QVExecContext& context, QVParameter* argumen
     frame.slots.reserve(count);
     for (size_t index = 0; index < count; index++) {
         const Parameter* declared = index < m_parameters.size() ? &m_parameters[index] : nullptr;
+        if (frame.ownVariables.size() <= index) {
+            frame.ownVariables.resize(index + 1, nullptr);
+            frame.ownContainers.resize(index + 1, nullptr);
+        }
         if (declared != nullptr && declared->byReference) {
             QVContainer* container = argument != nullptr ? argument->GetContainer() : nullptr;
             if (container == nullptr) return false;
@@ -444,7 +448,7 @@ bool QVScriptHandler::BindArguments(QVExecContext& context, QVParameter* argumen
         }
         // The frame's own variable of this slot, named after the parameter
         // (the empty name beyond the declared ones).
-        if (index >= frame.ownVariables.size()) {
+        if (frame.ownVariables[index] == nullptr) {
             QVVariable* variable
                 = QVVariable::Create(declared != nullptr ? declared->name : kQVEmptyName);
             auto* container = variable != nullptr ? new (std::nothrow) QVContainer : nullptr;
@@ -453,8 +457,8 @@ bool QVScriptHandler::BindArguments(QVExecContext& context, QVParameter* argumen
                 return false;
             }
             container->Bind(variable);
-            frame.ownVariables.push_back(variable);
-            frame.ownContainers.push_back(container);
+            frame.ownVariables[index] = variable;
+            frame.ownContainers[index] = container;
         }
         frame.slots.push_back(frame.ownContainers[index]);
         if (argument != nullptr) {

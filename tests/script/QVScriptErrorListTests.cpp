@@ -6,6 +6,7 @@
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
 
+#include "QVControl.h"
 #include "QVEngineGlobals.h"
 #include "QVObjectHandle.h"
 
@@ -139,8 +140,9 @@ TEST_F(QVScriptErrorListTest, AppendTextAddsALineWithoutCode)
 
 TEST_F(QVScriptErrorListTest, ClearingTheExecutionListForgetsTheErrorObject)
 {
-    int placeholder = 0;
-    QVErrorObject.SetObject(reinterpret_cast<QVObject*>(&placeholder));
+    // The handle is weak: it needs a real object with its proxy cell.
+    QVControl object;
+    QVErrorObject.SetObject(&object);
     QVParseErrors().Clear();
     EXPECT_TRUE(QVErrorObject.IsValid());
     QVExecutionErrors().Clear();
