@@ -36,7 +36,8 @@ void QVEngineCallHandler(QVExecContext& context, bool bound, QVScriptHandler* ha
 
 // "do": the text runs as statements in the context. "debugdo": in the
 // context below the current one (error 778 when there is none).
-void QVEngineRunScriptText(QVExecContext& context, QVStringRef text, uint16_t line, uint16_t column);
+void QVEngineRunScriptText(
+    QVExecContext& context, QVStringRef text, uint16_t line, uint16_t column);
 void QVEngineRunScriptInCaller(
     QVExecContext& context, QVStringRef text, uint16_t line, uint16_t column);
 

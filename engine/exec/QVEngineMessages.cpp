@@ -82,7 +82,10 @@ void QVEngineContextPop(bool pushed)
     if (pushed && s_contextCount > 0) s_contextCount--;
 }
 
-uint16_t QVEngineContextDepth() { return s_contextCount; }
+uint16_t QVEngineContextDepth()
+{
+    return s_contextCount;
+}
 
 QVObjectHandle QVExecGetCurrentCallObject()
 {
@@ -181,7 +184,10 @@ void QVEngineRunScriptInCaller(
     QVEngineContextPop(pushed);
 }
 
-void QVEngineReturn(QVExecContext& context, QVValueRef value) { context.SetResult(value); }
+void QVEngineReturn(QVExecContext& context, QVValueRef value)
+{
+    context.SetResult(value);
+}
 
 void QVEngineReturnForValue(QVExecContext& context, QVValueRef value)
 {

@@ -83,7 +83,8 @@ void QVCommandCall::Exec(QVExecContext& context)
 {
     bool bound = (m_flags & kQVCallFlagSkipPrivateLookup) != 0;
     bool hook = (m_flags & kQVCallFlagOfferToHooks) != 0;
-    QVEngineCallHandler(context, bound, nullptr, m_parameters, m_name, m_line, m_column, hook, false);
+    QVEngineCallHandler(
+        context, bound, nullptr, m_parameters, m_name, m_line, m_column, hook, false);
     if (context.HasError()) return;
     if (QVExecResultKindValue == kQVExecResultForValue) {
         QVVariable* result = QVExecResultVariable();

@@ -42,21 +42,14 @@ enum : uint32_t {
     kExpressionTextError = 831,
 };
 
-QVExecContext::QVExecContext()
-    : m_itemDelimiter(QVValueRetain(kQVCommaString))
-    , m_columnDelimiter(QVValueRetain(kQVTabString))
-    , m_lineDelimiter(QVValueRetain(kQVLineEndString))
-    , m_rowDelimiter(QVValueRetain(kQVLineEndString))
-{
-}
+QVExecContext::QVExecContext() = default;
 
 QVExecContext::QVExecContext(
     QVObject* object, QVScriptHandlerList* handler_list, QVScriptHandler* handler)
-    : QVExecContext()
+    : m_object(object)
+    , m_handlerList(handler_list)
+    , m_handler(handler)
 {
-    m_object = object;
-    m_handlerList = handler_list;
-    m_handler = handler;
 }
 
 QVExecContext::~QVExecContext()
@@ -70,7 +63,7 @@ QVExecContext::~QVExecContext()
 void QVExecContext::Replace(QVStringRef& x_slot, QVStringRef value)
 {
     if (x_slot == value) return;
-    QVValueRetain(value);
+    if (value != nullptr) QVValueRetain(value);
     QVValueRelease(x_slot);
     x_slot = value;
 }
@@ -99,10 +92,9 @@ void QVExecContext::CopySettings(const QVExecContext& source)
 
 void QVExecContext::RetainDelimiters()
 {
-    QVValueRetain(m_itemDelimiter);
-    QVValueRetain(m_columnDelimiter);
-    QVValueRetain(m_lineDelimiter);
-    QVValueRetain(m_rowDelimiter);
+    for (QVStringRef delimiter :
+        { m_itemDelimiter, m_columnDelimiter, m_lineDelimiter, m_rowDelimiter })
+        if (delimiter != nullptr) QVValueRetain(delimiter);
 }
 
 void QVExecContext::Throw(uint32_t code, QVValueRef hint)
@@ -168,7 +160,10 @@ bool QVExecContext::SetItToValue(QVValueRef value)
     return SetItToExecValue(typed);
 }
 
-bool QVExecContext::SetItToEmpty() { return SetItToValue(kQVEmptyString); }
+bool QVExecContext::SetItToEmpty()
+{
+    return SetItToValue(kQVEmptyString);
+}
 
 // "The result".
 
@@ -184,7 +179,10 @@ void QVExecContext::SetResult(QVValueRef value)
     if (QVVariable* result = QVExecResultVariable()) result->SetValue(value);
 }
 
-void QVExecContext::SetResultToCString(const char* cstring) { QVExecSetResultToCString(cstring); }
+void QVExecContext::SetResultToCString(const char* cstring)
+{
+    QVExecSetResultToCString(cstring);
+}
 
 void QVExecContext::SetResultForValue(QVValueRef value)
 {
@@ -268,13 +266,16 @@ bool QVExecContext::EvaluateExpressionText(QVStringRef text, QVValueRef& r_value
     return true;
 }
 
-void QVExecStatementListDelete(QVStatement* first) { QVStatementChainDelete(first); }
+void QVExecStatementListDelete(QVStatement* first)
+{
+    QVStatementChainDelete(first);
+}
 
 namespace {
 
 // Parses do-text into a chain of statements; errors at the caller's position.
-bool ParseDoText(QVScriptPoint& point, QVStringRef text, uint16_t line, uint16_t column,
-    QVStatement*& r_first)
+bool ParseDoText(
+    QVScriptPoint& point, QVStringRef text, uint16_t line, uint16_t column, QVStatement*& r_first)
 {
     QVStatement* first = nullptr;
     QVStatement* last = nullptr;
@@ -333,12 +334,8 @@ void QVExecContext::DoScriptText(QVStringRef text, uint16_t line, uint16_t colum
     }
 
     // The new context shares the caller's delimiters, with references of its
-    // own in place of the defaults it was made with.
+    // own.
     QVExecContext context;
-    QVValueRelease(context.m_itemDelimiter);
-    QVValueRelease(context.m_columnDelimiter);
-    QVValueRelease(context.m_lineDelimiter);
-    QVValueRelease(context.m_rowDelimiter);
     context.CopySettings(*this);
     context.m_status = kQVExecStatusNormal;
     context.RetainDelimiters();

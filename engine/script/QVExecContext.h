@@ -10,6 +10,7 @@
 #include "QVScriptForward.h"
 
 #include "QVBase.h"
+#include "QVString.h"
 
 #include <stdint.h>
 
@@ -116,11 +117,13 @@ public:
         m_numberFormatTrailing = trailing;
         m_numberFormatForce = force;
     }
-    // The delimiters (borrowed); the setters retain the new string.
-    QVStringRef GetItemDelimiter() const { return m_itemDelimiter; }
-    QVStringRef GetColumnDelimiter() const { return m_columnDelimiter; }
-    QVStringRef GetLineDelimiter() const { return m_lineDelimiter; }
-    QVStringRef GetRowDelimiter() const { return m_rowDelimiter; }
+    // The delimiters (borrowed); the setters retain the new string. A slot
+    // left null stands for the default, a constant that needs no reference,
+    // so that a handler call does not pay for four.
+    QVStringRef GetItemDelimiter() const { return Or(m_itemDelimiter, kQVCommaString); }
+    QVStringRef GetColumnDelimiter() const { return Or(m_columnDelimiter, kQVTabString); }
+    QVStringRef GetLineDelimiter() const { return Or(m_lineDelimiter, kQVLineEndString); }
+    QVStringRef GetRowDelimiter() const { return Or(m_rowDelimiter, kQVLineEndString); }
     void SetItemDelimiter(QVStringRef delimiter) { Replace(m_itemDelimiter, delimiter); }
     void SetColumnDelimiter(QVStringRef delimiter) { Replace(m_columnDelimiter, delimiter); }
     void SetLineDelimiter(QVStringRef delimiter) { Replace(m_lineDelimiter, delimiter); }
@@ -198,6 +201,33 @@ public:
     bool TryConvertToRectangle(QVValueRef value, QVExecRectangle& r_rectangle, bool& r_converted);
     bool TryConvertToColor(QVValueRef value, QVExecColor& r_color, bool& r_converted);
 
+    // Array elements under a key, converted; the plain forms fail when the
+    // key is absent, the optional forms give their default instead. The
+    // outputs are new references.
+    bool FetchElementAsBoolean(QVArrayRef array, QVNameRef key, bool case_sensitive, bool& r_value);
+    bool FetchOptionalElementAsBoolean(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, bool& r_value);
+    bool FetchElementAsString(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, QVStringRef& r_value);
+    bool FetchOptionalElementAsString(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, QVStringRef& r_value);
+    bool FetchElementAsNumber(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, QVNumberRef& r_value);
+    bool FetchElementAsInteger(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, int32_t& r_value);
+    bool FetchElementAsUnsignedInteger(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, uint32_t& r_value);
+    bool FetchElementAsReal(QVArrayRef array, QVNameRef key, bool case_sensitive, double& r_value);
+    bool FetchElementAsArray(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value);
+    bool FetchOptionalElementAsArray(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value);
+    // The element's text split at line feeds into an array, element 1 first.
+    bool FetchElementAsLines(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value);
+    bool FetchOptionalElementAsLines(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value);
+
     // Security checks for the library: true when the category is permitted,
     // otherwise its error at line 0, column 0 and status error.
     bool EnsureDiskAccessIsAllowed();
@@ -259,11 +289,15 @@ public:
 
 private:
     void Replace(QVStringRef& x_slot, QVStringRef value);
+    static QVStringRef Or(QVStringRef slot, QVStringRef fallback)
+    {
+        return slot != nullptr ? slot : fallback;
+    }
     bool NumberToString(double number, QVStringRef& r_string);
     bool StringToNumeric(QVStringRef string, QVExecValueType target, QVExecValue& r_target);
     // Evaluates as the code, recording the error number on failure.
-    bool EvalTyped(QVExpression* expression, QVExecValueType type, uint32_t error,
-        QVExecValue& r_value);
+    bool EvalTyped(
+        QVExpression* expression, QVExecValueType type, uint32_t error, QVExecValue& r_value);
     bool Fail(uint32_t error);
 
     QVExecStatus m_status { kQVExecStatusNormal };
@@ -272,10 +306,10 @@ private:
     void* m_parentScript { nullptr };
     QVScriptHandlerList* m_handlerList { nullptr };
     QVScriptHandler* m_handler { nullptr };
-    QVStringRef m_itemDelimiter;
-    QVStringRef m_columnDelimiter;
-    QVStringRef m_lineDelimiter;
-    QVStringRef m_rowDelimiter;
+    QVStringRef m_itemDelimiter { nullptr };
+    QVStringRef m_columnDelimiter { nullptr };
+    QVStringRef m_lineDelimiter { nullptr };
+    QVStringRef m_rowDelimiter { nullptr };
     uint16_t m_numberFormatWidth { 8 };
     uint16_t m_numberFormatTrailing { 6 };
     uint16_t m_numberFormatForce { 0 };

@@ -15,6 +15,7 @@
 #include "QVName.h"
 #include "QVNumber.h"
 #include "QVString.h"
+#include "QVStringSplit.h"
 #include "QVValue.h"
 
 #include <math.h>
@@ -24,7 +25,10 @@
 
 namespace {
 
-int32_t RoundToInteger(double number) { return static_cast<int32_t>(lround(number)); }
+int32_t RoundToInteger(double number)
+{
+    return static_cast<int32_t>(lround(number));
+}
 
 uint32_t RoundToUnsigned(double number)
 {
@@ -172,8 +176,7 @@ bool QVExecFormatInteger(int32_t number, QVStringRef& r_string)
 
 bool QVExecFormatColor(const QVExecColor& color, QVStringRef& r_string)
 {
-    return QVStringFormat(
-        &r_string, "%d,%d,%d", color.red >> 8, color.green >> 8, color.blue >> 8);
+    return QVStringFormat(&r_string, "%d,%d,%d", color.red >> 8, color.green >> 8, color.blue >> 8);
 }
 
 // Foundation values to foundation values.
@@ -497,7 +500,8 @@ bool QVExecContext::ExecValueToValue(QVExecValue& x_source, QVValueRef& r_value)
         r_value = source.valueRef;
         return true;
     case kQVExecValueTypeUInt:
-        made = QVNumberCreateWithUnsignedInteger(source.uintValue, reinterpret_cast<QVNumberRef*>(&r_value));
+        made = QVNumberCreateWithUnsignedInteger(
+            source.uintValue, reinterpret_cast<QVNumberRef*>(&r_value));
         break;
     case kQVExecValueTypeInt:
         made = QVNumberCreateWithInteger(source.intValue, reinterpret_cast<QVNumberRef*>(&r_value));
@@ -539,7 +543,8 @@ bool QVExecContext::ExecValueToValue(QVExecValue& x_source, QVValueRef& r_value)
     return made;
 }
 
-bool QVExecContext::ValueToExecValue(QVValueRef x_value, QVExecValueType target, QVExecValue& r_target)
+bool QVExecContext::ValueToExecValue(
+    QVValueRef x_value, QVExecValueType target, QVExecValue& r_target)
 {
     QVExecValue result = QVExecValueMakeNone();
     result.type = target;
@@ -610,7 +615,8 @@ bool QVExecContext::ValueToExecValue(QVValueRef x_value, QVExecValueType target,
     return true;
 }
 
-bool QVExecContext::StringToNumeric(QVStringRef string, QVExecValueType target, QVExecValue& r_target)
+bool QVExecContext::StringToNumeric(
+    QVStringRef string, QVExecValueType target, QVExecValue& r_target)
 {
     double real = 0;
     if (!QVStringGetNumericValue(string, &real) && !ConvertToReal(string, real)) {
@@ -713,55 +719,38 @@ bool QVExecContext::EvalTyped(
     return true;
 }
 
-namespace {
-
-// The typed evaluations that give a foundation value of one code.
-template <typename Ref>
-bool EvalRef(QVExecContext& context, QVExpression* expression, QVExecValueType type,
-    uint32_t error, Ref& r_value, bool (QVExecContext::*eval)(QVExpression*, QVExecValueType,
-                                      uint32_t, QVExecValue&))
-{
-    QVExecValue value;
-    if (!(context.*eval)(expression, type, error, value)) return false;
-    r_value = static_cast<Ref>(value.valueRef);
-    return true;
-}
-
-} // namespace
-
-#define QV_EVAL_REF(Member, Ref, Code)                                                             \
-    bool QVExecContext::Member(QVExpression* expression, uint32_t error, Ref& r_value)             \
-    {                                                                                              \
-        return EvalRef(*this, expression, Code, error, r_value, &QVExecContext::EvalTyped);        \
-    }
-
-#define QV_EVAL_SCALAR(Member, Type, Code, Field)                                                  \
+#define QV_EVAL_TYPED(Member, Type, Code, Read)                                                    \
     bool QVExecContext::Member(QVExpression* expression, uint32_t error, Type& r_value)            \
     {                                                                                              \
         QVExecValue value;                                                                         \
         if (!EvalTyped(expression, Code, error, value)) return false;                              \
-        r_value = value.Field;                                                                     \
+        r_value = Read;                                                                            \
         return true;                                                                               \
     }
 
-QV_EVAL_REF(EvalExprAsValue, QVValueRef, kQVExecValueTypeValue)
-QV_EVAL_REF(EvalExprAsBooleanValue, QVBooleanRef, kQVExecValueTypeBoolean)
-QV_EVAL_REF(EvalExprAsString, QVStringRef, kQVExecValueTypeString)
-QV_EVAL_REF(EvalExprAsName, QVNameRef, kQVExecValueTypeName)
-QV_EVAL_REF(EvalExprAsData, QVDataRef, kQVExecValueTypeData)
-QV_EVAL_REF(EvalExprAsArray, QVArrayRef, kQVExecValueTypeArray)
-QV_EVAL_REF(EvalExprAsNumber, QVNumberRef, kQVExecValueTypeNumber)
-QV_EVAL_SCALAR(EvalExprAsUnsignedInteger, uint32_t, kQVExecValueTypeUInt, uintValue)
-QV_EVAL_SCALAR(EvalExprAsInteger, int32_t, kQVExecValueTypeInt, intValue)
-QV_EVAL_SCALAR(EvalExprAsBool, bool, kQVExecValueTypeBool, boolValue)
-QV_EVAL_SCALAR(EvalExprAsReal, double, kQVExecValueTypeDouble, doubleValue)
-QV_EVAL_SCALAR(EvalExprAsChar, char, kQVExecValueTypeChar, charValue)
-QV_EVAL_SCALAR(EvalExprAsPoint, QVExecPoint, kQVExecValueTypePoint, pointValue)
-QV_EVAL_SCALAR(EvalExprAsColor, QVExecColor, kQVExecValueTypeColor, colorValue)
-QV_EVAL_SCALAR(EvalExprAsRectangle, QVExecRectangle, kQVExecValueTypeRectangle, rectangleValue)
+QV_EVAL_TYPED(EvalExprAsValue, QVValueRef, kQVExecValueTypeValue, value.valueRef)
+QV_EVAL_TYPED(EvalExprAsBooleanValue, QVBooleanRef, kQVExecValueTypeBoolean,
+    static_cast<QVBooleanRef>(value.valueRef))
+QV_EVAL_TYPED(
+    EvalExprAsString, QVStringRef, kQVExecValueTypeString, static_cast<QVStringRef>(value.valueRef))
+QV_EVAL_TYPED(
+    EvalExprAsName, QVNameRef, kQVExecValueTypeName, static_cast<QVNameRef>(value.valueRef))
+QV_EVAL_TYPED(
+    EvalExprAsData, QVDataRef, kQVExecValueTypeData, static_cast<QVDataRef>(value.valueRef))
+QV_EVAL_TYPED(
+    EvalExprAsArray, QVArrayRef, kQVExecValueTypeArray, static_cast<QVArrayRef>(value.valueRef))
+QV_EVAL_TYPED(
+    EvalExprAsNumber, QVNumberRef, kQVExecValueTypeNumber, static_cast<QVNumberRef>(value.valueRef))
+QV_EVAL_TYPED(EvalExprAsUnsignedInteger, uint32_t, kQVExecValueTypeUInt, value.uintValue)
+QV_EVAL_TYPED(EvalExprAsInteger, int32_t, kQVExecValueTypeInt, value.intValue)
+QV_EVAL_TYPED(EvalExprAsBool, bool, kQVExecValueTypeBool, value.boolValue)
+QV_EVAL_TYPED(EvalExprAsReal, double, kQVExecValueTypeDouble, value.doubleValue)
+QV_EVAL_TYPED(EvalExprAsChar, char, kQVExecValueTypeChar, value.charValue)
+QV_EVAL_TYPED(EvalExprAsPoint, QVExecPoint, kQVExecValueTypePoint, value.pointValue)
+QV_EVAL_TYPED(EvalExprAsColor, QVExecColor, kQVExecValueTypeColor, value.colorValue)
+QV_EVAL_TYPED(EvalExprAsRectangle, QVExecRectangle, kQVExecValueTypeRectangle, value.rectangleValue)
 
-#undef QV_EVAL_REF
-#undef QV_EVAL_SCALAR
+#undef QV_EVAL_TYPED
 
 bool QVExecContext::EvalOptionalExprAsValue(
     QVExpression* expression, QVValueRef fallback, uint32_t error, QVValueRef& r_value)
@@ -895,19 +884,130 @@ bool QVExecContext::EvalExprAsTrueString(QVExpression* expression, uint32_t erro
     return true;
 }
 
-bool QVExecContext::EvalExprAsValueWithRetry(QVExpression* expression, uint16_t line,
-    uint16_t column, uint32_t error, QVValueRef& r_value)
+bool QVExecContext::EvalExprAsValueWithRetry(
+    QVExpression* expression, uint16_t line, uint16_t column, uint32_t error, QVValueRef& r_value)
 {
     (void)line;
     (void)column;
     return EvalExprAsValue(expression, error, r_value);
 }
 
-bool QVExecContext::EvalParameterWithRetry(QVParameter& parameter, uint16_t line, uint16_t column,
-    uint32_t error, QVExecValue& r_value)
+bool QVExecContext::EvalParameterWithRetry(
+    QVParameter& parameter, uint16_t line, uint16_t column, uint32_t error, QVExecValue& r_value)
 {
     (void)line;
     (void)column;
     if (parameter.Eval(*this, r_value)) return true;
     return Fail(error);
+}
+
+// Array elements.
+
+namespace {
+
+// The element under the key (borrowed), or null when absent.
+QVValueRef FetchElement(QVArrayRef array, QVNameRef key, bool case_sensitive)
+{
+    QVValueRef element = nullptr;
+    if (array == nullptr || !QVArrayFetchValue(array, case_sensitive, key, &element))
+        return nullptr;
+    return element;
+}
+
+} // namespace
+
+#define QV_FETCH_ELEMENT(Member, Type, Convert)                                                    \
+    bool QVExecContext::Member(                                                                    \
+        QVArrayRef array, QVNameRef key, bool case_sensitive, Type& r_value)                       \
+    {                                                                                              \
+        QVValueRef element = FetchElement(array, key, case_sensitive);                             \
+        if (element == nullptr || !Convert(element, r_value)) {                                    \
+            QVErrorReset();                                                                        \
+            m_status = kQVExecStatusError;                                                         \
+            return false;                                                                          \
+        }                                                                                          \
+        return true;                                                                               \
+    }
+
+QV_FETCH_ELEMENT(FetchElementAsBoolean, bool, ConvertToBool)
+QV_FETCH_ELEMENT(FetchElementAsString, QVStringRef, ConvertToString)
+QV_FETCH_ELEMENT(FetchElementAsNumber, QVNumberRef, ConvertToNumber)
+QV_FETCH_ELEMENT(FetchElementAsInteger, int32_t, ConvertToInteger)
+QV_FETCH_ELEMENT(FetchElementAsUnsignedInteger, uint32_t, ConvertToUnsignedInteger)
+QV_FETCH_ELEMENT(FetchElementAsReal, double, ConvertToReal)
+
+#undef QV_FETCH_ELEMENT
+
+bool QVExecContext::FetchElementAsArray(
+    QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value)
+{
+    QVValueRef element = FetchElement(array, key, case_sensitive);
+    if (element == nullptr || !ConvertToArray(element, false, r_value)) {
+        QVErrorReset();
+        m_status = kQVExecStatusError;
+        return false;
+    }
+    return true;
+}
+
+bool QVExecContext::FetchElementAsLines(
+    QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value)
+{
+    QVStringRef text = nullptr;
+    if (!FetchElementAsString(array, key, case_sensitive, text)) return false;
+    QVStringRef line_feed = nullptr;
+    bool split = QVStringCreateWithCString("\n", &line_feed)
+        && QVStringSplit(text, line_feed, nullptr, kQVStringCompareExact, &r_value);
+    QVValueRelease(line_feed);
+    QVValueRelease(text);
+    if (!split) {
+        QVErrorReset();
+        m_status = kQVExecStatusError;
+    }
+    return split;
+}
+
+bool QVExecContext::FetchOptionalElementAsBoolean(
+    QVArrayRef array, QVNameRef key, bool case_sensitive, bool& r_value)
+{
+    r_value = false;
+    return FetchElement(array, key, case_sensitive) == nullptr
+        || FetchElementAsBoolean(array, key, case_sensitive, r_value);
+}
+
+namespace {
+
+// The optional readers: the default when the key is absent, else the plain
+// reader.
+template<typename Ref>
+bool FetchOptional(QVExecContext& context, QVArrayRef array, QVNameRef key, bool case_sensitive,
+    Ref fallback, Ref& r_value, bool (QVExecContext::*fetch)(QVArrayRef, QVNameRef, bool, Ref&))
+{
+    if (FetchElement(array, key, case_sensitive) != nullptr)
+        return (context.*fetch)(array, key, case_sensitive, r_value);
+    r_value = QVValueRetain(fallback);
+    return true;
+}
+
+} // namespace
+
+bool QVExecContext::FetchOptionalElementAsString(
+    QVArrayRef array, QVNameRef key, bool case_sensitive, QVStringRef& r_value)
+{
+    return FetchOptional(*this, array, key, case_sensitive, kQVEmptyString, r_value,
+        &QVExecContext::FetchElementAsString);
+}
+
+bool QVExecContext::FetchOptionalElementAsArray(
+    QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value)
+{
+    return FetchOptional(*this, array, key, case_sensitive, kQVEmptyArray, r_value,
+        &QVExecContext::FetchElementAsArray);
+}
+
+bool QVExecContext::FetchOptionalElementAsLines(
+    QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value)
+{
+    return FetchOptional(*this, array, key, case_sensitive, kQVEmptyArray, r_value,
+        &QVExecContext::FetchElementAsLines);
 }

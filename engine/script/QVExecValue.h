@@ -111,8 +111,8 @@ inline QVExecValue QVExecValueFromValue(QVValueRef value)
     // Indexed by the foundation type code: null, boolean, number, name,
     // string, data, array.
     static constexpr QVExecValueType kCodes[] = { kQVExecValueTypeNone, kQVExecValueTypeBoolean,
-        kQVExecValueTypeNumber, kQVExecValueTypeName, kQVExecValueTypeString,
-        kQVExecValueTypeData, kQVExecValueTypeArray };
+        kQVExecValueTypeNumber, kQVExecValueTypeName, kQVExecValueTypeString, kQVExecValueTypeData,
+        kQVExecValueTypeArray };
     QVExecValue result;
     result.valueRef = value;
     if (value == nullptr) {

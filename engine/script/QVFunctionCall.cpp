@@ -28,7 +28,8 @@ void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     bool bound = (m_flags & kQVCallFlagSkipPrivateLookup) != 0;
     bool hook = (m_flags & kQVCallFlagOfferToHooks) != 0;
-    QVEngineCallHandler(context, bound, nullptr, m_parameters, m_name, m_line, m_column, hook, true);
+    QVEngineCallHandler(
+        context, bound, nullptr, m_parameters, m_name, m_line, m_column, hook, true);
     if (context.HasError()) return;
     if (QVExecResultKindValue == kQVExecResultForError) {
         r_value.valueRef = QVValueRetain(kQVEmptyString);

@@ -51,7 +51,10 @@ void QVParameter::SetValueInContext(QVExecContext& context, QVValueRef value)
     SetValue(value);
 }
 
-void QVParameter::SetExecValue(QVExecValue& x_value) { QVExecValueMove(x_value, m_value); }
+void QVParameter::SetExecValue(QVExecValue& x_value)
+{
+    QVExecValueMove(x_value, m_value);
+}
 
 void QVParameter::SetExecValueCopy(const QVExecValue& value)
 {
@@ -131,7 +134,8 @@ bool QVParameter::Eval(QVExecContext& context, QVExecValue& r_value)
         QVExecValueCopy(m_value, r_value);
         return true;
     }
-    if (m_expression != nullptr) return context.EvalExpr(*m_expression, kQVExecErrorParameter, r_value);
+    if (m_expression != nullptr)
+        return context.EvalExpr(*m_expression, kQVExecErrorParameter, r_value);
     r_value.valueRef = QVValueRetain(kQVEmptyString);
     r_value.type = kQVExecValueTypeString;
     return true;

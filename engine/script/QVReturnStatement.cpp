@@ -19,7 +19,10 @@ enum : uint32_t {
 
 } // namespace
 
-QVReturnStatement::~QVReturnStatement() { QVExpressionDelete(m_value); }
+QVReturnStatement::~QVReturnStatement()
+{
+    QVExpressionDelete(m_value);
+}
 
 // [expression] ["for" ("value" | "error")]
 QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)

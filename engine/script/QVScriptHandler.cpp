@@ -138,8 +138,8 @@ QVParseResult QVScriptHandler::AddLocal(
             variable->MakeLiteral();
         m_frame->locals.push_back(variable);
     }
-    m_locals.push_back({ QVValueRetain(name),
-        initial_value != nullptr ? QVValueRetain(initial_value) : nullptr });
+    m_locals.push_back(
+        { QVValueRetain(name), initial_value != nullptr ? QVValueRetain(initial_value) : nullptr });
     r_reference = reference;
     return kQVParseNormal;
 }
@@ -214,8 +214,7 @@ QVValueRef QVScriptHandler::GetParameter(QVExecContext& context, uint32_t index)
 
 namespace {
 
-template <typename Names>
-bool JoinNames(size_t count, Names name_at, QVStringRef& r_list)
+template<typename Names> bool JoinNames(size_t count, Names name_at, QVStringRef& r_list)
 {
     QVStringRef list = nullptr;
     if (!QVStringCreateMutable(0, &list)) return false;
@@ -258,7 +257,8 @@ bool QVScriptHandler::ListGlobalNames(QVStringRef& r_list) const
             if (!declared) names.push_back(name);
         }
     }
-    return JoinNames(names.size(), [&names](size_t index) { return names[index]; }, r_list);
+    return JoinNames(
+        names.size(), [&names](size_t index) { return names[index]; }, r_list);
 }
 
 // Parsing.
@@ -464,7 +464,8 @@ bool QVScriptHandler::BindArguments(QVExecContext& context, QVParameter* argumen
         if (argument != nullptr) {
             QVExecValue value = QVExecValueMakeNone();
             if (!argument->GetExecValue(context, value)) return false;
-            frame.ownVariables[index]->SetExecValue(context, value, nullptr, 0, kQVVariableModeInto);
+            frame.ownVariables[index]->SetExecValue(
+                context, value, nullptr, 0, kQVVariableModeInto);
             argument = argument->GetNext();
         }
     }
@@ -532,8 +533,7 @@ uint32_t QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments)
     if (frame == nullptr || !BindArguments(context, arguments, *frame)) {
         if (frame != nullptr) ReleaseFrame(frame, declared_locals);
         m_argumentCount = saved_arguments;
-        QVExecutionErrors().Add(
-            kErrorBinding, static_cast<uint16_t>(m_firstLine - 1), 1, m_name);
+        QVExecutionErrors().Add(kErrorBinding, static_cast<uint16_t>(m_firstLine - 1), 1, m_name);
         context.SetStatus(kQVExecStatusError);
         return kQVExecStatusError;
     }

@@ -47,11 +47,17 @@ uintptr_t KeyOf(QVNameRef name)
     return reinterpret_cast<uintptr_t>(QVNameGetCaselessSearchKey(name));
 }
 
-bool IsValidKind(uint32_t kind) { return kind >= 1 && kind <= QVScriptHandlerList::kKindCount; }
+bool IsValidKind(uint32_t kind)
+{
+    return kind >= 1 && kind <= QVScriptHandlerList::kKindCount;
+}
 
 } // namespace
 
-QVScriptHandlerList::~QVScriptHandlerList() { Clear(); }
+QVScriptHandlerList::~QVScriptHandlerList()
+{
+    Clear();
+}
 
 void QVScriptHandlerList::Clear()
 {
@@ -74,8 +80,8 @@ void QVScriptHandlerList::Clear()
 void QVScriptHandlerList::Sort()
 {
     for (auto& handlers : m_handlers)
-        std::stable_sort(handlers.begin(), handlers.end(),
-            [](QVScriptHandler* a, QVScriptHandler* b) {
+        std::stable_sort(
+            handlers.begin(), handlers.end(), [](QVScriptHandler* a, QVScriptHandler* b) {
                 return KeyOf(a->GetName()) < KeyOf(b->GetName());
             });
 }

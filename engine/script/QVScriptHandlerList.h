@@ -49,8 +49,8 @@ public:
         return FindVariable(name, false, r_reference);
     }
     // Declares a script local; when immediate it gets its value now.
-    QVParseResult AddScriptLocal(QVNameRef name, QVValueRef initial_value,
-        QVVarRef*& r_reference, bool immediate);
+    QVParseResult AddScriptLocal(
+        QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference, bool immediate);
     // The parser's form: a script local with immediate effect.
     QVParseResult AddVariable(QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference)
     {

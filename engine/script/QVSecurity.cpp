@@ -19,11 +19,14 @@ uint8_t QVSecureModeFlag = 0;
 
 namespace {
 
-constexpr const char* kCategoryNames[kQVSecurityCategoryCount] = { "disk", "network", "process",
-    "registryRead", "registryWrite", "printing", "privacy", "applescript", "doalternate",
-    "external" };
+constexpr const char* kCategoryNames[kQVSecurityCategoryCount]
+    = { "disk", "network", "process", "registryRead", "registryWrite", "printing", "privacy",
+          "applescript", "doalternate", "external" };
 
-bool IsPermitted(uint32_t category) { return (QVSecurityRestrictions & (1u << category)) == 0; }
+bool IsPermitted(uint32_t category)
+{
+    return (QVSecurityRestrictions & (1u << category)) == 0;
+}
 
 bool Ensure(uint32_t category, uint32_t error, uint16_t line, uint16_t column)
 {
@@ -45,7 +48,10 @@ void QVSecurityRestrictAll()
     QVSecureModeFlag = 1;
 }
 
-void QVSecurityRestrict(uint32_t categories) { QVSecurityRestrictions |= categories & kQVSecurityAll; }
+void QVSecurityRestrict(uint32_t categories)
+{
+    QVSecurityRestrictions |= categories & kQVSecurityAll;
+}
 
 void QVSecurityReset()
 {
@@ -53,11 +59,20 @@ void QVSecurityReset()
     QVSecureModeFlag = 0;
 }
 
-bool QVSecurityIsSecureMode() { return QVSecurityRestrictions == kQVSecurityAll; }
+bool QVSecurityIsSecureMode()
+{
+    return QVSecurityRestrictions == kQVSecurityAll;
+}
 
-uint32_t QVSecurityGetPermissions() { return ~QVSecurityRestrictions & kQVSecurityAll; }
+uint32_t QVSecurityGetPermissions()
+{
+    return ~QVSecurityRestrictions & kQVSecurityAll;
+}
 
-void QVSecuritySetPermissions(uint32_t permitted) { QVSecurityRestrict(~permitted); }
+void QVSecuritySetPermissions(uint32_t permitted)
+{
+    QVSecurityRestrict(~permitted);
+}
 
 bool QVSecurityFormatCategories(uint32_t categories, QVStringRef* r_text)
 {
@@ -108,12 +123,30 @@ bool QVSecurityParseCategories(QVStringRef text, uint32_t* r_categories)
     return true;
 }
 
-bool QVSecurityCanAccessDisk() { return IsPermitted(kQVSecurityDisk); }
-bool QVSecurityCanAccessNetwork() { return IsPermitted(kQVSecurityNetwork); }
-bool QVSecurityCanPrint() { return IsPermitted(kQVSecurityPrinting); }
-bool QVSecurityCanRunAppleScript() { return IsPermitted(kQVSecurityAppleScript); }
-bool QVSecurityCanDoAlternate() { return IsPermitted(kQVSecurityDoAlternate); }
-bool QVSecurityCanLoadExternals() { return IsPermitted(kQVSecurityExternal); }
+bool QVSecurityCanAccessDisk()
+{
+    return IsPermitted(kQVSecurityDisk);
+}
+bool QVSecurityCanAccessNetwork()
+{
+    return IsPermitted(kQVSecurityNetwork);
+}
+bool QVSecurityCanPrint()
+{
+    return IsPermitted(kQVSecurityPrinting);
+}
+bool QVSecurityCanRunAppleScript()
+{
+    return IsPermitted(kQVSecurityAppleScript);
+}
+bool QVSecurityCanDoAlternate()
+{
+    return IsPermitted(kQVSecurityDoAlternate);
+}
+bool QVSecurityCanLoadExternals()
+{
+    return IsPermitted(kQVSecurityExternal);
+}
 
 bool QVSecurityEnsureCanAccessDisk(uint16_t line, uint16_t column)
 {

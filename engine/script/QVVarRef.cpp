@@ -5,10 +5,10 @@
 #include "QVContainer.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
-#include "QVScriptHandler.h"
-#include "QVVariable.h"
 #include "QVScriptErrorNumbers.h"
+#include "QVScriptHandler.h"
 #include "QVScriptPoint.h"
+#include "QVVariable.h"
 
 #include "QVArray.h"
 #include "QVError.h"
@@ -251,6 +251,26 @@ bool QVVarRef::Remove(QVExecContext& context)
     QVContainer* container = nullptr;
     if (!EvalContainer(context, container)) return false;
     bool done = container->Remove(context);
+    delete container;
+    return done;
+}
+
+bool QVVarRef::ReplaceRange(QVExecContext& context, QVValueRef value, QVRange range)
+{
+    QVContainer* container = nullptr;
+    if (!EvalContainer(context, container)) return false;
+    bool done = container->GetVariable()->ReplaceRange(
+        context, value, range, container->GetKeys(), container->GetKeyCount());
+    delete container;
+    return done;
+}
+
+bool QVVarRef::DeleteRange(QVExecContext& context, QVRange range)
+{
+    QVContainer* container = nullptr;
+    if (!EvalContainer(context, container)) return false;
+    bool done = container->GetVariable()->DeleteRangeAtPath(
+        context, range, container->GetKeys(), container->GetKeyCount());
     delete container;
     return done;
 }

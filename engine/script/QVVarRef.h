@@ -34,6 +34,8 @@ public:
     // Writes through the container with the mode, consuming the value.
     bool SetExecValue(QVExecContext& context, QVExecValue& x_value, uint32_t mode);
     bool Remove(QVExecContext& context);
+    bool ReplaceRange(QVExecContext& context, QVValueRef value, QVRange range);
+    bool DeleteRange(QVExecContext& context, QVRange range);
     void ClearLiteral(QVExecContext& context);
     // The variable itself (for a parameter slot, the slot's variable).
     QVVariable* ResolveVariable(QVExecContext& context) const;

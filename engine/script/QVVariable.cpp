@@ -48,7 +48,10 @@ std::string NameToUtf8(QVStringRef string, uint32_t skip)
     return out;
 }
 
-bool IsDigit(QVChar c) { return c >= '0' && c <= '9'; }
+bool IsDigit(QVChar c)
+{
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -89,8 +92,8 @@ QVValueRef QVVariable::GetValueAtPath(const QVNameRef* path, uint32_t count, boo
         || QVValueGetTypeCode(m_value.valueRef) != kQVValueTypeCodeArray)
         return nullptr;
     QVValueRef element = nullptr;
-    if (!QVArrayFetchValueOnPath(static_cast<QVArrayRef>(m_value.valueRef), case_sensitive, path,
-            count, &element))
+    if (!QVArrayFetchValueOnPath(
+            static_cast<QVArrayRef>(m_value.valueRef), case_sensitive, path, count, &element))
         return nullptr;
     return element;
 }
@@ -251,7 +254,7 @@ bool QVVariable::AppendText(QVExecContext& context, QVValueRef value, const QVNa
         QVStringRef result = nullptr;
         bool made = QVStringMutableCopyAndRelease(base, &result)
             && (mode == kQVVariableModeAfter ? QVStringAppend(result, text)
-                                              : QVStringPrepend(result, text));
+                                             : QVStringPrepend(result, text));
         QVValueRelease(text);
         if (!made) {
             QVValueRelease(result);
@@ -264,8 +267,8 @@ bool QVVariable::AppendText(QVExecContext& context, QVValueRef value, const QVNa
     return stored;
 }
 
-bool QVVariable::SetAtPathWithMode(QVExecContext& context, QVValueRef value,
-    const QVNameRef* path, uint32_t count, QVVariableMode mode)
+bool QVVariable::SetAtPathWithMode(QVExecContext& context, QVValueRef value, const QVNameRef* path,
+    uint32_t count, QVVariableMode mode)
 {
     bool done = mode == kQVVariableModeInto
         ? StoreAtPath(value, path, count, context.IsCaseSensitive())
@@ -283,8 +286,8 @@ bool QVVariable::SetWithContext(QVExecContext& context, QVValueRef value, QVVari
     return SetAtPathWithMode(context, value, nullptr, 0, mode);
 }
 
-bool QVVariable::SetExecValue(QVExecContext& context, QVExecValue& x_value,
-    const QVNameRef* path, uint32_t count, QVVariableMode mode)
+bool QVVariable::SetExecValue(QVExecContext& context, QVExecValue& x_value, const QVNameRef* path,
+    uint32_t count, QVVariableMode mode)
 {
     if (count == 0 && mode == kQVVariableModeInto) {
         QVExecValueMove(x_value, m_value);
@@ -300,6 +303,92 @@ bool QVVariable::SetExecValue(QVExecContext& context, QVExecValue& x_value,
     bool done = SetAtPathWithMode(context, value, path, count, mode);
     QVValueRelease(value);
     return done;
+}
+
+bool QVVariable::ReplaceRange(
+    QVExecContext& context, QVValueRef value, QVRange range, const QVNameRef* path, uint32_t count)
+{
+    QVValueRef target = count != 0 ? GetValueAtPath(path, count, context.IsCaseSensitive())
+                                   : (IsUnset() ? nullptr : GetValueRef());
+    bool binary = value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeData
+        && CanAppendBinary(target);
+    QVValueRef replaced = nullptr;
+    bool done = false;
+    if (binary) {
+        QVDataRef bytes = nullptr;
+        QVDataRef copy = nullptr;
+        done = context.ConvertToData(target, bytes) && QVDataMutableCopyAndRelease(bytes, &copy);
+        if (done) {
+            uint32_t length = QVDataGetLength(copy);
+            uint32_t start = range.offset < length ? range.offset : length;
+            uint32_t span = range.length < length - start ? range.length : length - start;
+            done = QVDataReplace(copy, start, span, static_cast<QVDataRef>(value));
+        }
+        replaced = copy;
+    } else {
+        QVStringRef insert = nullptr;
+        QVStringRef copy = nullptr;
+        done = context.ConvertToString(value, insert)
+            && context.ConvertToMutableString(target, copy) && QVStringReplace(copy, range, insert);
+        QVValueRelease(insert);
+        replaced = copy;
+    }
+    done = done && StoreAtPath(replaced, path, count, context.IsCaseSensitive());
+    QVValueRelease(replaced);
+    if (!done) {
+        QVErrorReset();
+        return false;
+    }
+    Synchronize(context, true);
+    return true;
+}
+
+bool QVVariable::DeleteRangeAtPath(
+    QVExecContext& context, QVRange range, const QVNameRef* path, uint32_t count)
+{
+    QVValueRef target = count != 0 ? GetValueAtPath(path, count, context.IsCaseSensitive())
+                                   : (IsUnset() ? nullptr : GetValueRef());
+    bool holds_data = target != nullptr && QVValueGetTypeCode(target) == kQVValueTypeCodeData;
+    QVValueRef nothing = holds_data ? static_cast<QVValueRef>(kQVEmptyData) : kQVEmptyString;
+    return ReplaceRange(context, nothing, range, path, count);
+}
+
+bool QVVariable::DeleteRange(QVExecContext& context, QVRange range)
+{
+    return DeleteRangeAtPath(context, range, nullptr, 0);
+}
+
+// Replaces the value by a mutable copy of its text or bytes, or by an empty
+// mutable one when it has none.
+template<typename Ref>
+bool QVVariable::EnsureMutable(QVExecContext& context,
+    bool (QVExecContext::*convert)(QVValueRef, Ref&), bool (*copy_and_release)(Ref, Ref*),
+    bool (*create_empty)(uint32_t, Ref*))
+{
+    Ref converted = nullptr;
+    Ref copy = nullptr;
+    if (IsUnset() || m_isLiteral || !(context.*convert)(GetValueRef(), converted)
+        || !copy_and_release(converted, &copy)) {
+        QVErrorReset();
+        context.SetStatus(kQVExecStatusNormal);
+        if (!create_empty(0, &copy)) return false;
+    }
+    QVExecValue value = QVExecValueFromValue(copy);
+    QVExecValueMove(value, m_value);
+    m_isLiteral = false;
+    return true;
+}
+
+bool QVVariable::EnsureMutableString(QVExecContext& context)
+{
+    return EnsureMutable<QVStringRef>(context, &QVExecContext::ConvertToString,
+        QVStringMutableCopyAndRelease, QVStringCreateMutable);
+}
+
+bool QVVariable::EnsureMutableData(QVExecContext& context)
+{
+    return EnsureMutable<QVDataRef>(
+        context, &QVExecContext::ConvertToData, QVDataMutableCopyAndRelease, QVDataCreateMutable);
 }
 
 bool QVVariable::MirrorsEnvironment() const
@@ -323,17 +412,16 @@ bool QVVariable::Remove(QVExecContext& context, const QVNameRef* path, uint32_t 
         return true;
     }
     if (!IsArray() || !EnsureMutableArray()) return true;
-    if (!QVArrayRemoveValueOnPath(static_cast<QVArrayRef>(m_value.valueRef),
-            context.IsCaseSensitive(), path, count)) {
+    if (!QVArrayRemoveValueOnPath(
+            static_cast<QVArrayRef>(m_value.valueRef), context.IsCaseSensitive(), path, count)) {
         QVErrorReset();
         return false;
     }
     return true;
 }
 
-void QVVariable::Synchronize(QVExecContext& context, bool check_watches)
+void QVVariable::WriteEnvironment(QVExecContext& context)
 {
-    (void)check_watches; // no watched variables without the debugger
     if (!MirrorsEnvironment()) return;
     QVStringRef text = nullptr;
     if (!context.ConvertToString(GetValueRef(), text)) {
@@ -387,7 +475,8 @@ void QVContainer::EvalExecValue(QVExecContext& context, QVExecValue& r_value)
 
 QVValueRef QVContainer::GetValueRef(QVExecContext& context)
 {
-    QVValueRef value = m_variable->GetValueAtPath(GetKeys(), GetKeyCount(), context.IsCaseSensitive());
+    QVValueRef value
+        = m_variable->GetValueAtPath(GetKeys(), GetKeyCount(), context.IsCaseSensitive());
     return value != nullptr ? value : kQVEmptyString;
 }
 
@@ -432,7 +521,10 @@ QVVariable* QVGlobalVariableLookupCString(const char* name)
     return key != nullptr ? QVGlobalVariableLookup(key) : nullptr;
 }
 
-QVVariable* QVGlobalVariableFirst() { return s_globals; }
+QVVariable* QVGlobalVariableFirst()
+{
+    return s_globals;
+}
 
 QVVariable* QVGlobalVariableFind(QVNameRef name)
 {
@@ -465,7 +557,10 @@ QVVariable* MakeEngineVariable(QVVariable*& slot, const char* name, bool global)
 
 } // namespace
 
-QVVariable* QVExecResultVariable() { return MakeEngineVariable(s_result, "QVresult", false); }
+QVVariable* QVExecResultVariable()
+{
+    return MakeEngineVariable(s_result, "QVresult", false);
+}
 
 QVVariable* QVExecMessageBoxVariable()
 {
@@ -474,7 +569,10 @@ QVVariable* QVExecMessageBoxVariable()
     return variable;
 }
 
-QVVariable* QVExecEachVariable() { return MakeEngineVariable(s_each, "each", true); }
+QVVariable* QVExecEachVariable()
+{
+    return MakeEngineVariable(s_each, "each", true);
+}
 
 void QVScriptVariablesFinalize()
 {
@@ -495,8 +593,7 @@ namespace {
 bool IsOneWord(const char* text, size_t length)
 {
     QVStringRef string = nullptr;
-    if (!QVStringCreateWithNativeChars(text,
-            static_cast<uint32_t>(length), &string)) {
+    if (!QVStringCreateWithNativeChars(text, static_cast<uint32_t>(length), &string)) {
         QVErrorReset();
         return false;
     }
@@ -527,8 +624,8 @@ bool QVScriptImportEnvironment(char** environment)
         if (!IsOneWord(name.data(), name.size())) continue;
         std::string global = "$" + name;
         QVNameRef key = nullptr;
-        if (!QVNameCreateWithNativeChars(global.data(),
-                static_cast<uint32_t>(global.size()), &key)) {
+        if (!QVNameCreateWithNativeChars(
+                global.data(), static_cast<uint32_t>(global.size()), &key)) {
             QVErrorReset();
             return false;
         }

@@ -45,8 +45,8 @@ public:
     QVValueRef GetValueRef();
     // A copy of the value, or of the element at the path (the empty string
     // when absent or when the variable holds no array).
-    void EvalAtPath(QVExecContext& context, const QVNameRef* path, uint32_t count,
-        QVExecValue& r_value);
+    void EvalAtPath(
+        QVExecContext& context, const QVNameRef* path, uint32_t count, QVExecValue& r_value);
     // The element at the path, borrowed, or null.
     QVValueRef GetValueAtPath(const QVNameRef* path, uint32_t count, bool case_sensitive);
 
@@ -72,8 +72,28 @@ public:
     // variable too); with one, the element.
     bool Remove(QVExecContext& context, const QVNameRef* path, uint32_t count);
 
-    // The change hook: a "$" global writes its environment variable.
-    void Synchronize(QVExecContext& context, bool check_watches);
+    // Replaces a range of the text (or, when the value is data and the
+    // target takes bytes, of the bytes) of the variable or its element by
+    // the value's; the delete forms replace it by nothing of the kind the
+    // target holds. The change hook runs after a change.
+    bool ReplaceRange(QVExecContext& context, QVValueRef value, QVRange range,
+        const QVNameRef* path, uint32_t count);
+    bool DeleteRange(QVExecContext& context, QVRange range);
+    bool DeleteRangeAtPath(
+        QVExecContext& context, QVRange range, const QVNameRef* path, uint32_t count);
+    // Makes the value a mutable string (or data) converted from the current
+    // value; one that has no such form becomes empty, leaving the status 1.
+    bool EnsureMutableString(QVExecContext& context);
+    bool EnsureMutableData(QVExecContext& context);
+
+    // The change hook: a "$" global writes its environment variable. (The
+    // message box and watched variables reach the debugger, which this
+    // build does not have.)
+    void Synchronize(QVExecContext& context, bool check_watches)
+    {
+        (void)check_watches;
+        if (m_isEnvironment) WriteEnvironment(context);
+    }
 
     // A reference expression naming this variable.
     QVVarRef* CreateVarRef();
@@ -82,10 +102,14 @@ private:
     friend QVVariable* QVGlobalVariableFind(QVNameRef name);
     explicit QVVariable(QVNameRef name);
     bool EnsureMutableArray();
-    bool AppendText(QVExecContext& context, QVValueRef value, const QVNameRef* path,
-        uint32_t count, QVVariableMode mode);
+    template<typename Ref>
+    bool EnsureMutable(QVExecContext& context, bool (QVExecContext::*convert)(QVValueRef, Ref&),
+        bool (*copy_and_release)(Ref, Ref*), bool (*create_empty)(uint32_t, Ref*));
+    bool AppendText(QVExecContext& context, QVValueRef value, const QVNameRef* path, uint32_t count,
+        QVVariableMode mode);
     bool CanAppendBinary(QVValueRef target) const;
     bool MirrorsEnvironment() const;
+    void WriteEnvironment(QVExecContext& context);
 
     QVNameRef m_name;
     QVExecValue m_value { QVExecValueMakeNone() };

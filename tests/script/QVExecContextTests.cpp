@@ -10,6 +10,7 @@
 
 #include "QVArray.h"
 #include "QVData.h"
+#include "QVName.h"
 #include "QVNumber.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -88,11 +89,6 @@ TEST(QVExecContext, CopiedSettingsShareDelimitersUntilRetained)
     {
         QVExecContext copy;
         copy.SetExecFlags(0x30);
-        // The copy's own defaults are replaced, so give them back first.
-        QVValueRelease(copy.GetItemDelimiter());
-        QVValueRelease(copy.GetColumnDelimiter());
-        QVValueRelease(copy.GetLineDelimiter());
-        QVValueRelease(copy.GetRowDelimiter());
         copy.CopySettings(source);
         copy.RetainDelimiters();
         EXPECT_EQ(copy.GetItemDelimiter(), semicolon.Get());
@@ -136,7 +132,8 @@ TEST(QVExecValue, ConversionsBetweenCodes)
     };
     for (const Case& test : cases) {
         QVExecContext context;
-        QVExecValue source = test.text != nullptr ? StringValue(test.text) : DoubleValue(test.number);
+        QVExecValue source
+            = test.text != nullptr ? StringValue(test.text) : DoubleValue(test.number);
         EXPECT_EQ(ConvertedText(context, source, test.target), test.expected)
             << (test.text != nullptr ? test.text : "(double)") << " to " << test.target;
     }
@@ -290,4 +287,39 @@ TEST(QVExecContext, UserErrorReplacesAndFreezesTheList)
     EXPECT_EQ(ExecutionErrorText(), "my own error");
     EXPECT_EQ(context.GetStatus(), kQVExecStatusError);
     QVExecutionErrors().Clear();
+}
+
+TEST(QVExecContext, ArrayElementReaders)
+{
+    QVArrayRef array = nullptr;
+    ASSERT_TRUE(QVArrayCreateMutable(&array));
+    TestString lines("a\nb\nc");
+    TestString flag("TRUE");
+    QVNameRef text_key = QVNAME("text");
+    QVNameRef flag_key = QVNAME("flag");
+    QVNameRef missing = QVNAME("missing");
+    ASSERT_TRUE(QVArrayStoreValue(array, false, text_key, lines.Get()));
+    ASSERT_TRUE(QVArrayStoreValue(array, false, flag_key, flag.Get()));
+    QVExecContext context;
+    bool value = false;
+    EXPECT_TRUE(context.FetchElementAsBoolean(array, flag_key, false, value));
+    EXPECT_TRUE(value);
+    QVArrayRef split = nullptr;
+    ASSERT_TRUE(context.FetchElementAsLines(array, text_key, false, split));
+    EXPECT_EQ(QVArrayGetCount(split), 3u);
+    QVValueRef second = nullptr;
+    ASSERT_TRUE(QVArrayFetchValueAtIndex(split, 2, &second));
+    EXPECT_EQ(ValueText(second), "b");
+    QVValueRelease(split);
+    double number = 0;
+    EXPECT_FALSE(context.FetchElementAsReal(array, missing, false, number));
+    EXPECT_EQ(context.GetStatus(), kQVExecStatusError);
+    context.SetStatus(kQVExecStatusNormal);
+    QVStringRef fallback = nullptr;
+    ASSERT_TRUE(context.FetchOptionalElementAsString(array, missing, false, fallback));
+    EXPECT_EQ(StringToUtf8(fallback), "");
+    QVValueRelease(fallback);
+    EXPECT_TRUE(context.FetchOptionalElementAsBoolean(array, missing, false, value));
+    EXPECT_FALSE(value);
+    QVValueRelease(array);
 }

@@ -65,7 +65,10 @@ std::string ValueText(QVValueRef value)
     return text;
 }
 
-std::string ResultText() { return ValueText(QVExecResultVariable()->GetValueRef()); }
+std::string ResultText()
+{
+    return ValueText(QVExecResultVariable()->GetValueRef());
+}
 
 std::string GlobalText(const char* name)
 {

@@ -24,8 +24,8 @@ public:
     // Calls the handler with text arguments from a context outside any
     // handler. The status is left in r_status; the answer is the text of
     // "the result" afterwards.
-    std::string Call(const char* name, const std::vector<const char*>& arguments,
-        bool is_function, QVExecStatus* r_status = nullptr);
+    std::string Call(const char* name, const std::vector<const char*>& arguments, bool is_function,
+        QVExecStatus* r_status = nullptr);
     // Runs do-text in a context of this script without a handler.
     QVExecStatus Do(const char* text, uint16_t line = 1, uint16_t column = 1);
 

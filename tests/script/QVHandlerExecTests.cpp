@@ -36,16 +36,9 @@ constexpr const char* kProduce = "on produce v\n"
                                  "  produce v\n"
                                  "end keep\n";
 
-std::string WithProduce(const char* text) { return std::string(kProduce) + text; }
-
-QVVariable* MakeVariable(const char* name)
+std::string WithProduce(const char* text)
 {
-    TestString text(name);
-    QVNameRef key = nullptr;
-    QVNameCreate(text.Get(), &key);
-    QVVariable* variable = QVVariable::Create(key);
-    QVValueRelease(key);
-    return variable;
+    return std::string(kProduce) + text;
 }
 
 QVNameRef Key(const char* text)
@@ -54,6 +47,14 @@ QVNameRef Key(const char* text)
     QVNameRef key = nullptr;
     QVNameCreate(string.Get(), &key);
     return key;
+}
+
+QVVariable* MakeVariable(const char* name)
+{
+    QVNameRef key = Key(name);
+    QVVariable* variable = QVVariable::Create(key);
+    QVValueRelease(key);
+    return variable;
 }
 
 } // namespace
@@ -117,6 +118,41 @@ TEST(QVVariable, DataJoinsBytesOnlyWithBytes)
     QVValueRelease(cd);
     delete bytes;
     delete text;
+}
+
+TEST(QVVariable, RangesOfTextAndBytes)
+{
+    QVExecContext context;
+    QVVariable* x = MakeVariable("x");
+    TestString hello("hello world");
+    TestString there("there");
+    x->SetValue(hello.Get());
+    ASSERT_TRUE(x->ReplaceRange(context, there.Get(), QVRange { 6, 5 }, nullptr, 0));
+    EXPECT_EQ(ValueText(x->GetValueRef()), "hello there");
+    ASSERT_TRUE(x->DeleteRange(context, QVRange { 0, 6 }));
+    EXPECT_EQ(ValueText(x->GetValueRef()), "there");
+
+    QVDataRef bytes = nullptr;
+    QVDataRef two = nullptr;
+    ASSERT_TRUE(QVDataCreateWithBytes(reinterpret_cast<const uint8_t*>("abcd"), 4, &bytes));
+    ASSERT_TRUE(QVDataCreateWithBytes(reinterpret_cast<const uint8_t*>("XY"), 2, &two));
+    x->SetValue(bytes);
+    ASSERT_TRUE(x->ReplaceRange(context, two, QVRange { 1, 2 }, nullptr, 0));
+    ASSERT_EQ(QVValueGetTypeCode(x->GetValueRef()), kQVValueTypeCodeData);
+    EXPECT_EQ(ValueText(x->GetValueRef()), "aXYd");
+    ASSERT_TRUE(x->DeleteRange(context, QVRange { 0, 1 }));
+    ASSERT_EQ(QVValueGetTypeCode(x->GetValueRef()), kQVValueTypeCodeData);
+    EXPECT_EQ(ValueText(x->GetValueRef()), "XYd");
+    // The value stored before stays as it was.
+    EXPECT_EQ(QVDataGetLength(bytes), 4u);
+    QVValueRelease(bytes);
+    QVValueRelease(two);
+
+    x->Clear();
+    ASSERT_TRUE(x->EnsureMutableString(context));
+    EXPECT_EQ(ValueText(x->GetValueRef()), "");
+    EXPECT_EQ(context.GetStatus(), kQVExecStatusNormal);
+    delete x;
 }
 
 TEST(QVVariable, CaseSensitiveKeysAreDistinct)
@@ -336,8 +372,7 @@ TEST(QVEngineCallHandler, LiteralForAReferenceParameterFailsBinding)
     EXPECT_EQ(status, kQVExecStatusError);
     // Binding fails at the line before "on keep", the call reports 573, the
     // caller's statement 241 and the outer call 219.
-    EXPECT_EQ(ExecutionErrorText(),
-        "242,3,1,keep\n573,8,1,keep\n241,8,1,caller\n219,1,1,caller");
+    EXPECT_EQ(ExecutionErrorText(), "242,3,1,keep\n573,8,1,keep\n241,8,1,caller\n219,1,1,caller");
 }
 
 TEST(QVEngineCallHandler, ItAndTheResultKinds)
@@ -400,8 +435,8 @@ TEST(QVEngineCallHandler, MissingHandlersAndFailingArguments)
     QVExecStatus status;
     script.Call("callsMissing", {}, false, &status);
     EXPECT_EQ(status, kQVExecStatusError);
-    EXPECT_EQ(ExecutionErrorText(),
-        "573,2,1,noSuchCommand\n241,2,1,callsMissing\n573,1,1,callsMissing");
+    EXPECT_EQ(
+        ExecutionErrorText(), "573,2,1,noSuchCommand\n241,2,1,callsMissing\n573,1,1,callsMissing");
     QVExecutionErrors().Clear();
     script.Call("badArgument", {}, false, &status);
     std::string errors = ExecutionErrorText();
@@ -468,7 +503,9 @@ TEST(QVExecContextDo, Errors)
         EXPECT_EQ(script.Do(test.text, 4, 2), test.status) << test.text;
         std::string errors = test.parse_list ? ParseErrorText() : ExecutionErrorText();
         // A failed statement parse leaves its own errors first.
-        EXPECT_EQ(errors.substr(errors.size() >= strlen(test.errors) ? errors.size() - strlen(test.errors) : 0),
+        EXPECT_EQ(
+            errors.substr(
+                errors.size() >= strlen(test.errors) ? errors.size() - strlen(test.errors) : 0),
             test.errors)
             << test.text;
     }
@@ -478,8 +515,7 @@ TEST(QVExecContextDo, FailingStatementStopsTheText)
 {
     TestScript script;
     ASSERT_TRUE(script.Compile(kProduce));
-    EXPECT_EQ(script.Do("keep $QVDOMARK, 1\nnoSuch\nkeep $QVDOMARK, 3", 9, 5),
-        kQVExecStatusError);
+    EXPECT_EQ(script.Do("keep $QVDOMARK, 1\nnoSuch\nkeep $QVDOMARK, 3", 9, 5), kQVExecStatusError);
     EXPECT_EQ(GlobalText("$QVDOMARK"), "1");
     std::string errors = ExecutionErrorText();
     EXPECT_NE(errors.find("162,9,5,keep"), std::string::npos) << errors;
@@ -526,8 +562,8 @@ TEST(QVEngineWriteOutput, MessageBoxKindsAndRefusedServerKinds)
     ASSERT_TRUE(QVEngineWriteOutput(context, kQVOutputMessageBoxAfter, b.Get()));
     ASSERT_TRUE(QVEngineWriteOutput(context, kQVOutputMessageBoxBefore, a.Get()));
     EXPECT_EQ(GlobalText("msg"), "aabb");
-    for (QVOutputKind kind : { kQVOutputBinary, kQVOutputHeader, kQVOutputNewHeader,
-             kQVOutputContent, kQVOutputMarkup })
+    for (QVOutputKind kind :
+        { kQVOutputBinary, kQVOutputHeader, kQVOutputNewHeader, kQVOutputContent, kQVOutputMarkup })
         EXPECT_FALSE(QVEngineWriteOutput(context, kind, b.Get())) << kind;
     EXPECT_EQ(GlobalText("msg"), "aabb");
 }
