@@ -274,9 +274,9 @@ QVVariable* QVParentScriptUse::GetVariable(uint32_t index)
         auto** variables = new (std::nothrow) QVVariable*[count]();
         if (variables == nullptr) return nullptr;
         for (uint32_t position = 0; position < count; position++) {
-            // FIXME: each variable starts with its declared initial value once
-            // the handler list offers it; until then they start empty.
-            variables[position] = MakeVariable(list->GetVariableName(uint16_t(position)), nullptr);
+            // Each user's variable starts with the value the script declared.
+            variables[position] = MakeVariable(list->GetVariableName(uint16_t(position)),
+                list->GetVariableInitialValue(uint16_t(position)));
             if (variables[position] == nullptr) {
                 for (uint32_t made = 0; made < position; made++)
                     delete variables[made];

@@ -64,6 +64,8 @@ public:
 
     uint16_t GetVariableCount() const { return static_cast<uint16_t>(m_scriptLocals.size()); }
     QVNameRef GetVariableName(uint16_t index) const;
+    // The value a script local was declared with, or null (no reference added).
+    QVValueRef GetVariableInitialValue(uint16_t index) const { return m_scriptLocalInitialValues[index]; }
     QVVariable* GetScriptLocal(uint16_t index) const { return m_scriptLocals[index]; }
 
     // One line per handler, "%s%s %@ %d %d": "P" for a private handler, the

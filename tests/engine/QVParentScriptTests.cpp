@@ -158,6 +158,9 @@ TEST(QVParentScript, ScriptLocalVariablesArePerUserAndRemap)
     reference = nullptr;
     ASSERT_EQ(list->AddVariable(QVNAME("sName"), nullptr, reference), kQVParseNormal);
     delete reference;
+    reference = nullptr;
+    ASSERT_EQ(list->AddVariable(QVNAME("sStart"), QVSTR("declared"), reference), kQVParseNormal);
+    delete reference;
     behavior->SetHandlerList(list);
 
     auto* first = new TestControl;
@@ -172,8 +175,10 @@ TEST(QVParentScript, ScriptLocalVariablesArePerUserAndRemap)
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
     EXPECT_TRUE(QVNameIsEqualToCaseless(a->GetName(), QVNAME("scount")));
-    EXPECT_EQ(second->GetBehavior()->GetVariableCount(), 2u);
-    EXPECT_EQ(first->GetBehavior()->GetVariable(2), nullptr);
+    EXPECT_EQ(second->GetBehavior()->GetVariableCount(), 3u);
+    EXPECT_EQ(first->GetBehavior()->GetVariable(3), nullptr);
+    // Each user's copy starts with the value the script declared.
+    EXPECT_TRUE(QVValueIsEqualTo(second->GetBehavior()->GetVariable(2)->GetValueRef(), QVSTR("declared")));
     ASSERT_TRUE(a->SetValue(kQVOne));
     EXPECT_TRUE(b->IsUnset());
     ASSERT_TRUE(second->GetBehavior()->GetVariable(1)->SetValue(QVSTR("two")));
