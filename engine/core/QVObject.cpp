@@ -451,11 +451,6 @@ QVObjectHandle QVObject::GetStack() const
 }
 
 // 41-43
-uint32_t QVObject::Handle(QVHandlerKind, QVNameRef, QVParameter*, QVObject*)
-{
-    return kQVExecStatusNotHandled;
-}
-
 void QVObject::CloseMenu(bool, bool)
 {
     m_stateFlags &= ~kQVObjectStateMenuOpen;

@@ -28,6 +28,7 @@ class QVParameter;
 class QVParentScript;
 class QVParentScriptUse;
 class QVPropertySet;
+class QVScriptHandler;
 class QVScriptHandlerList;
 class QVStack;
 struct QVExecValue;
@@ -411,6 +412,20 @@ public:
     bool SetNativeLayer(bool create);
     // The name or id in one of the name forms; false for any other form or
     // when memory runs out.
+
+    // The message path: the entry every engine event and script message goes
+    // through, the object's own handling step and script execution.
+    uint32_t Message(QVNameRef name, QVParameter* parameters, bool change_defaults, bool sent,
+        bool forced);
+    uint32_t MessageWithValue(QVNameRef name, QVValueRef value);
+    uint32_t MessageWithInteger(QVNameRef name, int32_t value);
+    uint32_t HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    bool HasHandler(QVHandlerKind kind, QVNameRef name);
+    bool ParseScript(bool report, bool force);
+    uint32_t ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters);
+    uint32_t ExecuteBehaviourHandler(
+        QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use);
+    uint32_t RunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     bool GetNameProperty(uint32_t form, uint32_t part, QVStringRef& r_string) const;
     bool GetNamePropertyDefault(uint32_t form, QVStringRef& r_string) const;
 
@@ -493,6 +508,10 @@ protected:
     QVNativeLayer* m_nativeLayer { nullptr };
 
 private:
+    uint32_t HandleOwnAndBehaviours(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    uint32_t RunHandlerOf(QVObject& holder, QVScriptHandler* handler, QVParameter* parameters,
+        QVParentScriptUse* use);
+
     bool GetLongName(uint32_t form, uint32_t part, QVStringRef& r_string) const;
     bool CopyTypeString(QVStringRef& r_string) const;
 };

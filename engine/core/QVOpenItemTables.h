@@ -1,4 +1,5 @@
-// The tables of files and processes that scripts open, newest entry last.
+// The tables of files, processes and sockets that scripts open (files and
+// processes newest entry last).
 #pragma once
 
 #include "QVBase.h"
@@ -39,3 +40,35 @@ bool QVOpenFileFind(QVNameRef name, uint32_t& r_index);
 bool QVOpenFileRemove(QVNameRef name);
 void QVOpenProcessReap();
 bool QVOpenProcessFind(QVNameRef name, uint32_t& r_index);
+
+// The open sockets, in the order they were opened. The records and the
+// functions below belong to the platform's socket layer.
+class QVObject;
+class QVSocket;
+
+struct QVOpenSocketTable {
+    QVSocket** sockets;
+    uint16_t count;
+};
+
+extern QVOpenSocketTable QVOpenSockets;
+// Seconds a connection or request may stay idle; the scripts' setting.
+extern double QVSocketTimeoutInterval;
+// Queues a delayed message to an object (the screen installs it); without
+// it time-outs are not reported.
+extern void (*QVSocketQueueMessage)(QVObject* object, QVNameRef message, QVNameRef parameter);
+
+// Appends a socket the table then owns; false when memory runs out.
+bool QVOpenSocketAdd(QVSocket* socket);
+// Destroys the socket at the index; later ones move down.
+void QVOpenSocketRemoveAt(uint32_t index);
+// Destroys every socket, last first, without messages.
+void QVOpenSocketRemoveAll();
+// Drops dead sockets, renews and reports timed-out ones, and answers the
+// earliest request deadline (at most now + 60).
+double QVOpenSocketCheckTimeouts(double now);
+// Sweeps, then searches from the first socket for a caseless name match;
+// false with the index at the count when none matches.
+bool QVOpenSocketFind(QVNameRef name, uint32_t& r_index);
+// Sweeps, then closes every socket whose owner is gone or is the object.
+void QVOpenSocketCloseForObject(QVObject* object);

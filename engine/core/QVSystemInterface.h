@@ -40,12 +40,45 @@ struct QVSystemFolderEntry {
 // Answers false to stop the listing.
 typedef bool (*QVSystemFolderEntryCallback)(void* context, const QVSystemFolderEntry& entry);
 
+// The optional interface that QueryInterface(1) answers: multimedia
+// command strings, the registry and the time base. The registry operations
+// answer true also when they report a problem through r_error (a new
+// string, null on success); false only when memory runs out or a value
+// cannot be represented.
+class QVSystemInterfaceExtension {
+public:
+    virtual ~QVSystemInterfaceExtension() = default;
+
+    // r_result is the reply, or with r_error set the error's text.
+    virtual bool MultimediaCommand(QVStringRef command, QVStringRef& r_result, bool& r_error) = 0;
+    // r_value is a string or data value and r_type a type name, both null
+    // for an empty value.
+    virtual bool QueryRegistry(
+        QVStringRef key, QVValueRef& r_value, QVStringRef& r_type, QVStringRef& r_error)
+        = 0;
+    virtual bool SetRegistry(QVStringRef key, QVValueRef value, uint32_t type, QVStringRef& r_error)
+        = 0;
+    virtual bool DeleteRegistry(QVStringRef key, QVStringRef& r_error) = 0;
+    virtual bool ListRegistry(QVStringRef key, QVStringRef& r_list, QVStringRef& r_error) = 0;
+    virtual void ResetTimeBase() = 0;
+};
+
+// Identifiers of the optional interfaces.
+enum : int32_t {
+    kQVSystemExtensionHost = 0, // resource forks, file types, inter-application events
+    kQVSystemExtensionWindows = 1,
+};
+
 class QVSystemInterface {
 public:
     virtual ~QVSystemInterface() = default;
 
     virtual bool Initialize() = 0;
     virtual void Finalize() = 0;
+
+    // The optional interface of that identifier, or null when the platform
+    // lacks it. Only kQVSystemExtensionWindows answers one.
+    virtual QVSystemInterfaceExtension* QueryInterface(int32_t) { return nullptr; }
 
     virtual void SetErrno(int error_number) = 0;
     virtual int GetErrno() = 0;
@@ -79,6 +112,16 @@ public:
     virtual bool FolderExists(QVStringRef native) = 0;
     virtual bool FileIsUnwritable(QVStringRef native) = 0;
     virtual bool ChangePermissions(QVStringRef native, uint16_t mode) = 0;
+    // Sets the file-creation mask and answers the previous one.
+    virtual int32_t UMask(int32_t mask) = 0;
+    // A native folder path for a standard folder name; an unknown name
+    // answers the empty string and true.
+    virtual bool GetStandardFolder(QVNameRef name, QVStringRef& r_native) = 0;
+    virtual bool LongFilePath(QVStringRef native, QVStringRef& r_native) = 0;
+    virtual bool ShortFilePath(QVStringRef native, QVStringRef& r_native) = 0;
+    virtual bool CreateAlias(QVStringRef target_native, QVStringRef alias_native) = 0;
+    // The alias's target in engine form; "can't get" in the result on failure.
+    virtual bool ResolveAlias(QVStringRef alias_native, QVStringRef& r_target) = 0;
     virtual bool ListFolderEntries(
         QVStringRef native_folder, QVSystemFolderEntryCallback callback, void* context)
         = 0;
@@ -94,6 +137,14 @@ public:
     virtual void CloseProcess(uint32_t index) = 0;
     virtual bool KillProcess(uint32_t process_id, int signal) = 0;
     virtual void KillAllProcesses() = 0;
+
+    // Open with the associated program; the result is cleared on success,
+    // else given a message.
+    virtual void LaunchDocument(QVStringRef document) = 0;
+    virtual void LaunchUrl(QVStringRef url) = 0;
+    // Waits up to the time for the descriptor to become readable.
+    virtual bool Poll(double seconds, int descriptor) = 0;
+    virtual bool IsInteractiveConsole(int descriptor) = 0;
 };
 
 // The platform's services object; defined by the platform layer.

@@ -200,6 +200,153 @@ void QVServicesKillAllProcesses()
     s_services->KillAllProcesses();
 }
 
+namespace {
+
+QVSystemInterfaceExtension* Extension()
+{
+    return s_services != nullptr ? s_services->QueryInterface(kQVSystemExtensionWindows) : nullptr;
+}
+
+bool NotSupported(QVStringRef& r_error)
+{
+    return QVStringCreateWithCString("not supported", &r_error);
+}
+
+// Puts "not supported" into the result and answers the given outcome.
+bool ResultNotSupported(bool outcome)
+{
+    QVServicesSetResultCString("not supported");
+    return outcome;
+}
+
+} // namespace
+
+void QVServicesResetTimeBase()
+{
+    if (QVSystemInterfaceExtension* extension = Extension()) extension->ResetTimeBase();
+}
+
+bool QVServicesQueryRegistry(
+    QVStringRef key, QVValueRef& r_value, QVStringRef& r_type, QVStringRef& r_error)
+{
+    QVSystemInterfaceExtension* extension = Extension();
+    if (extension != nullptr) return extension->QueryRegistry(key, r_value, r_type, r_error);
+    r_value = nullptr;
+    r_type = nullptr;
+    return NotSupported(r_error);
+}
+
+bool QVServicesSetRegistry(QVStringRef key, QVValueRef value, uint32_t type, QVStringRef& r_error)
+{
+    QVSystemInterfaceExtension* extension = Extension();
+    return extension != nullptr ? extension->SetRegistry(key, value, type, r_error)
+                                : NotSupported(r_error);
+}
+
+bool QVServicesDeleteRegistry(QVStringRef key, QVStringRef& r_error)
+{
+    QVSystemInterfaceExtension* extension = Extension();
+    if (extension == nullptr) return NotSupported(r_error);
+    if (!extension->DeleteRegistry(key, r_error)) return false;
+    // A deleted key leaves the script's result empty.
+    if (r_error == nullptr) QVServicesClearResult();
+    return true;
+}
+
+bool QVServicesListRegistry(QVStringRef key, QVStringRef& r_list, QVStringRef& r_error)
+{
+    QVSystemInterfaceExtension* extension = Extension();
+    if (extension != nullptr) return extension->ListRegistry(key, r_list, r_error);
+    r_list = nullptr;
+    return NotSupported(r_error);
+}
+
+bool QVServicesMultimediaCommand(QVStringRef command, QVStringRef& r_result, bool& r_error)
+{
+    QVSystemInterfaceExtension* extension = Extension();
+    if (extension != nullptr) return extension->MultimediaCommand(command, r_result, r_error);
+    r_error = true;
+    return NotSupported(r_result);
+}
+
+bool QVServicesGetResourceFork(QVStringRef, QVDataRef& r_data)
+{
+    r_data = nullptr;
+    return ResultNotSupported(false);
+}
+
+bool QVServicesSetResourceFork(QVStringRef, QVDataRef)
+{
+    return ResultNotSupported(false);
+}
+
+bool QVServicesCopyResource(QVStringRef, QVStringRef, QVStringRef, QVStringRef, QVStringRef,
+    QVStringRef, QVStringRef& r_error)
+{
+    return NotSupported(r_error);
+}
+
+bool QVServicesDeleteResource(QVStringRef, QVStringRef, QVStringRef, QVStringRef& r_error)
+{
+    return NotSupported(r_error);
+}
+
+bool QVServicesGetResource(
+    QVStringRef, QVStringRef, QVStringRef, QVValueRef& r_value, QVStringRef& r_error)
+{
+    r_value = nullptr;
+    return NotSupported(r_error);
+}
+
+bool QVServicesGetResources(QVStringRef, QVStringRef, QVStringRef& r_list, QVStringRef& r_error)
+{
+    r_list = nullptr;
+    return NotSupported(r_error);
+}
+
+bool QVServicesSetResource(QVStringRef, QVStringRef, QVStringRef, QVStringRef, QVStringRef,
+    QVValueRef, QVStringRef& r_error)
+{
+    return NotSupported(r_error);
+}
+
+bool QVServicesSendAppleEvent(
+    QVStringRef, QVStringRef, QVStringRef, QVStringRef& r_reply, QVStringRef& r_error)
+{
+    r_reply = nullptr;
+    return NotSupported(r_error);
+}
+
+bool QVServicesReplyAppleEvent(QVStringRef, bool)
+{
+    return ResultNotSupported(false);
+}
+
+bool QVServicesRequestAppleEvent(uint32_t, QVStringRef, QVStringRef& r_value)
+{
+    r_value = nullptr;
+    return ResultNotSupported(false);
+}
+
+bool QVServicesRequestAppleEventData(QVStringRef& r_data)
+{
+    r_data = nullptr;
+    return ResultNotSupported(false);
+}
+
+bool QVServicesGetProcessType(uint32_t& r_type)
+{
+    r_type = 0;
+    return ResultNotSupported(true);
+}
+
+bool QVServicesSetProcessType(uint32_t)
+{
+    return ResultNotSupported(true);
+}
+
+void QVServicesCopyFileInfo(QVStringRef, QVStringRef) { }
+
 bool QVUtilPathNormalize(QVStringRef path, QVStringRef& r_path)
 {
     std::u16string text = UnitsOf(path);
@@ -350,6 +497,93 @@ void QVServicesGetCurrentFolder(QVStringRef& r_path)
     if (s_services == nullptr || !s_services->GetCurrentFolder(native.value)
         || !s_services->PathFromNative(native.value, r_path))
         r_path = QVValueRetain(kQVEmptyString);
+}
+
+namespace {
+
+// The engine form of a native path that an operation answers.
+template<typename Operation> bool EngineFormOf(Operation operation, QVStringRef& r_path)
+{
+    Held<QVStringRef> native;
+    return operation(native.value) && s_services->PathFromNative(native.value, r_path);
+}
+
+} // namespace
+
+bool QVServicesGetStandardFolder(QVNameRef name, QVStringRef& r_path)
+{
+    if (s_services == nullptr) return false;
+    return EngineFormOf(
+        [name](QVStringRef& r_native) { return s_services->GetStandardFolder(name, r_native); },
+        r_path);
+}
+
+bool QVServicesGetResourcesFolder(bool use_standard_folder, QVStringRef& r_path)
+{
+    if (!use_standard_folder) return false;
+    return QVServicesGetStandardFolder(QVNAME("resources"), r_path);
+}
+
+bool QVServicesCreateAlias(QVStringRef target, QVStringRef alias)
+{
+    return WithNativePaths(target, alias,
+        [](QVStringRef from, QVStringRef to) { return s_services->CreateAlias(from, to); });
+}
+
+bool QVServicesResolveAlias(QVStringRef alias, QVStringRef& r_target)
+{
+    return WithNativePath(alias,
+        [&r_target](QVStringRef native) { return s_services->ResolveAlias(native, r_target); });
+}
+
+bool QVServicesGetLongFilePath(QVStringRef path, QVStringRef& r_path)
+{
+    return WithNativePath(path, [&r_path](QVStringRef native) {
+        return EngineFormOf([native](QVStringRef& r_native) {
+            return s_services->LongFilePath(native, r_native);
+        }, r_path);
+    });
+}
+
+bool QVServicesGetShortFilePath(QVStringRef path, QVStringRef& r_path)
+{
+    return WithNativePath(path, [&r_path](QVStringRef native) {
+        return EngineFormOf([native](QVStringRef& r_native) {
+            return s_services->ShortFilePath(native, r_native);
+        }, r_path);
+    });
+}
+
+int32_t QVServicesSetUMask(int32_t mask)
+{
+    return s_services->UMask(mask);
+}
+
+int32_t QVServicesGetUMask()
+{
+    int32_t mask = s_services->UMask(0);
+    s_services->UMask(mask);
+    return mask;
+}
+
+void QVServicesLaunchDocument(QVStringRef path)
+{
+    s_services->LaunchDocument(path);
+}
+
+void QVServicesLaunchUrl(QVStringRef url)
+{
+    s_services->LaunchUrl(url);
+}
+
+bool QVServicesPoll(double seconds, int descriptor)
+{
+    return s_services->Poll(seconds, descriptor);
+}
+
+bool QVServicesIsInteractiveConsole(int descriptor)
+{
+    return s_services->IsInteractiveConsole(descriptor);
 }
 
 QVByteStream* QVByteStreamOpenFile(

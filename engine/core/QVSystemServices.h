@@ -48,6 +48,49 @@ void QVServicesCloseProcess(uint32_t index);
 bool QVServicesKillProcess(uint32_t process_id, int signal);
 void QVServicesKillAllProcesses();
 
+// The extension's time-base reset; nothing without the extension.
+void QVServicesResetTimeBase();
+
+// The registry and multimedia command strings of the Windows extension.
+// Problems come back as a new error string in r_error (null on success);
+// without the extension every one answers "not supported". False only when
+// memory runs out or a value cannot be represented.
+bool QVServicesQueryRegistry(
+    QVStringRef key, QVValueRef& r_value, QVStringRef& r_type, QVStringRef& r_error);
+bool QVServicesSetRegistry(QVStringRef key, QVValueRef value, uint32_t type, QVStringRef& r_error);
+bool QVServicesDeleteRegistry(QVStringRef key, QVStringRef& r_error);
+bool QVServicesListRegistry(QVStringRef key, QVStringRef& r_list, QVStringRef& r_error);
+// r_result is the reply, or with r_error set the error's text.
+bool QVServicesMultimediaCommand(QVStringRef command, QVStringRef& r_result, bool& r_error);
+
+// Host features this platform lacks (resource forks, resources,
+// inter-application events, the process type). Those with an r_error
+// answer "not supported" there and true; the others put "not supported"
+// into the result and answer false, except the process type, which answers
+// true.
+bool QVServicesGetResourceFork(QVStringRef path, QVDataRef& r_data);
+bool QVServicesSetResourceFork(QVStringRef path, QVDataRef data);
+bool QVServicesCopyResource(QVStringRef source, QVStringRef destination, QVStringRef type,
+    QVStringRef name, QVStringRef new_type, QVStringRef new_name, QVStringRef& r_error);
+bool QVServicesDeleteResource(
+    QVStringRef path, QVStringRef type, QVStringRef name, QVStringRef& r_error);
+bool QVServicesGetResource(QVStringRef path, QVStringRef type, QVStringRef name,
+    QVValueRef& r_value, QVStringRef& r_error);
+bool QVServicesGetResources(
+    QVStringRef path, QVStringRef type, QVStringRef& r_list, QVStringRef& r_error);
+bool QVServicesSetResource(QVStringRef path, QVStringRef type, QVStringRef id, QVStringRef name,
+    QVStringRef flags, QVValueRef value, QVStringRef& r_error);
+bool QVServicesSendAppleEvent(QVStringRef event_class, QVStringRef event_id,
+    QVStringRef address, QVStringRef& r_reply, QVStringRef& r_error);
+bool QVServicesReplyAppleEvent(QVStringRef reply, bool is_error);
+bool QVServicesRequestAppleEvent(uint32_t kind, QVStringRef keyword, QVStringRef& r_value);
+bool QVServicesRequestAppleEventData(QVStringRef& r_data);
+bool QVServicesGetProcessType(uint32_t& r_type);
+bool QVServicesSetProcessType(uint32_t type);
+// Copies type and creator information after a stack file is written;
+// nothing without the extension.
+void QVServicesCopyFileInfo(QVStringRef from, QVStringRef to);
+
 // Removes "." segments, folder/".." pairs and doubled slashes (a leading
 // pair is kept).
 bool QVUtilPathNormalize(QVStringRef path, QVStringRef& r_path);
@@ -66,6 +109,26 @@ bool QVServicesIsUnwritable(QVStringRef path);
 bool QVServicesChangePermissions(QVStringRef path, uint16_t mode);
 // The empty string when the folder cannot be found.
 void QVServicesGetCurrentFolder(QVStringRef& r_path);
+// Engine form of a standard folder ("temporary", "engine", "resources",
+// "desktop", "documents", a folder id ...); the empty string for an unknown
+// name.
+bool QVServicesGetStandardFolder(QVNameRef name, QVStringRef& r_path);
+// With the flag set the standard "resources" folder. The other form, the
+// folder of the default stack's file, belongs to the stacks and is not
+// answered here: it fails.
+bool QVServicesGetResourcesFolder(bool use_standard_folder, QVStringRef& r_path);
+bool QVServicesCreateAlias(QVStringRef target, QVStringRef alias);
+bool QVServicesResolveAlias(QVStringRef alias, QVStringRef& r_target);
+bool QVServicesGetLongFilePath(QVStringRef path, QVStringRef& r_path);
+bool QVServicesGetShortFilePath(QVStringRef path, QVStringRef& r_path);
+// Sets the mask and answers the previous one.
+int32_t QVServicesSetUMask(int32_t mask);
+// Answers the mask, leaving it as it was.
+int32_t QVServicesGetUMask();
+void QVServicesLaunchDocument(QVStringRef path);
+void QVServicesLaunchUrl(QVStringRef url);
+bool QVServicesPoll(double seconds, int descriptor);
+bool QVServicesIsInteractiveConsole(int descriptor);
 
 // Opens an engine path through the services; null on failure.
 QVByteStream* QVByteStreamOpenFile(

@@ -11,6 +11,7 @@
 #include "QVBase.h"
 
 #include <stdint.h>
+#include <stdio.h>
 
 // The contexts of the calls in progress, innermost last; at most this many
 // are recorded.
@@ -62,4 +63,7 @@ enum QVOutputKind : uint32_t {
 
 // Writes the value to the message box (kinds 1 to 4); the server kinds are
 // refused (false), which callers report as error 467.
+// Without a user interface the text also goes to the standard output, or to
+// the stream set here (null: the standard output again).
 bool QVEngineWriteOutput(QVExecContext& context, QVOutputKind kind, QVValueRef value);
+void QVEngineSetOutputStream(FILE* stream);

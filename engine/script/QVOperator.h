@@ -47,17 +47,31 @@ public:
 
     // "is", "there", "begins" and "ends" read words of their own after the
     // operator; every other operator reads nothing and records its position.
-    //
-    // FIXME: those four forms do not parse yet (they record the
-    // not-implemented error), and no operator evaluates yet: Eval is the
-    // base's, which records the not-implemented execution error.
+    // "there" does not parse yet: it records the not-implemented error.
     QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
     void Dump(std::string& r_out) const override;
 
     uint32_t GetId() const { return m_id; }
     // The keyword the operator is written with.
     static const char* GetKeyword(uint32_t id);
 
+    // The form of an "is" node: its kind (1 to 22), the type word after "is
+    // a" or "is strictly", and the plural after "is among the".
+    uint32_t GetKind() const { return m_kind; }
+    uint32_t GetTypeWord() const { return m_typeWord; }
+    uint32_t GetChunkType() const { return m_chunkType; }
+
 private:
+    QVParseResult ParseIs(QVScriptPoint& point);
+    QVParseResult ParseIsStrictly(QVScriptPoint& point);
+    void EvalArithmetic(QVExecContext& context, QVExecValue& r_value);
+    void EvalComparison(QVExecContext& context, uint32_t left_error, uint32_t right_error,
+        uint32_t comparison, QVExecValue& r_value);
+    void EvalIs(QVExecContext& context, QVExecValue& r_value);
+
     uint32_t m_id;
+    uint32_t m_kind { 3 };
+    uint32_t m_typeWord { 0 };
+    uint32_t m_chunkType { 0 };
 };

@@ -10,7 +10,10 @@
 #pragma once
 
 #include "QVFlaggedNode.h"
+#include "QVExecContext.h"
 #include "QVStatement.h"
+
+#include <vector>
 
 // A statement that knows its keyword. It reads nothing after the keyword.
 class QVKeywordStatement : public QVStatement {
@@ -61,13 +64,11 @@ public:
 #define QV_FLAGGED_STATEMENT(ClassName, Accessor, on_keyword, off_keyword)                         \
     QV_FLAGGED_NODE(ClassName, QVPendingStatement, Accessor, (flag ? on_keyword : off_keyword))
 
-QV_BARE_STATEMENT(QVBreakStatement, "break")
 QV_BARE_STATEMENT(QVBreakpointStatement, "breakpoint")
 QV_BARE_STATEMENT(QVRedoStatement, "redo")
 QV_BARE_STATEMENT(QVUndoStatement, "undo")
 
 QV_PENDING_STATEMENT(QVAcceptStatement, "accept")
-QV_PENDING_STATEMENT(QVAddStatement, "add")
 QV_PENDING_STATEMENT(QVAnswerStatement, "answer")
 QV_PENDING_STATEMENT(QVAskStatement, "ask")
 QV_PENDING_STATEMENT(QVAssertStatement, "assert")
@@ -83,23 +84,29 @@ QV_PENDING_STATEMENT(QVCreateStatement, "create")
 QV_PENDING_STATEMENT(QVCropStatement, "crop")
 QV_PENDING_STATEMENT(QVDeleteStatement, "delete")
 QV_PENDING_STATEMENT(QVDispatchStatement, "dispatch")
-QV_PENDING_STATEMENT(QVDivideStatement, "divide")
 QV_PENDING_STATEMENT(QVDoMenuStatement, "domenu")
 QV_PENDING_STATEMENT(QVDragStatement, "drag")
 QV_PENDING_STATEMENT(QVEditStatement, "edit")
-QV_PENDING_STATEMENT(QVExitStatement, "exit")
 QV_PENDING_STATEMENT(QVExportStatement, "export")
 QV_PENDING_STATEMENT(QVFilterStatement, "filter")
 QV_PENDING_STATEMENT(QVFindStatement, "find")
 QV_PENDING_STATEMENT(QVFlipStatement, "flip")
 QV_PENDING_STATEMENT(QVFocusStatement, "focus")
-QV_PENDING_STATEMENT(QVGetStatement, "get")
-QV_PENDING_STATEMENT(QVGlobalStatement, "global")
+// "get" expression: the value goes into "it" without conversion.
+class QVGetStatement final : public QVStatement {
+public:
+    ~QVGetStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVExpression* m_value { nullptr };
+};
 QV_PENDING_STATEMENT(QVGoStatement, "go")
 QV_PENDING_STATEMENT(QVGrabStatement, "grab")
 QV_PENDING_STATEMENT(QVGroupStatement, "group")
 QV_PENDING_STATEMENT(QVHideStatement, "hide")
-QV_PENDING_STATEMENT(QVIfStatement, "if")
 QV_PENDING_STATEMENT(QVImportStatement, "import")
 QV_PENDING_STATEMENT(QVInsertStatement, "insert")
 QV_PENDING_STATEMENT(QVInternalStatement, "_internal")
@@ -108,24 +115,56 @@ QV_PENDING_STATEMENT(QVLaunchStatement, "launch")
 QV_PENDING_STATEMENT(QVLoadStatement, "load")
 QV_PENDING_STATEMENT(QVLockStatement, "lock")
 QV_PENDING_STATEMENT(QVMoveStatement, "move")
-QV_PENDING_STATEMENT(QVMultiplyStatement, "multiply")
-QV_PENDING_STATEMENT(QVNextStatement, "next")
 QV_PENDING_STATEMENT(QVOpenStatement, "open")
-QV_PENDING_STATEMENT(QVPassStatement, "pass")
 QV_PENDING_STATEMENT(QVPasteStatement, "paste")
 QV_PENDING_STATEMENT(QVPlaceStatement, "place")
 QV_PENDING_STATEMENT(QVPopStatement, "pop")
 QV_PENDING_STATEMENT(QVPostStatement, "post")
 QV_PENDING_STATEMENT(QVPrintStatement, "print")
 QV_PENDING_STATEMENT(QVPushStatement, "push")
-QV_PENDING_STATEMENT(QVPutStatement, "put")
+// "put" value [("into" | "after" | "before") destination]: into a variable
+// (or an element of one), into the message box, or, without a destination,
+// into the message box as well. The server outputs parse and are refused.
+class QVPutStatement final : public QVStatement {
+public:
+    enum Form : uint8_t {
+        kNone = 0,
+        kAfter = 1,
+        kBefore = 4,
+        kInto = 7,
+        kHeader = 15,
+        kNewHeader = 16,
+        kContent = 17,
+        kMarkup = 18,
+        kBinary = 19,
+        kCookie = 20,
+    };
+
+    ~QVPutStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVParseResult ParseCookie(QVScriptPoint& point);
+
+    QVExpression* m_value { nullptr };
+    // A variable reference, or null for the message box.
+    QVExpression* m_destination { nullptr };
+    QVExpression* m_cookieName { nullptr };
+    QVExpression* m_cookiePath { nullptr };
+    QVExpression* m_cookieDomain { nullptr };
+    QVExpression* m_cookieExpiry { nullptr };
+    Form m_form { kNone };
+    bool m_unicode { false };
+    bool m_messageBox { false };
+};
 QV_PENDING_STATEMENT(QVQuitStatement, "quit")
 QV_PENDING_STATEMENT(QVReadStatement, "read")
 QV_PENDING_STATEMENT(QVRecordStatement, "record")
 QV_PENDING_STATEMENT(QVRelayerStatement, "relayer")
 QV_PENDING_STATEMENT(QVRemoveStatement, "remove")
 QV_PENDING_STATEMENT(QVRenameStatement, "rename")
-QV_PENDING_STATEMENT(QVRepeatStatement, "repeat")
 QV_PENDING_STATEMENT(QVReplaceStatement, "replace")
 QV_PENDING_STATEMENT(QVReplyStatement, "reply")
 QV_PENDING_STATEMENT(QVRequestStatement, "request")
@@ -156,10 +195,6 @@ QV_PENDING_STATEMENT(QVSetStatement, "set")
 QV_PENDING_STATEMENT(QVShowStatement, "show")
 QV_PENDING_STATEMENT(QVSortStatement, "sort")
 QV_PENDING_STATEMENT(QVStopStatement, "stop")
-QV_PENDING_STATEMENT(QVSubtractStatement, "subtract")
-QV_PENDING_STATEMENT(QVSwitchStatement, "switch")
-QV_PENDING_STATEMENT(QVThrowStatement, "throw")
-QV_PENDING_STATEMENT(QVTryStatement, "try")
 QV_PENDING_STATEMENT(QVTypeStatement, "type")
 QV_PENDING_STATEMENT(QVUngroupStatement, "ungroup")
 QV_PENDING_STATEMENT(QVUnloadStatement, "unload")
@@ -168,9 +203,238 @@ QV_PENDING_STATEMENT(QVVisualStatement, "visual")
 QV_PENDING_STATEMENT(QVWaitStatement, "wait")
 QV_PENDING_STATEMENT(QVWriteStatement, "write")
 
+// The control structures and transfers. The compound statements read their
+// blocks themselves, up to their "end" line.
+class QVIfStatement final : public QVStatement {
+public:
+    ~QVIfStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVExpression* m_condition { nullptr };
+    QVStatement* m_then { nullptr };
+    QVStatement* m_else { nullptr };
+};
+
+class QVRepeatStatement final : public QVStatement {
+public:
+    // The words of the repeat forms.
+    enum Form : uint32_t {
+        kEach = 1,
+        kFor = 2,
+        kForever = 3,
+        kUntil = 5,
+        kWhile = 6,
+        kWith = 7,
+        kCount = 8,
+    };
+
+    ~QVRepeatStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVParseResult ParseWith(QVScriptPoint& point);
+    QVParseResult ParseEach(QVScriptPoint& point);
+    QVParseResult ParseVariable(QVScriptPoint& point);
+    void ExecWith(QVExecContext& context);
+    void ExecForEach(QVExecContext& context);
+
+    Form m_form { kForever };
+    QVExpression* m_start { nullptr };
+    QVExpression* m_main { nullptr };
+    QVExpression* m_loopVariable { nullptr };
+    double m_step { 1.0 };
+    QVExpression* m_stepExpression { nullptr };
+    QVStatement* m_body { nullptr };
+    uint32_t m_unit { 0 };
+};
+
+class QVSwitchStatement final : public QVStatement {
+public:
+    ~QVSwitchStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVExpression* m_value { nullptr };
+    std::vector<QVExpression*> m_cases;
+    std::vector<uint16_t> m_caseStarts;
+    QVStatement* m_body { nullptr };
+    int16_t m_defaultStart { -1 };
+};
+
+class QVTryStatement final : public QVStatement {
+public:
+    ~QVTryStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVStatement* m_try { nullptr };
+    QVStatement* m_catch { nullptr };
+    QVStatement* m_finally { nullptr };
+    QVExpression* m_errorVariable { nullptr };
+};
+
+// "exit repeat", "exit switch", "exit to top", "exit" handler-name.
+class QVExitStatement final : public QVStatement {
+public:
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    uint32_t m_mode { 4 };
+};
+
+class QVNextStatement final : public QVStatement {
+public:
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+};
+
+class QVPassStatement final : public QVStatement {
+public:
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    bool m_toTop { false };
+};
+
+class QVThrowStatement final : public QVStatement {
+public:
+    ~QVThrowStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVExpression* m_error { nullptr };
+};
+
+// "global" name, ...: the names are declared while the script is parsed;
+// running does nothing.
+class QVGlobalStatement final : public QVKeywordStatement {
+public:
+    QVGlobalStatement()
+        : QVKeywordStatement("global")
+    {
+    }
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+};
+
+// "local" name [= initial], ... and "constant" name = initial, ....
+class QVLocalStatement final : public QVKeywordStatement {
+public:
+    explicit QVLocalStatement(bool is_constant)
+        : QVKeywordStatement(is_constant ? "constant" : "local")
+        , m_constant(is_constant)
+    {
+    }
+    bool IsConstant() const { return m_constant; }
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    bool m_constant;
+};
+
+// "add" source [to] destination, "subtract" source [from] destination,
+// "multiply" destination [by] source and "divide" destination [by] source:
+// numbers, or arrays element by element. The destination is a variable, or
+// an element of one.
+class QVArithmeticStatement : public QVKeywordStatement {
+public:
+    ~QVArithmeticStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+protected:
+    QVArithmeticStatement(const char* keyword, uint32_t operation);
+
+private:
+    QVParseResult ParseDestination(QVScriptPoint& point);
+    QVParseResult ParseSource(QVScriptPoint& point);
+
+    uint32_t m_operation;
+    QVExpression* m_source { nullptr };
+    QVVarRef* m_destination { nullptr };
+};
+
+#define QV_ARITHMETIC_STATEMENT(ClassName, keyword, operation)                                     \
+    class ClassName final : public QVArithmeticStatement {                                         \
+    public:                                                                                        \
+        ClassName()                                                                                \
+            : QVArithmeticStatement(keyword, operation)                                            \
+        {                                                                                          \
+        }                                                                                          \
+    };
+
+QV_ARITHMETIC_STATEMENT(QVAddStatement, "add", 10)
+QV_ARITHMETIC_STATEMENT(QVSubtractStatement, "subtract", 11)
+QV_ARITHMETIC_STATEMENT(QVMultiplyStatement, "multiply", 6)
+QV_ARITHMETIC_STATEMENT(QVDivideStatement, "divide", 7)
+#undef QV_ARITHMETIC_STATEMENT
+
+// "combine" and "split" variable (with | by | using) (row | column |
+// delimiter [and delimiter]) [as set].
+class QVCombineStatement final : public QVKeywordStatement {
+public:
+    enum Mode : uint8_t { kDelimiters = 0, kByRow = 1, kByColumn = 2, kAsSet = 0x10 };
+
+    explicit QVCombineStatement(bool is_combine)
+        : QVKeywordStatement(is_combine ? "combine" : "split")
+        , m_combine(is_combine)
+    {
+    }
+    ~QVCombineStatement() override;
+    bool IsCombine() const { return m_combine; }
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    bool m_combine;
+    uint8_t m_mode { kDelimiters };
+    QVVarRef* m_target { nullptr };
+    QVExpression* m_first { nullptr };
+    QVExpression* m_second { nullptr };
+};
+
+// "break": the same as "exit switch".
+class QVBreakStatement final : public QVKeywordStatement {
+public:
+    QVBreakStatement()
+        : QVKeywordStatement("break")
+    {
+    }
+    void Exec(QVExecContext& context) override;
+};
+
+// Runs a statement list: each statement at its position; a failure records
+// the code after the statement's own error. An empty list gives normal.
+QVExecStatus QVEngineExecStatements(QVExecContext& context, QVStatement* first, uint32_t error);
+
+// Statements of a block, up to (and not including) a block word. The block
+// word's type goes into r_word (0 at the end of the script); the codes are
+// for a statement that fails to parse, for a token that cannot start a
+// statement and for a tokenizer error.
+QVParseResult QVStatementParseBlock(QVScriptPoint& point, QVStatement*& r_first,
+    uint32_t& r_word, uint32_t statement_error, uint32_t token_error, uint32_t tokenizer_error);
+
+// The depth of "try" statements running, process-wide.
+extern int32_t QVEngineTryDepth;
+
 QV_FLAGGED_STATEMENT(QVSendStatement, IsSend, "send", "call")
-QV_FLAGGED_STATEMENT(QVCombineStatement, IsCombine, "combine", "split")
-QV_FLAGGED_STATEMENT(QVLocalStatement, IsConstant, "constant", "local")
 QV_FLAGGED_STATEMENT(QVDoStatement, IsDebug, "debugdo", "do")
 QV_FLAGGED_STATEMENT(QVEncryptStatement, IsDecrypt, "decrypt", "encrypt")
 QV_FLAGGED_STATEMENT(QVDefineStatement, IsDefine, "define", "undefine")

@@ -11,6 +11,7 @@
 #include "QVStringEncoding.h"
 #include "QVValue.h"
 #include "QVWindowsFileStream.h"
+#include "QVWindowsInternal.h"
 #include "QVWindowsPipeStream.h"
 
 #include <windows.h>
@@ -24,18 +25,12 @@ namespace {
 
 std::u16string Wide(QVStringRef string)
 {
-    QVChar* units = nullptr;
-    uint32_t count = 0;
-    if (string == nullptr || !QVStringConvertToUnicode(string, &units, &count))
-        return std::u16string();
-    std::u16string text(units, count);
-    QVMemoryDeallocate(units);
-    return text;
+    return QVWindowsWide(string);
 }
 
 bool FromWide(const std::u16string& text, QVStringRef& r_string)
 {
-    return QVStringCreateWithChars(text.data(), static_cast<uint32_t>(text.size()), &r_string);
+    return QVWindowsFromWide(text, r_string);
 }
 
 bool IsSeparator(char16_t unit)

@@ -3,10 +3,22 @@
 
 #include "QVSystemInterface.h"
 
-class QVWindowsSystemInterface final : public QVSystemInterface {
+class QVWindowsSystemInterface final : public QVSystemInterface,
+                                       public QVSystemInterfaceExtension {
 public:
     bool Initialize() override;
     void Finalize() override;
+    QVSystemInterfaceExtension* QueryInterface(int32_t identifier) override;
+
+    // The extension, in QVWindowsRegistry.cpp.
+    bool MultimediaCommand(QVStringRef command, QVStringRef& r_result, bool& r_error) override;
+    bool QueryRegistry(QVStringRef key, QVValueRef& r_value, QVStringRef& r_type,
+        QVStringRef& r_error) override;
+    bool SetRegistry(
+        QVStringRef key, QVValueRef value, uint32_t type, QVStringRef& r_error) override;
+    bool DeleteRegistry(QVStringRef key, QVStringRef& r_error) override;
+    bool ListRegistry(QVStringRef key, QVStringRef& r_list, QVStringRef& r_error) override;
+    void ResetTimeBase() override;
 
     void SetErrno(int error_number) override { m_errno = error_number; }
     int GetErrno() override { return m_errno; }
@@ -37,6 +49,17 @@ public:
     bool FolderExists(QVStringRef native) override;
     bool FileIsUnwritable(QVStringRef native) override;
     bool ChangePermissions(QVStringRef native, uint16_t mode) override;
+    // The shell parts, in QVWindowsShell.cpp.
+    int32_t UMask(int32_t mask) override;
+    bool GetStandardFolder(QVNameRef name, QVStringRef& r_native) override;
+    bool LongFilePath(QVStringRef native, QVStringRef& r_native) override;
+    bool ShortFilePath(QVStringRef native, QVStringRef& r_native) override;
+    bool CreateAlias(QVStringRef target_native, QVStringRef alias_native) override;
+    bool ResolveAlias(QVStringRef alias_native, QVStringRef& r_target) override;
+    void LaunchDocument(QVStringRef document) override;
+    void LaunchUrl(QVStringRef url) override;
+    bool Poll(double seconds, int descriptor) override;
+    bool IsInteractiveConsole(int descriptor) override;
     bool ListFolderEntries(
         QVStringRef native_folder, QVSystemFolderEntryCallback callback, void* context) override;
 
@@ -51,3 +74,8 @@ public:
 private:
     int m_errno = 0;
 };
+
+// Registry type names as scripts write them: a name gives its type (an
+// unknown or null name gives REG_SZ); a type gives its first name, or null.
+uint32_t QVWindowsRegistryTypeFromName(QVStringRef name);
+QVStringRef QVWindowsRegistryTypeToName(uint32_t type);

@@ -10,6 +10,7 @@
 #include "QVOpenItemTables.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
+#include "QVServicesTestSupport.h"
 #include "QVSystemServices.h"
 #include "QVValue.h"
 
@@ -23,24 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-QVStringRef Utf8(const std::string& text)
-{
-    QVStringRef string = nullptr;
-    QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(text.data()),
-        static_cast<uint32_t>(text.size()), kQVStringEncodingUTF8, false, &string);
-    return string;
-}
-
-std::string TextOf(QVStringRef string)
-{
-    char* bytes = nullptr;
-    uint32_t count = 0;
-    if (string == nullptr || !QVStringConvertToUTF8(string, &bytes, &count)) return "<none>";
-    std::string text(bytes, count);
-    QVMemoryDeallocate(bytes);
-    return text;
-}
 
 std::string ResultText()
 {

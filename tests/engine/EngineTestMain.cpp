@@ -8,6 +8,8 @@
 #include "QVParentScript.h"
 #include "QVPattern.h"
 #include "QVPredefinedNames.h"
+#include "QVScriptErrorList.h"
+#include "QVVariable.h"
 
 #include "QVSystem.h"
 #include "QVValue.h"
@@ -30,6 +32,8 @@ public:
     void TearDown() override
     {
         QVDeletedObjectPoolsFinalize();
+        QVScriptVariablesFinalize();
+        QVScriptErrorListsFinalize();
         g_patternCache.Clear();
         QVParentScriptFinalize();
         QVGlobalsFinalizeDefaults();

@@ -127,7 +127,6 @@ TEST_F(QVNodeTest, StatementParseRecordsNotImplementedExceptForBareStatements)
         bool parses;
         const char* errors;
     } cases[] = {
-        { "put 1 into x", 84, false, "1000,1,1,put" },
         { "send \"x\" to me", 109, false, "1000,1,1,send" },
         { "break", 7, true, "" },
         { "breakpoint", 8, true, "" },
@@ -144,16 +143,17 @@ TEST_F(QVNodeTest, StatementParseRecordsNotImplementedExceptForBareStatements)
         ASSERT_EQ(point.NextToken(type), kQVParseNormal);
         std::unique_ptr<QVStatement> statement(QVStatementCreate(test.id));
         EXPECT_EQ(statement->Parse(point) == kQVParseNormal, test.parses) << test.text;
-        if (test.id == 84) {
-            EXPECT_EQ(Dump(*statement), "(statement put)");
+        if (test.id == 109) {
+            EXPECT_EQ(Dump(*statement), "(statement send)");
         }
         EXPECT_EQ(ParseErrorText(), test.errors) << test.text;
         EXPECT_EQ(statement->GetLine(), 1) << test.text;
     }
 }
 
-// The fault mended here: a node without an evaluation (or execution) of its
-// own records an execution error and leaves status 0; the process goes on.
+// An operator whose operands are missing (a node outside any tree, or "there",
+// which does not parse yet) records an execution error and leaves status 0;
+// the process goes on.
 TEST_F(QVNodeTest, EveryOperatorTheFactoryAcceptsEvaluatesToAFailureStatus)
 {
     const int32_t precedences[] = { 0, 1, 13, 13, 12, 13, 11, 11, 11, 11, 10, 10, 9, 9, 8, 8, 8, 8,
@@ -170,7 +170,8 @@ TEST_F(QVNodeTest, EveryOperatorTheFactoryAcceptsEvaluatesToAFailureStatus)
         EXPECT_EQ(context.GetStatus(), kQVExecStatusError) << id;
         EXPECT_TRUE(context.HasError()) << id;
         EXPECT_EQ(value.type, kQVExecValueTypeNone) << id;
-        EXPECT_EQ(ExecutionErrorText(), "1000,7,3") << id;
+        std::string errors = ExecutionErrorText();
+        EXPECT_NE(errors.find(",7,3"), std::string::npos) << id << " " << errors;
     }
     // An unknown operator id gives a bare expression of factor strength.
     std::unique_ptr<QVExpression> bare(QVOperatorCreate(99));
@@ -347,7 +348,7 @@ TEST_F(QVNodeTest, CommaOperatorJoinsBothSidesAsText)
 
 TEST_F(QVNodeTest, CommaOperatorReportsTheSideThatFails)
 {
-    // A side that cannot evaluate (a chunk-less operator node) fails the join.
+    // A side that cannot evaluate (an operator without operands) fails the join.
     auto* comma = new QVCommaOperator;
     comma->SetLeft(new QVLiteral(QVSTR("a")));
     comma->SetRight(QVOperatorCreate(kQVOperatorPlus));
@@ -355,7 +356,7 @@ TEST_F(QVNodeTest, CommaOperatorReportsTheSideThatFails)
     QVExecValue value = QVExecValueMakeNone();
     comma->Eval(context, value);
     EXPECT_EQ(context.GetStatus(), kQVExecStatusError);
-    EXPECT_EQ(ExecutionErrorText(), "1000,0,0\n119,0,0");
+    EXPECT_EQ(ExecutionErrorText(), "395,0,0\n119,0,0");
     EXPECT_EQ(value.type, kQVExecValueTypeNone);
     QVExpressionDelete(comma);
 }

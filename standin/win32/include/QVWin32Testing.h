@@ -1,6 +1,8 @@
 /* Test controls of the Windows stand-in, used only by tests. */
 #pragma once
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -12,6 +14,12 @@ void QVWin32SetDriveRoot(char drive, const char* folder);
 void QVWin32SetCommandLine(const char16_t* command_line);
 /* Maps a POSIX errno value to the platform error code that the stand-in sets. */
 unsigned QVWin32ErrorFromErrno(int error_number);
+/* Keeps the registry in this file; null restores the default place
+ * (QV_WIN32_REGISTRY, else $HOME/.local/share/qv-win32/registry). */
+void QVWin32SetRegistryFile(const char* path);
+/* Makes ShellExecuteW call the hook with the verb and file and answer its
+ * value, launching nothing; null restores the stand-in's own behaviour. */
+void QVWin32SetShellOpenHook(intptr_t (*hook)(const char16_t* verb, const char16_t* file));
 
 #ifdef __cplusplus
 }

@@ -24,6 +24,9 @@ int _fileno(FILE* file);
 /* Flushes the descriptor's file to the disk. */
 int _commit(int descriptor);
 int _close(int descriptor);
+/* The file-creation mask; answers the previous one. */
+int _umask(int mask);
+int _isatty(int descriptor);
 
 #ifdef __cplusplus
 }

@@ -11,6 +11,31 @@ extern "C" {
  * LocalAlloc'd block that LocalFree releases. */
 LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR command_line, int* r_count);
 
+/* Shell folders, by folder id: the desktop, documents and fonts map to the
+ * user's folders of those names under $HOME, the profile to $HOME, the
+ * roaming application data to $XDG_CONFIG_HOME (else $HOME/.config), the
+ * Windows folder to "/"; other ids fail with E_FAIL. */
+#define CSIDL_DESKTOP 0x0000
+#define CSIDL_PERSONAL 0x0005
+#define CSIDL_STARTMENU 0x000b
+#define CSIDL_FONTS 0x0014
+#define CSIDL_APPDATA 0x001a
+#define CSIDL_WINDOWS 0x0024
+#define CSIDL_PROFILE 0x0028
+typedef LONG HRESULT;
+#define S_OK 0
+#define E_FAIL ((HRESULT)0x80004005)
+HRESULT WINAPI SHGetFolderPathW(HWND window, int folder, HANDLE token, DWORD flags, LPWSTR path);
+
+/* The shell's "open" action. The stand-in launches nothing unless asked:
+ * with the environment variable QV_WIN32_SHELL_OPEN set to 1 it runs
+ * xdg-open on the file and answers 33, otherwise it answers
+ * SE_ERR_NOASSOC. A test hook (QVWin32SetShellOpenHook) answers instead. */
+#define SW_SHOWNORMAL 1
+#define SE_ERR_NOASSOC 31
+HINSTANCE WINAPI ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                               LPCWSTR folder, int show);
+
 #ifdef __cplusplus
 }
 #endif

@@ -18,7 +18,13 @@
  *   split as CommandLineToArgvW splits them and searched on PATH. Children
  *   inherit the current environment and folder unless a folder is given;
  *   there are no thread handles. Pipes are anonymous POSIX pipes.
- * - File times: the status-change time stands in for the creation time. */
+ * - File times: the status-change time stands in for the creation time.
+ * - The registry is one file (QV_WIN32_REGISTRY, else
+ *   $HOME/.local/share/qv-win32/registry), read on every call and rewritten
+ *   whole on every change. There are no views (the WOW64 flags are ignored),
+ *   no security and no volatile keys; every root is writable.
+ * - Multimedia command strings are not available: mciSendStringW answers
+ *   MCIERR_UNSUPPORTED_FUNCTION for every command. */
 #pragma once
 
 #include <stdarg.h>
@@ -58,6 +64,7 @@ typedef void* HANDLE;
 typedef HANDLE HMODULE;
 typedef HANDLE HINSTANCE;
 typedef HANDLE HLOCAL;
+typedef HANDLE HWND;
 typedef WCHAR* LPWSTR;
 typedef const WCHAR* LPCWSTR;
 typedef CHAR* LPSTR;
@@ -83,7 +90,7 @@ typedef union _LARGE_INTEGER {
 typedef struct _FILETIME {
     DWORD dwLowDateTime;
     DWORD dwHighDateTime;
-} FILETIME;
+} FILETIME, *PFILETIME;
 
 typedef struct _SECURITY_ATTRIBUTES {
     DWORD nLength;
@@ -309,6 +316,84 @@ int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, int wi
                                LPBOOL r_used_default);
 int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR bytes, int byte_count,
                                LPWSTR wide, int wide_count);
+
+/* Long and short path forms are the path itself once it exists. */
+DWORD WINAPI GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size);
+DWORD WINAPI GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size);
+/* Symbolic links stand in for shell links (aliases): a link made here is a
+ * POSIX symbolic link, and QVWin32ResolveLinkW gives its target's full
+ * path in the Windows form (links followed), as resolving a shell link
+ * does. */
+#define SYMBOLIC_LINK_FLAG_DIRECTORY 0x1
+BOOL WINAPI CreateSymbolicLinkW(LPCWSTR link, LPCWSTR target, DWORD flags);
+DWORD WINAPI QVWin32ResolveLinkW(LPCWSTR link, LPWSTR buffer, DWORD size);
+
+/* The registry. */
+typedef struct QVWin32RegistryKey* HKEY;
+typedef HKEY* PHKEY;
+typedef DWORD REGSAM;
+typedef BYTE* LPBYTE;
+typedef const BYTE* LPCBYTE;
+#define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)0x80000000u)
+#define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)0x80000001u)
+#define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)0x80000002u)
+#define HKEY_USERS ((HKEY)(ULONG_PTR)0x80000003u)
+#define HKEY_PERFORMANCE_DATA ((HKEY)(ULONG_PTR)0x80000004u)
+#define HKEY_CURRENT_CONFIG ((HKEY)(ULONG_PTR)0x80000005u)
+#define HKEY_DYN_DATA ((HKEY)(ULONG_PTR)0x80000006u)
+#define REG_NONE 0
+#define REG_SZ 1
+#define REG_EXPAND_SZ 2
+#define REG_BINARY 3
+#define REG_DWORD 4
+#define REG_DWORD_LITTLE_ENDIAN 4
+#define REG_DWORD_BIG_ENDIAN 5
+#define REG_LINK 6
+#define REG_MULTI_SZ 7
+#define REG_RESOURCE_LIST 8
+#define REG_QWORD 11
+#define REG_QWORD_LITTLE_ENDIAN 11
+#define KEY_QUERY_VALUE 0x0001
+#define KEY_SET_VALUE 0x0002
+#define KEY_CREATE_SUB_KEY 0x0004
+#define KEY_ENUMERATE_SUB_KEYS 0x0008
+#define KEY_WOW64_64KEY 0x0100
+#define KEY_WOW64_32KEY 0x0200
+#define KEY_READ 0x20019
+#define KEY_WRITE 0x20006
+#define KEY_ALL_ACCESS 0xF003F
+#define REG_OPTION_NON_VOLATILE 0x00000000
+#define REG_CREATED_NEW_KEY 1
+#define REG_OPENED_EXISTING_KEY 2
+#define ERROR_MORE_DATA 234
+#define ERROR_KEY_DELETED 1018
+#define ERROR_NO_MORE_ITEMS 259
+LONG WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subkey, DWORD options, REGSAM access, PHKEY r_key);
+LONG WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subkey, DWORD reserved, LPWSTR key_class,
+                            DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
+                            PHKEY r_key, LPDWORD r_disposition);
+LONG WINAPI RegCloseKey(HKEY key);
+LONG WINAPI RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD r_type,
+                             LPBYTE data, LPDWORD r_size);
+LONG WINAPI RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, LPCBYTE data,
+                           DWORD size);
+/* Fails with ERROR_ACCESS_DENIED while the key has subkeys. */
+LONG WINAPI RegDeleteKeyW(HKEY key, LPCWSTR subkey);
+LONG WINAPI RegDeleteValueW(HKEY key, LPCWSTR name);
+LONG WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD r_name_size,
+                          LPDWORD reserved, LPWSTR key_class, LPDWORD r_class_size,
+                          PFILETIME r_last_write);
+LONG WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD r_name_size,
+                          LPDWORD reserved, LPDWORD r_type, LPBYTE data, LPDWORD r_data_size);
+/* Deletes the subkey with all its subkeys and values. */
+LONG WINAPI SHDeleteKeyW(HKEY key, LPCWSTR subkey);
+
+/* Multimedia command strings. */
+typedef DWORD MCIERROR;
+#define MCIERR_BASE 256
+#define MCIERR_UNSUPPORTED_FUNCTION (MCIERR_BASE + 18)
+MCIERROR WINAPI mciSendStringW(LPCWSTR command, LPWSTR reply, UINT reply_size, HWND callback);
+BOOL WINAPI mciGetErrorStringW(MCIERROR error, LPWSTR text, UINT size);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,485 @@
+// The container commands add, subtract, multiply and divide, and combine and
+// split, which turn an array into text and back.
+
+#include "QVExpression.h"
+#include "QVMathOperations.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+#include "QVStatementClasses.h"
+#include "QVVarRef.h"
+#include "QVVariable.h"
+
+#include "QVArray.h"
+#include "QVError.h"
+#include "QVName.h"
+#include "QVNumber.h"
+#include "QVString.h"
+#include "QVStringSplit.h"
+#include "QVValue.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct VerbErrors {
+    // Parse: destination, keyword, source. Exec: source, destination,
+    // mismatch, store.
+    uint32_t parseDestination, parseKeyword, parseSource;
+    uint32_t source, destination, mismatch, store;
+};
+
+VerbErrors ErrorsFor(uint32_t operation)
+{
+    switch (operation) {
+    case kQVMathAdd:
+        return { 6, 8, 7, 10, 9, 12, 11 };
+    case kQVMathSubtract:
+        return { 404, 406, 405, 579, 578, 581, 580 };
+    case kQVMathMultiply:
+        return { 252, 254, 253, 334, 333, 336, 335 };
+    default:
+        return { 80, 82, 81, 149, 148, 151, 150 };
+    }
+}
+
+enum : uint32_t {
+    kErrorCombineVariable = 14,
+    kErrorCombineWith = 15,
+    kErrorCombineDelimiter = 16,
+    kErrorCombineSet = 523,
+    kExecCombine = 23,
+};
+
+QVParseResult Fail(QVScriptPoint& point, uint32_t code)
+{
+    QVParseErrors().AddAtPoint(code, point);
+    return kQVParseError;
+}
+
+// A word naming a visible variable, with its bracketed keys.
+QVParseResult ParseVisibleVariable(QVScriptPoint& point, uint32_t error, QVVarRef*& r_reference)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
+        return Fail(point, error);
+    QVVarRef* reference = nullptr;
+    if (point.FindVariable(point.GetTokenName(), reference) != kQVParseNormal
+        || reference == nullptr)
+        return Fail(point, error);
+    if (reference->ParseKeys(point) != kQVParseNormal) {
+        QVExpressionDelete(reference);
+        return Fail(point, error);
+    }
+    r_reference = reference;
+    return kQVParseNormal;
+}
+
+bool ConvertOperand(QVExecContext& context, QVExpression& expression, uint32_t error,
+    QVExecValue& r_value)
+{
+    if (!context.EvalExpr(expression, error, r_value)) return false;
+    if (context.ConvertToNumberOrArray(r_value)) return true;
+    QVExecValueRelease(r_value);
+    context.Throw(error);
+    return false;
+}
+
+struct KeyedEntry {
+    QVNameRef key;
+    QVValueRef value;
+};
+
+// The entries in the order of their keys compared as exact text.
+std::vector<KeyedEntry> SortedEntries(QVArrayRef array)
+{
+    std::vector<KeyedEntry> entries;
+    uintptr_t iterator = 0;
+    QVNameRef key = nullptr;
+    QVValueRef value = nullptr;
+    while (QVArrayIterate(array, &iterator, &key, &value))
+        entries.push_back({ key, value });
+    std::sort(entries.begin(), entries.end(), [](const KeyedEntry& a, const KeyedEntry& b) {
+        return QVStringCompareTo(QVNameGetString(a.key), QVNameGetString(b.key),
+                   kQVStringCompareExact)
+            < 0;
+    });
+    return entries;
+}
+
+bool AppendValue(QVExecContext& context, QVStringRef text, QVValueRef value)
+{
+    QVStringRef part = nullptr;
+    if (!context.ConvertToString(value, part)) {
+        QVErrorReset();
+        return false;
+    }
+    bool appended = QVStringAppend(text, part);
+    QVValueRelease(part);
+    return appended;
+}
+
+bool StoreText(QVArrayRef array, QVNameRef key, QVStringRef text)
+{
+    return QVArrayStoreValue(array, true, key, text);
+}
+
+QVNameRef IndexName(uint32_t index)
+{
+    QVStringRef text = nullptr;
+    QVNameRef name = nullptr;
+    if (!QVStringFormat(&text, "%u", index)) return nullptr;
+    QVNameCreate(text, &name);
+    QVValueRelease(text);
+    return name;
+}
+
+// Columns of an array of column texts back into rows of cells.
+bool CombineByColumn(QVExecContext& context, QVArrayRef array, QVStringRef& r_text)
+{
+    QVStringRef row_delimiter = context.GetRowDelimiter();
+    QVStringRef column_delimiter = context.GetColumnDelimiter();
+    std::vector<QVArrayRef> columns;
+    uint32_t count = QVArrayGetCount(array);
+    bool ok = true;
+    uint32_t rows = 0;
+    for (uint32_t index = 1; index <= count && ok; index++) {
+        QVValueRef value = nullptr;
+        QVStringRef text = nullptr;
+        QVArrayRef cells = nullptr;
+        ok = QVArrayFetchValueAtIndex(array, index, &value) && value != nullptr
+            && context.ConvertToString(value, text)
+            && QVStringSplit(text, row_delimiter, nullptr, context.GetStringOptions(), &cells);
+        QVValueRelease(text);
+        if (ok) {
+            columns.push_back(cells);
+            rows = std::max(rows, QVArrayGetCount(cells));
+        }
+    }
+    QVStringRef result = nullptr;
+    ok = ok && QVStringCreateMutable(0, &result);
+    for (uint32_t row = 1; row <= rows && ok; row++) {
+        if (row > 1) ok = QVStringAppend(result, row_delimiter);
+        for (size_t column = 0; column < columns.size() && ok; column++) {
+            if (column > 0) ok = QVStringAppend(result, column_delimiter);
+            QVValueRef cell = nullptr;
+            if (ok && QVArrayFetchValueAtIndex(columns[column], row, &cell) && cell != nullptr)
+                ok = AppendValue(context, result, cell);
+        }
+    }
+    for (QVArrayRef cells : columns)
+        QVValueRelease(cells);
+    if (!ok) {
+        QVValueRelease(result);
+        return false;
+    }
+    r_text = result;
+    return true;
+}
+
+// Rows of cells into an array of column texts, keyed by column number.
+bool SplitByColumn(QVExecContext& context, QVStringRef text, QVArrayRef& r_array)
+{
+    QVStringRef row_delimiter = context.GetRowDelimiter();
+    QVStringRef column_delimiter = context.GetColumnDelimiter();
+    QVStringCompareOption options = context.GetStringOptions();
+    QVArrayRef rows = nullptr;
+    if (!QVStringSplit(text, row_delimiter, nullptr, options, &rows)) return false;
+    std::vector<QVStringRef> columns;
+    uint32_t row_count = QVArrayGetCount(rows);
+    bool ok = true;
+    for (uint32_t row = 1; row <= row_count && ok; row++) {
+        QVValueRef line = nullptr;
+        QVArrayRef cells = nullptr;
+        QVStringRef line_text = nullptr;
+        ok = QVArrayFetchValueAtIndex(rows, row, &line) && context.ConvertToString(line, line_text)
+            && QVStringSplit(line_text, column_delimiter, nullptr, options, &cells);
+        QVValueRelease(line_text);
+        uint32_t cell_count = ok ? QVArrayGetCount(cells) : 0;
+        while (ok && columns.size() < cell_count) {
+            QVStringRef column = nullptr;
+            ok = QVStringCreateMutable(0, &column);
+            // A column that starts late has empty cells in the rows above.
+            for (uint32_t above = 1; ok && above < row; above++)
+                ok = QVStringAppend(column, row_delimiter);
+            if (ok) columns.push_back(column);
+        }
+        for (size_t column = 0; column < columns.size() && ok; column++) {
+            if (row > 1) ok = QVStringAppend(columns[column], row_delimiter);
+            QVValueRef cell = nullptr;
+            if (ok && column < cell_count
+                && QVArrayFetchValueAtIndex(cells, static_cast<uint32_t>(column + 1), &cell)
+                && cell != nullptr)
+                ok = AppendValue(context, columns[column], cell);
+        }
+        QVValueRelease(cells);
+    }
+    QVValueRelease(rows);
+    QVArrayRef result = nullptr;
+    ok = ok && QVArrayCreateMutable(&result);
+    for (size_t column = 0; column < columns.size() && ok; column++) {
+        QVNameRef key = IndexName(static_cast<uint32_t>(column + 1));
+        ok = key != nullptr && StoreText(result, key, columns[column]);
+        QVValueRelease(key);
+    }
+    for (QVStringRef column : columns)
+        QVValueRelease(column);
+    if (!ok) {
+        QVValueRelease(result);
+        return false;
+    }
+    r_array = result;
+    return true;
+}
+
+} // namespace
+
+// Arithmetic.
+
+QVArithmeticStatement::QVArithmeticStatement(const char* keyword, uint32_t operation)
+    : QVKeywordStatement(keyword)
+    , m_operation(operation)
+{
+}
+
+QVArithmeticStatement::~QVArithmeticStatement()
+{
+    QVExpressionDelete(m_source);
+    QVExpressionDelete(m_destination);
+}
+
+QVParseResult QVArithmeticStatement::ParseDestination(QVScriptPoint& point)
+{
+    // Chunks of fields and buttons as destinations come with the object
+    // tree; until then the destination is a variable or an element of one.
+    return ParseVisibleVariable(point, ErrorsFor(m_operation).parseDestination, m_destination);
+}
+
+QVParseResult QVArithmeticStatement::ParseSource(QVScriptPoint& point)
+{
+    if (point.ParseExpression(false, false, m_source) != kQVParseNormal)
+        return Fail(point, ErrorsFor(m_operation).parseSource);
+    return kQVParseNormal;
+}
+
+QVParseResult QVArithmeticStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    VerbErrors errors = ErrorsFor(m_operation);
+    bool destination_first = m_operation == kQVMathMultiply || m_operation == kQVMathDivide;
+    if ((destination_first ? ParseDestination(point) : ParseSource(point)) != kQVParseNormal)
+        return kQVParseError;
+    // The keyword may be left out.
+    QVTokenType type;
+    QVParseResult result = point.NextToken(type);
+    if (result == kQVParseError) return Fail(point, errors.parseKeyword);
+    if (result == kQVParseNormal) {
+        bool keyword = false;
+        if (m_operation == kQVMathAdd)
+            keyword = point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative");
+        else if (m_operation == kQVMathSubtract)
+            keyword = point.TokenIs("from");
+        else
+            keyword = point.TokenIs("by") || point.TokenIs("after") || point.TokenIs("as")
+                || point.TokenIs("at") || point.TokenIs("before") || point.TokenIs("into")
+                || point.TokenIs("onto") || point.TokenIs("aligned") || point.TokenIs("newest");
+        if (!keyword) point.Backup();
+    }
+    return destination_first ? ParseSource(point) : ParseDestination(point);
+}
+
+void QVArithmeticStatement::Exec(QVExecContext& context)
+{
+    VerbErrors errors = ErrorsFor(m_operation);
+    QVExecValue source = QVExecValueMakeNone();
+    QVExecValue destination = QVExecValueMakeNone();
+    if (!ConvertOperand(context, *m_source, errors.source, source)) return;
+    if (!ConvertOperand(context, *m_destination, errors.destination, destination)) {
+        QVExecValueRelease(source);
+        return;
+    }
+    QVExecValue result = QVExecValueMakeNone();
+    bool done = false;
+    if (source.type == kQVExecValueTypeArray) {
+        if (destination.type != kQVExecValueTypeArray) {
+            context.Throw(errors.mismatch);
+        } else {
+            QVArrayRef array = nullptr;
+            done = QVMathArrayWithArray(context, static_cast<QVArrayRef>(destination.valueRef),
+                m_operation, static_cast<QVArrayRef>(source.valueRef),
+                QVMathArrayError(m_operation), array);
+            if (done) result = QVExecValueFromValue(array);
+        }
+    } else if (destination.type == kQVExecValueTypeArray) {
+        QVArrayRef array = nullptr;
+        done = QVMathArrayWithNumber(context, static_cast<QVArrayRef>(destination.valueRef),
+            m_operation, source.doubleValue, array);
+        if (done) result = QVExecValueFromValue(array);
+    } else {
+        double real = 0;
+        done = QVMathScalar(context, m_operation, destination.doubleValue, source.doubleValue, real);
+        result.doubleValue = real;
+        result.type = kQVExecValueTypeDouble;
+    }
+    QVExecValueRelease(source);
+    QVExecValueRelease(destination);
+    if (!done) {
+        QVExecValueRelease(result);
+        return;
+    }
+    if (!m_destination->SetExecValue(context, result, kQVVariableModeInto))
+        context.SetStatus(kQVExecStatusError);
+    QVExecValueRelease(result);
+}
+
+// combine and split.
+
+QVCombineStatement::~QVCombineStatement()
+{
+    QVExpressionDelete(m_target);
+    QVExpressionDelete(m_first);
+    QVExpressionDelete(m_second);
+}
+
+QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (ParseVisibleVariable(point, kErrorCombineVariable, m_target) != kQVParseNormal)
+        return kQVParseError;
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal
+        || !(point.TokenIs("with") || point.TokenIs("by") || point.TokenIs("using")
+            || point.TokenIs("library")))
+        return Fail(point, kErrorCombineWith);
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorCombineDelimiter);
+    if (point.TokenIs("row")) {
+        m_mode = kByRow;
+    } else if (point.TokenIs("column")) {
+        m_mode = kByColumn;
+    } else {
+        point.Backup();
+        if (point.ParseExpression(true, false, m_first) != kQVParseNormal)
+            return Fail(point, kErrorCombineDelimiter);
+        QVParseResult result = point.NextToken(type);
+        if (result == kQVParseError) return kQVParseError;
+        if (result == kQVParseNormal && point.TokenIs("and")) {
+            if (point.ParseExpression(true, false, m_second) != kQVParseNormal)
+                return Fail(point, kErrorCombineDelimiter);
+        } else if (result == kQVParseNormal) {
+            point.Backup();
+        }
+    }
+    QVParseResult result = point.NextToken(type);
+    if (result == kQVParseError) return kQVParseError;
+    if (result != kQVParseNormal) return kQVParseNormal;
+    if (!point.TokenIs("as")) {
+        point.Backup();
+        return kQVParseNormal;
+    }
+    const QVKeywordEntry* entry = nullptr;
+    if (m_second != nullptr || m_mode != kDelimiters || point.NextToken(type) != kQVParseNormal
+        || point.LookupKeyword(kQVKeywordTableStatement, entry) != kQVParseNormal
+        || !point.TokenIs("set"))
+        return Fail(point, kErrorCombineSet);
+    m_mode = kAsSet;
+    return kQVParseNormal;
+}
+
+void QVCombineStatement::Exec(QVExecContext& context)
+{
+    QVStringRef first = nullptr;
+    QVStringRef second = nullptr;
+    if (m_mode == kByRow) {
+        first = static_cast<QVStringRef>(QVValueRetain(context.GetRowDelimiter()));
+    } else if (m_mode != kByColumn) {
+        if (!context.EvalExprAsString(m_first, kExecCombine, first)) return;
+        if (m_second != nullptr && !context.EvalExprAsString(m_second, kExecCombine, second)) {
+            QVValueRelease(first);
+            return;
+        }
+    }
+    QVValueRef value = nullptr;
+    bool ok = context.EvalExprAsValue(m_target, kExecCombine, value);
+    QVExecValue result = QVExecValueMakeNone();
+    if (ok && m_combine) {
+        QVArrayRef array = nullptr;
+        QVStringRef text = nullptr;
+        // A text that is no array combines as the empty array.
+        if (!context.ConvertToArray(value, false, array)) {
+            QVErrorReset();
+            array = nullptr;
+            ok = QVArrayCreateMutable(&array);
+        }
+        if (ok && m_mode == kByColumn) {
+            ok = CombineByColumn(context, array, text);
+        } else if (ok) {
+            ok = QVStringCreateMutable(0, &text);
+            if (m_mode == kAsSet) {
+                uintptr_t iterator = 0;
+                QVNameRef key = nullptr;
+                QVValueRef element = nullptr;
+                bool any = false;
+                while (ok && QVArrayIterate(array, &iterator, &key, &element)) {
+                    if (any) ok = QVStringAppend(text, first);
+                    ok = ok && QVStringAppend(text, QVNameGetString(key));
+                    any = true;
+                }
+            } else {
+                std::vector<KeyedEntry> entries = SortedEntries(array);
+                for (size_t index = 0; index < entries.size() && ok; index++) {
+                    if (index > 0) ok = QVStringAppend(text, first);
+                    if (ok && second != nullptr)
+                        ok = QVStringAppend(text, QVNameGetString(entries[index].key))
+                            && QVStringAppend(text, second);
+                    ok = ok && AppendValue(context, text, entries[index].value);
+                }
+            }
+        }
+        QVValueRelease(array);
+        if (ok)
+            result = QVExecValueFromValue(text);
+        else
+            QVValueRelease(text);
+    } else if (ok) {
+        QVStringRef text = nullptr;
+        QVArrayRef array = nullptr;
+        ok = context.ConvertToString(value, text);
+        if (ok && m_mode == kByColumn) {
+            ok = SplitByColumn(context, text, array);
+        } else if (ok && m_mode == kAsSet) {
+            QVArrayRef pieces = nullptr;
+            ok = QVStringSplit(text, first, nullptr, context.GetStringOptions(), &pieces)
+                && QVArrayCreateMutable(&array);
+            uint32_t count = ok ? QVArrayGetCount(pieces) : 0;
+            for (uint32_t index = 1; index <= count && ok; index++) {
+                QVValueRef piece = nullptr;
+                QVNameRef key = nullptr;
+                QVStringRef piece_text = nullptr;
+                ok = QVArrayFetchValueAtIndex(pieces, index, &piece)
+                    && context.ConvertToString(piece, piece_text) && QVNameCreate(piece_text, &key)
+                    && QVArrayStoreValue(array, context.IsCaseSensitive(), key, kQVTrue);
+                QVValueRelease(piece_text);
+                QVValueRelease(key);
+            }
+            QVValueRelease(pieces);
+        } else if (ok) {
+            ok = QVStringSplit(text, first, second, context.GetStringOptions(), &array);
+        }
+        QVValueRelease(text);
+        if (ok)
+            result = QVExecValueFromValue(array);
+        else
+            QVValueRelease(array);
+    }
+    QVValueRelease(value);
+    QVValueRelease(first);
+    QVValueRelease(second);
+    if (!ok) {
+        QVErrorReset();
+        if (context.GetStatus() != kQVExecStatusError) context.Throw(kExecCombine);
+        return;
+    }
+    if (!m_target->SetExecValue(context, result, kQVVariableModeInto))
+        context.SetStatus(kQVExecStatusError);
+    QVExecValueRelease(result);
+}

@@ -1,0 +1,1184 @@
+// The control structures: if, repeat, switch and try, the transfers exit,
+// next, pass, break and throw, and the runner of statement lists.
+
+#include "QVAbortKey.h"
+#include "QVCommandCall.h"
+#include "QVEngineGlobals.h"
+#include "QVExpression.h"
+#include "QVNodeFactories.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptHandler.h"
+#include "QVScriptPoint.h"
+#include "QVStatementClasses.h"
+#include "QVVarRef.h"
+#include "QVVariable.h"
+
+#include "QVArray.h"
+#include "QVData.h"
+#include "QVError.h"
+#include "QVName.h"
+#include "QVNumber.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+int32_t QVEngineTryDepth = 0;
+
+namespace {
+
+constexpr uint32_t kServerTextStatement = 35;
+
+enum : uint32_t {
+    // if
+    kErrorIfCondition = 184,
+    kErrorIfLine = 185,
+    kErrorIfStatement = 186,
+    kErrorIfTokenizer = 187,
+    kErrorIfToken = 188,
+    kErrorIfNoThen = 189,
+    kErrorIfEnd = 190,
+    kExecIfCondition = 252,
+    kExecIfBlock = 253,
+    // repeat
+    kErrorRepeatStatement = 319,
+    kErrorRepeatHeader = 320,
+    kErrorRepeatBareLine = 321,
+    kErrorRepeatTokenizer = 322,
+    kErrorRepeatLine = 323,
+    kErrorRepeatBlockWord = 325,
+    kErrorRepeatEndOfScript = 326,
+    kErrorRepeatEnd = 331,
+    kErrorRepeatWithEnd = 327,
+    kErrorRepeatWithStart = 328,
+    kErrorRepeatVariable = 330,
+    kErrorRepeatAfterVariable = 332,
+    kErrorRepeatIn = 333,
+    kErrorRepeatToken = 334,
+    kErrorRepeatEquals = 335,
+    kErrorRepeatTo = 336,
+    kErrorRepeatDown = 337,
+    kErrorRepeatWith = 338,
+    kErrorRepeatEndRepeat = 339,
+    kExecLoopAbort = 488,
+    kExecRepeatCount = 489,
+    kExecLoopBody = 490,
+    kExecRepeatCondition = 491,
+    kExecRepeatStartEnd = 494,
+    kExecRepeatStep = 495,
+    kExecRepeatVariable = 496,
+    // switch
+    kErrorCase = 409,
+    kErrorSwitchValue = 410,
+    kErrorSwitchStatement = 411,
+    kErrorSwitchTokenizer = 412,
+    kErrorSwitchToken = 413,
+    kErrorSwitchEnd = 414,
+    kExecSwitchValue = 585,
+    kExecCaseValue = 586,
+    kExecSwitchBlock = 587,
+    // try
+    kErrorCatchVariable = 219,
+    kErrorTryStatement = 425,
+    kErrorTryTokenizer = 426,
+    kErrorTryToken = 427,
+    kErrorTryEnd = 428,
+    kExecReraised = 603,
+    // transfers
+    kErrorExitWord = 97,
+    kErrorExitTo = 98,
+    kErrorNextNothing = 255,
+    kErrorNextWord = 256,
+    kErrorPass = 269,
+    kErrorPrivatePass = 472,
+    kErrorThrow = 419,
+    kExecThrow = 592,
+};
+
+// Units of "repeat for each".
+enum : uint32_t {
+    kUnitByte = 1,
+    kUnitChar = 2,
+    kUnitCodepoint = 3,
+    kUnitCodeunit = 4,
+    kUnitItem = 9,
+    kUnitLine = 10,
+    kUnitParagraph = 11,
+    kUnitToken = 14,
+    kUnitSentence = 15,
+    kUnitWord = 16,
+    kUnitTrueword = 17,
+    kUnitElement = 22,
+    kUnitKey = 23,
+};
+
+QVParseResult Fail(QVScriptPoint& point, uint32_t code)
+{
+    QVParseErrors().AddAtPoint(code, point);
+    return kQVParseError;
+}
+
+void Append(QVStatement*& x_first, QVStatement*& x_last, QVStatement* statement)
+{
+    if (x_last == nullptr)
+        x_first = statement;
+    else
+        x_last->SetNext(statement);
+    x_last = statement;
+}
+
+uint32_t CountStatements(QVStatement* first)
+{
+    uint32_t count = 0;
+    for (; first != nullptr; first = first->GetNext())
+        count++;
+    return count;
+}
+
+// The node for the current token: a statement keyword's, server text's, or a
+// command call. A block word is answered through r_word without a node.
+QVParseResult CreateStatement(QVScriptPoint& point, QVTokenType type, uint32_t token_error,
+    QVStatement*& r_statement, uint32_t& r_word)
+{
+    r_statement = nullptr;
+    r_word = 0;
+    if (type == kQVTokenTypeServerText) {
+        r_statement = QVStatementCreate(kServerTextStatement);
+    } else if (type == kQVTokenTypeWord) {
+        const QVKeywordEntry* entry = nullptr;
+        if (point.LookupKeyword(kQVKeywordTableStatement, entry) == kQVParseNormal) {
+            if (entry->type != kQVStatementTypeStatement) {
+                r_word = entry->type;
+                return kQVParseNormal;
+            }
+            r_statement = QVStatementCreate(entry->id);
+        } else {
+            r_statement = new (std::nothrow) QVCommandCall(point.GetTokenName());
+        }
+    } else {
+        return Fail(point, token_error);
+    }
+    return kQVParseNormal;
+}
+
+// Parses the statement the current token starts; null with a block word.
+QVParseResult ParseOne(QVScriptPoint& point, QVTokenType type, uint32_t statement_error,
+    uint32_t token_error, QVStatement*& r_statement, uint32_t& r_word)
+{
+    if (CreateStatement(point, type, token_error, r_statement, r_word) != kQVParseNormal)
+        return kQVParseError;
+    if (r_word != 0) return kQVParseNormal;
+    if (r_statement == nullptr) return Fail(point, statement_error);
+    if (r_statement->Parse(point) != kQVParseNormal) {
+        delete r_statement;
+        r_statement = nullptr;
+        return Fail(point, statement_error);
+    }
+    return kQVParseNormal;
+}
+
+// Stores a value into a loop variable, consuming it.
+bool StoreInto(QVExecContext& context, QVExpression* variable, QVExecValue& x_value)
+{
+    QVVarRef* reference = variable->GetVariableRef();
+    bool stored = reference->SetExecValue(context, x_value, kQVVariableModeInto);
+    QVExecValueRelease(x_value);
+    return stored;
+}
+
+bool StoreValue(QVExecContext& context, QVExpression* variable, QVValueRef x_value)
+{
+    QVExecValue value = QVExecValueFromValue(x_value);
+    return StoreInto(context, variable, value);
+}
+
+bool StoreReal(QVExecContext& context, QVExpression* variable, double real)
+{
+    QVExecValue value;
+    value.doubleValue = real;
+    value.type = kQVExecValueTypeDouble;
+    return StoreInto(context, variable, value);
+}
+
+// One pass of a loop's body: true while the loop goes on. The context's
+// status is what the loop leaves when it ends.
+bool RunLoopBody(QVExecContext& context, QVStatement* body)
+{
+    QVExecStatus status = QVEngineExecStatements(context, body, kExecLoopBody);
+    bool go_on = false;
+    if ((status == kQVExecStatusNormal && !QVExitToTopFlag) || status == kQVExecStatusNextRepeat) {
+        context.SetStatus(kQVExecStatusNormal);
+        go_on = true;
+    } else if (status == kQVExecStatusExitRepeat) {
+        context.SetStatus(kQVExecStatusNormal);
+    } else {
+        context.SetStatus(status);
+    }
+    if (go_on && QVExecCheckAbortKey()) {
+        context.Throw(kExecLoopAbort);
+        return false;
+    }
+    return go_on;
+}
+
+bool IsSpace(QVChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// Walks a text chunk by chunk.
+class TextWalk {
+public:
+    TextWalk(QVExecContext& context, QVStringRef text, uint32_t unit)
+        : m_text(text)
+        , m_unit(unit)
+        , m_length(QVStringGetLength(text))
+        , m_options(context.GetStringOptions())
+    {
+        if (unit == kUnitLine || unit == kUnitParagraph)
+            m_delimiter = context.GetLineDelimiter();
+        else if (unit == kUnitItem)
+            m_delimiter = context.GetItemDelimiter();
+        if (m_delimiter != nullptr) {
+            m_delimiterLength = QVStringGetLength(m_delimiter);
+            if (m_delimiterLength == 1) m_single = QVStringGetCharAtIndex(m_delimiter, 0);
+        }
+        m_chars = QVStringGetCharPtr(text);
+    }
+
+    // The next chunk's range; false when none is left.
+    bool Next(QVRange& r_range)
+    {
+        if (m_delimiter != nullptr) return NextDelimited(r_range);
+        if (m_unit == kUnitWord || m_unit == kUnitTrueword || m_unit == kUnitToken
+            || m_unit == kUnitSentence) {
+            while (m_position < m_length && IsSpace(CharAt(m_position)))
+                m_position++;
+            if (m_position >= m_length) return false;
+            uint32_t start = m_position;
+            while (m_position < m_length && !IsSpace(CharAt(m_position)))
+                m_position++;
+            r_range = QVRange { start, m_position - start };
+            return true;
+        }
+        if (m_position >= m_length) return false;
+        uint32_t size = 1;
+        // Characters and code points keep surrogate pairs together.
+        if (m_unit != kUnitCodeunit && m_position + 1 < m_length) {
+            QVChar c = CharAt(m_position);
+            QVChar d = CharAt(m_position + 1);
+            if (c >= 0xD800 && c < 0xDC00 && d >= 0xDC00 && d < 0xE000) size = 2;
+        }
+        r_range = QVRange { m_position, size };
+        m_position += size;
+        return true;
+    }
+
+    bool Copy(const QVRange& range, QVStringRef& r_chunk)
+    {
+        return QVStringCopySubstring(m_text, range, &r_chunk);
+    }
+
+private:
+    QVChar CharAt(uint32_t index) const
+    {
+        return m_chars != nullptr ? m_chars[index] : QVStringGetCharAtIndex(m_text, index);
+    }
+
+    bool NextDelimited(QVRange& r_range)
+    {
+        if (m_position >= m_length || m_delimiterLength == 0) {
+            if (m_position >= m_length) return false;
+            r_range = QVRange { m_position, m_length - m_position };
+            m_position = m_length;
+            return true;
+        }
+        uint32_t start = m_position;
+        uint32_t found = m_length;
+        uint32_t skip = 0;
+        if (m_chars != nullptr && m_single != 0 && (m_options & kQVStringCompareCaseless) == 0) {
+            const QVChar* hit = std::find(m_chars + start, m_chars + m_length, m_single);
+            found = static_cast<uint32_t>(hit - m_chars);
+            skip = found < m_length ? 1 : 0;
+        } else if (m_chars != nullptr && m_single != 0 && !IsCased(m_single)) {
+            const QVChar* hit = std::find(m_chars + start, m_chars + m_length, m_single);
+            found = static_cast<uint32_t>(hit - m_chars);
+            skip = found < m_length ? 1 : 0;
+        } else {
+            QVRange hit { 0, 0 };
+            if (QVStringFind(m_text, QVRange { start, m_length - start }, m_delimiter, m_options, &hit)) {
+                found = hit.offset;
+                skip = hit.length;
+            }
+        }
+        r_range = QVRange { start, found - start };
+        m_position = found + skip;
+        return true;
+    }
+
+    static bool IsCased(QVChar c)
+    {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0x80;
+    }
+
+    QVStringRef m_text;
+    uint32_t m_unit;
+    uint32_t m_length;
+    QVStringCompareOption m_options;
+    QVStringRef m_delimiter { nullptr };
+    uint32_t m_delimiterLength { 0 };
+    QVChar m_single { 0 };
+    const QVChar* m_chars { nullptr };
+    uint32_t m_position { 0 };
+};
+
+struct Entry {
+    QVNameRef key;
+    QVValueRef value;
+};
+
+// The entries of an array, retained, in iteration order or (for elements
+// with contiguous integer keys) in key order.
+bool CollectEntries(QVArrayRef array, bool by_index, std::vector<Entry>& r_entries)
+{
+    uintptr_t iterator = 0;
+    QVNameRef key = nullptr;
+    QVValueRef value = nullptr;
+    while (QVArrayIterate(array, &iterator, &key, &value))
+        r_entries.push_back({ static_cast<QVNameRef>(QVValueRetain(key)), QVValueRetain(value) });
+    if (!by_index || r_entries.empty()) return true;
+    std::vector<std::pair<int64_t, size_t>> order;
+    for (size_t index = 0; index < r_entries.size(); index++) {
+        QVStringRef text = QVNameGetString(r_entries[index].key);
+        int32_t number = 0;
+        uint32_t length = QVStringGetLength(text);
+        if (length == 0 || length > 9) return true;
+        for (uint32_t at = 0; at < length; at++) {
+            QVChar c = QVStringGetCharAtIndex(text, at);
+            if (c < u'0' || c > u'9') return true;
+            number = number * 10 + (c - u'0');
+        }
+        order.push_back({ number, index });
+    }
+    std::sort(order.begin(), order.end());
+    for (size_t index = 1; index < order.size(); index++)
+        if (order[index].first != order[index - 1].first + 1) return true;
+    std::vector<Entry> sorted;
+    for (const auto& item : order)
+        sorted.push_back(r_entries[item.second]);
+    r_entries.swap(sorted);
+    return true;
+}
+
+} // namespace
+
+QVExecStatus QVEngineExecStatements(QVExecContext& context, QVStatement* first, uint32_t error)
+{
+    for (QVStatement* statement = first; statement != nullptr; statement = statement->GetNext()) {
+        context.SetPosition(statement->GetLine(), statement->GetColumn());
+        statement->Exec(context);
+        QVExecStatus status = context.GetStatus();
+        context.SetStatus(kQVExecStatusNormal);
+        if (status == kQVExecStatusNormal) {
+            if (QVExitToTopFlag) return kQVExecStatusNormal;
+            continue;
+        }
+        if (status == kQVExecStatusError) {
+            if (QVExitToTopFlag) return kQVExecStatusNormal;
+            context.Throw(error);
+            context.SetStatus(kQVExecStatusNormal);
+            return kQVExecStatusError;
+        }
+        return status;
+    }
+    return kQVExecStatusNormal;
+}
+
+QVParseResult QVStatementParseBlock(QVScriptPoint& point, QVStatement*& r_first, uint32_t& r_word,
+    uint32_t statement_error, uint32_t token_error, uint32_t tokenizer_error)
+{
+    QVStatement* last = nullptr;
+    r_first = nullptr;
+    r_word = 0;
+    for (;;) {
+        QVTokenType type;
+        QVParseResult result = point.NextToken(type);
+        if (result == kQVParseError) return Fail(point, tokenizer_error);
+        if (result == kQVParseEndOfScript) return kQVParseNormal;
+        if (result == kQVParseEndOfLine) {
+            if (point.NextLine() != kQVParseNormal) return kQVParseNormal;
+            continue;
+        }
+        QVStatement* statement = nullptr;
+        if (ParseOne(point, type, statement_error, token_error, statement, r_word) != kQVParseNormal)
+            return kQVParseError;
+        if (r_word != 0) return kQVParseNormal;
+        Append(r_first, last, statement);
+    }
+}
+
+// if
+
+QVIfStatement::~QVIfStatement()
+{
+    QVExpressionDelete(m_condition);
+    QVStatementChainDelete(m_then);
+    QVStatementChainDelete(m_else);
+}
+
+QVParseResult QVIfStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (point.ParseExpression(false, false, m_condition) != kQVParseNormal)
+        return Fail(point, kErrorIfCondition);
+    QVTokenType type;
+    QVParseResult result = point.NextToken(type);
+    if (result == kQVParseEndOfLine) {
+        if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorIfLine);
+        result = point.NextTokenSkippingLines(type);
+    }
+    if (result == kQVParseError) return Fail(point, kErrorIfTokenizer);
+    if (result != kQVParseNormal || !point.TokenIs("then")) return Fail(point, kErrorIfNoThen);
+
+    bool in_else = false;
+    for (;;) {
+        QVStatement*& list = in_else ? m_else : m_then;
+        result = point.NextToken(type);
+        if (result == kQVParseError) return Fail(point, kErrorIfTokenizer);
+        if (result == kQVParseEndOfScript) return kQVParseNormal;
+        if (result == kQVParseEndOfLine) {
+            // A block of lines up to "end if", or (after "then") to "else".
+            if (point.NextLine() != kQVParseNormal) return kQVParseNormal;
+            uint32_t word = 0;
+            if (QVStatementParseBlock(
+                    point, list, word, kErrorIfStatement, kErrorIfToken, kErrorIfTokenizer)
+                != kQVParseNormal)
+                return kQVParseError;
+            if (word == 0) return kQVParseNormal;
+            if (word == kQVStatementTypeEnd) {
+                if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("if"))
+                    return Fail(point, kErrorIfEnd);
+                return kQVParseNormal;
+            }
+            if (word == kQVStatementTypeElse && !in_else) {
+                in_else = true;
+                continue;
+            }
+            return Fail(point, kErrorIfEnd);
+        }
+        // One statement on the line.
+        QVStatement* statement = nullptr;
+        uint32_t word = 0;
+        if (ParseOne(point, type, kErrorIfStatement, kErrorIfToken, statement, word)
+            != kQVParseNormal)
+            return kQVParseError;
+        if (word != 0) return Fail(point, kErrorIfEnd);
+        list = statement;
+        if (in_else) return kQVParseNormal;
+        // "else" may follow on the same line or begin the next one.
+        QVScriptPoint::Mark mark = point.SaveMark();
+        result = point.NextToken(type);
+        if (result == kQVParseEndOfLine && point.NextLine() == kQVParseNormal)
+            result = point.NextTokenSkippingLines(type);
+        if (result == kQVParseNormal && point.TokenIs("else")) {
+            in_else = true;
+            continue;
+        }
+        point.RestoreMark(mark);
+        return kQVParseNormal;
+    }
+}
+
+void QVIfStatement::Exec(QVExecContext& context)
+{
+    bool condition = false;
+    if (!context.EvalExprAsTrueString(m_condition, kExecIfCondition, condition)) return;
+    uint16_t line = m_line;
+    uint16_t column = m_column;
+    QVExecStatus status = QVEngineExecStatements(context, condition ? m_then : m_else, kExecIfBlock);
+    context.SetPosition(line, column);
+    context.SetStatus(status);
+}
+
+void QVIfStatement::Dump(std::string& r_out) const
+{
+    r_out += "(if ";
+    QVExpressionDump(m_condition, r_out);
+    r_out += " then " + std::to_string(CountStatements(m_then));
+    r_out += " else " + std::to_string(CountStatements(m_else)) + ")";
+}
+
+// repeat
+
+QVRepeatStatement::~QVRepeatStatement()
+{
+    QVExpressionDelete(m_start);
+    QVExpressionDelete(m_main);
+    QVExpressionDelete(m_loopVariable);
+    QVExpressionDelete(m_stepExpression);
+    QVStatementChainDelete(m_body);
+}
+
+QVParseResult QVRepeatStatement::ParseVariable(QVScriptPoint& point)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
+        return Fail(point, kErrorRepeatVariable);
+    QVVarRef* reference = nullptr;
+    if (point.FindOrCreateVariable(point.GetTokenName(), kQVEmptyString, reference)
+            != kQVParseNormal
+        || reference == nullptr)
+        return Fail(point, kErrorRepeatVariable);
+    m_loopVariable = reference;
+    return kQVParseNormal;
+}
+
+QVParseResult QVRepeatStatement::ParseWith(QVScriptPoint& point)
+{
+    m_form = kWith;
+    QVTokenType type;
+    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatWith);
+    if (ParseVariable(point) != kQVParseNormal) return kQVParseError;
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatAfterVariable);
+    if (!point.TokenIs("=")) return Fail(point, kErrorRepeatEquals);
+    if (point.ParseExpression(false, false, m_start) != kQVParseNormal)
+        return Fail(point, kErrorRepeatWithStart);
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatDown);
+    if (point.TokenIs("down")) {
+        m_step = -1.0;
+        if (point.NextToken(type) != kQVParseNormal
+            || !(point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative")))
+            return Fail(point, kErrorRepeatEnd);
+    } else if (!(point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative"))) {
+        return Fail(point, kErrorRepeatTo);
+    }
+    if (point.ParseExpression(false, false, m_main) != kQVParseNormal)
+        return Fail(point, kErrorRepeatWithEnd);
+    QVParseResult result = point.NextToken(type);
+    if (result == kQVParseNormal && point.TokenIs("step")) {
+        if (point.ParseExpression(false, false, m_stepExpression) != kQVParseNormal)
+            return Fail(point, kErrorRepeatWithStart);
+    } else if (result == kQVParseNormal) {
+        point.Backup();
+    }
+    return kQVParseNormal;
+}
+
+QVParseResult QVRepeatStatement::ParseEach(QVScriptPoint& point)
+{
+    m_form = kEach;
+    static const struct {
+        const char* word;
+        uint32_t unit;
+    } kUnits[] = { { "byte", 1 }, { "bytes", 1 }, { "char", 2 }, { "character", 2 },
+        { "characters", 2 }, { "chars", 2 }, { "codepoint", 3 }, { "codepoints", 3 },
+        { "codeunit", 4 }, { "codeunits", 4 }, { "int1", 5 }, { "int1s", 5 }, { "int2", 6 },
+        { "int2s", 6 }, { "int4", 7 }, { "int4s", 7 }, { "int8", 8 }, { "int8s", 8 },
+        { "item", 9 }, { "items", 9 }, { "line", 10 }, { "lines", 10 }, { "paragraph", 11 },
+        { "paragraphs", 11 }, { "real4", 12 }, { "real4s", 12 }, { "real8", 13 },
+        { "real8s", 13 }, { "token", 14 }, { "tokens", 14 }, { "sentence", 15 },
+        { "sentences", 15 }, { "segment", 16 }, { "segments", 16 }, { "word", 16 },
+        { "words", 16 }, { "trueword", 17 }, { "truewords", 17 }, { "uint1", 18 },
+        { "uint1s", 18 }, { "uint2", 19 }, { "uint2s", 19 }, { "uint4", 20 }, { "uint4s", 20 },
+        { "uint8", 21 }, { "uint8s", 21 }, { "element", 22 }, { "key", 23 } };
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatHeader);
+    for (const auto& entry : kUnits)
+        if (point.TokenIs(entry.word)) m_unit = entry.unit;
+    if (m_unit == 0) return Fail(point, kErrorRepeatHeader);
+    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatHeader);
+    if (ParseVariable(point) != kQVParseNormal) return kQVParseError;
+    if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("in"))
+        return Fail(point, kErrorRepeatIn);
+    if (point.ParseExpression(false, false, m_main) != kQVParseNormal)
+        return Fail(point, kErrorRepeatHeader);
+    return kQVParseNormal;
+}
+
+QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    QVParseResult result = point.NextToken(type);
+    if (result == kQVParseError) return Fail(point, kErrorRepeatTokenizer);
+    bool bare = result != kQVParseNormal;
+    if (!bare) {
+        bool counted = false;
+        if (point.TokenIs("forever")) {
+            m_form = kForever;
+        } else if (point.TokenIs("until") || point.TokenIs("while")) {
+            m_form = point.TokenIs("until") ? kUntil : kWhile;
+            if (point.ParseExpression(false, false, m_main) != kQVParseNormal)
+                return Fail(point, kErrorRepeatHeader);
+        } else if (point.TokenIs("for")) {
+            if (point.NextToken(type) == kQVParseNormal && point.TokenIs("each")) {
+                if (ParseEach(point) != kQVParseNormal) return kQVParseError;
+            } else {
+                point.Backup();
+                counted = true;
+            }
+        } else if (point.TokenIs("with")) {
+            if (ParseWith(point) != kQVParseNormal) return kQVParseError;
+        } else if (point.TokenIs("each") || point.TokenIs("step") || point.TokenIs("times")) {
+            fputs("Repeat: ERROR bad control form\n", stderr);
+            return kQVParseError;
+        } else {
+            point.Backup();
+            counted = true;
+        }
+        if (counted) {
+            m_form = kCount;
+            if (point.ParseExpression(false, false, m_main) != kQVParseNormal)
+                return Fail(point, kErrorRepeatHeader);
+        }
+    }
+    // The rest of the header line is ignored.
+    if (point.NextLine() != kQVParseNormal)
+        return Fail(point, bare ? kErrorRepeatBareLine : kErrorRepeatLine);
+    uint32_t word = 0;
+    if (QVStatementParseBlock(point, m_body, word, kErrorRepeatStatement, kErrorRepeatToken,
+            kErrorRepeatEndOfScript)
+        != kQVParseNormal)
+        return kQVParseError;
+    if (word == 0) return Fail(point, kErrorRepeatEndOfScript);
+    if (word != kQVStatementTypeEnd) return Fail(point, kErrorRepeatBlockWord);
+    if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("repeat"))
+        return Fail(point, kErrorRepeatEndRepeat);
+    return kQVParseNormal;
+}
+
+void QVRepeatStatement::ExecWith(QVExecContext& context)
+{
+    double step = m_step;
+    if (m_stepExpression != nullptr) {
+        if (!context.EvalExprAsReal(m_stepExpression, kExecRepeatStep, step)) return;
+        if (step == 0) {
+            context.Throw(kExecRepeatStep);
+            return;
+        }
+    }
+    double start = 0;
+    double end = 0;
+    if (!context.EvalExprAsReal(m_start, kExecRepeatStartEnd, start)) return;
+    if (!StoreReal(context, m_loopVariable, start - step)) {
+        context.Throw(kExecRepeatVariable);
+        return;
+    }
+    if (!context.EvalExprAsReal(m_main, kExecRepeatStartEnd, end)) return;
+    for (;;) {
+        double value = 0;
+        if (!context.EvalExprAsReal(m_loopVariable, kExecRepeatVariable, value)) return;
+        if (step >= 0 ? !(value < end) : !(value > end)) break;
+        if (!StoreReal(context, m_loopVariable, value + step)) {
+            context.Throw(kExecRepeatVariable);
+            return;
+        }
+        if (!RunLoopBody(context, m_body)) return;
+    }
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+void QVRepeatStatement::ExecForEach(QVExecContext& context)
+{
+    if (m_unit == kUnitKey || m_unit == kUnitElement) {
+        QVArrayRef array = nullptr;
+        if (!context.EvalExprAsArrayOrEmpty(m_main, array)) {
+            context.Throw(kExecRepeatCount);
+            return;
+        }
+        std::vector<Entry> entries;
+        CollectEntries(array, m_unit == kUnitElement, entries);
+        QVValueRelease(array);
+        bool go_on = true;
+        for (size_t index = 0; index < entries.size() && go_on; index++) {
+            QVValueRef value = m_unit == kUnitKey ? static_cast<QVValueRef>(entries[index].key)
+                                                  : entries[index].value;
+            if (!StoreValue(context, m_loopVariable, QVValueRetain(value))) {
+                context.Throw(kExecRepeatVariable);
+                go_on = false;
+                break;
+            }
+            go_on = RunLoopBody(context, m_body);
+        }
+        for (Entry& entry : entries) {
+            QVValueRelease(entry.key);
+            QVValueRelease(entry.value);
+        }
+        if (go_on) context.SetStatus(kQVExecStatusNormal);
+        return;
+    }
+    if (m_unit == kUnitByte) {
+        QVDataRef data = nullptr;
+        if (!context.EvalExprAsData(m_main, kExecRepeatCount, data)) return;
+        uint32_t length = QVDataGetLength(data);
+        bool go_on = true;
+        for (uint32_t index = 0; index < length && go_on; index++) {
+            QVDataRef byte = nullptr;
+            if (!QVDataCreateWithBytes(QVDataGetBytePtr(data) + index, 1, &byte)
+                || !StoreValue(context, m_loopVariable, byte)) {
+                context.Throw(kExecRepeatVariable);
+                go_on = false;
+                break;
+            }
+            go_on = RunLoopBody(context, m_body);
+            if (go_on && index + 1 == length) {
+                QVDataCreateWithBytes(QVDataGetBytePtr(data) + index, 1, &byte);
+                StoreValue(context, m_loopVariable, byte);
+            }
+        }
+        QVValueRelease(data);
+        if (go_on) context.SetStatus(kQVExecStatusNormal);
+        return;
+    }
+    QVStringRef text = nullptr;
+    if (!context.EvalExprAsString(m_main, kExecRepeatCount, text)) return;
+    TextWalk walk(context, text, m_unit);
+    QVRange range { 0, 0 };
+    bool have = walk.Next(range);
+    bool go_on = true;
+    while (have && go_on) {
+        QVStringRef chunk = nullptr;
+        if (!walk.Copy(range, chunk) || !StoreValue(context, m_loopVariable, chunk)) {
+            context.Throw(kExecRepeatVariable);
+            go_on = false;
+            break;
+        }
+        go_on = RunLoopBody(context, m_body);
+        QVRange used = range;
+        have = walk.Next(range);
+        // After the last chunk the variable holds it again, whatever the body did.
+        if (go_on && !have && walk.Copy(used, chunk)) StoreValue(context, m_loopVariable, chunk);
+    }
+    QVValueRelease(text);
+    if (go_on) context.SetStatus(kQVExecStatusNormal);
+}
+
+void QVRepeatStatement::Exec(QVExecContext& context)
+{
+    uint16_t line = m_line;
+    uint16_t column = m_column;
+    switch (m_form) {
+    case kWith:
+        ExecWith(context);
+        break;
+    case kEach:
+        ExecForEach(context);
+        break;
+    case kCount: {
+        int32_t count = 0;
+        if (!context.EvalExprAsInteger(m_main, kExecRepeatCount, count)) return;
+        for (int32_t pass = 0; pass < count; pass++)
+            if (!RunLoopBody(context, m_body)) break;
+        break;
+    }
+    case kUntil:
+    case kWhile:
+        for (;;) {
+            bool condition = false;
+            if (!context.EvalExprAsTrueString(m_main, kExecRepeatCondition, condition)) return;
+            if (condition == (m_form == kUntil)) {
+                context.SetStatus(kQVExecStatusNormal);
+                break;
+            }
+            if (!RunLoopBody(context, m_body)) break;
+        }
+        break;
+    default:
+        while (RunLoopBody(context, m_body)) { }
+        break;
+    }
+    context.SetPosition(line, column);
+}
+
+void QVRepeatStatement::Dump(std::string& r_out) const
+{
+    r_out += "(repeat " + std::to_string(m_form) + " ";
+    QVExpressionDump(m_main, r_out);
+    r_out += " body " + std::to_string(CountStatements(m_body)) + ")";
+}
+
+// switch
+
+QVSwitchStatement::~QVSwitchStatement()
+{
+    QVExpressionDelete(m_value);
+    for (QVExpression* expression : m_cases)
+        QVExpressionDelete(expression);
+    QVStatementChainDelete(m_body);
+}
+
+QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    QVParseResult result = point.NextToken(type);
+    if (result == kQVParseError) return Fail(point, kErrorSwitchTokenizer);
+    if (result == kQVParseNormal) {
+        point.Backup();
+        if (point.ParseExpression(false, false, m_value) != kQVParseNormal)
+            return Fail(point, kErrorSwitchValue);
+    }
+    if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorSwitchEnd);
+    QVStatement* last = nullptr;
+    uint32_t count = 0;
+    for (;;) {
+        QVStatement* block = nullptr;
+        uint32_t word = 0;
+        if (QVStatementParseBlock(point, block, word, kErrorSwitchStatement, kErrorSwitchToken,
+                kErrorSwitchTokenizer)
+            != kQVParseNormal) {
+            QVStatementChainDelete(block);
+            return kQVParseError;
+        }
+        if (block != nullptr) {
+            Append(m_body, last, block);
+            count += CountStatements(block);
+            while (last->GetNext() != nullptr)
+                last = last->GetNext();
+        }
+        if (word == 0) return kQVParseNormal;
+        if (word == kQVStatementTypeCase) {
+            QVExpression* expression = nullptr;
+            if (point.ParseExpression(false, false, expression) != kQVParseNormal)
+                return Fail(point, kErrorCase);
+            m_cases.push_back(expression);
+            m_caseStarts.push_back(static_cast<uint16_t>(count));
+            result = point.NextToken(type);
+            if (result == kQVParseNormal || result == kQVParseError) return Fail(point, kErrorCase);
+        } else if (word == kQVStatementTypeDefault) {
+            m_defaultStart = static_cast<int16_t>(count);
+        } else if (word == kQVStatementTypeEnd) {
+            if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("switch"))
+                return Fail(point, kErrorSwitchEnd);
+            return kQVParseNormal;
+        } else {
+            return Fail(point, kErrorCase);
+        }
+    }
+}
+
+void QVSwitchStatement::Exec(QVExecContext& context)
+{
+    uint16_t line = m_line;
+    uint16_t column = m_column;
+    QVStringRef value = nullptr;
+    if (m_value == nullptr)
+        value = static_cast<QVStringRef>(QVValueRetain(kQVTrueString));
+    else if (!context.EvalExprAsString(m_value, kExecSwitchValue, value))
+        return;
+    int32_t start = m_defaultStart;
+    for (size_t index = 0; index < m_cases.size(); index++) {
+        QVStringRef text = nullptr;
+        if (!context.EvalExprAsString(m_cases[index], kExecCaseValue, text)) {
+            QVValueRelease(value);
+            return;
+        }
+        bool equal = QVStringIsEqualTo(value, text, context.GetStringOptions());
+        QVValueRelease(text);
+        if (equal) {
+            start = m_caseStarts[index];
+            break;
+        }
+    }
+    QVValueRelease(value);
+    QVExecStatus status = kQVExecStatusNormal;
+    if (start >= 0) {
+        QVStatement* first = m_body;
+        for (int32_t skip = 0; skip < start && first != nullptr; skip++)
+            first = first->GetNext();
+        status = QVEngineExecStatements(context, first, kExecSwitchBlock);
+        if (status == kQVExecStatusExitSwitch) status = kQVExecStatusNormal;
+    }
+    context.SetPosition(line, column);
+    context.SetStatus(status);
+}
+
+void QVSwitchStatement::Dump(std::string& r_out) const
+{
+    r_out += "(switch ";
+    QVExpressionDump(m_value, r_out);
+    r_out += " cases " + std::to_string(m_cases.size()) + " default "
+        + std::to_string(m_defaultStart) + " body " + std::to_string(CountStatements(m_body))
+        + ")";
+}
+
+// try
+
+QVTryStatement::~QVTryStatement()
+{
+    QVStatementChainDelete(m_try);
+    QVStatementChainDelete(m_catch);
+    QVStatementChainDelete(m_finally);
+    QVExpressionDelete(m_errorVariable);
+}
+
+QVParseResult QVTryStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorTryEnd);
+    QVStatement** list = &m_try;
+    bool seen_catch = false;
+    bool seen_finally = false;
+    for (;;) {
+        uint32_t word = 0;
+        if (QVStatementParseBlock(
+                point, *list, word, kErrorTryStatement, kErrorTryToken, kErrorTryTokenizer)
+            != kQVParseNormal)
+            return kQVParseError;
+        QVTokenType type;
+        if (word == 0) return kQVParseNormal;
+        if (word == kQVStatementTypeCatch && !seen_catch && !seen_finally) {
+            seen_catch = true;
+            const QVKeywordEntry* entry = nullptr;
+            QVVarRef* reference = nullptr;
+            if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord
+                || point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
+                || point.FindOrCreateVariable(point.GetTokenName(), kQVEmptyString, reference)
+                    != kQVParseNormal
+                || reference == nullptr)
+                return Fail(point, kErrorCatchVariable);
+            m_errorVariable = reference;
+            if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorTryEnd);
+            list = &m_catch;
+        } else if (word == kQVStatementTypeCatch) {
+            return Fail(point, kErrorCatchVariable);
+        } else if (word == kQVStatementTypeFinally && !seen_finally) {
+            seen_finally = true;
+            if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorTryEnd);
+            list = &m_finally;
+        } else if (word == kQVStatementTypeEnd) {
+            if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("try"))
+                return Fail(point, kErrorTryEnd);
+            return kQVParseNormal;
+        } else {
+            return Fail(point, kErrorTryStatement);
+        }
+    }
+}
+
+void QVTryStatement::Exec(QVExecContext& context)
+{
+    if (m_try == nullptr) {
+        context.SetStatus(kQVExecStatusNormal);
+        return;
+    }
+    enum Phase { kTryPhase, kCatchPhase, kFinallyPhase };
+    uint16_t line = m_line;
+    uint16_t column = m_column;
+    QVEngineTryDepth++;
+    QVExecStatus saved = kQVExecStatusNormal;
+    Phase phase = kTryPhase;
+    QVStatement* statement = m_try;
+    auto finish = [&](QVExecStatus status) {
+        QVEngineTryDepth--;
+        context.SetPosition(line, column);
+        context.SetStatus(status);
+    };
+    auto enter_finally = [&]() {
+        phase = kFinallyPhase;
+        statement = m_finally;
+    };
+    for (;;) {
+        if (statement == nullptr) {
+            if (phase == kFinallyPhase) return finish(saved);
+            QVExecutionErrors().Clear();
+            enter_finally();
+            continue;
+        }
+        context.SetPosition(statement->GetLine(), statement->GetColumn());
+        statement->Exec(context);
+        QVExecStatus status = context.GetStatus();
+        context.SetStatus(kQVExecStatusNormal);
+        statement = statement->GetNext();
+        if (status == kQVExecStatusNormal) {
+            if (QVExitToTopFlag) {
+                saved = kQVExecStatusNormal;
+                if (phase == kFinallyPhase) return finish(saved);
+                QVExecutionErrors().Clear();
+                enter_finally();
+            }
+            continue;
+        }
+        if (status == kQVExecStatusError) {
+            if (phase != kTryPhase) return finish(kQVExecStatusError);
+            if (QVExitToTopFlag) return finish(kQVExecStatusNormal);
+            if (m_errorVariable != nullptr) {
+                QVStringRef text = nullptr;
+                if (QVExecutionErrors().CopyText(&text)) {
+                    StoreValue(context, m_errorVariable, text);
+                    context.SetStatus(kQVExecStatusNormal);
+                }
+            }
+            QVParseErrors().Clear();
+            QVExecutionErrors().Clear();
+            if (m_catch != nullptr) {
+                phase = kCatchPhase;
+                statement = m_catch;
+            } else {
+                enter_finally();
+            }
+            continue;
+        }
+        if (status == kQVExecStatusPass && phase == kCatchPhase) {
+            QVStringRef text = nullptr;
+            if (m_errorVariable != nullptr) {
+                QVExecValue value = QVExecValueMakeNone();
+                m_errorVariable->Eval(context, value);
+                QVValueRef boxed = nullptr;
+                if (context.ExecValueToValue(value, boxed) && context.ConvertToString(boxed, text))
+                    QVExecutionErrors().SetText(text, false);
+                QVValueRelease(boxed);
+                QVValueRelease(text);
+            }
+            QVExecutionErrors().AddAt(kExecReraised, line, column);
+            saved = kQVExecStatusError;
+            enter_finally();
+            continue;
+        }
+        if (phase != kFinallyPhase) {
+            saved = status;
+            enter_finally();
+            continue;
+        }
+        QVExecutionErrors().Clear();
+        return finish(kQVExecStatusNormal);
+    }
+}
+
+void QVTryStatement::Dump(std::string& r_out) const
+{
+    r_out += "(try " + std::to_string(CountStatements(m_try)) + " catch "
+        + std::to_string(CountStatements(m_catch)) + " finally "
+        + std::to_string(CountStatements(m_finally)) + ")";
+}
+
+// Transfers.
+
+QVParseResult QVExitStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorExitWord);
+    auto is_top = [&point]() {
+        return point.TokenIs("top") || point.TokenIs("hypercard") || point.TokenIs("quorvane")
+            || point.TokenIs("supercard");
+    };
+    if (point.TokenIs("repeat")) {
+        m_mode = kQVExecStatusExitRepeat;
+    } else if (point.TokenIs("switch")) {
+        m_mode = kQVExecStatusExitSwitch;
+    } else if (point.TokenIs("to")) {
+        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorExitTo);
+        if (!is_top()) return Fail(point, kErrorExitWord);
+        m_mode = kQVExecStatusExitToTop;
+    } else if (is_top()) {
+        m_mode = kQVExecStatusExitToTop;
+    } else if (point.GetHandler() != nullptr
+        && QVNameIsEqualToCaseless(point.GetTokenName(), point.GetHandler()->GetName())) {
+        m_mode = kQVExecStatusExitHandler;
+    } else {
+        return Fail(point, kErrorExitWord);
+    }
+    return kQVParseNormal;
+}
+
+void QVExitStatement::Exec(QVExecContext& context)
+{
+    if (m_mode == kQVExecStatusExitToTop) {
+        QVExitToTopFlag = 1;
+        context.SetStatus(kQVExecStatusNormal);
+        return;
+    }
+    context.SetStatus(static_cast<QVExecStatus>(m_mode));
+}
+
+void QVExitStatement::Dump(std::string& r_out) const
+{
+    r_out += "(exit " + std::to_string(m_mode) + ")";
+}
+
+QVParseResult QVNextStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorNextNothing);
+    if (!point.TokenIs("repeat")) return Fail(point, kErrorNextWord);
+    return kQVParseNormal;
+}
+
+void QVNextStatement::Exec(QVExecContext& context)
+{
+    context.SetStatus(kQVExecStatusNextRepeat);
+}
+
+void QVNextStatement::Dump(std::string& r_out) const
+{
+    r_out += "(next repeat)";
+}
+
+QVParseResult QVPassStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    QVScriptHandler* handler = point.GetHandler();
+    if (point.NextToken(type) != kQVParseNormal || handler == nullptr
+        || !QVNameIsEqualToCaseless(point.GetTokenName(), handler->GetName()))
+        return Fail(point, kErrorPass);
+    if (handler->IsPrivate()) return Fail(point, kErrorPrivatePass);
+    QVParseResult result = point.NextToken(type);
+    if (result != kQVParseNormal) return result == kQVParseError ? kQVParseError : kQVParseNormal;
+    if (point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative")) {
+        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorPass);
+        m_toTop = true;
+        return kQVParseNormal;
+    }
+    point.Backup();
+    return kQVParseNormal;
+}
+
+void QVPassStatement::Exec(QVExecContext& context)
+{
+    context.SetStatus(m_toTop ? kQVExecStatusPassToTop : kQVExecStatusPass);
+}
+
+void QVPassStatement::Dump(std::string& r_out) const
+{
+    r_out += m_toTop ? "(pass to top)" : "(pass)";
+}
+
+QVThrowStatement::~QVThrowStatement()
+{
+    QVExpressionDelete(m_error);
+}
+
+QVParseResult QVThrowStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (point.ParseExpression(false, false, m_error) != kQVParseNormal)
+        return Fail(point, kErrorThrow);
+    return kQVParseNormal;
+}
+
+void QVThrowStatement::Exec(QVExecContext& context)
+{
+    QVStringRef text = nullptr;
+    if (!context.EvalExprAsString(m_error, kExecThrow, text)) return;
+    context.ThrowUserError(text);
+    QVValueRelease(text);
+}
+
+void QVThrowStatement::Dump(std::string& r_out) const
+{
+    r_out += "(throw ";
+    QVExpressionDump(m_error, r_out);
+    r_out += ")";
+}
+
+void QVBreakStatement::Exec(QVExecContext& context)
+{
+    context.SetStatus(kQVExecStatusExitSwitch);
+}

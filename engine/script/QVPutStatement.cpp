@@ -1,0 +1,291 @@
+// The "put" and "get" statements.
+
+#include "QVEngineExec.h"
+#include "QVExpression.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+#include "QVStatementClasses.h"
+#include "QVVarRef.h"
+#include "QVVariable.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+enum : uint32_t {
+    kErrorPutDestination = 300,
+    kErrorPutValue = 301,
+    kErrorPutForm = 302,
+    kErrorGetValue = 147,
+    kErrorPutConversion = 85,
+    kErrorPutEvaluate = 465,
+    kErrorPutOutput = 467,
+    kErrorGetEvaluate = 223,
+};
+
+bool TokenIsMessageBox(QVScriptPoint& point)
+{
+    return point.TokenIs("msg") || point.TokenIs("message");
+}
+
+QVParseResult ParseValue(QVScriptPoint& point, bool single, QVExpression*& r_value)
+{
+    if (point.ParseExpression(single, false, r_value) != kQVParseNormal) {
+        QVParseErrors().AddAtPoint(kErrorPutValue, point);
+        return kQVParseError;
+    }
+    return kQVParseNormal;
+}
+
+} // namespace
+
+QVPutStatement::~QVPutStatement()
+{
+    QVExpressionDelete(m_value);
+    QVExpressionDelete(m_destination);
+    QVExpressionDelete(m_cookieName);
+    QVExpressionDelete(m_cookiePath);
+    QVExpressionDelete(m_cookieDomain);
+    QVExpressionDelete(m_cookieExpiry);
+}
+
+// [secure] [httponly] cookie name [for path] [on domain] [with] value
+// [until expiry]: the operands are single factors.
+QVParseResult QVPutStatement::ParseCookie(QVScriptPoint& point)
+{
+    m_form = kCookie;
+    if (ParseValue(point, true, m_cookieName) != kQVParseNormal) return kQVParseError;
+    QVTokenType type;
+    for (;;) {
+        QVParseResult result = point.NextToken(type);
+        if (result == kQVParseError) return kQVParseError;
+        if (result != kQVParseNormal) break;
+        QVExpression** slot = nullptr;
+        if (point.TokenIs("for"))
+            slot = &m_cookiePath;
+        else if (point.TokenIs("on"))
+            slot = &m_cookieDomain;
+        else if (point.TokenIs("until"))
+            slot = &m_cookieExpiry;
+        else if (point.TokenIs("with"))
+            slot = &m_value;
+        else if (m_value == nullptr) {
+            point.Backup();
+            slot = &m_value;
+        } else {
+            point.Backup();
+            break;
+        }
+        if (*slot != nullptr || ParseValue(point, true, *slot) != kQVParseNormal) {
+            if (*slot != nullptr) QVParseErrors().AddAtPoint(kErrorPutValue, point);
+            return kQVParseError;
+        }
+    }
+    if (m_value == nullptr) {
+        QVParseErrors().AddAtPoint(kErrorPutValue, point);
+        return kQVParseError;
+    }
+    return kQVParseNormal;
+}
+
+QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVScriptPoint::Mark start = point.SaveMark();
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) {
+        QVParseErrors().AddAtPoint(kErrorPutValue, point);
+        return kQVParseError;
+    }
+    bool secure = false;
+    while (point.TokenIs("secure") || point.TokenIs("httponly")) {
+        secure = true;
+        if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("cookie")) {
+            if (!point.TokenIs("secure") && !point.TokenIs("httponly")) {
+                QVParseErrors().AddAtPoint(kErrorPutForm, point);
+                return kQVParseError;
+            }
+        }
+    }
+    if (point.TokenIs("cookie")) return ParseCookie(point);
+    if (secure) {
+        QVParseErrors().AddAtPoint(kErrorPutForm, point);
+        return kQVParseError;
+    }
+    if (point.TokenIs("new")) {
+        if (point.NextToken(type) == kQVParseNormal && point.TokenIs("header")) {
+            m_form = kNewHeader;
+            return ParseValue(point, false, m_value);
+        }
+        // "new" starts the value.
+        point.RestoreMark(start);
+    } else {
+        if (point.TokenIs("unicode")) {
+            m_unicode = true;
+            if (point.NextToken(type) != kQVParseNormal) {
+                QVParseErrors().AddAtPoint(kErrorPutValue, point);
+                return kQVParseError;
+            }
+        }
+        static const struct {
+            const char* word;
+            Form form;
+        } kOutputs[] = { { "header", kHeader }, { "content", kContent }, { "markup", kMarkup },
+            { "binary", kBinary }, { "cookie", kCookie } };
+        for (const auto& output : kOutputs) {
+            if (!point.TokenIs(output.word)) continue;
+            if (m_unicode && (output.form == kHeader || output.form == kBinary || output.form == kCookie)) {
+                QVParseErrors().AddAtPoint(kErrorPutForm, point);
+                return kQVParseError;
+            }
+            m_form = output.form;
+            return ParseValue(point, false, m_value);
+        }
+        point.Backup();
+    }
+    if (ParseValue(point, false, m_value) != kQVParseNormal) return kQVParseError;
+
+    QVParseResult result = point.NextToken(type);
+    if (result == kQVParseError) return kQVParseError;
+    if (result != kQVParseNormal) return kQVParseNormal;
+    if (point.TokenIs("after"))
+        m_form = kAfter;
+    else if (point.TokenIs("before"))
+        m_form = kBefore;
+    else if (point.TokenIs("into") || point.TokenIs("onto"))
+        m_form = kInto;
+    else if (type == kQVTokenTypeWord && (point.TokenIs("at") || point.TokenIs("to"))) {
+        QVParseErrors().AddAtPoint(kErrorPutForm, point);
+        return kQVParseError;
+    } else {
+        point.Backup();
+        return kQVParseNormal;
+    }
+    if (point.NextToken(type) != kQVParseNormal) {
+        QVParseErrors().AddAtPoint(kErrorPutDestination, point);
+        return kQVParseError;
+    }
+    if (TokenIsMessageBox(point)) {
+        m_messageBox = true;
+        result = point.NextToken(type);
+        if (result == kQVParseError) return kQVParseError;
+        if (result == kQVParseNormal && !point.TokenIs("box")) point.Backup();
+        return kQVParseNormal;
+    }
+    point.Backup();
+    // Chunk destinations of fields and buttons come with the object tree;
+    // until then a destination is a variable or an element of one.
+    if (point.ParseExpression(true, false, m_destination) != kQVParseNormal
+        || m_destination == nullptr || m_destination->GetVariableRef() == nullptr) {
+        QVParseErrors().AddAtPoint(kErrorPutDestination, point);
+        return kQVParseError;
+    }
+    return kQVParseNormal;
+}
+
+void QVPutStatement::Exec(QVExecContext& context)
+{
+    if (m_form == kCookie) {
+        QVStringRef text = nullptr;
+        uint32_t expiry = 0;
+        bool evaluated = context.EvalOptionalExprAsString(m_cookieName, kQVEmptyString, kErrorPutOutput, text);
+        QVValueRelease(text);
+        text = nullptr;
+        evaluated = evaluated
+            && context.EvalOptionalExprAsUnsignedInteger(m_cookieExpiry, 0, kErrorPutOutput, expiry);
+        evaluated = evaluated
+            && context.EvalOptionalExprAsString(m_cookiePath, kQVEmptyString, kErrorPutOutput, text);
+        QVValueRelease(text);
+        text = nullptr;
+        if (evaluated
+            && context.EvalOptionalExprAsString(m_cookieDomain, kQVEmptyString, kErrorPutOutput, text))
+            QVValueRelease(text);
+        return;
+    }
+    QVExecValue value = QVExecValueMakeNone();
+    if (!context.EvalExpr(*m_value, kErrorPutEvaluate, value)) return;
+    if (m_destination != nullptr) {
+        QVVarRef* reference = m_destination->GetVariableRef();
+        uint32_t mode = m_form == kAfter ? kQVVariableModeAfter
+            : m_form == kBefore          ? kQVVariableModeBefore
+                                         : kQVVariableModeInto;
+        reference->SetExecValue(context, value, mode);
+        QVExecValueRelease(value);
+        return;
+    }
+    if (m_form == kHeader || m_form == kNewHeader || m_form == kContent || m_form == kMarkup
+        || m_form == kBinary) {
+        QVExecValueRelease(value);
+        context.Throw(kErrorPutOutput);
+        return;
+    }
+    QVValueRef boxed = nullptr;
+    QVStringRef text = nullptr;
+    if (!context.ExecValueToValue(value, boxed) || !context.ConvertToString(boxed, text)) {
+        QVValueRelease(boxed);
+        context.Throw(kErrorPutConversion);
+        return;
+    }
+    QVValueRelease(boxed);
+    QVOutputKind kind = m_form == kAfter ? kQVOutputMessageBoxAfter
+        : m_form == kBefore              ? kQVOutputMessageBoxBefore
+        : m_messageBox                   ? kQVOutputMessageBoxInto
+                                         : kQVOutputDefault;
+    if (!QVEngineWriteOutput(context, kind, text)) context.Throw(kErrorPutOutput);
+    QVValueRelease(text);
+}
+
+void QVPutStatement::Dump(std::string& r_out) const
+{
+    r_out += "(put ";
+    QVExpressionDump(m_value, r_out);
+    switch (m_form) {
+    case kAfter:
+        r_out += " after ";
+        break;
+    case kBefore:
+        r_out += " before ";
+        break;
+    case kInto:
+        r_out += " into ";
+        break;
+    default:
+        r_out += ")";
+        return;
+    }
+    if (m_messageBox)
+        r_out += "msg";
+    else
+        QVExpressionDump(m_destination, r_out);
+    r_out += ")";
+}
+
+QVGetStatement::~QVGetStatement()
+{
+    QVExpressionDelete(m_value);
+}
+
+QVParseResult QVGetStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (point.ParseExpression(false, false, m_value) != kQVParseNormal) {
+        QVParseErrors().AddAtPoint(kErrorGetValue, point);
+        return kQVParseError;
+    }
+    return kQVParseNormal;
+}
+
+void QVGetStatement::Exec(QVExecContext& context)
+{
+    QVExecValue value = QVExecValueMakeNone();
+    if (!context.EvalExpr(*m_value, kErrorGetEvaluate, value)) return;
+    context.SetItToExecValue(value);
+}
+
+void QVGetStatement::Dump(std::string& r_out) const
+{
+    r_out += "(get ";
+    QVExpressionDump(m_value, r_out);
+    r_out += ")";
+}

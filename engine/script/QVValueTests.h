@@ -1,0 +1,43 @@
+// The comparisons and type tests behind "=", "<", "is a", "is strictly" and
+// "is among", shared by the operators and by switch.
+#pragma once
+
+#include "QVScriptForward.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+// Type words of "is a" and "is strictly".
+enum : uint32_t {
+    kQVTypeWordNothing = 0,
+    kQVTypeWordColor = 2,
+    kQVTypeWordDate = 3,
+    kQVTypeWordInteger = 4,
+    kQVTypeWordBoolean = 5,
+    kQVTypeWordNumber = 6,
+    kQVTypeWordPoint = 7,
+    kQVTypeWordRectangle = 8,
+    kQVTypeWordArray = 9,
+    kQVTypeWordAscii = 10,
+    kQVTypeWordString = 11,
+    kQVTypeWordBinaryString = 12,
+    kQVTypeWordReal = 13,
+};
+
+// Orders two values: numbers (when both convert) as doubles within a
+// relative tolerance, otherwise as strings under the context's options. For
+// equality the empty string is no number, arrays compare by keys and
+// elements and data bytewise. False only when an operand has no text form.
+bool QVEngineCompareValues(
+    QVExecContext& context, QVValueRef left, QVValueRef right, bool equality, int32_t& r_order);
+bool QVEngineEvalIsEqualTo(
+    QVExecContext& context, QVValueRef left, QVValueRef right, bool& r_result);
+
+// Two doubles within the comparison tolerance.
+bool QVEngineRealsAreEqual(double a, double b);
+
+// "x is a <type word>"; false on a type word this build cannot test.
+bool QVEngineEvalIsA(QVExecContext& context, uint32_t type_word, QVValueRef value, bool& r_result);
+// "x is strictly <type word>": the value's own foundation type.
+bool QVEngineEvalIsStrictly(uint32_t type_word, QVValueRef value);

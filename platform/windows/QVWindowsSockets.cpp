@@ -1,0 +1,142 @@
+// The open-socket table: lookups by name, closing the sockets of a
+// destroyed object, and the periodic sweep that drops dead sockets and
+// reports time-outs to their owners.
+
+#include "QVOpenItemTables.h"
+#include "QVSocket.h"
+
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVSystemServices.h"
+#include "QVValue.h"
+
+#include <algorithm>
+#include <string.h>
+
+QVOpenSocketTable QVOpenSockets = {};
+double QVSocketTimeoutInterval = 10;
+void (*QVSocketQueueMessage)(QVObject* object, QVNameRef message, QVNameRef parameter) = nullptr;
+
+namespace {
+
+// The longest wait the sweep answers.
+constexpr double kLongestWait = 60;
+
+double Now()
+{
+    QVSystemInterface* services = QVServicesGet();
+    return services != nullptr ? services->GetCurrentTime() : 0;
+}
+
+template<typename Request> void DeleteRequests(Request* request)
+{
+    while (request != nullptr) {
+        Request* next = request->next;
+        delete request;
+        request = next;
+    }
+}
+
+} // namespace
+
+QVSocket::QVSocket(QVNameRef socket_name, QVObject* owner, bool is_datagram,
+    uint32_t native_socket, bool is_listening)
+    : name(socket_name != nullptr ? static_cast<QVNameRef>(QVValueRetain(socket_name)) : nullptr)
+    , datagram(is_datagram)
+    , listening(is_listening)
+    , object(owner)
+    , deadline(Now() + QVSocketTimeoutInterval)
+    , native(native_socket)
+{
+}
+
+QVSocket::~QVSocket()
+{
+    DeleteRequests(reads);
+    DeleteRequests(writes);
+    if (name != nullptr) QVValueRelease(name);
+}
+
+void QVSocket::Close()
+{
+    closing = true;
+}
+
+bool QVOpenSocketAdd(QVSocket* socket)
+{
+    QVOpenSocketTable& table = QVOpenSockets;
+    if (table.count == UINT16_MAX) return false;
+    void* grown = nullptr;
+    if (!QVMemoryReallocate(table.sockets, sizeof(QVSocket*) * (table.count + 1u), &grown))
+        return false;
+    table.sockets = static_cast<QVSocket**>(grown);
+    table.sockets[table.count++] = socket;
+    return true;
+}
+
+void QVOpenSocketRemoveAt(uint32_t index)
+{
+    QVOpenSocketTable& table = QVOpenSockets;
+    if (index >= table.count) return;
+    delete table.sockets[index];
+    memmove(table.sockets + index, table.sockets + index + 1,
+        sizeof(QVSocket*) * (table.count - index - 1u));
+    table.count--;
+}
+
+void QVOpenSocketRemoveAll()
+{
+    while (QVOpenSockets.count != 0)
+        QVOpenSocketRemoveAt(QVOpenSockets.count - 1u);
+    QVMemoryDeallocate(QVOpenSockets.sockets);
+    QVOpenSockets.sockets = nullptr;
+}
+
+double QVOpenSocketCheckTimeouts(double now)
+{
+    double next = now + kLongestWait;
+    for (uint32_t index = 0; index < QVOpenSockets.count;) {
+        QVSocket* socket = QVOpenSockets.sockets[index];
+        if (!socket->closing && socket->native == 0 && socket->buffered == 0
+            && socket->resolveState != 1) {
+            QVOpenSocketRemoveAt(index); // the next socket takes this index
+            continue;
+        }
+        if (!socket->closing && !socket->listening) {
+            bool timed_out = (!socket->datagram && now > socket->deadline)
+                || (socket->reads != nullptr && now > socket->reads->deadline)
+                || (socket->writes != nullptr && now > socket->writes->deadline);
+            if (timed_out) {
+                double renewed = now + QVSocketTimeoutInterval;
+                if (!socket->datagram) socket->deadline = renewed;
+                if (socket->reads != nullptr) socket->reads->deadline = renewed;
+                if (socket->writes != nullptr) socket->writes->deadline = renewed;
+                QVObject* owner = socket->object.GetObject();
+                if (owner != nullptr && QVSocketQueueMessage != nullptr)
+                    QVSocketQueueMessage(owner, QVNAME("socketTimeout"), socket->name);
+            }
+        }
+        if (socket->reads != nullptr) next = std::min(next, socket->reads->deadline);
+        if (socket->writes != nullptr) next = std::min(next, socket->writes->deadline);
+        index++;
+    }
+    return next;
+}
+
+bool QVOpenSocketFind(QVNameRef name, uint32_t& r_index)
+{
+    QVOpenSocketCheckTimeouts(Now());
+    for (r_index = 0; r_index < QVOpenSockets.count; r_index++)
+        if (QVNameIsEqualToCaseless(QVOpenSockets.sockets[r_index]->name, name)) return true;
+    return false;
+}
+
+void QVOpenSocketCloseForObject(QVObject* object)
+{
+    QVOpenSocketCheckTimeouts(Now());
+    for (uint32_t index = 0; index < QVOpenSockets.count; index++) {
+        QVSocket* socket = QVOpenSockets.sockets[index];
+        QVObject* owner = socket->object.GetObject();
+        if (owner == nullptr || owner == object) socket->Close();
+    }
+}

@@ -1,0 +1,176 @@
+// Shell services of the Windows stand-in: shell folders, the "open" action,
+// long and short path forms, symbolic links as aliases, and the C
+// run-time's file-creation mask and console test.
+
+#include "QVWin32Testing.h"
+#include "Win32Internal.h"
+#include "io.h"
+#include "shellapi.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+intptr_t (*s_shell_open_hook)(const char16_t* verb, const char16_t* file) = nullptr;
+
+// Sets the last error from errno and answers 0.
+DWORD Failed()
+{
+    win32::SetLastErrorFromErrno();
+    return 0;
+}
+
+std::string Home()
+{
+    const char* home = getenv("HOME");
+    return home != nullptr && *home != 0 ? home : "/";
+}
+
+// The POSIX folder of a shell folder id, or empty for an unknown id.
+std::string FolderOf(int folder)
+{
+    switch (folder) {
+    case CSIDL_DESKTOP:
+        return Home() + "/Desktop";
+    case CSIDL_PERSONAL:
+        return Home() + "/Documents";
+    case CSIDL_FONTS:
+        return Home() + "/.fonts";
+    case CSIDL_STARTMENU:
+        return Home() + "/.local/share/applications";
+    case CSIDL_APPDATA: {
+        const char* config = getenv("XDG_CONFIG_HOME");
+        return config != nullptr && *config != 0 ? config : Home() + "/.config";
+    }
+    case CSIDL_WINDOWS:
+        return "/";
+    case CSIDL_PROFILE:
+        return Home();
+    default:
+        return std::string();
+    }
+}
+
+// The existing path in the Windows form, or 0 with the last error set.
+DWORD SamePath(LPCWSTR path, LPWSTR buffer, DWORD size, bool keep_trailing)
+{
+    if (path == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string posix = win32::PosixPath(path);
+    struct stat status;
+    if (stat(posix.c_str(), &status) != 0) return Failed();
+    std::u16string text(path, win32::WideLength(path));
+    if (!keep_trailing)
+        while (text.size() > 3 && (text.back() == u'\\' || text.back() == u'/'))
+            text.pop_back();
+    return win32::CopyToBuffer(text, buffer, size);
+}
+
+} // namespace
+
+extern "C" {
+
+void QVWin32SetShellOpenHook(intptr_t (*hook)(const char16_t* verb, const char16_t* file))
+{
+    s_shell_open_hook = hook;
+}
+
+int _umask(int mask)
+{
+    return static_cast<int>(umask(static_cast<mode_t>(mask)));
+}
+
+int _isatty(int descriptor)
+{
+    return isatty(descriptor);
+}
+
+HRESULT WINAPI SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
+{
+    std::string posix = FolderOf(folder & 0xff);
+    if (posix.empty() || path == nullptr) return E_FAIL;
+    std::u16string windows = win32::WindowsPath(posix);
+    if (windows.size() >= MAX_PATH) return E_FAIL;
+    win32::CopyToBuffer(windows, path, MAX_PATH);
+    return S_OK;
+}
+
+HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR, int)
+{
+    if (file == nullptr) return reinterpret_cast<HINSTANCE>(intptr_t(2));
+    if (s_shell_open_hook != nullptr)
+        return reinterpret_cast<HINSTANCE>(s_shell_open_hook(verb != nullptr ? verb : u"", file));
+    const char* allowed = getenv("QV_WIN32_SHELL_OPEN");
+    if (allowed == nullptr || std::string(allowed) != "1")
+        return reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_NOASSOC));
+    // A URL goes as it is; a path in its POSIX form.
+    std::u16string wide(file, win32::WideLength(file));
+    std::string target = wide.find(u"://") != std::u16string::npos || wide.find(u"mailto:") == 0
+        ? win32::Utf16ToUtf8(file)
+        : win32::PosixPath(file);
+    char program[] = "xdg-open";
+    char* arguments[] = { program, target.data(), nullptr };
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) != 0)
+        return reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_NOASSOC));
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_NOASSOC));
+    return reinterpret_cast<HINSTANCE>(intptr_t(33));
+}
+
+DWORD WINAPI GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size)
+{
+    return SamePath(path, buffer, size, true);
+}
+
+DWORD WINAPI GetShortPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size)
+{
+    return SamePath(path, buffer, size, true);
+}
+
+BOOL WINAPI CreateSymbolicLinkW(LPCWSTR link, LPCWSTR target, DWORD)
+{
+    if (link == nullptr || target == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (symlink(win32::PosixPath(target).c_str(), win32::PosixPath(link).c_str()) != 0) {
+        win32::SetLastErrorFromErrno();
+        return 0;
+    }
+    return 1;
+}
+
+DWORD WINAPI QVWin32ResolveLinkW(LPCWSTR link, LPWSTR buffer, DWORD size)
+{
+    if (link == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string posix = win32::PosixPath(link);
+    struct stat status;
+    // Only a link resolves, as only a shell link file loads.
+    if (lstat(posix.c_str(), &status) != 0) return Failed();
+    if (!S_ISLNK(status.st_mode)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    char resolved[PATH_MAX];
+    if (realpath(posix.c_str(), resolved) == nullptr) return Failed();
+    return win32::CopyToBuffer(win32::WindowsPath(resolved), buffer, size);
+}
+
+} // extern "C"

@@ -1,0 +1,242 @@
+// The message path on real scripts: a button on a card of a stack below a
+// root object, each with its own script; the handlers "put" their marks to
+// the output, which the tests read back.
+
+#include "EngineTestSupport.h"
+
+#include "QVEngineGlobals.h"
+#include "QVGlobals.h"
+#include "QVParentScript.h"
+
+#include "QVExecContext.h"
+#include "QVScriptErrorList.h"
+#include "QVEngineExec.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+namespace {
+
+// A handler for m that writes the mark, then runs the tail statements.
+std::string Marking(const char* mark, const char* tail = "")
+{
+    return std::string("on m\n  put \"") + mark + "\"\n" + tail + "end m\n";
+}
+
+std::string Text(QVValueRef value)
+{
+    if (value == nullptr) return "";
+    QVExecContext context;
+    QVStringRef string = nullptr;
+    if (!context.ConvertToString(value, string)) return "<?>";
+    std::string text = QVStringGetCString(string) != nullptr ? QVStringGetCString(string) : "";
+    QVValueRelease(string);
+    return text;
+}
+
+// Collects what the handlers write, one line per "put", as one string.
+class Output {
+public:
+    Output()
+    {
+        m_stream = open_memstream(&m_buffer, &m_size);
+        QVEngineSetOutputStream(m_stream);
+        m_savedUserInterface = g_noUserInterface;
+        g_noUserInterface = 1;
+    }
+    ~Output()
+    {
+        g_noUserInterface = m_savedUserInterface;
+        QVEngineSetOutputStream(nullptr);
+        fclose(m_stream);
+        free(m_buffer);
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    std::string Text()
+    {
+        fflush(m_stream);
+        std::string text(m_buffer, m_size);
+        std::erase(text, '\n');
+        return text;
+    }
+
+private:
+    FILE* m_stream { nullptr };
+    char* m_buffer { nullptr };
+    size_t m_size { 0 };
+    uint8_t m_savedUserInterface { 0 };
+};
+
+void SetScript(QVObject* object, const std::string& script)
+{
+    QVStringRef text = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString(script.c_str(), &text));
+    object->SetScriptValue(text);
+    QVValueRelease(text);
+}
+
+struct Tree {
+    Tree(const std::string& button_script, const std::string& card_script,
+        const std::string& stack_extra = "", const std::string& root_script = "")
+    {
+        root->SetNameFromCString("root");
+        stack->SetParent(root);
+        stack->SetNameFromCString("Main");
+        card->SetParent(stack);
+        card->SetIdValue(1002);
+        button->SetParent(card);
+        button->SetIdValue(1005);
+        button->SetNameFromCString("OK");
+        SetScript(root, root_script);
+        SetScript(stack, stack_extra);
+        SetScript(card, card_script);
+        SetScript(button, button_script);
+    }
+    ~Tree()
+    {
+        Destroy(button);
+        Destroy(card);
+        Destroy(stack);
+        Destroy(root);
+    }
+    TestControl* root = new TestControl;
+    QVStack* stack = new QVStack;
+    QVCard* card = new QVCard;
+    TestControl* button = new TestControl;
+};
+
+} // namespace
+
+TEST(QVMessagePath, HandlersAlongTheOwnersGiveTheStatuses)
+{
+    struct Case {
+        std::string button;
+        std::string card;
+        std::string stack;
+        uint32_t status;
+        const char* trace;
+    } cases[] = {
+        { Marking("b"), Marking("c"), "", kQVExecStatusNormal, "b" },
+        { Marking("b", "  pass m\n"), Marking("c"), "", kQVExecStatusNormal, "bc" },
+        { Marking("b", "  pass m\n"), "", Marking("s"), kQVExecStatusNormal, "bs" },
+        { Marking("b", "  pass m\n"), "", "", kQVExecStatusPass, "b" },
+        { "", "", "", kQVExecStatusNotHandled, "" },
+        { "on other\nend other\n", Marking("c", "  exit to top\n"), "",
+            kQVExecStatusExitToTop, "c" },
+        // A private handler is not reached by a message.
+        { "private command m\nend m\n", "", "", kQVExecStatusNotHandled, "" },
+    };
+    for (const Case& test : cases) {
+        Tree tree(test.button, test.card, test.stack);
+        Output output;
+        EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), test.status)
+            << test.button << test.card;
+        EXPECT_EQ(output.Text(), test.trace) << test.button << test.card;
+        QVExitToTopFlag = 0;
+    }
+}
+
+TEST(QVMessagePath, LockedBlockedOrOrphanObjectsRunNothing)
+{
+    Tree tree(Marking("b"), "");
+    Output output;
+    g_messageLock = 1;
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false),
+        kQVExecStatusNotHandled);
+    g_messageLock = 0;
+    tree.button->AllowMessages(false);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false),
+        kQVExecStatusNotHandled);
+    tree.button->AllowMessages(true);
+    EXPECT_EQ(output.Text(), "");
+
+    // A disabled object gets a sent or forced message but not an event.
+    tree.button->SetFlag(true, kQVObjectFlagDisabled);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false),
+        kQVExecStatusNotHandled);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, true), kQVExecStatusNormal);
+    EXPECT_EQ(output.Text(), "b");
+}
+
+TEST(QVMessagePath, ParametersReachTheHandler)
+{
+    Tree tree("on m x\n  put x & \"!\"\nend m\n", "");
+    Output output;
+    EXPECT_EQ(tree.button->MessageWithValue(QVNAME("m"), QVSTR("hi")), kQVExecStatusNormal);
+    EXPECT_EQ(output.Text(), "hi!");
+    EXPECT_EQ(tree.button->MessageWithInteger(QVNAME("m"), 65293), kQVExecStatusNormal);
+    EXPECT_EQ(output.Text(), "hi!65293!");
+}
+
+TEST(QVMessagePath, UnhandledErrorWithoutUserInterfaceWritesOneLine)
+{
+    Tree tree("on m\n  noSuchCommand\nend m\n", "");
+    uint8_t saved = g_noUserInterface;
+    g_noUserInterface = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false),
+        kQVExecStatusError);
+    std::string output = testing::internal::GetCapturedStderr();
+    g_noUserInterface = saved;
+    EXPECT_EQ(output, "kestrovian: Script execution error at line 2, column 1 in button \"OK\"\n");
+    EXPECT_EQ(QVExecutionErrors().GetCount(), 0u);
+
+    // A "send" leaves the error to its sender: nothing is written.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, true, false), kQVExecStatusError);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    QVExecutionErrors().Clear();
+}
+
+TEST(QVMessagePath, EndlessRecursionStopsWithErrorTwo)
+{
+    Tree tree("on m\n  m\nend m\n", "");
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, true, false), kQVExecStatusError);
+    QVStringRef text = nullptr;
+    ASSERT_TRUE(QVExecutionErrors().CopyText(&text));
+    std::string errors = Text(text);
+    QVValueRelease(text);
+    EXPECT_NE(errors.find("2,0,0"), std::string::npos) << errors;
+    QVExecutionErrors().Clear();
+}
+
+TEST(QVMessagePath, DefaultStackIsRestoredAfterTheMessage)
+{
+    Tree tree(Marking("b"), "");
+    auto* other = new QVStack;
+    g_defaultStack.SetObject(other);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
+    EXPECT_EQ(g_defaultStack.GetObject(), other);
+    g_defaultStack.SetObject(nullptr);
+    Destroy(other);
+}
+
+TEST(QVMessagePath, BehaviourRunsBeforeOwnAndAfterHandlers)
+{
+    Tree tree("on m\n  put \"own\"\n  pass m\nend m\n", Marking("card"));
+    auto* behaviour = new TestControl;
+    behaviour->SetParent(tree.card);
+    behaviour->SetIdValue(1010);
+    SetScript(behaviour,
+        "before m\n  put \"before\"\n  pass m\nend m\n"
+        "on m\n  put \"chain\"\n  pass m\nend m\n"
+        "after m\n  put \"after\"\nend m\n");
+    ASSERT_TRUE(tree.button->SetBehaviorReference(1010, QVNAME("Main")));
+    tree.button->GetBehaviorParentScript()->SetObject(behaviour);
+    {
+        Output output;
+        EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false),
+            kQVExecStatusNormal);
+        EXPECT_EQ(output.Text(), "beforeownchainaftercard");
+    }
+    Destroy(behaviour);
+}
