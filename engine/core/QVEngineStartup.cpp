@@ -5,8 +5,8 @@
 
 #include "QVDeletedObjectPool.h"
 #include "QVGlobals.h"
-#include "QVObject.h"
 #include "QVMessagePath.h"
+#include "QVObject.h"
 #include "QVPredefinedNames.h"
 
 #include "QVScriptErrorList.h"

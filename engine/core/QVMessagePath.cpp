@@ -22,8 +22,11 @@
 #include "QVStringEncoding.h"
 #include "QVValue.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
+
+#include <string>
 
 namespace {
 
@@ -47,8 +50,9 @@ bool IsPassedOrNotHandled(uint32_t status)
 // pass stays a pass.
 uint32_t KeepPass(uint32_t earlier, uint32_t later)
 {
-    return earlier == kQVExecStatusPass && later == kQVExecStatusNotHandled ? static_cast<uint32_t>(kQVExecStatusPass)
-                                                                            : later;
+    return earlier == kQVExecStatusPass && later == kQVExecStatusNotHandled
+        ? static_cast<uint32_t>(kQVExecStatusPass)
+        : later;
 }
 
 // Writes the line that reports an error nobody handled without a user
@@ -84,8 +88,7 @@ uint32_t QVObject::Message(
         || (m_stateFlags & kQVObjectStateMessagesBlocked) != 0 || !m_parent.IsValid())
         return kQVExecStatusNotHandled;
     // The browse tool does not deliver engine events to a disabled object.
-    if ((m_flags & kQVObjectFlagDisabled) != 0 && !sent && !forced)
-        return kQVExecStatusNotHandled;
+    if ((m_flags & kQVObjectFlagDisabled) != 0 && !sent && !forced) return kQVExecStatusNotHandled;
 
     char marker = 0;
     if (s_messageDepth++ == 0) s_stackBase = &marker;
@@ -178,8 +181,7 @@ uint32_t QVObject::HandleOwnAndBehaviours(
     return status;
 }
 
-uint32_t QVObject::RunBehaviourHandlers(
-    QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+uint32_t QVObject::RunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     uint32_t status = kQVExecStatusNotHandled;
     for (QVParentScriptUse* use = m_behavior; use != nullptr; use = use->GetChain()) {
@@ -233,8 +235,8 @@ uint32_t QVObject::RunHandlerOf(
     QVObject& holder, QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
 {
     char marker = 0;
-    uint32_t limit = g_properties.recursion_limit != 0 ? g_properties.recursion_limit
-                                                       : kDefaultRecursionLimit;
+    uint32_t limit
+        = g_properties.recursion_limit != 0 ? g_properties.recursion_limit : kDefaultRecursionLimit;
     if (g_recursionCheckEnabled != 0 && s_stackBase != nullptr) {
         ptrdiff_t distance = s_stackBase - &marker;
         if (distance < 0) distance = -distance;
@@ -261,5 +263,60 @@ uint32_t QVObject::RunHandlerOf(
         if (long_id != nullptr) QVValueRelease(long_id);
     }
     if (held.IsValid()) holder.m_scriptDepth--;
+    return status;
+}
+
+namespace {
+
+// A message name that can stand as a command word by itself: letters,
+// digits and underscores only, so that nothing else of it is read as script.
+std::string CommandWord(QVNameRef name)
+{
+    const char* text = QVStringGetCString(QVNameGetString(name));
+    if (text == nullptr || *text == '\0') return "";
+    for (const char* character = text; *character != '\0'; character++)
+        if (!isalnum(static_cast<unsigned char>(*character)) && *character != '_') return "";
+    return text;
+}
+
+} // namespace
+
+// A pending message. One that no handler takes runs as a command of that
+// name; its parameter reaches the command as an evaluated value through a
+// handler parameter, never as script text, because it may come from outside
+// (socket data, file names).
+uint32_t QVObject::Timer(QVNameRef message, QVParameter* parameters)
+{
+    uint32_t status = Message(message, parameters, true, true, false);
+    if (status != kQVExecStatusNotHandled) return status;
+    QVScriptHandler* own = nullptr;
+    if (m_handlerList != nullptr
+        && m_handlerList->FindHandler(kQVHandlerKindMessage, message, own) == kQVExecStatusNormal
+        && own->IsPrivate())
+        return ExecuteHandler(own, parameters);
+
+    std::string word = CommandWord(message);
+    if (word.empty()) return status;
+    std::string script = "on message pValue\n" + word + (parameters != nullptr ? " pValue" : "")
+        + "\nend message\n";
+    QVStringRef text = nullptr;
+    if (!QVStringCreateWithCString(script.c_str(), &text)) return kQVExecStatusError;
+    QVScriptHandlerList list;
+    bool parsed = list.Parse(this, text);
+    QVValueRelease(text);
+    QVScriptHandler* handler = nullptr;
+    if (!parsed
+        || list.FindHandler(kQVHandlerKindMessage, QVNAME("message"), handler)
+            != kQVExecStatusNormal) {
+        QVParseErrors().Clear();
+        return status;
+    }
+    QVObjectHandle self(this);
+    m_scriptDepth++;
+    {
+        QVExecContext context(this, &list, handler);
+        status = handler->Exec(context, parameters);
+    }
+    if (self.IsValid()) m_scriptDepth--;
     return status;
 }

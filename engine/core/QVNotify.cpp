@@ -32,8 +32,10 @@ struct List {
     QVNotification* tail { nullptr };
     void Append(QVNotification* notification)
     {
-        if (tail != nullptr) tail->next = notification;
-        else head = notification;
+        if (tail != nullptr)
+            tail->next = notification;
+        else
+            head = notification;
         tail = notification;
     }
     QVNotification* TakeFirst()

@@ -12,8 +12,7 @@ bool QVNotifyInitialize();
 // Any thread. With block the poster waits until the callback ran or was
 // cancelled; takes_cancel_flag means the callback is a
 // QVNotifyCancellableCallback.
-bool QVNotifyPush(
-    void* callback, void* context, bool block, bool safe, bool takes_cancel_flag);
+bool QVNotifyPush(void* callback, void* context, bool block, bool safe, bool takes_cancel_flag);
 // Main thread: the ordinary list, then at a safe point the safe-point list;
 // true when at least one callback ran.
 bool QVNotifyDispatch(bool at_safe_point);

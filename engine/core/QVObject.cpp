@@ -391,11 +391,6 @@ bool QVObject::MouseDoubleUp(uint32_t)
     return false;
 }
 
-uint32_t QVObject::Timer(QVNameRef, QVParameter*)
-{
-    return kQVExecStatusNotHandled;
-}
-
 // 31-40
 uint32_t QVObject::GetFocusBorderWidth() const
 {

@@ -84,6 +84,9 @@ public:
     virtual int GetErrno() = 0;
     virtual uint32_t GetSystemError() = 0;
     virtual double GetCurrentTime() = 0;
+    // Non-zero starts a periodic timer that sets QVcheckkeys (unless one
+    // runs already); 0 stops it. Nothing without a user interface.
+    virtual void Alarm(double seconds) = 0;
     virtual void Sleep(double seconds) = 0;
     virtual uint32_t GetProcessId() = 0;
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 bool (*QVServicesDiskAccessCheck)() = nullptr;
+std::atomic<bool> QVcheckkeys { false };
 double QVServicesInfinity = 0;
 
 namespace {
@@ -131,6 +132,11 @@ uint32_t QVServicesGetSystemError()
 double QVServicesGetCurrentTime()
 {
     return s_services->GetCurrentTime();
+}
+
+void QVServicesSetAlarm(double seconds)
+{
+    s_services->Alarm(seconds);
 }
 
 void QVServicesSleep(double seconds)
@@ -539,18 +545,18 @@ bool QVServicesResolveAlias(QVStringRef alias, QVStringRef& r_target)
 bool QVServicesGetLongFilePath(QVStringRef path, QVStringRef& r_path)
 {
     return WithNativePath(path, [&r_path](QVStringRef native) {
-        return EngineFormOf([native](QVStringRef& r_native) {
-            return s_services->LongFilePath(native, r_native);
-        }, r_path);
+        return EngineFormOf(
+            [native](QVStringRef& r_native) { return s_services->LongFilePath(native, r_native); },
+            r_path);
     });
 }
 
 bool QVServicesGetShortFilePath(QVStringRef path, QVStringRef& r_path)
 {
     return WithNativePath(path, [&r_path](QVStringRef native) {
-        return EngineFormOf([native](QVStringRef& r_native) {
-            return s_services->ShortFilePath(native, r_native);
-        }, r_path);
+        return EngineFormOf(
+            [native](QVStringRef& r_native) { return s_services->ShortFilePath(native, r_native); },
+            r_path);
     });
 }
 

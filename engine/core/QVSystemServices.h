@@ -7,6 +7,7 @@
 #include "QVByteStream.h"
 #include "QVSystemInterface.h"
 
+#include <atomic>
 #include <stdint.h>
 
 void QVServicesCreate();
@@ -34,6 +35,10 @@ void QVServicesSetErrno(int error_number);
 int QVServicesGetErrno();
 uint32_t QVServicesGetSystemError();
 double QVServicesGetCurrentTime();
+// The engine's alarm flag: the alarm timer sets it on its own thread, the
+// main thread tests and clears it.
+extern std::atomic<bool> QVcheckkeys;
+void QVServicesSetAlarm(double seconds);
 void QVServicesSleep(double seconds);
 bool QVServicesGetEnv(QVStringRef name, QVStringRef& r_value);
 bool QVServicesSetEnv(QVStringRef name, QVStringRef value);
@@ -80,8 +85,8 @@ bool QVServicesGetResources(
     QVStringRef path, QVStringRef type, QVStringRef& r_list, QVStringRef& r_error);
 bool QVServicesSetResource(QVStringRef path, QVStringRef type, QVStringRef id, QVStringRef name,
     QVStringRef flags, QVValueRef value, QVStringRef& r_error);
-bool QVServicesSendAppleEvent(QVStringRef event_class, QVStringRef event_id,
-    QVStringRef address, QVStringRef& r_reply, QVStringRef& r_error);
+bool QVServicesSendAppleEvent(QVStringRef event_class, QVStringRef event_id, QVStringRef address,
+    QVStringRef& r_reply, QVStringRef& r_error);
 bool QVServicesReplyAppleEvent(QVStringRef reply, bool is_error);
 bool QVServicesRequestAppleEvent(uint32_t kind, QVStringRef keyword, QVStringRef& r_value);
 bool QVServicesRequestAppleEventData(QVStringRef& r_data);

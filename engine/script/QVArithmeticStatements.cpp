@@ -75,8 +75,8 @@ QVParseResult ParseVisibleVariable(QVScriptPoint& point, uint32_t error, QVVarRe
     return kQVParseNormal;
 }
 
-bool ConvertOperand(QVExecContext& context, QVExpression& expression, uint32_t error,
-    QVExecValue& r_value)
+bool ConvertOperand(
+    QVExecContext& context, QVExpression& expression, uint32_t error, QVExecValue& r_value)
 {
     if (!context.EvalExpr(expression, error, r_value)) return false;
     if (context.ConvertToNumberOrArray(r_value)) return true;
@@ -100,8 +100,8 @@ std::vector<KeyedEntry> SortedEntries(QVArrayRef array)
     while (QVArrayIterate(array, &iterator, &key, &value))
         entries.push_back({ key, value });
     std::sort(entries.begin(), entries.end(), [](const KeyedEntry& a, const KeyedEntry& b) {
-        return QVStringCompareTo(QVNameGetString(a.key), QVNameGetString(b.key),
-                   kQVStringCompareExact)
+        return QVStringCompareTo(
+                   QVNameGetString(a.key), QVNameGetString(b.key), kQVStringCompareExact)
             < 0;
     });
     return entries;
@@ -317,7 +317,8 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         if (done) result = QVExecValueFromValue(array);
     } else {
         double real = 0;
-        done = QVMathScalar(context, m_operation, destination.doubleValue, source.doubleValue, real);
+        done
+            = QVMathScalar(context, m_operation, destination.doubleValue, source.doubleValue, real);
         result.doubleValue = real;
         result.type = kQVExecValueTypeDouble;
     }

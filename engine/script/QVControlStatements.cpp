@@ -310,7 +310,8 @@ private:
             skip = found < m_length ? 1 : 0;
         } else {
             QVRange hit { 0, 0 };
-            if (QVStringFind(m_text, QVRange { start, m_length - start }, m_delimiter, m_options, &hit)) {
+            if (QVStringFind(
+                    m_text, QVRange { start, m_length - start }, m_delimiter, m_options, &hit)) {
                 found = hit.offset;
                 skip = hit.length;
             }
@@ -414,7 +415,8 @@ QVParseResult QVStatementParseBlock(QVScriptPoint& point, QVStatement*& r_first,
             continue;
         }
         QVStatement* statement = nullptr;
-        if (ParseOne(point, type, statement_error, token_error, statement, r_word) != kQVParseNormal)
+        if (ParseOne(point, type, statement_error, token_error, statement, r_word)
+            != kQVParseNormal)
             return kQVParseError;
         if (r_word != 0) return kQVParseNormal;
         Append(r_first, last, statement);
@@ -499,7 +501,8 @@ void QVIfStatement::Exec(QVExecContext& context)
     if (!context.EvalExprAsTrueString(m_condition, kExecIfCondition, condition)) return;
     uint16_t line = m_line;
     uint16_t column = m_column;
-    QVExecStatus status = QVEngineExecStatements(context, condition ? m_then : m_else, kExecIfBlock);
+    QVExecStatus status
+        = QVEngineExecStatements(context, condition ? m_then : m_else, kExecIfBlock);
     context.SetPosition(line, column);
     context.SetStatus(status);
 }
@@ -577,14 +580,14 @@ QVParseResult QVRepeatStatement::ParseEach(QVScriptPoint& point)
     } kUnits[] = { { "byte", 1 }, { "bytes", 1 }, { "char", 2 }, { "character", 2 },
         { "characters", 2 }, { "chars", 2 }, { "codepoint", 3 }, { "codepoints", 3 },
         { "codeunit", 4 }, { "codeunits", 4 }, { "int1", 5 }, { "int1s", 5 }, { "int2", 6 },
-        { "int2s", 6 }, { "int4", 7 }, { "int4s", 7 }, { "int8", 8 }, { "int8s", 8 },
-        { "item", 9 }, { "items", 9 }, { "line", 10 }, { "lines", 10 }, { "paragraph", 11 },
-        { "paragraphs", 11 }, { "real4", 12 }, { "real4s", 12 }, { "real8", 13 },
-        { "real8s", 13 }, { "token", 14 }, { "tokens", 14 }, { "sentence", 15 },
-        { "sentences", 15 }, { "segment", 16 }, { "segments", 16 }, { "word", 16 },
-        { "words", 16 }, { "trueword", 17 }, { "truewords", 17 }, { "uint1", 18 },
-        { "uint1s", 18 }, { "uint2", 19 }, { "uint2s", 19 }, { "uint4", 20 }, { "uint4s", 20 },
-        { "uint8", 21 }, { "uint8s", 21 }, { "element", 22 }, { "key", 23 } };
+        { "int2s", 6 }, { "int4", 7 }, { "int4s", 7 }, { "int8", 8 }, { "int8s", 8 }, { "item", 9 },
+        { "items", 9 }, { "line", 10 }, { "lines", 10 }, { "paragraph", 11 }, { "paragraphs", 11 },
+        { "real4", 12 }, { "real4s", 12 }, { "real8", 13 }, { "real8s", 13 }, { "token", 14 },
+        { "tokens", 14 }, { "sentence", 15 }, { "sentences", 15 }, { "segment", 16 },
+        { "segments", 16 }, { "word", 16 }, { "words", 16 }, { "trueword", 17 },
+        { "truewords", 17 }, { "uint1", 18 }, { "uint1s", 18 }, { "uint2", 19 }, { "uint2s", 19 },
+        { "uint4", 20 }, { "uint4s", 20 }, { "uint8", 21 }, { "uint8s", 21 }, { "element", 22 },
+        { "key", 23 } };
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatHeader);
     for (const auto& entry : kUnits)
@@ -640,8 +643,8 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
     if (point.NextLine() != kQVParseNormal)
         return Fail(point, bare ? kErrorRepeatBareLine : kErrorRepeatLine);
     uint32_t word = 0;
-    if (QVStatementParseBlock(point, m_body, word, kErrorRepeatStatement, kErrorRepeatToken,
-            kErrorRepeatEndOfScript)
+    if (QVStatementParseBlock(
+            point, m_body, word, kErrorRepeatStatement, kErrorRepeatToken, kErrorRepeatEndOfScript)
         != kQVParseNormal)
         return kQVParseError;
     if (word == 0) return Fail(point, kErrorRepeatEndOfScript);
@@ -828,8 +831,8 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
     for (;;) {
         QVStatement* block = nullptr;
         uint32_t word = 0;
-        if (QVStatementParseBlock(point, block, word, kErrorSwitchStatement, kErrorSwitchToken,
-                kErrorSwitchTokenizer)
+        if (QVStatementParseBlock(
+                point, block, word, kErrorSwitchStatement, kErrorSwitchToken, kErrorSwitchTokenizer)
             != kQVParseNormal) {
             QVStatementChainDelete(block);
             return kQVParseError;
@@ -902,8 +905,7 @@ void QVSwitchStatement::Dump(std::string& r_out) const
     r_out += "(switch ";
     QVExpressionDump(m_value, r_out);
     r_out += " cases " + std::to_string(m_cases.size()) + " default "
-        + std::to_string(m_defaultStart) + " body " + std::to_string(CountStatements(m_body))
-        + ")";
+        + std::to_string(m_defaultStart) + " body " + std::to_string(CountStatements(m_body)) + ")";
 }
 
 // try

@@ -167,7 +167,8 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
         QVNameRef name = static_cast<QVNameRef>(QVValueRetain(point.GetTokenName()));
         QVScriptHandler* handler = point.GetHandler();
         QVScriptHandlerList* list = point.GetHandlerList();
-        bool is_it = QVStringIsEqualToCString(QVNameGetString(name), "it", kQVStringCompareCaseless);
+        bool is_it
+            = QVStringIsEqualToCString(QVNameGetString(name), "it", kQVStringCompareCaseless);
         if (!is_it) {
             bool declared = false;
             if (m_constant) {

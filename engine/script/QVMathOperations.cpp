@@ -11,22 +11,17 @@
 #include "QVValue.h"
 
 #include <cerrno>
-#include <cfenv>
 #include <cmath>
 
 namespace {
 
-// The maths library reports domain and range errors through errno and the
-// floating-point flags; either counts as the error indicator.
-void ClearIndicator()
+// The error indicator: the maths library's errno, or a result that is not
+// finite from finite operands (an overflow, or an invalid operation). The
+// floating-point environment is not consulted: clearing it costs more than
+// the arithmetic.
+bool IndicatorSet(double a, double b, double result)
 {
-    errno = 0;
-    std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-}
-
-bool IndicatorSet()
-{
-    return errno != 0 || std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
+    return errno != 0 || (!std::isfinite(result) && std::isfinite(a) && std::isfinite(b));
 }
 
 bool Fail(QVExecContext& context, uint32_t code)
@@ -63,46 +58,44 @@ bool StoreNumber(QVArrayRef array, bool case_sensitive, QVNameRef key, double re
 
 bool QVMathScalar(QVExecContext& context, uint32_t operation, double a, double b, double& r_result)
 {
-    ClearIndicator();
+    errno = 0;
     double result = 0;
     switch (operation) {
     case kQVMathAdd:
         result = a + b;
-        if (IndicatorSet() && !std::isnan(a) && !std::isnan(b)) return Fail(context, 396);
+        if (IndicatorSet(a, b, result)) return Fail(context, 396);
         break;
     case kQVMathSubtract:
         result = a - b;
-        if (IndicatorSet() && !std::isnan(a) && !std::isnan(b)) return Fail(context, 315);
+        if (IndicatorSet(a, b, result)) return Fail(context, 315);
         break;
     case kQVMathMultiply:
         result = a * b;
-        if (result == HUGE_VAL || (IndicatorSet() && !std::isnan(a) && !std::isnan(b)))
-            return Fail(context, 396);
+        if (result == HUGE_VAL || (IndicatorSet(a, b, result))) return Fail(context, 396);
         break;
     case kQVMathDivide:
         if (b == 0) return Fail(context, 379);
         result = a / b;
-        if (IndicatorSet() && !std::isnan(a) && !std::isnan(b)) return Fail(context, 378);
+        if (IndicatorSet(a, b, result)) return Fail(context, 378);
         break;
     case kQVMathDiv:
         if (b == 0) return Fail(context, 159);
         result = std::trunc(a / b);
-        if (result == HUGE_VAL || (IndicatorSet() && !std::isnan(a) && !std::isnan(b)))
-            return Fail(context, 158);
+        if (result == HUGE_VAL || (IndicatorSet(a, b, result))) return Fail(context, 158);
         break;
     case kQVMathMod:
         if (b == 0) return Fail(context, 322);
         result = std::fmod(a, b);
-        if (IndicatorSet() && !std::isnan(a) && !std::isnan(b)) return Fail(context, 321);
+        if (IndicatorSet(a, b, result)) return Fail(context, 321);
         break;
     case kQVMathWrap:
         if (b == 0) return Fail(context, 647);
         result = Wrap(a, b);
-        if (IndicatorSet() && !std::isnan(a) && !std::isnan(b)) return Fail(context, 646);
+        if (IndicatorSet(a, b, result)) return Fail(context, 646);
         break;
     case kQVMathPower:
         result = std::pow(a, b);
-        if (result == HUGE_VAL || IndicatorSet()) return Fail(context, 402);
+        if (result == HUGE_VAL || IndicatorSet(a, b, result)) return Fail(context, 402);
         break;
     default:
         return Fail(context, 1);

@@ -159,8 +159,8 @@ void StoreUnsigned(uint32_t value, QVExecValue& r_value)
 
 // Evaluates the operand and converts it to a double or an array. Only the
 // left operand may be absent (unary "+" and "-"): it counts as 0.
-bool EvalNumberOrArray(QVExecContext& context, QVExpression* operand, bool left, uint32_t error,
-    QVExecValue& r_value)
+bool EvalNumberOrArray(
+    QVExecContext& context, QVExpression* operand, bool left, uint32_t error, QVExecValue& r_value)
 {
     if (operand == nullptr) {
         if (!left) {
@@ -178,8 +178,8 @@ bool EvalNumberOrArray(QVExecContext& context, QVExpression* operand, bool left,
 }
 
 // Whether the needle is one of the delimited parts of the text.
-bool IsAmongParts(QVExecContext& context, QVStringRef needle, QVStringRef text,
-    QVStringRef delimiter)
+bool IsAmongParts(
+    QVExecContext& context, QVStringRef needle, QVStringRef text, QVStringRef delimiter)
 {
     QVStringCompareOption options = context.GetStringOptions();
     uint32_t length = QVStringGetLength(text);
@@ -317,9 +317,8 @@ QVParseResult QVOperator::ParseIs(QVScriptPoint& point)
         } kPlurals[] = { { "lines", kAmongLines }, { "items", kAmongItems },
             { "words", kAmongWords }, { "keys", kAmongKeys }, { "bytes", kAmongBytes },
             { "characters", 0 }, { "chars", 0 }, { "paragraphs", kAmongOther },
-            { "sentences", kAmongOther }, { "truewords", kAmongOther },
-            { "tokens", kAmongOther }, { "codepoints", kAmongOther },
-            { "codeunits", kAmongOther } };
+            { "sentences", kAmongOther }, { "truewords", kAmongOther }, { "tokens", kAmongOther },
+            { "codepoints", kAmongOther }, { "codeunits", kAmongOther } };
         bool known = false;
         for (const auto& entry : kPlurals) {
             if (!point.TokenIs(entry.word)) continue;
@@ -426,8 +425,8 @@ void QVOperator::EvalArithmetic(QVExecContext& context, QVExecValue& r_value)
     QVExecValueRelease(right);
 }
 
-void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error,
-    uint32_t right_error, uint32_t comparison, QVExecValue& r_value)
+void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error, uint32_t right_error,
+    uint32_t comparison, QVExecValue& r_value)
 {
     QVValueRef left = nullptr;
     QVValueRef right = nullptr;
@@ -507,8 +506,8 @@ void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
             return;
         }
         QVValueRef found = nullptr;
-        result = QVArrayFetchValue(array, context.IsCaseSensitive(), key, &found)
-            && found != nullptr;
+        result
+            = QVArrayFetchValue(array, context.IsCaseSensitive(), key, &found) && found != nullptr;
         QVValueRelease(key);
         QVValueRelease(array);
         StoreBool(result != negated, r_value);
@@ -531,8 +530,8 @@ void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
     } else if (m_chunkType == kAmongWords) {
         result = IsAmongWords(context, left, right);
     } else {
-        QVStringRef delimiter = m_chunkType == kAmongLines ? context.GetLineDelimiter()
-                                                           : context.GetItemDelimiter();
+        QVStringRef delimiter
+            = m_chunkType == kAmongLines ? context.GetLineDelimiter() : context.GetItemDelimiter();
         result = IsAmongParts(context, left, right, delimiter);
     }
     QVValueRelease(left);
@@ -677,13 +676,17 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     case kQVOperatorBitAnd:
     case kQVOperatorBitXor:
     case kQVOperatorBitOr: {
-        uint32_t left_error = m_id == kQVOperatorBitAnd ? 16 : m_id == kQVOperatorBitXor ? 630 : 372;
+        uint32_t left_error = m_id == kQVOperatorBitAnd ? 16
+            : m_id == kQVOperatorBitXor                 ? 630
+                                                        : 372;
         uint32_t a = 0;
         uint32_t b = 0;
         if (!context.EvalExprAsUnsignedInteger(m_left, left_error, a)
             || !context.EvalExprAsUnsignedInteger(m_right, left_error + 1, b))
             return;
-        StoreUnsigned(m_id == kQVOperatorBitAnd ? (a & b) : m_id == kQVOperatorBitXor ? (a ^ b) : (a | b),
+        StoreUnsigned(m_id == kQVOperatorBitAnd ? (a & b)
+                : m_id == kQVOperatorBitXor     ? (a ^ b)
+                                                : (a | b),
             r_value);
         return;
     }
@@ -692,8 +695,7 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
         bool is_and = m_id == kQVOperatorAnd;
         bool value = false;
         if (!context.EvalExprAsTrueString(m_left, is_and ? 14 : 370, value)) return;
-        if (value == is_and
-            && !context.EvalExprAsTrueString(m_right, is_and ? 15 : 371, value))
+        if (value == is_and && !context.EvalExprAsTrueString(m_right, is_and ? 15 : 371, value))
             return;
         StoreBool(value, r_value);
         return;

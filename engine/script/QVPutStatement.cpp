@@ -135,7 +135,8 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
             { "binary", kBinary }, { "cookie", kCookie } };
         for (const auto& output : kOutputs) {
             if (!point.TokenIs(output.word)) continue;
-            if (m_unicode && (output.form == kHeader || output.form == kBinary || output.form == kCookie)) {
+            if (m_unicode
+                && (output.form == kHeader || output.form == kBinary || output.form == kCookie)) {
                 QVParseErrors().AddAtPoint(kErrorPutForm, point);
                 return kQVParseError;
             }
@@ -189,17 +190,21 @@ void QVPutStatement::Exec(QVExecContext& context)
     if (m_form == kCookie) {
         QVStringRef text = nullptr;
         uint32_t expiry = 0;
-        bool evaluated = context.EvalOptionalExprAsString(m_cookieName, kQVEmptyString, kErrorPutOutput, text);
+        bool evaluated
+            = context.EvalOptionalExprAsString(m_cookieName, kQVEmptyString, kErrorPutOutput, text);
         QVValueRelease(text);
         text = nullptr;
         evaluated = evaluated
-            && context.EvalOptionalExprAsUnsignedInteger(m_cookieExpiry, 0, kErrorPutOutput, expiry);
+            && context.EvalOptionalExprAsUnsignedInteger(
+                m_cookieExpiry, 0, kErrorPutOutput, expiry);
         evaluated = evaluated
-            && context.EvalOptionalExprAsString(m_cookiePath, kQVEmptyString, kErrorPutOutput, text);
+            && context.EvalOptionalExprAsString(
+                m_cookiePath, kQVEmptyString, kErrorPutOutput, text);
         QVValueRelease(text);
         text = nullptr;
         if (evaluated
-            && context.EvalOptionalExprAsString(m_cookieDomain, kQVEmptyString, kErrorPutOutput, text))
+            && context.EvalOptionalExprAsString(
+                m_cookieDomain, kQVEmptyString, kErrorPutOutput, text))
             QVValueRelease(text);
         return;
     }

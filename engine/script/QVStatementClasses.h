@@ -9,8 +9,8 @@
 // "breakpoint", "redo" and "undo" already parse: they read nothing.
 #pragma once
 
-#include "QVFlaggedNode.h"
 #include "QVExecContext.h"
+#include "QVFlaggedNode.h"
 #include "QVStatement.h"
 
 #include <vector>
@@ -428,8 +428,8 @@ QVExecStatus QVEngineExecStatements(QVExecContext& context, QVStatement* first, 
 // word's type goes into r_word (0 at the end of the script); the codes are
 // for a statement that fails to parse, for a token that cannot start a
 // statement and for a tokenizer error.
-QVParseResult QVStatementParseBlock(QVScriptPoint& point, QVStatement*& r_first,
-    uint32_t& r_word, uint32_t statement_error, uint32_t token_error, uint32_t tokenizer_error);
+QVParseResult QVStatementParseBlock(QVScriptPoint& point, QVStatement*& r_first, uint32_t& r_word,
+    uint32_t statement_error, uint32_t token_error, uint32_t tokenizer_error);
 
 // The depth of "try" statements running, process-wide.
 extern int32_t QVEngineTryDepth;

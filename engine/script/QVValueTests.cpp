@@ -115,8 +115,8 @@ bool QVEngineCompareValues(
     uint32_t right_code = QVValueGetTypeCode(right);
     if (equality) {
         if (left_code == kQVValueTypeCodeArray && right_code == kQVValueTypeCodeArray) {
-            r_order = ArraysAreEqual(context, static_cast<QVArrayRef>(left),
-                          static_cast<QVArrayRef>(right))
+            r_order = ArraysAreEqual(
+                          context, static_cast<QVArrayRef>(left), static_cast<QVArrayRef>(right))
                 ? 0
                 : 1;
             return true;
@@ -155,7 +155,8 @@ bool QVEngineCompareValues(
     return true;
 }
 
-bool QVEngineEvalIsEqualTo(QVExecContext& context, QVValueRef left, QVValueRef right, bool& r_result)
+bool QVEngineEvalIsEqualTo(
+    QVExecContext& context, QVValueRef left, QVValueRef right, bool& r_result)
 {
     int32_t order = 0;
     if (!QVEngineCompareValues(context, left, right, true, order)) return false;
@@ -189,8 +190,8 @@ bool QVEngineEvalIsA(QVExecContext& context, uint32_t type_word, QVValueRef valu
         return true;
     }
     case kQVTypeWordArray:
-        r_result = code == kQVValueTypeCodeArray
-            && QVArrayGetCount(static_cast<QVArrayRef>(value)) != 0;
+        r_result
+            = code == kQVValueTypeCodeArray && QVArrayGetCount(static_cast<QVArrayRef>(value)) != 0;
         return true;
     case kQVTypeWordPoint:
         r_result = code != kQVValueTypeCodeArray && IsIntegerList(context, value, 2);
@@ -227,7 +228,8 @@ bool QVEngineEvalIsStrictly(uint32_t type_word, QVValueRef value)
     case kQVTypeWordInteger:
         return code == kQVValueTypeCodeNumber && QVNumberIsInteger(static_cast<QVNumberRef>(value));
     case kQVTypeWordReal:
-        return code == kQVValueTypeCodeNumber && !QVNumberIsInteger(static_cast<QVNumberRef>(value));
+        return code == kQVValueTypeCodeNumber
+            && !QVNumberIsInteger(static_cast<QVNumberRef>(value));
     case kQVTypeWordString:
         return code == kQVValueTypeCodeString || code == kQVValueTypeCodeName;
     case kQVTypeWordBinaryString:

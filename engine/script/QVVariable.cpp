@@ -221,6 +221,20 @@ bool QVVariable::AppendText(QVExecContext& context, QVValueRef value, const QVNa
     else if (m_value.type != kQVExecValueTypeNone)
         target = GetValueRef();
     if (m_isLiteral && count == 0) target = nullptr;
+    // A mutable text that only this variable holds grows in place, so that
+    // building a text piece by piece does not copy it at every step.
+    if (count == 0 && target != nullptr && m_value.type == kQVExecValueTypeString
+        && target == m_value.valueRef && QVValueGetRetainCount(target) == 1
+        && QVStringIsMutable(static_cast<QVStringRef>(target)) && value != nullptr
+        && QVValueGetTypeCode(value) != kQVValueTypeCodeData) {
+        QVStringRef text = nullptr;
+        if (!context.ConvertToString(value, text)) return false;
+        QVStringRef base = static_cast<QVStringRef>(target);
+        bool joined = mode == kQVVariableModeAfter ? QVStringAppend(base, text)
+                                                   : QVStringPrepend(base, text);
+        QVValueRelease(text);
+        return joined;
+    }
 
     bool binary = value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeData
         && CanAppendBinary(target);

@@ -235,7 +235,8 @@ bool QVWindowsSystemInterface::QueryRegistry(
     if (RegOpenKeyExW(root->key, path.subkey.c_str(), 0, access, &handle.key) != ERROR_SUCCESS)
         return Fail(r_error, "bad key");
     DWORD size = 0;
-    LONG status = RegQueryValueExW(handle.key, path.value_name.c_str(), nullptr, nullptr, nullptr, &size);
+    LONG status
+        = RegQueryValueExW(handle.key, path.value_name.c_str(), nullptr, nullptr, nullptr, &size);
     if (status == ERROR_FILE_NOT_FOUND) {
         // A key of that name reads as an empty value of type "none".
         std::u16string as_key
@@ -292,7 +293,8 @@ bool QVWindowsSystemInterface::SetRegistry(
     }
     if (type == REG_NONE) {
         status = RegSetValueExW(handle.key, name, 0, REG_NONE, nullptr, 0);
-    } else if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_LINK || type == REG_MULTI_SZ) {
+    } else if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_LINK
+        || type == REG_MULTI_SZ) {
         if (QVValueGetTypeCode(value) != kQVValueTypeCodeString) return false;
         std::u16string text = Wide(static_cast<QVStringRef>(value));
         status = RegSetValueExW(handle.key, name, 0, type,
@@ -331,8 +333,7 @@ bool QVWindowsSystemInterface::ListRegistry(
     const Root* root = FindRoot(path.root);
     KeyHandle handle;
     if (root == nullptr
-        || RegOpenKeyExW(root->key, path.subkey.c_str(), 0, KEY_READ, &handle.key)
-            != ERROR_SUCCESS)
+        || RegOpenKeyExW(root->key, path.subkey.c_str(), 0, KEY_READ, &handle.key) != ERROR_SUCCESS)
         return Fail(r_error, "bad key");
     QVListRef list = nullptr;
     if (!QVListCreateMutable('\n', &list)) return false;
@@ -347,8 +348,8 @@ bool QVWindowsSystemInterface::ListRegistry(
             continue;
         }
         QVStringRef item = nullptr;
-        bool appended = status == ERROR_SUCCESS
-            && FromWide(std::u16string(name.data(), size), item) && QVListAppend(list, item);
+        bool appended = status == ERROR_SUCCESS && FromWide(std::u16string(name.data(), size), item)
+            && QVListAppend(list, item);
         if (item != nullptr) QVValueRelease(item);
         if (status == ERROR_NO_MORE_ITEMS) break;
         if (!appended) {

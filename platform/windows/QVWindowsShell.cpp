@@ -4,6 +4,7 @@
 
 #include "QVWindowsSystemInterface.h"
 
+#include "QVGlobals.h"
 #include "QVName.h"
 #include "QVNumber.h"
 #include "QVString.h"
@@ -66,8 +67,8 @@ bool OtherPathForm(QVWindowsSystemInterface& services, QVStringRef native,
 {
     std::u16string path, result;
     if (!ResolvedNative(services, native, path)
-        || !PathFrom([&](LPWSTR buffer, DWORD size) { return form(path.c_str(), buffer, size); },
-            result)) {
+        || !PathFrom(
+            [&](LPWSTR buffer, DWORD size) { return form(path.c_str(), buffer, size); }, result)) {
         services.SetErrno(int(GetLastError()));
         return false;
     }
@@ -133,6 +134,26 @@ void ShellOpen(QVStringRef target)
 }
 
 } // namespace
+
+namespace {
+
+void CALLBACK AlarmCallback(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR)
+{
+    QVcheckkeys = true;
+}
+
+} // namespace
+
+void QVWindowsSystemInterface::Alarm(double seconds)
+{
+    if (g_noUserInterface) return;
+    if (seconds == 0) {
+        if (m_alarm_timer != 0) timeKillEvent(m_alarm_timer);
+        m_alarm_timer = 0;
+    } else if (m_alarm_timer == 0) {
+        m_alarm_timer = timeSetEvent(UINT(seconds * 1000), 100, AlarmCallback, 0, TIME_PERIODIC);
+    }
+}
 
 int32_t QVWindowsSystemInterface::UMask(int32_t mask)
 {
@@ -201,9 +222,11 @@ bool QVWindowsSystemInterface::ResolveAlias(QVStringRef alias_native, QVStringRe
     std::u16string alias = QVWindowsWide(alias_native);
     std::u16string target;
     QVStringRef native = nullptr;
-    bool resolved = PathFrom([&](LPWSTR buffer, DWORD size) {
-        return QVWin32ResolveLinkW(alias.c_str(), buffer, size);
-    }, target) && QVWindowsFromWide(target, native) && PathFromNative(native, r_target);
+    bool resolved
+        = PathFrom([&](LPWSTR buffer,
+                       DWORD size) { return QVWin32ResolveLinkW(alias.c_str(), buffer, size); },
+              target)
+        && QVWindowsFromWide(target, native) && PathFromNative(native, r_target);
     if (native != nullptr) QVValueRelease(native);
     if (!resolved) {
         SetErrno(int(GetLastError()));

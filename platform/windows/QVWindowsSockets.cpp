@@ -39,8 +39,8 @@ template<typename Request> void DeleteRequests(Request* request)
 
 } // namespace
 
-QVSocket::QVSocket(QVNameRef socket_name, QVObject* owner, bool is_datagram,
-    uint32_t native_socket, bool is_listening)
+QVSocket::QVSocket(QVNameRef socket_name, QVObject* owner, bool is_datagram, uint32_t native_socket,
+    bool is_listening)
     : name(socket_name != nullptr ? static_cast<QVNameRef>(QVValueRetain(socket_name)) : nullptr)
     , datagram(is_datagram)
     , listening(is_listening)

@@ -149,6 +149,8 @@ bool QVWindowsSystemInterface::Initialize()
 void QVWindowsSystemInterface::Finalize()
 {
     KillAllProcesses();
+    if (m_alarm_timer != 0) timeKillEvent(m_alarm_timer);
+    m_alarm_timer = 0;
 }
 
 uint32_t QVWindowsSystemInterface::GetSystemError()

@@ -3,8 +3,7 @@
 
 #include "QVSystemInterface.h"
 
-class QVWindowsSystemInterface final : public QVSystemInterface,
-                                       public QVSystemInterfaceExtension {
+class QVWindowsSystemInterface final : public QVSystemInterface, public QVSystemInterfaceExtension {
 public:
     bool Initialize() override;
     void Finalize() override;
@@ -12,8 +11,8 @@ public:
 
     // The extension, in QVWindowsRegistry.cpp.
     bool MultimediaCommand(QVStringRef command, QVStringRef& r_result, bool& r_error) override;
-    bool QueryRegistry(QVStringRef key, QVValueRef& r_value, QVStringRef& r_type,
-        QVStringRef& r_error) override;
+    bool QueryRegistry(
+        QVStringRef key, QVValueRef& r_value, QVStringRef& r_type, QVStringRef& r_error) override;
     bool SetRegistry(
         QVStringRef key, QVValueRef value, uint32_t type, QVStringRef& r_error) override;
     bool DeleteRegistry(QVStringRef key, QVStringRef& r_error) override;
@@ -24,6 +23,7 @@ public:
     int GetErrno() override { return m_errno; }
     uint32_t GetSystemError() override;
     double GetCurrentTime() override;
+    void Alarm(double seconds) override;
     void Sleep(double seconds) override;
     uint32_t GetProcessId() override;
 
@@ -73,6 +73,7 @@ public:
 
 private:
     int m_errno = 0;
+    unsigned m_alarm_timer = 0;
 };
 
 // Registry type names as scripts write them: a name gives its type (an

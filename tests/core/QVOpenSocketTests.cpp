@@ -90,8 +90,8 @@ TEST_F(QVOpenSocketTest, SweepDropsDeadSocketsInPlace)
     closing->Close();
     Add("dead3:1", nullptr, 0);
     EXPECT_EQ(QVOpenSocketCheckTimeouts(100), 160);
-    EXPECT_EQ(Names(),
-        (std::vector<std::string> { "a:1", "buffered:1", "resolving:1", "closing:1" }));
+    EXPECT_EQ(
+        Names(), (std::vector<std::string> { "a:1", "buffered:1", "resolving:1", "closing:1" }));
 }
 
 TEST_F(QVOpenSocketTest, ExpiredReadIsReportedOnceAndRenewed)

@@ -4,9 +4,9 @@
 #include "CoreTestSupport.h"
 #include "QVData.h"
 #include "QVMemory.h"
+#include "QVServicesTestSupport.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
-#include "QVServicesTestSupport.h"
 #include "QVSystemServices.h"
 #include "QVValue.h"
 #include "QVWin32Testing.h"
@@ -27,8 +27,8 @@ std::string ValueText(QVValueRef value)
     if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeData) {
         auto data = static_cast<QVDataRef>(value);
         return "data:"
-            + std::string(reinterpret_cast<const char*>(QVDataGetBytePtr(data)),
-                QVDataGetLength(data));
+            + std::string(
+                reinterpret_cast<const char*>(QVDataGetBytePtr(data)), QVDataGetLength(data));
     }
     return TextOf(static_cast<QVStringRef>(value));
 }
@@ -104,8 +104,8 @@ TEST_F(QVServicesRegistryTest, QueryFormsOfThePath)
     EXPECT_EQ(SetText("HKEY_LOCAL_MACHINE\\Software\\QV\\Name", "machine"), "<none>");
     HKEY root_value = HKEY_CURRENT_USER;
     const char16_t top[] = u"top";
-    ASSERT_EQ(RegSetValueExW(root_value, u"TopValue", 0, REG_SZ,
-                  reinterpret_cast<const BYTE*>(top), sizeof top),
+    ASSERT_EQ(RegSetValueExW(root_value, u"TopValue", 0, REG_SZ, reinterpret_cast<const BYTE*>(top),
+                  sizeof top),
         ERROR_SUCCESS);
 
     struct Case {
@@ -117,7 +117,8 @@ TEST_F(QVServicesRegistryTest, QueryFormsOfThePath)
         { "HKEY_CURRENT_USER\\Software\\QV\\", { true, "default", "string", "<none>" } },
         { "HKEY_CURRENT_USER\\TopValue", { true, "top", "string", "<none>" } },
         { "HKEY_CURRENT_USER\\Software\\QV", { true, "", "none", "<none>" } },
-        { "HKEY_CURRENT_USER\\Software\\QV\\Missing", { true, "<none>", "<none>", "can't find key" } },
+        { "HKEY_CURRENT_USER\\Software\\QV\\Missing",
+            { true, "<none>", "<none>", "can't find key" } },
         { "HKEY_NOWHERE\\Software\\QV\\Name", { true, "<none>", "<none>", "bad key" } },
         { "HKEY_CURRENT_USER\\No\\Such\\Name", { true, "<none>", "<none>", "bad key" } },
         // Both views name the machine's root.
@@ -135,8 +136,8 @@ TEST_F(QVServicesRegistryTest, QueryFormsOfThePath)
 
 TEST_F(QVServicesRegistryTest, ValueTypesRoundTrip)
 {
-    EXPECT_EQ(SetText("HKEY_CURRENT_USER\\T\\Multi", std::string("a\0b\0", 4), REG_MULTI_SZ),
-        "<none>");
+    EXPECT_EQ(
+        SetText("HKEY_CURRENT_USER\\T\\Multi", std::string("a\0b\0", 4), REG_MULTI_SZ), "<none>");
     EXPECT_EQ(QueryPath("HKEY_CURRENT_USER\\T\\Multi").value, std::string("a\0b\0", 4));
     EXPECT_EQ(QueryPath("HKEY_CURRENT_USER\\T\\Multi").type, "multisz");
 
@@ -144,8 +145,8 @@ TEST_F(QVServicesRegistryTest, ValueTypesRoundTrip)
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"T", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
     const char16_t padded[] = u"ab\0\0";
-    ASSERT_EQ(RegSetValueExW(key, u"Padded", 0, REG_SZ, reinterpret_cast<const BYTE*>(padded),
-                  sizeof padded),
+    ASSERT_EQ(RegSetValueExW(
+                  key, u"Padded", 0, REG_SZ, reinterpret_cast<const BYTE*>(padded), sizeof padded),
         ERROR_SUCCESS);
     const char16_t link[] = u"x\0";
     ASSERT_EQ(RegSetValueExW(key, u"Link", 0, REG_LINK, reinterpret_cast<const BYTE*>(link), 4),
@@ -233,8 +234,8 @@ TEST_F(QVServicesRegistryTest, TypeNames)
         const char* name;
         uint32_t type;
     } cases[] = { { "Binary", 3 }, { "dwordLittleEndian", 4 }, { "DWORDBIGENDIAN", 5 },
-        { "expandsz", 2 }, { "link", 6 }, { "multisz", 7 }, { "none", 0 },
-        { "resourcelist", 8 }, { "sz", 1 }, { "qwordlittleendian", 11 }, { "whatever", 1 } };
+        { "expandsz", 2 }, { "link", 6 }, { "multisz", 7 }, { "none", 0 }, { "resourcelist", 8 },
+        { "sz", 1 }, { "qwordlittleendian", 11 }, { "whatever", 1 } };
     for (const Case& each : cases) {
         QVStringRef name = Utf8(each.name);
         EXPECT_EQ(QVWindowsRegistryTypeFromName(name), each.type) << each.name;
@@ -313,13 +314,36 @@ TEST(QVServicesHostFeatures, ReportNotSupported)
         bool (*call)(QVStringRef, QVDataRef*, uint32_t*);
         bool answer;
     } cases[] = {
-        { "GetResourceFork", [](QVStringRef p, QVDataRef* d, uint32_t*) { return QVServicesGetResourceFork(p, *d); }, false },
-        { "SetResourceFork", [](QVStringRef p, QVDataRef*, uint32_t*) { return QVServicesSetResourceFork(p, nullptr); }, false },
-        { "ReplyAppleEvent", [](QVStringRef p, QVDataRef*, uint32_t*) { return QVServicesReplyAppleEvent(p, false); }, false },
-        { "RequestAppleEvent", [](QVStringRef p, QVDataRef*, uint32_t*) { QVStringRef v = nullptr; return QVServicesRequestAppleEvent(1, p, v); }, false },
-        { "RequestAppleEventData", [](QVStringRef, QVDataRef*, uint32_t*) { QVStringRef v = nullptr; return QVServicesRequestAppleEventData(v); }, false },
-        { "GetProcessType", [](QVStringRef, QVDataRef*, uint32_t* t) { return QVServicesGetProcessType(*t); }, true },
-        { "SetProcessType", [](QVStringRef, QVDataRef*, uint32_t*) { return QVServicesSetProcessType(1); }, true },
+        { "GetResourceFork",
+            [](QVStringRef p, QVDataRef* d, uint32_t*) { return QVServicesGetResourceFork(p, *d); },
+            false },
+        { "SetResourceFork",
+            [](QVStringRef p, QVDataRef*, uint32_t*) {
+                return QVServicesSetResourceFork(p, nullptr);
+            },
+            false },
+        { "ReplyAppleEvent",
+            [](QVStringRef p, QVDataRef*, uint32_t*) {
+                return QVServicesReplyAppleEvent(p, false);
+            },
+            false },
+        { "RequestAppleEvent",
+            [](QVStringRef p, QVDataRef*, uint32_t*) {
+                QVStringRef v = nullptr;
+                return QVServicesRequestAppleEvent(1, p, v);
+            },
+            false },
+        { "RequestAppleEventData",
+            [](QVStringRef, QVDataRef*, uint32_t*) {
+                QVStringRef v = nullptr;
+                return QVServicesRequestAppleEventData(v);
+            },
+            false },
+        { "GetProcessType",
+            [](QVStringRef, QVDataRef*, uint32_t* t) { return QVServicesGetProcessType(*t); },
+            true },
+        { "SetProcessType",
+            [](QVStringRef, QVDataRef*, uint32_t*) { return QVServicesSetProcessType(1); }, true },
     };
     for (const Case& each : cases) {
         QVServicesClearResult();

@@ -3,11 +3,12 @@
 // waiting on descriptors.
 
 #include "CoreTestSupport.h"
+#include "QVGlobals.h"
 #include "QVMemory.h"
 #include "QVName.h"
+#include "QVServicesTestSupport.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
-#include "QVServicesTestSupport.h"
 #include "QVSystemServices.h"
 #include "QVValue.h"
 #include "QVWin32Testing.h"
@@ -185,4 +186,26 @@ TEST_F(QVServicesShellTest, PollWaitsForReadableDescriptors)
     EXPECT_FALSE(QVServicesPoll(0, -1));
     close(ends[0]);
     close(ends[1]);
+}
+
+TEST_F(QVServicesShellTest, AlarmSetsTheFlagUntilStopped)
+{
+    uint8_t no_user_interface = g_noUserInterface;
+    g_noUserInterface = 1;
+    QVcheckkeys = false;
+    QVServicesSetAlarm(0.01);
+    usleep(50000);
+    EXPECT_FALSE(QVcheckkeys.load());
+
+    g_noUserInterface = 0;
+    QVServicesSetAlarm(0.02);
+    QVServicesSetAlarm(100); // a running timer is left as it is
+    for (int tries = 0; tries < 200 && !QVcheckkeys; tries++)
+        usleep(10000);
+    EXPECT_TRUE(QVcheckkeys.load());
+    QVServicesSetAlarm(0);
+    QVcheckkeys = false;
+    usleep(60000);
+    EXPECT_FALSE(QVcheckkeys.load());
+    g_noUserInterface = no_user_interface;
 }

@@ -8,9 +8,9 @@
 #include "QVName.h"
 #include "QVNumber.h"
 #include "QVOpenItemTables.h"
+#include "QVServicesTestSupport.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
-#include "QVServicesTestSupport.h"
 #include "QVSystemServices.h"
 #include "QVValue.h"
 

@@ -8,9 +8,10 @@
 #include "QVGlobals.h"
 #include "QVParentScript.h"
 
-#include "QVExecContext.h"
-#include "QVScriptErrorList.h"
 #include "QVEngineExec.h"
+#include "QVExecContext.h"
+#include "QVParameter.h"
+#include "QVScriptErrorList.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -130,8 +131,8 @@ TEST(QVMessagePath, HandlersAlongTheOwnersGiveTheStatuses)
         { Marking("b", "  pass m\n"), "", Marking("s"), kQVExecStatusNormal, "bs" },
         { Marking("b", "  pass m\n"), "", "", kQVExecStatusPass, "b" },
         { "", "", "", kQVExecStatusNotHandled, "" },
-        { "on other\nend other\n", Marking("c", "  exit to top\n"), "",
-            kQVExecStatusExitToTop, "c" },
+        { "on other\nend other\n", Marking("c", "  exit to top\n"), "", kQVExecStatusExitToTop,
+            "c" },
         // A private handler is not reached by a message.
         { "private command m\nend m\n", "", "", kQVExecStatusNotHandled, "" },
     };
@@ -150,19 +151,19 @@ TEST(QVMessagePath, LockedBlockedOrOrphanObjectsRunNothing)
     Tree tree(Marking("b"), "");
     Output output;
     g_messageLock = 1;
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false),
-        kQVExecStatusNotHandled);
+    EXPECT_EQ(
+        tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNotHandled);
     g_messageLock = 0;
     tree.button->AllowMessages(false);
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false),
-        kQVExecStatusNotHandled);
+    EXPECT_EQ(
+        tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNotHandled);
     tree.button->AllowMessages(true);
     EXPECT_EQ(output.Text(), "");
 
     // A disabled object gets a sent or forced message but not an event.
     tree.button->SetFlag(true, kQVObjectFlagDisabled);
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false),
-        kQVExecStatusNotHandled);
+    EXPECT_EQ(
+        tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNotHandled);
     EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, true), kQVExecStatusNormal);
     EXPECT_EQ(output.Text(), "b");
 }
@@ -183,8 +184,7 @@ TEST(QVMessagePath, UnhandledErrorWithoutUserInterfaceWritesOneLine)
     uint8_t saved = g_noUserInterface;
     g_noUserInterface = 1;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false),
-        kQVExecStatusError);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusError);
     std::string output = testing::internal::GetCapturedStderr();
     g_noUserInterface = saved;
     EXPECT_EQ(output, "kestrovian: Script execution error at line 2, column 1 in button \"OK\"\n");
@@ -234,9 +234,26 @@ TEST(QVMessagePath, BehaviourRunsBeforeOwnAndAfterHandlers)
     tree.button->GetBehaviorParentScript()->SetObject(behaviour);
     {
         Output output;
-        EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false),
-            kQVExecStatusNormal);
+        EXPECT_EQ(
+            tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
         EXPECT_EQ(output.Text(), "beforeownchainaftercard");
     }
     Destroy(behaviour);
+}
+
+TEST(QVMessagePath, UnhandledPendingMessageRunsAsCommandWithoutParsingItsValue)
+{
+    Tree tree("", "");
+    Output output;
+    QVParameter parameter;
+    parameter.SetValue(QVSTR("1 + 1"));
+    EXPECT_EQ(tree.button->Timer(QVNAME("put"), &parameter), kQVExecStatusNormal);
+    EXPECT_EQ(output.Text(), "1 + 1");
+
+    // A handler that takes the message wins; a name that is no command word
+    // runs nothing.
+    Tree handled(Marking("h"), "");
+    EXPECT_EQ(handled.button->Timer(QVNAME("m"), nullptr), kQVExecStatusNormal);
+    EXPECT_EQ(tree.button->Timer(QVNAME("put 2\nput 3"), nullptr), kQVExecStatusNotHandled);
+    EXPECT_EQ(output.Text(), "1 + 1h");
 }

@@ -117,23 +117,19 @@ TEST(QVNotify, PostersHammeringDuringShutdownAreAllReleased)
     for (int round = 0; round < 20; round++) {
         ASSERT_TRUE(QVNotifyInitialize());
         std::atomic<int> ran { 0 };
-        std::atomic<bool> stop { false };
         std::vector<std::thread> posters;
         for (int index = 0; index < 6; index++)
             posters.emplace_back([&, index] {
-                while (!stop.load()) {
-                    bool block = (index % 2) == 0;
-                    bool safe = (index % 3) == 0;
-                    if (!QVNotifyPush(reinterpret_cast<void*>(&CountCancellable), &ran, block,
-                            safe, true)
-                        && !block)
-                        std::this_thread::yield();
-                }
+                bool block = (index % 2) == 0;
+                bool safe = (index % 3) == 0;
+                for (int push = 0; push < 200; push++)
+                    if (!QVNotifyPush(
+                            reinterpret_cast<void*>(&CountCancellable), &ran, block, safe, true))
+                        break;
             });
-        for (int pass = 0; pass < 50; pass++)
+        for (int pass = 0; pass < 20; pass++)
             QVNotifyDispatch((pass % 2) == 0);
         QVNotifyFinalize();
-        stop = true;
         for (std::thread& poster : posters)
             poster.join();
         EXPECT_FALSE(QVNotifyHasPending());

@@ -22,8 +22,8 @@ std::string RunBody(
     const std::string& body, QVExecStatus* r_status = nullptr, bool declare_s = true)
 {
     // "s" starts empty: an unset variable would give its own name.
-    std::string text
-        = std::string("function f\n") + (declare_s ? "put empty into s\n" : "") + body + "\nend f\n";
+    std::string text = std::string("function f\n") + (declare_s ? "put empty into s\n" : "") + body
+        + "\nend f\n";
     TestScript script;
     if (!script.Compile(text.c_str())) return "<parse " + ParseErrorText() + ">";
     QVExecutionErrors().Clear();
@@ -43,7 +43,8 @@ void RunCases(const Case* cases, size_t count)
     for (size_t index = 0; index < count; index++) {
         QVExecStatus status = kQVExecStatusError;
         EXPECT_EQ(RunBody(cases[index].body, &status), cases[index].expected)
-            << cases[index].body << "\n" << ExecutionErrorText();
+            << cases[index].body << "\n"
+            << ExecutionErrorText();
         EXPECT_EQ(status, kQVExecStatusNormal) << cases[index].body;
     }
 }
@@ -125,7 +126,7 @@ TEST(QVControlStatements, RepeatForms)
         if (std::string(test.expected) == "<parse>") continue;
         QVExecStatus status = kQVExecStatusError;
         EXPECT_EQ(RunBody(test.body, &status), test.expected) << test.body << "\n"
-                                                          << ExecutionErrorText();
+                                                              << ExecutionErrorText();
         EXPECT_EQ(status, kQVExecStatusNormal) << test.body;
     }
 }
@@ -183,8 +184,7 @@ TEST(QVControlStatements, TryCatchFinallyAndThrow)
             "f" },
         { "try\n put 1 / 0 into x\ncatch e\n put item 1 of e after s\nend try\nreturn s",
             "<parse>" },
-        { "try\n put 1 / 0 into x\ncatch e\n put char 1 to 3 of e into s\nend try",
-            "<parse>" },
+        { "try\n put 1 / 0 into x\ncatch e\n put char 1 to 3 of e into s\nend try", "<parse>" },
         { "try\n put 1 / 0 into x\ncatch e\n put e into s\nend try\nreturn s contains \"379,\"",
             "true" },
         { "try\n put 1 / 0 into x\nend try\nreturn \"after\"", "after" },
@@ -196,7 +196,7 @@ TEST(QVControlStatements, TryCatchFinallyAndThrow)
         if (std::string(test.expected) == "<parse>") continue;
         QVExecStatus status = kQVExecStatusError;
         EXPECT_EQ(RunBody(test.body, &status), test.expected) << test.body << "\n"
-                                                          << ExecutionErrorText();
+                                                              << ExecutionErrorText();
         EXPECT_EQ(status, kQVExecStatusNormal) << test.body;
     }
     // A pass inside catch re-raises after finally has run.
@@ -227,7 +227,7 @@ TEST(QVControlStatements, ExitToTopEndsEveryRunnerWithoutError)
 {
     QVExecStatus status = kQVExecStatusError;
     std::string result = RunBody("repeat 3\n repeat 3\n  put \"x\" after gTop\n  exit to top\n"
-                             " end repeat\nend repeat\nreturn 1",
+                                 " end repeat\nend repeat\nreturn 1",
         &status);
     EXPECT_EQ(status, kQVExecStatusNormal);
     EXPECT_EQ(ExecutionErrorText(), "");
@@ -314,7 +314,8 @@ TEST(QVDeclarations, ExplicitVariablesRestrictInitialValuesAndRepeatedGlobals)
     EXPECT_NE(RunBody("local x = hello\nreturn x", nullptr, false).find("218,"), std::string::npos);
     EXPECT_EQ(RunBody("local x = true\nreturn x", nullptr, false), "true");
     EXPECT_EQ(RunBody("local x = 12\nreturn x", nullptr, false), "12");
-    EXPECT_NE(RunBody("global gTwice\nglobal gTwice\nreturn 1", nullptr, false).find("555,"), std::string::npos);
+    EXPECT_NE(RunBody("global gTwice\nglobal gTwice\nreturn 1", nullptr, false).find("555,"),
+        std::string::npos);
     QVExplicitVariablesFlag = saved;
 }
 
@@ -326,8 +327,7 @@ TEST(QVArithmeticStatements, NumbersAndArrays)
         { "put 10 into x\nsubtract 4 from x\nreturn x", "6" },
         { "put 10 into x\nmultiply x by 3\nreturn x", "30" },
         { "put 10 into x\ndivide x by 4\nreturn x", "2.5" },
-        { "put 1 into a[1]\nput 2 into a[2]\nmultiply a by 2\nreturn a[1] & \",\" & a[2]",
-            "2,4" },
+        { "put 1 into a[1]\nput 2 into a[2]\nmultiply a by 2\nreturn a[1] & \",\" & a[2]", "2,4" },
         { "put 1 into a[1]\nput 2 into a[2]\nput 10 into b[1]\nput 20 into b[2]\nadd b to a\n"
           "return a[1] & \",\" & a[2]",
             "11,22" },
@@ -370,6 +370,6 @@ TEST(QVCombineStatement, CombineAndSplitByDelimitersRowColumnAndSet)
     RunCases(kCases, sizeof(kCases) / sizeof(kCases[0]));
     EXPECT_NE(RunBody("split nowhere by comma").find("14,"), std::string::npos);
     EXPECT_NE(RunBody("put 1 into t\nsplit t comma").find("15,"), std::string::npos);
-    EXPECT_NE(RunBody("put 1 into t\nsplit t by comma and tab as set").find("523,"),
-        std::string::npos);
+    EXPECT_NE(
+        RunBody("put 1 into t\nsplit t by comma and tab as set").find("523,"), std::string::npos);
 }

@@ -25,8 +25,10 @@ Evaluated Evaluate(const std::string& expression)
     std::string text = "function f\n"
                        "  put 10 into a[1]\n"
                        "  put 20 into a[2]\n"
-                       "  return " + expression + "\n"
-                       "end f\n";
+                       "  return "
+        + expression
+        + "\n"
+          "end f\n";
     TestScript script;
     Evaluated result { script.Compile(text.c_str()), kQVExecStatusError, "" };
     if (result.compiled) {
@@ -171,8 +173,8 @@ TEST(QVOperator, FailuresRecordTheirNumbers)
         Evaluated result = Evaluate(test.expression);
         ASSERT_TRUE(result.compiled) << test.expression;
         EXPECT_EQ(result.status, kQVExecStatusError) << test.expression;
-        EXPECT_EQ(ExecutionErrorText().rfind(test.expected, 0), 0u)
-            << test.expression << "\n" << ExecutionErrorText();
+        EXPECT_EQ(ExecutionErrorText().rfind(test.expected, 0), 0u) << test.expression << "\n"
+                                                                    << ExecutionErrorText();
     }
 }
 
@@ -190,6 +192,7 @@ TEST(QVOperator, IsFormsReportParseErrors)
         Evaluated result = Evaluate(test.expression);
         EXPECT_FALSE(result.compiled) << test.expression;
         EXPECT_NE(ParseErrorText().find(test.expected), std::string::npos)
-            << test.expression << "\n" << ParseErrorText();
+            << test.expression << "\n"
+            << ParseErrorText();
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -50,8 +51,8 @@ TEST_F(Win32Registry, ValuesPersistInTheFileAndCompareIgnoringCase)
     ASSERT_EQ(RegSetValueExW(key, u"Count", 0, REG_DWORD, reinterpret_cast<BYTE*>(&number), 4),
         ERROR_SUCCESS);
     const char16_t text[] = u"hello";
-    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                  sizeof text),
+    ASSERT_EQ(
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
         ERROR_SUCCESS);
     ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     EXPECT_TRUE(std::filesystem::exists(m_file));
@@ -90,13 +91,13 @@ TEST_F(Win32Registry, MissingKeysAndCreationDisposition)
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"A", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                  &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"A", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                  &disposition),
         ERROR_SUCCESS);
     EXPECT_EQ(disposition, DWORD(REG_CREATED_NEW_KEY));
     RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"a", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                  &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"a", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                  &disposition),
         ERROR_SUCCESS);
     EXPECT_EQ(disposition, DWORD(REG_OPENED_EXISTING_KEY));
     RegCloseKey(key);
@@ -125,8 +126,8 @@ TEST_F(Win32Registry, EnumerationAndDeletion)
     }
     EXPECT_EQ(names, (std::vector<std::u16string> { u"Alpha", u"beta" }));
     DWORD size = 3;
-    EXPECT_EQ(RegEnumKeyExW(top, 0, name, &size, nullptr, nullptr, nullptr, nullptr),
-        ERROR_MORE_DATA);
+    EXPECT_EQ(
+        RegEnumKeyExW(top, 0, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
 
     DWORD type = 99;
     size = 32;
@@ -134,8 +135,8 @@ TEST_F(Win32Registry, EnumerationAndDeletion)
     EXPECT_EQ(std::u16string(name), u"second");
     EXPECT_EQ(type, DWORD(REG_NONE));
     size = 32;
-    EXPECT_EQ(RegEnumValueW(top, 2, name, &size, nullptr, &type, nullptr, nullptr),
-        ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(
+        RegEnumValueW(top, 2, name, &size, nullptr, &type, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
 
     EXPECT_EQ(RegDeleteValueW(top, u"FIRST"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueW(top, u"first"), ERROR_FILE_NOT_FOUND);
@@ -148,6 +149,37 @@ TEST_F(Win32Registry, EnumerationAndDeletion)
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Top\\beta\\inner", 0, KEY_READ, &gone),
         ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(SHDeleteKeyW(HKEY_CURRENT_USER, u"Top"), ERROR_FILE_NOT_FOUND);
+}
+
+namespace {
+
+std::atomic<int> s_ticks { 0 };
+
+void CALLBACK Tick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR)
+{
+    s_ticks += int(user);
+}
+
+} // namespace
+
+TEST(Win32Multimedia, TimersFireUntilKilled)
+{
+    s_ticks = 0;
+    UINT once = timeSetEvent(5, 1, Tick, 100, TIME_ONESHOT);
+    UINT periodic = timeSetEvent(5, 1, Tick, 1, TIME_PERIODIC);
+    ASSERT_NE(once, 0u);
+    ASSERT_NE(periodic, 0u);
+    for (int tries = 0; tries < 400 && s_ticks < 103; tries++)
+        usleep(5000);
+    EXPECT_EQ(timeKillEvent(periodic), DWORD(TIMERR_NOERROR));
+    int ticks = s_ticks;
+    EXPECT_GE(ticks, 103);
+    EXPECT_LT(ticks, 200); // the one-shot timer fired once
+    usleep(30000);
+    EXPECT_EQ(s_ticks.load(), ticks);
+    EXPECT_EQ(timeKillEvent(periodic), DWORD(MMSYSERR_INVALPARAM));
+    EXPECT_EQ(timeKillEvent(once), DWORD(TIMERR_NOERROR));
+    EXPECT_EQ(timeSetEvent(0, 1, Tick, 1, TIME_PERIODIC), 0u);
 }
 
 TEST(Win32Multimedia, CommandsAreNotAvailable)

@@ -388,6 +388,19 @@ LONG WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD r_name_siz
 /* Deletes the subkey with all its subkeys and values. */
 LONG WINAPI SHDeleteKeyW(HKEY key, LPCWSTR subkey);
 
+/* Multimedia timers: each periodic timer runs its callback on a thread of
+ * its own; timeKillEvent waits for a running callback to end. */
+typedef UINT MMRESULT;
+typedef void(CALLBACK* LPTIMECALLBACK)(UINT id, UINT message, DWORD_PTR user, DWORD_PTR reserved1,
+                                       DWORD_PTR reserved2);
+#define TIME_ONESHOT 0x0000
+#define TIME_PERIODIC 0x0001
+#define TIMERR_NOERROR 0
+#define MMSYSERR_INVALPARAM 11
+MMRESULT WINAPI timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user,
+                             UINT flags);
+MMRESULT WINAPI timeKillEvent(UINT id);
+
 /* Multimedia command strings. */
 typedef DWORD MCIERROR;
 #define MCIERR_BASE 256

@@ -39,9 +39,9 @@ struct Key {
     std::vector<Value> values;
 };
 
-const char16_t* const kRootNames[] = { u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER",
-    u"HKEY_LOCAL_MACHINE", u"HKEY_USERS", u"HKEY_PERFORMANCE_DATA", u"HKEY_CURRENT_CONFIG",
-    u"HKEY_DYN_DATA" };
+const char16_t* const kRootNames[]
+    = { u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS",
+          u"HKEY_PERFORMANCE_DATA", u"HKEY_CURRENT_CONFIG", u"HKEY_DYN_DATA" };
 
 std::string RegistryFile()
 {
@@ -395,12 +395,13 @@ LONG WINAPI RegDeleteValueW(HKEY key, LPCWSTR name)
     std::vector<Key> keys = Load();
     Key* found = Find(keys, path);
     if (FindValue(found, NameOf(name)) == nullptr) return ERROR_FILE_NOT_FOUND;
-    std::erase_if(found->values, [&](const Value& value) { return SameText(value.name, NameOf(name)); });
+    std::erase_if(
+        found->values, [&](const Value& value) { return SameText(value.name, NameOf(name)); });
     return Saved(keys);
 }
 
-LONG WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD r_name_size, LPDWORD,
-    LPWSTR, LPDWORD r_class_size, PFILETIME r_last_write)
+LONG WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD r_name_size, LPDWORD, LPWSTR,
+    LPDWORD r_class_size, PFILETIME r_last_write)
 {
     std::u16string path = PathOf(key);
     if (path.empty()) return ERROR_INVALID_HANDLE;
