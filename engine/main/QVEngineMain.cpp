@@ -26,11 +26,14 @@ int main(int argc, char** argv)
     if (!QVDeletedObjectPoolsInitialize()) return 1;
 
     QVEngineParameters parameters { argc, argv, environ };
-    int exit_code = 1;
-    if (QVEngineInitialize(parameters)) {
+    // The engine's own shutdown runs after a failed start-up too, so that
+    // what the start-up made is released; the process then fails.
+    bool started = QVEngineInitialize(parameters);
+    if (started) {
         while (g_quitFlag == 0 && QVEngineRunLoopIteration()) { }
-        exit_code = QVEngineFinalize();
     }
+    int exit_code = QVEngineFinalize();
+    if (!started) exit_code = 1;
 
     QVDeletedObjectPoolsFinalize();
     QVScriptVariablesFinalize();
