@@ -262,6 +262,10 @@ public:
     bool EvalExprAsUnsignedInteger(QVExpression* expression, uint32_t error, uint32_t& r_value);
     bool EvalOptionalExprAsUnsignedInteger(
         QVExpression* expression, uint32_t fallback, uint32_t error, uint32_t& r_value);
+    // Evaluates the expression, fails (with the error) when it is empty, and
+    // converts it to the value type.
+    bool EvalExprAsNonEmpty(
+        QVExpression* expression, uint32_t error, QVExecValueType type, QVExecValue& r_converted);
     bool EvalExprAsNonEmptyUnsignedInteger(
         QVExpression* expression, uint32_t error, uint32_t& r_value);
     bool EvalExprAsInteger(QVExpression* expression, uint32_t error, int32_t& r_value);

@@ -845,8 +845,8 @@ bool ExecValueIsEmpty(const QVExecValue& value)
 
 } // namespace
 
-bool QVExecContext::EvalExprAsNonEmptyUnsignedInteger(
-    QVExpression* expression, uint32_t error, uint32_t& r_value)
+bool QVExecContext::EvalExprAsNonEmpty(
+    QVExpression* expression, uint32_t error, QVExecValueType type, QVExecValue& r_converted)
 {
     QVExecValue value = QVExecValueMakeNone();
     if (expression == nullptr || !EvalExpr(*expression, error, value)) return false;
@@ -854,8 +854,15 @@ bool QVExecContext::EvalExprAsNonEmptyUnsignedInteger(
         QVExecValueRelease(value);
         return Fail(error);
     }
+    if (!ConvertExecValue(value, type, r_converted)) return Fail(error);
+    return true;
+}
+
+bool QVExecContext::EvalExprAsNonEmptyUnsignedInteger(
+    QVExpression* expression, uint32_t error, uint32_t& r_value)
+{
     QVExecValue converted;
-    if (!ConvertExecValue(value, kQVExecValueTypeUInt, converted)) return Fail(error);
+    if (!EvalExprAsNonEmpty(expression, error, kQVExecValueTypeUInt, converted)) return false;
     r_value = converted.uintValue;
     return true;
 }
@@ -863,14 +870,8 @@ bool QVExecContext::EvalExprAsNonEmptyUnsignedInteger(
 bool QVExecContext::EvalExprAsNonEmptyInteger(
     QVExpression* expression, uint32_t error, int32_t& r_value)
 {
-    QVExecValue value = QVExecValueMakeNone();
-    if (expression == nullptr || !EvalExpr(*expression, error, value)) return false;
-    if (ExecValueIsEmpty(value)) {
-        QVExecValueRelease(value);
-        return Fail(error);
-    }
     QVExecValue converted;
-    if (!ConvertExecValue(value, kQVExecValueTypeInt, converted)) return Fail(error);
+    if (!EvalExprAsNonEmpty(expression, error, kQVExecValueTypeInt, converted)) return false;
     r_value = converted.intValue;
     return true;
 }
