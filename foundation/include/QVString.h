@@ -133,17 +133,10 @@ QV_API bool QVStringNativize(QVStringRef string);
 QV_API bool QVStringSetNumericValue(QVStringRef string, double number);
 QV_API bool QVStringGetNumericValue(QVStringRef string, double* r_number);
 
-/* Comparison, hashing and search under the comparison options. Offsets are
- * absolute; a found range may be longer or shorter than the needle under the
- * normalised and caseless options. An empty needle is never found. */
+/* Hashing and equality under the comparison options (the rest of comparison
+ * and search follows under "Comparison, hashing and search" below). */
 QV_API uint32_t QVStringHash(QVStringRef string, QVStringCompareOption options);
 QV_API bool QVStringIsEqualTo(QVStringRef string, QVStringRef other, QVStringCompareOption options);
-/* True when no natively stored string can equal this one under the options. */
-QV_API bool QVStringCantBeEqualToNative(QVStringRef string, QVStringCompareOption options);
-QV_API bool QVStringFirstIndexOfStringInRange(QVStringRef string, QVStringRef needle, QVRange range,
-    QVStringCompareOption options, uint32_t* r_offset);
-QV_API bool QVStringFind(QVStringRef string, QVRange range, QVStringRef needle,
-    QVStringCompareOption options, QVRange* r_found);
 
 /* Editing of mutable strings. The string must be mutable. Indexes beyond the
  * length mean the length; a source that is the edited string itself is
