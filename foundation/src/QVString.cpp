@@ -245,11 +245,8 @@ void AdoptBuffer(QVString* string, void* buffer, uint32_t length, bool unicode)
 QVCodepoint CodepointAt(const QVChar* units, uint32_t length, uint32_t index)
 {
     QVChar unit = units[index];
-    if (unit >= 0xD800 && unit <= 0xDBFF && index + 1 < length) {
-        QVChar next = units[index + 1];
-        if (next >= 0xDC00 && next <= 0xDFFF)
-            return 0x10000 + ((QVCodepoint { unit } - 0xD800) << 10) + (next - 0xDC00);
-    }
+    if (QVIsHighSurrogate(unit) && index + 1 < length && QVIsLowSurrogate(units[index + 1]))
+        return QVCodepointFromSurrogates(unit, units[index + 1]);
     return unit;
 }
 
@@ -362,7 +359,7 @@ void QVStringAnalyze(QVString* string)
     for (uint32_t index = 0; index < length; ++index) {
         QVChar unit = units[index];
         QVChar next = units[index + 1]; // the terminator after the last unit
-        if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+        if (QVIsHighSurrogate(unit) && QVIsLowSurrogate(next)) {
             QVStringClearFlags(string, kQVStringFlagsKnown);
             QVStringSetFlags(string, kQVStringFlagAnalysed);
             return;

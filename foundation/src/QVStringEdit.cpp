@@ -149,15 +149,9 @@ bool InsertNative(QVString* string, uint32_t index, const QVNativeChar* bytes, u
 
 bool InsertCodepoint(QVString* string, uint32_t index, QVCodepoint codepoint)
 {
-    if (codepoint <= 0xFFFF) {
-        QVChar unit = static_cast<QVChar>(codepoint);
-        return InsertUnits(string, index, &unit, 1);
-    }
-    QVChar pair[2] = {
-        static_cast<QVChar>(0xD800 + ((codepoint - 0x10000) >> 10)),
-        static_cast<QVChar>(0xDC00 + ((codepoint - 0x10000) & 0x3FF)),
-    };
-    return InsertUnits(string, index, pair, 2);
+    QVChar units[2];
+    uint32_t count = QVCodepointToUnits(codepoint, units);
+    return InsertUnits(string, index, units, count);
 }
 
 // Inserts the clamped range of another string; the edited string itself is

@@ -18,16 +18,6 @@
 
 namespace {
 
-bool IsHighSurrogate(uint32_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(uint32_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 uint32_t SwapUnit(uint32_t unit)
 {
     return ((unit & 0xFF) << 8) | ((unit >> 8) & 0xFF);
@@ -90,16 +80,12 @@ uint32_t DecodeUtf8(const char* bytes, uint32_t count, QVChar* r_units, uint32_t
         uint32_t codepoint;
         if (!DecodeSequence(input, count, index, codepoint))
             continue;
-        uint32_t needed = codepoint > 0xFFFF ? 2 : 1;
+        QVChar units[2];
+        uint32_t needed = QVCodepointToUnits(codepoint, units);
         if (r_units != nullptr) {
             if (produced + needed > capacity)
                 break;
-            if (needed == 2) {
-                r_units[produced] = QVChar((codepoint >> 10) + 0xD7C0);
-                r_units[produced + 1] = QVChar((codepoint & 0x3FF) | 0xDC00);
-            } else {
-                r_units[produced] = QVChar(codepoint);
-            }
+            std::memcpy(r_units + produced, units, needed * sizeof(QVChar));
         }
         produced += needed;
     }
@@ -161,12 +147,7 @@ bool Utf32ToString(const uint8_t* bytes, uint32_t count, bool swap, QVStringRef*
         std::memcpy(&value, bytes + i * 4, 4);
         if (swap)
             value = SwapCodepoint(value);
-        if (value > 0xFFFF) {
-            units[produced++] = QVChar((value >> 10) + 0xD7C0);
-            units[produced++] = QVChar((value & 0x3FF) | 0xDC00);
-        } else {
-            units[produced++] = QVChar(value);
-        }
+        produced += QVCodepointToUnits(value, units + produced);
     }
     return StringFromUnitsAndFree(units, produced, r_string);
 }
@@ -224,8 +205,8 @@ uint32_t QVUtf8Encode(const QVChar* units, uint32_t count, char* r_bytes, uint32
     uint32_t produced = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t codepoint = units[i];
-        if (IsHighSurrogate(codepoint) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
-            codepoint = 0x10000 + ((codepoint - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+        if (QVIsHighSurrogate(codepoint) && i + 1 < count && QVIsLowSurrogate(units[i + 1])) {
+            codepoint = QVCodepointFromSurrogates(codepoint, units[i + 1]);
             i += 1;
         }
         char sequence[4];
@@ -455,12 +436,12 @@ bool QVStringConvertToUTF32(QVStringRef string, uint32_t** r_codepoints, uint32_
         }
         for (uint32_t i = 0; i < length; ++i) {
             uint32_t unit = units[i];
-            if (IsHighSurrogate(unit) && i + 1 < length) {
-                if (!IsLowSurrogate(units[i + 1])) {
+            if (QVIsHighSurrogate(unit) && i + 1 < length) {
+                if (!QVIsLowSurrogate(units[i + 1])) {
                     QVMemoryDeallocate(block);
                     return false;
                 }
-                codepoints[count++] = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+                codepoints[count++] = QVCodepointFromSurrogates(unit, units[i + 1]);
                 i += 1;
                 continue;
             }

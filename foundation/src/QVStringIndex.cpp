@@ -3,6 +3,8 @@
 
 #include "QVStringIndex.h"
 
+#include "QVStringInternal.h"
+
 #include "QVLocale.h"
 #include "QVString.h"
 #include "QVUnicode.h"
@@ -12,27 +14,9 @@
 
 namespace {
 
-bool IsHigh(uint32_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLow(uint32_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 uint32_t Length(QVStringRef string)
 {
     return QVStringGetLength(string);
-}
-
-QVRange Clamp(QVRange range, uint32_t length)
-{
-    uint32_t start = range.offset < length ? range.offset : length;
-    uint32_t span = range.length < UINT32_MAX - start ? range.length : UINT32_MAX - start;
-    uint32_t end = start + span < length ? start + span : length;
-    return QVRangeMake(start, end - start);
 }
 
 // The code point that starts at the offset (a valid pair read as one).
@@ -111,7 +95,8 @@ bool QVStringIsValidSurrogatePair(QVStringRef string, uint32_t index)
 {
     if (QVStringIsNative(string) || index + 1 >= Length(string))
         return false;
-    return IsHigh(QVStringGetCharAtIndex(string, index)) && IsLow(QVStringGetCharAtIndex(string, index + 1));
+    return QVIsHighSurrogate(QVStringGetCharAtIndex(string, index))
+        && QVIsLowSurrogate(QVStringGetCharAtIndex(string, index + 1));
 }
 
 QVCodepoint QVStringSurrogatesToCodepoint(QVChar high, QVChar low)
@@ -121,13 +106,7 @@ QVCodepoint QVStringSurrogatesToCodepoint(QVChar high, QVChar low)
 
 uint32_t QVStringCodepointToSurrogates(QVCodepoint codepoint, QVChar* r_units)
 {
-    if (codepoint < 0x10000) {
-        r_units[0] = QVChar(codepoint);
-        return 1;
-    }
-    r_units[0] = QVChar((codepoint >> 10) + 0xD7C0);
-    r_units[1] = QVChar((codepoint & 0x3FF) | 0xDC00);
-    return 2;
+    return QVCodepointToUnits(codepoint, r_units);
 }
 
 bool QVStringCodepointIsWordPart(QVCodepoint codepoint)
@@ -199,7 +178,7 @@ int32_t QVStringPreviousGraphemeBoundary(QVStringRef string, uint32_t offset)
 
 uint32_t QVStringCountGraphemes(QVStringRef string, uint32_t start, uint32_t count)
 {
-    QVRange range = Clamp(QVRangeMake(start, count), Length(string));
+    QVRange range = QVRangeClamp(QVRangeMake(start, count), Length(string));
     if (EveryUnitIsACharacter(string))
         return range.length;
     uint32_t characters = 0;
@@ -234,7 +213,7 @@ bool QVStringMapCodepointIndices(QVStringRef string, QVRange range, QVRange* r_r
 {
     uint32_t length = Length(string);
     if (QVStringIsNative(string) || QVStringIsBasic(string)) {
-        *r_range = Clamp(range, length);
+        *r_range = QVRangeClamp(range, length);
         return true;
     }
     uint64_t wanted_end = uint64_t(range.offset) + range.length;
@@ -263,7 +242,7 @@ bool QVStringUnmapCodepointIndices(QVStringRef string, QVRange range, QVRange* r
 {
     uint32_t length = Length(string);
     if (QVStringIsNative(string) || QVStringCanBeNative(string) || QVStringIsBasic(string)) {
-        *r_range = Clamp(range, length);
+        *r_range = QVRangeClamp(range, length);
         return true;
     }
     uint64_t end = uint64_t(range.offset) + range.length;
@@ -286,7 +265,7 @@ bool QVStringMapGraphemeIndices(QVStringRef string, QVRange range, QVRange* r_ra
 {
     uint32_t length = Length(string);
     if (EveryUnitIsACharacter(string)) {
-        *r_range = Clamp(range, length);
+        *r_range = QVRangeClamp(range, length);
         return true;
     }
     uint32_t start = 0;
@@ -314,7 +293,7 @@ bool QVStringMapGraphemeIndices(QVStringRef string, QVRange range, QVRange* r_ra
 bool QVStringUnmapGraphemeIndices(QVStringRef string, QVRange range, QVRange* r_range)
 {
     uint32_t length = Length(string);
-    range = Clamp(range, length);
+    range = QVRangeClamp(range, length);
     if (QVStringIsNative(string) || QVStringCanBeNative(string) || QVStringIsTrivial(string)) {
         *r_range = range;
         return true;
@@ -422,7 +401,7 @@ bool QVStringUnmapSentenceIndices(QVStringRef string, QVLocaleRef locale, QVRang
 bool QVStringForwardDelimitedRegion(QVStringRef string, QVRange range, QVStringRef delimiter, uint32_t skip,
                                     uint32_t count, QVStringCompareOption options, QVRange* r_range)
 {
-    range = Clamp(range, Length(string));
+    range = QVRangeClamp(range, Length(string));
     uint32_t start = range.offset;
     uint32_t end = range.offset + range.length;
     QVRange found;
@@ -450,7 +429,7 @@ bool QVStringDelimitedOffset(QVStringRef string, QVRange range, QVStringRef need
 {
     if (QVStringIsEmpty(needle))
         return false;
-    range = Clamp(range, Length(string));
+    range = QVRangeClamp(range, Length(string));
     uint32_t end = range.offset + range.length;
     uint32_t position = range.offset;
     bool have_last = false;

@@ -92,6 +92,34 @@ inline uint32_t QVStringLength(const QVString* string)
     return QVStringResolve(string)->length;
 }
 
+// UTF-16 surrogates: the two halves of a code point above U+FFFF.
+inline bool QVIsHighSurrogate(uint32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+inline bool QVIsLowSurrogate(uint32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+inline QVCodepoint QVCodepointFromSurrogates(uint32_t high, uint32_t low)
+{
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
+// The one or two code units of a code point; answers their count.
+inline uint32_t QVCodepointToUnits(QVCodepoint codepoint, QVChar* r_units)
+{
+    if (codepoint < 0x10000) {
+        r_units[0] = QVChar(codepoint);
+        return 1;
+    }
+    r_units[0] = QVChar((codepoint >> 10) + 0xD7C0);
+    r_units[1] = QVChar((codepoint & 0x3FF) | 0xDC00);
+    return 2;
+}
+
 // Clamps a range to a length: the start is limited to the length and the end
 // to start + the range's length, without overflow, then to the length.
 inline QVRange QVRangeClamp(QVRange range, uint32_t length)

@@ -3,6 +3,8 @@
 
 #include "QVStringSplit.h"
 
+#include "QVStringInternal.h"
+
 #include "QVArray.h"
 #include "QVError.h"
 #include "QVMemory.h"
@@ -71,9 +73,7 @@ bool CodepointsFor(QVStringRef string, QVRange range, QVStringCompareOption opti
     QVValueRelease(text);
     if (!ok) {
         // An unpaired high surrogate: read the text unit by unit instead.
-        uint32_t length = QVStringGetLength(string);
-        QVRange clamped = QVRangeMake(range.offset < length ? range.offset : length, 0);
-        clamped.length = range.length < length - clamped.offset ? range.length : length - clamped.offset;
+        QVRange clamped = QVRangeClamp(range, QVStringGetLength(string));
         for (uint32_t i = 0; i < clamped.length; ++i)
             r_out.push_back(QVStringGetCharAtIndex(string, clamped.offset + i));
         return true;

@@ -12,8 +12,8 @@
 #include <functional>
 
 // Runs the operation with each of its allocations failing in turn, until a run
-// meets no failure (and must succeed). A first, unfailed run fills the pools
-// of value blocks, which keep released blocks allocated.
+// meets no failure (and must succeed). A first run shows that the operation
+// works at all. (Blocks on the value free lists do not count as live.)
 inline void ExpectCleanFailureAtEveryAllocation(const std::function<bool()>& operation)
 {
     ASSERT_TRUE(operation());

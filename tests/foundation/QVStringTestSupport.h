@@ -71,13 +71,6 @@ inline uint32_t StringFlags(QVStringRef string)
 // behind.
 template<typename Operation> void ForEachAllocationFailure(Operation operation)
 {
-    // Fill the string block pool first, so that blocks moving between the pool
-    // and the operation do not show as live blocks.
-    QVStringRef warm[4];
-    for (QVStringRef& string : warm)
-        QVStringCreateMutable(0, &string);
-    for (QVStringRef string : warm)
-        QVValueRelease(string);
     for (uint64_t nth = 1; nth < 200; ++nth) {
         int64_t live = QVMemoryTestLiveBlocks();
         auto arm = [nth] { QVMemoryTestFailAllocation(nth); };
