@@ -9,6 +9,7 @@
 #include "QVNativeLayer.h"
 #include "QVObjectProxy.h"
 #include "QVObjectVisitor.h"
+#include "QVOpenItemTables.h"
 #include "QVParentScript.h"
 #include "QVPattern.h"
 #include "QVPropertySet.h"
@@ -182,9 +183,9 @@ QVObject::~QVObject()
     if (error_object == this || error_object == nullptr) QVErrorObject.SetObject(nullptr);
     if ((m_stateFlags & kQVObjectStateSelected) != 0 && g_selectionList != nullptr)
         g_selectionList->Remove(this, true);
-    // FIXME: the sockets this object owns are closed here
-    // (QVOpenSocketCloseForObject) and its undo entry dropped once the
-    // socket table and the undo list exist.
+    QVOpenSocketCloseForObject(this);
+    // FIXME: the object's undo entry is dropped here once the undo list
+    // exists.
     delete m_handlerList;
     m_handlerList = nullptr;
     for (uint32_t index = 0; index < m_colorCount; index++)

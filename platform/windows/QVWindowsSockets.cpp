@@ -133,6 +133,9 @@ bool QVOpenSocketFind(QVNameRef name, uint32_t& r_index)
 
 void QVOpenSocketCloseForObject(QVObject* object)
 {
+    // Every object's destruction comes here: without sockets there is
+    // nothing to sweep and no clock to read.
+    if (QVOpenSockets.count == 0) return;
     QVOpenSocketCheckTimeouts(Now());
     for (uint32_t index = 0; index < QVOpenSockets.count; index++) {
         QVSocket* socket = QVOpenSockets.sockets[index];
