@@ -178,3 +178,17 @@ TEST_F(QVOpenSocketTest, CloseForObjectClosesItsAndOrphanedSockets)
     EXPECT_TRUE(gone->closing);
     EXPECT_TRUE(mine->closing);
 }
+
+TEST_F(QVOpenSocketTest, DestroyingAnObjectClosesItsSockets)
+{
+    Owner kept;
+    QVSocket* other = Add("other:1", &kept);
+    QVSocket* mine = nullptr;
+    {
+        Owner dying;
+        mine = Add("mine:1", &dying);
+        EXPECT_FALSE(mine->closing);
+    }
+    EXPECT_TRUE(mine->closing);
+    EXPECT_FALSE(other->closing);
+}
