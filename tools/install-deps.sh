@@ -20,6 +20,8 @@ packages=(
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
+    libssl-dev
+    binutils
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the handler-call benchmark and the same loop in Python 3, and prints
-both figures: ten million calls of a handler with two arguments."""
+both figures: ten million calls of a handler with two arguments from a
+loop."""
 
 import re
 import subprocess
@@ -15,7 +16,7 @@ def callee(a, b):
 
 
 def caller():
-    for _ in range(CALLS):
+    for i in range(1, CALLS + 1):
         callee(1, 2)
 
 

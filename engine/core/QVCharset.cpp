@@ -3,7 +3,11 @@
 
 #include "QVCharset.h"
 
+#include "QVSystemServices.h"
+
 #include "QVArray.h"
+#include "QVData.h"
+#include "QVStringEncoding.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVNumber.h"
@@ -13,6 +17,8 @@
 #include <ctype.h>
 #include <math.h>
 #include <stdio.h>
+
+#include <vector>
 
 namespace {
 
@@ -119,6 +125,57 @@ uint32_t QVCharsetOfCodeUnit(QVChar unit)
     if (unit >= 0x1F00 && unit <= 0x1FFF) return 12;
     if (unit >= 0xAC00 && unit <= 0xD7A3) return 4;
     return 2;
+}
+
+namespace {
+
+constexpr uint32_t kCharsetUnicode = 17;
+constexpr uint32_t kCharsetUTF8 = 18;
+
+// UTF-8 and UTF-16 bytes through a temporary string.
+bool Recode(QVDataRef data, QVStringEncoding from, QVStringEncoding to, QVDataRef& r_data)
+{
+    QVStringRef string = nullptr;
+    if (!QVStringCreateWithBytes(QVDataGetBytePtr(data), QVDataGetLength(data), from, false, &string))
+        return false;
+    uint8_t* bytes = nullptr;
+    uint32_t count = 0;
+    bool converted = QVStringConvertToBytes(string, to, false, &bytes, &count);
+    QVValueRelease(string);
+    if (!converted) return false;
+    bool made = QVDataCreateWithBytes(bytes, count, &r_data);
+    QVMemoryDeallocate(bytes);
+    return made;
+}
+
+// The services' conversion between two charsets, measured first.
+bool ConvertThroughServices(QVDataRef data, uint32_t from, uint32_t to, QVDataRef& r_data)
+{
+    const uint8_t* input = QVDataGetBytePtr(data);
+    uint32_t length = QVDataGetLength(data);
+    uint32_t needed = QVServicesTextConvert(input, length, nullptr, 0, from, to);
+    std::vector<uint8_t> output(needed);
+    uint32_t written
+        = needed == 0 ? 0 : QVServicesTextConvert(input, length, output.data(), needed, from, to);
+    return QVDataCreateWithBytes(output.data(), written, &r_data);
+}
+
+} // namespace
+
+bool QVCharsetDecodeData(QVDataRef data, uint32_t charset, QVDataRef& r_data)
+{
+    if (charset == kCharsetUTF8)
+        return Recode(data, kQVStringEncodingUTF8, kQVStringEncodingUTF16, r_data);
+    if (charset == kCharsetUnicode) return QVDataCopy(data, &r_data);
+    return ConvertThroughServices(data, charset, kCharsetUnicode, r_data);
+}
+
+bool QVCharsetEncodeData(QVDataRef data, uint32_t charset, QVDataRef& r_data)
+{
+    if (charset == kCharsetUTF8)
+        return Recode(data, kQVStringEncodingUTF16, kQVStringEncodingUTF8, r_data);
+    if (charset == kCharsetUnicode) return QVDataCopy(data, &r_data);
+    return ConvertThroughServices(data, kCharsetUnicode, charset, r_data);
 }
 
 void QVUtilStatisticsAccumulate(uint32_t function_id, uint32_t index, double& x_accumulator,

@@ -15,6 +15,12 @@ uint32_t QVCharsetFromWindowsCharset(uint32_t code);
 uint32_t QVCharsetToWindowsCharset(uint32_t charset);
 uint32_t QVCharsetOfCodeUnit(QVChar unit);
 
+// Bytes in the charset to UTF-16 in host order (Decode) and back (Encode):
+// charset 18 is UTF-8 and 17 UTF-16 itself (copied); the others go through
+// the system services' code-page conversion. False when memory runs out.
+bool QVCharsetDecodeData(QVDataRef data, uint32_t charset, QVDataRef& r_data);
+bool QVCharsetEncodeData(QVDataRef data, uint32_t charset, QVDataRef& r_data);
+
 // One step of a statistics function over the element at index.
 void QVUtilStatisticsAccumulate(uint32_t function_id, uint32_t index, double& x_accumulator,
     double value, double second_value, QVArrayRef output_array);

@@ -1,20 +1,47 @@
-// Engine start-up: the command-line options, the "$N" globals, the
-// headless run loop's automatic shutdown, and the matching finalisation.
+// Engine start-up, the run-loop iteration and shutdown: the command-line
+// options, the "$N" globals, the engine objects and the screen, the
+// standalone step, the automatic shutdown of a headless engine with nothing
+// open, and the finalisation that undoes start-up in reverse order.
 
 #include "QVEngineStartup.h"
 
 #include "QVDeletedObjectPool.h"
+#include "QVDispatcher.h"
+#include "QVEngineUtil.h"
+#include "QVEventQueue.h"
 #include "QVGlobals.h"
 #include "QVMessagePath.h"
+#include "QVModeHooks.h"
 #include "QVObject.h"
+#include "QVParentScript.h"
+#include "QVPattern.h"
 #include "QVPredefinedNames.h"
+#include "QVSystemServices.h"
+#include "QVUrlForms.h"
 
+#include "QVCard.h"
+#include "QVGroup.h"
+#include "QVStack.h"
+
+#include "QVImage.h"
+
+#include "QVScreen.h"
+
+#include "QVMessageCommands.h"
+
+#include "QVExecContext.h"
 #include "QVScriptErrorList.h"
+#include "QVSecurity.h"
 #include "QVVariable.h"
 
+#include "QVArray.h"
+#include "QVError.h"
+#include "QVLocale.h"
 #include "QVName.h"
 #include "QVNumber.h"
+#include "QVProperList.h"
 #include "QVString.h"
+#include "QVStringEncoding.h"
 #include "QVSystem.h"
 #include "QVValue.h"
 
@@ -27,16 +54,52 @@
 
 namespace {
 
+// What start-up made, so that finalisation undoes exactly that.
+struct StartupState {
+    bool names_made { false };
+    bool pools_made { false };
+    bool services_initialized { false };
+    bool globals_initialized { false };
+};
+StartupState s_made;
+
 uint16_t s_argumentCounter = 0;
 std::vector<QVStringRef> s_stacksToOpen;
 std::string s_commandName;
 std::string s_displayName;
 uint32_t s_visualId = 0;
+bool s_fontRendering = true;
+bool s_sharedMemoryOff = false;
+bool s_sharedMemoryOn = false;
+void* (*s_parentWindowCallback)() = nullptr;
+QVStringRef s_enginePath = nullptr;
+QVStringRef s_engineFolder = nullptr;
+QVLocaleRef s_englishLocale = nullptr;
+QVLocaleRef s_systemLocale = nullptr;
+QVStandaloneStartupFunction s_standaloneStartup = nullptr;
+// The command name and the arguments after it (keyed 1, 2, ...), kept for
+// the scripts.
+QVStringRef s_scriptCommandName = nullptr;
+QVArrayRef s_scriptArguments = nullptr;
+
+void Replace(QVStringRef& x_slot, QVStringRef value)
+{
+    if (x_slot != nullptr) QVValueRelease(x_slot);
+    x_slot = value;
+}
 
 bool SetGlobal(const char* name, QVValueRef value)
 {
     QVVariable* variable = QVGlobalVariableFind(QVNAME(name));
     return variable != nullptr && variable->SetValue(value);
+}
+
+bool SetStringSetting(QVStringRef& x_slot, const char* text)
+{
+    QVStringRef value = nullptr;
+    if (!QVStringCreateWithCString(text, &value)) return false;
+    Replace(x_slot, value);
+    return true;
 }
 
 // An option's value: the next argument, which must exist and must not look
@@ -60,13 +123,189 @@ bool ParseUnsigned(const char* text, uint32_t& r_value)
     return true;
 }
 
+// Writes an option's failure with the engine path as its "%s".
 bool Fail(const char* format)
 {
-    fprintf(stderr, format, s_commandName.c_str());
+    char* path = nullptr;
+    if (s_enginePath == nullptr || !QVStringConvertToUTF8String(s_enginePath, &path)) {
+        QVErrorReset();
+        path = nullptr;
+    }
+    fprintf(stderr, format, path != nullptr ? path : s_commandName.c_str());
+    free(path);
     return false;
 }
 
+bool Is(const char* argument, const char* short_form, const char* long_form)
+{
+    return strcmp(argument, short_form) == 0 || strcmp(argument, long_form) == 0;
+}
+
+// The engine folder: the application folder when given, else the folder of
+// the engine path by the Windows rules.
+void SetEngineFolder(QVStringRef application_folder)
+{
+    QVStringRef folder = nullptr;
+    if (application_folder != nullptr)
+        folder = static_cast<QVStringRef>(QVValueRetain(application_folder));
+    else if (s_enginePath != nullptr && !QVUtilPathSplitNative(s_enginePath, &folder, nullptr))
+        QVErrorReset();
+    Replace(s_engineFolder, folder);
+}
+
+// Steps 6 and 7 of the options: every argument that is no option becomes a
+// "$N" global and a command-line argument. False when start-up must fail.
+bool ReadOptions(const QVEngineParameters& parameters, QVProperListRef arguments)
+{
+    for (int32_t index = 1; index < parameters.argumentCount; index++) {
+        const char* argument = parameters.arguments[index];
+        if (Is(argument, "-d", "-display")) {
+            const char* value = OptionValue(parameters, index);
+            if (value == nullptr) return Fail("%s: bad display name\n");
+            s_displayName = value;
+        } else if (Is(argument, "-f", "-files")) {
+            QVSecurityRestrictAll();
+            g_secureMode = 1;
+            g_securityCategories = kQVSecurityAll;
+        } else if (Is(argument, "-g", "-geometry")) {
+            if (index + 1 >= parameters.argumentCount) return Fail("%s: bad geometry\n");
+            index++;
+        } else if (Is(argument, "-m", "-mmap")) {
+            g_properties.memory_map_files = false;
+        } else if (Is(argument, "-n", "-nopixmaps")) {
+            g_properties.screen_no_pixmaps = true;
+        } else if (Is(argument, "-x", "-xftoff")) {
+            s_fontRendering = false;
+        } else if (Is(argument, "-s", "-sharedoff")) {
+            s_sharedMemoryOff = true;
+        } else if (Is(argument, "+s", "+sharedon")) {
+            s_sharedMemoryOn = true;
+        } else if (Is(argument, "-u", "-ui")) {
+            g_noUserInterface = 1;
+        } else if (Is(argument, "-v", "-visualid")) {
+            const char* value = OptionValue(parameters, index);
+            if (value == nullptr || !ParseUnsigned(value, s_visualId))
+                return Fail("%s: bad visual id\n");
+        } else {
+            // "-h" is an ordinary argument here: "$0" exists before the
+            // options are read, and the usage text needs no global yet.
+            QVStringRef text = nullptr;
+            if (!QVStringCreateWithCString(argument, &text)) return false;
+            bool added
+                = QVEngineAddArgument(text) && QVProperListPushElementOntoBack(arguments, text);
+            QVValueRelease(text);
+            if (!added) return false;
+        }
+    }
+    return true;
+}
+
+// True when no stack is open, iconified or waiting to be sent a message and
+// no socket is open: a headless engine then has nothing left to do.
+bool NothingIsOpen()
+{
+    if (g_iconifiedStackCount != 0 || g_openSocketCount != 0) return false;
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr && screen->GetPendingMessages().GetCount() != 0) return false;
+    QVDispatcher* dispatcher = QVDispatcherGet();
+    if (dispatcher == nullptr) return true;
+    return dispatcher->ForEachStackAndSubstack(
+        [](QVStack* stack, void*) { return !stack->IsOpen(); }, nullptr);
+}
+
+// Sends a message without parameters to the current card of the default
+// stack.
+void SendToDefaultCard(const char* message)
+{
+    QVObject* stack = g_defaultStack.GetObject();
+    QVObject* card = stack != nullptr ? stack->GetCard(0) : nullptr;
+    if (card != nullptr) card->Message(QVNAME(message), nullptr, true, false, false);
+}
+
+// Keeps argument 0 and an array of the others for the scripts.
+bool KeepCommandLineForScripts(int32_t argument_count, char** arguments)
+{
+    QVStringRef name = nullptr;
+    QVArrayRef array = nullptr;
+    if (!QVStringCreateWithCString(argument_count > 0 ? arguments[0] : "", &name)
+        || !QVArrayCreateMutable(&array)) {
+        if (name != nullptr) QVValueRelease(name);
+        return false;
+    }
+    Replace(s_scriptCommandName, name);
+    if (s_scriptArguments != nullptr) QVValueRelease(s_scriptArguments);
+    s_scriptArguments = array;
+    for (int32_t index = 1; index < argument_count; index++) {
+        QVStringRef argument = nullptr;
+        bool stored = QVStringCreateWithCString(arguments[index], &argument)
+            && QVArrayStoreValueAtIndex(array, static_cast<uint32_t>(index), argument);
+        if (argument != nullptr) QVValueRelease(argument);
+        if (!stored) return false;
+    }
+    return true;
+}
+
+// The template objects that hold the defaults of new objects.
+// FIXME: the templates of the clips, buttons, graphics, scrollbars, players,
+// EPS objects and fields join these once their classes exist.
+bool CreateTemplates()
+{
+    QVStack* stack = nullptr;
+    if (!QVModeCreateStack(stack)) return false;
+    g_templates.stack = stack;
+    g_templates.card = new QVCard;
+    g_templates.group = new QVGroup;
+    g_templates.image = new QVImage;
+    return true;
+}
+
+void DeleteTemplate(QVObject*& x_template)
+{
+    delete x_template;
+    x_template = nullptr;
+}
+
 } // namespace
+
+QVStringRef QVEngineGetScriptCommandName()
+{
+    return s_scriptCommandName;
+}
+
+QVArrayRef QVEngineGetScriptArguments()
+{
+    return s_scriptArguments;
+}
+
+QVStringRef QVEngineGetPath()
+{
+    return s_enginePath;
+}
+
+QVStringRef QVEngineGetFolder()
+{
+    return s_engineFolder;
+}
+
+const char* QVEngineGetDisplayName()
+{
+    return s_displayName.c_str();
+}
+
+uint32_t QVEngineGetVisualId()
+{
+    return s_visualId;
+}
+
+void* (*QVEngineGetParentWindowCallback())()
+{
+    return s_parentWindowCallback;
+}
+
+void QVEngineSetStandaloneStartup(QVStandaloneStartupFunction startup)
+{
+    s_standaloneStartup = startup;
+}
 
 bool QVEngineAddArgument(QVStringRef argument)
 {
@@ -77,67 +316,295 @@ bool QVEngineAddArgument(QVStringRef argument)
     return true;
 }
 
+void QVEngineLocateSelf()
+{
+    QVSLibraryRef library = nullptr;
+    QVStringRef path = nullptr;
+    if (QVSLibraryCreateWithAddress(reinterpret_cast<void*>(&QVEngineLocateSelf), &library)
+        && QVSLibraryCopyPath(library, &path))
+        Replace(s_enginePath, path);
+    else
+        QVErrorReset();
+    if (library != nullptr) QVValueRelease(library);
+}
+
 bool QVEngineInitialize(const QVEngineParameters& parameters)
 {
-    s_argumentCounter = 0;
+    // 1. The arguments, the native stack marker and the parent window.
+    char marker = 0;
+    QVEngineSetNativeStackMarker(&marker);
+    s_parentWindowCallback = parameters.parentWindowCallback;
     s_commandName = parameters.argumentCount > 0 ? parameters.arguments[0] : "";
     g_commandName = s_commandName.c_str();
 
+    // 2. Every engine global and the predefined names; nothing restricted;
+    // an empty event queue.
+    if (!QVGlobalsInitializeDefaults()) return false;
+    if (kQVNameEngineVersion == nullptr) {
+        if (!QVNamesInitialize()) return false;
+        s_made.names_made = true;
+    }
+    QVSecurityReset();
+    QVUtilInitialize();
+    QVEventQueueInitialize();
+    s_argumentCounter = 0;
+    s_displayName.clear();
+    s_visualId = 0;
+
+    // 3. This platform is little-endian: stack-file integers are swapped.
+    g_hostByteOrder = 0;
+
+    // 5. The system services, the engine path and the engine folder.
+    if (!s_made.services_initialized) s_made.services_initialized = QVServicesInitialize();
+    QVEngineLocateSelf();
+    SetEngineFolder(parameters.applicationFolder);
+
+    // 6. The English and the system locales.
+    QVLocaleRelease(s_englishLocale);
+    QVLocaleRelease(s_systemLocale);
+    s_englishLocale = s_systemLocale = nullptr;
+    if (!QVLocaleCreateWithName(QVSTR("en_US"), &s_englishLocale)
+        || !QVLocaleCreateWithName(kQVEmptyString, &s_systemLocale)) {
+        QVErrorReset();
+        return false;
+    }
+
+    // 7. Argument 0 is the command name and "$0".
     QVStringRef command = nullptr;
     if (!QVStringCreateWithCString(s_commandName.c_str(), &command)) return false;
     bool stored = QVSCommandLineSetName(command) && QVEngineAddArgument(command);
     QVValueRelease(command);
     if (!stored) return false;
 
-    for (int32_t index = 1; index < parameters.argumentCount; index++) {
-        const char* argument = parameters.arguments[index];
-        if (strcmp(argument, "-d") == 0 || strcmp(argument, "-display") == 0) {
-            const char* value = OptionValue(parameters, index);
-            if (value == nullptr) return Fail("%s: bad display name\n");
-            s_displayName = value;
-        } else if (strcmp(argument, "-g") == 0 || strcmp(argument, "-geometry") == 0) {
-            if (index + 1 >= parameters.argumentCount) return Fail("%s: bad geometry\n");
-            index++;
-        } else if (strcmp(argument, "-u") == 0 || strcmp(argument, "-ui") == 0) {
-            g_noUserInterface = 1;
-        } else if (strcmp(argument, "-v") == 0 || strcmp(argument, "-visualid") == 0) {
-            const char* value = OptionValue(parameters, index);
-            if (value == nullptr || !ParseUnsigned(value, s_visualId))
-                return Fail("%s: bad visual id\n");
-        } else {
-            QVStringRef text = nullptr;
-            if (!QVStringCreateWithCString(argument, &text)) return false;
-            bool added = QVEngineAddArgument(text);
-            QVValueRelease(text);
-            if (!added) return false;
-        }
-    }
-
+    // 8 and 9. The options, "$#" (which counts "$0") and the foundation's
+    // argument list (without argument 0).
+    QVProperListRef arguments = nullptr;
+    if (!QVProperListCreateMutable(&arguments)) return false;
+    bool read = ReadOptions(parameters, arguments);
+    bool kept = read && QVSCommandLineSetArguments(arguments);
+    QVValueRelease(arguments);
+    if (!kept) return false;
     QVNumberRef count = nullptr;
     if (!QVNumberCreateWithInteger(s_argumentCounter, &count)) return false;
     bool counted = SetGlobal("$#", count);
     QVValueRelease(count);
-    return counted;
+    if (!counted) return false;
+
+    // 10. The engine objects.
+    if (!QVGlobalsInitialize(
+            parameters.argumentCount, parameters.arguments, parameters.environment))
+        return false;
+
+    // 11. This build does not open the listed stacks: the names stay until
+    // shutdown.
+    return true;
+}
+
+bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** environment)
+{
+    s_made.globals_initialized = true;
+    // 1 and 2. The error lists and the result variables.
+    QVParseErrors().Clear();
+    QVExecutionErrors().Clear();
+    QVExecResultVariable();
+    QVUtilUrlResultVariable();
+
+    // 5 and 6. "msg" and "each"; the environment's "$" globals ("QVNOFILES"
+    // restricts every category as "-f" does).
+    QVExecMessageBoxVariable();
+    QVExecEachVariable();
+    if (!QVScriptImportEnvironment(environment)) return false;
+    if (QVSecurityIsSecureMode()) {
+        g_secureMode = 1;
+        g_securityCategories = kQVSecurityAll;
+    }
+
+    // 7. The command line as the scripts see it.
+    if (!KeepCommandLineForScripts(argument_count, arguments)) return false;
+
+    // 8. The deletion pools.
+    if (g_currentDeletedObjectPool == nullptr) {
+        if (!QVDeletedObjectPoolsInitialize()) return false;
+        s_made.pools_made = true;
+    }
+
+    // 9. The template objects.
+    if (!CreateTemplates()) return false;
+
+    // 12. The string defaults.
+    QVStringRef leaf = nullptr;
+    if (s_enginePath != nullptr && !QVUtilPathSplitPlain(s_enginePath, nullptr, &leaf))
+        QVErrorReset();
+    bool engine_named_kes
+        = leaf != nullptr && QVStringBeginsWithCString(leaf, "kes", kQVStringCompareExact);
+    if (leaf != nullptr) QVValueRelease(leaf);
+    if (!SetStringSetting(g_properties.vc_player, "")
+        || !SetStringSetting(g_properties.file_type, "ttxtTEXT")
+        || !SetStringSetting(
+            g_properties.stack_file_type, engine_named_kes ? "QVRDMSTK" : "KestRSTK")
+        || !SetStringSetting(
+            g_properties.serial_control_string, "baud=9600 parity=N data=8 stop=1"))
+        return false;
+
+    // 13. The dispatcher.
+    auto* dispatcher = new QVDispatcher;
+    g_dispatcher = dispatcher;
+
+    // 15. The screen: headless without a user interface.
+    QVScreen* screen = QVScreenCreate();
+    g_screen = screen;
+    if (g_noUserInterface == 0 && !screen->Open()) return false;
+
+    // 16. Open the dispatcher.
+    dispatcher->Open();
+
+    // 18. The screen's features as the selector defaults.
+    g_properties.system_file_selector = screen->HasFeature(1);
+    g_properties.system_color_selector = screen->HasFeature(2);
+    g_properties.system_print_selector = screen->HasFeature(3);
+
+    // 20. The printer.
+    g_systemPrinter = screen->CreatePrinter();
+    g_currentPrinter = g_systemPrinter;
+
+    // 21 and 22. The widget event manager and the extension support are
+    // seams here; then the standalone start-up.
+    QVExecSetResultToCString("");
+    return s_standaloneStartup == nullptr || s_standaloneStartup(*dispatcher) == 0;
+}
+
+uint32_t QVEngineFlushPending(uint32_t mask)
+{
+    if ((mask & g_pendingWork & kQVPendingWorkDeletions) != 0) {
+        g_pendingWork &= ~kQVPendingWorkDeletions;
+        QVDeletedObjectPoolDrain();
+    }
+    if ((mask & g_pendingWork & kQVPendingWorkRedraw) != 0) {
+        // FIXME: the stacks' windows redraw here once drawing exists.
+        g_pendingWork &= ~kQVPendingWorkRedraw;
+    }
+    return g_pendingWork;
 }
 
 bool QVEngineRunLoopIteration()
 {
-    // Nothing can be open yet in a headless engine without stacks: shut down.
-    if (g_iconifiedStackCount == 0 && g_openSocketCount == 0) {
-        QVObject* stack = g_defaultStack.GetObject();
-        QVObject* card = stack != nullptr ? stack->GetCard(0) : nullptr;
-        if (card != nullptr) card->Message(QVNAME("shutDown"), nullptr, true, false, false);
+    char marker = 0;
+    QVEngineSetNativeStackMarker(&marker);
+
+    if (NothingIsOpen()) {
+        SendToDefaultCard("shutDown");
         g_quitFlag = 1;
         return false;
     }
-    return g_quitFlag == 0;
+
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr) screen->Wait(g_maximumWait, true, true);
+    QVUtilExecStateReset(true);
+    if ((g_pendingWork & kQVPendingWorkRedraw) != 0) QVEngineFlushPending(kQVPendingWorkRedraw);
+
+    g_interruptFlag = 0;
+    QVObject* traced = g_tracedObject.GetObject();
+    if (traced != nullptr) {
+        g_tracedObject.SetObject(nullptr);
+        traced->Message(QVNAME("traceDone"), nullptr, true, false, false);
+    }
+    QVFrontScriptsPurge();
+    if (screen != nullptr) screen->SendPendingSignals();
+    g_defaultStack.SetObject(g_staticDefaultStack.GetObject());
+    QVServicesSetAlarm(0);
+    return true;
 }
 
-int32_t QVEngineFinalize()
+int32_t QVGlobalsFinalize()
 {
+    char marker = 0;
+    QVEngineSetNativeStackMarker(&marker);
+    QVDispatcher* dispatcher = QVDispatcherGet();
+    QVScreen* screen = QVScreenGet();
+
+    // 3. Close every open stack.
+    if (dispatcher != nullptr)
+        dispatcher->ForEachStackAndSubstack(
+            [](QVStack* stack, void*) {
+                while (stack->IsOpen())
+                    stack->Close();
+                return true;
+            },
+            nullptr);
+
+    // 4. No message is sent from here on; end the processes the engine
+    // started.
+    uint8_t saved_lock = g_messageLock;
+    g_messageLock = 1;
+    if (s_made.globals_initialized) QVServicesKillAllProcesses();
+
+    // 7. The back and front scripts, then the dispatcher.
+    QVMessageListsFinalize();
+    if (dispatcher != nullptr) {
+        dispatcher->Close();
+        delete dispatcher;
+        g_dispatcher = nullptr;
+    }
+
+    // 8. The template objects and the screen's close.
+    DeleteTemplate(g_templates.stack);
+    DeleteTemplate(g_templates.card);
+    DeleteTemplate(g_templates.group);
+    if (screen != nullptr) screen->Close(true);
+    DeleteTemplate(g_templates.image);
+
+    // 9. The deletion pools with what they still hold, the pattern cache.
+    if (s_made.pools_made) {
+        QVDeletedObjectPoolsFinalize();
+        s_made.pools_made = false;
+    }
+    g_patternCache.Clear();
+
+    // 10. The global variables and the error lists.
+    if (s_made.globals_initialized) {
+        QVScriptVariablesFinalize();
+        QVScriptErrorListsFinalize();
+    }
+
+    // 11. The system services.
+    if (s_made.services_initialized) {
+        QVServicesFinalize();
+        s_made.services_initialized = false;
+    }
+
+    // 13. The screen.
+    delete screen;
+    g_screen = nullptr;
+    g_systemPrinter = g_currentPrinter = nullptr;
+
+    // 14. The names of the stacks to open.
     for (QVStringRef name : s_stacksToOpen)
         QVValueRelease(name);
     s_stacksToOpen.clear();
-    QVExecutionErrors().Clear();
+
+    // 12. The engine globals' own values, the command name and arguments.
+    if (s_made.globals_initialized) QVGlobalsFinalizeDefaults();
+    Replace(s_scriptCommandName, nullptr);
+    if (s_scriptArguments != nullptr) QVValueRelease(s_scriptArguments);
+    s_scriptArguments = nullptr;
+
+    // 15. The behaviour registry, the event queue (queued callbacks learn
+    // they were cancelled), the names, the locales and the engine's paths.
+    QVEventQueueFinalize();
+    if (s_made.globals_initialized) QVParentScriptFinalize();
+    if (s_made.names_made) {
+        QVNamesFinalize();
+        s_made.names_made = false;
+    }
+    QVLocaleRelease(s_englishLocale);
+    QVLocaleRelease(s_systemLocale);
+    s_englishLocale = s_systemLocale = nullptr;
+    Replace(s_engineFolder, nullptr);
+    Replace(s_enginePath, nullptr);
+    s_made.globals_initialized = false;
+    g_messageLock = saved_lock;
+    QVEngineSetNativeStackMarker(nullptr);
+
+    // 16.
     return g_exitCode;
 }

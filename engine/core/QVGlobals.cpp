@@ -28,6 +28,7 @@ uint8_t g_recursionCheckEnabled = 1;
 uint8_t g_objectsChanged = 0;
 uint8_t g_behaviorsDeferred = 0;
 uint8_t g_messageLock = 0;
+std::atomic<bool> QVcheckkeys { false };
 
 QVObjectHandle g_defaultStack;
 QVObjectHandle g_staticDefaultStack;

@@ -9,6 +9,7 @@
 
 #include "QVBase.h"
 
+#include <atomic>
 #include <stdint.h>
 
 class QVObject;
@@ -233,6 +234,11 @@ extern QVGlobalProperties g_properties;
 
 // "lockmessages": while set, objects send no messages.
 extern uint8_t g_messageLock;
+
+// The alarm flag: the system services' periodic alarm timer sets it on the
+// timer's own thread; the main thread tests and clears it (the screen's
+// abort-key check). One atomic value, so neither side needs a lock.
+extern std::atomic<bool> QVcheckkeys;
 
 // Resets every global above to its default (handles that are still set are
 // released first) and empties the hook list and the front-script and

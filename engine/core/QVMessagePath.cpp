@@ -4,16 +4,21 @@
 
 #include "QVObject.h"
 
+#include "QVDispatcher.h"
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
 #include "QVMessagePath.h"
 #include "QVParentScript.h"
+#include "QVScreen.h"
+
+#include "QVMessageCommands.h"
 
 #include "QVExecContext.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
+#include "QVVariable.h"
 
 #include "QVMemory.h"
 #include "QVName.h"
@@ -36,24 +41,11 @@ enum : uint32_t {
     kDefaultRecursionLimit = 400000,
 };
 
-// The native stack position of the outermost message: the recursion check
-// measures from here.
+// The native stack position from which the recursion check measures: the
+// running start-up or iteration frame's marker, else the outermost message.
+const char* s_stackMarker = nullptr;
 const char* s_stackBase = nullptr;
 uint32_t s_messageDepth = 0;
-
-bool IsPassedOrNotHandled(uint32_t status)
-{
-    return status == kQVExecStatusPass || status == kQVExecStatusNotHandled;
-}
-
-// Combines a later step's status with an earlier one: "not handled" after a
-// pass stays a pass.
-uint32_t KeepPass(uint32_t earlier, uint32_t later)
-{
-    return earlier == kQVExecStatusPass && later == kQVExecStatusNotHandled
-        ? static_cast<uint32_t>(kQVExecStatusPass)
-        : later;
-}
 
 // Writes the line that reports an error nobody handled without a user
 // interface.
@@ -80,6 +72,20 @@ const char* QVMessagePathGetCommandName()
     return g_commandName;
 }
 
+void QVEngineSetNativeStackMarker(const void* marker)
+{
+    s_stackMarker = static_cast<const char*>(marker);
+}
+
+uint64_t QVEngineNativeStackDepth()
+{
+    const char* base = s_stackMarker != nullptr ? s_stackMarker : s_stackBase;
+    if (base == nullptr) return 0;
+    char here = 0;
+    ptrdiff_t distance = base - &here;
+    return static_cast<uint64_t>(distance < 0 ? -distance : distance);
+}
+
 uint32_t QVObject::Message(
     QVNameRef name, QVParameter* parameters, bool change_defaults, bool sent, bool forced)
 {
@@ -97,9 +103,18 @@ uint32_t QVObject::Message(
     if (change_defaults && stack.IsValid()) g_defaultStack = stack;
 
     uint32_t status;
-    {
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr && screen->CheckAbortKey()) {
+        // The abort key turns the message into an error here.
+        QVErrorObject.SetObject(this);
+        status = kQVExecStatusError;
+    } else {
         QVObjectHandle self(this);
-        status = Handle(kQVHandlerKindMessage, name, parameters, this);
+        // The front scripts see every message before its target.
+        status = QVUtilSendToFrontScripts(kQVHandlerKindMessage, name, parameters);
+        if (QVMessageStatusGoesOn(status) && self.IsValid())
+            status = QVMessageStatusKeepPass(
+                status, Handle(kQVHandlerKindMessage, name, parameters, this));
         if (!self.IsValid() && status != kQVExecStatusError) status = kQVExecStatusNormal;
     }
 
@@ -109,8 +124,12 @@ uint32_t QVObject::Message(
 
     s_messageDepth--;
     if (status == kQVExecStatusError && s_messageDepth == 0 && !sent) {
-        if (g_noUserInterface != 0) ReportUnhandledError(*this);
-        QVExecutionErrors().Clear();
+        if (g_noUserInterface != 0) {
+            ReportUnhandledError(*this);
+            QVExecutionErrors().Clear();
+        } else {
+            SendErrorDialog();
+        }
     }
     return status;
 }
@@ -136,16 +155,25 @@ uint32_t QVObject::Handle(
 {
     uint32_t status = HandleSelf(kind, name, parameters);
     QVObject* parent = m_parent.GetObject();
-    if (passing_object != nullptr && parent != nullptr && IsPassedOrNotHandled(status))
-        status = KeepPass(status, parent->Handle(kind, name, parameters, this));
-    else if (passing_object != nullptr && parent == nullptr && IsPassedOrNotHandled(status)
+    if (passing_object != nullptr && parent != nullptr && QVMessageStatusGoesOn(status))
+        status = QVMessageStatusKeepPass(status, parent->Handle(kind, name, parameters, this));
+    else if (passing_object != nullptr && parent == nullptr && QVMessageStatusGoesOn(status)
         && g_dispatcher != nullptr && g_dispatcher != this)
-        status = KeepPass(status, g_dispatcher->Handle(kind, name, parameters, nullptr));
+        status = QVMessageStatusKeepPass(
+            status, g_dispatcher->Handle(kind, name, parameters, nullptr));
+    if (status == kQVExecStatusError && QVErrorObject.GetObject() == nullptr)
+        QVErrorObject.SetObject(this);
     return status;
 }
 
 uint32_t QVObject::HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
+    // Without a script or a behaviour nothing can run here.
+    if (m_behavior == nullptr && m_handlerList == nullptr
+        && (m_script == kQVEmptyString || m_script == nullptr)) {
+        m_handlerBits = 0;
+        return kQVExecStatusNotHandled;
+    }
     QVObjectHandle self(this);
     m_scriptDepth++;
     uint32_t status = HandleOwnAndBehaviours(kind, name, parameters);
@@ -170,7 +198,7 @@ uint32_t QVObject::HandleOwnAndBehaviours(
         status = ExecuteHandler(handler, parameters);
         if (status == kQVExecStatusError) return status;
     }
-    if (m_behavior != nullptr && IsPassedOrNotHandled(status)) {
+    if (m_behavior != nullptr && QVMessageStatusGoesOn(status)) {
         status = RunBehaviourHandlers(kind, name, parameters);
         if (status == kQVExecStatusError) return status;
     }
@@ -194,7 +222,7 @@ uint32_t QVObject::RunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVPa
             || handler->IsPrivate())
             continue;
         status = ExecuteBehaviourHandler(handler, parameters, use);
-        if (!IsPassedOrNotHandled(status)) break;
+        if (!QVMessageStatusGoesOn(status)) break;
     }
     return status;
 }
@@ -205,16 +233,85 @@ bool QVObject::HasHandler(QVHandlerKind kind, QVNameRef name)
         && m_handlerList->HasHandler(kind, name);
 }
 
-bool QVObject::ParseScript(bool, bool force)
+namespace {
+
+// True when the list has a public handler of the message, or a "before" or
+// "after" handler, of that name.
+bool RespondsTo(const QVScriptHandlerList& list, const char* name)
 {
-    if (m_script == nullptr || QVStringGetLength(m_script) == 0 || !m_parent.IsValid()) return true;
-    if (!force && m_handlerList != nullptr) return true;
+    QVNameRef message = QVNAME(name);
+    QVScriptHandler* handler = nullptr;
+    if (list.FindHandler(kQVHandlerKindMessage, message, handler) == kQVExecStatusNormal
+        && !handler->IsPrivate())
+        return true;
+    return list.HasHandler(kQVHandlerKindBefore, message)
+        || list.HasHandler(kQVHandlerKindAfter, message);
+}
+
+// Adds an entry naming the object to the parse errors, reports them to the
+// object as "scriptParsingError" and clears them.
+void ReportParseError(QVObject& object)
+{
+    QVStringRef long_id = nullptr;
+    object.GetNameProperty(kQVNameFormLongId, 0, long_id);
+    QVParseErrors().AddAt(1, 0, 0, long_id);
+    if (long_id != nullptr) QVValueRelease(long_id);
+    QVStringRef text = nullptr;
+    if (QVParseErrors().CopyText(&text)) {
+        object.MessageWithValue(QVNAME("scriptParsingError"), text);
+        QVValueRelease(text);
+    }
+    QVParseErrors().Clear();
+}
+
+} // namespace
+
+bool QVObject::ParseScript(bool report, bool force)
+{
+    // The common case first: the script was compiled already. A failed
+    // parse leaves no list, so the mark is never set while one exists.
+    if (!force) {
+        if (m_handlerList != nullptr) return true;
+        if ((m_handlerBits & kQVHandlerBitParseFailed) != 0) return false;
+    }
+    // Most objects have no script: the shared empty string says so without
+    // a call.
+    if (m_script == kQVEmptyString || m_script == nullptr || QVStringGetLength(m_script) == 0
+        || !m_parent.IsValid()) {
+        m_handlerBits = 0;
+        return true;
+    }
+
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr) screen->CancelMessageObject(this, QVNAME("idle"), nullptr);
+    m_handlerBits = 0;
     if (m_handlerList == nullptr) m_handlerList = new QVScriptHandlerList();
     if (!m_handlerList->Parse(this, m_script)) {
+        m_handlerBits |= kQVHandlerBitParseFailed;
         delete m_handlerList;
         m_handlerList = nullptr;
+        if (report && m_parent.IsValid())
+            ReportParseError(*this);
+        else
+            QVParseErrors().Clear();
         return false;
     }
+    static const struct {
+        const char* message;
+        uint8_t bit;
+    } kHandlerBits[] = {
+        { "idle", kQVHandlerBitIdle },
+        { "mouseWithin", kQVHandlerBitMouseWithin },
+        { "mouseStillDown", kQVHandlerBitMouseStillDown },
+        { "preOpenControl", kQVHandlerBitPreOpenControl },
+        { "openControl", kQVHandlerBitOpenControl },
+        { "closeControl", kQVHandlerBitCloseControl },
+        { "resizeControl", kQVHandlerBitResizeControl },
+    };
+    for (const auto& entry : kHandlerBits)
+        if (RespondsTo(*m_handlerList, entry.message)) m_handlerBits |= entry.bit;
+    if ((m_handlerBits & kQVHandlerBitIdle) != 0 && IsOpen() && screen != nullptr)
+        screen->AddTimer(this, QVNAME("idle"), g_properties.idle_rate);
     return true;
 }
 
@@ -234,16 +331,12 @@ uint32_t QVObject::ExecuteBehaviourHandler(
 uint32_t QVObject::RunHandlerOf(
     QVObject& holder, QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
 {
-    char marker = 0;
     uint32_t limit
         = g_properties.recursion_limit != 0 ? g_properties.recursion_limit : kDefaultRecursionLimit;
-    if (g_recursionCheckEnabled != 0 && s_stackBase != nullptr) {
-        ptrdiff_t distance = s_stackBase - &marker;
-        if (distance < 0) distance = -distance;
-        if (static_cast<uint64_t>(distance) > limit) {
-            QVExecutionErrors().AddAt(kErrorRecursionLimit, 0, 0);
-            return kQVExecStatusError;
-        }
+    if (g_recursionCheckEnabled != 0 && QVEngineNativeStackDepth() > limit) {
+        QVExecutionErrors().AddAt(kErrorRecursionLimit, 0, 0);
+        QVErrorObject.SetObject(this);
+        return kQVExecStatusError;
     }
     QVObjectHandle held(&holder);
     holder.m_scriptDepth++;
@@ -281,13 +374,37 @@ std::string CommandWord(QVNameRef name)
 
 } // namespace
 
-// A pending message. One that no handler takes runs as a command of that
-// name; its parameter reaches the command as an evaluated value through a
-// handler parameter, never as script text, because it may come from outside
-// (socket data, file names).
+// A pending message, or "idle". A message that no handler takes runs as a
+// command of that name; its parameter reaches the command as an evaluated
+// value through a handler parameter, never as script text, because it may
+// come from outside (socket data, file names).
 uint32_t QVObject::Timer(QVNameRef message, QVParameter* parameters)
 {
+    if (QVNameIsEqualToCaseless(message, QVNAME("idle"))) {
+        // FIXME: the stack's tool for the object must be the browse tool once
+        // stacks keep their own tool; the global tool stands in for it.
+        if (!IsOpen() || (m_handlerBits & kQVHandlerBitIdle) == 0 || g_properties.tool != 1)
+            return kQVExecStatusNotHandled;
+        uint32_t status = Message(message, parameters, true, true, false);
+        if (status == kQVExecStatusError) {
+            SendErrorDialog();
+            return status;
+        }
+        QVScreen* screen = QVScreenGet();
+        if (screen != nullptr) screen->AddTimer(this, message, g_properties.idle_rate);
+        return status;
+    }
+
+    // A failing "errorDialog" is not reported again.
+    bool reports_errors = !QVNameIsEqualToCaseless(message, QVNAME("errorDialog"));
     uint32_t status = Message(message, parameters, true, true, false);
+    if (status == kQVExecStatusError) {
+        if (reports_errors)
+            SendErrorDialog();
+        else
+            QVExecutionErrors().Clear();
+        return status;
+    }
     if (status != kQVExecStatusNotHandled) return status;
     QVScriptHandler* own = nullptr;
     if (m_handlerList != nullptr
@@ -318,5 +435,116 @@ uint32_t QVObject::Timer(QVNameRef message, QVParameter* parameters)
         status = handler->Exec(context, parameters);
     }
     if (self.IsValid()) m_scriptDepth--;
+    if (status == kQVExecStatusError && self.IsValid()) {
+        if (reports_errors)
+            SendErrorDialog();
+        else
+            QVExecutionErrors().Clear();
+    }
     return status;
+}
+
+void QVObject::SendErrorDialog()
+{
+    QVStringRef parse_errors = nullptr;
+    if (QVParseErrors().GetCount() != 0) {
+        QVObject* named = QVErrorObject.GetObject() != nullptr ? QVErrorObject.GetObject() : this;
+        QVStringRef long_id = nullptr;
+        named->GetNameProperty(kQVNameFormLongId, 0, long_id);
+        QVParseErrors().AddAt(1, 0, 0, long_id);
+        if (long_id != nullptr) QVValueRelease(long_id);
+        QVParseErrors().CopyText(&parse_errors);
+        QVParseErrors().Clear();
+    }
+    if (QVErrorObject.GetObject() == nullptr) QVErrorObject.SetObject(this);
+    QVStringRef execution_errors = nullptr;
+    QVExecutionErrors().CopyText(&execution_errors);
+    QVObject* alternate = QVEngineGetErrorDialogObject();
+    QVObject* receiver = alternate != nullptr ? alternate : QVErrorObject.GetObject();
+    // Queued for now, so that it runs once the failed handlers have unwound.
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr && receiver != nullptr)
+        screen->DelayMessage(receiver, QVNAME("errorDialog"),
+            execution_errors != nullptr ? execution_errors : kQVEmptyString,
+            parse_errors != nullptr ? parse_errors : kQVEmptyString);
+    if (execution_errors != nullptr) QVValueRelease(execution_errors);
+    if (parse_errors != nullptr) QVValueRelease(parse_errors);
+    QVExecutionErrors().Clear();
+    QVErrorObject.SetObject(nullptr);
+}
+
+namespace {
+
+// Parses text wrapped into a one-handler script for the object; the
+// handler, or null when the text does not parse (nothing is reported).
+QVScriptHandler* ParseWrapped(QVObject& object, QVScriptHandlerList& list, const char* format,
+    QVStringRef text, const char* handler_name)
+{
+    QVStringRef script = nullptr;
+    if (!QVStringFormat(&script, format, text)) return nullptr;
+    bool parsed;
+    {
+        QVSpeculativeParse quiet;
+        parsed = list.Parse(&object, script);
+    }
+    QVValueRelease(script);
+    QVParseErrors().Clear();
+    QVScriptHandler* handler = nullptr;
+    if (!parsed
+        || list.FindHandler(kQVHandlerKindMessage, QVNAME(handler_name), handler)
+            != kQVExecStatusNormal)
+        return nullptr;
+    return handler;
+}
+
+// Runs a handler of a temporary list in the object with error dialogs
+// locked; the object's script depth covers the run.
+uint32_t RunWrapped(
+    QVObject& object, QVScriptHandlerList& list, QVScriptHandler& handler, QVParameter* parameters)
+{
+    bool locked = g_properties.lock_error_dialogs;
+    g_properties.lock_error_dialogs = true;
+    QVObjectHandle held(&object);
+    object.SetScriptDepth(object.GetScriptDepth() + 1);
+    uint32_t status;
+    {
+        QVExecContext context(&object, &list, &handler);
+        status = handler.Exec(context, parameters);
+    }
+    if (held.IsValid()) object.SetScriptDepth(object.GetScriptDepth() - 1);
+    g_properties.lock_error_dialogs = locked;
+    return status;
+}
+
+} // namespace
+
+bool QVObject::ExecuteScriptText(QVStringRef text, QVParameter* parameters, bool clear_errors)
+{
+    QVScriptHandlerList list;
+    QVScriptHandler* handler
+        = ParseWrapped(*this, list, "on message\n%@\nend message\n", text, "message");
+    if (handler == nullptr) return false;
+    uint32_t status = RunWrapped(*this, list, *handler, parameters);
+    if (status == kQVExecStatusNormal) return true;
+    if (clear_errors) QVExecutionErrors().Clear();
+    return false;
+}
+
+void QVObject::EvaluateExpression(QVExecContext& context, QVStringRef text, QVValueRef& r_value)
+{
+    r_value = nullptr;
+    QVScriptHandlerList list;
+    QVScriptHandler* handler
+        = ParseWrapped(*this, list, "on eval\nreturn %@\nend eval\n", text, "eval");
+    uint32_t status = kQVExecStatusError;
+    if (handler != nullptr) status = RunWrapped(*this, list, *handler, nullptr);
+    QVVariable* result = QVExecResultVariable();
+    QVValueRef value = result != nullptr ? result->GetValueRef() : nullptr;
+    if (status == kQVExecStatusNormal) {
+        r_value = QVValueRetain(value != nullptr ? value : kQVEmptyString);
+        return;
+    }
+    QVStringCreateWithCString(
+        "Error parsing expression\n", reinterpret_cast<QVStringRef*>(&r_value));
+    context.SetStatus(kQVExecStatusError);
 }

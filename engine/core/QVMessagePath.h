@@ -1,5 +1,33 @@
-// The engine's command name, which the message path's error line starts with.
+// The message path's shared state: the engine's command name, which the
+// unhandled-error line starts with, and the native stack marker from which
+// the recursion check measures.
 #pragma once
+
+#include "QVExecContext.h"
+
+#include <stdint.h>
 
 extern const char* g_commandName;
 const char* QVMessagePathGetCommandName();
+
+// Records the native stack position of the running start-up or run-loop
+// iteration frame; null forgets it, and the outermost message then marks
+// its own position.
+void QVEngineSetNativeStackMarker(const void* marker);
+// Bytes of native stack used since the marker (0 without one).
+uint64_t QVEngineNativeStackDepth();
+
+// The statuses that let a message go on along its path: passed (8) and not
+// handled (10).
+inline bool QVMessageStatusGoesOn(uint32_t status)
+{
+    return status == kQVExecStatusPass || status == kQVExecStatusNotHandled;
+}
+// A later step's status, except that "not handled" after a pass stays a
+// pass.
+inline uint32_t QVMessageStatusKeepPass(uint32_t earlier, uint32_t later)
+{
+    return earlier == kQVExecStatusPass && later == kQVExecStatusNotHandled
+        ? static_cast<uint32_t>(kQVExecStatusPass)
+        : later;
+}

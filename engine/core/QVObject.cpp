@@ -269,26 +269,7 @@ bool QVObject::VisitChildren(uint32_t, uint32_t, QVObjectVisitor&)
     return true;
 }
 
-// 10-13: the record layouts belong to the object records.
-QVStreamStatus QVObject::Save(QVByteStream*, uint32_t, bool, uint32_t)
-{
-    return kQVStreamStatusError;
-}
-
-QVStreamStatus QVObject::SaveExtended(QVObjectOutputStream&, uint32_t, uint32_t)
-{
-    return kQVStreamStatusError;
-}
-
-QVStreamStatus QVObject::Load(QVByteStream*, uint32_t)
-{
-    return kQVStreamStatusError;
-}
-
-QVStreamStatus QVObject::LoadExtended(QVObjectInputStream&, uint32_t, uint32_t)
-{
-    return kQVStreamStatusError;
-}
+// 10-13: the object record is written and read in QVObjectRecord.cpp.
 
 // 14-15
 void QVObject::Open()
@@ -344,16 +325,7 @@ void QVObject::FocusOut() { }
 // FIXME: the key and mouse defaults, the timer and message handling, the
 // menus and the property operations belong to the message path, the key and
 // mouse defaults, script execution and the property tables.
-bool QVObject::KeyDown(QVStringRef, uint32_t)
-{
-    return false;
-}
-
-bool QVObject::KeyUp(QVStringRef, uint32_t)
-{
-    return false;
-}
-
+// KeyDown and KeyUp: QVObjectKeys.cpp.
 bool QVObject::MouseMove(int32_t, int32_t)
 {
     return false;
@@ -980,6 +952,8 @@ void QVObject::SetScriptValue(QVStringRef script)
     QVStringRef old = m_script;
     m_script = RetainValue(script);
     QVValueRelease(old);
+    // A new script may parse where the old one failed.
+    m_handlerBits &= ~kQVHandlerBitParseFailed;
 }
 
 void QVObject::SetTooltipValue(QVStringRef tooltip)

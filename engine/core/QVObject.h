@@ -138,6 +138,19 @@ enum : uint32_t {
     kQVNameFormLongNameWithoutFile = 742,
 };
 
+// The handler bits: what the compiled script responds to, and the mark of
+// a script that failed to parse.
+enum : uint8_t {
+    kQVHandlerBitIdle = 1 << 0,
+    kQVHandlerBitMouseWithin = 1 << 1,
+    kQVHandlerBitMouseStillDown = 1 << 2,
+    kQVHandlerBitParseFailed = 1 << 3,
+    kQVHandlerBitOpenControl = 1 << 4,
+    kQVHandlerBitPreOpenControl = 1 << 5,
+    kQVHandlerBitResizeControl = 1 << 6,
+    kQVHandlerBitCloseControl = 1 << 7,
+};
+
 // Handler kinds of a message.
 enum QVHandlerKind : uint32_t {
     kQVHandlerKindMessage = 1,
@@ -179,6 +192,13 @@ struct QVObjectShape {
 };
 
 constexpr uint32_t kQVObjectShapeRectangle = 3;
+
+// Added to x and y of every rectangle an object record writes: the stack
+// writer resets it, a group adds its scroll while writing its children.
+extern QVPoint g_objectSaveOffset;
+// The font index that the last stack record read named; the stack reader
+// applies it once the stack's font table is read.
+extern uint32_t g_stackRecordFontIndex;
 
 class QVObject : public QVListNode {
 public:
@@ -426,6 +446,18 @@ public:
     uint32_t ExecuteBehaviourHandler(
         QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use);
     uint32_t RunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    // Queues "errorDialog" with the execution and parse errors for the
+    // error object (or the alternate error target), then clears them.
+    void SendErrorDialog();
+    // Runs text as the body of a command handler in this object ("do");
+    // true when it ran normally. Text that does not parse gives false and
+    // reports nothing.
+    bool ExecuteScriptText(QVStringRef text, QVParameter* parameters, bool clear_errors);
+    // Evaluates an expression in this object; on failure the value is
+    // "Error parsing expression\n" and the context's status 0. r_value is a
+    // new reference.
+    void EvaluateExpression(QVExecContext& context, QVStringRef text, QVValueRef& r_value);
+    uint8_t GetHandlerBits() const { return m_handlerBits; }
     bool GetNameProperty(uint32_t form, uint32_t part, QVStringRef& r_string) const;
     bool GetNamePropertyDefault(uint32_t form, QVStringRef& r_string) const;
 
@@ -445,6 +477,37 @@ public:
     QVStreamStatus SavePropertySets(QVByteStream* stream, uint32_t version) const;
     QVStreamStatus LoadPropertySets(QVByteStream* stream, uint32_t version);
     QVPropertySet*& PropertySetsSlot() { return m_propertySets; }
+
+    // The object record's helpers. Classes without extended data of their
+    // own frame the base extension record with an empty class record.
+    QVStreamStatus SaveExtendedEmptyBlock(
+        QVObjectOutputStream& stream, uint32_t part, uint32_t version);
+    QVStreamStatus LoadExtendedSkipBlock(
+        QVObjectInputStream& stream, uint32_t version, uint32_t length);
+    // Whether the record carries the font index and text height.
+    bool NeedsFontRecord() const;
+    // The logical-font-table index of the effective font, added when new.
+    uint32_t GetFontIndex() const;
+    // Takes the members of the table entry that the font flags mark as own.
+    void ApplyFontIndex(uint32_t index);
+    // Sets the own font members (a null font keeps the current one).
+    void SetFontAttributesValue(QVNameRef font, uint16_t style, uint16_t size);
+    void SetFontFlagsValue(uint8_t flags) { m_fontFlags = flags; }
+    void SetTextHeightValue(uint16_t height) { m_textHeight = height; }
+    void SetThemeValues(uint32_t theme, uint32_t theme_class)
+    {
+        m_theme = theme;
+        m_themeClass = theme_class;
+    }
+    uint32_t GetThemeClassValue() const { return m_themeClass; }
+    void SetLookFlagsValue(uint8_t flags) { m_lookFlags = flags; }
+    void SetInkValue(uint8_t ink) { m_ink = ink; }
+    void SetBlendLevelByte(uint8_t level) { m_blendLevel = level; }
+    void SetBorderWidthValue(uint8_t width) { m_borderWidth = width; }
+    void SetShadowOffsetValue(int8_t offset) { m_shadowOffset = offset; }
+    void SetAltIdValue(uint16_t id) { m_altId = id; }
+    void SetFlagsValue(uint32_t flags) { m_flags = flags; }
+    void SetRectValue(const QVRectangle& rect) { m_rect = rect; }
 
     // The tree visitor's minimum stack-file version of this object and its
     // descendants.

@@ -90,6 +90,45 @@ public:
     virtual void Sleep(double seconds) = 0;
     virtual uint32_t GetProcessId() = 0;
 
+    // The system version as "NT major.minor".
+    virtual bool GetVersion(QVStringRef& r_version) = 0;
+    // The processor's name as a name (lent), and the same text as a string.
+    virtual QVNameRef GetProcessor() = 0;
+    virtual bool GetMachine(QVStringRef& r_machine) = 0;
+    // "host:executable path"; "unknown" when the socket layer cannot start.
+    virtual bool GetAddress(QVStringRef& r_address) = 0;
+    // Bytes free on the current folder's drive.
+    virtual double GetFreeDiskSpace() = 0;
+    // The drivers' names (none on this platform: the empty string).
+    virtual bool GetDevices(QVStringRef& r_devices) = 0;
+    // The drives, one a line ("C:", "D:", ...), no trailing line feed.
+    virtual bool GetDrives(QVStringRef& r_drives) = 0;
+    // The DNS servers' addresses, one a line.
+    virtual bool GetDnsServers(QVStringRef& r_servers) = 0;
+
+    // Converts text between two engine charsets (17 is UTF-16 in host
+    // order): from UTF-16 it encodes into the other charset's code page,
+    // into UTF-16 it decodes from the other charset's code page. A null
+    // output only measures. Answers the output's byte count (0 when the
+    // conversion fails or the output is too small).
+    virtual uint32_t TextConvert(const void* input, uint32_t input_length, void* output,
+        uint32_t output_capacity, uint32_t source_charset, uint32_t destination_charset)
+        = 0;
+    // Decodes bytes of an encoding number (0x10000 + a code page, or from
+    // 1024 the Mac code pages from 10000 up) into UTF-16. Numbers below 1024
+    // and empty input convert nothing and answer true. When the capacity
+    // (in bytes) is too small, r_length is the byte count needed and the
+    // answer false.
+    virtual bool TextConvertToUnicode(uint32_t encoding, const void* input, uint32_t input_length,
+        void* output, uint32_t output_capacity, uint32_t& r_length)
+        = 0;
+
+    // Runs a script of an installed scripting language; its value becomes
+    // the result, else "alternate language not found" or "execution error".
+    virtual void DoAlternateLanguage(QVStringRef script, QVStringRef language) = 0;
+    // The installed scripting languages, one a line.
+    virtual bool GetAlternateLanguages(QVStringRef& r_languages) = 0;
+
     // A missing variable answers false.
     virtual bool GetEnv(QVStringRef name, QVStringRef& r_value) = 0;
     // A null value removes the variable.

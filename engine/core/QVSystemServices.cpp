@@ -4,6 +4,9 @@
 
 #include "QVSystemServices.h"
 
+#include "QVGlobals.h"
+#include "QVStack.h"
+
 #include "QVData.h"
 #include "QVList.h"
 #include "QVMemory.h"
@@ -22,7 +25,6 @@
 #include <vector>
 
 bool (*QVServicesDiskAccessCheck)() = nullptr;
-std::atomic<bool> QVcheckkeys { false };
 double QVServicesInfinity = 0;
 
 namespace {
@@ -162,6 +164,70 @@ bool QVServicesUnsetEnv(QVStringRef name)
 uint32_t QVServicesGetProcessId()
 {
     return s_services->GetProcessId();
+}
+
+bool QVServicesGetAddress(QVStringRef& r_address)
+{
+    return s_services->GetAddress(r_address);
+}
+
+bool QVServicesGetMachine(QVStringRef& r_machine)
+{
+    return s_services->GetMachine(r_machine);
+}
+
+QVNameRef QVServicesGetProcessor()
+{
+    return s_services->GetProcessor();
+}
+
+bool QVServicesGetVersion(QVStringRef& r_version)
+{
+    return s_services->GetVersion(r_version);
+}
+
+double QVServicesGetFreeDiskSpace()
+{
+    return s_services->GetFreeDiskSpace();
+}
+
+bool QVServicesGetDrives(QVStringRef& r_drives)
+{
+    return s_services->GetDrives(r_drives);
+}
+
+bool QVServicesGetDevices(QVStringRef& r_devices)
+{
+    return s_services->GetDevices(r_devices);
+}
+
+bool QVServicesGetDnsServers(QVStringRef& r_servers)
+{
+    return s_services->GetDnsServers(r_servers);
+}
+
+void QVServicesDoAlternateLanguage(QVStringRef script, QVStringRef language)
+{
+    s_services->DoAlternateLanguage(script, language);
+}
+
+bool QVServicesGetAlternateLanguages(QVStringRef& r_languages)
+{
+    return s_services->GetAlternateLanguages(r_languages);
+}
+
+bool QVServicesTextConvertToUnicode(uint32_t encoding, const void* input, uint32_t input_length,
+    void* output, uint32_t output_capacity, uint32_t& r_length)
+{
+    return s_services->TextConvertToUnicode(
+        encoding, input, input_length, output, output_capacity, r_length);
+}
+
+uint32_t QVServicesTextConvert(const void* input, uint32_t input_length, void* output,
+    uint32_t output_capacity, uint32_t source_charset, uint32_t destination_charset)
+{
+    return s_services->TextConvert(
+        input, input_length, output, output_capacity, source_charset, destination_charset);
 }
 
 bool QVServicesGetTemporaryFileName(QVStringRef& r_path)
@@ -526,8 +592,22 @@ bool QVServicesGetStandardFolder(QVNameRef name, QVStringRef& r_path)
 
 bool QVServicesGetResourcesFolder(bool use_standard_folder, QVStringRef& r_path)
 {
-    if (!use_standard_folder) return false;
-    return QVServicesGetStandardFolder(QVNAME("resources"), r_path);
+    if (use_standard_folder) return QVServicesGetStandardFolder(QVNAME("resources"), r_path);
+    QVObject* object = g_defaultStack.GetObject();
+    QVStack* stack = object != nullptr && object->GetType() == kQVObjectTypeStack
+        ? static_cast<QVStack*>(object)
+        : nullptr;
+    QVStringRef file = stack != nullptr ? stack->GetFileName() : nullptr;
+    if ((file == nullptr || QVStringIsEmpty(file)) && stack != nullptr
+        && stack->GetOwnerStack() != nullptr)
+        file = stack->GetOwnerStack()->GetFileName();
+    if (file == nullptr || QVStringIsEmpty(file)) {
+        r_path = QVValueRetain(kQVEmptyString);
+        return true;
+    }
+    uint32_t slash = 0;
+    if (!QVStringLastIndexOfChar(file, u'/', UINT32_MAX, 0, &slash)) return QVStringCopy(file, &r_path);
+    return QVStringCopySubstring(file, QVRange { 0, slash }, &r_path);
 }
 
 bool QVServicesCreateAlias(QVStringRef target, QVStringRef alias)

@@ -7,7 +7,6 @@
 #include "QVByteStream.h"
 #include "QVSystemInterface.h"
 
-#include <atomic>
 #include <stdint.h>
 
 void QVServicesCreate();
@@ -35,15 +34,33 @@ void QVServicesSetErrno(int error_number);
 int QVServicesGetErrno();
 uint32_t QVServicesGetSystemError();
 double QVServicesGetCurrentTime();
-// The engine's alarm flag: the alarm timer sets it on its own thread, the
-// main thread tests and clears it.
-extern std::atomic<bool> QVcheckkeys;
 void QVServicesSetAlarm(double seconds);
 void QVServicesSleep(double seconds);
 bool QVServicesGetEnv(QVStringRef name, QVStringRef& r_value);
 bool QVServicesSetEnv(QVStringRef name, QVStringRef value);
 bool QVServicesUnsetEnv(QVStringRef name);
 uint32_t QVServicesGetProcessId();
+// System information, as the services object answers it.
+bool QVServicesGetAddress(QVStringRef& r_address);
+bool QVServicesGetMachine(QVStringRef& r_machine);
+// Lent.
+QVNameRef QVServicesGetProcessor();
+bool QVServicesGetVersion(QVStringRef& r_version);
+double QVServicesGetFreeDiskSpace();
+bool QVServicesGetDrives(QVStringRef& r_drives);
+bool QVServicesGetDevices(QVStringRef& r_devices);
+bool QVServicesGetDnsServers(QVStringRef& r_servers);
+// Scripts of other installed scripting languages; the outcome goes to the
+// result.
+void QVServicesDoAlternateLanguage(QVStringRef script, QVStringRef language);
+bool QVServicesGetAlternateLanguages(QVStringRef& r_languages);
+// Code-page bytes of an encoding number to UTF-16 (QVSystemInterface::
+// TextConvertToUnicode), and text between two engine charsets
+// (QVSystemInterface::TextConvert).
+bool QVServicesTextConvertToUnicode(uint32_t encoding, const void* input, uint32_t input_length,
+    void* output, uint32_t output_capacity, uint32_t& r_length);
+uint32_t QVServicesTextConvert(const void* input, uint32_t input_length, void* output,
+    uint32_t output_capacity, uint32_t source_charset, uint32_t destination_charset);
 bool QVServicesGetTemporaryFileName(QVStringRef& r_path);
 bool QVServicesPathToNative(QVStringRef path, QVStringRef& r_native);
 bool QVServicesPathFromNative(QVStringRef native, QVStringRef& r_path);
@@ -118,9 +135,11 @@ void QVServicesGetCurrentFolder(QVStringRef& r_path);
 // "desktop", "documents", a folder id ...); the empty string for an unknown
 // name.
 bool QVServicesGetStandardFolder(QVNameRef name, QVStringRef& r_path);
-// With the flag set the standard "resources" folder. The other form, the
-// folder of the default stack's file, belongs to the stacks and is not
-// answered here: it fails.
+// With the flag set the standard "resources" folder. Without it the folder
+// (the text before the last "/") of the default stack's file name, or of its
+// main stack's when the default stack has none; the whole name when it holds
+// no "/"; the empty string when neither has a file name or there is no
+// default stack.
 bool QVServicesGetResourcesFolder(bool use_standard_folder, QVStringRef& r_path);
 bool QVServicesCreateAlias(QVStringRef target, QVStringRef alias);
 bool QVServicesResolveAlias(QVStringRef alias, QVStringRef& r_target);

@@ -2,6 +2,9 @@
 
 #include "QVUtil.h"
 
+#include "QVEngineGlobals.h"
+#include "QVScriptPoint.h"
+
 #include "QVData.h"
 #include "QVMemory.h"
 #include "QVName.h"
@@ -102,4 +105,20 @@ bool QVUtilValueToString(QVValueRef value, QVStringRef* r_string)
         *r_string = QVValueRetain(kQVEmptyString);
         return true;
     }
+}
+
+bool QVUtilIsSingleToken(QVStringRef string)
+{
+    QVSpeculativeParse tentative;
+    QVScriptPoint point(string);
+    QVTokenType type = kQVTokenTypeNone;
+    if (point.NextToken(type) != kQVParseNormal) return false;
+    return point.GetTokenLength() >= 0
+        && static_cast<uint32_t>(point.GetTokenLength()) == QVStringGetLength(string);
+}
+
+QVRectangle QVUtilRectangleTransform(const QVRectangle& rect, const QVGAffineTransform& transform)
+{
+    return QVUtilFloatRectToRectangleOuter(
+        QVGAffineTransformMapRect(transform, QVUtilRectangleToFloatRect(rect)));
 }

@@ -1,6 +1,10 @@
 // Small engine utilities that the script engine calls: caseless comparison of
-// native characters and the engine's text forms of numbers and values.
+// native characters, the engine's text forms of numbers and values, the
+// single-token test and rectangle transformation.
 #pragma once
+
+#include "QVGraphics.h"
+#include "QVRectangle.h"
 
 #include "QVBase.h"
 #include "QVString.h"
@@ -44,3 +48,11 @@ bool QVUtilRealToString(double number, uint16_t width, uint16_t maximum_decimals
 // zeros trimmed); names their string; strings themselves; data decoded as
 // native text. False when memory runs out.
 bool QVUtilValueToString(QVValueRef value, QVStringRef* r_string);
+
+// True when the script tokenizer reads the whole string as exactly one token
+// (an unclosed quote or comment records no error: the reading is tentative).
+bool QVUtilIsSingleToken(QVStringRef string);
+
+// The smallest 16-bit rectangle that holds the rectangle mapped through the
+// transform.
+QVRectangle QVUtilRectangleTransform(const QVRectangle& rect, const QVGAffineTransform& transform);

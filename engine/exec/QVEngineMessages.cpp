@@ -4,6 +4,7 @@
 
 #include "QVAbortKey.h"
 #include "QVContainer.h"
+#include "QVExpression.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptHandler.h"
@@ -20,6 +21,7 @@ enum : uint32_t {
     kErrorFunctionFailed = 219,
     kErrorFunctionArgument = 220,
     kErrorAborted = 240,
+    kErrorParameterValue = 380,
     kErrorCommandArgument = 572,
     kErrorCommandFailed = 573,
     kErrorNoCaller = 778,
@@ -42,19 +44,25 @@ bool PrepareParameters(QVExecContext& context, QVParameter* parameters, uint32_t
 {
     for (QVParameter* parameter = parameters; parameter != nullptr;
          parameter = parameter->GetNext()) {
-        if (parameter->GetExpression() == nullptr) continue;
+        QVExpression* expression = parameter->GetExpression();
+        if (expression == nullptr) continue;
+        parameter->Clear();
         QVContainer* container = nullptr;
-        if (parameter->EvalContainer(context, container)) {
-            parameter->Clear();
+        if (expression->EvalContainer(context, container)) {
             parameter->SetContainer(container);
             continue;
         }
         context.SetStatus(kQVExecStatusNormal);
-        parameter->Clear();
+        // The parameter was just cleared, so its value is the expression's.
         QVExecValue value = QVExecValueMakeNone();
-        if (!context.EvalParameterWithRetry(
-                *parameter, parameter->GetLine(), parameter->GetColumn(), error, value))
-            return false;
+        expression->Eval(context, value);
+        if (context.HasError()) {
+            QVExecValueRelease(value);
+            context.Throw(kErrorParameterValue);
+            if (!context.RetryParameterAfterFailure(
+                    *parameter, parameter->GetLine(), parameter->GetColumn(), error, value))
+                return false;
+        }
         parameter->SetExecValue(value);
     }
     return true;

@@ -1,47 +1,106 @@
-// The engine's process entry: the foundation and engine start-up, the run
-// loop until the quit flag is set, then shutdown in reverse order.
+// The engine's process entry: the foundation and system layer, the argument
+// and environment lists, engine start-up, the main loop until the quit flag
+// is set, then shutdown in reverse order.
 
-#include "QVDeletedObjectPool.h"
 #include "QVEngineStartup.h"
-#include "QVEngineUtil.h"
 #include "QVGlobals.h"
-#include "QVParentScript.h"
-#include "QVPattern.h"
-#include "QVPredefinedNames.h"
+#include "QVMessagePath.h"
 
-#include "QVScriptErrorList.h"
+#include "QVExecContext.h"
 #include "QVVariable.h"
 
+#include "QVString.h"
+#include "QVStringEncoding.h"
 #include "QVSystem.h"
 #include "QVValue.h"
 
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
 extern char** environ;
+
+namespace {
+
+constexpr uint32_t kMinimumStackLimit = 65536;
+
+// The requested and the effective reserve of the stack the main loop runs
+// on, and the most native stack nested handlers may use.
+uint32_t s_stackLimit = 8 * 1024 * 1024;
+uint32_t s_effectiveStackLimit = 8 * 1024 * 1024;
+
+// The executable's own path with "/" separators; argument 0 otherwise.
+std::string ExecutablePath(const char* fallback)
+{
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return fallback != nullptr ? fallback : "";
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
+// A failed start-up: one line on the error stream, then exit code -1.
+[[noreturn]] void ReportStartupError()
+{
+    const char* reason = "unknown reason";
+    char* text = nullptr;
+    QVVariable* result = QVExecResultVariable();
+    QVValueRef value = result != nullptr ? result->GetValueRef() : nullptr;
+    if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeString
+        && QVStringGetLength(static_cast<QVStringRef>(value)) != 0
+        && QVStringConvertToCString(static_cast<QVStringRef>(value), &text))
+        reason = text;
+    fprintf(stderr, "ERROR: %s: %s\n", "Initialization Error", reason);
+    free(text);
+    exit(-1);
+}
+
+// The main loop: iterations run until the quit flag is set. The loop runs
+// on the process's main stack, so its reserve is the effective stack limit
+// and the recursion limit stays inside it.
+void RunMainLoop()
+{
+    while (g_quitFlag == 0) {
+        if (s_stackLimit < kMinimumStackLimit) s_stackLimit = kMinimumStackLimit;
+        s_effectiveStackLimit = s_stackLimit;
+        uint32_t cap = s_effectiveStackLimit - kMinimumStackLimit;
+        if (g_properties.recursion_limit > cap) g_properties.recursion_limit = cap;
+        while (g_quitFlag == 0 && s_stackLimit == s_effectiveStackLimit)
+            if (!QVEngineRunLoopIteration()) break;
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (!QVFoundationInitialize() || !QVSInitialize() || !QVNamesInitialize()
-        || !QVGlobalsInitializeDefaults())
-        return 1;
-    QVUtilInitialize();
-    if (!QVDeletedObjectPoolsInitialize()) return 1;
+    if (!QVFoundationInitialize() || !QVSInitialize()) return -1;
 
-    QVEngineParameters parameters { argc, argv, environ };
-    // The engine's own shutdown runs after a failed start-up too, so that
-    // what the start-up made is released; the process then fails.
-    bool started = QVEngineInitialize(parameters);
-    if (started) {
-        while (g_quitFlag == 0 && QVEngineRunLoopIteration()) { }
+    // Argument 0 is the executable's path; no argument carries a backslash.
+    std::vector<std::string> texts;
+    texts.push_back(ExecutablePath(argc > 0 ? argv[0] : nullptr));
+    for (int index = 1; index < argc; index++) {
+        std::string text = argv[index];
+        for (char& character : text)
+            if (character == '\\') character = '/';
+        texts.push_back(text);
     }
-    int exit_code = QVEngineFinalize();
-    if (!started) exit_code = 1;
+    std::vector<char*> arguments;
+    for (std::string& text : texts)
+        arguments.push_back(text.data());
+    arguments.push_back(nullptr);
 
-    QVDeletedObjectPoolsFinalize();
-    QVScriptVariablesFinalize();
-    QVScriptErrorListsFinalize();
-    g_patternCache.Clear();
-    QVParentScriptFinalize();
-    QVGlobalsFinalizeDefaults();
-    QVNamesFinalize();
+    QVEngineParameters parameters { static_cast<int32_t>(texts.size()), arguments.data(), environ };
+    if (!QVEngineInitialize(parameters)) ReportStartupError();
+    RunMainLoop();
+
+    char marker = 0;
+    QVEngineSetNativeStackMarker(&marker);
+    int exit_code = QVGlobalsFinalize();
     QVSFinalize();
     QVFoundationFinalize();
     return exit_code;

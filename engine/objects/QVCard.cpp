@@ -1,8 +1,57 @@
-// The card's identity and visiting.
+// The card: identity, visiting, its stack-file record with its object
+// references, opening and closing, and the messages for its groups.
 
 #include "QVCard.h"
 
+#include "QVByteStream.h"
+#include "QVCardObjectRef.h"
+#include "QVGroup.h"
+#include "QVObjectRing.h"
 #include "QVObjectVisitor.h"
+#include "QVOpaqueControl.h"
+#include "QVPredefinedNames.h"
+#include "QVStack.h"
+#include "QVStackFileEncoding.h"
+
+#include "QVExecContext.h"
+
+#include <new>
+
+namespace {
+
+// Every reference of the ring, bottom first.
+template<typename Function> void ForEachReference(QVListNode* ring, Function function)
+{
+    QVRingForEach<QVCardObjectRef>(ring, [&](QVCardObjectRef& reference) {
+        function(reference);
+        return true;
+    });
+}
+
+bool IsGroup(const QVObject* object)
+{
+    return object != nullptr && object->GetType() == kQVObjectTypeGroup;
+}
+
+bool HasBackgroundBehavior(const QVObject& group)
+{
+    return (group.GetFlags() & kQVGroupFlagNoBackgroundBehavior) == 0;
+}
+
+} // namespace
+
+QVCard::QVCard()
+{
+    m_flags &= ~kQVObjectFlagShowBorder;
+}
+
+QVCard::~QVCard()
+{
+    while (m_openCount > 0)
+        Close();
+    while (m_references != nullptr)
+        delete m_references->RemoveFrom(m_references);
+}
 
 uint32_t QVCard::GetType() const
 {
@@ -21,5 +70,187 @@ bool QVCard::Accept(QVObjectVisitor& visitor)
 
 bool QVCard::VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& visitor)
 {
-    return QVObjectVisitRing(m_objects, options, part, visitor);
+    if (!QVObjectVisitRing(m_objects, options, part, visitor)) return false;
+    bool result = true;
+    ForEachReference(m_references, [&](QVCardObjectRef& reference) {
+        QVObject* control = result ? reference.GetControl() : nullptr;
+        if (control != nullptr) result = control->Visit(options, part, visitor);
+    });
+    return result;
+}
+
+QVCardObjectRef* QVCard::AppendReference(uint32_t id)
+{
+    auto* reference = new (std::nothrow) QVCardObjectRef(this, id);
+    if (reference != nullptr) reference->AppendTo(m_references);
+    return reference;
+}
+
+uint32_t QVCard::CountReferences() const
+{
+    uint32_t count = 0;
+    ForEachReference(m_references, [&](QVCardObjectRef&) { count++; });
+    return count;
+}
+
+bool QVCard::HoldsControl(uint32_t id) const
+{
+    bool found = false;
+    ForEachReference(m_references, [&](QVCardObjectRef& reference) {
+        found = found || reference.GetId() == id;
+    });
+    return found;
+}
+
+void QVCard::UnbindReferences()
+{
+    ForEachReference(m_references, [](QVCardObjectRef& reference) { reference.Unbind(); });
+}
+
+QVStreamStatus QVCard::Save(
+    QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version)
+{
+    if (g_recordTailWritten) return kQVStreamStatusNormal;
+    QVStreamStatus status = QVByteStreamWriteUInt8(kQVRecordTagCard, stream);
+    if (status != kQVStreamStatusNormal) return status;
+    // Old files know only opaque cards.
+    uint32_t flags = m_flags;
+    if (version < 2700) m_flags |= kQVObjectFlagOpaque;
+    status = QVObject::Save(stream, part, force_extended, version);
+    if (version < 2700) {
+        m_flags = (m_flags & ~kQVObjectFlagOpaque) | (flags & kQVObjectFlagOpaque);
+        m_ink = 3;
+    }
+    if (status == kQVStreamStatusNormal) status = SavePropertySets(stream, version);
+    ForEachReference(m_references, [&](QVCardObjectRef& reference) {
+        if (status == kQVStreamStatusNormal)
+            status = QVByteStreamWriteUInt8(kQVRecordTagObjectRef, stream);
+        if (status == kQVStreamStatusNormal)
+            status = QVByteStreamWriteUInt32(reference.GetId(), stream);
+    });
+    return status;
+}
+
+QVStreamStatus QVCard::SaveExtended(QVObjectOutputStream& stream, uint32_t part, uint32_t version)
+{
+    return SaveExtendedEmptyBlock(stream, part, version);
+}
+
+QVStreamStatus QVCard::Load(QVByteStream* stream, uint32_t version)
+{
+    QVStreamStatus status = QVObject::Load(stream, version);
+    if (status != kQVStreamStatusNormal) return status;
+    if (version < 2700) {
+        m_flags |= kQVObjectFlagOpaque;
+        m_ink = 3;
+    }
+    m_rect.y = 0;
+    status = LoadPropertySets(stream, version);
+    if (status != kQVStreamStatusNormal) return status;
+    for (;;) {
+        uint8_t tag = 0;
+        status = QVByteStreamReadUInt8(tag, stream);
+        if (status != kQVStreamStatusNormal) return status;
+        if (tag != kQVRecordTagObjectRef) return QVByteStreamSeekRelative(stream, -1);
+        uint32_t id = 0;
+        status = QVByteStreamReadUInt32(id, stream);
+        if (status != kQVStreamStatusNormal) return status;
+        if (AppendReference(id) == nullptr) return kQVStreamStatusError;
+    }
+}
+
+QVStreamStatus QVCard::LoadExtended(QVObjectInputStream& stream, uint32_t version, uint32_t length)
+{
+    return LoadExtendedSkipBlock(stream, version, length);
+}
+
+void QVCard::Open()
+{
+    QVObject::Open();
+    ForEachReference(m_references, [&](QVCardObjectRef& reference) {
+        QVObject* control = reference.GetControl();
+        if (control == nullptr) return;
+        control->SetParent(this);
+        control->Open();
+    });
+}
+
+void QVCard::Close()
+{
+    if (m_openCount == 0) return;
+    QVObject::Close();
+    ForEachReference(m_references, [&](QVCardObjectRef& reference) {
+        QVObject* control = reference.GetControl();
+        if (control != nullptr) control->Close();
+    });
+    UnbindReferences();
+}
+
+bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id)
+{
+    uint32_t status = id != 0 ? object.MessageWithInteger(message, int32_t(id))
+                              : object.Message(message, nullptr, true, false, false);
+    return status != kQVExecStatusError && status != kQVExecStatusExitToTop;
+}
+
+bool QVCard::ForEachGroup(bool backgrounds, bool top_down,
+    bool (*visit)(QVCard&, QVObject&, void*), void* context)
+{
+    if (m_references == nullptr) return true;
+    QVListNode* first = top_down ? m_references->GetPrev() : m_references;
+    QVListNode* node = first;
+    do {
+        QVListNode* next = top_down ? node->GetPrev() : node->GetNext();
+        QVObject* control = static_cast<QVCardObjectRef*>(node)->GetControl();
+        if (IsGroup(control) && HasBackgroundBehavior(*control) == backgrounds
+            && !visit(*this, *control, context))
+            return false;
+        node = next;
+    } while (node != first);
+    return true;
+}
+
+namespace {
+
+// The control message goes to a group only when it has a handler for it.
+bool SendControlMessage(QVObject& group, QVNameRef message)
+{
+    if (!group.HasHandler(kQVHandlerKindMessage, message)) return true;
+    return QVCardSendMessage(group, message, 0);
+}
+
+} // namespace
+
+bool QVCard::SendOpenBackgrounds(bool pre_open)
+{
+    return ForEachGroup(true, false, pre_open ? +[](QVCard& card, QVObject& group, void*) {
+        return QVCardSendMessage(card, kQVNamePreOpenBackground, group.GetId())
+            && SendControlMessage(group, kQVNamePreOpenControl);
+    } : +[](QVCard& card, QVObject& group, void*) {
+        return QVCardSendMessage(card, kQVNameOpenBackground, group.GetId())
+            && SendControlMessage(group, kQVNameOpenControl);
+    }, nullptr);
+}
+
+bool QVCard::SendCloseBackgrounds()
+{
+    return ForEachGroup(true, true, +[](QVCard& card, QVObject& group, void*) {
+        return SendControlMessage(group, kQVNameCloseControl)
+            && QVCardSendMessage(card, kQVNameCloseBackground, group.GetId());
+    }, nullptr);
+}
+
+bool QVCard::SendOpenGroups(bool pre_open)
+{
+    QVNameRef message = pre_open ? kQVNamePreOpenControl : kQVNameOpenControl;
+    return ForEachGroup(false, false, [](QVCard&, QVObject& group, void* context) {
+        return SendControlMessage(group, static_cast<QVNameRef>(context));
+    }, const_cast<void*>(static_cast<const void*>(message)));
+}
+
+bool QVCard::SendCloseGroups()
+{
+    return ForEachGroup(false, true, [](QVCard&, QVObject& group, void*) {
+        return SendControlMessage(group, kQVNameCloseControl);
+    }, nullptr);
 }

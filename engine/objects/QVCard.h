@@ -1,21 +1,71 @@
-// The card object: so far only its identity and visiting; the card's object
-// references and the rest come with the object tree.
+// The card object: its object references (the controls of its stack that it
+// shows, bottom layer first), its record in stack files (tag 4) and opening
+// and closing it with the controls it shows.
 #pragma once
 
 #include "QVObject.h"
 
+class QVCardObjectRef;
+
+// Card flag bits.
+enum : uint32_t {
+    kQVCardFlagCantDelete = 0x4000,
+    kQVCardFlagMarked = 0x8000,
+    kQVCardFlagDontSearch = 0x10000,
+};
+
 class QVCard : public QVObject {
 public:
-    QVCard() = default;
+    QVCard();
+    ~QVCard() override;
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
     bool Accept(QVObjectVisitor& visitor) override;
     bool VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& visitor) override;
 
+    QVStreamStatus Save(
+        QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version) override;
+    QVStreamStatus SaveExtended(
+        QVObjectOutputStream& stream, uint32_t part, uint32_t version) override;
+    // Reads the record after its tag byte; the first tag after the object
+    // references stays in the stream.
+    QVStreamStatus Load(QVByteStream* stream, uint32_t version) override;
+    QVStreamStatus LoadExtended(
+        QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
+    void Open() override;
+    void Close() override;
+
     // The controls the card shows, in layer order (a ring of the controls
-    // themselves until card object references exist).
+    // themselves, for cards built in memory before references existed).
     QVListNode*& ObjectsRing() { return m_objects; }
+    // The card's object references, bottom layer first.
+    QVListNode*& ReferencesRing() { return m_references; }
+    // Appends a reference to the control with that id at the top layer.
+    QVCardObjectRef* AppendReference(uint32_t id);
+    uint32_t CountReferences() const;
+    bool HoldsControl(uint32_t id) const;
+    void UnbindReferences();
+
+    // The messages around opening and closing the card: for each
+    // background group (bottom first) "preOpenBackground" or
+    // "openBackground" to the card, then "preOpenControl" or "openControl"
+    // to the group when it handles it; false as soon as a send fails.
+    bool SendOpenBackgrounds(bool pre_open);
+    bool SendCloseBackgrounds();
+    // The control messages alone for the card's other groups.
+    bool SendOpenGroups(bool pre_open);
+    bool SendCloseGroups();
+
+    void SetMark(bool marked) { SetFlag(marked, kQVCardFlagMarked); }
 
 private:
+    bool ForEachGroup(bool backgrounds, bool top_down, bool (*visit)(QVCard&, QVObject&, void*),
+        void* context);
+
     QVListNode* m_objects { nullptr };
+    QVListNode* m_references { nullptr };
 };
+
+// A message to the object, with the group id as its parameter when given;
+// false when it failed (status 0 or 6).
+bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id);

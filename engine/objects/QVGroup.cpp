@@ -1,13 +1,82 @@
-// The group's identity, children and visiting.
+// The group's identity, children, record and visiting.
 
 #include "QVGroup.h"
 
+#include "QVByteStream.h"
+#include "QVObjectStream.h"
+#include "QVObjectRing.h"
 #include "QVObjectVisitor.h"
+#include "QVOpaqueControl.h"
+#include "QVStack.h"
+#include "QVStackFileEncoding.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <new>
+
+namespace {
+
+constexpr int16_t kDefaultMargin = 4;
+
+// Groups nest in a file as deep as the file says; past this depth a record
+// is refused, so that a damaged or hostile file cannot exhaust the stack.
+constexpr uint32_t kMaximumGroupNesting = 256;
+uint32_t s_loadDepth = 0;
+
+struct LoadDepthGuard {
+    LoadDepthGuard() { s_loadDepth++; }
+    ~LoadDepthGuard() { s_loadDepth--; }
+    LoadDepthGuard(const LoadDepthGuard&) = delete;
+    LoadDepthGuard& operator=(const LoadDepthGuard&) = delete;
+};
+
+template<typename Function> void ForEachChild(QVListNode* ring, Function function)
+{
+    QVRingForEach<QVObject>(ring, [&](QVObject& child) {
+        function(child);
+        return true;
+    });
+}
+
+// The label is UTF-8 in older files when the group's text is Unicode.
+QVStreamStatus WriteLabel(QVStringRef label, QVByteStream* stream, uint32_t version, bool utf8)
+{
+    if (version >= 7000) return QVByteStreamWriteString(label, stream, true);
+    if (utf8) return QVByteStreamWriteUTF8CString(label, stream, 2);
+    return QVByteStreamWriteString(label, stream, false);
+}
+
+QVStreamStatus ReadLabel(QVStringRef& r_label, QVByteStream* stream, uint32_t version, bool utf8)
+{
+    if (version >= 7000) return QVByteStreamReadString(r_label, stream, true);
+    if (utf8) return QVByteStreamReadUTF8CString(r_label, stream, 2);
+    return QVByteStreamReadString(r_label, stream, false);
+}
+
+} // namespace
+
+QVControl* QVControlCreateForTag(uint8_t tag)
+{
+    if (tag == kQVRecordTagGroup) return new (std::nothrow) QVGroup;
+    if (QVRecordTagIsControl(tag) || QVRecordTagIsClip(tag))
+        return new (std::nothrow) QVOpaqueControl(tag);
+    return nullptr;
+}
 
 QVGroup::~QVGroup()
 {
     while (m_children != nullptr)
         delete m_children->RemoveFrom(m_children);
+    if (m_label != nullptr) QVValueRelease(m_label);
+}
+
+void QVGroup::SetLabelValue(QVStringRef label)
+{
+    if (label != nullptr) QVValueRetain(label);
+    if (m_label != nullptr) QVValueRelease(m_label);
+    m_label = label;
+    SetFlag(label != nullptr && !QVStringIsEmpty(label), kQVGroupFlagLabel);
 }
 
 uint32_t QVGroup::GetType() const
@@ -28,4 +97,124 @@ bool QVGroup::Accept(QVObjectVisitor& visitor)
 bool QVGroup::VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& visitor)
 {
     return QVObjectVisitRing(m_children, options, part, visitor);
+}
+
+QVStreamStatus QVGroup::Save(
+    QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version)
+{
+    if (g_recordTailWritten) return kQVStreamStatusNormal;
+    QVStreamStatus status = QVByteStreamWriteUInt8(kQVRecordTagGroup, stream);
+    if (status == kQVStreamStatusNormal)
+        status = QVObject::Save(stream, part, force_extended || m_clipsToRect, version);
+    if (status == kQVStreamStatusNormal && (m_flags & kQVGroupFlagLabel) != 0)
+        status = WriteLabel(m_label != nullptr ? m_label : kQVEmptyString, stream, version,
+            (m_fontFlags & kQVFontFlagUnicode) != 0);
+    if (status == kQVStreamStatusNormal && (m_flags & kQVGroupFlagMargins) != 0)
+        for (int16_t margin : m_margins)
+            if (status == kQVStreamStatusNormal) status = QVByteStreamWriteInt16(margin, stream);
+    if (status == kQVStreamStatusNormal && (m_flags & kQVGroupFlagBoundsLocked) != 0) {
+        status = QVByteStreamWriteInt16(int16_t(m_bounds.x + g_objectSaveOffset.x), stream);
+        if (status == kQVStreamStatusNormal)
+            status = QVByteStreamWriteInt16(int16_t(m_bounds.y + g_objectSaveOffset.y), stream);
+        if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(m_bounds.width, stream);
+        if (status == kQVStreamStatusNormal)
+            status = QVByteStreamWriteUInt16(m_bounds.height, stream);
+    }
+    if (status == kQVStreamStatusNormal) status = SavePropertySets(stream, version);
+    ForEachChild(m_children, [&](QVObject& child) {
+        if (status == kQVStreamStatusNormal) status = child.Save(stream, part, false, version);
+    });
+    // A kept record wrote the group's end with the records it swallowed.
+    if (status == kQVStreamStatusNormal && !g_recordTailWritten)
+        status = QVByteStreamWriteUInt8(kQVRecordTagGroupEnd, stream);
+    return status;
+}
+
+QVStreamStatus QVGroup::SaveExtended(QVObjectOutputStream& stream, uint32_t part, uint32_t version)
+{
+    QVStreamStatus status = stream.WriteTag(m_clipsToRect ? 1 : 0, 0);
+    if (status != kQVStreamStatusNormal) return status;
+    return QVObject::SaveExtended(stream, part, version);
+}
+
+QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t version, uint32_t length)
+{
+    if (length == 0) return kQVStreamStatusNormal;
+    uint32_t tag, record_length, header_size;
+    QVStreamStatus status = stream.ReadTag(tag, record_length, header_size);
+    if (status != kQVStreamStatusNormal) return status;
+    if (uint64_t(record_length) + header_size > length) return kQVStreamStatusError;
+    m_clipsToRect = (tag & 1) != 0;
+    status = stream.Read(nullptr, record_length);
+    if (status != kQVStreamStatusNormal) return status;
+    return QVObject::LoadExtended(stream, version, length - record_length - header_size);
+}
+
+QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
+{
+    LoadDepthGuard depth;
+    if (s_loadDepth > kMaximumGroupNesting) return kQVStreamStatusError;
+    QVStreamStatus status = QVObject::Load(stream, version);
+    if (status != kQVStreamStatusNormal) return status;
+    if ((m_flags & kQVGroupFlagNoBackgroundBehavior) == 0) m_flags |= kQVObjectFlagSharedGroup;
+    if ((m_fontFlags & kQVFontFlagInheritsUnicode) != 0) m_fontFlags |= kQVFontFlagUnicode;
+    if ((m_flags & kQVGroupFlagLabel) != 0) {
+        QVStringRef label = nullptr;
+        status = ReadLabel(label, stream, version, (m_fontFlags & kQVFontFlagUnicode) != 0);
+        if (status != kQVStreamStatusNormal) return status;
+        if (m_label != nullptr) QVValueRelease(m_label);
+        m_label = label;
+    }
+    if ((m_flags & kQVGroupFlagMargins) != 0) {
+        bool all_default = true;
+        for (int16_t& margin : m_margins) {
+            status = QVByteStreamReadInt16(margin, stream);
+            if (status != kQVStreamStatusNormal) return status;
+            all_default = all_default && margin == kDefaultMargin;
+        }
+        if (all_default) m_flags &= ~kQVGroupFlagMargins;
+    }
+    if ((m_flags & kQVGroupFlagBoundsLocked) != 0) {
+        status = QVByteStreamReadInt16(m_bounds.x, stream);
+        if (status == kQVStreamStatusNormal) status = QVByteStreamReadInt16(m_bounds.y, stream);
+        if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(m_bounds.width, stream);
+        if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(m_bounds.height, stream);
+        if (status != kQVStreamStatusNormal) return status;
+    }
+    status = LoadPropertySets(stream, version);
+    if (status != kQVStreamStatusNormal) return status;
+    for (;;) {
+        uint8_t tag = 0;
+        status = QVByteStreamReadUInt8(tag, stream);
+        if (status != kQVStreamStatusNormal) return status;
+        if (tag == kQVRecordTagGroupEnd) return kQVStreamStatusNormal;
+        if (!QVRecordTagIsControl(tag)) return QVByteStreamSeekRelative(stream, -1);
+        QVControl* child = QVControlCreateForTag(tag);
+        if (child == nullptr) return kQVStreamStatusError;
+        child->SetParent(this);
+        status = child->Load(stream, version);
+        if (status != kQVStreamStatusNormal) {
+            delete child;
+            return status;
+        }
+        if (tag == kQVRecordTagGroup) {
+            // A nested group never behaves as a background.
+            child->SetFlag(false, kQVObjectFlagSharedGroup);
+            child->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+        }
+        child->AppendTo(m_children);
+    }
+}
+
+void QVGroup::Open()
+{
+    QVObject::Open();
+    ForEachChild(m_children, [](QVObject& child) { child.Open(); });
+}
+
+void QVGroup::Close()
+{
+    if (m_openCount == 0) return;
+    ForEachChild(m_children, [](QVObject& child) { child.Close(); });
+    QVObject::Close();
 }

@@ -1,20 +1,68 @@
-// The stack's identity, id counter, state bits and id-cache operations.
+// The stack's identity, id counter, state bits, ownership of cards, controls
+// and substacks, and id-cache operations. Its record is in
+// QVStackRecord.cpp, opening and closing in QVStackOpen.cpp.
 
 #include "QVStack.h"
 
 #include "QVCard.h"
 #include "QVGlobals.h"
 #include "QVObjectIdCache.h"
+#include "QVObjectRing.h"
 #include "QVObjectVisitor.h"
+#include "QVStackInternal.h"
+#include "QVSystemServices.h"
 
+#include "QVMemory.h"
 #include "QVValue.h"
 
-QVStack::QVStack() = default;
+#include <new>
+
+QVStack::QVStack()
+{
+    m_flags = uint32_t(kQVStackFlagOld) | uint32_t(kQVObjectFlagVisible)
+        | uint32_t(kQVStackFlagResizable) | uint32_t(kQVStackFlagDecorations);
+    m_rect = QVRectangle { 0, 0, 256, 256 };
+}
+
+namespace {
+
+void DeleteRing(QVListNode*& x_ring)
+{
+    while (x_ring != nullptr)
+        delete x_ring->RemoveFrom(x_ring);
+}
+
+void ReleaseIfSet(QVValueRef value)
+{
+    if (value != nullptr) QVValueRelease(value);
+}
+
+} // namespace
 
 QVStack::~QVStack()
 {
+    m_flags &= ~kQVStackFlagDestroyStack;
+    m_stateFlags |= kQVStackStateDestroying;
+    while (m_openCount > 0) {
+        int32_t before = m_openCount;
+        Close();
+        if (m_openCount == before) break;
+    }
+    EndSubstackOpenCount(false);
+    DeleteRing(m_substacks);
+    m_currentCard = nullptr;
+    DeleteRing(m_controls);
+    DeleteRing(m_audioClips);
+    DeleteRing(m_videoClips);
+    DeleteRing(m_cards);
     FreeObjectIdCache();
-    if (m_fileName != nullptr) QVValueRelease(m_fileName);
+    FreeStackFiles();
+    FreeLinkAttributes();
+    QVStackFreeLoadedFonts(m_loadedFonts, m_loadedFontCount);
+    ReleaseIfSet(m_title);
+    ReleaseIfSet(m_externals);
+    ReleaseIfSet(m_menubar);
+    ReleaseIfSet(m_fileName);
 }
 
 uint32_t QVStack::GetType() const
@@ -34,9 +82,17 @@ bool QVStack::Accept(QVObjectVisitor& visitor)
 
 bool QVStack::VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& visitor)
 {
-    // FIXME: substacks and clips are visited too once the stack owns them.
-    return QVObjectVisitRing(m_cards, options, part, visitor)
-        && QVObjectVisitRing(m_controls, options, part, visitor);
+    // FIXME: without option 4 the cards are offered alone, and with it only
+    // the controls whose parent is the stack are visited, once cards show
+    // their controls only through references.
+    constexpr uint32_t kVisitSubstacks = 4;
+    bool result = QVObjectVisitRing(m_cards, options, part, visitor)
+        && QVObjectVisitRing(m_controls, options, part, visitor)
+        && QVObjectVisitRing(m_audioClips, options, part, visitor)
+        && QVObjectVisitRing(m_videoClips, options, part, visitor);
+    if (result && (options & kVisitSubstacks) != 0)
+        result = QVObjectVisitRing(m_substacks, options, 0, visitor);
+    return result;
 }
 
 QVObjectHandle QVStack::GetStack() const
@@ -52,6 +108,13 @@ uint32_t QVStack::NewObjectId()
 void QVStack::SetStackStateBits(bool set, uint32_t bits)
 {
     m_stackState = set ? m_stackState | bits : m_stackState & ~bits;
+}
+
+bool QVStack::SetExtraState(bool set, uint32_t bits)
+{
+    uint32_t old = m_extraState;
+    m_extraState = set ? m_extraState | bits : m_extraState & ~bits;
+    return old != m_extraState;
 }
 
 bool QVStack::ShowsInvisibles() const
@@ -78,6 +141,95 @@ void QVStack::SetFileNameValue(QVStringRef path)
     if (m_fileName != nullptr) QVValueRelease(m_fileName);
     m_fileName = path;
 }
+
+void QVStack::SetFileName(QVStringRef path)
+{
+    QVStringRef normalized = nullptr;
+    if (path == nullptr || !QVUtilPathNormalize(path, normalized)) {
+        SetFileNameValue(path);
+        return;
+    }
+    SetFileNameValue(normalized);
+    QVValueRelease(normalized);
+}
+
+void QVStack::SetTitleValue(QVStringRef title)
+{
+    if (title != nullptr) QVValueRetain(title);
+    ReleaseIfSet(m_title);
+    m_title = title;
+}
+
+void QVStack::SetScriptOnly(bool set)
+{
+    m_stackBits = set ? m_stackBits | kScriptOnlyBit : m_stackBits & ~kScriptOnlyBit;
+}
+
+void QVStack::AddControl(QVObject* control)
+{
+    control->AppendTo(m_controls);
+}
+
+void QVStack::RemoveControl(QVObject* control)
+{
+    UncacheObjectById(control);
+    control->RemoveFrom(m_controls);
+}
+
+void QVStack::AppendCard(QVCard* card)
+{
+    card->SetParent(this);
+    card->AppendTo(m_cards);
+    if (m_currentCard == nullptr) m_currentCard = card;
+}
+
+void QVStack::AppendSubstack(QVStack* substack)
+{
+    substack->SetParent(this);
+    substack->AppendTo(m_substacks);
+}
+
+uint32_t QVStack::CountCards() const
+{
+    uint32_t count = 0;
+    QVRingForEach<QVObject>(m_cards, [&](QVObject&) { return ++count != 0; });
+    return count;
+}
+
+QVCard* QVStack::EnsureCard()
+{
+    if (m_cards != nullptr) {
+        if (m_currentCard == nullptr) m_currentCard = static_cast<QVCard*>(m_cards);
+        return m_currentCard;
+    }
+    // FIXME: the card is cloned from the template card once it exists.
+    auto* card = new (std::nothrow) QVCard;
+    if (card == nullptr) return nullptr;
+    card->SetIdValue(NewObjectId());
+    card->SetRectValue(QVRectangle { 0, 0, m_rect.width, m_rect.height });
+    AppendCard(card);
+    return card;
+}
+
+void QVStack::BeginSubstackOpenCount(bool force)
+{
+    if (!force && !HasSubstacks()) return;
+    if (!SetExtraState(true, kQVStackExtraSubstackOpenCount)) return;
+    QVObject::Open();
+    m_openCount -= 1;
+}
+
+void QVStack::EndSubstackOpenCount(bool force)
+{
+    if (!force && !HasSubstacks()) return;
+    if (!SetExtraState(false, kQVStackExtraSubstackOpenCount)) return;
+    m_openCount += 1;
+    QVObject::Close();
+}
+
+void QVStack::BeginScriptAccess() { }
+
+void QVStack::EndScriptAccess() { }
 
 namespace {
 

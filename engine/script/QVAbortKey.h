@@ -1,7 +1,7 @@
-// The abort-key query of the screen, as the script engine asks it between
-// statements and before handler calls. The headless screen never sees the
-// key, so the answer is the pending flag, which an embedder (or a test) sets
-// to stand for a pressed key; reading it clears it.
+// The abort-key query as the script engine asks it between statements and
+// before handler calls: the screen's answer (the headless screen never sees
+// the key). QVAbortKeyPending is the test control that stands for a pressed
+// key; reading it clears it.
 #pragma once
 
 #include <stdint.h>

@@ -294,6 +294,21 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
     QVExecValue source = QVExecValueMakeNone();
     QVExecValue destination = QVExecValueMakeNone();
     if (!ConvertOperand(context, *m_source, errors.source, source)) return;
+    // A plain variable holding a number, changed by a number: no container,
+    // no conversion.
+    QVVariable* direct = m_destination->ResolvePlainVariable(context);
+    if (direct != nullptr && direct->GetExecValue().type == kQVExecValueTypeDouble
+        && source.type == kQVExecValueTypeDouble) {
+        double real = 0;
+        if (!QVMathScalar(
+                context, m_operation, direct->GetExecValue().doubleValue, source.doubleValue, real))
+            return;
+        QVExecValue result;
+        result.doubleValue = real;
+        result.type = kQVExecValueTypeDouble;
+        direct->SetExecValue(context, result, nullptr, 0, kQVVariableModeInto);
+        return;
+    }
     if (!ConvertOperand(context, *m_destination, errors.destination, destination)) {
         QVExecValueRelease(source);
         return;

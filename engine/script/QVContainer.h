@@ -39,8 +39,16 @@ public:
     bool SetExecValue(QVExecContext& context, QVExecValue& x_value, QVVariableMode mode);
     bool SetToEmpty(QVExecContext& context);
     bool Remove(QVExecContext& context);
+    // Reading and writing with further keys after the container's own path.
+    void EvalWithKeys(
+        QVExecContext& context, const QVNameRef* keys, uint32_t count, QVExecValue& r_value);
+    bool SetWithKeys(QVExecContext& context, const QVNameRef* keys, uint32_t count,
+        QVValueRef value, QVVariableMode mode);
 
 private:
+    // The container's path followed by the keys, borrowed.
+    void ConcatKeys(const QVNameRef* keys, uint32_t count, std::vector<QVNameRef>& r_path) const;
+
     QVVariable* m_variable { nullptr };
     std::vector<QVNameRef> m_keys;
 };

@@ -22,6 +22,7 @@
 #include "QVValue.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <new>
@@ -181,6 +182,14 @@ QVParseResult ParseOne(QVScriptPoint& point, QVTokenType type, uint32_t statemen
     return kQVParseNormal;
 }
 
+// The variable a plain reference names, for loops that read and write it
+// directly; null for any other target.
+QVVariable* DirectVariable(QVExecContext& context, QVExpression* expression)
+{
+    QVVarRef* reference = expression->GetVariableRef();
+    return reference != nullptr ? reference->ResolvePlainVariable(context) : nullptr;
+}
+
 // Stores a value into a loop variable, consuming it.
 bool StoreInto(QVExecContext& context, QVExpression* variable, QVExecValue& x_value)
 {
@@ -247,7 +256,13 @@ public:
             m_delimiterLength = QVStringGetLength(m_delimiter);
             if (m_delimiterLength == 1) m_single = QVStringGetCharAtIndex(m_delimiter, 0);
         }
-        m_chars = QVStringGetCharPtr(text);
+        // A native text is walked in its own bytes: asking for its UTF-16
+        // characters would convert the whole text, and every chunk copied
+        // from it would then be converted back.
+        if (QVStringIsNative(text))
+            m_native = QVStringGetNativeCharPtr(text);
+        else
+            m_chars = QVStringGetCharPtr(text);
     }
 
     // The next chunk's range; false when none is left.
@@ -286,7 +301,17 @@ public:
 private:
     QVChar CharAt(uint32_t index) const
     {
+        if (m_native != nullptr) return static_cast<unsigned char>(m_native[index]);
         return m_chars != nullptr ? m_chars[index] : QVStringGetCharAtIndex(m_text, index);
+    }
+
+    // The next delimiter in the native bytes from the start: a delimiter
+    // below 0x80 is the same byte in the native character set.
+    uint32_t FindNative(uint32_t start) const
+    {
+        const void* hit = memchr(m_native + start, static_cast<int>(m_single), m_length - start);
+        return hit != nullptr ? static_cast<uint32_t>(static_cast<const QVNativeChar*>(hit) - m_native)
+                              : m_length;
     }
 
     bool NextDelimited(QVRange& r_range)
@@ -300,7 +325,12 @@ private:
         uint32_t start = m_position;
         uint32_t found = m_length;
         uint32_t skip = 0;
-        if (m_chars != nullptr && m_single != 0 && (m_options & kQVStringCompareCaseless) == 0) {
+        bool uncased = (m_options & kQVStringCompareCaseless) == 0 || !IsCased(m_single);
+        if (m_native != nullptr && m_single != 0 && m_single < 0x80 && uncased) {
+            found = FindNative(start);
+            skip = found < m_length ? 1 : 0;
+        } else if (m_chars != nullptr && m_single != 0
+            && (m_options & kQVStringCompareCaseless) == 0) {
             const QVChar* hit = std::find(m_chars + start, m_chars + m_length, m_single);
             found = static_cast<uint32_t>(hit - m_chars);
             skip = found < m_length ? 1 : 0;
@@ -334,6 +364,7 @@ private:
     uint32_t m_delimiterLength { 0 };
     QVChar m_single { 0 };
     const QVChar* m_chars { nullptr };
+    const QVNativeChar* m_native { nullptr };
     uint32_t m_position { 0 };
 };
 
@@ -672,10 +703,26 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
         return;
     }
     if (!context.EvalExprAsReal(m_main, kExecRepeatStartEnd, end)) return;
+    // A plain variable (no keys, no parameter slot, no pending initialiser)
+    // is read and written directly: it stays the same variable for the
+    // whole loop, and while it holds a double no conversion is needed.
+    QVVariable* direct = DirectVariable(context, m_loopVariable);
     for (;;) {
         double value = 0;
-        if (!context.EvalExprAsReal(m_loopVariable, kExecRepeatVariable, value)) return;
+        if (direct != nullptr && direct->GetExecValue().type == kQVExecValueTypeDouble) {
+            value = direct->GetExecValue().doubleValue;
+        } else if (!context.EvalExprAsReal(m_loopVariable, kExecRepeatVariable, value)) {
+            return;
+        }
         if (step >= 0 ? !(value < end) : !(value > end)) break;
+        if (direct != nullptr) {
+            QVExecValue next;
+            next.doubleValue = value + step;
+            next.type = kQVExecValueTypeDouble;
+            direct->SetExecValue(context, next, nullptr, 0, kQVVariableModeInto);
+            if (!RunLoopBody(context, m_body)) return;
+            continue;
+        }
         if (!StoreReal(context, m_loopVariable, value + step)) {
             context.Throw(kExecRepeatVariable);
             return;

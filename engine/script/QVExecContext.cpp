@@ -54,10 +54,11 @@ QVExecContext::QVExecContext(
 
 QVExecContext::~QVExecContext()
 {
-    QVValueRelease(m_itemDelimiter);
-    QVValueRelease(m_columnDelimiter);
-    QVValueRelease(m_lineDelimiter);
-    QVValueRelease(m_rowDelimiter);
+    // Most contexts never set a delimiter of their own.
+    if (m_itemDelimiter != nullptr) QVValueRelease(m_itemDelimiter);
+    if (m_columnDelimiter != nullptr) QVValueRelease(m_columnDelimiter);
+    if (m_lineDelimiter != nullptr) QVValueRelease(m_lineDelimiter);
+    if (m_rowDelimiter != nullptr) QVValueRelease(m_rowDelimiter);
 }
 
 void QVExecContext::Replace(QVStringRef& x_slot, QVStringRef value)

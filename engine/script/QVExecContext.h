@@ -50,6 +50,14 @@ enum : uint32_t {
     kQVExecStringCaseless = 2,
 };
 
+// One name of an enumeration and the value it stands for.
+// FIXME: the enumeration descriptors of the property types take this over
+// once they exist.
+struct QVExecEnumEntry {
+    const char* name;
+    int32_t value;
+};
+
 // The kind of "the result", process-wide.
 extern int32_t QVExecResultKindValue;
 // The context of the handler call in progress, or null.
@@ -228,6 +236,21 @@ public:
     bool FetchOptionalElementAsLines(
         QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value);
 
+    // The element's text resolved as a path; the lines form resolves each
+    // line and keeps the lines' indexes.
+    bool FetchElementAsPath(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, QVStringRef& r_value);
+    bool FetchOptionalElementAsPath(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, QVStringRef& r_value);
+    bool FetchElementAsPathLines(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value);
+    bool FetchOptionalElementAsPathLines(
+        QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value);
+    // The element's text as one of the enumeration's names (caseless); an
+    // unknown name is error 855.
+    bool FetchElementAsEnum(QVArrayRef array, QVNameRef key, bool case_sensitive,
+        const QVExecEnumEntry* entries, uint32_t count, int32_t& r_value);
+
     // Security checks for the library: true when the category is permitted,
     // otherwise its error at line 0, column 0 and status error.
     bool EnsureDiskAccessIsAllowed();
@@ -283,13 +306,53 @@ public:
     bool EvalExprAsColor(QVExpression* expression, uint32_t error, QVExecColor& r_value);
     bool EvalExprAsRectangle(QVExpression* expression, uint32_t error, QVExecRectangle& r_value);
     bool EvalExprAsTrueString(QVExpression* expression, uint32_t error, bool& r_value);
+    // Optional forms of the reference codes (the fallback is retained) and
+    // of the scalars; the point, colour and rectangle forms point the out
+    // pointer at the storage, or at the fallback when there is no node.
+    bool EvalOptionalExprAsBooleanValue(
+        QVExpression* expression, QVBooleanRef fallback, uint32_t error, QVBooleanRef& r_value);
+    bool EvalOptionalExprAsName(
+        QVExpression* expression, QVNameRef fallback, uint32_t error, QVNameRef& r_value);
+    bool EvalOptionalExprAsData(
+        QVExpression* expression, QVDataRef fallback, uint32_t error, QVDataRef& r_value);
+    bool EvalOptionalExprAsDataOrNull(QVExpression* expression, uint32_t error, QVDataRef& r_value);
+    bool EvalOptionalExprAsArray(
+        QVExpression* expression, QVArrayRef fallback, uint32_t error, QVArrayRef& r_value);
+    bool EvalOptionalExprAsArrayOrNull(
+        QVExpression* expression, uint32_t error, QVArrayRef& r_value);
+    bool EvalOptionalExprAsNumber(
+        QVExpression* expression, QVNumberRef fallback, uint32_t error, QVNumberRef& r_value);
+    bool EvalOptionalExprAsChar(
+        QVExpression* expression, char fallback, uint32_t error, char& r_value);
+    bool EvalOptionalExprAsPoint(QVExpression* expression, QVExecPoint* fallback, uint32_t error,
+        QVExecPoint& r_storage, QVExecPoint*& r_value);
+    bool EvalOptionalExprAsColor(QVExpression* expression, QVExecColor* fallback, uint32_t error,
+        QVExecColor& r_storage, QVExecColor*& r_value);
+    bool EvalOptionalExprAsRectangle(QVExpression* expression, QVExecRectangle* fallback,
+        uint32_t error, QVExecRectangle& r_storage, QVExecRectangle*& r_value);
+    // The answer dialog's colour: a failure leaves its error line but the
+    // status goes back to normal and there is no colour.
+    bool EvalOptionalExprAsColorLenient(QVExpression* expression, QVExecColor* fallback,
+        uint32_t error, QVExecColor& r_storage, QVExecColor*& r_value);
 
-    // The forms with a debugger retry. Without a debugger they evaluate once
-    // and record the error number on failure.
+    // The forms with a debugger retry: a failure goes to the debugger when
+    // it takes errors, which may ask for another try; otherwise, or when it
+    // does not, the error number is recorded.
     bool EvalExprAsValueWithRetry(QVExpression* expression, uint16_t line, uint16_t column,
         uint32_t error, QVValueRef& r_value);
     bool EvalParameterWithRetry(QVParameter& parameter, uint16_t line, uint16_t column,
         uint32_t error, QVExecValue& r_value);
+    // The same after a first evaluation of the parameter failed (its error
+    // already recorded): the debugger's retries, or the error number.
+    bool RetryParameterAfterFailure(QVParameter& parameter, uint16_t line, uint16_t column,
+        uint32_t error, QVExecValue& r_value);
+    bool EvalExprAsRealWithRetry(QVExpression* expression, uint16_t line, uint16_t column,
+        uint32_t error, double& r_value);
+    bool EvalExprAsTrueStringWithRetry(QVExpression* expression, uint16_t line, uint16_t column,
+        uint32_t error, bool& r_value);
+    // Sets the reference ("into") from a copy of the value.
+    bool SetVarRefWithRetry(QVVarRef& reference, const QVExecValue& value, uint16_t line,
+        uint16_t column, uint32_t error);
 
 private:
     void Replace(QVStringRef& x_slot, QVStringRef value);
@@ -340,6 +403,11 @@ bool QVExecFormatColor(const QVExecColor& color, QVStringRef& r_string);
 // Numeric to numeric: doubles round half away from zero to integers;
 // negative values give unsigned 0.
 void QVExecConvertNumeric(QVExecValue& x_source, QVExecValueType target, QVExecValue& r_target);
+
+// True when a failure should go to the debugger: it is active, no "try" is
+// running, error dialogs are not locked, the context has an object to
+// receive "traceError" and nothing asked to exit to top.
+bool QVExecDebuggerTakesErrors(const QVExecContext& context);
 
 // Deletes a chain of statement nodes, first to last.
 void QVExecStatementListDelete(QVStatement* first);

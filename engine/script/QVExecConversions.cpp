@@ -3,9 +3,16 @@
 
 #include "QVExecContext.h"
 
+#include "QVDebugger.h"
 #include "QVExpression.h"
 #include "QVParameter.h"
+#include "QVStatementClasses.h"
+#include "QVVarRef.h"
+#include "QVVariable.h"
 
+#include "QVEngineGlobals.h"
+#include "QVGlobals.h"
+#include "QVSystemServices.h"
 #include "QVUtil.h"
 
 #include "QVArray.h"
@@ -715,7 +722,23 @@ bool QVExecContext::EvalTyped(
     QVExpression* expression, QVExecValueType type, uint32_t error, QVExecValue& r_value)
 {
     r_value = QVExecValueMakeNone();
-    if (expression == nullptr || !expression->EvalAs(*this, type, r_value)) return Fail(error);
+    if (expression == nullptr) return Fail(error);
+    // As QVExpression::EvalAs, with the common cases (the node already gives
+    // the code, or any foundation value where a value is asked for) taken
+    // without a conversion.
+    QVExecValue value = QVExecValueMakeNone();
+    expression->Eval(*this, value);
+    if (HasError()) {
+        QVExecValueRelease(value);
+        return Fail(error);
+    }
+    if (value.type == type
+        || (type == kQVExecValueTypeValue && QVExecValueTypeIsValueRef(value.type))) {
+        r_value = value;
+        r_value.type = type;
+        return true;
+    }
+    if (!ConvertExecValue(value, type, r_value)) return Fail(error);
     return true;
 }
 
@@ -806,6 +829,70 @@ bool QVExecContext::EvalExprAsArrayOrEmpty(QVExpression* expression, QVArrayRef&
     return true;
 }
 
+// The optional forms of the reference codes: the fallback (retained, or
+// null) when there is no expression.
+#define QV_EVAL_OPTIONAL(Member, Required, Type)                                                   \
+    bool QVExecContext::Member(                                                                    \
+        QVExpression* expression, Type fallback, uint32_t error, Type& r_value)                    \
+    {                                                                                              \
+        if (expression != nullptr) return Required(expression, error, r_value);                    \
+        r_value = fallback != nullptr ? static_cast<Type>(QVValueRetain(fallback)) : nullptr;      \
+        return true;                                                                               \
+    }
+#define QV_EVAL_OPTIONAL_OR_NULL(Member, Required, Type)                                           \
+    bool QVExecContext::Member(QVExpression* expression, uint32_t error, Type& r_value)            \
+    {                                                                                              \
+        r_value = nullptr;                                                                         \
+        return expression == nullptr || Required(expression, error, r_value);                      \
+    }
+
+QV_EVAL_OPTIONAL(EvalOptionalExprAsBooleanValue, EvalExprAsBooleanValue, QVBooleanRef)
+QV_EVAL_OPTIONAL(EvalOptionalExprAsName, EvalExprAsName, QVNameRef)
+QV_EVAL_OPTIONAL(EvalOptionalExprAsData, EvalExprAsData, QVDataRef)
+QV_EVAL_OPTIONAL_OR_NULL(EvalOptionalExprAsDataOrNull, EvalExprAsData, QVDataRef)
+QV_EVAL_OPTIONAL(EvalOptionalExprAsArray, EvalExprAsArray, QVArrayRef)
+QV_EVAL_OPTIONAL_OR_NULL(EvalOptionalExprAsArrayOrNull, EvalExprAsArray, QVArrayRef)
+QV_EVAL_OPTIONAL(EvalOptionalExprAsNumber, EvalExprAsNumber, QVNumberRef)
+
+#undef QV_EVAL_OPTIONAL
+#undef QV_EVAL_OPTIONAL_OR_NULL
+
+bool QVExecContext::EvalOptionalExprAsChar(
+    QVExpression* expression, char fallback, uint32_t error, char& r_value)
+{
+    r_value = fallback;
+    return expression == nullptr || EvalExprAsChar(expression, error, r_value);
+}
+
+// The scalar forms that point at the script's value, or at the fallback
+// (usually null: the script gave none).
+#define QV_EVAL_OPTIONAL_POINTER(Member, Required, Type)                                           \
+    bool QVExecContext::Member(QVExpression* expression, Type* fallback, uint32_t error,           \
+        Type& r_storage, Type*& r_value)                                                           \
+    {                                                                                              \
+        r_value = fallback;                                                                        \
+        if (expression == nullptr) return true;                                                    \
+        if (!Required(expression, error, r_storage)) return false;                                 \
+        r_value = &r_storage;                                                                      \
+        return true;                                                                               \
+    }
+
+QV_EVAL_OPTIONAL_POINTER(EvalOptionalExprAsPoint, EvalExprAsPoint, QVExecPoint)
+QV_EVAL_OPTIONAL_POINTER(EvalOptionalExprAsColor, EvalExprAsColor, QVExecColor)
+QV_EVAL_OPTIONAL_POINTER(EvalOptionalExprAsRectangle, EvalExprAsRectangle, QVExecRectangle)
+
+#undef QV_EVAL_OPTIONAL_POINTER
+
+bool QVExecContext::EvalOptionalExprAsColorLenient(QVExpression* expression,
+    QVExecColor* fallback, uint32_t error, QVExecColor& r_storage, QVExecColor*& r_value)
+{
+    if (EvalOptionalExprAsColor(expression, fallback, error, r_storage, r_value)) return true;
+    // The error line stays; the statement goes on without a colour.
+    m_status = kQVExecStatusNormal;
+    r_value = nullptr;
+    return true;
+}
+
 bool QVExecContext::EvalOptionalExprAsUnsignedInteger(
     QVExpression* expression, uint32_t fallback, uint32_t error, uint32_t& r_value)
 {
@@ -885,26 +972,115 @@ bool QVExecContext::EvalExprAsTrueString(QVExpression* expression, uint32_t erro
     return true;
 }
 
+bool QVExecDebuggerTakesErrors(const QVExecContext& context)
+{
+    // Without an object nobody receives "traceError", so nothing could
+    // change before a retry; once the debugger asked to stop everything
+    // (exit to top), retrying would only repeat the failure.
+    return QVDebuggerIsActive() && QVEngineTryDepth < 1 && !g_properties.lock_error_dialogs
+        && context.GetObject() != nullptr && !QVExitToTopFlag;
+}
+
+namespace {
+
+// Runs the attempt (which records no error) until it succeeds or the
+// debugger, when it takes errors, stops asking for another try; then the
+// error number is recorded.
+template<typename Attempt>
+bool EvaluateWithRetry(
+    QVExecContext& context, uint16_t line, uint16_t column, uint32_t error, Attempt attempt)
+{
+    for (;;) {
+        if (attempt()) return true;
+        if (!QVExecDebuggerTakesErrors(context)) break;
+        bool again = QVDebuggerBreakOnError(context, line, column, error);
+        context.SetStatus(kQVExecStatusNormal);
+        if (!again) break;
+    }
+    context.Throw(error);
+    return false;
+}
+
+// One evaluation of the expression as the code; it records nothing.
+bool AttemptAs(
+    QVExecContext& context, QVExpression* expression, QVExecValueType type, QVExecValue& r_value)
+{
+    r_value = QVExecValueMakeNone();
+    return expression != nullptr && expression->EvalAs(context, type, r_value);
+}
+
+} // namespace
+
 bool QVExecContext::EvalExprAsValueWithRetry(
     QVExpression* expression, uint16_t line, uint16_t column, uint32_t error, QVValueRef& r_value)
 {
-    (void)line;
-    (void)column;
-    return EvalExprAsValue(expression, error, r_value);
+    return EvaluateWithRetry(*this, line, column, error, [&] {
+        QVExecValue value;
+        if (!AttemptAs(*this, expression, kQVExecValueTypeValue, value)) return false;
+        r_value = value.valueRef;
+        return true;
+    });
+}
+
+bool QVExecContext::EvalExprAsRealWithRetry(
+    QVExpression* expression, uint16_t line, uint16_t column, uint32_t error, double& r_value)
+{
+    return EvaluateWithRetry(*this, line, column, error, [&] {
+        QVExecValue value;
+        if (!AttemptAs(*this, expression, kQVExecValueTypeDouble, value)) return false;
+        r_value = value.doubleValue;
+        return true;
+    });
+}
+
+bool QVExecContext::EvalExprAsTrueStringWithRetry(
+    QVExpression* expression, uint16_t line, uint16_t column, uint32_t error, bool& r_value)
+{
+    return EvaluateWithRetry(*this, line, column, error, [&] {
+        QVExecValue value;
+        if (!AttemptAs(*this, expression, kQVExecValueTypeString, value)) return false;
+        r_value = QVStringIsEqualToCString(
+            static_cast<QVStringRef>(value.valueRef), "true", kQVStringCompareCaseless);
+        QVValueRelease(value.valueRef);
+        return true;
+    });
 }
 
 bool QVExecContext::EvalParameterWithRetry(
     QVParameter& parameter, uint16_t line, uint16_t column, uint32_t error, QVExecValue& r_value)
 {
-    (void)line;
-    (void)column;
-    if (parameter.Eval(*this, r_value)) return true;
-    return Fail(error);
+    return EvaluateWithRetry(
+        *this, line, column, error, [&] { return parameter.Eval(*this, r_value); });
+}
+
+bool QVExecContext::RetryParameterAfterFailure(
+    QVParameter& parameter, uint16_t line, uint16_t column, uint32_t error, QVExecValue& r_value)
+{
+    bool first = true;
+    return EvaluateWithRetry(*this, line, column, error, [&] {
+        if (first) {
+            first = false;
+            return false;
+        }
+        return parameter.Eval(*this, r_value);
+    });
+}
+
+bool QVExecContext::SetVarRefWithRetry(QVVarRef& reference, const QVExecValue& value,
+    uint16_t line, uint16_t column, uint32_t error)
+{
+    return EvaluateWithRetry(*this, line, column, error, [&] {
+        QVExecValue copy = QVExecValueMakeNone();
+        QVExecValueCopy(value, copy);
+        return reference.SetExecValue(*this, copy, kQVVariableModeInto) && !HasError();
+    });
 }
 
 // Array elements.
 
 namespace {
+
+constexpr uint32_t kErrorUnknownEnumName = 855;
 
 // The element under the key (borrowed), or null when absent.
 QVValueRef FetchElement(QVArrayRef array, QVNameRef key, bool case_sensitive)
@@ -1011,4 +1187,75 @@ bool QVExecContext::FetchOptionalElementAsLines(
 {
     return FetchOptional(*this, array, key, case_sensitive, kQVEmptyArray, r_value,
         &QVExecContext::FetchElementAsLines);
+}
+
+bool QVExecContext::FetchElementAsPath(
+    QVArrayRef array, QVNameRef key, bool case_sensitive, QVStringRef& r_value)
+{
+    QVStringRef text = nullptr;
+    if (!FetchElementAsString(array, key, case_sensitive, text)) return false;
+    bool resolved = QVServicesResolvePath(text, r_value);
+    QVValueRelease(text);
+    if (!resolved) {
+        QVErrorReset();
+        m_status = kQVExecStatusError;
+    }
+    return resolved;
+}
+
+bool QVExecContext::FetchOptionalElementAsPath(
+    QVArrayRef array, QVNameRef key, bool case_sensitive, QVStringRef& r_value)
+{
+    return FetchOptional(*this, array, key, case_sensitive, kQVEmptyString, r_value,
+        &QVExecContext::FetchElementAsPath);
+}
+
+bool QVExecContext::FetchElementAsPathLines(
+    QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value)
+{
+    QVArrayRef lines = nullptr;
+    if (!FetchElementAsLines(array, key, case_sensitive, lines)) return false;
+    QVArrayRef paths = nullptr;
+    bool done = QVArrayCreateMutable(&paths);
+    uintptr_t iterator = 0;
+    QVNameRef line_key = nullptr;
+    QVValueRef line = nullptr;
+    while (done && QVArrayIterate(lines, &iterator, &line_key, &line)) {
+        QVStringRef path = nullptr;
+        done = QVServicesResolvePath(static_cast<QVStringRef>(line), path)
+            && QVArrayStoreValue(paths, true, line_key, path);
+        if (path != nullptr) QVValueRelease(path);
+    }
+    QVValueRelease(lines);
+    if (!done) {
+        if (paths != nullptr) QVValueRelease(paths);
+        QVErrorReset();
+        m_status = kQVExecStatusError;
+        return false;
+    }
+    r_value = paths;
+    return true;
+}
+
+bool QVExecContext::FetchOptionalElementAsPathLines(
+    QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value)
+{
+    return FetchOptional(*this, array, key, case_sensitive, kQVEmptyArray, r_value,
+        &QVExecContext::FetchElementAsPathLines);
+}
+
+bool QVExecContext::FetchElementAsEnum(QVArrayRef array, QVNameRef key, bool case_sensitive,
+    const QVExecEnumEntry* entries, uint32_t count, int32_t& r_value)
+{
+    QVStringRef text = nullptr;
+    if (!FetchElementAsString(array, key, case_sensitive, text)) return false;
+    for (uint32_t index = 0; index < count; index++) {
+        if (QVStringIsEqualToCString(text, entries[index].name, kQVStringCompareCaseless)) {
+            QVValueRelease(text);
+            r_value = entries[index].value;
+            return true;
+        }
+    }
+    QVValueRelease(text);
+    return Fail(kErrorUnknownEnumName);
 }

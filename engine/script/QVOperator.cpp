@@ -2,12 +2,19 @@
 
 #include "QVOperator.h"
 
+#include "QVChunk.h"
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVMathOperations.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
+#include "QVSecurity.h"
 #include "QVValueTests.h"
+
+#include "QVEngineGlobals.h"
+#include "QVOpenItemTables.h"
+#include "QVSystemServices.h"
 
 #include "QVArray.h"
 #include "QVData.h"
@@ -15,7 +22,12 @@
 #include "QVName.h"
 #include "QVNumber.h"
 #include "QVString.h"
+#include "QVTextChunkIterator.h"
 #include "QVValue.h"
+
+#include <cstring>
+#include <iterator>
+#include <new>
 
 const char* QVOperator::GetKeyword(uint32_t id)
 {
@@ -72,6 +84,11 @@ enum : uint32_t {
     kErrorStrictArticle = 562,
     kErrorStrictBinary = 563,
     kErrorStrictType = 564,
+    // "there".
+    kErrorThereOperand = 416,
+    kErrorThereIs = 417,
+    kErrorThereObject = 418,
+    kErrorThereEval = 591,
 };
 
 // Kinds of the "is" node.
@@ -84,18 +101,27 @@ enum : uint32_t {
     kIsNotIn = 6,
     kIsWithin = 7,
     kIsNotWithin = 8,
+    // 9 to 20: among the keys of the drag data, the clipboard data, ...
+    kIsAmongDragData = 9,
+    kIsNotAmongFullDragData = 20,
     kIsStrictly = 21,
     kIsNotStrictly = 22,
 };
 
-// The plurals after "is among the".
+// The plurals after "is among the": the text chunk types, and two more.
 enum : uint32_t {
-    kAmongLines = 1,
-    kAmongItems = 2,
-    kAmongWords = 3,
-    kAmongKeys = 4,
-    kAmongBytes = 5,
-    kAmongOther = 6,
+    kAmongKeys = 100,
+    kAmongObjects = 101,
+};
+
+// Kinds of the "there" node and its resource words.
+enum : uint32_t {
+    kThereIs = 3,
+    kThereIsNot = 5,
+    kResourceFolder = 1,
+    kResourceFile = 2,
+    kResourceProcess = 3,
+    kResourceUrl = 4,
 };
 
 // Comparison selectors.
@@ -177,49 +203,87 @@ bool EvalNumberOrArray(
     return false;
 }
 
-// Whether the needle is one of the delimited parts of the text.
-bool IsAmongParts(
-    QVExecContext& context, QVStringRef needle, QVStringRef text, QVStringRef delimiter)
+// Evaluates both operands with the same typed evaluation; the outputs are
+// new references. False, with nothing left to release, after the failing
+// operand's error.
+template<typename Ref>
+bool EvalOperands(QVExecContext& context,
+    bool (QVExecContext::*eval)(QVExpression*, uint32_t, Ref&), QVExpression* left,
+    uint32_t left_error, QVExpression* right, uint32_t right_error, Ref& r_left, Ref& r_right)
 {
-    QVStringCompareOption options = context.GetStringOptions();
-    uint32_t length = QVStringGetLength(text);
-    uint32_t delimiter_length = QVStringGetLength(delimiter);
-    uint32_t start = 0;
-    for (;;) {
-        uint32_t found = length;
-        QVRange range { start, length - start };
-        QVRange hit { 0, 0 };
-        if (start <= length && delimiter_length != 0
-            && QVStringFind(text, range, delimiter, options, &hit))
-            found = hit.offset;
-        if (found > length) found = length;
-        if (QVStringSubstringIsEqualTo(text, QVRange { start, found - start }, needle, options))
-            return true;
-        if (found >= length) return false;
-        start = found + (hit.length != 0 ? hit.length : delimiter_length);
-    }
+    if (!(context.*eval)(left, left_error, r_left)) return false;
+    if ((context.*eval)(right, right_error, r_right)) return true;
+    QVValueRelease(r_left);
+    r_left = nullptr;
+    return false;
 }
 
-bool IsAmongWords(QVExecContext& context, QVStringRef needle, QVStringRef text)
+// A word of a small table and the id it stands for.
+struct WordId {
+    const char* word;
+    uint32_t id;
+};
+
+// The id of the current token in the table, or false.
+template<size_t Count>
+bool FindWord(QVScriptPoint& point, const WordId (&table)[Count], uint32_t& r_id)
 {
-    QVStringCompareOption options = context.GetStringOptions();
-    uint32_t length = QVStringGetLength(text);
-    uint32_t index = 0;
-    auto is_space = [](QVChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
-    while (index < length) {
-        while (index < length && is_space(QVStringGetCharAtIndex(text, index)))
-            index++;
-        uint32_t start = index;
-        while (index < length && !is_space(QVStringGetCharAtIndex(text, index)))
-            index++;
-        if (index > start
-            && QVStringSubstringIsEqualTo(text, QVRange { start, index - start }, needle, options))
+    for (const WordId& entry : table) {
+        if (point.TokenIs(entry.word)) {
+            r_id = entry.id;
             return true;
+        }
     }
     return false;
 }
 
+// Whether the needle is one of the chunks of the text. Tokens are the
+// script's own tokens, read by a script point over the text.
+bool IsAmongChunks(QVExecContext& context, QVChunkType type, QVStringRef needle, QVStringRef text)
+{
+    if (type == kQVChunkTypeToken) {
+        // An unclosed quote or comment in the text is no error of the script.
+        QVSpeculativeParse quiet;
+        QVScriptPoint point(text);
+        QVTokenType token;
+        QVStringCompareOption options = context.GetStringOptions();
+        for (;;) {
+            QVParseResult result = point.NextToken(token);
+            if (result == kQVParseEndOfLine) {
+                if (point.NextLine() != kQVParseNormal) return false;
+                continue;
+            }
+            if (result != kQVParseNormal) return false;
+            if (QVStringIsEqualTo(point.GetTokenString(), needle, options)) return true;
+        }
+    }
+    QVTextChunkIterator* iterator = QVTextChunkIteratorCreate(text, nullptr, type,
+        context.GetLineDelimiter(), context.GetItemDelimiter(), context.GetStringOptions());
+    if (iterator == nullptr) return false;
+    bool found = iterator->IsAmong(needle);
+    delete iterator;
+    return found;
+}
+
+// Whether the needle's bytes occur in the data.
+bool IsAmongBytes(QVDataRef needle, QVDataRef data)
+{
+    uint32_t needle_length = QVDataGetLength(needle);
+    uint32_t length = QVDataGetLength(data);
+    if (needle_length == 0 || needle_length > length) return false;
+    const uint8_t* bytes = QVDataGetBytePtr(data);
+    const uint8_t* wanted = QVDataGetBytePtr(needle);
+    for (uint32_t offset = 0; offset + needle_length <= length; offset++)
+        if (std::memcmp(bytes + offset, wanted, needle_length) == 0) return true;
+    return false;
+}
+
 } // namespace
+
+QVOperator::~QVOperator()
+{
+    QVExpressionDelete(m_object);
+}
 
 QVParseResult QVOperator::Parse(QVScriptPoint& point, bool the_form)
 {
@@ -227,16 +291,14 @@ QVParseResult QVOperator::Parse(QVScriptPoint& point, bool the_form)
     InitPoint(point);
     switch (m_id) {
     case kQVOperatorThere:
-        return QVParseNotImplemented(point);
+        return ParseThere(point);
     case kQVOperatorIs:
         return ParseIs(point);
     case kQVOperatorBegins:
     case kQVOperatorEnds: {
         QVTokenType type;
-        if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("with")) {
-            QVParseErrors().AddAtPoint(kErrorWith, point);
-            return kQVParseError;
-        }
+        if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("with"))
+            return QVCommandParseFail(point, kErrorWith);
         return kQVParseNormal;
     }
     default:
@@ -248,18 +310,13 @@ QVParseResult QVOperator::ParseIs(QVScriptPoint& point)
 {
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
-    if (result != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kErrorIsNothing, point);
-        return kQVParseError;
-    }
+    if (result != kQVParseNormal) return QVCommandParseFail(point, kErrorIsNothing);
     bool negated = false;
     if (point.TokenIs("not")) {
         negated = true;
         m_kind = kIsNot;
-        if (point.NextToken(type) != kQVParseNormal) {
-            QVParseErrors().AddAtPoint(kErrorIsNothing, point);
-            return kQVParseError;
-        }
+        if (point.NextToken(type) != kQVParseNormal)
+            return QVCommandParseFail(point, kErrorIsNothing);
     }
     if (point.TokenIs("strictly")) {
         m_kind = negated ? kIsNotStrictly : kIsStrictly;
@@ -275,65 +332,45 @@ QVParseResult QVOperator::ParseIs(QVScriptPoint& point)
         return kQVParseNormal;
     }
     if (point.TokenIs("a") || point.TokenIs("an")) {
-        if (point.NextToken(type) != kQVParseNormal) {
-            QVParseErrors().AddAtPoint(kErrorIsNoToken, point);
-            return kQVParseError;
-        }
-        static const struct {
-            const char* word;
-            uint32_t type;
-        } kTypes[] = { { "color", kQVTypeWordColor }, { "date", kQVTypeWordDate },
+        if (point.NextToken(type) != kQVParseNormal)
+            return QVCommandParseFail(point, kErrorIsNoToken);
+        static const WordId kTypes[] = { { "color", kQVTypeWordColor }, { "date", kQVTypeWordDate },
             { "integer", kQVTypeWordInteger }, { "boolean", kQVTypeWordBoolean },
             { "logical", kQVTypeWordBoolean }, { "number", kQVTypeWordNumber },
             { "point", kQVTypeWordPoint }, { "rect", kQVTypeWordRectangle },
             { "rectangle", kQVTypeWordRectangle }, { "array", kQVTypeWordArray },
             { "ascii", kQVTypeWordAscii } };
-        for (const auto& entry : kTypes) {
-            if (!point.TokenIs(entry.word)) continue;
-            m_typeWord = entry.type;
-            if (entry.type == kQVTypeWordAscii
-                && (point.NextToken(type) != kQVParseNormal || !point.TokenIs("string"))) {
-                QVParseErrors().AddAtPoint(kErrorIsType, point);
-                return kQVParseError;
-            }
-            return kQVParsePostfix;
-        }
-        QVParseErrors().AddAtPoint(kErrorIsType, point);
-        return kQVParseError;
+        if (!FindWord(point, kTypes, m_typeWord)) return QVCommandParseFail(point, kErrorIsType);
+        if (m_typeWord == kQVTypeWordAscii
+            && (point.NextToken(type) != kQVParseNormal || !point.TokenIs("string")))
+            return QVCommandParseFail(point, kErrorIsType);
+        return kQVParsePostfix;
     }
     if (point.TokenIs("among")) {
         m_kind = negated ? kIsNotAmong : kIsAmong;
-        if (point.NextToken(type) != kQVParseNormal) {
-            QVParseErrors().AddAtPoint(kErrorIsNoToken, point);
-            return kQVParseError;
-        }
-        if (point.TokenIs("the") && point.NextToken(type) != kQVParseNormal) {
-            QVParseErrors().AddAtPoint(kErrorIsNoToken, point);
-            return kQVParseError;
-        }
-        static const struct {
-            const char* word;
-            uint32_t chunk;
-        } kPlurals[] = { { "lines", kAmongLines }, { "items", kAmongItems },
-            { "words", kAmongWords }, { "keys", kAmongKeys }, { "bytes", kAmongBytes },
-            { "characters", 0 }, { "chars", 0 }, { "paragraphs", kAmongOther },
-            { "sentences", kAmongOther }, { "truewords", kAmongOther }, { "tokens", kAmongOther },
-            { "codepoints", kAmongOther }, { "codeunits", kAmongOther } };
-        bool known = false;
-        for (const auto& entry : kPlurals) {
-            if (!point.TokenIs(entry.word)) continue;
-            known = true;
-            m_chunkType = entry.chunk;
-            if (entry.chunk == 0) m_kind = negated ? kIsNotIn : kIsIn;
-            break;
-        }
-        if (!known) {
-            QVParseErrors().AddAtPoint(kErrorIsAmong, point);
-            return kQVParseError;
-        }
+        if (point.NextToken(type) != kQVParseNormal)
+            return QVCommandParseFail(point, kErrorIsNoToken);
+        if (point.TokenIs("the") && point.NextToken(type) != kQVParseNormal)
+            return QVCommandParseFail(point, kErrorIsNoToken);
+        static const WordId kPlurals[] = { { "lines", kQVChunkTypeLine },
+            { "paragraphs", kQVChunkTypeParagraph }, { "sentences", kQVChunkTypeSentence },
+            { "items", kQVChunkTypeItem }, { "truewords", kQVChunkTypeTrueWord },
+            { "words", kQVChunkTypeWord }, { "tokens", kQVChunkTypeToken },
+            { "characters", kQVChunkTypeCharacter }, { "chars", kQVChunkTypeCharacter },
+            { "codepoints", kQVChunkTypeCodepoint }, { "codeunits", kQVChunkTypeCodeunit },
+            { "bytes", kQVChunkTypeByte }, { "keys", kAmongKeys }, { "stacks", kAmongObjects },
+            { "cards", kAmongObjects }, { "backgrounds", kAmongObjects },
+            { "groups", kAmongObjects }, { "buttons", kAmongObjects }, { "fields", kAmongObjects },
+            { "images", kAmongObjects }, { "graphics", kAmongObjects },
+            { "scrollbars", kAmongObjects }, { "players", kAmongObjects },
+            { "widgets", kAmongObjects }, { "controls", kAmongObjects } };
+        if (!FindWord(point, kPlurals, m_chunkType))
+            return QVCommandParseFail(point, kErrorIsAmong);
+        if (m_chunkType == kQVChunkTypeCharacter) m_kind = negated ? kIsNotIn : kIsIn;
         result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
         if (result == kQVParseNormal && !point.TokenIs("of")) point.Backup();
+        if (m_chunkType == kAmongKeys) return ParseAmongPasteboardKeys(point, negated);
         return kQVParseNormal;
     }
     // The plain "is" and "is not": the word starts the right operand.
@@ -341,47 +378,123 @@ QVParseResult QVOperator::ParseIs(QVScriptPoint& point)
     return kQVParseNormal;
 }
 
+// "the" followed by the name of the clipboard or drag data: the keys form
+// that takes no right operand. Any other word after "the" starts the right
+// operand, so both words are read again.
+QVParseResult QVOperator::ParseAmongPasteboardKeys(QVScriptPoint& point, bool negated)
+{
+    static const char* const kSources[] = { "dragdata", "clipboarddata", "rawclipboarddata",
+        "rawdragdata", "fullclipboarddata", "fulldragdata" };
+    QVScriptPoint::Mark mark = point.SaveMark();
+    QVTokenType type;
+    if (point.NextToken(type) == kQVParseNormal && point.TokenIs("the")
+        && point.NextToken(type) == kQVParseNormal) {
+        for (uint32_t index = 0; index < std::size(kSources); index++) {
+            if (!point.TokenIs(kSources[index])) continue;
+            m_kind = kIsAmongDragData + 2 * index + (negated ? 1 : 0);
+            return kQVParsePostfix;
+        }
+    }
+    point.RestoreMark(mark);
+    return kQVParseNormal;
+}
+
+// "there" "is" ["not"] ["a" | "an"] (resource-word factor | object): the
+// node reads its whole operand, so the parser gives it no right operand.
+QVParseResult QVOperator::ParseThere(QVScriptPoint& point)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("is"))
+        return QVCommandParseFail(point, kErrorThereIs);
+    m_kind = kThereIs;
+    QVParseResult result = point.NextToken(type);
+    if (result == kQVParseNormal && (point.TokenIs("not") || point.TokenIs("no"))) {
+        m_kind = kThereIsNot;
+        result = point.NextToken(type);
+    }
+    if (result == kQVParseNormal && (point.TokenIs("a") || point.TokenIs("an")))
+        result = point.NextToken(type);
+    if (result != kQVParseNormal) return QVCommandParseFail(point, kErrorThereObject);
+    static const WordId kResources[] = { { "file", kResourceFile }, { "process", kResourceProcess },
+        { "folder", kResourceFolder }, { "directory", kResourceFolder }, { "url", kResourceUrl } };
+    if (FindWord(point, kResources, m_resource)) {
+        if (point.ParseExpression(true, false, m_right) != kQVParseNormal)
+            return QVCommandParseFail(point, kErrorThereOperand);
+        return kQVParsePostfix;
+    }
+    point.Backup();
+    m_object = new (std::nothrow) QVChunk;
+    if (m_object == nullptr || m_object->Parse(point, false) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorThereObject);
+    return kQVParsePostfix;
+}
+
+void QVOperator::EvalThere(QVExecContext& context, QVExecValue& r_value)
+{
+    bool negated = m_kind == kThereIsNot;
+    if (m_object != nullptr) {
+        // An object that does not resolve does not exist; the failure to
+        // resolve it is no error of the script's.
+        QVExecValue value = QVExecValueMakeNone();
+        {
+            QVSpeculativeParse quiet;
+            m_object->Eval(context, value);
+        }
+        bool exists = !context.HasError();
+        QVExecValueRelease(value);
+        context.SetStatus(kQVExecStatusNormal);
+        StoreBool(exists != negated, r_value);
+        return;
+    }
+    QVStringRef path = nullptr;
+    if (!context.EvalExprAsString(m_right, kErrorThereEval, path)) return;
+    bool process = m_resource == kResourceProcess;
+    if (!(process ? QVSecurityEnsureCanStartProcess(context.GetLine(), context.GetColumn())
+                  : QVSecurityEnsureCanAccessDisk(context.GetLine(), context.GetColumn()))) {
+        QVValueRelease(path);
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    bool exists = false;
+    if (process) {
+        QVNameRef name = nullptr;
+        uint32_t index = 0;
+        QVOpenProcessReap();
+        exists = QVNameCreate(path, &name) && QVOpenProcessFind(name, index);
+        QVValueRelease(name);
+    } else {
+        exists = QVServicesGet() != nullptr
+            && QVServicesFileOrFolderExists(path, m_resource != kResourceFile);
+    }
+    QVErrorReset();
+    QVValueRelease(path);
+    StoreBool(exists != negated, r_value);
+}
+
 QVParseResult QVOperator::ParseIsStrictly(QVScriptPoint& point)
 {
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kErrorStrictArticle, point);
-        return kQVParseError;
-    }
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorStrictArticle);
     if (point.TokenIs("nothing")) {
         m_typeWord = kQVTypeWordNothing;
         return kQVParsePostfix;
     }
-    if (!point.TokenIs("a") && !point.TokenIs("an")) {
-        QVParseErrors().AddAtPoint(kErrorStrictArticle, point);
-        return kQVParseError;
-    }
-    if (point.NextToken(type) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kErrorStrictType, point);
-        return kQVParseError;
-    }
+    if (!point.TokenIs("a") && !point.TokenIs("an"))
+        return QVCommandParseFail(point, kErrorStrictArticle);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorStrictType);
     if (point.TokenIs("binary")) {
-        if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("string")) {
-            QVParseErrors().AddAtPoint(kErrorStrictBinary, point);
-            return kQVParseError;
-        }
+        if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("string"))
+            return QVCommandParseFail(point, kErrorStrictBinary);
         m_typeWord = kQVTypeWordBinaryString;
         return kQVParsePostfix;
     }
-    static const struct {
-        const char* word;
-        uint32_t type;
-    } kTypes[] = { { "nothing", kQVTypeWordNothing }, { "boolean", kQVTypeWordBoolean },
-        { "array", kQVTypeWordArray }, { "string", kQVTypeWordString },
-        { "integer", kQVTypeWordInteger }, { "real", kQVTypeWordReal } };
-    for (const auto& entry : kTypes) {
-        if (point.TokenIs(entry.word)) {
-            m_typeWord = entry.type;
-            return kQVParsePostfix;
-        }
-    }
-    QVParseErrors().AddAtPoint(kErrorStrictType, point);
-    return kQVParseError;
+    static const WordId kTypes[]
+        = { { "nothing", kQVTypeWordNothing }, { "boolean", kQVTypeWordBoolean },
+              { "array", kQVTypeWordArray }, { "string", kQVTypeWordString },
+              { "integer", kQVTypeWordInteger }, { "real", kQVTypeWordReal } };
+    if (!FindWord(point, kTypes, m_typeWord)) return QVCommandParseFail(point, kErrorStrictType);
+    return kQVParsePostfix;
 }
 
 void QVOperator::EvalArithmetic(QVExecContext& context, QVExecValue& r_value)
@@ -430,11 +543,9 @@ void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error, uin
 {
     QVValueRef left = nullptr;
     QVValueRef right = nullptr;
-    if (!context.EvalExprAsValue(m_left, left_error, left)) return;
-    if (!context.EvalExprAsValue(m_right, right_error, right)) {
-        QVValueRelease(left);
+    if (!EvalOperands(context, &QVExecContext::EvalExprAsValue, m_left, left_error, m_right,
+            right_error, left, right))
         return;
-    }
     bool equality = comparison == kCompareEqual || comparison == kCompareNotEqual;
     int32_t order = 0;
     if (!QVEngineCompareValues(context, left, right, equality, order)) {
@@ -487,16 +598,50 @@ void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
         StoreBool(result != negated, r_value);
         return;
     }
+    if (m_kind >= kIsAmongDragData && m_kind <= kIsNotAmongFullDragData) {
+        // FIXME: the clipboard and the drag data come with the platform's
+        // pasteboard; until then their keys cannot be tested.
+        QVNameRef key = nullptr;
+        if (!context.EvalExprAsName(m_right, kErrorIsLeft, key)) return;
+        QVValueRelease(key);
+        context.Throw(kQVScriptErrorNotImplemented);
+        return;
+    }
     if (m_kind == kIs || m_kind == kIsNot) {
         EvalComparison(context, kErrorCompareLeft, kErrorCompareRight,
             m_kind == kIs ? kCompareEqual : kCompareNotEqual, r_value);
         return;
     }
     if (m_kind == kIsWithin || m_kind == kIsNotWithin) {
-        context.Throw(kQVScriptErrorNotImplemented);
+        QVExecPoint point {};
+        QVExecRectangle rectangle {};
+        if (!context.EvalExprAsPoint(m_left, kErrorIsLeft, point)
+            || !context.EvalExprAsRectangle(m_right, kErrorIsRight, rectangle))
+            return;
+        StoreBool(QVEngineEvalIsWithin(point, rectangle) != (m_kind == kIsNotWithin), r_value);
         return;
     }
-    if ((m_kind == kIsAmong || m_kind == kIsNotAmong) && m_chunkType == kAmongKeys) {
+    if (m_kind == kIsAmong || m_kind == kIsNotAmong) {
+        EvalIsAmong(context, negated, r_value);
+        return;
+    }
+    QVStringRef left = nullptr;
+    QVStringRef right = nullptr;
+    if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left, kErrorIsLeft, m_right,
+            kErrorIsRight, left, right))
+        return;
+    // "x is in y" asks whether y contains x.
+    result
+        = QVStringGetLength(left) != 0 && QVStringContains(right, left, context.GetStringOptions());
+    QVValueRelease(left);
+    QVValueRelease(right);
+    StoreBool(result != negated, r_value);
+}
+
+void QVOperator::EvalIsAmong(QVExecContext& context, bool negated, QVExecValue& r_value)
+{
+    bool result = false;
+    if (m_chunkType == kAmongKeys) {
         QVNameRef key = nullptr;
         QVArrayRef array = nullptr;
         if (!context.EvalExprAsName(m_left, kErrorIsLeft, key)) return;
@@ -510,32 +655,27 @@ void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
             = QVArrayFetchValue(array, context.IsCaseSensitive(), key, &found) && found != nullptr;
         QVValueRelease(key);
         QVValueRelease(array);
-        StoreBool(result != negated, r_value);
-        return;
-    }
-    if (m_chunkType == kAmongBytes || m_chunkType == kAmongOther) {
-        context.Throw(kQVScriptErrorNotImplemented);
-        return;
-    }
-    QVStringRef left = nullptr;
-    QVStringRef right = nullptr;
-    if (!context.EvalExprAsString(m_left, kErrorIsLeft, left)) return;
-    if (!context.EvalExprAsString(m_right, kErrorIsRight, right)) {
+    } else if (m_chunkType == kQVChunkTypeByte) {
+        QVDataRef left = nullptr;
+        QVDataRef right = nullptr;
+        if (!EvalOperands(context, &QVExecContext::EvalExprAsData, m_left, kErrorIsLeft, m_right,
+                kErrorIsRight, left, right))
+            return;
+        result = IsAmongBytes(left, right);
         QVValueRelease(left);
-        return;
-    }
-    if (m_kind == kIsIn || m_kind == kIsNotIn) {
-        result = QVStringGetLength(left) != 0
-            && QVStringContains(right, left, context.GetStringOptions());
-    } else if (m_chunkType == kAmongWords) {
-        result = IsAmongWords(context, left, right);
+        QVValueRelease(right);
     } else {
-        QVStringRef delimiter
-            = m_chunkType == kAmongLines ? context.GetLineDelimiter() : context.GetItemDelimiter();
-        result = IsAmongParts(context, left, right, delimiter);
+        QVStringRef left = nullptr;
+        QVStringRef right = nullptr;
+        if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left, kErrorIsLeft, m_right,
+                kErrorIsRight, left, right))
+            return;
+        // Objects are no text chunks: a text is never among them.
+        if (m_chunkType != kAmongObjects)
+            result = IsAmongChunks(context, static_cast<QVChunkType>(m_chunkType), left, right);
+        QVValueRelease(left);
+        QVValueRelease(right);
     }
-    QVValueRelease(left);
-    QVValueRelease(right);
     StoreBool(result != negated, r_value);
 }
 
@@ -572,11 +712,9 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     case kQVOperatorConcatenate: {
         QVValueRef left = nullptr;
         QVValueRef right = nullptr;
-        if (!context.EvalExprAsValue(m_left, 118, left)) return;
-        if (!context.EvalExprAsValue(m_right, 119, right)) {
-            QVValueRelease(left);
+        if (!EvalOperands(
+                context, &QVExecContext::EvalExprAsValue, m_left, 118, m_right, 119, left, right))
             return;
-        }
         if (QVValueGetTypeCode(left) == kQVValueTypeCodeData
             && QVValueGetTypeCode(right) == kQVValueTypeCodeData) {
             QVDataRef joined = nullptr;
@@ -611,11 +749,9 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     case kQVOperatorConcatenateWithSpace: {
         QVStringRef left = nullptr;
         QVStringRef right = nullptr;
-        if (!context.EvalExprAsString(m_left, 116, left)) return;
-        if (!context.EvalExprAsString(m_right, 117, right)) {
-            QVValueRelease(left);
+        if (!EvalOperands(
+                context, &QVExecContext::EvalExprAsString, m_left, 116, m_right, 117, left, right))
             return;
-        }
         QVStringRef joined = nullptr;
         if (QVStringCreateWithStringsAndSeparator(&joined, u' ', left, right)) {
             QVExecValueRelease(r_value);
@@ -648,6 +784,9 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     case kQVOperatorIs:
         EvalIs(context, r_value);
         return;
+    case kQVOperatorThere:
+        EvalThere(context, r_value);
+        return;
     case kQVOperatorContains:
     case kQVOperatorBegins:
     case kQVOperatorEnds: {
@@ -655,11 +794,9 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
         uint32_t right_error = m_id == kQVOperatorContains ? 121 : 648;
         QVStringRef left = nullptr;
         QVStringRef right = nullptr;
-        if (!context.EvalExprAsString(m_left, left_error, left)) return;
-        if (!context.EvalExprAsString(m_right, right_error, right)) {
-            QVValueRelease(left);
+        if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left, left_error, m_right,
+                right_error, left, right))
             return;
-        }
         QVStringCompareOption options = context.GetStringOptions();
         bool result = false;
         if (m_id == kQVOperatorContains)

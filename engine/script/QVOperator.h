@@ -44,10 +44,10 @@ public:
         : m_id(id)
     {
     }
+    ~QVOperator() override;
 
     // "is", "there", "begins" and "ends" read words of their own after the
     // operator; every other operator reads nothing and records its position.
-    // "there" does not parse yet: it records the not-implemented error.
     QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
     void Dump(std::string& r_out) const override;
@@ -61,10 +61,16 @@ public:
     uint32_t GetKind() const { return m_kind; }
     uint32_t GetTypeWord() const { return m_typeWord; }
     uint32_t GetChunkType() const { return m_chunkType; }
+    // The resource word of a "there" node (0 for an object).
+    uint32_t GetResource() const { return m_resource; }
 
 private:
     QVParseResult ParseIs(QVScriptPoint& point);
     QVParseResult ParseIsStrictly(QVScriptPoint& point);
+    QVParseResult ParseAmongPasteboardKeys(QVScriptPoint& point, bool negated);
+    QVParseResult ParseThere(QVScriptPoint& point);
+    void EvalThere(QVExecContext& context, QVExecValue& r_value);
+    void EvalIsAmong(QVExecContext& context, bool negated, QVExecValue& r_value);
     void EvalArithmetic(QVExecContext& context, QVExecValue& r_value);
     void EvalComparison(QVExecContext& context, uint32_t left_error, uint32_t right_error,
         uint32_t comparison, QVExecValue& r_value);
@@ -74,4 +80,7 @@ private:
     uint32_t m_kind { 3 };
     uint32_t m_typeWord { 0 };
     uint32_t m_chunkType { 0 };
+    uint32_t m_resource { 0 };
+    // The object a "there" node tests for.
+    QVChunk* m_object { nullptr };
 };

@@ -51,11 +51,6 @@ void QVParameter::SetValueInContext(QVExecContext& context, QVValueRef value)
     SetValue(value);
 }
 
-void QVParameter::SetExecValue(QVExecValue& x_value)
-{
-    QVExecValueMove(x_value, m_value);
-}
-
 void QVParameter::SetExecValueCopy(const QVExecValue& value)
 {
     QVExecValue copy;
@@ -84,19 +79,15 @@ void QVParameter::SetContainer(QVContainer* container)
     m_container = container;
 }
 
-void QVParameter::Clear()
+void QVParameter::ClearContainer()
 {
     delete m_container;
     m_container = nullptr;
-    QVExecValueRelease(m_value);
 }
 
-bool QVParameter::GetExecValue(QVExecContext& context, QVExecValue& r_value)
+bool QVParameter::GetContainerValue(QVExecContext& context, QVExecValue& r_value)
 {
-    if (m_container != nullptr)
-        m_container->EvalExecValue(context, r_value);
-    else
-        QVExecValueCopy(m_value, r_value);
+    m_container->EvalExecValue(context, r_value);
     return true;
 }
 

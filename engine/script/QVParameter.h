@@ -36,18 +36,27 @@ public:
     void SetValue(QVValueRef value);
     void SetValueInContext(QVExecContext& context, QVValueRef value);
     // Takes the typed value over.
-    void SetExecValue(QVExecValue& x_value);
+    void SetExecValue(QVExecValue& x_value) { QVExecValueMove(x_value, m_value); }
     void SetExecValueCopy(const QVExecValue& value);
     void SetReal(double number);
     void SetRectangle(const QVExecRectangle& rectangle);
     // Takes the container over.
     void SetContainer(QVContainer* container);
     // Deletes the container and releases the value; the expression stays.
-    void Clear();
+    void Clear()
+    {
+        if (m_container != nullptr) ClearContainer();
+        QVExecValueRelease(m_value);
+    }
 
     // Reading what is passed: the container's current value, else the value.
     QVContainer* GetContainer() const { return m_container; }
-    bool GetExecValue(QVExecContext& context, QVExecValue& r_value);
+    bool GetExecValue(QVExecContext& context, QVExecValue& r_value)
+    {
+        if (m_container != nullptr) return GetContainerValue(context, r_value);
+        QVExecValueCopy(m_value, r_value);
+        return true;
+    }
     // A new reference; the empty string when nothing is passed.
     bool GetValue(QVExecContext& context, QVValueRef& r_value);
     // The value boxed in place, borrowed.
@@ -62,6 +71,9 @@ public:
     void Dump(std::string& r_out) const;
 
 private:
+    void ClearContainer();
+    bool GetContainerValue(QVExecContext& context, QVExecValue& r_value);
+
     uint16_t m_line { 0 };
     uint16_t m_column { 0 };
     QVExpression* m_expression { nullptr };

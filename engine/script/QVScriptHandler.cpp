@@ -5,6 +5,7 @@
 
 #include "QVCommandCall.h"
 #include "QVContainer.h"
+#include "QVDebugger.h"
 #include "QVExecContext.h"
 #include "QVKeywordTables.h"
 #include "QVNodeFactories.h"
@@ -20,6 +21,7 @@
 
 #include "QVError.h"
 #include "QVName.h"
+#include "QVProperList.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -138,8 +140,10 @@ QVParseResult QVScriptHandler::AddLocal(
             variable->MakeLiteral();
         m_frame->locals.push_back(variable);
     }
-    m_locals.push_back(
-        { QVValueRetain(name), initial_value != nullptr ? QVValueRetain(initial_value) : nullptr });
+    QVExecValueType type = kQVExecValueTypeNone;
+    if (initial_value != nullptr) type = QVExecValueFromValue(initial_value).type;
+    m_locals.push_back({ QVValueRetain(name),
+        initial_value != nullptr ? QVValueRetain(initial_value) : nullptr, type });
     r_reference = reference;
     return kQVParseNormal;
 }
@@ -193,34 +197,20 @@ QVParseResult QVScriptHandler::AddParameter(QVScriptPoint& point)
 
 // Run-time access.
 
-QVVariable* QVScriptHandler::GetLocalVariable(uint16_t index) const
-{
-    if (m_frame == nullptr || index >= m_frame->locals.size()) return nullptr;
-    return m_frame->locals[index];
-}
-
-QVContainer* QVScriptHandler::GetParameterContainer(uint16_t index) const
-{
-    if (m_frame == nullptr || index >= m_frame->slots.size()) return nullptr;
-    return m_frame->slots[index];
-}
-
 QVValueRef QVScriptHandler::GetParameter(QVExecContext& context, uint32_t index) const
 {
     if (index == 0) return m_name;
-    if (m_frame == nullptr || index > m_frame->slots.size()) return kQVEmptyString;
+    if (m_frame == nullptr || index > m_frame->boundCount) return kQVEmptyString;
     return m_frame->slots[index - 1]->GetValueRef(context);
 }
 
-namespace {
-
-template<typename Names> bool JoinNames(size_t count, Names name_at, QVStringRef& r_list)
+bool QVScriptJoinNames(const std::vector<QVNameRef>& names, QVStringRef& r_list)
 {
     QVStringRef list = nullptr;
     if (!QVStringCreateMutable(0, &list)) return false;
-    for (size_t index = 0; index < count; index++) {
+    for (size_t index = 0; index < names.size(); index++) {
         if ((index > 0 && !QVStringAppend(list, kQVCommaString))
-            || !QVStringAppend(list, QVNameGetString(name_at(index)))) {
+            || !QVStringAppend(list, QVNameGetString(names[index]))) {
             QVValueRelease(list);
             return false;
         }
@@ -229,25 +219,49 @@ template<typename Names> bool JoinNames(size_t count, Names name_at, QVStringRef
     return true;
 }
 
-} // namespace
-
-bool QVScriptHandler::ListParameterNames(QVStringRef& r_list) const
+bool QVScriptMakeNameList(const std::vector<QVNameRef>& names, QVProperListRef& r_list)
 {
-    return JoinNames(
-        m_parameters.size(), [this](size_t index) { return m_parameters[index].name; }, r_list);
+    if (names.empty()) {
+        r_list = static_cast<QVProperListRef>(QVValueRetain(kQVEmptyProperList));
+        return true;
+    }
+    std::vector<QVValueRef> values(names.begin(), names.end());
+    return QVProperListCreate(values.data(), static_cast<uint32_t>(values.size()), &r_list);
 }
 
-bool QVScriptHandler::ListLocalNames(QVStringRef& r_list) const
-{
-    return JoinNames(
-        m_locals.size(), [this](size_t index) { return m_locals[index].name; }, r_list);
-}
-
-bool QVScriptHandler::ListGlobalNames(QVStringRef& r_list) const
+std::vector<QVNameRef> QVScriptNamesOf(const std::vector<QVVariable*>& variables)
 {
     std::vector<QVNameRef> names;
-    for (QVVariable* global : m_globals)
-        names.push_back(global->GetName());
+    names.reserve(variables.size());
+    for (QVVariable* variable : variables)
+        names.push_back(variable->GetName());
+    return names;
+}
+
+bool QVScriptAppendLine(QVStringRef lines, QVStringRef line, bool first)
+{
+    return (first || QVStringAppend(lines, kQVLineEndString)) && QVStringAppend(lines, line);
+}
+
+std::vector<QVNameRef> QVScriptHandler::CollectParameterNames() const
+{
+    std::vector<QVNameRef> names;
+    for (const Parameter& parameter : m_parameters)
+        names.push_back(parameter.name);
+    return names;
+}
+
+std::vector<QVNameRef> QVScriptHandler::CollectLocalNames() const
+{
+    std::vector<QVNameRef> names;
+    for (const Declaration& local : m_locals)
+        names.push_back(local.name);
+    return names;
+}
+
+std::vector<QVNameRef> QVScriptHandler::CollectGlobalNames() const
+{
+    std::vector<QVNameRef> names = QVScriptNamesOf(m_globals);
     if (m_handlerList != nullptr) {
         for (uint16_t index = 0; index < m_handlerList->GetGlobalCount(); index++) {
             QVNameRef name = m_handlerList->GetGlobal(index)->GetName();
@@ -257,8 +271,69 @@ bool QVScriptHandler::ListGlobalNames(QVStringRef& r_list) const
             if (!declared) names.push_back(name);
         }
     }
-    return JoinNames(
-        names.size(), [&names](size_t index) { return names[index]; }, r_list);
+    return names;
+}
+
+bool QVScriptHandler::ListParameterNames(QVStringRef& r_list) const
+{
+    return QVScriptJoinNames(CollectParameterNames(), r_list);
+}
+
+bool QVScriptHandler::ListLocalNames(QVStringRef& r_list) const
+{
+    return QVScriptJoinNames(CollectLocalNames(), r_list);
+}
+
+bool QVScriptHandler::ListGlobalNames(QVStringRef& r_list) const
+{
+    return QVScriptJoinNames(CollectGlobalNames(), r_list);
+}
+
+bool QVScriptHandler::ListVariableNames(bool with_globals, QVStringRef& r_lines) const
+{
+    std::vector<QVNameRef> script_locals;
+    if (m_handlerList != nullptr)
+        for (uint16_t index = 0; index < m_handlerList->GetVariableCount(); index++)
+            script_locals.push_back(m_handlerList->GetVariableName(index));
+    std::vector<QVNameRef> groups[4] = { CollectParameterNames(), CollectLocalNames(),
+        script_locals, with_globals ? CollectGlobalNames() : std::vector<QVNameRef>() };
+    QVStringRef lines = nullptr;
+    if (!QVStringCreateMutable(0, &lines)) return false;
+    for (size_t group = 0; group < (with_globals ? 4u : 3u); group++) {
+        QVStringRef line = nullptr;
+        bool joined = QVScriptJoinNames(groups[group], line)
+            && QVScriptAppendLine(lines, line, group == 0);
+        if (line != nullptr) QVValueRelease(line);
+        if (!joined) {
+            QVValueRelease(lines);
+            return false;
+        }
+    }
+    r_lines = lines;
+    return true;
+}
+
+bool QVScriptHandler::GetParameterNames(QVProperListRef& r_list) const
+{
+    return QVScriptMakeNameList(CollectParameterNames(), r_list);
+}
+
+bool QVScriptHandler::GetLocalNames(QVProperListRef& r_list) const
+{
+    return QVScriptMakeNameList(CollectLocalNames(), r_list);
+}
+
+bool QVScriptHandler::GetGlobalNames(QVProperListRef& r_list) const
+{
+    return QVScriptMakeNameList(CollectGlobalNames(), r_list);
+}
+
+bool QVScriptHandler::GetConstantNames(QVProperListRef& r_list) const
+{
+    std::vector<QVNameRef> names;
+    for (uint16_t index = 0; index < m_constants.GetCount(); index++)
+        names.push_back(m_constants.GetName(index));
+    return QVScriptMakeNameList(names, r_list);
 }
 
 // Parsing.
@@ -414,7 +489,7 @@ void QVScriptHandler::DeleteFrame(Frame* frame)
 // declared during the execution go with it.
 void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
 {
-    frame->slots.clear();
+    frame->boundCount = 0;
     for (QVVariable* variable : frame->ownVariables)
         if (variable != nullptr) variable->Clear();
     while (frame->locals.size() > declared_locals) {
@@ -431,45 +506,78 @@ bool QVScriptHandler::BindArguments(QVExecContext& context, QVParameter* argumen
     QVParameter* argument = arguments;
     if (m_isPropertyHandler && !m_hasKeyParameter && argument != nullptr)
         argument = argument->GetNext();
-    size_t count = m_parameters.size() > m_argumentCount ? m_parameters.size() : m_argumentCount;
-    frame.slots.reserve(count);
+    size_t declared = m_parameters.size();
+    size_t count = declared > m_argumentCount ? declared : m_argumentCount;
+    if (frame.ownVariables.size() < count) {
+        frame.ownVariables.resize(count, nullptr);
+        frame.ownContainers.resize(count, nullptr);
+        frame.slots.resize(count, nullptr);
+    }
+    frame.boundCount = count;
     for (size_t index = 0; index < count; index++) {
-        const Parameter* declared = index < m_parameters.size() ? &m_parameters[index] : nullptr;
-        if (frame.ownVariables.size() <= index) {
-            frame.ownVariables.resize(index + 1, nullptr);
-            frame.ownContainers.resize(index + 1, nullptr);
-        }
-        if (declared != nullptr && declared->byReference) {
+        const Parameter* parameter = index < declared ? &m_parameters[index] : nullptr;
+        if (parameter != nullptr && parameter->byReference) {
             QVContainer* container = argument != nullptr ? argument->GetContainer() : nullptr;
-            if (container == nullptr) return false;
-            frame.slots.push_back(container);
+            if (container == nullptr) {
+                frame.boundCount = index;
+                return false;
+            }
+            frame.slots[index] = container;
             argument = argument->GetNext();
             continue;
         }
         // The frame's own variable of this slot, named after the parameter
         // (the empty name beyond the declared ones).
-        if (frame.ownVariables[index] == nullptr) {
-            QVVariable* variable
-                = QVVariable::Create(declared != nullptr ? declared->name : kQVEmptyName);
+        QVVariable* variable = frame.ownVariables[index];
+        if (variable == nullptr) {
+            variable = QVVariable::Create(parameter != nullptr ? parameter->name : kQVEmptyName);
             auto* container = variable != nullptr ? new (std::nothrow) QVContainer : nullptr;
             if (container == nullptr) {
                 delete variable;
+                frame.boundCount = index;
                 return false;
             }
             container->Bind(variable);
             frame.ownVariables[index] = variable;
             frame.ownContainers[index] = container;
         }
-        frame.slots.push_back(frame.ownContainers[index]);
+        frame.slots[index] = frame.ownContainers[index];
         if (argument != nullptr) {
             QVExecValue value = QVExecValueMakeNone();
-            if (!argument->GetExecValue(context, value)) return false;
-            frame.ownVariables[index]->SetExecValue(
-                context, value, nullptr, 0, kQVVariableModeInto);
+            if (!argument->GetExecValue(context, value)) {
+                frame.boundCount = index + 1;
+                return false;
+            }
+            variable->TakeExecValue(value);
             argument = argument->GetNext();
         }
     }
     return true;
+}
+
+// Drops the constants declared after the first `count` (by "do" text during
+// an execution): they lived for that execution only.
+void QVScriptHandler::TruncateConstants(uint16_t count)
+{
+    uint16_t total = m_constants.GetCount();
+    if (total <= count) return;
+    struct Kept {
+        QVNameRef name;
+        QVValueRef value;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(count);
+    for (uint16_t index = 0; index < count; index++)
+        kept.push_back({ QVValueRetain(m_constants.GetName(index)),
+            m_constants.GetValue(index) != nullptr ? QVValueRetain(m_constants.GetValue(index))
+                                                   : nullptr });
+    m_constants.~QVNamedValueList();
+    new (&m_constants) QVNamedValueList;
+    for (Kept& entry : kept) {
+        m_constants.Add(entry.name, entry.value);
+        QVValueRelease(entry.name);
+        if (entry.value != nullptr) QVValueRelease(entry.value);
+    }
 }
 
 // Fresh locals, from the last declaration to the first.
@@ -483,17 +591,45 @@ void QVScriptHandler::MakeLocals(Frame& frame)
     for (size_t index = declared; index-- > 0;) {
         QVVariable* variable = frame.locals[index];
         if (variable == nullptr) continue;
-        if (m_locals[index].value != nullptr)
-            variable->SetValue(m_locals[index].value);
-        else
+        const Declaration& local = m_locals[index];
+        if (local.value != nullptr) {
+            QVExecValue initial;
+            initial.valueRef = QVValueRetain(local.value);
+            initial.type = local.type;
+            variable->TakeExecValue(initial);
+        } else {
             variable->MakeLiteral();
+        }
     }
+}
+
+// Runs a failed statement again for as long as the debugger asks for it; true
+// when it then completed normally.
+bool QVScriptHandler::RetryStatement(QVExecContext& context, QVStatement* statement)
+{
+    do {
+        QVDebuggerBreakOnError(
+            context, statement->GetLine(), statement->GetColumn(), kErrorStatementFailed);
+        context.SetStatus(kQVExecStatusNormal);
+        context.SetPosition(statement->GetLine(), statement->GetColumn());
+        statement->Exec(context);
+    } while (QVDebuggerTraceMode && context.GetStatus() != kQVExecStatusNormal
+        && QVExecDebuggerTakesErrors(context));
+    return context.GetStatus() == kQVExecStatusNormal;
 }
 
 uint32_t QVScriptHandler::RunStatements(QVExecContext& context)
 {
+    if (m_statements != nullptr && QVDebuggerIsActive()) {
+        QVDebuggerCheckLine(context, m_firstLine, 0);
+        if (QVExitToTopFlag) return kQVExecStatusNormal;
+    }
     for (QVStatement* statement = m_statements; statement != nullptr;
          statement = statement->GetNext()) {
+        if (QVDebuggerIsActive()) {
+            QVDebuggerCheckLine(context, statement->GetLine(), statement->GetColumn());
+            if (QVExitToTopFlag) return kQVExecStatusNormal;
+        }
         context.SetPosition(statement->GetLine(), statement->GetColumn());
         statement->Exec(context);
         QVExecStatus status = context.GetStatus();
@@ -504,6 +640,10 @@ uint32_t QVScriptHandler::RunStatements(QVExecContext& context)
         case kQVExecStatusError:
         case kQVExecStatusNextRepeat:
         case kQVExecStatusExitRepeat:
+            if (QVExecDebuggerTakesErrors(context) && RetryStatement(context, statement)) {
+                if (QVExitToTopFlag) return kQVExecStatusNormal;
+                continue;
+            }
             QVExecutionErrors().Add(
                 kErrorStatementFailed, statement->GetLine(), statement->GetColumn(), m_name);
             return QVExitToTopFlag ? kQVExecStatusNormal : kQVExecStatusError;
@@ -528,6 +668,7 @@ uint32_t QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments)
     uint16_t saved_arguments = m_argumentCount;
     Frame* saved_frame = m_frame;
     size_t declared_locals = m_locals.size();
+    uint16_t declared_constants = m_constants.GetCount();
     m_argumentCount = argument_count;
     Frame* frame = AcquireFrame();
     if (frame == nullptr || !BindArguments(context, arguments, *frame)) {
@@ -543,6 +684,7 @@ uint32_t QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments)
     m_executionDepth++;
     context.ClearResult();
     uint32_t result = RunStatements(context);
+    if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
     m_executionDepth--;
 
     m_frame = saved_frame;
@@ -552,6 +694,7 @@ uint32_t QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments)
         QVValueRelease(m_locals.back().value);
         m_locals.pop_back();
     }
+    TruncateConstants(declared_constants);
     m_argumentCount = saved_arguments;
 
     if (result == kQVExecStatusPass) QVExecPassedMessageFlag = 1;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "QVKeywordEntry.h"
+#include "QVExecValue.h"
 #include "QVNamedValueList.h"
 #include "QVScriptForward.h"
 
@@ -15,6 +16,15 @@
 #include <stdint.h>
 
 #include <vector>
+
+// The names joined by commas, and the names as a proper list (new
+// references); shared by the name lists of handlers and handler lists.
+bool QVScriptJoinNames(const std::vector<QVNameRef>& names, QVStringRef& r_list);
+bool QVScriptMakeNameList(const std::vector<QVNameRef>& names, QVProperListRef& r_list);
+// The names of the variables, in order.
+std::vector<QVNameRef> QVScriptNamesOf(const std::vector<QVVariable*>& variables);
+// Appends the line to the lines, after a line end unless it is the first.
+bool QVScriptAppendLine(QVStringRef lines, QVStringRef line, bool first);
 
 // Set when a handler ends by passing its message; the message path reads it.
 extern uint8_t QVExecPassedMessageFlag;
@@ -67,8 +77,16 @@ public:
     QVParseResult AddParameter(QVScriptPoint& point);
 
     // Run-time access.
-    QVVariable* GetLocalVariable(uint16_t index) const;
-    QVContainer* GetParameterContainer(uint16_t index) const;
+    QVVariable* GetLocalVariable(uint16_t index) const
+    {
+        if (m_frame == nullptr || index >= m_frame->locals.size()) return nullptr;
+        return m_frame->locals[index];
+    }
+    QVContainer* GetParameterContainer(uint16_t index) const
+    {
+        if (m_frame == nullptr || index >= m_frame->boundCount) return nullptr;
+        return m_frame->slots[index];
+    }
     uint16_t GetArgumentCount() const { return m_argumentCount; }
     // "param": the handler's name for 0, the slot's value, or empty (all
     // borrowed).
@@ -91,11 +109,20 @@ public:
     bool ListParameterNames(QVStringRef& r_list) const;
     bool ListLocalNames(QVStringRef& r_list) const;
     bool ListGlobalNames(QVStringRef& r_list) const;
+    // Line-feed separated lines of comma-separated names: the parameters,
+    // the locals, the script locals and, when asked, the globals.
+    bool ListVariableNames(bool with_globals, QVStringRef& r_lines) const;
+    // The same names as proper lists (new references).
+    bool GetParameterNames(QVProperListRef& r_list) const;
+    bool GetLocalNames(QVProperListRef& r_list) const;
+    bool GetGlobalNames(QVProperListRef& r_list) const;
+    bool GetConstantNames(QVProperListRef& r_list) const;
 
 private:
     struct Declaration {
         QVNameRef name;
         QVValueRef value;
+        QVExecValueType type; // the typed code of the value, kept for fresh locals
     };
     struct Parameter {
         QVNameRef name;
@@ -109,18 +136,24 @@ private:
         // Parameter slots: the frame's own containers, or the caller's for
         // arguments passed by reference.
         std::vector<QVContainer*> slots;
+        size_t boundCount = 0; // the slots of the running execution
         std::vector<QVContainer*> ownContainers;
         std::vector<QVVariable*> ownVariables;
         std::vector<QVVariable*> locals;
     };
 
     QVParseResult ParseStatements(QVScriptPoint& point);
+    std::vector<QVNameRef> CollectParameterNames() const;
+    std::vector<QVNameRef> CollectLocalNames() const;
+    std::vector<QVNameRef> CollectGlobalNames() const;
     Frame* AcquireFrame();
     void ReleaseFrame(Frame* frame, size_t declared_locals);
     static void DeleteFrame(Frame* frame);
     bool BindArguments(QVExecContext& context, QVParameter* arguments, Frame& frame);
     void MakeLocals(Frame& frame);
+    void TruncateConstants(uint16_t count);
     uint32_t RunStatements(QVExecContext& context);
+    bool RetryStatement(QVExecContext& context, QVStatement* statement);
 
     QVScriptHandlerList* m_handlerList { nullptr };
     QVStatement* m_statements { nullptr };

@@ -12,6 +12,10 @@
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
+#include "QVGlobals.h"
+#include "QVObject.h"
+#include "QVParentScript.h"
+
 #include "QVError.h"
 #include "QVName.h"
 #include "QVString.h"
@@ -59,8 +63,17 @@ QVScriptHandlerList::~QVScriptHandlerList()
     Clear();
 }
 
+void QVScriptHandlerList::ForgetLastFound()
+{
+    if (m_lastName != nullptr) QVValueRelease(m_lastName);
+    m_lastName = nullptr;
+    m_lastKind = 0;
+    m_lastHandler = nullptr;
+}
+
 void QVScriptHandlerList::Clear()
 {
+    ForgetLastFound();
     for (auto& handlers : m_handlers) {
         for (QVScriptHandler* handler : handlers)
             delete handler;
@@ -90,6 +103,10 @@ uint32_t QVScriptHandlerList::FindHandler(
     uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const
 {
     if (!IsValidKind(kind)) return 11;
+    if (name == m_lastName && kind == m_lastKind) {
+        r_handler = m_lastHandler;
+        return 1;
+    }
     const auto& handlers = m_handlers[kind - 1];
     uintptr_t key = KeyOf(name);
     size_t low = 0;
@@ -99,6 +116,13 @@ uint32_t QVScriptHandlerList::FindHandler(
         uintptr_t other = KeyOf(handlers[middle]->GetName());
         if (other == key) {
             r_handler = handlers[middle];
+            if (m_lastName != name) {
+                QVValueRetain(name);
+                if (m_lastName != nullptr) QVValueRelease(m_lastName);
+                m_lastName = name;
+            }
+            m_lastKind = kind;
+            m_lastHandler = r_handler;
             return 1;
         }
         if (other < key)
@@ -124,6 +148,7 @@ bool QVScriptHandlerList::AddHandler(uint32_t kind, QVScriptHandler* handler)
     m_handlers[kind - 1].push_back(handler);
     handler->SetHandlerList(this);
     Sort();
+    ForgetLastFound();
     return true;
 }
 
@@ -180,13 +205,57 @@ QVParseResult QVScriptHandlerList::ParseHandler(QVScriptPoint& point, uint32_t i
     return kQVParseNormal;
 }
 
+namespace {
+
+// Script locals of the previous compile waiting to be taken over by the
+// declarations of the new one ("preservevariables"), and for a behaviour the
+// map from their old indexes to the new ones (-1: not taken over). They
+// exist only during one compile; compiles do not nest.
+std::vector<QVVariable*> s_waitingLocals;
+std::vector<int32_t> s_localIndexMap;
+bool s_hasLocalIndexMap = false;
+
+} // namespace
+
 bool QVScriptHandlerList::Parse(QVObject* object, QVStringRef text)
 {
     if (QVParseErrors().GetCount() != 0) QVParseErrors().Clear();
     QVScriptPoint point(object, this, text);
+    bool is_behaviour
+        = object != nullptr && (object->GetMiscFlags() & kQVMiscFlagUsedAsBehavior) != 0;
+    auto old_count = static_cast<uint32_t>(m_scriptLocals.size());
+    s_hasLocalIndexMap = false;
+    if (g_properties.preserve_variables && old_count != 0) {
+        s_waitingLocals.swap(m_scriptLocals);
+        m_scriptLocals.clear();
+        if (is_behaviour) {
+            s_localIndexMap.assign(old_count, -1);
+            s_hasLocalIndexMap = true;
+        }
+    }
     Clear();
     m_object = object;
 
+    bool compiled = Compile(point);
+
+    for (QVVariable* variable : s_waitingLocals)
+        delete variable; // null where a declaration took the variable over
+    s_waitingLocals.clear();
+    if (is_behaviour) {
+        if (compiled && s_hasLocalIndexMap)
+            QVParentScriptRemapVariables(object, s_localIndexMap.data(), old_count,
+                m_scriptLocalInitialValues.data(),
+                static_cast<uint32_t>(m_scriptLocalInitialValues.size()));
+        else
+            QVParentScriptReleaseVariables(object);
+    }
+    s_localIndexMap.clear();
+    s_hasLocalIndexMap = false;
+    return compiled;
+}
+
+bool QVScriptHandlerList::Compile(QVScriptPoint& point)
+{
     for (;;) {
         QVTokenType type;
         QVParseResult result = point.NextToken(type);
@@ -260,19 +329,36 @@ QVParseResult QVScriptHandlerList::FindVariable(
 QVParseResult QVScriptHandlerList::AddScriptLocal(
     QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference, bool immediate)
 {
-    QVVariable* variable = QVVariable::Create(name);
-    if (variable == nullptr) return kQVParseNotFound;
     auto index = static_cast<uint16_t>(m_scriptLocals.size());
+    // A variable of the previous compile with this name keeps its value.
+    QVVariable* variable = nullptr;
+    size_t waiting = 0;
+    if (!immediate) {
+        for (; waiting < s_waitingLocals.size(); waiting++) {
+            QVVariable* candidate = s_waitingLocals[waiting];
+            if (candidate != nullptr && QVNameIsEqualToCaseless(candidate->GetName(), name)) {
+                variable = candidate;
+                break;
+            }
+        }
+    }
+    bool taken_over = variable != nullptr;
+    if (variable == nullptr) variable = QVVariable::Create(name);
+    if (variable == nullptr) return kQVParseNotFound;
     auto* reference = new (std::nothrow) QVVarRef(variable, index, name);
     if (reference == nullptr) {
-        delete variable;
+        if (!taken_over) delete variable;
         return kQVParseNotFound;
     }
-    (void)immediate; // variables kept across a recompile come with "preservevariables"
-    if (initial_value != nullptr)
+    if (taken_over) {
+        s_waitingLocals[waiting] = nullptr;
+        variable->SetNext(nullptr);
+        if (s_hasLocalIndexMap) s_localIndexMap[waiting] = index;
+    } else if (initial_value != nullptr) {
         variable->SetValue(initial_value);
-    else
+    } else {
         variable->MakeLiteral();
+    }
     m_scriptLocals.push_back(variable);
     m_scriptLocalInitialValues.push_back(
         initial_value != nullptr ? QVValueRetain(initial_value) : nullptr);
@@ -300,29 +386,90 @@ bool QVScriptHandlerList::AddGlobal(QVNameRef name)
     return true;
 }
 
-bool QVScriptHandlerList::ListHandlers(bool include_private, QVStringRef& r_lines) const
+bool QVScriptHandlerList::ListHandlers(
+    bool include_private, bool add_object, QVStringRef& r_lines) const
 {
     static constexpr const char* kKindLetters[kKindCount] = { "M", "F", "G", "S", "B", "A" };
+    QVStringRef long_id = nullptr;
+    if (add_object && m_object != nullptr
+        && !m_object->GetNameProperty(kQVNameFormLongId, 0, long_id))
+        return false;
     QVStringRef lines = nullptr;
-    if (!QVStringCreateMutable(0, &lines)) return false;
+    if (!QVStringCreateMutable(0, &lines)) {
+        if (long_id != nullptr) QVValueRelease(long_id);
+        return false;
+    }
     bool first = true;
-    for (uint32_t kind = 0; kind < kKindCount; kind++) {
+    bool done = true;
+    for (uint32_t kind = 0; done && kind < kKindCount; kind++) {
         for (QVScriptHandler* handler : m_handlers[kind]) {
             if (handler->IsPrivate() && !include_private) continue;
+            const char* prefix = handler->IsPrivate() ? "P" : "";
             QVStringRef line = nullptr;
-            if (!QVStringFormat(&line, "%s%s %@ %d %d", handler->IsPrivate() ? "P" : "",
-                    kKindLetters[kind], handler->GetName(), handler->GetFirstLine(),
-                    handler->GetLastLine())
-                || (!first && !QVStringAppend(lines, kQVLineEndString))
-                || !QVStringAppend(lines, line)) {
-                QVValueRelease(line);
-                QVValueRelease(lines);
-                return false;
-            }
-            QVValueRelease(line);
+            done = first && long_id != nullptr
+                ? QVStringFormat(&line, "%s%s %@ %d %d %@", prefix, kKindLetters[kind],
+                      handler->GetName(), handler->GetFirstLine(), handler->GetLastLine(), long_id)
+                : QVStringFormat(&line, "%s%s %@ %d %d", prefix, kKindLetters[kind],
+                      handler->GetName(), handler->GetFirstLine(), handler->GetLastLine());
+            done = done && QVScriptAppendLine(lines, line, first);
+            if (line != nullptr) QVValueRelease(line);
+            if (!done) break;
             first = false;
         }
     }
+    if (long_id != nullptr) QVValueRelease(long_id);
+    if (!done) {
+        QVValueRelease(lines);
+        return false;
+    }
     r_lines = lines;
+    return true;
+}
+
+bool QVScriptHandlerList::ListLocalNames(QVStringRef& r_list) const
+{
+    return QVScriptJoinNames(QVScriptNamesOf(m_scriptLocals), r_list);
+}
+
+bool QVScriptHandlerList::ListGlobalNames(QVStringRef& r_list) const
+{
+    return QVScriptJoinNames(QVScriptNamesOf(m_globals), r_list);
+}
+
+bool QVScriptHandlerList::ListConstantNames(QVStringRef& r_list) const
+{
+    std::vector<QVNameRef> names;
+    for (uint16_t index = 0; index < m_constants.GetCount(); index++)
+        names.push_back(m_constants.GetName(index));
+    return QVScriptJoinNames(names, r_list);
+}
+
+bool QVScriptHandlerList::ForEachConstant(ConstantVisitor visitor, void* data) const
+{
+    for (uint16_t index = 0; index < m_constants.GetCount(); index++)
+        if (!visitor(data, m_constants.GetName(index), m_constants.GetValue(index))) return false;
+    return true;
+}
+
+bool QVScriptHandlerList::ForEachHandler(HandlerVisitor visitor, void* data) const
+{
+    for (uint32_t kind = 1; kind <= kKindCount; kind++)
+        for (QVScriptHandler* handler : m_handlers[kind - 1])
+            if (!visitor(data, kind, handler)) return false;
+    return true;
+}
+
+bool QVScriptHandlerList::ForEachScriptLocal(ScriptLocalVisitor visitor, void* data) const
+{
+    for (size_t index = 0; index < m_scriptLocals.size(); index++)
+        if (!visitor(data, m_scriptLocals[index]->GetName(), m_scriptLocalInitialValues[index]))
+            return false;
+    return true;
+}
+
+bool QVScriptHandlerList::ForEachGlobal(GlobalVisitor visitor, void* data) const
+{
+    for (QVVariable* global : m_globals)
+        if (!visitor(data, global)) return false;
     return true;
 }

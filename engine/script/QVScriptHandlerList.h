@@ -35,6 +35,7 @@ public:
     // Normal with the handler, or HandlerNotFound (status 11) and none.
     uint32_t FindHandler(uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const;
     bool HasHandler(uint32_t kind, QVNameRef name) const;
+
     // Appends and sorts the kind's array again; the list owns the handler.
     bool AddHandler(uint32_t kind, QVScriptHandler* handler);
     uint32_t GetHandlerCount(uint32_t kind) const;
@@ -70,10 +71,33 @@ public:
 
     // One line per handler, "%s%s %@ %d %d": "P" for a private handler, the
     // kind's letter, the name, the first and last lines. Kinds in the order
-    // command, function, getprop, setprop, before, after.
-    bool ListHandlers(bool include_private, QVStringRef& r_lines) const;
+    // command, function, getprop, setprop, before, after. With add_object
+    // the first line ends with the object's long id.
+    bool ListHandlers(bool include_private, bool add_object, QVStringRef& r_lines) const;
+    bool ListHandlers(bool include_private, QVStringRef& r_lines) const
+    {
+        return ListHandlers(include_private, false, r_lines);
+    }
+
+    // Comma-separated names of the script locals, the globals and the
+    // constants.
+    bool ListLocalNames(QVStringRef& r_list) const;
+    bool ListGlobalNames(QVStringRef& r_list) const;
+    bool ListConstantNames(QVStringRef& r_list) const;
+
+    // Visitors for the description of a script; each stops at the first
+    // false answer of the callback and then answers false.
+    using ConstantVisitor = bool (*)(void* data, QVNameRef name, QVValueRef value);
+    using HandlerVisitor = bool (*)(void* data, uint32_t kind, QVScriptHandler* handler);
+    using ScriptLocalVisitor = bool (*)(void* data, QVNameRef name, QVValueRef initial_value);
+    using GlobalVisitor = bool (*)(void* data, QVVariable* global);
+    bool ForEachConstant(ConstantVisitor visitor, void* data) const;
+    bool ForEachHandler(HandlerVisitor visitor, void* data) const;
+    bool ForEachScriptLocal(ScriptLocalVisitor visitor, void* data) const;
+    bool ForEachGlobal(GlobalVisitor visitor, void* data) const;
 
 private:
+    bool Compile(QVScriptPoint& point);
     QVParseResult ParseHandler(QVScriptPoint& point, uint32_t id, bool is_private);
     void Sort();
 
@@ -83,4 +107,12 @@ private:
     std::vector<QVVariable*> m_globals;
     QVNamedValueList m_constants;
     std::vector<QVValueRef> m_scriptLocalInitialValues;
+    // The last handler found, with its kind and the name asked for (held,
+    // so that its address cannot come back as another name): a loop that
+    // calls one handler over and over searches once. Forgotten whenever the
+    // handlers change.
+    mutable QVNameRef m_lastName { nullptr };
+    mutable uint32_t m_lastKind { 0 };
+    mutable QVScriptHandler* m_lastHandler { nullptr };
+    void ForgetLastFound();
 };

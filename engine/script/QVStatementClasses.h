@@ -64,7 +64,6 @@ public:
 #define QV_FLAGGED_STATEMENT(ClassName, Accessor, on_keyword, off_keyword)                         \
     QV_FLAGGED_NODE(ClassName, QVPendingStatement, Accessor, (flag ? on_keyword : off_keyword))
 
-QV_BARE_STATEMENT(QVBreakpointStatement, "breakpoint")
 QV_BARE_STATEMENT(QVRedoStatement, "redo")
 QV_BARE_STATEMENT(QVUndoStatement, "undo")
 
@@ -73,23 +72,72 @@ QV_PENDING_STATEMENT(QVAnswerStatement, "answer")
 QV_PENDING_STATEMENT(QVAskStatement, "ask")
 QV_PENDING_STATEMENT(QVAssertStatement, "assert")
 QV_PENDING_STATEMENT(QVBeepStatement, "beep")
-QV_PENDING_STATEMENT(QVCancelStatement, "cancel")
 QV_PENDING_STATEMENT(QVChooseStatement, "choose")
 QV_PENDING_STATEMENT(QVClickStatement, "click")
 QV_PENDING_STATEMENT(QVCloneStatement, "clone")
 QV_PENDING_STATEMENT(QVCloseStatement, "close")
 QV_PENDING_STATEMENT(QVCompactStatement, "compact")
-QV_PENDING_STATEMENT(QVConvertStatement, "convert")
+// "convert" container [from format] to format: a date or time between its
+// forms. The container is a variable (or an element of one); any other
+// expression converts into "it".
+class QVConvertStatement final : public QVKeywordStatement {
+public:
+    QVConvertStatement()
+        : QVKeywordStatement("convert")
+    {
+    }
+    ~QVConvertStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVVarRef* m_container { nullptr };
+    QVExpression* m_source { nullptr };
+    uint32_t m_fromPrimary { 0 };
+    uint32_t m_fromSecondary { 0 };
+    uint32_t m_toPrimary { 0 };
+    uint32_t m_toSecondary { 0 };
+};
 QV_PENDING_STATEMENT(QVCreateStatement, "create")
 QV_PENDING_STATEMENT(QVCropStatement, "crop")
-QV_PENDING_STATEMENT(QVDeleteStatement, "delete")
-QV_PENDING_STATEMENT(QVDispatchStatement, "dispatch")
+// "delete" (and "clear") of a variable or of an element of one: "delete
+// local x", "delete variable x[k]", "delete x[k]".
+class QVDeleteStatement final : public QVKeywordStatement {
+public:
+    QVDeleteStatement()
+        : QVKeywordStatement("delete")
+    {
+    }
+    ~QVDeleteStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVVarRef* m_variable { nullptr };
+    // The form that names the variable with a declaration word.
+    bool m_declared { false };
+};
 QV_PENDING_STATEMENT(QVDoMenuStatement, "domenu")
 QV_PENDING_STATEMENT(QVDragStatement, "drag")
 QV_PENDING_STATEMENT(QVEditStatement, "edit")
 QV_PENDING_STATEMENT(QVExportStatement, "export")
 QV_PENDING_STATEMENT(QVFilterStatement, "filter")
-QV_PENDING_STATEMENT(QVFindStatement, "find")
+// "find" [mode] text ["in" field]: searches fields for the text.
+class QVFindStatement final : public QVKeywordStatement {
+public:
+    QVFindStatement()
+        : QVKeywordStatement("find")
+    {
+    }
+    ~QVFindStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    uint16_t m_mode { 0 };
+    QVExpression* m_text { nullptr };
+    QVChunk* m_field { nullptr };
+};
 QV_PENDING_STATEMENT(QVFlipStatement, "flip")
 QV_PENDING_STATEMENT(QVFocusStatement, "focus")
 // "get" expression: the value goes into "it" without conversion.
@@ -108,12 +156,10 @@ QV_PENDING_STATEMENT(QVGrabStatement, "grab")
 QV_PENDING_STATEMENT(QVGroupStatement, "group")
 QV_PENDING_STATEMENT(QVHideStatement, "hide")
 QV_PENDING_STATEMENT(QVImportStatement, "import")
-QV_PENDING_STATEMENT(QVInsertStatement, "insert")
 QV_PENDING_STATEMENT(QVInternalStatement, "_internal")
 QV_PENDING_STATEMENT(QVKillStatement, "kill")
 QV_PENDING_STATEMENT(QVLaunchStatement, "launch")
 QV_PENDING_STATEMENT(QVLoadStatement, "load")
-QV_PENDING_STATEMENT(QVLockStatement, "lock")
 QV_PENDING_STATEMENT(QVMoveStatement, "move")
 QV_PENDING_STATEMENT(QVOpenStatement, "open")
 QV_PENDING_STATEMENT(QVPasteStatement, "paste")
@@ -159,17 +205,30 @@ private:
     bool m_unicode { false };
     bool m_messageBox { false };
 };
-QV_PENDING_STATEMENT(QVQuitStatement, "quit")
 QV_PENDING_STATEMENT(QVReadStatement, "read")
 QV_PENDING_STATEMENT(QVRecordStatement, "record")
 QV_PENDING_STATEMENT(QVRelayerStatement, "relayer")
-QV_PENDING_STATEMENT(QVRemoveStatement, "remove")
 QV_PENDING_STATEMENT(QVRenameStatement, "rename")
 QV_PENDING_STATEMENT(QVReplaceStatement, "replace")
 QV_PENDING_STATEMENT(QVReplyStatement, "reply")
 QV_PENDING_STATEMENT(QVRequestStatement, "request")
 QV_PENDING_STATEMENT(QVResetStatement, "reset")
-QV_PENDING_STATEMENT(QVResolveStatement, "resolve")
+// "resolve" "image" ["id"] expression "relative" "to" object.
+class QVResolveStatement final : public QVKeywordStatement {
+public:
+    QVResolveStatement()
+        : QVKeywordStatement("resolve")
+    {
+    }
+    ~QVResolveStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVChunk* m_object { nullptr };
+    QVExpression* m_nameOrId { nullptr };
+    bool m_byId { false };
+};
 // "return" [value] ["for" ("value" | "error")]: the value becomes "the
 // result" with its kind, and the status becomes return.
 class QVReturnStatement final : public QVStatement {
@@ -191,14 +250,63 @@ QV_PENDING_STATEMENT(QVSaveStatement, "save")
 QV_PENDING_STATEMENT(QVSecureStatement, "secure")
 QV_PENDING_STATEMENT(QVSeekStatement, "seek")
 QV_PENDING_STATEMENT(QVSelectStatement, "select")
-QV_PENDING_STATEMENT(QVSetStatement, "set")
+// "set" ["the"] property ["of" object] "to" value.
+class QVSetStatement final : public QVKeywordStatement {
+public:
+    QVSetStatement()
+        : QVKeywordStatement("set")
+    {
+    }
+    ~QVSetStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    // The global property the statement sets (an id of the statement's own
+    // table, 0 for none).
+    uint32_t m_property { 0 };
+    QVExpression* m_value { nullptr };
+};
 QV_PENDING_STATEMENT(QVShowStatement, "show")
-QV_PENDING_STATEMENT(QVSortStatement, "sort")
-QV_PENDING_STATEMENT(QVStopStatement, "stop")
+// "sort" [unit] [direction] [type] [of | in] container [by key]: the lines
+// or items of a container, or the cards of a stack.
+class QVSortStatement final : public QVKeywordStatement {
+public:
+    enum : uint32_t {
+        kUnitNone = 60,
+        kUnitCards = 46,
+        kUnitMarkedCards = 47,
+        kUnitLines = 61,
+        kUnitItems = 64,
+        kAscending = 12,
+        kDescending = 13,
+        kText = 7,
+        kBinary = 8,
+        kNumeric = 9,
+        kInternational = 10,
+        kDateTime = 11,
+    };
+
+    QVSortStatement()
+        : QVKeywordStatement("sort")
+    {
+    }
+    ~QVSortStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVVarRef* m_container { nullptr };
+    uint32_t m_unit { kUnitNone };
+    uint32_t m_direction { kAscending };
+    uint32_t m_type { kText };
+    QVExpression* m_key { nullptr };
+};
 QV_PENDING_STATEMENT(QVTypeStatement, "type")
 QV_PENDING_STATEMENT(QVUngroupStatement, "ungroup")
 QV_PENDING_STATEMENT(QVUnloadStatement, "unload")
-QV_PENDING_STATEMENT(QVUnlockStatement, "unlock")
 QV_PENDING_STATEMENT(QVVisualStatement, "visual")
 QV_PENDING_STATEMENT(QVWaitStatement, "wait")
 QV_PENDING_STATEMENT(QVWriteStatement, "write")
@@ -434,12 +542,52 @@ QVParseResult QVStatementParseBlock(QVScriptPoint& point, QVStatement*& r_first,
 // The depth of "try" statements running, process-wide.
 extern int32_t QVEngineTryDepth;
 
-QV_FLAGGED_STATEMENT(QVSendStatement, IsSend, "send", "call")
-QV_FLAGGED_STATEMENT(QVDoStatement, IsDebug, "debugdo", "do")
 QV_FLAGGED_STATEMENT(QVEncryptStatement, IsDecrypt, "decrypt", "encrypt")
 QV_FLAGGED_STATEMENT(QVDefineStatement, IsDefine, "define", "undefine")
-QV_FLAGGED_STATEMENT(QVMarkStatement, IsMark, "mark", "unmark")
-QV_FLAGGED_STATEMENT(QVIncludeStatement, IsRequire, "require", "include")
+
+// "include" and "require" text: this build runs no server scripts.
+class QVIncludeStatement final : public QVKeywordStatement {
+public:
+    explicit QVIncludeStatement(bool require)
+        : QVKeywordStatement(require ? "require" : "include")
+        , m_require(require)
+    {
+    }
+    ~QVIncludeStatement() override;
+    bool IsRequire() const { return m_require; }
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    bool m_require;
+    QVExpression* m_file { nullptr };
+};
+
+// "mark" and "unmark": a card, all cards, the cards where a condition holds
+// or the cards on which a text is found.
+class QVMarkStatement final : public QVKeywordStatement {
+public:
+    enum Form : uint8_t { kCard = 0, kAll = 1, kWhere = 2, kFinding = 3 };
+
+    explicit QVMarkStatement(bool mark)
+        : QVKeywordStatement(mark ? "mark" : "unmark")
+        , m_mark(mark)
+    {
+    }
+    ~QVMarkStatement() override;
+    bool IsMark() const { return m_mark; }
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    bool m_mark;
+    Form m_form { kCard };
+    uint16_t m_mode { 0 };
+    QVExpression* m_where { nullptr };
+    QVExpression* m_finding { nullptr };
+    QVChunk* m_field { nullptr };
+    QVChunk* m_card { nullptr };
+};
 
 // "copy"; "cut" is the same statement that also removes what it copies.
 class QVCopyStatement : public QVPendingStatement {
@@ -488,20 +636,31 @@ private:
 };
 
 // The array set operations "union" (1), "intersect" (3), "difference" (5)
-// and "symmetric" (6).
-class QVArraySetStatement final : public QVPendingStatement {
+// and "symmetric" (6) "difference": left [with] right [recursively] [into
+// variable]. "recursively" turns union into 2 and intersect into 4.
+class QVArraySetStatement final : public QVKeywordStatement {
 public:
     static const char* KeywordForOperation(uint32_t operation);
 
     explicit QVArraySetStatement(uint32_t operation)
-        : QVPendingStatement(KeywordForOperation(operation))
+        : QVKeywordStatement(KeywordForOperation(operation))
         , m_operation(operation)
     {
     }
+    ~QVArraySetStatement() override;
     uint32_t GetOperation() const { return m_operation; }
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
 
 private:
     uint32_t m_operation;
+    // The left operand read as a variable, or as an expression.
+    QVVarRef* m_target { nullptr };
+    QVExpression* m_left { nullptr };
+    QVExpression* m_right { nullptr };
+    QVVarRef* m_into { nullptr };
+    bool m_recursive { false };
 };
 
 // "enable", "disable", "hilite" and "unhilite": the boolean property they
@@ -537,20 +696,6 @@ private:
     uint32_t m_mode;
 };
 
-// "start" and "library" (start using): the start target, 0 or 8.
-class QVStartStatement final : public QVPendingStatement {
-public:
-    explicit QVStartStatement(uint32_t target)
-        : QVPendingStatement(target == 8 ? "library" : "start")
-        , m_target(target)
-    {
-    }
-    uint32_t GetTarget() const { return m_target; }
-
-private:
-    uint32_t m_target;
-};
-
 // A handler word ("on", "function", ...) met inside a handler: it never
 // parses, so the handler reports the misplaced word.
 class QVHandlerWordStatement final : public QVStatement {
@@ -558,6 +703,8 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override;
     void Dump(std::string& r_out) const override;
 };
+
+#include "QVMessageStatementClasses.h"
 
 #undef QV_PENDING_STATEMENT
 #undef QV_BARE_STATEMENT

@@ -2,6 +2,7 @@
 
 #include "QVValueTests.h"
 
+#include "QVDateTime.h"
 #include "QVExecContext.h"
 
 #include "QVArray.h"
@@ -212,6 +213,16 @@ bool QVEngineEvalIsA(QVExecContext& context, uint32_t type_word, QVValueRef valu
         QVErrorReset();
         return true;
     }
+    case kQVTypeWordColor: {
+        QVExecColor color {};
+        bool converted = false;
+        r_result = code != kQVValueTypeCodeArray
+            && context.TryConvertToColor(value, color, converted) && converted;
+        return true;
+    }
+    case kQVTypeWordDate:
+        r_result = false;
+        return code == kQVValueTypeCodeArray || QVDatesEvalIsADate(context, value, r_result);
     default:
         return false;
     }
@@ -239,4 +250,12 @@ bool QVEngineEvalIsStrictly(uint32_t type_word, QVValueRef value)
     default:
         return false;
     }
+}
+
+bool QVEngineEvalIsWithin(const QVExecPoint& point, const QVExecRectangle& rectangle)
+{
+    int32_t right = int32_t(rectangle.left) + rectangle.width;
+    int32_t bottom = int32_t(rectangle.top) + rectangle.height;
+    return point.x >= rectangle.left && point.x < right && point.y >= rectangle.top
+        && point.y < bottom;
 }

@@ -2,6 +2,7 @@
 // "is among", shared by the operators and by switch.
 #pragma once
 
+#include "QVExecValue.h"
 #include "QVScriptForward.h"
 
 #include "QVBase.h"
@@ -39,5 +40,9 @@ bool QVEngineRealsAreEqual(double a, double b);
 
 // "x is a <type word>"; false on a type word this build cannot test.
 bool QVEngineEvalIsA(QVExecContext& context, uint32_t type_word, QVValueRef value, bool& r_result);
+// "point is within rectangle": the left and top edges belong to the
+// rectangle, the right and bottom ones do not.
+bool QVEngineEvalIsWithin(const QVExecPoint& point, const QVExecRectangle& rectangle);
+
 // "x is strictly <type word>": the value's own foundation type.
 bool QVEngineEvalIsStrictly(uint32_t type_word, QVValueRef value);

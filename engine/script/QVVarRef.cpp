@@ -12,6 +12,7 @@
 
 #include "QVArray.h"
 #include "QVError.h"
+#include "QVParentScript.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVValue.h"
@@ -37,6 +38,7 @@ QVVarRef::QVVarRef(QVVariable* variable, uint16_t index, QVNameRef name)
 QVVarRef::QVVarRef(QVVariable* variable, QVNameRef name)
     : m_variable(variable)
     , m_plain(!variable->IsMessageBox() && !variable->IsEnvironment())
+    , m_deferred(variable->IsDeferred())
     , m_name(QVValueRetain(name))
 {
 }
@@ -162,7 +164,10 @@ bool AppendKeys(QVExecContext& context, QVExpression* key, QVContainer& containe
 
 QVVariable* QVVarRef::ResolveVariable(QVExecContext& context) const
 {
-    (void)context; // behaviours' own copies of script locals come with parent scripts
+    // While a behaviour's handler runs for an object, the script locals are
+    // that object's own copies, kept by its use of the behaviour.
+    if (m_behaviourLocal && context.GetParentScript() != nullptr)
+        return static_cast<QVParentScriptUse*>(context.GetParentScript())->GetVariable(m_index);
     if (m_variable != nullptr) return m_variable;
     if (m_isParameter) {
         QVContainer* slot = m_handler->GetParameterContainer(m_index);
@@ -171,8 +176,25 @@ QVVariable* QVVarRef::ResolveVariable(QVExecContext& context) const
     return m_handler->GetLocalVariable(m_index);
 }
 
+QVVariable* QVVarRef::ResolvePlainVariable(QVExecContext& context) const
+{
+    if (m_keyCount != 0 || m_isParameter) return nullptr;
+    QVVariable* variable = ResolveVariable(context);
+    if (variable == nullptr || variable->IsDeferred()) return nullptr;
+    return variable;
+}
+
+bool QVVarRef::RunDeferredInitializer(QVExecContext& context)
+{
+    if (!m_variable->IsDeferred()) return true;
+    if (m_variable->RunInitializer()) return true;
+    context.SetStatus(kQVExecStatusError);
+    return false;
+}
+
 bool QVVarRef::EvalContainer(QVExecContext& context, QVContainer*& r_container)
 {
+    if (m_deferred && !RunDeferredInitializer(context)) return false;
     auto* container = new (std::nothrow) QVContainer;
     if (container == nullptr) {
         context.Throw(kBadKeyError);
@@ -201,6 +223,7 @@ bool QVVarRef::EvalContainer(QVExecContext& context, QVContainer*& r_container)
 
 void QVVarRef::Eval(QVExecContext& context, QVExecValue& r_value)
 {
+    if (m_deferred && !RunDeferredInitializer(context)) return;
     if (m_keyCount == 0 && !m_isParameter) {
         QVVariable* variable = ResolveVariable(context);
         if (variable == nullptr) {
@@ -216,7 +239,10 @@ void QVVarRef::Eval(QVExecContext& context, QVExecValue& r_value)
             context.SetStatus(kQVExecStatusError);
             return;
         }
-        slot->EvalExecValue(context, r_value);
+        if (slot->GetKeyCount() == 0)
+            QVExecValueCopy(slot->GetVariable()->GetExecValue(), r_value);
+        else
+            slot->EvalExecValue(context, r_value);
         return;
     }
     QVContainer* container = nullptr;
@@ -229,6 +255,10 @@ bool QVVarRef::SetExecValue(QVExecContext& context, QVExecValue& x_value, uint32
 {
     auto write_mode = static_cast<QVVariableMode>(mode);
     if (m_keyCount == 0 && !m_isParameter) {
+        if (m_deferred && !RunDeferredInitializer(context)) {
+            QVExecValueRelease(x_value);
+            return false;
+        }
         QVVariable* variable = ResolveVariable(context);
         if (variable == nullptr) {
             QVExecValueRelease(x_value);

@@ -39,6 +39,10 @@ public:
     void ClearLiteral(QVExecContext& context);
     // The variable itself (for a parameter slot, the slot's variable).
     QVVariable* ResolveVariable(QVExecContext& context) const;
+    // The variable when the reference is plain enough to be read and written
+    // directly (no keys, no parameter slot, no pending initialiser); else
+    // null.
+    QVVariable* ResolvePlainVariable(QVExecContext& context) const;
     void Dump(std::string& r_out) const override;
 
     QVScriptHandler* GetHandler() const { return m_handler; }
@@ -54,6 +58,7 @@ public:
 
 private:
     bool AddKey(QVExpression* key);
+    bool RunDeferredInitializer(QVExecContext& context);
 
     QVVariable* m_variable { nullptr };
     QVScriptHandler* m_handler { nullptr };
@@ -64,5 +69,7 @@ private:
     bool m_isParameter { false };
     bool m_behaviourLocal { false };
     bool m_plain { true };
+    // The variable had a pending initialiser when the reference was made.
+    bool m_deferred { false };
     QVNameRef m_name;
 };

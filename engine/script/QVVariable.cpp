@@ -4,6 +4,7 @@
 #include "QVVariable.h"
 
 #include "QVContainer.h"
+#include "QVDebugger.h"
 #include "QVExecContext.h"
 #include "QVScriptPoint.h"
 #include "QVSecurity.h"
@@ -171,12 +172,6 @@ void QVVariable::SetReal(double number)
     m_isLiteral = false;
 }
 
-void QVVariable::Clear()
-{
-    QVExecValueRelease(m_value);
-    m_isLiteral = false;
-}
-
 void QVVariable::MakeLiteral()
 {
     QVExecValueRelease(m_value);
@@ -300,12 +295,27 @@ bool QVVariable::SetWithContext(QVExecContext& context, QVValueRef value, QVVari
     return SetAtPathWithMode(context, value, nullptr, 0, mode);
 }
 
-bool QVVariable::SetExecValue(QVExecContext& context, QVExecValue& x_value, const QVNameRef* path,
-    uint32_t count, QVVariableMode mode)
+bool QVVariable::SetExecValueWithMode(QVExecContext& context, QVExecValue& x_value,
+    const QVNameRef* path, uint32_t count, QVVariableMode mode)
 {
-    if (count == 0 && mode == kQVVariableModeInto) {
-        QVExecValueMove(x_value, m_value);
-        m_isLiteral = false;
+    // Text joined to a mutable text that only this variable holds: the
+    // common step of building a text piece by piece, done in place.
+    if (count == 0 && mode != kQVVariableModeInto && !m_isLiteral
+        && m_value.type == kQVExecValueTypeString
+        && (x_value.type == kQVExecValueTypeString
+            || (x_value.type == kQVExecValueTypeValue
+                && QVValueGetTypeCode(x_value.valueRef) == kQVValueTypeCodeString))
+        && QVValueGetRetainCount(m_value.valueRef) == 1
+        && QVStringIsMutable(static_cast<QVStringRef>(m_value.valueRef))) {
+        auto base = static_cast<QVStringRef>(m_value.valueRef);
+        auto text = static_cast<QVStringRef>(x_value.valueRef);
+        bool joined = mode == kQVVariableModeAfter ? QVStringAppend(base, text)
+                                                   : QVStringPrepend(base, text);
+        QVExecValueRelease(x_value);
+        if (!joined) {
+            QVErrorReset();
+            return false;
+        }
         Synchronize(context, true);
         return true;
     }
@@ -448,6 +458,29 @@ void QVVariable::WriteEnvironment(QVExecContext& context)
     setenv(name.c_str(), value.c_str(), 1);
 }
 
+void QVVariable::CheckWatches(QVExecContext& context)
+{
+    if (m_name == nullptr) return;
+    QVDebuggerCheckWatches(context, m_name, m_isGlobal, m_value);
+}
+
+QVVariable* QVVariable::CreateDeferred(QVNameRef name, Initializer initializer, void* user_data)
+{
+    QVVariable* variable = Create(name);
+    if (variable == nullptr) return nullptr;
+    variable->m_isDeferred = initializer != nullptr;
+    variable->m_initializer = initializer;
+    variable->m_initializerData = user_data;
+    return variable;
+}
+
+bool QVVariable::RunInitializer()
+{
+    if (!m_isDeferred) return true;
+    m_isDeferred = false; // a failing or re-entering initialiser runs only once
+    return m_initializer(m_initializerData, *this);
+}
+
 QVVarRef* QVVariable::CreateVarRef()
 {
     return new (std::nothrow) QVVarRef(this, m_name != nullptr ? m_name : kQVEmptyName);
@@ -512,6 +545,32 @@ bool QVContainer::SetToEmpty(QVExecContext& context)
 bool QVContainer::Remove(QVExecContext& context)
 {
     return m_variable->Remove(context, GetKeys(), GetKeyCount());
+}
+
+void QVContainer::ConcatKeys(
+    const QVNameRef* keys, uint32_t count, std::vector<QVNameRef>& r_path) const
+{
+    r_path.reserve(m_keys.size() + count);
+    r_path.assign(m_keys.begin(), m_keys.end());
+    r_path.insert(r_path.end(), keys, keys + count);
+}
+
+void QVContainer::EvalWithKeys(
+    QVExecContext& context, const QVNameRef* keys, uint32_t count, QVExecValue& r_value)
+{
+    std::vector<QVNameRef> path;
+    ConcatKeys(keys, count, path);
+    m_variable->EvalAtPath(
+        context, path.data(), static_cast<uint32_t>(path.size()), r_value);
+}
+
+bool QVContainer::SetWithKeys(QVExecContext& context, const QVNameRef* keys, uint32_t count,
+    QVValueRef value, QVVariableMode mode)
+{
+    std::vector<QVNameRef> path;
+    ConcatKeys(keys, count, path);
+    return m_variable->SetAtPathWithMode(
+        context, value, path.data(), static_cast<uint32_t>(path.size()), mode);
 }
 
 // The global list.

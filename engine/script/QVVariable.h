@@ -4,6 +4,7 @@
 // "each").
 #pragma once
 
+#include "QVDebugger.h"
 #include "QVExecValue.h"
 #include "QVScriptForward.h"
 
@@ -55,7 +56,17 @@ public:
     bool StoreAtPath(QVValueRef value, const QVNameRef* path, uint32_t count, bool case_sensitive);
     bool SetCString(const char* cstring);
     void SetReal(double number);
-    void Clear();
+    void Clear()
+    {
+        QVExecValueRelease(m_value);
+        m_isLiteral = false;
+    }
+    // Takes the typed value over as it is (a direct setter: no change hook).
+    void TakeExecValue(QVExecValue& x_value)
+    {
+        QVExecValueMove(x_value, m_value);
+        m_isLiteral = false;
+    }
     // Holds its own name with the literal flag: an undeclared local used as
     // an unquoted word.
     void MakeLiteral();
@@ -67,7 +78,14 @@ public:
         uint32_t count, QVVariableMode mode);
     // Consumes the typed value. Scalars are stored unboxed without a path.
     bool SetExecValue(QVExecContext& context, QVExecValue& x_value, const QVNameRef* path,
-        uint32_t count, QVVariableMode mode);
+        uint32_t count, QVVariableMode mode)
+    {
+        if (count != 0 || mode != kQVVariableModeInto)
+            return SetExecValueWithMode(context, x_value, path, count, mode);
+        TakeExecValue(x_value);
+        Synchronize(context, true);
+        return true;
+    }
     // Without a path the value goes (and, for a "$" global, the environment
     // variable too); with one, the element.
     bool Remove(QVExecContext& context, const QVNameRef* path, uint32_t count);
@@ -86,14 +104,25 @@ public:
     bool EnsureMutableString(QVExecContext& context);
     bool EnsureMutableData(QVExecContext& context);
 
-    // The change hook: a "$" global writes its environment variable. (The
-    // message box and watched variables reach the debugger, which this
-    // build does not have.)
+    // The change hook: a "$" global writes its environment variable, and
+    // with watch checking on a watched variable reaches the debugger.
+    // FIXME: the message box step (the debugger's message-box path) waits
+    // until the output hook stops writing the standard output itself, or
+    // every put into msg would be printed twice.
     void Synchronize(QVExecContext& context, bool check_watches)
     {
-        (void)check_watches;
         if (m_isEnvironment) WriteEnvironment(context);
+        if (check_watches && QVDebuggerHasWatches()) CheckWatches(context);
     }
+
+    // Deferred variables: the initialiser runs once, on first use through a
+    // reference, and false from it fails the evaluation.
+    using Initializer = bool (*)(void* user_data, QVVariable& variable);
+    static QVVariable* CreateDeferred(QVNameRef name, Initializer initializer, void* user_data);
+    bool IsDeferred() const { return m_isDeferred; }
+    // Clears the flag, then runs the initialiser; true when there was none
+    // to run or it succeeded.
+    bool RunInitializer();
 
     // A reference expression naming this variable.
     QVVarRef* CreateVarRef();
@@ -110,6 +139,9 @@ private:
     bool CanAppendBinary(QVValueRef target) const;
     bool MirrorsEnvironment() const;
     void WriteEnvironment(QVExecContext& context);
+    void CheckWatches(QVExecContext& context);
+    bool SetExecValueWithMode(QVExecContext& context, QVExecValue& x_value, const QVNameRef* path,
+        uint32_t count, QVVariableMode mode);
 
     QVNameRef m_name;
     QVExecValue m_value { QVExecValueMakeNone() };
@@ -119,6 +151,8 @@ private:
     bool m_isGlobal { false };
     bool m_isDeferred { false };
     bool m_isLiteral { false };
+    Initializer m_initializer { nullptr };
+    void* m_initializerData { nullptr };
 };
 
 // The global list: lookup by name (caseless), and find-or-create. A new

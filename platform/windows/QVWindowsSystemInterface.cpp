@@ -143,6 +143,10 @@ QVSystemInterface* QVCreateSystemInterface()
 
 bool QVWindowsSystemInterface::Initialize()
 {
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (GetVersionExA(&version))
+        QVWindowsOSVersion = ((version.dwMajorVersion & 0xFF) << 8) | (version.dwMinorVersion & 0xFF);
     return true;
 }
 

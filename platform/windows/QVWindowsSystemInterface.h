@@ -27,6 +27,23 @@ public:
     void Sleep(double seconds) override;
     uint32_t GetProcessId() override;
 
+    // The machine queries, conversions and scripting languages, in
+    // QVWindowsMachine.cpp.
+    bool GetVersion(QVStringRef& r_version) override;
+    QVNameRef GetProcessor() override;
+    bool GetMachine(QVStringRef& r_machine) override;
+    bool GetAddress(QVStringRef& r_address) override;
+    double GetFreeDiskSpace() override;
+    bool GetDevices(QVStringRef& r_devices) override;
+    bool GetDrives(QVStringRef& r_drives) override;
+    bool GetDnsServers(QVStringRef& r_servers) override;
+    uint32_t TextConvert(const void* input, uint32_t input_length, void* output,
+        uint32_t output_capacity, uint32_t source_charset, uint32_t destination_charset) override;
+    bool TextConvertToUnicode(uint32_t encoding, const void* input, uint32_t input_length,
+        void* output, uint32_t output_capacity, uint32_t& r_length) override;
+    void DoAlternateLanguage(QVStringRef script, QVStringRef language) override;
+    bool GetAlternateLanguages(QVStringRef& r_languages) override;
+
     bool GetEnv(QVStringRef name, QVStringRef& r_value) override;
     bool SetEnv(QVStringRef name, QVStringRef value) override;
 
@@ -75,6 +92,15 @@ private:
     int m_errno = 0;
     unsigned m_alarm_timer = 0;
 };
+
+// Starts the socket layer on first use; false, with "can't find a usable
+// winsock.dll" in the result, when it cannot start. Sets the error number
+// to 0.
+bool QVWindowsSocketsInitialize();
+
+// The system version that Initialize read: the major version in bits 8-15,
+// the minor in bits 0-7 (6.2 is 0x0602).
+extern uint32_t QVWindowsOSVersion;
 
 // Registry type names as scripts write them: a name gives its type (an
 // unknown or null name gives REG_SZ); a type gives its first name, or null.

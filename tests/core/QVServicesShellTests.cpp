@@ -23,20 +23,6 @@
 
 namespace {
 
-// Takes over a string reference and answers its text.
-std::string Taken(QVStringRef string)
-{
-    std::string text = TextOf(string);
-    if (string != nullptr) QVValueRelease(string);
-    return text;
-}
-
-std::string ResultText()
-{
-    QVValueRef result = QVServicesPeekResult();
-    return result == nullptr ? "<empty>" : Taken(static_cast<QVStringRef>(QVValueRetain(result)));
-}
-
 class QVServicesShellTest : public testing::Test {
 protected:
     void SetUp() override
@@ -66,7 +52,7 @@ std::string StandardFolder(const char* name)
 {
     QVStringRef path = nullptr;
     if (!QVServicesGetStandardFolder(QVNAME(name), path)) return "<failed>";
-    return Taken(path);
+    return TakenText(path);
 }
 
 } // namespace
@@ -87,7 +73,7 @@ TEST_F(QVServicesShellTest, StandardFolders)
     EXPECT_NE(engine.find("/bin"), std::string::npos) << engine;
     QVStringRef resources = nullptr;
     ASSERT_TRUE(QVServicesGetResourcesFolder(true, resources));
-    EXPECT_EQ(Taken(resources), engine);
+    EXPECT_EQ(TakenText(resources), engine);
 }
 
 TEST_F(QVServicesShellTest, AliasesResolveToTheirTarget)
@@ -99,14 +85,14 @@ TEST_F(QVServicesShellTest, AliasesResolveToTheirTarget)
     EXPECT_TRUE(std::filesystem::is_symlink(Path("alias")));
     QVStringRef resolved = nullptr;
     ASSERT_TRUE(QVServicesResolveAlias(alias, resolved));
-    EXPECT_EQ(Taken(resolved), "C:" + std::filesystem::canonical(Path("target.txt")).string());
+    EXPECT_EQ(TakenText(resolved), "C:" + std::filesystem::canonical(Path("target.txt")).string());
     // The alias exists already.
     EXPECT_FALSE(QVServicesCreateAlias(target, alias));
 
     // A plain file is no alias.
     QVServicesClearResult();
     EXPECT_FALSE(QVServicesResolveAlias(target, resolved));
-    EXPECT_EQ(ResultText(), "can't get");
+    EXPECT_EQ(ResultString(), "can't get");
     QVValueRelease(target);
     QVValueRelease(alias);
 }
@@ -117,9 +103,9 @@ TEST_F(QVServicesShellTest, LongAndShortPaths)
     QVStringRef folder = Utf8(Path("sub") + "/");
     QVStringRef path = nullptr;
     ASSERT_TRUE(QVServicesGetLongFilePath(folder, path));
-    EXPECT_EQ(Taken(path), Path("sub"));
+    EXPECT_EQ(TakenText(path), Path("sub"));
     ASSERT_TRUE(QVServicesGetShortFilePath(folder, path));
-    EXPECT_EQ(Taken(path), Path("sub") + "/");
+    EXPECT_EQ(TakenText(path), Path("sub") + "/");
     QVValueRelease(folder);
     QVStringRef missing = Utf8(Path("missing"));
     EXPECT_FALSE(QVServicesGetLongFilePath(missing, path));
@@ -163,14 +149,14 @@ TEST_F(QVServicesShellTest, LaunchAnswersBecomeResults)
         QVServicesSetResultCString("stale");
         s_answer = each.answer;
         QVServicesLaunchUrl(url);
-        EXPECT_EQ(ResultText(), each.result) << each.answer;
+        EXPECT_EQ(ResultString(), each.result) << each.answer;
     }
     EXPECT_EQ(s_opened, u"https://example.org/a");
     QVStringRef document = Utf8("C:/tmp/doc.txt");
     s_answer = 33;
     QVServicesLaunchDocument(document);
     EXPECT_EQ(s_opened, u"C:/tmp/doc.txt");
-    EXPECT_EQ(ResultText(), "<empty>");
+    EXPECT_EQ(ResultString(), "<empty>");
     QVValueRelease(document);
     QVValueRelease(url);
 }

@@ -1,9 +1,11 @@
-// Helpers for the system-services tests: strings from UTF-8 and back.
+// Helpers for the system-services tests: strings from UTF-8 and back, and
+// the result variable's text.
 #pragma once
 
 #include "QVMemory.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
+#include "QVSystemServices.h"
 #include "QVValue.h"
 
 #include <string>
@@ -26,4 +28,19 @@ inline std::string TextOf(QVStringRef string)
     std::string text(bytes, count);
     QVMemoryDeallocate(bytes);
     return text;
+}
+
+// Takes over a string reference and answers its text.
+inline std::string TakenText(QVStringRef string)
+{
+    std::string text = TextOf(string);
+    if (string != nullptr) QVValueRelease(string);
+    return text;
+}
+
+// The result's text as a string, "<empty>" when it is cleared.
+inline std::string ResultString()
+{
+    QVValueRef result = QVServicesPeekResult();
+    return result == nullptr ? "<empty>" : TextOf(static_cast<QVStringRef>(result));
 }

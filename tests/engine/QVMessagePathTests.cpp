@@ -2,11 +2,13 @@
 // root object, each with its own script; the handlers "put" their marks to
 // the output, which the tests read back.
 
-#include "EngineTestSupport.h"
+#include "PathTestSupport.h"
 
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
 #include "QVParentScript.h"
+
+#include "QVScreen.h"
 
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
@@ -26,63 +28,15 @@
 
 namespace {
 
+using path_test::Output;
+using path_test::ScopedScreen;
+using path_test::SetScript;
+using path_test::Text;
+
 // A handler for m that writes the mark, then runs the tail statements.
 std::string Marking(const char* mark, const char* tail = "")
 {
     return std::string("on m\n  put \"") + mark + "\"\n" + tail + "end m\n";
-}
-
-std::string Text(QVValueRef value)
-{
-    if (value == nullptr) return "";
-    QVExecContext context;
-    QVStringRef string = nullptr;
-    if (!context.ConvertToString(value, string)) return "<?>";
-    std::string text = QVStringGetCString(string) != nullptr ? QVStringGetCString(string) : "";
-    QVValueRelease(string);
-    return text;
-}
-
-// Collects what the handlers write, one line per "put", as one string.
-class Output {
-public:
-    Output()
-    {
-        m_stream = open_memstream(&m_buffer, &m_size);
-        QVEngineSetOutputStream(m_stream);
-        m_savedUserInterface = g_noUserInterface;
-        g_noUserInterface = 1;
-    }
-    ~Output()
-    {
-        g_noUserInterface = m_savedUserInterface;
-        QVEngineSetOutputStream(nullptr);
-        fclose(m_stream);
-        free(m_buffer);
-    }
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
-    std::string Text()
-    {
-        fflush(m_stream);
-        std::string text(m_buffer, m_size);
-        std::erase(text, '\n');
-        return text;
-    }
-
-private:
-    FILE* m_stream { nullptr };
-    char* m_buffer { nullptr };
-    size_t m_size { 0 };
-    uint8_t m_savedUserInterface { 0 };
-};
-
-void SetScript(QVObject* object, const std::string& script)
-{
-    QVStringRef text = nullptr;
-    ASSERT_TRUE(QVStringCreateWithCString(script.c_str(), &text));
-    object->SetScriptValue(text);
-    QVValueRelease(text);
 }
 
 struct Tree {
@@ -256,4 +210,144 @@ TEST(QVMessagePath, UnhandledPendingMessageRunsAsCommandWithoutParsingItsValue)
     EXPECT_EQ(handled.button->Timer(QVNAME("m"), nullptr), kQVExecStatusNormal);
     EXPECT_EQ(tree.button->Timer(QVNAME("put 2\nput 3"), nullptr), kQVExecStatusNotHandled);
     EXPECT_EQ(output.Text(), "1 + 1h");
+}
+
+TEST(QVMessagePath, EvaluatingExpressionsInAnObject)
+{
+    Tree tree("", "");
+    struct Case {
+        const char* text;
+        const char* value;
+        uint32_t status;
+    } cases[] = {
+        { "1 + 2", "3", kQVExecStatusNormal },
+        { "\"a\" & \"b\"", "ab", kQVExecStatusNormal },
+        { "1 +", "Error parsing expression\n", kQVExecStatusError },
+    };
+    for (const Case& test : cases) {
+        QVExecContext context(tree.button, nullptr, nullptr);
+        QVStringRef text = nullptr;
+        ASSERT_TRUE(QVStringCreateWithCString(test.text, &text));
+        QVValueRef value = nullptr;
+        tree.button->EvaluateExpression(context, text, value);
+        QVValueRelease(text);
+        EXPECT_EQ(Text(value), test.value) << test.text;
+        EXPECT_EQ(context.GetStatus(), test.status) << test.text;
+        QVValueRelease(value);
+    }
+    EXPECT_EQ(tree.button->GetScriptDepth(), 0);
+    QVExecutionErrors().Clear();
+}
+
+TEST(QVMessagePath, ScriptTextRunsAsACommandHandler)
+{
+    Tree tree("", "");
+    Output output;
+    EXPECT_TRUE(tree.button->ExecuteScriptText(QVSTR("put \"done\""), nullptr, true));
+    EXPECT_EQ(output.Text(), "done");
+    // Text that does not parse runs nothing and reports nothing.
+    EXPECT_FALSE(tree.button->ExecuteScriptText(QVSTR("put (1"), nullptr, true));
+    EXPECT_EQ(QVParseErrors().GetCount(), 0u);
+    // A failure clears the execution errors when asked.
+    EXPECT_FALSE(tree.button->ExecuteScriptText(QVSTR("noSuchCommand"), nullptr, true));
+    EXPECT_EQ(QVExecutionErrors().GetCount(), 0u);
+    EXPECT_FALSE(tree.button->ExecuteScriptText(QVSTR("noSuchCommand"), nullptr, false));
+    EXPECT_NE(QVExecutionErrors().GetCount(), 0u);
+    QVExecutionErrors().Clear();
+}
+
+TEST(QVMessagePath, BrokenScriptReportsOnceAndThenActsAsNoHandler)
+{
+    Tree tree("on m\n  put (1\nend m\n",
+        "on scriptParsingError pErrors\n  put \"parse error\"\nend scriptParsingError\n"
+        "on m\n  put \"card\"\nend m\n");
+    Output output;
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
+    EXPECT_EQ(output.Text(), "parse errorcard");
+    EXPECT_NE(tree.button->GetHandlerBits() & kQVHandlerBitParseFailed, 0);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
+    EXPECT_EQ(output.Text(), "parse errorcardcard");
+
+    // A new script is parsed again.
+    SetScript(tree.button, "on m\n  put \"fixed\"\nend m\n");
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
+    EXPECT_EQ(output.Text(), "parse errorcardcardfixed");
+}
+
+TEST(QVMessagePath, HandlerBitsFollowTheScript)
+{
+    Tree tree("on idle\nend idle\nbefore mouseWithin\nend mouseWithin\n"
+              "private command openControl\nend openControl\n",
+        "");
+    ASSERT_TRUE(tree.button->ParseScript(false, false));
+    EXPECT_EQ(tree.button->GetHandlerBits(), kQVHandlerBitIdle | kQVHandlerBitMouseWithin);
+}
+
+TEST(QVMessagePath, UnhandledErrorWithUserInterfaceQueuesErrorDialog)
+{
+    Tree tree("on m\n  noSuchCommand\nend m\n", "");
+    ScopedScreen screen(10.0);
+    uint8_t saved = g_noUserInterface;
+    g_noUserInterface = 0;
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusError);
+    g_noUserInterface = saved;
+    const QVPendingMessageList& pending = screen->GetPendingMessages();
+    ASSERT_EQ(pending.GetCount(), 1u);
+    EXPECT_TRUE(QVNameIsEqualToCaseless(pending[0].name, QVNAME("errorDialog")));
+    EXPECT_EQ(pending[0].object.GetObject(), tree.button);
+    ASSERT_NE(pending[0].parameters, nullptr);
+    std::string errors = Text(pending[0].parameters->GetValueRef());
+    EXPECT_NE(errors.find("353,0,0"), std::string::npos) << errors;
+    EXPECT_EQ(QVExecutionErrors().GetCount(), 0u);
+    EXPECT_EQ(QVErrorObject.GetObject(), nullptr);
+
+    // The queued "errorDialog" fails in its turn: that is not reported again.
+    SetScript(tree.card, "on errorDialog\n  noSuchCommand\nend errorDialog\n");
+    g_noUserInterface = 0;
+    screen->Wait(1.0, true, false);
+    g_noUserInterface = saved;
+    EXPECT_EQ(pending.GetCount(), 0u);
+    EXPECT_EQ(QVExecutionErrors().GetCount(), 0u);
+}
+
+TEST(QVMessagePath, IdleReachesOnlyOpenObjectsAtTheIdleRate)
+{
+    Tree tree("on idle\n  put \"idle\"\nend idle\n", "");
+    ScopedScreen screen(50.0);
+    Output output;
+
+    // A closed object's script queues no "idle"; an open one's does.
+    ASSERT_TRUE(tree.button->ParseScript(false, false));
+    EXPECT_EQ(screen->GetPendingMessages().GetCount(), 0u);
+    tree.button->Open();
+    ASSERT_TRUE(tree.button->ParseScript(false, true));
+    ASSERT_EQ(screen->GetPendingMessages().GetCount(), 1u);
+    EXPECT_NEAR(screen->GetPendingMessages()[0].due_time, 50.2, 1e-9);
+
+    // 200 milliseconds apart by default.
+    screen->Wait(0.5, true, false);
+    EXPECT_EQ(output.Text(), "idleidle");
+    tree.button->Close();
+    screen->Wait(0.5, true, false);
+    EXPECT_EQ(output.Text(), "idleidle");
+}
+
+namespace {
+
+class AbortingScreen : public QVScreen {
+public:
+    bool CheckAbortKey() override { return true; }
+};
+
+} // namespace
+
+TEST(QVMessagePath, AbortKeyTurnsTheMessageIntoAnError)
+{
+    Tree tree(Marking("b"), "");
+    ScopedScreen screen(0.0, new AbortingScreen);
+    Output output;
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, true, false), kQVExecStatusError);
+    EXPECT_EQ(output.Text(), "");
+    EXPECT_EQ(QVErrorObject.GetObject(), tree.button);
+    QVExecutionErrors().Clear();
 }

@@ -127,7 +127,7 @@ TEST_F(QVNodeTest, StatementParseRecordsNotImplementedExceptForBareStatements)
         bool parses;
         const char* errors;
     } cases[] = {
-        { "send \"x\" to me", 109, false, "1000,1,1,send" },
+        { "beep \"x\"", 6, false, "1000,1,1,beep" },
         { "break", 7, true, "" },
         { "breakpoint", 8, true, "" },
         { "redo", 88, true, "" },

@@ -5,8 +5,13 @@
 #include "ScriptTestSupport.h"
 
 #include "QVScriptErrorList.h"
+#include "QVSystemServices.h"
 
 #include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -42,6 +47,45 @@ struct Case {
     const char* expression;
     const char* expected;
 };
+
+// Each expression evaluates normally to the expected text.
+void ExpectValues(const Case* cases, size_t count)
+{
+    for (size_t index = 0; index < count; index++) {
+        const Case& test = cases[index];
+        Evaluated result = Evaluate(test.expression);
+        ASSERT_TRUE(result.compiled) << test.expression << "\n" << ParseErrorText();
+        EXPECT_EQ(result.status, kQVExecStatusNormal) << test.expression << "\n"
+                                                      << ExecutionErrorText();
+        EXPECT_EQ(result.text, test.expected) << test.expression;
+    }
+}
+
+// Each expression compiles and fails with the code as its first error.
+void ExpectFailures(const Case* cases, size_t count)
+{
+    for (size_t index = 0; index < count; index++) {
+        const Case& test = cases[index];
+        Evaluated result = Evaluate(test.expression);
+        ASSERT_TRUE(result.compiled) << test.expression;
+        EXPECT_EQ(result.status, kQVExecStatusError) << test.expression;
+        EXPECT_EQ(ExecutionErrorText().rfind(test.expected, 0), 0u) << test.expression << "\n"
+                                                                    << ExecutionErrorText();
+    }
+}
+
+// Each expression fails to compile with the code among the errors.
+void ExpectParseFailures(const Case* cases, size_t count)
+{
+    for (size_t index = 0; index < count; index++) {
+        const Case& test = cases[index];
+        Evaluated result = Evaluate(test.expression);
+        EXPECT_FALSE(result.compiled) << test.expression;
+        EXPECT_NE(ParseErrorText().find(test.expected), std::string::npos)
+            << test.expression << "\n"
+            << ParseErrorText();
+    }
+}
 
 } // namespace
 
@@ -111,13 +155,7 @@ TEST(QVOperator, EvaluatesEveryOperatorFamily)
         { "6 bitxor 3", "5" },
         { "a + 1 = a", "false" },
     };
-    for (const Case& test : kCases) {
-        Evaluated result = Evaluate(test.expression);
-        ASSERT_TRUE(result.compiled) << test.expression << "\n" << ParseErrorText();
-        EXPECT_EQ(result.status, kQVExecStatusNormal) << test.expression << "\n"
-                                                      << ExecutionErrorText();
-        EXPECT_EQ(result.text, test.expected) << test.expression;
-    }
+    ExpectValues(kCases, std::size(kCases));
 }
 
 TEST(QVOperator, ArithmeticOverArrays)
@@ -169,13 +207,7 @@ TEST(QVOperator, FailuresRecordTheirNumbers)
         { "2 - a", "314," },
         { "2 / a", "377," },
     };
-    for (const Case& test : kCases) {
-        Evaluated result = Evaluate(test.expression);
-        ASSERT_TRUE(result.compiled) << test.expression;
-        EXPECT_EQ(result.status, kQVExecStatusError) << test.expression;
-        EXPECT_EQ(ExecutionErrorText().rfind(test.expected, 0), 0u) << test.expression << "\n"
-                                                                    << ExecutionErrorText();
-    }
+    ExpectFailures(kCases, std::size(kCases));
 }
 
 TEST(QVOperator, IsFormsReportParseErrors)
@@ -188,11 +220,104 @@ TEST(QVOperator, IsFormsReportParseErrors)
         { "1 is strictly a frog", "564," },
         { "\"a\" begins \"b\"", "473," },
     };
-    for (const Case& test : kCases) {
+    ExpectParseFailures(kCases, std::size(kCases));
+}
+
+TEST(QVOperator, AmongTheChunksOfAText)
+{
+    const Case kCases[] = {
+        { "\"b\" is among the lines of (\"a\" & cr & \"b\")", "true" },
+        { "\"x y\" is among the lines of (\"a\" & cr & \"x y\")", "true" },
+        { "\"b c\" is among the items of \"a,b c\"", "true" },
+        { "\"two\" is among the words of \"one  two three\"", "true" },
+        { "\"tw\" is among the words of \"one two\"", "false" },
+        { "\"Third.\" is among the sentences of \"First. Second one. Third.\"", "true" },
+        { "\"Second\" is among the sentences of \"First. Second one. Third.\"", "false" },
+        { "\"b\" is among the paragraphs of (\"a\" & cr & \"b\")", "true" },
+        { "\"two\" is among the truewords of \"one, two!\"", "true" },
+        { "\"+\" is among the tokens of \"put 1 + 2\"", "true" },
+        { "\"1+\" is among the tokens of \"put 1 + 2\"", "false" },
+        { "\"put\" is among the tokens of (\"put \" & quote & \"open\")", "true" },
+        { "\"e\" is among the codepoints of \"hey\"", "true" },
+        { "\"e\" is not among the codeunits of \"hey\"", "false" },
+        { "\"ey\" is among the bytes of \"hey\"", "true" },
+        { "\"x\" is among the bytes of \"hey\"", "false" },
+        { "\"b\" is among the cards of \"a,b\"", "false" },
+        { "\"b\" is not among the buttons of \"a,b\"", "true" },
+    };
+    ExpectValues(kCases, std::size(kCases));
+    // Tokenizing a text with an unclosed quote records nothing.
+    Evaluated quoted = Evaluate("\"x\" is among the tokens of (\"a \" & quote & \"b\")");
+    EXPECT_EQ(quoted.text, "false");
+    EXPECT_EQ(ParseErrorText(), "");
+}
+
+TEST(QVOperator, WithinColorAndDate)
+{
+    const Case kCases[] = {
+        { "\"10,10\" is within \"10,10,20,20\"", "true" },
+        { "\"19,19\" is within \"10,10,20,20\"", "true" },
+        { "\"20,15\" is within \"10,10,20,20\"", "false" },
+        { "\"15,20\" is not within \"10,10,20,20\"", "true" },
+        { "\"9,15\" is within \"10,10,20,20\"", "false" },
+        { "\"255,0,128\" is a color", "true" },
+        { "\"256,0,0\" is a color", "false" },
+        { "\"1,2\" is not a color", "true" },
+        { "a is a color", "false" },
+        { "\"1/2/2024\" is a date", "true" },
+        { "\"x\" is a date", "false" },
+        { "a is a date", "false" },
+    };
+    ExpectValues(kCases, std::size(kCases));
+    const Case kFailures[] = {
+        // No clipboard or drag data in this build.
+        { "\"text\" is among the keys of the clipboarddata", "1000," },
+        { "\"text\" is not among the keys of the fulldragdata", "1000," },
+        { "\"x\" is within \"10,10,20,20\"", "268," },
+        { "\"1,1\" is within \"10,10\"", "269," },
+    };
+    ExpectFailures(kFailures, std::size(kFailures));
+}
+
+TEST(QVOperator, ThereIsAFileOrFolder)
+{
+    ASSERT_TRUE(QVServicesInitialize());
+    char folder_template[] = "/tmp/qv-there-XXXXXX";
+    ASSERT_NE(mkdtemp(folder_template), nullptr);
+    std::string folder = folder_template;
+    std::string file = folder + "/file.txt";
+    FILE* handle = fopen(file.c_str(), "w");
+    ASSERT_NE(handle, nullptr);
+    fclose(handle);
+    const struct {
+        std::string expression;
+        const char* expected;
+    } kCases[] = {
+        { "there is a file \"" + file + "\"", "true" },
+        { "there is a file \"" + folder + "\"", "false" },
+        { "there is a folder \"" + folder + "\"", "true" },
+        { "there is a directory \"" + file + "\"", "false" },
+        { "there is no file \"" + folder + "/none\"", "true" },
+        { "there is not a file \"" + file + "\"", "false" },
+        { "there is an url \"" + folder + "\"", "true" },
+        { "there is a file \"" + file + "\" and 1 = 1", "true" },
+        { "not there is a folder \"" + file + "\"", "true" },
+        { "there is a process \"no such process\"", "false" },
+    };
+    for (const auto& test : kCases) {
         Evaluated result = Evaluate(test.expression);
-        EXPECT_FALSE(result.compiled) << test.expression;
-        EXPECT_NE(ParseErrorText().find(test.expected), std::string::npos)
-            << test.expression << "\n"
-            << ParseErrorText();
+        ASSERT_TRUE(result.compiled) << test.expression << "\n" << ParseErrorText();
+        EXPECT_EQ(result.status, kQVExecStatusNormal) << test.expression << "\n"
+                                                      << ExecutionErrorText();
+        EXPECT_EQ(result.text, test.expected) << test.expression;
     }
+    remove(file.c_str());
+    rmdir(folder.c_str());
+    const Case kParse[] = {
+        { "there a file \"x\"", "417," },
+        { "there is", "418," },
+        { "there is a file", "416," },
+        { "there is a button 1", "418," },
+    };
+    ExpectParseFailures(kParse, std::size(kParse));
 }

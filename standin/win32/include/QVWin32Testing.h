@@ -21,6 +21,12 @@ void QVWin32SetRegistryFile(const char* path);
  * value, launching nothing; null restores the stand-in's own behaviour. */
 void QVWin32SetShellOpenHook(intptr_t (*hook)(const char16_t* verb, const char16_t* file));
 
+/* Makes GetVersionExA report this version (6.2 by default). */
+void QVWin32SetVersion(unsigned major, unsigned minor);
+/* Reads the DNS servers of GetNetworkParams from this file; null restores
+ * /etc/resolv.conf. */
+void QVWin32SetResolverFile(const char* path);
+
 #ifdef __cplusplus
 }
 #endif

@@ -24,7 +24,12 @@
  *   whole on every change. There are no views (the WOW64 flags are ignored),
  *   no security and no volatile keys; every root is writable.
  * - Multimedia command strings are not available: mciSendStringW answers
- *   MCIERR_UNSUPPORTED_FUNCTION for every command. */
+ *   MCIERR_UNSUPPORTED_FUNCTION for every command.
+ * - Network parameters (iphlpapi.h) come from the resolver's configuration
+ *   file (/etc/resolv.conf unless a test names another); Winsock
+ *   (winsock2.h) needs no start-up.
+ * - COM (objbase.h) has no registered classes: CoCreateInstance fails with
+ *   REGDB_E_CLASSNOTREG, so no Active Scripting language is installed. */
 #pragma once
 
 #include <stdarg.h>
@@ -310,7 +315,12 @@ LPWSTR WINAPI GetCommandLineW(void);
 UINT WINAPI GetConsoleOutputCP(void);
 UINT WINAPI GetConsoleCP(void);
 UINT WINAPI GetACP(void);
-/* Code pages 65001 (UTF-8), 1252 (also CP_ACP and CP_OEMCP), 28591 and 20127. */
+/* Code pages 65001 (UTF-8), 1252 (also CP_ACP and CP_OEMCP), 28591 and 20127
+ * natively; the other Windows code pages (874, 932, 936, 949, 950,
+ * 1250-1258, 10000 Mac Roman, 28592-28605 ISO-8859, ...) through the C
+ * library's converters. A byte sequence that a multi-byte code page cannot
+ * decode gives U+FFFD (or fails with MB_ERR_INVALID_CHARS); a character it
+ * cannot encode gives the default character. */
 int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, int wide_count,
                                LPSTR bytes, int byte_count, LPCSTR default_char,
                                LPBOOL r_used_default);
@@ -407,6 +417,39 @@ typedef DWORD MCIERROR;
 #define MCIERR_UNSUPPORTED_FUNCTION (MCIERR_BASE + 18)
 MCIERROR WINAPI mciSendStringW(LPCWSTR command, LPWSTR reply, UINT reply_size, HWND callback);
 BOOL WINAPI mciGetErrorStringW(MCIERROR error, LPWSTR text, UINT size);
+
+/* The system's version, disk space, drives and locales. The stand-in
+ * reports the version 6.2 (QVWin32SetVersion changes it); the free space of
+ * a drive is that of the file system holding the drive's root folder, in
+ * 512-byte sectors; the drives are C: and every letter a test mapped
+ * (QVWin32SetDriveRoot); a language id's default ANSI code page comes from
+ * a short table (1252 for the defaults and ids the table lacks). */
+#define VER_PLATFORM_WIN32_NT 2
+typedef struct _OSVERSIONINFOA {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+} OSVERSIONINFOA, *LPOSVERSIONINFOA;
+/* Fails with ERROR_INVALID_PARAMETER unless the size field is 148. */
+BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA r_information);
+/* A null root asks for the current folder's drive. */
+BOOL WINAPI GetDiskFreeSpaceA(LPCSTR root, LPDWORD r_sectors_per_cluster, LPDWORD r_bytes_per_sector,
+                              LPDWORD r_free_clusters, LPDWORD r_total_clusters);
+/* "C:\" NUL "D:\" NUL ... NUL; answers the length without the last NUL, or
+ * the size needed when the buffer is too small. */
+DWORD WINAPI GetLogicalDriveStringsA(DWORD size, LPSTR buffer);
+typedef DWORD LCID;
+typedef DWORD LCTYPE;
+#define LOCALE_USER_DEFAULT 0x0400
+#define LOCALE_SYSTEM_DEFAULT 0x0800
+#define LOCALE_IDEFAULTANSICODEPAGE 0x00001004
+/* Only LOCALE_IDEFAULTANSICODEPAGE; answers the characters stored with the
+ * NUL, 0 (ERROR_INSUFFICIENT_BUFFER) when they do not fit. */
+int WINAPI GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size);
+#define MB_PRECOMPOSED 0x00000001
 
 #ifdef __cplusplus
 }

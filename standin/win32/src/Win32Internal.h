@@ -15,6 +15,8 @@ std::string Utf16ToUtf8(const WCHAR* text); // up to the terminating zero
 std::u16string Utf8ToUtf16(const char* text, size_t count);
 size_t WideLength(const WCHAR* text);
 
+// Whether a test mapped the drive letter to a folder of its own.
+bool IsDriveMapped(char drive);
 // A Windows path ("C:\x\y", "\x", "x/y") in its POSIX form.
 std::string PosixPath(LPCWSTR path);
 // A POSIX path in the Windows form that scripts see ("C:\x\y").

@@ -49,6 +49,11 @@ extern "C" void QVWin32SetDriveRoot(char drive, const char* folder)
 
 namespace win32 {
 
+bool IsDriveMapped(char drive)
+{
+    return std::isalpha((unsigned char)drive) && !s_drive_roots[std::toupper((unsigned char)drive) - 'A'].empty();
+}
+
 std::string PosixPath(LPCWSTR path)
 {
     std::u16string text(path, WideLength(path));

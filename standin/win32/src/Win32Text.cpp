@@ -3,6 +3,10 @@
 
 #include "Win32Internal.h"
 
+#include <errno.h>
+#include <iconv.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -156,9 +160,119 @@ UINT ResolveCodePage(UINT code_page)
     return code_page;
 }
 
-bool IsSupportedCodePage(UINT code_page)
+bool IsNativeCodePage(UINT code_page)
 {
     return code_page == CP_UTF8 || code_page == 1252 || code_page == 28591 || code_page == 20127;
+}
+
+// The C library's name of a Windows code page that the stand-in does not
+// convert itself.
+std::string ConverterName(UINT code_page)
+{
+    switch (code_page) {
+    case 10000:
+        return "MACINTOSH";
+    case 20866:
+        return "KOI8-R";
+    case 21866:
+        return "KOI8-U";
+    case 20932:
+        return "EUC-JP";
+    case 51949:
+        return "EUC-KR";
+    case 54936:
+        return "GB18030";
+    case 65000:
+        return "UTF-7";
+    default:
+        break;
+    }
+    char name[24];
+    if (code_page >= 28592 && code_page <= 28606)
+        std::snprintf(name, sizeof name, "ISO-8859-%u", code_page - 28590);
+    else
+        std::snprintf(name, sizeof name, "CP%u", code_page);
+    return name;
+}
+
+// A converter between the code page and host-order UTF-16, closed on scope exit.
+struct Converter {
+    iconv_t handle = iconv_t(-1);
+    Converter(UINT code_page, bool to_wide)
+    {
+        std::string name = ConverterName(code_page);
+        handle = to_wide ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
+    }
+    ~Converter()
+    {
+        if (Valid())
+            iconv_close(handle);
+    }
+    bool Valid() const { return handle != iconv_t(-1); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+};
+
+bool IsSupportedCodePage(UINT code_page)
+{
+    return IsNativeCodePage(code_page) || Converter(code_page, true).Valid();
+}
+
+// Decodes the bytes through the C library; an undecodable sequence gives
+// U+FFFD for its first byte, or fails when strict.
+bool ConvertedToWide(UINT code_page, const char* bytes, size_t count, bool strict, std::u16string& out)
+{
+    Converter converter(code_page, true);
+    if (!converter.Valid())
+        return false;
+    char* input = const_cast<char*>(bytes);
+    size_t input_left = count;
+    char16_t buffer[256];
+    while (input_left != 0) {
+        char* output = reinterpret_cast<char*>(buffer);
+        size_t output_left = sizeof buffer;
+        size_t converted = iconv(converter.handle, &input, &input_left, &output, &output_left);
+        out.append(buffer, (sizeof buffer - output_left) / sizeof(char16_t));
+        if (converted != size_t(-1) || errno == E2BIG)
+            continue;
+        if (strict)
+            return false;
+        out += char16_t(0xFFFD);
+        input += 1;
+        input_left -= 1;
+        iconv(converter.handle, nullptr, nullptr, nullptr, nullptr);
+    }
+    return true;
+}
+
+// Encodes the UTF-16 units through the C library; a character the code page
+// lacks gives the default character.
+bool ConvertedFromWide(UINT code_page, const WCHAR* wide, size_t count, char default_char, std::string& out,
+                       bool& used_default)
+{
+    Converter converter(code_page, false);
+    if (!converter.Valid())
+        return false;
+    char* input = reinterpret_cast<char*>(const_cast<WCHAR*>(wide));
+    size_t input_left = count * sizeof(WCHAR);
+    char buffer[512];
+    while (input_left >= sizeof(WCHAR)) {
+        char* output = buffer;
+        size_t output_left = sizeof buffer;
+        size_t converted = iconv(converter.handle, &input, &input_left, &output, &output_left);
+        out.append(buffer, sizeof buffer - output_left);
+        if (converted != size_t(-1) || errno == E2BIG)
+            continue;
+        out += default_char;
+        used_default = true;
+        size_t index = size_t(reinterpret_cast<WCHAR*>(input) - wide);
+        bool pair = index + 1 < count && IsHighSurrogate(wide[index]) && IsLowSurrogate(wide[index + 1]);
+        size_t skipped = (pair ? 2 : 1) * sizeof(WCHAR);
+        input += skipped;
+        input_left -= skipped < input_left ? skipped : input_left;
+        iconv(converter.handle, nullptr, nullptr, nullptr, nullptr);
+    }
+    return true;
 }
 
 } // namespace
@@ -273,7 +387,9 @@ int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, int wi
     size_t count = wide_count < 0 ? win32::WideLength(wide) + 1 : size_t(wide_count);
     std::string out;
     bool used_default = false;
-    size_t index = 0;
+    if (!IsNativeCodePage(code_page))
+        ConvertedFromWide(code_page, wide, count, default_char != nullptr ? *default_char : '?', out, used_default);
+    size_t index = IsNativeCodePage(code_page) ? 0 : count;
     while (index < count) {
         bool valid;
         uint32_t codepoint = NextCodepoint(wide, count, index, valid);
@@ -316,7 +432,12 @@ int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR bytes, int by
     size_t count = byte_count < 0 ? std::strlen(bytes) + 1 : size_t(byte_count);
     const unsigned char* input = reinterpret_cast<const unsigned char*>(bytes);
     std::u16string out;
-    size_t index = 0;
+    if (!IsNativeCodePage(code_page)
+        && !ConvertedToWide(code_page, bytes, count, (flags & MB_ERR_INVALID_CHARS) != 0, out)) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    size_t index = IsNativeCodePage(code_page) ? 0 : count;
     while (index < count) {
         bool valid;
         uint32_t codepoint = code_page == CP_UTF8 ? NextUtf8(input, count, index, valid)

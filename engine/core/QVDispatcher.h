@@ -1,0 +1,134 @@
+// The dispatcher: the root object "dispatch" that owns the open top-level
+// stacks, the stacks used as button menus and the menu stacks. It is the
+// owner of every top-level stack, so a message no object handles ends in
+// its Handle, which offers it to the library stacks, the back scripts, the
+// engine's externals and the loaded extensions. It also finds stacks and
+// objects for the whole tree and keeps the library mapping.
+#pragma once
+
+#include "QVGlobals.h"
+#include "QVObject.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+#include <vector>
+
+class QVStack;
+
+// The inherited defaults that the dispatcher answers for the whole tree.
+struct QVDispatcherDefaults {
+    const char* text_font;
+    uint16_t text_size;
+    uint16_t text_align;
+    uint16_t text_style;
+    uint16_t text_height;
+    uint32_t foreground_pixel;
+    uint32_t background_pixel;
+    uint32_t hilite_pixel;
+    uint32_t border_pixel;
+    uint32_t top_pixel;
+    uint32_t bottom_pixel;
+    uint32_t shadow_pixel;
+    uint32_t focus_pixel;
+};
+extern const QVDispatcherDefaults kQVDispatcherDefaults;
+
+// Set whenever a stack joins or leaves the top-level ring; the stack-list
+// functions read and clear it.
+extern uint8_t g_stackListChanged;
+
+class QVDispatcher : public QVObject {
+public:
+    QVDispatcher();
+    ~QVDispatcher() override;
+
+    bool Accept(QVObjectVisitor& visitor) override;
+    uint32_t Timer(QVNameRef message, QVParameter* parameters) override;
+    // The last step of every message path; see the file comment.
+    uint32_t Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
+        QVObject* passing_object) override;
+    bool RecomputeFonts(QVFont* parent_font, bool force) override;
+    // True when asked, without a user interface, or with object flag 0x4000.
+    virtual bool AllowsImport(bool asked) const;
+
+    // The ring of open top-level stacks (the head is the oldest). Appending
+    // makes the dispatcher the stack's owner.
+    void AppendStack(QVStack* stack);
+    void RemoveStack(QVStack* stack);
+    QVStack* GetFirstStack() const;
+    bool IsTopLevelStack(const QVStack* stack) const;
+    // The short name of every top-level stack, one per line; new reference.
+    bool ListStackNames(QVStringRef& r_names) const;
+
+    void AppendMenuStack(QVStack* stack);
+    void RemoveMenuStack(QVStack* stack);
+    bool IsMenuStack(const QVStack* stack) const;
+    void AppendButtonMenuStack(QVStack* stack);
+    void RemoveButtonMenuStack(QVStack* stack);
+
+    // Prepares the stack (and its substacks when asked) for deletion, moves
+    // the default stacks off it and deletes it with messages locked.
+    void DestroyStack(QVStack* stack, bool with_substacks);
+    // A stack just read from a file: a top-level stack of the same name wins
+    // (the same file) or is told "reloadStack"; otherwise the stack joins
+    // the ring. The stack that is now open under that name.
+    QVStack* AttachLoadedStack(QVStringRef path, QVStack* stack);
+    void ResolvePendingBehaviors();
+
+    // Finding stacks and objects, top-level stacks in ring order, each with
+    // its substacks.
+    QVStack* FindStackByName(QVNameRef name) const;
+    QVStack* FindStackById(uint32_t id) const;
+    QVObject* FindObjectByTypeAndId(uint32_t type, uint32_t id) const;
+    // Images (54) named with ":" are URLs: the image made from the URL before,
+    // or one made now from what the URL fetches (only when the "network"
+    // category allows it).
+    QVObject* FindObjectByTypeAndName(uint32_t type, QVNameRef name);
+    // The callback gets each substack (and the stack itself) whose owner is
+    // that top-level stack; false at the first false.
+    typedef bool (*StackCallback)(QVStack* stack, void* context);
+    bool ForEachStack(StackCallback callback, void* context) const;
+    bool ForEachStackAndSubstack(StackCallback callback, void* context) const;
+
+    // The stack that gets input while a menu is open.
+    QVObject* SetActiveMenu(QVStack* stack);
+    void ClearActiveMenu();
+    void CloseActiveMenu();
+    QVStack* GetActiveMenu() const { return m_activeMenu; }
+
+    // "libraryname:path" stores the path under the name.
+    bool SetLibraryMapping(QVStringRef text);
+    // The stored path (new reference); false when absent or empty.
+    bool LookupLibraryMapping(QVStringRef name, QVStringRef& r_path) const;
+    bool HasLibraryMapping(QVStringRef name) const;
+
+    // "black" for property ids 238 and 241-245, "white" for 239 and 240,
+    // else empty. Lent constant strings.
+    static QVStringRef GetDefaultColorName(uint32_t property);
+
+    uint32_t CountUrlImages() const { return static_cast<uint32_t>(m_urlImages.size()); }
+
+private:
+    QVListNode* m_stacks { nullptr };
+    uint8_t m_flagByte { 0 };
+    QVStack* m_activeMenu { nullptr };
+    QVListNode* m_buttonMenuStacks { nullptr };
+    QVListNode* m_menuStacks { nullptr };
+    QVArrayRef m_libraryMapping { nullptr };
+    // Images made from URLs; each entry is the image.
+    std::vector<QVObject*> m_urlImages;
+    // Top-level stacks whose behaviours were resolved late.
+    std::vector<QVObjectHandle> m_pendingBehaviorStacks;
+};
+
+// The one dispatcher (g_dispatcher), or null before start-up made it.
+inline QVDispatcher* QVDispatcherGet()
+{
+    return static_cast<QVDispatcher*>(g_dispatcher);
+}
+
+// Tells a stack's listeners about an event (tool changes send 3); a callback
+// for QVDispatcher::ForEachStackAndSubstack.
+bool QVDispatcherNotifyStackListeners(QVStack* stack, void* event);

@@ -1,0 +1,718 @@
+// The part of every stack-file record that all objects share (id, name,
+// flags, font, script, colours, patterns, rectangle, the optional look
+// fields) and the base extension record, for every stack-file version.
+
+#include "QVObject.h"
+
+#include "QVByteStream.h"
+#include "QVLogicalFontTable.h"
+#include "QVObjectStream.h"
+#include "QVParentScript.h"
+#include "QVPattern.h"
+#include "QVPropertySet.h"
+#include "QVStackFileEncoding.h"
+
+#include "QVControl.h"
+#include "QVStack.h"
+
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+QVPoint g_objectSaveOffset { 0, 0 };
+uint32_t g_stackRecordFontIndex { 0 };
+
+namespace {
+
+// Bits of the second flag word.
+enum : uint16_t {
+    kSecondPatternCount = 0x000F,
+    kSecondExtension = 0x0010,
+    kSecondBlendLevel = 0x0020,
+    kSecondFocusBorderHidden = 0x0040,
+    kSecondLookKept = 0x0080,
+    kSecondDeferredScript = 0x0100,
+    kSecondCantSelect = 0x0200,
+    kSecondInk = 0x0400,
+    kSecondAltId = 0x0800,
+    kSecondTooltip = 0x1000,
+    kSecondShadowOffset = 0x2000,
+    kSecondBorderWidth = 0x4000,
+    kSecondPropertySets = 0x8000,
+};
+
+// Sections of the base extension record.
+enum : uint32_t {
+    kSectionPropertySets = 0x01,
+    kSectionBehavior = 0x02,
+    kSectionBitmapEffects = 0x04,
+    kSectionLayerMode = 0x08,
+    kSectionFontFlags = 0x10,
+    kSectionTheme = 0x20,
+};
+
+constexpr uint32_t kLongestInlineScript = 65534;
+constexpr uint32_t kCheckByteMix = 0x9E3779B9u;
+
+// The theme and theme-class names by value.
+const char* const kThemeNames[] = { "", "native", "legacy" };
+const char* const kThemeClassNames[] = { "", "button", "checkbox", "radiobutton", "tabbutton",
+    "tabpane", "label", "inputfield", "list", "menu", "menuitem", "optionmenu", "pulldownmenu",
+    "combobox", "popupmenu", "progressbar", "richtext", "scrollbar", "slider", "spinarrows",
+    "tooltip", "window", "messagebox" };
+
+template<size_t N> const char* FormatEnum(const char* const (&names)[N], uint32_t value)
+{
+    return value < N ? names[value] : nullptr;
+}
+
+template<size_t N> uint32_t ParseEnum(const char* const (&names)[N], QVStringRef text)
+{
+    for (uint32_t index = 0; index < N; index++)
+        if (QVStringIsEqualToCString(text, names[index], kQVStringCompareCaseless)) return index;
+    return 0;
+}
+
+bool IsUnicodeVersion(uint32_t version)
+{
+    return version >= 7000;
+}
+
+QVStringRef OrEmpty(QVStringRef string)
+{
+    return string != nullptr ? string : kQVEmptyString;
+}
+
+// Readers ignore the check byte; it only has to be the same for every writer.
+uint8_t CheckByte(uint32_t id, uint32_t flags)
+{
+    uint32_t mixed = (id * kCheckByteMix) ^ flags ^ kCheckByteMix;
+    return uint8_t((mixed >> 24) ^ (mixed >> 11) ^ mixed);
+}
+
+// Runs a script write between the stack's two script-access hooks.
+template<typename Write> QVStreamStatus WithScriptAccess(const QVObject& object, Write write)
+{
+    QVStack* stack = object.GetStackObject();
+    if (stack != nullptr) stack->BeginScriptAccess();
+    QVStreamStatus status = write();
+    if (stack != nullptr) stack->EndScriptAccess();
+    return status;
+}
+
+bool IsControl(const QVObject& object)
+{
+    return object.GetType() >= kQVObjectTypeGroup;
+}
+
+bool HasLayerMode(const QVObject& object)
+{
+    return IsControl(object) && static_cast<const QVControl&>(object).GetLayerMode() != 0;
+}
+
+// The tooltip in the form of the file's version.
+QVStreamStatus WriteTooltip(QVStringRef tooltip, QVByteStream* stream, uint32_t version)
+{
+    if (version < 5500) return QVByteStreamWriteString(tooltip, stream, false, 2);
+    if (version < 7000) return QVByteStreamWriteUTF8CString(tooltip, stream, 2);
+    return QVByteStreamWriteString(tooltip, stream, true);
+}
+
+QVStreamStatus ReadTooltip(QVStringRef& r_tooltip, QVByteStream* stream, uint32_t version)
+{
+    if (version < 5500) return QVByteStreamReadString(r_tooltip, stream, false, 2);
+    if (version < 7000) return QVByteStreamReadUTF8CString(r_tooltip, stream, 2);
+    return QVByteStreamReadString(r_tooltip, stream, true);
+}
+
+} // namespace
+
+// Font condition F: the record names a font of its own, a text height, or a
+// Unicode tag other than its parent's.
+bool QVObject::NeedsFontRecord() const
+{
+    if ((m_fontFlags & (kQVFontFlagsOwnAny | kQVFontFlagUnicode)) != 0) return true;
+    if (m_textHeight != 0) return true;
+    QVObject* parent = m_parent.GetObject();
+    return parent != nullptr
+        && ((parent->GetFontFlags() ^ m_fontFlags) & kQVFontFlagUnicode) != 0;
+}
+
+uint32_t QVObject::GetFontIndex() const
+{
+    // Each attribute comes from the nearest object (this one first) that
+    // owns it.
+    QVNameRef font = nullptr;
+    uint16_t style = 0x55;
+    uint16_t size = 0;
+    uint8_t found = 0;
+    for (const QVObject* object = this; object != nullptr && found != kQVFontFlagsOwnAny;
+        object = object->GetParent()) {
+        const QVObjectFontAttributes* attributes = object->m_fontAttributes;
+        uint8_t own = object->m_fontFlags & kQVFontFlagsOwnAny & ~found;
+        if (attributes == nullptr || own == 0) continue;
+        if ((own & kQVFontFlagOwnFont) != 0) font = attributes->text_font;
+        if ((own & kQVFontFlagOwnStyle) != 0) style = uint16_t(attributes->text_style);
+        if ((own & kQVFontFlagOwnSize) != 0) size = uint16_t(attributes->text_size);
+        found |= own;
+    }
+    return QVLogicalFontTableFindOrAdd(font != nullptr ? font : kQVEmptyName, style, size,
+        (m_fontFlags & kQVFontFlagUnicode) != 0, true);
+}
+
+void QVObject::SetFontAttributesValue(QVNameRef font, uint16_t style, uint16_t size)
+{
+    if (m_fontAttributes == nullptr) {
+        m_fontAttributes = new (std::nothrow) QVObjectFontAttributes { nullptr, 0x55, 0 };
+        if (m_fontAttributes == nullptr) return;
+    }
+    if (font != nullptr) {
+        QVValueRetain(font);
+        if (m_fontAttributes->text_font != nullptr) QVValueRelease(m_fontAttributes->text_font);
+        m_fontAttributes->text_font = font;
+    }
+    m_fontAttributes->text_style = int16_t(style);
+    m_fontAttributes->text_size = int16_t(size);
+}
+
+void QVObject::ApplyFontIndex(uint32_t index)
+{
+    QVNameRef name;
+    uint16_t style, size;
+    bool unicode;
+    QVLogicalFontTableGetEntry(index, name, style, size, unicode);
+    const QVObjectFontAttributes* current = m_fontAttributes;
+    QVNameRef font = (m_fontFlags & kQVFontFlagOwnFont) != 0 ? name
+        : current != nullptr                             ? current->text_font
+                                                         : nullptr;
+    uint16_t own_style = (m_fontFlags & kQVFontFlagOwnStyle) != 0 ? style
+        : current != nullptr ? uint16_t(current->text_style)
+                             : uint16_t(0x55);
+    uint16_t own_size = (m_fontFlags & kQVFontFlagOwnSize) != 0 ? size
+        : current != nullptr                                 ? uint16_t(current->text_size)
+                                                             : uint16_t(0);
+    if ((m_fontFlags & kQVFontFlagsOwnAny) != 0) SetFontAttributesValue(font, own_style, own_size);
+    if (unicode) m_fontFlags |= kQVFontFlagInheritsUnicode;
+}
+
+QVStreamStatus QVObject::Save(
+    QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version)
+{
+    const bool unicode = IsUnicodeVersion(version);
+    // 1. An object with a script says so in its flags from now on.
+    if (m_script != nullptr && !QVStringIsEmpty(m_script)) m_flags |= kQVObjectFlagHasScript;
+
+    const bool font_record = NeedsFontRecord();
+    const bool needs_nested_sets
+        = !unicode && QVPropertySetsNeedNestedSection(m_propertySets);
+    const bool extended = (force_extended && version >= 2700) || needs_nested_sets
+        || m_behavior != nullptr || HasLayerMode(*this)
+        || (font_record && (m_fontFlags & kQVFontFlagsOwnAny) != kQVFontFlagsOwnAny);
+
+    // 2.
+    QVStreamStatus status = QVByteStreamWriteUInt32(part != 0 ? 0 : m_id, stream);
+    if (status == kQVStreamStatusNormal) status = QVByteStreamWriteName(m_name, stream, unicode);
+    if (status != kQVStreamStatusNormal) return status;
+
+    // 3. The flag word as written: before 7000 a script that goes into the
+    // extension block, or that is too long for the inline form, is deferred.
+    uint32_t flags = m_flags;
+    uint16_t second = 0;
+    if (font_record)
+        flags |= kQVObjectFlagFontPair;
+    else
+        flags &= ~kQVObjectFlagFontPair;
+    if (!unicode && (flags & kQVObjectFlagHasScript) != 0
+        && (extended || QVStringGetLength(m_script) > kLongestInlineScript)) {
+        flags &= ~kQVObjectFlagHasScript;
+        second |= kSecondDeferredScript;
+    }
+    status = QVByteStreamWriteUInt32(flags, stream);
+    // 4.
+    if (status == kQVStreamStatusNormal && font_record) {
+        status = QVByteStreamWriteUInt16(uint16_t(GetFontIndex()), stream);
+        if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(m_textHeight, stream);
+    }
+    // 5.
+    if (status == kQVStreamStatusNormal && (flags & kQVObjectFlagHasScript) != 0)
+        status = WithScriptAccess(
+            *this, [&] { return QVByteStreamWriteString(m_script, stream, unicode); });
+    if (status != kQVStreamStatusNormal) return status;
+
+    // 6.
+    status = QVByteStreamWriteUInt16(m_colorMask, stream);
+    if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(m_colorCount, stream);
+    for (uint32_t index = 0; status == kQVStreamStatusNormal && index < m_colorCount; index++) {
+        status = QVByteStreamWriteColor(m_colors[index], stream);
+        if (status == kQVStreamStatusNormal)
+            status = QVByteStreamWriteString(OrEmpty(m_colorNames[index]), stream, unicode);
+    }
+    if (status != kQVStreamStatusNormal) return status;
+
+    // 7.
+    second |= uint16_t(m_patternCount & kSecondPatternCount);
+    if (extended) second |= kSecondExtension;
+    if (version >= 2700 && m_blendLevel != 100) second |= kSecondBlendLevel;
+    if ((m_lookFlags & kQVLookFlagFocusBorderHidden) != 0) second |= kSecondFocusBorderHidden;
+    if ((m_lookFlags & kQVLookFlagKept) != 0) second |= kSecondLookKept;
+    if ((m_lookFlags & kQVLookFlagCantSelect) != 0) second |= kSecondCantSelect;
+    if (m_ink != 3) second |= kSecondInk;
+    if (m_altId != 0) second |= kSecondAltId;
+    if (m_tooltip != nullptr && !QVStringIsEmpty(m_tooltip)) second |= kSecondTooltip;
+    if (m_shadowOffset != 4) second |= kSecondShadowOffset;
+    if (m_borderWidth != 2) second |= kSecondBorderWidth;
+    if (m_propertySets != nullptr) second |= kSecondPropertySets;
+    status = QVByteStreamWriteUInt16(second, stream);
+    for (uint32_t index = 0; status == kQVStreamStatusNormal && index < (second & 0xF); index++)
+        status = QVByteStreamWriteUInt32(m_patterns[index].image_id, stream);
+    if (status != kQVStreamStatusNormal) return status;
+
+    // 8.
+    status = QVByteStreamWriteInt16(int16_t(m_rect.x + g_objectSaveOffset.x), stream);
+    if (status == kQVStreamStatusNormal)
+        status = QVByteStreamWriteInt16(int16_t(m_rect.y + g_objectSaveOffset.y), stream);
+    if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(m_rect.width, stream);
+    if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(m_rect.height, stream);
+
+    // 9.
+    if (status == kQVStreamStatusNormal && !unicode && (second & kSecondPropertySets) != 0)
+        status = QVPropertySetsWriteDefaultLegacy(m_propertySets, stream);
+
+    // 10.
+    if (status == kQVStreamStatusNormal && (second & kSecondBorderWidth) != 0)
+        status = QVByteStreamWriteUInt8(m_borderWidth, stream);
+    if (status == kQVStreamStatusNormal && (second & kSecondShadowOffset) != 0)
+        status = QVByteStreamWriteInt8(m_shadowOffset, stream);
+    if (status == kQVStreamStatusNormal && (second & kSecondTooltip) != 0)
+        status = WriteTooltip(m_tooltip, stream, version);
+    if (status == kQVStreamStatusNormal && (second & kSecondAltId) != 0)
+        status = QVByteStreamWriteUInt16(m_altId, stream);
+    if (status == kQVStreamStatusNormal && (second & kSecondInk) != 0)
+        status = QVByteStreamWriteUInt8(version < 2700 && m_ink > 24 ? 3 : m_ink, stream);
+    if (status != kQVStreamStatusNormal) return status;
+
+    // 11 and 12.
+    if (!extended) {
+        if ((second & kSecondDeferredScript) != 0)
+            status = WithScriptAccess(
+                *this, [&] { return QVByteStreamWriteString(m_script, stream, false, 4); });
+    } else {
+        int64_t start = QVByteStreamTell(stream);
+        status = QVByteStreamWriteUInt32(0, stream);
+        if (status != kQVStreamStatusNormal) return status;
+        {
+            QVObjectOutputStream output(stream);
+            if (!unicode)
+                status = WithScriptAccess(
+                    *this, [&] { return output.WriteStringRef(OrEmpty(m_script), false); });
+            if (status == kQVStreamStatusNormal) status = SaveExtended(output, part, version);
+            if (status == kQVStreamStatusNormal) status = output.Flush();
+        }
+        if (status == kQVStreamStatusNormal && !unicode)
+            status = QVByteStreamWriteUInt8(0, stream);
+        if (status != kQVStreamStatusNormal) return status;
+        int64_t end = QVByteStreamTell(stream);
+        uint32_t length = uint32_t(end - start - 4);
+        uint8_t bytes[4] = { uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8),
+            uint8_t(length) };
+        status = QVByteStreamWriteAt(bytes, 4, start, stream);
+    }
+    if (status != kQVStreamStatusNormal) return status;
+
+    // 13.
+    if (version < 2700) return kQVStreamStatusNormal;
+    if ((second & kSecondBlendLevel) != 0) status = QVByteStreamWriteUInt8(m_blendLevel, stream);
+    if (status == kQVStreamStatusNormal)
+        status = QVByteStreamWriteUInt8(CheckByte(part != 0 ? 0 : m_id, flags), stream);
+    return status;
+}
+
+QVStreamStatus QVObject::SaveExtended(QVObjectOutputStream& stream, uint32_t, uint32_t version)
+{
+    const bool unicode = IsUnicodeVersion(version);
+    uint32_t sections = 0;
+    uint32_t size = 0;
+    if (!unicode && QVPropertySetsNeedNestedSection(m_propertySets)) {
+        sections |= kSectionPropertySets;
+        size += QVPropertySetsMeasureNestedSection(m_propertySets);
+    }
+    QVParentScript* behavior = GetBehaviorParentScript();
+    if (behavior != nullptr) {
+        sections |= kSectionBehavior;
+        size += 6 + QVObjectOutputStream::MeasureStringRef(
+                        QVNameGetString(behavior->GetStackName()), unicode)
+            + QVObjectOutputStream::MeasureStringRef(kQVEmptyString, unicode);
+    }
+    // FIXME: the bitmap-effects section comes with the controls' effects.
+    if (HasLayerMode(*this)) {
+        sections |= kSectionLayerMode;
+        size += 1;
+    }
+    if (NeedsFontRecord() && (m_fontFlags & kQVFontFlagsOwnAny) != kQVFontFlagsOwnAny) {
+        sections |= kSectionFontFlags;
+        size += 1;
+    }
+    QVStringRef theme_name = nullptr;
+    QVStringRef theme_class_name = nullptr;
+    if (m_theme != 0 || m_themeClass != 0) {
+        const char* theme = FormatEnum(kThemeNames, m_theme);
+        const char* theme_class = FormatEnum(kThemeClassNames, m_themeClass);
+        if (theme == nullptr || theme_class == nullptr) return kQVStreamStatusError;
+        if (!QVStringCreateWithCString(theme, &theme_name)) return kQVStreamStatusError;
+        if (!QVStringCreateWithCString(theme_class, &theme_class_name)) {
+            QVValueRelease(theme_name);
+            return kQVStreamStatusError;
+        }
+        sections |= kSectionTheme;
+        size += QVObjectOutputStream::MeasureStringRef(theme_name, unicode)
+            + QVObjectOutputStream::MeasureStringRef(theme_class_name, unicode);
+    }
+    QVStreamStatus status = kQVStreamStatusNormal;
+    if (size != 0) {
+        status = stream.WriteTag(sections, size);
+        if (status == kQVStreamStatusNormal && (sections & kSectionPropertySets) != 0)
+            status = QVPropertySetsWriteNestedSection(m_propertySets, stream);
+        if (status == kQVStreamStatusNormal && (sections & kSectionBehavior) != 0) {
+            status = stream.WriteUInt8(1);
+            if (status == kQVStreamStatusNormal) status = stream.WriteUInt8(0x80);
+            if (status == kQVStreamStatusNormal) status = stream.WriteUInt32(behavior->GetObjectId());
+            if (status == kQVStreamStatusNormal)
+                status = stream.WriteNameRef(behavior->GetStackName(), unicode);
+            if (status == kQVStreamStatusNormal)
+                status = stream.WriteStringRef(kQVEmptyString, unicode);
+        }
+        if (status == kQVStreamStatusNormal && (sections & kSectionLayerMode) != 0)
+            status = stream.WriteUInt8(static_cast<const QVControl*>(this)->GetLayerMode());
+        if (status == kQVStreamStatusNormal && (sections & kSectionFontFlags) != 0)
+            status = stream.WriteUInt8(m_fontFlags & kQVFontFlagsOwnAny);
+        if (status == kQVStreamStatusNormal && (sections & kSectionTheme) != 0) {
+            status = stream.WriteStringRef(theme_name, unicode);
+            if (status == kQVStreamStatusNormal)
+                status = stream.WriteStringRef(theme_class_name, unicode);
+        }
+    }
+    if (theme_name != nullptr) QVValueRelease(theme_name);
+    if (theme_class_name != nullptr) QVValueRelease(theme_class_name);
+    return status;
+}
+
+QVStreamStatus QVObject::SaveExtendedEmptyBlock(
+    QVObjectOutputStream& stream, uint32_t part, uint32_t version)
+{
+    QVStreamStatus status = stream.WriteTag(0, 0);
+    if (status != kQVStreamStatusNormal) return status;
+    return QVObject::SaveExtended(stream, part, version);
+}
+
+QVStreamStatus QVObject::LoadExtendedSkipBlock(
+    QVObjectInputStream& stream, uint32_t version, uint32_t length)
+{
+    if (length == 0) return kQVStreamStatusNormal;
+    uint32_t tag, record_length, header_size;
+    QVStreamStatus status = stream.ReadTag(tag, record_length, header_size);
+    if (status != kQVStreamStatusNormal) return status;
+    if (uint64_t(record_length) + header_size > length) return kQVStreamStatusError;
+    status = stream.Read(nullptr, record_length);
+    if (status != kQVStreamStatusNormal) return status;
+    return QVObject::LoadExtended(stream, version, length - record_length - header_size);
+}
+
+namespace {
+
+void FreeColors(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_count)
+{
+    for (uint32_t index = 0; index < x_count; index++)
+        if (x_names[index] != nullptr) QVValueRelease(x_names[index]);
+    QVMemoryDeleteArray(x_colors);
+    QVMemoryDeleteArray(x_names);
+    x_colors = nullptr;
+    x_names = nullptr;
+    x_count = 0;
+}
+
+} // namespace
+
+QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
+{
+    const bool unicode = IsUnicodeVersion(version);
+    // 1.
+    QVStreamStatus status = QVByteStreamReadUInt32(m_id, stream);
+    if (status != kQVStreamStatusNormal) return status;
+    QVNameRef name = nullptr;
+    status = QVByteStreamReadName(name, stream, unicode);
+    if (status != kQVStreamStatusNormal) return status;
+    SetNameValue(name);
+    QVValueRelease(name);
+    status = QVByteStreamReadUInt32(m_flags, stream);
+    if (status != kQVStreamStatusNormal) return status;
+
+    // 2.
+    QVObject* parent = m_parent.GetObject();
+    if ((m_flags & kQVObjectFlagFontPair) != 0)
+        m_fontFlags |= kQVFontFlagsOwnAny;
+    else if (parent != nullptr && (parent->GetFontFlags() & kQVFontFlagInheritsUnicode) != 0)
+        m_fontFlags |= kQVFontFlagInheritsUnicode;
+
+    // 3.
+    bool has_font_index = false;
+    uint16_t font_index = 0;
+    if ((m_flags & kQVObjectFlagFontPair) != 0) {
+        if (version <= 1300) {
+            char* font = nullptr;
+            uint16_t size = 0, style = 0;
+            status = QVByteStreamReadCString(font, stream, 2);
+            if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(m_textHeight, stream);
+            if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(size, stream);
+            if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(style, stream);
+            QVNameRef font_name = nullptr;
+            if (status == kQVStreamStatusNormal
+                && !QVNameCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(
+                                                    font != nullptr ? font : ""),
+                    font != nullptr ? uint32_t(strlen(font)) : 0, &font_name))
+                status = kQVStreamStatusError;
+            QVMemoryDeallocate(font);
+            if (status != kQVStreamStatusNormal) return status;
+            SetFontAttributesValue(font_name, style, size);
+            QVValueRelease(font_name);
+        } else {
+            status = QVByteStreamReadUInt16(font_index, stream);
+            if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(m_textHeight, stream);
+            if (status != kQVStreamStatusNormal) return status;
+            has_font_index = true;
+        }
+    }
+
+    // 4.
+    if ((m_flags & kQVObjectFlagHasScript) != 0) {
+        QVStringRef script = nullptr;
+        status = QVByteStreamReadString(script, stream, unicode);
+        if (status != kQVStreamStatusNormal) return status;
+        if (script == nullptr) {
+            m_flags &= ~kQVObjectFlagHasScript;
+        } else {
+            SetScriptValue(script);
+            QVValueRelease(script);
+        }
+    }
+
+    // 5.
+    FreeColors(m_colors, m_colorNames, m_colorCount);
+    uint16_t count = 0;
+    status = QVByteStreamReadUInt16(m_colorMask, stream);
+    if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(count, stream);
+    if (status != kQVStreamStatusNormal) return status;
+    // The slots are found through the mask, so a count that the mask does
+    // not match would send them past the arrays.
+    if (std::popcount(unsigned(m_colorMask & 0xFF)) != count) {
+        m_colorMask = 0;
+        return kQVStreamStatusError;
+    }
+    if (count != 0) {
+        if (!QVMemoryNewArray(count, sizeof(QVColor), reinterpret_cast<void**>(&m_colors)))
+            return kQVStreamStatusError;
+        if (!QVMemoryNewArray(count, sizeof(QVStringRef), reinterpret_cast<void**>(&m_colorNames))) {
+            QVMemoryDeleteArray(m_colors);
+            m_colors = nullptr;
+            return kQVStreamStatusError;
+        }
+        // The names are null until read, so the count can cover them all.
+        m_colorCount = count;
+        for (uint32_t index = 0; index < count; index++) {
+            status = QVByteStreamReadColor(m_colors[index], stream);
+            QVStringRef color_name = nullptr;
+            if (status == kQVStreamStatusNormal)
+                status = QVByteStreamReadString(color_name, stream, unicode);
+            if (status != kQVStreamStatusNormal) return status;
+            if (color_name != nullptr && QVStringIsEmpty(color_name)) {
+                QVValueRelease(color_name);
+                color_name = nullptr;
+            }
+            m_colorNames[index] = color_name;
+        }
+    }
+
+    // 6.
+    uint16_t second = 0;
+    status = QVByteStreamReadUInt16(second, stream);
+    if (status != kQVStreamStatusNormal) return status;
+    ReleasePatterns();
+    QVMemoryDeleteArray(m_patterns);
+    m_patterns = nullptr;
+    m_patternCount = 0;
+    uint16_t pattern_count = second & kSecondPatternCount;
+    if (std::popcount(unsigned(m_colorMask >> 8)) != pattern_count) {
+        m_colorMask &= 0xFF;
+        return kQVStreamStatusError;
+    }
+    if (pattern_count != 0) {
+        if (!QVMemoryNewArray(
+                pattern_count, sizeof(QVObjectPatternSlot), reinterpret_cast<void**>(&m_patterns)))
+            return kQVStreamStatusError;
+        m_patternCount = pattern_count;
+        for (uint32_t index = 0; index < pattern_count; index++) {
+            status = QVByteStreamReadUInt32(m_patterns[index].image_id, stream);
+            if (status != kQVStreamStatusNormal) return status;
+        }
+    }
+
+    // 7.
+    status = QVByteStreamReadInt16(m_rect.x, stream);
+    if (status == kQVStreamStatusNormal) status = QVByteStreamReadInt16(m_rect.y, stream);
+    if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(m_rect.width, stream);
+    if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(m_rect.height, stream);
+
+    // 8.
+    if (status == kQVStreamStatusNormal && !unicode && (second & kSecondPropertySets) != 0)
+        status = QVPropertySetsReadDefaultLegacy(m_propertySets, stream);
+    if (status != kQVStreamStatusNormal) return status;
+
+    // 9.
+    if ((second & kSecondBorderWidth) != 0) status = QVByteStreamReadUInt8(m_borderWidth, stream);
+    if (status == kQVStreamStatusNormal && (second & kSecondShadowOffset) != 0)
+        status = QVByteStreamReadInt8(m_shadowOffset, stream);
+    if (status == kQVStreamStatusNormal && (second & kSecondTooltip) != 0) {
+        QVStringRef tooltip = nullptr;
+        status = ReadTooltip(tooltip, stream, version);
+        if (status == kQVStreamStatusNormal) {
+            SetTooltipValue(OrEmpty(tooltip));
+            if (tooltip != nullptr) QVValueRelease(tooltip);
+        }
+    }
+    if (status == kQVStreamStatusNormal && (second & kSecondAltId) != 0)
+        status = QVByteStreamReadUInt16(m_altId, stream);
+    if (status == kQVStreamStatusNormal && (second & kSecondInk) != 0)
+        status = QVByteStreamReadUInt8(m_ink, stream);
+    if (status != kQVStreamStatusNormal) return status;
+    if ((second & kSecondCantSelect) != 0) m_lookFlags |= kQVLookFlagCantSelect;
+    if ((second & kSecondFocusBorderHidden) != 0) m_lookFlags |= kQVLookFlagFocusBorderHidden;
+
+    if ((second & kSecondExtension) == 0) {
+        // 10.
+        if ((second & kSecondDeferredScript) != 0) {
+            QVStringRef script = nullptr;
+            status = QVByteStreamReadString(script, stream, false, 4);
+            if (status != kQVStreamStatusNormal) return status;
+            SetScriptValue(OrEmpty(script));
+            if (script != nullptr) QVValueRelease(script);
+        }
+    } else {
+        // 11.
+        uint32_t length = 0;
+        status = QVByteStreamReadUInt32(length, stream);
+        if (status != kQVStreamStatusNormal) return status;
+        QVObjectInputStream input(stream, length, version);
+        if (!unicode) {
+            if (length == 0) return kQVStreamStatusError;
+            length -= 1;
+            QVStringRef script = nullptr;
+            status = input.ReadStringRef(script, false);
+            if (status != kQVStreamStatusNormal) return status;
+            uint32_t used = (script != nullptr ? QVStringGetLength(script) : 0) + 1;
+            if (used > length) {
+                if (script != nullptr) QVValueRelease(script);
+                return kQVStreamStatusError;
+            }
+            length -= used;
+            SetScriptValue(OrEmpty(script));
+            if (script != nullptr) QVValueRelease(script);
+        }
+        if (length != 0) status = LoadExtended(input, version, length);
+        if (status == kQVStreamStatusNormal && !unicode) {
+            // The block must end with its 0 byte.
+            uint8_t last = 1;
+            status = input.ReadUInt8(last);
+            if (status == kQVStreamStatusNormal && last != 0) status = kQVStreamStatusError;
+        }
+        if (status == kQVStreamStatusNormal) status = input.Flush();
+        if (status != kQVStreamStatusNormal) return status;
+    }
+
+    // 12.
+    if ((second & kSecondBlendLevel) != 0) {
+        status = QVByteStreamReadUInt8(m_blendLevel, stream);
+        if (status != kQVStreamStatusNormal) return status;
+    }
+    if (version >= 2700) {
+        uint8_t check = 0;
+        status = QVByteStreamReadUInt8(check, stream);
+        if (status != kQVStreamStatusNormal) return status;
+    }
+
+    // 13.
+    if (has_font_index) {
+        if (GetType() == kQVObjectTypeStack) {
+            g_stackRecordFontIndex = font_index;
+        } else {
+            m_flags &= ~kQVObjectFlagFontPair;
+            ApplyFontIndex(font_index);
+        }
+    } else {
+        m_flags &= ~kQVObjectFlagFontPair;
+    }
+    return kQVStreamStatusNormal;
+}
+
+QVStreamStatus QVObject::LoadExtended(QVObjectInputStream& stream, uint32_t version, uint32_t length)
+{
+    if (length == 0) return kQVStreamStatusNormal;
+    const bool unicode = IsUnicodeVersion(version);
+    uint32_t sections, record_length, header_size;
+    QVStreamStatus status = stream.ReadTag(sections, record_length, header_size);
+    if (status != kQVStreamStatusNormal) return status;
+    stream.Mark();
+    if ((sections & kSectionPropertySets) != 0) {
+        status = QVPropertySetsReadNestedSection(m_propertySets, stream);
+        if (status != kQVStreamStatusNormal) return status;
+    }
+    if ((sections & kSectionBehavior) != 0) {
+        uint8_t lead = 0;
+        uint32_t id = 0;
+        QVNameRef stack_name = nullptr;
+        status = stream.ReadUInt8(lead);
+        if (status == kQVStreamStatusNormal) status = stream.ReadUInt8(lead);
+        if (status == kQVStreamStatusNormal) status = stream.ReadUInt32(id);
+        if (status == kQVStreamStatusNormal) status = stream.ReadNameRef(stack_name, unicode);
+        if (status != kQVStreamStatusNormal) return status;
+        QVStringRef trailing = nullptr;
+        status = stream.ReadStringRef(trailing, unicode);
+        if (trailing != nullptr) QVValueRelease(trailing);
+        bool referenced = status == kQVStreamStatusNormal && SetBehaviorReference(id, stack_name);
+        QVValueRelease(stack_name);
+        if (status != kQVStreamStatusNormal) return status;
+        if (!referenced) return kQVStreamStatusError;
+    }
+    if ((sections & kSectionBitmapEffects) != 0) {
+        // FIXME: the bitmap effects come with the controls' effects; the
+        // sections after them cannot be found without reading them.
+        return stream.Skip(record_length);
+    }
+    if ((sections & kSectionLayerMode) != 0) {
+        uint8_t mode = 0;
+        status = stream.ReadUInt8(mode);
+        if (status != kQVStreamStatusNormal) return status;
+        if (IsControl(*this)) static_cast<QVControl*>(this)->SetLayerModeValue(mode & 0x7);
+    }
+    if ((sections & kSectionFontFlags) != 0) {
+        status = stream.ReadUInt8(m_fontFlags);
+        if (status != kQVStreamStatusNormal) return status;
+    }
+    if ((sections & kSectionTheme) != 0) {
+        QVStringRef theme = nullptr;
+        QVStringRef theme_class = nullptr;
+        status = stream.ReadStringRef(theme, unicode);
+        if (status == kQVStreamStatusNormal) status = stream.ReadStringRef(theme_class, unicode);
+        if (status == kQVStreamStatusNormal) {
+            m_theme = theme != nullptr ? ParseEnum(kThemeNames, theme) : 0;
+            m_themeClass = theme_class != nullptr ? ParseEnum(kThemeClassNames, theme_class) : 0;
+        }
+        if (theme != nullptr) QVValueRelease(theme);
+        if (theme_class != nullptr) QVValueRelease(theme_class);
+        if (status != kQVStreamStatusNormal) return status;
+    }
+    return stream.Skip(record_length);
+}

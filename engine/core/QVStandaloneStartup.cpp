@@ -1,0 +1,221 @@
+// The standalone start-up over the capsule reader, and the section handler
+// that reads the capsule's stacks and runs its start-up script.
+#include "QVStandaloneStartup.h"
+
+#include "QVDispatcher.h"
+#include "QVEngineStartup.h"
+#include "QVGlobals.h"
+#include "QVStackFile.h"
+#include "QVStackFileInternal.h"
+#include "QVSystemServices.h"
+
+#include "QVCard.h"
+#include "QVScreen.h"
+#include "QVStack.h"
+
+#include "QVExecContext.h"
+
+#include "QVError.h"
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVStringEncoding.h"
+#include "QVValue.h"
+
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+// The section's first word: its length, or negative for the side file.
+constexpr uint32_t kMinimumSectionLength = 16;
+
+bool Fail(const char* message)
+{
+    QVExecSetResultToCString(message);
+    return false;
+}
+
+uint32_t FailStartup(const char* message)
+{
+    QVExecSetResultToCString(message);
+    return 2;
+}
+
+// The native C string of a string, empty when it cannot be converted.
+std::string NativeText(QVStringRef string)
+{
+    if (string == nullptr) return std::string();
+    QVNativeChar* chars = nullptr;
+    uint32_t count = 0;
+    if (!QVStringConvertToNative(string, &chars, &count)) {
+        QVErrorReset();
+        return std::string();
+    }
+    std::string text(reinterpret_cast<const char*>(chars), count);
+    QVMemoryDeallocate(chars);
+    return text;
+}
+
+bool ReadExactly(QVByteStream* stream, void* buffer, uint32_t length, uint32_t wanted)
+{
+    return length >= wanted && QVByteStreamRead(buffer, wanted, stream) == kQVStreamStatusNormal;
+}
+
+bool ReadStack(QVCapsuleSectionType type, uint32_t length, QVByteStream* stream,
+    QVStringRef path, QVStack*& r_stack)
+{
+    QVDispatcher* dispatcher = QVDispatcherGet();
+    const char* error = nullptr;
+    r_stack = nullptr;
+    bool script_only = type == kQVCapsuleSectionScriptOnlyMainStack
+        || type == kQVCapsuleSectionScriptOnlyAuxiliaryStack;
+    QVStreamStatus status = script_only
+        ? QVStackFileReadScriptOnly(path, stream, length, dispatcher, r_stack, error)
+        : QVStackFileRead(path, path, stream, dispatcher, r_stack, error);
+    return status == kQVStreamStatusNormal && r_stack != nullptr;
+}
+
+bool RunStartupScript(QVStandaloneContext& context, uint32_t length, QVByteStream* stream)
+{
+    std::string bytes;
+    if (!QVStackFileReadExactly(stream, length, bytes)) return Fail("failed to read startup script");
+    size_t end = bytes.find('\0');
+    if (end != std::string::npos) bytes.resize(end);
+    if (context.main_stack == nullptr) return Fail("failed to read startup script");
+    QVStringRef script = nullptr;
+    if (!QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
+            uint32_t(bytes.size()), kQVStringEncodingNative, false, &script))
+        return Fail("failed to read startup script");
+    context.main_stack->ExecuteScriptText(script, nullptr, false);
+    QVValueRelease(script);
+    return true;
+}
+
+} // namespace
+
+bool QVProjectCapsuleHandleSection(void* context_pointer, const uint8_t digest[16],
+    QVCapsuleSectionType type, uint32_t length, QVByteStream* stream)
+{
+    auto& context = *static_cast<QVStandaloneContext*>(context_pointer);
+    if (context.epilogue_seen) return Fail("unexpected data encountered");
+
+    switch (type) {
+    case kQVCapsuleSectionEpilogue:
+        context.epilogue_seen = true;
+        return true;
+    case kQVCapsuleSectionPrologue: {
+        uint8_t prologue[8];
+        return ReadExactly(stream, prologue, length, 8) || Fail("failed to read project prologue");
+    }
+    case kQVCapsuleSectionDigest: {
+        uint8_t stored[16];
+        if (!ReadExactly(stream, stored, length, 16)) return Fail("failed to read project checksum");
+        return memcmp(stored, digest, 16) == 0 || Fail("project checksum mismatch");
+    }
+    case kQVCapsuleSectionMainStack:
+    case kQVCapsuleSectionScriptOnlyMainStack: {
+        QVStack* stack = nullptr;
+        if (!ReadStack(type, length, stream, QVEngineGetPath(), stack))
+            return Fail("failed to read project stack");
+        QVDispatcherGet()->AppendStack(stack);
+        g_defaultStack.SetObject(stack);
+        g_staticDefaultStack.SetObject(stack);
+        if (context.main_stack == nullptr) context.main_stack = stack;
+        return true;
+    }
+    case kQVCapsuleSectionAuxiliaryStack:
+    case kQVCapsuleSectionScriptOnlyAuxiliaryStack: {
+        QVStack* stack = nullptr;
+        if (!ReadStack(type, length, stream, kQVEmptyString, stack))
+            return Fail("failed to read auxillary stack");
+        QVDispatcherGet()->AttachLoadedStack(kQVEmptyString, stack);
+        return true;
+    }
+    case kQVCapsuleSectionStartupScript:
+        return RunStartupScript(context, length, stream);
+    default:
+        return Fail("unrecognized section encountered");
+    }
+}
+
+void QVStandaloneSendStartUp(bool)
+{
+    // FIXME: the relaunch hand-over to a running instance comes with the
+    // platform's instance service; here every start-up runs.
+    QVStack* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
+    if (stack == nullptr) return;
+    QVCard* card = stack->GetCurrentCard();
+    QVObject* target = card != nullptr ? static_cast<QVObject*>(card) : stack;
+    target->Message(QVNAME("startUp"), nullptr, true, false, false);
+}
+
+uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
+{
+    // 1. The folders the stack search tries.
+    QVStringRef current = nullptr;
+    QVServicesGetCurrentFolder(current);
+    std::string startup_folder = NativeText(current);
+    if (current != nullptr) QVValueRelease(current);
+    std::string engine_path = NativeText(QVEngineGetPath());
+    size_t slash = engine_path.rfind('/');
+    std::string engine_folder = slash == std::string::npos ? std::string() : engine_path.substr(0, slash);
+    QVStackFileSetSearchFolders(
+        startup_folder.empty() ? nullptr : startup_folder.c_str(), engine_folder.c_str());
+
+    // 3. The capsule's section; its first word is its length, the word
+    // included, or negative for the side file. A length beyond the section
+    // would read past its end: that is a corrupted installer too.
+    uint32_t size = 0;
+    const uint8_t* section = QVPlatformFindSection(".project", size);
+    if (section == nullptr || size < 4) return FailStartup("installer corrupted");
+    uint32_t length = uint32_t(section[0]) | (uint32_t(section[1]) << 8)
+        | (uint32_t(section[2]) << 16) | (uint32_t(section[3]) << 24);
+    bool side_file = int32_t(length) < 0;
+    if (length <= kMinimumSectionLength || (!side_file && length > size))
+        return FailStartup("installer corrupted");
+
+    // 4 and 5. The reader and its input.
+    QVStandaloneContext context { false, nullptr };
+    QVProjectCapsule* reader = nullptr;
+    if (!QVProjectCapsuleCreate(QVProjectCapsuleHandleSection, &context, reader)) return 2;
+    if (side_file) {
+        QVStringRef side_path = nullptr;
+        bool queued = QVStringFormat(&side_path, "%@.dat", QVEngineGetPath())
+            && QVProjectCapsuleFillFromFile(reader, side_path, 0, true);
+        if (side_path != nullptr) QVValueRelease(side_path);
+        if (!queued) {
+            QVProjectCapsuleClose(reader);
+            return FailStartup("installer corrupted");
+        }
+    } else {
+        QVProjectCapsuleFillFromMemory(reader, section + 4, length - 4, true);
+    }
+
+    // 6. Every section; a failure that left no message of its own is a
+    // damaged capsule.
+    QVExecSetResultToCString("");
+    bool processed = QVProjectCapsuleProcess(reader);
+    QVProjectCapsuleClose(reader);
+    if (!processed) {
+        if (QVStackFileResultIsEmpty()) QVExecSetResultToCString("installer corrupted");
+        return 2;
+    }
+    if (context.main_stack == nullptr) return FailStartup("failed to read project stack");
+
+    // 7. The main stack is the default stack.
+    g_staticDefaultStack.SetObject(context.main_stack);
+    g_defaultStack.SetObject(context.main_stack);
+
+    // 8. Behaviours marked during loading, and the cursors.
+    // FIXME: the pre-open step, the image cache and the paint-tool images
+    // join here with the stack window and the image layer.
+    dispatcher.ResolvePendingBehaviors();
+    if (QVScreen* screen = QVScreenGet()) screen->ResetCursors();
+
+    // 9 and 10.
+    QVStandaloneSendStartUp(true);
+    if (g_quitFlag == 0) context.main_stack->Open();
+    return 0;
+}

@@ -1,0 +1,36 @@
+// The standalone start-up: the executable carries its project as a capsule
+// in its ".project" section (or, when the section says so, in the file
+// "<engine path>.dat"). Start-up reads it section by section, makes the main
+// stack the default stack, runs the start-up script, sends "startUp" and
+// opens the main stack.
+#pragma once
+
+#include "QVProjectCapsule.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+class QVDispatcher;
+class QVStack;
+
+// The data of the running executable's section whose 8-byte name begins
+// with the name (at most 8 characters), with its size; null when there is
+// none.
+const uint8_t* QVPlatformFindSection(const char* name, uint32_t& r_size);
+
+// What the section handler keeps across one processing.
+struct QVStandaloneContext {
+    bool epilogue_seen;
+    QVStack* main_stack;
+};
+
+// 0 when the project started, 2 when it failed (the message is in the
+// result). Called once, as the last step of start-up.
+uint32_t QVStandaloneStartup(QVDispatcher& dispatcher);
+// The capsule callback that start-up uses; the context is a
+// QVStandaloneContext. Each failure stores its message in the result.
+bool QVProjectCapsuleHandleSection(void* context, const uint8_t digest[16],
+    QVCapsuleSectionType type, uint32_t length, QVByteStream* stream);
+// Sends "startUp" to the default stack's current card.
+void QVStandaloneSendStartUp(bool relaunch_check);

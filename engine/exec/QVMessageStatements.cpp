@@ -1,0 +1,869 @@
+// The statements that send messages and change the message path: send,
+// call, dispatch, cancel, insert, remove, start, stop, quit, lock, unlock
+// and breakpoint. Each parses its operands and runs the message commands.
+
+#include "QVMessageCommands.h"
+
+#include "QVChunk.h"
+#include "QVCommandCall.h"
+#include "QVContainer.h"
+#include "QVDebugger.h"
+#include "QVEngineExec.h"
+#include "QVExpression.h"
+#include "QVParameter.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+#include "QVStatementClasses.h"
+
+#include "QVEngineGlobals.h"
+#include "QVEngineUtil.h"
+#include "QVGlobals.h"
+#include "QVObject.h"
+#include "QVScreen.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+enum : uint32_t {
+    // Parse errors.
+    kParseInsertObject = 198,
+    kParseInsertInto = 199,
+    kParseInsertList = 200,
+    kParseInsertScriptOf = 201,
+    kParseLockWord = 222,
+    kParseLockTable = 223,
+    kParseCancelId = 30,
+    kParseDoScript = 83,
+    kParseDoLanguage = 84,
+    kParseDoTarget = 481,
+    kParseRemoveObject = 315,
+    kParseRemoveFrom = 316,
+    kParseRemoveList = 317,
+    kParseSendMessage = 369,
+    kParseSendEvent = 370,
+    kParseSendTarget = 371,
+    kParseStartOperand = 388,
+    kParseStartTable = 389,
+    kParseStartWord = 390,
+    kParseStopObject = 401,
+    kParseStopTable = 402,
+    kParseStopWord = 403,
+    kParseUnlockTable = 436,
+    kParseUnlockWord = 435,
+    kParseDispatchMessage = 478,
+    kParseDispatchParameters = 479,
+    kParseDispatchTarget = 480,
+    kParseSendScriptEnd = 582,
+    // Execution errors.
+    kErrorDoScript = 163,
+    kErrorDoLanguage = 164,
+    kErrorDoInBrowser = 702,
+    kErrorDoTarget = 881,
+    kErrorInsertObject = 265,
+    kErrorRemoveObject = 483,
+    kErrorMessage = 529,
+    kErrorDelay = 530,
+    kErrorProgram = 531,
+    kErrorTarget = 532,
+    kErrorStartStack = 568,
+    kErrorStartObject = 570,
+    kErrorDispatchParameter = 572,
+    kErrorStopObject = 575,
+    kErrorDispatchName = 674,
+    kErrorDispatchTarget = 676,
+    kErrorDiskRestricted = 679,
+    kErrorSession = 749,
+    kErrorFontFile = 798,
+};
+
+// Start and stop target kinds.
+enum : uint32_t {
+    kStartDrag = 1,
+    kStartEditing = 2,
+    kStartMoving = 3,
+    kStartPlayer = 4,
+    kStartPlaying = 5,
+    kStartRecording = 6,
+    kStartSession = 7,
+    kStartUsing = 8,
+};
+
+// Lock and unlock kinds.
+enum : uint32_t {
+    kLockColormap = 1,
+    kLockCursor = 2,
+    kLockErrorDialogs = 3,
+    kLockMenus = 4,
+    kLockMessages = 5,
+    kLockMoves = 6,
+    kLockRecent = 7,
+    kLockScreen = 8,
+    kLockClipboard = 10,
+};
+
+constexpr uint32_t kProgramWord = 10;
+
+bool Fail(QVScriptPoint& point, uint32_t error)
+{
+    QVParseErrors().AddAtPoint(error, point);
+    return false;
+}
+
+QVParseResult Failed(QVScriptPoint& point, uint32_t error)
+{
+    Fail(point, error);
+    return kQVParseError;
+}
+
+// Reads the next token; true when it is a word (or quoted text) and not
+// the end of the line.
+bool NextWord(QVScriptPoint& point)
+{
+    QVTokenType type;
+    return point.NextToken(type) == kQVParseNormal;
+}
+
+// Reads the next token and keeps it when it is one of the words; otherwise
+// puts it back.
+bool SkipWord(QVScriptPoint& point, std::initializer_list<const char*> words)
+{
+    QVTokenType type;
+    QVParseResult result = point.NextToken(type);
+    if (result != kQVParseNormal) return false;
+    if (type == kQVTokenTypeWord)
+        for (const char* word : words)
+            if (point.TokenIs(word)) return true;
+    point.Backup();
+    return false;
+}
+
+bool AtStatementEnd(QVScriptPoint& point)
+{
+    QVTokenType type;
+    QVParseResult result = point.PeekToken(type);
+    return result == kQVParseEndOfLine || result == kQVParseEndOfScript;
+}
+
+// The entry of the current token in a keyword table, or null.
+const QVKeywordEntry* CurrentEntry(QVScriptPoint& point, uint32_t table)
+{
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(table, entry) != kQVParseNormal) return nullptr;
+    return entry;
+}
+
+// target: "me" | object chunk
+bool ParseTarget(QVScriptPoint& point, QVMessageTarget& r_target, uint32_t error)
+{
+    if (SkipWord(point, { "me" })) {
+        r_target.is_me = true;
+        return true;
+    }
+    QVChunk* chunk = new QVChunk();
+    if (chunk->Parse(point, false) != kQVParseNormal) {
+        QVExpressionDelete(chunk);
+        return Fail(point, error);
+    }
+    r_target.chunk = chunk;
+    return true;
+}
+
+bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression, uint32_t error)
+{
+    if (point.ParseExpression(false, false, r_expression) == kQVParseNormal) return true;
+    QVExpressionDelete(r_expression);
+    r_expression = nullptr;
+    return Fail(point, error);
+}
+
+// The addressed object: none when no target was given.
+bool ResolveTarget(
+    QVExecContext& context, const QVMessageTarget& target, uint32_t error, QVObject*& r_object)
+{
+    r_object = nullptr;
+    if (target.is_me) {
+        r_object = context.GetObject();
+        if (r_object != nullptr) return true;
+    } else if (target.chunk == nullptr) {
+        return true;
+    }
+    // FIXME: object chunks resolve to their objects once chunk expressions
+    // are built; until then only "me" names an object.
+    context.Throw(error);
+    return false;
+}
+
+void ClearParameters(QVParameter* parameters)
+{
+    for (QVParameter* parameter = parameters; parameter != nullptr;
+         parameter = parameter->GetNext())
+        parameter->Clear();
+}
+
+// Each parameter that names a container is passed by reference, any other
+// is evaluated (with the debugger's retry).
+bool EvaluateParameters(QVExecContext& context, QVParameter* parameters)
+{
+    for (QVParameter* parameter = parameters; parameter != nullptr;
+         parameter = parameter->GetNext()) {
+        parameter->Clear();
+        QVContainer* container = nullptr;
+        if (parameter->GetExpression() != nullptr && parameter->EvalContainer(context, container)) {
+            parameter->SetContainer(container);
+            continue;
+        }
+        context.SetStatus(kQVExecStatusNormal);
+        QVExecValue value = QVExecValueMakeNone();
+        if (!context.EvalParameterWithRetry(
+                *parameter, parameter->GetLine(), parameter->GetColumn(),
+                kErrorDispatchParameter, value))
+            return false;
+        parameter->SetExecValue(value);
+    }
+    return true;
+}
+
+void DumpFlag(std::string& r_out, bool flag, const char* text)
+{
+    if (flag) r_out += text;
+}
+
+// " word target" and " word expression", when given.
+void DumpTarget(std::string& r_out, const char* word, const QVMessageTarget& target)
+{
+    if (!target.IsGiven()) return;
+    r_out += word;
+    target.Dump(r_out);
+}
+
+void DumpExpression(std::string& r_out, const char* word, const QVExpression* expression)
+{
+    if (expression == nullptr) return;
+    r_out += word;
+    QVExpressionDump(expression, r_out);
+}
+
+} // namespace
+
+void QVMessageTarget::Dump(std::string& r_out) const
+{
+    if (is_me)
+        r_out += "me";
+    else
+        QVExpressionDump(chunk, r_out);
+}
+
+void QVMessageTarget::Delete()
+{
+    QVExpressionDelete(chunk);
+    chunk = nullptr;
+    is_me = false;
+}
+
+// send and call
+
+QVSendStatement::~QVSendStatement()
+{
+    QVExpressionDelete(m_message);
+    QVExpressionDelete(m_program);
+    QVExpressionDelete(m_event);
+    QVExpressionDelete(m_delay);
+    m_target.Delete();
+}
+
+// "send" "script" text ("to" | "of" | "on") target, or
+// ("send" | "call") message [("to" | "of" | "on") (target | program-form)]
+// ["in" delay [unit]]
+QVParseResult QVSendStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (m_send && SkipWord(point, { "script" })) {
+        QVScriptPoint::Mark mark = point.SaveMark();
+        QVExpression* text = nullptr;
+        bool parsed;
+        {
+            QVSpeculativeParse quiet;
+            parsed = point.ParseExpression(false, false, text) == kQVParseNormal;
+        }
+        if (parsed && SkipWord(point, { "to", "of", "on" })) {
+            m_script = true;
+            m_message = text;
+            if (!ParseTarget(point, m_target, kParseSendTarget)) return kQVParseError;
+            return kQVParseNormal;
+        }
+        QVExpressionDelete(text);
+        point.RestoreMark(mark);
+        point.Backup();
+    }
+    if (!ParseExpression(point, m_message, kParseSendMessage)) return kQVParseError;
+    if (!SkipWord(point, { "to", "of", "on" })) return kQVParseNormal;
+    if (NextWord(point)) {
+        const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableDialog);
+        if (entry != nullptr && entry->id == kProgramWord) return ParseProgram(point);
+        point.Backup();
+    }
+    if (!ParseTarget(point, m_target, kParseSendTarget)) return kQVParseError;
+    return QVStatementParseDelay(point, m_delay, m_unit);
+}
+
+// program-name ["with" ("reply" | event)] ["without" ["reply"] ["waiting"]]
+QVParseResult QVSendStatement::ParseProgram(QVScriptPoint& point)
+{
+    m_programForm = true;
+    if (!ParseExpression(point, m_program, kParseSendTarget)) return kQVParseError;
+    if (SkipWord(point, { "with" }) && !SkipWord(point, { "reply" })) {
+        if (!ParseExpression(point, m_event, kParseSendEvent)) return kQVParseError;
+    }
+    if (SkipWord(point, { "without" })) {
+        m_reply = false;
+        SkipWord(point, { "reply" });
+        SkipWord(point, { "waiting" });
+    }
+    return kQVParseNormal;
+}
+
+void QVSendStatement::Exec(QVExecContext& context)
+{
+    QVStringRef message = nullptr;
+    if (m_programForm) {
+        QVStringRef program = nullptr;
+        QVStringRef event = nullptr;
+        if (context.EvalExprAsString(m_message, kErrorMessage, message)
+            && context.EvalExprAsString(m_program, kErrorProgram, program)
+            && context.EvalOptionalExprAsStringOrNull(m_event, kErrorMessage, event))
+            QVEngineSendToProgram(context, message, program, event, m_reply);
+        for (QVStringRef value : { message, program, event })
+            if (value != nullptr) QVValueRelease(value);
+        return;
+    }
+    if (!context.EvalExprAsString(m_message, kErrorMessage, message)) return;
+    QVObject* target = nullptr;
+    if (ResolveTarget(context, m_target, kErrorTarget, target)) {
+        if (m_delay != nullptr) {
+            double delay = 0.0;
+            if (context.EvalExprAsReal(m_delay, kErrorDelay, delay))
+                QVEngineSendInTime(context, message, target, delay, m_unit);
+        } else {
+            context.SetPosition(m_line, m_column);
+            if (m_script)
+                QVEngineSendScript(context, message, target);
+            else if (m_send)
+                QVEngineSendMessage(context, message, target);
+            else
+                QVEngineCallMessage(context, message, target);
+        }
+    }
+    QVValueRelease(message);
+}
+
+void QVSendStatement::Dump(std::string& r_out) const
+{
+    r_out += m_send ? "(send " : "(call ";
+    DumpFlag(r_out, m_script, "script ");
+    QVExpressionDump(m_message, r_out);
+    DumpTarget(r_out, " to ", m_target);
+    DumpExpression(r_out, " to program ", m_program);
+    DumpExpression(r_out, " in ", m_delay);
+    if (m_delay != nullptr) r_out += " unit " + std::to_string(m_unit);
+    r_out += ")";
+}
+
+// dispatch
+
+QVDispatchStatement::~QVDispatchStatement()
+{
+    QVExpressionDelete(m_message);
+    m_target.Delete();
+    QVParameterChainDelete(m_parameters);
+}
+
+// ["function" | "command" | "on"] message ["to" target] ["with" parameters]
+QVParseResult QVDispatchStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (SkipWord(point, { "function" }))
+        m_function = true;
+    else
+        SkipWord(point, { "command", "on" });
+    if (!ParseExpression(point, m_message, kParseDispatchMessage)) return kQVParseError;
+    if (SkipWord(point, { "to" }) && !ParseTarget(point, m_target, kParseDispatchTarget))
+        return kQVParseError;
+    if (!SkipWord(point, { "with" })) return kQVParseNormal;
+    if (AtStatementEnd(point)) return Failed(point, kParseDispatchParameters);
+    if (QVCommandCall::ParseParameters(point, m_parameters) != kQVParseNormal)
+        return Failed(point, kParseDispatchParameters);
+    return kQVParseNormal;
+}
+
+void QVDispatchStatement::Exec(QVExecContext& context)
+{
+    QVNameRef name = nullptr;
+    if (!context.EvalExprAsName(m_message, kErrorDispatchName, name)) return;
+    QVObject* target = nullptr;
+    if (ResolveTarget(context, m_target, kErrorDispatchTarget, target)
+        && EvaluateParameters(context, m_parameters)) {
+        context.SetPosition(m_line, m_column);
+        QVEngineDispatchMessage(context, m_function ? 2 : 1, name, target, m_parameters);
+    }
+    ClearParameters(m_parameters);
+    QVValueRelease(name);
+}
+
+void QVDispatchStatement::Dump(std::string& r_out) const
+{
+    r_out += m_function ? "(dispatch function " : "(dispatch ";
+    QVExpressionDump(m_message, r_out);
+    DumpTarget(r_out, " to ", m_target);
+    if (m_parameters != nullptr) {
+        r_out += " with ";
+        QVParameterChainDump(m_parameters, r_out);
+    }
+    r_out += ")";
+}
+
+// cancel
+
+QVCancelStatement::~QVCancelStatement()
+{
+    QVExpressionDelete(m_id);
+}
+
+// id
+// FIXME: "cancel printing" comes with the printing commands.
+QVParseResult QVCancelStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    return ParseExpression(point, m_id, kParseCancelId) ? kQVParseNormal : kQVParseError;
+}
+
+void QVCancelStatement::Exec(QVExecContext& context)
+{
+    uint32_t id = 0;
+    if (!context.EvalExprAsUnsignedInteger(m_id, kParseCancelId, id)) return;
+    QVEngineCancelMessage(context, id);
+}
+
+// insert
+
+QVInsertStatement::~QVInsertStatement()
+{
+    m_object.Delete();
+}
+
+// ["the"] "script" ("of" | "on") object ("into" | "onto") ("front" | "back")
+QVParseResult QVInsertStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    SkipWord(point, { "the" });
+    if (!SkipWord(point, { "script" }) || !SkipWord(point, { "of", "on" }))
+        return Failed(point, kParseInsertScriptOf);
+    if (!ParseTarget(point, m_object, kParseInsertObject)) return kQVParseError;
+    if (!SkipWord(point, { "into", "onto" })) return Failed(point, kParseInsertInto);
+    const QVKeywordEntry* entry = NextWord(point) ? CurrentEntry(point, kQVKeywordTableLayer) : nullptr;
+    if (entry == nullptr) return Failed(point, kParseInsertList);
+    m_front = entry->id == 1;
+    return kQVParseNormal;
+}
+
+void QVInsertStatement::Exec(QVExecContext& context)
+{
+    QVObject* object = nullptr;
+    if (!ResolveTarget(context, m_object, kErrorInsertObject, object)) return;
+    QVEngineInsertScript(context, object, m_front);
+}
+
+void QVInsertStatement::Dump(std::string& r_out) const
+{
+    r_out += "(insert script of ";
+    m_object.Dump(r_out);
+    r_out += m_front ? " into front)" : " into back)";
+}
+
+// remove
+
+QVRemoveStatement::~QVRemoveStatement()
+{
+    m_first.Delete();
+    m_second.Delete();
+}
+
+// ["the"] "script" ["of" | "on"] object "from" list | "all" word "from" list |
+// group "from" {"from"} card
+QVParseResult QVRemoveStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    SkipWord(point, { "the" });
+    if (SkipWord(point, { "script" })) {
+        m_script = true;
+        SkipWord(point, { "of", "on" });
+        if (!ParseTarget(point, m_first, kParseRemoveObject)) return kQVParseError;
+        return ParseList(point);
+    }
+    if (SkipWord(point, { "all" })) {
+        m_all = true;
+        // The word after "all" ("scripts") is not checked.
+        if (!SkipWord(point, { "from" }) && !NextWord(point))
+            return Failed(point, kParseRemoveFrom);
+        if (point.TokenIs("from")) point.Backup();
+        return ParseList(point);
+    }
+    if (!ParseTarget(point, m_first, kParseRemoveObject)) return kQVParseError;
+    if (!SkipWord(point, { "from" })) return Failed(point, kParseRemoveFrom);
+    while (SkipWord(point, { "from" })) {
+    }
+    if (!ParseTarget(point, m_second, kParseRemoveObject)) return kQVParseError;
+    return kQVParseNormal;
+}
+
+// "from" ("front" | "back")
+QVParseResult QVRemoveStatement::ParseList(QVScriptPoint& point)
+{
+    if (!SkipWord(point, { "from" })) return Failed(point, kParseRemoveFrom);
+    const QVKeywordEntry* entry = NextWord(point) ? CurrentEntry(point, kQVKeywordTableLayer) : nullptr;
+    if (entry == nullptr) return Failed(point, kParseRemoveList);
+    m_front = entry->id == 1;
+    return kQVParseNormal;
+}
+
+void QVRemoveStatement::Exec(QVExecContext& context)
+{
+    if (m_all) {
+        QVEngineRemoveAllScripts(context, m_front);
+        return;
+    }
+    QVObject* object = nullptr;
+    if (!ResolveTarget(context, m_first, kErrorRemoveObject, object)) return;
+    if (m_script) {
+        QVEngineRemoveScript(context, object, m_front);
+        return;
+    }
+    // FIXME: removing a group from a card comes with the group and card
+    // objects; no object form can name them yet.
+    context.Throw(kErrorRemoveObject);
+}
+
+void QVRemoveStatement::Dump(std::string& r_out) const
+{
+    const char* list = m_front ? " from front)" : " from back)";
+    if (m_all) {
+        r_out += "(remove all";
+        r_out += list;
+        return;
+    }
+    r_out += m_script ? "(remove script of " : "(remove ";
+    m_first.Dump(r_out);
+    if (m_script) {
+        r_out += list;
+        return;
+    }
+    r_out += " from ";
+    m_second.Dump(r_out);
+    r_out += ")";
+}
+
+// start and stop
+
+QVStartStopStatement::~QVStartStopStatement()
+{
+    m_object.Delete();
+    QVExpressionDelete(m_name);
+    QVExpressionDelete(m_fontFile);
+}
+
+// target-word ...; "library" reads no target word.
+QVParseResult QVStartStopStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!(m_start && m_target == kStartUsing)) {
+        if (!NextWord(point)) return Failed(point, m_start ? kParseStartWord : kParseStopWord);
+        const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableStart);
+        if (entry == nullptr) return Failed(point, m_start ? kParseStartTable : kParseStopTable);
+        m_target = entry->id;
+        // "me" and "player" are part of the object they name.
+        if (entry->id == kStartPlayer) point.Backup();
+    }
+    if (m_target == kStartUsing) return ParseUsing(point);
+    if (m_target == kStartSession || (!m_start && m_target == kStartRecording))
+        return kQVParseNormal;
+    if (m_start) return ParseTarget(point, m_object, kParseStartOperand) ? kQVParseNormal
+                                                                         : kQVParseError;
+    QVScriptPoint::Mark mark = point.SaveMark();
+    bool parsed;
+    {
+        QVSpeculativeParse quiet;
+        parsed = ParseTarget(point, m_object, kParseStopObject);
+    }
+    if (parsed) return kQVParseNormal;
+    point.RestoreMark(mark);
+    if (m_target == kStartEditing || AtStatementEnd(point)) return kQVParseNormal;
+    return Failed(point, kParseStopObject);
+}
+
+// "font" "file" path ["globally"] | stack object | "me" | name
+QVParseResult QVStartStopStatement::ParseUsing(QVScriptPoint& point)
+{
+    if (SkipWord(point, { "font" })) {
+        if (!SkipWord(point, { "file" })) return Failed(point, kParseStartOperand);
+        if (!ParseExpression(point, m_fontFile, kParseStartOperand)) return kQVParseError;
+        if (m_start && SkipWord(point, { "globally" })) m_globally = true;
+        return kQVParseNormal;
+    }
+    if (SkipWord(point, { "me" })) {
+        m_object.is_me = true;
+        return kQVParseNormal;
+    }
+    if (SkipWord(point, { "this", "current", "stack" })) {
+        point.Backup();
+        return ParseTarget(point, m_object, kParseStartOperand) ? kQVParseNormal : kQVParseError;
+    }
+    return ParseExpression(point, m_name, kParseStartOperand) ? kQVParseNormal : kQVParseError;
+}
+
+void QVStartStopStatement::Exec(QVExecContext& context)
+{
+    if (m_target == kStartUsing) {
+        ExecUsing(context);
+        return;
+    }
+    if (m_target == kStartSession) {
+        context.Throw(kErrorSession);
+        return;
+    }
+    QVObject* object = nullptr;
+    if (!ResolveTarget(context, m_object, m_start ? kErrorStartStack : kErrorStopObject, object))
+        return;
+    if (m_start) {
+        // FIXME: players and group editing come with those objects.
+        context.Throw(kErrorStartObject);
+        return;
+    }
+    if (m_target == kStartMoving && object != nullptr && QVScreenGet() != nullptr)
+        QVScreenGet()->StopMove(object, false);
+    // Dragging, editing, playing and recording have nothing to stop here.
+}
+
+void QVStartStopStatement::ExecUsing(QVExecContext& context)
+{
+    if (m_fontFile != nullptr) {
+        if (!context.EnsureDiskAccessIsAllowed()) {
+            context.Throw(kErrorDiskRestricted);
+            return;
+        }
+        QVStringRef path = nullptr;
+        if (!context.EvalExprAsString(m_fontFile, kErrorFontFile, path)) return;
+        void* handle = nullptr;
+        bool done = m_start && QVScreenGet() != nullptr
+            && QVScreenGet()->LoadFontFile(path, m_globally, handle);
+        if (done)
+            context.ClearResult();
+        else
+            context.SetResultToCString(m_start ? "can't load font file" : "can't unload font file");
+        QVValueRelease(path);
+        return;
+    }
+    uint32_t error = m_start ? kErrorStartStack : kErrorStopObject;
+    if (m_name != nullptr) {
+        QVStringRef name = nullptr;
+        if (!context.EvalExprAsString(m_name, error, name)) return;
+        if (m_start)
+            QVEngineStartUsingStackByName(context, name);
+        else
+            QVEngineStopUsingStackByName(context, name);
+        QVValueRelease(name);
+        return;
+    }
+    QVObject* stack = nullptr;
+    if (!ResolveTarget(context, m_object, error, stack)) return;
+    if (stack == nullptr || stack->GetType() != kQVObjectTypeStack) {
+        context.Throw(error);
+        return;
+    }
+    if (m_start)
+        QVEngineStartUsingStack(context, stack);
+    else
+        QVEngineStopUsingStack(context, stack);
+}
+
+void QVStartStopStatement::Dump(std::string& r_out) const
+{
+    r_out += m_start ? "(start " : "(stop ";
+    r_out += std::to_string(m_target);
+    DumpTarget(r_out, " ", m_object);
+    DumpExpression(r_out, " name ", m_name);
+    DumpExpression(r_out, " font file ", m_fontFile);
+    DumpFlag(r_out, m_globally, " globally");
+    r_out += ")";
+}
+
+// quit
+
+QVQuitStatement::~QVQuitStatement()
+{
+    QVExpressionDelete(m_code);
+}
+
+// [exit code]: read with errors suppressed; the statement always parses.
+QVParseResult QVQuitStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (AtStatementEnd(point)) return kQVParseNormal;
+    QVSpeculativeParse quiet;
+    if (point.ParseExpression(false, false, m_code) != kQVParseNormal) {
+        QVExpressionDelete(m_code);
+        m_code = nullptr;
+    }
+    return kQVParseNormal;
+}
+
+void QVQuitStatement::Exec(QVExecContext& context)
+{
+    // An exit code that does not evaluate ends the statement with status 0
+    // and nothing else.
+    int32_t code = 0;
+    if (m_code != nullptr) {
+        QVSpeculativeParse quiet;
+        if (!context.EvalExprAsInteger(m_code, 0, code)) return;
+    }
+    QVEngineQuit(context, code);
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+// lock and unlock
+
+// ["the"] word ["dialogs"]
+QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    SkipWord(point, { "the" });
+    if (!NextWord(point)) return Failed(point, m_lock ? kParseLockWord : kParseUnlockWord);
+    const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableLock);
+    if (entry == nullptr) return Failed(point, m_lock ? kParseLockTable : kParseUnlockTable);
+    m_kind = entry->id;
+    if (m_kind == kLockErrorDialogs) SkipWord(point, { "dialogs", "dialog" });
+    // FIXME: visual effects with the screen lock, and the clipboard lock,
+    // come with the redraw module and the clipboard model.
+    if (m_kind == kLockClipboard || (m_kind == kLockScreen && !AtStatementEnd(point)))
+        return QVParseNotImplementedAtNextToken(point);
+    return kQVParseNormal;
+}
+
+void QVLockUnlockStatement::Exec(QVExecContext& context)
+{
+    switch (m_kind) {
+    case kLockCursor:
+        g_properties.lock_cursor = m_lock;
+        break;
+    case kLockErrorDialogs:
+        if (m_lock)
+            QVEngineLockErrorDialogs(context);
+        else
+            QVEngineUnlockErrorDialogs(context);
+        break;
+    case kLockMenus:
+        g_properties.lock_menus = m_lock;
+        break;
+    case kLockMessages:
+        if (m_lock)
+            QVEngineLockMessages(context);
+        else
+            QVEngineUnlockMessages(context);
+        break;
+    case kLockMoves:
+        if (QVScreenGet() != nullptr) QVScreenGet()->SetLockMoves(m_lock);
+        break;
+    case kLockRecent:
+        g_properties.lock_recent = m_lock;
+        break;
+    case kLockScreen:
+        if (m_lock)
+            g_screenLock++;
+        else if (g_screenLock > 0)
+            g_screenLock--;
+        break;
+    default:
+        // The colour map has no lock of its own on this platform.
+        break;
+    }
+}
+
+void QVLockUnlockStatement::Dump(std::string& r_out) const
+{
+    r_out += m_lock ? "(lock " : "(unlock ";
+    r_out += std::to_string(m_kind) + ")";
+}
+
+// do and debugdo
+
+QVDoStatement::~QVDoStatement()
+{
+    QVExpressionDelete(m_script);
+    QVExpressionDelete(m_language);
+    m_target.Delete();
+}
+
+// script ["in" ("browser" | "caller" | object) | "as" language]
+QVParseResult QVDoStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!ParseExpression(point, m_script, kParseDoScript)) return kQVParseError;
+    if (SkipWord(point, { "in" })) {
+        if (SkipWord(point, { "browser" }))
+            m_browser = true;
+        else if (SkipWord(point, { "caller" }))
+            m_caller = true;
+        else if (!ParseTarget(point, m_target, kParseDoTarget))
+            return kQVParseError;
+    } else if (SkipWord(point, { "as" })) {
+        if (!ParseExpression(point, m_language, kParseDoLanguage)) return kQVParseError;
+    }
+    return kQVParseNormal;
+}
+
+void QVDoStatement::Exec(QVExecContext& context)
+{
+    QVStringRef script = nullptr;
+    if (!context.EvalExprAsString(m_script, kErrorDoScript, script)) return;
+    QVObject* target = nullptr;
+    if (m_target.IsGiven()) {
+        // Only a widget takes script text of its own.
+        if (ResolveTarget(context, m_target, kErrorDoTarget, target)) {
+            if (target->GetType() == kQVObjectTypeWidget)
+                target->MessageWithValue(QVNAME("OnDo"), script);
+            else
+                context.Throw(kErrorDoTarget);
+        }
+    } else if (m_browser) {
+        QVExecutionErrors().AddAt(kErrorDoInBrowser, 0, 0);
+        context.SetStatus(kQVExecStatusError);
+    } else if (m_language != nullptr) {
+        QVStringRef language = nullptr;
+        if (context.EvalExprAsString(m_language, kErrorDoLanguage, language)) {
+            QVEngineRunAlternateScript(context, script, language);
+            QVValueRelease(language);
+        }
+    } else if (m_debug || m_caller) {
+        QVEngineRunScriptInCaller(context, script, m_line, m_column);
+    } else {
+        QVEngineRunScriptText(context, script, m_line, m_column);
+    }
+    QVValueRelease(script);
+}
+
+void QVDoStatement::Dump(std::string& r_out) const
+{
+    r_out += m_debug ? "(debugdo " : "(do ";
+    QVExpressionDump(m_script, r_out);
+    DumpFlag(r_out, m_browser, " in browser");
+    DumpFlag(r_out, m_caller, " in caller");
+    DumpTarget(r_out, " in ", m_target);
+    DumpExpression(r_out, " as ", m_language);
+    r_out += ")";
+}
+
+void QVBreakpointStatement::Exec(QVExecContext& context)
+{
+    QVEngineBreakpoint(context, m_line, m_column);
+}

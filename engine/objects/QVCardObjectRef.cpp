@@ -1,0 +1,23 @@
+// Card object references: binding a reference to its control by id.
+
+#include "QVCardObjectRef.h"
+
+#include "QVCard.h"
+#include "QVStack.h"
+
+QVObject* QVCardObjectRef::GetControl()
+{
+    QVObject* control = m_control.GetObject();
+    if (control != nullptr || m_card == nullptr) return control;
+    QVStack* stack = m_card->GetStackObject();
+    if (stack == nullptr) return nullptr;
+    control = stack->FindControlById(kQVObjectTypeAnyControl, m_id);
+    if (control != nullptr) m_control.SetObject(control);
+    return control;
+}
+
+void QVCardObjectRef::SetControl(QVObject* control)
+{
+    m_control.SetObject(control);
+    if (control != nullptr) m_id = control->GetId();
+}

@@ -1,0 +1,46 @@
+// A control (or clip) whose class is not built yet, kept as the bytes of its
+// stack-file record so that a stack read and saved again loses nothing.
+// Such a record has no length of its own, so the object keeps everything
+// from its tag to the end of the stack data (the records after it, up to but
+// not including the file's final end byte) and writes it back unchanged; the
+// writers of the records that it swallowed then write nothing more.
+#pragma once
+
+#include "QVControl.h"
+
+#include <stdint.h>
+
+class QVOpaqueControl : public QVControl {
+public:
+    explicit QVOpaqueControl(uint8_t tag);
+    ~QVOpaqueControl() override;
+
+    uint32_t GetType() const override;
+    const char* GetTypeString() const override;
+    // The bytes are in the form of the version they were read in: a save in
+    // a version of another form fails with 2 rather than write them wrongly.
+    QVStreamStatus Save(
+        QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version) override;
+    // Reads after the tag: everything but the stream's last byte.
+    QVStreamStatus Load(QVByteStream* stream, uint32_t version) override;
+    // The version read, so that a save does not pick an older form.
+    uint32_t GetMinimumFileVersion() const override;
+
+    uint8_t GetTag() const { return m_tag; }
+    uint32_t GetRecordLength() const { return m_length; }
+    const uint8_t* GetRecordBytes() const { return m_bytes; }
+
+private:
+    uint8_t m_tag;
+    uint8_t* m_bytes { nullptr };
+    uint32_t m_length { 0 };
+    uint32_t m_version { 0 };
+};
+
+// The record tags that start a control or clip, and the type code of each.
+bool QVRecordTagIsControl(uint8_t tag);
+bool QVRecordTagIsClip(uint8_t tag);
+
+// Set once an opaque record has been written during a save: every record it
+// swallowed was written with it, so the writers after it write nothing.
+extern bool g_recordTailWritten;

@@ -1,0 +1,294 @@
+// The statements that act on the cards and fields of a stack: "find",
+// "mark" and "unmark", and "resolve image"; and "include" and "require",
+// which this build refuses at run time.
+//
+// FIXME: the searches, card marks and image lookups need stacks that
+// scripts can reach. Until the object tree gives the script engine its
+// default stack these statements parse and then fail with the
+// not-implemented error; a failure always keeps its error status.
+
+#include "QVChunk.h"
+#include "QVCommandParsing.h"
+#include "QVExecContext.h"
+#include "QVExpression.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
+#include "QVScriptPoint.h"
+#include "QVStatementClasses.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <new>
+
+namespace {
+
+enum : uint32_t {
+    // find
+    kErrorFindField = 130,
+    kErrorFindText = 131,
+    kErrorFindNothing = 132,
+    kExecFindText = 209,
+    // mark
+    kErrorMarkField = 228,
+    kErrorMarkText = 229,
+    kErrorMarkWhere = 230,
+    kErrorMarkNoCardsWord = 231,
+    kErrorMarkNothing = 232,
+    kErrorMarkFinding = 233,
+    kErrorMarkFindingText = 234,
+    kErrorMarkAfterCards = 235,
+    kErrorMarkCard = 236,
+    kExecMarkCard = 297,
+    kExecMarkText = 298,
+    // resolve
+    kErrorResolveImage = 534,
+    kErrorResolveRelative = 535,
+    kExecResolveValue = 813,
+    // include and require
+    kErrorIncludeFile = 514,
+    kExecInclude = 732,
+    kExecIncludeFile = 733,
+    kExecRequire = 735,
+};
+
+// Words of the mark table.
+enum : uint32_t {
+    kMarkAll = 1,
+    kMarkBy = 2,
+    kMarkCards = 3,
+    kMarkFinding = 4,
+    kMarkWhere = 5,
+};
+
+// An optional word of the find-mode table.
+QVParseResult ParseFindMode(QVScriptPoint& point, uint16_t& r_mode)
+{
+    QVTokenType type;
+    QVParseResult result = point.NextToken(type);
+    if (result != kQVParseNormal) return result;
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableFindMode, entry) == kQVParseNormal)
+        r_mode = static_cast<uint16_t>(entry->id);
+    else
+        point.Backup();
+    return kQVParseNormal;
+}
+
+// A chunk naming an object, the error when it fails.
+QVParseResult ParseObjectChunk(QVScriptPoint& point, uint32_t error, QVChunk*& r_chunk)
+{
+    r_chunk = new (std::nothrow) QVChunk;
+    if (r_chunk == nullptr || r_chunk->Parse(point, false) != kQVParseNormal)
+        return QVCommandParseFail(point, error);
+    return kQVParseNormal;
+}
+
+// text ["in" field]: the text of find and of mark by finding.
+QVParseResult ParseFindText(QVScriptPoint& point, uint32_t text_error, uint32_t field_error,
+    QVExpression*& r_text, QVChunk*& r_field)
+{
+    if (point.ParseExpression(false, false, r_text) != kQVParseNormal)
+        return QVCommandParseFail(point, text_error);
+    QVTokenType type;
+    QVParseResult result = point.NextToken(type);
+    if (result == kQVParseError) return kQVParseError;
+    if (result != kQVParseNormal) return kQVParseNormal;
+    if (!point.TokenIs("in")) {
+        point.Backup();
+        return kQVParseNormal;
+    }
+    return ParseObjectChunk(point, field_error, r_field);
+}
+
+// The search, the card walk and the image lookup of a stack.
+void ThrowNoStack(QVExecContext& context)
+{
+    context.Throw(kQVScriptErrorNotImplemented);
+}
+
+} // namespace
+
+// find.
+
+QVFindStatement::~QVFindStatement()
+{
+    QVExpressionDelete(m_text);
+    QVExpressionDelete(m_field);
+}
+
+// "find" [mode] text ["in" field]
+QVParseResult QVFindStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    if (point.PeekToken(type) != kQVParseNormal) {
+        point.NextToken(type);
+        return QVCommandParseFail(point, kErrorFindNothing);
+    }
+    if (ParseFindMode(point, m_mode) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorFindNothing);
+    return ParseFindText(point, kErrorFindText, kErrorFindField, m_text, m_field);
+}
+
+void QVFindStatement::Exec(QVExecContext& context)
+{
+    QVStringRef text = nullptr;
+    if (!context.EvalExprAsString(m_text, kExecFindText, text)) return;
+    bool empty = QVStringGetLength(text) == 0;
+    QVValueRelease(text);
+    if (empty) {
+        // No search: there is no found text to unmark either.
+        context.SetResultToCString("not found");
+        return;
+    }
+    ThrowNoStack(context);
+}
+
+// mark and unmark.
+
+QVMarkStatement::~QVMarkStatement()
+{
+    QVExpressionDelete(m_where);
+    QVExpressionDelete(m_finding);
+    QVExpressionDelete(m_field);
+    QVExpressionDelete(m_card);
+}
+
+// "mark" ("all" "cards" | "cards" "where" condition | "cards" "by"
+// "finding" [mode] text ["in" field] | card)
+QVParseResult QVMarkStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorMarkNothing);
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableMark, entry) != kQVParseNormal) {
+        point.Backup();
+        m_form = kCard;
+        return ParseObjectChunk(point, kErrorMarkCard, m_card);
+    }
+    if (entry->id == kMarkAll) {
+        if (point.NextToken(type) != kQVParseNormal
+            || point.LookupKeyword(kQVKeywordTableMark, entry) != kQVParseNormal
+            || entry->id != kMarkCards)
+            return QVCommandParseFail(point, kErrorMarkNothing);
+        m_form = kAll;
+        return kQVParseNormal;
+    }
+    if (entry->id != kMarkCards) return QVCommandParseFail(point, kErrorMarkNothing);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorMarkNoCardsWord);
+    if (point.LookupKeyword(kQVKeywordTableMark, entry) != kQVParseNormal
+        || (entry->id != kMarkWhere && entry->id != kMarkBy))
+        return QVCommandParseFail(point, kErrorMarkAfterCards);
+    if (entry->id == kMarkWhere) {
+        m_form = kWhere;
+        if (point.ParseExpression(false, false, m_where) != kQVParseNormal)
+            return QVCommandParseFail(point, kErrorMarkWhere);
+        return kQVParseNormal;
+    }
+    m_form = kFinding;
+    if (point.NextToken(type) != kQVParseNormal
+        || point.LookupKeyword(kQVKeywordTableMark, entry) != kQVParseNormal
+        || entry->id != kMarkFinding)
+        return QVCommandParseFail(point, kErrorMarkFinding);
+    if (point.PeekToken(type) != kQVParseNormal) {
+        point.NextToken(type);
+        return QVCommandParseFail(point, kErrorMarkFindingText);
+    }
+    if (ParseFindMode(point, m_mode) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorMarkFindingText);
+    return ParseFindText(point, kErrorMarkText, kErrorMarkField, m_finding, m_field);
+}
+
+void QVMarkStatement::Exec(QVExecContext& context)
+{
+    switch (m_form) {
+    case kCard: {
+        // The chunk names no card this build can reach.
+        QVExecValue value = QVExecValueMakeNone();
+        m_card->Eval(context, value);
+        QVExecValueRelease(value);
+        if (!context.HasError()) context.Throw(kExecMarkCard);
+        return;
+    }
+    case kFinding: {
+        QVStringRef text = nullptr;
+        if (!context.EvalExprAsString(m_finding, kExecMarkText, text)) return;
+        QVValueRelease(text);
+        ThrowNoStack(context);
+        return;
+    }
+    default:
+        ThrowNoStack(context);
+        return;
+    }
+}
+
+// resolve.
+
+QVResolveStatement::~QVResolveStatement()
+{
+    QVExpressionDelete(m_object);
+    QVExpressionDelete(m_nameOrId);
+}
+
+// "resolve" "image" ["id"] expression "relative" "to" object
+QVParseResult QVResolveStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("image"))
+        return QVCommandParseFail(point, kErrorResolveImage);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorResolveImage);
+    if (point.TokenIs("id"))
+        m_byId = true;
+    else
+        point.Backup();
+    if (point.ParseExpression(false, false, m_nameOrId) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorResolveImage);
+    if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("relative")
+        || point.NextToken(type) != kQVParseNormal || !point.TokenIs("to"))
+        return QVCommandParseFail(point, kErrorResolveRelative);
+    m_object = new (std::nothrow) QVChunk;
+    if (m_object == nullptr) return QVCommandParseFail(point, kErrorResolveRelative);
+    return m_object->Parse(point, false);
+}
+
+void QVResolveStatement::Exec(QVExecContext& context)
+{
+    QVExecValue object = QVExecValueMakeNone();
+    m_object->Eval(context, object);
+    QVExecValueRelease(object);
+    if (context.HasError()) return;
+    QVValueRef value = nullptr;
+    if (!context.EvalExprAsValue(m_nameOrId, kExecResolveValue, value)) return;
+    QVValueRelease(value);
+    ThrowNoStack(context);
+}
+
+// include and require.
+
+QVIncludeStatement::~QVIncludeStatement()
+{
+    QVExpressionDelete(m_file);
+}
+
+QVParseResult QVIncludeStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (point.ParseExpression(false, false, m_file) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorIncludeFile);
+    return kQVParseNormal;
+}
+
+void QVIncludeStatement::Exec(QVExecContext& context)
+{
+    QVStringRef file = nullptr;
+    if (!context.EvalExprAsString(m_file, kExecIncludeFile, file)) return;
+    QVValueRelease(file);
+    context.Throw(m_require ? kExecRequire : kExecInclude);
+}

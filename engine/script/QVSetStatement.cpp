@@ -1,0 +1,187 @@
+// The "set" statement on the global properties that live in the running
+// handler's execution context (the comparison options, the four flag bits,
+// the century cutoff, the four delimiters and the number format) and on the
+// twelve-hour-time setting.
+
+#include "QVCommandParsing.h"
+#include "QVDateTime.h"
+#include "QVExecContext.h"
+#include "QVExpression.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+#include "QVStatementClasses.h"
+
+#include "QVEngineUtil.h"
+
+#include "QVError.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+enum : uint32_t {
+    kErrorValue = 372,
+    kErrorProperty = 373,
+    kErrorToken = 374,
+    kErrorTo = 375,
+    kExecValue = 534,
+    kExecSet = 535,
+};
+
+// Property ids of the factor table's property words.
+enum : uint32_t {
+    kCaseSensitive = 9,
+    kFormSensitive = 10,
+    kCenturyCutoff = 11,
+    kConvertOctals = 12,
+    kItemDelimiter = 13,
+    kColumnDelimiter = 14,
+    kLineDelimiter = 15,
+    kRowDelimiter = 16,
+    kNumberFormat = 17,
+    kWholeMatches = 18,
+    kUseSystemDate = 19,
+    kUseUnicode = 20,
+    kTwelveHourTime = 44,
+};
+
+// The properties this build can set: the context's own settings, and the
+// process-wide twelve-hour-time setting of the date formats.
+bool IsSettableProperty(uint32_t id)
+{
+    return (id >= kCaseSensitive && id <= kUseUnicode) || id == kTwelveHourTime;
+}
+
+uint8_t FlagFor(uint32_t id)
+{
+    switch (id) {
+    case kConvertOctals:
+        return kQVExecFlagConvertOctals;
+    case kWholeMatches:
+        return kQVExecFlagWholeMatches;
+    case kUseSystemDate:
+        return kQVExecFlagUseSystemDate;
+    default:
+        return kQVExecFlagUseUnicode;
+    }
+}
+
+// Sets one property from the value; false when the value
+// does not convert to the property's type.
+bool SetContextProperty(QVExecContext& context, uint32_t id, QVValueRef value)
+{
+    switch (id) {
+    case kCaseSensitive:
+    case kFormSensitive:
+    case kConvertOctals:
+    case kWholeMatches:
+    case kUseSystemDate:
+    case kUseUnicode:
+    case kTwelveHourTime: {
+        bool flag = false;
+        if (!context.ConvertToBool(value, flag)) return false;
+        if (id == kTwelveHourTime) {
+            QVDateTimeTwelveHourTime = flag;
+        } else if (id == kCaseSensitive || id == kFormSensitive) {
+            uint32_t bit
+                = id == kCaseSensitive ? kQVExecStringCaseless : kQVExecStringFormInsensitive;
+            uint32_t options = context.GetStringOptions();
+            context.SetStringOptions(flag ? (options & ~bit) : (options | bit));
+        } else {
+            uint8_t flags = context.GetExecFlags();
+            context.SetExecFlags(
+                static_cast<uint8_t>(flag ? (flags | FlagFor(id)) : (flags & ~FlagFor(id))));
+        }
+        return true;
+    }
+    case kCenturyCutoff: {
+        uint32_t cutoff = 0;
+        if (!context.ConvertToUnsignedInteger(value, cutoff) || cutoff > 0xFFFF) return false;
+        context.SetCenturyCutoff(static_cast<uint16_t>(cutoff));
+        return true;
+    }
+    case kNumberFormat: {
+        QVStringRef format = nullptr;
+        if (!context.ConvertToString(value, format)) return false;
+        uint32_t length = 0;
+        uint32_t decimals = 0;
+        uint32_t forced = 0;
+        QVUtilNumberFormatParse(format, length, decimals, forced);
+        QVValueRelease(format);
+        if (length > 0xFFFF || decimals > 0xFFFF) return false;
+        context.SetNumberFormat(static_cast<uint16_t>(length), static_cast<uint16_t>(decimals),
+            static_cast<uint16_t>(forced));
+        return true;
+    }
+    default: {
+        QVStringRef delimiter = nullptr;
+        if (!context.ConvertToString(value, delimiter)) return false;
+        if (id == kItemDelimiter)
+            context.SetItemDelimiter(delimiter);
+        else if (id == kColumnDelimiter)
+            context.SetColumnDelimiter(delimiter);
+        else if (id == kLineDelimiter)
+            context.SetLineDelimiter(delimiter);
+        else
+            context.SetRowDelimiter(delimiter);
+        QVValueRelease(delimiter);
+        return true;
+    }
+    }
+}
+
+} // namespace
+
+QVSetStatement::~QVSetStatement()
+{
+    QVExpressionDelete(m_value);
+}
+
+// "set" ["the"] property ["of" object] "to" value
+QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    QVParseResult result = point.NextToken(type);
+    if (result == kQVParseNormal && point.TokenIs("the")) result = point.NextToken(type);
+    if (result != kQVParseNormal) return QVCommandParseFail(point, kErrorToken);
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal
+        || entry->type != kQVFactorTypeProperty)
+        return QVCommandParseFail(point, kErrorProperty);
+    // FIXME: properties of objects, custom properties and the process-wide
+    // global properties come with the object tree and the global property
+    // table; until then only the settings above can be set.
+    if (!IsSettableProperty(entry->id)) {
+        QVParseNotImplemented(point);
+        return QVCommandParseFail(point, kErrorProperty);
+    }
+    m_property = entry->id;
+    if (point.NextToken(type) != kQVParseNormal || !QVCommandTokenIsTo(point))
+        return QVCommandParseFail(point, kErrorTo);
+    if (point.ParseExpression(false, false, m_value) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorValue);
+    return kQVParseNormal;
+}
+
+void QVSetStatement::Exec(QVExecContext& context)
+{
+    QVValueRef value = nullptr;
+    if (!context.EvalExprAsValue(m_value, kExecValue, value)) return;
+    context.ClearResult();
+    bool set = SetContextProperty(context, m_property, value);
+    QVValueRelease(value);
+    if (!set) {
+        QVErrorReset();
+        context.Throw(kExecSet);
+    }
+}
+
+void QVSetStatement::Dump(std::string& r_out) const
+{
+    r_out += "(set property ";
+    r_out += std::to_string(m_property);
+    r_out += " ";
+    QVExpressionDump(m_value, r_out);
+    r_out += ")";
+}

@@ -1,0 +1,667 @@
+// The headless screen: construction, the platform operations' harmless
+// defaults, the mouse and click locations, the display cache, the queued
+// callbacks, the signals and the engine clock that the screen reads.
+
+#include "QVScreen.h"
+
+#include "QVNotify.h"
+#include "QVObject.h"
+#include "QVOpenItemTables.h"
+#include "QVPredefinedNames.h"
+#include "QVStack.h"
+#include "QVSystemServices.h"
+
+#include "QVParameter.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <time.h>
+
+uint16_t g_modifierState = 0;
+uint16_t g_mouseButtonState = 0;
+uint32_t g_eventTime = 0;
+bool g_tripleClick = false;
+QVPoint g_mousePoint { 0, 0 };
+QVObjectHandle g_clickStack;
+QVPoint g_clickPoint { 0, 0 };
+uint16_t g_signalCount1 = 0;
+uint16_t g_signalCount2 = 0;
+uint32_t g_waitDepth = 0;
+
+namespace {
+
+QVDisplayInfo* s_displays = nullptr;
+uint32_t s_displayCount = 0;
+bool s_displaysEffective = false;
+
+bool s_testClockSet = false;
+double s_testClock = 0.0;
+
+QVColor Rgb(uint16_t red, uint16_t green, uint16_t blue)
+{
+    return { 0, red, green, blue, 0, 0 };
+}
+
+// The sockets report time-outs and events to their owners through the
+// screen's queue.
+void QueueSocketMessage(QVObject* object, QVNameRef message, QVNameRef parameter)
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr) screen->DelayMessage(object, message, parameter, nullptr);
+}
+
+void FreeDisplayCache()
+{
+    delete[] s_displays;
+    s_displays = nullptr;
+    s_displayCount = 0;
+}
+
+} // namespace
+
+uint32_t QVKeyCodeFoldCase(uint32_t code)
+{
+    if (code >= 0x1000000 && code <= 0x1FFFFFF) {
+        uint32_t low = code & 0xFF;
+        if (low >= 'A' && low <= 'Z') return (code & ~0xFFu) | (low + ('a' - 'A'));
+        return code;
+    }
+    if (code >= 128) return code;
+    if (code >= 'A' && code <= 'Z') return code + ('a' - 'A');
+    return code;
+}
+
+double QVScreenGetCurrentTime()
+{
+    if (s_testClockSet) return s_testClock;
+    if (QVServicesGet() != nullptr) return QVServicesGetCurrentTime();
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+void QVScreenSetTestClock(double now)
+{
+    s_testClockSet = true;
+    s_testClock = now;
+}
+
+void QVScreenAdvanceTestClock(double seconds)
+{
+    s_testClock += seconds;
+}
+
+void QVScreenClearTestClock()
+{
+    s_testClockSet = false;
+}
+
+bool QVScreenHasTestClock()
+{
+    return s_testClockSet;
+}
+
+QVScreen* QVScreenCreate()
+{
+    return new QVScreen;
+}
+
+QVScreen::QVScreen()
+    : white(Rgb(0xFFFF, 0xFFFF, 0xFFFF))
+    , black(Rgb(0, 0, 0))
+    , gray(Rgb(0x8080, 0x8080, 0x8080))
+    , background(Rgb(0xC0C0, 0xC0C0, 0xC0C0))
+{
+    QVNotifyInitialize();
+    QVSocketQueueMessage = QueueSocketMessage;
+    QVGlobalProperties& p = g_properties;
+    p.pen_color = black;
+    p.selection_handle_color = black;
+    p.brush_color = white;
+    // FIXME: the paint tools' second fill colour is set to white here once
+    // the paint tools exist.
+    p.accent_color = Rgb(0, 0, 0x8080);
+    p.hilite_color = Rgb(0, 0, 0x8080);
+}
+
+QVScreen::~QVScreen()
+{
+    m_messages.Free();
+    while (m_moves != nullptr) {
+        QVMoveState* move = m_moves;
+        UnlinkMove(move);
+        delete[] move->points;
+        delete move;
+    }
+    while (m_runloopActions != nullptr) {
+        QVRunloopAction* action = m_runloopActions;
+        m_runloopActions = action->next;
+        delete action;
+    }
+    if (m_beepSound != nullptr) QVValueRelease(m_beepSound);
+    FreeDisplayCache();
+    if (QVSocketQueueMessage == QueueSocketMessage) QVSocketQueueMessage = nullptr;
+    QVNotifyFinalize();
+}
+
+bool QVScreen::SetBeepSound(QVStringRef sound)
+{
+    const char* choices[] = { "internal", "system" };
+    for (const char* choice : choices) {
+        if (!QVStringIsEqualTo(sound, QVSTR(choice), kQVStringCompareCaseless)) continue;
+        if (m_beepSound != nullptr) QVValueRelease(m_beepSound);
+        m_beepSound = QVSTR(choice);
+        QVValueRetain(m_beepSound);
+        return true;
+    }
+    return false;
+}
+
+bool QVScreen::GetBeepSound(QVStringRef& r_sound)
+{
+    if (m_beepSound == nullptr) m_beepSound = static_cast<QVStringRef>(QVValueRetain(QVSTR("system")));
+    r_sound = static_cast<QVStringRef>(QVValueRetain(m_beepSound));
+    return true;
+}
+
+bool QVScreen::HasFeature(uint32_t)
+{
+    return false;
+}
+
+void QVScreen::NoOpHook4(void*) { }
+
+bool QVScreen::Open()
+{
+    return true;
+}
+
+bool QVScreen::Close(bool)
+{
+    return true;
+}
+
+QVNameRef QVScreen::GetDisplayName()
+{
+    return kQVEmptyName;
+}
+
+void QVScreen::ResetCursors() { }
+void QVScreen::SetCursor(QVDrawable*, QVCursor*) { }
+void QVScreen::GrabPointer(QVDrawable*) { }
+void QVScreen::UngrabPointer() { }
+
+uint16_t QVScreen::GetWidthMM()
+{
+    return 1;
+}
+
+uint16_t QVScreen::GetHeightMM()
+{
+    return 1;
+}
+
+uint32_t QVScreen::GetMaxPoints()
+{
+    return 1;
+}
+
+uint32_t QVScreen::GetVisualClass()
+{
+    return 1;
+}
+
+uint32_t QVScreen::GetDepth()
+{
+    return 0;
+}
+
+uint32_t QVScreen::NoOpQuery17()
+{
+    return 0;
+}
+
+QVPoint& QVScreen::LogicalToScreenPoint(QVPoint& r_point, const QVPoint& point)
+{
+    r_point = point;
+    return r_point;
+}
+
+QVPoint& QVScreen::ScreenToLogicalPoint(QVPoint& r_point, const QVPoint& point)
+{
+    r_point = point;
+    return r_point;
+}
+
+QVRectangle& QVScreen::LogicalToScreenRect(QVRectangle& r_rect, const QVRectangle& rect)
+{
+    r_rect = rect;
+    return r_rect;
+}
+
+QVRectangle& QVScreen::ScreenToLogicalRect(QVRectangle& r_rect, const QVRectangle& rect)
+{
+    r_rect = rect;
+    return r_rect;
+}
+
+bool QVScreen::CanCacheDisplays()
+{
+    return false;
+}
+
+uint32_t QVScreen::GetWidth()
+{
+    return 1;
+}
+
+uint32_t QVScreen::GetHeight()
+{
+    return 1;
+}
+
+bool QVScreen::EnumerateDisplays(bool, QVDisplayInfo*& r_displays, uint32_t& r_count)
+{
+    r_displays = nullptr;
+    r_count = 0;
+    return false;
+}
+
+bool QVScreen::GetWindowGeometry(QVDrawable*, QVRectangle& r_rect)
+{
+    r_rect = { 0, 0, 32, 32 };
+    return true;
+}
+
+void QVScreen::ClampRectToDisplay(QVRectangle&, bool, uint32_t, void*) { }
+
+void QVScreen::QueryMouse(int16_t& r_x, int16_t& r_y)
+{
+    r_x = 0;
+    r_y = 0;
+}
+
+void QVScreen::SetMouse(const QVPoint&) { }
+
+QVStack* QVScreen::GetStackAtPoint(const QVPoint&)
+{
+    return nullptr;
+}
+
+bool QVScreen::GetNativeDisplayHandle(void*&)
+{
+    return false;
+}
+
+bool QVScreen::IsFullscreenPlatform()
+{
+    return false;
+}
+
+QVRectangle& QVScreen::GetFullscreenRectForDisplay(QVRectangle& r_rect, const QVDisplayInfo& display)
+{
+    r_rect = display.viewport;
+    return r_rect;
+}
+
+void QVScreen::OpenWindow(QVDrawable*, bool) { }
+void QVScreen::CloseWindow(QVDrawable*) { }
+void QVScreen::DestroyWindow(QVDrawable*&) { }
+void QVScreen::RaiseWindow(QVDrawable*) { }
+void QVScreen::IconifyWindow(QVDrawable*) { }
+void QVScreen::UniconifyWindow(QVDrawable*) { }
+void QVScreen::SetWindowTitle(QVDrawable*, QVStringRef) { }
+void QVScreen::NoOpWindowHook41(QVDrawable*) { }
+void QVScreen::FlushWindow(QVDrawable*) { }
+void QVScreen::NoOpWindowHook43(QVDrawable*) { }
+void QVScreen::Beep() { }
+void QVScreen::SetInputFocus(QVDrawable*) { }
+void QVScreen::SetCopyAreaExposes(bool, void*) { }
+
+void QVScreen::CopyArea(QVDrawable*, QVDrawable*, int32_t, int16_t, int16_t, uint16_t, uint16_t,
+    int16_t, int16_t, uint32_t)
+{
+}
+
+void* QVScreen::CreateColorTransform(const void*)
+{
+    return nullptr;
+}
+
+void QVScreen::FreeColorTransform(void*) { }
+
+bool QVScreen::TransformImageColors(void*, QVImageBitmap*)
+{
+    return false;
+}
+
+QVCursor* QVScreen::CreateCursor(QVImageBitmap*, int32_t, int32_t)
+{
+    return nullptr;
+}
+
+void QVScreen::FreeCursor(QVCursor*) { }
+
+uintptr_t QVScreen::WindowToId(QVDrawable*)
+{
+    return 1;
+}
+
+bool QVScreen::IdToWindow(uintptr_t, uintptr_t& r_window)
+{
+    r_window = 1;
+    return true;
+}
+
+uintptr_t QVScreen::GetNativeWindowHandle(QVDrawable*)
+{
+    return 0;
+}
+
+void QVScreen::GetBeepProperty(uint32_t, int32_t& r_value)
+{
+    r_value = 0;
+}
+
+void QVScreen::SetBeepProperty(uint32_t, int32_t) { }
+
+QVNameRef QVScreen::GetPlatformName()
+{
+    return kQVEmptyName;
+}
+
+uint32_t QVScreen::GetPreferredImageDepth()
+{
+    return 32;
+}
+
+uintptr_t QVScreen::GetRootWindow()
+{
+    return 1;
+}
+
+QVImageBitmap* QVScreen::Snapshot(const QVRectangle&, uintptr_t, QVStringRef, const QVPoint*)
+{
+    return nullptr;
+}
+
+void QVScreen::EnableBackdrop(bool) { }
+void QVScreen::DisableBackdrop(bool) { }
+void QVScreen::ConfigureBackdrop(const QVColor&, void*, QVObject*) { }
+void QVScreen::NoOpModeHook65(uint32_t, QVDrawable*) { }
+void QVScreen::NoOpHook66() { }
+void QVScreen::HideMenuBar() { }
+void QVScreen::NoOpHook68() { }
+void QVScreen::ShowMenuBar() { }
+
+const QVPlatformColors* QVScreen::GetPlatformColors()
+{
+    return nullptr;
+}
+
+void QVScreen::DispatchPaintMessages() { }
+
+bool QVScreen::CheckAbortKey()
+{
+    return false;
+}
+
+void QVScreen::NoOpWindowHook73(QVDrawable*) { }
+void QVScreen::NoOpWindowHook74(QVDrawable*) { }
+void QVScreen::NoOpHook75() { }
+
+uint16_t QVScreen::QueryModifiers()
+{
+    return 0;
+}
+
+bool QVScreen::GetMouseButtonState(uint32_t, bool& r_abort)
+{
+    r_abort = false;
+    return false;
+}
+
+bool QVScreen::GetMouseClick(uint32_t, bool& r_abort)
+{
+    r_abort = false;
+    return false;
+}
+
+void QVScreen::PingWait()
+{
+    QVNotifyWake();
+}
+
+void QVScreen::FlushEvents(uint32_t) { }
+
+// FIXME: the default menu bar's buttons find their menus again here once
+// buttons and menu bars exist.
+void QVScreen::UpdateMenubar() { }
+
+bool QVScreen::IsDoubleClick()
+{
+    return false;
+}
+
+bool QVScreen::GetKeysDown(QVStringRef& r_keys)
+{
+    r_keys = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+    return true;
+}
+
+uint32_t QVScreen::GetFontCharset(QVStringRef)
+{
+    return 0;
+}
+
+void QVScreen::CancelComposition(QVDrawable*) { }
+void QVScreen::NoOpTextInputHook89(int32_t, int32_t) { }
+void QVScreen::NoOpHook90() { }
+void QVScreen::SetTextInputFocus(bool) { }
+void QVScreen::NoOpHook92() { }
+void QVScreen::SetApplicationIcon(uint32_t) { }
+void QVScreen::SetApplicationIconMenu(QVStringRef) { }
+void QVScreen::ConfigureStatusIcon(uint32_t, QVStringRef, QVStringRef) { }
+void QVScreen::NoOpHook96() { }
+
+QVPrinter* QVScreen::CreatePrinter()
+{
+    return nullptr;
+}
+
+bool QVScreen::ListPrinters(QVStringRef& r_list)
+{
+    r_list = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+    return true;
+}
+
+uint32_t QVScreen::NoOpQuery99()
+{
+    return 0;
+}
+
+void QVScreen::NoOpHook100(void*) { }
+void QVScreen::NoOpHook101(void*, void*, void*, void*) { }
+void QVScreen::NoOpHook102() { }
+
+uint32_t QVScreen::DoDragDrop(void*, uint32_t, void*, const QVPoint*)
+{
+    return 0;
+}
+
+QVScriptEnvironment* QVScreen::CreateScriptEnvironment(QVStringRef)
+{
+    return nullptr;
+}
+
+uint32_t QVScreen::NoOpQuery105(void*, void*, void*, void*, void*, void*)
+{
+    return 0;
+}
+
+bool QVScreen::NoOpQuery106(void*, void*, void*, void*, void*, void*)
+{
+    return false;
+}
+
+bool QVScreen::LoadFontFile(QVStringRef, bool, void*& r_handle)
+{
+    r_handle = nullptr;
+    return false;
+}
+
+bool QVScreen::UnloadFontFile(QVStringRef, bool, void*)
+{
+    return false;
+}
+
+void QVScreen::NoOpCardHook109(QVObject*, uint32_t) { }
+void QVScreen::NoOpCardHook110(QVObject*, uint32_t) { }
+void QVScreen::NoOpHook111() { }
+
+// FIXME: stack and window coordinates are the same until stacks have a view
+// transform (QVStack::ViewToStackPoint, QVStack::StackToViewPoint).
+void QVScreen::SetMouseLocation(QVStack* stack, const QVPoint& point)
+{
+    g_mouseStack.SetObject(static_cast<QVObject*>(stack));
+    if (stack != nullptr) g_mousePoint = point;
+}
+
+void QVScreen::GetMouseLocation(QVStack*& r_stack, QVPoint& r_point)
+{
+    r_point = g_mousePoint;
+    r_stack = static_cast<QVStack*>(g_mouseStack.GetObject());
+}
+
+void QVScreen::SetClickLocation(QVStack* stack, const QVPoint& point)
+{
+    g_clickStack.SetObject(static_cast<QVObject*>(stack));
+    if (stack != nullptr) g_clickPoint = point;
+}
+
+void QVScreen::GetClickLocation(QVStack*& r_stack, QVPoint& r_point)
+{
+    r_point = g_clickPoint;
+    r_stack = static_cast<QVStack*>(g_clickStack.GetObject());
+}
+
+uint32_t QVScreen::GetDisplays(const QVDisplayInfo*& r_displays, bool effective)
+{
+    bool usable = effective == s_displaysEffective && CanCacheDisplays();
+    if (usable && s_displayCount != 0) {
+        r_displays = s_displays;
+        return s_displayCount;
+    }
+    FreeDisplayCache();
+    QVDisplayInfo* displays = nullptr;
+    uint32_t count = 0;
+    if (EnumerateDisplays(effective, displays, count)) {
+        s_displays = displays;
+        s_displayCount = count;
+    } else {
+        delete[] displays;
+    }
+    s_displaysEffective = effective;
+    r_displays = s_displays;
+    return s_displayCount;
+}
+
+uint32_t QVScreen::RefreshDisplays(bool& r_changed)
+{
+    QVDisplayInfo* displays = nullptr;
+    uint32_t count = 0;
+    if (!EnumerateDisplays(s_displaysEffective, displays, count)) {
+        delete[] displays;
+        displays = nullptr;
+        count = 0;
+    }
+    r_changed = count != s_displayCount;
+    for (uint32_t index = 0; !r_changed && index < count; index++)
+        r_changed = !(displays[index] == s_displays[index]);
+    FreeDisplayCache();
+    s_displays = displays;
+    s_displayCount = count;
+    return count;
+}
+
+bool QVScreen::GetMaxPixelScale(float& r_scale)
+{
+    const QVDisplayInfo* displays = nullptr;
+    uint32_t count = GetDisplays(displays, false);
+    r_scale = count == 0 ? 1.0f : displays[0].pixel_scale;
+    for (uint32_t index = 1; index < count; index++)
+        if (displays[index].pixel_scale > r_scale) r_scale = displays[index].pixel_scale;
+    return true;
+}
+
+const QVDisplayInfo& QVScreen::GetDisplayForRect(const QVRectangle& rect)
+{
+    const QVDisplayInfo* displays = nullptr;
+    uint32_t count = GetDisplays(displays, false);
+    // Callers rely on one display at least; a screen without any answers a
+    // zero-filled record.
+    static const QVDisplayInfo s_none {};
+    if (count == 0) return s_none;
+    uint32_t largest = 0, nearest = 0;
+    uint32_t largest_area = 0, nearest_distance = UINT32_MAX;
+    int32_t cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
+    for (uint32_t index = 0; index < count; index++) {
+        const QVRectangle& area = displays[index].work_area;
+        QVRectangle overlap = QVUtilRectangleIntersect(rect, area);
+        uint32_t size = uint32_t(overlap.width) * overlap.height;
+        if (size > largest_area) {
+            largest_area = size;
+            largest = index;
+        }
+        int32_t dx = area.x + area.width / 2 - cx, dy = area.y + area.height / 2 - cy;
+        uint32_t distance = uint32_t(dx * dx + dy * dy);
+        if (distance < nearest_distance) {
+            nearest_distance = distance;
+            nearest = index;
+        }
+    }
+    return displays[largest_area == 0 ? nearest : largest];
+}
+
+bool QVScreen::QueryWindowGeometry(QVDrawable* window, QVRectangle& r_rect)
+{
+    return GetWindowGeometry(window, r_rect) ? true : false;
+}
+
+void QVScreen::RunQueuedCallbacks()
+{
+    for (QVQueuedCallback* callback = m_queuedCallbacks; callback != nullptr;
+        callback = callback->next) {
+        callback->callback(callback->context);
+        callback->done = true;
+    }
+}
+
+void QVScreen::PushQueuedCallback(QVQueuedCallback* callback)
+{
+    callback->next = m_queuedCallbacks;
+    m_queuedCallbacks = callback;
+}
+
+void QVScreen::PopQueuedCallback()
+{
+    if (m_queuedCallbacks != nullptr) m_queuedCallbacks = m_queuedCallbacks->next;
+}
+
+void QVScreen::SendPendingSignals()
+{
+    struct Signal {
+        uint16_t* count;
+        const char* value;
+    } signals[] = { { &g_signalCount1, "1" }, { &g_signalCount2, "2" } };
+    for (Signal& signal : signals) {
+        while (*signal.count != 0) {
+            (*signal.count)--;
+            QVObject* stack = g_defaultStack.GetObject();
+            QVObject* card = stack != nullptr ? stack->GetCard(0) : nullptr;
+            if (card != nullptr) card->MessageWithValue(QVNAME("signal"), QVSTR(signal.value));
+        }
+    }
+}

@@ -1,0 +1,354 @@
+// The object record every stack-file record begins with: the bytes of a
+// default object, every field written and read back in every version, the
+// extension block, deferred scripts and damaged records.
+
+#include "RecordTestSupport.h"
+
+#include "QVColor.h"
+#include "QVLogicalFontTable.h"
+#include "QVParentScript.h"
+#include "QVPropertySet.h"
+
+#include "QVArray.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+Bytes Save(QVObject& object, uint32_t version, uint32_t part = 0, bool force = false)
+{
+    QVStreamStatus status = kQVStreamStatusError;
+    Bytes bytes = WriteBytes(
+        [&](QVByteStream* stream) { return object.Save(stream, part, force, version); }, &status);
+    EXPECT_EQ(status, kQVStreamStatusNormal);
+    return bytes;
+}
+
+QVStreamStatus Load(QVObject& object, const Bytes& bytes, uint32_t version, int64_t* r_left = nullptr)
+{
+    return ReadBytes(bytes, [&](QVByteStream* stream) { return object.Load(stream, version); }, r_left);
+}
+
+// The record as a class writes it: the object record, then the property
+// sets, then (for the reader to stop at) a byte that starts no set.
+Bytes SaveWithSets(QVObject& object, uint32_t version)
+{
+    QVStreamStatus status = kQVStreamStatusError;
+    Bytes bytes = WriteBytes(
+        [&](QVByteStream* stream) {
+            QVStreamStatus written = object.Save(stream, 0, false, version);
+            if (written == kQVStreamStatusNormal) written = object.SavePropertySets(stream, version);
+            return written == kQVStreamStatusNormal ? QVByteStreamWriteUInt8(0, stream) : written;
+        },
+        &status);
+    EXPECT_EQ(status, kQVStreamStatusNormal);
+    return bytes;
+}
+
+QVStreamStatus LoadWithSets(QVObject& object, const Bytes& bytes, uint32_t version, int64_t* r_left)
+{
+    return ReadBytes(bytes,
+        [&](QVByteStream* stream) {
+            QVStreamStatus read = object.Load(stream, version);
+            return read == kQVStreamStatusNormal ? object.LoadPropertySets(stream, version) : read;
+        },
+        r_left);
+}
+
+uint32_t BigEndian32(const Bytes& bytes, size_t at)
+{
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8
+        | bytes[at + 3];
+}
+
+uint16_t BigEndian16(const Bytes& bytes, size_t at)
+{
+    return uint16_t(bytes[at] << 8 | bytes[at + 1]);
+}
+
+// An object with every optional field of the record set.
+void Fill(TestControl& object)
+{
+    object.SetIdValue(1234);
+    object.SetNameFromCString("Everything");
+    SetText(object, "on mouseUp\n  beep\nend mouseUp\n", &QVObject::SetScriptValue);
+    SetText(object, "Tip text", &QVObject::SetTooltipValue);
+    uint32_t position = 0;
+    ASSERT_TRUE(object.AddColorSlot(kQVColorSlotBackground, position));
+    const_cast<QVColor*>(object.GetColors())[position] = QVColor { 0, 0x1111, 0x2222, 0x3333, 0, 0 };
+    QVStringRef color_name = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("teal", &color_name));
+    const_cast<QVStringRef*>(object.GetColorNames())[position] = color_name;
+    ASSERT_TRUE(object.AddColorSlot(kQVColorSlotBorder, position));
+    const_cast<QVColor*>(object.GetColors())[position] = QVColor { 0, 0xFFFF, 0, 0x8000, 0, 0 };
+    ASSERT_TRUE(object.AddPatternSlot(kQVColorSlotForeground, position));
+    object.GetPatterns()[position].image_id = 7001;
+    object.SetRectValue(QVRectangle { -20, 30, 400, 50 });
+    object.SetBorderWidthValue(5);
+    object.SetShadowOffsetValue(-3);
+    object.SetAltIdValue(77);
+    object.SetInkValue(12);
+    object.SetBlendLevelByte(60);
+    object.SetLookFlagsValue(kQVLookFlagCantSelect | kQVLookFlagFocusBorderHidden);
+    object.SetThemeValues(2, 3);
+    object.SetTextHeightValue(18);
+    QVPropertySet* set = nullptr;
+    ASSERT_TRUE(object.EnsurePropertySet(kQVEmptyName, false, set));
+    Held<QVArrayRef> array;
+    ASSERT_TRUE(QVArrayCreateMutable(&array));
+    ASSERT_TRUE(QVArrayStoreValue(array, false, QVNAME("colour"), QVSTR("blue")));
+    ASSERT_TRUE(set->SetProperties(array));
+}
+
+// A second, named set of custom properties.
+void SetCustomSet(TestControl& object)
+{
+    QVPropertySet* set = nullptr;
+    ASSERT_TRUE(object.EnsurePropertySet(QVNAME("uPrefs"), false, set));
+    Held<QVArrayRef> array;
+    ASSERT_TRUE(QVArrayCreateMutable(&array));
+    ASSERT_TRUE(QVArrayStoreValue(array, false, QVNAME("size"), QVSTR("large")));
+    ASSERT_TRUE(set->SetProperties(array));
+}
+
+} // namespace
+
+TEST(QVObjectRecord, DefaultObjectAt8100WritesTheShortRecord)
+{
+    TestControl object;
+    object.SetIdValue(1003);
+    Bytes bytes = Save(object, 8100);
+    // id, empty name (compact length 0), flags, mask, count, second word,
+    // rectangle, check byte.
+    ASSERT_EQ(bytes.size(), 4u + 2 + 4 + 2 + 2 + 2 + 8 + 1);
+    EXPECT_EQ(BigEndian32(bytes, 0), 1003u);
+    EXPECT_EQ(BigEndian32(bytes, 6), 0x960u);
+    EXPECT_EQ(BigEndian16(bytes, 10), 0u);
+    EXPECT_EQ(BigEndian16(bytes, 12), 0u);
+    EXPECT_EQ(BigEndian16(bytes, 14), 0u);
+
+    SetText(object, "on m\nend m\n", &QVObject::SetScriptValue);
+    bytes = Save(object, 8100);
+    EXPECT_EQ(BigEndian32(bytes, 6), 0x970u);
+    EXPECT_EQ(object.GetFlags() & kQVObjectFlagHasScript, kQVObjectFlagHasScript);
+}
+
+TEST(QVObjectRecord, PartNumberWritesIdZero)
+{
+    TestControl object;
+    object.SetIdValue(1003);
+    Bytes bytes = Save(object, 8100, 5);
+    EXPECT_EQ(BigEndian32(bytes, 0), 0u);
+}
+
+TEST(QVObjectRecord, EveryFieldRoundTripsInEveryVersion)
+{
+    for (uint32_t version : kRecordVersions) {
+        SCOPED_TRACE(version);
+        QVLogicalFontTableClear();
+        TestControl object;
+        Fill(object);
+        SetCustomSet(object);
+        Bytes bytes = SaveWithSets(object, version);
+
+        TestControl loaded;
+        int64_t left = -1;
+        ASSERT_EQ(LoadWithSets(loaded, bytes, version, &left), kQVStreamStatusNormal);
+        EXPECT_EQ(left, 1);
+        EXPECT_EQ(loaded.GetId(), 1234u);
+        EXPECT_EQ(NameOf(loaded.GetName()), "Everything");
+        EXPECT_EQ(TextOf(loaded.GetScript()), "on mouseUp\n  beep\nend mouseUp\n");
+        EXPECT_EQ(TextOf(loaded.GetTooltip()), "Tip text");
+        ASSERT_EQ(loaded.GetColorCount(), 2u);
+        EXPECT_EQ(loaded.GetColorMask(), object.GetColorMask());
+        EXPECT_EQ(loaded.GetColors()[0].green, 0x2222);
+        EXPECT_EQ(TextOf(loaded.GetColorNames()[0]), "teal");
+        EXPECT_EQ(loaded.GetColorNames()[1], nullptr);
+        ASSERT_EQ(loaded.GetPatternCount(), 1u);
+        EXPECT_EQ(loaded.GetPatterns()[0].image_id, 7001u);
+        EXPECT_EQ(loaded.GetRect(), (QVRectangle { -20, 30, 400, 50 }));
+        EXPECT_EQ(loaded.GetBorderWidthValue(), 5);
+        EXPECT_EQ(loaded.GetShadowOffset(), -3);
+        EXPECT_EQ(loaded.GetAltId(), 77);
+        EXPECT_EQ(loaded.GetInkValue(), 12);
+        EXPECT_EQ(loaded.GetBlendLevelByte(), version >= 2700 ? 60 : 100);
+        EXPECT_EQ(loaded.GetLookFlags(), kQVLookFlagCantSelect | kQVLookFlagFocusBorderHidden);
+        EXPECT_EQ(loaded.GetTextHeightValue(), 18);
+        EXPECT_EQ(loaded.GetThemeValue(), 2u);
+        QVPropertySet* set = loaded.GetPropertySets();
+        ASSERT_NE(set, nullptr);
+        QVValueRef value = nullptr; // lent
+        ASSERT_TRUE(QVArrayFetchValue(set->PeekProperties(), false, QVNAME("colour"), &value));
+        EXPECT_EQ(TextOf(static_cast<QVStringRef>(value)), "blue");
+        QVPropertySet* named = nullptr;
+        ASSERT_TRUE(loaded.FindPropertySet(QVNAME("uPrefs"), false, named));
+        ASSERT_TRUE(QVArrayFetchValue(named->PeekProperties(), false, QVNAME("size"), &value));
+        EXPECT_EQ(TextOf(static_cast<QVStringRef>(value)), "large");
+
+        // A second save of what was read writes the same bytes.
+        EXPECT_EQ(SaveWithSets(loaded, version), bytes);
+    }
+}
+
+TEST(QVObjectRecord, TextSizeAloneForcesTheFontFlagsSection)
+{
+    QVLogicalFontTableClear();
+    TestControl object;
+    object.SetFontAttributesValue(nullptr, 0x55, 24);
+    object.SetFontFlagsValue(kQVFontFlagOwnSize);
+    Bytes bytes = Save(object, 8100);
+    // The font pair follows the flags, so the second word sits after it.
+    EXPECT_EQ(BigEndian32(bytes, 6) & kQVObjectFlagFontPair, kQVObjectFlagFontPair);
+    EXPECT_EQ(BigEndian16(bytes, 18) & 0x10, 0x10);
+
+    TestControl loaded;
+    ASSERT_EQ(Load(loaded, bytes, 8100), kQVStreamStatusNormal);
+    EXPECT_EQ(loaded.GetFontFlags() & kQVFontFlagsOwnAny, kQVFontFlagOwnSize);
+    ASSERT_NE(loaded.GetFontAttributes(), nullptr);
+    EXPECT_EQ(loaded.GetFontAttributes()->text_size, 24);
+    EXPECT_EQ(loaded.GetFlags() & kQVObjectFlagFontPair, 0u);
+    EXPECT_EQ(Save(loaded, 8100), bytes);
+}
+
+TEST(QVObjectRecord, LongScriptIsDeferredBefore7000)
+{
+    std::string script = "on m\n" + std::string(70000, '-') + "\nend m\n";
+    TestControl object;
+    SetText(object, script.c_str(), &QVObject::SetScriptValue);
+    Bytes bytes = Save(object, 5500);
+    // No script in the flag word; bit 0x100 in the second word.
+    EXPECT_EQ(BigEndian32(bytes, 6) & kQVObjectFlagHasScript, 0u);
+    EXPECT_EQ(BigEndian16(bytes, 14) & 0x100, 0x100);
+    TestControl loaded;
+    ASSERT_EQ(Load(loaded, bytes, 5500), kQVStreamStatusNormal);
+    EXPECT_EQ(TextOf(loaded.GetScript()), script);
+
+    // From 7000 on the script is written in place whatever its length.
+    bytes = Save(object, 7000);
+    EXPECT_EQ(BigEndian32(bytes, 6) & kQVObjectFlagHasScript, kQVObjectFlagHasScript);
+}
+
+TEST(QVObjectRecord, OldVersionsHaveNoBlendLevelNorCheckByte)
+{
+    TestControl object;
+    object.SetBlendLevelByte(40);
+    Bytes old_bytes = Save(object, 2400);
+    Bytes bytes = Save(object, 2700);
+    EXPECT_EQ(bytes.size(), old_bytes.size() + 2);
+    EXPECT_EQ(BigEndian16(old_bytes, 11) & 0x20, 0u);
+    TestControl loaded;
+    int64_t left = -1;
+    ASSERT_EQ(Load(loaded, old_bytes, 2400, &left), kQVStreamStatusNormal);
+    EXPECT_EQ(left, 0);
+}
+
+TEST(QVObjectRecord, LookFlagBitOneIsNotReadBack)
+{
+    TestControl object;
+    object.SetLookFlagsValue(kQVLookFlagKept);
+    Bytes bytes = Save(object, 8100);
+    EXPECT_EQ(BigEndian16(bytes, 14) & 0x80, 0x80);
+    TestControl loaded;
+    ASSERT_EQ(Load(loaded, bytes, 8100), kQVStreamStatusNormal);
+    EXPECT_EQ(loaded.GetLookFlags(), 0);
+}
+
+TEST(QVObjectRecord, BehaviourTravelsInTheExtensionBlock)
+{
+    for (uint32_t version : { 5500u, 8100u }) {
+        SCOPED_TRACE(version);
+        TestControl object;
+        ASSERT_TRUE(object.SetBehaviorReference(1010, QVNAME("Library")));
+        Bytes bytes = Save(object, version);
+        TestControl loaded;
+        ASSERT_EQ(Load(loaded, bytes, version), kQVStreamStatusNormal);
+        QVParentScript* behavior = loaded.GetBehaviorParentScript();
+        ASSERT_NE(behavior, nullptr);
+        EXPECT_EQ(behavior->GetObjectId(), 1010u);
+        EXPECT_EQ(NameOf(behavior->GetStackName()), "Library");
+        EXPECT_EQ(Save(loaded, version), bytes);
+    }
+}
+
+TEST(QVObjectRecord, OldExtensionBlockMustEndWithItsZeroByte)
+{
+    TestControl object;
+    SetText(object, "on m\nend m\n", &QVObject::SetScriptValue);
+    ASSERT_TRUE(object.SetBehaviorReference(1010, QVNAME("Library")));
+    Bytes bytes = Save(object, 5500);
+    TestControl good;
+    ASSERT_EQ(Load(good, bytes, 5500), kQVStreamStatusNormal);
+    EXPECT_EQ(TextOf(good.GetScript()), "on m\nend m\n");
+    // The block's last byte comes just before the check byte.
+    bytes[bytes.size() - 2] = 1;
+    TestControl bad;
+    EXPECT_EQ(Load(bad, bytes, 5500), kQVStreamStatusError);
+}
+
+TEST(QVObjectRecord, ForcedExtensionIsReadBackAt2700AndAbove)
+{
+    for (uint32_t version : kRecordVersions) {
+        SCOPED_TRACE(version);
+        TestControl object;
+        SetText(object, "on m\nend m\n", &QVObject::SetScriptValue);
+        Bytes bytes = Save(object, version, 0, true);
+        TestControl loaded;
+        int64_t left = -1;
+        ASSERT_EQ(Load(loaded, bytes, version, &left), kQVStreamStatusNormal);
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(TextOf(loaded.GetScript()), "on m\nend m\n");
+    }
+}
+
+TEST(QVObjectRecord, EveryTruncationFailsCleanly)
+{
+    for (uint32_t version : kRecordVersions) {
+        SCOPED_TRACE(version);
+        TestControl object;
+        Fill(object);
+        ASSERT_TRUE(object.SetBehaviorReference(1010, QVNAME("Library")));
+        Bytes bytes = Save(object, version);
+        for (size_t length = 0; length < bytes.size(); length++) {
+            Bytes cut(bytes.begin(), bytes.begin() + length);
+            TestControl loaded;
+            EXPECT_NE(Load(loaded, cut, version), kQVStreamStatusNormal) << length;
+        }
+    }
+}
+
+TEST(QVObjectRecord, ThemeThatCannotBeNamedFailsTheSave)
+{
+    TestControl object;
+    object.SetThemeValues(9, 0);
+    QVStreamStatus status = kQVStreamStatusNormal;
+    WriteBytes([&](QVByteStream* stream) { return object.Save(stream, 0, true, 8100); }, &status);
+    EXPECT_EQ(status, kQVStreamStatusError);
+}
+
+
+TEST(QVObjectRecord, SlotMaskMustMatchTheCounts)
+{
+    TestControl object;
+    uint32_t position = 0;
+    ASSERT_TRUE(object.AddColorSlot(kQVColorSlotBackground, position));
+    ASSERT_TRUE(object.AddPatternSlot(kQVColorSlotBorder, position));
+    Bytes bytes = Save(object, 8100);
+    TestControl good;
+    ASSERT_EQ(Load(good, bytes, 8100), kQVStreamStatusNormal);
+    // The mask follows the id, the empty name and the flags.
+    for (uint8_t low : { uint8_t(0x03), uint8_t(0x00) }) {
+        Bytes changed = bytes;
+        changed[11] = low;
+        TestControl bad;
+        EXPECT_EQ(Load(bad, changed, 8100), kQVStreamStatusError) << int(low);
+    }
+    Bytes changed = bytes;
+    changed[10] = 0x18;
+    TestControl bad;
+    EXPECT_EQ(Load(bad, changed, 8100), kQVStreamStatusError);
+}

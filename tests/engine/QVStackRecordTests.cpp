@@ -1,0 +1,597 @@
+// The stack record (tag 3) with its cards, groups, kept control records,
+// custom properties and substacks, saved and read again in every version;
+// the stack's own fields; and opening and closing a stack with real script
+// handlers receiving the messages in order.
+
+#include "RecordTestSupport.h"
+#include "ScreenTestSupport.h"
+
+#include "QVCardObjectRef.h"
+#include "QVLogicalFontTable.h"
+#include "QVEngineUtil.h"
+#include "QVGlobals.h"
+#include "QVMessagePath.h"
+#include "QVOpaqueControl.h"
+#include "QVPropertySet.h"
+
+#include "QVExecContext.h"
+
+#include "QVArray.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <gtest/gtest.h>
+
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// A stack as the file layer writes it: the stack's records, then the end
+// byte 0.
+Bytes SaveStack(QVStack& stack, uint32_t version)
+{
+    QVStreamStatus status = kQVStreamStatusError;
+    Bytes bytes = WriteBytes(
+        [&](QVByteStream* stream) {
+            QVStreamStatus written = stack.Save(stream, 0, false, version);
+            return written == kQVStreamStatusNormal ? QVByteStreamWriteUInt8(0, stream) : written;
+        },
+        &status);
+    EXPECT_EQ(status, kQVStreamStatusNormal);
+    return bytes;
+}
+
+struct StackDeleter {
+    void operator()(QVStack* stack) const { delete stack; }
+};
+using StackPtr = std::unique_ptr<QVStack, StackDeleter>;
+
+// Reads the bytes back as the file layer does; null on any failure.
+StackPtr LoadStack(const Bytes& bytes, uint32_t version, QVStreamStatus* r_status = nullptr)
+{
+    StackPtr stack(new QVStack);
+    QVStreamStatus status = ReadBytes(bytes, [&](QVByteStream* stream) {
+        uint8_t tag = 0;
+        QVStreamStatus read = QVByteStreamReadUInt8(tag, stream);
+        if (read == kQVStreamStatusNormal) read = stack->ReadRecord(stream, version, tag);
+        if (read != kQVStreamStatusNormal) return read;
+        stack->MarkSharedGroups();
+        read = stack->ReadSubstacks(stream, version);
+        uint8_t end = 1;
+        if (read == kQVStreamStatusNormal) read = QVByteStreamReadUInt8(end, stream);
+        if (read == kQVStreamStatusNormal && (end != 0 || !QVByteStreamIsAtEnd(stream)))
+            read = kQVStreamStatusError;
+        return read;
+    });
+    if (r_status != nullptr) *r_status = status;
+    if (status != kQVStreamStatusNormal) stack.reset();
+    return stack;
+}
+
+template<typename T = QVObject> std::vector<T*> RingOf(QVListNode* ring)
+{
+    std::vector<T*> objects;
+    if (ring == nullptr) return objects;
+    QVListNode* node = ring;
+    do {
+        objects.push_back(static_cast<T*>(node));
+        node = node->GetNext();
+    } while (node != ring);
+    return objects;
+}
+
+void SetCustomProperty(QVObject& object, const char* set_name, const char* key, const char* value)
+{
+    QVPropertySet* set = nullptr;
+    ASSERT_TRUE(object.EnsurePropertySet(QVNAME(set_name), false, set));
+    Held<QVArrayRef> array;
+    ASSERT_TRUE(set->CopyOrCreateProperties(array.ref()));
+    Held<QVArrayRef> mutable_array;
+    ASSERT_TRUE(QVArrayMutableCopy(array, &mutable_array));
+    ASSERT_TRUE(QVArrayStoreValue(mutable_array, false, QVNAME(key), QVSTR(value)));
+    ASSERT_TRUE(set->SetProperties(mutable_array));
+}
+
+std::string CustomProperty(QVObject& object, const char* set_name, const char* key)
+{
+    QVPropertySet* set = nullptr;
+    if (!object.FindPropertySet(QVNAME(set_name), false, set)) return "<no set>";
+    QVValueRef value = nullptr; // lent
+    if (!QVArrayFetchValue(set->PeekProperties(), false, QVNAME(key), &value)) return "<none>";
+    return TextOf(static_cast<QVStringRef>(value));
+}
+
+QVCard* AddCard(QVStack& stack, const char* name)
+{
+    auto* card = new QVCard;
+    card->SetIdValue(stack.NewObjectId());
+    card->SetNameFromCString(name);
+    stack.AppendCard(card);
+    return card;
+}
+
+QVGroup* AddGroup(QVStack& stack, const char* name)
+{
+    auto* group = new QVGroup;
+    group->SetIdValue(stack.NewObjectId());
+    group->SetNameFromCString(name);
+    group->SetParent(&stack);
+    stack.AddControl(group);
+    return group;
+}
+
+// Main (2 cards; a background group on both, a group with a nested group
+// on the first only, a group on no card; custom properties; a title and
+// stack files) with one substack.
+StackPtr BuildFamily()
+{
+    StackPtr stack(new QVStack);
+    stack->SetNameFromCString("Main");
+    SetText(*stack, "on openStack\n  put \"hi\"\nend openStack\n", &QVObject::SetScriptValue);
+    stack->SetTitleValue(QVSTR("The Main Stack"));
+    stack->SetStackFilesFromText(QVSTR("Lib,lib/library.kes\nbroken line\nEmpty,\nOther,/x/o.kes"));
+    SetCustomProperty(*stack, "", "owner", "me");
+    SetCustomProperty(*stack, "uSettings", "speed", "fast");
+    QVCard* first = AddCard(*stack, "one");
+    QVCard* second = AddCard(*stack, "two");
+    SetCustomProperty(*second, "", "note", "second card");
+    QVGroup* background = AddGroup(*stack, "Background");
+    QVGroup* local = AddGroup(*stack, "Local");
+    local->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    auto* nested = new QVGroup;
+    nested->SetIdValue(stack->NewObjectId());
+    nested->SetNameFromCString("Nested");
+    nested->SetParent(local);
+    nested->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    nested->AppendTo(local->ChildrenRing());
+    QVGroup* unplaced = AddGroup(*stack, "Unplaced");
+    unplaced->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    first->AppendReference(background->GetId());
+    first->AppendReference(local->GetId());
+    second->AppendReference(background->GetId());
+
+    auto* substack = new QVStack;
+    substack->SetNameFromCString("Sub");
+    substack->SetIdCounter(5000);
+    stack->AppendSubstack(substack);
+    AddCard(*substack, "sub card");
+    return stack;
+}
+
+void ExpectFamily(QVStack& stack)
+{
+    EXPECT_EQ(NameOf(stack.GetName()), "Main");
+    EXPECT_EQ(TextOf(stack.GetTitle()), "The Main Stack");
+    EXPECT_EQ(TextOf(stack.GetScript()), "on openStack\n  put \"hi\"\nend openStack\n");
+    ASSERT_EQ(stack.GetStackFileCount(), 2u);
+    EXPECT_EQ(TextOf(stack.GetStackFiles()[0].name), "Lib");
+    EXPECT_EQ(TextOf(stack.GetStackFiles()[0].path), "lib/library.kes");
+    EXPECT_EQ(TextOf(stack.GetStackFiles()[1].path), "/x/o.kes");
+    EXPECT_EQ(CustomProperty(stack, "", "owner"), "me");
+    EXPECT_EQ(CustomProperty(stack, "uSettings", "speed"), "fast");
+
+    auto cards = RingOf<QVCard>(stack.CardsRing());
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(stack.GetCurrentCard(), cards[0]);
+    EXPECT_EQ(NameOf(cards[1]->GetName()), "two");
+    EXPECT_EQ(CustomProperty(*cards[1], "", "note"), "second card");
+    EXPECT_EQ(cards[0]->CountReferences(), 2u);
+
+    auto controls = RingOf(stack.ControlsRing());
+    ASSERT_EQ(controls.size(), 3u);
+    EXPECT_EQ(NameOf(controls[0]->GetName()), "Background");
+    auto children = RingOf(static_cast<QVGroup*>(controls[1])->ChildrenRing());
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(NameOf(children[0]->GetName()), "Nested");
+    EXPECT_EQ(children[0]->GetParent(), controls[1]);
+
+    auto substacks = RingOf<QVStack>(stack.SubstacksRing());
+    ASSERT_EQ(substacks.size(), 1u);
+    EXPECT_EQ(NameOf(substacks[0]->GetName()), "Sub");
+    EXPECT_EQ(substacks[0]->GetParent(), &stack);
+    EXPECT_EQ(substacks[0]->CountCards(), 1u);
+    // The id counter comes back: the next object of the substack takes 5002
+    // (its card took 5001).
+    EXPECT_EQ(substacks[0]->GetIdCounter(), 5001u);
+}
+
+} // namespace
+
+TEST(QVStackRecord, FamilySavedAndReadIsTheSameInEveryVersion)
+{
+    for (uint32_t version : kRecordVersions) {
+        SCOPED_TRACE(version);
+        StackPtr stack = BuildFamily();
+        Bytes bytes = SaveStack(*stack, version);
+        StackPtr loaded = LoadStack(bytes, version);
+        ASSERT_NE(loaded, nullptr);
+        ExpectFamily(*loaded);
+        Bytes again = SaveStack(*loaded, version);
+        StackPtr reloaded = LoadStack(again, version);
+        ASSERT_NE(reloaded, nullptr);
+        EXPECT_EQ(SaveStack(*reloaded, version), again);
+    }
+}
+
+TEST(QVStackRecord, SharedGroupsAreThoseNotOnExactlyOneCard)
+{
+    StackPtr stack = BuildFamily();
+    StackPtr loaded = LoadStack(SaveStack(*stack, 8100), 8100);
+    ASSERT_NE(loaded, nullptr);
+    auto controls = RingOf(loaded->ControlsRing());
+    ASSERT_EQ(controls.size(), 3u);
+    // On two cards (and a background), on one card, on none.
+    EXPECT_NE(controls[0]->GetFlags() & kQVObjectFlagSharedGroup, 0u);
+    EXPECT_EQ(controls[1]->GetFlags() & kQVObjectFlagSharedGroup, 0u);
+    EXPECT_NE(controls[2]->GetFlags() & kQVObjectFlagSharedGroup, 0u);
+}
+
+TEST(QVStackRecord, KeptControlRecordsAreWrittenBackUnchanged)
+{
+    StackPtr stack(new QVStack);
+    stack->SetNameFromCString("Keeper");
+    AddCard(*stack, "only");
+    Bytes bytes = SaveStack(*stack, 8100);
+    // A button record (and whatever follows it) that no class reads yet.
+    bytes.pop_back();
+    const Bytes unread = { kQVRecordTagButton, 0, 0, 3, 0xEA, 0, 2, 'O', 'K', 0x12, 0x34,
+        kQVRecordTagField, 0xFF, 3, 0 };
+    bytes.insert(bytes.end(), unread.begin(), unread.end());
+    bytes.push_back(0);
+
+    StackPtr loaded = LoadStack(bytes, 8100);
+    ASSERT_NE(loaded, nullptr);
+    auto controls = RingOf(loaded->ControlsRing());
+    ASSERT_EQ(controls.size(), 1u);
+    auto* kept = dynamic_cast<QVOpaqueControl*>(controls[0]);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetType(), kQVObjectTypeButton);
+    EXPECT_EQ(kept->GetRecordLength(), unread.size() - 1);
+    EXPECT_EQ(SaveStack(*loaded, 8100), bytes);
+    // The kept bytes keep the save at their version's form.
+    EXPECT_EQ(loaded->ComputeMinimumFileVersion(), 8100u);
+    QVStreamStatus status = kQVStreamStatusNormal;
+    WriteBytes([&](QVByteStream* stream) { return loaded->Save(stream, 0, false, 5500); }, &status);
+    EXPECT_EQ(status, kQVStreamStatusError);
+    // Once the stack is written, other records are written again.
+    QVCard card;
+    EXPECT_FALSE(WriteBytes([&](QVByteStream* stream) { return card.Save(stream, 0, false, 8100); })
+                     .empty());
+}
+
+TEST(QVStackRecord, EmptyTitleAndNoLinkAttributesClearTheirFlags)
+{
+    QVStack stack;
+    stack.SetFlag(true, kQVStackFlagTitle | kQVStackFlagLinkAttributes);
+    Bytes bytes = SaveStack(stack, 8100);
+    // The flag word follows the tag, the id and the empty name.
+    uint32_t flags = uint32_t(bytes[7]) << 24 | uint32_t(bytes[8]) << 16
+        | uint32_t(bytes[9]) << 8 | bytes[10];
+    EXPECT_EQ(flags & (kQVStackFlagTitle | kQVStackFlagLinkAttributes), 0u);
+    EXPECT_NE(LoadStack(bytes, 8100), nullptr);
+}
+
+TEST(QVStackRecord, OldUnlimitedMaximumReadsAsUnlimited)
+{
+    struct Case {
+        uint16_t width, height, read_width, read_height;
+    } cases[] = { { 1280, 1024, 65535, 65535 }, { 1280, 1023, 1280, 1023 } };
+    for (const Case& test : cases) {
+        QVStack stack;
+        stack.SetSizeLimits(32, 32, test.width, test.height);
+        StackPtr loaded = LoadStack(SaveStack(stack, 8100), 8100);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetMaxWidth(), test.read_width);
+        EXPECT_EQ(loaded->GetMaxHeight(), test.read_height);
+    }
+}
+
+TEST(QVStackRecord, ReadingStopsAtASubstackTagAndLeavesIt)
+{
+    StackPtr stack = BuildFamily();
+    Bytes bytes = SaveStack(*stack, 8100);
+    StackPtr main(new QVStack);
+    int64_t left = -1;
+    ASSERT_EQ(ReadBytes(bytes,
+                  [&](QVByteStream* stream) {
+                      uint8_t tag = 0;
+                      QVByteStreamReadUInt8(tag, stream);
+                      QVStreamStatus status = main->ReadRecord(stream, 8100, tag);
+                      uint8_t next = 0;
+                      if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt8(next, stream);
+                      return next == kQVRecordTagStack ? status : kQVStreamStatusError;
+                  },
+                  &left),
+        kQVStreamStatusNormal);
+    EXPECT_GT(left, 1);
+}
+
+TEST(QVStackRecord, RecordWithAnotherTagIsRefused)
+{
+    QVStack stack;
+    Bytes bytes = { 4, 0, 0, 0 };
+    EXPECT_EQ(ReadBytes(bytes, [&](QVByteStream* stream) { return stack.ReadRecord(stream, 8100, 4); }),
+        kQVStreamStatusError);
+}
+
+TEST(QVStackRecord, EveryTruncationFailsCleanly)
+{
+    StackPtr stack = BuildFamily();
+    Bytes bytes = SaveStack(*stack, 8100);
+    for (size_t length = 0; length + 1 < bytes.size(); length++) {
+        Bytes cut(bytes.begin(), bytes.begin() + length);
+        EXPECT_EQ(LoadStack(cut, 8100), nullptr) << length;
+    }
+}
+
+TEST(QVStackRecord, StackFilesLinesNeedANameCommaAndPath)
+{
+    QVStack stack;
+    ASSERT_TRUE(stack.SetStackFilesFromText(QVSTR("nocomma\nA,a.kes\nB,\n,c.kes")));
+    ASSERT_EQ(stack.GetStackFileCount(), 2u);
+    EXPECT_EQ(TextOf(stack.GetStackFiles()[0].name), "A");
+    EXPECT_EQ(TextOf(stack.GetStackFiles()[1].name), "");
+    Held<QVStringRef> text;
+    ASSERT_TRUE(stack.CopyStackFilesText(text.ref()));
+    EXPECT_EQ(TextOf(text), "A,a.kes\n,c.kes");
+}
+
+TEST(QVStackRecord, ScriptOnlyStackGetsItsFirstCard)
+{
+    QVStack stack;
+    stack.InitScriptOnly(QVSTR("on startUp\nend startUp\n"));
+    EXPECT_TRUE(stack.IsScriptOnly());
+    ASSERT_NE(stack.GetCurrentCard(), nullptr);
+    EXPECT_EQ(stack.CountCards(), 1u);
+    EXPECT_EQ(stack.GetCurrentCard()->GetParent(), &stack);
+    stack.InitScriptOnly(QVSTR("on other\nend other\n"));
+    EXPECT_EQ(stack.CountCards(), 1u);
+    EXPECT_EQ(TextOf(stack.GetScript()), "on other\nend other\n");
+}
+
+TEST(QVStackRecord, CommandLineScriptReportsItsCompile)
+{
+    struct Case {
+        const char* script;
+        bool accepted;
+        const char* report;
+    } cases[] = {
+        { "on startUp\n  put 1\nend startUp\n", true, "" },
+        { "-- nothing here\n", false, ": Script has no handlers\n" },
+        { "on startUp\n  put 1\nend other\n", false, ": Script parsing error at line" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.script);
+        QVStack stack;
+        stack.SetNameFromCString("kesScript");
+        testing::internal::CaptureStderr();
+        bool accepted = stack.SetCommandLineScript(QVSTR(test.script));
+        std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(accepted, test.accepted);
+        // The report begins with the engine's command name.
+        std::string expected = *test.report != 0
+            ? std::string(QVMessagePathGetCommandName()) + test.report
+            : std::string();
+        EXPECT_EQ(report.rfind(expected, 0), 0u) << report;
+        EXPECT_EQ(report.empty(), expected.empty());
+    }
+}
+
+namespace {
+
+using screen_test::Output;
+
+std::string Handler(const char* message, const char* tail = "")
+{
+    return std::string("on ") + message + "\n  put \"" + message + "\"\n" + tail + "end " + message
+        + "\n";
+}
+
+} // namespace
+
+TEST(QVStackOpen, MessagesGoToTheCurrentCardInOrder)
+{
+    TestControl root;
+    StackPtr stack = BuildFamily();
+    stack->SetParent(&root);
+    QVCard* card = stack->GetCurrentCard();
+    // Each handler passes, so the stack's own handler sees openStack too.
+    std::string passing;
+    for (const char* message : { "preOpenStack", "preOpenBackground", "preOpenCard", "openStack",
+             "openBackground", "openCard", "closeCard", "closeBackground", "closeStack" })
+        passing += Handler(message, (std::string("  pass ") + message + "\n").c_str());
+    SetText(*card, passing.c_str(), &QVObject::SetScriptValue);
+    SetText(*stack, "on openStack\n  put \"stack\"\nend openStack\n", &QVObject::SetScriptValue);
+    QVGroup* local = static_cast<QVGroup*>(RingOf(stack->ControlsRing())[1]);
+    SetText(*local, Handler("openControl").c_str(), &QVObject::SetScriptValue);
+
+    Output output;
+    EXPECT_EQ(stack->OpenInMode(stack->GetRect(), 16, nullptr, 0, 0), 1u);
+    EXPECT_TRUE(stack->IsOpen());
+    EXPECT_EQ(stack->GetMode(), 1u);
+    EXPECT_TRUE(card->IsOpen());
+    EXPECT_EQ(output.Text(),
+        "preOpenStack|preOpenBackground|preOpenCard|openStack|stack|openBackground|openCard|"
+        "openControl");
+
+    // Opening again in the same mode sends nothing.
+    EXPECT_EQ(stack->OpenInMode(stack->GetRect(), 16, nullptr, 0, 0), 1u);
+    stack->Close();
+    EXPECT_FALSE(stack->IsOpen());
+    EXPECT_FALSE(card->IsOpen());
+    EXPECT_EQ(stack->GetMode(), 0u);
+    EXPECT_EQ(output.Text(),
+        "preOpenStack|preOpenBackground|preOpenCard|openStack|stack|openBackground|openCard|"
+        "openControl|closeCard|closeBackground|closeStack");
+}
+
+TEST(QVStackOpen, FailingPreOpenStopsTheOpen)
+{
+    TestControl root;
+    StackPtr stack = BuildFamily();
+    stack->SetParent(&root);
+    QVCard* card = stack->GetCurrentCard();
+    SetText(*card, (Handler("preOpenStack", "  exit to top\n") + Handler("openCard")).c_str(),
+        &QVObject::SetScriptValue);
+    Output output;
+    EXPECT_EQ(stack->OpenInMode(stack->GetRect(), 16, nullptr, 0, 0), 0u);
+    EXPECT_EQ(output.Text(), "preOpenStack");
+    // The stack stays open on its card.
+    EXPECT_TRUE(stack->IsOpen());
+    // The exit to top ends with the run, as the event loop ends it.
+    QVUtilExecStateReset(true);
+    stack->Close();
+}
+
+TEST(QVStackOpen, ReadStackOpensWithItsHandlers)
+{
+    StackPtr built = BuildFamily();
+    SetText(*built->GetCurrentCard(), Handler("openCard").c_str(), &QVObject::SetScriptValue);
+    StackPtr stack = LoadStack(SaveStack(*built, 8100), 8100);
+    ASSERT_NE(stack, nullptr);
+    TestControl root;
+    stack->SetParent(&root);
+    Output output;
+    EXPECT_EQ(stack->OpenInMode(stack->GetRect(), 16, nullptr, 0, 0), 1u);
+    EXPECT_EQ(output.Text(), "hi|openCard");
+    stack->Close();
+}
+
+TEST(QVGroupRecord, LabelMarginsBoundsAndChildrenRoundTrip)
+{
+    for (uint32_t version : kRecordVersions) {
+        SCOPED_TRACE(version);
+        QVGroup group;
+        group.SetIdValue(1010);
+        group.SetFlag(true, kQVGroupFlagMargins | kQVGroupFlagBoundsLocked);
+        group.SetLabelValue(QVSTR("Options"));
+        group.SetMargins(1, 2, 3, 4);
+        group.SetBoundsValue(QVRectangle { 10, 20, 30, 40 });
+        auto* child = new QVGroup;
+        child->SetIdValue(1011);
+        child->SetParent(&group);
+        child->AppendTo(group.ChildrenRing());
+        Bytes bytes = WriteBytes([&](QVByteStream* stream) {
+            QVStreamStatus status = group.Save(stream, 0, false, version);
+            // A tag that starts no child ends the group's reader too.
+            return status == kQVStreamStatusNormal ? QVByteStreamWriteUInt8(0, stream) : status;
+        });
+        ASSERT_EQ(bytes[0], kQVRecordTagGroup);
+        EXPECT_EQ(bytes[bytes.size() - 2], kQVRecordTagGroupEnd);
+
+        QVGroup loaded;
+        Bytes body(bytes.begin() + 1, bytes.end());
+        int64_t left = -1;
+        ASSERT_EQ(ReadBytes(body, [&](QVByteStream* stream) { return loaded.Load(stream, version); },
+                      &left),
+            kQVStreamStatusNormal);
+        EXPECT_EQ(left, 1);
+        EXPECT_EQ(TextOf(loaded.GetLabel()), "Options");
+        EXPECT_EQ(loaded.GetBoundsValue(), (QVRectangle { 10, 20, 30, 40 }));
+        auto children = RingOf(loaded.ChildrenRing());
+        ASSERT_EQ(children.size(), 1u);
+        EXPECT_EQ(children[0]->GetId(), 1011u);
+        EXPECT_EQ(children[0]->GetParent(), &loaded);
+        // A nested group never behaves as a background.
+        EXPECT_NE(children[0]->GetFlags() & kQVGroupFlagNoBackgroundBehavior, 0u);
+        EXPECT_EQ(children[0]->GetFlags() & kQVObjectFlagSharedGroup, 0u);
+        // A background group read from a file shares its behaviour.
+        EXPECT_NE(loaded.GetFlags() & kQVObjectFlagSharedGroup, 0u);
+    }
+}
+
+TEST(QVGroupRecord, DefaultMarginsClearTheMarginsFlag)
+{
+    QVGroup group;
+    group.SetFlag(true, kQVGroupFlagMargins);
+    Bytes bytes = WriteBytes([&](QVByteStream* stream) { return group.Save(stream, 0, false, 8100); });
+    QVGroup loaded;
+    Bytes body(bytes.begin() + 1, bytes.end());
+    ASSERT_EQ(ReadBytes(body, [&](QVByteStream* stream) { return loaded.Load(stream, 8100); }),
+        kQVStreamStatusNormal);
+    EXPECT_EQ(loaded.GetFlags() & kQVGroupFlagMargins, 0u);
+}
+
+TEST(QVGroupRecord, NestingBeyondTheLimitIsRefused)
+{
+    // Each level: a minimal group record at 8100 whose first child is the
+    // next level.
+    QVGroup empty;
+    Bytes level = WriteBytes([&](QVByteStream* stream) { return empty.Save(stream, 0, false, 8100); });
+    ASSERT_EQ(level.back(), kQVRecordTagGroupEnd);
+    level.pop_back();
+    auto nested = [&](size_t depth) {
+        Bytes bytes;
+        for (size_t index = 0; index < depth; index++)
+            bytes.insert(bytes.end(), level.begin(), level.end());
+        bytes.insert(bytes.end(), depth, kQVRecordTagGroupEnd);
+        return Bytes(bytes.begin() + 1, bytes.end());
+    };
+    QVGroup shallow;
+    EXPECT_EQ(ReadBytes(nested(200), [&](QVByteStream* stream) { return shallow.Load(stream, 8100); }),
+        kQVStreamStatusNormal);
+    QVGroup deep;
+    EXPECT_EQ(ReadBytes(nested(5000), [&](QVByteStream* stream) { return deep.Load(stream, 8100); }),
+        kQVStreamStatusError);
+}
+
+TEST(QVStackRecord, FontTableKeepsTheEntriesOfKeptRecords)
+{
+    StackPtr stack(new QVStack);
+    QVCard* card = AddCard(*stack, "alpha");
+    card->SetFontAttributesValue(QVNAME("Alpha"), 0x55, 12);
+    card->SetFontFlagsValue(kQVFontFlagsOwnAny);
+    QVGroup* group = AddGroup(*stack, "beta");
+    group->SetFontAttributesValue(QVNAME("Beta"), 0x55, 14);
+    group->SetFontFlagsValue(kQVFontFlagsOwnAny);
+    Bytes bytes = SaveStack(*stack, 8100);
+    Bytes alone = WriteBytes([&](QVByteStream* stream) { return group->Save(stream, 0, false, 8100); });
+    // The group's record, retagged as a button, is kept unread.
+    bytes[bytes.size() - 1 - alone.size()] = kQVRecordTagButton;
+
+    StackPtr loaded = LoadStack(bytes, 8100);
+    ASSERT_NE(loaded, nullptr);
+    // With the only reader of "Alpha" gone, the kept record's index for
+    // "Beta" must still name "Beta".
+    QVCard* first = loaded->GetCurrentCard();
+    first->RemoveFrom(loaded->CardsRing());
+    loaded->SetCurrentCard(nullptr);
+    delete first;
+    StackPtr again = LoadStack(SaveStack(*loaded, 8100), 8100);
+    ASSERT_NE(again, nullptr);
+    ASSERT_GE(QVLogicalFontTableGetCount(), 2u);
+    QVNameRef name;
+    uint16_t style, size;
+    bool unicode;
+    QVLogicalFontTableGetEntry(1, name, style, size, unicode);
+    EXPECT_EQ(NameOf(name), "Beta");
+    EXPECT_EQ(size, 14);
+}
+
+TEST(QVStackRecord, ChangedBytesNeverBreakTheReader)
+{
+    // FIXME: with extension blocks and at 5500 too, once the property-set
+    // section of the extension record bounds the set number it reads (a
+    // changed number now makes that many sets).
+    StackPtr stack = BuildFamily();
+    for (uint32_t version : { 8100u }) {
+        Bytes bytes = SaveStack(*stack, version);
+        for (size_t at = 0; at < bytes.size(); at++)
+            for (uint8_t value : { uint8_t(0x00), uint8_t(0x03), uint8_t(0x7F), uint8_t(0xFF) }) {
+                Bytes changed = bytes;
+                changed[at] = value;
+                // Either outcome is fine; the reader must only stay sound.
+                LoadStack(changed, version);
+            }
+    }
+}
+
+TEST(QVStackRecord, FileNameIsNormalised)
+{
+    QVStack stack;
+    stack.SetFileName(QVSTR("/work/./stacks//main.kes"));
+    EXPECT_EQ(TextOf(stack.GetFileName()), "/work/stacks/main.kes");
+}

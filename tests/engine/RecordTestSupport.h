@@ -1,0 +1,74 @@
+// Helpers of the record tests: writing a record into bytes and reading
+// bytes back through a fixed memory stream.
+#pragma once
+
+#include "EngineTestSupport.h"
+
+#include "QVByteStream.h"
+#include "QVStackFileEncoding.h"
+
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVStringEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// The bytes that the writer puts into a fresh memory stream; the status it
+// answered goes to r_status.
+inline Bytes WriteBytes(const std::function<QVStreamStatus(QVByteStream*)>& write,
+    QVStreamStatus* r_status = nullptr)
+{
+    QVByteStream* stream = QVByteStreamCreateMemory();
+    QVStreamStatus status = write(stream);
+    if (r_status != nullptr) *r_status = status;
+    void* buffer = nullptr;
+    size_t length = 0;
+    QVByteStreamTakeBufferAndClose(stream, buffer, length);
+    Bytes bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
+    QVMemoryDeallocate(buffer);
+    return bytes;
+}
+
+// Runs the reader over the bytes; r_left is what the reader did not consume.
+inline QVStreamStatus ReadBytes(const Bytes& bytes,
+    const std::function<QVStreamStatus(QVByteStream*)>& read, int64_t* r_left = nullptr)
+{
+    QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes.data(), uint32_t(bytes.size()));
+    QVStreamStatus status = read(stream);
+    if (r_left != nullptr) *r_left = int64_t(bytes.size()) - QVByteStreamTell(stream);
+    QVByteStreamClose(&stream);
+    return status;
+}
+
+inline void SetText(QVObject& object, const char* text, void (QVObject::*setter)(QVStringRef))
+{
+    QVStringRef string = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString(text, &string));
+    (object.*setter)(string);
+    QVValueRelease(string);
+}
+
+inline std::string TextOf(QVStringRef string)
+{
+    if (string == nullptr) return "";
+    char* text = nullptr;
+    if (!QVStringConvertToUTF8String(string, &text)) return "<?>";
+    std::string result = text;
+    QVMemoryDeallocate(text);
+    return result;
+}
+
+inline std::string NameOf(QVNameRef name)
+{
+    return name != nullptr ? TextOf(QVNameGetString(name)) : "";
+}
+
+// The stack-file versions every record is written in.
+inline const uint32_t kRecordVersions[] = { 2400, 2700, 5500, 7000, 8000, 8100 };
