@@ -112,7 +112,7 @@ public:
 
 private:
     QVListNode* m_stacks { nullptr };
-    uint8_t m_flagByte { 0 };
+    [[maybe_unused]] uint8_t m_flagByte { 0 }; // set by parts of the system not built yet
     QVStack* m_activeMenu { nullptr };
     QVListNode* m_buttonMenuStacks { nullptr };
     QVListNode* m_menuStacks { nullptr };

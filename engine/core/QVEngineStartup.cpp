@@ -29,6 +29,8 @@
 
 #include "QVMessageCommands.h"
 
+#include "QVDebugger.h"
+
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
 #include "QVSecurity.h"
@@ -500,6 +502,8 @@ bool QVEngineRunLoopIteration()
     QVScreen* screen = QVScreenGet();
     if (screen != nullptr) screen->Wait(g_maximumWait, true, true);
     QVUtilExecStateReset(true);
+    // Errors a "traceError" silenced during the event are recorded again.
+    QVDebuggerEndRun();
     if ((g_pendingWork & kQVPendingWorkRedraw) != 0) QVEngineFlushPending(kQVPendingWorkRedraw);
 
     g_interruptFlag = 0;
@@ -560,7 +564,11 @@ int32_t QVGlobalsFinalize()
     }
     g_patternCache.Clear();
 
-    // 10. The global variables and the error lists.
+    // 10. The debugger's breakpoints, watches and settings, the handler
+    // lists that replaced scripts left, the global variables and the error
+    // lists.
+    QVDebuggerFinalize();
+    QVObjectFreeRetiredHandlerLists(nullptr);
     if (s_made.globals_initialized) {
         QVScriptVariablesFinalize();
         QVScriptErrorListsFinalize();

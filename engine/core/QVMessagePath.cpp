@@ -13,6 +13,8 @@
 
 #include "QVMessageCommands.h"
 
+#include "QVDebugger.h"
+
 #include "QVExecContext.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
@@ -32,6 +34,8 @@
 #include <stdlib.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,6 +50,17 @@ enum : uint32_t {
 const char* s_stackMarker = nullptr;
 const char* s_stackBase = nullptr;
 uint32_t s_messageDepth = 0;
+
+// Handler lists replaced while a handler of theirs ran, with their objects.
+std::vector<std::pair<QVObject*, QVScriptHandlerList*>> s_retiredLists;
+
+// Called when a handler of the object has ended: once none runs any more,
+// the lists its script left behind can go.
+void ScriptUseEnded(const QVObject& object)
+{
+    if (!s_retiredLists.empty() && object.GetScriptDepth() == 0)
+        QVObjectFreeRetiredHandlerLists(const_cast<QVObject*>(&object));
+}
 
 // Writes the line that reports an error nobody handled without a user
 // interface.
@@ -66,6 +81,25 @@ void ReportUnhandledError(const QVObject& object)
 } // namespace
 
 const char* g_commandName = "kestrovian";
+
+void QVObjectRetireHandlerList(QVObject* object, QVScriptHandlerList* list)
+{
+    if (list != nullptr) s_retiredLists.emplace_back(object, list);
+}
+
+void QVObjectFreeRetiredHandlerLists(QVObject* object)
+{
+    // Unlinked before deleting: a list's destructor may release values whose
+    // finalisation reaches back here.
+    std::vector<QVScriptHandlerList*> doomed;
+    std::erase_if(s_retiredLists, [&](const auto& entry) {
+        if (object != nullptr && entry.first != object) return false;
+        doomed.push_back(entry.second);
+        return true;
+    });
+    for (QVScriptHandlerList* list : doomed)
+        delete list;
+}
 
 const char* QVMessagePathGetCommandName()
 {
@@ -177,7 +211,10 @@ uint32_t QVObject::HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* p
     QVObjectHandle self(this);
     m_scriptDepth++;
     uint32_t status = HandleOwnAndBehaviours(kind, name, parameters);
-    if (self.IsValid()) m_scriptDepth--;
+    if (self.IsValid()) {
+        m_scriptDepth--;
+        ScriptUseEnded(*this);
+    }
     return status;
 }
 
@@ -315,6 +352,29 @@ bool QVObject::ParseScript(bool report, bool force)
     return true;
 }
 
+namespace {
+
+// While a "tracestack" is set and the debugger lets execution go on, the
+// handlers of objects in that stack run in trace mode; the handler that
+// switched it on sends "traceDone" when it ends and switches it off again.
+uint32_t RunTraced(QVObject& object, QVExecContext& context, QVScriptHandler& handler,
+    QVParameter* parameters)
+{
+    QVObject* trace_stack = QVDebuggerTraceStack.GetObject();
+    if (trace_stack == nullptr || QVDebuggerTraceReturn == 0)
+        return handler.Exec(context, parameters);
+    uint8_t was_tracing = QVDebuggerTraceMode;
+    if (object.GetStack().GetObject() == trace_stack) QVDebuggerTraceMode = 1;
+    uint32_t status = handler.Exec(context, parameters);
+    if (QVDebuggerTraceMode != 0 && was_tracing == 0) {
+        QVDebuggerTraceDone(context);
+        QVDebuggerTraceMode = 0;
+    }
+    return status;
+}
+
+} // namespace
+
 uint32_t QVObject::ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters)
 {
     return RunHandlerOf(*this, handler, parameters, nullptr);
@@ -344,7 +404,7 @@ uint32_t QVObject::RunHandlerOf(
     {
         QVExecContext context(this, holder.m_handlerList, handler);
         context.SetParentScript(use);
-        status = handler->Exec(context, parameters);
+        status = RunTraced(*this, context, *handler, parameters);
     }
     // "exit to top" ends the handler normally and leaves the flag for the
     // callers; along the message path it is status 6.
@@ -355,9 +415,13 @@ uint32_t QVObject::RunHandlerOf(
         QVExecutionErrors().AddAt(kErrorHandlerFailed, 0, 0, long_id);
         if (long_id != nullptr) QVValueRelease(long_id);
     }
-    if (held.IsValid()) holder.m_scriptDepth--;
+    if (held.IsValid()) {
+        holder.m_scriptDepth--;
+        ScriptUseEnded(holder);
+    }
     return status;
 }
+
 
 namespace {
 
@@ -511,7 +575,10 @@ uint32_t RunWrapped(
         QVExecContext context(&object, &list, &handler);
         status = handler.Exec(context, parameters);
     }
-    if (held.IsValid()) object.SetScriptDepth(object.GetScriptDepth() - 1);
+    if (held.IsValid()) {
+        object.SetScriptDepth(object.GetScriptDepth() - 1);
+        ScriptUseEnded(object);
+    }
     g_properties.lock_error_dialogs = locked;
     return status;
 }

@@ -7,6 +7,9 @@
 
 #include <stdint.h>
 
+class QVObject;
+class QVScriptHandlerList;
+
 extern const char* g_commandName;
 const char* QVMessagePathGetCommandName();
 
@@ -31,3 +34,10 @@ inline uint32_t QVMessageStatusKeepPass(uint32_t earlier, uint32_t later)
         ? static_cast<uint32_t>(kQVExecStatusPass)
         : later;
 }
+
+// A handler list whose script was replaced while one of its handlers ran:
+// the running handler still reads it, so it is kept until no handler of the
+// object runs, then deleted. Freeing with null deletes every kept list
+// (shutdown).
+void QVObjectRetireHandlerList(QVObject* object, QVScriptHandlerList* list);
+void QVObjectFreeRetiredHandlerLists(QVObject* object);

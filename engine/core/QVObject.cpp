@@ -6,6 +6,7 @@
 
 #include "QVDeletedObjectPool.h"
 #include "QVGlobals.h"
+#include "QVMessagePath.h"
 #include "QVNativeLayer.h"
 #include "QVObjectProxy.h"
 #include "QVObjectVisitor.h"
@@ -18,7 +19,11 @@
 #include "QVGroup.h"
 #include "QVStack.h"
 
+#include "QVScreen.h"
+
+#include "QVDebugger.h"
 #include "QVExecContext.h"
+#include "QVMessageCommands.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptHandlerList.h"
 #include "QVSelectionList.h"
@@ -402,8 +407,14 @@ void QVObject::RemoveReferences()
         QVStack* stack = GetStackObject();
         if (stack != nullptr) stack->UncacheObjectById(this);
     }
-    // FIXME: pending messages, the front-script and back-script lists and the
-    // debugger's references are cleared here once they exist.
+    // Nothing may reach the object by pointer once it is gone: its pending
+    // messages, its place in the front-script, back-script and library
+    // lists, and its breakpoints. These compare the object itself, so they
+    // run before the handles are cut below.
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr) screen->CancelMessageObject(this, nullptr, nullptr);
+    QVMessageListsForgetObject(this);
+    QVDebuggerClearBreakpoints(this);
     if ((m_miscFlags & kQVMiscFlagUsedAsBehavior) != 0) {
         QVParentScriptUnbindObject(this);
         m_miscFlags &= ~kQVMiscFlagUsedAsBehavior;
@@ -954,6 +965,17 @@ void QVObject::SetScriptValue(QVStringRef script)
     QVValueRelease(old);
     // A new script may parse where the old one failed.
     m_handlerBits &= ~kQVHandlerBitParseFailed;
+    // The compiled form of the old script must not run again: the next
+    // message compiles the new one. A handler of the old list that is still
+    // running keeps its list until it ends.
+    if (m_handlerList != nullptr) {
+        if (m_scriptDepth == 0)
+            delete m_handlerList;
+        else
+            QVObjectRetireHandlerList(this, m_handlerList);
+        m_handlerList = nullptr;
+    }
+    if (m_scriptDepth == 0) QVObjectFreeRetiredHandlerLists(this);
 }
 
 void QVObject::SetTooltipValue(QVStringRef tooltip)

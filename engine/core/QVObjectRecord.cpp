@@ -139,8 +139,7 @@ bool QVObject::NeedsFontRecord() const
     if ((m_fontFlags & (kQVFontFlagsOwnAny | kQVFontFlagUnicode)) != 0) return true;
     if (m_textHeight != 0) return true;
     QVObject* parent = m_parent.GetObject();
-    return parent != nullptr
-        && ((parent->GetFontFlags() ^ m_fontFlags) & kQVFontFlagUnicode) != 0;
+    return parent != nullptr && ((parent->GetFontFlags() ^ m_fontFlags) & kQVFontFlagUnicode) != 0;
 }
 
 uint32_t QVObject::GetFontIndex() const
@@ -152,7 +151,7 @@ uint32_t QVObject::GetFontIndex() const
     uint16_t size = 0;
     uint8_t found = 0;
     for (const QVObject* object = this; object != nullptr && found != kQVFontFlagsOwnAny;
-        object = object->GetParent()) {
+         object = object->GetParent()) {
         const QVObjectFontAttributes* attributes = object->m_fontAttributes;
         uint8_t own = object->m_fontFlags & kQVFontFlagsOwnAny & ~found;
         if (attributes == nullptr || own == 0) continue;
@@ -188,14 +187,14 @@ void QVObject::ApplyFontIndex(uint32_t index)
     QVLogicalFontTableGetEntry(index, name, style, size, unicode);
     const QVObjectFontAttributes* current = m_fontAttributes;
     QVNameRef font = (m_fontFlags & kQVFontFlagOwnFont) != 0 ? name
-        : current != nullptr                             ? current->text_font
-                                                         : nullptr;
+        : current != nullptr                                 ? current->text_font
+                                                             : nullptr;
     uint16_t own_style = (m_fontFlags & kQVFontFlagOwnStyle) != 0 ? style
-        : current != nullptr ? uint16_t(current->text_style)
-                             : uint16_t(0x55);
+        : current != nullptr                                      ? uint16_t(current->text_style)
+                                                                  : uint16_t(0x55);
     uint16_t own_size = (m_fontFlags & kQVFontFlagOwnSize) != 0 ? size
-        : current != nullptr                                 ? uint16_t(current->text_size)
-                                                             : uint16_t(0);
+        : current != nullptr                                    ? uint16_t(current->text_size)
+                                                                : uint16_t(0);
     if ((m_fontFlags & kQVFontFlagsOwnAny) != 0) SetFontAttributesValue(font, own_style, own_size);
     if (unicode) m_fontFlags |= kQVFontFlagInheritsUnicode;
 }
@@ -208,8 +207,7 @@ QVStreamStatus QVObject::Save(
     if (m_script != nullptr && !QVStringIsEmpty(m_script)) m_flags |= kQVObjectFlagHasScript;
 
     const bool font_record = NeedsFontRecord();
-    const bool needs_nested_sets
-        = !unicode && QVPropertySetsNeedNestedSection(m_propertySets);
+    const bool needs_nested_sets = !unicode && QVPropertySetsNeedNestedSection(m_propertySets);
     const bool extended = (force_extended && version >= 2700) || needs_nested_sets
         || m_behavior != nullptr || HasLayerMode(*this)
         || (font_record && (m_fontFlags & kQVFontFlagsOwnAny) != kQVFontFlagsOwnAny);
@@ -313,8 +311,7 @@ QVStreamStatus QVObject::Save(
             if (status == kQVStreamStatusNormal) status = SaveExtended(output, part, version);
             if (status == kQVStreamStatusNormal) status = output.Flush();
         }
-        if (status == kQVStreamStatusNormal && !unicode)
-            status = QVByteStreamWriteUInt8(0, stream);
+        if (status == kQVStreamStatusNormal && !unicode) status = QVByteStreamWriteUInt8(0, stream);
         if (status != kQVStreamStatusNormal) return status;
         int64_t end = QVByteStreamTell(stream);
         uint32_t length = uint32_t(end - start - 4);
@@ -344,8 +341,9 @@ QVStreamStatus QVObject::SaveExtended(QVObjectOutputStream& stream, uint32_t, ui
     QVParentScript* behavior = GetBehaviorParentScript();
     if (behavior != nullptr) {
         sections |= kSectionBehavior;
-        size += 6 + QVObjectOutputStream::MeasureStringRef(
-                        QVNameGetString(behavior->GetStackName()), unicode)
+        size += 6
+            + QVObjectOutputStream::MeasureStringRef(
+                QVNameGetString(behavior->GetStackName()), unicode)
             + QVObjectOutputStream::MeasureStringRef(kQVEmptyString, unicode);
     }
     // FIXME: the bitmap-effects section comes with the controls' effects.
@@ -380,7 +378,8 @@ QVStreamStatus QVObject::SaveExtended(QVObjectOutputStream& stream, uint32_t, ui
         if (status == kQVStreamStatusNormal && (sections & kSectionBehavior) != 0) {
             status = stream.WriteUInt8(1);
             if (status == kQVStreamStatusNormal) status = stream.WriteUInt8(0x80);
-            if (status == kQVStreamStatusNormal) status = stream.WriteUInt32(behavior->GetObjectId());
+            if (status == kQVStreamStatusNormal)
+                status = stream.WriteUInt32(behavior->GetObjectId());
             if (status == kQVStreamStatusNormal)
                 status = stream.WriteNameRef(behavior->GetStackName(), unicode);
             if (status == kQVStreamStatusNormal)
@@ -466,13 +465,14 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
             char* font = nullptr;
             uint16_t size = 0, style = 0;
             status = QVByteStreamReadCString(font, stream, 2);
-            if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(m_textHeight, stream);
+            if (status == kQVStreamStatusNormal)
+                status = QVByteStreamReadUInt16(m_textHeight, stream);
             if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(size, stream);
             if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(style, stream);
             QVNameRef font_name = nullptr;
             if (status == kQVStreamStatusNormal
-                && !QVNameCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(
-                                                    font != nullptr ? font : ""),
+                && !QVNameCreateWithNativeChars(
+                    reinterpret_cast<const QVNativeChar*>(font != nullptr ? font : ""),
                     font != nullptr ? uint32_t(strlen(font)) : 0, &font_name))
                 status = kQVStreamStatusError;
             QVMemoryDeallocate(font);
@@ -481,7 +481,8 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
             QVValueRelease(font_name);
         } else {
             status = QVByteStreamReadUInt16(font_index, stream);
-            if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(m_textHeight, stream);
+            if (status == kQVStreamStatusNormal)
+                status = QVByteStreamReadUInt16(m_textHeight, stream);
             if (status != kQVStreamStatusNormal) return status;
             has_font_index = true;
         }
@@ -515,7 +516,8 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     if (count != 0) {
         if (!QVMemoryNewArray(count, sizeof(QVColor), reinterpret_cast<void**>(&m_colors)))
             return kQVStreamStatusError;
-        if (!QVMemoryNewArray(count, sizeof(QVStringRef), reinterpret_cast<void**>(&m_colorNames))) {
+        if (!QVMemoryNewArray(
+                count, sizeof(QVStringRef), reinterpret_cast<void**>(&m_colorNames))) {
             QVMemoryDeleteArray(m_colors);
             m_colors = nullptr;
             return kQVStreamStatusError;
@@ -657,7 +659,8 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     return kQVStreamStatusNormal;
 }
 
-QVStreamStatus QVObject::LoadExtended(QVObjectInputStream& stream, uint32_t version, uint32_t length)
+QVStreamStatus QVObject::LoadExtended(
+    QVObjectInputStream& stream, uint32_t version, uint32_t length)
 {
     if (length == 0) return kQVStreamStatusNormal;
     const bool unicode = IsUnicodeVersion(version);

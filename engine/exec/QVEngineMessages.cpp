@@ -73,7 +73,9 @@ uint32_t RunHandler(QVExecContext& caller, QVScriptHandler& handler, QVParameter
 {
     QVExecContext context(caller.GetObject(), handler.GetHandlerList(), &handler);
     context.SetParentScript(caller.GetParentScript());
-    return handler.Exec(context, parameters);
+    // The parameters are cleared after the call, so the handler takes the
+    // evaluated values over instead of copying them.
+    return handler.Exec(context, parameters, QVScriptHandler::ArgumentUse::kTake);
 }
 
 } // namespace

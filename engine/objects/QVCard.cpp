@@ -5,6 +5,7 @@
 
 #include "QVByteStream.h"
 #include "QVCardObjectRef.h"
+#include "QVGlobals.h"
 #include "QVGroup.h"
 #include "QVObjectRing.h"
 #include "QVObjectVisitor.h"
@@ -96,9 +97,8 @@ uint32_t QVCard::CountReferences() const
 bool QVCard::HoldsControl(uint32_t id) const
 {
     bool found = false;
-    ForEachReference(m_references, [&](QVCardObjectRef& reference) {
-        found = found || reference.GetId() == id;
-    });
+    ForEachReference(m_references,
+        [&](QVCardObjectRef& reference) { found = found || reference.GetId() == id; });
     return found;
 }
 
@@ -186,6 +186,45 @@ void QVCard::Close()
     UnbindReferences();
 }
 
+namespace {
+
+bool IsPassedOrNotHandled(uint32_t status)
+{
+    return status == kQVExecStatusPass || status == kQVExecStatusNotHandled;
+}
+
+} // namespace
+
+uint32_t QVCard::Handle(
+    QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
+{
+    uint32_t status = HandleSelf(kind, message, parameters);
+    if (passing_object == nullptr) return status;
+    if (m_references != nullptr && IsPassedOrNotHandled(status)) {
+        // A group that passes leaves the message passed, whatever a group
+        // below it does with it.
+        bool passed = false;
+        QVListNode* top = m_references->GetPrev();
+        QVListNode* node = top;
+        do {
+            QVObject* control = static_cast<QVCardObjectRef*>(node)->GetControl();
+            if (IsGroup(control) && control != passing_object && HasBackgroundBehavior(*control)) {
+                status = control->Handle(kind, message, parameters, nullptr);
+                passed = passed || status == kQVExecStatusPass;
+            }
+            node = node->GetPrev();
+        } while (node != top && IsPassedOrNotHandled(status));
+        if (!IsOpen()) UnbindReferences();
+        if (passed) status = kQVExecStatusPass;
+    }
+    if (!IsPassedOrNotHandled(status)) return status;
+    QVObject* parent = GetParent();
+    QVObject* next = parent != nullptr ? parent : g_dispatcher;
+    if (next == nullptr || next == this) return status;
+    uint32_t later = next->Handle(kind, message, parameters, parent != nullptr ? this : nullptr);
+    return status == kQVExecStatusPass && later == kQVExecStatusNotHandled ? status : later;
+}
+
 bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id)
 {
     uint32_t status = id != 0 ? object.MessageWithInteger(message, int32_t(id))
@@ -193,8 +232,8 @@ bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id)
     return status != kQVExecStatusError && status != kQVExecStatusExitToTop;
 }
 
-bool QVCard::ForEachGroup(bool backgrounds, bool top_down,
-    bool (*visit)(QVCard&, QVObject&, void*), void* context)
+bool QVCard::ForEachGroup(
+    bool backgrounds, bool top_down, bool (*visit)(QVCard&, QVObject&, void*), void* context)
 {
     if (m_references == nullptr) return true;
     QVListNode* first = top_down ? m_references->GetPrev() : m_references;
@@ -234,23 +273,32 @@ bool QVCard::SendOpenBackgrounds(bool pre_open)
 
 bool QVCard::SendCloseBackgrounds()
 {
-    return ForEachGroup(true, true, +[](QVCard& card, QVObject& group, void*) {
-        return SendControlMessage(group, kQVNameCloseControl)
-            && QVCardSendMessage(card, kQVNameCloseBackground, group.GetId());
-    }, nullptr);
+    return ForEachGroup(
+        true, true,
+        +[](QVCard& card, QVObject& group, void*) {
+            return SendControlMessage(group, kQVNameCloseControl)
+                && QVCardSendMessage(card, kQVNameCloseBackground, group.GetId());
+        },
+        nullptr);
 }
 
 bool QVCard::SendOpenGroups(bool pre_open)
 {
     QVNameRef message = pre_open ? kQVNamePreOpenControl : kQVNameOpenControl;
-    return ForEachGroup(false, false, [](QVCard&, QVObject& group, void* context) {
-        return SendControlMessage(group, static_cast<QVNameRef>(context));
-    }, const_cast<void*>(static_cast<const void*>(message)));
+    return ForEachGroup(
+        false, false,
+        [](QVCard&, QVObject& group, void* context) {
+            return SendControlMessage(group, static_cast<QVNameRef>(context));
+        },
+        const_cast<void*>(static_cast<const void*>(message)));
 }
 
 bool QVCard::SendCloseGroups()
 {
-    return ForEachGroup(false, true, [](QVCard&, QVObject& group, void*) {
-        return SendControlMessage(group, kQVNameCloseControl);
-    }, nullptr);
+    return ForEachGroup(
+        false, true,
+        [](QVCard&, QVObject& group, void*) {
+            return SendControlMessage(group, kQVNameCloseControl);
+        },
+        nullptr);
 }

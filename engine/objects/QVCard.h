@@ -34,6 +34,10 @@ public:
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
     void Open() override;
     void Close() override;
+    // The card's own handling; a message coming up from a control then goes
+    // to the card's background groups, top layer first, and to the stack.
+    uint32_t Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
+        QVObject* passing_object) override;
 
     // The controls the card shows, in layer order (a ring of the controls
     // themselves, for cards built in memory before references existed).
@@ -59,8 +63,8 @@ public:
     void SetMark(bool marked) { SetFlag(marked, kQVCardFlagMarked); }
 
 private:
-    bool ForEachGroup(bool backgrounds, bool top_down, bool (*visit)(QVCard&, QVObject&, void*),
-        void* context);
+    bool ForEachGroup(
+        bool backgrounds, bool top_down, bool (*visit)(QVCard&, QVObject&, void*), void* context);
 
     QVListNode* m_objects { nullptr };
     QVListNode* m_references { nullptr };

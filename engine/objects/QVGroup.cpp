@@ -3,8 +3,8 @@
 #include "QVGroup.h"
 
 #include "QVByteStream.h"
-#include "QVObjectStream.h"
 #include "QVObjectRing.h"
+#include "QVObjectStream.h"
 #include "QVObjectVisitor.h"
 #include "QVOpaqueControl.h"
 #include "QVStack.h"
@@ -116,7 +116,8 @@ QVStreamStatus QVGroup::Save(
         status = QVByteStreamWriteInt16(int16_t(m_bounds.x + g_objectSaveOffset.x), stream);
         if (status == kQVStreamStatusNormal)
             status = QVByteStreamWriteInt16(int16_t(m_bounds.y + g_objectSaveOffset.y), stream);
-        if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(m_bounds.width, stream);
+        if (status == kQVStreamStatusNormal)
+            status = QVByteStreamWriteUInt16(m_bounds.width, stream);
         if (status == kQVStreamStatusNormal)
             status = QVByteStreamWriteUInt16(m_bounds.height, stream);
     }
@@ -177,8 +178,10 @@ QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
     if ((m_flags & kQVGroupFlagBoundsLocked) != 0) {
         status = QVByteStreamReadInt16(m_bounds.x, stream);
         if (status == kQVStreamStatusNormal) status = QVByteStreamReadInt16(m_bounds.y, stream);
-        if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(m_bounds.width, stream);
-        if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(m_bounds.height, stream);
+        if (status == kQVStreamStatusNormal)
+            status = QVByteStreamReadUInt16(m_bounds.width, stream);
+        if (status == kQVStreamStatusNormal)
+            status = QVByteStreamReadUInt16(m_bounds.height, stream);
         if (status != kQVStreamStatusNormal) return status;
     }
     status = LoadPropertySets(stream, version);

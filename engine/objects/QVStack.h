@@ -154,8 +154,8 @@ public:
     // when the stack is open and usable, 0 when an open message stopped it.
     void Open() override;
     void Close() override;
-    uint32_t OpenInMode(const QVRectangle& rect, uint32_t mode, QVStack* owner,
-        int32_t position, int32_t alignment);
+    uint32_t OpenInMode(const QVRectangle& rect, uint32_t mode, QVStack* owner, int32_t position,
+        int32_t alignment);
     uint32_t GetMode() const;
     uint32_t GetStyle() const { return m_flags & kQVStackFlagStyleMask; }
     bool IsCantModify() const { return (m_flags & kQVStackFlagCantModify) != 0; }
@@ -195,8 +195,8 @@ public:
     uint16_t GetMinHeight() const { return m_minHeight; }
     uint16_t GetMaxWidth() const { return m_maxWidth; }
     uint16_t GetMaxHeight() const { return m_maxHeight; }
-    void SetSizeLimits(uint16_t min_width, uint16_t min_height, uint16_t max_width,
-        uint16_t max_height)
+    void SetSizeLimits(
+        uint16_t min_width, uint16_t min_height, uint16_t max_width, uint16_t max_height)
     {
         m_minWidth = min_width;
         m_minHeight = min_height;

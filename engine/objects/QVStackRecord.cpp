@@ -144,7 +144,8 @@ bool QVStack::SetStackFilesFromText(QVStringRef text)
     if (!QVStringSplitByDelimiter(text, QVSTR("\n"), kQVStringCompareExact, &lines)) return false;
     uint32_t count = QVProperListGetLength(lines);
     bool succeeded = count == 0
-        || QVMemoryNewArray(count, sizeof(QVStackFileEntry), reinterpret_cast<void**>(&m_stackFiles));
+        || QVMemoryNewArray(
+            count, sizeof(QVStackFileEntry), reinterpret_cast<void**>(&m_stackFiles));
     for (uint32_t index = 0; succeeded && index < count; index++) {
         QVStringRef line = static_cast<QVStringRef>(QVProperListFetchElementAtIndex(lines, index));
         QVStringRef name = nullptr;
@@ -208,7 +209,8 @@ QVStreamStatus QVStack::Save(
     };
     add_font(*this);
     ForEachInRing(m_cards, add_font);
-    ForEachInRing(m_controls, [&](QVObject& control) { return ForEachControlDeep(control, add_font); });
+    ForEachInRing(
+        m_controls, [&](QVObject& control) { return ForEachControlDeep(control, add_font); });
 
     // 3.
     SetFlag(m_linkAttributes != nullptr, kQVStackFlagLinkAttributes);
@@ -277,7 +279,8 @@ QVStreamStatus QVStack::WriteFields(
             if (status == kQVStreamStatusNormal)
                 status = QVByteStreamWriteString(OrEmpty(name), stream, unicode);
         }
-        if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt8(link.underline, stream);
+        if (status == kQVStreamStatusNormal)
+            status = QVByteStreamWriteUInt8(link.underline, stream);
     }
     if (status == kQVStreamStatusNormal) status = SavePropertySets(stream, version);
     if (status != kQVStreamStatusNormal) return status;
@@ -352,8 +355,8 @@ QVStreamStatus QVStack::ReadFields(QVByteStream* stream, uint32_t version)
     }
     // 5.
     if (version < 2300)
-        m_flags &= ~(kQVStackFlagLinkAttributes | kQVStackFlagOld | 0x100u
-            | kQVStackFlagFormatForPrinting);
+        m_flags &= ~(
+            kQVStackFlagLinkAttributes | kQVStackFlagOld | 0x100u | kQVStackFlagFormatForPrinting);
     // 6.
     if ((m_flags & kQVStackFlagResizable) != 0) {
         for (uint16_t* limit : { &m_minWidth, &m_minHeight, &m_maxWidth, &m_maxHeight }) {
@@ -398,11 +401,13 @@ QVStreamStatus QVStack::ReadFields(QVByteStream* stream, uint32_t version)
     // 11.
     if ((m_flags & kQVStackFlagLinkAttributes) != 0) {
         FreeLinkAttributes();
-        if (!QVMemoryNew(sizeof(QVStackLinkAttributes), reinterpret_cast<void**>(&m_linkAttributes)))
+        if (!QVMemoryNew(
+                sizeof(QVStackLinkAttributes), reinterpret_cast<void**>(&m_linkAttributes)))
             return kQVStreamStatusError;
         QVStackLinkAttributes& link = *m_linkAttributes;
-        const std::pair<QVColor*, QVStringRef*> colors[] = { { &link.color, &link.color_name },
-            { &link.hilite_color, &link.hilite_name }, { &link.visited_color, &link.visited_name } };
+        const std::pair<QVColor*, QVStringRef*> colors[]
+            = { { &link.color, &link.color_name }, { &link.hilite_color, &link.hilite_name },
+                  { &link.visited_color, &link.visited_name } };
         for (const auto& [color, name] : colors) {
             status = QVByteStreamReadColor(*color, stream);
             QVStringRef read = nullptr;
@@ -503,7 +508,8 @@ void QVStack::ComputeSharedGroups()
     ForEachInRing(m_cards, [&](QVObject& object) {
         return QVRingForEach<QVCardObjectRef>(
             static_cast<QVCard&>(object).ReferencesRing(), [&](QVCardObjectRef& reference) {
-                auto found = std::lower_bound(groups.begin(), groups.end(), reference.GetId(), before);
+                auto found
+                    = std::lower_bound(groups.begin(), groups.end(), reference.GetId(), before);
                 if (found != groups.end() && found->id == reference.GetId()) found->count += 1;
                 return true;
             });
@@ -516,8 +522,8 @@ bool QVStack::ResolveBehaviors()
 {
     auto resolve = [](QVObject& object) { return object.ResolveBehavior(); };
     return ResolveBehavior() && ForEachInRing(m_cards, resolve)
-        && ForEachInRing(m_controls,
-            [&](QVObject& control) { return ForEachControlDeep(control, resolve); })
+        && ForEachInRing(
+            m_controls, [&](QVObject& control) { return ForEachControlDeep(control, resolve); })
         && ForEachInRing(m_substacks,
             [](QVObject& substack) { return static_cast<QVStack&>(substack).ResolveBehaviors(); });
 }

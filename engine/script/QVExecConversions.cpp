@@ -12,6 +12,7 @@
 
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
+#include "QVScreen.h"
 #include "QVSystemServices.h"
 #include "QVUtil.h"
 
@@ -445,21 +446,38 @@ bool QVExecContext::ConvertToRectangle(QVValueRef value, QVExecRectangle& r_rect
     return true;
 }
 
-// Three channel values from 0 to 255; colour names need the screen's table.
+// A colour: with a screen, any form its colour parser reads ("r,g,b", a
+// palette index, "#" hexadecimal or a colour name); without one, three
+// channel values from 0 to 255.
 bool QVExecContext::TryConvertToColor(QVValueRef value, QVExecColor& r_color, bool& r_converted)
 {
+    r_converted = false;
     QVStringRef string = nullptr;
-    int32_t values[3];
-    r_converted = ConvertToString(value, string) && ParseIntegers(string, 3, values);
+    if (!ConvertToString(value, string)) {
+        QVErrorReset();
+        return true;
+    }
+    if (QVScreen* screen = QVScreenGet()) {
+        QVColor color {};
+        r_converted = screen->ParseColorNoName(string, color);
+        if (r_converted) {
+            r_color.red = color.red;
+            r_color.green = color.green;
+            r_color.blue = color.blue;
+        }
+    } else {
+        int32_t values[3] = { 0, 0, 0 };
+        r_converted = ParseIntegers(string, 3, values);
+        for (int32_t channel : values)
+            r_converted = r_converted && channel >= 0 && channel <= 255;
+        if (r_converted) {
+            r_color.red = static_cast<uint16_t>(values[0] * 257);
+            r_color.green = static_cast<uint16_t>(values[1] * 257);
+            r_color.blue = static_cast<uint16_t>(values[2] * 257);
+        }
+    }
     QVValueRelease(string);
     QVErrorReset();
-    for (int32_t channel : values)
-        r_converted = r_converted && channel >= 0 && channel <= 255;
-    if (r_converted) {
-        r_color.red = static_cast<uint16_t>(values[0] * 257);
-        r_color.green = static_cast<uint16_t>(values[1] * 257);
-        r_color.blue = static_cast<uint16_t>(values[2] * 257);
-    }
     return true;
 }
 

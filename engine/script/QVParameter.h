@@ -57,6 +57,12 @@ public:
         QVExecValueCopy(m_value, r_value);
         return true;
     }
+    // Moves the passed value out, leaving none (a container stays).
+    void TakeExecValue(QVExecValue& r_value)
+    {
+        r_value = m_value;
+        m_value = QVExecValueMakeNone();
+    }
     // A new reference; the empty string when nothing is passed.
     bool GetValue(QVExecContext& context, QVValueRef& r_value);
     // The value boxed in place, borrowed.

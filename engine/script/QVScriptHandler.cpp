@@ -496,12 +496,23 @@ void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
         delete frame->locals.back();
         frame->locals.pop_back();
     }
-    for (QVVariable* variable : frame->locals)
-        if (variable != nullptr) variable->Clear();
+    for (size_t index = 0; index < frame->locals.size(); index++) {
+        QVVariable* variable = frame->locals[index];
+        if (variable != nullptr && !HoldsInitialValue(*variable, index)) variable->Clear();
+    }
     m_sparedFrames.push_back(frame);
 }
 
-bool QVScriptHandler::BindArguments(QVExecContext& context, QVParameter* arguments, Frame& frame)
+bool QVScriptHandler::HoldsInitialValue(const QVVariable& variable, size_t index) const
+{
+    const Declaration& local = m_locals[index];
+    const QVExecValue& value = variable.GetExecValue();
+    return local.value != nullptr && value.valueRef == local.value && value.type == local.type
+        && !variable.IsLiteral();
+}
+
+bool QVScriptHandler::BindArguments(
+    QVExecContext& context, QVParameter* arguments, ArgumentUse use, Frame& frame)
 {
     QVParameter* argument = arguments;
     if (m_isPropertyHandler && !m_hasKeyParameter && argument != nullptr)
@@ -544,7 +555,9 @@ bool QVScriptHandler::BindArguments(QVExecContext& context, QVParameter* argumen
         frame.slots[index] = frame.ownContainers[index];
         if (argument != nullptr) {
             QVExecValue value = QVExecValueMakeNone();
-            if (!argument->GetExecValue(context, value)) {
+            if (use == ArgumentUse::kTake && argument->GetContainer() == nullptr)
+                argument->TakeExecValue(value);
+            else if (!argument->GetExecValue(context, value)) {
                 frame.boundCount = index + 1;
                 return false;
             }
@@ -592,6 +605,7 @@ void QVScriptHandler::MakeLocals(Frame& frame)
         QVVariable* variable = frame.locals[index];
         if (variable == nullptr) continue;
         const Declaration& local = m_locals[index];
+        if (HoldsInitialValue(*variable, index)) continue;
         if (local.value != nullptr) {
             QVExecValue initial;
             initial.valueRef = QVValueRetain(local.value);
@@ -658,7 +672,7 @@ uint32_t QVScriptHandler::RunStatements(QVExecContext& context)
     return kQVExecStatusNormal;
 }
 
-uint32_t QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments)
+uint32_t QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments, ArgumentUse use)
 {
     uint16_t argument_count = 0;
     for (QVParameter* argument = arguments; argument != nullptr; argument = argument->GetNext())
@@ -671,7 +685,7 @@ uint32_t QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments)
     uint16_t declared_constants = m_constants.GetCount();
     m_argumentCount = argument_count;
     Frame* frame = AcquireFrame();
-    if (frame == nullptr || !BindArguments(context, arguments, *frame)) {
+    if (frame == nullptr || !BindArguments(context, arguments, use, *frame)) {
         if (frame != nullptr) ReleaseFrame(frame, declared_locals);
         m_argumentCount = saved_arguments;
         QVExecutionErrors().Add(kErrorBinding, static_cast<uint16_t>(m_firstLine - 1), 1, m_name);

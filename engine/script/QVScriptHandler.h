@@ -59,9 +59,18 @@ public:
     // The point has just read the handler word. Normal, or Error after
     // recording the parse error.
     QVParseResult Parse(QVScriptPoint& point, bool is_property_handler);
+    // What the execution may do with the arguments' values: copy them into
+    // the parameter slots (the chain may be offered to further handlers, as
+    // on the message path), or take them over (a direct call that clears the
+    // chain afterwards anyway).
+    enum class ArgumentUse : uint8_t {
+        kCopy,
+        kTake,
+    };
     // Runs the handler with the argument chain: 0 error, 1 done, 6 exit to
     // top, 8 or 9 passed, 10 or 11 when a call inside ended so.
-    uint32_t Exec(QVExecContext& context, QVParameter* arguments);
+    uint32_t Exec(
+        QVExecContext& context, QVParameter* arguments, ArgumentUse use = ArgumentUse::kCopy);
 
     // Parse-time lookups: Normal with a new reference, else NotFound.
     QVParseResult FindVariable(QVNameRef name, QVVarRef*& r_reference);
@@ -149,7 +158,11 @@ private:
     Frame* AcquireFrame();
     void ReleaseFrame(Frame* frame, size_t declared_locals);
     static void DeleteFrame(Frame* frame);
-    bool BindArguments(QVExecContext& context, QVParameter* arguments, Frame& frame);
+    bool BindArguments(
+        QVExecContext& context, QVParameter* arguments, ArgumentUse use, Frame& frame);
+    // True when the local still holds its declaration's initial value, so a
+    // spared frame can keep it for the next execution.
+    bool HoldsInitialValue(const QVVariable& variable, size_t index) const;
     void MakeLocals(Frame& frame);
     void TruncateConstants(uint16_t count);
     uint32_t RunStatements(QVExecContext& context);

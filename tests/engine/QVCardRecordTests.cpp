@@ -24,7 +24,8 @@ QVStreamStatus LoadCard(QVCard& card, const Bytes& bytes, uint32_t version, int6
 {
     Bytes body(bytes.begin() + 1, bytes.end());
     body.push_back(0);
-    return ReadBytes(body, [&](QVByteStream* stream) { return card.Load(stream, version); }, r_left);
+    return ReadBytes(
+        body, [&](QVByteStream* stream) { return card.Load(stream, version); }, r_left);
 }
 
 std::vector<uint32_t> ReferenceIds(QVCard& card)
@@ -92,8 +93,8 @@ TEST(QVCardRecord, OldCardsAreOpaqueWithInkThree)
     Bytes bytes = SaveCard(card, 2500);
     // The written flags say opaque; the card keeps its own flags.
     // Tag, id, the empty name (a 2-byte length), then the flags.
-    uint32_t written = uint32_t(bytes[7]) << 24 | uint32_t(bytes[8]) << 16
-        | uint32_t(bytes[9]) << 8 | bytes[10];
+    uint32_t written
+        = uint32_t(bytes[7]) << 24 | uint32_t(bytes[8]) << 16 | uint32_t(bytes[9]) << 8 | bytes[10];
     EXPECT_EQ(written & kQVObjectFlagOpaque, kQVObjectFlagOpaque);
     EXPECT_EQ(card.GetFlags() & kQVObjectFlagOpaque, 0u);
     EXPECT_EQ(card.GetInkValue(), 3);

@@ -29,9 +29,11 @@ Bytes Save(QVObject& object, uint32_t version, uint32_t part = 0, bool force = f
     return bytes;
 }
 
-QVStreamStatus Load(QVObject& object, const Bytes& bytes, uint32_t version, int64_t* r_left = nullptr)
+QVStreamStatus Load(
+    QVObject& object, const Bytes& bytes, uint32_t version, int64_t* r_left = nullptr)
 {
-    return ReadBytes(bytes, [&](QVByteStream* stream) { return object.Load(stream, version); }, r_left);
+    return ReadBytes(
+        bytes, [&](QVByteStream* stream) { return object.Load(stream, version); }, r_left);
 }
 
 // The record as a class writes it: the object record, then the property
@@ -42,7 +44,8 @@ Bytes SaveWithSets(QVObject& object, uint32_t version)
     Bytes bytes = WriteBytes(
         [&](QVByteStream* stream) {
             QVStreamStatus written = object.Save(stream, 0, false, version);
-            if (written == kQVStreamStatusNormal) written = object.SavePropertySets(stream, version);
+            if (written == kQVStreamStatusNormal)
+                written = object.SavePropertySets(stream, version);
             return written == kQVStreamStatusNormal ? QVByteStreamWriteUInt8(0, stream) : written;
         },
         &status);
@@ -52,7 +55,8 @@ Bytes SaveWithSets(QVObject& object, uint32_t version)
 
 QVStreamStatus LoadWithSets(QVObject& object, const Bytes& bytes, uint32_t version, int64_t* r_left)
 {
-    return ReadBytes(bytes,
+    return ReadBytes(
+        bytes,
         [&](QVByteStream* stream) {
             QVStreamStatus read = object.Load(stream, version);
             return read == kQVStreamStatusNormal ? object.LoadPropertySets(stream, version) : read;
@@ -80,7 +84,8 @@ void Fill(TestControl& object)
     SetText(object, "Tip text", &QVObject::SetTooltipValue);
     uint32_t position = 0;
     ASSERT_TRUE(object.AddColorSlot(kQVColorSlotBackground, position));
-    const_cast<QVColor*>(object.GetColors())[position] = QVColor { 0, 0x1111, 0x2222, 0x3333, 0, 0 };
+    const_cast<QVColor*>(object.GetColors())[position]
+        = QVColor { 0, 0x1111, 0x2222, 0x3333, 0, 0 };
     QVStringRef color_name = nullptr;
     ASSERT_TRUE(QVStringCreateWithCString("teal", &color_name));
     const_cast<QVStringRef*>(object.GetColorNames())[position] = color_name;
@@ -329,7 +334,6 @@ TEST(QVObjectRecord, ThemeThatCannotBeNamedFailsTheSave)
     WriteBytes([&](QVByteStream* stream) { return object.Save(stream, 0, true, 8100); }, &status);
     EXPECT_EQ(status, kQVStreamStatusError);
 }
-
 
 TEST(QVObjectRecord, SlotMaskMustMatchTheCounts)
 {

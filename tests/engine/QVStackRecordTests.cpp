@@ -7,9 +7,9 @@
 #include "ScreenTestSupport.h"
 
 #include "QVCardObjectRef.h"
-#include "QVLogicalFontTable.h"
 #include "QVEngineUtil.h"
 #include "QVGlobals.h"
+#include "QVLogicalFontTable.h"
 #include "QVMessagePath.h"
 #include "QVOpaqueControl.h"
 #include "QVPropertySet.h"
@@ -22,7 +22,6 @@
 #include "QVValue.h"
 
 #include <gtest/gtest.h>
-
 
 #include <memory>
 #include <string>
@@ -258,8 +257,9 @@ TEST(QVStackRecord, KeptControlRecordsAreWrittenBackUnchanged)
     EXPECT_EQ(status, kQVStreamStatusError);
     // Once the stack is written, other records are written again.
     QVCard card;
-    EXPECT_FALSE(WriteBytes([&](QVByteStream* stream) { return card.Save(stream, 0, false, 8100); })
-                     .empty());
+    EXPECT_FALSE(WriteBytes([&](QVByteStream* stream) {
+        return card.Save(stream, 0, false, 8100);
+    }).empty());
 }
 
 TEST(QVStackRecord, EmptyTitleAndNoLinkAttributesClearTheirFlags)
@@ -268,8 +268,8 @@ TEST(QVStackRecord, EmptyTitleAndNoLinkAttributesClearTheirFlags)
     stack.SetFlag(true, kQVStackFlagTitle | kQVStackFlagLinkAttributes);
     Bytes bytes = SaveStack(stack, 8100);
     // The flag word follows the tag, the id and the empty name.
-    uint32_t flags = uint32_t(bytes[7]) << 24 | uint32_t(bytes[8]) << 16
-        | uint32_t(bytes[9]) << 8 | bytes[10];
+    uint32_t flags
+        = uint32_t(bytes[7]) << 24 | uint32_t(bytes[8]) << 16 | uint32_t(bytes[9]) << 8 | bytes[10];
     EXPECT_EQ(flags & (kQVStackFlagTitle | kQVStackFlagLinkAttributes), 0u);
     EXPECT_NE(LoadStack(bytes, 8100), nullptr);
 }
@@ -295,13 +295,15 @@ TEST(QVStackRecord, ReadingStopsAtASubstackTagAndLeavesIt)
     Bytes bytes = SaveStack(*stack, 8100);
     StackPtr main(new QVStack);
     int64_t left = -1;
-    ASSERT_EQ(ReadBytes(bytes,
+    ASSERT_EQ(ReadBytes(
+                  bytes,
                   [&](QVByteStream* stream) {
                       uint8_t tag = 0;
                       QVByteStreamReadUInt8(tag, stream);
                       QVStreamStatus status = main->ReadRecord(stream, 8100, tag);
                       uint8_t next = 0;
-                      if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt8(next, stream);
+                      if (status == kQVStreamStatusNormal)
+                          status = QVByteStreamReadUInt8(next, stream);
                       return next == kQVRecordTagStack ? status : kQVStreamStatusError;
                   },
                   &left),
@@ -313,7 +315,8 @@ TEST(QVStackRecord, RecordWithAnotherTagIsRefused)
 {
     QVStack stack;
     Bytes bytes = { 4, 0, 0, 0 };
-    EXPECT_EQ(ReadBytes(bytes, [&](QVByteStream* stream) { return stack.ReadRecord(stream, 8100, 4); }),
+    EXPECT_EQ(
+        ReadBytes(bytes, [&](QVByteStream* stream) { return stack.ReadRecord(stream, 8100, 4); }),
         kQVStreamStatusError);
 }
 
@@ -485,8 +488,9 @@ TEST(QVGroupRecord, LabelMarginsBoundsAndChildrenRoundTrip)
         QVGroup loaded;
         Bytes body(bytes.begin() + 1, bytes.end());
         int64_t left = -1;
-        ASSERT_EQ(ReadBytes(body, [&](QVByteStream* stream) { return loaded.Load(stream, version); },
-                      &left),
+        ASSERT_EQ(
+            ReadBytes(
+                body, [&](QVByteStream* stream) { return loaded.Load(stream, version); }, &left),
             kQVStreamStatusNormal);
         EXPECT_EQ(left, 1);
         EXPECT_EQ(TextOf(loaded.GetLabel()), "Options");
@@ -507,7 +511,8 @@ TEST(QVGroupRecord, DefaultMarginsClearTheMarginsFlag)
 {
     QVGroup group;
     group.SetFlag(true, kQVGroupFlagMargins);
-    Bytes bytes = WriteBytes([&](QVByteStream* stream) { return group.Save(stream, 0, false, 8100); });
+    Bytes bytes
+        = WriteBytes([&](QVByteStream* stream) { return group.Save(stream, 0, false, 8100); });
     QVGroup loaded;
     Bytes body(bytes.begin() + 1, bytes.end());
     ASSERT_EQ(ReadBytes(body, [&](QVByteStream* stream) { return loaded.Load(stream, 8100); }),
@@ -520,7 +525,8 @@ TEST(QVGroupRecord, NestingBeyondTheLimitIsRefused)
     // Each level: a minimal group record at 8100 whose first child is the
     // next level.
     QVGroup empty;
-    Bytes level = WriteBytes([&](QVByteStream* stream) { return empty.Save(stream, 0, false, 8100); });
+    Bytes level
+        = WriteBytes([&](QVByteStream* stream) { return empty.Save(stream, 0, false, 8100); });
     ASSERT_EQ(level.back(), kQVRecordTagGroupEnd);
     level.pop_back();
     auto nested = [&](size_t depth) {
@@ -531,10 +537,12 @@ TEST(QVGroupRecord, NestingBeyondTheLimitIsRefused)
         return Bytes(bytes.begin() + 1, bytes.end());
     };
     QVGroup shallow;
-    EXPECT_EQ(ReadBytes(nested(200), [&](QVByteStream* stream) { return shallow.Load(stream, 8100); }),
+    EXPECT_EQ(
+        ReadBytes(nested(200), [&](QVByteStream* stream) { return shallow.Load(stream, 8100); }),
         kQVStreamStatusNormal);
     QVGroup deep;
-    EXPECT_EQ(ReadBytes(nested(5000), [&](QVByteStream* stream) { return deep.Load(stream, 8100); }),
+    EXPECT_EQ(
+        ReadBytes(nested(5000), [&](QVByteStream* stream) { return deep.Load(stream, 8100); }),
         kQVStreamStatusError);
 }
 
@@ -548,7 +556,8 @@ TEST(QVStackRecord, FontTableKeepsTheEntriesOfKeptRecords)
     group->SetFontAttributesValue(QVNAME("Beta"), 0x55, 14);
     group->SetFontFlagsValue(kQVFontFlagsOwnAny);
     Bytes bytes = SaveStack(*stack, 8100);
-    Bytes alone = WriteBytes([&](QVByteStream* stream) { return group->Save(stream, 0, false, 8100); });
+    Bytes alone
+        = WriteBytes([&](QVByteStream* stream) { return group->Save(stream, 0, false, 8100); });
     // The group's record, retagged as a button, is kept unread.
     bytes[bytes.size() - 1 - alone.size()] = kQVRecordTagButton;
 
@@ -594,4 +603,43 @@ TEST(QVStackRecord, FileNameIsNormalised)
     QVStack stack;
     stack.SetFileName(QVSTR("/work/./stacks//main.kes"));
     EXPECT_EQ(TextOf(stack.GetFileName()), "/work/stacks/main.kes");
+}
+
+TEST(QVCardHandle, PassedMessagesVisitTheBackgroundGroupsThenTheStack)
+{
+    struct Case {
+        const char* top; // a background group above the other
+        const char* bottom;
+        const char* output;
+        uint32_t status;
+    } cases[] = {
+        { "", "", "stack", kQVExecStatusNormal },
+        { "on m\n  put \"top\"\nend m\n", "", "top", kQVExecStatusNormal },
+        { "on m\n  put \"top\"\n  pass m\nend m\n", "on m\n  put \"bottom\"\nend m\n",
+            "top|bottom|stack", kQVExecStatusNormal },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.output);
+        TestControl root;
+        StackPtr stack(new QVStack);
+        stack->SetParent(&root);
+        SetText(*stack, "on m\n  put \"stack\"\nend m\n", &QVObject::SetScriptValue);
+        QVCard* card = AddCard(*stack, "card");
+        QVGroup* bottom = AddGroup(*stack, "bottom");
+        QVGroup* top = AddGroup(*stack, "top");
+        QVGroup* other = AddGroup(*stack, "not a background");
+        other->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+        SetText(*other, "on m\n  put \"other\"\nend m\n", &QVObject::SetScriptValue);
+        SetText(*top, test.top, &QVObject::SetScriptValue);
+        SetText(*bottom, test.bottom, &QVObject::SetScriptValue);
+        for (QVGroup* group : { bottom, top, other }) {
+            group->SetParent(card);
+            card->AppendReference(group->GetId());
+        }
+        TestControl button;
+        button.SetParent(card);
+        Output output;
+        EXPECT_EQ(button.Message(QVNAME("m"), nullptr, true, false, false), test.status);
+        EXPECT_EQ(output.Text(), test.output);
+    }
 }

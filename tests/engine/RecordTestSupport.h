@@ -22,8 +22,8 @@ using Bytes = std::vector<uint8_t>;
 
 // The bytes that the writer puts into a fresh memory stream; the status it
 // answered goes to r_status.
-inline Bytes WriteBytes(const std::function<QVStreamStatus(QVByteStream*)>& write,
-    QVStreamStatus* r_status = nullptr)
+inline Bytes WriteBytes(
+    const std::function<QVStreamStatus(QVByteStream*)>& write, QVStreamStatus* r_status = nullptr)
 {
     QVByteStream* stream = QVByteStreamCreateMemory();
     QVStreamStatus status = write(stream);

@@ -8,6 +8,9 @@
 #include "QVScriptErrorList.h"
 #include "QVVariable.h"
 
+#include "QVGlobals.h"
+#include "QVScreen.h"
+
 #include "QVArray.h"
 #include "QVData.h"
 #include "QVName.h"
@@ -16,6 +19,8 @@
 #include "QVValue.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace {
 
@@ -189,6 +194,59 @@ TEST(QVExecValue, TryRectangleKeepsNegativeExtents)
     EXPECT_EQ(static_cast<int16_t>(rectangle.width), -5);
     EXPECT_EQ(static_cast<int16_t>(rectangle.height), -15);
     EXPECT_EQ(context.GetStatus(), kQVExecStatusNormal);
+}
+
+// The colour conversion without a screen (three channels, 0-255) and with
+// one (its parser: names and "#" forms too); a failed parse converts nothing.
+TEST(QVExecValue, ColourConversionWithAndWithoutAScreen)
+{
+    struct ColourCase {
+        const char* text;
+        bool converted;
+        QVExecColor color;
+    };
+    auto check = [](const ColourCase* cases, size_t count) {
+        QVExecContext context;
+        for (size_t index = 0; index < count; index++) {
+            const ColourCase& entry = cases[index];
+            TestString text(entry.text);
+            QVExecColor color { 1, 2, 3 };
+            bool converted = !entry.converted;
+            context.TryConvertToColor(text.Get(), color, converted);
+            EXPECT_EQ(converted, entry.converted) << entry.text;
+            QVExecColor expected = entry.converted ? entry.color : QVExecColor { 1, 2, 3 };
+            EXPECT_EQ(color.red, expected.red) << entry.text;
+            EXPECT_EQ(color.green, expected.green) << entry.text;
+            EXPECT_EQ(color.blue, expected.blue) << entry.text;
+            EXPECT_EQ(context.GetStatus(), kQVExecStatusNormal) << entry.text;
+        }
+    };
+    void* saved = g_screen;
+    g_screen = nullptr;
+    const ColourCase kHeadless[] = {
+        { "255,0,128", true, { 65535, 0, 32896 } },
+        { " 1 , 2 , 3 ", true, { 257, 514, 771 } },
+        { "256,0,0", false, {} },
+        { "1,2", false, {} },
+        { "x,y,z", false, {} },
+        { "red", false, {} },
+        { "", false, {} },
+    };
+    check(kHeadless, std::size(kHeadless));
+
+    QVScreen* screen = QVScreenCreate();
+    ASSERT_NE(screen, nullptr);
+    g_screen = screen;
+    const ColourCase kWithScreen[] = {
+        { "255,0,128", true, { 65535, 0, 32896 } },
+        { "red", true, { 65535, 0, 0 } },
+        { "#00FF00", true, { 0, 65535, 0 } },
+        { "1,2", false, {} },
+        { "no such colour", false, {} },
+    };
+    check(kWithScreen, std::size(kWithScreen));
+    g_screen = saved;
+    delete screen;
 }
 
 TEST(QVExecValue, ColourFormsTheHighBytes)
