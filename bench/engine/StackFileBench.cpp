@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -63,6 +64,11 @@ StackFixture& Fixture()
         }
         return made;
     }();
+    static const bool cleanup_registered = atexit([] {
+        unlink(Fixture().path.c_str());
+        unlink(Fixture().raw_path.c_str());
+    }) == 0;
+    (void)cleanup_registered;
     return fixture;
 }
 

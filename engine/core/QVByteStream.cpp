@@ -19,6 +19,7 @@ QVMemoryByteStream::QVMemoryByteStream(const void* buffer, uint32_t length)
     : m_buffer(static_cast<char*>(const_cast<void*>(buffer)))
     , m_length(length)
 {
+    m_isMemory = true;
 }
 
 void QVMemoryByteStream::Close()
@@ -155,6 +156,13 @@ QVStreamStatus StatusOf(bool succeeded)
 QVStreamStatus QVByteStreamRead(void* buffer, uint32_t count, QVByteStream* stream)
 {
     if (QVIOAbortFlag != 0 || buffer == nullptr || stream == nullptr) return kQVStreamStatusError;
+    if (stream->IsMemoryStream()) {
+        const char* bytes = static_cast<QVMemoryByteStream*>(stream)->TakeInPlace(count);
+        if (bytes != nullptr) {
+            memcpy(buffer, bytes, count);
+            return kQVStreamStatusNormal;
+        }
+    }
     uint32_t read = 0;
     return StatusOf(stream->Read(buffer, count, read) && read == count);
 }

@@ -36,12 +36,19 @@ public:
     virtual void* GetFilePointer() = 0;
     virtual int64_t GetFileSize() = 0;
     virtual bool TakeBuffer(void*& r_buffer, size_t& r_length) = 0;
+
+    // Set for the memory stream only, so that the fixed-width readers can take
+    // its bytes without a virtual call per field.
+    bool IsMemoryStream() const { return m_isMemory; }
+
+protected:
+    bool m_isMemory = false;
 };
 
 // A growable stream in memory, or a read-only view of a caller's buffer.
 class QVMemoryByteStream final : public QVByteStream {
 public:
-    QVMemoryByteStream() = default;
+    QVMemoryByteStream() { m_isMemory = true; }
     QVMemoryByteStream(const void* buffer, uint32_t length);
 
     void Close() override;
@@ -59,6 +66,18 @@ public:
     bool TakeBuffer(void*& r_buffer, size_t& r_length) override;
 
     uint32_t GetCapacity() const { return m_capacity; }
+
+    // The next count bytes in place, the position moved past them; null, with
+    // nothing changed, when fewer remain. The bytes stay valid until the
+    // stream is written to or closed.
+    const char* TakeInPlace(uint32_t count)
+    {
+        if (count > m_length - m_position) return nullptr;
+        const char* bytes = m_buffer + m_position;
+        m_position += count;
+        m_exhausted = 0;
+        return bytes;
+    }
 
 private:
     bool IsBorrowed() const { return m_buffer != nullptr && m_capacity == 0; }

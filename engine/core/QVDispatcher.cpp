@@ -8,6 +8,7 @@
 #include "QVGlobals.h"
 #include "QVMessagePath.h"
 #include "QVObjectVisitor.h"
+#include "QVStackFile.h"
 #include "QVUrlForms.h"
 #include "QVValueUtil.h"
 
@@ -331,6 +332,7 @@ QVStack* QVDispatcher::AttachLoadedStack(QVStringRef path, QVStack* stack)
         return now;
     }
     AppendStack(stack);
+    stack->BeginSubstackOpenCount(false);
     if (g_behaviorsDeferred != 0) {
         stack->ResolveBehaviors();
         m_pendingBehaviorStacks.emplace_back(stack);
@@ -357,6 +359,61 @@ QVStack* QVDispatcher::FindStackByName(QVNameRef name) const
         });
     });
     return found;
+}
+
+QVStack* QVDispatcher::FindStackByName(QVStringRef name)
+{
+    return QVStackFileFindStackByName(name);
+}
+
+QVStreamStatus QVDispatcher::ReadStackFile(QVStringRef file_name, QVStringRef path,
+    QVByteStream* stream, QVObject* owner, QVStack*& r_stack, const char*& r_error)
+{
+    return QVStackFileRead(file_name, path, stream, owner, r_stack, r_error);
+}
+
+QVStreamStatus QVDispatcher::ReadScriptOnlyStack(QVStringRef path, QVByteStream* stream,
+    uint32_t length, QVObject* owner, QVStack*& r_stack, const char*& r_error)
+{
+    return QVStackFileReadScriptOnly(path, stream, length, owner, r_stack, r_error);
+}
+
+QVStack* QVDispatcher::ParseScriptOnlyHeader(
+    const uint8_t* bytes, uint32_t length, uint32_t encoding)
+{
+    return QVStackFileParseScriptOnlyHeader(bytes, length, encoding);
+}
+
+QVStreamStatus QVDispatcher::LoadStackFile(
+    QVStringRef path, QVStringRef file_name, QVByteStream* stream, QVStack*& r_stack)
+{
+    return QVStackFileLoad(path, file_name, stream, r_stack);
+}
+
+QVStreamStatus QVDispatcher::LoadFile(
+    QVStringRef path, QVStringRef file_name, QVByteStream* stream, QVStack*& r_stack)
+{
+    return QVStackFileLoadFile(path, file_name, stream, r_stack);
+}
+
+QVStreamStatus QVDispatcher::WriteStackFile(QVStack* stack, QVStringRef path, uint32_t version)
+{
+    return QVStackFileWrite(stack, path, version);
+}
+
+QVStreamStatus QVDispatcher::WriteScriptOnlyStack(QVStack* stack, QVStringRef path)
+{
+    return QVStackFileWriteScriptOnly(stack, path);
+}
+
+QVStreamStatus QVDispatcher::SaveStack(QVStack* stack, QVStringRef path, uint32_t version)
+{
+    return QVStackFileSave(stack, path, version);
+}
+
+QVStreamStatus QVDispatcher::FindStackFile(QVStringRef name, QVStack*& r_stack)
+{
+    return QVStackFileFind(name, r_stack);
 }
 
 QVStack* QVDispatcher::FindStackById(uint32_t id) const

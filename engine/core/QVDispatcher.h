@@ -6,6 +6,7 @@
 // objects for the whole tree and keeps the library mapping.
 #pragma once
 
+#include "QVByteStream.h"
 #include "QVGlobals.h"
 #include "QVObject.h"
 
@@ -79,7 +80,11 @@ public:
 
     // Finding stacks and objects, top-level stacks in ring order, each with
     // its substacks.
+    // The top-level stack or substack of that name among the open stacks.
     QVStack* FindStackByName(QVNameRef name) const;
+    // That, else a stack loaded from a stack file found by the name
+    // (QVStackFileFindStackByName).
+    QVStack* FindStackByName(QVStringRef name);
     QVStack* FindStackById(uint32_t id) const;
     QVObject* FindObjectByTypeAndId(uint32_t type, uint32_t id) const;
     // Images (54) named with ":" are URLs: the image made from the URL before,
@@ -91,6 +96,23 @@ public:
     typedef bool (*StackCallback)(QVStack* stack, void* context);
     bool ForEachStack(StackCallback callback, void* context) const;
     bool ForEachStackAndSubstack(StackCallback callback, void* context) const;
+
+    // Stack files: reading, loading, writing, saving and the search by name.
+    // One implementation serves: these forward to the QVStackFile functions,
+    // which say what each status and message means.
+    QVStreamStatus ReadStackFile(QVStringRef file_name, QVStringRef path, QVByteStream* stream,
+        QVObject* owner, QVStack*& r_stack, const char*& r_error);
+    QVStreamStatus ReadScriptOnlyStack(QVStringRef path, QVByteStream* stream, uint32_t length,
+        QVObject* owner, QVStack*& r_stack, const char*& r_error);
+    QVStack* ParseScriptOnlyHeader(const uint8_t* bytes, uint32_t length, uint32_t encoding);
+    QVStreamStatus LoadStackFile(
+        QVStringRef path, QVStringRef file_name, QVByteStream* stream, QVStack*& r_stack);
+    QVStreamStatus LoadFile(
+        QVStringRef path, QVStringRef file_name, QVByteStream* stream, QVStack*& r_stack);
+    QVStreamStatus WriteStackFile(QVStack* stack, QVStringRef path, uint32_t version);
+    QVStreamStatus WriteScriptOnlyStack(QVStack* stack, QVStringRef path);
+    QVStreamStatus SaveStack(QVStack* stack, QVStringRef path, uint32_t version);
+    QVStreamStatus FindStackFile(QVStringRef name, QVStack*& r_stack);
 
     // The stack that gets input while a menu is open.
     QVObject* SetActiveMenu(QVStack* stack);

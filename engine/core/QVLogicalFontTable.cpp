@@ -2,6 +2,8 @@
 
 #include "QVLogicalFontTable.h"
 
+#include "QVObject.h"
+
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVStackFileEncoding.h"
@@ -169,4 +171,62 @@ QVStreamStatus QVLogicalFontTableLoad(QVByteStream* stream, uint32_t version)
         s_entries[s_count++] = { name, style, SizeAndFlag(size, unicode) };
     }
     return status;
+}
+
+void QVLogicalFontTableBuild(QVObject* object, uint32_t part)
+{
+    // Substacks are inside a stack as far as its file goes.
+    constexpr uint32_t kVisitSubstacks = 4;
+    QVLogicalFontTableClear();
+    if (object == nullptr) return;
+    QVLogicalFontTableBuilder builder;
+    object->Visit(kQVVisitChildren | kVisitSubstacks, part, builder);
+}
+
+bool QVLogicalFontTableBuilder::OnObject(QVObject& object)
+{
+    if (!object.HasFontAttributes()) return true;
+    QVNameRef name;
+    uint16_t size, style;
+    object.GetEffectiveFontAttrs(name, size, style);
+    QVLogicalFontTableFindOrAdd(
+        name, style, size, (object.GetFontFlags() & kQVFontFlagUnicode) != 0, true);
+    return true;
+}
+
+bool QVLogicalFontTableBuilder::OnField(QVObject& field)
+{
+    m_field = &field;
+    TakeFallback(field);
+    return QVObjectVisitor::OnField(field);
+}
+
+bool QVLogicalFontTableBuilder::OnParagraph(QVParagraph&)
+{
+    // The paragraphs visited are those of the field entered last.
+    if (m_field != nullptr) TakeFallback(*m_field);
+    return true;
+}
+
+bool QVLogicalFontTableBuilder::OnBlock(QVBlock&)
+{
+    // FIXME: styled blocks carry no font members yet. Once they do, this
+    // passes the block's own members and their mask to AddBlockFont; the
+    // fields' text drives this step and the paragraph step through the
+    // visitor, so nothing else changes here.
+    return true;
+}
+
+uint32_t QVLogicalFontTableBuilder::AddBlockFont(
+    uint8_t mask, QVNameRef name, uint16_t size, uint16_t style)
+{
+    QVNameRef fallback_name = m_fallbackName != nullptr ? m_fallbackName : QVNAME("Helvetica");
+    return QVLogicalFontTableFindOrAdd((mask & kQVFontFlagOwnFont) != 0 ? name : fallback_name,
+        (mask & kQVFontFlagOwnStyle) != 0 ? style : m_fallbackStyle,
+        (mask & kQVFontFlagOwnSize) != 0 ? size : m_fallbackSize, true, true);
+}
+
+void QVLogicalFontTableBuilder::TakeFallback(const QVObject& field)
+{
+    field.GetEffectiveFontAttrs(m_fallbackName, m_fallbackSize, m_fallbackStyle);
 }

@@ -34,6 +34,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,9 @@ uint32_t s_messageDepth = 0;
 
 // Handler lists replaced while a handler of theirs ran, with their objects.
 std::vector<std::pair<QVObject*, QVScriptHandlerList*>> s_retiredLists;
+
+// Objects whose handler list was compiled from a script since replaced.
+std::unordered_set<const QVObject*> s_changedScripts;
 
 // Called when a handler of the object has ended: once none runs any more,
 // the lists its script left behind can go.
@@ -85,6 +89,11 @@ const char* g_commandName = "kestrovian";
 void QVObjectRetireHandlerList(QVObject* object, QVScriptHandlerList* list)
 {
     if (list != nullptr) s_retiredLists.emplace_back(object, list);
+}
+
+void QVObjectMarkScriptChanged(QVObject* object)
+{
+    s_changedScripts.insert(object);
 }
 
 void QVObjectFreeRetiredHandlerLists(QVObject* object)
@@ -305,6 +314,9 @@ void ReportParseError(QVObject& object)
 
 bool QVObject::ParseScript(bool report, bool force)
 {
+    // A list compiled from a replaced script is compiled again.
+    bool changed = !s_changedScripts.empty() && s_changedScripts.erase(this) != 0;
+    if (changed) force = true;
     // The common case first: the script was compiled already. A failed
     // parse leaves no list, so the mark is never set while one exists.
     if (!force) {
@@ -315,6 +327,8 @@ bool QVObject::ParseScript(bool report, bool force)
     // a call.
     if (m_script == kQVEmptyString || m_script == nullptr || QVStringGetLength(m_script) == 0
         || !m_parent.IsValid()) {
+        // Still to be compiled once the object has an owner.
+        if (changed && m_handlerList != nullptr) s_changedScripts.insert(this);
         m_handlerBits = 0;
         return true;
     }
@@ -357,8 +371,8 @@ namespace {
 // While a "tracestack" is set and the debugger lets execution go on, the
 // handlers of objects in that stack run in trace mode; the handler that
 // switched it on sends "traceDone" when it ends and switches it off again.
-uint32_t RunTraced(QVObject& object, QVExecContext& context, QVScriptHandler& handler,
-    QVParameter* parameters)
+uint32_t RunTraced(
+    QVObject& object, QVExecContext& context, QVScriptHandler& handler, QVParameter* parameters)
 {
     QVObject* trace_stack = QVDebuggerTraceStack.GetObject();
     if (trace_stack == nullptr || QVDebuggerTraceReturn == 0)
@@ -421,7 +435,6 @@ uint32_t QVObject::RunHandlerOf(
     }
     return status;
 }
-
 
 namespace {
 

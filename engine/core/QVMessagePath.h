@@ -41,3 +41,6 @@ inline uint32_t QVMessageStatusKeepPass(uint32_t earlier, uint32_t later)
 // (shutdown).
 void QVObjectRetireHandlerList(QVObject* object, QVScriptHandlerList* list);
 void QVObjectFreeRetiredHandlerLists(QVObject* object);
+// The object's script was replaced while its handler list stays: the next
+// parse compiles the new script into that list, even unforced.
+void QVObjectMarkScriptChanged(QVObject* object);

@@ -966,16 +966,23 @@ void QVObject::SetScriptValue(QVStringRef script)
     // A new script may parse where the old one failed.
     m_handlerBits &= ~kQVHandlerBitParseFailed;
     // The compiled form of the old script must not run again: the next
-    // message compiles the new one. A handler of the old list that is still
-    // running keeps its list until it ends.
-    if (m_handlerList != nullptr) {
-        if (m_scriptDepth == 0)
-            delete m_handlerList;
-        else
-            QVObjectRetireHandlerList(this, m_handlerList);
-        m_handlerList = nullptr;
-    }
+    // message compiles the new one. With "preservevariables" the list is
+    // kept to be compiled again in place, so that its script locals carry
+    // over; otherwise it goes. A handler of the old list that is still
+    // running keeps that list until it ends.
+    if (m_handlerList == nullptr) return;
     if (m_scriptDepth == 0) QVObjectFreeRetiredHandlerLists(this);
+    bool empty = script == nullptr || QVStringGetLength(script) == 0;
+    if (m_scriptDepth == 0 && g_properties.preserve_variables && !empty) {
+        QVObjectMarkScriptChanged(this);
+        return;
+    }
+    if (m_scriptDepth == 0) {
+        delete m_handlerList;
+    } else {
+        QVObjectRetireHandlerList(this, m_handlerList);
+    }
+    m_handlerList = nullptr;
 }
 
 void QVObject::SetTooltipValue(QVStringRef tooltip)

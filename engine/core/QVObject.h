@@ -509,6 +509,23 @@ public:
     void SetFlagsValue(uint32_t flags) { m_flags = flags; }
     void SetRectValue(const QVRectangle& rect) { m_rect = rect; }
 
+    // Own font attributes. A null or empty name, a size of 0 and a style of
+    // 0 each clear that member; the block goes once no member is own. False
+    // when the block cannot be allocated (nothing changes then).
+    bool SetFontAttributes(QVNameRef name, uint16_t size, uint16_t style);
+    // The same for the members mask names (kQVFontFlagOwnFont, ...OwnStyle,
+    // ...OwnSize); mask 0 frees the block and clears every own member.
+    bool SetFontAttributesMasked(uint8_t mask, QVNameRef name, uint16_t size, uint16_t style);
+    bool HasFontAttributes() const { return (m_fontFlags & kQVFontFlagsOwnAny) != 0; }
+    // The effective text font, size and style: the own members over what
+    // the owners (or, without one, the default stack) give, with "Helvetica",
+    // 14 and style 0 where nothing sets them. The name is lent. Answers the
+    // members the ancestors set or'ed with the own ones (font flag bits).
+    uint8_t GetEffectiveFontAttrs(QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style) const;
+    QVNameRef GetEffectiveTextFont() const;
+    uint16_t GetEffectiveTextStyle() const;
+    uint16_t GetEffectiveTextSize() const;
+
     // The tree visitor's minimum stack-file version of this object and its
     // descendants.
     uint32_t ComputeMinimumFileVersion();

@@ -49,6 +49,18 @@ QVStreamStatus QVObjectInputStream::Fill()
     return status;
 }
 
+uint64_t QVObjectInputStream::CountRemaining(bool and_after) const
+{
+    uint64_t left = uint64_t(m_limit - m_position) + m_remaining;
+    if (!and_after || m_stream == nullptr) return left;
+    int64_t size = m_stream->GetFileSize();
+    int64_t position = m_stream->Tell();
+    // The underlying stream's position is where the declared length's
+    // unread part begins.
+    if (size <= 0 || position < 0 || size - position < int64_t(m_remaining)) return left;
+    return left + uint64_t(size - position - int64_t(m_remaining));
+}
+
 QVStreamStatus QVObjectInputStream::Read(void* destination, uint32_t count)
 {
     auto* out = static_cast<uint8_t*>(destination);

@@ -43,6 +43,11 @@ public:
 
     uint32_t GetVersion() const { return m_version; }
 
+    // The bytes left to read: those of the declared length, and with
+    // 'and_after' those the underlying stream holds after it (when it knows
+    // its size; else only the declared length counts).
+    uint64_t CountRemaining(bool and_after) const;
+
 private:
     template<typename T> QVStreamStatus ReadBigEndian(T& r_value);
     QVStreamStatus ReadNativeChars(char*& r_chars, uint32_t& r_length);

@@ -311,6 +311,17 @@ QVStreamStatus QVPropertySetsReadNestedSection(QVPropertySet*& x_list, QVObjectI
         QVStreamStatus status = stream.ReadUInt32(number);
         if (status != kQVStreamStatusNormal) return status;
         if (number == 0) return kQVStreamStatusNormal;
+        // Each set the number names beyond those the list has is made empty
+        // here and given its name and properties by a set record later in the
+        // file, so each needs at least a record's tag and name length still
+        // to come: a damaged number asking for more fails the record instead
+        // of making that many sets.
+        uint32_t existing = 0;
+        for (QVPropertySet* set = x_list; set != nullptr && existing < number; set = set->GetNext())
+            existing++;
+        constexpr uint64_t kMinimalSetRecord = 3;
+        if (uint64_t(number - existing) * kMinimalSetRecord > stream.CountRemaining(true))
+            return kQVStreamStatusError;
         // Walk forward from the first entry, making entries with the empty
         // name until the number is reached.
         QVPropertySet** link = &x_list;

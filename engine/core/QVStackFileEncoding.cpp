@@ -73,14 +73,6 @@ template<typename T> T ToFileOrder(T value)
     return value;
 }
 
-template<typename T> QVStreamStatus ReadSwapped(T& r_value, QVByteStream* stream)
-{
-    T value;
-    QVStreamStatus status = QVByteStreamRead(&value, sizeof value, stream);
-    if (status != kQVStreamStatusError) r_value = ToFileOrder(value);
-    return status;
-}
-
 template<typename T> QVStreamStatus WriteSwapped(T value, QVByteStream* stream)
 {
     T stored = ToFileOrder(value);
@@ -102,36 +94,6 @@ template<typename T> QVStreamStatus WriteAsIs(T value, QVByteStream* stream)
 }
 
 } // namespace
-
-QVStreamStatus QVByteStreamReadUInt8(uint8_t& r_value, QVByteStream* stream)
-{
-    return ReadAsIs(r_value, stream);
-}
-
-QVStreamStatus QVByteStreamReadInt8(int8_t& r_value, QVByteStream* stream)
-{
-    return ReadAsIs(r_value, stream);
-}
-
-QVStreamStatus QVByteStreamReadUInt16(uint16_t& r_value, QVByteStream* stream)
-{
-    return ReadSwapped(r_value, stream);
-}
-
-QVStreamStatus QVByteStreamReadInt16(int16_t& r_value, QVByteStream* stream)
-{
-    return ReadSwapped(r_value, stream);
-}
-
-QVStreamStatus QVByteStreamReadUInt32(uint32_t& r_value, QVByteStream* stream)
-{
-    return ReadSwapped(r_value, stream);
-}
-
-QVStreamStatus QVByteStreamReadInt32(int32_t& r_value, QVByteStream* stream)
-{
-    return ReadSwapped(r_value, stream);
-}
 
 QVStreamStatus QVByteStreamReadFloat(float& r_value, QVByteStream* stream)
 {
@@ -368,14 +330,43 @@ QVStreamStatus QVByteStreamWriteUTF8CString(
 
 namespace {
 
+bool IsAscii(const char* bytes, uint32_t count)
+{
+    for (uint32_t index = 0; index < count; index++)
+        if (static_cast<uint8_t>(bytes[index]) >= 0x80) return false;
+    return true;
+}
+
 QVStreamStatus WriteCompactUTF8(QVStringRef string, QVByteStream* stream)
 {
+    // Native ASCII text is its own UTF-8: it is written as it is stored, and
+    // the string is not widened to UTF-16 to be encoded.
+    const char* native = reinterpret_cast<const char*>(QVStringGetNativeCharPtr(string));
+    uint32_t native_length = native != nullptr ? QVStringGetLength(string) : 0;
+    if (native != nullptr && IsAscii(native, native_length)) {
+        QVStreamStatus status = QVByteStreamWriteCompactLength(native_length, stream);
+        if (status == kQVStreamStatusNormal && native_length != 0)
+            status = QVByteStreamWrite(native, 1, native_length, stream);
+        return status;
+    }
     EncodedBytes utf8;
     if (!utf8.Encode(string, kQVStringEncodingUTF8)) return kQVStreamStatusError;
     QVStreamStatus status = QVByteStreamWriteCompactLength(utf8.count, stream);
     if (status == kQVStreamStatusNormal && utf8.count != 0)
         status = QVByteStreamWrite(utf8.bytes, 1, utf8.count, stream);
     return status;
+}
+
+// ASCII is the same in UTF-8 and the native code page, and a string decoded
+// from it is stored natively: the native copy is the same string, made
+// without decoding.
+QVStreamStatus StringFromUTF8(QVStringRef& r_string, const char* bytes, uint32_t count)
+{
+    bool made = IsAscii(bytes, count)
+        ? QVStringCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(bytes), count, &r_string)
+        : QVStringCreateWithBytes(
+              reinterpret_cast<const uint8_t*>(bytes), count, kQVStringEncodingUTF8, false, &r_string);
+    return made ? kQVStreamStatusNormal : kQVStreamStatusError;
 }
 
 QVStreamStatus ReadCompactUTF8(QVStringRef& r_string, QVByteStream* stream)
@@ -386,6 +377,10 @@ QVStreamStatus ReadCompactUTF8(QVStringRef& r_string, QVByteStream* stream)
     if (length == 0) {
         r_string = QVValueRetain(kQVEmptyString);
         return status;
+    }
+    if (stream->IsMemoryStream()) {
+        const char* in_place = static_cast<QVMemoryByteStream*>(stream)->TakeInPlace(length);
+        if (in_place != nullptr) return StringFromUTF8(r_string, in_place, length);
     }
     uint8_t* bytes = nullptr;
     if (!QVMemoryAllocate(length, reinterpret_cast<void**>(&bytes))) return kQVStreamStatusError;

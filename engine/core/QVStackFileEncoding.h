@@ -4,24 +4,66 @@
 #pragma once
 
 #include "QVBase.h"
+#include "QVByteOrder.h"
 #include "QVByteStream.h"
 #include "QVColor.h"
 
 #include <stdint.h>
+#include <string.h>
 
-// Set when 16- and 32-bit integers are swapped between host and file order.
-extern uint8_t QVByteOrderSwapFlag;
 // Set while the file being read was written on a Mac OS Roman host.
 extern uint8_t QVCharsetTranslateFlag;
 extern const uint8_t QVMacRomanToNativeTable[256];
 extern const uint8_t QVNativeToMacRomanTable[256];
 
-QVStreamStatus QVByteStreamReadUInt8(uint8_t& r_value, QVByteStream* stream);
-QVStreamStatus QVByteStreamReadInt8(int8_t& r_value, QVByteStream* stream);
-QVStreamStatus QVByteStreamReadUInt16(uint16_t& r_value, QVByteStream* stream);
-QVStreamStatus QVByteStreamReadInt16(int16_t& r_value, QVByteStream* stream);
-QVStreamStatus QVByteStreamReadUInt32(uint32_t& r_value, QVByteStream* stream);
-QVStreamStatus QVByteStreamReadInt32(int32_t& r_value, QVByteStream* stream);
+// Set when 16- and 32-bit integers are swapped between host and file order.
+extern uint8_t QVByteOrderSwapFlag;
+
+// A fixed-width field, swapped to host order when asked. The record readers
+// take many small fields, so this runs inline: a memory stream that holds the
+// field gives it in place, anything else (another stream, a field past the
+// end) goes through QVByteStreamRead. The value is kept on a failed read.
+template<typename T>
+inline QVStreamStatus QVByteStreamReadField(T& r_value, QVByteStream* stream, bool swapped)
+{
+    T value;
+    QVStreamStatus status = kQVStreamStatusNormal;
+    const char* bytes = QVIOAbortFlag == 0 && stream != nullptr && stream->IsMemoryStream()
+        ? static_cast<QVMemoryByteStream*>(stream)->TakeInPlace(sizeof value)
+        : nullptr;
+    if (bytes != nullptr)
+        memcpy(&value, bytes, sizeof value);
+    else
+        status = QVByteStreamRead(&value, sizeof value, stream);
+    if (status != kQVStreamStatusError)
+        r_value = swapped && QVByteOrderSwapFlag != 0 ? QVByteSwap(value) : value;
+    return status;
+}
+
+inline QVStreamStatus QVByteStreamReadUInt8(uint8_t& r_value, QVByteStream* stream)
+{
+    return QVByteStreamReadField(r_value, stream, false);
+}
+inline QVStreamStatus QVByteStreamReadInt8(int8_t& r_value, QVByteStream* stream)
+{
+    return QVByteStreamReadField(r_value, stream, false);
+}
+inline QVStreamStatus QVByteStreamReadUInt16(uint16_t& r_value, QVByteStream* stream)
+{
+    return QVByteStreamReadField(r_value, stream, true);
+}
+inline QVStreamStatus QVByteStreamReadInt16(int16_t& r_value, QVByteStream* stream)
+{
+    return QVByteStreamReadField(r_value, stream, true);
+}
+inline QVStreamStatus QVByteStreamReadUInt32(uint32_t& r_value, QVByteStream* stream)
+{
+    return QVByteStreamReadField(r_value, stream, true);
+}
+inline QVStreamStatus QVByteStreamReadInt32(int32_t& r_value, QVByteStream* stream)
+{
+    return QVByteStreamReadField(r_value, stream, true);
+}
 QVStreamStatus QVByteStreamReadFloat(float& r_value, QVByteStream* stream);
 QVStreamStatus QVByteStreamReadDouble(double& r_value, QVByteStream* stream);
 QVStreamStatus QVByteStreamReadColor(QVColor& r_color, QVByteStream* stream);

@@ -48,7 +48,7 @@ bool PrepareParameters(QVExecContext& context, QVParameter* parameters, uint32_t
         if (expression == nullptr) continue;
         parameter->Clear();
         QVContainer* container = nullptr;
-        if (expression->EvalContainer(context, container)) {
+        if (!parameter->IsLiteral() && expression->EvalContainer(context, container)) {
             parameter->SetContainer(container);
             continue;
         }
@@ -80,16 +80,31 @@ uint32_t RunHandler(QVExecContext& caller, QVScriptHandler& handler, QVParameter
 
 } // namespace
 
-bool QVEngineContextPush(QVExecContext& context)
+namespace {
+
+// The context stack for the call path, inline there.
+inline bool PushContext(QVExecContext& context)
 {
     if (s_contextCount >= kQVEngineContextStackLimit) return false;
     s_contexts[s_contextCount++] = &context;
     return true;
 }
 
-void QVEngineContextPop(bool pushed)
+inline void PopContext(bool pushed)
 {
     if (pushed && s_contextCount > 0) s_contextCount--;
+}
+
+} // namespace
+
+bool QVEngineContextPush(QVExecContext& context)
+{
+    return PushContext(context);
+}
+
+void QVEngineContextPop(bool pushed)
+{
+    PopContext(pushed);
 }
 
 uint16_t QVEngineContextDepth()
@@ -136,7 +151,7 @@ void QVEngineCallHandler(QVExecContext& context, bool bound, QVScriptHandler* ha
     }
 
     context.SetPosition(line, column);
-    bool pushed = QVEngineContextPush(context);
+    bool pushed = PushContext(context);
     QVExecContext* outer = QVExecCurrentCallContext;
     QVExecCurrentCallContext = &context;
 
@@ -165,7 +180,7 @@ void QVEngineCallHandler(QVExecContext& context, bool bound, QVScriptHandler* ha
     if (status == kQVExecStatusExitHandler) status = kQVExecStatusNormal;
 
     QVExecCurrentCallContext = outer;
-    QVEngineContextPop(pushed);
+    PopContext(pushed);
     if (status == kQVExecStatusPass) status = kQVExecStatusNormal;
     context.SetStatus(static_cast<QVExecStatus>(status));
     ClearParameters(parameters);

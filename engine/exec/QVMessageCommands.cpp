@@ -13,6 +13,7 @@
 
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
+#include "QVMessagePath.h"
 #include "QVObject.h"
 #include "QVPredefinedNames.h"
 #include "QVCard.h"
@@ -68,25 +69,11 @@ std::list<ScriptListEntry>& ListFor(bool front)
     return front ? s_frontScripts : s_backScripts;
 }
 
-bool IsPassedOrNotHandled(uint32_t status)
-{
-    return status == kQVExecStatusPass || status == kQVExecStatusNotHandled;
-}
-
-// A later step's status, except that "not handled" after a pass stays a
-// pass.
-uint32_t KeepPass(uint32_t earlier, uint32_t later)
-{
-    return earlier == kQVExecStatusPass && later == kQVExecStatusNotHandled
-        ? static_cast<uint32_t>(kQVExecStatusPass)
-        : later;
-}
-
 // One step of a walk: a status other than 8 and 10 ends it, and a pass is
 // not undone by a later "not handled".
 bool CombineWalkStatus(uint32_t& x_result, uint32_t status)
 {
-    if (!IsPassedOrNotHandled(status)) {
+    if (!QVMessageStatusGoesOn(status)) {
         x_result = status;
         return true;
     }
@@ -455,9 +442,10 @@ void QVEngineDispatchMessage(QVExecContext& context, uint32_t kind, QVNameRef na
             QVHandlerKind handler_kind = static_cast<QVHandlerKind>(kind);
             status = QVUtilSendToFrontScripts(handler_kind, name, parameters);
             // A target that a front script deleted counts as handled.
-            if (IsPassedOrNotHandled(status))
+            if (QVMessageStatusGoesOn(status))
                 status = held.IsValid()
-                    ? KeepPass(status, receiver->Handle(handler_kind, name, parameters, receiver))
+                    ? QVMessageStatusKeepPass(
+                          status, receiver->Handle(handler_kind, name, parameters, receiver))
                     : static_cast<uint32_t>(kQVExecStatusNormal);
         }
         QVExecCurrentCallContext = outer;
@@ -709,7 +697,7 @@ void QVEngineQuit(QVExecContext&, int32_t exit_code)
     if (card != nullptr) {
         QVObjectHandle held(card);
         uint32_t status = card->Message(kQVNameShutDownRequest, nullptr, true, false, false);
-        if (!IsPassedOrNotHandled(status)) return;
+        if (!QVMessageStatusGoesOn(status)) return;
         if (held.IsValid()) card->Message(kQVNameShutDown, nullptr, true, false, false);
     }
     g_exitCode = exit_code;

@@ -5,6 +5,7 @@
 #include "QVStack.h"
 
 #include "QVCard.h"
+#include "QVEventQueue.h"
 #include "QVGlobals.h"
 #include "QVObjectIdCache.h"
 #include "QVObjectRing.h"
@@ -63,6 +64,8 @@ QVStack::~QVStack()
     ReleaseIfSet(m_externals);
     ReleaseIfSet(m_menubar);
     ReleaseIfSet(m_fileName);
+    // No queued window, mouse or key event may name the stack once it is gone.
+    QVEventQueueRemoveForObject(this);
 }
 
 uint32_t QVStack::GetType() const

@@ -81,10 +81,7 @@ QVParseResult QVCommandCall::Parse(QVScriptPoint& point)
 
 void QVCommandCall::Exec(QVExecContext& context)
 {
-    bool bound = (m_flags & kQVCallFlagSkipPrivateLookup) != 0;
-    bool hook = (m_flags & kQVCallFlagOfferToHooks) != 0;
-    QVEngineCallHandler(
-        context, bound, nullptr, m_parameters, m_name, m_line, m_column, hook, false);
+    CallHandler(context, false, m_line, m_column);
     if (context.HasError()) return;
     if (QVExecResultKindValue == kQVExecResultForValue) {
         QVVariable* result = QVExecResultVariable();

@@ -42,19 +42,8 @@ enum : uint32_t {
     kExpressionTextError = 831,
 };
 
-QVExecContext::QVExecContext() = default;
-
-QVExecContext::QVExecContext(
-    QVObject* object, QVScriptHandlerList* handler_list, QVScriptHandler* handler)
-    : m_object(object)
-    , m_handlerList(handler_list)
-    , m_handler(handler)
+void QVExecContext::ReleaseDelimiters()
 {
-}
-
-QVExecContext::~QVExecContext()
-{
-    // Most contexts never set a delimiter of their own.
     if (m_itemDelimiter != nullptr) QVValueRelease(m_itemDelimiter);
     if (m_columnDelimiter != nullptr) QVValueRelease(m_columnDelimiter);
     if (m_lineDelimiter != nullptr) QVValueRelease(m_lineDelimiter);
@@ -178,6 +167,18 @@ void QVExecContext::SetResult(QVValueRef value)
 {
     QVExecResultKindValue = kQVExecResultPlain;
     if (QVVariable* result = QVExecResultVariable()) result->SetValue(value);
+}
+
+void QVExecContext::TakeResult(QVValueRef x_value, QVExecResultKind kind)
+{
+    QVExecResultKindValue = kind;
+    QVVariable* result = QVExecResultVariable();
+    if (result == nullptr) {
+        QVValueRelease(x_value);
+        return;
+    }
+    QVExecValue value = QVExecValueFromValue(x_value);
+    result->TakeExecValue(value);
 }
 
 void QVExecContext::SetResultToCString(const char* cstring)

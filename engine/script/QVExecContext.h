@@ -65,12 +65,27 @@ extern QVExecContext* QVExecCurrentCallContext;
 
 class QVExecContext {
 public:
-    QVExecContext();
-    QVExecContext(QVObject* object, QVScriptHandlerList* handler_list, QVScriptHandler* handler);
+    // Every handler call makes a context, so these stay inline.
+    QVExecContext() = default;
+    QVExecContext(QVObject* object, QVScriptHandlerList* handler_list, QVScriptHandler* handler)
+        : m_object(object)
+        , m_handlerList(handler_list)
+        , m_handler(handler)
+    {
+    }
     QVExecContext(const QVExecContext&) = delete;
     QVExecContext& operator=(const QVExecContext&) = delete;
-    // Releases the four delimiters, nothing else.
-    ~QVExecContext();
+    // Releases the four delimiters, nothing else. Most contexts never set a
+    // delimiter of their own.
+    ~QVExecContext()
+    {
+        if ((reinterpret_cast<uintptr_t>(m_itemDelimiter)
+                | reinterpret_cast<uintptr_t>(m_columnDelimiter)
+                | reinterpret_cast<uintptr_t>(m_lineDelimiter)
+                | reinterpret_cast<uintptr_t>(m_rowDelimiter))
+            != 0)
+            ReleaseDelimiters();
+    }
 
     // Copies the settings of another context. The delimiters are copied
     // without new references: the caller retains them (RetainDelimiters)
@@ -83,8 +98,11 @@ public:
     // True for the failure codes: error, not handled and handler not found.
     bool HasError() const
     {
-        return m_status == kQVExecStatusError || m_status == kQVExecStatusNotHandled
-            || m_status == kQVExecStatusHandlerNotFound;
+        // One test of a bit set of the three codes (0, 10 and 11).
+        constexpr uint32_t kFailures = (1u << kQVExecStatusError)
+            | (1u << kQVExecStatusNotHandled) | (1u << kQVExecStatusHandlerNotFound);
+        auto status = static_cast<uint32_t>(m_status);
+        return status < 32 && ((kFailures >> status) & 1) != 0;
     }
 
     QVObject* GetObject() const { return m_object; }
@@ -161,6 +179,8 @@ public:
     void SetResultToCString(const char* cstring);
     void SetResultForValue(QVValueRef value);
     void SetResultForError(QVValueRef value);
+    // Takes the value over as "the result" of the kind.
+    void TakeResult(QVValueRef x_value, QVExecResultKind kind);
 
     // A variable by name: the handler's lookup, else the handler list's.
     // The reference is new.
@@ -355,6 +375,7 @@ public:
         uint16_t column, uint32_t error);
 
 private:
+    void ReleaseDelimiters();
     void Replace(QVStringRef& x_slot, QVStringRef value);
     static QVStringRef Or(QVStringRef slot, QVStringRef fallback)
     {

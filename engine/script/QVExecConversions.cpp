@@ -736,7 +736,9 @@ bool QVExecContext::Fail(uint32_t error)
     return false;
 }
 
-bool QVExecContext::EvalTyped(
+// Inline in each typed form: "return" and the arguments of every statement
+// come through here.
+inline bool QVExecContext::EvalTyped(
     QVExpression* expression, QVExecValueType type, uint32_t error, QVExecValue& r_value)
 {
     r_value = QVExecValueMakeNone();

@@ -26,10 +26,7 @@ QVParseResult QVFunctionCall::Parse(QVScriptPoint& point, bool the_form)
 
 void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
 {
-    bool bound = (m_flags & kQVCallFlagSkipPrivateLookup) != 0;
-    bool hook = (m_flags & kQVCallFlagOfferToHooks) != 0;
-    QVEngineCallHandler(
-        context, bound, nullptr, m_parameters, m_name, m_line, m_column, hook, true);
+    CallHandler(context, true, m_line, m_column);
     if (context.HasError()) return;
     if (QVExecResultKindValue == kQVExecResultForError) {
         r_value.valueRef = QVValueRetain(kQVEmptyString);

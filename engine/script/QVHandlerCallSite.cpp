@@ -2,10 +2,15 @@
 
 #include "QVHandlerCallSite.h"
 
+#include "QVEngineExec.h"
+#include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVParameter.h"
+#include "QVScriptHandler.h"
+#include "QVScriptHandlerList.h"
 
 #include "QVHooks.h"
+#include "QVObject.h"
 
 #include "QVName.h"
 #include "QVValue.h"
@@ -19,6 +24,38 @@ QVHandlerCallSite::~QVHandlerCallSite()
 {
     QVParameterChainDelete(m_parameters);
     QVValueRelease(m_name);
+}
+
+void QVHandlerCallSite::CallHandler(
+    QVExecContext& context, bool is_function, uint16_t line, uint16_t column)
+{
+    bool hook = (m_flags & kQVCallFlagOfferToHooks) != 0;
+    if ((m_flags & kQVCallFlagSkipPrivateLookup) != 0) {
+        QVEngineCallHandler(
+            context, true, nullptr, m_parameters, m_name, line, column, hook, is_function);
+        return;
+    }
+    // The running script's own handler (the object's script when it has
+    // one), as QVEngineCallHandler would look it up.
+    QVObject* object = context.GetObject();
+    QVScriptHandlerList* list = context.GetHandlerList();
+    if (object != nullptr && object->GetHandlerList() != nullptr) list = object->GetHandlerList();
+    bool with_object = object != nullptr;
+    uint64_t generation = QVScriptHandlerList::GetGeneration();
+    if (list != m_foundList || with_object != m_foundWithObject
+        || generation != m_foundGeneration) {
+        QVScriptHandler* found = nullptr;
+        uint32_t kind = is_function ? QVScriptHandler::kFunction : QVScriptHandler::kCommand;
+        if (list == nullptr || list->FindHandler(kind, m_name, found) != 1
+            || !(found->IsPrivate() || !with_object))
+            found = nullptr;
+        m_foundList = list;
+        m_foundWithObject = with_object;
+        m_foundGeneration = generation;
+        m_foundHandler = found;
+    }
+    QVEngineCallHandler(context, true, m_foundHandler, m_parameters, m_name, line, column,
+        hook, is_function);
 }
 
 void QVHandlerCallSite::NoteHooks()

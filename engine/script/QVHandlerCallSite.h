@@ -30,6 +30,10 @@ public:
     uint8_t GetFlags() const { return m_flags; }
 
 protected:
+    // Calls the handler as QVEngineCallHandler does, finding the running
+    // script's own handler through the call site's memory of its last
+    // lookup while no handler list has changed since.
+    void CallHandler(QVExecContext& context, bool is_function, uint16_t line, uint16_t column);
     // Sets both flags when an engine hook recognises the name.
     void NoteHooks();
     // Appends "(kind name parameters)".
@@ -38,4 +42,12 @@ protected:
     QVNameRef m_name;
     QVParameter* m_parameters { nullptr };
     uint8_t m_flags { 0 };
+
+private:
+    // The handler to call directly (null: the message path), found in the
+    // list for a context with or without an object at the generation.
+    const QVScriptHandlerList* m_foundList { nullptr };
+    QVScriptHandler* m_foundHandler { nullptr };
+    uint64_t m_foundGeneration { 0 };
+    bool m_foundWithObject { false };
 };

@@ -2,9 +2,11 @@
 
 #include "QVParameter.h"
 
+#include "QVConstantLiteral.h"
 #include "QVContainer.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
+#include "QVLiteral.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
@@ -36,6 +38,8 @@ QVParseResult QVParameter::Parse(QVScriptPoint& point)
         return kQVParseError;
     }
     m_expression = expression;
+    m_isLiteral = dynamic_cast<QVLiteral*>(expression) != nullptr
+        || dynamic_cast<QVConstantLiteral*>(expression) != nullptr;
     return kQVParseNormal;
 }
 

@@ -27,6 +27,8 @@ public:
     QVParseResult Parse(QVScriptPoint& point);
 
     QVExpression* GetExpression() const { return m_expression; }
+    // True when the expression is a literal, which never names a container.
+    bool IsLiteral() const { return m_isLiteral; }
     QVParameter* GetNext() const { return m_next; }
     void SetNext(QVParameter* next) { m_next = next; }
     uint16_t GetLine() const { return m_line; }
@@ -82,6 +84,7 @@ private:
 
     uint16_t m_line { 0 };
     uint16_t m_column { 0 };
+    bool m_isLiteral { false };
     QVExpression* m_expression { nullptr };
     QVParameter* m_next { nullptr };
     QVContainer* m_container { nullptr };

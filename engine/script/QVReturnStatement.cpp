@@ -62,23 +62,15 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
 
 void QVReturnStatement::Exec(QVExecContext& context)
 {
+    static constexpr QVExecResultKind kKinds[] = { kQVExecResultPlain, kQVExecResultForValue,
+        kQVExecResultForError };
     QVValueRef value = nullptr;
     if (m_value == nullptr)
         value = QVValueRetain(kQVEmptyString);
     else if (!context.EvalExprAsValue(m_value, kErrorEvaluate, value))
         return;
-    switch (m_mode) {
-    case kForValue:
-        QVEngineReturnForValue(context, value);
-        break;
-    case kForError:
-        QVEngineReturnForError(context, value);
-        break;
-    default:
-        QVEngineReturn(context, value);
-        break;
-    }
-    QVValueRelease(value);
+    // The evaluated value goes to "the result" without another reference.
+    context.TakeResult(value, kKinds[m_mode]);
     context.SetStatus(kQVExecStatusReturn);
 }
 

@@ -201,7 +201,7 @@ QVValueRef QVScriptHandler::GetParameter(QVExecContext& context, uint32_t index)
 {
     if (index == 0) return m_name;
     if (m_frame == nullptr || index > m_frame->boundCount) return kQVEmptyString;
-    return m_frame->slots[index - 1]->GetValueRef(context);
+    return m_frame->ownContainers[index - 1]->GetValueRef(context);
 }
 
 bool QVScriptJoinNames(const std::vector<QVNameRef>& names, QVStringRef& r_list)
@@ -485,30 +485,41 @@ void QVScriptHandler::DeleteFrame(Frame* frame)
     delete frame;
 }
 
+inline bool QVScriptHandler::HoldsInitialValue(const QVVariable& variable, const Declaration& local)
+{
+    const QVExecValue& value = variable.GetExecValue();
+    return local.value != nullptr && value.valueRef == local.value && value.type == local.type
+        && !variable.IsLiteral();
+}
+
 // Empties the frame's variables and keeps it for the next execution. Locals
-// declared during the execution go with it.
+// declared during the execution go with it. Only the slots of the execution
+// hold anything.
 void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
 {
+    size_t bound = frame->boundCount;
     frame->boundCount = 0;
-    for (QVVariable* variable : frame->ownVariables)
-        if (variable != nullptr) variable->Clear();
+    QVVariable* const* variables = frame->ownVariables.data();
+    QVContainer* const* containers = frame->ownContainers.data();
+    for (size_t index = 0; index < bound; index++) {
+        if (QVVariable* variable = variables[index])
+            variable->Clear();
+        else if (QVContainer* reference = containers[index])
+            reference->Bind(nullptr);
+    }
     while (frame->locals.size() > declared_locals) {
         delete frame->locals.back();
         frame->locals.pop_back();
     }
-    for (size_t index = 0; index < frame->locals.size(); index++) {
-        QVVariable* variable = frame->locals[index];
-        if (variable != nullptr && !HoldsInitialValue(*variable, index)) variable->Clear();
+    QVVariable* const* locals = frame->locals.data();
+    const Declaration* declarations = m_locals.data();
+    size_t count = frame->locals.size();
+    for (size_t index = 0; index < count; index++) {
+        QVVariable* variable = locals[index];
+        if (variable != nullptr && !HoldsInitialValue(*variable, declarations[index]))
+            variable->Clear();
     }
     m_sparedFrames.push_back(frame);
-}
-
-bool QVScriptHandler::HoldsInitialValue(const QVVariable& variable, size_t index) const
-{
-    const Declaration& local = m_locals[index];
-    const QVExecValue& value = variable.GetExecValue();
-    return local.value != nullptr && value.valueRef == local.value && value.type == local.type
-        && !variable.IsLiteral();
 }
 
 bool QVScriptHandler::BindArguments(
@@ -522,24 +533,38 @@ bool QVScriptHandler::BindArguments(
     if (frame.ownVariables.size() < count) {
         frame.ownVariables.resize(count, nullptr);
         frame.ownContainers.resize(count, nullptr);
-        frame.slots.resize(count, nullptr);
     }
     frame.boundCount = count;
+    QVVariable** variables = frame.ownVariables.data();
+    QVContainer** containers = frame.ownContainers.data();
+    const Parameter* parameters = m_parameters.data();
     for (size_t index = 0; index < count; index++) {
-        const Parameter* parameter = index < declared ? &m_parameters[index] : nullptr;
+        const Parameter* parameter = index < declared ? &parameters[index] : nullptr;
         if (parameter != nullptr && parameter->byReference) {
             QVContainer* container = argument != nullptr ? argument->GetContainer() : nullptr;
             if (container == nullptr) {
                 frame.boundCount = index;
                 return false;
             }
-            frame.slots[index] = container;
+            // The frame keeps its own copy of the caller's container: the
+            // argument's is replaced when its call site runs again inside
+            // this execution (recursion through the same call).
+            QVContainer* own = containers[index];
+            if (own == nullptr) {
+                own = new (std::nothrow) QVContainer;
+                if (own == nullptr) {
+                    frame.boundCount = index;
+                    return false;
+                }
+                containers[index] = own;
+            }
+            own->CopyFrom(*container);
             argument = argument->GetNext();
             continue;
         }
         // The frame's own variable of this slot, named after the parameter
         // (the empty name beyond the declared ones).
-        QVVariable* variable = frame.ownVariables[index];
+        QVVariable* variable = variables[index];
         if (variable == nullptr) {
             variable = QVVariable::Create(parameter != nullptr ? parameter->name : kQVEmptyName);
             auto* container = variable != nullptr ? new (std::nothrow) QVContainer : nullptr;
@@ -549,10 +574,9 @@ bool QVScriptHandler::BindArguments(
                 return false;
             }
             container->Bind(variable);
-            frame.ownVariables[index] = variable;
-            frame.ownContainers[index] = container;
+            variables[index] = variable;
+            containers[index] = container;
         }
-        frame.slots[index] = frame.ownContainers[index];
         if (argument != nullptr) {
             QVExecValue value = QVExecValueMakeNone();
             if (use == ArgumentUse::kTake && argument->GetContainer() == nullptr)
@@ -601,11 +625,13 @@ void QVScriptHandler::MakeLocals(Frame& frame)
         QVVariable* variable = QVVariable::Create(m_locals[frame.locals.size()].name);
         frame.locals.push_back(variable);
     }
+    QVVariable* const* locals = frame.locals.data();
+    const Declaration* declarations = m_locals.data();
     for (size_t index = declared; index-- > 0;) {
-        QVVariable* variable = frame.locals[index];
+        QVVariable* variable = locals[index];
         if (variable == nullptr) continue;
-        const Declaration& local = m_locals[index];
-        if (HoldsInitialValue(*variable, index)) continue;
+        const Declaration& local = declarations[index];
+        if (HoldsInitialValue(*variable, local)) continue;
         if (local.value != nullptr) {
             QVExecValue initial;
             initial.valueRef = QVValueRetain(local.value);
@@ -708,7 +734,7 @@ uint32_t QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments, A
         QVValueRelease(m_locals.back().value);
         m_locals.pop_back();
     }
-    TruncateConstants(declared_constants);
+    if (m_constants.GetCount() > declared_constants) TruncateConstants(declared_constants);
     m_argumentCount = saved_arguments;
 
     if (result == kQVExecStatusPass) QVExecPassedMessageFlag = 1;

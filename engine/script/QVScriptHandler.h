@@ -94,7 +94,7 @@ public:
     QVContainer* GetParameterContainer(uint16_t index) const
     {
         if (m_frame == nullptr || index >= m_frame->boundCount) return nullptr;
-        return m_frame->slots[index];
+        return m_frame->ownContainers[index];
     }
     uint16_t GetArgumentCount() const { return m_argumentCount; }
     // "param": the handler's name for 0, the slot's value, or empty (all
@@ -142,10 +142,10 @@ private:
     // run at its deepest recursion: the slot variables keep their parameter
     // names and the locals their declarations.
     struct Frame {
-        // Parameter slots: the frame's own containers, or the caller's for
-        // arguments passed by reference.
-        std::vector<QVContainer*> slots;
         size_t boundCount = 0; // the slots of the running execution
+        // Parameter slots: the frame's own containers, bound to its own
+        // variables (null for a reference parameter) or, for arguments
+        // passed by reference, copied from the caller's containers.
         std::vector<QVContainer*> ownContainers;
         std::vector<QVVariable*> ownVariables;
         std::vector<QVVariable*> locals;
@@ -162,7 +162,7 @@ private:
         QVExecContext& context, QVParameter* arguments, ArgumentUse use, Frame& frame);
     // True when the local still holds its declaration's initial value, so a
     // spared frame can keep it for the next execution.
-    bool HoldsInitialValue(const QVVariable& variable, size_t index) const;
+    static bool HoldsInitialValue(const QVVariable& variable, const Declaration& local);
     void MakeLocals(Frame& frame);
     void TruncateConstants(uint16_t count);
     uint32_t RunStatements(QVExecContext& context);

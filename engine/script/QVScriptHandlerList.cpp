@@ -58,6 +58,8 @@ bool IsValidKind(uint32_t kind)
 
 } // namespace
 
+uint64_t QVScriptHandlerList::s_generation = 1;
+
 QVScriptHandlerList::~QVScriptHandlerList()
 {
     Clear();
@@ -65,6 +67,7 @@ QVScriptHandlerList::~QVScriptHandlerList()
 
 void QVScriptHandlerList::ForgetLastFound()
 {
+    s_generation++;
     if (m_lastName != nullptr) QVValueRelease(m_lastName);
     m_lastName = nullptr;
     m_lastKind = 0;
@@ -202,6 +205,7 @@ QVParseResult QVScriptHandlerList::ParseHandler(QVScriptPoint& point, uint32_t i
     }
     handler->SetHandlerList(this);
     m_handlers[id - 1].push_back(handler);
+    ForgetLastFound();
     return kQVParseNormal;
 }
 
@@ -289,6 +293,7 @@ bool QVScriptHandlerList::Compile(QVScriptPoint& point)
         }
     }
     Sort();
+    ForgetLastFound();
     return true;
 }
 

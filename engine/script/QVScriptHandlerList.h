@@ -34,6 +34,10 @@ public:
 
     // Normal with the handler, or HandlerNotFound (status 11) and none.
     uint32_t FindHandler(uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const;
+    // A count that changes whenever any handler list anywhere gains, loses
+    // or reorders handlers (or is destroyed): a handler found at one
+    // generation is still the one to call while the count is the same.
+    static uint64_t GetGeneration() { return s_generation; }
     bool HasHandler(uint32_t kind, QVNameRef name) const;
 
     // Appends and sorts the kind's array again; the list owns the handler.
@@ -111,6 +115,7 @@ private:
     // so that its address cannot come back as another name): a loop that
     // calls one handler over and over searches once. Forgotten whenever the
     // handlers change.
+    static uint64_t s_generation;
     mutable QVNameRef m_lastName { nullptr };
     mutable uint32_t m_lastKind { 0 };
     mutable QVScriptHandler* m_lastHandler { nullptr };

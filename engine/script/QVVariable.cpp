@@ -30,7 +30,6 @@
 namespace {
 
 QVVariable* s_globals = nullptr;
-QVVariable* s_result = nullptr;
 QVVariable* s_messageBox = nullptr;
 QVVariable* s_each = nullptr;
 
@@ -630,9 +629,11 @@ QVVariable* MakeEngineVariable(QVVariable*& slot, const char* name, bool global)
 
 } // namespace
 
-QVVariable* QVExecResultVariable()
+QVVariable* g_execResultVariable = nullptr;
+
+QVVariable* QVExecMakeResultVariable()
 {
-    return MakeEngineVariable(s_result, "QVresult", false);
+    return MakeEngineVariable(g_execResultVariable, "QVresult", false);
 }
 
 QVVariable* QVExecMessageBoxVariable()
@@ -654,8 +655,8 @@ void QVScriptVariablesFinalize()
         delete s_globals;
         s_globals = next;
     }
-    delete s_result;
-    s_result = nullptr;
+    delete g_execResultVariable;
+    g_execResultVariable = nullptr;
     s_messageBox = nullptr;
     s_each = nullptr;
 }

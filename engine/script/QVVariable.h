@@ -166,7 +166,14 @@ QVVariable* QVGlobalVariableFirst();
 
 // The engine's own variables, made on first use: the result variable (not in
 // the global list), and the globals "msg" and "each".
-QVVariable* QVExecResultVariable();
+// The result variable is read on every handler call, so the lookup of one
+// already made stays inline.
+extern QVVariable* g_execResultVariable;
+QVVariable* QVExecMakeResultVariable();
+inline QVVariable* QVExecResultVariable()
+{
+    return g_execResultVariable != nullptr ? g_execResultVariable : QVExecMakeResultVariable();
+}
 QVVariable* QVExecMessageBoxVariable();
 QVVariable* QVExecEachVariable();
 // Deletes every global and the engine's own variables (engine shutdown).

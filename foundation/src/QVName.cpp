@@ -198,6 +198,14 @@ const QVValueTypeOperations kNameOperations = {
 bool NameCreate(QVStringRef string, QVNameRef* r_name)
 {
     uint32_t hash = QVStringHash(string, kQVStringCompareCaselessNormalized);
+    // A name spelt exactly so is found without comparing caselessly: every
+    // member of its class has the class's hash and sits in this chain.
+    for (QVNameRef name = *BucketFor(hash); name != nullptr; name = name->next) {
+        if (name->hash == hash && QVStringIsEqualTo(name->string, string, kQVStringCompareExact)) {
+            *r_name = QVValueRetain(name);
+            return true;
+        }
+    }
     QVNameRef key = FindClass(string, hash);
     if (key != nullptr) {
         QVNameRef last = ClassEnd(key);

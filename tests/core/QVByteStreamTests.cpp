@@ -5,11 +5,15 @@
 #include "QVByteStream.h"
 #include "QVData.h"
 #include "QVMemory.h"
+#include "QVStackFileEncoding.h"
+#include "QVString.h"
+#include "QVStringEncoding.h"
 #include "QVValue.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
+#include <vector>
 
 TEST(QVByteStream, ShortReadIsExhaustedAndStatusesDiffer)
 {
@@ -266,4 +270,109 @@ TEST(QVByteStream, FailedGrowthKeepsTheOldBuffer)
     std::vector<uint8_t> bytes = stream.Bytes();
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "keep");
     EXPECT_EQ(QVByteStreamWriteBytes(block.data(), 5000, stream), kQVStreamStatusNormal);
+}
+
+namespace {
+
+struct FieldReads {
+    std::vector<uint32_t> values;
+    std::vector<QVStreamStatus> statuses;
+    int64_t position = 0;
+    bool operator==(const FieldReads&) const = default;
+};
+
+// Reads the same fields as the record readers do, until the bytes run out.
+FieldReads ReadFields(QVByteStream* stream)
+{
+    FieldReads reads;
+    uint8_t byte = 0;
+    uint16_t word = 0;
+    int16_t signed_word = 0;
+    uint32_t long_word = 0;
+    auto note = [&](QVStreamStatus status, auto& value) {
+        reads.statuses.push_back(status);
+        reads.values.push_back(status == kQVStreamStatusNormal ? uint32_t(value) : 0xDEADu);
+    };
+    note(QVByteStreamReadUInt8(byte, stream), byte);
+    note(QVByteStreamReadUInt16(word, stream), word);
+    note(QVByteStreamReadInt16(signed_word, stream), signed_word);
+    note(QVByteStreamReadUInt32(long_word, stream), long_word);
+    // Three bytes remain: a 32-bit field cannot be had.
+    note(QVByteStreamReadUInt32(long_word, stream), long_word);
+    reads.position = QVByteStreamTell(stream);
+    return reads;
+}
+
+} // namespace
+
+// Memory streams hand fixed fields over in place; every other stream reads
+// them through its own read. Both give the same values and statuses.
+TEST(QVByteStream, FieldsReadInPlaceAsThroughTheStream)
+{
+    const std::string bytes("\x81\x12\x34\xFF\xFE\x01\x02\x03\x04\x05\x06\x07", 12);
+    ScopedMemoryStream memory(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    CallbackSource source { bytes, 0 };
+    QVByteStream* callback = QVByteStreamCreateCallback(&kSourceCallbacks, &source);
+    FieldReads in_place = ReadFields(memory);
+    FieldReads streamed = ReadFields(callback);
+    QVByteStreamClose(&callback);
+    EXPECT_EQ(in_place.values,
+        (std::vector<uint32_t> { 0x81, 0x1234, uint32_t(-2), 0x01020304, 0xDEAD }));
+    EXPECT_EQ(in_place.statuses[4], kQVStreamStatusError);
+    // The failed field still consumed what was left, as a short read does.
+    EXPECT_EQ(in_place.position, 12);
+    EXPECT_EQ(in_place, streamed);
+}
+
+TEST(QVByteStream, TakeInPlace)
+{
+    ScopedMemoryStream stream(std::vector<uint8_t> { 'a', 'b', 'c' });
+    auto* memory = static_cast<QVMemoryByteStream*>(stream.get());
+    ASSERT_TRUE(memory->IsMemoryStream());
+    const char* two = memory->TakeInPlace(2);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(std::string(two, 2), "ab");
+    EXPECT_EQ(memory->TakeInPlace(2), nullptr);
+    EXPECT_EQ(QVByteStreamTell(stream), 2);
+    EXPECT_FALSE(memory->IsExhausted());
+    ASSERT_NE(memory->TakeInPlace(1), nullptr);
+    EXPECT_EQ(QVByteStreamTell(stream), 3);
+}
+
+// Strings of 7000 and later: UTF-8 behind a compact length. ASCII text is
+// written from the native form as it is and read back native; other text
+// goes through UTF-8; read in place or through the stream, the same string.
+TEST(QVByteStream, CompactStringsInPlaceAndThroughTheStream)
+{
+    const std::string texts[] = { "card 1", "", std::string("a\0b", 3), "\xCF\x80 r" };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        QVStringRef string = nullptr;
+        ASSERT_TRUE(QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(text.data()),
+            uint32_t(text.size()), kQVStringEncodingUTF8, false, &string));
+        const bool ascii = text.find("\xCF") == std::string::npos;
+        EXPECT_EQ(QVStringIsNative(string), ascii);
+
+        ScopedMemoryStream written;
+        ASSERT_EQ(QVByteStreamWriteString(string, written, true), kQVStreamStatusNormal);
+        std::vector<uint8_t> expected { 0, uint8_t(text.size()) };
+        expected.insert(expected.end(), text.begin(), text.end());
+        EXPECT_EQ(written.Bytes(), expected);
+        // Writing leaves the string in the form it had.
+        EXPECT_EQ(QVStringIsNative(string), ascii);
+
+        ScopedMemoryStream memory(expected);
+        CallbackSource source { std::string(expected.begin(), expected.end()), 0 };
+        QVByteStream* callback = QVByteStreamCreateCallback(&kSourceCallbacks, &source);
+        for (QVByteStream* stream : { memory.get(), callback }) {
+            QVStringRef read = nullptr;
+            ASSERT_EQ(QVByteStreamReadString(read, stream, true), kQVStreamStatusNormal);
+            EXPECT_TRUE(QVStringIsEqualTo(read, string, kQVStringCompareExact));
+            EXPECT_EQ(QVStringIsNative(read), ascii);
+            EXPECT_EQ(QVByteStreamTell(stream), int64_t(expected.size()));
+            QVValueRelease(read);
+        }
+        QVByteStreamClose(&callback);
+        QVValueRelease(string);
+    }
 }

@@ -182,3 +182,43 @@ TEST_F(QVDebuggerTest, FailureInsideTraceErrorIsNotReportedAgain)
     QVDebuggerEndRun();
     QVExecutionErrors().Clear();
 }
+
+// Handlers of the "tracestack" run in trace mode: "trace" before every line,
+// and "traceDone" once from the handler that switched tracing on, however
+// deep the handlers it reaches nest. Elsewhere nothing is traced.
+TEST_F(QVDebuggerTest, HandlersOfTheTraceStackRunTracedUntilTheOuterOneEnds)
+{
+    SetObjectScript(Tree().button,
+        "on runIt\n  put 1 into x\n  send \"helper\" to me\nend runIt\n"
+        "on helper\n  put 2 into y\nend helper\n");
+    QVDebuggerTraceStack.SetObject(Tree().stack);
+    {
+        MessageOutput output;
+        EXPECT_EQ(Tree().Send("runIt"), kQVExecStatusNormal) << ExecutionErrors();
+        EXPECT_EQ(output.Text(),
+            "trace runIt 1|trace runIt 2|trace runIt 3|trace helper 5|trace helper 6|"
+            "trace helper 7|trace runIt 4|traceDone");
+        EXPECT_EQ(QVDebuggerTraceMode, 0) << "tracing ends with the handler";
+    }
+
+    QVStack* elsewhere = new QVStack;
+    elsewhere->SetParent(Tree().dispatcher);
+    elsewhere->SetNameFromCString("Elsewhere");
+    QVDebuggerTraceStack.SetObject(elsewhere);
+    {
+        MessageOutput output;
+        EXPECT_EQ(Tree().Send("runIt"), kQVExecStatusNormal);
+        EXPECT_EQ(output.Text(), "");
+    }
+    // While the debugger holds execution ("tracereturn" false) nothing is
+    // traced either.
+    QVDebuggerTraceStack.SetObject(Tree().stack);
+    QVDebuggerTraceReturn = 0;
+    {
+        MessageOutput output;
+        SetObjectScript(Tree().button, "on runIt\n  put 1 into x\nend runIt\n");
+        EXPECT_EQ(Tree().Send("runIt"), kQVExecStatusNormal);
+        EXPECT_EQ(output.Text(), "");
+    }
+    Destroy(elsewhere);
+}

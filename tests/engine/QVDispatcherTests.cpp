@@ -13,7 +13,9 @@
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
+#include "QVVariable.h"
 #include "QVSecurity.h"
+#include "QVSystemServices.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -24,6 +26,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -95,7 +98,7 @@ TEST_F(DispatcherTest, UnhandledMessagesEndAtTheDispatcherWithTheirStatus)
         kQVExecStatusPass);
     EXPECT_EQ(main->GetCurrentCard()->Message(QVNAME("h"), nullptr, true, false, false),
         kQVExecStatusNormal);
-    EXPECT_EQ(output.Text(), "libraryhandled");
+    EXPECT_EQ(output.Text(), "library|handled");
 }
 
 TEST_F(DispatcherTest, StackRingListsAndFindsStacks)
@@ -248,4 +251,36 @@ TEST_F(DispatcherTest, ObjectsAreFoundByTypeWithIdOrName)
     EXPECT_EQ(m_dispatcher->FindObjectByTypeAndName(kQVObjectTypeButton, QVNAME("go")), button);
     EXPECT_EQ(m_dispatcher->FindObjectByTypeAndName(kQVObjectTypeField, QVNAME("GO")), field);
     EXPECT_EQ(m_dispatcher->FindObjectByTypeAndName(kQVObjectTypeGraphic, QVNAME("Go")), nullptr);
+}
+
+// The dispatcher's stack-file operations are the stack-file functions: a
+// stack saved through it loads back through it, and its search by name
+// answers an open stack first, then one from a file.
+TEST_F(DispatcherTest, StackFileOperationsRoundTripThroughTheDispatcher)
+{
+    QVServicesCreate();
+    QVStack* installer = MakeStack(*m_dispatcher, "Main");
+    QVStack* saved = MakeStack(*m_dispatcher, "Saved");
+    QVStringRef name = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("saved", &name));
+    EXPECT_EQ(m_dispatcher->FindStackByName(name), saved);
+    QVValueRelease(name);
+
+    char folder[] = "/tmp/qvdispatcherXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string path = std::string(folder) + "/saved.kes";
+    QVStringRef file = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString(path.c_str(), &file));
+    // The installer's own main stack is never written.
+    EXPECT_EQ(m_dispatcher->SaveStack(installer, file, 8100), kQVStreamStatusError);
+    ASSERT_EQ(m_dispatcher->SaveStack(saved, file, 8100), kQVStreamStatusNormal);
+
+    // Reading the file back finds the stack of that name and file open
+    // already, which wins over the copy just read.
+    QVStack* loaded = nullptr;
+    EXPECT_EQ(m_dispatcher->FindStackFile(file, loaded), kQVStreamStatusNormal);
+    EXPECT_EQ(loaded, saved);
+    QVValueRelease(file);
+    remove(path.c_str());
+    rmdir(folder);
 }

@@ -242,7 +242,7 @@ TEST(QVEngineStartup, PendingMessageKeepsTheLoopRunningUntilItIsSent)
         EXPECT_EQ(output.Text(), "ping");
         EXPECT_EQ(g_quitFlag, 0u);
         EXPECT_FALSE(QVEngineRunLoopIteration());
-        EXPECT_EQ(output.Text(), "pingdown");
+        EXPECT_EQ(output.Text(), "ping|down");
     }
     QVScreenClearTestClock();
     Stop();

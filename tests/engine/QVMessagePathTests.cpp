@@ -81,8 +81,8 @@ TEST(QVMessagePath, HandlersAlongTheOwnersGiveTheStatuses)
         const char* trace;
     } cases[] = {
         { Marking("b"), Marking("c"), "", kQVExecStatusNormal, "b" },
-        { Marking("b", "  pass m\n"), Marking("c"), "", kQVExecStatusNormal, "bc" },
-        { Marking("b", "  pass m\n"), "", Marking("s"), kQVExecStatusNormal, "bs" },
+        { Marking("b", "  pass m\n"), Marking("c"), "", kQVExecStatusNormal, "b|c" },
+        { Marking("b", "  pass m\n"), "", Marking("s"), kQVExecStatusNormal, "b|s" },
         { Marking("b", "  pass m\n"), "", "", kQVExecStatusPass, "b" },
         { "", "", "", kQVExecStatusNotHandled, "" },
         { "on other\nend other\n", Marking("c", "  exit to top\n"), "", kQVExecStatusExitToTop,
@@ -129,7 +129,7 @@ TEST(QVMessagePath, ParametersReachTheHandler)
     EXPECT_EQ(tree.button->MessageWithValue(QVNAME("m"), QVSTR("hi")), kQVExecStatusNormal);
     EXPECT_EQ(output.Text(), "hi!");
     EXPECT_EQ(tree.button->MessageWithInteger(QVNAME("m"), 65293), kQVExecStatusNormal);
-    EXPECT_EQ(output.Text(), "hi!65293!");
+    EXPECT_EQ(output.Text(), "hi!|65293!");
 }
 
 TEST(QVMessagePath, UnhandledErrorWithoutUserInterfaceWritesOneLine)
@@ -190,7 +190,7 @@ TEST(QVMessagePath, BehaviourRunsBeforeOwnAndAfterHandlers)
         Output output;
         EXPECT_EQ(
             tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
-        EXPECT_EQ(output.Text(), "beforeownchainaftercard");
+        EXPECT_EQ(output.Text(), "before|own|chain|after|card");
     }
     Destroy(behaviour);
 }
@@ -209,7 +209,7 @@ TEST(QVMessagePath, UnhandledPendingMessageRunsAsCommandWithoutParsingItsValue)
     Tree handled(Marking("h"), "");
     EXPECT_EQ(handled.button->Timer(QVNAME("m"), nullptr), kQVExecStatusNormal);
     EXPECT_EQ(tree.button->Timer(QVNAME("put 2\nput 3"), nullptr), kQVExecStatusNotHandled);
-    EXPECT_EQ(output.Text(), "1 + 1h");
+    EXPECT_EQ(output.Text(), "1 + 1|h");
 }
 
 TEST(QVMessagePath, EvaluatingExpressionsInAnObject)
@@ -263,15 +263,15 @@ TEST(QVMessagePath, BrokenScriptReportsOnceAndThenActsAsNoHandler)
         "on m\n  put \"card\"\nend m\n");
     Output output;
     EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
-    EXPECT_EQ(output.Text(), "parse errorcard");
+    EXPECT_EQ(output.Text(), "parse error|card");
     EXPECT_NE(tree.button->GetHandlerBits() & kQVHandlerBitParseFailed, 0);
     EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
-    EXPECT_EQ(output.Text(), "parse errorcardcard");
+    EXPECT_EQ(output.Text(), "parse error|card|card");
 
     // A new script is parsed again.
     SetScript(tree.button, "on m\n  put \"fixed\"\nend m\n");
     EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
-    EXPECT_EQ(output.Text(), "parse errorcardcardfixed");
+    EXPECT_EQ(output.Text(), "parse error|card|card|fixed");
 }
 
 TEST(QVMessagePath, HandlerBitsFollowTheScript)
@@ -326,10 +326,10 @@ TEST(QVMessagePath, IdleReachesOnlyOpenObjectsAtTheIdleRate)
 
     // 200 milliseconds apart by default.
     screen->Wait(0.5, true, false);
-    EXPECT_EQ(output.Text(), "idleidle");
+    EXPECT_EQ(output.Text(), "idle|idle");
     tree.button->Close();
     screen->Wait(0.5, true, false);
-    EXPECT_EQ(output.Text(), "idleidle");
+    EXPECT_EQ(output.Text(), "idle|idle");
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "QVColor.h"
 #include "QVLogicalFontTable.h"
+#include "QVObjectStream.h"
 #include "QVParentScript.h"
 #include "QVPropertySet.h"
 
@@ -355,4 +356,71 @@ TEST(QVObjectRecord, SlotMaskMustMatchTheCounts)
     changed[10] = 0x18;
     TestControl bad;
     EXPECT_EQ(Load(bad, changed, 8100), kQVStreamStatusError);
+}
+
+namespace {
+
+// A default set holding one nested array, as the extension block's
+// property-set section writes it (number 1, the array, the closing 0).
+Bytes NestedSection()
+{
+    QVPropertySet* list = nullptr;
+    EXPECT_TRUE(QVPropertySetCreate(kQVEmptyName, list));
+    if (list != nullptr) StoreNestedArray(*list);
+    Bytes bytes = WriteBytes([&](QVByteStream* stream) {
+        QVObjectOutputStream output(stream);
+        QVStreamStatus status = QVPropertySetsWriteNestedSection(list, output);
+        return status == kQVStreamStatusNormal ? output.Flush() : status;
+    });
+    QVPropertySetFreeList(list);
+    return bytes;
+}
+
+// Reads the section from a block of its size that 'after' more bytes of the
+// file follow; r_sets counts the sets the list ends with.
+QVStreamStatus ReadNestedSection(const Bytes& section, size_t after, uint32_t& r_sets)
+{
+    Bytes file = section;
+    file.resize(section.size() + after, 0);
+    QVPropertySet* list = nullptr;
+    QVStreamStatus status = ReadBytes(file, [&](QVByteStream* stream) {
+        QVObjectInputStream input(stream, uint32_t(section.size()), 5500);
+        return QVPropertySetsReadNestedSection(list, input);
+    });
+    r_sets = 0;
+    for (QVPropertySet* set = list; set != nullptr; set = set->GetNext())
+        r_sets++;
+    QVPropertySetFreeList(list);
+    return status;
+}
+
+} // namespace
+
+TEST(QVObjectRecord, NestedSetNumberIsBoundedByTheBytesLeft)
+{
+    Bytes section = NestedSection();
+    ASSERT_GE(section.size(), 12u);
+    struct Case {
+        uint32_t number;
+        size_t after; // bytes of the file after the block
+        QVStreamStatus status;
+        uint32_t sets;
+    } cases[] = {
+        { 1, 0, kQVStreamStatusNormal, 1 },
+        { 2, 0, kQVStreamStatusNormal, 2 },
+        // Each set made before the numbered one needs a later set record.
+        { 1000, 3000, kQVStreamStatusNormal, 1000 },
+        { 1000, 100, kQVStreamStatusError, 0 },
+        { 0x40000000, 0, kQVStreamStatusError, 0 },
+        { 0xFFFFFFFF, 64, kQVStreamStatusError, 0 },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.number);
+        Bytes changed = section;
+        for (int index = 0; index < 4; index++)
+            changed[index] = uint8_t(test.number >> (24 - 8 * index));
+        uint32_t sets = 0;
+        EXPECT_EQ(ReadNestedSection(changed, test.after, sets), test.status);
+        EXPECT_EQ(sets, test.sets);
+    }
 }

@@ -7,6 +7,9 @@
 
 #include "RecordTestSupport.h"
 
+#include "QVDeletedObjectPool.h"
+#include "QVDispatcher.h"
+#include "QVGlobals.h"
 #include "QVSystemServices.h"
 
 #include "QVExecContext.h"
@@ -238,6 +241,37 @@ TEST_F(StackFileTest, BinaryStacksRoundTripInEveryVersion)
         ASSERT_EQ(QVStackFileWrite(loaded.get(), Text(again_path), version), kQVStreamStatusNormal);
         EXPECT_EQ(ReadFile(again_path), bytes);
     }
+}
+
+// The dispatcher takes a loaded stack in: one with substacks counts their
+// opens from then on (its object base is opened once for them).
+TEST_F(StackFileTest, TakenInStackWithSubstacksBeginsTheirOpenCount)
+{
+    QVObject* saved_dispatcher = g_dispatcher;
+    auto* dispatcher = new QVDispatcher;
+    g_dispatcher = dispatcher;
+    TempFolder folder;
+    for (bool with_substack : { true, false }) {
+        SCOPED_TRACE(with_substack);
+        StackPtr stack = MakeStack(with_substack ? "Parent" : "Single", 1);
+        if (with_substack) {
+            QVStack* substack = MakeStack("Child", 1).release();
+            stack->AppendSubstack(substack);
+        }
+        std::string path = folder / NameOf(stack->GetName());
+        ASSERT_EQ(QVStackFileWrite(stack.get(), Text(path), 8100), kQVStreamStatusNormal);
+        QVStreamStatus status = kQVStreamStatusError;
+        QVStack* loaded = LoadBytes(ReadFile(path), &status).release();
+        ASSERT_EQ(status, kQVStreamStatusNormal) << ResultText();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(dispatcher->GetFirstStack(), loaded);
+        EXPECT_EQ((loaded->GetExtraState() & kQVStackExtraSubstackOpenCount) != 0, with_substack);
+        dispatcher->DestroyStack(loaded, true);
+        QVDeletedObjectPoolDrain();
+    }
+    g_dispatcher = saved_dispatcher;
+    delete dispatcher;
+    QVDeletedObjectPoolDrain();
 }
 
 TEST_F(StackFileTest, BinaryReadFailures)

@@ -8,6 +8,7 @@
 
 #include "QVCardObjectRef.h"
 #include "QVEngineUtil.h"
+#include "QVEventQueue.h"
 #include "QVGlobals.h"
 #include "QVLogicalFontTable.h"
 #include "QVMessagePath.h"
@@ -580,14 +581,34 @@ TEST(QVStackRecord, FontTableKeepsTheEntriesOfKeptRecords)
     EXPECT_EQ(size, 14);
 }
 
+// The family with extension blocks as well: a card's named set holding a
+// nested array (the block's property-set section before 7000) and a group
+// with a behaviour.
+StackPtr BuildExtendedFamily()
+{
+    StackPtr stack = BuildFamily();
+    auto cards = RingOf<QVCard>(stack->CardsRing());
+    QVPropertySet* set = nullptr;
+    EXPECT_TRUE(cards.at(1)->EnsurePropertySet(QVNAME("uNested"), false, set));
+    if (set != nullptr) StoreNestedArray(*set);
+    auto controls = RingOf(stack->ControlsRing());
+    EXPECT_TRUE(controls.at(0)->SetBehaviorReference(1010, QVNAME("Library")));
+    return stack;
+}
+
 TEST(QVStackRecord, ChangedBytesNeverBreakTheReader)
 {
-    // FIXME: with extension blocks and at 5500 too, once the property-set
-    // section of the extension record bounds the set number it reads (a
-    // changed number now makes that many sets).
-    StackPtr stack = BuildFamily();
-    for (uint32_t version : { 8100u }) {
+    StackPtr stack = BuildExtendedFamily();
+    for (uint32_t version : { 5500u, 8100u }) {
+        SCOPED_TRACE(version);
         Bytes bytes = SaveStack(*stack, version);
+        StackPtr loaded = LoadStack(bytes, version);
+        ASSERT_NE(loaded, nullptr);
+        // The first reading marks the shared groups; from then on the bytes stay.
+        Bytes again = SaveStack(*loaded, version);
+        StackPtr reloaded = LoadStack(again, version);
+        ASSERT_NE(reloaded, nullptr);
+        EXPECT_EQ(SaveStack(*reloaded, version), again);
         for (size_t at = 0; at < bytes.size(); at++)
             for (uint8_t value : { uint8_t(0x00), uint8_t(0x03), uint8_t(0x7F), uint8_t(0xFF) }) {
                 Bytes changed = bytes;
@@ -596,6 +617,28 @@ TEST(QVStackRecord, ChangedBytesNeverBreakTheReader)
                 LoadStack(changed, version);
             }
     }
+}
+
+TEST(QVStackRecord, DestroyedStackLeavesNoQueuedEvents)
+{
+    ASSERT_TRUE(QVEventQueueInitialize());
+    auto* doomed = new QVStack;
+    QVStack kept;
+    ASSERT_TRUE(QVEventQueuePostKeyFocus(doomed, true));
+    ASSERT_TRUE(QVEventQueuePostMouseFocus(&kept, 1, true));
+    ASSERT_TRUE(QVEventQueuePostKeyFocus(doomed, false));
+    delete doomed;
+    std::vector<const QVObject*> targets;
+    QVEventQueueFilter(
+        [](void* context, const QVEvent* event) {
+            const QVObjectHandle* target = QVEventGetTargetProxy(event);
+            static_cast<std::vector<const QVObject*>*>(context)->push_back(
+                target != nullptr ? target->GetObject() : nullptr);
+            return true;
+        },
+        &targets);
+    EXPECT_EQ(targets, std::vector<const QVObject*> { &kept });
+    QVEventQueueFinalize();
 }
 
 TEST(QVStackRecord, FileNameIsNormalised)

@@ -5,7 +5,10 @@
 #include "EngineTestSupport.h"
 
 #include "QVByteStream.h"
+#include "QVPropertySet.h"
 #include "QVStackFileEncoding.h"
+
+#include "QVArray.h"
 
 #include "QVMemory.h"
 #include "QVName.h"
@@ -45,6 +48,19 @@ inline QVStreamStatus ReadBytes(const Bytes& bytes,
     if (r_left != nullptr) *r_left = int64_t(bytes.size()) - QVByteStreamTell(stream);
     QVByteStreamClose(&stream);
     return status;
+}
+
+// Gives the set the properties {inner: {a: "b"}}: an array inside an array,
+// which records before 7000 keep in the extension block.
+inline void StoreNestedArray(QVPropertySet& set)
+{
+    Held<QVArrayRef> inner;
+    ASSERT_TRUE(QVArrayCreateMutable(&inner));
+    ASSERT_TRUE(QVArrayStoreValue(inner, false, QVNAME("a"), QVSTR("b")));
+    Held<QVArrayRef> outer;
+    ASSERT_TRUE(QVArrayCreateMutable(&outer));
+    ASSERT_TRUE(QVArrayStoreValue(outer, false, QVNAME("inner"), inner));
+    ASSERT_TRUE(set.SetProperties(outer));
 }
 
 inline void SetText(QVObject& object, const char* text, void (QVObject::*setter)(QVStringRef))

@@ -1,0 +1,157 @@
+// The object's own font attributes and its effective text font, size and
+// style: own members first, then what the owners give, then the platform
+// theme, then the engine's fall-back font.
+
+#include "QVObject.h"
+
+#include "QVGlobals.h"
+#include "QVPredefinedNames.h"
+
+#include "QVName.h"
+#include "QVValue.h"
+
+#include <new>
+
+namespace {
+
+constexpr uint16_t kFallbackSize = 14;
+constexpr uint16_t kFallbackStyle = 0;
+
+// The font the platform theme gives for the object's theme class and state.
+// FIXME: the theme has no fonts yet, so every object falls back to the
+// engine's font; the theme's lookup goes here when it does.
+bool GetThemeFont(const QVObject&, QVNameRef&, uint16_t&, uint16_t&)
+{
+    return false;
+}
+
+uint8_t FlagIf(bool set, uint8_t bit)
+{
+    return set ? bit : uint8_t(0);
+}
+
+// The walk up the owners. Once the walk has stood in the default stack for
+// a missing owner, a second missing owner ends it: the default stack's own
+// chain must not lead back into it.
+uint8_t EffectiveFontAttrs(const QVObject& object, bool may_use_default_stack, QVNameRef& r_name,
+    uint16_t& r_size, uint16_t& r_style)
+{
+    const uint8_t own = object.GetFontAttributes() != nullptr
+        ? uint8_t(object.GetFontFlags() & kQVFontFlagsOwnAny)
+        : uint8_t(0);
+    uint8_t inherited = 0;
+    r_name = nullptr;
+    r_size = 0;
+    r_style = 0;
+
+    // 1. The ancestors' font, for the members the object does not own.
+    if (own != kQVFontFlagsOwnAny) {
+        const QVObject* source = nullptr;
+        bool source_may_use_default = may_use_default_stack;
+        if (&object != g_dispatcher) {
+            source = object.GetParent();
+            if (source == nullptr && may_use_default_stack) {
+                source = g_defaultStack.GetObject();
+                source_may_use_default = false;
+                if (source == &object) source = nullptr;
+            }
+        }
+        if (source != nullptr)
+            inherited
+                = EffectiveFontAttrs(*source, source_may_use_default, r_name, r_size, r_style);
+        QVNameRef theme_name = nullptr;
+        uint16_t theme_size = 0, theme_style = 0;
+        if (!GetThemeFont(object, theme_name, theme_size, theme_style)) {
+            theme_name = kQVNameHelvetica != nullptr ? kQVNameHelvetica : QVNAME("Helvetica");
+            theme_size = kFallbackSize;
+            theme_style = kFallbackStyle;
+        }
+        if ((inherited & kQVFontFlagOwnFont) == 0) r_name = theme_name;
+        if ((inherited & kQVFontFlagOwnSize) == 0) r_size = theme_size;
+        if ((inherited & kQVFontFlagOwnStyle) == 0) r_style = theme_style;
+    }
+
+    // 2. The object's own members.
+    const QVObjectFontAttributes* attributes = object.GetFontAttributes();
+    if ((own & kQVFontFlagOwnFont) != 0)
+        r_name = attributes->text_font != nullptr ? attributes->text_font : kQVEmptyName;
+    if ((own & kQVFontFlagOwnSize) != 0) r_size = uint16_t(attributes->text_size);
+    if ((own & kQVFontFlagOwnStyle) != 0) r_style = uint16_t(attributes->text_style);
+
+    // 3.
+    return uint8_t(inherited | own);
+}
+
+} // namespace
+
+bool QVObject::SetFontAttributesMasked(uint8_t mask, QVNameRef name, uint16_t size, uint16_t style)
+{
+    mask &= kQVFontFlagsOwnAny;
+    // Members are own only while the block holds them.
+    uint8_t own = mask != 0 && m_fontAttributes != nullptr
+        ? uint8_t(m_fontFlags & kQVFontFlagsOwnAny)
+        : uint8_t(0);
+    if (mask != 0 && m_fontAttributes == nullptr) {
+        m_fontAttributes = new (std::nothrow) QVObjectFontAttributes { nullptr, 0, 0 };
+        if (m_fontAttributes == nullptr) return false;
+    }
+    if ((mask & kQVFontFlagOwnFont) != 0) {
+        const bool set = name != nullptr && !QVNameIsEmpty(name);
+        if (set) QVValueRetain(name);
+        if (m_fontAttributes->text_font != nullptr) QVValueRelease(m_fontAttributes->text_font);
+        m_fontAttributes->text_font = set ? name : nullptr;
+        own = uint8_t((own & ~kQVFontFlagOwnFont) | FlagIf(set, kQVFontFlagOwnFont));
+    }
+    if ((mask & kQVFontFlagOwnStyle) != 0) {
+        m_fontAttributes->text_style = int16_t(style);
+        own = uint8_t((own & ~kQVFontFlagOwnStyle) | FlagIf(style != 0, kQVFontFlagOwnStyle));
+    }
+    if ((mask & kQVFontFlagOwnSize) != 0) {
+        m_fontAttributes->text_size = int16_t(size);
+        own = uint8_t((own & ~kQVFontFlagOwnSize) | FlagIf(size != 0, kQVFontFlagOwnSize));
+    }
+    m_fontFlags = uint8_t((m_fontFlags & ~kQVFontFlagsOwnAny) | own);
+
+    // The block lives only while some member is own.
+    if (own == 0 && m_fontAttributes != nullptr) {
+        if (m_fontAttributes->text_font != nullptr) QVValueRelease(m_fontAttributes->text_font);
+        delete m_fontAttributes;
+        m_fontAttributes = nullptr;
+    }
+    return true;
+}
+
+bool QVObject::SetFontAttributes(QVNameRef name, uint16_t size, uint16_t style)
+{
+    return SetFontAttributesMasked(kQVFontFlagsOwnAny, name, size, style);
+}
+
+uint8_t QVObject::GetEffectiveFontAttrs(
+    QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style) const
+{
+    return EffectiveFontAttrs(*this, true, r_name, r_size, r_style);
+}
+
+QVNameRef QVObject::GetEffectiveTextFont() const
+{
+    QVNameRef name;
+    uint16_t size, style;
+    GetEffectiveFontAttrs(name, size, style);
+    return name;
+}
+
+uint16_t QVObject::GetEffectiveTextStyle() const
+{
+    QVNameRef name;
+    uint16_t size, style;
+    GetEffectiveFontAttrs(name, size, style);
+    return style;
+}
+
+uint16_t QVObject::GetEffectiveTextSize() const
+{
+    QVNameRef name;
+    uint16_t size, style;
+    GetEffectiveFontAttrs(name, size, style);
+    return size;
+}

@@ -1,0 +1,136 @@
+// Tests of the handler call path's shortcuts: arguments taken over by the
+// called handler, locals kept in spared frames while they hold their initial
+// value, the handler each call site remembers, and "return" handing its value
+// to "the result".
+
+#include "QVExecTestSupport.h"
+#include "ScriptTestSupport.h"
+
+#include "QVScriptErrorList.h"
+
+#include <gtest/gtest.h>
+
+// Recursion through one call site: each execution keeps its own arguments
+// although the call site's parameters are evaluated again inside it.
+TEST(QVHandlerCall, RecursionThroughOneCallSiteKeepsEachFramesArguments)
+{
+    TestScript script;
+    ASSERT_TRUE(script.Compile("function sumTo n, acc\n"
+                               "  if n is 0 then return acc\n"
+                               "  get sumTo(n - 1, acc + n)\n"
+                               "  return it & \",\" & n\n"
+                               "end sumTo\n"
+                               "on countDown @total, n\n"
+                               "  if n > 0 then\n"
+                               "    add n to total\n"
+                               "    countDown total, n - 1\n"
+                               "  end if\n"
+                               "end countDown\n"
+                               "function viaReference\n"
+                               "  put 0 into t\n"
+                               "  countDown t, 4\n"
+                               "  countDown t, 3\n"
+                               "  return t\n"
+                               "end viaReference\n")) << ParseErrorText();
+    QVExecStatus status;
+    EXPECT_EQ(script.Call("sumTo", { "3", "0" }, true, &status), "6,1,2,3");
+    EXPECT_EQ(status, kQVExecStatusNormal);
+    EXPECT_EQ(script.Call("viaReference", {}, true, &status), "16");
+    EXPECT_EQ(status, kQVExecStatusNormal);
+    EXPECT_EQ(ExecutionErrorText(), "");
+}
+
+// A by-value parameter given a variable gets a copy: the caller's variable
+// keeps its value whatever the handler does with its own.
+TEST(QVHandlerCall, ValueParametersFromVariablesAreCopies)
+{
+    TestScript script;
+    ASSERT_TRUE(script.Compile("on change v\n"
+                               "  put \"changed\" into v\n"
+                               "end change\n"
+                               "function caller\n"
+                               "  put \"kept\" into x\n"
+                               "  change x\n"
+                               "  change x\n"
+                               "  return x\n"
+                               "end caller\n")) << ParseErrorText();
+    EXPECT_EQ(script.Call("caller", {}, true), "kept");
+    EXPECT_EQ(script.Call("caller", {}, true), "kept");
+}
+
+// Locals and "it" start fresh on every call, whether the last execution
+// left them at their initial value or changed them.
+TEST(QVHandlerCall, LocalsStartFromTheirDeclarationOnEveryCall)
+{
+    TestScript script;
+    ASSERT_TRUE(script.Compile("function counter change\n"
+                               "  local x = 3\n"
+                               "  put it & \"|\" & x into prior\n"
+                               "  if change then\n"
+                               "    add 1 to x\n"
+                               "    put \"set\" into it\n"
+                               "  end if\n"
+                               "  return prior\n"
+                               "end counter\n")) << ParseErrorText();
+    EXPECT_EQ(script.Call("counter", { "true" }, true), "|3");
+    EXPECT_EQ(script.Call("counter", { "false" }, true), "|3");
+    EXPECT_EQ(script.Call("counter", { "true" }, true), "|3");
+    EXPECT_EQ(script.Call("counter", { "true" }, true), "|3");
+    EXPECT_EQ(ExecutionErrorText(), "");
+}
+
+// Each call site remembers the handler it called; recompiling the script
+// replaces the handlers, and the next call finds the new one.
+TEST(QVHandlerCall, CallSitesFindHandlersOfARecompiledScript)
+{
+    TestScript first;
+    ASSERT_TRUE(first.Compile("function myAnswer\n"
+                              "  return \"first\"\n"
+                              "end myAnswer\n"
+                              "function inquire\n"
+                              "  return myAnswer() & \",\" & myAnswer()\n"
+                              "end inquire\n"
+                              "on tell\n"
+                              "  speak\n"
+                              "  speak\n"
+                              "end tell\n"
+                              "on speak\n"
+                              "  return \"spoken\" for value\n"
+                              "end speak\n")) << ParseErrorText();
+    EXPECT_EQ(first.Call("inquire", {}, true), "first,first");
+    EXPECT_EQ(first.Call("inquire", {}, true), "first,first");
+    QVExecStatus status;
+    first.Call("tell", {}, false, &status);
+    EXPECT_EQ(status, kQVExecStatusNormal);
+    TestScript second;
+    ASSERT_TRUE(second.Compile("function myAnswer\n"
+                               "  return \"second\"\n"
+                               "end myAnswer\n"
+                               "function inquire\n"
+                               "  return myAnswer()\n"
+                               "end inquire\n")) << ParseErrorText();
+    EXPECT_EQ(second.Call("inquire", {}, true), "second");
+    EXPECT_EQ(first.Call("inquire", {}, true), "first,first");
+}
+
+// "return" hands its value to "the result" and the command call puts a
+// value returned "for value" into "it", numbers computed in the handler too.
+TEST(QVHandlerCall, ReturnedValuesReachTheCaller)
+{
+    TestScript script;
+    ASSERT_TRUE(script.Compile("function half n\n"
+                               "  return n / 2\n"
+                               "end half\n"
+                               "on give v\n"
+                               "  return v for value\n"
+                               "end give\n"
+                               "function caller\n"
+                               "  give \"a\"\n"
+                               "  put it into gotA\n"
+                               "  give half(3)\n"
+                               "  return gotA & \",\" & it\n"
+                               "end caller\n")) << ParseErrorText();
+    EXPECT_EQ(script.Call("half", { "5" }, true), "2.5");
+    EXPECT_EQ(script.Call("caller", {}, true), "a,1.5");
+    EXPECT_EQ(ExecutionErrorText(), "");
+}
