@@ -14,23 +14,35 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace {
 
 constexpr int64_t kCalls = 10'000'000;
 
-constexpr const char* kScript = "on caller\n"
-                                "  repeat with i = 1 to 10000000\n"
-                                "    callee 1, 2\n"
-                                "  end repeat\n"
-                                "end caller\n"
-                                "on callee a, b\n"
-                                "  return b\n"
-                                "end callee\n";
+// The caller's loop makes `calls` calls of the callee.
+std::string CallScript(int64_t calls)
+{
+    return "on caller\n"
+           "  repeat with i = 1 to "
+        + std::to_string(calls)
+        + "\n"
+          "    callee 1, 2\n"
+          "  end repeat\n"
+          "end caller\n"
+          "on callee a, b\n"
+          "  return b\n"
+          "end callee\n";
+}
 
-void BM_HandlerCallsHandler(benchmark::State& state)
+// A short run of the same loop, for an instruction counter: its count divided
+// by 100,000 is the cost of a call.
+constexpr int64_t kProfiledCalls = 100'000;
+
+void RunCallLoop(benchmark::State& state, int64_t calls)
 {
     QVStringRef text = nullptr;
-    QVStringCreateWithCString(kScript, &text);
+    QVStringCreateWithCString(CallScript(calls).c_str(), &text);
     QVScriptHandlerList list;
     bool compiled = list.Parse(nullptr, text);
     QVValueRelease(text);
@@ -47,9 +59,20 @@ void BM_HandlerCallsHandler(benchmark::State& state)
             return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    state.SetItemsProcessed(state.iterations() * calls);
+}
+
+void BM_HandlerCallsHandler(benchmark::State& state)
+{
+    RunCallLoop(state, kCalls);
+}
+
+void BM_CallLoopForProfiling(benchmark::State& state)
+{
+    RunCallLoop(state, kProfiledCalls);
 }
 
 } // namespace
 
 BENCHMARK(BM_HandlerCallsHandler)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallLoopForProfiling)->Iterations(1)->Unit(benchmark::kMillisecond);

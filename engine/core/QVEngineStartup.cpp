@@ -502,8 +502,6 @@ bool QVEngineRunLoopIteration()
     QVScreen* screen = QVScreenGet();
     if (screen != nullptr) screen->Wait(g_maximumWait, true, true);
     QVUtilExecStateReset(true);
-    // Errors a "traceError" silenced during the event are recorded again.
-    QVDebuggerEndRun();
     if ((g_pendingWork & kQVPendingWorkRedraw) != 0) QVEngineFlushPending(kQVPendingWorkRedraw);
 
     g_interruptFlag = 0;

@@ -7,6 +7,8 @@
 #include "QVNumberForms.h"
 #include "QVRectangle.h"
 
+#include "QVDebugger.h"
+
 #include "QVData.h"
 #include "QVString.h"
 #include "QVSystem.h"
@@ -113,6 +115,10 @@ void QVUtilExecStateReset(bool after_top_level_run)
         g_screenLock = 0;
         g_properties.lock_menus = false;
         g_selectionRedraw = 0;
+        // Errors a "traceError" silenced during the run are recorded again.
+        // A nested reset (the debugger's own messages) restores the run's
+        // state afterwards, so it leaves them silenced.
+        QVDebuggerEndRun();
     }
     g_scriptParseDepth = 0;
     g_properties.lock_recent = false;

@@ -43,6 +43,7 @@ namespace {
 enum : uint32_t {
     kErrorRecursionLimit = 2,
     kErrorHandlerFailed = 353,
+    kErrorMarkedHandlerFailed = 728,
     kDefaultRecursionLimit = 400000,
 };
 
@@ -424,10 +425,17 @@ uint32_t QVObject::RunHandlerOf(
     // callers; along the message path it is status 6.
     if (status == kQVExecStatusNormal && QVExitToTopFlag != 0) status = kQVExecStatusExitToTop;
     if (status == kQVExecStatusError) {
-        QVStringRef long_id = nullptr;
-        holder.GetNameProperty(kQVNameFormLongId, 0, long_id);
-        QVExecutionErrors().AddAt(kErrorHandlerFailed, 0, 0, long_id);
-        if (long_id != nullptr) QVValueRelease(long_id);
+        // An own handler that carries a line mark is reported by the mark; a
+        // behaviour's handler, or one without a mark, by its script's object.
+        if (use == nullptr && handler->GetLineMark() != 0) {
+            QVExecutionErrors().AddAtWithNumber(
+                kErrorMarkedHandlerFailed, 0, 0, handler->GetLineMark());
+        } else {
+            QVStringRef long_id = nullptr;
+            holder.GetNameProperty(kQVNameFormLongId, 0, long_id);
+            QVExecutionErrors().AddAt(kErrorHandlerFailed, 0, 0, long_id);
+            if (long_id != nullptr) QVValueRelease(long_id);
+        }
     }
     if (held.IsValid()) {
         holder.m_scriptDepth--;

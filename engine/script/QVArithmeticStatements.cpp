@@ -1,6 +1,7 @@
 // The container commands add, subtract, multiply and divide, and combine and
 // split, which turn an array into text and back.
 
+#include "QVCommandParsing.h"
 #include "QVExpression.h"
 #include "QVMathOperations.h"
 #include "QVScriptErrorList.h"
@@ -8,6 +9,8 @@
 #include "QVStatementClasses.h"
 #include "QVVarRef.h"
 #include "QVVariable.h"
+
+#include "QVEngineGlobals.h"
 
 #include "QVArray.h"
 #include "QVError.h"
@@ -53,26 +56,46 @@ enum : uint32_t {
 
 QVParseResult Fail(QVScriptPoint& point, uint32_t code)
 {
-    QVParseErrors().AddAtPoint(code, point);
-    return kQVParseError;
+    return QVCommandParseFail(point, code);
 }
 
-// A word naming a visible variable, with its bracketed keys.
-QVParseResult ParseVisibleVariable(QVScriptPoint& point, uint32_t error, QVVarRef*& r_reference)
+// A destination word that names no variable yet is bound as a new, empty
+// variable, as any destination binds one: unless explicit variables are on
+// or the word is a keyword (other than a property name) or a constant. The
+// point stands on the word; it is left there.
+void BindUnseenDestination(QVScriptPoint& point)
+{
+    QVNameRef name = point.GetTokenName();
+    QVVarRef* reference = nullptr;
+    if (point.FindVariable(name, reference) == kQVParseNormal) {
+        QVExpressionDelete(reference);
+        return;
+    }
+    if (QVExplicitVariablesFlag) return;
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
+        && entry->type != kQVFactorTypeProperty)
+        return;
+    QVExpression* constant = nullptr;
+    if (point.ParseConstant(constant) == kQVParseNormal) {
+        QVExpressionDelete(constant);
+        return;
+    }
+    if (point.FindOrCreateVariable(name, kQVEmptyString, reference) == kQVParseNormal)
+        QVExpressionDelete(reference);
+}
+
+// <variable>[<keys>], where the variable may be one the script has not used
+// before.
+QVParseResult ParseDestinationVariable(QVScriptPoint& point, uint32_t error, QVVarRef*& r_reference)
 {
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
-        return Fail(point, error);
-    QVVarRef* reference = nullptr;
-    if (point.FindVariable(point.GetTokenName(), reference) != kQVParseNormal
-        || reference == nullptr)
-        return Fail(point, error);
-    if (reference->ParseKeys(point) != kQVParseNormal) {
-        QVExpressionDelete(reference);
-        return Fail(point, error);
+    if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeWord) {
+        point.NextToken(type);
+        BindUnseenDestination(point);
+        point.Backup();
     }
-    r_reference = reference;
-    return kQVParseNormal;
+    return QVCommandParseVisibleVariable(point, error, r_reference);
 }
 
 bool ConvertOperand(
@@ -252,7 +275,7 @@ QVParseResult QVArithmeticStatement::ParseDestination(QVScriptPoint& point)
 {
     // Chunks of fields and buttons as destinations come with the object
     // tree; until then the destination is a variable or an element of one.
-    return ParseVisibleVariable(point, ErrorsFor(m_operation).parseDestination, m_destination);
+    return ParseDestinationVariable(point, ErrorsFor(m_operation).parseDestination, m_destination);
 }
 
 QVParseResult QVArithmeticStatement::ParseSource(QVScriptPoint& point)
@@ -360,7 +383,7 @@ QVCombineStatement::~QVCombineStatement()
 QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (ParseVisibleVariable(point, kErrorCombineVariable, m_target) != kQVParseNormal)
+    if (QVCommandParseVisibleVariable(point, kErrorCombineVariable, m_target) != kQVParseNormal)
         return kQVParseError;
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal

@@ -204,10 +204,7 @@ QVObjectHandle QVDebuggerTraceStack;
 uint16_t QVDebuggerDebugContext = kQVDebuggerNoContext;
 uint8_t QVDebuggerInError = 0;
 
-bool QVDebuggerIsActive()
-{
-    return QVDebuggerTraceMode != 0 || !s_breakpoints.empty();
-}
+uint8_t QVDebuggerHasBreakpoints = 0;
 
 void QVDebuggerCheckLine(QVExecContext& context, uint16_t line, uint16_t column)
 {
@@ -383,6 +380,7 @@ void QVDebuggerSetBreakpoints(QVExecContext& context, QVStringRef text)
                 bool has_info = QVStringGetLength(info) > 0;
                 s_breakpoints.push_back(Breakpoint { QVObjectHandle(object),
                     static_cast<uint32_t>(number), has_info ? QVValueRetain(info) : nullptr });
+                QVDebuggerHasBreakpoints = 1;
             }
             ReleaseIfSet(number_text);
             ReleaseIfSet(info);
@@ -410,6 +408,7 @@ void QVDebuggerClearBreakpoints(QVObject* object)
     if (object == nullptr) {
         for (Breakpoint& breakpoint : s_breakpoints) FreeBreakpoint(breakpoint);
         s_breakpoints.clear();
+        QVDebuggerHasBreakpoints = 0;
         return;
     }
     // The slots stay; a slot without an object matches nothing.

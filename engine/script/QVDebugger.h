@@ -29,8 +29,17 @@ extern uint16_t QVDebuggerDebugContext; // "debugcontext"
 // Set while "traceError" is being sent.
 extern uint8_t QVDebuggerInError;
 
-// True while trace mode is on or at least one breakpoint exists.
-bool QVDebuggerIsActive();
+// Set while the breakpoint list holds at least one entry; the debugger keeps
+// it in step with the list.
+extern uint8_t QVDebuggerHasBreakpoints;
+
+// True while trace mode is on or at least one breakpoint exists. The
+// statement loops ask before every statement, so it stays inline: two flag
+// loads and no call when no debugger is at work.
+inline bool QVDebuggerIsActive()
+{
+    return (QVDebuggerTraceMode | QVDebuggerHasBreakpoints) != 0;
+}
 
 // Hooks of the statement loops and the retried evaluations.
 

@@ -55,6 +55,10 @@ public:
     void SetHandlerList(QVScriptHandlerList* handler_list) { m_handlerList = handler_list; }
     uint16_t GetFirstLine() const { return m_firstLine; }
     uint16_t GetLastLine() const { return m_lastLine; }
+    // The handler's line mark, which the message path reports in place of
+    // the object when a failed handler carries one. Nothing in this engine
+    // marks a handler, so it is always 0.
+    uint16_t GetLineMark() const { return 0; }
 
     // The point has just read the handler word. Normal, or Error after
     // recording the parse error.

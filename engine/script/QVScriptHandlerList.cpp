@@ -361,7 +361,9 @@ QVParseResult QVScriptHandlerList::AddScriptLocal(
         if (s_hasLocalIndexMap) s_localIndexMap[waiting] = index;
     } else if (initial_value != nullptr) {
         variable->SetValue(initial_value);
-    } else {
+    } else if (immediate) {
+        // Only a local added while a script runs starts as its own name;
+        // a declared one starts empty, so that the script's handlers find it.
         variable->MakeLiteral();
     }
     m_scriptLocals.push_back(variable);

@@ -7,6 +7,7 @@
 #include "QVDebugger.h"
 #include "QVExecValue.h"
 #include "QVScriptForward.h"
+#include "QVValueCountInternal.h"
 
 #include "QVBase.h"
 
@@ -58,7 +59,7 @@ public:
     void SetReal(double number);
     void Clear()
     {
-        QVExecValueRelease(m_value);
+        QVExecValueReleaseInline(m_value);
         m_isLiteral = false;
     }
     // Takes the typed value over as it is (a direct setter: no change hook).

@@ -5,11 +5,13 @@
 #include "PathTestSupport.h"
 
 #include "QVEngineGlobals.h"
+#include "QVEngineUtil.h"
 #include "QVGlobals.h"
 #include "QVParentScript.h"
 
 #include "QVScreen.h"
 
+#include "QVDebugger.h"
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
 #include "QVParameter.h"
@@ -25,6 +27,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -349,5 +352,86 @@ TEST(QVMessagePath, AbortKeyTurnsTheMessageIntoAnError)
     EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, true, false), kQVExecStatusError);
     EXPECT_EQ(output.Text(), "");
     EXPECT_EQ(QVErrorObject.GetObject(), tree.button);
+    QVExecutionErrors().Clear();
+}
+
+namespace {
+
+// The execution errors as lines, then cleared.
+std::vector<std::string> TakeExecutionErrorLines()
+{
+    QVStringRef text = nullptr;
+    std::vector<std::string> lines;
+    if (!QVExecutionErrors().CopyText(&text)) return lines;
+    std::string all = Text(text);
+    QVValueRelease(text);
+    QVExecutionErrors().Clear();
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        lines.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string LongIdOf(const QVObject& object)
+{
+    QVStringRef long_id = nullptr;
+    if (!object.GetNameProperty(kQVNameFormLongId, 0, long_id)) return "";
+    std::string text = Text(long_id);
+    QVValueRelease(long_id);
+    return text;
+}
+
+} // namespace
+
+// A failed handler closes its errors with 353 and the long id of the object
+// whose script holds it: the object's own, or the behaviour's. No handler
+// carries a line mark, so 728 never stands in for it.
+TEST(QVMessagePath, FailedHandlerNamesTheObjectWhoseScriptFailed)
+{
+    Tree tree("on m\n  noSuchCommand\nend m\n", "");
+    ASSERT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, true, false), kQVExecStatusError);
+    std::vector<std::string> lines = TakeExecutionErrorLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "353,0,0," + LongIdOf(*tree.button));
+    for (const std::string& line : lines)
+        EXPECT_NE(line.rfind("728,", 0), 0u) << line;
+
+    auto* behaviour = new TestControl;
+    behaviour->SetParent(tree.card);
+    behaviour->SetIdValue(1010);
+    behaviour->SetNameFromCString("Shared");
+    SetScript(behaviour, "on m\n  noSuchCommand\nend m\n");
+    SetScript(tree.button, "");
+    ASSERT_TRUE(tree.button->SetBehaviorReference(1010, QVNAME("Main")));
+    tree.button->GetBehaviorParentScript()->SetObject(behaviour);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, true, false), kQVExecStatusError);
+    lines = TakeExecutionErrorLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "353,0,0," + LongIdOf(*behaviour));
+    Destroy(behaviour);
+}
+
+// A "traceError" silences the errors of the rest of its run; the reset
+// after a top-level run lets them be recorded again, while the debugger's
+// nested reset leaves them silenced.
+TEST(QVUtilExecState, TopLevelResetEndsTheDebuggersSilence)
+{
+    QVExecContext context;
+    EXPECT_TRUE(QVDebuggerBreakOnError(context, 1, 1, 241));
+    uint32_t count = QVExecutionErrors().GetCount();
+    QVExecutionErrors().AddAt(241, 1, 1);
+    EXPECT_EQ(QVExecutionErrors().GetCount(), count);
+
+    QVUtilExecStateReset(false);
+    QVExecutionErrors().AddAt(241, 1, 1);
+    EXPECT_EQ(QVExecutionErrors().GetCount(), count);
+
+    QVUtilExecStateReset(true);
+    QVExecutionErrors().AddAt(241, 1, 1);
+    EXPECT_EQ(QVExecutionErrors().GetCount(), count + 1);
     QVExecutionErrors().Clear();
 }

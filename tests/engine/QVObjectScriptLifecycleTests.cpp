@@ -27,8 +27,8 @@ TEST(QVObjectSetScriptValue, NewScriptRunsNextAfterTheOldWasCompiled)
         screen_test::SetScript(tree.button, "local sCount\non m\n  put \"new\" && sCount\nend m\n");
         EXPECT_EQ(tree.Send("m"), kQVExecStatusNormal);
         // The script locals carry over only when variables are preserved; a
-        // new local holds its own name.
-        EXPECT_EQ(output.Text(), preserve ? "old 1|new 1" : "old 1|new sCount");
+        // newly declared one starts empty.
+        EXPECT_EQ(output.Text(), preserve ? "old 1|new 1" : "old 1|new ");
 
         // An empty script drops the compiled handlers: the message passes on.
         screen_test::SetScript(tree.button, "");

@@ -101,8 +101,11 @@ TEST(QVBehaviourLocals, RecompileKeepsEachUsersValuesOnlyWhenPreserving)
             EXPECT_EQ(users.Send(users.first), "3");
             EXPECT_EQ(users.Send(users.second), "2");
         } else {
-            // Each user starts over from the new declarations.
-            EXPECT_EQ(users.Send(users.first), "");
+            // Each user starts over from the new declarations, and the
+            // script local then counts on.
+            EXPECT_EQ(users.Send(users.first), "1");
+            EXPECT_EQ(users.Send(users.first), "2");
+            EXPECT_EQ(users.Send(users.second), "1");
         }
         g_properties.preserve_variables = saved;
     }

@@ -342,7 +342,8 @@ TEST(QVArithmeticStatements, NumbersAndArrays)
     RunBody("put 1 into a[1]\nput 5 into x\nadd a to x\nreturn x", &status);
     EXPECT_EQ(status, kQVExecStatusError);
     EXPECT_NE(ExecutionErrorText().find("12,"), std::string::npos) << ExecutionErrorText();
-    EXPECT_NE(RunBody("add 1 to nowhere").find("6,"), std::string::npos);
+    // A destination nobody has used yet is a new, empty variable.
+    EXPECT_EQ(RunBody("add 1 to nowhere\nreturn nowhere"), "1");
 }
 
 TEST(QVCombineStatement, CombineAndSplitByDelimitersRowColumnAndSet)

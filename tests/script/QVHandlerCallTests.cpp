@@ -6,7 +6,14 @@
 #include "QVExecTestSupport.h"
 #include "ScriptTestSupport.h"
 
+#include "QVDebugger.h"
+#include "QVExecContext.h"
 #include "QVScriptErrorList.h"
+#include "QVValueCountInternal.h"
+#include "QVVariable.h"
+
+#include "QVName.h"
+#include "QVString.h"
 
 #include <gtest/gtest.h>
 
@@ -133,4 +140,59 @@ TEST(QVHandlerCall, ReturnedValuesReachTheCaller)
     EXPECT_EQ(script.Call("half", { "5" }, true), "2.5");
     EXPECT_EQ(script.Call("caller", {}, true), "a,1.5");
     EXPECT_EQ(ExecutionErrorText(), "");
+}
+
+// The inline counting moves the count only while other references remain;
+// the release of the last reference goes to the foundation, which destroys
+// the value (the sanitizer build reports a leak or a double free otherwise).
+TEST(QVValueCountInline, ReleasesMoveTheCountAndTheLastOneDestroys)
+{
+    QVStringRef text = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("counted text", &text));
+    EXPECT_EQ(QVValueGetRetainCount(text), 1u);
+    EXPECT_EQ(QVValueRetainInline(text), text);
+    QVValueRetainInline(text);
+    EXPECT_EQ(QVValueGetRetainCount(text), 3u);
+    QVValueReleaseInline(text);
+    EXPECT_EQ(QVValueGetRetainCount(text), 2u);
+    QVValueReleaseInline(nullptr); // nothing to release
+
+    // A typed value and a variable holding references of their own.
+    QVExecValue value = QVExecValueFromValue(QVValueRetainInline(text));
+    EXPECT_EQ(QVValueGetRetainCount(text), 3u);
+    QVExecValueReleaseInline(value);
+    EXPECT_EQ(value.type, kQVExecValueTypeNone);
+    EXPECT_EQ(value.valueRef, nullptr);
+    EXPECT_EQ(QVValueGetRetainCount(text), 2u);
+
+    QVVariable* variable = QVVariable::Create(QVNAME("counted"));
+    ASSERT_NE(variable, nullptr);
+    QVExecValue held = QVExecValueFromValue(text); // takes one reference
+    variable->TakeExecValue(held);
+    QVValueReleaseInline(text); // the variable holds the last reference
+    EXPECT_EQ(QVValueGetRetainCount(variable->GetValueRef()), 1u);
+    variable->Clear(); // destroys the string
+    EXPECT_TRUE(variable->IsUnset());
+    delete variable;
+}
+
+// The statement loops' inline debugger test follows trace mode and the
+// breakpoint list, both set and cleared.
+TEST(QVDebuggerActive, FollowsTraceModeAndBreakpoints)
+{
+    QVDebuggerClearBreakpoints(nullptr);
+    EXPECT_FALSE(QVDebuggerIsActive());
+    QVDebuggerTraceMode = 1;
+    EXPECT_TRUE(QVDebuggerIsActive());
+    QVDebuggerTraceMode = 0;
+    EXPECT_FALSE(QVDebuggerIsActive());
+
+    QVExecContext context(nullptr, nullptr, nullptr);
+    QVStringRef breakpoints = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("this is not an object,2", &breakpoints));
+    QVDebuggerSetBreakpoints(context, breakpoints);
+    QVValueRelease(breakpoints);
+    EXPECT_FALSE(QVDebuggerIsActive()); // no object: no breakpoint was added
+    QVDebuggerClearBreakpoints(nullptr);
+    EXPECT_FALSE(QVDebuggerIsActive());
 }

@@ -92,7 +92,7 @@ TEST(QVScriptHandlerList, RecompileKeepsScriptLocalsOnlyWhenPreserving)
     };
     const Case cases[] = {
         { true, "local counter\n", "5x" }, // taken over with its value
-        { false, "local counter\n", "counterx" }, // starts over as its own name
+        { false, "local counter\n", "x" }, // starts over empty
         { true, "local counter = 7\n", "7x" }, // an initial value sets it afresh
         { true, "local Counter\n", "5x" }, // names match caselessly
     };
@@ -124,7 +124,7 @@ TEST(QVScriptHandlerList, WaitingLocalsThatNoDeclarationTakesAreDropped)
     EXPECT_EQ(script.GetList().GetVariableCount(), 1u);
     TestString again(kCounterScript);
     ASSERT_TRUE(script.GetList().Parse(nullptr, again.Get()));
-    EXPECT_EQ(script.Call("bump", {}, false), "counterx");
+    EXPECT_EQ(script.Call("bump", {}, false), "x");
 }
 
 // Deferred variables.
