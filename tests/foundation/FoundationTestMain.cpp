@@ -1,4 +1,5 @@
-// Runs the foundation's tests with the library initialised once around them.
+// Runs a test program with the foundation and its system layer initialised
+// once around its tests (the foundation's and the engine core's tests share it).
 
 #include "QVSystem.h"
 #include "QVValue.h"
