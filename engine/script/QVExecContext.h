@@ -424,6 +424,15 @@ bool QVExecFormatColor(const QVExecColor& color, QVStringRef& r_string);
 // Numeric to numeric: doubles round half away from zero to integers;
 // negative values give unsigned 0.
 void QVExecConvertNumeric(QVExecValue& x_source, QVExecValueType target, QVExecValue& r_target);
+// Lends the foundation value a held value stands for, boxing a scalar typed
+// value in place first (with the default number format); the empty string
+// when boxing fails, which leaves the value empty.
+QVValueRef QVExecValueBoxScalarInPlace(QVExecValue& x_value);
+inline QVValueRef QVExecValueBoxInPlace(QVExecValue& x_value)
+{
+    return QVExecValueTypeIsValueRef(x_value.type) ? x_value.valueRef
+                                                   : QVExecValueBoxScalarInPlace(x_value);
+}
 
 // True when a failure should go to the debugger: it is active, no "try" is
 // running, error dialogs are not locked, the context has an object to

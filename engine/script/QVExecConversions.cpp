@@ -505,6 +505,16 @@ bool QVExecContext::TryConvertToReal(QVValueRef value, double& r_real, bool& r_c
 
 // Typed values.
 
+QVValueRef QVExecValueBoxScalarInPlace(QVExecValue& x_value)
+{
+    QVExecContext context;
+    QVValueRef boxed = nullptr;
+    if (!context.ExecValueToValue(x_value, boxed)) return kQVEmptyString;
+    x_value.valueRef = boxed;
+    x_value.type = kQVExecValueTypeValue;
+    return boxed;
+}
+
 bool QVExecContext::ExecValueToValue(QVExecValue& x_source, QVValueRef& r_value)
 {
     QVExecValue source = x_source;

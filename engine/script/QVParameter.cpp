@@ -113,14 +113,7 @@ bool QVParameter::GetValue(QVExecContext& context, QVValueRef& r_value)
 QVValueRef QVParameter::GetValueRef()
 {
     if (m_value.type == kQVExecValueTypeNone) return kQVEmptyString;
-    if (!QVExecValueTypeIsValueRef(m_value.type)) {
-        QVExecContext context;
-        QVValueRef boxed = nullptr;
-        if (!context.ExecValueToValue(m_value, boxed)) return kQVEmptyString;
-        m_value.valueRef = boxed;
-        m_value.type = kQVExecValueTypeValue;
-    }
-    return m_value.valueRef;
+    return QVExecValueBoxInPlace(m_value);
 }
 
 bool QVParameter::Eval(QVExecContext& context, QVExecValue& r_value)

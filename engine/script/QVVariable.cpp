@@ -75,14 +75,7 @@ QVValueRef QVVariable::GetValueRef()
 {
     if (m_value.type == kQVExecValueTypeNone)
         return m_value.valueRef != nullptr ? m_value.valueRef : kQVEmptyString;
-    if (!QVExecValueTypeIsValueRef(m_value.type)) {
-        QVExecContext context;
-        QVValueRef boxed = nullptr;
-        if (!context.ExecValueToValue(m_value, boxed)) return kQVEmptyString;
-        m_value.valueRef = boxed;
-        m_value.type = kQVExecValueTypeValue;
-    }
-    return m_value.valueRef;
+    return QVExecValueBoxInPlace(m_value);
 }
 
 QVValueRef QVVariable::GetValueAtPath(const QVNameRef* path, uint32_t count, bool case_sensitive)
