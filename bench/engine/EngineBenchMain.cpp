@@ -4,6 +4,7 @@
 #include "QVDeletedObjectPool.h"
 #include "QVGlobals.h"
 #include "QVParentScript.h"
+#include "QVPlatform.h"
 #include "QVPredefinedNames.h"
 
 #include "QVValue.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    QVPlatformInstall();
     if (!QVFoundationInitialize() || !QVNamesInitialize() || !QVGlobalsInitializeDefaults()
         || !QVDeletedObjectPoolsInitialize())
         return 1;

@@ -1,5 +1,6 @@
 // Benchmarks of the script engine, run with the foundation initialised.
 
+#include "QVPlatform.h"
 #include "QVScriptErrorList.h"
 
 #include "QVValue.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    QVPlatformInstall();
     if (!QVFoundationInitialize()) return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -7,7 +7,7 @@
 #include "QVNumberForms.h"
 #include "QVRectangle.h"
 
-#include "QVDebugger.h"
+#include "QVLayerServices.h"
 
 #include "QVData.h"
 #include "QVString.h"
@@ -118,7 +118,7 @@ void QVUtilExecStateReset(bool after_top_level_run)
         // Errors a "traceError" silenced during the run are recorded again.
         // A nested reset (the debugger's own messages) restores the run's
         // state afterwards, so it leaves them silenced.
-        QVDebuggerEndRun();
+        if (QVScriptServicesGet().end_run != nullptr) QVScriptServicesGet().end_run();
     }
     g_scriptParseDepth = 0;
     g_properties.lock_recent = false;

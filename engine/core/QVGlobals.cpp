@@ -231,3 +231,10 @@ void QVGlobalsFinalizeDefaults()
     ReleaseProperties(g_properties);
     QVHookListClear();
 }
+
+const char* g_commandName = "kestrovian";
+
+const char* QVMessagePathGetCommandName()
+{
+    return g_commandName;
+}

@@ -246,3 +246,8 @@ extern std::atomic<bool> QVcheckkeys;
 bool QVGlobalsInitializeDefaults();
 // Releases what the defaults hold.
 void QVGlobalsFinalizeDefaults();
+
+// The engine's command name, which the unhandled-error and parse-failure
+// lines start with.
+extern const char* g_commandName;
+const char* QVMessagePathGetCommandName();

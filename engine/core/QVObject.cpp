@@ -5,28 +5,15 @@
 #include "QVObject.h"
 
 #include "QVDeletedObjectPool.h"
+#include "QVExecContext.h"
 #include "QVGlobals.h"
-#include "QVMessagePath.h"
+#include "QVLayerServices.h"
 #include "QVNativeLayer.h"
 #include "QVObjectProxy.h"
 #include "QVObjectVisitor.h"
 #include "QVOpenItemTables.h"
 #include "QVParentScript.h"
-#include "QVPattern.h"
 #include "QVPropertySet.h"
-
-#include "QVCard.h"
-#include "QVGroup.h"
-#include "QVStack.h"
-
-#include "QVScreen.h"
-
-#include "QVDebugger.h"
-#include "QVExecContext.h"
-#include "QVMessageCommands.h"
-#include "QVScriptErrorList.h"
-#include "QVScriptHandlerList.h"
-#include "QVSelectionList.h"
 
 #include "QVMemory.h"
 #include "QVName.h"
@@ -37,6 +24,9 @@
 #include <cstring>
 
 namespace {
+
+// The execution error of an object that cannot be deleted while it runs.
+constexpr uint32_t kQVErrorObjectNotDeletable = 347;
 
 QVNativeLayerFactory s_nativeLayerFactory = nullptr;
 
@@ -186,13 +176,13 @@ QVObject::~QVObject()
     }
     QVObject* error_object = QVErrorObject.GetObject();
     if (error_object == this || error_object == nullptr) QVErrorObject.SetObject(nullptr);
-    if ((m_stateFlags & kQVObjectStateSelected) != 0 && g_selectionList != nullptr)
-        g_selectionList->Remove(this, true);
+    const QVObjectTreeServices& tree = QVObjectTreeServicesGet();
+    if ((m_stateFlags & kQVObjectStateSelected) != 0 && tree.deselect_object != nullptr)
+        tree.deselect_object(*this);
     QVOpenSocketCloseForObject(this);
     // FIXME: the object's undo entry is dropped here once the undo list
     // exists.
-    delete m_handlerList;
-    m_handlerList = nullptr;
+    DeleteHandlerList();
     for (uint32_t index = 0; index < m_colorCount; index++)
         if (m_colorNames[index] != nullptr) QVValueRelease(m_colorNames[index]);
     QVMemoryDeleteArray(m_colors);
@@ -223,12 +213,8 @@ void QVObject::ReleasePatterns()
 {
     for (uint32_t index = 0; index < m_patternCount; index++)
         if (m_patterns[index].pattern != nullptr) {
-            QVPattern* pattern = m_patterns[index].pattern;
-            if (g_patternCache.Release(&m_patterns[index].pattern) == nullptr) {
-                // A pattern the cache does not know belongs to the slot.
-                QVPatternRelease(pattern);
-                m_patterns[index].pattern = nullptr;
-            }
+            auto release = QVObjectTreeServicesGet().release_pattern;
+            if (release != nullptr) release(&m_patterns[index].pattern);
         }
 }
 
@@ -281,13 +267,15 @@ void QVObject::Open()
 {
     if (++m_openCount != 1) return;
     if (m_id == 0 && m_parent.GetObject() != nullptr) {
-        QVStack* stack = GetStackObject();
-        if (stack != nullptr) m_id = stack->NewObjectId();
+        QVObject* stack = GetStackObject();
+        auto new_id = QVObjectTreeServicesGet().new_object_id;
+        if (stack != nullptr && new_id != nullptr) m_id = new_id(*stack);
     }
     // FIXME: the font is mapped here once fonts exist.
-    for (uint32_t index = 0; index < m_patternCount; index++)
+    auto acquire = QVObjectTreeServicesGet().acquire_pattern;
+    for (uint32_t index = 0; index < m_patternCount && acquire != nullptr; index++)
         if (m_patterns[index].pattern == nullptr)
-            m_patterns[index].pattern = g_patternCache.Acquire(m_patterns[index].image_id, this);
+            m_patterns[index].pattern = acquire(m_patterns[index].image_id, this);
     DidOpen();
 }
 
@@ -300,14 +288,14 @@ void QVObject::Close()
     ReleasePatterns();
     // FIXME: the mapped font is released here once fonts exist.
     m_font = nullptr;
-    if ((m_stateFlags & kQVObjectStateSelected) != 0 && g_selectionList != nullptr)
-        g_selectionList->Remove(this, true);
+    auto deselect = QVObjectTreeServicesGet().deselect_object;
+    if ((m_stateFlags & kQVObjectStateSelected) != 0 && deselect != nullptr) deselect(*this);
     if (g_dragSource.GetObject() == this) g_dragSource.SetObject(nullptr);
     if (g_dropTarget.GetObject() == this) g_dropTarget.SetObject(nullptr);
-    if (m_scriptDepth == 0 && m_handlerList != nullptr && m_handlerList->GetVariableCount() == 0) {
-        delete m_handlerList;
-        m_handlerList = nullptr;
-    }
+    auto local_count = QVScriptServicesGet().get_script_local_count;
+    if (m_scriptDepth == 0 && m_handlerList != nullptr && local_count != nullptr
+        && local_count(*m_handlerList) == 0)
+        DeleteHandlerList();
 }
 
 // 16-30
@@ -403,18 +391,12 @@ void QVObject::FreeUndo(QVUndoRecord*) { }
 
 void QVObject::RemoveReferences()
 {
-    if ((m_changeFlags & kQVChangeFlagIdCached) != 0) {
-        QVStack* stack = GetStackObject();
-        if (stack != nullptr) stack->UncacheObjectById(this);
-    }
+    if ((m_changeFlags & kQVChangeFlagIdCached) != 0) UncacheId();
     // Nothing may reach the object by pointer once it is gone: its pending
     // messages, its place in the front-script, back-script and library
     // lists, and its breakpoints. These compare the object itself, so they
     // run before the handles are cut below.
-    QVScreen* screen = QVScreenGet();
-    if (screen != nullptr) screen->CancelMessageObject(this, nullptr, nullptr);
-    QVMessageListsForgetObject(this);
-    QVDebuggerClearBreakpoints(this);
+    QVObjectForgettersTell(this);
     if ((m_miscFlags & kQVMiscFlagUsedAsBehavior) != 0) {
         QVParentScriptUnbindObject(this);
         m_miscFlags &= ~kQVMiscFlagUsedAsBehavior;
@@ -559,7 +541,8 @@ bool QVObject::CheckDeletable()
         return true;
     QVStringRef long_name = nullptr;
     if (!GetNamePropertyDefault(kQVNameFormLongName, long_name)) long_name = nullptr;
-    QVExecutionErrors().AddAt(347, 0, 0, long_name);
+    auto add_error = QVScriptServicesGet().add_execution_error;
+    if (add_error != nullptr) add_error(kQVErrorObjectNotDeletable, long_name);
     if (long_name != nullptr) QVValueRelease(long_name);
     return false;
 }
@@ -581,10 +564,7 @@ void QVObject::SetId(QVExecContext&, uint32_t, uint32_t id)
 {
     if (id == m_id) return;
     // The id cache is keyed by id: take the object out before the id moves.
-    if ((m_changeFlags & kQVChangeFlagIdCached) != 0) {
-        QVStack* stack = GetStackObject();
-        if (stack != nullptr) stack->UncacheObjectById(this);
-    }
+    if ((m_changeFlags & kQVChangeFlagIdCached) != 0) UncacheId();
     m_id = id;
 }
 
@@ -872,16 +852,18 @@ bool QVObject::IsSelectable(bool own_only) const
 
 bool QVObject::StackShowsInvisibles() const
 {
-    QVStack* stack = GetStackObject();
-    return stack != nullptr ? stack->ShowsInvisibles() : g_properties.show_invisibles;
+    QVObject* stack = GetStackObject();
+    auto shows = QVObjectTreeServicesGet().shows_invisibles;
+    return stack != nullptr && shows != nullptr ? shows(*stack) : g_properties.show_invisibles;
 }
 
 QVObject* QVObject::GetCard(uint32_t id) const
 {
-    QVStack* stack = GetStackObject();
+    QVObject* stack = GetStackObject();
+    const QVObjectTreeServices& tree = QVObjectTreeServicesGet();
     if (stack == nullptr) return nullptr;
-    if (id == 0) return stack->GetCurrentCard();
-    return stack->FindCardById(id);
+    if (id == 0) return tree.get_current_card != nullptr ? tree.get_current_card(*stack) : nullptr;
+    return tree.find_card_by_id != nullptr ? tree.find_card_by_id(*stack, id) : nullptr;
 }
 
 void QVObject::NoteChange(uint8_t kind)
@@ -978,11 +960,11 @@ void QVObject::SetScriptValue(QVStringRef script)
         return;
     }
     if (m_scriptDepth == 0) {
-        delete m_handlerList;
+        DeleteHandlerList();
     } else {
         QVObjectRetireHandlerList(this, m_handlerList);
+        m_handlerList = nullptr;
     }
-    m_handlerList = nullptr;
 }
 
 void QVObject::SetTooltipValue(QVStringRef tooltip)
@@ -1029,11 +1011,11 @@ bool QVObject::SetNativeLayer(bool create)
     return true;
 }
 
-QVStack* QVObject::GetStackObject() const
+QVObject* QVObject::GetStackObject() const
 {
     QVObject* stack = GetStack().GetObject();
     if (stack == nullptr || stack->GetType() != kQVObjectTypeStack) return nullptr;
-    return static_cast<QVStack*>(stack);
+    return stack;
 }
 
 QVObject* QVObject::ResolveImageById(uint32_t id) const
@@ -1042,13 +1024,11 @@ QVObject* QVObject::ResolveImageById(uint32_t id) const
     // exists.
     for (QVParentScriptUse* use = m_behavior; use != nullptr; use = use->GetChain()) {
         QVObject* behavior = use->GetParent()->GetObject();
-        QVStack* stack = behavior != nullptr ? behavior->GetStackObject() : nullptr;
-        QVObject* image
-            = stack != nullptr ? stack->FindControlById(kQVObjectTypeImage, id) : nullptr;
+        QVObject* stack = behavior != nullptr ? behavior->GetStackObject() : nullptr;
+        QVObject* image = FindControlInStack(stack, kQVObjectTypeImage, id);
         if (image != nullptr) return image;
     }
-    QVStack* stack = GetStackObject();
-    return stack != nullptr ? stack->FindControlById(kQVObjectTypeImage, id) : nullptr;
+    return FindControlInStack(GetStackObject(), kQVObjectTypeImage, id);
 }
 
 bool QVObject::CopyTypeString(QVStringRef& r_string) const
@@ -1059,8 +1039,9 @@ bool QVObject::CopyTypeString(QVStringRef& r_string) const
         && parent->GetType() == kQVObjectTypeStack)
         type = "bkgnd";
     if (GetType() >= kQVObjectTypeButton) {
-        QVStack* stack = GetStackObject();
-        if (stack != nullptr && stack->IsHCAddressing()) {
+        QVObject* stack = GetStackObject();
+        auto hc_addressing = QVObjectTreeServicesGet().uses_hc_addressing;
+        if (stack != nullptr && hc_addressing != nullptr && hc_addressing(*stack)) {
             const char* prefix
                 = parent != nullptr && parent->GetType() == kQVObjectTypeGroup ? "bkgnd" : "card";
             return QVStringFormat(&r_string, "%s %s", prefix, type);
@@ -1109,12 +1090,12 @@ bool QVObject::GetNameProperty(uint32_t form, uint32_t part, QVStringRef& r_stri
 bool QVObject::GetLongName(uint32_t form, uint32_t part, QVStringRef& r_string) const
 {
     if (GetType() == kQVObjectTypeStack) {
-        auto* stack = static_cast<const QVStack*>(this);
-        QVStringRef file = stack->GetFileName();
+        const QVObjectTreeServices& tree = QVObjectTreeServicesGet();
+        QVStringRef file = tree.get_file_name != nullptr ? tree.get_file_name(*this) : nullptr;
         if (file != nullptr && QVStringGetLength(file) > 0
             && form != kQVNameFormLongNameWithoutFile)
             return QVStringFormat(&r_string, "stack \"%@\"", file);
-        if (stack->IsTopLevel()) {
+        if (tree.is_top_level == nullptr || tree.is_top_level(*this)) {
             if (QVNameIsEmpty(m_name)) return QVStringCopy(kQVEmptyString, &r_string);
             return QVStringFormat(&r_string, "stack \"%@\"", m_name);
         }
@@ -1153,4 +1134,24 @@ uint32_t QVObject::ComputeMinimumFileVersion()
     QVMinimumFileVersionVisitor visitor;
     Visit(kQVVisitChildren | 4, 0, visitor);
     return visitor.GetVersion();
+}
+
+void QVObject::UncacheId()
+{
+    QVObject* stack = GetStackObject();
+    auto uncache = QVObjectTreeServicesGet().uncache_object_by_id;
+    if (stack != nullptr && uncache != nullptr) uncache(*stack, this);
+}
+
+QVObject* QVObject::FindControlInStack(QVObject* stack, uint32_t type, uint32_t id)
+{
+    auto find = QVObjectTreeServicesGet().find_control_by_id;
+    return stack != nullptr && find != nullptr ? find(*stack, type, id) : nullptr;
+}
+
+void QVObject::DeleteHandlerList()
+{
+    auto remove = QVScriptServicesGet().delete_handler_list;
+    if (m_handlerList != nullptr && remove != nullptr) remove(m_handlerList);
+    m_handlerList = nullptr;
 }

@@ -466,7 +466,9 @@ public:
     QVObject* ResolveImageById(uint32_t id) const;
 
     // The stack an object belongs to, resolved; null when there is none.
-    QVStack* GetStackObject() const;
+    // The stack that holds the object (the object itself for a stack), as
+    // the object it is: the object tree's QVStackOf gives it as a stack.
+    QVObject* GetStackObject() const;
 
     // Custom property sets.
     QVNameRef GetPropertySetName() const;
@@ -594,4 +596,55 @@ private:
 
     bool GetLongName(uint32_t form, uint32_t part, QVStringRef& r_string) const;
     bool CopyTypeString(QVStringRef& r_string) const;
+
+public:
+    // The message path's operations (Message, Handle, Timer, the key
+    // defaults, script parsing and running) are defined by the runtime, which
+    // installs them at start-up (InstallMessagePath, in QVMessagePath.cpp);
+    // the object's own functions above call through this table, so that
+    // nothing below the runtime links against it. Until the table is filled
+    // a message is not handled and no script runs.
+    struct MessagePath {
+        uint32_t (QVObject::*message)(QVNameRef name, QVParameter* parameters, bool change_defaults, bool sent, bool forced);
+        uint32_t (QVObject::*message_with_value)(QVNameRef name, QVValueRef value);
+        uint32_t (QVObject::*message_with_integer)(QVNameRef name, int32_t value);
+        uint32_t (QVObject::*handle)(QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
+        uint32_t (QVObject::*handle_self)(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+        bool (QVObject::*has_handler)(QVHandlerKind kind, QVNameRef name);
+        bool (QVObject::*parse_script)(bool report, bool force);
+        uint32_t (QVObject::*execute_handler)(QVScriptHandler* handler, QVParameter* parameters);
+        uint32_t (QVObject::*execute_behaviour_handler)(QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use);
+        uint32_t (QVObject::*run_behaviour_handlers)(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+        void (QVObject::*send_error_dialog)();
+        bool (QVObject::*execute_script_text)(QVStringRef text, QVParameter* parameters, bool clear_errors);
+        void (QVObject::*evaluate_expression)(QVExecContext& context, QVStringRef text, QVValueRef& r_value);
+        uint32_t (QVObject::*timer)(QVNameRef message, QVParameter* parameters);
+        bool (QVObject::*key_down)(QVStringRef text, uint32_t key);
+        bool (QVObject::*key_up)(QVStringRef text, uint32_t key);
+    };
+    static void InstallMessagePath();
+
+private:
+    static MessagePath s_messagePath;
+    uint32_t PathMessage(QVNameRef name, QVParameter* parameters, bool change_defaults, bool sent, bool forced);
+    uint32_t PathMessageWithValue(QVNameRef name, QVValueRef value);
+    uint32_t PathMessageWithInteger(QVNameRef name, int32_t value);
+    uint32_t PathHandle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
+    uint32_t PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    bool PathHasHandler(QVHandlerKind kind, QVNameRef name);
+    bool PathParseScript(bool report, bool force);
+    uint32_t PathExecuteHandler(QVScriptHandler* handler, QVParameter* parameters);
+    uint32_t PathExecuteBehaviourHandler(QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use);
+    uint32_t PathRunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    void PathSendErrorDialog();
+    bool PathExecuteScriptText(QVStringRef text, QVParameter* parameters, bool clear_errors);
+    void PathEvaluateExpression(QVExecContext& context, QVStringRef text, QVValueRef& r_value);
+    uint32_t PathTimer(QVNameRef message, QVParameter* parameters);
+    bool PathKeyDown(QVStringRef text, uint32_t key);
+    bool PathKeyUp(QVStringRef text, uint32_t key);
+
+    // Through the object tree's and the script engine's interfaces.
+    void UncacheId();
+    static QVObject* FindControlInStack(QVObject* stack, uint32_t type, uint32_t id);
+    void DeleteHandlerList();
 };

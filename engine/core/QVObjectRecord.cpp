@@ -8,12 +8,10 @@
 #include "QVLogicalFontTable.h"
 #include "QVObjectStream.h"
 #include "QVParentScript.h"
-#include "QVPattern.h"
+#include "QVLayerServices.h"
 #include "QVPropertySet.h"
 #include "QVStackFileEncoding.h"
 
-#include "QVControl.h"
-#include "QVStack.h"
 
 #include "QVMemory.h"
 #include "QVName.h"
@@ -98,10 +96,11 @@ uint8_t CheckByte(uint32_t id, uint32_t flags)
 // Runs a script write between the stack's two script-access hooks.
 template<typename Write> QVStreamStatus WithScriptAccess(const QVObject& object, Write write)
 {
-    QVStack* stack = object.GetStackObject();
-    if (stack != nullptr) stack->BeginScriptAccess();
+    QVObject* stack = object.GetStackObject();
+    const QVObjectTreeServices& tree = QVObjectTreeServicesGet();
+    if (stack != nullptr && tree.begin_script_access != nullptr) tree.begin_script_access(*stack);
     QVStreamStatus status = write();
-    if (stack != nullptr) stack->EndScriptAccess();
+    if (stack != nullptr && tree.end_script_access != nullptr) tree.end_script_access(*stack);
     return status;
 }
 
@@ -110,9 +109,16 @@ bool IsControl(const QVObject& object)
     return object.GetType() >= kQVObjectTypeGroup;
 }
 
+// The layer mode of a control, which the object tree keeps.
+uint8_t LayerModeOf(const QVObject& control)
+{
+    auto get_mode = QVObjectTreeServicesGet().get_layer_mode;
+    return get_mode != nullptr ? get_mode(control) : 0;
+}
+
 bool HasLayerMode(const QVObject& object)
 {
-    return IsControl(object) && static_cast<const QVControl&>(object).GetLayerMode() != 0;
+    return IsControl(object) && LayerModeOf(object) != 0;
 }
 
 // The tooltip in the form of the file's version.
@@ -386,7 +392,7 @@ QVStreamStatus QVObject::SaveExtended(QVObjectOutputStream& stream, uint32_t, ui
                 status = stream.WriteStringRef(kQVEmptyString, unicode);
         }
         if (status == kQVStreamStatusNormal && (sections & kSectionLayerMode) != 0)
-            status = stream.WriteUInt8(static_cast<const QVControl*>(this)->GetLayerMode());
+            status = stream.WriteUInt8(LayerModeOf(*this));
         if (status == kQVStreamStatusNormal && (sections & kSectionFontFlags) != 0)
             status = stream.WriteUInt8(m_fontFlags & kQVFontFlagsOwnAny);
         if (status == kQVStreamStatusNormal && (sections & kSectionTheme) != 0) {
@@ -698,7 +704,8 @@ QVStreamStatus QVObject::LoadExtended(
         uint8_t mode = 0;
         status = stream.ReadUInt8(mode);
         if (status != kQVStreamStatusNormal) return status;
-        if (IsControl(*this)) static_cast<QVControl*>(this)->SetLayerModeValue(mode & 0x7);
+        auto set_mode = QVObjectTreeServicesGet().set_layer_mode;
+        if (IsControl(*this) && set_mode != nullptr) set_mode(*this, uint8_t(mode & 0x7));
     }
     if ((sections & kSectionFontFlags) != 0) {
         status = stream.ReadUInt8(m_fontFlags);

@@ -4,10 +4,8 @@
 #include "QVParentScript.h"
 
 #include "QVObject.h"
-#include "QVStack.h"
 
-#include "QVScriptHandlerList.h"
-#include "QVVariable.h"
+#include "QVLayerServices.h"
 
 #include "QVArray.h"
 #include "QVName.h"
@@ -15,6 +13,16 @@
 
 #include <cstring>
 #include <new>
+
+namespace {
+
+void DeleteVariable(QVVariable* variable)
+{
+    auto remove = QVScriptServicesGet().delete_variable;
+    if (variable != nullptr && remove != nullptr) remove(variable);
+}
+
+} // namespace
 
 namespace {
 
@@ -243,7 +251,7 @@ bool QVParentScriptUse::BuildChainAvoiding(const QVParentScriptUse* outer)
 void QVParentScriptUse::ReleaseVariables()
 {
     for (uint32_t index = 0; index < m_variableCount; index++)
-        delete m_variables[index];
+        DeleteVariable(m_variables[index]);
     delete[] m_variables;
     m_variables = nullptr;
     m_variableCount = 0;
@@ -254,12 +262,24 @@ namespace {
 // A fresh variable with the name and the initial value (none for null).
 QVVariable* MakeVariable(QVNameRef name, QVValueRef initial_value)
 {
-    QVVariable* variable = QVVariable::Create(name);
-    if (variable != nullptr && initial_value != nullptr && !variable->SetValue(initial_value)) {
-        delete variable;
-        return nullptr;
-    }
-    return variable;
+    auto make = QVScriptServicesGet().make_variable;
+    return make != nullptr ? make(name, initial_value) : nullptr;
+}
+
+uint16_t LocalCount(const QVScriptHandlerList* list)
+{
+    auto count = QVScriptServicesGet().get_script_local_count;
+    return list != nullptr && count != nullptr ? count(*list) : 0;
+}
+
+QVNameRef LocalName(const QVScriptHandlerList* list, uint16_t index)
+{
+    return QVScriptServicesGet().get_script_local_name(*list, index);
+}
+
+QVValueRef LocalInitialValue(const QVScriptHandlerList* list, uint16_t index)
+{
+    return QVScriptServicesGet().get_script_local_initial_value(*list, index);
 }
 
 } // namespace
@@ -269,17 +289,17 @@ QVVariable* QVParentScriptUse::GetVariable(uint32_t index)
     if (m_variables == nullptr) {
         QVObject* behavior = m_entry->m_object;
         QVScriptHandlerList* list = behavior != nullptr ? behavior->GetHandlerList() : nullptr;
-        uint32_t count = list != nullptr ? list->GetVariableCount() : 0;
+        uint32_t count = LocalCount(list);
         if (count == 0) return nullptr;
         auto** variables = new (std::nothrow) QVVariable*[count]();
         if (variables == nullptr) return nullptr;
         for (uint32_t position = 0; position < count; position++) {
             // Each user's variable starts with the value the script declared.
-            variables[position] = MakeVariable(list->GetVariableName(uint16_t(position)),
-                list->GetVariableInitialValue(uint16_t(position)));
+            variables[position] = MakeVariable(LocalName(list, uint16_t(position)),
+                LocalInitialValue(list, uint16_t(position)));
             if (variables[position] == nullptr) {
                 for (uint32_t made = 0; made < position; made++)
-                    delete variables[made];
+                    DeleteVariable(variables[made]);
                 delete[] variables;
                 return nullptr;
             }
@@ -305,14 +325,14 @@ bool QVParentScriptUse::RemapVariables(const int32_t* index_map, uint32_t old_co
         for (uint32_t old = 0; old < m_variableCount && old < old_count; old++)
             if (index_map[old] == int32_t(index)) moved = true;
         if (moved) continue;
-        QVNameRef name = list != nullptr && index < list->GetVariableCount()
-            ? list->GetVariableName(uint16_t(index))
+        QVNameRef name = index < LocalCount(list)
+            ? LocalName(list, uint16_t(index))
             : nullptr;
         variables[index]
             = MakeVariable(name, initial_values != nullptr ? initial_values[index] : nullptr);
         if (variables[index] == nullptr) {
             for (uint32_t made = 0; made < index; made++)
-                delete variables[made];
+                DeleteVariable(variables[made]);
             delete[] variables;
             return false;
         }
@@ -322,7 +342,7 @@ bool QVParentScriptUse::RemapVariables(const int32_t* index_map, uint32_t old_co
         if (target >= 0 && uint32_t(target) < new_count && variables[target] == nullptr)
             variables[target] = m_variables[old];
         else
-            delete m_variables[old];
+            DeleteVariable(m_variables[old]);
     }
     delete[] m_variables;
     m_variables = variables;
@@ -336,14 +356,9 @@ void QVParentScript::SetObject(QVObject* object)
     m_object = object;
     m_blocked = false;
     object->SetMiscFlag(true, kQVMiscFlagUsedAsBehavior);
-    QVStack* stack = object->GetStackObject();
-    if (stack == nullptr) return;
-    bool had_it = (stack->GetStackState() & kQVStackStateHoldsBehavior) != 0;
-    stack->SetStackStateBits(true, kQVStackStateHoldsBehavior);
-    if (!had_it && !stack->IsTopLevel()) {
-        QVStack* owner = stack->GetOwnerStack();
-        if (owner != nullptr) owner->SetStackStateBits(true, kQVStackStateHoldsBehavior);
-    }
+    QVObject* stack = object->GetStackObject();
+    auto note = QVObjectTreeServicesGet().note_holds_behavior;
+    if (stack != nullptr && note != nullptr) note(*stack);
 }
 
 bool QVParentScript::RebuildChains()

@@ -189,5 +189,8 @@ public:
     virtual bool IsInteractiveConsole(int descriptor) = 0;
 };
 
-// The platform's services object; defined by the platform layer.
-QVSystemInterface* QVCreateSystemInterface();
+// The platform's services object: the platform layer installs its factory at
+// start-up (QVPlatformInstall); the first use of the services makes the
+// object. Without a factory the services fail to initialise.
+typedef QVSystemInterface* (*QVSystemInterfaceFactory)();
+void QVSystemInterfaceSetFactory(QVSystemInterfaceFactory factory);

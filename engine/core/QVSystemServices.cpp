@@ -5,7 +5,8 @@
 #include "QVSystemServices.h"
 
 #include "QVGlobals.h"
-#include "QVStack.h"
+#include "QVLayerServices.h"
+#include "QVObject.h"
 
 #include "QVData.h"
 #include "QVList.h"
@@ -56,11 +57,18 @@ bool StringOf(const std::u16string& text, QVStringRef& r_string)
     return QVStringCreateWithChars(text.data(), static_cast<uint32_t>(text.size()), &r_string);
 }
 
+QVSystemInterfaceFactory s_factory = nullptr;
+
 } // namespace
+
+void QVSystemInterfaceSetFactory(QVSystemInterfaceFactory factory)
+{
+    s_factory = factory;
+}
 
 void QVServicesCreate()
 {
-    if (s_services == nullptr) s_services = QVCreateSystemInterface();
+    if (s_services == nullptr && s_factory != nullptr) s_services = s_factory();
 }
 
 bool QVServicesInitialize()
@@ -594,13 +602,15 @@ bool QVServicesGetResourcesFolder(bool use_standard_folder, QVStringRef& r_path)
 {
     if (use_standard_folder) return QVServicesGetStandardFolder(QVNAME("resources"), r_path);
     QVObject* object = g_defaultStack.GetObject();
-    QVStack* stack = object != nullptr && object->GetType() == kQVObjectTypeStack
-        ? static_cast<QVStack*>(object)
-        : nullptr;
-    QVStringRef file = stack != nullptr ? stack->GetFileName() : nullptr;
-    if ((file == nullptr || QVStringIsEmpty(file)) && stack != nullptr
-        && stack->GetOwnerStack() != nullptr)
-        file = stack->GetOwnerStack()->GetFileName();
+    QVObject* stack = object != nullptr && object->GetType() == kQVObjectTypeStack ? object : nullptr;
+    const QVObjectTreeServices& tree = QVObjectTreeServicesGet();
+    auto file_of = [&tree](const QVObject* of) -> QVStringRef {
+        return of != nullptr && tree.get_file_name != nullptr ? tree.get_file_name(*of) : nullptr;
+    };
+    QVObject* owner
+        = stack != nullptr && tree.get_owner_stack != nullptr ? tree.get_owner_stack(*stack) : nullptr;
+    QVStringRef file = file_of(stack);
+    if ((file == nullptr || QVStringIsEmpty(file)) && owner != nullptr) file = file_of(owner);
     if (file == nullptr || QVStringIsEmpty(file)) {
         r_path = QVValueRetain(kQVEmptyString);
         return true;

@@ -3,7 +3,6 @@
 #include "QVUtil.h"
 
 #include "QVEngineGlobals.h"
-#include "QVScriptPoint.h"
 
 #include "QVData.h"
 #include "QVMemory.h"
@@ -105,16 +104,6 @@ bool QVUtilValueToString(QVValueRef value, QVStringRef* r_string)
         *r_string = QVValueRetain(kQVEmptyString);
         return true;
     }
-}
-
-bool QVUtilIsSingleToken(QVStringRef string)
-{
-    QVSpeculativeParse tentative;
-    QVScriptPoint point(string);
-    QVTokenType type = kQVTokenTypeNone;
-    if (point.NextToken(type) != kQVParseNormal) return false;
-    return point.GetTokenLength() >= 0
-        && static_cast<uint32_t>(point.GetTokenLength()) == QVStringGetLength(string);
 }
 
 QVRectangle QVUtilRectangleTransform(const QVRectangle& rect, const QVGAffineTransform& transform)

@@ -49,9 +49,6 @@ bool QVUtilRealToString(double number, uint16_t width, uint16_t maximum_decimals
 // native text. False when memory runs out.
 bool QVUtilValueToString(QVValueRef value, QVStringRef* r_string);
 
-// True when the script tokenizer reads the whole string as exactly one token
-// (an unclosed quote or comment records no error: the reading is tentative).
-bool QVUtilIsSingleToken(QVStringRef string);
 
 // The smallest 16-bit rectangle that holds the rectangle mapped through the
 // transform.

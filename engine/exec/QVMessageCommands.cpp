@@ -13,11 +13,11 @@
 
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
-#include "QVMessagePath.h"
+#include "QVMessageStatus.h"
 #include "QVObject.h"
 #include "QVPredefinedNames.h"
 #include "QVCard.h"
-#include "QVDispatcher.h"
+#include "QVLayerServices.h"
 #include "QVScreen.h"
 #include "QVStack.h"
 #include "QVSystemServices.h"
@@ -321,8 +321,8 @@ QVObject* FindStackByName(QVStringRef name)
     if (matches(g_defaultStack.GetObject())) return g_defaultStack.GetObject();
     for (QVObjectHandle& stack : s_libraryStacks)
         if (matches(stack.GetObject())) return stack.GetObject();
-    QVDispatcher* dispatcher = dynamic_cast<QVDispatcher*>(g_dispatcher);
-    return dispatcher != nullptr ? dispatcher->FindStackByName(key) : nullptr;
+    auto find = QVRuntimeServicesGet().find_stack_by_name;
+    return find != nullptr ? find(key) : nullptr;
 }
 
 void RemoveLibraryStack(QVObject* stack)

@@ -3,6 +3,7 @@
 // is set, then shutdown in reverse order.
 
 #include "QVEngineStartup.h"
+#include "QVPlatform.h"
 #include "QVGlobals.h"
 #include "QVMessagePath.h"
 
@@ -78,6 +79,7 @@ void RunMainLoop()
 
 int main(int argc, char** argv)
 {
+    QVPlatformInstall();
     if (!QVFoundationInitialize() || !QVSInitialize()) return -1;
 
     // Argument 0 is the executable's path; no argument carries a backslash.

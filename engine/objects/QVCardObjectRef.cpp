@@ -9,7 +9,7 @@ QVObject* QVCardObjectRef::GetControl()
 {
     QVObject* control = m_control.GetObject();
     if (control != nullptr || m_card == nullptr) return control;
-    QVStack* stack = m_card->GetStackObject();
+    QVStack* stack = QVStackOf(*m_card);
     if (stack == nullptr) return nullptr;
     control = stack->FindControlById(kQVObjectTypeAnyControl, m_id);
     if (control != nullptr) m_control.SetObject(control);

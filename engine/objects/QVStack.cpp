@@ -5,7 +5,7 @@
 #include "QVStack.h"
 
 #include "QVCard.h"
-#include "QVEventQueue.h"
+#include "QVLayerServices.h"
 #include "QVGlobals.h"
 #include "QVObjectIdCache.h"
 #include "QVObjectRing.h"
@@ -65,7 +65,7 @@ QVStack::~QVStack()
     ReleaseIfSet(m_menubar);
     ReleaseIfSet(m_fileName);
     // No queued window, mouse or key event may name the stack once it is gone.
-    QVEventQueueRemoveForObject(this);
+    QVStackForgettersTell(this);
 }
 
 uint32_t QVStack::GetType() const

@@ -299,3 +299,9 @@ private:
 };
 
 constexpr uint32_t kQVObjectTypeAnyControl = 49;
+
+// The stack that holds the object (the object itself for a stack), or null.
+inline QVStack* QVStackOf(const QVObject& object)
+{
+    return static_cast<QVStack*>(object.GetStackObject());
+}

@@ -10,7 +10,7 @@
 #include "QVCardObjectRef.h"
 #include "QVGroup.h"
 #include "QVLogicalFontTable.h"
-#include "QVMessagePath.h"
+#include "QVGlobals.h"
 #include "QVModeHooks.h"
 #include "QVObjectRing.h"
 #include "QVObjectStream.h"

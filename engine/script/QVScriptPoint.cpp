@@ -796,3 +796,13 @@ QVParseResult QVScriptPoint::ParseConstant(QVExpression*& r_expression)
     r_expression = node;
     return kQVParseNormal;
 }
+
+bool QVUtilIsSingleToken(QVStringRef string)
+{
+    QVSpeculativeParse tentative;
+    QVScriptPoint point(string);
+    QVTokenType type = kQVTokenTypeNone;
+    if (point.NextToken(type) != kQVParseNormal) return false;
+    return point.GetTokenLength() >= 0
+        && static_cast<uint32_t>(point.GetTokenLength()) == QVStringGetLength(string);
+}

@@ -198,3 +198,7 @@ private:
     bool m_loweredTokenValid { false };
     uint8_t m_loweredToken[kQVKeywordMaximumLength];
 };
+
+// True when the script tokenizer reads the whole string as exactly one token
+// (an unclosed quote or comment records no error: the reading is tentative).
+bool QVUtilIsSingleToken(QVStringRef string);

@@ -3,6 +3,7 @@
 
 #include "CoreTestSupport.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
 #include "QVServicesTestSupport.h"
 #include "QVUtil.h"
 #include "QVValue.h"

@@ -7,6 +7,7 @@
 #include "QVGlobals.h"
 #include "QVParentScript.h"
 #include "QVPattern.h"
+#include "QVPlatform.h"
 #include "QVPredefinedNames.h"
 #include "QVScriptErrorList.h"
 #include "QVVariable.h"
@@ -22,6 +23,7 @@ class EngineEnvironment : public testing::Environment {
 public:
     void SetUp() override
     {
+        QVPlatformInstall();
         ASSERT_TRUE(QVFoundationInitialize());
         ASSERT_TRUE(QVSInitialize());
         ASSERT_TRUE(QVNamesInitialize());

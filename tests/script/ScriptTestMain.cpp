@@ -1,6 +1,7 @@
 // Runs the script engine's tests with the foundation initialised once around
 // them.
 
+#include "QVPlatform.h"
 #include "QVScriptErrorList.h"
 #include "QVVariable.h"
 
@@ -12,7 +13,11 @@ namespace {
 
 class ScriptEnvironment : public testing::Environment {
 public:
-    void SetUp() override { ASSERT_TRUE(QVFoundationInitialize()); }
+    void SetUp() override
+    {
+        QVPlatformInstall();
+        ASSERT_TRUE(QVFoundationInitialize());
+    }
     void TearDown() override
     {
         QVScriptVariablesFinalize();

@@ -3,6 +3,7 @@
 // deletion pools and the system services.
 #pragma once
 
+#include "QVPlatform.h"
 #include "QVDeletedObjectPool.h"
 #include "QVEngineUtil.h"
 #include "QVGlobals.h"
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     (void)argc;
     (void)argv;
+    QVPlatformInstall();
     if (!QVFoundationInitialize() || !QVSInitialize() || !QVNamesInitialize()
         || !QVGlobalsInitializeDefaults())
         return 1;

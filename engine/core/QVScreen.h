@@ -19,6 +19,13 @@
 //
 // Everything here runs on the main thread except PingWait, which only
 // signals the wake event.
+//
+// The class is declared here, in the engine core, so that every layer
+// reaches the one screen; its portable operations are defined by the
+// runtime (engine/runtime/QVScreen*.cpp) and the window system's by the
+// platform layer. The few portable operations that the script engine and
+// the built-in library call are virtual, so that those layers reach them
+// through the screen object rather than by linking against the runtime.
 #pragma once
 
 #include "QVColor.h"
@@ -305,7 +312,7 @@ public:
     // colour (the brush colour with control down) becomes it.
     void PickColorAtPoint(QVDrawable* window, int16_t x, int16_t y, QVColor* r_color);
 
-    void RunQueuedCallbacks();
+    virtual void RunQueuedCallbacks();
     void PushQueuedCallback(QVQueuedCallback* callback);
     void PopQueuedCallback();
     void SendPendingSignals();
@@ -314,7 +321,7 @@ public:
     // Refuses (false) when more than 65,534 entries are pending; otherwise
     // queues through AddMessage and puts the id into the result. The chain
     // passes to the screen either way (deleted when refused).
-    bool ScheduleMessage(QVExecContext& context, QVObject* object, QVNameRef name,
+    virtual bool ScheduleMessage(QVExecContext& context, QVObject* object, QVNameRef name,
         double due_time, QVParameter* parameters);
     // Engine timers (id 0): each first cancels the object's timers of that
     // name (and value), then queues the message after the delay.
@@ -322,7 +329,7 @@ public:
     void AddTimerWithParameters(
         QVObject* object, QVValueRef value, QVNameRef name, uint32_t delay_milliseconds);
     // Removes the first entry with the id, if any (the scripts' "cancel").
-    void CancelMessageId(uint32_t id);
+    virtual void CancelMessageId(uint32_t id);
     // Removes every entry of the object (with that name, caseless, when one
     // is given, and whose first parameter is that very value when one is
     // given), and every entry whose object has died.
@@ -330,7 +337,7 @@ public:
     void CancelTimerWithParameters(QVObject* object, QVNameRef name, QVValueRef value);
     // "pendingmessages": "id,due time,name,long id" lines; timers and
     // entries of dead objects are left out. A new reference.
-    bool ListPendingMessages(QVExecContext& context, QVStringRef& r_list);
+    virtual bool ListPendingMessages(QVExecContext& context, QVStringRef& r_list);
     void InsertPendingMessage(
         QVObject* object, QVNameRef name, double due_time, uint32_t id, QVParameter* parameters);
     uint32_t ReschedulePendingMessage(uint32_t index, double due_time);
@@ -345,10 +352,10 @@ public:
     // Moves. AddMove takes over the point list (new[]), count >= 2; a zero
     // duration is replaced by the one the "movespeed" gives.
     void AddMove(QVObject* object, QVPoint* points, uint16_t count, double& x_duration, bool quiet);
-    void StopMove(QVObject* object, bool put_at_end);
+    virtual void StopMove(QVObject* object, bool put_at_end);
     bool ListMovingControls(QVExecContext& context, QVStringRef& r_list);
     void HandleMoves(double now, double& r_next_deadline);
-    void SetLockMoves(bool lock);
+    virtual void SetLockMoves(bool lock);
     bool GetLockMoves() const { return m_movesLocked; }
 
     // Run-loop actions: called on every pass of the wait, newest first. A

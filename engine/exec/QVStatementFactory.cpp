@@ -1,7 +1,7 @@
 // The statement factory: the node of each statement id of the statement
 // keyword table.
 
-#include "QVNodeFactories.h"
+#include "QVBuiltinLibrary.h"
 
 #include "QVStatementClasses.h"
 
@@ -22,7 +22,7 @@ template<typename Node, typename... Arguments> QVStatement* Make(Arguments... ar
 
 } // namespace
 
-QVStatement* QVStatementCreate(uint32_t statement_id)
+QVStatement* QVLibraryStatementCreate(uint32_t statement_id)
 {
     switch (statement_id) {
     case 1:

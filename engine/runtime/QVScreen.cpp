@@ -19,16 +19,6 @@
 
 #include <time.h>
 
-uint16_t g_modifierState = 0;
-uint16_t g_mouseButtonState = 0;
-uint32_t g_eventTime = 0;
-bool g_tripleClick = false;
-QVPoint g_mousePoint { 0, 0 };
-QVObjectHandle g_clickStack;
-QVPoint g_clickPoint { 0, 0 };
-uint16_t g_signalCount1 = 0;
-uint16_t g_signalCount2 = 0;
-uint32_t g_waitDepth = 0;
 
 namespace {
 
@@ -36,8 +26,6 @@ QVDisplayInfo* s_displays = nullptr;
 uint32_t s_displayCount = 0;
 bool s_displaysEffective = false;
 
-bool s_testClockSet = false;
-double s_testClock = 0.0;
 
 QVColor Rgb(uint16_t red, uint16_t green, uint16_t blue)
 {
@@ -60,48 +48,6 @@ void FreeDisplayCache()
 }
 
 } // namespace
-
-uint32_t QVKeyCodeFoldCase(uint32_t code)
-{
-    if (code >= 0x1000000 && code <= 0x1FFFFFF) {
-        uint32_t low = code & 0xFF;
-        if (low >= 'A' && low <= 'Z') return (code & ~0xFFu) | (low + ('a' - 'A'));
-        return code;
-    }
-    if (code >= 128) return code;
-    if (code >= 'A' && code <= 'Z') return code + ('a' - 'A');
-    return code;
-}
-
-double QVScreenGetCurrentTime()
-{
-    if (s_testClockSet) return s_testClock;
-    if (QVServicesGet() != nullptr) return QVServicesGetCurrentTime();
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-void QVScreenSetTestClock(double now)
-{
-    s_testClockSet = true;
-    s_testClock = now;
-}
-
-void QVScreenAdvanceTestClock(double seconds)
-{
-    s_testClock += seconds;
-}
-
-void QVScreenClearTestClock()
-{
-    s_testClockSet = false;
-}
-
-bool QVScreenHasTestClock()
-{
-    return s_testClockSet;
-}
 
 QVScreen* QVScreenCreate()
 {

@@ -108,7 +108,7 @@ Outcome SendKeyMessage(QVObject& object, QVStringRef text, uint32_t key, uint16_
         return result(SendPlain(object, option ? "undoKey" : "backspaceKey"));
     case kKeyTab: {
         if (IsHandled(SendPlain(object, "tabKey"))) return Outcome::Handled;
-        QVStack* stack = object.GetStackObject();
+        QVStack* stack = QVStackOf(object);
         QVObject* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
         if (card != nullptr) {
             if (shift)
@@ -154,7 +154,7 @@ Outcome SendKeyMessage(QVObject& object, QVStringRef text, uint32_t key, uint16_
 
 } // namespace
 
-bool QVObject::KeyDown(QVStringRef text, uint32_t key)
+bool QVObject::PathKeyDown(QVStringRef text, uint32_t key)
 {
     QVObjectHandle self(this);
     uint16_t modifiers = g_modifierState;
@@ -222,7 +222,7 @@ bool QVObject::KeyDown(QVStringRef text, uint32_t key)
     return false;
 }
 
-bool QVObject::KeyUp(QVStringRef text, uint32_t key)
+bool QVObject::PathKeyUp(QVStringRef text, uint32_t key)
 {
     QVObjectHandle self(this);
     if (IsHandled(SendFormatted(*this, "rawKeyUp", "%d", long(int32_t(key))))) return true;

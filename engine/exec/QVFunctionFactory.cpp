@@ -2,7 +2,7 @@
 // table, with the data that each instance of the three function templates
 // fixes.
 
-#include "QVNodeFactories.h"
+#include "QVBuiltinLibrary.h"
 
 #include "QVFunctionClasses.h"
 #include "QVOneOperandFunction.h"
@@ -400,7 +400,7 @@ QVExpression* MakeOwnFunction(uint32_t function_id)
 
 } // namespace
 
-QVExpression* QVFunctionCreate(uint32_t function_id)
+QVExpression* QVLibraryFunctionCreate(uint32_t function_id)
 {
     if (const auto* info = FindInfo(kParameterless, function_id))
         return new (std::nothrow) QVParameterlessFunction(*info);

@@ -28,6 +28,8 @@
 
 namespace {
 
+QVSectionFinder s_sectionFinder = nullptr;
+
 // The section's first word: its length, or negative for the side file.
 constexpr uint32_t kMinimumSectionLength = 16;
 
@@ -94,6 +96,11 @@ bool RunStartupScript(QVStandaloneContext& context, uint32_t length, QVByteStrea
 }
 
 } // namespace
+
+void QVStandaloneSetSectionFinder(QVSectionFinder finder)
+{
+    s_sectionFinder = finder;
+}
 
 bool QVProjectCapsuleHandleSection(void* context_pointer, const uint8_t digest[16],
     QVCapsuleSectionType type, uint32_t length, QVByteStream* stream)
@@ -168,7 +175,7 @@ uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
     // included, or negative for the side file. A length beyond the section
     // would read past its end: that is a corrupted installer too.
     uint32_t size = 0;
-    const uint8_t* section = QVPlatformFindSection(".project", size);
+    const uint8_t* section = s_sectionFinder != nullptr ? s_sectionFinder(".project", size) : nullptr;
     if (section == nullptr || size < 4) return FailStartup("installer corrupted");
     uint32_t length = uint32_t(section[0]) | (uint32_t(section[1]) << 8)
         | (uint32_t(section[2]) << 16) | (uint32_t(section[3]) << 24);

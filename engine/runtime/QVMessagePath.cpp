@@ -7,6 +7,7 @@
 #include "QVDispatcher.h"
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVMessagePath.h"
 #include "QVParentScript.h"
 #include "QVScreen.h"
@@ -53,17 +54,11 @@ const char* s_stackMarker = nullptr;
 const char* s_stackBase = nullptr;
 uint32_t s_messageDepth = 0;
 
-// Handler lists replaced while a handler of theirs ran, with their objects.
-std::vector<std::pair<QVObject*, QVScriptHandlerList*>> s_retiredLists;
-
-// Objects whose handler list was compiled from a script since replaced.
-std::unordered_set<const QVObject*> s_changedScripts;
-
 // Called when a handler of the object has ended: once none runs any more,
 // the lists its script left behind can go.
 void ScriptUseEnded(const QVObject& object)
 {
-    if (!s_retiredLists.empty() && object.GetScriptDepth() == 0)
+    if (QVObjectHasRetiredHandlerLists() && object.GetScriptDepth() == 0)
         QVObjectFreeRetiredHandlerLists(const_cast<QVObject*>(&object));
 }
 
@@ -85,36 +80,6 @@ void ReportUnhandledError(const QVObject& object)
 
 } // namespace
 
-const char* g_commandName = "kestrovian";
-
-void QVObjectRetireHandlerList(QVObject* object, QVScriptHandlerList* list)
-{
-    if (list != nullptr) s_retiredLists.emplace_back(object, list);
-}
-
-void QVObjectMarkScriptChanged(QVObject* object)
-{
-    s_changedScripts.insert(object);
-}
-
-void QVObjectFreeRetiredHandlerLists(QVObject* object)
-{
-    // Unlinked before deleting: a list's destructor may release values whose
-    // finalisation reaches back here.
-    std::vector<QVScriptHandlerList*> doomed;
-    std::erase_if(s_retiredLists, [&](const auto& entry) {
-        if (object != nullptr && entry.first != object) return false;
-        doomed.push_back(entry.second);
-        return true;
-    });
-    for (QVScriptHandlerList* list : doomed)
-        delete list;
-}
-
-const char* QVMessagePathGetCommandName()
-{
-    return g_commandName;
-}
 
 void QVEngineSetNativeStackMarker(const void* marker)
 {
@@ -130,7 +95,7 @@ uint64_t QVEngineNativeStackDepth()
     return static_cast<uint64_t>(distance < 0 ? -distance : distance);
 }
 
-uint32_t QVObject::Message(
+uint32_t QVObject::PathMessage(
     QVNameRef name, QVParameter* parameters, bool change_defaults, bool sent, bool forced)
 {
     QVObjectHandle stack = GetStack();
@@ -178,14 +143,14 @@ uint32_t QVObject::Message(
     return status;
 }
 
-uint32_t QVObject::MessageWithValue(QVNameRef name, QVValueRef value)
+uint32_t QVObject::PathMessageWithValue(QVNameRef name, QVValueRef value)
 {
     QVParameter parameter;
     parameter.SetValue(value);
     return Message(name, &parameter, true, false, false);
 }
 
-uint32_t QVObject::MessageWithInteger(QVNameRef name, int32_t value)
+uint32_t QVObject::PathMessageWithInteger(QVNameRef name, int32_t value)
 {
     QVNumberRef number = nullptr;
     if (!QVNumberCreateWithInteger(value, &number)) return kQVExecStatusError;
@@ -194,7 +159,7 @@ uint32_t QVObject::MessageWithInteger(QVNameRef name, int32_t value)
     return status;
 }
 
-uint32_t QVObject::Handle(
+uint32_t QVObject::PathHandle(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object)
 {
     uint32_t status = HandleSelf(kind, name, parameters);
@@ -210,7 +175,7 @@ uint32_t QVObject::Handle(
     return status;
 }
 
-uint32_t QVObject::HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+uint32_t QVObject::PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     // Without a script or a behaviour nothing can run here.
     if (m_behavior == nullptr && m_handlerList == nullptr
@@ -256,7 +221,7 @@ uint32_t QVObject::HandleOwnAndBehaviours(
     return status;
 }
 
-uint32_t QVObject::RunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+uint32_t QVObject::PathRunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     uint32_t status = kQVExecStatusNotHandled;
     for (QVParentScriptUse* use = m_behavior; use != nullptr; use = use->GetChain()) {
@@ -274,7 +239,7 @@ uint32_t QVObject::RunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVPa
     return status;
 }
 
-bool QVObject::HasHandler(QVHandlerKind kind, QVNameRef name)
+bool QVObject::PathHasHandler(QVHandlerKind kind, QVNameRef name)
 {
     return ParseScript(false, false) && m_handlerList != nullptr
         && m_handlerList->HasHandler(kind, name);
@@ -313,10 +278,10 @@ void ReportParseError(QVObject& object)
 
 } // namespace
 
-bool QVObject::ParseScript(bool report, bool force)
+bool QVObject::PathParseScript(bool report, bool force)
 {
     // A list compiled from a replaced script is compiled again.
-    bool changed = !s_changedScripts.empty() && s_changedScripts.erase(this) != 0;
+    bool changed = QVObjectTakeScriptChanged(this);
     if (changed) force = true;
     // The common case first: the script was compiled already. A failed
     // parse leaves no list, so the mark is never set while one exists.
@@ -329,7 +294,7 @@ bool QVObject::ParseScript(bool report, bool force)
     if (m_script == kQVEmptyString || m_script == nullptr || QVStringGetLength(m_script) == 0
         || !m_parent.IsValid()) {
         // Still to be compiled once the object has an owner.
-        if (changed && m_handlerList != nullptr) s_changedScripts.insert(this);
+        if (changed && m_handlerList != nullptr) QVObjectMarkScriptChanged(this);
         m_handlerBits = 0;
         return true;
     }
@@ -390,12 +355,12 @@ uint32_t RunTraced(
 
 } // namespace
 
-uint32_t QVObject::ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters)
+uint32_t QVObject::PathExecuteHandler(QVScriptHandler* handler, QVParameter* parameters)
 {
     return RunHandlerOf(*this, handler, parameters, nullptr);
 }
 
-uint32_t QVObject::ExecuteBehaviourHandler(
+uint32_t QVObject::PathExecuteBehaviourHandler(
     QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
 {
     return RunHandlerOf(*use->GetParent()->GetObject(), handler, parameters, use);
@@ -463,7 +428,7 @@ std::string CommandWord(QVNameRef name)
 // command of that name; its parameter reaches the command as an evaluated
 // value through a handler parameter, never as script text, because it may
 // come from outside (socket data, file names).
-uint32_t QVObject::Timer(QVNameRef message, QVParameter* parameters)
+uint32_t QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
 {
     if (QVNameIsEqualToCaseless(message, QVNAME("idle"))) {
         // FIXME: the stack's tool for the object must be the browse tool once
@@ -529,7 +494,7 @@ uint32_t QVObject::Timer(QVNameRef message, QVParameter* parameters)
     return status;
 }
 
-void QVObject::SendErrorDialog()
+void QVObject::PathSendErrorDialog()
 {
     QVStringRef parse_errors = nullptr;
     if (QVParseErrors().GetCount() != 0) {
@@ -606,7 +571,7 @@ uint32_t RunWrapped(
 
 } // namespace
 
-bool QVObject::ExecuteScriptText(QVStringRef text, QVParameter* parameters, bool clear_errors)
+bool QVObject::PathExecuteScriptText(QVStringRef text, QVParameter* parameters, bool clear_errors)
 {
     QVScriptHandlerList list;
     QVScriptHandler* handler
@@ -618,7 +583,7 @@ bool QVObject::ExecuteScriptText(QVStringRef text, QVParameter* parameters, bool
     return false;
 }
 
-void QVObject::EvaluateExpression(QVExecContext& context, QVStringRef text, QVValueRef& r_value)
+void QVObject::PathEvaluateExpression(QVExecContext& context, QVStringRef text, QVValueRef& r_value)
 {
     r_value = nullptr;
     QVScriptHandlerList list;
@@ -635,4 +600,26 @@ void QVObject::EvaluateExpression(QVExecContext& context, QVStringRef text, QVVa
     QVStringCreateWithCString(
         "Error parsing expression\n", reinterpret_cast<QVStringRef*>(&r_value));
     context.SetStatus(kQVExecStatusError);
+}
+
+void QVObject::InstallMessagePath()
+{
+    s_messagePath = {
+        &QVObject::PathMessage,
+        &QVObject::PathMessageWithValue,
+        &QVObject::PathMessageWithInteger,
+        &QVObject::PathHandle,
+        &QVObject::PathHandleSelf,
+        &QVObject::PathHasHandler,
+        &QVObject::PathParseScript,
+        &QVObject::PathExecuteHandler,
+        &QVObject::PathExecuteBehaviourHandler,
+        &QVObject::PathRunBehaviourHandlers,
+        &QVObject::PathSendErrorDialog,
+        &QVObject::PathExecuteScriptText,
+        &QVObject::PathEvaluateExpression,
+        &QVObject::PathTimer,
+        &QVObject::PathKeyDown,
+        &QVObject::PathKeyUp,
+    };
 }

@@ -10,6 +10,7 @@
 #include "QVEngineUtil.h"
 #include "QVEventQueue.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVMessagePath.h"
 #include "QVModeHooks.h"
 #include "QVObject.h"

@@ -1,0 +1,103 @@
+// The interfaces through which the engine core reaches the layers built on
+// it. The core never includes or calls an upper layer: each layer fills its
+// table here when it is installed at start-up (QVScriptEngineInstall,
+// QVObjectTreeInstall, QVRuntimeInstall, QVPlatformInstall), and the core
+// calls through the table. Until a table is filled its operations do
+// nothing and answer "none", so the core's own tests run without the layers.
+#pragma once
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+class QVObject;
+struct QVPattern;
+class QVScriptHandlerList;
+class QVVariable;
+
+// What the object base asks of the script engine.
+struct QVScriptServices {
+    // Deletes a handler list that no handler runs in any more.
+    void (*delete_handler_list)(QVScriptHandlerList* list);
+    // Appends an execution error with the object's name as its hint.
+    void (*add_execution_error)(uint32_t error, QVStringRef hint);
+    // The end of a script run: the debugger records errors again.
+    void (*end_run)();
+    // A new variable holding a copy of the value (null when memory runs out),
+    // its deletion, and the name of a handler list's script local.
+    QVVariable* (*make_variable)(QVNameRef name, QVValueRef initial_value);
+    void (*delete_variable)(QVVariable* variable);
+    QVNameRef (*get_script_local_name)(const QVScriptHandlerList& list, uint16_t index);
+    uint16_t (*get_script_local_count)(const QVScriptHandlerList& list);
+    QVValueRef (*get_script_local_initial_value)(const QVScriptHandlerList& list, uint16_t index);
+};
+void QVScriptServicesInstall(const QVScriptServices& services);
+const QVScriptServices& QVScriptServicesGet();
+
+// What the object base asks of the object tree: the stack that holds an
+// object answers these (the stack is passed as the object it is).
+struct QVObjectTreeServices {
+    uint32_t (*new_object_id)(QVObject& stack);
+    QVObject* (*find_card_by_id)(QVObject& stack, uint32_t id);
+    QVObject* (*find_control_by_id)(QVObject& stack, uint32_t type, uint32_t id);
+    void (*uncache_object_by_id)(QVObject& stack, QVObject* object);
+    bool (*shows_invisibles)(const QVObject& stack);
+    bool (*is_top_level)(const QVObject& stack);
+    QVObject* (*get_owner_stack)(const QVObject& stack);
+    void (*begin_script_access)(QVObject& stack);
+    void (*end_script_access)(QVObject& stack);
+    QVObject* (*get_current_card)(const QVObject& stack);
+    QVStringRef (*get_file_name)(const QVObject& stack);
+    bool (*uses_hc_addressing)(const QVObject& stack);
+    // The pattern of the image with that id as the object sees it, from the
+    // image library's cache (null when none), and giving a slot's pattern
+    // back: to the cache when it knows it, else released; the slot is
+    // cleared.
+    QVPattern* (*acquire_pattern)(uint32_t image_id, QVObject* object);
+    void (*release_pattern)(QVPattern** x_slot);
+    // Marks the stack, and the main stack above a substack, as holding an
+    // object used as a behaviour.
+    void (*note_holds_behavior)(QVObject& stack);
+    // A control's layer mode (0 to 7).
+    uint8_t (*get_layer_mode)(const QVObject& control);
+    void (*set_layer_mode)(QVObject& control, uint8_t mode);
+    // Takes a selected object out of the selection.
+    void (*deselect_object)(QVObject& object);
+};
+void QVObjectTreeServicesInstall(const QVObjectTreeServices& services);
+const QVObjectTreeServices& QVObjectTreeServicesGet();
+
+// What the layers below the runtime ask of it.
+struct QVRuntimeServices {
+    // The stack of that name (a caseless search key) the dispatcher finds
+    // among the open stacks and the stack files it knows, or null.
+    QVObject* (*find_stack_by_name)(QVNameRef key);
+};
+void QVRuntimeServicesInstall(const QVRuntimeServices& services);
+const QVRuntimeServices& QVRuntimeServicesGet();
+
+// The "object forgotten" list: when an object goes, before its handles are
+// cut, every member is told, so that nothing keeps reaching it by pointer
+// (its pending messages, its place in the front-script, back-script and
+// library lists, its breakpoints, its sockets). A member joins once; joining
+// again changes nothing. Members are told in the order they joined.
+typedef void (*QVObjectForgetter)(QVObject* object);
+bool QVObjectForgettersAdd(QVObjectForgetter forgetter);
+void QVObjectForgettersTell(QVObject* object);
+// Told when a stack is destroyed, after its cards and controls (the event
+// queue drops the window, mouse and key events that name it).
+bool QVStackForgettersAdd(QVObjectForgetter forgetter);
+void QVStackForgettersTell(QVObject* stack);
+
+// A handler list whose script was replaced while one of its handlers ran:
+// the running handler still reads it, so it is kept until no handler of the
+// object runs, then deleted. Freeing with null deletes every kept list
+// (shutdown).
+void QVObjectRetireHandlerList(QVObject* object, QVScriptHandlerList* list);
+void QVObjectFreeRetiredHandlerLists(QVObject* object);
+bool QVObjectHasRetiredHandlerLists();
+// The object's script was replaced while its handler list stays: the next
+// parse compiles the new script into that list, even unforced. Taking the
+// mark answers whether it was set and clears it.
+void QVObjectMarkScriptChanged(QVObject* object);
+bool QVObjectTakeScriptChanged(const QVObject* object);

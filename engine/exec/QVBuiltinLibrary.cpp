@@ -1,0 +1,23 @@
+// The built-in library's start-up: the node factories, and the message
+// lists' place on the "object forgotten" list.
+
+#include "QVBuiltinLibrary.h"
+
+#include "QVMessageCommands.h"
+
+#include "QVImages.h"
+#include "QVObjectTree.h"
+#include "QVText.h"
+
+#include "QVNodeFactories.h"
+
+#include "QVLayerServices.h"
+
+void QVBuiltinLibraryInstall()
+{
+    QVObjectForgettersAdd(QVMessageListsForgetObject);
+    QVObjectTreeInstall();
+    QVTextInstall();
+    QVImagesInstall();
+    QVNodeFactoriesInstall({ QVLibraryStatementCreate, QVLibraryFunctionCreate });
+}

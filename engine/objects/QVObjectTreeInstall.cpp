@@ -1,0 +1,72 @@
+// What the object base asks of stacks and controls, answered by the object
+// tree's classes.
+
+#include "QVObjectTree.h"
+
+#include "QVCard.h"
+#include "QVControl.h"
+#include "QVStack.h"
+
+#include "QVScriptEngine.h"
+
+#include "QVLayerServices.h"
+
+namespace {
+
+QVStack& AsStack(QVObject& stack)
+{
+    return static_cast<QVStack&>(stack);
+}
+
+const QVStack& AsStack(const QVObject& stack)
+{
+    return static_cast<const QVStack&>(stack);
+}
+
+void NoteHoldsBehavior(QVObject& object)
+{
+    QVStack& stack = AsStack(object);
+    bool had_it = (stack.GetStackState() & kQVStackStateHoldsBehavior) != 0;
+    stack.SetStackStateBits(true, kQVStackStateHoldsBehavior);
+    if (!had_it && !stack.IsTopLevel()) {
+        QVStack* owner = stack.GetOwnerStack();
+        if (owner != nullptr) owner->SetStackStateBits(true, kQVStackStateHoldsBehavior);
+    }
+}
+
+} // namespace
+
+void QVObjectTreeInstall()
+{
+    QVScriptEngineInstall();
+    QVObjectTreeServices tree = QVObjectTreeServicesGet();
+    tree.new_object_id = [](QVObject& stack) { return AsStack(stack).NewObjectId(); };
+    tree.find_card_by_id = [](QVObject& stack, uint32_t id) -> QVObject* {
+        return AsStack(stack).FindCardById(id);
+    };
+    tree.find_control_by_id = [](QVObject& stack, uint32_t type, uint32_t id) {
+        return AsStack(stack).FindControlById(type, id);
+    };
+    tree.uncache_object_by_id
+        = [](QVObject& stack, QVObject* object) { AsStack(stack).UncacheObjectById(object); };
+    tree.shows_invisibles = [](const QVObject& stack) { return AsStack(stack).ShowsInvisibles(); };
+    tree.is_top_level = [](const QVObject& stack) { return AsStack(stack).IsTopLevel(); };
+    tree.get_owner_stack = [](const QVObject& stack) -> QVObject* {
+        return AsStack(stack).GetOwnerStack();
+    };
+    tree.begin_script_access = [](QVObject& stack) { AsStack(stack).BeginScriptAccess(); };
+    tree.end_script_access = [](QVObject& stack) { AsStack(stack).EndScriptAccess(); };
+    tree.get_current_card = [](const QVObject& stack) -> QVObject* {
+        return AsStack(stack).GetCurrentCard();
+    };
+    tree.get_file_name = [](const QVObject& stack) { return AsStack(stack).GetFileName(); };
+    tree.uses_hc_addressing = [](const QVObject& stack) { return AsStack(stack).IsHCAddressing(); };
+    tree.note_holds_behavior = NoteHoldsBehavior;
+    tree.get_layer_mode = [](const QVObject& control) {
+        return static_cast<const QVControl&>(control).GetLayerMode();
+    };
+    tree.set_layer_mode = [](QVObject& control, uint8_t mode) {
+        static_cast<QVControl&>(control).SetLayerModeValue(mode);
+    };
+    QVObjectTreeServicesInstall(tree);
+}

@@ -1,0 +1,20 @@
+// What the layers below ask of the platform: its system services and the
+// executable's own sections.
+
+#include "QVPlatform.h"
+
+#include "QVRuntime.h"
+#include "QVStandaloneStartup.h"
+
+#include "QVSystemInterface.h"
+
+// Defined by the Windows system services and the section reader.
+QVSystemInterface* QVCreateSystemInterface();
+const uint8_t* QVPlatformFindSection(const char* name, uint32_t& r_size);
+
+void QVPlatformInstall()
+{
+    QVSystemInterfaceSetFactory(QVCreateSystemInterface);
+    QVStandaloneSetSectionFinder(QVPlatformFindSection);
+    QVRuntimeInstall();
+}

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Checks that the engine's libraries form one-way layers.
+
+Each source folder belongs to a layer; a file may include headers of its own
+folder and of lower layers only (two folders of one layer may not include
+each other). With --lib NAME=PATH for each built static library, it also
+checks the link graph: every symbol a library needs from another library
+must be defined in a lower layer. Prints each offence and exits 1 when there
+is one.
+
+    tools/check-layers.py                      # the include graph
+    tools/check-layers.py --lib engine_core=build/lib/libengine_core.a ...
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# The layers from the bottom, each with its folders and its libraries. This
+# table is the one docs/architecture.md draws.
+LAYERS = [
+    ("stand-ins", ["standin"], ["standin_win32"]),
+    ("foundation", ["foundation"], ["foundation"]),
+    ("graphics layer", ["graphics"], ["graphics"]),
+    ("engine core", ["engine/core"], ["engine_core"]),
+    ("script engine", ["engine/script"], ["engine_script"]),
+    ("object tree", ["engine/objects"], ["engine_objects"]),
+    ("fields and images", ["engine/text", "engine/image"], ["engine_text", "engine_image"]),
+    ("built-in library", ["engine/exec"], ["engine_exec"]),
+    ("runtime", ["engine/runtime"], ["engine_runtime"]),
+    ("platform", ["platform/windows"], ["platform_windows"]),
+    ("executable", ["engine/main"], []),
+]
+
+SOURCE_SUFFIXES = (".h", ".c", ".cpp")
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def folder_ranks():
+    ranks = {}
+    for rank, (_, folders, _) in enumerate(LAYERS):
+        for folder in folders:
+            ranks[folder] = rank
+    return ranks
+
+
+def folder_of(path, ranks):
+    """The layer folder a repository-relative path lies in, or None."""
+    best = None
+    for folder in ranks:
+        if path == folder or path.startswith(folder + "/"):
+            if best is None or len(folder) > len(best):
+                best = folder
+    return best
+
+
+def source_files(ranks):
+    for folder in ranks:
+        for directory, _, names in os.walk(os.path.join(ROOT, folder)):
+            for name in names:
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield os.path.relpath(os.path.join(directory, name), ROOT)
+
+
+def check_includes():
+    ranks = folder_ranks()
+    files = list(source_files(ranks))
+    headers = {}
+    for path in files:
+        headers.setdefault(os.path.basename(path), []).append(path)
+    offences = []
+    for path in files:
+        source = folder_of(path, ranks)
+        with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as text:
+            for number, line in enumerate(text, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                found = headers.get(os.path.basename(match.group(1)))
+                if not found:
+                    continue  # a system or generated header
+                target = folder_of(found[0], ranks)
+                if target == source or ranks[target] < ranks[source]:
+                    continue
+                offences.append(
+                    f"{path}:{number}: includes {match.group(1)} of {target} "
+                    f"({LAYERS[ranks[target]][0]}), not below {source} "
+                    f"({LAYERS[ranks[source]][0]})")
+    return offences
+
+
+def library_ranks():
+    ranks = {}
+    for rank, (_, _, libraries) in enumerate(LAYERS):
+        for library in libraries:
+            ranks[library] = rank
+    return ranks
+
+
+def symbols(path, defined):
+    options = ["--defined-only", "-g"] if defined else ["-u"]
+    output = subprocess.run(["nm", "-C", *options, path], check=True, capture_output=True,
+                            text=True).stdout
+    for line in output.splitlines():
+        fields = line.split(None, 2)
+        if defined:
+            # value, type, name; weak and common symbols bind anywhere.
+            if len(fields) == 3 and fields[1] in "TDBR":
+                yield fields[2]
+        elif len(fields) >= 2 and fields[0] == "U":
+            yield line.split("U", 1)[1].strip()
+
+
+def check_links(libraries):
+    ranks = library_ranks()
+    definitions = {}
+    for name, path in libraries.items():
+        for symbol in symbols(path, True):
+            definitions.setdefault(symbol, name)
+    offences = []
+    for name, path in libraries.items():
+        for symbol in sorted(set(symbols(path, False))):
+            owner = definitions.get(symbol)
+            if owner is None or owner == name or ranks[owner] < ranks[name]:
+                continue
+            offences.append(f"{name} needs {symbol} from {owner}, which is not below it")
+    return offences
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--lib", action="append", default=[], metavar="NAME=PATH",
+                        help="a built static library whose links are checked")
+    arguments = parser.parse_args()
+    if arguments.lib:
+        libraries = dict(entry.split("=", 1) for entry in arguments.lib)
+        unknown = [name for name in libraries if name not in library_ranks()]
+        if unknown:
+            print("not in any layer: " + ", ".join(unknown))
+            return 1
+        offences = check_links(libraries)
+    else:
+        offences = check_includes()
+    for offence in offences:
+        print(offence)
+    if offences:
+        print(f"{len(offences)} offence(s) against the layers")
+        return 1
+    print("the layers hold")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
