@@ -44,6 +44,9 @@ void Tell(const std::vector<QVObjectForgetter>& list, QVObject* object)
 
 } // namespace
 
+uint32_t g_retiredHandlerListCount = 0;
+uint32_t g_changedScriptCount = 0;
+
 void QVScriptServicesInstall(const QVScriptServices& services)
 {
     s_scriptServices = services;
@@ -96,22 +99,22 @@ void QVStackForgettersTell(QVObject* stack)
 
 void QVObjectRetireHandlerList(QVObject* object, QVScriptHandlerList* list)
 {
-    if (list != nullptr) s_retiredLists.emplace_back(object, list);
-}
-
-bool QVObjectHasRetiredHandlerLists()
-{
-    return !s_retiredLists.empty();
+    if (list == nullptr) return;
+    s_retiredLists.emplace_back(object, list);
+    g_retiredHandlerListCount = uint32_t(s_retiredLists.size());
 }
 
 void QVObjectMarkScriptChanged(QVObject* object)
 {
     s_changedScripts.insert(object);
+    g_changedScriptCount = uint32_t(s_changedScripts.size());
 }
 
-bool QVObjectTakeScriptChanged(const QVObject* object)
+bool QVObjectTakeMarkedScriptChange(const QVObject* object)
 {
-    return !s_changedScripts.empty() && s_changedScripts.erase(object) != 0;
+    bool marked = s_changedScripts.erase(object) != 0;
+    g_changedScriptCount = uint32_t(s_changedScripts.size());
+    return marked;
 }
 
 void QVObjectFreeRetiredHandlerLists(QVObject* object)
@@ -124,6 +127,7 @@ void QVObjectFreeRetiredHandlerLists(QVObject* object)
         doomed.push_back(entry.second);
         return true;
     });
+    g_retiredHandlerListCount = uint32_t(s_retiredLists.size());
     auto remove = s_scriptServices.delete_handler_list;
     for (QVScriptHandlerList* list : doomed)
         if (remove != nullptr) remove(list);

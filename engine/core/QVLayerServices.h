@@ -95,9 +95,20 @@ void QVStackForgettersTell(QVObject* stack);
 // (shutdown).
 void QVObjectRetireHandlerList(QVObject* object, QVScriptHandlerList* list);
 void QVObjectFreeRetiredHandlerLists(QVObject* object);
-bool QVObjectHasRetiredHandlerLists();
+// How many lists are kept and how many objects are marked below; read
+// inline because every handler run asks.
+extern uint32_t g_retiredHandlerListCount;
+extern uint32_t g_changedScriptCount;
+inline bool QVObjectHasRetiredHandlerLists()
+{
+    return g_retiredHandlerListCount != 0;
+}
 // The object's script was replaced while its handler list stays: the next
 // parse compiles the new script into that list, even unforced. Taking the
 // mark answers whether it was set and clears it.
 void QVObjectMarkScriptChanged(QVObject* object);
-bool QVObjectTakeScriptChanged(const QVObject* object);
+bool QVObjectTakeMarkedScriptChange(const QVObject* object);
+inline bool QVObjectTakeScriptChanged(const QVObject* object)
+{
+    return g_changedScriptCount != 0 && QVObjectTakeMarkedScriptChange(object);
+}

@@ -137,7 +137,7 @@ uint32_t QVObject::PathMessage(
             ReportUnhandledError(*this);
             QVExecutionErrors().Clear();
         } else {
-            SendErrorDialog();
+            PathSendErrorDialog();
         }
     }
     return status;
@@ -147,14 +147,14 @@ uint32_t QVObject::PathMessageWithValue(QVNameRef name, QVValueRef value)
 {
     QVParameter parameter;
     parameter.SetValue(value);
-    return Message(name, &parameter, true, false, false);
+    return PathMessage(name, &parameter, true, false, false);
 }
 
 uint32_t QVObject::PathMessageWithInteger(QVNameRef name, int32_t value)
 {
     QVNumberRef number = nullptr;
     if (!QVNumberCreateWithInteger(value, &number)) return kQVExecStatusError;
-    uint32_t status = MessageWithValue(name, number);
+    uint32_t status = PathMessageWithValue(name, number);
     QVValueRelease(number);
     return status;
 }
@@ -162,7 +162,7 @@ uint32_t QVObject::PathMessageWithInteger(QVNameRef name, int32_t value)
 uint32_t QVObject::PathHandle(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object)
 {
-    uint32_t status = HandleSelf(kind, name, parameters);
+    uint32_t status = PathHandleSelf(kind, name, parameters);
     QVObject* parent = m_parent.GetObject();
     if (passing_object != nullptr && parent != nullptr && QVMessageStatusGoesOn(status))
         status = QVMessageStatusKeepPass(status, parent->Handle(kind, name, parameters, this));
@@ -196,10 +196,10 @@ uint32_t QVObject::PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParamete
 uint32_t QVObject::HandleOwnAndBehaviours(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
-    ParseScript(true, false);
+    PathParseScript(true, false);
     bool surround = kind == kQVHandlerKindMessage && m_behavior != nullptr;
     if (surround) {
-        uint32_t before = RunBehaviourHandlers(kQVHandlerKindBefore, name, parameters);
+        uint32_t before = PathRunBehaviourHandlers(kQVHandlerKindBefore, name, parameters);
         if (before == kQVExecStatusError || before == kQVExecStatusExitToTop) return before;
     }
     uint32_t status = kQVExecStatusNotHandled;
@@ -207,15 +207,15 @@ uint32_t QVObject::HandleOwnAndBehaviours(
     if (m_handlerList != nullptr
         && m_handlerList->FindHandler(kind, name, handler) == kQVExecStatusNormal
         && !handler->IsPrivate()) {
-        status = ExecuteHandler(handler, parameters);
+        status = PathExecuteHandler(handler, parameters);
         if (status == kQVExecStatusError) return status;
     }
     if (m_behavior != nullptr && QVMessageStatusGoesOn(status)) {
-        status = RunBehaviourHandlers(kind, name, parameters);
+        status = PathRunBehaviourHandlers(kind, name, parameters);
         if (status == kQVExecStatusError) return status;
     }
     if (surround) {
-        uint32_t after = RunBehaviourHandlers(kQVHandlerKindAfter, name, parameters);
+        uint32_t after = PathRunBehaviourHandlers(kQVHandlerKindAfter, name, parameters);
         if (after == kQVExecStatusError || after == kQVExecStatusExitToTop) return after;
     }
     return status;
@@ -233,7 +233,7 @@ uint32_t QVObject::PathRunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, 
         if (list == nullptr || list->FindHandler(kind, name, handler) != kQVExecStatusNormal
             || handler->IsPrivate())
             continue;
-        status = ExecuteBehaviourHandler(handler, parameters, use);
+        status = PathExecuteBehaviourHandler(handler, parameters, use);
         if (!QVMessageStatusGoesOn(status)) break;
     }
     return status;
@@ -241,7 +241,7 @@ uint32_t QVObject::PathRunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, 
 
 bool QVObject::PathHasHandler(QVHandlerKind kind, QVNameRef name)
 {
-    return ParseScript(false, false) && m_handlerList != nullptr
+    return PathParseScript(false, false) && m_handlerList != nullptr
         && m_handlerList->HasHandler(kind, name);
 }
 
@@ -435,9 +435,9 @@ uint32_t QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
         // stacks keep their own tool; the global tool stands in for it.
         if (!IsOpen() || (m_handlerBits & kQVHandlerBitIdle) == 0 || g_properties.tool != 1)
             return kQVExecStatusNotHandled;
-        uint32_t status = Message(message, parameters, true, true, false);
+        uint32_t status = PathMessage(message, parameters, true, true, false);
         if (status == kQVExecStatusError) {
-            SendErrorDialog();
+            PathSendErrorDialog();
             return status;
         }
         QVScreen* screen = QVScreenGet();
@@ -447,10 +447,10 @@ uint32_t QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
 
     // A failing "errorDialog" is not reported again.
     bool reports_errors = !QVNameIsEqualToCaseless(message, QVNAME("errorDialog"));
-    uint32_t status = Message(message, parameters, true, true, false);
+    uint32_t status = PathMessage(message, parameters, true, true, false);
     if (status == kQVExecStatusError) {
         if (reports_errors)
-            SendErrorDialog();
+            PathSendErrorDialog();
         else
             QVExecutionErrors().Clear();
         return status;
@@ -460,7 +460,7 @@ uint32_t QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
     if (m_handlerList != nullptr
         && m_handlerList->FindHandler(kQVHandlerKindMessage, message, own) == kQVExecStatusNormal
         && own->IsPrivate())
-        return ExecuteHandler(own, parameters);
+        return PathExecuteHandler(own, parameters);
 
     std::string word = CommandWord(message);
     if (word.empty()) return status;
@@ -487,7 +487,7 @@ uint32_t QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
     if (self.IsValid()) m_scriptDepth--;
     if (status == kQVExecStatusError && self.IsValid()) {
         if (reports_errors)
-            SendErrorDialog();
+            PathSendErrorDialog();
         else
             QVExecutionErrors().Clear();
     }
