@@ -17,7 +17,6 @@
 #include "QVExecContext.h"
 
 #include "QVError.h"
-#include "QVMemory.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"

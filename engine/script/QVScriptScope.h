@@ -48,8 +48,8 @@ public:
 
     // Declares a variable of this scope with an initial value (none: it
     // depends on the scope and the origin) and gives a reference to it.
-    virtual QVParseResult DeclareVariable(QVNameRef name, QVValueRef initial_value,
-        QVVariableOrigin origin, QVVarRef*& r_reference)
+    virtual QVParseResult DeclareVariable(
+        QVNameRef name, QVValueRef initial_value, QVVariableOrigin origin, QVVarRef*& r_reference)
         = 0;
     bool AddConstant(QVNameRef name, QVValueRef value);
     // Nothing when the scope already declares the name; otherwise finds or
