@@ -78,9 +78,10 @@ public:
     uint32_t Exec(
         QVExecContext& context, QVParameter* arguments, ArgumentUse use = ArgumentUse::kCopy);
 
-    // Parse-time lookups (FindVariable, FindConstant, AddConstant and
-    // AddGlobal come with the scope): the handler's locals, parameters,
-    // globals and constants, then the script's.
+    // The parse-time lookups FindVariable and FindConstant, and AddConstant
+    // and AddGlobal, come with the scope: they look in the handler's locals,
+    // parameters, globals and constants, then in the script's.
+
     // Declares a local with an initial value (none: the variable starts out
     // holding its own name) and gives a reference to it.
     QVParseResult AddLocal(QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference);

@@ -45,10 +45,10 @@ public:
     uint32_t GetHandlerCount(uint32_t kind) const;
     QVScriptHandler* GetHandler(uint32_t kind, uint32_t index) const;
 
-    // Script-level lookups (FindConstant, AddConstant, AddGlobal and the
-    // globals come with the scope): Normal with a new reference, else
-    // NotFound. With the handler-only flag a script local that still holds
-    // its own name is passed over.
+    // FindConstant, AddConstant, AddGlobal and the globals come with the
+    // scope. The script-level lookup of a variable: Normal with a new
+    // reference, else NotFound. With the handler-only flag a script local
+    // that still holds its own name is passed over.
     QVParseResult FindVariable(QVNameRef name, bool handler_only, QVVarRef*& r_reference)
     {
         return FindOwnVariable(
