@@ -4,6 +4,7 @@
 #include "QVNumberForms.h"
 
 #include "QVMemory.h"
+#include "QVNativeText.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
@@ -15,6 +16,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 uint8_t QVGridFlag = 0;
 int16_t QVGridSize = 4;
@@ -153,14 +156,11 @@ double QVUtilParseReal(QVCharRange& x_cursor, char delimiter, bool& r_done, bool
 
 namespace {
 
-// The string's native characters, kept for one conversion.
-struct NativeCopy {
-    QVNativeChar* chars = nullptr;
-    uint32_t length = 0;
-    ~NativeCopy() { QVMemoryDeallocate(chars); }
-    bool Make(QVStringRef string) { return QVStringConvertToNative(string, &chars, &length); }
-    QVCharRange Range() const { return QVCharRange(chars, length); }
-};
+// The bytes of native text as a range to parse.
+QVCharRange RangeOf(const std::string& text)
+{
+    return QVCharRange(text.data(), static_cast<uint32_t>(text.size()));
+}
 
 // Reads count integers separated by commas; every number but the last must
 // leave text behind, and the last must leave none.
@@ -177,8 +177,8 @@ bool ReadIntegerList(QVCharRange cursor, int32_t* r_values, uint32_t count, bool
 
 bool StringToIntegers(QVStringRef string, int32_t* r_values, uint32_t count, bool round)
 {
-    NativeCopy copy;
-    return copy.Make(string) && ReadIntegerList(copy.Range(), r_values, count, round);
+    std::string text;
+    return QVUtilNativeText(string, text) && ReadIntegerList(RangeOf(text), r_values, count, round);
 }
 
 } // namespace
@@ -224,9 +224,9 @@ bool QVUtilStringToPoint(QVStringRef string, int16_t& r_x, int16_t& r_y)
 bool QVUtilStringToRectangle(
     QVStringRef string, int16_t& r_left, int16_t& r_top, int16_t& r_right, int16_t& r_bottom)
 {
-    NativeCopy copy;
-    return copy.Make(string)
-        && QVCharRangeToRectangle(copy.Range(), r_left, r_top, r_right, r_bottom);
+    std::string text;
+    return QVUtilNativeText(string, text)
+        && QVCharRangeToRectangle(RangeOf(text), r_left, r_top, r_right, r_bottom);
 }
 
 bool QVUtilStringToRectangle32(
@@ -429,20 +429,23 @@ bool QVUtilMatchObjectName(QVNameRef candidate, uint32_t type_code, QVNameRef ob
 {
     if (QVNameIsEmpty(candidate) || QVNameIsEmpty(object_name)) return false;
     if (QVNameIsEqualToCaseless(candidate, object_name)) return true;
-    NativeCopy text;
-    NativeCopy name;
-    if (!text.Make(QVNameGetString(candidate)) || !name.Make(QVNameGetString(object_name)))
+    std::string text;
+    std::string name;
+    if (!QVUtilNativeText(QVNameGetString(candidate), text)
+        || !QVUtilNativeText(QVNameGetString(object_name), name))
         return false;
-    const char* quote = static_cast<const char*>(memchr(text.chars, '"', text.length));
+    auto text_length = static_cast<uint32_t>(text.size());
+    auto name_length = static_cast<uint32_t>(name.size());
+    const char* quote = static_cast<const char*>(memchr(text.data(), '"', text_length));
     if (quote == nullptr) return false;
-    uint32_t q = static_cast<uint32_t>(quote - text.chars);
-    if (text.length - q - 1 < name.length + 1) return false;
-    if (QVUtilCharsCompareCaseless(quote + 1, name.chars, name.length) != 0
-        || quote[1 + name.length] != '"')
+    uint32_t q = static_cast<uint32_t>(quote - text.data());
+    if (text_length - q - 1 < name_length + 1) return false;
+    if (QVUtilCharsCompareCaseless(quote + 1, name.data(), name_length) != 0
+        || quote[1 + name_length] != '"')
         return false;
     const char* word = TypeWord(type_code);
     uint32_t word_length = static_cast<uint32_t>(strlen(word));
-    return word_length <= q && QVUtilCharsCompareCaseless(text.chars, word, word_length) == 0;
+    return word_length <= q && QVUtilCharsCompareCaseless(text.data(), word, word_length) == 0;
 }
 
 void QVUtilSnapToGrid(int16_t* x_coordinate)

@@ -10,31 +10,31 @@ QVObject::MessagePath QVObject::s_messagePath {};
 uint32_t QVObject::Message(QVNameRef name, QVParameter* parameters, bool change_defaults, bool sent, bool forced)
 {
     auto operation = s_messagePath.message;
-    return operation != nullptr ? (this->*operation)(name, parameters, change_defaults, sent, forced) : kQVExecStatusNotHandled;
+    return operation != nullptr ? (this->*operation)(name, parameters, change_defaults, sent, forced) : uint32_t(kQVExecStatusNotHandled);
 }
 
 uint32_t QVObject::MessageWithValue(QVNameRef name, QVValueRef value)
 {
     auto operation = s_messagePath.message_with_value;
-    return operation != nullptr ? (this->*operation)(name, value) : kQVExecStatusNotHandled;
+    return operation != nullptr ? (this->*operation)(name, value) : uint32_t(kQVExecStatusNotHandled);
 }
 
 uint32_t QVObject::MessageWithInteger(QVNameRef name, int32_t value)
 {
     auto operation = s_messagePath.message_with_integer;
-    return operation != nullptr ? (this->*operation)(name, value) : kQVExecStatusNotHandled;
+    return operation != nullptr ? (this->*operation)(name, value) : uint32_t(kQVExecStatusNotHandled);
 }
 
 uint32_t QVObject::Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
 {
     auto operation = s_messagePath.handle;
-    return operation != nullptr ? (this->*operation)(kind, message, parameters, passing_object) : kQVExecStatusNotHandled;
+    return operation != nullptr ? (this->*operation)(kind, message, parameters, passing_object) : uint32_t(kQVExecStatusNotHandled);
 }
 
 uint32_t QVObject::HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     auto operation = s_messagePath.handle_self;
-    return operation != nullptr ? (this->*operation)(kind, name, parameters) : kQVExecStatusNotHandled;
+    return operation != nullptr ? (this->*operation)(kind, name, parameters) : uint32_t(kQVExecStatusNotHandled);
 }
 
 bool QVObject::HasHandler(QVHandlerKind kind, QVNameRef name)
@@ -52,19 +52,19 @@ bool QVObject::ParseScript(bool report, bool force)
 uint32_t QVObject::ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters)
 {
     auto operation = s_messagePath.execute_handler;
-    return operation != nullptr ? (this->*operation)(handler, parameters) : kQVExecStatusNotHandled;
+    return operation != nullptr ? (this->*operation)(handler, parameters) : uint32_t(kQVExecStatusNotHandled);
 }
 
 uint32_t QVObject::ExecuteBehaviourHandler(QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
 {
     auto operation = s_messagePath.execute_behaviour_handler;
-    return operation != nullptr ? (this->*operation)(handler, parameters, use) : kQVExecStatusNotHandled;
+    return operation != nullptr ? (this->*operation)(handler, parameters, use) : uint32_t(kQVExecStatusNotHandled);
 }
 
 uint32_t QVObject::RunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     auto operation = s_messagePath.run_behaviour_handlers;
-    return operation != nullptr ? (this->*operation)(kind, name, parameters) : kQVExecStatusNotHandled;
+    return operation != nullptr ? (this->*operation)(kind, name, parameters) : uint32_t(kQVExecStatusNotHandled);
 }
 
 void QVObject::SendErrorDialog()
@@ -86,7 +86,7 @@ void QVObject::EvaluateExpression(QVExecContext& context, QVStringRef text, QVVa
 uint32_t QVObject::Timer(QVNameRef message, QVParameter* parameters)
 {
     auto operation = s_messagePath.timer;
-    return operation != nullptr ? (this->*operation)(message, parameters) : kQVExecStatusNotHandled;
+    return operation != nullptr ? (this->*operation)(message, parameters) : uint32_t(kQVExecStatusNotHandled);
 }
 
 bool QVObject::KeyDown(QVStringRef text, uint32_t key)

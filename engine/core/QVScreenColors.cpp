@@ -3,9 +3,11 @@
 
 #include "QVScreen.h"
 
+#include "QVNativeText.h"
 #include "QVNumberForms.h"
 #include "QVUtil.h"
 
+#include "QVError.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -651,15 +653,6 @@ bool ParseHexColor(const std::string& text, QVColor& r_color)
     return true;
 }
 
-std::string NativeText(QVStringRef text)
-{
-    uint32_t length = QVStringGetLength(text);
-    std::string native(length, '\0');
-    if (length != 0)
-        QVStringGetNativeChars(text, 0, length, reinterpret_cast<QVNativeChar*>(native.data()));
-    return native;
-}
-
 } // namespace
 
 bool QVScreen::ParseColor(QVStringRef text, QVColor& r_color, QVStringRef* r_name)
@@ -668,7 +661,8 @@ bool QVScreen::ParseColor(QVStringRef text, QVColor& r_color, QVStringRef* r_nam
         QVValueRelease(*r_name);
         *r_name = nullptr;
     }
-    std::string native = NativeText(text);
+    std::string native;
+    if (!QVUtilNativeText(text, native)) QVErrorReset();
     QVCharRange cursor(native.data(), static_cast<uint32_t>(native.size()));
     bool done = false;
     int32_t first = QVUtilParseInteger(cursor, ',', done, false, false);
@@ -701,7 +695,8 @@ bool QVScreen::ParseColorNoName(QVStringRef text, QVColor& r_color)
 
 bool QVScreen::LookupColorName(QVStringRef text, QVColor& r_color)
 {
-    std::string lowered = NativeText(text);
+    std::string lowered;
+    if (!QVUtilNativeText(text, lowered)) QVErrorReset();
     const uint8_t* lower = QVUtilNativeLowercaseTable();
     for (char& character : lowered)
         character = static_cast<char>(lower[static_cast<uint8_t>(character)]);

@@ -14,6 +14,7 @@ class QVProperty;
 class QVScriptHandler;
 class QVScriptHandlerList;
 class QVScriptPoint;
+class QVScriptScope;
 class QVStatement;
 class QVVarRef;
 class QVVariable;

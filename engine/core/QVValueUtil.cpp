@@ -8,6 +8,7 @@
 #include "QVList.h"
 #include "QVMemory.h"
 #include "QVName.h"
+#include "QVNativeText.h"
 #include "QVNumber.h"
 #include "QVObjectStream.h"
 #include "QVProperList.h"
@@ -21,6 +22,8 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 bool QVValueIsEmpty(QVValueRef value)
 {
@@ -175,19 +178,14 @@ bool QVUtilAllocateWideChars(uint32_t count, QVChar*& r_chars)
 namespace {
 
 // The native text of a value as the legacy forms store it.
-struct NativeText {
-    QVNativeChar* chars = nullptr;
-    uint32_t length = 0;
-    ~NativeText() { QVMemoryDeallocate(chars); }
-    bool Make(QVValueRef value)
-    {
-        QVStringRef string = nullptr;
-        if (!QVUtilValueToString(value, &string)) return false;
-        bool converted = QVStringConvertToNative(string, &chars, &length);
-        QVValueRelease(string);
-        return converted;
-    }
-};
+bool ValueNativeText(QVValueRef value, std::string& r_text)
+{
+    QVStringRef string = nullptr;
+    if (!QVUtilValueToString(value, &string)) return false;
+    bool converted = QVUtilNativeText(string, r_text);
+    QVValueRelease(string);
+    return converted;
+}
 
 bool NeedsWideLength(QVValueRef value)
 {
@@ -220,17 +218,20 @@ QVStreamStatus QVUtilArrayWriteLegacy(QVArrayRef array, QVByteStream* stream)
     iterator = 0;
     while (status == kQVStreamStatusNormal && QVArrayIterate(array, &iterator, &key, &value)) {
         if (QVValueIsArray(value)) continue;
-        NativeText key_text;
-        NativeText value_text;
-        if (!key_text.Make(key) || !value_text.Make(value)) return kQVStreamStatusError;
+        std::string key_text;
+        std::string value_text;
+        if (!ValueNativeText(key, key_text) || !ValueNativeText(value, value_text))
+            return kQVStreamStatusError;
+        auto key_length = static_cast<uint32_t>(key_text.size());
+        auto value_length = static_cast<uint32_t>(value_text.size());
         // An empty key is still stored, as a block holding only its terminator.
-        if (key_text.length == 0)
+        if (key_length == 0)
             status = QVByteStreamWrite("\x01\x00", 1, 2, stream);
         else
-            status = QVByteStreamWriteChars(key_text.chars, key_text.length, stream, 1, true);
+            status = QVByteStreamWriteChars(key_text.data(), key_length, stream, 1, true);
         if (status == kQVStreamStatusNormal)
             status = QVByteStreamWriteChars(
-                value_text.chars, value_text.length, stream, wide ? 4 : 2, false);
+                value_text.data(), value_length, stream, wide ? 4 : 2, false);
         if (status != kQVStreamStatusNormal) return kQVStreamStatusError;
     }
     return status;
@@ -369,10 +370,11 @@ QVStreamStatus QVUtilArrayWriteNested(
         } else if (kind == kNestedArray) {
             status = QVUtilArrayWriteNested(static_cast<QVArrayRef>(value), false, stream);
         } else if (kind == kNestedText) {
-            NativeText text;
-            if (!text.Make(value)) return kQVStreamStatusError;
-            status = stream.WriteUInt32(text.length);
-            if (status == kQVStreamStatusNormal) status = stream.Write(text.chars, text.length);
+            std::string text;
+            if (!ValueNativeText(value, text)) return kQVStreamStatusError;
+            auto length = static_cast<uint32_t>(text.size());
+            status = stream.WriteUInt32(length);
+            if (status == kQVStreamStatusNormal) status = stream.Write(text.data(), length);
         }
     }
     if (status == kQVStreamStatusNormal) status = stream.WriteUInt8(kNestedEnd);

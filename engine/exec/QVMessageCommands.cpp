@@ -10,6 +10,7 @@
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
 #include "QVSecurity.h"
+#include "QVWrappedScript.h"
 
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
@@ -29,6 +30,7 @@
 #include <ctype.h>
 
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,31 +217,14 @@ bool RunAsCommand(QVObject& receiver, QVNameRef name, QVParameter* parameters)
         if (count > 0) names += ",";
         names += "pMessageValue" + std::to_string(++count);
     }
-    std::string script = "on message " + names + "\n" + word + (count > 0 ? " " : "") + names
-        + "\nend message\n";
-    QVStringRef text = nullptr;
-    if (!QVStringCreateWithCString(script.c_str(), &text)) return false;
-    QVScriptHandlerList list;
-    bool parsed;
-    {
-        QVSpeculativeParse quiet;
-        parsed = list.Parse(&receiver, text);
-    }
-    QVValueRelease(text);
-    QVScriptHandler* handler = nullptr;
-    if (!parsed
-        || list.FindHandler(kQVHandlerKindMessage, QVNAME("message"), handler)
-            != kQVExecStatusNormal)
-        return false;
-    QVObjectHandle held(&receiver);
-    bool locked = g_properties.lock_error_dialogs;
-    g_properties.lock_error_dialogs = true;
-    uint32_t status;
-    {
-        QVExecContext context(&receiver, &list, handler);
-        status = handler->Exec(context, parameters);
-    }
-    g_properties.lock_error_dialogs = locked;
+    std::string command = word + (count > 0 ? " " : "") + names;
+    QVWrappedScript script;
+    script.parameter_names = names.c_str();
+    script.arguments = parameters;
+    script.flags = kQVWrappedRunLockErrorDialogs;
+    if (!QVStringCreateWithCString(command.c_str(), &script.body)) return false;
+    std::optional<uint32_t> status = QVObjectRunWrappedScript(receiver, script);
+    QVValueRelease(script.body);
     return status == kQVExecStatusNormal;
 }
 

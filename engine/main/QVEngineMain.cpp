@@ -6,6 +6,7 @@
 #include "QVPlatform.h"
 #include "QVGlobals.h"
 #include "QVMessagePath.h"
+#include "QVNativeText.h"
 
 #include "QVExecContext.h"
 #include "QVVariable.h"
@@ -48,15 +49,14 @@ std::string ExecutablePath(const char* fallback)
 [[noreturn]] void ReportStartupError()
 {
     const char* reason = "unknown reason";
-    char* text = nullptr;
+    std::string text;
     QVVariable* result = QVExecResultVariable();
     QVValueRef value = result != nullptr ? result->GetValueRef() : nullptr;
     if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeString
         && QVStringGetLength(static_cast<QVStringRef>(value)) != 0
-        && QVStringConvertToCString(static_cast<QVStringRef>(value), &text))
-        reason = text;
+        && QVUtilNativeText(static_cast<QVStringRef>(value), text))
+        reason = text.c_str();
     fprintf(stderr, "ERROR: %s: %s\n", "Initialization Error", reason);
-    free(text);
     exit(-1);
 }
 

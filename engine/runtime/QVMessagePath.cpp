@@ -9,6 +9,7 @@
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVMessagePath.h"
+#include "QVWrappedScript.h"
 #include "QVParentScript.h"
 #include "QVScreen.h"
 
@@ -34,6 +35,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -464,27 +466,17 @@ uint32_t QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
 
     std::string word = CommandWord(message);
     if (word.empty()) return status;
-    std::string script = "on message pValue\n" + word + (parameters != nullptr ? " pValue" : "")
-        + "\nend message\n";
-    QVStringRef text = nullptr;
-    if (!QVStringCreateWithCString(script.c_str(), &text)) return kQVExecStatusError;
-    QVScriptHandlerList list;
-    bool parsed = list.Parse(this, text);
-    QVValueRelease(text);
-    QVScriptHandler* handler = nullptr;
-    if (!parsed
-        || list.FindHandler(kQVHandlerKindMessage, QVNAME("message"), handler)
-            != kQVExecStatusNormal) {
-        QVParseErrors().Clear();
-        return status;
-    }
+    std::string command = word + (parameters != nullptr ? " pValue" : "");
+    QVWrappedScript script;
+    script.parameter_names = "pValue";
+    script.arguments = parameters;
+    script.flags = kQVWrappedRunUsesScript;
+    if (!QVStringCreateWithCString(command.c_str(), &script.body)) return kQVExecStatusError;
     QVObjectHandle self(this);
-    m_scriptDepth++;
-    {
-        QVExecContext context(this, &list, handler);
-        status = handler->Exec(context, parameters);
-    }
-    if (self.IsValid()) m_scriptDepth--;
+    std::optional<uint32_t> ran = QVObjectRunWrappedScript(*this, script);
+    QVValueRelease(script.body);
+    if (!ran) return status;
+    status = *ran;
     if (status == kQVExecStatusError && self.IsValid()) {
         if (reports_errors)
             PathSendErrorDialog();
@@ -523,62 +515,15 @@ void QVObject::PathSendErrorDialog()
     QVErrorObject.SetObject(nullptr);
 }
 
-namespace {
-
-// Parses text wrapped into a one-handler script for the object; the
-// handler, or null when the text does not parse (nothing is reported).
-QVScriptHandler* ParseWrapped(QVObject& object, QVScriptHandlerList& list, const char* format,
-    QVStringRef text, const char* handler_name)
-{
-    QVStringRef script = nullptr;
-    if (!QVStringFormat(&script, format, text)) return nullptr;
-    bool parsed;
-    {
-        QVSpeculativeParse quiet;
-        parsed = list.Parse(&object, script);
-    }
-    QVValueRelease(script);
-    QVParseErrors().Clear();
-    QVScriptHandler* handler = nullptr;
-    if (!parsed
-        || list.FindHandler(kQVHandlerKindMessage, QVNAME(handler_name), handler)
-            != kQVExecStatusNormal)
-        return nullptr;
-    return handler;
-}
-
-// Runs a handler of a temporary list in the object with error dialogs
-// locked; the object's script depth covers the run.
-uint32_t RunWrapped(
-    QVObject& object, QVScriptHandlerList& list, QVScriptHandler& handler, QVParameter* parameters)
-{
-    bool locked = g_properties.lock_error_dialogs;
-    g_properties.lock_error_dialogs = true;
-    QVObjectHandle held(&object);
-    object.SetScriptDepth(object.GetScriptDepth() + 1);
-    uint32_t status;
-    {
-        QVExecContext context(&object, &list, &handler);
-        status = handler.Exec(context, parameters);
-    }
-    if (held.IsValid()) {
-        object.SetScriptDepth(object.GetScriptDepth() - 1);
-        ScriptUseEnded(object);
-    }
-    g_properties.lock_error_dialogs = locked;
-    return status;
-}
-
-} // namespace
-
 bool QVObject::PathExecuteScriptText(QVStringRef text, QVParameter* parameters, bool clear_errors)
 {
-    QVScriptHandlerList list;
-    QVScriptHandler* handler
-        = ParseWrapped(*this, list, "on message\n%@\nend message\n", text, "message");
-    if (handler == nullptr) return false;
-    uint32_t status = RunWrapped(*this, list, *handler, parameters);
-    if (status == kQVExecStatusNormal) return true;
+    QVWrappedScript script;
+    script.body = text;
+    script.arguments = parameters;
+    script.flags = kQVWrappedRunLockErrorDialogs | kQVWrappedRunUsesScript;
+    std::optional<uint32_t> status = QVObjectRunWrappedScript(*this, script);
+    if (!status) return false;
+    if (*status == kQVExecStatusNormal) return true;
     if (clear_errors) QVExecutionErrors().Clear();
     return false;
 }
@@ -586,11 +531,14 @@ bool QVObject::PathExecuteScriptText(QVStringRef text, QVParameter* parameters, 
 void QVObject::PathEvaluateExpression(QVExecContext& context, QVStringRef text, QVValueRef& r_value)
 {
     r_value = nullptr;
-    QVScriptHandlerList list;
-    QVScriptHandler* handler
-        = ParseWrapped(*this, list, "on eval\nreturn %@\nend eval\n", text, "eval");
+    QVWrappedScript script;
+    script.handler_name = "eval";
+    script.flags = kQVWrappedRunLockErrorDialogs | kQVWrappedRunUsesScript;
     uint32_t status = kQVExecStatusError;
-    if (handler != nullptr) status = RunWrapped(*this, list, *handler, nullptr);
+    if (QVStringFormat(&script.body, "return %@", text)) {
+        status = QVObjectRunWrappedScript(*this, script).value_or(kQVExecStatusError);
+        QVValueRelease(script.body);
+    }
     QVVariable* result = QVExecResultVariable();
     QVValueRef value = result != nullptr ? result->GetValueRef() : nullptr;
     if (status == kQVExecStatusNormal) {

@@ -5,6 +5,7 @@
 #include "QVDispatcher.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
+#include "QVNativeText.h"
 #include "QVStackFile.h"
 #include "QVStackFileInternal.h"
 #include "QVSystemServices.h"
@@ -16,7 +17,6 @@
 #include "QVExecContext.h"
 
 #include "QVError.h"
-#include "QVMemory.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
@@ -43,21 +43,6 @@ uint32_t FailStartup(const char* message)
 {
     QVExecSetResultToCString(message);
     return 2;
-}
-
-// The native C string of a string, empty when it cannot be converted.
-std::string NativeText(QVStringRef string)
-{
-    if (string == nullptr) return std::string();
-    QVNativeChar* chars = nullptr;
-    uint32_t count = 0;
-    if (!QVStringConvertToNative(string, &chars, &count)) {
-        QVErrorReset();
-        return std::string();
-    }
-    std::string text(reinterpret_cast<const char*>(chars), count);
-    QVMemoryDeallocate(chars);
-    return text;
 }
 
 bool ReadExactly(QVByteStream* stream, void* buffer, uint32_t length, uint32_t wanted)
@@ -163,9 +148,12 @@ uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
     // 1. The folders the stack search tries.
     QVStringRef current = nullptr;
     QVServicesGetCurrentFolder(current);
-    std::string startup_folder = NativeText(current);
+    // A folder that cannot be converted is left empty.
+    std::string startup_folder;
+    if (!QVUtilNativeText(current, startup_folder)) QVErrorReset();
     if (current != nullptr) QVValueRelease(current);
-    std::string engine_path = NativeText(QVEngineGetPath());
+    std::string engine_path;
+    if (!QVUtilNativeText(QVEngineGetPath(), engine_path)) QVErrorReset();
     size_t slash = engine_path.rfind('/');
     std::string engine_folder = slash == std::string::npos ? std::string() : engine_path.substr(0, slash);
     QVStackFileSetSearchFolders(

@@ -7,6 +7,7 @@
 #include "QVDispatcher.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
+#include "QVNativeText.h"
 #include "QVObject.h"
 #include "QVSystemServices.h"
 
@@ -47,19 +48,6 @@ template<typename T> struct Owned {
 };
 
 enum class UrlForm { File, BinaryFile, ResourceFile, Url, Invalid };
-
-// The native text of a string; characters without a native byte read "?".
-std::string NativeText(QVStringRef string)
-{
-    char* text = nullptr;
-    if (string == nullptr || !QVStringConvertToCString(string, &text)) {
-        QVErrorReset();
-        return "";
-    }
-    std::string copy = text;
-    free(text);
-    return copy;
-}
 
 bool IsSchemeCharacter(unsigned char character)
 {
@@ -153,7 +141,11 @@ QVVariable* QVUtilUrlResultVariable()
 
 bool QVUtilIsUrl(QVStringRef string)
 {
-    std::string text = NativeText(string);
+    // The text up to its first zero byte; text that cannot be converted is
+    // no URL.
+    std::string text;
+    if (!QVUtilNativeText(string, text)) QVErrorReset();
+    text.resize(strlen(text.c_str()));
     if (text.empty() || !isalpha(static_cast<unsigned char>(text[0]))) return false;
     size_t index = 1;
     while (index < text.size() && IsSchemeCharacter(static_cast<unsigned char>(text[index])))

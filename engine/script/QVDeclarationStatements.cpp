@@ -5,9 +5,8 @@
 #include "QVEngineGlobals.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
-#include "QVScriptHandler.h"
-#include "QVScriptHandlerList.h"
 #include "QVScriptPoint.h"
+#include "QVScriptScope.h"
 #include "QVStatementClasses.h"
 #include "QVVarRef.h"
 
@@ -36,6 +35,16 @@ QVParseResult Fail(QVScriptPoint& point, uint32_t code)
     return kQVParseError;
 }
 
+// A constant of that name in the current scope or one enclosing it.
+bool ConstantIsVisible(QVScriptPoint& point, QVNameRef name)
+{
+    QVExpression* constant = nullptr;
+    QVScriptScope* scope = point.GetScope();
+    bool found = scope != nullptr && scope->FindConstant(name, constant) == kQVParseNormal;
+    QVExpressionDelete(constant);
+    return found;
+}
+
 // A word that names neither a keyword of the expression table nor a
 // constant of the handler, the script or the language.
 bool IsDeclarableName(QVScriptPoint& point, QVTokenType type)
@@ -46,27 +55,14 @@ bool IsDeclarableName(QVScriptPoint& point, QVTokenType type)
     const char* text = nullptr;
     uint32_t length = 0;
     if (point.LookupConstantValue(text, length)) return false;
-    QVExpression* constant = nullptr;
-    QVNameRef name = point.GetTokenName();
-    QVScriptHandler* handler = point.GetHandler();
-    QVScriptHandlerList* list = point.GetHandlerList();
-    bool found = (handler != nullptr && handler->FindConstant(name, constant) == kQVParseNormal)
-        || (handler == nullptr && list != nullptr
-            && list->FindConstant(name, constant) == kQVParseNormal);
-    QVExpressionDelete(constant);
-    return !found;
+    return !ConstantIsVisible(point, point.GetTokenName());
 }
 
 bool VariableIsVisible(QVScriptPoint& point, QVNameRef name)
 {
     QVVarRef* reference = nullptr;
-    QVScriptHandler* handler = point.GetHandler();
-    QVScriptHandlerList* list = point.GetHandlerList();
-    bool found = false;
-    if (handler != nullptr)
-        found = handler->FindVariable(name, reference) == kQVParseNormal;
-    else if (list != nullptr)
-        found = list->FindVariable(name, reference) == kQVParseNormal;
+    QVScriptScope* scope = point.GetScope();
+    bool found = scope != nullptr && scope->FindVariable(name, reference) == kQVParseNormal;
     QVExpressionDelete(reference);
     return found;
 }
@@ -134,12 +130,8 @@ QVParseResult QVGlobalStatement::Parse(QVScriptPoint& point)
         QVNameRef name = point.GetTokenName();
         if (QVExplicitVariablesFlag && VariableIsVisible(point, name))
             return Fail(point, kErrorGlobalVisible);
-        QVScriptHandler* handler = point.GetHandler();
-        QVScriptHandlerList* list = point.GetHandlerList();
-        bool added = handler != nullptr ? handler->AddGlobal(name)
-            : list != nullptr           ? list->AddGlobal(name)
-                                        : false;
-        if (!added) return Fail(point, kErrorGlobalName);
+        QVScriptScope* scope = point.GetScope();
+        if (scope == nullptr || !scope->AddGlobal(name)) return Fail(point, kErrorGlobalName);
         bool more = false;
         if (NextDeclaration(point, more) != kQVParseNormal) return kQVParseError;
         if (!more) return kQVParseNormal;
@@ -165,22 +157,12 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
     for (;;) {
         if (!IsDeclarableName(point, type)) return Fail(point, kErrorLocalName);
         QVNameRef name = static_cast<QVNameRef>(QVValueRetain(point.GetTokenName()));
-        QVScriptHandler* handler = point.GetHandler();
-        QVScriptHandlerList* list = point.GetHandlerList();
+        QVScriptScope* scope = point.GetScope();
         bool is_it
             = QVStringIsEqualToCString(QVNameGetString(name), "it", kQVStringCompareCaseless);
         if (!is_it) {
-            bool declared = false;
-            if (m_constant) {
-                QVExpression* constant = nullptr;
-                declared = (handler != nullptr
-                               && handler->FindConstant(name, constant) == kQVParseNormal)
-                    || (handler == nullptr && list != nullptr
-                        && list->FindConstant(name, constant) == kQVParseNormal);
-                QVExpressionDelete(constant);
-            } else {
-                declared = VariableIsVisible(point, name);
-            }
+            bool declared
+                = m_constant ? ConstantIsVisible(point, name) : VariableIsVisible(point, name);
             if (declared) {
                 QVValueRelease(name);
                 return Fail(point, kErrorLocalDeclared);
@@ -206,19 +188,12 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
         }
         bool accepted = true;
         if (m_constant) {
-            if (handler != nullptr)
-                handler->AddConstant(name, initial);
-            else if (list != nullptr)
-                list->AddConstant(name, initial);
+            if (scope != nullptr) scope->AddConstant(name, initial);
         } else {
             QVVarRef* reference = nullptr;
-            if (handler != nullptr)
-                accepted = handler->AddLocal(name, initial, reference) == kQVParseNormal;
-            else if (list != nullptr)
-                accepted = list->AddScriptLocal(name, initial, reference, initial != nullptr)
+            accepted = scope != nullptr
+                && scope->DeclareVariable(name, initial, QVVariableOrigin::kDeclared, reference)
                     == kQVParseNormal;
-            else
-                accepted = false;
             QVExpressionDelete(reference);
         }
         QVValueRelease(initial);

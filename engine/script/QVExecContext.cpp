@@ -226,10 +226,9 @@ void QVExecSetResultToBoolean(bool value)
 
 bool QVExecContext::FindVariable(QVNameRef name, QVVarRef*& r_reference)
 {
-    if (m_handler != nullptr) return m_handler->FindVariable(name, r_reference) == kQVParseNormal;
-    if (m_handlerList != nullptr)
-        return m_handlerList->FindVariable(name, false, r_reference) == kQVParseNormal;
-    return false;
+    QVScriptScope* scope = m_handler;
+    if (scope == nullptr) scope = m_handlerList;
+    return scope != nullptr && scope->FindVariable(name, r_reference) == kQVParseNormal;
 }
 
 // Script text at run time.

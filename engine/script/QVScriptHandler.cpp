@@ -91,9 +91,16 @@ void QVScriptHandler::SetName(QVNameRef name)
     m_name = name;
 }
 
+void QVScriptHandler::SetHandlerList(QVScriptHandlerList* handler_list)
+{
+    m_handlerList = handler_list;
+    SetOuterScope(handler_list);
+}
+
 // Lookups.
 
-QVParseResult QVScriptHandler::FindVariable(QVNameRef name, QVVarRef*& r_reference)
+QVParseResult QVScriptHandler::FindOwnVariable(
+    QVNameRef name, QVScopeView /* view */, QVVarRef*& r_reference)
 {
     QVVarRef* reference = nullptr;
     for (size_t index = 0; index < m_locals.size() && reference == nullptr; index++)
@@ -104,22 +111,17 @@ QVParseResult QVScriptHandler::FindVariable(QVNameRef name, QVVarRef*& r_referen
         if (QVNameIsEqualToCaseless(m_parameters[index].name, name))
             reference = new (std::nothrow)
                 QVVarRef(this, static_cast<uint16_t>(index), m_parameters[index].name, true);
-    for (size_t index = 0; index < m_globals.size() && reference == nullptr; index++)
-        if (QVNameIsEqualToCaseless(m_globals[index]->GetName(), name))
-            reference = m_globals[index]->CreateVarRef();
-    if (reference == nullptr) {
-        QVStringRef text = QVNameGetString(name);
-        if (QVStringGetLength(text) > 1 && QVStringGetCharAtIndex(text, 0) == '$') {
-            QVVariable* global = QVGlobalVariableFind(name);
-            if (global != nullptr) reference = global->CreateVarRef();
-        }
-    }
-    if (reference != nullptr) {
-        r_reference = reference;
-        return kQVParseNormal;
-    }
-    if (m_handlerList != nullptr) return m_handlerList->FindVariable(name, true, r_reference);
-    return kQVParseNotFound;
+    if (reference == nullptr) reference = FindDeclaredGlobal(name);
+    if (reference == nullptr) reference = FindEnvironmentGlobal(name);
+    if (reference == nullptr) return kQVParseNotFound;
+    r_reference = reference;
+    return kQVParseNormal;
+}
+
+QVParseResult QVScriptHandler::DeclareVariable(QVNameRef name, QVValueRef initial_value,
+    QVVariableOrigin /* origin */, QVVarRef*& r_reference)
+{
+    return AddLocal(name, initial_value, r_reference);
 }
 
 QVParseResult QVScriptHandler::AddLocal(
@@ -146,28 +148,6 @@ QVParseResult QVScriptHandler::AddLocal(
         initial_value != nullptr ? QVValueRetain(initial_value) : nullptr, type });
     r_reference = reference;
     return kQVParseNormal;
-}
-
-QVParseResult QVScriptHandler::FindConstant(QVNameRef name, QVExpression*& r_node)
-{
-    if (m_constants.FindLiteral(name, r_node) == kQVParseNormal) return kQVParseNormal;
-    if (m_handlerList != nullptr) return m_handlerList->FindConstant(name, r_node);
-    return kQVParseNotFound;
-}
-
-bool QVScriptHandler::AddConstant(QVNameRef name, QVValueRef value)
-{
-    return m_constants.Add(name, value) != QVNamedValueList::kNotFound;
-}
-
-bool QVScriptHandler::AddGlobal(QVNameRef name)
-{
-    for (QVVariable* global : m_globals)
-        if (QVNameIsEqualToCaseless(global->GetName(), name)) return true;
-    QVVariable* global = QVGlobalVariableFind(name);
-    if (global == nullptr) return false;
-    m_globals.push_back(global);
-    return true;
 }
 
 QVParseResult QVScriptHandler::AddParameter(QVScriptPoint& point)
@@ -259,21 +239,6 @@ std::vector<QVNameRef> QVScriptHandler::CollectLocalNames() const
     return names;
 }
 
-std::vector<QVNameRef> QVScriptHandler::CollectGlobalNames() const
-{
-    std::vector<QVNameRef> names = QVScriptNamesOf(m_globals);
-    if (m_handlerList != nullptr) {
-        for (uint16_t index = 0; index < m_handlerList->GetGlobalCount(); index++) {
-            QVNameRef name = m_handlerList->GetGlobal(index)->GetName();
-            bool declared = false;
-            for (QVVariable* global : m_globals)
-                declared = declared || QVNameIsEqualToCaseless(global->GetName(), name);
-            if (!declared) names.push_back(name);
-        }
-    }
-    return names;
-}
-
 bool QVScriptHandler::ListParameterNames(QVStringRef& r_list) const
 {
     return QVScriptJoinNames(CollectParameterNames(), r_list);
@@ -330,10 +295,7 @@ bool QVScriptHandler::GetGlobalNames(QVProperListRef& r_list) const
 
 bool QVScriptHandler::GetConstantNames(QVProperListRef& r_list) const
 {
-    std::vector<QVNameRef> names;
-    for (uint16_t index = 0; index < m_constants.GetCount(); index++)
-        names.push_back(m_constants.GetName(index));
-    return QVScriptMakeNameList(names, r_list);
+    return QVScriptMakeNameList(CollectConstantNames(), r_list);
 }
 
 // Parsing.
@@ -341,7 +303,7 @@ bool QVScriptHandler::GetConstantNames(QVProperListRef& r_list) const
 QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_handler)
 {
     m_firstLine = point.GetLine();
-    m_handlerList = point.GetHandlerList();
+    SetHandlerList(point.GetHandlerList());
     m_isPropertyHandler = is_property_handler;
 
     QVTokenType type;

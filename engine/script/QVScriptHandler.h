@@ -10,6 +10,7 @@
 #include "QVExecValue.h"
 #include "QVNamedValueList.h"
 #include "QVScriptForward.h"
+#include "QVScriptScope.h"
 
 #include "QVBase.h"
 
@@ -29,7 +30,7 @@ bool QVScriptAppendLine(QVStringRef lines, QVStringRef line, bool first);
 // Set when a handler ends by passing its message; the message path reads it.
 extern uint8_t QVExecPassedMessageFlag;
 
-class QVScriptHandler {
+class QVScriptHandler final : public QVScriptScope {
 public:
     enum Kind : uint8_t {
         kCommand = 1,
@@ -43,7 +44,7 @@ public:
     QVScriptHandler(Kind kind, bool is_private);
     QVScriptHandler(const QVScriptHandler&) = delete;
     QVScriptHandler& operator=(const QVScriptHandler&) = delete;
-    ~QVScriptHandler();
+    ~QVScriptHandler() override;
 
     Kind GetKind() const { return m_kind; }
     bool IsPrivate() const { return m_isPrivate; }
@@ -52,7 +53,8 @@ public:
     // Takes a new reference to the name.
     void SetName(QVNameRef name);
     QVScriptHandlerList* GetHandlerList() const { return m_handlerList; }
-    void SetHandlerList(QVScriptHandlerList* handler_list) { m_handlerList = handler_list; }
+    // The handler's scope encloses in the list's.
+    void SetHandlerList(QVScriptHandlerList* handler_list);
     uint16_t GetFirstLine() const { return m_firstLine; }
     uint16_t GetLastLine() const { return m_lastLine; }
     // The handler's line mark, which the message path reports in place of
@@ -76,15 +78,16 @@ public:
     uint32_t Exec(
         QVExecContext& context, QVParameter* arguments, ArgumentUse use = ArgumentUse::kCopy);
 
-    // Parse-time lookups: Normal with a new reference, else NotFound.
-    QVParseResult FindVariable(QVNameRef name, QVVarRef*& r_reference);
+    // The parse-time lookups FindVariable and FindConstant, and AddConstant
+    // and AddGlobal, come with the scope: they look in the handler's locals,
+    // parameters, globals and constants, then in the script's.
+
     // Declares a local with an initial value (none: the variable starts out
     // holding its own name) and gives a reference to it.
     QVParseResult AddLocal(QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference);
-    // A literal of the handler's constant of that name, else of the script's.
-    QVParseResult FindConstant(QVNameRef name, QVExpression*& r_node);
-    bool AddConstant(QVNameRef name, QVValueRef value);
-    bool AddGlobal(QVNameRef name);
+    // A local, however the variable comes into being.
+    QVParseResult DeclareVariable(QVNameRef name, QVValueRef initial_value,
+        QVVariableOrigin origin, QVVarRef*& r_reference) override;
     // The current token names a parameter; "@" before it passes by reference.
     // Error 493 for a name the handler already has.
     QVParseResult AddParameter(QVScriptPoint& point);
@@ -113,8 +116,6 @@ public:
     uint16_t GetParameterCount() const { return static_cast<uint16_t>(m_parameters.size()); }
     QVNameRef GetParameterName(uint16_t index) const { return m_parameters[index].name; }
     bool IsReferenceParameter(uint16_t index) const { return m_parameters[index].byReference; }
-    uint16_t GetGlobalCount() const { return static_cast<uint16_t>(m_globals.size()); }
-    QVVariable* GetGlobal(uint16_t index) const { return m_globals[index]; }
     QVStatement* GetStatements() const { return m_statements; }
 
     // Comma-separated names: parameters, locals, and globals (the handler's,
@@ -130,6 +131,11 @@ public:
     bool GetLocalNames(QVProperListRef& r_list) const;
     bool GetGlobalNames(QVProperListRef& r_list) const;
     bool GetConstantNames(QVProperListRef& r_list) const;
+
+protected:
+    // Locals, then parameters, then globals, then a "$" environment global.
+    QVParseResult FindOwnVariable(
+        QVNameRef name, QVScopeView view, QVVarRef*& r_reference) override;
 
 private:
     struct Declaration {
@@ -158,7 +164,6 @@ private:
     QVParseResult ParseStatements(QVScriptPoint& point);
     std::vector<QVNameRef> CollectParameterNames() const;
     std::vector<QVNameRef> CollectLocalNames() const;
-    std::vector<QVNameRef> CollectGlobalNames() const;
     Frame* AcquireFrame();
     void ReleaseFrame(Frame* frame, size_t declared_locals);
     static void DeleteFrame(Frame* frame);
@@ -174,14 +179,12 @@ private:
 
     QVScriptHandlerList* m_handlerList { nullptr };
     QVStatement* m_statements { nullptr };
-    std::vector<QVVariable*> m_globals;
     // The running execution's frame (null between executions), and the
     // frames kept for reuse.
     Frame* m_frame { nullptr };
     std::vector<Frame*> m_sparedFrames;
     std::vector<Declaration> m_locals;
     std::vector<Parameter> m_parameters;
-    QVNamedValueList m_constants;
     uint16_t m_argumentCount { 0 };
     int16_t m_executionDepth { 0 };
     uint16_t m_firstLine { 0 };

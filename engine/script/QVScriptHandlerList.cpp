@@ -88,9 +88,7 @@ void QVScriptHandlerList::Clear()
     for (QVValueRef value : m_scriptLocalInitialValues)
         QVValueRelease(value);
     m_scriptLocalInitialValues.clear();
-    m_globals.clear();
-    m_constants.~QVNamedValueList();
-    new (&m_constants) QVNamedValueList;
+    ClearDeclarations();
 }
 
 void QVScriptHandlerList::Sort()
@@ -299,33 +297,27 @@ bool QVScriptHandlerList::Compile(QVScriptPoint& point)
 
 // Script-level names.
 
-QVParseResult QVScriptHandlerList::FindVariable(
-    QVNameRef name, bool handler_only, QVVarRef*& r_reference)
+QVParseResult QVScriptHandlerList::FindOwnVariable(
+    QVNameRef name, QVScopeView view, QVVarRef*& r_reference)
 {
     QVVarRef* reference = nullptr;
     for (size_t index = 0; index < m_scriptLocals.size() && reference == nullptr; index++) {
         QVVariable* variable = m_scriptLocals[index];
-        if (handler_only && variable->IsLiteral()) continue;
+        if (view == QVScopeView::kFromInner && variable->IsLiteral()) continue;
         if (QVNameIsEqualToCaseless(variable->GetName(), name))
             reference = new (std::nothrow)
                 QVVarRef(variable, static_cast<uint16_t>(index), variable->GetName());
     }
-    for (size_t index = 0; index < m_globals.size() && reference == nullptr; index++)
-        if (QVNameIsEqualToCaseless(m_globals[index]->GetName(), name))
-            reference = m_globals[index]->CreateVarRef();
+    if (reference == nullptr) reference = FindDeclaredGlobal(name);
     if (reference == nullptr) {
         QVVariable* engine_variable = nullptr;
         if (QVNameIsEqualToCaseless(name, QVNAME("msg")))
             engine_variable = QVExecMessageBoxVariable();
         else if (QVNameIsEqualToCaseless(name, QVNAME("each")))
             engine_variable = QVExecEachVariable();
-        else {
-            QVStringRef text = QVNameGetString(name);
-            if (QVStringGetLength(text) > 1 && QVStringGetCharAtIndex(text, 0) == '$')
-                engine_variable = QVGlobalVariableFind(name);
-        }
         if (engine_variable != nullptr) reference = engine_variable->CreateVarRef();
     }
+    if (reference == nullptr) reference = FindEnvironmentGlobal(name);
     if (reference == nullptr) return kQVParseNotFound;
     r_reference = reference;
     return kQVParseNormal;
@@ -373,24 +365,11 @@ QVParseResult QVScriptHandlerList::AddScriptLocal(
     return kQVParseNormal;
 }
 
-QVParseResult QVScriptHandlerList::FindConstant(QVNameRef name, QVExpression*& r_node)
+QVParseResult QVScriptHandlerList::DeclareVariable(QVNameRef name, QVValueRef initial_value,
+    QVVariableOrigin origin, QVVarRef*& r_reference)
 {
-    return m_constants.FindLiteral(name, r_node);
-}
-
-bool QVScriptHandlerList::AddConstant(QVNameRef name, QVValueRef value)
-{
-    return m_constants.Add(name, value) != QVNamedValueList::kNotFound;
-}
-
-bool QVScriptHandlerList::AddGlobal(QVNameRef name)
-{
-    for (QVVariable* global : m_globals)
-        if (QVNameIsEqualToCaseless(global->GetName(), name)) return true;
-    QVVariable* global = QVGlobalVariableFind(name);
-    if (global == nullptr) return false;
-    m_globals.push_back(global);
-    return true;
+    bool immediate = origin == QVVariableOrigin::kImplicit || initial_value != nullptr;
+    return AddScriptLocal(name, initial_value, r_reference, immediate);
 }
 
 bool QVScriptHandlerList::ListHandlers(
@@ -440,15 +419,12 @@ bool QVScriptHandlerList::ListLocalNames(QVStringRef& r_list) const
 
 bool QVScriptHandlerList::ListGlobalNames(QVStringRef& r_list) const
 {
-    return QVScriptJoinNames(QVScriptNamesOf(m_globals), r_list);
+    return QVScriptJoinNames(CollectGlobalNames(), r_list);
 }
 
 bool QVScriptHandlerList::ListConstantNames(QVStringRef& r_list) const
 {
-    std::vector<QVNameRef> names;
-    for (uint16_t index = 0; index < m_constants.GetCount(); index++)
-        names.push_back(m_constants.GetName(index));
-    return QVScriptJoinNames(names, r_list);
+    return QVScriptJoinNames(CollectConstantNames(), r_list);
 }
 
 bool QVScriptHandlerList::ForEachConstant(ConstantVisitor visitor, void* data) const

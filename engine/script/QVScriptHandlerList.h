@@ -5,8 +5,8 @@
 #pragma once
 
 #include "QVKeywordEntry.h"
-#include "QVNamedValueList.h"
 #include "QVScriptForward.h"
+#include "QVScriptScope.h"
 
 #include "QVBase.h"
 
@@ -14,14 +14,14 @@
 
 #include <vector>
 
-class QVScriptHandlerList {
+class QVScriptHandlerList final : public QVScriptScope {
 public:
     static constexpr uint32_t kKindCount = 6;
 
     QVScriptHandlerList() = default;
     QVScriptHandlerList(const QVScriptHandlerList&) = delete;
     QVScriptHandlerList& operator=(const QVScriptHandlerList&) = delete;
-    ~QVScriptHandlerList();
+    ~QVScriptHandlerList() override;
 
     // Deletes the handlers and the script locals, releases the constants and
     // forgets the globals (which live on).
@@ -45,14 +45,16 @@ public:
     uint32_t GetHandlerCount(uint32_t kind) const;
     QVScriptHandler* GetHandler(uint32_t kind, uint32_t index) const;
 
-    // Script-level lookups: Normal with a new reference, else NotFound. With
-    // the handler-only flag a script local that still holds its own name is
-    // passed over.
-    QVParseResult FindVariable(QVNameRef name, bool handler_only, QVVarRef*& r_reference);
-    QVParseResult FindVariable(QVNameRef name, QVVarRef*& r_reference)
+    // FindConstant, AddConstant, AddGlobal and the globals come with the
+    // scope. The script-level lookup of a variable: Normal with a new
+    // reference, else NotFound. With the handler-only flag a script local
+    // that still holds its own name is passed over.
+    QVParseResult FindVariable(QVNameRef name, bool handler_only, QVVarRef*& r_reference)
     {
-        return FindVariable(name, false, r_reference);
+        return FindOwnVariable(
+            name, handler_only ? QVScopeView::kFromInner : QVScopeView::kOwn, r_reference);
     }
+    using QVScriptScope::FindVariable;
     // Declares a script local; when immediate it gets its value now.
     QVParseResult AddScriptLocal(
         QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference, bool immediate);
@@ -61,11 +63,11 @@ public:
     {
         return AddScriptLocal(name, initial_value, r_reference, true);
     }
-    QVParseResult FindConstant(QVNameRef name, QVExpression*& r_node);
-    bool AddConstant(QVNameRef name, QVValueRef value);
-    bool AddGlobal(QVNameRef name);
-    uint16_t GetGlobalCount() const { return static_cast<uint16_t>(m_globals.size()); }
-    QVVariable* GetGlobal(uint16_t index) const { return m_globals[index]; }
+    // A declared script local gets its value now only when it has an
+    // initial value (otherwise it may take over a preserved variable); one
+    // made for an undeclared name gets it at once.
+    QVParseResult DeclareVariable(QVNameRef name, QVValueRef initial_value,
+        QVVariableOrigin origin, QVVarRef*& r_reference) override;
 
     uint16_t GetVariableCount() const { return static_cast<uint16_t>(m_scriptLocals.size()); }
     QVNameRef GetVariableName(uint16_t index) const;
@@ -100,6 +102,12 @@ public:
     bool ForEachScriptLocal(ScriptLocalVisitor visitor, void* data) const;
     bool ForEachGlobal(GlobalVisitor visitor, void* data) const;
 
+protected:
+    // Script locals, then globals, then "msg" and "each", then a "$"
+    // environment global.
+    QVParseResult FindOwnVariable(
+        QVNameRef name, QVScopeView view, QVVarRef*& r_reference) override;
+
 private:
     bool Compile(QVScriptPoint& point);
     QVParseResult ParseHandler(QVScriptPoint& point, uint32_t id, bool is_private);
@@ -108,8 +116,6 @@ private:
     std::vector<QVScriptHandler*> m_handlers[kKindCount];
     QVObject* m_object { nullptr };
     std::vector<QVVariable*> m_scriptLocals;
-    std::vector<QVVariable*> m_globals;
-    QVNamedValueList m_constants;
     std::vector<QVValueRef> m_scriptLocalInitialValues;
     // The last handler found, with its kind and the name asked for (held,
     // so that its address cannot come back as another name): a loop that

@@ -733,21 +733,26 @@ QVParseResult QVScriptPoint::SkipKeyword(uint32_t table, uint32_t type, uint32_t
 
 // Names and constants.
 
+QVScriptScope* QVScriptPoint::GetScope() const
+{
+    if (m_handler != nullptr) return m_handler;
+    return m_handlerList;
+}
+
 QVParseResult QVScriptPoint::FindVariable(QVNameRef name, QVVarRef*& r_reference)
 {
-    if (m_handler != nullptr) return m_handler->FindVariable(name, r_reference);
-    if (m_handlerList != nullptr) return m_handlerList->FindVariable(name, r_reference);
-    return kQVParseNotFound;
+    QVScriptScope* scope = GetScope();
+    if (scope == nullptr) return kQVParseNotFound;
+    return scope->FindVariable(name, r_reference);
 }
 
 QVParseResult QVScriptPoint::FindOrCreateVariable(
     QVNameRef name, QVValueRef initial_value, QVVarRef*& r_reference)
 {
     if (FindVariable(name, r_reference) == kQVParseNormal) return kQVParseNormal;
-    if (m_handler != nullptr) return m_handler->AddLocal(name, initial_value, r_reference);
-    if (m_handlerList != nullptr)
-        return m_handlerList->AddVariable(name, initial_value, r_reference);
-    return kQVParseNotFound;
+    QVScriptScope* scope = GetScope();
+    if (scope == nullptr) return kQVParseNotFound;
+    return scope->DeclareVariable(name, initial_value, QVVariableOrigin::kImplicit, r_reference);
 }
 
 QVParseResult QVScriptPoint::FindOrCreateUnsetVariable(QVNameRef name, QVVarRef*& r_reference)

@@ -112,6 +112,9 @@ public:
     QVScriptHandlerList* GetHandlerList() const { return m_handlerList; }
     QVScriptHandler* GetHandler() const { return m_handler; }
     void SetHandler(QVScriptHandler* handler) { m_handler = handler; }
+    // Where names are declared and looked up: the handler being parsed, or
+    // at script level the handler list; null without either.
+    QVScriptScope* GetScope() const;
     uint16_t GetLine() const { return m_line; }
     void SetLine(uint16_t line) { m_line = line; }
     uint16_t GetColumn() const { return m_column; }

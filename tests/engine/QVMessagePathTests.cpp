@@ -7,6 +7,8 @@
 #include "QVEngineGlobals.h"
 #include "QVEngineUtil.h"
 #include "QVGlobals.h"
+#include "QVMessagePath.h"
+#include "QVWrappedScript.h"
 #include "QVParentScript.h"
 
 #include "QVScreen.h"
@@ -16,6 +18,7 @@
 #include "QVExecContext.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
+#include "QVVariable.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -257,6 +260,45 @@ TEST(QVMessagePath, ScriptTextRunsAsACommandHandler)
     EXPECT_FALSE(tree.button->ExecuteScriptText(QVSTR("noSuchCommand"), nullptr, false));
     EXPECT_NE(QVExecutionErrors().GetCount(), 0u);
     QVExecutionErrors().Clear();
+}
+
+TEST(QVMessagePath, WrappedScriptBindsItsParametersAndRestoresWhatItChanged)
+{
+    Tree tree("", "");
+    Output output;
+    QVParameter first;
+    QVParameter second;
+    first.SetValue(QVSTR("x"));
+    second.SetValue(QVSTR("y"));
+    first.SetNext(&second);
+    bool locked = g_properties.lock_error_dialogs;
+    g_properties.lock_error_dialogs = false;
+    // Whatever the run does around the handler is undone when it ends.
+    const uint8_t flag_sets[] = { kQVWrappedRunPlain, kQVWrappedRunLockErrorDialogs,
+        kQVWrappedRunLockErrorDialogs | kQVWrappedRunUsesScript };
+    for (uint8_t flags : flag_sets) {
+        QVWrappedScript script;
+        script.parameter_names = "pOne,pTwo";
+        script.body = QVSTR("put pOne & pTwo");
+        script.arguments = &first;
+        script.flags = flags;
+        EXPECT_EQ(QVObjectRunWrappedScript(*tree.button, script), kQVExecStatusNormal);
+        EXPECT_FALSE(g_properties.lock_error_dialogs);
+        EXPECT_EQ(tree.button->GetScriptDepth(), 0);
+    }
+    EXPECT_EQ(output.Text(), "xy|xy|xy");
+
+    // A handler of another name answers from its "return"; text that does not
+    // compile runs nothing and leaves no parse error.
+    QVWrappedScript eval;
+    eval.handler_name = "eval";
+    eval.body = QVSTR("return 6 * 7");
+    EXPECT_EQ(QVObjectRunWrappedScript(*tree.button, eval), kQVExecStatusNormal);
+    EXPECT_EQ(Text(QVExecResultVariable()->GetValueRef()), "42");
+    eval.body = QVSTR("return (6");
+    EXPECT_EQ(QVObjectRunWrappedScript(*tree.button, eval), std::nullopt);
+    EXPECT_EQ(QVParseErrors().GetCount(), 0u);
+    g_properties.lock_error_dialogs = locked;
 }
 
 TEST(QVMessagePath, BrokenScriptReportsOnceAndThenActsAsNoHandler)

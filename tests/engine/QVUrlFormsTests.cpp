@@ -70,6 +70,11 @@ TEST(QVUtilIsUrl, SchemesWordsAndNonUrls)
         Held<QVStringRef> string(Make(test.text));
         EXPECT_EQ(QVUtilIsUrl(string), test.is_url) << test.text;
     }
+    // The text ends at a zero byte: nothing follows this colon.
+    QVStringRef zero = nullptr;
+    ASSERT_TRUE(QVStringCreateWithNativeChars("ab:\0c", 5, &zero));
+    EXPECT_FALSE(QVUtilIsUrl(zero));
+    QVValueRelease(zero);
 }
 
 TEST(QVUtilPathSplit, PlainAndWindowsRules)

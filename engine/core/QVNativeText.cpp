@@ -1,0 +1,18 @@
+// Native text of strings, through the foundation's lossy native conversion.
+
+#include "QVNativeText.h"
+
+#include "QVMemory.h"
+#include "QVStringEncoding.h"
+
+bool QVUtilNativeText(QVStringRef string, std::string& r_text)
+{
+    r_text.clear();
+    if (string == nullptr) return true;
+    QVNativeChar* chars = nullptr;
+    uint32_t length = 0;
+    if (!QVStringConvertToNative(string, &chars, &length)) return false;
+    r_text.assign(chars, length);
+    QVMemoryDeallocate(chars);
+    return true;
+}
