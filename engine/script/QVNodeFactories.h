@@ -4,7 +4,9 @@
 // the function factory for the ids that have no function node).
 #pragma once
 
+#include "QVFunctionIds.h"
 #include "QVScriptForward.h"
+#include "QVStatementIds.h"
 
 #include <stdint.h>
 
