@@ -231,6 +231,28 @@ static_assert(EveryWordHasCreator(QVStatementWords, kQVStatementTypeStatement),
 static_assert(EveryWordHasCreator(QVHandlerWords, kQVHandlerTypeDeclaration),
     "a declaration word without a creator");
 
+constexpr bool HasWord(uint32_t statement_id)
+{
+    for (const QVKeywordEntry& word : QVStatementWords) {
+        if (word.type == kQVStatementTypeStatement && word.id == statement_id) return true;
+    }
+    for (const QVKeywordEntry& word : QVHandlerWords) {
+        if (word.type == kQVHandlerTypeDeclaration && word.id == statement_id) return true;
+    }
+    return false;
+}
+
+// Every creator but the server-script text's is that of a word, so a creator
+// under a mistyped id does not go unnoticed.
+constexpr bool EveryCreatorHasWord()
+{
+    for (const StatementCreator& creator : kCreators) {
+        if (creator.id != kQVStatementServerText && !HasWord(creator.id)) return false;
+    }
+    return true;
+}
+static_assert(EveryCreatorHasWord(), "a statement creator without a word");
+
 // The creators by id, for a lookup in one step.
 constexpr std::array<Creator, kQVStatementLast + 1> kCreatorsById = [] {
     std::array<Creator, kQVStatementLast + 1> creators {};
