@@ -281,12 +281,6 @@ template<typename Node, auto... settings> QVExpression* Make()
     return new (std::nothrow) Node(settings...);
 }
 
-// The same for settings that cannot be template arguments (keyword texts).
-template<typename Node, typename... Arguments> QVExpression* MakeWith(Arguments... arguments)
-{
-    return new (std::nothrow) Node(arguments...);
-}
-
 // The functions with a syntax of their own, sorted by id.
 constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionAnnuity, Make<QVAnnuityFunction> },
