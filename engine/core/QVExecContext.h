@@ -404,7 +404,7 @@ private:
     uint16_t m_centuryCutoff { 35 };
     uint16_t m_line { 0 };
     uint16_t m_column { 0 };
-    uint32_t m_stringOptions { 3 };
+    uint32_t m_stringOptions { kQVExecStringFormInsensitive | kQVExecStringCaseless };
     uint8_t m_execFlags { 0 };
 };
 

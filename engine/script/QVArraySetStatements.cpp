@@ -26,13 +26,6 @@ enum : uint32_t {
     kExecEvaluate = 23,
 };
 
-enum : uint32_t {
-    kUnion = 1,
-    kIntersect = 3,
-    kDifference = 5,
-    kSymmetric = 6,
-};
-
 bool IsArray(QVValueRef value)
 {
     return value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeArray;
@@ -52,12 +45,12 @@ public:
     QVValueRef Apply(QVValueRef left, QVValueRef right) const
     {
         switch (m_operation) {
-        case kUnion:
-        case kSymmetric:
+        case QVArraySetStatement::kUnion:
+        case QVArraySetStatement::kSymmetric:
             if (!IsArray(right)) return QVValueRetain(left);
             if (!IsArray(left)) return QVValueRetain(right);
             return Merge(static_cast<QVArrayRef>(left), static_cast<QVArrayRef>(right));
-        case kIntersect:
+        case QVArraySetStatement::kIntersect:
             if (!IsArray(left)) return QVValueRetain(left);
             if (!IsArray(right)) return QVValueRetain(kQVEmptyArray);
             return Filter(static_cast<QVArrayRef>(left), static_cast<QVArrayRef>(right));
@@ -106,7 +99,7 @@ private:
             [this](QVArrayRef result, QVNameRef key, QVValueRef element, QVValueRef existing) {
                 if (existing == nullptr)
                     return QVArrayStoreValue(result, m_caseSensitive, key, element);
-                if (m_operation == kSymmetric)
+                if (m_operation == QVArraySetStatement::kSymmetric)
                     return QVArrayRemoveValue(result, m_caseSensitive, key);
                 return !m_recursive || StoreApplied(result, key, existing, element);
             });
@@ -116,7 +109,7 @@ private:
     // right has them; recursive intersection intersects the shared elements.
     QVValueRef Filter(QVArrayRef left, QVArrayRef right) const
     {
-        bool keep_shared = m_operation == kIntersect;
+        bool keep_shared = m_operation == QVArraySetStatement::kIntersect;
         return Rebuild(left, left, right,
             [this, keep_shared](
                 QVArrayRef result, QVNameRef key, QVValueRef element, QVValueRef other) {

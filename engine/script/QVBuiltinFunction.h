@@ -5,9 +5,10 @@
 #pragma once
 
 #include "QVExpression.h"
+#include "QVFunctionIds.h"
 
 // The result of a function whose type follows the value the library gives.
-constexpr uint32_t kQVFunctionResultOwnType = UINT32_MAX;
+constexpr QVExecValueType kQVFunctionResultOwnType = static_cast<QVExecValueType>(UINT32_MAX);
 
 class QVBuiltinFunction : public QVExpression {
 public:

@@ -32,8 +32,6 @@ int32_t QVEngineTryDepth = 0;
 
 namespace {
 
-constexpr uint32_t kServerTextStatement = 35;
-
 enum : uint32_t {
     // if
     kErrorIfCondition = 184,
@@ -148,7 +146,7 @@ QVParseResult CreateStatement(QVScriptPoint& point, QVTokenType type, uint32_t t
     r_statement = nullptr;
     r_word = 0;
     if (type == kQVTokenTypeServerText) {
-        r_statement = QVStatementCreate(kServerTextStatement);
+        r_statement = QVStatementCreate(kQVStatementServerText);
     } else if (type == kQVTokenTypeWord) {
         const QVKeywordEntry* entry = nullptr;
         if (point.LookupKeyword(kQVKeywordTableStatement, entry) == kQVParseNormal) {

@@ -1,6 +1,6 @@
 // The vocabulary's building blocks: a keyword entry, the numbers of the 34
-// keyword tables, the entry types of the statement and factor tables, and the
-// character classes that double as token types.
+// keyword tables, the entry types of the statement, handler and factor tables,
+// and the character classes that double as token types.
 #pragma once
 
 #include <stdint.h>
@@ -62,6 +62,13 @@ enum : uint32_t {
     kQVStatementTypeElse = 9,
     kQVStatementTypeEnd = 10,
     kQVStatementTypeFinally = 14,
+};
+
+// Entry types of the handler table: a handler word, whose id is the
+// handler's kind, or a declaration word, whose id is a statement id.
+enum : uint32_t {
+    kQVHandlerTypeHandler = 3,
+    kQVHandlerTypeDeclaration = 29,
 };
 
 // Entry types of the factor table.

@@ -15,6 +15,31 @@
 
 namespace {
 
+// Execution errors.
+enum : uint32_t {
+    kErrorFailed = 1, // memory ran out, or the operation is unknown
+    kErrorAddOverflow = 396, // also a product's
+    kErrorSubtractOverflow = 315,
+    kErrorDivideByZero = 379,
+    kErrorDivideOverflow = 378,
+    kErrorDivByZero = 159,
+    kErrorDivOverflow = 158,
+    kErrorModByZero = 322,
+    kErrorModFailed = 321,
+    kErrorWrapByZero = 647,
+    kErrorWrapFailed = 646,
+    kErrorPowerFailed = 402,
+    // An array-and-array form whose left lacks a key of the right, or whose
+    // elements are no numbers.
+    kErrorAddArrays = 8,
+    kErrorSubtractArrays = 311,
+    kErrorMultiplyArrays = 332,
+    kErrorDivideArrays = 374,
+    kErrorDivArrays = 147,
+    kErrorModArrays = 593,
+    kErrorWrapArrays = 642,
+};
+
 // The error indicator: the maths library's errno, or a result that is not
 // finite from finite operands (an overflow, or an invalid operation). The
 // floating-point environment is not consulted: clearing it costs more than
@@ -63,42 +88,45 @@ bool QVMathScalar(QVExecContext& context, uint32_t operation, double a, double b
     switch (operation) {
     case kQVMathAdd:
         result = a + b;
-        if (IndicatorSet(a, b, result)) return Fail(context, 396);
+        if (IndicatorSet(a, b, result)) return Fail(context, kErrorAddOverflow);
         break;
     case kQVMathSubtract:
         result = a - b;
-        if (IndicatorSet(a, b, result)) return Fail(context, 315);
+        if (IndicatorSet(a, b, result)) return Fail(context, kErrorSubtractOverflow);
         break;
     case kQVMathMultiply:
         result = a * b;
-        if (result == HUGE_VAL || (IndicatorSet(a, b, result))) return Fail(context, 396);
+        if (result == HUGE_VAL || (IndicatorSet(a, b, result)))
+            return Fail(context, kErrorAddOverflow);
         break;
     case kQVMathDivide:
-        if (b == 0) return Fail(context, 379);
+        if (b == 0) return Fail(context, kErrorDivideByZero);
         result = a / b;
-        if (IndicatorSet(a, b, result)) return Fail(context, 378);
+        if (IndicatorSet(a, b, result)) return Fail(context, kErrorDivideOverflow);
         break;
     case kQVMathDiv:
-        if (b == 0) return Fail(context, 159);
+        if (b == 0) return Fail(context, kErrorDivByZero);
         result = std::trunc(a / b);
-        if (result == HUGE_VAL || (IndicatorSet(a, b, result))) return Fail(context, 158);
+        if (result == HUGE_VAL || (IndicatorSet(a, b, result)))
+            return Fail(context, kErrorDivOverflow);
         break;
     case kQVMathMod:
-        if (b == 0) return Fail(context, 322);
+        if (b == 0) return Fail(context, kErrorModByZero);
         result = std::fmod(a, b);
-        if (IndicatorSet(a, b, result)) return Fail(context, 321);
+        if (IndicatorSet(a, b, result)) return Fail(context, kErrorModFailed);
         break;
     case kQVMathWrap:
-        if (b == 0) return Fail(context, 647);
+        if (b == 0) return Fail(context, kErrorWrapByZero);
         result = Wrap(a, b);
-        if (IndicatorSet(a, b, result)) return Fail(context, 646);
+        if (IndicatorSet(a, b, result)) return Fail(context, kErrorWrapFailed);
         break;
     case kQVMathPower:
         result = std::pow(a, b);
-        if (result == HUGE_VAL || IndicatorSet(a, b, result)) return Fail(context, 402);
+        if (result == HUGE_VAL || IndicatorSet(a, b, result))
+            return Fail(context, kErrorPowerFailed);
         break;
     default:
-        return Fail(context, 1);
+        return Fail(context, kErrorFailed);
     }
     r_result = result;
     return true;
@@ -108,7 +136,7 @@ bool QVMathArrayWithNumber(QVExecContext& context, QVArrayRef array, uint32_t op
     double number, QVArrayRef& r_array)
 {
     QVArrayRef result = nullptr;
-    if (!QVArrayCreateMutable(&result)) return Fail(context, 1);
+    if (!QVArrayCreateMutable(&result)) return Fail(context, kErrorFailed);
     bool case_sensitive = context.IsCaseSensitive();
     uintptr_t iterator = 0;
     QVNameRef key = nullptr;
@@ -123,7 +151,7 @@ bool QVMathArrayWithNumber(QVExecContext& context, QVArrayRef array, uint32_t op
         }
         if (!StoreNumber(result, case_sensitive, key, combined)) {
             QVValueRelease(result);
-            return Fail(context, 1);
+            return Fail(context, kErrorFailed);
         }
     }
     r_array = result;
@@ -134,7 +162,7 @@ bool QVMathArrayWithArray(QVExecContext& context, QVArrayRef left, uint32_t oper
     QVArrayRef right, uint32_t error, QVArrayRef& r_array)
 {
     QVArrayRef result = nullptr;
-    if (!QVArrayMutableCopy(left, &result)) return Fail(context, 1);
+    if (!QVArrayMutableCopy(left, &result)) return Fail(context, kErrorFailed);
     if (QVArrayGetCount(left) == 0) {
         r_array = result;
         return true;
@@ -160,7 +188,7 @@ bool QVMathArrayWithArray(QVExecContext& context, QVArrayRef left, uint32_t oper
         }
         if (!StoreNumber(result, case_sensitive, key, combined)) {
             QVValueRelease(result);
-            return Fail(context, 1);
+            return Fail(context, kErrorFailed);
         }
     }
     r_array = result;
@@ -171,20 +199,20 @@ uint32_t QVMathArrayError(uint32_t operation)
 {
     switch (operation) {
     case kQVMathAdd:
-        return 8;
+        return kErrorAddArrays;
     case kQVMathSubtract:
-        return 311;
+        return kErrorSubtractArrays;
     case kQVMathMultiply:
-        return 332;
+        return kErrorMultiplyArrays;
     case kQVMathDivide:
-        return 374;
+        return kErrorDivideArrays;
     case kQVMathDiv:
-        return 147;
+        return kErrorDivArrays;
     case kQVMathMod:
-        return 593;
+        return kErrorModArrays;
     case kQVMathWrap:
-        return 642;
+        return kErrorWrapArrays;
     default:
-        return 1;
+        return kErrorFailed;
     }
 }

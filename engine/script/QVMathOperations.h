@@ -4,22 +4,23 @@
 // context's position and leaves the status error on failure.
 #pragma once
 
+#include "QVOperatorIds.h"
 #include "QVScriptForward.h"
 
 #include "QVBase.h"
 
 #include <stdint.h>
 
-// Operation codes (the operator ids).
+// Operation codes: the ids of the operators.
 enum : uint32_t {
-    kQVMathMultiply = 6,
-    kQVMathDivide = 7,
-    kQVMathDiv = 8,
-    kQVMathMod = 9,
-    kQVMathAdd = 10,
-    kQVMathSubtract = 11,
-    kQVMathPower = 4,
-    kQVMathWrap = 27,
+    kQVMathMultiply = kQVOperatorMultiply,
+    kQVMathDivide = kQVOperatorDivide,
+    kQVMathDiv = kQVOperatorDiv,
+    kQVMathMod = kQVOperatorMod,
+    kQVMathAdd = kQVOperatorPlus,
+    kQVMathSubtract = kQVOperatorMinus,
+    kQVMathPower = kQVOperatorPower,
+    kQVMathWrap = kQVOperatorWrap,
 };
 
 // a (op) b into r_result.

@@ -9,7 +9,9 @@
 // through this table. The operator factory is the script engine's own.
 #pragma once
 
+#include "QVFunctionIds.h"
 #include "QVScriptForward.h"
+#include "QVStatementIds.h"
 
 #include <stdint.h>
 

@@ -4,12 +4,12 @@
 #include "QVBuiltinFunction.h"
 
 struct QVOneOperandFunctionInfo {
-    uint32_t functionId;
+    QVFunctionId functionId;
     const char* keyword;
     uint32_t parseError; // reported when the form does not parse
     QVExecValueType operandType; // what the operand is evaluated as
     uint32_t operandError; // reported when it does not evaluate so
-    uint32_t resultType;
+    QVExecValueType resultType; // or kQVFunctionResultOwnType
 };
 
 class QVOneOperandFunction : public QVBuiltinFunction {

@@ -69,6 +69,48 @@ const char* QVOperator::GetKeyword(uint32_t id)
 namespace {
 
 enum : uint32_t {
+    // Execution errors of the operands, left and right, by operator.
+    kErrorNot = 339,
+    kErrorBitNot = 340,
+    kErrorConcatenateLeft = 118,
+    kErrorConcatenateRight = 119,
+    kErrorConcatenateWithSpaceLeft = 116,
+    kErrorConcatenateWithSpaceRight = 117,
+    kErrorContainsLeft = 120,
+    kErrorContainsRight = 121,
+    kErrorBeginsEndsLeft = 649,
+    kErrorBeginsEndsRight = 648,
+    kErrorBitAndLeft = 16,
+    kErrorBitAndRight = 17,
+    kErrorBitXorLeft = 630,
+    kErrorBitXorRight = 631,
+    kErrorBitOrLeft = 372,
+    kErrorBitOrRight = 373,
+    kErrorAndLeft = 14,
+    kErrorAndRight = 15,
+    kErrorOrLeft = 370,
+    kErrorOrRight = 371,
+    kErrorMultiplyLeft = 594,
+    kErrorMultiplyRight = 595,
+    kErrorDivideLeft = 375,
+    kErrorDivideRight = 376,
+    kErrorDivideNumberByArray = 377,
+    kErrorDivLeft = 155,
+    kErrorDivRight = 156,
+    kErrorDivNumberByArray = 157,
+    kErrorModLeft = 318,
+    kErrorModRight = 319,
+    kErrorModNumberByArray = 320,
+    kErrorPlusLeft = 394,
+    kErrorPlusRight = 395,
+    kErrorMinusLeft = 312,
+    kErrorMinusRight = 313,
+    kErrorMinusNumberByArray = 314,
+    kErrorWrapLeft = 643,
+    kErrorWrapRight = 644,
+    kErrorWrapNumberByArray = 645,
+    kErrorPowerLeft = 400,
+    kErrorPowerRight = 401,
     kErrorConcatenateFail = 1,
     kErrorGroup = 239,
     kErrorIsLeft = 268,
@@ -144,21 +186,21 @@ ArithmeticErrors ErrorsFor(uint32_t id)
 {
     switch (id) {
     case kQVOperatorMultiply:
-        return { 594, 595, 0 };
+        return { kErrorMultiplyLeft, kErrorMultiplyRight, 0 };
     case kQVOperatorDivide:
-        return { 375, 376, 377 };
+        return { kErrorDivideLeft, kErrorDivideRight, kErrorDivideNumberByArray };
     case kQVOperatorDiv:
-        return { 155, 156, 157 };
+        return { kErrorDivLeft, kErrorDivRight, kErrorDivNumberByArray };
     case kQVOperatorMod:
-        return { 318, 319, 320 };
+        return { kErrorModLeft, kErrorModRight, kErrorModNumberByArray };
     case kQVOperatorPlus:
-        return { 394, 395, 0 };
+        return { kErrorPlusLeft, kErrorPlusRight, 0 };
     case kQVOperatorMinus:
-        return { 312, 313, 314 };
+        return { kErrorMinusLeft, kErrorMinusRight, kErrorMinusNumberByArray };
     case kQVOperatorWrap:
-        return { 643, 644, 645 };
+        return { kErrorWrapLeft, kErrorWrapRight, kErrorWrapNumberByArray };
     default:
-        return { 400, 401, 0 };
+        return { kErrorPowerLeft, kErrorPowerRight, 0 };
     }
 }
 
@@ -691,12 +733,13 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
         return;
     case kQVOperatorNot: {
         bool value = false;
-        if (context.EvalExprAsTrueString(m_right, 339, value)) StoreBool(!value, r_value);
+        if (context.EvalExprAsTrueString(m_right, kErrorNot, value)) StoreBool(!value, r_value);
         return;
     }
     case kQVOperatorBitNot: {
         uint32_t value = 0;
-        if (context.EvalExprAsUnsignedInteger(m_right, 340, value)) StoreUnsigned(~value, r_value);
+        if (context.EvalExprAsUnsignedInteger(m_right, kErrorBitNot, value))
+            StoreUnsigned(~value, r_value);
         return;
     }
     case kQVOperatorPower:
@@ -712,8 +755,8 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     case kQVOperatorConcatenate: {
         QVValueRef left = nullptr;
         QVValueRef right = nullptr;
-        if (!EvalOperands(
-                context, &QVExecContext::EvalExprAsValue, m_left, 118, m_right, 119, left, right))
+        if (!EvalOperands(context, &QVExecContext::EvalExprAsValue, m_left, kErrorConcatenateLeft,
+                m_right, kErrorConcatenateRight, left, right))
             return;
         if (QVValueGetTypeCode(left) == kQVValueTypeCodeData
             && QVValueGetTypeCode(right) == kQVValueTypeCodeData) {
@@ -730,9 +773,9 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
             QVStringRef right_text = nullptr;
             QVStringRef joined = nullptr;
             if (!context.ConvertToString(left, left_text)) {
-                context.Throw(118);
+                context.Throw(kErrorConcatenateLeft);
             } else if (!context.ConvertToString(right, right_text)) {
-                context.Throw(119);
+                context.Throw(kErrorConcatenateRight);
             } else if (!QVStringCreateWithStrings(&joined, left_text, right_text)) {
                 context.Throw(kErrorConcatenateFail);
             } else {
@@ -749,8 +792,9 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     case kQVOperatorConcatenateWithSpace: {
         QVStringRef left = nullptr;
         QVStringRef right = nullptr;
-        if (!EvalOperands(
-                context, &QVExecContext::EvalExprAsString, m_left, 116, m_right, 117, left, right))
+        if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left,
+                kErrorConcatenateWithSpaceLeft, m_right, kErrorConcatenateWithSpaceRight, left,
+                right))
             return;
         QVStringRef joined = nullptr;
         if (QVStringCreateWithStringsAndSeparator(&joined, u' ', left, right)) {
@@ -764,22 +808,24 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
         return;
     }
     case kQVOperatorLessThan:
-        EvalComparison(context, 198, 199, kCompareLess, r_value);
+        EvalComparison(context, kErrorCompareLeft, kErrorCompareRight, kCompareLess, r_value);
         return;
     case kQVOperatorLessThanOrEqual:
-        EvalComparison(context, 198, 199, kCompareLessOrEqual, r_value);
+        EvalComparison(
+            context, kErrorCompareLeft, kErrorCompareRight, kCompareLessOrEqual, r_value);
         return;
     case kQVOperatorGreaterThanOrEqual:
-        EvalComparison(context, 198, 199, kCompareGreaterOrEqual, r_value);
+        EvalComparison(
+            context, kErrorCompareLeft, kErrorCompareRight, kCompareGreaterOrEqual, r_value);
         return;
     case kQVOperatorGreaterThan:
-        EvalComparison(context, 198, 199, kCompareGreater, r_value);
+        EvalComparison(context, kErrorCompareLeft, kErrorCompareRight, kCompareGreater, r_value);
         return;
     case kQVOperatorNotEqual:
-        EvalComparison(context, 198, 199, kCompareNotEqual, r_value);
+        EvalComparison(context, kErrorCompareLeft, kErrorCompareRight, kCompareNotEqual, r_value);
         return;
     case kQVOperatorEqual:
-        EvalComparison(context, 198, 199, kCompareEqual, r_value);
+        EvalComparison(context, kErrorCompareLeft, kErrorCompareRight, kCompareEqual, r_value);
         return;
     case kQVOperatorIs:
         EvalIs(context, r_value);
@@ -790,8 +836,10 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     case kQVOperatorContains:
     case kQVOperatorBegins:
     case kQVOperatorEnds: {
-        uint32_t left_error = m_id == kQVOperatorContains ? 120 : 649;
-        uint32_t right_error = m_id == kQVOperatorContains ? 121 : 648;
+        uint32_t left_error
+            = m_id == kQVOperatorContains ? kErrorContainsLeft : kErrorBeginsEndsLeft;
+        uint32_t right_error
+            = m_id == kQVOperatorContains ? kErrorContainsRight : kErrorBeginsEndsRight;
         QVStringRef left = nullptr;
         QVStringRef right = nullptr;
         if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left, left_error, m_right,
@@ -813,13 +861,16 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     case kQVOperatorBitAnd:
     case kQVOperatorBitXor:
     case kQVOperatorBitOr: {
-        uint32_t left_error = m_id == kQVOperatorBitAnd ? 16
-            : m_id == kQVOperatorBitXor                 ? 630
-                                                        : 372;
+        uint32_t left_error = m_id == kQVOperatorBitAnd ? kErrorBitAndLeft
+            : m_id == kQVOperatorBitXor                 ? kErrorBitXorLeft
+                                                        : kErrorBitOrLeft;
+        uint32_t right_error = m_id == kQVOperatorBitAnd ? kErrorBitAndRight
+            : m_id == kQVOperatorBitXor                  ? kErrorBitXorRight
+                                                         : kErrorBitOrRight;
         uint32_t a = 0;
         uint32_t b = 0;
         if (!context.EvalExprAsUnsignedInteger(m_left, left_error, a)
-            || !context.EvalExprAsUnsignedInteger(m_right, left_error + 1, b))
+            || !context.EvalExprAsUnsignedInteger(m_right, right_error, b))
             return;
         StoreUnsigned(m_id == kQVOperatorBitAnd ? (a & b)
                 : m_id == kQVOperatorBitXor     ? (a ^ b)
@@ -831,8 +882,11 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     case kQVOperatorOr: {
         bool is_and = m_id == kQVOperatorAnd;
         bool value = false;
-        if (!context.EvalExprAsTrueString(m_left, is_and ? 14 : 370, value)) return;
-        if (value == is_and && !context.EvalExprAsTrueString(m_right, is_and ? 15 : 371, value))
+        if (!context.EvalExprAsTrueString(m_left, is_and ? kErrorAndLeft : kErrorOrLeft, value))
+            return;
+        if (value == is_and
+            && !context.EvalExprAsTrueString(
+                m_right, is_and ? kErrorAndRight : kErrorOrRight, value))
             return;
         StoreBool(value, r_value);
         return;

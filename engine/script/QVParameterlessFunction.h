@@ -4,9 +4,9 @@
 #include "QVBuiltinFunction.h"
 
 struct QVParameterlessFunctionInfo {
-    uint32_t functionId;
+    QVFunctionId functionId;
     const char* keyword;
-    uint32_t resultType;
+    QVExecValueType resultType; // or kQVFunctionResultOwnType
 };
 
 class QVParameterlessFunction : public QVBuiltinFunction {

@@ -53,8 +53,6 @@ enum : uint32_t {
     kErrorBinding = 242,
 };
 
-constexpr uint32_t kServerTextStatement = 35;
-
 QVParseResult ParseFail(uint32_t code, QVScriptPoint& point)
 {
     QVParseErrors().AddAtPoint(code, point);
@@ -389,7 +387,7 @@ QVParseResult QVScriptHandler::ParseStatements(QVScriptPoint& point)
         }
         QVStatement* statement = nullptr;
         if (type == kQVTokenTypeServerText) {
-            statement = QVStatementCreate(kServerTextStatement);
+            statement = QVStatementCreate(kQVStatementServerText);
         } else if (type == kQVTokenTypeWord) {
             const QVKeywordEntry* entry = nullptr;
             if (point.LookupKeyword(kQVKeywordTableStatement, entry) == kQVParseNormal) {

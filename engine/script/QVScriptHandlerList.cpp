@@ -35,12 +35,6 @@ enum : uint32_t {
     kErrorDeclaration = 172,
 };
 
-// Entry types of the handler and declaration table.
-enum : uint32_t {
-    kHandlerWord = 3,
-    kDeclarationWord = 29,
-};
-
 constexpr uint32_t kPrivateId = 7;
 
 // Handlers sort by the identity of their names' caseless keys: every name of
@@ -178,7 +172,9 @@ QVParseResult QVScriptHandlerList::ParseHandler(QVScriptPoint& point, uint32_t i
         const QVKeywordEntry* entry = nullptr;
         if (point.NextToken(type) != kQVParseNormal
             || point.LookupKeyword(kQVKeywordTableHandler, entry) != kQVParseNormal
-            || entry->type != kHandlerWord || (entry->id != 1 && entry->id != 2)) {
+            || entry->type != kQVHandlerTypeHandler
+            || (entry->id != QVScriptHandler::kCommand
+                && entry->id != QVScriptHandler::kFunction)) {
             QVParseErrors().AddAtPoint(kErrorHandler, point);
             return kQVParseError;
         }
@@ -269,7 +265,7 @@ bool QVScriptHandlerList::Compile(QVScriptPoint& point)
         const QVKeywordEntry* entry = nullptr;
         if (result == kQVParseNormal
             && point.LookupKeyword(kQVKeywordTableHandler, entry) == kQVParseNormal) {
-            if (entry->type == kHandlerWord) {
+            if (entry->type == kQVHandlerTypeHandler) {
                 if (ParseHandler(point, entry->id, false) != kQVParseNormal) return false;
                 continue;
             }

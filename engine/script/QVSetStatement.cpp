@@ -7,6 +7,7 @@
 #include "QVDateTime.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
+#include "QVPropertyIds.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
 #include "QVStatementClasses.h"
@@ -28,38 +29,22 @@ enum : uint32_t {
     kExecSet = 535,
 };
 
-// Property ids of the factor table's property words.
-enum : uint32_t {
-    kCaseSensitive = 9,
-    kFormSensitive = 10,
-    kCenturyCutoff = 11,
-    kConvertOctals = 12,
-    kItemDelimiter = 13,
-    kColumnDelimiter = 14,
-    kLineDelimiter = 15,
-    kRowDelimiter = 16,
-    kNumberFormat = 17,
-    kWholeMatches = 18,
-    kUseSystemDate = 19,
-    kUseUnicode = 20,
-    kTwelveHourTime = 44,
-};
-
 // The properties this build can set: the context's own settings, and the
 // process-wide twelve-hour-time setting of the date formats.
 bool IsSettableProperty(uint32_t id)
 {
-    return (id >= kCaseSensitive && id <= kUseUnicode) || id == kTwelveHourTime;
+    return (id >= kQVPropertyCaseSensitive && id <= kQVPropertyUseUnicode)
+        || id == kQVPropertyTwelveHourTime;
 }
 
 uint8_t FlagFor(uint32_t id)
 {
     switch (id) {
-    case kConvertOctals:
+    case kQVPropertyConvertOctals:
         return kQVExecFlagConvertOctals;
-    case kWholeMatches:
+    case kQVPropertyWholeMatches:
         return kQVExecFlagWholeMatches;
-    case kUseSystemDate:
+    case kQVPropertyUseSystemDate:
         return kQVExecFlagUseSystemDate;
     default:
         return kQVExecFlagUseUnicode;
@@ -71,20 +56,20 @@ uint8_t FlagFor(uint32_t id)
 bool SetContextProperty(QVExecContext& context, uint32_t id, QVValueRef value)
 {
     switch (id) {
-    case kCaseSensitive:
-    case kFormSensitive:
-    case kConvertOctals:
-    case kWholeMatches:
-    case kUseSystemDate:
-    case kUseUnicode:
-    case kTwelveHourTime: {
+    case kQVPropertyCaseSensitive:
+    case kQVPropertyFormSensitive:
+    case kQVPropertyConvertOctals:
+    case kQVPropertyWholeMatches:
+    case kQVPropertyUseSystemDate:
+    case kQVPropertyUseUnicode:
+    case kQVPropertyTwelveHourTime: {
         bool flag = false;
         if (!context.ConvertToBool(value, flag)) return false;
-        if (id == kTwelveHourTime) {
+        if (id == kQVPropertyTwelveHourTime) {
             QVDateTimeTwelveHourTime = flag;
-        } else if (id == kCaseSensitive || id == kFormSensitive) {
-            uint32_t bit
-                = id == kCaseSensitive ? kQVExecStringCaseless : kQVExecStringFormInsensitive;
+        } else if (id == kQVPropertyCaseSensitive || id == kQVPropertyFormSensitive) {
+            uint32_t bit = id == kQVPropertyCaseSensitive ? kQVExecStringCaseless
+                                                          : kQVExecStringFormInsensitive;
             uint32_t options = context.GetStringOptions();
             context.SetStringOptions(flag ? (options & ~bit) : (options | bit));
         } else {
@@ -94,13 +79,13 @@ bool SetContextProperty(QVExecContext& context, uint32_t id, QVValueRef value)
         }
         return true;
     }
-    case kCenturyCutoff: {
+    case kQVPropertyCenturyCutoff: {
         uint32_t cutoff = 0;
         if (!context.ConvertToUnsignedInteger(value, cutoff) || cutoff > 0xFFFF) return false;
         context.SetCenturyCutoff(static_cast<uint16_t>(cutoff));
         return true;
     }
-    case kNumberFormat: {
+    case kQVPropertyNumberFormat: {
         QVStringRef format = nullptr;
         if (!context.ConvertToString(value, format)) return false;
         uint32_t length = 0;
@@ -116,11 +101,11 @@ bool SetContextProperty(QVExecContext& context, uint32_t id, QVValueRef value)
     default: {
         QVStringRef delimiter = nullptr;
         if (!context.ConvertToString(value, delimiter)) return false;
-        if (id == kItemDelimiter)
+        if (id == kQVPropertyItemDelimiter)
             context.SetItemDelimiter(delimiter);
-        else if (id == kColumnDelimiter)
+        else if (id == kQVPropertyColumnDelimiter)
             context.SetColumnDelimiter(delimiter);
-        else if (id == kLineDelimiter)
+        else if (id == kQVPropertyLineDelimiter)
             context.SetLineDelimiter(delimiter);
         else
             context.SetRowDelimiter(delimiter);

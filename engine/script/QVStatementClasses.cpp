@@ -21,13 +21,13 @@ void QVKeywordStatement::Dump(std::string& r_out) const
 const char* QVArraySetStatement::KeywordForOperation(uint32_t operation)
 {
     switch (operation) {
-    case 1:
+    case kUnion:
         return "union";
-    case 3:
+    case kIntersect:
         return "intersect";
-    case 5:
+    case kDifference:
         return "difference";
-    case 6:
+    case kSymmetric:
         return "symmetric";
     default:
         return "?";

@@ -635,11 +635,18 @@ private:
     uint32_t m_partForm { kDefaultPartForm };
 };
 
-// The array set operations "union" (1), "intersect" (3), "difference" (5)
-// and "symmetric" (6) "difference": left [with] right [recursively] [into
-// variable]. "recursively" turns union into 2 and intersect into 4.
+// The array set operations "union", "intersect", "difference" and
+// "symmetric" "difference": left [with] right [recursively] [into variable].
+// "recursively" turns union into 2 and intersect into 4.
 class QVArraySetStatement final : public QVKeywordStatement {
 public:
+    enum Operation : uint32_t {
+        kUnion = 1,
+        kIntersect = 3,
+        kDifference = 5,
+        kSymmetric = 6,
+    };
+
     static const char* KeywordForOperation(uint32_t operation);
 
     explicit QVArraySetStatement(uint32_t operation)
@@ -664,7 +671,7 @@ private:
 };
 
 // "enable", "disable", "hilite" and "unhilite": the boolean property they
-// set (260 disabled, 469 hilite) and the value they set it to.
+// set (disabled or hilite) and the value they set it to.
 class QVEnableStatement final : public QVPendingStatement {
 public:
     QVEnableStatement(const char* keyword, uint32_t property_id, bool value)
@@ -685,6 +692,18 @@ private:
 // they open a stack in.
 class QVTopLevelStatement final : public QVPendingStatement {
 public:
+    enum Mode : uint32_t {
+        kTopLevel = 1,
+        kModeless = 3,
+        kPalette = 4,
+        kModal = 5,
+        kSheet = 6,
+        kPulldown = 7,
+        kPopup = 8,
+        kOption = 9,
+        kDrawer = 13,
+    };
+
     QVTopLevelStatement(const char* keyword, uint32_t mode)
         : QVPendingStatement(keyword)
         , m_mode(mode)

@@ -4,7 +4,9 @@
 #include "QVStatement.h"
 
 #include "QVChunk.h"
+#include "QVFunctionIds.h"
 #include "QVKeywordTables.h"
+#include "QVOperatorIds.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
@@ -14,15 +16,7 @@
 namespace {
 
 enum : uint32_t {
-    kOperatorAnd = 25,
     kPrepositionTo = 11,
-    kFunctionCommandKey = 41,
-    kFunctionControlKey = 47,
-    kFunctionOptionKey = 158,
-    kFunctionShiftKey = 205,
-    kFunctionMilliseconds = 129,
-    kFunctionSeconds = 192,
-    kFunctionTicks = 237,
     kChunkSecond = 12,
 };
 
@@ -100,7 +94,7 @@ QVParseResult QVStatementParseObjectList(
             point.Backup();
             break;
         }
-        if (!TokenIsFactor(point, kQVFactorTypeBinaryOperator, kOperatorAnd))
+        if (!TokenIsFactor(point, kQVFactorTypeBinaryOperator, kQVOperatorAnd))
             return fail(kQVParseErrorObjectListSeparator, point);
         result = point.NextToken(token_type);
         if (result != kQVParseNormal) return fail(kQVParseErrorObjectList, point);
@@ -124,14 +118,14 @@ QVParseResult QVStatementParseModifierKeys(QVScriptPoint& point, uint16_t& r_bit
         uint16_t bit = 0;
         if (entry != nullptr && entry->type == kQVFactorTypeFunction) {
             switch (entry->id) {
-            case kFunctionShiftKey:
+            case kQVFunctionShiftKey:
                 bit = 1;
                 break;
-            case kFunctionCommandKey:
-            case kFunctionControlKey:
+            case kQVFunctionCommandKey:
+            case kQVFunctionControlKey:
                 bit = 2;
                 break;
-            case kFunctionOptionKey:
+            case kQVFunctionOptionKey:
                 bit = 4;
                 break;
             default:
@@ -172,7 +166,7 @@ QVParseResult QVStatementParseDelay(QVScriptPoint& point, QVExpression*& r_delay
         QVParseErrors().AddAtPoint(kQVParseErrorDelay, point);
         return kQVParseError;
     }
-    uint32_t unit = kFunctionTicks;
+    uint32_t unit = kQVFunctionTicks;
     QVTokenType token_type;
     result = point.NextToken(token_type);
     if (result == kQVParseError) {
@@ -182,12 +176,12 @@ QVParseResult QVStatementParseDelay(QVScriptPoint& point, QVExpression*& r_delay
     if (result == kQVParseNormal) {
         const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableFactor);
         bool function = entry != nullptr && entry->type == kQVFactorTypeFunction;
-        if (function && entry->id == kFunctionMilliseconds)
-            unit = kFunctionMilliseconds;
-        else if ((function && entry->id == kFunctionSeconds)
+        if (function && entry->id == kQVFunctionMilliseconds)
+            unit = kQVFunctionMilliseconds;
+        else if ((function && entry->id == kQVFunctionSeconds)
             || (entry != nullptr && entry->type == kQVFactorTypeChunk && entry->id == kChunkSecond))
-            unit = kFunctionSeconds;
-        else if (!(function && entry->id == kFunctionTicks))
+            unit = kQVFunctionSeconds;
+        else if (!(function && entry->id == kQVFunctionTicks))
             point.Backup();
     }
     r_delay = delay;

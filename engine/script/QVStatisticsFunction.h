@@ -5,7 +5,7 @@
 #include "QVBuiltinFunction.h"
 
 struct QVStatisticsFunctionInfo {
-    uint32_t functionId;
+    QVFunctionId functionId;
     const char* keyword;
     uint32_t parseError; // reported at the function's word
     uint32_t evalError; // reported after 220 when a parameter is no number
