@@ -13,6 +13,7 @@
 #include "QVObjectVisitor.h"
 #include "QVOpenItemTables.h"
 #include "QVParentScript.h"
+#include "QVPropertyIds.h"
 #include "QVPropertySet.h"
 
 #include "QVMemory.h"
@@ -875,7 +876,7 @@ void QVObject::NoteChange(uint8_t kind)
 
 void QVObject::MarkStackEdited(uint32_t property_id)
 {
-    if ((m_changeFlags & kQVChangeFlagTracking) == 0 || property_id == 362) return;
+    if ((m_changeFlags & kQVChangeFlagTracking) == 0 || property_id == kQVPropertyCustomPropertySet) return;
     m_changeFlags |= 1 << 1;
     g_objectsChanged = 1;
 }

@@ -79,17 +79,6 @@ enum : uint32_t {
     kErrorFontFile = 798,
 };
 
-// Start and stop target kinds.
-enum : uint32_t {
-    kStartDrag = 1,
-    kStartEditing = 2,
-    kStartMoving = 3,
-    kStartPlayer = 4,
-    kStartPlaying = 5,
-    kStartRecording = 6,
-    kStartSession = 7,
-    kStartUsing = 8,
-};
 
 // Lock and unlock kinds.
 enum : uint32_t {

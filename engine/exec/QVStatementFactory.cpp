@@ -115,7 +115,7 @@ constexpr StatementCreator kCreators[] = {
     { kQVStatementIntersect, Make<QVArraySetStatement, QVArraySetStatement::kIntersect> },
     { kQVStatementKill, Make<QVKillStatement> },
     { kQVStatementLaunch, Make<QVLaunchStatement> },
-    { kQVStatementLibrary, Make<QVStartStatement, 8u> }, // the start target "using"
+    { kQVStatementLibrary, Make<QVStartStatement, kStartUsing> },
     { kQVStatementLocal, Make<QVLocalStatement, false> },
     { kQVStatementLoad, Make<QVLoadStatement> },
     { kQVStatementLock, Make<QVLockStatement> },

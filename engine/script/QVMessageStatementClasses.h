@@ -9,6 +9,18 @@
 
 #include <stdint.h>
 
+// Start and stop target kinds, by the statement word's target.
+enum : uint32_t {
+    kStartDrag = 1,
+    kStartEditing = 2,
+    kStartMoving = 3,
+    kStartPlayer = 4,
+    kStartPlaying = 5,
+    kStartRecording = 6,
+    kStartSession = 7,
+    kStartUsing = 8,
+};
+
 // The object a statement addresses: "me", or an object chunk.
 struct QVMessageTarget {
     bool is_me { false };

@@ -1,6 +1,6 @@
-// The property ids that the script engine names itself: the execution
-// context's own settings and the properties that the enable family of
-// statements sets. The factor table gives every other property word its id as
+// The property ids that the engine names itself: the execution context's own
+// settings, the properties that the enable family of statements sets, and
+// those the object base treats apart. The factor table gives every other property word its id as
 // a number.
 #pragma once
 
@@ -21,5 +21,6 @@ enum QVPropertyId : uint32_t {
     kQVPropertyUseUnicode = 20,
     kQVPropertyTwelveHourTime = 44,
     kQVPropertyDisabled = 260,
+    kQVPropertyCustomPropertySet = 362,
     kQVPropertyHilite = 469,
 };
