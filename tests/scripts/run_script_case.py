@@ -110,7 +110,10 @@ def main():
     error = decode(error).replace(os.path.realpath(program), PROGRAM_PLACEHOLDER)
     report = diff("output", expected_output, output) + diff("error output", expected_error, error)
     if timed_out:
-        report += "the run did not end within %g seconds\n" % arguments.timeout
+        # A main stack whose script does not compile runs no handler, so
+        # nothing quits.
+        report += ("the run did not end within %g seconds (does the main stack compile?)\n"
+                   % arguments.timeout)
     elif exit_code != expected_exit_code:
         report += "exit code %d, expected %d\n" % (exit_code, expected_exit_code)
     if report:
