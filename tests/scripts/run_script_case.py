@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Runs one script case: packs its stack into a copy of the engine, runs it
+without a user interface and compares what it wrote with what the case
+expects.
+
+A case is a folder holding
+    main.kes              the main stack (a script-only stack file)
+    startup.txt           the start-up script (optional)
+    expected.txt          the expected standard output
+    expected-stderr.txt   the expected standard error (optional; else empty)
+    exit-code.txt         the expected exit code (optional; else 0)
+
+In the standard error the packed program's own path reads "<program>", so
+that the expected text does not depend on the build tree. On a mismatch the
+driver prints a unified diff of each stream that differs and exits 1.
+
+    run_script_case.py --engine build/bin/kestrovian --case tests/scripts/operators \\
+        --work build/tests/scripts/cases
+"""
+
+import argparse
+import difflib
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_PACK_TOOL = os.path.join(HERE, "..", "..", "tools", "pack-project.py")
+
+MAIN_STACK = "main.kes"
+STARTUP_SCRIPT = "startup.txt"
+EXPECTED_OUTPUT = "expected.txt"
+EXPECTED_ERROR = "expected-stderr.txt"
+EXPECTED_EXIT_CODE = "exit-code.txt"
+PROGRAM_PLACEHOLDER = "<program>"
+
+
+def read_text(path, default=None):
+    if not os.path.exists(path):
+        return default
+    with open(path, encoding="utf-8", newline="") as handle:
+        return handle.read()
+
+
+def decode(data):
+    return data.decode("utf-8", errors="backslashreplace")
+
+
+def diff(label, expected, actual):
+    """The unified diff of two texts, or an empty text when they match."""
+    if expected == actual:
+        return ""
+    lines = difflib.unified_diff(expected.splitlines(keepends=True),
+                                 actual.splitlines(keepends=True),
+                                 "expected " + label, "actual " + label)
+    # A missing final newline would otherwise run into the next line.
+    return "".join(line if line.endswith("\n") else line + "\n\\ no newline\n"
+                   for line in lines)
+
+
+def pack(arguments, case, program):
+    command = [sys.executable, arguments.pack_tool, "--engine", arguments.engine,
+               "--main", os.path.join(case, MAIN_STACK), "--output", program]
+    startup = os.path.join(case, STARTUP_SCRIPT)
+    if os.path.exists(startup):
+        command += ["--startup", startup]
+    result = subprocess.run(command, capture_output=True)
+    if result.returncode != 0:
+        sys.exit("run-script-case: packing failed\n" + decode(result.stdout + result.stderr))
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Run one script case and compare its output.")
+    parser.add_argument("--engine", required=True, help="the engine executable")
+    parser.add_argument("--case", required=True, help="the case folder")
+    parser.add_argument("--work", required=True, help="a scratch folder for the packed program")
+    parser.add_argument("--pack-tool", default=DEFAULT_PACK_TOOL, help="pack-project.py")
+    parser.add_argument("--timeout", type=float, default=60, help="seconds before the run fails")
+    arguments = parser.parse_args()
+
+    case = os.path.abspath(arguments.case)
+    name = os.path.basename(os.path.normpath(case))
+    expected_output = read_text(os.path.join(case, EXPECTED_OUTPUT))
+    if expected_output is None:
+        sys.exit("run-script-case: %s has no %s" % (name, EXPECTED_OUTPUT))
+    expected_error = read_text(os.path.join(case, EXPECTED_ERROR), "")
+    expected_exit_code = int(read_text(os.path.join(case, EXPECTED_EXIT_CODE), "0").strip())
+
+    # A fresh scratch folder each run; it stays behind for running by hand.
+    folder = os.path.join(os.path.abspath(arguments.work), name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    program = os.path.join(folder, name)
+    pack(arguments, case, program)
+
+    # Dates and times read the same wherever the tests run.
+    environment = dict(os.environ, TZ="UTC")
+    timed_out = False
+    try:
+        result = subprocess.run([program, "-u"], cwd=folder, env=environment,
+                                stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=arguments.timeout)
+        output, error, exit_code = result.stdout, result.stderr, result.returncode
+    except subprocess.TimeoutExpired as expired:
+        timed_out = True
+        output, error, exit_code = expired.stdout or b"", expired.stderr or b"", None
+
+    output = decode(output)
+    error = decode(error).replace(os.path.realpath(program), PROGRAM_PLACEHOLDER)
+    report = diff("output", expected_output, output) + diff("error output", expected_error, error)
+    if timed_out:
+        # A main stack whose script does not compile runs no handler, so
+        # nothing quits.
+        report += ("the run did not end within %g seconds (does the main stack compile?)\n"
+                   % arguments.timeout)
+    elif exit_code != expected_exit_code:
+        report += "exit code %d, expected %d\n" % (exit_code, expected_exit_code)
+    if report:
+        sys.stdout.write("%s failed (packed program: %s)\n%s" % (name, program, report))
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
