@@ -354,11 +354,17 @@ QVParseResult QVOperator::ParseIs(QVScriptPoint& point)
     QVParseResult result = point.NextToken(type);
     if (result != kQVParseNormal) return QVCommandParseFail(point, kErrorIsNothing);
     bool negated = false;
-    if (point.TokenIs("not")) {
+    if (type == kQVTokenTypeWord && point.TokenIs("not")) {
         negated = true;
         m_kind = kIsNot;
         if (point.NextToken(type) != kQVParseNormal)
             return QVCommandParseFail(point, kErrorIsNothing);
+    }
+    // Only a word can be one of the forms below: a quoted literal that reads
+    // "in" or "a" is the right operand of a plain "is".
+    if (type != kQVTokenTypeWord) {
+        point.Backup();
+        return kQVParseNormal;
     }
     if (point.TokenIs("strictly")) {
         m_kind = negated ? kIsNotStrictly : kIsStrictly;
