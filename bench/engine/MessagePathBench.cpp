@@ -55,10 +55,13 @@ void MessageThreeOwnersUp(benchmark::State& state)
 {
     Chain chain;
     QVNameRef name = QVNAME("m");
-    if (chain.button->Message(name, nullptr, true, true, false) != kQVExecStatusNormal)
+    if (chain.button->Message(name, nullptr, QVMessageDefaults::Change, QVMessageOrigin::Sent,
+            QVMessageDelivery::Normal)
+        != kQVExecStatusNormal)
         state.SkipWithError("the handler was not reached");
     for (auto _ : state)
-        benchmark::DoNotOptimize(chain.button->Message(name, nullptr, true, true, false));
+        benchmark::DoNotOptimize(chain.button->Message(name, nullptr, QVMessageDefaults::Change,
+            QVMessageOrigin::Sent, QVMessageDelivery::Normal));
 }
 BENCHMARK(MessageThreeOwnersUp)->Iterations(1000000);
 

@@ -130,9 +130,12 @@ uint64_t QVEngineNativeStackDepth()
     return static_cast<uint64_t>(distance < 0 ? -distance : distance);
 }
 
-uint32_t QVObject::Message(
-    QVNameRef name, QVParameter* parameters, bool change_defaults, bool sent, bool forced)
+QVExecStatus QVObject::Message(QVNameRef name, QVParameter* parameters, QVMessageDefaults defaults,
+    QVMessageOrigin origin, QVMessageDelivery delivery)
 {
+    bool change_defaults = defaults == QVMessageDefaults::Change;
+    bool sent = origin == QVMessageOrigin::Sent;
+    bool forced = delivery == QVMessageDelivery::Forced;
     QVObjectHandle stack = GetStack();
     if (g_messageLock != 0 || QVExitToTopFlag != 0
         || (m_stateFlags & kQVObjectStateMessagesBlocked) != 0 || !m_parent.IsValid())
@@ -146,7 +149,7 @@ uint32_t QVObject::Message(
     QVObjectHandle saved_default = g_defaultStack;
     if (change_defaults && stack.IsValid()) g_defaultStack = stack;
 
-    uint32_t status;
+    QVExecStatus status;
     QVScreen* screen = QVScreenGet();
     if (screen != nullptr && screen->CheckAbortKey()) {
         // The abort key turns the message into an error here.
@@ -178,26 +181,27 @@ uint32_t QVObject::Message(
     return status;
 }
 
-uint32_t QVObject::MessageWithValue(QVNameRef name, QVValueRef value)
+QVExecStatus QVObject::MessageWithValue(QVNameRef name, QVValueRef value)
 {
     QVParameter parameter;
     parameter.SetValue(value);
-    return Message(name, &parameter, true, false, false);
+    return Message(name, &parameter, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
 }
 
-uint32_t QVObject::MessageWithInteger(QVNameRef name, int32_t value)
+QVExecStatus QVObject::MessageWithInteger(QVNameRef name, int32_t value)
 {
     QVNumberRef number = nullptr;
     if (!QVNumberCreateWithInteger(value, &number)) return kQVExecStatusError;
-    uint32_t status = MessageWithValue(name, number);
+    QVExecStatus status = MessageWithValue(name, number);
     QVValueRelease(number);
     return status;
 }
 
-uint32_t QVObject::Handle(
+QVExecStatus QVObject::Handle(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object)
 {
-    uint32_t status = HandleSelf(kind, name, parameters);
+    QVExecStatus status = HandleSelf(kind, name, parameters);
     QVObject* parent = m_parent.GetObject();
     if (passing_object != nullptr && parent != nullptr && QVMessageStatusGoesOn(status))
         status = QVMessageStatusKeepPass(status, parent->Handle(kind, name, parameters, this));
@@ -210,7 +214,7 @@ uint32_t QVObject::Handle(
     return status;
 }
 
-uint32_t QVObject::HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+QVExecStatus QVObject::HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     // Without a script or a behaviour nothing can run here.
     if (m_behavior == nullptr && m_handlerList == nullptr
@@ -220,7 +224,7 @@ uint32_t QVObject::HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* p
     }
     QVObjectHandle self(this);
     m_scriptDepth++;
-    uint32_t status = HandleOwnAndBehaviours(kind, name, parameters);
+    QVExecStatus status = HandleOwnAndBehaviours(kind, name, parameters);
     if (self.IsValid()) {
         m_scriptDepth--;
         ScriptUseEnded(*this);
@@ -228,16 +232,16 @@ uint32_t QVObject::HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* p
     return status;
 }
 
-uint32_t QVObject::HandleOwnAndBehaviours(
+QVExecStatus QVObject::HandleOwnAndBehaviours(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     ParseScript(true, false);
     bool surround = kind == kQVHandlerKindMessage && m_behavior != nullptr;
     if (surround) {
-        uint32_t before = RunBehaviourHandlers(kQVHandlerKindBefore, name, parameters);
+        QVExecStatus before = RunBehaviourHandlers(kQVHandlerKindBefore, name, parameters);
         if (before == kQVExecStatusError || before == kQVExecStatusExitToTop) return before;
     }
-    uint32_t status = kQVExecStatusNotHandled;
+    QVExecStatus status = kQVExecStatusNotHandled;
     QVScriptHandler* handler = nullptr;
     if (m_handlerList != nullptr
         && m_handlerList->FindHandler(kind, name, handler) == kQVExecStatusNormal
@@ -250,15 +254,16 @@ uint32_t QVObject::HandleOwnAndBehaviours(
         if (status == kQVExecStatusError) return status;
     }
     if (surround) {
-        uint32_t after = RunBehaviourHandlers(kQVHandlerKindAfter, name, parameters);
+        QVExecStatus after = RunBehaviourHandlers(kQVHandlerKindAfter, name, parameters);
         if (after == kQVExecStatusError || after == kQVExecStatusExitToTop) return after;
     }
     return status;
 }
 
-uint32_t QVObject::RunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+QVExecStatus QVObject::RunBehaviourHandlers(
+    QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
-    uint32_t status = kQVExecStatusNotHandled;
+    QVExecStatus status = kQVExecStatusNotHandled;
     for (QVParentScriptUse* use = m_behavior; use != nullptr; use = use->GetChain()) {
         QVObject* behaviour = use->GetParent() != nullptr ? use->GetParent()->GetObject() : nullptr;
         if (behaviour == nullptr) break;
@@ -372,7 +377,7 @@ namespace {
 // While a "tracestack" is set and the debugger lets execution go on, the
 // handlers of objects in that stack run in trace mode; the handler that
 // switched it on sends "traceDone" when it ends and switches it off again.
-uint32_t RunTraced(
+QVExecStatus RunTraced(
     QVObject& object, QVExecContext& context, QVScriptHandler& handler, QVParameter* parameters)
 {
     QVObject* trace_stack = QVDebuggerTraceStack.GetObject();
@@ -380,7 +385,7 @@ uint32_t RunTraced(
         return handler.Exec(context, parameters);
     uint8_t was_tracing = QVDebuggerTraceMode;
     if (object.GetStack().GetObject() == trace_stack) QVDebuggerTraceMode = 1;
-    uint32_t status = handler.Exec(context, parameters);
+    QVExecStatus status = handler.Exec(context, parameters);
     if (QVDebuggerTraceMode != 0 && was_tracing == 0) {
         QVDebuggerTraceDone(context);
         QVDebuggerTraceMode = 0;
@@ -390,12 +395,12 @@ uint32_t RunTraced(
 
 } // namespace
 
-uint32_t QVObject::ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters)
+QVExecStatus QVObject::ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters)
 {
     return RunHandlerOf(*this, handler, parameters, nullptr);
 }
 
-uint32_t QVObject::ExecuteBehaviourHandler(
+QVExecStatus QVObject::ExecuteBehaviourHandler(
     QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
 {
     return RunHandlerOf(*use->GetParent()->GetObject(), handler, parameters, use);
@@ -403,7 +408,7 @@ uint32_t QVObject::ExecuteBehaviourHandler(
 
 // Runs a handler of the script holder's list with this object as "me"; the
 // holder is the object itself or one of its behaviours.
-uint32_t QVObject::RunHandlerOf(
+QVExecStatus QVObject::RunHandlerOf(
     QVObject& holder, QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
 {
     uint32_t limit
@@ -415,7 +420,7 @@ uint32_t QVObject::RunHandlerOf(
     }
     QVObjectHandle held(&holder);
     holder.m_scriptDepth++;
-    uint32_t status;
+    QVExecStatus status;
     {
         QVExecContext context(this, holder.m_handlerList, handler);
         context.SetParentScript(use);
@@ -463,14 +468,15 @@ std::string CommandWord(QVNameRef name)
 // command of that name; its parameter reaches the command as an evaluated
 // value through a handler parameter, never as script text, because it may
 // come from outside (socket data, file names).
-uint32_t QVObject::Timer(QVNameRef message, QVParameter* parameters)
+QVExecStatus QVObject::Timer(QVNameRef message, QVParameter* parameters)
 {
     if (QVNameIsEqualToCaseless(message, QVNAME("idle"))) {
         // FIXME: the stack's tool for the object must be the browse tool once
         // stacks keep their own tool; the global tool stands in for it.
         if (!IsOpen() || (m_handlerBits & kQVHandlerBitIdle) == 0 || g_properties.tool != 1)
             return kQVExecStatusNotHandled;
-        uint32_t status = Message(message, parameters, true, true, false);
+        QVExecStatus status = Message(message, parameters, QVMessageDefaults::Change,
+            QVMessageOrigin::Sent, QVMessageDelivery::Normal);
         if (status == kQVExecStatusError) {
             SendErrorDialog();
             return status;
@@ -482,7 +488,8 @@ uint32_t QVObject::Timer(QVNameRef message, QVParameter* parameters)
 
     // A failing "errorDialog" is not reported again.
     bool reports_errors = !QVNameIsEqualToCaseless(message, QVNAME("errorDialog"));
-    uint32_t status = Message(message, parameters, true, true, false);
+    QVExecStatus status = Message(message, parameters, QVMessageDefaults::Change,
+        QVMessageOrigin::Sent, QVMessageDelivery::Normal);
     if (status == kQVExecStatusError) {
         if (reports_errors)
             SendErrorDialog();
@@ -584,14 +591,14 @@ QVScriptHandler* ParseWrapped(QVObject& object, QVScriptHandlerList& list, const
 
 // Runs a handler of a temporary list in the object with error dialogs
 // locked; the object's script depth covers the run.
-uint32_t RunWrapped(
+QVExecStatus RunWrapped(
     QVObject& object, QVScriptHandlerList& list, QVScriptHandler& handler, QVParameter* parameters)
 {
     bool locked = g_properties.lock_error_dialogs;
     g_properties.lock_error_dialogs = true;
     QVObjectHandle held(&object);
     object.SetScriptDepth(object.GetScriptDepth() + 1);
-    uint32_t status;
+    QVExecStatus status;
     {
         QVExecContext context(&object, &list, &handler);
         status = handler.Exec(context, parameters);
@@ -612,7 +619,7 @@ bool QVObject::ExecuteScriptText(QVStringRef text, QVParameter* parameters, bool
     QVScriptHandler* handler
         = ParseWrapped(*this, list, "on message\n%@\nend message\n", text, "message");
     if (handler == nullptr) return false;
-    uint32_t status = RunWrapped(*this, list, *handler, parameters);
+    QVExecStatus status = RunWrapped(*this, list, *handler, parameters);
     if (status == kQVExecStatusNormal) return true;
     if (clear_errors) QVExecutionErrors().Clear();
     return false;
@@ -624,7 +631,7 @@ void QVObject::EvaluateExpression(QVExecContext& context, QVStringRef text, QVVa
     QVScriptHandlerList list;
     QVScriptHandler* handler
         = ParseWrapped(*this, list, "on eval\nreturn %@\nend eval\n", text, "eval");
-    uint32_t status = kQVExecStatusError;
+    QVExecStatus status = kQVExecStatusError;
     if (handler != nullptr) status = RunWrapped(*this, list, *handler, nullptr);
     QVVariable* result = QVExecResultVariable();
     QVValueRef value = result != nullptr ? result->GetValueRef() : nullptr;

@@ -37,6 +37,20 @@ struct QVPropertyTable;
 struct QVUndoRecord;
 
 typedef uint32_t QVStreamStatus;
+// The status of a message, a handler or a statement: 0 error, 1 normal, 2-9
+// control flow (8 passed), 10 not handled.
+enum QVExecStatus : int32_t;
+
+// Whether a message makes the receiver's stack the default stack (and the
+// receiver the target) while it runs.
+enum class QVMessageDefaults : uint8_t { Keep, Change };
+// Where a message comes from. An engine event reports its own errors; a
+// message sent by a script, a pending message or the debugger leaves them to
+// the sender, reaches a disabled object and may keep a default stack that
+// its handler changed.
+enum class QVMessageOrigin : uint8_t { Event, Sent };
+// Whether an engine event still reaches an object that is disabled.
+enum class QVMessageDelivery : uint8_t { Normal, Forced };
 
 // Object type codes (the chunk types of the script engine).
 enum : uint32_t {
@@ -243,7 +257,7 @@ public:
     virtual bool MouseUp(uint32_t button, bool release);
     virtual bool MouseDoubleDown(uint32_t button);
     virtual bool MouseDoubleUp(uint32_t button);
-    virtual uint32_t Timer(QVNameRef message, QVParameter* parameters);
+    virtual QVExecStatus Timer(QVNameRef message, QVParameter* parameters);
     // 31-40: geometry, selection, editing, references.
     virtual uint32_t GetFocusBorderWidth() const;
     virtual void SetRect(const QVRectangle& rect);
@@ -256,7 +270,7 @@ public:
     virtual void RemoveReferences();
     virtual QVObjectHandle GetStack() const;
     // 41-43
-    virtual uint32_t Handle(
+    virtual QVExecStatus Handle(
         QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
     virtual void CloseMenu(bool kill, bool reopen);
     virtual void ParentPropertyChanged();
@@ -435,17 +449,17 @@ public:
 
     // The message path: the entry every engine event and script message goes
     // through, the object's own handling step and script execution.
-    uint32_t Message(QVNameRef name, QVParameter* parameters, bool change_defaults, bool sent,
-        bool forced);
-    uint32_t MessageWithValue(QVNameRef name, QVValueRef value);
-    uint32_t MessageWithInteger(QVNameRef name, int32_t value);
-    uint32_t HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    QVExecStatus Message(QVNameRef name, QVParameter* parameters, QVMessageDefaults defaults,
+        QVMessageOrigin origin, QVMessageDelivery delivery);
+    QVExecStatus MessageWithValue(QVNameRef name, QVValueRef value);
+    QVExecStatus MessageWithInteger(QVNameRef name, int32_t value);
+    QVExecStatus HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     bool HasHandler(QVHandlerKind kind, QVNameRef name);
     bool ParseScript(bool report, bool force);
-    uint32_t ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters);
-    uint32_t ExecuteBehaviourHandler(
+    QVExecStatus ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters);
+    QVExecStatus ExecuteBehaviourHandler(
         QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use);
-    uint32_t RunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    QVExecStatus RunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     // Queues "errorDialog" with the execution and parse errors for the
     // error object (or the alternate error target), then clears them.
     void SendErrorDialog();
@@ -588,8 +602,9 @@ protected:
     QVNativeLayer* m_nativeLayer { nullptr };
 
 private:
-    uint32_t HandleOwnAndBehaviours(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
-    uint32_t RunHandlerOf(QVObject& holder, QVScriptHandler* handler, QVParameter* parameters,
+    QVExecStatus HandleOwnAndBehaviours(
+        QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    QVExecStatus RunHandlerOf(QVObject& holder, QVScriptHandler* handler, QVParameter* parameters,
         QVParentScriptUse* use);
 
     bool GetLongName(uint32_t form, uint32_t part, QVStringRef& r_string) const;

@@ -188,17 +188,17 @@ void QVCard::Close()
 
 namespace {
 
-bool IsPassedOrNotHandled(uint32_t status)
+bool IsPassedOrNotHandled(QVExecStatus status)
 {
     return status == kQVExecStatusPass || status == kQVExecStatusNotHandled;
 }
 
 } // namespace
 
-uint32_t QVCard::Handle(
+QVExecStatus QVCard::Handle(
     QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
 {
-    uint32_t status = HandleSelf(kind, message, parameters);
+    QVExecStatus status = HandleSelf(kind, message, parameters);
     if (passing_object == nullptr) return status;
     if (m_references != nullptr && IsPassedOrNotHandled(status)) {
         // A group that passes leaves the message passed, whatever a group
@@ -221,14 +221,16 @@ uint32_t QVCard::Handle(
     QVObject* parent = GetParent();
     QVObject* next = parent != nullptr ? parent : g_dispatcher;
     if (next == nullptr || next == this) return status;
-    uint32_t later = next->Handle(kind, message, parameters, parent != nullptr ? this : nullptr);
+    QVExecStatus later
+        = next->Handle(kind, message, parameters, parent != nullptr ? this : nullptr);
     return status == kQVExecStatusPass && later == kQVExecStatusNotHandled ? status : later;
 }
 
 bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id)
 {
-    uint32_t status = id != 0 ? object.MessageWithInteger(message, int32_t(id))
-                              : object.Message(message, nullptr, true, false, false);
+    QVExecStatus status = id != 0 ? object.MessageWithInteger(message, int32_t(id))
+                                  : object.Message(message, nullptr, QVMessageDefaults::Change,
+                                      QVMessageOrigin::Event, QVMessageDelivery::Normal);
     return status != kQVExecStatusError && status != kQVExecStatusExitToTop;
 }
 

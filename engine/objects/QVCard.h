@@ -36,7 +36,7 @@ public:
     void Close() override;
     // The card's own handling; a message coming up from a control then goes
     // to the card's background groups, top layer first, and to the stack.
-    uint32_t Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
+    QVExecStatus Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
         QVObject* passing_object) override;
 
     // The controls the card shows, in layer order (a ring of the controls

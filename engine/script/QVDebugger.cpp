@@ -328,7 +328,8 @@ uint32_t QVDebuggerSendMessage(QVExecContext& context, QVNameRef message, QVPara
 
     // 5.
     QVObjectHandle held(object);
-    uint32_t status = object->Message(message, parameters, true, true, false);
+    QVExecStatus status = object->Message(message, parameters, QVMessageDefaults::Change,
+        QVMessageOrigin::Sent, QVMessageDelivery::Normal);
 
     // 6. A handled message may keep execution waiting until the debugger
     // sets "tracereturn"; without a screen there is nothing to wait on.
@@ -543,7 +544,8 @@ void QVDebuggerPutMessageBox(QVExecContext& context, QVStringRef text)
         QVParameter* last
             = AppendValue(parameters, nullptr, QVNameGetString(HandlerName(context)));
         AppendInteger(parameters, last, context.GetLine());
-        uint32_t status = target->Message(kQVNameMsgchanged, parameters, true, true, false);
+        QVExecStatus status = target->Message(kQVNameMsgchanged, parameters,
+            QVMessageDefaults::Change, QVMessageOrigin::Sent, QVMessageDelivery::Normal);
         QVParameterChainDelete(parameters);
         QVEngineContextPop(pushed);
         g_messageLock = lock;

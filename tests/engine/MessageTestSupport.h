@@ -134,7 +134,9 @@ struct MessageTree {
     // Sends the message to the button as an event would.
     uint32_t Send(const char* message, QVObject* to = nullptr)
     {
-        return (to != nullptr ? to : button)->Message(QVNAME(message), nullptr, true, false, false);
+        return (to != nullptr ? to : button)
+            ->Message(QVNAME(message), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+                QVMessageDelivery::Normal);
     }
 
     QVDispatcher* dispatcher = new QVDispatcher;

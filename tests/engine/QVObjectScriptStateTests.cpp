@@ -59,7 +59,8 @@ struct TwoUsers {
     std::string Send(TestControl* user)
     {
         Output output;
-        user->Message(QVNAME("m"), nullptr, true, false, false);
+        user->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+            QVMessageDelivery::Normal);
         return output.Text();
     }
 
