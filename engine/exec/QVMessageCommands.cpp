@@ -234,7 +234,7 @@ bool RunAsCommand(QVObject& receiver, QVNameRef name, QVParameter* parameters)
     QVObjectHandle held(&receiver);
     bool locked = g_properties.lock_error_dialogs;
     g_properties.lock_error_dialogs = true;
-    uint32_t status;
+    QVExecStatus status;
     {
         QVExecContext context(&receiver, &list, handler);
         status = handler->Exec(context, parameters);

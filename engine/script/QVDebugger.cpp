@@ -300,7 +300,8 @@ void QVDebuggerSendTrace(QVExecContext& context, QVNameRef message, uint16_t lin
     QVEngineContextPop(pushed);
 }
 
-uint32_t QVDebuggerSendMessage(QVExecContext& context, QVNameRef message, QVParameter* parameters)
+QVExecStatus QVDebuggerSendMessage(
+    QVExecContext& context, QVNameRef message, QVParameter* parameters)
 {
     QVObject* object = context.GetObject();
     if (object == nullptr) return kQVExecStatusNotHandled;

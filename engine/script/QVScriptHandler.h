@@ -6,9 +6,8 @@
 // interrupts, so handlers may recurse.
 #pragma once
 
-#include "QVExecContext.h"
-#include "QVExecValue.h"
 #include "QVKeywordEntry.h"
+#include "QVExecValue.h"
 #include "QVNamedValueList.h"
 #include "QVScriptForward.h"
 
