@@ -417,7 +417,7 @@ public:
         : m_text(text)
         , m_point(m_text.Get())
     {
-        m_point.Point().ParseExpression(false, false, m_expression);
+        m_point.Point().ParseExpression(kQVExpressionWhole, m_expression);
     }
     ~TestExpression() { QVExpressionDelete(m_expression); }
     QVExpression* Get() const { return m_expression; }
