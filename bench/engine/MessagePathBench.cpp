@@ -34,7 +34,7 @@ struct Chain {
         group->SetParent(card);
         button->SetParent(group);
         stack->SetScriptValue(QVSTR("on m\n  return 1\nend m\n"));
-        stack->ParseScript(false, true);
+        stack->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
     }
     ~Chain()
     {

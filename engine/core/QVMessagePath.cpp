@@ -235,7 +235,7 @@ QVExecStatus QVObject::HandleSelf(QVHandlerKind kind, QVNameRef name, QVParamete
 QVExecStatus QVObject::HandleOwnAndBehaviours(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
-    ParseScript(true, false);
+    ParseScript(QVScriptErrorReport::Report, QVScriptRecompile::IfNeeded);
     bool surround = kind == kQVHandlerKindMessage && m_behavior != nullptr;
     if (surround) {
         QVExecStatus before = RunBehaviourHandlers(kQVHandlerKindBefore, name, parameters);
@@ -267,7 +267,7 @@ QVExecStatus QVObject::RunBehaviourHandlers(
     for (QVParentScriptUse* use = m_behavior; use != nullptr; use = use->GetChain()) {
         QVObject* behaviour = use->GetParent() != nullptr ? use->GetParent()->GetObject() : nullptr;
         if (behaviour == nullptr) break;
-        behaviour->ParseScript(true, false);
+        behaviour->ParseScript(QVScriptErrorReport::Report, QVScriptRecompile::IfNeeded);
         QVScriptHandler* handler = nullptr;
         QVScriptHandlerList* list = behaviour->GetHandlerList();
         if (list == nullptr || list->FindHandler(kind, name, handler) != kQVExecStatusNormal
@@ -281,8 +281,8 @@ QVExecStatus QVObject::RunBehaviourHandlers(
 
 bool QVObject::HasHandler(QVHandlerKind kind, QVNameRef name)
 {
-    return ParseScript(false, false) && m_handlerList != nullptr
-        && m_handlerList->HasHandler(kind, name);
+    return ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded)
+        && m_handlerList != nullptr && m_handlerList->HasHandler(kind, name);
 }
 
 namespace {
@@ -318,8 +318,9 @@ void ReportParseError(QVObject& object)
 
 } // namespace
 
-bool QVObject::ParseScript(bool report, bool force)
+bool QVObject::ParseScript(QVScriptErrorReport report, QVScriptRecompile recompile)
 {
+    bool force = recompile == QVScriptRecompile::Always;
     // A list compiled from a replaced script is compiled again.
     bool changed = !s_changedScripts.empty() && s_changedScripts.erase(this) != 0;
     if (changed) force = true;
@@ -347,7 +348,7 @@ bool QVObject::ParseScript(bool report, bool force)
         m_handlerBits |= kQVHandlerBitParseFailed;
         delete m_handlerList;
         m_handlerList = nullptr;
-        if (report && m_parent.IsValid())
+        if (report == QVScriptErrorReport::Report && m_parent.IsValid())
             ReportParseError(*this);
         else
             QVParseErrors().Clear();

@@ -51,6 +51,11 @@ enum class QVMessageDefaults : uint8_t { Keep, Change };
 enum class QVMessageOrigin : uint8_t { Event, Sent };
 // Whether an engine event still reaches an object that is disabled.
 enum class QVMessageDelivery : uint8_t { Normal, Forced };
+// Whether a script that does not compile sends "scriptParsingError" to its
+// object, or its errors are dropped.
+enum class QVScriptErrorReport : uint8_t { Quiet, Report };
+// Whether a script compiled already is compiled again.
+enum class QVScriptRecompile : uint8_t { IfNeeded, Always };
 
 // Object type codes (the chunk types of the script engine).
 enum : uint32_t {
@@ -455,7 +460,7 @@ public:
     QVExecStatus MessageWithInteger(QVNameRef name, int32_t value);
     QVExecStatus HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     bool HasHandler(QVHandlerKind kind, QVNameRef name);
-    bool ParseScript(bool report, bool force);
+    bool ParseScript(QVScriptErrorReport report, QVScriptRecompile recompile);
     QVExecStatus ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters);
     QVExecStatus ExecuteBehaviourHandler(
         QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use);

@@ -181,7 +181,7 @@ bool MakeParameter(QVExecContext& context, QVStringRef text, QVRange range, QVPa
 // reach it.
 bool HasPrivateHandler(QVObject& receiver, QVNameRef name)
 {
-    receiver.ParseScript(false, false);
+    receiver.ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded);
     QVScriptHandlerList* list = receiver.GetHandlerList();
     QVScriptHandler* handler = nullptr;
     return list != nullptr && list->FindHandler(kQVHandlerKindMessage, name, handler) == 1
@@ -565,7 +565,8 @@ void QVEngineRequestFromProgram(QVExecContext& context, QVStringRef, QVStringRef
 
 void QVEngineInsertScript(QVExecContext& context, QVObject* object, bool front)
 {
-    if (object == nullptr || !object->ParseScript(false, false)) {
+    if (object == nullptr
+        || !object->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded)) {
         context.Throw(kErrorScriptParse);
         return;
     }
@@ -659,7 +660,7 @@ void QVEngineStartUsingStackByName(QVExecContext& context, QVStringRef name)
 {
     QVObject* stack = FindStackByNameOrThrow(context, name);
     if (stack == nullptr) return;
-    if (!stack->ParseScript(false, false)) {
+    if (!stack->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded)) {
         context.Throw(kErrorStackScript, name);
         return;
     }

@@ -34,7 +34,7 @@ inline void SetObjectScript(QVObject* object, const std::string& script)
 {
     screen_test::SetScript(object, script);
     // A script set after the first message replaces the compiled one.
-    object->ParseScript(false, true);
+    object->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
 }
 
 inline std::string ErrorsOf(QVScriptErrorList& list)

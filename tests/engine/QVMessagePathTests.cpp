@@ -304,7 +304,7 @@ TEST(QVMessagePath, HandlerBitsFollowTheScript)
     Tree tree("on idle\nend idle\nbefore mouseWithin\nend mouseWithin\n"
               "private command openControl\nend openControl\n",
         "");
-    ASSERT_TRUE(tree.button->ParseScript(false, false));
+    ASSERT_TRUE(tree.button->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded));
     EXPECT_EQ(tree.button->GetHandlerBits(), kQVHandlerBitIdle | kQVHandlerBitMouseWithin);
 }
 
@@ -344,10 +344,10 @@ TEST(QVMessagePath, IdleReachesOnlyOpenObjectsAtTheIdleRate)
     Output output;
 
     // A closed object's script queues no "idle"; an open one's does.
-    ASSERT_TRUE(tree.button->ParseScript(false, false));
+    ASSERT_TRUE(tree.button->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded));
     EXPECT_EQ(screen->GetPendingMessages().GetCount(), 0u);
     tree.button->Open();
-    ASSERT_TRUE(tree.button->ParseScript(false, true));
+    ASSERT_TRUE(tree.button->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always));
     ASSERT_EQ(screen->GetPendingMessages().GetCount(), 1u);
     EXPECT_NEAR(screen->GetPendingMessages()[0].due_time, 50.2, 1e-9);
 

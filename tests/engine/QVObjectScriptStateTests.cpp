@@ -97,7 +97,7 @@ TEST(QVBehaviourLocals, RecompileKeepsEachUsersValuesOnlyWhenPreserving)
         // index of sCount changes.
         SetScript(users.behaviour,
             "local sOther\nlocal sCount\non m\n  add 1 to sCount\n  put sCount\nend m\n");
-        users.behaviour->ParseScript(false, true);
+        users.behaviour->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
         if (preserve) {
             EXPECT_EQ(users.Send(users.first), "3");
             EXPECT_EQ(users.Send(users.second), "2");
@@ -116,7 +116,7 @@ TEST(QVScriptHandlerList, ListingWithTheObjectNamesItOnTheFirstLineOnly)
 {
     TwoUsers users;
     SetScript(users.first, "on a\nend a\non b\nend b\n");
-    users.first->ParseScript(false, true);
+    users.first->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
     QVScriptHandlerList* list = users.first->GetHandlerList();
     ASSERT_NE(list, nullptr);
     QVStringRef long_id = nullptr;

@@ -293,7 +293,7 @@ TEST_F(ScreenFixture, NonDispatchingWaitSendsOnlyTimersAndPushesIdleBack)
     Tree<> tree(Recording({ "idle", "scripted", "timer" }));
     Output output;
     // Compiling a script clears the object's idle timer: compile it first.
-    ASSERT_TRUE(tree.button->ParseScript(false, false));
+    ASSERT_TRUE(tree.button->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded));
     m_screen->AddTimer(tree.button, QVNAME("idle"), 0);
     m_screen->AddMessage(tree.button, QVNAME("scripted"), 1000.0, nullptr);
     m_screen->AddTimer(tree.button, QVNAME("timer"), 0);
