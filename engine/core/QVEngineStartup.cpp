@@ -502,7 +502,7 @@ bool QVEngineRunLoopIteration()
     }
 
     QVScreen* screen = QVScreenGet();
-    if (screen != nullptr) screen->Wait(g_maximumWait, true, true);
+    if (screen != nullptr) screen->Wait(g_maximumWait, QVWaitDispatch::Yes, QVWaitEnd::OnAnyEvent);
     QVUtilExecStateReset(true);
     if ((g_pendingWork & kQVPendingWorkRedraw) != 0) QVEngineFlushPending(kQVPendingWorkRedraw);
 

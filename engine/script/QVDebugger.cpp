@@ -339,7 +339,7 @@ QVExecStatus QVDebuggerSendMessage(
         g_recursionCheckEnabled = recursion_check;
         while (QVDebuggerTraceReturn == 0 && QVScreenGet() != nullptr && g_quitFlag == 0) {
             QVUtilExecStateReset(false);
-            QVScreenGet()->Wait(kTraceWaitSeconds, true, false);
+            QVScreenGet()->Wait(kTraceWaitSeconds, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
         }
         if (!g_tracedObject.IsValid() && held.IsValid()) g_tracedObject.SetObject(object);
         if (QVDebuggerTraceAbort != 0) {

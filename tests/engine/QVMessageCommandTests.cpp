@@ -192,7 +192,7 @@ TEST(QVMessageCommands, SendInTimeQueuesOnTheScreenAndCancelRemoves)
 
     // Due after a sixth of a second, with the value the parameter had when
     // it was queued.
-    QVScreenGet()->Wait(1.0, true, false);
+    QVScreenGet()->Wait(1.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
     EXPECT_EQ(output.Text(), "foo 7");
     EXPECT_EQ(pending.GetCount(), 0u);
 

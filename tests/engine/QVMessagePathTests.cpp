@@ -331,7 +331,7 @@ TEST(QVMessagePath, UnhandledErrorWithUserInterfaceQueuesErrorDialog)
     // The queued "errorDialog" fails in its turn: that is not reported again.
     SetScript(tree.card, "on errorDialog\n  noSuchCommand\nend errorDialog\n");
     g_noUserInterface = 0;
-    screen->Wait(1.0, true, false);
+    screen->Wait(1.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
     g_noUserInterface = saved;
     EXPECT_EQ(pending.GetCount(), 0u);
     EXPECT_EQ(QVExecutionErrors().GetCount(), 0u);
@@ -352,10 +352,10 @@ TEST(QVMessagePath, IdleReachesOnlyOpenObjectsAtTheIdleRate)
     EXPECT_NEAR(screen->GetPendingMessages()[0].due_time, 50.2, 1e-9);
 
     // 200 milliseconds apart by default.
-    screen->Wait(0.5, true, false);
+    screen->Wait(0.5, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
     EXPECT_EQ(output.Text(), "idle|idle");
     tree.button->Close();
-    screen->Wait(0.5, true, false);
+    screen->Wait(0.5, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
     EXPECT_EQ(output.Text(), "idle|idle");
 }
 
