@@ -477,8 +477,8 @@ TEST(QVScreenWait, NotificationFromAnotherThreadEndsAnAnyEventWait)
     s_ran = false;
     std::thread poster([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        QVNotifyPush(reinterpret_cast<void*>(+[](void*) { s_ran = true; }), nullptr, false, false,
-            false);
+        QVNotifyPush(
+            reinterpret_cast<void*>(+[](void*) { s_ran = true; }), nullptr, kQVNotifyPlain);
     });
     EXPECT_FALSE(screen.Wait(30.0, QVWaitDispatch::Yes, QVWaitEnd::OnAnyEvent));
     poster.join();
