@@ -235,8 +235,10 @@ bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id)
 }
 
 bool QVCard::ForEachGroup(
-    bool backgrounds, bool top_down, bool (*visit)(QVCard&, QVObject&, void*), void* context)
+    GroupKind kind, LayerOrder order, bool (*visit)(QVCard&, QVObject&, void*), void* context)
 {
+    bool backgrounds = kind == GroupKind::Backgrounds;
+    bool top_down = order == LayerOrder::TopDown;
     if (m_references == nullptr) return true;
     QVListNode* first = top_down ? m_references->GetPrev() : m_references;
     QVListNode* node = first;
@@ -264,7 +266,7 @@ bool SendControlMessage(QVObject& group, QVNameRef message)
 
 bool QVCard::SendOpenBackgrounds(bool pre_open)
 {
-    return ForEachGroup(true, false, pre_open ? +[](QVCard& card, QVObject& group, void*) {
+    return ForEachGroup(GroupKind::Backgrounds, LayerOrder::BottomUp, pre_open ? +[](QVCard& card, QVObject& group, void*) {
         return QVCardSendMessage(card, kQVNamePreOpenBackground, group.GetId())
             && SendControlMessage(group, kQVNamePreOpenControl);
     } : +[](QVCard& card, QVObject& group, void*) {
@@ -276,7 +278,7 @@ bool QVCard::SendOpenBackgrounds(bool pre_open)
 bool QVCard::SendCloseBackgrounds()
 {
     return ForEachGroup(
-        true, true,
+        GroupKind::Backgrounds, LayerOrder::TopDown,
         +[](QVCard& card, QVObject& group, void*) {
             return SendControlMessage(group, kQVNameCloseControl)
                 && QVCardSendMessage(card, kQVNameCloseBackground, group.GetId());
@@ -288,7 +290,7 @@ bool QVCard::SendOpenGroups(bool pre_open)
 {
     QVNameRef message = pre_open ? kQVNamePreOpenControl : kQVNameOpenControl;
     return ForEachGroup(
-        false, false,
+        GroupKind::Groups, LayerOrder::BottomUp,
         [](QVCard&, QVObject& group, void* context) {
             return SendControlMessage(group, static_cast<QVNameRef>(context));
         },
@@ -298,7 +300,7 @@ bool QVCard::SendOpenGroups(bool pre_open)
 bool QVCard::SendCloseGroups()
 {
     return ForEachGroup(
-        false, true,
+        GroupKind::Groups, LayerOrder::TopDown,
         [](QVCard&, QVObject& group, void*) {
             return SendControlMessage(group, kQVNameCloseControl);
         },

@@ -63,8 +63,13 @@ public:
     void SetMark(bool marked) { SetFlag(marked, kQVCardFlagMarked); }
 
 private:
+    // Which groups a walk visits: those without a background behaviour, or
+    // those with one.
+    enum class GroupKind : uint8_t { Groups, Backgrounds };
+    // The order of a walk over the card's layers.
+    enum class LayerOrder : uint8_t { BottomUp, TopDown };
     bool ForEachGroup(
-        bool backgrounds, bool top_down, bool (*visit)(QVCard&, QVObject&, void*), void* context);
+        GroupKind kind, LayerOrder order, bool (*visit)(QVCard&, QVObject&, void*), void* context);
 
     QVListNode* m_objects { nullptr };
     QVListNode* m_references { nullptr };

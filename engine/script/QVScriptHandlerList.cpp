@@ -394,8 +394,10 @@ bool QVScriptHandlerList::AddGlobal(QVNameRef name)
 }
 
 bool QVScriptHandlerList::ListHandlers(
-    bool include_private, bool add_object, QVStringRef& r_lines) const
+    QVPrivateHandlers privates, QVHandlerListObject object, QVStringRef& r_lines) const
 {
+    bool include_private = privates == QVPrivateHandlers::Include;
+    bool add_object = object == QVHandlerListObject::OnFirstLine;
     static constexpr const char* kKindLetters[kKindCount] = { "M", "F", "G", "S", "B", "A" };
     QVStringRef long_id = nullptr;
     if (add_object && m_object != nullptr

@@ -124,7 +124,8 @@ TEST(QVScriptHandlerList, ListingWithTheObjectNamesItOnTheFirstLineOnly)
     std::string id = QVStringGetCString(long_id);
     QVValueRelease(long_id);
     QVStringRef lines = nullptr;
-    ASSERT_TRUE(list->ListHandlers(true, true, lines));
+    ASSERT_TRUE(
+        list->ListHandlers(QVPrivateHandlers::Include, QVHandlerListObject::OnFirstLine, lines));
     std::string text = QVStringGetCString(lines);
     QVValueRelease(lines);
     size_t end = text.find('\n');

@@ -401,7 +401,8 @@ TEST(QVScriptHandlerList, ScriptNameListsAndVisitors)
 
     // Without an object there is no long id to add.
     QVStringRef listing = nullptr;
-    ASSERT_TRUE(list.ListHandlers(true, true, listing));
+    ASSERT_TRUE(
+        list.ListHandlers(QVPrivateHandlers::Include, QVHandlerListObject::OnFirstLine, listing));
     EXPECT_NE(StringToUtf8(listing).find("PM three 10 11"), std::string::npos);
     QVValueRelease(listing);
 }
