@@ -132,7 +132,7 @@ struct MessageTree {
     MessageTree& operator=(const MessageTree&) = delete;
 
     // Sends the message to the button as an event would.
-    uint32_t Send(const char* message, QVObject* to = nullptr)
+    QVExecStatus Send(const char* message, QVObject* to = nullptr)
     {
         return (to != nullptr ? to : button)
             ->Message(QVNAME(message), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
