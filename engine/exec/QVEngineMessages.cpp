@@ -137,7 +137,7 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
         if (context.GetObject() != nullptr && context.GetObject()->GetHandlerList() != nullptr)
             list = context.GetObject()->GetHandlerList();
         QVScriptHandler* found = nullptr;
-        if (list != nullptr && list->FindHandler(kind, name, found) == 1
+        if (list != nullptr && list->FindHandler(kind, name, found) == kQVExecStatusNormal
             && (found->IsPrivate() || context.GetObject() == nullptr))
             handler = found;
     }

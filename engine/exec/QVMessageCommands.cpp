@@ -184,7 +184,8 @@ bool HasPrivateHandler(QVObject& receiver, QVNameRef name)
     receiver.ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded);
     QVScriptHandlerList* list = receiver.GetHandlerList();
     QVScriptHandler* handler = nullptr;
-    return list != nullptr && list->FindHandler(kQVHandlerKindMessage, name, handler) == 1
+    return list != nullptr
+        && list->FindHandler(kQVHandlerKindMessage, name, handler) == kQVExecStatusNormal
         && handler->IsPrivate();
 }
 

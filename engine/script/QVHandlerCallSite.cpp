@@ -47,7 +47,7 @@ void QVHandlerCallSite::CallHandler(
         || generation != m_foundGeneration) {
         QVScriptHandler* found = nullptr;
         uint32_t kind = is_function ? QVScriptHandler::kFunction : QVScriptHandler::kCommand;
-        if (list == nullptr || list->FindHandler(kind, m_name, found) != 1
+        if (list == nullptr || list->FindHandler(kind, m_name, found) != kQVExecStatusNormal
             || !(found->IsPrivate() || !with_object))
             found = nullptr;
         m_foundList = list;

@@ -3,6 +3,7 @@
 
 #include "QVScriptHandlerList.h"
 
+#include "QVExecContext.h"
 #include "QVKeywordTables.h"
 #include "QVNodeFactories.h"
 #include "QVScriptErrorList.h"
@@ -102,13 +103,13 @@ void QVScriptHandlerList::Sort()
             });
 }
 
-uint32_t QVScriptHandlerList::FindHandler(
+QVExecStatus QVScriptHandlerList::FindHandler(
     uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const
 {
-    if (!IsValidKind(kind)) return 11;
+    if (!IsValidKind(kind)) return kQVExecStatusHandlerNotFound;
     if (name == m_lastName && kind == m_lastKind) {
         r_handler = m_lastHandler;
-        return 1;
+        return kQVExecStatusNormal;
     }
     const auto& handlers = m_handlers[kind - 1];
     uintptr_t key = KeyOf(name);
@@ -126,7 +127,7 @@ uint32_t QVScriptHandlerList::FindHandler(
             }
             m_lastKind = kind;
             m_lastHandler = r_handler;
-            return 1;
+            return kQVExecStatusNormal;
         }
         if (other < key)
             low = middle + 1;
@@ -134,7 +135,7 @@ uint32_t QVScriptHandlerList::FindHandler(
             high = middle;
     }
     r_handler = nullptr;
-    return 11;
+    return kQVExecStatusHandlerNotFound;
 }
 
 bool QVScriptHandlerList::HasHandler(uint32_t kind, QVNameRef name) const

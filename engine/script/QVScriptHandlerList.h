@@ -38,7 +38,7 @@ public:
     QVObject* GetObject() const { return m_object; }
 
     // Normal with the handler, or HandlerNotFound (status 11) and none.
-    uint32_t FindHandler(uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const;
+    QVExecStatus FindHandler(uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const;
     // A count that changes whenever any handler list anywhere gains, loses
     // or reorders handlers (or is destroyed): a handler found at one
     // generation is still the one to call while the count is the same.
