@@ -30,8 +30,8 @@ inline bool QVMessageStatusGoesOn(QVExecStatus status)
 // pass.
 inline QVExecStatus QVMessageStatusKeepPass(QVExecStatus earlier, QVExecStatus later)
 {
-    return earlier == kQVExecStatusPass && later == kQVExecStatusNotHandled ? kQVExecStatusPass
-                                                                            : later;
+    bool keeps_pass = earlier == kQVExecStatusPass && later == kQVExecStatusNotHandled;
+    return keeps_pass ? kQVExecStatusPass : later;
 }
 
 // A handler list whose script was replaced while one of its handlers ran:

@@ -38,7 +38,7 @@ struct QVUndoRecord;
 
 typedef uint32_t QVStreamStatus;
 // The status of a message, a handler or a statement: 0 error, 1 normal, 2-9
-// control flow (8 passed), 10 not handled.
+// control flow (8 passed), 10 not handled. Its values are in QVExecContext.h.
 enum QVExecStatus : int32_t;
 
 // Whether a message makes the receiver's stack the default stack (and the
