@@ -34,7 +34,7 @@ struct Chain {
         group->SetParent(card);
         button->SetParent(group);
         stack->SetScriptValue(QVSTR("on m\n  return 1\nend m\n"));
-        stack->ParseScript(false, true);
+        stack->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
     }
     ~Chain()
     {
@@ -55,10 +55,13 @@ void MessageThreeOwnersUp(benchmark::State& state)
 {
     Chain chain;
     QVNameRef name = QVNAME("m");
-    if (chain.button->Message(name, nullptr, true, true, false) != kQVExecStatusNormal)
+    if (chain.button->Message(name, nullptr, QVMessageDefaults::Change, QVMessageOrigin::Sent,
+            QVMessageDelivery::Normal)
+        != kQVExecStatusNormal)
         state.SkipWithError("the handler was not reached");
     for (auto _ : state)
-        benchmark::DoNotOptimize(chain.button->Message(name, nullptr, true, true, false));
+        benchmark::DoNotOptimize(chain.button->Message(name, nullptr, QVMessageDefaults::Change,
+            QVMessageOrigin::Sent, QVMessageDelivery::Normal));
 }
 BENCHMARK(MessageThreeOwnersUp)->Iterations(1000000);
 

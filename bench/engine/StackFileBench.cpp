@@ -76,8 +76,8 @@ void StackFileLoad(benchmark::State& state)
 {
     StackFixture& fixture = Fixture();
     for (auto _ : state) {
-        QVByteStream* stream
-            = QVByteStreamOpenFile(fixture.path_string, kQVOpenModeRead, false, false, 0);
+        QVByteStream* stream = QVByteStreamOpenFile(
+            fixture.path_string, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0);
         QVStack* stack = nullptr;
         QVStackFileLoad(fixture.path_string, fixture.path_string, stream, stack);
         QVByteStreamClose(&stream);

@@ -52,8 +52,8 @@ void RunCallLoop(benchmark::State& state, int64_t calls)
     }
     for (auto _ : state) {
         QVExecContext context(nullptr, &list, nullptr);
-        QVEngineCallHandler(
-            context, false, nullptr, nullptr, QVNAME("caller"), 1, 1, false, false);
+        QVEngineCallHandler(context, QVHandlerBinding::Unbound, nullptr, nullptr, QVNAME("caller"),
+            1, 1, QVOfferToHooks::No, false);
         if (context.HasError()) {
             state.SkipWithError("the calls failed");
             return;

@@ -95,7 +95,7 @@ void BM_ParseScript(benchmark::State& state)
         size_t failures = 0;
         for (;;) {
             QVExpression* root = nullptr;
-            if (point.ParseExpression(false, false, root) != kQVParseNormal) failures++;
+            if (point.ParseExpression(kQVExpressionWhole, root) != kQVParseNormal) failures++;
             QVExpressionDelete(root);
             if (point.NextLine() != kQVParseNormal) break;
         }

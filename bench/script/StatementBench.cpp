@@ -79,7 +79,8 @@ void RunHandler(benchmark::State& state, const char* name, QVValueRef argument)
             parameter->SetValue(argument);
         }
         QVExecContext context(nullptr, &list, nullptr);
-        QVEngineCallHandler(context, false, nullptr, parameter, handler, 1, 1, false, false);
+        QVEngineCallHandler(context, QVHandlerBinding::Unbound, nullptr, parameter, handler, 1, 1,
+            QVOfferToHooks::No, false);
         QVParameterChainDelete(parameter);
         if (context.HasError()) {
             state.SkipWithError("the handler failed");

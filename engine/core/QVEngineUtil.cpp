@@ -294,7 +294,8 @@ bool QVUtilStringToIntegerLoose(QVStringRef string, int32_t& r_value)
     QVCharRange cursor;
     if (!QVUtilStringCopyNativeRange(string, native, cursor)) return false;
     bool done;
-    int32_t value = QVUtilParseInteger(cursor, 0, done, false, false);
+    int32_t value
+        = QVUtilParseInteger(cursor, 0, done, QVIntegerFraction::ZerosOnly, QVLeadingZero::Decimal);
     QVValueRelease(native);
     if (done) r_value = value;
     return done;

@@ -7,15 +7,14 @@
 
 // The statuses that let a message go on along its path: passed (8) and not
 // handled (10).
-inline bool QVMessageStatusGoesOn(uint32_t status)
+inline bool QVMessageStatusGoesOn(QVExecStatus status)
 {
     return status == kQVExecStatusPass || status == kQVExecStatusNotHandled;
 }
 // A later step's status, except that "not handled" after a pass stays a
 // pass.
-inline uint32_t QVMessageStatusKeepPass(uint32_t earlier, uint32_t later)
+inline QVExecStatus QVMessageStatusKeepPass(QVExecStatus earlier, QVExecStatus later)
 {
-    return earlier == kQVExecStatusPass && later == kQVExecStatusNotHandled
-        ? static_cast<uint32_t>(kQVExecStatusPass)
-        : later;
+    bool keeps_pass = earlier == kQVExecStatusPass && later == kQVExecStatusNotHandled;
+    return keeps_pass ? kQVExecStatusPass : later;
 }

@@ -43,9 +43,11 @@ void SkipSpaces(QVCharRange& cursor)
 
 } // namespace
 
-int32_t QVUtilParseInteger(
-    QVCharRange& x_cursor, char delimiter, bool& r_done, bool round, bool octal)
+int32_t QVUtilParseInteger(QVCharRange& x_cursor, char delimiter, bool& r_done,
+    QVIntegerFraction fraction, QVLeadingZero leading_zero)
 {
+    bool round = fraction == QVIntegerFraction::Round;
+    bool octal = leading_zero == QVLeadingZero::Octal;
     r_done = false;
     QVCharRange& cursor = x_cursor;
     if (cursor.length == 0) return 0;
@@ -124,10 +126,12 @@ int32_t QVUtilParseInteger(
     return negative ? static_cast<int32_t>(0u - value) : result;
 }
 
-double QVUtilParseReal(QVCharRange& x_cursor, char delimiter, bool& r_done, bool octal)
+double QVUtilParseReal(
+    QVCharRange& x_cursor, char delimiter, bool& r_done, QVLeadingZero leading_zero)
 {
     QVCharRange start = x_cursor;
-    int32_t integer = QVUtilParseInteger(x_cursor, delimiter, r_done, false, octal);
+    int32_t integer = QVUtilParseInteger(
+        x_cursor, delimiter, r_done, QVIntegerFraction::ZerosOnly, leading_zero);
     if (r_done) return integer;
     x_cursor = start;
     QVCharRange& cursor = x_cursor;
@@ -164,21 +168,24 @@ QVCharRange RangeOf(const std::string& text)
 
 // Reads count integers separated by commas; every number but the last must
 // leave text behind, and the last must leave none.
-bool ReadIntegerList(QVCharRange cursor, int32_t* r_values, uint32_t count, bool round)
+bool ReadIntegerList(
+    QVCharRange cursor, int32_t* r_values, uint32_t count, QVIntegerFraction fraction)
 {
     for (uint32_t index = 0; index < count; index++) {
         bool last = index + 1 == count;
         bool done = false;
-        r_values[index] = QVUtilParseInteger(cursor, last ? 0 : ',', done, round, false);
+        r_values[index]
+            = QVUtilParseInteger(cursor, last ? 0 : ',', done, fraction, QVLeadingZero::Decimal);
         if (!done || (last ? cursor.length != 0 : cursor.length == 0)) return false;
     }
     return true;
 }
 
-bool StringToIntegers(QVStringRef string, int32_t* r_values, uint32_t count, bool round)
+bool StringToIntegers(
+    QVStringRef string, int32_t* r_values, uint32_t count, QVIntegerFraction fraction)
 {
     std::string text;
-    return QVUtilNativeText(string, text) && ReadIntegerList(RangeOf(text), r_values, count, round);
+    return QVUtilNativeText(string, text) && ReadIntegerList(RangeOf(text), r_values, count, fraction);
 }
 
 } // namespace
@@ -186,7 +193,7 @@ bool StringToIntegers(QVStringRef string, int32_t* r_values, uint32_t count, boo
 bool QVUtilStringToInt16(QVStringRef string, int16_t& r_value)
 {
     int32_t value = 0;
-    if (!StringToIntegers(string, &value, 1, true)) return false;
+    if (!StringToIntegers(string, &value, 1, QVIntegerFraction::Round)) return false;
     r_value = static_cast<int16_t>(value);
     return true;
 }
@@ -194,20 +201,20 @@ bool QVUtilStringToInt16(QVStringRef string, int16_t& r_value)
 bool QVUtilStringToUInt16(QVStringRef string, uint16_t& r_value)
 {
     int32_t value = 0;
-    if (!StringToIntegers(string, &value, 1, true)) return false;
+    if (!StringToIntegers(string, &value, 1, QVIntegerFraction::Round)) return false;
     r_value = static_cast<uint16_t>(value);
     return true;
 }
 
 bool QVUtilStringToInt32(QVStringRef string, int32_t& r_value)
 {
-    return StringToIntegers(string, &r_value, 1, false);
+    return StringToIntegers(string, &r_value, 1, QVIntegerFraction::ZerosOnly);
 }
 
 bool QVUtilStringToUInt32(QVStringRef string, uint32_t& r_value)
 {
     int32_t value = 0;
-    if (!StringToIntegers(string, &value, 1, false)) return false;
+    if (!StringToIntegers(string, &value, 1, QVIntegerFraction::ZerosOnly)) return false;
     r_value = static_cast<uint32_t>(value);
     return true;
 }
@@ -215,7 +222,7 @@ bool QVUtilStringToUInt32(QVStringRef string, uint32_t& r_value)
 bool QVUtilStringToPoint(QVStringRef string, int16_t& r_x, int16_t& r_y)
 {
     int32_t values[2];
-    if (!StringToIntegers(string, values, 2, true)) return false;
+    if (!StringToIntegers(string, values, 2, QVIntegerFraction::Round)) return false;
     r_x = static_cast<int16_t>(values[0]);
     r_y = static_cast<int16_t>(values[1]);
     return true;
@@ -233,7 +240,7 @@ bool QVUtilStringToRectangle32(
     QVStringRef string, int32_t& r_left, int32_t& r_top, int32_t& r_right, int32_t& r_bottom)
 {
     int32_t values[4];
-    if (!StringToIntegers(string, values, 4, true)) return false;
+    if (!StringToIntegers(string, values, 4, QVIntegerFraction::Round)) return false;
     r_left = values[0];
     r_top = values[1];
     r_right = values[2];
@@ -244,7 +251,7 @@ bool QVUtilStringToRectangle32(
 bool QVUtilStringToTwoIntegers(QVStringRef string, int32_t& r_first, int32_t& r_second)
 {
     int32_t values[2];
-    if (!StringToIntegers(string, values, 2, true)) return false;
+    if (!StringToIntegers(string, values, 2, QVIntegerFraction::Round)) return false;
     r_first = values[0];
     r_second = values[1];
     return true;
@@ -252,13 +259,13 @@ bool QVUtilStringToTwoIntegers(QVStringRef string, int32_t& r_first, int32_t& r_
 
 bool QVCharRangeToInteger(const QVCharRange& range, int32_t& r_value)
 {
-    return ReadIntegerList(range, &r_value, 1, false);
+    return ReadIntegerList(range, &r_value, 1, QVIntegerFraction::ZerosOnly);
 }
 
 bool QVCharRangeToInt16(const QVCharRange& range, int16_t& r_value)
 {
     int32_t value = 0;
-    if (!ReadIntegerList(range, &value, 1, true)) return false;
+    if (!ReadIntegerList(range, &value, 1, QVIntegerFraction::Round)) return false;
     r_value = static_cast<int16_t>(value);
     return true;
 }
@@ -267,7 +274,7 @@ bool QVCharRangeToRectangle(
     const QVCharRange& range, int16_t& r_left, int16_t& r_top, int16_t& r_right, int16_t& r_bottom)
 {
     int32_t values[4];
-    if (!ReadIntegerList(range, values, 4, true)) return false;
+    if (!ReadIntegerList(range, values, 4, QVIntegerFraction::Round)) return false;
     r_left = static_cast<int16_t>(values[0]);
     r_top = static_cast<int16_t>(values[1]);
     r_right = static_cast<int16_t>(values[2]);

@@ -9,10 +9,18 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// What the integer reader does with digits after a decimal point: accept
+// only zeros, or round the number to the nearest integer (halves away from
+// zero).
+enum class QVIntegerFraction : uint8_t { ZerosOnly, Round };
+// Whether a leading zero makes a number octal.
+enum class QVLeadingZero : uint8_t { Decimal, Octal };
+
 // Both readers advance the cursor (a character range) past what they read.
-int32_t QVUtilParseInteger(
-    QVCharRange& x_cursor, char delimiter, bool& r_done, bool round, bool octal);
-double QVUtilParseReal(QVCharRange& x_cursor, char delimiter, bool& r_done, bool octal);
+int32_t QVUtilParseInteger(QVCharRange& x_cursor, char delimiter, bool& r_done,
+    QVIntegerFraction fraction, QVLeadingZero leading_zero);
+double QVUtilParseReal(
+    QVCharRange& x_cursor, char delimiter, bool& r_done, QVLeadingZero leading_zero);
 
 bool QVUtilStringToInt16(QVStringRef string, int16_t& r_value);
 bool QVUtilStringToUInt16(QVStringRef string, uint16_t& r_value);

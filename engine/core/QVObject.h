@@ -37,6 +37,25 @@ struct QVPropertyTable;
 struct QVUndoRecord;
 
 typedef uint32_t QVStreamStatus;
+// The status of a message, a handler or a statement: 0 error, 1 normal, 2-9
+// control flow (8 passed), 10 not handled. Its values are in QVExecContext.h.
+enum QVExecStatus : int32_t;
+
+// Whether a message makes the receiver's stack the default stack (and the
+// receiver the target) while it runs.
+enum class QVMessageDefaults : uint8_t { Keep, Change };
+// Where a message comes from. An engine event reports its own errors; a
+// message sent by a script, a pending message or the debugger leaves them to
+// the sender, reaches a disabled object and may keep a default stack that
+// its handler changed.
+enum class QVMessageOrigin : uint8_t { Event, Sent };
+// Whether an engine event still reaches an object that is disabled.
+enum class QVMessageDelivery : uint8_t { Normal, Forced };
+// Whether a script that does not compile sends "scriptParsingError" to its
+// object, or its errors are dropped.
+enum class QVScriptErrorReport : uint8_t { Quiet, Report };
+// Whether a script compiled already is compiled again.
+enum class QVScriptRecompile : uint8_t { IfNeeded, Always };
 
 // Object type codes (the chunk types of the script engine).
 enum : uint32_t {
@@ -243,7 +262,7 @@ public:
     virtual bool MouseUp(uint32_t button, bool release);
     virtual bool MouseDoubleDown(uint32_t button);
     virtual bool MouseDoubleUp(uint32_t button);
-    virtual uint32_t Timer(QVNameRef message, QVParameter* parameters);
+    virtual QVExecStatus Timer(QVNameRef message, QVParameter* parameters);
     // 31-40: geometry, selection, editing, references.
     virtual uint32_t GetFocusBorderWidth() const;
     virtual void SetRect(const QVRectangle& rect);
@@ -256,7 +275,7 @@ public:
     virtual void RemoveReferences();
     virtual QVObjectHandle GetStack() const;
     // 41-43
-    virtual uint32_t Handle(
+    virtual QVExecStatus Handle(
         QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
     virtual void CloseMenu(bool kill, bool reopen);
     virtual void ParentPropertyChanged();
@@ -435,17 +454,17 @@ public:
 
     // The message path: the entry every engine event and script message goes
     // through, the object's own handling step and script execution.
-    uint32_t Message(QVNameRef name, QVParameter* parameters, bool change_defaults, bool sent,
-        bool forced);
-    uint32_t MessageWithValue(QVNameRef name, QVValueRef value);
-    uint32_t MessageWithInteger(QVNameRef name, int32_t value);
-    uint32_t HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    QVExecStatus Message(QVNameRef name, QVParameter* parameters, QVMessageDefaults defaults,
+        QVMessageOrigin origin, QVMessageDelivery delivery);
+    QVExecStatus MessageWithValue(QVNameRef name, QVValueRef value);
+    QVExecStatus MessageWithInteger(QVNameRef name, int32_t value);
+    QVExecStatus HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     bool HasHandler(QVHandlerKind kind, QVNameRef name);
-    bool ParseScript(bool report, bool force);
-    uint32_t ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters);
-    uint32_t ExecuteBehaviourHandler(
+    bool ParseScript(QVScriptErrorReport report, QVScriptRecompile recompile);
+    QVExecStatus ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters);
+    QVExecStatus ExecuteBehaviourHandler(
         QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use);
-    uint32_t RunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    QVExecStatus RunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     // Queues "errorDialog" with the execution and parse errors for the
     // error object (or the alternate error target), then clears them.
     void SendErrorDialog();
@@ -590,8 +609,9 @@ protected:
     QVNativeLayer* m_nativeLayer { nullptr };
 
 private:
-    uint32_t HandleOwnAndBehaviours(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
-    uint32_t RunHandlerOf(QVObject& holder, QVScriptHandler* handler, QVParameter* parameters,
+    QVExecStatus HandleOwnAndBehaviours(
+        QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    QVExecStatus RunHandlerOf(QVObject& holder, QVScriptHandler* handler, QVParameter* parameters,
         QVParentScriptUse* use);
 
     bool GetLongName(uint32_t form, uint32_t part, QVStringRef& r_string) const;
@@ -605,20 +625,28 @@ public:
     // nothing below the runtime links against it. Until the table is filled
     // a message is not handled and no script runs.
     struct MessagePath {
-        uint32_t (QVObject::*message)(QVNameRef name, QVParameter* parameters, bool change_defaults, bool sent, bool forced);
-        uint32_t (QVObject::*message_with_value)(QVNameRef name, QVValueRef value);
-        uint32_t (QVObject::*message_with_integer)(QVNameRef name, int32_t value);
-        uint32_t (QVObject::*handle)(QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
-        uint32_t (QVObject::*handle_self)(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+        QVExecStatus (QVObject::*message)(
+            QVNameRef name, QVParameter* parameters, QVMessageDefaults defaults, QVMessageOrigin origin, QVMessageDelivery delivery);
+        QVExecStatus (QVObject::*message_with_value)(QVNameRef name, QVValueRef value);
+        QVExecStatus (QVObject::*message_with_integer)(QVNameRef name, int32_t value);
+        QVExecStatus (QVObject::*handle)(
+            QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
+        QVExecStatus (QVObject::*handle_self)(
+            QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
         bool (QVObject::*has_handler)(QVHandlerKind kind, QVNameRef name);
-        bool (QVObject::*parse_script)(bool report, bool force);
-        uint32_t (QVObject::*execute_handler)(QVScriptHandler* handler, QVParameter* parameters);
-        uint32_t (QVObject::*execute_behaviour_handler)(QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use);
-        uint32_t (QVObject::*run_behaviour_handlers)(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+        bool (QVObject::*parse_script)(QVScriptErrorReport report, QVScriptRecompile recompile);
+        QVExecStatus (QVObject::*execute_handler)(
+            QVScriptHandler* handler, QVParameter* parameters);
+        QVExecStatus (QVObject::*execute_behaviour_handler)(
+            QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use);
+        QVExecStatus (QVObject::*run_behaviour_handlers)(
+            QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
         void (QVObject::*send_error_dialog)();
-        bool (QVObject::*execute_script_text)(QVStringRef text, QVParameter* parameters, bool clear_errors);
-        void (QVObject::*evaluate_expression)(QVExecContext& context, QVStringRef text, QVValueRef& r_value);
-        uint32_t (QVObject::*timer)(QVNameRef message, QVParameter* parameters);
+        bool (QVObject::*execute_script_text)(
+            QVStringRef text, QVParameter* parameters, bool clear_errors);
+        void (QVObject::*evaluate_expression)(
+            QVExecContext& context, QVStringRef text, QVValueRef& r_value);
+        QVExecStatus (QVObject::*timer)(QVNameRef message, QVParameter* parameters);
         bool (QVObject::*key_down)(QVStringRef text, uint32_t key);
         bool (QVObject::*key_up)(QVStringRef text, uint32_t key);
     };
@@ -626,20 +654,24 @@ public:
 
 private:
     static MessagePath s_messagePath;
-    uint32_t PathMessage(QVNameRef name, QVParameter* parameters, bool change_defaults, bool sent, bool forced);
-    uint32_t PathMessageWithValue(QVNameRef name, QVValueRef value);
-    uint32_t PathMessageWithInteger(QVNameRef name, int32_t value);
-    uint32_t PathHandle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
-    uint32_t PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    QVExecStatus PathMessage(
+        QVNameRef name, QVParameter* parameters, QVMessageDefaults defaults, QVMessageOrigin origin, QVMessageDelivery delivery);
+    QVExecStatus PathMessageWithValue(QVNameRef name, QVValueRef value);
+    QVExecStatus PathMessageWithInteger(QVNameRef name, int32_t value);
+    QVExecStatus PathHandle(
+        QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
+    QVExecStatus PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     bool PathHasHandler(QVHandlerKind kind, QVNameRef name);
-    bool PathParseScript(bool report, bool force);
-    uint32_t PathExecuteHandler(QVScriptHandler* handler, QVParameter* parameters);
-    uint32_t PathExecuteBehaviourHandler(QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use);
-    uint32_t PathRunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    bool PathParseScript(QVScriptErrorReport report, QVScriptRecompile recompile);
+    QVExecStatus PathExecuteHandler(QVScriptHandler* handler, QVParameter* parameters);
+    QVExecStatus PathExecuteBehaviourHandler(
+        QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use);
+    QVExecStatus PathRunBehaviourHandlers(
+        QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     void PathSendErrorDialog();
     bool PathExecuteScriptText(QVStringRef text, QVParameter* parameters, bool clear_errors);
     void PathEvaluateExpression(QVExecContext& context, QVStringRef text, QVValueRef& r_value);
-    uint32_t PathTimer(QVNameRef message, QVParameter* parameters);
+    QVExecStatus PathTimer(QVNameRef message, QVParameter* parameters);
     bool PathKeyDown(QVStringRef text, uint32_t key);
     bool PathKeyUp(QVStringRef text, uint32_t key);
 

@@ -7,34 +7,36 @@
 
 QVObject::MessagePath QVObject::s_messagePath {};
 
-uint32_t QVObject::Message(QVNameRef name, QVParameter* parameters, bool change_defaults, bool sent, bool forced)
+QVExecStatus QVObject::Message(
+    QVNameRef name, QVParameter* parameters, QVMessageDefaults defaults, QVMessageOrigin origin, QVMessageDelivery delivery)
 {
     auto operation = s_messagePath.message;
-    return operation != nullptr ? (this->*operation)(name, parameters, change_defaults, sent, forced) : uint32_t(kQVExecStatusNotHandled);
+    return operation != nullptr ? (this->*operation)(name, parameters, defaults, origin, delivery) : kQVExecStatusNotHandled;
 }
 
-uint32_t QVObject::MessageWithValue(QVNameRef name, QVValueRef value)
+QVExecStatus QVObject::MessageWithValue(QVNameRef name, QVValueRef value)
 {
     auto operation = s_messagePath.message_with_value;
-    return operation != nullptr ? (this->*operation)(name, value) : uint32_t(kQVExecStatusNotHandled);
+    return operation != nullptr ? (this->*operation)(name, value) : kQVExecStatusNotHandled;
 }
 
-uint32_t QVObject::MessageWithInteger(QVNameRef name, int32_t value)
+QVExecStatus QVObject::MessageWithInteger(QVNameRef name, int32_t value)
 {
     auto operation = s_messagePath.message_with_integer;
-    return operation != nullptr ? (this->*operation)(name, value) : uint32_t(kQVExecStatusNotHandled);
+    return operation != nullptr ? (this->*operation)(name, value) : kQVExecStatusNotHandled;
 }
 
-uint32_t QVObject::Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
+QVExecStatus QVObject::Handle(
+    QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
 {
     auto operation = s_messagePath.handle;
-    return operation != nullptr ? (this->*operation)(kind, message, parameters, passing_object) : uint32_t(kQVExecStatusNotHandled);
+    return operation != nullptr ? (this->*operation)(kind, message, parameters, passing_object) : kQVExecStatusNotHandled;
 }
 
-uint32_t QVObject::HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+QVExecStatus QVObject::HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     auto operation = s_messagePath.handle_self;
-    return operation != nullptr ? (this->*operation)(kind, name, parameters) : uint32_t(kQVExecStatusNotHandled);
+    return operation != nullptr ? (this->*operation)(kind, name, parameters) : kQVExecStatusNotHandled;
 }
 
 bool QVObject::HasHandler(QVHandlerKind kind, QVNameRef name)
@@ -43,28 +45,30 @@ bool QVObject::HasHandler(QVHandlerKind kind, QVNameRef name)
     return operation != nullptr ? (this->*operation)(kind, name) : false;
 }
 
-bool QVObject::ParseScript(bool report, bool force)
+bool QVObject::ParseScript(QVScriptErrorReport report, QVScriptRecompile recompile)
 {
     auto operation = s_messagePath.parse_script;
-    return operation != nullptr ? (this->*operation)(report, force) : false;
+    return operation != nullptr ? (this->*operation)(report, recompile) : false;
 }
 
-uint32_t QVObject::ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters)
+QVExecStatus QVObject::ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters)
 {
     auto operation = s_messagePath.execute_handler;
-    return operation != nullptr ? (this->*operation)(handler, parameters) : uint32_t(kQVExecStatusNotHandled);
+    return operation != nullptr ? (this->*operation)(handler, parameters) : kQVExecStatusNotHandled;
 }
 
-uint32_t QVObject::ExecuteBehaviourHandler(QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
+QVExecStatus QVObject::ExecuteBehaviourHandler(
+    QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
 {
     auto operation = s_messagePath.execute_behaviour_handler;
-    return operation != nullptr ? (this->*operation)(handler, parameters, use) : uint32_t(kQVExecStatusNotHandled);
+    return operation != nullptr ? (this->*operation)(handler, parameters, use) : kQVExecStatusNotHandled;
 }
 
-uint32_t QVObject::RunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+QVExecStatus QVObject::RunBehaviourHandlers(
+    QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     auto operation = s_messagePath.run_behaviour_handlers;
-    return operation != nullptr ? (this->*operation)(kind, name, parameters) : uint32_t(kQVExecStatusNotHandled);
+    return operation != nullptr ? (this->*operation)(kind, name, parameters) : kQVExecStatusNotHandled;
 }
 
 void QVObject::SendErrorDialog()
@@ -83,10 +87,10 @@ void QVObject::EvaluateExpression(QVExecContext& context, QVStringRef text, QVVa
     if (s_messagePath.evaluate_expression != nullptr) (this->*s_messagePath.evaluate_expression)(context, text, r_value);
 }
 
-uint32_t QVObject::Timer(QVNameRef message, QVParameter* parameters)
+QVExecStatus QVObject::Timer(QVNameRef message, QVParameter* parameters)
 {
     auto operation = s_messagePath.timer;
-    return operation != nullptr ? (this->*operation)(message, parameters) : uint32_t(kQVExecStatusNotHandled);
+    return operation != nullptr ? (this->*operation)(message, parameters) : kQVExecStatusNotHandled;
 }
 
 bool QVObject::KeyDown(QVStringRef text, uint32_t key)

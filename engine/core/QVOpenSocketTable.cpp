@@ -39,11 +39,11 @@ template<typename Request> void DeleteRequests(Request* request)
 
 } // namespace
 
-QVSocket::QVSocket(QVNameRef socket_name, QVObject* owner, bool is_datagram, uint32_t native_socket,
-    bool is_listening)
+QVSocket::QVSocket(QVNameRef socket_name, QVObject* owner, QVSocketTransport transport,
+    uint32_t native_socket, QVSocketRole role)
     : name(socket_name != nullptr ? static_cast<QVNameRef>(QVValueRetain(socket_name)) : nullptr)
-    , datagram(is_datagram)
-    , listening(is_listening)
+    , datagram(transport == QVSocketTransport::Datagram)
+    , listening(role == QVSocketRole::Listener)
     , object(owner)
     , deadline(Now() + QVSocketTimeoutInterval)
     , native(native_socket)

@@ -374,8 +374,10 @@ bool QVUtilParsePoints(
     uint32_t count = 0;
     while (stored && cursor.length > 0) {
         bool x_done, y_done;
-        int32_t x = QVUtilParseInteger(cursor, ',', x_done, false, false);
-        int32_t y = QVUtilParseInteger(cursor, ',', y_done, false, false);
+        int32_t x = QVUtilParseInteger(
+            cursor, ',', x_done, QVIntegerFraction::ZerosOnly, QVLeadingZero::Decimal);
+        int32_t y = QVUtilParseInteger(
+            cursor, ',', y_done, QVIntegerFraction::ZerosOnly, QVLeadingZero::Decimal);
         while (cursor.length > 0 && !IsPointStart(*cursor.chars)) {
             cursor.chars += 1;
             cursor.length -= 1;
@@ -407,8 +409,10 @@ bool QVUtilParsePoint(QVPoint& r_point, QVStringRef text)
     QVCharRange cursor;
     if (!QVUtilStringCopyNativeRange(text, native, cursor)) return false;
     bool x_done, y_done;
-    int32_t x = QVUtilParseInteger(cursor, ',', x_done, false, false);
-    int32_t y = QVUtilParseInteger(cursor, ',', y_done, false, false);
+    int32_t x = QVUtilParseInteger(
+        cursor, ',', x_done, QVIntegerFraction::ZerosOnly, QVLeadingZero::Decimal);
+    int32_t y = QVUtilParseInteger(
+        cursor, ',', y_done, QVIntegerFraction::ZerosOnly, QVLeadingZero::Decimal);
     QVValueRelease(native);
     if (!x_done || !y_done) return false;
     r_point = { int16_t(x), int16_t(y) };

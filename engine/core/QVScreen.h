@@ -13,7 +13,8 @@
 //
 //     g_screen = QVScreenCreate();     // start-up
 //     QVScreenGet()->Open();
-//     QVScreenGet()->Wait(seconds, true, false);   // each run-loop iteration
+//     // each run-loop iteration:
+//     QVScreenGet()->Wait(seconds, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
 //     QVScreenGet()->Close(false);     // shutdown
 //     delete QVScreenGet(); g_screen = nullptr;
 //
@@ -137,6 +138,14 @@ struct QVQueuedCallback {
     bool done;
 };
 
+// Whether a wait dispatches the engine's event queue and sends every due
+// pending message, or sends only the due messages queued without an id and
+// never "idle".
+enum class QVWaitDispatch : uint8_t { No, Yes };
+// Whether a wait runs for its whole duration or ends once it has handled an
+// event, a message or a notification.
+enum class QVWaitEnd : uint8_t { AfterDuration, OnAnyEvent };
+
 class QVScreen {
 public:
     QVScreen();
@@ -245,9 +254,9 @@ public:
         QVObject* object, QVNameRef name, QVValueRef first, QVValueRef second);
     // The event wait: runs the run-loop actions, the due pending messages,
     // the event queue (when dispatching) and the notification queue, and
-    // sleeps on the wake event until the duration has passed (or, with
-    // any_event, until something happened). True when the quit flag ended it.
-    virtual bool Wait(double duration, bool dispatch, bool any_event);
+    // sleeps on the wake event until the duration has passed (or, ending on
+    // any event, until something happened). True when the quit flag ended it.
+    virtual bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end);
     // Any thread: wakes a running wait.
     virtual void PingWait();
     virtual void FlushEvents(uint32_t kind);

@@ -665,7 +665,8 @@ bool QVScreen::ParseColor(QVStringRef text, QVColor& r_color, QVStringRef* r_nam
     if (!QVUtilNativeText(text, native)) QVErrorReset();
     QVCharRange cursor(native.data(), static_cast<uint32_t>(native.size()));
     bool done = false;
-    int32_t first = QVUtilParseInteger(cursor, ',', done, false, false);
+    int32_t first = QVUtilParseInteger(
+        cursor, ',', done, QVIntegerFraction::ZerosOnly, QVLeadingZero::Decimal);
     if (done) {
         if (cursor.length == 0) {
             QVColor color = ParsePaletteEntry(first);
@@ -674,9 +675,11 @@ bool QVScreen::ParseColor(QVStringRef text, QVColor& r_color, QVStringRef* r_nam
             r_color.blue = color.blue;
             return true;
         }
-        int32_t second = QVUtilParseInteger(cursor, ',', done, false, false);
+        int32_t second = QVUtilParseInteger(
+            cursor, ',', done, QVIntegerFraction::ZerosOnly, QVLeadingZero::Decimal);
         if (!done) return false;
-        int32_t third = QVUtilParseInteger(cursor, ',', done, false, false);
+        int32_t third = QVUtilParseInteger(
+            cursor, ',', done, QVIntegerFraction::ZerosOnly, QVLeadingZero::Decimal);
         if (!done || cursor.length != 0) return false;
         r_color.red = static_cast<uint16_t>(first * 257);
         r_color.green = static_cast<uint16_t>(second * 257);

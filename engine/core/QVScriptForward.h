@@ -2,6 +2,8 @@
 // not include one another.
 #pragma once
 
+#include <stdint.h>
+
 class QVChunk;
 class QVCommandCall;
 class QVContainer;
@@ -20,3 +22,6 @@ class QVVarRef;
 class QVVariable;
 struct QVExecValue;
 struct QVKeywordEntry;
+
+// Defined with its values in QVExecContext.h.
+enum QVExecStatus : int32_t;

@@ -21,10 +21,16 @@ struct QVSocketWriteRequest {
     QVSocketWriteRequest* next = nullptr;
 };
 
+// How a socket carries its data: a connected stream, or datagrams.
+enum class QVSocketTransport : uint8_t { Stream, Datagram };
+// Whether a socket carries data or listens for connections.
+enum class QVSocketRole : uint8_t { Connection, Listener };
+
 class QVSocket {
 public:
     // Retains the name; the deadline is now plus the time-out interval.
-    QVSocket(QVNameRef name, QVObject* object, bool datagram, uint32_t native, bool listening);
+    QVSocket(QVNameRef name, QVObject* object, QVSocketTransport transport, uint32_t native,
+        QVSocketRole role);
     ~QVSocket();
     QVSocket(const QVSocket&) = delete;
     QVSocket& operator=(const QVSocket&) = delete;

@@ -682,9 +682,11 @@ bool QVServicesIsInteractiveConsole(int descriptor)
     return s_services->IsInteractiveConsole(descriptor);
 }
 
-QVByteStream* QVByteStreamOpenFile(
-    QVStringRef path, uint32_t mode, bool allow_mapping, bool is_device, int64_t start_offset)
+QVByteStream* QVByteStreamOpenFile(QVStringRef path, uint32_t mode, QVFileMapping mapping,
+    QVOpenTarget target, int64_t start_offset)
 {
+    bool allow_mapping = mapping == QVFileMapping::Allowed;
+    bool is_device = target == QVOpenTarget::Device;
     NativePath native;
     if (!native.Make(path)) return nullptr;
     QVByteStream* stream = is_device
@@ -726,8 +728,9 @@ bool ReadWholeFile(QVByteStream* stream, uint8_t*& r_bytes, uint32_t& r_count)
 // or the file does not open.
 QVByteStream* OpenForWholeFile(QVStringRef path, uint32_t mode)
 {
-    QVByteStream* stream
-        = DiskAllowed() ? QVByteStreamOpenFile(path, mode, false, false, 0) : nullptr;
+    QVByteStream* stream = DiskAllowed()
+        ? QVByteStreamOpenFile(path, mode, QVFileMapping::Off, QVOpenTarget::File, 0)
+        : nullptr;
     if (stream == nullptr) QVServicesSetResultCString("can't open file");
     return stream;
 }
@@ -888,8 +891,10 @@ bool AppendEntry(void* context_pointer, const QVSystemFolderEntry& entry)
 } // namespace
 
 bool QVServicesListFolder(
-    QVStringRef folder, bool list_files, bool detailed, QVStringRef& r_listing)
+    QVStringRef folder, QVFolderEntries entries, QVListingDetail detail, QVStringRef& r_listing)
 {
+    bool list_files = entries == QVFolderEntries::Files;
+    bool detailed = detail == QVListingDetail::Detailed;
     if (s_services == nullptr) return false;
     Held<QVStringRef> native;
     if (folder == nullptr) {

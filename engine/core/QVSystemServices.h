@@ -154,18 +154,30 @@ void QVServicesLaunchUrl(QVStringRef url);
 bool QVServicesPoll(double seconds, int descriptor);
 bool QVServicesIsInteractiveConsole(int descriptor);
 
+// Whether a file opened for reading may be mapped into memory (when mapping
+// is allowed at all).
+enum class QVFileMapping : uint8_t { Off, Allowed };
+// What an opened path names: a file, or a device.
+enum class QVOpenTarget : uint8_t { File, Device };
+
 // Opens an engine path through the services; null on failure.
-QVByteStream* QVByteStreamOpenFile(
-    QVStringRef path, uint32_t mode, bool allow_mapping, bool is_device, int64_t start_offset);
+QVByteStream* QVByteStreamOpenFile(QVStringRef path, uint32_t mode, QVFileMapping mapping,
+    QVOpenTarget target, int64_t start_offset);
 
 bool QVServicesLoadTextFile(QVStringRef path, QVStringRef& r_string);
 bool QVServicesLoadBinaryFile(QVStringRef path, QVDataRef& r_data);
 bool QVServicesSaveBinaryFile(QVStringRef path, QVDataRef data);
 bool QVServicesSaveTextFile(QVStringRef path, QVStringRef string);
 
+// Which entries of a folder a listing holds: its files, or its folders
+// (with "..").
+enum class QVFolderEntries : uint8_t { Folders, Files };
+// Whether a listing holds the names alone, or a line of details for each.
+enum class QVListingDetail : uint8_t { Names, Detailed };
+
 // A null folder lists the current one. Lines are separated by line feeds.
 bool QVServicesListFolder(
-    QVStringRef folder, bool list_files, bool detailed, QVStringRef& r_listing);
+    QVStringRef folder, QVFolderEntries entries, QVListingDetail detail, QVStringRef& r_listing);
 // Answers 0 with the output as text, or 2 when the command cannot be run.
 uint32_t QVServicesShell(QVStringRef command, QVStringRef& r_output);
 

@@ -73,7 +73,7 @@ std::list<ScriptListEntry>& ListFor(bool front)
 
 // One step of a walk: a status other than 8 and 10 ends it, and a pass is
 // not undone by a later "not handled".
-bool CombineWalkStatus(uint32_t& x_result, uint32_t status)
+bool CombineWalkStatus(QVExecStatus& x_result, QVExecStatus status)
 {
     if (!QVMessageStatusGoesOn(status)) {
         x_result = status;
@@ -90,10 +90,10 @@ void PurgeList(std::list<ScriptListEntry>& list)
     });
 }
 
-uint32_t WalkList(std::list<ScriptListEntry>& list, QVHandlerKind kind, QVNameRef name,
-    QVParameter* parameters)
+QVExecStatus WalkList(
+    std::list<ScriptListEntry>& list, QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
-    uint32_t result = kQVExecStatusNotHandled;
+    QVExecStatus result = kQVExecStatusNotHandled;
     s_walkDepth++;
     for (ScriptListEntry& entry : list) {
         QVObject* object = entry.removed ? nullptr : entry.object.GetObject();
@@ -183,10 +183,11 @@ bool MakeParameter(QVExecContext& context, QVStringRef text, QVRange range, QVPa
 // reach it.
 bool HasPrivateHandler(QVObject& receiver, QVNameRef name)
 {
-    receiver.ParseScript(false, false);
+    receiver.ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded);
     QVScriptHandlerList* list = receiver.GetHandlerList();
     QVScriptHandler* handler = nullptr;
-    return list != nullptr && list->FindHandler(kQVHandlerKindMessage, name, handler) == 1
+    return list != nullptr
+        && list->FindHandler(kQVHandlerKindMessage, name, handler) == kQVExecStatusNormal
         && handler->IsPrivate();
 }
 
@@ -223,7 +224,7 @@ bool RunAsCommand(QVObject& receiver, QVNameRef name, QVParameter* parameters)
     script.arguments = parameters;
     script.flags = kQVWrappedRunLockErrorDialogs;
     if (!QVStringCreateWithCString(command.c_str(), &script.body)) return false;
-    std::optional<uint32_t> status = QVObjectRunWrappedScript(receiver, script);
+    std::optional<QVExecStatus> status = QVObjectRunWrappedScript(receiver, script);
     QVValueRelease(script.body);
     return status == kQVExecStatusNormal;
 }
@@ -251,7 +252,10 @@ private:
     bool m_pushed;
 };
 
-void SendOrCall(QVExecContext& context, QVStringRef message, QVObject* target, bool send)
+// "send" makes the receiver's stack the default stack for the message; "call"
+// keeps the sender's.
+void SendOrCall(
+    QVExecContext& context, QVStringRef message, QVObject* target, QVMessageDefaults defaults)
 {
     QVNameRef name = nullptr;
     QVParameter* parameters = nullptr;
@@ -265,7 +269,8 @@ void SendOrCall(QVExecContext& context, QVStringRef message, QVObject* target, b
     } else {
         SendScope scope(context);
         QVObjectHandle held(receiver);
-        uint32_t status = receiver->Message(name, parameters, send, true, false);
+        QVExecStatus status = receiver->Message(
+            name, parameters, defaults, QVMessageOrigin::Sent, QVMessageDelivery::Normal);
         context.SetStatus(kQVExecStatusNormal);
         if (status == kQVExecStatusNotHandled && held.IsValid()) {
             if (HasPrivateHandler(*receiver, name))
@@ -330,7 +335,9 @@ void ChangeStacksInUse(QVExecContext& context, QVObject* stack, bool start)
     RemoveLibraryStack(stack);
     if (start) s_libraryStacks.push_back(QVObjectHandle(stack));
     QVNameRef message = start ? kQVNameLibraryStack : kQVNameReleaseStack;
-    if (stack->Message(message, nullptr, true, false, false) == kQVExecStatusError)
+    if (stack->Message(message, nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+            QVMessageDelivery::Normal)
+        == kQVExecStatusError)
         context.SetStatus(kQVExecStatusError);
 }
 
@@ -390,12 +397,12 @@ bool QVEngineParseMessageText(
 
 void QVEngineSendMessage(QVExecContext& context, QVStringRef message, QVObject* target)
 {
-    SendOrCall(context, message, target, true);
+    SendOrCall(context, message, target, QVMessageDefaults::Change);
 }
 
 void QVEngineCallMessage(QVExecContext& context, QVStringRef message, QVObject* target)
 {
-    SendOrCall(context, message, target, false);
+    SendOrCall(context, message, target, QVMessageDefaults::Keep);
 }
 
 void QVEngineSendScript(QVExecContext& context, QVStringRef script, QVObject* target)
@@ -414,7 +421,7 @@ void QVEngineDispatchMessage(QVExecContext& context, uint32_t kind, QVNameRef na
         return;
     }
     QVObject* receiver = target != nullptr ? target : context.GetObject();
-    uint32_t status = kQVExecStatusNotHandled;
+    QVExecStatus status = kQVExecStatusNotHandled;
     if (receiver != nullptr) {
         QVObjectHandle saved_default = g_defaultStack;
         QVObjectHandle receiver_stack = receiver->GetStack();
@@ -427,11 +434,11 @@ void QVEngineDispatchMessage(QVExecContext& context, uint32_t kind, QVNameRef na
             QVHandlerKind handler_kind = static_cast<QVHandlerKind>(kind);
             status = QVUtilSendToFrontScripts(handler_kind, name, parameters);
             // A target that a front script deleted counts as handled.
-            if (QVMessageStatusGoesOn(status))
-                status = held.IsValid()
-                    ? QVMessageStatusKeepPass(
-                          status, receiver->Handle(handler_kind, name, parameters, receiver))
-                    : static_cast<uint32_t>(kQVExecStatusNormal);
+            if (QVMessageStatusGoesOn(status) && !held.IsValid())
+                status = kQVExecStatusNormal;
+            else if (QVMessageStatusGoesOn(status))
+                status = QVMessageStatusKeepPass(
+                    status, receiver->Handle(handler_kind, name, parameters, receiver));
         }
         QVExecCurrentCallContext = outer;
         if (saved_default.IsValid() && g_defaultStack.GetObject() == receiver_stack.GetObject())
@@ -544,7 +551,8 @@ void QVEngineRequestFromProgram(QVExecContext& context, QVStringRef, QVStringRef
 
 void QVEngineInsertScript(QVExecContext& context, QVObject* object, bool front)
 {
-    if (object == nullptr || !object->ParseScript(false, false)) {
+    if (object == nullptr
+        || !object->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded)) {
         context.Throw(kErrorScriptParse);
         return;
     }
@@ -580,21 +588,21 @@ bool QVEngineGetBackScripts(QVExecContext& context, QVStringRef& r_text)
     return ListScripts(context, false, r_text);
 }
 
-uint32_t QVUtilSendToFrontScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+QVExecStatus QVUtilSendToFrontScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     if (s_frontScripts.empty()) return kQVExecStatusNotHandled;
     return WalkList(s_frontScripts, kind, name, parameters);
 }
 
-uint32_t QVUtilSendToBackScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+QVExecStatus QVUtilSendToBackScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     if (s_backScripts.empty()) return kQVExecStatusNotHandled;
     return WalkList(s_backScripts, kind, name, parameters);
 }
 
-uint32_t QVUtilSendToLibraryStacks(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+QVExecStatus QVUtilSendToLibraryStacks(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
-    uint32_t result = kQVExecStatusNotHandled;
+    QVExecStatus result = kQVExecStatusNotHandled;
     // A handler may start or stop using stacks meanwhile: walk a copy.
     std::vector<QVObjectHandle> stacks = s_libraryStacks;
     for (auto stack = stacks.rbegin(); stack != stacks.rend(); ++stack) {
@@ -638,7 +646,7 @@ void QVEngineStartUsingStackByName(QVExecContext& context, QVStringRef name)
 {
     QVObject* stack = FindStackByNameOrThrow(context, name);
     if (stack == nullptr) return;
-    if (!stack->ParseScript(false, false)) {
+    if (!stack->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded)) {
         context.Throw(kErrorStackScript, name);
         return;
     }
@@ -681,9 +689,12 @@ void QVEngineQuit(QVExecContext&, int32_t exit_code)
     if (stack != nullptr && !IsShuttingDownStack(stack)) card = stack->GetCurrentCard();
     if (card != nullptr) {
         QVObjectHandle held(card);
-        uint32_t status = card->Message(kQVNameShutDownRequest, nullptr, true, false, false);
+        QVExecStatus status = card->Message(kQVNameShutDownRequest, nullptr,
+            QVMessageDefaults::Change, QVMessageOrigin::Event, QVMessageDelivery::Normal);
         if (!QVMessageStatusGoesOn(status)) return;
-        if (held.IsValid()) card->Message(kQVNameShutDown, nullptr, true, false, false);
+        if (held.IsValid())
+            card->Message(kQVNameShutDown, nullptr, QVMessageDefaults::Change,
+                QVMessageOrigin::Event, QVMessageDelivery::Normal);
     }
     g_exitCode = exit_code;
     g_quitFlag = 1;

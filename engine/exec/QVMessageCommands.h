@@ -77,10 +77,10 @@ bool QVEngineGetBackScripts(QVExecContext& context, QVStringRef& r_text);
 // The message path's passes through the lists: each live entry's Handle in
 // order; the first status other than 8 and 10 ends the walk, and 8 wins over
 // a later 10. 10 when no entry handles it.
-uint32_t QVUtilSendToFrontScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
-uint32_t QVUtilSendToBackScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+QVExecStatus QVUtilSendToFrontScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+QVExecStatus QVUtilSendToBackScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
 // The same over the stacks in use, the newest first (the dispatcher's step).
-uint32_t QVUtilSendToLibraryStacks(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+QVExecStatus QVUtilSendToLibraryStacks(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
 // Takes an object out of both lists and the stacks in use (before it is
 // deleted).
 void QVMessageListsForgetObject(QVObject* object);

@@ -162,7 +162,7 @@ bool ParseTarget(QVScriptPoint& point, QVMessageTarget& r_target, uint32_t error
 
 bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression, uint32_t error)
 {
-    if (point.ParseExpression(false, false, r_expression) == kQVParseNormal) return true;
+    if (point.ParseExpression(kQVExpressionWhole, r_expression) == kQVParseNormal) return true;
     QVExpressionDelete(r_expression);
     r_expression = nullptr;
     return Fail(point, error);
@@ -275,7 +275,7 @@ QVParseResult QVSendStatement::Parse(QVScriptPoint& point)
         bool parsed;
         {
             QVSpeculativeParse quiet;
-            parsed = point.ParseExpression(false, false, text) == kQVParseNormal;
+            parsed = point.ParseExpression(kQVExpressionWhole, text) == kQVParseNormal;
         }
         if (parsed && SkipWord(point, { "to", "of", "on" })) {
             m_script = true;
@@ -700,7 +700,7 @@ QVParseResult QVQuitStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (AtStatementEnd(point)) return kQVParseNormal;
     QVSpeculativeParse quiet;
-    if (point.ParseExpression(false, false, m_code) != kQVParseNormal) {
+    if (point.ParseExpression(kQVExpressionWhole, m_code) != kQVParseNormal) {
         QVExpressionDelete(m_code);
         m_code = nullptr;
     }

@@ -188,17 +188,17 @@ void QVCard::Close()
 
 namespace {
 
-bool IsPassedOrNotHandled(uint32_t status)
+bool IsPassedOrNotHandled(QVExecStatus status)
 {
     return status == kQVExecStatusPass || status == kQVExecStatusNotHandled;
 }
 
 } // namespace
 
-uint32_t QVCard::Handle(
+QVExecStatus QVCard::Handle(
     QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
 {
-    uint32_t status = HandleSelf(kind, message, parameters);
+    QVExecStatus status = HandleSelf(kind, message, parameters);
     if (passing_object == nullptr) return status;
     if (m_references != nullptr && IsPassedOrNotHandled(status)) {
         // A group that passes leaves the message passed, whatever a group
@@ -221,20 +221,24 @@ uint32_t QVCard::Handle(
     QVObject* parent = GetParent();
     QVObject* next = parent != nullptr ? parent : g_dispatcher;
     if (next == nullptr || next == this) return status;
-    uint32_t later = next->Handle(kind, message, parameters, parent != nullptr ? this : nullptr);
+    QVExecStatus later
+        = next->Handle(kind, message, parameters, parent != nullptr ? this : nullptr);
     return status == kQVExecStatusPass && later == kQVExecStatusNotHandled ? status : later;
 }
 
 bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id)
 {
-    uint32_t status = id != 0 ? object.MessageWithInteger(message, int32_t(id))
-                              : object.Message(message, nullptr, true, false, false);
+    QVExecStatus status = id != 0 ? object.MessageWithInteger(message, int32_t(id))
+                                  : object.Message(message, nullptr, QVMessageDefaults::Change,
+                                      QVMessageOrigin::Event, QVMessageDelivery::Normal);
     return status != kQVExecStatusError && status != kQVExecStatusExitToTop;
 }
 
 bool QVCard::ForEachGroup(
-    bool backgrounds, bool top_down, bool (*visit)(QVCard&, QVObject&, void*), void* context)
+    GroupKind kind, LayerOrder order, bool (*visit)(QVCard&, QVObject&, void*), void* context)
 {
+    bool backgrounds = kind == GroupKind::Backgrounds;
+    bool top_down = order == LayerOrder::TopDown;
     if (m_references == nullptr) return true;
     QVListNode* first = top_down ? m_references->GetPrev() : m_references;
     QVListNode* node = first;
@@ -262,7 +266,7 @@ bool SendControlMessage(QVObject& group, QVNameRef message)
 
 bool QVCard::SendOpenBackgrounds(bool pre_open)
 {
-    return ForEachGroup(true, false, pre_open ? +[](QVCard& card, QVObject& group, void*) {
+    return ForEachGroup(GroupKind::Backgrounds, LayerOrder::BottomUp, pre_open ? +[](QVCard& card, QVObject& group, void*) {
         return QVCardSendMessage(card, kQVNamePreOpenBackground, group.GetId())
             && SendControlMessage(group, kQVNamePreOpenControl);
     } : +[](QVCard& card, QVObject& group, void*) {
@@ -274,7 +278,7 @@ bool QVCard::SendOpenBackgrounds(bool pre_open)
 bool QVCard::SendCloseBackgrounds()
 {
     return ForEachGroup(
-        true, true,
+        GroupKind::Backgrounds, LayerOrder::TopDown,
         +[](QVCard& card, QVObject& group, void*) {
             return SendControlMessage(group, kQVNameCloseControl)
                 && QVCardSendMessage(card, kQVNameCloseBackground, group.GetId());
@@ -286,7 +290,7 @@ bool QVCard::SendOpenGroups(bool pre_open)
 {
     QVNameRef message = pre_open ? kQVNamePreOpenControl : kQVNameOpenControl;
     return ForEachGroup(
-        false, false,
+        GroupKind::Groups, LayerOrder::BottomUp,
         [](QVCard&, QVObject& group, void* context) {
             return SendControlMessage(group, static_cast<QVNameRef>(context));
         },
@@ -296,7 +300,7 @@ bool QVCard::SendOpenGroups(bool pre_open)
 bool QVCard::SendCloseGroups()
 {
     return ForEachGroup(
-        false, true,
+        GroupKind::Groups, LayerOrder::TopDown,
         [](QVCard&, QVObject& group, void*) {
             return SendControlMessage(group, kQVNameCloseControl);
         },

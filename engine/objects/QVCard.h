@@ -36,7 +36,7 @@ public:
     void Close() override;
     // The card's own handling; a message coming up from a control then goes
     // to the card's background groups, top layer first, and to the stack.
-    uint32_t Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
+    QVExecStatus Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
         QVObject* passing_object) override;
 
     // The controls the card shows, in layer order (a ring of the controls
@@ -63,8 +63,13 @@ public:
     void SetMark(bool marked) { SetFlag(marked, kQVCardFlagMarked); }
 
 private:
+    // Which groups a walk visits: those without a background behaviour, or
+    // those with one.
+    enum class GroupKind : uint8_t { Groups, Backgrounds };
+    // The order of a walk over the card's layers.
+    enum class LayerOrder : uint8_t { BottomUp, TopDown };
     bool ForEachGroup(
-        bool backgrounds, bool top_down, bool (*visit)(QVCard&, QVObject&, void*), void* context);
+        GroupKind kind, LayerOrder order, bool (*visit)(QVCard&, QVObject&, void*), void* context);
 
     QVListNode* m_objects { nullptr };
     QVListNode* m_references { nullptr };

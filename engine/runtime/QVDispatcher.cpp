@@ -97,10 +97,10 @@ bool IsInRing(QVListNode* head, const QVStack* stack)
 // The combined status of a step that offers the message to several
 // receivers: a pass followed by "not handled" stays a pass.
 struct PathStatus {
-    uint32_t status { kQVExecStatusNotHandled };
+    QVExecStatus status { kQVExecStatusNotHandled };
     bool passed { false };
     // False when the step's answer ends the walk.
-    bool Take(uint32_t answer)
+    bool Take(QVExecStatus answer)
     {
         if (answer == kQVExecStatusPass) passed = true;
         if (!QVMessageStatusGoesOn(answer)) {
@@ -165,7 +165,7 @@ bool QVDispatcher::Accept(QVObjectVisitor& visitor)
     return visitor.OnObject(*this);
 }
 
-uint32_t QVDispatcher::Timer(QVNameRef message, QVParameter* parameters)
+QVExecStatus QVDispatcher::Timer(QVNameRef message, QVParameter* parameters)
 {
     // "internal" belongs to the build mode's timer hook, which does nothing
     // here.
@@ -173,7 +173,7 @@ uint32_t QVDispatcher::Timer(QVNameRef message, QVParameter* parameters)
     return QVObject::Timer(message, parameters);
 }
 
-uint32_t QVDispatcher::Handle(
+QVExecStatus QVDispatcher::Handle(
     QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject*)
 {
     if (RecursionLimitExceeded()) {
@@ -187,7 +187,7 @@ uint32_t QVDispatcher::Handle(
     // FIXME: the engine's externals and the loaded extensions are offered the
     // message here once the extension layer exists; "messagemessages"
     // reports "messageNotHandled" then too.
-    return path.passed ? static_cast<uint32_t>(kQVExecStatusPass) : path.status;
+    return path.passed ? kQVExecStatusPass : path.status;
 }
 
 bool QVDispatcher::RecomputeFonts(QVFont* parent_font, bool force)
@@ -281,7 +281,8 @@ void PrepareForDeletion(QVStack* stack)
 {
     while (stack->IsOpen())
         stack->Close();
-    stack->Message(QVNAME("deleteStack"), nullptr, true, false, false);
+    stack->Message(QVNAME("deleteStack"), nullptr, QVMessageDefaults::Change,
+        QVMessageOrigin::Event, QVMessageDelivery::Normal);
 }
 
 } // namespace
@@ -323,7 +324,8 @@ QVStack* QVDispatcher::AttachLoadedStack(QVStringRef path, QVStack* stack)
             first->SetValue(QVNameGetString(name));
             second->SetValue(path != nullptr ? path : kQVEmptyString);
             first->SetNext(second);
-            target->Message(QVNAME("reloadStack"), first, true, false, false);
+            target->Message(QVNAME("reloadStack"), first, QVMessageDefaults::Change,
+                QVMessageOrigin::Event, QVMessageDelivery::Normal);
             delete second;
             delete first;
         }

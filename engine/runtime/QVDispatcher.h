@@ -46,9 +46,9 @@ public:
     ~QVDispatcher() override;
 
     bool Accept(QVObjectVisitor& visitor) override;
-    uint32_t Timer(QVNameRef message, QVParameter* parameters) override;
+    QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
     // The last step of every message path; see the file comment.
-    uint32_t Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
+    QVExecStatus Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
         QVObject* passing_object) override;
     bool RecomputeFonts(QVFont* parent_font, bool force) override;
     // True when asked, without a user interface, or with object flag 0x4000.

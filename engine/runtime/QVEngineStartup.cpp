@@ -222,7 +222,9 @@ void SendToDefaultCard(const char* message)
 {
     QVObject* stack = g_defaultStack.GetObject();
     QVObject* card = stack != nullptr ? stack->GetCard(0) : nullptr;
-    if (card != nullptr) card->Message(QVNAME(message), nullptr, true, false, false);
+    if (card != nullptr)
+        card->Message(QVNAME(message), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+            QVMessageDelivery::Normal);
 }
 
 // Keeps argument 0 and an array of the others for the scripts.
@@ -501,7 +503,7 @@ bool QVEngineRunLoopIteration()
     }
 
     QVScreen* screen = QVScreenGet();
-    if (screen != nullptr) screen->Wait(g_maximumWait, true, true);
+    if (screen != nullptr) screen->Wait(g_maximumWait, QVWaitDispatch::Yes, QVWaitEnd::OnAnyEvent);
     QVUtilExecStateReset(true);
     if ((g_pendingWork & kQVPendingWorkRedraw) != 0) QVEngineFlushPending(kQVPendingWorkRedraw);
 
@@ -509,7 +511,8 @@ bool QVEngineRunLoopIteration()
     QVObject* traced = g_tracedObject.GetObject();
     if (traced != nullptr) {
         g_tracedObject.SetObject(nullptr);
-        traced->Message(QVNAME("traceDone"), nullptr, true, false, false);
+        traced->Message(QVNAME("traceDone"), nullptr, QVMessageDefaults::Change,
+            QVMessageOrigin::Event, QVMessageDelivery::Normal);
     }
     QVFrontScriptsPurge();
     if (screen != nullptr) screen->SendPendingSignals();

@@ -103,11 +103,12 @@ QVObject* DefaultCard()
     return stack != nullptr ? stack->GetCard(0) : nullptr;
 }
 
-uint32_t SendToDefaultCard(const char* message)
+QVExecStatus SendToDefaultCard(const char* message)
 {
     QVObject* card = DefaultCard();
     if (card == nullptr) return kQVExecStatusNotHandled;
-    return card->Message(QVNAME(message), nullptr, true, false, false);
+    return card->Message(QVNAME(message), nullptr, QVMessageDefaults::Change,
+        QVMessageOrigin::Event, QVMessageDelivery::Normal);
 }
 
 // FIXME: stack and window coordinates are the same until stacks have a view
@@ -124,7 +125,7 @@ uint32_t Difference(int32_t a, int32_t b)
 
 void DispatchQuit()
 {
-    uint32_t status = SendToDefaultCard("shutDownRequest");
+    QVExecStatus status = SendToDefaultCard("shutDownRequest");
     if (status != kQVExecStatusPass && status != kQVExecStatusNotHandled) return;
     SendToDefaultCard("shutDown");
     g_quitFlag = 1;

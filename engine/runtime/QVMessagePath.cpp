@@ -97,9 +97,12 @@ uint64_t QVEngineNativeStackDepth()
     return static_cast<uint64_t>(distance < 0 ? -distance : distance);
 }
 
-uint32_t QVObject::PathMessage(
-    QVNameRef name, QVParameter* parameters, bool change_defaults, bool sent, bool forced)
+QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
+    QVMessageDefaults defaults, QVMessageOrigin origin, QVMessageDelivery delivery)
 {
+    bool change_defaults = defaults == QVMessageDefaults::Change;
+    bool sent = origin == QVMessageOrigin::Sent;
+    bool forced = delivery == QVMessageDelivery::Forced;
     QVObjectHandle stack = GetStack();
     if (g_messageLock != 0 || QVExitToTopFlag != 0
         || (m_stateFlags & kQVObjectStateMessagesBlocked) != 0 || !m_parent.IsValid())
@@ -113,7 +116,7 @@ uint32_t QVObject::PathMessage(
     QVObjectHandle saved_default = g_defaultStack;
     if (change_defaults && stack.IsValid()) g_defaultStack = stack;
 
-    uint32_t status;
+    QVExecStatus status;
     QVScreen* screen = QVScreenGet();
     if (screen != nullptr && screen->CheckAbortKey()) {
         // The abort key turns the message into an error here.
@@ -145,26 +148,27 @@ uint32_t QVObject::PathMessage(
     return status;
 }
 
-uint32_t QVObject::PathMessageWithValue(QVNameRef name, QVValueRef value)
+QVExecStatus QVObject::PathMessageWithValue(QVNameRef name, QVValueRef value)
 {
     QVParameter parameter;
     parameter.SetValue(value);
-    return PathMessage(name, &parameter, true, false, false);
+    return PathMessage(name, &parameter, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
 }
 
-uint32_t QVObject::PathMessageWithInteger(QVNameRef name, int32_t value)
+QVExecStatus QVObject::PathMessageWithInteger(QVNameRef name, int32_t value)
 {
     QVNumberRef number = nullptr;
     if (!QVNumberCreateWithInteger(value, &number)) return kQVExecStatusError;
-    uint32_t status = PathMessageWithValue(name, number);
+    QVExecStatus status = PathMessageWithValue(name, number);
     QVValueRelease(number);
     return status;
 }
 
-uint32_t QVObject::PathHandle(
+QVExecStatus QVObject::PathHandle(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object)
 {
-    uint32_t status = PathHandleSelf(kind, name, parameters);
+    QVExecStatus status = PathHandleSelf(kind, name, parameters);
     QVObject* parent = m_parent.GetObject();
     if (passing_object != nullptr && parent != nullptr && QVMessageStatusGoesOn(status))
         status = QVMessageStatusKeepPass(status, parent->Handle(kind, name, parameters, this));
@@ -177,7 +181,7 @@ uint32_t QVObject::PathHandle(
     return status;
 }
 
-uint32_t QVObject::PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+QVExecStatus QVObject::PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     // Without a script or a behaviour nothing can run here.
     if (m_behavior == nullptr && m_handlerList == nullptr
@@ -187,7 +191,7 @@ uint32_t QVObject::PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParamete
     }
     QVObjectHandle self(this);
     m_scriptDepth++;
-    uint32_t status = HandleOwnAndBehaviours(kind, name, parameters);
+    QVExecStatus status = HandleOwnAndBehaviours(kind, name, parameters);
     if (self.IsValid()) {
         m_scriptDepth--;
         ScriptUseEnded(*this);
@@ -195,16 +199,16 @@ uint32_t QVObject::PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParamete
     return status;
 }
 
-uint32_t QVObject::HandleOwnAndBehaviours(
+QVExecStatus QVObject::HandleOwnAndBehaviours(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
-    PathParseScript(true, false);
+    PathParseScript(QVScriptErrorReport::Report, QVScriptRecompile::IfNeeded);
     bool surround = kind == kQVHandlerKindMessage && m_behavior != nullptr;
     if (surround) {
-        uint32_t before = PathRunBehaviourHandlers(kQVHandlerKindBefore, name, parameters);
+        QVExecStatus before = PathRunBehaviourHandlers(kQVHandlerKindBefore, name, parameters);
         if (before == kQVExecStatusError || before == kQVExecStatusExitToTop) return before;
     }
-    uint32_t status = kQVExecStatusNotHandled;
+    QVExecStatus status = kQVExecStatusNotHandled;
     QVScriptHandler* handler = nullptr;
     if (m_handlerList != nullptr
         && m_handlerList->FindHandler(kind, name, handler) == kQVExecStatusNormal
@@ -217,19 +221,19 @@ uint32_t QVObject::HandleOwnAndBehaviours(
         if (status == kQVExecStatusError) return status;
     }
     if (surround) {
-        uint32_t after = PathRunBehaviourHandlers(kQVHandlerKindAfter, name, parameters);
+        QVExecStatus after = PathRunBehaviourHandlers(kQVHandlerKindAfter, name, parameters);
         if (after == kQVExecStatusError || after == kQVExecStatusExitToTop) return after;
     }
     return status;
 }
 
-uint32_t QVObject::PathRunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+QVExecStatus QVObject::PathRunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
-    uint32_t status = kQVExecStatusNotHandled;
+    QVExecStatus status = kQVExecStatusNotHandled;
     for (QVParentScriptUse* use = m_behavior; use != nullptr; use = use->GetChain()) {
         QVObject* behaviour = use->GetParent() != nullptr ? use->GetParent()->GetObject() : nullptr;
         if (behaviour == nullptr) break;
-        behaviour->ParseScript(true, false);
+        behaviour->ParseScript(QVScriptErrorReport::Report, QVScriptRecompile::IfNeeded);
         QVScriptHandler* handler = nullptr;
         QVScriptHandlerList* list = behaviour->GetHandlerList();
         if (list == nullptr || list->FindHandler(kind, name, handler) != kQVExecStatusNormal
@@ -243,7 +247,7 @@ uint32_t QVObject::PathRunBehaviourHandlers(QVHandlerKind kind, QVNameRef name, 
 
 bool QVObject::PathHasHandler(QVHandlerKind kind, QVNameRef name)
 {
-    return PathParseScript(false, false) && m_handlerList != nullptr
+    return PathParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded) && m_handlerList != nullptr
         && m_handlerList->HasHandler(kind, name);
 }
 
@@ -280,8 +284,9 @@ void ReportParseError(QVObject& object)
 
 } // namespace
 
-bool QVObject::PathParseScript(bool report, bool force)
+bool QVObject::PathParseScript(QVScriptErrorReport report, QVScriptRecompile recompile)
 {
+    bool force = recompile == QVScriptRecompile::Always;
     // A list compiled from a replaced script is compiled again.
     bool changed = QVObjectTakeScriptChanged(this);
     if (changed) force = true;
@@ -309,7 +314,7 @@ bool QVObject::PathParseScript(bool report, bool force)
         m_handlerBits |= kQVHandlerBitParseFailed;
         delete m_handlerList;
         m_handlerList = nullptr;
-        if (report && m_parent.IsValid())
+        if (report == QVScriptErrorReport::Report && m_parent.IsValid())
             ReportParseError(*this);
         else
             QVParseErrors().Clear();
@@ -339,7 +344,7 @@ namespace {
 // While a "tracestack" is set and the debugger lets execution go on, the
 // handlers of objects in that stack run in trace mode; the handler that
 // switched it on sends "traceDone" when it ends and switches it off again.
-uint32_t RunTraced(
+QVExecStatus RunTraced(
     QVObject& object, QVExecContext& context, QVScriptHandler& handler, QVParameter* parameters)
 {
     QVObject* trace_stack = QVDebuggerTraceStack.GetObject();
@@ -347,7 +352,7 @@ uint32_t RunTraced(
         return handler.Exec(context, parameters);
     uint8_t was_tracing = QVDebuggerTraceMode;
     if (object.GetStack().GetObject() == trace_stack) QVDebuggerTraceMode = 1;
-    uint32_t status = handler.Exec(context, parameters);
+    QVExecStatus status = handler.Exec(context, parameters);
     if (QVDebuggerTraceMode != 0 && was_tracing == 0) {
         QVDebuggerTraceDone(context);
         QVDebuggerTraceMode = 0;
@@ -357,12 +362,12 @@ uint32_t RunTraced(
 
 } // namespace
 
-uint32_t QVObject::PathExecuteHandler(QVScriptHandler* handler, QVParameter* parameters)
+QVExecStatus QVObject::PathExecuteHandler(QVScriptHandler* handler, QVParameter* parameters)
 {
     return RunHandlerOf(*this, handler, parameters, nullptr);
 }
 
-uint32_t QVObject::PathExecuteBehaviourHandler(
+QVExecStatus QVObject::PathExecuteBehaviourHandler(
     QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
 {
     return RunHandlerOf(*use->GetParent()->GetObject(), handler, parameters, use);
@@ -370,7 +375,7 @@ uint32_t QVObject::PathExecuteBehaviourHandler(
 
 // Runs a handler of the script holder's list with this object as "me"; the
 // holder is the object itself or one of its behaviours.
-uint32_t QVObject::RunHandlerOf(
+QVExecStatus QVObject::RunHandlerOf(
     QVObject& holder, QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
 {
     uint32_t limit
@@ -382,7 +387,7 @@ uint32_t QVObject::RunHandlerOf(
     }
     QVObjectHandle held(&holder);
     holder.m_scriptDepth++;
-    uint32_t status;
+    QVExecStatus status;
     {
         QVExecContext context(this, holder.m_handlerList, handler);
         context.SetParentScript(use);
@@ -430,14 +435,15 @@ std::string CommandWord(QVNameRef name)
 // command of that name; its parameter reaches the command as an evaluated
 // value through a handler parameter, never as script text, because it may
 // come from outside (socket data, file names).
-uint32_t QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
+QVExecStatus QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
 {
     if (QVNameIsEqualToCaseless(message, QVNAME("idle"))) {
         // FIXME: the stack's tool for the object must be the browse tool once
         // stacks keep their own tool; the global tool stands in for it.
         if (!IsOpen() || (m_handlerBits & kQVHandlerBitIdle) == 0 || g_properties.tool != 1)
             return kQVExecStatusNotHandled;
-        uint32_t status = PathMessage(message, parameters, true, true, false);
+        QVExecStatus status = PathMessage(message, parameters, QVMessageDefaults::Change,
+        QVMessageOrigin::Sent, QVMessageDelivery::Normal);
         if (status == kQVExecStatusError) {
             PathSendErrorDialog();
             return status;
@@ -449,7 +455,8 @@ uint32_t QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
 
     // A failing "errorDialog" is not reported again.
     bool reports_errors = !QVNameIsEqualToCaseless(message, QVNAME("errorDialog"));
-    uint32_t status = PathMessage(message, parameters, true, true, false);
+    QVExecStatus status = PathMessage(message, parameters, QVMessageDefaults::Change,
+        QVMessageOrigin::Sent, QVMessageDelivery::Normal);
     if (status == kQVExecStatusError) {
         if (reports_errors)
             PathSendErrorDialog();
@@ -473,7 +480,7 @@ uint32_t QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
     script.flags = kQVWrappedRunUsesScript;
     if (!QVStringCreateWithCString(command.c_str(), &script.body)) return kQVExecStatusError;
     QVObjectHandle self(this);
-    std::optional<uint32_t> ran = QVObjectRunWrappedScript(*this, script);
+    std::optional<QVExecStatus> ran = QVObjectRunWrappedScript(*this, script);
     QVValueRelease(script.body);
     if (!ran) return status;
     status = *ran;
@@ -521,7 +528,7 @@ bool QVObject::PathExecuteScriptText(QVStringRef text, QVParameter* parameters, 
     script.body = text;
     script.arguments = parameters;
     script.flags = kQVWrappedRunLockErrorDialogs | kQVWrappedRunUsesScript;
-    std::optional<uint32_t> status = QVObjectRunWrappedScript(*this, script);
+    std::optional<QVExecStatus> status = QVObjectRunWrappedScript(*this, script);
     if (!status) return false;
     if (*status == kQVExecStatusNormal) return true;
     if (clear_errors) QVExecutionErrors().Clear();
@@ -534,7 +541,7 @@ void QVObject::PathEvaluateExpression(QVExecContext& context, QVStringRef text, 
     QVWrappedScript script;
     script.handler_name = "eval";
     script.flags = kQVWrappedRunLockErrorDialogs | kQVWrappedRunUsesScript;
-    uint32_t status = kQVExecStatusError;
+    QVExecStatus status = kQVExecStatusError;
     if (QVStringFormat(&script.body, "return %@", text)) {
         status = QVObjectRunWrappedScript(*this, script).value_or(kQVExecStatusError);
         QVValueRelease(script.body);

@@ -118,8 +118,11 @@ bool QVNotifyInitialize()
     return true;
 }
 
-bool QVNotifyPush(void* callback, void* context, bool block, bool safe, bool takes_cancel_flag)
+bool QVNotifyPush(void* callback, void* context, QVNotifyOptions options)
 {
+    bool block = (options & kQVNotifyBlock) != 0;
+    bool safe = (options & kQVNotifyAtSafePoint) != 0;
+    bool takes_cancel_flag = (options & kQVNotifyCancellable) != 0;
     if (block && std::this_thread::get_id() == s_mainThread) {
         if (safe) return false;
         QVNotification now { nullptr, takes_cancel_flag, callback, context, nullptr };

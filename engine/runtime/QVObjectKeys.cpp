@@ -52,28 +52,29 @@ enum class Outcome {
     SkipAcceleratorTest, // go on, offering the key to the accelerators whatever it is
 };
 
-bool IsHandled(uint32_t status)
+bool IsHandled(QVExecStatus status)
 {
     return status == kQVExecStatusNormal;
 }
 
-uint32_t SendText(QVObject& object, const char* message, QVStringRef text)
+QVExecStatus SendText(QVObject& object, const char* message, QVStringRef text)
 {
     return object.MessageWithValue(QVNAME(message), text);
 }
 
-uint32_t SendPlain(QVObject& object, const char* message)
+QVExecStatus SendPlain(QVObject& object, const char* message)
 {
-    return object.Message(QVNAME(message), nullptr, true, false, false);
+    return object.Message(QVNAME(message), nullptr, QVMessageDefaults::Change,
+        QVMessageOrigin::Event, QVMessageDelivery::Normal);
 }
 
-uint32_t SendFormatted(QVObject& object, const char* message, const char* format, long value)
+QVExecStatus SendFormatted(QVObject& object, const char* message, const char* format, long value)
 {
     char text[32];
     snprintf(text, sizeof text, format, value);
     QVStringRef string = nullptr;
     if (!QVStringCreateWithCString(text, &string)) return kQVExecStatusError;
-    uint32_t status = SendText(object, message, string);
+    QVExecStatus status = SendText(object, message, string);
     QVValueRelease(string);
     return status;
 }
@@ -89,7 +90,7 @@ Outcome SendKeyMessage(QVObject& object, QVStringRef text, uint32_t key, uint16_
     bool shift = (modifiers & kModifierShift) != 0;
     bool control = (modifiers & kModifierControl) != 0;
     bool option = (modifiers & kModifierOption) != 0;
-    auto result = [](uint32_t status) {
+    auto result = [](QVExecStatus status) {
         return IsHandled(status) ? Outcome::Handled : Outcome::NotHandled;
     };
     switch (key) {

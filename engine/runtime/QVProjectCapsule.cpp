@@ -396,7 +396,8 @@ bool QVProjectCapsuleFillFromCopy(
 bool QVProjectCapsuleFillFromFile(
     QVProjectCapsule* reader, QVStringRef path, uint32_t offset, bool last)
 {
-    QVByteStream* stream = QVByteStreamOpenFile(path, kQVOpenModeRead, false, false, 0);
+    QVByteStream* stream
+        = QVByteStreamOpenFile(path, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0);
     if (stream == nullptr) return false;
     int64_t size = QVByteStreamGetSize(stream);
     if (size < offset || size - offset > int64_t(UINT32_MAX) - reader->queued) {

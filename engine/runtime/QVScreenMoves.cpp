@@ -220,7 +220,8 @@ void QVScreen::HandleMoves(double now, double& r_next_deadline)
         } else if (!quiet) {
             // The handler may start, stop or end other moves: the walk ends
             // here and the next pass goes on with the ring as it then is.
-            object->Message(QVNAME("moveStopped"), nullptr, true, false, false);
+            object->Message(QVNAME("moveStopped"), nullptr, QVMessageDefaults::Change,
+                QVMessageOrigin::Event, QVMessageDelivery::Normal);
             break;
         }
         remaining--;

@@ -10,8 +10,10 @@
 #include "QVEventQueue.h"
 #include "QVNotify.h"
 
-bool QVScreen::Wait(double duration, bool dispatch, bool any_event)
+bool QVScreen::Wait(double duration, QVWaitDispatch dispatching, QVWaitEnd end_on)
 {
+    bool dispatch = dispatching == QVWaitDispatch::Yes;
+    bool any_event = end_on == QVWaitEnd::OnAnyEvent;
     g_waitDepth++;
     QVDeletedObjectPoolPush(dispatch);
     double now = QVScreenGetCurrentTime();

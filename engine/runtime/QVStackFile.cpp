@@ -364,7 +364,8 @@ QVStreamStatus QVStackFileWrite(QVStack* stack, QVStringRef path, uint32_t versi
             goto done;
         }
     }
-    stream = QVByteStreamOpenFile(target, kQVOpenModeWrite, false, false, 0);
+    stream
+        = QVByteStreamOpenFile(target, kQVOpenModeWrite, QVFileMapping::Off, QVOpenTarget::File, 0);
     if (stream == nullptr) {
         QVExecSetResultToCString("can't open stack file");
     } else if (QVStackFileWriteHeader(stream, version) != kQVStreamStatusNormal) {

@@ -149,7 +149,8 @@ QVNameRef BehaviorStackName(QVStack* stack)
 
 bool WriteBytes(QVStringRef path, const char* bytes, uint32_t count)
 {
-    QVByteStream* stream = QVByteStreamOpenFile(path, kQVOpenModeWrite, false, false, 0);
+    QVByteStream* stream
+        = QVByteStreamOpenFile(path, kQVOpenModeWrite, QVFileMapping::Off, QVOpenTarget::File, 0);
     if (stream == nullptr) {
         QVExecSetResultToCString("can't open stack script file");
         return false;

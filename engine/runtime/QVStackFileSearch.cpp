@@ -38,7 +38,8 @@ struct OpenedFile {
 bool TryOpen(QVStringRef path, OpenedFile& r_file)
 {
     if (path == nullptr || QVStringGetLength(path) == 0) return false;
-    QVByteStream* stream = QVByteStreamOpenFile(path, kQVOpenModeRead, false, false, 0);
+    QVByteStream* stream
+        = QVByteStreamOpenFile(path, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0);
     if (stream == nullptr) return false;
     QVStringRef resolved = nullptr;
     if (!QVServicesResolvePath(path, resolved)) {

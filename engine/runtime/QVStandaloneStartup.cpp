@@ -140,7 +140,8 @@ void QVStandaloneSendStartUp(bool)
     if (stack == nullptr) return;
     QVCard* card = stack->GetCurrentCard();
     QVObject* target = card != nullptr ? static_cast<QVObject*>(card) : stack;
-    target->Message(QVNAME("startUp"), nullptr, true, false, false);
+    target->Message(QVNAME("startUp"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
 }
 
 uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)

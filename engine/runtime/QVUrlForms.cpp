@@ -93,13 +93,14 @@ void SetInvalidUrl(QVExecContext& context, QVStringRef url)
 
 // Sends a URL message to the context's object with messages unlocked for the
 // duration. Status 0 makes the context fail.
-uint32_t SendUrlMessage(QVExecContext& context, const char* name, QVParameter* parameters)
+QVExecStatus SendUrlMessage(QVExecContext& context, const char* name, QVParameter* parameters)
 {
     QVObject* target = context.GetObject();
     if (target == nullptr) return kQVExecStatusNotHandled;
     uint8_t saved_lock = g_messageLock;
     g_messageLock = 0;
-    uint32_t status = target->Message(QVNAME(name), parameters, true, false, false);
+    QVExecStatus status = target->Message(QVNAME(name), parameters, QVMessageDefaults::Change,
+        QVMessageOrigin::Event, QVMessageDelivery::Normal);
     g_messageLock = saved_lock;
     if (status == kQVExecStatusError) context.SetStatus(kQVExecStatusError);
     return status;

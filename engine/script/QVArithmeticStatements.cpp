@@ -280,7 +280,7 @@ QVParseResult QVArithmeticStatement::ParseDestination(QVScriptPoint& point)
 
 QVParseResult QVArithmeticStatement::ParseSource(QVScriptPoint& point)
 {
-    if (point.ParseExpression(false, false, m_source) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_source) != kQVParseNormal)
         return Fail(point, ErrorsFor(m_operation).parseSource);
     return kQVParseNormal;
 }
@@ -397,12 +397,12 @@ QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
         m_mode = kByColumn;
     } else {
         point.Backup();
-        if (point.ParseExpression(true, false, m_first) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionSingleFactor, m_first) != kQVParseNormal)
             return Fail(point, kErrorCombineDelimiter);
         QVParseResult result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
         if (result == kQVParseNormal && point.TokenIs("and")) {
-            if (point.ParseExpression(true, false, m_second) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionSingleFactor, m_second) != kQVParseNormal)
                 return Fail(point, kErrorCombineDelimiter);
         } else if (result == kQVParseNormal) {
             point.Backup();

@@ -151,12 +151,12 @@ QVParseResult QVArraySetStatement::Parse(QVScriptPoint& point)
         && (point.NextToken(type) != kQVParseNormal || !point.TokenIs("difference")))
         return QVCommandParseFail(point, kErrorSymmetric);
     if (QVCommandTryVisibleVariable(point, m_target) != kQVParseNormal
-        && point.ParseExpression(false, false, m_left) != kQVParseNormal)
+        && point.ParseExpression(kQVExpressionWhole, m_left) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorVariable);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return QVCommandParseFail(point, kErrorWith);
     if (result == kQVParseNormal && !point.TokenIs("with")) point.Backup();
-    if (point.ParseExpression(true, false, m_right) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionSingleFactor, m_right) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorRight);
     result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;

@@ -464,7 +464,7 @@ QVIfStatement::~QVIfStatement()
 QVParseResult QVIfStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(false, false, m_condition) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_condition) != kQVParseNormal)
         return Fail(point, kErrorIfCondition);
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
@@ -577,7 +577,7 @@ QVParseResult QVRepeatStatement::ParseWith(QVScriptPoint& point)
     if (ParseVariable(point) != kQVParseNormal) return kQVParseError;
     if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatAfterVariable);
     if (!point.TokenIs("=")) return Fail(point, kErrorRepeatEquals);
-    if (point.ParseExpression(false, false, m_start) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_start) != kQVParseNormal)
         return Fail(point, kErrorRepeatWithStart);
     if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatDown);
     if (point.TokenIs("down")) {
@@ -588,11 +588,11 @@ QVParseResult QVRepeatStatement::ParseWith(QVScriptPoint& point)
     } else if (!(point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative"))) {
         return Fail(point, kErrorRepeatTo);
     }
-    if (point.ParseExpression(false, false, m_main) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
         return Fail(point, kErrorRepeatWithEnd);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseNormal && point.TokenIs("step")) {
-        if (point.ParseExpression(false, false, m_stepExpression) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionWhole, m_stepExpression) != kQVParseNormal)
             return Fail(point, kErrorRepeatWithStart);
     } else if (result == kQVParseNormal) {
         point.Backup();
@@ -626,7 +626,7 @@ QVParseResult QVRepeatStatement::ParseEach(QVScriptPoint& point)
     if (ParseVariable(point) != kQVParseNormal) return kQVParseError;
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("in"))
         return Fail(point, kErrorRepeatIn);
-    if (point.ParseExpression(false, false, m_main) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
         return Fail(point, kErrorRepeatHeader);
     return kQVParseNormal;
 }
@@ -644,7 +644,7 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
             m_form = kForever;
         } else if (point.TokenIs("until") || point.TokenIs("while")) {
             m_form = point.TokenIs("until") ? kUntil : kWhile;
-            if (point.ParseExpression(false, false, m_main) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
                 return Fail(point, kErrorRepeatHeader);
         } else if (point.TokenIs("for")) {
             if (point.NextToken(type) == kQVParseNormal && point.TokenIs("each")) {
@@ -664,7 +664,7 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
         }
         if (counted) {
             m_form = kCount;
-            if (point.ParseExpression(false, false, m_main) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
                 return Fail(point, kErrorRepeatHeader);
         }
     }
@@ -867,7 +867,7 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
     if (result == kQVParseError) return Fail(point, kErrorSwitchTokenizer);
     if (result == kQVParseNormal) {
         point.Backup();
-        if (point.ParseExpression(false, false, m_value) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal)
             return Fail(point, kErrorSwitchValue);
     }
     if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorSwitchEnd);
@@ -891,7 +891,7 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
         if (word == 0) return kQVParseNormal;
         if (word == kQVStatementTypeCase) {
             QVExpression* expression = nullptr;
-            if (point.ParseExpression(false, false, expression) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionWhole, expression) != kQVParseNormal)
                 return Fail(point, kErrorCase);
             m_cases.push_back(expression);
             m_caseStarts.push_back(static_cast<uint16_t>(count));
@@ -1205,7 +1205,7 @@ QVThrowStatement::~QVThrowStatement()
 QVParseResult QVThrowStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(false, false, m_error) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_error) != kQVParseNormal)
         return Fail(point, kErrorThrow);
     return kQVParseNormal;
 }

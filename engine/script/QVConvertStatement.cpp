@@ -107,7 +107,7 @@ QVParseResult QVConvertStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (QVCommandTryVisibleVariable(point, m_container) != kQVParseNormal
-        && point.ParseExpression(false, false, m_source) != kQVParseNormal)
+        && point.ParseExpression(kQVExpressionWhole, m_source) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorSource);
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorTo);

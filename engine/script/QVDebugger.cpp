@@ -300,7 +300,8 @@ void QVDebuggerSendTrace(QVExecContext& context, QVNameRef message, uint16_t lin
     QVEngineContextPop(pushed);
 }
 
-uint32_t QVDebuggerSendMessage(QVExecContext& context, QVNameRef message, QVParameter* parameters)
+QVExecStatus QVDebuggerSendMessage(
+    QVExecContext& context, QVNameRef message, QVParameter* parameters)
 {
     QVObject* object = context.GetObject();
     if (object == nullptr) return kQVExecStatusNotHandled;
@@ -328,7 +329,8 @@ uint32_t QVDebuggerSendMessage(QVExecContext& context, QVNameRef message, QVPara
 
     // 5.
     QVObjectHandle held(object);
-    uint32_t status = object->Message(message, parameters, true, true, false);
+    QVExecStatus status = object->Message(message, parameters, QVMessageDefaults::Change,
+        QVMessageOrigin::Sent, QVMessageDelivery::Normal);
 
     // 6. A handled message may keep execution waiting until the debugger
     // sets "tracereturn"; without a screen there is nothing to wait on.
@@ -337,7 +339,7 @@ uint32_t QVDebuggerSendMessage(QVExecContext& context, QVNameRef message, QVPara
         g_recursionCheckEnabled = recursion_check;
         while (QVDebuggerTraceReturn == 0 && QVScreenGet() != nullptr && g_quitFlag == 0) {
             QVUtilExecStateReset(false);
-            QVScreenGet()->Wait(kTraceWaitSeconds, true, false);
+            QVScreenGet()->Wait(kTraceWaitSeconds, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
         }
         if (!g_tracedObject.IsValid() && held.IsValid()) g_tracedObject.SetObject(object);
         if (QVDebuggerTraceAbort != 0) {
@@ -543,7 +545,8 @@ void QVDebuggerPutMessageBox(QVExecContext& context, QVStringRef text)
         QVParameter* last
             = AppendValue(parameters, nullptr, QVNameGetString(HandlerName(context)));
         AppendInteger(parameters, last, context.GetLine());
-        uint32_t status = target->Message(kQVNameMsgchanged, parameters, true, true, false);
+        QVExecStatus status = target->Message(kQVNameMsgchanged, parameters,
+            QVMessageDefaults::Change, QVMessageOrigin::Sent, QVMessageDelivery::Normal);
         QVParameterChainDelete(parameters);
         QVEngineContextPop(pushed);
         g_messageLock = lock;

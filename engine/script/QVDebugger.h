@@ -85,7 +85,8 @@ void QVDebuggerSendTrace(QVExecContext& context, QVNameRef message, uint16_t lin
     uint16_t column, uint32_t error, QVStringRef text);
 // Sends the message to the context's object with the debugger's state
 // around it, then waits while "tracereturn" is 0. Answers the status.
-uint32_t QVDebuggerSendMessage(QVExecContext& context, QVNameRef message, QVParameter* parameters);
+QVExecStatus QVDebuggerSendMessage(
+    QVExecContext& context, QVNameRef message, QVParameter* parameters);
 
 // The "breakpoints" and "watchedvariables" properties. The setters replace
 // every entry; the getters give new strings.

@@ -26,13 +26,21 @@ uint16_t QVEngineContextDepth();
 // A weak handle to the object of the handler call in progress, or none.
 QVObjectHandle QVExecGetCurrentCallObject();
 
+// Whether the call site already looked up the running script's own handler
+// (the handler it passes, or none), or the call looks it up itself.
+enum class QVHandlerBinding : uint8_t { Unbound, Bound };
+// Whether a call that nobody handles is left, without an error, for the
+// engine's message hooks to take.
+enum class QVOfferToHooks : uint8_t { No, Yes };
+
 // Calls the handler of that name: with the handler bound at parse time, or
 // else the running script's handler, or the object's message path. The
 // status goes into the context (1, 4 and 8 become 1); a function's value
 // travels through the result. Errors 240, 572/573 (command) and 220/219
-// (function).
-void QVEngineCallHandler(QVExecContext& context, bool bound, QVScriptHandler* handler,
-    QVParameter* parameters, QVNameRef name, uint16_t line, uint16_t column, bool engine_hook,
+// (function); an unhandled call offered to the hooks leaves status 10
+// instead.
+void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScriptHandler* handler,
+    QVParameter* parameters, QVNameRef name, uint16_t line, uint16_t column, QVOfferToHooks hooks,
     bool is_function);
 
 // "do": the text runs as statements in the context. "debugdo": in the

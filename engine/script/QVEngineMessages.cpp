@@ -69,7 +69,7 @@ bool PrepareParameters(QVExecContext& context, QVParameter* parameters, uint32_t
 }
 
 // Runs a handler of the script with a fresh context of its own.
-uint32_t RunHandler(QVExecContext& caller, QVScriptHandler& handler, QVParameter* parameters)
+QVExecStatus RunHandler(QVExecContext& caller, QVScriptHandler& handler, QVParameter* parameters)
 {
     QVExecContext context(caller.GetObject(), handler.GetHandlerList(), &handler);
     context.SetParentScript(caller.GetParentScript());
@@ -119,8 +119,8 @@ QVObjectHandle QVExecGetCurrentCallObject()
     return QVObjectHandle(object);
 }
 
-void QVEngineCallHandler(QVExecContext& context, bool bound, QVScriptHandler* handler,
-    QVParameter* parameters, QVNameRef name, uint16_t line, uint16_t column, bool engine_hook,
+void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScriptHandler* handler,
+    QVParameter* parameters, QVNameRef name, uint16_t line, uint16_t column, QVOfferToHooks hooks,
     bool is_function)
 {
     if (QVExecCheckAbortKey()) {
@@ -132,12 +132,12 @@ void QVEngineCallHandler(QVExecContext& context, bool bound, QVScriptHandler* ha
 
     // The running script's own handler. Without an object there is no
     // message path beyond the script, so a public handler is called here too.
-    if (!bound) {
+    if (binding == QVHandlerBinding::Unbound) {
         QVScriptHandlerList* list = context.GetHandlerList();
         if (context.GetObject() != nullptr && context.GetObject()->GetHandlerList() != nullptr)
             list = context.GetObject()->GetHandlerList();
         QVScriptHandler* found = nullptr;
-        if (list != nullptr && list->FindHandler(kind, name, found) == 1
+        if (list != nullptr && list->FindHandler(kind, name, found) == kQVExecStatusNormal
             && (found->IsPrivate() || context.GetObject() == nullptr))
             handler = found;
     }
@@ -156,7 +156,7 @@ void QVEngineCallHandler(QVExecContext& context, bool bound, QVScriptHandler* ha
     QVExecCurrentCallContext = &context;
 
     uint32_t failed_error = is_function ? kErrorFunctionFailed : kErrorCommandFailed;
-    uint32_t status;
+    QVExecStatus status;
     if (handler != nullptr) {
         status = RunHandler(context, *handler, parameters);
         if (status == kQVExecStatusError || status == kQVExecStatusPass) {
@@ -170,7 +170,7 @@ void QVEngineCallHandler(QVExecContext& context, bool bound, QVScriptHandler* ha
         bool failed = status == kQVExecStatusError || status == kQVExecStatusNotHandled
             || status == kQVExecStatusHandlerNotFound
             || (!is_function && status == kQVExecStatusPass);
-        if (failed && engine_hook && status != kQVExecStatusError)
+        if (failed && hooks == QVOfferToHooks::Yes && status != kQVExecStatusError)
             status = kQVExecStatusNotHandled;
         else if (failed) {
             context.Throw(failed_error, name);
@@ -182,7 +182,7 @@ void QVEngineCallHandler(QVExecContext& context, bool bound, QVScriptHandler* ha
     QVExecCurrentCallContext = outer;
     PopContext(pushed);
     if (status == kQVExecStatusPass) status = kQVExecStatusNormal;
-    context.SetStatus(static_cast<QVExecStatus>(status));
+    context.SetStatus(status);
     ClearParameters(parameters);
 }
 

@@ -238,7 +238,7 @@ bool QVExecContext::EvaluateExpressionTextTyped(QVStringRef text, QVExecValue& r
     QVScriptPoint point(*this, text);
     QVExpression* expression = nullptr;
     QVTokenType type;
-    if (point.ParseExpression(false, true, expression) != kQVParseNormal
+    if (point.ParseExpression(kQVExpressionCommaList, expression) != kQVParseNormal
         || point.NextToken(type) != kQVParseEndOfScript) {
         QVExpressionDelete(expression);
         m_status = kQVExecStatusError;

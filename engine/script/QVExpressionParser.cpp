@@ -53,13 +53,12 @@ private:
 // The state of one ParseExpression call and its steps.
 class ExpressionParser {
 public:
-    ExpressionParser(
-        QVScriptPoint& point, bool single_factor, bool comma_operator, QVExpression*& r_root)
+    ExpressionParser(QVScriptPoint& point, QVExpressionOptions options, QVExpression*& r_root)
         : m_point(point)
         , m_root(r_root)
-        , m_singleFactor(single_factor)
-        , m_callerComma(comma_operator)
-        , m_comma(comma_operator)
+        , m_singleFactor((options & kQVExpressionSingleFactor) != 0)
+        , m_callerComma((options & kQVExpressionCommaList) != 0)
+        , m_comma(m_callerComma)
     {
     }
 
@@ -493,8 +492,7 @@ private:
 
 } // namespace
 
-QVParseResult QVScriptPoint::ParseExpression(
-    bool single_factor, bool comma_operator, QVExpression*& r_root)
+QVParseResult QVScriptPoint::ParseExpression(QVExpressionOptions options, QVExpression*& r_root)
 {
     r_root = nullptr;
     if (m_nesting >= kMaximumNesting) {
@@ -502,7 +500,7 @@ QVParseResult QVScriptPoint::ParseExpression(
         return kQVParseError;
     }
     NestingScope nesting(*this);
-    ExpressionParser parser(*this, single_factor, comma_operator, r_root);
+    ExpressionParser parser(*this, options, r_root);
     return parser.Run();
 }
 

@@ -88,7 +88,7 @@ QVParseResult ParseObjectChunk(QVScriptPoint& point, uint32_t error, QVChunk*& r
 QVParseResult ParseFindText(QVScriptPoint& point, uint32_t text_error, uint32_t field_error,
     QVExpression*& r_text, QVChunk*& r_field)
 {
-    if (point.ParseExpression(false, false, r_text) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, r_text) != kQVParseNormal)
         return QVCommandParseFail(point, text_error);
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
@@ -185,7 +185,7 @@ QVParseResult QVMarkStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, kErrorMarkAfterCards);
     if (entry->id == kMarkWhere) {
         m_form = kWhere;
-        if (point.ParseExpression(false, false, m_where) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionWhole, m_where) != kQVParseNormal)
             return QVCommandParseFail(point, kErrorMarkWhere);
         return kQVParseNormal;
     }
@@ -248,7 +248,7 @@ QVParseResult QVResolveStatement::Parse(QVScriptPoint& point)
         m_byId = true;
     else
         point.Backup();
-    if (point.ParseExpression(false, false, m_nameOrId) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_nameOrId) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorResolveImage);
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("relative")
         || point.NextToken(type) != kQVParseNormal || !point.TokenIs("to"))
@@ -280,7 +280,7 @@ QVIncludeStatement::~QVIncludeStatement()
 QVParseResult QVIncludeStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(false, false, m_file) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_file) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorIncludeFile);
     return kQVParseNormal;
 }

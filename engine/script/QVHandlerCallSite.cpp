@@ -29,10 +29,11 @@ QVHandlerCallSite::~QVHandlerCallSite()
 void QVHandlerCallSite::CallHandler(
     QVExecContext& context, bool is_function, uint16_t line, uint16_t column)
 {
-    bool hook = (m_flags & kQVCallFlagOfferToHooks) != 0;
+    QVOfferToHooks hooks
+        = (m_flags & kQVCallFlagOfferToHooks) != 0 ? QVOfferToHooks::Yes : QVOfferToHooks::No;
     if ((m_flags & kQVCallFlagSkipPrivateLookup) != 0) {
-        QVEngineCallHandler(
-            context, true, nullptr, m_parameters, m_name, line, column, hook, is_function);
+        QVEngineCallHandler(context, QVHandlerBinding::Bound, nullptr, m_parameters, m_name, line,
+            column, hooks, is_function);
         return;
     }
     // The running script's own handler (the object's script when it has
@@ -46,7 +47,7 @@ void QVHandlerCallSite::CallHandler(
         || generation != m_foundGeneration) {
         QVScriptHandler* found = nullptr;
         uint32_t kind = is_function ? QVScriptHandler::kFunction : QVScriptHandler::kCommand;
-        if (list == nullptr || list->FindHandler(kind, m_name, found) != 1
+        if (list == nullptr || list->FindHandler(kind, m_name, found) != kQVExecStatusNormal
             || !(found->IsPrivate() || !with_object))
             found = nullptr;
         m_foundList = list;
@@ -54,8 +55,8 @@ void QVHandlerCallSite::CallHandler(
         m_foundGeneration = generation;
         m_foundHandler = found;
     }
-    QVEngineCallHandler(context, true, m_foundHandler, m_parameters, m_name, line, column,
-        hook, is_function);
+    QVEngineCallHandler(context, QVHandlerBinding::Bound, m_foundHandler, m_parameters, m_name,
+        line, column, hooks, is_function);
 }
 
 void QVHandlerCallSite::NoteHooks()

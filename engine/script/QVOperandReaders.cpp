@@ -64,7 +64,7 @@ QVParseResult QVExpression::ParseOperandList(
     if (SkipFactor(point, kQVFactorTypeCloseParenthesis)) return kQVParseNormal;
     for (;;) {
         QVExpression* operand = nullptr;
-        if (point.ParseExpression(false, false, operand) != kQVParseNormal) {
+        if (point.ParseExpression(kQVExpressionWhole, operand) != kQVParseNormal) {
             QVExpressionDelete(operand);
             QVParseErrors().AddAtPoint(kQVParseErrorBadOperandExpression, point);
             DeleteOperands(r_operands, r_count);
@@ -99,7 +99,7 @@ QVParseResult QVExpression::ParseOfFactor(
         return kQVParseError;
     }
     QVExpression* operand = nullptr;
-    if (point.ParseExpression(true, false, operand) != kQVParseNormal) {
+    if (point.ParseExpression(kQVExpressionSingleFactor, operand) != kQVParseNormal) {
         QVExpressionDelete(operand);
         QVParseErrors().AddAtPoint(kQVParseErrorBadOperandExpression, point);
         return kQVParseError;
@@ -164,7 +164,7 @@ QVParseResult QVExpression::ParseOperands(QVScriptPoint& point, bool the_form, u
         // Nothing more, or "of" and a full expression.
         if (maximum == 0 || !SkipFactor(point, kQVFactorTypeOf)) return kQVParseNormal;
         QVExpression* operand = nullptr;
-        if (point.ParseExpression(false, false, operand) != kQVParseNormal) {
+        if (point.ParseExpression(kQVExpressionWhole, operand) != kQVParseNormal) {
             QVExpressionDelete(operand);
             QVParseErrors().AddAtPoint(kQVParseErrorBadOperandExpression, point);
             return kQVParseError;

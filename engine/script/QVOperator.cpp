@@ -466,7 +466,7 @@ QVParseResult QVOperator::ParseThere(QVScriptPoint& point)
     static const WordId kResources[] = { { "file", kResourceFile }, { "process", kResourceProcess },
         { "folder", kResourceFolder }, { "directory", kResourceFolder }, { "url", kResourceUrl } };
     if (FindWord(point, kResources, m_resource)) {
-        if (point.ParseExpression(true, false, m_right) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionSingleFactor, m_right) != kQVParseNormal)
             return QVCommandParseFail(point, kErrorThereOperand);
         return kQVParsePostfix;
     }

@@ -32,7 +32,7 @@ QVParseResult QVParameter::Parse(QVScriptPoint& point)
 {
     point.GetErrorPosition(&m_line, &m_column);
     QVExpression* expression = nullptr;
-    if (point.ParseExpression(false, false, expression) != kQVParseNormal) {
+    if (point.ParseExpression(kQVExpressionWhole, expression) != kQVParseNormal) {
         QVExpressionDelete(expression);
         QVParseErrors().AddAt(kQVParseErrorParameter, m_line, m_column);
         return kQVParseError;

@@ -29,9 +29,9 @@ bool TokenIsMessageBox(QVScriptPoint& point)
     return point.TokenIs("msg") || point.TokenIs("message");
 }
 
-QVParseResult ParseValue(QVScriptPoint& point, bool single, QVExpression*& r_value)
+QVParseResult ParseValue(QVScriptPoint& point, QVExpressionOptions options, QVExpression*& r_value)
 {
-    if (point.ParseExpression(single, false, r_value) != kQVParseNormal) {
+    if (point.ParseExpression(options, r_value) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kErrorPutValue, point);
         return kQVParseError;
     }
@@ -55,7 +55,8 @@ QVPutStatement::~QVPutStatement()
 QVParseResult QVPutStatement::ParseCookie(QVScriptPoint& point)
 {
     m_form = kCookie;
-    if (ParseValue(point, true, m_cookieName) != kQVParseNormal) return kQVParseError;
+    if (ParseValue(point, kQVExpressionSingleFactor, m_cookieName) != kQVParseNormal)
+        return kQVParseError;
     QVTokenType type;
     for (;;) {
         QVParseResult result = point.NextToken(type);
@@ -77,7 +78,8 @@ QVParseResult QVPutStatement::ParseCookie(QVScriptPoint& point)
             point.Backup();
             break;
         }
-        if (*slot != nullptr || ParseValue(point, true, *slot) != kQVParseNormal) {
+        if (*slot != nullptr
+            || ParseValue(point, kQVExpressionSingleFactor, *slot) != kQVParseNormal) {
             if (*slot != nullptr) QVParseErrors().AddAtPoint(kErrorPutValue, point);
             return kQVParseError;
         }
@@ -116,7 +118,7 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     if (point.TokenIs("new")) {
         if (point.NextToken(type) == kQVParseNormal && point.TokenIs("header")) {
             m_form = kNewHeader;
-            return ParseValue(point, false, m_value);
+            return ParseValue(point, kQVExpressionWhole, m_value);
         }
         // "new" starts the value.
         point.RestoreMark(start);
@@ -141,11 +143,11 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
                 return kQVParseError;
             }
             m_form = output.form;
-            return ParseValue(point, false, m_value);
+            return ParseValue(point, kQVExpressionWhole, m_value);
         }
         point.Backup();
     }
-    if (ParseValue(point, false, m_value) != kQVParseNormal) return kQVParseError;
+    if (ParseValue(point, kQVExpressionWhole, m_value) != kQVParseNormal) return kQVParseError;
 
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
@@ -177,7 +179,7 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     point.Backup();
     // Chunk destinations of fields and buttons come with the object tree;
     // until then a destination is a variable or an element of one.
-    if (point.ParseExpression(true, false, m_destination) != kQVParseNormal
+    if (point.ParseExpression(kQVExpressionSingleFactor, m_destination) != kQVParseNormal
         || m_destination == nullptr || m_destination->GetVariableRef() == nullptr) {
         QVParseErrors().AddAtPoint(kErrorPutDestination, point);
         return kQVParseError;
@@ -274,7 +276,7 @@ QVGetStatement::~QVGetStatement()
 QVParseResult QVGetStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(false, false, m_value) != kQVParseNormal) {
+    if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kErrorGetValue, point);
         return kQVParseError;
     }

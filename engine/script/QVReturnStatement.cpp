@@ -36,7 +36,7 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
         return kQVParseNormal;
     }
     point.Backup();
-    if (point.ParseExpression(false, false, m_value) != kQVParseNormal) {
+    if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kErrorValue, point);
         return kQVParseError;
     }

@@ -618,7 +618,7 @@ bool QVScriptHandler::RetryStatement(QVExecContext& context, QVStatement* statem
     return context.GetStatus() == kQVExecStatusNormal;
 }
 
-uint32_t QVScriptHandler::RunStatements(QVExecContext& context)
+QVExecStatus QVScriptHandler::RunStatements(QVExecContext& context)
 {
     if (m_statements != nullptr && QVDebuggerIsActive()) {
         QVDebuggerCheckLine(context, m_firstLine, 0);
@@ -652,13 +652,13 @@ uint32_t QVScriptHandler::RunStatements(QVExecContext& context)
         case kQVExecStatusReturn:
             return kQVExecStatusNormal;
         default:
-            return static_cast<uint32_t>(status);
+            return status;
         }
     }
     return kQVExecStatusNormal;
 }
 
-uint32_t QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments, ArgumentUse use)
+QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments, ArgumentUse use)
 {
     uint16_t argument_count = 0;
     for (QVParameter* argument = arguments; argument != nullptr; argument = argument->GetNext())
@@ -683,7 +683,7 @@ uint32_t QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments, A
 
     m_executionDepth++;
     context.ClearResult();
-    uint32_t result = RunStatements(context);
+    QVExecStatus result = RunStatements(context);
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
     m_executionDepth--;
 

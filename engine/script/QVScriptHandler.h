@@ -75,7 +75,7 @@ public:
     };
     // Runs the handler with the argument chain: 0 error, 1 done, 6 exit to
     // top, 8 or 9 passed, 10 or 11 when a call inside ended so.
-    uint32_t Exec(
+    QVExecStatus Exec(
         QVExecContext& context, QVParameter* arguments, ArgumentUse use = ArgumentUse::kCopy);
 
     // The parse-time lookups FindVariable and FindConstant, and AddConstant
@@ -174,7 +174,7 @@ private:
     static bool HoldsInitialValue(const QVVariable& variable, const Declaration& local);
     void MakeLocals(Frame& frame);
     void TruncateConstants(uint16_t count);
-    uint32_t RunStatements(QVExecContext& context);
+    QVExecStatus RunStatements(QVExecContext& context);
     bool RetryStatement(QVExecContext& context, QVStatement* statement);
 
     QVScriptHandlerList* m_handlerList { nullptr };

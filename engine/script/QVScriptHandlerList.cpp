@@ -3,6 +3,7 @@
 
 #include "QVScriptHandlerList.h"
 
+#include "QVExecContext.h"
 #include "QVKeywordTables.h"
 #include "QVNodeFactories.h"
 #include "QVScriptErrorList.h"
@@ -94,13 +95,13 @@ void QVScriptHandlerList::Sort()
             });
 }
 
-uint32_t QVScriptHandlerList::FindHandler(
+QVExecStatus QVScriptHandlerList::FindHandler(
     uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const
 {
-    if (!IsValidKind(kind)) return 11;
+    if (!IsValidKind(kind)) return kQVExecStatusHandlerNotFound;
     if (name == m_lastName && kind == m_lastKind) {
         r_handler = m_lastHandler;
-        return 1;
+        return kQVExecStatusNormal;
     }
     const auto& handlers = m_handlers[kind - 1];
     uintptr_t key = KeyOf(name);
@@ -118,7 +119,7 @@ uint32_t QVScriptHandlerList::FindHandler(
             }
             m_lastKind = kind;
             m_lastHandler = r_handler;
-            return 1;
+            return kQVExecStatusNormal;
         }
         if (other < key)
             low = middle + 1;
@@ -126,7 +127,7 @@ uint32_t QVScriptHandlerList::FindHandler(
             high = middle;
     }
     r_handler = nullptr;
-    return 11;
+    return kQVExecStatusHandlerNotFound;
 }
 
 bool QVScriptHandlerList::HasHandler(uint32_t kind, QVNameRef name) const
@@ -369,8 +370,10 @@ QVParseResult QVScriptHandlerList::DeclareVariable(QVNameRef name, QVValueRef in
 }
 
 bool QVScriptHandlerList::ListHandlers(
-    bool include_private, bool add_object, QVStringRef& r_lines) const
+    QVPrivateHandlers privates, QVHandlerListObject object, QVStringRef& r_lines) const
 {
+    bool include_private = privates == QVPrivateHandlers::Include;
+    bool add_object = object == QVHandlerListObject::OnFirstLine;
     static constexpr const char* kKindLetters[kKindCount] = { "M", "F", "G", "S", "B", "A" };
     QVStringRef long_id = nullptr;
     if (add_object && m_object != nullptr

@@ -14,6 +14,11 @@
 
 #include <vector>
 
+// Whether a handler listing holds the private handlers too.
+enum class QVPrivateHandlers : uint8_t { Skip, Include };
+// Whether a handler listing names the script's object on its first line.
+enum class QVHandlerListObject : uint8_t { Omit, OnFirstLine };
+
 class QVScriptHandlerList final : public QVScriptScope {
 public:
     static constexpr uint32_t kKindCount = 6;
@@ -33,7 +38,7 @@ public:
     QVObject* GetObject() const { return m_object; }
 
     // Normal with the handler, or HandlerNotFound (status 11) and none.
-    uint32_t FindHandler(uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const;
+    QVExecStatus FindHandler(uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const;
     // A count that changes whenever any handler list anywhere gains, loses
     // or reorders handlers (or is destroyed): a handler found at one
     // generation is still the one to call while the count is the same.
@@ -77,12 +82,13 @@ public:
 
     // One line per handler, "%s%s %@ %d %d": "P" for a private handler, the
     // kind's letter, the name, the first and last lines. Kinds in the order
-    // command, function, getprop, setprop, before, after. With add_object
+    // command, function, getprop, setprop, before, after. With the object
     // the first line ends with the object's long id.
-    bool ListHandlers(bool include_private, bool add_object, QVStringRef& r_lines) const;
-    bool ListHandlers(bool include_private, QVStringRef& r_lines) const
+    bool ListHandlers(
+        QVPrivateHandlers privates, QVHandlerListObject object, QVStringRef& r_lines) const;
+    bool ListHandlers(QVPrivateHandlers privates, QVStringRef& r_lines) const
     {
-        return ListHandlers(include_private, false, r_lines);
+        return ListHandlers(privates, QVHandlerListObject::Omit, r_lines);
     }
 
     // Comma-separated names of the script locals, the globals and the

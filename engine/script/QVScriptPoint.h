@@ -19,6 +19,17 @@
 
 #include <stdint.h>
 
+// What an expression parse takes in. Without options it reaches over every
+// operator that follows, and a comma outside parentheses ends it.
+enum QVExpressionOptions : uint8_t {
+    kQVExpressionWhole = 0,
+    // Only the first factor: an operand with its unary operators and
+    // parentheses.
+    kQVExpressionSingleFactor = 1 << 0,
+    // A comma outside parentheses joins the operands into a comma list.
+    kQVExpressionCommaList = 1 << 1,
+};
+
 class QVScriptPoint {
 public:
     // Over a string with no object, handler list or handler; line and column 0.
@@ -98,7 +109,7 @@ public:
 
     // The expression parser (QVExpressionParser.cpp). On Error the partial
     // tree is left in r_root for the caller to delete.
-    QVParseResult ParseExpression(bool single_factor, bool comma_operator, QVExpression*& r_root);
+    QVParseResult ParseExpression(QVExpressionOptions options, QVExpression*& r_root);
     void AttachFactor(QVExpression* node, QVExpression*& x_current, QVExpression*& x_root);
     QVParseResult InsertOperator(
         QVExpression* node, QVExpression*& x_current, QVExpression*& x_root);

@@ -144,7 +144,7 @@ QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
     m_property = entry->id;
     if (point.NextToken(type) != kQVParseNormal || !QVCommandTokenIsTo(point))
         return QVCommandParseFail(point, kErrorTo);
-    if (point.ParseExpression(false, false, m_value) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorValue);
     return kQVParseNormal;
 }

@@ -294,7 +294,7 @@ QVParseResult QVSortStatement::Parse(QVScriptPoint& point)
             if (ParseSortContainer(point, m_container) != kQVParseNormal) return kQVParseError;
             break;
         case kWordBy:
-            if (point.ParseExpression(false, false, m_key) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionWhole, m_key) != kQVParseNormal)
                 return QVCommandParseFail(point, kErrorKey);
             result = kQVParseEndOfLine;
             break;

@@ -161,7 +161,7 @@ QVParseResult QVStatementParseDelay(QVScriptPoint& point, QVExpression*& r_delay
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
     QVExpression* delay = nullptr;
-    if (point.ParseExpression(false, true, delay) != kQVParseNormal) {
+    if (point.ParseExpression(kQVExpressionCommaList, delay) != kQVParseNormal) {
         QVExpressionDelete(delay);
         QVParseErrors().AddAtPoint(kQVParseErrorDelay, point);
         return kQVParseError;

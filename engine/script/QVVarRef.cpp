@@ -90,7 +90,7 @@ QVParseResult QVVarRef::ParseKeys(QVScriptPoint& point)
         }
         QVExpression* key = nullptr;
         if (m_keyCount >= kMaximumKeys
-            || point.ParseExpression(false, false, key) != kQVParseNormal) {
+            || point.ParseExpression(kQVExpressionWhole, key) != kQVParseNormal) {
             QVExpressionDelete(key);
             QVParseErrors().AddAtPoint(kQVParseErrorBadKey, point);
             return kQVParseError;

@@ -18,7 +18,7 @@
 #include "QVString.h"
 #include "QVValue.h"
 
-std::optional<uint32_t> QVObjectRunWrappedScript(QVObject& object, const QVWrappedScript& script)
+std::optional<QVExecStatus> QVObjectRunWrappedScript(QVObject& object, const QVWrappedScript& script)
 {
     QVStringRef text = nullptr;
     const char* separator = *script.parameter_names != '\0' ? " " : "";
@@ -45,7 +45,7 @@ std::optional<uint32_t> QVObjectRunWrappedScript(QVObject& object, const QVWrapp
     if (locks) g_properties.lock_error_dialogs = true;
     QVObjectHandle held(&object);
     if (uses_script) object.SetScriptDepth(object.GetScriptDepth() + 1);
-    uint32_t status;
+    QVExecStatus status;
     {
         QVExecContext context(&object, &list, handler);
         status = handler->Exec(context, script.arguments);

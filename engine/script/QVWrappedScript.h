@@ -10,6 +10,7 @@
 
 class QVObject;
 class QVParameter;
+enum QVExecStatus : int32_t;
 
 // What a wrapped script's run does besides running its handler.
 enum QVWrappedRunFlags : uint8_t {
@@ -36,4 +37,4 @@ struct QVWrappedScript {
 // own, runs its handler with the arguments and deletes the list. The
 // handler's status, or none when the script does not compile; the parse
 // errors are cleared either way.
-std::optional<uint32_t> QVObjectRunWrappedScript(QVObject& object, const QVWrappedScript& script);
+std::optional<QVExecStatus> QVObjectRunWrappedScript(QVObject& object, const QVWrappedScript& script);

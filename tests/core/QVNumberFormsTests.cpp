@@ -61,7 +61,9 @@ TEST(QVNumberForms, ParseIntegerTable)
     for (const Case& c : cases) {
         QVCharRange cursor(c.text);
         bool done = !c.done;
-        int32_t value = QVUtilParseInteger(cursor, ',', done, c.round, c.octal);
+        int32_t value = QVUtilParseInteger(cursor, ',', done,
+            c.round ? QVIntegerFraction::Round : QVIntegerFraction::ZerosOnly,
+            c.octal ? QVLeadingZero::Octal : QVLeadingZero::Decimal);
         EXPECT_EQ(done, c.done) << c.text;
         if (c.done) {
             EXPECT_EQ(value, c.value) << c.text;
@@ -88,7 +90,7 @@ TEST(QVNumberForms, ParseReal)
     for (const Case& c : cases) {
         QVCharRange cursor(c.text);
         bool done = false;
-        double value = QVUtilParseReal(cursor, 0, done, false);
+        double value = QVUtilParseReal(cursor, 0, done, QVLeadingZero::Decimal);
         EXPECT_EQ(done, c.done) << c.text;
         if (c.done) {
             EXPECT_EQ(value, c.value) << c.text;
@@ -97,7 +99,7 @@ TEST(QVNumberForms, ParseReal)
     }
     QVCharRange list("2.5, 3");
     bool done = false;
-    EXPECT_EQ(QVUtilParseReal(list, ',', done, false), 2.5);
+    EXPECT_EQ(QVUtilParseReal(list, ',', done, QVLeadingZero::Decimal), 2.5);
     EXPECT_TRUE(done);
     EXPECT_EQ(std::string(list.chars, list.length), " 3");
 }

@@ -62,7 +62,8 @@ protected:
     // A live connection whose idle deadline lies far ahead.
     QVSocket* Add(const char* name, QVObject* owner = nullptr, uint32_t native = 5)
     {
-        auto* socket = new QVSocket(QVNAME(name), owner, false, native, false);
+        auto* socket = new QVSocket(
+            QVNAME(name), owner, QVSocketTransport::Stream, native, QVSocketRole::Connection);
         socket->deadline = 1e12;
         EXPECT_TRUE(QVOpenSocketAdd(socket));
         return socket;
@@ -120,10 +121,12 @@ TEST_F(QVOpenSocketTest, WhichSocketsCanTimeOut)
     Owner owner;
     QVSocket* idle = Add("idle:1", &owner);
     idle->deadline = 10;
-    auto* datagram = new QVSocket(QVNAME("datagram:1"), &owner, true, 5, false);
+    auto* datagram = new QVSocket(
+        QVNAME("datagram:1"), &owner, QVSocketTransport::Datagram, 5, QVSocketRole::Connection);
     datagram->deadline = 10;
     QVOpenSocketAdd(datagram);
-    auto* listener = new QVSocket(QVNAME("8080"), &owner, false, 5, true);
+    auto* listener = new QVSocket(
+        QVNAME("8080"), &owner, QVSocketTransport::Stream, 5, QVSocketRole::Listener);
     listener->deadline = 10;
     listener->reads = new QVSocketReadRequest { 10, nullptr };
     QVOpenSocketAdd(listener);

@@ -168,18 +168,20 @@ TEST_F(QVSystemServicesTest, SavesAndLoadsWholeFiles)
 TEST_F(QVSystemServicesTest, OpensFilesInEveryMode)
 {
     QVStringRef path = Path("modes.bin");
-    QVByteStream* stream = QVByteStreamOpenFile(path, kQVOpenModeWrite, true, false, 0);
+    QVByteStream* stream = QVByteStreamOpenFile(
+        path, kQVOpenModeWrite, QVFileMapping::Allowed, QVOpenTarget::File, 0);
     ASSERT_NE(stream, nullptr);
     ASSERT_EQ(QVByteStreamWriteBytes("hello", 5, stream), kQVStreamStatusNormal);
     QVByteStreamClose(&stream);
 
-    stream = QVByteStreamOpenFile(path, kQVOpenModeAppend, false, false, 0);
+    stream
+        = QVByteStreamOpenFile(path, kQVOpenModeAppend, QVFileMapping::Off, QVOpenTarget::File, 0);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(QVByteStreamTell(stream), 5);
     ASSERT_EQ(QVByteStreamWriteBytes(" world", 6, stream), kQVStreamStatusNormal);
     QVByteStreamClose(&stream);
 
-    stream = QVByteStreamOpenFile(path, kQVOpenModeRead, false, false, 6);
+    stream = QVByteStreamOpenFile(path, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 6);
     ASSERT_NE(stream, nullptr);
     char buffer[8] = {};
     EXPECT_EQ(QVByteStreamRead(buffer, 5, stream), kQVStreamStatusNormal);
@@ -191,7 +193,8 @@ TEST_F(QVSystemServicesTest, OpensFilesInEveryMode)
     EXPECT_EQ(QVByteStreamTell(stream), 10);
     QVByteStreamClose(&stream);
 
-    stream = QVByteStreamOpenFile(path, kQVOpenModeUpdate, false, false, 0);
+    stream
+        = QVByteStreamOpenFile(path, kQVOpenModeUpdate, QVFileMapping::Off, QVOpenTarget::File, 0);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(QVByteStreamRead(buffer, 2, stream), kQVStreamStatusNormal);
     ASSERT_EQ(QVByteStreamWriteBytes("LL", 2, stream), kQVStreamStatusNormal);
@@ -202,7 +205,9 @@ TEST_F(QVSystemServicesTest, OpensFilesInEveryMode)
     EXPECT_EQ(ReadRaw(m_folder + "/modes.bin"), "heLLo");
 
     QVStringRef missing = Path("none");
-    EXPECT_EQ(QVByteStreamOpenFile(missing, kQVOpenModeRead, false, false, 0), nullptr);
+    EXPECT_EQ(
+        QVByteStreamOpenFile(missing, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0),
+        nullptr);
     QVValueRelease(missing);
     QVValueRelease(path);
 }
@@ -241,13 +246,16 @@ TEST_F(QVSystemServicesTest, ListsFoldersPlainAndDetailed)
     ASSERT_EQ(mkdir((m_folder + "/inner").c_str(), 0755), 0);
     QVStringRef folder = Utf8(m_folder);
     QVStringRef listing = nullptr;
-    ASSERT_TRUE(QVServicesListFolder(folder, false, false, listing));
+    ASSERT_TRUE(
+        QVServicesListFolder(folder, QVFolderEntries::Folders, QVListingDetail::Names, listing));
     EXPECT_EQ(TextOf(listing), "..\ninner");
     QVValueRelease(listing);
-    ASSERT_TRUE(QVServicesListFolder(folder, true, false, listing));
+    ASSERT_TRUE(
+        QVServicesListFolder(folder, QVFolderEntries::Files, QVListingDetail::Names, listing));
     EXPECT_EQ(TextOf(listing), "a b");
     QVValueRelease(listing);
-    ASSERT_TRUE(QVServicesListFolder(folder, true, true, listing));
+    ASSERT_TRUE(
+        QVServicesListFolder(folder, QVFolderEntries::Files, QVListingDetail::Detailed, listing));
     std::string line = TextOf(listing);
     EXPECT_EQ(line.rfind("a+b,10,,", 0), 0u) << line;
     EXPECT_EQ(line.substr(line.size() - 4), "777,") << line;
@@ -256,13 +264,15 @@ TEST_F(QVSystemServicesTest, ListsFoldersPlainAndDetailed)
     QVValueRelease(listing);
 
     ASSERT_EQ(chdir(m_folder.c_str()), 0);
-    ASSERT_TRUE(QVServicesListFolder(nullptr, true, false, listing));
+    ASSERT_TRUE(
+        QVServicesListFolder(nullptr, QVFolderEntries::Files, QVListingDetail::Names, listing));
     EXPECT_EQ(TextOf(listing), "a b");
     QVValueRelease(listing);
     ASSERT_EQ(chdir("/"), 0);
 
     QVStringRef missing = Path("nowhere");
-    EXPECT_FALSE(QVServicesListFolder(missing, true, false, listing));
+    EXPECT_FALSE(
+        QVServicesListFolder(missing, QVFolderEntries::Files, QVListingDetail::Names, listing));
     QVValueRelease(missing);
     QVValueRelease(folder);
 }

@@ -34,7 +34,7 @@ inline void SetObjectScript(QVObject* object, const std::string& script)
 {
     screen_test::SetScript(object, script);
     // A script set after the first message replaces the compiled one.
-    object->ParseScript(false, true);
+    object->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
 }
 
 inline std::string ErrorsOf(QVScriptErrorList& list)
@@ -132,9 +132,11 @@ struct MessageTree {
     MessageTree& operator=(const MessageTree&) = delete;
 
     // Sends the message to the button as an event would.
-    uint32_t Send(const char* message, QVObject* to = nullptr)
+    QVExecStatus Send(const char* message, QVObject* to = nullptr)
     {
-        return (to != nullptr ? to : button)->Message(QVNAME(message), nullptr, true, false, false);
+        return (to != nullptr ? to : button)
+            ->Message(QVNAME(message), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+                QVMessageDelivery::Normal);
     }
 
     QVDispatcher* dispatcher = new QVDispatcher;

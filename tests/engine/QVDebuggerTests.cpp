@@ -161,7 +161,8 @@ TEST_F(QVDebuggerTest, WatchConditionThatFailsIsError831)
     SetObjectScript(Tree().button, "on runIt\n  put 2 into x\nend runIt\n");
     Set(QVDebuggerSetWatchedVariables, Tree().button, "me,runIt,x,x +");
     MessageOutput output;
-    EXPECT_EQ(Tree().button->Message(QVNAME("runIt"), nullptr, true, true, false),
+    EXPECT_EQ(Tree().button->Message(QVNAME("runIt"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Sent, QVMessageDelivery::Normal),
         kQVExecStatusError);
     EXPECT_NE(ExecutionErrors().find("831,2,"), std::string::npos) << ExecutionErrors();
     EXPECT_EQ(output.Text(), "");
@@ -175,7 +176,8 @@ TEST_F(QVDebuggerTest, FailureInsideTraceErrorIsNotReportedAgain)
     // A breakpoint elsewhere keeps the debugger active.
     Set(QVDebuggerSetBreakpoints, Tree().button, "me,99");
     MessageOutput output;
-    EXPECT_EQ(Tree().button->Message(QVNAME("runIt"), nullptr, true, true, false),
+    EXPECT_EQ(Tree().button->Message(QVNAME("runIt"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Sent, QVMessageDelivery::Normal),
         kQVExecStatusError);
     EXPECT_EQ(output.Text(), "traceError");
     EXPECT_EQ(QVDebuggerInError, 0);

@@ -83,7 +83,8 @@ TEST_F(DispatcherTest, UnhandledMessagesEndAtTheDispatcherWithTheirStatus)
     QVStack* main = MakeStack(*m_dispatcher, "Main");
     QVStack* library = MakeStack(*m_dispatcher, "Library");
     EXPECT_EQ(main->GetParent(), m_dispatcher);
-    EXPECT_EQ(main->GetCurrentCard()->Message(QVNAME("nobody"), nullptr, true, false, false),
+    EXPECT_EQ(main->GetCurrentCard()->Message(QVNAME("nobody"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Normal),
         kQVExecStatusNotHandled);
 
     // A library stack that passes the message: the path answers 8; one that
@@ -94,9 +95,11 @@ TEST_F(DispatcherTest, UnhandledMessagesEndAtTheDispatcherWithTheirStatus)
     QVExecContext context(main, nullptr, nullptr);
     QVEngineStartUsingStack(context, library);
     Output output;
-    EXPECT_EQ(main->GetCurrentCard()->Message(QVNAME("m"), nullptr, true, false, false),
+    EXPECT_EQ(main->GetCurrentCard()->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Normal),
         kQVExecStatusPass);
-    EXPECT_EQ(main->GetCurrentCard()->Message(QVNAME("h"), nullptr, true, false, false),
+    EXPECT_EQ(main->GetCurrentCard()->Message(QVNAME("h"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Normal),
         kQVExecStatusNormal);
     EXPECT_EQ(output.Text(), "library|handled");
 }
@@ -220,7 +223,8 @@ TEST_F(DispatcherTest, RecursionLimitInTheDispatcherIsErrorTwo)
     uint32_t saved = g_properties.recursion_limit;
     g_properties.recursion_limit = 1;
     // Measured from the outermost message, whose frame lies above this one.
-    EXPECT_EQ(main->GetCurrentCard()->Message(QVNAME("nobody"), nullptr, true, true, false),
+    EXPECT_EQ(main->GetCurrentCard()->Message(QVNAME("nobody"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Sent, QVMessageDelivery::Normal),
         kQVExecStatusError);
     g_properties.recursion_limit = saved;
     QVStringRef errors = nullptr;

@@ -55,7 +55,8 @@ TEST(QVMessageCommands, SentHandlersReturnThroughTheResult)
 {
     MessageTree tree("on runIt\n  send \"compute 20\"\nend runIt\n",
         "on compute x\n  return x + 22\nend compute\n");
-    EXPECT_EQ(tree.button->Message(QVNAME("runIt"), nullptr, true, true, false),
+    EXPECT_EQ(tree.button->Message(QVNAME("runIt"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Sent, QVMessageDelivery::Normal),
         kQVExecStatusNormal)
         << ExecutionErrors();
     EXPECT_EQ(ResultText(), "42");
@@ -101,7 +102,8 @@ TEST(QVMessageCommands, PrivateHandlerAndFailuresThrow529)
         MessageTree tree(test.button);
         MessageOutput output;
         // Sent as by a script, so that the errors stay for the sender.
-        EXPECT_EQ(tree.button->Message(QVNAME("runIt"), nullptr, true, true, false),
+        EXPECT_EQ(tree.button->Message(QVNAME("runIt"), nullptr, QVMessageDefaults::Change,
+                      QVMessageOrigin::Sent, QVMessageDelivery::Normal),
             kQVExecStatusError)
             << test.button;
         EXPECT_NE(ExecutionErrors().find(test.errors), std::string::npos)
@@ -190,7 +192,7 @@ TEST(QVMessageCommands, SendInTimeQueuesOnTheScreenAndCancelRemoves)
 
     // Due after a sixth of a second, with the value the parameter had when
     // it was queued.
-    QVScreenGet()->Wait(1.0, true, false);
+    QVScreenGet()->Wait(1.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
     EXPECT_EQ(output.Text(), "foo 7");
     EXPECT_EQ(pending.GetCount(), 0u);
 
@@ -199,7 +201,8 @@ TEST(QVMessageCommands, SendInTimeQueuesOnTheScreenAndCancelRemoves)
     EXPECT_NEAR(pending[0].due_time, QVScreenGetCurrentTime() + 0.5, 1e-9);
     QVParameter argument;
     argument.SetReal(QVScreenGet()->GetLastMessageId());
-    EXPECT_EQ(tree.button->Message(QVNAME("drop"), &argument, true, false, false),
+    EXPECT_EQ(tree.button->Message(QVNAME("drop"), &argument, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Normal),
         kQVExecStatusNormal)
         << ExecutionErrors();
     EXPECT_EQ(pending.GetCount(), 0u);
@@ -300,7 +303,8 @@ TEST(QVMessageCommands, StacksInUseAreSearchedAfterTheOwners)
     };
     for (const Case& test : failures) {
         QVExecutionErrors().Clear();
-        EXPECT_EQ(tree.button->Message(QVNAME(test.message), nullptr, true, true, false),
+        EXPECT_EQ(tree.button->Message(QVNAME(test.message), nullptr, QVMessageDefaults::Change,
+                      QVMessageOrigin::Sent, QVMessageDelivery::Normal),
             kQVExecStatusError);
         std::string errors = ExecutionErrors();
         EXPECT_EQ(errors.substr(0, errors.find('|')), test.error) << test.message;
@@ -427,7 +431,8 @@ TEST(QVMessageCommands, DoRunsTextInTheHandlerAndDebugdoInItsCaller)
         QVExecutionErrors().Clear();
         QVExecContext context(tree.button, nullptr, nullptr);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(tree.button->Message(QVNAME(test.message), nullptr, true, true, false),
+        EXPECT_EQ(tree.button->Message(QVNAME(test.message), nullptr, QVMessageDefaults::Change,
+                      QVMessageOrigin::Sent, QVMessageDelivery::Normal),
             kQVExecStatusError);
         testing::internal::GetCapturedStderr();
         std::string errors = ExecutionErrors();

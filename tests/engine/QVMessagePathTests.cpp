@@ -99,7 +99,9 @@ TEST(QVMessagePath, HandlersAlongTheOwnersGiveTheStatuses)
     for (const Case& test : cases) {
         Tree tree(test.button, test.card, test.stack);
         Output output;
-        EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), test.status)
+        EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                      QVMessageOrigin::Event, QVMessageDelivery::Normal),
+            test.status)
             << test.button << test.card;
         EXPECT_EQ(output.Text(), test.trace) << test.button << test.card;
         QVExitToTopFlag = 0;
@@ -111,20 +113,25 @@ TEST(QVMessagePath, LockedBlockedOrOrphanObjectsRunNothing)
     Tree tree(Marking("b"), "");
     Output output;
     g_messageLock = 1;
-    EXPECT_EQ(
-        tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNotHandled);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Normal),
+        kQVExecStatusNotHandled);
     g_messageLock = 0;
     tree.button->AllowMessages(false);
-    EXPECT_EQ(
-        tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNotHandled);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Normal),
+        kQVExecStatusNotHandled);
     tree.button->AllowMessages(true);
     EXPECT_EQ(output.Text(), "");
 
     // A disabled object gets a sent or forced message but not an event.
     tree.button->SetFlag(true, kQVObjectFlagDisabled);
-    EXPECT_EQ(
-        tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNotHandled);
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, true), kQVExecStatusNormal);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Normal),
+        kQVExecStatusNotHandled);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Forced),
+        kQVExecStatusNormal);
     EXPECT_EQ(output.Text(), "b");
 }
 
@@ -144,7 +151,9 @@ TEST(QVMessagePath, UnhandledErrorWithoutUserInterfaceWritesOneLine)
     uint8_t saved = g_noUserInterface;
     g_noUserInterface = 1;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusError);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Normal),
+        kQVExecStatusError);
     std::string output = testing::internal::GetCapturedStderr();
     g_noUserInterface = saved;
     EXPECT_EQ(output, "kestrovian: Script execution error at line 2, column 1 in button \"OK\"\n");
@@ -152,7 +161,9 @@ TEST(QVMessagePath, UnhandledErrorWithoutUserInterfaceWritesOneLine)
 
     // A "send" leaves the error to its sender: nothing is written.
     testing::internal::CaptureStderr();
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, true, false), kQVExecStatusError);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Sent, QVMessageDelivery::Normal),
+        kQVExecStatusError);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     QVExecutionErrors().Clear();
 }
@@ -160,7 +171,9 @@ TEST(QVMessagePath, UnhandledErrorWithoutUserInterfaceWritesOneLine)
 TEST(QVMessagePath, EndlessRecursionStopsWithErrorTwo)
 {
     Tree tree("on m\n  m\nend m\n", "");
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, true, false), kQVExecStatusError);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Sent, QVMessageDelivery::Normal),
+        kQVExecStatusError);
     QVStringRef text = nullptr;
     ASSERT_TRUE(QVExecutionErrors().CopyText(&text));
     std::string errors = Text(text);
@@ -174,7 +187,9 @@ TEST(QVMessagePath, DefaultStackIsRestoredAfterTheMessage)
     Tree tree(Marking("b"), "");
     auto* other = new QVStack;
     g_defaultStack.SetObject(other);
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Normal),
+        kQVExecStatusNormal);
     EXPECT_EQ(g_defaultStack.GetObject(), other);
     g_defaultStack.SetObject(nullptr);
     Destroy(other);
@@ -194,8 +209,9 @@ TEST(QVMessagePath, BehaviourRunsBeforeOwnAndAfterHandlers)
     tree.button->GetBehaviorParentScript()->SetObject(behaviour);
     {
         Output output;
-        EXPECT_EQ(
-            tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
+        EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                      QVMessageOrigin::Event, QVMessageDelivery::Normal),
+            kQVExecStatusNormal);
         EXPECT_EQ(output.Text(), "before|own|chain|after|card");
     }
     Destroy(behaviour);
@@ -307,15 +323,21 @@ TEST(QVMessagePath, BrokenScriptReportsOnceAndThenActsAsNoHandler)
         "on scriptParsingError pErrors\n  put \"parse error\"\nend scriptParsingError\n"
         "on m\n  put \"card\"\nend m\n");
     Output output;
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Normal),
+        kQVExecStatusNormal);
     EXPECT_EQ(output.Text(), "parse error|card");
     EXPECT_NE(tree.button->GetHandlerBits() & kQVHandlerBitParseFailed, 0);
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Normal),
+        kQVExecStatusNormal);
     EXPECT_EQ(output.Text(), "parse error|card|card");
 
     // A new script is parsed again.
     SetScript(tree.button, "on m\n  put \"fixed\"\nend m\n");
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusNormal);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Normal),
+        kQVExecStatusNormal);
     EXPECT_EQ(output.Text(), "parse error|card|card|fixed");
 }
 
@@ -324,7 +346,7 @@ TEST(QVMessagePath, HandlerBitsFollowTheScript)
     Tree tree("on idle\nend idle\nbefore mouseWithin\nend mouseWithin\n"
               "private command openControl\nend openControl\n",
         "");
-    ASSERT_TRUE(tree.button->ParseScript(false, false));
+    ASSERT_TRUE(tree.button->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded));
     EXPECT_EQ(tree.button->GetHandlerBits(), kQVHandlerBitIdle | kQVHandlerBitMouseWithin);
 }
 
@@ -334,7 +356,9 @@ TEST(QVMessagePath, UnhandledErrorWithUserInterfaceQueuesErrorDialog)
     ScopedScreen screen(10.0);
     uint8_t saved = g_noUserInterface;
     g_noUserInterface = 0;
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, false, false), kQVExecStatusError);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Event, QVMessageDelivery::Normal),
+        kQVExecStatusError);
     g_noUserInterface = saved;
     const QVPendingMessageList& pending = screen->GetPendingMessages();
     ASSERT_EQ(pending.GetCount(), 1u);
@@ -349,7 +373,7 @@ TEST(QVMessagePath, UnhandledErrorWithUserInterfaceQueuesErrorDialog)
     // The queued "errorDialog" fails in its turn: that is not reported again.
     SetScript(tree.card, "on errorDialog\n  noSuchCommand\nend errorDialog\n");
     g_noUserInterface = 0;
-    screen->Wait(1.0, true, false);
+    screen->Wait(1.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
     g_noUserInterface = saved;
     EXPECT_EQ(pending.GetCount(), 0u);
     EXPECT_EQ(QVExecutionErrors().GetCount(), 0u);
@@ -362,18 +386,18 @@ TEST(QVMessagePath, IdleReachesOnlyOpenObjectsAtTheIdleRate)
     Output output;
 
     // A closed object's script queues no "idle"; an open one's does.
-    ASSERT_TRUE(tree.button->ParseScript(false, false));
+    ASSERT_TRUE(tree.button->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded));
     EXPECT_EQ(screen->GetPendingMessages().GetCount(), 0u);
     tree.button->Open();
-    ASSERT_TRUE(tree.button->ParseScript(false, true));
+    ASSERT_TRUE(tree.button->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always));
     ASSERT_EQ(screen->GetPendingMessages().GetCount(), 1u);
     EXPECT_NEAR(screen->GetPendingMessages()[0].due_time, 50.2, 1e-9);
 
     // 200 milliseconds apart by default.
-    screen->Wait(0.5, true, false);
+    screen->Wait(0.5, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
     EXPECT_EQ(output.Text(), "idle|idle");
     tree.button->Close();
-    screen->Wait(0.5, true, false);
+    screen->Wait(0.5, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
     EXPECT_EQ(output.Text(), "idle|idle");
 }
 
@@ -391,7 +415,9 @@ TEST(QVMessagePath, AbortKeyTurnsTheMessageIntoAnError)
     Tree tree(Marking("b"), "");
     ScopedScreen screen(0.0, new AbortingScreen);
     Output output;
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, true, false), kQVExecStatusError);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Sent, QVMessageDelivery::Normal),
+        kQVExecStatusError);
     EXPECT_EQ(output.Text(), "");
     EXPECT_EQ(QVErrorObject.GetObject(), tree.button);
     QVExecutionErrors().Clear();
@@ -435,7 +461,9 @@ std::string LongIdOf(const QVObject& object)
 TEST(QVMessagePath, FailedHandlerNamesTheObjectWhoseScriptFailed)
 {
     Tree tree("on m\n  noSuchCommand\nend m\n", "");
-    ASSERT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, true, false), kQVExecStatusError);
+    ASSERT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Sent, QVMessageDelivery::Normal),
+        kQVExecStatusError);
     std::vector<std::string> lines = TakeExecutionErrorLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "353,0,0," + LongIdOf(*tree.button));
@@ -450,7 +478,9 @@ TEST(QVMessagePath, FailedHandlerNamesTheObjectWhoseScriptFailed)
     SetScript(tree.button, "");
     ASSERT_TRUE(tree.button->SetBehaviorReference(1010, QVNAME("Main")));
     tree.button->GetBehaviorParentScript()->SetObject(behaviour);
-    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, true, true, false), kQVExecStatusError);
+    EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Sent, QVMessageDelivery::Normal),
+        kQVExecStatusError);
     lines = TakeExecutionErrorLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "353,0,0," + LongIdOf(*behaviour));

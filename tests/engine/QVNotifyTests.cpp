@@ -28,7 +28,7 @@ void MarkCancellable(void* context, bool cancelled)
 void PushAnother(void*)
 {
     s_log += "p";
-    QVNotifyPush(reinterpret_cast<void*>(&Mark), const_cast<char*>("q"), false, false, false);
+    QVNotifyPush(reinterpret_cast<void*>(&Mark), const_cast<char*>("q"), kQVNotifyPlain);
 }
 
 void* Fn(void (*callback)(void*))
@@ -55,15 +55,16 @@ TEST(QVNotify, MainThreadOrderClassesAndCancellation)
     EXPECT_FALSE(QVNotifyDispatch(true));
 
     // Queued from the main thread: runs at the next dispatch, not at once.
-    EXPECT_TRUE(QVNotifyPush(Fn(Mark), const_cast<char*>("a"), false, false, false));
-    EXPECT_TRUE(QVNotifyPush(Fn(Mark), const_cast<char*>("s"), false, true, false));
-    EXPECT_TRUE(QVNotifyPush(Fn(PushAnother), nullptr, false, false, false));
+    EXPECT_TRUE(QVNotifyPush(Fn(Mark), const_cast<char*>("a"), kQVNotifyPlain));
+    EXPECT_TRUE(QVNotifyPush(Fn(Mark), const_cast<char*>("s"), kQVNotifyAtSafePoint));
+    EXPECT_TRUE(QVNotifyPush(Fn(PushAnother), nullptr, kQVNotifyPlain));
     EXPECT_EQ(s_log, "");
     EXPECT_TRUE(QVNotifyHasPending());
     // A blocking ordinary push from the main thread runs at once; a blocking
     // safe-point one cannot be served.
-    EXPECT_TRUE(QVNotifyPush(Fn(Mark), const_cast<char*>("n"), true, false, false));
-    EXPECT_FALSE(QVNotifyPush(Fn(Mark), const_cast<char*>("x"), true, true, false));
+    EXPECT_TRUE(QVNotifyPush(Fn(Mark), const_cast<char*>("n"), kQVNotifyBlock));
+    EXPECT_FALSE(
+        QVNotifyPush(Fn(Mark), const_cast<char*>("x"), kQVNotifyBlock | kQVNotifyAtSafePoint));
     EXPECT_EQ(s_log, "n");
 
     EXPECT_TRUE(QVNotifyDispatch(false));
@@ -72,12 +73,12 @@ TEST(QVNotify, MainThreadOrderClassesAndCancellation)
     EXPECT_EQ(s_log, "napqs");
 
     // Shutdown calls only the callbacks that take the cancel flag.
-    EXPECT_TRUE(QVNotifyPush(Fn(Mark), const_cast<char*>("d"), false, false, false));
-    EXPECT_TRUE(QVNotifyPush(
-        reinterpret_cast<void*>(&MarkCancellable), const_cast<char*>("c"), false, true, true));
+    EXPECT_TRUE(QVNotifyPush(Fn(Mark), const_cast<char*>("d"), kQVNotifyPlain));
+    EXPECT_TRUE(QVNotifyPush(reinterpret_cast<void*>(&MarkCancellable), const_cast<char*>("c"),
+        kQVNotifyAtSafePoint | kQVNotifyCancellable));
     QVNotifyFinalize();
     EXPECT_EQ(s_log, "napqsc!");
-    EXPECT_FALSE(QVNotifyPush(Fn(Mark), const_cast<char*>("z"), false, false, false));
+    EXPECT_FALSE(QVNotifyPush(Fn(Mark), const_cast<char*>("z"), kQVNotifyPlain));
     EXPECT_FALSE(QVNotifyHasPending());
 }
 
@@ -89,7 +90,7 @@ TEST(QVNotify, BlockedPostersReturnWhenRunOrCancelled)
     std::vector<std::thread> posters;
     for (int index = 0; index < 2; index++)
         posters.emplace_back([&] {
-            if (QVNotifyPush(Fn(Count), &ran, true, false, false)) returned++;
+            if (QVNotifyPush(Fn(Count), &ran, kQVNotifyBlock)) returned++;
         });
     while (ran.load() < 2) {
         QVNotifyWaitForWake(0.01);
@@ -101,7 +102,8 @@ TEST(QVNotify, BlockedPostersReturnWhenRunOrCancelled)
 
     // A poster blocked at shutdown is released with true.
     std::thread late([&] {
-        if (QVNotifyPush(reinterpret_cast<void*>(&CountCancellable), &ran, true, true, true))
+        if (QVNotifyPush(reinterpret_cast<void*>(&CountCancellable), &ran,
+                kQVNotifyBlock | kQVNotifyAtSafePoint | kQVNotifyCancellable))
             returned++;
     });
     while (!QVNotifyHasPending())
@@ -123,8 +125,10 @@ TEST(QVNotify, PostersHammeringDuringShutdownAreAllReleased)
                 bool block = (index % 2) == 0;
                 bool safe = (index % 3) == 0;
                 for (int push = 0; push < 200; push++)
-                    if (!QVNotifyPush(
-                            reinterpret_cast<void*>(&CountCancellable), &ran, block, safe, true))
+                    if (!QVNotifyPush(reinterpret_cast<void*>(&CountCancellable), &ran,
+                            (block ? kQVNotifyBlock : kQVNotifyPlain)
+                                | (safe ? kQVNotifyAtSafePoint : kQVNotifyPlain)
+                                | kQVNotifyCancellable))
                         break;
             });
         for (int pass = 0; pass < 20; pass++)

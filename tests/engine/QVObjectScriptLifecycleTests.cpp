@@ -55,7 +55,7 @@ namespace {
 // replaces its script while that handler runs.
 class ScriptReplacer : public TestControl {
 public:
-    uint32_t Handle(QVHandlerKind kind, QVNameRef name, QVParameter* parameters,
+    QVExecStatus Handle(QVHandlerKind kind, QVNameRef name, QVParameter* parameters,
         QVObject* passing_object) override
     {
         if (!QVNameIsEqualToCaseless(name, QVNAME("replaceScript")))

@@ -59,7 +59,8 @@ struct TwoUsers {
     std::string Send(TestControl* user)
     {
         Output output;
-        user->Message(QVNAME("m"), nullptr, true, false, false);
+        user->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+            QVMessageDelivery::Normal);
         return output.Text();
     }
 
@@ -96,7 +97,7 @@ TEST(QVBehaviourLocals, RecompileKeepsEachUsersValuesOnlyWhenPreserving)
         // index of sCount changes.
         SetScript(users.behaviour,
             "local sOther\nlocal sCount\non m\n  add 1 to sCount\n  put sCount\nend m\n");
-        users.behaviour->ParseScript(false, true);
+        users.behaviour->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
         if (preserve) {
             EXPECT_EQ(users.Send(users.first), "3");
             EXPECT_EQ(users.Send(users.second), "2");
@@ -115,7 +116,7 @@ TEST(QVScriptHandlerList, ListingWithTheObjectNamesItOnTheFirstLineOnly)
 {
     TwoUsers users;
     SetScript(users.first, "on a\nend a\non b\nend b\n");
-    users.first->ParseScript(false, true);
+    users.first->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
     QVScriptHandlerList* list = users.first->GetHandlerList();
     ASSERT_NE(list, nullptr);
     QVStringRef long_id = nullptr;
@@ -123,7 +124,8 @@ TEST(QVScriptHandlerList, ListingWithTheObjectNamesItOnTheFirstLineOnly)
     std::string id = QVStringGetCString(long_id);
     QVValueRelease(long_id);
     QVStringRef lines = nullptr;
-    ASSERT_TRUE(list->ListHandlers(true, true, lines));
+    ASSERT_TRUE(
+        list->ListHandlers(QVPrivateHandlers::Include, QVHandlerListObject::OnFirstLine, lines));
     std::string text = QVStringGetCString(lines);
     QVValueRelease(lines);
     size_t end = text.find('\n');

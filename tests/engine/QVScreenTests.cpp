@@ -219,7 +219,7 @@ TEST_F(ScreenFixture, DueMessagesAreSentInDueOrderAndEqualTimesInQueueOrder)
     uint32_t second = m_screen->AddMessage(tree.button, QVNAME("b"), 1000.5, nullptr);
     m_screen->AddMessage(tree.button, QVNAME("c"), 1000.2, nullptr);
     EXPECT_EQ(second, first + 1);
-    EXPECT_FALSE(m_screen->Wait(1.0, true, false));
+    EXPECT_FALSE(m_screen->Wait(1.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration));
     EXPECT_EQ(output.Text(), "c |a |b ");
     EXPECT_EQ(m_screen->GetPendingMessages().GetCount(), 0u);
     EXPECT_DOUBLE_EQ(QVScreenGetCurrentTime(), 1001.0);
@@ -232,7 +232,7 @@ TEST_F(ScreenFixture, DelayMessagePassesItsValuesToTheHandler)
     m_screen->DelayMessage(tree.button, QVNAME("m"), QVSTR("one"), QVSTR("two"));
     // A second value without a first is ignored.
     m_screen->DelayMessage(tree.button, QVNAME("m"), nullptr, QVSTR("lost"));
-    m_screen->Wait(0.1, true, false);
+    m_screen->Wait(0.1, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
     EXPECT_EQ(output.Text(), "one/two|/");
 }
 
@@ -293,11 +293,11 @@ TEST_F(ScreenFixture, NonDispatchingWaitSendsOnlyTimersAndPushesIdleBack)
     Tree<> tree(Recording({ "idle", "scripted", "timer" }));
     Output output;
     // Compiling a script clears the object's idle timer: compile it first.
-    ASSERT_TRUE(tree.button->ParseScript(false, false));
+    ASSERT_TRUE(tree.button->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded));
     m_screen->AddTimer(tree.button, QVNAME("idle"), 0);
     m_screen->AddMessage(tree.button, QVNAME("scripted"), 1000.0, nullptr);
     m_screen->AddTimer(tree.button, QVNAME("timer"), 0);
-    m_screen->Wait(0.0, false, false);
+    m_screen->Wait(0.0, QVWaitDispatch::No, QVWaitEnd::AfterDuration);
     EXPECT_EQ(output.Text(), "timer ");
     const QVPendingMessageList& list = m_screen->GetPendingMessages();
     ASSERT_EQ(list.GetCount(), 2u);
@@ -307,13 +307,13 @@ TEST_F(ScreenFixture, NonDispatchingWaitSendsOnlyTimersAndPushesIdleBack)
     // The idle timer alone is pushed back again, not sent, by a short wait.
     m_screen->CancelMessageId(1);
     QVScreenAdvanceTestClock(0.3);
-    m_screen->Wait(0.0, false, false);
+    m_screen->Wait(0.0, QVWaitDispatch::No, QVWaitEnd::AfterDuration);
     EXPECT_EQ(output.Text(), "timer ");
     ASSERT_EQ(list.GetCount(), 1u);
     EXPECT_DOUBLE_EQ(list[0].due_time, 1000.5);
 
     // A dispatching wait sends it (a closed object does not run "idle").
-    m_screen->Wait(0.5, true, false);
+    m_screen->Wait(0.5, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
     EXPECT_EQ(list.GetCount(), 0u);
 }
 
@@ -323,7 +323,7 @@ TEST_F(ScreenFixture, UnhandledPendingMessageRunsItsNameWithTheValueUnparsed)
     Output output;
     m_screen->DelayMessage(tree.button, QVNAME("put"), QVSTR("1 + 1"), nullptr);
     m_screen->DelayMessage(tree.button, QVNAME("put quit"), nullptr, nullptr);
-    m_screen->Wait(0.1, true, false);
+    m_screen->Wait(0.1, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
     EXPECT_EQ(output.Text(), "1 + 1");
     EXPECT_EQ(g_quitFlag, 0u);
 }
@@ -346,10 +346,10 @@ TEST_F(ScreenFixture, WaitRunsEventsAndStopsAtQuit)
     Output output;
     ASSERT_TRUE(QVEventQueuePostQuit());
     // Not dispatching: the event stays queued.
-    EXPECT_FALSE(m_screen->Wait(0.0, false, false));
+    EXPECT_FALSE(m_screen->Wait(0.0, QVWaitDispatch::No, QVWaitEnd::AfterDuration));
     EXPECT_FALSE(QVEventQueueIsEmpty());
     // Dispatching: the quit goes through and ends the wait early.
-    EXPECT_TRUE(m_screen->Wait(5.0, true, false));
+    EXPECT_TRUE(m_screen->Wait(5.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration));
     EXPECT_EQ(output.Text(), "shutDownRequest |shutDown ");
     EXPECT_EQ(g_quitFlag, 1u);
     EXPECT_LT(QVScreenGetCurrentTime(), 1005.0);
@@ -369,7 +369,7 @@ TEST_F(ScreenFixture, RunloopActionsAreCountedAndRunNewestFirst)
     EXPECT_EQ(one, again);
     ASSERT_TRUE(m_screen->AddRunloopAction(second, nullptr, two));
     // A negative duration is a wait of 0: one pass, no sleep.
-    EXPECT_FALSE(m_screen->Wait(-5.0, true, false));
+    EXPECT_FALSE(m_screen->Wait(-5.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration));
     EXPECT_EQ(s_trace, "21");
     EXPECT_DOUBLE_EQ(QVScreenGetCurrentTime(), 1000.0);
     m_screen->RemoveRunloopAction(one);
@@ -437,7 +437,7 @@ TEST_F(ScreenFixture, MoveUsesMoveSpeedAndStopsOnceAtTheLastPoint)
     EXPECT_EQ(tree.button->GetRect().x, 100);
     EXPECT_EQ(tree.button->GetRect().y, 0); // the next segment starts on the next pass
 
-    m_screen->Wait(1.0, true, false);
+    m_screen->Wait(1.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
     EXPECT_EQ(tree.button->GetRect().x, 100);
     EXPECT_EQ(tree.button->GetRect().y, 100);
     EXPECT_EQ(output.Text(), "moveStopped ");
@@ -463,7 +463,7 @@ TEST_F(ScreenFixture, StoppingAMoveSendsNothing)
     EXPECT_EQ(Text(moving), Text(long_id));
     m_screen->StopMove(tree.button, true);
     EXPECT_EQ(tree.button->GetRect().x, 100);
-    m_screen->Wait(3.0, true, false);
+    m_screen->Wait(3.0, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
     EXPECT_EQ(output.Text(), "");
 }
 
@@ -477,10 +477,10 @@ TEST(QVScreenWait, NotificationFromAnotherThreadEndsAnAnyEventWait)
     s_ran = false;
     std::thread poster([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        QVNotifyPush(reinterpret_cast<void*>(+[](void*) { s_ran = true; }), nullptr, false, false,
-            false);
+        QVNotifyPush(
+            reinterpret_cast<void*>(+[](void*) { s_ran = true; }), nullptr, kQVNotifyPlain);
     });
-    EXPECT_FALSE(screen.Wait(30.0, true, true));
+    EXPECT_FALSE(screen.Wait(30.0, QVWaitDispatch::Yes, QVWaitEnd::OnAnyEvent));
     poster.join();
     EXPECT_TRUE(s_ran);
     g_screen = nullptr;

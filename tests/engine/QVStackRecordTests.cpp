@@ -682,7 +682,9 @@ TEST(QVCardHandle, PassedMessagesVisitTheBackgroundGroupsThenTheStack)
         TestControl button;
         button.SetParent(card);
         Output output;
-        EXPECT_EQ(button.Message(QVNAME("m"), nullptr, true, false, false), test.status);
+        EXPECT_EQ(button.Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                      QVMessageOrigin::Event, QVMessageDelivery::Normal),
+            test.status);
         EXPECT_EQ(output.Text(), test.output);
     }
 }

@@ -186,7 +186,7 @@ TEST(QVUtilUrl, OtherUrlsGoToTheScriptsHandlers)
         // A handler that fails makes the context fail.
         Held<QVStringRef> failing(Make("on getURL\n  noSuchCommand\nend getURL\n"));
         object->SetScriptValue(failing);
-        object->ParseScript(false, true);
+        object->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
         QVUtilUrlGet(context, url, value);
         QVValueRelease(value);
         EXPECT_EQ(context.GetStatus(), kQVExecStatusError);

@@ -40,7 +40,8 @@ std::string TestScript::Call(const char* name, const std::vector<const char*>& a
     TestString handler_name(name);
     QVNameRef key = nullptr;
     QVNameCreate(handler_name.Get(), &key);
-    QVEngineCallHandler(context, false, nullptr, first, key, 1, 1, false, is_function);
+    QVEngineCallHandler(context, QVHandlerBinding::Unbound, nullptr, first, key, 1, 1,
+        QVOfferToHooks::No, is_function);
     QVValueRelease(key);
     QVParameterChainDelete(first);
     if (r_status != nullptr) *r_status = context.GetStatus();

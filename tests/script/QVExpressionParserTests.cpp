@@ -166,25 +166,27 @@ class QVExpressionParserTest : public ScriptTest { };
 
 TEST_F(QVExpressionParserTest, CommasJoinWhenTheCallerAsks)
 {
-    ExpressionResult separate = ParseExpressionText("1, 2", false, false);
+    ExpressionResult separate = ParseExpressionText("1, 2", kQVExpressionWhole);
     EXPECT_EQ(separate.dump, "1");
     EXPECT_EQ(separate.rest, ",");
-    ExpressionResult joined = ParseExpressionText("1, 2", false, true);
+    ExpressionResult joined = ParseExpressionText("1, 2", kQVExpressionCommaList);
     EXPECT_EQ(joined.dump, "(, 1 2)");
-    ExpressionResult leading = ParseExpressionText(", 2", false, true);
+    ExpressionResult leading = ParseExpressionText(", 2", kQVExpressionCommaList);
     EXPECT_FALSE(leading.parsed);
     EXPECT_EQ(leading.errors, "112,1,1,,");
 }
 
 TEST_F(QVExpressionParserTest, SingleFactorStopsAfterTheFirstOperand)
 {
-    ExpressionResult result = ParseExpressionText("4 + 5", true);
+    ExpressionResult result = ParseExpressionText("4 + 5", kQVExpressionSingleFactor);
     EXPECT_EQ(result.dump, "4");
     EXPECT_EQ(result.rest, "+");
     // Parentheses, "the" forms and unary operators are one operand.
-    EXPECT_EQ(ParseExpressionText("(4 + 5) * 2", true).dump, "(group (+ 4 5))");
-    EXPECT_EQ(ParseExpressionText("the sqrt of 4 + 5", true).dump, "(function sqrt 4)");
-    EXPECT_EQ(ParseExpressionText("-x + 1", true).dump, "(- (var x))");
+    EXPECT_EQ(
+        ParseExpressionText("(4 + 5) * 2", kQVExpressionSingleFactor).dump, "(group (+ 4 5))");
+    EXPECT_EQ(ParseExpressionText("the sqrt of 4 + 5", kQVExpressionSingleFactor).dump,
+        "(function sqrt 4)");
+    EXPECT_EQ(ParseExpressionText("-x + 1", kQVExpressionSingleFactor).dump, "(- (var x))");
 }
 
 TEST_F(QVExpressionParserTest, WordsBecomeVariablesOfTheHandler)
@@ -273,7 +275,7 @@ TEST_F(QVExpressionParserTest, NumbersKeepTheirTextAndCacheTheirValue)
     TestString text("012.50");
     QVScriptPoint point(text.Get());
     QVExpression* root = nullptr;
-    ASSERT_EQ(point.ParseExpression(false, false, root), kQVParseNormal);
+    ASSERT_EQ(point.ParseExpression(kQVExpressionWhole, root), kQVParseNormal);
     auto* literal = dynamic_cast<QVLiteral*>(root);
     ASSERT_NE(literal, nullptr);
     ASSERT_EQ(QVValueGetTypeCode(literal->GetValue()), kQVValueTypeCodeName);
@@ -312,7 +314,7 @@ TEST_F(QVExpressionParserTest, LongOperatorChainsParseAndFreeInConstantStack)
     TestString source(text.c_str());
     QVScriptPoint point(source.Get());
     QVExpression* root = nullptr;
-    ASSERT_EQ(point.ParseExpression(false, false, root), kQVParseNormal);
+    ASSERT_EQ(point.ParseExpression(kQVExpressionWhole, root), kQVParseNormal);
     // A left-deep tree 200000 nodes high.
     int height = 0;
     for (QVExpression* node = root; node != nullptr; node = node->GetLeft())

@@ -308,12 +308,12 @@ TEST(QVScriptHandlerList, CompilesScriptsAndListsHandlers)
     QVValueRelease(other);
 
     QVStringRef lines = nullptr;
-    ASSERT_TRUE(list.ListHandlers(true, lines));
+    ASSERT_TRUE(list.ListHandlers(QVPrivateHandlers::Include, lines));
     std::string all = StringToUtf8(lines);
     QVValueRelease(lines);
     EXPECT_NE(all.find("PF f 4 6"), std::string::npos) << all;
     EXPECT_NE(all.find("M mouseUp 2 3"), std::string::npos) << all;
-    ASSERT_TRUE(list.ListHandlers(false, lines));
+    ASSERT_TRUE(list.ListHandlers(QVPrivateHandlers::Skip, lines));
     EXPECT_EQ(StringToUtf8(lines).find("PF f"), std::string::npos);
     QVValueRelease(lines);
 }

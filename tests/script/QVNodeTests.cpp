@@ -301,7 +301,7 @@ TEST_F(QVNodeTest, ConstantsEvaluateToTheirNumberElseTheirText)
         TestString text(test.text);
         QVScriptPoint point(text.Get());
         QVExpression* node = nullptr;
-        ASSERT_EQ(point.ParseExpression(false, false, node), kQVParseNormal) << test.text;
+        ASSERT_EQ(point.ParseExpression(kQVExpressionWhole, node), kQVParseNormal) << test.text;
         QVExecContext context;
         QVExecValue value = QVExecValueMakeNone();
         node->Eval(context, value);
@@ -334,7 +334,7 @@ TEST_F(QVNodeTest, CommaOperatorJoinsBothSidesAsText)
         TestString text(test.text);
         QVScriptPoint point(text.Get());
         QVExpression* group = nullptr;
-        ASSERT_EQ(point.ParseExpression(false, false, group), kQVParseNormal) << test.text;
+        ASSERT_EQ(point.ParseExpression(kQVExpressionWhole, group), kQVParseNormal) << test.text;
         QVExecContext context;
         QVExecValue value = QVExecValueMakeNone();
         group->GetRight()->Eval(context, value);
@@ -406,7 +406,7 @@ TEST_F(QVNodeTest, ParsesSurviveRunningOutOfMemory)
         {
             TestHandlerPoint point(text.Get());
             QVExpression* root = nullptr;
-            parsed = point.Point().ParseExpression(false, false, root) == kQVParseNormal;
+            parsed = point.Point().ParseExpression(kQVExpressionWhole, root) == kQVParseNormal;
             QVExpressionDelete(root);
         }
         bool failed = QVMemoryTestAllocationFailed();

@@ -401,7 +401,8 @@ TEST(QVScriptHandlerList, ScriptNameListsAndVisitors)
 
     // Without an object there is no long id to add.
     QVStringRef listing = nullptr;
-    ASSERT_TRUE(list.ListHandlers(true, true, listing));
+    ASSERT_TRUE(
+        list.ListHandlers(QVPrivateHandlers::Include, QVHandlerListObject::OnFirstLine, listing));
     EXPECT_NE(StringToUtf8(listing).find("PM three 10 11"), std::string::npos);
     QVValueRelease(listing);
 }
@@ -417,7 +418,7 @@ public:
         : m_text(text)
         , m_point(m_text.Get())
     {
-        m_point.Point().ParseExpression(false, false, m_expression);
+        m_point.Point().ParseExpression(kQVExpressionWhole, m_expression);
     }
     ~TestExpression() { QVExpressionDelete(m_expression); }
     QVExpression* Get() const { return m_expression; }

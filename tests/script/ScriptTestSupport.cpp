@@ -166,11 +166,11 @@ TestHandlerPoint::TestHandlerPoint(QVStringRef text)
     m_point.SetHandler(&m_handler);
 }
 
-ExpressionResult ParseExpressionAt(QVScriptPoint& point, bool single_factor, bool comma_operator)
+ExpressionResult ParseExpressionAt(QVScriptPoint& point, QVExpressionOptions options)
 {
     QVExpression* root = nullptr;
     ExpressionResult outcome;
-    outcome.parsed = point.ParseExpression(single_factor, comma_operator, root) == kQVParseNormal;
+    outcome.parsed = point.ParseExpression(options, root) == kQVParseNormal;
     QVExpressionDump(root, outcome.dump);
     QVExpressionDelete(root);
     outcome.errors = ParseErrorText();
@@ -186,11 +186,11 @@ ExpressionResult ParseExpressionAt(QVScriptPoint& point, bool single_factor, boo
     return outcome;
 }
 
-ExpressionResult ParseExpressionText(const char* utf8, bool single_factor, bool comma_operator)
+ExpressionResult ParseExpressionText(const char* utf8, QVExpressionOptions options)
 {
     TestString text(utf8);
     TestHandlerPoint point(text.Get());
-    return ParseExpressionAt(point.Point(), single_factor, comma_operator);
+    return ParseExpressionAt(point.Point(), options);
 }
 
 std::string Dump(const QVStatement& statement)

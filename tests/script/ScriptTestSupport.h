@@ -83,11 +83,11 @@ private:
 // Parses one expression at the point: the outcome, the dump of the tree and
 // what follows it. The tree is deleted.
 ExpressionResult ParseExpressionAt(
-    QVScriptPoint& point, bool single_factor = false, bool comma_operator = false);
+    QVScriptPoint& point, QVExpressionOptions options = kQVExpressionWhole);
 
 // The same over a text, inside a handler of a script.
 ExpressionResult ParseExpressionText(
-    const char* utf8, bool single_factor = false, bool comma_operator = false);
+    const char* utf8, QVExpressionOptions options = kQVExpressionWhole);
 
 // The one-line dump of a statement.
 class QVStatement;

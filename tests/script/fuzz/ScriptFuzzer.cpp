@@ -131,7 +131,9 @@ void ParseExpressions(QVStringRef text, uint8_t flags)
     uint32_t limit = point.GetTextLength() + 16;
     for (uint32_t step = 0; step < limit; step++) {
         QVExpression* root = nullptr;
-        point.ParseExpression((flags & 16) != 0, (flags & 32) != 0, root);
+        uint8_t options = ((flags & 16) != 0 ? kQVExpressionSingleFactor : 0)
+            | ((flags & 32) != 0 ? kQVExpressionCommaList : 0);
+        point.ParseExpression(static_cast<QVExpressionOptions>(options), root);
         QVExpressionDelete(root);
         if (point.NextLine() == kQVParseEndOfScript) break;
     }
