@@ -3,6 +3,7 @@
 #include "QVLogicalFontTable.h"
 
 #include "QVObject.h"
+#include "QVStackFileVersion.h"
 
 #include "QVMemory.h"
 #include "QVName.h"
@@ -111,7 +112,7 @@ uint32_t QVLogicalFontTableGetCapacity()
 
 QVStreamStatus QVLogicalFontTableSave(QVByteStream* stream, uint32_t version)
 {
-    bool modern = version > 6999;
+    bool modern = version >= kQVStackFileVersion7000;
     QVStreamStatus status = QVByteStreamWriteUInt16(static_cast<uint16_t>(s_count), stream);
     for (uint32_t index = 0; index < s_count && status == kQVStreamStatusNormal; index++) {
         const FontEntry& entry = s_entries[index];
@@ -137,7 +138,7 @@ QVStreamStatus QVLogicalFontTableSave(QVByteStream* stream, uint32_t version)
 QVStreamStatus QVLogicalFontTableLoad(QVByteStream* stream, uint32_t version)
 {
     QVLogicalFontTableClear();
-    bool modern = version > 6999;
+    bool modern = version >= kQVStackFileVersion7000;
     uint16_t count = 0;
     QVStreamStatus status = QVByteStreamReadUInt16(count, stream);
     if (status != kQVStreamStatusNormal) return status;

@@ -14,6 +14,7 @@
 #include "QVParentScript.h"
 #include "QVPattern.h"
 #include "QVPropertySet.h"
+#include "QVStackFileVersion.h"
 
 #include "QVCard.h"
 #include "QVGroup.h"
@@ -571,7 +572,7 @@ bool QVObject::ImageChanged(QVObject*, bool)
 
 uint32_t QVObject::GetMinimumFileVersion() const
 {
-    return 2400;
+    return kQVStackFileVersion2400;
 }
 
 // 71-120: the property setters. The base stores the value; the messages,

@@ -11,6 +11,7 @@
 #include "QVPattern.h"
 #include "QVPropertySet.h"
 #include "QVStackFileEncoding.h"
+#include "QVStackFileVersion.h"
 
 #include "QVControl.h"
 #include "QVStack.h"
@@ -80,7 +81,7 @@ template<size_t N> uint32_t ParseEnum(const char* const (&names)[N], QVStringRef
 
 bool IsUnicodeVersion(uint32_t version)
 {
-    return version >= 7000;
+    return version >= kQVStackFileVersion7000;
 }
 
 QVStringRef OrEmpty(QVStringRef string)
@@ -118,15 +119,15 @@ bool HasLayerMode(const QVObject& object)
 // The tooltip in the form of the file's version.
 QVStreamStatus WriteTooltip(QVStringRef tooltip, QVByteStream* stream, uint32_t version)
 {
-    if (version < 5500) return QVByteStreamWriteString(tooltip, stream, false, 2);
-    if (version < 7000) return QVByteStreamWriteUTF8CString(tooltip, stream, 2);
+    if (version < kQVStackFileVersion5500) return QVByteStreamWriteString(tooltip, stream, false, 2);
+    if (version < kQVStackFileVersion7000) return QVByteStreamWriteUTF8CString(tooltip, stream, 2);
     return QVByteStreamWriteString(tooltip, stream, true);
 }
 
 QVStreamStatus ReadTooltip(QVStringRef& r_tooltip, QVByteStream* stream, uint32_t version)
 {
-    if (version < 5500) return QVByteStreamReadString(r_tooltip, stream, false, 2);
-    if (version < 7000) return QVByteStreamReadUTF8CString(r_tooltip, stream, 2);
+    if (version < kQVStackFileVersion5500) return QVByteStreamReadString(r_tooltip, stream, false, 2);
+    if (version < kQVStackFileVersion7000) return QVByteStreamReadUTF8CString(r_tooltip, stream, 2);
     return QVByteStreamReadString(r_tooltip, stream, true);
 }
 
@@ -208,7 +209,7 @@ QVStreamStatus QVObject::Save(
 
     const bool font_record = NeedsFontRecord();
     const bool needs_nested_sets = !unicode && QVPropertySetsNeedNestedSection(m_propertySets);
-    const bool extended = (force_extended && version >= 2700) || needs_nested_sets
+    const bool extended = (force_extended && version >= kQVStackFileVersion2700) || needs_nested_sets
         || m_behavior != nullptr || HasLayerMode(*this)
         || (font_record && (m_fontFlags & kQVFontFlagsOwnAny) != kQVFontFlagsOwnAny);
 
@@ -255,7 +256,7 @@ QVStreamStatus QVObject::Save(
     // 7.
     second |= uint16_t(m_patternCount & kSecondPatternCount);
     if (extended) second |= kSecondExtension;
-    if (version >= 2700 && m_blendLevel != 100) second |= kSecondBlendLevel;
+    if (version >= kQVStackFileVersion2700 && m_blendLevel != 100) second |= kSecondBlendLevel;
     if ((m_lookFlags & kQVLookFlagFocusBorderHidden) != 0) second |= kSecondFocusBorderHidden;
     if ((m_lookFlags & kQVLookFlagKept) != 0) second |= kSecondLookKept;
     if ((m_lookFlags & kQVLookFlagCantSelect) != 0) second |= kSecondCantSelect;
@@ -291,7 +292,7 @@ QVStreamStatus QVObject::Save(
     if (status == kQVStreamStatusNormal && (second & kSecondAltId) != 0)
         status = QVByteStreamWriteUInt16(m_altId, stream);
     if (status == kQVStreamStatusNormal && (second & kSecondInk) != 0)
-        status = QVByteStreamWriteUInt8(version < 2700 && m_ink > 24 ? 3 : m_ink, stream);
+        status = QVByteStreamWriteUInt8(version < kQVStackFileVersion2700 && m_ink > 24 ? 3 : m_ink, stream);
     if (status != kQVStreamStatusNormal) return status;
 
     // 11 and 12.
@@ -322,7 +323,7 @@ QVStreamStatus QVObject::Save(
     if (status != kQVStreamStatusNormal) return status;
 
     // 13.
-    if (version < 2700) return kQVStreamStatusNormal;
+    if (version < kQVStackFileVersion2700) return kQVStreamStatusNormal;
     if ((second & kSecondBlendLevel) != 0) status = QVByteStreamWriteUInt8(m_blendLevel, stream);
     if (status == kQVStreamStatusNormal)
         status = QVByteStreamWriteUInt8(CheckByte(part != 0 ? 0 : m_id, flags), stream);
@@ -461,7 +462,7 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     bool has_font_index = false;
     uint16_t font_index = 0;
     if ((m_flags & kQVObjectFlagFontPair) != 0) {
-        if (version <= 1300) {
+        if (version <= kQVStackFileVersion1300) {
             char* font = nullptr;
             uint16_t size = 0, style = 0;
             status = QVByteStreamReadCString(font, stream, 2);
@@ -639,7 +640,7 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
         status = QVByteStreamReadUInt8(m_blendLevel, stream);
         if (status != kQVStreamStatusNormal) return status;
     }
-    if (version >= 2700) {
+    if (version >= kQVStackFileVersion2700) {
         uint8_t check = 0;
         status = QVByteStreamReadUInt8(check, stream);
         if (status != kQVStreamStatusNormal) return status;

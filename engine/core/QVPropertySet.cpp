@@ -6,6 +6,7 @@
 #include "QVObject.h"
 #include "QVObjectStream.h"
 #include "QVStackFileEncoding.h"
+#include "QVStackFileVersion.h"
 #include "QVValueUtil.h"
 
 #include "QVExecContext.h"
@@ -412,7 +413,7 @@ void QVObject::FreePropertySets()
 
 QVStreamStatus QVObject::SavePropertySets(QVByteStream* stream, uint32_t version) const
 {
-    bool is_7000 = version >= 7000;
+    bool is_7000 = version >= kQVStackFileVersion7000;
     for (QVPropertySet* set = m_propertySets; set != nullptr; set = set->GetNext()) {
         // Before 7000 the default set lives inside the record.
         if (!is_7000 && QVNameIsEmpty(set->GetName())) continue;
@@ -428,7 +429,7 @@ QVStreamStatus QVObject::SavePropertySets(QVByteStream* stream, uint32_t version
 
 QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version)
 {
-    bool is_7000 = version >= 7000;
+    bool is_7000 = version >= kQVStackFileVersion7000;
     QVPropertySet* last = is_7000 ? LastOf(m_propertySets) : nullptr;
     // Before 7000 the records after the object reuse the entries after the
     // current position (the default set read from the record comes first).

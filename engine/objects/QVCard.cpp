@@ -13,6 +13,7 @@
 #include "QVPredefinedNames.h"
 #include "QVStack.h"
 #include "QVStackFileEncoding.h"
+#include "QVStackFileVersion.h"
 
 #include "QVExecContext.h"
 
@@ -115,9 +116,9 @@ QVStreamStatus QVCard::Save(
     if (status != kQVStreamStatusNormal) return status;
     // Old files know only opaque cards.
     uint32_t flags = m_flags;
-    if (version < 2700) m_flags |= kQVObjectFlagOpaque;
+    if (version < kQVStackFileVersion2700) m_flags |= kQVObjectFlagOpaque;
     status = QVObject::Save(stream, part, force_extended, version);
-    if (version < 2700) {
+    if (version < kQVStackFileVersion2700) {
         m_flags = (m_flags & ~kQVObjectFlagOpaque) | (flags & kQVObjectFlagOpaque);
         m_ink = 3;
     }
@@ -140,7 +141,7 @@ QVStreamStatus QVCard::Load(QVByteStream* stream, uint32_t version)
 {
     QVStreamStatus status = QVObject::Load(stream, version);
     if (status != kQVStreamStatusNormal) return status;
-    if (version < 2700) {
+    if (version < kQVStackFileVersion2700) {
         m_flags |= kQVObjectFlagOpaque;
         m_ink = 3;
     }

@@ -9,6 +9,7 @@
 #include "QVOpaqueControl.h"
 #include "QVStack.h"
 #include "QVStackFileEncoding.h"
+#include "QVStackFileVersion.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -42,14 +43,14 @@ template<typename Function> void ForEachChild(QVListNode* ring, Function functio
 // The label is UTF-8 in older files when the group's text is Unicode.
 QVStreamStatus WriteLabel(QVStringRef label, QVByteStream* stream, uint32_t version, bool utf8)
 {
-    if (version >= 7000) return QVByteStreamWriteString(label, stream, true);
+    if (version >= kQVStackFileVersion7000) return QVByteStreamWriteString(label, stream, true);
     if (utf8) return QVByteStreamWriteUTF8CString(label, stream, 2);
     return QVByteStreamWriteString(label, stream, false);
 }
 
 QVStreamStatus ReadLabel(QVStringRef& r_label, QVByteStream* stream, uint32_t version, bool utf8)
 {
-    if (version >= 7000) return QVByteStreamReadString(r_label, stream, true);
+    if (version >= kQVStackFileVersion7000) return QVByteStreamReadString(r_label, stream, true);
     if (utf8) return QVByteStreamReadUTF8CString(r_label, stream, 2);
     return QVByteStreamReadString(r_label, stream, false);
 }

@@ -16,6 +16,7 @@
 #include "QVObjectStream.h"
 #include "QVOpaqueControl.h"
 #include "QVStackFileEncoding.h"
+#include "QVStackFileVersion.h"
 #include "QVStackInternal.h"
 
 #include "QVScriptErrorList.h"
@@ -62,15 +63,15 @@ QVStringRef OrEmpty(QVStringRef string)
 // The title in the form of the file's version.
 QVStreamStatus WriteTitle(QVStringRef title, QVByteStream* stream, uint32_t version)
 {
-    if (version >= 7000) return QVByteStreamWriteString(title, stream, true);
-    if (version >= 5500) return QVByteStreamWriteUTF8CString(title, stream, 2);
+    if (version >= kQVStackFileVersion7000) return QVByteStreamWriteString(title, stream, true);
+    if (version >= kQVStackFileVersion5500) return QVByteStreamWriteUTF8CString(title, stream, 2);
     return QVByteStreamWriteString(title, stream, false);
 }
 
 QVStreamStatus ReadTitle(QVStringRef& r_title, QVByteStream* stream, uint32_t version)
 {
-    if (version >= 7000) return QVByteStreamReadString(r_title, stream, true);
-    if (version >= 5500) return QVByteStreamReadUTF8CString(r_title, stream, 2);
+    if (version >= kQVStackFileVersion7000) return QVByteStreamReadString(r_title, stream, true);
+    if (version >= kQVStackFileVersion5500) return QVByteStreamReadUTF8CString(r_title, stream, 2);
     return QVByteStreamReadString(r_title, stream, false);
 }
 
@@ -218,7 +219,7 @@ QVStreamStatus QVStack::Save(
     SetFlag(m_stackFileCount != 0, kQVStackFlagStackFiles);
     m_flags &= ~kQVStackFlagNeverSaved;
     uint32_t saved_flags = m_flags;
-    if (version < 2700) m_flags |= kQVStackFlagOld;
+    if (version < kQVStackFileVersion2700) m_flags |= kQVStackFlagOld;
 
     // 4 and 5. The stack's id in the record is its id counter.
     m_id = m_idCounter;
@@ -243,7 +244,7 @@ QVStreamStatus QVStack::Save(
 QVStreamStatus QVStack::WriteFields(
     QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version)
 {
-    const bool unicode = version >= 7000;
+    const bool unicode = version >= kQVStackFileVersion7000;
     // Two empty strings of the 16-bit-prefix form.
     QVStreamStatus status = QVByteStreamWriteUInt32(0, stream);
     if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt32(m_iconId, stream);
@@ -328,15 +329,15 @@ QVStreamStatus QVStack::ReadRecord(QVByteStream* stream, uint32_t version, uint8
 
 QVStreamStatus QVStack::ReadFields(QVByteStream* stream, uint32_t version)
 {
-    const bool unicode = version >= 7000;
+    const bool unicode = version >= kQVStackFileVersion7000;
     // 2.
-    if (version < 2700) m_flags |= kQVStackFlagOld;
+    if (version < kQVStackFileVersion2700) m_flags |= kQVStackFlagOld;
     if (QVCharsetTranslateFlag != 0) m_stateFlags |= kQVStackStateCharset;
     // 3.
     QVStreamStatus status = QVByteStreamReadUInt32(m_iconId, stream);
     if (status != kQVStreamStatusNormal) return status;
     // 4.
-    if (version <= 1000) {
+    if (version <= kQVStackFileVersion1000) {
         m_flags &= ~(kQVStackFlagDecorations | kQVStackFlagTitle);
     } else {
         if ((m_flags & kQVStackFlagTitle) != 0) {
@@ -354,7 +355,7 @@ QVStreamStatus QVStack::ReadFields(QVByteStream* stream, uint32_t version)
         }
     }
     // 5.
-    if (version < 2300)
+    if (version < kQVStackFileVersion2300)
         m_flags &= ~(
             kQVStackFlagLinkAttributes | kQVStackFlagOld | 0x100u | kQVStackFlagFormatForPrinting);
     // 6.
@@ -371,7 +372,7 @@ QVStreamStatus QVStack::ReadFields(QVByteStream* stream, uint32_t version)
     if (status != kQVStreamStatusNormal) return status;
     StoreString(m_externals, externals, true);
     // 8.
-    if (version > 1300) {
+    if (version > kQVStackFileVersion1300) {
         status = QVLogicalFontTableLoad(stream, version);
         if (status != kQVStreamStatusNormal) return status;
         QVStackFreeLoadedFonts(m_loadedFonts, m_loadedFontCount);
