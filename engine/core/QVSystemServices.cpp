@@ -881,8 +881,8 @@ bool QVServicesListFolder(
     ListingContext context { nullptr, list_files, detailed, false };
     if (!QVListCreateMutable('\n', &context.list)) return false;
     bool listed = list_files || QVListAppendNativeChars(context.list, "..", 2);
-    listed = listed && s_services->ListFolderEntries(native, AppendEntry, &context)
-        && !context.failed;
+    listed
+        = listed && s_services->ListFolderEntries(native, AppendEntry, &context) && !context.failed;
     if (!listed) {
         QVValueRelease(context.list);
         return false;

@@ -154,20 +154,17 @@ void QVUtilUrlGet(QVExecContext& context, QVStringRef url, QVValueRef& r_value)
     switch (Classify(url, false)) {
     case UrlForm::File: {
         QVStringRef text = nullptr;
-        if (CopyRest(url, 5, path.Out()) && QVServicesLoadTextFile(path, text))
-            r_value = text;
+        if (CopyRest(url, 5, path.Out()) && QVServicesLoadTextFile(path, text)) r_value = text;
         break;
     }
     case UrlForm::BinaryFile: {
         QVDataRef data = nullptr;
-        if (CopyRest(url, 8, path.Out()) && QVServicesLoadBinaryFile(path, data))
-            r_value = data;
+        if (CopyRest(url, 8, path.Out()) && QVServicesLoadBinaryFile(path, data)) r_value = data;
         break;
     }
     case UrlForm::ResourceFile: {
         QVDataRef data = nullptr;
-        if (CopyRest(url, 8, path.Out()) && QVServicesGetResourceFork(path, data))
-            r_value = data;
+        if (CopyRest(url, 8, path.Out()) && QVServicesGetResourceFork(path, data)) r_value = data;
         break;
     }
     case UrlForm::Url:

@@ -16,10 +16,7 @@ namespace {
 // can be read after a holder lets go.
 class QVAutoValueTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(QVStringCreateWithCString("held", &m_string));
-    }
+    void SetUp() override { ASSERT_TRUE(QVStringCreateWithCString("held", &m_string)); }
     void TearDown() override
     {
         EXPECT_EQ(QVValueGetRetainCount(m_string), 1u);
