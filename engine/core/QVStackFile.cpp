@@ -316,7 +316,8 @@ QVStreamStatus QVStackFileLoad(
     // The readers take a few bytes at a time: a file is read into memory
     // once and parsed from there.
     QVAutoData data;
-    if (stream->GetFileSize() <= 0 || QVByteStreamReadRemainingData(stream, data.Out()) != kQVStreamStatusNormal
+    if (stream->GetFileSize() <= 0
+        || QVByteStreamReadRemainingData(stream, data.Out()) != kQVStreamStatusNormal
         || data == nullptr)
         return LoadFromStream(path, file_name, stream, r_stack);
     QVByteStream* memory = QVByteStreamCreateMemoryFixed(QVDataGetBytePtr(data), QVDataGetLength(data));
