@@ -611,6 +611,6 @@ int32_t QVGlobalsFinalize()
     g_messageLock = saved_lock;
     QVEngineSetNativeStackMarker(nullptr);
 
-    // 16.
+    // 16. The exit code the scripts set.
     return g_exitCode;
 }

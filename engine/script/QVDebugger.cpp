@@ -320,13 +320,15 @@ uint32_t QVDebuggerSendMessage(QVExecContext& context, QVNameRef message, QVPara
     if (result != nullptr && !result->IsUnset()) saved_result = QVValueRetain(result->GetValueRef());
     int32_t saved_kind = QVExecResultKindValue;
 
-    // 4.
+    // 4. The trace flags start clear, and the recursion check is off while
+    // the debugger's handler runs.
     uint8_t recursion_check = g_recursionCheckEnabled;
     QVDebuggerTraceReturn = 0;
     QVDebuggerTraceAbort = 0;
     g_recursionCheckEnabled = 0;
 
-    // 5.
+    // 5. The message goes to the debugged object, held in case its handler
+    // deletes it.
     QVObjectHandle held(object);
     uint32_t status = object->Message(message, parameters, true, true, false);
 
@@ -349,7 +351,8 @@ uint32_t QVDebuggerSendMessage(QVExecContext& context, QVNameRef message, QVPara
     }
     QVDebuggerTraceReturn = 1;
 
-    // 7.
+    // 7. The recursion check, the traced handler's result and the per-run
+    // state are restored.
     g_recursionCheckEnabled = recursion_check;
     if (result != nullptr) {
         if (saved_result != nullptr)
