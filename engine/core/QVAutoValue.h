@@ -27,7 +27,11 @@ public:
         return QVAutoValue(lent != nullptr ? QVValueRetain(lent) : nullptr);
     }
 
-    ~QVAutoValue() { QVValueRelease(m_value); }
+    // The null test keeps an emptied holder from calling into the foundation.
+    ~QVAutoValue()
+    {
+        if (m_value != nullptr) QVValueRelease(m_value);
+    }
 
     QVAutoValue(const QVAutoValue&) = delete;
     QVAutoValue& operator=(const QVAutoValue&) = delete;
@@ -59,7 +63,7 @@ public:
     {
         T old = m_value;
         m_value = adopted;
-        QVValueRelease(old);
+        if (old != nullptr) QVValueRelease(old);
     }
 
     // The slot an out-parameter writes a new reference into, as a T& for
