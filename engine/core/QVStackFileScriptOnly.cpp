@@ -263,7 +263,7 @@ QVStreamStatus QVStackFileWriteScriptOnly(QVStack* stack, QVStringRef path)
     QVAutoString text;
     bool made = behavior != nullptr
         ? QVStringFormat(text.Out(), "script \"%@\" with behavior \"%@\"\n%@", name,
-              QVNameGetString(behavior), script)
+            QVNameGetString(behavior), script)
         : QVStringFormat(text.Out(), "script \"%@\"\n%@", name, script);
     char* bytes = nullptr;
     uint32_t count = 0;

@@ -154,8 +154,7 @@ QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
     if ((m_fontFlags & kQVFontFlagInheritsUnicode) != 0) m_fontFlags |= kQVFontFlagUnicode;
     if ((m_flags & kQVGroupFlagLabel) != 0) {
         QVStringRef label = nullptr;
-        QV_TRY_STREAM(
-            ReadLabel(label, stream, version, (m_fontFlags & kQVFontFlagUnicode) != 0));
+        QV_TRY_STREAM(ReadLabel(label, stream, version, (m_fontFlags & kQVFontFlagUnicode) != 0));
         if (m_label != nullptr) QVValueRelease(m_label);
         m_label = label;
     }
