@@ -2,6 +2,7 @@
 // while the script is parsed, in the handler being parsed or, outside any
 // handler, in the script's handler list.
 
+#include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
@@ -164,7 +165,7 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
     if (result != kQVParseNormal) return kQVParseNormal;
     for (;;) {
         if (!IsDeclarableName(point, type)) return Fail(point, kErrorLocalName);
-        QVNameRef name = static_cast<QVNameRef>(QVValueRetain(point.GetTokenName()));
+        QVAutoName name = QVAutoName::Retained(point.GetTokenName());
         QVScriptHandler* handler = point.GetHandler();
         QVScriptHandlerList* list = point.GetHandlerList();
         bool is_it
@@ -181,28 +182,17 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
             } else {
                 declared = VariableIsVisible(point, name);
             }
-            if (declared) {
-                QVValueRelease(name);
-                return Fail(point, kErrorLocalDeclared);
-            }
+            if (declared) return Fail(point, kErrorLocalDeclared);
         }
-        QVStringRef initial = nullptr;
+        QVAutoString initial;
         result = point.NextToken(type);
-        if (result == kQVParseError) {
-            QVValueRelease(name);
-            return kQVParseError;
-        }
+        if (result == kQVParseError) return kQVParseError;
         if (result == kQVParseNormal && point.TokenIs("=")) {
-            if (ReadInitialValue(point, value_error, initial) != kQVParseNormal) {
-                QVValueRelease(name);
+            if (ReadInitialValue(point, value_error, initial.Out()) != kQVParseNormal)
                 return kQVParseError;
-            }
         } else {
             if (result == kQVParseNormal) point.Backup();
-            if (m_constant) {
-                QVValueRelease(name);
-                return Fail(point, kErrorConstantEquals);
-            }
+            if (m_constant) return Fail(point, kErrorConstantEquals);
         }
         bool accepted = true;
         if (m_constant) {
@@ -221,8 +211,6 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
                 accepted = false;
             QVExpressionDelete(reference);
         }
-        QVValueRelease(initial);
-        QVValueRelease(name);
         if (!accepted) return Fail(point, kErrorLocalName);
         bool more = false;
         if (NextDeclaration(point, more) != kQVParseNormal) return kQVParseError;
