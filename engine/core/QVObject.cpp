@@ -4,7 +4,6 @@
 
 #include "QVObject.h"
 
-#include "QVAutoValue.h"
 #include "QVDeletedObjectPool.h"
 #include "QVGlobals.h"
 #include "QVMessagePath.h"
@@ -559,9 +558,10 @@ bool QVObject::CheckDeletable()
     if (m_parent.GetObject() != nullptr && m_scriptDepth == 0 && g_activeMenu.GetObject() != self
         && g_menuObject.GetObject() != self)
         return true;
-    QVAutoString long_name;
-    if (!GetNamePropertyDefault(kQVNameFormLongName, long_name.Out())) long_name.Reset();
+    QVStringRef long_name = nullptr;
+    if (!GetNamePropertyDefault(kQVNameFormLongName, long_name)) long_name = nullptr;
     QVExecutionErrors().AddAt(347, 0, 0, long_name);
+    if (long_name != nullptr) QVValueRelease(long_name);
     return false;
 }
 
@@ -1077,13 +1077,15 @@ bool QVObject::GetNamePropertyDefault(uint32_t form, QVStringRef& r_string) cons
 
 bool QVObject::GetNameProperty(uint32_t form, uint32_t part, QVStringRef& r_string) const
 {
-    QVAutoString type;
+    QVStringRef type = nullptr;
+    bool done = false;
     switch (form) {
     case kQVNameFormName:
     case kQVNameFormAbbreviatedName:
         if (QVNameIsEmpty(m_name)) return GetNameProperty(kQVNameFormAbbreviatedId, part, r_string);
-        if (!CopyTypeString(type.Out())) return false;
-        return QVStringFormat(&r_string, "%@ \"%@\"", type.Get(), m_name);
+        if (!CopyTypeString(type)) return false;
+        done = QVStringFormat(&r_string, "%@ \"%@\"", type, m_name);
+        break;
     case kQVNameFormShortName:
         if (QVNameIsEmpty(m_name)) return GetNameProperty(kQVNameFormAbbreviatedId, part, r_string);
         return QVStringCopy(QVNameGetString(m_name), &r_string);
@@ -1091,8 +1093,9 @@ bool QVObject::GetNameProperty(uint32_t form, uint32_t part, QVStringRef& r_stri
     case kQVNameFormShortId:
         return QVStringFormat(&r_string, "%u", m_id);
     case kQVNameFormAbbreviatedId:
-        if (!CopyTypeString(type.Out())) return false;
-        return QVStringFormat(&r_string, "%@ id %d", type.Get(), int32_t(m_id));
+        if (!CopyTypeString(type)) return false;
+        done = QVStringFormat(&r_string, "%@ id %d", type, int32_t(m_id));
+        break;
     case kQVNameFormLongName:
     case kQVNameFormLongId:
     case kQVNameFormLongNameWithoutFile:
@@ -1100,6 +1103,8 @@ bool QVObject::GetNameProperty(uint32_t form, uint32_t part, QVStringRef& r_stri
     default:
         return false;
     }
+    QVValueRelease(type);
+    return done;
 }
 
 bool QVObject::GetLongName(uint32_t form, uint32_t part, QVStringRef& r_string) const
@@ -1119,19 +1124,29 @@ bool QVObject::GetLongName(uint32_t form, uint32_t part, QVStringRef& r_string) 
     }
 
     QVObject* parent = m_parent.GetObject();
-    QVAutoString type;
-    if (!CopyTypeString(type.Out())) return false;
+    QVStringRef type = nullptr;
+    if (!CopyTypeString(type)) return false;
+    bool done;
     if (parent == nullptr) {
         // "the template" and the type string with its first letter raised.
         const char* chars = GetTypeString();
-        return QVStringFormat(&r_string, "the template%c%s",
+        done = QVStringFormat(&r_string, "the template%c%s",
             int(QVNativeCharUppercase(QVNativeChar(chars[0]))), chars[0] != 0 ? chars + 1 : "");
+        QVValueRelease(type);
+        return done;
     }
-    QVAutoString owner;
-    if (!parent->GetNameProperty(form, part, owner.Out())) return false;
+    QVStringRef owner = nullptr;
+    if (!parent->GetNameProperty(form, part, owner)) {
+        QVValueRelease(type);
+        return false;
+    }
     if (form == kQVNameFormLongId || QVNameIsEmpty(m_name))
-        return QVStringFormat(&r_string, "%@ id %d of %@", type.Get(), int32_t(m_id), owner.Get());
-    return QVStringFormat(&r_string, "%@ \"%@\" of %@", type.Get(), m_name, owner.Get());
+        done = QVStringFormat(&r_string, "%@ id %d of %@", type, int32_t(m_id), owner);
+    else
+        done = QVStringFormat(&r_string, "%@ \"%@\" of %@", type, m_name, owner);
+    QVValueRelease(owner);
+    QVValueRelease(type);
+    return done;
 }
 
 uint32_t QVObject::ComputeMinimumFileVersion()

@@ -2,7 +2,6 @@
 // while the script is parsed, in the handler being parsed or, outside any
 // handler, in the script's handler list.
 
-#include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
@@ -165,7 +164,7 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
     if (result != kQVParseNormal) return kQVParseNormal;
     for (;;) {
         if (!IsDeclarableName(point, type)) return Fail(point, kErrorLocalName);
-        QVAutoName name = QVAutoName::Retained(point.GetTokenName());
+        QVNameRef name = static_cast<QVNameRef>(QVValueRetain(point.GetTokenName()));
         QVScriptHandler* handler = point.GetHandler();
         QVScriptHandlerList* list = point.GetHandlerList();
         bool is_it
@@ -182,17 +181,28 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
             } else {
                 declared = VariableIsVisible(point, name);
             }
-            if (declared) return Fail(point, kErrorLocalDeclared);
+            if (declared) {
+                QVValueRelease(name);
+                return Fail(point, kErrorLocalDeclared);
+            }
         }
-        QVAutoString initial;
+        QVStringRef initial = nullptr;
         result = point.NextToken(type);
-        if (result == kQVParseError) return kQVParseError;
+        if (result == kQVParseError) {
+            QVValueRelease(name);
+            return kQVParseError;
+        }
         if (result == kQVParseNormal && point.TokenIs("=")) {
-            if (ReadInitialValue(point, value_error, initial.Out()) != kQVParseNormal)
+            if (ReadInitialValue(point, value_error, initial) != kQVParseNormal) {
+                QVValueRelease(name);
                 return kQVParseError;
+            }
         } else {
             if (result == kQVParseNormal) point.Backup();
-            if (m_constant) return Fail(point, kErrorConstantEquals);
+            if (m_constant) {
+                QVValueRelease(name);
+                return Fail(point, kErrorConstantEquals);
+            }
         }
         bool accepted = true;
         if (m_constant) {
@@ -211,6 +221,8 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
                 accepted = false;
             QVExpressionDelete(reference);
         }
+        QVValueRelease(initial);
+        QVValueRelease(name);
         if (!accepted) return Fail(point, kErrorLocalName);
         bool more = false;
         if (NextDeclaration(point, more) != kQVParseNormal) return kQVParseError;
