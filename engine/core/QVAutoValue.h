@@ -4,8 +4,9 @@
 // Ownership: a holder owns the one reference it holds (or none). It is made
 // from a new reference (Create and Copy results, r_ out-parameters), or from
 // a lent one through Retained(), which adds a reference of its own. Get() and
-// the implicit conversion lend the reference; Take() hands it on and leaves
-// the holder empty; Out() receives a new reference from an out-parameter,
+// the implicit conversion lend the reference (pass Take() to an AndRelease
+// function, and Get() through "..."); Take() hands it on and leaves the
+// holder empty; Out() receives a new reference from an out-parameter,
 // releasing the held one first; Reset() releases it and optionally adopts
 // another. Holders move and never copy, so each reference has one owner.
 #pragma once
@@ -68,7 +69,8 @@ public:
 
     // The slot an out-parameter writes a new reference into, as a T& for
     // the engine's readers and a T* for the foundation's functions. The held
-    // reference is released first, so the slot starts null.
+    // reference is released first, so the slot starts null: a call must not
+    // also read the holder's old value.
     class OutSlot {
     public:
         explicit OutSlot(T& slot)
