@@ -4,9 +4,9 @@
 
 #include <stdint.h>
 
-// The versions a record's layout depends on, oldest first. 2700, 5500, 7000,
-// 8000 and 8100 are the versions this engine writes; the older ones only
-// change how records are read.
+// The versions a record's layout depends on, oldest first. A file written at
+// 2700 or later takes the newest of the last five not above its version in
+// its header.
 enum : uint32_t {
     kQVStackFileVersion1000 = 1000,
     kQVStackFileVersion1300 = 1300,
