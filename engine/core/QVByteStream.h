@@ -15,6 +15,15 @@ enum : uint32_t {
 };
 typedef uint32_t QVStreamStatus;
 
+// Evaluates a stream operation once and returns its status from the calling
+// function unless it is normal, so that each step of a reader or writer
+// takes one line.
+#define QV_TRY_STREAM(expression)                                                                  \
+    do {                                                                                           \
+        QVStreamStatus qv_try_stream_status = (expression);                                        \
+        if (qv_try_stream_status != kQVStreamStatusNormal) return qv_try_stream_status;            \
+    } while (false)
+
 class QVByteStream {
 public:
     virtual ~QVByteStream() = default;

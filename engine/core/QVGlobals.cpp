@@ -4,6 +4,7 @@
 
 #include "QVEngineGlobals.h"
 #include "QVHooks.h"
+#include "QVStackFileVersion.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -166,7 +167,7 @@ bool QVGlobalsInitializeDefaults()
     p.qt_idle_rate = 50;
     p.recursion_limit = 400000;
     p.socket_timeout_interval = 10.0;
-    p.stack_file_version = 8100;
+    p.stack_file_version = kQVStackFileVersion8100;
     p.jpeg_quality = 100;
     p.paint_compression = 6;
     p.record_channels = 1;

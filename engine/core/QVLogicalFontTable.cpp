@@ -2,7 +2,9 @@
 
 #include "QVLogicalFontTable.h"
 
+#include "QVAutoValue.h"
 #include "QVObject.h"
+#include "QVStackFileVersion.h"
 
 #include "QVMemory.h"
 #include "QVName.h"
@@ -111,66 +113,54 @@ uint32_t QVLogicalFontTableGetCapacity()
 
 QVStreamStatus QVLogicalFontTableSave(QVByteStream* stream, uint32_t version)
 {
-    bool modern = version > 6999;
-    QVStreamStatus status = QVByteStreamWriteUInt16(static_cast<uint16_t>(s_count), stream);
-    for (uint32_t index = 0; index < s_count && status == kQVStreamStatusNormal; index++) {
+    bool modern = version >= kQVStackFileVersion7000;
+    QV_TRY_STREAM(QVByteStreamWriteUInt16(static_cast<uint16_t>(s_count), stream));
+    for (uint32_t index = 0; index < s_count; index++) {
         const FontEntry& entry = s_entries[index];
-        status = QVByteStreamWriteUInt16(entry.size_and_flag & 0x7FFF, stream);
-        if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(entry.style, stream);
-        if (status != kQVStreamStatusNormal) break;
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(entry.size_and_flag & 0x7FFF, stream));
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(entry.style, stream));
         QVStringRef name = QVNameGetString(entry.name != nullptr ? entry.name : kQVEmptyName);
         if ((entry.size_and_flag & kUnicodeFlag) == 0) {
-            status = QVByteStreamWriteString(name, stream, modern);
+            QV_TRY_STREAM(QVByteStreamWriteString(name, stream, modern));
             continue;
         }
-        QVStringRef marked = nullptr;
-        if (!QVStringMutableCopy(name, &marked)) return kQVStreamStatusError;
-        if (QVStringAppendNativeChars(marked, ",unicode", 8))
-            status = QVByteStreamWriteString(marked, stream, modern);
-        else
-            status = kQVStreamStatusError;
-        QVValueRelease(marked);
+        QVAutoString marked;
+        if (!QVStringMutableCopy(name, marked.Out())) return kQVStreamStatusError;
+        if (!QVStringAppendNativeChars(marked, ",unicode", 8)) return kQVStreamStatusError;
+        QV_TRY_STREAM(QVByteStreamWriteString(marked, stream, modern));
     }
-    return status;
+    return kQVStreamStatusNormal;
 }
 
 QVStreamStatus QVLogicalFontTableLoad(QVByteStream* stream, uint32_t version)
 {
     QVLogicalFontTableClear();
-    bool modern = version > 6999;
+    bool modern = version >= kQVStackFileVersion7000;
     uint16_t count = 0;
-    QVStreamStatus status = QVByteStreamReadUInt16(count, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamReadUInt16(count, stream));
     if (count != 0 && !Grow(count)) return kQVStreamStatusError;
     for (uint32_t index = 0; index < count; index++) {
         uint16_t size = 0;
         uint16_t style = 0;
-        QVStringRef string = nullptr;
-        status = QVByteStreamReadUInt16(size, stream);
-        if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(style, stream);
-        if (status == kQVStreamStatusNormal)
-            status = QVByteStreamReadString(string, stream, modern);
-        if (status != kQVStreamStatusNormal) return status;
+        QVAutoString string;
+        QV_TRY_STREAM(QVByteStreamReadUInt16(size, stream));
+        QV_TRY_STREAM(QVByteStreamReadUInt16(style, stream));
+        QV_TRY_STREAM(QVByteStreamReadString(string.Out(), stream, modern));
         // A comma marks a Unicode font, whatever follows it.
         bool unicode = false;
         uint32_t comma = 0;
         if (QVStringFirstIndexOfChar(string, u',', 0, 0, &comma)) {
             unicode = true;
             QVStringRef cut = nullptr;
-            bool made = QVStringCopySubstring(string, QVRange { 0, comma }, &cut);
-            QVValueRelease(string);
-            if (!made) return kQVStreamStatusError;
-            string = cut;
+            if (!QVStringCopySubstring(string, QVRange { 0, comma }, &cut))
+                return kQVStreamStatusError;
+            string.Reset(cut);
         }
         QVNameRef name = nullptr;
-        bool made = QVNameCreateAndRelease(string, &name);
-        if (!made) {
-            QVValueRelease(string);
-            return kQVStreamStatusError;
-        }
+        if (!QVNameCreate(string, &name)) return kQVStreamStatusError;
         s_entries[s_count++] = { name, style, SizeAndFlag(size, unicode) };
     }
-    return status;
+    return kQVStreamStatusNormal;
 }
 
 void QVLogicalFontTableBuild(QVObject* object, uint32_t part)

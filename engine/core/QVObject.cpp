@@ -15,6 +15,7 @@
 #include "QVParentScript.h"
 #include "QVPropertyIds.h"
 #include "QVPropertySet.h"
+#include "QVStackFileVersion.h"
 
 #include "QVMemory.h"
 #include "QVName.h"
@@ -555,7 +556,7 @@ bool QVObject::ImageChanged(QVObject*, bool)
 
 uint32_t QVObject::GetMinimumFileVersion() const
 {
-    return 2400;
+    return kQVStackFileVersion2400;
 }
 
 // 71-120: the property setters. The base stores the value; the messages,

@@ -78,7 +78,7 @@ uint8_t EffectiveFontAttrs(const QVObject& object, bool may_use_default_stack, Q
     if ((own & kQVFontFlagOwnSize) != 0) r_size = uint16_t(attributes->text_size);
     if ((own & kQVFontFlagOwnStyle) != 0) r_style = uint16_t(attributes->text_style);
 
-    // 3.
+    // 3. The members found, inherited or own.
     return uint8_t(inherited | own);
 }
 

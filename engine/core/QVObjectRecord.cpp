@@ -4,6 +4,7 @@
 
 #include "QVObject.h"
 
+#include "QVAutoValue.h"
 #include "QVByteStream.h"
 #include "QVLogicalFontTable.h"
 #include "QVObjectStream.h"
@@ -11,6 +12,7 @@
 #include "QVLayerServices.h"
 #include "QVPropertySet.h"
 #include "QVStackFileEncoding.h"
+#include "QVStackFileVersion.h"
 
 
 #include "QVMemory.h"
@@ -78,7 +80,7 @@ template<size_t N> uint32_t ParseEnum(const char* const (&names)[N], QVStringRef
 
 bool IsUnicodeVersion(uint32_t version)
 {
-    return version >= 7000;
+    return version >= kQVStackFileVersion7000;
 }
 
 QVStringRef OrEmpty(QVStringRef string)
@@ -124,15 +126,17 @@ bool HasLayerMode(const QVObject& object)
 // The tooltip in the form of the file's version.
 QVStreamStatus WriteTooltip(QVStringRef tooltip, QVByteStream* stream, uint32_t version)
 {
-    if (version < 5500) return QVByteStreamWriteString(tooltip, stream, false, 2);
-    if (version < 7000) return QVByteStreamWriteUTF8CString(tooltip, stream, 2);
+    if (version < kQVStackFileVersion5500)
+        return QVByteStreamWriteString(tooltip, stream, false, 2);
+    if (version < kQVStackFileVersion7000) return QVByteStreamWriteUTF8CString(tooltip, stream, 2);
     return QVByteStreamWriteString(tooltip, stream, true);
 }
 
 QVStreamStatus ReadTooltip(QVStringRef& r_tooltip, QVByteStream* stream, uint32_t version)
 {
-    if (version < 5500) return QVByteStreamReadString(r_tooltip, stream, false, 2);
-    if (version < 7000) return QVByteStreamReadUTF8CString(r_tooltip, stream, 2);
+    if (version < kQVStackFileVersion5500)
+        return QVByteStreamReadString(r_tooltip, stream, false, 2);
+    if (version < kQVStackFileVersion7000) return QVByteStreamReadUTF8CString(r_tooltip, stream, 2);
     return QVByteStreamReadString(r_tooltip, stream, true);
 }
 
@@ -214,14 +218,13 @@ QVStreamStatus QVObject::Save(
 
     const bool font_record = NeedsFontRecord();
     const bool needs_nested_sets = !unicode && QVPropertySetsNeedNestedSection(m_propertySets);
-    const bool extended = (force_extended && version >= 2700) || needs_nested_sets
-        || m_behavior != nullptr || HasLayerMode(*this)
+    const bool extended = (force_extended && version >= kQVStackFileVersion2700)
+        || needs_nested_sets || m_behavior != nullptr || HasLayerMode(*this)
         || (font_record && (m_fontFlags & kQVFontFlagsOwnAny) != kQVFontFlagsOwnAny);
 
-    // 2.
-    QVStreamStatus status = QVByteStreamWriteUInt32(part != 0 ? 0 : m_id, stream);
-    if (status == kQVStreamStatusNormal) status = QVByteStreamWriteName(m_name, stream, unicode);
-    if (status != kQVStreamStatusNormal) return status;
+    // 2. The id (0 in a part's record) and the name.
+    QV_TRY_STREAM(QVByteStreamWriteUInt32(part != 0 ? 0 : m_id, stream));
+    QV_TRY_STREAM(QVByteStreamWriteName(m_name, stream, unicode));
 
     // 3. The flag word as written: before 7000 a script that goes into the
     // extension block, or that is too long for the inline form, is deferred.
@@ -236,32 +239,29 @@ QVStreamStatus QVObject::Save(
         flags &= ~kQVObjectFlagHasScript;
         second |= kSecondDeferredScript;
     }
-    status = QVByteStreamWriteUInt32(flags, stream);
-    // 4.
-    if (status == kQVStreamStatusNormal && font_record) {
-        status = QVByteStreamWriteUInt16(uint16_t(GetFontIndex()), stream);
-        if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(m_textHeight, stream);
+    QV_TRY_STREAM(QVByteStreamWriteUInt32(flags, stream));
+    // 4. The font index and the text height.
+    if (font_record) {
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(uint16_t(GetFontIndex()), stream));
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(m_textHeight, stream));
     }
-    // 5.
-    if (status == kQVStreamStatusNormal && (flags & kQVObjectFlagHasScript) != 0)
-        status = WithScriptAccess(
-            *this, [&] { return QVByteStreamWriteString(m_script, stream, unicode); });
-    if (status != kQVStreamStatusNormal) return status;
+    // 5. The inline script.
+    if ((flags & kQVObjectFlagHasScript) != 0)
+        QV_TRY_STREAM(WithScriptAccess(
+            *this, [&] { return QVByteStreamWriteString(m_script, stream, unicode); }));
 
-    // 6.
-    status = QVByteStreamWriteUInt16(m_colorMask, stream);
-    if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(m_colorCount, stream);
-    for (uint32_t index = 0; status == kQVStreamStatusNormal && index < m_colorCount; index++) {
-        status = QVByteStreamWriteColor(m_colors[index], stream);
-        if (status == kQVStreamStatusNormal)
-            status = QVByteStreamWriteString(OrEmpty(m_colorNames[index]), stream, unicode);
+    // 6. The colour mask, then each colour with its name.
+    QV_TRY_STREAM(QVByteStreamWriteUInt16(m_colorMask, stream));
+    QV_TRY_STREAM(QVByteStreamWriteUInt16(m_colorCount, stream));
+    for (uint32_t index = 0; index < m_colorCount; index++) {
+        QV_TRY_STREAM(QVByteStreamWriteColor(m_colors[index], stream));
+        QV_TRY_STREAM(QVByteStreamWriteString(OrEmpty(m_colorNames[index]), stream, unicode));
     }
-    if (status != kQVStreamStatusNormal) return status;
 
-    // 7.
+    // 7. The second flag word, then the pattern ids it counts.
     second |= uint16_t(m_patternCount & kSecondPatternCount);
     if (extended) second |= kSecondExtension;
-    if (version >= 2700 && m_blendLevel != 100) second |= kSecondBlendLevel;
+    if (version >= kQVStackFileVersion2700 && m_blendLevel != 100) second |= kSecondBlendLevel;
     if ((m_lookFlags & kQVLookFlagFocusBorderHidden) != 0) second |= kSecondFocusBorderHidden;
     if ((m_lookFlags & kQVLookFlagKept) != 0) second |= kSecondLookKept;
     if ((m_lookFlags & kQVLookFlagCantSelect) != 0) second |= kSecondCantSelect;
@@ -271,68 +271,61 @@ QVStreamStatus QVObject::Save(
     if (m_shadowOffset != 4) second |= kSecondShadowOffset;
     if (m_borderWidth != 2) second |= kSecondBorderWidth;
     if (m_propertySets != nullptr) second |= kSecondPropertySets;
-    status = QVByteStreamWriteUInt16(second, stream);
-    for (uint32_t index = 0; status == kQVStreamStatusNormal && index < (second & 0xF); index++)
-        status = QVByteStreamWriteUInt32(m_patterns[index].image_id, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamWriteUInt16(second, stream));
+    for (uint32_t index = 0; index < (second & 0xF); index++)
+        QV_TRY_STREAM(QVByteStreamWriteUInt32(m_patterns[index].image_id, stream));
 
-    // 8.
-    status = QVByteStreamWriteInt16(int16_t(m_rect.x + g_objectSaveOffset.x), stream);
-    if (status == kQVStreamStatusNormal)
-        status = QVByteStreamWriteInt16(int16_t(m_rect.y + g_objectSaveOffset.y), stream);
-    if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(m_rect.width, stream);
-    if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(m_rect.height, stream);
+    // 8. The rectangle, moved by the save offset.
+    QV_TRY_STREAM(QVByteStreamWriteInt16(int16_t(m_rect.x + g_objectSaveOffset.x), stream));
+    QV_TRY_STREAM(QVByteStreamWriteInt16(int16_t(m_rect.y + g_objectSaveOffset.y), stream));
+    QV_TRY_STREAM(QVByteStreamWriteUInt16(m_rect.width, stream));
+    QV_TRY_STREAM(QVByteStreamWriteUInt16(m_rect.height, stream));
 
-    // 9.
-    if (status == kQVStreamStatusNormal && !unicode && (second & kSecondPropertySets) != 0)
-        status = QVPropertySetsWriteDefaultLegacy(m_propertySets, stream);
+    // 9. Before 7000, the default property set.
+    if (!unicode && (second & kSecondPropertySets) != 0)
+        QV_TRY_STREAM(QVPropertySetsWriteDefaultLegacy(m_propertySets, stream));
 
-    // 10.
-    if (status == kQVStreamStatusNormal && (second & kSecondBorderWidth) != 0)
-        status = QVByteStreamWriteUInt8(m_borderWidth, stream);
-    if (status == kQVStreamStatusNormal && (second & kSecondShadowOffset) != 0)
-        status = QVByteStreamWriteInt8(m_shadowOffset, stream);
-    if (status == kQVStreamStatusNormal && (second & kSecondTooltip) != 0)
-        status = WriteTooltip(m_tooltip, stream, version);
-    if (status == kQVStreamStatusNormal && (second & kSecondAltId) != 0)
-        status = QVByteStreamWriteUInt16(m_altId, stream);
-    if (status == kQVStreamStatusNormal && (second & kSecondInk) != 0)
-        status = QVByteStreamWriteUInt8(version < 2700 && m_ink > 24 ? 3 : m_ink, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    // 10. The look fields the second flag word announces.
+    if ((second & kSecondBorderWidth) != 0)
+        QV_TRY_STREAM(QVByteStreamWriteUInt8(m_borderWidth, stream));
+    if ((second & kSecondShadowOffset) != 0)
+        QV_TRY_STREAM(QVByteStreamWriteInt8(m_shadowOffset, stream));
+    if ((second & kSecondTooltip) != 0) QV_TRY_STREAM(WriteTooltip(m_tooltip, stream, version));
+    if ((second & kSecondAltId) != 0) QV_TRY_STREAM(QVByteStreamWriteUInt16(m_altId, stream));
+    if ((second & kSecondInk) != 0)
+        QV_TRY_STREAM(QVByteStreamWriteUInt8(
+            version < kQVStackFileVersion2700 && m_ink > 24 ? 3 : m_ink, stream));
 
-    // 11 and 12.
+    // 11 and 12. The deferred script, or the extension block behind its
+    // length (the script first before 7000, then the extended fields).
     if (!extended) {
         if ((second & kSecondDeferredScript) != 0)
-            status = WithScriptAccess(
-                *this, [&] { return QVByteStreamWriteString(m_script, stream, false, 4); });
+            QV_TRY_STREAM(WithScriptAccess(
+                *this, [&] { return QVByteStreamWriteString(m_script, stream, false, 4); }));
     } else {
         int64_t start = QVByteStreamTell(stream);
-        status = QVByteStreamWriteUInt32(0, stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamWriteUInt32(0, stream));
         {
             QVObjectOutputStream output(stream);
             if (!unicode)
-                status = WithScriptAccess(
-                    *this, [&] { return output.WriteStringRef(OrEmpty(m_script), false); });
-            if (status == kQVStreamStatusNormal) status = SaveExtended(output, part, version);
-            if (status == kQVStreamStatusNormal) status = output.Flush();
+                QV_TRY_STREAM(WithScriptAccess(
+                    *this, [&] { return output.WriteStringRef(OrEmpty(m_script), false); }));
+            QV_TRY_STREAM(SaveExtended(output, part, version));
+            QV_TRY_STREAM(output.Flush());
         }
-        if (status == kQVStreamStatusNormal && !unicode) status = QVByteStreamWriteUInt8(0, stream);
-        if (status != kQVStreamStatusNormal) return status;
+        if (!unicode) QV_TRY_STREAM(QVByteStreamWriteUInt8(0, stream));
         int64_t end = QVByteStreamTell(stream);
         uint32_t length = uint32_t(end - start - 4);
         uint8_t bytes[4] = { uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8),
             uint8_t(length) };
-        status = QVByteStreamWriteAt(bytes, 4, start, stream);
+        QV_TRY_STREAM(QVByteStreamWriteAt(bytes, 4, start, stream));
     }
-    if (status != kQVStreamStatusNormal) return status;
 
-    // 13.
-    if (version < 2700) return kQVStreamStatusNormal;
-    if ((second & kSecondBlendLevel) != 0) status = QVByteStreamWriteUInt8(m_blendLevel, stream);
-    if (status == kQVStreamStatusNormal)
-        status = QVByteStreamWriteUInt8(CheckByte(part != 0 ? 0 : m_id, flags), stream);
-    return status;
+    // 13. From 2700, the blend level and the check byte.
+    if (version < kQVStackFileVersion2700) return kQVStreamStatusNormal;
+    if ((second & kSecondBlendLevel) != 0)
+        QV_TRY_STREAM(QVByteStreamWriteUInt8(m_blendLevel, stream));
+    return QVByteStreamWriteUInt8(CheckByte(part != 0 ? 0 : m_id, flags), stream);
 }
 
 QVStreamStatus QVObject::SaveExtended(QVObjectOutputStream& stream, uint32_t, uint32_t version)
@@ -361,56 +354,45 @@ QVStreamStatus QVObject::SaveExtended(QVObjectOutputStream& stream, uint32_t, ui
         sections |= kSectionFontFlags;
         size += 1;
     }
-    QVStringRef theme_name = nullptr;
-    QVStringRef theme_class_name = nullptr;
+    QVAutoString theme_name;
+    QVAutoString theme_class_name;
     if (m_theme != 0 || m_themeClass != 0) {
         const char* theme = FormatEnum(kThemeNames, m_theme);
         const char* theme_class = FormatEnum(kThemeClassNames, m_themeClass);
         if (theme == nullptr || theme_class == nullptr) return kQVStreamStatusError;
-        if (!QVStringCreateWithCString(theme, &theme_name)) return kQVStreamStatusError;
-        if (!QVStringCreateWithCString(theme_class, &theme_class_name)) {
-            QVValueRelease(theme_name);
+        if (!QVStringCreateWithCString(theme, theme_name.Out())) return kQVStreamStatusError;
+        if (!QVStringCreateWithCString(theme_class, theme_class_name.Out()))
             return kQVStreamStatusError;
-        }
         sections |= kSectionTheme;
         size += QVObjectOutputStream::MeasureStringRef(theme_name, unicode)
             + QVObjectOutputStream::MeasureStringRef(theme_class_name, unicode);
     }
-    QVStreamStatus status = kQVStreamStatusNormal;
-    if (size != 0) {
-        status = stream.WriteTag(sections, size);
-        if (status == kQVStreamStatusNormal && (sections & kSectionPropertySets) != 0)
-            status = QVPropertySetsWriteNestedSection(m_propertySets, stream);
-        if (status == kQVStreamStatusNormal && (sections & kSectionBehavior) != 0) {
-            status = stream.WriteUInt8(1);
-            if (status == kQVStreamStatusNormal) status = stream.WriteUInt8(0x80);
-            if (status == kQVStreamStatusNormal)
-                status = stream.WriteUInt32(behavior->GetObjectId());
-            if (status == kQVStreamStatusNormal)
-                status = stream.WriteNameRef(behavior->GetStackName(), unicode);
-            if (status == kQVStreamStatusNormal)
-                status = stream.WriteStringRef(kQVEmptyString, unicode);
-        }
-        if (status == kQVStreamStatusNormal && (sections & kSectionLayerMode) != 0)
-            status = stream.WriteUInt8(LayerModeOf(*this));
-        if (status == kQVStreamStatusNormal && (sections & kSectionFontFlags) != 0)
-            status = stream.WriteUInt8(m_fontFlags & kQVFontFlagsOwnAny);
-        if (status == kQVStreamStatusNormal && (sections & kSectionTheme) != 0) {
-            status = stream.WriteStringRef(theme_name, unicode);
-            if (status == kQVStreamStatusNormal)
-                status = stream.WriteStringRef(theme_class_name, unicode);
-        }
+    if (size == 0) return kQVStreamStatusNormal;
+    QV_TRY_STREAM(stream.WriteTag(sections, size));
+    if ((sections & kSectionPropertySets) != 0)
+        QV_TRY_STREAM(QVPropertySetsWriteNestedSection(m_propertySets, stream));
+    if ((sections & kSectionBehavior) != 0) {
+        QV_TRY_STREAM(stream.WriteUInt8(1));
+        QV_TRY_STREAM(stream.WriteUInt8(0x80));
+        QV_TRY_STREAM(stream.WriteUInt32(behavior->GetObjectId()));
+        QV_TRY_STREAM(stream.WriteNameRef(behavior->GetStackName(), unicode));
+        QV_TRY_STREAM(stream.WriteStringRef(kQVEmptyString, unicode));
     }
-    if (theme_name != nullptr) QVValueRelease(theme_name);
-    if (theme_class_name != nullptr) QVValueRelease(theme_class_name);
-    return status;
+    if ((sections & kSectionLayerMode) != 0)
+        QV_TRY_STREAM(stream.WriteUInt8(LayerModeOf(*this)));
+    if ((sections & kSectionFontFlags) != 0)
+        QV_TRY_STREAM(stream.WriteUInt8(m_fontFlags & kQVFontFlagsOwnAny));
+    if ((sections & kSectionTheme) != 0) {
+        QV_TRY_STREAM(stream.WriteStringRef(theme_name, unicode));
+        QV_TRY_STREAM(stream.WriteStringRef(theme_class_name, unicode));
+    }
+    return kQVStreamStatusNormal;
 }
 
 QVStreamStatus QVObject::SaveExtendedEmptyBlock(
     QVObjectOutputStream& stream, uint32_t part, uint32_t version)
 {
-    QVStreamStatus status = stream.WriteTag(0, 0);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(stream.WriteTag(0, 0));
     return QVObject::SaveExtended(stream, part, version);
 }
 
@@ -419,11 +401,9 @@ QVStreamStatus QVObject::LoadExtendedSkipBlock(
 {
     if (length == 0) return kQVStreamStatusNormal;
     uint32_t tag, record_length, header_size;
-    QVStreamStatus status = stream.ReadTag(tag, record_length, header_size);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(stream.ReadTag(tag, record_length, header_size));
     if (uint64_t(record_length) + header_size > length) return kQVStreamStatusError;
-    status = stream.Read(nullptr, record_length);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(stream.Read(nullptr, record_length));
     return QVObject::LoadExtended(stream, version, length - record_length - header_size);
 }
 
@@ -445,74 +425,65 @@ void FreeColors(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_count)
 QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
 {
     const bool unicode = IsUnicodeVersion(version);
-    // 1.
-    QVStreamStatus status = QVByteStreamReadUInt32(m_id, stream);
-    if (status != kQVStreamStatusNormal) return status;
-    QVNameRef name = nullptr;
-    status = QVByteStreamReadName(name, stream, unicode);
-    if (status != kQVStreamStatusNormal) return status;
+    // 1. The id, the name and the flag word.
+    QV_TRY_STREAM(QVByteStreamReadUInt32(m_id, stream));
+    QVAutoName name;
+    QV_TRY_STREAM(QVByteStreamReadName(name.Out(), stream, unicode));
     SetNameValue(name);
-    QVValueRelease(name);
-    status = QVByteStreamReadUInt32(m_flags, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamReadUInt32(m_flags, stream));
 
-    // 2.
+    // 2. An object with a font pair owns every font attribute; one without
+    // inherits its parent's Unicode tag.
     QVObject* parent = m_parent.GetObject();
     if ((m_flags & kQVObjectFlagFontPair) != 0)
         m_fontFlags |= kQVFontFlagsOwnAny;
     else if (parent != nullptr && (parent->GetFontFlags() & kQVFontFlagInheritsUnicode) != 0)
         m_fontFlags |= kQVFontFlagInheritsUnicode;
 
-    // 3.
+    // 3. The font pair: the font itself up to 1300, an index into the font
+    // table after, and the text height.
     bool has_font_index = false;
     uint16_t font_index = 0;
     if ((m_flags & kQVObjectFlagFontPair) != 0) {
-        if (version <= 1300) {
+        if (version <= kQVStackFileVersion1300) {
             char* font = nullptr;
             uint16_t size = 0, style = 0;
-            status = QVByteStreamReadCString(font, stream, 2);
+            QVStreamStatus status = QVByteStreamReadCString(font, stream, 2);
             if (status == kQVStreamStatusNormal)
                 status = QVByteStreamReadUInt16(m_textHeight, stream);
             if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(size, stream);
             if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(style, stream);
-            QVNameRef font_name = nullptr;
+            QVAutoName font_name;
             if (status == kQVStreamStatusNormal
                 && !QVNameCreateWithNativeChars(
                     reinterpret_cast<const QVNativeChar*>(font != nullptr ? font : ""),
-                    font != nullptr ? uint32_t(strlen(font)) : 0, &font_name))
+                    font != nullptr ? uint32_t(strlen(font)) : 0, font_name.Out()))
                 status = kQVStreamStatusError;
             QVMemoryDeallocate(font);
             if (status != kQVStreamStatusNormal) return status;
             SetFontAttributesValue(font_name, style, size);
-            QVValueRelease(font_name);
         } else {
-            status = QVByteStreamReadUInt16(font_index, stream);
-            if (status == kQVStreamStatusNormal)
-                status = QVByteStreamReadUInt16(m_textHeight, stream);
-            if (status != kQVStreamStatusNormal) return status;
+            QV_TRY_STREAM(QVByteStreamReadUInt16(font_index, stream));
+            QV_TRY_STREAM(QVByteStreamReadUInt16(m_textHeight, stream));
             has_font_index = true;
         }
     }
 
-    // 4.
+    // 4. The inline script; an empty one clears the script flag.
     if ((m_flags & kQVObjectFlagHasScript) != 0) {
-        QVStringRef script = nullptr;
-        status = QVByteStreamReadString(script, stream, unicode);
-        if (status != kQVStreamStatusNormal) return status;
-        if (script == nullptr) {
+        QVAutoString script;
+        QV_TRY_STREAM(QVByteStreamReadString(script.Out(), stream, unicode));
+        if (script == nullptr)
             m_flags &= ~kQVObjectFlagHasScript;
-        } else {
+        else
             SetScriptValue(script);
-            QVValueRelease(script);
-        }
     }
 
-    // 5.
+    // 5. The colour mask, then each colour with its name.
     FreeColors(m_colors, m_colorNames, m_colorCount);
     uint16_t count = 0;
-    status = QVByteStreamReadUInt16(m_colorMask, stream);
-    if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(count, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamReadUInt16(m_colorMask, stream));
+    QV_TRY_STREAM(QVByteStreamReadUInt16(count, stream));
     // The slots are found through the mask, so a count that the mask does
     // not match would send them past the arrays.
     if (std::popcount(unsigned(m_colorMask & 0xFF)) != count) {
@@ -531,23 +502,17 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
         // The names are null until read, so the count can cover them all.
         m_colorCount = count;
         for (uint32_t index = 0; index < count; index++) {
-            status = QVByteStreamReadColor(m_colors[index], stream);
-            QVStringRef color_name = nullptr;
-            if (status == kQVStreamStatusNormal)
-                status = QVByteStreamReadString(color_name, stream, unicode);
-            if (status != kQVStreamStatusNormal) return status;
-            if (color_name != nullptr && QVStringIsEmpty(color_name)) {
-                QVValueRelease(color_name);
-                color_name = nullptr;
-            }
-            m_colorNames[index] = color_name;
+            QV_TRY_STREAM(QVByteStreamReadColor(m_colors[index], stream));
+            QVAutoString color_name;
+            QV_TRY_STREAM(QVByteStreamReadString(color_name.Out(), stream, unicode));
+            if (color_name != nullptr && QVStringIsEmpty(color_name)) color_name.Reset();
+            m_colorNames[index] = color_name.Take();
         }
     }
 
-    // 6.
+    // 6. The second flag word, then the pattern ids it counts.
     uint16_t second = 0;
-    status = QVByteStreamReadUInt16(second, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamReadUInt16(second, stream));
     ReleasePatterns();
     QVMemoryDeleteArray(m_patterns);
     m_patterns = nullptr;
@@ -562,96 +527,78 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
                 pattern_count, sizeof(QVObjectPatternSlot), reinterpret_cast<void**>(&m_patterns)))
             return kQVStreamStatusError;
         m_patternCount = pattern_count;
-        for (uint32_t index = 0; index < pattern_count; index++) {
-            status = QVByteStreamReadUInt32(m_patterns[index].image_id, stream);
-            if (status != kQVStreamStatusNormal) return status;
-        }
+        for (uint32_t index = 0; index < pattern_count; index++)
+            QV_TRY_STREAM(QVByteStreamReadUInt32(m_patterns[index].image_id, stream));
     }
 
-    // 7.
-    status = QVByteStreamReadInt16(m_rect.x, stream);
-    if (status == kQVStreamStatusNormal) status = QVByteStreamReadInt16(m_rect.y, stream);
-    if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(m_rect.width, stream);
-    if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(m_rect.height, stream);
+    // 7. The rectangle.
+    QV_TRY_STREAM(QVByteStreamReadInt16(m_rect.x, stream));
+    QV_TRY_STREAM(QVByteStreamReadInt16(m_rect.y, stream));
+    QV_TRY_STREAM(QVByteStreamReadUInt16(m_rect.width, stream));
+    QV_TRY_STREAM(QVByteStreamReadUInt16(m_rect.height, stream));
 
-    // 8.
-    if (status == kQVStreamStatusNormal && !unicode && (second & kSecondPropertySets) != 0)
-        status = QVPropertySetsReadDefaultLegacy(m_propertySets, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    // 8. Before 7000, the default property set.
+    if (!unicode && (second & kSecondPropertySets) != 0)
+        QV_TRY_STREAM(QVPropertySetsReadDefaultLegacy(m_propertySets, stream));
 
-    // 9.
-    if ((second & kSecondBorderWidth) != 0) status = QVByteStreamReadUInt8(m_borderWidth, stream);
-    if (status == kQVStreamStatusNormal && (second & kSecondShadowOffset) != 0)
-        status = QVByteStreamReadInt8(m_shadowOffset, stream);
-    if (status == kQVStreamStatusNormal && (second & kSecondTooltip) != 0) {
-        QVStringRef tooltip = nullptr;
-        status = ReadTooltip(tooltip, stream, version);
-        if (status == kQVStreamStatusNormal) {
-            SetTooltipValue(OrEmpty(tooltip));
-            if (tooltip != nullptr) QVValueRelease(tooltip);
-        }
+    // 9. The look fields the second flag word announces.
+    if ((second & kSecondBorderWidth) != 0)
+        QV_TRY_STREAM(QVByteStreamReadUInt8(m_borderWidth, stream));
+    if ((second & kSecondShadowOffset) != 0)
+        QV_TRY_STREAM(QVByteStreamReadInt8(m_shadowOffset, stream));
+    if ((second & kSecondTooltip) != 0) {
+        QVAutoString tooltip;
+        QV_TRY_STREAM(ReadTooltip(tooltip.Out(), stream, version));
+        SetTooltipValue(OrEmpty(tooltip));
     }
-    if (status == kQVStreamStatusNormal && (second & kSecondAltId) != 0)
-        status = QVByteStreamReadUInt16(m_altId, stream);
-    if (status == kQVStreamStatusNormal && (second & kSecondInk) != 0)
-        status = QVByteStreamReadUInt8(m_ink, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    if ((second & kSecondAltId) != 0) QV_TRY_STREAM(QVByteStreamReadUInt16(m_altId, stream));
+    if ((second & kSecondInk) != 0) QV_TRY_STREAM(QVByteStreamReadUInt8(m_ink, stream));
     if ((second & kSecondCantSelect) != 0) m_lookFlags |= kQVLookFlagCantSelect;
     if ((second & kSecondFocusBorderHidden) != 0) m_lookFlags |= kQVLookFlagFocusBorderHidden;
 
     if ((second & kSecondExtension) == 0) {
-        // 10.
+        // 10. Without an extension block, the deferred script.
         if ((second & kSecondDeferredScript) != 0) {
-            QVStringRef script = nullptr;
-            status = QVByteStreamReadString(script, stream, false, 4);
-            if (status != kQVStreamStatusNormal) return status;
+            QVAutoString script;
+            QV_TRY_STREAM(QVByteStreamReadString(script.Out(), stream, false, 4));
             SetScriptValue(OrEmpty(script));
-            if (script != nullptr) QVValueRelease(script);
         }
     } else {
-        // 11.
+        // 11. The extension block behind its length: before 7000 the script
+        // first and a closing 0 byte, the extended fields in between.
         uint32_t length = 0;
-        status = QVByteStreamReadUInt32(length, stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamReadUInt32(length, stream));
         QVObjectInputStream input(stream, length, version);
         if (!unicode) {
             if (length == 0) return kQVStreamStatusError;
             length -= 1;
-            QVStringRef script = nullptr;
-            status = input.ReadStringRef(script, false);
-            if (status != kQVStreamStatusNormal) return status;
+            QVAutoString script;
+            QV_TRY_STREAM(input.ReadStringRef(script.Out(), false));
             uint32_t used = (script != nullptr ? QVStringGetLength(script) : 0) + 1;
-            if (used > length) {
-                if (script != nullptr) QVValueRelease(script);
-                return kQVStreamStatusError;
-            }
+            if (used > length) return kQVStreamStatusError;
             length -= used;
             SetScriptValue(OrEmpty(script));
-            if (script != nullptr) QVValueRelease(script);
         }
-        if (length != 0) status = LoadExtended(input, version, length);
-        if (status == kQVStreamStatusNormal && !unicode) {
+        if (length != 0) QV_TRY_STREAM(LoadExtended(input, version, length));
+        if (!unicode) {
             // The block must end with its 0 byte.
             uint8_t last = 1;
-            status = input.ReadUInt8(last);
-            if (status == kQVStreamStatusNormal && last != 0) status = kQVStreamStatusError;
+            QV_TRY_STREAM(input.ReadUInt8(last));
+            if (last != 0) return kQVStreamStatusError;
         }
-        if (status == kQVStreamStatusNormal) status = input.Flush();
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(input.Flush());
     }
 
-    // 12.
-    if ((second & kSecondBlendLevel) != 0) {
-        status = QVByteStreamReadUInt8(m_blendLevel, stream);
-        if (status != kQVStreamStatusNormal) return status;
-    }
-    if (version >= 2700) {
+    // 12. The blend level, and from 2700 the check byte (never checked).
+    if ((second & kSecondBlendLevel) != 0)
+        QV_TRY_STREAM(QVByteStreamReadUInt8(m_blendLevel, stream));
+    if (version >= kQVStackFileVersion2700) {
         uint8_t check = 0;
-        status = QVByteStreamReadUInt8(check, stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamReadUInt8(check, stream));
     }
 
-    // 13.
+    // 13. The font index applies once the record is read; a stack's goes to
+    // the stack record, which reads the font table after it.
     if (has_font_index) {
         if (GetType() == kQVObjectTypeStack) {
             g_stackRecordFontIndex = font_index;
@@ -671,29 +618,21 @@ QVStreamStatus QVObject::LoadExtended(
     if (length == 0) return kQVStreamStatusNormal;
     const bool unicode = IsUnicodeVersion(version);
     uint32_t sections, record_length, header_size;
-    QVStreamStatus status = stream.ReadTag(sections, record_length, header_size);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(stream.ReadTag(sections, record_length, header_size));
     stream.Mark();
-    if ((sections & kSectionPropertySets) != 0) {
-        status = QVPropertySetsReadNestedSection(m_propertySets, stream);
-        if (status != kQVStreamStatusNormal) return status;
-    }
+    if ((sections & kSectionPropertySets) != 0)
+        QV_TRY_STREAM(QVPropertySetsReadNestedSection(m_propertySets, stream));
     if ((sections & kSectionBehavior) != 0) {
         uint8_t lead = 0;
         uint32_t id = 0;
-        QVNameRef stack_name = nullptr;
-        status = stream.ReadUInt8(lead);
-        if (status == kQVStreamStatusNormal) status = stream.ReadUInt8(lead);
-        if (status == kQVStreamStatusNormal) status = stream.ReadUInt32(id);
-        if (status == kQVStreamStatusNormal) status = stream.ReadNameRef(stack_name, unicode);
-        if (status != kQVStreamStatusNormal) return status;
-        QVStringRef trailing = nullptr;
-        status = stream.ReadStringRef(trailing, unicode);
-        if (trailing != nullptr) QVValueRelease(trailing);
-        bool referenced = status == kQVStreamStatusNormal && SetBehaviorReference(id, stack_name);
-        QVValueRelease(stack_name);
-        if (status != kQVStreamStatusNormal) return status;
-        if (!referenced) return kQVStreamStatusError;
+        QVAutoName stack_name;
+        QV_TRY_STREAM(stream.ReadUInt8(lead));
+        QV_TRY_STREAM(stream.ReadUInt8(lead));
+        QV_TRY_STREAM(stream.ReadUInt32(id));
+        QV_TRY_STREAM(stream.ReadNameRef(stack_name.Out(), unicode));
+        QVAutoString trailing;
+        QV_TRY_STREAM(stream.ReadStringRef(trailing.Out(), unicode));
+        if (!SetBehaviorReference(id, stack_name)) return kQVStreamStatusError;
     }
     if ((sections & kSectionBitmapEffects) != 0) {
         // FIXME: the bitmap effects come with the controls' effects; the
@@ -702,27 +641,18 @@ QVStreamStatus QVObject::LoadExtended(
     }
     if ((sections & kSectionLayerMode) != 0) {
         uint8_t mode = 0;
-        status = stream.ReadUInt8(mode);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(stream.ReadUInt8(mode));
         auto set_mode = QVObjectTreeServicesGet().set_layer_mode;
         if (IsControl(*this) && set_mode != nullptr) set_mode(*this, uint8_t(mode & 0x7));
     }
-    if ((sections & kSectionFontFlags) != 0) {
-        status = stream.ReadUInt8(m_fontFlags);
-        if (status != kQVStreamStatusNormal) return status;
-    }
+    if ((sections & kSectionFontFlags) != 0) QV_TRY_STREAM(stream.ReadUInt8(m_fontFlags));
     if ((sections & kSectionTheme) != 0) {
-        QVStringRef theme = nullptr;
-        QVStringRef theme_class = nullptr;
-        status = stream.ReadStringRef(theme, unicode);
-        if (status == kQVStreamStatusNormal) status = stream.ReadStringRef(theme_class, unicode);
-        if (status == kQVStreamStatusNormal) {
-            m_theme = theme != nullptr ? ParseEnum(kThemeNames, theme) : 0;
-            m_themeClass = theme_class != nullptr ? ParseEnum(kThemeClassNames, theme_class) : 0;
-        }
-        if (theme != nullptr) QVValueRelease(theme);
-        if (theme_class != nullptr) QVValueRelease(theme_class);
-        if (status != kQVStreamStatusNormal) return status;
+        QVAutoString theme;
+        QVAutoString theme_class;
+        QV_TRY_STREAM(stream.ReadStringRef(theme.Out(), unicode));
+        QV_TRY_STREAM(stream.ReadStringRef(theme_class.Out(), unicode));
+        m_theme = theme != nullptr ? ParseEnum(kThemeNames, theme) : 0;
+        m_themeClass = theme_class != nullptr ? ParseEnum(kThemeClassNames, theme_class) : 0;
     }
     return stream.Skip(record_length);
 }

@@ -3,6 +3,7 @@
 
 #include "QVObjectStream.h"
 
+#include "QVAutoValue.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVStackFileEncoding.h"
@@ -41,12 +42,11 @@ QVStreamStatus QVObjectInputStream::Fill()
     }
     uint32_t room = kBufferSize - m_fill;
     uint32_t count = m_remaining < room ? m_remaining : room;
-    QVStreamStatus status = QVByteStreamRead(m_buffer + m_fill, count, m_stream);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamRead(m_buffer + m_fill, count, m_stream));
     m_fill += count;
     m_limit += count;
     m_remaining -= count;
-    return status;
+    return kQVStreamStatusNormal;
 }
 
 uint64_t QVObjectInputStream::CountRemaining(bool and_after) const
@@ -65,10 +65,7 @@ QVStreamStatus QVObjectInputStream::Read(void* destination, uint32_t count)
 {
     auto* out = static_cast<uint8_t*>(destination);
     while (count != 0) {
-        if (m_position == m_limit) {
-            QVStreamStatus status = Fill();
-            if (status != kQVStreamStatusNormal) return status;
-        }
+        if (m_position == m_limit) QV_TRY_STREAM(Fill());
         uint32_t available = m_limit - m_position;
         uint32_t taken = count < available ? count : available;
         if (out != nullptr) {
@@ -142,31 +139,28 @@ QVStreamStatus QVObjectInputStream::ReadDouble(double& r_value)
 
 QVStreamStatus QVObjectInputStream::ReadColor(QVColor& r_color)
 {
-    QVStreamStatus status = ReadUInt16(r_color.red);
-    if (status == kQVStreamStatusNormal) status = ReadUInt16(r_color.green);
-    if (status == kQVStreamStatusNormal) status = ReadUInt16(r_color.blue);
-    return status;
+    QV_TRY_STREAM(ReadUInt16(r_color.red));
+    QV_TRY_STREAM(ReadUInt16(r_color.green));
+    return ReadUInt16(r_color.blue);
 }
 
 QVStreamStatus QVObjectInputStream::ReadTag(
     uint32_t& r_tag, uint32_t& r_length, uint32_t& r_header_size)
 {
     uint32_t first = 0;
-    QVStreamStatus status = ReadUInt32(first);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(ReadUInt32(first));
     if ((first & 0x80000000u) == 0) {
         r_tag = first & 0xFF;
         r_length = first >> 8;
         r_header_size = 4;
-        return status;
+        return kQVStreamStatusNormal;
     }
     uint32_t second = 0;
-    status = ReadUInt32(second);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(ReadUInt32(second));
     r_tag = (first & 0xFF) | ((second & 0xFFFFFF) << 8);
     r_length = ((first >> 8) & 0x7FFFFF) | ((second >> 24) << 23);
     r_header_size = 8;
-    return status;
+    return kQVStreamStatusNormal;
 }
 
 QVStreamStatus QVObjectInputStream::ReadNativeChars(char*& r_chars, uint32_t& r_length)
@@ -225,8 +219,7 @@ QVStreamStatus QVObjectInputStream::ReadStringRef(QVStringRef& r_string, bool un
     }
     char* chars = nullptr;
     uint32_t length = 0;
-    QVStreamStatus status = ReadNativeChars(chars, length);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(ReadNativeChars(chars, length));
     bool made = QVStringCreateWithNativeChars(chars, length, &r_string);
     QVMemoryDeallocate(chars);
     return made ? kQVStreamStatusNormal : kQVStreamStatusError;
@@ -236,8 +229,7 @@ QVStreamStatus QVObjectInputStream::ReadTranslatedStringRef(QVStringRef& r_strin
 {
     char* chars = nullptr;
     uint32_t length = 0;
-    QVStreamStatus status = ReadNativeChars(chars, length);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(ReadNativeChars(chars, length));
     if (QVCharsetTranslateFlag != 0)
         for (uint32_t index = 0; index < length; index++)
             chars[index]
@@ -249,12 +241,9 @@ QVStreamStatus QVObjectInputStream::ReadTranslatedStringRef(QVStringRef& r_strin
 
 QVStreamStatus QVObjectInputStream::ReadNameRef(QVNameRef& r_name, bool unicode)
 {
-    QVStringRef string = nullptr;
-    QVStreamStatus status = ReadStringRef(string, unicode);
-    if (status != kQVStreamStatusNormal) return status;
-    bool made = QVNameCreate(string, &r_name);
-    QVValueRelease(string);
-    return made ? kQVStreamStatusNormal : kQVStreamStatusError;
+    QVAutoString string;
+    QV_TRY_STREAM(ReadStringRef(string.Out(), unicode));
+    return QVNameCreate(string, &r_name) ? kQVStreamStatusNormal : kQVStreamStatusError;
 }
 
 void QVObjectInputStream::Mark()
@@ -294,12 +283,10 @@ QVObjectOutputStream::~QVObjectOutputStream()
 QVStreamStatus QVObjectOutputStream::Flush()
 {
     if (m_fill == m_flush_start) return kQVStreamStatusNormal;
-    QVStreamStatus status
-        = QVByteStreamWrite(m_buffer + m_flush_start, 1, m_fill - m_flush_start, m_stream);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamWrite(m_buffer + m_flush_start, 1, m_fill - m_flush_start, m_stream));
     m_flush_start = 0;
     m_fill = 0;
-    return status;
+    return kQVStreamStatusNormal;
 }
 
 QVStreamStatus QVObjectOutputStream::Write(const void* bytes, uint32_t count)
@@ -307,10 +294,7 @@ QVStreamStatus QVObjectOutputStream::Write(const void* bytes, uint32_t count)
     if (m_buffer == nullptr) return kQVStreamStatusError;
     auto* in = static_cast<const uint8_t*>(bytes);
     while (count != 0) {
-        if (m_fill == kBufferSize) {
-            QVStreamStatus status = Flush();
-            if (status != kQVStreamStatusNormal) return status;
-        }
+        if (m_fill == kBufferSize) QV_TRY_STREAM(Flush());
         uint32_t room = kBufferSize - m_fill;
         uint32_t taken = count < room ? count : room;
         memcpy(m_buffer + m_fill, in, taken);
@@ -359,19 +343,16 @@ QVStreamStatus QVObjectOutputStream::WriteDouble(double value)
 
 QVStreamStatus QVObjectOutputStream::WriteColor(const QVColor& color)
 {
-    QVStreamStatus status = WriteUInt16(color.red);
-    if (status == kQVStreamStatusNormal) status = WriteUInt16(color.green);
-    if (status == kQVStreamStatusNormal) status = WriteUInt16(color.blue);
-    return status;
+    QV_TRY_STREAM(WriteUInt16(color.red));
+    QV_TRY_STREAM(WriteUInt16(color.green));
+    return WriteUInt16(color.blue);
 }
 
 QVStreamStatus QVObjectOutputStream::WriteTag(uint32_t tag, uint32_t length)
 {
     if (tag <= 0xFF && length <= 0x7FFFFF) return WriteUInt32((length << 8) | tag);
-    QVStreamStatus status = WriteUInt32(0x80000000u | ((length & 0x7FFFFF) << 8) | (tag & 0xFF));
-    if (status == kQVStreamStatusNormal)
-        status = WriteUInt32(((length >> 23) << 24) | ((tag >> 8) & 0xFFFFFF));
-    return status;
+    QV_TRY_STREAM(WriteUInt32(0x80000000u | ((length & 0x7FFFFF) << 8) | (tag & 0xFF)));
+    return WriteUInt32(((length >> 23) << 24) | ((tag >> 8) & 0xFFFFFF));
 }
 
 QVStreamStatus QVObjectOutputStream::WriteStringRef(QVStringRef string, bool unicode)

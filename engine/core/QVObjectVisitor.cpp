@@ -4,6 +4,7 @@
 
 #include "QVObject.h"
 #include "QVParagraph.h"
+#include "QVStackFileVersion.h"
 
 bool QVObjectVisitor::OnObject(QVObject&)
 {
@@ -81,7 +82,7 @@ bool QVObjectVisitor::OnWidget(QVObject& widget)
 bool QVMinimumFileVersionVisitor::Raise(uint32_t version)
 {
     if (version > m_version) m_version = version;
-    return m_version < 8100;
+    return m_version < kQVStackFileVersion8100;
 }
 
 bool QVMinimumFileVersionVisitor::OnObject(QVObject& object)

@@ -4,6 +4,8 @@
 // walk.
 #pragma once
 
+#include "QVStackFileVersion.h"
+
 #include <stdint.h>
 
 class QVObject;
@@ -57,5 +59,5 @@ public:
 private:
     bool Raise(uint32_t version);
 
-    uint32_t m_version { 2400 };
+    uint32_t m_version { kQVStackFileVersion2400 };
 };

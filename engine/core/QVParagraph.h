@@ -3,6 +3,8 @@
 // Their text, runs and layout come with the fields.
 #pragma once
 
+#include "QVStackFileVersion.h"
+
 #include <stdint.h>
 
 class QVBlock {
@@ -11,7 +13,7 @@ public:
     void SetMinimumFileVersion(uint32_t version) { m_minimumFileVersion = version; }
 
 private:
-    uint32_t m_minimumFileVersion { 2400 };
+    uint32_t m_minimumFileVersion { kQVStackFileVersion2400 };
 };
 
 class QVParagraph {
@@ -20,5 +22,5 @@ public:
     void SetMinimumFileVersion(uint32_t version) { m_minimumFileVersion = version; }
 
 private:
-    uint32_t m_minimumFileVersion { 2400 };
+    uint32_t m_minimumFileVersion { kQVStackFileVersion2400 };
 };

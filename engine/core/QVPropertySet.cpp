@@ -3,9 +3,11 @@
 
 #include "QVPropertySet.h"
 
+#include "QVAutoValue.h"
 #include "QVObject.h"
 #include "QVObjectStream.h"
 #include "QVStackFileEncoding.h"
+#include "QVStackFileVersion.h"
 #include "QVValueUtil.h"
 
 #include "QVExecContext.h"
@@ -131,36 +133,24 @@ void QVPropertySet::Clear()
 
 bool QVPropertySet::SetKeys(QVStringRef text)
 {
-    QVProperListRef lines;
-    if (!QVStringSplitByDelimiter(text, QVSTR("\n"), kQVStringCompareExact, &lines)) return false;
-    QVArrayRef properties;
-    if (!QVArrayCreateMutable(&properties)) {
-        QVValueRelease(lines);
+    QVAutoProperList lines;
+    if (!QVStringSplitByDelimiter(text, QVSTR("\n"), kQVStringCompareExact, lines.Out()))
         return false;
-    }
-    bool done = true;
+    QVAutoArray properties;
+    if (!QVArrayCreateMutable(properties.Out())) return false;
     uint32_t count = QVProperListGetLength(lines);
-    for (uint32_t index = 0; done && index < count; index++) {
-        QVNameRef key;
+    for (uint32_t index = 0; index < count; index++) {
         auto line = static_cast<QVStringRef>(QVProperListFetchElementAtIndex(lines, index));
         if (QVStringGetLength(line) == 0) continue;
-        if (!QVNameCreate(line, &key)) {
-            done = false;
-            break;
-        }
+        QVAutoName key;
+        if (!QVNameCreate(line, key.Out())) return false;
         QVValueRef value = nullptr;
         if (m_properties == nullptr || !QVArrayFetchValue(m_properties, false, key, &value))
             value = kQVEmptyString;
-        done = QVArrayStoreValue(properties, false, key, value);
-        QVValueRelease(key);
-    }
-    QVValueRelease(lines);
-    if (!done) {
-        QVValueRelease(properties);
-        return false;
+        if (!QVArrayStoreValue(properties, false, key, value)) return false;
     }
     Clear();
-    m_properties = properties;
+    m_properties = properties.Take();
     return true;
 }
 
@@ -214,8 +204,7 @@ QVStreamStatus QVPropertySet::WriteTagged(QVByteStream* stream) const
 QVStreamStatus QVPropertySet::ReadTagged(QVByteStream* stream)
 {
     QVValueRef value;
-    QVStreamStatus status = QVByteStreamReadValue(value, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamReadValue(value, stream));
     QVArrayRef array = nullptr;
     bool done = QVValueIsArray(value)
         && QVArrayMutableCopyAndRelease(static_cast<QVArrayRef>(value), &array);
@@ -308,8 +297,7 @@ QVStreamStatus QVPropertySetsReadNestedSection(QVPropertySet*& x_list, QVObjectI
 {
     for (;;) {
         uint32_t number;
-        QVStreamStatus status = stream.ReadUInt32(number);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(stream.ReadUInt32(number));
         if (number == 0) return kQVStreamStatusNormal;
         // Each set the number names beyond those the list has is made empty
         // here and given its name and properties by a set record later in the
@@ -335,8 +323,7 @@ QVStreamStatus QVPropertySetsReadNestedSection(QVPropertySet*& x_list, QVObjectI
             set = *link;
             link = &set->NextSlot();
         }
-        status = set->ReadNested(stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(set->ReadNested(stream));
     }
 }
 
@@ -412,36 +399,31 @@ void QVObject::FreePropertySets()
 
 QVStreamStatus QVObject::SavePropertySets(QVByteStream* stream, uint32_t version) const
 {
-    bool is_7000 = version >= 7000;
+    bool is_7000 = version >= kQVStackFileVersion7000;
     for (QVPropertySet* set = m_propertySets; set != nullptr; set = set->GetNext()) {
         // Before 7000 the default set lives inside the record.
         if (!is_7000 && QVNameIsEmpty(set->GetName())) continue;
-        QVStreamStatus status = QVByteStreamWriteUInt8(kPropertySetTag, stream);
-        if (status == kQVStreamStatusNormal)
-            status = QVByteStreamWriteName(set->GetName(), stream, is_7000);
-        if (status == kQVStreamStatusNormal)
-            status = is_7000 ? set->WriteTagged(stream) : set->WriteLegacy(stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamWriteUInt8(kPropertySetTag, stream));
+        QV_TRY_STREAM(QVByteStreamWriteName(set->GetName(), stream, is_7000));
+        QV_TRY_STREAM(is_7000 ? set->WriteTagged(stream) : set->WriteLegacy(stream));
     }
     return kQVStreamStatusNormal;
 }
 
 QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version)
 {
-    bool is_7000 = version >= 7000;
+    bool is_7000 = version >= kQVStackFileVersion7000;
     QVPropertySet* last = is_7000 ? LastOf(m_propertySets) : nullptr;
     // Before 7000 the records after the object reuse the entries after the
     // current position (the default set read from the record comes first).
     QVPropertySet* position = is_7000 ? nullptr : m_propertySets;
     for (;;) {
         uint8_t tag;
-        QVStreamStatus status = QVByteStreamReadUInt8(tag, stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamReadUInt8(tag, stream));
         if (tag != kPropertySetTag) return QVByteStreamSeekRelative(stream, -1);
 
         QVNameRef name;
-        status = QVByteStreamReadName(name, stream, is_7000);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamReadName(name, stream, is_7000));
         QVPropertySet* set;
         if (is_7000) {
             if (!QVPropertySetCreateTakingName(name, set)) return kQVStreamStatusError;
@@ -450,7 +432,7 @@ QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version
             else
                 last->NextSlot() = set;
             last = set;
-            status = set->ReadTagged(stream);
+            QV_TRY_STREAM(set->ReadTagged(stream));
         } else {
             QVPropertySet* next = position != nullptr ? position->GetNext() : m_propertySets;
             if (next != nullptr) {
@@ -465,8 +447,7 @@ QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version
                     position->NextSlot() = set;
             }
             position = set;
-            status = set->ReadLegacy(stream);
+            QV_TRY_STREAM(set->ReadLegacy(stream));
         }
-        if (status != kQVStreamStatusNormal) return status;
     }
 }

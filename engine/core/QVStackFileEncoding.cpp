@@ -4,6 +4,8 @@
 
 #include "QVStackFileEncoding.h"
 
+#include "QVAutoValue.h"
+
 #include "QVArray.h"
 #include "QVData.h"
 #include "QVMemory.h"
@@ -164,16 +166,15 @@ QVStreamStatus QVByteStreamWriteColor(const QVColor& color, QVByteStream* stream
 QVStreamStatus QVByteStreamReadCompactLength(uint32_t& r_length, QVByteStream* stream)
 {
     uint16_t first = 0;
-    QVStreamStatus status = QVByteStreamReadUInt16(first, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamReadUInt16(first, stream));
     if ((first & 0x8000) == 0) {
         r_length = first;
-        return status;
+        return kQVStreamStatusNormal;
     }
     uint16_t second = 0;
-    status = QVByteStreamReadUInt16(second, stream);
-    if (status == kQVStreamStatusNormal) r_length = (uint32_t(second) << 15) | (first & 0x7FFFu);
-    return status;
+    QV_TRY_STREAM(QVByteStreamReadUInt16(second, stream));
+    r_length = (uint32_t(second) << 15) | (first & 0x7FFFu);
+    return kQVStreamStatusNormal;
 }
 
 QVStreamStatus QVByteStreamWriteCompactLength(uint32_t length, QVByteStream* stream)
@@ -295,8 +296,7 @@ QVStreamStatus QVByteStreamReadUTF8CString(
 {
     char* chars = nullptr;
     uint32_t length = 0;
-    QVStreamStatus status = QVByteStreamReadChars(chars, length, stream, width, true, false);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamReadChars(chars, length, stream, width, true, false));
     uint32_t text_length = chars == nullptr ? 0 : static_cast<uint32_t>(strnlen(chars, length));
     bool made = QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(chars), text_length,
         kQVStringEncodingUTF8, false, &r_string);
@@ -372,11 +372,10 @@ QVStreamStatus StringFromUTF8(QVStringRef& r_string, const char* bytes, uint32_t
 QVStreamStatus ReadCompactUTF8(QVStringRef& r_string, QVByteStream* stream)
 {
     uint32_t length = 0;
-    QVStreamStatus status = QVByteStreamReadCompactLength(length, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamReadCompactLength(length, stream));
     if (length == 0) {
         r_string = QVValueRetain(kQVEmptyString);
-        return status;
+        return kQVStreamStatusNormal;
     }
     if (stream->IsMemoryStream()) {
         const char* in_place = static_cast<QVMemoryByteStream*>(stream)->TakeInPlace(length);
@@ -384,7 +383,7 @@ QVStreamStatus ReadCompactUTF8(QVStringRef& r_string, QVByteStream* stream)
     }
     uint8_t* bytes = nullptr;
     if (!QVMemoryAllocate(length, reinterpret_cast<void**>(&bytes))) return kQVStreamStatusError;
-    status = QVByteStreamRead(bytes, length, stream);
+    QVStreamStatus status = QVByteStreamRead(bytes, length, stream);
     if (status == kQVStreamStatusNormal
         && !QVStringCreateWithBytes(bytes, length, kQVStringEncodingUTF8, false, &r_string))
         status = kQVStreamStatusError;
@@ -405,8 +404,7 @@ QVStreamStatus ReadEncodedBlock(QVStringRef& r_string, QVStringEncoding encoding
 {
     char* chars = nullptr;
     uint32_t length = 0;
-    QVStreamStatus status = QVByteStreamReadChars(chars, length, stream, width, true, translate);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamReadChars(chars, length, stream, width, true, translate));
     bool made = QVStringCreateWithBytes(
         reinterpret_cast<const uint8_t*>(chars), length, encoding, false, &r_string);
     QVMemoryDeallocate(chars);
@@ -574,9 +572,7 @@ QVStreamStatus WriteTagged(QVValueRef value, QVByteStream* stream)
         return WriteTag(value == kQVTrue ? kTagTrue : kTagFalse, stream);
     case kQVValueTypeCodeNumber: {
         auto number = static_cast<QVNumberRef>(value);
-        QVStreamStatus status
-            = WriteTag(QVNumberIsInteger(number) ? kTagInteger : kTagReal, stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(WriteTag(QVNumberIsInteger(number) ? kTagInteger : kTagReal, stream));
         if (QVNumberIsInteger(number))
             return QVByteStreamWriteInt32(QVNumberFetchAsInteger(number), stream);
         return QVByteStreamWriteDouble(QVNumberFetchAsReal(number), stream);
@@ -627,61 +623,43 @@ QVStreamStatus ReadTagged(QVValueRef& r_value, QVByteStream* stream);
 QVStreamStatus ReadArray(bool sequence, QVValueRef& r_value, QVByteStream* stream)
 {
     uint32_t count = 0;
-    QVStreamStatus status = QVByteStreamReadUInt32(count, stream);
-    if (status != kQVStreamStatusNormal) return status;
-    QVArrayRef array = nullptr;
-    if (!QVArrayCreateMutable(&array)) return kQVStreamStatusError;
-    for (uint32_t index = 1; index <= count && status == kQVStreamStatusNormal; index++) {
-        QVNameRef key = nullptr;
+    QV_TRY_STREAM(QVByteStreamReadUInt32(count, stream));
+    QVAutoArray array;
+    if (!QVArrayCreateMutable(array.Out())) return kQVStreamStatusError;
+    for (uint32_t index = 1; index <= count; index++) {
+        QVAutoName key;
         if (!sequence) {
             QVStringRef key_string = nullptr;
-            status = ReadCompactUTF8(key_string, stream);
-            status = NameFromString(status, key_string, key);
-            if (status != kQVStreamStatusNormal) break;
+            QVStreamStatus status = ReadCompactUTF8(key_string, stream);
+            QV_TRY_STREAM(NameFromString(status, key_string, key.Out()));
         }
-        QVValueRef element = nullptr;
-        status = ReadTagged(element, stream);
-        if (status == kQVStreamStatusNormal) {
-            bool stored = sequence ? QVArrayStoreValueAtIndex(array, index, element)
-                                   : QVArrayStoreValue(array, true, key, element);
-            if (!stored) status = kQVStreamStatusError;
-            QVValueRelease(element);
-        }
-        if (key != nullptr) QVValueRelease(key);
-    }
-    if (status != kQVStreamStatusNormal) {
-        QVValueRelease(array);
-        return status;
+        QVAutoValueRef element;
+        QV_TRY_STREAM(ReadTagged(element.Out(), stream));
+        bool stored = sequence ? QVArrayStoreValueAtIndex(array, index, element)
+                               : QVArrayStoreValue(array, true, key, element);
+        if (!stored) return kQVStreamStatusError;
     }
     QVArrayRef immutable = nullptr;
-    if (!QVArrayCopyAndRelease(array, &immutable)) return kQVStreamStatusError;
+    if (!QVArrayCopyAndRelease(array.Take(), &immutable)) return kQVStreamStatusError;
     r_value = immutable;
-    return status;
+    return kQVStreamStatusNormal;
 }
 
 QVStreamStatus ReadProperList(QVValueRef& r_value, QVByteStream* stream)
 {
     uint32_t count = 0;
-    QVStreamStatus status = QVByteStreamReadUInt32(count, stream);
-    if (status != kQVStreamStatusNormal) return status;
-    QVProperListRef list = nullptr;
-    if (!QVProperListCreateMutable(&list)) return kQVStreamStatusError;
-    for (uint32_t index = 0; index < count && status == kQVStreamStatusNormal; index++) {
-        QVValueRef element = nullptr;
-        status = ReadTagged(element, stream);
-        if (status == kQVStreamStatusNormal) {
-            if (!QVProperListPushElementOntoBack(list, element)) status = kQVStreamStatusError;
-            QVValueRelease(element);
-        }
-    }
-    if (status != kQVStreamStatusNormal) {
-        QVValueRelease(list);
-        return status;
+    QV_TRY_STREAM(QVByteStreamReadUInt32(count, stream));
+    QVAutoProperList list;
+    if (!QVProperListCreateMutable(list.Out())) return kQVStreamStatusError;
+    for (uint32_t index = 0; index < count; index++) {
+        QVAutoValueRef element;
+        QV_TRY_STREAM(ReadTagged(element.Out(), stream));
+        if (!QVProperListPushElementOntoBack(list, element)) return kQVStreamStatusError;
     }
     QVProperListRef immutable = nullptr;
-    if (!QVProperListCopyAndRelease(list, &immutable)) return kQVStreamStatusError;
+    if (!QVProperListCopyAndRelease(list.Take(), &immutable)) return kQVStreamStatusError;
     r_value = immutable;
-    return status;
+    return kQVStreamStatusNormal;
 }
 
 QVStreamStatus Constant(QVValueRef constant, QVValueRef& r_value)
@@ -693,8 +671,8 @@ QVStreamStatus Constant(QVValueRef constant, QVValueRef& r_value)
 QVStreamStatus ReadTagged(QVValueRef& r_value, QVByteStream* stream)
 {
     uint8_t tag = 0;
-    QVStreamStatus status = QVByteStreamReadUInt8(tag, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamReadUInt8(tag, stream));
+    QVStreamStatus status = kQVStreamStatusNormal;
     switch (tag) {
     case kTagNull:
         return Constant(kQVNull, r_value);
@@ -742,8 +720,7 @@ QVStreamStatus ReadTagged(QVValueRef& r_value, QVByteStream* stream)
         return Constant(kQVEmptyData, r_value);
     case kTagData: {
         uint32_t length = 0;
-        status = QVByteStreamReadUInt32(length, stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamReadUInt32(length, stream));
         uint8_t* bytes = nullptr;
         if (length != 0 && !QVMemoryAllocate(length, reinterpret_cast<void**>(&bytes)))
             return kQVStreamStatusError;

@@ -4,6 +4,7 @@
 
 #include "QVSystemServices.h"
 
+#include "QVAutoValue.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVObject.h"
@@ -23,6 +24,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 bool (*QVServicesDiskAccessCheck)() = nullptr;
@@ -32,15 +34,6 @@ namespace {
 
 QVSystemInterface* s_services = nullptr;
 QVValueRef s_result = nullptr;
-
-// Releases a value when it goes out of scope.
-template<typename T> struct Held {
-    T value = nullptr;
-    ~Held()
-    {
-        if (value != nullptr) QVValueRelease(value);
-    }
-};
 
 std::u16string UnitsOf(QVStringRef string)
 {
@@ -240,9 +233,9 @@ uint32_t QVServicesTextConvert(const void* input, uint32_t input_length, void* o
 
 bool QVServicesGetTemporaryFileName(QVStringRef& r_path)
 {
-    Held<QVStringRef> native;
-    return s_services->GetTemporaryFileName(native.value)
-        && s_services->PathFromNative(native.value, r_path);
+    QVAutoString native;
+    return s_services->GetTemporaryFileName(native.Out())
+        && s_services->PathFromNative(native, r_path);
 }
 
 bool QVServicesPathToNative(QVStringRef path, QVStringRef& r_native)
@@ -461,29 +454,25 @@ bool QVUtilPathNormalize(QVStringRef path, QVStringRef& r_path)
 bool QVServicesResolvePath(QVStringRef path, QVStringRef& r_path)
 {
     if (s_services == nullptr) return false;
-    Held<QVStringRef> native;
-    Held<QVStringRef> resolved;
-    Held<QVStringRef> engine;
-    return s_services->PathToNative(path, native.value)
-        && s_services->ResolvePath(native.value, resolved.value)
-        && s_services->PathFromNative(resolved.value, engine.value)
-        && QVUtilPathNormalize(engine.value, r_path);
+    QVAutoString native;
+    QVAutoString resolved;
+    QVAutoString engine;
+    return s_services->PathToNative(path, native.Out())
+        && s_services->ResolvePath(native, resolved.Out())
+        && s_services->PathFromNative(resolved, engine.Out())
+        && QVUtilPathNormalize(engine, r_path);
 }
 
 namespace {
 
 // The resolved native form of an engine path, made once for a wrapper.
 struct NativePath {
-    QVStringRef native = nullptr;
-    ~NativePath()
-    {
-        if (native != nullptr) QVValueRelease(native);
-    }
+    QVAutoString native;
     bool Make(QVStringRef path)
     {
-        Held<QVStringRef> resolved;
-        return QVServicesResolvePath(path, resolved.value)
-            && s_services->PathToNative(resolved.value, native);
+        QVAutoString resolved;
+        return QVServicesResolvePath(path, resolved.Out())
+            && s_services->PathToNative(resolved, native.Out());
     }
 };
 
@@ -511,8 +500,8 @@ bool QVServicesDeleteFile(QVStringRef path)
 
 bool QVServicesDeleteFileCString(const char* path)
 {
-    Held<QVStringRef> string;
-    return QVStringCreateWithCString(path, &string.value) && QVServicesDeleteFile(string.value);
+    QVAutoString string;
+    return QVStringCreateWithCString(path, string.Out()) && QVServicesDeleteFile(string);
 }
 
 bool QVServicesRenameFile(QVStringRef old_path, QVStringRef new_path)
@@ -573,9 +562,9 @@ bool QVServicesChangePermissions(QVStringRef path, uint16_t mode)
 
 void QVServicesGetCurrentFolder(QVStringRef& r_path)
 {
-    Held<QVStringRef> native;
-    if (s_services == nullptr || !s_services->GetCurrentFolder(native.value)
-        || !s_services->PathFromNative(native.value, r_path))
+    QVAutoString native;
+    if (s_services == nullptr || !s_services->GetCurrentFolder(native.Out())
+        || !s_services->PathFromNative(native, r_path))
         r_path = QVValueRetain(kQVEmptyString);
 }
 
@@ -584,8 +573,8 @@ namespace {
 // The engine form of a native path that an operation answers.
 template<typename Operation> bool EngineFormOf(Operation operation, QVStringRef& r_path)
 {
-    Held<QVStringRef> native;
-    return operation(native.value) && s_services->PathFromNative(native.value, r_path);
+    QVAutoString native;
+    return operation(native.Out()) && s_services->PathFromNative(native, r_path);
 }
 
 } // namespace
@@ -756,11 +745,11 @@ bool QVServicesLoadTextFile(QVStringRef path, QVStringRef& r_string)
     uint32_t count = 0;
     loaded = loaded && ReadWholeFile(stream, bytes, count);
     QVByteStreamClose(&stream);
-    Held<QVStringRef> decoded;
+    QVAutoString decoded;
     loaded = loaded
         && QVStringCreateWithBytes(
-            bytes, count, QVUtilFileEncodingToStringEncoding(encoding), false, &decoded.value)
-        && NormalizeLoadedText(decoded.value, r_string);
+            bytes, count, QVUtilFileEncodingToStringEncoding(encoding), false, decoded.Out())
+        && NormalizeLoadedText(decoded, r_string);
     QVMemoryDeallocate(bytes);
     if (!loaded) {
         QVServicesSetResultCString("error reading file");
@@ -814,13 +803,13 @@ bool QVServicesSaveBinaryFile(QVStringRef path, QVDataRef data)
 
 bool QVServicesSaveTextFile(QVStringRef path, QVStringRef string)
 {
-    Held<QVStringRef> crlf;
+    QVAutoString crlf;
     uint32_t detected = 0;
     QVNativeChar* bytes = nullptr;
     uint32_t count = 0;
     if (!QVStringNormalizeLineEndings(
-            string, kQVStringLineEndingCarriageReturnLineFeed, 0, &crlf.value, &detected)
-        || !QVStringConvertToNative(crlf.value, &bytes, &count)) {
+            string, kQVStringLineEndingCarriageReturnLineFeed, 0, crlf.Out(), &detected)
+        || !QVStringConvertToNative(crlf, &bytes, &count)) {
         QVServicesSetResultCString("error writing file");
         return false;
     }
@@ -866,11 +855,11 @@ bool AppendEntry(void* context_pointer, const QVSystemFolderEntry& entry)
         context->failed = !QVListAppend(context->list, entry.name);
         return !context->failed;
     }
-    Held<QVStringRef> composed;
+    QVAutoString composed;
     QVNativeChar* native = nullptr;
     uint32_t count = 0;
-    if (!QVStringNormalizedCopyNFC(entry.name, &composed.value)
-        || !QVStringConvertToNative(composed.value, &native, &count)) {
+    if (!QVStringNormalizedCopyNFC(entry.name, composed.Out())
+        || !QVStringConvertToNative(composed, &native, &count)) {
         context->failed = true;
         return false;
     }
@@ -896,19 +885,19 @@ bool QVServicesListFolder(
     bool list_files = entries == QVFolderEntries::Files;
     bool detailed = detail == QVListingDetail::Detailed;
     if (s_services == nullptr) return false;
-    Held<QVStringRef> native;
+    QVAutoString native;
     if (folder == nullptr) {
-        if (!s_services->GetCurrentFolder(native.value)) return false;
+        if (!s_services->GetCurrentFolder(native.Out())) return false;
     } else {
         NativePath path;
         if (!path.Make(folder)) return false;
-        native.value = QVValueRetain(path.native);
+        native = std::move(path.native);
     }
     ListingContext context { nullptr, list_files, detailed, false };
     if (!QVListCreateMutable('\n', &context.list)) return false;
     bool listed = list_files || QVListAppendNativeChars(context.list, "..", 2);
-    listed = listed && s_services->ListFolderEntries(native.value, AppendEntry, &context)
-        && !context.failed;
+    listed
+        = listed && s_services->ListFolderEntries(native, AppendEntry, &context) && !context.failed;
     if (!listed) {
         QVValueRelease(context.list);
         return false;
@@ -918,9 +907,9 @@ bool QVServicesListFolder(
 
 uint32_t QVServicesShell(QVStringRef command, QVStringRef& r_output)
 {
-    Held<QVDataRef> output;
+    QVAutoData output;
     int exit_code = 0;
-    if (s_services == nullptr || !s_services->Shell(command, output.value, exit_code))
+    if (s_services == nullptr || !s_services->Shell(command, output.Out(), exit_code))
         return kQVStreamStatusError;
     if (exit_code != 0) {
         QVNumberRef number = nullptr;
@@ -931,11 +920,11 @@ uint32_t QVServicesShell(QVStringRef command, QVStringRef& r_output)
     } else {
         QVServicesClearResult();
     }
-    Held<QVStringRef> text;
-    const uint8_t* bytes = output.value != nullptr ? QVDataGetBytePtr(output.value) : nullptr;
-    uint32_t count = output.value != nullptr ? QVDataGetLength(output.value) : 0;
-    if (!QVStringCreateWithBytes(bytes, count, kQVStringEncodingNative, false, &text.value)
-        || !NormalizeLoadedText(text.value, r_output))
+    QVAutoString text;
+    const uint8_t* bytes = output != nullptr ? QVDataGetBytePtr(output) : nullptr;
+    uint32_t count = output != nullptr ? QVDataGetLength(output) : 0;
+    if (!QVStringCreateWithBytes(bytes, count, kQVStringEncodingNative, false, text.Out())
+        || !NormalizeLoadedText(text, r_output))
         r_output = QVValueRetain(kQVEmptyString);
     return kQVStreamStatusNormal;
 }
@@ -945,9 +934,9 @@ namespace {
 bool Convert(const uint8_t* bytes, uint32_t count, QVStringEncoding from, QVStringEncoding to,
     uint8_t*& r_bytes, uint32_t& r_count)
 {
-    Held<QVStringRef> string;
-    return QVStringCreateWithBytes(bytes, count, from, false, &string.value)
-        && QVStringConvertToBytes(string.value, to, false, &r_bytes, &r_count);
+    QVAutoString string;
+    return QVStringCreateWithBytes(bytes, count, from, false, string.Out())
+        && QVStringConvertToBytes(string, to, false, &r_bytes, &r_count);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "QVPredefinedNames.h"
 #include "QVStack.h"
 #include "QVStackFileEncoding.h"
+#include "QVStackFileVersion.h"
 
 #include "QVExecContext.h"
 
@@ -111,13 +112,12 @@ QVStreamStatus QVCard::Save(
     QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version)
 {
     if (g_recordTailWritten) return kQVStreamStatusNormal;
-    QVStreamStatus status = QVByteStreamWriteUInt8(kQVRecordTagCard, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamWriteUInt8(kQVRecordTagCard, stream));
     // Old files know only opaque cards.
     uint32_t flags = m_flags;
-    if (version < 2700) m_flags |= kQVObjectFlagOpaque;
-    status = QVObject::Save(stream, part, force_extended, version);
-    if (version < 2700) {
+    if (version < kQVStackFileVersion2700) m_flags |= kQVObjectFlagOpaque;
+    QVStreamStatus status = QVObject::Save(stream, part, force_extended, version);
+    if (version < kQVStackFileVersion2700) {
         m_flags = (m_flags & ~kQVObjectFlagOpaque) | (flags & kQVObjectFlagOpaque);
         m_ink = 3;
     }
@@ -138,23 +138,19 @@ QVStreamStatus QVCard::SaveExtended(QVObjectOutputStream& stream, uint32_t part,
 
 QVStreamStatus QVCard::Load(QVByteStream* stream, uint32_t version)
 {
-    QVStreamStatus status = QVObject::Load(stream, version);
-    if (status != kQVStreamStatusNormal) return status;
-    if (version < 2700) {
+    QV_TRY_STREAM(QVObject::Load(stream, version));
+    if (version < kQVStackFileVersion2700) {
         m_flags |= kQVObjectFlagOpaque;
         m_ink = 3;
     }
     m_rect.y = 0;
-    status = LoadPropertySets(stream, version);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(LoadPropertySets(stream, version));
     for (;;) {
         uint8_t tag = 0;
-        status = QVByteStreamReadUInt8(tag, stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamReadUInt8(tag, stream));
         if (tag != kQVRecordTagObjectRef) return QVByteStreamSeekRelative(stream, -1);
         uint32_t id = 0;
-        status = QVByteStreamReadUInt32(id, stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamReadUInt32(id, stream));
         if (AppendReference(id) == nullptr) return kQVStreamStatusError;
     }
 }

@@ -9,6 +9,7 @@
 #include "QVOpaqueControl.h"
 #include "QVStack.h"
 #include "QVStackFileEncoding.h"
+#include "QVStackFileVersion.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -42,14 +43,14 @@ template<typename Function> void ForEachChild(QVListNode* ring, Function functio
 // The label is UTF-8 in older files when the group's text is Unicode.
 QVStreamStatus WriteLabel(QVStringRef label, QVByteStream* stream, uint32_t version, bool utf8)
 {
-    if (version >= 7000) return QVByteStreamWriteString(label, stream, true);
+    if (version >= kQVStackFileVersion7000) return QVByteStreamWriteString(label, stream, true);
     if (utf8) return QVByteStreamWriteUTF8CString(label, stream, 2);
     return QVByteStreamWriteString(label, stream, false);
 }
 
 QVStreamStatus ReadLabel(QVStringRef& r_label, QVByteStream* stream, uint32_t version, bool utf8)
 {
-    if (version >= 7000) return QVByteStreamReadString(r_label, stream, true);
+    if (version >= kQVStackFileVersion7000) return QVByteStreamReadString(r_label, stream, true);
     if (utf8) return QVByteStreamReadUTF8CString(r_label, stream, 2);
     return QVByteStreamReadString(r_label, stream, false);
 }
@@ -103,25 +104,21 @@ QVStreamStatus QVGroup::Save(
     QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version)
 {
     if (g_recordTailWritten) return kQVStreamStatusNormal;
-    QVStreamStatus status = QVByteStreamWriteUInt8(kQVRecordTagGroup, stream);
-    if (status == kQVStreamStatusNormal)
-        status = QVObject::Save(stream, part, force_extended || m_clipsToRect, version);
-    if (status == kQVStreamStatusNormal && (m_flags & kQVGroupFlagLabel) != 0)
-        status = WriteLabel(m_label != nullptr ? m_label : kQVEmptyString, stream, version,
-            (m_fontFlags & kQVFontFlagUnicode) != 0);
-    if (status == kQVStreamStatusNormal && (m_flags & kQVGroupFlagMargins) != 0)
+    QV_TRY_STREAM(QVByteStreamWriteUInt8(kQVRecordTagGroup, stream));
+    QV_TRY_STREAM(QVObject::Save(stream, part, force_extended || m_clipsToRect, version));
+    if ((m_flags & kQVGroupFlagLabel) != 0)
+        QV_TRY_STREAM(WriteLabel(m_label != nullptr ? m_label : kQVEmptyString, stream, version,
+            (m_fontFlags & kQVFontFlagUnicode) != 0));
+    if ((m_flags & kQVGroupFlagMargins) != 0)
         for (int16_t margin : m_margins)
-            if (status == kQVStreamStatusNormal) status = QVByteStreamWriteInt16(margin, stream);
-    if (status == kQVStreamStatusNormal && (m_flags & kQVGroupFlagBoundsLocked) != 0) {
-        status = QVByteStreamWriteInt16(int16_t(m_bounds.x + g_objectSaveOffset.x), stream);
-        if (status == kQVStreamStatusNormal)
-            status = QVByteStreamWriteInt16(int16_t(m_bounds.y + g_objectSaveOffset.y), stream);
-        if (status == kQVStreamStatusNormal)
-            status = QVByteStreamWriteUInt16(m_bounds.width, stream);
-        if (status == kQVStreamStatusNormal)
-            status = QVByteStreamWriteUInt16(m_bounds.height, stream);
+            QV_TRY_STREAM(QVByteStreamWriteInt16(margin, stream));
+    if ((m_flags & kQVGroupFlagBoundsLocked) != 0) {
+        QV_TRY_STREAM(QVByteStreamWriteInt16(int16_t(m_bounds.x + g_objectSaveOffset.x), stream));
+        QV_TRY_STREAM(QVByteStreamWriteInt16(int16_t(m_bounds.y + g_objectSaveOffset.y), stream));
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(m_bounds.width, stream));
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(m_bounds.height, stream));
     }
-    if (status == kQVStreamStatusNormal) status = SavePropertySets(stream, version);
+    QVStreamStatus status = SavePropertySets(stream, version);
     ForEachChild(m_children, [&](QVObject& child) {
         if (status == kQVStreamStatusNormal) status = child.Save(stream, part, false, version);
     });
@@ -133,8 +130,7 @@ QVStreamStatus QVGroup::Save(
 
 QVStreamStatus QVGroup::SaveExtended(QVObjectOutputStream& stream, uint32_t part, uint32_t version)
 {
-    QVStreamStatus status = stream.WriteTag(m_clipsToRect ? 1 : 0, 0);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(stream.WriteTag(m_clipsToRect ? 1 : 0, 0));
     return QVObject::SaveExtended(stream, part, version);
 }
 
@@ -142,12 +138,10 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
 {
     if (length == 0) return kQVStreamStatusNormal;
     uint32_t tag, record_length, header_size;
-    QVStreamStatus status = stream.ReadTag(tag, record_length, header_size);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(stream.ReadTag(tag, record_length, header_size));
     if (uint64_t(record_length) + header_size > length) return kQVStreamStatusError;
     m_clipsToRect = (tag & 1) != 0;
-    status = stream.Read(nullptr, record_length);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(stream.Read(nullptr, record_length));
     return QVObject::LoadExtended(stream, version, length - record_length - header_size);
 }
 
@@ -155,47 +149,39 @@ QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
 {
     LoadDepthGuard depth;
     if (s_loadDepth > kMaximumGroupNesting) return kQVStreamStatusError;
-    QVStreamStatus status = QVObject::Load(stream, version);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVObject::Load(stream, version));
     if ((m_flags & kQVGroupFlagNoBackgroundBehavior) == 0) m_flags |= kQVObjectFlagSharedGroup;
     if ((m_fontFlags & kQVFontFlagInheritsUnicode) != 0) m_fontFlags |= kQVFontFlagUnicode;
     if ((m_flags & kQVGroupFlagLabel) != 0) {
         QVStringRef label = nullptr;
-        status = ReadLabel(label, stream, version, (m_fontFlags & kQVFontFlagUnicode) != 0);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(ReadLabel(label, stream, version, (m_fontFlags & kQVFontFlagUnicode) != 0));
         if (m_label != nullptr) QVValueRelease(m_label);
         m_label = label;
     }
     if ((m_flags & kQVGroupFlagMargins) != 0) {
         bool all_default = true;
         for (int16_t& margin : m_margins) {
-            status = QVByteStreamReadInt16(margin, stream);
-            if (status != kQVStreamStatusNormal) return status;
+            QV_TRY_STREAM(QVByteStreamReadInt16(margin, stream));
             all_default = all_default && margin == kDefaultMargin;
         }
         if (all_default) m_flags &= ~kQVGroupFlagMargins;
     }
     if ((m_flags & kQVGroupFlagBoundsLocked) != 0) {
-        status = QVByteStreamReadInt16(m_bounds.x, stream);
-        if (status == kQVStreamStatusNormal) status = QVByteStreamReadInt16(m_bounds.y, stream);
-        if (status == kQVStreamStatusNormal)
-            status = QVByteStreamReadUInt16(m_bounds.width, stream);
-        if (status == kQVStreamStatusNormal)
-            status = QVByteStreamReadUInt16(m_bounds.height, stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamReadInt16(m_bounds.x, stream));
+        QV_TRY_STREAM(QVByteStreamReadInt16(m_bounds.y, stream));
+        QV_TRY_STREAM(QVByteStreamReadUInt16(m_bounds.width, stream));
+        QV_TRY_STREAM(QVByteStreamReadUInt16(m_bounds.height, stream));
     }
-    status = LoadPropertySets(stream, version);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(LoadPropertySets(stream, version));
     for (;;) {
         uint8_t tag = 0;
-        status = QVByteStreamReadUInt8(tag, stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamReadUInt8(tag, stream));
         if (tag == kQVRecordTagGroupEnd) return kQVStreamStatusNormal;
         if (!QVRecordTagIsControl(tag)) return QVByteStreamSeekRelative(stream, -1);
         QVControl* child = QVControlCreateForTag(tag);
         if (child == nullptr) return kQVStreamStatusError;
         child->SetParent(this);
-        status = child->Load(stream, version);
+        QVStreamStatus status = child->Load(stream, version);
         if (status != kQVStreamStatusNormal) {
             delete child;
             return status;

@@ -4,6 +4,7 @@
 
 #include "QVByteStream.h"
 #include "QVStack.h"
+#include "QVStackFileVersion.h"
 
 #include "QVMemory.h"
 
@@ -44,9 +45,9 @@ const TagInfo* FindTag(uint8_t tag)
 // on (Unicode strings).
 uint32_t RecordForm(uint32_t version)
 {
-    if (version >= 7000) return 7000;
-    if (version >= 5500) return 5500;
-    if (version >= 2700) return 2700;
+    if (version >= kQVStackFileVersion7000) return kQVStackFileVersion7000;
+    if (version >= kQVStackFileVersion5500) return kQVStackFileVersion5500;
+    if (version >= kQVStackFileVersion2700) return kQVStackFileVersion2700;
     return 0;
 }
 

@@ -45,11 +45,12 @@ bool QVStack::SendOpenMessages(bool pre_open)
 
 uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, int32_t, int32_t)
 {
-    // 1.
+    // 1. A stack that is opening, closing or being destroyed stays as it is.
     if ((m_stateFlags & (kQVStackStateOpening | kQVStackStateClosing | kQVStackStateDestroying))
         != 0)
         return 1;
-    // 3 and 4.
+    // 3 and 4. The mode: an open stack keeps its own, a closed one takes its
+    // style's; a stack that can't be modified is never editable.
     if (mode == kModeFromStyle) {
         if (IsOpen())
             mode = uint32_t(m_mode);
@@ -72,14 +73,15 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
         Close();
     }
 
-    // 7 to 9.
+    // 7 to 9. The stack takes the mode and opens; one whose substacks keep
+    // the open count only counts one more opening.
     m_mode = int32_t(mode);
     if (HasSubstacks() && (m_extraState & kQVStackExtraSubstackOpenCount) != 0)
         m_openCount += 1;
     else
         QVObject::Open();
 
-    // 11 and 12.
+    // 11 and 12. The current card, made when the stack has none, opens.
     QVCard* card = EnsureCard();
     if (card == nullptr) {
         if (reopening) g_messageLock = saved_lock;
@@ -87,7 +89,8 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
     }
     card->Open();
 
-    // 15 and 16.
+    // 15 and 16. The pre-open messages; when they fail and the card stayed
+    // the same, the open is abandoned.
     m_stateFlags |= kQVStackStateOpening;
     uint32_t result = 1;
     for (;;) {
@@ -102,7 +105,7 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
         break;
     }
 
-    // 21 and 22.
+    // 21 and 22. The open messages, then the opening state ends.
     QVCard* before = m_currentCard;
     if (!SendOpenMessages(false) && m_currentCard == before) result = 0;
     m_stateFlags &= ~kQVStackStateOpening;
@@ -124,28 +127,29 @@ void QVStack::SendCloseMessages()
 
 void QVStack::Close()
 {
-    // 1.
+    // 1. A stack that is not open has nothing to close.
     if (m_openCount == 0) return;
     // 3. A close from a close handler lets the running close finish.
     if ((m_stateFlags & kQVStackStateClosing) != 0) {
         m_stateFlags &= ~kQVStackStateClosing;
         return;
     }
-    // 4 and 5.
+    // 4 and 5. The close messages, sent in the closing state.
     m_stateFlags |= kQVStackStateClosing;
     SendCloseMessages();
-    // 6.
+    // 6. The suspended focus is dropped and the current card closes.
     m_stateFlags &= ~kQVStackStateSuspendedFocus;
     if (m_currentCard != nullptr) m_currentCard->Close();
-    // 7.
+    // 7. A closed stack is no longer iconified.
     if ((m_stateFlags & kQVStackStateIconified) != 0) m_stateFlags &= ~kQVStackStateIconified;
-    // 10.
+    // 10. One opening fewer is counted, or the object itself closes.
     if ((m_extraState & kQVStackExtraSubstackOpenCount) != 0) {
         if (m_openCount > 0) m_openCount -= 1;
     } else {
         QVObject::Close();
     }
-    // 11.
+    // 11. The open states end; after the last close the stack's mode is
+    // closed.
     m_stateFlags &= ~(kQVStackStateActive | kQVStackStateClosing | kStateSettingWindowRect);
     if (m_openCount == 0) m_mode = int32_t(kModeClosed);
 }

@@ -5,6 +5,7 @@
 
 #include "QVStack.h"
 
+#include "QVAutoValue.h"
 #include "QVByteStream.h"
 #include "QVCard.h"
 #include "QVCardObjectRef.h"
@@ -16,6 +17,7 @@
 #include "QVObjectStream.h"
 #include "QVOpaqueControl.h"
 #include "QVStackFileEncoding.h"
+#include "QVStackFileVersion.h"
 #include "QVStackInternal.h"
 
 #include "QVScriptErrorList.h"
@@ -62,15 +64,15 @@ QVStringRef OrEmpty(QVStringRef string)
 // The title in the form of the file's version.
 QVStreamStatus WriteTitle(QVStringRef title, QVByteStream* stream, uint32_t version)
 {
-    if (version >= 7000) return QVByteStreamWriteString(title, stream, true);
-    if (version >= 5500) return QVByteStreamWriteUTF8CString(title, stream, 2);
+    if (version >= kQVStackFileVersion7000) return QVByteStreamWriteString(title, stream, true);
+    if (version >= kQVStackFileVersion5500) return QVByteStreamWriteUTF8CString(title, stream, 2);
     return QVByteStreamWriteString(title, stream, false);
 }
 
 QVStreamStatus ReadTitle(QVStringRef& r_title, QVByteStream* stream, uint32_t version)
 {
-    if (version >= 7000) return QVByteStreamReadString(r_title, stream, true);
-    if (version >= 5500) return QVByteStreamReadUTF8CString(r_title, stream, 2);
+    if (version >= kQVStackFileVersion7000) return QVByteStreamReadString(r_title, stream, true);
+    if (version >= kQVStackFileVersion5500) return QVByteStreamReadUTF8CString(r_title, stream, 2);
     return QVByteStreamReadString(r_title, stream, false);
 }
 
@@ -212,13 +214,14 @@ QVStreamStatus QVStack::Save(
     ForEachInRing(
         m_controls, [&](QVObject& control) { return ForEachControlDeep(control, add_font); });
 
-    // 3.
+    // 3. The flags that announce the optional fields, and before 2700 the
+    // old-format flag, for this save only.
     SetFlag(m_linkAttributes != nullptr, kQVStackFlagLinkAttributes);
     SetFlag(m_title != nullptr && !QVStringIsEmpty(m_title), kQVStackFlagTitle);
     SetFlag(m_stackFileCount != 0, kQVStackFlagStackFiles);
     m_flags &= ~kQVStackFlagNeverSaved;
     uint32_t saved_flags = m_flags;
-    if (version < 2700) m_flags |= kQVStackFlagOld;
+    if (version < kQVStackFileVersion2700) m_flags |= kQVStackFlagOld;
 
     // 4 and 5. The stack's id in the record is its id counter.
     m_id = m_idCounter;
@@ -243,48 +246,43 @@ QVStreamStatus QVStack::Save(
 QVStreamStatus QVStack::WriteFields(
     QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version)
 {
-    const bool unicode = version >= 7000;
+    const bool unicode = version >= kQVStackFileVersion7000;
     // Two empty strings of the 16-bit-prefix form.
-    QVStreamStatus status = QVByteStreamWriteUInt32(0, stream);
-    if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt32(m_iconId, stream);
-    if (status == kQVStreamStatusNormal && (m_flags & kQVStackFlagTitle) != 0)
-        status = WriteTitle(m_title, stream, version);
-    if (status == kQVStreamStatusNormal && (m_flags & kQVStackFlagDecorations) != 0) {
-        status = QVByteStreamWriteUInt16(m_decorations, stream);
-        if (status == kQVStreamStatusNormal && (m_decorations & kDecorationsAsNumber) == 0
+    QV_TRY_STREAM(QVByteStreamWriteUInt32(0, stream));
+    QV_TRY_STREAM(QVByteStreamWriteUInt32(m_iconId, stream));
+    if ((m_flags & kQVStackFlagTitle) != 0) QV_TRY_STREAM(WriteTitle(m_title, stream, version));
+    if ((m_flags & kQVStackFlagDecorations) != 0) {
+        QV_TRY_STREAM(QVByteStreamWriteUInt16(m_decorations, stream));
+        if ((m_decorations & kDecorationsAsNumber) == 0
             && (m_decorations & kDecorationsWindowShape) != 0)
-            status = QVByteStreamWriteUInt32(m_windowShape, stream);
+            QV_TRY_STREAM(QVByteStreamWriteUInt32(m_windowShape, stream));
     }
-    if (status == kQVStreamStatusNormal && (m_flags & kQVStackFlagResizable) != 0)
+    if ((m_flags & kQVStackFlagResizable) != 0)
         for (uint16_t limit : { m_minWidth, m_minHeight, m_maxWidth, m_maxHeight })
-            if (status == kQVStreamStatusNormal) status = QVByteStreamWriteUInt16(limit, stream);
-    if (status == kQVStreamStatusNormal)
-        status = QVByteStreamWriteString(OrEmpty(m_externals), stream, unicode);
-    if (status == kQVStreamStatusNormal) status = QVLogicalFontTableSave(stream, version);
-    if (status == kQVStreamStatusNormal && (m_flags & kQVStackFlagStackFiles) != 0) {
-        QVStringRef text = nullptr;
-        if (!CopyStackFilesText(text)) return kQVStreamStatusError;
-        status = QVByteStreamWriteString(text, stream, unicode);
-        QVValueRelease(text);
+            QV_TRY_STREAM(QVByteStreamWriteUInt16(limit, stream));
+    QV_TRY_STREAM(QVByteStreamWriteString(OrEmpty(m_externals), stream, unicode));
+    QV_TRY_STREAM(QVLogicalFontTableSave(stream, version));
+    if ((m_flags & kQVStackFlagStackFiles) != 0) {
+        QVAutoString text;
+        if (!CopyStackFilesText(text.Out())) return kQVStreamStatusError;
+        QV_TRY_STREAM(QVByteStreamWriteString(text, stream, unicode));
     }
-    if (status == kQVStreamStatusNormal && (m_flags & kQVStackFlagMenubar) != 0)
-        status = QVByteStreamWriteName(
-            m_menubar != nullptr ? m_menubar : kQVEmptyName, stream, unicode);
-    if (status == kQVStreamStatusNormal && (m_flags & kQVStackFlagLinkAttributes) != 0) {
+    if ((m_flags & kQVStackFlagMenubar) != 0)
+        QV_TRY_STREAM(QVByteStreamWriteName(
+            m_menubar != nullptr ? m_menubar : kQVEmptyName, stream, unicode));
+    if ((m_flags & kQVStackFlagLinkAttributes) != 0) {
         const QVStackLinkAttributes& link = *m_linkAttributes;
         const std::pair<const QVColor*, QVStringRef> colors[] = { { &link.color, link.color_name },
             { &link.hilite_color, link.hilite_name }, { &link.visited_color, link.visited_name } };
         for (const auto& [color, name] : colors) {
-            if (status == kQVStreamStatusNormal) status = QVByteStreamWriteColor(*color, stream);
-            if (status == kQVStreamStatusNormal)
-                status = QVByteStreamWriteString(OrEmpty(name), stream, unicode);
+            QV_TRY_STREAM(QVByteStreamWriteColor(*color, stream));
+            QV_TRY_STREAM(QVByteStreamWriteString(OrEmpty(name), stream, unicode));
         }
-        if (status == kQVStreamStatusNormal)
-            status = QVByteStreamWriteUInt8(link.underline, stream);
+        QV_TRY_STREAM(QVByteStreamWriteUInt8(link.underline, stream));
     }
-    if (status == kQVStreamStatusNormal) status = SavePropertySets(stream, version);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(SavePropertySets(stream, version));
 
+    QVStreamStatus status = kQVStreamStatusNormal;
     auto save = [&](QVObject& object) {
         if (g_recordTailWritten) return false;
         status = object.Save(stream, part, force_extended, version);
@@ -318,62 +316,57 @@ QVStreamStatus QVStack::LoadExtended(QVObjectInputStream& stream, uint32_t versi
 QVStreamStatus QVStack::ReadRecord(QVByteStream* stream, uint32_t version, uint8_t tag)
 {
     if (tag != kQVRecordTagStack) return kQVStreamStatusError;
-    QVStreamStatus status = QVObject::Load(stream, version);
+    QV_TRY_STREAM(QVObject::Load(stream, version));
     uint32_t reserved = 0;
-    if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt32(reserved, stream);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamReadUInt32(reserved, stream));
     m_idCounter = m_id;
     return ReadFields(stream, version);
 }
 
 QVStreamStatus QVStack::ReadFields(QVByteStream* stream, uint32_t version)
 {
-    const bool unicode = version >= 7000;
-    // 2.
-    if (version < 2700) m_flags |= kQVStackFlagOld;
+    const bool unicode = version >= kQVStackFileVersion7000;
+    // 2. The state the version and the character set give the stack.
+    if (version < kQVStackFileVersion2700) m_flags |= kQVStackFlagOld;
     if (QVCharsetTranslateFlag != 0) m_stateFlags |= kQVStackStateCharset;
-    // 3.
-    QVStreamStatus status = QVByteStreamReadUInt32(m_iconId, stream);
-    if (status != kQVStreamStatusNormal) return status;
-    // 4.
-    if (version <= 1000) {
+    // 3. The icon id.
+    QV_TRY_STREAM(QVByteStreamReadUInt32(m_iconId, stream));
+    // 4. The title and the decorations, which files up to 1000 do not have.
+    if (version <= kQVStackFileVersion1000) {
         m_flags &= ~(kQVStackFlagDecorations | kQVStackFlagTitle);
     } else {
         if ((m_flags & kQVStackFlagTitle) != 0) {
             QVStringRef title = nullptr;
-            status = ReadTitle(title, stream, version);
-            if (status != kQVStreamStatusNormal) return status;
+            QV_TRY_STREAM(ReadTitle(title, stream, version));
             StoreString(m_title, title, false);
         }
         if ((m_flags & kQVStackFlagDecorations) != 0) {
-            status = QVByteStreamReadUInt16(m_decorations, stream);
-            if (status == kQVStreamStatusNormal && (m_decorations & kDecorationsAsNumber) == 0
+            QV_TRY_STREAM(QVByteStreamReadUInt16(m_decorations, stream));
+            if ((m_decorations & kDecorationsAsNumber) == 0
                 && (m_decorations & kDecorationsWindowShape) != 0)
-                status = QVByteStreamReadUInt32(m_windowShape, stream);
-            if (status != kQVStreamStatusNormal) return status;
+                QV_TRY_STREAM(QVByteStreamReadUInt32(m_windowShape, stream));
         }
     }
-    // 5.
-    if (version < 2300)
+    // 5. Before 2300, the link-attribute, old-format, 0x100 and print-format
+    // flags are cleared.
+    if (version < kQVStackFileVersion2300)
         m_flags &= ~(
             kQVStackFlagLinkAttributes | kQVStackFlagOld | 0x100u | kQVStackFlagFormatForPrinting);
-    // 6.
+    // 6. The size limits of a resizable stack; a maximum of 1280 by 1024
+    // reads as no limit.
     if ((m_flags & kQVStackFlagResizable) != 0) {
-        for (uint16_t* limit : { &m_minWidth, &m_minHeight, &m_maxWidth, &m_maxHeight }) {
-            status = QVByteStreamReadUInt16(*limit, stream);
-            if (status != kQVStreamStatusNormal) return status;
-        }
+        for (uint16_t* limit : { &m_minWidth, &m_minHeight, &m_maxWidth, &m_maxHeight })
+            QV_TRY_STREAM(QVByteStreamReadUInt16(*limit, stream));
         if (m_maxWidth == 1280 && m_maxHeight == 1024) m_maxWidth = m_maxHeight = 65535;
     }
-    // 7.
+    // 7. The externals.
     QVStringRef externals = nullptr;
-    status = QVByteStreamReadString(externals, stream, unicode);
-    if (status != kQVStreamStatusNormal) return status;
+    QV_TRY_STREAM(QVByteStreamReadString(externals, stream, unicode));
     StoreString(m_externals, externals, true);
-    // 8.
-    if (version > 1300) {
-        status = QVLogicalFontTableLoad(stream, version);
-        if (status != kQVStreamStatusNormal) return status;
+    // 8. After 1300, the font table, kept for the next save, and the stack's
+    // own font from it.
+    if (version > kQVStackFileVersion1300) {
+        QV_TRY_STREAM(QVLogicalFontTableLoad(stream, version));
         QVStackFreeLoadedFonts(m_loadedFonts, m_loadedFontCount);
         if (!QVStackCopyLoadedFonts(m_loadedFonts, m_loadedFontCount)) return kQVStreamStatusError;
         if ((m_flags & kQVObjectFlagFontPair) != 0) {
@@ -381,24 +374,20 @@ QVStreamStatus QVStack::ReadFields(QVByteStream* stream, uint32_t version)
             ApplyFontIndex(g_stackRecordFontIndex);
         }
     }
-    // 9.
+    // 9. The stack files, one "name,path" line each.
     if ((m_flags & kQVStackFlagStackFiles) != 0) {
-        QVStringRef text = nullptr;
-        status = QVByteStreamReadString(text, stream, unicode);
-        if (status != kQVStreamStatusNormal) return status;
-        bool split = SetStackFilesFromText(OrEmpty(text));
-        if (text != nullptr) QVValueRelease(text);
-        if (!split) return kQVStreamStatusError;
+        QVAutoString text;
+        QV_TRY_STREAM(QVByteStreamReadString(text.Out(), stream, unicode));
+        if (!SetStackFilesFromText(OrEmpty(text))) return kQVStreamStatusError;
     }
-    // 10.
+    // 10. The menubar's name.
     if ((m_flags & kQVStackFlagMenubar) != 0) {
         QVNameRef menubar = nullptr;
-        status = QVByteStreamReadName(menubar, stream, unicode);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamReadName(menubar, stream, unicode));
         if (m_menubar != nullptr) QVValueRelease(m_menubar);
         m_menubar = menubar;
     }
-    // 11.
+    // 11. The link colours with their names, and the underline setting.
     if ((m_flags & kQVStackFlagLinkAttributes) != 0) {
         FreeLinkAttributes();
         if (!QVMemoryNew(
@@ -409,21 +398,17 @@ QVStreamStatus QVStack::ReadFields(QVByteStream* stream, uint32_t version)
             = { { &link.color, &link.color_name }, { &link.hilite_color, &link.hilite_name },
                   { &link.visited_color, &link.visited_name } };
         for (const auto& [color, name] : colors) {
-            status = QVByteStreamReadColor(*color, stream);
+            QV_TRY_STREAM(QVByteStreamReadColor(*color, stream));
             QVStringRef read = nullptr;
-            if (status == kQVStreamStatusNormal)
-                status = QVByteStreamReadString(read, stream, unicode);
-            if (status != kQVStreamStatusNormal) return status;
+            QV_TRY_STREAM(QVByteStreamReadString(read, stream, unicode));
             StoreString(*name, read, true);
         }
-        status = QVByteStreamReadUInt8(link.underline, stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamReadUInt8(link.underline, stream));
     }
-    // 12.
-    status = LoadPropertySets(stream, version);
-    if (status != kQVStreamStatusNormal) return status;
+    // 12. The property sets.
+    QV_TRY_STREAM(LoadPropertySets(stream, version));
     QVModeStackFieldsRead();
-    // 13.
+    // 13. The cards and controls.
     return ReadObjects(stream, version);
 }
 
@@ -431,8 +416,7 @@ QVStreamStatus QVStack::ReadObjects(QVByteStream* stream, uint32_t version)
 {
     for (;;) {
         uint8_t tag = 0;
-        QVStreamStatus status = QVByteStreamReadUInt8(tag, stream);
-        if (status != kQVStreamStatusNormal) return status;
+        QV_TRY_STREAM(QVByteStreamReadUInt8(tag, stream));
         QVObject* object = nullptr;
         if (tag == kQVRecordTagCard)
             object = new (std::nothrow) QVCard;
@@ -444,7 +428,7 @@ QVStreamStatus QVStack::ReadObjects(QVByteStream* stream, uint32_t version)
         }
         if (object == nullptr) return kQVStreamStatusError;
         object->SetParent(this);
-        status = object->Load(stream, version);
+        QVStreamStatus status = object->Load(stream, version);
         if (status != kQVStreamStatusNormal) {
             delete object;
             return status;

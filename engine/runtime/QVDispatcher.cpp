@@ -4,6 +4,7 @@
 
 #include "QVDispatcher.h"
 
+#include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
 #include "QVMessagePath.h"
@@ -231,22 +232,17 @@ bool QVDispatcher::IsTopLevelStack(const QVStack* stack) const
 
 bool QVDispatcher::ListStackNames(QVStringRef& r_names) const
 {
-    QVStringRef names = nullptr;
-    if (!QVStringCreateMutable(0, &names)) return false;
+    QVAutoString names;
+    if (!QVStringCreateMutable(0, names.Out())) return false;
     bool first = true;
     bool listed = EachInRing(m_stacks, [&](QVStack* stack) {
-        QVStringRef name = nullptr;
-        if (!stack->GetNameProperty(kQVNameFormShortName, 0, name)) return false;
+        QVAutoString name;
+        if (!stack->GetNameProperty(kQVNameFormShortName, 0, name.Out())) return false;
         bool appended = (first || QVStringAppendChar(names, '\n')) && QVStringAppend(names, name);
-        QVValueRelease(name);
         first = false;
         return appended;
     });
-    if (!listed || !QVStringCopyAndRelease(names, &r_names)) {
-        if (!listed) QVValueRelease(names);
-        return false;
-    }
-    return true;
+    return listed && QVStringCopyAndRelease(names.Take(), &r_names);
 }
 
 void QVDispatcher::AppendMenuStack(QVStack* stack)
@@ -531,16 +527,12 @@ bool QVDispatcher::SetLibraryMapping(QVStringRef text)
         || !QVStringFirstIndexOfChar(text, ':', 0, kQVStringCompareExact, &colon))
         return false;
     uint32_t length = QVStringGetLength(text);
-    QVStringRef name = nullptr;
-    QVStringRef path = nullptr;
-    QVNameRef key = nullptr;
-    bool stored = QVStringCopySubstring(text, QVRange { 0, colon }, &name)
-        && QVStringCopySubstring(text, QVRange { colon + 1, length - colon - 1 }, &path)
-        && QVNameCreate(name, &key) && QVArrayStoreValue(m_libraryMapping, false, key, path);
-    if (key != nullptr) QVValueRelease(key);
-    if (path != nullptr) QVValueRelease(path);
-    if (name != nullptr) QVValueRelease(name);
-    return stored;
+    QVAutoString name;
+    QVAutoString path;
+    QVAutoName key;
+    return QVStringCopySubstring(text, QVRange { 0, colon }, name.Out())
+        && QVStringCopySubstring(text, QVRange { colon + 1, length - colon - 1 }, path.Out())
+        && QVNameCreate(name, key.Out()) && QVArrayStoreValue(m_libraryMapping, false, key, path);
 }
 
 bool QVDispatcher::LookupLibraryMapping(QVStringRef name, QVStringRef& r_path) const
@@ -561,10 +553,8 @@ bool QVDispatcher::LookupLibraryMapping(QVStringRef name, QVStringRef& r_path) c
 
 bool QVDispatcher::HasLibraryMapping(QVStringRef name) const
 {
-    QVStringRef path = nullptr;
-    if (!LookupLibraryMapping(name, path)) return false;
-    QVValueRelease(path);
-    return true;
+    QVAutoString path;
+    return LookupLibraryMapping(name, path.Out());
 }
 
 QVStringRef QVDispatcher::GetDefaultColorName(uint32_t property)

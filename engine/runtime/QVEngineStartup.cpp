@@ -5,6 +5,7 @@
 
 #include "QVEngineStartup.h"
 
+#include "QVAutoValue.h"
 #include "QVDeletedObjectPool.h"
 #include "QVDispatcher.h"
 #include "QVEngineUtil.h"
@@ -192,12 +193,10 @@ bool ReadOptions(const QVEngineParameters& parameters, QVProperListRef arguments
         } else {
             // "-h" is an ordinary argument here: "$0" exists before the
             // options are read, and the usage text needs no global yet.
-            QVStringRef text = nullptr;
-            if (!QVStringCreateWithCString(argument, &text)) return false;
-            bool added
-                = QVEngineAddArgument(text) && QVProperListPushElementOntoBack(arguments, text);
-            QVValueRelease(text);
-            if (!added) return false;
+            QVAutoString text;
+            if (!QVStringCreateWithCString(argument, text.Out())) return false;
+            if (!QVEngineAddArgument(text) || !QVProperListPushElementOntoBack(arguments, text))
+                return false;
         }
     }
     return true;
@@ -230,22 +229,19 @@ void SendToDefaultCard(const char* message)
 // Keeps argument 0 and an array of the others for the scripts.
 bool KeepCommandLineForScripts(int32_t argument_count, char** arguments)
 {
-    QVStringRef name = nullptr;
-    QVArrayRef array = nullptr;
-    if (!QVStringCreateWithCString(argument_count > 0 ? arguments[0] : "", &name)
-        || !QVArrayCreateMutable(&array)) {
-        if (name != nullptr) QVValueRelease(name);
+    QVAutoString name;
+    QVAutoArray array;
+    if (!QVStringCreateWithCString(argument_count > 0 ? arguments[0] : "", name.Out())
+        || !QVArrayCreateMutable(array.Out()))
         return false;
-    }
-    Replace(s_scriptCommandName, name);
+    Replace(s_scriptCommandName, name.Take());
     if (s_scriptArguments != nullptr) QVValueRelease(s_scriptArguments);
-    s_scriptArguments = array;
+    s_scriptArguments = array.Take();
     for (int32_t index = 1; index < argument_count; index++) {
-        QVStringRef argument = nullptr;
-        bool stored = QVStringCreateWithCString(arguments[index], &argument)
-            && QVArrayStoreValueAtIndex(array, static_cast<uint32_t>(index), argument);
-        if (argument != nullptr) QVValueRelease(argument);
-        if (!stored) return false;
+        QVAutoString argument;
+        if (!QVStringCreateWithCString(arguments[index], argument.Out())
+            || !QVArrayStoreValueAtIndex(s_scriptArguments, static_cast<uint32_t>(index), argument))
+            return false;
     }
     return true;
 }
@@ -375,25 +371,18 @@ bool QVEngineInitialize(const QVEngineParameters& parameters)
     }
 
     // 7. Argument 0 is the command name and "$0".
-    QVStringRef command = nullptr;
-    if (!QVStringCreateWithCString(s_commandName.c_str(), &command)) return false;
-    bool stored = QVSCommandLineSetName(command) && QVEngineAddArgument(command);
-    QVValueRelease(command);
-    if (!stored) return false;
+    QVAutoString command;
+    if (!QVStringCreateWithCString(s_commandName.c_str(), command.Out())) return false;
+    if (!QVSCommandLineSetName(command) || !QVEngineAddArgument(command)) return false;
 
     // 8 and 9. The options, "$#" (which counts "$0") and the foundation's
     // argument list (without argument 0).
-    QVProperListRef arguments = nullptr;
-    if (!QVProperListCreateMutable(&arguments)) return false;
-    bool read = ReadOptions(parameters, arguments);
-    bool kept = read && QVSCommandLineSetArguments(arguments);
-    QVValueRelease(arguments);
-    if (!kept) return false;
-    QVNumberRef count = nullptr;
-    if (!QVNumberCreateWithInteger(s_argumentCounter, &count)) return false;
-    bool counted = SetGlobal("$#", count);
-    QVValueRelease(count);
-    if (!counted) return false;
+    QVAutoProperList arguments;
+    if (!QVProperListCreateMutable(arguments.Out())) return false;
+    if (!ReadOptions(parameters, arguments) || !QVSCommandLineSetArguments(arguments)) return false;
+    QVAutoValue<QVNumberRef> count;
+    if (!QVNumberCreateWithInteger(s_argumentCounter, count.Out())) return false;
+    if (!SetGlobal("$#", count)) return false;
 
     // 10. The engine objects.
     if (!QVGlobalsInitialize(
@@ -437,12 +426,11 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     if (!CreateTemplates()) return false;
 
     // 12. The string defaults.
-    QVStringRef leaf = nullptr;
-    if (s_enginePath != nullptr && !QVUtilPathSplitPlain(s_enginePath, nullptr, &leaf))
+    QVAutoString leaf;
+    if (s_enginePath != nullptr && !QVUtilPathSplitPlain(s_enginePath, nullptr, leaf.Out()))
         QVErrorReset();
     bool engine_named_kes
         = leaf != nullptr && QVStringBeginsWithCString(leaf, "kes", kQVStringCompareExact);
-    if (leaf != nullptr) QVValueRelease(leaf);
     if (!SetStringSetting(g_properties.vc_player, "")
         || !SetStringSetting(g_properties.file_type, "ttxtTEXT")
         || !SetStringSetting(
@@ -615,6 +603,6 @@ int32_t QVGlobalsFinalize()
     g_messageLock = saved_lock;
     QVEngineSetNativeStackMarker(nullptr);
 
-    // 16.
+    // 16. The exit code the scripts set.
     return g_exitCode;
 }

@@ -5,6 +5,7 @@
 
 #include "QVStackFileInternal.h"
 
+#include "QVAutoValue.h"
 #include "QVDispatcher.h"
 #include "QVGlobals.h"
 #include "QVLogicalFontTable.h"
@@ -115,17 +116,15 @@ QVStreamStatus LoadCommandLineScript(QVByteStream* stream)
     g_staticDefaultStack.SetObject(stack);
     g_defaultStack.SetObject(stack);
     stack->SetNameFromCString("kesScript");
-    QVDataRef data = nullptr;
-    QVByteStreamReadRemainingData(stream, data);
-    QVStringRef script = nullptr;
+    QVAutoData data;
+    QVByteStreamReadRemainingData(stream, data.Out());
+    QVAutoString script;
     bool made = data != nullptr
         && QVStringCreateWithBytes(QVDataGetBytePtr(data), QVDataGetLength(data),
-            kQVStringEncodingNative, false, &script)
+            kQVStringEncodingNative, false, script.Out())
         && QVStringAppendChar(script, '\n');
-    if (data != nullptr) QVValueRelease(data);
-    bool accepted = made && stack->SetCommandLineScript(script);
-    if (script != nullptr) QVValueRelease(script);
-    return accepted ? kQVStreamStatusNormal : kQVStreamStatusError;
+    return made && stack->SetCommandLineScript(script) ? kQVStreamStatusNormal
+                                                       : kQVStreamStatusError;
 }
 
 // The stack's file name when the path is empty; a new reference, or null
@@ -316,15 +315,15 @@ QVStreamStatus QVStackFileLoad(
     QVExecSetResultToCString("");
     // The readers take a few bytes at a time: a file is read into memory
     // once and parsed from there.
-    QVDataRef data = nullptr;
-    if (stream->GetFileSize() <= 0 || QVByteStreamReadRemainingData(stream, data) != kQVStreamStatusNormal
+    QVAutoData data;
+    if (stream->GetFileSize() <= 0
+        || QVByteStreamReadRemainingData(stream, data.Out()) != kQVStreamStatusNormal
         || data == nullptr)
         return LoadFromStream(path, file_name, stream, r_stack);
     QVByteStream* memory = QVByteStreamCreateMemoryFixed(QVDataGetBytePtr(data), QVDataGetLength(data));
     QVStreamStatus status = memory != nullptr ? LoadFromStream(path, file_name, memory, r_stack)
                                               : LoadFromStream(path, file_name, stream, r_stack);
     if (memory != nullptr) QVByteStreamClose(&memory);
-    QVValueRelease(data);
     return status;
 }
 
@@ -339,13 +338,13 @@ QVStreamStatus QVStackFileLoadFile(
 
 QVStreamStatus QVStackFileWrite(QVStack* stack, QVStringRef path, uint32_t version)
 {
-    QVStringRef target = nullptr;
-    if (!QVStackFileCheckSaveTarget(stack, path, "can't open stack file, no permission", target))
+    QVAutoString target;
+    if (!QVStackFileCheckSaveTarget(
+            stack, path, "can't open stack file, no permission", target.Out()))
         return kQVStreamStatusError;
 
-    QVStringRef backup = nullptr;
-    if (!QVStringFormat(&backup, "%@~", target)) {
-        QVValueRelease(target);
+    QVAutoString backup;
+    if (!QVStringFormat(backup.Out(), "%@~", target.Get())) {
         QVExecSetResultToCString(kWriteFailed);
         return kQVStreamStatusError;
     }
@@ -394,8 +393,6 @@ QVStreamStatus QVStackFileWrite(QVStack* stack, QVStringRef path, uint32_t versi
 
 done:
     g_properties.file_type = saved_type;
-    QVValueRelease(backup);
-    QVValueRelease(target);
     return status;
 }
 
@@ -416,15 +413,14 @@ bool QVStackFileCheckSaveTarget(
         QVExecSetResultToCString("can't save into installer");
         return false;
     }
-    QVStringRef target = TargetPath(stack, path);
+    QVAutoString target(TargetPath(stack, path));
     if (target == nullptr) return false;
     if (QVServicesFileOrFolderExists(target, true)
         || (QVServicesFileOrFolderExists(target, false) && QVServicesIsUnwritable(target))) {
-        QVValueRelease(target);
         QVExecSetResultToCString(no_permission);
         return false;
     }
-    r_target = target;
+    r_target = target.Take();
     return true;
 }
 

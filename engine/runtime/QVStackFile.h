@@ -6,6 +6,7 @@
 #pragma once
 
 #include "QVByteStream.h"
+#include "QVStackFileVersion.h"
 
 #include "QVBase.h"
 
@@ -13,15 +14,6 @@
 
 class QVObject;
 class QVStack;
-
-// The stack-file versions this engine reads and writes.
-enum : uint32_t {
-    kQVStackFileVersion2700 = 2700,
-    kQVStackFileVersion5500 = 5500,
-    kQVStackFileVersion7000 = 7000,
-    kQVStackFileVersion8000 = 8000,
-    kQVStackFileVersion8100 = 8100,
-};
 
 // The size of the header written for versions below 2700.
 constexpr uint32_t kQVStackFileLegacyHeaderSize = 255;

@@ -7,6 +7,7 @@
 
 #include "QVStackFileInternal.h"
 
+#include "QVAutoValue.h"
 #include "QVDispatcher.h"
 #include "QVModeHooks.h"
 #include "QVParentScript.h"
@@ -92,13 +93,8 @@ std::u16string RestoreLineEnds(const std::u16string& text, uint32_t style)
 }
 
 struct ScriptOnlyHeader {
-    QVNameRef name { nullptr };
-    QVNameRef behavior { nullptr };
-    ~ScriptOnlyHeader()
-    {
-        if (name != nullptr) QVValueRelease(name);
-        if (behavior != nullptr) QVValueRelease(behavior);
-    }
+    QVAutoName name;
+    QVAutoName behavior;
 };
 
 bool NextIsQuoted(QVScriptPoint& point, QVNameRef& r_name)
@@ -126,7 +122,7 @@ bool AtLineEnd(QVScriptPoint& point)
 bool ParseHeaderLine(QVStringRef line, ScriptOnlyHeader& r_header)
 {
     QVScriptPoint point(line);
-    if (!NextIsWord(point, "script") || !NextIsQuoted(point, r_header.name)) return false;
+    if (!NextIsWord(point, "script") || !NextIsQuoted(point, r_header.name.Out())) return false;
     QVScriptPoint after(point);
     after.CopyState(point);
     if (AtLineEnd(after)) return true;
@@ -134,7 +130,7 @@ bool ParseHeaderLine(QVStringRef line, ScriptOnlyHeader& r_header)
     if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord) return false;
     if (point.TokenIs("with") && point.NextToken(type) != kQVParseNormal) return false;
     if (!point.TokenIs("behavior") && !point.TokenIs("parentscript")) return false;
-    return NextIsQuoted(point, r_header.behavior) && AtLineEnd(point);
+    return NextIsQuoted(point, r_header.behavior.Out()) && AtLineEnd(point);
 }
 
 // The stack named as the stack's behaviour, or null.
@@ -195,24 +191,18 @@ QVStack* QVStackFileParseScriptOnlyHeader(const uint8_t* bytes, uint32_t length,
     size_t script_start = line_end == std::u16string::npos ? chars.size() : line_end + 1;
     if (line_end == std::u16string::npos) line_end = chars.size();
 
-    QVStringRef line = nullptr;
-    if (!QVStringCreateWithChars(chars.data(), uint32_t(line_end), &line)) return nullptr;
+    QVAutoString line;
+    if (!QVStringCreateWithChars(chars.data(), uint32_t(line_end), line.Out())) return nullptr;
     ScriptOnlyHeader header;
-    bool parsed = ParseHeaderLine(line, header);
-    QVValueRelease(line);
-    if (!parsed) return nullptr;
+    if (!ParseHeaderLine(line, header)) return nullptr;
 
-    QVStringRef script = nullptr;
+    QVAutoString script;
     if (!QVStringCreateWithChars(
-            chars.data() + script_start, uint32_t(chars.size() - script_start), &script))
+            chars.data() + script_start, uint32_t(chars.size() - script_start), script.Out()))
         return nullptr;
     QVStack* stack = nullptr;
-    if (!QVModeCreateStack(stack)) {
-        QVValueRelease(script);
-        return nullptr;
-    }
+    if (!QVModeCreateStack(stack)) return nullptr;
     stack->InitScriptOnly(script);
-    QVValueRelease(script);
     stack->SetNameValue(header.name);
     stack->SetFlag(false, kQVStackFlagStyleMask);
     stack->SetFlag(true, style);
@@ -263,28 +253,26 @@ QVStreamStatus QVStackFileReadScriptOnly(QVStringRef path, QVByteStream* stream,
 
 QVStreamStatus QVStackFileWriteScriptOnly(QVStack* stack, QVStringRef path)
 {
-    QVStringRef target = nullptr;
-    if (!QVStackFileCheckSaveTarget(stack, path, "can't open stack script file, no permission", target))
+    QVAutoString target;
+    if (!QVStackFileCheckSaveTarget(
+            stack, path, "can't open stack script file, no permission", target.Out()))
         return kQVStreamStatusError;
 
     QVStringRef script = stack->GetScript() != nullptr ? stack->GetScript() : kQVEmptyString;
     QVStringRef name = QVNameGetString(stack->GetName());
     QVNameRef behavior = BehaviorStackName(stack);
-    QVStringRef text = nullptr;
+    QVAutoString text;
     bool made = behavior != nullptr
-        ? QVStringFormat(&text, "script \"%@\" with behavior \"%@\"\n%@", name,
-              QVNameGetString(behavior), script)
-        : QVStringFormat(&text, "script \"%@\"\n%@", name, script);
+        ? QVStringFormat(text.Out(), "script \"%@\" with behavior \"%@\"\n%@", name,
+            QVNameGetString(behavior), script)
+        : QVStringFormat(text.Out(), "script \"%@\"\n%@", name, script);
     char* bytes = nullptr;
     uint32_t count = 0;
     if (made) {
         std::u16string chars = RestoreLineEnds(CharsOf(text), stack->GetStyle());
-        QVValueRelease(text);
-        text = nullptr;
-        made = QVStringCreateWithChars(chars.data(), uint32_t(chars.size()), &text)
+        made = QVStringCreateWithChars(chars.data(), uint32_t(chars.size()), text.Out())
             && QVStringConvertToUTF8(text, &bytes, &count);
     }
-    if (text != nullptr) QVValueRelease(text);
     bool written = false;
     if (!made) {
         QVErrorReset();
@@ -294,6 +282,5 @@ QVStreamStatus QVStackFileWriteScriptOnly(QVStack* stack, QVStringRef path)
     }
     if (bytes != nullptr) QVMemoryDeallocate(bytes);
     if (written) stack->SetFileName(target);
-    QVValueRelease(target);
     return written ? kQVStreamStatusNormal : kQVStreamStatusError;
 }

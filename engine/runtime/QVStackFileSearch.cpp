@@ -4,6 +4,7 @@
 // more lower-cased and cleaned, as "<name>.qv" and "<name>.kes".
 #include "QVStackFile.h"
 
+#include "QVAutoValue.h"
 #include "QVDispatcher.h"
 #include "QVLogicalFontTable.h"
 #include "QVSystemServices.h"
@@ -32,7 +33,7 @@ bool s_hasEngineFolder = false;
 // A found file: its stream and resolved path.
 struct OpenedFile {
     QVByteStream* stream { nullptr };
-    QVStringRef path { nullptr };
+    QVAutoString path;
 };
 
 bool TryOpen(QVStringRef path, OpenedFile& r_file)
@@ -47,7 +48,7 @@ bool TryOpen(QVStringRef path, OpenedFile& r_file)
         resolved = nullptr;
     }
     r_file.stream = stream;
-    r_file.path = resolved;
+    r_file.path.Reset(resolved);
     return true;
 }
 
@@ -55,13 +56,10 @@ bool TryFormat(OpenedFile& r_file, const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    QVStringRef path = nullptr;
-    bool made = QVStringFormatV(&path, format, arguments);
+    QVAutoString path;
+    bool made = QVStringFormatV(path.Out(), format, arguments);
     va_end(arguments);
-    if (!made) return false;
-    bool opened = TryOpen(path, r_file);
-    QVValueRelease(path);
-    return opened;
+    return made && TryOpen(path, r_file);
 }
 
 // The part after the last "/", or the whole name.
@@ -82,67 +80,59 @@ QVStringRef CopyLeaf(QVStringRef name)
 
 bool TrySearchPathVariable(const char* variable, QVStringRef leaf, OpenedFile& r_file)
 {
-    QVStringRef name = nullptr;
-    QVStringRef value = nullptr;
-    if (!QVStringCreateWithCString(variable, &name)) return false;
+    QVAutoString name;
+    QVAutoString value;
+    if (!QVStringCreateWithCString(variable, name.Out())) return false;
     bool found = false;
-    if (QVServicesGetEnv(name, value) && value != nullptr) {
+    if (QVServicesGetEnv(name, value.Out()) && value != nullptr) {
         uint32_t length = QVStringGetLength(value);
         uint32_t start = 0;
         while (!found && start <= length) {
             uint32_t end = start;
             while (end < length && QVStringGetCharAtIndex(value, end) != ';')
                 ++end;
-            QVStringRef element = nullptr;
-            if (end > start && QVStringCopySubstring(value, QVRange { start, end - start }, &element)) {
-                found = TryFormat(r_file, "%@/%@", element, leaf);
-                QVValueRelease(element);
-            }
+            QVAutoString element;
+            if (end > start
+                && QVStringCopySubstring(value, QVRange { start, end - start }, element.Out()))
+                found = TryFormat(r_file, "%@/%@", element.Get(), leaf);
             start = end + 1;
         }
     }
-    if (value != nullptr) QVValueRelease(value);
-    QVValueRelease(name);
     return found;
 }
 
 bool TryHome(QVStringRef leaf, OpenedFile& r_file)
 {
-    QVStringRef name = nullptr;
-    QVStringRef home = nullptr;
-    if (!QVStringCreateWithCString("HOME", &name)) return false;
+    QVAutoString name;
+    QVAutoString home;
+    if (!QVStringCreateWithCString("HOME", name.Out())) return false;
     bool found = false;
-    if (QVServicesGetEnv(name, home) && home != nullptr && QVStringGetLength(home) > 0) {
-        QVStringRef trimmed = nullptr;
+    if (QVServicesGetEnv(name, home.Out()) && home != nullptr && QVStringGetLength(home) > 0) {
+        QVAutoString trimmed;
         uint32_t length = QVStringGetLength(home);
         if (QVStringGetCharAtIndex(home, length - 1) == '/') --length;
-        if (QVStringCopySubstring(home, QVRange { 0, length }, &trimmed)) {
-            found = TryFormat(r_file, "%@/%@", trimmed, leaf)
-                || TryFormat(r_file, "%@/stacks/%@", trimmed, leaf)
-                || TryFormat(r_file, "%@/components/%@", trimmed, leaf);
-            QVValueRelease(trimmed);
-        }
+        if (QVStringCopySubstring(home, QVRange { 0, length }, trimmed.Out()))
+            found = TryFormat(r_file, "%@/%@", trimmed.Get(), leaf)
+                || TryFormat(r_file, "%@/stacks/%@", trimmed.Get(), leaf)
+                || TryFormat(r_file, "%@/components/%@", trimmed.Get(), leaf);
     }
-    if (home != nullptr) QVValueRelease(home);
-    QVValueRelease(name);
     return found;
 }
 
 bool Locate(QVStringRef name, OpenedFile& r_file)
 {
     if (TryOpen(name, r_file)) return true;
-    QVStringRef leaf = CopyLeaf(name);
+    QVAutoString leaf(CopyLeaf(name));
     if (leaf == nullptr) return false;
     bool found = TryOpen(leaf, r_file);
     if (!found && s_hasEngineFolder) {
         if (s_hasStartupFolder)
-            found = TryFormat(r_file, "%s/%@", s_startupFolder.c_str(), leaf);
-        if (!found) found = TryFormat(r_file, "%s/%@", s_engineFolder.c_str(), leaf);
+            found = TryFormat(r_file, "%s/%@", s_startupFolder.c_str(), leaf.Get());
+        if (!found) found = TryFormat(r_file, "%s/%@", s_engineFolder.c_str(), leaf.Get());
     }
     if (!found) found = TrySearchPathVariable("QVPATH", leaf, r_file);
     if (!found) found = TrySearchPathVariable("PATH", leaf, r_file);
     if (!found) found = TryHome(leaf, r_file);
-    QVValueRelease(leaf);
     return found;
 }
 
@@ -152,22 +142,20 @@ constexpr char16_t kCleanedCharacters[] = u"\r\n\t *?<>/\\()[]{}|'`\"";
 // The name lower-cased in English with each unsafe character made "_".
 QVStringRef CopyCleanedName(QVStringRef name)
 {
-    QVStringRef cleaned = nullptr;
+    QVAutoString cleaned;
     QVLocaleRef english = nullptr;
-    QVStringRef locale_name = nullptr;
-    if (!QVStringCreateWithCString("en_US", &locale_name)) return nullptr;
-    bool made = QVLocaleCreateWithName(locale_name, &english) && QVStringMutableCopy(name, &cleaned)
-        && QVStringLowercase(cleaned, english);
-    QVValueRelease(locale_name);
+    QVAutoString locale_name;
+    if (!QVStringCreateWithCString("en_US", locale_name.Out())) return nullptr;
+    bool made = QVLocaleCreateWithName(locale_name, &english)
+        && QVStringMutableCopy(name, cleaned.Out()) && QVStringLowercase(cleaned, english);
     if (english != nullptr) QVLocaleRelease(english);
     for (size_t index = 0; made && kCleanedCharacters[index] != 0; ++index)
         made = QVStringFindAndReplaceChar(cleaned, kCleanedCharacters[index], '_', 0);
     if (!made) {
         QVErrorReset();
-        if (cleaned != nullptr) QVValueRelease(cleaned);
         return nullptr;
     }
-    return cleaned;
+    return cleaned.Take();
 }
 
 } // namespace
@@ -186,10 +174,9 @@ QVStreamStatus QVStackFileFind(QVStringRef name, QVStack*& r_stack)
     OpenedFile file;
     if (name == nullptr || !Locate(name, file)) return kQVStreamStatusError;
     QVStreamStatus status = QVStackFileLoad(
-        file.path != nullptr ? file.path : kQVEmptyString, name, file.stream, r_stack);
+        file.path != nullptr ? file.path.Get() : kQVEmptyString, name, file.stream, r_stack);
     QVLogicalFontTableClear();
     QVByteStreamClose(&file.stream);
-    if (file.path != nullptr) QVValueRelease(file.path);
     return status;
 }
 
@@ -198,10 +185,9 @@ QVStack* QVStackFileFindStackByName(QVStringRef name)
     if (name == nullptr || QVStringGetLength(name) == 0) return nullptr;
     QVDispatcher* dispatcher = QVDispatcherGet();
     if (dispatcher != nullptr) {
-        QVNameRef key = nullptr;
-        if (QVNameCreate(name, &key)) {
+        QVAutoName key;
+        if (QVNameCreate(name, key.Out())) {
             QVStack* open = dispatcher->FindStackByName(key);
-            QVValueRelease(key);
             if (open != nullptr) return open;
         }
     }
@@ -209,16 +195,13 @@ QVStack* QVStackFileFindStackByName(QVStringRef name)
     QVStack* stack = nullptr;
     if (QVStackFileFind(name, stack) == kQVStreamStatusNormal && stack != nullptr) return stack;
 
-    QVStringRef cleaned = CopyCleanedName(name);
+    QVAutoString cleaned(CopyCleanedName(name));
     if (cleaned == nullptr) return nullptr;
     for (const char* format : { "%@.qv", "%@.kes" }) {
-        QVStringRef file_name = nullptr;
-        if (!QVStringFormat(&file_name, format, cleaned)) break;
-        QVStreamStatus status = QVStackFileFind(file_name, stack);
-        QVValueRelease(file_name);
-        if (status == kQVStreamStatusNormal && stack != nullptr) break;
+        QVAutoString file_name;
+        if (!QVStringFormat(file_name.Out(), format, cleaned.Get())) break;
+        if (QVStackFileFind(file_name, stack) == kQVStreamStatusNormal && stack != nullptr) break;
         stack = nullptr;
     }
-    QVValueRelease(cleaned);
     return stack;
 }

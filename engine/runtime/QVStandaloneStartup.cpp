@@ -210,7 +210,8 @@ uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
     dispatcher.ResolvePendingBehaviors();
     if (QVScreen* screen = QVScreenGet()) screen->ResetCursors();
 
-    // 9 and 10.
+    // 9 and 10. The startUp message, then the main stack opens unless a
+    // handler quit.
     QVStandaloneSendStartUp(true);
     if (g_quitFlag == 0) context.main_stack->Open();
     return 0;

@@ -4,6 +4,7 @@
 
 #include "QVUrlForms.h"
 
+#include "QVAutoValue.h"
 #include "QVDispatcher.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
@@ -30,22 +31,6 @@
 #include <string>
 
 namespace {
-
-// Releases a foundation value at the end of a scope.
-template<typename T> struct Owned {
-    T value = nullptr;
-    Owned() = default;
-    explicit Owned(T initial)
-        : value(initial)
-    {
-    }
-    ~Owned()
-    {
-        if (value != nullptr) QVValueRelease(value);
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-};
 
 enum class UrlForm { File, BinaryFile, ResourceFile, Url, Invalid };
 
@@ -84,9 +69,9 @@ bool CopyRest(QVStringRef url, uint32_t prefix_length, QVStringRef& r_path)
 
 void SetInvalidUrl(QVExecContext& context, QVStringRef url)
 {
-    Owned<QVStringRef> message;
-    if (QVStringFormat(&message.value, "invalid URL: %@", url))
-        context.SetResult(message.value);
+    QVAutoString message;
+    if (QVStringFormat(message.Out(), "invalid URL: %@", url))
+        context.SetResult(message);
     else
         QVErrorReset();
 }
@@ -158,24 +143,21 @@ bool QVUtilIsUrl(QVStringRef string)
 void QVUtilUrlGet(QVExecContext& context, QVStringRef url, QVValueRef& r_value)
 {
     r_value = nullptr;
-    Owned<QVStringRef> path;
+    QVAutoString path;
     switch (Classify(url, false)) {
     case UrlForm::File: {
         QVStringRef text = nullptr;
-        if (CopyRest(url, 5, path.value) && QVServicesLoadTextFile(path.value, text))
-            r_value = text;
+        if (CopyRest(url, 5, path.Out()) && QVServicesLoadTextFile(path, text)) r_value = text;
         break;
     }
     case UrlForm::BinaryFile: {
         QVDataRef data = nullptr;
-        if (CopyRest(url, 8, path.value) && QVServicesLoadBinaryFile(path.value, data))
-            r_value = data;
+        if (CopyRest(url, 8, path.Out()) && QVServicesLoadBinaryFile(path, data)) r_value = data;
         break;
     }
     case UrlForm::ResourceFile: {
         QVDataRef data = nullptr;
-        if (CopyRest(url, 8, path.value) && QVServicesGetResourceFork(path.value, data))
-            r_value = data;
+        if (CopyRest(url, 8, path.Out()) && QVServicesGetResourceFork(path, data)) r_value = data;
         break;
     }
     case UrlForm::Url:
@@ -191,23 +173,23 @@ void QVUtilUrlGet(QVExecContext& context, QVStringRef url, QVValueRef& r_value)
 
 void QVUtilUrlPut(QVExecContext& context, QVStringRef url, QVValueRef value)
 {
-    Owned<QVStringRef> path;
+    QVAutoString path;
     UrlForm form = Classify(url, true);
     switch (form) {
     case UrlForm::File: {
-        Owned<QVStringRef> text;
-        if (CopyRest(url, 5, path.value) && context.ConvertToString(value, text.value))
-            QVServicesSaveTextFile(path.value, text.value);
+        QVAutoString text;
+        if (CopyRest(url, 5, path.Out()) && context.ConvertToString(value, text.Out()))
+            QVServicesSaveTextFile(path, text);
         break;
     }
     case UrlForm::BinaryFile:
     case UrlForm::ResourceFile: {
-        Owned<QVDataRef> data;
-        if (CopyRest(url, 8, path.value) && context.ConvertToData(value, data.value)) {
+        QVAutoData data;
+        if (CopyRest(url, 8, path.Out()) && context.ConvertToData(value, data.Out())) {
             if (form == UrlForm::BinaryFile)
-                QVServicesSaveBinaryFile(path.value, data.value);
+                QVServicesSaveBinaryFile(path, data);
             else
-                QVServicesSetResourceFork(path.value, data.value);
+                QVServicesSetResourceFork(path, data);
         }
         break;
     }
@@ -325,20 +307,20 @@ bool QVUtilLibraryResolvePath(QVStringRef path, QVStringRef& r_path)
         r_path = static_cast<QVStringRef>(QVValueRetain(path));
         return true;
     }
-    Owned<QVStringRef> name;
-    Owned<QVStringRef> mapped;
-    if (!CopyRest(path, 2, name.value)) return false;
+    QVAutoString name;
+    QVAutoString mapped;
+    if (!CopyRest(path, 2, name.Out())) return false;
     QVStringRef chosen = path;
     QVDispatcher* dispatcher = QVDispatcherGet();
-    if (dispatcher != nullptr && dispatcher->LookupLibraryMapping(name.value, mapped.value))
-        chosen = mapped.value;
-    Owned<QVStringRef> relative;
+    if (dispatcher != nullptr && dispatcher->LookupLibraryMapping(name, mapped.Out()))
+        chosen = mapped;
+    QVAutoString relative;
     if (HasPrefixExact(chosen, "./")) {
         QVStringRef folder = QVEngineGetFolder();
         if (!QVStringFormat(
-                &relative.value, "%@/%@", folder != nullptr ? folder : kQVEmptyString, chosen))
+                relative.Out(), "%@/%@", folder != nullptr ? folder : kQVEmptyString, chosen))
             return false;
-        chosen = relative.value;
+        chosen = relative;
     }
     return QVServicesResolvePath(chosen, r_path);
 }
@@ -359,43 +341,43 @@ QVValueRef LoadLibraryQuietly(QVStringRef path)
 
 QVValueRef QVUtilLibraryLoad(QVStringRef path)
 {
-    Owned<QVStringRef> resolved;
-    if (!QVUtilLibraryResolvePath(path, resolved.value)) {
+    QVAutoString resolved;
+    if (!QVUtilLibraryResolvePath(path, resolved.Out())) {
         QVErrorReset();
         return nullptr;
     }
-    Owned<QVStringRef> leaf;
-    if (!QVUtilPathSplitPlain(resolved.value, nullptr, &leaf.value)) {
+    QVAutoString leaf;
+    if (!QVUtilPathSplitPlain(resolved, nullptr, leaf.Out())) {
         QVErrorReset();
         return nullptr;
     }
     uint32_t dot = 0;
-    if (QVStringFirstIndexOfChar(leaf.value, '.', 0, kQVStringCompareExact, &dot))
-        return LoadLibraryQuietly(resolved.value);
-    Owned<QVStringRef> with_extension;
-    if (!QVStringFormat(&with_extension.value, "%@.%s", resolved.value, "dll")) {
+    if (QVStringFirstIndexOfChar(leaf, '.', 0, kQVStringCompareExact, &dot))
+        return LoadLibraryQuietly(resolved);
+    QVAutoString with_extension;
+    if (!QVStringFormat(with_extension.Out(), "%@.%s", resolved.Get(), "dll")) {
         QVErrorReset();
         return nullptr;
     }
-    return LoadLibraryQuietly(with_extension.value);
+    return LoadLibraryQuietly(with_extension);
 }
 
 QVValueRef QVUtilLibraryLoadCString(const char* name)
 {
-    Owned<QVStringRef> path;
+    QVAutoString path;
     if (!QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(name),
-            static_cast<uint32_t>(strlen(name)), kQVStringEncodingUTF8, false, &path.value)) {
+            static_cast<uint32_t>(strlen(name)), kQVStringEncodingUTF8, false, path.Out())) {
         QVErrorReset();
         return nullptr;
     }
-    QVValueRef library = QVUtilLibraryLoad(path.value);
+    QVValueRef library = QVUtilLibraryLoad(path);
     if (library != nullptr) return library;
-    Owned<QVStringRef> relative;
-    if (!QVStringFormat(&relative.value, "./%@", path.value)) {
+    QVAutoString relative;
+    if (!QVStringFormat(relative.Out(), "./%@", path.Get())) {
         QVErrorReset();
         return nullptr;
     }
-    return QVUtilLibraryLoad(relative.value);
+    return QVUtilLibraryLoad(relative);
 }
 
 void QVUtilLibraryUnload(QVValueRef library)
@@ -410,22 +392,22 @@ void* QVUtilLibraryLookupSymbol(QVValueRef library, QVStringRef name)
 
 void* QVUtilLibraryLookupSymbolCString(QVValueRef library, const char* name)
 {
-    Owned<QVStringRef> symbol;
+    QVAutoString symbol;
     if (library == nullptr
         || !QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(name),
-            static_cast<uint32_t>(strlen(name)), kQVStringEncodingUTF8, false, &symbol.value)) {
+            static_cast<uint32_t>(strlen(name)), kQVStringEncodingUTF8, false, symbol.Out())) {
         QVErrorReset();
         return nullptr;
     }
-    return QVSLibraryLookupSymbol(library, symbol.value);
+    return QVSLibraryLookupSymbol(library, symbol);
 }
 
 char* QVUtilLibraryCopyPath(QVValueRef library)
 {
-    Owned<QVStringRef> path;
+    QVAutoString path;
     char* text = nullptr;
-    if (library == nullptr || !QVSLibraryCopyNativePath(library, &path.value)
-        || !QVStringConvertToUTF8String(path.value, &text)) {
+    if (library == nullptr || !QVSLibraryCopyNativePath(library, path.Out())
+        || !QVStringConvertToUTF8String(path, &text)) {
         QVErrorReset();
         return nullptr;
     }

@@ -10,6 +10,7 @@
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
+#include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
 
 #include "QVArray.h"
@@ -21,6 +22,7 @@
 #include "QVValue.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,14 +134,12 @@ std::vector<KeyedEntry> SortedEntries(QVArrayRef array)
 
 bool AppendValue(QVExecContext& context, QVStringRef text, QVValueRef value)
 {
-    QVStringRef part = nullptr;
-    if (!context.ConvertToString(value, part)) {
+    QVAutoString part;
+    if (!context.ConvertToString(value, part.Out())) {
         QVErrorReset();
         return false;
     }
-    bool appended = QVStringAppend(text, part);
-    QVValueRelease(part);
-    return appended;
+    return QVStringAppend(text, part);
 }
 
 bool StoreText(QVArrayRef array, QVNameRef key, QVStringRef text)
@@ -149,11 +149,10 @@ bool StoreText(QVArrayRef array, QVNameRef key, QVStringRef text)
 
 QVNameRef IndexName(uint32_t index)
 {
-    QVStringRef text = nullptr;
+    QVAutoString text;
     QVNameRef name = nullptr;
-    if (!QVStringFormat(&text, "%u", index)) return nullptr;
+    if (!QVStringFormat(text.Out(), "%u", index)) return nullptr;
     QVNameCreate(text, &name);
-    QVValueRelease(text);
     return name;
 }
 
@@ -162,25 +161,24 @@ bool CombineByColumn(QVExecContext& context, QVArrayRef array, QVStringRef& r_te
 {
     QVStringRef row_delimiter = context.GetRowDelimiter();
     QVStringRef column_delimiter = context.GetColumnDelimiter();
-    std::vector<QVArrayRef> columns;
+    std::vector<QVAutoArray> columns;
     uint32_t count = QVArrayGetCount(array);
     bool ok = true;
     uint32_t rows = 0;
     for (uint32_t index = 1; index <= count && ok; index++) {
         QVValueRef value = nullptr;
-        QVStringRef text = nullptr;
+        QVAutoString text;
         QVArrayRef cells = nullptr;
         ok = QVArrayFetchValueAtIndex(array, index, &value) && value != nullptr
-            && context.ConvertToString(value, text)
+            && context.ConvertToString(value, text.Out())
             && QVStringSplit(text, row_delimiter, nullptr, context.GetStringOptions(), &cells);
-        QVValueRelease(text);
         if (ok) {
-            columns.push_back(cells);
+            columns.emplace_back(cells);
             rows = std::max(rows, QVArrayGetCount(cells));
         }
     }
-    QVStringRef result = nullptr;
-    ok = ok && QVStringCreateMutable(0, &result);
+    QVAutoString result;
+    ok = ok && QVStringCreateMutable(0, result.Out());
     for (uint32_t row = 1; row <= rows && ok; row++) {
         if (row > 1) ok = QVStringAppend(result, row_delimiter);
         for (size_t column = 0; column < columns.size() && ok; column++) {
@@ -190,13 +188,8 @@ bool CombineByColumn(QVExecContext& context, QVArrayRef array, QVStringRef& r_te
                 ok = AppendValue(context, result, cell);
         }
     }
-    for (QVArrayRef cells : columns)
-        QVValueRelease(cells);
-    if (!ok) {
-        QVValueRelease(result);
-        return false;
-    }
-    r_text = result;
+    if (!ok) return false;
+    r_text = result.Take();
     return true;
 }
 
@@ -206,26 +199,26 @@ bool SplitByColumn(QVExecContext& context, QVStringRef text, QVArrayRef& r_array
     QVStringRef row_delimiter = context.GetRowDelimiter();
     QVStringRef column_delimiter = context.GetColumnDelimiter();
     QVStringCompareOption options = context.GetStringOptions();
-    QVArrayRef rows = nullptr;
-    if (!QVStringSplit(text, row_delimiter, nullptr, options, &rows)) return false;
-    std::vector<QVStringRef> columns;
+    QVAutoArray rows;
+    if (!QVStringSplit(text, row_delimiter, nullptr, options, rows.Out())) return false;
+    std::vector<QVAutoString> columns;
     uint32_t row_count = QVArrayGetCount(rows);
     bool ok = true;
     for (uint32_t row = 1; row <= row_count && ok; row++) {
         QVValueRef line = nullptr;
-        QVArrayRef cells = nullptr;
-        QVStringRef line_text = nullptr;
-        ok = QVArrayFetchValueAtIndex(rows, row, &line) && context.ConvertToString(line, line_text)
-            && QVStringSplit(line_text, column_delimiter, nullptr, options, &cells);
-        QVValueRelease(line_text);
+        QVAutoArray cells;
+        QVAutoString line_text;
+        ok = QVArrayFetchValueAtIndex(rows, row, &line)
+            && context.ConvertToString(line, line_text.Out())
+            && QVStringSplit(line_text, column_delimiter, nullptr, options, cells.Out());
         uint32_t cell_count = ok ? QVArrayGetCount(cells) : 0;
         while (ok && columns.size() < cell_count) {
-            QVStringRef column = nullptr;
-            ok = QVStringCreateMutable(0, &column);
+            QVAutoString column;
+            ok = QVStringCreateMutable(0, column.Out());
             // A column that starts late has empty cells in the rows above.
             for (uint32_t above = 1; ok && above < row; above++)
                 ok = QVStringAppend(column, row_delimiter);
-            if (ok) columns.push_back(column);
+            if (ok) columns.push_back(std::move(column));
         }
         for (size_t column = 0; column < columns.size() && ok; column++) {
             if (row > 1) ok = QVStringAppend(columns[column], row_delimiter);
@@ -235,23 +228,15 @@ bool SplitByColumn(QVExecContext& context, QVStringRef text, QVArrayRef& r_array
                 && cell != nullptr)
                 ok = AppendValue(context, columns[column], cell);
         }
-        QVValueRelease(cells);
     }
-    QVValueRelease(rows);
-    QVArrayRef result = nullptr;
-    ok = ok && QVArrayCreateMutable(&result);
+    QVAutoArray result;
+    ok = ok && QVArrayCreateMutable(result.Out());
     for (size_t column = 0; column < columns.size() && ok; column++) {
-        QVNameRef key = IndexName(static_cast<uint32_t>(column + 1));
+        QVAutoName key(IndexName(static_cast<uint32_t>(column + 1)));
         ok = key != nullptr && StoreText(result, key, columns[column]);
-        QVValueRelease(key);
     }
-    for (QVStringRef column : columns)
-        QVValueRelease(column);
-    if (!ok) {
-        QVValueRelease(result);
-        return false;
-    }
-    r_array = result;
+    if (!ok) return false;
+    r_array = result.Take();
     return true;
 }
 

@@ -321,13 +321,15 @@ QVExecStatus QVDebuggerSendMessage(
     if (result != nullptr && !result->IsUnset()) saved_result = QVValueRetain(result->GetValueRef());
     int32_t saved_kind = QVExecResultKindValue;
 
-    // 4.
+    // 4. The trace flags start clear, and the recursion check is off while
+    // the debugger's handler runs.
     uint8_t recursion_check = g_recursionCheckEnabled;
     QVDebuggerTraceReturn = 0;
     QVDebuggerTraceAbort = 0;
     g_recursionCheckEnabled = 0;
 
-    // 5.
+    // 5. The message goes to the debugged object, held in case its handler
+    // deletes it.
     QVObjectHandle held(object);
     QVExecStatus status = object->Message(message, parameters, QVMessageDefaults::Change,
         QVMessageOrigin::Sent, QVMessageDelivery::Normal);
@@ -351,7 +353,8 @@ QVExecStatus QVDebuggerSendMessage(
     }
     QVDebuggerTraceReturn = 1;
 
-    // 7.
+    // 7. The recursion check, the traced handler's result and the per-run
+    // state are restored.
     g_recursionCheckEnabled = recursion_check;
     if (result != nullptr) {
         if (saved_result != nullptr)

@@ -10,6 +10,7 @@
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
+#include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
 #include "QVScreen.h"
@@ -333,11 +334,9 @@ bool QVExecContext::ConvertToBool(QVValueRef value, bool& r_bool)
         return false;
     }
     case kQVValueTypeCodeData: {
-        QVStringRef string = nullptr;
-        if (!ConvertToString(value, string)) return false;
-        bool converted = ConvertToBool(string, r_bool);
-        QVValueRelease(string);
-        return converted;
+        QVAutoString string;
+        if (!ConvertToString(value, string.Out())) return false;
+        return ConvertToBool(string, r_bool);
     }
     default:
         return false;
@@ -361,11 +360,9 @@ bool QVExecContext::ConvertToData(QVValueRef value, QVDataRef& r_data)
         r_data = QVValueRetain(static_cast<QVDataRef>(value));
         return true;
     }
-    QVStringRef string = nullptr;
-    if (!ConvertToString(value, string)) return false;
-    bool converted = QVDataConvertStringToData(string, &r_data);
-    QVValueRelease(string);
-    return converted;
+    QVAutoString string;
+    if (!ConvertToString(value, string.Out())) return false;
+    return QVDataConvertStringToData(string, &r_data);
 }
 
 bool QVExecContext::ConvertToArray(QVValueRef value, bool strict, QVArrayRef& r_array)
@@ -379,20 +376,18 @@ bool QVExecContext::ConvertToArray(QVValueRef value, bool strict, QVArrayRef& r_
         return true;
     }
     if (strict) return false;
-    QVStringRef string = nullptr;
-    if (!ConvertToString(value, string)) return false;
-    QVValueRelease(string);
+    QVAutoString string;
+    if (!ConvertToString(value, string.Out())) return false;
     r_array = QVValueRetain(kQVEmptyArray);
     return true;
 }
 
 bool QVExecContext::ConvertToChar(QVValueRef value, char& r_char)
 {
-    QVStringRef string = nullptr;
-    if (!ConvertToString(value, string)) return false;
+    QVAutoString string;
+    if (!ConvertToString(value, string.Out())) return false;
     uint32_t length = QVStringGetLength(string);
     QVChar c = length == 1 ? QVStringGetCharAtIndex(string, 0) : 0;
-    QVValueRelease(string);
     if (length > 1 || c > 255) return false;
     r_char = static_cast<char>(c);
     return true;
@@ -400,10 +395,9 @@ bool QVExecContext::ConvertToChar(QVValueRef value, char& r_char)
 
 bool QVExecContext::TryConvertToPoint(QVValueRef value, QVExecPoint& r_point, bool& r_converted)
 {
-    QVStringRef string = nullptr;
+    QVAutoString string;
     int32_t values[2];
-    r_converted = ConvertToString(value, string) && ParseIntegers(string, 2, values);
-    QVValueRelease(string);
+    r_converted = ConvertToString(value, string.Out()) && ParseIntegers(string, 2, values);
     QVErrorReset();
     if (r_converted) {
         r_point.x = static_cast<int16_t>(values[0]);
@@ -422,10 +416,9 @@ bool QVExecContext::ConvertToPoint(QVValueRef value, QVExecPoint& r_point)
 bool QVExecContext::TryConvertToRectangle(
     QVValueRef value, QVExecRectangle& r_rectangle, bool& r_converted)
 {
-    QVStringRef string = nullptr;
+    QVAutoString string;
     int32_t values[4];
-    r_converted = ConvertToString(value, string) && ParseIntegers(string, 4, values);
-    QVValueRelease(string);
+    r_converted = ConvertToString(value, string.Out()) && ParseIntegers(string, 4, values);
     QVErrorReset();
     if (r_converted) {
         r_rectangle.left = static_cast<int16_t>(values[0]);
@@ -452,8 +445,8 @@ bool QVExecContext::ConvertToRectangle(QVValueRef value, QVExecRectangle& r_rect
 bool QVExecContext::TryConvertToColor(QVValueRef value, QVExecColor& r_color, bool& r_converted)
 {
     r_converted = false;
-    QVStringRef string = nullptr;
-    if (!ConvertToString(value, string)) {
+    QVAutoString string;
+    if (!ConvertToString(value, string.Out())) {
         QVErrorReset();
         return true;
     }
@@ -476,7 +469,6 @@ bool QVExecContext::TryConvertToColor(QVValueRef value, QVExecColor& r_color, bo
             r_color.blue = static_cast<uint16_t>(values[2] * 257);
         }
     }
-    QVValueRelease(string);
     QVErrorReset();
     return true;
 }
@@ -995,10 +987,9 @@ bool QVExecContext::EvalExprAsNonEmptyInteger(
 
 bool QVExecContext::EvalExprAsTrueString(QVExpression* expression, uint32_t error, bool& r_value)
 {
-    QVStringRef string = nullptr;
-    if (!EvalExprAsString(expression, error, string)) return false;
+    QVAutoString string;
+    if (!EvalExprAsString(expression, error, string.Out())) return false;
     r_value = QVStringIsEqualToCString(string, "true", kQVStringCompareCaseless);
-    QVValueRelease(string);
     return true;
 }
 
@@ -1160,13 +1151,11 @@ bool QVExecContext::FetchElementAsArray(
 bool QVExecContext::FetchElementAsLines(
     QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value)
 {
-    QVStringRef text = nullptr;
-    if (!FetchElementAsString(array, key, case_sensitive, text)) return false;
-    QVStringRef line_feed = nullptr;
-    bool split = QVStringCreateWithCString("\n", &line_feed)
+    QVAutoString text;
+    if (!FetchElementAsString(array, key, case_sensitive, text.Out())) return false;
+    QVAutoString line_feed;
+    bool split = QVStringCreateWithCString("\n", line_feed.Out())
         && QVStringSplit(text, line_feed, nullptr, kQVStringCompareExact, &r_value);
-    QVValueRelease(line_feed);
-    QVValueRelease(text);
     if (!split) {
         QVErrorReset();
         m_status = kQVExecStatusError;
@@ -1222,10 +1211,9 @@ bool QVExecContext::FetchOptionalElementAsLines(
 bool QVExecContext::FetchElementAsPath(
     QVArrayRef array, QVNameRef key, bool case_sensitive, QVStringRef& r_value)
 {
-    QVStringRef text = nullptr;
-    if (!FetchElementAsString(array, key, case_sensitive, text)) return false;
+    QVAutoString text;
+    if (!FetchElementAsString(array, key, case_sensitive, text.Out())) return false;
     bool resolved = QVServicesResolvePath(text, r_value);
-    QVValueRelease(text);
     if (!resolved) {
         QVErrorReset();
         m_status = kQVExecStatusError;
@@ -1243,27 +1231,24 @@ bool QVExecContext::FetchOptionalElementAsPath(
 bool QVExecContext::FetchElementAsPathLines(
     QVArrayRef array, QVNameRef key, bool case_sensitive, QVArrayRef& r_value)
 {
-    QVArrayRef lines = nullptr;
-    if (!FetchElementAsLines(array, key, case_sensitive, lines)) return false;
-    QVArrayRef paths = nullptr;
-    bool done = QVArrayCreateMutable(&paths);
+    QVAutoArray lines;
+    if (!FetchElementAsLines(array, key, case_sensitive, lines.Out())) return false;
+    QVAutoArray paths;
+    bool done = QVArrayCreateMutable(paths.Out());
     uintptr_t iterator = 0;
     QVNameRef line_key = nullptr;
     QVValueRef line = nullptr;
     while (done && QVArrayIterate(lines, &iterator, &line_key, &line)) {
-        QVStringRef path = nullptr;
-        done = QVServicesResolvePath(static_cast<QVStringRef>(line), path)
+        QVAutoString path;
+        done = QVServicesResolvePath(static_cast<QVStringRef>(line), path.Out())
             && QVArrayStoreValue(paths, true, line_key, path);
-        if (path != nullptr) QVValueRelease(path);
     }
-    QVValueRelease(lines);
     if (!done) {
-        if (paths != nullptr) QVValueRelease(paths);
         QVErrorReset();
         m_status = kQVExecStatusError;
         return false;
     }
-    r_value = paths;
+    r_value = paths.Take();
     return true;
 }
 
@@ -1277,15 +1262,13 @@ bool QVExecContext::FetchOptionalElementAsPathLines(
 bool QVExecContext::FetchElementAsEnum(QVArrayRef array, QVNameRef key, bool case_sensitive,
     const QVExecEnumEntry* entries, uint32_t count, int32_t& r_value)
 {
-    QVStringRef text = nullptr;
-    if (!FetchElementAsString(array, key, case_sensitive, text)) return false;
+    QVAutoString text;
+    if (!FetchElementAsString(array, key, case_sensitive, text.Out())) return false;
     for (uint32_t index = 0; index < count; index++) {
         if (QVStringIsEqualToCString(text, entries[index].name, kQVStringCompareCaseless)) {
-            QVValueRelease(text);
             r_value = entries[index].value;
             return true;
         }
     }
-    QVValueRelease(text);
     return Fail(kErrorUnknownEnumName);
 }

@@ -17,6 +17,7 @@
 #include "QVScriptErrorNumbers.h"
 #include "QVVarRef.h"
 
+#include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
 
 #include "QVError.h"
@@ -33,22 +34,6 @@ constexpr int32_t kOpenParenthesisPrecedence = 1;
 constexpr int32_t kUnaryPrecedence = 13;
 constexpr int32_t kPowerPrecedence = 12;
 constexpr uint32_t kChunkUrl = 30;
-
-// Holds a name for the length of a step.
-class NameHolder {
-public:
-    explicit NameHolder(QVNameRef name)
-        : m_name(QVValueRetain(name))
-    {
-    }
-    ~NameHolder() { QVValueRelease(m_name); }
-    NameHolder(const NameHolder&) = delete;
-    NameHolder& operator=(const NameHolder&) = delete;
-    QVNameRef Get() const { return m_name; }
-
-private:
-    QVNameRef m_name;
-};
 
 // The state of one ParseExpression call and its steps.
 class ExpressionParser {
@@ -270,7 +255,7 @@ ExpressionParser::Step ExpressionParser::WordStep()
         m_theFlag = false;
         return AttachOperand(constant);
     }
-    NameHolder name(m_point.GetTokenName());
+    QVAutoName name = QVAutoName::Retained(m_point.GetTokenName());
     QVTokenType next_type = kQVTokenTypeNone;
     bool next_is_token = m_point.PeekToken(next_type) == kQVParseNormal;
     m_theFlag = false;
@@ -349,7 +334,7 @@ ExpressionParser::Step ExpressionParser::FunctionStep(const QVKeywordEntry& entr
 {
     QVExpression* function = QVFunctionCreate(entry.id);
     if (function == nullptr) return Fail(kQVParseErrorFunction);
-    NameHolder word(m_point.GetTokenName());
+    QVAutoName word = QVAutoName::Retained(m_point.GetTokenName());
     QVScriptPoint::Mark after_word = m_point.SaveMark();
     uint32_t additions = QVParseErrors().GetAdditionCount();
     if (function->Parse(m_point, m_theFlag) == kQVParseNormal) {
@@ -368,7 +353,7 @@ ExpressionParser::Step ExpressionParser::FunctionStep(const QVKeywordEntry& entr
 
 ExpressionParser::Step ExpressionParser::PropertyStep()
 {
-    NameHolder word(m_point.GetTokenName());
+    QVAutoName word = QVAutoName::Retained(m_point.GetTokenName());
     if (QVExpression* property = TryProperty(m_theFlag)) {
         m_theFlag = false;
         return AttachOperand(property);

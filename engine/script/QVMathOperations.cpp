@@ -2,6 +2,7 @@
 
 #include "QVMathOperations.h"
 
+#include "QVAutoValue.h"
 #include "QVExecContext.h"
 
 #include "QVArray.h"
@@ -135,8 +136,8 @@ bool QVMathScalar(QVExecContext& context, uint32_t operation, double a, double b
 bool QVMathArrayWithNumber(QVExecContext& context, QVArrayRef array, uint32_t operation,
     double number, QVArrayRef& r_array)
 {
-    QVArrayRef result = nullptr;
-    if (!QVArrayCreateMutable(&result)) return Fail(context, kErrorFailed);
+    QVAutoArray result;
+    if (!QVArrayCreateMutable(result.Out())) return Fail(context, kErrorFailed);
     bool case_sensitive = context.IsCaseSensitive();
     uintptr_t iterator = 0;
     QVNameRef key = nullptr;
@@ -145,26 +146,21 @@ bool QVMathArrayWithNumber(QVExecContext& context, QVArrayRef array, uint32_t op
         double real = 0;
         double combined = 0;
         if (!ElementToDouble(context, element, real)
-            || !QVMathScalar(context, operation, real, number, combined)) {
-            QVValueRelease(result);
+            || !QVMathScalar(context, operation, real, number, combined))
             return false;
-        }
-        if (!StoreNumber(result, case_sensitive, key, combined)) {
-            QVValueRelease(result);
-            return Fail(context, kErrorFailed);
-        }
+        if (!StoreNumber(result, case_sensitive, key, combined)) return Fail(context, kErrorFailed);
     }
-    r_array = result;
+    r_array = result.Take();
     return true;
 }
 
 bool QVMathArrayWithArray(QVExecContext& context, QVArrayRef left, uint32_t operation,
     QVArrayRef right, uint32_t error, QVArrayRef& r_array)
 {
-    QVArrayRef result = nullptr;
-    if (!QVArrayMutableCopy(left, &result)) return Fail(context, kErrorFailed);
+    QVAutoArray result;
+    if (!QVArrayMutableCopy(left, result.Out())) return Fail(context, kErrorFailed);
     if (QVArrayGetCount(left) == 0) {
-        r_array = result;
+        r_array = result.Take();
         return true;
     }
     bool case_sensitive = context.IsCaseSensitive();
@@ -179,19 +175,12 @@ bool QVMathArrayWithArray(QVExecContext& context, QVArrayRef left, uint32_t oper
         if (!QVArrayFetchValue(left, case_sensitive, key, &mine) || mine == nullptr
             || !context.ConvertToReal(mine, a) || !context.ConvertToReal(element, b)) {
             QVErrorReset();
-            QVValueRelease(result);
             return Fail(context, error);
         }
-        if (!QVMathScalar(context, operation, a, b, combined)) {
-            QVValueRelease(result);
-            return false;
-        }
-        if (!StoreNumber(result, case_sensitive, key, combined)) {
-            QVValueRelease(result);
-            return Fail(context, kErrorFailed);
-        }
+        if (!QVMathScalar(context, operation, a, b, combined)) return false;
+        if (!StoreNumber(result, case_sensitive, key, combined)) return Fail(context, kErrorFailed);
     }
-    r_array = result;
+    r_array = result.Take();
     return true;
 }
 

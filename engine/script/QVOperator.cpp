@@ -2,6 +2,7 @@
 
 #include "QVOperator.h"
 
+#include "QVAutoValue.h"
 #include "QVChunk.h"
 #include "QVCommandParsing.h"
 #include "QVExecContext.h"
@@ -245,18 +246,17 @@ bool EvalNumberOrArray(
     return false;
 }
 
-// Evaluates both operands with the same typed evaluation; the outputs are
-// new references. False, with nothing left to release, after the failing
-// operand's error.
+// Evaluates both operands with the same typed evaluation into the holders.
+// False, with both holders empty, after the failing operand's error.
 template<typename Ref>
 bool EvalOperands(QVExecContext& context,
     bool (QVExecContext::*eval)(QVExpression*, uint32_t, Ref&), QVExpression* left,
-    uint32_t left_error, QVExpression* right, uint32_t right_error, Ref& r_left, Ref& r_right)
+    uint32_t left_error, QVExpression* right, uint32_t right_error, QVAutoValue<Ref>& r_left,
+    QVAutoValue<Ref>& r_right)
 {
-    if (!(context.*eval)(left, left_error, r_left)) return false;
-    if ((context.*eval)(right, right_error, r_right)) return true;
-    QVValueRelease(r_left);
-    r_left = nullptr;
+    if (!(context.*eval)(left, left_error, r_left.Out())) return false;
+    if ((context.*eval)(right, right_error, r_right.Out())) return true;
+    r_left.Reset();
     return false;
 }
 
@@ -589,8 +589,8 @@ void QVOperator::EvalArithmetic(QVExecContext& context, QVExecValue& r_value)
 void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error, uint32_t right_error,
     uint32_t comparison, QVExecValue& r_value)
 {
-    QVValueRef left = nullptr;
-    QVValueRef right = nullptr;
+    QVAutoValueRef left;
+    QVAutoValueRef right;
     if (!EvalOperands(context, &QVExecContext::EvalExprAsValue, m_left, left_error, m_right,
             right_error, left, right))
         return;
@@ -622,8 +622,6 @@ void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error, uin
         }
         StoreBool(result, r_value);
     }
-    QVValueRelease(left);
-    QVValueRelease(right);
 }
 
 void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
@@ -673,16 +671,14 @@ void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
         EvalIsAmong(context, negated, r_value);
         return;
     }
-    QVStringRef left = nullptr;
-    QVStringRef right = nullptr;
+    QVAutoString left;
+    QVAutoString right;
     if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left, kErrorIsLeft, m_right,
             kErrorIsRight, left, right))
         return;
     // "x is in y" asks whether y contains x.
     result
         = QVStringGetLength(left) != 0 && QVStringContains(right, left, context.GetStringOptions());
-    QVValueRelease(left);
-    QVValueRelease(right);
     StoreBool(result != negated, r_value);
 }
 
@@ -704,25 +700,21 @@ void QVOperator::EvalIsAmong(QVExecContext& context, bool negated, QVExecValue& 
         QVValueRelease(key);
         QVValueRelease(array);
     } else if (m_chunkType == kQVChunkTypeByte) {
-        QVDataRef left = nullptr;
-        QVDataRef right = nullptr;
+        QVAutoData left;
+        QVAutoData right;
         if (!EvalOperands(context, &QVExecContext::EvalExprAsData, m_left, kErrorIsLeft, m_right,
                 kErrorIsRight, left, right))
             return;
         result = IsAmongBytes(left, right);
-        QVValueRelease(left);
-        QVValueRelease(right);
     } else {
-        QVStringRef left = nullptr;
-        QVStringRef right = nullptr;
+        QVAutoString left;
+        QVAutoString right;
         if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left, kErrorIsLeft, m_right,
                 kErrorIsRight, left, right))
             return;
         // Objects are no text chunks: a text is never among them.
         if (m_chunkType != kAmongObjects)
             result = IsAmongChunks(context, static_cast<QVChunkType>(m_chunkType), left, right);
-        QVValueRelease(left);
-        QVValueRelease(right);
     }
     StoreBool(result != negated, r_value);
 }
@@ -759,28 +751,28 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
         EvalArithmetic(context, r_value);
         return;
     case kQVOperatorConcatenate: {
-        QVValueRef left = nullptr;
-        QVValueRef right = nullptr;
+        QVAutoValueRef left;
+        QVAutoValueRef right;
         if (!EvalOperands(context, &QVExecContext::EvalExprAsValue, m_left, kErrorConcatenateLeft,
                 m_right, kErrorConcatenateRight, left, right))
             return;
         if (QVValueGetTypeCode(left) == kQVValueTypeCodeData
             && QVValueGetTypeCode(right) == kQVValueTypeCodeData) {
             QVDataRef joined = nullptr;
-            if (QVDataCreateWithData(
-                    &joined, static_cast<QVDataRef>(left), static_cast<QVDataRef>(right))) {
+            if (QVDataCreateWithData(&joined, static_cast<QVDataRef>(left.Get()),
+                    static_cast<QVDataRef>(right.Get()))) {
                 QVExecValueRelease(r_value);
                 r_value = QVExecValueFromValue(joined);
             } else {
                 context.Throw(kErrorConcatenateFail);
             }
         } else {
-            QVStringRef left_text = nullptr;
-            QVStringRef right_text = nullptr;
+            QVAutoString left_text;
+            QVAutoString right_text;
             QVStringRef joined = nullptr;
-            if (!context.ConvertToString(left, left_text)) {
+            if (!context.ConvertToString(left, left_text.Out())) {
                 context.Throw(kErrorConcatenateLeft);
-            } else if (!context.ConvertToString(right, right_text)) {
+            } else if (!context.ConvertToString(right, right_text.Out())) {
                 context.Throw(kErrorConcatenateRight);
             } else if (!QVStringCreateWithStrings(&joined, left_text, right_text)) {
                 context.Throw(kErrorConcatenateFail);
@@ -788,16 +780,12 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
                 QVExecValueRelease(r_value);
                 r_value = QVExecValueFromValue(joined);
             }
-            QVValueRelease(left_text);
-            QVValueRelease(right_text);
         }
-        QVValueRelease(left);
-        QVValueRelease(right);
         return;
     }
     case kQVOperatorConcatenateWithSpace: {
-        QVStringRef left = nullptr;
-        QVStringRef right = nullptr;
+        QVAutoString left;
+        QVAutoString right;
         if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left,
                 kErrorConcatenateWithSpaceLeft, m_right, kErrorConcatenateWithSpaceRight, left,
                 right))
@@ -809,8 +797,6 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
         } else {
             context.Throw(kErrorConcatenateFail);
         }
-        QVValueRelease(left);
-        QVValueRelease(right);
         return;
     }
     case kQVOperatorLessThan:
@@ -846,8 +832,8 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
             = m_id == kQVOperatorContains ? kErrorContainsLeft : kErrorBeginsEndsLeft;
         uint32_t right_error
             = m_id == kQVOperatorContains ? kErrorContainsRight : kErrorBeginsEndsRight;
-        QVStringRef left = nullptr;
-        QVStringRef right = nullptr;
+        QVAutoString left;
+        QVAutoString right;
         if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left, left_error, m_right,
                 right_error, left, right))
             return;
@@ -859,8 +845,6 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
             result = QVStringBeginsWith(left, right, options, nullptr);
         else
             result = QVStringEndsWith(left, right, options, nullptr);
-        QVValueRelease(left);
-        QVValueRelease(right);
         StoreBool(result, r_value);
         return;
     }

@@ -1,5 +1,6 @@
 // The "put" and "get" statements.
 
+#include "QVAutoValue.h"
 #include "QVEngineExec.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
@@ -190,24 +191,19 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
 void QVPutStatement::Exec(QVExecContext& context)
 {
     if (m_form == kCookie) {
-        QVStringRef text = nullptr;
+        QVAutoString text;
         uint32_t expiry = 0;
-        bool evaluated
-            = context.EvalOptionalExprAsString(m_cookieName, kQVEmptyString, kErrorPutOutput, text);
-        QVValueRelease(text);
-        text = nullptr;
+        bool evaluated = context.EvalOptionalExprAsString(
+            m_cookieName, kQVEmptyString, kErrorPutOutput, text.Out());
         evaluated = evaluated
             && context.EvalOptionalExprAsUnsignedInteger(
                 m_cookieExpiry, 0, kErrorPutOutput, expiry);
         evaluated = evaluated
             && context.EvalOptionalExprAsString(
-                m_cookiePath, kQVEmptyString, kErrorPutOutput, text);
-        QVValueRelease(text);
-        text = nullptr;
-        if (evaluated
-            && context.EvalOptionalExprAsString(
-                m_cookieDomain, kQVEmptyString, kErrorPutOutput, text))
-            QVValueRelease(text);
+                m_cookiePath, kQVEmptyString, kErrorPutOutput, text.Out());
+        if (evaluated)
+            context.EvalOptionalExprAsString(
+                m_cookieDomain, kQVEmptyString, kErrorPutOutput, text.Out());
         return;
     }
     QVExecValue value = QVExecValueMakeNone();
@@ -227,20 +223,18 @@ void QVPutStatement::Exec(QVExecContext& context)
         context.Throw(kErrorPutOutput);
         return;
     }
-    QVValueRef boxed = nullptr;
-    QVStringRef text = nullptr;
-    if (!context.ExecValueToValue(value, boxed) || !context.ConvertToString(boxed, text)) {
-        QVValueRelease(boxed);
+    QVAutoValueRef boxed;
+    QVAutoString text;
+    if (!context.ExecValueToValue(value, boxed.Out())
+        || !context.ConvertToString(boxed, text.Out())) {
         context.Throw(kErrorPutConversion);
         return;
     }
-    QVValueRelease(boxed);
     QVOutputKind kind = m_form == kAfter ? kQVOutputMessageBoxAfter
         : m_form == kBefore              ? kQVOutputMessageBoxBefore
         : m_messageBox                   ? kQVOutputMessageBoxInto
                                          : kQVOutputDefault;
     if (!QVEngineWriteOutput(context, kind, text)) context.Throw(kErrorPutOutput);
-    QVValueRelease(text);
 }
 
 void QVPutStatement::Dump(std::string& r_out) const

@@ -1,6 +1,7 @@
 // The "sort" statement: the lines or items of a container by a key, stably,
 // as text, bytes, numbers, collated text or dates; and the cards of a stack.
 
+#include "QVAutoValue.h"
 #include "QVChunk.h"
 #include "QVCommandParsing.h"
 #include "QVDateTime.h"
@@ -61,12 +62,9 @@ struct SortKey {
 // The longest run of digits, "+", "-" and "." after leading white space.
 double NumericKey(QVExecContext& context, QVValueRef key)
 {
-    QVStringRef text = nullptr;
-    if (!context.ConvertToString(key, text)) return kNoNumber;
-    if (QVStringGetLength(text) == 0) {
-        QVValueRelease(text);
-        return kNoNumber;
-    }
+    QVAutoString text;
+    if (!context.ConvertToString(key, text.Out())) return kNoNumber;
+    if (QVStringGetLength(text) == 0) return kNoNumber;
     double number = 0;
     bool converted = false;
     context.TryConvertToReal(text, number, converted);
@@ -81,15 +79,13 @@ double NumericKey(QVExecContext& context, QVValueRef key)
             if (!((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.')) break;
             end++;
         }
-        QVStringRef run = nullptr;
+        QVAutoString run;
         number = kNoNumber;
-        if (end > start && QVStringCopySubstring(text, QVRange { start, end - start }, &run)) {
+        if (end > start && QVStringCopySubstring(text, QVRange { start, end - start }, run.Out())) {
             context.TryConvertToReal(run, number, converted);
             if (!converted) number = kNoNumber;
         }
-        QVValueRelease(run);
     }
-    QVValueRelease(text);
     return number;
 }
 
@@ -224,8 +220,8 @@ bool SortText(QVExecContext& context, QVStringRef text, uint32_t unit, uint32_t 
     QVStringRef delimiter = unit == QVSortStatement::kUnitItems ? context.GetItemDelimiter()
                                                                 : context.GetLineDelimiter();
     if (QVStringGetLength(delimiter) == 0) return false;
-    QVProperListRef segments = nullptr;
-    if (!QVStringSplitByDelimiter(text, delimiter, context.GetStringOptions(), &segments))
+    QVAutoProperList segments;
+    if (!QVStringSplitByDelimiter(text, delimiter, context.GetStringOptions(), segments.Out()))
         return false;
     std::vector<QVValueRef> values;
     uint32_t count = QVProperListGetLength(segments);
@@ -237,19 +233,15 @@ bool SortText(QVExecContext& context, QVStringRef text, uint32_t unit, uint32_t 
         && QVStringGetLength(static_cast<QVStringRef>(values.back())) == 0)
         values.pop_back();
     bool ok = SortValues(context, direction, type, values, key_expression);
-    QVStringRef result = nullptr;
-    ok = ok && QVStringCreateMutable(0, &result);
+    QVAutoString result;
+    ok = ok && QVStringCreateMutable(0, result.Out());
     for (size_t index = 0; index < values.size() && ok; index++) {
         if (index > 0) ok = QVStringAppend(result, delimiter);
         ok = ok && QVStringAppend(result, static_cast<QVStringRef>(values[index]));
     }
     if (ok && trailing_empty) ok = QVStringAppend(result, delimiter);
-    QVValueRelease(segments);
-    if (!ok) {
-        QVValueRelease(result);
-        return false;
-    }
-    r_sorted = result;
+    if (!ok) return false;
+    r_sorted = result.Take();
     return true;
 }
 

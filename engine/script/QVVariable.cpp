@@ -3,6 +3,7 @@
 
 #include "QVVariable.h"
 
+#include "QVAutoValue.h"
 #include "QVContainer.h"
 #include "QVDebugger.h"
 #include "QVExecContext.h"
@@ -214,54 +215,44 @@ bool QVVariable::AppendText(QVExecContext& context, QVValueRef value, const QVNa
         && target == m_value.valueRef && QVValueGetRetainCount(target) == 1
         && QVStringIsMutable(static_cast<QVStringRef>(target)) && value != nullptr
         && QVValueGetTypeCode(value) != kQVValueTypeCodeData) {
-        QVStringRef text = nullptr;
-        if (!context.ConvertToString(value, text)) return false;
+        QVAutoString text;
+        if (!context.ConvertToString(value, text.Out())) return false;
         QVStringRef base = static_cast<QVStringRef>(target);
-        bool joined = mode == kQVVariableModeAfter ? QVStringAppend(base, text)
-                                                   : QVStringPrepend(base, text);
-        QVValueRelease(text);
-        return joined;
+        return mode == kQVVariableModeAfter ? QVStringAppend(base, text)
+                                            : QVStringPrepend(base, text);
     }
 
     bool binary = value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeData
         && CanAppendBinary(target);
     QVValueRef joined = nullptr;
     if (binary) {
-        QVDataRef target_data = nullptr;
+        QVAutoData target_data;
         if (target != nullptr) {
-            if (!context.ConvertToData(target, target_data)) return false;
+            if (!context.ConvertToData(target, target_data.Out())) return false;
         } else {
-            target_data = QVValueRetain(kQVEmptyData);
+            target_data.Reset(QVValueRetain(kQVEmptyData));
         }
         QVDataRef result = nullptr;
         bool made = mode == kQVVariableModeAfter
             ? QVDataCreateWithData(&result, target_data, static_cast<QVDataRef>(value))
             : QVDataCreateWithData(&result, static_cast<QVDataRef>(value), target_data);
-        QVValueRelease(target_data);
         if (!made) return false;
         joined = result;
     } else {
-        QVStringRef text = nullptr;
-        if (!context.ConvertToString(value, text)) return false;
+        QVAutoString text;
+        if (!context.ConvertToString(value, text.Out())) return false;
         QVStringRef base = nullptr;
         if (target != nullptr) {
-            if (!context.ConvertToString(target, base)) {
-                QVValueRelease(text);
-                return false;
-            }
+            if (!context.ConvertToString(target, base)) return false;
         } else {
             base = QVValueRetain(kQVEmptyString);
         }
-        QVStringRef result = nullptr;
-        bool made = QVStringMutableCopyAndRelease(base, &result)
+        QVAutoString result;
+        bool made = QVStringMutableCopyAndRelease(base, result.Out())
             && (mode == kQVVariableModeAfter ? QVStringAppend(result, text)
                                              : QVStringPrepend(result, text));
-        QVValueRelease(text);
-        if (!made) {
-            QVValueRelease(result);
-            return false;
-        }
-        joined = result;
+        if (!made) return false;
+        joined = result.Take();
     }
     bool stored = StoreAtPath(joined, path, count, context.IsCaseSensitive());
     QVValueRelease(joined);
