@@ -6,6 +6,7 @@
 // the conversions between typed values.
 #pragma once
 
+#include "QVExecStatus.h"
 #include "QVExecValue.h"
 #include "QVScriptForward.h"
 
@@ -14,20 +15,6 @@
 
 #include <stdint.h>
 
-enum QVExecStatus : int32_t {
-    kQVExecStatusError = 0,
-    kQVExecStatusNormal = 1,
-    kQVExecStatusNextRepeat = 2,
-    kQVExecStatusExitRepeat = 3,
-    kQVExecStatusExitHandler = 4,
-    kQVExecStatusExitSwitch = 5,
-    kQVExecStatusExitToTop = 6,
-    kQVExecStatusReturn = 7,
-    kQVExecStatusPass = 8,
-    kQVExecStatusPassToTop = 9,
-    kQVExecStatusNotHandled = 10,
-    kQVExecStatusHandlerNotFound = 11,
-};
 
 // The kind of "the result" that "return" left.
 enum QVExecResultKind : int32_t {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "QVColor.h"
+#include "QVExecStatus.h"
 #include "QVListNode.h"
 #include "QVObjectHandle.h"
 #include "QVRectangle.h"
@@ -37,9 +38,6 @@ struct QVPropertyTable;
 struct QVUndoRecord;
 
 typedef uint32_t QVStreamStatus;
-// The status of a message, a handler or a statement: 0 error, 1 normal, 2-9
-// control flow (8 passed), 10 not handled. Its values are in QVExecContext.h.
-enum QVExecStatus : int32_t;
 
 // Whether a message makes the receiver's stack the default stack (and the
 // receiver the target) while it runs.
@@ -625,12 +623,12 @@ public:
     // nothing below the runtime links against it. Until the table is filled
     // a message is not handled and no script runs.
     struct MessagePath {
-        QVExecStatus (QVObject::*message)(
-            QVNameRef name, QVParameter* parameters, QVMessageDefaults defaults, QVMessageOrigin origin, QVMessageDelivery delivery);
+        QVExecStatus (QVObject::*message)(QVNameRef name, QVParameter* parameters,
+            QVMessageDefaults defaults, QVMessageOrigin origin, QVMessageDelivery delivery);
         QVExecStatus (QVObject::*message_with_value)(QVNameRef name, QVValueRef value);
         QVExecStatus (QVObject::*message_with_integer)(QVNameRef name, int32_t value);
-        QVExecStatus (QVObject::*handle)(
-            QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
+        QVExecStatus (QVObject::*handle)(QVHandlerKind kind, QVNameRef message,
+            QVParameter* parameters, QVObject* passing_object);
         QVExecStatus (QVObject::*handle_self)(
             QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
         bool (QVObject::*has_handler)(QVHandlerKind kind, QVNameRef name);
@@ -654,8 +652,8 @@ public:
 
 private:
     static MessagePath s_messagePath;
-    QVExecStatus PathMessage(
-        QVNameRef name, QVParameter* parameters, QVMessageDefaults defaults, QVMessageOrigin origin, QVMessageDelivery delivery);
+    QVExecStatus PathMessage(QVNameRef name, QVParameter* parameters, QVMessageDefaults defaults,
+        QVMessageOrigin origin, QVMessageDelivery delivery);
     QVExecStatus PathMessageWithValue(QVNameRef name, QVValueRef value);
     QVExecStatus PathMessageWithInteger(QVNameRef name, int32_t value);
     QVExecStatus PathHandle(
@@ -680,3 +678,86 @@ private:
     static QVObject* FindControlInStack(QVObject* stack, uint32_t type, uint32_t id);
     void DeleteHandlerList();
 };
+
+// The message-path operations that are not virtual call the runtime's
+// through its table here, inline, so that the table costs one indirect call.
+inline QVExecStatus QVObject::Message(QVNameRef name, QVParameter* parameters,
+    QVMessageDefaults defaults, QVMessageOrigin origin, QVMessageDelivery delivery)
+{
+    auto operation = s_messagePath.message;
+    return operation != nullptr ? (this->*operation)(name, parameters, defaults, origin, delivery)
+                                : kQVExecStatusNotHandled;
+}
+
+inline QVExecStatus QVObject::MessageWithValue(QVNameRef name, QVValueRef value)
+{
+    auto operation = s_messagePath.message_with_value;
+    return operation != nullptr ? (this->*operation)(name, value) : kQVExecStatusNotHandled;
+}
+
+inline QVExecStatus QVObject::MessageWithInteger(QVNameRef name, int32_t value)
+{
+    auto operation = s_messagePath.message_with_integer;
+    return operation != nullptr ? (this->*operation)(name, value) : kQVExecStatusNotHandled;
+}
+
+inline QVExecStatus QVObject::HandleSelf(
+    QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+{
+    auto operation = s_messagePath.handle_self;
+    return operation != nullptr ? (this->*operation)(kind, name, parameters)
+                                : kQVExecStatusNotHandled;
+}
+
+inline bool QVObject::HasHandler(QVHandlerKind kind, QVNameRef name)
+{
+    auto operation = s_messagePath.has_handler;
+    return operation != nullptr ? (this->*operation)(kind, name) : false;
+}
+
+inline bool QVObject::ParseScript(QVScriptErrorReport report, QVScriptRecompile recompile)
+{
+    auto operation = s_messagePath.parse_script;
+    return operation != nullptr ? (this->*operation)(report, recompile) : false;
+}
+
+inline QVExecStatus QVObject::ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters)
+{
+    auto operation = s_messagePath.execute_handler;
+    return operation != nullptr ? (this->*operation)(handler, parameters) : kQVExecStatusNotHandled;
+}
+
+inline QVExecStatus QVObject::ExecuteBehaviourHandler(
+    QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
+{
+    auto operation = s_messagePath.execute_behaviour_handler;
+    return operation != nullptr ? (this->*operation)(handler, parameters, use)
+                                : kQVExecStatusNotHandled;
+}
+
+inline QVExecStatus QVObject::RunBehaviourHandlers(
+    QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+{
+    auto operation = s_messagePath.run_behaviour_handlers;
+    return operation != nullptr ? (this->*operation)(kind, name, parameters)
+                                : kQVExecStatusNotHandled;
+}
+
+inline void QVObject::SendErrorDialog()
+{
+    if (s_messagePath.send_error_dialog != nullptr) (this->*s_messagePath.send_error_dialog)();
+}
+
+inline bool QVObject::ExecuteScriptText(
+    QVStringRef text, QVParameter* parameters, bool clear_errors)
+{
+    auto operation = s_messagePath.execute_script_text;
+    return operation != nullptr ? (this->*operation)(text, parameters, clear_errors) : false;
+}
+
+inline void QVObject::EvaluateExpression(
+    QVExecContext& context, QVStringRef text, QVValueRef& r_value)
+{
+    if (s_messagePath.evaluate_expression != nullptr)
+        (this->*s_messagePath.evaluate_expression)(context, text, r_value);
+}

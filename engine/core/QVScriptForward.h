@@ -2,6 +2,8 @@
 // not include one another.
 #pragma once
 
+#include "QVExecStatus.h"
+
 #include <stdint.h>
 
 class QVChunk;
@@ -23,5 +25,3 @@ class QVVariable;
 struct QVExecValue;
 struct QVKeywordEntry;
 
-// Defined with its values in QVExecContext.h.
-enum QVExecStatus : int32_t;

@@ -9,8 +9,9 @@
 void QVImagesInstall()
 {
     QVObjectTreeServices tree = QVObjectTreeServicesGet();
-    tree.acquire_pattern
-        = [](uint32_t image_id, QVObject* object) { return g_patternCache.Acquire(image_id, object); };
+    tree.acquire_pattern = [](uint32_t image_id, QVObject* object) {
+        return g_patternCache.Acquire(image_id, object);
+    };
     tree.release_pattern = [](QVPattern** x_slot) {
         QVPattern* pattern = *x_slot;
         if (g_patternCache.Release(x_slot) == nullptr) {

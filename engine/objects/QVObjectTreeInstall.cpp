@@ -41,9 +41,8 @@ void QVObjectTreeInstall()
     QVScriptEngineInstall();
     QVObjectTreeServices tree = QVObjectTreeServicesGet();
     tree.new_object_id = [](QVObject& stack) { return AsStack(stack).NewObjectId(); };
-    tree.find_card_by_id = [](QVObject& stack, uint32_t id) -> QVObject* {
-        return AsStack(stack).FindCardById(id);
-    };
+    tree.find_card_by_id
+        = [](QVObject& stack, uint32_t id) -> QVObject* { return AsStack(stack).FindCardById(id); };
     tree.find_control_by_id = [](QVObject& stack, uint32_t type, uint32_t id) {
         return AsStack(stack).FindControlById(type, id);
     };
@@ -51,14 +50,12 @@ void QVObjectTreeInstall()
         = [](QVObject& stack, QVObject* object) { AsStack(stack).UncacheObjectById(object); };
     tree.shows_invisibles = [](const QVObject& stack) { return AsStack(stack).ShowsInvisibles(); };
     tree.is_top_level = [](const QVObject& stack) { return AsStack(stack).IsTopLevel(); };
-    tree.get_owner_stack = [](const QVObject& stack) -> QVObject* {
-        return AsStack(stack).GetOwnerStack();
-    };
+    tree.get_owner_stack
+        = [](const QVObject& stack) -> QVObject* { return AsStack(stack).GetOwnerStack(); };
     tree.begin_script_access = [](QVObject& stack) { AsStack(stack).BeginScriptAccess(); };
     tree.end_script_access = [](QVObject& stack) { AsStack(stack).EndScriptAccess(); };
-    tree.get_current_card = [](const QVObject& stack) -> QVObject* {
-        return AsStack(stack).GetCurrentCard();
-    };
+    tree.get_current_card
+        = [](const QVObject& stack) -> QVObject* { return AsStack(stack).GetCurrentCard(); };
     tree.get_file_name = [](const QVObject& stack) { return AsStack(stack).GetFileName(); };
     tree.uses_hc_addressing = [](const QVObject& stack) { return AsStack(stack).IsHCAddressing(); };
     tree.note_holds_behavior = NoteHoldsBehavior;

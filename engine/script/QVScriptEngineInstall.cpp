@@ -33,8 +33,9 @@ void QVScriptEngineInstall()
     services.end_run = QVDebuggerEndRun;
     services.make_variable = MakeVariable;
     services.delete_variable = [](QVVariable* variable) { delete variable; };
-    services.get_script_local_name
-        = [](const QVScriptHandlerList& list, uint16_t index) { return list.GetVariableName(index); };
+    services.get_script_local_name = [](const QVScriptHandlerList& list, uint16_t index) {
+        return list.GetVariableName(index);
+    };
     services.get_script_local_count
         = [](const QVScriptHandlerList& list) { return list.GetVariableCount(); };
     services.get_script_local_initial_value = [](const QVScriptHandlerList& list, uint16_t index) {

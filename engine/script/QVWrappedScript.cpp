@@ -18,7 +18,8 @@
 #include "QVString.h"
 #include "QVValue.h"
 
-std::optional<QVExecStatus> QVObjectRunWrappedScript(QVObject& object, const QVWrappedScript& script)
+std::optional<QVExecStatus> QVObjectRunWrappedScript(
+    QVObject& object, const QVWrappedScript& script)
 {
     QVStringRef text = nullptr;
     const char* separator = *script.parameter_names != '\0' ? " " : "";

@@ -2,6 +2,8 @@
 // object: "do" text, expressions, and the names of messages nobody handled.
 #pragma once
 
+#include "QVExecStatus.h"
+
 #include "QVBase.h"
 
 #include <stdint.h>
@@ -10,7 +12,6 @@
 
 class QVObject;
 class QVParameter;
-enum QVExecStatus : int32_t;
 
 // What a wrapped script's run does besides running its handler.
 enum QVWrappedRunFlags : uint8_t {
@@ -37,4 +38,5 @@ struct QVWrappedScript {
 // own, runs its handler with the arguments and deletes the list. The
 // handler's status, or none when the script does not compile; the parse
 // errors are cleared either way.
-std::optional<QVExecStatus> QVObjectRunWrappedScript(QVObject& object, const QVWrappedScript& script);
+std::optional<QVExecStatus> QVObjectRunWrappedScript(
+    QVObject& object, const QVWrappedScript& script);
