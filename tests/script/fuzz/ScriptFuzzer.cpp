@@ -7,7 +7,7 @@
 // turns on server-script mode, bit 2 escape mode, bit 3 "explicitvariables",
 // bit 4 parses expressions as single factors and bit 5 lets commas join.
 
-#include "QVBuiltinLibrary.h"
+#include "QVPlatform.h"
 #include "QVCommandCall.h"
 #include "QVExpression.h"
 #include "QVKeywordTables.h"
@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     (void)argc;
     (void)argv;
-    QVBuiltinLibraryInstall();
+    QVPlatformInstall();
     return QVFoundationInitialize() ? 0 : 1;
 }
 
