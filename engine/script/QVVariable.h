@@ -112,7 +112,7 @@ public:
     void Synchronize(QVExecContext& context, bool check_watches)
     {
         if (m_isEnvironment) WriteEnvironment(context);
-        else if (m_isMessageBox) ShowMessageBox(context);
+        if (m_isMessageBox) ShowMessageBox(context);
         if (check_watches && QVDebuggerHasWatches()) CheckWatches(context);
     }
 
