@@ -19,6 +19,7 @@
 #include "QVName.h"
 #include "QVNumber.h"
 #include "QVString.h"
+#include "QVStringIndex.h"
 #include "QVValue.h"
 
 #include <stdio.h>
@@ -261,6 +262,9 @@ public:
             m_native = QVStringGetNativeCharPtr(text);
         else
             m_chars = QVStringGetCharPtr(text);
+        // Characters are grapheme clusters; in native text, and in text
+        // where every code unit is a character, each unit is one.
+        m_graphemes = unit == kUnitChar && m_native == nullptr && !QVStringIsTrivial(text);
     }
 
     // The next chunk's range; false when none is left.
@@ -280,8 +284,11 @@ public:
         }
         if (m_position >= m_length) return false;
         uint32_t size = 1;
-        // Characters and code points keep surrogate pairs together.
-        if (m_unit != kUnitCodeunit && m_position + 1 < m_length) {
+        if (m_graphemes) {
+            int32_t boundary = QVStringNextGraphemeBoundary(m_text, m_position);
+            size = (boundary < 0 ? m_length : static_cast<uint32_t>(boundary)) - m_position;
+        } else if (m_unit != kUnitCodeunit && m_position + 1 < m_length) {
+            // Code points keep surrogate pairs together.
             QVChar c = CharAt(m_position);
             QVChar d = CharAt(m_position + 1);
             if (c >= 0xD800 && c < 0xDC00 && d >= 0xDC00 && d < 0xE000) size = 2;
@@ -363,6 +370,7 @@ private:
     QVChar m_single { 0 };
     const QVChar* m_chars { nullptr };
     const QVNativeChar* m_native { nullptr };
+    bool m_graphemes { false };
     uint32_t m_position { 0 };
 };
 

@@ -19,6 +19,7 @@
 #include "QVPredefinedNames.h"
 #include "QVScreen.h"
 
+#include "QVMemory.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
@@ -538,11 +539,15 @@ void QVDebuggerUpdateVariableValue(QVExecContext& context, QVValueRef value, QVN
 
 void QVDebuggerPutMessageBox(QVExecContext& context, QVStringRef text)
 {
+    // A "msgchanged" handler that puts into the message box itself has its
+    // text written out, not sent to it again.
+    static bool s_sending = false;
     QVObject* target = context.GetObject();
     if (target == nullptr) target = g_defaultStack.GetObject();
-    if (target != nullptr) {
+    if (target != nullptr && !s_sending) {
         uint8_t lock = g_messageLock;
         g_messageLock = 0;
+        s_sending = true;
         bool pushed = context.GetObject() != nullptr && QVEngineContextPush(context);
         QVParameter* parameters = nullptr;
         QVParameter* last
@@ -552,18 +557,20 @@ void QVDebuggerPutMessageBox(QVExecContext& context, QVStringRef text)
             QVMessageDefaults::Change, QVMessageOrigin::Sent, QVMessageDelivery::Normal);
         QVParameterChainDelete(parameters);
         QVEngineContextPop(pushed);
+        s_sending = false;
         g_messageLock = lock;
         if (status != kQVExecStatusPass && status != kQVExecStatusNotHandled) return;
     }
     // FIXME: with a user interface the text goes to the system's debug
     // output, which the headless build does not have.
-    char* chars = nullptr;
-    if (!QVStringConvertToUTF8String(text, &chars)) return;
-    size_t length = strlen(chars);
-    fputs(chars, stdout);
-    if (length == 0 || chars[length - 1] != '\n') fputc('\n', stdout);
-    fflush(stdout);
-    free(chars);
+    char* bytes = nullptr;
+    uint32_t count = 0;
+    if (!QVStringConvertToUTF8(text, &bytes, &count)) return;
+    FILE* stream = QVEngineGetOutputStream();
+    fwrite(bytes, 1, count, stream);
+    if (count == 0 || bytes[count - 1] != '\n') fputc('\n', stream);
+    fflush(stream);
+    QVMemoryDeallocate(bytes);
 }
 
 void QVDebuggerFinalize()

@@ -74,8 +74,10 @@ void QVDebuggerUpdateVariable(QVExecContext& context, const QVExecValue& value, 
 void QVDebuggerUpdateVariableValue(QVExecContext& context, QVValueRef value, QVNameRef name);
 
 // The message box variable's change hook: "msgchanged" to the context's
-// object (or the default stack); when nobody handles it the text goes to
-// the debug output, or without a user interface to the standard output.
+// object (or the default stack); when nobody handles it the text goes, as
+// a line, to the engine's output stream (QVEngineSetOutputStream), which
+// stands in for the debug output too. A change made while "msgchanged" is
+// being sent is written out without a second message.
 void QVDebuggerPutMessageBox(QVExecContext& context, QVStringRef text);
 
 // Sends a debugger message with the handler's name, the line, the column

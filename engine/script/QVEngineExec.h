@@ -71,7 +71,9 @@ enum QVOutputKind : uint32_t {
 
 // Writes the value to the message box (kinds 1 to 4); the server kinds are
 // refused (false), which callers report as error 467.
-// Without a user interface the text also goes to the standard output, or to
-// the stream set here (null: the standard output again).
+// The message box's change hook writes its whole text as a line to the
+// output stream when no "msgchanged" handler takes it: the standard output,
+// or the stream set here (null: the standard output again).
 bool QVEngineWriteOutput(QVExecContext& context, QVOutputKind kind, QVValueRef value);
 void QVEngineSetOutputStream(FILE* stream);
+FILE* QVEngineGetOutputStream();

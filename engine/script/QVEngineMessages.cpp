@@ -167,9 +167,10 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
         status = kQVExecStatusHandlerNotFound;
         if (QVObject* object = context.GetObject())
             status = object->Handle(static_cast<QVHandlerKind>(kind), name, parameters, nullptr);
+        // A handler that passed the call handled it: only a call that no
+        // handler took fails.
         bool failed = status == kQVExecStatusError || status == kQVExecStatusNotHandled
-            || status == kQVExecStatusHandlerNotFound
-            || (!is_function && status == kQVExecStatusPass);
+            || status == kQVExecStatusHandlerNotFound;
         if (failed && hooks == QVOfferToHooks::Yes && status != kQVExecStatusError)
             status = kQVExecStatusNotHandled;
         else if (failed) {

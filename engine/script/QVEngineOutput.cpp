@@ -1,16 +1,12 @@
 // The output hook: without a server mode every output reaches the message
-// box, and the server destinations are refused. Without a user interface the
-// message box is the standard output: what a script puts there is written
-// out as UTF-8 as well.
+// box, and the server destinations are refused. The message box's change
+// hook shows its whole new text (the debugger's message-box path): without
+// a user interface that is a line of the output stream, in UTF-8.
 
 #include "QVEngineExec.h"
 
-#include "QVGlobals.h"
 #include "QVVariable.h"
 
-#include "QVMemory.h"
-#include "QVString.h"
-#include "QVStringEncoding.h"
 #include "QVValue.h"
 
 #include <stdio.h>
@@ -19,26 +15,16 @@ namespace {
 
 FILE* s_outputStream = nullptr;
 
-void WriteToStandardOutput(QVValueRef value, bool line)
-{
-    if (g_noUserInterface == 0 || value == nullptr
-        || QVValueGetTypeCode(value) != kQVValueTypeCodeString)
-        return;
-    FILE* stream = s_outputStream != nullptr ? s_outputStream : stdout;
-    char* bytes = nullptr;
-    uint32_t count = 0;
-    if (!QVStringConvertToUTF8(static_cast<QVStringRef>(value), &bytes, &count)) return;
-    fwrite(bytes, 1, count, stream);
-    if (line) fputc('\n', stream);
-    fflush(stream);
-    QVMemoryDeallocate(bytes);
-}
-
 } // namespace
 
 void QVEngineSetOutputStream(FILE* stream)
 {
     s_outputStream = stream;
+}
+
+FILE* QVEngineGetOutputStream()
+{
+    return s_outputStream != nullptr ? s_outputStream : stdout;
 }
 
 bool QVEngineWriteOutput(QVExecContext& context, QVOutputKind kind, QVValueRef value)
@@ -59,8 +45,5 @@ bool QVEngineWriteOutput(QVExecContext& context, QVOutputKind kind, QVValueRef v
         return false;
     }
     QVVariable* message_box = QVExecMessageBoxVariable();
-    if (message_box == nullptr || !message_box->SetWithContext(context, value, mode)) return false;
-    // A new text ends its line; text joined to the box continues it.
-    WriteToStandardOutput(value, mode == kQVVariableModeInto);
-    return true;
+    return message_box != nullptr && message_box->SetWithContext(context, value, mode);
 }

@@ -441,6 +441,16 @@ void QVVariable::WriteEnvironment(QVExecContext& context)
     setenv(name.c_str(), value.c_str(), 1);
 }
 
+void QVVariable::ShowMessageBox(QVExecContext& context)
+{
+    QVAutoString text;
+    if (!context.ConvertToString(GetValueRef(), text.Out())) {
+        QVErrorReset();
+        return;
+    }
+    QVDebuggerPutMessageBox(context, text);
+}
+
 void QVVariable::CheckWatches(QVExecContext& context)
 {
     if (m_name == nullptr) return;

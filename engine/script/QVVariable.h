@@ -105,14 +105,14 @@ public:
     bool EnsureMutableString(QVExecContext& context);
     bool EnsureMutableData(QVExecContext& context);
 
-    // The change hook: a "$" global writes its environment variable, and
-    // with watch checking on a watched variable reaches the debugger.
-    // FIXME: the message box step (the debugger's message-box path) waits
-    // until the output hook stops writing the standard output itself, or
-    // every put into msg would be printed twice.
+    // The change hook: a "$" global writes its environment variable, the
+    // message box shows its whole new text (the debugger's message-box
+    // path), and with watch checking on a watched variable reaches the
+    // debugger.
     void Synchronize(QVExecContext& context, bool check_watches)
     {
         if (m_isEnvironment) WriteEnvironment(context);
+        if (m_isMessageBox) ShowMessageBox(context);
         if (check_watches && QVDebuggerHasWatches()) CheckWatches(context);
     }
 
@@ -140,6 +140,7 @@ private:
     bool CanAppendBinary(QVValueRef target) const;
     bool MirrorsEnvironment() const;
     void WriteEnvironment(QVExecContext& context);
+    void ShowMessageBox(QVExecContext& context);
     void CheckWatches(QVExecContext& context);
     bool SetExecValueWithMode(QVExecContext& context, QVExecValue& x_value, const QVNameRef* path,
         uint32_t count, QVVariableMode mode);

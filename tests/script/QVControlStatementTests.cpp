@@ -278,7 +278,8 @@ TEST(QVPutStatement, WithoutAUserInterfaceTheMessageBoxIsTheStandardOutput)
     char buffer[64] = {};
     size_t count = fread(buffer, 1, sizeof(buffer) - 1, stream);
     fclose(stream);
-    EXPECT_EQ(std::string(buffer, count), "hello\n world42\n");
+    // Each change shows the message box's whole new text as a line.
+    EXPECT_EQ(std::string(buffer, count), "hello\nhello world\n42\n");
 }
 
 TEST(QVDeclarations, LocalsConstantsAndGlobals)
