@@ -354,6 +354,7 @@ bool QVObject::PathParseScript(QVScriptErrorReport report, QVScriptRecompile rec
     m_handlerBits = 0;
     if (m_handlerList == nullptr) m_handlerList = new QVScriptHandlerList();
     if (!m_handlerList->Parse(this, m_script)) {
+        QVParseErrorsReportFailedCompile(this, QVCompiledText::ObjectScript);
         m_handlerBits |= kQVHandlerBitParseFailed;
         delete m_handlerList;
         m_handlerList = nullptr;
@@ -579,7 +580,8 @@ bool QVObject::PathExecuteScriptText(QVStringRef text, QVParameter* parameters, 
     QVWrappedScript script;
     script.body = text;
     script.arguments = parameters;
-    script.flags = kQVWrappedRunLockErrorDialogs | kQVWrappedRunUsesScript;
+    script.flags
+        = kQVWrappedRunLockErrorDialogs | kQVWrappedRunUsesScript | kQVWrappedRunReportsParseErrors;
     std::optional<QVExecStatus> status = QVObjectRunWrappedScript(*this, script);
     if (!status) return false;
     if (*status == kQVExecStatusNormal) return true;

@@ -96,6 +96,18 @@ void QVExecutionErrorsNoteFailingHandler(QVNameRef name, QVObject* holder);
 QVNameRef QVExecutionErrorsGetFailingHandler();
 QVObject* QVExecutionErrorsGetFailingObject();
 
+// What a failed compile was: an object's own script, or text run in the
+// object (the start-up script, "do" text).
+enum class QVCompiledText : uint8_t { ObjectScript, TextRunInObject };
+
+// Without a user interface, writes the first parse error of a compile that
+// failed to the error output: its number, line and column and the object's
+// long name. The line counts from the text's own first line: text compiled
+// behind lines of a wrapper gives their number. Called once for each failed
+// compile; the list is left as it is.
+void QVParseErrorsReportFailedCompile(
+    const QVObject* object, QVCompiledText text, uint16_t wrapper_lines = 0);
+
 // Records the not-implemented error at the point's current token and answers
 // the parse error: the parse of every node that this build cannot read yet.
 QVParseResult QVParseNotImplemented(QVScriptPoint& point);
