@@ -64,20 +64,60 @@ void ScriptUseEnded(const QVObject& object)
         QVObjectFreeRetiredHandlerLists(const_cast<QVObject*>(&object));
 }
 
-// Writes the line that reports an error nobody handled without a user
-// interface.
+// The object's name in one of its name forms, as a C string ("" when it
+// has none).
+std::string NameText(const QVObject& object, uint32_t form)
+{
+    QVStringRef name = nullptr;
+    char* text = nullptr;
+    if (object.GetNameProperty(form, 0, name)) QVStringConvertToCString(name, &text);
+    std::string result = text != nullptr ? text : "";
+    free(text);
+    if (name != nullptr) QVValueRelease(name);
+    return result;
+}
+
+// Writes the report of an error nobody handled without a user interface:
+// the line that gives the first error's position and the object the message
+// went to, then a line with what failed: the error's number, the handler in
+// which it began and the long name of the object whose script holds it
+// (without the file name, which the error output already shows).
 void ReportUnhandledError(const QVObject& object)
 {
     uint16_t line = 0;
     uint16_t column = 0;
     QVExecutionErrors().GetFirstPosition(&line, &column);
-    QVStringRef name = nullptr;
-    char* text = nullptr;
-    if (object.GetNameProperty(kQVNameFormName, 0, name)) QVStringConvertToCString(name, &text);
-    fprintf(stderr, "%s: Script execution error at line %d, column %d in %s\n",
-        QVMessagePathGetCommandName(), line, column, text != nullptr ? text : "");
-    free(text);
-    if (name != nullptr) QVValueRelease(name);
+    const char* command = QVMessagePathGetCommandName();
+    fprintf(stderr, "%s: Script execution error at line %d, column %d in %s\n", command, line,
+        column, NameText(object, kQVNameFormName).c_str());
+
+    uint32_t code = QVExecutionErrors().GetFirstCode();
+    std::string what = code != 0 ? "error " + std::to_string(code) : std::string("thrown error");
+    QVObject* holder = QVExecutionErrorsGetFailingObject();
+    if (holder == nullptr) holder = QVErrorObject.GetObject();
+    if (holder == nullptr) holder = const_cast<QVObject*>(&object);
+    std::string where = NameText(*holder, kQVNameFormLongNameWithoutFile);
+    QVNameRef handler = QVExecutionErrorsGetFailingHandler();
+    char* handler_text = nullptr;
+    if (handler != nullptr) QVStringConvertToCString(QVNameGetString(handler), &handler_text);
+    if (handler_text != nullptr)
+        fprintf(stderr, "%s:   %s in handler \"%s\" of %s\n", command, what.c_str(), handler_text,
+            where.c_str());
+    else
+        fprintf(stderr, "%s:   %s in %s\n", command, what.c_str(), where.c_str());
+    free(handler_text);
+}
+
+// An error nobody handled, once the message that failed has ended: written
+// to the error output without a user interface, else sent as "errorDialog".
+void ReportOrSendErrorDialog(QVObject& object)
+{
+    if (g_noUserInterface != 0) {
+        ReportUnhandledError(object);
+        QVExecutionErrors().Clear();
+    } else {
+        object.SendErrorDialog();
+    }
 }
 
 } // namespace
@@ -111,7 +151,13 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     if ((m_flags & kQVObjectFlagDisabled) != 0 && !sent && !forced) return kQVExecStatusNotHandled;
 
     char marker = 0;
-    if (s_messageDepth++ == 0) s_stackBase = &marker;
+    if (s_messageDepth++ == 0) {
+        s_stackBase = &marker;
+        // The outermost message reports its own errors: none of an earlier
+        // run (a start-up script that failed, a caught error) is left to
+        // give the report its position.
+        QVExecutionErrors().Clear();
+    }
 
     QVObjectHandle saved_default = g_defaultStack;
     if (change_defaults && stack.IsValid()) g_defaultStack = stack;
@@ -136,15 +182,12 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
         && saved_default.IsValid())
         g_defaultStack = saved_default;
 
+    // Only the outermost message reports, so that an error is reported once
+    // however many messages it unwound; a sent message leaves it to its
+    // sender (the pending messages report their own, below).
     s_messageDepth--;
-    if (status == kQVExecStatusError && s_messageDepth == 0 && !sent) {
-        if (g_noUserInterface != 0) {
-            ReportUnhandledError(*this);
-            QVExecutionErrors().Clear();
-        } else {
-            PathSendErrorDialog();
-        }
-    }
+    if (status == kQVExecStatusError && s_messageDepth == 0 && !sent)
+        ReportOrSendErrorDialog(*this);
     return status;
 }
 
@@ -311,6 +354,7 @@ bool QVObject::PathParseScript(QVScriptErrorReport report, QVScriptRecompile rec
     m_handlerBits = 0;
     if (m_handlerList == nullptr) m_handlerList = new QVScriptHandlerList();
     if (!m_handlerList->Parse(this, m_script)) {
+        QVParseErrorsReportFailedCompile(this, QVCompiledText::ObjectScript);
         m_handlerBits |= kQVHandlerBitParseFailed;
         delete m_handlerList;
         m_handlerList = nullptr;
@@ -382,6 +426,7 @@ QVExecStatus QVObject::RunHandlerOf(
         = g_properties.recursion_limit != 0 ? g_properties.recursion_limit : kDefaultRecursionLimit;
     if (g_recursionCheckEnabled != 0 && QVEngineNativeStackDepth() > limit) {
         QVExecutionErrors().AddAt(kErrorRecursionLimit, 0, 0);
+        QVExecutionErrorsNoteFailingHandler(handler->GetName(), &holder);
         QVErrorObject.SetObject(this);
         return kQVExecStatusError;
     }
@@ -445,7 +490,7 @@ QVExecStatus QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
         QVExecStatus status = PathMessage(message, parameters, QVMessageDefaults::Change,
         QVMessageOrigin::Sent, QVMessageDelivery::Normal);
         if (status == kQVExecStatusError) {
-            PathSendErrorDialog();
+            ReportOrSendErrorDialog(*this);
             return status;
         }
         QVScreen* screen = QVScreenGet();
@@ -459,7 +504,7 @@ QVExecStatus QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
         QVMessageOrigin::Sent, QVMessageDelivery::Normal);
     if (status == kQVExecStatusError) {
         if (reports_errors)
-            PathSendErrorDialog();
+            ReportOrSendErrorDialog(*this);
         else
             QVExecutionErrors().Clear();
         return status;
@@ -468,8 +513,16 @@ QVExecStatus QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
     QVScriptHandler* own = nullptr;
     if (m_handlerList != nullptr
         && m_handlerList->FindHandler(kQVHandlerKindMessage, message, own) == kQVExecStatusNormal
-        && own->IsPrivate())
-        return PathExecuteHandler(own, parameters);
+        && own->IsPrivate()) {
+        status = PathExecuteHandler(own, parameters);
+        if (status == kQVExecStatusError) {
+            if (reports_errors)
+                ReportOrSendErrorDialog(*this);
+            else
+                QVExecutionErrors().Clear();
+        }
+        return status;
+    }
 
     std::string word = CommandWord(message);
     if (word.empty()) return status;
@@ -486,7 +539,7 @@ QVExecStatus QVObject::PathTimer(QVNameRef message, QVParameter* parameters)
     status = *ran;
     if (status == kQVExecStatusError && self.IsValid()) {
         if (reports_errors)
-            PathSendErrorDialog();
+            ReportOrSendErrorDialog(*this);
         else
             QVExecutionErrors().Clear();
     }
@@ -527,7 +580,8 @@ bool QVObject::PathExecuteScriptText(QVStringRef text, QVParameter* parameters, 
     QVWrappedScript script;
     script.body = text;
     script.arguments = parameters;
-    script.flags = kQVWrappedRunLockErrorDialogs | kQVWrappedRunUsesScript;
+    script.flags
+        = kQVWrappedRunLockErrorDialogs | kQVWrappedRunUsesScript | kQVWrappedRunReportsParseErrors;
     std::optional<QVExecStatus> status = QVObjectRunWrappedScript(*this, script);
     if (!status) return false;
     if (*status == kQVExecStatusNormal) return true;

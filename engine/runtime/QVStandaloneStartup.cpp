@@ -3,6 +3,7 @@
 #include "QVStandaloneStartup.h"
 
 #include "QVDispatcher.h"
+#include "QVEngineGlobals.h"
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
 #include "QVNativeText.h"
@@ -15,6 +16,7 @@
 #include "QVStack.h"
 
 #include "QVExecContext.h"
+#include "QVScriptErrorList.h"
 
 #include "QVError.h"
 #include "QVName.h"
@@ -77,6 +79,10 @@ bool RunStartupScript(QVStandaloneContext& context, uint32_t length, QVByteStrea
         return Fail("failed to read startup script");
     context.main_stack->ExecuteScriptText(script, nullptr, false);
     QVValueRelease(script);
+    // However the script ended, start-up goes on: an "exit to top" ends only
+    // the script, and its errors are not left for the next report.
+    QVExitToTopFlag = 0;
+    QVExecutionErrors().Clear();
     return true;
 }
 

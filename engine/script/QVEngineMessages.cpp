@@ -130,12 +130,12 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     }
     uint32_t kind = is_function ? QVScriptHandler::kFunction : QVScriptHandler::kCommand;
 
-    // The running script's own handler. Without an object there is no
-    // message path beyond the script, so a public handler is called here too.
+    // The running script's own handler: a private handler is reached only
+    // from its own script, never from text run in the object (the start-up
+    // script, "do"). Without an object there is no message path beyond the
+    // script, so a public handler is called here too.
     if (binding == QVHandlerBinding::Unbound) {
         QVScriptHandlerList* list = context.GetHandlerList();
-        if (context.GetObject() != nullptr && context.GetObject()->GetHandlerList() != nullptr)
-            list = context.GetObject()->GetHandlerList();
         QVScriptHandler* found = nullptr;
         if (list != nullptr && list->FindHandler(kind, name, found) == kQVExecStatusNormal
             && (found->IsPrivate() || context.GetObject() == nullptr))

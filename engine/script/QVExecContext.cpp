@@ -330,6 +330,7 @@ void QVExecContext::DoScriptText(QVStringRef text, uint16_t line, uint16_t colum
     bool parsed = ParseDoText(point, text, line, column, statements);
     QVExplicitVariablesFlag = explicit_variables;
     if (!parsed) {
+        QVParseErrorsReportFailedCompile(m_object, QVCompiledText::TextRunInObject);
         m_status = kQVExecStatusError;
         return;
     }

@@ -379,8 +379,10 @@ bool ExpressionParser::IsUnaryPosition() const
 ExpressionParser::Step ExpressionParser::PlaceUnary(uint32_t id, bool unary_plus_minus)
 {
     bool grouping = id == kQVOperatorGrouping;
-    if (grouping && m_point.GetNesting() >= QVScriptPoint::kMaximumNesting)
+    if (grouping && m_point.GetNesting() >= QVScriptPoint::kMaximumNesting) {
+        QVParseErrors().AddAtPoint(kQVParseErrorNestedTooDeep, m_point);
         return Fail(kQVParseErrorBadOperand);
+    }
     QVExpression* node = QVOperatorCreate(id);
     if (node == nullptr) return Fail(kQVParseErrorBadOperand);
     if (unary_plus_minus) node->SetPrecedence(kUnaryPrecedence);
@@ -481,6 +483,7 @@ QVParseResult QVScriptPoint::ParseExpression(QVExpressionOptions options, QVExpr
 {
     r_root = nullptr;
     if (m_nesting >= kMaximumNesting) {
+        QVParseErrors().AddAtPoint(kQVParseErrorNestedTooDeep, *this);
         QVParseErrors().AddAtPoint(kQVParseErrorBadOperand, *this);
         return kQVParseError;
     }

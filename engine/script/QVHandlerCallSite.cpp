@@ -36,12 +36,10 @@ void QVHandlerCallSite::CallHandler(
             column, hooks, is_function);
         return;
     }
-    // The running script's own handler (the object's script when it has
-    // one), as QVEngineCallHandler would look it up.
-    QVObject* object = context.GetObject();
+    // The running script's own handler, as QVEngineCallHandler would look it
+    // up: a private handler is reached only from its own script.
     QVScriptHandlerList* list = context.GetHandlerList();
-    if (object != nullptr && object->GetHandlerList() != nullptr) list = object->GetHandlerList();
-    bool with_object = object != nullptr;
+    bool with_object = context.GetObject() != nullptr;
     uint64_t generation = QVScriptHandlerList::GetGeneration();
     if (list != m_foundList || with_object != m_foundWithObject
         || generation != m_foundGeneration) {

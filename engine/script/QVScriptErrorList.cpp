@@ -7,17 +7,32 @@
 #include "QVScriptPoint.h"
 
 #include "QVEngineGlobals.h"
+#include "QVGlobals.h"
+#include "QVObject.h"
 #include "QVObjectHandle.h"
 #include "QVUtil.h"
 
 #include "QVError.h"
 #include "QVString.h"
+#include "QVStringEncoding.h"
 #include "QVValue.h"
+
+#include <stdio.h>
+#include <stdlib.h>
 
 namespace {
 
 QVScriptErrorList s_parseErrors(QVScriptErrorList::Kind::Parse);
 QVScriptErrorList s_executionErrors(QVScriptErrorList::Kind::Execution);
+QVNameRef s_failingHandler = nullptr;
+QVObjectHandle s_failingObject;
+
+void ForgetFailingHandler()
+{
+    QVValueRelease(s_failingHandler);
+    s_failingHandler = nullptr;
+    s_failingObject.SetObject(nullptr);
+}
 
 // The length of the hint's first line.
 uint32_t FirstLineLength(QVStringRef hint)
@@ -45,6 +60,44 @@ void QVScriptErrorListsFinalize()
 {
     s_parseErrors.Finalize();
     s_executionErrors.Finalize();
+    ForgetFailingHandler();
+}
+
+void QVExecutionErrorsNoteFailingHandler(QVNameRef name, QVObject* holder)
+{
+    if (s_failingHandler != nullptr || name == nullptr) return;
+    s_failingHandler = static_cast<QVNameRef>(QVValueRetain(name));
+    s_failingObject.SetObject(holder);
+}
+
+QVNameRef QVExecutionErrorsGetFailingHandler()
+{
+    return s_failingHandler;
+}
+
+QVObject* QVExecutionErrorsGetFailingObject()
+{
+    return s_failingObject.GetObject();
+}
+
+void QVParseErrorsReportFailedCompile(
+    const QVObject* object, QVCompiledText text, uint16_t wrapper_lines)
+{
+    if (g_noUserInterface == 0) return;
+    uint16_t line = 0;
+    uint16_t column = 0;
+    s_parseErrors.GetFirstPosition(&line, &column);
+    if (line > wrapper_lines) line = static_cast<uint16_t>(line - wrapper_lines);
+    QVStringRef name = nullptr;
+    char* name_text = nullptr;
+    if (object != nullptr && object->GetNameProperty(kQVNameFormLongNameWithoutFile, 0, name))
+        QVStringConvertToCString(name, &name_text);
+    fprintf(stderr, "%s: Script parsing error %u at line %u, column %u in %s%s\n",
+        QVMessagePathGetCommandName(), s_parseErrors.GetFirstCode(), unsigned { line },
+        unsigned { column }, text == QVCompiledText::TextRunInObject ? "text run in " : "",
+        name_text != nullptr ? name_text : "");
+    free(name_text);
+    if (name != nullptr) QVValueRelease(name);
 }
 
 QVParseResult QVParseNotImplemented(QVScriptPoint& point)
@@ -134,6 +187,7 @@ void QVScriptErrorList::AppendLine(uint32_t code, uint16_t line, uint16_t column
 {
     if (!Accepts()) return;
     m_additions += 1;
+    if (m_firstCode == 0) m_firstCode = code;
     NoteFirstPosition(line, column);
     if (m_count > kCapacity) return;
     if (m_text == nullptr && !QVStringCreateMutable(0, &m_text)) {
@@ -204,6 +258,7 @@ void QVScriptErrorList::GetFirstPosition(uint16_t* r_line, uint16_t* r_column) c
 
 void QVScriptErrorList::Clear()
 {
+    m_firstCode = 0;
     m_firstLine = 0;
     m_firstColumn = 0;
     m_count = 0;
@@ -215,13 +270,17 @@ void QVScriptErrorList::Clear()
     }
     QVValueRelease(m_text);
     m_text = text;
-    if (m_kind == Kind::Execution) QVErrorObject.SetObject(nullptr);
+    if (m_kind == Kind::Execution) {
+        QVErrorObject.SetObject(nullptr);
+        ForgetFailingHandler();
+    }
 }
 
 void QVScriptErrorList::Finalize()
 {
     QVValueRelease(m_text);
     m_text = nullptr;
+    m_firstCode = 0;
     m_firstLine = 0;
     m_firstColumn = 0;
     m_count = 0;

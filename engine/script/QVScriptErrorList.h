@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+class QVObject;
 class QVScriptPoint;
 
 class QVScriptErrorList {
@@ -49,6 +50,9 @@ public:
     // when memory runs out.
     bool CopyText(QVStringRef* r_text) const;
     void GetFirstPosition(uint16_t* r_line, uint16_t* r_column) const;
+    // The code of the first line added since the list was cleared (the
+    // error where a failure began); 0 while there is none.
+    uint32_t GetFirstCode() const { return m_firstCode; }
     uint16_t GetCount() const { return m_count; }
     // Additions that reached the list (not dropped by a speculative parse or
     // a freeze), whether or not the cap let them in: how a parser tells that
@@ -72,6 +76,7 @@ private:
 
     Kind m_kind;
     QVStringRef m_text { nullptr }; // made on the first addition
+    uint32_t m_firstCode { 0 };
     uint16_t m_firstLine { 0 };
     uint16_t m_firstColumn { 0 };
     uint16_t m_count { 0 };
@@ -82,6 +87,26 @@ private:
 // The parse error list and the execution error list.
 QVScriptErrorList& QVParseErrors();
 QVScriptErrorList& QVExecutionErrors();
+
+// The handler in which the execution errors began and the object whose
+// script holds it: the first handler that failed since the execution list
+// was cleared (clearing it forgets them). The name is borrowed; none while
+// no handler failed.
+void QVExecutionErrorsNoteFailingHandler(QVNameRef name, QVObject* holder);
+QVNameRef QVExecutionErrorsGetFailingHandler();
+QVObject* QVExecutionErrorsGetFailingObject();
+
+// What a failed compile was: an object's own script, or text run in the
+// object (the start-up script, "do" text).
+enum class QVCompiledText : uint8_t { ObjectScript, TextRunInObject };
+
+// Without a user interface, writes the first parse error of a compile that
+// failed to the error output: its number, line and column and the object's
+// long name. The line counts from the text's own first line: text compiled
+// behind lines of a wrapper gives their number. Called once for each failed
+// compile; the list is left as it is.
+void QVParseErrorsReportFailedCompile(
+    const QVObject* object, QVCompiledText text, uint16_t wrapper_lines = 0);
 
 // Records the not-implemented error at the point's current token and answers
 // the parse error: the parse of every node that this build cannot read yet.

@@ -53,6 +53,10 @@ enum : uint32_t {
     // fails visibly instead of appearing to work. It is above every number
     // the language uses.
     kQVScriptErrorNotImplemented = 1000,
+    // An expression nested deeper than the parser accepts
+    // (QVScriptPoint::kMaximumNesting): recorded before the bad operand
+    // where the parser stopped, so that the list says why it stopped.
+    kQVParseErrorNestedTooDeep = 1001,
 
     // Execution.
     kQVExecErrorCommaLeft = 118,

@@ -646,6 +646,8 @@ QVExecStatus QVScriptHandler::RunStatements(QVExecContext& context)
             }
             QVExecutionErrors().Add(
                 kErrorStatementFailed, statement->GetLine(), statement->GetColumn(), m_name);
+            QVExecutionErrorsNoteFailingHandler(
+                m_name, m_handlerList != nullptr ? m_handlerList->GetObject() : nullptr);
             return QVExitToTopFlag ? kQVExecStatusNormal : kQVExecStatusError;
         case kQVExecStatusExitHandler:
         case kQVExecStatusExitSwitch:

@@ -18,6 +18,13 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+namespace {
+
+// The "on <name>" line comes before the body.
+constexpr uint16_t kWrapperLinesBeforeBody = 1;
+
+} // namespace
+
 std::optional<QVExecStatus> QVObjectRunWrappedScript(
     QVObject& object, const QVWrappedScript& script)
 {
@@ -31,6 +38,14 @@ std::optional<QVExecStatus> QVObjectRunWrappedScript(
     {
         QVSpeculativeParse quiet;
         parsed = list.Parse(&object, text);
+    }
+    // The quiet parse records no errors; text that does not compile is
+    // compiled once more, recording them, when they are to be reported.
+    if (!parsed && (script.flags & kQVWrappedRunReportsParseErrors) != 0) {
+        QVScriptHandlerList reported;
+        reported.Parse(&object, text);
+        QVParseErrorsReportFailedCompile(
+            &object, QVCompiledText::TextRunInObject, kWrapperLinesBeforeBody);
     }
     QVValueRelease(text);
     QVParseErrors().Clear();

@@ -22,6 +22,9 @@ enum QVWrappedRunFlags : uint8_t {
     // The run counts as a use of the object's script: handler lists its
     // script leaves behind meanwhile are kept until it ends.
     kQVWrappedRunUsesScript = 1 << 1,
+    // Text that does not compile is reported without a user interface
+    // (QVParseErrorsReportFailedCompile).
+    kQVWrappedRunReportsParseErrors = 1 << 2,
 };
 
 // Text run as the one handler of a script of its own:

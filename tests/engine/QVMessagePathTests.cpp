@@ -156,7 +156,12 @@ TEST(QVMessagePath, UnhandledErrorWithoutUserInterfaceWritesOneLine)
         kQVExecStatusError);
     std::string output = testing::internal::GetCapturedStderr();
     g_noUserInterface = saved;
-    EXPECT_EQ(output, "kestrovian: Script execution error at line 2, column 1 in button \"OK\"\n");
+    // The position line, then what failed: the error's number, the handler
+    // and the long name of the object whose script holds it.
+    EXPECT_EQ(output,
+        "kestrovian: Script execution error at line 2, column 1 in button \"OK\"\n"
+        "kestrovian:   error 573 in handler \"m\" of button \"OK\" of card id 1002 of stack "
+        "\"Main\"\n");
     EXPECT_EQ(QVExecutionErrors().GetCount(), 0u);
 
     // A "send" leaves the error to its sender: nothing is written.

@@ -324,3 +324,17 @@ TEST_F(QVExpressionParserTest, LongOperatorChainsParseAndFreeInConstantStack)
 }
 
 } // namespace
+
+TEST_F(QVExpressionParserTest, NestingTooDeepHasAnErrorOfItsOwnFirst)
+{
+    for (const char* unit : { "(", "abs(" }) {
+        QVParseErrors().Clear();
+        std::string text;
+        for (int depth = 0; depth < 300; depth++)
+            text += unit;
+        text += "1";
+        ExpressionResult result = ParseExpressionText(text.c_str());
+        EXPECT_FALSE(result.parsed) << unit;
+        EXPECT_EQ(result.errors.rfind("1001,", 0), 0u) << unit << ": " << result.errors;
+    }
+}
