@@ -226,6 +226,22 @@ void StoreUnsigned(uint32_t value, QVExecValue& r_value)
     r_value.type = kQVExecValueTypeUInt;
 }
 
+// QVExecContext::EvalExpr, inline for the operands of arithmetic and
+// comparisons.
+inline bool EvalOperand(
+    QVExecContext& context, QVExpression& operand, uint32_t error, QVExecValue& r_value)
+{
+    QVExecValue value = QVExecValueMakeNone();
+    operand.Eval(context, value);
+    if (context.HasError()) {
+        QVExecValueRelease(value);
+        context.Throw(error);
+        return false;
+    }
+    r_value = value;
+    return true;
+}
+
 // Evaluates the operand and converts it to a double or an array. Only the
 // left operand may be absent (unary "+" and "-"): it counts as 0.
 bool EvalNumberOrArray(
@@ -239,8 +255,9 @@ bool EvalNumberOrArray(
         StoreDouble(0, r_value);
         return true;
     }
-    if (!context.EvalExpr(*operand, error, r_value)) return false;
-    if (context.ConvertToNumberOrArray(r_value)) return true;
+    if (!EvalOperand(context, *operand, error, r_value)) return false;
+    if (r_value.type == kQVExecValueTypeDouble || context.ConvertToNumberOrArray(r_value))
+        return true;
     QVExecValueRelease(r_value);
     context.Throw(error);
     return false;
@@ -599,8 +616,8 @@ void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error, uin
         // full comparison.
         QVExecValue typed_left = QVExecValueMakeNone();
         QVExecValue typed_right = QVExecValueMakeNone();
-        if (!context.EvalExpr(*m_left, left_error, typed_left)) return;
-        if (!context.EvalExpr(*m_right, right_error, typed_right)) {
+        if (!EvalOperand(context, *m_left, left_error, typed_left)) return;
+        if (!EvalOperand(context, *m_right, right_error, typed_right)) {
             QVExecValueRelease(typed_left);
             return;
         }

@@ -71,7 +71,12 @@ void QVReturnStatement::Exec(QVExecContext& context)
         return;
     }
     QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*m_value, kErrorEvaluate, value)) return;
+    m_value->Eval(context, value);
+    if (context.HasError()) {
+        QVExecValueRelease(value);
+        context.Throw(kErrorEvaluate);
+        return;
+    }
     // A number stays unboxed until "the result" is read as a value, which
     // boxes it as the conversion here would; anything else becomes a value.
     // The evaluated value goes to "the result" without another reference.
