@@ -77,9 +77,9 @@ void QVReturnStatement::Exec(QVExecContext& context)
         context.Throw(kErrorEvaluate);
         return;
     }
-    // A number stays unboxed until "the result" is read as a value, which
+    // The evaluated value goes to "the result" without another reference. A
+    // number stays unboxed until "the result" is read as a value, which
     // boxes it as the conversion here would; anything else becomes a value.
-    // The evaluated value goes to "the result" without another reference.
     if (QVExecValueTypeIsValueRef(value.type)) {
         value = QVExecValueFromValue(value.valueRef);
     } else if (!QVExecValueTypeIsNumeric(value.type)) {
