@@ -1,49 +1,86 @@
 #!/usr/bin/env python3
-"""Runs the handler-call benchmark and the same loop in Python 3, and prints
-both figures: ten million calls of a handler with two arguments from a
-loop."""
+"""Runs the handler-call benchmarks and the same programs in Python 3, and
+prints the figures side by side: ten million calls of a command handler and
+of a function handler with two arguments from a loop, and the recursive
+fib(27) through a function. With --runs N each program runs N times and the
+medians are printed."""
 
+import argparse
 import re
+import statistics
 import subprocess
 import sys
 import time
 
 CALLS = 10_000_000
+FIB_ARGUMENT = 27
 
 
 def callee(a, b):
     return b
 
 
-def caller():
+def call_command():
     for i in range(1, CALLS + 1):
         callee(1, 2)
 
 
-def python_seconds():
+def call_function():
+    for i in range(1, CALLS + 1):
+        x = callee(1, 2)
+
+
+def fib(n):
+    if n < 2:
+        return n
+    return fib(n - 1) + fib(n - 2)
+
+
+def call_fib():
+    x = fib(FIB_ARGUMENT)
+
+
+def fib_calls(n):
+    previous, current = 0, 1
+    for _ in range(n + 1):
+        previous, current = current, previous + current
+    return 2 * previous - 1
+
+
+def python_seconds(function):
     start = time.perf_counter()
-    caller()
+    function()
     return time.perf_counter() - start
 
 
-def engine_seconds(binary):
+def engine_seconds(binary, name):
     output = subprocess.run(
-        [binary, "--benchmark_filter=BM_HandlerCallsHandler"],
+        [binary, f"--benchmark_filter={name}/"],
         check=True, capture_output=True, text=True).stdout
-    match = re.search(r"BM_HandlerCallsHandler\S*\s+([\d.]+) ms", output)
+    match = re.search(name + r"\S*\s+([\d.]+) ms", output)
     if match is None:
         sys.exit("no figure in the benchmark output:\n" + output)
     return float(match.group(1)) / 1000
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: run_call_bench.py path/to/script_bench")
-    engine = engine_seconds(sys.argv[1])
-    python = python_seconds()
-    print(f"engine: {engine:.3f} s for {CALLS} calls ({engine / CALLS * 1e9:.0f} ns per call)")
-    print(f"python: {python:.3f} s for {CALLS} calls ({python / CALLS * 1e9:.0f} ns per call)")
-    print(f"engine / python: {engine / python:.2f}")
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary", help="path/to/script_bench")
+    parser.add_argument("--runs", type=int, default=1)
+    arguments = parser.parse_args()
+    cases = [
+        ("command calls", "BM_HandlerCallsHandler", call_command, CALLS),
+        ("function calls", "BM_HandlerCallsFunction", call_function, CALLS),
+        (f"fib({FIB_ARGUMENT})", "BM_RecursiveFib", call_fib, fib_calls(FIB_ARGUMENT)),
+    ]
+    for title, name, function, calls in cases:
+        engine = statistics.median(
+            engine_seconds(arguments.binary, name) for _ in range(arguments.runs))
+        python = statistics.median(python_seconds(function) for _ in range(arguments.runs))
+        print(f"{title}:")
+        print(f"  engine: {engine:.3f} s for {calls} calls ({engine / calls * 1e9:.0f} ns per call)")
+        print(f"  python: {python:.3f} s for {calls} calls ({python / calls * 1e9:.0f} ns per call)")
+        print(f"  engine / python: {engine / python:.2f}")
 
 
 if __name__ == "__main__":

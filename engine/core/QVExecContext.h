@@ -168,6 +168,8 @@ public:
     void SetResultForError(QVValueRef value);
     // Takes the value over as "the result" of the kind.
     void TakeResult(QVValueRef x_value, QVExecResultKind kind);
+    // Takes the typed value over as it is (a scalar stays unboxed).
+    void TakeResultExecValue(QVExecValue& x_value, QVExecResultKind kind);
 
     // A variable by name: the handler's lookup, else the handler list's.
     // The reference is new.

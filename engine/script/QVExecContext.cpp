@@ -181,6 +181,17 @@ void QVExecContext::TakeResult(QVValueRef x_value, QVExecResultKind kind)
     result->TakeExecValue(value);
 }
 
+void QVExecContext::TakeResultExecValue(QVExecValue& x_value, QVExecResultKind kind)
+{
+    QVExecResultKindValue = kind;
+    QVVariable* result = QVExecResultVariable();
+    if (result == nullptr) {
+        QVExecValueRelease(x_value);
+        return;
+    }
+    result->TakeExecValue(x_value);
+}
+
 void QVExecContext::SetResultToCString(const char* cstring)
 {
     QVExecSetResultToCString(cstring);

@@ -987,8 +987,24 @@ bool QVExecContext::EvalExprAsNonEmptyInteger(
 
 bool QVExecContext::EvalExprAsTrueString(QVExpression* expression, uint32_t error, bool& r_value)
 {
-    QVAutoString string;
-    if (!EvalExprAsString(expression, error, string.Out())) return false;
+    if (expression == nullptr) return Fail(error);
+    QVExecValue value = QVExecValueMakeNone();
+    expression->Eval(*this, value);
+    if (HasError()) {
+        QVExecValueRelease(value);
+        return Fail(error);
+    }
+    // A condition is most often a comparison, whose bool reads as "true" or
+    // "false": its text need not be made.
+    if (value.type == kQVExecValueTypeBool) {
+        r_value = value.boolValue;
+        return true;
+    }
+    QVExecValue text = value;
+    if (value.type != kQVExecValueTypeString
+        && !ConvertExecValue(value, kQVExecValueTypeString, text))
+        return Fail(error);
+    QVAutoString string(static_cast<QVStringRef>(text.valueRef));
     r_value = QVStringIsEqualToCString(string, "true", kQVStringCompareCaseless);
     return true;
 }

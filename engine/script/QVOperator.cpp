@@ -226,6 +226,22 @@ void StoreUnsigned(uint32_t value, QVExecValue& r_value)
     r_value.type = kQVExecValueTypeUInt;
 }
 
+// QVExecContext::EvalExpr, inline for the operands of arithmetic and
+// comparisons.
+inline bool EvalOperand(
+    QVExecContext& context, QVExpression& operand, uint32_t error, QVExecValue& r_value)
+{
+    QVExecValue value = QVExecValueMakeNone();
+    operand.Eval(context, value);
+    if (context.HasError()) {
+        QVExecValueRelease(value);
+        context.Throw(error);
+        return false;
+    }
+    r_value = value;
+    return true;
+}
+
 // Evaluates the operand and converts it to a double or an array. Only the
 // left operand may be absent (unary "+" and "-"): it counts as 0.
 bool EvalNumberOrArray(
@@ -239,8 +255,9 @@ bool EvalNumberOrArray(
         StoreDouble(0, r_value);
         return true;
     }
-    if (!context.EvalExpr(*operand, error, r_value)) return false;
-    if (context.ConvertToNumberOrArray(r_value)) return true;
+    if (!EvalOperand(context, *operand, error, r_value)) return false;
+    if (r_value.type == kQVExecValueTypeDouble || context.ConvertToNumberOrArray(r_value))
+        return true;
     QVExecValueRelease(r_value);
     context.Throw(error);
     return false;
@@ -589,14 +606,45 @@ void QVOperator::EvalArithmetic(QVExecContext& context, QVExecValue& r_value)
 void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error, uint32_t right_error,
     uint32_t comparison, QVExecValue& r_value)
 {
-    QVAutoValueRef left;
-    QVAutoValueRef right;
-    if (!EvalOperands(context, &QVExecContext::EvalExprAsValue, m_left, left_error, m_right,
-            right_error, left, right))
-        return;
     bool equality = comparison == kCompareEqual || comparison == kCompareNotEqual;
     int32_t order = 0;
-    if (!QVEngineCompareValues(context, left, right, equality, order)) {
+    bool compared = false;
+    QVAutoValueRef left;
+    QVAutoValueRef right;
+    if (m_left != nullptr && m_right != nullptr) {
+        // Two numbers are ordered as they are; anything else is boxed for the
+        // full comparison.
+        QVExecValue typed_left = QVExecValueMakeNone();
+        QVExecValue typed_right = QVExecValueMakeNone();
+        if (!EvalOperand(context, *m_left, left_error, typed_left)) return;
+        if (!EvalOperand(context, *m_right, right_error, typed_right)) {
+            QVExecValueRelease(typed_left);
+            return;
+        }
+        compared = QVEngineCompareAsNumbers(context, typed_left, typed_right, equality, order);
+        auto box = [&context](QVExecValue& x_typed, QVAutoValueRef& r_boxed) {
+            QVExecValue boxed = QVExecValueMakeNone();
+            if (!context.ConvertExecValue(x_typed, kQVExecValueTypeValue, boxed)) return false;
+            r_boxed.Reset(boxed.valueRef);
+            return true;
+        };
+        bool boxed_left = compared || box(typed_left, left);
+        bool boxed_right = compared || !boxed_left || box(typed_right, right);
+        QVExecValueRelease(typed_left);
+        QVExecValueRelease(typed_right);
+        if (!boxed_left) {
+            context.Throw(left_error);
+            return;
+        }
+        if (!boxed_right) {
+            context.Throw(right_error);
+            return;
+        }
+    } else if (!EvalOperands(context, &QVExecContext::EvalExprAsValue, m_left, left_error,
+                   m_right, right_error, left, right)) {
+        return;
+    }
+    if (!compared && !QVEngineCompareValues(context, left, right, equality, order)) {
         context.Throw(left_error);
     } else {
         bool result = false;

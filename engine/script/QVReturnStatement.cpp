@@ -1,6 +1,7 @@
 // The "return" statement.
 
 #include "QVEngineExec.h"
+#include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -64,13 +65,32 @@ void QVReturnStatement::Exec(QVExecContext& context)
 {
     static constexpr QVExecResultKind kKinds[] = { kQVExecResultPlain, kQVExecResultForValue,
         kQVExecResultForError };
-    QVValueRef value = nullptr;
-    if (m_value == nullptr)
-        value = QVValueRetain(kQVEmptyString);
-    else if (!context.EvalExprAsValue(m_value, kErrorEvaluate, value))
+    if (m_value == nullptr) {
+        context.TakeResult(QVValueRetain(kQVEmptyString), kKinds[m_mode]);
+        context.SetStatus(kQVExecStatusReturn);
         return;
-    // The evaluated value goes to "the result" without another reference.
-    context.TakeResult(value, kKinds[m_mode]);
+    }
+    QVExecValue value = QVExecValueMakeNone();
+    m_value->Eval(context, value);
+    if (context.HasError()) {
+        QVExecValueRelease(value);
+        context.Throw(kErrorEvaluate);
+        return;
+    }
+    // The evaluated value goes to "the result" without another reference. A
+    // number stays unboxed until "the result" is read as a value, which
+    // boxes it as the conversion here would; anything else becomes a value.
+    if (QVExecValueTypeIsValueRef(value.type)) {
+        value = QVExecValueFromValue(value.valueRef);
+    } else if (!QVExecValueTypeIsNumeric(value.type)) {
+        QVExecValue boxed = QVExecValueMakeNone();
+        if (!context.ConvertExecValue(value, kQVExecValueTypeValue, boxed)) {
+            context.Throw(kErrorEvaluate);
+            return;
+        }
+        value = QVExecValueFromValue(boxed.valueRef);
+    }
+    context.TakeResultExecValue(value, kKinds[m_mode]);
     context.SetStatus(kQVExecStatusReturn);
 }
 

@@ -684,7 +684,10 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
     m_frame = frame;
 
     m_executionDepth++;
-    context.ClearResult();
+    // As ClearResult, inline: the result variable, when it is made at all,
+    // starts empty.
+    QVExecResultKindValue = kQVExecResultPlain;
+    if (g_execResultVariable != nullptr) g_execResultVariable->Clear();
     QVExecStatus result = RunStatements(context);
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
     m_executionDepth--;

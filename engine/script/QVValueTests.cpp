@@ -107,6 +107,52 @@ bool QVEngineRealsAreEqual(double a, double b)
     return difference <= kTolerance * smaller;
 }
 
+namespace {
+
+// A typed operand as AsNumber reads its boxed value. Data is left to the
+// full comparison, which compares two data values bytewise for equality.
+bool ExecValueAsNumber(
+    QVExecContext& context, const QVExecValue& value, bool equality, double& r_real)
+{
+    switch (value.type) {
+    case kQVExecValueTypeUInt:
+        r_real = value.uintValue;
+        return true;
+    case kQVExecValueTypeInt:
+        r_real = value.intValue;
+        return true;
+    case kQVExecValueTypeDouble:
+        r_real = value.doubleValue;
+        return true;
+    case kQVExecValueTypeFloat:
+        r_real = value.floatValue;
+        return true;
+    case kQVExecValueTypeValue:
+    case kQVExecValueTypeString:
+    case kQVExecValueTypeName:
+    case kQVExecValueTypeNumber:
+        return value.valueRef != nullptr
+            && QVValueGetTypeCode(value.valueRef) != kQVValueTypeCodeData
+            && AsNumber(context, value.valueRef, equality, r_real);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool QVEngineCompareAsNumbers(QVExecContext& context, const QVExecValue& left,
+    const QVExecValue& right, bool equality, int32_t& r_order)
+{
+    double a = 0;
+    double b = 0;
+    if (!ExecValueAsNumber(context, left, equality, a)
+        || !ExecValueAsNumber(context, right, equality, b))
+        return false;
+    r_order = QVEngineRealsAreEqual(a, b) ? 0 : (a < b ? -1 : 1);
+    return true;
+}
+
 bool QVEngineCompareValues(
     QVExecContext& context, QVValueRef left, QVValueRef right, bool equality, int32_t& r_order)
 {

@@ -26,6 +26,12 @@ enum : uint32_t {
     kQVTypeWordReal = 13,
 };
 
+// The order QVEngineCompareValues gives two typed values when both read as
+// numbers (a numeric scalar, or a value that converts, data aside), without
+// boxing a scalar; false, and nothing ordered, when either does not.
+bool QVEngineCompareAsNumbers(QVExecContext& context, const QVExecValue& left,
+    const QVExecValue& right, bool equality, int32_t& r_order);
+
 // Orders two values: numbers (when both convert) as doubles within a
 // relative tolerance, otherwise as strings under the context's options. For
 // equality the empty string is no number, arrays compare by keys and
