@@ -307,6 +307,12 @@ QVNameRef QVNameGetCaselessSearchKey(QVNameRef name)
     return name->key;
 }
 
+bool QVNameIsAloneInCaselessClass(QVNameRef name)
+{
+    // The members of a class follow its key in the chain.
+    return name->key == name && (name->next == nullptr || name->next->key != name);
+}
+
 QVStringRef QVNameGetString(QVNameRef name)
 {
     return name->string;
