@@ -51,6 +51,52 @@ size_t TrimRealText(char* text, size_t length, uint16_t minimum_decimals)
     return length;
 }
 
+// Whole numbers below this magnitude convert to an integer exactly, so their
+// digits can be written without the C library's formatter.
+constexpr double kExactIntegerLimit = 9007199254740992.0; // 2^53
+// The widest field and the most decimals that the integer form writes in its
+// buffer; anything wider goes through the formatter.
+constexpr uint16_t kIntegerFormMaximumField = 64;
+constexpr size_t kIntegerFormBufferSize = 3 * kIntegerFormMaximumField;
+
+// Writes what "%0*.*f" and the trimming give for a whole number, without the
+// formatter: the sign, zeros up to the field width, the digits, then the point
+// and as many zero decimals as the minimum asks for. Answers the length, or 0
+// when the number or the format is outside the form it handles.
+size_t FormatWholeNumber(char* text, double number, uint16_t width, uint16_t maximum_decimals,
+    uint16_t minimum_decimals)
+{
+    if (!(number > -kExactIntegerLimit && number < kExactIntegerLimit)
+        || number != static_cast<double>(static_cast<int64_t>(number))
+        || width > kIntegerFormMaximumField || maximum_decimals > kIntegerFormMaximumField)
+        return 0;
+    bool negative = number < 0;
+    uint64_t magnitude = negative ? static_cast<uint64_t>(-static_cast<int64_t>(number))
+                                  : static_cast<uint64_t>(number);
+    char digits[24];
+    size_t digit_count = 0;
+    do {
+        digits[digit_count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    // The field's length as printed, before trimming, decides the padding.
+    size_t printed = (negative ? 1 : 0) + digit_count + (maximum_decimals > 0 ? 1 + maximum_decimals : 0);
+    size_t padding = width > printed ? width - printed : 0;
+    size_t length = 0;
+    if (negative) text[length++] = '-';
+    for (size_t index = 0; index < padding; index++)
+        text[length++] = '0';
+    while (digit_count > 0)
+        text[length++] = digits[--digit_count];
+    uint16_t decimals = minimum_decimals < maximum_decimals ? minimum_decimals : maximum_decimals;
+    if (decimals > 0) {
+        text[length++] = '.';
+        for (uint16_t index = 0; index < decimals; index++)
+            text[length++] = '0';
+    }
+    return length;
+}
+
 } // namespace
 
 bool QVUtilRealToString(double number, uint16_t width, uint16_t maximum_decimals,
@@ -58,6 +104,16 @@ bool QVUtilRealToString(double number, uint16_t width, uint16_t maximum_decimals
 {
     double printed = number;
     if (printed >= -2.220446049250313e-15 && printed <= 0.0) printed = 0.0;
+    char whole[kIntegerFormBufferSize];
+    size_t whole_length = FormatWholeNumber(whole, printed, width, maximum_decimals, minimum_decimals);
+    if (whole_length != 0) {
+        QVStringRef string = nullptr;
+        if (!QVStringCreateWithNativeChars(whole, static_cast<uint32_t>(whole_length), &string))
+            return false;
+        QVStringSetNumericValue(string, number);
+        *r_string = string;
+        return true;
+    }
     int needed = snprintf(
         nullptr, 0, "%0*.*f", static_cast<int>(width), static_cast<int>(maximum_decimals), printed);
     if (needed < 0) return false;

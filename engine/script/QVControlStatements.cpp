@@ -386,6 +386,7 @@ bool CollectEntries(QVArrayRef array, bool by_index, std::vector<Entry>& r_entri
     uintptr_t iterator = 0;
     QVNameRef key = nullptr;
     QVValueRef value = nullptr;
+    r_entries.reserve(QVArrayGetCount(array));
     while (QVArrayIterate(array, &iterator, &key, &value))
         r_entries.push_back({ static_cast<QVNameRef>(QVValueRetain(key)), QVValueRetain(value) });
     if (!by_index || r_entries.empty()) return true;

@@ -376,8 +376,12 @@ bool QVExecContext::ConvertToArray(QVValueRef value, bool strict, QVArrayRef& r_
         return true;
     }
     if (strict) return false;
-    QVAutoString string;
-    if (!ConvertToString(value, string.Out())) return false;
+    // Any other value stands for the empty array; a number's text need not be
+    // made only to be dropped.
+    if (QVValueGetTypeCode(value) != kQVValueTypeCodeNumber) {
+        QVAutoString string;
+        if (!ConvertToString(value, string.Out())) return false;
+    }
     r_array = QVValueRetain(kQVEmptyArray);
     return true;
 }

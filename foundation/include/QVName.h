@@ -34,6 +34,9 @@ QV_API QVNameRef QVNAME(const char* cstring);
  * nothing and adds no reference. */
 QV_API QVNameRef QVNameLookupCaseless(QVStringRef string);
 QV_API QVNameRef QVNameGetCaselessSearchKey(QVNameRef name);
+/* True when no other live name is caselessly equal to this one, so that a
+ * caseless search for it matches by identity alone. */
+QV_API bool QVNameIsAloneInCaselessClass(QVNameRef name);
 /* The name's string, without a new reference. */
 QV_API QVStringRef QVNameGetString(QVNameRef name);
 QV_API bool QVNameIsEmpty(QVNameRef name);

@@ -107,8 +107,11 @@ ArraySlot* Search(const QVArray* array, bool case_sensitive, QVNameRef key, bool
     uint32_t capacity = Capacity(array);
     if (capacity == 0 || array->slots == nullptr) return nullptr;
     // Names are uniqued, so exact equality is identity; caseless equality is
-    // identity of the names' caseless keys.
-    QVNameRef wanted = case_sensitive ? nullptr : QVNameGetCaselessSearchKey(key);
+    // identity of the names' caseless keys, or identity again when no other
+    // name is caselessly equal to the key (so probing reads no other name).
+    QVNameRef wanted = case_sensitive || QVNameIsAloneInCaselessClass(key)
+        ? nullptr
+        : QVNameGetCaselessSearchKey(key);
     ArraySlot* first_deleted = nullptr;
     uint32_t index = QVValueHash(key) % capacity;
     for (uint32_t step = 0; step < capacity; ++step) {

@@ -132,9 +132,12 @@ void GrowIfFull()
     }
 }
 
-// Halves the bucket array when it is large and sparse. The upper half is
-// merged into the lower half first, so the table finds every name even when
-// the smaller block cannot be had and the larger one stays allocated.
+// Halves the bucket array when it is large and sparse: the upper half is
+// merged into the lower half, which keeps the chains short as names go. The
+// block keeps its size (the upper buckets are left empty, and growth reuses
+// them): giving it back at each halving, while a large array's names are
+// destroyed one after another, made the allocator consolidate all the blocks
+// they had freed at every halving. The finalisation frees it.
 void ShrinkIfSparse()
 {
     uint32_t count = s_table.bucket_count;
@@ -144,8 +147,6 @@ void ShrinkIfSparse()
     for (uint32_t i = half; i < count; ++i)
         MoveClasses(&s_table.buckets[i], &s_table.buckets[i - half], [](QVNameRef) { return true; });
     s_table.bucket_count = half;
-
-    ResizeBuckets(half);
 }
 
 void Unlink(QVNameRef name)
@@ -305,6 +306,12 @@ QVNameRef QVNameLookupCaseless(QVStringRef string)
 QVNameRef QVNameGetCaselessSearchKey(QVNameRef name)
 {
     return name->key;
+}
+
+bool QVNameIsAloneInCaselessClass(QVNameRef name)
+{
+    // The members of a class follow its key in the chain.
+    return name->key == name && (name->next == nullptr || name->next->key != name);
 }
 
 QVStringRef QVNameGetString(QVNameRef name)

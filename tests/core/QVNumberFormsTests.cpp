@@ -174,6 +174,39 @@ TEST(QVNumberForms, FormatReal)
     }
 }
 
+// Whole numbers take a path of their own to their text; every value and
+// format gives the same text as the formatter, whichever path it takes.
+TEST(QVNumberForms, WholeNumbersFormatAsTheFormatterDoes)
+{
+    const double values[] = { 0, -0.0, 1, -1, 7, 10, 42, -42, 999999, 1000000, -1000000,
+        2147483647.0, 4294967296.0, -9876543210.0, 1e15, -1e15, 9007199254740991.0,
+        -9007199254740991.0, 9007199254740992.0, 1e20, -1e300, 0.5, -0.5, 2.25, 1e-7,
+        -1e-16, 123456.75, 1.0 / 3, -2.5e10 + 0.5 };
+    struct Format {
+        uint16_t width, maximum, minimum;
+    } formats[] = { { 8, 6, 0 }, { 0, 6, 0 }, { 0, 0, 0 }, { 0, 2, 2 }, { 0, 2, 5 }, { 12, 3, 1 },
+        { 20, 0, 0 }, { 3, 0, 4 }, { 64, 64, 64 }, { 65, 2, 0 }, { 1, 65, 65 } };
+    for (const Format& format : formats) {
+        for (double value : values) {
+            // Both print values from -2.220446049250313e-15 to 0 as 0; the
+            // formatter leaves negative zero to its sign rule, so it is given 0.
+            double printed = value >= -2.220446049250313e-15 && value <= 0 ? 0.0 : value;
+            char expected[kQVFormatRealBufferSize];
+            QVUtilFormatReal(expected, printed, format.width, format.maximum, format.minimum);
+            QVStringRef string = nullptr;
+            ASSERT_TRUE(
+                QVUtilRealToString(value, format.width, format.maximum, format.minimum, &string));
+            EXPECT_TRUE(QVStringIsEqualToCString(string, expected, 0))
+                << value << " as " << format.width << "." << format.maximum << "."
+                << format.minimum << " should be " << expected;
+            double cached = 0;
+            EXPECT_TRUE(QVStringGetNumericValue(string, &cached));
+            EXPECT_EQ(cached, value);
+            QVValueRelease(string);
+        }
+    }
+}
+
 TEST(QVNumberForms, TextUtilities)
 {
     uint32_t offset = 0;

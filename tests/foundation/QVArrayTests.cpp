@@ -93,6 +93,28 @@ TEST(QVArray, CaselessFetchFindsExactlyStoredKeys)
     QVValueRelease(array);
 }
 
+// A key with no caseless variant is found by identity; once a variant
+// exists, a caseless search for either spelling finds it.
+TEST(QVArray, CaselessSearchSeesVariantsMadeAfterTheStore)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    Store(array, name("Later Variant"), 1);
+    for (int i = 0; i < 40; ++i)
+        Store(array, name(std::to_string(i).c_str()), i + 10);
+    EXPECT_EQ(Fetch(array, false, name("Later Variant")), 1);
+    {
+        Names variant;
+        EXPECT_EQ(Fetch(array, false, variant("LATER variant")), 1);
+        EXPECT_EQ(Fetch(array, true, variant("LATER variant")), -1);
+        EXPECT_EQ(Fetch(array, false, name("Later Variant")), 1);
+        EXPECT_EQ(Fetch(array, false, variant("later variant!")), -1);
+    }
+    EXPECT_EQ(Fetch(array, false, name("Later Variant")), 1) << "alone again";
+    EXPECT_EQ(Fetch(array, false, name("39")), 49);
+    QVValueRelease(array);
+}
+
 TEST(QVArray, CreateLetsLaterPairsWin)
 {
     Names name;

@@ -279,3 +279,18 @@ TEST(QVName, FailedCreationRaisesOutOfMemoryAndLeaksNothing)
     EXPECT_TRUE(created);
     QVErrorReset();
 }
+
+TEST(QVName, AloneInItsCaselessClassUntilAVariantLives)
+{
+    QVNameRef upper = Name("Alone In Class");
+    EXPECT_TRUE(QVNameIsAloneInCaselessClass(upper));
+    QVNameRef lower = Name("alone in class");
+    EXPECT_FALSE(QVNameIsAloneInCaselessClass(upper));
+    EXPECT_FALSE(QVNameIsAloneInCaselessClass(lower));
+    QVValueRelease(lower);
+    EXPECT_TRUE(QVNameIsAloneInCaselessClass(upper)) << "the variant is gone";
+    QVNameRef digits = Name("123456");
+    EXPECT_TRUE(QVNameIsAloneInCaselessClass(digits));
+    QVValueRelease(digits);
+    QVValueRelease(upper);
+}

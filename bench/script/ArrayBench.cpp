@@ -1,0 +1,74 @@
+// An array of a million numeric keys: "put i into A[i]" for i from 1 to a
+// million, then "repeat for each key" adding every element to a total, the
+// array freed as the handler's frame ends. run_array_bench.py runs the same
+// program in Python 3 with a dict beside it; the goals are to be no slower
+// and to use at most 1.5 times Python's memory. The "peak_rss_mb" counter is
+// how much the process's peak resident size grew during the run.
+
+#include "QVEngineExec.h"
+#include "QVExecContext.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptHandlerList.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr const char* kScript = "on fillAndSum\n"
+                                "  repeat with i = 1 to 1000000\n"
+                                "    put i into A[i]\n"
+                                "  end repeat\n"
+                                "  put 0 into total\n"
+                                "  repeat for each key k in A\n"
+                                "    add A[k] to total\n"
+                                "  end repeat\n"
+                                "  return total\n"
+                                "end fillAndSum\n";
+
+// The process's peak resident size in kilobytes.
+long PeakResidentKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_ArrayNumericKeys(benchmark::State& state)
+{
+    QVStringRef text = nullptr;
+    QVStringCreateWithCString(kScript, &text);
+    QVScriptHandlerList list;
+    bool compiled = list.Parse(nullptr, text);
+    QVValueRelease(text);
+    if (!compiled) {
+        state.SkipWithError("the script did not compile");
+        return;
+    }
+    QVStringRef name_text = nullptr;
+    QVNameRef handler = nullptr;
+    QVStringCreateWithCString("fillAndSum", &name_text);
+    QVNameCreate(name_text, &handler);
+    QVValueRelease(name_text);
+    long peak_before = PeakResidentKilobytes();
+    for (auto _ : state) {
+        QVExecContext context(nullptr, &list, nullptr);
+        QVEngineCallHandler(context, QVHandlerBinding::Unbound, nullptr, nullptr, handler, 1, 1,
+            QVOfferToHooks::No, false);
+        if (context.HasError()) {
+            state.SkipWithError("the handler failed");
+            break;
+        }
+    }
+    state.counters["peak_rss_mb"] = double(PeakResidentKilobytes() - peak_before) / 1024.0;
+    QVValueRelease(handler);
+}
+
+} // namespace
+
+BENCHMARK(BM_ArrayNumericKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
