@@ -231,6 +231,9 @@ QVStreamStatus QVByteStreamReadChars(char*& r_chars, uint32_t& r_length, QVByteS
     QV_TRY_STREAM(QVByteStreamReadBlock(stored, 0, stream, block));
     char* chars = reinterpret_cast<char*>(block);
     uint32_t length = terminated ? stored - 1 : stored;
+    // The stored terminator is whatever byte the file holds there; callers
+    // take the block as a C string, so it ends here whatever that byte was.
+    if (terminated) chars[length] = '\0';
     if (translate && QVCharsetTranslateFlag != 0) TranslateMacToNative(chars, length);
     r_chars = chars;
     r_length = length;

@@ -80,6 +80,28 @@ TEST_F(HostileFileTest, StackFilesFailWithinTheBound)
     }
 }
 
+// Inputs the fuzzers found faults with: whatever the reader answers, it
+// stays within the bound and within its blocks (the sanitizer build sees
+// any read past one).
+TEST_F(HostileFileTest, FoundStackFilesReadWithinTheBound)
+{
+    for (const char* name : { "stack-found-long-string.bin", "stack-found-unterminated-font.bin" }) {
+        SCOPED_TRACE(name);
+        std::string bytes = Fixture(name);
+        ASSERT_FALSE(bytes.empty());
+        QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes.data(), uint32_t(bytes.size()));
+        QVStack* stack = nullptr;
+        const char* error = nullptr;
+        {
+            BoundedRequests bounded;
+            QVStackFileRead(kQVEmptyString, kQVEmptyString, stream, nullptr, stack, error);
+            EXPECT_LE(QVMemoryTestLargestRequest(), kRequestBound);
+        }
+        delete stack;
+        QVByteStreamClose(&stream);
+    }
+}
+
 TEST_F(HostileFileTest, StackFilesOpenedAsFilesFailWithinTheBound)
 {
     char folder[] = "/tmp/qvhostileXXXXXX";
