@@ -34,6 +34,13 @@ seeds_of() {
     *) echo tests/engine/fuzz/corpus ;;
     esac
 }
+# The execution target's scripts print and report errors: that output is
+# dropped, while libFuzzer's and the sanitizers' reports still show.
+options_of() {
+    case "$1" in
+    exec_fuzzer) echo -close_fd_mask=3 ;;
+    esac
+}
 max_len_of() {
     case "$1" in
     script_fuzzer | exec_fuzzer) echo 4096 ;;
@@ -49,7 +56,8 @@ for target in "${targets[@]}"; do
     cp "$(seeds_of "$target")"/* "$corpus/"
     echo "== $target for $seconds s"
     if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 "build-fuzz/bin/$target" \
-        -max_total_time="$seconds" -max_len="$(max_len_of "$target")" -print_final_stats=1 \
+        -max_total_time="$seconds" -max_len="$(max_len_of "$target")" $(options_of "$target") \
+        -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$corpus" </dev/null; then
         failed+=("$target")
     fi
