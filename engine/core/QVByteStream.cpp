@@ -167,6 +167,28 @@ QVStreamStatus QVByteStreamRead(void* buffer, uint32_t count, QVByteStream* stre
     return StatusOf(stream->Read(buffer, count, read) && read == count);
 }
 
+bool QVByteStreamCanHold(QVByteStream* stream, uint64_t count)
+{
+    if (stream == nullptr) return false;
+    int64_t remaining = stream->GetRemaining();
+    if (remaining == QVByteStream::kQVStreamRemainingUnknown)
+        return count <= kQVStreamUnsizedBlockLimit;
+    return remaining >= 0 && count <= uint64_t(remaining);
+}
+
+QVStreamStatus QVByteStreamReadBlock(
+    uint32_t count, uint32_t extra, QVByteStream* stream, uint8_t*& r_bytes)
+{
+    r_bytes = nullptr;
+    if (!QVByteStreamCanHold(stream, count)) return kQVStreamStatusError;
+    // A stream that knows its length holds the bytes: one block takes them.
+    uint32_t first = stream->GetRemaining() == QVByteStream::kQVStreamRemainingUnknown
+        ? kQVStreamBlockPiece
+        : count;
+    return QVReadBlockInPieces(count, extra, first, r_bytes,
+        [stream](uint8_t* bytes, uint32_t size) { return QVByteStreamRead(bytes, size, stream); });
+}
+
 QVStreamStatus QVByteStreamReadAvailable(
     void* buffer, uint32_t count, QVByteStream* stream, uint32_t& r_read)
 {

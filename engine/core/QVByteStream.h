@@ -3,6 +3,7 @@
 #pragma once
 
 #include "QVBase.h"
+#include "QVMemory.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -45,6 +46,11 @@ public:
     virtual void* GetFilePointer() = 0;
     virtual int64_t GetFileSize() = 0;
     virtual bool TakeBuffer(void*& r_buffer, size_t& r_length) = 0;
+    // The bytes from the position to the end, or kQVStreamRemainingUnknown
+    // when the stream cannot tell (its bytes are made or fetched as they are read).
+    virtual int64_t GetRemaining() { return kQVStreamRemainingUnknown; }
+
+    static constexpr int64_t kQVStreamRemainingUnknown = -1;
 
     // Set for the memory stream only, so that the fixed-width readers can take
     // its bytes without a virtual call per field.
@@ -73,6 +79,7 @@ public:
     void* GetFilePointer() override { return m_buffer; }
     int64_t GetFileSize() override { return m_length; }
     bool TakeBuffer(void*& r_buffer, size_t& r_length) override;
+    int64_t GetRemaining() override { return int64_t(m_length) - int64_t(m_position); }
 
     uint32_t GetCapacity() const { return m_capacity; }
 
@@ -150,6 +157,64 @@ QVByteStream* QVByteStreamCreateMemoryFixed(const void* buffer, uint32_t length)
 QVByteStream* QVByteStreamCreateCallback(const QVByteStreamCallbacks* callbacks, void* context);
 
 QVStreamStatus QVByteStreamRead(void* buffer, uint32_t count, QVByteStream* stream);
+
+// The longest block read from a stream that cannot tell how many bytes it
+// has left: a length above it is taken as damage, not data.
+constexpr uint32_t kQVStreamUnsizedBlockLimit = 256u << 20;
+// The piece by which a block from such a stream grows as its bytes arrive.
+constexpr uint32_t kQVStreamBlockPiece = 64u << 10;
+
+// True when count more bytes can come: no more than the stream has left, or
+// than kQVStreamUnsizedBlockLimit when it cannot tell. Every count and length
+// read from outside bytes is checked with it before anything is allocated
+// for it (a count of items as the bytes the smallest item takes).
+bool QVByteStreamCanHold(QVByteStream* stream, uint64_t count);
+
+// Reads count bytes through read_piece(buffer, n) into a new block that has
+// extra bytes more after them (left for the caller, e.g. a terminator). The
+// block starts at first bytes and doubles as the bytes arrive, so a source
+// that ends early fails having allocated about twice what it gave, never the
+// count it stated (a source known to hold them all can start at count). The
+// block is the caller's, to free with QVMemoryDeallocate; null on failure.
+template<typename ReadPiece>
+QVStreamStatus QVReadBlockInPieces(
+    uint32_t count, uint32_t extra, uint32_t first, uint8_t*& r_bytes, ReadPiece read_piece)
+{
+    r_bytes = nullptr;
+    if (uint64_t(count) + extra > UINT32_MAX) return kQVStreamStatusError;
+    if (count == 0 && extra == 0) return kQVStreamStatusNormal;
+    uint8_t* bytes = nullptr;
+    uint32_t filled = 0;
+    do {
+        // The first size, then twice what has arrived, never past count.
+        uint64_t doubled = filled != 0 ? 2 * uint64_t(filled)
+                                      : uint64_t(first != 0 ? first : kQVStreamBlockPiece);
+        uint32_t target = doubled < count ? uint32_t(doubled) : count;
+        void* block = nullptr;
+        if (!QVMemoryReallocate(bytes, size_t(target) + extra, &block)) {
+            QVMemoryDeallocate(bytes);
+            return kQVStreamStatusError;
+        }
+        bytes = static_cast<uint8_t*>(block);
+        QVStreamStatus status = target == filled
+            ? kQVStreamStatusNormal
+            : read_piece(bytes + filled, target - filled);
+        if (status != kQVStreamStatusNormal) {
+            QVMemoryDeallocate(bytes);
+            return status;
+        }
+        filled = target;
+    } while (filled < count);
+    r_bytes = bytes;
+    return kQVStreamStatusNormal;
+}
+
+// Reads count bytes into a new block with extra bytes after them (the
+// caller's, to free with QVMemoryDeallocate; null for no bytes at all). A
+// count the stream cannot hold fails before anything is allocated; from a
+// stream that cannot tell its length the block is read in pieces.
+QVStreamStatus QVByteStreamReadBlock(
+    uint32_t count, uint32_t extra, QVByteStream* stream, uint8_t*& r_bytes);
 QVStreamStatus QVByteStreamReadAvailable(
     void* buffer, uint32_t count, QVByteStream* stream, uint32_t& r_read);
 QVStreamStatus QVByteStreamWrite(

@@ -204,15 +204,26 @@ QVStreamStatus QVObjectInputStream::ReadNativeChars(char*& r_chars, uint32_t& r_
     }
 }
 
+QVStreamStatus QVObjectInputStream::ReadBlock(uint32_t count, uint32_t extra, uint8_t*& r_bytes)
+{
+    r_bytes = nullptr;
+    uint64_t buffered = m_limit - m_position;
+    if (count > buffered + m_remaining) return kQVStreamStatusError;
+    if (count > buffered && m_stream != nullptr && !QVByteStreamCanHold(m_stream, count - buffered))
+        return kQVStreamStatusError;
+    bool sized = m_stream != nullptr
+        && m_stream->GetRemaining() != QVByteStream::kQVStreamRemainingUnknown;
+    return QVReadBlockInPieces(count, extra, sized ? count : kQVStreamBlockPiece, r_bytes,
+        [this](uint8_t* bytes, uint32_t size) { return Read(bytes, size); });
+}
+
 QVStreamStatus QVObjectInputStream::ReadStringRef(QVStringRef& r_string, bool unicode)
 {
     if (unicode) {
         uint32_t count = 0;
         if (ReadUInt32(count) != kQVStreamStatusNormal) return kQVStreamStatusError;
         uint8_t* bytes = nullptr;
-        if (count != 0 && !QVMemoryAllocate(count, reinterpret_cast<void**>(&bytes)))
-            return kQVStreamStatusError;
-        bool made = Read(bytes, count) == kQVStreamStatusNormal
+        bool made = ReadBlock(count, 0, bytes) == kQVStreamStatusNormal
             && QVStringCreateWithBytes(bytes, count, kQVStringEncodingUTF8, false, &r_string);
         QVMemoryDeallocate(bytes);
         return made ? kQVStreamStatusNormal : kQVStreamStatusError;

@@ -31,6 +31,11 @@ public:
     QVStreamStatus ReadDouble(double& r_value);
     QVStreamStatus ReadColor(QVColor& r_color);
     QVStreamStatus ReadTag(uint32_t& r_tag, uint32_t& r_length, uint32_t& r_header_size);
+    // Reads count bytes into a new block with extra bytes after them (the
+    // caller's, to free with QVMemoryDeallocate). A count past the declared
+    // length, or past what the underlying stream holds, fails before anything
+    // is allocated.
+    QVStreamStatus ReadBlock(uint32_t count, uint32_t extra, uint8_t*& r_bytes);
     QVStreamStatus ReadStringRef(QVStringRef& r_string, bool unicode);
     QVStreamStatus ReadTranslatedStringRef(QVStringRef& r_string);
     QVStreamStatus ReadNameRef(QVNameRef& r_name, bool unicode);

@@ -227,16 +227,13 @@ QVStreamStatus QVByteStreamReadChars(char*& r_chars, uint32_t& r_length, QVByteS
     uint32_t stored = 0;
     QVStreamStatus status = ReadPrefix(stored, stream, prefix_width);
     if (status != kQVStreamStatusNormal || stored == 0) return status;
-    char* chars = nullptr;
-    if (!QVMemoryAllocate(stored, reinterpret_cast<void**>(&chars))) return kQVStreamStatusError;
+    uint8_t* block = nullptr;
+    QV_TRY_STREAM(QVByteStreamReadBlock(stored, 0, stream, block));
+    char* chars = reinterpret_cast<char*>(block);
     uint32_t length = terminated ? stored - 1 : stored;
-    status = QVByteStreamRead(chars, length, stream);
-    if (status == kQVStreamStatusNormal && terminated)
-        status = QVByteStreamRead(chars + length, 1, stream);
-    if (status != kQVStreamStatusNormal) {
-        QVMemoryDeallocate(chars);
-        return status;
-    }
+    // The stored terminator is whatever byte the file holds there; callers
+    // take the block as a C string, so it ends here whatever that byte was.
+    if (terminated) chars[length] = '\0';
     if (translate && QVCharsetTranslateFlag != 0) TranslateMacToNative(chars, length);
     r_chars = chars;
     r_length = length;
@@ -382,8 +379,7 @@ QVStreamStatus ReadCompactUTF8(QVStringRef& r_string, QVByteStream* stream)
         if (in_place != nullptr) return StringFromUTF8(r_string, in_place, length);
     }
     uint8_t* bytes = nullptr;
-    if (!QVMemoryAllocate(length, reinterpret_cast<void**>(&bytes))) return kQVStreamStatusError;
-    QVStreamStatus status = QVByteStreamRead(bytes, length, stream);
+    QVStreamStatus status = QVByteStreamReadBlock(length, 0, stream, bytes);
     if (status == kQVStreamStatusNormal
         && !QVStringCreateWithBytes(bytes, length, kQVStringEncodingUTF8, false, &r_string))
         status = kQVStreamStatusError;
@@ -624,6 +620,8 @@ QVStreamStatus ReadArray(bool sequence, QVValueRef& r_value, QVByteStream* strea
 {
     uint32_t count = 0;
     QV_TRY_STREAM(QVByteStreamReadUInt32(count, stream));
+    // Each element takes at least its tag byte.
+    if (!QVByteStreamCanHold(stream, count)) return kQVStreamStatusError;
     QVAutoArray array;
     if (!QVArrayCreateMutable(array.Out())) return kQVStreamStatusError;
     for (uint32_t index = 1; index <= count; index++) {
@@ -649,6 +647,7 @@ QVStreamStatus ReadProperList(QVValueRef& r_value, QVByteStream* stream)
 {
     uint32_t count = 0;
     QV_TRY_STREAM(QVByteStreamReadUInt32(count, stream));
+    if (!QVByteStreamCanHold(stream, count)) return kQVStreamStatusError;
     QVAutoProperList list;
     if (!QVProperListCreateMutable(list.Out())) return kQVStreamStatusError;
     for (uint32_t index = 0; index < count; index++) {
@@ -722,9 +721,7 @@ QVStreamStatus ReadTagged(QVValueRef& r_value, QVByteStream* stream)
         uint32_t length = 0;
         QV_TRY_STREAM(QVByteStreamReadUInt32(length, stream));
         uint8_t* bytes = nullptr;
-        if (length != 0 && !QVMemoryAllocate(length, reinterpret_cast<void**>(&bytes)))
-            return kQVStreamStatusError;
-        status = QVByteStreamRead(bytes, length, stream);
+        status = QVByteStreamReadBlock(length, 0, stream, bytes);
         QVDataRef data = nullptr;
         if (status == kQVStreamStatusNormal && !QVDataCreateWithBytes(bytes, length, &data))
             status = kQVStreamStatusError;

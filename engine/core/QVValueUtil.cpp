@@ -403,11 +403,9 @@ QVStreamStatus QVUtilArrayReadNested(QVArrayRef array, QVObjectInputStream& stre
         case kNestedText: {
             uint32_t length = 0;
             status = stream.ReadUInt32(length);
-            char* chars = nullptr;
-            if (status == kQVStreamStatusNormal && length != 0
-                && !QVMemoryAllocate(length, reinterpret_cast<void**>(&chars)))
-                status = kQVStreamStatusError;
-            if (status == kQVStreamStatusNormal) status = stream.Read(chars, length);
+            uint8_t* block = nullptr;
+            if (status == kQVStreamStatusNormal) status = stream.ReadBlock(length, 0, block);
+            char* chars = reinterpret_cast<char*>(block);
             QVStringRef string = nullptr;
             if (status == kQVStreamStatusNormal
                 && !QVStringCreateWithNativeChars(chars, length, &string))

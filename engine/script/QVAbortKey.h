@@ -8,4 +8,13 @@
 
 extern uint8_t QVAbortKeyPending;
 
+// Test controls that stand for a key pressed once a script has run long
+// enough, so that a sandboxed run of any script ends. While the budget is
+// not 0 each check spends one of it; the check that would spend the last
+// answers true, and so does every check after it until the budget is set
+// again. While the deadline is not 0, every check at or after that time of
+// the engine clock (the test clock, when one is set) answers true.
+extern uint32_t QVAbortCheckBudget;
+extern double QVAbortCheckDeadline;
+
 bool QVExecCheckAbortKey();

@@ -1,5 +1,5 @@
-// Controls that only the foundation's own tests use: an allocator that fails
-// on demand, and counts of the blocks that are currently allocated.
+// Controls that only tests use: an allocator that fails on demand or above a
+// size, the largest size asked, and counts of the blocks currently allocated.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,12 @@
 void QVMemoryTestFailAllocation(uint64_t nth);
 // True when the failure set by QVMemoryTestFailAllocation has happened.
 bool QVMemoryTestAllocationFailed();
+// Makes every request for more than limit bytes fail as out of memory (0
+// lifts the limit), and starts counting the largest request anew.
+void QVMemoryTestLimitRequests(size_t limit);
+// The largest size asked of QVMemory since QVMemoryTestLimitRequests, the
+// failed requests included.
+size_t QVMemoryTestLargestRequest();
 // The number of blocks allocated through QVMemory and not yet freed, not
 // counting the blocks the value core keeps on its free lists.
 int64_t QVMemoryTestLiveBlocks();

@@ -16,9 +16,15 @@ namespace {
 uint64_t s_fail_countdown = 0;
 bool s_failure_happened = false;
 int64_t s_live_blocks = 0;
+size_t s_request_limit = 0;
+size_t s_largest_request = 0;
 
-bool ShouldFail()
+bool ShouldFail(size_t size)
 {
+    if (size > s_largest_request)
+        s_largest_request = size;
+    if (s_request_limit != 0 && size > s_request_limit && QVErrorCanReportOutOfMemory())
+        return true;
     // Injected failures count only allocations that can be reported: before
     // the error family exists a failure can only end the process.
     if (s_fail_countdown == 0 || !QVErrorCanReportOutOfMemory())
@@ -33,7 +39,7 @@ void* HeapAllocate(size_t size, bool zero)
 {
     if (size == 0)
         size = 4;
-    if (ShouldFail())
+    if (ShouldFail(size))
         return nullptr;
     void* block = zero ? std::calloc(1, size) : std::malloc(size);
     if (block != nullptr)
@@ -60,6 +66,17 @@ void QVMemoryTestFailAllocation(uint64_t nth)
 {
     s_fail_countdown = nth;
     s_failure_happened = false;
+}
+
+void QVMemoryTestLimitRequests(size_t limit)
+{
+    s_request_limit = limit;
+    s_largest_request = 0;
+}
+
+size_t QVMemoryTestLargestRequest()
+{
+    return s_largest_request;
 }
 
 bool QVMemoryTestAllocationFailed()
@@ -100,7 +117,7 @@ bool QVMemoryReallocate(void* block, size_t new_size, void** r_block)
         return QVMemoryAllocate(new_size, r_block);
     if (new_size == 0)
         new_size = 4;
-    if (ShouldFail())
+    if (ShouldFail(new_size))
         return QVErrorThrowOutOfMemory();
     void* resized = std::realloc(block, new_size);
     if (resized == nullptr)

@@ -191,3 +191,10 @@ int64_t QVWindowsFileStream::GetFileSize()
     // Pending writes may lie beyond the size the handle knows.
     return size.QuadPart > m_position ? size.QuadPart : m_position;
 }
+
+int64_t QVWindowsFileStream::GetRemaining()
+{
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(m_file, &size)) return kQVStreamRemainingUnknown;
+    return size.QuadPart > m_position ? size.QuadPart - m_position : 0;
+}

@@ -24,6 +24,8 @@ public:
     int64_t Tell() override { return m_position; }
     void* GetFilePointer() override { return m_file; }
     int64_t GetFileSize() override;
+    // Unknown when the handle cannot tell its size (a device, a pipe).
+    int64_t GetRemaining() override;
     bool TakeBuffer(void*&, size_t&) override { return false; }
 
 private:

@@ -1,9 +1,13 @@
-// Memory and callback streams, the status wrappers, byte-order marks and
-// line reading.
+// Memory and callback streams, the status wrappers, byte-order marks, line
+// reading, and lengths read from outside bytes checked before allocating.
 
 #include "CoreTestSupport.h"
+#include "QVAutoValue.h"
 #include "QVByteStream.h"
+#include "QVObjectStream.h"
 #include "QVData.h"
+#include "QVError.h"
+#include "QVFoundationTesting.h"
 #include "QVMemory.h"
 #include "QVStackFileEncoding.h"
 #include "QVString.h"
@@ -374,5 +378,129 @@ TEST(QVByteStream, CompactStringsInPlaceAndThroughTheStream)
         }
         QVByteStreamClose(&callback);
         QVValueRelease(string);
+    }
+}
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// While alive, every request above the bound fails and the largest one asked
+// is counted.
+class BoundedRequests {
+public:
+    static constexpr size_t kBound = 1u << 20;
+    BoundedRequests() { QVMemoryTestLimitRequests(kBound); }
+    ~BoundedRequests()
+    {
+        QVMemoryTestLimitRequests(0);
+        QVErrorReset();
+    }
+};
+
+// Each reader of a length or count from outside bytes, given bytes that state
+// far more than follow them.
+QVStreamStatus ReadHostile(int reader, QVByteStream* stream, uint32_t size)
+{
+    QVAutoString string;
+    QVAutoValueRef value;
+    char* chars = nullptr;
+    uint32_t length = 0;
+    QVStreamStatus status = kQVStreamStatusError;
+    switch (reader) {
+    case 0:
+        status = QVByteStreamReadChars(chars, length, stream, 4, true, false);
+        QVMemoryDeallocate(chars);
+        break;
+    case 1:
+        status = QVByteStreamReadString(string.Out(), stream, true);
+        break;
+    case 2:
+    case 3:
+        status = QVByteStreamReadValue(value.Out(), stream);
+        break;
+    case 4: {
+        QVObjectInputStream input(stream, size, 8100);
+        status = input.ReadStringRef(string.Out(), true);
+        break;
+    }
+    }
+    return status;
+}
+
+} // namespace
+
+TEST(QVByteStream, LengthsPastTheEndFailBeforeAnythingIsAllocated)
+{
+    const uint8_t tail[] = { 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h' };
+    struct Case {
+        const char* what;
+        int reader;
+        Bytes prefix;
+    } cases[] = {
+        { "4-byte character block", 0, { 0xFF, 0xFF, 0xFF, 0xF0 } },
+        { "compact UTF-8 string", 1, { 0xFF, 0xFF, 0xFF, 0xFF } },
+        { "tagged data", 2, { 10, 0xFF, 0xFF, 0xFF, 0xF0 } },
+        { "tagged sequence", 3, { 12, 0xFF, 0xFF, 0xFF, 0xF0 } },
+        { "record string", 4, { 0xFF, 0xFF, 0xFF, 0xF0 } },
+    };
+    for (const Case& item : cases) {
+        Bytes bytes = item.prefix;
+        bytes.insert(bytes.end(), std::begin(tail), std::end(tail));
+        for (bool callback : { false, true }) {
+            SCOPED_TRACE(std::string(item.what) + (callback ? " (callback)" : " (memory)"));
+            CallbackSource source { std::string(bytes.begin(), bytes.end()), 0 };
+            ScopedMemoryStream memory(bytes);
+            QVByteStream* stream = callback
+                ? QVByteStreamCreateCallback(&kSourceCallbacks, &source)
+                : memory.get();
+            {
+                BoundedRequests bounded;
+                EXPECT_NE(ReadHostile(item.reader, stream, uint32_t(bytes.size())), kQVStreamStatusNormal);
+                EXPECT_LE(QVMemoryTestLargestRequest(), BoundedRequests::kBound);
+                EXPECT_FALSE(QVErrorIsPending());
+            }
+            if (callback) QVByteStreamClose(&stream);
+        }
+    }
+}
+
+TEST(QVByteStream, BlocksFromStreamsOfUnknownLength)
+{
+    // A block of several pieces arrives whole.
+    std::string text(3 * kQVStreamBlockPiece + 17, 'x');
+    for (size_t index = 0; index < text.size(); index++)
+        text[index] = char('a' + index % 26);
+    CallbackSource source { text, 0 };
+    QVByteStream* stream = QVByteStreamCreateCallback(&kSourceCallbacks, &source);
+    uint8_t* bytes = nullptr;
+    ASSERT_EQ(QVByteStreamReadBlock(uint32_t(text.size()), 1, stream, bytes), kQVStreamStatusNormal);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), text.size()), text);
+    QVMemoryDeallocate(bytes);
+    QVByteStreamClose(&stream);
+
+    // A length past the stated bound fails at once; nothing is read.
+    CallbackSource small { "abc", 0 };
+    stream = QVByteStreamCreateCallback(&kSourceCallbacks, &small);
+    {
+        BoundedRequests bounded;
+        EXPECT_EQ(QVByteStreamReadBlock(kQVStreamUnsizedBlockLimit + 1, 0, stream, bytes),
+            kQVStreamStatusError);
+        EXPECT_EQ(bytes, nullptr);
+        EXPECT_EQ(QVMemoryTestLargestRequest(), 0u);
+        EXPECT_EQ(small.position, 0u);
+    }
+    QVByteStreamClose(&stream);
+
+    // From a stream that knows its length, a count past it asks nothing.
+    ScopedMemoryStream memory(Bytes { 1, 2, 3 });
+    {
+        BoundedRequests bounded;
+        EXPECT_EQ(QVByteStreamReadBlock(4, 0, memory, bytes), kQVStreamStatusError);
+        EXPECT_EQ(QVMemoryTestLargestRequest(), 0u);
+        EXPECT_EQ(QVByteStreamReadBlock(3, 1, memory, bytes), kQVStreamStatusNormal);
+        EXPECT_EQ(QVMemoryTestLargestRequest(), 4u);
+        EXPECT_EQ(bytes[2], 3);
+        QVMemoryDeallocate(bytes);
     }
 }

@@ -145,6 +145,15 @@ TEST(QVStackFileEncoding, CharacterBlocksClampAndTerminate)
     EXPECT_EQ(QVByteStreamReadCString(string, block, 2), kQVStreamStatusNormal);
     EXPECT_EQ(string, nullptr);
     EXPECT_EQ(QVByteStreamSkipCString(block, 2), kQVStreamStatusError);
+
+    // A damaged block whose terminator is no NUL still reads as a C string
+    // that ends at the block's end.
+    ScopedMemoryStream unterminated(Bytes { 0, 3, 'a', 'b', 'x' });
+    EXPECT_EQ(QVByteStreamReadCString(string, unterminated, 2), kQVStreamStatusNormal);
+    ASSERT_NE(string, nullptr);
+    EXPECT_EQ(string[2], '\0');
+    EXPECT_STREQ(string, "ab");
+    QVMemoryDeallocate(string);
 }
 
 TEST(QVStackFileEncoding, TranslationFromMacRoman)

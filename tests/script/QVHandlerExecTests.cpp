@@ -10,6 +10,7 @@
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptHandler.h"
+#include "QVScreen.h"
 #include "QVSecurity.h"
 #include "QVVariable.h"
 
@@ -448,6 +449,46 @@ TEST(QVEngineCallHandler, MissingHandlersAndFailingArguments)
     QVAbortKeyPending = 1;
     script.Call("callsMissing", {}, false, &status);
     EXPECT_EQ(ExecutionErrorText().substr(0, 3), "240");
+    QVExecutionErrors().Clear();
+}
+
+// The sandbox's controls stand for a key pressed once a script has run long
+// enough: endless loops and endless recursion end with the abort error.
+TEST(QVEngineCallHandler, AbortCheckBudgetAndDeadlineEndEndlessScripts)
+{
+    TestScript script;
+    ASSERT_TRUE(script.Compile("on spin\n"
+                               "  repeat forever\n"
+                               "    add 1 to x\n"
+                               "  end repeat\n"
+                               "end spin\n"
+                               "on dive\n"
+                               "  dive\n"
+                               "end dive\n"));
+    for (const char* handler : { "spin", "dive" }) {
+        SCOPED_TRACE(handler);
+        QVAbortCheckBudget = 50;
+        QVExecStatus status;
+        script.Call(handler, {}, false, &status);
+        EXPECT_EQ(status, kQVExecStatusError);
+        EXPECT_NE(ExecutionErrorText(), "");
+        // Spent, the budget keeps answering until it is set again.
+        EXPECT_EQ(QVAbortCheckBudget, 1u);
+        EXPECT_TRUE(QVExecCheckAbortKey());
+        QVAbortCheckBudget = 0;
+        EXPECT_FALSE(QVExecCheckAbortKey());
+        QVExecutionErrors().Clear();
+    }
+
+    QVScreenSetTestClock(100.0);
+    QVAbortCheckDeadline = 100.5;
+    EXPECT_FALSE(QVExecCheckAbortKey());
+    QVScreenAdvanceTestClock(1.0);
+    QVExecStatus status;
+    script.Call("spin", {}, false, &status);
+    EXPECT_EQ(status, kQVExecStatusError);
+    QVAbortCheckDeadline = 0;
+    QVScreenClearTestClock();
     QVExecutionErrors().Clear();
 }
 

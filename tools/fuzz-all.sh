@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target for a given time each, one after another, at
+# libFuzzer's default memory limits: the script tokenizer and parsers, the
+# sandboxed script execution, the project capsule reader and the stack-file
+# reader. Builds the clang fuzz tree first when it is missing or stale.
+#
+#   tools/fuzz-all.sh [SECONDS] [TARGET...]
+#
+# SECONDS defaults to 300. Each target works on a copy of its seed corpus in
+# build-fuzz/corpus-TARGET (kept between runs, so that a later run goes on
+# from what an earlier one found); what crashes lands in
+# build-fuzz/artifacts-TARGET. Exits non-zero when any target found a fault.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-300}
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    targets=(script_fuzzer exec_fuzzer capsule_fuzzer stackfile_fuzzer)
+fi
+jobs=$(nproc)
+[ "$jobs" -gt 6 ] && jobs=6
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DQV_SANITIZE=ON -DQV_BUILD_FUZZERS=ON \
+    -DQV_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
+
+seeds_of() {
+    case "$1" in
+    script_fuzzer) echo tests/script/fuzz/corpus ;;
+    exec_fuzzer) echo tests/script/fuzz/exec-corpus ;;
+    *) echo tests/engine/fuzz/corpus ;;
+    esac
+}
+# The execution target's scripts print and report errors: that output is
+# dropped, while libFuzzer's and the sanitizers' reports still show.
+options_of() {
+    case "$1" in
+    exec_fuzzer) echo -close_fd_mask=3 ;;
+    esac
+}
+max_len_of() {
+    case "$1" in
+    script_fuzzer | exec_fuzzer) echo 4096 ;;
+    *) echo 65536 ;;
+    esac
+}
+
+failed=()
+for target in "${targets[@]}"; do
+    corpus="build-fuzz/corpus-$target"
+    artifacts="build-fuzz/artifacts-$target"
+    mkdir -p "$corpus" "$artifacts"
+    cp "$(seeds_of "$target")"/* "$corpus/"
+    echo "== $target for $seconds s"
+    if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 "build-fuzz/bin/$target" \
+        -max_total_time="$seconds" -max_len="$(max_len_of "$target")" $(options_of "$target") \
+        -print_final_stats=1 \
+        -artifact_prefix="$artifacts/" "$corpus" </dev/null; then
+        failed+=("$target")
+    fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "== faults found by: ${failed[*]} (inputs in build-fuzz/artifacts-*)"
+    exit 1
+fi
+echo "== no faults found"
