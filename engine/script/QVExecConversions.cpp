@@ -5,7 +5,9 @@
 
 #include "QVDebugger.h"
 #include "QVExpression.h"
+#include "QVNativeStack.h"
 #include "QVParameter.h"
+#include "QVScriptErrorNumbers.h"
 #include "QVStatementClasses.h"
 #include "QVVarRef.h"
 #include "QVVariable.h"
@@ -745,6 +747,7 @@ inline bool QVExecContext::EvalTyped(
 {
     r_value = QVExecValueMakeNone();
     if (expression == nullptr) return Fail(error);
+    if (QVScriptNativeStackExhausted()) return Fail(kQVExecErrorTooDeep);
     // As QVExpression::EvalAs, with the common cases (the node already gives
     // the code, or any foundation value where a value is asked for) taken
     // without a conversion.

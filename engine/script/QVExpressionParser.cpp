@@ -10,6 +10,7 @@
 #include "QVFunctionCall.h"
 #include "QVKeywordTables.h"
 #include "QVLiteral.h"
+#include "QVNativeStack.h"
 #include "QVNodeFactories.h"
 #include "QVOperator.h"
 #include "QVProperty.h"
@@ -482,6 +483,10 @@ QVParseResult QVScriptPoint::ParseExpression(QVExpressionOptions options, QVExpr
     r_root = nullptr;
     if (m_nesting >= kMaximumNesting) {
         QVParseErrors().AddAtPoint(kQVParseErrorBadOperand, *this);
+        return kQVParseError;
+    }
+    if (QVScriptNativeStackExhausted()) {
+        QVParseErrors().AddAtPoint(kQVParseErrorTooDeep, *this);
         return kQVParseError;
     }
     NestingScope nesting(*this);

@@ -53,6 +53,12 @@ enum : uint32_t {
     // fails visibly instead of appearing to work. It is above every number
     // the language uses.
     kQVScriptErrorNotImplemented = 1000,
+    // Statements or expressions nested so deep that parsing them further
+    // would exhaust the native stack, and an evaluation or a run of nested
+    // statements that has come that deep. Like 1000, above the language's
+    // numbers.
+    kQVParseErrorTooDeep = 1001,
+    kQVExecErrorTooDeep = 1002,
 
     // Execution.
     kQVExecErrorCommaLeft = 118,
