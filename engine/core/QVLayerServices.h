@@ -72,6 +72,9 @@ struct QVRuntimeServices {
     // The stack of that name (a caseless search key) the dispatcher finds
     // among the open stacks and the stack files it knows, or null.
     QVObject* (*find_stack_by_name)(QVNameRef key);
+    // Bytes of native stack in use since the marker the running start-up,
+    // iteration or message recorded (0 when none is recorded).
+    uint64_t (*native_stack_depth)();
 };
 void QVRuntimeServicesInstall(const QVRuntimeServices& services);
 const QVRuntimeServices& QVRuntimeServicesGet();

@@ -5,8 +5,10 @@
 #include "QVCommandCall.h"
 #include "QVEngineGlobals.h"
 #include "QVExpression.h"
+#include "QVNativeStack.h"
 #include "QVNodeFactories.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
 #include "QVScriptHandler.h"
 #include "QVScriptPoint.h"
 #include "QVStatementClasses.h"
@@ -169,6 +171,7 @@ QVParseResult CreateStatement(QVScriptPoint& point, QVTokenType type, uint32_t t
 QVParseResult ParseOne(QVScriptPoint& point, QVTokenType type, uint32_t statement_error,
     uint32_t token_error, QVStatement*& r_statement, uint32_t& r_word)
 {
+    if (QVScriptNativeStackExhausted()) return Fail(point, kQVParseErrorTooDeep);
     if (CreateStatement(point, type, token_error, r_statement, r_word) != kQVParseNormal)
         return kQVParseError;
     if (r_word != 0) return kQVParseNormal;
@@ -417,6 +420,11 @@ bool CollectEntries(QVArrayRef array, bool by_index, std::vector<Entry>& r_entri
 
 QVExecStatus QVEngineExecStatements(QVExecContext& context, QVStatement* first, uint32_t error)
 {
+    if (first != nullptr && QVScriptNativeStackExhausted()) {
+        context.Throw(kQVExecErrorTooDeep);
+        context.SetStatus(kQVExecStatusNormal);
+        return kQVExecStatusError;
+    }
     for (QVStatement* statement = first; statement != nullptr; statement = statement->GetNext()) {
         context.SetPosition(statement->GetLine(), statement->GetColumn());
         statement->Exec(context);

@@ -8,8 +8,10 @@
 #include "QVContainer.h"
 #include "QVExpression.h"
 #include "QVKeywordTables.h"
+#include "QVNativeStack.h"
 #include "QVNodeFactories.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
 #include "QVScriptPoint.h"
@@ -116,6 +118,10 @@ void QVExecContext::ThrowUserError(QVStringRef text)
 
 bool QVExecContext::EvalExpr(QVExpression& expression, uint32_t code, QVExecValue& r_value)
 {
+    if (QVScriptNativeStackExhausted()) {
+        Throw(kQVExecErrorTooDeep);
+        return false;
+    }
     QVExecValue value = QVExecValueMakeNone();
     expression.Eval(*this, value);
     if (HasError()) {
@@ -255,6 +261,11 @@ bool QVExecContext::EvaluateExpressionTextTyped(QVStringRef text, QVExecValue& r
         m_status = kQVExecStatusError;
         return false;
     }
+    if (QVScriptNativeStackExhausted()) {
+        QVExpressionDelete(expression);
+        Throw(kQVExecErrorTooDeep);
+        return false;
+    }
     QVExecValue value = QVExecValueMakeNone();
     expression->Eval(*this, value);
     QVExpressionDelete(expression);
@@ -333,6 +344,13 @@ bool ParseDoText(
 
 void QVExecContext::DoScriptText(QVStringRef text, uint16_t line, uint16_t column)
 {
+    // A text that does itself recurses here, through no handler call: it
+    // stops where a handler recursing as deep would.
+    if (QVScriptRecursionLimitReached()) {
+        QVExecutionErrors().AddAt(kQVExecErrorRecursionLimit, line, column);
+        m_status = kQVExecStatusError;
+        return;
+    }
     QVScriptPoint point(*this, text);
     point.SetLine(line > 0 ? static_cast<uint16_t>(line - 1) : 0);
     uint8_t explicit_variables = QVExplicitVariablesFlag;

@@ -5,7 +5,9 @@
 
 #include "QVDebugger.h"
 #include "QVExpression.h"
+#include "QVNativeStack.h"
 #include "QVParameter.h"
+#include "QVScriptErrorNumbers.h"
 #include "QVStatementClasses.h"
 #include "QVVarRef.h"
 #include "QVVariable.h"
@@ -749,6 +751,7 @@ inline bool QVExecContext::EvalTyped(
 {
     r_value = QVExecValueMakeNone();
     if (expression == nullptr) return Fail(error);
+    if (QVScriptNativeStackExhausted()) return Fail(kQVExecErrorTooDeep);
     // As QVExpression::EvalAs, with the common cases (the node already gives
     // the code, or any foundation value where a value is asked for) taken
     // without a conversion.
@@ -992,6 +995,8 @@ bool QVExecContext::EvalExprAsNonEmptyInteger(
 bool QVExecContext::EvalExprAsTrueString(QVExpression* expression, uint32_t error, bool& r_value)
 {
     if (expression == nullptr) return Fail(error);
+    // A chain of "not" recurses here, as EvalExpr would.
+    if (QVScriptNativeStackExhausted()) return Fail(kQVExecErrorTooDeep);
     QVExecValue value = QVExecValueMakeNone();
     expression->Eval(*this, value);
     if (HasError()) {

@@ -10,6 +10,7 @@
 #include "QVFunctionCall.h"
 #include "QVKeywordTables.h"
 #include "QVLiteral.h"
+#include "QVNativeStack.h"
 #include "QVNodeFactories.h"
 #include "QVOperator.h"
 #include "QVProperty.h"
@@ -380,7 +381,7 @@ ExpressionParser::Step ExpressionParser::PlaceUnary(uint32_t id, bool unary_plus
 {
     bool grouping = id == kQVOperatorGrouping;
     if (grouping && m_point.GetNesting() >= QVScriptPoint::kMaximumNesting) {
-        QVParseErrors().AddAtPoint(kQVParseErrorNestedTooDeep, m_point);
+        QVParseErrors().AddAtPoint(kQVParseErrorTooDeep, m_point);
         return Fail(kQVParseErrorBadOperand);
     }
     QVExpression* node = QVOperatorCreate(id);
@@ -483,8 +484,12 @@ QVParseResult QVScriptPoint::ParseExpression(QVExpressionOptions options, QVExpr
 {
     r_root = nullptr;
     if (m_nesting >= kMaximumNesting) {
-        QVParseErrors().AddAtPoint(kQVParseErrorNestedTooDeep, *this);
+        QVParseErrors().AddAtPoint(kQVParseErrorTooDeep, *this);
         QVParseErrors().AddAtPoint(kQVParseErrorBadOperand, *this);
+        return kQVParseError;
+    }
+    if (QVScriptNativeStackExhausted()) {
+        QVParseErrors().AddAtPoint(kQVParseErrorTooDeep, *this);
         return kQVParseError;
     }
     NestingScope nesting(*this);

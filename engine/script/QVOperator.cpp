@@ -2,6 +2,8 @@
 
 #include "QVOperator.h"
 
+#include "QVNativeStack.h"
+
 #include "QVAutoValue.h"
 #include "QVChunk.h"
 #include "QVCommandParsing.h"
@@ -231,6 +233,11 @@ void StoreUnsigned(uint32_t value, QVExecValue& r_value)
 inline bool EvalOperand(
     QVExecContext& context, QVExpression& operand, uint32_t error, QVExecValue& r_value)
 {
+    // A chain of operators recurses here, as EvalExpr would.
+    if (QVScriptNativeStackExhausted()) {
+        context.Throw(kQVExecErrorTooDeep);
+        return false;
+    }
     QVExecValue value = QVExecValueMakeNone();
     operand.Eval(context, value);
     if (context.HasError()) {

@@ -53,10 +53,14 @@ enum : uint32_t {
     // fails visibly instead of appearing to work. It is above every number
     // the language uses.
     kQVScriptErrorNotImplemented = 1000,
-    // An expression nested deeper than the parser accepts
-    // (QVScriptPoint::kMaximumNesting): recorded before the bad operand
-    // where the parser stopped, so that the list says why it stopped.
-    kQVParseErrorNestedTooDeep = 1001,
+    // Statements or expressions nested deeper than the parser accepts (an
+    // expression's own nesting limit, QVScriptPoint::kMaximumNesting, or a
+    // depth that would exhaust the native stack), recorded before the bad
+    // operand where the parser stopped so that the list says why; and an
+    // evaluation or a run of nested statements that has come that deep. Like
+    // 1000, above the language's numbers.
+    kQVParseErrorTooDeep = 1001,
+    kQVExecErrorTooDeep = 1002,
 
     // Execution.
     kQVExecErrorCommaLeft = 118,

@@ -5,13 +5,16 @@
 
 #include "QVExpression.h"
 #include "QVLiteral.h"
+#include "QVNativeStack.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
 #include "QVScriptPoint.h"
 #include "QVVarRef.h"
 
 #include "QVEngineGlobals.h"
+#include "QVLayerServices.h"
 
 #include "QVName.h"
 #include "QVNumber.h"
@@ -338,3 +341,28 @@ TEST_F(QVExpressionParserTest, NestingTooDeepHasAnErrorOfItsOwnFirst)
         EXPECT_EQ(result.errors.rfind("1001,", 0), 0u) << unit << ": " << result.errors;
     }
 }
+
+namespace {
+
+// Stands in for the runtime's measure of the native stack: a parse that has
+// used up the stack budget fails with the depth error, at its first token.
+uint64_t ExhaustedStackDepth()
+{
+    return kQVScriptNativeStackBudget + 1;
+}
+
+TEST_F(QVExpressionParserTest, AParseWithTheStackUsedUpFailsWithTheDepthError)
+{
+    QVRuntimeServices saved = QVRuntimeServicesGet();
+    QVRuntimeServices exhausted = saved;
+    exhausted.native_stack_depth = ExhaustedStackDepth;
+    QVRuntimeServicesInstall(exhausted);
+    ExpressionResult result = ParseExpressionText("1 + 2");
+    QVRuntimeServicesInstall(saved);
+    EXPECT_FALSE(result.parsed);
+    EXPECT_NE(result.errors.find(std::to_string(kQVParseErrorTooDeep)), std::string::npos)
+        << result.errors;
+    EXPECT_TRUE(ParseExpressionText("1 + 2").parsed);
+}
+
+} // namespace

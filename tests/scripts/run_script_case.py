@@ -9,6 +9,11 @@ A case is a folder holding
     expected.txt          the expected standard output
     expected-stderr.txt   the expected standard error (optional; else empty)
     exit-code.txt         the expected exit code (optional; else 0)
+    positions-vary        (optional, empty) the error positions in the standard
+                          error depend on the build (how deep a nest gets before
+                          the stack guard stops it): "line N, column M" reads
+                          "line L, column C" in both the expected and the actual
+                          text
 
 In the standard error the packed program's own path reads "<program>", so
 that the expected text does not depend on the build tree. On a mismatch the
@@ -21,6 +26,7 @@ driver prints a unified diff of each stream that differs and exits 1.
 import argparse
 import difflib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -32,6 +38,9 @@ MAIN_STACK = "main.kes"
 STARTUP_SCRIPT = "startup.txt"
 EXPECTED_OUTPUT = "expected.txt"
 EXPECTED_ERROR = "expected-stderr.txt"
+POSITIONS_VARY = "positions-vary"
+ANY_POSITION = re.compile(r"line \d+, column \d+")
+POSITION_PLACEHOLDER = "line L, column C"
 EXPECTED_EXIT_CODE = "exit-code.txt"
 PROGRAM_PLACEHOLDER = "<program>"
 
@@ -108,6 +117,9 @@ def main():
 
     output = decode(output)
     error = decode(error).replace(os.path.realpath(program), PROGRAM_PLACEHOLDER)
+    if os.path.exists(os.path.join(case, POSITIONS_VARY)):
+        expected_error = ANY_POSITION.sub(POSITION_PLACEHOLDER, expected_error)
+        error = ANY_POSITION.sub(POSITION_PLACEHOLDER, error)
     report = diff("output", expected_output, output) + diff("error output", expected_error, error)
     if timed_out:
         # A main stack whose script does not compile runs no handler, so
