@@ -44,6 +44,14 @@ void Tell(const std::vector<QVObjectForgetter>& list, QVObject* object)
 
 } // namespace
 
+uintptr_t g_nativeStackFloor = 0;
+
+void QVNativeStackSetBase(const char* base)
+{
+    uintptr_t address = reinterpret_cast<uintptr_t>(base);
+    g_nativeStackFloor = address < kQVNativeStackBudget ? 0 : address - kQVNativeStackBudget;
+}
+
 uint32_t g_retiredHandlerListCount = 0;
 uint32_t g_changedScriptCount = 0;
 

@@ -79,6 +79,19 @@ struct QVRuntimeServices {
 void QVRuntimeServicesInstall(const QVRuntimeServices& services);
 const QVRuntimeServices& QVRuntimeServicesGet();
 
+// The lowest native stack address the script engine's recursion may reach
+// (0 while no run has marked where the stack starts): the runtime moves it
+// whenever the base it measures from changes, the script engine compares the
+// stack pointer with it inline at every nested parse, evaluation and block.
+extern uintptr_t g_nativeStackFloor;
+// Bytes of native stack a parse, an evaluation or a run of nested statements
+// may use below the base. The engine runs on an 8 MB stack; what is left
+// above the budget holds the deepest single step below a guard (a leaf
+// operation and its callees, with the larger frames of a sanitizer build).
+constexpr uint64_t kQVNativeStackBudget = 6u * 1024u * 1024u;
+// Moves the floor to the budget below the base (null clears it).
+void QVNativeStackSetBase(const char* base);
+
 // The "object forgotten" list: when an object goes, before its handles are
 // cut, every member is told, so that nothing keeps reaching it by pointer
 // (its pending messages, its place in the front-script, back-script and

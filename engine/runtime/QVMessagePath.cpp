@@ -126,6 +126,7 @@ void ReportOrSendErrorDialog(QVObject& object)
 void QVEngineSetNativeStackMarker(const void* marker)
 {
     s_stackMarker = static_cast<const char*>(marker);
+    QVNativeStackSetBase(s_stackMarker != nullptr ? s_stackMarker : s_stackBase);
 }
 
 uint64_t QVEngineNativeStackDepth()
@@ -153,6 +154,7 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     char marker = 0;
     if (s_messageDepth++ == 0) {
         s_stackBase = &marker;
+        if (s_stackMarker == nullptr) QVNativeStackSetBase(s_stackBase);
         // The outermost message reports its own errors: none of an earlier
         // run (a start-up script that failed, a caught error) is left to
         // give the report its position.

@@ -8,7 +8,7 @@ uint8_t QVAbortKeyPending = 0;
 uint32_t QVAbortCheckBudget = 0;
 double QVAbortCheckDeadline = 0;
 
-bool QVExecCheckAbortKey()
+bool QVExecCheckAbortTestControls()
 {
     if (QVAbortKeyPending != 0) {
         QVAbortKeyPending = 0;
@@ -20,6 +20,11 @@ bool QVExecCheckAbortKey()
         return true;
     }
     if (QVAbortCheckDeadline != 0 && QVScreenGetCurrentTime() >= QVAbortCheckDeadline) return true;
+    return QVExecCheckScreenAbortKey();
+}
+
+bool QVExecCheckScreenAbortKey()
+{
     QVScreen* screen = QVScreenGet();
     return screen != nullptr && screen->CheckAbortKey();
 }

@@ -17,4 +17,16 @@ extern uint8_t QVAbortKeyPending;
 extern uint32_t QVAbortCheckBudget;
 extern double QVAbortCheckDeadline;
 
-bool QVExecCheckAbortKey();
+// The checks past the test controls: the screen's answer.
+bool QVExecCheckScreenAbortKey();
+// The test controls' answer, once one of them is set.
+bool QVExecCheckAbortTestControls();
+
+// Asked between statements and before handler calls, so the common case (no
+// test control set) is inline.
+inline bool QVExecCheckAbortKey()
+{
+    if ((QVAbortKeyPending | QVAbortCheckBudget) != 0 || QVAbortCheckDeadline != 0)
+        return QVExecCheckAbortTestControls();
+    return QVExecCheckScreenAbortKey();
+}

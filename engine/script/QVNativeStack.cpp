@@ -19,11 +19,6 @@ uint64_t NativeStackDepth()
 
 } // namespace
 
-bool QVScriptNativeStackExhausted()
-{
-    return NativeStackDepth() > kQVScriptNativeStackBudget;
-}
-
 bool QVScriptRecursionLimitReached()
 {
     if (g_recursionCheckEnabled == 0) return false;

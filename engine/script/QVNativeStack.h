@@ -5,18 +5,22 @@
 // error instead of overflowing.
 #pragma once
 
+#include "QVLayerServices.h"
+
 #include <stdint.h>
 
 // Bytes of native stack a parse, an evaluation or a run of nested statements
-// may use, measured as the message path's recursion check measures. The
-// engine runs on an 8 MB stack; what is left above the budget holds the
-// deepest single step below a guard (a leaf operation and its callees, with
-// the larger frames of a sanitizer build).
-constexpr uint64_t kQVScriptNativeStackBudget = 6u * 1024u * 1024u;
+// may use, measured from where the outermost message (or the running
+// start-up or run-loop step) marked the stack's base.
+constexpr uint64_t kQVScriptNativeStackBudget = kQVNativeStackBudget;
 
 // True when the native stack has grown past the budget: the caller fails
-// with the parser's or the evaluator's depth error.
-bool QVScriptNativeStackExhausted();
+// with the parser's or the evaluator's depth error. The stack grows down, so
+// a frame below the floor is past it (no frame is below a floor of 0).
+inline bool QVScriptNativeStackExhausted()
+{
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < g_nativeStackFloor;
+}
 
 // True when the recursion check is on and the native stack has grown past the
 // recursion limit: the caller fails with the recursion limit's error (2), as

@@ -111,8 +111,10 @@ public:
     // debugger.
     void Synchronize(QVExecContext& context, bool check_watches)
     {
-        if (m_isEnvironment) WriteEnvironment(context);
-        if (m_isMessageBox) ShowMessageBox(context);
+        if ((m_isEnvironment | m_isMessageBox) != 0) {
+            if (m_isEnvironment) WriteEnvironment(context);
+            if (m_isMessageBox) ShowMessageBox(context);
+        }
         if (check_watches && QVDebuggerHasWatches()) CheckWatches(context);
     }
 

@@ -342,27 +342,17 @@ TEST_F(QVExpressionParserTest, NestingTooDeepHasAnErrorOfItsOwnFirst)
     }
 }
 
-namespace {
-
-// Stands in for the runtime's measure of the native stack: a parse that has
-// used up the stack budget fails with the depth error, at its first token.
-uint64_t ExhaustedStackDepth()
-{
-    return kQVScriptNativeStackBudget + 1;
-}
-
+// A parse that has used up the stack budget (a floor above the running frame
+// stands for it) fails with the depth error, at its first token.
 TEST_F(QVExpressionParserTest, AParseWithTheStackUsedUpFailsWithTheDepthError)
 {
-    QVRuntimeServices saved = QVRuntimeServicesGet();
-    QVRuntimeServices exhausted = saved;
-    exhausted.native_stack_depth = ExhaustedStackDepth;
-    QVRuntimeServicesInstall(exhausted);
+    uintptr_t saved = g_nativeStackFloor;
+    char here = 0;
+    g_nativeStackFloor = reinterpret_cast<uintptr_t>(&here) + 1024 * 1024;
     ExpressionResult result = ParseExpressionText("1 + 2");
-    QVRuntimeServicesInstall(saved);
+    g_nativeStackFloor = saved;
     EXPECT_FALSE(result.parsed);
     EXPECT_NE(result.errors.find(std::to_string(kQVParseErrorTooDeep)), std::string::npos)
         << result.errors;
     EXPECT_TRUE(ParseExpressionText("1 + 2").parsed);
 }
-
-} // namespace
