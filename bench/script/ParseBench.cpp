@@ -106,4 +106,58 @@ void BM_ParseScript(benchmark::State& state)
 }
 BENCHMARK(BM_ParseScript)->Unit(benchmark::kMillisecond);
 
+
+// Compiling whole scripts of many handlers, and one handler of many
+// parameters: every new handler is checked against the handlers before it
+// and every new parameter against the parameters before it, so the goal is
+// that the time grows with the script's size alone (50,000 handlers within
+// twelve times 5,000).
+
+std::string ManyHandlersScript(int64_t count)
+{
+    std::string text;
+    for (int64_t index = 0; index < count; index++) {
+        std::string name = "handler" + std::to_string(index);
+        text += "on " + name + " alpha, beta\n  put alpha into beta\nend " + name + "\n";
+    }
+    return text;
+}
+
+std::string ManyParametersScript(int64_t count)
+{
+    std::string text = "on wide ";
+    for (int64_t index = 0; index < count; index++) {
+        if (index > 0) text += ", ";
+        text += "parameter" + std::to_string(index);
+    }
+    text += "\nend wide\n";
+    return text;
+}
+
+void CompileScript(benchmark::State& state, const std::string& script)
+{
+    QVStringRef text = nullptr;
+    QVStringCreateWithNativeChars(script.data(), static_cast<uint32_t>(script.size()), &text);
+    for (auto _ : state) {
+        QVScriptHandlerList list;
+        bool compiled = list.Parse(nullptr, text);
+        if (!compiled) state.SkipWithError("the script did not compile");
+        benchmark::DoNotOptimize(compiled);
+    }
+    QVValueRelease(text);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * script.size()));
+}
+
+void BM_CompileHandlers(benchmark::State& state)
+{
+    CompileScript(state, ManyHandlersScript(state.range(0)));
+}
+BENCHMARK(BM_CompileHandlers)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+void BM_CompileParameters(benchmark::State& state)
+{
+    CompileScript(state, ManyParametersScript(state.range(0)));
+}
+BENCHMARK(BM_CompileParameters)->Arg(40'000)->Unit(benchmark::kMillisecond);
+
 } // namespace

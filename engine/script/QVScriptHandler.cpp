@@ -101,14 +101,13 @@ QVParseResult QVScriptHandler::FindOwnVariable(
     QVNameRef name, QVScopeView /* view */, QVVarRef*& r_reference)
 {
     QVVarRef* reference = nullptr;
-    for (size_t index = 0; index < m_locals.size() && reference == nullptr; index++)
-        if (QVNameIsEqualToCaseless(m_locals[index].name, name))
-            reference = new (std::nothrow)
-                QVVarRef(this, static_cast<uint16_t>(index), m_locals[index].name);
-    for (size_t index = 0; index < m_parameters.size() && reference == nullptr; index++)
-        if (QVNameIsEqualToCaseless(m_parameters[index].name, name))
-            reference = new (std::nothrow)
-                QVVarRef(this, static_cast<uint16_t>(index), m_parameters[index].name, true);
+    uint32_t index = FindLocal(name);
+    if (index != QVNameIndex::kNotFound)
+        reference = new (std::nothrow)
+            QVVarRef(this, static_cast<uint16_t>(index), m_locals[index].name);
+    if (reference == nullptr && (index = FindParameter(name)) != QVNameIndex::kNotFound)
+        reference = new (std::nothrow)
+            QVVarRef(this, static_cast<uint16_t>(index), m_parameters[index].name, true);
     if (reference == nullptr) reference = FindDeclaredGlobal(name);
     if (reference == nullptr) reference = FindEnvironmentGlobal(name);
     if (reference == nullptr) return kQVParseNotFound;
@@ -163,14 +162,24 @@ QVParseResult QVScriptHandler::AddParameter(QVScriptPoint& point)
     } else {
         name = QVValueRetain(point.GetTokenName());
     }
-    for (const Parameter& parameter : m_parameters) {
-        if (QVNameIsEqualToCaseless(parameter.name, name)) {
-            QVValueRelease(name);
-            return ParseFail(kErrorRepeatedParameter, point);
-        }
+    if (FindParameter(name) != QVNameIndex::kNotFound) {
+        QVValueRelease(name);
+        return ParseFail(kErrorRepeatedParameter, point);
     }
     m_parameters.push_back({ name, by_reference });
     return kQVParseNormal;
+}
+
+uint32_t QVScriptHandler::FindLocal(QVNameRef name) const
+{
+    return m_localIndex.Find(name, static_cast<uint32_t>(m_locals.size()),
+        [this](uint32_t index) { return m_locals[index].name; });
+}
+
+uint32_t QVScriptHandler::FindParameter(QVNameRef name) const
+{
+    return m_parameterIndex.Find(name, static_cast<uint32_t>(m_parameters.size()),
+        [this](uint32_t index) { return m_parameters[index].name; });
 }
 
 // Run-time access.
@@ -355,9 +364,10 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
     }
 
     QVNameRef it = QVNAME("it");
-    for (uint16_t index = 0; index < m_parameters.size() && m_itVariable == nullptr; index++)
-        if (QVNameIsEqualToCaseless(m_parameters[index].name, it))
-            m_itVariable = new (std::nothrow) QVVarRef(this, index, m_parameters[index].name, true);
+    uint32_t it_index = FindParameter(it);
+    if (it_index != QVNameIndex::kNotFound)
+        m_itVariable = new (std::nothrow)
+            QVVarRef(this, static_cast<uint16_t>(it_index), m_parameters[it_index].name, true);
     if (m_itVariable == nullptr) {
         QVVarRef* reference = nullptr;
         if (AddLocal(it, kQVEmptyString, reference) != kQVParseNormal)
@@ -699,6 +709,7 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
         QVValueRelease(m_locals.back().value);
         m_locals.pop_back();
     }
+    m_localIndex.Truncate(static_cast<uint32_t>(m_locals.size()));
     if (m_constants.GetCount() > declared_constants) TruncateConstants(declared_constants);
     m_argumentCount = saved_arguments;
 

@@ -8,6 +8,7 @@
 
 #include "QVKeywordEntry.h"
 #include "QVExecValue.h"
+#include "QVNameIndex.h"
 #include "QVNamedValueList.h"
 #include "QVScriptForward.h"
 #include "QVScriptScope.h"
@@ -162,6 +163,9 @@ private:
     };
 
     QVParseResult ParseStatements(QVScriptPoint& point);
+    // The first local or parameter caselessly named so, or kNotFound.
+    uint32_t FindLocal(QVNameRef name) const;
+    uint32_t FindParameter(QVNameRef name) const;
     std::vector<QVNameRef> CollectParameterNames() const;
     std::vector<QVNameRef> CollectLocalNames() const;
     Frame* AcquireFrame();
@@ -185,6 +189,9 @@ private:
     std::vector<Frame*> m_sparedFrames;
     std::vector<Declaration> m_locals;
     std::vector<Parameter> m_parameters;
+    // The first local and the first parameter of each name.
+    QVNameIndex m_localIndex;
+    QVNameIndex m_parameterIndex;
     uint16_t m_argumentCount { 0 };
     int16_t m_executionDepth { 0 };
     uint16_t m_firstLine { 0 };

@@ -77,9 +77,12 @@ void QVScriptHandlerList::Clear()
             delete handler;
         handlers.clear();
     }
+    for (QVNameIndex& index : m_handlerIndex)
+        index.Clear();
     for (QVVariable* variable : m_scriptLocals)
         delete variable;
     m_scriptLocals.clear();
+    m_scriptLocalIndex.Clear();
     for (QVValueRef value : m_scriptLocalInitialValues)
         QVValueRelease(value);
     m_scriptLocalInitialValues.clear();
@@ -93,6 +96,8 @@ void QVScriptHandlerList::Sort()
             handlers.begin(), handlers.end(), [](QVScriptHandler* a, QVScriptHandler* b) {
                 return KeyOf(a->GetName()) < KeyOf(b->GetName());
             });
+    for (QVNameIndex& index : m_handlerIndex)
+        index.Clear();
 }
 
 QVExecStatus QVScriptHandlerList::FindHandler(
@@ -133,9 +138,10 @@ QVExecStatus QVScriptHandlerList::FindHandler(
 bool QVScriptHandlerList::HasHandler(uint32_t kind, QVNameRef name) const
 {
     if (!IsValidKind(kind)) return false;
-    for (QVScriptHandler* handler : m_handlers[kind - 1])
-        if (QVNameIsEqualToCaseless(handler->GetName(), name)) return true;
-    return false;
+    const auto& handlers = m_handlers[kind - 1];
+    return m_handlerIndex[kind - 1].Find(name, static_cast<uint32_t>(handlers.size()),
+               [&handlers](uint32_t index) { return handlers[index]->GetName(); })
+        != QVNameIndex::kNotFound;
 }
 
 bool QVScriptHandlerList::AddHandler(uint32_t kind, QVScriptHandler* handler)
@@ -298,7 +304,13 @@ QVParseResult QVScriptHandlerList::FindOwnVariable(
     QVNameRef name, QVScopeView view, QVVarRef*& r_reference)
 {
     QVVarRef* reference = nullptr;
-    for (size_t index = 0; index < m_scriptLocals.size() && reference == nullptr; index++) {
+    // The index gives the first local of the name; the scan goes on from
+    // there only past a local passed over or one that cannot be referred to.
+    auto count = static_cast<uint32_t>(m_scriptLocals.size());
+    uint32_t first = m_scriptLocalIndex.Find(
+        name, count, [this](uint32_t index) { return m_scriptLocals[index]->GetName(); });
+    for (size_t index = first == QVNameIndex::kNotFound ? count : first;
+         index < count && reference == nullptr; index++) {
         QVVariable* variable = m_scriptLocals[index];
         if (view == QVScopeView::kFromInner && variable->IsLiteral()) continue;
         if (QVNameIsEqualToCaseless(variable->GetName(), name))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QVKeywordEntry.h"
+#include "QVNameIndex.h"
 #include "QVScriptForward.h"
 #include "QVScriptScope.h"
 
@@ -120,6 +121,10 @@ private:
     void Sort();
 
     std::vector<QVScriptHandler*> m_handlers[kKindCount];
+    // The handlers of each kind by name (emptied whenever an array is
+    // sorted), and the first script local of each name.
+    QVNameIndex m_handlerIndex[kKindCount];
+    QVNameIndex m_scriptLocalIndex;
     QVObject* m_object { nullptr };
     std::vector<QVVariable*> m_scriptLocals;
     std::vector<QVValueRef> m_scriptLocalInitialValues;

@@ -283,6 +283,55 @@ TEST(QVScriptHandler, ParametersAndNames)
     QVValueRelease(name);
 }
 
+// Past a few names the parser finds handlers, parameters and locals by a
+// hash of their caseless keys: the answers stay those of a scan.
+TEST(QVScriptHandlerList, LongListsOfNamesKeepTheirRules)
+{
+    std::string handlers;
+    for (int index = 0; index < 20; index++)
+        handlers += "on h" + std::to_string(index) + "\nend h" + std::to_string(index) + "\n";
+    TestScript script;
+    ASSERT_TRUE(script.Compile((handlers + "on H3 extra\nend H3\n").c_str()));
+    EXPECT_EQ(script.GetList().GetHandlerCount(1), 20u);
+    QVScriptHandler* third = nullptr;
+    QVNameRef name = Key("h3");
+    ASSERT_EQ(script.GetList().FindHandler(1, name, third), 1u);
+    QVValueRelease(name);
+    EXPECT_EQ(third->GetParameterCount(), 0); // the first definition stays
+
+    std::string parameters;
+    for (int index = 0; index < 20; index++)
+        parameters += (index > 0 ? ", p" : "p") + std::to_string(index);
+    struct Case {
+        const char* added; // after the twenty parameters
+        const char* first_error; // empty: compiles
+    } cases[] = {
+        { ", P7", "493" },
+        { ", @p19", "493" },
+        { ", p20, P20", "493" },
+        { ", pNew", "" },
+    };
+    for (const Case& test : cases) {
+        TestScript wide;
+        std::string text = "on wide " + parameters + test.added + "\nend wide";
+        bool compiled = wide.Compile(text.c_str());
+        std::string errors = ParseErrorText();
+        EXPECT_EQ(compiled, *test.first_error == 0) << test.added << errors;
+        EXPECT_EQ(errors.substr(0, errors.find(',')), test.first_error) << test.added << errors;
+    }
+
+    // "it" among many parameters is that parameter, not a new local.
+    TestScript with_it;
+    std::string text = "on wide " + parameters + ", It\n  put 1 into it\nend wide";
+    ASSERT_TRUE(with_it.Compile(text.c_str()));
+    QVScriptHandler* wide = nullptr;
+    name = Key("wide");
+    ASSERT_EQ(with_it.GetList().FindHandler(1, name, wide), 1u);
+    QVValueRelease(name);
+    EXPECT_EQ(wide->GetParameterCount(), 21);
+    EXPECT_EQ(wide->GetLocalCount(), 0);
+}
+
 TEST(QVScriptHandlerList, CompilesScriptsAndListsHandlers)
 {
     TestScript script;
