@@ -58,8 +58,7 @@ std::string ExecutablePath(const char* fallback)
         && QVStringGetLength(static_cast<QVStringRef>(value)) != 0
         && QVUtilNativeText(static_cast<QVStringRef>(value), text))
         reason = text.c_str();
-    else if (QVErrorIsPending()
-        && QVValueGetTypeInfo(QVErrorPeek()) == kQVOutOfMemoryErrorTypeInfo)
+    else if (QVErrorIsPending() && QVValueGetTypeInfo(QVErrorPeek()) == kQVOutOfMemoryErrorTypeInfo)
         reason = "out of memory";
     fprintf(stderr, "ERROR: %s: %s\n", "Initialization Error", reason);
     exit(-1);

@@ -32,6 +32,7 @@ namespace {
 
 QVVariable* s_globals = nullptr;
 QVVariable* s_messageBox = nullptr;
+QVVariable* s_each = nullptr;
 
 // A change that failed has left the value as it was; memory that ran out is
 // the statement's execution error, so that a script sees it (and "try"
@@ -44,7 +45,6 @@ bool FailChange(QVExecContext& context)
     QVErrorReset();
     return false;
 }
-QVVariable* s_each = nullptr;
 
 // The name's text as UTF-8, for the environment.
 std::string NameToUtf8(QVStringRef string, uint32_t skip)

@@ -8,9 +8,9 @@
 #include "RecordTestSupport.h"
 
 #include "QVDispatcher.h"
-#include "QVPlatform.h"
 #include "QVGlobals.h"
 #include "QVMessageCommands.h"
+#include "QVPlatform.h"
 #include "QVSystemServices.h"
 
 #include "QVExecContext.h"

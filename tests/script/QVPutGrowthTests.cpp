@@ -52,11 +52,13 @@ TEST(QVPutGrowth, TextThatCannotGrowIsAnErrorTryCatchesAndTheOldTextStays)
           "  return s\n end try\nend repeat\nreturn \"grew\"",
             nullptr, 2048, 'x' },
         // Text grown in place, a piece at a time: 4081 characters fit.
-        { "put \"y\" into s\nput \"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\" into y\n"
+        { "put \"y\" into s\nput \"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\" "
+          "into y\n"
           "repeat 200 times\n try\n  put y after s\n catch e\n"
           "  return s\n end try\nend repeat\nreturn \"grew\"",
             nullptr, 4081, 'y' },
-        { "put \"y\" into s\nput \"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\" into y\n"
+        { "put \"y\" into s\nput \"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\" "
+          "into y\n"
           "repeat 200 times\n try\n  put y after s\n catch e\n"
           "  return e\n end try\nend repeat\nreturn \"grew\"",
             "1,6,", 0, 0 },
@@ -64,8 +66,7 @@ TEST(QVPutGrowth, TextThatCannotGrowIsAnErrorTryCatchesAndTheOldTextStays)
     for (const auto& test : kCases) {
         ScriptOutcome outcome = RunLimited(test.body);
         ASSERT_TRUE(outcome.compiled) << test.body << "\n" << outcome.text;
-        EXPECT_EQ(outcome.status, kQVExecStatusNormal) << test.body << "\n"
-                                                       << ExecutionErrorText();
+        EXPECT_EQ(outcome.status, kQVExecStatusNormal) << test.body << "\n" << ExecutionErrorText();
         if (test.error != nullptr) {
             EXPECT_EQ(outcome.text.rfind(test.error, 0), 0u) << test.body << "\n" << outcome.text;
             EXPECT_NE(outcome.text.find("out of memory"), std::string::npos) << outcome.text;
