@@ -148,6 +148,9 @@ public:
     void ThrowWithNumber(uint32_t code, uint32_t number);
     // Replaces the whole error text and freezes the list until it is cleared.
     void ThrowUserError(QVStringRef text);
+    // Memory ran out: the execution error of that, with the foundation's
+    // out-of-memory message as hint; any pending foundation error is cleared.
+    void ThrowOutOfMemory();
 
     // Evaluates the node into a value of whatever type it yields; on failure
     // records the code without hint and answers false.

@@ -11,6 +11,7 @@
 #include "QVExecContext.h"
 #include "QVVariable.h"
 
+#include "QVError.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
 #include "QVSystem.h"
@@ -22,6 +23,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -56,8 +58,21 @@ std::string ExecutablePath(const char* fallback)
         && QVStringGetLength(static_cast<QVStringRef>(value)) != 0
         && QVUtilNativeText(static_cast<QVStringRef>(value), text))
         reason = text.c_str();
+    else if (QVErrorIsPending() && QVValueGetTypeInfo(QVErrorPeek()) == kQVOutOfMemoryErrorTypeInfo)
+        reason = "out of memory";
     fprintf(stderr, "ERROR: %s: %s\n", "Initialization Error", reason);
     exit(-1);
+}
+
+// Engine start-up; memory that runs out where the C++ library allocates
+// (a container, a plain new) ends it as memory running out anywhere else.
+bool InitializeEngine(const QVEngineParameters& parameters)
+{
+    try {
+        return QVEngineInitialize(parameters);
+    } catch (const std::bad_alloc&) {
+        return QVErrorThrowOutOfMemory();
+    }
 }
 
 // The main loop: iterations run until the quit flag is set. The loop runs
@@ -97,7 +112,7 @@ int main(int argc, char** argv)
     arguments.push_back(nullptr);
 
     QVEngineParameters parameters { static_cast<int32_t>(texts.size()), arguments.data(), environ };
-    if (!QVEngineInitialize(parameters)) ReportStartupError();
+    if (!InitializeEngine(parameters)) ReportStartupError();
     RunMainLoop();
 
     char marker = 0;

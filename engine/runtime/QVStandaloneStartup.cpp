@@ -47,6 +47,16 @@ uint32_t FailStartup(const char* message)
     return 2;
 }
 
+// True when the failure being reported is memory that ran out: that is the
+// reason given then, not what the step would otherwise blame.
+bool MemoryRanOut()
+{
+    QVErrorRef pending = QVErrorPeek();
+    return pending != nullptr && QVValueGetTypeInfo(pending) == kQVOutOfMemoryErrorTypeInfo;
+}
+
+constexpr const char* kOutOfMemory = "out of memory";
+
 bool ReadExactly(QVByteStream* stream, void* buffer, uint32_t length, uint32_t wanted)
 {
     return length >= wanted && QVByteStreamRead(buffer, wanted, stream) == kQVStreamStatusNormal;
@@ -170,8 +180,10 @@ uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
     // included, or negative for the side file. A length beyond the section
     // would read past its end: that is a corrupted installer too.
     uint32_t size = 0;
+    QVErrorReset();
     const uint8_t* section = s_sectionFinder != nullptr ? s_sectionFinder(".project", size) : nullptr;
-    if (section == nullptr || size < 4) return FailStartup("installer corrupted");
+    if (section == nullptr || size < 4)
+        return FailStartup(MemoryRanOut() ? kOutOfMemory : "installer corrupted");
     uint32_t length = uint32_t(section[0]) | (uint32_t(section[1]) << 8)
         | (uint32_t(section[2]) << 16) | (uint32_t(section[3]) << 24);
     bool side_file = int32_t(length) < 0;
@@ -189,7 +201,7 @@ uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
         if (side_path != nullptr) QVValueRelease(side_path);
         if (!queued) {
             QVProjectCapsuleClose(reader);
-            return FailStartup("installer corrupted");
+            return FailStartup(MemoryRanOut() ? kOutOfMemory : "installer corrupted");
         }
     } else {
         QVProjectCapsuleFillFromMemory(reader, section + 4, length - 4, true);
@@ -199,8 +211,10 @@ uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
     // damaged capsule.
     QVExecSetResultToCString("");
     bool processed = QVProjectCapsuleProcess(reader);
+    bool out_of_memory = !processed && MemoryRanOut();
     QVProjectCapsuleClose(reader);
     if (!processed) {
+        if (out_of_memory) return FailStartup(kOutOfMemory);
         if (QVStackFileResultIsEmpty()) QVExecSetResultToCString("installer corrupted");
         return 2;
     }

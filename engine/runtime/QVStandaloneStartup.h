@@ -16,8 +16,9 @@ class QVStack;
 
 // The data of the running executable's section whose 8-byte name begins
 // with the name (at most 8 characters), with its size; null when there is
-// none. The platform layer installs the finder at start-up; without one no
-// section is found.
+// none (with the out-of-memory error pending when the executable could not
+// be read for want of memory). The platform layer installs the finder at
+// start-up; without one no section is found.
 typedef const uint8_t* (*QVSectionFinder)(const char* name, uint32_t& r_size);
 void QVStandaloneSetSectionFinder(QVSectionFinder finder);
 

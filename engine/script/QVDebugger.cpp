@@ -537,7 +537,41 @@ void QVDebuggerUpdateVariableValue(QVExecContext& context, QVValueRef value, QVN
     QVParameterChainDelete(parameters);
 }
 
-void QVDebuggerPutMessageBox(QVExecContext& context, QVStringRef text)
+namespace {
+
+// Writes the text in UTF-8 a piece at a time, so that a long text needs no
+// converted copy of its whole size; a surrogate pair stays in one piece.
+// False, with the out-of-memory error pending, when a piece cannot be made;
+// what came before it has been written. r_ends_line: the last byte written
+// is a line feed.
+bool WriteUtf8(QVStringRef text, FILE* stream, bool& r_ends_line)
+{
+    constexpr uint32_t kPieceUnits = 65536;
+    uint32_t length = QVStringGetLength(text);
+    for (uint32_t start = 0; start < length;) {
+        uint32_t count = length - start < kPieceUnits ? length - start : kPieceUnits;
+        QVChar last = QVStringGetCharAtIndex(text, start + count - 1);
+        if (start + count < length && last >= 0xD800 && last <= 0xDBFF) count += 1;
+        QVStringRef piece = nullptr;
+        char* bytes = nullptr;
+        uint32_t byte_count = 0;
+        bool converted = count == length
+            ? QVStringConvertToUTF8(text, &bytes, &byte_count)
+            : QVStringCopySubstring(text, QVRangeMake(start, count), &piece)
+                && QVStringConvertToUTF8(piece, &bytes, &byte_count);
+        QVValueRelease(piece);
+        if (!converted) return false;
+        fwrite(bytes, 1, byte_count, stream);
+        if (byte_count != 0) r_ends_line = bytes[byte_count - 1] == '\n';
+        QVMemoryDeallocate(bytes);
+        start += count;
+    }
+    return true;
+}
+
+} // namespace
+
+bool QVDebuggerPutMessageBox(QVExecContext& context, QVStringRef text)
 {
     // A "msgchanged" handler that puts into the message box itself has its
     // text written out, not sent to it again.
@@ -559,18 +593,16 @@ void QVDebuggerPutMessageBox(QVExecContext& context, QVStringRef text)
         QVEngineContextPop(pushed);
         s_sending = false;
         g_messageLock = lock;
-        if (status != kQVExecStatusPass && status != kQVExecStatusNotHandled) return;
+        if (status != kQVExecStatusPass && status != kQVExecStatusNotHandled) return true;
     }
     // FIXME: with a user interface the text goes to the system's debug
     // output, which the headless build does not have.
-    char* bytes = nullptr;
-    uint32_t count = 0;
-    if (!QVStringConvertToUTF8(text, &bytes, &count)) return;
     FILE* stream = QVEngineGetOutputStream();
-    fwrite(bytes, 1, count, stream);
-    if (count == 0 || bytes[count - 1] != '\n') fputc('\n', stream);
+    bool ends_line = false;
+    bool written = WriteUtf8(text, stream, ends_line);
+    if (!ends_line) fputc('\n', stream);
     fflush(stream);
-    QVMemoryDeallocate(bytes);
+    return written;
 }
 
 void QVDebuggerFinalize()

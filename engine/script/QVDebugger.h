@@ -77,8 +77,10 @@ void QVDebuggerUpdateVariableValue(QVExecContext& context, QVValueRef value, QVN
 // object (or the default stack); when nobody handles it the text goes, as
 // a line, to the engine's output stream (QVEngineSetOutputStream), which
 // stands in for the debug output too. A change made while "msgchanged" is
-// being sent is written out without a second message.
-void QVDebuggerPutMessageBox(QVExecContext& context, QVStringRef text);
+// being sent is written out without a second message. A long text is
+// written a piece at a time; false, with the out-of-memory error pending,
+// when memory ran out before all of it was written.
+bool QVDebuggerPutMessageBox(QVExecContext& context, QVStringRef text);
 
 // Sends a debugger message with the handler's name, the line, the column
 // and, for an error (error above 0), the error list's text, else the text

@@ -104,6 +104,15 @@ void QVExecContext::ThrowWithNumber(uint32_t code, uint32_t number)
     m_status = kQVExecStatusError;
 }
 
+void QVExecContext::ThrowOutOfMemory()
+{
+    // The foundation's out-of-memory error exists from start-up, so its
+    // message is at hand when nothing more can be allocated.
+    QVErrorThrowOutOfMemory();
+    Throw(kQVExecErrorOutOfMemory, QVErrorGetMessage(QVErrorPeek()));
+    QVErrorReset();
+}
+
 void QVExecContext::ThrowUserError(QVStringRef text)
 {
     QVStringRef copy = nullptr;

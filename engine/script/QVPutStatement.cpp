@@ -213,7 +213,11 @@ void QVPutStatement::Exec(QVExecContext& context)
         uint32_t mode = m_form == kAfter ? kQVVariableModeAfter
             : m_form == kBefore          ? kQVVariableModeBefore
                                          : kQVVariableModeInto;
-        reference->SetExecValue(context, value, mode);
+        // A destination that cannot take the value keeps its old one, and
+        // the statement fails: a store that ran out of memory has recorded
+        // that already.
+        if (!reference->SetExecValue(context, value, mode) && !context.HasError())
+            context.ThrowOutOfMemory();
         QVExecValueRelease(value);
         return;
     }
@@ -234,7 +238,10 @@ void QVPutStatement::Exec(QVExecContext& context)
         : m_form == kBefore              ? kQVOutputMessageBoxBefore
         : m_messageBox                   ? kQVOutputMessageBoxInto
                                          : kQVOutputDefault;
-    if (!QVEngineWriteOutput(context, kind, text)) context.Throw(kErrorPutOutput);
+    // Running out of memory is recorded where it happened; a refusal is
+    // the output's own error.
+    if (!QVEngineWriteOutput(context, kind, text) && !context.HasError())
+        context.Throw(kErrorPutOutput);
 }
 
 void QVPutStatement::Dump(std::string& r_out) const

@@ -63,6 +63,7 @@ enum : uint32_t {
     kQVExecErrorTooDeep = 1002,
 
     // Execution.
+    kQVExecErrorOutOfMemory = 1, // a value could not be made or grow: memory ran out
     kQVExecErrorCommaLeft = 118,
     kQVExecErrorCommaRight = 119,
     kQVExecErrorFunctionCall = 219,

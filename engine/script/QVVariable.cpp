@@ -34,6 +34,18 @@ QVVariable* s_globals = nullptr;
 QVVariable* s_messageBox = nullptr;
 QVVariable* s_each = nullptr;
 
+// A change that failed has left the value as it was; memory that ran out is
+// the statement's execution error, so that a script sees it (and "try"
+// catches it).
+bool FailChange(QVExecContext& context)
+{
+    QVErrorRef pending = QVErrorPeek();
+    if (pending != nullptr && QVValueGetTypeInfo(pending) == kQVOutOfMemoryErrorTypeInfo)
+        context.ThrowOutOfMemory();
+    QVErrorReset();
+    return false;
+}
+
 // The name's text as UTF-8, for the environment.
 std::string NameToUtf8(QVStringRef string, uint32_t skip)
 {
@@ -265,12 +277,8 @@ bool QVVariable::SetAtPathWithMode(QVExecContext& context, QVValueRef value, con
     bool done = mode == kQVVariableModeInto
         ? StoreAtPath(value, path, count, context.IsCaseSensitive())
         : AppendText(context, value, path, count, mode);
-    if (!done) {
-        QVErrorReset();
-        return false;
-    }
-    Synchronize(context, true);
-    return true;
+    if (!done) return FailChange(context);
+    return Synchronize(context, true);
 }
 
 bool QVVariable::SetWithContext(QVExecContext& context, QVValueRef value, QVVariableMode mode)
@@ -295,12 +303,8 @@ bool QVVariable::SetExecValueWithMode(QVExecContext& context, QVExecValue& x_val
         bool joined = mode == kQVVariableModeAfter ? QVStringAppend(base, text)
                                                    : QVStringPrepend(base, text);
         QVExecValueRelease(x_value);
-        if (!joined) {
-            QVErrorReset();
-            return false;
-        }
-        Synchronize(context, true);
-        return true;
+        if (!joined) return FailChange(context);
+        return Synchronize(context, true);
     }
     QVValueRef value = nullptr;
     if (!context.ExecValueToValue(x_value, value)) {
@@ -342,12 +346,8 @@ bool QVVariable::ReplaceRange(
     }
     done = done && StoreAtPath(replaced, path, count, context.IsCaseSensitive());
     QVValueRelease(replaced);
-    if (!done) {
-        QVErrorReset();
-        return false;
-    }
-    Synchronize(context, true);
-    return true;
+    if (!done) return FailChange(context);
+    return Synchronize(context, true);
 }
 
 bool QVVariable::DeleteRangeAtPath(
@@ -441,14 +441,13 @@ void QVVariable::WriteEnvironment(QVExecContext& context)
     setenv(name.c_str(), value.c_str(), 1);
 }
 
-void QVVariable::ShowMessageBox(QVExecContext& context)
+bool QVVariable::ShowMessageBox(QVExecContext& context)
 {
     QVAutoString text;
-    if (!context.ConvertToString(GetValueRef(), text.Out())) {
-        QVErrorReset();
-        return;
-    }
-    QVDebuggerPutMessageBox(context, text);
+    if (!context.ConvertToString(GetValueRef(), text.Out())
+        || !QVDebuggerPutMessageBox(context, text))
+        return FailChange(context);
+    return true;
 }
 
 void QVVariable::CheckWatches(QVExecContext& context)

@@ -84,8 +84,7 @@ public:
         if (count != 0 || mode != kQVVariableModeInto)
             return SetExecValueWithMode(context, x_value, path, count, mode);
         TakeExecValue(x_value);
-        Synchronize(context, true);
-        return true;
+        return Synchronize(context, true);
     }
     // Without a path the value goes (and, for a "$" global, the environment
     // variable too); with one, the element.
@@ -108,14 +107,17 @@ public:
     // The change hook: a "$" global writes its environment variable, the
     // message box shows its whole new text (the debugger's message-box
     // path), and with watch checking on a watched variable reaches the
-    // debugger.
-    void Synchronize(QVExecContext& context, bool check_watches)
+    // debugger. False when the message box's text could not be shown for
+    // want of memory, which is then the context's execution error.
+    bool Synchronize(QVExecContext& context, bool check_watches)
     {
+        bool shown = true;
         if ((m_isEnvironment | m_isMessageBox) != 0) {
             if (m_isEnvironment) WriteEnvironment(context);
-            if (m_isMessageBox) ShowMessageBox(context);
+            if (m_isMessageBox) shown = ShowMessageBox(context);
         }
         if (check_watches && QVDebuggerHasWatches()) CheckWatches(context);
+        return shown;
     }
 
     // Deferred variables: the initialiser runs once, on first use through a
@@ -142,7 +144,7 @@ private:
     bool CanAppendBinary(QVValueRef target) const;
     bool MirrorsEnvironment() const;
     void WriteEnvironment(QVExecContext& context);
-    void ShowMessageBox(QVExecContext& context);
+    bool ShowMessageBox(QVExecContext& context);
     void CheckWatches(QVExecContext& context);
     bool SetExecValueWithMode(QVExecContext& context, QVExecValue& x_value, const QVNameRef* path,
         uint32_t count, QVVariableMode mode);

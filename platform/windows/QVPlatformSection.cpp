@@ -4,6 +4,8 @@
 
 #include "QVWin32Sections.h"
 
+#include "QVError.h"
+
 #include <string.h>
 
 const uint8_t* QVPlatformFindSection(const char* name, uint32_t& r_size)
@@ -11,7 +13,12 @@ const uint8_t* QVPlatformFindSection(const char* name, uint32_t& r_size)
     r_size = 0;
     const QV_IMAGE_SECTION* sections = nullptr;
     DWORD count = 0;
-    if (!QVWin32GetModuleSections(nullptr, &sections, &count)) return nullptr;
+    if (!QVWin32GetModuleSections(nullptr, &sections, &count)) {
+        // The start-up then says that memory ran out, not that the
+        // installer is damaged.
+        if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) QVErrorThrowOutOfMemory();
+        return nullptr;
+    }
     size_t length = strlen(name);
     if (length > sizeof(sections[0].Name)) return nullptr;
     for (DWORD index = 0; index < count; ++index) {

@@ -10,11 +10,14 @@
 #include "QVDispatcher.h"
 #include "QVGlobals.h"
 #include "QVMessageCommands.h"
+#include "QVPlatform.h"
 #include "QVSystemServices.h"
 
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
 #include "QVVariable.h"
+
+#include "QVError.h"
 
 #include <gtest/gtest.h>
 
@@ -179,3 +182,37 @@ TEST_F(StandaloneTest, ChangedBytesFailTheDigest)
 }
 
 } // namespace
+
+// An executable whose sections cannot be read for want of memory is not a
+// damaged installer: start-up says that memory ran out.
+TEST_F(StandaloneTest, ASectionUnreadableForWantOfMemorySaysSo)
+{
+    const struct {
+        const char* what;
+        QVSectionFinder finder;
+        const char* message;
+    } cases[] = {
+        { "no memory",
+            [](const char*, uint32_t& r_size) -> const uint8_t* {
+                r_size = 0;
+                QVErrorThrowOutOfMemory();
+                return nullptr;
+            },
+            "out of memory" },
+        { "no section",
+            [](const char*, uint32_t& r_size) -> const uint8_t* {
+                r_size = 0;
+                return nullptr;
+            },
+            "installer corrupted" },
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        QVStandaloneSetSectionFinder(item.finder);
+        QVExecSetResultToCString("");
+        EXPECT_EQ(QVStandaloneStartup(*m_dispatcher), 2u);
+        EXPECT_EQ(ResultText(), item.message);
+        QVErrorReset();
+    }
+    QVPlatformInstall();
+}

@@ -361,3 +361,32 @@ TEST(QVStringEdit, TurkicCaseChangesDoNotDependOnStorage)
     }
     QVLocaleRelease(turkish);
 }
+
+TEST(QVStringEdit, GrowthRefusedByTheAllocatorFailsAndKeepsTheText)
+{
+    // Doubling a string onto itself, and growing it in place, until the
+    // buffer it needs is more than the allocator gives.
+    QVStringRef string = MakeMutable(u"x");
+    QVMemoryTestLimitRequests(4096);
+    uint32_t length = 1;
+    while (QVStringAppend(string, string))
+        length *= 2;
+    QVMemoryTestLimitRequests(0);
+    EXPECT_EQ(length, 2048u);
+    QVErrorRef error = nullptr;
+    ASSERT_TRUE(QVErrorCatch(&error));
+    EXPECT_EQ(QVValueGetTypeInfo(error), kQVOutOfMemoryErrorTypeInfo);
+    QVValueRelease(error);
+    EXPECT_EQ(QVStringGetLength(string), length);
+    EXPECT_EQ(TextOf(string), std::u16string(length, u'x'));
+
+    QVMemoryTestLimitRequests(4096);
+    while (QVStringAppendNativeChars(string, "y", 1))
+        length += 1;
+    QVMemoryTestLimitRequests(0);
+    EXPECT_TRUE(QVErrorIsPending());
+    QVErrorReset();
+    EXPECT_EQ(QVStringGetLength(string), length);
+    EXPECT_EQ(TextOf(string).back(), u'y');
+    QVValueRelease(string);
+}

@@ -27,6 +27,7 @@ import argparse
 import difflib
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -86,6 +87,8 @@ def main():
     parser.add_argument("--work", required=True, help="a scratch folder for the packed program")
     parser.add_argument("--pack-tool", default=DEFAULT_PACK_TOOL, help="pack-project.py")
     parser.add_argument("--timeout", type=float, default=60, help="seconds before the run fails")
+    parser.add_argument("--address-space", type=int, default=0,
+                        help="megabytes of address space the run may have (0: no limit)")
     arguments = parser.parse_args()
 
     case = os.path.abspath(arguments.case)
@@ -106,10 +109,16 @@ def main():
     # Dates and times read the same wherever the tests run.
     environment = dict(os.environ, TZ="UTC")
     timed_out = False
+    limit = arguments.address_space * 1024 * 1024
+
+    def limit_address_space():
+        if limit:
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
     try:
         result = subprocess.run([program, "-u"], cwd=folder, env=environment,
                                 stdin=subprocess.DEVNULL, capture_output=True,
-                                timeout=arguments.timeout)
+                                timeout=arguments.timeout, preexec_fn=limit_address_space)
         output, error, exit_code = result.stdout, result.stderr, result.returncode
     except subprocess.TimeoutExpired as expired:
         timed_out = True

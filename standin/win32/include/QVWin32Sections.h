@@ -19,7 +19,9 @@ typedef struct QV_IMAGE_SECTION {
 } QV_IMAGE_SECTION;
 
 /* Only the running program (a null module) is known; FALSE for any other
- * module or when the program's file cannot be read as an image. */
+ * module or when the program's file cannot be read as an image. The last
+ * error is then ERROR_NOT_ENOUGH_MEMORY when the file could not be mapped
+ * for want of address space or the table could not be allocated. */
 BOOL QVWin32GetModuleSections(HMODULE module, const QV_IMAGE_SECTION** r_sections, DWORD* r_count);
 
 #ifdef __cplusplus

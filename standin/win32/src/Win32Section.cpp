@@ -3,6 +3,7 @@
 #include "QVWin32Sections.h"
 
 #include <elf.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -18,6 +19,9 @@ struct SectionTable {
     QV_IMAGE_SECTION* sections = nullptr;
     DWORD count = 0;
     bool loaded = false;
+    // Why the table could not be read: ERROR_NOT_ENOUGH_MEMORY when the
+    // program file could not be mapped or the table allocated.
+    DWORD error = ERROR_BAD_FORMAT;
 };
 
 SectionTable s_table;
@@ -40,7 +44,10 @@ void LoadSectionTable()
     uint64_t size = static_cast<uint64_t>(status.st_size);
     void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
     close(descriptor);
-    if (mapping == MAP_FAILED) return;
+    if (mapping == MAP_FAILED) {
+        if (errno == ENOMEM) s_table.error = ERROR_NOT_ENOUGH_MEMORY;
+        return;
+    }
     const BYTE* file = static_cast<const BYTE*>(mapping);
 
     const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file);
@@ -61,6 +68,7 @@ void LoadSectionTable()
     auto* sections = new (std::nothrow) QV_IMAGE_SECTION[header->e_shnum] {};
     if (sections == nullptr) {
         munmap(mapping, size);
+        s_table.error = ERROR_NOT_ENOUGH_MEMORY;
         return;
     }
     DWORD count = 0;
@@ -89,7 +97,10 @@ extern "C" BOOL QVWin32GetModuleSections(
 {
     if (module != nullptr) return FALSE;
     std::call_once(s_once, LoadSectionTable);
-    if (!s_table.loaded) return FALSE;
+    if (!s_table.loaded) {
+        SetLastError(s_table.error);
+        return FALSE;
+    }
     *r_sections = s_table.sections;
     *r_count = s_table.count;
     return TRUE;
