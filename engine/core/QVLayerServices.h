@@ -72,9 +72,6 @@ struct QVRuntimeServices {
     // The stack of that name (a caseless search key) the dispatcher finds
     // among the open stacks and the stack files it knows, or null.
     QVObject* (*find_stack_by_name)(QVNameRef key);
-    // Bytes of native stack in use since the marker the running start-up,
-    // iteration or message recorded (0 when none is recorded).
-    uint64_t (*native_stack_depth)();
 };
 void QVRuntimeServicesInstall(const QVRuntimeServices& services);
 const QVRuntimeServices& QVRuntimeServicesGet();
@@ -89,8 +86,15 @@ extern uintptr_t g_nativeStackFloor;
 // above the budget holds the deepest single step below a guard (a leaf
 // operation and its callees, with the larger frames of a sanitizer build).
 constexpr uint64_t kQVNativeStackBudget = 6u * 1024u * 1024u;
-// Moves the floor to the budget below the base (null clears it).
+// Records the base the running start-up, iteration or outermost message
+// marked, and moves the floor to the budget below it (null clears both).
 void QVNativeStackSetBase(const char* base);
+// Bytes of native stack in use since the base (0 when none is recorded).
+uint64_t QVNativeStackDepth();
+// True when the recursion check is on and the stack in use has grown past
+// "recursionlimit" (400,000 bytes while it was never set): the caller fails
+// with the recursion limit's error (2), as a handler call there does.
+bool QVNativeStackPastRecursionLimit();
 
 // The "object forgotten" list: when an object goes, before its handles are
 // cut, every member is told, so that nothing keeps reaching it by pointer

@@ -7,6 +7,7 @@
 #include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVMessagePath.h"
 #include "QVObjectVisitor.h"
 #include "QVStackFile.h"
@@ -23,6 +24,7 @@
 #include "QVExecContext.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
 #include "QVSecurity.h"
 #include "QVVariable.h"
 
@@ -35,9 +37,7 @@
 namespace {
 
 enum : uint32_t {
-    kErrorRecursionLimit = 2,
     kDispatcherFlagAllowsImport = 0x4000,
-    kDefaultRecursionLimit = 400000,
 };
 
 QVStack* StackOf(QVListNode* node)
@@ -114,10 +114,7 @@ struct PathStatus {
 
 bool RecursionLimitExceeded()
 {
-    if (g_recursionCheckEnabled == 0) return false;
-    uint32_t limit
-        = g_properties.recursion_limit != 0 ? g_properties.recursion_limit : kDefaultRecursionLimit;
-    return QVEngineNativeStackDepth() > limit;
+    return QVNativeStackPastRecursionLimit();
 }
 
 } // namespace
@@ -178,7 +175,7 @@ QVExecStatus QVDispatcher::Handle(
     QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject*)
 {
     if (RecursionLimitExceeded()) {
-        QVExecutionErrors().AddAt(kErrorRecursionLimit, 0, 0);
+        QVExecutionErrors().AddAt(kQVExecErrorRecursionLimit, 0, 0);
         QVErrorObject.SetObject(GetFirstStack());
         return kQVExecStatusError;
     }

@@ -20,6 +20,7 @@
 #include "QVExecContext.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
 #include "QVVariable.h"
@@ -44,10 +45,8 @@
 namespace {
 
 enum : uint32_t {
-    kErrorRecursionLimit = 2,
     kErrorHandlerFailed = 353,
     kErrorMarkedHandlerFailed = 728,
-    kDefaultRecursionLimit = 400000,
 };
 
 // The native stack position from which the recursion check measures: the
@@ -131,11 +130,7 @@ void QVEngineSetNativeStackMarker(const void* marker)
 
 uint64_t QVEngineNativeStackDepth()
 {
-    const char* base = s_stackMarker != nullptr ? s_stackMarker : s_stackBase;
-    if (base == nullptr) return 0;
-    char here = 0;
-    ptrdiff_t distance = base - &here;
-    return static_cast<uint64_t>(distance < 0 ? -distance : distance);
+    return QVNativeStackDepth();
 }
 
 QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
@@ -424,10 +419,8 @@ QVExecStatus QVObject::PathExecuteBehaviourHandler(
 QVExecStatus QVObject::RunHandlerOf(
     QVObject& holder, QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
 {
-    uint32_t limit
-        = g_properties.recursion_limit != 0 ? g_properties.recursion_limit : kDefaultRecursionLimit;
-    if (g_recursionCheckEnabled != 0 && QVEngineNativeStackDepth() > limit) {
-        QVExecutionErrors().AddAt(kErrorRecursionLimit, 0, 0);
+    if (QVNativeStackPastRecursionLimit()) {
+        QVExecutionErrors().AddAt(kQVExecErrorRecursionLimit, 0, 0);
         QVExecutionErrorsNoteFailingHandler(handler->GetName(), &holder);
         QVErrorObject.SetObject(this);
         return kQVExecStatusError;

@@ -5,7 +5,6 @@
 
 #include "QVDispatcher.h"
 #include "QVEventQueue.h"
-#include "QVMessagePath.h"
 #include "QVStack.h"
 
 #include "QVBuiltinLibrary.h"
@@ -40,6 +39,5 @@ void QVRuntimeInstall()
     QVStackForgettersAdd(QVEventQueueRemoveForObject);
     QVRuntimeServices services = QVRuntimeServicesGet();
     services.find_stack_by_name = FindStackByName;
-    services.native_stack_depth = QVEngineNativeStackDepth;
     QVRuntimeServicesInstall(services);
 }

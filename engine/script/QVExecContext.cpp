@@ -355,7 +355,7 @@ void QVExecContext::DoScriptText(QVStringRef text, uint16_t line, uint16_t colum
 {
     // A text that does itself recurses here, through no handler call: it
     // stops where a handler recursing as deep would.
-    if (QVScriptRecursionLimitReached()) {
+    if (QVNativeStackPastRecursionLimit()) {
         QVExecutionErrors().AddAt(kQVExecErrorRecursionLimit, line, column);
         m_status = kQVExecStatusError;
         return;

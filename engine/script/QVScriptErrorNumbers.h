@@ -61,6 +61,8 @@ enum : uint32_t {
     // 1000, above the language's numbers.
     kQVParseErrorTooDeep = 1001,
     kQVExecErrorTooDeep = 1002,
+    // A handler call, a send or a do deeper than "recursionlimit" allows.
+    kQVExecErrorRecursionLimit = 2,
 
     // Execution.
     kQVExecErrorOutOfMemory = 1, // a value could not be made or grow: memory ran out
