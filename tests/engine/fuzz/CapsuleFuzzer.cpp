@@ -54,6 +54,11 @@ bool VisitSection(void*, const uint8_t*, QVCapsuleSectionType type, uint32_t len
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return QVFuzzEngineStart() ? 0 : 1;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2 || size > 0x100000) return 0;

@@ -1,6 +1,7 @@
-// What both engine fuzzers set up once (their libFuzzer initialiser): the foundation, the system layer,
-// the predefined names, the global defaults, the engine utilities, the
-// deletion pools and the system services.
+// What every fuzzer that runs the engine sets up once, from its libFuzzer
+// initialiser: the installed layers, the foundation, the system layer, the
+// predefined names, the global defaults, the engine utilities, the deletion
+// pools and the system services.
 #pragma once
 
 #include "QVPlatform.h"
@@ -13,16 +14,15 @@
 #include "QVSystem.h"
 #include "QVValue.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+// True when everything started.
+inline bool QVFuzzEngineStart()
 {
-    (void)argc;
-    (void)argv;
     QVPlatformInstall();
     if (!QVFoundationInitialize() || !QVSInitialize() || !QVNamesInitialize()
         || !QVGlobalsInitializeDefaults())
-        return 1;
+        return false;
     QVUtilInitialize();
-    if (!QVDeletedObjectPoolsInitialize()) return 1;
+    if (!QVDeletedObjectPoolsInitialize()) return false;
     QVServicesCreate();
-    return 0;
+    return true;
 }

@@ -30,6 +30,11 @@ void SaveAndDelete(QVStack* stack)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return QVFuzzEngineStart() ? 0 : 1;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 0xFFFFFF) return 0;

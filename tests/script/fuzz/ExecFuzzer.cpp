@@ -10,6 +10,8 @@
 // handler "fuzz" rather than as a whole script, bit 1 sends the message
 // forced past the message lock, bit 2 turns on "explicitvariables".
 
+#include "FuzzEngineSetup.h"
+
 #include "QVAbortKey.h"
 #include "QVEngineExec.h"
 #include "QVScriptErrorList.h"
@@ -104,17 +106,9 @@ void Run(const std::string& script, uint8_t flags)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    (void)argc;
-    (void)argv;
-    QVPlatformInstall();
-    if (!QVFoundationInitialize() || !QVSInitialize() || !QVNamesInitialize()
-        || !QVGlobalsInitializeDefaults())
-        return 1;
-    QVUtilInitialize();
-    if (!QVDeletedObjectPoolsInitialize()) return 1;
-    QVServicesCreate();
+    if (!QVFuzzEngineStart()) return 1;
     g_screen = QVScreenCreate();
     QVSecurityRestrictAll();
     // What the scripts put goes nowhere, and no dialog waits for a user.
