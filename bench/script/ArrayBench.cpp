@@ -5,16 +5,7 @@
 // and to use at most 1.5 times Python's memory. The "peak_rss_mb" counter is
 // how much the process's peak resident size grew during the run.
 
-#include "QVEngineExec.h"
-#include "QVExecContext.h"
-#include "QVScriptErrorList.h"
-#include "QVScriptHandlerList.h"
-
-#include "QVName.h"
-#include "QVString.h"
-#include "QVValue.h"
-
-#include <benchmark/benchmark.h>
+#include "ScriptBenchSupport.h"
 
 #include <sys/resource.h>
 
@@ -41,32 +32,14 @@ long PeakResidentKilobytes()
 
 void BM_ArrayNumericKeys(benchmark::State& state)
 {
-    QVStringRef text = nullptr;
-    QVStringCreateWithCString(kScript, &text);
     QVScriptHandlerList list;
-    bool compiled = list.Parse(nullptr, text);
-    QVValueRelease(text);
-    if (!compiled) {
-        state.SkipWithError("the script did not compile");
-        return;
-    }
-    QVStringRef name_text = nullptr;
-    QVNameRef handler = nullptr;
-    QVStringCreateWithCString("fillAndSum", &name_text);
-    QVNameCreate(name_text, &handler);
-    QVValueRelease(name_text);
+    if (!QVBenchCompileScript(state, kScript, list)) return;
+    QVNameRef handler = QVNAME("fillAndSum");
     long peak_before = PeakResidentKilobytes();
     for (auto _ : state) {
-        QVExecContext context(nullptr, &list, nullptr);
-        QVEngineCallHandler(context, QVHandlerBinding::Unbound, nullptr, nullptr, handler, 1, 1,
-            QVOfferToHooks::No, false);
-        if (context.HasError()) {
-            state.SkipWithError("the handler failed");
-            break;
-        }
+        if (!QVBenchRunHandler(state, list, handler)) break;
     }
     state.counters["peak_rss_mb"] = double(PeakResidentKilobytes() - peak_before) / 1024.0;
-    QVValueRelease(handler);
 }
 
 } // namespace

@@ -6,15 +6,7 @@
 // run_call_bench.py runs the same programs in Python 3 beside them; the goal
 // is to be no slower.
 
-#include "QVEngineExec.h"
-#include "QVExecContext.h"
-#include "QVScriptHandlerList.h"
-
-#include "QVName.h"
-#include "QVString.h"
-#include "QVValue.h"
-
-#include <benchmark/benchmark.h>
+#include "ScriptBenchSupport.h"
 
 #include <string>
 
@@ -87,23 +79,11 @@ int64_t FibCalls(int64_t argument)
 
 void RunCaller(benchmark::State& state, const std::string& script, int64_t calls)
 {
-    QVStringRef text = nullptr;
-    QVStringCreateWithCString(script.c_str(), &text);
     QVScriptHandlerList list;
-    bool compiled = list.Parse(nullptr, text);
-    QVValueRelease(text);
-    if (!compiled) {
-        state.SkipWithError("the script did not compile");
-        return;
-    }
+    if (!QVBenchCompileScript(state, script.c_str(), list)) return;
+    QVNameRef caller = QVNAME("caller");
     for (auto _ : state) {
-        QVExecContext context(nullptr, &list, nullptr);
-        QVEngineCallHandler(context, QVHandlerBinding::Unbound, nullptr, nullptr, QVNAME("caller"),
-            1, 1, QVOfferToHooks::No, false);
-        if (context.HasError()) {
-            state.SkipWithError("the calls failed");
-            return;
-        }
+        if (!QVBenchRunHandler(state, list, caller)) return;
     }
     state.SetItemsProcessed(state.iterations() * calls);
 }

@@ -4,17 +4,9 @@
 // run_statement_bench.py runs the same programs in Python 3 beside them; the
 // goal is to be no slower.
 
-#include "QVEngineExec.h"
-#include "QVExecContext.h"
+#include "ScriptBenchSupport.h"
+
 #include "QVParameter.h"
-#include "QVScriptErrorList.h"
-#include "QVScriptHandlerList.h"
-
-#include "QVName.h"
-#include "QVString.h"
-#include "QVValue.h"
-
-#include <benchmark/benchmark.h>
 
 #include <string>
 
@@ -58,36 +50,19 @@ QVStringRef MakeLines()
 
 void RunHandler(benchmark::State& state, const char* name, QVValueRef argument)
 {
-    QVStringRef text = nullptr;
-    QVStringCreateWithCString(kScript, &text);
     QVScriptHandlerList list;
-    bool compiled = list.Parse(nullptr, text);
-    QVValueRelease(text);
-    if (!compiled) {
-        state.SkipWithError("the script did not compile");
-        return;
-    }
-    QVStringRef name_text = nullptr;
-    QVNameRef handler = nullptr;
-    QVStringCreateWithCString(name, &name_text);
-    QVNameCreate(name_text, &handler);
-    QVValueRelease(name_text);
+    if (!QVBenchCompileScript(state, kScript, list)) return;
+    QVNameRef handler = QVNAME(name);
     for (auto _ : state) {
         QVParameter* parameter = nullptr;
         if (argument != nullptr) {
             parameter = new QVParameter;
             parameter->SetValue(argument);
         }
-        QVExecContext context(nullptr, &list, nullptr);
-        QVEngineCallHandler(context, QVHandlerBinding::Unbound, nullptr, parameter, handler, 1, 1,
-            QVOfferToHooks::No, false);
+        bool ran = QVBenchRunHandler(state, list, handler, parameter);
         QVParameterChainDelete(parameter);
-        if (context.HasError()) {
-            state.SkipWithError("the handler failed");
-            break;
-        }
+        if (!ran) break;
     }
-    QVValueRelease(handler);
 }
 
 void BM_RepeatWithAdd(benchmark::State& state)
