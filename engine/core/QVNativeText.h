@@ -12,3 +12,9 @@
 // serves as a C string up to the first of them). False, with the error
 // pending and the text empty, when memory runs out.
 bool QVUtilNativeText(QVStringRef string, std::string& r_text);
+
+class QVObject;
+
+// The object's name in one of its name forms as native text ("" when it has
+// none), for the lines the engine writes to the error output.
+std::string QVUtilObjectNameText(const QVObject& object, uint32_t form);

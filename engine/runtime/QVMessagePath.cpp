@@ -9,6 +9,7 @@
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVMessagePath.h"
+#include "QVNativeText.h"
 #include "QVWrappedScript.h"
 #include "QVParentScript.h"
 #include "QVScreen.h"
@@ -63,19 +64,6 @@ void ScriptUseEnded(const QVObject& object)
         QVObjectFreeRetiredHandlerLists(const_cast<QVObject*>(&object));
 }
 
-// The object's name in one of its name forms, as a C string ("" when it
-// has none).
-std::string NameText(const QVObject& object, uint32_t form)
-{
-    QVStringRef name = nullptr;
-    char* text = nullptr;
-    if (object.GetNameProperty(form, 0, name)) QVStringConvertToCString(name, &text);
-    std::string result = text != nullptr ? text : "";
-    free(text);
-    if (name != nullptr) QVValueRelease(name);
-    return result;
-}
-
 // Writes the report of an error nobody handled without a user interface:
 // the line that gives the first error's position and the object the message
 // went to, then a line with what failed: the error's number, the handler in
@@ -88,23 +76,21 @@ void ReportUnhandledError(const QVObject& object)
     QVExecutionErrors().GetFirstPosition(&line, &column);
     const char* command = QVMessagePathGetCommandName();
     fprintf(stderr, "%s: Script execution error at line %d, column %d in %s\n", command, line,
-        column, NameText(object, kQVNameFormName).c_str());
+        column, QVUtilObjectNameText(object, kQVNameFormName).c_str());
 
     uint32_t code = QVExecutionErrors().GetFirstCode();
     std::string what = code != 0 ? "error " + std::to_string(code) : std::string("thrown error");
     QVObject* holder = QVExecutionErrorsGetFailingObject();
     if (holder == nullptr) holder = QVErrorObject.GetObject();
     if (holder == nullptr) holder = const_cast<QVObject*>(&object);
-    std::string where = NameText(*holder, kQVNameFormLongNameWithoutFile);
+    std::string where = QVUtilObjectNameText(*holder, kQVNameFormLongNameWithoutFile);
     QVNameRef handler = QVExecutionErrorsGetFailingHandler();
-    char* handler_text = nullptr;
-    if (handler != nullptr) QVStringConvertToCString(QVNameGetString(handler), &handler_text);
-    if (handler_text != nullptr)
-        fprintf(stderr, "%s:   %s in handler \"%s\" of %s\n", command, what.c_str(), handler_text,
-            where.c_str());
+    std::string handler_text;
+    if (handler != nullptr && QVUtilNativeText(QVNameGetString(handler), handler_text))
+        fprintf(stderr, "%s:   %s in handler \"%s\" of %s\n", command, what.c_str(),
+            handler_text.c_str(), where.c_str());
     else
         fprintf(stderr, "%s:   %s in %s\n", command, what.c_str(), where.c_str());
-    free(handler_text);
 }
 
 // An error nobody handled, once the message that failed has ended: written

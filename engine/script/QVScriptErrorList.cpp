@@ -8,17 +8,16 @@
 
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
+#include "QVNativeText.h"
 #include "QVObject.h"
 #include "QVObjectHandle.h"
 #include "QVUtil.h"
 
 #include "QVError.h"
 #include "QVString.h"
-#include "QVStringEncoding.h"
 #include "QVValue.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 
 namespace {
 
@@ -88,16 +87,12 @@ void QVParseErrorsReportFailedCompile(
     uint16_t column = 0;
     s_parseErrors.GetFirstPosition(&line, &column);
     if (line > wrapper_lines) line = static_cast<uint16_t>(line - wrapper_lines);
-    QVStringRef name = nullptr;
-    char* name_text = nullptr;
-    if (object != nullptr && object->GetNameProperty(kQVNameFormLongNameWithoutFile, 0, name))
-        QVStringConvertToCString(name, &name_text);
+    std::string name
+        = object != nullptr ? QVUtilObjectNameText(*object, kQVNameFormLongNameWithoutFile) : "";
     fprintf(stderr, "%s: Script parsing error %u at line %u, column %u in %s%s\n",
         QVMessagePathGetCommandName(), s_parseErrors.GetFirstCode(), unsigned { line },
         unsigned { column }, text == QVCompiledText::TextRunInObject ? "text run in " : "",
-        name_text != nullptr ? name_text : "");
-    free(name_text);
-    if (name != nullptr) QVValueRelease(name);
+        name.c_str());
 }
 
 QVParseResult QVParseNotImplemented(QVScriptPoint& point)
