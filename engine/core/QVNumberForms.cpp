@@ -3,6 +3,7 @@
 
 #include "QVNumberForms.h"
 
+#include "QVExecValue.h"
 #include "QVMemory.h"
 #include "QVNativeText.h"
 #include "QVName.h"
@@ -254,6 +255,44 @@ bool QVUtilStringToTwoIntegers(QVStringRef string, int32_t& r_first, int32_t& r_
     if (!StringToIntegers(string, values, 2, QVIntegerFraction::Round)) return false;
     r_first = values[0];
     r_second = values[1];
+    return true;
+}
+
+bool QVUtilStringToInt16Quad(QVStringRef string, int16_t (&r_values)[4])
+{
+    int32_t values[4];
+    if (!StringToIntegers(string, values, 4, QVIntegerFraction::Round)) return false;
+    for (uint32_t index = 0; index < 4; index++)
+        r_values[index] = static_cast<int16_t>(values[index]);
+    return true;
+}
+
+bool QVUtilStringToPointList(QVStringRef string, QVExecPoint*& r_points, uint32_t& r_count)
+{
+    r_points = nullptr;
+    r_count = 0;
+    std::string text;
+    if (!QVUtilNativeText(string, text)) return false;
+    if (text.empty()) return true;
+    size_t lines = 1;
+    for (size_t offset = 0; offset + 1 < text.size(); offset++)
+        lines += text[offset] == '\n' ? 1 : 0;
+    void* block = nullptr;
+    if (!QVMemoryNewArray(lines, sizeof(QVExecPoint), &block)) return false;
+    auto* points = static_cast<QVExecPoint*>(block);
+    size_t start = 0;
+    for (size_t index = 0; index < lines; index++) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        int32_t values[2];
+        QVCharRange line(text.data() + start, static_cast<uint32_t>(end - start));
+        bool read = ReadIntegerList(line, values, 2, QVIntegerFraction::Round);
+        points[index].x = read ? static_cast<int16_t>(values[0]) : INT16_MIN;
+        points[index].y = read ? static_cast<int16_t>(values[1]) : INT16_MIN;
+        start = end + 1;
+    }
+    r_points = points;
+    r_count = static_cast<uint32_t>(lines);
     return true;
 }
 

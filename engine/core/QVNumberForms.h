@@ -9,6 +9,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+struct QVExecPoint;
+
 // What the integer reader does with digits after a decimal point: accept
 // only zeros, or round the number to the nearest integer (halves away from
 // zero).
@@ -32,6 +34,12 @@ bool QVUtilStringToRectangle(
 bool QVUtilStringToRectangle32(
     QVStringRef string, int32_t& r_left, int32_t& r_top, int32_t& r_right, int32_t& r_bottom);
 bool QVUtilStringToTwoIntegers(QVStringRef string, int32_t& r_first, int32_t& r_second);
+// Four comma-separated integers, each rounded and kept in 16 bits.
+bool QVUtilStringToInt16Quad(QVStringRef string, int16_t (&r_values)[4]);
+// One point per line; a line that does not read as a point gives the point
+// (-32768, -32768), and a final line feed adds no point. The array is made
+// with QVMemoryNewArray (null for no lines); false only when memory runs out.
+bool QVUtilStringToPointList(QVStringRef string, QVExecPoint*& r_points, uint32_t& r_count);
 bool QVCharRangeToInteger(const QVCharRange& range, int32_t& r_value);
 bool QVCharRangeToInt16(const QVCharRange& range, int16_t& r_value);
 bool QVCharRangeToRectangle(
