@@ -119,9 +119,11 @@ struct QVSetDescriptor {
     const QVSetEntry* entries;
 };
 
-// A value type with its own text form. Parse and format answer false after
-// leaving a failure in the context; free releases what parse or a getter put
-// into a value of the type (a value of `size` bytes).
+// A value type with its own text form. Parse answers false for a text that
+// is not of the type, recording nothing (the caller reports it as a value
+// that does not convert); format answers false after leaving a failure in
+// the context; free releases what parse or a getter put into a value of the
+// type (a value of `size` bytes).
 struct QVCustomTypeDescriptor {
     const char* typeName;
     uint32_t size;

@@ -7,9 +7,24 @@ class QVProperty : public QVExpression {
 public:
     QVProperty() = default;
 
-    // FIXME: property expressions do not parse yet; the parse records the
-    // not-implemented error at the property's word and fails. The expression
-    // parser tries it speculatively, so that error is usually dropped.
+    // FIXME: only the global form parses so far (a global property word,
+    // with no object after it); object, text and custom properties, counts
+    // and the adjective forms record the not-implemented error at the
+    // property's word and fail. The expression parser tries it
+    // speculatively, so that error is usually dropped.
     QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
+    // Sets the property from the value (consumed); false on failure, with
+    // a value that does not convert left for the caller to report.
+    bool Set(QVExecContext& context, QVExecValue& x_value);
     void Dump(std::string& r_out) const override;
+
+private:
+    // The global form: true when the word names a global property here.
+    bool ParseGlobal(QVScriptPoint& point, uint32_t id);
+
+    // The property word's id.
+    uint32_t m_propertyId { 0 };
+    // "effective" preceded the property.
+    bool m_effective { false };
 };

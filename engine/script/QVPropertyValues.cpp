@@ -1161,7 +1161,7 @@ QVPropertySetOutcome SetByType(QVExecContext& context, const QVPropertyEntry& en
         QVMemoryDelete(value);
         if (!parsed) {
             context.SetStatus(kQVExecStatusError);
-            return Outcome::Failed;
+            return Outcome::NotConverted;
         }
         return AfterSetter(context);
     }

@@ -109,8 +109,12 @@ const ExpressionCase kOperandCases[] = {
     { "f()", true, "(call f)", "", "<end>" },
     { "f(1,,2)", true, "(call f 1, \"\", 2)", "", "<end>" },
     { "f(1", false, "-", "125,1,2\n143,1,2\n117,1,2", "<end>" },
-    // A property word that is no property (without "the") reads as itself.
-    { "itemdel", true, "itemdel", "", "<end>" },
+    // An object property word without an object (and without "the") reads as
+    // itself; a global property word is the property, with or without "the".
+    { "name", true, "name", "", "<end>" },
+    { "itemdel", true, "(property 13)", "", "<end>" },
+    { "the itemdel", true, "(property 13)", "", "<end>" },
+    { "the numberformat", true, "(property 17)", "", "<end>" },
     { "the sqrt of 4 + 5", true, "(+ (function sqrt 4) 5)", "", "<end>" },
     { "the sqrt on 4", true, "(function sqrt 4)", "", "<end>" },
     { "sqrt(4 + 5)", true, "(function sqrt (+ 4 5))", "", "<end>" },
@@ -147,7 +151,7 @@ const ExpressionCase kErrorCases[] = {
     { "x =< y", false, "(var x)", "117,1,1,=<", "y" },
     { "\xC3\x97", false, "-", "117,1,1,\xC3\x97", "<end>" },
     { "the foo", false, "-", "117,1,1,foo", "<end>" },
-    { "the itemdel", false, "-", "297,1,1,itemdel", "<end>" },
+    { "the name", false, "-", "297,1,1,name", "<end>" },
     { "date", false, "-", "124,1,1\n141,1,1\n110,1,1", "<end>" },
     { "the abs of", false, "-", "123,1,1,abs\n110,1,1,abs", "of" },
     { "abs", false, "-", "123,1,1,abs\n110,1,1,abs", "<end>" },
@@ -237,9 +241,9 @@ TEST_F(QVExpressionParserTest, ExplicitVariablesRefuseUndeclaredWords)
     EXPECT_FALSE(undeclared.parsed);
     EXPECT_EQ(undeclared.errors, "118,1,1,undefinedWord");
     QVParseErrors().Clear();
-    ExpressionResult property = ParseExpressionText("itemdel");
+    ExpressionResult property = ParseExpressionText("name");
     EXPECT_FALSE(property.parsed);
-    EXPECT_EQ(property.errors, "297,1,1,itemdel");
+    EXPECT_EQ(property.errors, "297,1,1,name");
     // Constants and function calls are no variables.
     EXPECT_TRUE(ParseExpressionText("pi + f(1)").parsed);
     QVExplicitVariablesFlag = 0;
