@@ -2,9 +2,8 @@
 
 #include "QVPropertyTypes.h"
 
-namespace {
-
-bool Matches(const QVPropertyEntry& entry, uint32_t id, bool effective, bool array_form)
+bool QVPropertyEntryMatches(
+    const QVPropertyEntry& entry, uint32_t id, bool effective, bool array_form)
 {
     if (entry.id != id || (entry.arrayForm == QVPropertyArrayForm::Yes) != array_form)
         return false;
@@ -12,13 +11,11 @@ bool Matches(const QVPropertyEntry& entry, uint32_t id, bool effective, bool arr
     return entry.hasEffective == QVPropertyEffectiveForm::No || (entry.effective != 0) == effective;
 }
 
-} // namespace
-
 const QVPropertyEntry* QVPropertyEntriesFind(const QVPropertyEntry* entries, uint32_t count,
     uint32_t id, bool effective, bool array_form)
 {
     for (uint32_t index = 0; index < count; index++) {
-        if (Matches(entries[index], id, effective, array_form)) return &entries[index];
+        if (QVPropertyEntryMatches(entries[index], id, effective, array_form)) return &entries[index];
     }
     return nullptr;
 }
@@ -29,7 +26,7 @@ const QVPropertyEntry* QVPropertyTableFind(const QVPropertyTable* table, uint32_
     for (; table != nullptr; table = table->parent) {
         for (uint32_t index = 0; index < table->count; index++) {
             const QVPropertyEntry& entry = table->entries[index];
-            if (entry.chunkLevel == level && Matches(entry, id, effective, array_form))
+            if (entry.chunkLevel == level && QVPropertyEntryMatches(entry, id, effective, array_form))
                 return &entry;
         }
     }

@@ -349,6 +349,10 @@ struct QVPropertyTable {
     const QVPropertyEntry* entries;
 };
 
+// Whether the entry answers the id and array form and, when it has an
+// effective form, the effective flag.
+bool QVPropertyEntryMatches(
+    const QVPropertyEntry& entry, uint32_t id, bool effective, bool array_form);
 // The first entry of the table, then of each parent in turn, with the id,
 // array form and level asked for and, for an entry with an effective form,
 // the effective flag asked for; null when there is none.

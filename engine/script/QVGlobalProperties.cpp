@@ -8,13 +8,18 @@
 #include "QVDateTime.h"
 #include "QVExecContext.h"
 #include "QVPropertyIds.h"
+#include "QVScriptErrorNumbers.h"
 
 #include "QVEngineUtil.h"
 
+#include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <string.h>
+
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -128,37 +133,388 @@ constexpr QVPropertyEntry Row(uint32_t id, QVPropertyType type, QVPropertyGetter
         QVPropertyArrayForm::No, kQVPropertyLevelObject };
 }
 
-// FIXME: the engine, interface, printing, network and debugger settings
-// join the table with the library operations that hold them.
-const QVPropertyEntry kRows[] = {
-    Row(kQVPropertyCaseSensitive, kQVPropertyTypeBool, GetSensitive<kQVExecStringCaseless>,
-        SetSensitive<kQVExecStringCaseless>),
-    Row(kQVPropertyFormSensitive, kQVPropertyTypeBool, GetSensitive<kQVExecStringFormInsensitive>,
-        SetSensitive<kQVExecStringFormInsensitive>),
-    Row(kQVPropertyConvertOctals, kQVPropertyTypeBool, GetFlag<kQVExecFlagConvertOctals>,
-        SetFlag<kQVExecFlagConvertOctals>),
-    Row(kQVPropertyWholeMatches, kQVPropertyTypeBool, GetFlag<kQVExecFlagWholeMatches>,
-        SetFlag<kQVExecFlagWholeMatches>),
-    Row(kQVPropertyUseSystemDate, kQVPropertyTypeBool, GetFlag<kQVExecFlagUseSystemDate>,
-        SetFlag<kQVExecFlagUseSystemDate>),
-    Row(kQVPropertyUseUnicode, kQVPropertyTypeBool, GetFlag<kQVExecFlagUseUnicode>,
-        SetFlag<kQVExecFlagUseUnicode>),
-    Row(kQVPropertyTwelveHourTime, kQVPropertyTypeBool, GetTwelveHourTime, SetTwelveHourTime),
-    Row(kQVPropertyCenturyCutoff, kQVPropertyTypeInt16, GetCenturyCutoff, SetCenturyCutoff),
-    Row(kQVPropertyItemDelimiter, kQVPropertyTypeString,
-        GetDelimiter<&QVExecContext::GetItemDelimiter>,
-        SetDelimiter<&QVExecContext::SetItemDelimiter>),
-    Row(kQVPropertyColumnDelimiter, kQVPropertyTypeString,
-        GetDelimiter<&QVExecContext::GetColumnDelimiter>,
-        SetDelimiter<&QVExecContext::SetColumnDelimiter>),
-    Row(kQVPropertyRowDelimiter, kQVPropertyTypeString,
-        GetDelimiter<&QVExecContext::GetRowDelimiter>,
-        SetDelimiter<&QVExecContext::SetRowDelimiter>),
-    Row(kQVPropertyLineDelimiter, kQVPropertyTypeString,
-        GetDelimiter<&QVExecContext::GetLineDelimiter>,
-        SetDelimiter<&QVExecContext::SetLineDelimiter>),
-    Row(kQVPropertyNumberFormat, kQVPropertyTypeCustom, GetNumberFormat, SetNumberFormat,
-        &kNumberFormatType),
+constexpr QVPropertyEntry kRowCaseSensitive = Row(kQVPropertyCaseSensitive, kQVPropertyTypeBool,
+    GetSensitive<kQVExecStringCaseless>, SetSensitive<kQVExecStringCaseless>);
+constexpr QVPropertyEntry kRowFormSensitive = Row(kQVPropertyFormSensitive, kQVPropertyTypeBool,
+    GetSensitive<kQVExecStringFormInsensitive>, SetSensitive<kQVExecStringFormInsensitive>);
+constexpr QVPropertyEntry kRowConvertOctals = Row(kQVPropertyConvertOctals, kQVPropertyTypeBool,
+    GetFlag<kQVExecFlagConvertOctals>, SetFlag<kQVExecFlagConvertOctals>);
+constexpr QVPropertyEntry kRowWholeMatches = Row(kQVPropertyWholeMatches, kQVPropertyTypeBool,
+    GetFlag<kQVExecFlagWholeMatches>, SetFlag<kQVExecFlagWholeMatches>);
+constexpr QVPropertyEntry kRowUseSystemDate = Row(kQVPropertyUseSystemDate, kQVPropertyTypeBool,
+    GetFlag<kQVExecFlagUseSystemDate>, SetFlag<kQVExecFlagUseSystemDate>);
+constexpr QVPropertyEntry kRowUseUnicode = Row(kQVPropertyUseUnicode, kQVPropertyTypeBool,
+    GetFlag<kQVExecFlagUseUnicode>, SetFlag<kQVExecFlagUseUnicode>);
+constexpr QVPropertyEntry kRowTwelveHourTime = Row(
+    kQVPropertyTwelveHourTime, kQVPropertyTypeBool, GetTwelveHourTime, SetTwelveHourTime);
+constexpr QVPropertyEntry kRowCenturyCutoff = Row(
+    kQVPropertyCenturyCutoff, kQVPropertyTypeInt16, GetCenturyCutoff, SetCenturyCutoff);
+constexpr QVPropertyEntry kRowItemDelimiter = Row(kQVPropertyItemDelimiter,
+    kQVPropertyTypeString, GetDelimiter<&QVExecContext::GetItemDelimiter>,
+    SetDelimiter<&QVExecContext::SetItemDelimiter>);
+constexpr QVPropertyEntry kRowColumnDelimiter = Row(kQVPropertyColumnDelimiter,
+    kQVPropertyTypeString, GetDelimiter<&QVExecContext::GetColumnDelimiter>,
+    SetDelimiter<&QVExecContext::SetColumnDelimiter>);
+constexpr QVPropertyEntry kRowRowDelimiter = Row(kQVPropertyRowDelimiter, kQVPropertyTypeString,
+    GetDelimiter<&QVExecContext::GetRowDelimiter>, SetDelimiter<&QVExecContext::SetRowDelimiter>);
+constexpr QVPropertyEntry kRowLineDelimiter = Row(kQVPropertyLineDelimiter,
+    kQVPropertyTypeString, GetDelimiter<&QVExecContext::GetLineDelimiter>,
+    SetDelimiter<&QVExecContext::SetLineDelimiter>);
+constexpr QVPropertyEntry kRowNumberFormat = Row(kQVPropertyNumberFormat, kQVPropertyTypeCustom,
+    GetNumberFormat, SetNumberFormat, &kNumberFormatType);
+
+// The value vocabularies of the enumeration and set rows.
+constexpr QVEnumEntry kPaperOrientations[] = { { "portrait", 0, 0 },
+    { "reverse portrait", 1, 0 }, { "landscape", 2, 0 }, { "reverse landscape", 3, 0 } };
+constexpr QVEnumEntry kDuplexes[] = { { "none", 0, 0 }, { "short edge", 1, 0 },
+    { "long edge", 2, 0 } };
+constexpr QVEnumEntry kErrorModes[] = { { "", 0, 1 }, { "quiet", 1, 0 }, { "stderr", 3, 0 },
+    { "inline", 2, 0 }, { "debugger", 4, 1 } };
+constexpr QVEnumEntry kLineEndings[] = { { "lf", 0, 0 }, { "cr", 1, 0 }, { "crlf", 2, 0 } };
+constexpr QVEnumEntry kTextEncodings[] = { { "windows-1252", 0, 0 }, { "windows", 0, 0 },
+    { "macintosh", 1, 0 }, { "macroman", 1, 0 }, { "mac", 1, 0 }, { "iso-8859-1", 2, 0 },
+    { "linux", 2, 0 }, { "utf-8", 3, 0 }, { "utf8", 3, 0 }, { "native", 0, 0 } };
+constexpr QVEnumEntry kLooksAndFeels[] = { { "Appearance Manager", 1, 0 }, { "Motif", 2, 0 },
+    { "Macintosh", 4, 0 }, { "Windows 95", 5, 0 } };
+constexpr QVEnumEntry kDragActions[] = { { "none", 0, 0 }, { "move", 1, 0 }, { "copy", 2, 0 },
+    { "link", 4, 0 } };
+constexpr QVEnumEntry kProcessTypes[] = { { "background", 0, 0 }, { "foreground", 1, 0 } };
+constexpr QVEnumEntry kPlayDestinations[] = { { "external", 0, 0 }, { "internal", 1, 0 } };
+constexpr QVEnumEntry kPaintCompressions[] = { { "png", 7, 0 }, { "jpeg", 5, 0 }, { "gif", 4, 0 },
+    { "rle", 6, 0 } };
+constexpr QVEnumEntry kSelectionModes[] = { { "surround", 0, 0 }, { "intersect", 1, 0 } };
+constexpr QVSetEntry kPrinterFeatures[] = { { "collate", 0 }, { "copies", 1 }, { "color", 2 },
+    { "duplex", 3 } };
+constexpr QVSetEntry kAllowableDragActions[] = { { "move", 0 }, { "copy", 1 }, { "link", 2 } };
+constexpr QVSetEntry kSecurityCategories[] = { { "disk", 0 }, { "network", 1 }, { "process", 2 },
+    { "registryRead", 3 }, { "registryWrite", 4 }, { "printing", 5 }, { "privacy", 6 },
+    { "applescript", 7 }, { "doalternate", 8 }, { "external", 9 } };
+
+template<size_t kCount>
+constexpr QVEnumDescriptor Enum(const char* name, const QVEnumEntry (&entries)[kCount])
+{
+    return { name, static_cast<uint32_t>(kCount), entries };
+}
+template<size_t kCount>
+constexpr QVSetDescriptor Set(const char* name, const QVSetEntry (&entries)[kCount])
+{
+    return { name, static_cast<uint32_t>(kCount), entries };
+}
+
+constexpr QVEnumDescriptor kPaperOrientationType
+    = Enum("Printer.PaperOrientation", kPaperOrientations);
+constexpr QVEnumDescriptor kDuplexType = Enum("Printer.Duplex", kDuplexes);
+constexpr QVEnumDescriptor kErrorModeType = Enum("Engine.ErrorMode", kErrorModes);
+constexpr QVEnumDescriptor kLineEndingsType = Enum("Engine.OutputLineEndings", kLineEndings);
+constexpr QVEnumDescriptor kTextEncodingType = Enum("Engine.OutputTextEncoding", kTextEncodings);
+constexpr QVEnumDescriptor kLookAndFeelType = Enum("Interface.LookAndFeel", kLooksAndFeels);
+constexpr QVEnumDescriptor kDragActionType = Enum("Interface.DragAction", kDragActions);
+constexpr QVEnumDescriptor kProcessTypeType = Enum("Interface.ProcessType", kProcessTypes);
+constexpr QVEnumDescriptor kPlayDestinationType
+    = Enum("Interface.ProcessType", kPlayDestinations);
+constexpr QVEnumDescriptor kPaintCompressionType
+    = Enum("Interface.PaintCompression", kPaintCompressions);
+constexpr QVEnumDescriptor kSelectionModeType = Enum("Interface.SelectionMode", kSelectionModes);
+constexpr QVSetDescriptor kPrinterFeaturesType = Set("Printer.Features", kPrinterFeatures);
+constexpr QVSetDescriptor kDragActionsType = Set("Interface.DragActions", kAllowableDragActions);
+constexpr QVSetDescriptor kSecurityCategoriesType
+    = Set("Engine.SecurityCategories", kSecurityCategories);
+
+using Access = QVGlobalPropertyAccess;
+enum class Form : uint8_t { Plain, Array, PlainOfEffective, Effective };
+
+// A row whose accessors are the library's and come with it.
+constexpr QVGlobalPropertyRow Pending(uint32_t id, QVPropertyType type, const char* words,
+    Access access, const void* descriptor = nullptr, Form form = Form::Plain)
+{
+    bool effective_form = form == Form::PlainOfEffective || form == Form::Effective;
+    return { { id, form == Form::Effective ? 1u : 0u, type, descriptor, nullptr, nullptr,
+                 effective_form ? QVPropertyEffectiveForm::Yes : QVPropertyEffectiveForm::No,
+                 form == Form::Array ? QVPropertyArrayForm::Yes : QVPropertyArrayForm::No,
+                 kQVPropertyLevelObject },
+        words, access };
+}
+constexpr QVGlobalPropertyRow Pending(
+    uint32_t id, QVPropertyType type, const char* words, Access access, Form form)
+{
+    return Pending(id, type, words, access, nullptr, form);
+}
+
+// A row whose accessors are built here.
+constexpr QVGlobalPropertyRow Built(const QVPropertyEntry& entry, const char* words)
+{
+    return { entry, words, Access::ReadWrite };
+}
+
+// The rows in lookup order: for the data properties the array form comes
+// first, so that it is chosen only when a key is given.
+// FIXME: the rows without accessors are the engine, interface, printing,
+// network and debugger settings; their accessors come with the library
+// operations that hold them.
+const QVGlobalPropertyRow kRows[] = {
+    Pending(115, kQVPropertyTypeAny, "dialogdata", Access::ReadWrite),
+    Pending(279, kQVPropertyTypeAny, "fillback", Access::ReadWrite),
+    Pending(290, kQVPropertyTypeAny, "penback", Access::ReadWrite),
+    Pending(296, kQVPropertyTypeAny, "textalign", Access::ReadOnly),
+    Pending(297, kQVPropertyTypeAny, "textfont", Access::ReadWrite),
+    Pending(298, kQVPropertyTypeAny, "textheight", Access::ReadWrite),
+    Pending(299, kQVPropertyTypeAny, "textsize", Access::ReadWrite),
+    Pending(660, kQVPropertyTypeAny, "textstyle", Access::ReadWrite),
+    Pending(110, kQVPropertyTypeAny, "printtextalign", Access::ReadWrite),
+    Pending(111, kQVPropertyTypeAny, "printtextfont", Access::ReadWrite),
+    Pending(112, kQVPropertyTypeAny, "printtextheight", Access::ReadWrite),
+    Pending(113, kQVPropertyTypeAny, "printtextsize", Access::ReadWrite),
+    Pending(114, kQVPropertyTypeAny, "printtextstyle", Access::ReadWrite),
+    Pending(123, kQVPropertyTypeAny, "clipboarddata", Access::ReadWrite, Form::Array),
+    Pending(123, kQVPropertyTypeAny, "clipboarddata", Access::ReadWrite),
+    Pending(118, kQVPropertyTypeAny, "dragdata", Access::ReadWrite, Form::Array),
+    Pending(118, kQVPropertyTypeAny, "dragdata", Access::ReadWrite),
+    Pending(735, kQVPropertyTypeAny, "rawclipboarddata", Access::ReadWrite, Form::Array),
+    Pending(735, kQVPropertyTypeAny, "rawclipboarddata", Access::ReadWrite),
+    Pending(736, kQVPropertyTypeAny, "rawdragdata", Access::ReadWrite, Form::Array),
+    Pending(736, kQVPropertyTypeAny, "rawdragdata", Access::ReadWrite),
+    Pending(737, kQVPropertyTypeAny, "fullclipboarddata", Access::ReadWrite, Form::Array),
+    Pending(737, kQVPropertyTypeAny, "fullclipboarddata", Access::ReadWrite),
+    Pending(738, kQVPropertyTypeAny, "fulldragdata", Access::ReadWrite, Form::Array),
+    Pending(738, kQVPropertyTypeAny, "fulldragdata", Access::ReadWrite),
+    Built(kRowCaseSensitive, "casesensitive"),
+    Built(kRowFormSensitive, "formsensitive"),
+    Built(kRowConvertOctals, "convertoctals"),
+    Built(kRowWholeMatches, "wholematches"),
+    Built(kRowUseSystemDate, "usesystemdate"),
+    Built(kRowUseUnicode, "useunicode"),
+    Pending(106, kQVPropertyTypeBool, "printcollate", Access::ReadWrite),
+    Pending(104, kQVPropertyTypeBool, "printcolors", Access::ReadWrite),
+    Pending(92, kQVPropertyTypeBool, "printrowsfirst", Access::ReadWrite),
+    Pending(91, kQVPropertyTypeBool, "printrotated", Access::ReadWrite),
+    Pending(88, kQVPropertyTypeBool, "printcardborders", Access::ReadWrite),
+    Pending(132, kQVPropertyTypeBool, "bufferhiddenimages", Access::ReadWrite),
+    Pending(138, kQVPropertyTypeBool, "systemfileselector", Access::ReadWrite),
+    Pending(139, kQVPropertyTypeBool, "systemcolorselector", Access::ReadWrite),
+    Pending(140, kQVPropertyTypeBool, "systemprintselector", Access::ReadWrite),
+    Pending(135, kQVPropertyTypeBool, "allowinterrupts", Access::ReadWrite),
+    Pending(136, kQVPropertyTypeBool, "explicitvariables/explicitvars", Access::ReadWrite),
+    Pending(137, kQVPropertyTypeBool, "preservevariables/preservevars", Access::ReadWrite),
+    Pending(116, kQVPropertyTypeBool, "acceptdrop", Access::ReadWrite),
+    Pending(190, kQVPropertyTypeBool, "allowinlineinput", Access::ReadWrite),
+    Pending(632, kQVPropertyTypeBool, "allowdatagrambroadcasts", Access::ReadWrite),
+    Pending(282, kQVPropertyTypeBool, "filled/showfill", Access::ReadWrite),
+    Pending(295, kQVPropertyTypeBool, "roundends", Access::ReadWrite),
+    Pending(25, kQVPropertyTypeBool, "editbackground/editbg/editbkgnd", Access::ReadWrite),
+    Pending(35, kQVPropertyTypeBool, "lockscreen", Access::ReadWrite),
+    Pending(148, kQVPropertyTypeBool, "editmenus", Access::ReadWrite),
+    Pending(134, kQVPropertyTypeBool, "multieffect", Access::ReadWrite),
+    Pending(317, kQVPropertyTypeBool, "usermodify", Access::ReadWrite),
+    Pending(177, kQVPropertyTypeBool, "showgroups/underlinelinks", Access::ReadWrite),
+    Pending(170, kQVPropertyTypeBool, "selectgroupedcontrols", Access::ReadWrite),
+    Pending(159, kQVPropertyTypeBool, "showinvisibles", Access::ReadWrite),
+    Pending(145, kQVPropertyTypeBool, "securemode", Access::ReadWrite),
+    Pending(155, kQVPropertyTypeBool, "hideconsolewindows", Access::ReadWrite),
+    Pending(29, kQVPropertyTypeBool, "lockcursor", Access::ReadWrite),
+    Pending(30, kQVPropertyTypeBool, "lockerrordialogs", Access::ReadWrite),
+    Pending(31, kQVPropertyTypeBool, "lockmenus", Access::ReadWrite),
+    Pending(32, kQVPropertyTypeBool, "lockmessages", Access::ReadWrite),
+    Pending(33, kQVPropertyTypeBool, "lockmoves", Access::ReadWrite),
+    Pending(34, kQVPropertyTypeBool, "lockrecent", Access::ReadWrite),
+    Built(kRowTwelveHourTime, "twelvehourtime"),
+    Pending(57, kQVPropertyTypeBool, "dontuseqt", Access::ReadWrite),
+    Pending(58, kQVPropertyTypeBool, "dontuseqteffects", Access::ReadWrite),
+    Pending(61, kQVPropertyTypeBool, "longwindowtitles", Access::ReadWrite),
+    Pending(62, kQVPropertyTypeBool, "blindtyping", Access::ReadWrite),
+    Pending(63, kQVPropertyTypeBool, "powerkeys", Access::ReadWrite),
+    Pending(65, kQVPropertyTypeBool, "textarrows", Access::ReadWrite),
+    Pending(68, kQVPropertyTypeBool, "screennopixmaps", Access::ReadWrite),
+    Pending(70, kQVPropertyTypeBool, "lowresolutiontimers", Access::ReadWrite),
+    Pending(64, kQVPropertyTypeBool, "navigationarrows", Access::ReadWrite),
+    Pending(69, kQVPropertyTypeBool, "pointerfocus", Access::ReadWrite),
+    Pending(167, kQVPropertyTypeBool, "emacskeybindings", Access::ReadWrite),
+    Pending(71, kQVPropertyTypeBool, "raisemenus", Access::ReadWrite),
+    Pending(72, kQVPropertyTypeBool, "activatepalettes", Access::ReadWrite),
+    Pending(73, kQVPropertyTypeBool, "hidepalettes", Access::ReadWrite),
+    Pending(74, kQVPropertyTypeBool, "raisepalettes", Access::ReadWrite),
+    Pending(194, kQVPropertyTypeBool, "raisewindows", Access::ReadWrite),
+    Pending(192, kQVPropertyTypeBool, "hidebackdrop", Access::ReadWrite),
+    Pending(56, kQVPropertyTypeBool, "dontusens", Access::ReadWrite),
+    Pending(75, kQVPropertyTypeBool, "proportionalthumbs", Access::ReadWrite),
+    Pending(76, kQVPropertyTypeBool, "screensharedmemory", Access::ReadWrite),
+    Pending(169, kQVPropertyTypeBool, "relayergroupedcontrols", Access::ReadWrite),
+    Pending(77, kQVPropertyTypeBool, "screenvcsharedmemory", Access::ReadWrite),
+    Pending(286, kQVPropertyTypeBool, "multiple", Access::ReadWrite),
+    Pending(178, kQVPropertyTypeBool, "recording", Access::ReadWrite),
+    Pending(79, kQVPropertyTypeBool, "traceabort", Access::ReadWrite),
+    Pending(81, kQVPropertyTypeBool, "tracereturn", Access::ReadWrite),
+    Pending(188, kQVPropertyTypeBool, "messagemessages", Access::ReadWrite),
+    Pending(280, kQVPropertyTypeBool, "centered", Access::ReadWrite),
+    Pending(283, kQVPropertyTypeBool, "grid", Access::ReadWrite),
+    Pending(640, kQVPropertyTypeBool, "usepixelscaling", Access::ReadWrite),
+    Built(kRowCenturyCutoff, "centurycutoff"),
+    Pending(105, kQVPropertyTypeInt16, "printcopies", Access::ReadWrite),
+    Pending(37, kQVPropertyTypeInt16, "beeploudness", Access::ReadWrite),
+    Pending(38, kQVPropertyTypeInt16, "beeppitch", Access::ReadWrite),
+    Pending(39, kQVPropertyTypeInt16, "beepduration", Access::ReadWrite),
+    Pending(161, kQVPropertyTypeInt32, "randomseed", Access::ReadWrite),
+    Pending(617, kQVPropertyTypeUInt16, "kesruntimebehaviour", Access::ReadWrite),
+    Pending(126, kQVPropertyTypeUInt16, "scripttextsize", Access::ReadWrite),
+    Pending(130, kQVPropertyTypeUInt16, "umask", Access::ReadWrite),
+    Pending(181, kQVPropertyTypeUInt16, "recordsamplesize", Access::ReadWrite),
+    Pending(180, kQVPropertyTypeUInt16, "recordchannels", Access::ReadWrite),
+    Pending(119, kQVPropertyTypeUInt16, "dragdelta", Access::ReadWrite),
+    Pending(292, kQVPropertyTypeUInt16, "polysides", Access::ReadWrite),
+    Pending(285, kQVPropertyTypeUInt16, "linesize", Access::ReadWrite),
+    Pending(151, kQVPropertyTypeUInt16, "penwidth", Access::ReadWrite),
+    Pending(152, kQVPropertyTypeUInt16, "penheight", Access::ReadWrite),
+    Pending(526, kQVPropertyTypeUInt16, "roundheight/roundradius/roundwidth", Access::ReadWrite),
+    Pending(524, kQVPropertyTypeUInt16, "startangle", Access::ReadWrite),
+    Pending(525, kQVPropertyTypeUInt16, "arcangle", Access::ReadWrite),
+    Pending(41, kQVPropertyTypeUInt16, "playloudness", Access::ReadWrite),
+    Pending(311, kQVPropertyTypeUInt16, "userlevel", Access::ReadWrite),
+    Pending(193, kQVPropertyTypeUInt16, "qtidlerate", Access::ReadWrite),
+    Pending(46, kQVPropertyTypeUInt16, "idlerate", Access::ReadWrite),
+    Pending(47, kQVPropertyTypeUInt16, "idleticks", Access::ReadWrite),
+    Pending(49, kQVPropertyTypeUInt16, "blinkrate", Access::ReadWrite),
+    Pending(51, kQVPropertyTypeUInt16, "repeatrate", Access::ReadWrite),
+    Pending(52, kQVPropertyTypeUInt16, "repeatdelay", Access::ReadWrite),
+    Pending(53, kQVPropertyTypeUInt16, "typingrate", Access::ReadWrite),
+    Pending(54, kQVPropertyTypeUInt16, "syncrate", Access::ReadWrite),
+    Pending(55, kQVPropertyTypeUInt16, "effectrate", Access::ReadWrite),
+    Pending(60, kQVPropertyTypeUInt16, "doubleclickdelta", Access::ReadWrite),
+    Pending(59, kQVPropertyTypeUInt16, "doubleclickinterval", Access::ReadWrite),
+    Pending(367, kQVPropertyTypeUInt16, "tooltipdelay", Access::ReadWrite),
+    Pending(66, kQVPropertyTypeUInt16, "extendkey", Access::ReadWrite),
+    Pending(164, kQVPropertyTypeUInt16, "jpegquality", Access::ReadWrite),
+    Pending(168, kQVPropertyTypeUInt16, "soundchannel", Access::ReadWrite),
+    Pending(287, kQVPropertyTypeUInt16, "multispace", Access::ReadWrite),
+    Pending(80, kQVPropertyTypeUInt16, "tracedelay", Access::ReadWrite),
+    Pending(83, kQVPropertyTypeUInt16, "traceuntil", Access::ReadWrite),
+    Pending(284, kQVPropertyTypeUInt16, "gridsize", Access::ReadWrite),
+    Pending(293, kQVPropertyTypeUInt16, "slices", Access::ReadWrite),
+    Pending(24, kQVPropertyTypeUInt16, "movespeed", Access::ReadWrite),
+    Pending(23, kQVPropertyTypeUInt16, "dragspeed", Access::ReadWrite),
+    Pending(204, kQVPropertyTypeUInt32, "sessionlifetime", Access::ReadWrite),
+    Pending(121, kQVPropertyTypeUInt32, "dragimage", Access::ReadWrite),
+    Pending(198, kQVPropertyTypeUInt32, "statusicon", Access::ReadWrite),
+    Pending(622, kQVPropertyTypeUInt32, "stacklimit", Access::ReadWrite, Form::PlainOfEffective),
+    Pending(622, kQVPropertyTypeUInt32, "stacklimit", Access::ReadOnly, Form::Effective),
+    Pending(210, kQVPropertyTypeUInt32, "imagecachelimit", Access::ReadWrite),
+    Pending(211, kQVPropertyTypeUInt32, "imagecacheusage", Access::ReadOnly),
+    Pending(473, kQVPropertyTypeUInt32, "icon", Access::ReadWrite),
+    Pending(22, kQVPropertyTypeUInt32, "defaultcursor", Access::ReadWrite),
+    Pending(50, kQVPropertyTypeUInt32, "recursionlimit", Access::ReadWrite),
+    Pending(276, kQVPropertyTypeUInt32, "brush", Access::ReadWrite),
+    Pending(281, kQVPropertyTypeUInt32, "eraser", Access::ReadWrite),
+    Pending(294, kQVPropertyTypeUInt32, "spray", Access::ReadWrite),
+    Pending(101, kQVPropertyTypeDouble, "printpaperscale", Access::ReadWrite),
+    Pending(93, kQVPropertyTypeDouble, "printscale", Access::ReadWrite),
+    Pending(179, kQVPropertyTypeDouble, "recordrate", Access::ReadWrite),
+    Pending(160, kQVPropertyTypeDouble, "sockettimeoutinterval", Access::ReadWrite),
+    Pending(129, kQVPropertyTypeDouble, "screengamma", Access::ReadWrite),
+    Pending(638, kQVPropertyTypeDouble, "pixelscale", Access::ReadWrite),
+    Pending(639, kQVPropertyTypeDouble, "systempixelscale", Access::ReadOnly),
+    Pending(641, kQVPropertyTypeDouble, "screenpixelscale", Access::ReadOnly),
+    Built(kRowItemDelimiter, "itemdel/itemdelimiter"),
+    Built(kRowColumnDelimiter, "columndel/columndelimiter"),
+    Built(kRowRowDelimiter, "rowdel/rowdelimiter"),
+    Built(kRowLineDelimiter, "linedel/linedelimiter"),
+    Pending(103, kQVPropertyTypeString, "printtitle", Access::ReadWrite),
+    Pending(94, kQVPropertyTypeString, "printername", Access::ReadWrite),
+    Pending(87, kQVPropertyTypeString, "printfonttable", Access::ReadWrite),
+    Pending(86, kQVPropertyTypeString, "printcommand", Access::ReadWrite),
+    Pending(85, kQVPropertyTypeString, "availableprinters", Access::ReadOnly),
+    Pending(203, kQVPropertyTypeString, "sessionsavepath", Access::ReadWrite),
+    Pending(205, kQVPropertyTypeString, "sessioncookiename", Access::ReadWrite),
+    Pending(206, kQVPropertyTypeString, "sessionid", Access::ReadWrite),
+    Pending(207, kQVPropertyTypeString, "scriptexecutionerrors", Access::ReadOnly),
+    Pending(208, kQVPropertyTypeString, "scriptparsingerrors", Access::ReadOnly),
+    Pending(745, kQVPropertyTypeString, "keslibrarymapping", Access::ReadWrite, Form::Array),
+    Pending(124, kQVPropertyTypeString, "hcimportstat", Access::ReadWrite),
+    Pending(125, kQVPropertyTypeString, "scripttextfont", Access::ReadWrite),
+    Pending(141, kQVPropertyTypeString, "filetype", Access::ReadWrite),
+    Pending(182, kQVPropertyTypeString, "recordcompression", Access::ReadWrite),
+    Pending(184, kQVPropertyTypeString, "recordinput", Access::ReadWrite),
+    Pending(142, kQVPropertyTypeString, "stackfiletype", Access::ReadWrite),
+    Pending(197, kQVPropertyTypeString, "iconmenu", Access::ReadWrite),
+    Pending(200, kQVPropertyTypeString, "statusicontooltip", Access::ReadWrite),
+    Pending(199, kQVPropertyTypeString, "statusiconmenu", Access::ReadWrite),
+    Pending(329, kQVPropertyTypeString, "recentcards", Access::ReadOnly),
+    Pending(330, kQVPropertyTypeString, "backlist/recentnames", Access::ReadOnly),
+    Pending(27, kQVPropertyTypeString, "stackfiles", Access::ReadWrite),
+    Pending(368, kQVPropertyTypeString, "menubar", Access::ReadWrite),
+    Pending(131, kQVPropertyTypeString, "buffermode", Access::ReadWrite),
+    Pending(618, kQVPropertyTypeString, "urlresponse", Access::ReadOnly),
+    Pending(156, kQVPropertyTypeString, "ftpproxy", Access::ReadWrite),
+    Pending(158, kQVPropertyTypeString, "httpproxy", Access::ReadWrite),
+    Pending(157, kQVPropertyTypeString, "httpheaders", Access::ReadWrite),
+    Pending(146, kQVPropertyTypeString, "serialcontrolstring", Access::ReadWrite),
+    Pending(26, kQVPropertyTypeString, "defaultstack", Access::ReadWrite),
+    Pending(67, kQVPropertyTypeString, "colormap", Access::ReadWrite),
+    Pending(78, kQVPropertyTypeString, "vcplayer/videoclipplayer", Access::ReadWrite),
+    Pending(212, kQVPropertyTypeString, "address", Access::ReadOnly),
+    Pending(213, kQVPropertyTypeString, "libraries/stacksinuse", Access::ReadOnly),
+    Pending(84, kQVPropertyTypeString, "shellcommand", Access::ReadWrite),
+    Pending(43, kQVPropertyTypeString, "defaultfolder/directory/folder", Access::ReadWrite),
+    Pending(624, kQVPropertyTypeString, "engine", Access::ReadOnly),
+    Pending(628, kQVPropertyTypeString, "home", Access::ReadOnly),
+    Pending(626, kQVPropertyTypeString, "documents", Access::ReadOnly),
+    Pending(627, kQVPropertyTypeString, "desktop", Access::ReadOnly),
+    Pending(625, kQVPropertyTypeString, "temporary", Access::ReadOnly),
+    Pending(191, kQVPropertyTypeString, "sslcertificates", Access::ReadWrite),
+    Pending(82, kQVPropertyTypeString, "tracestack", Access::ReadWrite),
+    Pending(40, kQVPropertyTypeString, "beepsound", Access::ReadWrite),
+    Pending(147, kQVPropertyTypeString, "tool", Access::ReadWrite),
+    Pending(209, kQVPropertyTypeString, "defaultnetworkinterface", Access::ReadWrite),
+    Pending(214, kQVPropertyTypeString, "networkinterfaces", Access::ReadOnly),
+    Pending(186, kQVPropertyTypeString, "debugcontext", Access::ReadWrite),
+    Pending(187, kQVPropertyTypeString, "executioncontexts", Access::ReadOnly),
+    Pending(185, kQVPropertyTypeString, "breakpoints", Access::ReadWrite),
+    Pending(189, kQVPropertyTypeString, "watchedvariables", Access::ReadWrite),
+    Pending(95, kQVPropertyTypeData, "printersettings", Access::ReadWrite),
+    Pending(102, kQVPropertyTypeRectangle, "printpaperrect/printpaperrectangle", Access::ReadOnly),
+    Pending(98, kQVPropertyTypeRectangle, "printrect/printrectangle", Access::ReadOnly),
+    Pending(173, kQVPropertyTypeRectangle, "windowboundingrect", Access::ReadWrite),
+    Pending(128, kQVPropertyTypePoint, "screenmouseloc", Access::ReadWrite),
+    Pending(99, kQVPropertyTypePoint32, "printpapersize", Access::ReadWrite),
+    Pending(89, kQVPropertyTypePoint32, "printgutters", Access::ReadWrite),
+    Pending(90, kQVPropertyTypeQuadRectangleSyntax, "printmargins", Access::ReadWrite),
+    Pending(97, kQVPropertyTypeSet, "printerfeatures", Access::ReadOnly, &kPrinterFeaturesType),
+    Pending(117, kQVPropertyTypeSet, "allowabledragactions", Access::ReadWrite, &kDragActionsType),
+    Pending(621, kQVPropertyTypeSet, "securitycategories", Access::ReadOnly, &kSecurityCategoriesType),
+    Pending(620, kQVPropertyTypeSet, "securitypermissions", Access::ReadWrite, &kSecurityCategoriesType),
+    Pending(100, kQVPropertyTypeEnum, "printpaperorientation", Access::ReadWrite, &kPaperOrientationType),
+    Pending(107, kQVPropertyTypeEnum, "printduplex", Access::ReadWrite, &kDuplexType),
+    Pending(196, kQVPropertyTypeEnum, "errormode", Access::ReadWrite, &kErrorModeType),
+    Pending(202, kQVPropertyTypeEnum, "outputlineendings", Access::ReadWrite, &kLineEndingsType),
+    Pending(201, kQVPropertyTypeEnum, "outputtextencoding", Access::ReadWrite, &kTextEncodingType),
+    Pending(127, kQVPropertyTypeEnum, "lookandfeel", Access::ReadWrite, &kLookAndFeelType),
+    Pending(120, kQVPropertyTypeEnum, "dragaction", Access::ReadWrite, &kDragActionType),
+    Pending(195, kQVPropertyTypeEnum, "processtype", Access::ReadWrite, &kProcessTypeType),
+    Pending(42, kQVPropertyTypeEnum, "playdestination", Access::ReadWrite, &kPlayDestinationType),
+    Pending(166, kQVPropertyTypeEnum, "paintcompression", Access::ReadWrite, &kPaintCompressionType),
+    Pending(172, kQVPropertyTypeEnum, "selectionmode", Access::ReadWrite, &kSelectionModeType),
+    Built(kRowNumberFormat, "numberformat"),
+    Pending(96, kQVPropertyTypeCustom, "printeroutput", Access::ReadWrite),
+    Pending(108, kQVPropertyTypeCustom, "printranges", Access::ReadWrite),
+    Pending(133, kQVPropertyTypeCustom, "backdrop", Access::ReadWrite),
+    Pending(183, kQVPropertyTypeCustom, "recordformat", Access::ReadWrite),
+    Pending(277, kQVPropertyTypeCustom, "brushcolor/fillfore", Access::ReadWrite),
+    Pending(288, kQVPropertyTypeCustom, "pencolor/penfore", Access::ReadWrite),
+    Pending(163, kQVPropertyTypeCustom, "accentcolor", Access::ReadWrite),
+    Pending(240, kQVPropertyTypeCustom, "hilitecolor/markercolor/thirdcolor", Access::ReadWrite),
+    Pending(174, kQVPropertyTypeCustom, "linkcolor", Access::ReadWrite),
+    Pending(175, kQVPropertyTypeCustom, "linkhilitecolor", Access::ReadWrite),
+    Pending(176, kQVPropertyTypeCustom, "linkvisitedcolor", Access::ReadWrite),
+    Pending(143, kQVPropertyTypeCustom, "stackfileversion", Access::ReadWrite),
+    Pending(171, kQVPropertyTypeCustom, "selectionhandlecolor", Access::ReadWrite),
+    Pending(109, kQVPropertyTypeOptionalInt16, "printpagenumber", Access::ReadOnly),
+    Pending(278, kQVPropertyTypeOptionalUInt16, "brushpattern/fillpat/pattern", Access::ReadWrite),
+    Pending(289, kQVPropertyTypeOptionalUInt16, "penpat/penpattern", Access::ReadWrite),
+    Pending(21, kQVPropertyTypeOptionalUInt32, "cursor", Access::ReadWrite),
+    Pending(122, kQVPropertyTypeOptionalPoint, "dragimageoffset", Access::ReadWrite),
+    Pending(162, kQVPropertyTypeName, "defaultmenubar", Access::ReadWrite),
+    Pending(734, kQVPropertyTypeProperListByLines, "loadedextensions", Access::ReadOnly),
+    Pending(215, kQVPropertyTypeStringListByLines, "fontfilesinuse", Access::ReadOnly),
+    Pending(637, kQVPropertyTypeStringListByLines, "colordialogcolors", Access::ReadWrite),
+    Pending(642, kQVPropertyTypeRealListByLines, "screenpixelscales", Access::ReadOnly),
+    Pending(532, kQVPropertyTypeIntegerListByCommas, "dashes", Access::ReadWrite),
 };
 
 // Inclusive ranges of ids, in ascending order.
@@ -180,6 +536,26 @@ const IdRange kGlobalUnlessObject[] = { { 17, 17 }, { 25, 25 }, { 27, 27 }, { 35
     { 288, 290 }, { 292, 292 }, { 295, 299 }, { 329, 330 }, { 368, 368 }, { 473, 473 },
     { 524, 526 }, { 532, 532 }, { 660, 660 } };
 
+bool IsArrayForm(QVNameRef key)
+{
+    return key != nullptr && !QVNameIsEmpty(key);
+}
+
+// A row whose accessors are not built yet: the not-implemented error, with
+// the property's first word as hint.
+bool NotBuilt(QVExecContext& context, const QVGlobalPropertyRow& row)
+{
+    std::string word(row.words, strcspn(row.words, "/"));
+    QVStringRef hint = nullptr;
+    if (!QVStringCreateWithCString(word.c_str(), &hint)) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    context.Throw(kQVScriptErrorNotImplemented, hint);
+    QVValueRelease(hint);
+    return false;
+}
+
 template<size_t kCount> bool InRanges(const IdRange (&ranges)[kCount], uint32_t id)
 {
     for (const IdRange& range : ranges) {
@@ -196,10 +572,18 @@ QVGlobalPropertyRows QVGlobalPropertyGetRows()
     return { kRows, static_cast<uint32_t>(std::size(kRows)) };
 }
 
+const QVGlobalPropertyRow* QVGlobalPropertyFindRow(uint32_t id, bool effective, bool array_form)
+{
+    for (const QVGlobalPropertyRow& row : kRows) {
+        if (QVPropertyEntryMatches(row.entry, id, effective, array_form)) return &row;
+    }
+    return nullptr;
+}
+
 const QVPropertyEntry* QVGlobalPropertyFind(uint32_t id, bool effective, bool array_form)
 {
-    return QVPropertyEntriesFind(
-        kRows, static_cast<uint32_t>(std::size(kRows)), id, effective, array_form);
+    const QVGlobalPropertyRow* row = QVGlobalPropertyFindRow(id, effective, array_form);
+    return row != nullptr ? &row->entry : nullptr;
 }
 
 QVGlobalPropertyForm QVGlobalPropertyFormOf(uint32_t id)
@@ -209,24 +593,41 @@ QVGlobalPropertyForm QVGlobalPropertyFormOf(uint32_t id)
     return QVGlobalPropertyForm::NotGlobal;
 }
 
-bool QVGlobalPropertyGet(QVExecContext& context, uint32_t id, bool effective, QVExecValue& r_value)
+bool QVGlobalPropertyIsPending(const QVGlobalPropertyRow& row)
 {
-    const QVPropertyEntry* entry = QVGlobalPropertyFind(id, effective, false);
-    if (entry == nullptr || !entry->getter) {
+    return !row.entry.getter && !row.entry.setter;
+}
+
+bool QVGlobalPropertyGet(
+    QVExecContext& context, uint32_t id, bool effective, QVNameRef key, QVExecValue& r_value)
+{
+    QVPropertyTarget target;
+    target.key = IsArrayForm(key) ? key : nullptr;
+    const QVGlobalPropertyRow* row = QVGlobalPropertyFindRow(id, effective, target.key != nullptr);
+    if (row != nullptr && QVGlobalPropertyIsPending(*row)) return NotBuilt(context, *row);
+    if (row == nullptr || !row->entry.getter) {
         context.Throw(kErrorNoGetter);
         return false;
     }
-    return QVExecGetProperty(context, *entry, QVPropertyTarget(), r_value);
+    return QVExecGetProperty(context, row->entry, target, r_value);
 }
 
 QVPropertySetOutcome QVGlobalPropertySet(
-    QVExecContext& context, uint32_t id, bool effective, QVExecValue& x_value)
+    QVExecContext& context, uint32_t id, bool effective, QVNameRef key, QVExecValue& x_value)
 {
-    const QVPropertyEntry* entry = QVGlobalPropertyFind(id, effective, false);
-    if (entry == nullptr || !entry->setter) {
+    QVPropertyTarget target;
+    target.key = IsArrayForm(key) ? key : nullptr;
+    const QVGlobalPropertyRow* row = QVGlobalPropertyFindRow(id, effective, target.key != nullptr);
+    if (row != nullptr && row->access == QVGlobalPropertyAccess::ReadWrite
+        && QVGlobalPropertyIsPending(*row)) {
+        QVExecValueRelease(x_value);
+        NotBuilt(context, *row);
+        return QVPropertySetOutcome::Failed;
+    }
+    if (row == nullptr || !row->entry.setter) {
         QVExecValueRelease(x_value);
         context.Throw(kErrorNoSetter);
         return QVPropertySetOutcome::Failed;
     }
-    return QVExecSetProperty(context, *entry, QVPropertyTarget(), x_value);
+    return QVExecSetProperty(context, row->entry, target, x_value);
 }

@@ -9,16 +9,31 @@
 
 #include <stdint.h>
 
+// Whether a row can be set; a read-only row's setter is always none.
+enum class QVGlobalPropertyAccess : uint8_t { ReadWrite, ReadOnly };
+
+// A row of the table: the entry, the property's words joined by "/" (the
+// first names it in messages), and whether it can be set. A row with neither
+// getter nor setter is one whose library operations are not built yet.
+struct QVGlobalPropertyRow {
+    QVPropertyEntry entry;
+    const char* words;
+    QVGlobalPropertyAccess access;
+};
+
 // The rows in lookup order.
 struct QVGlobalPropertyRows {
-    const QVPropertyEntry* entries;
+    const QVGlobalPropertyRow* rows;
     uint32_t count;
 };
 QVGlobalPropertyRows QVGlobalPropertyGetRows();
 
 // The first row with the id and the array form and, for a row with an
 // effective form, the effective flag; null when the table has none.
+const QVGlobalPropertyRow* QVGlobalPropertyFindRow(uint32_t id, bool effective, bool array_form);
 const QVPropertyEntry* QVGlobalPropertyFind(uint32_t id, bool effective, bool array_form);
+// True for a row whose accessors are not built yet.
+bool QVGlobalPropertyIsPending(const QVGlobalPropertyRow& row);
 
 // Whether a property word written without an object names a global
 // property: always for the global-only ids, and for the ids that are global
@@ -26,11 +41,14 @@ const QVPropertyEntry* QVGlobalPropertyFind(uint32_t id, bool effective, bool ar
 enum class QVGlobalPropertyForm : uint8_t { NotGlobal, GlobalOnly, GlobalUnlessObject };
 QVGlobalPropertyForm QVGlobalPropertyFormOf(uint32_t id);
 
-// Reads the plain form of a global property into r_value; error 456 when
-// the table has no row with a getter for it.
-bool QVGlobalPropertyGet(QVExecContext& context, uint32_t id, bool effective, QVExecValue& r_value);
-// Sets the plain form from the incoming value (consumed); error 448 when the
-// table has no row with a setter for it. A value that does not convert is
+// Reads a global property into r_value; error 456 when
+// the table has no row with a getter for it, the not-implemented error 1000
+// (with the property's word) for a row whose accessors are not built yet.
+// A non-empty key selects the array form and is passed to the accessors.
+bool QVGlobalPropertyGet(
+    QVExecContext& context, uint32_t id, bool effective, QVNameRef key, QVExecValue& r_value);
+// Sets a global property from the incoming value (consumed); error 448 when the
+// table has no row with a setter for it (a read-only row), 1000 as above. A value that does not convert is
 // left for the caller to report (NotConverted).
 QVPropertySetOutcome QVGlobalPropertySet(
-    QVExecContext& context, uint32_t id, bool effective, QVExecValue& x_value);
+    QVExecContext& context, uint32_t id, bool effective, QVNameRef key, QVExecValue& x_value);

@@ -6,7 +6,10 @@
 #include "QVGlobalProperties.h"
 #include "QVKeywordEntry.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
+
+#include "QVValue.h"
 
 #include <string>
 
@@ -16,11 +19,28 @@ namespace {
 // parse does not read yet.
 constexpr uint32_t kFirstFolderProperty = 624;
 constexpr uint32_t kLastFolderProperty = 628;
+// The global properties that may be written with a key in square brackets.
+constexpr uint32_t kArrayKeyProperties[] = { 118, 123, 735, 736, 737, 738, 745 };
+constexpr uint32_t kErrorArrayKey = 422;
+
+bool TakesArrayKey(uint32_t id)
+{
+    for (uint32_t candidate : kArrayKeyProperties) {
+        if (candidate == id) return true;
+    }
+    return false;
+}
+
 // From this id on, a property that may be global is an object's as soon as
 // anything follows it.
 constexpr uint32_t kFirstObjectFirstId = 650;
 
 } // namespace
+
+QVProperty::~QVProperty()
+{
+    QVExpressionDelete(m_arrayKey);
+}
 
 QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
 {
@@ -41,6 +61,10 @@ QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
 bool QVProperty::ParseGlobal(QVScriptPoint& point, uint32_t id)
 {
     if (id >= kFirstFolderProperty && id <= kLastFolderProperty) return false;
+    if (TakesArrayKey(id)) {
+        m_propertyId = id;
+        return ParseArrayKey(point);
+    }
     switch (QVGlobalPropertyFormOf(id)) {
     case QVGlobalPropertyForm::NotGlobal:
         return false;
@@ -63,22 +87,60 @@ bool QVProperty::ParseGlobal(QVScriptPoint& point, uint32_t id)
     return true;
 }
 
+// ["[" expression "]"]
+bool QVProperty::ParseArrayKey(QVScriptPoint& point)
+{
+    QVTokenType type;
+    if (point.PeekToken(type) != kQVParseNormal || type != kQVTokenTypeOpenBracket) return true;
+    point.NextToken(type);
+    if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal) {
+        QVParseErrors().AddAtPoint(kQVParseErrorBadKey, point);
+        return false;
+    }
+    if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeCloseBracket) {
+        QVParseErrors().AddAtPoint(kQVParseErrorMissingKeyBracket, point);
+        return false;
+    }
+    return true;
+}
+
+bool QVProperty::EvalArrayKey(QVExecContext& context, QVNameRef& r_key)
+{
+    r_key = nullptr;
+    return m_arrayKey == nullptr || context.EvalExprAsName(m_arrayKey, kErrorArrayKey, r_key);
+}
+
 void QVProperty::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    QVGlobalPropertyGet(context, m_propertyId, m_effective, r_value);
+    QVNameRef key = nullptr;
+    if (!EvalArrayKey(context, key)) return;
+    QVGlobalPropertyGet(context, m_propertyId, m_effective, key, r_value);
+    if (key != nullptr) QVValueRelease(key);
 }
 
 bool QVProperty::Set(QVExecContext& context, QVExecValue& x_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    return QVGlobalPropertySet(context, m_propertyId, m_effective, x_value)
+    QVNameRef key = nullptr;
+    if (!EvalArrayKey(context, key)) {
+        QVExecValueRelease(x_value);
+        return false;
+    }
+    bool set = QVGlobalPropertySet(context, m_propertyId, m_effective, key, x_value)
         == QVPropertySetOutcome::Done;
+    if (key != nullptr) QVValueRelease(key);
+    return set;
 }
 
 void QVProperty::Dump(std::string& r_out) const
 {
     r_out += "(property ";
     r_out += std::to_string(m_propertyId);
+    if (m_arrayKey != nullptr) {
+        r_out += " [";
+        m_arrayKey->Dump(r_out);
+        r_out += "]";
+    }
     r_out += ")";
 }

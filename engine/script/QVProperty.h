@@ -6,6 +6,7 @@
 class QVProperty : public QVExpression {
 public:
     QVProperty() = default;
+    ~QVProperty() override;
 
     // FIXME: only the global form parses so far (a global property word,
     // with no object after it); object, text and custom properties, counts
@@ -22,9 +23,15 @@ public:
 private:
     // The global form: true when the word names a global property here.
     bool ParseGlobal(QVScriptPoint& point, uint32_t id);
+    bool ParseArrayKey(QVScriptPoint& point);
+    // The array key's value as a name (new), null when there is no key;
+    // false after error 422.
+    bool EvalArrayKey(QVExecContext& context, QVNameRef& r_key);
 
     // The property word's id.
     uint32_t m_propertyId { 0 };
     // "effective" preceded the property.
     bool m_effective { false };
+    // The key in square brackets after the property's name, or none.
+    QVExpression* m_arrayKey { nullptr };
 };

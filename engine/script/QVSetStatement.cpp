@@ -65,7 +65,7 @@ void QVSetStatement::Exec(QVExecContext& context)
     QVExecValue incoming;
     incoming.valueRef = value;
     incoming.type = kQVExecValueTypeValue;
-    if (QVGlobalPropertySet(context, m_property, false, incoming)
+    if (QVGlobalPropertySet(context, m_property, false, nullptr, incoming)
         == QVPropertySetOutcome::NotConverted) {
         QVErrorReset();
         context.Throw(kExecSet);
