@@ -536,6 +536,8 @@ const IdRange kGlobalUnlessObject[] = { { 17, 17 }, { 25, 25 }, { 27, 27 }, { 35
     { 288, 290 }, { 292, 292 }, { 295, 299 }, { 329, 330 }, { 368, 368 }, { 473, 473 },
     { 524, 526 }, { 532, 532 }, { 660, 660 } };
 
+const IdRange kGlobalWithKey[] = { { 118, 118 }, { 123, 123 }, { 735, 738 }, { 745, 745 } };
+
 bool IsArrayForm(QVNameRef key)
 {
     return key != nullptr && !QVNameIsEmpty(key);
@@ -588,7 +590,9 @@ const QVPropertyEntry* QVGlobalPropertyFind(uint32_t id, bool effective, bool ar
 
 QVGlobalPropertyForm QVGlobalPropertyFormOf(uint32_t id)
 {
-    if (InRanges(kGlobalOnly, id)) return QVGlobalPropertyForm::GlobalOnly;
+    if (InRanges(kGlobalOnly, id) || id == kQVGlobalPropertyTool)
+        return QVGlobalPropertyForm::GlobalOnly;
+    if (InRanges(kGlobalWithKey, id)) return QVGlobalPropertyForm::GlobalWithKey;
     if (InRanges(kGlobalUnlessObject, id)) return QVGlobalPropertyForm::GlobalUnlessObject;
     return QVGlobalPropertyForm::NotGlobal;
 }

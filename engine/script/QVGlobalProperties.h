@@ -36,10 +36,13 @@ const QVPropertyEntry* QVGlobalPropertyFind(uint32_t id, bool effective, bool ar
 bool QVGlobalPropertyIsPending(const QVGlobalPropertyRow& row);
 
 // Whether a property word written without an object names a global
-// property: always for the global-only ids, and for the ids that are global
-// unless an object follows.
-enum class QVGlobalPropertyForm : uint8_t { NotGlobal, GlobalOnly, GlobalUnlessObject };
+// property: always for the global-only ids and for those that may take a key
+// in square brackets, and for the ids that are global unless an object
+// follows.
+enum class QVGlobalPropertyForm : uint8_t { NotGlobal, GlobalOnly, GlobalWithKey, GlobalUnlessObject };
 QVGlobalPropertyForm QVGlobalPropertyFormOf(uint32_t id);
+// "tool" may be written with an empty pair of parentheses.
+constexpr uint32_t kQVGlobalPropertyTool = 147;
 
 // Reads a global property into r_value; error 456 when
 // the table has no row with a getter for it, the not-implemented error 1000

@@ -19,17 +19,8 @@ namespace {
 // parse does not read yet.
 constexpr uint32_t kFirstFolderProperty = 624;
 constexpr uint32_t kLastFolderProperty = 628;
-// The global properties that may be written with a key in square brackets.
-constexpr uint32_t kArrayKeyProperties[] = { 118, 123, 735, 736, 737, 738, 745 };
 constexpr uint32_t kErrorArrayKey = 422;
-
-bool TakesArrayKey(uint32_t id)
-{
-    for (uint32_t candidate : kArrayKeyProperties) {
-        if (candidate == id) return true;
-    }
-    return false;
-}
+constexpr uint32_t kErrorToolParentheses = 125;
 
 // From this id on, a property that may be global is an object's as soon as
 // anything follows it.
@@ -61,15 +52,14 @@ QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
 bool QVProperty::ParseGlobal(QVScriptPoint& point, uint32_t id)
 {
     if (id >= kFirstFolderProperty && id <= kLastFolderProperty) return false;
-    if (TakesArrayKey(id)) {
-        m_propertyId = id;
-        return ParseArrayKey(point);
-    }
+    m_propertyId = id;
     switch (QVGlobalPropertyFormOf(id)) {
     case QVGlobalPropertyForm::NotGlobal:
         return false;
     case QVGlobalPropertyForm::GlobalOnly:
-        break;
+        return id != kQVGlobalPropertyTool || ParseToolParentheses(point);
+    case QVGlobalPropertyForm::GlobalWithKey:
+        return ParseArrayKey(point);
     case QVGlobalPropertyForm::GlobalUnlessObject: {
         QVTokenType type;
         if (point.PeekToken(type) != kQVParseNormal) break;
@@ -83,8 +73,18 @@ bool QVProperty::ParseGlobal(QVScriptPoint& point, uint32_t id)
         break;
     }
     }
-    m_propertyId = id;
     return true;
+}
+
+// "tool" ["(" ")"]
+bool QVProperty::ParseToolParentheses(QVScriptPoint& point)
+{
+    QVTokenType type;
+    if (point.PeekToken(type) != kQVParseNormal || type != kQVTokenTypeOpenParenthesis) return true;
+    point.NextToken(type);
+    if (point.NextToken(type) == kQVParseNormal && type == kQVTokenTypeCloseParenthesis) return true;
+    QVParseErrors().AddAtPoint(kErrorToolParentheses, point);
+    return false;
 }
 
 // ["[" expression "]"]

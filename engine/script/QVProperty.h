@@ -24,6 +24,7 @@ private:
     // The global form: true when the word names a global property here.
     bool ParseGlobal(QVScriptPoint& point, uint32_t id);
     bool ParseArrayKey(QVScriptPoint& point);
+    bool ParseToolParentheses(QVScriptPoint& point);
     // The array key's value as a name (new), null when there is no key;
     // false after error 422.
     bool EvalArrayKey(QVExecContext& context, QVNameRef& r_key);

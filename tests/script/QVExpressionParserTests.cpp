@@ -115,6 +115,8 @@ const ExpressionCase kOperandCases[] = {
     { "itemdel", true, "(property 13)", "", "<end>" },
     { "the itemdel", true, "(property 13)", "", "<end>" },
     { "the numberformat", true, "(property 17)", "", "<end>" },
+    { "the clipboarddata[\"text\"] & 1", true, "(& (property 123 [\"text\"]) 1)", "", "<end>" },
+    { "the tool()", true, "(property 147)", "", "<end>" },
     { "the sqrt of 4 + 5", true, "(+ (function sqrt 4) 5)", "", "<end>" },
     { "the sqrt on 4", true, "(function sqrt 4)", "", "<end>" },
     { "sqrt(4 + 5)", true, "(function sqrt (+ 4 5))", "", "<end>" },
