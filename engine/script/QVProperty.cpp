@@ -19,6 +19,8 @@ namespace {
 // parse does not read yet.
 constexpr uint32_t kFirstFolderProperty = 624;
 constexpr uint32_t kLastFolderProperty = 628;
+// The adjective "effective" before a property word.
+constexpr uint32_t kEffectiveWord = 5;
 constexpr uint32_t kErrorArrayKey = 422;
 constexpr uint32_t kErrorToolParentheses = 125;
 
@@ -40,10 +42,18 @@ QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
     QVScriptPoint::Mark start = point.SaveMark();
     QVTokenType type;
     const QVKeywordEntry* entry = nullptr;
-    if (point.NextToken(type) == kQVParseNormal
+    bool found = point.NextToken(type) == kQVParseNormal
         && point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
-        && entry->type == kQVFactorTypeProperty && ParseGlobal(point, entry->id))
-        return kQVParseNormal;
+        && entry->type == kQVFactorTypeProperty;
+    // ["effective"] property-word
+    if (found && entry->id == kEffectiveWord) {
+        m_effective = true;
+        found = point.NextToken(type) == kQVParseNormal
+            && point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
+            && entry->type == kQVFactorTypeProperty;
+    }
+    if (found && ParseGlobal(point, entry->id)) return kQVParseNormal;
+    m_effective = false;
     point.RestoreMark(start);
     return QVParseNotImplementedAtNextToken(point);
 }
@@ -135,7 +145,7 @@ bool QVProperty::Set(QVExecContext& context, QVExecValue& x_value)
 
 void QVProperty::Dump(std::string& r_out) const
 {
-    r_out += "(property ";
+    r_out += m_effective ? "(property effective " : "(property ";
     r_out += std::to_string(m_propertyId);
     if (m_arrayKey != nullptr) {
         r_out += " [";

@@ -117,6 +117,7 @@ const ExpressionCase kOperandCases[] = {
     { "the numberformat", true, "(property 17)", "", "<end>" },
     { "the clipboarddata[\"text\"] & 1", true, "(& (property 123 [\"text\"]) 1)", "", "<end>" },
     { "the tool()", true, "(property 147)", "", "<end>" },
+    { "the effective stacklimit", true, "(property effective 622)", "", "<end>" },
     { "the sqrt of 4 + 5", true, "(+ (function sqrt 4) 5)", "", "<end>" },
     { "the sqrt on 4", true, "(function sqrt 4)", "", "<end>" },
     { "sqrt(4 + 5)", true, "(function sqrt (+ 4 5))", "", "<end>" },
