@@ -264,8 +264,9 @@ QV_PROPERTY_SETTER_SHAPES(QV_PROPERTY_SETTER_TYPE)
 #undef QV_PROPERTY_SETTER_TYPE
 
 // A typed getter and the shape it has: a table row names its accessor as it
-// is, and the dispatcher calls it only in the shape its value type demands
-// (a row whose shape does not fit its code stops the process).
+// is (or nullptr for none), and the dispatcher calls it only in the shape its
+// value type demands (a row whose shape does not fit its code stops the
+// process). A typed accessor given here is never null.
 struct QVPropertyGetter {
 #define QV_PROPERTY_GETTER_MEMBER(name, ...) QVPropertyGet##name as##name;
     union {
@@ -287,7 +288,7 @@ struct QVPropertyGetter {
 #define QV_PROPERTY_GETTER_CONSTRUCTOR(name, ...)                                                \
     constexpr QVPropertyGetter(QVPropertyGet##name function)                                     \
         : as##name(function)                                                                     \
-        , shape(function != nullptr ? QVPropertyGetterShape::name : QVPropertyGetterShape::None) \
+        , shape(QVPropertyGetterShape::name)                                                     \
     {                                                                                            \
     }
     QV_PROPERTY_GETTER_SHAPES(QV_PROPERTY_GETTER_CONSTRUCTOR)
@@ -316,7 +317,7 @@ struct QVPropertySetter {
 #define QV_PROPERTY_SETTER_CONSTRUCTOR(name, ...)                                                \
     constexpr QVPropertySetter(QVPropertySet##name function)                                     \
         : as##name(function)                                                                     \
-        , shape(function != nullptr ? QVPropertySetterShape::name : QVPropertySetterShape::None) \
+        , shape(QVPropertySetterShape::name)                                                     \
     {                                                                                            \
     }
     QV_PROPERTY_SETTER_SHAPES(QV_PROPERTY_SETTER_CONSTRUCTOR)
