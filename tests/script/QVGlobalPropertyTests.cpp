@@ -12,14 +12,11 @@
 
 #include "QVPropertyTypes.h"
 
-#include "QVName.h"
 #include "QVValue.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
-#include <string.h>
 
 namespace {
 
