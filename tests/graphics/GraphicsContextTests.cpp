@@ -352,4 +352,78 @@ TEST_F(GraphicsContext, DashPatternUpdates)
     EXPECT_EQ(dashes->references, 1);
 }
 
+// A stand-in for the effect masks: the source moved by the offset, and a
+// record of each call.
+std::vector<QVGEffectMode> s_effect_calls;
+
+bool ShiftedSource(const kit::Mask& source, QVGEffectMode mode, float, float, float, float x_offset, float y_offset,
+    kit::Mask& r_mask)
+{
+    s_effect_calls.push_back(mode);
+    r_mask = source;
+    int dx = int(x_offset), dy = int(y_offset);
+    r_mask.bounds = { source.bounds.left + dx, source.bounds.top + dy, source.bounds.right + dx, source.bounds.bottom + dy };
+    return true;
+}
+
+TEST_F(GraphicsContext, EffectsComposeInOrderAroundTheContent)
+{
+    QVGEffectHooks saved = g_qvg_effect_hooks;
+    g_qvg_effect_hooks.make_effect_mask = ShiftedSource;
+    s_effect_calls.clear();
+    QVGContext* context = QVGMakeSceneContext(40, 30);
+    QVGLayerEffects effects {};
+    effects.has_drop_shadow = effects.has_outer_glow = effects.has_inner_shadow = effects.has_inner_glow = true;
+    effects.drop_shadow = { 0xFF000000, kQVGBlendModeSourceOver, 0, 0, 6, 6, 1 };
+    effects.outer_glow = { 0xFF00FF00, kQVGBlendModeSourceOver, 0, 0, 0 };
+    effects.inner_shadow = { 0x000000FF, kQVGBlendModeDestinationOver, 0, 0, 0, 0, 0 };
+    effects.inner_glow = { 0xFFFFFF00, kQVGBlendModeMultiply, 0, 0, 1 };
+    QVGContextBeginLayerWithEffects(context, { 0, 0, 40, 30 }, &effects);
+    QVGContextSetFillRGBA(context, 1, 0, 0, 1);
+    QVGContextAddRectangle(context, { 5, 5, 10, 10 });
+    QVGContextFill(context);
+    QVGContextEndLayer(context);
+    EXPECT_EQ(s_effect_calls, (std::vector<QVGEffectMode> { kQVGEffectOuterKnockout, kQVGEffectOuter,
+                                  kQVGEffectInnerInverted, kQVGEffectInnerInverted }));
+    auto* pixels = static_cast<uint32_t*>(QVGContextGetPixelPointer(context));
+    EXPECT_EQ(pixels[18 * 40 + 18], 0xFF000000u); // the shadow, beyond the content
+    // The glow under the content, then red multiplied by yellow above it.
+    EXPECT_EQ(pixels[10 * 40 + 10], 0xFFFF0000u);
+    EXPECT_EQ(pixels[25 * 40 + 35], 0xFFFFFFFFu);
+    QVGContextRelease(context);
+    g_qvg_effect_hooks = saved;
+}
+
+TEST_F(GraphicsContext, ImagesAreFilteredOnlyWhenResampled)
+{
+    std::vector<uint32_t> checker(16);
+    for (int index = 0; index < 16; index++) checker[size_t(index)] = (index + index / 4) % 2 ? 0xFFFFFFFF : 0xFF000000;
+    QVGImage* image = nullptr;
+    ASSERT_TRUE(QVGImageCreateWithRaster({ kQVGRasterFormatPremultiplied, 4, 4, 16, checker.data() }, image));
+    // Scaled by 2 into a destination of half the size, a quarter pixel off the
+    // grid: its device size rounds to the image's, so neither the high filter
+    // nor anti-aliasing applies and each pixel takes one texel.
+    QVGContextSave(m_context);
+    QVGContextScale(m_context, 2, 2);
+    QVGContextDrawImage(m_context, image, { 1.125f, 1.125f, 2, 2 }, kQVGImageFilterHigh);
+    QVGContextRestore(m_context);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++) EXPECT_EQ(Pixel(2 + x, 2 + y), checker[size_t(y * 4 + x)]) << x << "," << y;
+    EXPECT_EQ(Pixel(6, 3), 0u);
+    // Turned by 30 degrees with the high filter: anti-aliased edges, blended pixels.
+    QVGContextSave(m_context);
+    QVGContextTranslate(m_context, 20, 5);
+    QVGContextRotate(m_context, 30);
+    QVGContextDrawImage(m_context, image, { 0, 0, 16, 16 }, kQVGImageFilterHigh);
+    QVGContextRestore(m_context);
+    int partial = 0;
+    for (int y = 0; y < 30; y++)
+        for (int x = 10; x < 40; x++) {
+            uint32_t alpha = Pixel(x, y) >> 24;
+            if (alpha != 0 && alpha != 255) partial++;
+        }
+    EXPECT_GT(partial, 10);
+    QVGImageRelease(image);
+}
+
 } // namespace
