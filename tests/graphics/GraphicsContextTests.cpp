@@ -72,9 +72,68 @@ TEST_F(GraphicsContext, ClipBounds)
     QVGRectangle user = QVGContextGetClipBounds(m_context);
     EXPECT_EQ(user.x, 0);
     EXPECT_EQ(user.width, 10);
-    // Replacing escapes the earlier clip.
+    // Replacing escapes the earlier clip until the state is restored.
+    QVGContextSave(m_context);
     QVGContextSetClipToRect(m_context, { 20, 0, 10, 10 });
     EXPECT_EQ(QVGContextGetDeviceClipBounds(m_context).x, 25);
+    QVGContextRestore(m_context);
+    EXPECT_EQ(QVGContextGetDeviceClipBounds(m_context).x, 5);
+    EXPECT_EQ(QVGContextGetDeviceClipBounds(m_context).width, 10u);
+}
+
+TEST_F(GraphicsContext, RegionClipsInUserAndDeviceSpace)
+{
+    QVGRegion* region = nullptr;
+    ASSERT_TRUE(QVGRegionCreate(region));
+    QVGRegionAddRect(region, { 1, 1, 4, 2 });
+    // In user space the region follows the transform; in device space not.
+    QVGContextSave(m_context);
+    QVGContextScale(m_context, 2, 2);
+    QVGContextClipToRegion(m_context, region);
+    QVGIntegerRectangle user = QVGContextGetDeviceClipBounds(m_context);
+    EXPECT_EQ(user.x, 2);
+    EXPECT_EQ(user.width, 8u);
+    EXPECT_EQ(user.height, 4u);
+    QVGContextRestore(m_context);
+    QVGContextSave(m_context);
+    QVGContextScale(m_context, 2, 2);
+    QVGContextClipToDeviceRegion(m_context, region);
+    QVGIntegerRectangle device = QVGContextGetDeviceClipBounds(m_context);
+    EXPECT_EQ(device.x, 1);
+    EXPECT_EQ(device.width, 4u);
+    QVGContextRestore(m_context);
+    QVGContextClipToDeviceRegion(m_context, nullptr); // nothing
+    EXPECT_EQ(QVGContextGetDeviceClipBounds(m_context).width, 40u);
+    QVGRegionDestroy(region);
+}
+
+TEST_F(GraphicsContext, NothingHappensOnAnInvalidContext)
+{
+    QVGContextRestore(m_context);
+    ASSERT_FALSE(QVGContextIsValid(m_context));
+    QVGState* state = m_context->state;
+    QVGContextSetOpacity(m_context, 0.25f);
+    QVGContextSetFillRGBA(m_context, 1, 0, 0, 1);
+    QVGContextTranslate(m_context, 5, 5);
+    QVGContextAddRectangle(m_context, { 0, 0, 10, 10 });
+    QVGContextBeginLayer(m_context, kQVGLayerForced);
+    QVGContextDrawPixels(m_context, { kQVGRasterFormatPremultiplied, 0, 0, 0, nullptr }, { 0, 0, 1, 1 },
+        kQVGImageFilterNone);
+    EXPECT_EQ(m_context->state, state);
+    EXPECT_EQ(state->opacity, 1);
+    EXPECT_EQ(state->fill_paint, QVGDefaultFillPaint());
+    EXPECT_EQ(m_context->path, nullptr);
+    EXPECT_EQ(m_context->layer->parent, nullptr);
+    EXPECT_EQ(QVGContextGetDeviceTransform(m_context).tx, 0);
+    QVGImage* image = nullptr;
+    EXPECT_FALSE(QVGContextCopyImage(m_context, image));
+    // Null contexts are ignored everywhere.
+    QVGContextSave(nullptr);
+    QVGContextSetFillRGBA(nullptr, 0, 0, 0, 1);
+    QVGContextAddRectangle(nullptr, { 0, 0, 1, 1 });
+    EXPECT_FALSE(QVGContextFill(nullptr));
+    EXPECT_FALSE(QVGContextIsValid(nullptr));
+    QVGContextRelease(nullptr);
 }
 
 TEST_F(GraphicsContext, LayersThatNeedNoGroupOnlyNest)
