@@ -117,6 +117,38 @@ TEST_F(GraphicsScene, GradientsByRepeatMirrorAndWrap)
     EXPECT_TRUE(QVGMatchesGolden(c, "gradients", kAntialiased));
 }
 
+TEST_F(GraphicsScene, GradientPaintsBySpread)
+{
+    // Rows: linear, radial, two-point conical; columns: pad, reflect, repeat.
+    QVGContext* c = Scene(150, 150);
+    float offsets[3] = { 0, 0.5f, 1 };
+    QVGColor colors[3] = { 0xFFE0A020, 0xFF208040, 0x80202080 };
+    QVGGradientStops* stops = nullptr;
+    ASSERT_TRUE(QVGGradientStopsCreate(offsets, colors, 3, stops));
+    QVGGradientSpread spreads[3] = { kQVGGradientSpreadPad, kQVGGradientSpreadReflect, kQVGGradientSpreadRepeat };
+    for (int row = 0; row < 3; row++)
+        for (int column = 0; column < 3; column++) {
+            float x = column * 50.0f + 25, y = row * 50.0f + 25;
+            QVGAffineTransform identity = QVGAffineTransformMakeIdentity();
+            QVGPaint* paint = nullptr;
+            bool made = false;
+            switch (row) {
+            case 0: made = QVGLinearGradientPaintCreate({ x - 8, y }, { x + 8, y + 4 }, stops, spreads[column], identity, paint); break;
+            case 1: made = QVGRadialGradientPaintCreate({ x, y }, 9, stops, spreads[column], identity, paint); break;
+            default:
+                made = QVGConicalGradientPaintCreate({ x - 6, y - 4 }, 2, { x, y }, 10, stops, spreads[column], identity, paint);
+                break;
+            }
+            ASSERT_TRUE(made);
+            QVGContextSetFillPaint(c, paint);
+            QVGPaintRelease(paint);
+            QVGContextAddRectangle(c, { x - 20, y - 20, 40, 40 });
+            ASSERT_TRUE(QVGContextFill(c)) << row << " " << column;
+        }
+    QVGGradientStopsRelease(stops);
+    EXPECT_TRUE(QVGMatchesGolden(c, "gradient-spreads", kAntialiased));
+}
+
 TEST_F(GraphicsScene, PatternsAndImagesByFilter)
 {
     QVGContext* c = Scene(140, 50);
