@@ -1,4 +1,4 @@
-// Transforms, integer bounds and images of the graphics layer.
+// Transforms and integer bounds of the graphics layer.
 
 #include "QVGraphics.h"
 
@@ -7,11 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-struct QVGImage {
-    uint32_t references;
-    QVGRaster raster;
-};
 
 QVGAffineTransform QVGAffineTransformMakeIdentity()
 {
@@ -49,7 +44,9 @@ QVGAffineTransform QVGAffineTransformConcat(
 QVGAffineTransform QVGAffineTransformScale(
     const QVGAffineTransform& transform, float x_scale, float y_scale)
 {
-    return QVGAffineTransformConcat(QVGAffineTransformMakeScale(x_scale, y_scale), transform);
+    // The scale applies after the transform.
+    return { transform.a * x_scale, transform.b * y_scale, transform.c * x_scale, transform.d * y_scale,
+        transform.tx * x_scale, transform.ty * y_scale };
 }
 
 bool QVGAffineTransformInvert(const QVGAffineTransform& t, QVGAffineTransform& r_inverse)
@@ -80,81 +77,10 @@ QVGRectangle QVGAffineTransformMapRect(const QVGAffineTransform& t, const QVGRec
 
 QVGIntegerRectangle QVGRectangleGetIntegerBounds(const QVGRectangle& rect)
 {
+    if (rect.width == 0 || rect.height == 0) return { int32_t(std::floor(rect.x)), int32_t(std::floor(rect.y)), 0, 0 };
     double left = std::floor(rect.x), top = std::floor(rect.y);
     double right = std::ceil(double(rect.x) + rect.width);
     double bottom = std::ceil(double(rect.y) + rect.height);
     return { int32_t(left), int32_t(top), uint32_t(std::max(0.0, right - left)),
         uint32_t(std::max(0.0, bottom - top)) };
-}
-
-bool QVGImageCreateWithRaster(const QVGRaster& raster, QVGImage*& r_image)
-{
-    if (raster.width == 0 || raster.height == 0 || raster.pixels == nullptr) return false;
-    // Pixel buffers come from files and scripts: check the size before
-    // allocating it.
-    uint64_t stride = uint64_t(raster.width) * 4;
-    uint64_t size = stride * raster.height;
-    if (stride > UINT32_MAX || size > (uint64_t(1) << 31)) return false;
-    auto* image = new (std::nothrow) QVGImage;
-    if (image == nullptr) return false;
-    void* pixels = std::malloc(size_t(size));
-    if (pixels == nullptr) {
-        delete image;
-        return false;
-    }
-    for (uint32_t row = 0; row < raster.height; row++)
-        std::memcpy(static_cast<uint8_t*>(pixels) + row * stride,
-            static_cast<const uint8_t*>(raster.pixels) + size_t(row) * raster.stride,
-            size_t(stride));
-    image->references = 1;
-    image->raster = { raster.format, raster.width, raster.height, uint32_t(stride), pixels };
-    r_image = image;
-    return true;
-}
-
-QVGImage* QVGImageRetain(QVGImage* image)
-{
-    if (image != nullptr) image->references += 1;
-    return image;
-}
-
-void QVGImageRelease(QVGImage* image)
-{
-    if (image == nullptr || --image->references != 0) return;
-    std::free(image->raster.pixels);
-    delete image;
-}
-
-uint32_t QVGImageGetWidth(const QVGImage* image)
-{
-    return image->raster.width;
-}
-
-uint32_t QVGImageGetHeight(const QVGImage* image)
-{
-    return image->raster.height;
-}
-
-bool QVGImageGetRaster(const QVGImage* image, QVGRaster& r_raster)
-{
-    if (image == nullptr) return false;
-    r_raster = image->raster;
-    return true;
-}
-
-bool QVGImageHasPartialAlpha(const QVGImage* image)
-{
-    if (image == nullptr) return false;
-    const QVGRaster& raster = image->raster;
-    if (raster.format == kQVGRasterFormatAlpha) return true;
-    if (raster.format == kQVGRasterFormatNoAlpha) return false;
-    for (uint32_t row = 0; row < raster.height; row++) {
-        auto* pixels = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(raster.pixels) + size_t(row) * raster.stride);
-        for (uint32_t column = 0; column < raster.width; column++) {
-            uint32_t alpha = pixels[column] >> 24;
-            if (alpha != 0 && alpha != 255) return true;
-        }
-    }
-    return false;
 }

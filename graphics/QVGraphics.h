@@ -30,12 +30,13 @@ struct QVGAffineTransform {
     float ty;
 };
 
-// Pixel formats of a raster: 32-bit pixels without alpha, with alpha, with
-// premultiplied alpha.
+// Pixel formats of a raster: 32-bit pixels without alpha (the top byte is
+// ignored), with premultiplied alpha, with alpha that is premultiplied when
+// imported; or one alpha byte a pixel.
 enum QVGRasterFormat : uint32_t {
     kQVGRasterFormatNoAlpha = 0,
-    kQVGRasterFormatUnpremultiplied = 1,
-    kQVGRasterFormatPremultiplied = 2,
+    kQVGRasterFormatPremultiplied = 1,
+    kQVGRasterFormatUnpremultiplied = 2,
     kQVGRasterFormatAlpha = 3,
 };
 
@@ -57,6 +58,7 @@ QVGAffineTransform QVGAffineTransformMake(float a, float b, float c, float d, fl
 // The transform that applies first, then second.
 QVGAffineTransform QVGAffineTransformConcat(
     const QVGAffineTransform& first, const QVGAffineTransform& second);
+// The scale applied after the transform.
 QVGAffineTransform QVGAffineTransformScale(
     const QVGAffineTransform& transform, float x_scale, float y_scale);
 bool QVGAffineTransformInvert(const QVGAffineTransform& transform, QVGAffineTransform& r_inverse);
@@ -64,11 +66,13 @@ bool QVGAffineTransformInvert(const QVGAffineTransform& transform, QVGAffineTran
 QVGRectangle QVGAffineTransformMapRect(
     const QVGAffineTransform& transform, const QVGRectangle& rect);
 
-// Floor of the origin, ceiling of the far edges.
+// Floor of the origin, ceiling of the far edges; no size when the rectangle
+// has no width or no height.
 QVGIntegerRectangle QVGRectangleGetIntegerBounds(const QVGRectangle& rect);
 
-// A new image holding a copy of the raster's pixels (count 1); false when
-// memory runs out or the raster is empty.
+// A new image holding a copy of the raster's pixels (count 1), an
+// unpremultiplied raster premultiplied; false when memory runs out or the
+// raster is empty.
 bool QVGImageCreateWithRaster(const QVGRaster& raster, QVGImage*& r_image);
 QVGImage* QVGImageRetain(QVGImage* image);
 void QVGImageRelease(QVGImage* image);

@@ -22,6 +22,8 @@ packages=(
     libbenchmark-dev
     libssl-dev
     binutils
+    libcairo2-dev
+    libpixman-1-dev
 )
 
 missing=()

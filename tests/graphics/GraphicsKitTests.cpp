@@ -1,0 +1,189 @@
+// The raster kit's own promises: path iteration and conics, regions from
+// paths, blend modes as composited, operators kept to the covered pixels,
+// anti-aliased and aliased clips, the clip stack and save layers.
+
+#include "KitRaster.h"
+#include "QVGLayerInternal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Raster {
+    kit::Bitmap bitmap;
+    explicit Raster(int width, int height, uint32_t fill)
+    {
+        bitmap.setInfo(width, height, kit::ColorType::kN32, kit::AlphaType::kPremul);
+        bitmap.allocPixels();
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) bitmap.row32(y)[x] = fill;
+    }
+    uint32_t at(int x, int y) const { return bitmap.row32(y)[x]; }
+};
+
+TEST(GraphicsKit, IterationReportsTheClosingLineSeparately)
+{
+    kit::Path path;
+    path.moveTo({ 0, 0 });
+    path.lineTo({ 4, 0 });
+    path.lineTo({ 4, 4 });
+    path.close();
+    path.lineTo({ 9, 9 }); // starts again at the last move
+    kit::Path::Iter iter(path);
+    kit::Point p[4];
+    std::vector<kit::Verb> verbs;
+    std::vector<bool> closing;
+    for (kit::Verb verb; (verb = iter.next(p)) != kit::Verb::kDone;) {
+        verbs.push_back(verb);
+        closing.push_back(iter.isCloseLine());
+    }
+    using V = kit::Verb;
+    EXPECT_EQ(verbs, (std::vector<V> { V::kMove, V::kLine, V::kLine, V::kLine, V::kClose, V::kMove, V::kLine }));
+    EXPECT_EQ(closing[3], true);
+    EXPECT_EQ(closing[2], false);
+    EXPECT_EQ(path.getPoint(3).x, 0); // the injected move
+}
+
+TEST(GraphicsKit, ConicSplitsMeetTheTolerance)
+{
+    // A quarter circle of radius 100: every piece's middle lies within the tolerance.
+    float weight = float(std::sqrt(0.5));
+    for (float tolerance : { 1.0f, 0.25f, 0.05f }) {
+        std::vector<kit::Point> quads;
+        int count = kit::ConicToQuads({ 100, 0 }, { 100, 100 }, { 0, 100 }, weight, tolerance, quads);
+        ASSERT_EQ(quads.size(), size_t(count) * 2);
+        kit::Point start { 100, 0 };
+        for (int piece = 0; piece < count; piece++) {
+            kit::Point c = quads[size_t(piece) * 2], e = quads[size_t(piece) * 2 + 1];
+            double x = 0.25 * start.x + 0.5 * c.x + 0.25 * e.x, y = 0.25 * start.y + 0.5 * c.y + 0.25 * e.y;
+            EXPECT_NEAR(std::hypot(x, y), 100, tolerance) << tolerance << " piece " << piece;
+            start = e;
+        }
+        EXPECT_EQ(start.x, 0);
+        EXPECT_EQ(start.y, 100);
+    }
+}
+
+TEST(GraphicsKit, RegionFromPathTakesPixelCentres)
+{
+    kit::Path triangle;
+    kit::Point points[3] = { { 0, 0 }, { 16, 0 }, { 0, 16 } };
+    triangle.addPoly(points, 3, true);
+    kit::Region clip, region;
+    clip.setRect({ 0, 0, 12, 12 });
+    region.setPath(triangle, clip);
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            bool inside = x + 0.5 + y + 0.5 < 16 && x < 12 && y < 12;
+            if (std::fabs(x + 0.5 + y + 0.5 - 16) < 1e-6) continue; // on the edge
+            EXPECT_EQ(region.contains(x, y), inside) << x << "," << y;
+        }
+}
+
+TEST(GraphicsKit, BlendModesAsComposited)
+{
+    // Half-transparent source over a half-transparent destination, for every
+    // code of the layer: copy draws as source over, both plus modes add, and
+    // the legacy codes are source over.
+    const uint32_t background = 0x80406080; // premultiplied
+    auto draw = [&](QVGBlendMode mode) {
+        Raster raster(4, 4, background);
+        kit::Canvas canvas(raster.bitmap);
+        kit::Paint paint;
+        paint.color = 0x80FF2000;
+        paint.blend_mode = QVGBlendModeToKit(mode);
+        canvas.drawRect({ 0, 0, 2, 4 }, paint);
+        EXPECT_EQ(raster.at(3, 1), background) << mode; // outside the shape, untouched
+        return raster.at(0, 0);
+    };
+    uint32_t over = draw(kQVGBlendModeSourceOver);
+    // Source over: s + d (1 - sa) per channel.
+    auto channel = [](uint32_t word, int shift) { return int((word >> shift) & 0xFF); };
+    uint32_t source = 0x80801000; // the paint premultiplied
+    for (int shift = 0; shift < 32; shift += 8)
+        EXPECT_NEAR(channel(over, shift), channel(source, shift) + channel(background, shift) * (255 - 128) / 255, 1);
+    EXPECT_EQ(draw(kQVGBlendModeCopy), over);
+    for (uint32_t mode = kQVGBlendModeFirstLegacy; mode <= kQVGBlendModeLastLegacy; mode++)
+        EXPECT_EQ(draw(QVGBlendMode(mode)), over) << mode;
+    uint32_t plus = draw(kQVGBlendModePlusDarker);
+    EXPECT_EQ(draw(kQVGBlendModePlusLighter), plus);
+    for (int shift = 0; shift < 32; shift += 8)
+        EXPECT_NEAR(channel(plus, shift), std::min(255, channel(source, shift) + channel(background, shift)), 1);
+    EXPECT_EQ(draw(kQVGBlendModeClear), 0u);
+    // Multiply: s (1 - da) + d (1 - sa) + s d.
+    uint32_t multiplied = draw(kQVGBlendModeMultiply);
+    for (int shift = 0; shift < 24; shift += 8) {
+        double s = channel(source, shift) / 255.0, d = channel(background, shift) / 255.0;
+        double expected = s * (1 - 128 / 255.0) + d * (1 - 128 / 255.0) + s * d;
+        EXPECT_NEAR(channel(multiplied, shift), expected * 255, 1.5) << shift;
+    }
+}
+
+TEST(GraphicsKit, UnboundedOperatorsStayInsideAStroke)
+{
+    Raster raster(20, 20, 0xFF0000FF);
+    kit::Canvas canvas(raster.bitmap);
+    kit::Paint paint;
+    paint.color = 0xFFFF0000;
+    paint.style = kit::Paint::Style::kStroke;
+    paint.stroke_width = 2;
+    paint.blend_mode = kit::BlendMode::kSrcIn;
+    kit::Path line;
+    line.moveTo({ 0, 10 });
+    line.lineTo({ 20, 10 });
+    canvas.drawPath(line, paint);
+    EXPECT_EQ(raster.at(5, 10), 0xFFFF0000u);
+    EXPECT_EQ(raster.at(5, 3), 0xFF0000FFu);
+}
+
+TEST(GraphicsKit, ClipsAliasedOrNotAndTheirStack)
+{
+    for (bool antialias : { false, true }) {
+        Raster raster(10, 10, 0);
+        kit::Canvas canvas(raster.bitmap);
+        canvas.save();
+        canvas.clipRect({ 2.5f, 0, 7.5f, 10 }, kit::ClipOp::kIntersect, antialias);
+        EXPECT_EQ(canvas.clipStack().size(), 1u);
+        kit::Paint paint;
+        canvas.drawPaint(paint);
+        canvas.restore();
+        EXPECT_TRUE(canvas.clipStack().empty());
+        uint32_t edge = raster.at(2, 5) >> 24;
+        if (antialias)
+            EXPECT_NEAR(int(edge), 128, 2);
+        else
+            EXPECT_TRUE(edge == 0 || edge == 255) << edge;
+        EXPECT_EQ(raster.at(5, 5), 0xFF000000u);
+        EXPECT_EQ(raster.at(0, 5), 0u);
+        EXPECT_EQ(canvas.getDeviceClipBounds().right, 10);
+    }
+}
+
+TEST(GraphicsKit, SaveLayerCompositesOnceWithItsAlpha)
+{
+    Raster raster(10, 10, 0);
+    kit::Canvas canvas(raster.bitmap);
+    kit::Paint group;
+    group.setAlpha(128);
+    canvas.saveLayer(nullptr, &group);
+    kit::Paint paint;
+    canvas.drawRect({ 0, 0, 6, 6 }, paint);
+    canvas.drawRect({ 3, 3, 9, 9 }, paint);
+    canvas.restore();
+    EXPECT_EQ(raster.at(4, 4) >> 24, raster.at(1, 1) >> 24);
+    EXPECT_NEAR(int(raster.at(4, 4) >> 24), 128, 1);
+}
+
+TEST(GraphicsKit, DashEffectRefusesBadIntervals)
+{
+    float zeros[2] = { 0, 0 }, negative[2] = { 2, -1 }, odd[3] = { 1, 2, 3 }, good[2] = { 0, 3 };
+    EXPECT_EQ(kit::DashEffect::Make(zeros, 2, 0), nullptr);
+    EXPECT_EQ(kit::DashEffect::Make(negative, 2, 0), nullptr);
+    EXPECT_EQ(kit::DashEffect::Make(odd, 3, 0), nullptr);
+    EXPECT_NE(kit::DashEffect::Make(good, 2, 0), nullptr);
+}
+
+} // namespace
