@@ -22,6 +22,7 @@ packages=(
     libbenchmark-dev
     libssl-dev
     binutils
+    libpixman-1-dev
 )
 
 missing=()
