@@ -23,6 +23,7 @@ packages=(
     libssl-dev
     binutils
     libpixman-1-dev
+    libpng-dev
 )
 
 missing=()
