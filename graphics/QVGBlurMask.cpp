@@ -30,12 +30,10 @@ inline void Store(uint8_t* destination, uint32_t row, uint32_t column, uint32_t 
 
 bool QVGBlurComputeRadii(float size, float spread, QVGBlurRadii& r_radii)
 {
-    if (!std::isfinite(size) || !std::isfinite(spread))
-        return false;
+    if (!std::isfinite(size) || !std::isfinite(spread)) return false;
     // A mirroring transform maps a size to a negative one: the extent is the same.
     size = std::fabs(size);
-    if (size > kQVGBlurMaximumSize)
-        return false;
+    if (size > kQVGBlurMaximumSize) return false;
     spread = std::clamp(spread, 0.0f, 1.0f);
     uint32_t spread_radius = uint32_t(std::floor(size * spread));
     spread_radius = std::min(spread_radius, kMaximumSpread);
@@ -70,13 +68,10 @@ uint32_t QVGBlurBoxPass(const uint8_t* source, uint32_t source_row_bytes, uint8_
         // The running sum covers source positions o - kernel + 1 through o.
         uint32_t sum = 0;
         for (uint32_t o = 0; o < row_length; ++o) {
-            if (o < width)
-                sum += row[o];
-            if (o >= kernel && o - kernel < width)
-                sum -= row[o - kernel];
+            if (o < width) sum += row[o];
+            if (o >= kernel && o - kernel < width) sum -= row[o - kernel];
             uint8_t value = uint8_t((uint64_t(sum) * scale) >> 24);
-            if (o < leading_zeros || o >= row_length - trailing_zeros)
-                value = 0;
+            if (o < leading_zeros || o >= row_length - trailing_zeros) value = 0;
             Store(destination, y, o, row_length, height, transpose, value);
         }
     }
@@ -88,7 +83,8 @@ uint32_t QVGBlurBoxPassInterpolated(const uint8_t* source, uint32_t source_row_b
     uint32_t outer_weight)
 {
     if (radius == 0)
-        return QVGBlurBoxPass(source, source_row_bytes, destination, 0, 0, width, height, transpose);
+        return QVGBlurBoxPass(
+            source, source_row_bytes, destination, 0, 0, width, height, transpose);
     uint32_t kernel = 2 * radius + 1;
     uint32_t row_length = width + 2 * radius;
     uint32_t weight = outer_weight + (outer_weight >> 7);
@@ -101,14 +97,10 @@ uint32_t QVGBlurBoxPassInterpolated(const uint8_t* source, uint32_t source_row_b
         uint32_t outer = 0;
         uint32_t inner = 0;
         for (uint32_t o = 0; o < row_length; ++o) {
-            if (o < width)
-                outer += row[o];
-            if (o >= kernel && o - kernel < width)
-                outer -= row[o - kernel];
-            if (o >= 1 && o - 1 < width)
-                inner += row[o - 1];
-            if (o >= kernel - 1 && o - (kernel - 1) < width)
-                inner -= row[o - (kernel - 1)];
+            if (o < width) outer += row[o];
+            if (o >= kernel && o - kernel < width) outer -= row[o - kernel];
+            if (o >= 1 && o - 1 < width) inner += row[o - 1];
+            if (o >= kernel - 1 && o - (kernel - 1) < width) inner -= row[o - (kernel - 1)];
             uint32_t value = (outer * outer_scale + inner * inner_scale) >> 24;
             Store(destination, y, o, row_length, height, transpose, uint8_t(value));
         }
@@ -125,10 +117,8 @@ bool QVGMaskSpread(const uint8_t* source, uint32_t source_row_bytes, uint8_t* de
     r_new_width = new_width;
     r_new_height = new_height;
     uint8_t* map = static_cast<uint8_t*>(std::malloc(size_t(new_width) * new_height));
-    if (new_width != 0 && new_height != 0 && map == nullptr)
-        return false;
-    if (map != nullptr)
-        std::memset(map, kNoPixel, size_t(new_width) * new_height);
+    if (new_width != 0 && new_height != 0 && map == nullptr) return false;
+    if (map != nullptr) std::memset(map, kNoPixel, size_t(new_width) * new_height);
 
     // 1. Each source row's horizontal distance to its nearest non-zero pixel,
     // by a sweep from each side.
@@ -137,7 +127,8 @@ bool QVGMaskSpread(const uint8_t* source, uint32_t source_row_bytes, uint8_t* de
         uint8_t* map_row = map + size_t(y + y_radius) * new_width;
         uint32_t distance = kNoPixel;
         for (uint32_t column = 0; column < new_width; ++column) {
-            bool inside = column >= x_radius && column - x_radius < width && row[column - x_radius] != 0;
+            bool inside
+                = column >= x_radius && column - x_radius < width && row[column - x_radius] != 0;
             distance = inside ? 0 : std::min(distance + 1, kNoPixel);
             map_row[column] = uint8_t(distance);
         }
@@ -192,13 +183,14 @@ bool QVGMaskSpread(const uint8_t* source, uint32_t source_row_bytes, uint8_t* de
     return true;
 }
 
-bool QVGBlurMask(const QVGMask& source, float x_size, float y_size, float x_spread,
-    float y_spread, QVGMask& r_result)
+bool QVGBlurMask(const QVGMask& source, float x_size, float y_size, float x_spread, float y_spread,
+    QVGMask& r_result)
 {
     r_result = { nullptr, source.bounds, 0, kQVGMaskFormatAlpha8 };
     QVGBlurRadii x_radii;
     QVGBlurRadii y_radii;
-    if (!QVGBlurComputeRadii(x_size, x_spread, x_radii) || !QVGBlurComputeRadii(y_size, y_spread, y_radii))
+    if (!QVGBlurComputeRadii(x_size, x_spread, x_radii)
+        || !QVGBlurComputeRadii(y_size, y_spread, y_radii))
         return false;
     if (QVGMaskBoundsWidth(source.bounds) < 0 || QVGMaskBoundsHeight(source.bounds) < 0)
         return false;
@@ -212,17 +204,14 @@ bool QVGBlurMask(const QVGMask& source, float x_size, float y_size, float x_spre
     int64_t bottom = source.bounds.bottom + y_grow;
     constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
     constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
-    if (left < kLow || top < kLow || right > kHigh || bottom > kHigh)
-        return false;
+    if (left < kLow || top < kLow || right > kHigh || bottom > kHigh) return false;
     r_result.bounds = { int32_t(left), int32_t(top), int32_t(right), int32_t(bottom) };
     r_result.row_bytes = uint32_t(right - left);
-    if (source.image == nullptr)
-        return true;
+    if (source.image == nullptr) return true;
 
     // 2. Two buffers the size of the result; the passes alternate between them.
     size_t size = QVGMaskComputeImageSize(r_result);
-    if (size == 0)
-        return false;
+    if (size == 0) return false;
     uint8_t* a = QVGMaskAllocateImage(size);
     uint8_t* b = QVGMaskAllocateImage(size);
     if (a == nullptr || b == nullptr) {
@@ -247,14 +236,16 @@ bool QVGBlurMask(const QVGMask& source, float x_size, float y_size, float x_spre
         input_row_bytes = width;
     }
 
-    auto pass = [](const QVGBlurRadii& radii, int index, const uint8_t* from, uint32_t from_row_bytes,
-                    uint8_t* to, uint32_t row_length, uint32_t rows, bool transpose) {
-        uint32_t radius = radii.passes[index];
-        if (radii.outer_weight == 255)
-            return QVGBlurBoxPass(from, from_row_bytes, to, radius, radius, row_length, rows, transpose);
-        return QVGBlurBoxPassInterpolated(
-            from, from_row_bytes, to, radius, row_length, rows, transpose, radii.outer_weight);
-    };
+    auto pass
+        = [](const QVGBlurRadii& radii, int index, const uint8_t* from, uint32_t from_row_bytes,
+              uint8_t* to, uint32_t row_length, uint32_t rows, bool transpose) {
+              uint32_t radius = radii.passes[index];
+              if (radii.outer_weight == 255)
+                  return QVGBlurBoxPass(
+                      from, from_row_bytes, to, radius, radius, row_length, rows, transpose);
+              return QVGBlurBoxPassInterpolated(from, from_row_bytes, to, radius, row_length, rows,
+                  transpose, radii.outer_weight);
+          };
 
     // 4. Along the rows: input to B, B to A, A to B transposed.
     uint32_t length = pass(x_radii, 0, input, input_row_bytes, b, width, height, false);

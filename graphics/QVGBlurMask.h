@@ -17,8 +17,8 @@ constexpr float kQVGBlurMaximumSize = 4096.0f;
 // bounds. Sizes are taken by magnitude and spreads limited to 0..1; a size or
 // spread that is not finite, a size above the maximum, an empty result or a
 // failed allocation return false with the image null.
-bool QVGBlurMask(const QVGMask& source, float x_size, float y_size, float x_spread,
-    float y_spread, QVGMask& r_result);
+bool QVGBlurMask(const QVGMask& source, float x_size, float y_size, float x_spread, float y_spread,
+    QVGMask& r_result);
 
 // Sets every destination byte (width + 2 x radius by height + 2 y radius, tight
 // rows) to 255 where a non-zero source pixel lies strictly inside the ellipse

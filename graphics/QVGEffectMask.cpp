@@ -27,8 +27,8 @@ inline uint8_t* At(QVGMask& mask, int32_t x, int32_t y)
 
 QVGMaskBounds Intersect(const QVGMaskBounds& a, const QVGMaskBounds& b)
 {
-    QVGMaskBounds r = { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-        std::min(a.bottom, b.bottom) };
+    QVGMaskBounds r = { std::max(a.left, b.left), std::max(a.top, b.top),
+        std::min(a.right, b.right), std::min(a.bottom, b.bottom) };
     return r;
 }
 
@@ -46,8 +46,7 @@ bool Contains(const QVGMaskBounds& bounds, int32_t x, int32_t y)
 // within 32 bits.
 int32_t Offset(float value)
 {
-    if (!std::isfinite(value))
-        return 0;
+    if (!std::isfinite(value)) return 0;
     return int32_t(std::clamp(std::trunc(value), -1.0e9f, 1.0e9f));
 }
 
@@ -94,8 +93,7 @@ bool QVGEffectMaskCreate(const QVGMask& layer, const QVGAffineTransform& device,
     uint32_t alpha_plus = (parameters.colour >> 24) + 1;
 
     QVGEffectMaskMode mode = parameters.mode;
-    if (mode == kQVGEffectMaskKnockout && !overlap)
-        mode = kQVGEffectMaskPlain;
+    if (mode == kQVGEffectMaskKnockout && !overlap) mode = kQVGEffectMaskPlain;
     r_mask = { blurred, blurred.image };
     switch (mode) {
     case kQVGEffectMaskPlain:
@@ -106,15 +104,13 @@ bool QVGEffectMaskCreate(const QVGMask& layer, const QVGAffineTransform& device,
             for (int32_t x = blurred.bounds.left; x < blurred.bounds.right; ++x) {
                 uint8_t* byte = At(r_mask.mask, x, y);
                 uint32_t value = *byte;
-                if (Contains(common, x, y))
-                    value = ((256 - *At(layer, x, y)) * value) >> 8;
+                if (Contains(common, x, y)) value = ((256 - *At(layer, x, y)) * value) >> 8;
                 *byte = Scale(value, alpha_plus);
             }
         }
         break;
     case kQVGEffectMaskCentre:
-        if (!overlap)
-            break; // drawn as blurred
+        if (!overlap) break; // drawn as blurred
         for (int32_t y = common.top; y < common.bottom; ++y) {
             for (int32_t x = common.left; x < common.right; ++x) {
                 uint8_t* byte = At(r_mask.mask, x, y);
@@ -152,12 +148,10 @@ bool QVGEffectMaskCreateOverlay(const QVGMask& layer, uint32_t colour, QVGEffect
 {
     QVGMask shaped = { nullptr, layer.bounds, layer.row_bytes, kQVGMaskFormatAlpha8 };
     r_mask = { shaped, nullptr };
-    if (layer.image == nullptr)
-        return true;
+    if (layer.image == nullptr) return true;
     size_t size = QVGMaskComputeImageSize(shaped);
     shaped.image = QVGMaskAllocateImage(size);
-    if (shaped.image == nullptr)
-        return false;
+    if (shaped.image == nullptr) return false;
     std::memcpy(shaped.image, layer.image, size);
     ScaleAll(shaped, (colour >> 24) + 1);
     r_mask = { shaped, shaped.image };

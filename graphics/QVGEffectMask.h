@@ -10,8 +10,8 @@
 
 // How the blurred mask is shaped against the layer mask.
 enum QVGEffectMaskMode : uint32_t {
-    kQVGEffectMaskPlain = 0,    // drop shadow without knockout, outer glow
-    kQVGEffectMaskCentre = 1,   // inner glow from the centre
+    kQVGEffectMaskPlain = 0, // drop shadow without knockout, outer glow
+    kQVGEffectMaskCentre = 1, // inner glow from the centre
     kQVGEffectMaskInverted = 2, // inner shadow, inner glow from the edge
     kQVGEffectMaskKnockout = 3, // drop shadow with knockout
 };

@@ -27,10 +27,10 @@ inline int32_t Wrap(int64_t value)
 
 inline int32_t Truncate(float value)
 {
-    if (!std::isfinite(value))
-        return 0;
+    if (!std::isfinite(value)) return 0;
     double t = std::trunc(double(value));
-    t = std::clamp(t, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max()));
+    t = std::clamp(t, double(std::numeric_limits<int32_t>::min()),
+        double(std::numeric_limits<int32_t>::max()));
     return int32_t(t);
 }
 
@@ -62,14 +62,13 @@ int64_t Angle(int64_t u, int64_t v)
 
 // The ramp colour (not premultiplied) at t; interval carries the search's
 // position from one pixel to the next.
-uint32_t RampColour(const QVGGeneralizedGradientShaderContext& context, int64_t t, uint32_t& x_interval)
+uint32_t RampColour(
+    const QVGGeneralizedGradientShaderContext& context, int64_t t, uint32_t& x_interval)
 {
     const QVGGradientRampEntry* ramp = context.ramp;
     uint32_t last = context.stop_count - 1;
-    if (t <= int64_t(ramp[0].offset))
-        return ramp[0].colour;
-    if (t >= int64_t(ramp[last].offset))
-        return ramp[last].colour;
+    if (t <= int64_t(ramp[0].offset)) return ramp[0].colour;
+    if (t >= int64_t(ramp[last].offset)) return ramp[last].colour;
     uint32_t j = std::min(x_interval, last - 1);
     while (j > 0 && t < int64_t(ramp[j].offset))
         --j;
@@ -91,8 +90,7 @@ uint32_t RampColour(const QVGGeneralizedGradientShaderContext& context, int64_t 
 
 void ClearSpan(uint32_t* destination, int32_t count)
 {
-    if (count > 0)
-        std::memset(destination, 0, size_t(count) * sizeof(uint32_t));
+    if (count > 0) std::memset(destination, 0, size_t(count) * sizeof(uint32_t));
 }
 
 } // namespace
@@ -121,8 +119,7 @@ int64_t QVGGeneralizedGradientParameter(
     }
     case kQVGGradientFunctionConical: {
         int64_t angle = Angle(u, v);
-        if (angle < 0)
-            angle += kTurnSteps;
+        if (angle < 0) angle += kTurnSteps;
         T = (angle * kStepToUnits) >> 8;
         break;
     }
@@ -148,15 +145,12 @@ int64_t QVGGeneralizedGradientParameter(
     int64_t repeat = context.repeat;
     if (!mirror) {
         int64_t t = wrap ? (T & 0xFFFF) : T;
-        if (repeat > 1 && t > 0 && t < kQVGGradientUnit)
-            t = (t * repeat) & 0xFFFF;
+        if (repeat > 1 && t > 0 && t < kQVGGradientUnit) t = (t * repeat) & 0xFFFF;
         return t;
     }
     if (!wrap) {
-        if (T >= kQVGGradientUnit)
-            return (repeat & 1) != 0 ? T : -T;
-        if (repeat <= 1 || T <= 0)
-            return T;
+        if (T >= kQVGGradientUnit) return (repeat & 1) != 0 ? T : -T;
+        if (repeat <= 1 || T <= 0) return T;
         return Triangle(T * repeat);
     }
     return Triangle(repeat > 1 ? T * repeat : T);
@@ -180,11 +174,12 @@ bool QVGGeneralizedGradientShaderContextInitialize(QVGGeneralizedGradientShaderC
         return false;
     r_context.ramp = static_cast<QVGGradientRampEntry*>(
         std::calloc(gradient.stop_count, sizeof(QVGGradientRampEntry)));
-    if (r_context.ramp == nullptr)
-        return false;
+    if (r_context.ramp == nullptr) return false;
     r_context.stop_count = gradient.stop_count;
     for (uint32_t i = 0; i < gradient.stop_count; ++i) {
-        float offset = std::isfinite(gradient.offsets[i]) ? std::clamp(gradient.offsets[i], 0.0f, 1.0f) : 0.0f;
+        float offset = std::isfinite(gradient.offsets[i])
+            ? std::clamp(gradient.offsets[i], 0.0f, 1.0f)
+            : 0.0f;
         r_context.ramp[i].offset = uint32_t(offset * float(kQVGGradientUnit));
         r_context.ramp[i].colour = gradient.colours[i];
         r_context.ramp[i].native_colour = gradient.colours[i];
@@ -197,13 +192,11 @@ bool QVGGeneralizedGradientShaderContextInitialize(QVGGeneralizedGradientShaderC
     r_context.ramp[gradient.stop_count - 1].slope = kFlatSlope;
 
     // 3. Flags and repeat.
-    if (gradient.mirror)
-        r_context.flags |= kQVGGradientShadeMirror;
-    if (gradient.wrap)
-        r_context.flags |= kQVGGradientShadeWrap;
-    if (gradient.supersample)
-        r_context.flags |= kQVGGradientShadeSupersample;
-    r_context.repeat = int32_t(std::min<uint32_t>(gradient.repeat, std::numeric_limits<int32_t>::max()));
+    if (gradient.mirror) r_context.flags |= kQVGGradientShadeMirror;
+    if (gradient.wrap) r_context.flags |= kQVGGradientShadeWrap;
+    if (gradient.supersample) r_context.flags |= kQVGGradientShadeSupersample;
+    r_context.repeat
+        = int32_t(std::min<uint32_t>(gradient.repeat, std::numeric_limits<int32_t>::max()));
 
     // 4. The inverse frame in fixed point; a degenerate frame shows t = 0 everywhere.
     __int128 det = __int128(A) * D - __int128(B) * C;
@@ -219,8 +212,10 @@ bool QVGGeneralizedGradientShaderContextInitialize(QVGGeneralizedGradientShaderC
 
     // 5. The first sample: the pixel's centre, or a quarter pixel in.
     int shift = gradient.supersample ? 2 : 1;
-    r_context.u = Wrap(int64_t(r_context.u) + ((int64_t(r_context.du_dx) + r_context.du_dy) >> shift));
-    r_context.v = Wrap(int64_t(r_context.v) + ((int64_t(r_context.dv_dx) + r_context.dv_dy) >> shift));
+    r_context.u
+        = Wrap(int64_t(r_context.u) + ((int64_t(r_context.du_dx) + r_context.du_dy) >> shift));
+    r_context.v
+        = Wrap(int64_t(r_context.v) + ((int64_t(r_context.dv_dx) + r_context.dv_dy) >> shift));
     return true;
 }
 
@@ -236,11 +231,9 @@ void QVGGeneralizedGradientShaderContextFinalize(QVGGeneralizedGradientShaderCon
 void QVGGeneralizedGradientShadeSpan(QVGGeneralizedGradientShaderContext& x_context, int32_t x,
     int32_t y, uint32_t* destination, int32_t count)
 {
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     ClearSpan(destination, count);
-    if (x_context.ramp == nullptr)
-        return;
+    if (x_context.ramp == nullptr) return;
 
     // 1. Move the row's coordinates to y; the update is exact in any order.
     int64_t rows = int64_t(y) - x_context.last_y;
@@ -264,11 +257,9 @@ void QVGGeneralizedGradientShadeSpan(QVGGeneralizedGradientShaderContext& x_cont
     // 2. Supersampling: two rows of two samples a pixel at half steps.
     int64_t needed = 2 * int64_t(count);
     if (needed > x_context.sample_capacity) {
-        if (needed > std::numeric_limits<int32_t>::max() / 2)
-            return;
+        if (needed > std::numeric_limits<int32_t>::max() / 2) return;
         void* grown = std::realloc(x_context.samples, size_t(needed) * 2 * sizeof(uint32_t));
-        if (grown == nullptr)
-            return;
+        if (grown == nullptr) return;
         x_context.samples = static_cast<uint32_t*>(grown);
         x_context.sample_capacity = int32_t(needed);
     }
@@ -280,7 +271,8 @@ void QVGGeneralizedGradientShadeSpan(QVGGeneralizedGradientShaderContext& x_cont
         int32_t u = Wrap(int64_t(x_context.u) + row * half_du_dy + first * half_du_dx);
         int32_t v = Wrap(int64_t(x_context.v) + row * half_dv_dy + first * half_dv_dx);
         for (int64_t i = 0; i < needed; ++i) {
-            samples[i] = RampColour(x_context, QVGGeneralizedGradientParameter(x_context, u, v), interval);
+            samples[i]
+                = RampColour(x_context, QVGGeneralizedGradientParameter(x_context, u, v), interval);
             u = Wrap(int64_t(u) + half_du_dx);
             v = Wrap(int64_t(v) + half_dv_dx);
         }

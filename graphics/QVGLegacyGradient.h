@@ -41,7 +41,7 @@ struct QVGGradientRampEntry {
     uint32_t offset; // stop offset x 65,535, truncated
     uint32_t colour;
     uint32_t native_colour; // the same colour in the kit's pixel word order
-    uint32_t slope;         // 255 x 2^24 / (next offset - offset)
+    uint32_t slope; // 255 x 2^24 / (next offset - offset)
 };
 
 enum QVGGradientShadeFlags : uint8_t {
@@ -56,7 +56,7 @@ struct QVGGeneralizedGradientShaderContext {
     uint32_t stop_count;
     QVGGradientFunction function;
     int32_t sample_capacity; // samples a row of the sample buffer holds
-    uint32_t* samples;       // two rows, supersampling only
+    uint32_t* samples; // two rows, supersampling only
     int32_t translation_x;
     int32_t translation_y;
     int32_t repeat;

@@ -13,8 +13,7 @@ constexpr uint64_t kMaximumImageBytes = uint64_t(1) << 30;
 size_t QVGMaskComputeImageSize(const QVGMask& mask)
 {
     int64_t height = QVGMaskBoundsHeight(mask.bounds);
-    if (height <= 0 || QVGMaskBoundsWidth(mask.bounds) <= 0)
-        return 0;
+    if (height <= 0 || QVGMaskBoundsWidth(mask.bounds) <= 0) return 0;
     uint64_t size = uint64_t(mask.row_bytes) * uint64_t(height);
     return size > kMaximumImageBytes ? 0 : size_t(size);
 }

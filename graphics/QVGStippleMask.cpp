@@ -3,18 +3,15 @@
 
 bool QVGStippleMask(const QVGMask& source, QVGMask& r_destination)
 {
-    if (source.format != kQVGMaskFormatAlpha8)
-        return false;
+    if (source.format != kQVGMaskFormatAlpha8) return false;
     int64_t width = QVGMaskBoundsWidth(source.bounds);
-    r_destination = { nullptr, source.bounds, uint32_t(width > 0 ? width : 0), kQVGMaskFormatAlpha8 };
-    if (source.image == nullptr)
-        return true;
+    r_destination
+        = { nullptr, source.bounds, uint32_t(width > 0 ? width : 0), kQVGMaskFormatAlpha8 };
+    if (source.image == nullptr) return true;
     size_t size = QVGMaskComputeImageSize(r_destination);
-    if (size == 0)
-        return false;
+    if (size == 0) return false;
     uint8_t* image = QVGMaskAllocateImage(size);
-    if (image == nullptr)
-        return false;
+    if (image == nullptr) return false;
     int64_t height = QVGMaskBoundsHeight(source.bounds);
     for (int64_t row = 0; row < height; ++row) {
         const uint8_t* from = source.image + size_t(row) * source.row_bytes;

@@ -16,7 +16,8 @@ namespace {
 
 constexpr uint32_t kAllKinds = 0x1F;
 constexpr uint32_t kBlurredKinds = 0x0F; // every kind but the colour overlay
-constexpr uint32_t kShadowKinds = (1u << kQVBitmapEffectDropShadow) | (1u << kQVBitmapEffectInnerShadow);
+constexpr uint32_t kShadowKinds
+    = (1u << kQVBitmapEffectDropShadow) | (1u << kQVBitmapEffectInnerShadow);
 constexpr uint32_t kGlowKinds = (1u << kQVBitmapEffectOuterGlow) | (1u << kQVBitmapEffectInnerGlow);
 
 constexpr uint32_t kMaximumByte = 255;
@@ -62,7 +63,8 @@ struct CodeName {
     const char* name;
 };
 const CodeName kBlendModeNames[] = { { 0, "normal" }, { 1, "multiply" }, { 6, "colordodge" } };
-const CodeName kFilterNames[] = { { 0, "gaussian" }, { 1, "box1pass" }, { 2, "box2pass" }, { 3, "box3pass" } };
+const CodeName kFilterNames[]
+    = { { 0, "gaussian" }, { 1, "box1pass" }, { 2, "box2pass" }, { 3, "box3pass" } };
 const CodeName kSourceNames[] = { { 0, "edge" }, { 1, "center" } };
 
 enum Filter : uint32_t {
@@ -107,8 +109,9 @@ void SetBits(uint32_t& x_word, Bits bits, uint32_t value, bool& x_changed)
 }
 
 // The order of the effects in the stored form.
-const QVBitmapEffectKind kStoredOrder[kQVBitmapEffectKindCount] = { kQVBitmapEffectDropShadow,
-    kQVBitmapEffectOuterGlow, kQVBitmapEffectInnerShadow, kQVBitmapEffectInnerGlow, kQVBitmapEffectColorOverlay };
+const QVBitmapEffectKind kStoredOrder[kQVBitmapEffectKindCount]
+    = { kQVBitmapEffectDropShadow, kQVBitmapEffectOuterGlow, kQVBitmapEffectInnerShadow,
+          kQVBitmapEffectInnerGlow, kQVBitmapEffectColorOverlay };
 
 constexpr uint32_t kHeaderBytes = 4;
 constexpr uint32_t kShadowBytes = 10;
@@ -117,10 +120,8 @@ constexpr uint32_t kOverlayBytes = 5;
 
 uint32_t StoredBytes(QVBitmapEffectKind kind)
 {
-    if ((kShadowKinds >> kind) & 1)
-        return kShadowBytes;
-    if ((kGlowKinds >> kind) & 1)
-        return kGlowBytes;
+    if ((kShadowKinds >> kind) & 1) return kShadowBytes;
+    if ((kGlowKinds >> kind) & 1) return kGlowBytes;
     return kOverlayBytes;
 }
 
@@ -138,15 +139,16 @@ uint32_t PackCommon(uint32_t parameters)
 
 uint32_t UnpackCommon(uint32_t packed)
 {
-    return (((packed >> 28) & 0xF) << kBlendModeBits.shift) | (((packed >> 25) & 0x7) << kFilterBits.shift)
-        | (((packed >> 17) & 0xFF) << kSizeBits.shift) | (((packed >> 9) & 0xFF) << kSpreadBits.shift);
+    return (((packed >> 28) & 0xF) << kBlendModeBits.shift)
+        | (((packed >> 25) & 0x7) << kFilterBits.shift)
+        | (((packed >> 17) & 0xFF) << kSizeBits.shift)
+        | (((packed >> 9) & 0xFF) << kSpreadBits.shift);
 }
 
 QVRectangle Grow(const QVRectangle& rect, uint32_t amount)
 {
     // Nothing grows out of an empty rectangle: it reaches no pixel.
-    if (rect.IsEmpty())
-        return rect;
+    if (rect.IsEmpty()) return rect;
     return QVUtilRectangleInset(rect, -int32_t(amount));
 }
 
@@ -164,18 +166,19 @@ const char* QVBitmapEffectFieldName(QVBitmapEffectField field)
 
 bool QVBitmapEffectFieldIsOfKind(QVBitmapEffectField field, QVBitmapEffectKind kind)
 {
-    return field < kQVBitmapEffectFieldCount && kind < kQVBitmapEffectKindCount && ((kFields[field].kinds >> kind) & 1);
+    return field < kQVBitmapEffectFieldCount && kind < kQVBitmapEffectKindCount
+        && ((kFields[field].kinds >> kind) & 1);
 }
 
 QVBitmapEffectFieldLookup QVBitmapEffectFindField(
     const char* name, QVBitmapEffectKind kind, QVBitmapEffectField& r_field)
 {
     for (uint32_t i = 0; i < kQVBitmapEffectFieldCount; ++i) {
-        if (strcasecmp(name, kFields[i].name) != 0)
-            continue;
+        if (strcasecmp(name, kFields[i].name) != 0) continue;
         r_field = QVBitmapEffectField(i);
-        return QVBitmapEffectFieldIsOfKind(r_field, kind) ? QVBitmapEffectFieldLookup::kFound
-                                                          : QVBitmapEffectFieldLookup::kNotOfThisKind;
+        return QVBitmapEffectFieldIsOfKind(r_field, kind)
+            ? QVBitmapEffectFieldLookup::kFound
+            : QVBitmapEffectFieldLookup::kNotOfThisKind;
     }
     return QVBitmapEffectFieldLookup::kUnknownName;
 }
@@ -184,11 +187,9 @@ const char* QVBitmapEffectCodeName(QVBitmapEffectField field, uint32_t code)
 {
     const CodeName* table;
     size_t count;
-    if (!CodeTable(field, table, count))
-        return nullptr;
+    if (!CodeTable(field, table, count)) return nullptr;
     for (size_t i = 0; i < count; ++i)
-        if (table[i].code == code)
-            return table[i].name;
+        if (table[i].code == code) return table[i].name;
     return nullptr;
 }
 
@@ -196,8 +197,7 @@ bool QVBitmapEffectFindCode(QVBitmapEffectField field, const char* name, uint32_
 {
     const CodeName* table;
     size_t count;
-    if (!CodeTable(field, table, count))
-        return false;
+    if (!CodeTable(field, table, count)) return false;
     for (size_t i = 0; i < count; ++i) {
         if (strcasecmp(name, table[i].name) == 0) {
             r_code = table[i].code;
@@ -210,22 +210,34 @@ bool QVBitmapEffectFindCode(QVBitmapEffectField field, const char* name, uint32_
 uint32_t QVBitmapEffectGetField(const QVBitmapEffect& effect, QVBitmapEffectField field)
 {
     switch (field) {
-    case kQVBitmapEffectFieldColor: return effect.colour & kColourMask;
-    case kQVBitmapEffectFieldOpacity: return effect.colour >> 24;
-    case kQVBitmapEffectFieldBlendMode: return GetBits(effect.parameters, kBlendModeBits);
-    case kQVBitmapEffectFieldFilter: return GetBits(effect.parameters, kFilterBits);
-    case kQVBitmapEffectFieldSize: return GetBits(effect.parameters, kSizeBits);
-    case kQVBitmapEffectFieldSpread: return GetBits(effect.parameters, kSpreadBits);
-    case kQVBitmapEffectFieldRange: return GetBits(effect.parameters, kRangeBits);
-    case kQVBitmapEffectFieldKnockout: return effect.flags & kKnockoutFlag;
-    case kQVBitmapEffectFieldDistance: return effect.distance & kMaximumDistance;
-    case kQVBitmapEffectFieldAngle: return GetBits(effect.parameters, kAngleBits);
-    case kQVBitmapEffectFieldSource: return GetBits(effect.parameters, kSourceBits);
+    case kQVBitmapEffectFieldColor:
+        return effect.colour & kColourMask;
+    case kQVBitmapEffectFieldOpacity:
+        return effect.colour >> 24;
+    case kQVBitmapEffectFieldBlendMode:
+        return GetBits(effect.parameters, kBlendModeBits);
+    case kQVBitmapEffectFieldFilter:
+        return GetBits(effect.parameters, kFilterBits);
+    case kQVBitmapEffectFieldSize:
+        return GetBits(effect.parameters, kSizeBits);
+    case kQVBitmapEffectFieldSpread:
+        return GetBits(effect.parameters, kSpreadBits);
+    case kQVBitmapEffectFieldRange:
+        return GetBits(effect.parameters, kRangeBits);
+    case kQVBitmapEffectFieldKnockout:
+        return effect.flags & kKnockoutFlag;
+    case kQVBitmapEffectFieldDistance:
+        return effect.distance & kMaximumDistance;
+    case kQVBitmapEffectFieldAngle:
+        return GetBits(effect.parameters, kAngleBits);
+    case kQVBitmapEffectFieldSource:
+        return GetBits(effect.parameters, kSourceBits);
     }
     return 0;
 }
 
-void QVBitmapEffectSetField(QVBitmapEffect& x_effect, QVBitmapEffectField field, uint32_t value, bool& x_changed)
+void QVBitmapEffectSetField(
+    QVBitmapEffect& x_effect, QVBitmapEffectField field, uint32_t value, bool& x_changed)
 {
     uint32_t word;
     switch (field) {
@@ -239,8 +251,12 @@ void QVBitmapEffectSetField(QVBitmapEffect& x_effect, QVBitmapEffectField field,
         x_changed = x_changed || word != x_effect.colour;
         x_effect.colour = word;
         return;
-    case kQVBitmapEffectFieldBlendMode: SetBits(x_effect.parameters, kBlendModeBits, value, x_changed); return;
-    case kQVBitmapEffectFieldFilter: SetBits(x_effect.parameters, kFilterBits, value, x_changed); return;
+    case kQVBitmapEffectFieldBlendMode:
+        SetBits(x_effect.parameters, kBlendModeBits, value, x_changed);
+        return;
+    case kQVBitmapEffectFieldFilter:
+        SetBits(x_effect.parameters, kFilterBits, value, x_changed);
+        return;
     case kQVBitmapEffectFieldSize:
         SetBits(x_effect.parameters, kSizeBits, std::min(value, kMaximumByte), x_changed);
         return;
@@ -253,14 +269,17 @@ void QVBitmapEffectSetField(QVBitmapEffect& x_effect, QVBitmapEffectField field,
     case kQVBitmapEffectFieldAngle:
         SetBits(x_effect.parameters, kAngleBits, value % kDegreesInTurn, x_changed);
         return;
-    case kQVBitmapEffectFieldSource: SetBits(x_effect.parameters, kSourceBits, value, x_changed); return;
+    case kQVBitmapEffectFieldSource:
+        SetBits(x_effect.parameters, kSourceBits, value, x_changed);
+        return;
     case kQVBitmapEffectFieldDistance:
         word = std::min(value, kMaximumDistance);
         x_changed = x_changed || word != x_effect.distance;
         x_effect.distance = word;
         return;
     case kQVBitmapEffectFieldKnockout: {
-        uint8_t flags = uint8_t(value != 0 ? x_effect.flags | kKnockoutFlag : x_effect.flags & ~kKnockoutFlag);
+        uint8_t flags = uint8_t(
+            value != 0 ? x_effect.flags | kKnockoutFlag : x_effect.flags & ~kKnockoutFlag);
         x_changed = x_changed || flags != x_effect.flags;
         x_effect.flags = flags;
         return;
@@ -297,8 +316,7 @@ bool QVBitmapEffectsAssign(QVBitmapEffects*& x_holder, const QVBitmapEffects* so
     QVBitmapEffects* copy = nullptr;
     if (source != nullptr) {
         void* block = nullptr;
-        if (!QVMemoryAllocateCopy(source, sizeof(QVBitmapEffects), &block))
-            return false;
+        if (!QVMemoryAllocateCopy(source, sizeof(QVBitmapEffects), &block)) return false;
         copy = static_cast<QVBitmapEffects*>(block);
     }
     QVBitmapEffectsFree(x_holder);
@@ -319,17 +337,17 @@ void QVBitmapEffectsFree(QVBitmapEffects* effects)
 
 const QVBitmapEffect* QVBitmapEffectsGet(const QVBitmapEffects* effects, QVBitmapEffectKind kind)
 {
-    return kind < kQVBitmapEffectKindCount && Has(effects, kind) ? &effects->effects[kind] : nullptr;
+    return kind < kQVBitmapEffectKindCount && Has(effects, kind) ? &effects->effects[kind]
+                                                                 : nullptr;
 }
 
-bool QVBitmapEffectsPut(QVBitmapEffects*& x_holder, QVBitmapEffectKind kind, const QVBitmapEffect& effect)
+bool QVBitmapEffectsPut(
+    QVBitmapEffects*& x_holder, QVBitmapEffectKind kind, const QVBitmapEffect& effect)
 {
-    if (kind >= kQVBitmapEffectKindCount)
-        return false;
+    if (kind >= kQVBitmapEffectKindCount) return false;
     if (x_holder == nullptr) {
         void* block = nullptr;
-        if (!QVMemoryAllocate(sizeof(QVBitmapEffects), &block))
-            return false;
+        if (!QVMemoryAllocate(sizeof(QVBitmapEffects), &block)) return false;
         x_holder = static_cast<QVBitmapEffects*>(block);
         std::memset(x_holder, 0, sizeof(QVBitmapEffects));
     }
@@ -340,11 +358,9 @@ bool QVBitmapEffectsPut(QVBitmapEffects*& x_holder, QVBitmapEffectKind kind, con
 
 bool QVBitmapEffectsRemove(QVBitmapEffects*& x_holder, QVBitmapEffectKind kind)
 {
-    if (kind >= kQVBitmapEffectKindCount || !Has(x_holder, kind))
-        return false;
+    if (kind >= kQVBitmapEffectKindCount || !Has(x_holder, kind)) return false;
     x_holder->mask &= ~(1u << kind);
-    if ((x_holder->mask & kAllKinds) == 0)
-        QVBitmapEffectsDestroy(x_holder);
+    if ((x_holder->mask & kAllKinds) == 0) QVBitmapEffectsDestroy(x_holder);
     return true;
 }
 
@@ -357,8 +373,7 @@ uint32_t QVBitmapEffectsMeasure(const QVBitmapEffects* effects)
 {
     uint32_t length = kHeaderBytes;
     for (QVBitmapEffectKind kind : kStoredOrder)
-        if (Has(effects, kind))
-            length += StoredBytes(kind);
+        if (Has(effects, kind)) length += StoredBytes(kind);
     return length;
 }
 
@@ -367,20 +382,20 @@ QVStreamStatus QVBitmapEffectsWrite(const QVBitmapEffects* effects, QVObjectOutp
     QV_TRY_STREAM(stream.WriteUInt16(uint16_t(QVBitmapEffectsMeasure(effects))));
     QV_TRY_STREAM(stream.WriteUInt16(uint16_t(effects != nullptr ? effects->mask : 0)));
     for (QVBitmapEffectKind kind : kStoredOrder) {
-        if (!Has(effects, kind))
-            continue;
+        if (!Has(effects, kind)) continue;
         const QVBitmapEffect& effect = effects->effects[kind];
         QV_TRY_STREAM(stream.WriteUInt32(effect.colour));
         uint32_t common = PackCommon(effect.parameters);
         if ((kShadowKinds >> kind) & 1) {
             QV_TRY_STREAM(stream.WriteUInt32(common | GetBits(effect.parameters, kAngleBits)));
-            QV_TRY_STREAM(stream.WriteUInt16(
-                uint16_t(((effect.distance & kMaximumDistance) << 1) | (effect.flags & kKnockoutFlag))));
+            QV_TRY_STREAM(stream.WriteUInt16(uint16_t(
+                ((effect.distance & kMaximumDistance) << 1) | (effect.flags & kKnockoutFlag))));
         } else if ((kGlowKinds >> kind) & 1) {
             QV_TRY_STREAM(stream.WriteUInt32(common | (GetBits(effect.parameters, kRangeBits) << 1)
                 | GetBits(effect.parameters, kSourceBits)));
         } else {
-            QV_TRY_STREAM(stream.WriteUInt8(uint8_t(GetBits(effect.parameters, kBlendModeBits) << 4)));
+            QV_TRY_STREAM(
+                stream.WriteUInt8(uint8_t(GetBits(effect.parameters, kBlendModeBits) << 4)));
         }
     }
     return kQVStreamStatusNormal;
@@ -397,8 +412,7 @@ QVStreamStatus QVBitmapEffectsRead(QVBitmapEffects*& x_holder, QVObjectInputStre
     record.mask = mask;
     uint32_t consumed = kHeaderBytes;
     for (QVBitmapEffectKind kind : kStoredOrder) {
-        if (!Has(&record, kind))
-            continue;
+        if (!Has(&record, kind)) continue;
         QVBitmapEffect& effect = record.effects[kind];
         uint32_t packed = 0;
         QV_TRY_STREAM(stream.ReadUInt32(effect.colour));
@@ -406,12 +420,14 @@ QVStreamStatus QVBitmapEffectsRead(QVBitmapEffects*& x_holder, QVObjectInputStre
             uint16_t distance = 0;
             QV_TRY_STREAM(stream.ReadUInt32(packed));
             QV_TRY_STREAM(stream.ReadUInt16(distance));
-            effect.parameters = UnpackCommon(packed) | ((packed & kAngleBits.mask) << kAngleBits.shift);
+            effect.parameters
+                = UnpackCommon(packed) | ((packed & kAngleBits.mask) << kAngleBits.shift);
             effect.distance = distance >> 1;
             effect.flags = uint8_t(distance & kKnockoutFlag);
         } else if ((kGlowKinds >> kind) & 1) {
             QV_TRY_STREAM(stream.ReadUInt32(packed));
-            effect.parameters = UnpackCommon(packed) | (((packed >> 1) & kRangeBits.mask) << kRangeBits.shift)
+            effect.parameters = UnpackCommon(packed)
+                | (((packed >> 1) & kRangeBits.mask) << kRangeBits.shift)
                 | ((packed & 1) << kSourceBits.shift);
         } else {
             uint8_t mode = 0;
@@ -422,10 +438,8 @@ QVStreamStatus QVBitmapEffectsRead(QVBitmapEffects*& x_holder, QVObjectInputStre
     }
     // A length shorter than the effects it announces is damage; a longer one
     // holds what a later format added, which is skipped.
-    if (length < consumed)
-        return kQVStreamStatusError;
-    if (length > consumed)
-        QV_TRY_STREAM(stream.Read(nullptr, length - consumed));
+    if (length < consumed) return kQVStreamStatusError;
+    if (length > consumed) QV_TRY_STREAM(stream.Read(nullptr, length - consumed));
     QVBitmapEffects* copy = nullptr;
     if ((record.mask & kAllKinds) != 0)
         QVBitmapEffectsAssign(copy, &record); // no copy: the control simply has no effects
@@ -448,7 +462,8 @@ QVRectangle QVBitmapEffectsExpandRect(const QVBitmapEffects* effects, const QVRe
     if (const QVBitmapEffect* shadow = QVBitmapEffectsGet(effects, kQVBitmapEffectDropShadow)) {
         int32_t dx, dy;
         QVBitmapEffectGetShadowOffset(*shadow, dx, dy);
-        result = QVUtilRectangleUnion(result, Grow(QVUtilRectangleOffset(rect, dx, dy), SizeOf(*shadow)));
+        result = QVUtilRectangleUnion(
+            result, Grow(QVUtilRectangleOffset(rect, dx, dy), SizeOf(*shadow)));
     }
     if (const QVBitmapEffect* glow = QVBitmapEffectsGet(effects, kQVBitmapEffectOuterGlow))
         result = QVUtilRectangleUnion(result, Grow(rect, SizeOf(*glow)));
@@ -461,8 +476,7 @@ QVRectangle QVBitmapEffectsComputeClip(
     QVRectangle reach = QVUtilRectangleIntersect(clip, layer);
     for (QVBitmapEffectKind kind : { kQVBitmapEffectDropShadow, kQVBitmapEffectInnerShadow }) {
         const QVBitmapEffect* shadow = QVBitmapEffectsGet(effects, kind);
-        if (shadow == nullptr)
-            continue;
+        if (shadow == nullptr) continue;
         int32_t dx, dy;
         QVBitmapEffectGetShadowOffset(*shadow, dx, dy);
         QVRectangle source = QVUtilRectangleIntersect(QVUtilRectangleOffset(clip, -dx, -dy), layer);
@@ -471,23 +485,23 @@ QVRectangle QVBitmapEffectsComputeClip(
     for (QVBitmapEffectKind kind : { kQVBitmapEffectOuterGlow, kQVBitmapEffectInnerGlow }) {
         const QVBitmapEffect* glow = QVBitmapEffectsGet(effects, kind);
         if (glow != nullptr)
-            reach = QVUtilRectangleUnion(reach, Grow(QVUtilRectangleIntersect(layer, clip), SizeOf(*glow)));
+            reach = QVUtilRectangleUnion(
+                reach, Grow(QVUtilRectangleIntersect(layer, clip), SizeOf(*glow)));
     }
     return QVUtilRectangleIntersect(layer, reach);
 }
 
 void QVBitmapEffectsScale(QVBitmapEffects* effects, uint32_t factor)
 {
-    if (effects == nullptr)
-        return;
+    if (effects == nullptr) return;
     for (uint32_t k = 0; k < kQVBitmapEffectKindCount; ++k) {
         QVBitmapEffectKind kind = QVBitmapEffectKind(k);
-        if (!Has(effects, kind))
-            continue;
+        if (!Has(effects, kind)) continue;
         QVBitmapEffect& effect = effects->effects[kind];
         bool changed = false;
         uint64_t size = uint64_t(SizeOf(effect)) * factor;
-        QVBitmapEffectSetField(effect, kQVBitmapEffectFieldSize, uint32_t(std::min<uint64_t>(size, kMaximumByte)), changed);
+        QVBitmapEffectSetField(effect, kQVBitmapEffectFieldSize,
+            uint32_t(std::min<uint64_t>(size, kMaximumByte)), changed);
         if ((kShadowKinds >> kind) & 1) {
             uint64_t distance = uint64_t(effect.distance) * factor;
             effect.distance = uint32_t(std::min<uint64_t>(distance, kMaximumDistance));

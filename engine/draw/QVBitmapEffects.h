@@ -58,7 +58,7 @@ constexpr uint32_t kQVBitmapEffectFieldCount = 11;
 
 enum class QVBitmapEffectFieldLookup : uint8_t {
     kFound,
-    kUnknownName,   // not a field of any effect
+    kUnknownName, // not a field of any effect
     kNotOfThisKind, // a field, but not of the effect's kind
 };
 
@@ -81,7 +81,8 @@ uint32_t QVBitmapEffectGetField(const QVBitmapEffect& effect, QVBitmapEffectFiel
 // Stores the number as the field holds it (opacity, size, spread and range at
 // most 255, distance at most 32767, angle modulo 360, the colour's 24 bits
 // without the opacity); sets x_changed when the record changes (never clears it).
-void QVBitmapEffectSetField(QVBitmapEffect& x_effect, QVBitmapEffectField field, uint32_t value, bool& x_changed);
+void QVBitmapEffectSetField(
+    QVBitmapEffect& x_effect, QVBitmapEffectField field, uint32_t value, bool& x_changed);
 
 // A new effect of the kind as a property setter makes it.
 QVBitmapEffect QVBitmapEffectMakeDefault(QVBitmapEffectKind kind);
@@ -96,7 +97,8 @@ void QVBitmapEffectsFree(QVBitmapEffects* effects);
 const QVBitmapEffect* QVBitmapEffectsGet(const QVBitmapEffects* effects, QVBitmapEffectKind kind);
 // Stores the effect for the kind, making the record when there is none; false
 // when it cannot be allocated.
-bool QVBitmapEffectsPut(QVBitmapEffects*& x_holder, QVBitmapEffectKind kind, const QVBitmapEffect& effect);
+bool QVBitmapEffectsPut(
+    QVBitmapEffects*& x_holder, QVBitmapEffectKind kind, const QVBitmapEffect& effect);
 // Removes the kind's effect (the record goes with the last); answers whether
 // there was one.
 bool QVBitmapEffectsRemove(QVBitmapEffects*& x_holder, QVBitmapEffectKind kind);

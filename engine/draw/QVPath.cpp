@@ -30,12 +30,12 @@ QVPath* AllocatePath(uint32_t command_capacity, uint32_t point_capacity)
 {
     size_t size = PointsOffset(command_capacity) + size_t(point_capacity) * sizeof(QVPathPoint);
     void* block = nullptr;
-    if (!QVMemoryAllocate(size, &block))
-        return nullptr;
+    if (!QVMemoryAllocate(size, &block)) return nullptr;
     QVPath* path = static_cast<QVPath*>(block);
     path->references = 1;
     path->commands = static_cast<uint8_t*>(block) + sizeof(QVPath);
-    path->points = reinterpret_cast<QVPathPoint*>(static_cast<uint8_t*>(block) + PointsOffset(command_capacity));
+    path->points = reinterpret_cast<QVPathPoint*>(
+        static_cast<uint8_t*>(block) + PointsOffset(command_capacity));
     path->commands[0] = kQVPathCommandEnd;
     return path;
 }
@@ -99,8 +99,7 @@ QVPath* AcquireShared(SharedPath& shared)
         return shared.path;
     }
     QVPath* path = AllocatePath(shared.command_capacity, shared.point_capacity);
-    if (path == nullptr)
-        return nullptr;
+    if (path == nullptr) return nullptr;
     QVPathRelease(shared.path);
     shared.path = path;
     path->references = 2;
@@ -109,22 +108,21 @@ QVPath* AcquireShared(SharedPath& shared)
 
 int32_t Fixed(int16_t coordinate, QVPathAlignment alignment)
 {
-    return int32_t(coordinate) * kFixedOne + (alignment == QVPathAlignment::kPixelCentres ? kFixedHalf : 0);
+    return int32_t(coordinate) * kFixedOne
+        + (alignment == QVPathAlignment::kPixelCentres ? kFixedHalf : 0);
 }
 
-QVPath* CreatePointList(const QVPoint* points, uint32_t count, QVPathAlignment alignment, bool close)
+QVPath* CreatePointList(
+    const QVPoint* points, uint32_t count, QVPathAlignment alignment, bool close)
 {
-    if (count == 0 || points == nullptr)
-        return QVPathCreateEmpty();
+    if (count == 0 || points == nullptr) return QVPathCreateEmpty();
     QVPath* path = AllocatePath(count + (close ? 2 : 1), count);
-    if (path == nullptr)
-        return nullptr;
+    if (path == nullptr) return nullptr;
     PathWriter writer(path);
     writer.MoveTo(Fixed(points[0].x, alignment), Fixed(points[0].y, alignment));
     for (uint32_t i = 1; i < count; ++i)
         writer.LineTo(Fixed(points[i].x, alignment), Fixed(points[i].y, alignment));
-    if (close)
-        writer.Close();
+    if (close) writer.Close();
     return writer.Finish();
 }
 
@@ -134,10 +132,22 @@ void CosSin(int32_t degrees, double& r_cos, double& r_sin)
 {
     int32_t d = ((degrees % 360) + 360) % 360;
     switch (d) {
-    case 0: r_cos = 1; r_sin = 0; return;
-    case 90: r_cos = 0; r_sin = 1; return;
-    case 180: r_cos = -1; r_sin = 0; return;
-    case 270: r_cos = 0; r_sin = -1; return;
+    case 0:
+        r_cos = 1;
+        r_sin = 0;
+        return;
+    case 90:
+        r_cos = 0;
+        r_sin = 1;
+        return;
+    case 180:
+        r_cos = -1;
+        r_sin = 0;
+        return;
+    case 270:
+        r_cos = 0;
+        r_sin = -1;
+        return;
     }
     double radians = double(d) * M_PI / 180.0;
     r_cos = std::cos(radians);
@@ -186,8 +196,8 @@ bool WriteArc(PathWriter& writer, const QVRectangle& rect, uint16_t start, uint1
             writer.MoveTo(origin.x, origin.y);
             first = false;
         }
-        writer.CubicTo(DoubledPoint(sx - hx * sin_a, sy - hy * cos_a), DoubledPoint(ex + hx * sin_b, ey + hy * cos_b),
-            DoubledPoint(ex, ey));
+        writer.CubicTo(DoubledPoint(sx - hx * sin_a, sy - hy * cos_a),
+            DoubledPoint(ex + hx * sin_b, ey + hy * cos_b), DoubledPoint(ex, ey));
         remaining -= piece;
         a = b % 360;
     }
@@ -202,8 +212,7 @@ void QVPath::GetCounts(uint32_t& r_command_count, uint32_t& r_point_count) const
     uint32_t points = 0;
     for (;; ++commands) {
         uint8_t command = this->commands[commands];
-        if (command == kQVPathCommandEnd)
-            break;
+        if (command == kQVPathCommandEnd) break;
         if (command == kQVPathCommandMoveTo || command == kQVPathCommandLineTo)
             points += 1;
         else if (command == kQVPathCommandCubicTo)
@@ -217,20 +226,16 @@ void QVPath::GetCounts(uint32_t& r_command_count, uint32_t& r_point_count) const
 
 void QVPathRelease(QVPath* path)
 {
-    if (path == nullptr)
-        return;
-    if (--path->references == 0)
-        QVMemoryDeallocate(path);
+    if (path == nullptr) return;
+    if (--path->references == 0) QVMemoryDeallocate(path);
 }
 
 QVPath* QVPathCreate(const uint8_t* commands, uint32_t command_count, const QVPathPoint* points,
     uint32_t point_count)
 {
     QVPath* path = AllocatePath(command_count + 1, point_count);
-    if (path == nullptr)
-        return nullptr;
-    if (command_count != 0)
-        std::memcpy(path->commands, commands, command_count);
+    if (path == nullptr) return nullptr;
+    if (command_count != 0) std::memcpy(path->commands, commands, command_count);
     path->commands[command_count] = kQVPathCommandEnd;
     if (point_count != 0)
         std::memcpy(path->points, points, size_t(point_count) * sizeof(QVPathPoint));
@@ -239,18 +244,15 @@ QVPath* QVPathCreate(const uint8_t* commands, uint32_t command_count, const QVPa
 
 QVPath* QVPathCreateEmpty()
 {
-    if (s_empty == nullptr)
-        s_empty = AllocatePath(1, 0); // the static's own reference
-    if (s_empty != nullptr)
-        s_empty->references += 1;
+    if (s_empty == nullptr) s_empty = AllocatePath(1, 0); // the static's own reference
+    if (s_empty != nullptr) s_empty->references += 1;
     return s_empty;
 }
 
 QVPath* QVPathCreateLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, QVPathAlignment alignment)
 {
     QVPath* path = AcquireShared(s_line);
-    if (path == nullptr)
-        return nullptr;
+    if (path == nullptr) return nullptr;
     PathWriter writer(path);
     writer.MoveTo(Fixed(x1, alignment), Fixed(y1, alignment));
     writer.LineTo(Fixed(x2, alignment), Fixed(y2, alignment));
@@ -267,13 +269,12 @@ QVPath* QVPathCreatePolygon(const QVPoint* points, uint32_t count, QVPathAlignme
     return CreatePointList(points, count, alignment, true);
 }
 
-QVPath* QVPathCreatePolygonWithBreaks(const QVPoint* points, uint32_t count, QVPathAlignment alignment)
+QVPath* QVPathCreatePolygonWithBreaks(
+    const QVPoint* points, uint32_t count, QVPathAlignment alignment)
 {
-    if (count == 0 || points == nullptr)
-        return QVPathCreateEmpty();
+    if (count == 0 || points == nullptr) return QVPathCreateEmpty();
     QVPath* path = AllocatePath(count + 2, count);
-    if (path == nullptr)
-        return nullptr;
+    if (path == nullptr) return nullptr;
     PathWriter writer(path);
     bool subpath_starts = true;
     bool any = false;
@@ -290,18 +291,16 @@ QVPath* QVPathCreatePolygonWithBreaks(const QVPoint* points, uint32_t count, QVP
         subpath_starts = false;
         any = true;
     }
-    if (any)
-        writer.Close();
+    if (any) writer.Close();
     return writer.Finish();
 }
 
-QVPath* QVPathCreateSegments(const QVPathSegment* segments, uint32_t count, QVPathAlignment alignment)
+QVPath* QVPathCreateSegments(
+    const QVPathSegment* segments, uint32_t count, QVPathAlignment alignment)
 {
-    if (count == 0 || segments == nullptr)
-        return QVPathCreateEmpty();
+    if (count == 0 || segments == nullptr) return QVPathCreateEmpty();
     QVPath* path = AllocatePath(2 * count + 1, 2 * count);
-    if (path == nullptr)
-        return nullptr;
+    if (path == nullptr) return nullptr;
     PathWriter writer(path);
     for (uint32_t i = 0; i < count; ++i) {
         writer.MoveTo(Fixed(segments[i].x1, alignment), Fixed(segments[i].y1, alignment));
@@ -312,11 +311,9 @@ QVPath* QVPathCreateSegments(const QVPathSegment* segments, uint32_t count, QVPa
 
 QVPath* QVPathCreateRectangle(const QVRectangle& rect, QVPathAlignment alignment)
 {
-    if (rect.width == 0 || rect.height == 0)
-        return QVPathCreateEmpty();
+    if (rect.width == 0 || rect.height == 0) return QVPathCreateEmpty();
     QVPath* path = AcquireShared(s_rectangle);
-    if (path == nullptr)
-        return nullptr;
+    if (path == nullptr) return nullptr;
     // Through the border pixels' centres: the far edges move in by one pixel.
     int32_t shrink = alignment == QVPathAlignment::kPixelCentres ? kFixedOne : 0;
     int32_t left = Fixed(rect.x, alignment);
@@ -332,13 +329,13 @@ QVPath* QVPathCreateRectangle(const QVRectangle& rect, QVPathAlignment alignment
     return writer.Finish();
 }
 
-QVPath* QVPathCreateRoundedRectangle(const QVRectangle& rect, uint16_t radius, QVPathAlignment alignment)
+QVPath* QVPathCreateRoundedRectangle(
+    const QVRectangle& rect, uint16_t radius, QVPathAlignment alignment)
 {
     bool centred = alignment == QVPathAlignment::kPixelCentres;
     if (rect.width == 0 || rect.height == 0 || (centred && (rect.width <= 1 || rect.height <= 1)))
         return QVPathCreateEmpty();
-    if (radius == 0)
-        return QVPathCreateRectangle(rect, alignment);
+    if (radius == 0) return QVPathCreateRectangle(rect, alignment);
     // Doubled units.
     int64_t left = 2 * int64_t(rect.x) + (centred ? 1 : 0);
     int64_t top = 2 * int64_t(rect.y) + (centred ? 1 : 0);
@@ -348,11 +345,9 @@ QVPath* QVPathCreateRoundedRectangle(const QVRectangle& rect, uint16_t radius, Q
     int64_t ry = std::min<int64_t>(height / 2, 2 * int64_t(radius));
     int64_t u = rx * kQuarterHandle / 65536;
     int64_t v = ry * kQuarterHandle / 65536;
-    if (u == 0 && v == 0)
-        return QVPathCreateRectangle(rect, alignment);
+    if (u == 0 && v == 0) return QVPathCreateRectangle(rect, alignment);
     QVPath* path = AcquireShared(s_rounded_rectangle);
-    if (path == nullptr)
-        return nullptr;
+    if (path == nullptr) return nullptr;
     int64_t right = left + width;
     int64_t bottom = top + height;
     auto at = [](int64_t x, int64_t y) -> QVPathPoint {
@@ -375,27 +370,24 @@ QVPath* QVPathCreateRoundedRectangle(const QVRectangle& rect, uint16_t radius, Q
     return writer.Finish();
 }
 
-QVPath* QVPathCreateArc(const QVRectangle& rect, uint16_t start, uint16_t angle, QVPathAlignment alignment)
+QVPath* QVPathCreateArc(
+    const QVRectangle& rect, uint16_t start, uint16_t angle, QVPathAlignment alignment)
 {
-    if (rect.width == 0 || rect.height == 0 || angle == 0)
-        return QVPathCreateEmpty();
+    if (rect.width == 0 || rect.height == 0 || angle == 0) return QVPathCreateEmpty();
     QVPath* path = AcquireShared(s_arc);
-    if (path == nullptr)
-        return nullptr;
+    if (path == nullptr) return nullptr;
     PathWriter writer(path);
     int64_t cx, cy;
-    if (WriteArc(writer, rect, start, angle, alignment, cx, cy))
-        writer.Close();
+    if (WriteArc(writer, rect, start, angle, alignment, cx, cy)) writer.Close();
     return writer.Finish();
 }
 
-QVPath* QVPathCreateSegmentArc(const QVRectangle& rect, uint16_t start, uint16_t angle, QVPathAlignment alignment)
+QVPath* QVPathCreateSegmentArc(
+    const QVRectangle& rect, uint16_t start, uint16_t angle, QVPathAlignment alignment)
 {
-    if (rect.width == 0 || rect.height == 0 || angle == 0)
-        return QVPathCreateEmpty();
+    if (rect.width == 0 || rect.height == 0 || angle == 0) return QVPathCreateEmpty();
     QVPath* path = AcquireShared(s_pie);
-    if (path == nullptr)
-        return nullptr;
+    if (path == nullptr) return nullptr;
     PathWriter writer(path);
     int64_t cx, cy;
     WriteArc(writer, rect, start, angle, alignment, cx, cy);
@@ -407,8 +399,7 @@ QVPath* QVPathCreateSegmentArc(const QVRectangle& rect, uint16_t start, uint16_t
 QVPath* QVPathCreateDot(int16_t x, int16_t y)
 {
     QVPath* path = AcquireShared(s_dot);
-    if (path == nullptr)
-        return nullptr;
+    if (path == nullptr) return nullptr;
     PathWriter writer(path);
     int32_t row = int32_t(y) * kFixedOne + kFixedHalf;
     writer.MoveTo(int32_t(x) * kFixedOne + 127, row);

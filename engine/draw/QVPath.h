@@ -13,11 +13,11 @@
 // Path commands, one byte each, ended by kQVPathCommandEnd.
 enum QVPathCommand : uint8_t {
     kQVPathCommandEnd = 0,
-    kQVPathCommandMoveTo = 1,  // one point
-    kQVPathCommandLineTo = 2,  // one point
+    kQVPathCommandMoveTo = 1, // one point
+    kQVPathCommandLineTo = 2, // one point
     kQVPathCommandCubicTo = 3, // first control, second control, end
     kQVPathCommandQuadraticTo = 4, // control, end
-    kQVPathCommandClose = 5,   // no point
+    kQVPathCommandClose = 5, // no point
 };
 
 // Whether a constructor moves every coordinate to its pixel's centre.
@@ -64,14 +64,19 @@ QVPath* QVPathCreateEmpty();
 QVPath* QVPathCreateLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, QVPathAlignment alignment);
 QVPath* QVPathCreatePolyline(const QVPoint* points, uint32_t count, QVPathAlignment alignment);
 QVPath* QVPathCreatePolygon(const QVPoint* points, uint32_t count, QVPathAlignment alignment);
-QVPath* QVPathCreatePolygonWithBreaks(const QVPoint* points, uint32_t count, QVPathAlignment alignment);
-QVPath* QVPathCreateSegments(const QVPathSegment* segments, uint32_t count, QVPathAlignment alignment);
+QVPath* QVPathCreatePolygonWithBreaks(
+    const QVPoint* points, uint32_t count, QVPathAlignment alignment);
+QVPath* QVPathCreateSegments(
+    const QVPathSegment* segments, uint32_t count, QVPathAlignment alignment);
 // Centred on pixels, the outline runs through the border pixels' centres.
 QVPath* QVPathCreateRectangle(const QVRectangle& rect, QVPathAlignment alignment);
-QVPath* QVPathCreateRoundedRectangle(const QVRectangle& rect, uint16_t radius, QVPathAlignment alignment);
+QVPath* QVPathCreateRoundedRectangle(
+    const QVRectangle& rect, uint16_t radius, QVPathAlignment alignment);
 // Angles in degrees, counter-clockwise from the positive x axis (y down).
-QVPath* QVPathCreateArc(const QVRectangle& rect, uint16_t start, uint16_t angle, QVPathAlignment alignment);
+QVPath* QVPathCreateArc(
+    const QVRectangle& rect, uint16_t start, uint16_t angle, QVPathAlignment alignment);
 // The arc, a line to the centre and a close: a pie.
-QVPath* QVPathCreateSegmentArc(const QVRectangle& rect, uint16_t start, uint16_t angle, QVPathAlignment alignment);
+QVPath* QVPathCreateSegmentArc(
+    const QVRectangle& rect, uint16_t start, uint16_t angle, QVPathAlignment alignment);
 // A stroke of this path covers the one pixel at (x, y).
 QVPath* QVPathCreateDot(int16_t x, int16_t y);

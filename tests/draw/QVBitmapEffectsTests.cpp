@@ -69,7 +69,8 @@ TEST(QVBitmapEffects, FieldsAreLimitedAndReportChanges)
         QVBitmapEffect effect = QVBitmapEffectMakeDefault(kQVBitmapEffectDropShadow);
         bool changed = false;
         QVBitmapEffectSetField(effect, c.field, c.value, changed);
-        EXPECT_EQ(QVBitmapEffectGetField(effect, c.field), c.stored) << QVBitmapEffectFieldName(c.field);
+        EXPECT_EQ(QVBitmapEffectGetField(effect, c.field), c.stored)
+            << QVBitmapEffectFieldName(c.field);
         EXPECT_TRUE(changed) << QVBitmapEffectFieldName(c.field);
         changed = false;
         QVBitmapEffectSetField(effect, c.field, c.value, changed);
@@ -88,11 +89,13 @@ TEST(QVBitmapEffects, FieldsAreLimitedAndReportChanges)
 TEST(QVBitmapEffects, FieldTableAndEnumerations)
 {
     QVBitmapEffectField field;
-    EXPECT_EQ(QVBitmapEffectFindField("ANGLE", kQVBitmapEffectDropShadow, field), QVBitmapEffectFieldLookup::kFound);
+    EXPECT_EQ(QVBitmapEffectFindField("ANGLE", kQVBitmapEffectDropShadow, field),
+        QVBitmapEffectFieldLookup::kFound);
     EXPECT_EQ(field, kQVBitmapEffectFieldAngle);
     EXPECT_EQ(QVBitmapEffectFindField("angle", kQVBitmapEffectOuterGlow, field),
         QVBitmapEffectFieldLookup::kNotOfThisKind);
-    EXPECT_EQ(QVBitmapEffectFindField("hue", kQVBitmapEffectOuterGlow, field), QVBitmapEffectFieldLookup::kUnknownName);
+    EXPECT_EQ(QVBitmapEffectFindField("hue", kQVBitmapEffectOuterGlow, field),
+        QVBitmapEffectFieldLookup::kUnknownName);
     EXPECT_EQ(QVBitmapEffectFindField("distance", kQVBitmapEffectInnerGlow, field),
         QVBitmapEffectFieldLookup::kNotOfThisKind);
     EXPECT_EQ(QVBitmapEffectFindField("size", kQVBitmapEffectColorOverlay, field),
@@ -103,8 +106,9 @@ TEST(QVBitmapEffects, FieldTableAndEnumerations)
     for (uint32_t i = 0; i < kQVBitmapEffectFieldCount; ++i)
         if (QVBitmapEffectFieldIsOfKind(QVBitmapEffectField(i), kQVBitmapEffectDropShadow))
             names.push_back(QVBitmapEffectFieldName(QVBitmapEffectField(i)));
-    EXPECT_EQ(names, (std::vector<std::string> { "color", "opacity", "blendmode", "filter", "size", "spread",
-                         "knockout", "distance", "angle" }));
+    EXPECT_EQ(names,
+        (std::vector<std::string> { "color", "opacity", "blendmode", "filter", "size", "spread",
+            "knockout", "distance", "angle" }));
 
     uint32_t code = 99;
     EXPECT_TRUE(QVBitmapEffectFindCode(kQVBitmapEffectFieldBlendMode, "ColorDodge", code));
@@ -118,10 +122,13 @@ TEST(QVBitmapEffects, RecordExistsOnlyWhileAnEffectDoes)
 {
     Holder holder;
     EXPECT_TRUE(QVBitmapEffectsIsContained(holder.effects));
-    EXPECT_FALSE(QVBitmapEffectsRemove(holder.effects, kQVBitmapEffectInnerShadow)) << "nothing to remove";
-    ASSERT_TRUE(QVBitmapEffectsPut(holder.effects, kQVBitmapEffectInnerShadow, QVBitmapEffectMakeDefault(kQVBitmapEffectInnerShadow)));
+    EXPECT_FALSE(QVBitmapEffectsRemove(holder.effects, kQVBitmapEffectInnerShadow))
+        << "nothing to remove";
+    ASSERT_TRUE(QVBitmapEffectsPut(holder.effects, kQVBitmapEffectInnerShadow,
+        QVBitmapEffectMakeDefault(kQVBitmapEffectInnerShadow)));
     EXPECT_TRUE(QVBitmapEffectsIsContained(holder.effects)) << "an inner effect stays inside";
-    ASSERT_TRUE(QVBitmapEffectsPut(holder.effects, kQVBitmapEffectOuterGlow, QVBitmapEffectMakeDefault(kQVBitmapEffectOuterGlow)));
+    ASSERT_TRUE(QVBitmapEffectsPut(holder.effects, kQVBitmapEffectOuterGlow,
+        QVBitmapEffectMakeDefault(kQVBitmapEffectOuterGlow)));
     EXPECT_FALSE(QVBitmapEffectsIsContained(holder.effects));
 
     Holder copy;
@@ -140,16 +147,19 @@ TEST(QVBitmapEffects, RecordExistsOnlyWhileAnEffectDoes)
 TEST(QVBitmapEffects, StoredForm)
 {
     Holder holder;
-    ASSERT_TRUE(QVBitmapEffectsPut(holder.effects, kQVBitmapEffectDropShadow, QVBitmapEffectMakeDefault(kQVBitmapEffectDropShadow)));
+    ASSERT_TRUE(QVBitmapEffectsPut(holder.effects, kQVBitmapEffectDropShadow,
+        QVBitmapEffectMakeDefault(kQVBitmapEffectDropShadow)));
     EXPECT_EQ(QVBitmapEffectsMeasure(holder.effects), 14u);
-    EXPECT_EQ(Store(holder.effects), (Bytes { 0x00, 0x0E, 0x00, 0x01, 0xBF, 0, 0, 0, 0x06, 0x0A, 0x00, 0x3C, 0x00, 0x0B }));
+    EXPECT_EQ(Store(holder.effects),
+        (Bytes { 0x00, 0x0E, 0x00, 0x01, 0xBF, 0, 0, 0, 0x06, 0x0A, 0x00, 0x3C, 0x00, 0x0B }));
 
     // Every kind, with values in every field, round-trips.
     for (uint32_t k = 0; k < kQVBitmapEffectKindCount; ++k) {
         QVBitmapEffectKind kind = QVBitmapEffectKind(k);
         QVBitmapEffect effect = QVBitmapEffectMakeDefault(kind);
         bool changed = false;
-        const uint32_t values[kQVBitmapEffectFieldCount] = { 0x102030, 77, 9, 2, 200, 33, 99, 0, 1234, 359, 1 };
+        const uint32_t values[kQVBitmapEffectFieldCount]
+            = { 0x102030, 77, 9, 2, 200, 33, 99, 0, 1234, 359, 1 };
         for (uint32_t f = 0; f < kQVBitmapEffectFieldCount; ++f)
             if (QVBitmapEffectFieldIsOfKind(QVBitmapEffectField(f), kind))
                 QVBitmapEffectSetField(effect, QVBitmapEffectField(f), values[f], changed);
@@ -165,7 +175,7 @@ TEST(QVBitmapEffects, StoredForm)
             if (!QVBitmapEffectFieldIsOfKind(QVBitmapEffectField(f), QVBitmapEffectKind(k)))
                 continue;
             EXPECT_EQ(QVBitmapEffectGetField(read.effects->effects[k], QVBitmapEffectField(f)),
-                    QVBitmapEffectGetField(holder.effects->effects[k], QVBitmapEffectField(f)))
+                QVBitmapEffectGetField(holder.effects->effects[k], QVBitmapEffectField(f)))
                 << "kind " << k << " field " << QVBitmapEffectFieldName(QVBitmapEffectField(f));
         }
     }
@@ -180,8 +190,11 @@ TEST(QVBitmapEffects, ReadingLaterAndDamagedForms)
     ASSERT_NE(holder.effects, nullptr);
     EXPECT_EQ(holder.effects->mask, 0x30u) << "unknown bits stay";
     EXPECT_EQ(holder.effects->effects[kQVBitmapEffectColorOverlay].colour, 0x80112233u);
-    EXPECT_EQ(QVBitmapEffectGetField(holder.effects->effects[kQVBitmapEffectColorOverlay], kQVBitmapEffectFieldBlendMode), 1u);
-    EXPECT_EQ(Store(holder.effects), (Bytes { 0x00, 0x09, 0x00, 0x30, 0x80, 0x11, 0x22, 0x33, 0x10 }))
+    EXPECT_EQ(QVBitmapEffectGetField(holder.effects->effects[kQVBitmapEffectColorOverlay],
+                  kQVBitmapEffectFieldBlendMode),
+        1u);
+    EXPECT_EQ(
+        Store(holder.effects), (Bytes { 0x00, 0x09, 0x00, 0x30, 0x80, 0x11, 0x22, 0x33, 0x10 }))
         << "written back with the unknown bits and no data";
 
     struct Damaged {
@@ -190,8 +203,10 @@ TEST(QVBitmapEffects, ReadingLaterAndDamagedForms)
     };
     const Damaged damaged[] = {
         { "cut inside an effect", { 0x00, 0x0E, 0x00, 0x01, 0xBF, 0, 0 } },
-        { "a length shorter than the effects", { 0x00, 0x05, 0x00, 0x10, 0x80, 0x11, 0x22, 0x33, 0x10 } },
-        { "extra bytes that are not there", { 0x00, 0x20, 0x00, 0x10, 0x80, 0x11, 0x22, 0x33, 0x10 } },
+        { "a length shorter than the effects",
+            { 0x00, 0x05, 0x00, 0x10, 0x80, 0x11, 0x22, 0x33, 0x10 } },
+        { "extra bytes that are not there",
+            { 0x00, 0x20, 0x00, 0x10, 0x80, 0x11, 0x22, 0x33, 0x10 } },
     };
     for (const Damaged& d : damaged) {
         QVBitmapEffects* before = holder.effects;
@@ -211,7 +226,8 @@ TEST(QVBitmapEffects, RectanglesTheEffectsReach)
     EXPECT_EQ(dx, 3);
     EXPECT_EQ(dy, 4);
     ASSERT_TRUE(QVBitmapEffectsPut(holder.effects, kQVBitmapEffectDropShadow, shadow));
-    EXPECT_EQ(QVBitmapEffectsExpandRect(holder.effects, control), (QVRectangle { -2, -1, 110, 60 }));
+    EXPECT_EQ(
+        QVBitmapEffectsExpandRect(holder.effects, control), (QVRectangle { -2, -1, 110, 60 }));
 
     // A clip right of the layer: without effects nothing of the layer reaches
     // it; an outer glow of 5 reaches it from the layer's last 5 columns
@@ -219,17 +235,22 @@ TEST(QVBitmapEffects, RectanglesTheEffectsReach)
     const QVRectangle clip = { 100, 0, 20, 50 };
     Holder glow;
     EXPECT_TRUE(QVBitmapEffectsComputeClip(glow.effects, control, clip).IsEmpty());
-    ASSERT_TRUE(QVBitmapEffectsPut(glow.effects, kQVBitmapEffectOuterGlow, QVBitmapEffectMakeDefault(kQVBitmapEffectOuterGlow)));
+    ASSERT_TRUE(QVBitmapEffectsPut(glow.effects, kQVBitmapEffectOuterGlow,
+        QVBitmapEffectMakeDefault(kQVBitmapEffectOuterGlow)));
     EXPECT_TRUE(QVBitmapEffectsComputeClip(glow.effects, control, clip).IsEmpty())
         << "the glow grows only the part of the layer inside the clip";
     const QVRectangle overlapping = { 90, 10, 30, 10 };
-    EXPECT_EQ(QVBitmapEffectsComputeClip(glow.effects, control, overlapping), (QVRectangle { 85, 5, 15, 20 }));
+    EXPECT_EQ(QVBitmapEffectsComputeClip(glow.effects, control, overlapping),
+        (QVRectangle { 85, 5, 15, 20 }));
     // The shadow at (3, 4) grown by 5: clip (100, 0) moved back to (97, -4),
     // met with the layer (97, 0, 3, 46), grown to (92, -5, 13, 56).
-    EXPECT_EQ(QVBitmapEffectsComputeClip(holder.effects, control, clip), (QVRectangle { 92, 0, 8, 50 }));
+    EXPECT_EQ(
+        QVBitmapEffectsComputeClip(holder.effects, control, clip), (QVRectangle { 92, 0, 8, 50 }));
 
     QVBitmapEffectsScale(holder.effects, 100);
-    EXPECT_EQ(QVBitmapEffectGetField(holder.effects->effects[kQVBitmapEffectDropShadow], kQVBitmapEffectFieldSize), 255u);
+    EXPECT_EQ(QVBitmapEffectGetField(
+                  holder.effects->effects[kQVBitmapEffectDropShadow], kQVBitmapEffectFieldSize),
+        255u);
     EXPECT_EQ(holder.effects->effects[kQVBitmapEffectDropShadow].distance, 500u);
     QVBitmapEffectsScale(holder.effects, 100);
     EXPECT_EQ(holder.effects->effects[kQVBitmapEffectDropShadow].distance, 32767u);

@@ -43,7 +43,8 @@ TEST(QVPath, RectangleThroughBorderPixelCentres)
         (std::vector<QVPathPoint> { P(10.5, 10.5), P(29.5, 10.5), P(29.5, 14.5), P(10.5, 14.5) }));
     QVPathRelease(path);
     path = QVPathCreateRectangle({ -3, 2, 4, 1 }, kCorners);
-    EXPECT_EQ(Read(path).points, (std::vector<QVPathPoint> { P(-3, 2), P(1, 2), P(1, 3), P(-3, 3) }));
+    EXPECT_EQ(
+        Read(path).points, (std::vector<QVPathPoint> { P(-3, 2), P(1, 2), P(1, 3), P(-3, 3) }));
     QVPathRelease(path);
 }
 
@@ -53,7 +54,8 @@ TEST(QVPath, PointListsAndBreaks)
     QVPath* path = QVPathCreatePolygonWithBreaks(points, 5, kCorners);
     Outline outline = Read(path);
     EXPECT_EQ(outline.commands, "MLMLZ");
-    EXPECT_EQ(outline.points, (std::vector<QVPathPoint> { P(0, 0), P(10, 0), P(20, 20), P(30, 20) }));
+    EXPECT_EQ(
+        outline.points, (std::vector<QVPathPoint> { P(0, 0), P(10, 0), P(20, 20), P(30, 20) }));
     QVPathRelease(path);
 
     const QVPoint triangle[] = { { 1, 1 }, { 5, 1 }, { 3, 4 } };
@@ -75,7 +77,9 @@ TEST(QVPath, PointListsAndBreaks)
     EXPECT_EQ(Read(path).points, (std::vector<QVPathPoint> { P(1.5, 2.5), P(3.5, 4.5) }));
     QVPathRelease(path);
     path = QVPathCreateDot(7, 8);
-    EXPECT_EQ(Read(path).points, (std::vector<QVPathPoint> { { 7 * 256 + 127, 8 * 256 + 128 }, { 7 * 256 + 129, 8 * 256 + 128 } }));
+    EXPECT_EQ(Read(path).points,
+        (std::vector<QVPathPoint> {
+            { 7 * 256 + 127, 8 * 256 + 128 }, { 7 * 256 + 129, 8 * 256 + 128 } }));
     QVPathRelease(path);
 }
 
@@ -110,7 +114,8 @@ TEST(QVPath, RoundedRectangle)
     };
     for (const Case& c : cases) {
         path = QVPathCreateRoundedRectangle(c.rect, c.radius, c.alignment);
-        EXPECT_EQ(Read(path).commands, c.commands) << c.rect.width << " x " << c.rect.height << " r " << c.radius;
+        EXPECT_EQ(Read(path).commands, c.commands)
+            << c.rect.width << " x " << c.rect.height << " r " << c.radius;
         QVPathRelease(path);
     }
 }
@@ -124,11 +129,8 @@ TEST(QVPath, Arcs)
         const char* pie;
     };
     const Case cases[] = {
-        { 0, 0, "", "" },
-        { 0, 90, "MC", "MCLZ" },
-        { 45, 90, "MCC", "MCCLZ" },
-        { 0, 360, "MCCCCZ", "MCCCCLZ" },
-        { 45, 360, "MCCCCCZ", "MCCCCCLZ" },
+        { 0, 0, "", "" }, { 0, 90, "MC", "MCLZ" }, { 45, 90, "MCC", "MCCLZ" },
+        { 0, 360, "MCCCCZ", "MCCCCLZ" }, { 45, 360, "MCCCCCZ", "MCCCCCLZ" },
         { 400, 450, "MCCCCCZ", "MCCCCCLZ" }, // start 40, capped at a full turn
     };
     const QVRectangle rect = { 0, 0, 100, 50 };
@@ -147,7 +149,9 @@ TEST(QVPath, Arcs)
     QVPath* arc = QVPathCreateArc(rect, 0, 90, kCorners);
     Outline outline = Read(arc);
     auto doubled = [](int32_t x, int32_t y) { return QVPathPoint { x * 128, y * 128 }; };
-    EXPECT_EQ(outline.points, (std::vector<QVPathPoint> { doubled(200, 50), doubled(200, 23), doubled(155, 0), doubled(100, 0) }));
+    EXPECT_EQ(outline.points,
+        (std::vector<QVPathPoint> {
+            doubled(200, 50), doubled(200, 23), doubled(155, 0), doubled(100, 0) }));
     QVPathRelease(arc);
     arc = QVPathCreateArc(rect, 0, 90, kCentres);
     outline = Read(arc);
@@ -182,9 +186,10 @@ TEST(QVPath, SharedBlocksAreReusedOnlyWhenFree)
 
 TEST(QVPath, CreateCopiesAndCounts)
 {
-    const uint8_t commands[] = { kQVPathCommandMoveTo, kQVPathCommandQuadraticTo, kQVPathCommandCubicTo,
-        kQVPathCommandLineTo, kQVPathCommandClose };
-    const QVPathPoint points[] = { { 1, 2 }, { 3, 4 }, { 5, 6 }, { 7, 8 }, { 9, 10 }, { 11, 12 }, { 13, 14 } };
+    const uint8_t commands[] = { kQVPathCommandMoveTo, kQVPathCommandQuadraticTo,
+        kQVPathCommandCubicTo, kQVPathCommandLineTo, kQVPathCommandClose };
+    const QVPathPoint points[]
+        = { { 1, 2 }, { 3, 4 }, { 5, 6 }, { 7, 8 }, { 9, 10 }, { 11, 12 }, { 13, 14 } };
     QVPath* path = QVPathCreate(commands, 5, points, 7);
     uint32_t command_count, point_count;
     path->GetCounts(command_count, point_count);

@@ -13,8 +13,7 @@ namespace {
 bool WritePng(const std::string& path, const GoldenImage& image)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -38,8 +37,7 @@ bool ReadPng(const std::string& path, GoldenImage& r_image)
 {
     png_image reader = {};
     reader.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&reader, path.c_str()))
-        return false;
+    if (!png_image_begin_read_from_file(&reader, path.c_str())) return false;
     reader.format = PNG_FORMAT_RGB;
     r_image = GoldenImage(reader.width, reader.height);
     bool ok = png_image_finish_read(&reader, nullptr, r_image.rgb.data(), 0, nullptr) != 0;
@@ -79,8 +77,7 @@ std::string CompareWithGolden(const GoldenImage& image, const char* name, uint32
         return WritePng(golden_path, image) ? "" : "cannot write " + golden_path;
 
     GoldenImage golden(0, 0);
-    if (!ReadPng(golden_path, golden))
-        return "cannot read " + golden_path;
+    if (!ReadPng(golden_path, golden)) return "cannot read " + golden_path;
     std::string failure;
     if (golden.width != image.width || golden.height != image.height) {
         failure = "size differs from the golden";
@@ -97,12 +94,11 @@ std::string CompareWithGolden(const GoldenImage& image, const char* name, uint32
                 difference.rgb[i - i % 3 + 2] = 0;
             }
         }
-        if (count == 0)
-            return "";
+        if (count == 0) return "";
         std::filesystem::create_directories("golden-failures");
         WritePng(std::string("golden-failures/") + name + "-difference.png", difference);
-        failure = std::to_string(count) + " channels differ by more than " + std::to_string(tolerance) +
-            " (worst " + std::to_string(worst) + ")";
+        failure = std::to_string(count) + " channels differ by more than "
+            + std::to_string(tolerance) + " (worst " + std::to_string(worst) + ")";
     }
     std::filesystem::create_directories("golden-failures");
     WritePng(std::string("golden-failures/") + name + "-actual.png", image);

@@ -17,11 +17,12 @@ struct OwnedMask {
     QVGMask mask;
 };
 
-OwnedMask MakeMask(int32_t left, int32_t top, uint32_t width, uint32_t height, std::vector<uint8_t> bytes)
+OwnedMask MakeMask(
+    int32_t left, int32_t top, uint32_t width, uint32_t height, std::vector<uint8_t> bytes)
 {
     OwnedMask owned { std::move(bytes), {} };
-    owned.mask = { owned.bytes.data(), { left, top, left + int32_t(width), top + int32_t(height) }, width,
-        kQVGMaskFormatAlpha8 };
+    owned.mask = { owned.bytes.data(), { left, top, left + int32_t(width), top + int32_t(height) },
+        width, kQVGMaskFormatAlpha8 };
     return owned;
 }
 
@@ -62,7 +63,8 @@ TEST(QVGBlurMask, Radii)
         ASSERT_TRUE(QVGBlurComputeRadii(c.size, c.spread, radii)) << c.size;
         EXPECT_EQ(radii.spread, c.spread_radius) << "size " << c.size << " spread " << c.spread;
         EXPECT_EQ(radii.blur, c.blur) << "size " << c.size << " spread " << c.spread;
-        EXPECT_EQ(radii.outer_weight, c.outer_weight) << "size " << c.size << " spread " << c.spread;
+        EXPECT_EQ(radii.outer_weight, c.outer_weight)
+            << "size " << c.size << " spread " << c.spread;
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(radii.passes[i], c.passes[i]) << "size " << c.size << " pass " << i;
     }
@@ -77,9 +79,11 @@ TEST(QVGBlurMask, RefusesSizesItCannotUse)
     OwnedMask source = MakeMask(3, 4, 2, 2, { 255, 255, 255, 255 });
     for (const auto& sizes : bad) {
         QVGMask result;
-        EXPECT_FALSE(QVGBlurMask(source.mask, sizes[0], 1, sizes[1], 0, result)) << sizes[0] << " " << sizes[1];
+        EXPECT_FALSE(QVGBlurMask(source.mask, sizes[0], 1, sizes[1], 0, result))
+            << sizes[0] << " " << sizes[1];
         EXPECT_EQ(result.image, nullptr);
-        EXPECT_FALSE(QVGBlurMask(source.mask, 1, sizes[0], 0, sizes[1], result)) << sizes[0] << " " << sizes[1];
+        EXPECT_FALSE(QVGBlurMask(source.mask, 1, sizes[0], 0, sizes[1], result))
+            << sizes[0] << " " << sizes[1];
         EXPECT_EQ(result.image, nullptr);
     }
 }
@@ -101,7 +105,8 @@ std::vector<uint8_t> DirectPass(const std::vector<uint8_t>& row, uint32_t radius
             out[o] = uint8_t((uint64_t(outer) * ((1u << 24) / kernel)) >> 24);
         } else {
             uint32_t w = weight + (weight >> 7), i = (255 - weight) + ((255 - weight) >> 7);
-            out[o] = uint8_t((outer * (w * 65536 / kernel) + inner * (i * 65536 / (kernel - 2))) >> 24);
+            out[o] = uint8_t(
+                (outer * (w * 65536 / kernel) + inner * (i * 65536 / (kernel - 2))) >> 24);
         }
     }
     return out;
@@ -122,21 +127,25 @@ TEST(QVGBlurMask, BoxPassesMatchDirectSums)
                 uint32_t length = width + 2 * radius;
                 std::vector<uint8_t> plain(length * height), transposed(length * height);
                 uint32_t got = weight == 255
-                    ? QVGBlurBoxPass(source.data(), width, plain.data(), radius, radius, width, height, false)
-                    : QVGBlurBoxPassInterpolated(source.data(), width, plain.data(), radius, width, height,
-                          false, weight);
+                    ? QVGBlurBoxPass(
+                        source.data(), width, plain.data(), radius, radius, width, height, false)
+                    : QVGBlurBoxPassInterpolated(
+                        source.data(), width, plain.data(), radius, width, height, false, weight);
                 ASSERT_EQ(got, length);
                 if (weight == 255)
-                    QVGBlurBoxPass(source.data(), width, transposed.data(), radius, radius, width, height, true);
+                    QVGBlurBoxPass(source.data(), width, transposed.data(), radius, radius, width,
+                        height, true);
                 else
-                    QVGBlurBoxPassInterpolated(
-                        source.data(), width, transposed.data(), radius, width, height, true, weight);
+                    QVGBlurBoxPassInterpolated(source.data(), width, transposed.data(), radius,
+                        width, height, true, weight);
                 for (uint32_t y = 0; y < height; ++y) {
-                    std::vector<uint8_t> row(source.begin() + y * width, source.begin() + (y + 1) * width);
+                    std::vector<uint8_t> row(
+                        source.begin() + y * width, source.begin() + (y + 1) * width);
                     std::vector<uint8_t> expected = DirectPass(row, radius, weight);
                     for (uint32_t o = 0; o < length; ++o) {
                         ASSERT_EQ(plain[y * length + o], expected[o])
-                            << "width " << width << " radius " << radius << " weight " << weight << " o " << o;
+                            << "width " << width << " radius " << radius << " weight " << weight
+                            << " o " << o;
                         ASSERT_EQ(transposed[o * height + y], expected[o]) << "transposed, o " << o;
                     }
                 }
@@ -162,7 +171,8 @@ TEST(QVGBlurMask, UnequalRadiiLeaveTheShortSideEmpty)
 // radius is 0.
 std::vector<uint8_t> DirectSpread(const OwnedMask& source, int64_t rx, int64_t ry)
 {
-    int64_t width = QVGMaskBoundsWidth(source.mask.bounds), height = QVGMaskBoundsHeight(source.mask.bounds);
+    int64_t width = QVGMaskBoundsWidth(source.mask.bounds),
+            height = QVGMaskBoundsHeight(source.mask.bounds);
     int64_t out_width = width + 2 * rx, out_height = height + 2 * ry;
     std::vector<uint8_t> out(size_t(out_width * out_height), 0);
     for (int64_t y = 0; y < out_height; ++y) {
@@ -170,8 +180,7 @@ std::vector<uint8_t> DirectSpread(const OwnedMask& source, int64_t rx, int64_t r
             bool inside = false;
             for (int64_t sy = 0; sy < height && !inside; ++sy) {
                 for (int64_t sx = 0; sx < width && !inside; ++sx) {
-                    if (source.bytes[size_t(sy * width + sx)] == 0)
-                        continue;
+                    if (source.bytes[size_t(sy * width + sx)] == 0) continue;
                     int64_t dx = std::abs(sx + rx - x), dy = std::abs(sy + ry - y);
                     if (rx == 0 || ry == 0)
                         inside = (rx == 0 ? dx == 0 && dy < std::max<int64_t>(ry, 1)
@@ -189,7 +198,8 @@ std::vector<uint8_t> DirectSpread(const OwnedMask& source, int64_t rx, int64_t r
 TEST(QVGBlurMask, SpreadIsAnEllipticalDilation)
 {
     std::mt19937 random(11);
-    const uint32_t radii[][2] = { { 1, 1 }, { 2, 2 }, { 3, 5 }, { 6, 2 }, { 0, 3 }, { 4, 0 }, { 0, 0 } };
+    const uint32_t radii[][2]
+        = { { 1, 1 }, { 2, 2 }, { 3, 5 }, { 6, 2 }, { 0, 3 }, { 4, 0 }, { 0, 0 } };
     for (const auto& r : radii) {
         for (uint32_t density : { 3u, 30u }) {
             OwnedMask source = RandomMask(random, 13, 9, density);
@@ -216,7 +226,8 @@ TEST(QVGBlurMask, SpreadOfOnePixel)
     const Case cases[] = {
         { 1, 1, { 0, 0, 0, 0, 255, 0, 0, 0, 0 } },
         { 2, 2,
-            { 0, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0 } },
+            { 0, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 0, 0, 0,
+                0, 0 } },
         { 2, 0, { 0, 255, 255, 255, 0 } },
         { 0, 2, { 0, 255, 255, 255, 0 } },
     };
@@ -247,7 +258,8 @@ std::vector<uint8_t> DirectBlur(const OwnedMask& source, float x_size, float y_s
         height += 2 * yr.spread;
         rows.assign(height, {});
         for (uint32_t y = 0; y < height; ++y)
-            rows[y].assign(spread_bytes.begin() + y * width, spread_bytes.begin() + (y + 1) * width);
+            rows[y].assign(
+                spread_bytes.begin() + y * width, spread_bytes.begin() + (y + 1) * width);
     }
     for (int pass = 0; pass < 3; ++pass)
         for (auto& row : rows)
@@ -273,13 +285,14 @@ std::vector<uint8_t> DirectBlur(const OwnedMask& source, float x_size, float y_s
 TEST(QVGBlurMask, BlurMatchesDirectChainOfPasses)
 {
     std::mt19937 random(3);
-    const float sizes[][3] = { { 0, 0, 0 }, { 10, 10, 0 }, { 10, 4, 0.5f }, { 2.5f, 2.5f, 0 }, { 3, 7.25f, 0 },
-        { 6, 1, 0.5f }, { -5, 5, 0 } };
+    const float sizes[][3] = { { 0, 0, 0 }, { 10, 10, 0 }, { 10, 4, 0.5f }, { 2.5f, 2.5f, 0 },
+        { 3, 7.25f, 0 }, { 6, 1, 0.5f }, { -5, 5, 0 } };
     for (const auto& s : sizes) {
         OwnedMask source = RandomMask(random, 11, 6, 20);
         source.mask.bounds = { -4, 9, 7, 15 };
         QVGMask result;
-        ASSERT_TRUE(QVGBlurMask(source.mask, s[0], s[1], s[2], s[2], result)) << s[0] << " " << s[1];
+        ASSERT_TRUE(QVGBlurMask(source.mask, s[0], s[1], s[2], s[2], result))
+            << s[0] << " " << s[1];
         uint32_t width, height;
         std::vector<uint8_t> expected = DirectBlur(source, s[0], s[1], s[2], width, height);
         ASSERT_EQ(QVGMaskBoundsWidth(result.bounds), width);

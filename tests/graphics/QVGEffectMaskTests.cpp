@@ -37,7 +37,8 @@ TEST(QVGEffectMask, PlainScalesByTheColoursAlpha)
     Layer layer = MakeLayer();
     QVGEffectMask out;
     // Size 0: the blurred mask is the layer; alpha 127 halves it ((255 * 128) >> 8).
-    ASSERT_TRUE(QVGEffectMaskCreate(layer.mask, kIdentity, { 0, 0, 0, 0, 0x7F000000, kQVGEffectMaskPlain }, out));
+    ASSERT_TRUE(QVGEffectMaskCreate(
+        layer.mask, kIdentity, { 0, 0, 0, 0, 0x7F000000, kQVGEffectMaskPlain }, out));
     EXPECT_EQ(ByteAt(out.mask, 12, 22), 127);
     EXPECT_EQ(ByteAt(out.mask, 10, 20), 0);
     QVGMaskFreeImage(out.storage);
@@ -81,21 +82,24 @@ TEST(QVGEffectMask, InvertedAndCentreShapeAgainstTheLayer)
     QVGEffectMask out;
     // Inverted: the layer's bounds; where blur and layer are both solid,
     // (256 - 255) * 255 >> 8 leaves 0; the layer's empty pixels stay 0.
-    ASSERT_TRUE(QVGEffectMaskCreate(layer.mask, kIdentity, { 0, 0, 0, 0, 0xFF000000, kQVGEffectMaskInverted }, out));
+    ASSERT_TRUE(QVGEffectMaskCreate(
+        layer.mask, kIdentity, { 0, 0, 0, 0, 0xFF000000, kQVGEffectMaskInverted }, out));
     EXPECT_EQ(out.mask.bounds.left, 10);
     EXPECT_EQ(out.mask.row_bytes, 6u);
     EXPECT_EQ(ByteAt(out.mask, 12, 22), 0);
     QVGMaskFreeImage(out.storage);
     // Shifted by one pixel, the square's left column is no longer under the
     // blur and keeps the layer's alpha.
-    ASSERT_TRUE(QVGEffectMaskCreate(layer.mask, kIdentity, { 0, 0, 1, 0, 0xFF000000, kQVGEffectMaskInverted }, out));
+    ASSERT_TRUE(QVGEffectMaskCreate(
+        layer.mask, kIdentity, { 0, 0, 1, 0, 0xFF000000, kQVGEffectMaskInverted }, out));
     EXPECT_EQ(ByteAt(out.mask, 12, 22), 255);
     EXPECT_EQ(ByteAt(out.mask, 13, 22), 0);
     QVGMaskFreeImage(out.storage);
 
     // Centre: a blur of size 2 grows the bounds by 2; the result is cropped
     // back to the layer's bounds.
-    ASSERT_TRUE(QVGEffectMaskCreate(layer.mask, kIdentity, { 2, 0, 0, 0, 0xFF000000, kQVGEffectMaskCentre }, out));
+    ASSERT_TRUE(QVGEffectMaskCreate(
+        layer.mask, kIdentity, { 2, 0, 0, 0, 0xFF000000, kQVGEffectMaskCentre }, out));
     EXPECT_EQ(out.mask.bounds.left, 10);
     EXPECT_EQ(out.mask.bounds.bottom, 26);
     EXPECT_EQ(out.mask.row_bytes, 10u) << "the blurred mask's rows";
@@ -111,7 +115,8 @@ TEST(QVGEffectMask, OverlayAndFailedBlur)
     EXPECT_EQ(ByteAt(out.mask, 12, 22), 63);
     QVGMaskFreeImage(out.storage);
     const QVGAffineTransform huge = { 1e9f, 0, 0, 1, 0, 0 };
-    EXPECT_FALSE(QVGEffectMaskCreate(layer.mask, huge, { 5, 0, 0, 0, 0xFF000000, kQVGEffectMaskPlain }, out));
+    EXPECT_FALSE(QVGEffectMaskCreate(
+        layer.mask, huge, { 5, 0, 0, 0, 0xFF000000, kQVGEffectMaskPlain }, out));
 }
 
 } // namespace

@@ -88,7 +88,8 @@ TEST(QVGLegacyGradient, Parameter)
         { "linear wrapped", kQVGGradientFunctionLinear, 1, false, true, 70000, 0, 4464 },
         { "linear wrapped below 0", kQVGGradientFunctionLinear, 1, false, true, -1, 0, 65535 },
         { "linear repeat 3", kQVGGradientFunctionLinear, 3, false, false, 30000, 0, 24464 },
-        { "linear repeat 3 past the end", kQVGGradientFunctionLinear, 3, false, false, 70000, 0, 70000 },
+        { "linear repeat 3 past the end", kQVGGradientFunctionLinear, 3, false, false, 70000, 0,
+            70000 },
         { "mirror 2, first pass", kQVGGradientFunctionLinear, 2, true, false, 20000, 0, 40000 },
         { "mirror 2, second pass", kQVGGradientFunctionLinear, 2, true, false, 50000, 0, 31071 },
         { "mirror 2 past the end", kQVGGradientFunctionLinear, 2, true, false, 70000, 0, -70000 },
@@ -97,10 +98,12 @@ TEST(QVGLegacyGradient, Parameter)
         { "mirror and wrap below 0", kQVGGradientFunctionLinear, 1, true, true, -10, 0, 9 },
         { "radial", kQVGGradientFunctionRadial, 1, false, false, 3000, 4000, 5000 },
         { "radial beyond one unit", kQVGGradientFunctionRadial, 1, false, false, 65535, 1, 65536 },
-        { "radial beyond one unit, wrapped", kQVGGradientFunctionRadial, 1, false, true, 65535, 1, 65535 },
+        { "radial beyond one unit, wrapped", kQVGGradientFunctionRadial, 1, false, true, 65535, 1,
+            65535 },
         { "conical on the u axis", kQVGGradientFunctionConical, 1, false, false, 1000, 0, 0 },
         { "conical on the v axis", kQVGGradientFunctionConical, 1, false, false, 0, 1000, 16383 },
-        { "conical below the u axis", kQVGGradientFunctionConical, 1, false, false, 0, -1000, 49149 },
+        { "conical below the u axis", kQVGGradientFunctionConical, 1, false, false, 0, -1000,
+            49149 },
         { "diamond", kQVGGradientFunctionDiamond, 1, false, false, -300, 200, 300 },
         { "spiral on the u axis", kQVGGradientFunctionSpiral, 1, false, false, 1000, 0, 1000 },
         { "spiral on the v axis", kQVGGradientFunctionSpiral, 1, false, false, 0, 1000, 50150 },
@@ -113,7 +116,8 @@ TEST(QVGLegacyGradient, Parameter)
         QVGGeneralizedGradientShaderContext context = {};
         context.function = c.function;
         context.repeat = c.repeat;
-        context.flags = uint8_t((c.mirror ? kQVGGradientShadeMirror : 0) | (c.wrap ? kQVGGradientShadeWrap : 0));
+        context.flags = uint8_t(
+            (c.mirror ? kQVGGradientShadeMirror : 0) | (c.wrap ? kQVGGradientShadeWrap : 0));
         EXPECT_EQ(QVGGeneralizedGradientParameter(context, c.u, c.v), c.t) << c.what;
     }
 }
@@ -180,7 +184,8 @@ TEST(QVGLegacyGradient, RepeatMirrorAndWrapAcrossASpan)
             Gradient(kQVGGradientFunctionLinear, frame, c.repeat, c.mirror, c.wrap), kIdentity));
         std::vector<uint32_t> span = Shade(holder, -30, 0, 90);
         EXPECT_EQ(span[size_t(c.first + 30)] == span[size_t(c.second + 30)], c.same)
-            << c.what << std::hex << ": " << span[size_t(c.first + 30)] << " and " << span[size_t(c.second + 30)];
+            << c.what << std::hex << ": " << span[size_t(c.first + 30)] << " and "
+            << span[size_t(c.second + 30)];
     }
     // Mirrored with repeat 2 and wrap off: past the end the first stop shows.
     ContextHolder mirrored;
@@ -208,8 +213,8 @@ TEST(QVGLegacyGradient, RowsInAnyOrderAndSupersampling)
     const QVGAffineTransform narrow = { 3, 0, 0, 3, 0, 0 };
     for (bool supersample : { false, true }) {
         ContextHolder edged;
-        QVGLegacyGradientParameters g
-            = { kQVGGradientFunctionLinear, 4, offsets, edge, narrow, 1, false, false, supersample };
+        QVGLegacyGradientParameters g = { kQVGGradientFunctionLinear, 4, offsets, edge, narrow, 1,
+            false, false, supersample };
         ASSERT_TRUE(QVGGeneralizedGradientShaderContextInitialize(edged.context, g, kIdentity));
         std::vector<uint32_t> span = Shade(edged, 0, 0, 3);
         uint32_t middle = span[1] & 0xFF;
@@ -237,7 +242,8 @@ TEST(QVGStippleMask, Checkerboard)
     ASSERT_TRUE(QVGStippleMask(source, stippled));
     EXPECT_EQ(stippled.row_bytes, 4u);
     EXPECT_EQ(stippled.bounds.left, 3);
-    const std::vector<uint8_t> expected = { 0, 255, 0, 255, 255, 0, 255, 0, 0, 255, 0, 255, 255, 0, 255, 0 };
+    const std::vector<uint8_t> expected
+        = { 0, 255, 0, 255, 255, 0, 255, 0, 0, 255, 0, 255, 255, 0, 255, 0 };
     EXPECT_EQ(std::vector<uint8_t>(stippled.image, stippled.image + 16), expected);
     QVGMaskFreeImage(stippled.image);
 
@@ -245,7 +251,8 @@ TEST(QVGStippleMask, Checkerboard)
     std::vector<uint8_t> wide = { 0, 9, 77, 5, 0, 77 };
     QVGMask padded = { wide.data(), { 0, 0, 2, 2 }, 3, kQVGMaskFormatAlpha8 };
     ASSERT_TRUE(QVGStippleMask(padded, stippled));
-    EXPECT_EQ(std::vector<uint8_t>(stippled.image, stippled.image + 4), (std::vector<uint8_t> { 0, 255, 255, 0 }));
+    EXPECT_EQ(std::vector<uint8_t>(stippled.image, stippled.image + 4),
+        (std::vector<uint8_t> { 0, 255, 255, 0 }));
     QVGMaskFreeImage(stippled.image);
 
     QVGMask bounds_only = { nullptr, { 0, 0, 5, 5 }, 5, kQVGMaskFormatAlpha8 };

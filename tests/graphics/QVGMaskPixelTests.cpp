@@ -28,8 +28,9 @@ TEST(QVGGoldenScenes, LegacyGradients)
         bool wrap;
         bool supersample;
     };
-    const Variant variants[] = { { 1, false, false, false }, { 3, false, false, false }, { 2, true, false, false },
-        { 1, false, true, false }, { 1, true, true, false }, { 1, false, false, true } };
+    const Variant variants[]
+        = { { 1, false, false, false }, { 3, false, false, false }, { 2, true, false, false },
+              { 1, false, true, false }, { 1, true, true, false }, { 1, false, false, true } };
     const float offsets[] = { 0, 0.5f, 1 };
     const uint32_t colours[] = { 0xFFE03020, 0x8020C040, 0xFF2040E0 };
     const uint32_t columns = sizeof variants / sizeof variants[0];
@@ -38,13 +39,16 @@ TEST(QVGGoldenScenes, LegacyGradients)
     for (uint32_t function = 0; function < 7; ++function) {
         for (uint32_t column = 0; column < columns; ++column) {
             const Variant& v = variants[column];
-            float cx = float(column * kCell) + kCell / 2.0f, cy = float(function * kCell) + kCell / 2.0f;
-            QVGLegacyGradientParameters gradient = { QVGGradientFunction(function), 3, offsets, colours,
-                { 14, 4, -4, 14, cx, cy }, v.repeat, v.mirror, v.wrap, v.supersample };
+            float cx = float(column * kCell) + kCell / 2.0f,
+                  cy = float(function * kCell) + kCell / 2.0f;
+            QVGLegacyGradientParameters gradient = { QVGGradientFunction(function), 3, offsets,
+                colours, { 14, 4, -4, 14, cx, cy }, v.repeat, v.mirror, v.wrap, v.supersample };
             QVGGeneralizedGradientShaderContext context;
-            ASSERT_TRUE(QVGGeneralizedGradientShaderContextInitialize(context, gradient, { 1, 0, 0, 1, 0, 0 }));
+            ASSERT_TRUE(QVGGeneralizedGradientShaderContextInitialize(
+                context, gradient, { 1, 0, 0, 1, 0, 0 }));
             for (uint32_t y = function * kCell; y < (function + 1) * kCell; ++y) {
-                QVGGeneralizedGradientShadeSpan(context, int32_t(column * kCell), int32_t(y), span.data(), kCell);
+                QVGGeneralizedGradientShadeSpan(
+                    context, int32_t(column * kCell), int32_t(y), span.data(), kCell);
                 for (uint32_t x = 0; x < kCell; ++x)
                     image.SetPremultipliedOverWhite(column * kCell + x, y, span[x]);
             }
@@ -68,8 +72,7 @@ Layer MakeLayer()
         for (int x = 0; x < 24; ++x) {
             double distance = std::hypot(x + 0.5 - 9, y + 0.5 - 10);
             double coverage = std::clamp(7.5 - distance, 0.0, 1.0);
-            if (x >= 17 && x < 21 && y >= 3 && y < 17)
-                coverage = 1;
+            if (x >= 17 && x < 21 && y >= 3 && y < 17) coverage = 1;
             layer.bytes[size_t(y * 24 + x)] = uint8_t(coverage * 255);
         }
     }
@@ -82,9 +85,9 @@ void DrawMask(GoldenImage& image, uint32_t cell, const QVGMask& mask)
 {
     for (int32_t y = mask.bounds.top; y < mask.bounds.bottom; ++y) {
         for (int32_t x = mask.bounds.left; x < mask.bounds.right; ++x) {
-            if (x < 0 || y < 0 || x >= int32_t(kCell) || y >= int32_t(kCell))
-                continue;
-            uint8_t coverage = mask.image[size_t(y - mask.bounds.top) * mask.row_bytes + size_t(x - mask.bounds.left)];
+            if (x < 0 || y < 0 || x >= int32_t(kCell) || y >= int32_t(kCell)) continue;
+            uint8_t coverage = mask.image[size_t(y - mask.bounds.top) * mask.row_bytes
+                + size_t(x - mask.bounds.left)];
             image.SetGrey(cell * kCell + uint32_t(x), uint32_t(y), uint8_t(255 - coverage));
         }
     }
@@ -106,7 +109,8 @@ TEST(QVGGoldenScenes, MasksAndLayerEffects)
 
     // The blur alone, with half of it spread, and spread along x alone (the
     // y size too small for a spread radius of its own).
-    const float blurs[][4] = { { 6, 6, 0, 0 }, { 6, 6, 0.5f, 0.5f }, { 2.5f, 2.5f, 0, 0 }, { 8, 0.5f, 1, 1 } };
+    const float blurs[][4]
+        = { { 6, 6, 0, 0 }, { 6, 6, 0.5f, 0.5f }, { 2.5f, 2.5f, 0, 0 }, { 8, 0.5f, 1, 1 } };
     for (const auto& b : blurs) {
         QVGMask blurred;
         ASSERT_TRUE(QVGBlurMask(layer.mask, b[0], b[1], b[2], b[3], blurred));

@@ -29,15 +29,13 @@ float ReadFloat(const uint8_t*& data, size_t& size)
         data += sizeof value;
         size -= sizeof value;
     }
-    if (std::isfinite(value))
-        value = std::fmod(value, 200.0f);
+    if (std::isfinite(value)) value = std::fmod(value, 200.0f);
     return value;
 }
 
 uint8_t ReadByte(const uint8_t*& data, size_t& size)
 {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     size -= 1;
     return *data++;
 }
@@ -57,11 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t height = ReadByte(data, size) % 48;
     bool has_image = size != 0;
     std::vector<uint8_t> bytes(width * height, 0);
-    if (!bytes.empty() && size != 0)
-        std::memcpy(bytes.data(), data, std::min(size, bytes.size()));
+    if (!bytes.empty() && size != 0) std::memcpy(bytes.data(), data, std::min(size, bytes.size()));
 
-    QVGMask source = { has_image ? bytes.data() : nullptr, { -7, 3, -7 + int32_t(width), 3 + int32_t(height) },
-        width, kQVGMaskFormatAlpha8 };
+    QVGMask source = { has_image ? bytes.data() : nullptr,
+        { -7, 3, -7 + int32_t(width), 3 + int32_t(height) }, width, kQVGMaskFormatAlpha8 };
     QVGMask result;
     if (QVGBlurMask(source, x_size, y_size, x_spread, y_spread, result))
         QVGMaskFreeImage(result.image);
@@ -72,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint32_t(mode) << 24, QVGEffectMaskMode(mode & 3) };
     const QVGAffineTransform device = { 1, 0, 0, std::isfinite(y_size) ? 0.5f : 1, 3, 4 };
     QVGEffectMask effect;
-    if (QVGEffectMaskCreate(source, device, parameters, effect))
-        QVGMaskFreeImage(effect.storage);
+    if (QVGEffectMaskCreate(source, device, parameters, effect)) QVGMaskFreeImage(effect.storage);
     if (QVGEffectMaskCreateOverlay(source, uint32_t(mode) << 24, effect))
         QVGMaskFreeImage(effect.storage);
     return 0;
