@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -50,6 +51,17 @@ int32_t Offset(float value)
     return int32_t(std::clamp(std::trunc(value), -1.0e9f, 1.0e9f));
 }
 
+// False when the moved bounds would leave 32 bits.
+bool MoveBounds(QVGMaskBounds& x_bounds, int32_t dx, int32_t dy)
+{
+    int64_t left = int64_t(x_bounds.left) + dx, right = int64_t(x_bounds.right) + dx;
+    int64_t top = int64_t(x_bounds.top) + dy, bottom = int64_t(x_bounds.bottom) + dy;
+    constexpr int64_t kLow = INT32_MIN, kHigh = INT32_MAX;
+    if (left < kLow || top < kLow || right > kHigh || bottom > kHigh) return false;
+    x_bounds = { int32_t(left), int32_t(top), int32_t(right), int32_t(bottom) };
+    return true;
+}
+
 void ScaleAll(QVGMask& mask, uint32_t alpha_plus)
 {
     int64_t width = QVGMaskBoundsWidth(mask.bounds);
@@ -84,10 +96,10 @@ bool QVGEffectMaskCreate(const QVGMask& layer, const QVGAffineTransform& device,
     // 3. Moved by the offset, then met with the layer's bounds.
     int32_t x_move = Offset(dx);
     int32_t y_move = Offset(dy);
-    blurred.bounds.left += x_move;
-    blurred.bounds.right += x_move;
-    blurred.bounds.top += y_move;
-    blurred.bounds.bottom += y_move;
+    if (!MoveBounds(blurred.bounds, x_move, y_move)) {
+        QVGMaskFreeImage(blurred.image);
+        return false; // moved beyond any device pixel
+    }
     QVGMaskBounds common = Intersect(blurred.bounds, layer.bounds);
     bool overlap = !IsEmpty(common) && layer.image != nullptr;
     uint32_t alpha_plus = (parameters.colour >> 24) + 1;

@@ -117,6 +117,12 @@ TEST(QVGEffectMask, OverlayAndFailedBlur)
     const QVGAffineTransform huge = { 1e9f, 0, 0, 1, 0, 0 };
     EXPECT_FALSE(QVGEffectMaskCreate(
         layer.mask, huge, { 5, 0, 0, 0, 0xFF000000, kQVGEffectMaskPlain }, out));
+
+    // Moved beyond 32-bit device coordinates: nothing to draw.
+    Layer far = MakeLayer();
+    far.mask.bounds = { INT32_MAX - 6, 0, INT32_MAX, 6 };
+    EXPECT_FALSE(QVGEffectMaskCreate(
+        far.mask, kIdentity, { 0, 0, 1e9f, 0, 0xFF000000, kQVGEffectMaskPlain }, out));
 }
 
 } // namespace
