@@ -27,6 +27,7 @@ LAYERS = [
     ("foundation", ["foundation"], ["foundation"]),
     ("graphics layer", ["graphics"], ["graphics"]),
     ("engine core", ["engine/core"], ["engine_core"]),
+    ("engine drawing", ["engine/draw"], ["engine_draw"]),
     ("script engine", ["engine/script"], ["engine_script"]),
     ("object tree", ["engine/objects"], ["engine_objects"]),
     ("fields and images", ["engine/text", "engine/image"], ["engine_text", "engine_image"]),

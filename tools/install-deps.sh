@@ -24,6 +24,7 @@ packages=(
     binutils
     libcairo2-dev
     libpixman-1-dev
+    libpng-dev
 )
 
 missing=()
