@@ -63,5 +63,3 @@ BENCHMARK(BM_LegacyGradientFrame)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
