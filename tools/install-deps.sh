@@ -22,6 +22,10 @@ packages=(
     libbenchmark-dev
     libssl-dev
     binutils
+    libfontconfig-dev
+    libfreetype-dev
+    libharfbuzz-dev
+    fonts-dejavu-core
 )
 
 missing=()

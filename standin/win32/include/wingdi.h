@@ -12,6 +12,16 @@ extern "C" {
 #endif
 
 typedef struct HFONT__* HFONT;
+
+#ifndef QV_WIN32_RECT_DEFINED
+#define QV_WIN32_RECT_DEFINED
+typedef struct tagRECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECT, *PRECT, *LPRECT;
+#endif
 typedef void* HGDIOBJ;
 
 #define LF_FACESIZE 32
