@@ -87,7 +87,9 @@ bool FamilyNamesMatch(const std::string& left, const std::string& right)
 namespace {
 
 std::mutex s_faces_mutex;
-std::map<std::pair<std::string, uint32_t>, std::weak_ptr<FaceData>> s_faces;
+// Faces stay open once read: formats are made for every measure, and
+// reopening a file each time would cost far more than keeping it.
+std::map<std::pair<std::string, uint32_t>, std::shared_ptr<FaceData>> s_faces;
 
 }  // namespace
 
@@ -114,7 +116,7 @@ std::shared_ptr<FaceData> OpenFace(const std::string& path, uint32_t index)
 {
     std::lock_guard<std::mutex> lock(s_faces_mutex);
     auto key = std::make_pair(path, index);
-    if (auto found = s_faces[key].lock()) return found;
+    if (auto found = s_faces.find(key); found != s_faces.end()) return found->second;
     FT_Library library = FreeTypeLibrary();
     if (library == nullptr) return nullptr;
     auto face = std::make_shared<FaceData>();
