@@ -354,8 +354,11 @@ TEST(DWrite, GlyphRunAnalysisGivesTheTextureOfItsMode)
             full += value == 255;
         }
         EXPECT_GT(full, 0u);
-        if (c.channels == 1) EXPECT_EQ(partial, 0u);
-        else EXPECT_GT(partial, 0u);
+        if (c.channels == 1) {
+            EXPECT_EQ(partial, 0u);
+        } else {
+            EXPECT_GT(partial, 0u);
+        }
         analysis->Release();
     }
     // Right to left, the glyph lies left of the origin, one advance wide.
