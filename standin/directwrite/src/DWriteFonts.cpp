@@ -11,6 +11,7 @@
 #include FT_LCD_FILTER_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -187,6 +188,9 @@ FcConfig* Config()
 {
     static FcConfig* config = [] {
         FcInit();
+        // fontconfig's own state is freed at exit, so that leak checks see
+        // only the program's leaks.
+        std::atexit(FcFini);
         return FcConfigGetCurrent();
     }();
     return config;
