@@ -303,6 +303,38 @@ TEST(DWrite, DrawHandsOverOneRunALineInItsDirection)
     factory->Release();
 }
 
+TEST(DWrite, MixedDirectionsSplitIntoRunsInVisualOrder)
+{
+    IDWriteFactory* factory = MakeFactory();
+    struct Case {
+        std::u16string text;
+        std::vector<UINT32> levels;
+    };
+    const Case cases[] = {
+        { u"ab \u05E9\u05DC cd", { 0, 1, 0 } },
+        { u"\u05E9\u05DC ab", { 1, 0 } },
+        { u"\u05E9 \u05DC", { 1 } },
+    };
+    for (const Case& c : cases) {
+        IDWriteTextLayout* layout = Layout(factory, c.text, 20);
+        RunRecorder recorder;
+        ASSERT_EQ(layout->Draw(nullptr, &recorder, 5, 7), S_OK);
+        ASSERT_EQ(recorder.runs.size(), c.levels.size());
+        UINT32 glyphs = 0;
+        for (size_t i = 0; i < c.levels.size(); i++) {
+            EXPECT_EQ(recorder.runs[i].bidi_level, c.levels[i]) << i;
+            glyphs += recorder.runs[i].glyphs;
+        }
+        EXPECT_EQ(glyphs, c.text.size());
+        // Left to right across the line: each run starts where the one before
+        // ended (a right-to-left run's origin is its right end).
+        for (size_t i = 1; i < recorder.runs.size(); i++)
+            EXPECT_GE(recorder.runs[i].x, recorder.runs[i - 1].x);
+        layout->Release();
+    }
+    factory->Release();
+}
+
 TEST(DWrite, GlyphRunAnalysisGivesTheTextureOfItsMode)
 {
     IDWriteFactory* factory = MakeFactory();

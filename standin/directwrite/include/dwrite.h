@@ -15,9 +15,11 @@
  * - Layout shapes each line with HarfBuzz in the font's design units scaled
  *   to the em size (no hinting, no font fallback for missing glyphs). Lines
  *   break only at hard line breaks (CR, LF, CR LF, U+2028, U+2029); the
- *   maximum width does not wrap. A line is one glyph run in the direction of
- *   its first strong character; a right-to-left run hands its glyphs over in
- *   reading order, starting at the right, as the platform does.
+ *   maximum width does not wrap. The paragraph reads left to right; ICU's
+ *   bidirectional algorithm splits each line into runs of one direction,
+ *   drawn in visual order, one glyph run each; a right-to-left run hands its
+ *   glyphs over in reading order, starting at its right end, as the platform
+ *   does.
  * - Glyph-run analysis renders with FreeType, without hinting: the aliased
  *   1x1 texture is bi-level (the aliased rendering mode), the ClearType 3x1
  *   texture has one coverage byte per colour channel (every other mode).

@@ -5,6 +5,7 @@
 #include "DWriteInternal.h"
 
 #include FT_OUTLINE_H
+#include <unicode/ubidi.h>
 
 #include <algorithm>
 #include <climits>
@@ -76,16 +77,23 @@ bool IsTrailingSpace(WCHAR unit)
         || (unit >= 0x2008 && unit <= 0x200A) || unit == 0x205F || unit == 0x3000;
 }
 
+// One direction's stretch of a line, shaped into one glyph run.
+struct Run {
+    UINT32 start = 0;
+    UINT32 length = 0;
+    bool right_to_left = false;
+    std::vector<UINT16> glyphs;
+    std::vector<FLOAT> advances;
+    std::vector<DWRITE_GLYPH_OFFSET> offsets;
+    FLOAT advance = 0;
+};
+
 struct Line {
     UINT32 start = 0;
     UINT32 length = 0;  // with the line break
     UINT32 newline_length = 0;
     UINT32 trailing_length = 0;
-    bool right_to_left = false;
-    std::vector<UINT16> glyphs;
-    std::vector<FLOAT> advances;
-    std::vector<DWRITE_GLYPH_OFFSET> offsets;
-    std::vector<UINT16> clusters;  // text position of each glyph
+    std::vector<Run> runs;  // in visual order, left to right
     FLOAT width = 0;  // trailing white space left out
     FLOAT width_with_trailing = 0;
 };
@@ -98,6 +106,8 @@ public:
     {
     }
     bool Lay();
+    bool ShapeLine(Line& line, UINT32 end, UINT32 content_end);
+    void ShapeRun(Run& run, Line& line, UINT32 content_end);
     HRESULT GetMetrics(DWRITE_TEXT_METRICS* r_metrics) override
     {
         DWRITE_TEXT_METRICS metrics {};
@@ -111,7 +121,8 @@ public:
         metrics.layoutHeight = m_max_height;
         metrics.maxBidiReorderingDepth = 1;
         for (const Line& line : m_lines)
-            if (line.right_to_left) metrics.maxBidiReorderingDepth = 2;
+            for (const Run& run : line.runs)
+                if (run.right_to_left) metrics.maxBidiReorderingDepth = 2;
         metrics.lineCount = UINT32(m_lines.size());
         *r_metrics = metrics;
         return S_OK;
@@ -140,6 +151,62 @@ private:
     std::vector<Line> m_lines;
 };
 
+// Splits the line into runs of one direction (the paragraph reads left to
+// right) and shapes each.
+bool TextLayout::ShapeLine(Line& line, UINT32 end, UINT32 content_end)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(int32_t(end - line.start), 0, &status);
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(m_text.data() + line.start),
+                  int32_t(end - line.start), UBIDI_LTR, nullptr, &status);
+    int32_t count = ubidi_countRuns(bidi, &status);
+    if (U_FAILURE(status)) {
+        ubidi_close(bidi);
+        return false;
+    }
+    for (int32_t i = 0; i < count; i++) {
+        int32_t logical_start = 0, length = 0;
+        Run run;
+        run.right_to_left = ubidi_getVisualRun(bidi, i, &logical_start, &length) == UBIDI_RTL;
+        run.start = line.start + UINT32(logical_start);
+        run.length = UINT32(length);
+        ShapeRun(run, line, content_end);
+        line.runs.push_back(std::move(run));
+    }
+    ubidi_close(bidi);
+    return true;
+}
+
+void TextLayout::ShapeRun(Run& run, Line& line, UINT32 content_end)
+{
+    FLOAT scale = GetFontSize() / FLOAT(m_face->units_per_em);
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(m_text.data()),
+                        int(m_text.size()), run.start, int(run.length));
+    hb_buffer_set_direction(buffer, run.right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_language(buffer, hb_language_from_string("en-us", -1));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(m_face->hb_font, buffer, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    FLOAT direction = run.right_to_left ? -1 : 1;
+    for (unsigned i = 0; i < count; i++) {
+        // HarfBuzz gives a right-to-left run left to right; the run goes out
+        // in reading order.
+        unsigned k = run.right_to_left ? count - 1 - i : i;
+        FLOAT advance = FLOAT(positions[k].x_advance) * scale;
+        run.glyphs.push_back(UINT16(infos[k].codepoint));
+        run.advances.push_back(advance);
+        run.offsets.push_back({ direction * FLOAT(positions[k].x_offset) * scale,
+                                FLOAT(positions[k].y_offset) * scale });
+        run.advance += advance;
+        line.width_with_trailing += advance;
+        if (infos[k].cluster < content_end) line.width += advance;
+    }
+    hb_buffer_destroy(buffer);
+}
+
 bool TextLayout::Lay()
 {
     m_face = OpenFace(Font().path, Font().index);
@@ -164,33 +231,7 @@ bool TextLayout::Lay()
         while (content_end > start && IsTrailingSpace(m_text[content_end - 1])) content_end--;
         line.trailing_length = end - content_end;
 
-        if (end > start) {
-            hb_buffer_t* buffer = hb_buffer_create();
-            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(m_text.data()), int(size),
-                                start, int(end - start));
-            hb_buffer_guess_segment_properties(buffer);
-            hb_buffer_set_language(buffer, hb_language_from_string("en-us", -1));
-            hb_shape(m_face->hb_font, buffer, nullptr, 0);
-            line.right_to_left = hb_buffer_get_direction(buffer) == HB_DIRECTION_RTL;
-            unsigned count = 0;
-            hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-            hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-            FLOAT direction = line.right_to_left ? -1 : 1;
-            for (unsigned i = 0; i < count; i++) {
-                // HarfBuzz gives a right-to-left run left to right; the run
-                // goes out in reading order.
-                unsigned k = line.right_to_left ? count - 1 - i : i;
-                FLOAT advance = FLOAT(positions[k].x_advance) * scale;
-                line.glyphs.push_back(UINT16(infos[k].codepoint));
-                line.advances.push_back(advance);
-                line.offsets.push_back({ direction * FLOAT(positions[k].x_offset) * scale,
-                                         FLOAT(positions[k].y_offset) * scale });
-                line.clusters.push_back(UINT16(infos[k].cluster));
-                line.width_with_trailing += advance;
-                if (infos[k].cluster < content_end) line.width += advance;
-            }
-            hb_buffer_destroy(buffer);
-        }
+        if (end > start && !ShapeLine(line, end, content_end)) return false;
         m_lines.push_back(std::move(line));
         if (end >= size) break;
         start = end + m_lines.back().newline_length;
@@ -211,24 +252,31 @@ HRESULT TextLayout::Draw(void* client, IDWriteTextRenderer* renderer, FLOAT x, F
     HRESULT result = S_OK;
     for (size_t i = 0; i < m_lines.size() && SUCCEEDED(result); i++) {
         const Line& line = m_lines[i];
-        if (line.glyphs.empty()) continue;
-        DWRITE_GLYPH_RUN run {};
-        run.fontFace = face;
-        run.fontEmSize = GetFontSize();
-        run.glyphCount = UINT32(line.glyphs.size());
-        run.glyphIndices = line.glyphs.data();
-        run.glyphAdvances = line.advances.data();
-        run.glyphOffsets = line.offsets.data();
-        run.bidiLevel = line.right_to_left ? 1 : 0;
-        DWRITE_GLYPH_RUN_DESCRIPTION description {};
-        description.localeName = u"en-us";
-        description.string = m_text.data() + line.start;
-        description.stringLength = line.length - line.newline_length;
-        description.textPosition = line.start;
-        FLOAT origin_x = x + (line.right_to_left ? line.width_with_trailing : 0);
-        FLOAT origin_y = y + m_line_height * FLOAT(i) + m_baseline;
-        result = renderer->DrawGlyphRun(client, origin_x, origin_y, DWRITE_MEASURING_MODE_NATURAL,
-                                        &run, &description, nullptr);
+        FLOAT left = x;
+        for (const Run& shaped : line.runs) {
+            if (FAILED(result)) break;
+            DWRITE_GLYPH_RUN run {};
+            run.fontFace = face;
+            run.fontEmSize = GetFontSize();
+            run.glyphCount = UINT32(shaped.glyphs.size());
+            run.glyphIndices = shaped.glyphs.data();
+            run.glyphAdvances = shaped.advances.data();
+            run.glyphOffsets = shaped.offsets.data();
+            run.bidiLevel = shaped.right_to_left ? 1 : 0;
+            DWRITE_GLYPH_RUN_DESCRIPTION description {};
+            description.localeName = u"en-us";
+            description.string = m_text.data() + shaped.start;
+            description.stringLength = shaped.length;
+            description.textPosition = shaped.start;
+            // A right-to-left run's origin is its right end.
+            FLOAT origin_x = left + (shaped.right_to_left ? shaped.advance : 0);
+            FLOAT origin_y = y + m_line_height * FLOAT(i) + m_baseline;
+            if (!shaped.glyphs.empty())
+                result = renderer->DrawGlyphRun(client, origin_x, origin_y,
+                                                DWRITE_MEASURING_MODE_NATURAL, &run, &description,
+                                                nullptr);
+            left += shaped.advance;
+        }
     }
     face->Release();
     return result;
