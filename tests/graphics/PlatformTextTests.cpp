@@ -359,6 +359,23 @@ TEST_F(PrivateFonts, AFaceNameInThePrivateCollectionIsTakenFromIt)
     QVValueRelease(path);
 }
 
+TEST_F(PrivateFonts, AFileReplacedAtTheSamePathIsReadAgain)
+{
+    QVStringRef path = MakeString(m_copy);
+    ASSERT_TRUE(QVGPlatformTextAddFontFile(path));
+    ASSERT_TRUE(QVGPlatformTextRemoveFontFile(path));
+    // The same path now holds DejaVu Sans instead of the mono face.
+    std::filesystem::copy_file(kDejaVuSans, m_copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(QVGPlatformTextAddFontFile(path));
+    TestFont sans(u"DejaVu Sans", 12);
+    RecordingCanvas canvas;
+    Draw(canvas, u"x", sans.font, 0, 20, false);
+    ASSERT_EQ(canvas.glyphs.size(), 1u);
+    EXPECT_EQ(canvas.glyphs[0].face_path, m_copy);
+    QVValueRelease(path);
+}
+
 bool ListHas(QVProperListRef list, const char* name)
 {
     QVStringRef wanted = MakeString(name);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -89,8 +90,11 @@ namespace {
 
 std::mutex s_faces_mutex;
 // Faces stay open once read: formats are made for every measure, and
-// reopening a file each time would cost far more than keeping it.
-std::map<std::pair<std::string, uint32_t>, std::shared_ptr<FaceData>> s_faces;
+// reopening a file each time would cost far more than keeping it. The key
+// holds the file's size and change time too, so that a file replaced at the
+// same path is read again.
+using FaceKey = std::tuple<std::string, uint32_t, int64_t, int64_t, int64_t>;
+std::map<FaceKey, std::shared_ptr<FaceData>> s_faces;
 
 }  // namespace
 
@@ -116,7 +120,10 @@ FaceData::~FaceData()
 std::shared_ptr<FaceData> OpenFace(const std::string& path, uint32_t index)
 {
     std::lock_guard<std::mutex> lock(s_faces_mutex);
-    auto key = std::make_pair(path, index);
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return nullptr;
+    FaceKey key { path, index, int64_t(status.st_size), int64_t(status.st_mtim.tv_sec),
+                  int64_t(status.st_mtim.tv_nsec) };
     if (auto found = s_faces.find(key); found != s_faces.end()) return found->second;
     FT_Library library = FreeTypeLibrary();
     if (library == nullptr) return nullptr;
