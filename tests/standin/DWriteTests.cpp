@@ -246,19 +246,22 @@ public:
     ULONG Release() override { return 1; }
     HRESULT IsPixelSnappingDisabled(void*, BOOL* r_disabled) override
     {
-        *r_disabled = TRUE;
+        *r_disabled = snapping_disabled;
         return S_OK;
     }
     HRESULT GetCurrentTransform(void*, DWRITE_MATRIX* r_matrix) override
     {
-        *r_matrix = { 1, 0, 0, 1, 0, 0 };
+        *r_matrix = transform;
         return S_OK;
     }
     HRESULT GetPixelsPerDip(void*, FLOAT* r_pixels) override
     {
-        *r_pixels = 1;
+        *r_pixels = pixels_per_dip;
         return S_OK;
     }
+    BOOL snapping_disabled = TRUE;
+    DWRITE_MATRIX transform { 1, 0, 0, 1, 0, 0 };
+    FLOAT pixels_per_dip = 1;
     HRESULT DrawGlyphRun(void*, FLOAT x, FLOAT y, DWRITE_MEASURING_MODE,
                          const DWRITE_GLYPH_RUN* run, const DWRITE_GLYPH_RUN_DESCRIPTION*,
                          IUnknown*) override
@@ -299,6 +302,43 @@ TEST(DWrite, DrawHandsOverOneRunALineInItsDirection)
     EXPECT_GT(recorder.runs[1].x, 5);  // a right-to-left run starts at its right end
     EXPECT_NEAR(recorder.runs[0].y, 7 + lines[0].baseline, 1e-3);
     EXPECT_NEAR(recorder.runs[2].y, 7 + 3 * lines[0].height + lines[0].baseline, 1e-3);
+    layout->Release();
+    factory->Release();
+}
+
+TEST(DWrite, SnappingPutsBaselineOriginsOnDevicePixels)
+{
+    IDWriteFactory* factory = MakeFactory();
+    IDWriteTextLayout* layout = Layout(factory, u"ab", 13);
+    struct Case {
+        BOOL disabled;
+        DWRITE_MATRIX transform;
+        FLOAT pixels_per_dip;
+        FLOAT device_x;  // where the origin 5.3 lands on the device
+        bool whole;
+    };
+    const Case cases[] = {
+        { TRUE, { 1, 0, 0, 1, 0, 0 }, 1, 5.3f, false },
+        { FALSE, { 1, 0, 0, 1, 0, 0 }, 1, 5, true },
+        { FALSE, { 1, 0, 0, 1, 0.25f, 0 }, 1, 6, true },
+        { FALSE, { 2, 0, 0, 2, 0, 0 }, 1, 11, true },
+        { FALSE, { 1, 0, 0, 1, 0, 0 }, 1.5f, 8, true },
+    };
+    for (const Case& c : cases) {
+        RunRecorder recorder;
+        recorder.snapping_disabled = c.disabled;
+        recorder.transform = c.transform;
+        recorder.pixels_per_dip = c.pixels_per_dip;
+        ASSERT_EQ(layout->Draw(nullptr, &recorder, 5.3f, 7.6f), S_OK);
+        ASSERT_EQ(recorder.runs.size(), 1u);
+        FLOAT a = c.transform.m11 * c.pixels_per_dip, d = c.transform.m22 * c.pixels_per_dip;
+        FLOAT device_x = a * recorder.runs[0].x + c.transform.dx;
+        FLOAT device_y = d * recorder.runs[0].y + c.transform.dy;
+        EXPECT_NEAR(device_x, c.device_x, 1e-3) << c.transform.m11 << " " << c.pixels_per_dip;
+        if (c.whole) {
+            EXPECT_NEAR(device_y, std::round(device_y), 1e-3);
+        }
+    }
     layout->Release();
     factory->Release();
 }

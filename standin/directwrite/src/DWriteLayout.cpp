@@ -245,11 +245,36 @@ bool TextLayout::Lay()
     return true;
 }
 
+// Moves a point to where its device position is a whole pixel, when the
+// transform can be undone.
+void Snap(const DWRITE_MATRIX& m, FLOAT pixels_per_dip, FLOAT& x, FLOAT& y)
+{
+    FLOAT a = m.m11 * pixels_per_dip, b = m.m12 * pixels_per_dip;
+    FLOAT c = m.m21 * pixels_per_dip, d = m.m22 * pixels_per_dip;
+    FLOAT determinant = a * d - b * c;
+    if (determinant == 0 || !std::isfinite(determinant)) return;
+    FLOAT dx = std::round(a * x + c * y + m.dx) - m.dx;
+    FLOAT dy = std::round(b * x + d * y + m.dy) - m.dy;
+    x = (d * dx - c * dy) / determinant;
+    y = (a * dy - b * dx) / determinant;
+}
+
 HRESULT TextLayout::Draw(void* client, IDWriteTextRenderer* renderer, FLOAT x, FLOAT y)
 {
     if (renderer == nullptr) return E_INVALIDARG;
+    // With pixel snapping, each baseline origin moves to the nearest whole
+    // device pixel under the renderer's transform.
+    BOOL snapping_disabled = TRUE;
+    HRESULT result = renderer->IsPixelSnappingDisabled(client, &snapping_disabled);
+    if (FAILED(result)) return result;
+    DWRITE_MATRIX matrix { 1, 0, 0, 1, 0, 0 };
+    FLOAT pixels_per_dip = 1;
+    if (!snapping_disabled) {
+        result = renderer->GetCurrentTransform(client, &matrix);
+        if (SUCCEEDED(result)) result = renderer->GetPixelsPerDip(client, &pixels_per_dip);
+        if (FAILED(result)) return result;
+    }
     IDWriteFontFace* face = MakeFontFace(m_face);
-    HRESULT result = S_OK;
     for (size_t i = 0; i < m_lines.size() && SUCCEEDED(result); i++) {
         const Line& line = m_lines[i];
         FLOAT left = x;
@@ -271,6 +296,7 @@ HRESULT TextLayout::Draw(void* client, IDWriteTextRenderer* renderer, FLOAT x, F
             // A right-to-left run's origin is its right end.
             FLOAT origin_x = left + (shaped.right_to_left ? shaped.advance : 0);
             FLOAT origin_y = y + m_line_height * FLOAT(i) + m_baseline;
+            if (!snapping_disabled) Snap(matrix, pixels_per_dip, origin_x, origin_y);
             if (!shaped.glyphs.empty())
                 result = renderer->DrawGlyphRun(client, origin_x, origin_y,
                                                 DWRITE_MEASURING_MODE_NATURAL, &run, &description,
