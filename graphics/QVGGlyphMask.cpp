@@ -1,6 +1,8 @@
 // Glyph masks drawn into rasters: the text service renders one glyph's
 // coverage at its device position, and each covered pixel takes the paint's
 // premultiplied colour source-over, channel by channel for subpixel glyphs.
+// Rasters without alpha stay opaque, unpremultiplied ones are blended
+// premultiplied and stored back straight, alpha-only ones take the coverage.
 
 #include "QVGPlatformText.h"
 #include "QVGPlatformTextInternal.h"
@@ -73,21 +75,35 @@ void QVGGlyphMaskDraw(const QVGRaster& raster, const QVGAffineTransform& transfo
         for (long column = left; column < right; column++) {
             const BYTE* cover = &texture[size_t(((row - bounds.top) * width + (column - bounds.left))
                                                 * channels)];
-            uint32_t cr = cover[0], cg = cover[channels - 1 > 0 ? 1 : 0], cb = cover[channels - 1];
+            uint32_t cr = cover[0], cg = cover[channels == 3 ? 1 : 0], cb = cover[channels - 1];
             uint32_t mean = (cr + cg + cb) / 3;
             if (!paint.subpixel) cr = cg = cb = mean;
-            if (mean == 0 && cr == 0 && cg == 0 && cb == 0) continue;
+            if (cr == 0 && cg == 0 && cb == 0) continue;
             if (raster.format == kQVGRasterFormatAlpha) {
                 line[column] = uint8_t(Over(sa, sa, mean, line[column]));
                 continue;
             }
             auto pixel = reinterpret_cast<uint32_t*>(line) + column;
             uint32_t d = *pixel;
-            uint32_t da = d >> 24;
-            uint32_t out_a = raster.format == kQVGRasterFormatNoAlpha ? 255 : Over(sa, sa, mean, da);
-            uint32_t out_r = Over(sr, sa, cr, (d >> 16) & 0xFF);
-            uint32_t out_g = Over(sg, sa, cg, (d >> 8) & 0xFF);
-            uint32_t out_b = Over(sb, sa, cb, d & 0xFF);
+            uint32_t da = raster.format == kQVGRasterFormatNoAlpha ? 255 : d >> 24;
+            uint32_t dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+            bool straight = raster.format == kQVGRasterFormatUnpremultiplied;
+            if (straight) {
+                dr = Multiply(dr, da);
+                dg = Multiply(dg, da);
+                db = Multiply(db, da);
+            }
+            uint32_t out_a = Over(sa, sa, mean, da);
+            // Per-channel coverage may exceed the mean; a premultiplied
+            // channel never exceeds its alpha.
+            uint32_t out_r = std::min(out_a, Over(sr, sa, cr, dr));
+            uint32_t out_g = std::min(out_a, Over(sg, sa, cg, dg));
+            uint32_t out_b = std::min(out_a, Over(sb, sa, cb, db));
+            if (straight && out_a != 0) {
+                out_r = std::min<uint32_t>(255, (out_r * 255 + out_a / 2) / out_a);
+                out_g = std::min<uint32_t>(255, (out_g * 255 + out_a / 2) / out_a);
+                out_b = std::min<uint32_t>(255, (out_b * 255 + out_a / 2) / out_a);
+            }
             *pixel = (out_a << 24) | (out_r << 16) | (out_g << 8) | out_b;
         }
     }

@@ -66,6 +66,9 @@ Counts Count(const std::vector<uint32_t>& pixels, uint32_t background, uint32_t 
     return counts;
 }
 
+// Whether partly covered pixels with equal channels are expected.
+enum class Edges { kNone, kSome, kEither };
+
 TEST(GlyphMask, CoverageModesAndRasterFormats)
 {
     const uint32_t width = 40, height = 40;
@@ -76,21 +79,27 @@ TEST(GlyphMask, CoverageModesAndRasterFormats)
         uint32_t color;
         bool subpixel;
         bool anti_alias;
-        bool grey_edges;
+        Edges grey_edges;
         bool fringed_edges;
     };
     const Case cases[] = {
-        { "subpixel over white", kQVGRasterFormatPremultiplied, 0xFFFFFFFFu, 0xFF000000u, true, true,
-          false, true },
+        { "subpixel over white", kQVGRasterFormatPremultiplied, 0xFFFFFFFFu, 0xFF000000u, true,
+          true, Edges::kNone, true },
         { "grey over white", kQVGRasterFormatPremultiplied, 0xFFFFFFFFu, 0xFF000000u, false, true,
-          true, false },
+          Edges::kSome, false },
         { "bi-level over white", kQVGRasterFormatPremultiplied, 0xFFFFFFFFu, 0xFF000000u, false,
-          false, false, false },
-        { "grey over transparent", kQVGRasterFormatPremultiplied, 0, 0xFF000000u, false, true, true,
-          false },
+          false, Edges::kNone, false },
+        { "grey over transparent", kQVGRasterFormatPremultiplied, 0, 0xFF000000u, false, true,
+          Edges::kSome, false },
         { "no alpha keeps 255", kQVGRasterFormatNoAlpha, 0xFF102030u, 0xFF000000u, false, true,
-          false, true },
+          Edges::kNone, true },
+        // Faint pixels clamp every channel to their alpha, so some are grey.
+        { "subpixel over transparent", kQVGRasterFormatPremultiplied, 0, 0xFF2040C0u, true, true,
+          Edges::kEither, true },
+        { "straight white over straight red", kQVGRasterFormatUnpremultiplied, 0x80FF0000u,
+          0xFFFFFFFFu, false, true, Edges::kEither, true },
     };
+
     std::vector<std::vector<uint32_t>> buffers;
     std::vector<PaintGrabber::Target> targets;
     for (const Case& c : cases) {
@@ -114,12 +123,23 @@ TEST(GlyphMask, CoverageModesAndRasterFormats)
         const Case& c = cases[i];
         Counts counts = Count(buffers[i], c.background, c.color);
         EXPECT_GT(counts.exact, 20u) << c.what;
-        EXPECT_EQ(counts.grey > 0, c.grey_edges) << c.what;
+        if (c.grey_edges != Edges::kEither) {
+            EXPECT_EQ(counts.grey > 0, c.grey_edges == Edges::kSome) << c.what;
+        }
         if (!c.fringed_edges) {
             EXPECT_EQ(counts.fringed, 0u) << c.what;
         }
         if (c.format == kQVGRasterFormatNoAlpha) {
             for (uint32_t pixel : buffers[i]) EXPECT_EQ(pixel >> 24, 0xFFu);
+        }
+        if (c.format == kQVGRasterFormatUnpremultiplied) {
+            // Straight colour: partly covered pixels keep full red and gain
+            // green and blue together, never past red.
+            for (uint32_t pixel : buffers[i]) {
+                EXPECT_EQ((pixel >> 16) & 0xFF, 0xFFu);
+                EXPECT_EQ((pixel >> 8) & 0xFF, pixel & 0xFF);
+                EXPECT_GE(pixel >> 24, 0x80u);
+            }
         }
         if (c.background == 0) {
             // Over transparency every pixel stays validly premultiplied.
