@@ -23,7 +23,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The layers from the bottom, each with its folders and its libraries. This
 # table is the one docs/architecture.md draws.
 LAYERS = [
-    ("stand-ins", ["standin"], ["standin_win32", "standin_skia"]),
+    ("stand-ins", ["standin"], ["standin_win32", "standin_skia", "standin_directwrite"]),
     ("foundation", ["foundation"], ["foundation"]),
     ("graphics layer", ["graphics"], ["graphics"]),
     ("engine core", ["engine/core"], ["engine_core"]),

@@ -25,6 +25,10 @@ packages=(
     libcairo2-dev
     libpixman-1-dev
     libpng-dev
+    libfontconfig-dev
+    libfreetype-dev
+    libharfbuzz-dev
+    fonts-dejavu-core
 )
 
 missing=()

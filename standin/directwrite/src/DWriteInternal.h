@@ -1,0 +1,111 @@
+// What the text stand-in's units share: reference counting, text conversion
+// and the faces read with FreeType and HarfBuzz.
+#pragma once
+
+#include "dwrite.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qvdwrite {
+
+// The atomic count and the release every object here shares.
+template <typename Interface>
+class Counted : public Interface {
+public:
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        ULONG left = --m_references;
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    virtual ~Counted() = default;
+    // The object and a new reference when the id is one of its interfaces.
+    HRESULT Answer(bool matches, void** r_object)
+    {
+        if (r_object == nullptr) return E_POINTER;
+        if (!matches) {
+            *r_object = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        *r_object = static_cast<Interface*>(this);
+        return S_OK;
+    }
+
+private:
+    std::atomic<ULONG> m_references { 1 };
+};
+
+std::string Utf8FromUtf16(const WCHAR* text, size_t length);
+std::string Utf8FromUtf16(const WCHAR* text);
+std::u16string Utf16FromUtf8(const std::string& text);
+// Compares two family names without regard to ASCII case.
+bool FamilyNamesMatch(const std::string& left, const std::string& right);
+
+// One face of one font file, opened once and shared.
+struct FaceData {
+    std::string path;
+    uint32_t index = 0;
+    FT_Face ft_face = nullptr;
+    hb_font_t* hb_font = nullptr;
+    uint32_t units_per_em = 0;
+    int32_t ascender = 0;   // design units, positive up
+    int32_t descender = 0;  // design units, positive down
+    int32_t line_gap = 0;
+    ~FaceData();
+};
+// The face, opened on first use; null when FreeType cannot read it.
+std::shared_ptr<FaceData> OpenFace(const std::string& path, uint32_t index);
+// How many faces the file holds; 0 when it is not a font file.
+uint32_t CountFaces(const std::string& path);
+FT_Library FreeTypeLibrary();
+
+// A font of a collection: where it lives and what it is.
+struct FontEntry {
+    std::string family;
+    std::string path;
+    uint32_t index = 0;
+    DWRITE_FONT_WEIGHT weight = DWRITE_FONT_WEIGHT_NORMAL;
+    DWRITE_FONT_STYLE style = DWRITE_FONT_STYLE_NORMAL;
+    DWRITE_FONT_STRETCH stretch = DWRITE_FONT_STRETCH_NORMAL;
+};
+
+// The faces of a font file as collection entries (family from FreeType,
+// weight and width from its OS/2 table); false when it is not a font file.
+bool ReadFontFile(const std::string& path, std::vector<FontEntry>& x_entries);
+// The installed fonts as fontconfig lists them.
+std::vector<FontEntry> ListSystemFonts();
+// fontconfig's substitute for a family name, weight and style.
+bool MatchSystemFont(const std::string& family, DWRITE_FONT_WEIGHT weight,
+                     DWRITE_FONT_STYLE style, FontEntry& r_entry);
+
+// The font of a family closest to the weight, style and normal width.
+const FontEntry* ChooseFont(const std::vector<FontEntry>& fonts, DWRITE_FONT_WEIGHT weight,
+                            DWRITE_FONT_STYLE style);
+
+IDWriteFontFace* MakeFontFace(std::shared_ptr<FaceData> face);
+IDWriteFontFile* MakeFontFile(std::string path);
+std::shared_ptr<FaceData> FaceDataOf(IDWriteFontFace* face);
+// The path of a font file reference made by the factory, or null.
+const std::string* FontFilePath(IDWriteFontFile* file);
+
+IDWriteFontCollection* MakeCollection(std::vector<FontEntry> fonts);
+IDWriteTextFormat* MakeTextFormat(const FontEntry& font, IDWriteFontCollection* collection,
+                                  DWRITE_FONT_WEIGHT weight, DWRITE_FONT_STYLE style, FLOAT size);
+HRESULT MakeTextLayout(const WCHAR* text, UINT32 length, IDWriteTextFormat* format,
+                       FLOAT max_width, FLOAT max_height, IDWriteTextLayout** r_layout);
+HRESULT MakeGlyphRunAnalysis(const DWRITE_GLYPH_RUN* run, FLOAT pixels_per_dip,
+                             const DWRITE_MATRIX* transform, DWRITE_RENDERING_MODE mode,
+                             FLOAT x, FLOAT y, IDWriteGlyphRunAnalysis** r_analysis);
+
+}  // namespace qvdwrite

@@ -1,0 +1,59 @@
+// GDI font objects of the Windows stand-in: each holds its logical font. The
+// live handles are kept in a set so that a stale or foreign handle is refused
+// instead of read.
+
+#include "Win32Internal.h"
+
+#include <wingdi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+struct HFONT__ {
+    LOGFONTW logical_font;
+};
+
+namespace {
+
+std::mutex s_fonts_mutex;
+std::unordered_set<HFONT__*> s_fonts;
+
+}  // namespace
+
+HFONT WINAPI CreateFontIndirectW(const LOGFONTW* logical_font)
+{
+    if (logical_font == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto font = new HFONT__ { *logical_font };
+    std::lock_guard<std::mutex> lock(s_fonts_mutex);
+    s_fonts.insert(font);
+    return font;
+}
+
+int WINAPI GetObjectW(HGDIOBJ object, int buffer_size, LPVOID buffer)
+{
+    std::lock_guard<std::mutex> lock(s_fonts_mutex);
+    auto found = s_fonts.find(static_cast<HFONT__*>(object));
+    if (found == s_fonts.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (buffer == nullptr) return int(sizeof(LOGFONTW));
+    int count = std::clamp(buffer_size, 0, int(sizeof(LOGFONTW)));
+    std::memcpy(buffer, &(*found)->logical_font, size_t(count));
+    return count;
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ object)
+{
+    std::lock_guard<std::mutex> lock(s_fonts_mutex);
+    auto found = s_fonts.find(static_cast<HFONT__*>(object));
+    if (found == s_fonts.end()) return FALSE;
+    delete *found;
+    s_fonts.erase(found);
+    return TRUE;
+}
