@@ -196,7 +196,7 @@ private:
 
     QVExpression* m_value { nullptr };
     // A variable reference, or null for the message box.
-    QVExpression* m_destination { nullptr };
+    QVChunk* m_destination { nullptr };
     QVExpression* m_cookieName { nullptr };
     QVExpression* m_cookiePath { nullptr };
     QVExpression* m_cookieDomain { nullptr };
