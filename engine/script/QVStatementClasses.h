@@ -113,7 +113,11 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
+    void ExecChunks(QVExecContext& context);
+
     QVVarRef* m_variable { nullptr };
+    // Chunks of variables' text, joined by "and".
+    QVChunk* m_chunks { nullptr };
     // The form that names the variable with a declaration word.
     bool m_declared { false };
 };
