@@ -20,6 +20,7 @@
 #include <stdio.h>
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -676,14 +677,20 @@ void QVChunk::Dump(std::string& r_out) const
         }
     };
     if (IsMarked()) r_out += " marked";
-    for (const QVChunkPart* part = m_elements; part != nullptr; part = part->next) dump_part(part);
+    // The lists hold their outermost part first; the dump reads as written.
+    auto dump_list = [&dump_part](const QVChunkPart* head) {
+        std::vector<const QVChunkPart*> parts;
+        for (const QVChunkPart* part = head; part != nullptr; part = part->next) parts.push_back(part);
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part) dump_part(*part);
+    };
+    dump_list(m_elements);
     for (uint32_t unit = kQVEngineChunkByte; unit >= kQVEngineChunkLine; unit--)
         if (const QVChunkPart* part = TextPart(unit)) dump_part(part);
-    for (const QVChunkPart* part = m_controls; part != nullptr; part = part->next) dump_part(part);
-    for (const QVChunkPart* part = m_groups; part != nullptr; part = part->next) dump_part(part);
+    dump_list(m_controls);
+    dump_list(m_groups);
     if (m_card != nullptr) dump_part(m_card);
     if (m_background != nullptr) dump_part(m_background);
-    for (const QVChunkPart* part = m_stacks; part != nullptr; part = part->next) dump_part(part);
+    dump_list(m_stacks);
     if (m_url != nullptr) dump_part(m_url);
     switch (m_source) {
     case kQVChunkSourceVariable:
