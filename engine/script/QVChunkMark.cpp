@@ -17,6 +17,7 @@
 #include "QVValue.h"
 
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -44,11 +45,46 @@ QVStringCompareOption OptionsOf(QVExecContext& context)
     return static_cast<QVStringCompareOption>(context.GetStringOptions());
 }
 
+// A delimiter of one unit that no comparison option matches in any other
+// form (an ASCII character that is not a letter: a line feed, a comma) is
+// found by a plain scan of the text's storage.
+bool PlainDelimiterUnit(QVStringRef delimiter, QVChar& r_unit)
+{
+    if (QVStringGetLength(delimiter) != 1) return false;
+    QVChar unit = QVStringGetCharAtIndex(delimiter, 0);
+    bool letter = (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
+    if (unit >= 0x80 || letter) return false;
+    r_unit = unit;
+    return true;
+}
+
+// The offset of the unit in [from, end), or end when it is not there.
+uint32_t ScanForUnit(QVStringRef text, uint32_t from, uint32_t end, QVChar unit)
+{
+    if (const QVNativeChar* bytes = QVStringGetNativeCharPtr(text)) {
+        const void* found = memchr(bytes + from, static_cast<int>(unit), end - from);
+        return found != nullptr ? static_cast<uint32_t>(static_cast<const QVNativeChar*>(found) - bytes)
+                                : end;
+    }
+    const QVChar* units = QVStringGetCharPtr(text);
+    if (units == nullptr) return end;
+    for (uint32_t offset = from; offset < end; offset++)
+        if (units[offset] == unit) return offset;
+    return end;
+}
+
 // The next delimiter in [from, end): its offset and length.
 bool FindDelimiter(QVStringRef text, uint32_t from, uint32_t end, QVStringRef delimiter,
     QVStringCompareOption options, QVRange& r_found)
 {
     if (from >= end || QVStringIsEmpty(delimiter)) return false;
+    QVChar unit = 0;
+    if (PlainDelimiterUnit(delimiter, unit)) {
+        uint32_t offset = ScanForUnit(text, from, end, unit);
+        if (offset >= end) return false;
+        r_found = QVRangeMake(offset, 1);
+        return true;
+    }
     return QVStringFind(text, QVRangeMake(from, end - from), delimiter, options, &r_found);
 }
 
@@ -578,8 +614,32 @@ bool QVChunkMarkDelimitedForEval(
         x_mark.finish = extents.start;
         return true;
     }
+    QVStringRef delimiter = DelimiterOf(context, unit);
+    QVChar plain = 0;
+    if (PlainDelimiterUnit(delimiter, plain)) {
+        uint32_t end = range.offset + range.length;
+        uint32_t position = range.offset;
+        for (int32_t skipped = 1; skipped < first && position < end; skipped++) {
+            position = ScanForUnit(text, position, end, plain);
+            position = position < end ? position + 1 : end;
+        }
+        uint32_t cursor = position;
+        uint32_t finish = end;
+        for (int32_t taken = first; taken <= last; taken++) {
+            uint32_t found = ScanForUnit(text, cursor, end, plain);
+            if (found >= end) break;
+            if (taken == last) {
+                finish = found;
+                break;
+            }
+            cursor = found + 1;
+        }
+        x_mark.start = position;
+        x_mark.finish = finish;
+        return true;
+    }
     QVRange region;
-    QVStringForwardDelimitedRegion(text, range, DelimiterOf(context, unit),
+    QVStringForwardDelimitedRegion(text, range, delimiter,
         static_cast<uint32_t>(first - 1), static_cast<uint32_t>(last - first + 1), OptionsOf(context),
         &region);
     x_mark.start = region.offset;
