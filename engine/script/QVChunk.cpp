@@ -4,6 +4,7 @@
 #include "QVChunk.h"
 
 #include "QVEngineGlobals.h"
+#include "QVLayerServices.h"
 #include "QVExecContext.h"
 #include "QVFunctionIds.h"
 #include "QVScriptErrorList.h"
@@ -208,6 +209,47 @@ bool ExecValueToText(QVExecContext& context, QVExecValue& x_value, bool as_data,
     }
     QVValueRelease(boxed);
     if (!done) context.SetStatus(kQVExecStatusError);
+    return done;
+}
+
+// The marked text with the value put into the marked range (into), after
+// it or before it; the value is consumed.
+bool PutIntoMarked(QVExecContext& context, const QVMarkedText& mark, uint32_t preposition,
+    QVExecValue& x_value, QVValueRef& r_changed)
+{
+    bool bytes = mark.value != nullptr && QVValueGetTypeCode(mark.value) == kQVValueTypeCodeData;
+    QVValueRef insert = nullptr;
+    if (!ExecValueToText(context, x_value, bytes, insert)) {
+        QVExecValueRelease(x_value);
+        context.Throw(kErrorPutConversion);
+        return false;
+    }
+    QVExecValueRelease(x_value);
+    uint32_t start = mark.start;
+    uint32_t finish = mark.finish < start ? start : mark.finish;
+    if (preposition == kPrepositionAfter)
+        start = finish;
+    else if (preposition == kPrepositionBefore)
+        finish = start;
+    bool done = false;
+    if (bytes) {
+        QVDataRef copy = nullptr;
+        done = QVDataMutableCopy(static_cast<QVDataRef>(mark.value), &copy)
+            && QVDataReplace(copy, start, finish - start, static_cast<QVDataRef>(insert));
+        r_changed = copy;
+    } else {
+        QVStringRef copy = nullptr;
+        QVStringRef text = mark.value != nullptr ? static_cast<QVStringRef>(mark.value) : kQVEmptyString;
+        done = QVStringMutableCopy(text, &copy)
+            && QVStringReplace(copy, QVRangeMake(start, finish - start), static_cast<QVStringRef>(insert));
+        r_changed = copy;
+    }
+    QVValueRelease(insert);
+    if (!done) {
+        QVValueRelease(r_changed);
+        r_changed = nullptr;
+        context.ThrowOutOfMemory();
+    }
     return done;
 }
 
@@ -737,6 +779,17 @@ bool QVChunk::ResolveObject(QVExecContext& context, QVObject*& r_object, uint32_
     return false;
 }
 
+bool QVChunk::ReadObjectText(QVExecContext& context, QVExecValue& r_value)
+{
+    (void)r_value;
+    QVObject* object = nullptr;
+    uint32_t part_id = 0;
+    if (!ResolveObject(context, object, part_id)) return false;
+    // The text of an object comes with the fields and buttons.
+    context.Throw(kErrorNoText);
+    return false;
+}
+
 bool QVChunk::FinerPartFollows(uint32_t unit) const
 {
     for (uint32_t finer = unit + 1; finer <= kQVEngineChunkByte; finer++)
@@ -823,18 +876,19 @@ void QVChunk::Eval(QVExecContext& context, QVExecValue& r_value)
     } else if (m_sourceVariable != nullptr) {
         if (!context.EvalExpr(*m_sourceVariable, kErrorReadSource, value)) return;
     } else {
-        if (m_url != nullptr) {
-            // URL contents come through the library, which this layer
-            // reaches only once the runtime offers them.
-            context.Throw(kQVScriptErrorNotImplemented);
+        if (m_url != nullptr && HasNoObjectParts()) {
+            QVStringRef url = nullptr;
+            QVValueRef contents = nullptr;
+            bool fetched = FetchUrl(context, kErrorReadSource, url, contents);
+            QVValueRelease(url);
+            if (!fetched) {
+                QVValueRelease(contents);
+                return;
+            }
+            value = QVExecValueFromValue(contents != nullptr ? contents : QVValueRetain(kQVEmptyString));
+        } else if (!ReadObjectText(context, value)) {
             return;
         }
-        QVObject* object = nullptr;
-        uint32_t part_id = 0;
-        if (!ResolveObject(context, object, part_id)) return;
-        // The text of an object comes with the fields and buttons.
-        context.Throw(kErrorNoText);
-        return;
     }
     if (!HasAnyTextPart()) {
         QVExecValueMove(value, r_value);
@@ -900,11 +954,8 @@ bool QVChunk::SetValue(
         return false;
     }
     if (m_sourceVariable == nullptr) {
+        if (m_url != nullptr && HasNoObjectParts()) return SetUrl(context, preposition, x_value);
         QVExecValueRelease(x_value);
-        if (m_url != nullptr) {
-            context.Throw(kQVScriptErrorNotImplemented);
-            return false;
-        }
         QVObject* object = nullptr;
         uint32_t part_id = 0;
         if (!ResolveObject(context, object, part_id)) return false;
@@ -925,43 +976,77 @@ bool QVChunk::SetValue(
         QVExecValueRelease(x_value);
         return false;
     }
-    bool bytes = chunk.mark.value != nullptr
-        && QVValueGetTypeCode(chunk.mark.value) == kQVValueTypeCodeData;
-    QVValueRef insert = nullptr;
-    if (!ExecValueToText(context, x_value, bytes, insert)) {
-        QVExecValueRelease(x_value);
-        context.Throw(kErrorPutConversion);
-        return false;
-    }
-    QVExecValueRelease(x_value);
-    uint32_t start = chunk.mark.start;
-    uint32_t finish = chunk.mark.finish < start ? start : chunk.mark.finish;
-    if (preposition == kPrepositionAfter)
-        start = finish;
-    else if (preposition == kPrepositionBefore)
-        finish = start;
     QVValueRef changed = nullptr;
-    bool done = false;
-    if (bytes) {
-        QVDataRef copy = nullptr;
-        done = QVDataMutableCopy(static_cast<QVDataRef>(chunk.mark.value), &copy)
-            && QVDataReplace(copy, start, finish - start, static_cast<QVDataRef>(insert));
-        changed = copy;
-    } else {
-        QVStringRef copy = nullptr;
-        done = QVStringMutableCopy(static_cast<QVStringRef>(chunk.mark.value), &copy)
-            && QVStringReplace(copy, QVRangeMake(start, finish - start), static_cast<QVStringRef>(insert));
-        changed = copy;
-    }
-    QVValueRelease(insert);
-    if (!done) {
-        QVValueRelease(changed);
-        context.ThrowOutOfMemory();
-        return false;
-    }
+    if (!PutIntoMarked(context, chunk.mark, preposition, x_value, changed)) return false;
     QVExecValue result = QVExecValueFromValue(changed);
     if (!m_sourceVariable->SetExecValue(context, result, kQVVariableModeInto) && !context.HasError())
         context.ThrowOutOfMemory();
+    return !IsFailure(context);
+}
+
+bool QVChunk::FetchUrl(QVExecContext& context, uint32_t error, QVStringRef& r_url, QVValueRef& r_contents)
+{
+    r_url = nullptr;
+    r_contents = nullptr;
+    const QVRuntimeServices& services = QVRuntimeServicesGet();
+    if (services.url_get == nullptr) {
+        context.Throw(kQVScriptErrorNotImplemented);
+        return false;
+    }
+    if (!context.EvalExprAsString(m_url->start, error, r_url)) return false;
+    services.url_get(context, r_url, r_contents);
+    return !IsFailure(context);
+}
+
+bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& x_value)
+{
+    const QVRuntimeServices& services = QVRuntimeServicesGet();
+    if (services.url_put == nullptr) {
+        QVExecValueRelease(x_value);
+        context.Throw(kQVScriptErrorNotImplemented);
+        return false;
+    }
+    QVStringRef url = nullptr;
+    QVValueRef changed = nullptr;
+    if (preposition == kPrepositionInto && !HasAnyTextPart()) {
+        // A whole URL put into is written without being read first.
+        if (!context.EvalExprAsString(m_url->start, kErrorCountValue, url)
+            || !context.ExecValueToValue(x_value, changed)) {
+            QVExecValueRelease(x_value);
+            QVValueRelease(url);
+            return false;
+        }
+    } else {
+        QVValueRef contents = nullptr;
+        if (!FetchUrl(context, kErrorCountValue, url, contents)) {
+            QVExecValueRelease(x_value);
+            QVValueRelease(url);
+            QVValueRelease(contents);
+            return false;
+        }
+        QVMarkedText mark;
+        QVValueRef text = nullptr;
+        QVExecValue fetched = QVExecValueFromValue(contents);
+        bool marked = ExecValueToText(context, fetched, HasAnyTextPart() && !HasTextParts(), text);
+        if (marked) {
+            mark.Reset(text);
+            marked = MarkText(context, true, false, mark);
+        }
+        if (!marked) {
+            if (!context.HasError()) context.SetStatus(kQVExecStatusError);
+            context.Throw(kErrorMarking);
+            QVExecValueRelease(x_value);
+            QVValueRelease(url);
+            return false;
+        }
+        if (!PutIntoMarked(context, mark, preposition, x_value, changed)) {
+            QVValueRelease(url);
+            return false;
+        }
+    }
+    services.url_put(context, url, changed != nullptr ? changed : kQVEmptyString);
+    QVValueRelease(changed);
+    QVValueRelease(url);
     return !IsFailure(context);
 }
 

@@ -136,6 +136,11 @@ private:
     bool MarkPart(QVExecContext& context, const QVChunkPart& part, bool for_eval, bool fill,
         bool whole, bool finer, QVMarkedText& x_mark);
     bool FinerPartFollows(uint32_t unit) const;
+    // The text of the object the chunk names.
+    bool ReadObjectText(QVExecContext& context, QVExecValue& r_value);
+    // The URL of the url part as a string and its contents.
+    bool FetchUrl(QVExecContext& context, uint32_t error, QVStringRef& r_url, QVValueRef& r_contents);
+    bool SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& x_value);
 
     QVChunkPart* m_url { nullptr };
     QVChunkPart* m_stacks { nullptr };

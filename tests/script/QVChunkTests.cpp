@@ -12,11 +12,16 @@
 #include "QVEngineGlobals.h"
 #include "QVEngineUtil.h"
 #include "QVExecContext.h"
+#include "QVSystemServices.h"
 
 #include "QVString.h"
 #include "QVValue.h"
 
 #include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -401,6 +406,33 @@ TEST(QVChunkFieldMark, PaddingReachesTheFieldBeforeTheChunk)
         EXPECT_EQ(start, test.start) << test.field << " " << test.index;
         EXPECT_EQ(finish, test.finish) << test.field << " " << test.index;
         EXPECT_EQ(field.m_replacements, mark.added > 0 ? 1 : 0);
-        if (mark.added > 0) EXPECT_EQ(field.m_partId, 7u);
+        if (mark.added > 0) {
+            EXPECT_EQ(field.m_partId, 7u);
+        }
     }
+}
+
+TEST(QVChunkUrl, ChunksOfAFileUrl)
+{
+    ASSERT_TRUE(QVServicesInitialize());
+    char path_template[] = "/tmp/qv-chunk-url-XXXXXX";
+    int descriptor = mkstemp(path_template);
+    ASSERT_GE(descriptor, 0);
+    close(descriptor);
+    std::string prelude = std::string("put \"file:") + path_template + "\" into u\n";
+    const ScriptCase kCases[] = {
+        { "put \"a,b,c\" into url u\nreturn url u", "a,b,c" },
+        { "return item 2 of url u", "b" },
+        { "put \"Z\" into item 2 of url u\nreturn url u", "a,Z,c" },
+        { "put \"!\" after url u\nreturn url u", "a,Z,c!" },
+        { "put \"y\" into item 5 of url u\nreturn url u", "a,Z,c!,,y" },
+        { "return the number of items of url u", "5" },
+    };
+    for (const ScriptCase& test : kCases) {
+        ScriptOutcome outcome = RunFunctionBody(test.body, prelude.c_str());
+        ASSERT_TRUE(outcome.compiled) << test.body << "\n" << outcome.text;
+        EXPECT_EQ(outcome.status, kQVExecStatusNormal) << test.body << "\n" << ExecutionErrorText();
+        EXPECT_EQ(outcome.text, test.expected) << test.body;
+    }
+    remove(path_template);
 }
