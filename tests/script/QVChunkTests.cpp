@@ -61,6 +61,8 @@ TEST(QVChunkParse, ChunkTextsParseToTheirParts)
         { "the last char of x", "(chunk last char of (var x))", "" },
         { "item 2 to 4 of x", "(chunk item 2 to 4 of (var x))", "" },
         { "line x+1 of y", "(chunk line (+ (var x) 1) of (var y))", "" },
+        // After an object word the expression is one factor.
+        { "field x+1", "(+ (chunk field (var x)) 1)", "" },
         { "char -1 of \"abc\"", "(chunk char (- 1) of \"abc\")", "" },
         { "card field 3", "(chunk card field 3)", "" },
         { "bkgnd button 1", "(chunk background button 1)", "" },
@@ -239,6 +241,11 @@ TEST(QVChunkUnits, ChunksInsideExpressions)
             "a,b/a,Z" },
         { "put \"a,b\" into x[1]\nput \"Z\" into item 2 of x[1]\nreturn x[1]", "a,Z" },
         { "put \"abc\" into x\nput \"Z\" after x\nput \"Y\" before x\nreturn x", "YabcZ" },
+        // After a line: at its end, before its delimiter; before it: at its start.
+        { "put \"a,b\" into x\nput \"Z\" after item 1 of x\nreturn x", "aZ,b" },
+        { "put \"a,b\" into x\nput \"Z\" before item 2 of x\nreturn x", "a,Zb" },
+        { "put \"a\" into x\nput \"Z\" after item 3 of x\nreturn x", "a,,Z" },
+        { "put \"one two\" into x\nput \"Z\" before word 2 of x\nreturn x", "one Ztwo" },
     };
     ExpectResults(kCases, std::size(kCases));
 }
@@ -307,6 +314,11 @@ TEST(QVChunkUnits, FinestUnitAndPredicates)
         EXPECT_EQ(chunk.IsTextChunk(), test.text_chunk) << test.text;
         EXPECT_EQ(chunk.IsLineChunk(), test.line_chunk) << test.text;
         EXPECT_FALSE(chunk.IsPlainVariable()) << test.text;
+        // A destination binds the name after "of" as a variable.
+        if (std::string(test.text).find(" of x") != std::string::npos) {
+            EXPECT_EQ(chunk.GetSource(), kQVChunkSourceVariable) << test.text;
+            EXPECT_TRUE(chunk.IsVariableTextChunk()) << test.text;
+        }
     }
     TestString text("x");
     TestHandlerPoint handler(text.Get());
