@@ -48,7 +48,7 @@ std::string Literal(const std::string& text)
 struct ParseCase {
     const char* text;
     const char* dump; // "-" when the parse fails
-    const char* errors;
+    const char* errors; // the parse error lines, "code,line,column[,hint]"
 };
 
 } // namespace
@@ -78,22 +78,21 @@ TEST(QVChunkParse, ChunkTextsParseToTheirParts)
         { "field 1 of the selectedobject", "(chunk field 1 of source 20 function 200)", "" },
         // After a text part, "the" starts the source factor.
         { "char 2 of the date", "(chunk char 2 of (function date))", "" },
-        { "first line to 3 of x", "-", "39," },
-        { "line 2 of word 1 of field 3", "-", "37," },
-        { "line 1 of line 2 of x", "-", "37," },
-        { "line 2", "-", "41," },
-        { "line 1 of", "-", "41," },
+        { "first line to 3 of x", "-", "39,1,7,to\n109,1,7,to" },
+        { "line 2 of word 1 of field 3", "-", "37,1,8,word\n109,1,8,word" },
+        { "line 1 of line 2 of x", "-", "37,1,8,line\n109,1,8,line" },
+        { "line 2", "-", "41,1,1\n109,1,1" },
+        { "line 1 of", "-", "41,1,6\n109,1,6" },
         { "line 1 of field 1 into", "(chunk line 1 field 1)", "" },
-        { "line of x", "-", "43," },
-        { "line 1 to of x", "-", "42," },
-        { "button 1 of the owner", "-", "290," },
+        { "line of x", "-", "117,1,1\n43,1,1\n109,1,1" },
+        { "line 1 to of x", "-", "117,1,8\n42,1,8\n109,1,8" },
+        { "button 1 of the owner", "-", "41,1,13\n290,1,13\n109,1,13" },
     };
     for (const ParseCase& test : kCases) {
         ExpressionResult result = ParseExpressionText(test.text);
         if (std::string(test.dump) == "-") {
             EXPECT_FALSE(result.parsed) << test.text << " gave " << result.dump;
-            EXPECT_NE(result.errors.find(test.errors), std::string::npos)
-                << test.text << "\n" << result.errors;
+            EXPECT_EQ(result.errors, test.errors) << test.text;
         } else {
             EXPECT_TRUE(result.parsed) << test.text << "\n" << result.errors;
             EXPECT_EQ(result.dump, test.dump) << test.text;
