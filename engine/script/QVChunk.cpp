@@ -15,6 +15,7 @@
 
 #include "QVArray.h"
 #include "QVData.h"
+#include "QVProperList.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -1082,5 +1083,47 @@ bool QVChunk::EvalCount(QVExecContext& context, uint32_t unit, uint32_t layer, u
     else
         r_count = QVChunkCountUnits(context, unit, static_cast<QVStringRef>(text), nullptr);
     QVValueRelease(text);
+    return true;
+}
+
+bool QVChunk::EvalElementPath(QVExecContext& context, QVProperListRef& r_path)
+{
+    r_path = nullptr;
+    QVProperListRef path = nullptr;
+    if (!QVProperListCreateMutable(&path)) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    for (const QVChunkPart* part = m_elements; part != nullptr; part = part->next) {
+        QVValueRef key = nullptr;
+        if (part->start == nullptr || !context.EvalExprAsValue(part->start, kErrorCountValue, key)) {
+            if (part->start == nullptr) context.Throw(kErrorCountValue);
+            QVValueRelease(path);
+            return false;
+        }
+        bool added = false;
+        if (key != nullptr && QVValueGetTypeCode(key) == kQVValueTypeCodeArray) {
+            // An array's elements extend the path in their order.
+            QVProperListRef keys = nullptr;
+            added = QVArrayConvertToProperList(static_cast<QVArrayRef>(key), &keys)
+                && QVProperListAppendList(path, keys);
+            QVValueRelease(keys);
+        } else {
+            QVStringRef text = nullptr;
+            added = context.ConvertToString(key != nullptr ? key : kQVEmptyString, text)
+                && QVProperListPushElementOntoBack(path, text);
+            QVValueRelease(text);
+        }
+        QVValueRelease(key);
+        if (!added) {
+            QVValueRelease(path);
+            if (!context.HasError()) context.ThrowOutOfMemory();
+            return false;
+        }
+    }
+    if (!QVProperListCopyAndRelease(path, &r_path)) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
     return true;
 }

@@ -103,6 +103,10 @@ public:
     bool SetValue(QVExecContext& context, uint32_t preposition, QVExecValue& x_value, bool unicode);
     // The number of units (text units and elements) of the chunk's value.
     bool EvalCount(QVExecContext& context, uint32_t unit, uint32_t layer, uint32_t& r_count);
+    // The keys of the element parts, outermost first, as an immutable list;
+    // an array contributes its elements. Error 66 for a key that does not
+    // evaluate.
+    bool EvalElementPath(QVExecContext& context, QVProperListRef& r_path);
 
     uint32_t GetFinestUnit() const;
     bool IsTextChunk() const;

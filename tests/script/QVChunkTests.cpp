@@ -14,6 +14,7 @@
 #include "QVExecContext.h"
 #include "QVSystemServices.h"
 
+#include "QVProperList.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -446,4 +447,25 @@ TEST(QVChunkUrl, ChunksOfAFileUrl)
         EXPECT_EQ(outcome.text, test.expected) << test.body;
     }
     remove(path_template);
+}
+
+TEST(QVChunkElements, KeyPathOutermostFirst)
+{
+    TestString text("element \"a\" of element 2 of x");
+    TestHandlerPoint handler(text.Get());
+    QVChunk chunk;
+    ASSERT_EQ(chunk.Parse(handler.Point(), false), kQVParseNormal) << ParseErrorText();
+    QVExecContext context;
+    QVProperListRef path = nullptr;
+    ASSERT_TRUE(chunk.EvalElementPath(context, path));
+    ASSERT_EQ(QVProperListGetLength(path), 2u);
+    QVStringRef first = nullptr;
+    QVStringRef second = nullptr;
+    ASSERT_TRUE(context.ConvertToString(QVProperListFetchElementAtIndex(path, 0), first));
+    ASSERT_TRUE(context.ConvertToString(QVProperListFetchElementAtIndex(path, 1), second));
+    EXPECT_EQ(StringToUtf8(first), "2");
+    EXPECT_EQ(StringToUtf8(second), "a");
+    QVValueRelease(first);
+    QVValueRelease(second);
+    QVValueRelease(path);
 }
