@@ -19,6 +19,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <new>
+
 namespace {
 
 enum : uint32_t {
@@ -672,5 +674,127 @@ bool QVChunkApplyFieldMark(QVExecContext& context, QVChunkFieldText& field, uint
     bool done = field.ReplaceParagraphs(part_id, end, end, padding);
     QVValueRelease(padding);
     if (!done) context.SetStatus(kQVExecStatusError);
+    return done;
+}
+
+QVTokenChunkIterator::QVTokenChunkIterator(QVStringRef x_string, const QVRange* sub_range)
+    : QVTextChunkIterator(x_string, sub_range, kQVChunkTypeToken)
+{
+    uint32_t length = QVStringGetLength(x_string);
+    QVRange whole = QVRangeMake(0, length);
+    QVRange span = sub_range != nullptr ? *sub_range : whole;
+    if (span.offset > length) span.offset = length;
+    if (span.length > length - span.offset) span.length = length - span.offset;
+    m_base = span.offset;
+    m_text = RangeText(x_string, span);
+    if (m_text != nullptr) m_point = new (std::nothrow) QVScriptPoint(m_text);
+}
+
+QVTokenChunkIterator::~QVTokenChunkIterator()
+{
+    delete m_point;
+    QVValueRelease(m_text);
+}
+
+bool QVTokenChunkIterator::Next()
+{
+    if (m_point == nullptr) return false;
+    QVSpeculativeParse quiet;
+    QVTokenType type;
+    for (;;) {
+        QVParseResult result = m_point->NextToken(type);
+        if (result == kQVParseEndOfLine) {
+            if (m_point->NextLine() != kQVParseNormal) return false;
+            continue;
+        }
+        if (result != kQVParseNormal) return false;
+        uint32_t offset = static_cast<uint32_t>(m_point->GetTokenText() - m_point->GetTextStart());
+        range = QVRangeMake(m_base + offset, static_cast<uint32_t>(m_point->GetTokenLength()));
+        return true;
+    }
+}
+
+QVTextChunkIterator* QVExecCreateChunkIterator(QVExecContext& context, QVStringRef text, uint32_t unit)
+{
+    if (unit == kQVEngineChunkToken) return new (std::nothrow) QVTokenChunkIterator(text, nullptr);
+    return QVTextChunkIteratorCreate(text, nullptr, QVEngineChunkToChunkType(unit),
+        context.GetLineDelimiter(), context.GetItemDelimiter(), OptionsOf(context));
+}
+
+QVTextChunkIterator* QVExecCreateChunkIteratorForRange(
+    QVExecContext& context, QVStringRef text, QVRange range, uint32_t unit)
+{
+    if (unit == kQVEngineChunkToken) return new (std::nothrow) QVTokenChunkIterator(text, &range);
+    return QVTextChunkIteratorCreate(text, &range, QVEngineChunkToChunkType(unit),
+        context.GetLineDelimiter(), context.GetItemDelimiter(), OptionsOf(context));
+}
+
+bool QVExecRefreshChunkIterator(QVExecContext& context, QVTextChunkIterator& x_iterator)
+{
+    x_iterator.options = OptionsOf(context);
+    if (x_iterator.type == kQVChunkTypeLine || x_iterator.type == kQVChunkTypeItem) {
+        if (auto* delimited = dynamic_cast<QVTextChunkIteratorDelimited*>(&x_iterator))
+            delimited->SetDelimiter(x_iterator.type == kQVChunkTypeItem ? context.GetItemDelimiter()
+                                                                        : context.GetLineDelimiter());
+    }
+    return x_iterator.Next();
+}
+
+bool QVChunkCopyText(QVExecContext& context, QVStringRef text, uint32_t unit, int32_t first,
+    int32_t last, QVStringRef& r_text)
+{
+    QVRange whole = QVRangeMake(0, QVStringGetLength(text));
+    uint32_t start = 0;
+    uint32_t count = 0;
+    QVChunkResolveRangeForUnit(context, unit, first, last, text, whole, start, count);
+    QVChunkExtents extents;
+    QVChunkGetExtents(context, text, whole, unit, start, count, false, false, extents);
+    if (!QVStringCopySubstring(
+            text, QVRangeMake(extents.start, extents.finish - extents.start), &r_text)) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    return true;
+}
+
+bool QVChunkInsertText(QVExecContext& context, QVStringRef x_text, uint32_t unit, int32_t first,
+    int32_t last, uint32_t preposition, QVStringRef value)
+{
+    QVRange whole = QVRangeMake(0, QVStringGetLength(x_text));
+    uint32_t start = 0;
+    uint32_t count = 0;
+    QVChunkResolveRangeForUnit(context, unit, first, last, x_text, whole, start, count);
+    QVChunkExtents extents;
+    QVChunkGetExtents(context, x_text, whole, unit, start, count, false, false, extents);
+    if (extents.missing != 0 && (unit == kQVEngineChunkLine || unit == kQVEngineChunkItem)) {
+        // The missing delimiters go at the chunk's position, the end of the
+        // text, and the chunk moves past them.
+        QVStringRef delimiter = DelimiterOf(context, unit);
+        for (uint32_t index = 0; index < extents.missing; index++)
+            if (!QVStringInsert(x_text, extents.finish, delimiter)) {
+                context.ThrowOutOfMemory();
+                return false;
+            }
+        uint32_t grown = extents.missing * QVStringGetLength(delimiter);
+        extents.start += grown;
+        extents.finish += grown;
+    }
+    bool done = true;
+    switch (preposition) {
+    case kQVChunkPutAfter:
+        done = QVStringInsert(x_text, extents.finish, value);
+        break;
+    case kQVChunkPutBefore:
+        done = QVStringInsert(x_text, extents.start, value);
+        break;
+    case kQVChunkPutInto:
+        done = QVStringReplace(
+            x_text, QVRangeMake(extents.start, extents.finish - extents.start), value);
+        break;
+    default:
+        fputs("QVChunk: ERROR bad prep in gets\n", stderr);
+        return true;
+    }
+    if (!done) context.ThrowOutOfMemory();
     return done;
 }

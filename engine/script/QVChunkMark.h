@@ -5,12 +5,14 @@
 #pragma once
 
 #include "QVChunkIndex.h"
+#include "QVTextChunkIterator.h"
 
 #include "QVBase.h"
 
 #include <stdint.h>
 
 class QVExecContext;
+class QVScriptPoint;
 
 // The unit and ordinal ids of the chunk words.
 enum QVEngineChunkType : uint32_t {
@@ -135,3 +137,46 @@ public:
 // text so that the chunk exists. Status 0 when the text cannot be made.
 bool QVChunkApplyFieldMark(QVExecContext& context, QVChunkFieldText& field, uint32_t part_id,
     const QVMarkedText& mark, uint32_t& r_start, uint32_t& r_finish);
+
+// Walks the script tokens of a text (or of a range of it) as chunks: each
+// chunk is a token's text, at its offset in the text. Tokenising never
+// records an error.
+class QVTokenChunkIterator : public QVTextChunkIterator {
+public:
+    QVTokenChunkIterator(QVStringRef string, const QVRange* sub_range);
+    ~QVTokenChunkIterator() override;
+    QVTokenChunkIterator(const QVTokenChunkIterator&) = delete;
+    QVTokenChunkIterator& operator=(const QVTokenChunkIterator&) = delete;
+    bool Next() override;
+
+private:
+    QVScriptPoint* m_point { nullptr };
+    QVStringRef m_text { nullptr }; // what the point reads
+    uint32_t m_base { 0 }; // where that text starts in the string
+};
+
+// A new iterator over the text's units under the context's delimiters and
+// options (null when it cannot be made); the range form walks only the range.
+QVTextChunkIterator* QVExecCreateChunkIterator(QVExecContext& context, QVStringRef text, uint32_t unit);
+QVTextChunkIterator* QVExecCreateChunkIteratorForRange(
+    QVExecContext& context, QVStringRef text, QVRange range, uint32_t unit);
+// Takes up the context's current options (and line or item delimiter) and
+// moves to the next chunk; false when the walk is over.
+bool QVExecRefreshChunkIterator(QVExecContext& context, QVTextChunkIterator& x_iterator);
+
+// The prepositions of putting text into a unit range of a string.
+enum : uint32_t {
+    kQVChunkPutAfter = 1,
+    kQVChunkPutBefore = 4,
+    kQVChunkPutInto = 7,
+};
+
+// The text of units first to last (1-based, negative from the end) of a
+// string; the empty string for a range without units.
+bool QVChunkCopyText(QVExecContext& context, QVStringRef text, uint32_t unit, int32_t first,
+    int32_t last, QVStringRef& r_text);
+// Puts the value into, before or after units first to last of a mutable
+// string, filling missing lines or items first. Any other preposition
+// leaves the string as it is, apart from the filling.
+bool QVChunkInsertText(QVExecContext& context, QVStringRef x_text, uint32_t unit, int32_t first,
+    int32_t last, uint32_t preposition, QVStringRef value);

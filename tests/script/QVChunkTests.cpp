@@ -469,3 +469,81 @@ TEST(QVChunkElements, KeyPathOutermostFirst)
     QVValueRelease(second);
     QVValueRelease(path);
 }
+
+TEST(QVChunkStrings, IteratorsCopiesAndInsertions)
+{
+    QVExecContext context;
+    // Tokens are walked at their offsets in the text, also over a range.
+    TestString script("put x into y\n-- note\nend");
+    QVTextChunkIterator* tokens = QVExecCreateChunkIterator(context, script.Get(), kQVEngineChunkToken);
+    ASSERT_NE(tokens, nullptr);
+    std::string seen;
+    while (tokens->Next()) {
+        QVStringRef token = nullptr;
+        ASSERT_TRUE(QVStringCopySubstring(script.Get(), tokens->range, &token));
+        seen += StringToUtf8(token) + "|";
+        QVValueRelease(token);
+    }
+    delete tokens;
+    EXPECT_EQ(seen, "put|x|into|y|end|");
+    QVTextChunkIterator* ranged = QVExecCreateChunkIteratorForRange(
+        context, script.Get(), QVRangeMake(4, 6), kQVEngineChunkToken);
+    ASSERT_NE(ranged, nullptr);
+    ASSERT_TRUE(ranged->Next());
+    EXPECT_EQ(ranged->range.offset, 4u);
+    EXPECT_EQ(ranged->CountChunks(), 1u);
+    delete ranged;
+
+    // A delimiter changed between steps is taken up by the refresh.
+    TestString items("a,b;c");
+    QVTextChunkIterator* walk = QVExecCreateChunkIterator(context, items.Get(), kQVEngineChunkItem);
+    ASSERT_NE(walk, nullptr);
+    ASSERT_TRUE(QVExecRefreshChunkIterator(context, *walk));
+    EXPECT_EQ(walk->range.length, 1u);
+    TestString semicolon(";");
+    context.SetItemDelimiter(semicolon.Get());
+    ASSERT_TRUE(QVExecRefreshChunkIterator(context, *walk));
+    EXPECT_EQ(walk->range.offset, 2u);
+    EXPECT_EQ(walk->range.length, 1u);
+    delete walk;
+    context.SetItemDelimiter(nullptr);
+
+    struct {
+        const char* text;
+        uint32_t unit;
+        int32_t first;
+        int32_t last;
+        uint32_t preposition;
+        const char* copied;
+        const char* inserted;
+    } kCases[] = {
+        { "a,b,c", kQVEngineChunkItem, 2, 3, kQVChunkPutInto, "b,c", "a,Z" },
+        { "a,b", kQVEngineChunkItem, 4, 4, kQVChunkPutInto, "", "a,b,,Z" },
+        { "a\nb", kQVEngineChunkLine, 1, 1, kQVChunkPutAfter, "a", "aZ\nb" },
+        { "one two", kQVEngineChunkWord, -1, -1, kQVChunkPutBefore, "two", "one Ztwo" },
+        { "abc", kQVEngineChunkCharacter, 2, 1, kQVChunkPutInto, "", "aZbc" },
+    };
+    for (const auto& test : kCases) {
+        TestString text(test.text);
+        QVStringRef copy = nullptr;
+        ASSERT_TRUE(QVChunkCopyText(context, text.Get(), test.unit, test.first, test.last, copy));
+        EXPECT_EQ(StringToUtf8(copy), test.copied) << test.text;
+        QVValueRelease(copy);
+        QVStringRef target = nullptr;
+        ASSERT_TRUE(QVStringMutableCopy(text.Get(), &target));
+        TestString z("Z");
+        ASSERT_TRUE(QVChunkInsertText(
+            context, target, test.unit, test.first, test.last, test.preposition, z.Get()));
+        EXPECT_EQ(StringToUtf8(target), test.inserted) << test.text;
+        QVValueRelease(target);
+    }
+    TestString text("a,b");
+    QVStringRef target = nullptr;
+    ASSERT_TRUE(QVStringMutableCopy(text.Get(), &target));
+    TestString z("Z");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(QVChunkInsertText(context, target, kQVEngineChunkItem, 1, 1, 3, z.Get()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "QVChunk: ERROR bad prep in gets\n");
+    EXPECT_EQ(StringToUtf8(target), "a,b");
+    QVValueRelease(target);
+}
