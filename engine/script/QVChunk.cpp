@@ -423,9 +423,8 @@ bool QVChunk::PlacePart(QVChunkPart* part)
     return true;
 }
 
-QVParseResult QVChunk::ParseSourceFactor(QVScriptPoint& point, bool backup_the, uint32_t source)
+QVParseResult QVChunk::ParseSourceFactor(QVScriptPoint& point, uint32_t source)
 {
-    (void)backup_the;
     QVExpression* factor = nullptr;
     if (point.ParseExpression(kQVExpressionSingleFactor, factor) != kQVParseNormal
         || factor == nullptr) {
@@ -480,7 +479,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
             if (!HasNoObjectParts()) return Fail(point, kErrorChunkEnd);
             if (m_source != kQVChunkSourceNone) return Fail(point, kErrorSecondSource);
             point.Backup();
-            return ParseSourceFactor(point, false, kQVChunkSourceExpression);
+            return ParseSourceFactor(point, kQVChunkSourceExpression);
         }
 
         // A name.
@@ -508,7 +507,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
                 return reference->ParseKeys(point);
             }
             back_to_factor();
-            return ParseSourceFactor(point, the_seen, kQVChunkSourceExpression);
+            return ParseSourceFactor(point, kQVChunkSourceExpression);
         }
 
         switch (entry->type) {
@@ -521,7 +520,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
             }
             if (HasNoObjectParts() && m_destinationType == 0) {
                 point.Backup();
-                return ParseSourceFactor(point, false, kQVChunkSourceNone);
+                return ParseSourceFactor(point, kQVChunkSourceNone);
             }
             the_seen = true;
             own_the = true;
@@ -605,7 +604,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
                 if (designating) {
                     if (m_source != kQVChunkSourceUnbound && HasAnyTextPart()) {
                         back_to_factor();
-                        return ParseSourceFactor(point, the_seen, kQVChunkSourceNone);
+                        return ParseSourceFactor(point, kQVChunkSourceNone);
                     }
                     source = kQVChunkSourceFunction;
                 }
@@ -642,7 +641,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
                 return kQVParseError;
             }
             back_to_factor();
-            return ParseSourceFactor(point, the_seen, kQVChunkSourceExpression);
+            return ParseSourceFactor(point, kQVChunkSourceExpression);
         }
 
         case kQVFactorTypePreposition:
@@ -688,7 +687,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
             if (!HasNoObjectParts()) return Fail(point, kErrorChunkEnd);
             if (m_source != kQVChunkSourceNone) return Fail(point, kErrorSecondSource);
             back_to_factor();
-            return ParseSourceFactor(point, the_seen, kQVChunkSourceNone);
+            return ParseSourceFactor(point, kQVChunkSourceNone);
         }
     }
 }
@@ -798,9 +797,10 @@ bool QVChunk::FinerPartFollows(uint32_t unit) const
     return false;
 }
 
-bool QVChunk::MarkPart(QVExecContext& context, const QVChunkPart& part, bool for_eval, bool fill,
-    bool whole, bool finer, QVMarkedText& x_mark)
+bool QVChunk::MarkPart(
+    QVExecContext& context, const QVChunkPart& part, MarkPurpose purpose, uint32_t options, QVMarkedText& x_mark)
 {
+    bool for_eval = purpose == MarkPurpose::Read;
     uint32_t unit = part.unit;
     int32_t first = 0;
     int32_t last = 0;
@@ -817,7 +817,7 @@ bool QVChunk::MarkPart(QVExecContext& context, const QVChunkPart& part, bool for
     } else if ((part.form >= kQVEngineChunkFirst && part.form <= kQVEngineChunkLast)
         || part.form == kQVEngineChunkMiddle || part.form == kQVEngineChunkAny) {
         if (unit == kQVEngineChunkByte) return QVChunkMarkBytesOrdinal(context, part.form, x_mark);
-        return QVChunkMarkOrdinal(context, unit, part.form, fill, whole, finer, x_mark);
+        return QVChunkMarkOrdinal(context, unit, part.form, options, x_mark);
     } else {
         fputs("QVChunk: ERROR bad extents\n", stderr);
         context.Throw(kErrorBadExtents);
@@ -827,26 +827,28 @@ bool QVChunk::MarkPart(QVExecContext& context, const QVChunkPart& part, bool for
     if (for_eval && first >= 0 && last >= 0
         && (unit == kQVEngineChunkLine || unit == kQVEngineChunkItem))
         return QVChunkMarkDelimitedForEval(context, unit, first, last, x_mark);
-    return QVChunkMarkRange(context, unit, first, last, fill, whole, finer, x_mark);
+    return QVChunkMarkRange(context, unit, first, last, options, x_mark);
 }
 
 bool QVChunk::MarkTextForEval(QVExecContext& context, QVMarkedText& x_mark)
 {
     for (uint32_t unit = kQVEngineChunkLine; unit <= kQVEngineChunkByte; unit++) {
         const QVChunkPart* part = TextPart(unit);
-        if (part != nullptr && !MarkPart(context, *part, true, false, false, false, x_mark))
+        if (part != nullptr
+            && !MarkPart(context, *part, MarkPurpose::Read, kQVChunkMarkPlain, x_mark))
             return false;
     }
     return true;
 }
 
-bool QVChunk::MarkText(QVExecContext& context, bool fill, bool whole, QVMarkedText& x_mark)
+bool QVChunk::MarkText(QVExecContext& context, uint32_t options, QVMarkedText& x_mark)
 {
     for (uint32_t unit = kQVEngineChunkLine; unit <= kQVEngineChunkByte; unit++) {
         const QVChunkPart* part = TextPart(unit);
         if (part == nullptr) continue;
-        if (!MarkPart(context, *part, false, fill, whole, FinerPartFollows(unit), x_mark))
-            return false;
+        uint32_t part_options = options & ~static_cast<uint32_t>(kQVChunkMarkFiner);
+        if (FinerPartFollows(unit)) part_options |= kQVChunkMarkFiner;
+        if (!MarkPart(context, *part, MarkPurpose::Change, part_options, x_mark)) return false;
     }
     return true;
 }
@@ -920,7 +922,7 @@ void QVChunk::Eval(QVExecContext& context, QVExecValue& r_value)
     r_value = QVExecValueFromValue(result);
 }
 
-bool QVChunk::MarkVariable(QVExecContext& context, bool whole, bool fill, QVVariableChunk& r_chunk)
+bool QVChunk::MarkVariable(QVExecContext& context, uint32_t options, QVVariableChunk& r_chunk)
 {
     r_chunk.variable = m_sourceVariable;
     r_chunk.unit = GetFinestUnit();
@@ -937,7 +939,7 @@ bool QVChunk::MarkVariable(QVExecContext& context, bool whole, bool fill, QVVari
         return false;
     }
     r_chunk.mark.Reset(text);
-    if (!MarkText(context, fill, whole, r_chunk.mark)) {
+    if (!MarkText(context, options, r_chunk.mark)) {
         if (!context.HasError()) context.SetStatus(kQVExecStatusError);
         context.Throw(kErrorMarking);
         return false;
@@ -973,7 +975,7 @@ bool QVChunk::SetValue(
         return !IsFailure(context);
     }
     QVVariableChunk chunk;
-    if (!MarkVariable(context, false, true, chunk)) {
+    if (!MarkVariable(context, kQVChunkMarkFill, chunk)) {
         QVExecValueRelease(x_value);
         return false;
     }
@@ -1031,7 +1033,7 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
         bool marked = ExecValueToText(context, fetched, HasAnyTextPart() && !HasTextParts(), text);
         if (marked) {
             mark.Reset(text);
-            marked = MarkText(context, true, false, mark);
+            marked = MarkText(context, kQVChunkMarkFill, mark);
         }
         if (!marked) {
             if (!context.HasError()) context.SetStatus(kQVExecStatusError);

@@ -94,9 +94,10 @@ public:
     // Narrows the marked text by every text part, coarsest first; for
     // reading (no whole, no fill) or for changing the text.
     bool MarkTextForEval(QVExecContext& context, QVMarkedText& x_mark);
-    bool MarkText(QVExecContext& context, bool fill, bool whole, QVMarkedText& x_mark);
+    // The options are those of QVChunkMarkOption; finer is worked out per part.
+    bool MarkText(QVExecContext& context, uint32_t options, QVMarkedText& x_mark);
     // The variable's value narrowed by the text parts.
-    bool MarkVariable(QVExecContext& context, bool whole, bool fill, QVVariableChunk& r_chunk);
+    bool MarkVariable(QVExecContext& context, uint32_t options, QVVariableChunk& r_chunk);
 
     // Writes the value into the chunk with the preposition (1 after, 4
     // before, 7 into); false when the status ends in a failure.
@@ -134,11 +135,14 @@ private:
     bool HasElementParts() const { return m_elements != nullptr; }
     // Files a new part by its unit; false for units that have no place.
     bool PlacePart(QVChunkPart* part);
-    QVParseResult ParseSourceFactor(QVScriptPoint& point, bool backup_the, uint32_t source);
-    QVParseResult ParseFunctionWord(QVScriptPoint& point, const QVKeywordEntry& entry,
-        bool need_container, bool the_seen);
-    bool MarkPart(QVExecContext& context, const QVChunkPart& part, bool for_eval, bool fill,
-        bool whole, bool finer, QVMarkedText& x_mark);
+    // One factor as the source expression; the source kind becomes the
+    // given one unless that is none.
+    QVParseResult ParseSourceFactor(QVScriptPoint& point, uint32_t source);
+    // Reading takes lines and items by a forward search and ordinals first to
+    // last as indexes; changing resolves every form over the counted units.
+    enum class MarkPurpose { Read, Change };
+    bool MarkPart(QVExecContext& context, const QVChunkPart& part, MarkPurpose purpose,
+        uint32_t options, QVMarkedText& x_mark);
     bool FinerPartFollows(uint32_t unit) const;
     // The text of the object the chunk names.
     bool ReadObjectText(QVExecContext& context, QVExecValue& r_value);

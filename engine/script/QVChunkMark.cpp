@@ -118,16 +118,17 @@ bool FindLineFeed(QVStringRef text, uint32_t from, uint32_t end, QVRange& r_foun
 
 // Lines, items and paragraphs: units separated by a delimiter.
 void DelimitedExtents(QVExecContext& context, QVStringRef text, QVRange range, uint32_t end,
-    uint32_t unit, uint32_t first, uint32_t count, bool whole, bool finer, QVChunkExtents& r)
+    uint32_t unit, uint32_t first, uint32_t count, uint32_t options, QVChunkExtents& r)
 {
+    bool whole = (options & kQVChunkMarkWhole) != 0 && (options & kQVChunkMarkFiner) == 0;
     bool paragraphs = unit == kQVEngineChunkParagraph;
     QVStringRef delimiter = DelimiterOf(context, unit);
-    QVStringCompareOption options = OptionsOf(context);
+    QVStringCompareOption compare = OptionsOf(context);
     uint32_t position = range.offset;
     QVRange found;
     for (uint32_t skipped = 0; skipped < first; skipped++) {
         bool hit = paragraphs ? FindLineFeed(text, position, end, found)
-                              : FindDelimiter(text, position, end, delimiter, options, found);
+                              : FindDelimiter(text, position, end, delimiter, compare, found);
         if (!hit) {
             r.missing = first - skipped;
             position = end;
@@ -151,7 +152,7 @@ void DelimitedExtents(QVExecContext& context, QVStringRef text, QVRange range, u
             break;
         }
         bool hit = paragraphs ? FindParagraphEnd(text, position, end, found)
-                              : FindDelimiter(text, position, end, delimiter, options, found);
+                              : FindDelimiter(text, position, end, delimiter, compare, found);
         if (!hit) {
             finish = end;
             break;
@@ -164,7 +165,7 @@ void DelimitedExtents(QVExecContext& context, QVStringRef text, QVRange range, u
         position = found.offset + found.length;
     }
     r.finish = finish;
-    if (!whole || finer) return;
+    if (!whole) return;
     if (taken == 0) taken = paragraphs ? 1 : QVStringGetLength(delimiter);
     if (r.finish < end) {
         // The following delimiter goes with the unit.
@@ -178,8 +179,9 @@ void DelimitedExtents(QVExecContext& context, QVStringRef text, QVRange range, u
 }
 
 void WordExtents(QVExecContext& context, QVStringRef text, QVRange range, uint32_t end,
-    uint32_t first, uint32_t count, bool whole, bool finer, QVChunkExtents& r)
+    uint32_t first, uint32_t count, uint32_t mark_options, QVChunkExtents& r)
 {
+    bool whole = (mark_options & kQVChunkMarkWhole) != 0 && (mark_options & kQVChunkMarkFiner) == 0;
     QVStringRef line_delimiter = context.GetLineDelimiter();
     QVStringCompareOption options = OptionsOf(context);
     uint32_t position = range.offset;
@@ -192,7 +194,7 @@ void WordExtents(QVExecContext& context, QVStringRef text, QVRange range, uint32
         QVChunkSkipWord(text, line_delimiter, options, index + 1 < count, &position);
     if (position > end) position = end;
     r.finish = position;
-    if (!whole || finer) {
+    if (!whole) {
         while (r.finish > r.start && IsWhiteSpaceAt(text, r.finish - 1)) r.finish--;
         return;
     }
@@ -398,7 +400,7 @@ void QVMarkedText::Reset(QVValueRef x_value)
 }
 
 void QVChunkGetExtents(QVExecContext& context, QVStringRef text, QVRange range, uint32_t unit,
-    uint32_t first, uint32_t count, bool whole, bool finer, QVChunkExtents& r_extents)
+    uint32_t first, uint32_t count, uint32_t options, QVChunkExtents& r_extents)
 {
     uint32_t length = QVStringGetLength(text);
     uint32_t end = range.offset + range.length;
@@ -416,10 +418,10 @@ void QVChunkGetExtents(QVExecContext& context, QVStringRef text, QVRange range, 
     case kQVEngineChunkLine:
     case kQVEngineChunkItem:
     case kQVEngineChunkParagraph:
-        DelimitedExtents(context, text, range, end, unit, first, count, whole, finer, r_extents);
+        DelimitedExtents(context, text, range, end, unit, first, count, options, r_extents);
         break;
     case kQVEngineChunkWord:
-        WordExtents(context, text, range, end, first, count, whole, finer, r_extents);
+        WordExtents(context, text, range, end, first, count, options, r_extents);
         break;
     case kQVEngineChunkSentence:
     case kQVEngineChunkTrueWord:
@@ -537,7 +539,7 @@ bool QVChunkPadDelimiters(
 }
 
 bool QVChunkMarkRange(QVExecContext& context, uint32_t unit, int32_t first, int32_t last,
-    bool fill, bool whole, bool finer, QVMarkedText& x_mark)
+    uint32_t options, QVMarkedText& x_mark)
 {
     QVStringRef text = MarkedString(x_mark);
     ClampMark(x_mark, QVStringGetLength(text));
@@ -546,14 +548,15 @@ bool QVChunkMarkRange(QVExecContext& context, uint32_t unit, int32_t first, int3
     uint32_t count = 0;
     QVChunkResolveRangeForUnit(context, unit, first, last, text, range, start, count);
     QVChunkExtents extents;
-    QVChunkGetExtents(context, text, range, unit, start, count, whole, finer, extents);
+    QVChunkGetExtents(context, text, range, unit, start, count, options, extents);
     x_mark.start = extents.start;
     x_mark.finish = extents.finish;
-    return !fill || QVChunkPadDelimiters(context, unit, extents.missing, x_mark);
+    return (options & kQVChunkMarkFill) == 0
+        || QVChunkPadDelimiters(context, unit, extents.missing, x_mark);
 }
 
-bool QVChunkMarkOrdinal(QVExecContext& context, uint32_t unit, uint32_t ordinal, bool fill,
-    bool whole, bool finer, QVMarkedText& x_mark)
+bool QVChunkMarkOrdinal(QVExecContext& context, uint32_t unit, uint32_t ordinal, uint32_t options,
+    QVMarkedText& x_mark)
 {
     QVStringRef text = MarkedString(x_mark);
     ClampMark(x_mark, QVStringGetLength(text));
@@ -562,10 +565,11 @@ bool QVChunkMarkOrdinal(QVExecContext& context, uint32_t unit, uint32_t ordinal,
     uint32_t count = 0;
     if (!QVChunkGetOrdinalExtents(context, unit, ordinal, text, range, start, count)) return false;
     QVChunkExtents extents;
-    QVChunkGetExtents(context, text, range, unit, start, count, whole, finer, extents);
+    QVChunkGetExtents(context, text, range, unit, start, count, options, extents);
     x_mark.start = extents.start;
     x_mark.finish = extents.finish;
-    return !fill || QVChunkPadDelimiters(context, unit, extents.missing, x_mark);
+    return (options & kQVChunkMarkFill) == 0
+        || QVChunkPadDelimiters(context, unit, extents.missing, x_mark);
 }
 
 bool QVChunkMarkBytesRange(QVExecContext& context, int32_t first, int32_t last, QVMarkedText& x_mark)
@@ -610,8 +614,8 @@ bool QVChunkMarkDelimitedForEval(
     if (last < first) {
         // An empty range at the first unit's own position.
         QVChunkExtents extents;
-        QVChunkGetExtents(context, text, range, unit, static_cast<uint32_t>(first - 1), 0, false,
-            false, extents);
+        QVChunkGetExtents(context, text, range, unit, static_cast<uint32_t>(first - 1), 0,
+            kQVChunkMarkPlain, extents);
         x_mark.start = extents.start;
         x_mark.finish = extents.start;
         return true;
@@ -748,7 +752,7 @@ bool QVChunkCopyText(QVExecContext& context, QVStringRef text, uint32_t unit, in
     uint32_t count = 0;
     QVChunkResolveRangeForUnit(context, unit, first, last, text, whole, start, count);
     QVChunkExtents extents;
-    QVChunkGetExtents(context, text, whole, unit, start, count, false, false, extents);
+    QVChunkGetExtents(context, text, whole, unit, start, count, kQVChunkMarkPlain, extents);
     if (!QVStringCopySubstring(
             text, QVRangeMake(extents.start, extents.finish - extents.start), &r_text)) {
         context.ThrowOutOfMemory();
@@ -765,7 +769,7 @@ bool QVChunkInsertText(QVExecContext& context, QVStringRef x_text, uint32_t unit
     uint32_t count = 0;
     QVChunkResolveRangeForUnit(context, unit, first, last, x_text, whole, start, count);
     QVChunkExtents extents;
-    QVChunkGetExtents(context, x_text, whole, unit, start, count, false, false, extents);
+    QVChunkGetExtents(context, x_text, whole, unit, start, count, kQVChunkMarkPlain, extents);
     if (extents.missing != 0 && (unit == kQVEngineChunkLine || unit == kQVEngineChunkItem)) {
         // The missing delimiters go at the chunk's position, the end of the
         // text, and the chunk moves past them.

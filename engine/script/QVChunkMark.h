@@ -82,6 +82,17 @@ struct QVMarkedText {
     int32_t added { 0 };
 };
 
+// How a text part is marked. Fill creates the missing lines or items in
+// front of a chunk past the end; whole takes a line's, paragraph's or
+// item's delimiter or a word's white space with the unit, as deleting does,
+// unless a finer part follows.
+enum QVChunkMarkOption : uint32_t {
+    kQVChunkMarkPlain = 0,
+    kQVChunkMarkFill = 1,
+    kQVChunkMarkWhole = 2,
+    kQVChunkMarkFiner = 4,
+};
+
 // The extents of count units after skipping first units of the range, and
 // how many of the skipped units were not there.
 struct QVChunkExtents {
@@ -91,7 +102,7 @@ struct QVChunkExtents {
 };
 
 void QVChunkGetExtents(QVExecContext& context, QVStringRef text, QVRange range, uint32_t unit,
-    uint32_t first, uint32_t count, bool whole, bool finer, QVChunkExtents& r_extents);
+    uint32_t first, uint32_t count, uint32_t options, QVChunkExtents& r_extents);
 
 // The units of the range (of all the text without one).
 uint32_t QVChunkCountUnits(
@@ -108,9 +119,9 @@ bool QVChunkGetOrdinalExtents(QVExecContext& context, uint32_t unit, uint32_t or
 
 // Narrowing a marked text by one text part.
 bool QVChunkMarkRange(QVExecContext& context, uint32_t unit, int32_t first, int32_t last,
-    bool fill, bool whole, bool finer, QVMarkedText& x_mark);
-bool QVChunkMarkOrdinal(QVExecContext& context, uint32_t unit, uint32_t ordinal, bool fill,
-    bool whole, bool finer, QVMarkedText& x_mark);
+    uint32_t options, QVMarkedText& x_mark);
+bool QVChunkMarkOrdinal(QVExecContext& context, uint32_t unit, uint32_t ordinal, uint32_t options,
+    QVMarkedText& x_mark);
 bool QVChunkMarkBytesRange(QVExecContext& context, int32_t first, int32_t last, QVMarkedText& x_mark);
 bool QVChunkMarkBytesOrdinal(QVExecContext& context, uint32_t ordinal, QVMarkedText& x_mark);
 // Lines and items by non-negative positions: a forward search for the

@@ -410,7 +410,7 @@ TEST(QVChunkFieldMark, PaddingReachesTheFieldBeforeTheChunk)
         TestString text(test.field);
         QVMarkedText mark;
         mark.Reset(QVValueRetain(text.Get()));
-        ASSERT_TRUE(QVChunkMarkRange(context, test.unit, test.index, test.index, true, false, false, mark));
+        ASSERT_TRUE(QVChunkMarkRange(context, test.unit, test.index, test.index, kQVChunkMarkFill, mark));
         uint32_t start = 0;
         uint32_t finish = 0;
         ASSERT_TRUE(QVChunkApplyFieldMark(context, field, 7, mark, start, finish));

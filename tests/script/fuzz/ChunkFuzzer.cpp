@@ -4,7 +4,7 @@
 // may only add delimiters in front of the chunk, and what lies outside the
 // chunk is kept.
 //
-// Input: a flags byte (bit 0 fill, bit 1 whole, bit 2 finer, bit 3 an
+// Input: a flags byte (bit 0 fill for the put, bit 2 a finer part follows, bit 3 an
 // ordinal instead of a range, bit 4 caseless), a unit byte, two signed
 // position bytes, the lengths of the item and the line delimiter (one byte
 // each, at most 4 code units), then the delimiters and the text as UTF-16
@@ -48,7 +48,7 @@ std::vector<QVChar> UnitsOf(QVStringRef string)
 
 // Marks the chunk over the whole text; false when marking failed.
 bool Mark(QVExecContext& context, uint32_t unit, bool ordinal, int32_t first, int32_t last,
-    bool fill, bool whole, bool finer, QVStringRef text, QVMarkedText& r_mark)
+    uint32_t options, QVStringRef text, QVMarkedText& r_mark)
 {
     r_mark.Reset(QVValueRetain(text));
     bool done = false;
@@ -56,9 +56,9 @@ bool Mark(QVExecContext& context, uint32_t unit, bool ordinal, int32_t first, in
         done = ordinal ? QVChunkMarkBytesOrdinal(context, static_cast<uint32_t>(first), r_mark)
                        : QVChunkMarkBytesRange(context, first, last, r_mark);
     } else if (ordinal) {
-        done = QVChunkMarkOrdinal(context, unit, static_cast<uint32_t>(first), fill, whole, finer, r_mark);
+        done = QVChunkMarkOrdinal(context, unit, static_cast<uint32_t>(first), options, r_mark);
     } else {
-        done = QVChunkMarkRange(context, unit, first, last, fill, whole, finer, r_mark);
+        done = QVChunkMarkRange(context, unit, first, last, options, r_mark);
     }
     context.SetStatus(kQVExecStatusNormal);
     return done;
@@ -110,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         // Put: marked with the fill flag, the chunk replaced.
         QVMarkedText mark;
-        bool fill = (flags & 1) != 0;
-        if (Mark(context, unit, ordinal, first, last, fill, false, (flags & 4) != 0, text, mark)
+        uint32_t finer = (flags & 4) != 0 ? kQVChunkMarkFiner : kQVChunkMarkPlain;
+        uint32_t fill = (flags & 1) != 0 ? kQVChunkMarkFill : kQVChunkMarkPlain;
+        if (Mark(context, unit, ordinal, first, last, fill | finer, text, mark)
             && mark.value != nullptr && unit != kQVEngineChunkByte) {
             std::vector<QVChar> marked = UnitsOf(static_cast<QVStringRef>(mark.value));
             Check(mark.start <= mark.finish && mark.finish <= marked.size());
@@ -131,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         // Delete: marked as a whole unit, the range removed.
         QVMarkedText whole;
-        if (Mark(context, unit, ordinal, first, last, false, true, (flags & 4) != 0, text, whole)
+        if (Mark(context, unit, ordinal, first, last, kQVChunkMarkWhole | finer, text, whole)
             && whole.value != nullptr && unit != kQVEngineChunkByte) {
             Check(whole.added == 0);
             Check(whole.start <= whole.finish && whole.finish <= original.size());
