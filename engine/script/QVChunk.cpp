@@ -63,7 +63,6 @@ enum : uint32_t {
     kPrepositionInto = 7,
 };
 
-constexpr uint32_t kFirstObjectUnit = kQVEngineChunkStack;
 constexpr uint32_t kLastControlUnit = kQVEngineChunkField;
 
 // The unit words for dumps.
