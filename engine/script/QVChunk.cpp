@@ -986,6 +986,12 @@ bool QVChunk::SetValue(
     return !IsFailure(context);
 }
 
+bool QVChunk::SetText(QVExecContext& context, uint32_t preposition, QVStringRef text, bool unicode)
+{
+    QVExecValue value = QVExecValueFromValue(QVValueRetain(text));
+    return SetValue(context, preposition, value, unicode);
+}
+
 bool QVChunk::FetchUrl(QVExecContext& context, uint32_t error, QVStringRef& r_url, QVValueRef& r_contents)
 {
     r_url = nullptr;

@@ -102,6 +102,8 @@ public:
     // Writes the value into the chunk with the preposition (1 after, 4
     // before, 7 into); false when the status ends in a failure.
     bool SetValue(QVExecContext& context, uint32_t preposition, QVExecValue& x_value, bool unicode);
+    // The same with a text (not consumed).
+    bool SetText(QVExecContext& context, uint32_t preposition, QVStringRef text, bool unicode);
     // The number of units (text units and elements) of the chunk's value.
     bool EvalCount(QVExecContext& context, uint32_t unit, uint32_t layer, uint32_t& r_count);
     // The keys of the element parts, outermost first, as an immutable list;
