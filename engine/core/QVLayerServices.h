@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+class QVExecContext;
 class QVObject;
 struct QVPattern;
 class QVScriptHandlerList;
@@ -72,6 +73,11 @@ struct QVRuntimeServices {
     // The stack of that name (a caseless search key) the dispatcher finds
     // among the open stacks and the stack files it knows, or null.
     QVObject* (*find_stack_by_name)(QVNameRef key);
+    // The contents of a URL ("file:", "binfile:", or what a "getURL" handler
+    // leaves), a new reference never null; and writing a value to a URL.
+    // Failures go into "the result".
+    void (*url_get)(QVExecContext& context, QVStringRef url, QVValueRef& r_value);
+    void (*url_put)(QVExecContext& context, QVStringRef url, QVValueRef value);
 };
 void QVRuntimeServicesInstall(const QVRuntimeServices& services);
 const QVRuntimeServices& QVRuntimeServicesGet();

@@ -6,6 +6,7 @@
 #include "QVDispatcher.h"
 #include "QVEventQueue.h"
 #include "QVStack.h"
+#include "QVUrlForms.h"
 
 #include "QVBuiltinLibrary.h"
 
@@ -39,5 +40,7 @@ void QVRuntimeInstall()
     QVStackForgettersAdd(QVEventQueueRemoveForObject);
     QVRuntimeServices services = QVRuntimeServicesGet();
     services.find_stack_by_name = FindStackByName;
+    services.url_get = QVUtilUrlGet;
+    services.url_put = QVUtilUrlPut;
     QVRuntimeServicesInstall(services);
 }

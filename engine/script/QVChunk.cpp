@@ -1,18 +1,1136 @@
-// Chunk expressions, as far as the parser needs them so far.
+// Chunk expressions: their grammar, reading a chunk of a value, writing into
+// a chunk of a variable, and counting the units of a chunk's value.
 
 #include "QVChunk.h"
 
+#include "QVEngineGlobals.h"
+#include "QVLayerServices.h"
+#include "QVExecContext.h"
+#include "QVFunctionIds.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
+#include "QVVarRef.h"
+#include "QVVariable.h"
+
+#include "QVArray.h"
+#include "QVData.h"
+#include "QVProperList.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <stdio.h>
+
+#include <new>
+#include <vector>
+
+namespace {
+
+enum : uint32_t {
+    // Parse errors.
+    kErrorBadPartStart = 34,
+    kErrorSecondSource = 35,
+    kErrorSourceFactor = 36,
+    kErrorUnitOrder = 37,
+    kErrorPreposition = 38,
+    kErrorRangeForm = 39,
+    kErrorChunkEnd = 41,
+    kErrorRangeEnd = 42,
+    kErrorPartStart = 43,
+    kErrorDestinationName = 44,
+    kErrorOwnerChunk = 290,
+    kErrorOwnerWithoutOf = 297,
+    // Execution errors.
+    kErrorNoVariable = 65,
+    kErrorCountValue = 66,
+    kErrorOwnerObject = 69,
+    kErrorRangeEndValue = 70,
+    kErrorRangeStartValue = 71,
+    kErrorNoObject = 77,
+    kErrorReadSource = 79,
+    kErrorSourceValue = 81,
+    kErrorMarking = 83,
+    kErrorPutConversion = 85,
+    kErrorNoText = 94,
+    kErrorVariableText = 96,
+    kErrorCannotTakeText = 97,
+    kErrorBadExtents = 810,
+};
+
+enum : uint32_t {
+    kPrepositionAfter = 1,
+    kPrepositionBefore = 4,
+    kPrepositionInto = 7,
+};
+
+constexpr uint32_t kLastControlUnit = kQVEngineChunkField;
+
+// The unit words for dumps.
+const char* UnitName(uint32_t unit)
+{
+    static const struct {
+        uint32_t unit;
+        const char* name;
+    } kNames[] = { { 30, "url" }, { 31, "urlheader" }, { 41, "stack" }, { 43, "audioclip" },
+        { 44, "videoclip" }, { 45, "background" }, { 46, "card" }, { 48, "group" },
+        { 49, "control" }, { 50, "button" }, { 51, "menu" }, { 52, "scrollbar" },
+        { 53, "player" }, { 54, "image" }, { 55, "graphic" }, { 56, "eps" }, { 57, "magnifier" },
+        { 58, "colorpalette" }, { 59, "widget" }, { 60, "field" }, { 61, "line" },
+        { 62, "paragraph" }, { 63, "sentence" }, { 64, "item" }, { 65, "word" },
+        { 66, "trueword" }, { 67, "token" }, { 68, "char" }, { 69, "codepoint" },
+        { 70, "codeunit" }, { 71, "byte" }, { 72, "element" } };
+    for (const auto& entry : kNames)
+        if (entry.unit == unit) return entry.name;
+    return "?";
+}
+
+const char* OrdinalName(uint32_t form)
+{
+    static const char* const kNames[] = { "recent", "this", "first", "second", "third", "fourth",
+        "fifth", "sixth", "seventh", "eighth", "ninth", "tenth", "last", "next", "previous",
+        "middle", "any" };
+    if (form >= kQVEngineChunkRecent && form <= kQVEngineChunkAny)
+        return kNames[form - kQVEngineChunkRecent];
+    return "?";
+}
+
+bool IsObjectDesignating(uint32_t function)
+{
+    switch (function) {
+    case kQVFunctionClickField:
+    case kQVFunctionDragDestination:
+    case kQVFunctionDragSource:
+    case kQVFunctionFocusedObject:
+    case kQVFunctionFoundField:
+    case kQVFunctionMouseControl:
+    case kQVFunctionSelectedField:
+    case kQVFunctionSelectedImage:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTextDesignating(uint32_t function)
+{
+    switch (function) {
+    case kQVFunctionClickCharChunk:
+    case kQVFunctionClickChunk:
+    case kQVFunctionClickLine:
+    case kQVFunctionClickText:
+    case kQVFunctionDropChunk:
+    case kQVFunctionFoundChunk:
+    case kQVFunctionFoundLine:
+    case kQVFunctionFoundText:
+    case kQVFunctionMouseCharChunk:
+    case kQVFunctionMouseChunk:
+    case kQVFunctionMouseLine:
+    case kQVFunctionMouseText:
+    case kQVFunctionSelectedChunk:
+    case kQVFunctionSelectedLine:
+    case kQVFunctionSelectedText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsLineFunction(uint32_t function)
+{
+    return function == kQVFunctionClickLine || function == kQVFunctionFoundLine
+        || function == kQVFunctionMouseLine || function == kQVFunctionSelectedLine;
+}
+
+// The source a function word names on its own, 0 for none.
+uint32_t SourceOfFunction(uint32_t function)
+{
+    switch (function) {
+    case kQVFunctionClickStack: return kQVChunkSourceClickStack;
+    case kQVFunctionMe: return kQVChunkSourceMe;
+    case kQVFunctionMenuObject: return kQVChunkSourceMenuObject;
+    case kQVFunctionMouseStack: return kQVChunkSourceMouseStack;
+    case kQVFunctionSelectedObject: return kQVChunkSourceSelectedObject;
+    case kQVFunctionTarget: return kQVChunkSourceTarget;
+    case kQVFunctionTopStack: return kQVChunkSourceTopStack;
+    default:
+        if (function >= kQVFunctionTemplateButton && function <= kQVFunctionTemplateStack)
+            return function - static_cast<uint32_t>(kQVFunctionTemplateButton) + kQVChunkSourceTemplateButton;
+        return kQVChunkSourceNone;
+    }
+}
+
+const QVKeywordEntry* FactorEntry(QVScriptPoint& point)
+{
+    const QVKeywordEntry* entry = nullptr;
+    if (point.GetTokenType() != kQVTokenTypeWord) return nullptr;
+    if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal) return nullptr;
+    return entry;
+}
+
+// Reads the next token when it is a word of the factor table of the type;
+// otherwise leaves the point where it was.
+const QVKeywordEntry* NextFactorEntry(QVScriptPoint& point, uint32_t type)
+{
+    QVScriptPoint::Mark before = point.SaveMark();
+    QVTokenType token;
+    if (point.NextToken(token) == kQVParseNormal) {
+        const QVKeywordEntry* entry = FactorEntry(point);
+        if (entry != nullptr && entry->type == type) return entry;
+    }
+    point.RestoreMark(before);
+    return nullptr;
+}
+
+QVParseResult Fail(QVScriptPoint& point, uint32_t error)
+{
+    QVParseErrors().AddAtPoint(error, point);
+    return kQVParseError;
+}
+
+bool IsFailure(QVExecContext& context)
+{
+    return context.HasError();
+}
+
+// The value as a string (or data), converting; status 0 on failure.
+bool ExecValueToText(QVExecContext& context, QVExecValue& x_value, bool as_data, QVValueRef& r_text)
+{
+    QVValueRef boxed = nullptr;
+    if (!context.ExecValueToValue(x_value, boxed)) return false;
+    bool done = false;
+    if (as_data) {
+        QVDataRef data = nullptr;
+        done = context.ConvertToData(boxed != nullptr ? boxed : kQVEmptyString, data);
+        r_text = data;
+    } else {
+        QVStringRef string = nullptr;
+        done = context.ConvertToString(boxed != nullptr ? boxed : kQVEmptyString, string);
+        r_text = string;
+    }
+    QVValueRelease(boxed);
+    if (!done) context.SetStatus(kQVExecStatusError);
+    return done;
+}
+
+// The marked text with the value put into the marked range (into), after
+// it or before it; the value is consumed.
+bool PutIntoMarked(QVExecContext& context, const QVMarkedText& mark, uint32_t preposition,
+    QVExecValue& x_value, QVValueRef& r_changed)
+{
+    bool bytes = mark.value != nullptr && QVValueGetTypeCode(mark.value) == kQVValueTypeCodeData;
+    QVValueRef insert = nullptr;
+    if (!ExecValueToText(context, x_value, bytes, insert)) {
+        QVExecValueRelease(x_value);
+        context.Throw(kErrorPutConversion);
+        return false;
+    }
+    QVExecValueRelease(x_value);
+    uint32_t start = mark.start;
+    uint32_t finish = mark.finish < start ? start : mark.finish;
+    if (preposition == kPrepositionAfter)
+        start = finish;
+    else if (preposition == kPrepositionBefore)
+        finish = start;
+    bool done = false;
+    if (bytes) {
+        QVDataRef copy = nullptr;
+        done = QVDataMutableCopy(static_cast<QVDataRef>(mark.value), &copy)
+            && QVDataReplace(copy, start, finish - start, static_cast<QVDataRef>(insert));
+        r_changed = copy;
+    } else {
+        QVStringRef copy = nullptr;
+        QVStringRef text = mark.value != nullptr ? static_cast<QVStringRef>(mark.value) : kQVEmptyString;
+        done = QVStringMutableCopy(text, &copy)
+            && QVStringReplace(copy, QVRangeMake(start, finish - start), static_cast<QVStringRef>(insert));
+        r_changed = copy;
+    }
+    QVValueRelease(insert);
+    if (!done) {
+        QVValueRelease(r_changed);
+        r_changed = nullptr;
+        context.ThrowOutOfMemory();
+    }
+    return done;
+}
+
+} // namespace
+
+QVChunkPart::~QVChunkPart()
+{
+    QVExpressionDelete(start);
+    QVExpressionDelete(end);
+}
+
+void QVChunkPartListDelete(QVChunkPart* head)
+{
+    while (head != nullptr) {
+        QVChunkPart* next = head->next;
+        delete head;
+        head = next;
+    }
+}
+
+bool QVChunkTypeIsRepeatable(uint32_t unit)
+{
+    return unit == kQVEngineChunkStack || unit == kQVEngineChunkGroup
+        || unit == kQVEngineChunkControl || unit == kQVEngineChunkElement;
+}
+
+uint32_t QVChunkPartFormClass(uint32_t form)
+{
+    if (form == 0) return 0;
+    if (form <= 7) return 8;
+    if (form <= kQVEngineChunkAny) return 26;
+    if (form == kQVChunkFormId || form == kQVChunkFormExpression) return form;
+    return 73;
+}
+
+QVChunk::QVChunk(uint32_t destination_type)
+    : m_source(destination_type != 0 ? kQVChunkSourceUnbound : kQVChunkSourceNone)
+    , m_destinationType(destination_type)
+{
+}
+
+QVChunk::~QVChunk()
+{
+    QVChunkPartListDelete(m_url);
+    QVChunkPartListDelete(m_stacks);
+    QVChunkPartListDelete(m_background);
+    QVChunkPartListDelete(m_card);
+    QVChunkPartListDelete(m_groups);
+    QVChunkPartListDelete(m_controls);
+    QVChunkPartListDelete(m_elements);
+    for (QVChunkPart* part : m_text) delete part;
+    QVExpressionDelete(m_sourceExpression);
+    QVExpressionDelete(m_sourceVariable);
+}
+
+bool QVChunk::HasAnyTextPart() const
+{
+    for (const QVChunkPart* part : m_text)
+        if (part != nullptr) return true;
+    return false;
+}
+
+bool QVChunk::HasTextParts() const
+{
+    for (uint32_t unit = kQVEngineChunkLine; unit < kQVEngineChunkByte; unit++)
+        if (TextPart(unit) != nullptr) return true;
+    return false;
+}
+
+bool QVChunk::HasNoTextParts() const
+{
+    return !HasAnyTextPart();
+}
+
+bool QVChunk::HasNoObjectParts() const
+{
+    return m_stacks == nullptr && m_background == nullptr && m_card == nullptr
+        && m_groups == nullptr && m_controls == nullptr;
+}
+
+bool QVChunk::IsTextChunk() const
+{
+    return (m_source == kQVChunkSourceFunction && IsTextDesignating(m_functionId))
+        || HasAnyTextPart();
+}
+
+bool QVChunk::IsLineChunk() const
+{
+    for (uint32_t unit = kQVEngineChunkParagraph; unit <= kQVEngineChunkByte; unit++)
+        if (TextPart(unit) != nullptr) return false;
+    return TextPart(kQVEngineChunkLine) != nullptr
+        || (m_source == kQVChunkSourceFunction && IsLineFunction(m_functionId));
+}
+
+bool QVChunk::IsPlainVariable() const
+{
+    return m_sourceExpression == nullptr && !HasAnyTextPart() && m_sourceVariable != nullptr
+        && m_elements == nullptr && m_url == nullptr && HasNoObjectParts();
+}
+
+bool QVChunk::IsVariableTextChunk() const
+{
+    return m_sourceVariable != nullptr && (m_flags & kFlagReparsed) == 0 && HasAnyTextPart();
+}
+
+uint32_t QVChunk::GetFinestUnit() const
+{
+    static const uint32_t kOrder[] = { kQVEngineChunkByte, kQVEngineChunkCodeunit,
+        kQVEngineChunkCodepoint, kQVEngineChunkCharacter, kQVEngineChunkItem,
+        kQVEngineChunkTrueWord, kQVEngineChunkWord, kQVEngineChunkToken, kQVEngineChunkSentence,
+        kQVEngineChunkParagraph, kQVEngineChunkLine };
+    for (uint32_t unit : kOrder)
+        if (TextPart(unit) != nullptr) return unit;
+    return 0;
+}
+
+QVVarRef* QVChunk::GetVariableRef()
+{
+    if (m_sourceVariable != nullptr) return m_sourceVariable;
+    if (m_sourceExpression != nullptr) return m_sourceExpression->GetVariableRef();
+    return nullptr;
+}
+
+bool QVChunk::PlacePart(QVChunkPart* part)
+{
+    uint32_t unit = part->unit;
+    if (QVEngineChunkIsTextUnit(unit)) {
+        TextPart(unit) = part;
+        return true;
+    }
+    QVChunkPart** list = nullptr;
+    switch (unit) {
+    case kQVEngineChunkUrl:
+    case kQVEngineChunkUrlHeader:
+        QVChunkPartListDelete(m_url);
+        m_url = part;
+        return true;
+    case kQVEngineChunkStack:
+        list = &m_stacks;
+        break;
+    case kQVEngineChunkBackground:
+        QVChunkPartListDelete(m_background);
+        m_background = part;
+        return true;
+    case kQVEngineChunkCard:
+        QVChunkPartListDelete(m_card);
+        m_card = part;
+        return true;
+    case kQVEngineChunkGroup:
+        list = &m_groups;
+        break;
+    case kQVEngineChunkElement:
+        list = &m_elements;
+        break;
+    case kQVEngineChunkControl:
+        list = &m_controls;
+        break;
+    default:
+        if ((unit >= kQVEngineChunkButton && unit <= kLastControlUnit)
+            || unit == kQVEngineChunkAudioClip || unit == kQVEngineChunkVideoClip) {
+            // A typed control replaces any earlier control part.
+            QVChunkPartListDelete(m_controls);
+            m_controls = part;
+            return true;
+        }
+        return false;
+    }
+    part->next = *list;
+    *list = part;
+    return true;
+}
+
+QVParseResult QVChunk::ParseSourceFactor(QVScriptPoint& point, uint32_t source)
+{
+    QVExpression* factor = nullptr;
+    if (point.ParseExpression(kQVExpressionSingleFactor, factor) != kQVParseNormal
+        || factor == nullptr) {
+        QVExpressionDelete(factor);
+        return Fail(point, kErrorSourceFactor);
+    }
+    QVExpressionDelete(m_sourceExpression);
+    m_sourceExpression = factor;
+    if (source != kQVChunkSourceNone) m_source = source;
+    return kQVParseNormal;
+}
 
 QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
 {
-    (void)the_form;
     InitPoint(point);
-    return QVParseNotImplementedAtNextToken(point);
+    bool need_container = true;
+    bool the_seen = the_form;
+    uint32_t ordinal = 0;
+    uint32_t previous = 0;
+    QVChunkPart* last_part = nullptr;
+    // Where "the" began, so that it can be read again with the factor it
+    // introduces; the caller's "the" is not ours to push back.
+    QVScriptPoint::Mark before_the = point.SaveMark();
+    bool own_the = false;
+    bool first_token = true;
+
+    auto back_to_factor = [&]() {
+        if (own_the && the_seen)
+            point.RestoreMark(before_the);
+        else
+            point.Backup();
+    };
+
+    for (;;) {
+        QVScriptPoint::Mark before = point.SaveMark();
+        QVTokenType type;
+        QVParseResult result = point.NextToken(type);
+        if (result == kQVParseError) return kQVParseError;
+        if (result != kQVParseNormal) {
+            if (!need_container && !first_token) return kQVParseNormal;
+            return Fail(point, kErrorChunkEnd);
+        }
+        first_token = false;
+        const QVKeywordEntry* entry = FactorEntry(point);
+
+        // Literals, numbers, brackets and operators.
+        if (type != kQVTokenTypeWord) {
+            if (!need_container) {
+                point.Backup();
+                return kQVParseNormal;
+            }
+            if (!HasNoObjectParts()) return Fail(point, kErrorChunkEnd);
+            if (m_source != kQVChunkSourceNone) return Fail(point, kErrorSecondSource);
+            point.Backup();
+            return ParseSourceFactor(point, kQVChunkSourceExpression);
+        }
+
+        // A name.
+        if (entry == nullptr || entry->type == kQVFactorTypeProperty) {
+            if (!need_container) {
+                point.Backup();
+                return kQVParseNormal;
+            }
+            if (m_source == kQVChunkSourceUnbound && HasNoObjectParts()) {
+                if (the_seen) return Fail(point, kErrorDestinationName);
+                QVNameRef name = point.GetTokenName();
+                QVVarRef* reference = nullptr;
+                QVParseResult found = point.FindVariable(name, reference);
+                if (found != kQVParseNormal && !QVExplicitVariablesFlag) {
+                    const char* constant = nullptr;
+                    uint32_t constant_length = 0;
+                    if (!point.LookupConstantValue(constant, constant_length))
+                        found = point.FindOrCreateVariable(name, kQVEmptyString, reference);
+                }
+                if (found != kQVParseNormal || reference == nullptr)
+                    return Fail(point, kErrorDestinationName);
+                reference->InitPoint(point);
+                m_sourceVariable = reference;
+                m_source = kQVChunkSourceVariable;
+                return reference->ParseKeys(point);
+            }
+            back_to_factor();
+            return ParseSourceFactor(point, kQVChunkSourceExpression);
+        }
+
+        switch (entry->type) {
+        case kQVFactorTypeThe:
+            if (m_source == kQVChunkSourceUnbound || !HasAnyTextPart()) {
+                the_seen = true;
+                own_the = true;
+                before_the = before;
+                continue;
+            }
+            if (HasNoObjectParts() && m_destinationType == 0) {
+                point.Backup();
+                return ParseSourceFactor(point, kQVChunkSourceNone);
+            }
+            the_seen = true;
+            own_the = true;
+            before_the = before;
+            continue;
+
+        case kQVFactorTypeChunk: {
+            uint32_t unit = entry->id;
+            if (unit == kQVEngineChunkThis) {
+                const QVKeywordEntry* me = NextFactorEntry(point, kQVFactorTypeFunction);
+                if (me != nullptr && me->id == kQVFunctionMe) {
+                    m_source = kQVChunkSourceThisMe;
+                    m_scriptObject = point.GetObject();
+                    return kQVParseNormal;
+                }
+                if (me != nullptr) point.Backup();
+            }
+            if (unit <= 7 || unit == kQVChunkFormId || unit == kQVChunkFormExpression)
+                return Fail(point, kErrorBadPartStart);
+            if (QVEngineChunkIsOrdinal(unit)) {
+                ordinal = unit;
+                the_seen = false;
+                continue;
+            }
+            if (previous != 0
+                && (previous < unit || (previous == unit && !QVChunkTypeIsRepeatable(unit))))
+                return Fail(point, kErrorUnitOrder);
+            auto* part = new (std::nothrow) QVChunkPart;
+            if (part == nullptr) return Fail(point, kErrorPartStart);
+            part->unit = unit;
+            if (unit == kQVEngineChunkBackground || unit == kQVEngineChunkCard) {
+                const QVKeywordEntry* control = NextFactorEntry(point, kQVFactorTypeChunk);
+                if (control != nullptr && control->id >= kQVEngineChunkControl
+                    && control->id <= kLastControlUnit) {
+                    part->unit = control->id;
+                    part->layer = unit;
+                } else if (control != nullptr) {
+                    point.Backup();
+                }
+            }
+            if (ordinal != 0) {
+                part->form = ordinal;
+                ordinal = 0;
+            } else {
+                part->form = kQVChunkFormExpression;
+                if (NextFactorEntry(point, kQVFactorTypeProperty) != nullptr)
+                    part->form = kQVChunkFormId;
+                QVExpressionOptions options = part->unit <= kLastControlUnit
+                    ? kQVExpressionSingleFactor
+                    : kQVExpressionWhole;
+                if (point.ParseExpression(options, part->start) != kQVParseNormal
+                    || part->start == nullptr) {
+                    delete part;
+                    return Fail(point, kErrorPartStart);
+                }
+            }
+            if (part->unit == kQVEngineChunkAlias || part->unit == kQVEngineChunkDocument
+                || !PlacePart(part)) {
+                fprintf(stderr, "QVChunk: ERROR bad chunk type %d\n", static_cast<int>(part->unit));
+                delete part;
+                last_part = nullptr;
+            } else {
+                last_part = part;
+                previous = part->unit;
+                if (part->unit < kQVEngineChunkLine) need_container = false;
+            }
+            the_seen = false;
+            continue;
+        }
+
+        case kQVFactorTypeFunction: {
+            uint32_t function = entry->id;
+            if (!need_container) {
+                point.Backup();
+                return kQVParseNormal;
+            }
+            m_functionId = function;
+            bool designating = IsObjectDesignating(function) || IsTextDesignating(function);
+            uint32_t source = SourceOfFunction(function);
+            if (designating || source != kQVChunkSourceNone) {
+                if (designating) {
+                    if (m_source != kQVChunkSourceUnbound && HasAnyTextPart()) {
+                        back_to_factor();
+                        return ParseSourceFactor(point, kQVChunkSourceNone);
+                    }
+                    source = kQVChunkSourceFunction;
+                }
+                m_source = source;
+                if (source == kQVChunkSourceMe) m_scriptObject = point.GetObject();
+                QVScriptPoint::Mark after = point.SaveMark();
+                QVTokenType next;
+                QVParseResult peeked = point.NextToken(next);
+                if (peeked == kQVParseError) return kQVParseError;
+                if (peeked == kQVParseNormal && next == kQVTokenTypeOpenParenthesis) {
+                    if (point.NextToken(next) != kQVParseNormal
+                        || next != kQVTokenTypeCloseParenthesis)
+                        return Fail(point, kErrorSourceFactor);
+                } else {
+                    point.RestoreMark(after);
+                }
+                return kQVParseNormal;
+            }
+            if (function == kQVFunctionOwner) {
+                m_source = kQVChunkSourceOwner;
+                bool of_follows = NextFactorEntry(point, kQVFactorTypeOf) != nullptr;
+                if (!of_follows && !the_seen) return Fail(point, kErrorOwnerWithoutOf);
+                auto* owner = new (std::nothrow) QVChunk;
+                if (owner == nullptr || owner->Parse(point, false) != kQVParseNormal) {
+                    QVExpressionDelete(owner);
+                    return Fail(point, kErrorOwnerChunk);
+                }
+                m_sourceExpression = owner;
+                return kQVParseNormal;
+            }
+            if (m_source == kQVChunkSourceUnbound) {
+                // The statement reports a destination it cannot take.
+                point.Backup();
+                return kQVParseError;
+            }
+            back_to_factor();
+            return ParseSourceFactor(point, kQVChunkSourceExpression);
+        }
+
+        case kQVFactorTypePreposition:
+            if (!need_container) {
+                point.Backup();
+                return kQVParseNormal;
+            }
+            return Fail(point, kErrorPreposition);
+
+        case kQVFactorTypeOf:
+            need_container = true;
+            continue;
+
+        case kQVFactorTypeIn:
+            if (need_container) continue;
+            point.Backup();
+            return kQVParseNormal;
+
+        case kQVFactorTypeTo:
+            if (last_part == nullptr || !QVEngineChunkIsTextUnit(previous)) {
+                point.Backup();
+                return kQVParseNormal;
+            }
+            if (last_part->form != kQVChunkFormExpression) return Fail(point, kErrorRangeForm);
+            last_part->form = kQVChunkFormRange;
+            if (point.ParseExpression(kQVExpressionWhole, last_part->end) != kQVParseNormal
+                || last_part->end == nullptr)
+                return Fail(point, kErrorRangeEnd);
+            continue;
+
+        case kQVFactorTypePlural:
+            if (entry->id == kQVEngineChunkMarked) {
+                m_flags |= kFlagMarked;
+                continue;
+            }
+            return Fail(point, kErrorChunkEnd);
+
+        default:
+            if (!need_container) {
+                point.Backup();
+                return kQVParseNormal;
+            }
+            if (!HasNoObjectParts()) return Fail(point, kErrorChunkEnd);
+            if (m_source != kQVChunkSourceNone) return Fail(point, kErrorSecondSource);
+            back_to_factor();
+            return ParseSourceFactor(point, kQVChunkSourceNone);
+        }
+    }
 }
 
 void QVChunk::Dump(std::string& r_out) const
 {
-    r_out += "(chunk)";
+    if (IsPlainVariable()) {
+        m_sourceVariable->Dump(r_out);
+        return;
+    }
+    r_out += "(chunk";
+    auto dump_part = [&r_out](const QVChunkPart* part) {
+        r_out += ' ';
+        if (part->layer == kQVEngineChunkBackground) r_out += "background ";
+        if (part->layer == kQVEngineChunkCard) r_out += "card ";
+        if (QVEngineChunkIsOrdinal(part->form)) {
+            r_out += OrdinalName(part->form);
+            r_out += ' ';
+            r_out += UnitName(part->unit);
+            return;
+        }
+        r_out += UnitName(part->unit);
+        if (part->form == kQVChunkFormId) r_out += " id";
+        r_out += ' ';
+        QVExpressionDump(part->start, r_out);
+        if (part->form == kQVChunkFormRange) {
+            r_out += " to ";
+            QVExpressionDump(part->end, r_out);
+        }
+    };
+    if (IsMarked()) r_out += " marked";
+    // The lists hold their outermost part first; the dump reads as written.
+    auto dump_list = [&dump_part](const QVChunkPart* head) {
+        std::vector<const QVChunkPart*> parts;
+        for (const QVChunkPart* part = head; part != nullptr; part = part->next) parts.push_back(part);
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part) dump_part(*part);
+    };
+    dump_list(m_elements);
+    for (uint32_t unit = kQVEngineChunkByte; unit >= kQVEngineChunkLine; unit--)
+        if (const QVChunkPart* part = TextPart(unit)) dump_part(part);
+    dump_list(m_controls);
+    dump_list(m_groups);
+    if (m_card != nullptr) dump_part(m_card);
+    if (m_background != nullptr) dump_part(m_background);
+    dump_list(m_stacks);
+    if (m_url != nullptr) dump_part(m_url);
+    switch (m_source) {
+    case kQVChunkSourceVariable:
+        r_out += " of ";
+        m_sourceVariable->Dump(r_out);
+        break;
+    case kQVChunkSourceMe:
+        r_out += " of me";
+        break;
+    case kQVChunkSourceThisMe:
+        r_out += " of this me";
+        break;
+    case kQVChunkSourceOwner:
+        r_out += " of owner ";
+        QVExpressionDump(m_sourceExpression, r_out);
+        break;
+    case kQVChunkSourceNone:
+    case kQVChunkSourceUnbound:
+    case kQVChunkSourceExpression:
+        if (m_sourceExpression != nullptr) {
+            r_out += " of ";
+            QVExpressionDump(m_sourceExpression, r_out);
+        }
+        break;
+    default:
+        r_out += " of source " + std::to_string(m_source);
+        if (m_functionId != 0) r_out += " function " + std::to_string(m_functionId);
+        break;
+    }
+    r_out += ")";
+}
+
+bool QVChunk::ResolveObject(QVExecContext& context, QVObject*& r_object, uint32_t& r_part_id)
+{
+    r_object = nullptr;
+    r_part_id = 0;
+    if ((m_source == kQVChunkSourceMe || m_source == kQVChunkSourceThisMe) && HasNoObjectParts()
+        && m_url == nullptr) {
+        r_object = m_scriptObject != nullptr ? m_scriptObject : context.GetObject();
+        r_part_id = context.GetPartId();
+        if (r_object != nullptr) return true;
+    }
+    context.Throw(kErrorNoObject);
+    return false;
+}
+
+bool QVChunk::ReadObjectText(QVExecContext& context, QVExecValue& r_value)
+{
+    (void)r_value;
+    QVObject* object = nullptr;
+    uint32_t part_id = 0;
+    if (!ResolveObject(context, object, part_id)) return false;
+    // The text of an object comes with the fields and buttons.
+    context.Throw(kErrorNoText);
+    return false;
+}
+
+bool QVChunk::FinerPartFollows(uint32_t unit) const
+{
+    for (uint32_t finer = unit + 1; finer <= kQVEngineChunkByte; finer++)
+        if (finer != kQVEngineChunkToken && TextPart(finer) != nullptr) return true;
+    return false;
+}
+
+bool QVChunk::MarkPart(
+    QVExecContext& context, const QVChunkPart& part, MarkPurpose purpose, uint32_t options, QVMarkedText& x_mark)
+{
+    bool for_eval = purpose == MarkPurpose::Read;
+    uint32_t unit = part.unit;
+    int32_t first = 0;
+    int32_t last = 0;
+    if (part.form == kQVChunkFormExpression || part.form == kQVChunkFormRange) {
+        if (!context.EvalExprAsInteger(part.start, kErrorRangeStartValue, first)) return false;
+        last = first;
+        if (part.form == kQVChunkFormRange
+            && !context.EvalExprAsInteger(part.end, kErrorRangeEndValue, last))
+            return false;
+    } else if (part.form >= kQVEngineChunkFirst && part.form <= kQVEngineChunkTenth && for_eval) {
+        first = last = static_cast<int32_t>(part.form - kQVEngineChunkFirst + 1);
+    } else if (part.form == kQVEngineChunkLast && for_eval) {
+        first = last = -1;
+    } else if ((part.form >= kQVEngineChunkFirst && part.form <= kQVEngineChunkLast)
+        || part.form == kQVEngineChunkMiddle || part.form == kQVEngineChunkAny) {
+        if (unit == kQVEngineChunkByte) return QVChunkMarkBytesOrdinal(context, part.form, x_mark);
+        return QVChunkMarkOrdinal(context, unit, part.form, options, x_mark);
+    } else {
+        fputs("QVChunk: ERROR bad extents\n", stderr);
+        context.Throw(kErrorBadExtents);
+        return false;
+    }
+    if (unit == kQVEngineChunkByte) return QVChunkMarkBytesRange(context, first, last, x_mark);
+    if (for_eval && first >= 0 && last >= 0
+        && (unit == kQVEngineChunkLine || unit == kQVEngineChunkItem))
+        return QVChunkMarkDelimitedForEval(context, unit, first, last, x_mark);
+    return QVChunkMarkRange(context, unit, first, last, options, x_mark);
+}
+
+bool QVChunk::MarkTextForEval(QVExecContext& context, QVMarkedText& x_mark)
+{
+    for (uint32_t unit = kQVEngineChunkLine; unit <= kQVEngineChunkByte; unit++) {
+        const QVChunkPart* part = TextPart(unit);
+        if (part != nullptr
+            && !MarkPart(context, *part, MarkPurpose::Read, kQVChunkMarkPlain, x_mark))
+            return false;
+    }
+    return true;
+}
+
+bool QVChunk::MarkText(QVExecContext& context, uint32_t options, QVMarkedText& x_mark)
+{
+    for (uint32_t unit = kQVEngineChunkLine; unit <= kQVEngineChunkByte; unit++) {
+        const QVChunkPart* part = TextPart(unit);
+        if (part == nullptr) continue;
+        uint32_t part_options = options & ~static_cast<uint32_t>(kQVChunkMarkFiner);
+        if (FinerPartFollows(unit)) part_options |= kQVChunkMarkFiner;
+        if (!MarkPart(context, *part, MarkPurpose::Change, part_options, x_mark)) return false;
+    }
+    return true;
+}
+
+void QVChunk::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(m_line, m_column);
+    QVExecValueRelease(r_value);
+    if (HasElementParts()) {
+        context.Throw(kErrorNoText);
+        return;
+    }
+    QVExecValue value = QVExecValueMakeNone();
+    if (m_sourceExpression != nullptr && m_url == nullptr && HasNoObjectParts()) {
+        if (m_source == kQVChunkSourceOwner) {
+            // The owner is a property of the nested chunk's object.
+            QVObject* object = nullptr;
+            uint32_t part_id = 0;
+            auto* owner = static_cast<QVChunk*>(m_sourceExpression);
+            if (!owner->ResolveObject(context, object, part_id)) {
+                context.Throw(kErrorOwnerObject);
+                return;
+            }
+            context.Throw(kQVScriptErrorNotImplemented);
+            return;
+        }
+        if (!context.EvalExpr(*m_sourceExpression, kErrorSourceValue, value)) return;
+    } else if (m_sourceVariable != nullptr) {
+        if (!context.EvalExpr(*m_sourceVariable, kErrorReadSource, value)) return;
+    } else {
+        if (m_url != nullptr && HasNoObjectParts()) {
+            QVStringRef url = nullptr;
+            QVValueRef contents = nullptr;
+            bool fetched = FetchUrl(context, kErrorReadSource, url, contents);
+            QVValueRelease(url);
+            if (!fetched) {
+                QVValueRelease(contents);
+                return;
+            }
+            value = QVExecValueFromValue(contents != nullptr ? contents : QVValueRetain(kQVEmptyString));
+        } else if (!ReadObjectText(context, value)) {
+            return;
+        }
+    }
+    if (!HasAnyTextPart()) {
+        QVExecValueMove(value, r_value);
+        return;
+    }
+    bool bytes = !HasTextParts();
+    QVValueRef text = nullptr;
+    if (!ExecValueToText(context, value, bytes, text)) return;
+    QVMarkedText mark;
+    mark.Reset(text);
+    if (!MarkTextForEval(context, mark)) return;
+    QVRange range = QVRangeMake(mark.start, mark.finish > mark.start ? mark.finish - mark.start : 0);
+    QVValueRef result = nullptr;
+    bool made = false;
+    if (mark.value != nullptr && QVValueGetTypeCode(mark.value) == kQVValueTypeCodeData) {
+        QVDataRef data = nullptr;
+        made = QVDataCopyRange(static_cast<QVDataRef>(mark.value), range.offset, range.length, &data);
+        result = data;
+    } else {
+        QVStringRef string = nullptr;
+        made = QVStringCopySubstring(static_cast<QVStringRef>(mark.value), range, &string);
+        result = string;
+    }
+    if (!made) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    r_value = QVExecValueFromValue(result);
+}
+
+bool QVChunk::MarkVariable(QVExecContext& context, uint32_t options, QVVariableChunk& r_chunk)
+{
+    r_chunk.variable = m_sourceVariable;
+    r_chunk.unit = GetFinestUnit();
+    if (m_sourceVariable == nullptr) {
+        context.Throw(kErrorNoVariable);
+        return false;
+    }
+    if (!HasAnyTextPart()) return true;
+    QVExecValue value = QVExecValueMakeNone();
+    if (!context.EvalExpr(*m_sourceVariable, kErrorVariableText, value)) return false;
+    QVValueRef text = nullptr;
+    if (!ExecValueToText(context, value, !HasTextParts(), text)) {
+        context.Throw(kErrorVariableText);
+        return false;
+    }
+    r_chunk.mark.Reset(text);
+    if (!MarkText(context, options, r_chunk.mark)) {
+        if (!context.HasError()) context.SetStatus(kQVExecStatusError);
+        context.Throw(kErrorMarking);
+        return false;
+    }
+    return true;
+}
+
+bool QVChunk::SetValue(
+    QVExecContext& context, uint32_t preposition, QVExecValue& x_value, bool unicode)
+{
+    (void)unicode;
+    if (HasElementParts()) {
+        QVExecValueRelease(x_value);
+        context.Throw(kErrorCannotTakeText);
+        return false;
+    }
+    if (m_sourceVariable == nullptr) {
+        if (m_url != nullptr && HasNoObjectParts()) return SetUrl(context, preposition, x_value);
+        QVExecValueRelease(x_value);
+        QVObject* object = nullptr;
+        uint32_t part_id = 0;
+        if (!ResolveObject(context, object, part_id)) return false;
+        // Objects take text once fields and buttons do.
+        context.Throw(kErrorCannotTakeText);
+        return false;
+    }
+    uint32_t mode = preposition == kPrepositionAfter ? kQVVariableModeAfter
+        : preposition == kPrepositionBefore          ? kQVVariableModeBefore
+                                                     : kQVVariableModeInto;
+    if (!HasAnyTextPart()) {
+        bool done = m_sourceVariable->SetExecValue(context, x_value, mode);
+        if (!done && !context.HasError()) context.ThrowOutOfMemory();
+        return !IsFailure(context);
+    }
+    QVVariableChunk chunk;
+    if (!MarkVariable(context, kQVChunkMarkFill, chunk)) {
+        QVExecValueRelease(x_value);
+        return false;
+    }
+    QVValueRef changed = nullptr;
+    if (!PutIntoMarked(context, chunk.mark, preposition, x_value, changed)) return false;
+    QVExecValue result = QVExecValueFromValue(changed);
+    if (!m_sourceVariable->SetExecValue(context, result, kQVVariableModeInto) && !context.HasError())
+        context.ThrowOutOfMemory();
+    return !IsFailure(context);
+}
+
+bool QVChunk::SetText(QVExecContext& context, uint32_t preposition, QVStringRef text, bool unicode)
+{
+    QVExecValue value = QVExecValueFromValue(QVValueRetain(text));
+    return SetValue(context, preposition, value, unicode);
+}
+
+bool QVChunk::FetchUrl(QVExecContext& context, uint32_t error, QVStringRef& r_url, QVValueRef& r_contents)
+{
+    r_url = nullptr;
+    r_contents = nullptr;
+    const QVRuntimeServices& services = QVRuntimeServicesGet();
+    if (services.url_get == nullptr) {
+        context.Throw(kQVScriptErrorNotImplemented);
+        return false;
+    }
+    if (!context.EvalExprAsString(m_url->start, error, r_url)) return false;
+    services.url_get(context, r_url, r_contents);
+    return !IsFailure(context);
+}
+
+bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& x_value)
+{
+    const QVRuntimeServices& services = QVRuntimeServicesGet();
+    if (services.url_put == nullptr) {
+        QVExecValueRelease(x_value);
+        context.Throw(kQVScriptErrorNotImplemented);
+        return false;
+    }
+    QVStringRef url = nullptr;
+    QVValueRef changed = nullptr;
+    if (preposition == kPrepositionInto && !HasAnyTextPart()) {
+        // A whole URL put into is written without being read first.
+        if (!context.EvalExprAsString(m_url->start, kErrorCountValue, url)
+            || !context.ExecValueToValue(x_value, changed)) {
+            QVExecValueRelease(x_value);
+            QVValueRelease(url);
+            return false;
+        }
+    } else {
+        QVValueRef contents = nullptr;
+        if (!FetchUrl(context, kErrorCountValue, url, contents)) {
+            QVExecValueRelease(x_value);
+            QVValueRelease(url);
+            QVValueRelease(contents);
+            return false;
+        }
+        QVMarkedText mark;
+        QVValueRef text = nullptr;
+        QVExecValue fetched = QVExecValueFromValue(contents);
+        bool marked = ExecValueToText(context, fetched, HasAnyTextPart() && !HasTextParts(), text);
+        if (marked) {
+            mark.Reset(text);
+            marked = MarkText(context, kQVChunkMarkFill, mark);
+        }
+        if (!marked) {
+            if (!context.HasError()) context.SetStatus(kQVExecStatusError);
+            context.Throw(kErrorMarking);
+            QVExecValueRelease(x_value);
+            QVValueRelease(url);
+            return false;
+        }
+        if (!PutIntoMarked(context, mark, preposition, x_value, changed)) {
+            QVValueRelease(url);
+            return false;
+        }
+    }
+    services.url_put(context, url, changed != nullptr ? changed : kQVEmptyString);
+    QVValueRelease(changed);
+    QVValueRelease(url);
+    return !IsFailure(context);
+}
+
+bool QVChunk::EvalCount(QVExecContext& context, uint32_t unit, uint32_t layer, uint32_t& r_count)
+{
+    (void)layer;
+    r_count = 0;
+    if (unit <= kLastControlUnit) {
+        // Objects are counted through the object tree.
+        context.Throw(kQVScriptErrorNotImplemented);
+        return false;
+    }
+    QVExecValue value = QVExecValueMakeNone();
+    if (!context.EvalExpr(*this, kErrorCountValue, value)) return false;
+    if (unit == kQVEngineChunkElement) {
+        QVValueRef boxed = nullptr;
+        if (!context.ExecValueToValue(value, boxed)) {
+            context.Throw(kErrorCountValue);
+            return false;
+        }
+        if (boxed != nullptr && QVValueGetTypeCode(boxed) == kQVValueTypeCodeArray)
+            r_count = QVArrayGetCount(static_cast<QVArrayRef>(boxed));
+        QVValueRelease(boxed);
+        return true;
+    }
+    QVValueRef text = nullptr;
+    if (!ExecValueToText(context, value, unit == kQVEngineChunkByte, text)) {
+        context.Throw(kErrorCountValue);
+        return false;
+    }
+    if (unit == kQVEngineChunkByte)
+        r_count = QVDataGetLength(static_cast<QVDataRef>(text));
+    else
+        r_count = QVChunkCountUnits(context, unit, static_cast<QVStringRef>(text), nullptr);
+    QVValueRelease(text);
+    return true;
+}
+
+bool QVChunk::EvalElementPath(QVExecContext& context, QVProperListRef& r_path)
+{
+    r_path = nullptr;
+    QVProperListRef path = nullptr;
+    if (!QVProperListCreateMutable(&path)) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    for (const QVChunkPart* part = m_elements; part != nullptr; part = part->next) {
+        QVValueRef key = nullptr;
+        if (part->start == nullptr || !context.EvalExprAsValue(part->start, kErrorCountValue, key)) {
+            if (part->start == nullptr) context.Throw(kErrorCountValue);
+            QVValueRelease(path);
+            return false;
+        }
+        bool added = false;
+        if (key != nullptr && QVValueGetTypeCode(key) == kQVValueTypeCodeArray) {
+            // An array's elements extend the path in their order.
+            QVProperListRef keys = nullptr;
+            added = QVArrayConvertToProperList(static_cast<QVArrayRef>(key), &keys)
+                && QVProperListAppendList(path, keys);
+            QVValueRelease(keys);
+        } else {
+            QVStringRef text = nullptr;
+            added = context.ConvertToString(key != nullptr ? key : kQVEmptyString, text)
+                && QVProperListPushElementOntoBack(path, text);
+            QVValueRelease(text);
+        }
+        QVValueRelease(key);
+        if (!added) {
+            QVValueRelease(path);
+            if (!context.HasError()) context.ThrowOutOfMemory();
+            return false;
+        }
+    }
+    if (!QVProperListCopyAndRelease(path, &r_path)) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
-// The "delete" statement on variables: a whole variable, or one element of
-// an array.
+// The "delete" statement on variables: a whole variable, one element of an
+// array, or chunks of variables' text.
 
+#include "QVChunk.h"
 #include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
@@ -10,10 +11,16 @@
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
+#include "QVEngineGlobals.h"
+
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 enum : uint32_t {
     kErrorVariable = 78,
+    kErrorMixedChunks = 640,
 };
 
 bool TokenIsDeclarationWord(QVScriptPoint& point)
@@ -27,6 +34,7 @@ bool TokenIsDeclarationWord(QVScriptPoint& point)
 QVDeleteStatement::~QVDeleteStatement()
 {
     QVExpressionDelete(m_variable);
+    QVChunkChainDelete(m_chunks);
 }
 
 // "delete" ("local" | "global" | "variable" | "var" | "constant") name
@@ -45,14 +53,57 @@ QVParseResult QVDeleteStatement::Parse(QVScriptPoint& point)
     }
     point.Backup();
     if (QVCommandTryVisibleVariable(point, m_variable) == kQVParseNormal) return kQVParseNormal;
+    QVScriptPoint::Mark start = point.SaveMark();
+    {
+        QVSpeculativeParse quiet;
+        if (QVStatementParseObjectList(point, kQVChunkDestination, m_chunks) == kQVParseNormal
+            && m_chunks != nullptr && m_chunks->IsVariableTextChunk())
+            return kQVParseNormal;
+    }
+    QVChunkChainDelete(m_chunks);
+    point.RestoreMark(start);
     // FIXME: files, folders, URLs, the session and objects are deleted by
     // the file, network and object commands, which are still to come.
     point.NextToken(type);
     return QVParseNotImplemented(point);
 }
 
+// Every chunk must be one of a variable's text; each is marked as a whole
+// unit (with its delimiter) and the ranges go, the later ones first so that
+// the earlier offsets still hold.
+void QVDeleteStatement::ExecChunks(QVExecContext& context)
+{
+    struct Marked {
+        QVVarRef* variable;
+        QVRange range;
+    };
+    std::vector<Marked> ranges;
+    for (QVChunk* chunk = m_chunks; chunk != nullptr; chunk = chunk->GetNext()) {
+        if (!chunk->IsVariableTextChunk()) {
+            context.Throw(kErrorMixedChunks);
+            return;
+        }
+        QVVariableChunk marked;
+        if (!chunk->MarkVariable(context, kQVChunkMarkWhole, marked)) return;
+        uint32_t low = std::min(marked.mark.start, marked.mark.finish);
+        uint32_t high = std::max(marked.mark.start, marked.mark.finish);
+        ranges.push_back({ marked.variable, QVRangeMake(low, high - low) });
+    }
+    std::stable_sort(ranges.begin(), ranges.end(),
+        [](const Marked& a, const Marked& b) { return a.range.offset > b.range.offset; });
+    for (const Marked& marked : ranges)
+        if (!marked.variable->DeleteRange(context, marked.range)) {
+            if (!context.HasError()) context.SetStatus(kQVExecStatusError);
+            return;
+        }
+}
+
 void QVDeleteStatement::Exec(QVExecContext& context)
 {
+    if (m_chunks != nullptr) {
+        ExecChunks(context);
+        return;
+    }
     // An element goes from its array; a variable named by a declaration
     // word goes away; a plain variable is emptied.
     bool done = false;

@@ -8,12 +8,14 @@ public:
     QVProperty() = default;
     ~QVProperty() override;
 
-    // FIXME: only the global form parses so far (a global property word,
-    // with no object after it); object, text and custom properties, counts
-    // and the adjective forms record the not-implemented error at the
-    // property's word and fail. The expression parser tries it
-    // speculatively, so that error is usually dropped.
+    // FIXME: the global form (a global property word, with no object after
+    // it) and counts parse so far; object, text and custom properties and
+    // the adjective forms record the not-implemented error at the property's
+    // word and fail. The expression parser tries it speculatively, so that
+    // error is usually dropped.
     QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    // A count gives the number of units of the target chunk, as an unsigned
+    // integer; a global property its value.
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
     // Sets the property from the value (consumed); false on failure, with
     // a value that does not convert left for the caller to report.
@@ -28,6 +30,8 @@ private:
     // The array key's value as a name (new), null when there is no key;
     // false after error 422.
     bool EvalArrayKey(QVExecContext& context, QVNameRef& r_key);
+    // "number" "of" plural ["of" chunk]: the count form.
+    QVParseResult ParseCount(QVScriptPoint& point);
 
     // The property word's id.
     uint32_t m_propertyId { 0 };
@@ -35,4 +39,9 @@ private:
     bool m_effective { false };
     // The key in square brackets after the property's name, or none.
     QVExpression* m_arrayKey { nullptr };
+    // The unit of a count (0 when the node is not one) and the "card" or
+    // "background" word before its plural.
+    uint32_t m_countUnit { 0 };
+    uint32_t m_countQualifier { 0 };
+    QVChunk* m_target { nullptr };
 };

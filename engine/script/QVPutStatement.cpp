@@ -1,6 +1,7 @@
 // The "put" and "get" statements.
 
 #include "QVAutoValue.h"
+#include "QVChunk.h"
 #include "QVEngineExec.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
@@ -11,6 +12,8 @@
 
 #include "QVString.h"
 #include "QVValue.h"
+
+#include <new>
 
 namespace {
 
@@ -178,10 +181,8 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
         return kQVParseNormal;
     }
     point.Backup();
-    // Chunk destinations of fields and buttons come with the object tree;
-    // until then a destination is a variable or an element of one.
-    if (point.ParseExpression(kQVExpressionSingleFactor, m_destination) != kQVParseNormal
-        || m_destination == nullptr || m_destination->GetVariableRef() == nullptr) {
+    m_destination = new (std::nothrow) QVChunk(kQVChunkDestination);
+    if (m_destination == nullptr || m_destination->Parse(point, false) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kErrorPutDestination, point);
         return kQVParseError;
     }
@@ -209,6 +210,11 @@ void QVPutStatement::Exec(QVExecContext& context)
     QVExecValue value = QVExecValueMakeNone();
     if (!context.EvalExpr(*m_value, kErrorPutEvaluate, value)) return;
     if (m_destination != nullptr) {
+        uint32_t preposition = m_form == kAfter ? kAfter : m_form == kBefore ? kBefore : kInto;
+        if (!m_destination->IsPlainVariable()) {
+            m_destination->SetValue(context, preposition, value, m_unicode);
+            return;
+        }
         QVVarRef* reference = m_destination->GetVariableRef();
         uint32_t mode = m_form == kAfter ? kQVVariableModeAfter
             : m_form == kBefore          ? kQVVariableModeBefore

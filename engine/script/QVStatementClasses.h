@@ -113,7 +113,11 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
+    void ExecChunks(QVExecContext& context);
+
     QVVarRef* m_variable { nullptr };
+    // Chunks of variables' text, joined by "and".
+    QVChunk* m_chunks { nullptr };
     // The form that names the variable with a declaration word.
     bool m_declared { false };
 };
@@ -196,7 +200,7 @@ private:
 
     QVExpression* m_value { nullptr };
     // A variable reference, or null for the message box.
-    QVExpression* m_destination { nullptr };
+    QVChunk* m_destination { nullptr };
     QVExpression* m_cookieName { nullptr };
     QVExpression* m_cookiePath { nullptr };
     QVExpression* m_cookieDomain { nullptr };

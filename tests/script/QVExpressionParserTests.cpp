@@ -127,7 +127,7 @@ const ExpressionCase kOperandCases[] = {
     { "avg(x)", true, "(function arithmeticmean (var x))", "", "<end>" },
     { "sum(1,)", true, "(function sum 1, -)", "", "<end>" },
     { "the length of line", false, "-",
-        "1000,1,12,line\n109,1,12,line\n122,1,12,line\n213,1,12,line\n110,1,12,line", "<end>" },
+        "114,1,12\n43,1,12\n109,1,12\n122,1,12\n213,1,12\n110,1,12", "<end>" },
 };
 
 const ExpressionCase kEndCases[] = {

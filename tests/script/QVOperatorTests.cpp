@@ -303,6 +303,8 @@ TEST(QVOperator, ThereIsAFileOrFolder)
         { "there is a file \"" + file + "\" and 1 = 1", "true" },
         { "not there is a folder \"" + file + "\"", "true" },
         { "there is a process \"no such process\"", "false" },
+        // An object that does not resolve is not there.
+        { "there is a button 1", "false" },
     };
     for (const auto& test : kCases) {
         Evaluated result = Evaluate(test.expression);
@@ -317,7 +319,6 @@ TEST(QVOperator, ThereIsAFileOrFolder)
         { "there a file \"x\"", "417," },
         { "there is", "418," },
         { "there is a file", "416," },
-        { "there is a button 1", "418," },
     };
     ExpectParseFailures(kParse, std::size(kParse));
 }

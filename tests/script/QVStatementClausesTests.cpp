@@ -184,12 +184,15 @@ TEST_F(QVStatementClausesTest, ObjectListsEndBeforeElseAndTo)
         EXPECT_EQ(head, nullptr) << test.text;
         EXPECT_EQ(line.Rest(), test.rest) << test.text;
     }
-    // Chunks do not parse yet, so a list of them fails with 391.
+    // Chunks joined by "and" make a list of two.
     Line line("copy button 1 and field 2");
     QVChunk* head = nullptr;
-    EXPECT_EQ(QVStatementParseObjectList(line.Point(), 0, head), kQVParseError);
-    EXPECT_EQ(head, nullptr);
-    EXPECT_EQ(ParseErrorText(), "1000,1,1,button\n391,1,1,button");
+    ASSERT_EQ(QVStatementParseObjectList(line.Point(), 0, head), kQVParseNormal);
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(head->GetNext(), nullptr);
+    EXPECT_EQ(head->GetNext()->GetNext(), nullptr);
+    EXPECT_EQ(ParseErrorText(), "");
+    QVChunkChainDelete(head);
 }
 
 TEST_F(QVStatementClausesTest, OperandListReader)

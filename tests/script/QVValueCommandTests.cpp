@@ -212,6 +212,8 @@ TEST(QVFindStatement, FailuresKeepTheirStatus)
     ExpectExecutionError("mark cards where true", "1000,");
     ExpectExecutionError("unmark all cards", "1000,");
     ExpectExecutionError("mark cards by finding \"x\"", "1000,");
+    // A card chunk names no object until chunks resolve through the object tree.
+    ExpectExecutionError("mark card 1", "77,");
     ExpectExecutionError("include \"file.txt\"", "732,");
     ExpectExecutionError("require \"file.txt\"", "735,");
     // An empty text does not search.
@@ -233,7 +235,6 @@ TEST(QVFindStatement, ParseErrors)
         { "mark cards by seeking", "233," },
         { "mark cards by finding", "234," },
         { "mark cards where", "230," },
-        { "mark card 1", "236," },
         { "resolve button 1", "534," },
         { "resolve image 1", "535," },
         { "resolve image 1 relative", "535," },
