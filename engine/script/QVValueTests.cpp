@@ -149,7 +149,7 @@ bool QVEngineCompareAsNumbers(QVExecContext& context, const QVExecValue& left,
     if (!ExecValueAsNumber(context, left, equality, a)
         || !ExecValueAsNumber(context, right, equality, b))
         return false;
-    r_order = QVEngineRealsAreEqual(a, b) ? 0 : (a < b ? -1 : 1);
+    r_order = QVEngineOrderReals(a, b);
     return true;
 }
 

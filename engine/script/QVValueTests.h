@@ -44,6 +44,13 @@ bool QVEngineEvalIsEqualTo(
 // Two doubles within the comparison tolerance.
 bool QVEngineRealsAreEqual(double a, double b);
 
+// The order of two doubles under the comparison tolerance: 0, -1 or 1.
+inline int32_t QVEngineOrderReals(double a, double b)
+{
+    if (a == b || QVEngineRealsAreEqual(a, b)) return 0;
+    return a < b ? -1 : 1;
+}
+
 // "x is a <type word>"; false on a type word this build cannot test.
 bool QVEngineEvalIsA(QVExecContext& context, uint32_t type_word, QVValueRef value, bool& r_result);
 // "point is within rectangle": the left and top edges belong to the
