@@ -78,8 +78,10 @@ QVScriptHandler::~QVScriptHandler()
         QVValueRelease(parameter.name);
     delete m_itVariable;
     QVValueRelease(m_name);
-    for (Frame* frame : m_sparedFrames)
+    while (Frame* frame = m_sparedFrames) {
+        m_sparedFrames = frame->nextSpared;
         DeleteFrame(frame);
+    }
 }
 
 void QVScriptHandler::SetName(QVNameRef name)
@@ -436,9 +438,8 @@ QVParseResult QVScriptHandler::ParseStatements(QVScriptPoint& point)
 
 QVScriptHandler::Frame* QVScriptHandler::AcquireFrame()
 {
-    if (!m_sparedFrames.empty()) {
-        Frame* frame = m_sparedFrames.back();
-        m_sparedFrames.pop_back();
+    if (Frame* frame = m_sparedFrames) {
+        m_sparedFrames = frame->nextSpared;
         return frame;
     }
     return new (std::nothrow) Frame;
@@ -462,9 +463,22 @@ inline bool QVScriptHandler::HoldsInitialValue(const QVVariable& variable, const
         && !variable.IsLiteral();
 }
 
-// Empties the frame's variables and keeps it for the next execution. Locals
-// declared during the execution go with it. Only the slots of the execution
-// hold anything.
+inline void QVScriptHandler::ResetLocal(QVVariable& variable, const Declaration& local)
+{
+    if (HoldsInitialValue(variable, local)) return;
+    if (local.value != nullptr) {
+        QVExecValue initial;
+        initial.valueRef = QVValueRetain(local.value);
+        initial.type = local.type;
+        variable.TakeExecValue(initial);
+    } else {
+        variable.MakeLiteral();
+    }
+}
+
+// Empties the frame's slots, gives its locals their initial values again and
+// keeps it for the next execution. Locals declared during the execution go
+// with it. Only the slots of the execution hold anything.
 void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
 {
     size_t bound = frame->boundCount;
@@ -485,11 +499,10 @@ void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
     const Declaration* declarations = m_locals.data();
     size_t count = frame->locals.size();
     for (size_t index = 0; index < count; index++) {
-        QVVariable* variable = locals[index];
-        if (variable != nullptr && !HoldsInitialValue(*variable, declarations[index]))
-            variable->Clear();
+        if (QVVariable* variable = locals[index]) ResetLocal(*variable, declarations[index]);
     }
-    m_sparedFrames.push_back(frame);
+    frame->nextSpared = m_sparedFrames;
+    m_sparedFrames = frame;
 }
 
 bool QVScriptHandler::BindArguments(
@@ -587,29 +600,27 @@ void QVScriptHandler::TruncateConstants(uint16_t count)
     }
 }
 
-// Fresh locals, from the last declaration to the first.
+// The locals of the declarations: a spared frame's hold their initial
+// values already, so only those the frame lacks are made, from the last
+// declaration to the first. Locals a frame kept beyond the declarations (of
+// text run in a deeper execution) go.
 void QVScriptHandler::MakeLocals(Frame& frame)
 {
     size_t declared = m_locals.size();
+    size_t ready = frame.locals.size();
+    if (ready == declared) return;
+    while (frame.locals.size() > declared) {
+        delete frame.locals.back();
+        frame.locals.pop_back();
+    }
     while (frame.locals.size() < declared) {
         QVVariable* variable = QVVariable::Create(m_locals[frame.locals.size()].name);
         frame.locals.push_back(variable);
     }
     QVVariable* const* locals = frame.locals.data();
     const Declaration* declarations = m_locals.data();
-    for (size_t index = declared; index-- > 0;) {
-        QVVariable* variable = locals[index];
-        if (variable == nullptr) continue;
-        const Declaration& local = declarations[index];
-        if (HoldsInitialValue(*variable, local)) continue;
-        if (local.value != nullptr) {
-            QVExecValue initial;
-            initial.valueRef = QVValueRetain(local.value);
-            initial.type = local.type;
-            variable->TakeExecValue(initial);
-        } else {
-            variable->MakeLiteral();
-        }
+    for (size_t index = declared; index-- > ready;) {
+        if (QVVariable* variable = locals[index]) ResetLocal(*variable, declarations[index]);
     }
 }
 

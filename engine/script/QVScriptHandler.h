@@ -151,7 +151,8 @@ private:
     // The variables of one execution. Frames are kept for reuse once their
     // execution ends, so that a call allocates nothing once the handler has
     // run at its deepest recursion: the slot variables keep their parameter
-    // names and the locals their declarations.
+    // names, and the locals their declarations and initial values, ready for
+    // the next execution.
     struct Frame {
         size_t boundCount = 0; // the slots of the running execution
         // Parameter slots: the frame's own containers, bound to its own
@@ -160,6 +161,7 @@ private:
         std::vector<QVContainer*> ownContainers;
         std::vector<QVVariable*> ownVariables;
         std::vector<QVVariable*> locals;
+        Frame* nextSpared = nullptr; // the next frame kept for reuse
     };
 
     QVParseResult ParseStatements(QVScriptPoint& point);
@@ -176,6 +178,8 @@ private:
     // True when the local still holds its declaration's initial value, so a
     // spared frame can keep it for the next execution.
     static bool HoldsInitialValue(const QVVariable& variable, const Declaration& local);
+    // Gives the local its declaration's initial value again.
+    static void ResetLocal(QVVariable& variable, const Declaration& local);
     void MakeLocals(Frame& frame);
     void TruncateConstants(uint16_t count);
     QVExecStatus RunStatements(QVExecContext& context);
@@ -186,7 +190,7 @@ private:
     // The running execution's frame (null between executions), and the
     // frames kept for reuse.
     Frame* m_frame { nullptr };
-    std::vector<Frame*> m_sparedFrames;
+    Frame* m_sparedFrames { nullptr };
     std::vector<Declaration> m_locals;
     std::vector<Parameter> m_parameters;
     // The first local and the first parameter of each name.
