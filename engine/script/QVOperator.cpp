@@ -251,6 +251,25 @@ inline bool EvalOperand(
     return true;
 }
 
+// Whether the order of two operands (-1, 0 or 1) meets the comparison.
+inline bool OrderMeets(int32_t order, uint32_t comparison)
+{
+    switch (comparison) {
+    case kCompareLess:
+        return order < 0;
+    case kCompareLessOrEqual:
+        return order <= 0;
+    case kCompareGreaterOrEqual:
+        return order >= 0;
+    case kCompareGreater:
+        return order > 0;
+    case kCompareEqual:
+        return order == 0;
+    default:
+        return order != 0;
+    }
+}
+
 // EvalOperand for a comparison: a literal number gives its number.
 inline bool EvalComparisonOperand(
     QVExecContext& context, QVExpression& operand, uint32_t error, QVExecValue& r_value)
@@ -272,7 +291,7 @@ void LiteralTextFor(QVExpression& operand, QVExecValue& x_value)
 
 // Evaluates the operand and converts it to a double or an array. Only the
 // left operand may be absent (unary "+" and "-"): it counts as 0.
-bool EvalNumberOrArray(
+inline bool EvalNumberOrArray(
     QVExecContext& context, QVExpression* operand, bool left, uint32_t error, QVExecValue& r_value)
 {
     if (operand == nullptr) {
@@ -664,12 +683,12 @@ void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error, uin
             return;
         }
         if (typed_left.type == kQVExecValueTypeDouble && typed_right.type == kQVExecValueTypeDouble) {
+            // Two numbers, the most common case: nothing to box or release.
             order = QVEngineOrderReals(typed_left.doubleValue, typed_right.doubleValue);
-            compared = true;
-        } else {
-            compared
-                = QVEngineCompareAsNumbers(context, typed_left, typed_right, equality, order);
+            StoreBool(OrderMeets(order, comparison), r_value);
+            return;
         }
+        compared = QVEngineCompareAsNumbers(context, typed_left, typed_right, equality, order);
         auto box = [&context](QVExecValue& x_typed, QVAutoValueRef& r_boxed) {
             QVExecValue boxed = QVExecValueMakeNone();
             if (!context.ConvertExecValue(x_typed, kQVExecValueTypeValue, boxed)) return false;
@@ -699,28 +718,7 @@ void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error, uin
     if (!compared && !QVEngineCompareValues(context, left, right, equality, order)) {
         context.Throw(left_error);
     } else {
-        bool result = false;
-        switch (comparison) {
-        case kCompareLess:
-            result = order < 0;
-            break;
-        case kCompareLessOrEqual:
-            result = order <= 0;
-            break;
-        case kCompareGreaterOrEqual:
-            result = order >= 0;
-            break;
-        case kCompareGreater:
-            result = order > 0;
-            break;
-        case kCompareEqual:
-            result = order == 0;
-            break;
-        default:
-            result = order != 0;
-            break;
-        }
-        StoreBool(result, r_value);
+        StoreBool(OrderMeets(order, comparison), r_value);
     }
 }
 

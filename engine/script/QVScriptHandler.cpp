@@ -715,12 +715,14 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
 
     m_frame = saved_frame;
     ReleaseFrame(frame, declared_locals);
-    while (m_locals.size() > declared_locals) {
-        QVValueRelease(m_locals.back().name);
-        QVValueRelease(m_locals.back().value);
-        m_locals.pop_back();
+    if (m_locals.size() > declared_locals) {
+        while (m_locals.size() > declared_locals) {
+            QVValueRelease(m_locals.back().name);
+            QVValueRelease(m_locals.back().value);
+            m_locals.pop_back();
+        }
+        m_localIndex.Truncate(static_cast<uint32_t>(m_locals.size()));
     }
-    m_localIndex.Truncate(static_cast<uint32_t>(m_locals.size()));
     if (m_constants.GetCount() > declared_constants) TruncateConstants(declared_constants);
     m_argumentCount = saved_arguments;
 
