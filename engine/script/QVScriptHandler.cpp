@@ -436,7 +436,7 @@ QVParseResult QVScriptHandler::ParseStatements(QVScriptPoint& point)
 
 // Running.
 
-QVScriptHandler::Frame* QVScriptHandler::AcquireFrame()
+inline QVScriptHandler::Frame* QVScriptHandler::AcquireFrame()
 {
     if (Frame* frame = m_sparedFrames) {
         m_sparedFrames = frame->nextSpared;
@@ -479,7 +479,7 @@ inline void QVScriptHandler::ResetLocal(QVVariable& variable, const Declaration&
 // Empties the frame's slots, gives its locals their initial values again and
 // keeps it for the next execution. Locals declared during the execution go
 // with it. Only the slots of the execution hold anything.
-void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
+inline void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
 {
     size_t bound = frame->boundCount;
     frame->boundCount = 0;
@@ -505,7 +505,7 @@ void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
     m_sparedFrames = frame;
 }
 
-bool QVScriptHandler::BindArguments(
+inline bool QVScriptHandler::BindArguments(
     QVExecContext& context, QVParameter* arguments, ArgumentUse use, Frame& frame)
 {
     QVParameter* argument = arguments;
@@ -608,7 +608,6 @@ void QVScriptHandler::MakeLocals(Frame& frame)
 {
     size_t declared = m_locals.size();
     size_t ready = frame.locals.size();
-    if (ready == declared) return;
     while (frame.locals.size() > declared) {
         delete frame.locals.back();
         frame.locals.pop_back();
@@ -639,7 +638,7 @@ bool QVScriptHandler::RetryStatement(QVExecContext& context, QVStatement* statem
     return context.GetStatus() == kQVExecStatusNormal;
 }
 
-QVExecStatus QVScriptHandler::RunStatements(QVExecContext& context)
+inline QVExecStatus QVScriptHandler::RunStatements(QVExecContext& context)
 {
     if (m_statements != nullptr && QVDebuggerIsActive()) {
         QVDebuggerCheckLine(context, m_firstLine, 0);
@@ -701,7 +700,7 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
         context.SetStatus(kQVExecStatusError);
         return kQVExecStatusError;
     }
-    MakeLocals(*frame);
+    if (frame->locals.size() != m_locals.size()) MakeLocals(*frame);
     m_frame = frame;
 
     m_executionDepth++;
