@@ -51,6 +51,7 @@ enum : uint32_t {
 enum : uint32_t {
     kErrorStatementFailed = 241,
     kErrorBinding = 242,
+    kErrorParameterValue = 380,
 };
 
 QVParseResult ParseFail(uint32_t code, QVScriptPoint& point)
@@ -169,6 +170,7 @@ QVParseResult QVScriptHandler::AddParameter(QVScriptPoint& point)
         return ParseFail(kErrorRepeatedParameter, point);
     }
     m_parameters.push_back({ name, by_reference });
+    if (by_reference) m_hasReferenceParameter = true;
     return kQVParseNormal;
 }
 
@@ -349,7 +351,10 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
                 return ParseFail(kErrorParameter, point);
             size_t before = m_parameters.size();
             if (AddParameter(point) != kQVParseNormal) return kQVParseError;
-            if (m_parameters.size() > before) m_parameters.back().byReference = true;
+            if (m_parameters.size() > before) {
+                m_parameters.back().byReference = true;
+                m_hasReferenceParameter = true;
+            }
             continue;
         }
         const char* constant = nullptr;
@@ -686,20 +691,115 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
     for (QVParameter* argument = arguments; argument != nullptr; argument = argument->GetNext())
         argument_count++;
 
-    // The interrupted execution's frame and counts come back at the end.
     uint16_t saved_arguments = m_argumentCount;
-    Frame* saved_frame = m_frame;
-    size_t declared_locals = m_locals.size();
-    uint16_t declared_constants = m_constants.GetCount();
     m_argumentCount = argument_count;
     Frame* frame = AcquireFrame();
     if (frame == nullptr || !BindArguments(context, arguments, use, *frame)) {
-        if (frame != nullptr) ReleaseFrame(frame, declared_locals);
+        if (frame != nullptr) ReleaseFrame(frame, m_locals.size());
         m_argumentCount = saved_arguments;
         QVExecutionErrors().Add(kErrorBinding, static_cast<uint16_t>(m_firstLine - 1), 1, m_name);
         context.SetStatus(kQVExecStatusError);
         return kQVExecStatusError;
     }
+    return RunFrame(context, frame, saved_arguments);
+}
+
+QVScriptHandler::Preparation QVScriptHandler::PrepareFrame(
+    QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame*& r_frame)
+{
+    if (m_isPropertyHandler || m_hasReferenceParameter) return Preparation::kNotPrepared;
+    size_t argument_count = 0;
+    for (QVParameter* argument = arguments; argument != nullptr; argument = argument->GetNext()) {
+        if (argument->NamesVariable() || argument->GetContainer() != nullptr)
+            return Preparation::kNotPrepared;
+        argument_count++;
+    }
+    size_t declared = m_parameters.size();
+    size_t count = declared > argument_count ? declared : argument_count;
+    Frame* frame = AcquireFrame();
+    if (frame == nullptr) return Preparation::kNotPrepared;
+    if (!MakeValueSlots(*frame, count)) {
+        // Its slots are empty and its locals as they were: it goes back as
+        // it is, and Exec meets the failure again.
+        frame->nextSpared = m_sparedFrames;
+        m_sparedFrames = frame;
+        return Preparation::kNotPrepared;
+    }
+    // The call path's PrepareParameters, with each value going to its slot
+    // as the binding would take it over.
+    QVVariable* const* variables = frame->ownVariables.data();
+    size_t index = 0;
+    for (QVParameter* argument = arguments; argument != nullptr;
+         argument = argument->GetNext(), index++) {
+        QVExpression* expression = argument->GetExpression();
+        QVExecValue value = QVExecValueMakeNone();
+        if (expression == nullptr) {
+            // A value set on the chain by whoever built it.
+            argument->TakeExecValue(value);
+            variables[index]->TakeExecValue(value);
+            continue;
+        }
+        caller.SetStatus(kQVExecStatusNormal);
+        expression->Eval(caller, value);
+        if (caller.HasError()) {
+            QVExecValueRelease(value);
+            caller.Throw(kErrorParameterValue);
+            if (!caller.RetryParameterAfterFailure(
+                    *argument, argument->GetLine(), argument->GetColumn(), error, value)) {
+                frame->boundCount = index;
+                ReleaseFrame(frame, m_locals.size());
+                return Preparation::kFailed;
+            }
+        }
+        variables[index]->TakeExecValue(value);
+    }
+    frame->boundCount = count;
+    frame->argumentCount = static_cast<uint16_t>(argument_count);
+    r_frame = frame;
+    return Preparation::kReady;
+}
+
+QVExecStatus QVScriptHandler::ExecPrepared(QVExecContext& context, Frame* frame)
+{
+    uint16_t saved_arguments = m_argumentCount;
+    m_argumentCount = frame->argumentCount;
+    return RunFrame(context, frame, saved_arguments);
+}
+
+bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
+{
+    if (frame.ownVariables.size() < count) {
+        frame.ownVariables.resize(count, nullptr);
+        frame.ownContainers.resize(count, nullptr);
+    }
+    QVVariable** variables = frame.ownVariables.data();
+    QVContainer** containers = frame.ownContainers.data();
+    const Parameter* parameters = m_parameters.data();
+    size_t declared = m_parameters.size();
+    for (size_t index = 0; index < count; index++) {
+        if (variables[index] != nullptr) continue;
+        QVVariable* variable
+            = QVVariable::Create(index < declared ? parameters[index].name : kQVEmptyName);
+        auto* container = variable != nullptr ? new (std::nothrow) QVContainer : nullptr;
+        if (container == nullptr) {
+            delete variable;
+            return false;
+        }
+        container->Bind(variable);
+        variables[index] = variable;
+        containers[index] = container;
+    }
+    return true;
+}
+
+// The execution proper, once the frame's slots are bound: the interrupted
+// execution's frame and counts come back at the end.
+inline QVExecStatus QVScriptHandler::RunFrame(
+    QVExecContext& context, Frame* frame, uint16_t saved_arguments)
+{
+    Frame* saved_frame = m_frame;
+    size_t declared_locals = m_locals.size();
+    uint16_t declared_constants = m_constants.GetCount();
     if (frame->locals.size() != m_locals.size()) MakeLocals(*frame);
     m_frame = frame;
 
