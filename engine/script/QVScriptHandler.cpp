@@ -718,7 +718,7 @@ QVScriptHandler::Preparation QVScriptHandler::PrepareFrame(
     size_t count = declared > argument_count ? declared : argument_count;
     Frame* frame = AcquireFrame();
     if (frame == nullptr) return Preparation::kNotPrepared;
-    if (!MakeValueSlots(*frame, count)) {
+    if (frame->valueSlots < count && !MakeValueSlots(*frame, count)) {
         // Its slots are empty and its locals as they were: it goes back as
         // it is, and Exec meets the failure again.
         frame->nextSpared = m_sparedFrames;
@@ -789,6 +789,7 @@ bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
         variables[index] = variable;
         containers[index] = container;
     }
+    frame.valueSlots = count;
     return true;
 }
 

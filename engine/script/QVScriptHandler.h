@@ -87,6 +87,7 @@ public:
     struct Frame {
         size_t boundCount = 0; // the slots of the running execution
         uint16_t argumentCount = 0; // the arguments a prepared frame holds
+        size_t valueSlots = 0; // the first slots known to have their own variables
         // Parameter slots: the frame's own containers, bound to its own
         // variables (null for a reference parameter) or, for arguments
         // passed by reference, copied from the caller's containers.

@@ -18,7 +18,7 @@
 namespace {
 
 // Ten times the double-precision machine epsilon.
-constexpr double kTolerance = 5.0 / 2251799813685248.0; // 5 * 2^-51
+constexpr double kTolerance = kQVEngineRealTolerance;
 
 bool IsEmptyText(QVValueRef value)
 {
