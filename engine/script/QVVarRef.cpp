@@ -230,7 +230,7 @@ void QVVarRef::Eval(QVExecContext& context, QVExecValue& r_value)
             context.SetStatus(kQVExecStatusError);
             return;
         }
-        QVExecValueCopy(variable->GetExecValue(), r_value);
+        QVExecValueCopyInline(variable->GetExecValue(), r_value);
         return;
     }
     if (m_keyCount == 0) {
@@ -240,7 +240,7 @@ void QVVarRef::Eval(QVExecContext& context, QVExecValue& r_value)
             return;
         }
         if (slot->GetKeyCount() == 0)
-            QVExecValueCopy(slot->GetVariable()->GetExecValue(), r_value);
+            QVExecValueCopyInline(slot->GetVariable()->GetExecValue(), r_value);
         else
             slot->EvalExecValue(context, r_value);
         return;
