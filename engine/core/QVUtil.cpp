@@ -99,12 +99,28 @@ size_t FormatWholeNumber(char* text, double number, uint16_t width, uint16_t max
 
 } // namespace
 
+namespace {
+
+// Values this close below zero print as zero (never as "-0").
+double PrintedValue(double number)
+{
+    return number >= -2.220446049250313e-15 && number <= 0.0 ? 0.0 : number;
+}
+
+} // namespace
+
+size_t QVUtilRealToWholeNumberText(double number, uint16_t width, uint16_t maximum_decimals,
+    uint16_t minimum_decimals, char (&r_text)[kQVUtilWholeNumberTextSize])
+{
+    static_assert(kQVUtilWholeNumberTextSize >= kIntegerFormBufferSize);
+    return FormatWholeNumber(r_text, PrintedValue(number), width, maximum_decimals, minimum_decimals);
+}
+
 bool QVUtilRealToString(double number, uint16_t width, uint16_t maximum_decimals,
     uint16_t minimum_decimals, QVStringRef* r_string)
 {
-    double printed = number;
-    if (printed >= -2.220446049250313e-15 && printed <= 0.0) printed = 0.0;
-    char whole[kIntegerFormBufferSize];
+    double printed = PrintedValue(number);
+    char whole[kQVUtilWholeNumberTextSize];
     size_t whole_length = FormatWholeNumber(whole, printed, width, maximum_decimals, minimum_decimals);
     if (whole_length != 0) {
         QVStringRef string = nullptr;

@@ -32,6 +32,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <charconv>
 #include <string>
 
 namespace {
@@ -350,6 +351,21 @@ bool QVExecContext::ConvertToName(QVValueRef value, QVNameRef& r_name)
     if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeName) {
         r_name = QVValueRetain(static_cast<QVNameRef>(value));
         return true;
+    }
+    // Numbers are the common keys: their text is written in place, exactly as
+    // ConvertToString writes it, and the name is looked up from it, so a key
+    // that exists costs no string.
+    if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeNumber) {
+        auto number = static_cast<QVNumberRef>(value);
+        char text[kQVUtilWholeNumberTextSize];
+        size_t length = 0;
+        if (QVNumberIsInteger(number)) {
+            length = size_t(std::to_chars(text, text + sizeof text, QVNumberFetchAsInteger(number)).ptr - text);
+        } else {
+            length = QVUtilRealToWholeNumberText(QVNumberFetchAsReal(number), m_numberFormatWidth,
+                m_numberFormatTrailing, m_numberFormatForce, text);
+        }
+        if (length != 0) return QVNameCreateWithNativeChars(text, uint32_t(length), &r_name);
     }
     QVStringRef string = nullptr;
     if (!ConvertToString(value, string)) return false;
