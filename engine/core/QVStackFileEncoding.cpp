@@ -427,7 +427,8 @@ QVStreamStatus NameFromUTF8(QVNameRef& r_name, const char* bytes, uint32_t count
             ? kQVStreamStatusNormal
             : kQVStreamStatusError;
     QVStringRef string = nullptr;
-    return NameFromString(StringFromUTF8(string, bytes, count), string, r_name);
+    QVStreamStatus status = StringFromUTF8(string, bytes, count);
+    return NameFromString(status, string, r_name);
 }
 
 // Reads a name as ReadCompactUTF8 reads a string. A stack file holds names by
