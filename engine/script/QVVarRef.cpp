@@ -132,7 +132,14 @@ constexpr uint32_t kBadKeyError = 620;
 bool AppendKeys(QVExecContext& context, QVExpression* key, QVContainer& container)
 {
     QVValueRef value = nullptr;
-    if (!context.EvalExprAsValue(key, kBadKeyError, value)) return false;
+    QVNameRef number_key = nullptr;
+    if (!context.EvalExprAsKey(key, kBadKeyError, value, number_key)) return false;
+    if (number_key != nullptr) {
+        // A number is one key, never a sequence of them.
+        container.AddKey(number_key);
+        QVValueRelease(number_key);
+        return true;
+    }
     QVArrayRef array = nullptr;
     bool added = true;
     if (context.ConvertToArray(value, false, array) && !QVArrayIsEmpty(array)) {

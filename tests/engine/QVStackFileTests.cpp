@@ -31,6 +31,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -240,6 +241,55 @@ TEST_F(StackFileTest, BinaryStacksRoundTripInEveryVersion)
         std::string again_path = folder / ("again" + std::to_string(version));
         ASSERT_EQ(QVStackFileWrite(loaded.get(), Text(again_path), version), kQVStreamStatusNormal);
         EXPECT_EQ(ReadFile(again_path), bytes);
+    }
+}
+
+// Object names of every form come back as they were saved, read from memory
+// and from a file: empty, short and long (beyond the reader's stack buffer),
+// ASCII, native text above ASCII, and characters outside the native set.
+TEST_F(StackFileTest, NamesOfEveryFormRoundTrip)
+{
+    const std::u16string names[] = { u"", u"plain", u"caf\u00E9", u"check \u2713 mark",
+        std::u16string(300, u'a'), std::u16string(300, u'\u00E9'), u"x\u4E2D" + std::u16string(299, u'y') };
+    TempFolder folder;
+    for (uint32_t version : { 7000u, 8100u }) {
+        SCOPED_TRACE(version);
+        StackPtr stack(new QVStack);
+        stack->SetNameFromCString("Names");
+        std::vector<uint32_t> ids;
+        for (const std::u16string& text : names) {
+            auto* card = new QVCard;
+            ids.push_back(stack->NewObjectId());
+            card->SetIdValue(ids.back());
+            QVNameRef name = nullptr;
+            ASSERT_TRUE(QVNameCreateWithChars(text.data(), uint32_t(text.size()), &name));
+            card->SetNameValue(name);
+            QVValueRelease(name);
+            stack->AppendCard(card);
+        }
+        std::string path = folder / ("names" + std::to_string(version));
+        Held<QVStringRef> target = Text(path);
+        ASSERT_EQ(QVStackFileWrite(stack.get(), target, version), kQVStreamStatusNormal) << ResultText();
+
+        StackPtr from_memory = LoadBytes(ReadFile(path));
+        QVByteStream* stream = QVByteStreamOpenFile(target, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0);
+        ASSERT_NE(stream, nullptr);
+        QVStack* read = nullptr;
+        EXPECT_EQ(QVStackFileLoad(target, target, stream, read), kQVStreamStatusNormal) << ResultText();
+        QVByteStreamClose(&stream);
+        StackPtr from_file(read);
+        for (QVStack* loaded : { from_memory.get(), from_file.get() }) {
+            ASSERT_NE(loaded, nullptr);
+            for (size_t index = 0; index < ids.size(); ++index) {
+                QVCard* card = loaded->FindCardById(ids[index]);
+                ASSERT_NE(card, nullptr) << index;
+                QVStringRef expected = nullptr;
+                ASSERT_TRUE(QVStringCreateWithChars(names[index].data(), uint32_t(names[index].size()), &expected));
+                EXPECT_TRUE(QVStringIsEqualTo(QVNameGetString(card->GetName()), expected, kQVStringCompareExact))
+                    << "card " << index << " is named " << NameOf(card->GetName());
+                QVValueRelease(expected);
+            }
+        }
     }
 }
 
