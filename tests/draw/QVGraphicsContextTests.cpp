@@ -6,6 +6,10 @@
 
 #include "GoldenImages.h"
 #include "QVGLayerInternal.h"
+#include "TextTestSupport.h"
+
+#include <QVString.h>
+#include <QVValue.h>
 
 #include <gtest/gtest.h>
 
@@ -718,6 +722,80 @@ TEST_F(GraphicsContextTest, TiledFillsStartAtTheOrigin)
     EXPECT_EQ(pattern.references, 0); // destroying the context gives it back
     QVGImageRelease(image);
     QVContextServicesInstall(saved);
+}
+
+// Text through the drawing services: a font the services map to a platform
+// font, with fixed metrics.
+class GraphicsContextTextTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(QVFoundationInitialize());
+        QVGInitialize();
+        QVGPlatformTextInitialize();
+        QVGTextMeasurementCacheInitialize();
+    }
+    static void TearDownTestSuite()
+    {
+        QVGTextMeasurementCacheFinalize();
+        QVGPlatformTextFinalize();
+        QVGFinalize();
+        QVFoundationFinalize();
+    }
+};
+
+TestFont* g_test_font = nullptr;
+
+TEST_F(GraphicsContextTextTest, ABackdropFillsTheRunsBoxInTheBackground)
+{
+    TestFont sans(u"DejaVu Sans", 16);
+    g_test_font = &sans;
+    QVContextServices saved = QVContextServicesGet();
+    QVContextServices services = saved;
+    services.get_platform_font = [](QVFont*, QVGFont& r_font) {
+        r_font = g_test_font->font;
+        return true;
+    };
+    services.get_font_ascent = [](QVFont*) { return 12.5f; };
+    services.get_font_descent = [](QVFont*) { return 4.0f; };
+    QVContextServicesInstall(services);
+
+    QVStringRef text = nullptr;
+    ASSERT_TRUE(QVStringCreateWithCString("Hello there", &text));
+    auto* font = reinterpret_cast<QVFont*>(&sans);
+    float width = std::floor(QVGContextMeasurePlatformText(
+        nullptr, QVStringGetCharPtr(text) + 6, 5 * 2, sans.font, QVGAffineTransformMakeIdentity()));
+    ASSERT_GT(width, 10);
+
+    Scene scene(120, 40);
+    QVContext& c = *scene.context;
+    c.SetForeground(Color(0xFFFF, 0, 0));
+    c.SetBackground(Color(0, 0, 0xFFFF));
+    // "there" at x 10.75, baseline 20: the box from (10, 7), 16 high.
+    c.DrawTextWithFont(10.75f, 20, text, 6, 5, font, QVTextBackdrop::kFilled,
+        QVTextBreaking::kWhole, QVTextDirection::kLeftToRight);
+    uint32_t box_width = uint32_t(width);
+    EXPECT_EQ(scene.At(10, 7), kBlue);
+    EXPECT_EQ(scene.At(10 + box_width - 1, 22), kBlue);
+    EXPECT_EQ(scene.At(10 + box_width, 22), kWhite);
+    EXPECT_EQ(scene.At(10, 23), kWhite);
+    EXPECT_EQ(scene.At(9, 7), kWhite);
+    // The background went back: the foreground is still red.
+    c.FillRect({ 0, 30, 4, 4 }, QVShapeInset::kOnEdge);
+    EXPECT_EQ(scene.At(1, 31), kRed);
+
+    // No backdrop, or a range outside the string: nothing but the glyphs.
+    Scene plain(120, 40);
+    plain.context->SetBackground(Color(0, 0, 0xFFFF));
+    plain.context->DrawText(10, 20, text, font, QVTextBackdrop::kNone, QVTextBreaking::kInPieces,
+        QVTextDirection::kLeftToRight);
+    plain.context->DrawTextWithFont(10, 20, text, 40, 5, font, QVTextBackdrop::kFilled,
+        QVTextBreaking::kWhole, QVTextDirection::kLeftToRight);
+    EXPECT_EQ(plain.At(10, 7), kWhite);
+
+    QVValueRelease(text);
+    QVContextServicesInstall(saved);
+    g_test_font = nullptr;
 }
 
 // ---- golden scenes ---------------------------------------------------------------
