@@ -7,6 +7,8 @@
 
 #include "QVGraphics.h"
 
+#include <QVBase.h>
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -356,6 +358,12 @@ void QVGContextDrawRectOfImage(QVGContext* context, const QVGImage* image, const
 void QVGContextDrawImageWithCenter(QVGContext* context, const QVGImage* image,
     const QVGRectangle& center, const QVGRectangle& dst, QVGImageFilter filter);
 bool QVGContextCopyImage(QVGContext* context, QVGImage*& r_image);
+
+// Draws a UTF-16 run (byte length bytes) with its baseline origin at (x, y)
+// in the context's user space, with the context's fill paint.
+struct QVGFont;
+void QVGContextDrawPlatformText(QVGContext* context, const QVChar* text, uint32_t byte_length, float x,
+    float y, const QVGFont& font, bool right_to_left);
 
 // ---- paints and dashes -----------------------------------------------------
 
