@@ -343,6 +343,7 @@ IDWriteFactory* QVGPlatformTextGetFactory()
 
 void QVGPlatformTextInitialize()
 {
+    if (s_factory != nullptr) return;
     IUnknown* factory = nullptr;
     if (FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, &IID_IDWriteFactory, &factory)))
         return;

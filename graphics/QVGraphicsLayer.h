@@ -5,6 +5,7 @@
 // sequence of calls.
 #pragma once
 
+#include "QVGMask.h"
 #include "QVGraphics.h"
 
 #include <stddef.h>
@@ -164,7 +165,6 @@ QVGIntegerEdges QVGIntegerEdgesOutset(const QVGIntegerEdges& edges, int32_t dx, 
 bool QVGSolveLinearEquations(float a1, float b1, float c1, float a2, float b2, float c2,
     float& r_x, float& r_y);
 
-enum QVGMaskFormat : uint32_t { kQVGMaskFormatBit = 0, kQVGMaskFormatByte = 1 };
 struct QVGMaskDescription {
     QVGMaskFormat format;
     int32_t x;

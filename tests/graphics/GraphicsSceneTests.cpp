@@ -16,8 +16,6 @@ constexpr QVGoldenTolerance kExact { 0, 0 };
 
 class GraphicsScene : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { QVGInitialize(); }
-    static void TearDownTestSuite() { QVGFinalize(); }
     void TearDown() override { QVGContextRelease(m_context); }
     QVGContext* Scene(uint32_t width, uint32_t height)
     {

@@ -436,7 +436,8 @@ TEST(PlatformText, TheCacheServesTheSameWidths)
     std::u16string text = u"cached run";
     uint32_t bytes = uint32_t(text.size() * 2);
     QVGAffineTransform identity = QVGAffineTransformMakeIdentity();
-    // Before the cache exists the width is 0.
+    // Before the cache exists the width is 0 (the layer's start-up made one).
+    QVGTextMeasurementCacheFinalize();
     EXPECT_EQ(QVGContextMeasurePlatformText(nullptr, text.data(), bytes, sans.font, identity), 0);
     ASSERT_TRUE(QVGTextMeasurementCacheInitialize());
     float direct = Width(text, sans.font);
@@ -456,6 +457,7 @@ TEST(PlatformText, TheCacheServesTheSameWidths)
     EXPECT_EQ(QVGContextMeasurePlatformText(nullptr, text.data(), bytes, sans.font, identity),
               direct);
     QVGTextMeasurementCacheFinalize();
+    QVGTextMeasurementCacheInitialize();
 }
 
 }  // namespace
