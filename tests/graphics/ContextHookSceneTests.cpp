@@ -20,21 +20,7 @@ namespace {
 constexpr QVGoldenTolerance kAntialiased { 2, 0 };
 constexpr QVGoldenTolerance kExact { 0, 0 };
 
-class ContextHookScene : public ::testing::Test {
-protected:
-    void TearDown() override { QVGContextRelease(m_context); }
-    QVGContext* Scene(uint32_t width, uint32_t height)
-    {
-        m_context = QVGMakeSceneContext(width, height);
-        return m_context;
-    }
-    uint32_t Pixel(int x, int y) const
-    {
-        return static_cast<const uint32_t*>(QVGContextGetPixelPointer(m_context))[size_t(y)
-            * QVGContextGetWidth(m_context) + size_t(x)];
-    }
-    QVGContext* m_context = nullptr;
-};
+class ContextHookScene : public QVGSceneTest {};
 
 TEST_F(ContextHookScene, StippledFillsKeepEveryOtherCoveredPixel)
 {

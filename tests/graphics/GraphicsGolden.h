@@ -30,6 +30,24 @@ struct QVGoldenTolerance {
 // scene is opaque.
 QVGContext* QVGMakeSceneContext(uint32_t width, uint32_t height);
 
+// A test that draws one scene: the context is released after the test.
+class QVGSceneTest : public ::testing::Test {
+protected:
+    void TearDown() override { QVGContextRelease(m_context); }
+    QVGContext* Scene(uint32_t width, uint32_t height)
+    {
+        m_context = QVGMakeSceneContext(width, height);
+        return m_context;
+    }
+    uint32_t Pixel(int x, int y) const
+    {
+        return static_cast<const uint32_t*>(QVGContextGetPixelPointer(m_context))[size_t(y)
+                * QVGContextGetWidth(m_context)
+            + size_t(x)];
+    }
+    QVGContext* m_context = nullptr;
+};
+
 // 8-bit PNGs as RGBA bytes, row by row. Writing stores RGB when every pixel
 // is opaque and RGBA otherwise, unfiltered; reading takes RGB (alpha 255) or
 // RGBA with any of the five row filters.
