@@ -230,7 +230,14 @@ void ComposeEffects(kit::Canvas& parent, const QVGLayer& layer)
         { layer.origin_x, layer.origin_y, layer.origin_x + pixels.width(), layer.origin_y + pixels.height() },
         uint32_t(pixels.width()), kQVGMaskFormatAlpha8 };
     source.image = QVGMaskAllocateImage(QVGMaskComputeImageSize(source));
-    if (source.image == nullptr) return;
+    if (source.image == nullptr) {
+        // Without memory for the effects the group still shows its content.
+        parent.save();
+        parent.resetMatrix();
+        parent.drawBitmap(pixels, float(layer.origin_x), float(layer.origin_y), nullptr);
+        parent.restore();
+        return;
+    }
     for (int y = 0; y < pixels.height(); y++)
         for (int x = 0; x < pixels.width(); x++)
             source.image[size_t(y) * source.row_bytes + size_t(x)] = uint8_t(pixels.row32(y)[x] >> 24);

@@ -125,6 +125,24 @@ TEST(QVPattern, UnrotatedRepresentationAnswersTheFrame)
     QVPatternRelease(pattern);
 }
 
+// The frame's pixels are scaled back first and then placed by the pattern's
+// transform, so its offset stays in pattern units.
+TEST(QVPattern, FrameScaleAppliesBeforeThePatternTransform)
+{
+    auto* rep = new TestRep;
+    QVPattern* pattern;
+    ASSERT_TRUE(QVPatternCreateWithImageRep(rep, 1, 0, 0, 1, 5, 3, 0, pattern));
+    rep->Release();
+    QVGImage* image;
+    QVGAffineTransform transform;
+    ASSERT_TRUE(QVPatternLockImage(pattern, QVGAffineTransformMakeScale(2, 2), image, transform));
+    EXPECT_EQ(transform.a, 0.5f);
+    EXPECT_EQ(transform.tx, 5.0f);
+    EXPECT_EQ(transform.ty, 3.0f);
+    QVPatternUnlockImage(pattern, image);
+    QVPatternRelease(pattern);
+}
+
 TEST(QVPatternCache, ObjectsUsingOneImageShareOnePattern)
 {
     auto* stack = new QVStack;
