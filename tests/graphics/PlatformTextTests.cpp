@@ -4,6 +4,7 @@
 
 #include "TextTestSupport.h"
 
+#include <QVGLayerInternal.h>
 #include <QVGPlatformTextInternal.h>
 #include <QVDWriteTesting.h>
 #include <QVProperList.h>
@@ -428,6 +429,34 @@ TEST(PlatformText, WithoutTheFactoryEverythingFailsQuietly)
     QVGPlatformTextFinalize();
     QVGPlatformTextInitialize();
     EXPECT_GT(Width(u"abc", sans.font), 0);
+}
+
+// The layer's start-up brings the text service and the measurement cache up
+// with the hooks, its shut-down takes them down, and a flush keeps the table.
+TEST(PlatformText, TheLayerStartsAndStopsTextAndItsCache)
+{
+    TestFont sans(u"DejaVu Sans", 16);
+    std::u16string text = u"started";
+    uint32_t bytes = uint32_t(text.size() * 2);
+    QVGAffineTransform identity = QVGAffineTransformMakeIdentity();
+    QVGFinalize();
+    EXPECT_EQ(QVGContextMeasurePlatformText(nullptr, text.data(), bytes, sans.font, identity), 0);
+    EXPECT_EQ(Width(text, sans.font), 0);
+
+    g_qvg_paint_hooks = {};
+    g_qvg_effect_hooks = {};
+    ASSERT_TRUE(QVGInitialize());
+    float direct = Width(text, sans.font);
+    EXPECT_GT(direct, 0);
+    EXPECT_EQ(QVGContextMeasurePlatformText(nullptr, text.data(), bytes, sans.font, identity), direct);
+    QVGFlushCaches();
+    EXPECT_EQ(QVGContextMeasurePlatformText(nullptr, text.data(), bytes, sans.font, identity), direct);
+    EXPECT_NE(g_qvg_paint_hooks.make_stipple_filter, nullptr);
+    EXPECT_NE(g_qvg_paint_hooks.make_legacy_shader, nullptr);
+    EXPECT_NE(g_qvg_effect_hooks.make_effect_mask, nullptr);
+    // A second start-up changes nothing.
+    ASSERT_TRUE(QVGInitialize());
+    EXPECT_EQ(Width(text, sans.font), direct);
 }
 
 TEST(PlatformText, TheCacheServesTheSameWidths)
