@@ -436,27 +436,27 @@ TEST(PlatformText, WithoutTheFactoryEverythingFailsQuietly)
 TEST(PlatformText, TheLayerStartsAndStopsTextAndItsCache)
 {
     TestFont sans(u"DejaVu Sans", 16);
-    std::u16string text = u"started";
-    uint32_t bytes = uint32_t(text.size() * 2);
-    QVGAffineTransform identity = QVGAffineTransformMakeIdentity();
+    auto cached = [&] {
+        return QVGContextMeasurePlatformText(nullptr, u"started", 14, sans.font, QVGAffineTransformMakeIdentity());
+    };
     QVGFinalize();
-    EXPECT_EQ(QVGContextMeasurePlatformText(nullptr, text.data(), bytes, sans.font, identity), 0);
-    EXPECT_EQ(Width(text, sans.font), 0);
+    EXPECT_EQ(cached(), 0);
+    EXPECT_EQ(Width(u"started", sans.font), 0);
 
     g_qvg_paint_hooks = {};
     g_qvg_effect_hooks = {};
     ASSERT_TRUE(QVGInitialize());
-    float direct = Width(text, sans.font);
+    float direct = Width(u"started", sans.font);
     EXPECT_GT(direct, 0);
-    EXPECT_EQ(QVGContextMeasurePlatformText(nullptr, text.data(), bytes, sans.font, identity), direct);
+    EXPECT_EQ(cached(), direct);
     QVGFlushCaches();
-    EXPECT_EQ(QVGContextMeasurePlatformText(nullptr, text.data(), bytes, sans.font, identity), direct);
+    EXPECT_EQ(cached(), direct);
     EXPECT_NE(g_qvg_paint_hooks.make_stipple_filter, nullptr);
     EXPECT_NE(g_qvg_paint_hooks.make_legacy_shader, nullptr);
     EXPECT_NE(g_qvg_effect_hooks.make_effect_mask, nullptr);
     // A second start-up changes nothing.
     ASSERT_TRUE(QVGInitialize());
-    EXPECT_EQ(Width(text, sans.font), direct);
+    EXPECT_EQ(cached(), direct);
 }
 
 TEST(PlatformText, TheCacheServesTheSameWidths)
