@@ -5,6 +5,7 @@
 // sequence of calls.
 #pragma once
 
+#include "QVGMask.h"
 #include "QVGraphics.h"
 
 #include <QVBase.h>
@@ -166,7 +167,6 @@ QVGIntegerEdges QVGIntegerEdgesOutset(const QVGIntegerEdges& edges, int32_t dx, 
 bool QVGSolveLinearEquations(float a1, float b1, float c1, float a2, float b2, float c2,
     float& r_x, float& r_y);
 
-enum QVGMaskFormat : uint32_t { kQVGMaskFormatBit = 0, kQVGMaskFormatByte = 1 };
 struct QVGMaskDescription {
     QVGMaskFormat format;
     int32_t x;
@@ -359,11 +359,7 @@ void QVGContextDrawImageWithCenter(QVGContext* context, const QVGImage* image,
     const QVGRectangle& center, const QVGRectangle& dst, QVGImageFilter filter);
 bool QVGContextCopyImage(QVGContext* context, QVGImage*& r_image);
 
-// Draws a UTF-16 run (byte length bytes) with its baseline origin at (x, y)
-// in the context's user space, with the context's fill paint.
-struct QVGFont;
-void QVGContextDrawPlatformText(QVGContext* context, const QVChar* text, uint32_t byte_length, float x,
-    float y, const QVGFont& font, bool right_to_left);
+// Platform text is drawn and measured through QVGPlatformText.h.
 
 // ---- paints and dashes -----------------------------------------------------
 

@@ -4,7 +4,7 @@
 // drawn onto off-screen rasters and compared with reviewed goldens.
 #include "QVGraphicsContext.h"
 
-#include "GoldenImages.h"
+#include "GraphicsGolden.h"
 #include "QVGLayerInternal.h"
 #include "TextTestSupport.h"
 
@@ -61,11 +61,9 @@ struct Scene {
     }
 };
 
-class GraphicsContextTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { QVGInitialize(); }
-    static void TearDownTestSuite() { QVGFinalize(); }
-};
+// The test program's main starts the foundation and the graphics layer
+// (hooks, platform text, measurement cache) once around every suite.
+class GraphicsContextTest : public ::testing::Test {};
 
 // ---- conversions -------------------------------------------------------------
 
@@ -726,23 +724,7 @@ TEST_F(GraphicsContextTest, TiledFillsStartAtTheOrigin)
 
 // Text through the drawing services: a font the services map to a platform
 // font, with fixed metrics.
-class GraphicsContextTextTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(QVFoundationInitialize());
-        QVGInitialize();
-        QVGPlatformTextInitialize();
-        QVGTextMeasurementCacheInitialize();
-    }
-    static void TearDownTestSuite()
-    {
-        QVGTextMeasurementCacheFinalize();
-        QVGPlatformTextFinalize();
-        QVGFinalize();
-        QVFoundationFinalize();
-    }
-};
+class GraphicsContextTextTest : public ::testing::Test {};
 
 TestFont* g_test_font = nullptr;
 
@@ -827,8 +809,7 @@ TEST_F(GraphicsContextTest, SceneLinesWithLineAttributes)
     const QVPathSegment segments[] = { { 4, 74, 40, 78 }, { 50, 78, 110, 73 } };
     c.SetLineAttributes(1, kQVLineStyleSolid, kQVLineCapButt, kQVLineJoinMiter);
     c.DrawSegments(segments, 2);
-    std::string failure = QVTestCompareWithGolden("context-lines", scene.Raster(), 2);
-    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(QVGMatchesGolden(scene.Raster(), "context-lines", { 2, 0 }));
 }
 
 TEST_F(GraphicsContextTest, SceneShapesFilledAndFramed)
@@ -851,8 +832,7 @@ TEST_F(GraphicsContextTest, SceneShapesFilledAndFramed)
     c.SetLineAttributes(1, kQVLineStyleSolid, kQVLineCapButt, kQVLineJoinMiter);
     c.DrawSegmentArc({ 106, 36, 30, 28 }, 30, 240, QVShapeInset::kOnEdge);
     c.DrawLines(polygon, 4, QVLineClosure::kClosed);
-    std::string failure = QVTestCompareWithGolden("context-shapes", scene.Raster(), 2);
-    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(QVGMatchesGolden(scene.Raster(), "context-shapes", { 2, 0 }));
 }
 
 TEST_F(GraphicsContextTest, SceneInkClipLayerAndImage)
@@ -890,8 +870,7 @@ TEST_F(GraphicsContextTest, SceneInkClipLayerAndImage)
     sliced.centre = { 1, 1, 4, 4 };
     c.DrawImage(sliced, 0, 0, 12, 9, 104, 48);
     QVGImageRelease(image);
-    std::string failure = QVTestCompareWithGolden("context-ink-layer-image", scene.Raster(), 2);
-    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(QVGMatchesGolden(scene.Raster(), "context-ink-layer-image", { 2, 0 }));
 }
 
 } // namespace
