@@ -12,7 +12,11 @@
 #include "QVEngineUtil.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
+#include "QVObject.h"
+#include "QVScreen.h"
+#include "QVSystemServices.h"
 
+#include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -60,6 +64,31 @@ void SetValue(QVValueRef& r_stored, QVValueRef value)
     QVValueRef old = r_stored;
     r_stored = QVValueRetain(value);
     if (old != nullptr) QVValueRelease(old);
+}
+
+// The object's name, or empty for none.
+void GetObjectName(QVExecContext& context, QVObject* object, uint32_t form, QVStringRef& r_value)
+{
+    if (object == nullptr) {
+        r_value = QVValueRetain(kQVEmptyString);
+        return;
+    }
+    if (!object->GetNameProperty(form, 0, r_value)) context.ThrowOutOfMemory();
+}
+
+// The stack of that name the dispatcher knows; error 454 when none.
+QVObject* FindStack(QVExecContext& context, QVStringRef name)
+{
+    auto find = QVRuntimeServicesGet().find_stack_by_name;
+    QVNameRef key = nullptr;
+    if (!QVNameCreate(name, &key)) {
+        context.ThrowOutOfMemory();
+        return nullptr;
+    }
+    QVObject* stack = find ? find(key) : nullptr;
+    QVValueRelease(key);
+    if (stack == nullptr) context.Throw(kQVErrorNoSuchStack, name);
+    return stack;
 }
 
 // A fixed text answer.
@@ -158,6 +187,16 @@ void QVEngineGetSecurityPermissions(QVExecContext&, const Target&, uint32_t& r_v
 void QVEngineSetSecurityPermissions(QVExecContext&, const Target&, uint32_t value)
 {
     g_securityCategories |= ~value & kQVEngineAllSecurityCategories;
+}
+
+void QVEngineGetAddress(QVExecContext& context, const Target&, QVStringRef& r_value)
+{
+    QVSystemInterface* services = QVServicesGet();
+    if (services == nullptr) {
+        r_value = QVValueRetain(kQVEmptyString);
+        return;
+    }
+    if (!services->GetAddress(r_value)) context.ThrowOutOfMemory();
 }
 
 // ---- Interface settings ----
@@ -266,6 +305,66 @@ void QVInterfaceGetStackFileType(QVExecContext&, const Target&, QVStringRef& r_v
 void QVInterfaceSetStackFileType(QVExecContext&, const Target&, QVStringRef value)
 {
     SetString(g_properties.stack_file_type, value);
+}
+
+// The group serving as the menu bar.
+void QVInterfaceGetMenuBar(QVExecContext& context, const Target&, QVStringRef& r_value)
+{
+    GetObjectName(context, g_menubarObject.GetObject(), kQVNameFormLongName, r_value);
+}
+void QVInterfaceSetMenuBar(QVExecContext&, const Target&, QVStringRef) { }
+
+namespace {
+
+// The beep settings belong to the screen; without one they read 0.
+void GetBeep(uint32_t property, int16_t& r_value)
+{
+    int32_t value = 0;
+    if (QVScreen* screen = QVScreenGet()) screen->GetBeepProperty(property, value);
+    r_value = static_cast<int16_t>(value);
+}
+void SetBeep(uint32_t property, int16_t value)
+{
+    if (QVScreen* screen = QVScreenGet()) screen->SetBeepProperty(property, value);
+}
+
+} // namespace
+
+void QVInterfaceGetBeepLoudness(QVExecContext&, const Target&, int16_t& r_value)
+{
+    GetBeep(kQVBeepLoudness, r_value);
+}
+void QVInterfaceSetBeepLoudness(QVExecContext&, const Target&, int16_t value)
+{
+    SetBeep(kQVBeepLoudness, value);
+}
+void QVInterfaceGetBeepPitch(QVExecContext&, const Target&, int16_t& r_value)
+{
+    GetBeep(kQVBeepPitch, r_value);
+}
+void QVInterfaceSetBeepPitch(QVExecContext&, const Target&, int16_t value)
+{
+    SetBeep(kQVBeepPitch, value);
+}
+void QVInterfaceGetBeepDuration(QVExecContext&, const Target&, int16_t& r_value)
+{
+    GetBeep(kQVBeepDuration, r_value);
+}
+void QVInterfaceSetBeepDuration(QVExecContext&, const Target&, int16_t value)
+{
+    SetBeep(kQVBeepDuration, value);
+}
+
+void QVInterfaceGetScreenMouseLoc(QVExecContext&, const Target&, QVExecPoint& r_value)
+{
+    int16_t x = 0;
+    int16_t y = 0;
+    if (QVScreen* screen = QVScreenGet()) screen->QueryMouse(x, y);
+    r_value = { x, y };
+}
+void QVInterfaceSetScreenMouseLoc(QVExecContext&, const Target&, const QVExecPoint& value)
+{
+    if (QVScreen* screen = QVScreenGet()) screen->SetMouse(QVPoint { value.x, value.y });
 }
 
 // ---- Settings kept for old scripts ----
@@ -406,6 +505,21 @@ void QVDebuggingGetWatchedVariables(QVExecContext& context, const Target&, QVStr
 void QVDebuggingSetWatchedVariables(QVExecContext& context, const Target&, QVStringRef value)
 {
     QVDebuggerSetWatchedVariables(context, value);
+}
+
+// The stack whose handlers are traced; empty text stops tracing one.
+void QVDebuggingGetTraceStack(QVExecContext& context, const Target&, QVStringRef& r_value)
+{
+    GetObjectName(context, QVDebuggerTraceStack.GetObject(), kQVNameFormName, r_value);
+}
+void QVDebuggingSetTraceStack(QVExecContext& context, const Target&, QVStringRef value)
+{
+    if (QVStringGetLength(value) == 0) {
+        QVDebuggerTraceStack.SetObject(nullptr);
+        return;
+    }
+    QVObject* stack = FindStack(context, value);
+    if (stack != nullptr) QVDebuggerTraceStack.SetObject(stack);
 }
 
 #undef QV_STORED_SETTING

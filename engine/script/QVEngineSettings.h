@@ -16,6 +16,14 @@ constexpr uint32_t kQVEngineStackSizeInUse = 8388608;
 // A new recursion limit is never below this, and stays this far below the
 // effective stack size.
 constexpr uint32_t kQVEngineRecursionLimitFloor = 65536;
+// Setting a stack by a name that no stack has.
+constexpr uint32_t kQVErrorNoSuchStack = 454;
+// The screen's beep settings, by their property ids.
+enum : uint32_t {
+    kQVBeepLoudness = 37,
+    kQVBeepPitch = 38,
+    kQVBeepDuration = 39,
+};
 // The security categories as a set: one bit each, ten bits.
 constexpr uint32_t kQVEngineAllSecurityCategories = 1023;
 
@@ -37,6 +45,7 @@ QV_ENGINE_SETTING(QVEngine, RecursionLimit, uint32_t& r_value, uint32_t value)
 QV_ENGINE_SETTING(QVEngine, SecureMode, bool& r_value, bool value)
 QV_ENGINE_READ_ONLY(QVEngine, SecurityCategories, uint32_t& r_value)
 QV_ENGINE_SETTING(QVEngine, SecurityPermissions, uint32_t& r_value, uint32_t value)
+QV_ENGINE_READ_ONLY(QVEngine, Address, QVStringRef& r_value)
 
 // Interface settings: rates, locks, window and key behaviour.
 QV_ENGINE_SETTING(QVInterface, IdleRate, uint16_t& r_value, uint16_t value)
@@ -77,6 +86,11 @@ QV_ENGINE_SETTING(QVInterface, DialogData, QVValueRef& r_value, QVValueRef value
 QV_ENGINE_SETTING(QVInterface, RandomSeed, int32_t& r_value, int32_t value)
 QV_ENGINE_SETTING(QVInterface, StackFileType, QVStringRef& r_value, QVStringRef value)
 QV_ENGINE_SETTING(QVInterface, ImageCacheLimit, uint32_t& r_value, uint32_t value)
+QV_ENGINE_SETTING(QVInterface, MenuBar, QVStringRef& r_value, QVStringRef value)
+QV_ENGINE_SETTING(QVInterface, BeepLoudness, int16_t& r_value, int16_t value)
+QV_ENGINE_SETTING(QVInterface, BeepPitch, int16_t& r_value, int16_t value)
+QV_ENGINE_SETTING(QVInterface, BeepDuration, int16_t& r_value, int16_t value)
+QV_ENGINE_SETTING(QVInterface, ScreenMouseLoc, QVExecPoint& r_value, const QVExecPoint& value)
 
 // Settings kept so that old scripts run: stored and read back, or a fixed
 // answer whatever is set.
@@ -114,6 +128,7 @@ QV_ENGINE_SETTING(QVDebugging, TraceUntil, uint16_t& r_value, uint16_t value)
 QV_ENGINE_SETTING(QVDebugging, MessageMessages, bool& r_value, bool value)
 QV_ENGINE_SETTING(QVDebugging, Breakpoints, QVStringRef& r_value, QVStringRef value)
 QV_ENGINE_SETTING(QVDebugging, WatchedVariables, QVStringRef& r_value, QVStringRef value)
+QV_ENGINE_SETTING(QVDebugging, TraceStack, QVStringRef& r_value, QVStringRef value)
 
 #undef QV_ENGINE_SETTING
 #undef QV_ENGINE_READ_ONLY

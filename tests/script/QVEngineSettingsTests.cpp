@@ -195,6 +195,8 @@ TEST(QVEngineSettings, ReadBackWhatWasSetOrTheError)
         { "set the lockMenus to true\nreturn the lockMenus", "true" },
         { "set the navigationArrows to false\nreturn the navigationArrows", "false" },
         { "set the imageCacheLimit to 1024\nreturn the imageCacheLimit", "1024" },
+        { "set the traceStack to empty\nreturn \"<\" & the traceStack & \">\"", "<>" },
+        { "set the menuBar to \"x\"\nreturn \"<\" & the menuBar & \">\"", "<>" },
         // Compatibility: stored, or a fixed answer whatever is set.
         { "set the kesRuntimeBehaviour to 3\nreturn the kesRuntimeBehaviour", "3" },
         { "set the userLevel to 2\nreturn the userLevel", "2" },
@@ -228,7 +230,13 @@ TEST(QVEngineSettings, ReadBackWhatWasSetOrTheError)
     };
     const Refused kRefused[] = {
         { "set the userLevel to 70000", "453" },
-        { "set the beepLoudness to 5", "1000" },
+        // Numbers past the converted integer's range are refused, not wrapped
+        // into it.
+        { "set the userLevel to 4294967301", "453" },
+        { "set the centuryCutoff to 1e20", "453" },
+        { "set the centuryCutoff to -1e20", "453" },
+        { "set the lockCursor to true", "1000" },
+        { "set the traceStack to \"no such stack\"", "454" },
         { "set the selectionMode to \"around\"", "855" },
         { "set the securityCategories to \"disk\"", "448" },
         { "set the effective stackLimit to 1", "448" },
@@ -326,11 +334,14 @@ TEST(QVEngineFunctions, WordListsFollowTheKeywordTables)
         ASSERT_NE(names, nullptr);
         std::string text = "\n" + ValueText(names) + "\n";
         QVValueRelease(names);
-        if (test.first != nullptr) EXPECT_EQ(text.find(std::string("\n") + test.first + "\n"), 0u);
+        if (test.first != nullptr) {
+            EXPECT_EQ(text.find(std::string("\n") + test.first + "\n"), 0u);
+        }
         EXPECT_NE(text.find(std::string("\n") + test.among + "\n"), std::string::npos);
         EXPECT_EQ(text.find(std::string("\n") + test.absent + "\n"), std::string::npos);
-        if (test.lines != 0)
+        if (test.lines != 0) {
             EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) - 1, test.lines);
+        }
     }
 }
 
