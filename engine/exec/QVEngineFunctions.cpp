@@ -20,6 +20,8 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <stdlib.h>
+
 #include <iterator>
 
 namespace {
@@ -318,6 +320,28 @@ void QVEngineEvaluateTextIn(QVExecContext& context, QVStringRef text, QVObject* 
         return;
     }
     r_value = value != nullptr ? value : QVValueRetain(kQVEmptyString);
+}
+
+void QVInterfaceGetMenus(QVExecContext&, QVStringRef& r_menus)
+{
+    r_menus = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+}
+
+void QVInterfaceGetHeapSpace(QVExecContext&, int32_t& r_bytes)
+{
+    r_bytes = kQVInterfaceReportedSpace;
+}
+
+void QVInterfaceGetStackSpace(QVExecContext&, int32_t& r_bytes)
+{
+    r_bytes = kQVInterfaceReportedSpace;
+}
+
+void QVInterfaceHasMemory(QVExecContext&, uint32_t bytes, bool& r_available)
+{
+    void* block = malloc(bytes != 0 ? bytes : 1);
+    r_available = block != nullptr;
+    free(block);
 }
 
 void QVEngineGetCommandName(QVExecContext&, QVStringRef& r_name)

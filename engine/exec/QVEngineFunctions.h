@@ -78,6 +78,15 @@ void QVEngineEvaluateText(QVExecContext& context, QVStringRef text, QVValueRef& 
 void QVEngineEvaluateTextIn(QVExecContext& context, QVStringRef text, QVObject* object,
     uint32_t part_id, QVValueRef& r_value);
 
+// Functions kept for old scripts with fixed answers: no menus, and a
+// million bytes of heap and of stack.
+constexpr int32_t kQVInterfaceReportedSpace = 1000000;
+void QVInterfaceGetMenus(QVExecContext& context, QVStringRef& r_menus);
+void QVInterfaceGetHeapSpace(QVExecContext& context, int32_t& r_bytes);
+void QVInterfaceGetStackSpace(QVExecContext& context, int32_t& r_bytes);
+// True when a block of that many bytes can be had (it is freed at once).
+void QVInterfaceHasMemory(QVExecContext& context, uint32_t bytes, bool& r_available);
+
 // The command line: its first argument (the program) or empty, the array of
 // the others keyed from 1, and one of them (empty when missing; 0 is error
 // 862).

@@ -305,6 +305,8 @@ TEST(QVEngineFunctions, AnswerTheEngineAndTheRunningHandler)
         { "return the sysError is a number", "true" },
         { "return the machine is not empty", "true" },
         { "return \"<\" & the result & \">\"", "<>" },
+        { "return the heapSpace && stackSpace() && (\"<\" & the menus & \">\")",
+            "1000000 1000000 <>" },
     };
     ExpectResults(kCases, std::size(kCases));
 }
@@ -397,6 +399,10 @@ TEST(QVEngineFunctions, ValueAndTheCommandLine)
     EXPECT_TRUE(context.HasError());
     EXPECT_NE(ExecutionErrorText().find("618,"), std::string::npos) << ExecutionErrorText();
     QVValueRelease(text);
+
+    bool available = false;
+    QVInterfaceHasMemory(context, 0, available);
+    EXPECT_TRUE(available);
 
     // The command line: argument 0 is refused, a missing one is empty.
     QVExecutionErrors().Clear();
