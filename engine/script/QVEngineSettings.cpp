@@ -6,6 +6,9 @@
 #include "QVEngineSettings.h"
 
 #include "QVDebugger.h"
+#include "QVEngineExec.h"
+#include "QVScriptErrorNumbers.h"
+#include "QVScriptHandler.h"
 #include "QVExecContext.h"
 
 #include "QVEngineGlobals.h"
@@ -13,9 +16,11 @@
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVObject.h"
+#include "QVParentScript.h"
 #include "QVScreen.h"
 #include "QVSystemServices.h"
 
+#include "QVError.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -520,6 +525,100 @@ void QVDebuggingSetTraceStack(QVExecContext& context, const Target&, QVStringRef
     }
     QVObject* stack = FindStack(context, value);
     if (stack != nullptr) QVDebuggerTraceStack.SetObject(stack);
+}
+
+namespace {
+
+// One line of the context list: the object's long id, the handler's name
+// and the current line, then the behaviour's long id when the handler is a
+// behaviour's.
+//
+// FIXME: an object whose stack does not let its scripts be inspected shows
+// as its long id, "<protected>" and 0, once stacks carry that protection.
+bool AppendContextLine(QVStringRef text, QVExecContext& context)
+{
+    QVObject* object = context.GetObject();
+    if (object == nullptr) return false;
+    QVStringRef id = nullptr;
+    if (!object->GetNameProperty(kQVNameFormLongId, 0, id)) return false;
+    const QVScriptHandler* handler = context.GetHandler();
+    bool appended = QVStringAppend(text, id) && QVStringAppendChar(text, u',')
+        && (handler == nullptr || QVStringAppend(text, QVNameGetString(handler->GetName())))
+        && QVStringAppendFormat(text, ",%u", static_cast<uint32_t>(context.GetLine()));
+    QVValueRelease(id);
+    auto* use = static_cast<QVParentScriptUse*>(context.GetParentScript());
+    QVObject* behaviour
+        = use != nullptr && use->GetParent() != nullptr ? use->GetParent()->GetObject() : nullptr;
+    if (appended && behaviour != nullptr) {
+        QVStringRef behaviour_id = nullptr;
+        appended = behaviour->GetNameProperty(kQVNameFormLongId, 0, behaviour_id)
+            && QVStringAppendChar(text, u',') && QVStringAppend(text, behaviour_id);
+        if (behaviour_id != nullptr) QVValueRelease(behaviour_id);
+    }
+    return appended;
+}
+
+} // namespace
+
+// The contexts of the calls in progress, outermost first, with the one
+// asking last; any failure gives the empty text.
+void QVDebuggingGetExecutionContexts(QVExecContext& context, const Target&, QVStringRef& r_value)
+{
+    bool pushed = QVEngineContextPush(context);
+    QVStringRef text = nullptr;
+    bool built = QVStringCreateMutable(0, &text);
+    for (uint16_t index = 0; built && index < QVEngineContextDepth(); index++) {
+        built = (index == 0 || QVStringAppendChar(text, u'\n'))
+            && AppendContextLine(text, *QVEngineContextAt(index));
+    }
+    QVEngineContextPop(pushed);
+    if (!built) {
+        if (text != nullptr) QVValueRelease(text);
+        QVErrorReset();
+        text = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+    }
+    r_value = text;
+}
+
+void QVDebuggingGetDebugContext(QVExecContext&, const Target&, QVStringRef& r_value)
+{
+    QVExecContext* selected = QVDebuggerDebugContext != kQVDebuggerNoContext
+        ? QVEngineContextAt(QVDebuggerDebugContext)
+        : nullptr;
+    QVStringRef text = nullptr;
+    if (selected == nullptr || !QVStringCreateMutable(0, &text)
+        || !AppendContextLine(text, *selected)) {
+        if (text != nullptr) QVValueRelease(text);
+        QVErrorReset();
+        text = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+    }
+    r_value = text;
+}
+
+// A number n from 1 to the number of held contexts selects context n; any
+// other value selects none.
+//
+// FIXME: an object reference and a line ("button 1,12") select the first
+// held context of that object at that line once object references resolve
+// here; until then that form answers the not-implemented error.
+void QVDebuggingSetDebugContext(QVExecContext& context, const Target&, QVStringRef value)
+{
+    uint32_t comma = 0;
+    if (QVStringFirstIndexOfChar(value, ',', 0, kQVStringCompareExact, &comma)) {
+        context.Throw(kQVScriptErrorNotImplemented, value);
+        return;
+    }
+    uint32_t number = 0;
+    uint32_t length = QVStringGetLength(value);
+    uint32_t index = 0;
+    for (; index < length; index++) {
+        QVChar unit = QVStringGetCharAtIndex(value, index);
+        if (unit < u'0' || unit > u'9') break;
+        number = number > kQVDebuggerNoContext ? number : number * 10 + (unit - u'0');
+    }
+    bool selects = index > 0 && number >= 1 && number <= QVEngineContextDepth();
+    QVDebuggerDebugContext
+        = selects ? static_cast<uint16_t>(number - 1) : kQVDebuggerNoContext;
 }
 
 #undef QV_STORED_SETTING

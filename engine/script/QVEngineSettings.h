@@ -129,6 +129,8 @@ QV_ENGINE_SETTING(QVDebugging, MessageMessages, bool& r_value, bool value)
 QV_ENGINE_SETTING(QVDebugging, Breakpoints, QVStringRef& r_value, QVStringRef value)
 QV_ENGINE_SETTING(QVDebugging, WatchedVariables, QVStringRef& r_value, QVStringRef value)
 QV_ENGINE_SETTING(QVDebugging, TraceStack, QVStringRef& r_value, QVStringRef value)
+QV_ENGINE_READ_ONLY(QVDebugging, ExecutionContexts, QVStringRef& r_value)
+QV_ENGINE_SETTING(QVDebugging, DebugContext, QVStringRef& r_value, QVStringRef value)
 
 #undef QV_ENGINE_SETTING
 #undef QV_ENGINE_READ_ONLY
