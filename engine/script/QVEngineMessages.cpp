@@ -121,6 +121,11 @@ uint16_t QVEngineContextDepth()
     return s_contextCount;
 }
 
+QVExecContext* QVEngineContextAt(uint16_t index)
+{
+    return index < s_contextCount ? s_contexts[index] : nullptr;
+}
+
 QVObjectHandle QVExecGetCurrentCallObject()
 {
     QVObject* object

@@ -30,6 +30,7 @@
 #include "QVValue.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 
 #include <charconv>
@@ -37,14 +38,22 @@
 
 namespace {
 
+// Numbers beyond the integer's range saturate at its ends, so that a range
+// check after the conversion refuses them instead of seeing whatever bits a
+// wrapped conversion would leave. Not-a-number is 0.
 int32_t RoundToInteger(double number)
 {
+    if (number != number) return 0;
+    if (number <= static_cast<double>(INT32_MIN) - 0.5) return INT32_MIN;
+    if (number >= static_cast<double>(INT32_MAX) + 0.5) return INT32_MAX;
     return static_cast<int32_t>(lround(number));
 }
 
 uint32_t RoundToUnsigned(double number)
 {
-    return number < 0 ? 0 : static_cast<uint32_t>(number + 0.5);
+    if (!(number >= 0)) return 0;
+    if (number >= static_cast<double>(UINT32_MAX) - 0.5) return UINT32_MAX;
+    return static_cast<uint32_t>(number + 0.5);
 }
 
 double NumericToDouble(const QVExecValue& value)
