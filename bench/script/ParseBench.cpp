@@ -246,6 +246,6 @@ void BM_AddHandlers(benchmark::State& state)
         QVValueRelease(name);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
 }
-BENCHMARK(BM_AddHandlers)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddHandlers)->Arg(5'000)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -591,7 +591,10 @@ TEST(QVScriptHandlerList, AddedHandlersAreFoundAndKeepTheOrder)
             QVScriptHandler* found = nullptr;
             ASSERT_EQ(list.FindHandler(QVScriptHandler::kCommand, QVNAME(name), found),
                 kQVExecStatusNormal);
-            if (strcmp(name, "Alpha") != 0 && strcmp(name, "beta") != 0) EXPECT_EQ(found, added.back());
+            // A name the script had already may find either handler of it.
+            if (strcmp(name, "Alpha") != 0 && strcmp(name, "beta") != 0) {
+                EXPECT_EQ(found, added.back());
+            }
             EXPECT_TRUE(list.HasHandler(QVScriptHandler::kCommand, QVNAME(name)));
         }
         EXPECT_EQ(list.GetHandlerCount(QVScriptHandler::kFunction), functions);
