@@ -221,6 +221,11 @@ uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
     QVExecSetResultToCString("");
     bool processed = QVProjectCapsuleProcess(reader);
     bool out_of_memory = !processed && MemoryRanOut();
+    // A stack that failed is told within its section, which is told within
+    // the project's inflated bytes.
+    if (!processed && !s_stackReadFailure.empty())
+        s_stackReadFailure += " of the stack section at byte "
+            + std::to_string(QVProjectCapsuleGetSectionOffset(reader)) + " of the project";
     QVProjectCapsuleClose(reader);
     if (!processed) {
         if (out_of_memory) return FailStartup(kOutOfMemory);
