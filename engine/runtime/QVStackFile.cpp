@@ -104,7 +104,6 @@ QVStack* AttachLoaded(QVStringRef path, QVStack* stack)
     return dispatcher->AttachLoadedStack(path, stack);
 }
 
-// The body of a binary stack after its header.
 // The body of a binary stack after its header. A failure notes where it
 // happened: in the stack's own record (or the object inside it that failed),
 // a substack's, or the stack file's end.
@@ -276,8 +275,11 @@ QVStreamStatus QVStackFileRead(QVStringRef, QVStringRef path, QVByteStream* stre
     QVObjectReadFailureReset();
     uint32_t version = 0;
     // A stream too short for a header holds no binary stack.
-    if (QVStackFileReadHeaderWithError(stream, version, r_error) != kQVStreamStatusNormal)
-        return r_error != nullptr ? kQVStreamStatusError : kQVStreamStatusNormal;
+    if (QVStackFileReadHeaderWithError(stream, version, r_error) != kQVStreamStatusNormal) {
+        if (r_error == nullptr) return kQVStreamStatusNormal;
+        NoteDamage(stream, "stack file header");
+        return kQVStreamStatusError;
+    }
     if (version == 0) return kQVStreamStatusNormal;
     if (version > kQVStackFileVersion8100) {
         r_error = "stack was produced by a newer version";

@@ -400,6 +400,18 @@ TEST_F(StackFileTest, DamagedStacksTellTheObjectAndOffset)
         }
     }
 
+    // A legacy header that a text-mode transfer damaged fails in the header.
+    uint8_t legacy[255];
+    QVStackFileMagicForVersion(2400, legacy);
+    std::string transferred(reinterpret_cast<char*>(legacy), 255);
+    transferred.replace(9, 1, "\r\n");
+    transferred.resize(255);
+    QVStreamStatus transfer_status = kQVStreamStatusNormal;
+    EXPECT_EQ(LoadBytes(transferred, &transfer_status), nullptr);
+    EXPECT_EQ(transfer_status, kQVStreamStatusError);
+    EXPECT_EQ(ResultText(), "stack was corrupted by a non-binary file transfer");
+    EXPECT_EQ(QVStackFileDescribeReadFailure(), "stack file header, at byte offset 255");
+
     // A failure that is no damage tells nothing.
     uint32_t card_id = 0, panel_id = 0, inner_id = 0;
     const std::string good = DamagedStackBytes(8100, card_id, panel_id, inner_id);
