@@ -26,11 +26,15 @@
 
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 QVVariable* s_globals = nullptr;
+// The global of each name by its caseless key: globals are made and found
+// by name whenever a script declares one, so a lookup must not walk them.
+std::unordered_map<QVNameRef, QVVariable*> s_globalsByName;
 QVVariable* s_messageBox = nullptr;
 QVVariable* s_each = nullptr;
 
@@ -612,9 +616,8 @@ bool QVContainer::SetWithKeys(QVExecContext& context, const QVNameRef* keys, uin
 
 QVVariable* QVGlobalVariableLookup(QVNameRef name)
 {
-    for (QVVariable* variable = s_globals; variable != nullptr; variable = variable->GetNext())
-        if (QVNameIsEqualToCaseless(variable->GetName(), name)) return variable;
-    return nullptr;
+    auto found = s_globalsByName.find(QVNameGetCaselessSearchKey(name));
+    return found != s_globalsByName.end() ? found->second : nullptr;
 }
 
 QVVariable* QVGlobalVariableLookupCString(const char* name)
@@ -647,6 +650,13 @@ QVVariable* QVGlobalVariableFind(QVNameRef name)
         std::string key = NameToUtf8(text, 1);
         const char* value = key.empty() ? nullptr : getenv(key.c_str());
         if (value != nullptr && !variable->SetCString(value)) QVErrorReset();
+    }
+    try {
+        s_globalsByName.emplace(QVNameGetCaselessSearchKey(variable->GetName()), variable);
+    } catch (const std::bad_alloc&) {
+        delete variable;
+        QVErrorThrowOutOfMemory();
+        return nullptr;
     }
     variable->SetNext(s_globals);
     s_globals = variable;
@@ -686,6 +696,7 @@ QVVariable* QVExecEachVariable()
 
 void QVScriptVariablesFinalize()
 {
+    s_globalsByName.clear();
     while (s_globals != nullptr) {
         QVVariable* next = s_globals->GetNext();
         delete s_globals;
