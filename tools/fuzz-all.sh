@@ -2,7 +2,8 @@
 # Runs every libFuzzer target for a given time each, one after another, at
 # libFuzzer's default memory limits: the script tokenizer and parsers, the
 # sandboxed script execution, the project capsule reader, the stack-file
-# reader and the blur. Builds the clang fuzz tree first when it is missing or stale.
+# reader, the blur, compiled drawings and path operations. Builds the clang
+# fuzz tree first when it is missing or stale.
 #
 #   tools/fuzz-all.sh [SECONDS] [TARGET...]
 #
@@ -17,7 +18,8 @@ seconds=${1:-300}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(script_fuzzer exec_fuzzer capsule_fuzzer stackfile_fuzzer blur_fuzzer)
+    targets=(script_fuzzer exec_fuzzer capsule_fuzzer stackfile_fuzzer blur_fuzzer drawing_fuzzer
+        path_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -32,6 +34,8 @@ seeds_of() {
     script_fuzzer) echo tests/script/fuzz/corpus ;;
     exec_fuzzer) echo tests/script/fuzz/exec-corpus ;;
     blur_fuzzer) echo tests/graphics/fuzz/corpus ;;
+    drawing_fuzzer) echo tests/graphics/fuzz/drawing-corpus ;;
+    path_fuzzer) echo tests/graphics/fuzz/path-corpus ;;
     *) echo tests/engine/fuzz/corpus ;;
     esac
 }
@@ -44,7 +48,7 @@ options_of() {
 }
 max_len_of() {
     case "$1" in
-    script_fuzzer | exec_fuzzer | blur_fuzzer) echo 4096 ;;
+    script_fuzzer | exec_fuzzer | blur_fuzzer | drawing_fuzzer | path_fuzzer) echo 4096 ;;
     *) echo 65536 ;;
     esac
 }

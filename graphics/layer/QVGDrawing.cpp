@@ -257,14 +257,29 @@ bool ExecuteScalarSetting(QVGDrawingInterpreter& state, void (*setter)(QVGContex
     return true;
 }
 
+// A pattern the kit refuses (a length negative or not finite, or no length
+// above 0) would fail the context at its next stroke: like a gradient that
+// cannot be made, it is not installed and the state is left as it was.
+bool IsUsableDashPattern(const float* lengths, uint32_t count)
+{
+    if (count == 0) return true;
+    bool any_positive = false;
+    for (uint32_t index = 0; index < count; index++) {
+        if (!(lengths[index] >= 0) || !std::isfinite(lengths[index])) return false;
+        any_positive = any_positive || lengths[index] > 0;
+    }
+    return any_positive;
+}
+
 bool ExecuteDashLengths(QVGDrawingInterpreter& state)
 {
     uint64_t count;
     if (!ReadCount(state, count) || !HasScalars(state, count)) return false;
     std::unique_ptr<float[]> lengths;
     TakeScalars(state, uint32_t(count), lengths);
-    if (state.path.context != nullptr && (count == 0 || lengths != nullptr))
-        QVGContextSetStrokeDashLengths(state.path.context, lengths.get(), uint32_t(count));
+    if (state.path.context == nullptr || (count != 0 && lengths == nullptr)) return true;
+    if (!IsUsableDashPattern(lengths.get(), uint32_t(count))) return true;
+    QVGContextSetStrokeDashLengths(state.path.context, lengths.get(), uint32_t(count));
     return true;
 }
 

@@ -479,6 +479,21 @@ std::vector<EquivalenceCase> EquivalenceCases()
                 QVGContextAddPolyline(c, points, 3);
                 QVGContextFillAndStroke(c);
             } },
+        { "dash patterns the kit refuses are not installed",
+            BlueStroke().Bytes({ kQVGDrawingOpcodeFillPaint, kQVGDrawingPaintNone, kQVGDrawingOpcodeDashLengths, 2,
+                                   kQVGDrawingOpcodeRectangle, kQVGDrawingOpcodeDashLengths, 2, kQVGDrawingOpcodeDashLengths, 1,
+                                   kQVGDrawingOpcodeRectangle, 0 })
+                .Scalars({ 3, 3, 4, 4, 40, 40, 0, 0, -1, 4, 4, 30, 30 }),
+            [](QVGContext* c) {
+                StrokeBlue(c);
+                QVGContextSetFillNone(c);
+                float lengths[] = { 3, 3 };
+                QVGContextSetStrokeDashLengths(c, lengths, 2);
+                QVGContextAddRectangle(c, { 4, 4, 40, 40 });
+                QVGContextFillAndStroke(c);
+                QVGContextAddRectangle(c, { 4, 4, 30, 30 });
+                QVGContextFillAndStroke(c);
+            } },
         { "gradients in their unit space",
             DrawingBuilder()
                 .Bytes({ kQVGDrawingOpcodeFillPaint, kQVGDrawingPaintLinear, 1, 1, 2, kQVGDrawingOpcodeRectangle,
@@ -525,6 +540,7 @@ TEST_F(Drawing, ProgramsDrawWhatTheirContextCallsDraw)
         item.calls(called);
         QVGContextRestore(called);
         EXPECT_FALSE(AllWhite(drawn));
+        EXPECT_TRUE(QVGContextIsValid(drawn));
         EXPECT_TRUE(SamePixels(drawn, called));
     }
 }
