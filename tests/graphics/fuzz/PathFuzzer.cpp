@@ -5,9 +5,10 @@
 //
 // Input: a sequence of operations, each one byte (taken modulo the number of
 // operations) followed by the floats it reads (missing bytes read as 0).
-// Finite floats are folded below 4096 in magnitude, transform coefficients
-// below 4, and at most three transforms and three copies apply, so that a finite input cannot
-// overflow merely by its size.
+// Finite floats are folded below 4096 in magnitude (transform coefficients
+// below 4) onto a grid of 1/16, and at most three transforms and three
+// copies apply, so that a finite input cannot overflow merely by its size or
+// by a radius a denormal wide (the unit tests hold those).
 
 #include "QVGraphicsLayer.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr float kCoordinateFold = 4096;
 constexpr float kCoefficientFold = 4;
+constexpr float kGrid = 16;
 constexpr int kTransformLimit = 3;
 constexpr int kCopyLimit = 3;
 constexpr uint32_t kPolygonPointLimit = 8;
@@ -72,7 +74,7 @@ public:
             m_all_finite = false;
             return value;
         }
-        return std::fmod(value, fold);
+        return std::round(std::fmod(value, fold) * kGrid) / kGrid;
     }
     QVGPoint Point() { return { Float(), Float() }; }
     QVGSize Size() { return { Float(), Float() }; }
