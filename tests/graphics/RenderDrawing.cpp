@@ -39,6 +39,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -125,6 +126,8 @@ bool ReadPng(const std::string& path, uint32_t& r_width, uint32_t& r_height, std
 class Scene {
 public:
     explicit Scene(std::string directory) : m_directory(std::move(directory)) {}
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
     ~Scene() { QVGContextRelease(m_context); }
     QVGContext* Context() const { return m_context; }
 
@@ -221,20 +224,17 @@ private:
 
 QVGContext* RenderScene(const Options& options, const std::vector<uint8_t>& text)
 {
-    auto* scene = new Scene(DirectoryOf(options.input));
+    Scene scene(DirectoryOf(options.input));
     std::istringstream lines(std::string(text.begin(), text.end()));
     std::string line, error;
     for (int number = 1; std::getline(lines, line); number++) {
-        if (!scene->Line(line, error)) {
+        if (!scene.Line(line, error)) {
             std::fprintf(stderr, "%s:%d: %s\n", options.input.c_str(), number, error.c_str());
-            delete scene;
             return nullptr;
         }
     }
-    QVGContext* context = QVGContextRetain(scene->Context());
-    delete scene;
-    if (context == nullptr) std::fprintf(stderr, "%s: no canvas\n", options.input.c_str());
-    return context;
+    if (scene.Context() == nullptr) std::fprintf(stderr, "%s: no canvas\n", options.input.c_str());
+    return QVGContextRetain(scene.Context());
 }
 
 QVGContext* RenderDrawing(const Options& options, const std::vector<uint8_t>& data)
