@@ -2,8 +2,8 @@
 # Runs every libFuzzer target for a given time each, one after another, at
 # libFuzzer's default memory limits: the script tokenizer and parsers, the
 # sandboxed script execution, chunk marking, the project capsule reader, the
-# stack-file reader and the blur. Builds the clang fuzz tree first when it is
-# missing or stale.
+# stack-file reader, the blur, compiled drawings and path operations. Builds
+# the clang fuzz tree first when it is missing or stale.
 #
 #   tools/fuzz-all.sh [SECONDS] [TARGET...]
 #
@@ -18,7 +18,8 @@ seconds=${1:-300}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(script_fuzzer exec_fuzzer chunk_fuzzer capsule_fuzzer stackfile_fuzzer blur_fuzzer)
+    targets=(script_fuzzer exec_fuzzer chunk_fuzzer capsule_fuzzer stackfile_fuzzer blur_fuzzer
+        drawing_fuzzer path_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -34,6 +35,8 @@ seeds_of() {
     exec_fuzzer) echo tests/script/fuzz/exec-corpus ;;
     chunk_fuzzer) echo tests/script/fuzz/chunk-corpus ;;
     blur_fuzzer) echo tests/graphics/fuzz/corpus ;;
+    drawing_fuzzer) echo tests/graphics/fuzz/drawing-corpus ;;
+    path_fuzzer) echo tests/graphics/fuzz/path-corpus ;;
     *) echo tests/engine/fuzz/corpus ;;
     esac
 }
@@ -46,7 +49,7 @@ options_of() {
 }
 max_len_of() {
     case "$1" in
-    script_fuzzer | exec_fuzzer | chunk_fuzzer | blur_fuzzer) echo 4096 ;;
+    script_fuzzer | exec_fuzzer | chunk_fuzzer | blur_fuzzer | drawing_fuzzer | path_fuzzer) echo 4096 ;;
     *) echo 65536 ;;
     esac
 }

@@ -591,7 +591,7 @@ void QVGContextEndLayer(QVGContext* context)
     context->state->layer_start = false;
     // 4. The group's composite paint.
     kit::Paint composite;
-    composite.setAlpha(uint8_t(context->state->opacity * 255));
+    composite.setAlpha(QVGScaleAlpha(255, context->state->opacity));
     composite.blend_mode = QVGBlendModeToKit(context->state->blend_mode);
     context->layer = layer->parent;
     kit::Canvas& parent = Canvas(context);

@@ -116,7 +116,7 @@ bool DrawBitmap(QVGContext* context, const kit::Bitmap& bitmap, BitmapDraw kind,
         if (!QVGContextSetupFill(context, paint, draws)) return false;
         if (!draws) return true;
     } else {
-        paint.setAlpha(uint8_t(state->opacity * 255));
+        paint.setAlpha(QVGScaleAlpha(255, state->opacity));
         paint.blend_mode = QVGBlendModeToKit(state->blend_mode);
     }
     // 2. Filtering only where pixels are resampled.
@@ -284,7 +284,7 @@ bool QVGContextSetupPaint(QVGContext* context, const QVGPaint* paint, float opac
     if (!paint->Apply(r_paint)) return false;
     if (style == kQVGPaintStyleStippled && g_qvg_paint_hooks.make_stipple_filter != nullptr)
         r_paint.mask_filter = g_qvg_paint_hooks.make_stipple_filter();
-    r_paint.setAlpha(uint8_t(float(r_paint.alpha()) * opacity));
+    r_paint.setAlpha(QVGScaleAlpha(r_paint.alpha(), opacity));
     r_paint.antialias = context->state->antialias;
     r_paint.blend_mode = QVGBlendModeToKit(context->state->blend_mode);
     return true;

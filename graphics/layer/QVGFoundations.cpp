@@ -66,9 +66,11 @@ QVGPaint* QVGDefaultFillPaint()
 
 QVGColor QVGColorMakeWithComponents(float red, float green, float blue, float alpha)
 {
+    // A component that is not a number maps to 0, like one below 0.
     auto byte = [](float component) {
-        float scaled = std::max(std::min(component * 255.0f, 255.0f), 0.0f);
-        return uint32_t(scaled);
+        float scaled = component * 255.0f;
+        if (!(scaled > 0)) return 0u;
+        return scaled >= 255.0f ? 255u : uint32_t(scaled);
     };
     return (byte(alpha) << 24) | (byte(red) << 16) | (byte(green) << 8) | byte(blue);
 }

@@ -24,6 +24,15 @@ kit::FilterQuality QVGImageFilterToKit(QVGImageFilter filter, bool& r_known);
 // runs out.
 bool QVGRasterToBitmap(const QVGRaster& raster, QVGRasterMode mode, kit::Bitmap& r_bitmap);
 
+// An alpha scaled by an opacity, clamped to a byte: an opacity above 1 keeps
+// the alpha, one below 0 or not a number gives 0.
+inline uint8_t QVGScaleAlpha(uint8_t alpha, float opacity)
+{
+    float scaled = float(alpha) * opacity;
+    if (!(scaled > 0)) return 0;
+    return scaled >= float(alpha) ? alpha : uint8_t(scaled);
+}
+
 // The shared opaque black fill paint that every new context starts with.
 QVGPaint* QVGDefaultFillPaint();
 

@@ -4,8 +4,10 @@
 
 #include "QVGLayerInternal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -69,7 +71,13 @@ void AppendArcPiece(kit::Path& path, ArcStart start, float cx, float cy, float r
 void AppendEllipticArc(kit::Path& path, ArcStart start, float cx, float cy, float rx, float ry, float theta,
     float delta, float phi)
 {
+    // An angle that is not a number, or an infinite start, places no arc.
+    if (!std::isfinite(theta)) return;
     theta = std::fmod(theta, kTwoPi);
+    // More than a full turn retraces the ellipse, and the kit's own arcs stop
+    // at one turn: so do these, which also keeps a huge or infinite sweep from
+    // adding pieces without end. A sweep that is not a number adds nothing.
+    delta = std::clamp(delta, -kTwoPi, kTwoPi);
     float remaining = delta;
     ArcStart mode = start;
     if (delta > 0) {
@@ -149,10 +157,18 @@ ArcFrame MakeArcFrame(kit::Point p1, kit::Point p2, float rx, float ry, float ph
 }
 
 // Steps 5 to 8: the centre, the angles and the arc, continuing from P1.
-void FinishArc(kit::Path& path, const ArcFrame& f, double cx, double cy, bool positive, float phi)
+void FinishArc(kit::Path& path, const ArcFrame& f, double cx, double cy, bool positive, float phi, kit::Point p2)
 {
     double centre_x = cx * f.cos_phi - cy * f.sin_phi + f.mx;
     double centre_y = cx * f.sin_phi + cy * f.cos_phi + f.my;
+    // An ellipse so flat that the radii grown to reach P2 leave the float
+    // range (a radius the size of a denormal against an ordinary chord) is
+    // drawn as the straight line to P2, as a radius of 0 is.
+    double reach = std::max(f.rx, f.ry) + std::max(std::fabs(centre_x), std::fabs(centre_y));
+    if (!(reach <= double(std::numeric_limits<float>::max()))) {
+        path.lineTo(p2);
+        return;
+    }
     double ux = (f.x1 - cx) / f.rx, uy = (f.y1 - cy) / f.ry;
     double vx = (-f.x1 - cx) / f.rx, vy = (-f.y1 - cy) / f.ry;
     double theta = VectorAngle(1, 0, ux, uy);
@@ -173,7 +189,7 @@ void ArcTo(kit::Path& path, const QVGSize& radii, float phi, bool large_arc, boo
     kit::Point p1 = LastPoint(path);
     if (p1 == p2) return;
     ArcFrame f = MakeArcFrame(p1, p2, radii.width, radii.height, phi, large_arc == sweep);
-    FinishArc(path, f, f.cx, f.cy, sweep, phi);
+    FinishArc(path, f, f.cx, f.cy, sweep, phi, p2);
 }
 
 struct IterateState {
@@ -519,7 +535,7 @@ void QVGPathEllipticArcTo(QVGPath* path, const QVGSize& radii, float rotation, c
             positive = M_PI - alpha_a < alpha_a;
         }
     }
-    FinishArc(*kit_path, f, cx, cy, positive, phi);
+    FinishArc(*kit_path, f, cx, cy, positive, phi, p2);
 }
 
 void QVGPathTangentArcTo(QVGPath* path, const QVGPoint& corner, const QVGPoint& end, float radius)

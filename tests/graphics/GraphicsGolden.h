@@ -7,6 +7,7 @@
 #pragma once
 
 #include "QVGraphicsLayer.h"
+#include "TestPng.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,3 @@ protected:
     }
     QVGContext* m_context = nullptr;
 };
-
-// 8-bit PNGs as RGBA bytes, row by row. Writing stores RGB when every pixel
-// is opaque and RGBA otherwise, unfiltered; reading takes RGB (alpha 255) or
-// RGBA with any of the five row filters.
-bool QVTestWritePng(const std::string& path, uint32_t width, uint32_t height,
-    const std::vector<uint8_t>& rgba);
-bool QVTestReadPng(const std::string& path, uint32_t& r_width, uint32_t& r_height,
-    std::vector<uint8_t>& r_rgba);

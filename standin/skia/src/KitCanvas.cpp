@@ -413,6 +413,9 @@ IRect Intersect(const IRect& a, const IRect& b)
 
 IRect RoundOut(const Rect& rect)
 {
+    // Bounds that are not numbers (a NaN coordinate or stroke width) cover nothing.
+    if (std::isnan(rect.left) || std::isnan(rect.top) || std::isnan(rect.right) || std::isnan(rect.bottom))
+        return { 0, 0, 0, 0 };
     auto clampInt = [](double value) { return int32_t(std::clamp(value, -1e9, 1e9)); };
     return { clampInt(std::floor(rect.left)), clampInt(std::floor(rect.top)),
         clampInt(std::ceil(rect.right)), clampInt(std::ceil(rect.bottom)) };

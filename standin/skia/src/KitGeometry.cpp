@@ -277,6 +277,8 @@ void Path::arcTo(const Rect& oval, float start_degrees, float sweep_degrees, boo
     double rx = (double(oval.right) - oval.left) / 2, ry = (double(oval.bottom) - oval.top) / 2;
     double start = double(start_degrees) * M_PI / 180;
     double sweep = std::clamp(double(sweep_degrees), -360.0, 360.0) * M_PI / 180;
+    // An angle that is not a number places no arc.
+    if (!std::isfinite(start) || !std::isfinite(sweep)) return;
     auto at = [&](double angle) {
         return Point { float(cx + rx * std::cos(angle)), float(cy + ry * std::sin(angle)) };
     };
