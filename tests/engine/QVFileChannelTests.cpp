@@ -1,0 +1,277 @@
+// Files, drivers and processes through the stream statements on real
+// scripts: what is written byte for byte, what comes back by unit and
+// encoding, positions, byte-order marks, processes with pipes, and the
+// messages scripts find in "the result".
+
+#include "MessageTestSupport.h"
+
+#include "QVFileCommands.h"
+#include "QVOpenItemTables.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace message_test;
+
+namespace {
+
+// A scratch folder of the test's own, removed with what it holds.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        char pattern[] = "/tmp/qv-files-XXXXXX";
+        m_path = mkdtemp(pattern);
+    }
+    ~ScratchFolder()
+    {
+        std::string command = "rm -rf '" + m_path + "'";
+        (void)system(command.c_str());
+    }
+    std::string Path(const char* name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << bytes;
+}
+
+// Runs the handler body in a button; answers what it put, "|" between lines.
+struct ScriptRun {
+    std::string output;
+    std::string result;
+    std::string errors;
+    QVExecStatus status;
+};
+
+ScriptRun RunScript(const std::string& body)
+{
+    QVServicesCreate();
+    MessageTree tree("on runIt\n" + body + "\nend runIt\n", "");
+    MessageOutput output;
+    ScriptRun run;
+    testing::internal::CaptureStderr();
+    run.status = tree.Send("runIt");
+    std::string reported = testing::internal::GetCapturedStderr();
+    run.output = output.Text();
+    run.result = ResultText();
+    run.errors = reported + ExecutionErrors() + ParseErrors();
+    QVParseErrors().Clear();
+    QVExecutionErrors().Clear();
+    return run;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+std::string Hex(const std::string& bytes)
+{
+    std::string text;
+    char pair[4];
+    for (unsigned char byte : bytes) {
+        snprintf(pair, sizeof pair, text.empty() ? "%02X" : " %02X", byte);
+        text += pair;
+    }
+    return text;
+}
+
+// Closes whatever a test left open.
+class FileChannels : public testing::Test {
+protected:
+    void SetUp() override { QVServicesCreate(); }
+    void TearDown() override
+    {
+        while (QVOpenFiles.count != 0) QVOpenItemTableRemoveAt(QVOpenFiles, QVOpenFiles.count - 1);
+        QVServicesKillAllProcesses();
+    }
+
+    // The script's name for a file of the scratch folder, quoted.
+    std::string File(const char* name) const { return Quoted(m_folder.Path(name)); }
+    std::string Bytes(const char* name) const { return ReadBytes(m_folder.Path(name)); }
+    void Put(const char* name, const std::string& bytes) const
+    {
+        WriteBytes(m_folder.Path(name), bytes);
+    }
+
+    ScratchFolder m_folder;
+};
+
+} // namespace
+
+TEST_F(FileChannels, WritesAreByteExactByUnitAndEncoding)
+{
+    struct Case {
+        const char* open_clause;
+        const char* data;
+        const char* unit;
+        const char* bytes;
+    } cases[] = {
+        { "for write", "\"a\" & return & \"b\"", "", "61 0D 0A 62" },
+        { "for text write", "\"a\" & cr & \"b\"", "", "61 0D 0A 62" },
+        { "for binary write", "\"a\" & return & \"b\"", "", "61 0A 62" },
+        { "for \"UTF-16LE\" text write", "\"ab\"", "", "61 00 62 00" },
+        { "for \"utf16be\" text write", "\"ab\"", "", "00 61 00 62" },
+        { "for \"utf32le\" text write", "\"a\"", "", "61 00 00 00" },
+        { "for \"utf-32BE\" text write", "\"a\"", "", "00 00 00 61" },
+        { "for \"utf8\" text write", "\"a\" & return", " as line", "61 0D 0A" },
+        { "for binary write", "\"1,-2\"", " as int8",
+            "00 00 00 00 00 00 00 01 FF FF FF FF FF FF FF FE" },
+        { "for binary write", "\"1,-2\"", " as uint8",
+            "00 00 00 00 00 00 00 01 00 00 00 00 FF FF FF FE" },
+        { "for binary write", "\"-1,300\"", " as int1", "FF 2C" },
+        { "for binary write", "\"255,256\"", " as uint1", "FF 00" },
+        { "for binary write", "\"-2\"", " as int2", "FF FE" },
+        { "for binary write", "\"65535\"", " as uint2", "FF FF" },
+        { "for binary write", "\"-2\"", " as int4", "FF FF FF FE" },
+        { "for binary write", "\"4294967295\"", " as uint4", "FF FF FF FF" },
+        { "for binary write", "\"1.5\"", " as real4", "00 00 C0 3F" },
+        { "for binary write", "\"1.5\"", " as real8", "00 00 00 00 00 00 F8 3F" },
+    };
+    for (const Case& test : cases) {
+        ScriptRun run = RunScript("open file " + File("w") + " " + test.open_clause + "\n"
+            + "write " + test.data + " to file " + File("w") + test.unit + "\n"
+            + "close file " + File("w"));
+        EXPECT_EQ(run.status, kQVExecStatusNormal) << test.open_clause << run.errors;
+        EXPECT_EQ(Hex(Bytes("w")), test.bytes) << test.open_clause << " " << test.data << test.unit;
+    }
+}
+
+TEST_F(FileChannels, ABinaryWriteOfANonNumberStopsWithTheItemsBeforeItWritten)
+{
+    ScriptRun run = RunScript("open file " + File("w") + " for binary write\n"
+        + "write \"1,x\" to file " + File("w") + " as int2");
+    EXPECT_EQ(run.status, kQVExecStatusError);
+    EXPECT_NE(run.errors.find("222"), std::string::npos) << run.errors;
+    RunScript("close file " + File("w"));
+    EXPECT_EQ(Hex(Bytes("w")), "00 01");
+}
+
+TEST_F(FileChannels, BinaryReadsMirrorBinaryWrites)
+{
+    struct Case {
+        const char* unit;
+        const char* values;
+        const char* read_back;
+    } cases[] = {
+        { "int1", "-1,2", "-1,2" },
+        { "uint1", "255,1", "255,1" },
+        { "int2", "-2,300", "-2,300" },
+        { "uint2", "65535", "65535" },
+        { "int4", "-5,70000", "-5,70000" },
+        { "uint4", "4294967295", "4294967295" },
+        { "int8", "-2,7", "-2,7" },
+        { "uint8", "4294967295", "4294967295" },
+        { "real4", "1.5", "1.500000" },
+        { "real8", "-0.25", "-0.250000" },
+    };
+    for (const Case& test : cases) {
+        std::string count = std::to_string(1 + std::string(test.values).find(',') != 0
+                ? std::count(test.values, test.values + strlen(test.values), ',') + 1
+                : 1);
+        ScriptRun run = RunScript("open file " + File("n") + " for binary write\n"
+            + "write " + Quoted(test.values) + " to file " + File("n") + " as " + test.unit + "\n"
+            + "close file " + File("n") + "\n"
+            + "open file " + File("n") + " for binary read\n"
+            + "read from file " + File("n") + " for " + count + " " + test.unit + "\n"
+            + "put it");
+        EXPECT_EQ(run.output, test.read_back) << test.unit << run.errors;
+        EXPECT_EQ(run.result, "") << test.unit;
+        RunScript("close file " + File("n"));
+    }
+}
+
+TEST_F(FileChannels, FixedUnitsPastTheEndComeFromZeroBytes)
+{
+    Put("n", std::string("\x00\x01\xFF\xFF", 4));
+    ScriptRun run = RunScript("open file " + File("n") + " for binary read\n"
+        + "read from file " + File("n") + " for 3 int2\nput it");
+    EXPECT_EQ(run.output, "1,-1,0");
+    EXPECT_EQ(run.result, "eof");
+    Put("m", "\x80\x7F");
+    run = RunScript("open file " + File("m") + " for binary read\n"
+        + "read from file " + File("m") + " for 2 uint1\nput it");
+    EXPECT_EQ(run.output, "128,127");
+}
+
+// Bytes that may hold zero bytes, from a literal.
+template<size_t size> std::string B(const char (&text)[size])
+{
+    return std::string(text, size - 1);
+}
+
+TEST_F(FileChannels, TextReadsByUnitAndEncoding)
+{
+    struct Case {
+        std::string bytes;
+        const char* encoding;
+        const char* read;
+        std::string it;
+        const char* result;
+    } cases[] = {
+        { B("ab\r\ncd"), "", "for 1 line", B("ab\n"), "" },
+        { B("ab\rcd"), "", "for 1 line", B("ab\n"), "" },
+        { B("ab\ncd"), "", "for 2 lines", B("ab\ncd"), "eof" },
+        { B("  ab  cd  ef"), "", "for 2 words", B("  ab  cd "), "" },
+        { B("a,b,c"), "", "for 2 items", B("a,b,"), "" },
+        { B("abcXYZdef"), "", "until \"XYZ\"", B("abcXYZ"), "" },
+        { B("abc"), "", "until \"q\"", B("abc"), "eof" },
+        { B("e\xCC\x81x"), "\"utf8\" ", "for 2 chars", B("e\xCC\x81x"), "" },
+        { B("e\xCC\x81x"), "\"utf8\" ", "for 2 codepoints", B("e\xCC\x81"), "" },
+        { B("\xC3\xC3\xA9"), "\"utf8\" ", "for 2 chars", B("\xEF\xBF\xBD\xC3\xA9"), "" },
+        { B("\x80\xFF" "a"), "\"utf8\" ", "for 1 char", B("a"), "" },
+        { B("\xE2\x82"), "\"utf8\" ", "for 1 char", B("\xEF\xBF\xBD"), "" },
+        { B("a\0\r\0\n\0b\0"), "\"utf16le\" ", "for 1 line", B("a\n"), "" },
+        { B("a\0\r\0b\0"), "\"utf16le\" ", "for 1 line", B("a\n"), "" },
+        { B("\xD8\x3D\xDE\x00"), "\"utf16be\" ", "for 1 char", B("\xF0\x9F\x98\x80"), "" },
+        { B("\0\x01\xF6\0"), "\"utf32be\" ", "for 1 codepoint", B("\xF0\x9F\x98\x80"), "" },
+        { B("\0\0\0\r\0\0\0\n\0\0\0x"), "\"utf32be\" ", "for 1 line", B("\n"), "" },
+        { B("ab"), "", "for 2 codeunits", B("ab"), "" },
+        { B("ab"), "\"utf8\" ", "for 2 codeunits", B(""), "error reading file" },
+        { B("ab"), "", "for 1 paragraph", B(""), "error reading file" },
+        { B("abc"), "", "until eof", B("abc"), "eof" },
+        { B(""), "", "until eof", B(""), "eof" },
+    };
+    int index = 0;
+    for (const Case& test : cases) {
+        std::string name = "t" + std::to_string(index++);
+        Put(name.c_str(), test.bytes);
+        std::string open = "open file " + File(name.c_str()) + " for " + test.encoding
+            + "text read\n";
+        std::string read = "read from file " + File(name.c_str()) + " " + test.read + "\n";
+        ScriptRun run = RunScript(open + read + "open file " + File("out")
+            + " for \"utf8\" text write\n" + "write it to file " + File("out") + "\n"
+            + "close file " + File("out"));
+        EXPECT_EQ(run.status, kQVExecStatusNormal) << test.read << run.errors;
+        std::string it = Bytes("out");
+        // The write turned each line feed into CR LF.
+        for (size_t at = it.find("\r\n"); at != std::string::npos; at = it.find("\r\n", at))
+            it.erase(at, 1);
+        EXPECT_EQ(Hex(it), Hex(test.it)) << test.encoding << test.read;
+        // The write of "it" cleared the result: read once more for it.
+        run = RunScript(open + read);
+        EXPECT_EQ(run.result, test.result) << test.encoding << test.read;
+    }
+}
