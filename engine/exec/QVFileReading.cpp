@@ -412,7 +412,9 @@ void ReadCharacters(ChannelReader& reader, uint32_t encoding, uint32_t unit, uin
                 if (reader.Status() == kQVReadStatusEnd) reader.SetStatus(kQVReadStatusNormal);
                 break;
             }
-            if (QVUnicodeIsGraphemeBreak(previous, next)) {
+            // CR LF is one character.
+            bool joined = previous == '\r' && next == '\n';
+            if (!joined && QVUnicodeIsGraphemeBreak(previous, next)) {
                 reader.Unread(taken);
                 break;
             }

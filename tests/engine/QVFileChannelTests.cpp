@@ -275,3 +275,156 @@ TEST_F(FileChannels, TextReadsByUnitAndEncoding)
         EXPECT_EQ(run.result, test.result) << test.encoding << test.read;
     }
 }
+
+TEST_F(FileChannels, ATextReadFromTheStartPassesOverTheByteOrderMark)
+{
+    struct Case {
+        std::string bytes;
+    } cases[] = {
+        { B("\xEF\xBB\xBFhi") },
+        { B("\xFF\xFEh\0i\0") },
+        { B("\xFE\xFF\0h\0i") },
+        { B("\xFF\xFE\0\0h\0\0\0i\0\0\0") },
+        { B("\0\0\xFE\xFF\0\0\0h\0\0\0i") },
+        { B("hi") },
+    };
+    for (const Case& test : cases) {
+        Put("m", test.bytes);
+        ScriptRun run = RunScript("open file " + File("m") + " for read\n"
+            + "read from file " + File("m") + " for 2 chars\nput it\n"
+            + "read from file " + File("m") + " at 1 for 1 char\nput it");
+        EXPECT_EQ(run.output, "hi|h") << Hex(test.bytes) << run.errors;
+    }
+}
+
+TEST_F(FileChannels, ReadsSplitAtAnyBoundaryGiveTheWholeText)
+{
+    // e with a combining acute, a surrogate pair, a CR LF and a plain letter.
+    struct Case {
+        const char* encoding;
+        std::string bytes;
+    } cases[] = {
+        { "\"utf8\"", B("e\xCC\x81\xF0\x9F\x98\x80\r\nz") },
+        { "\"utf16le\"", B("e\0\x01\x03\x3D\xD8\x00\xDE\r\0\n\0z\0") },
+        { "\"utf16be\"", B("\0e\x03\x01\xD8\x3D\xDE\x00\0\r\0\n\0z") },
+        { "\"utf32le\"", B("e\0\0\0\x01\x03\0\0\x00\xF6\x01\0\r\0\0\0\n\0\0\0z\0\0\0") },
+    };
+    // Characters: e+acute, the pair, the line end, z.
+    for (const Case& test : cases) {
+        Put("s", test.bytes);
+        for (int first = 1; first <= 4; first++) {
+            ScriptRun run = RunScript("open file " + File("s") + " for " + test.encoding
+                + " text read\n" + "open file " + File("o") + " for \"utf8\" text write\n"
+                + "read from file " + File("s") + " for " + std::to_string(first) + " chars\n"
+                + "write it to file " + File("o") + "\n" + "read from file " + File("s")
+                + " until eof\n" + "write it to file " + File("o") + "\n"
+                + "close file " + File("o"));
+            EXPECT_EQ(run.status, kQVExecStatusNormal) << run.errors;
+            EXPECT_EQ(Hex(Bytes("o")), Hex(B("e\xCC\x81\xF0\x9F\x98\x80\r\nz")))
+                << test.encoding << " first " << first;
+        }
+        // One character at a time, the look-ahead carried between reads.
+        ScriptRun run = RunScript("open file " + File("s") + " for " + test.encoding
+            + " text read\n" + "open file " + File("o") + " for \"utf8\" text write\n"
+            + "read from file " + File("s") + " for 1 char\nwrite it to file " + File("o") + "\n"
+            + "read from file " + File("s") + " for 1 char\nwrite it to file " + File("o") + "\n"
+            + "read from file " + File("s") + " for 1 line\nwrite it to file " + File("o") + "\n"
+            + "read from file " + File("s") + " for 1 char\nwrite it to file " + File("o") + "\n"
+            + "close file " + File("o"));
+        EXPECT_EQ(Hex(Bytes("o")), Hex(B("e\xCC\x81\xF0\x9F\x98\x80\r\nz"))) << test.encoding;
+    }
+}
+
+TEST_F(FileChannels, PositionsOfReadsWritesAndSeeks)
+{
+    Put("p", "0123456789abcdefghij");
+    struct Case {
+        const char* script;
+        const char* output;
+    } cases[] = {
+        { "seek to -10 in file F\nread from file F for 3 chars\nput it", "abc" },
+        { "seek to 5 in file F\nseek rel 2 in file F\nread from file F for 1 char\nput it", "7" },
+        { "seek to eof in file F\nread from file F for 1 char\nput it", "" },
+        { "read from file F at 1 for 2 chars\nput it", "01" },
+        { "read from file F at -3 for 5 chars\nput it", "hij" },
+        { "read from file F at eof for 1 char\nput it", "" },
+        { "read from file F for 2 chars\nread from file F for 2 chars\nput it", "23" },
+        { "write \"XY\" to file F at 2\nread from file F at 1 for 5 chars\nput it", "01XY4" },
+        { "write \"!\" to file F at eof\nread from file F at -2 until eof\nput it", "j!" },
+        { "write \"ZZ\" to file F at -2\nread from file F at -3 until eof\nput it", "hZZ" },
+        { "read from file F for 3 chars\nwrite \"-\" to file F\nread from file F for 2 chars\n"
+          "put it",
+            "45" },
+    };
+    for (const Case& test : cases) {
+        Put("p", "0123456789abcdefghij");
+        std::string script = test.script;
+        for (size_t at = script.find(" F"); at != std::string::npos; at = script.find(" F", at))
+            script.replace(at, 2, " " + File("p"));
+        ScriptRun run = RunScript("open file " + File("p") + " for binary update\n" + script);
+        EXPECT_EQ(run.output, test.output) << test.script << run.errors;
+        RunScript("close file " + File("p"));
+    }
+    EXPECT_EQ(Bytes("p"), "012-456789abcdefghij");
+}
+
+TEST_F(FileChannels, MessagesInTheResult)
+{
+    Put("r", "abc");
+    struct Case {
+        const char* script;
+        const char* result;
+    } cases[] = {
+        { "open file R for neither", "can't open that file" },
+        { "open file R for read\nopen file R for read", "" },
+        { "open file \"/nonexistent/folder/x\" for read", "can't open that file" },
+        { "close file R", "file is not open" },
+        { "open file R for read\nclose driver R", "" },
+        { "open file R for read\nwrite \"x\" to file R", "file is not open for write" },
+        { "open file R for append\nread from file R for 1 char", "file is not open for read" },
+        { "open file R for write\nread from file R for 1 char", "file is not open for read" },
+        { "write \"x\" to file R", "file is not open for write" },
+        { "open file R for read\nread from file R at \"x\" for 1 char", "error seeking in file" },
+        { "close process \"never-opened\"", "process is not open" },
+        { "write \"x\" to process \"never-opened\"", "process is not open for write" },
+        { "read from process \"never-opened\" for 1 line", "process is not open for read" },
+    };
+    for (const Case& test : cases) {
+        Put("r", "abc");
+        std::string script = test.script;
+        for (size_t at = script.find(" R"); at != std::string::npos; at = script.find(" R", at))
+            script.replace(at, 2, " " + File("r"));
+        ScriptRun run = RunScript(script);
+        EXPECT_EQ(run.status, kQVExecStatusNormal) << test.script << run.errors;
+        EXPECT_EQ(run.result, test.result) << test.script;
+        TearDown();
+    }
+    // Names are exact: the same path in other letter case is not open.
+    std::string upper = m_folder.Path("r");
+    upper.back() = 'R';
+    ScriptRun run = RunScript("open file " + File("r") + " for read\nclose file " + Quoted(upper));
+    EXPECT_EQ(run.result, "file is not open");
+}
+
+TEST_F(FileChannels, ErrorsOfTheStatements)
+{
+    Put("r", "abc");
+    struct Case {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        { "open file R for \"ascii\" text read", "843" },
+        { "open file R for \"klingon\" text read", "842" },
+        { "seek to \"abc\" in file R", "522" },
+        { "seek to 1 in file \"never-opened\"", "523" },
+    };
+    for (const Case& test : cases) {
+        std::string script = test.script;
+        for (size_t at = script.find(" R"); at != std::string::npos; at = script.find(" R", at))
+            script.replace(at, 2, " " + File("r"));
+        ScriptRun run = RunScript("open file " + File("r") + " for read\n" + script);
+        EXPECT_EQ(run.status, kQVExecStatusError) << test.script;
+        EXPECT_NE(run.errors.find(test.error), std::string::npos) << test.script << run.errors;
+        TearDown();
+    }
+}
