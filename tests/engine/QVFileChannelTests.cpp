@@ -57,7 +57,8 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     file << bytes;
 }
 
-// Runs the handler body in a button; answers what it put, "|" between lines.
+// Runs the handler body in a button: what it put (a line feed, also one
+// inside a put, shows as "|"), the result and the errors it reported.
 struct ScriptRun {
     std::string output;
     std::string result;
@@ -65,10 +66,14 @@ struct ScriptRun {
     QVExecStatus status;
 };
 
-ScriptRun RunScript(const std::string& body)
+// With the real clock set, waits for a process's output take their time.
+enum class Clock : uint8_t { Test, Real };
+
+ScriptRun RunScript(const std::string& body, Clock clock = Clock::Test)
 {
     QVServicesCreate();
     MessageTree tree("on runIt\n" + body + "\nend runIt\n", "");
+    if (clock == Clock::Real) QVScreenClearTestClock();
     MessageOutput output;
     ScriptRun run;
     testing::internal::CaptureStderr();
@@ -427,4 +432,96 @@ TEST_F(FileChannels, ErrorsOfTheStatements)
         EXPECT_NE(run.errors.find(test.error), std::string::npos) << test.script << run.errors;
         TearDown();
     }
+}
+
+TEST_F(FileChannels, AProcessOpenForUpdateTalksThroughItsPipes)
+{
+    ScriptRun run = RunScript("open process \"cat\" for update\n"
+                              "write \"hello\" & return to process \"cat\"\n"
+                              "read from process \"cat\" for 1 line in 5 seconds\nput it & \"/\"\n"
+                              "write \"bye\" & eof & \"lost\" to process \"cat\"\n",
+        Clock::Real);
+    EXPECT_EQ(run.status, kQVExecStatusNormal) << run.errors;
+    EXPECT_EQ(run.output, "hello|/");
+    // The end of transmission closed the child's input and left it readable.
+    uint32_t index = 0;
+    ASSERT_TRUE(QVOpenEntryFindByName(
+        QVOpenProcesses.entries, QVOpenProcesses.count, QVNAME("cat"), index));
+    EXPECT_EQ(QVOpenProcesses.entries[index].mode, kQVScriptOpenRead);
+    EXPECT_EQ(QVOpenProcesses.entries[index].output_stream, nullptr);
+    run = RunScript("read from process \"cat\" until eof in 5 seconds\nput it", Clock::Real);
+    EXPECT_EQ(run.output, "bye");
+    EXPECT_EQ(run.result, "eof");
+    run = RunScript("write \"x\" to process \"cat\"");
+    EXPECT_EQ(run.result, "process is not open for write");
+}
+
+TEST_F(FileChannels, AProcessThatWritesNothingTimesOutAfterWholeWaits)
+{
+    ScriptRun run = RunScript("open process \"sleep 30\" for read\n"
+                              "read from process \"sleep 30\" for 1 line in 500 milliseconds");
+    EXPECT_EQ(run.status, kQVExecStatusNormal) << run.errors;
+    EXPECT_EQ(run.result, "timed out");
+    run = RunScript("open process \"sleep 30\" for read");
+    EXPECT_EQ(run.result, "process is already open");
+    run = RunScript("kill process \"sleep 30\"");
+    EXPECT_EQ(run.result, "");
+    uint32_t index = 0;
+    EXPECT_FALSE(QVOpenProcessFind(QVNAME("sleep 30"), index));
+}
+
+TEST_F(FileChannels, AProcessForWriteSeesItsInputEndWhenClosed)
+{
+    std::string target = m_folder.Path("copy");
+    ScriptRun run = RunScript("put \"sh -c \" & quote & \"cat > " + target
+        + "\" & quote into tCommand\n" + "open process tCommand for write\n"
+        + "write \"a\" & return & \"b\" to process tCommand\n" + "close process tCommand");
+    EXPECT_EQ(run.status, kQVExecStatusNormal) << run.errors;
+    EXPECT_EQ(run.result, "");
+    // The record stays until the ended process is reaped.
+    for (int wait = 0; wait < 200 && Bytes("copy").size() < 4; wait++) usleep(10000);
+    EXPECT_EQ(Bytes("copy"), "a\r\nb");
+}
+
+TEST_F(FileChannels, AProcessForReadEndsWithItsOutputAndIsReaped)
+{
+    ScriptRun run = RunScript("open process \"printf one\\ntwo\" for read\n"
+                              "read from process \"printf one\\ntwo\" for 5 lines in 5 seconds\n"
+                              "put it",
+        Clock::Real);
+    EXPECT_EQ(run.output, "one|two");
+    EXPECT_EQ(run.result, "eof");
+    uint32_t index = 0;
+    EXPECT_FALSE(QVOpenProcessFind(QVNAME("printf one\\ntwo"), index));
+}
+
+TEST_F(FileChannels, KillingByNumberSignalsOnlyTheEnginesOwnProcesses)
+{
+    // A number not in the table, and the engine's own id, are left alone.
+    ScriptRun run = RunScript("kill process \"1\"");
+    EXPECT_EQ(run.status, kQVExecStatusNormal) << run.errors;
+    run = RunScript("kill 9 process \"" + std::to_string(getpid()) + "\"");
+    EXPECT_EQ(run.status, kQVExecStatusNormal) << run.errors;
+    run = RunScript("open process \"sleep 30\" for read");
+    ASSERT_EQ(QVOpenProcesses.count, 1);
+    std::string id = std::to_string(QVOpenProcesses.entries[0].process_id);
+    run = RunScript("kill process \"" + id + "\"");
+    for (int wait = 0; wait < 100 && QVOpenProcesses.count != 0; wait++) {
+        usleep(10000);
+        QVOpenProcessReap();
+    }
+    EXPECT_EQ(QVOpenProcesses.count, 0);
+}
+
+TEST_F(FileChannels, AnEndedProcessWithUnreadOutputKeepsOnlyItsOwnEntry)
+{
+    RunScript("open process \"printf abc\" for read\nopen process \"true\" for read");
+    ASSERT_EQ(QVOpenProcesses.count, 2);
+    // Both end at once; only the first leaves output behind.
+    usleep(300000);
+    QVServicesCheckProcesses();
+    EXPECT_NE(QVOpenProcesses.entries[0].process_id, 0u);
+    EXPECT_EQ(QVOpenProcesses.entries[1].process_id, 0u);
+    ScriptRun run = RunScript("read from process \"printf abc\" for 3 chars\nput it");
+    EXPECT_EQ(run.output, "abc");
 }
