@@ -18,7 +18,8 @@ seconds=${1:-300}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(script_fuzzer exec_fuzzer chunk_fuzzer capsule_fuzzer stackfile_fuzzer blur_fuzzer)
+    targets=(script_fuzzer exec_fuzzer chunk_fuzzer capsule_fuzzer stackfile_fuzzer blur_fuzzer
+        channel_read_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -34,6 +35,7 @@ seeds_of() {
     exec_fuzzer) echo tests/script/fuzz/exec-corpus ;;
     chunk_fuzzer) echo tests/script/fuzz/chunk-corpus ;;
     blur_fuzzer) echo tests/graphics/fuzz/corpus ;;
+    channel_read_fuzzer) echo tests/engine/fuzz/channel-corpus ;;
     *) echo tests/engine/fuzz/corpus ;;
     esac
 }
@@ -47,6 +49,7 @@ options_of() {
 max_len_of() {
     case "$1" in
     script_fuzzer | exec_fuzzer | chunk_fuzzer | blur_fuzzer) echo 4096 ;;
+    channel_read_fuzzer) echo 1024 ;;
     *) echo 65536 ;;
     esac
 }

@@ -430,13 +430,24 @@ bool IsWhiteSpace(QVCodepoint codepoint)
     return QVUnicodeHasBinaryProperty(codepoint, kQVUnicodePropertyWhiteSpace);
 }
 
-bool EndsWith(const std::u16string& text, const std::u16string& tail)
+template<typename Text> bool EndsWith(const Text& text, const Text& tail)
 {
-    return text.size() >= tail.size()
-        && memcmp(text.data() + text.size() - tail.size(), tail.data(),
-               tail.size() * sizeof(char16_t))
+    size_t size = tail.size();
+    if (text.size() < size || text.back() != tail.back()) return false;
+    return size == 1
+        || memcmp(text.data() + text.size() - size, tail.data(),
+               size * sizeof(typename Text::value_type))
         == 0;
 }
+
+// What one read produced.
+struct ReadOutcome {
+    bool has_value = false;
+    bool text = false;
+    std::u16string characters; // a text value
+    std::string bytes; // a binary value, or native text when native is set
+    bool native = false;
+};
 
 // Text up to count sentinels (or words), the sentinels included. A CR, and a
 // CR LF pair, read as one line feed; the look-ahead after a CR is a whole
@@ -474,6 +485,62 @@ void ReadTextUntil(ChannelReader& reader, uint32_t encoding, uint32_t count,
         }
         if (reader.Status() != kQVReadStatusNormal) return;
     }
+}
+
+// The same for native text, kept as its bytes: the sentinel is ASCII.
+void ReadNativeTextUntil(ChannelReader& reader, uint32_t count, const std::string& sentinel,
+    bool words, std::string& r_bytes)
+{
+    bool no_wait = sentinel.empty() && !words;
+    bool in_space = true;
+    while (count > 0) {
+        uint8_t byte = 0;
+        if (!reader.ReadByte(byte, no_wait)) return;
+        if (byte == '\r') {
+            uint8_t next = 0;
+            if (reader.ReadByte(next, false)) {
+                if (next != '\n') reader.Unread(1);
+            } else if (reader.Status() == kQVReadStatusEnd) {
+                reader.SetStatus(kQVReadStatusNormal);
+            }
+            byte = '\n';
+        }
+        r_bytes += char(byte);
+        if (words) {
+            bool space = IsWhiteSpace(QVUnicodeCharMapFromNative(QVNativeChar(byte)));
+            if (in_space) {
+                if (!space) in_space = false;
+            } else if (space) {
+                in_space = true;
+                count--;
+            }
+        } else if (!sentinel.empty() && EndsWith(r_bytes, sentinel)) {
+            count--;
+        }
+        if (reader.Status() != kQVReadStatusNormal) return;
+    }
+}
+
+bool IsAscii(const std::u16string& text)
+{
+    for (char16_t unit : text)
+        if (unit >= 0x80) return false;
+    return true;
+}
+
+// Text up to a sentinel in any text encoding, native text as its bytes.
+void ReadAnyTextUntil(ChannelReader& reader, uint32_t encoding, uint32_t count,
+    const std::u16string& sentinel, bool words, ReadOutcome& r_outcome)
+{
+    r_outcome.has_value = true;
+    r_outcome.text = true;
+    if (encoding == kQVChannelEncodingNative && IsAscii(sentinel)) {
+        r_outcome.native = true;
+        ReadNativeTextUntil(
+            reader, count, std::string(sentinel.begin(), sentinel.end()), words, r_outcome.bytes);
+        return;
+    }
+    ReadTextUntil(reader, encoding, count, sentinel, words, r_outcome.characters);
 }
 
 bool IsClassicSpace(uint8_t byte)
@@ -588,14 +655,6 @@ void FormatNumber(const uint8_t* bytes, uint32_t unit, std::string& x_text)
     x_text += text;
 }
 
-// What one read produced.
-struct ReadOutcome {
-    bool has_value = false;
-    bool text = false;
-    std::u16string characters; // a text value
-    std::string bytes; // a binary value, or native text when native is set
-    bool native = false;
-};
 
 // Fixed-size units of encodings 1 and 9.
 void ReadFixedUnits(ChannelReader& reader, uint32_t unit, uint32_t count, uint32_t encoding,
@@ -675,8 +734,7 @@ void ReadForUnits(ChannelReader& reader, uint32_t encoding, uint32_t count, uint
                 bytes += char(*unit_char);
             ReadBinaryUntil(reader, count, bytes, words, r_outcome.bytes);
         } else {
-            ReadTextUntil(reader, encoding, count, sentinel, words, r_outcome.characters);
-            r_outcome.text = true;
+            ReadAnyTextUntil(reader, encoding, count, sentinel, words, r_outcome);
         }
         return;
     }
@@ -719,8 +777,7 @@ void ReadUntil(ChannelReader& reader, uint32_t encoding, QVStringRef sentinel, R
         reader.SetStatus(kQVReadStatusError);
         return;
     }
-    r_outcome.text = true;
-    ReadTextUntil(reader, encoding, 1, units, false, r_outcome.characters);
+    ReadAnyTextUntil(reader, encoding, 1, units, false, r_outcome);
 }
 
 bool IsEndOfTransmission(QVStringRef sentinel)
@@ -776,6 +833,15 @@ void Run(ChannelReader& reader, uint32_t encoding, const QVReadRequest& request,
         r_outcome.native = true;
 }
 
+// Whether the text holds a CR or a line or paragraph separator.
+bool NeedsLineEndingsNormalized(const ReadOutcome& outcome)
+{
+    if (outcome.native) return memchr(outcome.bytes.data(), '\r', outcome.bytes.size()) != nullptr;
+    for (char16_t unit : outcome.characters)
+        if (unit == '\r' || unit == 0x2028 || unit == 0x2029) return true;
+    return false;
+}
+
 // The outcome as a value: text with its line endings as line feeds, or
 // bytes. Null when there is no value; false when memory ran out.
 bool MakeValue(const ReadOutcome& outcome, bool& r_normalize_failed, QVValueRef& r_value)
@@ -799,6 +865,10 @@ bool MakeValue(const ReadOutcome& outcome, bool& r_normalize_failed, QVValueRef&
                 uint32_t(outcome.bytes.size()), &data))
             return false;
         r_value = data;
+        return true;
+    }
+    if (!NeedsLineEndingsNormalized(outcome)) {
+        r_value = text.Take();
         return true;
     }
     QVStringRef normalized = nullptr;
