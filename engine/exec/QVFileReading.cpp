@@ -159,6 +159,18 @@ public:
         return done;
     }
 
+    // The bytes read ahead and not yet taken (filling first when there are
+    // none); false when none came.
+    bool Buffered(const uint8_t*& r_bytes, uint32_t& r_count, bool no_wait)
+    {
+        if (m_position == m_length && !Fill(no_wait)) return false;
+        r_bytes = m_buffer.data() + m_position;
+        r_count = m_length - m_position;
+        return true;
+    }
+    // Takes count of the buffered bytes.
+    void Take(uint32_t count) { m_position += count; }
+
     // Gives back the last count bytes read (at most kKeptTail).
     void Unread(uint32_t count) { m_position -= count <= m_position ? count : m_position; }
 
@@ -447,6 +459,14 @@ struct ReadOutcome {
     std::u16string characters; // a text value
     std::string bytes; // a binary value, or native text when native is set
     bool native = false;
+    // Binary bytes read as one block, from QVMemoryAllocate, in place of bytes.
+    uint8_t* block = nullptr;
+    uint32_t block_length = 0;
+
+    ReadOutcome() = default;
+    ReadOutcome(const ReadOutcome&) = delete;
+    ReadOutcome& operator=(const ReadOutcome&) = delete;
+    ~ReadOutcome() { QVMemoryDeallocate(block); }
 };
 
 // Text up to count sentinels (or words), the sentinels included. A CR, and a
@@ -493,7 +513,22 @@ void ReadNativeTextUntil(ChannelReader& reader, uint32_t count, const std::strin
 {
     bool no_wait = sentinel.empty() && !words;
     bool in_space = true;
+    // One sentinel byte: whole runs up to it or a CR are taken at once.
+    bool runs = !words && sentinel.size() == 1 && sentinel[0] != '\r';
     while (count > 0) {
+        if (runs) {
+            const uint8_t* bytes = nullptr;
+            uint32_t available = 0;
+            if (!reader.Buffered(bytes, available, no_wait)) return;
+            const void* stop = memchr(bytes, sentinel[0], available);
+            uint32_t run = stop != nullptr ? uint32_t(static_cast<const uint8_t*>(stop) - bytes)
+                                           : available;
+            const void* cr = memchr(bytes, '\r', run);
+            if (cr != nullptr) run = uint32_t(static_cast<const uint8_t*>(cr) - bytes);
+            r_bytes.append(reinterpret_cast<const char*>(bytes), run);
+            reader.Take(run);
+            if (run == available) continue;
+        }
         uint8_t byte = 0;
         if (!reader.ReadByte(byte, no_wait)) return;
         if (byte == '\r') {
@@ -665,15 +700,34 @@ void ReadFixedUnits(ChannelReader& reader, uint32_t unit, uint32_t count, uint32
         reader.SetStatus(kQVReadStatusError);
         return;
     }
-    std::vector<uint8_t> block(size_t(count) * size, 0);
-    uint32_t got = block.empty() ? 0 : reader.ReadBlock(block.data(), uint32_t(block.size()));
-    if (reader.Interrupted()) return;
-    r_outcome.has_value = true;
     if (size == 1 && unit != kQVUnitInt1 && unit != kQVUnitUint1) {
-        r_outcome.bytes.assign(reinterpret_cast<const char*>(block.data()), got);
-        r_outcome.native = encoding != kQVChannelEncodingBinary;
+        // The bytes that came, read straight into the value's block.
+        void* memory = nullptr;
+        if (count != 0 && !QVMemoryAllocate(count, &memory)) {
+            reader.SetStatus(kQVReadStatusError);
+            return;
+        }
+        uint8_t* bytes = static_cast<uint8_t*>(memory);
+        uint32_t got = count == 0 ? 0 : reader.ReadBlock(bytes, count);
+        if (reader.Interrupted()) {
+            QVMemoryDeallocate(bytes);
+            return;
+        }
+        r_outcome.has_value = true;
+        if (encoding == kQVChannelEncodingBinary) {
+            r_outcome.block = bytes;
+            r_outcome.block_length = got;
+            return;
+        }
+        r_outcome.bytes.assign(reinterpret_cast<const char*>(bytes), got);
+        r_outcome.native = true;
+        QVMemoryDeallocate(bytes);
         return;
     }
+    std::vector<uint8_t> block(size_t(count) * size, 0);
+    if (!block.empty()) reader.ReadBlock(block.data(), uint32_t(block.size()));
+    if (reader.Interrupted()) return;
+    r_outcome.has_value = true;
     // Every value is formatted, those past the end from the zero bytes.
     r_outcome.native = true;
     for (uint32_t index = 0; index < count; index++) {
@@ -844,30 +898,37 @@ bool NeedsLineEndingsNormalized(const ReadOutcome& outcome)
 
 // The outcome as a value: text with its line endings as line feeds, or
 // bytes. Null when there is no value; false when memory ran out.
-bool MakeValue(const ReadOutcome& outcome, bool& r_normalize_failed, QVValueRef& r_value)
+bool MakeValue(ReadOutcome& x_outcome, bool& r_normalize_failed, QVValueRef& r_value)
 {
     r_value = nullptr;
     r_normalize_failed = false;
-    if (!outcome.has_value) return true;
+    if (!x_outcome.has_value) return true;
     QVAutoString text;
-    if (outcome.text && !outcome.native) {
-        if (!QVStringCreateWithChars(reinterpret_cast<const QVChar*>(outcome.characters.data()),
-                uint32_t(outcome.characters.size()), text.Out()))
+    if (x_outcome.text && !x_outcome.native) {
+        if (!QVStringCreateWithChars(reinterpret_cast<const QVChar*>(x_outcome.characters.data()),
+                uint32_t(x_outcome.characters.size()), text.Out()))
             return false;
-    } else if (outcome.native) {
+    } else if (x_outcome.native) {
         if (!QVStringCreateWithNativeChars(
-                reinterpret_cast<const QVNativeChar*>(outcome.bytes.data()),
-                uint32_t(outcome.bytes.size()), text.Out()))
+                reinterpret_cast<const QVNativeChar*>(x_outcome.bytes.data()),
+                uint32_t(x_outcome.bytes.size()), text.Out()))
             return false;
+    } else if (x_outcome.block != nullptr) {
+        QVDataRef data = nullptr;
+        if (!QVDataCreateWithBytesAndRelease(x_outcome.block, x_outcome.block_length, &data))
+            return false;
+        x_outcome.block = nullptr;
+        r_value = data;
+        return true;
     } else {
         QVDataRef data = nullptr;
-        if (!QVDataCreateWithBytes(reinterpret_cast<const uint8_t*>(outcome.bytes.data()),
-                uint32_t(outcome.bytes.size()), &data))
+        if (!QVDataCreateWithBytes(reinterpret_cast<const uint8_t*>(x_outcome.bytes.data()),
+                uint32_t(x_outcome.bytes.size()), &data))
             return false;
         r_value = data;
         return true;
     }
-    if (!NeedsLineEndingsNormalized(outcome)) {
+    if (!NeedsLineEndingsNormalized(x_outcome)) {
         r_value = text.Take();
         return true;
     }
@@ -882,11 +943,11 @@ bool MakeValue(const ReadOutcome& outcome, bool& r_normalize_failed, QVValueRef&
     return true;
 }
 
-void Finish(QVExecContext& context, const ReadOutcome& outcome, uint32_t status)
+void Finish(QVExecContext& context, ReadOutcome& x_outcome, uint32_t status)
 {
     QVValueRef value = nullptr;
     bool normalize_failed = false;
-    if (!MakeValue(outcome, normalize_failed, value)) {
+    if (!MakeValue(x_outcome, normalize_failed, value)) {
         context.ThrowOutOfMemory();
         return;
     }
