@@ -180,8 +180,6 @@ QVParseResult ParseTimeout(QVScriptPoint& point, QVExpression*& r_timeout, uint3
         return kQVParseNormal;
     }
     // "sec" and "second" are chunk words as well as units.
-    QVTokenType type;
-    (void)type;
     if (point.TokenIs("second") || point.TokenIs("seconds") || point.TokenIs("sec")
         || point.TokenIs("secs")) {
         r_unit = kQVTimeoutUnitSeconds;

@@ -5,8 +5,10 @@
 
 #include "MessageTestSupport.h"
 
+#include "QVAutoValue.h"
 #include "QVFileCommands.h"
 #include "QVOpenItemTables.h"
+#include "QVWin32Testing.h"
 
 #include <gtest/gtest.h>
 
@@ -524,4 +526,57 @@ TEST_F(FileChannels, AnEndedProcessWithUnreadOutputKeepsOnlyItsOwnEntry)
     EXPECT_EQ(QVOpenProcesses.entries[1].process_id, 0u);
     ScriptRun run = RunScript("read from process \"printf abc\" for 3 chars\nput it");
     EXPECT_EQ(run.output, "abc");
+}
+
+namespace {
+
+std::u16string g_openedFile;
+intptr_t g_openAnswer = 33;
+
+intptr_t RecordOpen(const char16_t*, const char16_t* file)
+{
+    g_openedFile = file;
+    return g_openAnswer;
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string bytes;
+    for (char16_t unit : text) bytes += unit < 0x80 ? char(unit) : '?';
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(FileChannels, LaunchedUrlsArePercentEncodedUnlessTheyAreFileUrls)
+{
+    struct Case {
+        std::string url;
+        const char* opened;
+    } cases[] = {
+        { "a b", "a%20b" },
+        { "http://x/?q=1&r=(2)#top", "http://x/?q=1&r=(2)#top" },
+        { "a\"b<c>", "a%22b%3Cc%3E" },
+        { "caf\xE9", "caf%E9" },
+        { "FILE:/a b", "FILE:/a b" },
+    };
+    QVWin32SetShellOpenHook(RecordOpen);
+    for (const Case& test : cases) {
+        QVAutoString url;
+        ASSERT_TRUE(QVStringCreateWithNativeChars(
+            reinterpret_cast<const QVNativeChar*>(test.url.data()), uint32_t(test.url.size()),
+            url.Out()));
+        QVExecContext context;
+        g_openedFile.clear();
+        QVFilesExecLaunchUrl(context, url);
+        EXPECT_EQ(Narrow(g_openedFile), test.opened) << test.url;
+        EXPECT_EQ(ResultText(), "");
+    }
+    // A refused open leaves the platform's message.
+    g_openAnswer = 31;
+    QVExecContext context;
+    QVFilesExecLaunchUrl(context, kQVEmptyString);
+    EXPECT_EQ(ResultText(), "no association");
+    g_openAnswer = 33;
+    QVWin32SetShellOpenHook(nullptr);
 }
