@@ -19,7 +19,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(script_fuzzer exec_fuzzer chunk_fuzzer capsule_fuzzer stackfile_fuzzer blur_fuzzer
-        drawing_fuzzer path_fuzzer)
+        drawing_fuzzer path_fuzzer channel_read_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -37,6 +37,7 @@ seeds_of() {
     blur_fuzzer) echo tests/graphics/fuzz/corpus ;;
     drawing_fuzzer) echo tests/graphics/fuzz/drawing-corpus ;;
     path_fuzzer) echo tests/graphics/fuzz/path-corpus ;;
+    channel_read_fuzzer) echo tests/engine/fuzz/channel-corpus ;;
     *) echo tests/engine/fuzz/corpus ;;
     esac
 }
@@ -50,6 +51,7 @@ options_of() {
 max_len_of() {
     case "$1" in
     script_fuzzer | exec_fuzzer | chunk_fuzzer | blur_fuzzer | drawing_fuzzer | path_fuzzer) echo 4096 ;;
+    channel_read_fuzzer) echo 1024 ;;
     *) echo 65536 ;;
     esac
 }

@@ -17,6 +17,13 @@ struct QVOpenFileEntry {
     void* process_handle;
     void* reader_thread;
     int32_t exit_status;
+    // Bytes taken from a stream that cannot go back (a pipe) that the
+    // channel's next read starts with: the character a read took to see
+    // where its last one ended, or a byte a decoder gave back.
+    uint8_t pending[8];
+    uint8_t pending_count;
+    // The byte-order mark's length: a text read at the start passes over it.
+    uint8_t mark_length;
 };
 
 struct QVOpenItemTable {

@@ -5,6 +5,8 @@
 
 #include "QVBuiltinLibrary.h"
 
+#include "QVFileStatements.h"
+
 #include "QVNodeKeywords.h"
 #include "QVStatementClasses.h"
 

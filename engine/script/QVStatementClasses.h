@@ -75,7 +75,6 @@ QV_PENDING_STATEMENT(QVBeepStatement, "beep")
 QV_PENDING_STATEMENT(QVChooseStatement, "choose")
 QV_PENDING_STATEMENT(QVClickStatement, "click")
 QV_PENDING_STATEMENT(QVCloneStatement, "clone")
-QV_PENDING_STATEMENT(QVCloseStatement, "close")
 QV_PENDING_STATEMENT(QVCompactStatement, "compact")
 // "convert" container [from format] to format: a date or time between its
 // forms. The container is a variable (or an element of one); any other
@@ -161,11 +160,9 @@ QV_PENDING_STATEMENT(QVGroupStatement, "group")
 QV_PENDING_STATEMENT(QVHideStatement, "hide")
 QV_PENDING_STATEMENT(QVImportStatement, "import")
 QV_PENDING_STATEMENT(QVInternalStatement, "_internal")
-QV_PENDING_STATEMENT(QVKillStatement, "kill")
 QV_PENDING_STATEMENT(QVLaunchStatement, "launch")
 QV_PENDING_STATEMENT(QVLoadStatement, "load")
 QV_PENDING_STATEMENT(QVMoveStatement, "move")
-QV_PENDING_STATEMENT(QVOpenStatement, "open")
 QV_PENDING_STATEMENT(QVPasteStatement, "paste")
 QV_PENDING_STATEMENT(QVPlaceStatement, "place")
 QV_PENDING_STATEMENT(QVPopStatement, "pop")
@@ -209,7 +206,6 @@ private:
     bool m_unicode { false };
     bool m_messageBox { false };
 };
-QV_PENDING_STATEMENT(QVReadStatement, "read")
 QV_PENDING_STATEMENT(QVRecordStatement, "record")
 QV_PENDING_STATEMENT(QVRelayerStatement, "relayer")
 QV_PENDING_STATEMENT(QVRenameStatement, "rename")
@@ -252,7 +248,6 @@ QV_PENDING_STATEMENT(QVRevertStatement, "revert")
 QV_PENDING_STATEMENT(QVRotateStatement, "rotate")
 QV_PENDING_STATEMENT(QVSaveStatement, "save")
 QV_PENDING_STATEMENT(QVSecureStatement, "secure")
-QV_PENDING_STATEMENT(QVSeekStatement, "seek")
 QV_PENDING_STATEMENT(QVSelectStatement, "select")
 // "set" ["the"] property ["of" object] "to" value.
 class QVSetStatement final : public QVKeywordStatement {
@@ -312,7 +307,6 @@ QV_PENDING_STATEMENT(QVUngroupStatement, "ungroup")
 QV_PENDING_STATEMENT(QVUnloadStatement, "unload")
 QV_PENDING_STATEMENT(QVVisualStatement, "visual")
 QV_PENDING_STATEMENT(QVWaitStatement, "wait")
-QV_PENDING_STATEMENT(QVWriteStatement, "write")
 
 // The control structures and transfers. The compound statements read their
 // blocks themselves, up to their "end" line.

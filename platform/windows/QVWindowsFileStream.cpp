@@ -127,6 +127,15 @@ bool QVWindowsFileStream::Write(const void* buffer, uint32_t count)
 bool QVWindowsFileStream::Seek(int64_t offset, int32_t origin)
 {
     if (!FlushWrites()) return false;
+    // A relative move within the read-ahead only moves in the buffer, so a
+    // reader can give back what it took beyond the bytes it used.
+    if (origin == 0 && m_read_end != 0 && offset >= -int64_t(m_read_at)
+        && offset <= int64_t(m_read_end - m_read_at)) {
+        m_read_at = uint32_t(int64_t(m_read_at) + offset);
+        m_position += offset;
+        m_exhausted = false;
+        return true;
+    }
     m_read_at = m_read_end = 0;
     LARGE_INTEGER distance;
     LARGE_INTEGER position;
@@ -159,6 +168,8 @@ bool QVWindowsFileStream::Truncate()
 bool QVWindowsFileStream::Sync()
 {
     if (!FlushWrites()) return false;
+    // Read-ahead stands for the bytes after the position: keep it.
+    if (m_read_at != m_read_end) return true;
     m_read_at = m_read_end = 0;
     LARGE_INTEGER zero;
     zero.QuadPart = 0;

@@ -394,8 +394,11 @@ bool QVWindowsSystemInterface::StartProcess(
     if (!Launch(line, reads, writes, pipes, information)) return false;
     QVByteStream* input = nullptr;
     QVByteStream* output = nullptr;
+    // An update process gets one stream for each pipe, so that closing its
+    // input (the end-of-transmission write) leaves its output readable.
     if (mode == kQVProcessModeUpdate) {
-        input = output = QVWindowsPipeStream::Create(pipes.parent_input, pipes.parent_output);
+        input = QVWindowsPipeStream::Create(pipes.parent_input, nullptr);
+        output = QVWindowsPipeStream::Create(nullptr, pipes.parent_output);
         pipes.parent_input = pipes.parent_output = nullptr;
     } else if (reads) {
         input = QVWindowsPipeStream::Create(pipes.parent_input, nullptr);

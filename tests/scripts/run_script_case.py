@@ -40,6 +40,7 @@ STARTUP_SCRIPT = "startup.txt"
 EXPECTED_OUTPUT = "expected.txt"
 EXPECTED_ERROR = "expected-stderr.txt"
 POSITIONS_VARY = "positions-vary"
+STANDARD_INPUT = "stdin.txt"
 ANY_POSITION = re.compile(r"line \d+, column \d+")
 POSITION_PLACEHOLDER = "line L, column C"
 EXPECTED_EXIT_CODE = "exit-code.txt"
@@ -116,8 +117,16 @@ def main():
             resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
     try:
+        # A case's standard input is its stdin.txt, or nothing.
+        standard_input = None
+        stdin_path = os.path.join(case, STANDARD_INPUT)
+        if os.path.exists(stdin_path):
+            with open(stdin_path, "rb") as stdin_file:
+                standard_input = stdin_file.read()
         result = subprocess.run([program, "-u"], cwd=folder, env=environment,
-                                stdin=subprocess.DEVNULL, capture_output=True,
+                                input=standard_input,
+                                stdin=None if standard_input is not None else subprocess.DEVNULL,
+                                capture_output=True,
                                 timeout=arguments.timeout, preexec_fn=limit_address_space)
         output, error, exit_code = result.stdout, result.stderr, result.returncode
     except subprocess.TimeoutExpired as expired:

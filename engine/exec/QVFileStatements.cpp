@@ -1,0 +1,581 @@
+// The stream statements: each parses its operands, evaluates them and
+// calls one of the channel operations of QVFileCommands.h.
+
+#include "QVFileStatements.h"
+
+#include "QVFileCommands.h"
+
+#include "QVExpression.h"
+#include "QVFunctionIds.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+
+#include "QVAutoValue.h"
+#include "QVNumberForms.h"
+
+#include "QVName.h"
+#include "QVNumber.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <math.h>
+
+namespace {
+
+enum : uint32_t {
+    // Parse errors.
+    kParseCloseName = 51,
+    kParseCloseNoToken = 52,
+    kParseKillName = 210,
+    kParseKillProcess = 211,
+    kParseOpenCallback = 259,
+    kParseOpenMode = 260,
+    kParseOpenName = 261,
+    kParseOpenForToken = 263,
+    kParseOpenNoToken = 264,
+    kParseReadPosition = 305,
+    kParseReadAmount = 306,
+    kParseReadName = 308,
+    kParseReadTarget = 309,
+    kParseReadCondition = 310,
+    kParseReadFrom = 311,
+    kParseReadConditionWord = 312,
+    kParseReadNoTarget = 313,
+    kParseSeekMode = 357,
+    kParseSeekName = 358,
+    kParseSeekFile = 359,
+    kParseSeekPosition = 360,
+    kParseSeekIn = 361,
+    kParseSeekNoToken = 362,
+    kParseSeekNoFileToken = 363,
+    kParseReadTimeout = 449,
+    kParseWritePosition = 453,
+    kParseWriteData = 454,
+    kParseWriteName = 455,
+    kParseWriteTarget = 456,
+    kParseWriteTo = 457,
+    kParseWriteNoTarget = 458,
+    kParseOpenEncoding = 546,
+    kParseOpenEncodingBinary = 547,
+    // Execution errors.
+    kErrorCloseName = 107,
+    kErrorKillName = 278,
+    kErrorKillSignal = 279,
+    kErrorOpenName = 368,
+    kErrorReadPosition = 471,
+    kErrorReadCondition = 472,
+    kErrorReadTimeout = 473,
+    kErrorReadSentinel = 476,
+    kErrorReadCount = 478,
+    kErrorSeekName = 521,
+    kErrorSeekPosition = 522,
+    kErrorWriteOperand = 629,
+    kErrorEncodingUnknown = 842,
+    kErrorEncodingUnsupported = 843,
+};
+
+// The targets of the resource-kind keyword table.
+enum : uint32_t {
+    kTargetFolder = 1,
+    kTargetDriver = 2,
+    kTargetFile = 3,
+    kTargetPrinting = 5,
+    kTargetProcess = 6,
+    kTargetSocket = 7,
+    kTargetStderr = 8,
+    kTargetStdin = 9,
+    kTargetStdout = 10,
+};
+
+// The words of the open-mode table that are not modes.
+enum : uint32_t {
+    kModeWordText = 6,
+    kModeWordBinary = 7,
+};
+
+// Conditions of read, from the repeat-form table.
+enum : uint32_t {
+    kConditionFor = 2,
+    kConditionUntil = 5,
+    kConditionWith = 7,
+};
+
+// The end-of-transmission character, which also means the end of a file.
+constexpr QVChar kEndOfTransmission = 4;
+
+QVParseResult Failed(QVScriptPoint& point, uint32_t error)
+{
+    QVParseErrors().AddAtPoint(error, point);
+    return kQVParseError;
+}
+
+bool NextToken(QVScriptPoint& point)
+{
+    QVTokenType type;
+    return point.NextToken(type) == kQVParseNormal;
+}
+
+// Reads the next token and keeps it when it is the word; otherwise puts it back.
+bool SkipWord(QVScriptPoint& point, const char* word)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return false;
+    if (type == kQVTokenTypeWord && point.TokenIs(word)) return true;
+    point.Backup();
+    return false;
+}
+
+bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression)
+{
+    if (point.ParseExpression(kQVExpressionWhole, r_expression) == kQVParseNormal) return true;
+    QVExpressionDelete(r_expression);
+    r_expression = nullptr;
+    return false;
+}
+
+// The id of the current token in a keyword table, or false.
+bool CurrentId(QVScriptPoint& point, uint32_t table, uint32_t& r_id)
+{
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(table, entry) != kQVParseNormal || entry == nullptr) return false;
+    r_id = entry->id;
+    return true;
+}
+
+// The next token as a resource kind; false (nothing read) when there is
+// none, with r_missing when the statement ended.
+bool ParseTarget(QVScriptPoint& point, uint32_t& r_target, bool& r_missing)
+{
+    r_missing = !NextToken(point);
+    if (r_missing) return false;
+    if (CurrentId(point, kQVKeywordTableResource, r_target)) return true;
+    point.Backup();
+    return false;
+}
+
+// A unit word, when one follows.
+void ParseUnit(QVScriptPoint& point, uint32_t& x_unit)
+{
+    if (!NextToken(point)) return;
+    uint32_t unit = 0;
+    if (CurrentId(point, kQVKeywordTableUnit, unit))
+        x_unit = unit;
+    else
+        point.Backup();
+}
+
+// "in" time ["milliseconds" | "seconds" | "ticks"].
+QVParseResult ParseTimeout(QVScriptPoint& point, QVExpression*& r_timeout, uint32_t& r_unit)
+{
+    if (!SkipWord(point, "in")) return kQVParseNormal;
+    if (!ParseExpression(point, r_timeout)) return Failed(point, kParseReadTimeout);
+    r_unit = kQVTimeoutUnitNone;
+    if (!NextToken(point)) return kQVParseNormal;
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal && entry != nullptr
+        && entry->type == kQVFactorTypeFunction
+        && (entry->id == kQVFunctionMilliseconds || entry->id == kQVFunctionSeconds
+            || entry->id == kQVFunctionTicks)) {
+        r_unit = entry->id;
+        return kQVParseNormal;
+    }
+    // "sec" and "second" are chunk words as well as units.
+    if (point.TokenIs("second") || point.TokenIs("seconds") || point.TokenIs("sec")
+        || point.TokenIs("secs")) {
+        r_unit = kQVTimeoutUnitSeconds;
+        return kQVParseNormal;
+    }
+    point.Backup();
+    return kQVParseNormal;
+}
+
+bool IsEndWord(QVStringRef text)
+{
+    return (QVStringGetLength(text) != 0 && QVStringGetCharAtIndex(text, 0) == kEndOfTransmission)
+        || QVStringIsEqualToCString(text, "eof", kQVStringCompareCaseless);
+}
+
+// The text as a whole number of bytes; false when it is not a number.
+bool ToPosition(QVExecContext& context, QVStringRef text, int64_t& r_position)
+{
+    double real = 0;
+    bool converted = false;
+    if (!context.TryConvertToReal(text, real, converted) || !converted) return false;
+    if (!isfinite(real)) return false;
+    r_position = int64_t(real);
+    return true;
+}
+
+bool EvalName(QVExecContext& context, QVExpression* expression, uint32_t error, QVAutoName& r_name)
+{
+    return context.EvalExprAsName(expression, error, r_name.Out());
+}
+
+} // namespace
+
+QVOpenStatement::~QVOpenStatement()
+{
+    QVExpressionDelete(m_name);
+    QVExpressionDelete(m_encoding);
+    QVExpressionDelete(m_callback);
+}
+
+QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (SkipWord(point, "elevated")) m_elevated = true;
+    bool missing = false;
+    if (!ParseTarget(point, m_target, missing)) {
+        if (missing) return Failed(point, kParseOpenNoToken);
+        // The "go" form: not built yet.
+        return QVPendingStatement::Parse(point);
+    }
+    if (m_target == kTargetSocket || m_target == kTargetPrinting
+        || (m_elevated && m_target != kTargetProcess))
+        return QVPendingStatement::Parse(point);
+    SkipWord(point, "to");
+    if (!ParseExpression(point, m_name)) return Failed(point, kParseOpenName);
+    if (SkipWord(point, "for")) {
+        if (!NextToken(point)) return Failed(point, kParseOpenForToken);
+        uint32_t word = 0;
+        if (!CurrentId(point, kQVKeywordTableOpenMode, word)) {
+            point.Backup();
+            if (!ParseExpression(point, m_encoding)) return Failed(point, kParseOpenEncoding);
+            if (!NextToken(point) || !CurrentId(point, kQVKeywordTableOpenMode, word))
+                return Failed(point, kParseOpenMode);
+        }
+        if (word == kModeWordText || word == kModeWordBinary) {
+            if (word == kModeWordBinary && m_encoding != nullptr)
+                return Failed(point, kParseOpenEncodingBinary);
+            m_text = word == kModeWordText;
+            if (!NextToken(point) || !CurrentId(point, kQVKeywordTableOpenMode, word))
+                return Failed(point, kParseOpenMode);
+        }
+        if (word == kModeWordText || word == kModeWordBinary) return Failed(point, kParseOpenMode);
+        m_mode = word;
+    }
+    if (SkipWord(point, "with")) {
+        SkipWord(point, "message");
+        if (!ParseExpression(point, m_callback)) return Failed(point, kParseOpenCallback);
+    }
+    return kQVParseNormal;
+}
+
+void QVOpenStatement::Exec(QVExecContext& context)
+{
+    context.ClearResult();
+    QVAutoName name;
+    if (!EvalName(context, m_name, kErrorOpenName, name)) return;
+    uint32_t encoding = m_text ? kQVChannelEncodingDetect : kQVChannelEncodingBinary;
+    if (m_encoding != nullptr) {
+        QVAutoString text;
+        if (!context.EvalExprAsString(m_encoding, kErrorEncodingUnknown, text.Out())) return;
+        if (QVStringIsEqualToCString(text, "binary", kQVStringCompareCaseless)) {
+            encoding = kQVChannelEncodingBinary;
+        } else {
+            QVEncodingName kind = QVFilesLookupEncodingName(text, encoding);
+            if (kind == QVEncodingName::Unknown) {
+                context.Throw(kErrorEncodingUnknown);
+                return;
+            }
+            if (kind == QVEncodingName::Unsupported) {
+                context.Throw(kErrorEncodingUnsupported);
+                return;
+            }
+        }
+    }
+    switch (m_target) {
+    case kTargetFile:
+        QVFilesOpenFile(context, name, m_mode, encoding, QVOpenTarget::File);
+        break;
+    case kTargetDriver:
+        QVFilesOpenFile(context, name, m_mode, encoding, QVOpenTarget::Device);
+        break;
+    case kTargetProcess:
+        QVFilesOpenProcess(context, name, m_mode, encoding, m_elevated);
+        break;
+    default:
+        break;
+    }
+}
+
+QVCloseStatement::~QVCloseStatement()
+{
+    QVExpressionDelete(m_name);
+}
+
+QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    bool missing = false;
+    if (!ParseTarget(point, m_target, missing)) {
+        if (missing) return Failed(point, kParseCloseNoToken);
+        // Objects, stacks and windows: not built yet.
+        return QVPendingStatement::Parse(point);
+    }
+    if (m_target == kTargetSocket || m_target == kTargetPrinting)
+        return QVPendingStatement::Parse(point);
+    if (!ParseExpression(point, m_name)) return Failed(point, kParseCloseName);
+    return kQVParseNormal;
+}
+
+void QVCloseStatement::Exec(QVExecContext& context)
+{
+    QVAutoName name;
+    if (!EvalName(context, m_name, kErrorCloseName, name)) return;
+    switch (m_target) {
+    case kTargetFile:
+    case kTargetDriver:
+        QVFilesExecCloseFile(context, name);
+        break;
+    case kTargetProcess:
+        QVFilesExecCloseProcess(context, name);
+        break;
+    default:
+        break;
+    }
+}
+
+QVReadStatement::~QVReadStatement()
+{
+    QVExpressionDelete(m_name);
+    QVExpressionDelete(m_position);
+    QVExpressionDelete(m_amount);
+    QVExpressionDelete(m_timeout);
+}
+
+QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!SkipWord(point, "from")) return Failed(point, kParseReadFrom);
+    bool missing = false;
+    if (!ParseTarget(point, m_target, missing))
+        return Failed(point, missing ? kParseReadNoTarget : kParseReadTarget);
+    if (m_target == kTargetSocket) return QVPendingStatement::Parse(point);
+    if (m_target != kTargetStdin && !ParseExpression(point, m_name))
+        return Failed(point, kParseReadName);
+    if (SkipWord(point, "at") && !ParseExpression(point, m_position))
+        return Failed(point, kParseReadPosition);
+    if (!NextToken(point)) return Failed(point, kParseReadCondition);
+    if (!CurrentId(point, kQVKeywordTableRepeat, m_condition))
+        return Failed(point, kParseReadConditionWord);
+    if (m_condition == kConditionWith) return QVPendingStatement::Parse(point);
+    if (m_condition == kConditionFor) {
+        if (!ParseExpression(point, m_amount)) return Failed(point, kParseReadAmount);
+        ParseUnit(point, m_unit);
+    } else if (m_condition == kConditionUntil) {
+        // "no" or "not" stands for no sentinel: to the end.
+        if (SkipWord(point, "no") || SkipWord(point, "not")) {
+            if (NextToken(point) && !point.TokenIs("message") && !point.TokenIs("messages"))
+                point.Backup();
+        } else if (!ParseExpression(point, m_amount)) {
+            return Failed(point, kParseReadAmount);
+        }
+    } else {
+        return Failed(point, kParseReadConditionWord);
+    }
+    return ParseTimeout(point, m_timeout, m_timeoutUnit);
+}
+
+void QVReadStatement::Exec(QVExecContext& context)
+{
+    double timeout = kQVReadForever;
+    if (m_timeout != nullptr && !context.EvalExprAsReal(m_timeout, kErrorReadTimeout, timeout))
+        return;
+    context.ClearResult();
+    QVAutoName name;
+    if (m_target != kTargetStdin && !EvalName(context, m_name, kErrorOpenName, name)) return;
+    QVReadPlace place = QVReadPlace::Current;
+    int64_t position = 0;
+    if (m_position != nullptr && (m_target == kTargetFile || m_target == kTargetDriver)) {
+        QVAutoString text;
+        if (!context.EvalExprAsString(m_position, kErrorReadPosition, text.Out())) return;
+        if (IsEndWord(text)) {
+            place = QVReadPlace::FromEnd;
+        } else if (!ToPosition(context, text, position)) {
+            context.SetResultToCString("error seeking in file");
+            return;
+        } else if (position < 0) {
+            place = QVReadPlace::FromEnd;
+        } else {
+            place = QVReadPlace::At;
+            position = position > 0 ? position - 1 : 0;
+        }
+    }
+    QVReadRequest request = {};
+    request.unit = m_unit;
+    request.timeout = timeout;
+    request.timeout_unit = m_timeoutUnit;
+    QVAutoString sentinel;
+    if (m_condition == kConditionFor) {
+        if (!context.EvalExprAsUnsignedInteger(m_amount, kErrorReadCount, request.count)) return;
+    } else if (m_condition == kConditionUntil) {
+        request.until = true;
+        if (m_amount != nullptr
+            && !context.EvalExprAsString(m_amount, kErrorReadSentinel, sentinel.Out()))
+            return;
+        request.sentinel = sentinel;
+    } else {
+        context.Throw(kErrorReadCondition);
+        return;
+    }
+    switch (m_target) {
+    case kTargetFile:
+    case kTargetDriver:
+        QVFilesReadFromFile(context, name, place, position, request);
+        break;
+    case kTargetProcess:
+        QVFilesReadFromProcess(context, name, request);
+        break;
+    case kTargetStdin:
+        QVFilesReadFromStdin(context, request);
+        break;
+    default:
+        break;
+    }
+}
+
+QVWriteStatement::~QVWriteStatement()
+{
+    QVExpressionDelete(m_data);
+    QVExpressionDelete(m_name);
+    QVExpressionDelete(m_position);
+}
+
+QVParseResult QVWriteStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!ParseExpression(point, m_data)) return Failed(point, kParseWriteData);
+    if (!SkipWord(point, "to")) return Failed(point, kParseWriteTo);
+    bool missing = false;
+    if (!ParseTarget(point, m_target, missing))
+        return Failed(point, missing ? kParseWriteNoTarget : kParseWriteTarget);
+    if (m_target == kTargetSocket) return QVPendingStatement::Parse(point);
+    if (m_target != kTargetStdout && m_target != kTargetStderr
+        && !ParseExpression(point, m_name))
+        return Failed(point, kParseWriteName);
+    if (SkipWord(point, "at") && !ParseExpression(point, m_position))
+        return Failed(point, kParseWritePosition);
+    // A preposition ("as") followed by a unit word sets the unit.
+    if (NextToken(point)) {
+        const QVKeywordEntry* entry = nullptr;
+        bool preposition = point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
+            && entry != nullptr && entry->type == kQVFactorTypePreposition;
+        if (!preposition) {
+            point.Backup();
+        } else if (NextToken(point)) {
+            if (!CurrentId(point, kQVKeywordTableUnit, m_unit)) point.Backup();
+        }
+    }
+    return kQVParseNormal;
+}
+
+void QVWriteStatement::Exec(QVExecContext& context)
+{
+    context.ClearResult();
+    QVAutoString data;
+    if (!context.EvalExprAsString(m_data, kErrorWriteOperand, data.Out())) return;
+    if (m_target == kTargetStdout) {
+        QVFilesExecWriteToStdout(context, data, m_unit);
+        return;
+    }
+    if (m_target == kTargetStderr) {
+        QVFilesExecWriteToStderr(context, data, m_unit);
+        return;
+    }
+    QVAutoName name;
+    if (!EvalName(context, m_name, kErrorWriteOperand, name)) return;
+    if (m_target == kTargetProcess) {
+        QVFilesExecWriteToProcess(context, name, data, m_unit);
+        return;
+    }
+    if (m_target != kTargetFile && m_target != kTargetDriver) return;
+    QVWritePlace place = QVWritePlace::Current;
+    int64_t position = 0;
+    if (m_position != nullptr) {
+        QVAutoString text;
+        if (!context.EvalExprAsString(m_position, kErrorWriteOperand, text.Out())) return;
+        if (IsEndWord(text)) {
+            place = QVWritePlace::End;
+        } else if (ToPosition(context, text, position)) {
+            place = QVWritePlace::At;
+        } else {
+            context.SetResultToCString("error seeking in file");
+            return;
+        }
+    }
+    QVFilesWriteToFile(context, name, data, m_unit, place, position);
+}
+
+QVSeekStatement::~QVSeekStatement()
+{
+    QVExpressionDelete(m_position);
+    QVExpressionDelete(m_name);
+}
+
+QVParseResult QVSeekStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!NextToken(point)) return Failed(point, kParseSeekNoToken);
+    if (point.TokenIs("rel") || point.TokenIs("relative") || point.TokenIs("from"))
+        m_relative = true;
+    else if (!point.TokenIs("to"))
+        return Failed(point, kParseSeekMode);
+    if (!ParseExpression(point, m_position)) return Failed(point, kParseSeekPosition);
+    if (!SkipWord(point, "in")) return Failed(point, kParseSeekIn);
+    if (!NextToken(point)) return Failed(point, kParseSeekNoFileToken);
+    if (!point.TokenIs("file")) return Failed(point, kParseSeekFile);
+    if (!ParseExpression(point, m_name)) return Failed(point, kParseSeekName);
+    return kQVParseNormal;
+}
+
+void QVSeekStatement::Exec(QVExecContext& context)
+{
+    QVAutoName name;
+    if (!EvalName(context, m_name, kErrorSeekName, name)) return;
+    QVAutoString text;
+    if (!context.EvalExprAsString(m_position, kErrorSeekPosition, text.Out())) return;
+    if (IsEndWord(text)) {
+        QVFilesExecSeekToEnd(context, name);
+        return;
+    }
+    int64_t position = 0;
+    if (!ToPosition(context, text, position)) {
+        context.Throw(kErrorSeekPosition);
+        return;
+    }
+    if (m_relative)
+        QVFilesExecSeekRelative(context, position, name);
+    else
+        QVFilesExecSeekTo(context, position, name);
+}
+
+QVKillStatement::~QVKillStatement()
+{
+    QVExpressionDelete(m_signal);
+    QVExpressionDelete(m_name);
+}
+
+QVParseResult QVKillStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!SkipWord(point, "process")) {
+        if (!ParseExpression(point, m_signal)) return Failed(point, kParseKillProcess);
+        if (!SkipWord(point, "process")) return Failed(point, kParseKillProcess);
+    }
+    if (!ParseExpression(point, m_name)) return Failed(point, kParseKillName);
+    return kQVParseNormal;
+}
+
+void QVKillStatement::Exec(QVExecContext& context)
+{
+    QVAutoValueRef signal;
+    if (m_signal != nullptr) {
+        QVAutoString text;
+        if (!context.EvalExprAsString(m_signal, kErrorKillSignal, text.Out())) return;
+        signal.Reset(text.Take());
+    }
+    QVAutoString name;
+    if (!context.EvalExprAsString(m_name, kErrorKillName, name.Out())) return;
+    QVFilesKillProcess(context, name, signal);
+}

@@ -1,0 +1,121 @@
+// The stream statements over files, drivers, processes and the standard
+// streams: open, close, read, write, seek and kill. Their socket and
+// printing forms, the "go" form of open and the closing of stacks are still
+// to come: those parse as statements not yet built.
+#pragma once
+
+#include "QVStatementClasses.h"
+
+#include <stdint.h>
+
+// "open" ["elevated"] target ["to"] name ["for" [encoding] ["text" | "binary"] mode]
+class QVOpenStatement final : public QVPendingStatement {
+public:
+    QVOpenStatement()
+        : QVPendingStatement("open")
+    {
+    }
+    ~QVOpenStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVExpression* m_name { nullptr };
+    QVExpression* m_encoding { nullptr };
+    QVExpression* m_callback { nullptr };
+    uint32_t m_target { 0 };
+    uint32_t m_mode { 5 };
+    bool m_text { true };
+    bool m_elevated { false };
+};
+
+// "close" target name
+class QVCloseStatement final : public QVPendingStatement {
+public:
+    QVCloseStatement()
+        : QVPendingStatement("close")
+    {
+    }
+    ~QVCloseStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVExpression* m_name { nullptr };
+    uint32_t m_target { 0 };
+};
+
+// "read" "from" target [name] ["at" position] ("for" count [unit] | "until"
+// sentinel) ["in" time [unit]]
+class QVReadStatement final : public QVPendingStatement {
+public:
+    QVReadStatement()
+        : QVPendingStatement("read")
+    {
+    }
+    ~QVReadStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVExpression* m_name { nullptr };
+    QVExpression* m_position { nullptr };
+    QVExpression* m_amount { nullptr };
+    QVExpression* m_timeout { nullptr };
+    uint32_t m_target { 0 };
+    uint32_t m_condition { 0 };
+    uint32_t m_unit { 2 };
+    uint32_t m_timeoutUnit { 0 };
+};
+
+// "write" data "to" target [name] ["at" position] [preposition unit]
+class QVWriteStatement final : public QVPendingStatement {
+public:
+    QVWriteStatement()
+        : QVPendingStatement("write")
+    {
+    }
+    ~QVWriteStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVExpression* m_data { nullptr };
+    QVExpression* m_name { nullptr };
+    QVExpression* m_position { nullptr };
+    uint32_t m_target { 0 };
+    uint32_t m_unit { 2 };
+};
+
+// "seek" ("to" | "rel" | "relative" | "from") position "in" "file" name
+class QVSeekStatement final : public QVKeywordStatement {
+public:
+    QVSeekStatement()
+        : QVKeywordStatement("seek")
+    {
+    }
+    ~QVSeekStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVExpression* m_position { nullptr };
+    QVExpression* m_name { nullptr };
+    bool m_relative { false };
+};
+
+// "kill" [signal] "process" name
+class QVKillStatement final : public QVKeywordStatement {
+public:
+    QVKillStatement()
+        : QVKeywordStatement("kill")
+    {
+    }
+    ~QVKillStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVExpression* m_signal { nullptr };
+    QVExpression* m_name { nullptr };
+};
