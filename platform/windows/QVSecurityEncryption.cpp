@@ -99,6 +99,14 @@ std::string SslErrorSuffix()
     return std::string(" (SSL error: ") + (reason != nullptr ? reason : "") + ")";
 }
 
+// Drops the codes earlier operations left, so that the reason an operation
+// reports is its own.
+void DrainErrors()
+{
+    while (QV_CRYPTO(ERR_get_error)() != 0) {
+    }
+}
+
 bool Bind(bool (*load)(const char*), bool (*bind_default)())
 {
     return s_libraryPath.empty() ? bind_default() : load(s_libraryPath.c_str());
@@ -217,6 +225,7 @@ uint8_t* QVSecurityCipherBytes(bool decrypt, const char* cipher_name, const uint
     r_failure = kQVSecurityCipherFailureNone;
     r_length = 0;
     if (!QVSecurityInitialize() || key_bits > kQVSecurityMaximumKeyBits) return nullptr;
+    DrainErrors();
     const EVP_CIPHER* cipher = QV_CRYPTO(EVP_get_cipherbyname)(cipher_name);
     if (cipher == nullptr) {
         r_failure = kQVSecurityCipherFailureBadCipherName;
@@ -403,6 +412,7 @@ bool QVSecurityRsaEncryptDecrypt(bool encrypt, QVSecurityRsaKeyKind kind, const 
         r_words = strdup("error: ssl library initialization failed");
         return false;
     }
+    DrainErrors();
     RSA* rsa = static_cast<RSA*>(QVSecurityLoadRsaKey(key, key_length, kind, pass_phrase));
     std::string words;
     uint8_t* output = nullptr;
