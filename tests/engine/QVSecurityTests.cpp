@@ -7,6 +7,7 @@
 #include "MessageTestSupport.h"
 
 #include "QVScriptHandlerList.h"
+#include "QVSecurityCommands.h"
 
 #include "QVSecurityEncryption.h"
 #include "QVSecurityLibrary.h"
@@ -15,6 +16,7 @@
 #include "QVSecurityServices.h"
 #include "QVUrlForms.h"
 
+#include "QVData.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -507,4 +509,33 @@ TEST(QVEncryptStatement, ResultsGoIntoItAndTheLibrarysWordsIntoTheResult)
     EXPECT_EQ(tree.Send("runIt"), kQVExecStatusNormal) << message_test::ExecutionErrors();
     EXPECT_EQ(output.Text(), "NaCl|abc|abc");
     EXPECT_EQ(message_test::ResultText(), "invalid cipher name");
+}
+
+TEST(QVSecurityCommands, RandomBytesAndCipherNamesReportThroughTheContext)
+{
+    QVSecuritySetLibraryPath(nullptr);
+    QVExecContext context;
+    QVDataRef data = nullptr;
+    ASSERT_TRUE(QVSecurityRandomBytes(context, 0, data));
+    EXPECT_EQ(QVDataGetLength(data), 0u);
+    QVValueRelease(data);
+    ASSERT_TRUE(QVSecurityRandomBytes(context, 64, data));
+    EXPECT_EQ(QVDataGetLength(data), 64u);
+    QVValueRelease(data);
+    EXPECT_EQ(message_test::ResultText(), "");
+    QVStringRef list = nullptr;
+    ASSERT_TRUE(QVSecurityListCipherNames(context, list));
+    EXPECT_NE(Text(list).find("aes-256-cbc,256"), std::string::npos);
+
+    // Without the library: error 720, and an empty list with the words.
+    QVSecuritySetLibraryPath(QV_SECURITY_LACKING_LIBRARY);
+    EXPECT_FALSE(QVSecurityRandomBytes(context, 8, data));
+    EXPECT_EQ(data, nullptr);
+    EXPECT_NE(("|" + message_test::ExecutionErrors()).find("|720,"), std::string::npos)
+        << message_test::ExecutionErrors();
+    QVExecutionErrors().Clear();
+    ASSERT_TRUE(QVSecurityListCipherNames(context, list));
+    EXPECT_EQ(Text(list), "");
+    EXPECT_EQ(message_test::ResultText(), "ssl library not found");
+    QVSecuritySetLibraryPath(nullptr);
 }
