@@ -108,8 +108,7 @@ bool QVSecurityLibraryLoadSsl(const char* library_name);
 bool QVSecurityLibraryLoadCrypto(const char* library_name);
 void QVSecurityLibraryUnloadSsl();
 void QVSecurityLibraryUnloadCrypto();
-// The held library of a group (null when unbound), for tests and the
-// certificate code that asks where it came from.
+// The held library of a group (null when unbound).
 QVValueRef QVSecurityLibraryGetSslHandle();
 QVValueRef QVSecurityLibraryGetCryptoHandle();
 
