@@ -1,5 +1,5 @@
 // Benchmarks of the engine core, run with the foundation, the names, the
-// defaults and the deletion pools set up.
+// defaults, the system layer and the deletion pools set up.
 
 #include "QVDeletedObjectPool.h"
 #include "QVGlobals.h"
@@ -7,6 +7,7 @@
 #include "QVPlatform.h"
 #include "QVPredefinedNames.h"
 
+#include "QVSystem.h"
 #include "QVValue.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,8 @@
 int main(int argc, char** argv)
 {
     QVPlatformInstall();
-    if (!QVFoundationInitialize() || !QVNamesInitialize() || !QVGlobalsInitializeDefaults()
+    if (!QVFoundationInitialize() || !QVSInitialize() || !QVNamesInitialize()
+        || !QVGlobalsInitializeDefaults()
         || !QVDeletedObjectPoolsInitialize())
         return 1;
     benchmark::Initialize(&argc, argv);
@@ -25,6 +27,7 @@ int main(int argc, char** argv)
     QVParentScriptFinalize();
     QVGlobalsFinalizeDefaults();
     QVNamesFinalize();
+    QVSFinalize();
     QVFoundationFinalize();
     return 0;
 }

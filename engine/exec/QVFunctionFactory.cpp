@@ -12,6 +12,7 @@
 #include "QVParameterlessFunction.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVStatisticsFunction.h"
+#include "QVUuidFunction.h"
 
 #include "QVModeHooks.h"
 

@@ -18,6 +18,7 @@
 #include "QVParentScript.h"
 #include "QVPattern.h"
 #include "QVPredefinedNames.h"
+#include "QVSecurityServices.h"
 #include "QVSystemServices.h"
 #include "QVUrlForms.h"
 
@@ -346,6 +347,7 @@ bool QVEngineInitialize(const QVEngineParameters& parameters)
         s_made.names_made = true;
     }
     QVSecurityReset();
+    if (QVSecurityServicesGet().reset != nullptr) QVSecurityServicesGet().reset();
     QVUtilInitialize();
     QVEventQueueInitialize();
     s_argumentCounter = 0;
@@ -589,6 +591,7 @@ int32_t QVGlobalsFinalize()
     // 15. The behaviour registry, the event queue (queued callbacks learn
     // they were cancelled), the names, the locales and the engine's paths.
     QVEventQueueFinalize();
+    if (QVSecurityServicesGet().finalize != nullptr) QVSecurityServicesGet().finalize();
     if (s_made.globals_initialized) QVParentScriptFinalize();
     if (s_made.names_made) {
         QVNamesFinalize();

@@ -539,7 +539,41 @@ QVParseResult QVStatementParseBlock(QVScriptPoint& point, QVStatement*& r_first,
 // The depth of "try" statements running, process-wide.
 extern int32_t QVEngineTryDepth;
 
-QV_FLAGGED_STATEMENT(QVEncryptStatement, IsDecrypt, "decrypt", "encrypt")
+// "encrypt" | "decrypt" source "using" (cipher "with" ["key" | "password"]
+// value ["and" "salt" salt] ["and" "iv" iv] ["at" bits "bit"] | "rsa" "with"
+// ("public" | "private") "key" key ["and" "passphrase" passphrase]). The
+// result goes into "it"; the security library's words into "the result".
+// Its parse and run live in the built-in library (QVSecurityStatements.cpp).
+class QVEncryptStatement final : public QVKeywordStatement {
+public:
+    explicit QVEncryptStatement(bool decrypt)
+        : QVKeywordStatement(decrypt ? "decrypt" : "encrypt")
+        , m_decrypt(decrypt)
+    {
+    }
+    ~QVEncryptStatement() override;
+    bool IsDecrypt() const { return m_decrypt; }
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVParseResult ParseRsa(QVScriptPoint& point);
+    QVParseResult ParseCipher(QVScriptPoint& point);
+
+    QVExpression* m_cipher { nullptr };
+    QVExpression* m_source { nullptr };
+    QVExpression* m_key { nullptr };
+    QVExpression* m_bits { nullptr };
+    QVExpression* m_salt { nullptr };
+    QVExpression* m_iv { nullptr };
+    QVExpression* m_rsaKey { nullptr };
+    QVExpression* m_passphrase { nullptr };
+    uint32_t m_rsaKeyKind { 0 };
+    uint8_t m_password { 0 };
+    uint8_t m_rsa { 0 };
+    uint8_t m_decrypt { 0 };
+};
 QV_FLAGGED_STATEMENT(QVDefineStatement, IsDefine, "define", "undefine")
 
 // "include" and "require" text: this build runs no server scripts.

@@ -1,9 +1,10 @@
 // What the layers below ask of the platform: its system services and the
-// executable's own sections.
+// executable's own sections, and the encryption services.
 
 #include "QVPlatform.h"
 
 #include "QVRuntime.h"
+#include "QVSecurityEncryption.h"
 #include "QVStandaloneStartup.h"
 
 #include "QVSystemInterface.h"
@@ -16,5 +17,6 @@ void QVPlatformInstall()
 {
     QVSystemInterfaceSetFactory(QVCreateSystemInterface);
     QVStandaloneSetSectionFinder(QVPlatformFindSection);
+    QVSecurityInstall();
     QVRuntimeInstall();
 }

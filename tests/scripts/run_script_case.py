@@ -33,6 +33,7 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+SECURITY_LIBRARY = "kessecurity.so"
 DEFAULT_PACK_TOOL = os.path.join(HERE, "..", "..", "tools", "pack-project.py")
 
 MAIN_STACK = "main.kes"
@@ -106,6 +107,12 @@ def main():
     os.makedirs(folder)
     program = os.path.join(folder, name)
     pack(arguments, case, program)
+    # The packed program loads its security library from its own folder, as
+    # an installed engine does.
+    security_library = os.path.join(os.path.dirname(os.path.abspath(arguments.engine)),
+                                    SECURITY_LIBRARY)
+    if os.path.exists(security_library):
+        shutil.copy(security_library, folder)
 
     # Dates and times read the same wherever the tests run.
     environment = dict(os.environ, TZ="UTC")

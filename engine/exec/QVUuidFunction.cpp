@@ -1,0 +1,115 @@
+// The "uuid" function node.
+
+#include "QVUuidFunction.h"
+
+#include "QVUuid.h"
+
+#include "QVExecContext.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+enum : uint32_t {
+    kParseOperands = 524,
+    kErrorKind = 783,
+    kErrorKindOperands = 784,
+    kErrorUnknownKind = 785,
+    kErrorNamespace = 786,
+    kErrorBadNamespace = 787,
+    kErrorName = 788,
+    kErrorRandom = 789,
+};
+
+enum class UuidKind { Random, Md5, Sha1 };
+
+} // namespace
+
+QVUuidFunction::~QVUuidFunction()
+{
+    for (QVExpression* operand : m_operands)
+        QVExpressionDelete(operand);
+}
+
+QVParseResult QVUuidFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    InitPoint(point);
+    if (ParseOperands(point, the_form, 0, kOperandCount, m_operands) != kQVParseNormal
+        || (m_operands[1] != nullptr && m_operands[2] == nullptr)) {
+        QVParseErrors().AddAtPoint(kParseOperands, point);
+        return kQVParseError;
+    }
+    return kQVParseNormal;
+}
+
+void QVUuidFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    r_value = QVExecValueMakeNone();
+    UuidKind kind = UuidKind::Random;
+    bool name_based = m_operands[2] != nullptr;
+    if (m_operands[0] != nullptr) {
+        QVStringRef word = nullptr;
+        if (!context.EvalExprAsString(m_operands[0], kErrorKind, word)) return;
+        if (QVStringIsEqualToCString(word, "random", kQVStringCompareCaseless))
+            kind = UuidKind::Random;
+        else if (QVStringIsEqualToCString(word, "md5", kQVStringCompareCaseless))
+            kind = UuidKind::Md5;
+        else if (QVStringIsEqualToCString(word, "sha1", kQVStringCompareCaseless))
+            kind = UuidKind::Sha1;
+        else {
+            QVValueRelease(word);
+            context.Throw(kErrorUnknownKind);
+            return;
+        }
+        QVValueRelease(word);
+        if ((kind == UuidKind::Random) == name_based) {
+            context.Throw(kErrorKindOperands);
+            return;
+        }
+    }
+    QVUuid uuid {};
+    if (kind == UuidKind::Random) {
+        if (!QVUuidGenerateRandom(uuid)) {
+            context.Throw(kErrorRandom);
+            return;
+        }
+    } else {
+        QVStringRef space_text = nullptr;
+        if (!context.EvalExprAsString(m_operands[1], kErrorNamespace, space_text)) return;
+        QVUuid name_space {};
+        bool parsed = QVUuidParse(space_text, name_space);
+        QVValueRelease(space_text);
+        if (!parsed) {
+            context.Throw(kErrorBadNamespace);
+            return;
+        }
+        QVStringRef name = nullptr;
+        if (!context.EvalExprAsString(m_operands[2], kErrorName, name)) return;
+        if (kind == UuidKind::Md5)
+            QVUuidGenerateMd5(name_space, name, uuid);
+        else
+            QVUuidGenerateSha1(name_space, name, uuid);
+        QVValueRelease(name);
+    }
+    char text[kQVUuidTextLength + 1];
+    QVUuidFormat(uuid, text);
+    QVStringRef result = nullptr;
+    if (!QVStringCreateWithNativeChars(
+            reinterpret_cast<const QVNativeChar*>(text), kQVUuidTextLength, &result)) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    r_value = QVExecValueFromValue(result);
+}
+
+void QVUuidFunction::DumpArguments(std::string& r_out) const
+{
+    for (const QVExpression* operand : m_operands) {
+        if (operand == nullptr) continue;
+        r_out += " ";
+        QVExpressionDump(operand, r_out);
+    }
+}
