@@ -39,11 +39,6 @@ inline uint32_t Alpha(uint32_t pixel)
     return pixel >> 24;
 }
 
-inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
-{
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
 // The colour without its alpha: the caller has excluded alpha 0.
 inline uint32_t Straighten(uint32_t channel, uint32_t alpha)
 {
