@@ -905,6 +905,28 @@ bool QVServicesListFolder(
     return QVListCopyAsStringAndRelease(context.list, &r_listing);
 }
 
+namespace {
+
+QVStringRef s_shell_command = nullptr;
+
+} // namespace
+
+QVStringRef QVServicesGetShellCommand()
+{
+    if (s_shell_command == nullptr) return QVNameGetString(QVNAME("cmd.exe"));
+    return s_shell_command;
+}
+
+bool QVServicesSetShellCommand(QVStringRef command)
+{
+    if (s_shell_command != nullptr && QVStringIsEqualTo(s_shell_command, command, kQVStringCompareExact)) return true;
+    QVStringRef copy = nullptr;
+    if (!QVStringCopy(command, &copy)) return false;
+    if (s_shell_command != nullptr) QVValueRelease(s_shell_command);
+    s_shell_command = copy;
+    return true;
+}
+
 uint32_t QVServicesShell(QVStringRef command, QVStringRef& r_output)
 {
     QVAutoData output;

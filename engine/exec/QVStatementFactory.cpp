@@ -5,6 +5,7 @@
 
 #include "QVBuiltinLibrary.h"
 
+#include "QVFileSystemStatements.h"
 #include "QVNodeKeywords.h"
 #include "QVStatementClasses.h"
 

@@ -9,6 +9,7 @@
 #include "QVOpenItemTables.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
+#include "QVSystemServices.h"
 #include "QVValue.h"
 #include "QVWindowsFileStream.h"
 #include "QVWindowsInternal.h"
@@ -358,7 +359,13 @@ bool QVWindowsSystemInterface::Shell(QVStringRef command, QVDataRef& r_output, i
 {
     ChildPipes pipes;
     PROCESS_INFORMATION information = {};
-    if (!Launch(u"cmd.exe /C " + Wide(command), true, false, pipes, information)) return false;
+    // The command goes to the interpreter as it is, in one pair of quotes;
+    // its input is a pipe closed at once, so it reads an empty input rather
+    // than the engine's own.
+    std::u16string line = Wide(QVServicesGetShellCommand()) + u" /C \"" + Wide(command) + u"\"";
+    if (!Launch(line, true, true, pipes, information)) return false;
+    CloseHandle(pipes.parent_output);
+    pipes.parent_output = nullptr;
     QVDataRef output = nullptr;
     if (!QVDataCreateMutable(0, &output)) {
         TerminateProcess(information.hProcess, 1);
@@ -386,7 +393,8 @@ bool QVWindowsSystemInterface::StartProcess(
     QVNameRef command, QVStringRef document, uint32_t mode, bool)
 {
     std::u16string line = Wide(QVNameGetString(command));
-    if (document != nullptr && !QVStringIsEmpty(document)) line += u" \"" + Wide(document) + u"\"";
+    if (document != nullptr && !QVStringIsEmpty(document))
+        line += u" " + QVWindowsQuoteArgument(Wide(document));
     bool reads = mode == kQVProcessModeRead || mode == kQVProcessModeUpdate;
     bool writes = mode == kQVProcessModeWrite || mode == kQVProcessModeUpdate;
     ChildPipes pipes;

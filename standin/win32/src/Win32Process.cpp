@@ -80,7 +80,11 @@ bool ShellCommand(const std::string& line, std::string& r_command)
         for (size_t index = 0; index < length && matches; index++)
             matches = tolower(static_cast<unsigned char>(line[index])) == prefix[index];
         if (matches) {
+            // The command between one pair of quotes goes to the shell as
+            // it is: nothing inside is unquoted or unescaped.
             r_command = line.substr(length);
+            if (r_command.size() >= 2 && r_command.front() == '"' && r_command.back() == '"')
+                r_command = r_command.substr(1, r_command.size() - 2);
             return true;
         }
     }

@@ -99,8 +99,11 @@ int _isatty(int descriptor)
 
 HRESULT WINAPI SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
 {
+    // An id the shell has no folder for is a bad argument; a known folder
+    // that cannot be given (a path too long for the buffer) is a failure.
+    if (path == nullptr) return E_INVALIDARG;
     std::string posix = FolderOf(folder & 0xff);
-    if (posix.empty() || path == nullptr) return E_FAIL;
+    if (posix.empty()) return E_INVALIDARG;
     std::u16string windows = win32::WindowsPath(posix);
     if (windows.size() >= MAX_PATH) return E_FAIL;
     win32::CopyToBuffer(windows, path, MAX_PATH);

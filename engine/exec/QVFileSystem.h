@@ -1,0 +1,107 @@
+// The built-in library's file-system, registry and system queries: the
+// operations that act on paths rather than on open channels (delete,
+// rename, create folders and aliases, existence tests, listings), the path
+// and system queries, the shell, the registry and launching programs,
+// documents and URLs. Each takes the execution context first, tests its
+// security category, calls one system service and reports through the
+// context: a message into "the result", or an execution error.
+#pragma once
+
+#include "QVExecContext.h"
+
+#include "QVSystemServices.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+// Execution errors of these operations.
+enum : uint32_t {
+    kQVFilesErrorShellInterrupted = 538,
+    kQVFilesErrorShellFailed = 539,
+    kQVFilesErrorShellRestricted = 541,
+    kQVFilesErrorDiskRestricted = 679,
+    kQVFilesErrorProcessRestricted = 681,
+    kQVFilesErrorRegistryRestricted = 682,
+};
+
+// The registry's value types, by their codes.
+enum QVRegistryValueType : uint32_t {
+    kQVRegistryTypeNone = 0,
+    kQVRegistryTypeString = 1,
+    kQVRegistryTypeExpandString = 2,
+    kQVRegistryTypeBinary = 3,
+    kQVRegistryTypeDword = 4,
+    kQVRegistryTypeDwordBigEndian = 5,
+    kQVRegistryTypeLink = 6,
+    kQVRegistryTypeMultiString = 7,
+    kQVRegistryTypeResourceList = 8,
+    kQVRegistryTypeQword = 11,
+};
+
+// The type a name stands for (caseless); a null or unknown name is a string.
+QVRegistryValueType QVRegistryTypeFromName(QVStringRef name);
+
+// "delete file": closes a channel open on that path first. A folder is
+// removed only when it is empty. "can't delete that file" on failure.
+void QVFilesExecDelete(QVExecContext& context, QVStringRef path);
+// "can't rename file" on failure (an existing target makes it fail).
+void QVFilesExecRename(QVExecContext& context, QVStringRef old_path, QVStringRef new_path);
+// One folder level; "can't create that directory" on failure.
+void QVFilesExecCreateFolder(QVExecContext& context, QVStringRef path);
+// A link at the alias path to the target; "can't create that alias".
+void QVFilesExecCreateAlias(QVExecContext& context, QVStringRef alias_path, QVStringRef target);
+
+// "there is a file" and "there is a folder": an empty path is neither.
+bool QVFilesExistsFile(QVExecContext& context, QVStringRef path, bool& r_exists);
+bool QVFilesExistsFolder(QVExecContext& context, QVStringRef path, bool& r_exists);
+
+// "files" and "folders" of a folder (null: the current one). A folder that
+// cannot be listed gives the empty string; false only for error 679.
+bool QVFilesListFolder(QVExecContext& context, QVStringRef folder, QVFolderEntries entries,
+    QVListingDetail detail, QVStringRef& r_listing);
+// "specialfolderpath": "folder not found" in the result when there is no
+// such folder or the system cannot give it (the value is then empty).
+bool QVFilesSpecialFolderPath(QVExecContext& context, QVStringRef name, QVStringRef& r_path);
+// "longfilepath" and "shortfilepath": "can't get" and the empty string on
+// failure.
+bool QVFilesLongFilePath(QVExecContext& context, QVStringRef path, QVStringRef& r_path);
+bool QVFilesShortFilePath(QVExecContext& context, QVStringRef path, QVStringRef& r_path);
+// "aliasreference": the link's target, the result cleared; "can't get" and
+// the empty string when it is no link.
+bool QVFilesAliasReference(QVExecContext& context, QVStringRef alias_path, QVStringRef& r_target);
+// "tempname": a new file's name in the user's temporary folder; the file
+// exists (empty) so that no one else can take the name.
+bool QVFilesTempName(QVExecContext& context, QVStringRef& r_path);
+double QVFilesDiskSpace(QVExecContext& context);
+// "drives" and "drivernames": false (status 0) when the system fails.
+bool QVFilesDrives(QVExecContext& context, QVStringRef& r_drives);
+bool QVFilesDriverNames(QVExecContext& context, QVStringRef& r_names);
+uint32_t QVFilesProcessId(QVExecContext& context);
+
+// "shell": the command's output with line endings made line feeds; its exit
+// code into the result unless 0. Errors 541 (process restricted) and 539
+// (cannot run), each with the command as hint.
+bool QVFilesShell(QVExecContext& context, QVStringRef command, QVStringRef& r_output);
+
+// The registry. Query and list need "registryRead", set and delete
+// "registryWrite" (error 682 else); problems go into the result as text.
+// The query's value is a string or data value; r_type (when asked for) is
+// the type's name, empty for an empty value.
+bool QVRegistryQuery(QVExecContext& context, QVStringRef key, QVValueRef& r_value);
+bool QVRegistryQueryWithType(
+    QVExecContext& context, QVStringRef key, QVValueRef& r_value, QVStringRef& r_type);
+// r_done is false when the platform reported a problem (its text is the
+// result).
+bool QVRegistrySet(QVExecContext& context, QVStringRef key, QVValueRef value, bool& r_done);
+bool QVRegistrySetWithType(QVExecContext& context, QVStringRef key, QVValueRef value,
+    QVStringRef type_name, bool& r_done);
+bool QVRegistryDelete(QVExecContext& context, QVStringRef key, bool& r_done);
+bool QVRegistryList(QVExecContext& context, QVStringRef key, QVStringRef& r_list);
+
+// "launch": a program with an optional document (one argument however it
+// is written; "process is already open" when it runs already), a document
+// with its program, or a URL. Each needs the "process" category (681).
+void QVFilesExecLaunchApp(QVExecContext& context, QVNameRef application, QVStringRef document);
+void QVFilesExecLaunchDocument(QVExecContext& context, QVStringRef document);
+void QVFilesExecLaunchUrl(QVExecContext& context, QVStringRef url);
