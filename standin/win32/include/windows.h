@@ -226,6 +226,8 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR path);
 DWORD WINAPI GetFileAttributesW(LPCWSTR path);
 DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 BOOL WINAPI SetCurrentDirectoryW(LPCWSTR path);
+/* The user's temporary folder: $TMPDIR, else a private folder of the user's
+ * own under /tmp (made 0700 on first use; refused when it is not). */
 DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer);
 /* Creates the file (unless unique is not 0) and answers the number in its name. */
 UINT WINAPI GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR r_name);

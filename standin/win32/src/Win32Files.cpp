@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -327,10 +328,41 @@ BOOL WINAPI SetCurrentDirectoryW(LPCWSTR path)
     return chdir(win32::PosixPath(path).c_str()) == 0 ? TRUE : Fail();
 }
 
-DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer)
+namespace {
+
+// The user's own temporary folder: $TMPDIR when it is set, else a folder of
+// this user's under /tmp, made private (0700) on first use. A folder of that
+// name that is not a real folder of this user, or that others may write to,
+// is refused, so no one else can see or take the names made in it.
+bool UserTemporaryFolder(std::string& r_folder)
 {
     const char* folder = std::getenv("TMPDIR");
-    std::string posix = folder != nullptr && *folder != 0 ? folder : "/tmp";
+    if (folder != nullptr && *folder != 0) {
+        r_folder = folder;
+        return true;
+    }
+    std::string posix = "/tmp/qv-" + std::to_string(getuid());
+    if (mkdir(posix.c_str(), 0700) != 0 && errno != EEXIST) {
+        win32::SetLastErrorFromErrno();
+        return false;
+    }
+    struct stat status;
+    if (lstat(posix.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)
+        || status.st_uid != getuid() || (status.st_mode & 0077) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    r_folder = posix;
+    return true;
+}
+
+} // namespace
+
+DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer)
+{
+    std::string posix;
+    if (!UserTemporaryFolder(posix))
+        return 0;
     if (posix.back() != '/')
         posix += '/';
     return win32::CopyToBuffer(win32::WindowsPath(posix), buffer, size);
