@@ -14,6 +14,7 @@ LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR command_line, int* r_count);
 /* Shell folders, by folder id: the desktop, documents and fonts map to the
  * user's folders of those names under $HOME, the profile to $HOME, the
  * roaming application data to $XDG_CONFIG_HOME (else $HOME/.config), the
+ * local application data to $XDG_DATA_HOME (else $HOME/.local/share), the
  * Windows folder to "/"; other ids fail with E_INVALIDARG, and a folder
  * whose path does not fit the buffer with E_FAIL. */
 #define CSIDL_DESKTOP 0x0000
@@ -21,6 +22,7 @@ LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR command_line, int* r_count);
 #define CSIDL_STARTMENU 0x000b
 #define CSIDL_FONTS 0x0014
 #define CSIDL_APPDATA 0x001a
+#define CSIDL_LOCAL_APPDATA 0x001c
 #define CSIDL_WINDOWS 0x0024
 #define CSIDL_PROFILE 0x0028
 typedef LONG HRESULT;

@@ -110,12 +110,53 @@ FindObject* AsFind(HANDLE handle)
     return object->kind == ObjectKind::Find ? static_cast<FindObject*>(object) : nullptr;
 }
 
+// The byte whose lock stands for "open without delete sharing": far past
+// the end of any real file, so that no other use of locks meets it.
+constexpr off_t kDeleteShareByte = off_t(0x7FFFFFFFFFFFFFF0);
+
+int HoldDeleteShareLock(const std::string& posix)
+{
+    // A descriptor of its own, readable whatever the handle's access, so
+    // that the lock is a read lock: holders do not exclude each other, only
+    // a deleter's test for a write lock meets them.
+    int descriptor = open(posix.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return -1;
+    struct stat info;
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kDeleteShareByte;
+    lock.l_len = 1;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
+        || fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+bool IsHeldWithoutDeleteSharing(const std::string& posix)
+{
+    int descriptor = open(posix.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kDeleteShareByte;
+    lock.l_len = 1;
+    bool held = fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    close(descriptor);
+    return held;
+}
+
 } // namespace win32
 
 extern "C" {
 
-HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
-                          DWORD, HANDLE)
+HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode, LPSECURITY_ATTRIBUTES,
+                          DWORD disposition, DWORD, HANDLE)
 {
     std::string posix = win32::PosixPath(path);
     bool reads = (access & GENERIC_READ) != 0;
@@ -167,6 +208,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUT
     }
     file->kind = win32::ObjectKind::File;
     file->descriptor = descriptor;
+    if ((share_mode & FILE_SHARE_DELETE) == 0)
+        file->share_lock = win32::HoldDeleteShareLock(posix);
     // Opening an existing file with the "always" dispositions succeeds and says so.
     SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                           : ERROR_SUCCESS);
@@ -176,6 +219,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUT
 BOOL WINAPI CloseHandle(HANDLE handle)
 {
     if (win32::FileObject* file = win32::AsFile(handle)) {
+        if (file->share_lock >= 0)
+            close(file->share_lock);
         int result = close(file->descriptor);
         file->kind = win32::ObjectKind {};
         delete file;
@@ -275,7 +320,32 @@ BOOL WINAPI DeleteFileW(LPCWSTR path)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    if (win32::IsHeldWithoutDeleteSharing(posix)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
     return unlink(posix.c_str()) == 0 ? TRUE : Fail();
+}
+
+BOOL WINAPI GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION r_information)
+{
+    win32::FileObject* file = win32::AsFile(handle);
+    struct stat info;
+    if (file == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (fstat(file->descriptor, &info) != 0)
+        return Fail();
+    *r_information = {};
+    r_information->dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    r_information->dwVolumeSerialNumber = DWORD(info.st_dev);
+    r_information->nFileSizeHigh = DWORD(uint64_t(info.st_size) >> 32);
+    r_information->nFileSizeLow = DWORD(info.st_size);
+    r_information->nNumberOfLinks = DWORD(info.st_nlink);
+    r_information->nFileIndexHigh = DWORD(uint64_t(info.st_ino) >> 32);
+    r_information->nFileIndexLow = DWORD(info.st_ino);
+    return TRUE;
 }
 
 BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags)

@@ -52,6 +52,10 @@ std::string FolderOf(int folder)
         const char* config = getenv("XDG_CONFIG_HOME");
         return config != nullptr && *config != 0 ? config : Home() + "/.config";
     }
+    case CSIDL_LOCAL_APPDATA: {
+        const char* data = getenv("XDG_DATA_HOME");
+        return data != nullptr && *data != 0 ? data : Home() + "/.local/share";
+    }
     case CSIDL_WINDOWS:
         return "/";
     case CSIDL_PROFILE:
