@@ -28,6 +28,7 @@
 #include <vector>
 
 bool (*QVServicesDiskAccessCheck)() = nullptr;
+bool (*QVRelaunchToRunningInstance)(QVStringRef key) = nullptr;
 double QVServicesInfinity = 0;
 
 namespace {

@@ -6,7 +6,9 @@
 #include "QVRuntime.h"
 #include "QVStandaloneStartup.h"
 
+#include "QVRunningInstances.h"
 #include "QVSystemInterface.h"
+#include "QVSystemServices.h"
 
 // Defined by the Windows system services and the section reader.
 QVSystemInterface* QVCreateSystemInterface();
@@ -16,5 +18,6 @@ void QVPlatformInstall()
 {
     QVSystemInterfaceSetFactory(QVCreateSystemInterface);
     QVStandaloneSetSectionFinder(QVPlatformFindSection);
+    QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVRuntimeInstall();
 }
