@@ -93,6 +93,11 @@ QVByteStream* OpenHandle(QVStringRef native, uint32_t mode)
     return QVWindowsFileStream::Create(file);
 }
 
+// The shell's output is read in chunks of this size; an empty pipe of a
+// command still running is looked at again after this long.
+constexpr DWORD kShellReadChunk = 16384;
+constexpr DWORD kShellPollMilliseconds = 100;
+
 struct ChildPipes {
     HANDLE child_input = nullptr; // the child's standard input (read end)
     HANDLE parent_output = nullptr; // what the engine writes to it
@@ -372,11 +377,29 @@ bool QVWindowsSystemInterface::Shell(QVStringRef command, QVDataRef& r_output, i
         CloseHandle(information.hProcess);
         return false;
     }
-    uint8_t buffer[4096];
-    DWORD got = 0;
+    // The output is collected while the command runs. Once the pipe is empty
+    // and the command has ended the collection stops, also when a program
+    // the command left running still holds the pipe open.
+    uint8_t buffer[kShellReadChunk];
     bool complete = true;
-    while (ReadFile(pipes.parent_input, buffer, sizeof buffer, &got, nullptr) && got != 0)
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(pipes.parent_input, nullptr, 0, nullptr, &available, nullptr)) break;
+        if (available == 0) {
+            if (WaitForSingleObject(information.hProcess, 0) == WAIT_TIMEOUT) {
+                ::Sleep(kShellPollMilliseconds); // the platform's, not the services' own
+                continue;
+            }
+            // Everything it wrote before it ended is in the pipe by now.
+            if (!PeekNamedPipe(pipes.parent_input, nullptr, 0, nullptr, &available, nullptr)
+                || available == 0)
+                break;
+        }
+        DWORD got = 0;
+        DWORD wanted = available < sizeof buffer ? available : DWORD(sizeof buffer);
+        if (!ReadFile(pipes.parent_input, buffer, wanted, &got, nullptr) || got == 0) break;
         complete = complete && QVDataAppendBytes(output, buffer, got);
+    }
     WaitForSingleObject(information.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(information.hProcess, &code);

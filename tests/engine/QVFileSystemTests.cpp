@@ -257,6 +257,9 @@ TEST_F(QVFileSystemTest, ShellReturnsEverythingTheCommandPrintsAndItsExitCode)
         { "printf '%s' \"a\\\"b\" 'c\\d'", 6, "" },
         // Standard error comes with standard output.
         { "echo oops >&2", 5, "" },
+        // A program the command leaves running keeps the pipe open; the
+        // output ends with the command.
+        { "(sleep 3; echo late) & echo early", 6, "" },
     };
     for (const Case& test : cases) {
         QVStringRef command = Utf8(test.command);
