@@ -199,6 +199,48 @@ bool EscapeFileUrl(QVStringRef url, QVStringRef& r_url)
         static_cast<uint32_t>(escaped.size()), kQVStringEncodingUTF8, false, &r_url);
 }
 
+bool NotSupported(QVExecContext& context, QVStringRef& r_value)
+{
+    if (!DiskAllowed(context)) return false;
+    context.SetResultToCString("not supported");
+    return Empty(r_value);
+}
+
+bool StandardFolder(QVExecContext& context, const char* name, QVStringRef& r_folder)
+{
+    if (!QVServicesGetStandardFolder(QVNAME(name), r_folder)) return false;
+    context.ClearResult();
+    return true;
+}
+
+bool ListCurrent(QVExecContext& context, QVFolderEntries entries, QVListingDetail detail,
+    QVStringRef& r_listing)
+{
+    if (!DiskAllowed(context)) return false;
+    return QVServicesListFolder(nullptr, entries, detail, r_listing);
+}
+
+// A setting kept as a string: the default until it is set.
+struct StringSetting {
+    const char* fallback;
+    QVStringRef value;
+
+    QVStringRef Get() const { return value != nullptr ? value : QVNameGetString(QVNAME(fallback)); }
+    bool Set(QVStringRef text)
+    {
+        if (QVStringIsEqualTo(Get(), text, kQVStringCompareExact)) return true;
+        QVStringRef copy = nullptr;
+        if (!QVStringCopy(text, &copy)) return false;
+        if (value != nullptr) QVValueRelease(value);
+        value = copy;
+        return true;
+    }
+};
+
+StringSetting s_file_type { "ttxtTEXT", nullptr };
+StringSetting s_serial_control { "baud=9600 parity=N data=8 stop=1", nullptr };
+bool s_hide_console_windows = false;
+
 } // namespace
 
 QVRegistryValueType QVRegistryTypeFromName(QVStringRef name)
@@ -461,4 +503,140 @@ void QVFilesExecLaunchUrl(QVExecContext& context, QVStringRef url)
     QVServicesLaunchUrl(target);
     QVValueRelease(target);
     TakeServicesResult(context);
+}
+
+bool QVResourcesCopy(QVExecContext& context, QVStringRef& r_value)
+{
+    return NotSupported(context, r_value);
+}
+
+bool QVResourcesDelete(QVExecContext& context, QVStringRef& r_value)
+{
+    return NotSupported(context, r_value);
+}
+
+bool QVResourcesGet(QVExecContext& context, QVStringRef& r_value)
+{
+    return NotSupported(context, r_value);
+}
+
+bool QVResourcesList(QVExecContext& context, QVStringRef& r_value)
+{
+    return NotSupported(context, r_value);
+}
+
+bool QVResourcesSet(QVExecContext& context, QVStringRef& r_value)
+{
+    return NotSupported(context, r_value);
+}
+
+bool QVFilesGetDefaultFolder(QVExecContext& context, QVStringRef& r_folder)
+{
+    if (!DiskAllowed(context)) return false;
+    QVServicesGetCurrentFolder(r_folder);
+    if (r_folder != nullptr && !QVStringIsEmpty(r_folder)) return true;
+    if (r_folder != nullptr) QVValueRelease(r_folder);
+    r_folder = nullptr;
+    return false;
+}
+
+void QVFilesSetDefaultFolder(QVExecContext& context, QVStringRef folder)
+{
+    if (!DiskAllowed(context)) return;
+    if (!QVServicesSetCurrentFolder(folder)) context.SetResultToCString("can't open directory");
+}
+
+bool QVFilesGetEngineFolder(QVExecContext& context, QVStringRef& r_folder)
+{
+    return StandardFolder(context, "engine", r_folder);
+}
+
+bool QVFilesGetHomeFolder(QVExecContext& context, QVStringRef& r_folder)
+{
+    return StandardFolder(context, "home", r_folder);
+}
+
+bool QVFilesGetDocumentsFolder(QVExecContext& context, QVStringRef& r_folder)
+{
+    return StandardFolder(context, "documents", r_folder);
+}
+
+bool QVFilesGetDesktopFolder(QVExecContext& context, QVStringRef& r_folder)
+{
+    return StandardFolder(context, "desktop", r_folder);
+}
+
+bool QVFilesGetTemporaryFolder(QVExecContext& context, QVStringRef& r_folder)
+{
+    return StandardFolder(context, "temporary", r_folder);
+}
+
+bool QVFilesListCurrentFiles(QVExecContext& context, QVStringRef& r_listing)
+{
+    return ListCurrent(context, QVFolderEntries::Files, QVListingDetail::Names, r_listing);
+}
+
+bool QVFilesListCurrentDetailedFiles(QVExecContext& context, QVStringRef& r_listing)
+{
+    return ListCurrent(context, QVFolderEntries::Files, QVListingDetail::Detailed, r_listing);
+}
+
+bool QVFilesListCurrentFolders(QVExecContext& context, QVStringRef& r_listing)
+{
+    return ListCurrent(context, QVFolderEntries::Folders, QVListingDetail::Names, r_listing);
+}
+
+bool QVFilesListCurrentDetailedFolders(QVExecContext& context, QVStringRef& r_listing)
+{
+    return ListCurrent(context, QVFolderEntries::Folders, QVListingDetail::Detailed, r_listing);
+}
+
+int32_t QVFilesGetUmask(QVExecContext&)
+{
+    return QVServicesGetUMask();
+}
+
+void QVFilesSetUmask(QVExecContext&, int32_t mask)
+{
+    QVServicesSetUMask(mask);
+}
+
+QVStringRef QVFilesGetFileType(QVExecContext&)
+{
+    return s_file_type.Get();
+}
+
+bool QVFilesSetFileType(QVExecContext&, QVStringRef type)
+{
+    return s_file_type.Set(type);
+}
+
+QVStringRef QVFilesGetSerialControlString(QVExecContext&)
+{
+    return s_serial_control.Get();
+}
+
+bool QVFilesSetSerialControlString(QVExecContext&, QVStringRef settings)
+{
+    return s_serial_control.Set(settings);
+}
+
+bool QVFilesGetHideConsoleWindows(QVExecContext&)
+{
+    return s_hide_console_windows;
+}
+
+void QVFilesSetHideConsoleWindows(QVExecContext&, bool hide)
+{
+    s_hide_console_windows = hide;
+}
+
+QVStringRef QVFilesGetShellCommand(QVExecContext&)
+{
+    return QVServicesGetShellCommand();
+}
+
+bool QVFilesSetShellCommand(QVExecContext&, QVStringRef command)
+{
+    return QVServicesSetShellCommand(command);
 }

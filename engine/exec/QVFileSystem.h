@@ -105,3 +105,43 @@ bool QVRegistryList(QVExecContext& context, QVStringRef key, QVStringRef& r_list
 void QVFilesExecLaunchApp(QVExecContext& context, QVNameRef application, QVStringRef document);
 void QVFilesExecLaunchDocument(QVExecContext& context, QVStringRef document);
 void QVFilesExecLaunchUrl(QVExecContext& context, QVStringRef url);
+
+// The resource functions: this platform has no resources. Each tests "disk"
+// (679), answers the empty string and puts "not supported" into the result.
+bool QVResourcesCopy(QVExecContext& context, QVStringRef& r_value);
+bool QVResourcesDelete(QVExecContext& context, QVStringRef& r_value);
+bool QVResourcesGet(QVExecContext& context, QVStringRef& r_value);
+bool QVResourcesList(QVExecContext& context, QVStringRef& r_value);
+bool QVResourcesSet(QVExecContext& context, QVStringRef& r_value);
+
+// The engine-wide file and process properties. The folder getters test
+// "disk" (679); a failure without a number is false with no error recorded.
+bool QVFilesGetDefaultFolder(QVExecContext& context, QVStringRef& r_folder);
+// "can't open directory" when the folder cannot be made current.
+void QVFilesSetDefaultFolder(QVExecContext& context, QVStringRef folder);
+// The standard folders of those names; the result is cleared.
+bool QVFilesGetEngineFolder(QVExecContext& context, QVStringRef& r_folder);
+bool QVFilesGetHomeFolder(QVExecContext& context, QVStringRef& r_folder);
+bool QVFilesGetDocumentsFolder(QVExecContext& context, QVStringRef& r_folder);
+bool QVFilesGetDesktopFolder(QVExecContext& context, QVStringRef& r_folder);
+bool QVFilesGetTemporaryFolder(QVExecContext& context, QVStringRef& r_folder);
+// The current folder's listings; false when it cannot be listed.
+bool QVFilesListCurrentFiles(QVExecContext& context, QVStringRef& r_listing);
+bool QVFilesListCurrentDetailedFiles(QVExecContext& context, QVStringRef& r_listing);
+bool QVFilesListCurrentFolders(QVExecContext& context, QVStringRef& r_listing);
+bool QVFilesListCurrentDetailedFolders(QVExecContext& context, QVStringRef& r_listing);
+// The file-creation mask (read without changing it).
+int32_t QVFilesGetUmask(QVExecContext& context);
+void QVFilesSetUmask(QVExecContext& context, int32_t mask);
+// "filetype" ("ttxtTEXT"), "serialcontrolstring" ("baud=9600 parity=N
+// data=8 stop=1"), "hideconsolewindows" (false) and "shellcommand"
+// ("cmd.exe"). The getters lend the string; setting the same text again
+// keeps the old one.
+QVStringRef QVFilesGetFileType(QVExecContext& context);
+bool QVFilesSetFileType(QVExecContext& context, QVStringRef type);
+QVStringRef QVFilesGetSerialControlString(QVExecContext& context);
+bool QVFilesSetSerialControlString(QVExecContext& context, QVStringRef settings);
+bool QVFilesGetHideConsoleWindows(QVExecContext& context);
+void QVFilesSetHideConsoleWindows(QVExecContext& context, bool hide);
+QVStringRef QVFilesGetShellCommand(QVExecContext& context);
+bool QVFilesSetShellCommand(QVExecContext& context, QVStringRef command);

@@ -570,3 +570,62 @@ TEST_F(QVFileSystemTest, SpecialFoldersAndTemporaryNames)
     std::filesystem::remove(posix);
     std::filesystem::remove(two.substr(2));
 }
+
+TEST_F(QVFileSystemTest, DeletingAnOpenFileClosesItsChannelFirst)
+{
+    Write(m_folder / "open.txt", "held");
+    QVStringRef path = Utf8((m_folder / "open.txt").string());
+    QVByteStream* stream
+        = QVByteStreamOpenFile(path, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0);
+    ASSERT_NE(stream, nullptr);
+    // While the channel holds it the file cannot be deleted behind its back.
+    EXPECT_FALSE(QVServicesDeleteFile(path));
+    QVOpenFileEntry entry = {};
+    ASSERT_TRUE(QVNameCreate(path, &entry.name));
+    entry.mode = kQVOpenModeRead;
+    entry.encoding = 1;
+    entry.input_stream = stream;
+    ASSERT_TRUE(QVOpenItemTableAppend(QVOpenFiles, entry));
+    uint16_t open_files = QVOpenFiles.count;
+    QVFilesExecDelete(m_context, path);
+    EXPECT_EQ(ResultText(), "");
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "open.txt"));
+    EXPECT_EQ(QVOpenFiles.count, open_files - 1);
+    QVValueRelease(path);
+}
+
+TEST_F(QVFileSystemTest, SettingsAndResources)
+{
+    EXPECT_EQ(Taken(QVValueRetain(QVFilesGetFileType(m_context))), "ttxtTEXT");
+    EXPECT_EQ(Taken(QVValueRetain(QVFilesGetSerialControlString(m_context))),
+        "baud=9600 parity=N data=8 stop=1");
+    EXPECT_EQ(Taken(QVValueRetain(QVFilesGetShellCommand(m_context))), "cmd.exe");
+    EXPECT_FALSE(QVFilesGetHideConsoleWindows(m_context));
+    QVStringRef type = Utf8("KVSTstak");
+    ASSERT_TRUE(QVFilesSetFileType(m_context, type));
+    EXPECT_EQ(Taken(QVValueRetain(QVFilesGetFileType(m_context))), "KVSTstak");
+    QVValueRelease(type);
+    QVStringRef fallback = Utf8("ttxtTEXT");
+    ASSERT_TRUE(QVFilesSetFileType(m_context, fallback));
+    QVValueRelease(fallback);
+
+    // The default folder moves with the current folder.
+    QVStringRef before = nullptr;
+    ASSERT_TRUE(QVFilesGetDefaultFolder(m_context, before));
+    QVStringRef folder = Utf8(m_folder.string());
+    QVFilesSetDefaultFolder(m_context, folder);
+    QVStringRef now = nullptr;
+    ASSERT_TRUE(QVFilesGetDefaultFolder(m_context, now));
+    EXPECT_NE(Taken(now).find(m_folder.string()), std::string::npos);
+    QVStringRef missing = Utf8((m_folder / "missing").string());
+    QVFilesSetDefaultFolder(m_context, missing);
+    EXPECT_EQ(ResultText(), "can't open directory");
+    QVFilesSetDefaultFolder(m_context, before);
+    for (QVValueRef each : { QVValueRef(before), QVValueRef(folder), QVValueRef(missing) })
+        QVValueRelease(each);
+
+    QVStringRef value = nullptr;
+    ASSERT_TRUE(QVResourcesList(m_context, value));
+    EXPECT_EQ(Taken(value), "");
+    EXPECT_EQ(ResultText(), "not supported");
+}
