@@ -261,7 +261,9 @@ bool QVWindowsSystemInterface::DeleteFile(QVStringRef native)
 
 bool QVWindowsSystemInterface::RenameFileOrFolder(QVStringRef old_native, QVStringRef new_native)
 {
-    return MoveFileExW(Wide(old_native).c_str(), Wide(new_native).c_str(), MOVEFILE_COPY_ALLOWED)
+    // Without MOVEFILE_REPLACE_EXISTING: an existing target makes it fail.
+    return MoveFileExW(Wide(old_native).c_str(), Wide(new_native).c_str(),
+               MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)
         != FALSE;
 }
 
@@ -275,7 +277,9 @@ bool QVWindowsSystemInterface::BackupFile(QVStringRef old_native, QVStringRef ne
 bool QVWindowsSystemInterface::UnbackupFile(QVStringRef old_native, QVStringRef new_native)
 {
     DeleteFileW(Wide(new_native).c_str());
-    return MoveFileExW(Wide(old_native).c_str(), Wide(new_native).c_str(), MOVEFILE_COPY_ALLOWED)
+    // Without MOVEFILE_REPLACE_EXISTING: an existing target makes it fail.
+    return MoveFileExW(Wide(old_native).c_str(), Wide(new_native).c_str(),
+               MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)
         != FALSE;
 }
 
