@@ -153,6 +153,31 @@ TEST_F(QVFileSystemTest, RenameMovesFilesAndFoldersAndReportsFailure)
     EXPECT_EQ(Slurp(m_folder / "taken"), "other");
 }
 
+TEST_F(QVFileSystemTest, RenameMovesAFileToAnotherFileSystem)
+{
+    // /dev/shm is a file system of its own on Linux hosts; where it is on
+    // the same one as the scratch folder this is a plain rename.
+    std::filesystem::path other = "/dev/shm";
+    if (!std::filesystem::is_directory(other)) other = m_folder;
+    std::filesystem::path moved = other / ("qv-moved-" + std::to_string(getpid()));
+    std::filesystem::remove(moved);
+    Write(m_folder / "travels", "content");
+    ASSERT_EQ(Run("rename " + Literal(m_folder / "travels") + " to " + Literal(moved)),
+        kQVExecStatusNormal)
+        << m_errors;
+    EXPECT_EQ(ResultText(), "");
+    EXPECT_EQ(Slurp(moved), "content");
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "travels"));
+    // Nor does a move between file systems replace an existing target.
+    Write(m_folder / "second", "new");
+    ASSERT_EQ(Run("rename " + Literal(m_folder / "second") + " to " + Literal(moved)),
+        kQVExecStatusNormal);
+    EXPECT_EQ(ResultText(), "can't rename file");
+    EXPECT_EQ(Slurp(moved), "content");
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "second"));
+    std::filesystem::remove(moved);
+}
+
 TEST_F(QVFileSystemTest, RenameAndLaunchForms)
 {
     struct Case {

@@ -348,14 +348,77 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATI
     return TRUE;
 }
 
+namespace {
+
+// A move between file systems: the file is copied (the target made anew, or
+// replaced when allowed) and the original removed. Folders are not copied.
+BOOL CopyThenDelete(const std::string& from, const std::string& to, DWORD flags)
+{
+    struct stat info;
+    if (lstat(from.c_str(), &info) != 0)
+        return Fail();
+    if (!S_ISREG(info.st_mode)) {
+        SetLastError(ERROR_NOT_SAME_DEVICE);
+        return FALSE;
+    }
+    int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return Fail();
+    int exclusive = (flags & MOVEFILE_REPLACE_EXISTING) != 0 ? O_TRUNC : O_EXCL;
+    int target = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | exclusive, info.st_mode & 07777);
+    if (target < 0) {
+        bool exists = errno == EEXIST;
+        close(source);
+        if (exists) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+        return Fail();
+    }
+    char buffer[65536];
+    bool copied = true;
+    for (;;) {
+        ssize_t count = read(source, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            copied = count == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < count && copied;) {
+            ssize_t written = write(target, buffer + done, size_t(count - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            copied = written > 0;
+            done += written > 0 ? written : 0;
+        }
+        if (!copied)
+            break;
+    }
+    if ((flags & MOVEFILE_WRITE_THROUGH) != 0 && copied)
+        copied = fsync(target) == 0;
+    copied = close(target) == 0 && copied;
+    close(source);
+    if (!copied) {
+        unlink(to.c_str());
+        return Fail();
+    }
+    return unlink(from.c_str()) == 0 ? TRUE : Fail();
+}
+
+} // namespace
+
 BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags)
 {
     std::string from = win32::PosixPath(existing);
     std::string to = win32::PosixPath(target);
-    if ((flags & MOVEFILE_REPLACE_EXISTING) != 0)
-        return rename(from.c_str(), to.c_str()) == 0 ? TRUE : Fail();
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    bool moved = (flags & MOVEFILE_REPLACE_EXISTING) != 0
+        ? rename(from.c_str(), to.c_str()) == 0
+        : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    if (moved)
         return TRUE;
+    if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) != 0)
+        return CopyThenDelete(from, to, flags);
     if (errno == EEXIST) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
