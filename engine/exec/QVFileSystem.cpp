@@ -296,6 +296,46 @@ bool QVFilesExistsFolder(QVExecContext& context, QVStringRef path, bool& r_exist
     return PathExists(context, path, true, r_exists);
 }
 
+bool QVFilesNotExistsFile(QVExecContext& context, QVStringRef path, bool& r_missing)
+{
+    bool exists = false;
+    if (!QVFilesExistsFile(context, path, exists)) return false;
+    r_missing = !exists;
+    return true;
+}
+
+bool QVFilesNotExistsFolder(QVExecContext& context, QVStringRef path, bool& r_missing)
+{
+    bool exists = false;
+    if (!QVFilesExistsFolder(context, path, exists)) return false;
+    r_missing = !exists;
+    return true;
+}
+
+bool QVFilesExistsProcess(QVExecContext& context, QVStringRef name, bool& r_exists)
+{
+    r_exists = false;
+    if (!Allowed(context, kQVSecurityProcess, kQVFilesErrorProcessRestricted)) return false;
+    QVNameRef process = nullptr;
+    if (!QVNameCreate(name, &process)) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    QVOpenProcessReap();
+    uint32_t index = 0;
+    r_exists = QVOpenProcessFind(process, index);
+    QVValueRelease(process);
+    return true;
+}
+
+bool QVFilesNotExistsProcess(QVExecContext& context, QVStringRef name, bool& r_missing)
+{
+    bool exists = false;
+    if (!QVFilesExistsProcess(context, name, exists)) return false;
+    r_missing = !exists;
+    return true;
+}
+
 bool QVFilesListFolder(QVExecContext& context, QVStringRef folder, QVFolderEntries entries,
     QVListingDetail detail, QVStringRef& r_listing)
 {

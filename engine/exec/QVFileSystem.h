@@ -55,6 +55,13 @@ void QVFilesExecCreateAlias(QVExecContext& context, QVStringRef alias_path, QVSt
 // "there is a file" and "there is a folder": an empty path is neither.
 bool QVFilesExistsFile(QVExecContext& context, QVStringRef path, bool& r_exists);
 bool QVFilesExistsFolder(QVExecContext& context, QVStringRef path, bool& r_exists);
+bool QVFilesNotExistsFile(QVExecContext& context, QVStringRef path, bool& r_missing);
+bool QVFilesNotExistsFolder(QVExecContext& context, QVStringRef path, bool& r_missing);
+// "there is a process": one the engine opened by that name and that still
+// runs (ended ones are dropped first). Error 681 when "process" is
+// restricted.
+bool QVFilesExistsProcess(QVExecContext& context, QVStringRef name, bool& r_exists);
+bool QVFilesNotExistsProcess(QVExecContext& context, QVStringRef name, bool& r_missing);
 
 // "files" and "folders" of a folder (null: the current one). A folder that
 // cannot be listed gives the empty string; false only for error 679.

@@ -229,6 +229,14 @@ TEST_F(QVFileSystemTest, LaunchOfARunningProgramSaysSo)
     EXPECT_EQ(ResultText(), "");
     ASSERT_EQ(Run("launch \"5\" with \"/bin/sleep\""), kQVExecStatusNormal) << ExecutionErrors();
     EXPECT_EQ(ResultText(), "process is already open");
+    QVStringRef name = Utf8("/bin/sleep");
+    bool exists = false;
+    ASSERT_TRUE(QVFilesExistsProcess(m_context, name, exists));
+    EXPECT_TRUE(exists);
+    QVServicesKillAllProcesses();
+    ASSERT_TRUE(QVFilesNotExistsProcess(m_context, name, exists));
+    EXPECT_TRUE(exists);
+    QVValueRelease(name);
     ASSERT_EQ(Run("launch " + Literal(m_folder / "missing-program")), kQVExecStatusNormal);
     EXPECT_EQ(ResultText(), "not opened");
 }
