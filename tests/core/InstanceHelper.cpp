@@ -36,5 +36,7 @@ int main(int argc, char** argv)
     if (strcmp(argv[2], "crash") == 0) _exit(0);
     char byte;
     while (read(0, &byte, 1) > 0) { }
+    QVSFinalize();
+    QVFoundationFinalize();
     return 0;
 }
