@@ -28,6 +28,7 @@
 #include <vector>
 
 bool (*QVServicesDiskAccessCheck)() = nullptr;
+bool (*QVRelaunchToRunningInstance)(QVStringRef key) = nullptr;
 double QVServicesInfinity = 0;
 
 namespace {
@@ -903,6 +904,28 @@ bool QVServicesListFolder(
         return false;
     }
     return QVListCopyAsStringAndRelease(context.list, &r_listing);
+}
+
+namespace {
+
+QVStringRef s_shell_command = nullptr;
+
+} // namespace
+
+QVStringRef QVServicesGetShellCommand()
+{
+    if (s_shell_command == nullptr) return QVNameGetString(QVNAME("cmd.exe"));
+    return s_shell_command;
+}
+
+bool QVServicesSetShellCommand(QVStringRef command)
+{
+    if (s_shell_command != nullptr && QVStringIsEqualTo(s_shell_command, command, kQVStringCompareExact)) return true;
+    QVStringRef copy = nullptr;
+    if (!QVStringCopy(command, &copy)) return false;
+    if (s_shell_command != nullptr) QVValueRelease(s_shell_command);
+    s_shell_command = copy;
+    return true;
 }
 
 uint32_t QVServicesShell(QVStringRef command, QVStringRef& r_output)

@@ -178,6 +178,15 @@ enum class QVListingDetail : uint8_t { Names, Detailed };
 // A null folder lists the current one. Lines are separated by line feeds.
 bool QVServicesListFolder(
     QVStringRef folder, QVFolderEntries entries, QVListingDetail detail, QVStringRef& r_listing);
+// Hands the start-up to another running instance of the engine that opened
+// a stack of this name; true when one took it (the process then ends). The
+// platform installs it; without it every start runs.
+extern bool (*QVRelaunchToRunningInstance)(QVStringRef key);
+
+// The command interpreter that the shell runs commands with ("cmd.exe"
+// until it is set); lent. Setting the same text again keeps the old string.
+QVStringRef QVServicesGetShellCommand();
+bool QVServicesSetShellCommand(QVStringRef command);
 // Answers 0 with the output as text, or 2 when the command cannot be run.
 uint32_t QVServicesShell(QVStringRef command, QVStringRef& r_output);
 

@@ -6,6 +6,7 @@
 #include "QVBuiltinLibrary.h"
 
 #include "QVFileStatements.h"
+#include "QVFileSystemStatements.h"
 
 #include "QVNodeKeywords.h"
 #include "QVStatementClasses.h"

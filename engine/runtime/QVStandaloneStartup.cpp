@@ -12,6 +12,7 @@
 #include "QVSystemServices.h"
 
 #include "QVCard.h"
+#include "QVModeHooks.h"
 #include "QVScreen.h"
 #include "QVStack.h"
 
@@ -24,6 +25,7 @@
 #include "QVStringEncoding.h"
 #include "QVValue.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -156,10 +158,14 @@ bool QVProjectCapsuleHandleSection(void* context_pointer, const uint8_t digest[1
     }
 }
 
-void QVStandaloneSendStartUp(bool)
+void QVStandaloneSendStartUp(bool relaunch_check)
 {
-    // FIXME: the relaunch hand-over to a running instance comes with the
-    // platform's instance service; here every start-up runs.
+    // A stack that wants one running copy hands its start to a running
+    // instance when there is one, and this process ends.
+    QVNameRef name = nullptr;
+    if (relaunch_check && QVRelaunchToRunningInstance != nullptr && QVModeShouldRelaunch(name)
+        && name != nullptr && QVRelaunchToRunningInstance(QVNameGetString(name)))
+        exit(0);
     QVStack* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
     if (stack == nullptr) return;
     QVCard* card = stack->GetCurrentCard();

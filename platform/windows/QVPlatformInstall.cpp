@@ -7,7 +7,9 @@
 #include "QVSecurityEncryption.h"
 #include "QVStandaloneStartup.h"
 
+#include "QVRunningInstances.h"
 #include "QVSystemInterface.h"
+#include "QVSystemServices.h"
 
 // Defined by the Windows system services and the section reader.
 QVSystemInterface* QVCreateSystemInterface();
@@ -18,5 +20,6 @@ void QVPlatformInstall()
     QVSystemInterfaceSetFactory(QVCreateSystemInterface);
     QVStandaloneSetSectionFinder(QVPlatformFindSection);
     QVSecurityInstall();
+    QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVRuntimeInstall();
 }

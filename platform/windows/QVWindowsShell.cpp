@@ -98,6 +98,12 @@ bool EngineFolder(QVWindowsSystemInterface& services, QVStringRef& r_native)
     return made;
 }
 
+bool FolderLookUpFailed(QVWindowsSystemInterface& services)
+{
+    services.SetErrno(int(GetLastError()));
+    return false;
+}
+
 void ShellOpen(QVStringRef target)
 {
     std::u16string file = QVWindowsWide(target);
@@ -167,7 +173,7 @@ bool QVWindowsSystemInterface::GetStandardFolder(QVNameRef name, QVStringRef& r_
     std::u16string path;
     if (QVStringIsEqualToCString(text, "temporary", kQVStringCompareCaseless)) {
         if (!PathFrom([](LPWSTR buffer, DWORD size) { return GetTempPathW(size, buffer); }, path))
-            return QVWindowsFromWide(u"", r_native);
+            return FolderLookUpFailed(*this);
     } else if (QVStringIsEqualToCString(text, "engine", kQVStringCompareCaseless)
         || QVStringIsEqualToCString(text, "resources", kQVStringCompareCaseless)) {
         return EngineFolder(*this, r_native);
@@ -178,9 +184,13 @@ bool QVWindowsSystemInterface::GetStandardFolder(QVNameRef name, QVStringRef& r_
         for (const StandardFolder& each : kStandardFolders)
             if (folder < 0 && QVStringIsEqualToCString(text, each.name, kQVStringCompareCaseless))
                 folder = each.folder;
+        // A name the table does not know, or an id the shell has no folder
+        // for, is no folder; a folder the system cannot answer is a failure.
+        if (folder < 0) return QVWindowsFromWide(u"", r_native);
         WCHAR found[MAX_PATH] = {};
-        if (folder < 0 || SHGetFolderPathW(nullptr, folder, nullptr, 0, found) != S_OK)
-            return QVWindowsFromWide(u"", r_native);
+        HRESULT answer = SHGetFolderPathW(nullptr, folder, nullptr, 0, found);
+        if (answer == E_INVALIDARG) return QVWindowsFromWide(u"", r_native);
+        if (answer != S_OK) return FolderLookUpFailed(*this);
         path = found;
     }
     // The long form when there is one, else the path as found.

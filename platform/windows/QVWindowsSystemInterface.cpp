@@ -9,6 +9,7 @@
 #include "QVOpenItemTables.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
+#include "QVSystemServices.h"
 #include "QVValue.h"
 #include "QVWindowsFileStream.h"
 #include "QVWindowsInternal.h"
@@ -91,6 +92,11 @@ QVByteStream* OpenHandle(QVStringRef native, uint32_t mode)
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     return QVWindowsFileStream::Create(file);
 }
+
+// The shell's output is read in chunks of this size; an empty pipe of a
+// command still running is looked at again after this long.
+constexpr DWORD kShellReadChunk = 16384;
+constexpr DWORD kShellPollMilliseconds = 100;
 
 struct ChildPipes {
     HANDLE child_input = nullptr; // the child's standard input (read end)
@@ -255,7 +261,9 @@ bool QVWindowsSystemInterface::DeleteFile(QVStringRef native)
 
 bool QVWindowsSystemInterface::RenameFileOrFolder(QVStringRef old_native, QVStringRef new_native)
 {
-    return MoveFileExW(Wide(old_native).c_str(), Wide(new_native).c_str(), MOVEFILE_COPY_ALLOWED)
+    // Without MOVEFILE_REPLACE_EXISTING: an existing target makes it fail.
+    return MoveFileExW(Wide(old_native).c_str(), Wide(new_native).c_str(),
+               MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)
         != FALSE;
 }
 
@@ -269,7 +277,9 @@ bool QVWindowsSystemInterface::BackupFile(QVStringRef old_native, QVStringRef ne
 bool QVWindowsSystemInterface::UnbackupFile(QVStringRef old_native, QVStringRef new_native)
 {
     DeleteFileW(Wide(new_native).c_str());
-    return MoveFileExW(Wide(old_native).c_str(), Wide(new_native).c_str(), MOVEFILE_COPY_ALLOWED)
+    // Without MOVEFILE_REPLACE_EXISTING: an existing target makes it fail.
+    return MoveFileExW(Wide(old_native).c_str(), Wide(new_native).c_str(),
+               MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)
         != FALSE;
 }
 
@@ -358,18 +368,42 @@ bool QVWindowsSystemInterface::Shell(QVStringRef command, QVDataRef& r_output, i
 {
     ChildPipes pipes;
     PROCESS_INFORMATION information = {};
-    if (!Launch(u"cmd.exe /C " + Wide(command), true, false, pipes, information)) return false;
+    // The command goes to the interpreter as it is, in one pair of quotes;
+    // its input is a pipe closed at once, so it reads an empty input rather
+    // than the engine's own.
+    std::u16string line = Wide(QVServicesGetShellCommand()) + u" /C \"" + Wide(command) + u"\"";
+    if (!Launch(line, true, true, pipes, information)) return false;
+    CloseHandle(pipes.parent_output);
+    pipes.parent_output = nullptr;
     QVDataRef output = nullptr;
     if (!QVDataCreateMutable(0, &output)) {
         TerminateProcess(information.hProcess, 1);
         CloseHandle(information.hProcess);
         return false;
     }
-    uint8_t buffer[4096];
-    DWORD got = 0;
+    // The output is collected while the command runs. Once the pipe is empty
+    // and the command has ended the collection stops, also when a program
+    // the command left running still holds the pipe open.
+    uint8_t buffer[kShellReadChunk];
     bool complete = true;
-    while (ReadFile(pipes.parent_input, buffer, sizeof buffer, &got, nullptr) && got != 0)
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(pipes.parent_input, nullptr, 0, nullptr, &available, nullptr)) break;
+        if (available == 0) {
+            if (WaitForSingleObject(information.hProcess, 0) == WAIT_TIMEOUT) {
+                ::Sleep(kShellPollMilliseconds); // the platform's, not the services' own
+                continue;
+            }
+            // Everything it wrote before it ended is in the pipe by now.
+            if (!PeekNamedPipe(pipes.parent_input, nullptr, 0, nullptr, &available, nullptr)
+                || available == 0)
+                break;
+        }
+        DWORD got = 0;
+        DWORD wanted = available < sizeof buffer ? available : DWORD(sizeof buffer);
+        if (!ReadFile(pipes.parent_input, buffer, wanted, &got, nullptr) || got == 0) break;
         complete = complete && QVDataAppendBytes(output, buffer, got);
+    }
     WaitForSingleObject(information.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(information.hProcess, &code);
@@ -386,7 +420,8 @@ bool QVWindowsSystemInterface::StartProcess(
     QVNameRef command, QVStringRef document, uint32_t mode, bool)
 {
     std::u16string line = Wide(QVNameGetString(command));
-    if (document != nullptr && !QVStringIsEmpty(document)) line += u" \"" + Wide(document) + u"\"";
+    if (document != nullptr && !QVStringIsEmpty(document))
+        line += u" " + QVWindowsQuoteArgument(Wide(document));
     bool reads = mode == kQVProcessModeRead || mode == kQVProcessModeUpdate;
     bool writes = mode == kQVProcessModeWrite || mode == kQVProcessModeUpdate;
     ChildPipes pipes;

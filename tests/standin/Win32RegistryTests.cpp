@@ -195,3 +195,41 @@ TEST(Win32Multimedia, CommandsAreNotAvailable)
 }
 
 } // namespace
+
+TEST_F(Win32Registry, ADamagedFileIsReadUpToItsDamage)
+{
+    // "Software" with a value, then a line whose hex is broken.
+    std::filesystem::create_directories(m_folder / "sub");
+    {
+        FILE* file = fopen(m_file.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fputs("K 484b45595f43555252454e545f555345525c536f667477617265\n"
+              "V 76 4 2a000000\n"
+              "K 484b45595f43555252454e545f555345525c7a\n"
+              "V zz 1 -\n"
+              "V 77 4 2b000000\n",
+            file);
+        fclose(file);
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD type = 0;
+    BYTE bytes[4] = {};
+    DWORD size = sizeof bytes;
+    ASSERT_EQ(RegQueryValueExW(key, u"v", nullptr, &type, bytes, &size), ERROR_SUCCESS);
+    EXPECT_EQ(bytes[0], 0x2a);
+    RegCloseKey(key);
+    // The key before the damaged line is kept; what follows it is not.
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"z", 0, KEY_READ, &key), ERROR_SUCCESS);
+    size = sizeof bytes;
+    EXPECT_EQ(RegQueryValueExW(key, u"w", nullptr, &type, bytes, &size), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+    // An odd number of digits is damage too.
+    {
+        FILE* file = fopen(m_file.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fputs("K 484b45595f43555252454e545f555345525c7\n", file);
+        fclose(file);
+    }
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"z", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}

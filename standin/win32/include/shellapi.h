@@ -14,17 +14,21 @@ LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR command_line, int* r_count);
 /* Shell folders, by folder id: the desktop, documents and fonts map to the
  * user's folders of those names under $HOME, the profile to $HOME, the
  * roaming application data to $XDG_CONFIG_HOME (else $HOME/.config), the
- * Windows folder to "/"; other ids fail with E_FAIL. */
+ * local application data to $XDG_DATA_HOME (else $HOME/.local/share), the
+ * Windows folder to "/"; other ids fail with E_INVALIDARG, and a folder
+ * whose path does not fit the buffer with E_FAIL. */
 #define CSIDL_DESKTOP 0x0000
 #define CSIDL_PERSONAL 0x0005
 #define CSIDL_STARTMENU 0x000b
 #define CSIDL_FONTS 0x0014
 #define CSIDL_APPDATA 0x001a
+#define CSIDL_LOCAL_APPDATA 0x001c
 #define CSIDL_WINDOWS 0x0024
 #define CSIDL_PROFILE 0x0028
 typedef LONG HRESULT;
 #define S_OK 0
 #define E_FAIL ((HRESULT)0x80004005)
+#define E_INVALIDARG ((HRESULT)0x80070057)
 HRESULT WINAPI SHGetFolderPathW(HWND window, int folder, HANDLE token, DWORD flags, LPWSTR path);
 
 /* The shell's "open" action. The stand-in launches nothing unless asked:

@@ -206,9 +206,30 @@ BOOL WINAPI CloseHandle(HANDLE handle);
 #define MOVEFILE_COPY_ALLOWED 0x00000002
 #define MOVEFILE_WRITE_THROUGH 0x00000008
 
+/* A file opened without FILE_SHARE_DELETE cannot be deleted (DeleteFileW
+ * fails with ERROR_SHARING_VIOLATION) until that handle is closed, from this
+ * process or any other: the handle holds an open-file-description lock on a
+ * byte far past any file's end, which DeleteFileW looks for. Other share
+ * modes are not enforced. */
 HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode,
                           LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD attributes,
                           HANDLE template_file);
+
+typedef struct _BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+} BY_HANDLE_FILE_INFORMATION, *LPBY_HANDLE_FILE_INFORMATION;
+/* The volume serial number is the file's device number, the file index its
+ * inode number. */
+BOOL WINAPI GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION r_information);
 BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD r_read,
                      LPOVERLAPPED overlapped);
 BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD r_written,
@@ -226,6 +247,8 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR path);
 DWORD WINAPI GetFileAttributesW(LPCWSTR path);
 DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 BOOL WINAPI SetCurrentDirectoryW(LPCWSTR path);
+/* The user's temporary folder: $TMPDIR, else a private folder of the user's
+ * own under /tmp (made 0700 on first use; refused when it is not). */
 DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer);
 /* Creates the file (unless unique is not 0) and answers the number in its name. */
 UINT WINAPI GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR r_name);
@@ -281,6 +304,12 @@ BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD r_code);
 BOOL WINAPI TerminateProcess(HANDLE process, UINT code);
 DWORD WINAPI GetProcessId(HANDLE process);
 DWORD WINAPI GetCurrentProcessId(void);
+#define SYNCHRONIZE 0x00100000
+#define PROCESS_TERMINATE 0x0001
+/* A handle of a live process that this one did not start: it can be closed
+ * and asked for its id, but never waited for or terminated (the stand-in
+ * signals only its own children). */
+HANDLE WINAPI OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
 void WINAPI Sleep(DWORD milliseconds);
 
 /* The environment. */
@@ -416,6 +445,26 @@ MMRESULT WINAPI timeKillEvent(UINT id);
 typedef DWORD MCIERROR;
 #define MCIERR_BASE 256
 #define MCIERR_UNSUPPORTED_FUNCTION (MCIERR_BASE + 18)
+/* Windows of other processes: this stand-in has no window that another
+ * process can reach, so sending to one fails with ERROR_INVALID_WINDOW_HANDLE
+ * at once (whatever the time-out). */
+typedef LONG_PTR LRESULT;
+typedef ULONG_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+#define WM_COPYDATA 0x004A
+#define SMTO_BLOCK 0x0001
+#define ERROR_INVALID_WINDOW_HANDLE 1400
+typedef struct tagCOPYDATASTRUCT {
+    ULONG_PTR dwData;
+    DWORD cbData;
+    LPVOID lpData;
+} COPYDATASTRUCT, *PCOPYDATASTRUCT;
+LRESULT WINAPI SendMessageTimeoutW(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                   UINT flags, UINT timeout, DWORD_PTR* r_result);
+BOOL WINAPI IsWindowVisible(HWND window);
+BOOL WINAPI SetForegroundWindow(HWND window);
+DWORD WINAPI timeGetTime(void);
+
 MCIERROR WINAPI mciSendStringW(LPCWSTR command, LPWSTR reply, UINT reply_size, HWND callback);
 BOOL WINAPI mciGetErrorStringW(MCIERROR error, LPWSTR text, UINT size);
 

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,12 +110,53 @@ FindObject* AsFind(HANDLE handle)
     return object->kind == ObjectKind::Find ? static_cast<FindObject*>(object) : nullptr;
 }
 
+// The byte whose lock stands for "open without delete sharing": far past
+// the end of any real file, so that no other use of locks meets it.
+constexpr off_t kDeleteShareByte = off_t(0x7FFFFFFFFFFFFFF0);
+
+int HoldDeleteShareLock(const std::string& posix)
+{
+    // A descriptor of its own, readable whatever the handle's access, so
+    // that the lock is a read lock: holders do not exclude each other, only
+    // a deleter's test for a write lock meets them.
+    int descriptor = open(posix.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return -1;
+    struct stat info;
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kDeleteShareByte;
+    lock.l_len = 1;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
+        || fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+bool IsHeldWithoutDeleteSharing(const std::string& posix)
+{
+    int descriptor = open(posix.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kDeleteShareByte;
+    lock.l_len = 1;
+    bool held = fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    close(descriptor);
+    return held;
+}
+
 } // namespace win32
 
 extern "C" {
 
-HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
-                          DWORD, HANDLE)
+HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode, LPSECURITY_ATTRIBUTES,
+                          DWORD disposition, DWORD, HANDLE)
 {
     std::string posix = win32::PosixPath(path);
     bool reads = (access & GENERIC_READ) != 0;
@@ -166,6 +208,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUT
     }
     file->kind = win32::ObjectKind::File;
     file->descriptor = descriptor;
+    if ((share_mode & FILE_SHARE_DELETE) == 0)
+        file->share_lock = win32::HoldDeleteShareLock(posix);
     // Opening an existing file with the "always" dispositions succeeds and says so.
     SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                           : ERROR_SUCCESS);
@@ -175,6 +219,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUT
 BOOL WINAPI CloseHandle(HANDLE handle)
 {
     if (win32::FileObject* file = win32::AsFile(handle)) {
+        if (file->share_lock >= 0)
+            close(file->share_lock);
         int result = close(file->descriptor);
         file->kind = win32::ObjectKind {};
         delete file;
@@ -274,17 +320,105 @@ BOOL WINAPI DeleteFileW(LPCWSTR path)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    if (win32::IsHeldWithoutDeleteSharing(posix)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
     return unlink(posix.c_str()) == 0 ? TRUE : Fail();
 }
+
+BOOL WINAPI GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION r_information)
+{
+    win32::FileObject* file = win32::AsFile(handle);
+    struct stat info;
+    if (file == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (fstat(file->descriptor, &info) != 0)
+        return Fail();
+    *r_information = {};
+    r_information->dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    r_information->dwVolumeSerialNumber = DWORD(info.st_dev);
+    r_information->nFileSizeHigh = DWORD(uint64_t(info.st_size) >> 32);
+    r_information->nFileSizeLow = DWORD(info.st_size);
+    r_information->nNumberOfLinks = DWORD(info.st_nlink);
+    r_information->nFileIndexHigh = DWORD(uint64_t(info.st_ino) >> 32);
+    r_information->nFileIndexLow = DWORD(info.st_ino);
+    return TRUE;
+}
+
+namespace {
+
+// A move between file systems: the file is copied (the target made anew, or
+// replaced when allowed) and the original removed. Folders are not copied.
+BOOL CopyThenDelete(const std::string& from, const std::string& to, DWORD flags)
+{
+    struct stat info;
+    if (lstat(from.c_str(), &info) != 0)
+        return Fail();
+    if (!S_ISREG(info.st_mode)) {
+        SetLastError(ERROR_NOT_SAME_DEVICE);
+        return FALSE;
+    }
+    int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return Fail();
+    int exclusive = (flags & MOVEFILE_REPLACE_EXISTING) != 0 ? O_TRUNC : O_EXCL;
+    int target = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | exclusive, info.st_mode & 07777);
+    if (target < 0) {
+        bool exists = errno == EEXIST;
+        close(source);
+        if (exists) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+        return Fail();
+    }
+    char buffer[65536];
+    bool copied = true;
+    for (;;) {
+        ssize_t count = read(source, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            copied = count == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < count && copied;) {
+            ssize_t written = write(target, buffer + done, size_t(count - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            copied = written > 0;
+            done += written > 0 ? written : 0;
+        }
+        if (!copied)
+            break;
+    }
+    if ((flags & MOVEFILE_WRITE_THROUGH) != 0 && copied)
+        copied = fsync(target) == 0;
+    copied = close(target) == 0 && copied;
+    close(source);
+    if (!copied) {
+        unlink(to.c_str());
+        return Fail();
+    }
+    return unlink(from.c_str()) == 0 ? TRUE : Fail();
+}
+
+} // namespace
 
 BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags)
 {
     std::string from = win32::PosixPath(existing);
     std::string to = win32::PosixPath(target);
-    if ((flags & MOVEFILE_REPLACE_EXISTING) != 0)
-        return rename(from.c_str(), to.c_str()) == 0 ? TRUE : Fail();
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    bool moved = (flags & MOVEFILE_REPLACE_EXISTING) != 0
+        ? rename(from.c_str(), to.c_str()) == 0
+        : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    if (moved)
         return TRUE;
+    if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) != 0)
+        return CopyThenDelete(from, to, flags);
     if (errno == EEXIST) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
@@ -327,10 +461,41 @@ BOOL WINAPI SetCurrentDirectoryW(LPCWSTR path)
     return chdir(win32::PosixPath(path).c_str()) == 0 ? TRUE : Fail();
 }
 
-DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer)
+namespace {
+
+// The user's own temporary folder: $TMPDIR when it is set, else a folder of
+// this user's under /tmp, made private (0700) on first use. A folder of that
+// name that is not a real folder of this user, or that others may write to,
+// is refused, so no one else can see or take the names made in it.
+bool UserTemporaryFolder(std::string& r_folder)
 {
     const char* folder = std::getenv("TMPDIR");
-    std::string posix = folder != nullptr && *folder != 0 ? folder : "/tmp";
+    if (folder != nullptr && *folder != 0) {
+        r_folder = folder;
+        return true;
+    }
+    std::string posix = "/tmp/qv-" + std::to_string(getuid());
+    if (mkdir(posix.c_str(), 0700) != 0 && errno != EEXIST) {
+        win32::SetLastErrorFromErrno();
+        return false;
+    }
+    struct stat status;
+    if (lstat(posix.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)
+        || status.st_uid != getuid() || (status.st_mode & 0077) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    r_folder = posix;
+    return true;
+}
+
+} // namespace
+
+DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer)
+{
+    std::string posix;
+    if (!UserTemporaryFolder(posix))
+        return 0;
     if (posix.back() != '/')
         posix += '/';
     return win32::CopyToBuffer(win32::WindowsPath(posix), buffer, size);

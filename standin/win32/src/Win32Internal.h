@@ -42,6 +42,7 @@ struct Object {
 
 struct FileObject : Object {
     int descriptor;
+    int share_lock { -1 }; // held while the file is open without delete sharing
 };
 
 struct FindObject : Object {
@@ -54,10 +55,17 @@ struct ProcessObject : Object {
     int pid;
     bool ended;
     int exit_code;
+    bool foreign { false }; // opened by id, not started here: never reaped or signalled
 };
 
 // Closes a process handle (the process runs on); false for other handles.
 bool CloseProcessHandle(HANDLE handle);
+
+// Files opened without delete sharing: the lock a handle holds while it is
+// open, and the test DeleteFileW makes.
+// The descriptor that holds the lock (closed with the handle), or -1.
+int HoldDeleteShareLock(const std::string& posix);
+bool IsHeldWithoutDeleteSharing(const std::string& posix);
 
 // The object behind a handle, or null when the handle is not of that kind.
 FileObject* AsFile(HANDLE handle);

@@ -44,6 +44,7 @@ HANDLE NewFileObject(int descriptor)
 bool Reap(ProcessObject* process, bool block)
 {
     if (process->ended) return true;
+    if (process->foreign) return false;
     int status = 0;
     pid_t result;
     do
@@ -80,7 +81,11 @@ bool ShellCommand(const std::string& line, std::string& r_command)
         for (size_t index = 0; index < length && matches; index++)
             matches = tolower(static_cast<unsigned char>(line[index])) == prefix[index];
         if (matches) {
+            // The command between one pair of quotes goes to the shell as
+            // it is: nothing inside is unquoted or unescaped.
             r_command = line.substr(length);
+            if (r_command.size() >= 2 && r_command.front() == '"' && r_command.back() == '"')
+                r_command = r_command.substr(1, r_command.size() - 2);
             return true;
         }
     }
@@ -271,6 +276,10 @@ BOOL WINAPI TerminateProcess(HANDLE handle, UINT code)
 {
     win32::ProcessObject* process = win32::ProcessOrFail(handle);
     if (process == nullptr) return FALSE;
+    if (process->foreign) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     if (process->ended) return TRUE;
     if (kill(process->pid, SIGKILL) != 0) {
         win32::SetLastErrorFromErrno();
@@ -285,6 +294,27 @@ DWORD WINAPI GetProcessId(HANDLE handle)
 {
     win32::ProcessObject* process = win32::AsProcess(handle);
     return process != nullptr ? DWORD(process->pid) : 0;
+}
+
+HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD process_id)
+{
+    // The process table says whether it exists; nothing is sent to it.
+    std::string entry = "/proc/" + std::to_string(process_id);
+    if (process_id == 0 || access(entry.c_str(), F_OK) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    win32::ProcessObject* process = new (std::nothrow) win32::ProcessObject;
+    if (process == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    process->kind = win32::ObjectKind::Process;
+    process->pid = int(process_id);
+    process->ended = false;
+    process->exit_code = 0;
+    process->foreign = true;
+    return process;
 }
 
 DWORD WINAPI GetCurrentProcessId(void)

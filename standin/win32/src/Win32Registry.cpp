@@ -77,13 +77,28 @@ std::string Hex(const std::string& bytes)
     return text.empty() ? "-" : text;
 }
 
-std::string Unhex(const std::string& text)
+int HexDigit(char digit)
 {
-    std::string bytes;
-    if (text == "-") return bytes;
-    for (size_t index = 0; index + 1 < text.size(); index += 2)
-        bytes.push_back(static_cast<char>(std::stoi(text.substr(index, 2), nullptr, 16)));
-    return bytes;
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+    return -1;
+}
+
+// False for text that is no even run of hex digits (a damaged file).
+bool Unhex(const char* text, std::string& r_bytes)
+{
+    r_bytes.clear();
+    if (strcmp(text, "-") == 0) return true;
+    size_t length = strlen(text);
+    if (length % 2 != 0) return false;
+    for (size_t index = 0; index < length; index += 2) {
+        int high = HexDigit(text[index]);
+        int low = HexDigit(text[index + 1]);
+        if (high < 0 || low < 0) return false;
+        r_bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    return true;
 }
 
 std::string Utf8(const std::u16string& text)
@@ -96,7 +111,8 @@ std::u16string Utf16(const std::string& text)
     return win32::Utf8ToUtf16(text.data(), text.size());
 }
 
-// The file's keys, sorted by folded path. A missing file is an empty registry.
+// The file's keys, sorted by folded path. A missing file is an empty
+// registry; a damaged file is read up to its first damaged line.
 std::vector<Key> Load()
 {
     std::vector<Key> keys;
@@ -106,13 +122,14 @@ std::vector<Key> Load()
     char* first = nullptr;
     char* third = nullptr;
     unsigned long type = 0;
+    std::string name, data;
     while (fscanf(file, "%3s", kind) == 1) {
-        if (strcmp(kind, "K") == 0 && fscanf(file, "%ms", &first) == 1) {
-            keys.push_back(Key { Utf16(Unhex(first)), {} });
+        if (strcmp(kind, "K") == 0 && fscanf(file, "%ms", &first) == 1 && Unhex(first, name)) {
+            keys.push_back(Key { Utf16(name), {} });
         } else if (strcmp(kind, "V") == 0 && !keys.empty()
-            && fscanf(file, "%ms %lu %ms", &first, &type, &third) == 3) {
-            keys.back().values.push_back(
-                Value { Utf16(Unhex(first)), static_cast<DWORD>(type), Unhex(third) });
+            && fscanf(file, "%ms %lu %ms", &first, &type, &third) == 3 && Unhex(first, name)
+            && Unhex(third, data)) {
+            keys.back().values.push_back(Value { Utf16(name), static_cast<DWORD>(type), data });
         } else {
             break;
         }

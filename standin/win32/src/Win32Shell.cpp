@@ -52,6 +52,10 @@ std::string FolderOf(int folder)
         const char* config = getenv("XDG_CONFIG_HOME");
         return config != nullptr && *config != 0 ? config : Home() + "/.config";
     }
+    case CSIDL_LOCAL_APPDATA: {
+        const char* data = getenv("XDG_DATA_HOME");
+        return data != nullptr && *data != 0 ? data : Home() + "/.local/share";
+    }
     case CSIDL_WINDOWS:
         return "/";
     case CSIDL_PROFILE:
@@ -99,8 +103,11 @@ int _isatty(int descriptor)
 
 HRESULT WINAPI SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
 {
+    // An id the shell has no folder for is a bad argument; a known folder
+    // that cannot be given (a path too long for the buffer) is a failure.
+    if (path == nullptr) return E_INVALIDARG;
     std::string posix = FolderOf(folder & 0xff);
-    if (posix.empty() || path == nullptr) return E_FAIL;
+    if (posix.empty()) return E_INVALIDARG;
     std::u16string windows = win32::WindowsPath(posix);
     if (windows.size() >= MAX_PATH) return E_FAIL;
     win32::CopyToBuffer(windows, path, MAX_PATH);

@@ -96,3 +96,11 @@ StopAtExit::~StopAtExit()
     for (UINT id : ids)
         timeKillEvent(id);
 }
+
+// Milliseconds of the monotonic clock, wrapping at 32 bits as the
+// platform's count does.
+extern "C" DWORD WINAPI timeGetTime(void)
+{
+    auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}

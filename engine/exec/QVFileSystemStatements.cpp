@@ -1,0 +1,149 @@
+// "rename" and "launch": parse their operands, evaluate them and call the
+// library's file-system operations.
+
+#include "QVFileSystemStatements.h"
+
+#include "QVFileCommands.h"
+#include "QVFileSystem.h"
+
+#include "QVChunk.h"
+#include "QVExpression.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <initializer_list>
+
+namespace {
+
+enum : uint32_t {
+    // Parse errors.
+    kParseLaunchExpression = 212,
+    kParseRenamePath = 318,
+    kParseLaunchWidget = 568,
+    // Execution errors.
+    kErrorLaunchOperand = 280,
+    kErrorRenameOldPath = 486,
+    kErrorRenameNewPath = 487,
+    kErrorLaunchWidget = 880,
+};
+
+QVParseResult Failed(QVScriptPoint& point, uint32_t error)
+{
+    QVParseErrors().AddAtPoint(error, point);
+    return kQVParseError;
+}
+
+// Reads the next token and keeps it when it is one of the words; otherwise
+// puts it back.
+bool SkipWord(QVScriptPoint& point, std::initializer_list<const char*> words)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return false;
+    if (type == kQVTokenTypeWord)
+        for (const char* word : words)
+            if (point.TokenIs(word)) return true;
+    point.Backup();
+    return false;
+}
+
+bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression)
+{
+    if (point.ParseExpression(kQVExpressionWhole, r_expression) == kQVParseNormal) return true;
+    QVExpressionDelete(r_expression);
+    r_expression = nullptr;
+    return false;
+}
+
+} // namespace
+
+QVRenameStatement::~QVRenameStatement()
+{
+    QVExpressionDelete(m_oldPath);
+    QVExpressionDelete(m_newPath);
+}
+
+QVParseResult QVRenameStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    SkipWord(point, { "file" });
+    SkipWord(point, { "folder", "directory" });
+    if (!ParseExpression(point, m_oldPath)) return Failed(point, kParseRenamePath);
+    SkipWord(point, { "to" });
+    if (!ParseExpression(point, m_newPath)) return Failed(point, kParseRenamePath);
+    return kQVParseNormal;
+}
+
+void QVRenameStatement::Exec(QVExecContext& context)
+{
+    QVStringRef old_path = nullptr;
+    QVStringRef new_path = nullptr;
+    if (context.EvalExprAsString(m_oldPath, kErrorRenameOldPath, old_path)
+        && context.EvalExprAsString(m_newPath, kErrorRenameNewPath, new_path)) {
+        context.SetPosition(m_line, m_column);
+        QVFilesExecRename(context, old_path, new_path);
+    }
+    if (old_path != nullptr) QVValueRelease(old_path);
+    if (new_path != nullptr) QVValueRelease(new_path);
+}
+
+QVLaunchStatement::~QVLaunchStatement()
+{
+    QVExpressionDelete(m_application);
+    QVExpressionDelete(m_document);
+    QVExpressionDelete(m_widget);
+}
+
+QVParseResult QVLaunchStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (SkipWord(point, { "document" })) {
+        return ParseExpression(point, m_document) ? kQVParseNormal
+                                                  : Failed(point, kParseLaunchExpression);
+    }
+    if (SkipWord(point, { "url" })) {
+        m_url = true;
+        if (!ParseExpression(point, m_document)) return Failed(point, kParseLaunchExpression);
+        if (!SkipWord(point, { "in" })) return kQVParseNormal;
+        m_widget = new QVChunk();
+        if (m_widget->Parse(point, false) != kQVParseNormal) return Failed(point, kParseLaunchWidget);
+        return kQVParseNormal;
+    }
+    QVExpression* first = nullptr;
+    if (!ParseExpression(point, first)) return Failed(point, kParseLaunchExpression);
+    if (!SkipWord(point, { "with" })) {
+        m_application = first;
+        return kQVParseNormal;
+    }
+    m_document = first;
+    if (!ParseExpression(point, m_application)) return Failed(point, kParseLaunchExpression);
+    return kQVParseNormal;
+}
+
+void QVLaunchStatement::Exec(QVExecContext& context)
+{
+    if (m_url && m_widget != nullptr) {
+        // FIXME: a widget chunk resolves once chunk expressions name their
+        // objects; until then no chunk is a widget.
+        context.Throw(kErrorLaunchWidget);
+        return;
+    }
+    QVNameRef application = nullptr;
+    QVStringRef document = nullptr;
+    if (!context.EvalOptionalExprAsNameOrNull(m_application, kErrorLaunchOperand, application))
+        return;
+    if (context.EvalOptionalExprAsStringOrNull(m_document, kErrorLaunchOperand, document)) {
+        context.SetPosition(m_line, m_column);
+        if (m_url)
+            QVFilesExecLaunchUrl(context, document != nullptr ? document : kQVEmptyString);
+        else if (application != nullptr)
+            QVFilesExecLaunchApp(context, application, document);
+        else
+            QVFilesExecLaunchDocument(context, document != nullptr ? document : kQVEmptyString);
+    }
+    if (application != nullptr) QVValueRelease(application);
+    if (document != nullptr) QVValueRelease(document);
+}
