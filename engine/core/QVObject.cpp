@@ -15,6 +15,7 @@
 #include "QVParentScript.h"
 #include "QVPropertyIds.h"
 #include "QVPropertySet.h"
+#include "QVPropertyTypes.h"
 #include "QVStackFileVersion.h"
 
 #include "QVMemory.h"
@@ -29,6 +30,8 @@ namespace {
 
 // The execution error of an object that cannot be deleted while it runs.
 constexpr uint32_t kQVErrorObjectNotDeletable = 347;
+constexpr uint32_t kQVErrorNoPropertyGetter = 348;
+constexpr uint32_t kQVErrorNoPropertySetter = 361;
 
 QVNativeLayerFactory s_nativeLayerFactory = nullptr;
 
@@ -236,8 +239,7 @@ const char* QVObject::GetTypeString() const
 
 const QVPropertyTable* QVObject::GetPropertyTable() const
 {
-    // FIXME: the object property table comes with the property tables.
-    return nullptr;
+    return QVObjectTreeServicesGet().object_property_table;
 }
 
 const QVPropertyTable* QVObject::GetSecondaryPropertyTable() const
@@ -487,24 +489,78 @@ bool QVObject::RecomputeFonts(QVFont*, bool)
     return false;
 }
 
-bool QVObject::GetProp(QVExecContext& context, uint32_t, uint32_t, bool, QVExecValue&)
+namespace {
+
+// The entry of the class's tables for the request, the main chain first.
+const QVPropertyEntry* FindObjectEntry(
+    const QVObject& object, uint32_t property, QVNameRef key, bool effective)
 {
-    return PropertyNotHandled(context);
+    bool array_form = key != nullptr && !QVNameIsEmpty(key);
+    const QVPropertyEntry* entry = QVPropertyTableFind(
+        object.GetPropertyTable(), property, effective, array_form, kQVPropertyLevelObject);
+    if (entry != nullptr) return entry;
+    return QVPropertyTableFind(object.GetSecondaryPropertyTable(), property, effective, array_form,
+        kQVPropertyLevelObject);
 }
 
-bool QVObject::SetProp(QVExecContext& context, uint32_t, uint32_t, bool, QVExecValue&)
+bool ObjectPropertyFailed(uint32_t error)
 {
-    return PropertyNotHandled(context);
+    auto add_error = QVScriptServicesGet().add_execution_error;
+    if (add_error != nullptr) add_error(error, nullptr);
+    return false;
 }
 
-bool QVObject::GetCustomProp(QVExecContext& context, uint32_t, QVNameRef, QVNameRef, QVExecValue&)
+} // namespace
+
+bool QVObject::GetProp(QVExecContext& context, uint32_t part, uint32_t property, QVNameRef key,
+    bool effective, QVExecValue& r_value)
 {
-    return PropertyNotHandled(context);
+    const QVPropertyEntry* entry = FindObjectEntry(*this, property, key, effective);
+    auto get = QVScriptServicesGet().get_property;
+    if (entry == nullptr || !entry->getter || get == nullptr)
+        return ObjectPropertyFailed(kQVErrorNoPropertyGetter);
+    QVPropertyTarget target;
+    target.object = this;
+    target.partId = part;
+    if (entry->arrayForm == QVPropertyArrayForm::Yes) target.key = key;
+    get(context, *entry, target, r_value);
+    return !context.HasError();
 }
 
-bool QVObject::SetCustomProp(QVExecContext& context, uint32_t, QVNameRef, QVNameRef, QVExecValue&)
+bool QVObject::SetProp(QVExecContext& context, uint32_t part, uint32_t property, QVNameRef key,
+    bool effective, QVExecValue& x_value)
 {
-    return PropertyNotHandled(context);
+    const QVPropertyEntry* entry = FindObjectEntry(*this, property, key, effective);
+    auto set = QVScriptServicesGet().set_property;
+    if (entry == nullptr || !entry->setter || set == nullptr) {
+        QVExecValueRelease(x_value);
+        return ObjectPropertyFailed(kQVErrorNoPropertySetter);
+    }
+    QVPropertyTarget target;
+    target.object = this;
+    target.partId = part;
+    if (entry->arrayForm == QVPropertyArrayForm::Yes) target.key = key;
+    set(context, *entry, target, x_value);
+    return !context.HasError();
+}
+
+bool QVObject::GetCustomProp(
+    QVExecContext& context, uint32_t part, QVNameRef set, QVNameRef property, QVExecValue& r_value)
+{
+    auto operation = s_messagePath.get_custom_prop;
+    if (operation == nullptr) return PropertyNotHandled(context);
+    return (this->*operation)(context, part, set, property, r_value);
+}
+
+bool QVObject::SetCustomProp(
+    QVExecContext& context, uint32_t part, QVNameRef set, QVNameRef property, QVExecValue& x_value)
+{
+    auto operation = s_messagePath.set_custom_prop;
+    if (operation == nullptr) {
+        QVExecValueRelease(x_value);
+        return PropertyNotHandled(context);
+    }
+    return (this->*operation)(context, part, set, property, x_value);
 }
 
 // 61-70
@@ -617,11 +673,49 @@ void QVObject::SetTextHeight(QVExecContext&, uint32_t, const uint32_t* height)
     ParentPropertyChanged();
 }
 
-void QVObject::SetTextFont(QVExecContext&, uint32_t, QVStringRef) { }
+// The three text attributes store the own member (none unsets it) and, on an
+// open object, work the fonts out again from the owner's.
+void QVObject::SetOwnFontMember(QVExecContext& context, uint8_t member, QVNameRef font,
+    uint16_t size, uint16_t style)
+{
+    if (!SetFontAttributesMasked(member, font, size, style)) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    QVObject* owner = m_parent.GetObject();
+    if (IsOpen() && RecomputeFonts(owner != nullptr ? owner->GetFont() : nullptr, false))
+        ParentPropertyChanged();
+}
 
-void QVObject::SetTextSize(QVExecContext&, uint32_t, const uint32_t*) { }
+void QVObject::SetTextFont(QVExecContext& context, uint32_t, QVStringRef font)
+{
+    // The name is the text before the first comma.
+    QVNameRef name = nullptr;
+    if (font != nullptr) {
+        uint32_t length = QVStringGetLength(font);
+        uint32_t end = 0;
+        while (end < length && QVStringGetCharAtIndex(font, end) != ',') end++;
+        QVStringRef text = nullptr;
+        if (!QVStringMutableCopySubstring(font, QVRange { 0, end }, &text)
+            || !QVNameCreateAndRelease(text, &name)) {
+            context.SetStatus(kQVExecStatusError);
+            return;
+        }
+    }
+    SetOwnFontMember(context, kQVFontFlagOwnFont, name, 0, 0);
+    if (name != nullptr) QVValueRelease(name);
+}
 
-void QVObject::SetTextStyle(QVExecContext&, uint32_t, const uint16_t*) { }
+void QVObject::SetTextSize(QVExecContext& context, uint32_t, const uint32_t* size)
+{
+    m_textHeight = 0;
+    SetOwnFontMember(context, kQVFontFlagOwnSize, nullptr, size != nullptr ? uint16_t(*size) : 0, 0);
+}
+
+void QVObject::SetTextStyle(QVExecContext& context, uint32_t, const uint16_t* style)
+{
+    SetOwnFontMember(context, kQVFontFlagOwnStyle, nullptr, 0, style != nullptr ? *style : 0);
+}
 
 void QVObject::SetShowBorder(QVExecContext&, uint32_t, bool setting)
 {

@@ -1,10 +1,12 @@
 // The "set" statement on the global properties, through the rows of the
-// global property table.
+// global property table, and on the properties of objects.
 
 #include "QVCommandParsing.h"
 #include "QVExecContext.h"
+#include "QVEngineGlobals.h"
 #include "QVExpression.h"
 #include "QVGlobalProperties.h"
+#include "QVProperty.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
 #include "QVStatementClasses.h"
@@ -12,6 +14,8 @@
 #include "QVError.h"
 #include "QVString.h"
 #include "QVValue.h"
+
+#include <new>
 
 namespace {
 
@@ -29,7 +33,30 @@ enum : uint32_t {
 QVSetStatement::~QVSetStatement()
 {
     QVExpressionDelete(m_value);
+    QVExpressionDelete(m_objectProperty);
 }
+
+namespace {
+
+// The property of an object from the word just read on: a property node with
+// a target, or null with the point where it was.
+QVProperty* ParseObjectProperty(QVScriptPoint& point, bool the_form)
+{
+    QVScriptPoint::Mark after_word = point.SaveMark();
+    point.Backup();
+    auto* property = new (std::nothrow) QVProperty;
+    bool parsed = false;
+    if (property != nullptr) {
+        QVSpeculativeParse quiet;
+        parsed = property->Parse(point, the_form) == kQVParseNormal && property->HasObjectTarget();
+    }
+    if (parsed) return property;
+    QVExpressionDelete(property);
+    point.RestoreMark(after_word);
+    return nullptr;
+}
+
+} // namespace
 
 // "set" ["the"] property ["of" object] "to" value
 QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
@@ -37,8 +64,17 @@ QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
-    if (result == kQVParseNormal && point.TokenIs("the")) result = point.NextToken(type);
+    bool the_form = result == kQVParseNormal && point.TokenIs("the");
+    if (the_form) result = point.NextToken(type);
     if (result != kQVParseNormal) return QVCommandParseFail(point, kErrorToken);
+    m_objectProperty = ParseObjectProperty(point, the_form);
+    if (m_objectProperty != nullptr) {
+        if (point.NextToken(type) != kQVParseNormal || !QVCommandTokenIsTo(point))
+            return QVCommandParseFail(point, kErrorTo);
+        if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal)
+            return QVCommandParseFail(point, kErrorValue);
+        return kQVParseNormal;
+    }
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal
         || entry->type != kQVFactorTypeProperty)
@@ -65,6 +101,10 @@ void QVSetStatement::Exec(QVExecContext& context)
     QVExecValue incoming;
     incoming.valueRef = value;
     incoming.type = kQVExecValueTypeValue;
+    if (m_objectProperty != nullptr) {
+        m_objectProperty->Set(context, incoming);
+        return;
+    }
     if (QVGlobalPropertySet(context, m_property, false, nullptr, incoming)
         == QVPropertySetOutcome::NotConverted) {
         QVErrorReset();
@@ -75,7 +115,10 @@ void QVSetStatement::Exec(QVExecContext& context)
 void QVSetStatement::Dump(std::string& r_out) const
 {
     r_out += "(set property ";
-    r_out += std::to_string(m_property);
+    if (m_objectProperty != nullptr)
+        m_objectProperty->Dump(r_out);
+    else
+        r_out += std::to_string(m_property);
     r_out += " ";
     QVExpressionDump(m_value, r_out);
     r_out += ")";

@@ -1,0 +1,47 @@
+// The object base's property table, which every class's table chains to,
+// the tables of the stack, card and group classes (their own rows come with
+// those classes; for now each answers the base's), and the value types the
+// base's rows define: layers, shadows and text styles.
+#pragma once
+
+#include "QVPropertyTypes.h"
+
+#include <stdint.h>
+
+extern const QVPropertyTable kQVObjectPropertyTable;
+extern const QVPropertyTable kQVStackPropertyTable;
+extern const QVPropertyTable kQVCardPropertyTable;
+extern const QVPropertyTable kQVControlPropertyTable;
+extern const QVPropertyTable kQVGroupPropertyTable;
+
+// The number of rows of the object base's table.
+constexpr uint32_t kQVObjectPropertyRowCount = 157;
+
+extern const QVCustomTypeDescriptor kQVLayerType;
+extern const QVCustomTypeDescriptor kQVShadowType;
+extern const QVCustomTypeDescriptor kQVTextStyleType;
+extern const QVEnumDescriptor kQVTextAlignType;
+extern const QVEnumDescriptor kQVInkNamesType;
+extern const QVEnumDescriptor kQVEncodingType;
+extern const QVEnumDescriptor kQVThemeType;
+extern const QVEnumDescriptor kQVControlTypeType;
+extern const QVEnumDescriptor kQVScriptStatusType;
+
+// The style word of text: weight in bits 0-3 and width in bits 4-7 (5 each
+// is the normal one), then the slant and decoration bits.
+enum : uint16_t {
+    kQVTextStylePlain = 0x55,
+    kQVTextStyleItalic = 0x100,
+    kQVTextStyleOblique = 0x200,
+    kQVTextStyleBox = 0x400,
+    kQVTextStyleThreeDBox = 0x800,
+    kQVTextStyleUnderline = 0x1000,
+    kQVTextStyleStrikeout = 0x2000,
+    kQVTextStyleLink = 0x4000,
+};
+
+// A text style's words, comma-separated, to its style word; false for a word
+// that is none (the empty text is 0).
+bool QVTextStyleParse(QVStringRef text, uint16_t& r_style);
+// The words of a style word ("plain" for 0x55, empty for 0).
+bool QVTextStyleFormat(uint16_t style, QVStringRef& r_text);
