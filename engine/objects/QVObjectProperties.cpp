@@ -4,9 +4,8 @@
 // data in lookup order; the setters that classes override are the object's
 // virtual setters, so a subclass changes a row's behaviour without a table
 // of its own. Rows whose operations belong to later parts of the engine
-// (colours, patterns, pixels, behaviours, layers, the properties array, the
-// script descriptions) are in the table with their types and no accessors
-// yet.
+// (colours, patterns, pixels, behaviours, layers, the script descriptions)
+// are in the table with their types and no accessors yet.
 
 #include "QVObjectProperties.h"
 
@@ -1370,8 +1369,10 @@ const QVPropertyEntry kObjectRows[] = {
         GetOwnerForm<kQVNameFormAbbreviatedName>, nullptr),
     Row(kPropLongOwner, T::kQVPropertyTypeOptionalString, GetOwnerForm<kQVNameFormLongName>,
         nullptr),
-    Pending(kPropProperties, T::kQVPropertyTypeArray, 0, kHasEffective),
-    Pending(kPropProperties, T::kQVPropertyTypeArray, 1, kHasEffective),
+    RowE(kPropProperties, 0, T::kQVPropertyTypeArray, QVObjectGetPropertiesArray,
+        QVObjectSetPropertiesArray),
+    RowE(kPropProperties, 1, T::kQVPropertyTypeArray, QVObjectGetEffectivePropertiesArray,
+        QVObjectSetPropertiesArray),
     Row(kPropCustomPropertySet, T::kQVPropertyTypeString, GetCustomPropertySet,
         SetCustomPropertySet),
     Row(kPropCustomPropertySets, T::kQVPropertyTypeStringListByLines, GetCustomPropertySets,

@@ -45,3 +45,12 @@ enum : uint16_t {
 bool QVTextStyleParse(QVStringRef text, uint16_t& r_style);
 // The words of a style word ("plain" for 0x55, empty for 0).
 bool QVTextStyleFormat(uint16_t style, QVStringRef& r_text);
+
+// The "properties" array: the object type's list of properties (effective
+// values for the effective form), and setting many properties at once.
+void QVObjectGetPropertiesArray(
+    QVExecContext& context, const QVPropertyTarget& target, QVArrayRef& r_value);
+void QVObjectGetEffectivePropertiesArray(
+    QVExecContext& context, const QVPropertyTarget& target, QVArrayRef& r_value);
+void QVObjectSetPropertiesArray(
+    QVExecContext& context, const QVPropertyTarget& target, QVArrayRef array);
