@@ -739,10 +739,9 @@ void QVObject::SetOpaque(QVExecContext&, uint32_t, bool setting)
 
 void QVObject::SetShadow(QVExecContext&, uint32_t, const QVObjectShadow& setting)
 {
-    if (setting.is_flag)
-        SetFlag(setting.value != 0, kQVObjectFlagShadow);
-    else
-        m_shadowOffset = int8_t(setting.value);
+    // A number turns the shadow on at that offset.
+    SetFlag(!setting.is_flag || setting.value != 0, kQVObjectFlagShadow);
+    if (!setting.is_flag) m_shadowOffset = int8_t(setting.value);
 }
 
 void QVObject::SetThreeD(QVExecContext&, uint32_t, bool setting)

@@ -713,9 +713,9 @@ void GetShadowOffset(QVExecContext&, const QVPropertyTarget& target, int16_t& r_
     r_value = Of(target).GetShadowOffset();
 }
 
-void SetShadowOffset(QVExecContext& context, const QVPropertyTarget& target, int16_t value)
+void SetShadowOffset(QVExecContext&, const QVPropertyTarget& target, int16_t value)
 {
-    Of(target).SetShadow(context, target.partId, QVObjectShadow { false, value });
+    Of(target).SetShadowOffsetValue(int8_t(value));
 }
 
 void GetInk(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
