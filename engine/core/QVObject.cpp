@@ -631,41 +631,132 @@ void QVObject::SetName(QVExecContext&, uint32_t, QVNameRef name)
     SetNameValue(name);
 }
 
-#define QV_PIXEL_SETTER(Name)                                                                      \
-    void QVObject::Set##Name##Pixel(QVExecContext&, uint32_t, uint32_t) { }
-QV_PIXEL_SETTER(Foreground)
-QV_PIXEL_SETTER(Background)
-QV_PIXEL_SETTER(Hilite)
-QV_PIXEL_SETTER(Border)
-QV_PIXEL_SETTER(Top)
-QV_PIXEL_SETTER(Bottom)
-QV_PIXEL_SETTER(Shadow)
-QV_PIXEL_SETTER(Focus)
-#undef QV_PIXEL_SETTER
+// The eight colour and pattern slots: setting a colour removes the slot's
+// pattern and setting a pattern its colour; a pixel sets the colour's
+// components only.
+namespace {
 
-#define QV_COLOR_SETTER(Name)                                                                      \
-    void QVObject::Set##Name##Color(QVExecContext&, uint32_t, const QVNamedColor&) { }
-QV_COLOR_SETTER(Foreground)
-QV_COLOR_SETTER(Background)
-QV_COLOR_SETTER(Hilite)
-QV_COLOR_SETTER(Border)
-QV_COLOR_SETTER(Top)
-QV_COLOR_SETTER(Bottom)
-QV_COLOR_SETTER(Shadow)
-QV_COLOR_SETTER(Focus)
-#undef QV_COLOR_SETTER
+// Ids 1 to 164 name the built-in patterns, kept above the image ids of the
+// same numbers.
+constexpr uint32_t kLastBuiltinPattern = 164;
+constexpr uint32_t kBuiltinPatternOffset = 136;
 
-#define QV_PATTERN_SETTER(Name)                                                                    \
-    void QVObject::Set##Name##Pattern(QVExecContext&, uint32_t, const uint32_t*) { }
-QV_PATTERN_SETTER(Foreground)
-QV_PATTERN_SETTER(Background)
-QV_PATTERN_SETTER(Hilite)
-QV_PATTERN_SETTER(Border)
-QV_PATTERN_SETTER(Top)
-QV_PATTERN_SETTER(Bottom)
-QV_PATTERN_SETTER(Shadow)
-QV_PATTERN_SETTER(Focus)
-#undef QV_PATTERN_SETTER
+uint16_t WidenByte(uint32_t byte)
+{
+    return uint16_t((byte & 0xFF) * 257);
+}
+
+} // namespace
+
+void QVObject::ReleaseSlotPattern(uint32_t position)
+{
+    if (m_patterns[position].pattern == nullptr) return;
+    auto release = QVObjectTreeServicesGet().release_pattern;
+    if (release != nullptr) release(&m_patterns[position].pattern);
+    m_patterns[position].pattern = nullptr;
+}
+
+void QVObject::RemoveSlotPattern(uint32_t slot)
+{
+    uint32_t position = 0;
+    if (!GetPatternSlot(slot, position)) return;
+    ReleaseSlotPattern(position);
+    RemovePatternSlot(slot, position);
+}
+
+void QVObject::RemoveSlotColor(uint32_t slot)
+{
+    uint32_t position = 0;
+    if (GetColorSlot(slot, position)) RemoveColorSlot(slot, position);
+}
+
+bool QVObject::StoreSlotColor(uint32_t slot, const QVNamedColor& color)
+{
+    uint32_t position = 0;
+    if (!GetColorSlot(slot, position) && !AddColorSlot(slot, position)) return false;
+    m_colors[position].red = color.color.red;
+    m_colors[position].green = color.color.green;
+    m_colors[position].blue = color.color.blue;
+    QVStringRef old_name = m_colorNames[position];
+    m_colorNames[position] = color.name != nullptr ? RetainValue(color.name) : nullptr;
+    if (old_name != nullptr) QVValueRelease(old_name);
+    return true;
+}
+
+void QVObject::SetSlotColor(QVExecContext& context, uint32_t slot, const QVNamedColor& color)
+{
+    // The empty name is no colour.
+    if (color.name != nullptr && QVStringGetLength(color.name) == 0) {
+        RemoveSlotColor(slot);
+        return;
+    }
+    if (!StoreSlotColor(slot, color)) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    RemoveSlotPattern(slot);
+}
+
+void QVObject::SetSlotPixel(QVExecContext& context, uint32_t slot, uint32_t pixel)
+{
+    QVNamedColor color {};
+    color.color.red = WidenByte(pixel >> 16);
+    color.color.green = WidenByte(pixel >> 8);
+    color.color.blue = WidenByte(pixel);
+    if (!StoreSlotColor(slot, color)) context.SetStatus(kQVExecStatusError);
+}
+
+void QVObject::SetSlotPattern(QVExecContext& context, uint32_t slot, const uint32_t* id)
+{
+    if (id == nullptr || *id == 0) {
+        RemoveSlotPattern(slot);
+        return;
+    }
+    uint32_t position = 0;
+    if (GetPatternSlot(slot, position))
+        ReleaseSlotPattern(position);
+    else if (!AddPatternSlot(slot, position)) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    uint32_t stored = *id <= kLastBuiltinPattern ? *id + kBuiltinPatternOffset : *id;
+    m_patterns[position].image_id = stored;
+    m_patterns[position].pattern = nullptr;
+    auto acquire = QVObjectTreeServicesGet().acquire_pattern;
+    if (IsOpen() && acquire != nullptr) m_patterns[position].pattern = acquire(stored, this);
+    RemoveSlotColor(slot);
+}
+
+uint32_t QVObjectPatternIdForScript(uint32_t stored)
+{
+    bool builtin
+        = stored >= kBuiltinPatternOffset && stored <= kBuiltinPatternOffset + kLastBuiltinPattern;
+    return builtin ? stored - kBuiltinPatternOffset : stored;
+}
+
+#define QV_SLOT_SETTERS(Name, Slot)                                                                \
+    void QVObject::Set##Name##Pixel(QVExecContext& context, uint32_t, uint32_t pixel)              \
+    {                                                                                              \
+        SetSlotPixel(context, Slot, pixel);                                                        \
+    }                                                                                              \
+    void QVObject::Set##Name##Color(                                                               \
+        QVExecContext& context, uint32_t, const QVNamedColor& color)                               \
+    {                                                                                              \
+        SetSlotColor(context, Slot, color);                                                        \
+    }                                                                                              \
+    void QVObject::Set##Name##Pattern(QVExecContext& context, uint32_t, const uint32_t* id)        \
+    {                                                                                              \
+        SetSlotPattern(context, Slot, id);                                                         \
+    }
+QV_SLOT_SETTERS(Foreground, 0)
+QV_SLOT_SETTERS(Background, 1)
+QV_SLOT_SETTERS(Hilite, 2)
+QV_SLOT_SETTERS(Border, 3)
+QV_SLOT_SETTERS(Top, 4)
+QV_SLOT_SETTERS(Bottom, 5)
+QV_SLOT_SETTERS(Shadow, 6)
+QV_SLOT_SETTERS(Focus, 7)
+#undef QV_SLOT_SETTERS
 
 void QVObject::SetTextHeight(QVExecContext&, uint32_t, const uint32_t* height)
 {

@@ -191,6 +191,10 @@ struct QVObjectShadow {
     int16_t value;
 };
 
+// A pattern slot's stored id as scripts read it: the built-in patterns are
+// kept above the image ids of the same numbers.
+uint32_t QVObjectPatternIdForScript(uint32_t stored);
+
 struct QVObjectFontAttributes {
     QVNameRef text_font;
     int16_t text_style;
@@ -688,6 +692,14 @@ private:
     bool PathSetCustomProp(QVExecContext& context, uint32_t part, QVNameRef set,
         QVNameRef property, QVExecValue& x_value);
 
+    // The colour and pattern slots (0 to 7) as the setters change them.
+    void ReleaseSlotPattern(uint32_t position);
+    void RemoveSlotPattern(uint32_t slot);
+    void RemoveSlotColor(uint32_t slot);
+    bool StoreSlotColor(uint32_t slot, const QVNamedColor& color);
+    void SetSlotColor(QVExecContext& context, uint32_t slot, const QVNamedColor& color);
+    void SetSlotPixel(QVExecContext& context, uint32_t slot, uint32_t pixel);
+    void SetSlotPattern(QVExecContext& context, uint32_t slot, const uint32_t* id);
     void SetOwnFontMember(
         QVExecContext& context, uint8_t member, QVNameRef font, uint16_t size, uint16_t style);
     // Through the object tree's and the script engine's interfaces.

@@ -4,8 +4,8 @@
 // data in lookup order; the setters that classes override are the object's
 // virtual setters, so a subclass changes a row's behaviour without a table
 // of its own. Rows whose operations belong to later parts of the engine
-// (colours, patterns, pixels, behaviours, layers, the script descriptions)
-// are in the table with their types and no accessors yet.
+// (behaviours, layers and numbers, the script descriptions) are in the
+// table with their types and no accessors yet.
 
 #include "QVObjectProperties.h"
 
@@ -1222,6 +1222,74 @@ void GetNothing(QVExecContext&, const QVPropertyTarget&, QVValueRef& r_value)
 
 void SetNothing(QVExecContext&, const QVPropertyTarget&, QVValueRef) { }
 
+// -- Colours, pixels and patterns by slot.
+
+template <uint32_t Slot, bool Effective>
+void GetColor(QVExecContext& context, const QVPropertyTarget& target, void* r_value)
+{
+    QVObjectGetColorOfSlot(context, target, Slot, Effective, r_value);
+}
+
+template <uint32_t Slot>
+void SetColor(QVExecContext& context, const QVPropertyTarget& target, const void* value)
+{
+    QVObjectSetColorOfSlot(context, target, Slot, value);
+}
+
+template <uint32_t Slot>
+void GetPixel(QVExecContext& context, const QVPropertyTarget& target, uint32_t*& r_value)
+{
+    QVObjectGetPixelOfSlot(context, target, Slot, false, *r_value);
+}
+
+template <uint32_t Slot>
+void GetEffectivePixel(QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    QVObjectGetPixelOfSlot(context, target, Slot, true, r_value);
+}
+
+template <uint32_t Slot>
+void SetPixel(QVExecContext& context, const QVPropertyTarget& target, const uint32_t* value)
+{
+    QVObjectSetPixelOfSlot(context, target, Slot, value);
+}
+
+template <uint32_t Slot>
+void SetEffectivePixel(QVExecContext& context, const QVPropertyTarget& target, uint32_t value)
+{
+    QVObjectSetPixelOfSlot(context, target, Slot, &value);
+}
+
+template <uint32_t Slot, bool Effective>
+void GetPattern(QVExecContext& context, const QVPropertyTarget& target, uint32_t*& r_value)
+{
+    QVObjectGetPatternOfSlot(context, target, Slot, Effective, r_value);
+}
+
+template <uint32_t Slot>
+void SetPattern(QVExecContext& context, const QVPropertyTarget& target, const uint32_t* value)
+{
+    QVObjectSetPatternOfSlot(context, target, Slot, value);
+}
+
+// The pen and brush patterns read 0.
+void GetZeroPattern(QVExecContext&, const QVPropertyTarget&, uint32_t*& r_value)
+{
+    *r_value = 0;
+}
+
+template <bool Effective>
+void GetColors(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    QVObjectGetColorList(context, target, Effective, r_value);
+}
+
+template <bool Effective>
+void GetPatterns(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    QVObjectGetPatternList(context, target, Effective, r_value);
+}
+
 // -- The rows.
 
 constexpr auto kNoEffective = QVPropertyEffectiveForm::No;
@@ -1277,14 +1345,20 @@ using T = QVPropertyType;
 // pixels, then the colours and patterns with their lists (the colour and
 // pattern properties come with the colour tables).
 #define QV_PIXEL_ROWS(Index)                                                                       \
-    Pending(kPropFirstPixel + Index, T::kQVPropertyTypeOptionalUInt32, 0, kHasEffective),          \
-        Pending(kPropFirstPixel + Index, T::kQVPropertyTypeUInt32, 1, kHasEffective)
+    RowE(kPropFirstPixel + Index, 0, T::kQVPropertyTypeOptionalUInt32, GetPixel<Index>,            \
+        SetPixel<Index>),                                                                          \
+        RowE(kPropFirstPixel + Index, 1, T::kQVPropertyTypeUInt32, GetEffectivePixel<Index>,       \
+            SetEffectivePixel<Index>)
 #define QV_COLOR_ROWS(Index)                                                                       \
-    Pending(kPropFirstColor + Index, T::kQVPropertyTypeOptionalColor, 0, kHasEffective),           \
-        Pending(kPropFirstColor + Index, T::kQVPropertyTypeColor, 1, kHasEffective)
+    RowE(kPropFirstColor + Index, 0, T::kQVPropertyTypeCustom, GetColor<Index, false>,             \
+        SetColor<Index>, &kQVNamedColorType),                                                      \
+        RowE(kPropFirstColor + Index, 1, T::kQVPropertyTypeCustom, GetColor<Index, true>,          \
+            SetColor<Index>, &kQVNamedColorType)
 #define QV_PATTERN_ROWS(Index)                                                                     \
-    Pending(kPropFirstPattern + Index, T::kQVPropertyTypeOptionalUInt32, 0, kHasEffective),        \
-        Pending(kPropFirstPattern + Index, T::kQVPropertyTypeUInt32, 1, kHasEffective)
+    RowE(kPropFirstPattern + Index, 0, T::kQVPropertyTypeOptionalUInt32, GetPattern<Index, false>, \
+        SetPattern<Index>),                                                                        \
+        RowE(kPropFirstPattern + Index, 1, T::kQVPropertyTypeOptionalUInt32,                       \
+            GetPattern<Index, true>, SetPattern<Index>)
 
 const QVPropertyEntry kObjectRows[] = {
     // 0-12: identity, names, the script.
@@ -1308,21 +1382,25 @@ const QVPropertyEntry kObjectRows[] = {
     // 29-36: the pen and brush.
     Row(kPropPenBack, T::kQVPropertyTypeAny, GetNothing, SetNothing),
     Row(kPropFillBack, T::kQVPropertyTypeAny, GetNothing, SetNothing),
-    Pending(kPropPenPattern, T::kQVPropertyTypeOptionalUInt32),
-    Pending(kPropBrushPattern, T::kQVPropertyTypeOptionalUInt32),
-    Pending(kPropPenColor, T::kQVPropertyTypeCustom, 0, kHasEffective),
-    Pending(kPropPenColor, T::kQVPropertyTypeCustom, 1, kHasEffective),
-    Pending(kPropBrushColor, T::kQVPropertyTypeCustom, 0, kHasEffective),
-    Pending(kPropBrushColor, T::kQVPropertyTypeCustom, 1, kHasEffective),
+    Row(kPropPenPattern, T::kQVPropertyTypeOptionalUInt32, GetZeroPattern, SetPattern<0>),
+    Row(kPropBrushPattern, T::kQVPropertyTypeOptionalUInt32, GetZeroPattern, SetPattern<0>),
+    RowE(kPropPenColor, 0, T::kQVPropertyTypeCustom, GetColor<0, false>, SetColor<0>,
+        &kQVNamedColorType),
+    RowE(kPropPenColor, 1, T::kQVPropertyTypeCustom, GetColor<0, true>, SetColor<0>,
+        &kQVNamedColorType),
+    RowE(kPropBrushColor, 0, T::kQVPropertyTypeCustom, GetColor<1, false>, SetColor<1>,
+        &kQVNamedColorType),
+    RowE(kPropBrushColor, 1, T::kQVPropertyTypeCustom, GetColor<1, true>, SetColor<1>,
+        &kQVNamedColorType),
     // 37-72: the colours, the patterns and their lists.
     QV_COLOR_ROWS(0), QV_COLOR_ROWS(1), QV_COLOR_ROWS(2), QV_COLOR_ROWS(3), QV_COLOR_ROWS(4),
     QV_COLOR_ROWS(5), QV_COLOR_ROWS(6), QV_COLOR_ROWS(7),
     QV_PATTERN_ROWS(0), QV_PATTERN_ROWS(1), QV_PATTERN_ROWS(2), QV_PATTERN_ROWS(3),
     QV_PATTERN_ROWS(4), QV_PATTERN_ROWS(5), QV_PATTERN_ROWS(6), QV_PATTERN_ROWS(7),
-    Pending(kPropColors, T::kQVPropertyTypeStringListByLines, 0, kHasEffective),
-    Pending(kPropColors, T::kQVPropertyTypeStringListByLines, 1, kHasEffective),
-    Pending(kPropPatterns, T::kQVPropertyTypeStringListByLines, 0, kHasEffective),
-    Pending(kPropPatterns, T::kQVPropertyTypeStringListByLines, 1, kHasEffective),
+    RowE(kPropColors, 0, T::kQVPropertyTypeString, GetColors<false>, QVObjectSetColorList),
+    RowE(kPropColors, 1, T::kQVPropertyTypeString, GetColors<true>, QVObjectSetColorList),
+    RowE(kPropPatterns, 0, T::kQVPropertyTypeString, GetPatterns<false>, QVObjectSetPatternList),
+    RowE(kPropPatterns, 1, T::kQVPropertyTypeString, GetPatterns<true>, QVObjectSetPatternList),
     // 73-83: text attributes.
     Row(kPropLockLocation, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagLockLocation>,
         SetLockLocation),

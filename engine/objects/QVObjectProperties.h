@@ -18,6 +18,7 @@ extern const QVPropertyTable kQVGroupPropertyTable;
 constexpr uint32_t kQVObjectPropertyRowCount = 157;
 
 extern const QVCustomTypeDescriptor kQVLayerType;
+extern const QVCustomTypeDescriptor kQVNamedColorType;
 extern const QVCustomTypeDescriptor kQVShadowType;
 extern const QVCustomTypeDescriptor kQVTextStyleType;
 extern const QVEnumDescriptor kQVTextAlignType;
@@ -54,3 +55,26 @@ void QVObjectGetEffectivePropertiesArray(
     QVExecContext& context, const QVPropertyTarget& target, QVArrayRef& r_value);
 void QVObjectSetPropertiesArray(
     QVExecContext& context, const QVPropertyTarget& target, QVArrayRef array);
+
+// The eight colour and pattern slots (0 foreground to 7 focus): a slot's
+// colour (the empty name for an unset plain slot), its pixel (0 when unset),
+// its pattern id (none when unset), and the eight-line lists of them.
+void QVObjectGetColorOfSlot(QVExecContext& context, const QVPropertyTarget& target, uint32_t slot,
+    bool effective, void* r_value);
+void QVObjectSetColorOfSlot(
+    QVExecContext& context, const QVPropertyTarget& target, uint32_t slot, const void* value);
+void QVObjectGetPixelOfSlot(QVExecContext& context, const QVPropertyTarget& target, uint32_t slot,
+    bool effective, uint32_t& r_pixel);
+void QVObjectSetPixelOfSlot(
+    QVExecContext& context, const QVPropertyTarget& target, uint32_t slot, const uint32_t* pixel);
+void QVObjectGetPatternOfSlot(QVExecContext& context, const QVPropertyTarget& target,
+    uint32_t slot, bool effective, uint32_t*& r_id);
+void QVObjectSetPatternOfSlot(
+    QVExecContext& context, const QVPropertyTarget& target, uint32_t slot, const uint32_t* id);
+void QVObjectGetColorList(
+    QVExecContext& context, const QVPropertyTarget& target, bool effective, QVStringRef& r_value);
+void QVObjectSetColorList(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value);
+void QVObjectGetPatternList(
+    QVExecContext& context, const QVPropertyTarget& target, bool effective, QVStringRef& r_value);
+void QVObjectSetPatternList(
+    QVExecContext& context, const QVPropertyTarget& target, QVStringRef value);

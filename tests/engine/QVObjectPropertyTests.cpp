@@ -269,6 +269,68 @@ TEST(QVObjectProperties, PropertiesArray)
         EXPECT_EQ(RunInButton(test.body), test.output) << test.body;
 }
 
+// The eight colour and pattern slots: own and effective colours, pixels,
+// patterns (built-in ids kept apart from image ids), and the lists.
+TEST(QVObjectProperties, ColoursAndPatterns)
+{
+    const Case kCases[] = {
+        { "put \"[\" & the backColor of me & \"]\" && the effective backColor of me "
+          "&& the effective foreColor of me && the effective backPixel of me",
+            "[] white black 0" },
+        { "set the foreColor of me to \"red\"\nput the foreColor of me && the forePixel of me",
+            "red 16711680" },
+        { "set the foreColor of me to \"10,20,30\"\nput the foreColor of me && the textColor of me",
+            "10,20,30 10,20,30" },
+        { "set the forePixel of me to 255\nput the foreColor of me", "0,0,255" },
+        { "set the foreColor of me to empty\nput \"[\" & the foreColor of me & \"]\"", "[]" },
+        { "set the backPattern of me to 5\nput the backPattern of me", "5" },
+        { "set the backPattern of me to 200\nput the backPattern of me", "64" },
+        { "set the backPattern of me to 1000\nput the backPattern of me", "1000" },
+        { "set the backPattern of me to 0\nput \"[\" & the backPattern of me & \"]\"", "[]" },
+        // A colour and a pattern share their slot; a pixel leaves the pattern.
+        { "set the hilitePattern of me to 3\nset the hiliteColor of me to \"blue\"\n"
+          "put \"[\" & the hilitePattern of me & \"]\" && the hiliteColor of me",
+            "[] blue" },
+        { "set the hiliteColor of me to \"blue\"\nset the hilitePattern of me to 3\n"
+          "put \"[\" & the hiliteColor of me & \"]\" && the hilitePattern of me",
+            "[] 3" },
+        { "set the hilitePattern of me to 3\nset the hilitePixel of me to 1\n"
+          "put the hilitePattern of me && the hiliteColor of me",
+            "3 0,0,1" },
+        { "set the penColor of me to \"green\"\nput the foreColor of me", "green" },
+        { "set the penPattern of me to 7\nput the forePattern of me && the penPattern of me", "7 0" },
+        { "set the effective shadowColor of me to \"red\"\nput the shadowColor of me", "red" },
+        { "set the colors of me to \"red\" & return & \"blue\"\n"
+          "put the foreColor of me && the backColor of me && \"[\" & the hiliteColor of me & \"]\"",
+            "red blue []" },
+        { "set the colors of me to \"red\"\nput line 1 to 3 of the effective colors of me",
+            "red|white|white" },
+        { "set the foreColor of me to \"red\"\nset the colors of me to empty & return & \"blue\"\n"
+          "put \"[\" & the foreColor of me & \"]\"",
+            "[]" },
+        // The list sets the components with the name, open or not.
+        { "set the backColor of me to \"red\"\n"
+          "set the colors of me to empty & return & \"blue\"\n"
+          "put the backColor of me && the backPixel of me",
+            "blue 255" },
+        { "set the backColor of me to \"red\"\n"
+          "set the colors of me to empty & return & \"0,255,0\"\n"
+          "put the backColor of me && the backPixel of me",
+            "0,255,0 65280" },
+        { "set the patterns of me to \"1\" & return & \"\" & return & \"300\"\n"
+          "put line 1 to 3 of the patterns of me && the number of lines of the patterns of me",
+            "1||164 7" },
+        { "set the forePattern of me to 4\nset the backPattern of me to 9\n"
+          "try\nset the patterns of me to \"5\" & return & \"abc\" & return & \"2\"\n"
+          "catch tError\nend try\n"
+          "put the forePattern of me && the backPattern of me && \"[\" & the hilitePattern of me & \"]\"",
+            "5 9 []" },
+    };
+    for (const Case& test : kCases)
+        EXPECT_EQ(RunInButton(test.body), test.output) << test.body;
+    EXPECT_EQ(CaughtErrors("set the foreColor of me to \"notAColourAtAll\""), "449");
+}
+
 // Text styles read and write their words, commas and spaces allowed.
 TEST(QVObjectProperties, TextStyleWords)
 {
