@@ -6,11 +6,13 @@
 #include "MessageTestSupport.h"
 
 #include "QVObjectProperties.h"
+#include "QVToolChoice.h"
 
 #include "QVEngineGlobals.h"
 #include "QVExecContext.h"
 #include "QVKeywordEntry.h"
 #include "QVKeywordTables.h"
+#include "QVGlobals.h"
 #include "QVScriptErrorList.h"
 
 #include <gtest/gtest.h>
@@ -370,4 +372,46 @@ TEST(QVObjectProperties, TextStyleWords)
         EXPECT_STREQ(buffer, test.formatted) << test.text;
         QVValueRelease(formatted);
     }
+}
+
+// Choosing a tool by the first three characters of its name: the tool
+// becomes current, the previous one is kept, and the object that chose hears
+// "newTool" once; a short, unknown or capitalised name is error 61.
+TEST(QVObjectProperties, ChoosingATool)
+{
+    MessageOutput output;
+    MessageTree tree("on newTool pName\nput \"newTool\" && pName\nend newTool\n");
+    uint32_t saved = g_properties.tool;
+    struct ToolCase {
+        const char* name;
+        uint32_t tool;
+        bool chosen;
+        uint32_t current;
+    };
+    const ToolCase kCases[] = {
+        { "poi", 0, true, kQVToolPointer },
+        { "pointer", 0, true, kQVToolPointer },
+        { "bro", 0, true, kQVToolBrowse },
+        { "browser", 0, true, kQVToolBrowse },
+        { "", kQVToolText, true, kQVToolText },
+        { "po", 0, false, kQVToolText },
+        { "BROWSE", 0, false, kQVToolText },
+        { "zzz", 0, false, kQVToolText },
+    };
+    for (const ToolCase& test : kCases) {
+        QVExecContext context(tree.button, nullptr, nullptr);
+        QVStringRef name = nullptr;
+        ASSERT_TRUE(QVStringCreateWithCString(test.name, &name));
+        EXPECT_EQ(QVUtilChooseTool(context, name, test.tool), test.chosen) << test.name;
+        QVValueRelease(name);
+        EXPECT_EQ(g_properties.tool, test.current) << test.name;
+        if (!test.chosen) {
+            EXPECT_EQ(QVExecutionErrors().GetFirstCode(), 61u) << test.name;
+        }
+        QVExecutionErrors().Clear();
+    }
+    EXPECT_EQ(output.Text(), "newTool pointer|newTool browse|newTool text");
+    EXPECT_EQ(g_previousTool, kQVToolText);
+    EXPECT_STREQ(QVToolName(19), "regular polygon");
+    g_properties.tool = saved;
 }
