@@ -163,7 +163,7 @@ bool QVGGeneralizedGradientShaderContextInitialize(QVGGeneralizedGradientShaderC
     r_context.function = gradient.function;
 
     // 1. The frame in device pixels, truncated to integers.
-    QVGAffineTransform m = QVGAffineTransformConcat(gradient.transform, device);
+    QVGAffineTransform m = QVGAffineTransformConcat(device, gradient.transform);
     int64_t A = Truncate(m.a), B = Truncate(m.b), C = Truncate(m.c), D = Truncate(m.d);
     int64_t X = Truncate(m.tx), Y = Truncate(m.ty);
     r_context.translation_x = int32_t(X);

@@ -4,19 +4,9 @@
 // one context a draw and asks it for each span of device pixels.
 #pragma once
 
-#include "QVGraphics.h"
+#include "QVGraphicsLayer.h" // the gradient functions
 
 #include <stdint.h>
-
-enum QVGGradientFunction : uint32_t {
-    kQVGGradientFunctionLinear = 0,
-    kQVGGradientFunctionRadial = 1,
-    kQVGGradientFunctionConical = 2,
-    kQVGGradientFunctionDiamond = 3,
-    kQVGGradientFunctionSpiral = 4,
-    kQVGGradientFunctionXY = 5,
-    kQVGGradientFunctionSqrtXY = 6,
-};
 
 // What the legacy gradient paint holds: the stops (offsets 0..1, expected
 // ascending; colours with alpha in the top byte, not premultiplied), the

@@ -1,12 +1,16 @@
-// Eight-bit coverage masks: the value the raster kit's mask filters and the
-// layer effects pass around, and the allocator their images come from.
+// Coverage masks: the one mask value of the graphics layer, which its mask
+// records, the stipple filter and the layer effects pass around, and the
+// allocator their images come from.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+// One bit a pixel is only ever wrapped (the layer's mask records); the
+// filters and the layer effects work on 8-bit alpha.
 enum QVGMaskFormat : uint32_t {
-    kQVGMaskFormatAlpha8 = 0,
+    kQVGMaskFormatBit = 0,
+    kQVGMaskFormatAlpha8 = 1,
 };
 
 // Device-pixel bounds; right and bottom are exclusive.

@@ -36,19 +36,17 @@ void ReleaseAndClear(T*& object)
     object = nullptr;
 }
 
-// Hands out the font files of the path list its key names, one at a time.
-class QVGFontFileEnumerator final : public IDWriteFontFileEnumerator {
+// What every object handed to the text service shares: its reference count,
+// starting at 1, and the interface query, which answers IUnknown and the
+// listed interfaces with the one interface it implements.
+template <typename Interface, const IID*... kInterfaceIds>
+class QVGTextServiceObject : public Interface {
 public:
-    QVGFontFileEnumerator(QVProperListRef paths, IDWriteFactory* factory)
-        : m_paths(QVValueRetain(paths)), m_factory(factory)
-    {
-        m_factory->AddRef();
-    }
     HRESULT QueryInterface(REFIID id, void** r_object) override
     {
-        if (IsEqualIID(id, &IID_IUnknown) || IsEqualIID(id, &IID_IDWriteFontFileEnumerator)) {
+        if (IsEqualIID(id, &IID_IUnknown) || (IsEqualIID(id, kInterfaceIds) || ...)) {
             AddRef();
-            *r_object = static_cast<IDWriteFontFileEnumerator*>(this);
+            *r_object = static_cast<Interface*>(this);
             return S_OK;
         }
         *r_object = nullptr;
@@ -60,6 +58,23 @@ public:
         ULONG left = --m_references;
         if (left == 0) delete this;
         return left;
+    }
+
+protected:
+    virtual ~QVGTextServiceObject() = default;
+
+private:
+    std::atomic<ULONG> m_references { 1 };
+};
+
+// Hands out the font files of the path list its key names, one at a time.
+class QVGFontFileEnumerator final
+    : public QVGTextServiceObject<IDWriteFontFileEnumerator, &IID_IDWriteFontFileEnumerator> {
+public:
+    QVGFontFileEnumerator(QVProperListRef paths, IDWriteFactory* factory)
+        : m_paths(QVValueRetain(paths)), m_factory(factory)
+    {
+        m_factory->AddRef();
     }
     HRESULT MoveNext(BOOL* r_has_current) override
     {
@@ -106,29 +121,12 @@ private:
     uint32_t m_index = 0;
     IDWriteFontFile* m_current = nullptr;
     IDWriteFactory* m_factory;
-    std::atomic<ULONG> m_references { 1 };
 };
 
 // The private collection's loader: its key holds a path list reference.
-class QVGFontCollectionLoader final : public IDWriteFontCollectionLoader {
+class QVGFontCollectionLoader final
+    : public QVGTextServiceObject<IDWriteFontCollectionLoader, &IID_IDWriteFontCollectionLoader> {
 public:
-    HRESULT QueryInterface(REFIID id, void** r_object) override
-    {
-        if (IsEqualIID(id, &IID_IUnknown) || IsEqualIID(id, &IID_IDWriteFontCollectionLoader)) {
-            AddRef();
-            *r_object = static_cast<IDWriteFontCollectionLoader*>(this);
-            return S_OK;
-        }
-        *r_object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        ULONG left = --m_references;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT CreateEnumeratorFromKey(IDWriteFactory* factory, const void* key, UINT32 key_size,
                                     IDWriteFontFileEnumerator** r_enumerator) override
     {
@@ -142,36 +140,18 @@ public:
 
 private:
     ~QVGFontCollectionLoader() = default;
-    std::atomic<ULONG> m_references { 1 };
 };
 
 // The renderer of one draw: places every glyph from the pen, which carries
 // over from run to run, and draws it on the canvas.
-class QVGTextRenderer final : public IDWriteTextRenderer {
+class QVGTextRenderer final
+    : public QVGTextServiceObject<IDWriteTextRenderer, &IID_IDWritePixelSnapping, &IID_IDWriteTextRenderer> {
 public:
     QVGTextRenderer(float* pen, const QVGGlyphPaint& paint, QVGTextCanvas* canvas,
                     bool right_to_left, float x, float y)
         : m_pen(pen), m_paint(paint), m_canvas(canvas), m_right_to_left(right_to_left),
           m_direction(right_to_left ? -1.0f : 1.0f), m_x(x), m_y(y)
     {
-    }
-    HRESULT QueryInterface(REFIID id, void** r_object) override
-    {
-        if (IsEqualIID(id, &IID_IUnknown) || IsEqualIID(id, &IID_IDWritePixelSnapping)
-            || IsEqualIID(id, &IID_IDWriteTextRenderer)) {
-            AddRef();
-            *r_object = static_cast<IDWriteTextRenderer*>(this);
-            return S_OK;
-        }
-        *r_object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        ULONG left = --m_references;
-        if (left == 0) delete this;
-        return left;
     }
     HRESULT IsPixelSnappingDisabled(void*, BOOL* r_disabled) override
     {
@@ -263,7 +243,6 @@ private:
     float m_direction;
     float m_x;
     float m_y;
-    std::atomic<ULONG> m_references { 1 };
 };
 
 // Replaces the private list and collection with those built from the list;
@@ -343,6 +322,7 @@ IDWriteFactory* QVGPlatformTextGetFactory()
 
 void QVGPlatformTextInitialize()
 {
+    if (s_factory != nullptr) return;
     IUnknown* factory = nullptr;
     if (FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, &IID_IDWriteFactory, &factory)))
         return;

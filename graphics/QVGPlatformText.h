@@ -114,6 +114,12 @@ bool QVGPlatformTextListFontFamilies(QVProperListRef& r_families);
 void QVGTextCanvasDrawPlatformText(QVGTextCanvas* canvas, const QVChar* text,
                                    uint32_t byte_length, float x, float y, const QVGFont& font,
                                    bool right_to_left);
+// The same through a drawing context: its device transform, its fill paint's
+// colour and its current layer (grey-scale glyphs unless the layer is
+// opaque); the glyphs go into the layer's pixels within the device clip's
+// bounds. Nothing for an invalid context.
+void QVGContextDrawPlatformText(QVGContext* context, const QVChar* text, uint32_t byte_length,
+                                float x, float y, const QVGFont& font, bool right_to_left);
 // The run's advance width, trailing white space included; 0 on any failure.
 // Neither the context nor the transform is used: the width does not depend
 // on the device.

@@ -25,6 +25,7 @@ constexpr uint16_t kKeySecondStyleBit = 0x4000;
 
 bool QVGTextMeasurementCacheInitialize()
 {
+    if (s_cache != nullptr) return true;
     QVGCacheTableSeedRandom();
     return QVGCacheTableCreate(kQVGTextCacheCapacity, kQVGTextCacheMaximumCount,
                                kQVGTextCacheByteBudget, s_cache);

@@ -29,15 +29,15 @@ QVGAffineTransform QVGAffineTransformMake(float a, float b, float c, float d, fl
 }
 
 QVGAffineTransform QVGAffineTransformConcat(
-    const QVGAffineTransform& first, const QVGAffineTransform& second)
+    const QVGAffineTransform& t1, const QVGAffineTransform& t2)
 {
     return {
-        first.a * second.a + first.b * second.c,
-        first.a * second.b + first.b * second.d,
-        first.c * second.a + first.d * second.c,
-        first.c * second.b + first.d * second.d,
-        first.tx * second.a + first.ty * second.c + second.tx,
-        first.tx * second.b + first.ty * second.d + second.ty,
+        t1.a * t2.a + t1.c * t2.b,
+        t1.b * t2.a + t1.d * t2.b,
+        t1.a * t2.c + t1.c * t2.d,
+        t1.b * t2.c + t1.d * t2.d,
+        t1.a * t2.tx + t1.c * t2.ty + t1.tx,
+        t1.b * t2.tx + t1.d * t2.ty + t1.ty,
     };
 }
 

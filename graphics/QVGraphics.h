@@ -55,9 +55,9 @@ QVGAffineTransform QVGAffineTransformMakeIdentity();
 QVGAffineTransform QVGAffineTransformMakeScale(float x_scale, float y_scale);
 QVGAffineTransform QVGAffineTransformMakeTranslation(float dx, float dy);
 QVGAffineTransform QVGAffineTransformMake(float a, float b, float c, float d, float tx, float ty);
-// The transform that applies first, then second.
+// t1 · t2: the transform that applies t2 first, then t1.
 QVGAffineTransform QVGAffineTransformConcat(
-    const QVGAffineTransform& first, const QVGAffineTransform& second);
+    const QVGAffineTransform& t1, const QVGAffineTransform& t2);
 // The scale applied after the transform.
 QVGAffineTransform QVGAffineTransformScale(
     const QVGAffineTransform& transform, float x_scale, float y_scale);

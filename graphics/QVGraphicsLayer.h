@@ -5,7 +5,10 @@
 // sequence of calls.
 #pragma once
 
+#include "QVGMask.h"
 #include "QVGraphics.h"
+
+#include <QVBase.h>
 
 #include <stddef.h>
 #include <stdint.h>
@@ -164,7 +167,6 @@ QVGIntegerEdges QVGIntegerEdgesOutset(const QVGIntegerEdges& edges, int32_t dx, 
 bool QVGSolveLinearEquations(float a1, float b1, float c1, float a2, float b2, float c2,
     float& r_x, float& r_y);
 
-enum QVGMaskFormat : uint32_t { kQVGMaskFormatBit = 0, kQVGMaskFormatByte = 1 };
 struct QVGMaskDescription {
     QVGMaskFormat format;
     int32_t x;
@@ -356,6 +358,8 @@ void QVGContextDrawRectOfImage(QVGContext* context, const QVGImage* image, const
 void QVGContextDrawImageWithCenter(QVGContext* context, const QVGImage* image,
     const QVGRectangle& center, const QVGRectangle& dst, QVGImageFilter filter);
 bool QVGContextCopyImage(QVGContext* context, QVGImage*& r_image);
+
+// Platform text is drawn and measured through QVGPlatformText.h.
 
 // ---- paints and dashes -----------------------------------------------------
 

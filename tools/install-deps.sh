@@ -24,7 +24,6 @@ packages=(
     binutils
     libcairo2-dev
     libpixman-1-dev
-    libpng-dev
     libfontconfig-dev
     libfreetype-dev
     libharfbuzz-dev

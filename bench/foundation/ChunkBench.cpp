@@ -1,6 +1,8 @@
 // Benchmarks of text chunk iteration: the lines, items and words of a 50 MB
 // text, stored natively and as UTF-16, beside plain memchr and ICU loops over
-// the same data.
+// the same data; and exact and caseless search through the whole UTF-16 text
+// for a word it does not hold, the goal being caseless within three times
+// exact.
 
 #include "QVString.h"
 #include "QVTextChunkIterator.h"
@@ -170,6 +172,29 @@ void BM_ChunkWordsIcuBreakLoop(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(NativeText().size()));
 }
 
+// Searches the whole UTF-16 text for a word that is not in it.
+void SearchUnicode(benchmark::State& state, const char* word, QVStringCompareOption options)
+{
+    QVStringRef needle = nullptr;
+    QVStringCreateWithCString(word, &needle);
+    for (auto _ : state) {
+        uint32_t offset = 0;
+        benchmark::DoNotOptimize(QVStringFirstIndexOf(UnicodeString(), needle, 0, options, &offset));
+    }
+    QVValueRelease(needle);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(NativeText().size()));
+}
+
+void BM_SearchExactUnicode50MB(benchmark::State& state)
+{
+    SearchUnicode(state, "zebra", kQVStringCompareExact);
+}
+
+void BM_SearchCaselessUnicode50MB(benchmark::State& state)
+{
+    SearchUnicode(state, "ZEBRA", kQVStringCompareCaseless);
+}
+
 } // namespace
 
 BENCHMARK(BM_ChunkLinesNative)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -183,3 +208,5 @@ BENCHMARK(BM_ChunkItemsUnicodeFind)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_ChunkWordsNative)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ChunkWordsUnicode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ChunkWordsIcuBreakLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchExactUnicode50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchCaselessUnicode50MB)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,6 +4,8 @@
 
 #include "QVGraphicsLayer.h"
 
+#include <QVValue.h>
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -139,11 +141,12 @@ BENCHMARK(CairoFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!QVGInitialize()) return 1;
+    if (!QVFoundationInitialize() || !QVGInitialize()) return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     QVGFinalize();
+    QVFoundationFinalize();
     return 0;
 }

@@ -9,12 +9,18 @@
 #include "QVScriptHandlerList.h"
 #include "QVScriptPoint.h"
 
+#include "QVGlobals.h"
+
+#include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
 
 #include <benchmark/benchmark.h>
 
+#include <string.h>
+
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,7 +117,10 @@ BENCHMARK(BM_ParseScript)->Unit(benchmark::kMillisecond);
 // parameters: every new handler is checked against the handlers before it
 // and every new parameter against the parameters before it, so the goal is
 // that the time grows with the script's size alone (50,000 handlers within
-// twelve times 5,000).
+// twelve times 5,000). The same holds for many declarations: globals (each
+// checked against the script's and found among the engine's), constants,
+// and script locals recompiled with "preservevariables" (each taking over
+// the variable of its name from the compile before).
 
 std::string ManyHandlersScript(int64_t count)
 {
@@ -131,6 +140,22 @@ std::string ManyParametersScript(int64_t count)
         text += "parameter" + std::to_string(index);
     }
     text += "\nend wide\n";
+    return text;
+}
+
+// One declaration a line: "global gN", "constant kN = N" or "local vN",
+// and a handler that uses the last one.
+std::string ManyDeclarationsScript(const char* keyword, const char* prefix, int64_t count)
+{
+    const bool constant = strcmp(keyword, "constant") == 0;
+    std::string text;
+    for (int64_t index = 0; index < count; index++) {
+        std::string number = std::to_string(index);
+        text += std::string(keyword) + " " + prefix + number;
+        if (constant) text += " = " + number;
+        text += "\n";
+    }
+    text += "on useLast\n  return " + std::string(prefix) + std::to_string(count - 1) + "\nend useLast\n";
     return text;
 }
 
@@ -159,5 +184,68 @@ void BM_CompileParameters(benchmark::State& state)
     CompileScript(state, ManyParametersScript(state.range(0)));
 }
 BENCHMARK(BM_CompileParameters)->Arg(40'000)->Unit(benchmark::kMillisecond);
+
+void BM_CompileGlobals(benchmark::State& state)
+{
+    CompileScript(state, ManyDeclarationsScript("global", "gDeclared", state.range(0)));
+}
+BENCHMARK(BM_CompileGlobals)->Arg(5'000)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+void BM_CompileConstants(benchmark::State& state)
+{
+    CompileScript(state, ManyDeclarationsScript("constant", "kDeclared", state.range(0)));
+}
+BENCHMARK(BM_CompileConstants)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// Each pass compiles the script again into the same list, so each script
+// local is taken over from the compile before.
+void BM_RecompilePreservedLocals(benchmark::State& state)
+{
+    const std::string script = ManyDeclarationsScript("local", "vKept", state.range(0));
+    QVStringRef text = nullptr;
+    QVStringCreateWithNativeChars(script.data(), static_cast<uint32_t>(script.size()), &text);
+    bool saved = g_properties.preserve_variables;
+    g_properties.preserve_variables = true;
+    QVScriptHandlerList list;
+    if (!list.Parse(nullptr, text)) state.SkipWithError("the script did not compile");
+    for (auto _ : state) {
+        bool compiled = list.Parse(nullptr, text);
+        if (!compiled) state.SkipWithError("the script did not compile");
+        benchmark::DoNotOptimize(compiled);
+    }
+    g_properties.preserve_variables = saved;
+    QVValueRelease(text);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * script.size()));
+}
+BENCHMARK(BM_RecompilePreservedLocals)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// Handlers added one by one to a compiled list, each put into its sorted
+// place.
+void BM_AddHandlers(benchmark::State& state)
+{
+    std::vector<QVNameRef> names;
+    for (int64_t index = 0; index < state.range(0); index++) {
+        std::string name = "added" + std::to_string(index);
+        QVStringRef string = nullptr;
+        QVNameRef key = nullptr;
+        QVStringCreateWithNativeChars(name.data(), static_cast<uint32_t>(name.size()), &string);
+        QVNameCreate(string, &key);
+        QVValueRelease(string);
+        names.push_back(key);
+    }
+    for (auto _ : state) {
+        QVScriptHandlerList list;
+        for (QVNameRef name : names) {
+            auto* handler = new QVScriptHandler(QVScriptHandler::kCommand, false);
+            handler->SetName(name);
+            list.AddHandler(QVScriptHandler::kCommand, handler);
+        }
+        benchmark::DoNotOptimize(list.GetHandlerCount(QVScriptHandler::kCommand));
+    }
+    for (QVNameRef name : names)
+        QVValueRelease(name);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
+}
+BENCHMARK(BM_AddHandlers)->Arg(5'000)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -186,7 +186,8 @@ void QVUtilBusyCursorClear(QVObject*, bool)
 bool QVUtilNumberFormatBuild(
     uint32_t total, uint32_t decimals, uint32_t forced, QVStringRef& r_string)
 {
-    int64_t zeros = int64_t(total) - int64_t(decimals) - 1;
+    // The width counts the point only when there are decimals to follow it.
+    int64_t zeros = decimals != 0 ? int64_t(total) - int64_t(decimals) - 1 : int64_t(total);
     std::string format(size_t(zeros > 0 ? zeros : 0), '0');
     if (decimals != 0) {
         format += '.';

@@ -289,6 +289,11 @@ public:
         QVExpression* expression, uint32_t error, QVStringRef& r_value);
     bool EvalExprAsMutableString(QVExpression* expression, uint32_t error, QVStringRef& r_value);
     bool EvalExprAsName(QVExpression* expression, uint32_t error, QVNameRef& r_value);
+    // Evaluates an array key: a number that has a whole-number text gives its
+    // name in r_name (with r_value null) without a number value made for it;
+    // anything else gives the value in r_value (with r_name null).
+    bool EvalExprAsKey(
+        QVExpression* expression, uint32_t error, QVValueRef& r_value, QVNameRef& r_name);
     bool EvalOptionalExprAsNameOrNull(QVExpression* expression, uint32_t error, QVNameRef& r_value);
     bool EvalExprAsData(QVExpression* expression, uint32_t error, QVDataRef& r_value);
     bool EvalExprAsArray(QVExpression* expression, uint32_t error, QVArrayRef& r_value);

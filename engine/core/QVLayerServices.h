@@ -93,6 +93,11 @@ struct QVRuntimeServices {
     // Failures go into "the result".
     void (*url_get)(QVExecContext& context, QVStringRef url, QVValueRef& r_value);
     void (*url_put)(QVExecContext& context, QVStringRef url, QVValueRef value);
+    // The command line the engine was started with: the program (lent, or
+    // null), and the array of the other arguments keyed from 1 (lent, or
+    // null).
+    QVStringRef (*command_name)();
+    QVArrayRef (*command_arguments)();
 };
 void QVRuntimeServicesInstall(const QVRuntimeServices& services);
 const QVRuntimeServices& QVRuntimeServicesGet();

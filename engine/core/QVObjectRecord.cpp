@@ -569,24 +569,33 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
         uint32_t length = 0;
         QV_TRY_STREAM(QVByteStreamReadUInt32(length, stream));
         QVObjectInputStream input(stream, length, version);
-        if (!unicode) {
-            if (length == 0) return kQVStreamStatusError;
-            length -= 1;
-            QVAutoString script;
-            QV_TRY_STREAM(input.ReadStringRef(script.Out(), false));
-            uint32_t used = (script != nullptr ? QVStringGetLength(script) : 0) + 1;
-            if (used > length) return kQVStreamStatusError;
-            length -= used;
-            SetScriptValue(OrEmpty(script));
+        auto read_block = [&]() -> QVStreamStatus {
+            if (!unicode) {
+                if (length == 0) return kQVStreamStatusError;
+                length -= 1;
+                QVAutoString script;
+                QV_TRY_STREAM(input.ReadStringRef(script.Out(), false));
+                uint32_t used = (script != nullptr ? QVStringGetLength(script) : 0) + 1;
+                if (used > length) return kQVStreamStatusError;
+                length -= used;
+                SetScriptValue(OrEmpty(script));
+            }
+            if (length != 0) QV_TRY_STREAM(LoadExtended(input, version, length));
+            if (!unicode) {
+                // The block must end with its 0 byte.
+                uint8_t last = 1;
+                QV_TRY_STREAM(input.ReadUInt8(last));
+                if (last != 0) return kQVStreamStatusError;
+            }
+            return input.Flush();
+        };
+        // The block's reads are buffered: the failure's offset is the
+        // block's own position, not that of the stream behind it.
+        QVStreamStatus status = read_block();
+        if (status != kQVStreamStatusNormal) {
+            QVObjectReadFailureNoteOffset(input.GetOffset());
+            return status;
         }
-        if (length != 0) QV_TRY_STREAM(LoadExtended(input, version, length));
-        if (!unicode) {
-            // The block must end with its 0 byte.
-            uint8_t last = 1;
-            QV_TRY_STREAM(input.ReadUInt8(last));
-            if (last != 0) return kQVStreamStatusError;
-        }
-        QV_TRY_STREAM(input.Flush());
     }
 
     // 12. The blend level, and from 2700 the check byte (never checked).

@@ -4,6 +4,9 @@
 #include "QVObjectStream.h"
 
 #include "QVAutoValue.h"
+#include "QVNativeText.h"
+#include "QVObject.h"
+#include "QVError.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVStackFileEncoding.h"
@@ -257,6 +260,13 @@ QVStreamStatus QVObjectInputStream::ReadNameRef(QVNameRef& r_name, bool unicode)
     return QVNameCreate(string, &r_name) ? kQVStreamStatusNormal : kQVStreamStatusError;
 }
 
+int64_t QVObjectInputStream::GetOffset() const
+{
+    int64_t position = m_stream != nullptr ? QVByteStreamTell(m_stream) : -1;
+    // The buffer holds the bytes up to the underlying position.
+    return position < 0 ? -1 : position - int64_t(m_limit - m_position);
+}
+
 void QVObjectInputStream::Mark()
 {
     m_mark = static_cast<int32_t>(m_position);
@@ -402,4 +412,49 @@ uint32_t QVObjectOutputStream::MeasureStringRef(QVStringRef string, bool unicode
         return count + 4;
     }
     return (string == nullptr ? 0 : QVStringGetLength(string)) + 1;
+}
+
+namespace {
+
+QVObjectReadFailure s_readFailure;
+// A name read from a damaged file may be as long as the file: the report
+// keeps its start.
+constexpr size_t kLongestNotedName = 255;
+
+} // namespace
+
+void QVObjectReadFailureReset()
+{
+    s_readFailure = QVObjectReadFailure();
+}
+
+void QVObjectReadFailureNoteOffset(int64_t offset)
+{
+    if (s_readFailure.offset < 0) s_readFailure.offset = offset;
+}
+
+void QVObjectReadFailureNoteObject(const QVObject& object, QVByteStream* stream)
+{
+    if (s_readFailure.offset < 0 && stream != nullptr)
+        s_readFailure.offset = QVByteStreamTell(stream);
+    if (s_readFailure.has_object) return;
+    s_readFailure.has_object = true;
+    const char* kind = object.GetTypeString();
+    s_readFailure.kind = kind != nullptr ? kind : "";
+    s_readFailure.id = object.GetId();
+    s_readFailure.name.clear();
+    // The name is told only while no other failure is pending, so that
+    // converting it cannot hide that one (memory that ran out).
+    QVNameRef name = object.GetName();
+    if (name == nullptr || QVNameIsEmpty(name) || QVErrorIsPending()) return;
+    if (!QVUtilNativeText(QVNameGetString(name), s_readFailure.name)) {
+        QVErrorReset();
+        s_readFailure.name.clear();
+    }
+    if (s_readFailure.name.size() > kLongestNotedName) s_readFailure.name.resize(kLongestNotedName);
+}
+
+const QVObjectReadFailure& QVObjectReadFailureGet()
+{
+    return s_readFailure;
 }

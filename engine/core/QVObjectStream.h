@@ -8,6 +8,10 @@
 
 #include <stdint.h>
 
+#include <string>
+
+class QVObject;
+
 class QVObjectInputStream {
 public:
     static constexpr uint32_t kBufferSize = 16384;
@@ -47,6 +51,9 @@ public:
     QVStreamStatus Flush();
 
     uint32_t GetVersion() const { return m_version; }
+    // The position in the underlying stream of the next byte handed out, or
+    // -1 when that stream cannot tell its position.
+    int64_t GetOffset() const;
 
     // The bytes left to read: those of the declared length, and with
     // 'and_after' those the underlying stream holds after it (when it knows
@@ -100,3 +107,27 @@ private:
     uint32_t m_flush_start = 0;
     uint32_t m_fill = 0;
 };
+
+// Where reading a stack's records stopped: the innermost object whose record
+// did not read (its kind, and its id and name as far as they were read) and
+// the byte offset the reading had reached in the stream it read from. The
+// stack-file reader resets it before a stack and reports it after a failure.
+struct QVObjectReadFailure {
+    // False until an object is noted.
+    bool has_object = false;
+    std::string kind;
+    uint32_t id = 0;
+    std::string name;
+    // -1 until an offset is noted.
+    int64_t offset = -1;
+};
+
+void QVObjectReadFailureReset();
+// The offset where a read failed; an offset noted before (by a read inside
+// this one) stays.
+void QVObjectReadFailureNoteOffset(int64_t offset);
+// The object whose record failed; an object noted before (one inside it)
+// stays, and so does an offset noted before, else the stream's position is
+// taken.
+void QVObjectReadFailureNoteObject(const QVObject& object, QVByteStream* stream);
+const QVObjectReadFailure& QVObjectReadFailureGet();

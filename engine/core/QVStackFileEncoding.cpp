@@ -415,6 +415,55 @@ QVStreamStatus NameFromString(QVStreamStatus status, QVStringRef string, QVNameR
     return made ? kQVStreamStatusNormal : kQVStreamStatusError;
 }
 
+// The longest name read through a buffer on the stack.
+constexpr uint32_t kShortNameLength = 256;
+
+// A name from UTF-8 bytes: ASCII text is its own native text, so the name is
+// found (or made) from the bytes without a string made first.
+QVStreamStatus NameFromUTF8(QVNameRef& r_name, const char* bytes, uint32_t count)
+{
+    if (IsAscii(bytes, count))
+        return QVNameCreateWithNativeChars(reinterpret_cast<const QVNativeChar*>(bytes), count, &r_name)
+            ? kQVStreamStatusNormal
+            : kQVStreamStatusError;
+    QVStringRef string = nullptr;
+    QVStreamStatus status = StringFromUTF8(string, bytes, count);
+    return NameFromString(status, string, r_name);
+}
+
+// Reads a name as ReadCompactUTF8 reads a string. A stack file holds names by
+// the thousand (objects', properties'), most of them short, so a short one is
+// read into a buffer on the stack rather than a block of its own.
+QVStreamStatus ReadCompactUTF8Name(QVNameRef& r_name, QVByteStream* stream)
+{
+    uint32_t length = 0;
+    QV_TRY_STREAM(QVByteStreamReadCompactLength(length, stream));
+    if (length == 0) {
+        r_name = QVValueRetain(kQVEmptyName);
+        return kQVStreamStatusNormal;
+    }
+    if (stream->IsMemoryStream()) {
+        const char* in_place = static_cast<QVMemoryByteStream*>(stream)->TakeInPlace(length);
+        if (in_place != nullptr) return NameFromUTF8(r_name, in_place, length);
+    }
+    if (length <= kShortNameLength) {
+        // The checks and the one read that QVByteStreamReadBlock makes for a
+        // block of this size.
+        if (!QVByteStreamCanHold(stream, length)) return kQVStreamStatusError;
+        char bytes[kShortNameLength];
+        QV_TRY_STREAM(QVByteStreamRead(bytes, length, stream));
+        return NameFromUTF8(r_name, bytes, length);
+    }
+    uint8_t* bytes = nullptr;
+    QVStreamStatus status = QVByteStreamReadBlock(length, 0, stream, bytes);
+    QVStringRef string = nullptr;
+    if (status == kQVStreamStatusNormal
+        && !QVStringCreateWithBytes(bytes, length, kQVStringEncodingUTF8, false, &string))
+        status = kQVStreamStatusError;
+    QVMemoryDeallocate(bytes);
+    return NameFromString(status, string, r_name);
+}
+
 } // namespace
 
 QVStreamStatus QVByteStreamWriteString(
@@ -440,6 +489,7 @@ QVStreamStatus QVByteStreamWriteName(
 QVStreamStatus QVByteStreamReadName(
     QVNameRef& r_name, QVByteStream* stream, bool is_7000_or_later, uint32_t legacy_width)
 {
+    if (is_7000_or_later) return ReadCompactUTF8Name(r_name, stream);
     QVStringRef string = nullptr;
     QVStreamStatus status = QVByteStreamReadString(string, stream, is_7000_or_later, legacy_width);
     return NameFromString(status, string, r_name);

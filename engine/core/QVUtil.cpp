@@ -73,12 +73,25 @@ size_t FormatWholeNumber(char* text, double number, uint16_t width, uint16_t max
     bool negative = number < 0;
     uint64_t magnitude = negative ? static_cast<uint64_t>(-static_cast<int64_t>(number))
                                   : static_cast<uint64_t>(number);
+    // The digits, last first, two at a time while there are two.
+    static constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324"
+                                          "25262728293031323334353637383940414243444546474849"
+                                          "50515253545556575859606162636465666768697071727374"
+                                          "75767778798081828384858687888990919293949596979899";
     char digits[24];
     size_t digit_count = 0;
-    do {
-        digits[digit_count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    while (magnitude >= 100) {
+        uint64_t pair = magnitude % 100;
+        magnitude /= 100;
+        digits[digit_count++] = kDigitPairs[2 * pair + 1];
+        digits[digit_count++] = kDigitPairs[2 * pair];
+    }
+    if (magnitude >= 10) {
+        digits[digit_count++] = kDigitPairs[2 * magnitude + 1];
+        digits[digit_count++] = kDigitPairs[2 * magnitude];
+    } else {
+        digits[digit_count++] = static_cast<char>('0' + magnitude);
+    }
     // The field's length as printed, before trimming, decides the padding.
     size_t printed = (negative ? 1 : 0) + digit_count + (maximum_decimals > 0 ? 1 + maximum_decimals : 0);
     size_t padding = width > printed ? width - printed : 0;
@@ -99,12 +112,28 @@ size_t FormatWholeNumber(char* text, double number, uint16_t width, uint16_t max
 
 } // namespace
 
+namespace {
+
+// Values this close below zero print as zero (never as "-0").
+double PrintedValue(double number)
+{
+    return number >= -2.220446049250313e-15 && number <= 0.0 ? 0.0 : number;
+}
+
+} // namespace
+
+size_t QVUtilRealToWholeNumberText(double number, uint16_t width, uint16_t maximum_decimals,
+    uint16_t minimum_decimals, char (&r_text)[kQVUtilWholeNumberTextSize])
+{
+    static_assert(kQVUtilWholeNumberTextSize >= kIntegerFormBufferSize);
+    return FormatWholeNumber(r_text, PrintedValue(number), width, maximum_decimals, minimum_decimals);
+}
+
 bool QVUtilRealToString(double number, uint16_t width, uint16_t maximum_decimals,
     uint16_t minimum_decimals, QVStringRef* r_string)
 {
-    double printed = number;
-    if (printed >= -2.220446049250313e-15 && printed <= 0.0) printed = 0.0;
-    char whole[kIntegerFormBufferSize];
+    double printed = PrintedValue(number);
+    char whole[kQVUtilWholeNumberTextSize];
     size_t whole_length = FormatWholeNumber(whole, printed, width, maximum_decimals, minimum_decimals);
     if (whole_length != 0) {
         QVStringRef string = nullptr;

@@ -34,6 +34,14 @@ inline const uint8_t* QVUtilNativeLowercaseTable()
     return s_table.lowered;
 }
 
+// The room QVUtilRealToWholeNumberText needs.
+constexpr size_t kQVUtilWholeNumberTextSize = 192;
+// Writes the text QVUtilRealToString gives for a whole number, without making a
+// string, and answers its length; 0 (nothing written) when the number is not
+// whole or the format is too wide, for which only QVUtilRealToString answers.
+size_t QVUtilRealToWholeNumberText(double number, uint16_t width, uint16_t maximum_decimals,
+    uint16_t minimum_decimals, char (&r_text)[kQVUtilWholeNumberTextSize]);
+
 // Formats a double as printf's "%0*.*f" with the width and the maximum
 // number of decimals, then removes trailing zeros down to the minimum number
 // of decimals (and the point when no decimal is left), drops a minus sign

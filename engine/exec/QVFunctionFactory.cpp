@@ -4,6 +4,7 @@
 // exactly one node.
 
 #include "QVBuiltinLibrary.h"
+#include "QVEngineFunctions.h"
 
 #include "QVFunctionClasses.h"
 #include "QVNodeKeywords.h"
@@ -132,6 +133,95 @@ constexpr QVParameterlessFunctionInfo kParameterless[] = {
     { kQVFunctionEventControlKey, "eventcontrolkey", kQVExecValueTypeName },
     { kQVFunctionEventOptionKey, "eventaltkey", kQVExecValueTypeName },
     { kQVFunctionEventShiftKey, "eventshiftkey", kQVExecValueTypeName },
+};
+
+// The library getters of the parameterless functions, each wrapped to fill
+// the result's payload with the type code of what it gives.
+void Fill(QVExecValue& r_result, QVValueRef value, QVExecValueType type)
+{
+    r_result.valueRef = value;
+    r_result.type = value != nullptr ? type : kQVExecValueTypeNone;
+}
+void Call(void (*operation)(QVExecContext&, QVStringRef&), QVExecContext& context,
+    QVExecValue& r_result)
+{
+    QVStringRef value = nullptr;
+    operation(context, value);
+    Fill(r_result, value, kQVExecValueTypeString);
+}
+void Call(void (*operation)(QVExecContext&, QVNameRef&), QVExecContext& context,
+    QVExecValue& r_result)
+{
+    QVNameRef value = nullptr;
+    operation(context, value);
+    Fill(r_result, value, kQVExecValueTypeName);
+}
+void Call(void (*operation)(QVExecContext&, int32_t&), QVExecContext& context,
+    QVExecValue& r_result)
+{
+    int32_t value = 0;
+    operation(context, value);
+    r_result.intValue = value;
+    r_result.type = kQVExecValueTypeInt;
+}
+void Call(void (*operation)(QVExecContext&, uint32_t&), QVExecContext& context,
+    QVExecValue& r_result)
+{
+    uint32_t value = 0;
+    operation(context, value);
+    r_result.uintValue = value;
+    r_result.type = kQVExecValueTypeUInt;
+}
+void Call(void (*operation)(QVExecContext&, bool&), QVExecContext& context,
+    QVExecValue& r_result)
+{
+    bool value = false;
+    operation(context, value);
+    r_result.boolValue = value;
+    r_result.type = kQVExecValueTypeBool;
+}
+void Call(void (*operation)(QVExecContext&, QVExecValue&), QVExecContext& context,
+    QVExecValue& r_result)
+{
+    operation(context, r_result);
+}
+
+template<auto kOperation> void Getter(QVExecContext& context, QVExecValue& r_result)
+{
+    Call(kOperation, context, r_result);
+}
+
+struct ParameterlessGetter {
+    QVFunctionId functionId;
+    QVParameterlessGetter getter;
+};
+
+// Sorted by function id.
+constexpr ParameterlessGetter kParameterlessGetters[] = {
+    { kQVFunctionBuildNumber, Getter<QVEngineGetBuildNumber> },
+    { kQVFunctionCommandName, Getter<QVEngineGetCommandName> },
+    { kQVFunctionCommandNames, Getter<QVEngineGetCommandNames> },
+    { kQVFunctionConstantNames, Getter<QVEngineGetConstantNames> },
+    { kQVFunctionDnsServers, Getter<QVEngineGetDnsServers> },
+    { kQVFunctionEnvironment, Getter<QVEngineGetEnvironment> },
+    { kQVFunctionFunctionNames, Getter<QVEngineGetFunctionNames> },
+    { kQVFunctionGlobalNames, Getter<QVEngineGetGlobalNames> },
+    { kQVFunctionHeapSpace, Getter<QVInterfaceGetHeapSpace> },
+    { kQVFunctionInterrupt, Getter<QVEngineGetInterrupt> },
+    { kQVFunctionLocalNames, Getter<QVEngineGetLocalNames> },
+    { kQVFunctionMachine, Getter<QVEngineGetMachine> },
+    { kQVFunctionMenus, Getter<QVInterfaceGetMenus> },
+    { kQVFunctionParams, Getter<QVEngineGetParams> },
+    { kQVFunctionParamCount, Getter<QVEngineGetParamCount> },
+    { kQVFunctionPlatform, Getter<QVEngineGetPlatform> },
+    { kQVFunctionProcessor, Getter<QVEngineGetProcessor> },
+    { kQVFunctionPropertyNames, Getter<QVEngineGetPropertyNames> },
+    { kQVFunctionResult, Getter<QVEngineGetResult> },
+    { kQVFunctionStackSpace, Getter<QVInterfaceGetStackSpace> },
+    { kQVFunctionSysError, Getter<QVEngineGetSysError> },
+    { kQVFunctionSystemVersion, Getter<QVEngineGetSystemVersion> },
+    { kQVFunctionVariableNames, Getter<QVEngineGetVariableNames> },
+    { kQVFunctionVersion, Getter<QVEngineGetVersion> },
 };
 
 constexpr QVOneOperandFunctionInfo kOneOperand[] = {
@@ -302,6 +392,7 @@ template<typename Info, size_t count> constexpr bool IsSortedById(const Info (&i
     return true;
 }
 static_assert(IsSortedById(kParameterless));
+static_assert(IsSortedById(kParameterlessGetters));
 static_assert(IsSortedById(kOneOperand));
 static_assert(IsSortedById(kStatistics));
 
@@ -476,6 +567,16 @@ static_assert(EachHasWord(kParameterless) && EachHasWord(kOneOperand) && EachHas
         && EachHasWord(kOffsets) && EachHasWord(kOwnSyntax) && EachHasWord(kModeHookOnly),
     "a function node without a word");
 
+// A getter is bound only to a parameterless function.
+constexpr bool EachGetterIsParameterless()
+{
+    for (const ParameterlessGetter& bound : kParameterlessGetters) {
+        if (CountId(kParameterless, bound.functionId) != 1) return false;
+    }
+    return true;
+}
+static_assert(EachGetterIsParameterless(), "a getter bound to a function with operands");
+
 template<typename Entry, size_t count>
 const Entry* FindById(const Entry (&entries)[count], uint32_t function_id)
 {
@@ -488,8 +589,11 @@ const Entry* FindById(const Entry (&entries)[count], uint32_t function_id)
 
 QVExpression* QVLibraryFunctionCreate(uint32_t function_id)
 {
-    if (const auto* info = FindById(kParameterless, function_id))
-        return new (std::nothrow) QVParameterlessFunction(*info);
+    if (const auto* info = FindById(kParameterless, function_id)) {
+        const auto* bound = FindById(kParameterlessGetters, function_id);
+        return new (std::nothrow)
+            QVParameterlessFunction(*info, bound != nullptr ? bound->getter : nullptr);
+    }
     if (const auto* info = FindById(kOneOperand, function_id))
         return new (std::nothrow) QVOneOperandFunction(*info);
     if (const auto* info = FindById(kStatistics, function_id))

@@ -1,9 +1,11 @@
-// What the object base asks of the image layer: patterns by image id.
+// What the object base asks of the image layer: patterns by image id; and
+// what the drawing interface asks: a pattern's image to paint with.
 
 #include "QVImages.h"
 
 #include "QVPattern.h"
 
+#include "QVContext.h"
 #include "QVLayerServices.h"
 
 void QVImagesInstall()
@@ -21,4 +23,18 @@ void QVImagesInstall()
         }
     };
     QVObjectTreeServicesInstall(tree);
+
+    QVContextServices drawing = QVContextServicesGet();
+    drawing.retain_pattern = QVPatternRetain;
+    drawing.release_pattern = QVPatternRelease;
+    drawing.lock_pattern_image = [](QVPattern* pattern, const QVGAffineTransform& device_transform,
+                                     QVGImage*& r_image, QVGAffineTransform& r_transform,
+                                     QVGImageFilter& r_filter) {
+        uint32_t filter = kQVGImageFilterNone;
+        QVPatternGetFilter(pattern, filter);
+        r_filter = QVGImageFilter(filter);
+        return QVPatternLockImage(pattern, device_transform, r_image, r_transform);
+    };
+    drawing.unlock_pattern_image = QVPatternUnlockImage;
+    QVContextServicesInstall(drawing);
 }

@@ -124,7 +124,7 @@ bool QVPatternLockImage(QVPattern* pattern, const QVGAffineTransform& device_tra
     }
     if (pattern->image_rep == nullptr) return false;
 
-    QVGAffineTransform combined = QVGAffineTransformConcat(pattern->transform, device_transform);
+    QVGAffineTransform combined = QVGAffineTransformConcat(device_transform, pattern->transform);
     float scale = std::max(std::fabs(combined.a) + std::fabs(combined.c),
         std::fabs(combined.b) + std::fabs(combined.d));
     QVImageFrame frame;
@@ -135,7 +135,7 @@ bool QVPatternLockImage(QVPattern* pattern, const QVGAffineTransform& device_tra
     bool done = true;
     if (pattern->transform.b == 0 && pattern->transform.c == 0) {
         r_image = QVGImageRetain(frame.image);
-        r_transform = QVGAffineTransformConcat(inverse_scale, pattern->transform);
+        r_transform = QVGAffineTransformConcat(pattern->transform, inverse_scale);
     } else {
         if (pattern->cached_image != nullptr
             && (pattern->cached_x_scale != frame.x_scale
@@ -147,8 +147,8 @@ bool QVPatternLockImage(QVPattern* pattern, const QVGAffineTransform& device_tra
             // Frame pixels -> pattern space at device scale: undo the frame's
             // scale, apply the pattern transform, scale up to the device.
             QVGAffineTransform resample = QVGAffineTransformConcat(
-                QVGAffineTransformConcat(inverse_scale, pattern->transform),
-                QVGAffineTransformMakeScale(frame.x_scale, frame.y_scale));
+                QVGAffineTransformMakeScale(frame.x_scale, frame.y_scale),
+                QVGAffineTransformConcat(pattern->transform, inverse_scale));
             QVImageBitmap* bitmap = nullptr;
             QVGImage* cached = nullptr;
             done = QVImageBitmapTransform(frame.image, resample, pattern->filter, false, bitmap)

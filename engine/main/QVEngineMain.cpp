@@ -7,6 +7,7 @@
 #include "QVGlobals.h"
 #include "QVMessagePath.h"
 #include "QVNativeText.h"
+#include "QVStandaloneStartup.h"
 
 #include "QVExecContext.h"
 #include "QVVariable.h"
@@ -61,6 +62,9 @@ std::string ExecutablePath(const char* fallback)
     else if (QVErrorIsPending() && QVValueGetTypeInfo(QVErrorPeek()) == kQVOutOfMemoryErrorTypeInfo)
         reason = "out of memory";
     fprintf(stderr, "ERROR: %s: %s\n", "Initialization Error", reason);
+    // A project stack that did not read: where its bytes went wrong.
+    const std::string& where = QVStandaloneStackReadFailure();
+    if (!where.empty()) fprintf(stderr, "ERROR:   in %s\n", where.c_str());
     exit(-1);
 }
 

@@ -190,6 +190,7 @@ QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
         child->SetParent(this);
         QVStreamStatus status = child->Load(stream, version);
         if (status != kQVStreamStatusNormal) {
+            QVObjectReadFailureNoteObject(*child, stream);
             delete child;
             return status;
         }

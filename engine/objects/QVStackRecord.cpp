@@ -430,6 +430,7 @@ QVStreamStatus QVStack::ReadObjects(QVByteStream* stream, uint32_t version)
         object->SetParent(this);
         QVStreamStatus status = object->Load(stream, version);
         if (status != kQVStreamStatusNormal) {
+            QVObjectReadFailureNoteObject(*object, stream);
             delete object;
             return status;
         }
@@ -457,6 +458,7 @@ QVStreamStatus QVStack::ReadSubstacks(QVByteStream* stream, uint32_t version)
         substack->SetParent(this);
         status = substack->ReadRecord(stream, version, tag);
         if (status != kQVStreamStatusNormal) {
+            QVObjectReadFailureNoteObject(*substack, stream);
             delete substack;
             return status;
         }

@@ -70,6 +70,10 @@ struct QVProjectCapsule {
     uint32_t section_consumed { 0 };
     uint64_t section_limit { 0 };
 
+    // Where the section being handled (or the last one) begins among the
+    // inflated bytes: the failures of a section are told from there.
+    uint64_t section_start { 0 };
+
     QVProjectCapsuleCallback callback { nullptr };
     void* context { nullptr };
 };
@@ -464,6 +468,7 @@ bool QVProjectCapsuleProcess(QVProjectCapsule* reader)
             result = false;
             break;
         }
+        reader->section_start += header + ((uint64_t(length) + 3) & ~uint64_t(3));
         QVMd5FinishCopy(reader->md5, reader->digest);
         reader->output_start = 0;
         reader->output_filled = 0;
@@ -473,4 +478,9 @@ bool QVProjectCapsuleProcess(QVProjectCapsule* reader)
         && (reader->output_filled > reader->output_start || reader->input != nullptr))
         return false;
     return result;
+}
+
+uint64_t QVProjectCapsuleGetSectionOffset(const QVProjectCapsule* reader)
+{
+    return reader->section_start;
 }

@@ -61,4 +61,7 @@ bool QVProjectCapsuleNeedsMoreInput(const QVProjectCapsule* reader);
 // normally (or waits for input); false on a callback failure, an inflate
 // error, or, once the last input is queued, data left that makes no section.
 bool QVProjectCapsuleProcess(QVProjectCapsule* reader);
+// The offset among the inflated bytes of the section being handled, or,
+// after processing stopped, of the section it stopped at.
+uint64_t QVProjectCapsuleGetSectionOffset(const QVProjectCapsule* reader);
 

@@ -4,6 +4,7 @@
 #include "QVRuntime.h"
 
 #include "QVDispatcher.h"
+#include "QVEngineStartup.h"
 #include "QVEventQueue.h"
 #include "QVStack.h"
 #include "QVUrlForms.h"
@@ -42,5 +43,7 @@ void QVRuntimeInstall()
     services.find_stack_by_name = FindStackByName;
     services.url_get = QVUtilUrlGet;
     services.url_put = QVUtilUrlPut;
+    services.command_name = QVEngineGetScriptCommandName;
+    services.command_arguments = QVEngineGetScriptArguments;
     QVRuntimeServicesInstall(services);
 }

@@ -10,6 +10,7 @@
 #include "QVGlobals.h"
 #include "QVLogicalFontTable.h"
 #include "QVModeHooks.h"
+#include "QVObjectStream.h"
 #include "QVStackFileEncoding.h"
 #include "QVSystemServices.h"
 
@@ -25,6 +26,8 @@
 
 #include <string.h>
 
+#include <string>
+
 namespace {
 
 constexpr char kLegacyHeaderText[] = "#!/bin/sh\n# Quorvane 2.4 stack\n# The following is not ASCII "
@@ -35,6 +38,20 @@ constexpr uint32_t kMagicSize = 8;
 
 const char kCorrupted[] = "stack is corrupted, check for ~ backup file";
 const char kWriteFailed[] = "Error writing stack (disk full?)";
+
+// The part of the file that failed when no object's record is to blame;
+// null after a read that succeeded or failed for no damage.
+const char* s_failedPart = nullptr;
+bool s_readFailed = false;
+
+// Marks the read as failed on damage at the stream's position (unless a
+// read inside noted a position first).
+void NoteDamage(QVByteStream* stream, const char* part)
+{
+    s_readFailed = true;
+    if (!QVObjectReadFailureGet().has_object && s_failedPart == nullptr) s_failedPart = part;
+    QVObjectReadFailureNoteOffset(QVByteStreamTell(stream));
+}
 
 int32_t VersionDigit(uint8_t character)
 {
@@ -87,20 +104,31 @@ QVStack* AttachLoaded(QVStringRef path, QVStack* stack)
     return dispatcher->AttachLoadedStack(path, stack);
 }
 
-// The body of a binary stack after its header.
+// The body of a binary stack after its header. A failure notes where it
+// happened: in the stack's own record (or the object inside it that failed),
+// a substack's, or the stack file's end.
 QVStreamStatus ReadStackBody(QVByteStream* stream, uint32_t version, QVStack* stack)
 {
     uint8_t tag = 0;
-    if (QVByteStreamReadUInt8(tag, stream) != kQVStreamStatusNormal || tag != kQVRecordTagStack)
+    if (QVByteStreamReadUInt8(tag, stream) != kQVStreamStatusNormal || tag != kQVRecordTagStack) {
+        NoteDamage(stream, "stack record tag");
         return kQVStreamStatusError;
-    if (stack->ReadRecord(stream, version, tag) != kQVStreamStatusNormal)
+    }
+    if (stack->ReadRecord(stream, version, tag) != kQVStreamStatusNormal) {
+        QVObjectReadFailureNoteObject(*stack, stream);
+        NoteDamage(stream, "stack");
         return kQVStreamStatusError;
+    }
     stack->MarkSharedGroups();
-    if (stack->ReadSubstacks(stream, version) != kQVStreamStatusNormal)
+    if (stack->ReadSubstacks(stream, version) != kQVStreamStatusNormal) {
+        NoteDamage(stream, "substack record");
         return kQVStreamStatusError;
+    }
     uint8_t end = 1;
-    if (QVByteStreamReadUInt8(end, stream) != kQVStreamStatusNormal || end != kQVRecordTagEnd)
+    if (QVByteStreamReadUInt8(end, stream) != kQVStreamStatusNormal || end != kQVRecordTagEnd) {
+        NoteDamage(stream, "end of the stack file");
         return kQVStreamStatusError;
+    }
     return kQVStreamStatusNormal;
 }
 
@@ -221,15 +249,37 @@ QVStreamStatus QVStackFileWriteHeader(QVByteStream* stream, uint32_t version)
     return kQVStreamStatusNormal;
 }
 
+std::string QVStackFileDescribeReadFailure()
+{
+    if (!s_readFailed) return std::string();
+    const QVObjectReadFailure& failure = QVObjectReadFailureGet();
+    std::string text;
+    if (failure.has_object) {
+        text = failure.kind.empty() ? std::string("object") : failure.kind;
+        if (failure.id != 0) text += " id " + std::to_string(failure.id);
+        if (!failure.name.empty()) text += " \"" + failure.name + "\"";
+    } else {
+        text = s_failedPart != nullptr ? s_failedPart : "stack";
+    }
+    if (failure.offset >= 0) text += ", at byte offset " + std::to_string(failure.offset);
+    return text;
+}
+
 QVStreamStatus QVStackFileRead(QVStringRef, QVStringRef path, QVByteStream* stream,
     QVObject* owner, QVStack*& r_stack, const char*& r_error)
 {
     r_stack = nullptr;
     r_error = nullptr;
+    s_readFailed = false;
+    s_failedPart = nullptr;
+    QVObjectReadFailureReset();
     uint32_t version = 0;
     // A stream too short for a header holds no binary stack.
-    if (QVStackFileReadHeaderWithError(stream, version, r_error) != kQVStreamStatusNormal)
-        return r_error != nullptr ? kQVStreamStatusError : kQVStreamStatusNormal;
+    if (QVStackFileReadHeaderWithError(stream, version, r_error) != kQVStreamStatusNormal) {
+        if (r_error == nullptr) return kQVStreamStatusNormal;
+        NoteDamage(stream, "stack file header");
+        return kQVStreamStatusError;
+    }
     if (version == 0) return kQVStreamStatusNormal;
     if (version > kQVStackFileVersion8100) {
         r_error = "stack was produced by a newer version";
@@ -242,6 +292,7 @@ QVStreamStatus QVStackFileRead(QVStringRef, QVStringRef path, QVByteStream* stre
     if (QVByteStreamReadUInt8(charset, stream) != kQVStreamStatusNormal
         || QVByteStreamReadUInt8(second, stream) != kQVStreamStatusNormal
         || QVByteStreamSkipCString(stream, 2) != kQVStreamStatusNormal) {
+        NoteDamage(stream, "stack file header");
         r_error = kCorrupted;
         return kQVStreamStatusError;
     }
@@ -259,6 +310,7 @@ QVStreamStatus QVStackFileRead(QVStringRef, QVStringRef path, QVByteStream* stre
     if (QVModeReadsExtraStackStrings() && second == 1)
         read = QVByteStreamSkipCString(stream, 2) == kQVStreamStatusNormal
             && QVByteStreamSkipCString(stream, 2) == kQVStreamStatusNormal;
+    if (!read) NoteDamage(stream, "stack file header");
     if (!read || ReadStackBody(stream, version, stack) != kQVStreamStatusNormal) {
         QVCharsetTranslateFlag = 0;
         DestroyReadStack(stack);

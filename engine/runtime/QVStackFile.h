@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 class QVObject;
 class QVStack;
 
@@ -41,6 +43,13 @@ QVStreamStatus QVStackFileReadHeader(QVByteStream* stream, uint32_t& r_version);
 // dispatcher's first stack, else the dispatcher).
 QVStreamStatus QVStackFileRead(QVStringRef file_name, QVStringRef path, QVByteStream* stream,
     QVObject* owner, QVStack*& r_stack, const char*& r_error);
+// Where the last QVStackFileRead that found damage stopped, as one line: the
+// innermost object whose record did not read (its kind, and its id and name
+// as far as they were read), or else the part of the file, and the byte
+// offset reached in the stream, e.g. `card id 1002 "Intro", at byte offset
+// 1234`. Empty when the last read succeeded or failed for no damage (a newer
+// version, no stack at all).
+std::string QVStackFileDescribeReadFailure();
 // Reads exactly length bytes as a script-only stack: 0 with a stack, 0
 // without one when the text is no script-only stack, 2 when the bytes cannot
 // be read.

@@ -31,6 +31,7 @@
 namespace {
 
 QVSectionFinder s_sectionFinder = nullptr;
+std::string s_stackReadFailure;
 
 // The section's first word: its length, or negative for the side file.
 constexpr uint32_t kMinimumSectionLength = 16;
@@ -73,7 +74,9 @@ bool ReadStack(QVCapsuleSectionType type, uint32_t length, QVByteStream* stream,
     QVStreamStatus status = script_only
         ? QVStackFileReadScriptOnly(path, stream, length, dispatcher, r_stack, error)
         : QVStackFileRead(path, path, stream, dispatcher, r_stack, error);
-    return status == kQVStreamStatusNormal && r_stack != nullptr;
+    bool read = status == kQVStreamStatusNormal && r_stack != nullptr;
+    s_stackReadFailure = read || script_only ? std::string() : QVStackFileDescribeReadFailure();
+    return read;
 }
 
 bool RunStartupScript(QVStandaloneContext& context, uint32_t length, QVByteStream* stream)
@@ -97,6 +100,11 @@ bool RunStartupScript(QVStandaloneContext& context, uint32_t length, QVByteStrea
 }
 
 } // namespace
+
+const std::string& QVStandaloneStackReadFailure()
+{
+    return s_stackReadFailure;
+}
 
 void QVStandaloneSetSectionFinder(QVSectionFinder finder)
 {
@@ -162,6 +170,7 @@ void QVStandaloneSendStartUp(bool)
 
 uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
 {
+    s_stackReadFailure.clear();
     // 1. The folders the stack search tries.
     QVStringRef current = nullptr;
     QVServicesGetCurrentFolder(current);
@@ -212,6 +221,11 @@ uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
     QVExecSetResultToCString("");
     bool processed = QVProjectCapsuleProcess(reader);
     bool out_of_memory = !processed && MemoryRanOut();
+    // A stack that failed is told within its section, which is told within
+    // the project's inflated bytes.
+    if (!processed && !s_stackReadFailure.empty())
+        s_stackReadFailure += " of the stack section at byte "
+            + std::to_string(QVProjectCapsuleGetSectionOffset(reader)) + " of the project";
     QVProjectCapsuleClose(reader);
     if (!processed) {
         if (out_of_memory) return FailStartup(kOutOfMemory);

@@ -11,6 +11,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 class QVDispatcher;
 class QVStack;
 
@@ -35,5 +37,10 @@ uint32_t QVStandaloneStartup(QVDispatcher& dispatcher);
 // QVStandaloneContext. Each failure stores its message in the result.
 bool QVProjectCapsuleHandleSection(void* context, const uint8_t digest[16],
     QVCapsuleSectionType type, uint32_t length, QVByteStream* stream);
+// Where reading the last stack section stopped when it was a binary stack
+// that failed, as QVStackFileDescribeReadFailure gives it (after a failed
+// start-up followed by where that section begins in the project); empty
+// otherwise.
+const std::string& QVStandaloneStackReadFailure();
 // Sends "startUp" to the default stack's current card.
 void QVStandaloneSendStartUp(bool relaunch_check);

@@ -8,8 +8,10 @@
 
 #include "QVBase.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include <new>
 #include <vector>
 
 class QVContainer {
@@ -29,8 +31,18 @@ public:
     void Clear();
 
     QVVariable* GetVariable() const { return m_variable; }
-    uint32_t GetKeyCount() const { return static_cast<uint32_t>(m_keys.size()); }
-    const QVNameRef* GetKeys() const { return m_keys.empty() ? nullptr : m_keys.data(); }
+    uint32_t GetKeyCount() const { return m_keyCount; }
+    const QVNameRef* GetKeys() const
+    {
+        if (m_keyCount == 0) return nullptr;
+        return m_keyCount <= kInlineKeyCount ? m_inlineKeys : m_spilledKeys.data();
+    }
+
+    // Containers are made and deleted for every keyed access to a variable,
+    // so the few in use at once are recycled rather than allocated each time.
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void* operator new(size_t size);
+    static void operator delete(void* block) noexcept;
 
     void EvalExecValue(QVExecContext& context, QVExecValue& r_value);
     QVValueRef GetValueRef(QVExecContext& context);
@@ -49,6 +61,12 @@ private:
     // The container's path followed by the keys, borrowed.
     void ConcatKeys(const QVNameRef* keys, uint32_t count, std::vector<QVNameRef>& r_path) const;
 
+    // Most paths have one or two keys: they stay in the container itself, and
+    // a longer path moves every key to the spilled list.
+    static constexpr uint32_t kInlineKeyCount = 4;
+
     QVVariable* m_variable { nullptr };
-    std::vector<QVNameRef> m_keys;
+    uint32_t m_keyCount { 0 };
+    QVNameRef m_inlineKeys[kInlineKeyCount] {};
+    std::vector<QVNameRef> m_spilledKeys;
 };

@@ -258,13 +258,7 @@ public:
             m_delimiterLength = QVStringGetLength(m_delimiter);
             if (m_delimiterLength == 1) m_single = QVStringGetCharAtIndex(m_delimiter, 0);
         }
-        // A native text is walked in its own bytes: asking for its UTF-16
-        // characters would convert the whole text, and every chunk copied
-        // from it would then be converted back.
-        if (QVStringIsNative(text))
-            m_native = QVStringGetNativeCharPtr(text);
-        else
-            m_chars = QVStringGetCharPtr(text);
+        FetchStorage();
         // Characters are grapheme clusters; in native text, and in text
         // where every code unit is a character, each unit is one.
         m_graphemes = unit == kUnitChar && m_native == nullptr && !QVStringIsTrivial(text);
@@ -273,6 +267,11 @@ public:
     // The next chunk's range; false when none is left.
     bool Next(QVRange& r_range)
     {
+        // The loop's body may have changed how the text is stored (reading
+        // a native text as UTF-16 converts it in place, and back), which
+        // frees the buffer the walk had: it is fetched again each time. The
+        // characters and their count stay the same.
+        FetchStorage();
         if (m_delimiter != nullptr) return NextDelimited(r_range);
         if (m_unit == kUnitWord || m_unit == kUnitTrueword || m_unit == kUnitToken
             || m_unit == kUnitSentence) {
@@ -307,6 +306,15 @@ public:
     }
 
 private:
+    // A native text is walked in its own bytes: asking for its UTF-16
+    // characters would convert the whole text, and every chunk copied from
+    // it would then be converted back.
+    void FetchStorage()
+    {
+        m_native = QVStringIsNative(m_text) ? QVStringGetNativeCharPtr(m_text) : nullptr;
+        m_chars = m_native == nullptr ? QVStringGetCharPtr(m_text) : nullptr;
+    }
+
     QVChar CharAt(uint32_t index) const
     {
         if (m_native != nullptr) return static_cast<unsigned char>(m_native[index]);

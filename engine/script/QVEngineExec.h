@@ -22,6 +22,8 @@ constexpr uint16_t kQVEngineContextStackLimit = 100;
 bool QVEngineContextPush(QVExecContext& context);
 void QVEngineContextPop(bool pushed);
 uint16_t QVEngineContextDepth();
+// The recorded context at the index (0 the outermost), or null past the end.
+QVExecContext* QVEngineContextAt(uint16_t index);
 
 // A weak handle to the object of the handler call in progress, or none.
 QVObjectHandle QVExecGetCurrentCallObject();

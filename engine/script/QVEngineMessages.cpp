@@ -78,6 +78,15 @@ QVExecStatus RunHandler(QVExecContext& caller, QVScriptHandler& handler, QVParam
     return handler.Exec(context, parameters, QVScriptHandler::ArgumentUse::kTake);
 }
 
+// RunHandler for a frame the handler prepared from the arguments.
+QVExecStatus RunPreparedHandler(
+    QVExecContext& caller, QVScriptHandler& handler, QVScriptHandler::Frame* frame)
+{
+    QVExecContext context(caller.GetObject(), handler.GetHandlerList(), &handler);
+    context.SetParentScript(caller.GetParentScript());
+    return handler.ExecPrepared(context, frame);
+}
+
 } // namespace
 
 namespace {
@@ -112,6 +121,11 @@ uint16_t QVEngineContextDepth()
     return s_contextCount;
 }
 
+QVExecContext* QVEngineContextAt(uint16_t index)
+{
+    return index < s_contextCount ? s_contexts[index] : nullptr;
+}
+
 QVObjectHandle QVExecGetCurrentCallObject()
 {
     QVObject* object
@@ -144,7 +158,15 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     if (is_function) QVExitToTopFlag = 0;
 
     uint32_t argument_error = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
-    if (!PrepareParameters(context, parameters, argument_error)) {
+    // A handler found here takes its arguments straight into a frame when it
+    // can; otherwise the chain holds them until the handler binds them.
+    QVScriptHandler::Frame* prepared = nullptr;
+    QVScriptHandler::Preparation preparation = handler != nullptr
+        ? handler->PrepareFrame(context, parameters, argument_error, prepared)
+        : QVScriptHandler::Preparation::kNotPrepared;
+    if (preparation == QVScriptHandler::Preparation::kFailed
+        || (preparation == QVScriptHandler::Preparation::kNotPrepared
+            && !PrepareParameters(context, parameters, argument_error))) {
         ClearParameters(parameters);
         context.SetPosition(line, column);
         return;
@@ -158,7 +180,8 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     uint32_t failed_error = is_function ? kErrorFunctionFailed : kErrorCommandFailed;
     QVExecStatus status;
     if (handler != nullptr) {
-        status = RunHandler(context, *handler, parameters);
+        status = prepared != nullptr ? RunPreparedHandler(context, *handler, prepared)
+                                     : RunHandler(context, *handler, parameters);
         if (status == kQVExecStatusError || status == kQVExecStatusPass) {
             context.Throw(failed_error, handler->GetName());
             status = kQVExecStatusError;
@@ -184,7 +207,7 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     PopContext(pushed);
     if (status == kQVExecStatusPass) status = kQVExecStatusNormal;
     context.SetStatus(status);
-    ClearParameters(parameters);
+    if (prepared == nullptr) ClearParameters(parameters);
 }
 
 void QVEngineRunScriptText(QVExecContext& context, QVStringRef text, uint16_t line, uint16_t column)

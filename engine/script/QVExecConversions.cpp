@@ -30,20 +30,30 @@
 #include "QVValue.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 
+#include <charconv>
 #include <string>
 
 namespace {
 
+// Numbers beyond the integer's range saturate at its ends, so that a range
+// check after the conversion refuses them instead of seeing whatever bits a
+// wrapped conversion would leave. Not-a-number is 0.
 int32_t RoundToInteger(double number)
 {
+    if (number != number) return 0;
+    if (number <= static_cast<double>(INT32_MIN) - 0.5) return INT32_MIN;
+    if (number >= static_cast<double>(INT32_MAX) + 0.5) return INT32_MAX;
     return static_cast<int32_t>(lround(number));
 }
 
 uint32_t RoundToUnsigned(double number)
 {
-    return number < 0 ? 0 : static_cast<uint32_t>(number + 0.5);
+    if (!(number >= 0)) return 0;
+    if (number >= static_cast<double>(UINT32_MAX) - 0.5) return UINT32_MAX;
+    return static_cast<uint32_t>(number + 0.5);
 }
 
 double NumericToDouble(const QVExecValue& value)
@@ -350,6 +360,21 @@ bool QVExecContext::ConvertToName(QVValueRef value, QVNameRef& r_name)
     if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeName) {
         r_name = QVValueRetain(static_cast<QVNameRef>(value));
         return true;
+    }
+    // Numbers are the common keys: their text is written in place, exactly as
+    // ConvertToString writes it, and the name is looked up from it, so a key
+    // that exists costs no string.
+    if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeNumber) {
+        auto number = static_cast<QVNumberRef>(value);
+        char text[kQVUtilWholeNumberTextSize];
+        size_t length = 0;
+        if (QVNumberIsInteger(number)) {
+            length = size_t(std::to_chars(text, text + sizeof text, QVNumberFetchAsInteger(number)).ptr - text);
+        } else {
+            length = QVUtilRealToWholeNumberText(QVNumberFetchAsReal(number), m_numberFormatWidth,
+                m_numberFormatTrailing, m_numberFormatForce, text);
+        }
+        if (length != 0) return QVNameCreateWithNativeChars(text, uint32_t(length), &r_name);
     }
     QVStringRef string = nullptr;
     if (!ConvertToString(value, string)) return false;
@@ -781,6 +806,46 @@ inline bool QVExecContext::EvalTyped(
     }
 
 QV_EVAL_TYPED(EvalExprAsValue, QVValueRef, kQVExecValueTypeValue, value.valueRef)
+
+bool QVExecContext::EvalExprAsKey(
+    QVExpression* expression, uint32_t error, QVValueRef& r_value, QVNameRef& r_name)
+{
+    r_value = nullptr;
+    r_name = nullptr;
+    QVExecValue value = QVExecValueMakeNone();
+    if (expression == nullptr) return Fail(error);
+    if (QVScriptNativeStackExhausted()) return Fail(kQVExecErrorTooDeep);
+    expression->Eval(*this, value);
+    if (HasError()) {
+        QVExecValueRelease(value);
+        return Fail(error);
+    }
+    // The text is the one ConvertToName gives the number value that
+    // ExecValueToValue would make: "%d" for an integer, the number format's
+    // whole-number form for a real.
+    char text[kQVUtilWholeNumberTextSize];
+    size_t length = 0;
+    if (value.type == kQVExecValueTypeInt) {
+        length = size_t(std::to_chars(text, text + sizeof text, value.intValue).ptr - text);
+    } else if (value.type == kQVExecValueTypeDouble || value.type == kQVExecValueTypeFloat) {
+        length = QVUtilRealToWholeNumberText(NumericToDouble(value), m_numberFormatWidth,
+            m_numberFormatTrailing, m_numberFormatForce, text);
+    }
+    if (length != 0) {
+        if (QVNameCreateWithNativeChars(text, uint32_t(length), &r_name)) return true;
+        // As a key that cannot be converted: the error the script sees is the key's.
+        QVErrorReset();
+        return Fail(error);
+    }
+    if (QVExecValueTypeIsValueRef(value.type)) {
+        r_value = value.valueRef;
+        return true;
+    }
+    QVExecValue converted;
+    if (!ConvertExecValue(value, kQVExecValueTypeValue, converted)) return Fail(error);
+    r_value = converted.valueRef;
+    return true;
+}
 QV_EVAL_TYPED(EvalExprAsBooleanValue, QVBooleanRef, kQVExecValueTypeBoolean,
     static_cast<QVBooleanRef>(value.valueRef))
 QV_EVAL_TYPED(

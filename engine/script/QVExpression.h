@@ -56,6 +56,9 @@ public:
     void SetLeft(QVExpression* left) { m_left = left; }
     QVExpression* GetRight() const { return m_right; }
     void SetRight(QVExpression* right) { m_right = right; }
+    // True for a literal number (a QVLiteral whose GetNumber is what its text
+    // converts to): operators take the number without converting the text.
+    bool IsNumberLiteral() const { return m_isNumberLiteral; }
 
     // Operand readers. Each records its own errors and, on failure, deletes
     // everything it read.
@@ -86,6 +89,7 @@ protected:
     uint16_t m_line { 0 };
     uint16_t m_column { 0 };
     int32_t m_precedence { kFactorPrecedence };
+    bool m_isNumberLiteral { false };
     // The node above while the parser builds the tree; the link of the list
     // of nodes waiting to be freed while a tree is deleted.
     QVExpression* m_parent { nullptr };

@@ -165,8 +165,14 @@ ExpressionParser::Step ExpressionParser::OperandStep(QVTokenType type)
         if (!QVTypeConvertStringToReal(text, &number, false)) return Fail(kQVParseErrorBadNumber);
         // The literal keeps the script's own text; the cached number spares
         // converting it again when it is evaluated.
-        QVStringSetNumericValue(text, number);
-        return AttachLiteral(m_point.GetTokenName());
+        bool cached = QVStringSetNumericValue(text, number);
+        auto* literal = new (std::nothrow) QVLiteral(m_point.GetTokenName());
+        if (literal != nullptr) {
+            literal->InitPoint(m_point);
+            // With the number cached, every conversion of the text gives it.
+            if (cached) literal->SetNumber(number);
+        }
+        return AttachOperand(literal);
     }
     case kQVTokenTypeComma: {
         if (m_comma) return Fail(kQVParseErrorOperatorWithoutOperand);

@@ -35,7 +35,7 @@ void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
         return;
     }
     QVVariable* result = QVExecResultVariable();
-    if (result != nullptr) QVExecValueCopy(result->GetExecValue(), r_value);
+    if (result != nullptr) QVExecValueCopyInline(result->GetExecValue(), r_value);
     if (QVExecResultKindValue == kQVExecResultForValue) context.ClearResult();
 }
 

@@ -2,6 +2,8 @@
 
 #include "QVLiteral.h"
 
+#include "QVValueCountInternal.h"
+
 #include "QVName.h"
 #include "QVValue.h"
 
@@ -18,7 +20,7 @@ QVLiteral::~QVLiteral()
 void QVLiteral::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     (void)context;
-    r_value.valueRef = m_value != nullptr ? QVValueRetain(m_value) : nullptr;
+    r_value.valueRef = m_value != nullptr ? QVValueRetainInline(m_value) : nullptr;
     r_value.type = kQVExecValueTypeValue;
 }
 

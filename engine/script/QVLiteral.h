@@ -19,6 +19,15 @@ public:
 
     QVValueRef GetValue() const { return m_value; }
 
+    // Marks the literal as the number its text converts to.
+    void SetNumber(double number)
+    {
+        m_number = number;
+        m_isNumberLiteral = true;
+    }
+    double GetNumber() const { return m_number; }
+
 private:
     QVValueRef m_value;
+    double m_number { 0 };
 };

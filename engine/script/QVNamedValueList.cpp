@@ -19,11 +19,9 @@ QVNamedValueList::~QVNamedValueList()
 
 int32_t QVNamedValueList::Find(QVNameRef name) const
 {
-    for (size_t index = 0; index < m_entries.size(); index++) {
-        if (QVNameIsEqualToCaseless(m_entries[index].name, name))
-            return static_cast<int32_t>(index);
-    }
-    return kNotFound;
+    uint32_t index = m_index.Find(name, static_cast<uint32_t>(m_entries.size()),
+        [this](uint32_t at) { return m_entries[at].name; });
+    return index == QVNameIndex::kNotFound ? kNotFound : static_cast<int32_t>(index);
 }
 
 int32_t QVNamedValueList::Add(QVNameRef name, QVValueRef value)

@@ -1,8 +1,10 @@
-// A list of names with an optional value each, looked up caselessly: the
-// declarations (locals, constants) that handlers and scripts keep.
+// A list of names with an optional value each, looked up caselessly (through
+// a name index): the declarations (locals, constants) that handlers and
+// scripts keep.
 #pragma once
 
 #include "QVKeywordEntry.h"
+#include "QVNameIndex.h"
 #include "QVScriptForward.h"
 
 #include "QVBase.h"
@@ -42,4 +44,7 @@ private:
     };
 
     std::vector<Entry> m_entries;
+    // The first entry of each name, so that a lookup in a long list of
+    // declarations costs the same as in a short one.
+    QVNameIndex m_index;
 };

@@ -8,6 +8,7 @@
 #include "QVChunk.h"
 #include "QVCommandParsing.h"
 #include "QVExecContext.h"
+#include "QVLiteral.h"
 #include "QVMathOperations.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
@@ -28,6 +29,7 @@
 #include "QVTextChunkIterator.h"
 #include "QVValue.h"
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -249,9 +251,47 @@ inline bool EvalOperand(
     return true;
 }
 
+// Whether the order of two operands (-1, 0 or 1) meets the comparison.
+inline bool OrderMeets(int32_t order, uint32_t comparison)
+{
+    switch (comparison) {
+    case kCompareLess:
+        return order < 0;
+    case kCompareLessOrEqual:
+        return order <= 0;
+    case kCompareGreaterOrEqual:
+        return order >= 0;
+    case kCompareGreater:
+        return order > 0;
+    case kCompareEqual:
+        return order == 0;
+    default:
+        return order != 0;
+    }
+}
+
+// EvalOperand for a comparison: a literal number gives its number.
+inline bool EvalComparisonOperand(
+    QVExecContext& context, QVExpression& operand, uint32_t error, QVExecValue& r_value)
+{
+    if (!operand.IsNumberLiteral()) return EvalOperand(context, operand, error, r_value);
+    r_value.doubleValue = static_cast<QVLiteral&>(operand).GetNumber();
+    r_value.type = kQVExecValueTypeDouble;
+    return true;
+}
+
+// The text a literal number's operand stands for, in place of its number,
+// for a comparison of text.
+void LiteralTextFor(QVExpression& operand, QVExecValue& x_value)
+{
+    if (!operand.IsNumberLiteral()) return;
+    x_value.valueRef = QVValueRetain(static_cast<QVLiteral&>(operand).GetValue());
+    x_value.type = kQVExecValueTypeValue;
+}
+
 // Evaluates the operand and converts it to a double or an array. Only the
 // left operand may be absent (unary "+" and "-"): it counts as 0.
-bool EvalNumberOrArray(
+inline bool EvalNumberOrArray(
     QVExecContext& context, QVExpression* operand, bool left, uint32_t error, QVExecValue& r_value)
 {
     if (operand == nullptr) {
@@ -260,6 +300,10 @@ bool EvalNumberOrArray(
             return false;
         }
         StoreDouble(0, r_value);
+        return true;
+    }
+    if (operand->IsNumberLiteral()) {
+        StoreDouble(static_cast<QVLiteral*>(operand)->GetNumber(), r_value);
         return true;
     }
     if (!EvalOperand(context, *operand, error, r_value)) return false;
@@ -584,8 +628,16 @@ void QVOperator::EvalArithmetic(QVExecContext& context, QVExecValue& r_value)
     if (m_id == kQVOperatorPower && (left_array || right_array)) {
         context.Throw(left_array ? errors.left : errors.right);
     } else if (!left_array && !right_array) {
+        // A finite sum or difference cannot have failed: the math functions
+        // are left for the rest and for the overflow's error.
         double result = 0;
-        if (QVMathScalar(context, m_id, left.doubleValue, right.doubleValue, result))
+        if (m_id == kQVOperatorPlus)
+            result = left.doubleValue + right.doubleValue;
+        else if (m_id == kQVOperatorMinus)
+            result = left.doubleValue - right.doubleValue;
+        if ((m_id == kQVOperatorPlus || m_id == kQVOperatorMinus) && std::isfinite(result))
+            StoreDouble(result, r_value);
+        else if (QVMathScalar(context, m_id, left.doubleValue, right.doubleValue, result))
             StoreDouble(result, r_value);
     } else if (left_array && right_array) {
         QVArrayRef result = nullptr;
@@ -621,11 +673,19 @@ void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error, uin
     if (m_left != nullptr && m_right != nullptr) {
         // Two numbers are ordered as they are; anything else is boxed for the
         // full comparison.
+        // A literal number is taken as its number; its text is boxed only
+        // when the comparison is not of two numbers.
         QVExecValue typed_left = QVExecValueMakeNone();
         QVExecValue typed_right = QVExecValueMakeNone();
-        if (!EvalOperand(context, *m_left, left_error, typed_left)) return;
-        if (!EvalOperand(context, *m_right, right_error, typed_right)) {
+        if (!EvalComparisonOperand(context, *m_left, left_error, typed_left)) return;
+        if (!EvalComparisonOperand(context, *m_right, right_error, typed_right)) {
             QVExecValueRelease(typed_left);
+            return;
+        }
+        if (typed_left.type == kQVExecValueTypeDouble && typed_right.type == kQVExecValueTypeDouble) {
+            // Two numbers, the most common case: nothing to box or release.
+            order = QVEngineOrderReals(typed_left.doubleValue, typed_right.doubleValue);
+            StoreBool(OrderMeets(order, comparison), r_value);
             return;
         }
         compared = QVEngineCompareAsNumbers(context, typed_left, typed_right, equality, order);
@@ -635,6 +695,10 @@ void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error, uin
             r_boxed.Reset(boxed.valueRef);
             return true;
         };
+        if (!compared) {
+            LiteralTextFor(*m_left, typed_left);
+            LiteralTextFor(*m_right, typed_right);
+        }
         bool boxed_left = compared || box(typed_left, left);
         bool boxed_right = compared || !boxed_left || box(typed_right, right);
         QVExecValueRelease(typed_left);
@@ -654,28 +718,7 @@ void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error, uin
     if (!compared && !QVEngineCompareValues(context, left, right, equality, order)) {
         context.Throw(left_error);
     } else {
-        bool result = false;
-        switch (comparison) {
-        case kCompareLess:
-            result = order < 0;
-            break;
-        case kCompareLessOrEqual:
-            result = order <= 0;
-            break;
-        case kCompareGreaterOrEqual:
-            result = order >= 0;
-            break;
-        case kCompareGreater:
-            result = order > 0;
-            break;
-        case kCompareEqual:
-            result = order == 0;
-            break;
-        default:
-            result = order != 0;
-            break;
-        }
-        StoreBool(result, r_value);
+        StoreBool(OrderMeets(order, comparison), r_value);
     }
 }
 

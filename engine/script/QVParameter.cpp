@@ -40,6 +40,7 @@ QVParseResult QVParameter::Parse(QVScriptPoint& point)
     m_expression = expression;
     m_isLiteral = dynamic_cast<QVLiteral*>(expression) != nullptr
         || dynamic_cast<QVConstantLiteral*>(expression) != nullptr;
+    m_namesVariable = expression->GetVariableRef() != nullptr;
     return kQVParseNormal;
 }
 

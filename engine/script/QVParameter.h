@@ -29,6 +29,9 @@ public:
     QVExpression* GetExpression() const { return m_expression; }
     // True when the expression is a literal, which never names a container.
     bool IsLiteral() const { return m_isLiteral; }
+    // True when the expression names a variable, so that the argument may be
+    // passed as a container.
+    bool NamesVariable() const { return m_namesVariable; }
     QVParameter* GetNext() const { return m_next; }
     void SetNext(QVParameter* next) { m_next = next; }
     uint16_t GetLine() const { return m_line; }
@@ -85,6 +88,7 @@ private:
     uint16_t m_line { 0 };
     uint16_t m_column { 0 };
     bool m_isLiteral { false };
+    bool m_namesVariable { false };
     QVExpression* m_expression { nullptr };
     QVParameter* m_next { nullptr };
     QVContainer* m_container { nullptr };

@@ -2,6 +2,8 @@
 
 #include "QVParameterlessFunction.h"
 
+#include "QVExecContext.h"
+
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
@@ -14,4 +16,21 @@ QVParseResult QVParameterlessFunction::Parse(QVScriptPoint& point, bool the_form
         return kQVParseError;
     }
     return kQVParseNormal;
+}
+
+void QVParameterlessFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    if (m_getter == nullptr) {
+        QVBuiltinFunction::Eval(context, r_value);
+        return;
+    }
+    QVExecValue result = QVExecValueMakeNone();
+    m_getter(context, result);
+    if (context.HasError()) {
+        QVExecValueRelease(result);
+        return;
+    }
+    if (m_info.resultType != kQVFunctionResultOwnType) result.type = m_info.resultType;
+    QVExecValueMove(result, r_value);
 }

@@ -3,6 +3,11 @@
 
 #include "QVBuiltinFunction.h"
 
+// The library operation behind a parameterless function: it fills the
+// result's payload (and, for a function of its own result type, the type
+// code), or records its error in the context.
+using QVParameterlessGetter = void (*)(QVExecContext& context, QVExecValue& r_result);
+
 struct QVParameterlessFunctionInfo {
     QVFunctionId functionId;
     const char* keyword;
@@ -11,20 +16,25 @@ struct QVParameterlessFunctionInfo {
 
 class QVParameterlessFunction : public QVBuiltinFunction {
 public:
-    explicit QVParameterlessFunction(const QVParameterlessFunctionInfo& info)
+    explicit QVParameterlessFunction(
+        const QVParameterlessFunctionInfo& info, QVParameterlessGetter getter = nullptr)
         : QVBuiltinFunction(info.functionId, info.keyword)
         , m_info(info)
+        , m_getter(getter)
     {
     }
 
     // "the" word | word "(" ")"; error 141 after the reader's own.
-    //
-    // FIXME: evaluation comes with the built-in library; Eval is the base's,
-    // which records the not-implemented execution error.
     QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    // Calls the library getter and gives its result the function's type.
+    //
+    // FIXME: a function whose library operation is not built yet has no
+    // getter; its Eval records the not-implemented execution error.
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
     const QVParameterlessFunctionInfo& GetInfo() const { return m_info; }
 
 private:
     const QVParameterlessFunctionInfo& m_info;
+    QVParameterlessGetter m_getter;
 };

@@ -51,6 +51,7 @@ enum : uint32_t {
 enum : uint32_t {
     kErrorStatementFailed = 241,
     kErrorBinding = 242,
+    kErrorParameterValue = 380,
 };
 
 QVParseResult ParseFail(uint32_t code, QVScriptPoint& point)
@@ -78,8 +79,10 @@ QVScriptHandler::~QVScriptHandler()
         QVValueRelease(parameter.name);
     delete m_itVariable;
     QVValueRelease(m_name);
-    for (Frame* frame : m_sparedFrames)
+    while (Frame* frame = m_sparedFrames) {
+        m_sparedFrames = frame->nextSpared;
         DeleteFrame(frame);
+    }
 }
 
 void QVScriptHandler::SetName(QVNameRef name)
@@ -167,6 +170,7 @@ QVParseResult QVScriptHandler::AddParameter(QVScriptPoint& point)
         return ParseFail(kErrorRepeatedParameter, point);
     }
     m_parameters.push_back({ name, by_reference });
+    if (by_reference) m_hasReferenceParameter = true;
     return kQVParseNormal;
 }
 
@@ -350,7 +354,10 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
                 return ParseFail(kErrorParameter, point);
             size_t before = m_parameters.size();
             if (AddParameter(point) != kQVParseNormal) return kQVParseError;
-            if (m_parameters.size() > before) m_parameters.back().byReference = true;
+            if (m_parameters.size() > before) {
+                m_parameters.back().byReference = true;
+                m_hasReferenceParameter = true;
+            }
             continue;
         }
         const char* constant = nullptr;
@@ -437,11 +444,10 @@ QVParseResult QVScriptHandler::ParseStatements(QVScriptPoint& point)
 
 // Running.
 
-QVScriptHandler::Frame* QVScriptHandler::AcquireFrame()
+inline QVScriptHandler::Frame* QVScriptHandler::AcquireFrame()
 {
-    if (!m_sparedFrames.empty()) {
-        Frame* frame = m_sparedFrames.back();
-        m_sparedFrames.pop_back();
+    if (Frame* frame = m_sparedFrames) {
+        m_sparedFrames = frame->nextSpared;
         return frame;
     }
     return new (std::nothrow) Frame;
@@ -465,10 +471,23 @@ inline bool QVScriptHandler::HoldsInitialValue(const QVVariable& variable, const
         && !variable.IsLiteral();
 }
 
-// Empties the frame's variables and keeps it for the next execution. Locals
-// declared during the execution go with it. Only the slots of the execution
-// hold anything.
-void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
+inline void QVScriptHandler::ResetLocal(QVVariable& variable, const Declaration& local)
+{
+    if (HoldsInitialValue(variable, local)) return;
+    if (local.value != nullptr) {
+        QVExecValue initial;
+        initial.valueRef = QVValueRetain(local.value);
+        initial.type = local.type;
+        variable.TakeExecValue(initial);
+    } else {
+        variable.MakeLiteral();
+    }
+}
+
+// Empties the frame's slots, gives its locals their initial values again and
+// keeps it for the next execution. Locals declared during the execution go
+// with it. Only the slots of the execution hold anything.
+inline void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
 {
     size_t bound = frame->boundCount;
     frame->boundCount = 0;
@@ -488,14 +507,13 @@ void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
     const Declaration* declarations = m_locals.data();
     size_t count = frame->locals.size();
     for (size_t index = 0; index < count; index++) {
-        QVVariable* variable = locals[index];
-        if (variable != nullptr && !HoldsInitialValue(*variable, declarations[index]))
-            variable->Clear();
+        if (QVVariable* variable = locals[index]) ResetLocal(*variable, declarations[index]);
     }
-    m_sparedFrames.push_back(frame);
+    frame->nextSpared = m_sparedFrames;
+    m_sparedFrames = frame;
 }
 
-bool QVScriptHandler::BindArguments(
+inline bool QVScriptHandler::BindArguments(
     QVExecContext& context, QVParameter* arguments, ArgumentUse use, Frame& frame)
 {
     QVParameter* argument = arguments;
@@ -590,29 +608,26 @@ void QVScriptHandler::TruncateConstants(uint16_t count)
     }
 }
 
-// Fresh locals, from the last declaration to the first.
+// The locals of the declarations: a spared frame's hold their initial
+// values already, so only those the frame lacks are made, from the last
+// declaration to the first. Locals a frame kept beyond the declarations (of
+// text run in a deeper execution) go.
 void QVScriptHandler::MakeLocals(Frame& frame)
 {
     size_t declared = m_locals.size();
+    size_t ready = frame.locals.size();
+    while (frame.locals.size() > declared) {
+        delete frame.locals.back();
+        frame.locals.pop_back();
+    }
     while (frame.locals.size() < declared) {
         QVVariable* variable = QVVariable::Create(m_locals[frame.locals.size()].name);
         frame.locals.push_back(variable);
     }
     QVVariable* const* locals = frame.locals.data();
     const Declaration* declarations = m_locals.data();
-    for (size_t index = declared; index-- > 0;) {
-        QVVariable* variable = locals[index];
-        if (variable == nullptr) continue;
-        const Declaration& local = declarations[index];
-        if (HoldsInitialValue(*variable, local)) continue;
-        if (local.value != nullptr) {
-            QVExecValue initial;
-            initial.valueRef = QVValueRetain(local.value);
-            initial.type = local.type;
-            variable->TakeExecValue(initial);
-        } else {
-            variable->MakeLiteral();
-        }
+    for (size_t index = declared; index-- > ready;) {
+        if (QVVariable* variable = locals[index]) ResetLocal(*variable, declarations[index]);
     }
 }
 
@@ -631,7 +646,7 @@ bool QVScriptHandler::RetryStatement(QVExecContext& context, QVStatement* statem
     return context.GetStatus() == kQVExecStatusNormal;
 }
 
-QVExecStatus QVScriptHandler::RunStatements(QVExecContext& context)
+inline QVExecStatus QVScriptHandler::RunStatements(QVExecContext& context)
 {
     if (m_statements != nullptr && QVDebuggerIsActive()) {
         QVDebuggerCheckLine(context, m_firstLine, 0);
@@ -679,21 +694,117 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
     for (QVParameter* argument = arguments; argument != nullptr; argument = argument->GetNext())
         argument_count++;
 
-    // The interrupted execution's frame and counts come back at the end.
     uint16_t saved_arguments = m_argumentCount;
-    Frame* saved_frame = m_frame;
-    size_t declared_locals = m_locals.size();
-    uint16_t declared_constants = m_constants.GetCount();
     m_argumentCount = argument_count;
     Frame* frame = AcquireFrame();
     if (frame == nullptr || !BindArguments(context, arguments, use, *frame)) {
-        if (frame != nullptr) ReleaseFrame(frame, declared_locals);
+        if (frame != nullptr) ReleaseFrame(frame, m_locals.size());
         m_argumentCount = saved_arguments;
         QVExecutionErrors().Add(kErrorBinding, static_cast<uint16_t>(m_firstLine - 1), 1, m_name);
         context.SetStatus(kQVExecStatusError);
         return kQVExecStatusError;
     }
-    MakeLocals(*frame);
+    return RunFrame(context, frame, saved_arguments);
+}
+
+QVScriptHandler::Preparation QVScriptHandler::PrepareFrame(
+    QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame*& r_frame)
+{
+    if (m_isPropertyHandler || m_hasReferenceParameter) return Preparation::kNotPrepared;
+    size_t argument_count = 0;
+    for (QVParameter* argument = arguments; argument != nullptr; argument = argument->GetNext()) {
+        if (argument->NamesVariable() || argument->GetContainer() != nullptr)
+            return Preparation::kNotPrepared;
+        argument_count++;
+    }
+    size_t declared = m_parameters.size();
+    size_t count = declared > argument_count ? declared : argument_count;
+    Frame* frame = AcquireFrame();
+    if (frame == nullptr) return Preparation::kNotPrepared;
+    if (frame->valueSlots < count && !MakeValueSlots(*frame, count)) {
+        // Its slots are empty and its locals as they were: it goes back as
+        // it is, and Exec meets the failure again.
+        frame->nextSpared = m_sparedFrames;
+        m_sparedFrames = frame;
+        return Preparation::kNotPrepared;
+    }
+    // The call path's PrepareParameters, with each value going to its slot
+    // as the binding would take it over.
+    QVVariable* const* variables = frame->ownVariables.data();
+    size_t index = 0;
+    for (QVParameter* argument = arguments; argument != nullptr;
+         argument = argument->GetNext(), index++) {
+        QVExpression* expression = argument->GetExpression();
+        QVExecValue value = QVExecValueMakeNone();
+        if (expression == nullptr) {
+            // A value set on the chain by whoever built it.
+            argument->TakeExecValue(value);
+            variables[index]->TakeExecValue(value);
+            continue;
+        }
+        caller.SetStatus(kQVExecStatusNormal);
+        expression->Eval(caller, value);
+        if (caller.HasError()) {
+            QVExecValueRelease(value);
+            caller.Throw(kErrorParameterValue);
+            if (!caller.RetryParameterAfterFailure(
+                    *argument, argument->GetLine(), argument->GetColumn(), error, value)) {
+                frame->boundCount = index;
+                ReleaseFrame(frame, m_locals.size());
+                return Preparation::kFailed;
+            }
+        }
+        variables[index]->TakeExecValue(value);
+    }
+    frame->boundCount = count;
+    frame->argumentCount = static_cast<uint16_t>(argument_count);
+    r_frame = frame;
+    return Preparation::kReady;
+}
+
+QVExecStatus QVScriptHandler::ExecPrepared(QVExecContext& context, Frame* frame)
+{
+    uint16_t saved_arguments = m_argumentCount;
+    m_argumentCount = frame->argumentCount;
+    return RunFrame(context, frame, saved_arguments);
+}
+
+bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
+{
+    if (frame.ownVariables.size() < count) {
+        frame.ownVariables.resize(count, nullptr);
+        frame.ownContainers.resize(count, nullptr);
+    }
+    QVVariable** variables = frame.ownVariables.data();
+    QVContainer** containers = frame.ownContainers.data();
+    const Parameter* parameters = m_parameters.data();
+    size_t declared = m_parameters.size();
+    for (size_t index = 0; index < count; index++) {
+        if (variables[index] != nullptr) continue;
+        QVVariable* variable
+            = QVVariable::Create(index < declared ? parameters[index].name : kQVEmptyName);
+        auto* container = variable != nullptr ? new (std::nothrow) QVContainer : nullptr;
+        if (container == nullptr) {
+            delete variable;
+            return false;
+        }
+        container->Bind(variable);
+        variables[index] = variable;
+        containers[index] = container;
+    }
+    frame.valueSlots = count;
+    return true;
+}
+
+// The execution proper, once the frame's slots are bound: the interrupted
+// execution's frame and counts come back at the end.
+inline QVExecStatus QVScriptHandler::RunFrame(
+    QVExecContext& context, Frame* frame, uint16_t saved_arguments)
+{
+    Frame* saved_frame = m_frame;
+    size_t declared_locals = m_locals.size();
+    uint16_t declared_constants = m_constants.GetCount();
+    if (frame->locals.size() != m_locals.size()) MakeLocals(*frame);
     m_frame = frame;
 
     m_executionDepth++;
@@ -707,12 +818,14 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
 
     m_frame = saved_frame;
     ReleaseFrame(frame, declared_locals);
-    while (m_locals.size() > declared_locals) {
-        QVValueRelease(m_locals.back().name);
-        QVValueRelease(m_locals.back().value);
-        m_locals.pop_back();
+    if (m_locals.size() > declared_locals) {
+        while (m_locals.size() > declared_locals) {
+            QVValueRelease(m_locals.back().name);
+            QVValueRelease(m_locals.back().value);
+            m_locals.pop_back();
+        }
+        m_localIndex.Truncate(static_cast<uint32_t>(m_locals.size()));
     }
-    m_localIndex.Truncate(static_cast<uint32_t>(m_locals.size()));
     if (m_constants.GetCount() > declared_constants) TruncateConstants(declared_constants);
     m_argumentCount = saved_arguments;
 

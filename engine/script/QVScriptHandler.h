@@ -79,6 +79,39 @@ public:
     QVExecStatus Exec(
         QVExecContext& context, QVParameter* arguments, ArgumentUse use = ArgumentUse::kCopy);
 
+    // The variables of one execution. Frames are kept for reuse once their
+    // execution ends, so that a call allocates nothing once the handler has
+    // run at its deepest recursion: the slot variables keep their parameter
+    // names, and the locals their declarations and initial values, ready for
+    // the next execution.
+    struct Frame {
+        size_t boundCount = 0; // the slots of the running execution
+        uint16_t argumentCount = 0; // the arguments a prepared frame holds
+        size_t valueSlots = 0; // the first slots known to have their own variables
+        // Parameter slots: the frame's own containers, bound to its own
+        // variables (null for a reference parameter) or, for arguments
+        // passed by reference, copied from the caller's containers.
+        std::vector<QVContainer*> ownContainers;
+        std::vector<QVVariable*> ownVariables;
+        std::vector<QVVariable*> locals;
+        Frame* nextSpared = nullptr; // the next frame kept for reuse
+    };
+    // What PrepareFrame did with a call's arguments.
+    enum class Preparation : uint8_t {
+        kReady, // evaluated into the frame, which ExecPrepared runs
+        kNotPrepared, // nothing evaluated: the call binds the chain through Exec
+        kFailed, // an argument failed, its error recorded as the call path records it
+    };
+    // A direct call of the handler evaluates its arguments in the caller's
+    // context straight into a frame's slots, in order, as the call path
+    // would evaluate and then bind them: when the handler takes every
+    // argument by value and no argument names a variable (which the call
+    // path passes as a container). `error` is the call's argument error.
+    Preparation PrepareFrame(
+        QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame*& r_frame);
+    // Runs the handler on a frame PrepareFrame made ready, as Exec runs it.
+    QVExecStatus ExecPrepared(QVExecContext& context, Frame* frame);
+
     // The parse-time lookups FindVariable and FindConstant, and AddConstant
     // and AddGlobal, come with the scope: they look in the handler's locals,
     // parameters, globals and constants, then in the script's.
@@ -148,20 +181,6 @@ private:
         QVNameRef name;
         bool byReference;
     };
-    // The variables of one execution. Frames are kept for reuse once their
-    // execution ends, so that a call allocates nothing once the handler has
-    // run at its deepest recursion: the slot variables keep their parameter
-    // names and the locals their declarations.
-    struct Frame {
-        size_t boundCount = 0; // the slots of the running execution
-        // Parameter slots: the frame's own containers, bound to its own
-        // variables (null for a reference parameter) or, for arguments
-        // passed by reference, copied from the caller's containers.
-        std::vector<QVContainer*> ownContainers;
-        std::vector<QVVariable*> ownVariables;
-        std::vector<QVVariable*> locals;
-    };
-
     QVParseResult ParseStatements(QVScriptPoint& point);
     // The first local or parameter caselessly named so, or kNotFound.
     uint32_t FindLocal(QVNameRef name) const;
@@ -176,7 +195,13 @@ private:
     // True when the local still holds its declaration's initial value, so a
     // spared frame can keep it for the next execution.
     static bool HoldsInitialValue(const QVVariable& variable, const Declaration& local);
+    // Gives the local its declaration's initial value again.
+    static void ResetLocal(QVVariable& variable, const Declaration& local);
     void MakeLocals(Frame& frame);
+    // Gives every slot up to `count` its own variable.
+    bool MakeValueSlots(Frame& frame, size_t count);
+    // Runs the statements on the bound frame and gives it back.
+    QVExecStatus RunFrame(QVExecContext& context, Frame* frame, uint16_t saved_arguments);
     void TruncateConstants(uint16_t count);
     QVExecStatus RunStatements(QVExecContext& context);
     bool RetryStatement(QVExecContext& context, QVStatement* statement);
@@ -186,7 +211,7 @@ private:
     // The running execution's frame (null between executions), and the
     // frames kept for reuse.
     Frame* m_frame { nullptr };
-    std::vector<Frame*> m_sparedFrames;
+    Frame* m_sparedFrames { nullptr };
     std::vector<Declaration> m_locals;
     std::vector<Parameter> m_parameters;
     // The first local and the first parameter of each name.
@@ -199,6 +224,7 @@ private:
     QVNameRef m_name { nullptr };
     bool m_isPropertyHandler { false };
     bool m_hasKeyParameter { false };
+    bool m_hasReferenceParameter { false };
     Kind m_kind;
     bool m_isPrivate;
     QVVarRef* m_itVariable { nullptr };

@@ -22,9 +22,12 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <stdint.h>
+
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <unordered_map>
 
 namespace {
 
@@ -77,6 +80,8 @@ void QVScriptHandlerList::Clear()
             delete handler;
         handlers.clear();
     }
+    for (bool& sorted : m_sorted)
+        sorted = true;
     for (QVNameIndex& index : m_handlerIndex)
         index.Clear();
     for (QVVariable* variable : m_scriptLocals)
@@ -91,6 +96,8 @@ void QVScriptHandlerList::Clear()
 
 void QVScriptHandlerList::Sort()
 {
+    for (bool& sorted : m_sorted)
+        sorted = true;
     for (auto& handlers : m_handlers)
         std::stable_sort(
             handlers.begin(), handlers.end(), [](QVScriptHandler* a, QVScriptHandler* b) {
@@ -147,9 +154,16 @@ bool QVScriptHandlerList::HasHandler(uint32_t kind, QVNameRef name) const
 bool QVScriptHandlerList::AddHandler(uint32_t kind, QVScriptHandler* handler)
 {
     if (!IsValidKind(kind)) return false;
-    m_handlers[kind - 1].push_back(handler);
+    // The array stays sorted: the handler goes after those of the same key,
+    // where sorting it in would put it, and only its kind's index is redone.
+    if (!m_sorted[kind - 1]) Sort();
+    auto& handlers = m_handlers[kind - 1];
+    uintptr_t key = KeyOf(handler->GetName());
+    auto place = std::upper_bound(handlers.begin(), handlers.end(), key,
+        [](uintptr_t wanted, QVScriptHandler* other) { return wanted < KeyOf(other->GetName()); });
+    handlers.insert(place, handler);
     handler->SetHandlerList(this);
-    Sort();
+    m_handlerIndex[kind - 1].Clear();
     ForgetLastFound();
     return true;
 }
@@ -206,6 +220,7 @@ QVParseResult QVScriptHandlerList::ParseHandler(QVScriptPoint& point, uint32_t i
     }
     handler->SetHandlerList(this);
     m_handlers[id - 1].push_back(handler);
+    m_sorted[id - 1] = false;
     ForgetLastFound();
     return kQVParseNormal;
 }
@@ -220,6 +235,35 @@ std::vector<QVVariable*> s_waitingLocals;
 std::vector<int32_t> s_localIndexMap;
 bool s_hasLocalIndexMap = false;
 
+// The waiting locals of each name by caseless key, in their order, and how
+// many of them declarations took over already: a declaration takes the
+// first one left, found without walking the others.
+struct WaitingOfName {
+    size_t taken = 0;
+    std::vector<uint32_t> indexes;
+};
+std::unordered_map<QVNameRef, WaitingOfName> s_waitingByName;
+
+void IndexWaitingLocals()
+{
+    s_waitingByName.clear();
+    for (size_t index = 0; index < s_waitingLocals.size(); index++)
+        s_waitingByName[QVNameGetCaselessSearchKey(s_waitingLocals[index]->GetName())]
+            .indexes.push_back(static_cast<uint32_t>(index));
+}
+
+// The index of the first waiting local of that name not yet taken over,
+// marked as taken; kNotWaiting when none is left.
+constexpr size_t kNotWaiting = SIZE_MAX;
+size_t TakeWaitingLocal(QVNameRef name)
+{
+    auto found = s_waitingByName.find(QVNameGetCaselessSearchKey(name));
+    if (found == s_waitingByName.end()) return kNotWaiting;
+    WaitingOfName& waiting = found->second;
+    if (waiting.taken == waiting.indexes.size()) return kNotWaiting;
+    return waiting.indexes[waiting.taken++];
+}
+
 } // namespace
 
 bool QVScriptHandlerList::Parse(QVObject* object, QVStringRef text)
@@ -233,6 +277,7 @@ bool QVScriptHandlerList::Parse(QVObject* object, QVStringRef text)
     if (g_properties.preserve_variables && old_count != 0) {
         s_waitingLocals.swap(m_scriptLocals);
         m_scriptLocals.clear();
+        IndexWaitingLocals();
         if (is_behaviour) {
             s_localIndexMap.assign(old_count, -1);
             s_hasLocalIndexMap = true;
@@ -246,6 +291,7 @@ bool QVScriptHandlerList::Parse(QVObject* object, QVStringRef text)
     for (QVVariable* variable : s_waitingLocals)
         delete variable; // null where a declaration took the variable over
     s_waitingLocals.clear();
+    s_waitingByName.clear();
     if (is_behaviour) {
         if (compiled && s_hasLocalIndexMap)
             QVParentScriptRemapVariables(object, s_localIndexMap.data(), old_count,
@@ -338,16 +384,8 @@ QVParseResult QVScriptHandlerList::AddScriptLocal(
     auto index = static_cast<uint16_t>(m_scriptLocals.size());
     // A variable of the previous compile with this name keeps its value.
     QVVariable* variable = nullptr;
-    size_t waiting = 0;
-    if (!immediate) {
-        for (; waiting < s_waitingLocals.size(); waiting++) {
-            QVVariable* candidate = s_waitingLocals[waiting];
-            if (candidate != nullptr && QVNameIsEqualToCaseless(candidate->GetName(), name)) {
-                variable = candidate;
-                break;
-            }
-        }
-    }
+    size_t waiting = immediate ? kNotWaiting : TakeWaitingLocal(name);
+    if (waiting != kNotWaiting) variable = s_waitingLocals[waiting];
     bool taken_over = variable != nullptr;
     if (variable == nullptr) variable = QVVariable::Create(name);
     if (variable == nullptr) return kQVParseNotFound;

@@ -46,7 +46,8 @@ public:
     static uint64_t GetGeneration() { return s_generation; }
     bool HasHandler(uint32_t kind, QVNameRef name) const;
 
-    // Appends and sorts the kind's array again; the list owns the handler.
+    // Puts the handler into the kind's sorted array, after those of the same
+    // name; the list owns the handler.
     bool AddHandler(uint32_t kind, QVScriptHandler* handler);
     uint32_t GetHandlerCount(uint32_t kind) const;
     QVScriptHandler* GetHandler(uint32_t kind, uint32_t index) const;
@@ -125,6 +126,9 @@ private:
     // sorted), and the first script local of each name.
     QVNameIndex m_handlerIndex[kKindCount];
     QVNameIndex m_scriptLocalIndex;
+    // False while a kind's array has handlers appended since it was sorted
+    // (during a compile, and after one that failed).
+    bool m_sorted[kKindCount] { true, true, true, true, true, true };
     QVObject* m_object { nullptr };
     std::vector<QVVariable*> m_scriptLocals;
     std::vector<QVValueRef> m_scriptLocalInitialValues;

@@ -10,6 +10,7 @@
 #include "QVString.h"
 
 #include <new>
+#include <unordered_set>
 
 QVParseResult QVScriptScope::FindVariable(QVNameRef name, QVVarRef*& r_reference)
 {
@@ -34,10 +35,15 @@ bool QVScriptScope::AddConstant(QVNameRef name, QVValueRef value)
     return m_constants.Add(name, value) != QVNamedValueList::kNotFound;
 }
 
+uint32_t QVScriptScope::FindGlobalIndex(QVNameRef name) const
+{
+    return m_globalIndex.Find(name, static_cast<uint32_t>(m_globals.size()),
+        [this](uint32_t index) { return m_globals[index]->GetName(); });
+}
+
 bool QVScriptScope::AddGlobal(QVNameRef name)
 {
-    for (QVVariable* global : m_globals)
-        if (QVNameIsEqualToCaseless(global->GetName(), name)) return true;
+    if (FindGlobalIndex(name) != QVNameIndex::kNotFound) return true;
     QVVariable* global = QVGlobalVariableFind(name);
     if (global == nullptr) return false;
     m_globals.push_back(global);
@@ -46,9 +52,8 @@ bool QVScriptScope::AddGlobal(QVNameRef name)
 
 QVVarRef* QVScriptScope::FindDeclaredGlobal(QVNameRef name) const
 {
-    for (QVVariable* global : m_globals)
-        if (QVNameIsEqualToCaseless(global->GetName(), name)) return global->CreateVarRef();
-    return nullptr;
+    uint32_t index = FindGlobalIndex(name);
+    return index != QVNameIndex::kNotFound ? m_globals[index]->CreateVarRef() : nullptr;
 }
 
 QVVarRef* QVScriptScope::FindEnvironmentGlobal(QVNameRef name)
@@ -62,13 +67,11 @@ QVVarRef* QVScriptScope::FindEnvironmentGlobal(QVNameRef name)
 std::vector<QVNameRef> QVScriptScope::CollectGlobalNames() const
 {
     std::vector<QVNameRef> names;
+    std::unordered_set<QVNameRef> listed;
     for (const QVScriptScope* scope = this; scope != nullptr; scope = scope->m_outer) {
         for (QVVariable* global : scope->m_globals) {
             QVNameRef name = global->GetName();
-            bool listed = false;
-            for (QVNameRef other : names)
-                listed = listed || QVNameIsEqualToCaseless(other, name);
-            if (!listed) names.push_back(name);
+            if (listed.insert(QVNameGetCaselessSearchKey(name)).second) names.push_back(name);
         }
     }
     return names;
@@ -85,6 +88,7 @@ std::vector<QVNameRef> QVScriptScope::CollectConstantNames() const
 void QVScriptScope::ClearDeclarations()
 {
     m_globals.clear();
+    m_globalIndex.Clear();
     m_constants.~QVNamedValueList();
     new (&m_constants) QVNamedValueList;
 }

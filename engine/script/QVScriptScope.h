@@ -6,6 +6,7 @@
 #pragma once
 
 #include "QVKeywordEntry.h"
+#include "QVNameIndex.h"
 #include "QVNamedValueList.h"
 #include "QVScriptForward.h"
 
@@ -80,5 +81,10 @@ protected:
     QVNamedValueList m_constants;
 
 private:
+    // The index in m_globals of the global of that name, or kNotFound.
+    uint32_t FindGlobalIndex(QVNameRef name) const;
+
+    // The declared global of each name (a scope declares a name once).
+    QVNameIndex m_globalIndex;
     QVScriptScope* m_outer { nullptr };
 };

@@ -1,11 +1,8 @@
-// The "set" statement on the global properties, through the rows of the
-// global property table, and on the properties of objects.
+// The "set" statement: a property expression set to a value.
 
 #include "QVCommandParsing.h"
 #include "QVExecContext.h"
-#include "QVEngineGlobals.h"
 #include "QVExpression.h"
-#include "QVGlobalProperties.h"
 #include "QVProperty.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -32,60 +29,24 @@ enum : uint32_t {
 
 QVSetStatement::~QVSetStatement()
 {
+    QVExpressionDelete(m_property);
     QVExpressionDelete(m_value);
-    QVExpressionDelete(m_objectProperty);
 }
-
-namespace {
-
-// The property of an object from the word just read on: a property node with
-// a target, or null with the point where it was.
-QVProperty* ParseObjectProperty(QVScriptPoint& point, bool the_form)
-{
-    QVScriptPoint::Mark after_word = point.SaveMark();
-    point.Backup();
-    auto* property = new (std::nothrow) QVProperty;
-    bool parsed = false;
-    if (property != nullptr) {
-        QVSpeculativeParse quiet;
-        parsed = property->Parse(point, the_form) == kQVParseNormal && property->HasObjectTarget();
-    }
-    if (parsed) return property;
-    QVExpressionDelete(property);
-    point.RestoreMark(after_word);
-    return nullptr;
-}
-
-} // namespace
 
 // "set" ["the"] property ["of" object] "to" value
 QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    QVParseResult result = point.NextToken(type);
-    bool the_form = result == kQVParseNormal && point.TokenIs("the");
-    if (the_form) result = point.NextToken(type);
-    if (result != kQVParseNormal) return QVCommandParseFail(point, kErrorToken);
-    m_objectProperty = ParseObjectProperty(point, the_form);
-    if (m_objectProperty != nullptr) {
-        if (point.NextToken(type) != kQVParseNormal || !QVCommandTokenIsTo(point))
-            return QVCommandParseFail(point, kErrorTo);
-        if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal)
-            return QVCommandParseFail(point, kErrorValue);
-        return kQVParseNormal;
-    }
-    const QVKeywordEntry* entry = nullptr;
-    if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal
-        || entry->type != kQVFactorTypeProperty)
+    QVScriptPoint::Mark start = point.SaveMark();
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorToken);
+    bool the_seen = point.TokenIs("the");
+    if (!the_seen) point.RestoreMark(start);
+    if (the_seen && point.PeekToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorToken);
+    m_property = new (std::nothrow) QVProperty;
+    if (m_property == nullptr || m_property->Parse(point, the_seen) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorProperty);
-    // FIXME: properties of objects and custom properties come with the
-    // object tree; until then only global properties can be set.
-    if (QVGlobalPropertyFormOf(entry->id) == QVGlobalPropertyForm::NotGlobal) {
-        QVParseNotImplemented(point);
-        return QVCommandParseFail(point, kErrorProperty);
-    }
-    m_property = entry->id;
     if (point.NextToken(type) != kQVParseNormal || !QVCommandTokenIsTo(point))
         return QVCommandParseFail(point, kErrorTo);
     if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal)
@@ -93,6 +54,11 @@ QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
     return kQVParseNormal;
 }
 
+// The result is emptied before the property is set, so a setter that fails
+// leaves no stale result behind. A value the property's type refuses is
+// reported here; the property's own failures (read-only, not built, a bad
+// key) have their errors already: only a failure that added none is the
+// refused value's.
 void QVSetStatement::Exec(QVExecContext& context)
 {
     QVValueRef value = nullptr;
@@ -101,12 +67,9 @@ void QVSetStatement::Exec(QVExecContext& context)
     QVExecValue incoming;
     incoming.valueRef = value;
     incoming.type = kQVExecValueTypeValue;
-    if (m_objectProperty != nullptr) {
-        m_objectProperty->Set(context, incoming);
-        return;
-    }
-    if (QVGlobalPropertySet(context, m_property, false, nullptr, incoming)
-        == QVPropertySetOutcome::NotConverted) {
+    uint32_t errors_before = QVExecutionErrors().GetAdditionCount();
+    if (!m_property->Set(context, incoming)
+        && QVExecutionErrors().GetAdditionCount() == errors_before) {
         QVErrorReset();
         context.Throw(kExecSet);
     }
@@ -114,11 +77,8 @@ void QVSetStatement::Exec(QVExecContext& context)
 
 void QVSetStatement::Dump(std::string& r_out) const
 {
-    r_out += "(set property ";
-    if (m_objectProperty != nullptr)
-        m_objectProperty->Dump(r_out);
-    else
-        r_out += std::to_string(m_property);
+    r_out += "(set ";
+    QVExpressionDump(m_property, r_out);
     r_out += " ";
     QVExpressionDump(m_value, r_out);
     r_out += ")";

@@ -267,12 +267,8 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
-    // The global property the statement sets (an id of the statement's own
-    // table, 0 for none).
-    uint32_t m_property { 0 };
-    // A property of an object (or a custom property) the statement sets
-    // instead, or none.
-    QVProperty* m_objectProperty { nullptr };
+    // The property the statement sets, and the value.
+    QVProperty* m_property { nullptr };
     QVExpression* m_value { nullptr };
 };
 QV_PENDING_STATEMENT(QVShowStatement, "show")

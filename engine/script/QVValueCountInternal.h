@@ -39,3 +39,11 @@ inline void QVExecValueReleaseInline(QVExecValue& value)
     if (value.type <= kQVExecValueTypeNumber) QVValueReleaseInline(value.valueRef);
     value = QVExecValueMakeNone();
 }
+
+// QVExecValueCopy with the inline retain.
+inline void QVExecValueCopyInline(const QVExecValue& source, QVExecValue& r_copy)
+{
+    r_copy = source;
+    if (source.type <= kQVExecValueTypeNumber && source.valueRef != nullptr)
+        QVValueRetainInline(source.valueRef);
+}

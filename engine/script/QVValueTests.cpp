@@ -18,7 +18,7 @@
 namespace {
 
 // Ten times the double-precision machine epsilon.
-constexpr double kTolerance = 5.0 / 2251799813685248.0; // 5 * 2^-51
+constexpr double kTolerance = kQVEngineRealTolerance;
 
 bool IsEmptyText(QVValueRef value)
 {
@@ -149,7 +149,7 @@ bool QVEngineCompareAsNumbers(QVExecContext& context, const QVExecValue& left,
     if (!ExecValueAsNumber(context, left, equality, a)
         || !ExecValueAsNumber(context, right, equality, b))
         return false;
-    r_order = QVEngineRealsAreEqual(a, b) ? 0 : (a < b ? -1 : 1);
+    r_order = QVEngineOrderReals(a, b);
     return true;
 }
 

@@ -44,6 +44,23 @@ bool QVEngineEvalIsEqualTo(
 // Two doubles within the comparison tolerance.
 bool QVEngineRealsAreEqual(double a, double b);
 
+// The relative tolerance of comparisons of doubles, 5 * 2^-51.
+constexpr double kQVEngineRealTolerance = 5.0 / 2251799813685248.0;
+
+// The order of two doubles under the comparison tolerance: 0, -1 or 1.
+inline int32_t QVEngineOrderReals(double a, double b)
+{
+    if (a == b) return 0;
+    // Two numbers further apart than the tolerance allows for either of
+    // them are ordered at once; the rest (near ones, infinities, NaN) take
+    // the full test.
+    double difference = a > b ? a - b : b - a;
+    double magnitude = (a < 0 ? -a : a) + (b < 0 ? -b : b) + 1;
+    if (difference > kQVEngineRealTolerance * magnitude) return a < b ? -1 : 1;
+    if (QVEngineRealsAreEqual(a, b)) return 0;
+    return a < b ? -1 : 1;
+}
+
 // "x is a <type word>"; false on a type word this build cannot test.
 bool QVEngineEvalIsA(QVExecContext& context, uint32_t type_word, QVValueRef value, bool& r_result);
 // "point is within rectangle": the left and top edges belong to the

@@ -132,7 +132,14 @@ constexpr uint32_t kBadKeyError = 620;
 bool AppendKeys(QVExecContext& context, QVExpression* key, QVContainer& container)
 {
     QVValueRef value = nullptr;
-    if (!context.EvalExprAsValue(key, kBadKeyError, value)) return false;
+    QVNameRef number_key = nullptr;
+    if (!context.EvalExprAsKey(key, kBadKeyError, value, number_key)) return false;
+    if (number_key != nullptr) {
+        // A number is one key, never a sequence of them.
+        container.AddKey(number_key);
+        QVValueRelease(number_key);
+        return true;
+    }
     QVArrayRef array = nullptr;
     bool added = true;
     if (context.ConvertToArray(value, false, array) && !QVArrayIsEmpty(array)) {
@@ -230,7 +237,7 @@ void QVVarRef::Eval(QVExecContext& context, QVExecValue& r_value)
             context.SetStatus(kQVExecStatusError);
             return;
         }
-        QVExecValueCopy(variable->GetExecValue(), r_value);
+        QVExecValueCopyInline(variable->GetExecValue(), r_value);
         return;
     }
     if (m_keyCount == 0) {
@@ -240,7 +247,7 @@ void QVVarRef::Eval(QVExecContext& context, QVExecValue& r_value)
             return;
         }
         if (slot->GetKeyCount() == 0)
-            QVExecValueCopy(slot->GetVariable()->GetExecValue(), r_value);
+            QVExecValueCopyInline(slot->GetVariable()->GetExecValue(), r_value);
         else
             slot->EvalExecValue(context, r_value);
         return;

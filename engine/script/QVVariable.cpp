@@ -26,11 +26,15 @@
 
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 QVVariable* s_globals = nullptr;
+// The global of each name by its caseless key: globals are made and found
+// by name whenever a script declares one, so a lookup must not walk them.
+std::unordered_map<QVNameRef, QVVariable*> s_globalsByName;
 QVVariable* s_messageBox = nullptr;
 QVVariable* s_each = nullptr;
 
@@ -480,11 +484,46 @@ QVVarRef* QVVariable::CreateVarRef()
 
 // Containers.
 
+namespace {
+
+// Freed container blocks kept for reuse; a handful covers nested accesses.
+constexpr uint32_t kContainerCacheLimit = 8;
+void* s_container_cache[kContainerCacheLimit];
+uint32_t s_container_cache_count = 0;
+
+} // namespace
+
+void* QVContainer::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    if (size == sizeof(QVContainer) && s_container_cache_count > 0)
+        return s_container_cache[--s_container_cache_count];
+    return ::operator new(size, std::nothrow);
+}
+
+void* QVContainer::operator new(size_t size)
+{
+    void* block = operator new(size, std::nothrow);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+void QVContainer::operator delete(void* block) noexcept
+{
+    if (block == nullptr) return;
+    if (s_container_cache_count < kContainerCacheLimit) {
+        s_container_cache[s_container_cache_count++] = block;
+        return;
+    }
+    ::operator delete(block);
+}
+
 void QVContainer::Clear()
 {
-    for (QVNameRef key : m_keys)
-        QVValueRelease(key);
-    m_keys.clear();
+    const QVNameRef* keys = GetKeys();
+    for (uint32_t index = 0; index < m_keyCount; index++)
+        QVValueRelease(keys[index]);
+    m_keyCount = 0;
+    m_spilledKeys.clear();
 }
 
 void QVContainer::Bind(QVVariable* variable)
@@ -495,15 +534,23 @@ void QVContainer::Bind(QVVariable* variable)
 
 bool QVContainer::AddKey(QVNameRef key)
 {
-    m_keys.push_back(QVValueRetain(key));
+    if (m_keyCount < kInlineKeyCount) {
+        m_inlineKeys[m_keyCount++] = QVValueRetain(key);
+        return true;
+    }
+    if (m_keyCount == kInlineKeyCount)
+        m_spilledKeys.assign(m_inlineKeys, m_inlineKeys + kInlineKeyCount);
+    m_spilledKeys.push_back(QVValueRetain(key));
+    m_keyCount += 1;
     return true;
 }
 
 bool QVContainer::CopyFrom(const QVContainer& other)
 {
     Bind(other.m_variable);
-    for (QVNameRef key : other.m_keys)
-        AddKey(key);
+    const QVNameRef* keys = other.GetKeys();
+    for (uint32_t index = 0; index < other.m_keyCount; index++)
+        AddKey(keys[index]);
     return true;
 }
 
@@ -542,8 +589,8 @@ bool QVContainer::Remove(QVExecContext& context)
 void QVContainer::ConcatKeys(
     const QVNameRef* keys, uint32_t count, std::vector<QVNameRef>& r_path) const
 {
-    r_path.reserve(m_keys.size() + count);
-    r_path.assign(m_keys.begin(), m_keys.end());
+    r_path.reserve(m_keyCount + count);
+    r_path.assign(GetKeys(), GetKeys() + m_keyCount);
     r_path.insert(r_path.end(), keys, keys + count);
 }
 
@@ -569,9 +616,8 @@ bool QVContainer::SetWithKeys(QVExecContext& context, const QVNameRef* keys, uin
 
 QVVariable* QVGlobalVariableLookup(QVNameRef name)
 {
-    for (QVVariable* variable = s_globals; variable != nullptr; variable = variable->GetNext())
-        if (QVNameIsEqualToCaseless(variable->GetName(), name)) return variable;
-    return nullptr;
+    auto found = s_globalsByName.find(QVNameGetCaselessSearchKey(name));
+    return found != s_globalsByName.end() ? found->second : nullptr;
 }
 
 QVVariable* QVGlobalVariableLookupCString(const char* name)
@@ -604,6 +650,13 @@ QVVariable* QVGlobalVariableFind(QVNameRef name)
         std::string key = NameToUtf8(text, 1);
         const char* value = key.empty() ? nullptr : getenv(key.c_str());
         if (value != nullptr && !variable->SetCString(value)) QVErrorReset();
+    }
+    try {
+        s_globalsByName.emplace(QVNameGetCaselessSearchKey(variable->GetName()), variable);
+    } catch (const std::bad_alloc&) {
+        delete variable;
+        QVErrorThrowOutOfMemory();
+        return nullptr;
     }
     variable->SetNext(s_globals);
     s_globals = variable;
@@ -643,6 +696,7 @@ QVVariable* QVExecEachVariable()
 
 void QVScriptVariablesFinalize()
 {
+    s_globalsByName.clear();
     while (s_globals != nullptr) {
         QVVariable* next = s_globals->GetNext();
         delete s_globals;

@@ -109,9 +109,12 @@ ArraySlot* Search(const QVArray* array, bool case_sensitive, QVNameRef key, bool
     // Names are uniqued, so exact equality is identity; caseless equality is
     // identity of the names' caseless keys, or identity again when no other
     // name is caselessly equal to the key (so probing reads no other name).
-    QVNameRef wanted = case_sensitive || QVNameIsAloneInCaselessClass(key)
-        ? nullptr
-        : QVNameGetCaselessSearchKey(key);
+    // Which of those applies is worked out only when a probe meets a name that
+    // is not the key itself: most searches end at their first probe, and the
+    // answer reads another name of the key's chain, which is seldom in cache.
+    enum class Caseless { Unknown, Identity, ByKey } caseless
+        = case_sensitive ? Caseless::Identity : Caseless::Unknown;
+    QVNameRef wanted = nullptr;
     ArraySlot* first_deleted = nullptr;
     uint32_t index = QVValueHash(key) % capacity;
     for (uint32_t step = 0; step < capacity; ++step) {
@@ -119,10 +122,18 @@ ArraySlot* Search(const QVArray* array, bool case_sensitive, QVNameRef key, bool
         if (SlotIsEmpty(slot)) return &slot;
         if (SlotIsDeleted(slot)) {
             if (first_deleted == nullptr) first_deleted = &slot;
-        } else if (slot.key == key
-            || (wanted != nullptr && QVNameGetCaselessSearchKey(slot.key) == wanted)) {
+        } else if (slot.key == key) {
             *r_found = true;
             return &slot;
+        } else {
+            if (caseless == Caseless::Unknown) {
+                caseless = QVNameIsAloneInCaselessClass(key) ? Caseless::Identity : Caseless::ByKey;
+                wanted = QVNameGetCaselessSearchKey(key);
+            }
+            if (caseless == Caseless::ByKey && QVNameGetCaselessSearchKey(slot.key) == wanted) {
+                *r_found = true;
+                return &slot;
+            }
         }
         index = index + 1 == capacity ? 0 : index + 1;
     }

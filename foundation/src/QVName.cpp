@@ -6,11 +6,15 @@
 #include "QVName.h"
 
 #include "QVNameInternal.h"
+#include "QVStringInternal.h"
+#include "QVUnicodeInternal.h"
 #include "QVValueInternal.h"
 
 #include "QVError.h"
 #include "QVMemory.h"
 #include "QVString.h"
+
+#include <cstring>
 
 QVNameRef kQVEmptyName = nullptr;
 QVNameRef kQVTrueName = nullptr;
@@ -195,10 +199,9 @@ const QVValueTypeOperations kNameOperations = {
 };
 
 // The lookup and insertion steps of QVNameCreate, without its shortcut for
-// the empty string.
-bool NameCreate(QVStringRef string, QVNameRef* r_name)
+// the empty string; the hash is the string's caseless normalized hash.
+bool NameCreateWithHash(QVStringRef string, uint32_t hash, QVNameRef* r_name)
 {
-    uint32_t hash = QVStringHash(string, kQVStringCompareCaselessNormalized);
     // A name spelt exactly so is found without comparing caselessly: every
     // member of its class has the class's hash and sits in this chain.
     for (QVNameRef name = *BucketFor(hash); name != nullptr; name = name->next) {
@@ -248,6 +251,21 @@ bool NameCreate(QVStringRef string, QVNameRef* r_name)
     return true;
 }
 
+// Whether the name is spelt exactly as the native bytes: a byte comparison
+// when its string is stored natively, else the general comparison.
+bool NameIsSpeltAs(QVNameRef name, const QVNativeChar* chars, uint32_t count)
+{
+    const QVString* text = QVStringResolve(reinterpret_cast<const QVString*>(name->string));
+    if (!QVStringHasFlags(text, kQVStringFlagUnicode))
+        return text->length == count && std::memcmp(text->native, chars, count) == 0;
+    return QVStringIsEqualToNativeChars(name->string, chars, count, kQVStringCompareExact);
+}
+
+bool NameCreate(QVStringRef string, QVNameRef* r_name)
+{
+    return NameCreateWithHash(string, QVStringHash(string, kQVStringCompareCaselessNormalized), r_name);
+}
+
 } // namespace
 
 bool QVNameCreate(QVStringRef string, QVNameRef* r_name)
@@ -271,10 +289,25 @@ bool QVNameCreateWithChars(const QVChar* chars, uint32_t count, QVNameRef* r_nam
 
 bool QVNameCreateWithNativeChars(const QVNativeChar* chars, uint32_t count, QVNameRef* r_name)
 {
+    if (count == 0) {
+        *r_name = QVValueRetain(kQVEmptyName);
+        return true;
+    }
+    // A name spelt exactly so is found from the bytes themselves, so that
+    // looking up a name that exists (a key, a property, an object's name read
+    // back) makes no string only to throw it away. The hash of the bytes is
+    // the hash of the native string they would make.
+    uint32_t hash = QVUnicodeHash(chars, count, true, kQVStringCompareCaselessNormalized);
+    for (QVNameRef name = *BucketFor(hash); name != nullptr; name = name->next) {
+        if (name->hash == hash && NameIsSpeltAs(name, chars, count)) {
+            *r_name = QVValueRetain(name);
+            return true;
+        }
+    }
     QVStringRef string;
     if (!QVStringCreateWithNativeChars(chars, count, &string))
         return false;
-    bool created = QVNameCreate(string, r_name);
+    bool created = NameCreateWithHash(string, hash, r_name);
     QVValueRelease(string);
     return created;
 }

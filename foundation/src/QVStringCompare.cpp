@@ -473,11 +473,50 @@ int32_t FoldedWalk(const Text& a, uint32_t* x_a, const Text& b, uint32_t* x_b)
     return order != 0 ? order : OrderAtMismatch(0, 0, i < a.length, j < b.length);
 }
 
+// The first position at or after from in UTF-16 units where a code point
+// folding to first may start. ASCII units fold only to ASCII, so an ASCII unit
+// that does not fold to first is passed over; every other unit (including
+// both halves of a surrogate pair, which are never skipped) is left to the
+// full check, so the walk stays on code point boundaries.
+uint32_t SkipToFoldCandidate(const QVChar* units, uint32_t from, uint32_t length, QVCodepoint first)
+{
+    // A first code point outside ASCII matches no ASCII unit: 0xFFFF is not one.
+    QVChar lower = 0xFFFF;
+    QVChar upper = 0xFFFF;
+    if (first < 0x80) {
+        lower = QVChar(first);
+        upper = first >= 'a' && first <= 'z' ? QVChar(first - 0x20) : lower;
+    }
+    uint32_t i = from;
+#if defined(__SSE2__)
+    const __m128i want_lower = _mm_set1_epi16(short(lower));
+    const __m128i want_upper = _mm_set1_epi16(short(upper));
+    const __m128i above_ascii = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; length - i >= 8; i += 8) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(x, want_lower), _mm_cmpeq_epi16(x, want_upper));
+        __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(x, above_ascii), zero);
+        int mask = _mm_movemask_epi8(_mm_or_si128(hit, _mm_xor_si128(ascii, _mm_cmpeq_epi16(zero, zero))));
+        if (mask != 0) return i + uint32_t(__builtin_ctz(unsigned(mask))) / 2;
+    }
+#endif
+    for (; i < length; i++) {
+        QVChar unit = units[i];
+        if (unit >= 0x80 || unit == lower || unit == upper) return i;
+    }
+    return length;
+}
+
 bool FoldedFindFrom(const Text& text, const Text& needle, uint32_t from, QVRange* r_found)
 {
     uint32_t units;
     QVCodepoint first = FoldedCodepointAt(needle, 0, &units);
     for (uint32_t i = from; i < text.length; i += units) {
+        if (!text.native) {
+            i = SkipToFoldCandidate(text.Units(), i, text.length, first);
+            if (i >= text.length) break;
+        }
         if (FoldedCodepointAt(text, i, &units) != first) continue;
         uint32_t end = i;
         uint32_t matched = 0;

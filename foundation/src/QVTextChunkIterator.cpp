@@ -17,6 +17,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 uint32_t Length(QVStringRef string)
@@ -42,10 +46,39 @@ bool IsPlainDelimiterUnit(QVChar unit)
     return unit != u'<' && unit != u'=' && unit != u'>';
 }
 
+// The first unit equal to the given one in [cursor, end), or end. Thirty-two
+// units are compared at a time, so that most short chunks (items, lines of a
+// few words) take one step, and long ones run at the memory's speed.
+const QVChar* FindUnit(const QVChar* cursor, const QVChar* end, QVChar unit)
+{
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(unit));
+    auto block_mask = [&](const QVChar* at) {
+        __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), wanted);
+        __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8)), wanted);
+        // Each unit gives two bits of the byte mask; packing keeps one a unit.
+        return uint32_t(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    };
+    while (end - cursor >= 32) {
+        uint32_t mask = block_mask(cursor) | (block_mask(cursor + 16) << 16);
+        if (mask != 0)
+            return cursor + __builtin_ctz(mask);
+        cursor += 32;
+    }
+    if (end - cursor >= 16) {
+        uint32_t mask = block_mask(cursor);
+        if (mask != 0)
+            return cursor + __builtin_ctz(mask);
+        cursor += 16;
+    }
+#endif
+    return std::find(cursor, end, unit);
+}
+
 // Finds a plain delimiter unit in [start, end) of the text's buffer. The
 // buffer is looked up at every call, because another holder of the string
 // may change its storage form between steps.
-void ScanForUnit(QVStringRef string, QVChar unit, uint32_t start, uint32_t end, bool& r_found, uint32_t& r_offset)
+inline __attribute__((always_inline)) void ScanForUnit(QVStringRef string, QVChar unit, uint32_t start, uint32_t end, bool& r_found, uint32_t& r_offset)
 {
     const QVString* text = QVStringResolve(static_cast<const QVString*>(string));
     if (!QVStringHasFlags(text, kQVStringFlagUnicode)) {
@@ -56,7 +89,7 @@ void ScanForUnit(QVStringRef string, QVChar unit, uint32_t start, uint32_t end, 
         return;
     }
     const QVChar* units = text->chars;
-    const QVChar* found = std::find(units + start, units + end, unit);
+    const QVChar* found = FindUnit(units + start, units + end, unit);
     r_found = found != units + end;
     r_offset = uint32_t(found - units);
 }
@@ -240,6 +273,27 @@ void QVTextChunkIteratorDelimited::SetDelimiter(QVStringRef new_delimiter)
     QVValueRelease(old);
 }
 
+namespace {
+
+// The step of Next for a delimiter that needs the general search: kept out of
+// line so that the plain scan's step stays small.
+__attribute__((noinline)) bool SearchDelimiter(QVTextChunkIteratorDelimited& iterator, uint32_t start)
+{
+    uint32_t end = iterator.end;
+    QVRange found;
+    if (!QVStringFind(iterator.string, QVRangeMake(start, end - start), iterator.delimiter, iterator.options, &found)) {
+        iterator.range = QVRangeMake(start, end - start);
+        iterator.last = true;
+        return true;
+    }
+    iterator.range = QVRangeMake(start, found.offset - start);
+    iterator.delimiter_length = found.length;
+    iterator.last = found.offset + found.length == end;
+    return true;
+}
+
+} // namespace
+
 bool QVTextChunkIteratorDelimited::Next()
 {
     uint64_t position = uint64_t(range.offset) + range.length + (first ? 0 : delimiter_length);
@@ -247,11 +301,12 @@ bool QVTextChunkIteratorDelimited::Next()
         return false;
     uint32_t start = uint32_t(position);
     first = false;
-    QVRange found;
     // The common one-character delimiters (line feed, comma, tab) are found by
-    // a plain scan, which gives the same answer as the general search.
+    // a plain scan, which gives the same answer as the general search. The
+    // answer kept for the delimiter is checked here, so that the step over a
+    // short chunk calls nothing but the scan.
     QVChar unit;
-    if (PlainDelimiterUnit(unit)) {
+    if ((delimiter == m_plain_for && m_plain && (unit = m_plain_unit, true)) || PlainDelimiterUnit(unit)) {
         bool hit = false;
         uint32_t offset = 0;
         ScanForUnit(string, unit, start, end, hit, offset);
@@ -260,15 +315,7 @@ bool QVTextChunkIteratorDelimited::Next()
         last = !hit || offset + 1 == end;
         return true;
     }
-    if (!QVStringFind(string, QVRangeMake(start, end - start), delimiter, options, &found)) {
-        range = QVRangeMake(start, end - start);
-        last = true;
-        return true;
-    }
-    range = QVRangeMake(start, found.offset - start);
-    delimiter_length = found.length;
-    last = found.offset + found.length == end;
-    return true;
+    return SearchDelimiter(*this, start);
 }
 
 bool QVTextChunkIteratorDelimited::PlainDelimiterUnit(QVChar& r_unit)

@@ -194,69 +194,94 @@ kit::IRect Offset(const kit::IRect& r, int dx, int dy)
 }
 
 // Draws an 8-bit mask at its device bounds in a colour (alpha forced to 255)
-// and a blend mode.
-void DrawEffectMask(kit::Canvas& canvas, const kit::Mask& mask, QVGColor color, QVGBlendMode mode)
+// and a blend mode; the kit takes its own copy of the coverage.
+void DrawEffectMask(kit::Canvas& canvas, const QVGMask& mask, QVGColor color, QVGBlendMode mode)
 {
+    int64_t width = QVGMaskBoundsWidth(mask.bounds), height = QVGMaskBoundsHeight(mask.bounds);
+    if (mask.image == nullptr || width <= 0 || height <= 0) return;
+    kit::Mask device;
+    device.bounds = { mask.bounds.left, mask.bounds.top, mask.bounds.right, mask.bounds.bottom };
+    device.row_bytes = size_t(width);
+    device.image.resize(size_t(width) * size_t(height));
+    for (int64_t y = 0; y < height; y++)
+        std::memcpy(device.image.data() + size_t(y) * size_t(width), mask.image + size_t(y) * mask.row_bytes,
+            size_t(width));
     kit::Paint paint;
     paint.color = color | 0xFF000000;
     paint.blend_mode = QVGBlendModeToKit(mode);
-    canvas.drawMask(mask, paint);
+    canvas.drawMask(device, paint);
 }
 
-void DrawEffect(kit::Canvas& canvas, const kit::Mask& source, QVGEffectMode mode, float size, float spread,
-    float x_offset, float y_offset, QVGColor color, QVGBlendMode blend_mode)
+void DrawEffect(kit::Canvas& canvas, const QVGMask& source, const QVGAffineTransform& device,
+    const QVGEffectMaskParameters& parameters, QVGBlendMode blend_mode)
 {
     if (g_qvg_effect_hooks.make_effect_mask == nullptr) return;
-    kit::Mask mask;
-    if (!g_qvg_effect_hooks.make_effect_mask(source, mode, size, size, spread, x_offset, y_offset, mask)) return;
-    DrawEffectMask(canvas, mask, color, blend_mode);
+    QVGEffectMask mask;
+    if (!g_qvg_effect_hooks.make_effect_mask(source, device, parameters, mask)) return;
+    DrawEffectMask(canvas, mask.mask, parameters.colour, blend_mode);
+    QVGMaskFreeImage(mask.storage);
 }
 
 void ComposeEffects(kit::Canvas& parent, const QVGLayer& layer)
 {
     const kit::Bitmap& pixels = layer.canvas->bitmap();
     const QVGLayerEffects& effects = layer.effects;
-    kit::Mask source;
-    source.bounds = { layer.origin_x, layer.origin_y, layer.origin_x + pixels.width(),
-        layer.origin_y + pixels.height() };
-    source.row_bytes = size_t(pixels.width());
-    source.image.resize(source.row_bytes * size_t(pixels.height()));
+    QVGMask source = { nullptr,
+        { layer.origin_x, layer.origin_y, layer.origin_x + pixels.width(), layer.origin_y + pixels.height() },
+        uint32_t(pixels.width()), kQVGMaskFormatAlpha8 };
+    source.image = QVGMaskAllocateImage(QVGMaskComputeImageSize(source));
+    if (source.image == nullptr) {
+        // Without memory for the effects the group still shows its content.
+        parent.save();
+        parent.resetMatrix();
+        parent.drawBitmap(pixels, float(layer.origin_x), float(layer.origin_y), nullptr);
+        parent.restore();
+        return;
+    }
     for (int y = 0; y < pixels.height(); y++)
         for (int x = 0; x < pixels.width(); x++)
             source.image[size_t(y) * source.row_bytes + size_t(x)] = uint8_t(pixels.row32(y)[x] >> 24);
+    // Sizes and offsets are in the user space the layer began in.
+    QVGAffineTransform device = QVGAffineTransformFromKitMatrix(parent.getTotalMatrix());
     parent.save();
     parent.resetMatrix();
     // 1. Drop shadow, 2. outer glow.
     if (effects.has_drop_shadow) {
         const auto& e = effects.drop_shadow;
-        DrawEffect(parent, source, e.knockout ? kQVGEffectOuterKnockout : kQVGEffectOuter, e.size, e.spread,
-            e.x_offset, e.y_offset, e.color, e.blend_mode);
+        DrawEffect(parent, source, device,
+            { e.size, e.spread, e.x_offset, e.y_offset, e.color,
+                e.knockout ? kQVGEffectMaskKnockout : kQVGEffectMaskPlain },
+            e.blend_mode);
     }
     if (effects.has_outer_glow) {
         const auto& e = effects.outer_glow;
-        DrawEffect(parent, source, kQVGEffectOuter, e.size, e.spread, 0, 0, e.color, e.blend_mode);
+        DrawEffect(parent, source, device, { e.size, e.spread, 0, 0, e.color, kQVGEffectMaskPlain }, e.blend_mode);
     }
     // 3. The layer's own pixels.
     parent.drawBitmap(pixels, float(layer.origin_x), float(layer.origin_y), nullptr);
     // 4. Inner shadow, 5. inner glow.
     if (effects.has_inner_shadow) {
         const auto& e = effects.inner_shadow;
-        DrawEffect(parent, source, kQVGEffectInnerInverted, e.size, e.spread, e.x_offset, e.y_offset, e.color,
-            e.blend_mode);
+        DrawEffect(parent, source, device,
+            { e.size, e.spread, e.x_offset, e.y_offset, e.color, kQVGEffectMaskInverted }, e.blend_mode);
     }
     if (effects.has_inner_glow) {
         const auto& e = effects.inner_glow;
-        DrawEffect(parent, source, e.inverted ? kQVGEffectInnerInverted : kQVGEffectInner, e.size, e.spread, 0, 0,
-            e.color, e.blend_mode);
+        DrawEffect(parent, source, device,
+            { e.size, e.spread, 0, 0, e.color, e.inverted ? kQVGEffectMaskInverted : kQVGEffectMaskCentre },
+            e.blend_mode);
     }
     // 6. Colour overlay: the coverage scaled by the overlay's alpha.
     if (effects.has_color_overlay) {
         const auto& e = effects.color_overlay;
-        uint32_t scale = (e.color >> 24) + 1;
-        for (uint8_t& byte : source.image) byte = uint8_t((byte * scale) >> 8);
-        DrawEffectMask(parent, source, e.color, e.blend_mode);
+        QVGEffectMask overlay;
+        if (QVGEffectMaskCreateOverlay(source, e.color, overlay)) {
+            DrawEffectMask(parent, overlay.mask, e.color, e.blend_mode);
+            QVGMaskFreeImage(overlay.storage);
+        }
     }
     parent.restore();
+    QVGMaskFreeImage(source.image);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // raster import.
 
 #include "QVGLayerInternal.h"
+#include "QVGPlatformText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +32,15 @@ void SinCos(float degrees, float& r_sin, float& r_cos)
 
 // ---- start-up --------------------------------------------------------------
 
+// A second start-up while the layer is up changes nothing. Failures of the
+// text service or the cache leave text without effect; only the default
+// paint decides the answer.
 bool QVGInitialize()
 {
     if (s_default_fill_paint != nullptr) return true;
+    QVGLayerInstallHooks();
+    QVGPlatformTextInitialize();
+    QVGTextMeasurementCacheInitialize();
     return QVGSolidPaintCreate(0, 0, 0, 1, s_default_fill_paint);
 }
 
@@ -41,10 +48,13 @@ void QVGFinalize()
 {
     if (s_default_fill_paint != nullptr) QVGPaintRelease(s_default_fill_paint);
     s_default_fill_paint = nullptr;
+    QVGPlatformTextFinalize();
+    QVGTextMeasurementCacheFinalize();
 }
 
 void QVGFlushCaches()
 {
+    QVGTextMeasurementCacheFlush();
 }
 
 QVGPaint* QVGDefaultFillPaint()
@@ -130,8 +140,7 @@ QVGSize QVGSizeApplyAffineTransform(const QVGSize& s, const QVGAffineTransform& 
 
 QVGAffineTransform QVGAffineTransformMultiply(const QVGAffineTransform& t1, const QVGAffineTransform& t2)
 {
-    return { t1.a * t2.a + t1.c * t2.b, t1.b * t2.a + t1.d * t2.b, t1.a * t2.c + t1.c * t2.d,
-        t1.b * t2.c + t1.d * t2.d, t1.a * t2.tx + t1.c * t2.ty + t1.tx, t1.b * t2.tx + t1.d * t2.ty + t1.ty };
+    return QVGAffineTransformConcat(t1, t2);
 }
 
 QVGAffineTransform QVGAffineTransformMakeRotation(float degrees)
@@ -275,13 +284,6 @@ bool QVGSolveLinearEquations(float a1, float b1, float c1, float a2, float b2, f
     return true;
 }
 
-struct QVGMask {
-    uint8_t* image;
-    QVGIntegerEdges bounds;
-    uint32_t row_bytes;
-    QVGMaskFormat format;
-};
-
 bool QVGMaskCreate(const QVGMaskDescription& description, QVGMask*& r_mask)
 {
     auto* mask = static_cast<QVGMask*>(std::calloc(1, sizeof(QVGMask)));
@@ -298,7 +300,7 @@ bool QVGMaskCreate(const QVGMaskDescription& description, QVGMask*& r_mask)
 void QVGMaskRelease(QVGMask* mask)
 {
     if (mask == nullptr) return;
-    std::free(mask->image);
+    QVGMaskFreeImage(mask->image);
     std::free(mask);
 }
 

@@ -3,6 +3,7 @@
 // context).
 #pragma once
 
+#include "QVGEffectMask.h"
 #include "QVGraphicsLayer.h"
 
 #include "KitRaster.h"
@@ -149,17 +150,17 @@ bool QVGContextSetupPaint(QVGContext* context, const QVGPaint* paint, float opac
 // The fill set-up: false when it fails; r_draws false when there is no fill paint.
 bool QVGContextSetupFill(QVGContext* context, kit::Paint& r_paint, bool& r_draws);
 
-// What composes a layer effect's mask: (source mask, effect mode, x size,
-// y size, spread, x offset, y offset) -> the mask to draw in the effect's
-// colour. Until filled, the glows and shadows draw nothing.
-enum QVGEffectMode : uint32_t {
-    kQVGEffectOuter = 0,
-    kQVGEffectInner = 1,
-    kQVGEffectInnerInverted = 2,
-    kQVGEffectOuterKnockout = 3,
-};
+// What composes a layer effect's mask from the layer's alpha (the source),
+// the device transform the layer began under and the effect's parameters:
+// the mask to draw in the effect's colour made opaque. The mask's storage is
+// freed with QVGMaskFreeImage after the draw. Until filled, the glows and
+// shadows draw nothing.
 struct QVGEffectHooks {
-    bool (*make_effect_mask)(const kit::Mask& source, QVGEffectMode mode, float x_size, float y_size,
-        float spread, float x_offset, float y_offset, kit::Mask& r_mask) = nullptr;
+    bool (*make_effect_mask)(const QVGMask& source, const QVGAffineTransform& device,
+        const QVGEffectMaskParameters& parameters, QVGEffectMask& r_mask) = nullptr;
 };
 extern QVGEffectHooks g_qvg_effect_hooks;
+
+// Fills both hook tables with the layer's own mask and span work; the
+// layer's start-up calls it.
+void QVGLayerInstallHooks();

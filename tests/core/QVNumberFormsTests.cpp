@@ -207,6 +207,35 @@ TEST(QVNumberForms, WholeNumbersFormatAsTheFormatterDoes)
     }
 }
 
+// The whole-number text written in place (what array keys are made from) is
+// the formatter's text, digit for digit, and is given for every whole number
+// below 2^53 in a format of ordinary width.
+TEST(QVNumberForms, WholeNumberTextIsTheFormattersText)
+{
+    const double values[] = { 0, -0.0, 1, 9, 10, 11, 99, 100, 101, 999, 1000, 1001, -7, -10,
+        -99, -100, 12345, 123456, 1234567, 2147483648.0, -2147483649.0, 9007199254740991.0,
+        -1e-16, 0.5, 9007199254740992.0 };
+    struct Format {
+        uint16_t width, maximum, minimum;
+    } formats[] = { { 8, 6, 0 }, { 0, 0, 0 }, { 2, 0, 0 }, { 0, 2, 2 }, { 7, 3, 1 } };
+    for (const Format& format : formats) {
+        for (double value : values) {
+            double printed = value >= -2.220446049250313e-15 && value <= 0 ? 0.0 : value;
+            char expected[kQVFormatRealBufferSize];
+            QVUtilFormatReal(expected, printed, format.width, format.maximum, format.minimum);
+            char text[kQVUtilWholeNumberTextSize];
+            size_t length = QVUtilRealToWholeNumberText(
+                value, format.width, format.maximum, format.minimum, text);
+            bool whole = printed == double(int64_t(printed)) && printed < 9007199254740992.0;
+            EXPECT_EQ(length != 0, whole) << value;
+            if (length != 0) {
+                EXPECT_EQ(std::string(text, length), expected)
+                    << value << " as " << format.width << "." << format.maximum << "." << format.minimum;
+            }
+        }
+    }
+}
+
 TEST(QVNumberForms, TextUtilities)
 {
     uint32_t offset = 0;

@@ -165,6 +165,32 @@ TEST(QVObjectStream, MarkSkipAndFlush)
     EXPECT_EQ(QVByteStreamTell(stream), 25);
 }
 
+// The offset is that of the next byte handed out, not that of the
+// underlying stream, which the buffer has read ahead; the failure note keeps
+// the first offset it is told (the innermost read's).
+TEST(QVObjectStream, OffsetIsTheNextByteHandedOut)
+{
+    Bytes bytes(40, 7);
+    ScopedMemoryStream stream(bytes);
+    ASSERT_EQ(QVByteStreamSeekAbsolute(stream, 3), kQVStreamStatusNormal);
+    QVObjectInputStream input(stream, 30, 8100);
+    EXPECT_EQ(input.GetOffset(), 3);
+    ASSERT_EQ(input.Read(nullptr, 5), kQVStreamStatusNormal);
+    EXPECT_EQ(QVByteStreamTell(stream), 33);
+    EXPECT_EQ(input.GetOffset(), 8);
+    EXPECT_NE(input.Read(nullptr, 40), kQVStreamStatusNormal);
+    EXPECT_EQ(input.GetOffset(), 33);
+
+    QVObjectReadFailureReset();
+    EXPECT_FALSE(QVObjectReadFailureGet().has_object);
+    EXPECT_EQ(QVObjectReadFailureGet().offset, -1);
+    QVObjectReadFailureNoteOffset(input.GetOffset());
+    QVObjectReadFailureNoteOffset(12);
+    EXPECT_EQ(QVObjectReadFailureGet().offset, 33);
+    QVObjectReadFailureReset();
+    EXPECT_EQ(QVObjectReadFailureGet().offset, -1);
+}
+
 TEST(QVObjectStream, OutputFlushesEveryFullBuffer)
 {
     ScopedMemoryStream stream;

@@ -69,6 +69,15 @@ TEST(QVUtilNumberFormat, BuildAndParse)
     QVUtilNumberFormatParse(QVSTR("000"), length, decimals, forced);
     EXPECT_EQ(length, 3u);
     EXPECT_EQ(decimals, 0u);
+
+    // A format without decimals builds back to as many digits as it read.
+    for (const char* text : { "0", "000", "00.0", "0.##" }) {
+        SCOPED_TRACE(text);
+        QVUtilNumberFormatParse(QVSTR(text), length, decimals, forced);
+        ASSERT_TRUE(QVUtilNumberFormatBuild(length, decimals, forced, format));
+        EXPECT_STREQ(QVStringGetCString(format), text);
+        QVValueRelease(format);
+    }
 }
 
 TEST(QVUtilConversions, WrapExtendedAndUnits)

@@ -110,19 +110,28 @@ TEST(QVPattern, RotatedPatternReusesItsCachedImageAtTheSameScale)
     QVPatternRelease(pattern);
 }
 
+// The frame's pixels are scaled back first and then placed by the pattern's
+// transform, so its offset stays in pattern units.
 TEST(QVPattern, UnrotatedRepresentationAnswersTheFrame)
 {
-    auto* rep = new TestRep;
-    QVPattern* pattern;
-    ASSERT_TRUE(QVPatternCreateWithImageRep(rep, 1, 0, 0, 1, 0, 0, 0, pattern));
-    rep->Release();
-    QVGImage* image;
-    QVGAffineTransform transform;
-    ASSERT_TRUE(QVPatternLockImage(pattern, QVGAffineTransformMakeScale(2, 2), image, transform));
-    EXPECT_EQ(pattern->cached_image, nullptr);
-    EXPECT_EQ(transform.a, 0.5f);
-    QVPatternUnlockImage(pattern, image);
-    QVPatternRelease(pattern);
+    struct Offset {
+        float x, y;
+    } offsets[] = { { 0, 0 }, { 5, 3 } };
+    for (const Offset& offset : offsets) {
+        auto* rep = new TestRep;
+        QVPattern* pattern;
+        ASSERT_TRUE(QVPatternCreateWithImageRep(rep, 1, 0, 0, 1, offset.x, offset.y, 0, pattern));
+        rep->Release();
+        QVGImage* image;
+        QVGAffineTransform transform;
+        ASSERT_TRUE(QVPatternLockImage(pattern, QVGAffineTransformMakeScale(2, 2), image, transform));
+        EXPECT_EQ(pattern->cached_image, nullptr);
+        EXPECT_EQ(transform.a, 0.5f);
+        EXPECT_EQ(transform.tx, offset.x);
+        EXPECT_EQ(transform.ty, offset.y);
+        QVPatternUnlockImage(pattern, image);
+        QVPatternRelease(pattern);
+    }
 }
 
 TEST(QVPatternCache, ObjectsUsingOneImageShareOnePattern)

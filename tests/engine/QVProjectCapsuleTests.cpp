@@ -305,3 +305,26 @@ TEST(QVProjectCapsule, SectionStreamSeeks)
 }
 
 } // namespace
+
+// A section whose callback fails is found by its offset among the inflated
+// bytes (headers and padding counted), whether it was buffered or streamed.
+TEST(QVProjectCapsule, FailedSectionGivesItsOffset)
+{
+    std::string inflated = ThreeSections().Inflated();
+    std::string deflated = ThreeSections().Deflated();
+    const uint64_t starts[] = { 0, 12, 12 + 4 + 8 };
+    for (bool last_at_once : { true, false }) {
+        for (int fail_at = 0; fail_at < 3; fail_at++) {
+            SCOPED_TRACE(testing::Message() << last_at_once << " " << fail_at);
+            Recorder recorder;
+            recorder.fail_at = fail_at;
+            Reader reader(recorder);
+            QVProjectCapsuleFillFromMemory(reader.get(), deflated.data(),
+                static_cast<uint32_t>(deflated.size()), last_at_once);
+            EXPECT_FALSE(QVProjectCapsuleProcess(reader.get()));
+            EXPECT_EQ(QVProjectCapsuleGetSectionOffset(reader.get()), starts[fail_at]);
+        }
+    }
+    // The third section begins where its header is.
+    EXPECT_EQ(inflated.substr(starts[2], 1), std::string(1, char(kQVCapsuleSectionScriptOnlyAuxiliaryStack)));
+}

@@ -8,7 +8,9 @@
 #include "RecordTestSupport.h"
 
 #include "QVDeletedObjectPool.h"
+#include "QVCard.h"
 #include "QVDispatcher.h"
+#include "QVGroup.h"
 #include "QVGlobals.h"
 #include "QVSystemServices.h"
 
@@ -24,6 +26,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +34,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -243,6 +247,55 @@ TEST_F(StackFileTest, BinaryStacksRoundTripInEveryVersion)
     }
 }
 
+// Object names of every form come back as they were saved, read from memory
+// and from a file: empty, short and long (beyond the reader's stack buffer),
+// ASCII, native text above ASCII, and characters outside the native set.
+TEST_F(StackFileTest, NamesOfEveryFormRoundTrip)
+{
+    const std::u16string names[] = { u"", u"plain", u"caf\u00E9", u"check \u2713 mark",
+        std::u16string(300, u'a'), std::u16string(300, u'\u00E9'), u"x\u4E2D" + std::u16string(299, u'y') };
+    TempFolder folder;
+    for (uint32_t version : { 7000u, 8100u }) {
+        SCOPED_TRACE(version);
+        StackPtr stack(new QVStack);
+        stack->SetNameFromCString("Names");
+        std::vector<uint32_t> ids;
+        for (const std::u16string& text : names) {
+            auto* card = new QVCard;
+            ids.push_back(stack->NewObjectId());
+            card->SetIdValue(ids.back());
+            QVNameRef name = nullptr;
+            ASSERT_TRUE(QVNameCreateWithChars(text.data(), uint32_t(text.size()), &name));
+            card->SetNameValue(name);
+            QVValueRelease(name);
+            stack->AppendCard(card);
+        }
+        std::string path = folder / ("names" + std::to_string(version));
+        Held<QVStringRef> target = Text(path);
+        ASSERT_EQ(QVStackFileWrite(stack.get(), target, version), kQVStreamStatusNormal) << ResultText();
+
+        StackPtr from_memory = LoadBytes(ReadFile(path));
+        QVByteStream* stream = QVByteStreamOpenFile(target, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0);
+        ASSERT_NE(stream, nullptr);
+        QVStack* read = nullptr;
+        EXPECT_EQ(QVStackFileLoad(target, target, stream, read), kQVStreamStatusNormal) << ResultText();
+        QVByteStreamClose(&stream);
+        StackPtr from_file(read);
+        for (QVStack* loaded : { from_memory.get(), from_file.get() }) {
+            ASSERT_NE(loaded, nullptr);
+            for (size_t index = 0; index < ids.size(); ++index) {
+                QVCard* card = loaded->FindCardById(ids[index]);
+                ASSERT_NE(card, nullptr) << index;
+                QVStringRef expected = nullptr;
+                ASSERT_TRUE(QVStringCreateWithChars(names[index].data(), uint32_t(names[index].size()), &expected));
+                EXPECT_TRUE(QVStringIsEqualTo(QVNameGetString(card->GetName()), expected, kQVStringCompareExact))
+                    << "card " << index << " is named " << NameOf(card->GetName());
+                QVValueRelease(expected);
+            }
+        }
+    }
+}
+
 // The dispatcher takes a loaded stack in: one with substacks counts their
 // opens from then on (its object base is opened once for them).
 TEST_F(StackFileTest, TakenInStackWithSubstacksBeginsTheirOpenCount)
@@ -303,6 +356,120 @@ TEST_F(StackFileTest, BinaryReadFailures)
         EXPECT_EQ(stack, nullptr);
         EXPECT_EQ(ResultText(), item.result);
     }
+}
+
+// A stack "Damaged" whose card "Intro" holds a group "Panel" with a group
+// "Inner" in it, as the bytes of a file of the version.
+std::string DamagedStackBytes(uint32_t version, uint32_t& r_card_id, uint32_t& r_panel_id,
+    uint32_t& r_inner_id)
+{
+    StackPtr stack = MakeStack("Damaged", 0);
+    auto* card = new QVCard;
+    r_card_id = stack->NewObjectId();
+    card->SetIdValue(r_card_id);
+    card->SetNameFromCString("Intro");
+    stack->AppendCard(card);
+    auto* panel = new QVGroup;
+    r_panel_id = stack->NewObjectId();
+    panel->SetIdValue(r_panel_id);
+    panel->SetNameFromCString("Panel");
+    panel->SetParent(stack.get());
+    stack->AddControl(panel);
+    auto* inner = new QVGroup;
+    r_inner_id = stack->NewObjectId();
+    inner->SetIdValue(r_inner_id);
+    inner->SetNameFromCString("Inner");
+    inner->SetParent(panel);
+    inner->AppendTo(panel->ChildrenRing());
+    card->AppendReference(r_panel_id);
+    TempFolder folder;
+    EXPECT_EQ(QVStackFileWrite(stack.get(), Text(folder / "s"), version), kQVStreamStatusNormal);
+    return ReadFile(folder / "s");
+}
+
+// A damaged stack fails with the same result as ever, and the reader tells
+// where: the innermost object whose record did not read, with its kind, id
+// and name as far as they were read, or the part of the file, and the byte
+// offset the reading had reached.
+TEST_F(StackFileTest, DamagedStacksTellTheObjectAndOffset)
+{
+    for (uint32_t version : { 8100u, 5500u }) {
+        SCOPED_TRACE(version);
+        uint32_t card_id = 0, panel_id = 0, inner_id = 0;
+        const std::string good = DamagedStackBytes(version, card_id, panel_id, inner_id);
+        ASSERT_FALSE(good.empty());
+        StackPtr loaded = LoadBytes(good);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(QVStackFileDescribeReadFailure(), "");
+        loaded.reset();
+
+        // A cut a few bytes past a name stops in the flag word after it: the
+        // object's name and id were read, and reading reached the cut.
+        auto cut_after = [&](const char* name) {
+            size_t at = good.find(name);
+            EXPECT_NE(at, std::string::npos);
+            return at + strlen(name) + 3;
+        };
+        auto id_text = [](uint32_t id) { return std::to_string(id); };
+        const size_t in_card = cut_after("Intro");
+        const size_t in_panel = cut_after("Panel");
+        const size_t in_inner = cut_after("Inner");
+        // The stack's id in its record is its id counter: the last id given.
+        const uint32_t stack_id = inner_id;
+        struct Case {
+            const char* what;
+            std::string bytes;
+            std::string where;
+        } cases[] = {
+            { "cut in the card", good.substr(0, in_card),
+                "card id " + id_text(card_id) + " \"Intro\", at byte offset " + std::to_string(in_card) },
+            { "cut in the group", good.substr(0, in_panel),
+                "group id " + id_text(panel_id) + " \"Panel\", at byte offset " + std::to_string(in_panel) },
+            // The group inside is named, not the one that holds it.
+            { "cut in the nested group", good.substr(0, in_inner),
+                "group id " + id_text(inner_id) + " \"Inner\", at byte offset " + std::to_string(in_inner) },
+            // The name's length was read, its bytes are not all there.
+            { "cut in the stack's name", good.substr(0, good.find("Damaged") + 3),
+                "stack id " + id_text(stack_id) + ", at byte offset " + std::to_string(good.find("Damaged")) },
+            // The stack's objects end only at the next record's tag.
+            { "no end byte", good.substr(0, good.size() - 1),
+                "stack id " + id_text(stack_id) + " \"Damaged\", at byte offset " + std::to_string(good.size() - 1) },
+            { "wrong end byte", good.substr(0, good.size() - 1) + '\xFF',
+                "end of the stack file, at byte offset " + std::to_string(good.size()) },
+            { "header only", good.substr(0, good.find("Damaged") > 9 ? 9 : 0),
+                "stack file header, at byte offset 9" },
+        };
+        for (const Case& item : cases) {
+            SCOPED_TRACE(item.what);
+            QVStreamStatus status = kQVStreamStatusNormal;
+            StackPtr stack = LoadBytes(item.bytes, &status);
+            EXPECT_EQ(status, kQVStreamStatusError);
+            EXPECT_EQ(stack, nullptr);
+            EXPECT_EQ(ResultText(), "stack is corrupted, check for ~ backup file");
+            EXPECT_EQ(QVStackFileDescribeReadFailure(), item.where);
+        }
+    }
+
+    // A legacy header that a text-mode transfer damaged fails in the header.
+    uint8_t legacy[255];
+    QVStackFileMagicForVersion(2400, legacy);
+    std::string transferred(reinterpret_cast<char*>(legacy), 255);
+    transferred.replace(9, 1, "\r\n");
+    transferred.resize(255);
+    QVStreamStatus transfer_status = kQVStreamStatusNormal;
+    EXPECT_EQ(LoadBytes(transferred, &transfer_status), nullptr);
+    EXPECT_EQ(transfer_status, kQVStreamStatusError);
+    EXPECT_EQ(ResultText(), "stack was corrupted by a non-binary file transfer");
+    EXPECT_EQ(QVStackFileDescribeReadFailure(), "stack file header, at byte offset 255");
+
+    // A failure that is no damage tells nothing.
+    uint32_t card_id = 0, panel_id = 0, inner_id = 0;
+    const std::string good = DamagedStackBytes(8100, card_id, panel_id, inner_id);
+    QVStreamStatus status = kQVStreamStatusNormal;
+    StackPtr newer = LoadBytes("KEST81A0" + good.substr(8), &status);
+    EXPECT_EQ(status, kQVStreamStatusError);
+    EXPECT_EQ(ResultText(), "stack was produced by a newer version");
+    EXPECT_EQ(QVStackFileDescribeReadFailure(), "");
 }
 
 std::string Utf16(const std::u16string& text, bool big_endian)

@@ -7,10 +7,13 @@
 #include "CapsuleTestSupport.h"
 #include "RecordTestSupport.h"
 
+#include "QVCard.h"
 #include "QVDispatcher.h"
 #include "QVGlobals.h"
 #include "QVMessageCommands.h"
 #include "QVPlatform.h"
+#include "QVStack.h"
+#include "QVStackFile.h"
 #include "QVSystemServices.h"
 
 #include "QVExecContext.h"
@@ -21,6 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -137,6 +145,49 @@ TEST_F(StandaloneTest, EachFailureGivesItsMessage)
         EXPECT_FALSE(Run(item.builder));
         EXPECT_EQ(ResultText(), item.message);
     }
+}
+
+// The bytes of a binary stack "Broken" whose one card is "Intro".
+std::string BinaryStackBytes(uint32_t& r_card_id)
+{
+    QVStack stack;
+    stack.SetNameFromCString("Broken");
+    auto* card = new QVCard;
+    r_card_id = stack.NewObjectId();
+    card->SetIdValue(r_card_id);
+    card->SetNameFromCString("Intro");
+    stack.AppendCard(card);
+    char path[] = "/tmp/qvstartupstackXXXXXX";
+    int descriptor = mkstemp(path);
+    EXPECT_GE(descriptor, 0);
+    close(descriptor);
+    QVStringRef target = nullptr;
+    EXPECT_TRUE(QVStringCreateWithCString(path, &target));
+    EXPECT_EQ(QVStackFileWrite(&stack, target, 8100), kQVStreamStatusNormal);
+    QVValueRelease(target);
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    unlink(path);
+    return bytes.str();
+}
+
+// A binary main stack that breaks off keeps the start-up's message, and
+// start-up tells which object of it failed and where, until a stack reads.
+TEST_F(StandaloneTest, BrokenBinaryStackTellsWhereItFailed)
+{
+    uint32_t card_id = 0;
+    const std::string good = BinaryStackBytes(card_id);
+    size_t cut = good.find("Intro") + 7;
+    ASSERT_LT(cut, good.size());
+    EXPECT_FALSE(Run(CapsuleBuilder().Section(kQVCapsuleSectionMainStack, good.substr(0, cut))));
+    EXPECT_EQ(ResultText(), "failed to read project stack");
+    EXPECT_EQ(QVStandaloneStackReadFailure(),
+        "card id " + std::to_string(card_id) + " \"Intro\", at byte offset " + std::to_string(cut));
+
+    ASSERT_TRUE(Run(CapsuleBuilder().Section(kQVCapsuleSectionMainStack, good))) << ResultText();
+    EXPECT_EQ(m_dispatcher->FindStackByName(QVNAME("Broken")), m_context.main_stack);
+    EXPECT_EQ(QVStandaloneStackReadFailure(), "");
 }
 
 // Any changed byte before the digest is a mismatch, and nothing after the

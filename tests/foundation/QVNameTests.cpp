@@ -164,6 +164,47 @@ TEST(QVName, ConstantsAndCreationForms)
     QVValueRelease(abc);
 }
 
+// A name looked up from native bytes is found without a string being made
+// first: it must be the very name that a string of those bytes finds, whichever
+// form made it, join the caseless class of its variants, and tell apart texts
+// that differ only in case, length or a byte above ASCII.
+TEST(QVName, NativeBytesFindTheNameTheirStringFinds)
+{
+    const std::vector<std::string> texts = { "k", "Key", "key", "KEY", "key ", "12", "012",
+        "caf\xE9", "CAF\xC9", std::string("nul\0byte", 8) };
+    auto from_bytes = [](const std::string& text) {
+        QVNameRef name = nullptr;
+        EXPECT_TRUE(QVNameCreateWithNativeChars(text.data(), uint32_t(text.size()), &name));
+        return name;
+    };
+    auto from_string = [](const std::string& text) {
+        QVStringRef string = nullptr;
+        EXPECT_TRUE(QVStringCreateWithNativeChars(text.data(), uint32_t(text.size()), &string));
+        QVNameRef name = nullptr;
+        EXPECT_TRUE(QVNameCreateAndRelease(string, &name));
+        return name;
+    };
+    for (bool bytes_first : { true, false }) {
+        SCOPED_TRACE(bytes_first ? "bytes first" : "string first");
+        std::vector<QVNameRef> first;
+        for (const std::string& text : texts)
+            first.push_back(bytes_first ? from_bytes(text) : from_string(text));
+        for (size_t i = 0; i < texts.size(); ++i) {
+            QVNameRef again = bytes_first ? from_string(texts[i]) : from_bytes(texts[i]);
+            EXPECT_EQ(again, first[i]) << i;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_NE(first[j], first[i]) << j << " " << i;
+            QVValueRelease(again);
+        }
+        // "Key", "key" and "KEY" are one caseless class, as are the two cafés.
+        EXPECT_TRUE(QVNameIsEqualToCaseless(first[1], first[3]));
+        EXPECT_TRUE(QVNameIsEqualToCaseless(first[7], first[8]));
+        EXPECT_FALSE(QVNameIsEqualToCaseless(first[2], first[4]));
+        for (QVNameRef name : first)
+            QVValueRelease(name);
+    }
+}
+
 TEST(QVName, NameKeepsAnImmutableCopyOfAMutableString)
 {
     QVStringRef mutable_string;

@@ -221,6 +221,42 @@ TEST(QVStringCompare, SearchAgreesAcrossStorage)
     }
 }
 
+// Caseless search in long UTF-16 texts passes over runs of units in blocks:
+// a match must be found at every position within and across the blocks, and
+// the characters outside ASCII that fold to ASCII letters, surrogate pairs and
+// a first character outside ASCII must still be found.
+TEST(QVStringCompare, CaselessSearchFindsMatchesAtEveryPositionInLongUnicodeTexts)
+{
+    struct Case {
+        std::u16string match, needle;
+    } cases[] = {
+        { u"ZEBRA", u"zebra" },
+        { u"zebra", u"ZeBrA" },
+        { u"\u212Aey", u"KEY" }, // Kelvin sign folds to k
+        { u"\u017Fun", u"SUN" }, // long s folds to s
+        { u"\u00C9t\u00E9", u"\u00E9T\u00C9" },
+        { u"\U00010400x", u"\U00010428X" }, // Deseret capital and small long i
+        { u"1+2", u"1+2" },
+    };
+    for (const Case& c : cases) {
+        for (size_t padding = 0; padding < 40; ++padding) {
+            // The filler holds a unit outside ASCII and letters that start no
+            // match.
+            std::u16string text;
+            for (size_t i = 0; i < padding; ++i)
+                text.push_back(i % 7 == 3 ? u'\u00E0' : char16_t(u'a' + i % 5));
+            text += c.match;
+            text += u"\u00E0 tail";
+            SCOPED_TRACE("padding " + std::to_string(padding));
+            ForEachPairing(text, c.needle, [&](QVStringRef string, QVStringRef needle) {
+                uint32_t offset = 0;
+                EXPECT_TRUE(QVStringFirstIndexOf(string, needle, 0, kQVStringCompareCaseless, &offset));
+                EXPECT_EQ(offset, padding);
+            });
+        }
+    }
+}
+
 TEST(QVStringCompare, RangesAreClampedAndOffsetsAbsolute)
 {
     ForEachPairing(u"abcabcabc", u"abc", [](QVStringRef text, QVStringRef needle) {

@@ -56,6 +56,21 @@ TEST(QVTextChunkIterator, Lines)
     EXPECT_EQ(Chunks(u"a,b,,c", kQVChunkTypeItem), (List { u"a", u"b", u"", u"c" }));
 }
 
+// Items of UTF-16 text are found by a scan that reads blocks of units: every
+// chunk length up to past two blocks, and a delimiter at the very end, must
+// split exactly as the text says.
+TEST(QVTextChunkIterator, UnicodeItemsOfEveryLength)
+{
+    for (size_t length = 0; length < 40; ++length) {
+        SCOPED_TRACE("length " + std::to_string(length));
+        std::u16string chunk(length, u'\u00E9');
+        List expected { chunk, u"x", chunk };
+        EXPECT_EQ(Chunks(chunk + u",x," + chunk + u",", kQVChunkTypeItem), expected);
+        expected.push_back(u"");
+        EXPECT_EQ(Chunks(chunk + u",x," + chunk + u",,", kQVChunkTypeItem), expected);
+    }
+}
+
 TEST(QVTextChunkIterator, ParagraphsAlwaysUseLineFeeds)
 {
     QVStringRef string = Make(u"a\nb|c");

@@ -12,8 +12,6 @@ namespace {
 
 class GraphicsContext : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { QVGInitialize(); }
-    static void TearDownTestSuite() { QVGFinalize(); }
     void SetUp() override { ASSERT_TRUE(QVGContextCreate(40, 30, kQVGHasAlpha, m_context)); }
     void TearDown() override { QVGContextRelease(m_context); }
     uint32_t Pixel(int x, int y) const
@@ -363,6 +361,8 @@ TEST_F(GraphicsContext, LegacyGradientsAndStipplesGoThroughTheirHooks)
     float offsets[2] = { 0, 1 };
     QVGColor colors[2] = { 0xFFFF0000, 0xFF0000FF };
     // Without the legacy shader such a fill fails.
+    QVGPaintHooks saved = g_qvg_paint_hooks;
+    g_qvg_paint_hooks.make_legacy_shader = nullptr;
     QVGContextSetFillGradient(m_context, kQVGGradientFunctionDiamond, offsets, colors, 2, { false, false, 1 },
         QVGAffineTransformMakeIdentity(), kQVGImageFilterNone);
     QVGContextAddRectangle(m_context, { 0, 0, 4, 4 });
@@ -370,7 +370,6 @@ TEST_F(GraphicsContext, LegacyGradientsAndStipplesGoThroughTheirHooks)
     QVGContextRelease(m_context);
     ASSERT_TRUE(QVGContextCreate(40, 30, kQVGHasAlpha, m_context));
 
-    QVGPaintHooks saved = g_qvg_paint_hooks;
     g_qvg_paint_hooks.make_legacy_shader = SolidSpan;
     g_qvg_paint_hooks.make_stipple_filter = [] { return std::shared_ptr<kit::MaskFilter>(new CountingFilter); };
     for (auto [function, filter] : { std::pair { kQVGGradientFunctionSpiral, kQVGImageFilterNone },
@@ -413,15 +412,16 @@ TEST_F(GraphicsContext, DashPatternUpdates)
 
 // A stand-in for the effect masks: the source moved by the offset, and a
 // record of each call.
-std::vector<QVGEffectMode> s_effect_calls;
+std::vector<QVGEffectMaskMode> s_effect_calls;
 
-bool ShiftedSource(const kit::Mask& source, QVGEffectMode mode, float, float, float, float x_offset, float y_offset,
-    kit::Mask& r_mask)
+bool ShiftedSource(const QVGMask& source, const QVGAffineTransform&, const QVGEffectMaskParameters& parameters,
+    QVGEffectMask& r_mask)
 {
-    s_effect_calls.push_back(mode);
-    r_mask = source;
-    int dx = int(x_offset), dy = int(y_offset);
-    r_mask.bounds = { source.bounds.left + dx, source.bounds.top + dy, source.bounds.right + dx, source.bounds.bottom + dy };
+    s_effect_calls.push_back(parameters.mode);
+    r_mask = { source, nullptr };
+    int dx = int(parameters.x_offset), dy = int(parameters.y_offset);
+    r_mask.mask.bounds
+        = { source.bounds.left + dx, source.bounds.top + dy, source.bounds.right + dx, source.bounds.bottom + dy };
     return true;
 }
 
@@ -442,8 +442,8 @@ TEST_F(GraphicsContext, EffectsComposeInOrderAroundTheContent)
     QVGContextAddRectangle(context, { 5, 5, 10, 10 });
     QVGContextFill(context);
     QVGContextEndLayer(context);
-    EXPECT_EQ(s_effect_calls, (std::vector<QVGEffectMode> { kQVGEffectOuterKnockout, kQVGEffectOuter,
-                                  kQVGEffectInnerInverted, kQVGEffectInnerInverted }));
+    EXPECT_EQ(s_effect_calls, (std::vector<QVGEffectMaskMode> { kQVGEffectMaskKnockout, kQVGEffectMaskPlain,
+                                  kQVGEffectMaskInverted, kQVGEffectMaskInverted }));
     auto* pixels = static_cast<uint32_t*>(QVGContextGetPixelPointer(context));
     EXPECT_EQ(pixels[18 * 40 + 18], 0xFF000000u); // the shadow, beyond the content
     // The glow under the content, then red multiplied by yellow above it.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -143,6 +144,30 @@ TEST(GraphicsFoundation, ConcatOrderAndRotation)
     EXPECT_EQ(p.y, 1);
 }
 
+// The public concatenation is t1 · t2 (t2 first), the same product the layer
+// composes its own transforms with.
+TEST(GraphicsFoundation, PublicConcatAppliesItsSecondOperandFirst)
+{
+    QVGAffineTransform translate = QVGAffineTransformMakeTranslation(10, 0);
+    QVGAffineTransform scale = QVGAffineTransformMakeScale(2, 2);
+    struct Case {
+        QVGAffineTransform t1, t2;
+        QVGPoint expected;
+    } cases[] = {
+        { translate, scale, { 12, 2 } },
+        { scale, translate, { 22, 2 } },
+        { QVGAffineTransformMakeRotation(90), translate, { -1, 11 } },
+    };
+    for (const Case& c : cases) {
+        QVGPoint p = QVGPointApplyAffineTransform({ 1, 1 }, QVGAffineTransformConcat(c.t1, c.t2));
+        EXPECT_NEAR(p.x, c.expected.x, 1e-5);
+        EXPECT_NEAR(p.y, c.expected.y, 1e-5);
+    }
+    QVGAffineTransform t1 = { 1.5f, -0.25f, 0.75f, 2, 3, -4 }, t2 = { 0.5f, 1, -2, 0.25f, -7, 9 };
+    QVGAffineTransform product = QVGAffineTransformConcat(t1, t2), layer = QVGAffineTransformMultiply(t1, t2);
+    EXPECT_EQ(std::memcmp(&product, &layer, sizeof product), 0);
+}
+
 TEST(GraphicsFoundation, TransformFromPoints)
 {
     QVGPoint source[3] = { { 0, 0 }, { 1, 0 }, { 0, 1 } };
@@ -254,7 +279,7 @@ TEST(GraphicsFoundation, Masks)
     EXPECT_EQ(QVGMaskGetBounds(nullptr).width, 0);
     QVGMask* mask = nullptr;
     void* pixels = std::malloc(12);
-    ASSERT_TRUE(QVGMaskCreate({ kQVGMaskFormatByte, 2, 3, 4, 3, pixels }, mask));
+    ASSERT_TRUE(QVGMaskCreate({ kQVGMaskFormatAlpha8, 2, 3, 4, 3, pixels }, mask));
     QVGRectangle bounds = QVGMaskGetBounds(mask);
     EXPECT_EQ(bounds.x, 2);
     EXPECT_EQ(bounds.y, 3);

@@ -14,18 +14,7 @@ namespace {
 constexpr QVGoldenTolerance kAntialiased { 2, 0 };
 constexpr QVGoldenTolerance kExact { 0, 0 };
 
-class GraphicsScene : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { QVGInitialize(); }
-    static void TearDownTestSuite() { QVGFinalize(); }
-    void TearDown() override { QVGContextRelease(m_context); }
-    QVGContext* Scene(uint32_t width, uint32_t height)
-    {
-        m_context = QVGMakeSceneContext(width, height);
-        return m_context;
-    }
-    QVGContext* m_context = nullptr;
-};
+class GraphicsScene : public QVGSceneTest {};
 
 QVGImage* Checker(uint32_t size, uint32_t cell)
 {

@@ -1,7 +1,8 @@
-// Runs the graphics tests with the foundation and the layer's platform text
-// set up once around them.
+// Runs the graphics tests with the foundation and the graphics layer (its
+// hooks, platform text and measurement cache) started once around them.
 
 #include <QVGPlatformText.h>
+#include <QVGraphicsLayer.h>
 #include <QVValue.h>
 
 #include <gtest/gtest.h>
@@ -13,11 +14,11 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(QVFoundationInitialize());
-        QVGPlatformTextInitialize();
+        ASSERT_TRUE(QVGInitialize());
     }
     void TearDown() override
     {
-        QVGPlatformTextFinalize();
+        QVGFinalize();
         QVFoundationFinalize();
     }
 };

@@ -4,6 +4,7 @@
 
 #include "TextTestSupport.h"
 
+#include <QVGLayerInternal.h>
 #include <QVGPlatformTextInternal.h>
 #include <QVDWriteTesting.h>
 #include <QVProperList.h>
@@ -430,13 +431,42 @@ TEST(PlatformText, WithoutTheFactoryEverythingFailsQuietly)
     EXPECT_GT(Width(u"abc", sans.font), 0);
 }
 
+// The layer's start-up brings the text service and the measurement cache up
+// with the hooks, its shut-down takes them down, and a flush keeps the table.
+TEST(PlatformText, TheLayerStartsAndStopsTextAndItsCache)
+{
+    TestFont sans(u"DejaVu Sans", 16);
+    auto cached = [&] {
+        return QVGContextMeasurePlatformText(nullptr, u"started", 14, sans.font, QVGAffineTransformMakeIdentity());
+    };
+    QVGFinalize();
+    EXPECT_EQ(cached(), 0);
+    EXPECT_EQ(Width(u"started", sans.font), 0);
+
+    g_qvg_paint_hooks = {};
+    g_qvg_effect_hooks = {};
+    ASSERT_TRUE(QVGInitialize());
+    float direct = Width(u"started", sans.font);
+    EXPECT_GT(direct, 0);
+    EXPECT_EQ(cached(), direct);
+    QVGFlushCaches();
+    EXPECT_EQ(cached(), direct);
+    EXPECT_NE(g_qvg_paint_hooks.make_stipple_filter, nullptr);
+    EXPECT_NE(g_qvg_paint_hooks.make_legacy_shader, nullptr);
+    EXPECT_NE(g_qvg_effect_hooks.make_effect_mask, nullptr);
+    // A second start-up changes nothing.
+    ASSERT_TRUE(QVGInitialize());
+    EXPECT_EQ(cached(), direct);
+}
+
 TEST(PlatformText, TheCacheServesTheSameWidths)
 {
     TestFont sans(u"DejaVu Sans", 16);
     std::u16string text = u"cached run";
     uint32_t bytes = uint32_t(text.size() * 2);
     QVGAffineTransform identity = QVGAffineTransformMakeIdentity();
-    // Before the cache exists the width is 0.
+    // Before the cache exists the width is 0 (the layer's start-up made one).
+    QVGTextMeasurementCacheFinalize();
     EXPECT_EQ(QVGContextMeasurePlatformText(nullptr, text.data(), bytes, sans.font, identity), 0);
     ASSERT_TRUE(QVGTextMeasurementCacheInitialize());
     float direct = Width(text, sans.font);
@@ -456,6 +486,7 @@ TEST(PlatformText, TheCacheServesTheSameWidths)
     EXPECT_EQ(QVGContextMeasurePlatformText(nullptr, text.data(), bytes, sans.font, identity),
               direct);
     QVGTextMeasurementCacheFinalize();
+    QVGTextMeasurementCacheInitialize();
 }
 
 }  // namespace

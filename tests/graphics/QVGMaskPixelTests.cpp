@@ -2,7 +2,7 @@
 // every legacy gradient function under repeat, mirror and wrap (and with
 // supersampling), and a layer's mask through the stipple, the blur and each
 // layer effect. The values are exact, so the tolerance is 0.
-#include "GoldenImage.h"
+#include "GraphicsGolden.h"
 
 #include "QVGBlurMask.h"
 #include "QVGEffectMask.h"
@@ -11,12 +11,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kCell = 40;
+constexpr QVGoldenTolerance kExact { 0, 0 };
+
+// An opaque picture on white, for the golden comparison.
+struct Picture {
+    uint32_t width;
+    uint32_t height;
+    std::vector<uint32_t> pixels;
+
+    Picture(uint32_t w, uint32_t h) : width(w), height(h), pixels(size_t(w) * h, 0xFFFFFFFFu) {}
+    QVGRaster Raster() { return { kQVGRasterFormatPremultiplied, width, height, width * 4, pixels.data() }; }
+    // A premultiplied pixel composited over white.
+    void SetPremultipliedOverWhite(uint32_t x, uint32_t y, uint32_t pixel)
+    {
+        uint32_t inverse = 255 - (pixel >> 24), word = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            word |= std::min<uint32_t>(((pixel >> shift) & 0xFF) + inverse, 255) << shift;
+        pixels[size_t(y) * width + x] = word;
+    }
+    void SetGrey(uint32_t x, uint32_t y, uint8_t level)
+    {
+        pixels[size_t(y) * width + x] = 0xFF000000u | uint32_t(level) * 0x010101u;
+    }
+};
 
 TEST(QVGGoldenScenes, LegacyGradients)
 {
@@ -34,7 +58,7 @@ TEST(QVGGoldenScenes, LegacyGradients)
     const float offsets[] = { 0, 0.5f, 1 };
     const uint32_t colours[] = { 0xFFE03020, 0x8020C040, 0xFF2040E0 };
     const uint32_t columns = sizeof variants / sizeof variants[0];
-    GoldenImage image(columns * kCell, 7 * kCell);
+    Picture image(columns * kCell, 7 * kCell);
     std::vector<uint32_t> span(kCell);
     for (uint32_t function = 0; function < 7; ++function) {
         for (uint32_t column = 0; column < columns; ++column) {
@@ -55,8 +79,7 @@ TEST(QVGGoldenScenes, LegacyGradients)
             QVGGeneralizedGradientShaderContextFinalize(context);
         }
     }
-    std::string failure = CompareWithGolden(image, "legacy-gradients", 0);
-    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(QVGMatchesGolden(image.Raster(), "legacy-gradients", kExact));
 }
 
 // A 24 by 20 layer at (8, 10) holding an anti-aliased disc and a bar.
@@ -81,7 +104,7 @@ Layer MakeLayer()
 }
 
 // Draws a mask's coverage dark on white into one cell, at its device place.
-void DrawMask(GoldenImage& image, uint32_t cell, const QVGMask& mask)
+void DrawMask(Picture& image, uint32_t cell, const QVGMask& mask)
 {
     for (int32_t y = mask.bounds.top; y < mask.bounds.bottom; ++y) {
         for (int32_t x = mask.bounds.left; x < mask.bounds.right; ++x) {
@@ -98,7 +121,7 @@ TEST(QVGGoldenScenes, MasksAndLayerEffects)
     Layer layer = MakeLayer();
     const QVGAffineTransform identity = { 1, 0, 0, 1, 0, 0 };
     const uint32_t kCells = 10;
-    GoldenImage image(kCells * kCell, kCell);
+    Picture image(kCells * kCell, kCell);
     uint32_t cell = 0;
     DrawMask(image, cell++, layer.mask);
 
@@ -132,8 +155,7 @@ TEST(QVGGoldenScenes, MasksAndLayerEffects)
         QVGMaskFreeImage(mask.storage);
     }
     ASSERT_EQ(cell, kCells);
-    std::string failure = CompareWithGolden(image, "masks-and-effects", 0);
-    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(QVGMatchesGolden(image.Raster(), "masks-and-effects", kExact));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // directions over an opaque background (subpixel glyphs), and over a
 // transparent layer (grey-scale glyphs).
 
-#include "GoldenImages.h"
+#include "GraphicsGolden.h"
 #include "TextTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +53,7 @@ TEST(TextScene, BothDirectionsMatchTheirGoldens)
                                      scene.opaque);
             DrawRun(blue, hebrew, serif.font, float(width) - 4 - run_width, 46, true);
         }
-        std::string failure = QVTestCompareWithGolden(scene.name, raster, 2);
-        EXPECT_TRUE(failure.empty()) << failure;
+        EXPECT_TRUE(QVGMatchesGolden(raster, scene.name, { 2, 0 }));
     }
 }
 
@@ -66,8 +65,7 @@ TEST(TextScene, ScaledDeviceTransformDrawsLargerGlyphs)
     TestFont sans(u"DejaVu Sans", 10);
     QVGRasterTextCanvas canvas(raster, QVGAffineTransformMakeScale(2, 2), 0xFF000000u, true);
     DrawRun(canvas, u"Ag", sans.font, 2, 14, false);
-    std::string failure = QVTestCompareWithGolden("text-scaled", raster, 2);
-    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(QVGMatchesGolden(raster, "text-scaled", { 2, 0 }));
 }
 
 }  // namespace

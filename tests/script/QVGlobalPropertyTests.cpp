@@ -77,6 +77,11 @@ TEST(QVGlobalPropertyTable, BuiltRowsRoundTripThroughTheDispatchers)
         QVExecContext context;
         QVExecValue value = QVExecValueMakeNone();
         ASSERT_TRUE(QVExecGetProperty(context, row.entry, QVPropertyTarget(), value));
+        // A read-only row has no setter to check.
+        if (row.access == QVGlobalPropertyAccess::ReadOnly) {
+            QVExecValueRelease(value);
+            continue;
+        }
         QVExecValue incoming = QVExecValueMakeNone();
         ASSERT_TRUE(context.ConvertExecValue(value, kQVExecValueTypeValue, incoming));
         EXPECT_EQ(QVExecSetProperty(context, row.entry, QVPropertyTarget(), incoming),

@@ -10,12 +10,15 @@
 #include "QVScriptHandler.h"
 #include "QVScriptScope.h"
 #include "QVVarRef.h"
+#include "QVVariable.h"
 
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
 
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <string>
 
@@ -136,4 +139,46 @@ TEST(QVScriptScope, GlobalsAreDeclaredOnceAndListedOnce)
     ASSERT_TRUE(handler->ListGlobalNames(names));
     EXPECT_EQ(StringToUtf8(names), "gShared,gOwn,gScript");
     QVValueRelease(names);
+}
+
+// Past a handful of names the declarations are looked up through an index:
+// every one is still found in any case, and a script and its handler share
+// one global of each name.
+TEST(QVScriptScope, LongDeclarationListsFindEveryNameInAnyCase)
+{
+    constexpr int kCount = 40;
+    std::string text;
+    for (int index = 0; index < kCount; index++) {
+        std::string number = std::to_string(index);
+        text += "global gMany" + number + "\n";
+        text += "constant kMany" + number + " = \"c" + number + "\"\n";
+    }
+    text += "on h\n  global GMANY7, gOwn\n  put \"g\" into gMany7\n  return kmany3 & gmany7\nend h\n";
+    TestScript script;
+    ASSERT_TRUE(script.Compile(text.c_str())) << ParseErrorText();
+    EXPECT_EQ(script.GetList().GetGlobalCount(), kCount);
+    QVScriptHandler* handler = HandlerOf(script, "h");
+    ASSERT_NE(handler, nullptr);
+    for (int index = 0; index < kCount; index++) {
+        std::string number = std::to_string(index);
+        SCOPED_TRACE(number);
+        EXPECT_TRUE(FindsConstant(*handler, ("KMANY" + number).c_str()));
+        EXPECT_EQ(OwnerOf(*handler, ("gmany" + number).c_str(), handler), "script");
+        // One global variable of each name, whatever the case it is asked in.
+        QVVariable* global = QVGlobalVariableLookupCString(("GMany" + number).c_str());
+        ASSERT_NE(global, nullptr);
+        EXPECT_EQ(QVGlobalVariableFind(QVNAME(("gmany" + number).c_str())), global);
+    }
+    EXPECT_FALSE(FindsConstant(*handler, "kMany40"));
+    EXPECT_EQ(QVGlobalVariableLookupCString("gMany40"), nullptr);
+    EXPECT_EQ(script.Call("h", {}, false), "c3g");
+    EXPECT_EQ(GlobalText("GMANY7"), "g");
+
+    QVStringRef names = nullptr;
+    ASSERT_TRUE(handler->ListGlobalNames(names));
+    std::string listed = StringToUtf8(names);
+    QVValueRelease(names);
+    // The handler's first, then the script's not listed yet, each once.
+    EXPECT_EQ(listed.substr(0, strlen("gMany7,gOwn,gMany0,")), "gMany7,gOwn,gMany0,");
+    EXPECT_EQ(listed.find("gMany7", 1), std::string::npos);
 }

@@ -28,7 +28,9 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -556,4 +558,61 @@ TEST(QVExecContext, ElementReadersForPathsAndEnumerations)
     EXPECT_NE(ExecutionErrorText().find("855"), std::string::npos);
     QVExecutionErrors().Clear();
     QVValueRelease(array);
+}
+
+// A handler added to a compiled list goes where sorting would put it: after
+// the handlers of its name, each kind kept apart, and it is found at once; a
+// list whose compile failed half-way (its arrays unsorted) takes one too.
+TEST(QVScriptHandlerList, AddedHandlersAreFoundAndKeepTheOrder)
+{
+    auto make = [](QVScriptHandler::Kind kind, const char* name) {
+        auto* handler = new QVScriptHandler(kind, false);
+        handler->SetName(QVNAME(name));
+        return handler;
+    };
+    auto names_of = [](const QVScriptHandlerList& list, uint32_t kind) {
+        std::vector<QVScriptHandler*> handlers;
+        for (uint32_t index = 0; index < list.GetHandlerCount(kind); index++)
+            handlers.push_back(list.GetHandler(kind, index));
+        return handlers;
+    };
+    for (const char* source : { "on alpha\nend alpha\non beta\nend beta\nfunction alpha\nend alpha\n",
+             "on alpha\nend alpha\non beta\nend beta\non gamma\n  put (\nend gamma\n" }) {
+        SCOPED_TRACE(source);
+        TestScript script;
+        script.Compile(source);
+        QVScriptHandlerList& list = script.GetList();
+        const uint32_t functions = list.GetHandlerCount(QVScriptHandler::kFunction);
+        std::vector<QVScriptHandler*> added;
+        for (const char* name : { "delta", "Alpha", "epsilon", "beta", "zeta", "eta", "theta",
+                 "iota", "kappa", "lambda" }) {
+            added.push_back(make(QVScriptHandler::kCommand, name));
+            ASSERT_TRUE(list.AddHandler(QVScriptHandler::kCommand, added.back()));
+            QVScriptHandler* found = nullptr;
+            ASSERT_EQ(list.FindHandler(QVScriptHandler::kCommand, QVNAME(name), found),
+                kQVExecStatusNormal);
+            // A name the script had already may find either handler of it.
+            if (strcmp(name, "Alpha") != 0 && strcmp(name, "beta") != 0) {
+                EXPECT_EQ(found, added.back());
+            }
+            EXPECT_TRUE(list.HasHandler(QVScriptHandler::kCommand, QVNAME(name)));
+        }
+        EXPECT_EQ(list.GetHandlerCount(QVScriptHandler::kFunction), functions);
+        EXPECT_FALSE(list.HasHandler(QVScriptHandler::kFunction, QVNAME("delta")));
+
+        // The order is the one a stable sort of the whole array gives.
+        std::vector<QVScriptHandler*> order = names_of(list, QVScriptHandler::kCommand);
+        std::vector<QVScriptHandler*> sorted = order;
+        std::stable_sort(sorted.begin(), sorted.end(), [](QVScriptHandler* a, QVScriptHandler* b) {
+            return QVNameGetCaselessSearchKey(a->GetName()) < QVNameGetCaselessSearchKey(b->GetName());
+        });
+        EXPECT_EQ(order, sorted);
+        // The compiled "alpha" stays before the added "Alpha".
+        auto alpha = std::find_if(order.begin(), order.end(), [](QVScriptHandler* handler) {
+            return QVNameIsEqualToCaseless(handler->GetName(), QVNAME("alpha"));
+        });
+        ASSERT_NE(alpha, order.end());
+        EXPECT_NE(*alpha, added[1]);
+        EXPECT_EQ(*(alpha + 1), added[1]);
+    }
 }

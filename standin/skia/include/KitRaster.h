@@ -250,6 +250,8 @@ enum class FilterQuality : uint8_t { kNone, kLow, kMedium, kHigh };
 
 // Fills a run of device pixels (premultiplied words) starting at (x, y).
 using SpanFunction = std::function<void(int x, int y, int count, uint32_t* r_span)>;
+// Makes the span function of one draw from the canvas's total matrix.
+using SpanFactory = std::function<SpanFunction(const Matrix& total)>;
 
 class Shader {
 public:
@@ -269,6 +271,9 @@ public:
     // A shader computed by the caller in device pixels: the hook for shaders
     // the kit does not draw itself.
     static std::shared_ptr<Shader> MakeSpan(SpanFunction function);
+    // A span shader that sets itself up for each draw from the total matrix
+    // (a shader that works in an integer device frame).
+    static std::shared_ptr<Shader> MakeSpanPerDraw(SpanFactory factory);
 
     Kind kind() const { return m_kind; }
     // Colours are non-premultiplied ARGB words.
@@ -281,6 +286,7 @@ public:
     Matrix local;
     Bitmap bitmap;
     SpanFunction span;
+    SpanFactory span_factory;
 
 private:
     friend class ShaderFactory;

@@ -118,6 +118,14 @@ std::shared_ptr<Shader> Shader::MakeSpan(SpanFunction function)
     return shader;
 }
 
+std::shared_ptr<Shader> Shader::MakeSpanPerDraw(SpanFactory factory)
+{
+    if (!factory) return nullptr;
+    auto shader = ShaderFactory::Make(Kind::kSpan);
+    shader->span_factory = std::move(factory);
+    return shader;
+}
+
 std::shared_ptr<DashEffect> DashEffect::Make(const float* intervals, int count, float phase)
 {
     if (count < 2 || count % 2 != 0 || intervals == nullptr) return nullptr;
@@ -487,12 +495,13 @@ bool Canvas::Impl::setSource(const Paint& paint, const Matrix& total, const IRec
         if (cairo_surface_status(spans) != CAIRO_STATUS_SUCCESS) return false;
         uint8_t* data = cairo_image_surface_get_data(spans);
         int stride = cairo_image_surface_get_stride(spans);
+        SpanFunction span = shader->span_factory ? shader->span_factory(total) : shader->span;
         for (int y = clip.top; y < clip.bottom; y++) {
             auto* row = reinterpret_cast<uint32_t*>(data + size_t(y - clip.top) * size_t(stride));
             if (shader->kind() == Shader::Kind::kSweep)
                 FillSweepSpan(*shader, inverse, clip.left, y, clip.width(), row);
             else
-                shader->span(clip.left, y, clip.width(), row);
+                span(clip.left, y, clip.width(), row);
         }
         cairo_surface_mark_dirty(spans);
         cairo_set_source_surface(cr, spans, clip.left, clip.top);
