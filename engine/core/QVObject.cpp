@@ -876,11 +876,26 @@ void QVObject::SetBlendLevel(QVExecContext&, uint32_t, uint32_t level)
     m_blendLevel = uint8_t(100 - (level > 100 ? 100 : level));
 }
 
-void QVObject::SetWidth(QVExecContext&, uint32_t, uint32_t width)
+// A new width or height keeps the centre where it was unless the location
+// is locked; the shift is worked out from the size asked for, rounded down,
+// and the size is at least 1.
+namespace {
+
+int32_t CentreShift(uint32_t old_size, uint32_t new_size)
+{
+    int32_t change = int32_t(old_size) - int32_t(new_size);
+    return change >= 0 ? change / 2 : -((1 - change) / 2);
+}
+
+} // namespace
+
+void QVObject::SetWidth(QVExecContext& context, uint32_t part, uint32_t width)
 {
     QVRectangle rect = m_rect;
-    rect.width = uint16_t(width);
-    ChangeRect(rect);
+    if ((m_flags & kQVObjectFlagLockLocation) == 0)
+        rect.x = int16_t(rect.x + CentreShift(rect.width, width));
+    rect.width = uint16_t(width < 1 ? 1 : width);
+    SetRectangle(context, part, rect);
 }
 
 void QVObject::SetEffectiveWidth(QVExecContext& context, uint32_t part, uint32_t width)
@@ -888,11 +903,13 @@ void QVObject::SetEffectiveWidth(QVExecContext& context, uint32_t part, uint32_t
     SetWidth(context, part, width - 2 * GetFocusBorderWidth());
 }
 
-void QVObject::SetHeight(QVExecContext&, uint32_t, uint32_t height)
+void QVObject::SetHeight(QVExecContext& context, uint32_t part, uint32_t height)
 {
     QVRectangle rect = m_rect;
-    rect.height = uint16_t(height);
-    ChangeRect(rect);
+    if ((m_flags & kQVObjectFlagLockLocation) == 0)
+        rect.y = int16_t(rect.y + CentreShift(rect.height, height));
+    rect.height = uint16_t(height < 1 ? 1 : height);
+    SetRectangle(context, part, rect);
 }
 
 void QVObject::SetEffectiveHeight(QVExecContext& context, uint32_t part, uint32_t height)

@@ -16,6 +16,9 @@
 
 #include "QVObject.h"
 #include "QVRectangle.h"
+#include "QVStack.h"
+
+#include "QVNumber.h"
 
 #include "QVMemory.h"
 #include "QVName.h"
@@ -115,6 +118,8 @@ enum : uint32_t {
 // shadow or a style that does not read is reported by the caller as a value
 // that does not convert.)
 constexpr uint32_t kErrorScriptRunning = 360;
+// The id asked for belongs to another object of the stack.
+constexpr uint32_t kErrorIdInUse = 257;
 
 // The layer a script names: "top" is above every other control.
 constexpr uint32_t kLayerTop = 32767;
@@ -478,9 +483,41 @@ void GetId(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
     r_value = Of(target).GetId();
 }
 
+// A new id must be free in the stack; the stack's counter moves past it.
 void SetId(QVExecContext& context, const QVPropertyTarget& target, uint32_t value)
 {
-    Of(target).SetId(context, target.partId, value);
+    QVObject& object = Of(target);
+    uint32_t old_id = object.GetId();
+    if (value == old_id || value == 0 || object.GetParent() == nullptr) return;
+    auto* stack = static_cast<QVStack*>(object.GetStackObject());
+    if (stack != nullptr) {
+        if (value > stack->GetIdCounter()) {
+            stack->SetIdCounter(value);
+        } else if (stack->FindControlById(kQVObjectTypeAnyControl, value) != nullptr
+            || stack->FindCardById(value) != nullptr) {
+            context.ThrowWithNumber(kErrorIdInUse, value);
+            return;
+        }
+    }
+    // FIXME: the references cards keep to their objects' ids follow the id
+    // with the cards' object lists.
+    object.SetId(context, target.partId, value);
+    QVNumberRef numbers[2] = { nullptr, nullptr };
+    if (!QVNumberCreateWithUnsignedInteger(old_id, &numbers[0])
+        || !QVNumberCreateWithUnsignedInteger(value, &numbers[1])) {
+        for (QVNumberRef number : numbers)
+            if (number != nullptr) QVValueRelease(number);
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVParameter parameters[2];
+    parameters[0].SetValue(numbers[0]);
+    parameters[0].SetNext(&parameters[1]);
+    parameters[1].SetValue(numbers[1]);
+    object.Message(QVNAME("idChanged"), &parameters[0], QVMessageDefaults::Change,
+        QVMessageOrigin::Sent, QVMessageDelivery::Normal);
+    parameters[0].SetNext(nullptr);
+    for (QVNumberRef number : numbers) QVValueRelease(number);
 }
 
 template <uint32_t Form>

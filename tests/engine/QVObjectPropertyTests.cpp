@@ -158,6 +158,39 @@ TEST(QVObjectProperties, BaseRowsSetAndRead)
         EXPECT_EQ(RunInButton(test.body), test.output) << test.body;
 }
 
+// The id changes only to a free, non-zero, new one, telling the object;
+// the width and height keep the centre unless the location is locked.
+TEST(QVObjectProperties, IdAndSize)
+{
+    const std::string handlers = "on idChanged pOld, pNew\n  put \"idChanged\" && pOld && pNew\nend idChanged\n";
+    const Case kCases[] = {
+        { "set the id of me to 5000\nput the id of me", "idChanged 1005 5000|5000" },
+        { "set the id of me to 1005\nput the id of me", "1005" },
+        { "set the id of me to 0\nput the id of me", "1005" },
+        { "set the rect of me to \"10,10,110,50\"\nset the width of me to 60\nput the rect of me",
+            "30,10,90,50" },
+        { "set the rect of me to \"10,10,110,50\"\nset the width of me to 0\nput the rect of me",
+            "60,10,61,50" },
+        { "set the rect of me to \"10,10,110,50\"\nset the height of me to 45\nput the rect of me",
+            "10,7,110,52" },
+        { "set the rect of me to \"10,10,110,50\"\nset the lockLoc of me to true\n"
+          "set the width of me to 60\nput the rect of me",
+            "10,10,70,50" },
+    };
+    for (const Case& test : kCases)
+        EXPECT_EQ(RunInButton(test.body, handlers), test.output) << test.body;
+    // Below the stack's counter, an id another object has is refused.
+    MessageOutput output;
+    MessageTree tree("on m\ntry\nset the id of me to 1002\ncatch tError\n"
+                     "put item 1 of line 1 of tError\nend try\nput the id of me\nend m\n" + handlers);
+    tree.stack->SetIdCounter(6000);
+    tree.card->AppendTo(tree.stack->CardsRing());
+    tree.Send("m");
+    tree.card->RemoveFrom(tree.stack->CardsRing());
+    EXPECT_EQ(output.Text(), "257|1005");
+    QVExecutionErrors().Clear();
+}
+
 // A row without a getter or setter, a key that names no row and a value that
 // does not convert are errors of the property node.
 TEST(QVObjectProperties, RowsThatCannotBeReadOrSet)
