@@ -534,9 +534,16 @@ void SetName(QVExecContext& context, const QVPropertyTarget& target, QVStringRef
 {
     QVStringRef text = nullptr;
     QVNameRef name = nullptr;
-    if (!QVStringMutableCopy(value, &text)
-        || !QVStringFindAndReplaceChar(text, '\n', '_', kQVStringCompareExact)
-        || !QVNameCreateAndRelease(text, &name)) {
+    if (!QVStringMutableCopy(value, &text)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    if (!QVStringFindAndReplaceChar(text, '\n', '_', kQVStringCompareExact)) {
+        QVValueRelease(text);
+        context.ThrowOutOfMemory();
+        return;
+    }
+    if (!QVNameCreateAndRelease(text, &name)) {
         context.ThrowOutOfMemory();
         return;
     }

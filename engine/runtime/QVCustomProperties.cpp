@@ -79,7 +79,8 @@ bool QVObject::PathGetCustomProp(
         QVPropertySet* found = nullptr;
         QVValueRef value = nullptr;
         QVNameRef set_name = set != nullptr ? set : kQVEmptyName;
-        if (!FindPropertySet(set_name, false, found) || !found->Fetch(context, property, value))
+        if (!FindPropertySet(set_name, false, found) || !found->Fetch(context, property, value)
+            || value == nullptr)
             value = kQVEmptyString;
         QVExecValueRelease(r_value);
         r_value = QVExecValueFromValue(QVValueRetain(value));
