@@ -1364,9 +1364,9 @@ constexpr QVPropertyEntry RowA(uint32_t id, QVPropertyType type, QVPropertyGette
 
 // A row whose operations come later: its place, type and no accessors.
 constexpr QVPropertyEntry Pending(uint32_t id, QVPropertyType type, uint32_t effective = 0,
-    QVPropertyEffectiveForm has_effective = kNoEffective)
+    QVPropertyEffectiveForm has_effective = kNoEffective, const void* descriptor = nullptr)
 {
-    return { id, effective, type, nullptr, nullptr, nullptr, has_effective, kPlain, kLevel };
+    return { id, effective, type, descriptor, nullptr, nullptr, has_effective, kPlain, kLevel };
 }
 
 constexpr QVPropertyEntry PendingA(uint32_t id, QVPropertyType type)
@@ -1416,7 +1416,7 @@ const QVPropertyEntry kObjectRows[] = {
     Row(kPropShortName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormShortName>, nullptr),
     Row(kPropLongName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormLongName>, nullptr),
     Row(kPropAltId, T::kQVPropertyTypeUInt32, GetAltId, SetAltId),
-    Pending(kPropLayer, T::kQVPropertyTypeCustom),
+    Pending(kPropLayer, T::kQVPropertyTypeCustom, 0, kNoEffective, &kQVLayerType),
     Row(kPropScript, T::kQVPropertyTypeString, GetScript, SetScript),
     Pending(kPropBehavior, T::kQVPropertyTypeOptionalString),
     Pending(kPropNumber, T::kQVPropertyTypeUInt32),
