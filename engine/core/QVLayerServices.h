@@ -12,7 +12,11 @@
 
 class QVExecContext;
 class QVObject;
+struct QVExecValue;
 struct QVPattern;
+struct QVPropertyEntry;
+struct QVPropertyTable;
+struct QVPropertyTarget;
 class QVScriptHandlerList;
 class QVVariable;
 
@@ -31,6 +35,14 @@ struct QVScriptServices {
     QVNameRef (*get_script_local_name)(const QVScriptHandlerList& list, uint16_t index);
     uint16_t (*get_script_local_count)(const QVScriptHandlerList& list);
     QVValueRef (*get_script_local_initial_value)(const QVScriptHandlerList& list, uint16_t index);
+    // The property dispatchers an object's table entries are called through:
+    // the getter's value as an execution value, and the incoming value
+    // (consumed) converted for the setter; false when the accessor or the
+    // conversion failed, with the status left in the context.
+    bool (*get_property)(QVExecContext& context, const QVPropertyEntry& entry,
+        const QVPropertyTarget& target, QVExecValue& r_value);
+    bool (*set_property)(QVExecContext& context, const QVPropertyEntry& entry,
+        const QVPropertyTarget& target, QVExecValue& x_value);
 };
 void QVScriptServicesInstall(const QVScriptServices& services);
 const QVScriptServices& QVScriptServicesGet();
@@ -64,6 +76,9 @@ struct QVObjectTreeServices {
     void (*set_layer_mode)(QVObject& control, uint8_t mode);
     // Takes a selected object out of the selection.
     void (*deselect_object)(QVObject& object);
+    // The object base's property table, which every class's table chains to
+    // (null until the object tree is installed).
+    const QVPropertyTable* object_property_table;
 };
 void QVObjectTreeServicesInstall(const QVObjectTreeServices& services);
 const QVObjectTreeServices& QVObjectTreeServicesGet();

@@ -15,6 +15,7 @@
 #include "QVParentScript.h"
 #include "QVPropertyIds.h"
 #include "QVPropertySet.h"
+#include "QVPropertyTypes.h"
 #include "QVStackFileVersion.h"
 
 #include "QVMemory.h"
@@ -29,6 +30,8 @@ namespace {
 
 // The execution error of an object that cannot be deleted while it runs.
 constexpr uint32_t kQVErrorObjectNotDeletable = 347;
+constexpr uint32_t kQVErrorNoPropertyGetter = 348;
+constexpr uint32_t kQVErrorNoPropertySetter = 361;
 
 QVNativeLayerFactory s_nativeLayerFactory = nullptr;
 
@@ -236,8 +239,7 @@ const char* QVObject::GetTypeString() const
 
 const QVPropertyTable* QVObject::GetPropertyTable() const
 {
-    // FIXME: the object property table comes with the property tables.
-    return nullptr;
+    return QVObjectTreeServicesGet().object_property_table;
 }
 
 const QVPropertyTable* QVObject::GetSecondaryPropertyTable() const
@@ -487,24 +489,78 @@ bool QVObject::RecomputeFonts(QVFont*, bool)
     return false;
 }
 
-bool QVObject::GetProp(QVExecContext& context, uint32_t, uint32_t, bool, QVExecValue&)
+namespace {
+
+// The entry of the class's tables for the request, the main chain first.
+const QVPropertyEntry* FindObjectEntry(
+    const QVObject& object, uint32_t property, QVNameRef key, bool effective)
 {
-    return PropertyNotHandled(context);
+    bool array_form = key != nullptr && !QVNameIsEmpty(key);
+    const QVPropertyEntry* entry = QVPropertyTableFind(
+        object.GetPropertyTable(), property, effective, array_form, kQVPropertyLevelObject);
+    if (entry != nullptr) return entry;
+    return QVPropertyTableFind(object.GetSecondaryPropertyTable(), property, effective, array_form,
+        kQVPropertyLevelObject);
 }
 
-bool QVObject::SetProp(QVExecContext& context, uint32_t, uint32_t, bool, QVExecValue&)
+bool ObjectPropertyFailed(uint32_t error)
 {
-    return PropertyNotHandled(context);
+    auto add_error = QVScriptServicesGet().add_execution_error;
+    if (add_error != nullptr) add_error(error, nullptr);
+    return false;
 }
 
-bool QVObject::GetCustomProp(QVExecContext& context, uint32_t, QVNameRef, QVNameRef, QVExecValue&)
+} // namespace
+
+bool QVObject::GetProp(QVExecContext& context, uint32_t part, uint32_t property, QVNameRef key,
+    bool effective, QVExecValue& r_value)
 {
-    return PropertyNotHandled(context);
+    const QVPropertyEntry* entry = FindObjectEntry(*this, property, key, effective);
+    auto get = QVScriptServicesGet().get_property;
+    if (entry == nullptr || !entry->getter || get == nullptr)
+        return ObjectPropertyFailed(kQVErrorNoPropertyGetter);
+    QVPropertyTarget target;
+    target.object = this;
+    target.partId = part;
+    if (entry->arrayForm == QVPropertyArrayForm::Yes) target.key = key;
+    get(context, *entry, target, r_value);
+    return !context.HasError();
 }
 
-bool QVObject::SetCustomProp(QVExecContext& context, uint32_t, QVNameRef, QVNameRef, QVExecValue&)
+bool QVObject::SetProp(QVExecContext& context, uint32_t part, uint32_t property, QVNameRef key,
+    bool effective, QVExecValue& x_value)
 {
-    return PropertyNotHandled(context);
+    const QVPropertyEntry* entry = FindObjectEntry(*this, property, key, effective);
+    auto set = QVScriptServicesGet().set_property;
+    if (entry == nullptr || !entry->setter || set == nullptr) {
+        QVExecValueRelease(x_value);
+        return ObjectPropertyFailed(kQVErrorNoPropertySetter);
+    }
+    QVPropertyTarget target;
+    target.object = this;
+    target.partId = part;
+    if (entry->arrayForm == QVPropertyArrayForm::Yes) target.key = key;
+    set(context, *entry, target, x_value);
+    return !context.HasError();
+}
+
+bool QVObject::GetCustomProp(
+    QVExecContext& context, uint32_t part, QVNameRef set, QVNameRef property, QVExecValue& r_value)
+{
+    auto operation = s_messagePath.get_custom_prop;
+    if (operation == nullptr) return PropertyNotHandled(context);
+    return (this->*operation)(context, part, set, property, r_value);
+}
+
+bool QVObject::SetCustomProp(
+    QVExecContext& context, uint32_t part, QVNameRef set, QVNameRef property, QVExecValue& x_value)
+{
+    auto operation = s_messagePath.set_custom_prop;
+    if (operation == nullptr) {
+        QVExecValueRelease(x_value);
+        return PropertyNotHandled(context);
+    }
+    return (this->*operation)(context, part, set, property, x_value);
 }
 
 // 61-70
@@ -575,41 +631,132 @@ void QVObject::SetName(QVExecContext&, uint32_t, QVNameRef name)
     SetNameValue(name);
 }
 
-#define QV_PIXEL_SETTER(Name)                                                                      \
-    void QVObject::Set##Name##Pixel(QVExecContext&, uint32_t, uint32_t) { }
-QV_PIXEL_SETTER(Foreground)
-QV_PIXEL_SETTER(Background)
-QV_PIXEL_SETTER(Hilite)
-QV_PIXEL_SETTER(Border)
-QV_PIXEL_SETTER(Top)
-QV_PIXEL_SETTER(Bottom)
-QV_PIXEL_SETTER(Shadow)
-QV_PIXEL_SETTER(Focus)
-#undef QV_PIXEL_SETTER
+// The eight colour and pattern slots: setting a colour removes the slot's
+// pattern and setting a pattern its colour; a pixel sets the colour's
+// components only.
+namespace {
 
-#define QV_COLOR_SETTER(Name)                                                                      \
-    void QVObject::Set##Name##Color(QVExecContext&, uint32_t, const QVNamedColor&) { }
-QV_COLOR_SETTER(Foreground)
-QV_COLOR_SETTER(Background)
-QV_COLOR_SETTER(Hilite)
-QV_COLOR_SETTER(Border)
-QV_COLOR_SETTER(Top)
-QV_COLOR_SETTER(Bottom)
-QV_COLOR_SETTER(Shadow)
-QV_COLOR_SETTER(Focus)
-#undef QV_COLOR_SETTER
+// Ids 1 to 164 name the built-in patterns, kept above the image ids of the
+// same numbers.
+constexpr uint32_t kLastBuiltinPattern = 164;
+constexpr uint32_t kBuiltinPatternOffset = 136;
 
-#define QV_PATTERN_SETTER(Name)                                                                    \
-    void QVObject::Set##Name##Pattern(QVExecContext&, uint32_t, const uint32_t*) { }
-QV_PATTERN_SETTER(Foreground)
-QV_PATTERN_SETTER(Background)
-QV_PATTERN_SETTER(Hilite)
-QV_PATTERN_SETTER(Border)
-QV_PATTERN_SETTER(Top)
-QV_PATTERN_SETTER(Bottom)
-QV_PATTERN_SETTER(Shadow)
-QV_PATTERN_SETTER(Focus)
-#undef QV_PATTERN_SETTER
+uint16_t WidenByte(uint32_t byte)
+{
+    return uint16_t((byte & 0xFF) * 257);
+}
+
+} // namespace
+
+void QVObject::ReleaseSlotPattern(uint32_t position)
+{
+    if (m_patterns[position].pattern == nullptr) return;
+    auto release = QVObjectTreeServicesGet().release_pattern;
+    if (release != nullptr) release(&m_patterns[position].pattern);
+    m_patterns[position].pattern = nullptr;
+}
+
+void QVObject::RemoveSlotPattern(uint32_t slot)
+{
+    uint32_t position = 0;
+    if (!GetPatternSlot(slot, position)) return;
+    ReleaseSlotPattern(position);
+    RemovePatternSlot(slot, position);
+}
+
+void QVObject::RemoveSlotColor(uint32_t slot)
+{
+    uint32_t position = 0;
+    if (GetColorSlot(slot, position)) RemoveColorSlot(slot, position);
+}
+
+bool QVObject::StoreSlotColor(uint32_t slot, const QVNamedColor& color)
+{
+    uint32_t position = 0;
+    if (!GetColorSlot(slot, position) && !AddColorSlot(slot, position)) return false;
+    m_colors[position].red = color.color.red;
+    m_colors[position].green = color.color.green;
+    m_colors[position].blue = color.color.blue;
+    QVStringRef old_name = m_colorNames[position];
+    m_colorNames[position] = color.name != nullptr ? RetainValue(color.name) : nullptr;
+    if (old_name != nullptr) QVValueRelease(old_name);
+    return true;
+}
+
+void QVObject::SetSlotColor(QVExecContext& context, uint32_t slot, const QVNamedColor& color)
+{
+    // The empty name is no colour.
+    if (color.name != nullptr && QVStringGetLength(color.name) == 0) {
+        RemoveSlotColor(slot);
+        return;
+    }
+    if (!StoreSlotColor(slot, color)) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    RemoveSlotPattern(slot);
+}
+
+void QVObject::SetSlotPixel(QVExecContext& context, uint32_t slot, uint32_t pixel)
+{
+    QVNamedColor color {};
+    color.color.red = WidenByte(pixel >> 16);
+    color.color.green = WidenByte(pixel >> 8);
+    color.color.blue = WidenByte(pixel);
+    if (!StoreSlotColor(slot, color)) context.SetStatus(kQVExecStatusError);
+}
+
+void QVObject::SetSlotPattern(QVExecContext& context, uint32_t slot, const uint32_t* id)
+{
+    if (id == nullptr || *id == 0) {
+        RemoveSlotPattern(slot);
+        return;
+    }
+    uint32_t position = 0;
+    if (GetPatternSlot(slot, position))
+        ReleaseSlotPattern(position);
+    else if (!AddPatternSlot(slot, position)) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    uint32_t stored = *id <= kLastBuiltinPattern ? *id + kBuiltinPatternOffset : *id;
+    m_patterns[position].image_id = stored;
+    m_patterns[position].pattern = nullptr;
+    auto acquire = QVObjectTreeServicesGet().acquire_pattern;
+    if (IsOpen() && acquire != nullptr) m_patterns[position].pattern = acquire(stored, this);
+    RemoveSlotColor(slot);
+}
+
+uint32_t QVObjectPatternIdForScript(uint32_t stored)
+{
+    bool builtin
+        = stored >= kBuiltinPatternOffset && stored <= kBuiltinPatternOffset + kLastBuiltinPattern;
+    return builtin ? stored - kBuiltinPatternOffset : stored;
+}
+
+#define QV_SLOT_SETTERS(Name, Slot)                                                                \
+    void QVObject::Set##Name##Pixel(QVExecContext& context, uint32_t, uint32_t pixel)              \
+    {                                                                                              \
+        SetSlotPixel(context, Slot, pixel);                                                        \
+    }                                                                                              \
+    void QVObject::Set##Name##Color(                                                               \
+        QVExecContext& context, uint32_t, const QVNamedColor& color)                               \
+    {                                                                                              \
+        SetSlotColor(context, Slot, color);                                                        \
+    }                                                                                              \
+    void QVObject::Set##Name##Pattern(QVExecContext& context, uint32_t, const uint32_t* id)        \
+    {                                                                                              \
+        SetSlotPattern(context, Slot, id);                                                         \
+    }
+QV_SLOT_SETTERS(Foreground, 0)
+QV_SLOT_SETTERS(Background, 1)
+QV_SLOT_SETTERS(Hilite, 2)
+QV_SLOT_SETTERS(Border, 3)
+QV_SLOT_SETTERS(Top, 4)
+QV_SLOT_SETTERS(Bottom, 5)
+QV_SLOT_SETTERS(Shadow, 6)
+QV_SLOT_SETTERS(Focus, 7)
+#undef QV_SLOT_SETTERS
 
 void QVObject::SetTextHeight(QVExecContext&, uint32_t, const uint32_t* height)
 {
@@ -617,11 +764,49 @@ void QVObject::SetTextHeight(QVExecContext&, uint32_t, const uint32_t* height)
     ParentPropertyChanged();
 }
 
-void QVObject::SetTextFont(QVExecContext&, uint32_t, QVStringRef) { }
+// The three text attributes store the own member (none unsets it) and, on an
+// open object, work the fonts out again from the owner's.
+void QVObject::SetOwnFontMember(QVExecContext& context, uint8_t member, QVNameRef font,
+    uint16_t size, uint16_t style)
+{
+    if (!SetFontAttributesMasked(member, font, size, style)) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    QVObject* owner = m_parent.GetObject();
+    if (IsOpen() && RecomputeFonts(owner != nullptr ? owner->GetFont() : nullptr, false))
+        ParentPropertyChanged();
+}
 
-void QVObject::SetTextSize(QVExecContext&, uint32_t, const uint32_t*) { }
+void QVObject::SetTextFont(QVExecContext& context, uint32_t, QVStringRef font)
+{
+    // The name is the text before the first comma.
+    QVNameRef name = nullptr;
+    if (font != nullptr) {
+        uint32_t length = QVStringGetLength(font);
+        uint32_t end = 0;
+        while (end < length && QVStringGetCharAtIndex(font, end) != ',') end++;
+        QVStringRef text = nullptr;
+        if (!QVStringMutableCopySubstring(font, QVRange { 0, end }, &text)
+            || !QVNameCreateAndRelease(text, &name)) {
+            context.SetStatus(kQVExecStatusError);
+            return;
+        }
+    }
+    SetOwnFontMember(context, kQVFontFlagOwnFont, name, 0, 0);
+    if (name != nullptr) QVValueRelease(name);
+}
 
-void QVObject::SetTextStyle(QVExecContext&, uint32_t, const uint16_t*) { }
+void QVObject::SetTextSize(QVExecContext& context, uint32_t, const uint32_t* size)
+{
+    m_textHeight = 0;
+    SetOwnFontMember(context, kQVFontFlagOwnSize, nullptr, size != nullptr ? uint16_t(*size) : 0, 0);
+}
+
+void QVObject::SetTextStyle(QVExecContext& context, uint32_t, const uint16_t* style)
+{
+    SetOwnFontMember(context, kQVFontFlagOwnStyle, nullptr, 0, style != nullptr ? *style : 0);
+}
 
 void QVObject::SetShowBorder(QVExecContext&, uint32_t, bool setting)
 {
@@ -645,10 +830,9 @@ void QVObject::SetOpaque(QVExecContext&, uint32_t, bool setting)
 
 void QVObject::SetShadow(QVExecContext&, uint32_t, const QVObjectShadow& setting)
 {
-    if (setting.is_flag)
-        SetFlag(setting.value != 0, kQVObjectFlagShadow);
-    else
-        m_shadowOffset = int8_t(setting.value);
+    // A number turns the shadow on at that offset.
+    SetFlag(!setting.is_flag || setting.value != 0, kQVObjectFlagShadow);
+    if (!setting.is_flag) m_shadowOffset = int8_t(setting.value);
 }
 
 void QVObject::SetThreeD(QVExecContext&, uint32_t, bool setting)
@@ -692,11 +876,26 @@ void QVObject::SetBlendLevel(QVExecContext&, uint32_t, uint32_t level)
     m_blendLevel = uint8_t(100 - (level > 100 ? 100 : level));
 }
 
-void QVObject::SetWidth(QVExecContext&, uint32_t, uint32_t width)
+// A new width or height keeps the centre where it was unless the location
+// is locked; the shift is worked out from the size asked for, rounded down,
+// and the size is at least 1.
+namespace {
+
+int32_t CentreShift(uint32_t old_size, uint32_t new_size)
+{
+    int32_t change = int32_t(old_size) - int32_t(new_size);
+    return change >= 0 ? change / 2 : -((1 - change) / 2);
+}
+
+} // namespace
+
+void QVObject::SetWidth(QVExecContext& context, uint32_t part, uint32_t width)
 {
     QVRectangle rect = m_rect;
-    rect.width = uint16_t(width);
-    ChangeRect(rect);
+    if ((m_flags & kQVObjectFlagLockLocation) == 0)
+        rect.x = int16_t(rect.x + CentreShift(rect.width, width));
+    rect.width = uint16_t(width < 1 ? 1 : width);
+    SetRectangle(context, part, rect);
 }
 
 void QVObject::SetEffectiveWidth(QVExecContext& context, uint32_t part, uint32_t width)
@@ -704,11 +903,13 @@ void QVObject::SetEffectiveWidth(QVExecContext& context, uint32_t part, uint32_t
     SetWidth(context, part, width - 2 * GetFocusBorderWidth());
 }
 
-void QVObject::SetHeight(QVExecContext&, uint32_t, uint32_t height)
+void QVObject::SetHeight(QVExecContext& context, uint32_t part, uint32_t height)
 {
     QVRectangle rect = m_rect;
-    rect.height = uint16_t(height);
-    ChangeRect(rect);
+    if ((m_flags & kQVObjectFlagLockLocation) == 0)
+        rect.y = int16_t(rect.y + CentreShift(rect.height, height));
+    rect.height = uint16_t(height < 1 ? 1 : height);
+    SetRectangle(context, part, rect);
 }
 
 void QVObject::SetEffectiveHeight(QVExecContext& context, uint32_t part, uint32_t height)

@@ -191,6 +191,10 @@ struct QVObjectShadow {
     int16_t value;
 };
 
+// A pattern slot's stored id as scripts read it: the built-in patterns are
+// kept above the image ids of the same numbers.
+uint32_t QVObjectPatternIdForScript(uint32_t stored);
+
 struct QVObjectFontAttributes {
     QVNameRef text_font;
     int16_t text_style;
@@ -292,10 +296,17 @@ public:
     virtual bool LockShape(QVObjectShape& r_shape);
     virtual void UnlockShape(QVObjectShape& shape);
     virtual bool RecomputeFonts(QVFont* parent_font, bool force);
-    virtual bool GetProp(QVExecContext& context, uint32_t part, uint32_t property, bool effective,
-        QVExecValue& r_value);
-    virtual bool SetProp(QVExecContext& context, uint32_t part, uint32_t property, bool effective,
-        QVExecValue& value);
+    // A built-in property through the class's tables: the key (null or empty
+    // for none) selects the array form. False after error 348 (no getter) or
+    // 361 (no setter), recorded without a position, or when the accessor
+    // failed; the incoming value is consumed.
+    virtual bool GetProp(QVExecContext& context, uint32_t part, uint32_t property, QVNameRef key,
+        bool effective, QVExecValue& r_value);
+    virtual bool SetProp(QVExecContext& context, uint32_t part, uint32_t property, QVNameRef key,
+        bool effective, QVExecValue& x_value);
+    // A custom property by set and property name (the empty set name is the
+    // default set), offered first to the scripts as a "getprop" or "setprop"
+    // message; the incoming value is consumed.
     virtual bool GetCustomProp(QVExecContext& context, uint32_t part, QVNameRef set,
         QVNameRef property, QVExecValue& r_value);
     virtual bool SetCustomProp(QVExecContext& context, uint32_t part, QVNameRef set,
@@ -647,6 +658,10 @@ public:
         QVExecStatus (QVObject::*timer)(QVNameRef message, QVParameter* parameters);
         bool (QVObject::*key_down)(QVStringRef text, uint32_t key);
         bool (QVObject::*key_up)(QVStringRef text, uint32_t key);
+        bool (QVObject::*get_custom_prop)(QVExecContext& context, uint32_t part, QVNameRef set,
+            QVNameRef property, QVExecValue& r_value);
+        bool (QVObject::*set_custom_prop)(QVExecContext& context, uint32_t part, QVNameRef set,
+            QVNameRef property, QVExecValue& x_value);
     };
     static void InstallMessagePath();
 
@@ -672,7 +687,21 @@ private:
     QVExecStatus PathTimer(QVNameRef message, QVParameter* parameters);
     bool PathKeyDown(QVStringRef text, uint32_t key);
     bool PathKeyUp(QVStringRef text, uint32_t key);
+    bool PathGetCustomProp(QVExecContext& context, uint32_t part, QVNameRef set,
+        QVNameRef property, QVExecValue& r_value);
+    bool PathSetCustomProp(QVExecContext& context, uint32_t part, QVNameRef set,
+        QVNameRef property, QVExecValue& x_value);
 
+    // The colour and pattern slots (0 to 7) as the setters change them.
+    void ReleaseSlotPattern(uint32_t position);
+    void RemoveSlotPattern(uint32_t slot);
+    void RemoveSlotColor(uint32_t slot);
+    bool StoreSlotColor(uint32_t slot, const QVNamedColor& color);
+    void SetSlotColor(QVExecContext& context, uint32_t slot, const QVNamedColor& color);
+    void SetSlotPixel(QVExecContext& context, uint32_t slot, uint32_t pixel);
+    void SetSlotPattern(QVExecContext& context, uint32_t slot, const uint32_t* id);
+    void SetOwnFontMember(
+        QVExecContext& context, uint8_t member, QVNameRef font, uint16_t size, uint16_t style);
     // Through the object tree's and the script engine's interfaces.
     void UncacheId();
     static QVObject* FindControlInStack(QVObject* stack, uint32_t type, uint32_t id);

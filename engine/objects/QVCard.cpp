@@ -3,6 +3,8 @@
 
 #include "QVCard.h"
 
+#include "QVObjectProperties.h"
+
 #include "QVByteStream.h"
 #include "QVCardObjectRef.h"
 #include "QVGlobals.h"
@@ -63,6 +65,11 @@ uint32_t QVCard::GetType() const
 const char* QVCard::GetTypeString() const
 {
     return "card";
+}
+
+const QVPropertyTable* QVCard::GetPropertyTable() const
+{
+    return &kQVCardPropertyTable;
 }
 
 bool QVCard::Accept(QVObjectVisitor& visitor)

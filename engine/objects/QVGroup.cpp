@@ -2,6 +2,8 @@
 
 #include "QVGroup.h"
 
+#include "QVObjectProperties.h"
+
 #include "QVByteStream.h"
 #include "QVObjectRing.h"
 #include "QVObjectStream.h"
@@ -88,6 +90,11 @@ uint32_t QVGroup::GetType() const
 const char* QVGroup::GetTypeString() const
 {
     return "group";
+}
+
+const QVPropertyTable* QVGroup::GetPropertyTable() const
+{
+    return &kQVGroupPropertyTable;
 }
 
 bool QVGroup::Accept(QVObjectVisitor& visitor)

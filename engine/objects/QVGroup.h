@@ -20,6 +20,7 @@ public:
     ~QVGroup() override;
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
+    const QVPropertyTable* GetPropertyTable() const override;
     bool Accept(QVObjectVisitor& visitor) override;
     bool VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& visitor) override;
 

@@ -5,6 +5,7 @@
 
 #include "QVCard.h"
 #include "QVControl.h"
+#include "QVObjectProperties.h"
 #include "QVStack.h"
 
 #include "QVScriptEngine.h"
@@ -65,5 +66,6 @@ void QVObjectTreeInstall()
     tree.set_layer_mode = [](QVObject& control, uint8_t mode) {
         static_cast<QVControl&>(control).SetLayerModeValue(mode);
     };
+    tree.object_property_table = &kQVObjectPropertyTable;
     QVObjectTreeServicesInstall(tree);
 }

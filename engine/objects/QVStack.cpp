@@ -4,6 +4,8 @@
 
 #include "QVStack.h"
 
+#include "QVObjectProperties.h"
+
 #include "QVCard.h"
 #include "QVLayerServices.h"
 #include "QVGlobals.h"
@@ -76,6 +78,11 @@ uint32_t QVStack::GetType() const
 const char* QVStack::GetTypeString() const
 {
     return "stack";
+}
+
+const QVPropertyTable* QVStack::GetPropertyTable() const
+{
+    return &kQVStackPropertyTable;
 }
 
 bool QVStack::Accept(QVObjectVisitor& visitor)

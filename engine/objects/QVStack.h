@@ -102,6 +102,7 @@ public:
 
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
+    const QVPropertyTable* GetPropertyTable() const override;
     bool Accept(QVObjectVisitor& visitor) override;
     bool VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& visitor) override;
     QVObjectHandle GetStack() const override;

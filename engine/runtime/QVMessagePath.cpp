@@ -611,5 +611,7 @@ void QVObject::InstallMessagePath()
         &QVObject::PathTimer,
         &QVObject::PathKeyDown,
         &QVObject::PathKeyUp,
+        &QVObject::PathGetCustomProp,
+        &QVObject::PathSetCustomProp,
     };
 }

@@ -91,6 +91,22 @@ public:
     // object chunk fails with error 77.
     bool ResolveObject(QVExecContext& context, QVObject*& r_object, uint32_t& r_part_id);
 
+    // A built-in property of the object the chunk names, through the
+    // object's tables (a key selects the array form); a text property of a
+    // range of a field or button's text. False when the status ends in a
+    // failure. The incoming value is consumed.
+    bool GetTextProperty(QVExecContext& context, uint32_t property, QVNameRef key, bool effective,
+        QVExecValue& r_value);
+    bool SetTextProperty(QVExecContext& context, uint32_t property, QVNameRef key, bool effective,
+        QVExecValue& x_value);
+    // A custom property of the object: with a key, the key of the set the
+    // name names; without, the name in the object's current set. Error 77
+    // when no object resolves, 90 for a chunk of text.
+    bool GetCustomProperty(
+        QVExecContext& context, QVNameRef name, QVNameRef key, QVExecValue& r_value);
+    bool SetCustomProperty(
+        QVExecContext& context, QVNameRef name, QVNameRef key, QVExecValue& x_value);
+
     // Narrows the marked text by every text part, coarsest first; for
     // reading (no whole, no fill) or for changing the text.
     bool MarkTextForEval(QVExecContext& context, QVMarkedText& x_mark);
@@ -146,6 +162,12 @@ private:
     bool MarkPart(QVExecContext& context, const QVChunkPart& part, MarkPurpose purpose,
         uint32_t options, QVMarkedText& x_mark);
     bool FinerPartFollows(uint32_t unit) const;
+    // The object of a custom property: a whole object, never text.
+    bool ResolveCustomPropertyObject(
+        QVExecContext& context, QVObject*& r_object, uint32_t& r_part_id);
+    // The object of a built-in property; error 65 for a range of text of
+    // anything but a field or a button.
+    bool ResolvePropertyObject(QVExecContext& context, QVObject*& r_object, uint32_t& r_part_id);
     // The text of the object the chunk names.
     bool ReadObjectText(QVExecContext& context, QVExecValue& r_value);
     // The URL of the url part as a string and its contents.

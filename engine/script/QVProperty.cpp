@@ -1,5 +1,6 @@
-// Property expressions: the global form, as far as the parser needs it so
-// far, and the count form.
+// Property expressions: the global form, the count form, and the properties
+// of objects: built-in and text properties through the object's tables,
+// custom properties through its property sets.
 
 #include "QVProperty.h"
 
@@ -10,7 +11,11 @@
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
+#include "QVVarRef.h"
+#include "QVScriptHandler.h"
 
+#include "QVName.h"
+#include "QVString.h"
 #include "QVValue.h"
 
 #include <new>
@@ -32,6 +37,14 @@ constexpr uint32_t kErrorToolParentheses = 125;
 constexpr uint32_t kFirstObjectFirstId = 650;
 
 enum : uint32_t {
+    kPropertyName = 216,
+    kPropertyId = 220,
+    kPropertyOwner = 356,
+    kPropertyCustom = 360,
+    kPropertyCustomByVariable = 361,
+    kErrorChunkGet = 456,
+    kErrorChunkSet = 449,
+    kErrorKeyBracket = 291,
     kPropertyNumber = 225,
     kErrorCountTarget = 290,
     kErrorTextCountAlone = 293,
@@ -59,18 +72,27 @@ QVProperty::~QVProperty()
 {
     QVExpressionDelete(m_arrayKey);
     QVExpressionDelete(m_target);
+    QVExpressionDelete(m_variable);
+    if (m_customName != nullptr) QVValueRelease(m_customName);
 }
+
+// The adjectives "short", "abbreviated" and "long" before "name", "id" or
+// "owner" make one property of the three.
+constexpr uint32_t kLastNameAdjective = 3;
+// The adjectives of the date, time, file and screen functions end here.
+constexpr uint32_t kLastAdjective = 8;
 
 QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
 {
-    (void)the_form;
     InitPoint(point);
     QVScriptPoint::Mark start = point.SaveMark();
     QVTokenType type;
     const QVKeywordEntry* entry = nullptr;
-    bool found = point.NextToken(type) == kQVParseNormal
-        && point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
-        && entry->type == kQVFactorTypeProperty;
+    bool read = point.NextToken(type) == kQVParseNormal;
+    if (read && type == kQVTokenTypeWord
+        && point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal)
+        return ParseCustom(point, the_form);
+    bool found = read && entry != nullptr && entry->type == kQVFactorTypeProperty;
     if (found && entry->id == kPropertyNumber) {
         QVScriptPoint::Mark after_word = point.SaveMark();
         QVParseResult counted = ParseCount(point);
@@ -84,10 +106,100 @@ QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
             && point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
             && entry->type == kQVFactorTypeProperty;
     }
-    if (found && ParseGlobal(point, entry->id)) return kQVParseNormal;
+    uint32_t id = found ? entry->id : 0;
+    if (found && id >= 1 && id <= kLastNameAdjective) {
+        // adjective ("name" | "id" | "owner")
+        const QVKeywordEntry* noun = nullptr;
+        found = point.NextToken(type) == kQVParseNormal
+            && point.LookupKeyword(kQVKeywordTableFactor, noun) == kQVParseNormal
+            && noun->type == kQVFactorTypeProperty
+            && (noun->id == kPropertyName || noun->id == kPropertyId || noun->id == kPropertyOwner);
+        if (found) id += noun->id;
+    }
+    if (found && ParseGlobal(point, id)) return kQVParseNormal;
+    if (found && id > kLastAdjective && (id < kFirstFolderProperty || id > kLastFolderProperty)) {
+        m_propertyId = id;
+        QVParseResult result = ParseObjectPath(point, the_form);
+        if (result == kQVParseNormal) return result;
+        if (result == kQVParseError) return result;
+    }
     m_effective = false;
+    m_propertyId = 0;
     point.RestoreMark(start);
     return QVParseNotImplementedAtNextToken(point);
+}
+
+// A custom property: name ["[" key "]"] ("of" | "on") chunk, after "the".
+QVParseResult QVProperty::ParseCustom(QVScriptPoint& point, bool the_form)
+{
+    QVNameRef name = point.GetTokenName();
+    QVVarRef* variable = nullptr;
+    if (point.FindVariable(name, variable) == kQVParseNormal) {
+        m_variable = variable;
+        m_propertyId = kPropertyCustomByVariable;
+    } else {
+        m_customName = static_cast<QVNameRef>(QVValueRetain(name));
+        m_propertyId = kPropertyCustom;
+        QVTokenType type;
+        if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeOpenBracket) {
+            point.NextToken(type);
+            if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal
+                || point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeCloseBracket)
+                return Fail(point, kErrorKeyBracket);
+        }
+    }
+    QVTokenType type;
+    const QVKeywordEntry* entry = nullptr;
+    if (!the_form || point.NextToken(type) != kQVParseNormal
+        || point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal
+        || entry->type != kQVFactorTypeOf)
+        return kQVParseNotFound;
+    return ParseTarget(point);
+}
+
+// ["[" key "]"] ("(" | "of" | "on" | nothing after "the") chunk [")"]
+QVParseResult QVProperty::ParseObjectPath(QVScriptPoint& point, bool the_form)
+{
+    QVTokenType type;
+    if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeOpenBracket) {
+        point.NextToken(type);
+        if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal
+            || point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeCloseBracket)
+            return Fail(point, kErrorKeyBracket);
+    }
+    QVScriptPoint::Mark before = point.SaveMark();
+    if (point.NextToken(type) != kQVParseNormal) {
+        // A property word alone at the end of the statement.
+        if (!the_form) return kQVParseNotFound;
+        return Fail(point, kErrorCountEnd);
+    }
+    bool bracket = type == kQVTokenTypeOpenParenthesis;
+    const QVKeywordEntry* entry = nullptr;
+    bool of = !bracket && point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
+        && entry->type == kQVFactorTypeOf;
+    if (!bracket && !of) {
+        // "the name field 1" reads like "the name of field 1".
+        if (!the_form) {
+            point.RestoreMark(before);
+            return kQVParseNotFound;
+        }
+        point.Backup();
+    }
+    QVParseResult result = ParseTarget(point);
+    if (result != kQVParseNormal || !bracket) return result;
+    if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeCloseParenthesis)
+        point.NextToken(type);
+    return kQVParseNormal;
+}
+
+QVParseResult QVProperty::ParseTarget(QVScriptPoint& point)
+{
+    QVTokenType type;
+    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kErrorCountEnd);
+    m_target = new (std::nothrow) QVChunk;
+    if (m_target == nullptr || m_target->Parse(point, false) != kQVParseNormal)
+        return Fail(point, kErrorCountTarget);
+    return kQVParseNormal;
 }
 
 // property-word [not followed by "of" and an object]
@@ -216,6 +328,10 @@ void QVProperty::Eval(QVExecContext& context, QVExecValue& r_value)
         return;
     }
     context.SetPosition(GetLine(), GetColumn());
+    if (m_target != nullptr) {
+        EvalChunk(context, r_value);
+        return;
+    }
     QVNameRef key = nullptr;
     if (!EvalArrayKey(context, key)) return;
     QVGlobalPropertyGet(context, m_propertyId, m_effective, key, r_value);
@@ -225,6 +341,7 @@ void QVProperty::Eval(QVExecContext& context, QVExecValue& r_value)
 bool QVProperty::Set(QVExecContext& context, QVExecValue& x_value)
 {
     context.SetPosition(GetLine(), GetColumn());
+    if (HasObjectTarget()) return SetChunk(context, x_value);
     QVNameRef key = nullptr;
     if (!EvalArrayKey(context, key)) {
         QVExecValueRelease(x_value);
@@ -234,6 +351,103 @@ bool QVProperty::Set(QVExecContext& context, QVExecValue& x_value)
         == QVPropertySetOutcome::Done;
     if (key != nullptr) QVValueRelease(key);
     return set;
+}
+
+// The name a variable's value gives: "base[key]" names the key of a custom
+// property set, with one pair of quotes around the key dropped; a base that
+// is one property word names that property, any other a custom property.
+bool QVProperty::ResolveName(
+    QVExecContext& context, uint32_t& r_id, QVNameRef& r_custom, QVNameRef& r_key)
+{
+    r_id = m_propertyId;
+    r_custom = nullptr;
+    r_key = nullptr;
+    if (m_propertyId != kPropertyCustomByVariable) {
+        if (!EvalArrayKey(context, r_key)) return false;
+        if (m_propertyId == kPropertyCustom)
+            r_custom = static_cast<QVNameRef>(QVValueRetain(m_customName));
+        return true;
+    }
+    QVStringRef text = nullptr;
+    if (!context.EvalExprAsString(m_variable, kErrorArrayKey, text)) return false;
+    uint32_t length = QVStringGetLength(text);
+    uint32_t open = 0;
+    while (open < length && QVStringGetCharAtIndex(text, open) != '[') open++;
+    uint32_t base_length = length;
+    bool made = true;
+    if (open < length && length > 0 && QVStringGetCharAtIndex(text, length - 1) == ']') {
+        base_length = open;
+        uint32_t first = open + 1;
+        uint32_t last = length - 1;
+        if (last >= first + 2 && QVStringGetCharAtIndex(text, first) == '"'
+            && QVStringGetCharAtIndex(text, last - 1) == '"') {
+            first++;
+            last--;
+        }
+        QVStringRef key = nullptr;
+        made = QVStringMutableCopySubstring(text, QVRange { first, last - first }, &key)
+            && QVNameCreateAndRelease(key, &r_key);
+    }
+    QVStringRef base = nullptr;
+    made = made && QVStringMutableCopySubstring(text, QVRange { 0, base_length }, &base);
+    QVValueRelease(text);
+    if (!made) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    QVScriptPoint point(base);
+    QVTokenType type;
+    const QVKeywordEntry* entry = nullptr;
+    bool word = point.NextToken(type) == kQVParseNormal
+        && point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
+        && entry->type == kQVFactorTypeProperty && point.NextToken(type) != kQVParseNormal;
+    if (word) {
+        r_id = entry->id;
+        QVValueRelease(base);
+        return true;
+    }
+    r_id = kPropertyCustom;
+    if (QVNameCreateAndRelease(base, &r_custom)) return true;
+    if (r_key != nullptr) QVValueRelease(r_key);
+    r_key = nullptr;
+    context.ThrowOutOfMemory();
+    return false;
+}
+
+void QVProperty::EvalChunk(QVExecContext& context, QVExecValue& r_value)
+{
+    uint32_t id = 0;
+    QVNameRef custom = nullptr;
+    QVNameRef key = nullptr;
+    if (!ResolveName(context, id, custom, key)) return;
+    bool got = id == kPropertyCustom
+        ? m_target->GetCustomProperty(context, custom, key, r_value)
+        : m_target->GetTextProperty(context, id, key, m_effective, r_value);
+    if (custom != nullptr) QVValueRelease(custom);
+    if (key != nullptr) QVValueRelease(key);
+    if (got) return;
+    QVExecutionErrors().AddAt(kErrorChunkGet, m_line, m_column);
+    context.SetStatus(kQVExecStatusError);
+}
+
+bool QVProperty::SetChunk(QVExecContext& context, QVExecValue& x_value)
+{
+    uint32_t id = 0;
+    QVNameRef custom = nullptr;
+    QVNameRef key = nullptr;
+    if (!ResolveName(context, id, custom, key)) {
+        QVExecValueRelease(x_value);
+        return false;
+    }
+    bool set = id == kPropertyCustom
+        ? m_target->SetCustomProperty(context, custom, key, x_value)
+        : m_target->SetTextProperty(context, id, key, m_effective, x_value);
+    if (custom != nullptr) QVValueRelease(custom);
+    if (key != nullptr) QVValueRelease(key);
+    if (set) return true;
+    QVExecutionErrors().AddAt(kErrorChunkSet, m_line, m_column);
+    context.SetStatus(kQVExecStatusError);
+    return false;
 }
 
 void QVProperty::Dump(std::string& r_out) const
@@ -250,6 +464,10 @@ void QVProperty::Dump(std::string& r_out) const
         r_out += " [";
         m_arrayKey->Dump(r_out);
         r_out += "]";
+    }
+    if (m_target != nullptr) {
+        r_out += " of ";
+        m_target->Dump(r_out);
     }
     r_out += ")";
 }

@@ -1,4 +1,5 @@
-// A property expression: "the" property of an object, or a global property.
+// A property expression: "the" property of an object (a built-in, text or
+// custom property of the chunk's object), a global property, or a count.
 #pragma once
 
 #include "QVExpression.h"
@@ -8,19 +9,21 @@ public:
     QVProperty() = default;
     ~QVProperty() override;
 
-    // FIXME: the global form (a global property word, with no object after
-    // it) and counts parse so far; object, text and custom properties and
-    // the adjective forms record the not-implemented error at the property's
-    // word and fail. The expression parser tries it speculatively, so that
-    // error is usually dropped.
+    // FIXME: the adjective forms of the date, time, file and screen
+    // functions and the folder properties record the not-implemented error
+    // at the property's word and fail. The expression parser tries it
+    // speculatively, so that error is usually dropped.
     QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
     // A count gives the number of units of the target chunk, as an unsigned
-    // integer; a global property its value.
+    // integer; a global property its value; a property of an object the
+    // value its object answers (error 456 when it cannot).
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
     // Sets the property from the value (consumed); false on failure, with
     // a value that does not convert left for the caller to report.
     bool Set(QVExecContext& context, QVExecValue& x_value);
     void Dump(std::string& r_out) const override;
+    // True for a property of an object (a target chunk that is no count).
+    bool HasObjectTarget() const { return m_target != nullptr && m_countUnit == 0; }
 
 private:
     // The global form: true when the word names a global property here.
@@ -32,6 +35,19 @@ private:
     bool EvalArrayKey(QVExecContext& context, QVNameRef& r_key);
     // "number" "of" plural ["of" chunk]: the count form.
     QVParseResult ParseCount(QVScriptPoint& point);
+    // A word that is no keyword: a custom property, named in the script or
+    // by the value of a variable, with an optional key.
+    QVParseResult ParseCustom(QVScriptPoint& point, bool the_form);
+    // After the property's name: ["[" key "]"] ("(" | "of" | "on" | nothing
+    // after "the") chunk [")"].
+    QVParseResult ParseObjectPath(QVScriptPoint& point, bool the_form);
+    QVParseResult ParseTarget(QVScriptPoint& point);
+    // The property a chunk property names: its id, the custom name (new,
+    // for id 360) and the key (new, null for none); false after error 422.
+    bool ResolveName(
+        QVExecContext& context, uint32_t& r_id, QVNameRef& r_custom, QVNameRef& r_key);
+    void EvalChunk(QVExecContext& context, QVExecValue& r_value);
+    bool SetChunk(QVExecContext& context, QVExecValue& x_value);
 
     // The property word's id.
     uint32_t m_propertyId { 0 };
@@ -44,4 +60,8 @@ private:
     uint32_t m_countUnit { 0 };
     uint32_t m_countQualifier { 0 };
     QVChunk* m_target { nullptr };
+    // The custom property's name (id 360), or the variable whose value names
+    // the property (id 361).
+    QVNameRef m_customName { nullptr };
+    QVVarRef* m_variable { nullptr };
 };

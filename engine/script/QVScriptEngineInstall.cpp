@@ -4,6 +4,7 @@
 #include "QVScriptEngine.h"
 
 #include "QVDebugger.h"
+#include "QVPropertyValues.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptHandlerList.h"
 #include "QVVariable.h"
@@ -31,6 +32,11 @@ void QVScriptEngineInstall()
     services.add_execution_error
         = [](uint32_t error, QVStringRef hint) { QVExecutionErrors().AddAt(error, 0, 0, hint); };
     services.end_run = QVDebuggerEndRun;
+    services.get_property = QVExecGetProperty;
+    services.set_property = [](QVExecContext& context, const QVPropertyEntry& entry,
+                                const QVPropertyTarget& target, QVExecValue& x_value) {
+        return QVExecSetProperty(context, entry, target, x_value) == QVPropertySetOutcome::Done;
+    };
     services.make_variable = MakeVariable;
     services.delete_variable = [](QVVariable* variable) { delete variable; };
     services.get_script_local_name = [](const QVScriptHandlerList& list, uint16_t index) {

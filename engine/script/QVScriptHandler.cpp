@@ -335,7 +335,10 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
                 || type != kQVTokenTypeCloseBracket)
                 return ParseFail(kErrorParameter, point);
             m_hasKeyParameter = true;
-        } else if (result != kQVParseError) {
+        } else if (result == kQVParseNormal) {
+            // Only a token read past can be given back: at the end of the
+            // line a backup would read the handler's name again, as its
+            // first parameter.
             point.Backup();
         }
     }

@@ -89,6 +89,12 @@ TEST_F(QVSystemServicesTest, NormalizesAndResolvesPaths)
         { "a/../../b", "../b" },
         { "/x/y/", "/x/y/" },
         { "/..", "/" },
+        { "/a/b/../c", "/a/c" },
+        { "a/../b", "b" },
+        { "x/../../y", "../y" },
+        { "/a//b/./c", "/a/b/c" },
+        { "//server/x", "//server/x" },
+        { "/../x", "/x" },
     };
     for (const Case& c : cases) {
         QVStringRef path = Utf8(c.path);

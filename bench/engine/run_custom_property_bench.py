@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Runs the custom property benchmark (a million sets and reads of a custom
+property of "me" from a script loop) and the same loop in Python 3 with
+setattr and getattr on an object, and prints the figures side by side. With
+--runs N each runs N times and the medians are printed."""
+
+import argparse
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+ROUNDS = 1_000_000
+NAME = "BM_CustomPropertySetAndGet"
+
+
+class Holder:
+    pass
+
+
+def python_seconds():
+    holder = Holder()
+    start = time.perf_counter()
+    for i in range(1, ROUNDS + 1):
+        setattr(holder, "cCount", i)
+        x = getattr(holder, "cCount")
+    elapsed = time.perf_counter() - start
+    if x != ROUNDS:
+        sys.exit("the Python loop went wrong")
+    return elapsed
+
+
+def engine_seconds(binary):
+    output = subprocess.run(
+        [binary, f"--benchmark_filter={NAME}"],
+        check=True, capture_output=True, text=True).stdout
+    match = re.search(NAME + r"\S*\s+([\d.]+) ms", output)
+    if match is None:
+        sys.exit("no figure in the benchmark output:\n" + output)
+    return float(match.group(1)) / 1000
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary", help="path/to/engine_bench")
+    parser.add_argument("--runs", type=int, default=1)
+    arguments = parser.parse_args()
+    engine = statistics.median(engine_seconds(arguments.binary) for _ in range(arguments.runs))
+    python = statistics.median(python_seconds() for _ in range(arguments.runs))
+    print(f"custom property set and get, {ROUNDS} rounds:")
+    print(f"  engine: {engine:.3f} s ({engine / ROUNDS * 1e9:.0f} ns per round)")
+    print(f"  python: {python:.3f} s ({python / ROUNDS * 1e9:.0f} ns per round)")
+    print(f"  engine / python: {engine / python:.2f} (goal: at most 5)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,30 @@
+// Choosing the current tool: by its name's first three characters or by its
+// number, with the state that a change of tool tidies up and the "newTool"
+// message to the object whose script chose it.
+#pragma once
+
+#include "QVScriptForward.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+// The tools by number, their names in this order.
+enum QVTool : uint32_t {
+    kQVToolUndefined = 0,
+    kQVToolBrowse = 1,
+    kQVToolPointer = 16,
+    kQVToolSelect = 24,
+    kQVToolText = 26,
+};
+constexpr uint32_t kQVToolCount = 27;
+
+// The tool's name ("browse", "regular polygon" ...); null past the table.
+const char* QVToolName(uint32_t tool);
+// The tool before the last change.
+extern uint32_t g_previousTool;
+
+// Makes the tool current: with tool 0 the first tool whose name begins with
+// the name's first three characters (compared exactly; a shorter name or no
+// match is error 61). Choosing the current tool again changes nothing.
+bool QVUtilChooseTool(QVExecContext& context, QVStringRef name, uint32_t tool);

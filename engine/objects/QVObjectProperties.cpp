@@ -1,0 +1,1551 @@
+// The object base's property rows: identity and names, the script, text
+// attributes, display flags, geometry, custom property sets, theme and the
+// developer queries, with the value types they define. The rows are constant
+// data in lookup order; the setters that classes override are the object's
+// virtual setters, so a subclass changes a row's behaviour without a table
+// of its own. Rows whose operations belong to later parts of the engine
+// (behaviours, layers and numbers, the script descriptions) are in the
+// table with their types and no accessors yet.
+
+#include "QVObjectProperties.h"
+
+#include "QVExecContext.h"
+#include "QVParameter.h"
+#include "QVPropertySet.h"
+#include "QVScriptErrorList.h"
+
+#include "QVObject.h"
+#include "QVRectangle.h"
+#include "QVStack.h"
+
+#include "QVNumber.h"
+
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Property ids of the base's rows.
+enum : uint32_t {
+    kPropName = 216,
+    kPropShortName = 217,
+    kPropAbbreviatedName = 218,
+    kPropLongName = 219,
+    kPropId = 220,
+    kPropShortId = 221,
+    kPropAbbreviatedId = 222,
+    kPropLongId = 223,
+    kPropAltId = 224,
+    kPropNumber = 225,
+    kPropShowBorder = 226,
+    kPropBottom = 227,
+    kPropBottomLeft = 228,
+    kPropBottomRight = 229,
+    kPropFirstPixel = 230,
+    kPropFirstColor = 238,
+    kPropColors = 246,
+    kPropFirstPattern = 247,
+    kPropPatterns = 255,
+    kPropHeight = 256,
+    kPropLeft = 257,
+    kPropLocation = 258,
+    kPropLockLocation = 259,
+    kPropDisabled = 260,
+    kPropEnabled = 261,
+    kPropOpaque = 262,
+    kPropRectangle = 263,
+    kPropRight = 264,
+    kPropShadow = 265,
+    kPropShadowOffset = 266,
+    kPropThreeD = 267,
+    kPropTop = 268,
+    kPropTopLeft = 269,
+    kPropTopRight = 270,
+    kPropInvisible = 271,
+    kPropVisible = 272,
+    kPropWidth = 273,
+    kPropBorderWidth = 274,
+    kPropSelected = 275,
+    kPropBrushColor = 277,
+    kPropBrushPattern = 278,
+    kPropFillBack = 279,
+    kPropFilled = 282,
+    kPropLineSize = 285,
+    kPropPenColor = 288,
+    kPropPenPattern = 289,
+    kPropPenBack = 290,
+    kPropInk = 291,
+    kPropTextAlign = 296,
+    kPropTextFont = 297,
+    kPropTextHeight = 298,
+    kPropTextSize = 299,
+    kPropPenWidth = 151,
+    kPropPenHeight = 152,
+    kPropCantSelect = 315,
+    kPropScript = 318,
+    kPropOwner = 356,
+    kPropShortOwner = 357,
+    kPropAbbreviatedOwner = 358,
+    kPropLongOwner = 359,
+    kPropCustomPropertySet = 362,
+    kPropCustomPropertySets = 363,
+    kPropProperties = 364,
+    kPropLayer = 458,
+    kPropTraversalOn = 460,
+    kPropShowFocusBorder = 461,
+    kPropBlendLevel = 519,
+    kPropEncoding = 610,
+    kPropAvailableHandlers = 614,
+    kPropBehavior = 619,
+    kPropCustomKeys = 650,
+    kPropCustomProperties = 651,
+    kPropAvailableVariables = 652,
+    kPropTextStyle = 660,
+    kPropTheme = 739,
+    kPropThemeClass = 740,
+    kPropScriptStatus = 741,
+    kPropScriptDescription = 743,
+    kPropBehaviorUses = 744,
+};
+
+// A script cannot be replaced while one of its handlers runs. (A layer, a
+// shadow or a style that does not read is reported by the caller as a value
+// that does not convert.)
+constexpr uint32_t kErrorScriptRunning = 360;
+// The id asked for belongs to another object of the stack.
+constexpr uint32_t kErrorIdInUse = 257;
+
+// The layer a script names: "top" is above every other control.
+constexpr uint32_t kLayerTop = 32767;
+constexpr uint32_t kLayerBottom = 1;
+
+// The text height that goes with a text size when none is set.
+constexpr uint32_t kTextHeightNumerator = 4;
+constexpr uint32_t kTextHeightDenominator = 3;
+
+// Script statuses.
+enum : uint32_t {
+    kScriptCompiled = 0,
+    kScriptUncompiled = 1,
+    kScriptError = 3,
+};
+// The handler bit of a failed parse.
+constexpr uint8_t kHandlerBitParseFailed = 1u << 3;
+// The font flag of text tagged as Unicode.
+constexpr uint8_t kFontFlagUnicode = 1u << 6;
+// Objects from this type code on (groups, cards) pass their "cantSelect" on
+// to what they hold.
+constexpr uint32_t kFirstCantSelectContainer = 45;
+
+QVObject& Of(const QVPropertyTarget& target)
+{
+    return *target.object;
+}
+
+bool Flag(const QVPropertyTarget& target, uint32_t bits)
+{
+    return (Of(target).GetFlags() & bits) != 0;
+}
+
+// A string getter's result: the text retained.
+void AnswerString(QVStringRef text, QVStringRef& r_value)
+{
+    r_value = static_cast<QVStringRef>(QVValueRetain(text != nullptr ? text : kQVEmptyString));
+}
+
+bool SimpleStringToName(QVStringRef text, QVNameRef& r_name)
+{
+    return QVNameCreate(text, &r_name);
+}
+
+// -- Custom types: layer, shadow, text style.
+
+bool ParseLayer(QVExecContext& context, QVStringRef text, void* r_value)
+{
+    auto& layer = *static_cast<uint32_t*>(r_value);
+    QVStringRef top = nullptr;
+    if (QVStringCreateWithCString("top", &top)) {
+        bool is_top = QVStringIsEqualTo(text, top, kQVStringCompareCaseless);
+        QVValueRelease(top);
+        if (is_top) {
+            layer = kLayerTop;
+            return true;
+        }
+    }
+    QVStringRef bottom = nullptr;
+    if (QVStringCreateWithCString("bottom", &bottom)) {
+        bool is_bottom = QVStringIsEqualTo(text, bottom, kQVStringCompareCaseless);
+        QVValueRelease(bottom);
+        if (is_bottom) {
+            layer = kLayerBottom;
+            return true;
+        }
+    }
+    return context.ConvertToUnsignedInteger(text, layer);
+}
+
+bool FormatUnsigned(QVExecContext&, const void* value, QVStringRef& r_text)
+{
+    return QVStringFormat(&r_text, "%d", *static_cast<const uint32_t*>(value));
+}
+
+void FreeNothing(QVExecContext&, void*) { }
+
+bool ParseShadow(QVExecContext& context, QVStringRef text, void* r_value)
+{
+    auto& shadow = *static_cast<QVObjectShadow*>(r_value);
+    bool flag = false;
+    if (context.ConvertToBool(text, flag)) {
+        shadow = { true, int16_t(flag ? 1 : 0) };
+        return true;
+    }
+    double number = 0;
+    if (context.ConvertToReal(text, number) && number >= INT16_MIN && number <= INT16_MAX) {
+        shadow = { false, int16_t(number < 0 ? number - 0.5 : number + 0.5) };
+        return true;
+    }
+    return false;
+}
+
+bool FormatShadow(QVExecContext&, const void* value, QVStringRef& r_text)
+{
+    const auto& shadow = *static_cast<const QVObjectShadow*>(value);
+    if (shadow.is_flag) return QVStringCreateWithCString(shadow.value != 0 ? "true" : "false", &r_text);
+    return QVStringFormat(&r_text, "%d", int32_t(shadow.value));
+}
+
+// The weight and width names by index, 5 the normal one.
+const char* const kWeightNames[] = { "undefined", "ultralight", "extralight", "light", "semilight",
+    "medium", "demibold", "bold", "extrabold", "ultrabold" };
+const char* const kWidthNames[] = { "undefined", "ultracondensed", "extracondensed", "condensed",
+    "semicondensed", "normal", "semiexpanded", "expanded", "extraexpanded", "ultraexpanded" };
+constexpr uint16_t kNormalIndex = 5;
+
+struct StyleWord {
+    const char* name;
+    uint16_t bits;
+};
+const StyleWord kStyleWords[] = {
+    { "italic", kQVTextStyleItalic },
+    { "oblique", kQVTextStyleOblique },
+    { "underline", kQVTextStyleUnderline },
+    { "strikeout", kQVTextStyleStrikeout },
+    { "group", kQVTextStyleLink },
+    { "link", kQVTextStyleLink },
+};
+
+bool WordIs(const QVChar* chars, uint32_t count, const char* word)
+{
+    if (std::strlen(word) != count) return false;
+    for (uint32_t index = 0; index < count; index++) {
+        QVChar c = chars[index];
+        if (c >= 'A' && c <= 'Z') c = QVChar(c + ('a' - 'A'));
+        if (c != QVChar(word[index])) return false;
+    }
+    return true;
+}
+
+bool ApplyStyleWord(const QVChar* chars, uint32_t count, uint16_t& x_style)
+{
+    if (WordIs(chars, count, "plain") || WordIs(chars, count, "mixed")) {
+        x_style = kQVTextStylePlain;
+        return true;
+    }
+    if (WordIs(chars, count, "box") || WordIs(chars, count, "threedbox")) {
+        x_style = uint16_t((x_style & ~(kQVTextStyleBox | kQVTextStyleThreeDBox))
+            | (WordIs(chars, count, "box") ? kQVTextStyleBox : kQVTextStyleThreeDBox));
+        return true;
+    }
+    for (const StyleWord& word : kStyleWords)
+        if (WordIs(chars, count, word.name)) {
+            x_style |= word.bits;
+            return true;
+        }
+    for (uint16_t index = 1; index < 10; index++) {
+        if (WordIs(chars, count, kWeightNames[index])) {
+            x_style = uint16_t((x_style & ~0x0Fu) | index);
+            return true;
+        }
+        if (WordIs(chars, count, kWidthNames[index])) {
+            x_style = uint16_t((x_style & ~0xF0u) | (index << 4));
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool QVTextStyleParse(QVStringRef text, uint16_t& r_style)
+{
+    uint32_t length = QVStringGetLength(text);
+    if (length == 0) {
+        r_style = 0;
+        return true;
+    }
+    uint16_t style = kQVTextStylePlain;
+    uint32_t start = 0;
+    while (start <= length) {
+        uint32_t end = start;
+        while (end < length && QVStringGetCharAtIndex(text, end) != ',') end++;
+        uint32_t first = start;
+        while (first < end && QVStringGetCharAtIndex(text, first) == ' ') first++;
+        QVChar chars[32];
+        uint32_t count = end - first;
+        if (count > sizeof chars / sizeof chars[0]) return false;
+        for (uint32_t index = 0; index < count; index++)
+            chars[index] = QVStringGetCharAtIndex(text, first + index);
+        if (!ApplyStyleWord(chars, count, style)) return false;
+        start = end + 1;
+    }
+    r_style = style;
+    return true;
+}
+
+bool QVTextStyleFormat(uint16_t style, QVStringRef& r_text)
+{
+    if (style == kQVTextStylePlain) return QVStringCreateWithCString("plain", &r_text);
+    std::string words;
+    auto add = [&](const char* word) {
+        if (!words.empty()) words += ',';
+        words += word;
+    };
+    uint16_t weight = style & 0x0F;
+    uint16_t width = (style >> 4) & 0x0F;
+    if (weight != kNormalIndex && weight < 10 && style != 0) add(kWeightNames[weight]);
+    if ((style & kQVTextStyleItalic) != 0) add("italic");
+    else if ((style & kQVTextStyleOblique) != 0) add("oblique");
+    if ((style & kQVTextStyleBox) != 0) add("box");
+    if ((style & kQVTextStyleThreeDBox) != 0) add("threedbox");
+    if ((style & kQVTextStyleUnderline) != 0) add("underline");
+    if ((style & kQVTextStyleStrikeout) != 0) add("strikeout");
+    if ((style & kQVTextStyleLink) != 0) add("link");
+    if (width != kNormalIndex && width < 10 && style != 0) add(kWidthNames[width]);
+    return QVStringCreateWithCString(words.c_str(), &r_text);
+}
+
+namespace {
+
+bool ParseTextStyle(QVExecContext&, QVStringRef text, void* r_value)
+{
+    return QVTextStyleParse(text, *static_cast<uint16_t*>(r_value));
+}
+
+bool FormatTextStyle(QVExecContext& context, const void* value, QVStringRef& r_text)
+{
+    if (QVTextStyleFormat(*static_cast<const uint16_t*>(value), r_text)) return true;
+    context.ThrowOutOfMemory();
+    return false;
+}
+
+} // namespace
+
+const QVCustomTypeDescriptor kQVLayerType
+    = { "Interface.Layer", sizeof(uint32_t), ParseLayer, FormatUnsigned, FreeNothing };
+const QVCustomTypeDescriptor kQVShadowType
+    = { "Interface.Shadow", sizeof(QVObjectShadow), ParseShadow, FormatShadow, FreeNothing };
+const QVCustomTypeDescriptor kQVTextStyleType
+    = { "Interface.TextStyle", sizeof(uint16_t), ParseTextStyle, FormatTextStyle, FreeNothing };
+
+namespace {
+
+const QVEnumEntry kTextAlignEntries[] = {
+    { "left", 0, 0 },
+    { "", 0, 0 },
+    { "center", 512, 0 },
+    { "right", 1024, 0 },
+    { "justify", 1536, 0 },
+};
+const QVEnumEntry kInkEntries[] = {
+    { "clear", 0, 0 },
+    { "srcAnd", 1, 0 },
+    { "srcAndReverse", 2, 0 },
+    { "srcCopy", 3, 0 },
+    { "notSrcAnd", 4, 0 },
+    { "noop", 5, 0 },
+    { "srcXor", 6, 0 },
+    { "srcOr", 7, 0 },
+    { "notSrcAndReverse", 8, 0 },
+    { "notSrcXor", 9, 0 },
+    { "reverse", 10, 0 },
+    { "srcOrReverse", 11, 0 },
+    { "notSrcCopy", 12, 0 },
+    { "notSrcOr", 13, 0 },
+    { "notSrcOrReverse", 14, 0 },
+    { "set", 15, 0 },
+    { "srcBic", 16, 0 },
+    { "notSrcBic", 17, 0 },
+    { "blend", 18, 0 },
+    { "addpin", 19, 0 },
+    { "addOver", 20, 0 },
+    { "subPin", 21, 0 },
+    { "transparent", 22, 0 },
+    { "addMax", 23, 0 },
+    { "subOver", 24, 0 },
+    { "adMin", 25, 0 },
+    { "blendClear", 26, 0 },
+    { "blendSrc", 27, 0 },
+    { "blendDst", 28, 0 },
+    { "blendSrcOver", 29, 0 },
+    { "blendDstOver", 30, 0 },
+    { "blendSrcIn", 31, 0 },
+    { "blendDstIn", 32, 0 },
+    { "blendSrcOut", 33, 0 },
+    { "blendDstOut", 34, 0 },
+    { "blendSrcAtop", 35, 0 },
+    { "blendDstAtop", 36, 0 },
+    { "blendXor", 37, 0 },
+    { "blendPlus", 38, 0 },
+    { "blendMultiply", 39, 0 },
+    { "blendScreen", 40, 0 },
+    { "blendOverlay", 41, 0 },
+    { "blendDarken", 42, 0 },
+    { "blendLighten", 43, 0 },
+    { "blendDodge", 44, 0 },
+    { "blendBurn", 45, 0 },
+    { "blendHardLight", 46, 0 },
+    { "blendSoftLight", 47, 0 },
+    { "blendDifference", 48, 0 },
+    { "blendExclusion", 49, 0 },
+};
+const QVEnumEntry kEncodingEntries[] = {
+    { "native", 0, 1 },
+    { "unicode", 1, 1 },
+};
+const QVEnumEntry kThemeEntries[] = {
+    { "", 0, 0 },
+    { "native", 1, 0 },
+    { "legacy", 2, 0 },
+};
+const QVEnumEntry kControlTypeEntries[] = {
+    { "", 0, 0 },
+    { "button", 1, 0 },
+    { "checkbox", 2, 0 },
+    { "radiobutton", 3, 0 },
+    { "tabbutton", 4, 0 },
+    { "tabpane", 5, 0 },
+    { "label", 6, 0 },
+    { "inputfield", 7, 0 },
+    { "list", 8, 0 },
+    { "menu", 9, 0 },
+    { "menuitem", 10, 0 },
+    { "optionmenu", 11, 0 },
+    { "pulldownmenu", 12, 0 },
+    { "combobox", 13, 0 },
+    { "popupmenu", 14, 0 },
+    { "progressbar", 15, 0 },
+    { "scrollbar", 17, 0 },
+    { "slider", 18, 0 },
+    { "spinarrows", 19, 0 },
+    { "window", 21, 0 },
+    { "messagebox", 22, 0 },
+    { "richtext", 16, 0 },
+    { "tooltip", 20, 0 },
+};
+const QVEnumEntry kScriptStatusEntries[] = {
+    { "compiled", 0, 0 },
+    { "uncompiled", 1, 0 },
+    { "warning", 2, 0 },
+    { "error", 3, 0 },
+};
+
+template <size_t N> constexpr uint32_t CountOf(const QVEnumEntry (&)[N])
+{
+    return uint32_t(N);
+}
+
+} // namespace
+
+const QVEnumDescriptor kQVTextAlignType
+    = { "Interface.TextAlign", CountOf(kTextAlignEntries), kTextAlignEntries };
+const QVEnumDescriptor kQVInkNamesType
+    = { "Interface.InkNames", CountOf(kInkEntries), kInkEntries };
+const QVEnumDescriptor kQVEncodingType
+    = { "Interface.Encoding", CountOf(kEncodingEntries), kEncodingEntries };
+const QVEnumDescriptor kQVThemeType = { "Interface.Theme", CountOf(kThemeEntries), kThemeEntries };
+const QVEnumDescriptor kQVControlTypeType
+    = { "Interface.ControlType", CountOf(kControlTypeEntries), kControlTypeEntries };
+const QVEnumDescriptor kQVScriptStatusType
+    = { "Interface.ScriptStatus", CountOf(kScriptStatusEntries), kScriptStatusEntries };
+
+namespace {
+
+// -- Identity and names.
+
+void GetId(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = Of(target).GetId();
+}
+
+// A new id must be free in the stack; the stack's counter moves past it.
+void SetId(QVExecContext& context, const QVPropertyTarget& target, uint32_t value)
+{
+    QVObject& object = Of(target);
+    uint32_t old_id = object.GetId();
+    if (value == old_id || value == 0 || object.GetParent() == nullptr) return;
+    auto* stack = static_cast<QVStack*>(object.GetStackObject());
+    if (stack != nullptr) {
+        if (value > stack->GetIdCounter()) {
+            stack->SetIdCounter(value);
+        } else if (stack->FindControlById(kQVObjectTypeAnyControl, value) != nullptr
+            || stack->FindCardById(value) != nullptr) {
+            context.ThrowWithNumber(kErrorIdInUse, value);
+            return;
+        }
+    }
+    // FIXME: the references cards keep to their objects' ids follow the id
+    // with the cards' object lists.
+    object.SetId(context, target.partId, value);
+    QVNumberRef numbers[2] = { nullptr, nullptr };
+    if (!QVNumberCreateWithUnsignedInteger(old_id, &numbers[0])
+        || !QVNumberCreateWithUnsignedInteger(value, &numbers[1])) {
+        for (QVNumberRef number : numbers)
+            if (number != nullptr) QVValueRelease(number);
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVParameter parameters[2];
+    parameters[0].SetValue(numbers[0]);
+    parameters[0].SetNext(&parameters[1]);
+    parameters[1].SetValue(numbers[1]);
+    object.Message(QVNAME("idChanged"), &parameters[0], QVMessageDefaults::Change,
+        QVMessageOrigin::Sent, QVMessageDelivery::Normal);
+    parameters[0].SetNext(nullptr);
+    for (QVNumberRef number : numbers) QVValueRelease(number);
+}
+
+template <uint32_t Form>
+void GetNameForm(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    // The long forms name the card the part id selects.
+    bool with_part = Form == kQVNameFormLongName || Form == kQVNameFormLongId;
+    if (!Of(target).GetNameProperty(Form, with_part ? target.partId : 0, r_value))
+        context.ThrowOutOfMemory();
+}
+
+// A name keeps one line: each line feed becomes "_".
+void SetName(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)
+{
+    QVStringRef text = nullptr;
+    QVNameRef name = nullptr;
+    if (!QVStringMutableCopy(value, &text)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    if (!QVStringFindAndReplaceChar(text, '\n', '_', kQVStringCompareExact)) {
+        QVValueRelease(text);
+        context.ThrowOutOfMemory();
+        return;
+    }
+    if (!QVNameCreateAndRelease(text, &name)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVObject& object = Of(target);
+    QVNameRef old_name = object.GetName() != nullptr ? object.GetName() : kQVEmptyName;
+    if (QVNameIsEqualTo(old_name, name, kQVStringCompareExact)) {
+        QVValueRelease(name);
+        return;
+    }
+    old_name = static_cast<QVNameRef>(QVValueRetain(old_name));
+    object.SetName(context, target.partId, name);
+    QVParameter parameters[2];
+    parameters[0].SetValue(old_name);
+    parameters[0].SetNext(&parameters[1]);
+    parameters[1].SetValue(name);
+    object.Message(QVNAME("nameChanged"), &parameters[0], QVMessageDefaults::Change,
+        QVMessageOrigin::Sent, QVMessageDelivery::Normal);
+    parameters[0].SetNext(nullptr);
+    QVValueRelease(old_name);
+    QVValueRelease(name);
+}
+
+void GetAltId(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = Of(target).GetAltId();
+}
+
+void SetAltId(QVExecContext&, const QVPropertyTarget& target, uint32_t value)
+{
+    Of(target).SetAltIdValue(uint16_t(value));
+}
+
+// -- The script.
+
+void GetScript(QVExecContext&, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    AnswerString(Of(target).GetScript(), r_value);
+}
+
+void SetScript(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)
+{
+    QVObject& object = Of(target);
+    if (object.GetScriptDepth() > 0) {
+        context.Throw(kErrorScriptRunning);
+        return;
+    }
+    uint32_t length = QVStringGetLength(value);
+    if (length == 0) {
+        object.SetScriptValue(kQVEmptyString);
+        return;
+    }
+    QVStringRef text = nullptr;
+    if (!QVStringMutableCopy(value, &text)
+        || (QVStringGetCharAtIndex(value, length - 1) != '\n' && !QVStringAppendChar(text, '\n'))) {
+        if (text != nullptr) QVValueRelease(text);
+        context.ThrowOutOfMemory();
+        return;
+    }
+    object.SetScriptValue(text);
+    QVValueRelease(text);
+    if (object.GetId() == 0) return;
+    object.ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
+    if (QVParseErrors().GetCount() == 0) {
+        context.ClearResult();
+        return;
+    }
+    QVStringRef errors = nullptr;
+    if (QVParseErrors().CopyText(&errors)) {
+        context.SetResult(errors);
+        QVValueRelease(errors);
+    }
+    QVParseErrors().Clear();
+}
+
+void GetScriptStatus(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    const QVObject& object = Of(target);
+    if ((object.GetHandlerBits() & kHandlerBitParseFailed) != 0)
+        r_value = kScriptError;
+    else if (object.GetHandlerList() == nullptr && Flag(target, kQVObjectFlagHasScript))
+        r_value = kScriptUncompiled;
+    else
+        r_value = kScriptCompiled;
+}
+
+// -- Owner names: unset once the owner is gone.
+
+template <uint32_t Form>
+void GetOwnerForm(QVExecContext& context, const QVPropertyTarget& target, QVStringRef*& r_value)
+{
+    QVObject* owner = Of(target).GetParent();
+    if (owner == nullptr) {
+        r_value = nullptr;
+        return;
+    }
+    uint32_t part = Form == kQVNameFormLongName ? target.partId : 0;
+    if (!owner->GetNameProperty(Form, part, *r_value)) context.ThrowOutOfMemory();
+}
+
+// -- Flags.
+
+template <uint32_t Bits> void GetFlag(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = Flag(target, Bits);
+}
+
+template <uint32_t Bits> void GetNotFlag(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = !Flag(target, Bits);
+}
+
+void SetLockLocation(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    Of(target).ChangeFlag(value, kQVObjectFlagLockLocation);
+}
+
+#define QV_BOOL_SETTER(Name)                                                                       \
+    void Set##Name(QVExecContext& context, const QVPropertyTarget& target, bool value)             \
+    {                                                                                              \
+        Of(target).Set##Name(context, target.partId, value);                                       \
+    }
+QV_BOOL_SETTER(ShowBorder)
+QV_BOOL_SETTER(ShowFocusBorder)
+QV_BOOL_SETTER(Opaque)
+QV_BOOL_SETTER(ThreeD)
+QV_BOOL_SETTER(Visible)
+QV_BOOL_SETTER(Invisible)
+QV_BOOL_SETTER(Enabled)
+QV_BOOL_SETTER(Disabled)
+QV_BOOL_SETTER(CantSelect)
+#undef QV_BOOL_SETTER
+
+void GetShowFocusBorder(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = (Of(target).GetLookFlags() & kQVLookFlagFocusBorderHidden) == 0;
+}
+
+void GetVisible(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = Of(target).IsVisible(false);
+}
+
+void GetEffectiveVisible(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = Of(target).IsVisible(true);
+}
+
+void GetInvisible(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = !Of(target).IsVisible(false);
+}
+
+void GetEffectiveInvisible(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = !Of(target).IsVisible(true);
+}
+
+void GetSelected(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = (Of(target).GetStateFlags() & kQVObjectStateSelected) != 0;
+}
+
+void SetTraversalOn(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVObject& object = Of(target);
+    if (!object.ChangeFlag(value, kQVObjectFlagTraversalOn)) return;
+    if (!value) object.SetStateFlag(false, kQVObjectStateKeyFocus);
+}
+
+void GetCantSelect(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = (Of(target).GetLookFlags() & kQVLookFlagCantSelect) != 0;
+}
+
+void GetEffectiveCantSelect(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    for (const QVObject* object = &Of(target); object != nullptr; object = object->GetParent()) {
+        bool counts = object == &Of(target) || object->GetType() >= kFirstCantSelectContainer;
+        if (counts && (object->GetLookFlags() & kQVLookFlagCantSelect) != 0) {
+            r_value = true;
+            return;
+        }
+    }
+    r_value = false;
+}
+
+// -- Small fields.
+
+void GetBorderWidth(QVExecContext&, const QVPropertyTarget& target, uint16_t& r_value)
+{
+    r_value = Of(target).GetBorderWidthValue();
+}
+
+void SetBorderWidth(QVExecContext& context, const QVPropertyTarget& target, uint16_t value)
+{
+    Of(target).SetBorderWidth(context, target.partId, value);
+}
+
+void GetShadow(QVExecContext&, const QVPropertyTarget& target, void* r_value)
+{
+    *static_cast<QVObjectShadow*>(r_value) = { true, int16_t(Flag(target, kQVObjectFlagShadow)) };
+}
+
+void SetShadow(QVExecContext& context, const QVPropertyTarget& target, const void* value)
+{
+    Of(target).SetShadow(context, target.partId, *static_cast<const QVObjectShadow*>(value));
+}
+
+void GetShadowOffset(QVExecContext&, const QVPropertyTarget& target, int16_t& r_value)
+{
+    r_value = Of(target).GetShadowOffset();
+}
+
+void SetShadowOffset(QVExecContext&, const QVPropertyTarget& target, int16_t value)
+{
+    Of(target).SetShadowOffsetValue(int8_t(value));
+}
+
+void GetInk(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = Of(target).GetInkValue();
+}
+
+void SetInk(QVExecContext& context, const QVPropertyTarget& target, uint32_t value)
+{
+    Of(target).SetInk(context, target.partId, value);
+}
+
+void GetBlendLevel(QVExecContext&, const QVPropertyTarget& target, uint16_t& r_value)
+{
+    r_value = uint16_t(100 - Of(target).GetBlendLevelByte());
+}
+
+void SetBlendLevel(QVExecContext& context, const QVPropertyTarget& target, uint16_t value)
+{
+    Of(target).SetBlendLevel(context, target.partId, value);
+}
+
+void GetEncoding(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = (Of(target).GetFontFlags() & kFontFlagUnicode) != 0 ? 1 : 0;
+}
+
+// -- Text attributes.
+
+void GetTextHeight(QVExecContext&, const QVPropertyTarget& target, uint16_t*& r_value)
+{
+    uint16_t height = Of(target).GetTextHeightValue();
+    if (height == 0)
+        r_value = nullptr;
+    else
+        *r_value = height;
+}
+
+void GetEffectiveTextHeight(QVExecContext&, const QVPropertyTarget& target, uint16_t& r_value)
+{
+    uint16_t height = Of(target).GetTextHeightValue();
+    r_value = height != 0
+        ? height
+        : uint16_t(Of(target).GetEffectiveTextSize() * kTextHeightNumerator / kTextHeightDenominator);
+}
+
+void SetTextHeight(QVExecContext& context, const QVPropertyTarget& target, const uint16_t* value)
+{
+    uint32_t height = value != nullptr ? *value : 0;
+    Of(target).SetTextHeight(context, target.partId, value != nullptr ? &height : nullptr);
+}
+
+void GetTextAlign(QVExecContext&, const QVPropertyTarget& target, uint32_t*& r_value)
+{
+    *r_value = Of(target).GetFlags() & kQVObjectFlagAlignment;
+}
+
+void GetEffectiveTextAlign(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = Of(target).GetFlags() & kQVObjectFlagAlignment;
+}
+
+void SetTextAlign(QVExecContext&, const QVPropertyTarget& target, const uint32_t* value)
+{
+    QVObject& object = Of(target);
+    object.SetFlag(false, kQVObjectFlagAlignment);
+    if (value != nullptr) object.SetFlag(true, *value & kQVObjectFlagAlignment);
+}
+
+constexpr uint8_t kFontFlagOwnFont = 1u << 0;
+constexpr uint8_t kFontFlagOwnStyle = 1u << 1;
+constexpr uint8_t kFontFlagOwnSize = 1u << 2;
+
+bool HasOwn(const QVPropertyTarget& target, uint8_t bit)
+{
+    return (Of(target).GetFontFlags() & bit) != 0 && Of(target).GetFontAttributes() != nullptr;
+}
+
+void GetTextFont(QVExecContext&, const QVPropertyTarget& target, QVStringRef*& r_value)
+{
+    if (!HasOwn(target, kFontFlagOwnFont)) {
+        r_value = nullptr;
+        return;
+    }
+    AnswerString(QVNameGetString(Of(target).GetFontAttributes()->text_font), *r_value);
+}
+
+void GetEffectiveTextFont(QVExecContext&, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    QVNameRef font = Of(target).GetEffectiveTextFont();
+    AnswerString(font != nullptr ? QVNameGetString(font) : kQVEmptyString, r_value);
+}
+
+void SetTextFont(QVExecContext& context, const QVPropertyTarget& target, const QVStringRef* value)
+{
+    Of(target).SetTextFont(context, target.partId, value != nullptr ? *value : nullptr);
+}
+
+void GetTextSize(QVExecContext&, const QVPropertyTarget& target, uint16_t*& r_value)
+{
+    if (!HasOwn(target, kFontFlagOwnSize)) {
+        r_value = nullptr;
+        return;
+    }
+    *r_value = uint16_t(Of(target).GetFontAttributes()->text_size);
+}
+
+void GetEffectiveTextSize(QVExecContext&, const QVPropertyTarget& target, uint16_t& r_value)
+{
+    r_value = Of(target).GetEffectiveTextSize();
+}
+
+void SetTextSize(QVExecContext& context, const QVPropertyTarget& target, const uint16_t* value)
+{
+    uint32_t size = value != nullptr ? *value : 0;
+    Of(target).SetTextSize(context, target.partId, value != nullptr ? &size : nullptr);
+}
+
+uint16_t OwnStyle(const QVPropertyTarget& target)
+{
+    return HasOwn(target, kFontFlagOwnStyle) ? uint16_t(Of(target).GetFontAttributes()->text_style) : 0;
+}
+
+void GetTextStyle(QVExecContext&, const QVPropertyTarget& target, void* r_value)
+{
+    *static_cast<uint16_t*>(r_value) = OwnStyle(target);
+}
+
+void GetEffectiveTextStyle(QVExecContext&, const QVPropertyTarget& target, void* r_value)
+{
+    for (const QVObject* object = &Of(target); object != nullptr; object = object->GetParent())
+        if ((object->GetFontFlags() & kFontFlagOwnStyle) != 0 && object->GetFontAttributes() != nullptr) {
+            *static_cast<uint16_t*>(r_value) = uint16_t(object->GetFontAttributes()->text_style);
+            return;
+        }
+    *static_cast<uint16_t*>(r_value) = kQVTextStylePlain;
+}
+
+void SetTextStyle(QVExecContext& context, const QVPropertyTarget& target, const void* value)
+{
+    uint16_t style = *static_cast<const uint16_t*>(value);
+    Of(target).SetTextStyle(context, target.partId, style != 0 ? &style : nullptr);
+}
+
+// The array form: one style word by name.
+bool StyleBitsOfKey(QVExecContext& context, const QVPropertyTarget& target, uint16_t& r_bits)
+{
+    uint16_t parsed = 0;
+    if (target.key == nullptr || !QVTextStyleParse(QVNameGetString(target.key), parsed)) {
+        context.SetStatus(kQVExecStatusError);
+        return false;
+    }
+    r_bits = parsed == kQVTextStylePlain ? parsed : uint16_t(parsed & ~kQVTextStylePlain);
+    if (r_bits == 0) r_bits = uint16_t(parsed & 0xFF);
+    return true;
+}
+
+void GetTextStyleElement(QVExecContext& context, const QVPropertyTarget& target, bool& r_value)
+{
+    uint16_t bits = 0;
+    if (!StyleBitsOfKey(context, target, bits)) return;
+    uint16_t style = OwnStyle(target);
+    if (style == 0) style = kQVTextStylePlain;
+    r_value = bits == kQVTextStylePlain ? style == kQVTextStylePlain : (style & bits) == bits;
+}
+
+void SetTextStyleElement(QVExecContext& context, const QVPropertyTarget& target, bool value)
+{
+    uint16_t bits = 0;
+    if (!StyleBitsOfKey(context, target, bits)) return;
+    uint16_t style = OwnStyle(target);
+    if (style == 0) style = kQVTextStylePlain;
+    if (bits < 0x100) {
+        // A weight or width replaces its nibble.
+        uint16_t mask = (bits & 0x0F) != 0 ? 0x0F : 0xF0;
+        style = uint16_t((style & ~mask) | (value ? bits : (kQVTextStylePlain & mask)));
+    } else {
+        style = value ? uint16_t(style | bits) : uint16_t(style & ~bits);
+    }
+    Of(target).SetTextStyle(context, target.partId, &style);
+}
+
+// -- Geometry.
+
+QVRectangle RectOf(const QVPropertyTarget& target, bool effective)
+{
+    return Of(target).GetRectangle(effective);
+}
+
+template <bool Effective>
+void GetRect(QVExecContext&, const QVPropertyTarget& target, QVExecRectangle& r_value)
+{
+    QVRectangle rect = RectOf(target, Effective);
+    r_value = { rect.x, rect.y, rect.width, rect.height };
+}
+
+template <bool Effective>
+void PutRect(QVExecContext& context, const QVPropertyTarget& target, const QVRectangle& rect)
+{
+    if (Effective)
+        Of(target).SetEffectiveRectangle(context, target.partId, rect);
+    else
+        Of(target).SetRectangle(context, target.partId, rect);
+}
+
+template <bool Effective>
+void SetRect(QVExecContext& context, const QVPropertyTarget& target, const QVExecRectangle& value)
+{
+    PutRect<Effective>(context, target, { value.left, value.top, value.width, value.height });
+}
+
+enum class Edge { Left, Top, Right, Bottom };
+
+template <Edge Which, bool Effective>
+void GetEdge(QVExecContext&, const QVPropertyTarget& target, int16_t& r_value)
+{
+    QVRectangle rect = RectOf(target, Effective);
+    switch (Which) {
+    case Edge::Left: r_value = rect.x; break;
+    case Edge::Top: r_value = rect.y; break;
+    case Edge::Right: r_value = int16_t(rect.x + rect.width); break;
+    case Edge::Bottom: r_value = int16_t(rect.y + rect.height); break;
+    }
+}
+
+template <Edge Which, bool Effective>
+void SetEdge(QVExecContext& context, const QVPropertyTarget& target, int16_t value)
+{
+    QVRectangle rect = RectOf(target, Effective);
+    switch (Which) {
+    case Edge::Left: rect.x = value; break;
+    case Edge::Top: rect.y = value; break;
+    case Edge::Right: rect.x = int16_t(value - rect.width); break;
+    case Edge::Bottom: rect.y = int16_t(value - rect.height); break;
+    }
+    PutRect<Effective>(context, target, rect);
+}
+
+template <bool Effective>
+void GetWidth(QVExecContext&, const QVPropertyTarget& target, uint16_t& r_value)
+{
+    r_value = RectOf(target, Effective).width;
+}
+
+template <bool Effective>
+void GetHeight(QVExecContext&, const QVPropertyTarget& target, uint16_t& r_value)
+{
+    r_value = RectOf(target, Effective).height;
+}
+
+template <bool Effective>
+void SetWidth(QVExecContext& context, const QVPropertyTarget& target, uint16_t value)
+{
+    if (Effective)
+        Of(target).SetEffectiveWidth(context, target.partId, value);
+    else
+        Of(target).SetWidth(context, target.partId, value);
+}
+
+template <bool Effective>
+void SetHeight(QVExecContext& context, const QVPropertyTarget& target, uint16_t value)
+{
+    if (Effective)
+        Of(target).SetEffectiveHeight(context, target.partId, value);
+    else
+        Of(target).SetHeight(context, target.partId, value);
+}
+
+enum class Corner { Center, TopLeft, TopRight, BottomLeft, BottomRight };
+
+template <Corner Which, bool Effective>
+void GetCorner(QVExecContext&, const QVPropertyTarget& target, QVExecPoint& r_value)
+{
+    QVRectangle rect = RectOf(target, Effective);
+    switch (Which) {
+    case Corner::Center:
+        r_value = { int16_t(rect.x + (rect.width >> 1)), int16_t(rect.y + (rect.height >> 1)) };
+        break;
+    case Corner::TopLeft: r_value = { rect.x, rect.y }; break;
+    case Corner::TopRight: r_value = { int16_t(rect.x + rect.width), rect.y }; break;
+    case Corner::BottomLeft: r_value = { rect.x, int16_t(rect.y + rect.height) }; break;
+    case Corner::BottomRight:
+        r_value = { int16_t(rect.x + rect.width), int16_t(rect.y + rect.height) };
+        break;
+    }
+}
+
+template <Corner Which, bool Effective>
+void SetCorner(QVExecContext& context, const QVPropertyTarget& target, const QVExecPoint& value)
+{
+    QVRectangle rect = RectOf(target, Effective);
+    switch (Which) {
+    case Corner::Center:
+        rect.x = int16_t(value.x - (rect.width >> 1));
+        rect.y = int16_t(value.y - (rect.height >> 1));
+        break;
+    case Corner::TopLeft:
+        rect.x = value.x;
+        rect.y = value.y;
+        break;
+    case Corner::TopRight:
+        rect.x = int16_t(value.x - rect.width);
+        rect.y = value.y;
+        break;
+    case Corner::BottomLeft:
+        rect.x = value.x;
+        rect.y = int16_t(value.y - rect.height);
+        break;
+    case Corner::BottomRight:
+        rect.x = int16_t(value.x - rect.width);
+        rect.y = int16_t(value.y - rect.height);
+        break;
+    }
+    PutRect<Effective>(context, target, rect);
+}
+
+// -- Custom property sets through the table: no key means the current set.
+
+void GetCustomKeys(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    QVPropertySet* set = nullptr;
+    QVNameRef name = target.key != nullptr ? target.key : kQVEmptyName;
+    if (!Of(target).FindPropertySet(name, true, set)) {
+        AnswerString(kQVEmptyString, r_value);
+        return;
+    }
+    if (!set->ListKeys(r_value)) context.ThrowOutOfMemory();
+}
+
+void SetCustomKeys(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)
+{
+    QVObject& object = Of(target);
+    QVNameRef name = target.key != nullptr ? target.key : kQVEmptyName;
+    QVPropertySet* set = nullptr;
+    if (QVStringGetLength(value) == 0) {
+        if (object.FindPropertySet(name, true, set)) set->Clear();
+        return;
+    }
+    if (!object.EnsurePropertySet(name, true, set) || !set->SetKeys(value)) context.ThrowOutOfMemory();
+}
+
+void GetCustomProperties(QVExecContext& context, const QVPropertyTarget& target, QVValueRef& r_value)
+{
+    QVPropertySet* set = nullptr;
+    QVNameRef name = target.key != nullptr ? target.key : kQVEmptyName;
+    if (!Of(target).FindPropertySet(name, true, set)) {
+        r_value = QVValueRetain(kQVEmptyString);
+        return;
+    }
+    QVArrayRef array = nullptr;
+    if (!set->CopyProperties(array)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    r_value = array;
+}
+
+void SetCustomProperties(QVExecContext& context, const QVPropertyTarget& target, QVValueRef value)
+{
+    QVObject& object = Of(target);
+    QVNameRef name = target.key != nullptr ? target.key : kQVEmptyName;
+    QVPropertySet* set = nullptr;
+    if (QVValueGetTypeCode(value) != kQVValueTypeCodeArray) {
+        if (object.FindPropertySet(name, true, set)) set->Clear();
+        return;
+    }
+    if (!object.EnsurePropertySet(name, true, set)
+        || !set->SetProperties(static_cast<QVArrayRef>(value)))
+        context.ThrowOutOfMemory();
+}
+
+void GetCustomPropertySet(QVExecContext&, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    AnswerString(QVNameGetString(Of(target).GetPropertySetName()), r_value);
+}
+
+void SetCustomPropertySet(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)
+{
+    QVObject& object = Of(target);
+    QVNameRef name = nullptr;
+    if (!SimpleStringToName(value, name)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVPropertySet*& list = object.PropertySetsSlot();
+    bool made = list != nullptr || QVPropertySetCreate(kQVEmptyName, list);
+    if (made && !QVNameIsEqualToCaseless(list->GetName(), name)) {
+        // Move the named set to the front, or make it there.
+        QVPropertySet** link = &list->NextSlot();
+        while (*link != nullptr && !QVNameIsEqualToCaseless((*link)->GetName(), name))
+            link = &(*link)->NextSlot();
+        QVPropertySet* set = *link;
+        if (set != nullptr)
+            *link = set->GetNext();
+        else
+            made = QVPropertySetCreate(name, set);
+        if (made) {
+            set->NextSlot() = list;
+            list = set;
+        }
+    }
+    QVValueRelease(name);
+    if (!made) context.ThrowOutOfMemory();
+}
+
+void GetCustomPropertySets(QVExecContext& context, const QVPropertyTarget& target,
+    uint32_t& r_count, QVStringRef*& r_elements)
+{
+    uint32_t count = 0;
+    for (QVPropertySet* set = Of(target).GetPropertySets(); set != nullptr; set = set->GetNext())
+        if (!QVNameIsEmpty(set->GetName())) count++;
+    r_count = 0;
+    r_elements = nullptr;
+    if (count == 0) return;
+    if (!QVMemoryNewArray(count, sizeof(QVStringRef), reinterpret_cast<void**>(&r_elements))) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    for (QVPropertySet* set = Of(target).GetPropertySets(); set != nullptr; set = set->GetNext())
+        if (!QVNameIsEmpty(set->GetName()))
+            r_elements[r_count++]
+                = static_cast<QVStringRef>(QVValueRetain(QVNameGetString(set->GetName())));
+}
+
+void SetCustomPropertySets(QVExecContext& context, const QVPropertyTarget& target, uint32_t count,
+    const QVStringRef* elements)
+{
+    QVObject& object = Of(target);
+    QVPropertySet*& list = object.PropertySetsSlot();
+    // Take the old list apart; the default set keeps its place in front.
+    QVPropertySet* old = list;
+    list = nullptr;
+    QVPropertySet* kept_default = nullptr;
+    QVPropertySet** old_link = &old;
+    while (*old_link != nullptr) {
+        if (QVNameIsEmpty((*old_link)->GetName())) {
+            kept_default = *old_link;
+            *old_link = kept_default->GetNext();
+            kept_default->NextSlot() = nullptr;
+            break;
+        }
+        old_link = &(*old_link)->NextSlot();
+    }
+    bool ok = true;
+    if (kept_default == nullptr && count != 0) ok = QVPropertySetCreate(kQVEmptyName, kept_default);
+    list = kept_default;
+    QVPropertySet** tail = list != nullptr ? &list->NextSlot() : &list;
+    for (uint32_t index = 0; ok && index < count; index++) {
+        QVNameRef name = nullptr;
+        if (!SimpleStringToName(elements[index], name)) {
+            ok = false;
+            break;
+        }
+        QVPropertySet* set = nullptr;
+        for (QVPropertySet** link = &old; *link != nullptr; link = &(*link)->NextSlot())
+            if (QVNameIsEqualToCaseless((*link)->GetName(), name)) {
+                set = *link;
+                *link = set->GetNext();
+                set->NextSlot() = nullptr;
+                break;
+            }
+        if (set == nullptr && !QVPropertySetCreate(name, set)) ok = false;
+        QVValueRelease(name);
+        if (set == nullptr) break;
+        *tail = set;
+        tail = &set->NextSlot();
+    }
+    QVPropertySetFreeList(old);
+    if (!ok) context.ThrowOutOfMemory();
+}
+
+// -- Theme.
+
+void GetTheme(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = Of(target).GetThemeValue();
+}
+
+void GetEffectiveTheme(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    for (const QVObject* object = &Of(target); object != nullptr; object = object->GetParent())
+        if (object->GetThemeValue() != 0) {
+            r_value = object->GetThemeValue();
+            return;
+        }
+    r_value = 1;
+}
+
+void SetTheme(QVExecContext& context, const QVPropertyTarget& target, uint32_t value)
+{
+    Of(target).SetTheme(context, target.partId, value);
+}
+
+void GetThemeClass(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = Of(target).GetThemeClass();
+}
+
+// Rows that read nothing and take anything: the back pen and fill.
+void GetNothing(QVExecContext&, const QVPropertyTarget&, QVValueRef& r_value)
+{
+    r_value = nullptr;
+}
+
+void SetNothing(QVExecContext&, const QVPropertyTarget&, QVValueRef) { }
+
+// -- Colours, pixels and patterns by slot.
+
+template <uint32_t Slot, bool Effective>
+void GetColor(QVExecContext& context, const QVPropertyTarget& target, void* r_value)
+{
+    QVObjectGetColorOfSlot(context, target, Slot, Effective, r_value);
+}
+
+template <uint32_t Slot>
+void SetColor(QVExecContext& context, const QVPropertyTarget& target, const void* value)
+{
+    QVObjectSetColorOfSlot(context, target, Slot, value);
+}
+
+template <uint32_t Slot>
+void GetPixel(QVExecContext& context, const QVPropertyTarget& target, uint32_t*& r_value)
+{
+    QVObjectGetPixelOfSlot(context, target, Slot, false, *r_value);
+}
+
+template <uint32_t Slot>
+void GetEffectivePixel(QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    QVObjectGetPixelOfSlot(context, target, Slot, true, r_value);
+}
+
+template <uint32_t Slot>
+void SetPixel(QVExecContext& context, const QVPropertyTarget& target, const uint32_t* value)
+{
+    QVObjectSetPixelOfSlot(context, target, Slot, value);
+}
+
+template <uint32_t Slot>
+void SetEffectivePixel(QVExecContext& context, const QVPropertyTarget& target, uint32_t value)
+{
+    QVObjectSetPixelOfSlot(context, target, Slot, &value);
+}
+
+template <uint32_t Slot, bool Effective>
+void GetPattern(QVExecContext& context, const QVPropertyTarget& target, uint32_t*& r_value)
+{
+    QVObjectGetPatternOfSlot(context, target, Slot, Effective, r_value);
+}
+
+template <uint32_t Slot>
+void SetPattern(QVExecContext& context, const QVPropertyTarget& target, const uint32_t* value)
+{
+    QVObjectSetPatternOfSlot(context, target, Slot, value);
+}
+
+// The pen and brush patterns read 0.
+void GetZeroPattern(QVExecContext&, const QVPropertyTarget&, uint32_t*& r_value)
+{
+    *r_value = 0;
+}
+
+template <bool Effective>
+void GetColors(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    QVObjectGetColorList(context, target, Effective, r_value);
+}
+
+template <bool Effective>
+void GetPatterns(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    QVObjectGetPatternList(context, target, Effective, r_value);
+}
+
+// -- The rows.
+
+constexpr auto kNoEffective = QVPropertyEffectiveForm::No;
+constexpr auto kHasEffective = QVPropertyEffectiveForm::Yes;
+constexpr auto kPlain = QVPropertyArrayForm::No;
+constexpr auto kArray = QVPropertyArrayForm::Yes;
+constexpr auto kLevel = kQVPropertyLevelObject;
+
+constexpr QVPropertyEntry Row(uint32_t id, QVPropertyType type, QVPropertyGetter getter,
+    QVPropertySetter setter, const void* descriptor = nullptr)
+{
+    return { id, 0, type, descriptor, getter, setter, kNoEffective, kPlain, kLevel };
+}
+
+// A row of a property with plain and effective rows: 0 the plain, 1 the
+// effective one.
+constexpr QVPropertyEntry RowE(uint32_t id, uint32_t effective, QVPropertyType type,
+    QVPropertyGetter getter, QVPropertySetter setter, const void* descriptor = nullptr)
+{
+    return { id, effective, type, descriptor, getter, setter, kHasEffective, kPlain, kLevel };
+}
+
+constexpr QVPropertyEntry RowA(uint32_t id, QVPropertyType type, QVPropertyGetter getter,
+    QVPropertySetter setter)
+{
+    return { id, 0, type, nullptr, getter, setter, kNoEffective, kArray, kLevel };
+}
+
+// A row whose operations come later: its place, type and no accessors.
+constexpr QVPropertyEntry Pending(uint32_t id, QVPropertyType type, uint32_t effective = 0,
+    QVPropertyEffectiveForm has_effective = kNoEffective, const void* descriptor = nullptr)
+{
+    return { id, effective, type, descriptor, nullptr, nullptr, has_effective, kPlain, kLevel };
+}
+
+constexpr QVPropertyEntry PendingA(uint32_t id, QVPropertyType type)
+{
+    return { id, 0, type, nullptr, nullptr, nullptr, kNoEffective, kArray, kLevel };
+}
+
+using T = QVPropertyType;
+
+#define QV_GEOMETRY_ROWS(Id, Type, Getter, Setter)                                                 \
+    RowE(Id, 0, Type, Getter<false>, Setter<false>), RowE(Id, 1, Type, Getter<true>, Setter<true>)
+#define QV_EDGE_ROWS(Id, Which)                                                                    \
+    RowE(Id, 0, T::kQVPropertyTypeInt16, GetEdge<Which, false>, SetEdge<Which, false>),            \
+        RowE(Id, 1, T::kQVPropertyTypeInt16, GetEdge<Which, true>, SetEdge<Which, true>)
+#define QV_CORNER_ROWS(Id, Which)                                                                  \
+    RowE(Id, 0, T::kQVPropertyTypePoint, GetCorner<Which, false>, SetCorner<Which, false>),        \
+        RowE(Id, 1, T::kQVPropertyTypePoint, GetCorner<Which, true>, SetCorner<Which, true>)
+
+// The pixel, colour and pattern rows: plain and effective rows of the eight
+// pixels, then the colours and patterns with their lists (the colour and
+// pattern properties come with the colour tables).
+#define QV_PIXEL_ROWS(Index)                                                                       \
+    RowE(kPropFirstPixel + Index, 0, T::kQVPropertyTypeOptionalUInt32, GetPixel<Index>,            \
+        SetPixel<Index>),                                                                          \
+        RowE(kPropFirstPixel + Index, 1, T::kQVPropertyTypeUInt32, GetEffectivePixel<Index>,       \
+            SetEffectivePixel<Index>)
+#define QV_COLOR_ROWS(Index)                                                                       \
+    RowE(kPropFirstColor + Index, 0, T::kQVPropertyTypeCustom, GetColor<Index, false>,             \
+        SetColor<Index>, &kQVNamedColorType),                                                      \
+        RowE(kPropFirstColor + Index, 1, T::kQVPropertyTypeCustom, GetColor<Index, true>,          \
+            SetColor<Index>, &kQVNamedColorType)
+#define QV_PATTERN_ROWS(Index)                                                                     \
+    RowE(kPropFirstPattern + Index, 0, T::kQVPropertyTypeOptionalUInt32, GetPattern<Index, false>, \
+        SetPattern<Index>),                                                                        \
+        RowE(kPropFirstPattern + Index, 1, T::kQVPropertyTypeOptionalUInt32,                       \
+            GetPattern<Index, true>, SetPattern<Index>)
+
+const QVPropertyEntry kObjectRows[] = {
+    // 0-12: identity, names, the script.
+    Row(kPropId, T::kQVPropertyTypeUInt32, GetId, SetId),
+    Row(kPropShortId, T::kQVPropertyTypeUInt32, GetId, SetId),
+    Row(kPropAbbreviatedId, T::kQVPropertyTypeString, GetNameForm<kQVNameFormAbbreviatedId>, nullptr),
+    Row(kPropLongId, T::kQVPropertyTypeString, GetNameForm<kQVNameFormLongId>, nullptr),
+    Row(kPropName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormName>, SetName),
+    Row(kPropAbbreviatedName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormAbbreviatedName>,
+        nullptr),
+    Row(kPropShortName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormShortName>, nullptr),
+    Row(kPropLongName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormLongName>, nullptr),
+    Row(kPropAltId, T::kQVPropertyTypeUInt32, GetAltId, SetAltId),
+    Pending(kPropLayer, T::kQVPropertyTypeCustom, 0, kNoEffective, &kQVLayerType),
+    Row(kPropScript, T::kQVPropertyTypeString, GetScript, SetScript),
+    Pending(kPropBehavior, T::kQVPropertyTypeOptionalString),
+    Pending(kPropNumber, T::kQVPropertyTypeUInt32),
+    // 13-28: the eight pixels.
+    QV_PIXEL_ROWS(0), QV_PIXEL_ROWS(1), QV_PIXEL_ROWS(2), QV_PIXEL_ROWS(3), QV_PIXEL_ROWS(4),
+    QV_PIXEL_ROWS(5), QV_PIXEL_ROWS(6), QV_PIXEL_ROWS(7),
+    // 29-36: the pen and brush.
+    Row(kPropPenBack, T::kQVPropertyTypeAny, GetNothing, SetNothing),
+    Row(kPropFillBack, T::kQVPropertyTypeAny, GetNothing, SetNothing),
+    Row(kPropPenPattern, T::kQVPropertyTypeOptionalUInt32, GetZeroPattern, SetPattern<0>),
+    Row(kPropBrushPattern, T::kQVPropertyTypeOptionalUInt32, GetZeroPattern, SetPattern<0>),
+    RowE(kPropPenColor, 0, T::kQVPropertyTypeCustom, GetColor<0, false>, SetColor<0>,
+        &kQVNamedColorType),
+    RowE(kPropPenColor, 1, T::kQVPropertyTypeCustom, GetColor<0, true>, SetColor<0>,
+        &kQVNamedColorType),
+    RowE(kPropBrushColor, 0, T::kQVPropertyTypeCustom, GetColor<1, false>, SetColor<1>,
+        &kQVNamedColorType),
+    RowE(kPropBrushColor, 1, T::kQVPropertyTypeCustom, GetColor<1, true>, SetColor<1>,
+        &kQVNamedColorType),
+    // 37-72: the colours, the patterns and their lists.
+    QV_COLOR_ROWS(0), QV_COLOR_ROWS(1), QV_COLOR_ROWS(2), QV_COLOR_ROWS(3), QV_COLOR_ROWS(4),
+    QV_COLOR_ROWS(5), QV_COLOR_ROWS(6), QV_COLOR_ROWS(7),
+    QV_PATTERN_ROWS(0), QV_PATTERN_ROWS(1), QV_PATTERN_ROWS(2), QV_PATTERN_ROWS(3),
+    QV_PATTERN_ROWS(4), QV_PATTERN_ROWS(5), QV_PATTERN_ROWS(6), QV_PATTERN_ROWS(7),
+    RowE(kPropColors, 0, T::kQVPropertyTypeString, GetColors<false>, QVObjectSetColorList),
+    RowE(kPropColors, 1, T::kQVPropertyTypeString, GetColors<true>, QVObjectSetColorList),
+    RowE(kPropPatterns, 0, T::kQVPropertyTypeString, GetPatterns<false>, QVObjectSetPatternList),
+    RowE(kPropPatterns, 1, T::kQVPropertyTypeString, GetPatterns<true>, QVObjectSetPatternList),
+    // 73-83: text attributes.
+    Row(kPropLockLocation, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagLockLocation>,
+        SetLockLocation),
+    RowE(kPropTextHeight, 0, T::kQVPropertyTypeOptionalUInt16, GetTextHeight, SetTextHeight),
+    RowE(kPropTextHeight, 1, T::kQVPropertyTypeUInt16, GetEffectiveTextHeight, SetTextHeight),
+    RowE(kPropTextAlign, 0, T::kQVPropertyTypeOptionalEnum, GetTextAlign, SetTextAlign,
+        &kQVTextAlignType),
+    RowE(kPropTextAlign, 1, T::kQVPropertyTypeEnum, GetEffectiveTextAlign, nullptr,
+        &kQVTextAlignType),
+    RowE(kPropTextFont, 0, T::kQVPropertyTypeOptionalString, GetTextFont, SetTextFont),
+    RowE(kPropTextFont, 1, T::kQVPropertyTypeString, GetEffectiveTextFont, nullptr),
+    RowE(kPropTextSize, 0, T::kQVPropertyTypeOptionalUInt16, GetTextSize, SetTextSize),
+    RowE(kPropTextSize, 1, T::kQVPropertyTypeUInt16, GetEffectiveTextSize, nullptr),
+    RowE(kPropTextStyle, 0, T::kQVPropertyTypeCustom, GetTextStyle, SetTextStyle,
+        &kQVTextStyleType),
+    RowE(kPropTextStyle, 1, T::kQVPropertyTypeCustom, GetEffectiveTextStyle, nullptr,
+        &kQVTextStyleType),
+    // 84-102: display flags and small fields.
+    Row(kPropShowBorder, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagShowBorder>, SetShowBorder),
+    Row(kPropShowFocusBorder, T::kQVPropertyTypeBool, GetShowFocusBorder, SetShowFocusBorder),
+    Row(kPropBorderWidth, T::kQVPropertyTypeUInt16, GetBorderWidth, SetBorderWidth),
+    Row(kPropLineSize, T::kQVPropertyTypeUInt16, GetBorderWidth, SetBorderWidth),
+    Row(kPropPenWidth, T::kQVPropertyTypeUInt16, GetBorderWidth, SetBorderWidth),
+    Row(kPropPenHeight, T::kQVPropertyTypeUInt16, GetBorderWidth, SetBorderWidth),
+    Row(kPropOpaque, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagOpaque>, SetOpaque),
+    Row(kPropFilled, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagOpaque>, SetOpaque),
+    Row(kPropShadow, T::kQVPropertyTypeCustom, GetShadow, SetShadow, &kQVShadowType),
+    Row(kPropShadowOffset, T::kQVPropertyTypeInt16, GetShadowOffset, SetShadowOffset),
+    Row(kPropThreeD, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagThreeD>, SetThreeD),
+    RowE(kPropVisible, 0, T::kQVPropertyTypeBool, GetVisible, SetVisible),
+    RowE(kPropVisible, 1, T::kQVPropertyTypeBool, GetEffectiveVisible, SetVisible),
+    RowE(kPropInvisible, 0, T::kQVPropertyTypeBool, GetInvisible, SetInvisible),
+    RowE(kPropInvisible, 1, T::kQVPropertyTypeBool, GetEffectiveInvisible, SetInvisible),
+    Row(kPropEnabled, T::kQVPropertyTypeBool, GetNotFlag<kQVObjectFlagDisabled>, SetEnabled),
+    Row(kPropDisabled, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagDisabled>, SetDisabled),
+    Row(kPropSelected, T::kQVPropertyTypeBool, GetSelected, nullptr),
+    Row(kPropTraversalOn, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagTraversalOn>,
+        SetTraversalOn),
+    // 103-110: owners, the properties array, custom property sets.
+    Row(kPropOwner, T::kQVPropertyTypeOptionalString, GetOwnerForm<kQVNameFormName>, nullptr),
+    Row(kPropShortOwner, T::kQVPropertyTypeOptionalString, GetOwnerForm<kQVNameFormShortName>,
+        nullptr),
+    Row(kPropAbbreviatedOwner, T::kQVPropertyTypeOptionalString,
+        GetOwnerForm<kQVNameFormAbbreviatedName>, nullptr),
+    Row(kPropLongOwner, T::kQVPropertyTypeOptionalString, GetOwnerForm<kQVNameFormLongName>,
+        nullptr),
+    RowE(kPropProperties, 0, T::kQVPropertyTypeArray, QVObjectGetPropertiesArray,
+        QVObjectSetPropertiesArray),
+    RowE(kPropProperties, 1, T::kQVPropertyTypeArray, QVObjectGetEffectivePropertiesArray,
+        QVObjectSetPropertiesArray),
+    Row(kPropCustomPropertySet, T::kQVPropertyTypeString, GetCustomPropertySet,
+        SetCustomPropertySet),
+    Row(kPropCustomPropertySets, T::kQVPropertyTypeStringListByLines, GetCustomPropertySets,
+        SetCustomPropertySets),
+    // 111-114: ink, selection, blending.
+    Row(kPropInk, T::kQVPropertyTypeEnum, GetInk, SetInk, &kQVInkNamesType),
+    RowE(kPropCantSelect, 0, T::kQVPropertyTypeBool, GetCantSelect, SetCantSelect),
+    RowE(kPropCantSelect, 1, T::kQVPropertyTypeBool, GetEffectiveCantSelect, SetCantSelect),
+    Row(kPropBlendLevel, T::kQVPropertyTypeUInt16, GetBlendLevel, SetBlendLevel),
+    // 115-138: geometry, plain and effective.
+    QV_CORNER_ROWS(kPropLocation, Corner::Center),
+    QV_GEOMETRY_ROWS(kPropRectangle, T::kQVPropertyTypeRectangle, GetRect, SetRect),
+    QV_GEOMETRY_ROWS(kPropWidth, T::kQVPropertyTypeUInt16, GetWidth, SetWidth),
+    QV_GEOMETRY_ROWS(kPropHeight, T::kQVPropertyTypeUInt16, GetHeight, SetHeight),
+    QV_EDGE_ROWS(kPropLeft, Edge::Left),
+    QV_EDGE_ROWS(kPropRight, Edge::Right),
+    QV_EDGE_ROWS(kPropBottom, Edge::Bottom),
+    QV_EDGE_ROWS(kPropTop, Edge::Top),
+    QV_CORNER_ROWS(kPropTopLeft, Corner::TopLeft),
+    QV_CORNER_ROWS(kPropTopRight, Corner::TopRight),
+    QV_CORNER_ROWS(kPropBottomLeft, Corner::BottomLeft),
+    QV_CORNER_ROWS(kPropBottomRight, Corner::BottomRight),
+    // 139-144: encoding, the style array row, the custom arrays.
+    Row(kPropEncoding, T::kQVPropertyTypeEnum, GetEncoding, nullptr, &kQVEncodingType),
+    RowA(kPropTextStyle, T::kQVPropertyTypeBool, GetTextStyleElement, SetTextStyleElement),
+    RowA(kPropCustomKeys, T::kQVPropertyTypeString, GetCustomKeys, SetCustomKeys),
+    RowA(kPropCustomProperties, T::kQVPropertyTypeAny, GetCustomProperties, SetCustomProperties),
+    Row(kPropCustomProperties, T::kQVPropertyTypeAny, GetCustomProperties, SetCustomProperties),
+    Row(kPropCustomKeys, T::kQVPropertyTypeString, GetCustomKeys, SetCustomKeys),
+    // 145-156: theme, script status, developer queries.
+    RowE(kPropTheme, 0, T::kQVPropertyTypeEnum, GetTheme, SetTheme, &kQVThemeType),
+    RowE(kPropTheme, 1, T::kQVPropertyTypeEnum, GetEffectiveTheme, SetTheme, &kQVThemeType),
+    RowE(kPropThemeClass, 0, T::kQVPropertyTypeEnum, GetThemeClass, nullptr, &kQVControlTypeType),
+    RowE(kPropThemeClass, 1, T::kQVPropertyTypeEnum, GetThemeClass, nullptr, &kQVControlTypeType),
+    Row(kPropScriptStatus, T::kQVPropertyTypeEnum, GetScriptStatus, nullptr, &kQVScriptStatusType),
+    Pending(kPropAvailableHandlers, T::kQVPropertyTypeStringListByLines, 0, kHasEffective),
+    Pending(kPropAvailableHandlers, T::kQVPropertyTypeStringListByLines, 1, kHasEffective),
+    PendingA(kPropAvailableVariables, T::kQVPropertyTypeString),
+    Pending(kPropAvailableVariables, T::kQVPropertyTypeString),
+    Pending(kPropScriptDescription, T::kQVPropertyTypeAny, 0, kHasEffective),
+    Pending(kPropScriptDescription, T::kQVPropertyTypeAny, 1, kHasEffective),
+    Pending(kPropBehaviorUses, T::kQVPropertyTypeArray),
+};
+
+static_assert(sizeof kObjectRows / sizeof kObjectRows[0] == kQVObjectPropertyRowCount);
+
+} // namespace
+
+const QVPropertyTable kQVObjectPropertyTable
+    = { nullptr, kQVObjectPropertyRowCount, kObjectRows };
+const QVPropertyTable kQVStackPropertyTable = { &kQVObjectPropertyTable, 0, nullptr };
+const QVPropertyTable kQVCardPropertyTable = { &kQVObjectPropertyTable, 0, nullptr };
+const QVPropertyTable kQVControlPropertyTable = { &kQVObjectPropertyTable, 0, nullptr };
+const QVPropertyTable kQVGroupPropertyTable = { &kQVControlPropertyTable, 0, nullptr };

@@ -1,0 +1,80 @@
+// The object base's property table, which every class's table chains to,
+// the tables of the stack, card and group classes (their own rows come with
+// those classes; for now each answers the base's), and the value types the
+// base's rows define: layers, shadows and text styles.
+#pragma once
+
+#include "QVPropertyTypes.h"
+
+#include <stdint.h>
+
+extern const QVPropertyTable kQVObjectPropertyTable;
+extern const QVPropertyTable kQVStackPropertyTable;
+extern const QVPropertyTable kQVCardPropertyTable;
+extern const QVPropertyTable kQVControlPropertyTable;
+extern const QVPropertyTable kQVGroupPropertyTable;
+
+// The number of rows of the object base's table.
+constexpr uint32_t kQVObjectPropertyRowCount = 157;
+
+extern const QVCustomTypeDescriptor kQVLayerType;
+extern const QVCustomTypeDescriptor kQVNamedColorType;
+extern const QVCustomTypeDescriptor kQVShadowType;
+extern const QVCustomTypeDescriptor kQVTextStyleType;
+extern const QVEnumDescriptor kQVTextAlignType;
+extern const QVEnumDescriptor kQVInkNamesType;
+extern const QVEnumDescriptor kQVEncodingType;
+extern const QVEnumDescriptor kQVThemeType;
+extern const QVEnumDescriptor kQVControlTypeType;
+extern const QVEnumDescriptor kQVScriptStatusType;
+
+// The style word of text: weight in bits 0-3 and width in bits 4-7 (5 each
+// is the normal one), then the slant and decoration bits.
+enum : uint16_t {
+    kQVTextStylePlain = 0x55,
+    kQVTextStyleItalic = 0x100,
+    kQVTextStyleOblique = 0x200,
+    kQVTextStyleBox = 0x400,
+    kQVTextStyleThreeDBox = 0x800,
+    kQVTextStyleUnderline = 0x1000,
+    kQVTextStyleStrikeout = 0x2000,
+    kQVTextStyleLink = 0x4000,
+};
+
+// A text style's words, comma-separated, to its style word; false for a word
+// that is none (the empty text is 0).
+bool QVTextStyleParse(QVStringRef text, uint16_t& r_style);
+// The words of a style word ("plain" for 0x55, empty for 0).
+bool QVTextStyleFormat(uint16_t style, QVStringRef& r_text);
+
+// The "properties" array: the object type's list of properties (effective
+// values for the effective form), and setting many properties at once.
+void QVObjectGetPropertiesArray(
+    QVExecContext& context, const QVPropertyTarget& target, QVArrayRef& r_value);
+void QVObjectGetEffectivePropertiesArray(
+    QVExecContext& context, const QVPropertyTarget& target, QVArrayRef& r_value);
+void QVObjectSetPropertiesArray(
+    QVExecContext& context, const QVPropertyTarget& target, QVArrayRef array);
+
+// The eight colour and pattern slots (0 foreground to 7 focus): a slot's
+// colour (the empty name for an unset plain slot), its pixel (0 when unset),
+// its pattern id (none when unset), and the eight-line lists of them.
+void QVObjectGetColorOfSlot(QVExecContext& context, const QVPropertyTarget& target, uint32_t slot,
+    bool effective, void* r_value);
+void QVObjectSetColorOfSlot(
+    QVExecContext& context, const QVPropertyTarget& target, uint32_t slot, const void* value);
+void QVObjectGetPixelOfSlot(QVExecContext& context, const QVPropertyTarget& target, uint32_t slot,
+    bool effective, uint32_t& r_pixel);
+void QVObjectSetPixelOfSlot(
+    QVExecContext& context, const QVPropertyTarget& target, uint32_t slot, const uint32_t* pixel);
+void QVObjectGetPatternOfSlot(QVExecContext& context, const QVPropertyTarget& target,
+    uint32_t slot, bool effective, uint32_t*& r_id);
+void QVObjectSetPatternOfSlot(
+    QVExecContext& context, const QVPropertyTarget& target, uint32_t slot, const uint32_t* id);
+void QVObjectGetColorList(
+    QVExecContext& context, const QVPropertyTarget& target, bool effective, QVStringRef& r_value);
+void QVObjectSetColorList(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value);
+void QVObjectGetPatternList(
+    QVExecContext& context, const QVPropertyTarget& target, bool effective, QVStringRef& r_value);
+void QVObjectSetPatternList(
+    QVExecContext& context, const QVPropertyTarget& target, QVStringRef value);
