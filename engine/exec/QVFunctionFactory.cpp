@@ -5,6 +5,7 @@
 
 #include "QVBuiltinLibrary.h"
 #include "QVDates.h"
+#include "QVScreenQueries.h"
 #include "QVEngineFunctions.h"
 
 #include "QVFunctionClasses.h"
@@ -230,6 +231,8 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionProcessor, Getter<QVEngineGetProcessor> },
     { kQVFunctionPropertyNames, Getter<QVEngineGetPropertyNames> },
     { kQVFunctionResult, Getter<QVEngineGetResult> },
+    { kQVFunctionScreenType, Getter<QVInterfaceEvalScreenType> },
+    { kQVFunctionScreenVendor, Getter<QVInterfaceEvalScreenVendor> },
     { kQVFunctionSeconds, Getter<QVDatesEvalSeconds> },
     { kQVFunctionStackSpace, Getter<QVInterfaceGetStackSpace> },
     { kQVFunctionSysError, Getter<QVEngineGetSysError> },
