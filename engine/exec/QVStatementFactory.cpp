@@ -7,6 +7,7 @@
 
 #include "QVNodeKeywords.h"
 #include "QVStatementClasses.h"
+#include "QVMenuCommands.h"
 
 #include "QVModeHooks.h"
 
