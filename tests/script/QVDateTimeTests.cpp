@@ -219,6 +219,23 @@ TEST(DateTimeTest, TwentyFourHourTimeFormatsAndParses)
         "1704200700");
 }
 
+TEST(DateTimeTest, MissingDateFieldsComeFromToday)
+{
+    ZoneScope scope(kUtc);
+    QVExecContext context;
+    QVDateTime now = QVDateTimeGetLocalNow();
+    std::string year = std::to_string(now.year);
+    // A short date without its year: the trailing "/%y" is optional.
+    std::string items = Convert(context, "1/2", kNone, kNone, kDateItems, kNone);
+    std::string january = year + ",1,2,0,0,0,";
+    EXPECT_EQ(items.substr(0, january.size()), january) << items;
+    // A time alone is today at that time.
+    std::string today = Convert(context, "10:30 AM", kNone, kNone, kDateItems, kNone);
+    std::string expected
+        = year + "," + std::to_string(now.month) + "," + std::to_string(now.day) + ",10,30,0,";
+    EXPECT_EQ(today.substr(0, expected.size()), expected) << today;
+}
+
 TEST(DateTimeTest, ConversionToSecondsPutsTheResult)
 {
     ZoneScope scope(kUtc);
