@@ -4,6 +4,8 @@
 // exactly one node.
 
 #include "QVBuiltinLibrary.h"
+#include "QVDates.h"
+#include "QVScreenQueries.h"
 #include "QVEngineFunctions.h"
 
 #include "QVFunctionClasses.h"
@@ -181,6 +183,14 @@ void Call(void (*operation)(QVExecContext&, bool&), QVExecContext& context,
     r_result.boolValue = value;
     r_result.type = kQVExecValueTypeBool;
 }
+void Call(void (*operation)(QVExecContext&, double&), QVExecContext& context,
+    QVExecValue& r_result)
+{
+    double value = 0;
+    operation(context, value);
+    r_result.doubleValue = value;
+    r_result.type = kQVExecValueTypeDouble;
+}
 void Call(void (*operation)(QVExecContext&, QVExecValue&), QVExecContext& context,
     QVExecValue& r_result)
 {
@@ -203,6 +213,8 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionCommandName, Getter<QVEngineGetCommandName> },
     { kQVFunctionCommandNames, Getter<QVEngineGetCommandNames> },
     { kQVFunctionConstantNames, Getter<QVEngineGetConstantNames> },
+    { kQVFunctionDate, Getter<QVDatesEvalDate> },
+    { kQVFunctionDateFormat, Getter<QVDatesEvalDateFormat> },
     { kQVFunctionDnsServers, Getter<QVEngineGetDnsServers> },
     { kQVFunctionEnvironment, Getter<QVEngineGetEnvironment> },
     { kQVFunctionFunctionNames, Getter<QVEngineGetFunctionNames> },
@@ -212,17 +224,25 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionLocalNames, Getter<QVEngineGetLocalNames> },
     { kQVFunctionMachine, Getter<QVEngineGetMachine> },
     { kQVFunctionMenus, Getter<QVInterfaceGetMenus> },
+    { kQVFunctionMilliseconds, Getter<QVDatesEvalMilliseconds> },
+    { kQVFunctionMonthNames, Getter<QVDatesEvalMonthNames> },
     { kQVFunctionParams, Getter<QVEngineGetParams> },
     { kQVFunctionParamCount, Getter<QVEngineGetParamCount> },
     { kQVFunctionPlatform, Getter<QVEngineGetPlatform> },
     { kQVFunctionProcessor, Getter<QVEngineGetProcessor> },
     { kQVFunctionPropertyNames, Getter<QVEngineGetPropertyNames> },
     { kQVFunctionResult, Getter<QVEngineGetResult> },
+    { kQVFunctionScreenType, Getter<QVInterfaceEvalScreenType> },
+    { kQVFunctionScreenVendor, Getter<QVInterfaceEvalScreenVendor> },
+    { kQVFunctionSeconds, Getter<QVDatesEvalSeconds> },
     { kQVFunctionStackSpace, Getter<QVInterfaceGetStackSpace> },
     { kQVFunctionSysError, Getter<QVEngineGetSysError> },
     { kQVFunctionSystemVersion, Getter<QVEngineGetSystemVersion> },
+    { kQVFunctionTicks, Getter<QVDatesEvalTicks> },
+    { kQVFunctionTime, Getter<QVDatesEvalTime> },
     { kQVFunctionVariableNames, Getter<QVEngineGetVariableNames> },
     { kQVFunctionVersion, Getter<QVEngineGetVersion> },
+    { kQVFunctionWeekdayNames, Getter<QVDatesEvalWeekdayNames> },
 };
 
 constexpr QVOneOperandFunctionInfo kOneOperand[] = {

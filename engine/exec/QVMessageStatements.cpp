@@ -3,6 +3,7 @@
 // and breakpoint. Each parses its operands and runs the message commands.
 
 #include "QVMessageCommands.h"
+#include "QVFontFiles.h"
 
 #include "QVChunk.h"
 #include "QVCommandCall.h"
@@ -643,13 +644,10 @@ void QVStartStopStatement::ExecUsing(QVExecContext& context)
         }
         QVStringRef path = nullptr;
         if (!context.EvalExprAsString(m_fontFile, kErrorFontFile, path)) return;
-        void* handle = nullptr;
-        bool done = m_start && QVScreenGet() != nullptr
-            && QVScreenGet()->LoadFontFile(path, m_globally, handle);
-        if (done)
-            context.ClearResult();
+        if (m_start)
+            QVEngineStartUsingFont(context, path, m_globally);
         else
-            context.SetResultToCString(m_start ? "can't load font file" : "can't unload font file");
+            QVEngineStopUsingFont(context, path);
         QVValueRelease(path);
         return;
     }

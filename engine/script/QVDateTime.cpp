@@ -15,9 +15,15 @@
 #include <cstdio>
 #include <ctime>
 
+#include <windows.h>
+
 bool QVDateTimeTwelveHourTime = true;
 
 namespace {
+
+// The system table once it is built: a table compared with it is not
+// built by the comparison.
+const QVDateTimeLocale* s_systemTable = nullptr;
 
 enum : uint32_t {
     kSlotDays = 0,
@@ -48,10 +54,15 @@ enum : uint32_t {
 // Form codes of the convert command.
 enum : uint32_t {
     kFormNone = 0,
+    kFormShort = 1,
+    kFormAbbreviated = 2,
+    kFormLong = 3,
     kFormInternet = 4,
     kFormSeconds = 5,
     kFormDateItems = 6,
     kFormTime = 7,
+    kFormShortTime = 8,
+    kFormAbbreviatedTime = 9,
     kFormLongTime = 10,
     kFormDate = 11,
     kFormShortDate = 12,
@@ -249,55 +260,6 @@ const QVDateTimeLocale& TableForForm(QVExecContext& context, uint32_t& x_form)
                                                                     : QVDateTimeGetEnglishLocale();
 }
 
-// The table and template of a form; true for the time forms.
-bool GetTemplate(QVExecContext& context, uint32_t form, const QVDateTimeLocale*& r_table,
-    std::u16string& r_template)
-{
-    const QVDateTimeLocale& table = TableForForm(context, form);
-    r_table = &table;
-    switch (form) {
-    case kFormInternet:
-    case kFormInternetDate:
-        r_template = kInternetTemplate;
-        return false;
-    case kFormDateItems:
-        r_template = kDateItemsTemplate;
-        return false;
-    case kFormTime:
-    case 8:
-    case 9:
-        r_template = table.slots[QVDateTimeTwelveHourTime ? kSlotShortTime12 : kSlotShortTime24];
-        return true;
-    case kFormLongTime:
-        r_template = table.slots[QVDateTimeTwelveHourTime ? kSlotLongTime12 : kSlotLongTime24];
-        return true;
-    case kFormDate:
-    case kFormShortDate:
-        r_template = table.slots[kSlotShortDate];
-        return false;
-    case kFormAbbreviatedDate:
-        r_template = table.slots[kSlotAbbreviatedDate];
-        return false;
-    case kFormLongDate:
-        r_template = table.slots[kSlotLongDate];
-        return false;
-    default:
-        r_template.clear();
-        return false;
-    }
-}
-
-// The four time templates, longest first, each leniently.
-bool MatchTime(const QVDateTimeLocale& table, int32_t cutoff, const std::u16string& text,
-    size_t& x_position, QVDateTime& x_record, uint32_t& x_mask)
-{
-    for (uint32_t slot : { kSlotLongTime12, kSlotShortTime12, kSlotLongTime24, kSlotShortTime24 })
-        if (QVDateTimeMatchTemplate(
-                table, cutoff, true, table.slots[slot], text, x_position, x_record, x_mask))
-            return true;
-    return false;
-}
-
 // Fills what no template set from today, validates and turns local time
 // into UTC.
 bool Complete(QVDateTime& x_record, uint32_t mask)
@@ -370,7 +332,7 @@ bool MatchFreeForm(QVExecContext& context, const std::u16string& text, QVDateTim
                 }
             }
         }
-        if (!have_time && MatchTime(table, cutoff, text, position, record, mask))
+        if (!have_time && QVDateTimeMatchTime(table, cutoff, text, position, record, mask))
             have_time = matched = true;
         if (!matched) break;
     }
@@ -392,8 +354,8 @@ bool MatchForms(QVExecContext& context, const std::u16string& text, uint32_t for
         if (each == kFormNone) continue;
         const QVDateTimeLocale* table = nullptr;
         std::u16string format;
-        bool is_time = GetTemplate(context, each, table, format);
-        bool matched = is_time ? MatchTime(*table, cutoff, text, position, record, mask)
+        bool is_time = QVDateTimeGetTemplate(context, each, table, format);
+        bool matched = is_time ? QVDateTimeMatchTime(*table, cutoff, text, position, record, mask)
                                : !format.empty()
                 && QVDateTimeMatchTemplate(
                     *table, cutoff, true, format, text, position, record, mask);
@@ -404,7 +366,216 @@ bool MatchForms(QVExecContext& context, const std::u16string& text, uint32_t for
     return true;
 }
 
+// One string of the user's locale settings; empty when it cannot be read.
+std::u16string ReadLocale(LCTYPE type)
+{
+    int size = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, nullptr, 0);
+    if (size <= 0) return std::u16string();
+    std::u16string text(static_cast<size_t>(size), u'\0');
+    int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text.data(), size);
+    if (length <= 0) return std::u16string();
+    text.resize(static_cast<size_t>(length - 1));
+    return text;
+}
+
+// Systems of version 6.1 and later have a short time format of its own.
+bool HasShortTimeFormat()
+{
+    constexpr DWORD kShortTimeMajor = 6;
+    constexpr DWORD kShortTimeMinor = 1;
+    OSVERSIONINFOA version {};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!GetVersionExA(&version)) return true;
+    return version.dwMajorVersion > kShortTimeMajor
+        || (version.dwMajorVersion == kShortTimeMajor && version.dwMinorVersion >= kShortTimeMinor);
+}
+
+// A locale picture as a template: quoted text literally (two quotes in a row
+// give nothing), each run of one letter by the converter (null: the letter
+// is copied as it is), every other character copied.
+template<typename Converter>
+std::u16string ConvertPicture(const std::u16string& picture, Converter convert)
+{
+    std::u16string out;
+    size_t index = 0;
+    while (index < picture.size()) {
+        char16_t c = picture[index];
+        if (c == u'\'') {
+            size_t end = picture.find(u'\'', index + 1);
+            if (end == std::u16string::npos) end = picture.size();
+            out.append(picture, index + 1, end - index - 1);
+            index = end + 1;
+            continue;
+        }
+        size_t run = 1;
+        while (index + run < picture.size() && picture[index + run] == c)
+            run++;
+        if (const char16_t* field = convert(c, run)) {
+            out += field;
+            index += run;
+            continue;
+        }
+        out += c;
+        index++;
+    }
+    return out;
+}
+
+// The table of a date or time function's form code, and the form without
+// the choice.
+const QVDateTimeLocale& TableForFunction(QVExecContext& context, uint32_t& x_form)
+{
+    if (x_form > 2000) {
+        x_form -= 2000;
+        return QVDateTimeGetSystemLocale();
+    }
+    if (x_form > 1000) {
+        x_form -= 1000;
+        return QVDateTimeGetEnglishLocale();
+    }
+    return (context.GetExecFlags() & kQVExecFlagUseSystemDate) != 0 ? QVDateTimeGetSystemLocale()
+                                                                    : QVDateTimeGetEnglishLocale();
+}
+
+// The form's template filled from the current local time: the internet
+// template always with the English table.
+bool FormatNow(const QVDateTimeLocale& table, const std::u16string& format, QVStringRef& r_text)
+{
+    return FromText(QVDateTimeFormat(table, format, QVDateTimeGetLocalNow()), r_text);
+}
+
+// Twelve or seven names, or numbers from 1, one per line.
+bool NameList(QVExecContext& context, uint32_t form, uint32_t first_full, uint32_t first_short,
+    uint32_t count, QVStringRef& r_names)
+{
+    const QVDateTimeLocale& table = TableForFunction(context, form);
+    std::u16string names;
+    for (uint32_t index = 0; index < count; index++) {
+        if (index != 0) names += u'\n';
+        if (form == kFormShort) {
+            char buffer[4];
+            std::snprintf(buffer, sizeof buffer, "%u", index + 1);
+            for (const char* c = buffer; *c != '\0'; c++)
+                names += static_cast<char16_t>(*c);
+        } else {
+            names += table.slots[(form == kFormAbbreviated ? first_short : first_full) + index];
+        }
+    }
+    if (FromText(names, r_names)) return true;
+    context.SetStatus(kQVExecStatusError);
+    return false;
+}
+
 } // namespace
+
+bool QVDateTimeMatchTime(const QVDateTimeLocale& table, int32_t century_cutoff,
+    const std::u16string& text, size_t& x_position, QVDateTime& x_record, uint32_t& x_mask)
+{
+    const QVDateTimeLocale* first
+        = &table == s_systemTable ? &QVDateTimeGetEnglishLocale() : nullptr;
+    for (const QVDateTimeLocale* each : { first, &table }) {
+        if (each == nullptr) continue;
+        for (uint32_t slot :
+            { kSlotLongTime12, kSlotShortTime12, kSlotLongTime24, kSlotShortTime24 })
+            if (QVDateTimeMatchTemplate(*each, century_cutoff, true, each->slots[slot], text,
+                    x_position, x_record, x_mask))
+                return true;
+    }
+    return false;
+}
+
+bool QVDateTimeGetTemplate(QVExecContext& context, uint32_t form, const QVDateTimeLocale*& r_table,
+    std::u16string& r_template)
+{
+    const QVDateTimeLocale& table = TableForForm(context, form);
+    r_table = &table;
+    switch (form) {
+    case kFormInternet:
+    case kFormInternetDate:
+        r_template = kInternetTemplate;
+        return false;
+    case kFormDateItems:
+        r_template = kDateItemsTemplate;
+        return false;
+    case kFormTime:
+    case kFormShortTime:
+    case kFormAbbreviatedTime:
+        r_template = table.slots[QVDateTimeTwelveHourTime ? kSlotShortTime12 : kSlotShortTime24];
+        return true;
+    case kFormLongTime:
+        r_template = table.slots[QVDateTimeTwelveHourTime ? kSlotLongTime12 : kSlotLongTime24];
+        return true;
+    case kFormDate:
+    case kFormShortDate:
+        r_template = table.slots[kSlotShortDate];
+        return false;
+    case kFormAbbreviatedDate:
+        r_template = table.slots[kSlotAbbreviatedDate];
+        return false;
+    case kFormLongDate:
+        r_template = table.slots[kSlotLongDate];
+        return false;
+    default:
+        r_template.clear();
+        return false;
+    }
+}
+
+bool QVDateTimeGetDate(QVExecContext& context, uint32_t form, QVStringRef& r_date)
+{
+    const QVDateTimeLocale& table = TableForFunction(context, form);
+    switch (form) {
+    case kFormAbbreviated:
+        return FormatNow(table, table.slots[kSlotAbbreviatedDate], r_date);
+    case kFormLong:
+        return FormatNow(table, table.slots[kSlotLongDate], r_date);
+    case kFormInternet:
+        return FormatNow(QVDateTimeGetEnglishLocale(), kInternetTemplate, r_date);
+    default:
+        return FormatNow(table, table.slots[kSlotShortDate], r_date);
+    }
+}
+
+bool QVDateTimeGetTime(QVExecContext& context, uint32_t form, QVStringRef& r_time)
+{
+    const QVDateTimeLocale& table = TableForFunction(context, form);
+    switch (form) {
+    case kFormLong:
+        return FormatNow(table,
+            table.slots[QVDateTimeTwelveHourTime ? kSlotLongTime12 : kSlotLongTime24], r_time);
+    case kFormInternet:
+        return FormatNow(QVDateTimeGetEnglishLocale(), kInternetTemplate, r_time);
+    default:
+        return FormatNow(table,
+            table.slots[QVDateTimeTwelveHourTime ? kSlotShortTime12 : kSlotShortTime24], r_time);
+    }
+}
+
+bool QVDateTimeGetMonthNames(QVExecContext& context, uint32_t form, QVStringRef& r_names)
+{
+    return NameList(context, form, kSlotMonths, kSlotShortMonths, 12, r_names);
+}
+
+bool QVDateTimeGetWeekDayNames(QVExecContext& context, uint32_t form, QVStringRef& r_names)
+{
+    return NameList(context, form, kSlotDays, kSlotShortDays, 7, r_names);
+}
+
+bool QVDateTimeGetDateFormat(uint32_t form, QVStringRef& r_format)
+{
+    if (form >= 2000) form -= 2000;
+    const QVDateTimeLocale* table = &QVDateTimeGetSystemLocale();
+    if (form >= 1000 && form < 2000) {
+        form -= 1000;
+        table = &QVDateTimeGetEnglishLocale();
+    }
+    uint32_t slot = form == kFormAbbreviated ? kSlotAbbreviatedDate
+        : form == kFormLong                  ? kSlotLongDate
+                                             : kSlotShortDate;
+    std::u16string format = table->slots[slot];
+    if (!format.empty() && (format[0] == u'!' || format[0] == u'^')) format.erase(0, 1);
+    return FromText(format, r_format);
+}
 
 const QVDateTimeLocale& QVDateTimeGetEnglishLocale()
 {
@@ -414,7 +585,87 @@ const QVDateTimeLocale& QVDateTimeGetEnglishLocale()
 
 const QVDateTimeLocale& QVDateTimeGetSystemLocale()
 {
-    return QVDateTimeGetEnglishLocale();
+    static const QVDateTimeLocale s_system = [] {
+        QVDateTimeLocale table;
+        QVDateTimeBuildSystemLocale(table);
+        return table;
+    }();
+    s_systemTable = &s_system;
+    return s_system;
+}
+
+void QVDateTimeBuildSystemLocale(QVDateTimeLocale& r_table)
+{
+    // The system counts the weekdays from Monday, the table from Sunday.
+    r_table.slots[kSlotDays] = ReadLocale(LOCALE_SDAYNAME7);
+    r_table.slots[kSlotShortDays] = ReadLocale(LOCALE_SABBREVDAYNAME7);
+    for (uint32_t day = 1; day < 7; day++) {
+        r_table.slots[kSlotDays + day] = ReadLocale(LOCALE_SDAYNAME1 + day - 1);
+        r_table.slots[kSlotShortDays + day] = ReadLocale(LOCALE_SABBREVDAYNAME1 + day - 1);
+    }
+    for (uint32_t month = 0; month < 12; month++) {
+        r_table.slots[kSlotMonths + month] = ReadLocale(LOCALE_SMONTHNAME1 + month);
+        r_table.slots[kSlotShortMonths + month] = ReadLocale(LOCALE_SABBREVMONTHNAME1 + month);
+    }
+    r_table.slots[kSlotShortDate]
+        = u"^" + QVDateTimeConvertDatePicture(ReadLocale(LOCALE_SSHORTDATE));
+    std::u16string long_date = QVDateTimeConvertDatePicture(ReadLocale(LOCALE_SLONGDATE));
+    std::u16string abbreviated_date = long_date;
+    for (char16_t& c : abbreviated_date) {
+        if (c == u'A')
+            c = u'a';
+        else if (c == u'B')
+            c = u'b';
+    }
+    r_table.slots[kSlotAbbreviatedDate] = abbreviated_date;
+    r_table.slots[kSlotLongDate] = long_date;
+    std::u16string time_format
+        = u"!" + QVDateTimeConvertTimePicture(ReadLocale(LOCALE_STIMEFORMAT));
+    r_table.slots[kSlotShortTime12] = HasShortTimeFormat()
+        ? u"!" + QVDateTimeConvertTimePicture(ReadLocale(LOCALE_SSHORTTIME))
+        : time_format;
+    r_table.slots[kSlotLongTime12] = time_format;
+    r_table.slots[kSlotShortTime24] = time_format;
+    r_table.slots[kSlotLongTime24] = time_format;
+    r_table.slots[kSlotAM] = ReadLocale(LOCALE_S1159);
+    r_table.slots[kSlotPM] = ReadLocale(LOCALE_S2359);
+}
+
+std::u16string QVDateTimeConvertDatePicture(const std::u16string& picture)
+{
+    return ConvertPicture(picture, [](char16_t letter, size_t run) -> const char16_t* {
+        static const char16_t* const kDay[] = { u"%#d", u"%d", u"%a", u"%A" };
+        static const char16_t* const kMonth[] = { u"%#m", u"%m", u"%b", u"%B" };
+        static const char16_t* const kYear[] = { u"%#y", u"%y", u"", u"%Y" };
+        if (run > 4) return u"";
+        switch (letter) {
+        case u'd':
+            return kDay[run - 1];
+        case u'M':
+            return kMonth[run - 1];
+        case u'y':
+            return kYear[run - 1];
+        default:
+            return nullptr;
+        }
+    });
+}
+
+std::u16string QVDateTimeConvertTimePicture(const std::u16string& picture)
+{
+    return ConvertPicture(picture, [](char16_t letter, size_t run) -> const char16_t* {
+        static const char16_t* const kPlain[] = { u"%#H", u"%#I", u"%#M", u"%#S" };
+        static const char16_t* const kPadded[] = { u"%H", u"%I", u"%M", u"%S" };
+        if (letter == u't') return u"%p";
+        int32_t which = letter == u'H' ? 0
+            : letter == u'h'           ? 1
+            : letter == u'm'           ? 2
+            : letter == u's'           ? 3
+                                       : -1;
+        if (which < 0) return nullptr;
+        if (run > 2) return u"";
+        return run == 1 ? kPlain[which] : kPadded[which];
+    });
 }
 
 int32_t QVDateTimeGetWeekDay(int32_t year, int32_t month, int32_t day)
@@ -790,7 +1041,7 @@ bool QVDateTimeFormatForms(QVExecContext& context, const QVDateTime& record, uin
         if (each == kFormNone) continue;
         const QVDateTimeLocale* table = nullptr;
         std::u16string format;
-        GetTemplate(context, each, table, format);
+        QVDateTimeGetTemplate(context, each, table, format);
         if (format.empty()) return false;
         if (!text.empty()) text += u' ';
         text += QVDateTimeFormat(*table, format, local);

@@ -120,7 +120,6 @@ private:
     // The form that names the variable with a declaration word.
     bool m_declared { false };
 };
-QV_PENDING_STATEMENT(QVDoMenuStatement, "domenu")
 QV_PENDING_STATEMENT(QVDragStatement, "drag")
 QV_PENDING_STATEMENT(QVEditStatement, "edit")
 QV_PENDING_STATEMENT(QVExportStatement, "export")

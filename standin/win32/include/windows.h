@@ -496,9 +496,48 @@ typedef DWORD LCTYPE;
 #define LOCALE_USER_DEFAULT 0x0400
 #define LOCALE_SYSTEM_DEFAULT 0x0800
 #define LOCALE_IDEFAULTANSICODEPAGE 0x00001004
+#define LOCALE_S1159 0x00000028
+#define LOCALE_S2359 0x00000029
+#define LOCALE_SSHORTDATE 0x0000001F
+#define LOCALE_SLONGDATE 0x00000020
+#define LOCALE_STIMEFORMAT 0x00001003
+#define LOCALE_SSHORTTIME 0x00000079
+#define LOCALE_SDAYNAME1 0x0000002A
+#define LOCALE_SDAYNAME2 0x0000002B
+#define LOCALE_SDAYNAME3 0x0000002C
+#define LOCALE_SDAYNAME4 0x0000002D
+#define LOCALE_SDAYNAME5 0x0000002E
+#define LOCALE_SDAYNAME6 0x0000002F
+#define LOCALE_SDAYNAME7 0x00000030
+#define LOCALE_SABBREVDAYNAME1 0x00000031
+#define LOCALE_SABBREVDAYNAME2 0x00000032
+#define LOCALE_SABBREVDAYNAME3 0x00000033
+#define LOCALE_SABBREVDAYNAME4 0x00000034
+#define LOCALE_SABBREVDAYNAME5 0x00000035
+#define LOCALE_SABBREVDAYNAME6 0x00000036
+#define LOCALE_SABBREVDAYNAME7 0x00000037
+#define LOCALE_SMONTHNAME1 0x00000038
+#define LOCALE_SMONTHNAME12 0x00000043
+#define LOCALE_SABBREVMONTHNAME1 0x00000044
+#define LOCALE_SABBREVMONTHNAME12 0x0000004F
 /* Only LOCALE_IDEFAULTANSICODEPAGE; answers the characters stored with the
  * NUL, 0 (ERROR_INSUFFICIENT_BUFFER) when they do not fit. */
 int WINAPI GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size);
+/* The day and month names, AM and PM designators and the date and time
+ * pictures of LOCALE_USER_DEFAULT (or LOCALE_SYSTEM_DEFAULT). The stand-in
+ * answers from ICU's data for the locale that LC_ALL, LC_TIME or LANG names
+ * (the first one set; "en_US" when none is, or for "C" and "POSIX"), read at
+ * each call. ICU's date patterns are turned into Windows pictures: the
+ * letters d, M, y, H, h, m and s keep their run lengths (five-letter runs
+ * shortened to four), "a" becomes "tt", "EEEE" and "EEE" become "dddd" and
+ * "ddd", "L" becomes "M", quoted text stays quoted and the letters Windows has
+ * no picture for are dropped, with the spaces they leave at either end; the
+ * no-break spaces some locales put before the AM/PM mark become spaces. The
+ * short date is ICU's short date, the long
+ * date ICU's full date, the time format ICU's medium time and the short time
+ * ICU's short time. Characters and results as GetLocaleInfoA; other types
+ * fail with ERROR_INVALID_FLAGS. */
+int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);
 #define MB_PRECOMPOSED 0x00000001
 
 #ifdef __cplusplus

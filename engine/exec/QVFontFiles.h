@@ -1,0 +1,20 @@
+// Font files: the registry of the font files that scripts loaded with
+// "start using font file", over the screen's font-file load and unload.
+#pragma once
+
+#include "QVScriptForward.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+// "start using font file" path ["globally"]: the path is resolved; a path
+// loaded already with the same scope succeeds at once, one loaded with the
+// other scope is unloaded first. "the result" is emptied on success and
+// becomes "can't load font file" on failure.
+void QVEngineStartUsingFont(QVExecContext& context, QVStringRef path, bool globally);
+// "stop using font file" path: unloads it; a path that is not loaded
+// succeeds. On failure "the result" becomes "can't unload font file".
+void QVEngineStopUsingFont(QVExecContext& context, QVStringRef path);
+// The loaded paths in the order they were loaded, one per line.
+bool QVEngineGetFontFilesInUse(QVStringRef& r_paths);

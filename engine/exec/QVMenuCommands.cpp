@@ -1,0 +1,112 @@
+// The menu commands: the table of the standard menu items and their scripts,
+// and the "domenu" statement.
+
+#include "QVMenuCommands.h"
+
+#include "QVExecContext.h"
+#include "QVExpression.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+
+#include "QVObject.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <iterator>
+
+namespace {
+
+enum : uint32_t {
+    kParseDoMenuItem = 85,
+    kErrorDoMenuItem = 169,
+};
+
+struct MenuItem {
+    const char* name;
+    const char* script;
+};
+
+// The items and their scripts, lines separated by line feeds.
+constexpr MenuItem kMenuItems[] = {
+    { "new stack...",
+        "create stack\nset the mainStack of the topStack to \"Home\"\nmodal \"Stack Properties\"" },
+    { "open stack...",
+        "answer file \"Choose a stack to open...\"\nif it is not empty then\nset the cursor to "
+        "watch\ntopLevel it\nend if" },
+    { "close stack", "close this stack" },
+    { "compact stack", "compact stack" },
+    { "print card", "print this card" },
+    { "print stack...", "print this stack" },
+    { "quit hypercard", "quit" },
+    { "quit", "quit" },
+    { "undo", "undo" },
+    { "cut", "cut" },
+    { "copy", "copy" },
+    { "paste", "paste" },
+    { "new card", "create card" },
+    { "delete card", "delete this card" },
+    { "cut card", "cut this card" },
+    { "copy card", "copy this card" },
+    { "background", "edit background" },
+    { "back", "go back" },
+    { "home", "go home" },
+    { "help", "help" },
+    { "recent", "go recent" },
+    { "first", "go to first card" },
+    { "prev", "go to prev card" },
+    { "next", "go to next card" },
+    { "last", "go to last card" },
+    { "find...", "modeless \"Find\"" },
+    { "message", "modeless \"Message Box\"" },
+    { "bring closer", "set the layer of the selobj to the layer of the selobj+1" },
+    { "send farther", "set the layer of the selobj to the layer of the selobj-1" },
+    { "new button", "create button" },
+    { "new field", "create field" },
+    { "new background", "create background" },
+};
+static_assert(std::size(kMenuItems) == 32);
+
+} // namespace
+
+void QVInterfaceExecDoMenu(QVExecContext& context, QVStringRef item)
+{
+    for (size_t index = std::size(kMenuItems); index-- > 0;) {
+        const MenuItem& entry = kMenuItems[index];
+        if (!QVStringIsEqualToCString(item, entry.name, kQVStringCompareCaseless)) continue;
+        QVStringRef script = nullptr;
+        if (!QVStringCreateWithCString(entry.script, &script)) return context.ThrowOutOfMemory();
+        QVObject* object = context.GetObject();
+        bool ran = object != nullptr && object->ExecuteScriptText(script, nullptr, false);
+        QVValueRelease(script);
+        if (!ran) context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    QVStringRef message = nullptr;
+    if (!QVStringFormat(&message, "doMenu \"%@\" not implemented", item))
+        return context.ThrowOutOfMemory();
+    context.SetResult(message);
+    QVValueRelease(message);
+}
+
+QVDoMenuStatement::~QVDoMenuStatement()
+{
+    QVExpressionDelete(m_item);
+}
+
+// item
+QVParseResult QVDoMenuStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (point.ParseExpression(kQVExpressionWhole, m_item) == kQVParseNormal) return kQVParseNormal;
+    QVParseErrors().AddAtPoint(kParseDoMenuItem, point);
+    return kQVParseError;
+}
+
+void QVDoMenuStatement::Exec(QVExecContext& context)
+{
+    QVStringRef item = nullptr;
+    if (!context.EvalExprAsString(m_item, kErrorDoMenuItem, item)) return;
+    QVInterfaceExecDoMenu(context, item);
+    QVValueRelease(item);
+}

@@ -1,0 +1,133 @@
+// The font-file registry over the screen's font seam: a second load of the
+// same path and scope does not reach the screen, a load with the other scope
+// unloads first, a path that is not loaded stops at once, and refusals give
+// their words in "the result".
+
+#include "QVFontFiles.h"
+
+#include "EngineTestSupport.h"
+#include "MessageTestSupport.h"
+
+#include "QVExecContext.h"
+#include "QVScreen.h"
+#include "QVSystemServices.h"
+
+#include "QVMemory.h"
+#include "QVString.h"
+#include "QVStringEncoding.h"
+#include "QVValue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using message_test::ResultText;
+
+// Records every load and unload; loads of paths ending in "bad" fail.
+class FontScreen : public QVScreen {
+public:
+    bool LoadFontFile(QVStringRef path, bool globally, void*& r_handle) override
+    {
+        std::string text = Text(path);
+        calls.push_back(std::string(globally ? "load global " : "load ") + text);
+        r_handle = this;
+        return text.size() < 3 || text.compare(text.size() - 3, 3, "bad") != 0;
+    }
+    bool UnloadFontFile(QVStringRef path, bool globally, void* handle) override
+    {
+        calls.push_back(std::string(globally ? "unload global " : "unload ") + Text(path));
+        return handle == this && refuseUnload == false;
+    }
+    static std::string Text(QVStringRef string)
+    {
+        char* text = nullptr;
+        QVStringConvertToUTF8String(string, &text);
+        std::string copy = text != nullptr ? text : "";
+        QVMemoryDeallocate(text);
+        return copy;
+    }
+    std::vector<std::string> calls;
+    bool refuseUnload { false };
+};
+
+class FontFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QVServicesCreate();
+        m_saved = g_screen;
+        g_screen = &screen;
+    }
+    void TearDown() override { g_screen = m_saved; }
+
+    void Start(const char* path, bool globally)
+    {
+        QVStringRef string = nullptr;
+        QVStringCreateWithCString(path, &string);
+        QVEngineStartUsingFont(context, string, globally);
+        QVValueRelease(string);
+    }
+    void Stop(const char* path)
+    {
+        QVStringRef string = nullptr;
+        QVStringCreateWithCString(path, &string);
+        QVEngineStopUsingFont(context, string);
+        QVValueRelease(string);
+    }
+    std::string InUse()
+    {
+        QVStringRef paths = nullptr;
+        if (!QVEngineGetFontFilesInUse(paths)) return "<failed>";
+        std::string text = FontScreen::Text(paths);
+        QVValueRelease(paths);
+        return text;
+    }
+
+    FontScreen screen;
+    QVExecContext context;
+
+private:
+    void* m_saved { nullptr };
+};
+
+TEST_F(FontFilesTest, LoadsOnceByScopeAndStopsWhatIsLoaded)
+{
+    Start("/fonts/a.ttf", false);
+    EXPECT_EQ(ResultText(), "");
+    Start("/fonts/a.ttf", false);
+    Start("/fonts/b.ttf", true);
+    EXPECT_EQ(InUse(), "/fonts/a.ttf\n/fonts/b.ttf");
+    // The other scope: unloaded, then loaded again.
+    Start("/fonts/a.ttf", true);
+    EXPECT_EQ(InUse(), "/fonts/b.ttf\n/fonts/a.ttf");
+    Stop("/fonts/b.ttf");
+    EXPECT_EQ(ResultText(), "");
+    Stop("/fonts/never.ttf");
+    EXPECT_EQ(ResultText(), "");
+    Stop("/fonts/a.ttf");
+    EXPECT_EQ(InUse(), "");
+    const std::vector<std::string> expected = { "load /fonts/a.ttf", "load global /fonts/b.ttf",
+        "unload /fonts/a.ttf", "load global /fonts/a.ttf", "unload global /fonts/b.ttf",
+        "unload global /fonts/a.ttf" };
+    EXPECT_EQ(screen.calls, expected);
+}
+
+TEST_F(FontFilesTest, RefusalsGiveTheirWords)
+{
+    Start("/fonts/bad", false);
+    EXPECT_EQ(ResultText(), "can't load font file");
+    EXPECT_EQ(InUse(), "");
+    Start("/fonts/c.ttf", false);
+    screen.refuseUnload = true;
+    Stop("/fonts/c.ttf");
+    EXPECT_EQ(ResultText(), "can't unload font file");
+    EXPECT_EQ(InUse(), "/fonts/c.ttf");
+    screen.refuseUnload = false;
+    Stop("/fonts/c.ttf");
+    EXPECT_EQ(InUse(), "");
+}
+
+} // namespace
