@@ -453,7 +453,7 @@ bool NameList(QVExecContext& context, uint32_t form, uint32_t first_full, uint32
     for (uint32_t index = 0; index < count; index++) {
         if (index != 0) names += u'\n';
         if (form == kFormShort) {
-            char buffer[4];
+            char buffer[12];
             std::snprintf(buffer, sizeof buffer, "%u", index + 1);
             for (const char* c = buffer; *c != '\0'; c++)
                 names += static_cast<char16_t>(*c);

@@ -437,30 +437,20 @@ public:
     // Appends count units, keeping room for a terminator after them.
     bool Append(const void* units, uint32_t count)
     {
-        uint64_t needed = uint64_t { m_length } + count + 1;
-        if (needed > uint64_t { kQVStringMaximumLength } + 1) return QVErrorThrowOutOfMemory();
-        if (m_buffer == nullptr || needed > m_size) {
-            uint64_t size = m_size != 0 ? m_size : 4096;
-            while (size < needed)
-                size *= 2;
-            void* buffer;
-            if (!QVMemoryReallocate(m_buffer, size * m_unit_size, &buffer)) return false;
-            m_buffer = buffer;
-            m_size = size;
-        }
-        std::memcpy(static_cast<char*>(m_buffer) + size_t { m_length } * m_unit_size, units,
-            size_t { count } * m_unit_size);
-        m_length += count;
+        void* end = nullptr;
+        if (!Extend(count, end)) return false;
+        if (count != 0) std::memcpy(end, units, size_t { count } * m_unit_size);
         return true;
     }
 
-    // Appends native bytes to a buffer of UTF-16 units.
+    // Appends native bytes to a buffer of UTF-16 units. The bytes are read
+    // one unit each: there are count of them, not count UTF-16 units' worth.
     bool AppendMapped(const QVNativeChar* bytes, uint32_t count)
     {
-        uint32_t start = m_length;
-        if (!Append(bytes, count)) return false;
-        QVChar* units = static_cast<QVChar*>(m_buffer) + start;
-        for (uint32_t i = count; i-- > 0;)
+        void* end = nullptr;
+        if (!Extend(count, end)) return false;
+        QVChar* units = static_cast<QVChar*>(end);
+        for (uint32_t i = 0; i < count; i++)
             units[i] = QVUnicodeCharMapFromNative(bytes[i]);
         return true;
     }
@@ -479,6 +469,26 @@ public:
     }
 
 private:
+    // Makes room for count more units (and a terminator) and counts them in;
+    // r_end is where they go.
+    bool Extend(uint32_t count, void*& r_end)
+    {
+        uint64_t needed = uint64_t { m_length } + count + 1;
+        if (needed > uint64_t { kQVStringMaximumLength } + 1) return QVErrorThrowOutOfMemory();
+        if (m_buffer == nullptr || needed > m_size) {
+            uint64_t size = m_size != 0 ? m_size : 4096;
+            while (size < needed)
+                size *= 2;
+            void* buffer;
+            if (!QVMemoryReallocate(m_buffer, size * m_unit_size, &buffer)) return false;
+            m_buffer = buffer;
+            m_size = size;
+        }
+        r_end = static_cast<char*>(m_buffer) + size_t { m_length } * m_unit_size;
+        m_length += count;
+        return true;
+    }
+
     size_t m_unit_size;
     void* m_buffer = nullptr;
     uint32_t m_length = 0;

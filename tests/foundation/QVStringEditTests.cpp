@@ -267,6 +267,8 @@ TEST(QVStringEdit, FindAndReplaceReplacesEveryOccurrence)
         { u"abc", u"\u03A9", u"x", kQVStringCompareExact, u"abc" },
         { u"x\u03A9y\u03A9", u"\u03A9", u"-", kQVStringCompareExact, u"x-y-" },
         { u"\u03A9\u03A9", u"\u03A9", u"\u20AC", kQVStringCompareExact, u"\u20AC\u20AC" },
+        // A native replacement put into Unicode text is read byte by byte.
+        { u"a\u03A9b\u03A9", u"\u03A9", u"\r\n", kQVStringCompareExact, u"a\r\nb\r\n" },
         { u"abc", u"", u"x", kQVStringCompareExact, u"abc" },
         { u"", u"a", u"x", kQVStringCompareExact, u"" },
     };
