@@ -5,6 +5,9 @@
 
 #include "QVBuiltinLibrary.h"
 #include "QVEngineFunctions.h"
+#include "QVMessageDigest.h"
+
+#include "QVExecContext.h"
 
 #include "QVFunctionClasses.h"
 #include "QVNodeKeywords.h"
@@ -224,6 +227,38 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionVersion, Getter<QVEngineGetVersion> },
 };
 
+// The library operations of the one-operand functions, each wrapped to read
+// the operand's payload and fill the result's.
+void ParamOperation(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVValueRef value = nullptr;
+    QVEngineGetParam(context, operand.intValue, value);
+    Fill(r_result, value, kQVExecValueTypeValue);
+}
+
+template<bool (*kDigest)(QVDataRef, QVDataRef&)>
+void DigestOperation(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVDataRef digest = nullptr;
+    if (!kDigest(static_cast<QVDataRef>(operand.valueRef), digest)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    Fill(r_result, digest, kQVExecValueTypeData);
+}
+
+struct OneOperandOperation {
+    QVFunctionId functionId;
+    QVOneOperandOperation operation;
+};
+
+// Sorted by function id.
+constexpr OneOperandOperation kOneOperandOperations[] = {
+    { kQVFunctionMd5Digest, DigestOperation<QVSecurityMd5Digest> },
+    { kQVFunctionParam, ParamOperation },
+    { kQVFunctionSha1Digest, DigestOperation<QVSecurityShaOneDigest> },
+};
+
 constexpr QVOneOperandFunctionInfo kOneOperand[] = {
     { kQVFunctionAbs, "abs", kQVParseErrorAbs, kQVExecValueTypeDouble, kQVExecErrorAbs,
         kQVExecValueTypeDouble },
@@ -394,6 +429,7 @@ template<typename Info, size_t count> constexpr bool IsSortedById(const Info (&i
 static_assert(IsSortedById(kParameterless));
 static_assert(IsSortedById(kParameterlessGetters));
 static_assert(IsSortedById(kOneOperand));
+static_assert(IsSortedById(kOneOperandOperations));
 static_assert(IsSortedById(kStatistics));
 
 // The offset functions and the chunk type each counts in.
@@ -577,6 +613,16 @@ constexpr bool EachGetterIsParameterless()
 }
 static_assert(EachGetterIsParameterless(), "a getter bound to a function with operands");
 
+// A one-operand operation is bound only to a one-operand function.
+constexpr bool EachOperationHasOneOperand()
+{
+    for (const OneOperandOperation& bound : kOneOperandOperations) {
+        if (CountId(kOneOperand, bound.functionId) != 1) return false;
+    }
+    return true;
+}
+static_assert(EachOperationHasOneOperand(), "an operation bound to a function of another shape");
+
 template<typename Entry, size_t count>
 const Entry* FindById(const Entry (&entries)[count], uint32_t function_id)
 {
@@ -594,8 +640,11 @@ QVExpression* QVLibraryFunctionCreate(uint32_t function_id)
         return new (std::nothrow)
             QVParameterlessFunction(*info, bound != nullptr ? bound->getter : nullptr);
     }
-    if (const auto* info = FindById(kOneOperand, function_id))
-        return new (std::nothrow) QVOneOperandFunction(*info);
+    if (const auto* info = FindById(kOneOperand, function_id)) {
+        const auto* bound = FindById(kOneOperandOperations, function_id);
+        return new (std::nothrow)
+            QVOneOperandFunction(*info, bound != nullptr ? bound->operation : nullptr);
+    }
     if (const auto* info = FindById(kStatistics, function_id))
         return new (std::nothrow) QVStatisticsFunction(*info);
     if (const auto* info = FindById(kOffsets, function_id))

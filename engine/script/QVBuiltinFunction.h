@@ -18,12 +18,18 @@ public:
     {
     }
 
+    // A function whose library operation is not there: error 1000 with the
+    // function's word as hint, at the function's position.
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
     void Dump(std::string& r_out) const override;
 
     uint32_t GetFunctionId() const { return m_functionId; }
     const char* GetKeyword() const { return m_keyword; }
 
 protected:
+    // Records the not-implemented error with the word as hint; the status is
+    // error and nothing is stored.
+    void ThrowNotImplemented(QVExecContext& context) const;
     // Appends the node's own operands to a dump; none by default.
     virtual void DumpArguments(std::string& r_out) const;
 

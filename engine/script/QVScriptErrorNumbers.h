@@ -69,6 +69,7 @@ enum : uint32_t {
     kQVExecErrorCommaLeft = 118,
     kQVExecErrorCommaRight = 119,
     kQVExecErrorFunctionCall = 219,
+    kQVExecErrorStatisticsParameter = 220, // a statistics parameter that is no number
 };
 
 // Built-in functions: the parse error of each function's own form, and the

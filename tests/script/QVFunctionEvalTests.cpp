@@ -1,0 +1,172 @@
+// Tests of built-in function evaluation on real script text: the operand and
+// parameter templates, their error lines, the functions whose library
+// operation is not there yet, and a walk over every function word.
+
+#include "QVExecTestSupport.h"
+#include "ScriptTestSupport.h"
+
+#include "QVBuiltinFunction.h"
+#include "QVKeywordTables.h"
+#include "QVNodeKeywords.h"
+#include "QVNodeFactories.h"
+#include "QVScriptErrorList.h"
+#include "QVSystemServices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The library's system functions ask the system services, which a running
+// engine always has.
+class QVFunctionEvalTest : public ScriptTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(QVServicesInitialize()); }
+};
+
+struct Evaluated {
+    bool compiled;
+    QVExecStatus status;
+    std::string text;
+    std::string errors;
+};
+
+// Compiles "function f" returning the expression and calls it with the
+// arguments "x" and "y". A node records the position its parse began at:
+// "return" (column 3) for "word(...)", "the" (column 10) for the "the" form.
+Evaluated Evaluate(const std::string& expression)
+{
+    std::string text = "function f\n  return " + expression + "\nend f\n";
+    TestScript script;
+    Evaluated result { script.Compile(text.c_str()), kQVExecStatusError, "", "" };
+    if (!result.compiled) {
+        result.errors = ParseErrorText();
+        return result;
+    }
+    QVExecutionErrors().Clear();
+    result.text = script.Call("f", { "x", "y" }, true, &result.status);
+    result.errors = ExecutionErrorText();
+    return result;
+}
+
+struct Case {
+    const char* expression;
+    const char* text; // the value, when it evaluates
+    const char* errors; // the function's error lines, when it fails
+};
+
+// The first lines of the error list, as many as the expected text has (the
+// return statement's and the call's lines follow them).
+std::string FirstLines(const std::string& errors, const std::string& expected)
+{
+    size_t lines = 1 + std::count(expected.begin(), expected.end(), '\n');
+    size_t end = 0;
+    for (size_t line = 0; line < lines && end != std::string::npos; line++)
+        end = errors.find('\n', end == 0 && line == 0 ? 0 : end + 1);
+    return errors.substr(0, end);
+}
+
+void ExpectCases(const std::vector<Case>& cases)
+{
+    for (const Case& test : cases) {
+        Evaluated result = Evaluate(test.expression);
+        ASSERT_TRUE(result.compiled) << test.expression << "\n" << result.errors;
+        if (test.errors == nullptr) {
+            EXPECT_EQ(result.status, kQVExecStatusNormal) << test.expression << "\n"
+                                                          << result.errors;
+            EXPECT_EQ(result.text, test.text) << test.expression;
+        } else {
+            EXPECT_EQ(result.status, kQVExecStatusError) << test.expression;
+            EXPECT_EQ(FirstLines(result.errors, test.errors), test.errors) << test.expression;
+        }
+    }
+}
+
+TEST_F(QVFunctionEvalTest, OneOperandFunctionsEvaluateTheirOperandThenCallTheLibrary)
+{
+    ExpectCases({
+        { "param(2)", "y", nullptr },
+        { "the param of 1", "x", nullptr },
+        { "param(0)", "f", nullptr },
+        { "param(3)", "", nullptr },
+        { "param(1 + 1)", "y", nullptr },
+        // The operand as the operand type, else the function's own number
+        // after the operand's.
+        { "param(\"two\")", nullptr, "381,2,3" },
+        // The one-operand functions without their library operation yet:
+        // the operand is evaluated first, then error 1000 with the word.
+        { "the sqrt of 4", nullptr, "1000,2,10,sqrt" },
+        { "abs(\"x\")", nullptr, "3,2,3" },
+    });
+}
+
+TEST_F(QVFunctionEvalTest, StatisticsParametersGatherNumbersBeforeTheLibraryIsCalled)
+{
+    ExpectCases({
+        // The numbers gather; the operation is not there yet.
+        { "average(1, 2, 3)", nullptr, "1000,2,3,arithmeticmean" },
+        { "average(\"1,,2\")", nullptr, "1000,2,3,arithmeticmean" },
+        { "sum()", nullptr, "1000,2,3,sum" },
+        // A parameter that is no number: 220, then the function's number.
+        { "average(1, \"x\")", nullptr, "220,2,3\n36,2,3" },
+        { "average(\"1,x\")", nullptr, "220,2,3\n36,2,3" },
+        // "sum(1,)" has two parameters; the empty one converts as empty text.
+        { "sum(1,)", nullptr, "1000,2,3,sum" },
+        { "sum(1, \"\", 2)", nullptr, "1000,2,3,sum" },
+    });
+}
+
+// Every function word parses in at least one of its forms, or (a function
+// whose own syntax is still to come) fails with the not-implemented error;
+// every form that parses evaluates, or fails with its error lines and the
+// status error, without crashing.
+TEST_F(QVFunctionEvalTest, EveryFunctionWordParsesAndEvaluatesOrFailsCleanly)
+{
+    const char* forms[] = { "the %s", "%s()", "%s(1)", "the %s of 1", "%s(1, 2)", "%s(1, 2, 3)",
+        "%s(\"a\", \"b\", \"c\", \"d\")" };
+    int pending = 0;
+    int evaluated = 0;
+    int failed = 0;
+    for (const QVKeywordEntry& entry : QVFactorWords) {
+        if (entry.type != kQVFactorTypeFunction) continue;
+        std::unique_ptr<QVExpression> node(QVFunctionCreate(entry.id));
+        if (node == nullptr) continue; // the template object words
+        auto& function = dynamic_cast<QVBuiltinFunction&>(*node);
+        bool parsed = false;
+        for (const char* form : forms) {
+            char expression[128];
+            snprintf(expression, sizeof expression, form, entry.name);
+            Evaluated result = Evaluate(expression);
+            if (!result.compiled) continue;
+            parsed = true;
+            if (result.status == kQVExecStatusNormal) {
+                evaluated++;
+                continue;
+            }
+            failed++;
+            EXPECT_EQ(result.status, kQVExecStatusError) << expression;
+            EXPECT_FALSE(result.errors.empty()) << expression;
+            // A not-implemented failure names the function.
+            size_t at = result.errors.find("1000,");
+            if (at != std::string::npos) {
+                std::string line = result.errors.substr(at, result.errors.find('\n', at) - at);
+                std::string word = function.GetKeyword();
+                EXPECT_EQ(line.substr(line.size() - word.size()), word) << expression;
+            }
+        }
+        if (!parsed) {
+            EXPECT_NE(dynamic_cast<QVPendingFunction*>(node.get()), nullptr)
+                << entry.name << " parses in none of its forms";
+            pending++;
+        }
+    }
+    EXPECT_GT(evaluated, 0);
+    EXPECT_GT(failed, 0);
+    RecordProperty("pendingSyntax", pending);
+}
+
+} // namespace
