@@ -5,6 +5,7 @@
 
 #include "QVBuiltinLibrary.h"
 #include "QVEngineFunctions.h"
+#include "QVMessageCommands.h"
 #include "QVMessageDigest.h"
 
 #include "QVExecContext.h"
@@ -183,6 +184,18 @@ void Call(void (*operation)(QVExecContext&, bool&), QVExecContext& context,
     r_result.boolValue = value;
     r_result.type = kQVExecValueTypeBool;
 }
+// An operation that answers false when memory ran out.
+void Call(bool (*operation)(QVExecContext&, QVStringRef&), QVExecContext& context,
+    QVExecValue& r_result)
+{
+    QVStringRef value = nullptr;
+    if (!operation(context, value)) {
+        if (value != nullptr) QVValueRelease(value);
+        if (!context.HasError()) context.ThrowOutOfMemory();
+        return;
+    }
+    Fill(r_result, value, kQVExecValueTypeString);
+}
 void Call(void (*operation)(QVExecContext&, QVExecValue&), QVExecContext& context,
     QVExecValue& r_result)
 {
@@ -216,6 +229,7 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionMenus, Getter<QVInterfaceGetMenus> },
     { kQVFunctionParams, Getter<QVEngineGetParams> },
     { kQVFunctionParamCount, Getter<QVEngineGetParamCount> },
+    { kQVFunctionPendingMessages, Getter<QVEngineGetPendingMessages> },
     { kQVFunctionPlatform, Getter<QVEngineGetPlatform> },
     { kQVFunctionProcessor, Getter<QVEngineGetProcessor> },
     { kQVFunctionPropertyNames, Getter<QVEngineGetPropertyNames> },
@@ -480,7 +494,7 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionFolders, Make<QVFilesFunction, true> },
     { kQVFunctionDriverNames, Make<QVDriverNamesFunction> },
     { kQVFunctionDrives, Make<QVDrivesFunction> },
-    { kQVFunctionExists, Make<QVExistsFunction> },
+    { kQVFunctionExists, Make<QVExistsFunction, QVEngineGetThereIsAnObject> },
     { kQVFunctionFiles, Make<QVFilesFunction, false> },
     { kQVFunctionFontNames, Make<QVFontNamesFunction> },
     { kQVFunctionFontStyles, Make<QVFontStylesFunction> },
@@ -495,7 +509,7 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionMatchText, Make<QVMatchTextFunction> },
     { kQVFunctionMatrixMultiply, Make<QVMatrixMultiplyFunction> },
     { kQVFunctionMciSendString, Make<QVMciSendStringFunction> },
-    { kQVFunctionMe, Make<QVMeFunction> },
+    { kQVFunctionMe, Make<QVMeFunction, QVEngineGetMe> },
     { kQVFunctionMouse, Make<QVMouseFunction> },
     { kQVFunctionOwner, Make<QVOwnerFunction> },
     { kQVFunctionQueryRegistry, Make<QVQueryRegistryFunction> },
@@ -518,7 +532,7 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionTopStack, Make<QVTopStackFunction> },
     { kQVFunctionUniDecode, Make<QVUniDecodeFunction> },
     { kQVFunctionUniEncode, Make<QVUniEncodeFunction> },
-    { kQVFunctionValue, Make<QVValueFunction> },
+    { kQVFunctionValue, Make<QVValueFunction, QVEngineEvaluateText, QVEngineEvaluateTextIn> },
     { kQVFunctionWithin, Make<QVWithinFunction> },
     { kQVFunctionHttpProxyForUrl, Make<QVHttpProxyForUrlFunction> },
     { kQVFunctionArrayEncode, Make<QVArrayEncodeFunction> },

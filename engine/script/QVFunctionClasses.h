@@ -9,6 +9,7 @@
 
 #include "QVBuiltinFunction.h"
 #include "QVFlaggedNode.h"
+#include "QVScriptFunctions.h"
 
 #define QV_PENDING_FUNCTION(ClassName, function_id, keyword)                                       \
     class ClassName final : public QVPendingFunction {                                             \
@@ -36,7 +37,6 @@ QV_PENDING_FUNCTION(QVCopyResourceFunction, kQVFunctionCopyResource, "copyresour
 QV_PENDING_FUNCTION(QVDeleteResourceFunction, kQVFunctionDeleteResource, "deleteresource")
 QV_PENDING_FUNCTION(QVDriverNamesFunction, kQVFunctionDriverNames, "drivernames")
 QV_PENDING_FUNCTION(QVDrivesFunction, kQVFunctionDrives, "drives")
-QV_PENDING_FUNCTION(QVExistsFunction, kQVFunctionExists, "exists")
 QV_PENDING_FUNCTION(QVFontNamesFunction, kQVFunctionFontNames, "fontnames")
 QV_PENDING_FUNCTION(QVFontStylesFunction, kQVFunctionFontStyles, "fontstyles")
 QV_PENDING_FUNCTION(QVFormatFunction, kQVFunctionFormat, "format")
@@ -49,7 +49,6 @@ QV_PENDING_FUNCTION(QVMatchChunkFunction, kQVFunctionMatchChunk, "matchchunk")
 QV_PENDING_FUNCTION(QVMatchTextFunction, kQVFunctionMatchText, "matchtext")
 QV_PENDING_FUNCTION(QVMatrixMultiplyFunction, kQVFunctionMatrixMultiply, "matrixmultiply")
 QV_PENDING_FUNCTION(QVMciSendStringFunction, kQVFunctionMciSendString, "mcisendstring")
-QV_PENDING_FUNCTION(QVMeFunction, kQVFunctionMe, "me")
 QV_PENDING_FUNCTION(QVMouseFunction, kQVFunctionMouse, "mouse")
 QV_PENDING_FUNCTION(QVOwnerFunction, kQVFunctionOwner, "owner")
 QV_PENDING_FUNCTION(QVQueryRegistryFunction, kQVFunctionQueryRegistry, "queryregistry")
@@ -63,14 +62,12 @@ QV_PENDING_FUNCTION(QVSelectedTextFunction, kQVFunctionSelectedText, "selectedte
 QV_PENDING_FUNCTION(QVSetRegistryFunction, kQVFunctionSetRegistry, "setregistry")
 QV_PENDING_FUNCTION(QVSetResourceFunction, kQVFunctionSetResource, "setresource")
 QV_PENDING_FUNCTION(QVStatRoundFunction, kQVFunctionStatRound, "statround")
-QV_PENDING_FUNCTION(QVTargetFunction, kQVFunctionTarget, "target")
 QV_PENDING_FUNCTION(QVTextDecodeFunction, kQVFunctionTextDecode, "textdecode")
 QV_PENDING_FUNCTION(QVTextEncodeFunction, kQVFunctionTextEncode, "textencode")
 QV_PENDING_FUNCTION(QVTextHeightSumFunction, kQVFunctionTextHeightSum, "textheightsum")
 QV_PENDING_FUNCTION(QVTopStackFunction, kQVFunctionTopStack, "topstack")
 QV_PENDING_FUNCTION(QVUniDecodeFunction, kQVFunctionUniDecode, "unidecode")
 QV_PENDING_FUNCTION(QVUniEncodeFunction, kQVFunctionUniEncode, "uniencode")
-QV_PENDING_FUNCTION(QVValueFunction, kQVFunctionValue, "value")
 QV_PENDING_FUNCTION(QVWithinFunction, kQVFunctionWithin, "within")
 QV_PENDING_FUNCTION(QVHttpProxyForUrlFunction, kQVFunctionHttpProxyForUrl, "httpproxyforurl")
 QV_PENDING_FUNCTION(QVArrayEncodeFunction, kQVFunctionArrayEncode, "arrayencode")

@@ -225,3 +225,13 @@ enum : uint32_t {
     kQVExecErrorCeil = 861,
     kQVExecErrorFontLanguage = 908,
 };
+
+// The functions with a syntax of their own.
+enum : uint32_t {
+    kQVParseErrorChunkOperand = 142, // "exists" and kin: the object chunk does not parse
+    kQVParseErrorTheMe = 242, // "me" after "the"
+    kQVParseErrorValue = 440, // the text expression of "value"
+    kQVParseErrorValueObject = 441, // the object chunk of "value"
+    kQVExecErrorValueText = 617,
+    kQVExecErrorValueObject = 619,
+};

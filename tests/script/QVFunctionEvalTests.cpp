@@ -120,13 +120,55 @@ TEST_F(QVFunctionEvalTest, StatisticsParametersGatherNumbersBeforeTheLibraryIsCa
     });
 }
 
+// Parses the expression in a function and answers the parse error lines.
+std::string ParseErrorsOf(const std::string& expression)
+{
+    std::string text = "function f\n  return " + expression + "\nend f\n";
+    TestScript script;
+    if (script.Compile(text.c_str())) return "";
+    return ParseErrorText();
+}
+
+TEST_F(QVFunctionEvalTest, ScriptFunctionsOfTheirOwnSyntax)
+{
+    ExpectCases({
+        { "value(\"1+2\")", "3", nullptr },
+        { "the value of \"2*3\" + 1", "7", nullptr },
+        { "value(\"param(2)\")", "y", nullptr },
+        { "value(\"\")", "", nullptr },
+        { "value(\"1 +\")", nullptr, "618,2,3,1 +" },
+        // Outside an object "me" names nothing: empty, and no object exists.
+        { "me", "", nullptr },
+        { "exists(me)", "false", nullptr },
+        { "the exists of me", "false", nullptr },
+        { "value(\"1\", me)", nullptr, "77,2,3\n619,2,3" },
+        { "the pendingMessages", "", nullptr },
+        { "the target", nullptr, "1000,2,10,target" },
+    });
+    struct ParseCase {
+        const char* expression;
+        const char* error; // among the lines, after the operand's own
+    };
+    for (const ParseCase& test : std::vector<ParseCase> {
+             { "the me", "242," },
+             { "exists()", "142," },
+             { "value(1", "125," },
+             { "value(1, )", "441," },
+             { "target(", "125," },
+         }) {
+        std::string errors = ParseErrorsOf(test.expression);
+        EXPECT_NE(("\n" + errors).find(std::string("\n") + test.error), std::string::npos)
+            << test.expression << "\n" << errors;
+    }
+}
+
 // Every function word parses in at least one of its forms, or (a function
 // whose own syntax is still to come) fails with the not-implemented error;
 // every form that parses evaluates, or fails with its error lines and the
 // status error, without crashing.
 TEST_F(QVFunctionEvalTest, EveryFunctionWordParsesAndEvaluatesOrFailsCleanly)
 {
-    const char* forms[] = { "the %s", "%s()", "%s(1)", "the %s of 1", "%s(1, 2)", "%s(1, 2, 3)",
+    const char* forms[] = { "%s", "the %s", "%s()", "%s(1)", "the %s of 1", "%s(1, 2)", "%s(1, 2, 3)",
         "%s(\"a\", \"b\", \"c\", \"d\")" };
     int pending = 0;
     int evaluated = 0;
