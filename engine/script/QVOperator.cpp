@@ -545,6 +545,30 @@ QVParseResult QVOperator::ParseThere(QVScriptPoint& point)
     return kQVParsePostfix;
 }
 
+namespace {
+
+// Replaces a "file:" or "binfile:" URL by the path after its scheme; false
+// (the text released) for any other text.
+bool UrlToFilePath(QVStringRef& x_text)
+{
+    static const char* const kSchemes[] = { "file:", "binfile:" };
+    for (const char* scheme : kSchemes) {
+        if (!QVStringBeginsWithCString(x_text, scheme, kQVStringCompareCaseless)) continue;
+        uint32_t skip = static_cast<uint32_t>(strlen(scheme));
+        QVStringRef path = nullptr;
+        bool made = QVStringCopySubstring(
+            x_text, QVRangeMake(skip, QVStringGetLength(x_text) - skip), &path);
+        QVValueRelease(x_text);
+        x_text = made ? path : nullptr;
+        return made;
+    }
+    QVValueRelease(x_text);
+    x_text = nullptr;
+    return false;
+}
+
+} // namespace
+
 void QVOperator::EvalThere(QVExecContext& context, QVExecValue& r_value)
 {
     bool negated = m_kind == kThereIsNot;
@@ -564,6 +588,13 @@ void QVOperator::EvalThere(QVExecContext& context, QVExecValue& r_value)
     }
     QVStringRef path = nullptr;
     if (!context.EvalExprAsString(m_right, kErrorThereEval, path)) return;
+    // A URL is there when it is a "file:" or "binfile:" URL of a file that
+    // is there; no other URL is looked up.
+    bool folder = m_resource == kResourceFolder;
+    if (m_resource == kResourceUrl && !UrlToFilePath(path)) {
+        StoreBool(negated, r_value);
+        return;
+    }
     bool process = m_resource == kResourceProcess;
     if (!(process ? QVSecurityEnsureCanStartProcess(context.GetLine(), context.GetColumn())
                   : QVSecurityEnsureCanAccessDisk(context.GetLine(), context.GetColumn()))) {
@@ -580,7 +611,7 @@ void QVOperator::EvalThere(QVExecContext& context, QVExecValue& r_value)
         QVValueRelease(name);
     } else {
         exists = QVServicesGet() != nullptr
-            && QVServicesFileOrFolderExists(path, m_resource != kResourceFile);
+            && QVServicesFileOrFolderExists(path, folder);
     }
     QVErrorReset();
     QVValueRelease(path);
