@@ -100,6 +100,10 @@ TEST(QVOperator, EvaluatesEveryOperatorFamily)
         { "-7 div 2", "-3" },
         { "7 mod -2", "1" },
         { "-7 mod 2", "-1" },
+        { "7.5 mod 2", "1.5" },
+        { "9007199254740993 mod 10", "2" },
+        { "-6 wrap 4", "-2" },
+        { "6 * 7 div 4", "10" },
         { "5 wrap 3", "2" },
         { "3 wrap 3", "3" },
         { "0 wrap 3", "0" },
@@ -153,6 +157,11 @@ TEST(QVOperator, EvaluatesEveryOperatorFamily)
         { "6 bitand 3", "2" },
         { "6 bitor 3", "7" },
         { "6 bitxor 3", "5" },
+        // The complement is a signed 32-bit value.
+        { "bitnot 0", "-1" },
+        { "bitnot 5", "-6" },
+        { "bitnot 4294967295", "0" },
+        { "bitnot 0 = -1", "true" },
         { "a + 1 = a", "false" },
     };
     ExpectValues(kCases, std::size(kCases));
