@@ -9,6 +9,8 @@
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
 
+#include "QVEngineGlobals.h"
+
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -258,25 +260,15 @@ void QVExistsFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         ThrowNotImplemented(context);
         return;
     }
-    // The resolution runs with its errors dropped: a chunk that names no
-    // object answers false.
-    QVStringRef before = nullptr;
-    bool had_errors = QVExecutionErrors().GetCount() != 0;
-    if (had_errors && !QVExecutionErrors().CopyText(&before)) {
-        context.ThrowOutOfMemory();
-        return;
-    }
+    // The resolution runs with the error lists quiet: a chunk that names no
+    // object answers false, and its failure is no error of the script's.
     QVObject* object = nullptr;
     uint32_t part_id = 0;
-    if (!m_object->ResolveObject(context, object, part_id)) object = nullptr;
-    if (context.HasError()) {
-        context.SetStatus(kQVExecStatusNormal);
-        if (had_errors)
-            QVExecutionErrors().SetText(before, false);
-        else
-            QVExecutionErrors().Clear();
+    {
+        QVSpeculativeParse quiet;
+        if (!m_object->ResolveObject(context, object, part_id)) object = nullptr;
     }
-    if (before != nullptr) QVValueRelease(before);
+    if (context.HasError()) context.SetStatus(kQVExecStatusNormal);
     context.SetPosition(GetLine(), GetColumn());
     bool exists = false;
     m_operation(context, object, exists);

@@ -141,10 +141,14 @@ TEST_F(QVFunctionEvalTest, ScriptFunctionsOfTheirOwnSyntax)
         { "me", "", nullptr },
         { "exists(me)", "false", nullptr },
         { "the exists of me", "false", nullptr },
+        { "exists(button 1) or the exists of field \"x\"", "false", nullptr },
         { "value(\"1\", me)", nullptr, "77,2,3\n619,2,3" },
         { "the pendingMessages", "", nullptr },
         { "the target", nullptr, "1000,2,10,target" },
     });
+    // A chunk that names no object leaves no error line behind.
+    Evaluated quiet = Evaluate("exists(button 1)");
+    EXPECT_EQ(quiet.errors, "");
     struct ParseCase {
         const char* expression;
         const char* error; // among the lines, after the operand's own
