@@ -511,7 +511,7 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionMciSendString, Make<QVMciSendStringFunction> },
     { kQVFunctionMe, Make<QVMeFunction, QVEngineGetMe> },
     { kQVFunctionMouse, Make<QVMouseFunction> },
-    { kQVFunctionOwner, Make<QVOwnerFunction> },
+    { kQVFunctionOwner, Make<QVOwnerFunction, QVEngineGetOwner> },
     { kQVFunctionQueryRegistry, Make<QVQueryRegistryFunction> },
     { kQVFunctionReplaceText, Make<QVReplaceTextFunction> },
     { kQVFunctionRound, Make<QVRoundFunction> },

@@ -1,4 +1,4 @@
-// "value", "me", "target" and "exists".
+// "value", "me", "target", "exists" and "owner".
 
 #include "QVScriptFunctions.h"
 
@@ -61,6 +61,23 @@ void StoreText(QVStringRef text, QVExecValue& r_value)
     QVExecValueRelease(r_value);
     r_value.valueRef = text != nullptr ? text : QVValueRetain(kQVEmptyString);
     r_value.type = kQVExecValueTypeString;
+}
+
+// ("of" | "on") object chunk | "(" object chunk ")", with or without "the"
+// before the word: error 142 for the chunk, 124 and 125.
+QVParseResult ParseRequiredObject(QVScriptPoint& point, QVChunk*& r_object)
+{
+    if (SkipFactorWord(point, kQVFactorTypeOf)) {
+        r_object = ParseObjectChunk(point, kQVParseErrorChunkOperand);
+        return r_object != nullptr ? kQVParseNormal : kQVParseError;
+    }
+    if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
+        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+    r_object = ParseObjectChunk(point, kQVParseErrorChunkOperand);
+    if (r_object == nullptr) return kQVParseError;
+    if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
+        return Fail(point, kQVParseErrorOperandListEnd);
+    return kQVParseNormal;
 }
 
 } // namespace
@@ -240,17 +257,7 @@ QVParseResult QVExistsFunction::Parse(QVScriptPoint& point, bool the_form)
 {
     (void)the_form;
     InitPoint(point);
-    if (SkipFactorWord(point, kQVFactorTypeOf)) {
-        m_object = ParseObjectChunk(point, kQVParseErrorChunkOperand);
-        return m_object != nullptr ? kQVParseNormal : kQVParseError;
-    }
-    if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
-        return Fail(point, kQVParseErrorMissingOpenParenthesis);
-    m_object = ParseObjectChunk(point, kQVParseErrorChunkOperand);
-    if (m_object == nullptr) return kQVParseError;
-    if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
-    return kQVParseNormal;
+    return ParseRequiredObject(point, m_object);
 }
 
 void QVExistsFunction::Eval(QVExecContext& context, QVExecValue& r_value)
@@ -279,6 +286,52 @@ void QVExistsFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 }
 
 void QVExistsFunction::DumpArguments(std::string& r_out) const
+{
+    r_out += " ";
+    QVExpressionDump(m_object, r_out);
+}
+
+// "owner".
+
+QVOwnerFunction::QVOwnerFunction(QVObjectTextOperation operation)
+    : QVBuiltinFunction(kQVFunctionOwner, "owner")
+    , m_operation(operation)
+{
+}
+
+QVOwnerFunction::~QVOwnerFunction()
+{
+    QVExpressionDelete(m_object);
+}
+
+QVParseResult QVOwnerFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    (void)the_form;
+    InitPoint(point);
+    return ParseRequiredObject(point, m_object);
+}
+
+void QVOwnerFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* object = nullptr;
+    uint32_t part_id = 0;
+    if (!m_object->ResolveObject(context, object, part_id)) return;
+    context.SetPosition(GetLine(), GetColumn());
+    if (m_operation == nullptr) {
+        ThrowNotImplemented(context);
+        return;
+    }
+    QVStringRef text = nullptr;
+    m_operation(context, object, text);
+    if (context.HasError()) {
+        if (text != nullptr) QVValueRelease(text);
+        return;
+    }
+    StoreText(text, r_value);
+}
+
+void QVOwnerFunction::DumpArguments(std::string& r_out) const
 {
     r_out += " ";
     QVExpressionDump(m_object, r_out);

@@ -1,5 +1,5 @@
 // The built-in functions about the running script and its objects that have
-// a syntax of their own: "value", "me", "target" and "exists". Each node
+// a syntax of their own: "value", "me", "target", "exists" and "owner". Each node
 // calls the library operation the factory gives it; a node without one
 // fails with the not-implemented error after its operands.
 #pragma once
@@ -17,6 +17,9 @@ using QVValueInOperation = void (*)(QVExecContext& context, QVStringRef text, QV
     uint32_t part_id, QVValueRef& r_value);
 // "me", "target": a text about the running context.
 using QVContextTextOperation = void (*)(QVExecContext& context, QVStringRef& r_text);
+// "owner": a text about the object.
+using QVObjectTextOperation
+    = void (*)(QVExecContext& context, QVObject* object, QVStringRef& r_text);
 // "exists": whether the object is there.
 using QVObjectTestOperation = void (*)(QVExecContext& context, QVObject* object, bool& r_result);
 
@@ -87,5 +90,24 @@ protected:
 
 private:
     QVObjectTestOperation m_operation;
+    QVChunk* m_object { nullptr };
+};
+
+// ["the"] "owner" ("of" | "on") object chunk | "owner" "(" object chunk ")":
+// the name of the object's owner; a chunk that names no object fails as its
+// resolution does.
+class QVOwnerFunction final : public QVBuiltinFunction {
+public:
+    explicit QVOwnerFunction(QVObjectTextOperation operation = nullptr);
+    ~QVOwnerFunction() override;
+
+    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
+
+protected:
+    void DumpArguments(std::string& r_out) const override;
+
+private:
+    QVObjectTextOperation m_operation;
     QVChunk* m_object { nullptr };
 };

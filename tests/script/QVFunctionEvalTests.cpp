@@ -144,6 +144,8 @@ TEST_F(QVFunctionEvalTest, ScriptFunctionsOfTheirOwnSyntax)
         { "exists(button 1) or the exists of field \"x\"", "false", nullptr },
         { "value(\"1\", me)", nullptr, "77,2,3\n619,2,3" },
         { "the pendingMessages", "", nullptr },
+        // "owner" fails as the resolution of its chunk does.
+        { "the owner of me", nullptr, "77,2,10" },
         { "the target", nullptr, "1000,2,10,target" },
     });
     // A chunk that names no object leaves no error line behind.
@@ -156,6 +158,8 @@ TEST_F(QVFunctionEvalTest, ScriptFunctionsOfTheirOwnSyntax)
     for (const ParseCase& test : std::vector<ParseCase> {
              { "the me", "242," },
              { "exists()", "142," },
+             { "the owner", "124," },
+             { "owner(me", "125," },
              { "value(1", "125," },
              { "value(1, )", "441," },
              { "target(", "125," },
