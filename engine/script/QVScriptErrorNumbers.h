@@ -234,4 +234,22 @@ enum : uint32_t {
     kQVParseErrorValueObject = 441, // the object chunk of "value"
     kQVExecErrorValueText = 617,
     kQVExecErrorValueObject = 619,
+
+    // The forms of a fixed number of operands.
+    kQVParseErrorAnnuity = 10,
+    kQVParseErrorAtan2 = 22,
+    kQVParseErrorBaseConvert = 27,
+    kQVParseErrorCompound = 55,
+    kQVParseErrorMatrixMultiply = 238,
+    kQVParseErrorOffset = 258,
+    kQVParseErrorReplaceText = 342,
+    kQVParseErrorRound = 354,
+    kQVParseErrorUniDecode = 432,
+    kQVParseErrorArrayEncode = 477,
+    kQVParseErrorTextDecode = 542,
+    kQVParseErrorTextEncode = 543,
+    kQVParseErrorNormalizeText = 544,
+    kQVParseErrorCodepointProperty = 545,
+    kQVParseErrorVectorDotProduct = 572,
+    kQVParseErrorMessageDigest = 578,
 };

@@ -170,6 +170,40 @@ TEST_F(QVFunctionEvalTest, ScriptFunctionsOfTheirOwnSyntax)
     }
 }
 
+TEST_F(QVFunctionEvalTest, FixedOperandFormsParseTheirCounts)
+{
+    ExpectCases({
+        // The forms parse; the evaluation is not there yet.
+        { "atan2(1, 2)", nullptr, "1000,2,3,atan2" },
+        { "the round of 2.5", nullptr, "1000,2,10,round" },
+        { "round(2.5, 1)", nullptr, "1000,2,3,round" },
+        { "offset(\"a\", \"bab\")", nullptr, "1000,2,3,offset" },
+        { "itemoffset(\"a\", \"b,a\", 1)", nullptr, "1000,2,3,itemoffset" },
+        { "baseconvert(10, 10, 2)", nullptr, "1000,2,3,baseconvert" },
+    });
+    // A failing operand keeps its own error; the word follows.
+    Evaluated failing = Evaluate("atan2(1, 1 / 0)");
+    EXPECT_EQ(failing.errors.rfind("379,", 0), 0u) << failing.errors;
+    EXPECT_NE(failing.errors.find("\n1000,2,3,atan2\n"), std::string::npos) << failing.errors;
+    struct ParseCase {
+        const char* expression;
+        const char* error;
+    };
+    for (const ParseCase& test : std::vector<ParseCase> {
+             { "atan2(1)", "22,2,3" }, // at the function's word
+             { "round(1, 2, 3)", "354,2,3" },
+             { "baseconvert(1, 2)", "27," },
+             { "offset(\"a\")", "258," },
+             { "lineoffset(\"a\", \"b\", 1, 2)", "258," },
+             { "the offset of \"a\"", "124," },
+             { "replacetext(\"a\", \"b\")", "342," },
+         }) {
+        std::string errors = ParseErrorsOf(test.expression);
+        EXPECT_NE(("\n" + errors).find(std::string("\n") + test.error), std::string::npos)
+            << test.expression << "\n" << errors;
+    }
+}
+
 // Every function word parses in at least one of its forms, or (a function
 // whose own syntax is still to come) fails with the not-implemented error;
 // every form that parses evaluates, or fails with its error lines and the
