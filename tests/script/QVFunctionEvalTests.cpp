@@ -10,6 +10,7 @@
 #include "QVNodeKeywords.h"
 #include "QVNodeFactories.h"
 #include "QVScriptErrorList.h"
+#include "QVSecurity.h"
 #include "QVSystemServices.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,55 @@ TEST_F(QVFunctionEvalTest, FixedOperandFormsParseTheirCounts)
         std::string errors = ParseErrorsOf(test.expression);
         EXPECT_NE(("\n" + errors).find(std::string("\n") + test.error), std::string::npos)
             << test.expression << "\n" << errors;
+    }
+}
+
+// With disk access and processes restricted, the tests of files, folders
+// and file URLs fail with 679 and those of processes with 681; a URL that
+// names no file is not looked up.
+TEST_F(QVFunctionEvalTest, ThereIsFollowsTheSecuritySettings)
+{
+    QVSecurityReset();
+    QVSecurityRestrictAll();
+    for (const Case& test : std::vector<Case> {
+             { "there is a file \"/tmp\"", nullptr, "679," },
+             { "there is a folder \"/tmp\"", nullptr, "679," },
+             { "there is a directory \"/tmp\"", nullptr, "679," },
+             { "there is a url \"file:/tmp\"", nullptr, "679," },
+             { "there is a process \"x\"", nullptr, "681," },
+         }) {
+        Evaluated result = Evaluate(test.expression);
+        EXPECT_EQ(result.status, kQVExecStatusError) << test.expression;
+        EXPECT_EQ(result.errors.rfind(test.errors, 0), 0u) << test.expression << "\n"
+                                                           << result.errors;
+    }
+    Evaluated web = Evaluate("there is a url \"http://localhost/\"");
+    QVSecurityReset();
+    EXPECT_EQ(web.status, kQVExecStatusNormal) << web.errors;
+    EXPECT_EQ(web.text, "false");
+}
+
+TEST_F(QVFunctionEvalTest, FamilyParseErrorsFollowTheReaders)
+{
+    struct ParseCase {
+        const char* expression;
+        std::vector<const char*> errors; // in this order among the lines
+    };
+    for (const ParseCase& test : std::vector<ParseCase> {
+             { "date", { "124,", "141,", "110," } },
+             { "the max of 1", { "124,", "239,", "110," } },
+             { "the templatebutton", { "110," } },
+             { "the abs of", { "123," } },
+             { "abs(1, 2)", { "3,", "110," } },
+             { "abs(1, 2, 3, 4, 5, 6, 7, 8)", { "125," } },
+         }) {
+        std::string errors = "\n" + ParseErrorsOf(test.expression);
+        size_t at = 0;
+        for (const char* error : test.errors) {
+            at = errors.find(std::string("\n") + error, at);
+            ASSERT_NE(at, std::string::npos) << test.expression << ": " << error << errors;
+            at++;
+        }
     }
 }
 
