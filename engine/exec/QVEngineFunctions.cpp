@@ -293,15 +293,19 @@ void QVEngineGetMe(QVExecContext& context, QVStringRef& r_me)
     }
     uint32_t type = object->GetType();
     if (type == kQVObjectTypeField || type == kQVObjectTypeButton) {
+        // A control without a text of its own answers its name.
         QVExecValue text = QVExecValueMakeNone();
-        if (!object->GetProp(context, 0, kTextProperty, false, text)) return;
-        QVExecValue converted = QVExecValueMakeNone();
-        if (!context.ConvertExecValue(text, kQVExecValueTypeString, converted)) {
-            context.ThrowOutOfMemory();
+        if (object->GetProp(context, 0, kTextProperty, false, text)) {
+            QVExecValue converted = QVExecValueMakeNone();
+            if (!context.ConvertExecValue(text, kQVExecValueTypeString, converted)) {
+                context.ThrowOutOfMemory();
+                return;
+            }
+            r_me = static_cast<QVStringRef>(converted.valueRef);
             return;
         }
-        r_me = static_cast<QVStringRef>(converted.valueRef);
-        return;
+        QVExecValueRelease(text);
+        if (context.HasError()) return;
     }
     if (!object->GetNameProperty(kQVNameFormName, 0, r_me)) context.ThrowOutOfMemory();
 }

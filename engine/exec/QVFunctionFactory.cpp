@@ -9,7 +9,6 @@
 #include "QVMessageDigest.h"
 
 #include "QVExecContext.h"
-
 #include "QVFunctionClasses.h"
 #include "QVNodeKeywords.h"
 #include "QVOneOperandFunction.h"
