@@ -18,7 +18,7 @@ seconds=${1:-300}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(script_fuzzer exec_fuzzer chunk_fuzzer capsule_fuzzer stackfile_fuzzer blur_fuzzer
+    targets=(script_fuzzer exec_fuzzer chunk_fuzzer value_fuzzer capsule_fuzzer stackfile_fuzzer blur_fuzzer
         drawing_fuzzer path_fuzzer channel_read_fuzzer)
 fi
 jobs=$(nproc)
@@ -34,6 +34,7 @@ seeds_of() {
     script_fuzzer) echo tests/script/fuzz/corpus ;;
     exec_fuzzer) echo tests/script/fuzz/exec-corpus ;;
     chunk_fuzzer) echo tests/script/fuzz/chunk-corpus ;;
+    value_fuzzer) echo tests/script/fuzz/value-corpus ;;
     blur_fuzzer) echo tests/graphics/fuzz/corpus ;;
     drawing_fuzzer) echo tests/graphics/fuzz/drawing-corpus ;;
     path_fuzzer) echo tests/graphics/fuzz/path-corpus ;;

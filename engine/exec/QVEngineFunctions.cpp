@@ -277,6 +277,45 @@ void QVEngineGetInterrupt(QVExecContext&, bool& r_interrupt)
     r_interrupt = g_interruptFlag != 0;
 }
 
+namespace {
+
+// The property id of an object's "text".
+constexpr uint32_t kTextProperty = 571;
+
+} // namespace
+
+void QVEngineGetMe(QVExecContext& context, QVStringRef& r_me)
+{
+    QVObject* object = context.GetObject();
+    if (object == nullptr) {
+        r_me = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+        return;
+    }
+    uint32_t type = object->GetType();
+    if (type == kQVObjectTypeField || type == kQVObjectTypeButton) {
+        // A control without a text of its own answers its name.
+        QVExecValue text = QVExecValueMakeNone();
+        if (object->GetProp(context, 0, kTextProperty, nullptr, false, text)) {
+            QVExecValue converted = QVExecValueMakeNone();
+            if (!context.ConvertExecValue(text, kQVExecValueTypeString, converted)) {
+                context.ThrowOutOfMemory();
+                return;
+            }
+            r_me = static_cast<QVStringRef>(converted.valueRef);
+            return;
+        }
+        QVExecValueRelease(text);
+        if (context.HasError()) return;
+    }
+    if (!object->GetNameProperty(kQVNameFormName, 0, r_me)) context.ThrowOutOfMemory();
+}
+
+void QVEngineGetThereIsAnObject(QVExecContext& context, QVObject* object, bool& r_exists)
+{
+    (void)context;
+    r_exists = object != nullptr;
+}
+
 void QVEngineGetOwner(QVExecContext& context, QVObject* object, QVStringRef& r_owner)
 {
     QVObject* owner = object != nullptr ? object->GetParent() : nullptr;

@@ -70,6 +70,12 @@ void QVEngineGetInterrupt(QVExecContext& context, bool& r_interrupt);
 // The name of the object's owner; empty for an object without one.
 void QVEngineGetOwner(QVExecContext& context, QVObject* object, QVStringRef& r_owner);
 
+// "me": the text of the running script's object when it is a field or a
+// button, else its name; empty outside an object.
+void QVEngineGetMe(QVExecContext& context, QVStringRef& r_me);
+// "exists": whether the object is there (a null object is not).
+void QVEngineGetThereIsAnObject(QVExecContext& context, QVObject* object, bool& r_exists);
+
 // "value": the text evaluated as one expression in the running context (so
 // the handler's variables can be named), or in a fresh context of the
 // object and part with the running context's settings. Empty text gives

@@ -7,7 +7,10 @@
 #include "QVDates.h"
 #include "QVScreenQueries.h"
 #include "QVEngineFunctions.h"
+#include "QVMessageCommands.h"
+#include "QVMessageDigest.h"
 
+#include "QVExecContext.h"
 #include "QVFunctionClasses.h"
 #include "QVNodeKeywords.h"
 #include "QVOneOperandFunction.h"
@@ -191,6 +194,19 @@ void Call(void (*operation)(QVExecContext&, double&), QVExecContext& context,
     r_result.doubleValue = value;
     r_result.type = kQVExecValueTypeDouble;
 }
+
+// An operation that answers false when memory ran out.
+void Call(bool (*operation)(QVExecContext&, QVStringRef&), QVExecContext& context,
+    QVExecValue& r_result)
+{
+    QVStringRef value = nullptr;
+    if (!operation(context, value)) {
+        if (value != nullptr) QVValueRelease(value);
+        if (!context.HasError()) context.ThrowOutOfMemory();
+        return;
+    }
+    Fill(r_result, value, kQVExecValueTypeString);
+}
 void Call(void (*operation)(QVExecContext&, QVExecValue&), QVExecContext& context,
     QVExecValue& r_result)
 {
@@ -228,6 +244,7 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionMonthNames, Getter<QVDatesEvalMonthNames> },
     { kQVFunctionParams, Getter<QVEngineGetParams> },
     { kQVFunctionParamCount, Getter<QVEngineGetParamCount> },
+    { kQVFunctionPendingMessages, Getter<QVEngineGetPendingMessages> },
     { kQVFunctionPlatform, Getter<QVEngineGetPlatform> },
     { kQVFunctionProcessor, Getter<QVEngineGetProcessor> },
     { kQVFunctionPropertyNames, Getter<QVEngineGetPropertyNames> },
@@ -243,6 +260,38 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionVariableNames, Getter<QVEngineGetVariableNames> },
     { kQVFunctionVersion, Getter<QVEngineGetVersion> },
     { kQVFunctionWeekdayNames, Getter<QVDatesEvalWeekdayNames> },
+};
+
+// The library operations of the one-operand functions, each wrapped to read
+// the operand's payload and fill the result's.
+void ParamOperation(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVValueRef value = nullptr;
+    QVEngineGetParam(context, operand.intValue, value);
+    Fill(r_result, value, kQVExecValueTypeValue);
+}
+
+template<bool (*kDigest)(QVDataRef, QVDataRef&)>
+void DigestOperation(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVDataRef digest = nullptr;
+    if (!kDigest(static_cast<QVDataRef>(operand.valueRef), digest)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    Fill(r_result, digest, kQVExecValueTypeData);
+}
+
+struct OneOperandOperation {
+    QVFunctionId functionId;
+    QVOneOperandOperation operation;
+};
+
+// Sorted by function id.
+constexpr OneOperandOperation kOneOperandOperations[] = {
+    { kQVFunctionMd5Digest, DigestOperation<QVSecurityMd5Digest> },
+    { kQVFunctionParam, ParamOperation },
+    { kQVFunctionSha1Digest, DigestOperation<QVSecurityShaOneDigest> },
 };
 
 constexpr QVOneOperandFunctionInfo kOneOperand[] = {
@@ -415,6 +464,7 @@ template<typename Info, size_t count> constexpr bool IsSortedById(const Info (&i
 static_assert(IsSortedById(kParameterless));
 static_assert(IsSortedById(kParameterlessGetters));
 static_assert(IsSortedById(kOneOperand));
+static_assert(IsSortedById(kOneOperandOperations));
 static_assert(IsSortedById(kStatistics));
 
 // The offset functions and the chunk type each counts in.
@@ -465,7 +515,7 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionFolders, Make<QVFilesFunction, true> },
     { kQVFunctionDriverNames, Make<QVDriverNamesFunction> },
     { kQVFunctionDrives, Make<QVDrivesFunction> },
-    { kQVFunctionExists, Make<QVExistsFunction> },
+    { kQVFunctionExists, Make<QVExistsFunction, QVEngineGetThereIsAnObject> },
     { kQVFunctionFiles, Make<QVFilesFunction, false> },
     { kQVFunctionFontNames, Make<QVFontNamesFunction> },
     { kQVFunctionFontStyles, Make<QVFontStylesFunction> },
@@ -480,9 +530,9 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionMatchText, Make<QVMatchTextFunction> },
     { kQVFunctionMatrixMultiply, Make<QVMatrixMultiplyFunction> },
     { kQVFunctionMciSendString, Make<QVMciSendStringFunction> },
-    { kQVFunctionMe, Make<QVMeFunction> },
+    { kQVFunctionMe, Make<QVMeFunction, QVEngineGetMe> },
     { kQVFunctionMouse, Make<QVMouseFunction> },
-    { kQVFunctionOwner, Make<QVOwnerFunction> },
+    { kQVFunctionOwner, Make<QVOwnerFunction, QVEngineGetOwner> },
     { kQVFunctionQueryRegistry, Make<QVQueryRegistryFunction> },
     { kQVFunctionReplaceText, Make<QVReplaceTextFunction> },
     { kQVFunctionRound, Make<QVRoundFunction> },
@@ -503,7 +553,7 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionTopStack, Make<QVTopStackFunction> },
     { kQVFunctionUniDecode, Make<QVUniDecodeFunction> },
     { kQVFunctionUniEncode, Make<QVUniEncodeFunction> },
-    { kQVFunctionValue, Make<QVValueFunction> },
+    { kQVFunctionValue, Make<QVValueFunction, QVEngineEvaluateText, QVEngineEvaluateTextIn> },
     { kQVFunctionWithin, Make<QVWithinFunction> },
     { kQVFunctionHttpProxyForUrl, Make<QVHttpProxyForUrlFunction> },
     { kQVFunctionArrayEncode, Make<QVArrayEncodeFunction> },
@@ -598,6 +648,16 @@ constexpr bool EachGetterIsParameterless()
 }
 static_assert(EachGetterIsParameterless(), "a getter bound to a function with operands");
 
+// A one-operand operation is bound only to a one-operand function.
+constexpr bool EachOperationHasOneOperand()
+{
+    for (const OneOperandOperation& bound : kOneOperandOperations) {
+        if (CountId(kOneOperand, bound.functionId) != 1) return false;
+    }
+    return true;
+}
+static_assert(EachOperationHasOneOperand(), "an operation bound to a function of another shape");
+
 template<typename Entry, size_t count>
 const Entry* FindById(const Entry (&entries)[count], uint32_t function_id)
 {
@@ -615,8 +675,11 @@ QVExpression* QVLibraryFunctionCreate(uint32_t function_id)
         return new (std::nothrow)
             QVParameterlessFunction(*info, bound != nullptr ? bound->getter : nullptr);
     }
-    if (const auto* info = FindById(kOneOperand, function_id))
-        return new (std::nothrow) QVOneOperandFunction(*info);
+    if (const auto* info = FindById(kOneOperand, function_id)) {
+        const auto* bound = FindById(kOneOperandOperations, function_id);
+        return new (std::nothrow)
+            QVOneOperandFunction(*info, bound != nullptr ? bound->operation : nullptr);
+    }
     if (const auto* info = FindById(kStatistics, function_id))
         return new (std::nothrow) QVStatisticsFunction(*info);
     if (const auto* info = FindById(kOffsets, function_id))

@@ -2,8 +2,13 @@
 
 #include "QVBuiltinFunction.h"
 
+#include "QVExecContext.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
+
+#include "QVString.h"
+#include "QVValue.h"
 
 void QVBuiltinFunction::Dump(std::string& r_out) const
 {
@@ -11,6 +16,24 @@ void QVBuiltinFunction::Dump(std::string& r_out) const
     r_out += m_keyword;
     DumpArguments(r_out);
     r_out += ")";
+}
+
+void QVBuiltinFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    (void)r_value;
+    context.SetPosition(GetLine(), GetColumn());
+    ThrowNotImplemented(context);
+}
+
+void QVBuiltinFunction::ThrowNotImplemented(QVExecContext& context) const
+{
+    QVStringRef word = nullptr;
+    if (!QVStringCreateWithCString(m_keyword, &word)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    context.Throw(kQVScriptErrorNotImplemented, word);
+    QVValueRelease(word);
 }
 
 void QVBuiltinFunction::DumpArguments(std::string& r_out) const
@@ -23,4 +46,62 @@ QVParseResult QVPendingFunction::Parse(QVScriptPoint& point, bool the_form)
     (void)the_form;
     InitPoint(point);
     return QVParseNotImplemented(point);
+}
+
+QVFixedOperandsFunction::QVFixedOperandsFunction(uint32_t function_id, const char* keyword,
+    uint32_t minimum, uint32_t maximum, uint32_t parse_error, QVParseErrorPlace place)
+    : QVBuiltinFunction(function_id, keyword)
+    , m_minimum(minimum)
+    , m_maximum(maximum < kMaximumFixedOperands ? maximum : kMaximumFixedOperands)
+    , m_parseError(parse_error)
+    , m_place(place)
+{
+}
+
+QVFixedOperandsFunction::~QVFixedOperandsFunction()
+{
+    for (QVExpression* operand : m_operands)
+        QVExpressionDelete(operand);
+}
+
+QVParseResult QVFixedOperandsFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    InitPoint(point);
+    if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands) == kQVParseNormal)
+        return kQVParseNormal;
+    if (m_place == QVParseErrorPlace::Word)
+        QVParseErrors().AddAt(m_parseError, m_line, m_column);
+    else
+        QVParseErrors().AddAtPoint(m_parseError, point);
+    return kQVParseError;
+}
+
+void QVFixedOperandsFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    (void)r_value;
+    for (QVExpression* operand : m_operands) {
+        if (operand == nullptr) continue;
+        QVExecValue value = QVExecValueMakeNone();
+        operand->Eval(context, value);
+        QVExecValueRelease(value);
+        if (context.HasError()) break;
+    }
+    context.SetPosition(GetLine(), GetColumn());
+    ThrowNotImplemented(context);
+}
+
+uint32_t QVFixedOperandsFunction::GetOperandCount() const
+{
+    uint32_t count = 0;
+    while (count < kMaximumFixedOperands && m_operands[count] != nullptr)
+        count++;
+    return count;
+}
+
+void QVFixedOperandsFunction::DumpArguments(std::string& r_out) const
+{
+    for (uint32_t index = 0; index < GetOperandCount(); index++) {
+        r_out += " ";
+        QVExpressionDump(m_operands[index], r_out);
+    }
 }

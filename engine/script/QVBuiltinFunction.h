@@ -18,12 +18,18 @@ public:
     {
     }
 
+    // A function whose library operation is not there: error 1000 with the
+    // function's word as hint, at the function's position.
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
     void Dump(std::string& r_out) const override;
 
     uint32_t GetFunctionId() const { return m_functionId; }
     const char* GetKeyword() const { return m_keyword; }
 
 protected:
+    // Records the not-implemented error with the word as hint; the status is
+    // error and nothing is stored.
+    void ThrowNotImplemented(QVExecContext& context) const;
     // Appends the node's own operands to a dump; none by default.
     virtual void DumpArguments(std::string& r_out) const;
 
@@ -41,4 +47,39 @@ public:
     using QVBuiltinFunction::QVBuiltinFunction;
 
     QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+};
+
+// Where a function's parse error is recorded: at the current token, or at
+// the function's word.
+enum class QVParseErrorPlace : uint8_t { Token, Word };
+
+// A function of a fixed number of operands ("atan2(y, x)", "round(x)",
+// "offset(a, b [, skip])") whose own evaluation is still to come: it reads
+// its forms and evaluates its operands, then records the not-implemented
+// error with its word (after the operand's own errors when one fails).
+class QVFixedOperandsFunction : public QVBuiltinFunction {
+public:
+    QVFixedOperandsFunction(uint32_t function_id, const char* keyword, uint32_t minimum,
+        uint32_t maximum, uint32_t parse_error, QVParseErrorPlace place);
+    ~QVFixedOperandsFunction() override;
+
+    // "the" word "of" factor for a function of one or two operands; word "("
+    // operands ")" with a count from the minimum to the maximum, else the
+    // function's number.
+    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
+
+    uint32_t GetOperandCount() const;
+
+protected:
+    void DumpArguments(std::string& r_out) const override;
+
+private:
+    static constexpr uint32_t kMaximumFixedOperands = 6;
+
+    uint32_t m_minimum;
+    uint32_t m_maximum;
+    uint32_t m_parseError;
+    QVParseErrorPlace m_place;
+    QVExpression* m_operands[kMaximumFixedOperands] {};
 };

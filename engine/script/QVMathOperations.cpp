@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -56,11 +57,30 @@ bool Fail(QVExecContext& context, uint32_t code)
     return false;
 }
 
+// Largest magnitude below which every integer is a double exactly.
+constexpr double kExactIntegerLimit = 9007199254740992.0;
+
+// The remainder of a truncating division, as fmod gives it (the sign of a),
+// worked out in integers when both operands are integers that doubles hold
+// exactly: a loop of "mod" over whole numbers then skips the library call.
+double Remainder(double a, double b)
+{
+    if (std::fabs(a) < kExactIntegerLimit && std::fabs(b) < kExactIntegerLimit) {
+        auto whole_a = static_cast<int64_t>(a);
+        auto whole_b = static_cast<int64_t>(b);
+        if (static_cast<double>(whole_a) == a && static_cast<double>(whole_b) == b) {
+            int64_t remainder = whole_a % whole_b;
+            return remainder != 0 ? static_cast<double>(remainder) : std::copysign(0.0, a);
+        }
+    }
+    return std::fmod(a, b);
+}
+
 double Wrap(double a, double b)
 {
     double m = std::fabs(b);
-    if (a >= 0) return std::fmod(a - 1, m) + 1;
-    return -(std::fmod(-a - 1, m) + 1);
+    if (a >= 0) return Remainder(a - 1, m) + 1;
+    return -(Remainder(-a - 1, m) + 1);
 }
 
 bool ElementToDouble(QVExecContext& context, QVValueRef element, double& r_real)
@@ -113,7 +133,7 @@ bool QVMathScalar(QVExecContext& context, uint32_t operation, double a, double b
         break;
     case kQVMathMod:
         if (b == 0) return Fail(context, kErrorModByZero);
-        result = std::fmod(a, b);
+        result = Remainder(a, b);
         if (IndicatorSet(a, b, result)) return Fail(context, kErrorModFailed);
         break;
     case kQVMathWrap:

@@ -2,6 +2,7 @@
 
 #include "QVOneOperandFunction.h"
 
+#include "QVExecContext.h"
 #include "QVKeywordEntry.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
@@ -45,6 +46,32 @@ QVParseResult QVOneOperandFunction::Parse(QVScriptPoint& point, bool the_form)
         return kQVParseError;
     }
     return kQVParseNormal;
+}
+
+void QVOneOperandFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVExecValue operand = QVExecValueMakeNone();
+    if (!m_operand->EvalAs(context, m_info.operandType, operand)) {
+        context.SetPosition(GetLine(), GetColumn());
+        context.Throw(m_info.operandError);
+        return;
+    }
+    context.SetPosition(GetLine(), GetColumn());
+    if (m_operation == nullptr) {
+        QVExecValueRelease(operand);
+        ThrowNotImplemented(context);
+        return;
+    }
+    QVExecValue result = QVExecValueMakeNone();
+    m_operation(context, operand, result);
+    QVExecValueRelease(operand);
+    if (context.HasError()) {
+        QVExecValueRelease(result);
+        return;
+    }
+    if (m_info.resultType != kQVFunctionResultOwnType) result.type = m_info.resultType;
+    QVExecValueMove(result, r_value);
 }
 
 void QVOneOperandFunction::DumpArguments(std::string& r_out) const

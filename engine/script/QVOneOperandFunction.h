@@ -12,11 +12,20 @@ struct QVOneOperandFunctionInfo {
     QVExecValueType resultType; // or kQVFunctionResultOwnType
 };
 
+// The library operation behind a one-operand function: it reads the operand
+// (evaluated as the function's operand type, lent) and fills the result's
+// payload (and, for a function of its own result type, the type code), or
+// records its error in the context.
+using QVOneOperandOperation
+    = void (*)(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
+
 class QVOneOperandFunction : public QVBuiltinFunction {
 public:
-    explicit QVOneOperandFunction(const QVOneOperandFunctionInfo& info)
+    explicit QVOneOperandFunction(
+        const QVOneOperandFunctionInfo& info, QVOneOperandOperation operation = nullptr)
         : QVBuiltinFunction(info.functionId, info.keyword)
         , m_info(info)
+        , m_operation(operation)
     {
     }
     ~QVOneOperandFunction() override;
@@ -24,10 +33,14 @@ public:
     // "the" word ("of" | "on") factor | word "(" operand ")". Error 123 when
     // the line ends right after the word, else the function's own number
     // after the reader's.
-    //
-    // FIXME: evaluation comes with the built-in library; Eval is the base's,
-    // which records the not-implemented execution error.
     QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    // Evaluates the operand as the operand type (the function's operand
+    // error on failure), then calls the library operation and gives its
+    // result the function's type.
+    //
+    // FIXME: a function whose library operation is not built yet has none;
+    // after its operand its Eval records the not-implemented error.
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
     const QVOneOperandFunctionInfo& GetInfo() const { return m_info; }
     QVExpression* GetOperand() const { return m_operand; }
@@ -37,5 +50,6 @@ protected:
 
 private:
     const QVOneOperandFunctionInfo& m_info;
+    QVOneOperandOperation m_operation;
     QVExpression* m_operand { nullptr };
 };

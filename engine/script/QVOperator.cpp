@@ -230,6 +230,14 @@ void StoreUnsigned(uint32_t value, QVExecValue& r_value)
     r_value.type = kQVExecValueTypeUInt;
 }
 
+// The complement of a 32-bit value read as a signed one: "bitnot 0" is -1.
+void StoreComplement(uint32_t value, QVExecValue& r_value)
+{
+    QVExecValueRelease(r_value);
+    r_value.intValue = static_cast<int32_t>(~value);
+    r_value.type = kQVExecValueTypeInt;
+}
+
 // QVExecContext::EvalExpr, inline for the operands of arithmetic and
 // comparisons.
 inline bool EvalOperand(
@@ -545,6 +553,30 @@ QVParseResult QVOperator::ParseThere(QVScriptPoint& point)
     return kQVParsePostfix;
 }
 
+namespace {
+
+// Replaces a "file:" or "binfile:" URL by the path after its scheme; false
+// (the text released) for any other text.
+bool UrlToFilePath(QVStringRef& x_text)
+{
+    static const char* const kSchemes[] = { "file:", "binfile:" };
+    for (const char* scheme : kSchemes) {
+        if (!QVStringBeginsWithCString(x_text, scheme, kQVStringCompareCaseless)) continue;
+        uint32_t skip = static_cast<uint32_t>(strlen(scheme));
+        QVStringRef path = nullptr;
+        bool made = QVStringCopySubstring(
+            x_text, QVRangeMake(skip, QVStringGetLength(x_text) - skip), &path);
+        QVValueRelease(x_text);
+        x_text = made ? path : nullptr;
+        return made;
+    }
+    QVValueRelease(x_text);
+    x_text = nullptr;
+    return false;
+}
+
+} // namespace
+
 void QVOperator::EvalThere(QVExecContext& context, QVExecValue& r_value)
 {
     bool negated = m_kind == kThereIsNot;
@@ -564,6 +596,13 @@ void QVOperator::EvalThere(QVExecContext& context, QVExecValue& r_value)
     }
     QVStringRef path = nullptr;
     if (!context.EvalExprAsString(m_right, kErrorThereEval, path)) return;
+    // A URL is there when it is a "file:" or "binfile:" URL of a file that
+    // is there; no other URL is looked up.
+    bool folder = m_resource == kResourceFolder;
+    if (m_resource == kResourceUrl && !UrlToFilePath(path)) {
+        StoreBool(negated, r_value);
+        return;
+    }
     bool process = m_resource == kResourceProcess;
     if (!(process ? QVSecurityEnsureCanStartProcess(context.GetLine(), context.GetColumn())
                   : QVSecurityEnsureCanAccessDisk(context.GetLine(), context.GetColumn()))) {
@@ -580,7 +619,7 @@ void QVOperator::EvalThere(QVExecContext& context, QVExecValue& r_value)
         QVValueRelease(name);
     } else {
         exists = QVServicesGet() != nullptr
-            && QVServicesFileOrFolderExists(path, m_resource != kResourceFile);
+            && QVServicesFileOrFolderExists(path, folder);
     }
     QVErrorReset();
     QVValueRelease(path);
@@ -628,17 +667,36 @@ void QVOperator::EvalArithmetic(QVExecContext& context, QVExecValue& r_value)
     if (m_id == kQVOperatorPower && (left_array || right_array)) {
         context.Throw(left_array ? errors.left : errors.right);
     } else if (!left_array && !right_array) {
-        // A finite sum or difference cannot have failed: the math functions
-        // are left for the rest and for the overflow's error.
+        // A finite sum, difference, product or whole quotient cannot have
+        // failed: the math functions are left for the rest and for the
+        // errors.
+        double a = left.doubleValue;
+        double b = right.doubleValue;
         double result = 0;
-        if (m_id == kQVOperatorPlus)
-            result = left.doubleValue + right.doubleValue;
-        else if (m_id == kQVOperatorMinus)
-            result = left.doubleValue - right.doubleValue;
-        if ((m_id == kQVOperatorPlus || m_id == kQVOperatorMinus) && std::isfinite(result))
-            StoreDouble(result, r_value);
-        else if (QVMathScalar(context, m_id, left.doubleValue, right.doubleValue, result))
-            StoreDouble(result, r_value);
+        bool done = false;
+        switch (m_id) {
+        case kQVOperatorPlus:
+            result = a + b;
+            done = std::isfinite(result);
+            break;
+        case kQVOperatorMinus:
+            result = a - b;
+            done = std::isfinite(result);
+            break;
+        case kQVOperatorMultiply:
+            result = a * b;
+            done = std::isfinite(result);
+            break;
+        case kQVOperatorDiv:
+            if (b != 0) {
+                result = std::trunc(a / b);
+                done = std::isfinite(result);
+            }
+            break;
+        default:
+            break;
+        }
+        if (done || QVMathScalar(context, m_id, a, b, result)) StoreDouble(result, r_value);
     } else if (left_array && right_array) {
         QVArrayRef result = nullptr;
         if (QVMathArrayWithArray(context, static_cast<QVArrayRef>(left.valueRef), m_id,
@@ -835,7 +893,7 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     case kQVOperatorBitNot: {
         uint32_t value = 0;
         if (context.EvalExprAsUnsignedInteger(m_right, kErrorBitNot, value))
-            StoreUnsigned(~value, r_value);
+            StoreComplement(value, r_value);
         return;
     }
     case kQVOperatorPower:

@@ -69,6 +69,7 @@ enum : uint32_t {
     kQVExecErrorCommaLeft = 118,
     kQVExecErrorCommaRight = 119,
     kQVExecErrorFunctionCall = 219,
+    kQVExecErrorStatisticsParameter = 220, // a statistics parameter that is no number
 };
 
 // Built-in functions: the parse error of each function's own form, and the
@@ -223,4 +224,32 @@ enum : uint32_t {
     kQVExecErrorFloor = 860,
     kQVExecErrorCeil = 861,
     kQVExecErrorFontLanguage = 908,
+};
+
+// The functions with a syntax of their own.
+enum : uint32_t {
+    kQVParseErrorChunkOperand = 142, // "exists" and kin: the object chunk does not parse
+    kQVParseErrorTheMe = 242, // "me" after "the"
+    kQVParseErrorValue = 440, // the text expression of "value"
+    kQVParseErrorValueObject = 441, // the object chunk of "value"
+    kQVExecErrorValueText = 617,
+    kQVExecErrorValueObject = 619,
+
+    // The forms of a fixed number of operands.
+    kQVParseErrorAnnuity = 10,
+    kQVParseErrorAtan2 = 22,
+    kQVParseErrorBaseConvert = 27,
+    kQVParseErrorCompound = 55,
+    kQVParseErrorMatrixMultiply = 238,
+    kQVParseErrorOffset = 258,
+    kQVParseErrorReplaceText = 342,
+    kQVParseErrorRound = 354,
+    kQVParseErrorUniDecode = 432,
+    kQVParseErrorArrayEncode = 477,
+    kQVParseErrorTextDecode = 542,
+    kQVParseErrorTextEncode = 543,
+    kQVParseErrorNormalizeText = 544,
+    kQVParseErrorCodepointProperty = 545,
+    kQVParseErrorVectorDotProduct = 572,
+    kQVParseErrorMessageDigest = 578,
 };

@@ -2,9 +2,17 @@
 
 #include "QVStatisticsFunction.h"
 
+#include "QVExecContext.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
+
+#include "QVArray.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <new>
 
 QVStatisticsFunction::~QVStatisticsFunction()
 {
@@ -20,6 +28,121 @@ QVParseResult QVStatisticsFunction::Parse(QVScriptPoint& point, bool the_form)
         return kQVParseError;
     }
     return kQVParseNormal;
+}
+
+namespace {
+
+// The parameter's value; an empty parameter ("sum(1,)") is empty text.
+bool EvalParameter(QVExecContext& context, QVParameter& parameter, QVValueRef& r_value)
+{
+    if (parameter.GetExpression() == nullptr) {
+        r_value = QVValueRetain(kQVEmptyString);
+        return true;
+    }
+    return context.EvalExprAsValue(
+        parameter.GetExpression(), kQVExecErrorStatisticsParameter, r_value);
+}
+
+bool AppendNumber(QVExecContext& context, QVValueRef value, std::vector<double>& r_numbers)
+{
+    double number = 0;
+    if (!context.ConvertToReal(value, number)) {
+        context.Throw(kQVExecErrorStatisticsParameter);
+        return false;
+    }
+    r_numbers.push_back(number);
+    return true;
+}
+
+// Each comma-separated item of the text as a number, an empty item as 0.
+bool AppendItems(QVExecContext& context, QVStringRef text, std::vector<double>& r_numbers)
+{
+    uint32_t length = QVStringGetLength(text);
+    uint32_t start = 0;
+    for (uint32_t index = 0; index <= length; index++) {
+        if (index < length && QVStringGetCharAtIndex(text, index) != ',') continue;
+        if (index == start) {
+            r_numbers.push_back(0);
+        } else {
+            QVStringRef item = nullptr;
+            if (!QVStringCopySubstring(text, QVRangeMake(start, index - start), &item)) {
+                context.ThrowOutOfMemory();
+                return false;
+            }
+            bool appended = AppendNumber(context, item, r_numbers);
+            QVValueRelease(item);
+            if (!appended) return false;
+        }
+        start = index + 1;
+    }
+    return true;
+}
+
+bool AppendElements(QVExecContext& context, QVArrayRef array, std::vector<double>& r_numbers)
+{
+    uintptr_t iterator = 0;
+    QVNameRef key = nullptr;
+    QVValueRef element = nullptr;
+    while (QVArrayIterate(array, &iterator, &key, &element)) {
+        if (!AppendNumber(context, element, r_numbers)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool QVStatisticsFunction::GatherNumbers(QVExecContext& context, std::vector<double>& r_numbers)
+{
+    if (m_parameters == nullptr) return true;
+    if (m_parameters->GetNext() == nullptr) {
+        QVValueRef value = nullptr;
+        if (!EvalParameter(context, *m_parameters, value)) return false;
+        bool gathered = false;
+        if (QVValueGetTypeCode(value) == kQVValueTypeCodeArray) {
+            gathered = AppendElements(context, static_cast<QVArrayRef>(value), r_numbers);
+        } else {
+            QVStringRef text = nullptr;
+            if (context.ConvertToString(value, text)) {
+                gathered = AppendItems(context, text, r_numbers);
+                QVValueRelease(text);
+            } else {
+                context.Throw(kQVExecErrorStatisticsParameter);
+            }
+        }
+        QVValueRelease(value);
+        return gathered;
+    }
+    for (QVParameter* parameter = m_parameters; parameter != nullptr;
+        parameter = parameter->GetNext()) {
+        QVValueRef value = nullptr;
+        if (!EvalParameter(context, *parameter, value)) return false;
+        bool appended = AppendNumber(context, value, r_numbers);
+        QVValueRelease(value);
+        if (!appended) return false;
+    }
+    return true;
+}
+
+void QVStatisticsFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    std::vector<double> numbers;
+    if (!GatherNumbers(context, numbers)) {
+        context.SetPosition(GetLine(), GetColumn());
+        context.Throw(m_info.evalError);
+        return;
+    }
+    context.SetPosition(GetLine(), GetColumn());
+    if (m_operation == nullptr) {
+        ThrowNotImplemented(context);
+        return;
+    }
+    double result = 0;
+    m_operation(context, numbers.data(), static_cast<uint32_t>(numbers.size()), result);
+    if (context.HasError()) return;
+    QVExecValueRelease(r_value);
+    r_value.doubleValue = result;
+    r_value.type = kQVExecValueTypeDouble;
 }
 
 void QVStatisticsFunction::DumpArguments(std::string& r_out) const

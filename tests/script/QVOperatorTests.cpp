@@ -100,6 +100,10 @@ TEST(QVOperator, EvaluatesEveryOperatorFamily)
         { "-7 div 2", "-3" },
         { "7 mod -2", "1" },
         { "-7 mod 2", "-1" },
+        { "7.5 mod 2", "1.5" },
+        { "9007199254740993 mod 10", "2" },
+        { "-6 wrap 4", "-2" },
+        { "6 * 7 div 4", "10" },
         { "5 wrap 3", "2" },
         { "3 wrap 3", "3" },
         { "0 wrap 3", "0" },
@@ -153,6 +157,11 @@ TEST(QVOperator, EvaluatesEveryOperatorFamily)
         { "6 bitand 3", "2" },
         { "6 bitor 3", "7" },
         { "6 bitxor 3", "5" },
+        // The complement is a signed 32-bit value.
+        { "bitnot 0", "-1" },
+        { "bitnot 5", "-6" },
+        { "bitnot 4294967295", "0" },
+        { "bitnot 0 = -1", "true" },
         { "a + 1 = a", "false" },
     };
     ExpectValues(kCases, std::size(kCases));
@@ -299,7 +308,14 @@ TEST(QVOperator, ThereIsAFileOrFolder)
         { "there is a directory \"" + file + "\"", "false" },
         { "there is no file \"" + folder + "/none\"", "true" },
         { "there is not a file \"" + file + "\"", "false" },
-        { "there is an url \"" + folder + "\"", "true" },
+        // A URL is a "file:" or "binfile:" URL of a file; any other text,
+        // a folder's path among them, is not there.
+        { "there is an url \"" + folder + "\"", "false" },
+        { "there is a url \"file:" + file + "\"", "true" },
+        { "there is a url \"BINFILE:" + file + "\"", "true" },
+        { "there is a url \"file:" + folder + "\"", "false" },
+        { "there is a url \"http://localhost/\"", "false" },
+        { "there is no url \"ftp:" + file + "\"", "true" },
         { "there is a file \"" + file + "\" and 1 = 1", "true" },
         { "not there is a folder \"" + file + "\"", "true" },
         { "there is a process \"no such process\"", "false" },
