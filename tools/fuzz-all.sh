@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target for a given time each, one after another, at
 # libFuzzer's default memory limits: the script tokenizer and parsers, the
-# sandboxed script execution, chunk marking, the project capsule reader, the
-# stack-file reader, the blur, compiled drawings and path operations. Builds
-# the clang fuzz tree first when it is missing or stale.
+# sandboxed script execution, chunk marking, the property and date parsers,
+# value evaluation, the project capsule reader, the stack-file reader, the
+# filters, channel reads, decryption and key loading, the blur, compiled
+# drawings, path operations and the registry's store. Builds the clang fuzz
+# tree first when it is missing or stale.
 #
 #   tools/fuzz-all.sh [SECONDS] [TARGET...]
 #
@@ -18,8 +20,9 @@ seconds=${1:-300}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(script_fuzzer exec_fuzzer chunk_fuzzer value_fuzzer capsule_fuzzer stackfile_fuzzer blur_fuzzer
-        drawing_fuzzer path_fuzzer channel_read_fuzzer)
+    targets=(script_fuzzer exec_fuzzer chunk_fuzzer property_fuzzer date_fuzzer value_fuzzer
+        capsule_fuzzer stackfile_fuzzer filters_fuzzer channel_read_fuzzer security_fuzzer
+        blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -39,6 +42,11 @@ seeds_of() {
     drawing_fuzzer) echo tests/graphics/fuzz/drawing-corpus ;;
     path_fuzzer) echo tests/graphics/fuzz/path-corpus ;;
     channel_read_fuzzer) echo tests/engine/fuzz/channel-corpus ;;
+    property_fuzzer) echo tests/script/fuzz/property-corpus ;;
+    date_fuzzer) echo tests/script/fuzz/date-corpus ;;
+    filters_fuzzer) echo tests/engine/fuzz/filters-corpus ;;
+    security_fuzzer) echo tests/engine/fuzz/security-corpus ;;
+    registry_fuzzer) echo tests/standin/fuzz/registry-corpus ;;
     *) echo tests/engine/fuzz/corpus ;;
     esac
 }
@@ -46,13 +54,16 @@ seeds_of() {
 # dropped, while libFuzzer's and the sanitizers' reports still show.
 options_of() {
     case "$1" in
-    exec_fuzzer) echo -close_fd_mask=3 ;;
+    exec_fuzzer | chunk_fuzzer) echo -close_fd_mask=3 ;;
     esac
 }
 max_len_of() {
     case "$1" in
     script_fuzzer | exec_fuzzer | chunk_fuzzer | blur_fuzzer | drawing_fuzzer | path_fuzzer) echo 4096 ;;
-    channel_read_fuzzer) echo 1024 ;;
+    filters_fuzzer | registry_fuzzer) echo 4096 ;;
+    channel_read_fuzzer | property_fuzzer | value_fuzzer) echo 1024 ;;
+    date_fuzzer) echo 256 ;;
+    security_fuzzer) echo 8192 ;;
     *) echo 65536 ;;
     esac
 }
