@@ -7,6 +7,7 @@
 
 #include "QVBitmapEffects.h"
 #include "QVColor.h"
+#include "QVInk.h"
 #include "QVPath.h"
 #include "QVRectangle.h"
 
@@ -26,59 +27,6 @@ enum QVContextType : uint32_t {
     kQVContextTypePrinter = 2,
 };
 
-// The engine's inks, by the codes that scripts and stack files use.
-enum QVInk : uint8_t {
-    kQVInkClear = 0,
-    kQVInkSrcAnd = 1,
-    kQVInkSrcAndReverse = 2,
-    kQVInkSrcCopy = 3,
-    kQVInkNotSrcAnd = 4,
-    kQVInkNoop = 5,
-    kQVInkSrcXor = 6,
-    kQVInkSrcOr = 7,
-    kQVInkNotSrcAndReverse = 8,
-    kQVInkNotSrcXor = 9,
-    kQVInkReverse = 10,
-    kQVInkSrcOrReverse = 11,
-    kQVInkNotSrcCopy = 12,
-    kQVInkNotSrcOr = 13,
-    kQVInkNotSrcOrReverse = 14,
-    kQVInkSet = 15,
-    kQVInkSrcBic = 16,
-    kQVInkNotSrcBic = 17,
-    kQVInkBlend = 18,
-    kQVInkAddPin = 19,
-    kQVInkAddOver = 20,
-    kQVInkSubPin = 21,
-    kQVInkTransparent = 22,
-    kQVInkAddMax = 23,
-    kQVInkSubOver = 24,
-    kQVInkAdMin = 25,
-    kQVInkBlendClear = 26,
-    kQVInkBlendSrc = 27,
-    kQVInkBlendDst = 28,
-    kQVInkBlendSrcOver = 29,
-    kQVInkBlendDstOver = 30,
-    kQVInkBlendSrcIn = 31,
-    kQVInkBlendDstIn = 32,
-    kQVInkBlendSrcOut = 33,
-    kQVInkBlendDstOut = 34,
-    kQVInkBlendSrcAtop = 35,
-    kQVInkBlendDstAtop = 36,
-    kQVInkBlendXor = 37,
-    kQVInkBlendPlus = 38,
-    kQVInkBlendMultiply = 39,
-    kQVInkBlendScreen = 40,
-    kQVInkBlendOverlay = 41,
-    kQVInkBlendDarken = 42,
-    kQVInkBlendLighten = 43,
-    kQVInkBlendDodge = 44,
-    kQVInkBlendBurn = 45,
-    kQVInkBlendHardLight = 46,
-    kQVInkBlendSoftLight = 47,
-    kQVInkBlendDifference = 48,
-    kQVInkBlendExclusion = 49,
-};
 
 enum QVDrawQuality : uint32_t {
     kQVDrawQualityNormal = 0, // aliased
