@@ -54,14 +54,17 @@ QVStreamStatus QVObjectInputStream::Fill()
 
 uint64_t QVObjectInputStream::CountRemaining(bool and_after) const
 {
-    uint64_t left = uint64_t(m_limit - m_position) + m_remaining;
-    if (!and_after || m_stream == nullptr) return left;
+    uint64_t buffered = m_limit - m_position;
+    if (m_stream == nullptr) return buffered + m_remaining;
     int64_t size = m_stream->GetFileSize();
     int64_t position = m_stream->Tell();
-    // The underlying stream's position is where the declared length's
-    // unread part begins.
-    if (size <= 0 || position < 0 || size - position < int64_t(m_remaining)) return left;
-    return left + uint64_t(size - position - int64_t(m_remaining));
+    if (size <= 0 || position < 0) return buffered + m_remaining;
+    // The underlying stream's position is where the declared length's unread
+    // part begins; a declared length the stream does not hold counts only as
+    // far as it goes.
+    uint64_t held = size > position ? uint64_t(size - position) : 0;
+    if (and_after) return buffered + held;
+    return buffered + (m_remaining < held ? m_remaining : held);
 }
 
 QVStreamStatus QVObjectInputStream::Read(void* destination, uint32_t count)

@@ -56,8 +56,10 @@ public:
     int64_t GetOffset() const;
 
     // The bytes left to read: those of the declared length, and with
-    // 'and_after' those the underlying stream holds after it (when it knows
-    // its size; else only the declared length counts).
+    // 'and_after' those the underlying stream holds after it. When the
+    // stream knows its size, never more than it holds (a damaged declared
+    // length counts only as far as the stream goes); else the declared length
+    // counts.
     uint64_t CountRemaining(bool and_after) const;
 
 private:

@@ -295,21 +295,22 @@ QVStreamStatus QVPropertySetsWriteNestedSection(
 
 QVStreamStatus QVPropertySetsReadNestedSection(QVPropertySet*& x_list, QVObjectInputStream& stream)
 {
+    // Each set a number names beyond those the list has is made empty here
+    // and given its name and properties by a set record later in the file,
+    // so every set the section made so far needs at least a record's tag and
+    // name length still to come: damaged numbers asking for more, alone or
+    // together, fail the record instead of making that many sets.
+    constexpr uint64_t kMinimalSetRecord = 3;
+    uint64_t made = 0;
     for (;;) {
         uint32_t number;
         QV_TRY_STREAM(stream.ReadUInt32(number));
         if (number == 0) return kQVStreamStatusNormal;
-        // Each set the number names beyond those the list has is made empty
-        // here and given its name and properties by a set record later in the
-        // file, so each needs at least a record's tag and name length still
-        // to come: a damaged number asking for more fails the record instead
-        // of making that many sets.
         uint32_t existing = 0;
         for (QVPropertySet* set = x_list; set != nullptr && existing < number; set = set->GetNext())
             existing++;
-        constexpr uint64_t kMinimalSetRecord = 3;
-        if (uint64_t(number - existing) * kMinimalSetRecord > stream.CountRemaining(true))
-            return kQVStreamStatusError;
+        made += number - existing;
+        if (made * kMinimalSetRecord > stream.CountRemaining(true)) return kQVStreamStatusError;
         // Walk forward from the first entry, making entries with the empty
         // name until the number is reached.
         QVPropertySet** link = &x_list;

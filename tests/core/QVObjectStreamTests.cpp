@@ -191,6 +191,32 @@ TEST(QVObjectStream, OffsetIsTheNextByteHandedOut)
     EXPECT_EQ(QVObjectReadFailureGet().offset, -1);
 }
 
+TEST(QVObjectStream, RemainingNeverExceedsWhatTheStreamHolds)
+{
+    // 40 bytes, read from byte 3: 37 are there, whatever length is declared.
+    Bytes bytes(40, 7);
+    const struct {
+        uint32_t declared;
+        uint64_t remaining;
+        uint64_t and_after;
+    } cases[] = {
+        { 30, 30, 37 },
+        { 37, 37, 37 },
+        { 808451321, 37, 37 }, // a damaged length
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.declared);
+        ScopedMemoryStream stream(bytes);
+        ASSERT_EQ(QVByteStreamSeekAbsolute(stream, 3), kQVStreamStatusNormal);
+        QVObjectInputStream input(stream, test.declared, 8100);
+        EXPECT_EQ(input.CountRemaining(false), test.remaining);
+        EXPECT_EQ(input.CountRemaining(true), test.and_after);
+        if (test.declared > test.and_after) continue; // reading past the bytes fails
+        ASSERT_EQ(input.Read(nullptr, 5), kQVStreamStatusNormal);
+        EXPECT_EQ(input.CountRemaining(true), test.and_after - 5);
+    }
+}
+
 TEST(QVObjectStream, OutputFlushesEveryFullBuffer)
 {
     ScopedMemoryStream stream;

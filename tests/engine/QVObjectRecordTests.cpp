@@ -424,3 +424,31 @@ TEST(QVObjectRecord, NestedSetNumberIsBoundedByTheBytesLeft)
         EXPECT_EQ(sets, test.sets);
     }
 }
+
+TEST(QVObjectRecord, NestedSetNumbersTogetherAreBoundedByTheBytesLeft)
+{
+    // One entry of the section (its number, then the set's array) without the
+    // closing 0, repeated with growing numbers: each entry alone asks for no
+    // more sets than the bytes left could name, but together they ask for
+    // more, and the sets made empty must all be named by later records.
+    Bytes section = NestedSection();
+    ASSERT_GE(section.size(), 12u);
+    Bytes entry(section.begin(), section.end() - 4);
+    auto sectionOf = [&](std::initializer_list<uint32_t> numbers) {
+        Bytes bytes;
+        for (uint32_t number : numbers) {
+            Bytes changed = entry;
+            for (int index = 0; index < 4; index++)
+                changed[index] = uint8_t(number >> (24 - 8 * index));
+            bytes.insert(bytes.end(), changed.begin(), changed.end());
+        }
+        bytes.insert(bytes.end(), 4, 0);
+        return bytes;
+    };
+    uint32_t sets = 0;
+    EXPECT_EQ(ReadNestedSection(sectionOf({ 1000, 1000 }), 3100, sets), kQVStreamStatusNormal);
+    EXPECT_EQ(sets, 1000u);
+    // Refused at the second entry: only the first one's sets were made.
+    EXPECT_EQ(ReadNestedSection(sectionOf({ 1000, 2000, 3000 }), 3100, sets), kQVStreamStatusError);
+    EXPECT_EQ(sets, 1000u);
+}
