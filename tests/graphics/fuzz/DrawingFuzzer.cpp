@@ -14,6 +14,8 @@
 #include "QVGDrawing.h"
 #include "QVGLayerInternal.h"
 
+#include <QVValue.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -82,9 +84,11 @@ int Depth(const QVGContext* context)
 
 } // namespace
 
+// The layer's start-up (its text service among the rest) needs the
+// foundation's values.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    QVGInitialize();
+    if (!QVFoundationInitialize() || !QVGInitialize()) __builtin_trap();
     return 0;
 }
 
