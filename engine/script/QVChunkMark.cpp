@@ -520,20 +520,34 @@ bool QVChunkPadDelimiters(
 {
     if (missing == 0 || (unit != kQVEngineChunkLine && unit != kQVEngineChunkItem)) return true;
     QVStringRef delimiter = DelimiterOf(context, unit);
+    // The padding is made once and put in once, so that its cost is linear in
+    // its length; one that no text could hold fails at once.
+    uint64_t grown = uint64_t { missing } * QVStringGetLength(delimiter);
+    QVStringRef padding = nullptr;
+    if (grown > UINT32_MAX || !QVStringCreateMutable(static_cast<uint32_t>(grown), &padding)) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    bool built = true;
+    for (uint32_t index = 0; built && index < missing; index++)
+        built = QVStringAppend(padding, delimiter);
     QVStringRef mutable_text = nullptr;
-    if (!context.ConvertToMutableString(x_mark.value, mutable_text)) return false;
-    for (uint32_t index = 0; index < missing; index++) {
-        if (!QVStringInsert(mutable_text, x_mark.finish, delimiter)) {
-            QVValueRelease(mutable_text);
-            context.ThrowOutOfMemory();
-            return false;
-        }
+    if (!built || !context.ConvertToMutableString(x_mark.value, mutable_text)) {
+        QVValueRelease(padding);
+        if (!built) context.ThrowOutOfMemory();
+        return false;
+    }
+    bool inserted = QVStringInsert(mutable_text, x_mark.finish, padding);
+    QVValueRelease(padding);
+    if (!inserted) {
+        QVValueRelease(mutable_text);
+        context.ThrowOutOfMemory();
+        return false;
     }
     QVValueRelease(x_mark.value);
     x_mark.value = mutable_text;
-    uint32_t grown = missing * QVStringGetLength(delimiter);
-    x_mark.start += grown;
-    x_mark.finish += grown;
+    x_mark.start += static_cast<uint32_t>(grown);
+    x_mark.finish += static_cast<uint32_t>(grown);
     x_mark.added += static_cast<int32_t>(grown);
     return true;
 }
