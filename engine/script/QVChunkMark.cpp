@@ -522,9 +522,11 @@ bool QVChunkPadDelimiters(
     QVStringRef delimiter = DelimiterOf(context, unit);
     // The padding is made once and put in once, so that its cost is linear in
     // its length; one that no text could hold fails at once.
+    // A text holds fewer than 2^31 characters.
     uint64_t grown = uint64_t { missing } * QVStringGetLength(delimiter);
     QVStringRef padding = nullptr;
-    if (grown > UINT32_MAX || !QVStringCreateMutable(static_cast<uint32_t>(grown), &padding)) {
+    if (grown >= uint64_t { INT32_MAX }
+        || !QVStringCreateMutable(static_cast<uint32_t>(grown), &padding)) {
         context.ThrowOutOfMemory();
         return false;
     }

@@ -11,6 +11,7 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -136,13 +137,17 @@ bool ReadNumber(const std::u16string& text, size_t& x_position, int32_t& r_value
         position++;
     }
     size_t digits = position;
+    // A field beyond nine digits names no date the engine can give; holding
+    // it there keeps the arithmetic on fields (an afternoon's 12 hours, the
+    // carries) inside 32 bits.
+    constexpr int64_t kLargestField = 999999999;
     int64_t value = 0;
     while (position < text.size() && text[position] >= u'0' && text[position] <= u'9') {
-        if (value < INT32_MAX) value = value * 10 + (text[position] - u'0');
+        if (value <= kLargestField) value = value * 10 + (text[position] - u'0');
         position++;
     }
     if (position == digits) return false;
-    if (value > INT32_MAX) value = INT32_MAX;
+    if (value > kLargestField) value = kLargestField;
     r_value = static_cast<int32_t>(negative ? -value : value);
     x_position = position;
     return true;
@@ -686,37 +691,41 @@ bool QVDateTimeIsLeapYear(int32_t year)
 
 void QVDateTimeNormalize(QVDateTime& x_record)
 {
-    auto carry = [](int32_t& x_low, int32_t& x_high, int32_t base) {
-        if (x_low < 0) {
-            x_high -= (-x_low - 1) / base + 1;
-            x_low = base - 1 - ((-x_low - 1) % base);
-        } else if (x_low >= base) {
-            x_high += x_low / base;
-            x_low %= base;
-        }
+    // Fields come from outside text and may be anything: the arithmetic is
+    // done in 64 bits and a year that leaves the 32-bit range stays at its
+    // end (such a date is refused later by the range checks).
+    auto add = [](int32_t& x_value, int64_t delta) {
+        x_value = static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t { x_value } + delta, INT32_MIN, INT32_MAX));
+    };
+    // Floor division, so that a negative field borrows from the next one.
+    auto floor_div = [](int64_t value, int64_t base) {
+        return value >= 0 ? value / base : -((-value - 1) / base + 1);
+    };
+    auto carry = [&](int32_t& x_low, int32_t& x_high, int32_t base) {
+        int64_t high = floor_div(x_low, base);
+        x_low = static_cast<int32_t>(int64_t { x_low } - high * base);
+        add(x_high, high);
     };
     carry(x_record.second, x_record.minute, 60);
     carry(x_record.minute, x_record.hour, 60);
     carry(x_record.hour, x_record.day, 24);
-    if (x_record.month <= 0) {
-        x_record.year -= -x_record.month / 12 + 1;
-        x_record.month = 12 - (-x_record.month % 12);
-    } else if (x_record.month > 12) {
-        x_record.year += (x_record.month - 1) / 12;
-        x_record.month = (x_record.month - 1) % 12 + 1;
-    }
-    while (x_record.day <= 0) {
-        if (--x_record.month == 0) {
-            x_record.month = 12;
-            x_record.year--;
-        }
-        x_record.day += DaysInMonth(x_record.year, x_record.month);
+    int64_t years = floor_div(int64_t { x_record.month } - 1, 12);
+    x_record.month = static_cast<int32_t>(int64_t { x_record.month } - 1 - years * 12 + 1);
+    add(x_record.year, years);
+    // The calendar repeats every 400 years, so whole cycles of days move the
+    // year at once and the walk below takes at most a cycle's months.
+    constexpr int64_t kDaysIn400Years = 146097;
+    if (x_record.day > kDaysIn400Years || x_record.day <= 0) {
+        int64_t cycles = floor_div(int64_t { x_record.day } - 1, kDaysIn400Years);
+        x_record.day = static_cast<int32_t>(int64_t { x_record.day } - cycles * kDaysIn400Years);
+        add(x_record.year, cycles * 400);
     }
     while (x_record.day > DaysInMonth(x_record.year, x_record.month)) {
         x_record.day -= DaysInMonth(x_record.year, x_record.month);
         if (++x_record.month == 13) {
             x_record.month = 1;
-            x_record.year++;
+            add(x_record.year, 1);
         }
     }
 }
@@ -766,9 +775,14 @@ bool QVDateTimeToSeconds(const QVDateTime& record, double& r_seconds)
 
 QVDateTime QVDateTimeFromSeconds(double seconds)
 {
+    const QVDateTime epoch { 1970, 1, 1, 0, 0, 0, 0 };
+    // Not a number, or seconds no clock could hold: the epoch, as for any
+    // moment the calendar cannot give.
+    constexpr double kSecondsLimit = 9.0e18;
+    if (!(seconds > -kSecondsLimit && seconds < kSecondsLimit)) return epoch;
     std::time_t moment = static_cast<std::time_t>(seconds + 0.5);
     std::tm universal {};
-    if (gmtime_r(&moment, &universal) == nullptr) return QVDateTime { 1970, 1, 1, 0, 0, 0, 0 };
+    if (gmtime_r(&moment, &universal) == nullptr) return epoch;
     return FromTm(universal, 0);
 }
 

@@ -317,6 +317,13 @@ TEST(DateTimeTest, NormalizeCarriesAndBorrows)
         { { 2024, 1, 31, 48, 0, 0, 0 }, { 2024, 2, 2, 0, 0, 0, 0 } },
         { { 1900, 2, 29, 0, 0, 0, 0 }, { 1900, 3, 1, 0, 0, 0, 0 } },
         { { 2000, 2, 29, 0, 0, 0, 0 }, { 2000, 2, 29, 0, 0, 0, 0 } },
+        // Whole 400-year cycles of days move the year at once.
+        { { 2024, 1, 146097 + 1, 0, 0, 0, 0 }, { 2424, 1, 1, 0, 0, 0, 0 } },
+        { { 2024, 1, 1 - 146097, 0, 0, 0, 0 }, { 1624, 1, 1, 0, 0, 0, 0 } },
+        // Fields from outside text: the year stays at the end of its range
+        // instead of overflowing.
+        { { 2147483647, 13, 1, 0, 0, 0, 0 }, { 2147483647, 1, 1, 0, 0, 0, 0 } },
+        { { -2147483647 - 1, 0, 1, 0, 0, 0, 0 }, { -2147483647 - 1, 12, 1, 0, 0, 0, 0 } },
     };
     for (const Case& each : cases) {
         QVDateTime record = each.in;
