@@ -46,36 +46,6 @@ QVColor MakeColor(uint16_t red, uint16_t green, uint16_t blue)
     return color;
 }
 
-// Cosine and sine of whole degrees, exact at the quarter turns so that
-// truncating the arc's points does not drop a unit at 90, 180 and 270.
-void DegreesCosSin(int32_t degrees, double& r_cos, double& r_sin)
-{
-    int32_t d = ((degrees % 360) + 360) % 360;
-    switch (d) {
-    case 0:
-        r_cos = 1;
-        r_sin = 0;
-        return;
-    case 90:
-        r_cos = 0;
-        r_sin = 1;
-        return;
-    case 180:
-        r_cos = -1;
-        r_sin = 0;
-        return;
-    case 270:
-        r_cos = 0;
-        r_sin = -1;
-        return;
-    default:
-        break;
-    }
-    double radians = d * std::numbers::pi / 180.0;
-    r_cos = std::cos(radians);
-    r_sin = std::sin(radians);
-}
-
 // A coordinate in doubled units back in pixels, on the half-pixel grid.
 float Halve(double doubled)
 {
@@ -201,8 +171,8 @@ bool QVContextAddArc(
         int32_t length = std::min(remaining, 90 - a % 90);
         int32_t b = a + length;
         double cos_a, sin_a, cos_b, sin_b;
-        DegreesCosSin(a, cos_a, sin_a);
-        DegreesCosSin(b, cos_b, sin_b);
+        QVPathDegreesCosSin(a, cos_a, sin_a);
+        QVPathDegreesCosSin(b, cos_b, sin_b);
         double sx = cx + rx * cos_a, sy = cy - ry * sin_a;
         double ex = cx + rx * cos_b, ey = cy - ry * sin_b;
         double hx, hy;

@@ -11,6 +11,34 @@
 #include <cmath>
 #include <cstring>
 
+// Cosine and sine of whole degrees, exact at multiples of 90 so that the
+// truncation of a point on an axis does not fall one unit short.
+void QVPathDegreesCosSin(int32_t degrees, double& r_cos, double& r_sin)
+{
+    int32_t d = ((degrees % 360) + 360) % 360;
+    switch (d) {
+    case 0:
+        r_cos = 1;
+        r_sin = 0;
+        return;
+    case 90:
+        r_cos = 0;
+        r_sin = 1;
+        return;
+    case 180:
+        r_cos = -1;
+        r_sin = 0;
+        return;
+    case 270:
+        r_cos = 0;
+        r_sin = -1;
+        return;
+    }
+    double radians = double(d) * M_PI / 180.0;
+    r_cos = std::cos(radians);
+    r_sin = std::sin(radians);
+}
+
 namespace {
 
 // Doubled units (twice the coordinate) are stored as value x 128.
@@ -126,34 +154,6 @@ QVPath* CreatePointList(
     return writer.Finish();
 }
 
-// Cosine and sine of whole degrees, exact at multiples of 90 so that the
-// truncation of a point on an axis does not fall one unit short.
-void CosSin(int32_t degrees, double& r_cos, double& r_sin)
-{
-    int32_t d = ((degrees % 360) + 360) % 360;
-    switch (d) {
-    case 0:
-        r_cos = 1;
-        r_sin = 0;
-        return;
-    case 90:
-        r_cos = 0;
-        r_sin = 1;
-        return;
-    case 180:
-        r_cos = -1;
-        r_sin = 0;
-        return;
-    case 270:
-        r_cos = 0;
-        r_sin = -1;
-        return;
-    }
-    double radians = double(d) * M_PI / 180.0;
-    r_cos = std::cos(radians);
-    r_sin = std::sin(radians);
-}
-
 QVPathPoint DoubledPoint(double x, double y)
 {
     return { int32_t(std::trunc(x)) * kDoubledToFixed, int32_t(std::trunc(y)) * kDoubledToFixed };
@@ -178,8 +178,8 @@ bool WriteArc(PathWriter& writer, const QVRectangle& rect, uint16_t start, uint1
         int32_t piece = std::min(remaining, 90 - a % 90);
         int32_t b = a + piece;
         double cos_a, sin_a, cos_b, sin_b;
-        CosSin(a, cos_a, sin_a);
-        CosSin(b, cos_b, sin_b);
+        QVPathDegreesCosSin(a, cos_a, sin_a);
+        QVPathDegreesCosSin(b, cos_b, sin_b);
         double hx, hy;
         if (piece == 90) {
             hx = double(rx * kQuarterHandle / 65536);

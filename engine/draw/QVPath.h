@@ -55,6 +55,10 @@ struct QVPath {
 constexpr int16_t kQVPathBreak = INT16_MIN;
 
 void QVPathRelease(QVPath* path);
+
+// Cosine and sine of whole degrees, exact at multiples of 90 so that the
+// truncation of a point on an axis does not fall one unit short.
+void QVPathDegreesCosSin(int32_t degrees, double& r_cos, double& r_sin);
 // A path of copies of the commands (an end is added) and of the points; null
 // when memory runs out, as for every constructor.
 QVPath* QVPathCreate(const uint8_t* commands, uint32_t command_count, const QVPathPoint* points,
