@@ -2,6 +2,11 @@
 // initialiser: the installed layers, the foundation, the system layer, the
 // predefined names, the global defaults, the engine utilities, the deletion
 // pools and the system services.
+// One allocation is bounded far below libFuzzer's memory limit: a request
+// beyond it fails as out of memory, the engine's own error path, instead of
+// being reported as a finding. A script may legally ask for a 2 GB text (a
+// chunk padded far past the end); the sandbox answers it as a small machine
+// would.
 #pragma once
 
 #include "QVPlatform.h"
@@ -11,12 +16,17 @@
 #include "QVPredefinedNames.h"
 #include "QVSystemServices.h"
 
+#include "QVFoundationTesting.h"
 #include "QVSystem.h"
 #include "QVValue.h"
+
+// The largest one allocation a fuzzed input may make.
+inline constexpr size_t kQVFuzzLargestRequest = size_t { 256 } << 20;
 
 // True when everything started.
 inline bool QVFuzzEngineStart()
 {
+    QVMemoryTestLimitRequests(kQVFuzzLargestRequest);
     QVPlatformInstall();
     if (!QVFoundationInitialize() || !QVSInitialize() || !QVNamesInitialize()
         || !QVGlobalsInitializeDefaults())
