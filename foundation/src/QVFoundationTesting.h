@@ -14,6 +14,11 @@ bool QVMemoryTestAllocationFailed();
 // Makes every request for more than limit bytes fail as out of memory (0
 // lifts the limit), and starts counting the largest request anew.
 void QVMemoryTestLimitRequests(size_t limit);
+// Makes a request fail as out of memory when the bytes held by the blocks
+// live at that moment and the request together would pass limit (0 lifts the
+// budget). Blocks count from the call on: the budget is set before the
+// memory it is to bound is taken.
+void QVMemoryTestLimitLiveBytes(size_t limit);
 // The largest size asked of QVMemory since QVMemoryTestLimitRequests, the
 // failed requests included.
 size_t QVMemoryTestLargestRequest();

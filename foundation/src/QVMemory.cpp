@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
+
 namespace {
 
 // Test controls: the countdown to an injected failure and the live-block count.
@@ -18,12 +20,34 @@ bool s_failure_happened = false;
 int64_t s_live_blocks = 0;
 size_t s_request_limit = 0;
 size_t s_largest_request = 0;
+// The live-byte budget: the bytes of the blocks taken since it was set, less
+// those given back. A block taken before the budget gives back what it held,
+// so the count may run below zero; that only leaves more room.
+size_t s_live_byte_limit = 0;
+int64_t s_live_bytes = 0;
 
-bool ShouldFail(size_t size)
+bool PassesLiveByteLimit(size_t size)
+{
+    return s_live_byte_limit != 0 && size != 0 && s_live_bytes + int64_t(size) > int64_t(s_live_byte_limit)
+        && QVErrorCanReportOutOfMemory();
+}
+
+// What the heap holds for a block, counted only while a budget is set.
+void CountLiveBlock(void* block, int64_t sign)
+{
+    if (s_live_byte_limit != 0 && block != nullptr)
+        s_live_bytes += sign * int64_t(malloc_usable_size(block));
+}
+
+// held is what the block being resized already holds, which a budget has
+// counted.
+bool ShouldFail(size_t size, size_t held = 0)
 {
     if (size > s_largest_request)
         s_largest_request = size;
     if (s_request_limit != 0 && size > s_request_limit && QVErrorCanReportOutOfMemory())
+        return true;
+    if (PassesLiveByteLimit(size > held ? size - held : 0))
         return true;
     // Injected failures count only allocations that can be reported: before
     // the error family exists a failure can only end the process.
@@ -44,6 +68,7 @@ void* HeapAllocate(size_t size, bool zero)
     void* block = zero ? std::calloc(1, size) : std::malloc(size);
     if (block != nullptr)
         s_live_blocks += 1;
+    CountLiveBlock(block, 1);
     return block;
 }
 
@@ -52,6 +77,7 @@ void HeapFree(void* block)
     if (block == nullptr)
         return;
     s_live_blocks -= 1;
+    CountLiveBlock(block, -1);
     std::free(block);
 }
 
@@ -72,6 +98,12 @@ void QVMemoryTestLimitRequests(size_t limit)
 {
     s_request_limit = limit;
     s_largest_request = 0;
+}
+
+void QVMemoryTestLimitLiveBytes(size_t limit)
+{
+    s_live_byte_limit = limit;
+    s_live_bytes = 0;
 }
 
 size_t QVMemoryTestLargestRequest()
@@ -117,9 +149,13 @@ bool QVMemoryReallocate(void* block, size_t new_size, void** r_block)
         return QVMemoryAllocate(new_size, r_block);
     if (new_size == 0)
         new_size = 4;
-    if (ShouldFail(new_size))
+    if (ShouldFail(new_size, s_live_byte_limit != 0 ? malloc_usable_size(block) : 0))
         return QVErrorThrowOutOfMemory();
+    // The block is counted out before the call and back in after it, as
+    // it stands then: moved, grown, or (on failure) left as it was.
+    CountLiveBlock(block, -1);
     void* resized = std::realloc(block, new_size);
+    CountLiveBlock(resized != nullptr ? resized : block, 1);
     if (resized == nullptr)
         return QVErrorThrowOutOfMemory();
     *r_block = resized;

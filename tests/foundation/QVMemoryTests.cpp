@@ -86,6 +86,31 @@ TEST(QVMemory, FailedReallocateKeepsBlock)
     QVMemoryDeallocate(block);
 }
 
+// The live-byte budget counts what is held, not what was ever asked: a block
+// given back, or shrunk, makes room for the next one, and a block resized in
+// place counts its growth only.
+TEST(QVMemory, LiveByteBudgetCountsWhatIsHeld)
+{
+    constexpr size_t kBudget = 1 << 20;
+    QVMemoryTestLimitLiveBytes(kBudget);
+    void* first = nullptr;
+    void* second = nullptr;
+    ASSERT_TRUE(QVMemoryAllocate(kBudget / 2, &first));
+    EXPECT_FALSE(QVMemoryAllocate(kBudget * 3 / 4, &second));
+    EXPECT_EQ(second, nullptr);
+    QVErrorReset();
+    ASSERT_TRUE(QVMemoryReallocate(first, kBudget * 3 / 4, &first));
+    EXPECT_FALSE(QVMemoryReallocate(first, kBudget + 1, &second));
+    QVErrorReset();
+    ASSERT_TRUE(QVMemoryReallocate(first, 16, &first));
+    ASSERT_TRUE(QVMemoryAllocate(kBudget * 3 / 4, &second));
+    QVMemoryDeallocate(first);
+    QVMemoryDeallocate(second);
+    ASSERT_TRUE(QVMemoryNew(kBudget * 3 / 4, &first));
+    QVMemoryDelete(first);
+    QVMemoryTestLimitLiveBytes(0);
+}
+
 TEST(QVMemory, ClearSecureZeroesEveryByte)
 {
     unsigned char secret[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };

@@ -2,11 +2,12 @@
 // initialiser: the installed layers, the foundation, the system layer, the
 // predefined names, the global defaults, the engine utilities, the deletion
 // pools and the system services.
-// One allocation is bounded far below libFuzzer's memory limit: a request
-// beyond it fails as out of memory, the engine's own error path, instead of
-// being reported as a finding. A script may legally ask for a 2 GB text (a
-// chunk padded far past the end); the sandbox answers it as a small machine
-// would.
+// One allocation, and what all live blocks hold together, are bounded far
+// below libFuzzer's memory limit: a request beyond either fails as out of
+// memory, the engine's own error path, instead of being reported as a
+// finding. A script may legally ask for a 2 GB text (a chunk padded far past
+// the end), or for several of a few hundred megabytes; the sandbox answers
+// them as a small machine would.
 #pragma once
 
 #include "QVPlatform.h"
@@ -22,11 +23,14 @@
 
 // The largest one allocation a fuzzed input may make.
 inline constexpr size_t kQVFuzzLargestRequest = size_t { 256 } << 20;
+// What the live blocks of the engine's allocator may hold together.
+inline constexpr size_t kQVFuzzLiveBytes = size_t { 512 } << 20;
 
 // True when everything started.
 inline bool QVFuzzEngineStart()
 {
     QVMemoryTestLimitRequests(kQVFuzzLargestRequest);
+    QVMemoryTestLimitLiveBytes(kQVFuzzLiveBytes);
     QVPlatformInstall();
     if (!QVFoundationInitialize() || !QVSInitialize() || !QVNamesInitialize()
         || !QVGlobalsInitializeDefaults())

@@ -16,6 +16,7 @@
 #include "QVEngineExec.h"
 #include "QVScriptErrorList.h"
 #include "QVSecurity.h"
+#include "QVVariable.h"
 
 #include "QVCard.h"
 #include "QVDeletedObjectPool.h"
@@ -102,6 +103,9 @@ void Run(const std::string& script, uint8_t flags)
     QVScreenClearTestClock();
     QVParseErrors().Clear();
     QVExecutionErrors().Clear();
+    // Globals start empty for every input: what one input stores neither
+    // piles up over a long run nor changes what the next one does.
+    QVScriptVariablesFinalize();
 }
 
 } // namespace
