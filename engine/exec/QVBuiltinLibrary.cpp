@@ -3,6 +3,8 @@
 
 #include "QVBuiltinLibrary.h"
 
+#include "QVAdjectiveForms.h"
+#include "QVLibraryProperties.h"
 #include "QVMessageCommands.h"
 
 #include "QVImages.h"
@@ -10,6 +12,7 @@
 #include "QVText.h"
 
 #include "QVNodeFactories.h"
+#include "QVProperty.h"
 
 #include "QVLayerServices.h"
 
@@ -20,4 +23,6 @@ void QVBuiltinLibraryInstall()
     QVTextInstall();
     QVImagesInstall();
     QVNodeFactoriesInstall({ QVLibraryStatementCreate, QVLibraryFunctionCreate });
+    QVPropertyInstallAdjectiveForms(QVAdjectiveFormEval);
+    QVLibraryPropertiesBind();
 }

@@ -260,10 +260,11 @@ constexpr QVGlobalPropertyRow Bound(uint32_t id, QVPropertyType type, const char
 
 // The rows in lookup order: for the data properties the array form comes
 // first, so that it is chosen only when a key is given.
-// FIXME: the rows without accessors are the engine, interface, printing,
-// network and debugger settings; their accessors come with the library
-// operations that hold them.
-const QVGlobalPropertyRow kRows[] = {
+// The rows without accessors are the engine, interface, printing, network
+// and debugger settings; the library binds the accessors of those whose
+// operations it holds at start-up (QVGlobalPropertyBind), and the others
+// answer the not-implemented error.
+QVGlobalPropertyRow kRows[] = {
     Bound(115, kQVPropertyTypeAny, "dialogdata", Access::ReadWrite, QVInterfaceGetDialogData, QVInterfaceSetDialogData),
     Pending(279, kQVPropertyTypeAny, "fillback", Access::ReadWrite),
     Pending(290, kQVPropertyTypeAny, "penback", Access::ReadWrite),
@@ -592,6 +593,20 @@ const QVGlobalPropertyRow* QVGlobalPropertyFindRow(uint32_t id, bool effective, 
         if (QVPropertyEntryMatches(row.entry, id, effective, array_form)) return &row;
     }
     return nullptr;
+}
+
+bool QVGlobalPropertyBind(uint32_t id, bool effective, bool array_form, QVPropertyGetter getter,
+    QVPropertySetter setter)
+{
+    for (QVGlobalPropertyRow& row : kRows) {
+        if (!QVPropertyEntryMatches(row.entry, id, effective, array_form)) continue;
+        if (!QVGlobalPropertyIsPending(row)) return false;
+        if (setter && row.access != QVGlobalPropertyAccess::ReadWrite) return false;
+        row.entry.getter = getter;
+        row.entry.setter = setter;
+        return true;
+    }
+    return false;
 }
 
 const QVPropertyEntry* QVGlobalPropertyFind(uint32_t id, bool effective, bool array_form)

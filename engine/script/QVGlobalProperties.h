@@ -32,6 +32,11 @@ QVGlobalPropertyRows QVGlobalPropertyGetRows();
 // effective form, the effective flag; null when the table has none.
 const QVGlobalPropertyRow* QVGlobalPropertyFindRow(uint32_t id, bool effective, bool array_form);
 const QVPropertyEntry* QVGlobalPropertyFind(uint32_t id, bool effective, bool array_form);
+// Gives the first row of the id and forms, one that waits for the library's
+// accessors, its getter and (for a row scripts may set) its setter; false
+// when no such row waits. The library binds its rows once, at start-up.
+bool QVGlobalPropertyBind(uint32_t id, bool effective, bool array_form, QVPropertyGetter getter,
+    QVPropertySetter setter);
 // True for a row whose accessors are not built yet.
 bool QVGlobalPropertyIsPending(const QVGlobalPropertyRow& row);
 

@@ -6,6 +6,7 @@
 
 #include "QVChunk.h"
 #include "QVExecContext.h"
+#include "QVFunctionIds.h"
 #include "QVGlobalProperties.h"
 #include "QVKeywordEntry.h"
 #include "QVScriptErrorList.h"
@@ -18,13 +19,15 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <stdio.h>
+
 #include <new>
 #include <string>
 
 namespace {
 
-// The folder properties need the word "folder" after them, which this
-// parse does not read yet.
+// The folder properties ("the engine folder") need the word "folder" after
+// them.
 constexpr uint32_t kFirstFolderProperty = 624;
 constexpr uint32_t kLastFolderProperty = 628;
 // The adjective "effective" before a property word.
@@ -35,6 +38,58 @@ constexpr uint32_t kErrorToolParentheses = 125;
 // From this id on, a property that may be global is an object's as soon as
 // anything follows it.
 constexpr uint32_t kFirstObjectFirstId = 650;
+
+// The adjective words by property id and the composed codes they make.
+enum : uint32_t {
+    kAdjectiveShort = 1,
+    kAdjectiveLong = 3,
+    kAdjectiveInternet = 4,
+    kAdjectiveEnglish = 6,
+    kAdjectiveSystem = 7,
+    kAdjectiveWorking = 8,
+    kAdjectiveEnglishCode = 1000,
+    kAdjectiveSystemCode = 2000,
+    kAdjectiveWorkingArea = 1008,
+    kAdjectiveAllScreens = 1003,
+    // The keyword id of "folder", "directory" and "defaultfolder".
+    kFolderWord = 43,
+};
+
+enum : uint32_t {
+    kErrorAdjectiveInternet = 122,
+    kErrorAdjectiveFunction = 144,
+    kErrorAdjectiveWord = 145,
+    kErrorAdjectiveEnd = 146,
+    kErrorAdjectiveProperty = 292,
+};
+
+QVAdjectiveFormEvaluator s_adjectiveFormEval = nullptr;
+
+bool IsAdjective(uint32_t id)
+{
+    return id >= kAdjectiveShort && id <= kAdjectiveWorking && id != kEffectiveWord;
+}
+
+// The functions an adjective selects a form of (the screen rectangles
+// apart).
+bool TakesAdjective(uint32_t function_id)
+{
+    switch (function_id) {
+    case kQVFunctionDate:
+    case kQVFunctionDateFormat:
+    case kQVFunctionFolders:
+    case kQVFunctionFiles:
+    case kQVFunctionMilliseconds:
+    case kQVFunctionMonthNames:
+    case kQVFunctionSeconds:
+    case kQVFunctionTicks:
+    case kQVFunctionTime:
+    case kQVFunctionWeekdayNames:
+        return true;
+    default:
+        return false;
+    }
+}
 
 enum : uint32_t {
     kPropertyName = 216,
@@ -67,6 +122,11 @@ QVParseResult Fail(QVScriptPoint& point, uint32_t error)
 }
 
 } // namespace
+
+void QVPropertyInstallAdjectiveForms(QVAdjectiveFormEvaluator evaluator)
+{
+    s_adjectiveFormEval = evaluator;
+}
 
 QVProperty::~QVProperty()
 {
@@ -107,14 +167,18 @@ QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
             && entry->type == kQVFactorTypeProperty;
     }
     uint32_t id = found ? entry->id : 0;
-    if (found && id >= 1 && id <= kLastNameAdjective) {
-        // adjective ("name" | "id" | "owner")
-        const QVKeywordEntry* noun = nullptr;
-        found = point.NextToken(type) == kQVParseNormal
-            && point.LookupKeyword(kQVKeywordTableFactor, noun) == kQVParseNormal
-            && noun->type == kQVFactorTypeProperty
-            && (noun->id == kPropertyName || noun->id == kPropertyId || noun->id == kPropertyOwner);
-        if (found) id += noun->id;
+    if (found && IsAdjective(id)) {
+        QVParseResult adjective = ParseAdjective(point, id);
+        if (adjective == kQVParseError) return adjective;
+        if (m_functionId != 0) {
+            m_propertyId = id;
+            return kQVParseNormal;
+        }
+    }
+    if (found && id >= kFirstFolderProperty && id <= kLastFolderProperty) {
+        if (ParseFolderWord(point) != kQVParseNormal) return kQVParseError;
+        m_propertyId = id;
+        return kQVParseNormal;
     }
     if (found && ParseGlobal(point, id)) return kQVParseNormal;
     if (found && id > kLastAdjective && (id < kFirstFolderProperty || id > kLastFolderProperty)) {
@@ -127,6 +191,74 @@ QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
     m_propertyId = 0;
     point.RestoreMark(start);
     return QVParseNotImplementedAtNextToken(point);
+}
+
+// adjective ["system" | "english" | "working" | "internet"] (function |
+// "name" | "id" | "owner"). A function ends the node (its form is the
+// composed id); a name, id or owner goes on to the object path.
+QVParseResult QVProperty::ParseAdjective(QVScriptPoint& point, uint32_t& x_id)
+{
+    auto follows = [&point](uint32_t word) {
+        QVScriptPoint::Mark before = point.SaveMark();
+        QVTokenType type;
+        const QVKeywordEntry* entry = nullptr;
+        if (point.NextToken(type) == kQVParseNormal
+            && point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
+            && entry->type == kQVFactorTypeProperty && entry->id == word)
+            return true;
+        point.RestoreMark(before);
+        return false;
+    };
+    uint32_t id = x_id;
+    if (id == kAdjectiveSystem || follows(kAdjectiveSystem))
+        id += kAdjectiveSystemCode;
+    else if (id == kAdjectiveEnglish || follows(kAdjectiveEnglish))
+        id += kAdjectiveEnglishCode;
+    else if (id == kAdjectiveWorking || follows(kAdjectiveWorking))
+        id += kAdjectiveEnglishCode;
+    else if (follows(kAdjectiveInternet))
+        id = kAdjectiveInternet;
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorAdjectiveEnd);
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal)
+        return Fail(point, kErrorAdjectiveWord);
+    if (entry->type == kQVFactorTypeFunction) {
+        uint32_t function = entry->id;
+        if (TakesAdjective(function)) {
+            if (id == kAdjectiveInternet && function != kQVFunctionDate)
+                return Fail(point, kErrorAdjectiveInternet);
+            m_functionId = function;
+        } else if (function == kQVFunctionScreenRect || function == kQVFunctionScreenRects) {
+            if (id != kAdjectiveWorkingArea) return Fail(point, kErrorAdjectiveInternet);
+            if (function == kQVFunctionScreenRects) id = kAdjectiveAllScreens;
+            m_functionId = kQVFunctionScreenRect;
+        } else if (function == kQVFunctionOwner && id <= kLastNameAdjective) {
+            id += kPropertyOwner;
+        } else {
+            return Fail(point, kErrorAdjectiveFunction);
+        }
+        x_id = id;
+        return kQVParseNormal;
+    }
+    if (entry->type != kQVFactorTypeProperty) return Fail(point, kErrorAdjectiveWord);
+    bool noun = entry->id == kPropertyName || entry->id == kPropertyId || entry->id == kPropertyOwner;
+    if (!noun) return Fail(point, kErrorAdjectiveProperty);
+    if (id <= kLastNameAdjective) id += entry->id;
+    x_id = id;
+    return kQVParseNormal;
+}
+
+// folder-property ("folder" | "directory" | "defaultfolder")
+QVParseResult QVProperty::ParseFolderWord(QVScriptPoint& point)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorAdjectiveEnd);
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal
+        || entry->id != kFolderWord)
+        return Fail(point, kErrorAdjectiveWord);
+    return kQVParseNormal;
 }
 
 // A custom property: name ["[" key "]"] ("of" | "on") chunk, after "the".
@@ -306,13 +438,10 @@ QVParseResult QVProperty::ParseCount(QVScriptPoint& point)
         point.Backup();
         return kQVParseNormal;
     }
-    bool the_seen = false;
-    QVScriptPoint::Mark after_of = point.SaveMark();
-    if (point.NextToken(type) == kQVParseNormal && point.TokenIs("the"))
-        the_seen = true;
-    else
-        point.RestoreMark(after_of);
-    if (m_target->Parse(point, the_seen) != kQVParseNormal) return Fail(point, kErrorCountTarget);
+    // A "the" after "of" is left for the chunk to read: it is the chunk's
+    // own, so that "the number of lines of the monthnames" counts the
+    // function's lines rather than the word's.
+    if (m_target->Parse(point, false) != kQVParseNormal) return Fail(point, kErrorCountTarget);
     return kQVParseNormal;
 }
 
@@ -328,6 +457,16 @@ void QVProperty::Eval(QVExecContext& context, QVExecValue& r_value)
         return;
     }
     context.SetPosition(GetLine(), GetColumn());
+    if (m_functionId != 0) {
+        if (s_adjectiveFormEval == nullptr) {
+            fprintf(stderr, "QVProperty: ERROR bad function in eval\n");
+            context.SetStatus(kQVExecStatusError);
+            return;
+        }
+        QVExecValueRelease(r_value);
+        s_adjectiveFormEval(context, m_functionId, m_propertyId, m_effective, r_value);
+        return;
+    }
     if (m_target != nullptr) {
         EvalChunk(context, r_value);
         return;
@@ -460,6 +599,7 @@ void QVProperty::Dump(std::string& r_out) const
     }
     r_out += m_effective ? "(property effective " : "(property ";
     r_out += std::to_string(m_propertyId);
+    if (m_functionId != 0) r_out += " function " + std::to_string(m_functionId);
     if (m_arrayKey != nullptr) {
         r_out += " [";
         m_arrayKey->Dump(r_out);

@@ -4,15 +4,21 @@
 
 #include "QVExpression.h"
 
+// What the built-in library evaluates for an adjective form: the value of
+// the function (date, time, files ...) in the form the code selects
+// (1 short, 2 abbreviated, 3 long, 4 internet, 5 effective, plus 1000 for
+// English or the working area and 2000 for the system's). It records its
+// own error; it is installed with the library, and until then an adjective
+// form fails.
+using QVAdjectiveFormEvaluator = void (*)(QVExecContext& context, uint32_t function_id, uint32_t form,
+    bool effective, QVExecValue& r_value);
+void QVPropertyInstallAdjectiveForms(QVAdjectiveFormEvaluator evaluator);
+
 class QVProperty : public QVExpression {
 public:
     QVProperty() = default;
     ~QVProperty() override;
 
-    // FIXME: the adjective forms of the date, time, file and screen
-    // functions and the folder properties record the not-implemented error
-    // at the property's word and fail. The expression parser tries it
-    // speculatively, so that error is usually dropped.
     QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
     // A count gives the number of units of the target chunk, as an unsigned
     // integer; a global property its value; a property of an object the
@@ -28,6 +34,11 @@ public:
 private:
     // The global form: true when the word names a global property here.
     bool ParseGlobal(QVScriptPoint& point, uint32_t id);
+    // After an adjective ("long", "english", "working" ...): the function it
+    // selects a form of, or "name", "id" or "owner"; r_id is the composed id.
+    QVParseResult ParseAdjective(QVScriptPoint& point, uint32_t& x_id);
+    // After "engine", "home" ... : the word "folder".
+    QVParseResult ParseFolderWord(QVScriptPoint& point);
     bool ParseArrayKey(QVScriptPoint& point);
     bool ParseToolParentheses(QVScriptPoint& point);
     // The array key's value as a name (new), null when there is no key;
@@ -51,6 +62,9 @@ private:
 
     // The property word's id.
     uint32_t m_propertyId { 0 };
+    // For an adjective form ("the long date"), the function's id; its form
+    // is the property id.
+    uint32_t m_functionId { 0 };
     // "effective" preceded the property.
     bool m_effective { false };
     // The key in square brackets after the property's name, or none.

@@ -3,6 +3,7 @@
 
 #include "QVPlatform.h"
 #include "QVScriptErrorList.h"
+#include "QVSystemServices.h"
 #include "QVVariable.h"
 
 #include "QVValue.h"
@@ -17,11 +18,15 @@ public:
     {
         QVPlatformInstall();
         ASSERT_TRUE(QVFoundationInitialize());
+        // The library's engine-wide file properties (the folders, the
+        // creation mask) ask the system services.
+        QVServicesCreate();
     }
     void TearDown() override
     {
         QVScriptVariablesFinalize();
         QVScriptErrorListsFinalize();
+        QVServicesFinalize();
         QVFoundationFinalize();
     }
 };
