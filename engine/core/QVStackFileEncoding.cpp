@@ -547,7 +547,13 @@ enum : uint8_t {
 
 // Whether the value and everything inside it has a tagged form, so that an
 // unwritable value deep inside a container writes nothing at all.
-bool IsWritable(QVValueRef value)
+// How deeply arrays and lists may nest in a stored value: the reader and
+// the writer recurse once a level, so a deeper value (from a corrupted file,
+// or built by a script) fails at once instead of overflowing the stack, and
+// nothing is written that could not be read back.
+constexpr uint32_t kMaxValueNesting = 512;
+
+bool IsWritable(QVValueRef value, uint32_t depth = 0)
 {
     switch (QVValueGetTypeCode(value)) {
     case kQVValueTypeCodeNull:
@@ -561,15 +567,17 @@ bool IsWritable(QVValueRef value)
         uintptr_t iterator = 0;
         QVNameRef key;
         QVValueRef element;
+        if (depth >= kMaxValueNesting) return false;
         while (QVArrayIterate(static_cast<QVArrayRef>(value), &iterator, &key, &element))
-            if (!IsWritable(element)) return false;
+            if (!IsWritable(element, depth + 1)) return false;
         return true;
     }
     case kQVValueTypeCodeProperList: {
         uintptr_t iterator = 0;
         QVValueRef element;
+        if (depth >= kMaxValueNesting) return false;
         while (QVProperListIterate(static_cast<QVProperListRef>(value), &iterator, &element))
-            if (!IsWritable(element)) return false;
+            if (!IsWritable(element, depth + 1)) return false;
         return true;
     }
     default:
@@ -663,10 +671,10 @@ QVStreamStatus WriteTagged(QVValueRef value, QVByteStream* stream)
     }
 }
 
-QVStreamStatus ReadTagged(QVValueRef& r_value, QVByteStream* stream);
+QVStreamStatus ReadTagged(QVValueRef& r_value, QVByteStream* stream, uint32_t depth);
 
 // Stores into a mutable container, answering 2 when the store fails.
-QVStreamStatus ReadArray(bool sequence, QVValueRef& r_value, QVByteStream* stream)
+QVStreamStatus ReadArray(bool sequence, QVValueRef& r_value, QVByteStream* stream, uint32_t depth)
 {
     uint32_t count = 0;
     QV_TRY_STREAM(QVByteStreamReadUInt32(count, stream));
@@ -682,7 +690,7 @@ QVStreamStatus ReadArray(bool sequence, QVValueRef& r_value, QVByteStream* strea
             QV_TRY_STREAM(NameFromString(status, key_string, key.Out()));
         }
         QVAutoValueRef element;
-        QV_TRY_STREAM(ReadTagged(element.Out(), stream));
+        QV_TRY_STREAM(ReadTagged(element.Out(), stream, depth + 1));
         bool stored = sequence ? QVArrayStoreValueAtIndex(array, index, element)
                                : QVArrayStoreValue(array, true, key, element);
         if (!stored) return kQVStreamStatusError;
@@ -693,7 +701,7 @@ QVStreamStatus ReadArray(bool sequence, QVValueRef& r_value, QVByteStream* strea
     return kQVStreamStatusNormal;
 }
 
-QVStreamStatus ReadProperList(QVValueRef& r_value, QVByteStream* stream)
+QVStreamStatus ReadProperList(QVValueRef& r_value, QVByteStream* stream, uint32_t depth)
 {
     uint32_t count = 0;
     QV_TRY_STREAM(QVByteStreamReadUInt32(count, stream));
@@ -702,7 +710,7 @@ QVStreamStatus ReadProperList(QVValueRef& r_value, QVByteStream* stream)
     if (!QVProperListCreateMutable(list.Out())) return kQVStreamStatusError;
     for (uint32_t index = 0; index < count; index++) {
         QVAutoValueRef element;
-        QV_TRY_STREAM(ReadTagged(element.Out(), stream));
+        QV_TRY_STREAM(ReadTagged(element.Out(), stream, depth + 1));
         if (!QVProperListPushElementOntoBack(list, element)) return kQVStreamStatusError;
     }
     QVProperListRef immutable = nullptr;
@@ -717,7 +725,7 @@ QVStreamStatus Constant(QVValueRef constant, QVValueRef& r_value)
     return kQVStreamStatusNormal;
 }
 
-QVStreamStatus ReadTagged(QVValueRef& r_value, QVByteStream* stream)
+QVStreamStatus ReadTagged(QVValueRef& r_value, QVByteStream* stream, uint32_t depth)
 {
     uint8_t tag = 0;
     QV_TRY_STREAM(QVByteStreamReadUInt8(tag, stream));
@@ -783,11 +791,13 @@ QVStreamStatus ReadTagged(QVValueRef& r_value, QVByteStream* stream)
         return Constant(kQVEmptyArray, r_value);
     case kTagSequence:
     case kTagMap:
-        return ReadArray(tag == kTagSequence, r_value, stream);
+        if (depth >= kMaxValueNesting) return kQVStreamStatusError;
+        return ReadArray(tag == kTagSequence, r_value, stream, depth);
     case kTagEmptyProperList:
         return Constant(kQVEmptyProperList, r_value);
     case kTagProperList:
-        return ReadProperList(r_value, stream);
+        if (depth >= kMaxValueNesting) return kQVStreamStatusError;
+        return ReadProperList(r_value, stream, depth);
     default:
         return kQVStreamStatusError;
     }
@@ -803,5 +813,5 @@ QVStreamStatus QVByteStreamWriteValue(QVValueRef value, QVByteStream* stream)
 
 QVStreamStatus QVByteStreamReadValue(QVValueRef& r_value, QVByteStream* stream)
 {
-    return ReadTagged(r_value, stream);
+    return ReadTagged(r_value, stream, 0);
 }

@@ -365,3 +365,49 @@ TEST(QVStackFileEncoding, BrokenTaggedInput)
         EXPECT_NE(QVByteStreamReadValue(value, stream), kQVStreamStatusNormal);
     }
 }
+
+// Lists nested deeper than the stored form allows fail to read, one tag byte
+// and a count a level, instead of recursing until the stack runs out; and a
+// value built that deep is refused by the writer, so that nothing is saved
+// that could not be read back.
+TEST(QVStackFileEncoding, NestingBeyondTheBoundFailsBothWays)
+{
+    constexpr uint32_t kDeepest = 512;
+    auto nested_bytes = [](uint32_t levels) {
+        Bytes bytes;
+        for (uint32_t level = 0; level < levels; level++)
+            bytes.insert(bytes.end(), { 15, 0, 0, 0, 1 });
+        bytes.push_back(0);
+        return bytes;
+    };
+    for (uint32_t levels : { kDeepest, kDeepest + 1, uint32_t { 20000 } }) {
+        SCOPED_TRACE(levels);
+        ScopedMemoryStream stream(nested_bytes(levels));
+        QVValueRef value = nullptr;
+        QVStreamStatus status = QVByteStreamReadValue(value, stream);
+        EXPECT_EQ(status == kQVStreamStatusNormal, levels <= kDeepest);
+        if (value != nullptr) QVValueRelease(value);
+    }
+
+    auto nested_value = [](uint32_t levels) {
+        QVValueRef value = QVValueRetain(kQVNull);
+        for (uint32_t level = 0; level < levels; level++) {
+            QVProperListRef list = nullptr;
+            QVProperListRef wrapped = nullptr;
+            EXPECT_TRUE(QVProperListCreateMutable(&list));
+            EXPECT_TRUE(QVProperListPushElementOntoBack(list, value));
+            EXPECT_TRUE(QVProperListCopyAndRelease(list, &wrapped));
+            QVValueRelease(value);
+            value = wrapped;
+        }
+        return value;
+    };
+    for (uint32_t levels : { kDeepest, kDeepest + 1 }) {
+        SCOPED_TRACE(levels);
+        QVValueRef value = nested_value(levels);
+        ScopedMemoryStream stream;
+        EXPECT_EQ(QVByteStreamWriteValue(value, stream) == kQVStreamStatusNormal,
+            levels <= kDeepest);
+        QVValueRelease(value);
+    }
+}
