@@ -299,32 +299,53 @@ QVStreamStatus QVPropertySetsReadNestedSection(QVPropertySet*& x_list, QVObjectI
     // and given its name and properties by a set record later in the file,
     // so every set the section made so far needs at least a record's tag and
     // name length still to come: damaged numbers asking for more, alone or
-    // together, fail the record instead of making that many sets.
+    // together, fail the record instead of making that many sets. A stream
+    // whose length is only declared (an inflating one) cannot vouch for it,
+    // so the sets one section makes are also bounded outright, far beyond
+    // what any object holds.
     constexpr uint64_t kMinimalSetRecord = 3;
+    constexpr uint64_t kMostSetsMade = uint64_t { 1 } << 20;
     uint64_t made = 0;
+    uint64_t length = 0;
+    QVPropertySet** tail = &x_list;
+    while (*tail != nullptr) {
+        tail = &(*tail)->NextSlot();
+        length++;
+    }
+    // Where the last number's walk ended: numbers come in ascending order,
+    // so each walk goes on from the last instead of from the first entry.
+    QVPropertySet* cursor = nullptr;
+    uint32_t cursor_position = 0;
     for (;;) {
         uint32_t number;
         QV_TRY_STREAM(stream.ReadUInt32(number));
         if (number == 0) return kQVStreamStatusNormal;
-        uint32_t existing = 0;
-        for (QVPropertySet* set = x_list; set != nullptr && existing < number; set = set->GetNext())
-            existing++;
-        made += number - existing;
-        if (made * kMinimalSetRecord > stream.CountRemaining(true)) return kQVStreamStatusError;
-        // Walk forward from the first entry, making entries with the empty
-        // name until the number is reached.
-        QVPropertySet** link = &x_list;
-        QVPropertySet* set = nullptr;
-        for (uint32_t position = 1; position <= number; position++) {
-            if (*link == nullptr) {
-                QVPropertySet* made;
-                if (!QVPropertySetCreate(kQVEmptyName, made)) return kQVStreamStatusError;
-                *link = made;
+        if (number > length) {
+            // Entries with the empty name are appended until the number is
+            // reached.
+            made += number - length;
+            if (made > kMostSetsMade || made * kMinimalSetRecord > stream.CountRemaining(true))
+                return kQVStreamStatusError;
+            while (length < number) {
+                QVPropertySet* empty;
+                if (!QVPropertySetCreate(kQVEmptyName, empty)) return kQVStreamStatusError;
+                *tail = empty;
+                tail = &empty->NextSlot();
+                length++;
+                cursor = empty;
+                cursor_position = uint32_t(length);
             }
-            set = *link;
-            link = &set->NextSlot();
+        } else {
+            if (cursor == nullptr || number < cursor_position) {
+                cursor = x_list;
+                cursor_position = 1;
+            }
+            while (cursor_position < number) {
+                cursor = cursor->GetNext();
+                cursor_position++;
+            }
         }
-        QV_TRY_STREAM(set->ReadNested(stream));
+        QV_TRY_STREAM(cursor->ReadNested(stream));
     }
 }
 

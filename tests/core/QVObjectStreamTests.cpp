@@ -6,6 +6,7 @@
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVObjectStream.h"
+#include "QVPropertySet.h"
 #include "QVStackFileEncoding.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -314,4 +315,62 @@ TEST(QVLogicalFontTable, SaveAndLoadInBothForms)
     EXPECT_NE(QVLogicalFontTableLoad(cut, 8100), kQVStreamStatusNormal);
     EXPECT_EQ(QVLogicalFontTableGetCount(), 1u);
     QVLogicalFontTableClear();
+}
+
+namespace {
+
+// A stream that only declares its length, as an inflating section does: its
+// bytes come from a callback and it cannot say how many are left.
+struct DeclaredOnly {
+    Bytes bytes;
+    size_t position = 0;
+};
+
+uint32_t ReadDeclared(void* context, void* buffer, uint32_t size, uint32_t* r_read)
+{
+    auto* source = static_cast<DeclaredOnly*>(context);
+    size_t left = source->bytes.size() - source->position;
+    uint32_t taken = size < left ? size : uint32_t(left);
+    memcpy(buffer, source->bytes.data() + source->position, taken);
+    source->position += taken;
+    *r_read = taken;
+    return taken == 0 ? kQVStreamStatusEnd : kQVStreamStatusNormal;
+}
+
+int64_t TellDeclared(void* context)
+{
+    return int64_t(static_cast<DeclaredOnly*>(context)->position);
+}
+
+uint32_t SeekDeclared(void*, int64_t)
+{
+    return kQVStreamStatusError;
+}
+
+} // namespace
+
+// A nested property-set section whose set number asks for millions of empty
+// sets, over a stream that declares gigabytes it cannot vouch for, fails
+// before making any.
+TEST(QVObjectStream, NestedSetNumbersAreBoundedWhenTheLengthIsOnlyDeclared)
+{
+    constexpr uint32_t kAskedFor = (1u << 21) + 1;
+    DeclaredOnly source;
+    source.bytes = { uint8_t(kAskedFor >> 24), uint8_t(kAskedFor >> 16), uint8_t(kAskedFor >> 8),
+        uint8_t(kAskedFor) };
+    source.bytes.resize(1 << 16);
+    const QVByteStreamCallbacks callbacks = { ReadDeclared, TellDeclared, SeekDeclared,
+        SeekDeclared };
+    QVByteStream* stream = QVByteStreamCreateCallback(&callbacks, &source);
+    ASSERT_NE(stream, nullptr);
+    QVPropertySet* sets = nullptr;
+    {
+        QVObjectInputStream input(stream, 0xFFFFFFF0u, 8100);
+        EXPECT_EQ(QVPropertySetsReadNestedSection(sets, input), kQVStreamStatusError);
+    }
+    uint32_t made = 0;
+    for (QVPropertySet* set = sets; set != nullptr; set = set->GetNext()) made++;
+    EXPECT_EQ(made, 0u);
+    QVPropertySetFreeList(sets);
+    QVByteStreamClose(&stream);
 }
