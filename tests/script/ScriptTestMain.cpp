@@ -5,6 +5,7 @@
 #include "QVScriptErrorList.h"
 #include "QVVariable.h"
 
+#include "QVSystem.h"
 #include "QVValue.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,15 @@ public:
     {
         QVPlatformInstall();
         ASSERT_TRUE(QVFoundationInitialize());
+        // The system layer as the engine starts it: the functions that load
+        // the security library need its library values.
+        ASSERT_TRUE(QVSInitialize());
     }
     void TearDown() override
     {
         QVScriptVariablesFinalize();
         QVScriptErrorListsFinalize();
+        QVSFinalize();
         QVFoundationFinalize();
     }
 };
