@@ -3,6 +3,7 @@
 
 #include "QVInterfaceQueries.h"
 
+#include "QVEngineGlobals.h"
 #include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVObject.h"
@@ -131,8 +132,14 @@ void QVInterfaceEvalTextHeightSum(
 {
     r_height = 0;
     QVExecValue value = QVExecValueMakeNone();
-    if (!object->GetProp(context, part, kFormattedHeightProperty, nullptr, false, value)) {
-        // An object without the property has no text to measure.
+    bool got = false;
+    {
+        // An object without the property has no text to measure: its
+        // refusal is no error of the script's.
+        QVSpeculativeParse quiet;
+        got = object->GetProp(context, part, kFormattedHeightProperty, nullptr, false, value);
+    }
+    if (!got) {
         QVExecValueRelease(value);
         context.SetStatus(kQVExecStatusNormal);
         return;
