@@ -3,6 +3,7 @@
 
 #include "QVInterfaceQueries.h"
 
+#include "QVCharset.h"
 #include "QVEngineGlobals.h"
 #include "QVExecContext.h"
 #include "QVGlobals.h"
@@ -176,4 +177,30 @@ void QVInterfaceEvalFontStyles(
         return;
     }
     Text(context, kFontStyles, r_styles);
+}
+
+void QVInterfaceEvalFontLanguage(QVExecContext& context, QVStringRef font, QVNameRef& r_language)
+{
+    QVScreen* screen = QVScreenGet();
+    uint32_t comma = 0;
+    uint32_t length = QVStringGetLength(font);
+    QVStringRef family = nullptr;
+    bool cut = QVStringFirstIndexOfChar(font, ',', 0, kQVStringCompareExact, &comma);
+    if (!QVStringCopySubstring(font, QVRangeMake(0, cut ? comma : length), &family)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    uint32_t charset = screen != nullptr ? screen->GetFontCharset(family) : 0;
+    QVValueRelease(family);
+    r_language = static_cast<QVNameRef>(QVValueRetain(QVCharsetToName(charset)));
+}
+
+void QVInterfaceEvalFontSizes(QVExecContext& context, QVStringRef font, QVStringRef& r_sizes)
+{
+    (void)font;
+    if (g_noUserInterface != 0) {
+        Empty(r_sizes);
+        return;
+    }
+    Text(context, "0", r_sizes);
 }

@@ -63,3 +63,9 @@ void QVInterfaceEvalFontNames(QVExecContext& context, QVStringRef kind, QVString
 // the empty list.
 void QVInterfaceEvalFontStyles(
     QVExecContext& context, QVStringRef font, uint32_t size, QVStringRef& r_styles);
+
+// The language name of the font's character set (the name cut at its first
+// comma), the empty name for a set the table lacks.
+void QVInterfaceEvalFontLanguage(QVExecContext& context, QVStringRef font, QVNameRef& r_language);
+// "0" (every size) with a user interface, else the empty list.
+void QVInterfaceEvalFontSizes(QVExecContext& context, QVStringRef font, QVStringRef& r_sizes);

@@ -1,10 +1,12 @@
-// The template-shaped file, filter and security operations.
+// The template-shaped file, font, filter and security operations.
 
 #include "QVSystemOperations.h"
 
+#include "QVEngineFunctions.h"
 #include "QVFileCommands.h"
 #include "QVFileSystem.h"
 #include "QVFilters.h"
+#include "QVInterfaceQueries.h"
 #include "QVSecurityCommands.h"
 
 #include "QVExecContext.h"
@@ -166,6 +168,31 @@ void QVSecurityOperationQvEncrypt(
     (void)operand;
     (void)r_result;
     context.SetStatus(kQVExecStatusError);
+}
+
+void QVInterfaceOperationFontLanguage(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVNameRef language = nullptr;
+    QVInterfaceEvalFontLanguage(context, StringOf(operand), language);
+    Give(context, true, language, r_result);
+}
+
+void QVInterfaceOperationFontSizes(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVStringRef sizes = nullptr;
+    QVInterfaceEvalFontSizes(context, StringOf(operand), sizes);
+    Give(context, true, sizes, r_result);
+}
+
+void QVInterfaceOperationHasMemory(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    bool available = false;
+    QVInterfaceHasMemory(context, operand.uintValue, available);
+    r_result.boolValue = available;
+    r_result.type = kQVExecValueTypeBool;
 }
 
 void QVSecurityOperationRandomBytes(

@@ -1,4 +1,4 @@
-// The file, process, filter and security operations in the shapes of the
+// The file, process, font, filter and security operations in the shapes of the
 // one-operand and parameterless function templates: each reads its operand
 // (already evaluated as the function's operand type) and fills the result's
 // payload, or records its failure in the context.
@@ -40,6 +40,12 @@ void QVFiltersOperationUrlDecode(
     QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
 // "qvencrypt" is kept for old scripts and always fails, without a number.
 void QVSecurityOperationQvEncrypt(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
+void QVInterfaceOperationFontLanguage(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
+void QVInterfaceOperationFontSizes(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
+void QVInterfaceOperationHasMemory(
     QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
 void QVSecurityOperationRandomBytes(
     QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
