@@ -4,6 +4,7 @@
 
 #include "QVFilters.h"
 
+#include "QVCharset.h"
 #include "QVExecContext.h"
 
 #include "QVData.h"
@@ -435,6 +436,18 @@ void QVFiltersEvalUniEncode(QVExecContext& context, QVStringRef string, QVDataRe
 void QVFiltersEvalUniDecode(QVExecContext& context, QVDataRef data, QVStringRef& r_string)
 {
     if (!QVStringDecode(data, kQVStringEncodingUTF16LE, false, &r_string)) Fail(context);
+}
+
+void QVFiltersEvalUniEncodeLanguage(
+    QVExecContext& context, QVDataRef data, QVNameRef language, QVDataRef& r_data)
+{
+    if (!QVCharsetDecodeData(data, QVCharsetFromName(language), r_data)) Fail(context);
+}
+
+void QVFiltersEvalUniDecodeLanguage(
+    QVExecContext& context, QVDataRef data, QVNameRef language, QVDataRef& r_data)
+{
+    if (!QVCharsetEncodeData(data, QVCharsetFromName(language), r_data)) Fail(context);
 }
 
 bool QVFiltersParseBinaryDirective(

@@ -47,6 +47,14 @@ void QVFiltersEvalUrlDecode(QVExecContext& context, QVStringRef string, QVString
 void QVFiltersEvalUniEncode(QVExecContext& context, QVStringRef string, QVDataRef& r_data);
 void QVFiltersEvalUniDecode(QVExecContext& context, QVDataRef data, QVStringRef& r_string);
 
+// With a language: the data as bytes of the language's character set to
+// UTF-16 data in host order, and such data back to the character set's
+// bytes ("utf8" codes UTF-8; a name the table lacks is character set 0).
+void QVFiltersEvalUniEncodeLanguage(
+    QVExecContext& context, QVDataRef data, QVNameRef language, QVDataRef& r_data);
+void QVFiltersEvalUniDecodeLanguage(
+    QVExecContext& context, QVDataRef data, QVNameRef language, QVDataRef& r_data);
+
 // One directive of a binary format at the position: its letter, the text
 // encoding named in braces (native when none) and its count (-1 for "*", 1
 // when none is given). False for an unclosed brace or an unknown encoding.

@@ -9,6 +9,10 @@
 #include "QVEngineFunctions.h"
 #include "QVMessageCommands.h"
 #include "QVMessageDigest.h"
+#include "QVFilterFunctions.h"
+#include "QVObjectFunctions.h"
+#include "QVSystemFunctions.h"
+#include "QVSystemOperations.h"
 
 #include "QVExecContext.h"
 #include "QVFunctionClasses.h"
@@ -226,11 +230,13 @@ struct ParameterlessGetter {
 // Sorted by function id.
 constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionBuildNumber, Getter<QVEngineGetBuildNumber> },
+    { kQVFunctionCipherNames, QVSecurityGetCipherNames },
     { kQVFunctionCommandName, Getter<QVEngineGetCommandName> },
     { kQVFunctionCommandNames, Getter<QVEngineGetCommandNames> },
     { kQVFunctionConstantNames, Getter<QVEngineGetConstantNames> },
     { kQVFunctionDate, Getter<QVDatesEvalDate> },
     { kQVFunctionDateFormat, Getter<QVDatesEvalDateFormat> },
+    { kQVFunctionDiskSpace, QVFilesGetDiskSpace },
     { kQVFunctionDnsServers, Getter<QVEngineGetDnsServers> },
     { kQVFunctionEnvironment, Getter<QVEngineGetEnvironment> },
     { kQVFunctionFunctionNames, Getter<QVEngineGetFunctionNames> },
@@ -242,10 +248,14 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionMenus, Getter<QVInterfaceGetMenus> },
     { kQVFunctionMilliseconds, Getter<QVDatesEvalMilliseconds> },
     { kQVFunctionMonthNames, Getter<QVDatesEvalMonthNames> },
+    { kQVFunctionOpenFiles, QVFilesGetOpenFiles },
+    { kQVFunctionOpenProcesses, QVFilesGetOpenProcesses },
+    { kQVFunctionOpenProcessIds, QVFilesGetOpenProcessIds },
     { kQVFunctionParams, Getter<QVEngineGetParams> },
     { kQVFunctionParamCount, Getter<QVEngineGetParamCount> },
     { kQVFunctionPendingMessages, Getter<QVEngineGetPendingMessages> },
     { kQVFunctionPlatform, Getter<QVEngineGetPlatform> },
+    { kQVFunctionProcessId, QVFilesGetProcessId },
     { kQVFunctionProcessor, Getter<QVEngineGetProcessor> },
     { kQVFunctionPropertyNames, Getter<QVEngineGetPropertyNames> },
     { kQVFunctionResult, Getter<QVEngineGetResult> },
@@ -255,6 +265,7 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionStackSpace, Getter<QVInterfaceGetStackSpace> },
     { kQVFunctionSysError, Getter<QVEngineGetSysError> },
     { kQVFunctionSystemVersion, Getter<QVEngineGetSystemVersion> },
+    { kQVFunctionTempName, QVFilesGetTempName },
     { kQVFunctionTicks, Getter<QVDatesEvalTicks> },
     { kQVFunctionTime, Getter<QVDatesEvalTime> },
     { kQVFunctionVariableNames, Getter<QVEngineGetVariableNames> },
@@ -289,8 +300,28 @@ struct OneOperandOperation {
 
 // Sorted by function id.
 constexpr OneOperandOperation kOneOperandOperations[] = {
+    { kQVFunctionAliasReference, QVFilesOperationAliasReference },
+    { kQVFunctionBase64Decode, QVFiltersOperationBase64Decode },
+    { kQVFunctionBase64Encode, QVFiltersOperationBase64Encode },
+    { kQVFunctionCompress, QVFiltersOperationCompress },
+    { kQVFunctionDecompress, QVFiltersOperationDecompress },
+    { kQVFunctionEncrypt, QVSecurityOperationQvEncrypt },
+    { kQVFunctionFontLanguage, QVInterfaceOperationFontLanguage },
+    { kQVFunctionFontSizes, QVInterfaceOperationFontSizes },
+    { kQVFunctionHasMemory, QVInterfaceOperationHasMemory },
+    { kQVFunctionIsoToMac, QVFiltersOperationIsoToMac },
+    { kQVFunctionLongFilePath, QVFilesOperationLongFilePath },
+    { kQVFunctionMacToIso, QVFiltersOperationMacToIso },
     { kQVFunctionMd5Digest, DigestOperation<QVSecurityMd5Digest> },
     { kQVFunctionParam, ParamOperation },
+    { kQVFunctionShell, QVFilesOperationShell },
+    { kQVFunctionShortFilePath, QVFilesOperationShortFilePath },
+    { kQVFunctionSpecialFolderPath, QVFilesOperationSpecialFolderPath },
+    { kQVFunctionUrlDecode, QVFiltersOperationUrlDecode },
+    { kQVFunctionUrlEncode, QVFiltersOperationUrlEncode },
+    { kQVFunctionDeleteRegistry, QVFilesOperationDeleteRegistry },
+    { kQVFunctionListRegistry, QVFilesOperationListRegistry },
+    { kQVFunctionRandomBytes, QVSecurityOperationRandomBytes },
     { kQVFunctionSha1Digest, DigestOperation<QVSecurityShaOneDigest> },
 };
 

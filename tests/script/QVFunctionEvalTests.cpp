@@ -261,7 +261,8 @@ TEST_F(QVFunctionEvalTest, FamilyParseErrorsFollowTheReaders)
 TEST_F(QVFunctionEvalTest, EveryFunctionWordParsesAndEvaluatesOrFailsCleanly)
 {
     const char* forms[] = { "%s", "the %s", "%s()", "%s(1)", "the %s of 1", "%s(1, 2)", "%s(1, 2, 3)",
-        "%s(\"a\", \"b\", \"c\", \"d\")" };
+        "%s(\"a\", \"b\", \"c\", \"d\")", "%s(\"a\", \"b\", \"c\", \"d\", \"e\", \"f\")",
+        "the %s of family 1" };
     int pending = 0;
     int evaluated = 0;
     int failed = 0;

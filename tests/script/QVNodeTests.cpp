@@ -8,6 +8,8 @@
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVFunctionClasses.h"
+#include "QVObjectFunctions.h"
+#include "QVSystemFunctions.h"
 #include "QVKeywordTables.h"
 #include "QVLiteral.h"
 #include "QVNodeFactories.h"

@@ -6,6 +6,7 @@
 #include "QVSystemServices.h"
 #include "QVVariable.h"
 
+#include "QVSystem.h"
 #include "QVValue.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@ public:
     {
         QVPlatformInstall();
         ASSERT_TRUE(QVFoundationInitialize());
+        // The system layer as the engine starts it: the functions that load
+        // the security library need its library values.
+        ASSERT_TRUE(QVSInitialize());
         // The library's engine-wide file properties (the folders, the
         // creation mask) ask the system services.
         QVServicesCreate();
@@ -27,6 +31,7 @@ public:
         QVScriptVariablesFinalize();
         QVScriptErrorListsFinalize();
         QVServicesFinalize();
+        QVSFinalize();
         QVFoundationFinalize();
     }
 };

@@ -114,8 +114,10 @@ def main():
     if os.path.exists(security_library):
         shutil.copy(security_library, folder)
 
-    # Dates and times read the same wherever the tests run.
-    environment = dict(os.environ, TZ="UTC")
+    # Dates and times read the same wherever the tests run, and the registry
+    # a case writes is its own, in its scratch folder.
+    environment = dict(os.environ, TZ="UTC",
+                       QV_WIN32_REGISTRY=os.path.join(folder, "registry"))
     timed_out = False
     limit = arguments.address_space * 1024 * 1024
 

@@ -1,0 +1,308 @@
+// The binary format, Unicode coding and message digest function nodes.
+
+#include "QVFilterFunctions.h"
+
+#include "QVFilters.h"
+#include "QVMessageDigest.h"
+
+#include "QVContainer.h"
+#include "QVExecContext.h"
+#include "QVParameter.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
+#include "QVScriptPoint.h"
+
+#include "QVData.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <vector>
+
+namespace {
+
+enum : uint32_t {
+    kParseBinaryDecode = 28,
+    kParseBinaryEncode = 29,
+
+    kErrorDecodeTarget = 45,
+    kErrorDecodeData = 47,
+    kErrorDecodeFormat = 48,
+    kErrorEncodeValue = 50,
+    kErrorEncodeFormat = 51,
+    kErrorUniDecodeLanguage = 608,
+    kErrorUniDecodeData = 609,
+    kErrorUniEncodeLanguage = 610,
+    kErrorUniEncodeValue = 611,
+    kErrorDigestName = 901,
+    kErrorDigestData = 902,
+};
+
+// A parameter's value: its expression's, or the empty string for an empty
+// parameter.
+bool EvalParameter(QVExecContext& context, QVParameter* parameter, uint32_t error,
+    QVValueRef& r_value)
+{
+    return context.EvalOptionalExprAsValue(
+        parameter->GetExpression(), kQVEmptyString, error, r_value);
+}
+
+void ReleaseAll(std::vector<QVValueRef>& values)
+{
+    for (QVValueRef value : values)
+        if (value != nullptr) QVValueRelease(value);
+    values.clear();
+}
+
+} // namespace
+
+// The parameter list base.
+
+QVParameterListFunction::QVParameterListFunction(
+    uint32_t function_id, const char* keyword, uint32_t parse_error)
+    : QVBuiltinFunction(function_id, keyword)
+    , m_parseError(parse_error)
+{
+}
+
+QVParameterListFunction::~QVParameterListFunction()
+{
+    while (m_parameters != nullptr) {
+        QVParameter* next = m_parameters->GetNext();
+        delete m_parameters;
+        m_parameters = next;
+    }
+}
+
+QVParseResult QVParameterListFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    (void)the_form;
+    InitPoint(point);
+    if (ParseParameterList(point, m_parameters) == kQVParseNormal && m_parameters != nullptr)
+        return kQVParseNormal;
+    QVParseErrors().AddAt(m_parseError, m_line, m_column);
+    return kQVParseError;
+}
+
+void QVParameterListFunction::DumpArguments(std::string& r_out) const
+{
+    for (const QVParameter* parameter = m_parameters; parameter != nullptr;
+         parameter = parameter->GetNext()) {
+        r_out += " ";
+        parameter->Dump(r_out);
+    }
+}
+
+// "binaryencode".
+
+QVBinaryEncodeFunction::QVBinaryEncodeFunction()
+    : QVParameterListFunction(kQVFunctionBinaryEncode, "binaryencode", kParseBinaryEncode)
+{
+}
+
+void QVBinaryEncodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef format = nullptr;
+    if (!context.EvalOptionalExprAsString(
+            Parameters()->GetExpression(), kQVEmptyString, kErrorEncodeFormat, format))
+        return;
+    std::vector<QVValueRef> values;
+    for (QVParameter* parameter = Parameters()->GetNext(); parameter != nullptr;
+         parameter = parameter->GetNext()) {
+        QVValueRef value = nullptr;
+        if (!EvalParameter(context, parameter, kErrorEncodeValue, value)) {
+            ReleaseAll(values);
+            QVValueRelease(format);
+            return;
+        }
+        values.push_back(value);
+    }
+    context.SetPosition(GetLine(), GetColumn());
+    QVDataRef data = nullptr;
+    QVFiltersEvalBinaryEncode(context, format, values.data(),
+        static_cast<uint32_t>(values.size()), data);
+    ReleaseAll(values);
+    QVValueRelease(format);
+    if (context.HasError()) {
+        if (data != nullptr) QVValueRelease(data);
+        return;
+    }
+    QVFunctionStoreData(data, r_value);
+}
+
+// "binarydecode".
+
+QVBinaryDecodeFunction::QVBinaryDecodeFunction()
+    : QVParameterListFunction(kQVFunctionBinaryDecode, "binarydecode", kParseBinaryDecode)
+{
+}
+
+void QVBinaryDecodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef format = nullptr;
+    if (!context.EvalOptionalExprAsString(
+            Parameters()->GetExpression(), kQVEmptyString, kErrorDecodeFormat, format))
+        return;
+    QVParameter* data_parameter = Parameters()->GetNext();
+    QVDataRef data = nullptr;
+    if (data_parameter != nullptr
+        && !context.EvalOptionalExprAsDataOrNull(
+            data_parameter->GetExpression(), kErrorDecodeData, data)) {
+        QVValueRelease(format);
+        return;
+    }
+    QVParameter* targets = data_parameter != nullptr ? data_parameter->GetNext() : nullptr;
+    uint32_t target_count = 0;
+    for (QVParameter* target = targets; target != nullptr; target = target->GetNext())
+        target_count++;
+    std::vector<QVValueRef> slots(target_count, nullptr);
+    context.SetPosition(GetLine(), GetColumn());
+    uint32_t decoded = 0;
+    QVFiltersEvalBinaryDecode(context, format, data, slots.data(), target_count, decoded);
+    QVValueRelease(format);
+    if (data != nullptr) QVValueRelease(data);
+    if (context.HasError()) {
+        ReleaseAll(slots);
+        return;
+    }
+    // The slots the library left empty ("x" directives, too-short data)
+    // leave their variables as they were and do not count.
+    uint32_t skipped = 0;
+    uint32_t index = 0;
+    for (QVParameter* target = targets; target != nullptr && index < target_count
+         && index < decoded;
+         target = target->GetNext(), index++) {
+        if (slots[index] == nullptr) {
+            skipped++;
+            continue;
+        }
+        QVContainer* container = nullptr;
+        if (target->GetExpression() == nullptr
+            || !target->GetExpression()->EvalContainer(context, container)) {
+            context.SetPosition(GetLine(), GetColumn());
+            context.Throw(kErrorDecodeTarget);
+            break;
+        }
+        bool stored = container->Set(context, slots[index], kQVVariableModeInto);
+        delete container;
+        if (!stored) break;
+    }
+    ReleaseAll(slots);
+    if (context.HasError()) return;
+    int32_t count = static_cast<int32_t>(decoded) - static_cast<int32_t>(skipped);
+    QVFunctionStoreInt(count > 0 ? count : 0, r_value);
+}
+
+// "uniencode" and "unidecode".
+
+QVUniEncodeFunction::QVUniEncodeFunction()
+    : QVOperandsFunction(kQVFunctionUniEncode, "uniencode", 1, 2, kQVParseErrorUniDecode,
+          QVParseErrorPlace::Token)
+{
+}
+
+void QVUniEncodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVNameRef language = nullptr;
+    if (Operand(1) != nullptr
+        && !context.EvalExprAsName(Operand(1), kErrorUniEncodeLanguage, language))
+        return;
+    QVDataRef encoded = nullptr;
+    if (language == nullptr) {
+        QVStringRef text = nullptr;
+        if (!context.EvalExprAsString(Operand(0), kErrorUniEncodeValue, text)) return;
+        context.SetPosition(GetLine(), GetColumn());
+        QVFiltersEvalUniEncode(context, text, encoded);
+        QVValueRelease(text);
+    } else {
+        QVDataRef bytes = nullptr;
+        if (!context.EvalExprAsData(Operand(0), kErrorUniEncodeValue, bytes)) {
+            QVValueRelease(language);
+            return;
+        }
+        context.SetPosition(GetLine(), GetColumn());
+        QVFiltersEvalUniEncodeLanguage(context, bytes, language, encoded);
+        QVValueRelease(bytes);
+        QVValueRelease(language);
+    }
+    if (context.HasError()) {
+        if (encoded != nullptr) QVValueRelease(encoded);
+        return;
+    }
+    QVFunctionStoreData(encoded, r_value);
+}
+
+QVUniDecodeFunction::QVUniDecodeFunction()
+    : QVOperandsFunction(kQVFunctionUniDecode, "unidecode", 1, 2, kQVParseErrorUniDecode,
+          QVParseErrorPlace::Token)
+{
+}
+
+void QVUniDecodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVNameRef language = nullptr;
+    if (Operand(1) != nullptr
+        && !context.EvalExprAsName(Operand(1), kErrorUniDecodeLanguage, language))
+        return;
+    QVDataRef units = nullptr;
+    if (!context.EvalExprAsData(Operand(0), kErrorUniDecodeData, units)) {
+        if (language != nullptr) QVValueRelease(language);
+        return;
+    }
+    context.SetPosition(GetLine(), GetColumn());
+    if (language == nullptr) {
+        QVStringRef text = nullptr;
+        QVFiltersEvalUniDecode(context, units, text);
+        QVValueRelease(units);
+        if (context.HasError()) {
+            if (text != nullptr) QVValueRelease(text);
+            return;
+        }
+        QVFunctionStoreString(text, r_value);
+        return;
+    }
+    QVDataRef bytes = nullptr;
+    QVFiltersEvalUniDecodeLanguage(context, units, language, bytes);
+    QVValueRelease(units);
+    QVValueRelease(language);
+    if (context.HasError()) {
+        if (bytes != nullptr) QVValueRelease(bytes);
+        return;
+    }
+    QVFunctionStoreData(bytes, r_value);
+}
+
+// "messagedigest".
+
+QVMessageDigestFunction::QVMessageDigestFunction()
+    : QVOperandsFunction(kQVFunctionMessageDigest, "messagedigest", 2, 2,
+          kQVParseErrorMessageDigest, QVParseErrorPlace::Token)
+{
+}
+
+void QVMessageDigestFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVNameRef name = nullptr;
+    if (!context.EvalExprAsName(Operand(1), kErrorDigestName, name)) return;
+    QVDataRef data = nullptr;
+    if (!context.EvalExprAsData(Operand(0), kErrorDigestData, data)) {
+        QVValueRelease(name);
+        return;
+    }
+    context.SetPosition(GetLine(), GetColumn());
+    QVDataRef digest = nullptr;
+    bool digested = QVSecurityMessageDigest(data, QVNameGetString(name), digest);
+    QVValueRelease(data);
+    QVValueRelease(name);
+    if (!digested) {
+        if (digest != nullptr) QVValueRelease(digest);
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    QVFunctionStoreData(digest, r_value);
+}

@@ -1,0 +1,495 @@
+// The mouse, top stack, selection, selected button, "textheightsum",
+// "within" and "measuretext" function nodes.
+
+#include "QVObjectFunctions.h"
+
+#include "QVInterfaceQueries.h"
+#include "QVInterfaceSeams.h"
+
+#include "QVChunk.h"
+#include "QVExecContext.h"
+#include "QVKeywordEntry.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
+#include "QVScriptPoint.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <new>
+
+namespace {
+
+enum : uint32_t {
+    kParseMouse = 246,
+    kParseSelectedButtonFamily = 367,
+    kParseSelectedButtonObject = 368,
+    kParseTopStack = 421,
+    kParseWithinObject = 451,
+    kParseWithinPoint = 452,
+    kParseMeasureObject = 531,
+    kParseMeasureText = 532,
+    kParseMeasureMode = 533,
+
+    kErrorMeasureOperand = 73,
+    kErrorMouseButton = 323,
+    kErrorSelectionObject = 525,
+    kErrorSelectedButtonFamily = 526,
+    kErrorTextHeightSumObject = 590,
+    kErrorTopStackNumber = 598,
+    kErrorWithinObject = 627,
+    kErrorWithinPoint = 628,
+    kErrorMeasureObject = 797,
+};
+
+// The card and background words that may come before "family".
+constexpr const char* kBackgroundWords[] = { "background", "bg", "bkgnd" };
+constexpr const char* kCardWords[] = { "card", "cards", "cd", "cds" };
+
+QVParseResult Fail(QVScriptPoint& point, uint32_t error)
+{
+    QVParseErrors().AddAtPoint(error, point);
+    return kQVParseError;
+}
+
+bool SkipFactorWord(QVScriptPoint& point, uint32_t type)
+{
+    return point.SkipKeyword(kQVKeywordTableFactor, type, 0) == kQVParseNormal;
+}
+
+bool SkipComma(QVScriptPoint& point)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return false;
+    if (type == kQVTokenTypeComma) return true;
+    point.Backup();
+    return false;
+}
+
+// The next token is one of the words: it is read.
+template<size_t count> bool SkipOneOf(QVScriptPoint& point, const char* const (&words)[count])
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return false;
+    for (const char* word : words) {
+        if (point.TokenIs(word)) return true;
+    }
+    point.Backup();
+    return false;
+}
+
+// An object chunk, or null with the error recorded.
+QVChunk* ParseObjectChunk(QVScriptPoint& point, uint32_t error)
+{
+    auto* chunk = new (std::nothrow) QVChunk();
+    if (chunk == nullptr || chunk->Parse(point, false) != kQVParseNormal) {
+        QVExpressionDelete(chunk);
+        Fail(point, error);
+        return nullptr;
+    }
+    return chunk;
+}
+
+// ("of" | "on") object | "(" object ")", with or without "the"; an optional
+// object may be left out after "the", or as "()".
+QVParseResult ParseObjectOperand(
+    QVScriptPoint& point, bool the_form, bool optional, QVChunk*& r_object)
+{
+    if (SkipFactorWord(point, kQVFactorTypeOf)) {
+        r_object = ParseObjectChunk(point, kQVParseErrorChunkOperand);
+        return r_object != nullptr ? kQVParseNormal : kQVParseError;
+    }
+    if (optional && the_form) return kQVParseNormal;
+    if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
+        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+    if (optional && SkipFactorWord(point, kQVFactorTypeCloseParenthesis)) return kQVParseNormal;
+    r_object = ParseObjectChunk(point, kQVParseErrorChunkOperand);
+    if (r_object == nullptr) return kQVParseError;
+    if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
+        return Fail(point, kQVParseErrorOperandListEnd);
+    return kQVParseNormal;
+}
+
+// The chunk's object, or the error at the node's position.
+bool ResolveOrThrow(QVExecContext& context, QVChunk* chunk, uint16_t line, uint16_t column,
+    uint32_t error, QVObject*& r_object, uint32_t& r_part)
+{
+    r_object = nullptr;
+    r_part = 0;
+    if (chunk->ResolveObject(context, r_object, r_part) && r_object != nullptr) return true;
+    context.SetPosition(line, column);
+    context.Throw(error);
+    return false;
+}
+
+void DumpChunk(const QVChunk* chunk, std::string& r_out)
+{
+    if (chunk == nullptr) return;
+    r_out += " ";
+    QVExpressionDump(chunk, r_out);
+}
+
+// Stores the text an operation gave, unless it failed.
+void StoreText(QVExecContext& context, QVStringRef text, QVExecValue& r_value)
+{
+    if (context.HasError()) {
+        if (text != nullptr) QVValueRelease(text);
+        return;
+    }
+    QVFunctionStoreString(text, r_value);
+}
+
+} // namespace
+
+// "mouse".
+
+QVMouseFunction::QVMouseFunction()
+    : QVOperandsFunction(kQVFunctionMouse, "mouse", 0, 1, kParseMouse, QVParseErrorPlace::Token)
+{
+}
+
+void QVMouseFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    uint32_t button = 0;
+    if (!context.EvalOptionalExprAsUnsignedInteger(Operand(0), 0, kErrorMouseButton, button))
+        return;
+    context.SetPosition(GetLine(), GetColumn());
+    QVNameRef state = nullptr;
+    QVInterfaceEvalMouse(context, button, state);
+    if (context.HasError()) {
+        if (state != nullptr) QVValueRelease(state);
+        return;
+    }
+    QVFunctionStoreName(state, r_value);
+}
+
+// "topstack".
+
+QVTopStackFunction::QVTopStackFunction()
+    : QVOperandsFunction(
+          kQVFunctionTopStack, "topstack", 0, 1, kParseTopStack, QVParseErrorPlace::Token)
+{
+}
+
+void QVTopStackFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef stack = nullptr;
+    if (Operand(0) == nullptr) {
+        QVInterfaceEvalTopStack(context, stack);
+    } else {
+        uint32_t number = 0;
+        if (!context.EvalExprAsUnsignedInteger(Operand(0), kErrorTopStackNumber, number)) return;
+        context.SetPosition(GetLine(), GetColumn());
+        QVInterfaceEvalTopStackOf(context, number, stack);
+    }
+    StoreText(context, stack, r_value);
+}
+
+// The selection functions.
+
+QVSelectionFunction::QVSelectionFunction(uint32_t function_id, const char* keyword,
+    QVSelectionOperation current, QVSelectionOfOperation of_object)
+    : QVBuiltinFunction(function_id, keyword)
+    , m_current(current)
+    , m_ofObject(of_object)
+{
+}
+
+QVSelectionFunction::~QVSelectionFunction()
+{
+    QVExpressionDelete(m_object);
+}
+
+QVParseResult QVSelectionFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    InitPoint(point);
+    return ParseObjectOperand(point, the_form, true, m_object);
+}
+
+void QVSelectionFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef text = nullptr;
+    if (m_object == nullptr) {
+        m_current(context, text);
+    } else {
+        QVObject* object = nullptr;
+        uint32_t part = 0;
+        if (!ResolveOrThrow(
+                context, m_object, GetLine(), GetColumn(), kErrorSelectionObject, object, part))
+            return;
+        context.SetPosition(GetLine(), GetColumn());
+        m_ofObject(context, object, part, text);
+    }
+    StoreText(context, text, r_value);
+}
+
+void QVSelectionFunction::DumpArguments(std::string& r_out) const
+{
+    DumpChunk(m_object, r_out);
+}
+
+QVSelectedChunkFunction::QVSelectedChunkFunction()
+    : QVSelectionFunction(kQVFunctionSelectedChunk, "selectedchunk", QVInterfaceEvalSelectedChunk,
+          QVInterfaceEvalSelectedChunkOf)
+{
+}
+
+QVSelectedLineFunction::QVSelectedLineFunction()
+    : QVSelectionFunction(kQVFunctionSelectedLine, "selectedline", QVInterfaceEvalSelectedLine,
+          QVInterfaceEvalSelectedLineOf)
+{
+}
+
+QVSelectedLocFunction::QVSelectedLocFunction()
+    : QVSelectionFunction(kQVFunctionSelectedLoc, "selectedloc", QVInterfaceEvalSelectedLoc,
+          QVInterfaceEvalSelectedLocOf)
+{
+}
+
+QVSelectedTextFunction::QVSelectedTextFunction()
+    : QVSelectionFunction(kQVFunctionSelectedText, "selectedtext", QVInterfaceEvalSelectedText,
+          QVInterfaceEvalSelectedTextOf)
+{
+}
+
+// "textheightsum".
+
+QVTextHeightSumFunction::QVTextHeightSumFunction()
+    : QVBuiltinFunction(kQVFunctionTextHeightSum, "textheightsum")
+{
+}
+
+QVTextHeightSumFunction::~QVTextHeightSumFunction()
+{
+    QVExpressionDelete(m_object);
+}
+
+QVParseResult QVTextHeightSumFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    InitPoint(point);
+    return ParseObjectOperand(point, the_form, false, m_object);
+}
+
+void QVTextHeightSumFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* object = nullptr;
+    uint32_t part = 0;
+    if (!ResolveOrThrow(
+            context, m_object, GetLine(), GetColumn(), kErrorTextHeightSumObject, object, part))
+        return;
+    context.SetPosition(GetLine(), GetColumn());
+    int32_t height = 0;
+    QVInterfaceEvalTextHeightSum(context, object, part, height);
+    if (context.HasError()) return;
+    QVFunctionStoreInt(height, r_value);
+}
+
+void QVTextHeightSumFunction::DumpArguments(std::string& r_out) const
+{
+    DumpChunk(m_object, r_out);
+}
+
+// "within".
+
+QVWithinFunction::QVWithinFunction()
+    : QVBuiltinFunction(kQVFunctionWithin, "within")
+{
+}
+
+QVWithinFunction::~QVWithinFunction()
+{
+    QVExpressionDelete(m_object);
+    QVExpressionDelete(m_point);
+}
+
+QVParseResult QVWithinFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    (void)the_form;
+    InitPoint(point);
+    if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
+        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+    m_object = ParseObjectChunk(point, kParseWithinObject);
+    if (m_object == nullptr) return kQVParseError;
+    if (!SkipComma(point)) return Fail(point, kParseWithinPoint);
+    if (ParseOfFactor(point, false, m_point) != kQVParseNormal) {
+        m_point = nullptr;
+        return Fail(point, kParseWithinPoint);
+    }
+    if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
+        return Fail(point, kQVParseErrorOperandListEnd);
+    return kQVParseNormal;
+}
+
+void QVWithinFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* object = nullptr;
+    uint32_t part = 0;
+    if (!ResolveOrThrow(context, m_object, GetLine(), GetColumn(), kErrorWithinObject, object, part))
+        return;
+    context.SetPosition(GetLine(), GetColumn());
+    QVExecPoint location {};
+    if (!context.EvalExprAsPoint(m_point, kErrorWithinPoint, location)) return;
+    context.SetPosition(GetLine(), GetColumn());
+    bool within = false;
+    QVInterfaceEvalWithin(context, object, part, location, within);
+    if (context.HasError()) return;
+    QVFunctionStoreBool(within, r_value);
+}
+
+void QVWithinFunction::DumpArguments(std::string& r_out) const
+{
+    DumpChunk(m_object, r_out);
+    r_out += " ";
+    QVExpressionDump(m_point, r_out);
+}
+
+// "selectedbutton".
+
+QVSelectedButtonFunction::QVSelectedButtonFunction()
+    : QVBuiltinFunction(kQVFunctionSelectedButton, "selectedbutton")
+{
+}
+
+QVSelectedButtonFunction::~QVSelectedButtonFunction()
+{
+    QVExpressionDelete(m_family);
+    QVExpressionDelete(m_object);
+}
+
+QVParseResult QVSelectedButtonFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    (void)the_form;
+    InitPoint(point);
+    if (!SkipFactorWord(point, kQVFactorTypeOf)) return Fail(point, kQVParseErrorMissingOf);
+    if (SkipOneOf(point, kBackgroundWords))
+        m_background = true;
+    else
+        SkipOneOf(point, kCardWords);
+    constexpr const char* kFamilyWord[] = { "family" };
+    if (!SkipOneOf(point, kFamilyWord)) return Fail(point, kParseSelectedButtonFamily);
+    // The reader records 122 for a factor that does not parse.
+    if (ParseOfFactor(point, false, m_family) != kQVParseNormal) {
+        m_family = nullptr;
+        return kQVParseError;
+    }
+    if (SkipFactorWord(point, kQVFactorTypeOf)) {
+        m_object = ParseObjectChunk(point, kParseSelectedButtonObject);
+        if (m_object == nullptr) return kQVParseError;
+    }
+    return kQVParseNormal;
+}
+
+void QVSelectedButtonFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    int32_t family = 0;
+    if (!context.EvalExprAsInteger(m_family, kErrorSelectedButtonFamily, family)) return;
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef button = nullptr;
+    if (m_object == nullptr) {
+        QVInterfaceEvalSelectedButton(context, m_background, family, button);
+    } else {
+        QVObject* object = nullptr;
+        uint32_t part = 0;
+        if (!ResolveOrThrow(context, m_object, GetLine(), GetColumn(),
+                kQVInterfaceErrorSelectedButtonObject, object, part))
+            return;
+        context.SetPosition(GetLine(), GetColumn());
+        QVInterfaceEvalSelectedButtonOf(context, m_background, family, object, part, button);
+    }
+    StoreText(context, button, r_value);
+}
+
+void QVSelectedButtonFunction::DumpArguments(std::string& r_out) const
+{
+    if (m_background) r_out += " background";
+    r_out += " ";
+    QVExpressionDump(m_family, r_out);
+    DumpChunk(m_object, r_out);
+}
+
+// "measuretext" and "measureunicodetext".
+
+QVMeasureTextFunction::QVMeasureTextFunction(bool unicode)
+    : QVBuiltinFunction(unicode ? kQVFunctionMeasureUnicodeText : kQVFunctionMeasureText,
+          unicode ? "measureunicodetext" : "measuretext")
+    , m_unicode(unicode)
+{
+}
+
+QVMeasureTextFunction::~QVMeasureTextFunction()
+{
+    QVExpressionDelete(m_text);
+    QVExpressionDelete(m_object);
+    QVExpressionDelete(m_mode);
+}
+
+QVParseResult QVMeasureTextFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    (void)the_form;
+    InitPoint(point);
+    if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
+        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+    if (ParseOfFactor(point, false, m_text) != kQVParseNormal) {
+        m_text = nullptr;
+        return Fail(point, kParseMeasureText);
+    }
+    if (!SkipComma(point)) return Fail(point, kParseMeasureObject);
+    m_object = ParseObjectChunk(point, kParseMeasureObject);
+    if (m_object == nullptr) return kQVParseError;
+    if (SkipComma(point)) {
+        if (ParseOfFactor(point, false, m_mode) != kQVParseNormal) {
+            m_mode = nullptr;
+            return Fail(point, kParseMeasureMode);
+        }
+        // A comma may stand in place of the closing parenthesis.
+        if (SkipComma(point)) return kQVParseNormal;
+    }
+    if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
+        return Fail(point, kQVParseErrorOperandListEnd);
+    return kQVParseNormal;
+}
+
+void QVMeasureTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    (void)r_value;
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* object = nullptr;
+    uint32_t part = 0;
+    if (!ResolveOrThrow(context, m_object, GetLine(), GetColumn(), kErrorMeasureObject, object, part))
+        return;
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef text = nullptr;
+    if (!context.EvalExprAsString(m_text, kErrorMeasureOperand, text)) return;
+    QVValueRelease(text);
+    QVStringRef mode = nullptr;
+    if (!context.EvalOptionalExprAsString(m_mode, kQVEmptyString, kErrorMeasureOperand, mode))
+        return;
+    bool known = QVStringIsEmpty(mode)
+        || QVStringIsEqualToCString(mode, "width", kQVStringCompareCaseless)
+        || QVStringIsEqualToCString(mode, "size", kQVStringCompareCaseless)
+        || QVStringIsEqualToCString(mode, "bounds", kQVStringCompareCaseless);
+    QVValueRelease(mode);
+    context.SetPosition(GetLine(), GetColumn());
+    if (!known) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    ThrowNotImplemented(context);
+}
+
+void QVMeasureTextFunction::DumpArguments(std::string& r_out) const
+{
+    r_out += " ";
+    QVExpressionDump(m_text, r_out);
+    DumpChunk(m_object, r_out);
+    if (m_mode != nullptr) {
+        r_out += " ";
+        QVExpressionDump(m_mode, r_out);
+    }
+}

@@ -1,0 +1,50 @@
+// The shared base of the library's function nodes that read a fixed range
+// of operands with the operand readers and evaluate them their own way, and
+// the small stores their evaluations end with.
+#pragma once
+
+#include "QVBuiltinFunction.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+class QVOperandsFunction : public QVBuiltinFunction {
+public:
+    static constexpr uint32_t kMaximumOperandSlots = 6;
+
+    QVOperandsFunction(uint32_t function_id, const char* keyword, uint32_t minimum,
+        uint32_t maximum, uint32_t parse_error, QVParseErrorPlace place);
+    ~QVOperandsFunction() override;
+
+    // The operand readers' forms for the count range; on failure the
+    // function's own number after the readers'.
+    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+
+protected:
+    // Null for an optional operand the script left out.
+    QVExpression* Operand(uint32_t index) const { return m_operands[index]; }
+    // Records the function's parse error where the function records it.
+    QVParseResult FailParse(QVScriptPoint& point) const;
+    void DumpArguments(std::string& r_out) const override;
+
+private:
+    uint32_t m_minimum;
+    uint32_t m_maximum;
+    uint32_t m_parseError;
+    QVParseErrorPlace m_place;
+    QVExpression* m_operands[kMaximumOperandSlots] {};
+};
+
+// The stores of an evaluation's result: each releases what the output held
+// and takes the new reference; a null text stores the empty string.
+void QVFunctionStoreString(QVStringRef text, QVExecValue& r_value);
+void QVFunctionStoreName(QVNameRef name, QVExecValue& r_value);
+void QVFunctionStoreData(QVDataRef data, QVExecValue& r_value);
+void QVFunctionStoreArray(QVArrayRef array, QVExecValue& r_value);
+void QVFunctionStoreBool(bool flag, QVExecValue& r_value);
+void QVFunctionStoreInt(int32_t number, QVExecValue& r_value);
+
+// A library operation that answered false: its own error when it recorded
+// one, else the error status without a number.
+void QVFunctionFailWithoutNumber(QVExecContext& context);

@@ -1,0 +1,400 @@
+// The command line, drive, font, folder, registry, resource and media
+// command function nodes.
+
+#include "QVSystemFunctions.h"
+
+#include "QVEngineFunctions.h"
+#include "QVFileSystem.h"
+#include "QVInterfaceQueries.h"
+
+#include "QVContainer.h"
+#include "QVExecContext.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+enum : uint32_t {
+    kParseDriverNames = 91,
+    kParseDrives = 92,
+    kParseCommandArguments = 122,
+    kParseFontNames = 137,
+    kParseFontStyles = 139,
+    kParseMciSendString = 240,
+    kParseQueryRegistry = 303,
+    kParseResource = 350,
+    kParseSetRegistry = 376,
+    kParseFiles = 575,
+    kParseFolders = 576,
+
+    kErrorFontKind = 214,
+    kErrorFontName = 216,
+    kErrorFontSize = 217,
+    kErrorMciCommand = 307,
+    kErrorRegistryKey = 468,
+    kErrorResourceOperand = 509,
+    kErrorSetRegistryOperand = 537,
+    kErrorRegistryTypeContainer = 677,
+    kErrorCommandArgumentIndex = 862,
+    kErrorFilesFolder = 892,
+    kErrorFoldersFolder = 893,
+    kErrorFilesKind = 905,
+    kErrorFoldersKind = 906,
+};
+
+constexpr uint32_t kResourceOperandsMost = 6;
+// Where "setresource" takes the resource's type and its id or name.
+constexpr uint32_t kResourceTypeOperand = 2;
+constexpr uint32_t kResourceIdOperand = 3;
+
+// Stores a text the operation answered, or fails without a number.
+void StoreAnswer(QVExecContext& context, bool answered, QVStringRef text, QVExecValue& r_value)
+{
+    if (!answered || context.HasError()) {
+        if (text != nullptr) QVValueRelease(text);
+        QVFunctionFailWithoutNumber(context);
+        return;
+    }
+    QVFunctionStoreString(text, r_value);
+}
+
+} // namespace
+
+// "cmdargs".
+
+QVCommandArgumentsFunction::QVCommandArgumentsFunction()
+    : QVOperandsFunction(kQVFunctionCommandArguments, "commandarguments", 0, 1,
+          kParseCommandArguments, QVParseErrorPlace::Word)
+{
+}
+
+void QVCommandArgumentsFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    if (Operand(0) == nullptr) {
+        QVArrayRef arguments = nullptr;
+        QVEngineGetCommandArguments(context, arguments);
+        if (context.HasError()) {
+            if (arguments != nullptr) QVValueRelease(arguments);
+            return;
+        }
+        QVFunctionStoreArray(arguments, r_value);
+        return;
+    }
+    uint32_t index = 0;
+    if (!context.EvalExprAsUnsignedInteger(Operand(0), kErrorCommandArgumentIndex, index)) return;
+    context.SetPosition(GetLine(), GetColumn());
+    QVValueRef argument = nullptr;
+    QVEngineGetCommandArgument(context, index, argument);
+    if (context.HasError()) {
+        if (argument != nullptr) QVValueRelease(argument);
+        return;
+    }
+    QVExecValue text = QVExecValueFromValue(argument);
+    QVExecValue converted = QVExecValueMakeNone();
+    if (!context.ConvertExecValue(text, kQVExecValueTypeString, converted)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVFunctionStoreString(static_cast<QVStringRef>(converted.valueRef), r_value);
+}
+
+// "drivernames" and "drives".
+
+QVDriverNamesFunction::QVDriverNamesFunction()
+    : QVOperandsFunction(
+          kQVFunctionDriverNames, "drivernames", 0, 1, kParseDriverNames, QVParseErrorPlace::Token)
+{
+}
+
+void QVDriverNamesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef names = nullptr;
+    bool answered = QVFilesDriverNames(context, names);
+    StoreAnswer(context, answered, names, r_value);
+}
+
+QVDrivesFunction::QVDrivesFunction()
+    : QVOperandsFunction(
+          kQVFunctionDrives, "drives", 0, 1, kParseDrives, QVParseErrorPlace::Token)
+{
+}
+
+void QVDrivesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef drives = nullptr;
+    bool answered = QVFilesDrives(context, drives);
+    StoreAnswer(context, answered, drives, r_value);
+}
+
+// "fontnames" and "fontstyles".
+
+QVFontNamesFunction::QVFontNamesFunction()
+    : QVOperandsFunction(
+          kQVFunctionFontNames, "fontnames", 0, 1, kParseFontNames, QVParseErrorPlace::Token)
+{
+}
+
+void QVFontNamesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef kind = nullptr;
+    if (!context.EvalOptionalExprAsString(Operand(0), kQVEmptyString, kErrorFontKind, kind))
+        return;
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef names = nullptr;
+    QVInterfaceEvalFontNames(context, kind, names);
+    QVValueRelease(kind);
+    StoreAnswer(context, true, names, r_value);
+}
+
+QVFontStylesFunction::QVFontStylesFunction()
+    : QVOperandsFunction(
+          kQVFunctionFontStyles, "fontstyles", 2, 2, kParseFontStyles, QVParseErrorPlace::Token)
+{
+}
+
+void QVFontStylesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef font = nullptr;
+    if (!context.EvalExprAsString(Operand(0), kErrorFontName, font)) return;
+    uint32_t size = 0;
+    if (!context.EvalExprAsNonEmptyUnsignedInteger(Operand(1), kErrorFontSize, size)) {
+        QVValueRelease(font);
+        return;
+    }
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef styles = nullptr;
+    QVInterfaceEvalFontStyles(context, font, size, styles);
+    QVValueRelease(font);
+    StoreAnswer(context, true, styles, r_value);
+}
+
+// "files" and "folders".
+
+QVFilesFunction::QVFilesFunction(bool folders)
+    : QVOperandsFunction(folders ? kQVFunctionFolders : kQVFunctionFiles,
+          folders ? "folders" : "files", 0, 2, folders ? kParseFolders : kParseFiles,
+          QVParseErrorPlace::Token)
+    , m_folders(folders)
+{
+}
+
+void QVFilesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef folder = nullptr;
+    if (Operand(0) != nullptr
+        && !context.EvalExprAsString(
+            Operand(0), m_folders ? kErrorFoldersFolder : kErrorFilesFolder, folder))
+        return;
+    uint32_t kind_error = m_folders ? kErrorFoldersKind : kErrorFilesKind;
+    QVListingDetail detail = QVListingDetail::Names;
+    if (Operand(1) != nullptr) {
+        QVStringRef kind = nullptr;
+        if (!context.EvalExprAsString(Operand(1), kind_error, kind)) {
+            if (folder != nullptr) QVValueRelease(folder);
+            return;
+        }
+        bool detailed = QVStringIsEqualToCString(kind, "detailed", kQVStringCompareCaseless);
+        bool plain = QVStringIsEmpty(kind);
+        QVValueRelease(kind);
+        if (!detailed && !plain) {
+            if (folder != nullptr) QVValueRelease(folder);
+            context.Throw(kind_error);
+            return;
+        }
+        if (detailed) detail = QVListingDetail::Detailed;
+    }
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef listing = nullptr;
+    bool listed = QVFilesListFolder(context, folder,
+        m_folders ? QVFolderEntries::Folders : QVFolderEntries::Files, detail, listing);
+    if (folder != nullptr) QVValueRelease(folder);
+    StoreAnswer(context, listed, listing, r_value);
+}
+
+// "mcisendstring".
+
+QVMciSendStringFunction::QVMciSendStringFunction()
+    : QVOperandsFunction(kQVFunctionMciSendString, "mcisendstring", 1, 1, kParseMciSendString,
+          QVParseErrorPlace::Token)
+{
+}
+
+QVParseResult QVMciSendStringFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    if (the_form) {
+        InitPoint(point);
+        return FailParse(point);
+    }
+    return QVOperandsFunction::Parse(point, false);
+}
+
+void QVMciSendStringFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    (void)r_value;
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef command = nullptr;
+    if (!context.EvalExprAsString(Operand(0), kErrorMciCommand, command)) return;
+    QVValueRelease(command);
+    context.SetPosition(GetLine(), GetColumn());
+    ThrowNotImplemented(context);
+}
+
+// "queryregistry" and "setregistry".
+
+QVQueryRegistryFunction::QVQueryRegistryFunction()
+    : QVOperandsFunction(kQVFunctionQueryRegistry, "queryregistry", 1, 2, kParseQueryRegistry,
+          QVParseErrorPlace::Token)
+{
+}
+
+void QVQueryRegistryFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef key = nullptr;
+    if (!context.EvalExprAsString(Operand(0), kErrorRegistryKey, key)) return;
+    QVValueRef value = nullptr;
+    if (Operand(1) == nullptr) {
+        bool queried = QVRegistryQuery(context, key, value);
+        QVValueRelease(key);
+        if (!queried || context.HasError()) {
+            if (value != nullptr) QVValueRelease(value);
+            QVFunctionFailWithoutNumber(context);
+            return;
+        }
+    } else {
+        QVContainer* container = nullptr;
+        if (!Operand(1)->EvalContainer(context, container)) {
+            QVValueRelease(key);
+            context.SetPosition(GetLine(), GetColumn());
+            context.Throw(kErrorRegistryTypeContainer);
+            return;
+        }
+        context.SetPosition(GetLine(), GetColumn());
+        QVStringRef type = nullptr;
+        bool queried = QVRegistryQueryWithType(context, key, value, type);
+        QVValueRelease(key);
+        if (!queried || context.HasError()) {
+            if (value != nullptr) QVValueRelease(value);
+            if (type != nullptr) QVValueRelease(type);
+            delete container;
+            QVFunctionFailWithoutNumber(context);
+            return;
+        }
+        bool stored = container->Set(context, type != nullptr ? type : kQVEmptyString,
+            kQVVariableModeInto);
+        if (type != nullptr) QVValueRelease(type);
+        delete container;
+        if (!stored) {
+            if (value != nullptr) QVValueRelease(value);
+            QVFunctionFailWithoutNumber(context);
+            return;
+        }
+    }
+    // A string or data value; the function answers it as a string.
+    QVExecValue answer = QVExecValueFromValue(value != nullptr ? value : QVValueRetain(kQVEmptyString));
+    QVExecValue text = QVExecValueMakeNone();
+    if (!context.ConvertExecValue(answer, kQVExecValueTypeString, text)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVFunctionStoreString(static_cast<QVStringRef>(text.valueRef), r_value);
+}
+
+QVSetRegistryFunction::QVSetRegistryFunction()
+    : QVOperandsFunction(kQVFunctionSetRegistry, "setregistry", 2, 3, kParseSetRegistry,
+          QVParseErrorPlace::Token)
+{
+}
+
+void QVSetRegistryFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef texts[3] = {};
+    for (uint32_t index = 0; index < 3 && Operand(index) != nullptr; index++) {
+        if (!context.EvalExprAsString(Operand(index), kErrorSetRegistryOperand, texts[index])) {
+            for (QVStringRef text : texts)
+                if (text != nullptr) QVValueRelease(text);
+            return;
+        }
+    }
+    context.SetPosition(GetLine(), GetColumn());
+    bool done = false;
+    bool set = texts[2] != nullptr
+        ? QVRegistrySetWithType(context, texts[0], texts[1], texts[2], done)
+        : QVRegistrySet(context, texts[0], texts[1], done);
+    for (QVStringRef text : texts)
+        if (text != nullptr) QVValueRelease(text);
+    if (!set || context.HasError()) {
+        QVFunctionFailWithoutNumber(context);
+        return;
+    }
+    QVFunctionStoreBool(done, r_value);
+}
+
+// The resource functions.
+
+QVResourceFunction::QVResourceFunction(uint32_t function_id, const char* keyword,
+    uint32_t minimum, uint32_t maximum, QVResourceOperation operation, bool needs_type_and_id)
+    : QVOperandsFunction(
+          function_id, keyword, minimum, maximum, kParseResource, QVParseErrorPlace::Token)
+    , m_operation(operation)
+    , m_needsTypeAndId(needs_type_and_id)
+{
+}
+
+void QVResourceFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    // The operands are checked as strings; this platform has no resources
+    // to give them to.
+    bool named = true;
+    for (uint32_t index = 0; index < kResourceOperandsMost && Operand(index) != nullptr; index++) {
+        QVStringRef text = nullptr;
+        if (!context.EvalExprAsString(Operand(index), kErrorResourceOperand, text)) return;
+        if ((index == kResourceTypeOperand || index == kResourceIdOperand) && QVStringIsEmpty(text))
+            named = false;
+        QVValueRelease(text);
+    }
+    context.SetPosition(GetLine(), GetColumn());
+    if (m_needsTypeAndId && !named) {
+        context.Throw(kErrorResourceOperand);
+        return;
+    }
+    QVStringRef answer = nullptr;
+    bool answered = m_operation(context, answer);
+    StoreAnswer(context, answered, answer, r_value);
+}
+
+QVCopyResourceFunction::QVCopyResourceFunction()
+    : QVResourceFunction(kQVFunctionCopyResource, "copyresource", 4, 5, QVResourcesCopy)
+{
+}
+
+QVDeleteResourceFunction::QVDeleteResourceFunction()
+    : QVResourceFunction(kQVFunctionDeleteResource, "deleteresource", 3, 3, QVResourcesDelete)
+{
+}
+
+QVGetResourceFunction::QVGetResourceFunction()
+    : QVResourceFunction(kQVFunctionGetResource, "getresource", 3, 3, QVResourcesGet)
+{
+}
+
+QVGetResourcesFunction::QVGetResourcesFunction()
+    : QVResourceFunction(kQVFunctionGetResources, "getresources", 1, 2, QVResourcesList)
+{
+}
+
+QVSetResourceFunction::QVSetResourceFunction()
+    : QVResourceFunction(kQVFunctionSetResource, "setresource", 6, 6, QVResourcesSet, true)
+{
+}
