@@ -6,6 +6,8 @@
 #include "QVBuiltinLibrary.h"
 #include "QVDates.h"
 #include "QVScreenQueries.h"
+#include "QVTextFunctions.h"
+#include "QVTextOperations.h"
 #include "QVEngineFunctions.h"
 #include "QVMessageCommands.h"
 #include "QVMessageDigest.h"
@@ -289,8 +291,21 @@ struct OneOperandOperation {
 
 // Sorted by function id.
 constexpr OneOperandOperation kOneOperandOperations[] = {
+    { kQVFunctionBidiDirection, QVTextOperationBidiDirection },
+    { kQVFunctionByteToNum, QVTextOperationByteToNum },
+    { kQVFunctionCharToNum, QVTextOperationCharToNum },
+    { kQVFunctionLength, QVTextOperationLength },
     { kQVFunctionMd5Digest, DigestOperation<QVSecurityMd5Digest> },
+    { kQVFunctionMerge, QVTextOperationMerge },
+    { kQVFunctionNativeCharToNum, QVTextOperationNativeCharToNum },
+    { kQVFunctionNumToChar, QVTextOperationNumToChar },
+    { kQVFunctionNumToNativeChar, QVTextOperationNumToNativeChar },
+    { kQVFunctionNumToCodepoint, QVTextOperationNumToCodepoint },
+    { kQVFunctionNumToByte, QVTextOperationNumToByte },
     { kQVFunctionParam, ParamOperation },
+    { kQVFunctionToLower, QVTextOperationLower },
+    { kQVFunctionToUpper, QVTextOperationUpper },
+    { kQVFunctionCodepointToNum, QVTextOperationCodepointToNum },
     { kQVFunctionSha1Digest, DigestOperation<QVSecurityShaOneDigest> },
 };
 
@@ -526,8 +541,8 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionHostNameToAddress, Make<QVHostNameToAddressFunction> },
     { kQVFunctionIntersect, Make<QVIntersectFunction> },
     { kQVFunctionKeys, Make<QVKeysFunction> },
-    { kQVFunctionMatchChunk, Make<QVMatchChunkFunction> },
-    { kQVFunctionMatchText, Make<QVMatchTextFunction> },
+    { kQVFunctionMatchChunk, Make<QVMatchTextFunction, true> },
+    { kQVFunctionMatchText, Make<QVMatchTextFunction, false> },
     { kQVFunctionMatrixMultiply, Make<QVMatrixMultiplyFunction> },
     { kQVFunctionMciSendString, Make<QVMciSendStringFunction> },
     { kQVFunctionMe, Make<QVMeFunction, QVEngineGetMe> },

@@ -123,7 +123,6 @@ private:
 QV_PENDING_STATEMENT(QVDragStatement, "drag")
 QV_PENDING_STATEMENT(QVEditStatement, "edit")
 QV_PENDING_STATEMENT(QVExportStatement, "export")
-QV_PENDING_STATEMENT(QVFilterStatement, "filter")
 // "find" [mode] text ["in" field]: searches fields for the text.
 class QVFindStatement final : public QVKeywordStatement {
 public:

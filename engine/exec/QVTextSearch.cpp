@@ -1,0 +1,344 @@
+// Regular-expression functions, the text filter and "merge".
+
+#include "QVTextSearch.h"
+
+#include "QVEngineFunctions.h"
+#include "QVFilterMatchers.h"
+#include "QVRegex.h"
+
+#include "QVAutoValue.h"
+#include "QVExecContext.h"
+#include "QVScriptErrorList.h"
+
+#include "QVNumber.h"
+#include "QVString.h"
+#include "QVStringIndex.h"
+#include "QVValue.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+// A slot of a match: the text of the pair, or empty.
+bool CreatePairText(QVStringRef text, const int32_t pair[2], QVValueRef& r_value)
+{
+    if (pair[0] < 0 || pair[1] < pair[0]) {
+        r_value = QVValueRetain(kQVEmptyString);
+        return true;
+    }
+    QVStringRef part = nullptr;
+    if (!QVStringCopySubstring(text, QVRangeMake(uint32_t(pair[0]), uint32_t(pair[1] - pair[0])),
+            &part))
+        return false;
+    r_value = part;
+    return true;
+}
+
+bool CreateDecimal(uint32_t number, QVValueRef& r_value)
+{
+    QVStringRef string = nullptr;
+    if (!QVStringFormat(&string, "%u", number)) return false;
+    r_value = string;
+    return true;
+}
+
+// The group whose pair the 1-based variable number receives: 1 to 49, the
+// whole match for the 50th, then from 1 again.
+uint32_t GroupOfVariable(uint32_t variable)
+{
+    return variable % kQVRegexPairCount;
+}
+
+// Compiles case-sensitively and matches the whole text; error 301 when the
+// pattern does not compile.
+QVRegexPattern* CompileAndMatch(
+    QVExecContext& context, QVStringRef text, QVStringRef pattern, bool& r_matched)
+{
+    r_matched = false;
+    QVRegexPattern* compiled = QVRegexCompile(pattern, true);
+    if (compiled == nullptr) {
+        context.Throw(kQVTextErrorMatchPattern, pattern);
+        return nullptr;
+    }
+    r_matched = QVRegexMatch(compiled, text, 0, QVStringGetLength(text));
+    return compiled;
+}
+
+void ReleaseSlots(QVValueRef* x_slots, uint32_t count)
+{
+    for (uint32_t index = 0; index < count; index++) {
+        if (x_slots[index] != nullptr) QVValueRelease(x_slots[index]);
+        x_slots[index] = nullptr;
+    }
+}
+
+// Errors inside a merge block are not recorded: the lists are put back as
+// they were when the block fails.
+class QuietErrors {
+public:
+    QuietErrors()
+    {
+        m_parseCount = QVParseErrors().GetAdditionCount();
+        m_executionCount = QVExecutionErrors().GetAdditionCount();
+        if (QVParseErrors().GetCount() != 0) (void)QVParseErrors().CopyText(m_parseText.Out());
+        if (QVExecutionErrors().GetCount() != 0)
+            (void)QVExecutionErrors().CopyText(m_executionText.Out());
+    }
+    void Restore()
+    {
+        Put(QVParseErrors(), m_parseCount, m_parseText);
+        Put(QVExecutionErrors(), m_executionCount, m_executionText);
+    }
+
+private:
+    static void Put(QVScriptErrorList& list, uint32_t count, QVStringRef text)
+    {
+        if (list.GetAdditionCount() == count) return;
+        bool frozen = list.IsFrozen();
+        list.Clear();
+        if (text != nullptr) list.SetText(text, frozen);
+    }
+
+    uint32_t m_parseCount;
+    uint32_t m_executionCount;
+    QVAutoString m_parseText;
+    QVAutoString m_executionText;
+};
+
+// The value of a block's inner text, or false when it failed.
+bool EvaluateBlock(QVExecContext& context, QVStringRef inner, bool script, QVStringRef& r_string)
+{
+    QuietErrors quiet;
+    QVExecStatus saved = context.GetStatus();
+    bool evaluated = false;
+    QVAutoValueRef value;
+    if (script) {
+        context.DoScriptText(inner, context.GetLine(), context.GetColumn());
+        if (!context.HasError()) {
+            QVExecValue result = QVExecValueMakeNone();
+            QVEngineGetResult(context, result);
+            evaluated = context.ExecValueToValue(result, value.Out());
+        }
+    } else {
+        evaluated = context.EvaluateExpressionText(inner, value.Out());
+    }
+    if (!evaluated || context.HasError()) {
+        context.SetStatus(saved);
+        quiet.Restore();
+        return false;
+    }
+    context.SetStatus(saved);
+    return context.ConvertToString(value, r_string);
+}
+
+} // namespace
+
+void QVTextMatchText(QVExecContext& context, QVStringRef text, QVStringRef pattern,
+    QVValueRef* r_slots, uint32_t slot_count, bool& r_matched)
+{
+    QVRegexPattern* compiled = CompileAndMatch(context, text, pattern, r_matched);
+    if (compiled == nullptr || !r_matched) return;
+    for (uint32_t index = 0; index < slot_count; index++) {
+        if (!CreatePairText(text, compiled->matches[GroupOfVariable(index + 1)], r_slots[index])) {
+            ReleaseSlots(r_slots, slot_count);
+            context.ThrowOutOfMemory();
+            return;
+        }
+    }
+}
+
+void QVTextMatchChunk(QVExecContext& context, QVStringRef text, QVStringRef pattern,
+    QVValueRef* r_slots, uint32_t slot_count, bool& r_matched)
+{
+    QVRegexPattern* compiled = CompileAndMatch(context, text, pattern, r_matched);
+    if (compiled == nullptr || !r_matched) return;
+    bool made = true;
+    for (uint32_t index = 0; made && index < slot_count; index += 2) {
+        if (index + 1 == slot_count) {
+            r_slots[index] = QVValueRetain(kQVEmptyString);
+            break;
+        }
+        const int32_t* pair = compiled->matches[GroupOfVariable(index / 2 + 1)];
+        if (pair[0] < 0) {
+            r_slots[index] = QVValueRetain(kQVEmptyString);
+            r_slots[index + 1] = QVValueRetain(kQVEmptyString);
+            continue;
+        }
+        // Character positions: the characters before the group's first unit,
+        // plus one; and the characters up to its end.
+        uint32_t first = QVStringCountGraphemes(text, 0, uint32_t(pair[0])) + 1;
+        uint32_t last = QVStringCountGraphemes(text, 0, uint32_t(pair[1]));
+        made = CreateDecimal(first, r_slots[index]) && CreateDecimal(last, r_slots[index + 1]);
+    }
+    if (!made) {
+        ReleaseSlots(r_slots, slot_count);
+        context.ThrowOutOfMemory();
+    }
+}
+
+void QVTextReplaceText(QVExecContext& context, QVStringRef text, QVStringRef pattern,
+    QVStringRef replacement, QVStringRef& r_string)
+{
+    r_string = nullptr;
+    QVRegexPattern* compiled = QVRegexCompile(pattern, true);
+    if (compiled == nullptr) {
+        context.Throw(kQVTextErrorReplacePattern, pattern);
+        return;
+    }
+    bool anchored = QVStringGetLength(pattern) != 0 && QVStringGetCharAtIndex(pattern, 0) == '^';
+    uint32_t length = QVStringGetLength(text);
+    QVAutoString result;
+    if (!QVStringCreateMutable(length, result.Out())) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    uint32_t position = 0;
+    bool made = true;
+    while (made && position < length) {
+        if (!QVRegexMatch(compiled, text, position, length - position)) break;
+        int32_t start = compiled->matches[0][0];
+        int32_t end = compiled->matches[0][1];
+        if (start < 0 || end <= start) break;
+        made = QVStringAppendSubstring(result, text, QVRangeMake(position, uint32_t(start)))
+            && QVStringAppend(result, replacement);
+        position += uint32_t(end);
+        if (anchored) break;
+    }
+    made = made
+        && QVStringAppendSubstring(result, text, QVRangeMake(position, length - position))
+        && QVStringCopy(result, &r_string);
+    if (!made) {
+        r_string = nullptr;
+        context.ThrowOutOfMemory();
+    }
+}
+
+void QVTextFilter(QVExecContext& context, QVStringRef text, QVStringRef pattern,
+    QVTextFilterKind kind, QVTextFilterChunk chunk, QVTextFilterMode mode, QVStringRef& r_string)
+{
+    r_string = nullptr;
+    uint32_t options = context.GetStringOptions();
+    std::unique_ptr<QVFilterMatcher> matcher;
+    if (kind == QVTextFilterKind::Regex)
+        matcher.reset(new (std::nothrow) QVRegexMatcher(pattern, text, nullptr, options));
+    else
+        matcher.reset(new (std::nothrow) QVWildcardMatcher(pattern, text, nullptr, options));
+    if (matcher == nullptr) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVAutoString error;
+    if (!matcher->Compile(error.Out())) {
+        context.Throw(kQVTextErrorMatchPattern, pattern);
+        return;
+    }
+    QVStringRef delimiter = chunk == QVTextFilterChunk::Lines ? context.GetLineDelimiter()
+                                                              : context.GetItemDelimiter();
+    uint32_t length = QVStringGetLength(text);
+    QVAutoString result;
+    if (!QVStringCreateMutable(0, result.Out())) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    bool keep = mode == QVTextFilterMode::Keep;
+    bool any = false;
+    bool made = true;
+    uint32_t start = 0;
+    for (;;) {
+        QVRange found = QVRangeMake(length, 0);
+        bool more = QVStringGetLength(delimiter) != 0
+            && QVStringFind(text, QVRangeMake(start, length - start), delimiter,
+                static_cast<QVStringCompareOption>(options), &found);
+        uint32_t end = more ? found.offset : length;
+        if (matcher->MatchRange(start, end - start) == keep) {
+            if (any) made = made && QVStringAppend(result, delimiter);
+            made = made && QVStringAppendSubstring(result, text, QVRangeMake(start, end - start));
+            any = true;
+        }
+        if (!more || !made) break;
+        start = found.offset + found.length;
+    }
+    if (!made || !QVStringCopy(result, &r_string)) {
+        r_string = nullptr;
+        context.ThrowOutOfMemory();
+    }
+}
+
+void QVTextMerge(QVExecContext& context, QVStringRef text, QVStringRef& r_string)
+{
+    r_string = nullptr;
+    QVAutoString result;
+    if (!QVStringMutableCopy(text, result.Out())) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    uint32_t position = 0;
+    while (position + 1 < QVStringGetLength(result)) {
+        uint32_t length = QVStringGetLength(result);
+        QVChar first = QVStringGetCharAtIndex(result, position);
+        QVChar second = QVStringGetCharAtIndex(result, position + 1);
+        bool expression = first == '[' && second == '[';
+        bool script = first == '<' && second == '?';
+        if (!expression && !script) {
+            position++;
+            continue;
+        }
+        // Find the block's end: the first "]]" outside inner brackets, or
+        // the next "?>".
+        uint32_t end = 0;
+        bool closed = false;
+        uint32_t depth = 0;
+        for (uint32_t at = position + 2; at + 1 < length; at++) {
+            QVChar unit = QVStringGetCharAtIndex(result, at);
+            QVChar next = QVStringGetCharAtIndex(result, at + 1);
+            if (script) {
+                if (unit == '?' && next == '>') {
+                    end = at + 2;
+                    closed = true;
+                    break;
+                }
+                continue;
+            }
+            if (unit == ']' && next == ']' && depth == 0) {
+                end = at + 2;
+                closed = true;
+                break;
+            }
+            if (unit == '[')
+                depth++;
+            else if (unit == ']' && depth > 0)
+                depth--;
+        }
+        if (!closed) {
+            position++;
+            continue;
+        }
+        QVRange block = QVRangeMake(position, end - position);
+        QVAutoString value;
+        if (block.length <= 4) {
+            value.Reset(static_cast<QVStringRef>(QVValueRetain(kQVEmptyString)));
+        } else {
+            QVAutoString inner;
+            if (!QVStringCopySubstring(
+                    result, QVRangeMake(position + 2, block.length - 4), inner.Out())) {
+                context.ThrowOutOfMemory();
+                return;
+            }
+            if (!EvaluateBlock(context, inner, script, value.Out())) {
+                value.Reset();
+                position = end;
+                continue;
+            }
+        }
+        if (!QVStringReplace(result, block, value)) {
+            context.ThrowOutOfMemory();
+            return;
+        }
+        position += QVStringGetLength(value);
+    }
+    if (!QVStringCopy(result, &r_string)) {
+        r_string = nullptr;
+        context.ThrowOutOfMemory();
+    }
+}
