@@ -1,0 +1,60 @@
+// The text functions' forms: their parse errors, the escape mode of the
+// parameter lists of "format" and "matchtext", and the filter command's
+// clauses.
+
+#include "CommandTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+namespace {
+
+TEST(QVTextFunctions, ParseErrors)
+{
+    const ScriptCase kCases[] = {
+        { "return format()", "140," },
+        { "return the format of 1", "140," },
+        { "return matchText(\"a\")", "237," },
+        { "return matchChunk()", "237," },
+        { "return replaceText(\"a\", \"b\")", "342," },
+        { "return textDecode()", "542," },
+        { "return textEncode(1, 2, 3)", "543," },
+        { "return normalizeText(\"a\")", "544," },
+        { "return codepointProperty(\"a\")", "545," },
+        { "filter lines tText with \"a\"", "127," },
+        { "filter tText", "129," },
+        { "filter tText sorting \"a\"", "129," },
+        { "filter tText with", "128," },
+        { "filter tText with \"a\" onto tOther", "127," },
+    };
+    ExpectParseErrors(kCases, std::size(kCases));
+}
+
+TEST(QVTextFunctions, EscapeModeLastsForTheParameterList)
+{
+    const ScriptCase kCases[] = {
+        // Inside the list a backslash keeps the quote in the literal; after
+        // it a literal is read as usual.
+        { "return format(\"a\\\"b\") & \"\\\"", "a\"b\\" },
+        { "get matchText(\"x\\\"y\", \"\\\"(.)\", tGroup)\nreturn tGroup & \"\\\"", "y\\" },
+        { "return the textEncode of \"abc\"", "abc" },
+        { "return textDecode(\"abc\")", "abc" },
+        { "put \"a\" & return & \"b\" into t\nfilter t with \"b\"\nreturn t", "b" },
+        { "filter \"x\" & return & \"y\" with \"y\"\nreturn it", "y" },
+        { "filter items of \"x,y\" with \"y\"\nreturn it", "y" },
+    };
+    ExpectResults(kCases, std::size(kCases));
+}
+
+TEST(QVTextFunctions, OperandErrors)
+{
+    ExpectExecutionError("return codepointProperty(numToCodepoint(55357) & \"a\", \"Name\")", "840,");
+    ExpectExecutionError("return normalizeText(\"a\", \"nfz\")", "838,");
+    ExpectExecutionError("return format(\"%d\", \"x\")", "218,");
+    ExpectExecutionError("return matchChunk(\"a\", \"[\")", "301,");
+    ExpectExecutionError("return replaceText(\"a\", \"(\", \"b\")", "501,");
+    ExpectExecutionError("filter \"a\" with regex \"[\"", "301,");
+}
+
+} // namespace
