@@ -8,6 +8,7 @@
 #include "QVScreenQueries.h"
 #include "QVTextFunctions.h"
 #include "QVTextOperations.h"
+#include "QVTextSearch.h"
 #include "QVEngineFunctions.h"
 #include "QVMessageCommands.h"
 #include "QVMessageDigest.h"
@@ -699,7 +700,7 @@ QVExpression* QVLibraryFunctionCreate(uint32_t function_id)
         return new (std::nothrow) QVStatisticsFunction(*info);
     if (const auto* info = FindById(kOffsets, function_id))
         return new (std::nothrow)
-            QVOffsetFunction(info->functionId, info->keyword, info->chunkType);
+            QVOffsetFunction(info->functionId, info->keyword, info->chunkType, QVTextChunkOffset);
     if (const auto* creator = FindById(kOwnSyntax, function_id)) {
         if (QVExpression* function = creator->create()) return function;
     }

@@ -10,10 +10,14 @@
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
 
+#include "QVData.h"
 #include "QVNumber.h"
 #include "QVString.h"
 #include "QVStringIndex.h"
+#include "QVTextChunkIterator.h"
 #include "QVValue.h"
+
+#include <string.h>
 
 #include <memory>
 #include <new>
@@ -132,7 +136,104 @@ bool EvaluateBlock(QVExecContext& context, QVStringRef inner, bool script, QVStr
     return context.ConvertToString(value, r_string);
 }
 
+enum : uint32_t {
+    kOffsetLine = 61,
+    kOffsetParagraph = 62,
+    kOffsetSentence = 63,
+    kOffsetItem = 64,
+    kOffsetWord = 65,
+    kOffsetTrueWord = 66,
+    kOffsetToken = 67,
+    kOffsetCharacter = 68,
+    kOffsetCodepoint = 69,
+    kOffsetCodeunit = 70,
+    kOffsetByte = 71,
+};
+
+QVChunkType ChunkTypeOfOffset(uint32_t chunk_type)
+{
+    switch (chunk_type) {
+    case kOffsetLine:
+        return kQVChunkTypeLine;
+    case kOffsetParagraph:
+        return kQVChunkTypeParagraph;
+    case kOffsetSentence:
+        return kQVChunkTypeSentence;
+    case kOffsetItem:
+        return kQVChunkTypeItem;
+    case kOffsetTrueWord:
+        return kQVChunkTypeTrueWord;
+    case kOffsetToken:
+        return kQVChunkTypeToken;
+    case kOffsetCodepoint:
+        return kQVChunkTypeCodepoint;
+    case kOffsetCodeunit:
+        return kQVChunkTypeCodeunit;
+    default:
+        return kQVChunkTypeWord;
+    }
+}
+
+uint32_t ByteOffset(QVDataRef sought, QVDataRef searched, uint32_t skip)
+{
+    uint32_t needle = QVDataGetLength(sought);
+    uint32_t length = QVDataGetLength(searched);
+    if (needle == 0 || skip >= length || needle > length - skip) return 0;
+    const uint8_t* bytes = QVDataGetBytePtr(searched);
+    const uint8_t* wanted = QVDataGetBytePtr(sought);
+    for (uint32_t at = skip; at + needle <= length; at++)
+        if (memcmp(bytes + at, wanted, needle) == 0) return at - skip + 1;
+    return 0;
+}
+
+uint32_t CharacterOffset(
+    QVExecContext& context, QVStringRef sought, QVStringRef searched, uint32_t skip)
+{
+    uint32_t length = QVStringGetLength(searched);
+    if (QVStringGetLength(sought) == 0) return 0;
+    // The search starts after the first skip characters.
+    uint32_t start = 0;
+    for (uint32_t skipped = 0; skipped < skip && start < length; skipped++) {
+        int32_t next = QVStringNextGraphemeBoundary(searched, start);
+        start = next < 0 ? length : uint32_t(next);
+    }
+    if (start >= length) return 0;
+    QVRange found;
+    if (!QVStringFind(searched, QVRangeMake(start, length - start), sought,
+            static_cast<QVStringCompareOption>(context.GetStringOptions()), &found))
+        return 0;
+    return QVStringCountGraphemes(searched, start, found.offset - start) + 1;
+}
+
 } // namespace
+
+bool QVTextChunkOffset(QVExecContext& context, QVValueRef sought, QVValueRef searched,
+    uint32_t skip, uint32_t chunk_type, uint32_t& r_offset)
+{
+    r_offset = 0;
+    if (chunk_type == kOffsetByte) {
+        r_offset = ByteOffset(static_cast<QVDataRef>(sought), static_cast<QVDataRef>(searched), skip);
+        return true;
+    }
+    QVStringRef needle = static_cast<QVStringRef>(sought);
+    QVStringRef text = static_cast<QVStringRef>(searched);
+    if (chunk_type == kOffsetCharacter) {
+        r_offset = CharacterOffset(context, needle, text, skip);
+        return true;
+    }
+    if (QVStringGetLength(needle) == 0) return true;
+    QVTextChunkIterator* iterator = QVTextChunkIteratorCreate(text, nullptr,
+        ChunkTypeOfOffset(chunk_type), context.GetLineDelimiter(), context.GetItemDelimiter(),
+        static_cast<QVStringCompareOption>(context.GetStringOptions()));
+    if (iterator == nullptr) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    bool whole = (context.GetExecFlags() & kQVExecFlagWholeMatches) != 0;
+    r_offset = iterator->ChunkOffset(needle, skip, nullptr, whole);
+    delete iterator;
+    return true;
+}
 
 void QVTextMatchText(QVExecContext& context, QVStringRef text, QVStringRef pattern,
     QVValueRef* r_slots, uint32_t slot_count, bool& r_matched)

@@ -41,6 +41,13 @@ enum class QVTextFilterMode : uint8_t { Keep, Drop };
 void QVTextFilter(QVExecContext& context, QVStringRef text, QVStringRef pattern,
     QVTextFilterKind kind, QVTextFilterChunk chunk, QVTextFilterMode mode, QVStringRef& r_string);
 
+// The number of the first chunk after the skipped ones that contains the
+// sought text (equals it, with "wholematches"), counted after the skipped
+// ones; 0 when none. The chunk type is that of the offset functions (61 line
+// to 71 byte); for bytes both values are data.
+bool QVTextChunkOffset(QVExecContext& context, QVValueRef sought, QVValueRef searched,
+    uint32_t skip, uint32_t chunk_type, uint32_t& r_offset);
+
 // The text with each "[[expression]]" and "<?statements?>" block replaced by
 // its value; a block that fails stays as written.
 void QVTextMerge(QVExecContext& context, QVStringRef text, QVStringRef& r_string);

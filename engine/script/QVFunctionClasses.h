@@ -94,20 +94,36 @@ QV_FLAGGED_FUNCTION(QVControlAtLocFunction, IsScreen, kQVFunctionControlAtScreen
 QV_FLAGGED_FUNCTION(QVMeasureTextFunction, IsUnicode, kQVFunctionMeasureUnicodeText,
     "measureunicodetext", kQVFunctionMeasureText, "measuretext")
 
+// The library operation behind the offset functions: the sought and the
+// searched operand (strings, or data for bytes, lent), the number of chunks
+// to skip and the chunk type; false when it recorded a failure.
+using QVOffsetOperation = bool (*)(QVExecContext& context, QVValueRef sought,
+    QVValueRef searched, uint32_t skip, uint32_t chunk_type, uint32_t& r_offset);
+
 // The eleven offset functions: the chunk type they count in (61 line to 71
 // byte).
 class QVOffsetFunction final : public QVFixedOperandsFunction {
 public:
-    QVOffsetFunction(uint32_t function_id, const char* keyword, uint32_t chunk_type)
+    static constexpr uint32_t kChunkTypeByte = 71;
+
+    QVOffsetFunction(uint32_t function_id, const char* keyword, uint32_t chunk_type,
+        QVOffsetOperation operation = nullptr)
         : QVFixedOperandsFunction(function_id, keyword, 2, 3, kQVParseErrorOffset,
               QVParseErrorPlace::Token)
         , m_chunkType(chunk_type)
+        , m_operation(operation)
     {
     }
     uint32_t GetChunkType() const { return m_chunkType; }
 
+    // The skip count as an unsigned integer (error 364), the sought and the
+    // searched text as strings, or data for bytes (365, 366); then the
+    // library operation. Without one, the not-implemented error.
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
+
 private:
     uint32_t m_chunkType;
+    QVOffsetOperation m_operation;
 };
 
 #undef QV_PENDING_FUNCTION
