@@ -19,8 +19,6 @@
 #include <unicode/uchar.h>
 
 #include <ctype.h>
-#include <math.h>
-#include <string.h>
 
 namespace {
 
@@ -456,21 +454,11 @@ uint32_t QVTextLength(QVStringRef string)
 
 void QVTextBidiDirection(QVExecContext& context, QVStringRef string, QVStringRef& r_string)
 {
-    (void)context;
-    r_string = QVSTR(QVStringResolvesLeftToRight(string) ? "ltr" : "rtl");
-    QVValueRetain(r_string);
-}
-
-bool QVTextIsAscii(QVExecContext& context, QVValueRef value)
-{
-    if (QVValueGetTypeCode(value) == kQVValueTypeCodeArray) return false;
-    QVAutoString string;
-    if (!context.ConvertToString(value, string.Out())) return false;
-    uint32_t length = QVStringGetLength(string);
-    if (length == 0) return false;
-    for (uint32_t index = 0; index < length; index++) {
-        QVChar unit = QVStringGetCharAtIndex(string, index);
-        if (unit >= 128) return false;
+    QVStringRef direction = QVSTR(QVStringResolvesLeftToRight(string) ? "ltr" : "rtl");
+    if (direction == nullptr) {
+        r_string = nullptr;
+        context.ThrowOutOfMemory();
+        return;
     }
-    return true;
+    r_string = static_cast<QVStringRef>(QVValueRetain(direction));
 }

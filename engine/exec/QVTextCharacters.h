@@ -55,6 +55,3 @@ void QVTextCodepointProperty(
 // The number of characters (grapheme clusters).
 uint32_t QVTextLength(QVStringRef string);
 void QVTextBidiDirection(QVExecContext& context, QVStringRef string, QVStringRef& r_string);
-// Whether the value is ascii text: not an array, not empty, and the same
-// when taken to native text, every byte below 128.
-bool QVTextIsAscii(QVExecContext& context, QVValueRef value);

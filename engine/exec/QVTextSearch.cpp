@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -110,8 +111,12 @@ private:
     QVAutoString m_executionText;
 };
 
-// The value of a block's inner text, or false when it failed.
-bool EvaluateBlock(QVExecContext& context, QVStringRef inner, bool script, QVStringRef& r_string)
+enum class BlockOutcome : uint8_t { Value, Failed, NotText };
+
+// The value of a block's inner text as a string; a block that fails leaves
+// no error behind.
+BlockOutcome EvaluateBlock(
+    QVExecContext& context, QVStringRef inner, bool script, QVStringRef& r_string)
 {
     QuietErrors quiet;
     QVExecStatus saved = context.GetStatus();
@@ -130,10 +135,10 @@ bool EvaluateBlock(QVExecContext& context, QVStringRef inner, bool script, QVStr
     if (!evaluated || context.HasError()) {
         context.SetStatus(saved);
         quiet.Restore();
-        return false;
+        return BlockOutcome::Failed;
     }
     context.SetStatus(saved);
-    return context.ConvertToString(value, r_string);
+    return context.ConvertToString(value, r_string) ? BlockOutcome::Value : BlockOutcome::NotText;
 }
 
 enum : uint32_t {
@@ -289,7 +294,17 @@ void QVTextReplaceText(QVExecContext& context, QVStringRef text, QVStringRef pat
     }
     bool anchored = QVStringGetLength(pattern) != 0 && QVStringGetCharAtIndex(pattern, 0) == '^';
     uint32_t length = QVStringGetLength(text);
+    // The text's units are taken once, so that each match after the last
+    // one costs no copy.
+    std::vector<QVChar> units;
     QVAutoString result;
+    try {
+        units.resize(length);
+    } catch (const std::bad_alloc&) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVStringGetChars(text, 0, length, units.data());
     if (!QVStringCreateMutable(length, result.Out())) {
         context.ThrowOutOfMemory();
         return;
@@ -297,7 +312,7 @@ void QVTextReplaceText(QVExecContext& context, QVStringRef text, QVStringRef pat
     uint32_t position = 0;
     bool made = true;
     while (made && position < length) {
-        if (!QVRegexMatch(compiled, text, position, length - position)) break;
+        if (!QVRegexMatchChars(compiled, units.data() + position, length - position)) break;
         int32_t start = compiled->matches[0][0];
         int32_t end = compiled->matches[0][1];
         if (start < 0 || end <= start) break;
@@ -426,7 +441,13 @@ void QVTextMerge(QVExecContext& context, QVStringRef text, QVStringRef& r_string
                 context.ThrowOutOfMemory();
                 return;
             }
-            if (!EvaluateBlock(context, inner, script, value.Out())) {
+            BlockOutcome outcome = EvaluateBlock(context, inner, script, value.Out());
+            if (outcome == BlockOutcome::NotText) {
+                // A value without a text form fails the whole merge.
+                context.SetStatus(kQVExecStatusError);
+                return;
+            }
+            if (outcome == BlockOutcome::Failed) {
                 value.Reset();
                 position = end;
                 continue;

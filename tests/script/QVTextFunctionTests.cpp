@@ -58,3 +58,19 @@ TEST(QVTextFunctions, OperandErrors)
 }
 
 } // namespace
+
+namespace {
+
+// A failing block stays as written and leaves no error; a script block sees
+// the handler's variables and gives "the result".
+TEST(QVTextFunctions, MergeBlocks)
+{
+    const ScriptCase kCases[] = {
+        { "return merge(\"[[1 +]][[1 + 1]]\")", "[[1 +]]2" },
+        { "put 5 into tLocal\nreturn merge(\"<?put tLocal * 2 into x\" & return & \"return x?>\")",
+            "10" },
+    };
+    ExpectResults(kCases, std::size(kCases));
+}
+
+} // namespace
