@@ -8,6 +8,7 @@
 #include "QVFileStatements.h"
 #include "QVFileSystemStatements.h"
 #include "QVFilterStatement.h"
+#include "QVReplaceStatement.h"
 
 #include "QVNodeKeywords.h"
 #include "QVStatementClasses.h"

@@ -74,3 +74,31 @@ TEST(QVTextFunctions, MergeBlocks)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QVReplaceStatement, ReplacesEveryOccurrenceInTheContainer)
+{
+    const ScriptCase kCases[] = {
+        { "put \"banana\" into t\nreplace \"a\" with \"o\" in t\nreturn t", "bonono" },
+        { "put \"a-b-c\" into t\nreplace \"-\" \"+\" t\nreturn t", "a+b+c" },
+        { "put \"x,y\" into t\nreplace \"y\" with \"zz\" in item 2 of t\nreturn t", "x,zz" },
+        { "set the caseSensitive to false\nput \"AaA\" into t\nreplace \"a\" with \"b\" in t\n"
+          "return t",
+            "bbb" },
+        { "set the caseSensitive to true\nput \"AaA\" into t\nreplace \"a\" with \"b\" in t\n"
+          "return t",
+            "AbA" },
+    };
+    ExpectResults(kCases, std::size(kCases));
+    const ScriptCase kParseErrors[] = {
+        { "replace \"a\" with \"b\" in", "340," },
+        { "replace \"a\" with \"b\" in t replacing", "570," },
+        { "replace \"a\" with \"b\" in t keeping styles", "570," },
+    };
+    ExpectParseErrors(kParseErrors, std::size(kParseErrors));
+    ExpectExecutionError("put \"a\" into t\nreplace empty with \"b\" in t", "498,");
+    ExpectExecutionError("put \"a\" into t\nreplace \"a\" with \"b\" in t preserving styles", "884,");
+}
+
+} // namespace
