@@ -381,6 +381,75 @@ void QVTextFilter(QVExecContext& context, QVStringRef text, QVStringRef pattern,
     }
 }
 
+namespace {
+
+// Splits at each range the finder gives (absolute offset and length), from
+// the position on.
+template<typename Finder>
+bool SplitText(QVStringRef text, Finder find, std::vector<QVStringRef>& r_pieces)
+{
+    r_pieces.clear();
+    uint32_t length = QVStringGetLength(text);
+    uint32_t start = 0;
+    bool made = true;
+    try {
+        for (;;) {
+            QVRange found = QVRangeMake(length, 0);
+            bool more = find(start, found);
+            uint32_t end = more ? found.offset : length;
+            QVStringRef piece = nullptr;
+            if (!QVStringCopySubstring(text, QVRangeMake(start, end - start), &piece)) {
+                made = false;
+                break;
+            }
+            r_pieces.push_back(piece);
+            if (!more) break;
+            start = found.offset + found.length;
+        }
+    } catch (const std::bad_alloc&) {
+        made = false;
+    }
+    if (made) return true;
+    for (QVStringRef piece : r_pieces)
+        QVValueRelease(piece);
+    r_pieces.clear();
+    return false;
+}
+
+} // namespace
+
+bool QVTextSplitAtChar(QVStringRef text, QVChar character, std::vector<QVStringRef>& r_pieces)
+{
+    uint32_t length = QVStringGetLength(text);
+    return SplitText(
+        text,
+        [&](uint32_t start, QVRange& r_found) {
+            for (uint32_t at = start; at < length; at++) {
+                if (QVStringGetCharAtIndex(text, at) == character) {
+                    r_found = QVRangeMake(at, 1);
+                    return true;
+                }
+            }
+            return false;
+        },
+        r_pieces);
+}
+
+bool QVTextSplitAtString(
+    QVStringRef text, QVStringRef delimiter, std::vector<QVStringRef>& r_pieces)
+{
+    uint32_t length = QVStringGetLength(text);
+    uint32_t delimiter_length = QVStringGetLength(delimiter);
+    return SplitText(
+        text,
+        [&](uint32_t start, QVRange& r_found) {
+            if (delimiter_length == 0 || start >= length) return false;
+            return QVStringFind(text, QVRangeMake(start, length - start), delimiter,
+                kQVStringCompareExact, &r_found);
+        },
+        r_pieces);
+}
+
 void QVTextMerge(QVExecContext& context, QVStringRef text, QVStringRef& r_string)
 {
     r_string = nullptr;

@@ -11,6 +11,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 enum : uint32_t {
     kQVTextErrorMatchPattern = 301,
     kQVTextErrorReplacePattern = 501,
@@ -47,6 +49,14 @@ void QVTextFilter(QVExecContext& context, QVStringRef text, QVStringRef pattern,
 // to 71 byte); for bytes both values are data.
 bool QVTextChunkOffset(QVExecContext& context, QVValueRef sought, QVValueRef searched,
     uint32_t skip, uint32_t chunk_type, uint32_t& r_offset);
+
+// The pieces between occurrences of the character (or the delimiter),
+// compared exactly, in order: n occurrences give n + 1 pieces, the last
+// possibly empty. The pieces are new references; false (and no pieces) when
+// memory ran out.
+bool QVTextSplitAtChar(QVStringRef text, QVChar character, std::vector<QVStringRef>& r_pieces);
+bool QVTextSplitAtString(
+    QVStringRef text, QVStringRef delimiter, std::vector<QVStringRef>& r_pieces);
 
 // The text with each "[[expression]]" and "<?statements?>" block replaced by
 // its value; a block that fails stays as written.
