@@ -123,6 +123,9 @@ void BM_FilterLinesWithPythonRe(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kLines);
 }
-BENCHMARK(BM_FilterLinesWithPythonRe)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_FilterLinesWithPythonRe)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 
 } // namespace

@@ -51,7 +51,8 @@ QVStringRef QVFilterMatcher::CopyEntryString(QVExecContext& context, QVNameRef k
     if (keys) return static_cast<QVStringRef>(QVValueRetain(QVNameGetString(key)));
     QVValueRef element = nullptr;
     if (m_array == nullptr
-        || !QVArrayFetchValue(m_array, m_options == kQVStringCompareCaselessNormalized, key, &element)
+        || !QVArrayFetchValue(
+            m_array, m_options == kQVStringCompareCaselessNormalized, key, &element)
         || element == nullptr)
         return nullptr;
     QVStringRef string = nullptr;
@@ -137,8 +138,8 @@ bool QVWildcardMatcher::MatchRange(uint32_t start, uint32_t length)
     const QVNativeChar* pattern = m_native ? QVStringGetNativeCharPtr(m_pattern) : nullptr;
     const QVNativeChar* source = m_native ? QVStringGetNativeCharPtr(m_source) : nullptr;
     if (pattern != nullptr && source != nullptr)
-        return QVWildcardMatchNative(source + start, length, pattern,
-            QVStringGetLength(m_pattern), !IsCaseless(m_options));
+        return QVWildcardMatchNative(
+            source + start, length, pattern, QVStringGetLength(m_pattern), !IsCaseless(m_options));
     return QVStringWildcardMatch(m_source, QVRangeMake(start, length), m_pattern, m_options);
 }
 

@@ -112,7 +112,8 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
             QVSpeculativeParse quiet;
             result = chunk->Parse(point, false);
         }
-        if (result == kQVParseNormal && (chunk->IsPlainVariable() || chunk->IsVariableTextChunk())) {
+        if (result == kQVParseNormal
+            && (chunk->IsPlainVariable() || chunk->IsVariableTextChunk())) {
             m_container = chunk;
         } else {
             QVExpressionDelete(chunk);

@@ -185,8 +185,8 @@ uint32_t QVRegexCompilePattern(QVRegexPattern& x_record, QVStringRef pattern, ui
     // An empty pattern still needs a valid pointer.
     static const QVChar kNoUnits[1] = { 0 };
     const QVChar* start = units.Length() != 0 ? units.Units() : kNoUnits;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR16>(start), units.Length(),
-        options, &error, &offset, nullptr);
+    pcre2_code* code = pcre2_compile(
+        reinterpret_cast<PCRE2_SPTR16>(start), units.Length(), options, &error, &offset, nullptr);
     x_record.errorOffset = static_cast<int32_t>(offset);
     if (code == nullptr) return CategoryOfCompileError(error);
     pcre2_match_data* data = pcre2_match_data_create(kQVRegexPairCount, nullptr);
@@ -215,8 +215,8 @@ uint32_t QVRegexExecute(QVRegexPattern& x_record, const QVChar* subject, uint32_
     static const QVChar kNoUnits[1] = { 0 };
     const QVChar* start = subject != nullptr && length != 0 ? subject : kNoUnits;
     pcre2_match_data* data = x_record.matchData->data;
-    int result = pcre2_match(x_record.code->code, reinterpret_cast<PCRE2_SPTR16>(start), length,
-        0, options, data, nullptr);
+    int result = pcre2_match(x_record.code->code, reinterpret_cast<PCRE2_SPTR16>(start), length, 0,
+        options, data, nullptr);
     if (result == PCRE2_ERROR_NOMATCH) return kQVRegexNoMatch;
     if (result == PCRE2_ERROR_NOMEMORY) return kQVRegexNoMemory;
     if (result == PCRE2_ERROR_BADOPTION || result == PCRE2_ERROR_NULL
@@ -257,8 +257,8 @@ QVRegexPattern* QVRegexCompile(QVStringRef pattern, bool case_sensitive)
     }
     record->pattern = static_cast<QVStringRef>(QVValueRetain(pattern));
     record->caseless = caseless;
-    uint32_t category
-        = QVRegexCompilePattern(*record, pattern, caseless != 0 ? uint32_t(kQVRegexCompileCaseless) : 0u);
+    uint32_t category = QVRegexCompilePattern(
+        *record, pattern, caseless != 0 ? uint32_t(kQVRegexCompileCaseless) : 0u);
     if (category != kQVRegexOk) {
         QVRegexSetErrorText(category);
         QVRegexPatternFree(record);

@@ -44,34 +44,105 @@ constexpr EncodingName kEncodings[] = {
 
 // The property names by id; id 17 has none.
 constexpr const char* kPropertyNames[] = {
-    "Alphabetic", "ASCII Hex Digit", "Bidi Control", "Bidi Mirrored", "Dash",
-    "Default Ignorable Codepoint", "Deprecated", "Diacritic", "Extender",
-    "Full Composition Exclusion", "Grapheme Base", "Grapheme Extend", "Grapheme Link",
-    "Hex Digit", "Hyphen", "ID Continue", "ID Start", nullptr, "IDS Binary Operator",
-    "IDS Trinary Operator", "Join Control", "Logical Order Exception", "Lowercase", "Math",
-    "Noncharacter Codepoint", "Quotation Mark", "Radical", "Soft Dotted",
-    "Terminal Punctuation", "Unified Ideograph", "Uppercase", "White Space", "XID Continue",
-    "XID Start", "CASE SENSITIVE", "STerm", "Variation Selector", "NFD INERT", "NFKD INERT",
-    "NFC INERT", "NFKC INERT", "SEGMENT STARTER", "Pattern Syntax", "Pattern White Space",
-    "POSIX ALNUM", "POSIX BLANK", "POSIX GRAPH", "POSIX PRINT", "POSIX HEX DIGIT", "Cased",
-    "Case Ignorable", "Changes When Lowercased", "Changes When Uppercased",
-    "Changes When Titlecased", "Changes When Casefolded", "Changes When Casemapped",
+    "Alphabetic",
+    "ASCII Hex Digit",
+    "Bidi Control",
+    "Bidi Mirrored",
+    "Dash",
+    "Default Ignorable Codepoint",
+    "Deprecated",
+    "Diacritic",
+    "Extender",
+    "Full Composition Exclusion",
+    "Grapheme Base",
+    "Grapheme Extend",
+    "Grapheme Link",
+    "Hex Digit",
+    "Hyphen",
+    "ID Continue",
+    "ID Start",
+    nullptr,
+    "IDS Binary Operator",
+    "IDS Trinary Operator",
+    "Join Control",
+    "Logical Order Exception",
+    "Lowercase",
+    "Math",
+    "Noncharacter Codepoint",
+    "Quotation Mark",
+    "Radical",
+    "Soft Dotted",
+    "Terminal Punctuation",
+    "Unified Ideograph",
+    "Uppercase",
+    "White Space",
+    "XID Continue",
+    "XID Start",
+    "CASE SENSITIVE",
+    "STerm",
+    "Variation Selector",
+    "NFD INERT",
+    "NFKD INERT",
+    "NFC INERT",
+    "NFKC INERT",
+    "SEGMENT STARTER",
+    "Pattern Syntax",
+    "Pattern White Space",
+    "POSIX ALNUM",
+    "POSIX BLANK",
+    "POSIX GRAPH",
+    "POSIX PRINT",
+    "POSIX HEX DIGIT",
+    "Cased",
+    "Case Ignorable",
+    "Changes When Lowercased",
+    "Changes When Uppercased",
+    "Changes When Titlecased",
+    "Changes When Casefolded",
+    "Changes When Casemapped",
     "Changes When NFKC Casefolded",
     // 57: enumerated values.
-    "Bidi Class", "Block", "Canonical Combining Class", "Decomposition Type",
-    "East Asian Width", "General Category", "Joining Group", "Joining Type", "Line Break",
-    "Numeric Type", "Script", "Hangul Syllable Type", "NFD Quick Check", "NFKD Quick Check",
-    "NFC Quick Check", "NFKC Quick Check", "LEAD CANONICAL COMBINING CLASS",
-    "TRAIL CANONICAL COMBINING CLASS", "Grapheme Cluster Break", "Sentence Break",
-    "Word Break", "Bidi Paired Bracket Type", "GENERAL CATEGORY MASK",
+    "Bidi Class",
+    "Block",
+    "Canonical Combining Class",
+    "Decomposition Type",
+    "East Asian Width",
+    "General Category",
+    "Joining Group",
+    "Joining Type",
+    "Line Break",
+    "Numeric Type",
+    "Script",
+    "Hangul Syllable Type",
+    "NFD Quick Check",
+    "NFKD Quick Check",
+    "NFC Quick Check",
+    "NFKC Quick Check",
+    "LEAD CANONICAL COMBINING CLASS",
+    "TRAIL CANONICAL COMBINING CLASS",
+    "Grapheme Cluster Break",
+    "Sentence Break",
+    "Word Break",
+    "Bidi Paired Bracket Type",
+    "GENERAL CATEGORY MASK",
     // 80: a number.
     "Numeric Value",
     // 81: a code point.
-    "Bidi Mirroring Glyph", "Simple Case Folding", "Simple Lowercase Mapping",
-    "Simple Titlecase Mapping", "Simple Uppercase Mapping", "Bidi Paired Bracket",
+    "Bidi Mirroring Glyph",
+    "Simple Case Folding",
+    "Simple Lowercase Mapping",
+    "Simple Titlecase Mapping",
+    "Simple Uppercase Mapping",
+    "Bidi Paired Bracket",
     // 87: a string.
-    "Age", "Case Folding", "ISO Comment", "Lowercase Mapping", "Name", "Titlecase Mapping",
-    "Unicode 1 Name", "Uppercase Mapping",
+    "Age",
+    "Case Folding",
+    "ISO Comment",
+    "Lowercase Mapping",
+    "Name",
+    "Titlecase Mapping",
+    "Unicode 1 Name",
+    "Uppercase Mapping",
 };
 constexpr uint32_t kPropertyCount = sizeof kPropertyNames / sizeof kPropertyNames[0];
 static_assert(kPropertyCount == 95, "the property ids run from 0 to 94");
@@ -182,8 +253,8 @@ bool CreateIcuStringProperty(QVCodepoint codepoint, uint32_t id, QVStringRef& r_
         u_versionToString(version, text);
     } else if (id == kUnicode1Name) {
         UErrorCode status = U_ZERO_ERROR;
-        u_charName(static_cast<UChar32>(codepoint), U_UNICODE_10_CHAR_NAME, text, sizeof text,
-            &status);
+        u_charName(
+            static_cast<UChar32>(codepoint), U_UNICODE_10_CHAR_NAME, text, sizeof text, &status);
         if (U_FAILURE(status)) text[0] = 0;
     }
     return QVStringCreateWithCString(text, &r_string);
@@ -243,8 +314,8 @@ void QVTextNumToChar(QVExecContext& context, uint32_t number, QVValueRef& r_valu
     r_value = nullptr;
     bool made = false;
     if ((context.GetExecFlags() & kQVExecFlagUseUnicode) != 0) {
-        uint8_t bytes[2] = { static_cast<uint8_t>(number & 0xFF),
-            static_cast<uint8_t>((number >> 8) & 0xFF) };
+        uint8_t bytes[2]
+            = { static_cast<uint8_t>(number & 0xFF), static_cast<uint8_t>((number >> 8) & 0xFF) };
         QVDataRef data = nullptr;
         made = QVDataCreateWithBytes(bytes, 2, &data);
         r_value = data;
@@ -406,8 +477,8 @@ void QVTextCodepointProperty(
     }
     bool made = true;
     if (id < kFirstEnumerated) {
-        r_value = QVValueRetain(QVUnicodeHasBinaryProperty(codepoint, id) ? kQVTrueString
-                                                                           : kQVFalseString);
+        r_value = QVValueRetain(
+            QVUnicodeHasBinaryProperty(codepoint, id) ? kQVTrueString : kQVFalseString);
     } else if (id < kNumericValue) {
         int32_t value = QVUnicodeGetIntegerProperty(codepoint, id);
         const char* name = QVUnicodeGetPropertyValueName(id, value);

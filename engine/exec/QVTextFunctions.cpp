@@ -294,8 +294,8 @@ void QVMatchTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
                 context.Throw(kErrorMatchTarget);
                 return;
             }
-            bool stored = container->Set(context, value != nullptr ? value : kQVEmptyString,
-                kQVVariableModeInto);
+            bool stored = container->Set(
+                context, value != nullptr ? value : kQVEmptyString, kQVVariableModeInto);
             delete container;
             if (!stored) {
                 if (!context.HasError()) context.Throw(kErrorMatchTarget);

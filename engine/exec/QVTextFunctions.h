@@ -32,7 +32,7 @@ private:
     QVExpression* m_operands[kMaximumOperands] {};
 };
 
-#define QV_TEXT_OPERANDS_FUNCTION(ClassName, function_id, keyword, minimum, maximum, error)      \
+#define QV_TEXT_OPERANDS_FUNCTION(ClassName, function_id, keyword, minimum, maximum, error)        \
     class ClassName final : public QVTextOperandsFunction {                                        \
     public:                                                                                        \
         ClassName()                                                                                \
@@ -95,7 +95,7 @@ class QVMatchTextFunction final : public QVParameterListFunction {
 public:
     explicit QVMatchTextFunction(bool chunk)
         : QVParameterListFunction(chunk ? kQVFunctionMatchChunk : kQVFunctionMatchText,
-              chunk ? "matchchunk" : "matchtext", 2, 237)
+            chunk ? "matchchunk" : "matchtext", 2, 237)
         , m_chunk(chunk)
     {
     }

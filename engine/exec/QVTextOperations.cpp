@@ -67,7 +67,8 @@ void QVTextOperationCharToNum(
         FillUnsigned(r_result, number);
 }
 
-void QVTextOperationLength(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+void QVTextOperationLength(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
 {
     (void)context;
     r_result.intValue = static_cast<int32_t>(QVTextLength(StringOf(operand)));
@@ -96,7 +97,7 @@ void QVTextOperationNumToChar(
     if (result == nullptr) return;
     FillValue(r_result, result,
         QVValueGetTypeCode(result) == kQVValueTypeCodeData ? kQVExecValueTypeData
-                                                            : kQVExecValueTypeString);
+                                                           : kQVExecValueTypeString);
 }
 
 void QVTextOperationNumToNativeChar(

@@ -33,8 +33,8 @@ bool CreatePairText(QVStringRef text, const int32_t pair[2], QVValueRef& r_value
         return true;
     }
     QVStringRef part = nullptr;
-    if (!QVStringCopySubstring(text, QVRangeMake(uint32_t(pair[0]), uint32_t(pair[1] - pair[0])),
-            &part))
+    if (!QVStringCopySubstring(
+            text, QVRangeMake(uint32_t(pair[0]), uint32_t(pair[1] - pair[0])), &part))
         return false;
     r_value = part;
     return true;
@@ -217,7 +217,8 @@ bool QVTextChunkOffset(QVExecContext& context, QVValueRef sought, QVValueRef sea
 {
     r_offset = 0;
     if (chunk_type == kOffsetByte) {
-        r_offset = ByteOffset(static_cast<QVDataRef>(sought), static_cast<QVDataRef>(searched), skip);
+        r_offset
+            = ByteOffset(static_cast<QVDataRef>(sought), static_cast<QVDataRef>(searched), skip);
         return true;
     }
     QVStringRef needle = static_cast<QVStringRef>(sought);
@@ -321,8 +322,7 @@ void QVTextReplaceText(QVExecContext& context, QVStringRef text, QVStringRef pat
         position += uint32_t(end);
         if (anchored) break;
     }
-    made = made
-        && QVStringAppendSubstring(result, text, QVRangeMake(position, length - position))
+    made = made && QVStringAppendSubstring(result, text, QVRangeMake(position, length - position))
         && QVStringCopy(result, &r_string);
     if (!made) {
         r_string = nullptr;

@@ -214,8 +214,8 @@ TEST(QVRegex, NativeWildcards)
         { "?[!b]", "ab", true, false },
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(QVWildcardMatchNative(test.subject, uint32_t(strlen(test.subject)),
-                      test.pattern, uint32_t(strlen(test.pattern)), test.caseSensitive),
+        EXPECT_EQ(QVWildcardMatchNative(test.subject, uint32_t(strlen(test.subject)), test.pattern,
+                      uint32_t(strlen(test.pattern)), test.caseSensitive),
             test.matches)
             << test.pattern << " over " << test.subject;
     }

@@ -49,7 +49,8 @@ TEST(QVTextFunctions, EscapeModeLastsForTheParameterList)
 
 TEST(QVTextFunctions, OperandErrors)
 {
-    ExpectExecutionError("return codepointProperty(numToCodepoint(55357) & \"a\", \"Name\")", "840,");
+    ExpectExecutionError(
+        "return codepointProperty(numToCodepoint(55357) & \"a\", \"Name\")", "840,");
     ExpectExecutionError("return normalizeText(\"a\", \"nfz\")", "838,");
     ExpectExecutionError("return format(\"%d\", \"x\")", "218,");
     ExpectExecutionError("return matchChunk(\"a\", \"[\")", "301,");
@@ -98,7 +99,8 @@ TEST(QVReplaceStatement, ReplacesEveryOccurrenceInTheContainer)
     };
     ExpectParseErrors(kParseErrors, std::size(kParseErrors));
     ExpectExecutionError("put \"a\" into t\nreplace empty with \"b\" in t", "498,");
-    ExpectExecutionError("put \"a\" into t\nreplace \"a\" with \"b\" in t preserving styles", "884,");
+    ExpectExecutionError(
+        "put \"a\" into t\nreplace \"a\" with \"b\" in t preserving styles", "884,");
 }
 
 } // namespace

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr const char* kEncodingNames[] = { "ascii", "native", "cp1252", "macroman",
-    "ISO-8859-1", "UTF-8", "utf16", "UTF-16BE", "utf16le", "utf32", "utf32be", "UTF-32LE" };
+constexpr const char* kEncodingNames[] = { "ascii", "native", "cp1252", "macroman", "ISO-8859-1",
+    "UTF-8", "utf16", "UTF-16BE", "utf16le", "utf32", "utf32be", "UTF-32LE" };
 
 void Check(bool condition)
 {
