@@ -56,6 +56,7 @@ TEST(QVTextFunctions, OperandErrors)
     ExpectExecutionError("return matchChunk(\"a\", \"[\")", "301,");
     ExpectExecutionError("return replaceText(\"a\", \"(\", \"b\")", "501,");
     ExpectExecutionError("filter \"a\" with regex \"[\"", "301,");
+    ExpectExecutionError("get matchText(\"a\", \"(a)\", \"literal\")", "299,");
 }
 
 } // namespace
