@@ -70,6 +70,18 @@ bool FilterArray(QVExecContext& context, QVArrayRef array, QVStringRef pattern, 
     return true;
 }
 
+// Whether the next token starts the mode clause; the token stays unread.
+bool TokenIsModeNext(QVScriptPoint& point)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return false;
+    bool mode = type == kQVTokenTypeWord
+        && (point.TokenIs("with") || point.TokenIs("without") || point.TokenIs("matching")
+            || point.TokenIs("not"));
+    point.Backup();
+    return mode;
+}
+
 } // namespace
 
 QVFilterStatement::~QVFilterStatement()
@@ -112,8 +124,11 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
             QVSpeculativeParse quiet;
             result = chunk->Parse(point, false);
         }
-        if (result == kQVParseNormal
-            && (chunk->IsPlainVariable() || chunk->IsVariableTextChunk())) {
+        // A container is the source only when the mode follows it: in
+        // "tA & tB" the variable is the start of an expression.
+        bool container = result == kQVParseNormal
+            && (chunk->IsPlainVariable() || chunk->IsVariableTextChunk()) && TokenIsModeNext(point);
+        if (container) {
             m_container = chunk;
         } else {
             QVExpressionDelete(chunk);

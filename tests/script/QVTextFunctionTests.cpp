@@ -43,6 +43,9 @@ TEST(QVTextFunctions, EscapeModeLastsForTheParameterList)
         { "put \"a\" & return & \"b\" into t\nfilter t with \"b\"\nreturn t", "b" },
         { "filter \"x\" & return & \"y\" with \"y\"\nreturn it", "y" },
         { "filter items of \"x,y\" with \"y\"\nreturn it", "y" },
+        { "put \"a\" into tA\nput return & \"b\" into tB\nfilter tA & tB with \"b\"\nreturn it & "
+          "\"|\" & tA",
+            "b|a" },
     };
     ExpectResults(kCases, std::size(kCases));
 }
