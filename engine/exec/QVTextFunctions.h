@@ -5,7 +5,6 @@
 #pragma once
 
 #include "QVBuiltinFunction.h"
-#include "QVFlaggedNode.h"
 #include "QVParameter.h"
 
 // A function of a fixed number of operands that evaluates them itself.
