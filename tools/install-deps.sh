@@ -15,6 +15,7 @@ packages=(
     ccache
     python3
     libicu-dev
+    libpcre2-dev
     zlib1g-dev
     libffi-dev
     libgtest-dev

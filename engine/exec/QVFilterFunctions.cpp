@@ -56,47 +56,10 @@ void ReleaseAll(std::vector<QVValueRef>& values)
 
 } // namespace
 
-// The parameter list base.
-
-QVParameterListFunction::QVParameterListFunction(
-    uint32_t function_id, const char* keyword, uint32_t parse_error)
-    : QVBuiltinFunction(function_id, keyword)
-    , m_parseError(parse_error)
-{
-}
-
-QVParameterListFunction::~QVParameterListFunction()
-{
-    while (m_parameters != nullptr) {
-        QVParameter* next = m_parameters->GetNext();
-        delete m_parameters;
-        m_parameters = next;
-    }
-}
-
-QVParseResult QVParameterListFunction::Parse(QVScriptPoint& point, bool the_form)
-{
-    (void)the_form;
-    InitPoint(point);
-    if (ParseParameterList(point, m_parameters) == kQVParseNormal && m_parameters != nullptr)
-        return kQVParseNormal;
-    QVParseErrors().AddAt(m_parseError, m_line, m_column);
-    return kQVParseError;
-}
-
-void QVParameterListFunction::DumpArguments(std::string& r_out) const
-{
-    for (const QVParameter* parameter = m_parameters; parameter != nullptr;
-         parameter = parameter->GetNext()) {
-        r_out += " ";
-        parameter->Dump(r_out);
-    }
-}
-
 // "binaryencode".
 
 QVBinaryEncodeFunction::QVBinaryEncodeFunction()
-    : QVParameterListFunction(kQVFunctionBinaryEncode, "binaryencode", kParseBinaryEncode)
+    : QVParameterListFunction(kQVFunctionBinaryEncode, "binaryencode", 1, kParseBinaryEncode)
 {
 }
 
@@ -134,7 +97,7 @@ void QVBinaryEncodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 // "binarydecode".
 
 QVBinaryDecodeFunction::QVBinaryDecodeFunction()
-    : QVParameterListFunction(kQVFunctionBinaryDecode, "binarydecode", kParseBinaryDecode)
+    : QVParameterListFunction(kQVFunctionBinaryDecode, "binarydecode", 1, kParseBinaryDecode)
 {
 }
 

@@ -7,26 +7,6 @@
 
 #include "QVFunctionIds.h"
 
-class QVParameter;
-
-// A function over a parameter list of at least one parameter, whose parse
-// error is recorded at the function's word.
-class QVParameterListFunction : public QVBuiltinFunction {
-public:
-    QVParameterListFunction(uint32_t function_id, const char* keyword, uint32_t parse_error);
-    ~QVParameterListFunction() override;
-
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
-
-protected:
-    QVParameter* Parameters() const { return m_parameters; }
-    void DumpArguments(std::string& r_out) const override;
-
-private:
-    uint32_t m_parseError;
-    QVParameter* m_parameters { nullptr };
-};
-
 // "binaryencode" "(" format {"," value} ")" (29): the format 51, a value 50;
 // the packed data.
 class QVBinaryEncodeFunction final : public QVParameterListFunction {

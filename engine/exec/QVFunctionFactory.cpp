@@ -6,6 +6,9 @@
 #include "QVBuiltinLibrary.h"
 #include "QVDates.h"
 #include "QVScreenQueries.h"
+#include "QVTextFunctions.h"
+#include "QVTextOperations.h"
+#include "QVTextSearch.h"
 #include "QVEngineFunctions.h"
 #include "QVMessageCommands.h"
 #include "QVMessageDigest.h"
@@ -303,6 +306,9 @@ constexpr OneOperandOperation kOneOperandOperations[] = {
     { kQVFunctionAliasReference, QVFilesOperationAliasReference },
     { kQVFunctionBase64Decode, QVFiltersOperationBase64Decode },
     { kQVFunctionBase64Encode, QVFiltersOperationBase64Encode },
+    { kQVFunctionBidiDirection, QVTextOperationBidiDirection },
+    { kQVFunctionByteToNum, QVTextOperationByteToNum },
+    { kQVFunctionCharToNum, QVTextOperationCharToNum },
     { kQVFunctionCompress, QVFiltersOperationCompress },
     { kQVFunctionDecompress, QVFiltersOperationDecompress },
     { kQVFunctionEncrypt, QVSecurityOperationQvEncrypt },
@@ -310,13 +316,23 @@ constexpr OneOperandOperation kOneOperandOperations[] = {
     { kQVFunctionFontSizes, QVInterfaceOperationFontSizes },
     { kQVFunctionHasMemory, QVInterfaceOperationHasMemory },
     { kQVFunctionIsoToMac, QVFiltersOperationIsoToMac },
+    { kQVFunctionLength, QVTextOperationLength },
     { kQVFunctionLongFilePath, QVFilesOperationLongFilePath },
     { kQVFunctionMacToIso, QVFiltersOperationMacToIso },
     { kQVFunctionMd5Digest, DigestOperation<QVSecurityMd5Digest> },
+    { kQVFunctionMerge, QVTextOperationMerge },
+    { kQVFunctionNativeCharToNum, QVTextOperationNativeCharToNum },
+    { kQVFunctionNumToChar, QVTextOperationNumToChar },
+    { kQVFunctionNumToNativeChar, QVTextOperationNumToNativeChar },
+    { kQVFunctionNumToCodepoint, QVTextOperationNumToCodepoint },
+    { kQVFunctionNumToByte, QVTextOperationNumToByte },
     { kQVFunctionParam, ParamOperation },
     { kQVFunctionShell, QVFilesOperationShell },
     { kQVFunctionShortFilePath, QVFilesOperationShortFilePath },
     { kQVFunctionSpecialFolderPath, QVFilesOperationSpecialFolderPath },
+    { kQVFunctionToLower, QVTextOperationLower },
+    { kQVFunctionToUpper, QVTextOperationUpper },
+    { kQVFunctionCodepointToNum, QVTextOperationCodepointToNum },
     { kQVFunctionUrlDecode, QVFiltersOperationUrlDecode },
     { kQVFunctionUrlEncode, QVFiltersOperationUrlEncode },
     { kQVFunctionDeleteRegistry, QVFilesOperationDeleteRegistry },
@@ -557,8 +573,8 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionHostNameToAddress, Make<QVHostNameToAddressFunction> },
     { kQVFunctionIntersect, Make<QVIntersectFunction> },
     { kQVFunctionKeys, Make<QVKeysFunction> },
-    { kQVFunctionMatchChunk, Make<QVMatchChunkFunction> },
-    { kQVFunctionMatchText, Make<QVMatchTextFunction> },
+    { kQVFunctionMatchChunk, Make<QVMatchTextFunction, true> },
+    { kQVFunctionMatchText, Make<QVMatchTextFunction, false> },
     { kQVFunctionMatrixMultiply, Make<QVMatrixMultiplyFunction> },
     { kQVFunctionMciSendString, Make<QVMciSendStringFunction> },
     { kQVFunctionMe, Make<QVMeFunction, QVEngineGetMe> },
@@ -715,7 +731,7 @@ QVExpression* QVLibraryFunctionCreate(uint32_t function_id)
         return new (std::nothrow) QVStatisticsFunction(*info);
     if (const auto* info = FindById(kOffsets, function_id))
         return new (std::nothrow)
-            QVOffsetFunction(info->functionId, info->keyword, info->chunkType);
+            QVOffsetFunction(info->functionId, info->keyword, info->chunkType, QVTextChunkOffset);
     if (const auto* creator = FindById(kOwnSyntax, function_id)) {
         if (QVExpression* function = creator->create()) return function;
     }

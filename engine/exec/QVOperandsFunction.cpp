@@ -3,6 +3,7 @@
 #include "QVOperandsFunction.h"
 
 #include "QVExecContext.h"
+#include "QVParameter.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
 
@@ -100,4 +101,31 @@ void QVFunctionStoreInt(int32_t number, QVExecValue& r_value)
 void QVFunctionFailWithoutNumber(QVExecContext& context)
 {
     if (!context.HasError()) context.SetStatus(kQVExecStatusError);
+}
+
+QVParameterListFunction::~QVParameterListFunction()
+{
+    QVParameterChainDelete(m_parameters);
+}
+
+QVParseResult QVParameterListFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    InitPoint(point);
+    QVParseResult result = kQVParseError;
+    if (!the_form) {
+        bool kept = m_escapes == QVParameterEscapes::Kept;
+        if (kept) point.SetEscapes(true);
+        result = ParseParameterList(point, m_parameters);
+        if (kept) point.SetEscapes(false);
+    }
+    if (result == kQVParseNormal && QVParameterChainCount(m_parameters) >= m_minimum)
+        return kQVParseNormal;
+    QVParseErrors().AddAt(m_parseError, m_line, m_column);
+    return kQVParseError;
+}
+
+void QVParameterListFunction::DumpArguments(std::string& r_out) const
+{
+    r_out += " ";
+    QVParameterChainDump(m_parameters, r_out);
 }

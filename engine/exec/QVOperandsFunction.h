@@ -36,6 +36,41 @@ private:
     QVExpression* m_operands[kMaximumOperandSlots] {};
 };
 
+// Whether a parameter list's quoted literals keep their escapes (a
+// backslash and the character after it stay together, for the functions
+// that read escapes themselves) or are read as every literal is.
+enum class QVParameterEscapes : uint8_t { Read, Kept };
+
+class QVParameter;
+
+// A function over a parameter list: word "(" parameters ")" with at least
+// the minimum, else the function's parse error at its word.
+class QVParameterListFunction : public QVBuiltinFunction {
+public:
+    QVParameterListFunction(uint32_t function_id, const char* keyword, uint32_t minimum,
+        uint32_t parse_error, QVParameterEscapes escapes = QVParameterEscapes::Read)
+        : QVBuiltinFunction(function_id, keyword)
+        , m_minimum(minimum)
+        , m_parseError(parse_error)
+        , m_escapes(escapes)
+    {
+    }
+    ~QVParameterListFunction() override;
+
+    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+
+protected:
+    QVParameter* Parameters() const { return m_parameters; }
+    void DumpArguments(std::string& r_out) const override;
+
+    QVParameter* m_parameters { nullptr };
+
+private:
+    uint32_t m_minimum;
+    uint32_t m_parseError;
+    QVParameterEscapes m_escapes;
+};
+
 // The stores of an evaluation's result: each releases what the output held
 // and takes the new reference; a null text stores the empty string.
 void QVFunctionStoreString(QVStringRef text, QVExecValue& r_value);

@@ -7,6 +7,8 @@
 
 #include "QVFileStatements.h"
 #include "QVFileSystemStatements.h"
+#include "QVFilterStatement.h"
+#include "QVReplaceStatement.h"
 
 #include "QVNodeKeywords.h"
 #include "QVStatementClasses.h"

@@ -31,6 +31,7 @@
 #include "QVScreen.h"
 
 #include "QVMessageCommands.h"
+#include "QVRegex.h"
 
 #include "QVDebugger.h"
 
@@ -402,6 +403,7 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     // 1 and 2. The error lists and the result variables.
     QVParseErrors().Clear();
     QVExecutionErrors().Clear();
+    QVRegexClearCache();
     QVExecResultVariable();
     QVUtilUrlResultVariable();
 
@@ -555,6 +557,7 @@ int32_t QVGlobalsFinalize()
         s_made.pools_made = false;
     }
     g_patternCache.Clear();
+    QVRegexClearCache();
 
     // 10. The debugger's breakpoints, watches and settings, the handler
     // lists that replaced scripts left, the global variables and the error

@@ -73,6 +73,11 @@ public:
 
 protected:
     void DumpArguments(std::string& r_out) const override;
+    // The operand at the index, or null past the last.
+    QVExpression* GetOperand(uint32_t index) const
+    {
+        return index < kMaximumFixedOperands ? m_operands[index] : nullptr;
+    }
 
 private:
     static constexpr uint32_t kMaximumFixedOperands = 6;

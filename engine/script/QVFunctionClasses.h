@@ -46,22 +46,14 @@ QV_FIXED_FUNCTION(QVAtan2Function, kQVFunctionAtan2, "atan2", 2, 2, kQVParseErro
 QV_FIXED_FUNCTION(QVBaseConvertFunction, kQVFunctionBaseConvert, "baseconvert", 3, 3, kQVParseErrorBaseConvert, Token)
 QV_FIXED_FUNCTION(QVCompoundFunction, kQVFunctionCompound, "compound", 2, 2, kQVParseErrorCompound, Word)
 QV_FIXED_FUNCTION(QVMatrixMultiplyFunction, kQVFunctionMatrixMultiply, "matrixmultiply", 2, 2, kQVParseErrorMatrixMultiply, Token)
-QV_FIXED_FUNCTION(QVReplaceTextFunction, kQVFunctionReplaceText, "replacetext", 3, 3, kQVParseErrorReplaceText, Token)
 QV_FIXED_FUNCTION(QVRoundFunction, kQVFunctionRound, "round", 1, 2, kQVParseErrorRound, Word)
 QV_FIXED_FUNCTION(QVStatRoundFunction, kQVFunctionStatRound, "statround", 1, 2, kQVParseErrorRound, Word)
-QV_FIXED_FUNCTION(QVTextDecodeFunction, kQVFunctionTextDecode, "textdecode", 1, 2, kQVParseErrorTextDecode, Token)
-QV_FIXED_FUNCTION(QVTextEncodeFunction, kQVFunctionTextEncode, "textencode", 1, 2, kQVParseErrorTextEncode, Token)
 QV_FIXED_FUNCTION(QVArrayEncodeFunction, kQVFunctionArrayEncode, "arrayencode", 1, 2, kQVParseErrorArrayEncode, Token)
-QV_FIXED_FUNCTION(QVNormalizeTextFunction, kQVFunctionNormalizeText, "normalizetext", 2, 2, kQVParseErrorNormalizeText, Token)
-QV_FIXED_FUNCTION(QVCodepointPropertyFunction, kQVFunctionCodepointProperty, "codepointproperty", 2, 2, kQVParseErrorCodepointProperty, Token)
 QV_FIXED_FUNCTION(QVVectorDotProductFunction, kQVFunctionVectorDotProduct, "vectordotproduct", 2, 2, kQVParseErrorVectorDotProduct, Token)
 
-QV_PENDING_FUNCTION(QVFormatFunction, kQVFunctionFormat, "format")
 QV_PENDING_FUNCTION(QVHostNameToAddressFunction, kQVFunctionHostNameToAddress, "hostnametoaddress")
 QV_PENDING_FUNCTION(QVIntersectFunction, kQVFunctionIntersect, "intersect")
 QV_PENDING_FUNCTION(QVKeysFunction, kQVFunctionKeys, "keys")
-QV_PENDING_FUNCTION(QVMatchChunkFunction, kQVFunctionMatchChunk, "matchchunk")
-QV_PENDING_FUNCTION(QVMatchTextFunction, kQVFunctionMatchText, "matchtext")
 QV_PENDING_FUNCTION(QVHttpProxyForUrlFunction, kQVFunctionHttpProxyForUrl, "httpproxyforurl")
 
 QV_FLAGGED_FUNCTION(QVBackScriptsFunction, IsFront, kQVFunctionFrontScripts, "frontscripts",
@@ -71,20 +63,36 @@ QV_FLAGGED_FUNCTION(QVScreenRectFunction, IsPlural, kQVFunctionScreenRects, "scr
 QV_FLAGGED_FUNCTION(QVControlAtLocFunction, IsScreen, kQVFunctionControlAtScreenLoc,
     "controlatscreenloc", kQVFunctionControlAtLoc, "controlatloc")
 
+// The library operation behind the offset functions: the sought and the
+// searched operand (strings, or data for bytes, lent), the number of chunks
+// to skip and the chunk type; false when it recorded a failure.
+using QVOffsetOperation = bool (*)(QVExecContext& context, QVValueRef sought,
+    QVValueRef searched, uint32_t skip, uint32_t chunk_type, uint32_t& r_offset);
+
 // The eleven offset functions: the chunk type they count in (61 line to 71
 // byte).
 class QVOffsetFunction final : public QVFixedOperandsFunction {
 public:
-    QVOffsetFunction(uint32_t function_id, const char* keyword, uint32_t chunk_type)
+    static constexpr uint32_t kChunkTypeByte = 71;
+
+    QVOffsetFunction(uint32_t function_id, const char* keyword, uint32_t chunk_type,
+        QVOffsetOperation operation = nullptr)
         : QVFixedOperandsFunction(function_id, keyword, 2, 3, kQVParseErrorOffset,
               QVParseErrorPlace::Token)
         , m_chunkType(chunk_type)
+        , m_operation(operation)
     {
     }
     uint32_t GetChunkType() const { return m_chunkType; }
 
+    // The skip count as an unsigned integer (error 364), the sought and the
+    // searched text as strings, or data for bytes (365, 366); then the
+    // library operation. Without one, the not-implemented error.
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
+
 private:
     uint32_t m_chunkType;
+    QVOffsetOperation m_operation;
 };
 
 #undef QV_PENDING_FUNCTION

@@ -171,3 +171,11 @@ void QVParameterChainDump(const QVParameter* first, std::string& r_out)
         parameter->Dump(r_out);
     }
 }
+
+uint32_t QVParameterChainCount(const QVParameter* first)
+{
+    uint32_t count = 0;
+    for (; first != nullptr; first = first->GetNext())
+        count++;
+    return count;
+}

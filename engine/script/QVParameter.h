@@ -100,6 +100,8 @@ void QVParameterChainDelete(QVParameter* first);
 
 // Appends the dumps of a chain's parameters separated by ", ".
 void QVParameterChainDump(const QVParameter* first, std::string& r_out);
+// The number of parameters in the chain.
+uint32_t QVParameterChainCount(const QVParameter* first);
 
 // Appends the dump of a handler call: "(kind name parameters)".
 void QVDumpHandlerCall(

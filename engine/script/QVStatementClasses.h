@@ -123,7 +123,6 @@ private:
 QV_PENDING_STATEMENT(QVDragStatement, "drag")
 QV_PENDING_STATEMENT(QVEditStatement, "edit")
 QV_PENDING_STATEMENT(QVExportStatement, "export")
-QV_PENDING_STATEMENT(QVFilterStatement, "filter")
 // "find" [mode] text ["in" field]: searches fields for the text.
 class QVFindStatement final : public QVKeywordStatement {
 public:
@@ -206,7 +205,6 @@ private:
 };
 QV_PENDING_STATEMENT(QVRecordStatement, "record")
 QV_PENDING_STATEMENT(QVRelayerStatement, "relayer")
-QV_PENDING_STATEMENT(QVReplaceStatement, "replace")
 QV_PENDING_STATEMENT(QVReplyStatement, "reply")
 QV_PENDING_STATEMENT(QVRequestStatement, "request")
 QV_PENDING_STATEMENT(QVResetStatement, "reset")

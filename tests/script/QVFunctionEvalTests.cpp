@@ -178,8 +178,8 @@ TEST_F(QVFunctionEvalTest, FixedOperandFormsParseTheirCounts)
         { "atan2(1, 2)", nullptr, "1000,2,3,atan2" },
         { "the round of 2.5", nullptr, "1000,2,10,round" },
         { "round(2.5, 1)", nullptr, "1000,2,3,round" },
-        { "offset(\"a\", \"bab\")", nullptr, "1000,2,3,offset" },
-        { "itemoffset(\"a\", \"b,a\", 1)", nullptr, "1000,2,3,itemoffset" },
+        { "offset(\"a\", \"bab\")", "2", nullptr },
+        { "itemoffset(\"a\", \"b,a\", 1)", "1", nullptr },
         { "baseconvert(10, 10, 2)", nullptr, "1000,2,3,baseconvert" },
     });
     // A failing operand keeps its own error; the word follows.

@@ -1,0 +1,50 @@
+// The offset functions' evaluation: the operands, then the library's search
+// in the function's chunk type.
+
+#include "QVFunctionClasses.h"
+
+#include "QVAutoValue.h"
+#include "QVExecContext.h"
+
+#include "QVValue.h"
+
+namespace {
+
+enum : uint32_t {
+    kErrorSkip = 364,
+    kErrorSought = 365,
+    kErrorSearched = 366,
+};
+
+} // namespace
+
+void QVOffsetFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    r_value = QVExecValueMakeNone();
+    uint32_t skip = 0;
+    if (!context.EvalOptionalExprAsUnsignedInteger(GetOperand(2), 0, kErrorSkip, skip)) return;
+    QVAutoValueRef sought;
+    QVAutoValueRef searched;
+    if (m_chunkType == kChunkTypeByte) {
+        QVDataRef data = nullptr;
+        if (!context.EvalExprAsData(GetOperand(0), kErrorSought, data)) return;
+        sought.Reset(data);
+        if (!context.EvalExprAsData(GetOperand(1), kErrorSearched, data)) return;
+        searched.Reset(data);
+    } else {
+        QVStringRef string = nullptr;
+        if (!context.EvalExprAsString(GetOperand(0), kErrorSought, string)) return;
+        sought.Reset(string);
+        if (!context.EvalExprAsString(GetOperand(1), kErrorSearched, string)) return;
+        searched.Reset(string);
+    }
+    context.SetPosition(GetLine(), GetColumn());
+    if (m_operation == nullptr) {
+        ThrowNotImplemented(context);
+        return;
+    }
+    uint32_t offset = 0;
+    if (!m_operation(context, sought, searched, skip, m_chunkType, offset)) return;
+    r_value.uintValue = offset;
+    r_value.type = kQVExecValueTypeUInt;
+}
