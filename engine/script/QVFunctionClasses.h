@@ -73,7 +73,6 @@ QV_PENDING_FUNCTION(QVGetResourceFunction, kQVFunctionGetResource, "getresource"
 QV_PENDING_FUNCTION(QVGetResourcesFunction, kQVFunctionGetResources, "getresources")
 QV_PENDING_FUNCTION(QVHostNameToAddressFunction, kQVFunctionHostNameToAddress, "hostnametoaddress")
 QV_PENDING_FUNCTION(QVIntersectFunction, kQVFunctionIntersect, "intersect")
-QV_PENDING_FUNCTION(QVKeysFunction, kQVFunctionKeys, "keys")
 QV_PENDING_FUNCTION(QVMatchChunkFunction, kQVFunctionMatchChunk, "matchchunk")
 QV_PENDING_FUNCTION(QVMatchTextFunction, kQVFunctionMatchText, "matchtext")
 QV_PENDING_FUNCTION(QVMciSendStringFunction, kQVFunctionMciSendString, "mcisendstring")
