@@ -209,6 +209,10 @@ void MultiplyInto(const Matrix& left, const Matrix& right, Matrix& r_product)
     }
 }
 
+// The stack file versions a version text may name: 2400 to 8098, and 8100.
+constexpr long kOldestVersion = kQVStackFileVersion2400;
+constexpr long kNewestVersionBefore8100 = 8098;
+
 // A stack file version text: two or three numbers joined by dots, as major ×
 // 1000 + minor × 100 + patch × 10.
 bool ParseVersion(QVStringRef text, uint32_t& r_version)
@@ -221,8 +225,30 @@ bool ParseVersion(QVStringRef text, uint32_t& r_version)
     int read = std::sscanf(chars, "%d.%d.%d", &major, &minor, &patch);
     if (read < 2) return false;
     long version = long(major) * 1000 + long(minor) * 100 + long(patch) * 10;
-    if (version < 0 || version > long(UINT32_MAX)) return false;
+    bool known = (version >= kOldestVersion && version <= kNewestVersionBefore8100)
+        || version == kQVStackFileVersion8100;
+    if (!known) return false;
     r_version = uint32_t(version);
+    return true;
+}
+
+// Whether every key, at every depth, fits the legacy form, which ends a key
+// at a zero byte.
+bool HasLegacyKeys(QVArrayRef array)
+{
+    uintptr_t iterator = 0;
+    QVNameRef key = nullptr;
+    QVValueRef value = nullptr;
+    while (QVArrayIterate(array, &iterator, &key, &value)) {
+        QVStringRef text = QVNameGetString(key);
+        uint32_t length = QVStringGetLength(text);
+        for (uint32_t index = 0; index < length; index++) {
+            if (QVStringGetCharAtIndex(text, index) == 0) return false;
+        }
+        if (QVValueGetTypeCode(value) == kQVValueTypeCodeArray
+            && !HasLegacyKeys(static_cast<QVArrayRef>(value)))
+            return false;
+    }
     return true;
 }
 
@@ -400,13 +426,18 @@ bool QVArrayLibEncode(
         context.Throw(kErrorBadVersion);
         return false;
     }
+    bool legacy = number <= kLastLegacyVersion;
+    if (legacy && !HasLegacyKeys(array)) {
+        context.SetStatus(kQVExecStatusError);
+        return false;
+    }
     QVByteStream* stream = QVByteStreamCreateMemory();
     if (stream == nullptr) {
         context.ThrowOutOfMemory();
         return false;
     }
     QVStreamStatus status = kQVStreamStatusNormal;
-    if (number > kLastLegacyVersion) {
+    if (!legacy) {
         uint8_t lead = kEncodedTagged;
         status = QVByteStreamWriteBytes(&lead, 1, stream);
         if (status == kQVStreamStatusNormal) status = QVByteStreamWriteValue(array, stream);
