@@ -47,10 +47,17 @@ void MergeSort(T* elements, uint32_t count, T* scratch, const GoesFirst& goes_fi
     std::copy(scratch, scratch + merged, elements);
 }
 
-// One key of a container sort: a string or data value, or a double.
+// One key of a container sort: a string or data value, or a double. A text
+// key that is all ASCII in native storage also keeps its bytes, which
+// compare as its code units do without a call per comparison.
 struct ContainerKey {
     QVValueRef value { nullptr };
     double number { 0 };
+    const char* ascii { nullptr };
+    uint32_t length { 0 };
+    // The first eight ASCII bytes, big-endian and zero-padded: two keys whose
+    // prefixes differ order as their prefixes do.
+    uint64_t prefix { 0 };
 };
 
 // -1, 0 or 1 as the bytes of the first data order before, with or after the
@@ -102,19 +109,53 @@ KeyClass ClassOf(uint32_t sort_type)
     }
 }
 
+int CompareTextKeys(const ContainerKey& left, const ContainerKey& right)
+{
+    if (left.ascii == nullptr || right.ascii == nullptr)
+        return CompareText(left.value, right.value);
+    if (left.prefix != right.prefix) return left.prefix < right.prefix ? -1 : 1;
+    uint32_t common = std::min(left.length, right.length);
+    int order = common == 0 ? 0 : std::memcmp(left.ascii, right.ascii, common);
+    if (order != 0) return order < 0 ? -1 : 1;
+    if (left.length == right.length) return 0;
+    return left.length < right.length ? -1 : 1;
+}
+
+// The keys are the ContainerKey records, or for numbers their doubles alone,
+// which keeps the merge's random reads dense.
 template<KeyClass kClass, bool kDescending>
 bool ContainerGoesFirst(const void* keys, uint32_t left, uint32_t right)
 {
     const auto* all = static_cast<const ContainerKey*>(keys);
     int order = 0;
     if constexpr (kClass == KeyClass::Number)
-        order = CompareNumbers(all[left].number, all[right].number);
+        order = CompareNumbers(
+            static_cast<const double*>(keys)[left], static_cast<const double*>(keys)[right]);
     else if constexpr (kClass == KeyClass::Data)
         order = CompareData(
             static_cast<QVDataRef>(all[left].value), static_cast<QVDataRef>(all[right].value));
     else
-        order = CompareText(all[left].value, all[right].value);
+        order = CompareTextKeys(all[left], all[right]);
     return TakesLeft(order, kDescending);
+}
+
+// The key's bytes when it is native text of ASCII characters only.
+void NoteAscii(ContainerKey& x_key)
+{
+    auto text = static_cast<QVStringRef>(x_key.value);
+    const QVNativeChar* chars = QVStringGetNativeCharPtr(text);
+    if (chars == nullptr) return;
+    uint32_t length = QVStringGetLength(text);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(chars);
+    for (uint32_t index = 0; index < length; index++) {
+        if (bytes[index] >= 0x80) return;
+    }
+    x_key.ascii = reinterpret_cast<const char*>(chars);
+    x_key.length = length;
+    uint64_t prefix = 0;
+    for (uint32_t index = 0; index < 8; index++)
+        prefix = (prefix << 8) | (index < length ? bytes[index] : 0);
+    x_key.prefix = prefix;
 }
 
 QVSortIndexComparison ContainerComparison(uint32_t sort_type, bool descending)
@@ -234,6 +275,7 @@ ContainerKey MakeContainerKey(QVExecContext& context, uint32_t sort_type, QVValu
         break;
     default:
         result.value = TextKey(context, key);
+        NoteAscii(result);
         break;
     }
     QVErrorReset();
@@ -289,8 +331,16 @@ bool QVSortContainer(QVExecContext& context, uint32_t direction, uint32_t sort_t
     std::vector<uint32_t> scratch(count);
     for (uint32_t index = 0; index < count; index++)
         order[index] = index;
+    std::vector<double> numbers;
+    const void* compared = keys.data();
+    if (ClassOf(sort_type) == KeyClass::Number) {
+        numbers.reserve(count);
+        for (const ContainerKey& key : keys)
+            numbers.push_back(key.number);
+        compared = numbers.data();
+    }
     QVSortMergeIndices(order.data(), count, scratch.data(),
-        ContainerComparison(sort_type, direction == kQVSortDescending), keys.data());
+        ContainerComparison(sort_type, direction == kQVSortDescending), compared);
     r_values.clear();
     r_values.reserve(count);
     for (uint32_t index : order)
