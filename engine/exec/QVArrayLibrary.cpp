@@ -17,10 +17,12 @@
 
 #include "QVArray.h"
 #include "QVData.h"
+#include "QVError.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVNumber.h"
 #include "QVString.h"
+#include "QVStringSplit.h"
 #include "QVValue.h"
 
 #include <cstdio>
@@ -497,6 +499,54 @@ bool QVArrayLibDecode(QVExecContext& context, QVDataRef data, QVArrayRef& r_arra
         return false;
     }
     r_array = array;
+    return true;
+}
+
+namespace {
+
+bool WildcardMatches(const void* state, QVExecContext& context, QVStringRef text)
+{
+    auto pattern = *static_cast<const QVStringRef*>(state);
+    return QVStringWildcardMatch(text, QVRangeMake(0, QVStringGetLength(text)), pattern,
+        static_cast<QVStringCompareOption>(context.GetStringOptions()));
+}
+
+} // namespace
+
+QVArrayLibMatcher QVArrayLibWildcardMatcher(const QVStringRef& pattern)
+{
+    return { WildcardMatches, &pattern };
+}
+
+bool QVArrayLibFilter(QVExecContext& context, QVArrayRef array, const QVArrayLibMatcher& matcher,
+    QVArrayLibFilterPart part, QVArrayLibFilterKeep keep, QVArrayRef& r_filtered)
+{
+    QVAutoValue<QVArrayRef> filtered;
+    if (!QVArrayMutableCopy(array, filtered.Out())) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    bool case_sensitive = context.IsCaseSensitive();
+    bool keep_matching = keep == QVArrayLibFilterKeep::Matching;
+    uintptr_t iterator = 0;
+    QVNameRef key = nullptr;
+    QVValueRef value = nullptr;
+    while (QVArrayIterate(array, &iterator, &key, &value)) {
+        bool matched = false;
+        if (part == QVArrayLibFilterPart::Keys) {
+            matched = matcher.matches(matcher.state, context, QVNameGetString(key));
+        } else {
+            QVAutoValue<QVStringRef> text;
+            if (context.ConvertToString(value, text.Out()))
+                matched = matcher.matches(matcher.state, context, text.Get());
+            QVErrorReset();
+        }
+        if (matched != keep_matching && !QVArrayRemoveValue(filtered, case_sensitive, key)) {
+            context.ThrowOutOfMemory();
+            return false;
+        }
+    }
+    r_filtered = filtered.Take();
     return true;
 }
 

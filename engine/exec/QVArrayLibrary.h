@@ -38,6 +38,27 @@ bool QVArrayLibEncode(
 // error.
 bool QVArrayLibDecode(QVExecContext& context, QVDataRef data, QVArrayRef& r_array);
 
+// A filter matcher: whether the text matches, under the context's settings.
+// The wildcard matcher is below; a regular-expression matcher comes with the
+// same shape.
+struct QVArrayLibMatcher {
+    bool (*matches)(const void* state, QVExecContext& context, QVStringRef text);
+    const void* state;
+};
+// The wildcard matcher of a pattern ("*", "?", "[...]"), which the matcher
+// lends: the pattern must outlive it.
+QVArrayLibMatcher QVArrayLibWildcardMatcher(const QVStringRef& pattern);
+
+// Which part of each element the filter tests.
+enum class QVArrayLibFilterPart : uint8_t { Keys, Elements };
+// Which elements stay: those that match, or those that do not.
+enum class QVArrayLibFilterKeep : uint8_t { Matching, NotMatching };
+
+// A copy of the array keeping the elements whose key (or value as text)
+// matches, or does not; an element whose value has no text does not match.
+bool QVArrayLibFilter(QVExecContext& context, QVArrayRef array, const QVArrayLibMatcher& matcher,
+    QVArrayLibFilterPart part, QVArrayLibFilterKeep keep, QVArrayRef& r_filtered);
+
 // The function nodes' library operations.
 void QVArrayLibEvalExtents(
     QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,6 +209,73 @@ TEST_F(QVArrayLibraryTest, TheLegacyFormRefusesKeysItCannotHold)
     }
     for (QVValueRef value : { QVValueRef(odd), QVValueRef(outer), QVValueRef(old_version) })
         QVValueRelease(value);
+}
+
+} // namespace
+
+namespace {
+
+// The keys of the filtered array, sorted and joined by ",".
+std::string FilteredKeys(QVExecContext& context, QVArrayRef array, const char* pattern_text,
+    QVArrayLibFilterPart part, QVArrayLibFilterKeep keep)
+{
+    QVStringRef pattern = StringOf(pattern_text);
+    QVArrayLibMatcher matcher = QVArrayLibWildcardMatcher(pattern);
+    QVArrayRef filtered = nullptr;
+    std::string text = "(failed)";
+    if (QVArrayLibFilter(context, array, matcher, part, keep, filtered)) {
+        std::vector<std::string> keys;
+        uintptr_t iterator = 0;
+        QVNameRef key = nullptr;
+        QVValueRef value = nullptr;
+        while (QVArrayIterate(filtered, &iterator, &key, &value))
+            keys.push_back(QVStringGetCString(QVNameGetString(key)));
+        std::sort(keys.begin(), keys.end());
+        text.clear();
+        for (const std::string& each : keys)
+            text += (text.empty() ? "" : ",") + each;
+        QVValueRelease(filtered);
+    }
+    QVValueRelease(pattern);
+    return text;
+}
+
+TEST_F(QVArrayLibraryTest, FilteringKeepsTheKeysOrElementsThatMatch)
+{
+    // {apple: red, Avocado: green, banana: yellow, cherry: red}
+    QVArrayRef fruit = nullptr;
+    QVArrayCreateMutable(&fruit);
+    Store(fruit, "apple", StringOf("red"));
+    Store(fruit, "Avocado", StringOf("green"));
+    Store(fruit, "banana", StringOf("yellow"));
+    Store(fruit, "cherry", StringOf("red"));
+    using Part = QVArrayLibFilterPart;
+    using Keep = QVArrayLibFilterKeep;
+    struct FilterCase {
+        const char* pattern;
+        Part part;
+        Keep keep;
+        bool caseless;
+        const char* keys;
+    };
+    const FilterCase kCases[] = {
+        { "a*", Part::Keys, Keep::Matching, true, "Avocado,apple" },
+        { "a*", Part::Keys, Keep::Matching, false, "apple" },
+        { "a*", Part::Keys, Keep::NotMatching, true, "banana,cherry" },
+        { "red", Part::Elements, Keep::Matching, true, "apple,cherry" },
+        { "*e*", Part::Elements, Keep::NotMatching, true, "" },
+        // Without a pattern that matches every key: nothing is left.
+        { "*", Part::Keys, Keep::NotMatching, true, "" },
+        { "?????", Part::Keys, Keep::Matching, true, "apple" },
+    };
+    for (const FilterCase& test : kCases) {
+        context.SetStringOptions(test.caseless ? kQVExecStringCaseless : 0);
+        EXPECT_EQ(FilteredKeys(context, fruit, test.pattern, test.part, test.keep), test.keys)
+            << test.pattern << " " << int(test.part) << " " << int(test.keep) << " "
+            << test.caseless;
+    }
+    EXPECT_EQ(QVArrayGetCount(fruit), 4u); // the source is not changed
+    QVValueRelease(fruit);
 }
 
 } // namespace
