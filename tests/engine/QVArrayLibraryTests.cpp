@@ -269,7 +269,7 @@ TEST_F(QVArrayLibraryTest, FilteringKeepsTheKeysOrElementsThatMatch)
         { "?????", Part::Keys, Keep::Matching, true, "apple" },
     };
     for (const FilterCase& test : kCases) {
-        context.SetStringOptions(test.caseless ? kQVExecStringCaseless : 0);
+        context.SetStringOptions(test.caseless ? uint32_t(kQVExecStringCaseless) : 0u);
         EXPECT_EQ(FilteredKeys(context, fruit, test.pattern, test.part, test.keep), test.keys)
             << test.pattern << " " << int(test.part) << " " << int(test.keep) << " "
             << test.caseless;

@@ -38,7 +38,7 @@ QVValueRef StringOf(const std::string& text)
 std::string SortedText(const SortCase& test, uint32_t direction)
 {
     QVExecContext context;
-    context.SetStringOptions(test.caseless ? kQVExecStringCaseless : 0);
+    context.SetStringOptions(test.caseless ? uint32_t(kQVExecStringCaseless) : 0u);
     std::vector<QVSortItem> items;
     std::vector<QVValueRef> values;
     for (size_t index = 0; index < test.values.size(); index++) {
