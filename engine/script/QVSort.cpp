@@ -47,6 +47,12 @@ void MergeSort(T* elements, uint32_t count, T* scratch, const GoesFirst& goes_fi
     std::copy(scratch, scratch + merged, elements);
 }
 
+// A number key beside the index of its value.
+struct NumberEntry {
+    double key;
+    uint32_t index;
+};
+
 // One key of a container sort: a string or data value, or a double. A text
 // key that is all ASCII in native storage also keeps its bytes, which
 // compare as its code units do without a call per comparison.
@@ -121,16 +127,13 @@ int CompareTextKeys(const ContainerKey& left, const ContainerKey& right)
     return left.length < right.length ? -1 : 1;
 }
 
-// The keys are the ContainerKey records, or for numbers their doubles alone,
-// which keeps the merge's random reads dense.
 template<KeyClass kClass, bool kDescending>
 bool ContainerGoesFirst(const void* keys, uint32_t left, uint32_t right)
 {
     const auto* all = static_cast<const ContainerKey*>(keys);
     int order = 0;
     if constexpr (kClass == KeyClass::Number)
-        order = CompareNumbers(
-            static_cast<const double*>(keys)[left], static_cast<const double*>(keys)[right]);
+        order = CompareNumbers(all[left].number, all[right].number);
     else if constexpr (kClass == KeyClass::Data)
         order = CompareData(
             static_cast<QVDataRef>(all[left].value), static_cast<QVDataRef>(all[right].value));
@@ -331,16 +334,26 @@ bool QVSortContainer(QVExecContext& context, uint32_t direction, uint32_t sort_t
     std::vector<uint32_t> scratch(count);
     for (uint32_t index = 0; index < count; index++)
         order[index] = index;
-    std::vector<double> numbers;
-    const void* compared = keys.data();
+    bool descending = direction == kQVSortDescending;
     if (ClassOf(sort_type) == KeyClass::Number) {
-        numbers.reserve(count);
-        for (const ContainerKey& key : keys)
-            numbers.push_back(key.number);
-        compared = numbers.data();
+        // Numbers merge as (key, index) pairs side by side, compared inline:
+        // the same stable order as the index merge, without its indirection.
+        std::vector<NumberEntry> entries(count);
+        std::vector<NumberEntry> spare(count);
+        for (uint32_t index = 0; index < count; index++)
+            entries[index] = { keys[index].number, index };
+        if (descending)
+            MergeSort(entries.data(), count, spare.data(),
+                [](const NumberEntry& a, const NumberEntry& b) { return !(a.key < b.key); });
+        else
+            MergeSort(entries.data(), count, spare.data(),
+                [](const NumberEntry& a, const NumberEntry& b) { return !(a.key > b.key); });
+        for (uint32_t index = 0; index < count; index++)
+            order[index] = entries[index].index;
+    } else {
+        QVSortMergeIndices(order.data(), count, scratch.data(),
+            ContainerComparison(sort_type, descending), keys.data());
     }
-    QVSortMergeIndices(order.data(), count, scratch.data(),
-        ContainerComparison(sort_type, direction == kQVSortDescending), compared);
     r_values.clear();
     r_values.reserve(count);
     for (uint32_t index : order)
