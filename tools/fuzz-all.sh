@@ -24,7 +24,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     targets=(script_fuzzer exec_fuzzer chunk_fuzzer property_fuzzer date_fuzzer value_fuzzer
         capsule_fuzzer stackfile_fuzzer filters_fuzzer channel_read_fuzzer security_fuzzer
         blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer text_decode_fuzzer format_fuzzer
-        regex_fuzzer)
+        regex_fuzzer array_decode_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -47,6 +47,7 @@ seeds_of() {
     property_fuzzer) echo tests/script/fuzz/property-corpus ;;
     date_fuzzer) echo tests/script/fuzz/date-corpus ;;
     filters_fuzzer) echo tests/engine/fuzz/filters-corpus ;;
+    array_decode_fuzzer) echo tests/engine/fuzz/array-corpus ;;
     security_fuzzer) echo tests/engine/fuzz/security-corpus ;;
     registry_fuzzer) echo tests/standin/fuzz/registry-corpus ;;
     text_decode_fuzzer) echo tests/engine/fuzz/text-decode-corpus ;;
@@ -65,7 +66,7 @@ options_of() {
 max_len_of() {
     case "$1" in
     script_fuzzer | exec_fuzzer | chunk_fuzzer | blur_fuzzer | drawing_fuzzer | path_fuzzer) echo 4096 ;;
-    filters_fuzzer | registry_fuzzer) echo 4096 ;;
+    filters_fuzzer | registry_fuzzer | array_decode_fuzzer) echo 4096 ;;
     text_decode_fuzzer | format_fuzzer | regex_fuzzer) echo 4096 ;;
     channel_read_fuzzer | property_fuzzer | value_fuzzer) echo 1024 ;;
     date_fuzzer) echo 256 ;;

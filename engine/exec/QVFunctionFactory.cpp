@@ -10,6 +10,8 @@
 #include "QVTextOperations.h"
 #include "QVTextSearch.h"
 #include "QVEngineFunctions.h"
+#include "QVArrayLibrary.h"
+#include "QVMathFunctions.h"
 #include "QVMessageCommands.h"
 #include "QVMessageDigest.h"
 #include "QVFilterFunctions.h"
@@ -303,20 +305,36 @@ struct OneOperandOperation {
 
 // Sorted by function id.
 constexpr OneOperandOperation kOneOperandOperations[] = {
+    { kQVFunctionAbs, QVMathEvalAbs },
+    { kQVFunctionAcos, QVMathEvalAcos },
     { kQVFunctionAliasReference, QVFilesOperationAliasReference },
+    { kQVFunctionAsin, QVMathEvalAsin },
+    { kQVFunctionAtan, QVMathEvalAtan },
     { kQVFunctionBase64Decode, QVFiltersOperationBase64Decode },
     { kQVFunctionBase64Encode, QVFiltersOperationBase64Encode },
     { kQVFunctionBidiDirection, QVTextOperationBidiDirection },
     { kQVFunctionByteToNum, QVTextOperationByteToNum },
+    { kQVFunctionCeil, QVMathEvalCeil },
     { kQVFunctionCharToNum, QVTextOperationCharToNum },
     { kQVFunctionCompress, QVFiltersOperationCompress },
+    { kQVFunctionCos, QVMathEvalCos },
     { kQVFunctionDecompress, QVFiltersOperationDecompress },
     { kQVFunctionEncrypt, QVSecurityOperationQvEncrypt },
+    { kQVFunctionExp, QVMathEvalExp },
+    { kQVFunctionExp1, QVMathEvalExp1 },
+    { kQVFunctionExp10, QVMathEvalExp10 },
+    { kQVFunctionExp2, QVMathEvalExp2 },
+    { kQVFunctionExtents, QVArrayLibEvalExtents },
+    { kQVFunctionFloor, QVMathEvalFloor },
     { kQVFunctionFontLanguage, QVInterfaceOperationFontLanguage },
     { kQVFunctionFontSizes, QVInterfaceOperationFontSizes },
     { kQVFunctionHasMemory, QVInterfaceOperationHasMemory },
     { kQVFunctionIsoToMac, QVFiltersOperationIsoToMac },
     { kQVFunctionLength, QVTextOperationLength },
+    { kQVFunctionLn, QVMathEvalLn },
+    { kQVFunctionLn1, QVMathEvalLn1 },
+    { kQVFunctionLog10, QVMathEvalLog10 },
+    { kQVFunctionLog2, QVMathEvalLog2 },
     { kQVFunctionLongFilePath, QVFilesOperationLongFilePath },
     { kQVFunctionMacToIso, QVFiltersOperationMacToIso },
     { kQVFunctionMd5Digest, DigestOperation<QVSecurityMd5Digest> },
@@ -327,16 +345,23 @@ constexpr OneOperandOperation kOneOperandOperations[] = {
     { kQVFunctionNumToCodepoint, QVTextOperationNumToCodepoint },
     { kQVFunctionNumToByte, QVTextOperationNumToByte },
     { kQVFunctionParam, ParamOperation },
+    { kQVFunctionRandom, QVMathEvalRandom },
     { kQVFunctionShell, QVFilesOperationShell },
     { kQVFunctionShortFilePath, QVFilesOperationShortFilePath },
+    { kQVFunctionSin, QVMathEvalSin },
     { kQVFunctionSpecialFolderPath, QVFilesOperationSpecialFolderPath },
+    { kQVFunctionSqrt, QVMathEvalSqrt },
+    { kQVFunctionTan, QVMathEvalTan },
     { kQVFunctionToLower, QVTextOperationLower },
     { kQVFunctionToUpper, QVTextOperationUpper },
+    { kQVFunctionTranspose, QVArrayLibEvalTranspose },
+    { kQVFunctionTrunc, QVMathEvalTrunc },
     { kQVFunctionCodepointToNum, QVTextOperationCodepointToNum },
     { kQVFunctionUrlDecode, QVFiltersOperationUrlDecode },
     { kQVFunctionUrlEncode, QVFiltersOperationUrlEncode },
     { kQVFunctionDeleteRegistry, QVFilesOperationDeleteRegistry },
     { kQVFunctionListRegistry, QVFilesOperationListRegistry },
+    { kQVFunctionArrayDecode, QVArrayLibEvalDecode },
     { kQVFunctionRandomBytes, QVSecurityOperationRandomBytes },
     { kQVFunctionSha1Digest, DigestOperation<QVSecurityShaOneDigest> },
 };
@@ -501,6 +526,30 @@ constexpr QVStatisticsFunctionInfo kStatistics[] = {
     { kQVFunctionSum, "sum", kQVParseErrorSum, kQVExecErrorSum },
 };
 
+struct StatisticsOperation {
+    QVFunctionId functionId;
+    QVStatisticsOperation operation;
+};
+
+// Sorted by function id.
+constexpr StatisticsOperation kStatisticsOperations[] = {
+    { kQVFunctionArithmeticMean, QVMathEvalStatistic<QVMathStatisticKind::Mean> },
+    { kQVFunctionAverageDeviation, QVMathEvalStatistic<QVMathStatisticKind::AverageDeviation> },
+    { kQVFunctionGeometricMean, QVMathEvalStatistic<QVMathStatisticKind::GeometricMean> },
+    { kQVFunctionHarmonicMean, QVMathEvalStatistic<QVMathStatisticKind::HarmonicMean> },
+    { kQVFunctionMax, QVMathEvalStatistic<QVMathStatisticKind::Maximum> },
+    { kQVFunctionMedian, QVMathEvalStatistic<QVMathStatisticKind::Median> },
+    { kQVFunctionMin, QVMathEvalStatistic<QVMathStatisticKind::Minimum> },
+    { kQVFunctionPopulationStandardDeviation,
+        QVMathEvalStatistic<QVMathStatisticKind::PopulationStandardDeviation> },
+    { kQVFunctionPopulationVariance,
+        QVMathEvalStatistic<QVMathStatisticKind::PopulationVariance> },
+    { kQVFunctionSampleStandardDeviation,
+        QVMathEvalStatistic<QVMathStatisticKind::SampleStandardDeviation> },
+    { kQVFunctionSampleVariance, QVMathEvalStatistic<QVMathStatisticKind::SampleVariance> },
+    { kQVFunctionSum, QVMathEvalStatistic<QVMathStatisticKind::Sum> },
+};
+
 template<typename Info, size_t count> constexpr bool IsSortedById(const Info (&infos)[count])
 {
     for (size_t index = 1; index < count; index++) {
@@ -513,6 +562,7 @@ static_assert(IsSortedById(kParameterlessGetters));
 static_assert(IsSortedById(kOneOperand));
 static_assert(IsSortedById(kOneOperandOperations));
 static_assert(IsSortedById(kStatistics));
+static_assert(IsSortedById(kStatisticsOperations));
 
 // The offset functions and the chunk type each counts in.
 struct OffsetFunctionInfo {
@@ -547,16 +597,24 @@ template<typename Node, auto... settings> QVExpression* Make()
     return new (std::nothrow) Node(settings...);
 }
 
+// A fixed-operand node bound to its library operation.
+template<typename Node, QVFixedOperandsOperation kOperation> QVExpression* MakeBound()
+{
+    auto* node = new (std::nothrow) Node();
+    if (node != nullptr) node->SetOperation(kOperation);
+    return node;
+}
+
 // The functions with a syntax of their own, sorted by id.
 constexpr FunctionCreator kOwnSyntax[] = {
-    { kQVFunctionAnnuity, Make<QVAnnuityFunction> },
-    { kQVFunctionAtan2, Make<QVAtan2Function> },
+    { kQVFunctionAnnuity, MakeBound<QVAnnuityFunction, QVMathEvalAnnuity> },
+    { kQVFunctionAtan2, MakeBound<QVAtan2Function, QVMathEvalAtan2> },
     { kQVFunctionBackScripts, Make<QVBackScriptsFunction, false> },
-    { kQVFunctionBaseConvert, Make<QVBaseConvertFunction> },
+    { kQVFunctionBaseConvert, MakeBound<QVBaseConvertFunction, QVMathEvalBaseConvert> },
     { kQVFunctionBinaryDecode, Make<QVBinaryDecodeFunction> },
     { kQVFunctionBinaryEncode, Make<QVBinaryEncodeFunction> },
     { kQVFunctionCommandArguments, Make<QVCommandArgumentsFunction> },
-    { kQVFunctionCompound, Make<QVCompoundFunction> },
+    { kQVFunctionCompound, MakeBound<QVCompoundFunction, QVMathEvalCompound> },
     { kQVFunctionCopyResource, Make<QVCopyResourceFunction> },
     { kQVFunctionDeleteResource, Make<QVDeleteResourceFunction> },
     { kQVFunctionFolders, Make<QVFilesFunction, true> },
@@ -575,14 +633,14 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionKeys, Make<QVKeysFunction> },
     { kQVFunctionMatchChunk, Make<QVMatchTextFunction, true> },
     { kQVFunctionMatchText, Make<QVMatchTextFunction, false> },
-    { kQVFunctionMatrixMultiply, Make<QVMatrixMultiplyFunction> },
+    { kQVFunctionMatrixMultiply, MakeBound<QVMatrixMultiplyFunction, QVArrayLibEvalMatrixMultiply> },
     { kQVFunctionMciSendString, Make<QVMciSendStringFunction> },
     { kQVFunctionMe, Make<QVMeFunction, QVEngineGetMe> },
     { kQVFunctionMouse, Make<QVMouseFunction> },
     { kQVFunctionOwner, Make<QVOwnerFunction, QVEngineGetOwner> },
     { kQVFunctionQueryRegistry, Make<QVQueryRegistryFunction> },
     { kQVFunctionReplaceText, Make<QVReplaceTextFunction> },
-    { kQVFunctionRound, Make<QVRoundFunction> },
+    { kQVFunctionRound, MakeBound<QVRoundFunction, QVMathEvalRoundFunction> },
     { kQVFunctionScreenRect, Make<QVScreenRectFunction, false> },
     { kQVFunctionScreenRects, Make<QVScreenRectFunction, true> },
     { kQVFunctionSelectedButton, Make<QVSelectedButtonFunction> },
@@ -592,7 +650,7 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionSelectedText, Make<QVSelectedTextFunction> },
     { kQVFunctionSetRegistry, Make<QVSetRegistryFunction> },
     { kQVFunctionSetResource, Make<QVSetResourceFunction> },
-    { kQVFunctionStatRound, Make<QVStatRoundFunction> },
+    { kQVFunctionStatRound, MakeBound<QVStatRoundFunction, QVMathEvalStatRoundFunction> },
     { kQVFunctionTarget, Make<QVTargetFunction> },
     { kQVFunctionTextDecode, Make<QVTextDecodeFunction> },
     { kQVFunctionTextEncode, Make<QVTextEncodeFunction> },
@@ -603,7 +661,7 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionValue, Make<QVValueFunction, QVEngineEvaluateText, QVEngineEvaluateTextIn> },
     { kQVFunctionWithin, Make<QVWithinFunction> },
     { kQVFunctionHttpProxyForUrl, Make<QVHttpProxyForUrlFunction> },
-    { kQVFunctionArrayEncode, Make<QVArrayEncodeFunction> },
+    { kQVFunctionArrayEncode, MakeBound<QVArrayEncodeFunction, QVArrayLibEvalEncode> },
     { kQVFunctionMessageDigest, Make<QVMessageDigestFunction> },
     { kQVFunctionControlAtLoc, Make<QVControlAtLocFunction, false> },
     { kQVFunctionControlAtScreenLoc, Make<QVControlAtLocFunction, true> },
@@ -612,7 +670,7 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionMeasureUnicodeText, Make<QVMeasureTextFunction, true> },
     { kQVFunctionNormalizeText, Make<QVNormalizeTextFunction> },
     { kQVFunctionCodepointProperty, Make<QVCodepointPropertyFunction> },
-    { kQVFunctionVectorDotProduct, Make<QVVectorDotProductFunction> },
+    { kQVFunctionVectorDotProduct, MakeBound<QVVectorDotProductFunction, QVArrayLibEvalDotProduct> },
 };
 static_assert(IsSortedById(kOwnSyntax));
 
@@ -727,8 +785,11 @@ QVExpression* QVLibraryFunctionCreate(uint32_t function_id)
         return new (std::nothrow)
             QVOneOperandFunction(*info, bound != nullptr ? bound->operation : nullptr);
     }
-    if (const auto* info = FindById(kStatistics, function_id))
-        return new (std::nothrow) QVStatisticsFunction(*info);
+    if (const auto* info = FindById(kStatistics, function_id)) {
+        const auto* bound = FindById(kStatisticsOperations, function_id);
+        return new (std::nothrow)
+            QVStatisticsFunction(*info, bound != nullptr ? bound->operation : nullptr);
+    }
     if (const auto* info = FindById(kOffsets, function_id))
         return new (std::nothrow)
             QVOffsetFunction(info->functionId, info->keyword, info->chunkType, QVTextChunkOffset);

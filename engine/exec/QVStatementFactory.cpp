@@ -12,6 +12,7 @@
 
 #include "QVNodeKeywords.h"
 #include "QVStatementClasses.h"
+#include "QVWaitStatement.h"
 #include "QVMenuCommands.h"
 
 #include "QVModeHooks.h"

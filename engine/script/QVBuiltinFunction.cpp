@@ -78,7 +78,17 @@ QVParseResult QVFixedOperandsFunction::Parse(QVScriptPoint& point, bool the_form
 
 void QVFixedOperandsFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
-    (void)r_value;
+    if (m_operation != nullptr) {
+        context.SetPosition(GetLine(), GetColumn());
+        QVExecValue result = QVExecValueMakeNone();
+        m_operation(context, m_operands, GetOperandCount(), result);
+        if (context.HasError()) {
+            QVExecValueRelease(result);
+            return;
+        }
+        QVExecValueMove(result, r_value);
+        return;
+    }
     for (QVExpression* operand : m_operands) {
         if (operand == nullptr) continue;
         QVExecValue value = QVExecValueMakeNone();

@@ -53,10 +53,17 @@ public:
 // the function's word.
 enum class QVParseErrorPlace : uint8_t { Token, Word };
 
+// The library operation behind a function of a fixed number of operands: it
+// evaluates the operands (the count present, in the order it needs, with its
+// own errors) and fills the result, or leaves the status error.
+using QVFixedOperandsOperation = void (*)(
+    QVExecContext& context, QVExpression* const* operands, uint32_t count, QVExecValue& r_result);
+
 // A function of a fixed number of operands ("atan2(y, x)", "round(x)",
-// "offset(a, b [, skip])") whose own evaluation is still to come: it reads
-// its forms and evaluates its operands, then records the not-implemented
-// error with its word (after the operand's own errors when one fails).
+// "offset(a, b [, skip])"). With a library operation its evaluation is the
+// operation's; without one it evaluates its operands, then records the
+// not-implemented error with its word (after the operand's own errors when
+// one fails).
 class QVFixedOperandsFunction : public QVBuiltinFunction {
 public:
     QVFixedOperandsFunction(uint32_t function_id, const char* keyword, uint32_t minimum,
@@ -70,6 +77,8 @@ public:
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
     uint32_t GetOperandCount() const;
+    // The factory binds the operation of a function that has one.
+    void SetOperation(QVFixedOperandsOperation operation) { m_operation = operation; }
 
 protected:
     void DumpArguments(std::string& r_out) const override;
@@ -82,6 +91,7 @@ protected:
 private:
     static constexpr uint32_t kMaximumFixedOperands = 6;
 
+    QVFixedOperandsOperation m_operation { nullptr };
     uint32_t m_minimum;
     uint32_t m_maximum;
     uint32_t m_parseError;

@@ -3,10 +3,11 @@
 // differ in a setting the factory fixes).
 //
 // FIXME: the pending ones do not parse yet, and those of a fixed number of
-// operands parse but do not evaluate yet; each exists so that the function
-// factory is complete, and records the not-implemented error when it is met
-// (see QVPendingFunction and QVFixedOperandsFunction). Each class gains its
-// own file as it is built.
+// operands evaluate through the library operation the factory binds, or,
+// without one, do not evaluate yet; each exists so that the function factory
+// is complete, and records the not-implemented error when it is met (see
+// QVPendingFunction and QVFixedOperandsFunction). Each class gains its own
+// file as it is built.
 #pragma once
 
 #include "QVBuiltinFunction.h"
@@ -53,7 +54,6 @@ QV_FIXED_FUNCTION(QVVectorDotProductFunction, kQVFunctionVectorDotProduct, "vect
 
 QV_PENDING_FUNCTION(QVHostNameToAddressFunction, kQVFunctionHostNameToAddress, "hostnametoaddress")
 QV_PENDING_FUNCTION(QVIntersectFunction, kQVFunctionIntersect, "intersect")
-QV_PENDING_FUNCTION(QVKeysFunction, kQVFunctionKeys, "keys")
 QV_PENDING_FUNCTION(QVHttpProxyForUrlFunction, kQVFunctionHttpProxyForUrl, "httpproxyforurl")
 
 QV_FLAGGED_FUNCTION(QVBackScriptsFunction, IsFront, kQVFunctionFrontScripts, "frontscripts",

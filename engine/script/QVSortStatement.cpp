@@ -9,6 +9,7 @@
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
+#include "QVSort.h"
 #include "QVStatementClasses.h"
 #include "QVVarRef.h"
 #include "QVVariable.h"
@@ -50,164 +51,6 @@ enum : uint32_t {
     kWordCards = 6,
 };
 
-// The key of a number or date that cannot be computed.
-constexpr double kNoNumber = -DBL_MAX;
-
-// One computed key: a value (string or data) or a double.
-struct SortKey {
-    QVValueRef value { nullptr };
-    double number { 0 };
-};
-
-// The longest run of digits, "+", "-" and "." after leading white space.
-double NumericKey(QVExecContext& context, QVValueRef key)
-{
-    QVAutoString text;
-    if (!context.ConvertToString(key, text.Out())) return kNoNumber;
-    if (QVStringGetLength(text) == 0) return kNoNumber;
-    double number = 0;
-    bool converted = false;
-    context.TryConvertToReal(text, number, converted);
-    if (!converted) {
-        uint32_t length = QVStringGetLength(text);
-        uint32_t start = 0;
-        while (start < length && QVUnicodeIsWhitespace(QVStringGetCharAtIndex(text, start)))
-            start++;
-        uint32_t end = start;
-        while (end < length) {
-            QVChar c = QVStringGetCharAtIndex(text, end);
-            if (!((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.')) break;
-            end++;
-        }
-        QVAutoString run;
-        number = kNoNumber;
-        if (end > start && QVStringCopySubstring(text, QVRange { start, end - start }, run.Out())) {
-            context.TryConvertToReal(run, number, converted);
-            if (!converted) number = kNoNumber;
-        }
-    }
-    return number;
-}
-
-bool IsNumericType(uint32_t type)
-{
-    return type == QVSortStatement::kNumeric || type == QVSortStatement::kDateTime;
-}
-
-SortKey MakeKey(QVExecContext& context, uint32_t type, QVValueRef key)
-{
-    SortKey result;
-    switch (type) {
-    case QVSortStatement::kNumeric:
-        result.number = NumericKey(context, key);
-        break;
-    case QVSortStatement::kDateTime: {
-        QVDateTime record {};
-        if (!QVDateTimeParse(context, key, 0, 0, record)
-            || !QVDateTimeToSeconds(record, result.number))
-            result.number = kNoNumber;
-        break;
-    }
-    case QVSortStatement::kBinary: {
-        QVDataRef data = nullptr;
-        if (!context.ConvertToData(key, data))
-            data = static_cast<QVDataRef>(QVValueRetain(kQVEmptyData));
-        result.value = data;
-        break;
-    }
-    case QVSortStatement::kInternational: {
-        QVStringRef text = nullptr;
-        uint8_t* bytes = nullptr;
-        uint32_t length = 0;
-        QVDataRef data = nullptr;
-        if (context.ConvertToString(key, text)
-            && QVUnicodeCreateSortKey(nullptr,
-                QVUnicodeCollationFlagsForOptions(context.GetStringOptions()),
-                QVStringGetCharPtr(text), QVStringGetLength(text), &bytes, &length)
-            && QVDataCreateWithBytesAndRelease(bytes, length, &data)) {
-            result.value = data;
-        } else {
-            result.value = QVValueRetain(kQVEmptyData);
-        }
-        QVValueRelease(text);
-        break;
-    }
-    default: {
-        QVStringRef text = nullptr;
-        uint32_t options = context.GetStringOptions();
-        if (!(options == 0
-                    ? context.ConvertToString(key, text)
-                    : context.ConvertToMutableString(key, text) && QVStringFold(text, options))) {
-            QVValueRelease(text);
-            text = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
-        }
-        result.value = text;
-        break;
-    }
-    }
-    QVErrorReset();
-    return result;
-}
-
-// Whether the key a orders before the key b.
-bool KeyLess(uint32_t type, const SortKey& a, const SortKey& b)
-{
-    if (IsNumericType(type)) return a.number < b.number;
-    if (type == QVSortStatement::kText)
-        return QVStringCompareTo(static_cast<QVStringRef>(a.value),
-                   static_cast<QVStringRef>(b.value), kQVStringCompareExact)
-            < 0;
-    QVDataRef left = static_cast<QVDataRef>(a.value);
-    QVDataRef right = static_cast<QVDataRef>(b.value);
-    uint32_t left_length = QVDataGetLength(left);
-    uint32_t right_length = QVDataGetLength(right);
-    uint32_t common = std::min(left_length, right_length);
-    int order
-        = common == 0 ? 0 : std::memcmp(QVDataGetBytePtr(left), QVDataGetBytePtr(right), common);
-    return order < 0 || (order == 0 && left_length < right_length);
-}
-
-// The values in sorted order; equal keys keep their input order in both
-// directions. The key expression sees each value in "each"; a failing key
-// is the value itself, and its errors stay out of the error lists.
-bool SortValues(QVExecContext& context, uint32_t direction, uint32_t type,
-    std::vector<QVValueRef>& x_values, QVExpression* key_expression)
-{
-    std::vector<SortKey> keys;
-    keys.reserve(x_values.size());
-    QVVariable* each = key_expression != nullptr ? QVExecEachVariable() : nullptr;
-    for (QVValueRef value : x_values) {
-        QVValueRef key = QVValueRetain(value);
-        if (each != nullptr && each->SetValue(value)) {
-            QVSpeculativeParse quiet;
-            QVExecStatus status = context.GetStatus();
-            QVValueRef computed = nullptr;
-            if (context.EvalExprAsValue(key_expression, 0, computed)) {
-                QVValueRelease(key);
-                key = computed;
-            }
-            context.SetStatus(status);
-        }
-        keys.push_back(MakeKey(context, type, key));
-        QVValueRelease(key);
-    }
-    std::vector<uint32_t> order(x_values.size());
-    for (uint32_t index = 0; index < order.size(); index++)
-        order[index] = index;
-    bool descending = direction == QVSortStatement::kDescending;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return descending ? KeyLess(type, keys[b], keys[a]) : KeyLess(type, keys[a], keys[b]);
-    });
-    std::vector<QVValueRef> sorted;
-    sorted.reserve(order.size());
-    for (uint32_t index : order)
-        sorted.push_back(x_values[index]);
-    x_values.swap(sorted);
-    for (SortKey& key : keys)
-        QVValueRelease(key.value);
-    return true;
-}
-
 // The lines or items of the text, sorted and joined again; a trailing empty
 // segment stays last.
 bool SortText(QVExecContext& context, QVStringRef text, uint32_t unit, uint32_t direction,
@@ -232,13 +75,17 @@ bool SortText(QVExecContext& context, QVStringRef text, uint32_t unit, uint32_t 
     if (trailing_empty && !values.empty()
         && QVStringGetLength(static_cast<QVStringRef>(values.back())) == 0)
         values.pop_back();
-    bool ok = SortValues(context, direction, type, values, key_expression);
+    std::vector<QVValueRef> sorted;
+    bool ok = QVSortContainer(context, direction, type, values.data(),
+        static_cast<uint32_t>(values.size()), key_expression, sorted);
     QVAutoString result;
     ok = ok && QVStringCreateMutable(0, result.Out());
-    for (size_t index = 0; index < values.size() && ok; index++) {
+    for (size_t index = 0; index < sorted.size() && ok; index++) {
         if (index > 0) ok = QVStringAppend(result, delimiter);
-        ok = ok && QVStringAppend(result, static_cast<QVStringRef>(values[index]));
+        ok = ok && QVStringAppend(result, static_cast<QVStringRef>(sorted[index]));
     }
+    for (QVValueRef value : sorted)
+        QVValueRelease(value);
     if (ok && trailing_empty) ok = QVStringAppend(result, delimiter);
     if (!ok) return false;
     r_sorted = result.Take();

@@ -65,3 +65,7 @@ QVParseResult QVStatementParseModifierKeys(QVScriptPoint& point, uint16_t& r_bit
 // "millisec" (129), "sec" (192) or "ticks" (237, also when none is given).
 // Without "in" nothing is read and there is no delay. Error 392.
 QVParseResult QVStatementParseDelay(QVScriptPoint& point, QVExpression*& r_delay, uint32_t& r_unit);
+// An optional time unit after a duration: the function id of "millisec",
+// "sec" (also the chunk word "second") or "ticks" (also when none follows;
+// another token is put back).
+QVParseResult QVStatementParseTimeUnit(QVScriptPoint& point, uint32_t& r_unit);

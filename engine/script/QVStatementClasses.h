@@ -301,7 +301,6 @@ QV_PENDING_STATEMENT(QVTypeStatement, "type")
 QV_PENDING_STATEMENT(QVUngroupStatement, "ungroup")
 QV_PENDING_STATEMENT(QVUnloadStatement, "unload")
 QV_PENDING_STATEMENT(QVVisualStatement, "visual")
-QV_PENDING_STATEMENT(QVWaitStatement, "wait")
 
 // The control structures and transfers. The compound statements read their
 // blocks themselves, up to their "end" line.

@@ -167,24 +167,30 @@ QVParseResult QVStatementParseDelay(QVScriptPoint& point, QVExpression*& r_delay
         return kQVParseError;
     }
     uint32_t unit = kQVFunctionTicks;
-    QVTokenType token_type;
-    result = point.NextToken(token_type);
-    if (result == kQVParseError) {
+    if (QVStatementParseTimeUnit(point, unit) != kQVParseNormal) {
         QVExpressionDelete(delay);
         return kQVParseError;
     }
-    if (result == kQVParseNormal) {
-        const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableFactor);
-        bool function = entry != nullptr && entry->type == kQVFactorTypeFunction;
-        if (function && entry->id == kQVFunctionMilliseconds)
-            unit = kQVFunctionMilliseconds;
-        else if ((function && entry->id == kQVFunctionSeconds)
-            || (entry != nullptr && entry->type == kQVFactorTypeChunk && entry->id == kChunkSecond))
-            unit = kQVFunctionSeconds;
-        else if (!(function && entry->id == kQVFunctionTicks))
-            point.Backup();
-    }
     r_delay = delay;
     r_unit = unit;
+    return kQVParseNormal;
+}
+
+QVParseResult QVStatementParseTimeUnit(QVScriptPoint& point, uint32_t& r_unit)
+{
+    r_unit = kQVFunctionTicks;
+    QVTokenType token_type;
+    QVParseResult result = point.NextToken(token_type);
+    if (result == kQVParseError) return kQVParseError;
+    if (result != kQVParseNormal) return kQVParseNormal;
+    const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableFactor);
+    bool function = entry != nullptr && entry->type == kQVFactorTypeFunction;
+    if (function && entry->id == kQVFunctionMilliseconds)
+        r_unit = kQVFunctionMilliseconds;
+    else if ((function && entry->id == kQVFunctionSeconds)
+        || (entry != nullptr && entry->type == kQVFactorTypeChunk && entry->id == kChunkSecond))
+        r_unit = kQVFunctionSeconds;
+    else if (!(function && entry->id == kQVFunctionTicks))
+        point.Backup();
     return kQVParseNormal;
 }

@@ -36,10 +36,8 @@ public:
     // Gathers the numbers: one parameter is an array's element values or a
     // text's comma-separated items (an empty item is 0); several parameters
     // are a number each. A parameter that is no number fails with 220 then
-    // the function's own number; the doubles go to the library operation.
-    //
-    // FIXME: a function whose library operation is not built yet has none;
-    // after gathering its numbers its Eval records the not-implemented error.
+    // the function's own number; the doubles go to the library operation
+    // (without one, the not-implemented error follows the gathering).
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
     const QVStatisticsFunctionInfo& GetInfo() const { return m_info; }

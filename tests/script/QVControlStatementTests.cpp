@@ -79,6 +79,8 @@ TEST(QVControlStatements, RepeatForms)
             "/8" },
         { "repeat with i = 1 to 10 step 3\n put i & \",\" after s\nend repeat\nreturn s",
             "1,4,7,10," },
+        // The end is compared before the step is added: the last pass passes it.
+        { "repeat with i = 1 to 4 step 2\n put i after s\nend repeat\nreturn s", "135" },
         { "repeat 3 times\n put \"x\" after s\nend repeat\nreturn s", "xxx" },
         { "repeat for 2\n put \"y\" after s\nend repeat\nreturn s", "yy" },
         { "repeat 0 times\n put \"x\" after s\nend repeat\nrepeat -3\n put \"x\" after s\n"

@@ -100,7 +100,9 @@ TEST_F(QVFunctionEvalTest, OneOperandFunctionsEvaluateTheirOperandThenCallTheLib
         { "param(\"two\")", nullptr, "381,2,3" },
         // The one-operand functions without their library operation yet:
         // the operand is evaluated first, then error 1000 with the word.
-        { "the sqrt of 4", nullptr, "1000,2,10,sqrt" },
+        { "the flushevents of 4", nullptr, "1000,2,10,flushevents" },
+        // With one, its result.
+        { "the sqrt of 4", "2", nullptr },
         { "abs(\"x\")", nullptr, "3,2,3" },
     });
 }
@@ -108,16 +110,16 @@ TEST_F(QVFunctionEvalTest, OneOperandFunctionsEvaluateTheirOperandThenCallTheLib
 TEST_F(QVFunctionEvalTest, StatisticsParametersGatherNumbersBeforeTheLibraryIsCalled)
 {
     ExpectCases({
-        // The numbers gather; the operation is not there yet.
-        { "average(1, 2, 3)", nullptr, "1000,2,3,arithmeticmean" },
-        { "average(\"1,,2\")", nullptr, "1000,2,3,arithmeticmean" },
-        { "sum()", nullptr, "1000,2,3,sum" },
+        // The numbers gather, then the operation runs over them.
+        { "average(1, 2, 3)", "2", nullptr },
+        { "average(\"1,,2\")", "1", nullptr },
+        { "sum()", "0", nullptr },
         // A parameter that is no number: 220, then the function's number.
         { "average(1, \"x\")", nullptr, "220,2,3\n36,2,3" },
         { "average(\"1,x\")", nullptr, "220,2,3\n36,2,3" },
         // "sum(1,)" has two parameters; the empty one converts as empty text.
-        { "sum(1,)", nullptr, "1000,2,3,sum" },
-        { "sum(1, \"\", 2)", nullptr, "1000,2,3,sum" },
+        { "sum(1,)", "1", nullptr },
+        { "sum(1, \"\", 2)", "3", nullptr },
     });
 }
 
@@ -174,18 +176,19 @@ TEST_F(QVFunctionEvalTest, ScriptFunctionsOfTheirOwnSyntax)
 TEST_F(QVFunctionEvalTest, FixedOperandFormsParseTheirCounts)
 {
     ExpectCases({
-        // The forms parse; the evaluation is not there yet.
-        { "atan2(1, 2)", nullptr, "1000,2,3,atan2" },
-        { "the round of 2.5", nullptr, "1000,2,10,round" },
-        { "round(2.5, 1)", nullptr, "1000,2,3,round" },
+        // The forms parse and evaluate through their operation.
+        { "atan2(1, 0)", "1.570796", nullptr },
+        { "the round of 2.5", "3", nullptr },
+        { "round(2.45, 1)", "2.5", nullptr },
         { "offset(\"a\", \"bab\")", "2", nullptr },
         { "itemoffset(\"a\", \"b,a\", 1)", "1", nullptr },
-        { "baseconvert(10, 10, 2)", nullptr, "1000,2,3,baseconvert" },
+        { "baseconvert(10, 10, 2)", "1010", nullptr },
     });
-    // A failing operand keeps its own error; the word follows.
+    // A failing operand keeps its own error; the operand's number follows,
+    // at the function's word.
     Evaluated failing = Evaluate("atan2(1, 1 / 0)");
     EXPECT_EQ(failing.errors.rfind("379,", 0), 0u) << failing.errors;
-    EXPECT_NE(failing.errors.find("\n1000,2,3,atan2\n"), std::string::npos) << failing.errors;
+    EXPECT_NE(failing.errors.find("\n32,2,3\n"), std::string::npos) << failing.errors;
     struct ParseCase {
         const char* expression;
         const char* error;

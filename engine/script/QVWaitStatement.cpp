@@ -1,0 +1,137 @@
+// The "wait" statement.
+
+#include "QVWaitStatement.h"
+
+#include "QVAbortKey.h"
+#include "QVCommandParsing.h"
+#include "QVExecContext.h"
+#include "QVExpression.h"
+#include "QVFunctionIds.h"
+#include "QVKeywordEntry.h"
+#include "QVScriptPoint.h"
+
+#include "QVScreen.h"
+
+namespace {
+
+enum : uint32_t {
+    kParseExpression = 449,
+    kParseNothing = 450,
+    kExecAborted = 624,
+    kExecOperand = 625,
+};
+
+// The words of the send, wait and move options.
+enum : uint32_t {
+    kOptionMessages = 1,
+};
+
+// "with" in the repeat words.
+constexpr uint32_t kRepeatWordWith = 7;
+
+// The longest wait without a duration, in seconds.
+constexpr double kMaximumWait = 60.0;
+// The pause between two tests of a condition.
+constexpr double kConditionInterval = 0.25;
+
+constexpr double kTicksPerSecond = 60.0;
+constexpr double kMillisecondsPerSecond = 1000.0;
+
+bool SkipMessagesWord(QVScriptPoint& point)
+{
+    return point.SkipKeyword(kQVKeywordTableSendOption, 0, kOptionMessages) == kQVParseNormal;
+}
+
+double ToSeconds(double duration, uint32_t unit)
+{
+    if (unit == kQVFunctionMilliseconds) return duration / kMillisecondsPerSecond;
+    if (unit == kQVFunctionTicks) return duration / kTicksPerSecond;
+    return duration;
+}
+
+// The screen's wait; true when it was aborted.
+bool ScreenWait(double seconds, bool messages, QVWaitEnd end)
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr) return false;
+    return screen->Wait(seconds, messages ? QVWaitDispatch::Yes : QVWaitDispatch::No, end);
+}
+
+} // namespace
+
+QVWaitStatement::~QVWaitStatement()
+{
+    QVExpressionDelete(m_expression);
+}
+
+QVParseResult QVWaitStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    QVParseResult result = point.NextToken(type);
+    if (result == kQVParseError) return kQVParseError;
+    if (result != kQVParseNormal) return QVCommandParseFail(point, kParseNothing);
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableRepeat, entry) == kQVParseNormal)
+        m_form = entry->id;
+    else
+        point.Backup();
+    if (SkipMessagesWord(point)) {
+        m_messages = true;
+        return kQVParseNormal;
+    }
+    if (point.ParseExpression(kQVExpressionWhole, m_expression) != kQVParseNormal)
+        return QVCommandParseFail(point, kParseExpression);
+    if (m_form == kFormFor && QVStatementParseTimeUnit(point, m_unit) != kQVParseNormal)
+        return kQVParseError;
+    if (point.SkipKeyword(kQVKeywordTableRepeat, 0, kRepeatWordWith) == kQVParseNormal) {
+        m_messages = true;
+        SkipMessagesWord(point);
+    }
+    return kQVParseNormal;
+}
+
+void QVWaitStatement::Exec(QVExecContext& context)
+{
+    if (m_expression == nullptr) {
+        bool aborted = ScreenWait(kMaximumWait, m_messages,
+            m_messages ? QVWaitEnd::OnAnyEvent : QVWaitEnd::AfterDuration);
+        if (aborted || QVExecCheckAbortKey()) context.Throw(kExecAborted);
+        return;
+    }
+    if (m_form == kFormUntil || m_form == kFormWhile) {
+        WaitForCondition(context);
+        return;
+    }
+    if (m_form != kFormFor) return;
+    double duration = 0;
+    if (!context.EvalExprAsReal(m_expression, kExecOperand, duration)) return;
+    if (ScreenWait(ToSeconds(duration, m_unit), m_messages, QVWaitEnd::AfterDuration)) {
+        context.SetPosition(m_line, m_column);
+        context.Throw(kExecAborted);
+    }
+}
+
+void QVWaitStatement::WaitForCondition(QVExecContext& context)
+{
+    bool stop_when = m_form == kFormUntil;
+    for (;;) {
+        bool condition = false;
+        if (!context.EvalExprAsBool(m_expression, kExecOperand, condition)) return;
+        if (condition == stop_when) return;
+        if (ScreenWait(kConditionInterval, m_messages, QVWaitEnd::OnAnyEvent)) {
+            context.SetPosition(m_line, m_column);
+            context.Throw(kExecAborted);
+            return;
+        }
+    }
+}
+
+void QVWaitStatement::Dump(std::string& r_out) const
+{
+    r_out += "(wait " + std::to_string(m_form) + " ";
+    QVExpressionDump(m_expression, r_out);
+    r_out += " unit " + std::to_string(m_unit);
+    if (m_messages) r_out += " with messages";
+    r_out += ")";
+}
