@@ -65,6 +65,10 @@ bool ReadsText(QVPropertyType type)
 constexpr uint32_t kBreakpoints = 185;
 constexpr uint32_t kWatchedVariables = 189;
 constexpr uint32_t kIdleTicks = 47;
+// The rows that change the fuzzing process itself: its current folder and
+// its file-creation mask.
+constexpr uint32_t kDefaultFolder = 43;
+constexpr uint32_t kUmask = 130;
 
 std::vector<const QVGlobalPropertyRow*> FuzzedRows()
 {
@@ -75,7 +79,8 @@ std::vector<const QVGlobalPropertyRow*> FuzzedRows()
         if (QVGlobalPropertyIsPending(row) || !row.entry.setter) continue;
         if (row.entry.arrayForm == QVPropertyArrayForm::Yes) continue;
         if (row.entry.id == kBreakpoints || row.entry.id == kWatchedVariables
-            || row.entry.id == kIdleTicks)
+            || row.entry.id == kIdleTicks || row.entry.id == kDefaultFolder
+            || row.entry.id == kUmask)
             continue;
         if (ReadsText(row.entry.type)) rows.push_back(&row);
     }
