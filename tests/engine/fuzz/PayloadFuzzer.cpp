@@ -11,6 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
 namespace {
 
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > UINT32_MAX) return 0;
     // A copy of exactly the input, so that the sanitizer sees any read past it.
     void* block = nullptr;
-    if (!QVMemoryAllocateCopy(data, size + 1, &block)) return 0;
+    if (!QVMemoryAllocate(size + 1, &block)) return 0;
+    if (size != 0) memcpy(block, data, size);
     auto* bytes = static_cast<const uint8_t*>(block);
     QVPayloadSetLastError(kQVPayloadErrorNone);
     QVPayloadArchive* archive = nullptr;
