@@ -6,6 +6,7 @@
 #include "QVBuiltinLibrary.h"
 
 #include "QVFileStatements.h"
+#include "QVDialogStatements.h"
 #include "QVFileSystemStatements.h"
 #include "QVInstallerCommands.h"
 

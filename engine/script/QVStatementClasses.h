@@ -68,8 +68,6 @@ QV_BARE_STATEMENT(QVRedoStatement, "redo")
 QV_BARE_STATEMENT(QVUndoStatement, "undo")
 
 QV_PENDING_STATEMENT(QVAcceptStatement, "accept")
-QV_PENDING_STATEMENT(QVAnswerStatement, "answer")
-QV_PENDING_STATEMENT(QVAskStatement, "ask")
 QV_PENDING_STATEMENT(QVAssertStatement, "assert")
 QV_PENDING_STATEMENT(QVBeepStatement, "beep")
 QV_PENDING_STATEMENT(QVChooseStatement, "choose")
