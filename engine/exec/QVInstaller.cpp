@@ -41,6 +41,7 @@ struct OpenPayload {
 };
 
 OpenPayload s_payload;
+QVInstallerServices s_services {};
 QVInstallerSectionFinder s_sectionFinder = nullptr;
 uint32_t s_temporaryCounter = 0;
 
@@ -295,11 +296,21 @@ bool QVInstallerCanDeleteFile(QVStringRef path)
     return QVServicesFileOrFolderExists(path, false) && !QVServicesIsUnwritable(path);
 }
 
-void QVInstallerListTasksWithModule(QVExecContext& context, QVStringRef)
+void QVInstallerServicesInstall(const QVInstallerServices& services)
 {
-    // FIXME: the processes that loaded a module come with the stand-in's
-    // process and module lists; until then no running process matches.
-    context.ClearResult();
+    s_services = services;
+}
+
+void QVInstallerListTasksWithModule(QVExecContext& context, QVStringRef path)
+{
+    if (s_services.list_tasks_with_module == nullptr) return context.ClearResult();
+    QVStringRef native = nullptr;
+    QVStringRef lines = nullptr;
+    bool listed = QVServicesPathToNative(path, native) && s_services.list_tasks_with_module(native, lines);
+    if (native != nullptr) QVValueRelease(native);
+    if (!listed) return context.ThrowOutOfMemory();
+    context.SetResult(lines);
+    QVValueRelease(lines);
 }
 
 void QVInstallerShowBalloon(QVStringRef, QVStringRef)

@@ -38,6 +38,16 @@ bool QVInstallerCanDeleteFile(QVStringRef path);
 void QVInstallerListTasksWithModule(QVExecContext& context, QVStringRef path);
 void QVInstallerShowBalloon(QVStringRef title, QVStringRef text);
 
+// What the installer asks of the platform; filled by QVPlatformInstall.
+// Until then no process is found.
+struct QVInstallerServices {
+    // The lines, joined by line feeds, of the running processes that have
+    // loaded the module of that native path (caseless): each its main
+    // module's path and file description, "%@,%@"; false when memory ran out.
+    bool (*list_tasks_with_module)(QVStringRef native_path, QVStringRef& r_lines);
+};
+void QVInstallerServicesInstall(const QVInstallerServices& services);
+
 // Where the executable's sections are found; installed by the runtime.
 typedef const uint8_t* (*QVInstallerSectionFinder)(const char* name, uint32_t& r_size);
 void QVInstallerSetSectionFinder(QVInstallerSectionFinder finder);
