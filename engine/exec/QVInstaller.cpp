@@ -42,6 +42,10 @@ struct OpenPayload {
 
 OpenPayload s_payload;
 QVInstallerServices s_services {};
+// Extractions under way: a "payload close" from a progress handler waits
+// until the last one ends, so the archive is never freed under a reader.
+uint32_t s_extractions = 0;
+bool s_closePending = false;
 QVInstallerSectionFinder s_sectionFinder = nullptr;
 uint32_t s_temporaryCounter = 0;
 
@@ -140,12 +144,13 @@ void QVInstallerSetSectionFinder(QVInstallerSectionFinder finder)
 
 bool QVInstallerPayloadIsOpen()
 {
-    return s_payload.archive != nullptr;
+    return s_payload.archive != nullptr && !s_closePending;
 }
 
 void QVInstallerPayloadOpen(QVExecContext& context, QVStringRef path)
 {
-    if (QVInstallerPayloadIsOpen()) return;
+    // Also while a close waits for an extraction to end.
+    if (s_payload.archive != nullptr) return;
     const uint8_t* bytes = nullptr;
     uint32_t size = 0;
     if (!IsEmpty(path)) {
@@ -172,6 +177,11 @@ void QVInstallerPayloadOpen(QVExecContext& context, QVStringRef path)
 
 void QVInstallerPayloadClose()
 {
+    if (s_extractions != 0) {
+        s_closePending = true;
+        return;
+    }
+    s_closePending = false;
     QVPayloadArchiveClose(s_payload.archive);
     s_payload.archive = nullptr;
     if (s_payload.file != nullptr) QVValueRelease(s_payload.file);
@@ -242,7 +252,10 @@ void QVInstallerPayloadExtract(QVExecContext& context, QVStringRef item, QVStrin
     if (to_file) progress.file = CreateBeside(path, temporary);
     context.SetItToEmpty();
     if (to_file && progress.file == nullptr) return context.SetResultToCString("could not open file");
+    s_extractions += 1;
     bool extracted = QVPayloadArchiveExtractEntry(s_payload.archive, item, ReceiveChunk, &progress);
+    s_extractions -= 1;
+    if (s_extractions == 0 && s_closePending) QVInstallerPayloadClose();
     if (to_file) extracted = FinishBeside(progress.file, temporary, path, extracted);
     else if (!SetItToNative(context, progress.text)) return context.ThrowOutOfMemory();
     if (!extracted) return context.SetResultToCString(kExtractFailed);
