@@ -4,8 +4,8 @@
 # sandboxed script execution, chunk marking, the property and date parsers,
 # value evaluation, the project capsule reader, the stack-file reader, the
 # filters, channel reads, decryption and key loading, the blur, compiled
-# drawings, path operations, the registry's store, the payload archive and
-# the binary delta. Builds the clang fuzz
+# drawings, path operations, the registry's store, the payload archive, the
+# binary delta and the unpickler. Builds the clang fuzz
 # tree first when it is missing or stale.
 #
 #   tools/fuzz-all.sh [SECONDS] [TARGET...]
@@ -23,7 +23,8 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(script_fuzzer exec_fuzzer chunk_fuzzer property_fuzzer date_fuzzer value_fuzzer
         capsule_fuzzer stackfile_fuzzer filters_fuzzer channel_read_fuzzer security_fuzzer
-        blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer payload_fuzzer patch_fuzzer)
+        blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer payload_fuzzer patch_fuzzer
+        unpickle_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -48,6 +49,7 @@ seeds_of() {
     filters_fuzzer) echo tests/engine/fuzz/filters-corpus ;;
     payload_fuzzer) echo tests/engine/fuzz/payload-corpus ;;
     patch_fuzzer) echo tests/engine/fuzz/patch-corpus ;;
+    unpickle_fuzzer) echo tests/engine/fuzz/unpickle-corpus ;;
     security_fuzzer) echo tests/engine/fuzz/security-corpus ;;
     registry_fuzzer) echo tests/standin/fuzz/registry-corpus ;;
     *) echo tests/engine/fuzz/corpus ;;
@@ -66,7 +68,7 @@ max_len_of() {
     filters_fuzzer | registry_fuzzer) echo 4096 ;;
     channel_read_fuzzer | property_fuzzer | value_fuzzer) echo 1024 ;;
     date_fuzzer) echo 256 ;;
-    security_fuzzer | payload_fuzzer | patch_fuzzer) echo 8192 ;;
+    security_fuzzer | payload_fuzzer | patch_fuzzer | unpickle_fuzzer) echo 8192 ;;
     *) echo 65536 ;;
     esac
 }
