@@ -5,8 +5,8 @@
 
 #include "QVBuiltinLibrary.h"
 
-#include "QVFileStatements.h"
 #include "QVDialogStatements.h"
+#include "QVFileStatements.h"
 #include "QVFileSystemStatements.h"
 #include "QVInstallerCommands.h"
 
