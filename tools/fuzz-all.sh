@@ -4,8 +4,9 @@
 # sandboxed script execution, chunk marking, the property and date parsers,
 # value evaluation, the project capsule reader, the stack-file reader, the
 # filters, channel reads, decryption and key loading, the blur, compiled
-# drawings, path operations, the registry's store, and the text library's
-# textDecode, format and regular expressions. Builds the clang fuzz
+# drawings, path operations, the registry's store, the text library's
+# textDecode, format and regular expressions, arrayDecode, the payload
+# archive, the binary delta and the unpickler. Builds the clang fuzz
 # tree first when it is missing or stale.
 #
 #   tools/fuzz-all.sh [SECONDS] [TARGET...]
@@ -24,7 +25,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     targets=(script_fuzzer exec_fuzzer chunk_fuzzer property_fuzzer date_fuzzer value_fuzzer
         capsule_fuzzer stackfile_fuzzer filters_fuzzer channel_read_fuzzer security_fuzzer
         blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer text_decode_fuzzer format_fuzzer
-        regex_fuzzer array_decode_fuzzer)
+        regex_fuzzer array_decode_fuzzer payload_fuzzer patch_fuzzer unpickle_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -48,6 +49,9 @@ seeds_of() {
     date_fuzzer) echo tests/script/fuzz/date-corpus ;;
     filters_fuzzer) echo tests/engine/fuzz/filters-corpus ;;
     array_decode_fuzzer) echo tests/engine/fuzz/array-corpus ;;
+    payload_fuzzer) echo tests/engine/fuzz/payload-corpus ;;
+    patch_fuzzer) echo tests/engine/fuzz/patch-corpus ;;
+    unpickle_fuzzer) echo tests/engine/fuzz/unpickle-corpus ;;
     security_fuzzer) echo tests/engine/fuzz/security-corpus ;;
     registry_fuzzer) echo tests/standin/fuzz/registry-corpus ;;
     text_decode_fuzzer) echo tests/engine/fuzz/text-decode-corpus ;;
@@ -70,7 +74,7 @@ max_len_of() {
     text_decode_fuzzer | format_fuzzer | regex_fuzzer) echo 4096 ;;
     channel_read_fuzzer | property_fuzzer | value_fuzzer) echo 1024 ;;
     date_fuzzer) echo 256 ;;
-    security_fuzzer) echo 8192 ;;
+    security_fuzzer | payload_fuzzer | patch_fuzzer | unpickle_fuzzer) echo 8192 ;;
     *) echo 65536 ;;
     esac
 }

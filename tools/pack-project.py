@@ -13,18 +13,25 @@ The engine copy carries the capsule in its ".project" section behind a
 little-endian length word that counts itself; with --side-file the section
 holds only a negative length word and the capsule goes to "<output>.dat".
 
+With --payload an installer's payload goes into the ".payload" section the
+same way (a little-endian length word counting itself, then the archive): a
+ZIP file is taken as it is; a folder is zipped, its "manifest.txt" first and
+every other file after it in sorted order, each entry deflated.
+
     pack-project.py --engine build/bin/kestrovian --main examples/hello/hello.kes \\
         --startup examples/hello/startup.txt --output build/bin/hello
 """
 
 import argparse
 import hashlib
+import io
 import os
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import zipfile
 import zlib
 
 PROLOGUE, DIGEST, MAIN_STACK, MAIN_SCRIPT_ONLY = 1, 2, 3, 4
@@ -74,6 +81,44 @@ def build_capsule(main, auxiliaries, startup, digest=True):
     return compressor.compress(inflated) + compressor.flush()
 
 
+def build_payload(path):
+    """The payload archive: a ZIP file as it is, or a folder zipped."""
+    if not os.path.isdir(path):
+        with open(path, "rb") as handle:
+            return handle.read()
+    names = []
+    for directory, folders, files in os.walk(path):
+        folders.sort()
+        for name in sorted(files):
+            full = os.path.join(directory, name)
+            names.append(os.path.relpath(full, path).replace(os.sep, "/"))
+    names.sort(key=lambda name: (name != "manifest.txt", name))
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name in names:
+            info = zipfile.ZipInfo(name, date_time=(2000, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            with open(os.path.join(path, name), "rb") as handle:
+                archive.writestr(info, handle.read())
+    return buffer.getvalue()
+
+
+def add_section(arguments, name, data, engine):
+    """A copy of the engine with the named section replaced by the data."""
+    with tempfile.TemporaryDirectory() as folder:
+        section_file = os.path.join(folder, "section.bin")
+        with open(section_file, "wb") as handle:
+            handle.write(data)
+        packed = os.path.join(folder, "packed")
+        result = subprocess.run([arguments.objcopy, "--remove-section", name,
+                                 "--add-section", name + "=" + section_file,
+                                 "--set-section-flags", name + "=contents,readonly",
+                                 engine, packed])
+        if result.returncode != 0:
+            sys.exit("pack-project: objcopy failed")
+        shutil.move(packed, arguments.output)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Pack a project into a copy of the engine.")
     parser.add_argument("--engine", required=True, help="the engine executable to copy")
@@ -84,6 +129,8 @@ def main():
     parser.add_argument("--side-file", action="store_true",
                         help="put the capsule in <output>.dat instead of the section")
     parser.add_argument("--no-digest", action="store_true", help="leave the digest section out")
+    parser.add_argument("--payload",
+                        help="an installer payload: a folder to zip or a ZIP file taken as is")
     parser.add_argument("--objcopy", default=os.environ.get("OBJCOPY", "objcopy"))
     arguments = parser.parse_args()
 
@@ -96,18 +143,11 @@ def main():
     else:
         payload = struct.pack("<I", len(capsule) + 4) + capsule
 
-    with tempfile.TemporaryDirectory() as folder:
-        section_file = os.path.join(folder, "project.bin")
-        with open(section_file, "wb") as handle:
-            handle.write(payload)
-        packed = os.path.join(folder, "packed")
-        result = subprocess.run([arguments.objcopy, "--remove-section", ".project",
-                                 "--add-section", ".project=" + section_file,
-                                 "--set-section-flags", ".project=contents,readonly",
-                                 arguments.engine, packed])
-        if result.returncode != 0:
-            sys.exit("pack-project: objcopy failed")
-        shutil.move(packed, arguments.output)
+    add_section(arguments, ".project", payload, arguments.engine)
+    if arguments.payload is not None:
+        archive = build_payload(arguments.payload)
+        add_section(arguments, ".payload", struct.pack("<I", len(archive) + 4) + archive,
+                    arguments.output)
     os.chmod(arguments.output, 0o755)
 
 

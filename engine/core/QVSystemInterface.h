@@ -17,6 +17,8 @@ enum : uint32_t {
     kQVOpenModeWrite = 1,
     kQVOpenModeUpdate = 2,
     kQVOpenModeAppend = 3,
+    // Writing a file that must not exist yet (nor a link of its name).
+    kQVOpenModeCreateNew = 4,
 };
 
 // Open modes of processes.

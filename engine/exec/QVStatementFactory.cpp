@@ -5,10 +5,12 @@
 
 #include "QVBuiltinLibrary.h"
 
+#include "QVDialogStatements.h"
 #include "QVFileStatements.h"
 #include "QVFileSystemStatements.h"
 #include "QVFilterStatement.h"
 #include "QVReplaceStatement.h"
+#include "QVInstallerCommands.h"
 
 #include "QVNodeKeywords.h"
 #include "QVStatementClasses.h"

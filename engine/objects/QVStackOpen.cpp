@@ -5,14 +5,19 @@
 #include "QVStack.h"
 
 #include "QVCard.h"
+#include "QVDialogReplies.h"
 #include "QVGlobals.h"
 #include "QVPredefinedNames.h"
+
+#include "QVName.h"
 
 namespace {
 
 constexpr uint32_t kModeClosed = 0;
 constexpr uint32_t kModeEditable = 1;
 constexpr uint32_t kModeToplevel = 2;
+constexpr uint32_t kModeModal = 5;
+constexpr uint32_t kModeSheet = 6;
 constexpr uint32_t kModeIconified = 12;
 constexpr uint32_t kModeFromStyle = 16;
 constexpr uint32_t kStateMouseTracking = 1u << 14;
@@ -109,8 +114,13 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
     QVCard* before = m_currentCard;
     if (!SendOpenMessages(false) && m_currentCard == before) result = 0;
     m_stateFlags &= ~kQVStackStateOpening;
-    // FIXME: modes 5 and 6 run the modal loop once the screen waits for
-    // events.
+    // Modes 5 and 6 return when the stack closes. No one answers a headless
+    // dialog, so it takes a queued reply as its data and closes at once.
+    // FIXME: a screen that waits for events runs the modal loop instead.
+    if (mode == kModeModal || mode == kModeSheet) {
+        QVDialogRepliesAnswerStack(QVNameGetString(GetName()));
+        Close();
+    }
     if (reopening) g_messageLock = saved_lock;
     return result;
 }

@@ -1,5 +1,6 @@
 // What the layers below ask of the runtime: the screen and the event queue
-// forget objects, and the dispatcher finds stacks by name.
+// forget objects, the dispatcher finds stacks by name, and the installer
+// finds the executable's sections.
 
 #include "QVRuntime.h"
 
@@ -7,9 +8,11 @@
 #include "QVEngineStartup.h"
 #include "QVEventQueue.h"
 #include "QVStack.h"
+#include "QVStandaloneStartup.h"
 #include "QVUrlForms.h"
 
 #include "QVBuiltinLibrary.h"
+#include "QVInstaller.h"
 
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
@@ -39,6 +42,8 @@ void QVRuntimeInstall()
     QVObjectForgettersAdd(CancelPendingMessages);
     QVBuiltinLibraryInstall();
     QVStackForgettersAdd(QVEventQueueRemoveForObject);
+    // The installer's payload is the executable's ".payload" section.
+    QVInstallerSetSectionFinder(QVStandaloneFindSection);
     QVRuntimeServices services = QVRuntimeServicesGet();
     services.find_stack_by_name = FindStackByName;
     services.url_get = QVUtilUrlGet;

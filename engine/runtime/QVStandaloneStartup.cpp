@@ -113,6 +113,12 @@ void QVStandaloneSetSectionFinder(QVSectionFinder finder)
     s_sectionFinder = finder;
 }
 
+const uint8_t* QVStandaloneFindSection(const char* name, uint32_t& r_size)
+{
+    r_size = 0;
+    return s_sectionFinder != nullptr ? s_sectionFinder(name, r_size) : nullptr;
+}
+
 bool QVProjectCapsuleHandleSection(void* context_pointer, const uint8_t digest[16],
     QVCapsuleSectionType type, uint32_t length, QVByteStream* stream)
 {

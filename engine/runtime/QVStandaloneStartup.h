@@ -23,6 +23,8 @@ class QVStack;
 // start-up; without one no section is found.
 typedef const uint8_t* (*QVSectionFinder)(const char* name, uint32_t& r_size);
 void QVStandaloneSetSectionFinder(QVSectionFinder finder);
+// Through the installed finder; null without one.
+const uint8_t* QVStandaloneFindSection(const char* name, uint32_t& r_size);
 
 // What the section handler keeps across one processing.
 struct QVStandaloneContext {

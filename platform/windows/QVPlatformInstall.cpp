@@ -1,5 +1,6 @@
 // What the layers below ask of the platform: its system services and the
-// executable's own sections, and the encryption services.
+// executable's own sections, the encryption services and the installer's
+// process query.
 
 #include "QVPlatform.h"
 
@@ -14,6 +15,8 @@
 // Defined by the Windows system services and the section reader.
 QVSystemInterface* QVCreateSystemInterface();
 const uint8_t* QVPlatformFindSection(const char* name, uint32_t& r_size);
+// Defined by the installer's process query.
+void QVWindowsInstallerInstall();
 
 void QVPlatformInstall()
 {
@@ -22,4 +25,5 @@ void QVPlatformInstall()
     QVSecurityInstall();
     QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVRuntimeInstall();
+    QVWindowsInstallerInstall();
 }

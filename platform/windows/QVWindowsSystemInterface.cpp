@@ -84,6 +84,10 @@ QVByteStream* OpenHandle(QVStringRef native, uint32_t mode)
         access = GENERIC_WRITE;
         disposition = OPEN_ALWAYS;
         break;
+    case kQVOpenModeCreateNew:
+        access = GENERIC_WRITE;
+        disposition = CREATE_NEW;
+        break;
     default:
         break;
     }

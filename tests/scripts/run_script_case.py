@@ -9,6 +9,14 @@ A case is a folder holding
     expected.txt          the expected standard output
     expected-stderr.txt   the expected standard error (optional; else empty)
     exit-code.txt         the expected exit code (optional; else 0)
+    *.kes                 (optional) other stacks, packed as auxiliary stacks
+                          (dialog stacks, for example) in name order
+    replies.txt           (optional) the headless dialog replies of the run
+                          (QV_HEADLESS_REPLIES), one a line
+    payload/              (optional) an installer payload folder, packed into
+                          the program's ".payload" section
+    files/                (optional) files copied into the folder the program
+                          runs in (its current folder)
     positions-vary        (optional, empty) the error positions in the standard
                           error depend on the build (how deep a nest gets before
                           the stack guard stops it): "line N, column M" reads
@@ -42,6 +50,10 @@ EXPECTED_OUTPUT = "expected.txt"
 EXPECTED_ERROR = "expected-stderr.txt"
 POSITIONS_VARY = "positions-vary"
 STANDARD_INPUT = "stdin.txt"
+PAYLOAD = "payload"
+FILES = "files"
+REGISTRY_FILE = "registry"
+REPLIES = "replies.txt"
 ANY_POSITION = re.compile(r"line \d+, column \d+")
 POSITION_PLACEHOLDER = "line L, column C"
 EXPECTED_EXIT_CODE = "exit-code.txt"
@@ -77,6 +89,12 @@ def pack(arguments, case, program):
     startup = os.path.join(case, STARTUP_SCRIPT)
     if os.path.exists(startup):
         command += ["--startup", startup]
+    for name in sorted(os.listdir(case)):
+        if name.endswith(".kes") and name != MAIN_STACK:
+            command += ["--aux", os.path.join(case, name)]
+    payload = os.path.join(case, PAYLOAD)
+    if os.path.isdir(payload):
+        command += ["--payload", payload]
     result = subprocess.run(command, capture_output=True)
     if result.returncode != 0:
         sys.exit("run-script-case: packing failed\n" + decode(result.stdout + result.stderr))
@@ -114,10 +132,18 @@ def main():
     if os.path.exists(security_library):
         shutil.copy(security_library, folder)
 
+    files = os.path.join(case, FILES)
+    if os.path.isdir(files):
+        shutil.copytree(files, folder, dirs_exist_ok=True)
+
     # Dates and times read the same wherever the tests run, and the registry
-    # a case writes is its own, in its scratch folder.
+    # is a fresh file of the run's own.
     environment = dict(os.environ, TZ="UTC",
-                       QV_WIN32_REGISTRY=os.path.join(folder, "registry"))
+                       QV_WIN32_REGISTRY=os.path.join(folder, REGISTRY_FILE))
+    environment.pop("QV_HEADLESS_REPLIES", None)
+    replies = os.path.join(case, REPLIES)
+    if os.path.exists(replies):
+        environment["QV_HEADLESS_REPLIES"] = replies
     timed_out = False
     limit = arguments.address_space * 1024 * 1024
 

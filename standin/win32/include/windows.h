@@ -306,6 +306,8 @@ DWORD WINAPI GetProcessId(HANDLE process);
 DWORD WINAPI GetCurrentProcessId(void);
 #define SYNCHRONIZE 0x00100000
 #define PROCESS_TERMINATE 0x0001
+#define PROCESS_VM_READ 0x0010
+#define PROCESS_QUERY_INFORMATION 0x0400
 /* A handle of a live process that this one did not start: it can be closed
  * and asked for its id, but never waited for or terminated (the stand-in
  * signals only its own children). */

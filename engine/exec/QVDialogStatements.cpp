@@ -1,0 +1,344 @@
+// "answer" and "ask": the forms each takes, the evaluation of their operands
+// and the dialog they run. The printer, page setup, effect and record forms
+// belong to libraries not built yet and are not read.
+
+#include "QVDialogStatements.h"
+
+#include "QVDialogs.h"
+
+#include "QVExpression.h"
+#include "QVKeywordEntry.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+
+#include "QVExecContext.h"
+#include "QVSystemServices.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+enum : uint32_t {
+    // Parse errors.
+    kParseSetupMissing = 11,
+    kParseAnswerOperand = 12,
+    kParseTitle = 13,
+    kParseAskPrompt = 19,
+    kParseAskOperand = 20,
+    // Execution errors.
+    kErrorUnresolvedPath = 1,
+    kErrorFileOperand = 20,
+    kErrorAnswerOperand = 21,
+    kErrorTitle = 22,
+    kErrorAskOperand = 29,
+};
+
+QVParseResult Failed(QVScriptPoint& point, uint32_t error)
+{
+    QVParseErrors().AddAtPoint(error, point);
+    return kQVParseError;
+}
+
+bool SkipWord(QVScriptPoint& point, const char* word, const char* other = nullptr)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return false;
+    if (type == kQVTokenTypeWord && (point.TokenIs(word) || (other != nullptr && point.TokenIs(other))))
+        return true;
+    point.Backup();
+    return false;
+}
+
+bool ParseOperand(QVScriptPoint& point, QVExpressionOptions options, QVExpression*& r_expression)
+{
+    if (point.ParseExpression(options, r_expression) == kQVParseNormal) return true;
+    QVExpressionDelete(r_expression);
+    r_expression = nullptr;
+    return false;
+}
+
+// The dialog word the next token is, or null (the token is then put back).
+const QVKeywordEntry* NextDialogWord(QVScriptPoint& point)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return nullptr;
+    const QVKeywordEntry* entry = nullptr;
+    if (type == kQVTokenTypeWord && point.LookupKeyword(kQVKeywordTableDialog, entry) == kQVParseNormal)
+        return entry;
+    point.Backup();
+    return nullptr;
+}
+
+// The strings of an evaluation, released when it goes.
+struct Held {
+    std::vector<QVStringRef> values;
+    ~Held()
+    {
+        for (QVStringRef value : values)
+            if (value != nullptr) QVValueRelease(value);
+    }
+    QVStringRef Take(QVStringRef value)
+    {
+        values.push_back(value);
+        return value;
+    }
+};
+
+// Evaluates an optional operand as a string; null when absent.
+bool Eval(QVExecContext& context, QVExpression* expression, uint32_t error, Held& held, QVStringRef& r_value)
+{
+    r_value = nullptr;
+    if (expression == nullptr) return true;
+    if (!context.EvalExprAsString(expression, error, r_value)) return false;
+    held.Take(r_value);
+    return true;
+}
+
+// A default path naming a folder ("/" in it) is resolved to a full path.
+bool ResolveDefault(QVExecContext& context, Held& held, QVStringRef& x_path)
+{
+    if (x_path == nullptr) return true;
+    bool has_slash = false;
+    for (uint32_t index = 0; index < QVStringGetLength(x_path) && !has_slash; ++index)
+        has_slash = QVStringGetCharAtIndex(x_path, index) == '/';
+    if (!has_slash) return true;
+    QVStringRef resolved = nullptr;
+    if (!QVServicesResolvePath(x_path, resolved)) {
+        context.Throw(kErrorUnresolvedPath);
+        return false;
+    }
+    x_path = held.Take(resolved);
+    return true;
+}
+
+} // namespace
+
+QVDialogStatement::~QVDialogStatement()
+{
+    QVExpressionDelete(m_title);
+    QVExpressionDelete(m_prompt);
+    QVExpressionDelete(m_default);
+    QVExpressionDelete(m_filter);
+    for (QVExpression* type : m_types) QVExpressionDelete(type);
+}
+
+QVParseResult QVDialogStatement::ParseEnding(QVScriptPoint& point)
+{
+    if (SkipWord(point, "titled") && !ParseOperand(point, kQVExpressionWhole, m_title)) return Failed(point, kParseTitle);
+    if (SkipWord(point, "as")) {
+        if (!SkipWord(point, "sheet")) return Failed(point, kParseAnswerOperand);
+        m_sheet = true;
+    }
+    return kQVParseNormal;
+}
+
+QVParseResult QVDialogStatement::ParseFileClauses(QVScriptPoint& point, bool allow_of_type, uint32_t error)
+{
+    auto types = [&]() {
+        do {
+            QVExpression* type = nullptr;
+            if (!ParseOperand(point, kQVExpressionSingleFactor, type)) return Failed(point, error);
+            m_types.push_back(type);
+        } while (SkipWord(point, "or") && SkipWord(point, "type", "types"));
+        return kQVParseNormal;
+    };
+    auto of_type = [&]() {
+        if (!SkipWord(point, "type")) return Failed(point, error);
+        return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : Failed(point, error);
+    };
+    if (SkipWord(point, "with")) {
+        if (SkipWord(point, "filter"))
+            return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : Failed(point, error);
+        if (SkipWord(point, "type")) return types();
+        if (!ParseOperand(point, kQVExpressionWhole, m_default)) return Failed(point, error);
+    }
+    if (SkipWord(point, "with")) {
+        if (SkipWord(point, "filter"))
+            return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : Failed(point, error);
+        if (SkipWord(point, "type")) return types();
+        return Failed(point, error);
+    }
+    if (allow_of_type && SkipWord(point, "of")) return of_type();
+    return kQVParseNormal;
+}
+
+bool QVDialogStatement::EvalTitle(QVExecContext& context, QVStringRef& r_title)
+{
+    r_title = nullptr;
+    if (m_title == nullptr) {
+        r_title = QVValueRetain(kQVEmptyString);
+        return true;
+    }
+    return context.EvalExprAsString(m_title, kErrorTitle, r_title);
+}
+
+bool QVDialogStatement::EvalFileOperands(QVExecContext& context, QVStringRef (&r_values)[4])
+{
+    for (QVStringRef& value : r_values) value = nullptr;
+    QVExpression* operands[] = { m_prompt, m_default, m_filter };
+    for (uint32_t index = 0; index < 3; ++index)
+        if (operands[index] != nullptr && !context.EvalExprAsString(operands[index], kErrorFileOperand, r_values[index]))
+            return false;
+    if (m_types.empty()) return true;
+    if (!QVStringCreateMutable(0, &r_values[3])) return false;
+    for (size_t index = 0; index < m_types.size(); ++index) {
+        QVStringRef type = nullptr;
+        if (!context.EvalExprAsString(m_types[index], kErrorFileOperand, type)) return false;
+        bool appended = (index == 0 || QVStringAppendNativeChar(r_values[3], '\n')) && QVStringAppend(r_values[3], type);
+        QVValueRelease(type);
+        if (!appended) return false;
+    }
+    return true;
+}
+
+QVAnswerStatement::~QVAnswerStatement()
+{
+    for (QVExpression* button : m_buttons) QVExpressionDelete(button);
+}
+
+QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    const QVKeywordEntry* word = NextDialogWord(point);
+    uint32_t id = word != nullptr ? word->id : kQVDialogTypePlain;
+    switch (word != nullptr ? id : kQVDialogTypePlain) {
+    case kQVDialogTypePage:
+        if (!SkipWord(point, "setup")) return Failed(point, kParseSetupMissing);
+        return QVParseNotImplemented(point);
+    case kQVDialogTypeEffect:
+    case kQVDialogTypePrinter:
+    case kQVDialogTypeRecord:
+        return QVParseNotImplemented(point);
+    case kQVDialogTypeColor:
+        m_type = id;
+        if (SkipWord(point, "with") && !ParseOperand(point, kQVExpressionWhole, m_default))
+            return Failed(point, kParseAnswerOperand);
+        return ParseEnding(point);
+    case kQVDialogTypeFile:
+    case kQVDialogTypeFiles:
+        m_type = id;
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAnswerOperand);
+        if (ParseFileClauses(point, true, kParseAnswerOperand) != kQVParseNormal) return kQVParseError;
+        return ParseEnding(point);
+    case kQVDialogTypeFolder:
+        m_type = id;
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAnswerOperand);
+        if (SkipWord(point, "with") && !ParseOperand(point, kQVExpressionWhole, m_default))
+            return Failed(point, kParseAnswerOperand);
+        return ParseEnding(point);
+    default:
+        break;
+    }
+    if (word != nullptr && id < kQVDialogKindCount && id != kQVDialogTypeTitled) m_type = id;
+    else if (word != nullptr) point.Backup();
+    if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAnswerOperand);
+    if (SkipWord(point, "with")) {
+        do {
+            QVExpression* button = nullptr;
+            if (!ParseOperand(point, kQVExpressionSingleFactor, button)) return Failed(point, kParseAnswerOperand);
+            m_buttons.push_back(button);
+        } while (SkipWord(point, "or", "and"));
+    }
+    return ParseEnding(point);
+}
+
+void QVAnswerStatement::Exec(QVExecContext& context)
+{
+    Held held;
+    QVStringRef title = nullptr;
+    if (!EvalTitle(context, title)) return;
+    held.Take(title);
+    context.SetPosition(m_line, m_column);
+    switch (m_type) {
+    case kQVDialogTypeColor: {
+        QVStringRef initial = nullptr;
+        if (!Eval(context, m_default, kErrorFileOperand, held, initial)) return;
+        return QVDialogAnswerColor(context, initial, title, m_sheet);
+    }
+    case kQVDialogTypeFile:
+    case kQVDialogTypeFiles: {
+        QVStringRef values[4];
+        bool evaluated = EvalFileOperands(context, values);
+        for (QVStringRef value : values) held.Take(value);
+        if (!evaluated || !ResolveDefault(context, held, values[1])) return;
+        return QVDialogAnswerFile(context, m_type == kQVDialogTypeFiles, values[0], values[1],
+            values[2] != nullptr ? values[2] : kQVEmptyString, values[3], title, m_sheet);
+    }
+    case kQVDialogTypeFolder: {
+        QVStringRef prompt = nullptr;
+        QVStringRef initial = nullptr;
+        if (!Eval(context, m_prompt, kErrorFileOperand, held, prompt)
+            || !Eval(context, m_default, kErrorFileOperand, held, initial)
+            || !ResolveDefault(context, held, initial))
+            return;
+        return QVDialogAnswerFolder(context, false, prompt, initial, title, m_sheet);
+    }
+    default:
+        break;
+    }
+    QVStringRef prompt = nullptr;
+    if (!Eval(context, m_prompt, kErrorAnswerOperand, held, prompt)) return;
+    std::vector<QVStringRef> buttons;
+    for (QVExpression* expression : m_buttons) {
+        QVStringRef button = nullptr;
+        if (!Eval(context, expression, kErrorAnswerOperand, held, button)) return;
+        buttons.push_back(button);
+    }
+    QVDialogAnswerMessage(context, m_type, prompt, buttons.data(), uint32_t(buttons.size()), title, m_sheet);
+}
+
+QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    m_type = kQVDialogTypeQuestion;
+    const QVKeywordEntry* word = NextDialogWord(point);
+    uint32_t id = word != nullptr ? word->id : kQVDialogTypeQuestion;
+    if (word != nullptr && id == kQVDialogTypePassword) {
+        m_type = SkipWord(point, "clear") ? kQVDialogTypeClear : kQVDialogTypePassword;
+    } else if (word != nullptr && id == kQVDialogTypeFile) {
+        m_type = kQVDialogTypeFile;
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAskPrompt);
+        if (ParseFileClauses(point, false, kParseAskOperand) != kQVParseNormal) return kQVParseError;
+        return ParseEnding(point);
+    } else if (word != nullptr
+        && (id == kQVDialogTypePlain || id == kQVDialogTypeError || id == kQVDialogTypeInformation
+            || id == kQVDialogTypeQuestion || id == kQVDialogTypeWarning)) {
+        m_type = id;
+    } else if (word != nullptr) {
+        // Any other dialog word starts the prompt.
+        point.Backup();
+    }
+    if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAskPrompt);
+    if (SkipWord(point, "with")) {
+        m_hint = SkipWord(point, "hint");
+        if (!ParseOperand(point, kQVExpressionWhole, m_default)) return Failed(point, kParseAskOperand);
+    }
+    return ParseEnding(point);
+}
+
+void QVAskStatement::Exec(QVExecContext& context)
+{
+    Held held;
+    QVStringRef title = nullptr;
+    if (!EvalTitle(context, title)) return;
+    held.Take(title);
+    context.SetPosition(m_line, m_column);
+    if (m_type == kQVDialogTypeFile) {
+        QVStringRef values[4];
+        bool evaluated = EvalFileOperands(context, values);
+        for (QVStringRef value : values) held.Take(value);
+        if (!evaluated || !ResolveDefault(context, held, values[1])) return;
+        return QVDialogAskFile(context, values[0], values[1], values[2] != nullptr ? values[2] : kQVEmptyString,
+            values[3], title, m_sheet);
+    }
+    QVStringRef prompt = nullptr;
+    QVStringRef answer = nullptr;
+    if (!Eval(context, m_prompt, kErrorAskOperand, held, prompt)
+        || !Eval(context, m_default, kErrorAskOperand, held, answer))
+        return;
+    // The hint is read and kept; the dialogs of this build show none.
+    if (m_type == kQVDialogTypePassword || m_type == kQVDialogTypeClear)
+        return QVDialogAskPassword(context, m_type == kQVDialogTypeClear, prompt, answer, title, m_sheet);
+    QVDialogAskQuestion(context, m_type, prompt, answer, title, m_sheet);
+}

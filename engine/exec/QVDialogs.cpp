@@ -1,0 +1,220 @@
+// The dialog stacks' requests and replies. A dialog stack reads the request
+// from the dialog data and leaves its reply there; without the stack the
+// request itself comes back, so a script sees what it would have asked.
+
+#include "QVDialogs.h"
+
+#include "QVStack.h"
+
+#include "QVExecContext.h"
+#include "QVGlobals.h"
+#include "QVLayerServices.h"
+#include "QVPredefinedNames.h"
+#include "QVSecurity.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+constexpr const char* kKindNames[kQVDialogKindCount] = { "plain", "clear", "color", "effect", "error", "file",
+    "folder", "information", "password", "printer", "program", "question", "record", "titled", "warning" };
+
+enum : uint32_t {
+    kModeModal = 5,
+    kModeSheet = 6,
+    kErrorDiskRestricted = 679,
+};
+
+constexpr const char* kAnswerDialog = "Answer Dialog";
+constexpr const char* kAskDialog = "Ask Dialog";
+constexpr const char* kFileSelector = "File Selector";
+constexpr const char* kColorChooser = "Color Chooser";
+
+// Releases the strings it made when it goes.
+struct OwnedStrings {
+    QVStringRef values[4] { nullptr, nullptr, nullptr, nullptr };
+    ~OwnedStrings()
+    {
+        for (QVStringRef value : values)
+            if (value != nullptr) QVValueRelease(value);
+    }
+};
+
+QVStringRef Direction(QVStringRef prompt)
+{
+    return QVSTR(prompt == nullptr || QVStringResolvesLeftToRight(prompt) ? "false" : "true");
+}
+
+void SetDialogData(QVValueRef value)
+{
+    QVValueRef old = g_properties.dialog_data;
+    g_properties.dialog_data = QVValueRetain(value);
+    if (old != nullptr) QVValueRelease(old);
+}
+
+// "it" gets the reply, or, for a cancel, empty with "Cancel" in the result.
+void Deliver(QVExecContext& context, QVStringRef reply, bool cancelled)
+{
+    if (cancelled || reply == nullptr) {
+        context.SetItToEmpty();
+        context.SetResult(kQVNameCancel);
+        return;
+    }
+    context.SetItToValue(reply);
+    context.ClearResult();
+}
+
+void RunAndDeliver(QVExecContext& context, QVDialogVerb verb, const char* stack, const char* kind, bool sheet,
+    const QVStringRef* values, uint32_t count, bool empty_cancels)
+{
+    QVStringRef reply = nullptr;
+    bool cancelled = false;
+    if (!QVDialogRun(context, verb, stack, kind, sheet, values, count, reply, cancelled)) return;
+    if (empty_cancels && QVStringGetLength(reply) == 0) cancelled = true;
+    Deliver(context, reply, cancelled);
+    QVValueRelease(reply);
+}
+
+// Joins the texts with line feeds.
+bool JoinLines(const QVStringRef* texts, uint32_t count, QVStringRef& r_joined)
+{
+    if (!QVStringCreateMutable(0, &r_joined)) return false;
+    for (uint32_t index = 0; index < count; ++index) {
+        if ((index != 0 && !QVStringAppendNativeChar(r_joined, '\n'))
+            || (texts[index] != nullptr && !QVStringAppend(r_joined, texts[index])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const char* QVDialogKindName(uint32_t type)
+{
+    return type < kQVDialogKindCount ? kKindNames[type] : kKindNames[0];
+}
+
+bool QVDialogBuildRequest(QVDialogVerb verb, const char* kind, const QVStringRef* values, uint32_t count,
+    QVStringRef& r_request)
+{
+    if (!QVStringFormat(&r_request, verb == QVDialogVerb::Answer ? "answer %s" : "ask %s", kind)) return false;
+    QVStringRef request = nullptr;
+    if (!QVStringMutableCopyAndRelease(r_request, &request)) {
+        r_request = nullptr;
+        return false;
+    }
+    r_request = request;
+    for (uint32_t index = 0; index < count; ++index) {
+        if (!QVStringAppendNativeChar(request, 0)) return false;
+        QVStringRef value = values[index];
+        if (value == nullptr) continue;
+        uint32_t length = QVStringGetLength(value);
+        if (verb == QVDialogVerb::Ask) {
+            for (uint32_t at = 0; at < length; ++at)
+                if (QVStringGetCharAtIndex(value, at) == 0) {
+                    length = at;
+                    break;
+                }
+        }
+        QVStringRef part = nullptr;
+        if (!QVStringCopySubstring(value, QVRangeMake(0, length), &part)) return false;
+        bool appended = QVStringAppend(request, part);
+        QVValueRelease(part);
+        if (!appended) return false;
+    }
+    return true;
+}
+
+bool QVDialogRun(QVExecContext& context, QVDialogVerb verb, const char* stack_name, const char* kind,
+    bool sheet, const QVStringRef* values, uint32_t count, QVStringRef& r_reply, bool& r_cancelled)
+{
+    r_reply = nullptr;
+    r_cancelled = false;
+    QVStringRef request = nullptr;
+    if (!QVDialogBuildRequest(verb, kind, values, count, request)) {
+        if (request != nullptr) QVValueRelease(request);
+        context.SetStatus(kQVExecStatusError);
+        return false;
+    }
+    SetDialogData(request);
+    QVValueRelease(request);
+
+    auto find = QVRuntimeServicesGet().find_stack_by_name;
+    QVNameRef key = QVNAME(stack_name);
+    QVObject* found = find != nullptr && key != nullptr ? find(key) : nullptr;
+    if (auto* stack = dynamic_cast<QVStack*>(found)) {
+        auto* parent = dynamic_cast<QVStack*>(g_defaultStack.GetObject());
+        QVRectangle rect = parent != nullptr ? parent->GetRect() : stack->GetRect();
+        uint32_t opened = stack->OpenInMode(rect, sheet ? kModeSheet : kModeModal, sheet ? parent : nullptr, 0, 0);
+        if (opened == 0) {
+            context.SetStatus(kQVExecStatusError);
+            return false;
+        }
+    }
+    QVValueRef data = g_properties.dialog_data != nullptr ? g_properties.dialog_data : kQVEmptyString;
+    if (!context.ConvertToString(data, r_reply)) {
+        context.SetStatus(kQVExecStatusError);
+        return false;
+    }
+    if (verb == QVDialogVerb::Ask && QVStringGetLength(r_reply) == 1 && QVStringGetCharAtIndex(r_reply, 0) == 0)
+        r_cancelled = true;
+    return true;
+}
+
+void QVDialogAnswerMessage(QVExecContext& context, uint32_t type, QVStringRef prompt,
+    const QVStringRef* buttons, uint32_t button_count, QVStringRef title, bool sheet)
+{
+    OwnedStrings owned;
+    if (!JoinLines(buttons, button_count, owned.values[0])) return context.ThrowOutOfMemory();
+    QVStringRef values[] = { title, prompt, owned.values[0], Direction(prompt) };
+    RunAndDeliver(context, QVDialogVerb::Answer, kAnswerDialog, QVDialogKindName(type), sheet, values, 4, true);
+}
+
+void QVDialogAskQuestion(
+    QVExecContext& context, uint32_t type, QVStringRef prompt, QVStringRef answer, QVStringRef title, bool sheet)
+{
+    QVStringRef values[] = { title, prompt, answer, Direction(prompt) };
+    RunAndDeliver(context, QVDialogVerb::Ask, kAskDialog, QVDialogKindName(type), sheet, values, 4, false);
+}
+
+void QVDialogAskPassword(
+    QVExecContext& context, bool clear, QVStringRef prompt, QVStringRef answer, QVStringRef title, bool sheet)
+{
+    QVStringRef values[] = { title, prompt, answer };
+    RunAndDeliver(context, QVDialogVerb::Ask, kAskDialog, clear ? "clear" : "password", sheet, values, 3, false);
+    // The password stays only in "it": the dialog data forgets it.
+    SetDialogData(kQVEmptyString);
+}
+
+void QVDialogAnswerFile(QVExecContext& context, bool plural, QVStringRef prompt, QVStringRef initial,
+    QVStringRef filter, QVStringRef types, QVStringRef title, bool sheet)
+{
+    if ((QVSecurityRestrictions & (1u << kQVSecurityDisk)) != 0) return context.Throw(kErrorDiskRestricted);
+    QVStringRef values[] = { title, prompt, filter, initial, types };
+    RunAndDeliver(context, QVDialogVerb::Answer, kFileSelector, plural ? "files" : "file", sheet, values, 5, true);
+}
+
+void QVDialogAnswerFolder(
+    QVExecContext& context, bool plural, QVStringRef prompt, QVStringRef initial, QVStringRef title, bool sheet)
+{
+    if ((QVSecurityRestrictions & (1u << kQVSecurityDisk)) != 0) return context.Throw(kErrorDiskRestricted);
+    QVStringRef values[] = { title, prompt, nullptr, initial };
+    RunAndDeliver(
+        context, QVDialogVerb::Answer, kFileSelector, plural ? "folders" : "folder", sheet, values, 4, true);
+}
+
+void QVDialogAskFile(QVExecContext& context, QVStringRef prompt, QVStringRef initial, QVStringRef filter,
+    QVStringRef types, QVStringRef title, bool sheet)
+{
+    if ((QVSecurityRestrictions & (1u << kQVSecurityDisk)) != 0) return context.Throw(kErrorDiskRestricted);
+    QVStringRef values[] = { title, prompt, filter, initial, types };
+    RunAndDeliver(context, QVDialogVerb::Ask, kFileSelector, "file", sheet, values, 5, false);
+}
+
+void QVDialogAnswerColor(QVExecContext& context, QVStringRef initial, QVStringRef title, bool sheet)
+{
+    QVStringRef values[] = { title, initial };
+    RunAndDeliver(context, QVDialogVerb::Answer, kColorChooser, "color", sheet, values, 2, true);
+}
