@@ -7,6 +7,7 @@
 #include "QVBase.h"
 #include "QVValue.h"
 
+#include <cstring>
 #include <stdint.h>
 
 enum QVExecValueType : uint32_t {
@@ -96,9 +97,21 @@ inline void QVExecValueRelease(QVExecValue& value)
 }
 
 // Copies code and payload; a foundation value is copied as a new reference.
+// Copies the payload and the code as the two fields they are. A value is
+// mostly read just after it was written field by field; read as one 16-byte
+// block, the processor cannot forward it from those two stores and waits for
+// them to reach the cache.
+inline void QVExecValueAssign(const QVExecValue& source, QVExecValue& r_target)
+{
+    uint64_t payload;
+    std::memcpy(&payload, &source, sizeof payload);
+    std::memcpy(&r_target, &payload, sizeof payload);
+    r_target.type = source.type;
+}
+
 inline void QVExecValueCopy(const QVExecValue& source, QVExecValue& r_copy)
 {
-    r_copy = source;
+    QVExecValueAssign(source, r_copy);
     if (source.type <= kQVExecValueTypeNumber && source.valueRef != nullptr)
         QVValueRetain(source.valueRef);
 }
@@ -129,6 +142,6 @@ inline QVExecValue QVExecValueFromValue(QVValueRef value)
 inline void QVExecValueMove(QVExecValue& x_source, QVExecValue& r_target)
 {
     QVExecValueRelease(r_target);
-    r_target = x_source;
+    QVExecValueAssign(x_source, r_target);
     x_source = QVExecValueMakeNone();
 }

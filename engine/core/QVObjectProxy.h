@@ -3,6 +3,8 @@
 // handle then reads null instead of freed memory.
 #pragma once
 
+#include "QVBlockPool.h"
+
 #include <stdint.h>
 
 class QVObject;
@@ -15,6 +17,7 @@ public:
     }
     QVObjectProxy(const QVObjectProxy&) = delete;
     QVObjectProxy& operator=(const QVObjectProxy&) = delete;
+    QV_BLOCK_POOL_ALLOCATION(QVObjectProxy)
 
     void Retain() { m_count += 1; }
     // Frees the cell with its last reference.

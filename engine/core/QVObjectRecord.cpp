@@ -20,7 +20,6 @@
 #include "QVString.h"
 #include "QVValue.h"
 
-#include <bit>
 #include <cstring>
 #include <new>
 
@@ -28,6 +27,16 @@ QVPoint g_objectSaveOffset { 0, 0 };
 uint32_t g_stackRecordFontIndex { 0 };
 
 namespace {
+
+// The set bits of a byte, computed inline: without a population-count
+// instruction in the target, std::popcount is a library call, and every
+// object read counts two masks.
+unsigned CountBitsOfByte(unsigned byte)
+{
+    byte = byte - ((byte >> 1) & 0x55u);
+    byte = (byte & 0x33u) + ((byte >> 2) & 0x33u);
+    return (byte + (byte >> 4)) & 0x0Fu;
+}
 
 // Bits of the second flag word.
 enum : uint16_t {
@@ -486,7 +495,7 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     QV_TRY_STREAM(QVByteStreamReadUInt16(count, stream));
     // The slots are found through the mask, so a count that the mask does
     // not match would send them past the arrays.
-    if (std::popcount(unsigned(m_colorMask & 0xFF)) != count) {
+    if (CountBitsOfByte(m_colorMask & 0xFFu) != count) {
         m_colorMask = 0;
         return kQVStreamStatusError;
     }
@@ -518,7 +527,7 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     m_patterns = nullptr;
     m_patternCount = 0;
     uint16_t pattern_count = second & kSecondPatternCount;
-    if (std::popcount(unsigned(m_colorMask >> 8)) != pattern_count) {
+    if (CountBitsOfByte(unsigned(m_colorMask >> 8) & 0xFFu) != pattern_count) {
         m_colorMask &= 0xFF;
         return kQVStreamStatusError;
     }

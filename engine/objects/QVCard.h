@@ -3,6 +3,7 @@
 // and closing it with the controls it shows.
 #pragma once
 
+#include "QVBlockPool.h"
 #include "QVObject.h"
 
 class QVCardObjectRef;
@@ -18,6 +19,8 @@ class QVCard : public QVObject {
 public:
     QVCard();
     ~QVCard() override;
+    // Stack files hold cards by the thousand.
+    QV_BLOCK_POOL_ALLOCATION(QVCard)
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
     const QVPropertyTable* GetPropertyTable() const override;

@@ -755,12 +755,44 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
     context.SetStatus(kQVExecStatusNormal);
 }
 
+// The keys are walked in an immutable copy of the array: the body may change
+// the array without disturbing the walk, and the copy holds every key, so no
+// key needs a reference of its own until it is stored.
+void QVRepeatStatement::ExecForEachKey(QVExecContext& context, QVArrayRef array)
+{
+    QVArrayRef keys = nullptr;
+    bool copied = QVArrayCopyAndRelease(array, &keys);
+    if (!copied) {
+        QVValueRelease(array);
+        context.Throw(kExecRepeatCount);
+        return;
+    }
+    uintptr_t iterator = 0;
+    QVNameRef key = nullptr;
+    QVValueRef element = nullptr;
+    bool go_on = true;
+    while (go_on && QVArrayIterate(keys, &iterator, &key, &element)) {
+        if (!StoreValue(context, m_loopVariable, QVValueRetain(key))) {
+            context.Throw(kExecRepeatVariable);
+            go_on = false;
+            break;
+        }
+        go_on = RunLoopBody(context, m_body);
+    }
+    QVValueRelease(keys);
+    if (go_on) context.SetStatus(kQVExecStatusNormal);
+}
+
 void QVRepeatStatement::ExecForEach(QVExecContext& context)
 {
     if (m_unit == kUnitKey || m_unit == kUnitElement) {
         QVArrayRef array = nullptr;
         if (!context.EvalExprAsArrayOrEmpty(m_main, array)) {
             context.Throw(kExecRepeatCount);
+            return;
+        }
+        if (m_unit == kUnitKey) {
+            ExecForEachKey(context, array);
             return;
         }
         std::vector<Entry> entries;

@@ -138,7 +138,7 @@ bool QVExecContext::EvalExpr(QVExpression& expression, uint32_t code, QVExecValu
         Throw(code);
         return false;
     }
-    r_value = value;
+    QVExecValueAssign(value, r_value);
     return true;
 }
 
@@ -283,7 +283,7 @@ bool QVExecContext::EvaluateExpressionTextTyped(QVStringRef text, QVExecValue& r
         Throw(kExpressionTextError);
         return false;
     }
-    r_value = value;
+    QVExecValueAssign(value, r_value);
     return true;
 }
 

@@ -788,7 +788,7 @@ inline bool QVExecContext::EvalTyped(
     }
     if (value.type == type
         || (type == kQVExecValueTypeValue && QVExecValueTypeIsValueRef(value.type))) {
-        r_value = value;
+        QVExecValueAssign(value, r_value);
         r_value.type = type;
         return true;
     }

@@ -255,7 +255,7 @@ inline bool EvalOperand(
         context.Throw(error);
         return false;
     }
-    r_value = value;
+    QVExecValueAssign(value, r_value);
     return true;
 }
 

@@ -338,6 +338,7 @@ private:
     QVParseResult ParseVariable(QVScriptPoint& point);
     void ExecWith(QVExecContext& context);
     void ExecForEach(QVExecContext& context);
+    void ExecForEachKey(QVExecContext& context, QVArrayRef array);
 
     Form m_form { kForever };
     QVExpression* m_start { nullptr };

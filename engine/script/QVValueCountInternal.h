@@ -43,7 +43,7 @@ inline void QVExecValueReleaseInline(QVExecValue& value)
 // QVExecValueCopy with the inline retain.
 inline void QVExecValueCopyInline(const QVExecValue& source, QVExecValue& r_copy)
 {
-    r_copy = source;
+    QVExecValueAssign(source, r_copy);
     if (source.type <= kQVExecValueTypeNumber && source.valueRef != nullptr)
         QVValueRetainInline(source.valueRef);
 }

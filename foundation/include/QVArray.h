@@ -66,8 +66,9 @@ QV_API bool QVArrayFetchValueAtIndex(QVArrayRef array, uint32_t index, QVValueRe
 QV_API bool QVArrayStoreValueAtIndex(QVArrayRef array, uint32_t index, QVValueRef value);
 QV_API bool QVArrayRemoveValueAtIndex(QVArrayRef array, uint32_t index);
 
-/* Walks the entries in slot order, which depends on the keys' hashes and the
- * table's history, not on the order of insertion. Apply returns false when the
+/* Walks the entries in the order their keys were first stored: storing under a
+ * key already present keeps its place, and a key removed and stored again goes
+ * last. Changing the array during a walk leaves the walk undefined. Apply returns false when the
  * callback stopped it. Iterate starts with *x_iterator at 0 and returns false
  * after the last entry; the key and value are lent. */
 QV_API bool QVArrayApply(QVArrayRef array, QVArrayApplyCallback callback, void* context);

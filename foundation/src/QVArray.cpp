@@ -1,5 +1,6 @@
-// Name-keyed arrays: open-addressed hash tables over the prime capacities that
-// the value core shares, with copy-on-write between mutable arrays and the
+// Name-keyed arrays: compact hash tables that keep their entries in the order
+// they were added (a dense vector of entries, and an open-addressed index of
+// entry numbers over it), with copy-on-write between mutable arrays and the
 // immutable arrays they were copied from or into.
 
 #include "QVValueInternal.h"
@@ -15,25 +16,76 @@
 #include "QVString.h"
 
 #include <cassert>
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 
 QVArrayRef kQVEmptyArray = nullptr;
 
 namespace {
 
-struct ArraySlot {
+// An entry whose key is null was removed; its place is reclaimed when the
+// table is next rebuilt.
+struct ArrayEntry {
     QVNameRef key;
     QVValueRef value;
 };
 
+// A slot of the index: the number of its entry (0 for an empty slot, n for
+// entry n - 1) and the hash of its key, so that a probe reads an entry only
+// when the hashes agree.
+struct IndexSlot {
+    uint32_t entry;
+    uint32_t hash;
+};
+
+// One block: this header, the index (slot_count slots, a power of two) and
+// then the entries. A slot naming a removed entry is passed over by searches
+// like a deleted slot.
+struct ArrayTable {
+    uint32_t slot_count;
+    uint32_t entry_capacity;
+    uint32_t used; // entries handed out, the removed ones included
+    uint32_t reserved;
+};
+
+static_assert(sizeof(ArrayTable) % alignof(ArrayEntry) == 0);
+
+IndexSlot* TableSlots(ArrayTable* table)
+{
+    return reinterpret_cast<IndexSlot*>(table + 1);
+}
+
+ArrayEntry* TableEntries(ArrayTable* table)
+{
+    return reinterpret_cast<ArrayEntry*>(TableSlots(table) + table->slot_count);
+}
+
+const ArrayEntry* TableEntries(const ArrayTable* table)
+{
+    return TableEntries(const_cast<ArrayTable*>(table));
+}
+
+constexpr uint32_t kMinimumSlotCount = 4;
+// The last capacity index whose threshold is a real entry count.
+constexpr uint32_t kLargestCapacityIndex = 39;
+
+// The first slot of a hash's probe: its low bits, so that names whose hashes
+// are neighbours (numbers) take neighbouring slots.
+uint32_t HomeSlot(const ArrayTable* table, uint32_t hash)
+{
+    return hash & (table->slot_count - 1);
+}
+
 } // namespace
 
-// Flags: bits 0-5 the capacity index, bit 6 mutable, bit 7 indirect (this
-// mutable array shows the table of another, immutable array).
+// Flags: bits 0-5 the capacity index (the table holds the threshold of the
+// value core's prime table for it in entries; 0 is no table), bit 6 mutable,
+// bit 7 indirect (this mutable array shows the table of another, immutable
+// array).
 struct QVArray {
     QVValue header;
     union {
-        ArraySlot* slots;
+        ArrayTable* table;
         QVArray* target;
     };
     uint32_t count; // kept, unchanged, while indirect
@@ -45,22 +97,7 @@ constexpr uint32_t kCapacityIndexMask = 0x3Fu;
 constexpr uint32_t kFlagMutable = 1u << 6;
 constexpr uint32_t kFlagIndirect = 1u << 7;
 
-QVValueRef const kDeletedValue = reinterpret_cast<QVValueRef>(~uintptr_t(0));
-
-bool SlotIsEmpty(const ArraySlot& slot)
-{
-    return slot.value == nullptr;
-}
-
-bool SlotIsDeleted(const ArraySlot& slot)
-{
-    return slot.key == nullptr && slot.value == kDeletedValue;
-}
-
-bool SlotIsLive(const ArraySlot& slot)
-{
-    return !SlotIsEmpty(slot) && !SlotIsDeleted(slot);
-}
+constexpr uint32_t kNoEntry = UINT32_MAX;
 
 bool IsMutable(const QVArray* array)
 {
@@ -82,11 +119,6 @@ void SetCapacityIndex(QVArray* array, uint32_t index)
     array->header.flags = (array->header.flags & ~kCapacityIndexMask) | index;
 }
 
-uint32_t Capacity(const QVArray* array)
-{
-    return kQVPrimeCapacities[CapacityIndex(array)];
-}
-
 // The array whose table holds the entries: the target of an indirect array.
 const QVArray* Resolve(const QVArray* array)
 {
@@ -98,14 +130,20 @@ bool IsArray(QVValueRef value)
     return QVValueTypeCodeOf(value) == kQVValueTypeCodeArray;
 }
 
-// Finds the key: sets *r_found and returns the matching slot, or, when there
-// is no match, the empty slot where probing ended or else the first deleted
-// slot passed; null when there is no table or no free slot.
-ArraySlot* Search(const QVArray* array, bool case_sensitive, QVNameRef key, bool* r_found)
+// Where a search ended: the entry that matched (or kNoEntry), and the slot
+// that names it or, when nothing matched, the slot an insertion takes (the
+// first slot of a removed entry passed, else the empty slot that ended the
+// probe; null when there is no table).
+struct Probe {
+    IndexSlot* slot;
+    uint32_t entry;
+};
+
+Probe Search(const QVArray* array, bool case_sensitive, QVNameRef key)
 {
-    *r_found = false;
-    uint32_t capacity = Capacity(array);
-    if (capacity == 0 || array->slots == nullptr) return nullptr;
+    Probe probe { nullptr, kNoEntry };
+    ArrayTable* table = array->table;
+    if (table == nullptr) return probe;
     // Names are uniqued, so exact equality is identity; caseless equality is
     // identity of the names' caseless keys, or identity again when no other
     // name is caselessly equal to the key (so probing reads no other name).
@@ -115,68 +153,145 @@ ArraySlot* Search(const QVArray* array, bool case_sensitive, QVNameRef key, bool
     enum class Caseless { Unknown, Identity, ByKey } caseless
         = case_sensitive ? Caseless::Identity : Caseless::Unknown;
     QVNameRef wanted = nullptr;
-    ArraySlot* first_deleted = nullptr;
-    uint32_t index = QVValueHash(key) % capacity;
-    for (uint32_t step = 0; step < capacity; ++step) {
-        ArraySlot& slot = array->slots[index];
-        if (SlotIsEmpty(slot)) return &slot;
-        if (SlotIsDeleted(slot)) {
-            if (first_deleted == nullptr) first_deleted = &slot;
-        } else if (slot.key == key) {
-            *r_found = true;
-            return &slot;
-        } else {
-            if (caseless == Caseless::Unknown) {
-                caseless = QVNameIsAloneInCaselessClass(key) ? Caseless::Identity : Caseless::ByKey;
-                wanted = QVNameGetCaselessSearchKey(key);
-            }
-            if (caseless == Caseless::ByKey && QVNameGetCaselessSearchKey(slot.key) == wanted) {
-                *r_found = true;
-                return &slot;
-            }
+    IndexSlot* slots = TableSlots(table);
+    ArrayEntry* entries = TableEntries(table);
+    uint32_t mask = table->slot_count - 1;
+    uint32_t hash = QVValueHash(key);
+    uint32_t index = HomeSlot(table, hash);
+    // There are more slots than entries, so an empty slot always ends the probe.
+    // The members of a caseless class share their hash.
+    for (;; index = (index + 1) & mask) {
+        uint32_t number = slots[index].entry;
+        if (number == 0) {
+            if (probe.slot == nullptr) probe.slot = &slots[index];
+            return probe;
         }
-        index = index + 1 == capacity ? 0 : index + 1;
+        if (slots[index].hash != hash && probe.slot != nullptr) continue;
+        ArrayEntry& entry = entries[number - 1];
+        if (entry.key == nullptr) {
+            if (probe.slot == nullptr) probe.slot = &slots[index];
+            continue;
+        }
+        if (slots[index].hash != hash) continue;
+        if (entry.key == key) {
+            probe = { &slots[index], number - 1 };
+            return probe;
+        }
+        if (caseless == Caseless::Identity) continue;
+        if (caseless == Caseless::Unknown) {
+            caseless = QVNameIsAloneInCaselessClass(key) ? Caseless::Identity : Caseless::ByKey;
+            wanted = QVNameGetCaselessSearchKey(key);
+            if (caseless == Caseless::Identity) continue;
+        }
+        if (QVNameGetCaselessSearchKey(entry.key) == wanted) {
+            probe = { &slots[index], number - 1 };
+            return probe;
+        }
     }
-    return first_deleted;
 }
 
-bool NewSlots(uint32_t index, ArraySlot** r_slots)
+// The first empty slot of a hash's probe; the table has no removed entries
+// (it is being built) and has room.
+IndexSlot* EmptySlotFor(ArrayTable* table, uint32_t hash)
 {
-    *r_slots = nullptr;
-    if (index == 0) return true;
-    void* block;
-    if (!QVMemoryNewArray(kQVPrimeCapacities[index], sizeof(ArraySlot), &block)) return false;
-    *r_slots = static_cast<ArraySlot*>(block);
+    IndexSlot* slots = TableSlots(table);
+    uint32_t mask = table->slot_count - 1;
+    uint32_t index = HomeSlot(table, hash);
+    while (slots[index].entry != 0)
+        index = (index + 1) & mask;
+    slots[index].hash = hash;
+    return &slots[index];
+}
+
+// The smallest capacity index whose table holds `needed` entries.
+bool CapacityIndexFor(uint64_t needed, uint32_t* r_index)
+{
+    uint32_t index = needed == 0 ? 0 : 1;
+    while (kQVPrimeThresholds[index] < needed) {
+        if (index == kLargestCapacityIndex) return QVErrorThrowOutOfMemory();
+        index += 1;
+    }
+    *r_index = index;
     return true;
 }
 
-// Rebuilds the table of a direct array for count + extra entries (extra is 1
-// before an insertion, 0 to keep the capacity, -1 when shrinking to fit).
-bool Resize(QVArray* array, int extra)
+size_t TableSize(const ArrayTable* table)
 {
-    uint64_t needed = array->count + (extra > 0 ? uint64_t(extra) : 0);
-    uint32_t index = CapacityIndex(array);
-    if (extra != 0) {
-        index = 0;
-        if (needed != 0) {
-            index = 1;
-            while (index < 40 && kQVPrimeThresholds[index] < needed)
-                index += 1;
+    return sizeof(ArrayTable) + size_t(table->slot_count) * sizeof(IndexSlot)
+        + size_t(table->entry_capacity) * sizeof(ArrayEntry);
+}
+
+// A zero-filled table for a capacity index above 0. Its slots are a power of
+// two at least a third more than its entries, so probes stay short.
+bool NewTable(uint32_t index, ArrayTable** r_table)
+{
+    ArrayTable shape {};
+    shape.entry_capacity = kQVPrimeThresholds[index];
+    shape.slot_count = kMinimumSlotCount;
+    uint64_t wanted = uint64_t(shape.entry_capacity) + shape.entry_capacity / 3 + 1;
+    while (shape.slot_count < wanted)
+        shape.slot_count *= 2;
+    void* block;
+    if (!QVMemoryNewArray(TableSize(&shape), 1, &block)) return false;
+    ArrayTable* table = static_cast<ArrayTable*>(block);
+    *table = shape;
+    *r_table = table;
+    return true;
+}
+
+// Rebuilds the table of a direct array at a capacity index, dropping the
+// removed entries and keeping the others in order; the references move over.
+bool Rebuild(QVArray* array, uint32_t index)
+{
+    ArrayTable* old_table = array->table;
+    ArrayTable* table = nullptr;
+    if (index != 0 && !NewTable(index, &table)) return false;
+    // Index 0 is asked for only when no entry is live.
+    if (old_table != nullptr && table != nullptr) {
+        const ArrayEntry* old_entries = TableEntries(old_table);
+        ArrayEntry* entries = TableEntries(table);
+        if (old_table->used == array->count) {
+            // No entry was removed, so every entry keeps its number and the
+            // old index gives the hashes without reading the keys.
+            std::memcpy(entries, old_entries, size_t(array->count) * sizeof(ArrayEntry));
+            const IndexSlot* old_slots = TableSlots(old_table);
+            for (uint32_t i = 0; i < old_table->slot_count; ++i) {
+                if (old_slots[i].entry != 0)
+                    EmptySlotFor(table, old_slots[i].hash)->entry = old_slots[i].entry;
+            }
+            table->used = array->count;
+        } else {
+            uint32_t used = 0;
+            for (uint32_t i = 0; i < old_table->used; ++i) {
+                if (old_entries[i].key == nullptr) continue;
+                entries[used] = old_entries[i];
+                used += 1;
+                EmptySlotFor(table, QVValueHash(entries[used - 1].key))->entry = used;
+            }
+            table->used = used;
         }
     }
-
-    ArraySlot* slots;
-    if (!NewSlots(index, &slots)) return false;
-    ArraySlot* old_slots = array->slots;
-    uint32_t old_capacity = Capacity(array);
-    array->slots = slots;
+    QVMemoryDeleteArray(old_table);
+    array->table = table;
     SetCapacityIndex(array, index);
-    for (uint32_t i = 0; old_slots != nullptr && i < old_capacity; ++i) {
-        if (!SlotIsLive(old_slots[i])) continue;
-        bool found;
-        *Search(array, true, old_slots[i].key, &found) = old_slots[i];
+    return true;
+}
+
+// A copy of a table with new references to its live entries.
+bool CopyTable(const ArrayTable* source, ArrayTable** r_table)
+{
+    size_t size = TableSize(source);
+    void* block;
+    if (!QVMemoryNewArray(size, 1, &block)) return false;
+    std::memcpy(block, source, size);
+    ArrayTable* table = static_cast<ArrayTable*>(block);
+    ArrayEntry* entries = TableEntries(table);
+    for (uint32_t i = 0; i < table->used; ++i) {
+        if (entries[i].key == nullptr) continue;
+        QVValueRetain(entries[i].key);
+        QVValueRetain(entries[i].value);
     }
-    QVMemoryDeleteArray(old_slots);
+    *r_table = table;
     return true;
 }
 
@@ -188,25 +303,17 @@ bool MakeDirect(QVArray* array)
     QVArray* target = array->target;
     uint32_t index = CapacityIndex(target);
     uint32_t count = target->count;
-    ArraySlot* slots;
+    ArrayTable* table = nullptr;
     if (QVCopyOnWriteCanTakeOver(target)) {
-        slots = target->slots;
-        target->slots = nullptr;
+        table = target->table;
+        target->table = nullptr;
         target->count = 0;
         SetCapacityIndex(target, 0);
-    } else {
-        if (!NewSlots(index, &slots)) return false;
-        uint32_t capacity = kQVPrimeCapacities[index];
-        for (uint32_t i = 0; i < capacity; ++i) {
-            slots[i] = target->slots[i];
-            if (SlotIsLive(slots[i])) {
-                QVValueRetain(slots[i].key);
-                QVValueRetain(slots[i].value);
-            }
-        }
+    } else if (target->table != nullptr && !CopyTable(target->table, &table)) {
+        return false;
     }
     array->header.flags &= ~kFlagIndirect;
-    array->slots = slots;
+    array->table = table;
     array->count = count;
     SetCapacityIndex(array, index);
     QVValueRelease(target);
@@ -238,14 +345,16 @@ bool CreateIndirect(QVArray* target, QVArray** r_array)
 // an immutable array never holds mutable values.
 bool MakeValuesImmutable(QVArray* array)
 {
-    uint32_t capacity = Capacity(array);
-    for (uint32_t i = 0; array->slots != nullptr && i < capacity; ++i) {
-        ArraySlot& slot = array->slots[i];
-        if (!SlotIsLive(slot)) continue;
-        // The slot's reference passes to the copy; a failed copy leaves it.
+    ArrayTable* table = array->table;
+    if (table == nullptr) return true;
+    ArrayEntry* entries = TableEntries(table);
+    for (uint32_t i = 0; i < table->used; ++i) {
+        ArrayEntry& entry = entries[i];
+        if (entry.key == nullptr) continue;
+        // The entry's reference passes to the copy; a failed copy leaves it.
         QVValueRef copy;
-        if (!QVValueCopyDispatch(slot.value, true, &copy)) return false;
-        slot.value = copy;
+        if (!QVValueCopyDispatch(entry.value, true, &copy)) return false;
+        entry.value = copy;
     }
     return true;
 }
@@ -257,7 +366,7 @@ bool Freeze(QVArray* array, QVArray** r_frozen)
     if (!MakeValuesImmutable(array)) return false;
     QVArray* frozen;
     if (!Allocate(CapacityIndex(array), &frozen)) return false;
-    frozen->slots = array->slots;
+    frozen->table = array->table;
     frozen->count = array->count;
     array->target = frozen;
     array->header.flags |= kFlagIndirect;
@@ -287,23 +396,29 @@ bool MutableCopyArray(QVArray* array, bool release, QVArray** r_copy)
     return QVCopyOnWriteMutableCopy<ArrayTraits>(array, release, r_copy);
 }
 
-uint32_t Threshold(const QVArray* array)
+// Adds the entry for a key that a search did not find, at the slot that
+// search gave, growing the table first when its entries are all handed out.
+// Takes over the caller's reference to the value.
+bool InsertTaking(QVArray* array, IndexSlot* slot, QVNameRef key, QVValueRef value)
 {
-    return kQVPrimeThresholds[CapacityIndex(array)];
-}
-
-// Stores into the slot that a search for a missing key gave, growing the table
-// first when there is no slot or the count has reached the threshold. Takes
-// over the caller's reference to the value.
-bool InsertTaking(QVArray* array, ArraySlot* slot, QVNameRef key, QVValueRef value)
-{
-    if (slot == nullptr || array->count >= Threshold(array)) {
-        if (!Resize(array, 1)) return false;
-        bool found;
-        slot = Search(array, true, key, &found);
+    ArrayTable* table = array->table;
+    if (table == nullptr || table->used == table->entry_capacity) {
+        // A table whose removed entries are an eighth of it or more is
+        // compacted for the live ones; a fuller one grows.
+        uint64_t needed = uint64_t(array->count) + 1;
+        if (table != nullptr && table->used - array->count < table->entry_capacity / 8)
+            needed = uint64_t(table->entry_capacity) + 1;
+        uint32_t index = 0;
+        if (!CapacityIndexFor(needed, &index) || !Rebuild(array, index)) return false;
+        table = array->table;
+        slot = EmptySlotFor(table, QVValueHash(key));
     }
-    slot->key = QVValueRetain(key);
-    slot->value = value;
+    ArrayEntry& entry = TableEntries(table)[table->used];
+    entry.key = static_cast<QVNameRef>(QVValueRetain(key));
+    entry.value = value;
+    table->used += 1;
+    slot->entry = table->used;
+    slot->hash = QVValueHash(key);
     array->count += 1;
     return true;
 }
@@ -330,15 +445,20 @@ bool CreateChain(const QVNameRef* keys, uint32_t key_count, QVValueRef value, QV
     return true;
 }
 
-// Makes the nested array in a slot mutable in place of an immutable one, and
-// returns it.
-bool EnterNested(ArraySlot* slot, QVArray** r_nested)
+ArrayEntry& EntryOf(const QVArray* array, const Probe& probe)
 {
-    QVArray* nested = static_cast<QVArray*>(slot->value);
+    return TableEntries(array->table)[probe.entry];
+}
+
+// Makes the nested array in an entry mutable in place of an immutable one,
+// and returns it.
+bool EnterNested(ArrayEntry& entry, QVArray** r_nested)
+{
+    QVArray* nested = static_cast<QVArray*>(entry.value);
     if (!IsMutable(nested)) {
         QVArray* copy;
         if (!MutableCopyArray(nested, true, &copy)) return false;
-        slot->value = copy;
+        entry.value = copy;
         nested = copy;
     }
     *r_nested = nested;
@@ -353,16 +473,17 @@ bool StoreOnPath(QVArray* array, bool case_sensitive, const QVNameRef* keys, uin
     for (uint32_t level = 0;; ++level) {
         if (!MakeDirect(array)) return false;
         bool last = level + 1 == key_count;
-        bool found;
-        ArraySlot* slot = Search(array, case_sensitive, keys[level], &found);
+        Probe probe = Search(array, case_sensitive, keys[level]);
+        bool found = probe.entry != kNoEntry;
         if (found && last) {
-            QVValueRef old = slot->value;
-            slot->value = QVValueRetain(value);
+            ArrayEntry& entry = EntryOf(array, probe);
+            QVValueRef old = entry.value;
+            entry.value = QVValueRetain(value);
             QVValueRelease(old);
             return true;
         }
-        if (found && IsArray(slot->value)) {
-            if (!EnterNested(slot, &array)) return false;
+        if (found && IsArray(EntryOf(array, probe).value)) {
+            if (!EnterNested(EntryOf(array, probe), &array)) return false;
             continue;
         }
         QVValueRef stored;
@@ -372,12 +493,13 @@ bool StoreOnPath(QVArray* array, bool case_sensitive, const QVNameRef* keys, uin
             return false;
         if (found) {
             // A value that is not an array gives way to the nested arrays.
-            QVValueRef old = slot->value;
-            slot->value = stored;
+            ArrayEntry& entry = EntryOf(array, probe);
+            QVValueRef old = entry.value;
+            entry.value = stored;
             QVValueRelease(old);
             return true;
         }
-        if (!InsertTaking(array, slot, keys[level], stored)) {
+        if (!InsertTaking(array, probe.slot, keys[level], stored)) {
             QVValueRelease(stored);
             return false;
         }
@@ -390,15 +512,16 @@ bool FetchOnPath(const QVArray* array, bool case_sensitive, const QVNameRef* key
 {
     if (key_count == 0) return false;
     for (uint32_t level = 0;; ++level) {
-        bool found;
-        ArraySlot* slot = Search(Resolve(array), case_sensitive, keys[level], &found);
-        if (!found) return false;
+        const QVArray* table = Resolve(array);
+        Probe probe = Search(table, case_sensitive, keys[level]);
+        if (probe.entry == kNoEntry) return false;
+        QVValueRef value = EntryOf(table, probe).value;
         if (level + 1 == key_count) {
-            *r_value = slot->value;
+            *r_value = value;
             return true;
         }
-        if (!IsArray(slot->value)) return false;
-        array = static_cast<const QVArray*>(slot->value);
+        if (!IsArray(value)) return false;
+        array = static_cast<const QVArray*>(value);
     }
 }
 
@@ -408,26 +531,30 @@ bool RemoveOnPath(QVArray* array, bool case_sensitive, const QVNameRef* keys, ui
     if (key_count == 0) return true;
     for (uint32_t level = 0;; ++level) {
         if (!MakeDirect(array)) return false;
-        bool found;
-        ArraySlot* slot = Search(array, case_sensitive, keys[level], &found);
-        if (!found) return true;
+        Probe probe = Search(array, case_sensitive, keys[level]);
+        if (probe.entry == kNoEntry) return true;
+        ArrayEntry& entry = EntryOf(array, probe);
         if (level + 1 < key_count) {
-            if (!IsArray(slot->value)) return true;
-            if (!EnterNested(slot, &array)) return false;
+            if (!IsArray(entry.value)) return true;
+            if (!EnterNested(entry, &array)) return false;
             continue;
         }
-        QVValueRef key = slot->key;
-        QVValueRef value = slot->value;
-        slot->key = nullptr;
-        slot->value = kDeletedValue;
+        // The slot keeps naming the removed entry, which searches pass over.
+        QVValueRef key = entry.key;
+        QVValueRef value = entry.value;
+        entry.key = nullptr;
+        entry.value = nullptr;
         array->count -= 1;
         QVValueRelease(key);
         QVValueRelease(value);
         // The entry is gone either way: a failed shrink only keeps the larger
         // table, which stays valid, so it is not reported.
         uint32_t index = CapacityIndex(array);
-        if (index > 2 && array->count < kQVPrimeThresholds[index - 2] && !Resize(array, -1))
-            QVErrorReset();
+        if (index > 2 && array->count < kQVPrimeThresholds[index - 2]) {
+            uint32_t smaller = 0;
+            if (!CapacityIndexFor(array->count, &smaller) || !Rebuild(array, smaller))
+                QVErrorReset();
+        }
         return true;
     }
 }
@@ -436,7 +563,7 @@ bool RemoveOnPath(QVArray* array, bool case_sensitive, const QVNameRef* keys, ui
 bool CreateIndexKey(uint32_t index, QVNameRef* r_key)
 {
     char text[16];
-    int length = std::snprintf(text, sizeof text, "%u", index);
+    size_t length = size_t(std::to_chars(text, text + sizeof text, index).ptr - text);
     return QVNameCreateWithNativeChars(text, uint32_t(length), r_key);
 }
 
@@ -447,15 +574,16 @@ void ArrayDestroy(QVValueRef value)
         QVValueRelease(array->target);
         return;
     }
-    uint32_t capacity = Capacity(array);
-    for (uint32_t i = 0; array->slots != nullptr && i < capacity; ++i) {
+    ArrayTable* table = array->table;
+    if (table == nullptr) return;
+    ArrayEntry* entries = TableEntries(table);
+    for (uint32_t i = 0; i < table->used; ++i) {
         // Releasing only queues nested values, so deep nesting does not recurse.
-        if (SlotIsLive(array->slots[i])) {
-            QVValueRelease(array->slots[i].key);
-            QVValueRelease(array->slots[i].value);
-        }
+        if (entries[i].key == nullptr) continue;
+        QVValueRelease(entries[i].key);
+        QVValueRelease(entries[i].value);
     }
-    QVMemoryDeleteArray(array->slots);
+    QVMemoryDeleteArray(table);
 }
 
 bool ArrayCopy(QVValueRef value, bool release, QVValueRef* r_copy)
@@ -471,14 +599,14 @@ bool ArrayEqual(QVValueRef value, QVValueRef other)
     const QVArray* left = Resolve(static_cast<QVArray*>(value));
     const QVArray* right = Resolve(static_cast<QVArray*>(other));
     if (left->count != right->count) return false;
-    uint32_t capacity = Capacity(left);
-    for (uint32_t i = 0; left->slots != nullptr && i < capacity; ++i) {
-        const ArraySlot& slot = left->slots[i];
-        if (!SlotIsLive(slot)) continue;
-        bool found;
-        ArraySlot* match = Search(right, true, slot.key, &found);
+    if (left->table == nullptr) return true;
+    const ArrayEntry* entries = TableEntries(left->table);
+    for (uint32_t i = 0; i < left->table->used; ++i) {
+        if (entries[i].key == nullptr) continue;
+        Probe match = Search(right, true, entries[i].key);
         // Values compare by identity, not by value equality.
-        if (!found || match->value != slot.value) return false;
+        if (match.entry == kNoEntry || EntryOf(right, match).value != entries[i].value)
+            return false;
     }
     return true;
 }
@@ -676,18 +804,18 @@ bool QVArrayRemoveValueAtIndex(QVArrayRef array, uint32_t index)
 
 bool QVArrayIterate(QVArrayRef array, uintptr_t* x_iterator, QVNameRef* r_key, QVValueRef* r_value)
 {
-    const QVArray* table = Resolve(Unwrap(array));
-    uint32_t capacity = Capacity(table);
-    for (uintptr_t i = *x_iterator; table->slots != nullptr && i < capacity; ++i) {
-        const ArraySlot& slot = table->slots[i];
-        if (SlotIsLive(slot)) {
-            *r_key = slot.key;
-            *r_value = slot.value;
+    const ArrayTable* table = Resolve(Unwrap(array))->table;
+    uint32_t used = table == nullptr ? 0 : table->used;
+    for (uintptr_t i = *x_iterator; i < used; ++i) {
+        const ArrayEntry& entry = TableEntries(table)[i];
+        if (entry.key != nullptr) {
+            *r_key = entry.key;
+            *r_value = entry.value;
             *x_iterator = i + 1;
             return true;
         }
     }
-    *x_iterator = capacity;
+    *x_iterator = used;
     return false;
 }
 

@@ -728,10 +728,37 @@ uint32_t FNVCodepoint(uint32_t hash, QVCodepoint codepoint)
 }
 
 constexpr uint32_t kFNVOffsetBasis = 0x811C9DC5u;
+constexpr uint32_t kLongestDigitHash = 9;
+
+// A text of one to nine ASCII digits hashes by its value, so that the numbers
+// scripts use as keys fall in neighbouring buckets of the name table and
+// neighbouring slots of arrays, as they were made. The value's higher bits
+// are folded into its lower ones (an invertible mix: no two values collide),
+// so that keys a power of two apart still spread over the buckets. Every
+// comparison option leaves digits as they are, so all of them agree.
+template<typename Unit> bool HashDigits(const Unit* units, uint32_t length, uint32_t& r_hash)
+{
+    if (length == 0 || length > kLongestDigitHash) return false;
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < length; i++) {
+        uint32_t unit = units[i];
+        if (unit < '0' || unit > '9') return false;
+        value = value * 10 + (unit - '0');
+    }
+    r_hash = value ^ (value >> 10) ^ (value >> 20);
+    return true;
+}
+
+bool HashDigits(const Text& text, uint32_t& r_hash)
+{
+    return text.native ? HashDigits(text.Bytes(), text.length, r_hash)
+                       : HashDigits(text.Units(), text.length, r_hash);
+}
 
 uint32_t HashText(const Text& text, QVStringCompareOption options)
 {
     uint32_t hash = kFNVOffsetBasis;
+    if (HashDigits(text, hash)) return hash;
     if (text.native) {
         const QVChar* units = IsCaseless(options) ? Tables().fold : Tables().unit;
         for (uint32_t i = 0; i < text.length; i++)
@@ -941,6 +968,7 @@ uint32_t QVUnicodeHash(
 {
     if (native) return HashText(Text { text, length, true, nullptr }, options);
     uint32_t hash = kFNVOffsetBasis;
+    if (HashDigits(static_cast<const QVChar*>(text), length, hash)) return hash;
     QVUnicodeFilterChain chain(text, length, native, options, false);
     QVUnicodeFilter& filter = chain.Last();
     while (filter.HasData()) {

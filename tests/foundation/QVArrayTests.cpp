@@ -428,6 +428,62 @@ TEST(QVArray, IndexKeysAndConversionToProperList)
     QVValueRelease(array);
 }
 
+namespace {
+
+// The keys in iteration order, joined by spaces.
+std::string KeysInOrder(QVArrayRef array)
+{
+    std::string keys;
+    uintptr_t iterator = 0;
+    QVNameRef key;
+    QVValueRef value;
+    while (QVArrayIterate(array, &iterator, &key, &value))
+        keys += (keys.empty() ? "" : " ") + Text(QVNameGetString(key));
+    return keys;
+}
+
+} // namespace
+
+// Iteration follows the order keys were first stored, through growth, the
+// compaction of removed entries, shrinking and copies.
+TEST(QVArray, IterationFollowsTheOrderOfFirstStores)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    for (const char* key : { "z", "b", "y", "a" })
+        Store(array, name(key), 1);
+    Store(array, name("b"), 2);
+    ASSERT_TRUE(QVArrayRemoveValue(array, true, name("y")));
+    Store(array, name("y"), 3);
+    EXPECT_EQ(KeysInOrder(array), "z b a y");
+
+    // Many removals and stores: the table compacts and grows, keeping order.
+    std::string expected = "z b a y";
+    for (int i = 0; i < 300; ++i) {
+        Store(array, name("n" + std::to_string(i)), i);
+        if (i % 3 != 0) ASSERT_TRUE(QVArrayRemoveValue(array, true, name("n" + std::to_string(i))));
+        else expected += " n" + std::to_string(i);
+    }
+    EXPECT_EQ(KeysInOrder(array), expected);
+    for (int i = 0; i < 300; i += 3)
+        ASSERT_EQ(Fetch(array, true, name("n" + std::to_string(i))), i);
+
+    // A copy keeps the order, and a change to the source after it does not
+    // reach the copy.
+    QVArrayRef copy;
+    ASSERT_TRUE(QVArrayCopy(array, &copy));
+    Store(array, name("last"), 1);
+    ASSERT_TRUE(QVArrayRemoveValue(array, true, name("z")));
+    EXPECT_EQ(KeysInOrder(copy), expected);
+    EXPECT_EQ(KeysInOrder(array), expected.substr(2) + " last");
+
+    for (int i = 0; i < 300; i += 3)
+        ASSERT_TRUE(QVArrayRemoveValue(array, true, name("n" + std::to_string(i))));
+    EXPECT_EQ(KeysInOrder(array), "b a y last");
+    QVValueRelease(copy);
+    QVValueRelease(array);
+}
+
 TEST(QVArray, IterationVisitsEveryEntryOnce)
 {
     Names name;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,31 @@ TEST(QVStringCompare, HashDependsOnlyOnTheText)
         hash = (hash ^ (unit >> 8)) * 16777619u;
     }
     EXPECT_EQ(QVStringHash(abc.Natural(), kQVStringCompareExact), hash);
+}
+
+// Texts of digits hash by their value: every form and option agrees, as the
+// name table's hash of the bytes does, and numbers a power of two apart
+// still differ in their low bits, which choose buckets and slots.
+TEST(QVStringCompare, DigitTextsHashByValue)
+{
+    const std::string texts[] = { "0", "7", "007", "1024", "123456789", "1234567890", "12a" };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        Forms forms(std::u16string(text.begin(), text.end()));
+        for (QVStringCompareOption options : kAllOptions) {
+            uint32_t bytes_hash = QVUnicodeHash(text.data(), uint32_t(text.size()), true, options);
+            for (QVStringRef form : forms.All())
+                EXPECT_EQ(QVStringHash(form, options), bytes_hash) << "options " << options;
+        }
+    }
+    std::set<uint32_t> low_bits;
+    for (uint32_t multiple = 0; multiple < 1024; multiple++) {
+        std::string text = std::to_string(multiple * 1024);
+        uint32_t hash = QVUnicodeHash(
+            text.data(), uint32_t(text.size()), true, kQVStringCompareCaselessNormalized);
+        low_bits.insert(hash & 1023);
+    }
+    EXPECT_EQ(low_bits.size(), 1024u);
 }
 
 TEST(QVStringCompare, NativeFoldingMatchesUnicodeFolding)
