@@ -88,6 +88,11 @@ struct QVRuntimeServices {
     // The stack of that name (a caseless search key) the dispatcher finds
     // among the open stacks and the stack files it knows, or null.
     QVObject* (*find_stack_by_name)(QVNameRef key);
+    // The open top-level stack or substack with that id, or null.
+    QVObject* (*find_stack_by_id)(uint32_t id);
+    // A stack read from the bytes of a stack file and only loaded (not
+    // opened, no message sent), or null.
+    QVObject* (*load_stack_from_data)(const uint8_t* bytes, uint32_t length);
     // The contents of a URL ("file:", "binfile:", or what a "getURL" handler
     // leaves), a new reference never null; and writing a value to a URL.
     // Failures go into "the result".

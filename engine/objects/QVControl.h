@@ -1,15 +1,22 @@
-// The base of every control: so far what the object base, the visitor and
-// the stack-file records need (the layer mode kept in the extension block).
-// The shared virtual operations of controls come with the object tree.
+// The base of every control: the margins, the layer mode kept in the
+// extension block, and the searches that object references in scripts use
+// (by ordinal, name and id, for a control type or 49 for any control).
 #pragma once
 
 #include "QVObject.h"
+
+// The margins' default, on every side.
+constexpr int16_t kQVControlDefaultMargin = 4;
+
+// The sides of a control's margins, in the order the control keeps them.
+enum class QVMarginSide : uint8_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
 class QVControl : public QVObject {
 public:
     QVControl() = default;
     QVControl(const QVControl& other) = default;
     bool Accept(QVObjectVisitor& visitor) override;
+    const QVPropertyTable* GetPropertyTable() const override;
 
     // The 3-bit layer mode and whether a record or a script set it.
     uint8_t GetLayerMode() const { return m_layerMode; }
@@ -20,7 +27,48 @@ public:
         m_layerModeSet = true;
     }
 
+    // The searches a card or group runs over its controls. FindByOrdinal
+    // takes the control when the type fits and the counter, counted down
+    // here, was 0; a group goes on into its children.
+    virtual QVControl* FindByOrdinal(uint32_t type, uint32_t& x_counter);
+    virtual QVControl* FindByName(uint32_t type, QVNameRef name);
+    virtual QVControl* FindById(uint32_t type, uint32_t id, bool alternate);
+    // Counts the controls of the type up to the target; true once it is met.
+    virtual bool CountUpTo(uint32_t type, const QVControl* target, uint32_t& x_counter);
+    // Whether the control is of the type (49 any control).
+    bool IsOfType(uint32_t type) const;
+
+    int16_t GetMargin(QVMarginSide side) const { return m_margins[uint8_t(side)]; }
+    // The margin setters; a group recomputes its flag from them.
+    virtual void SetMargin(QVMarginSide side, int16_t value);
+    // Left, right, top, bottom.
+    void SetMargins(int16_t left, int16_t right, int16_t top, int16_t bottom)
+    {
+        SetMargin(QVMarginSide::Left, left);
+        SetMargin(QVMarginSide::Right, right);
+        SetMargin(QVMarginSide::Top, top);
+        SetMargin(QVMarginSide::Bottom, bottom);
+    }
+    bool HasDefaultMargins() const;
+
+    // The aspect ratio a resize keeps: height over width, a width of 0
+    // counting as 1 so that the ratio stays finite.
+    static double AspectRatioOf(const QVRectangle& rect);
+
+protected:
+    int16_t m_margins[4] { kQVControlDefaultMargin, kQVControlDefaultMargin,
+        kQVControlDefaultMargin, kQVControlDefaultMargin };
+
 private:
     uint8_t m_layerMode { 0 };
     bool m_layerModeSet { false };
 };
+
+// The control, or null when the object is none.
+QVControl* QVControlOf(QVObject* object);
+
+// The 0-based index an ordinal word (11 to 20 first to tenth, 21 last, 24
+// middle, 25 any) gives among count objects; false when it names none.
+bool QVObjectOrdinalToIndex(uint32_t ordinal, uint32_t count, uint32_t& r_index);
+// Whether the name is a whole number (an object addressed by its number).
+bool QVObjectNameIsNumber(QVNameRef name, uint32_t& r_number);

@@ -13,14 +13,16 @@
 #include "QVStackFileEncoding.h"
 #include "QVStackFileVersion.h"
 
+#include "QVMemory.h"
 #include "QVString.h"
+#include "QVStringEncoding.h"
 #include "QVValue.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
 
 namespace {
-
-constexpr int16_t kDefaultMargin = 4;
 
 // Groups nest in a file as deep as the file says; past this depth a record
 // is refused, so that a damaged or hostile file cannot exhaust the stack.
@@ -169,7 +171,7 @@ QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
         bool all_default = true;
         for (int16_t& margin : m_margins) {
             QV_TRY_STREAM(QVByteStreamReadInt16(margin, stream));
-            all_default = all_default && margin == kDefaultMargin;
+            all_default = all_default && margin == kQVControlDefaultMargin;
         }
         if (all_default) m_flags &= ~kQVGroupFlagMargins;
     }
@@ -214,4 +216,180 @@ void QVGroup::Close()
     if (m_openCount == 0) return;
     ForEachChild(m_children, [](QVObject& child) { child.Close(); });
     QVObject::Close();
+}
+
+void QVGroup::SetMargin(QVMarginSide side, int16_t value)
+{
+    QVControl::SetMargin(side, value);
+    SetFlag(!HasDefaultMargins(), kQVGroupFlagMargins);
+}
+
+QVControl* QVGroup::FindByOrdinal(uint32_t type, uint32_t& x_counter)
+{
+    if (QVControl* self = QVControl::FindByOrdinal(type, x_counter)) return self;
+    QVControl* found = nullptr;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        found = child.FindByOrdinal(type, x_counter);
+        return found == nullptr;
+    });
+    return found;
+}
+
+QVControl* QVGroup::FindByName(uint32_t type, QVNameRef name)
+{
+    if (QVControl* self = QVControl::FindByName(type, name)) return self;
+    QVControl* found = nullptr;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        found = child.FindByName(type, name);
+        return found == nullptr;
+    });
+    return found;
+}
+
+bool QVGroup::CountUpTo(uint32_t type, const QVControl* target, uint32_t& x_counter)
+{
+    if (QVControl::CountUpTo(type, target, x_counter)) return true;
+    bool met = false;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        met = child.CountUpTo(type, target, x_counter);
+        return !met;
+    });
+    return met;
+}
+
+uint32_t QVGroup::CountChildren(uint32_t type)
+{
+    uint32_t count = 0;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        child.CountUpTo(type, nullptr, count);
+        return true;
+    });
+    return count;
+}
+
+QVControl* QVGroup::FindChildByIndex(uint32_t type, uint32_t index)
+{
+    QVControl* found = nullptr;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        found = child.FindByOrdinal(type, index);
+        return found == nullptr;
+    });
+    return found;
+}
+
+QVControl* QVGroup::FindChildByOrdinal(uint32_t type, uint32_t ordinal)
+{
+    uint32_t count = CountChildren(type);
+    uint32_t index = 0;
+    if (!QVObjectOrdinalToIndex(ordinal, count, index)) return nullptr;
+    return FindChildByIndex(type, index);
+}
+
+QVControl* QVGroup::FindChildById(uint32_t type, uint32_t id)
+{
+    QVControl* found = nullptr;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        found = child.FindById(type, id, true);
+        return found == nullptr;
+    });
+    return found;
+}
+
+QVControl* QVGroup::FindChildByNameOrNumber(uint32_t type, QVNameRef name)
+{
+    uint32_t number = 0;
+    if (QVObjectNameIsNumber(name, number))
+        return number >= 1 ? FindChildByIndex(type, number - 1) : nullptr;
+    QVControl* found = nullptr;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        found = child.FindByName(type, name);
+        return found == nullptr;
+    });
+    return found;
+}
+
+QVControl* QVGroup::FindControlById(uint32_t type, uint32_t id)
+{
+    QVControl* found = nullptr;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        found = child.FindById(type, id, false);
+        if (found == nullptr && child.GetType() == kQVObjectTypeGroup)
+            found = static_cast<QVGroup&>(child).FindControlById(type, id);
+        return found == nullptr;
+    });
+    return found;
+}
+
+namespace {
+
+bool AppendChildLines(QVListNode* ring, bool nested, bool names, std::string& x_text)
+{
+    bool done = true;
+    QVRingForEach<QVObject>(ring, [&](QVObject& child) {
+        if (!x_text.empty()) x_text += '\n';
+        if (names) {
+            QVStringRef name = nullptr;
+            char* utf8 = nullptr;
+            done = child.GetNameProperty(kQVNameFormShortName, 0, name)
+                && QVStringConvertToUTF8String(name, &utf8);
+            if (done) x_text += utf8;
+            QVMemoryDeallocate(utf8);
+            if (name != nullptr) QVValueRelease(name);
+        } else {
+            x_text += std::to_string(child.GetId());
+        }
+        if (done && nested && child.GetType() == kQVObjectTypeGroup)
+            done = AppendChildLines(static_cast<QVGroup&>(child).ChildrenRing(), true, names, x_text);
+        return done;
+    });
+    return done;
+}
+
+} // namespace
+
+bool QVGroup::CopyChildList(bool nested, bool names, QVStringRef& r_list)
+{
+    std::string text;
+    if (!AppendChildLines(m_children, nested, names, text)) return false;
+    return QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(text.data()),
+        uint32_t(text.size()), kQVStringEncodingUTF8, false, &r_list);
+}
+
+QVRectangle QVGroup::ComputeContentBounds()
+{
+    if ((m_flags & kQVGroupFlagBoundsLocked) != 0) return m_bounds;
+    int32_t left = int32_t(m_rect.x) + m_margins[uint8_t(QVMarginSide::Left)];
+    int32_t top = int32_t(m_rect.y) + m_margins[uint8_t(QVMarginSide::Top)];
+    int32_t right = left;
+    int32_t bottom = top;
+    bool first = true;
+    QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
+        if ((child.GetFlags() & kQVObjectFlagVisible) == 0) return true;
+        QVRectangle rect = child.GetRect();
+        int32_t child_right = int32_t(rect.x) + rect.width;
+        int32_t child_bottom = int32_t(rect.y) + rect.height;
+        if (first) {
+            left = rect.x, top = rect.y, right = child_right, bottom = child_bottom;
+            first = false;
+        } else {
+            left = std::min(left, int32_t(rect.x));
+            top = std::min(top, int32_t(rect.y));
+            right = std::max(right, child_right);
+            bottom = std::max(bottom, child_bottom);
+        }
+        return true;
+    });
+    left -= m_margins[uint8_t(QVMarginSide::Left)];
+    top -= m_margins[uint8_t(QVMarginSide::Top)];
+    right += m_margins[uint8_t(QVMarginSide::Right)];
+    bottom += m_margins[uint8_t(QVMarginSide::Bottom)];
+    if ((m_flags & kQVObjectFlagShowBorder) != 0) {
+        int32_t border = GetBorderWidthValue();
+        left -= border, top -= border, right += border, bottom += border;
+    }
+    auto clamp16 = [](int32_t value) {
+        return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+    };
+    auto clampWidth = [](int32_t value) { return uint16_t(std::clamp<int32_t>(value, 0, UINT16_MAX)); };
+    return { clamp16(left), clamp16(top), clampWidth(right - left), clampWidth(bottom - top) };
 }

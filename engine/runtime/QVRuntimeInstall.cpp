@@ -10,10 +10,14 @@
 #include "QVUrlForms.h"
 
 #include "QVBuiltinLibrary.h"
+#include "QVObjectRefs.h"
 
+#include "QVByteStream.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVScreen.h"
+
+#include "QVString.h"
 
 namespace {
 
@@ -29,6 +33,25 @@ QVObject* FindStackByName(QVNameRef key)
     return dispatcher != nullptr ? dispatcher->FindStackByName(key) : nullptr;
 }
 
+QVObject* FindStackById(uint32_t id)
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    return dispatcher != nullptr ? dispatcher->FindStackById(id) : nullptr;
+}
+
+// Stack data given as text: read and attached like a file, never opened.
+QVObject* LoadStackFromData(const uint8_t* bytes, uint32_t length)
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    if (dispatcher == nullptr) return nullptr;
+    QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes, length);
+    if (stream == nullptr) return nullptr;
+    QVStack* stack = nullptr;
+    QVStreamStatus status = dispatcher->LoadFile(kQVEmptyString, kQVEmptyString, stream, stack);
+    QVByteStreamClose(&stream);
+    return status == kQVStreamStatusNormal ? stack : nullptr;
+}
+
 } // namespace
 
 void QVRuntimeInstall()
@@ -38,9 +61,13 @@ void QVRuntimeInstall()
     QVObject::InstallMessagePath();
     QVObjectForgettersAdd(CancelPendingMessages);
     QVBuiltinLibraryInstall();
+    // Object references resolve over the stacks the dispatcher holds.
+    QVObjectRefsInstall();
     QVStackForgettersAdd(QVEventQueueRemoveForObject);
     QVRuntimeServices services = QVRuntimeServicesGet();
     services.find_stack_by_name = FindStackByName;
+    services.find_stack_by_id = FindStackById;
+    services.load_stack_from_data = LoadStackFromData;
     services.url_get = QVUtilUrlGet;
     services.url_put = QVUtilUrlPut;
     services.command_name = QVEngineGetScriptCommandName;
