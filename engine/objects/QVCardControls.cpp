@@ -52,12 +52,12 @@ template<typename Function> bool ForEachTopControl(QVCard& card, Function functi
 {
     bool going = QVRingForEach<QVObject>(card.ObjectsRing(), [&](QVObject& object) {
         QVControl* control = QVControlOf(&object);
-        return control == nullptr || function(*control);
+        return control == nullptr || control->IsKeptRecord() || function(*control);
     });
     if (!going) return false;
     return QVRingForEach<QVCardObjectRef>(card.ReferencesRing(), [&](QVCardObjectRef& reference) {
         QVControl* control = QVControlOf(reference.GetControl());
-        return control == nullptr || function(*control);
+        return control == nullptr || control->IsKeptRecord() || function(*control);
     });
 }
 

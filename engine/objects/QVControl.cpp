@@ -12,6 +12,7 @@
 
 #include "QVName.h"
 #include "QVString.h"
+#include "QVValue.h"
 
 bool QVControl::Accept(QVObjectVisitor& visitor)
 {

@@ -51,6 +51,9 @@ public:
     }
     bool HasDefaultMargins() const;
 
+    // A control kept as its unread record answers no lookup and no list.
+    virtual bool IsKeptRecord() const { return false; }
+
     // The aspect ratio a resize keeps: height over width, a width of 0
     // counting as 1 so that the ratio stays finite.
     static double AspectRatioOf(const QVRectangle& rect);

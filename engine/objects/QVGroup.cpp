@@ -325,7 +325,8 @@ namespace {
 bool AppendChildLines(QVListNode* ring, bool nested, bool names, std::string& x_text)
 {
     bool done = true;
-    QVRingForEach<QVObject>(ring, [&](QVObject& child) {
+    QVRingForEach<QVControl>(ring, [&](QVControl& child) {
+        if (child.IsKeptRecord()) return true;
         if (!x_text.empty()) x_text += '\n';
         if (names) {
             QVStringRef name = nullptr;

@@ -26,6 +26,7 @@ public:
     // The version read, so that a save does not pick an older form.
     uint32_t GetMinimumFileVersion() const override;
 
+    bool IsKeptRecord() const override { return true; }
     // A kept record answers no lookup: changes to it could not be saved.
     QVControl* FindByOrdinal(uint32_t, uint32_t&) override { return nullptr; }
     QVControl* FindByName(uint32_t, QVNameRef) override { return nullptr; }
