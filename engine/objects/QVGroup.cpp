@@ -69,6 +69,11 @@ QVControl* QVControlCreateForTag(uint8_t tag)
     return nullptr;
 }
 
+QVGroup::QVGroup()
+{
+    m_flags &= ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque);
+}
+
 QVGroup::~QVGroup()
 {
     while (m_children != nullptr)

@@ -16,7 +16,8 @@ enum : uint32_t {
 
 class QVGroup : public QVControl {
 public:
-    QVGroup() = default;
+    // A new group shows no border and is not opaque.
+    QVGroup();
     ~QVGroup() override;
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
