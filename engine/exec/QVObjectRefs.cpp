@@ -89,6 +89,15 @@ bool NameMatches(QVNameRef name, uint32_t type, const QVObject& object)
     return object.GetName() != nullptr && QVUtilMatchObjectName(name, type, object.GetName());
 }
 
+// A stack is also named by its file's path, as its long name gives it.
+bool StackNameMatches(QVNameRef name, QVStack& stack)
+{
+    if (NameMatches(name, kQVObjectTypeStack, stack)) return true;
+    QVStringRef file = stack.GetFileName();
+    return file != nullptr && !QVStringIsEmpty(file)
+        && QVStringIsEqualTo(file, QVNameGetString(name), kQVStringCompareCaseless);
+}
+
 // A stack of the family (the main stack, then its substacks) that fits.
 template<typename Test> QVStack* FindInFamily(QVStack& stack, Test test)
 {
@@ -336,9 +345,7 @@ bool QVObjectRefStackByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRe
 {
     QVStack* stack = AsStack(x_ref.object);
     QVStack* found = stack != nullptr ? FindInFamily(*stack,
-                         [name](QVStack& candidate) {
-                             return NameMatches(name, kQVObjectTypeStack, candidate);
-                         })
+                         [name](QVStack& candidate) { return StackNameMatches(name, candidate); })
                                       : nullptr;
     if (found == nullptr) {
         auto find = QVRuntimeServicesGet().find_stack_by_name;
@@ -365,7 +372,7 @@ bool QVObjectRefSubstackByName(QVExecContext& context, QVObjectRef& x_ref, QVNam
     if (stack == nullptr) return Fail(context, kErrorNoStack);
     QVStack* found = nullptr;
     uint32_t number = 0;
-    if (NameMatches(name, kQVObjectTypeStack, *stack)) {
+    if (StackNameMatches(name, *stack)) {
         found = stack;
     } else if (QVObjectNameIsNumber(name, number)) {
         uint32_t index = 1;
