@@ -12,11 +12,14 @@
 
 class QVExecContext;
 class QVObject;
+class QVObjectInputStream;
+class QVObjectOutputStream;
 struct QVExecValue;
 struct QVPattern;
 struct QVPropertyEntry;
 struct QVPropertyTable;
 struct QVPropertyTarget;
+typedef uint32_t QVStreamStatus;
 class QVScriptHandlerList;
 class QVVariable;
 
@@ -74,6 +77,12 @@ struct QVObjectTreeServices {
     // A control's layer mode (0 to 7).
     uint8_t (*get_layer_mode)(const QVObject& control);
     void (*set_layer_mode)(QVObject& control, uint8_t mode);
+    // A control's bitmap effects in the extension block: the length of
+    // their stored form (0 when the control has none), writing it, and
+    // reading it into the control.
+    uint32_t (*measure_bitmap_effects)(const QVObject& control);
+    QVStreamStatus (*write_bitmap_effects)(const QVObject& control, QVObjectOutputStream& stream);
+    QVStreamStatus (*read_bitmap_effects)(QVObject& control, QVObjectInputStream& stream);
     // Takes a selected object out of the selection.
     void (*deselect_object)(QVObject& object);
     // The object base's property table, which every class's table chains to

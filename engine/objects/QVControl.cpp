@@ -5,6 +5,7 @@
 
 #include "QVObjectProperties.h"
 
+#include "QVBitmapEffects.h"
 #include "QVEngineUtil.h"
 #include "QVNumberForms.h"
 #include "QVObjectVisitor.h"
@@ -13,6 +14,27 @@
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
+
+QVControl::QVControl(const QVControl& other)
+    : QVObject(other)
+    , m_layerMode(other.m_layerMode)
+    , m_layerModeSet(other.m_layerModeSet)
+{
+    for (uint32_t side = 0; side < 4; side++)
+        m_margins[side] = other.m_margins[side];
+    // A copy that cannot be made leaves the new control without effects.
+    QVBitmapEffectsAssign(m_effects, other.m_effects);
+}
+
+QVControl::~QVControl()
+{
+    QVBitmapEffectsFree(m_effects);
+}
+
+bool QVControl::SetBitmapEffects(const QVBitmapEffects* effects)
+{
+    return QVBitmapEffectsAssign(m_effects, effects);
+}
 
 bool QVControl::Accept(QVObjectVisitor& visitor)
 {

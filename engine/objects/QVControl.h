@@ -5,6 +5,8 @@
 
 #include "QVObject.h"
 
+struct QVBitmapEffects;
+
 // The margins' default, on every side.
 constexpr int16_t kQVControlDefaultMargin = 4;
 
@@ -14,7 +16,10 @@ enum class QVMarginSide : uint8_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 class QVControl : public QVObject {
 public:
     QVControl() = default;
-    QVControl(const QVControl& other) = default;
+    // A copy owns a copy of the effects.
+    QVControl(const QVControl& other);
+    QVControl& operator=(const QVControl&) = delete;
+    ~QVControl() override;
     bool Accept(QVObjectVisitor& visitor) override;
     const QVPropertyTable* GetPropertyTable() const override;
 
@@ -51,6 +56,12 @@ public:
     }
     bool HasDefaultMargins() const;
 
+    // The bitmap effects (null for none), owned.
+    QVBitmapEffects* GetBitmapEffects() const { return m_effects; }
+    QVBitmapEffects*& BitmapEffectsHolder() { return m_effects; }
+    // A copy of the effects (none for null); false when it cannot be made.
+    bool SetBitmapEffects(const QVBitmapEffects* effects);
+
     // A control kept as its unread record answers no lookup and no list.
     virtual bool IsKeptRecord() const { return false; }
 
@@ -63,6 +74,7 @@ protected:
         kQVControlDefaultMargin, kQVControlDefaultMargin };
 
 private:
+    QVBitmapEffects* m_effects { nullptr };
     uint8_t m_layerMode { 0 };
     bool m_layerModeSet { false };
 };
