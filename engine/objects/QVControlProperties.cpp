@@ -4,6 +4,7 @@
 
 #include "QVObjectProperties.h"
 
+#include "QVBitmapEffects.h"
 #include "QVCard.h"
 #include "QVControl.h"
 #include "QVGroup.h"
@@ -13,12 +14,16 @@
 #include "QVExecContext.h"
 #include "QVNumberForms.h"
 
+#include "QVArray.h"
 #include "QVData.h"
+#include "QVName.h"
+#include "QVNumber.h"
 #include "QVMemory.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
 #include "QVValue.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -228,6 +233,221 @@ void SetLayerMode(QVExecContext& context, const QVPropertyTarget& target, uint32
     QVControl& control = ControlOf(target);
     if (control.GetLayerMode() == value && control.IsLayerModeSet()) return;
     control.SetLayerModeValue(uint8_t(value));
+}
+
+
+// -- Bitmap effects: each effect a whole array of its fields, or one field
+// by key.
+
+enum : uint32_t {
+    kErrorEffectFieldName = 686,
+    kErrorEffectFieldKind = 687,
+    kErrorEffectCode = 855,
+};
+
+// The field a key names for the kind; errors 686 and 687 with the key.
+bool FindEffectField(QVExecContext& context, QVBitmapEffectKind kind, QVNameRef key,
+    QVBitmapEffectField& r_field)
+{
+    char* name = nullptr;
+    if (!QVStringConvertToCString(QVNameGetString(key), &name)) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    QVBitmapEffectFieldLookup lookup = QVBitmapEffectFindField(name, kind, r_field);
+    QVMemoryDeallocate(name);
+    if (lookup == QVBitmapEffectFieldLookup::kFound) return true;
+    context.Throw(lookup == QVBitmapEffectFieldLookup::kUnknownName ? kErrorEffectFieldName
+                                                                     : kErrorEffectFieldKind,
+        QVNameGetString(key));
+    return false;
+}
+
+// A field's value as a script sees it.
+bool MakeFieldValue(const QVBitmapEffect& effect, QVBitmapEffectField field, QVValueRef& r_value)
+{
+    uint32_t stored = QVBitmapEffectGetField(effect, field);
+    switch (field) {
+    case kQVBitmapEffectFieldColor: {
+        QVStringRef text = nullptr;
+        bool made = QVStringFormat(&text, "%u,%u,%u", (stored >> 16) & 0xFF, (stored >> 8) & 0xFF,
+            stored & 0xFF);
+        r_value = text;
+        return made;
+    }
+    case kQVBitmapEffectFieldBlendMode:
+    case kQVBitmapEffectFieldFilter:
+    case kQVBitmapEffectFieldSource: {
+        const char* name = QVBitmapEffectCodeName(field, stored);
+        QVStringRef text = nullptr;
+        bool made = QVStringCreateWithCString(name != nullptr ? name : "", &text);
+        r_value = text;
+        return made;
+    }
+    case kQVBitmapEffectFieldKnockout:
+        r_value = QVValueRetain(stored != 0 ? kQVTrueString : kQVFalseString);
+        return true;
+    default: {
+        QVNumberRef number = nullptr;
+        bool made = QVNumberCreateWithUnsignedInteger(stored, &number);
+        r_value = number;
+        return made;
+    }
+    }
+}
+
+// Sets a field from a script value, converted to the field's type.
+bool SetFieldFromValue(QVExecContext& context, QVBitmapEffect& x_effect, QVBitmapEffectField field,
+    QVValueRef value, bool& x_changed)
+{
+    uint32_t stored = 0;
+    switch (field) {
+    case kQVBitmapEffectFieldColor: {
+        QVExecColor color {};
+        if (!context.ConvertToColor(value, color)) return false;
+        stored = (uint32_t(color.red >> 8) << 16) | (uint32_t(color.green >> 8) << 8)
+            | uint32_t(color.blue >> 8);
+        break;
+    }
+    case kQVBitmapEffectFieldBlendMode:
+    case kQVBitmapEffectFieldFilter:
+    case kQVBitmapEffectFieldSource: {
+        QVStringRef text = nullptr;
+        if (!context.ConvertToString(value, text)) return false;
+        char* name = nullptr;
+        bool converted = QVStringConvertToCString(text, &name);
+        QVValueRelease(text);
+        if (!converted) {
+            context.ThrowOutOfMemory();
+            return false;
+        }
+        bool found = QVBitmapEffectFindCode(field, name, stored);
+        QVMemoryDeallocate(name);
+        if (!found) {
+            context.Throw(kErrorEffectCode);
+            return false;
+        }
+        break;
+    }
+    case kQVBitmapEffectFieldKnockout: {
+        bool flag = false;
+        if (!context.ConvertToBool(value, flag)) return false;
+        stored = flag ? 1 : 0;
+        break;
+    }
+    default:
+        if (!context.ConvertToUnsignedInteger(value, stored)) return false;
+        break;
+    }
+    QVBitmapEffectSetField(x_effect, field, stored, x_changed);
+    return true;
+}
+
+template <QVBitmapEffectKind Kind>
+void GetEffectField(QVExecContext& context, const QVPropertyTarget& target, QVValueRef& r_value)
+{
+    QVBitmapEffectField field;
+    if (!FindEffectField(context, Kind, target.key, field)) return;
+    const QVBitmapEffect* effect = QVBitmapEffectsGet(ControlOf(target).GetBitmapEffects(), Kind);
+    if (effect == nullptr) {
+        r_value = QVValueRetain(kQVEmptyString);
+        return;
+    }
+    if (!MakeFieldValue(*effect, field, r_value)) context.ThrowOutOfMemory();
+}
+
+template <QVBitmapEffectKind Kind>
+void GetEffect(QVExecContext& context, const QVPropertyTarget& target, QVValueRef& r_value)
+{
+    const QVBitmapEffect* effect = QVBitmapEffectsGet(ControlOf(target).GetBitmapEffects(), Kind);
+    if (effect == nullptr) {
+        r_value = QVValueRetain(kQVEmptyString);
+        return;
+    }
+    QVArrayRef array = nullptr;
+    if (!QVArrayCreateMutable(&array)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    for (uint32_t index = 0; index < kQVBitmapEffectFieldCount; index++) {
+        auto field = QVBitmapEffectField(index);
+        if (!QVBitmapEffectFieldIsOfKind(field, Kind)) continue;
+        QVValueRef value = nullptr;
+        QVNameRef name = nullptr;
+        bool stored = MakeFieldValue(*effect, field, value)
+            && QVNameCreateWithNativeChars(
+                reinterpret_cast<const QVNativeChar*>(QVBitmapEffectFieldName(field)),
+                uint32_t(strlen(QVBitmapEffectFieldName(field))), &name)
+            && QVArrayStoreValue(array, false, name, value);
+        if (value != nullptr) QVValueRelease(value);
+        if (name != nullptr) QVValueRelease(name);
+        if (!stored) {
+            QVValueRelease(array);
+            context.ThrowOutOfMemory();
+            return;
+        }
+    }
+    r_value = array;
+}
+
+// The working copy of the effect: the present one, or the kind's defaults
+// (which count as a change).
+QVBitmapEffect WorkingEffect(const QVControl& control, QVBitmapEffectKind kind, bool& r_changed)
+{
+    const QVBitmapEffect* effect = QVBitmapEffectsGet(control.GetBitmapEffects(), kind);
+    r_changed = effect == nullptr;
+    return effect != nullptr ? *effect : QVBitmapEffectMakeDefault(kind);
+}
+
+void StoreEffect(QVExecContext& context, QVControl& control, QVBitmapEffectKind kind,
+    const QVBitmapEffect& effect, bool changed)
+{
+    if (changed && !QVBitmapEffectsPut(control.BitmapEffectsHolder(), kind, effect))
+        context.ThrowOutOfMemory();
+}
+
+template <QVBitmapEffectKind Kind>
+void SetEffectField(QVExecContext& context, const QVPropertyTarget& target, QVValueRef value)
+{
+    QVBitmapEffectField field;
+    if (!FindEffectField(context, Kind, target.key, field)) return;
+    QVControl& control = ControlOf(target);
+    bool changed = false;
+    QVBitmapEffect effect = WorkingEffect(control, Kind, changed);
+    if (!SetFieldFromValue(context, effect, field, value, changed)) return;
+    StoreEffect(context, control, Kind, effect, changed);
+}
+
+template <QVBitmapEffectKind Kind>
+void SetEffect(QVExecContext& context, const QVPropertyTarget& target, QVValueRef value)
+{
+    QVControl& control = ControlOf(target);
+    // An empty value, or one that is not an array, removes the effect.
+    bool is_array = value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeArray
+        && !QVArrayIsEmpty(static_cast<QVArrayRef>(value));
+    if (!is_array) {
+        QVBitmapEffectsRemove(control.BitmapEffectsHolder(), Kind);
+        return;
+    }
+    auto array = static_cast<QVArrayRef>(value);
+    bool changed = false;
+    QVBitmapEffect effect = WorkingEffect(control, Kind, changed);
+    for (uint32_t index = 0; index < kQVBitmapEffectFieldCount; index++) {
+        auto field = QVBitmapEffectField(index);
+        if (!QVBitmapEffectFieldIsOfKind(field, Kind)) continue;
+        QVNameRef name = nullptr;
+        const char* chars = QVBitmapEffectFieldName(field);
+        if (!QVNameCreateWithNativeChars(
+                reinterpret_cast<const QVNativeChar*>(chars), uint32_t(strlen(chars)), &name)) {
+            context.ThrowOutOfMemory();
+            return;
+        }
+        QVValueRef element = nullptr; // lent
+        bool present = QVArrayFetchValue(array, false, name, &element);
+        QVValueRelease(name);
+        if (present && !SetFieldFromValue(context, effect, field, element, changed)) return;
+    }
+    StoreEffect(context, control, Kind, effect, changed);
 }
 
 // -- Group flags.
@@ -470,6 +690,17 @@ constexpr QVPropertyEntry Row(uint32_t id, QVPropertyType type, QVPropertyGetter
     return { id, 0, type, descriptor, getter, setter, kNoEffective, kPlain, kLevel };
 }
 
+constexpr QVPropertyEntry RowA(
+    uint32_t id, QVPropertyType type, QVPropertyGetter getter, QVPropertySetter setter)
+{
+    return { id, 0, type, nullptr, getter, setter, kNoEffective, QVPropertyArrayForm::Yes, kLevel };
+}
+
+#define QV_EFFECT_ROWS(Kind)                                                                       \
+    RowA(kQVBitmapEffectFirstProperty + Kind, kQVPropertyTypeAny, GetEffectField<Kind>,           \
+        SetEffectField<Kind>),                                                                     \
+        Row(kQVBitmapEffectFirstProperty + Kind, kQVPropertyTypeAny, GetEffect<Kind>, SetEffect<Kind>)
+
 } // namespace
 
 const QVCustomTypeDescriptor kQVMarginsType
@@ -492,7 +723,14 @@ const QVPropertyEntry kControlRows[] = {
     Row(kPropTooltip, kQVPropertyTypeString, GetTooltip, SetTooltip),
     Row(kPropUnicodeTooltip, kQVPropertyTypeData, GetUnicodeTooltip, SetUnicodeTooltip),
     Row(kPropLayerMode, kQVPropertyTypeEnum, GetLayerMode, SetLayerMode, &kQVLayerModeType),
+    QV_EFFECT_ROWS(kQVBitmapEffectDropShadow),
+    QV_EFFECT_ROWS(kQVBitmapEffectOuterGlow),
+    QV_EFFECT_ROWS(kQVBitmapEffectInnerGlow),
+    QV_EFFECT_ROWS(kQVBitmapEffectColorOverlay),
+    QV_EFFECT_ROWS(kQVBitmapEffectInnerShadow),
 };
+
+#undef QV_EFFECT_ROWS
 
 const QVPropertyEntry kGroupRows[] = {
     Row(kPropCantDelete, kQVPropertyTypeBool, GetFlag<kGroupFlagCantDelete>,

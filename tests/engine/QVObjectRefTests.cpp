@@ -365,6 +365,22 @@ TEST(QVObjectRef, ControlGroupAndCardProperties)
         { "put the number of card \"three\"", "3" },
         { "put the showPict of card 1", "true" },
         { "put the defaultButton of card 1", "" },
+        { "put the dropShadow[\"size\"] of group 1", "" },
+        { "set the dropShadow[\"size\"] of group 1 to 7\nput the dropShadow[\"size\"] of group 1 "
+          "& \",\" & the dropShadow[\"distance\"] of group 1 & \",\" & the dropShadow[\"ANGLE\"] of group 1",
+            "7,5,60" },
+        { "set the dropShadow[\"angle\"] of group 1 to 450\nput the dropShadow[\"angle\"] of group 1",
+            "90" },
+        { "set the dropShadow[\"color\"] of group 1 to \"10,20,30\"\n"
+          "put the dropShadow[\"color\"] of group 1 & \"/\" & the dropShadow[\"opacity\"] of group 1",
+            "10,20,30/191" },
+        { "put the dropShadow of group 1 into tShadow\nput tShadow[\"size\"] & tShadow[\"blendmode\"]",
+            "7normal" },
+        { "set the dropShadow of group 1 to empty\nput the dropShadow[\"size\"] of group 1", "" },
+        { "put \"9\" into tGlow[\"size\"]\nput \"3\" into tGlow[\"distance\"]\n"
+          "set the innerGlow of group 1 to tGlow\nput the innerGlow[\"size\"] of group 1 & "
+          "the innerGlow[\"range\"] of group 1",
+            "9255" },
         // Last: it reorders the cards.
         { "set the number of card 3 to 1\nput the short name of card 1", "three" },
         { "set the number of card 1 to \"top\"\nput the short name of card 3", "three" },
@@ -374,6 +390,9 @@ TEST(QVObjectRef, ControlGroupAndCardProperties)
     const Case kErrors[] = {
         { "set the margins of group id 1020 to \"1,2,3\"", "351" },
         { "set the layerMode of group id 1020 to \"container\"", "743" },
+        { "put the outerGlow[\"angle\"] of group id 1020", "687" },
+        { "put the outerGlow[\"bogus\"] of group id 1020", "686" },
+        { "set the dropShadow[\"blendmode\"] of group id 1020 to \"sideways\"", "855" },
         { "set the backgroundBehavior of group \"inner\" of card id 1003 to true", "721" },
         { "set the sharedBehavior of group \"g\" of card id 1003 to false", "722" },
         { "set the formattedRect of group id 1020 to \"1,1,2,2\"", "361" },
