@@ -352,6 +352,9 @@ bool QVObjectRefStackByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRe
         QVNameRef key = QVNameGetCaselessSearchKey(name);
         found = find != nullptr ? AsStack(find(key)) : nullptr;
     }
+    // A name that is the text of a stack file gives the stack read from it.
+    if (found == nullptr && QVStackTextLooksLikeStack(QVNameGetString(name)))
+        return QVObjectRefStackFromText(context, QVNameGetString(name), x_ref);
     if (found == nullptr) return Fail(context, kErrorNoStack);
     return Found(x_ref, found, 0);
 }

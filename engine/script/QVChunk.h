@@ -137,6 +137,10 @@ public:
     // evaluate.
     bool EvalElementPath(QVExecContext& context, QVProperListRef& r_path);
 
+    // The address of a chunk that is a URL and nothing else ("url x"), or
+    // null.
+    QVExpression* GetUrlAddress() const;
+
     uint32_t GetFinestUnit() const;
     bool IsTextChunk() const;
     bool IsLineChunk() const;

@@ -77,6 +77,17 @@ bool ResolveStackPart(QVExecContext& context, const QVChunkPart& part, bool subs
                         : s_steps.stack_by_id(context, x_ref, id);
     }
     if (part.form == kQVChunkFormExpression) {
+        // "stack url x": the URL's address is the stack data itself, and
+        // nothing is fetched.
+        auto* url = dynamic_cast<QVChunk*>(part.start);
+        if (!substack && url != nullptr && url->GetUrlAddress() != nullptr) {
+            QVStringRef data = nullptr;
+            if (!context.EvalExprAsString(url->GetUrlAddress(), kErrorStackAddress, data))
+                return false;
+            bool built = s_steps.stack_from_text(context, data, x_ref);
+            QVValueRelease(data);
+            return built;
+        }
         HeldName name;
         if (!EvalName(context, part, kErrorStackAddress, name)) return false;
         return substack ? s_steps.substack_by_name(context, x_ref, name.name)
@@ -209,6 +220,14 @@ void QVObjectRefStepsInstall(const QVObjectRefSteps& steps)
 const QVObjectRefSteps& QVObjectRefStepsGet()
 {
     return s_steps;
+}
+
+QVExpression* QVChunk::GetUrlAddress() const
+{
+    bool only_url = m_url != nullptr && m_url->unit == kQVEngineChunkUrl && HasNoObjectParts()
+        && !HasAnyTextPart() && m_elements == nullptr && m_sourceExpression == nullptr
+        && m_sourceVariable == nullptr;
+    return only_url ? m_url->start : nullptr;
 }
 
 void QVChunk::TakeTextParts(QVChunk& other)

@@ -442,3 +442,17 @@ TEST(QVObjectRef, AspectRatioOfAZeroWidthIsFinite)
     EXPECT_DOUBLE_EQ(QVControl::AspectRatioOf({ 0, 0, 0, 30 }), 30.0);
     EXPECT_DOUBLE_EQ(QVControl::AspectRatioOf({ 0, 0, 40, 20 }), 0.5);
 }
+
+
+// Stack data given as a URL's address, or as a stack's name, builds the
+// stack and only loads it: its open handler does not run.
+TEST(QVObjectRef, StackDataIsLoadedNotOpened)
+{
+    ReferenceTree tree;
+    const std::string data = "put \"script\" && quote & \"made\" & quote & return & \"on openStack\" "
+                             "& return & \"put 99\" & return & \"end openStack\" into tData\n";
+    EXPECT_EQ(tree.Run(data + "put the short name of stack url tData"), "made");
+    EXPECT_EQ(tree.Run(data + "put the short name of stack tData"), "made");
+    EXPECT_EQ(tree.Run("try\nput the short name of stack url \"KEST1234\"\ncatch e\nput item 1 of e\nend try"),
+        "91");
+}
