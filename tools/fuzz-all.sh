@@ -2,9 +2,10 @@
 # Runs every libFuzzer target for a given time each, one after another, at
 # libFuzzer's default memory limits: the script tokenizer and parsers, the
 # sandboxed script execution, chunk marking, the property and date parsers,
-# value evaluation, the project capsule reader, the stack-file reader, the
-# filters, channel reads, decryption and key loading, the blur, compiled
-# drawings, path operations and the registry's store. Builds the clang fuzz
+# value evaluation, the project capsule reader, the stack-file reader, stack
+# text and the bitmap effects' stored form, the filters, channel reads,
+# decryption and key loading, the blur, compiled drawings, path operations and
+# the registry's store. Builds the clang fuzz
 # tree first when it is missing or stale.
 #
 #   tools/fuzz-all.sh [SECONDS] [TARGET...]
@@ -21,7 +22,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(script_fuzzer exec_fuzzer chunk_fuzzer property_fuzzer date_fuzzer value_fuzzer
-        capsule_fuzzer stackfile_fuzzer filters_fuzzer channel_read_fuzzer security_fuzzer
+        capsule_fuzzer stackfile_fuzzer stacktext_fuzzer filters_fuzzer channel_read_fuzzer security_fuzzer
         blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer)
 fi
 jobs=$(nproc)
@@ -45,6 +46,7 @@ seeds_of() {
     property_fuzzer) echo tests/script/fuzz/property-corpus ;;
     date_fuzzer) echo tests/script/fuzz/date-corpus ;;
     filters_fuzzer) echo tests/engine/fuzz/filters-corpus ;;
+    stacktext_fuzzer) echo tests/engine/fuzz/stacktext-corpus ;;
     security_fuzzer) echo tests/engine/fuzz/security-corpus ;;
     registry_fuzzer) echo tests/standin/fuzz/registry-corpus ;;
     *) echo tests/engine/fuzz/corpus ;;
@@ -63,7 +65,7 @@ max_len_of() {
     filters_fuzzer | registry_fuzzer) echo 4096 ;;
     channel_read_fuzzer | property_fuzzer | value_fuzzer) echo 1024 ;;
     date_fuzzer) echo 256 ;;
-    security_fuzzer) echo 8192 ;;
+    security_fuzzer | stacktext_fuzzer) echo 8192 ;;
     *) echo 65536 ;;
     esac
 }

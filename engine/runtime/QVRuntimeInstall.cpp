@@ -7,6 +7,7 @@
 #include "QVEngineStartup.h"
 #include "QVEventQueue.h"
 #include "QVStack.h"
+#include "QVStackFile.h"
 #include "QVUrlForms.h"
 
 #include "QVBuiltinLibrary.h"
@@ -39,15 +40,14 @@ QVObject* FindStackById(uint32_t id)
     return dispatcher != nullptr ? dispatcher->FindStackById(id) : nullptr;
 }
 
-// Stack data given as text: read and attached like a file, never opened.
+// Stack data given as text: read and attached to the dispatcher like a
+// file, never opened.
 QVObject* LoadStackFromData(const uint8_t* bytes, uint32_t length)
 {
-    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
-    if (dispatcher == nullptr) return nullptr;
     QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes, length);
     if (stream == nullptr) return nullptr;
     QVStack* stack = nullptr;
-    QVStreamStatus status = dispatcher->LoadFile(kQVEmptyString, kQVEmptyString, stream, stack);
+    QVStreamStatus status = QVStackFileLoadFile(kQVEmptyString, kQVEmptyString, stream, stack);
     QVByteStreamClose(&stream);
     return status == kQVStreamStatusNormal ? stack : nullptr;
 }

@@ -7,9 +7,11 @@
 //
 // Card 1 "first" (1002) shows the group "local" (1004) holding "leaf"
 // (1005); card 2 "second" (1003) shows the group "g" (1006) holding "inner"
-// (1007), which holds "deep" (1008, at 20,30 sized 40 by 50). The substack
-// "sub" has one card.
+// (1007), which holds "deep" (1008, at 20,30 sized 40 by 50); "g" has a
+// default drop shadow and the layer mode "dynamic", which its record keeps
+// after the effects. The substack "sub" has one card.
 
+#include "QVBitmapEffects.h"
 #include "QVCard.h"
 #include "QVGroup.h"
 #include "QVStack.h"
@@ -85,6 +87,10 @@ bool Write(const char* script_path, const char* output_path)
     first->AppendReference(local->GetId());
 
     QVGroup* g = MakeGroup(*stack, "g", stack);
+    if (!QVBitmapEffectsPut(g->BitmapEffectsHolder(), kQVBitmapEffectDropShadow,
+            QVBitmapEffectMakeDefault(kQVBitmapEffectDropShadow)))
+        return false;
+    g->SetLayerModeValue(1);
     QVGroup* inner = MakeGroup(*stack, "inner", g);
     Nest(*inner, *g);
     QVGroup* deep = MakeGroup(*stack, "deep", inner);
