@@ -559,9 +559,10 @@ bool QVObjectRefCardById(QVExecContext& context, QVObjectRef& x_ref, uint32_t id
     const QVObjectRefCardFilter& filter)
 {
     QVStack* stack = AsStack(x_ref.object);
-    if (stack == nullptr) return Fail(context, kErrorNoCard);
-    for (QVCard* card : FilteredCards(*stack, filter))
-        if (card->GetId() == id) return CardFound(context, x_ref, card);
+    QVCard* card = stack != nullptr ? stack->FindCardById(id) : nullptr;
+    if (card != nullptr && (!filter.marked || card->IsMarked())
+        && (filter.groupId == 0 || card->HoldsControl(filter.groupId)))
+        return CardFound(context, x_ref, card);
     return Fail(context, kErrorNoCard);
 }
 

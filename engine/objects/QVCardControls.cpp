@@ -119,10 +119,15 @@ QVControl* QVCard::FindControlByOrdinal(uint32_t type, uint32_t ordinal, uint32_
 
 QVControl* QVCard::FindControlById(uint32_t type, uint32_t id)
 {
+    // The card's own layers first, then inside its groups.
     QVControl* found = nullptr;
     ForEachTopControl(*this, [&](QVControl& control) {
         found = control.FindById(type, id, false);
-        if (found == nullptr && control.GetType() == kQVObjectTypeGroup)
+        return found == nullptr;
+    });
+    if (found != nullptr) return found;
+    ForEachTopControl(*this, [&](QVControl& control) {
+        if (control.GetType() == kQVObjectTypeGroup)
             found = static_cast<QVGroup&>(control).FindControlById(type, id);
         return found == nullptr;
     });

@@ -66,9 +66,9 @@ QVControl* QVControl::FindByName(uint32_t type, QVNameRef name)
 
 QVControl* QVControl::FindById(uint32_t type, uint32_t id, bool alternate)
 {
-    if (!IsOfType(type)) return nullptr;
-    if (GetId() == id || (alternate && GetAltId() == id && id != 0)) return this;
-    return nullptr;
+    // The id first: it rules out almost every control without a call.
+    if (GetId() != id && !(alternate && id != 0 && GetAltId() == id)) return nullptr;
+    return IsOfType(type) ? this : nullptr;
 }
 
 bool QVControl::CountUpTo(uint32_t type, const QVControl* target, uint32_t& x_counter)

@@ -315,10 +315,15 @@ QVControl* QVGroup::FindChildByNameOrNumber(uint32_t type, QVNameRef name)
 
 QVControl* QVGroup::FindControlById(uint32_t type, uint32_t id)
 {
+    // The direct children first, then the nested groups' own.
     QVControl* found = nullptr;
     QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
         found = child.FindById(type, id, false);
-        if (found == nullptr && child.GetType() == kQVObjectTypeGroup)
+        return found == nullptr;
+    });
+    if (found != nullptr) return found;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        if (child.GetType() == kQVObjectTypeGroup)
             found = static_cast<QVGroup&>(child).FindControlById(type, id);
         return found == nullptr;
     });

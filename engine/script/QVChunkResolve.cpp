@@ -279,7 +279,6 @@ bool QVChunk::ResolveObject(
 bool QVChunk::ResolveReparsed(QVExecContext& context, QVObjectRef& x_ref)
 {
     QVStringRef text = nullptr;
-    QVExecValue value = QVExecValueMakeNone();
     QVExpression* source = m_sourceVariable != nullptr ? static_cast<QVExpression*>(m_sourceVariable)
                                                        : m_sourceExpression;
     if (source == nullptr || !context.EvalExprAsString(source, kErrorControlAddress, text))
