@@ -362,6 +362,8 @@ TEST(QVObjectRef, ControlGroupAndCardProperties)
         { "set the radioBehavior of group 1 to true\nput the tabGroupBehavior of group 1", "true" },
         { "put the backgroundBehavior of group \"g\" of card 2", "true" },
         { "put the mark of card 3 & the mark of card 1", "truefalse" },
+        { "mark card 1\nunmark card 3\nput the mark of card 1 & the mark of card 3", "truefalse" },
+        { "unmark card 1\nmark card 3\nput the mark of card 1 & the mark of card 3", "falsetrue" },
         { "put the number of card \"three\"", "3" },
         { "put the showPict of card 1", "true" },
         { "put the defaultButton of card 1", "" },
@@ -397,6 +399,7 @@ TEST(QVObjectRef, ControlGroupAndCardProperties)
         { "set the sharedBehavior of group \"g\" of card id 1003 to false", "722" },
         { "set the formattedRect of group id 1020 to \"1,1,2,2\"", "361" },
         { "put the visible of card id 1002", "348" },
+        { "mark group id 1020", "297" },
         { "set the rect of card id 1002 to \"1,1,2,2\"", "361" },
     };
     for (const Case& test : kErrors)
