@@ -9,6 +9,7 @@
 #include "QVFileSystemStatements.h"
 
 #include "QVNodeKeywords.h"
+#include "QVRelayer.h"
 #include "QVStatementClasses.h"
 #include "QVMenuCommands.h"
 

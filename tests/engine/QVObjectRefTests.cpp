@@ -12,6 +12,7 @@
 #include "QVChunk.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptHandlerList.h"
 #include "QVScriptPoint.h"
 
 #include <gtest/gtest.h>
@@ -404,6 +405,11 @@ TEST(QVObjectRef, ControlGroupAndCardProperties)
     };
     for (const Case& test : kErrors)
         EXPECT_EQ(tree.Run(caught(test.reference)), test.expected) << test.reference;
+    auto second = [](const std::string& statement) {
+        return "try\n" + statement + "\ncatch e\nput item 1 of line 2 of e\nend try";
+    };
+    EXPECT_EQ(tree.Run(second("relayer button 9 before group 1")), "769");
+    EXPECT_EQ(tree.Run(second("relayer group 1 before button 9")), "768");
 }
 
 // The bounds of a group: the union of its visible children grown by the
@@ -458,4 +464,84 @@ TEST(QVObjectRef, StackDataIsLoadedNotOpened)
     EXPECT_EQ(tree.Run(data + "put the short name of stack tData"), "made");
     EXPECT_EQ(tree.Run("try\nput the short name of stack url \"KEST1234\"\ncatch e\nput item 1 of e\nend try"),
         "91");
+}
+
+// relayer moves a control within its owner's layers, between a card and its
+// groups, and refuses moves that break the tree.
+TEST(QVObjectRef, RelayerMovesControlsAndRefusesBadMoves)
+{
+    const Case kMoves[] = {
+        { "relayer field \"f\" of card 2 before button \"b\" of card 2\n"
+          "put the controlIds of card 2",
+            "1010|1011|1013|1012" },
+        { "relayer button \"b\" of card 2 after field \"f\" of card 2\n"
+          "put the controlIds of card 2",
+            "1010|1011|1013|1012" },
+        { "relayer button \"b\" of card 2 to front of card 2\n"
+          "put the childControlIds of card 2 & \"/\" & the controlIds of card 2 & \"/\" & "
+          "the short name of the owner of button \"b\" of card 2",
+            "1010|1012/1010|1011|1013|1012/x" },
+        { "relayer group \"inner\" of card 2 to back of card 2\nput the childControlIds of card 2",
+            "1011|1010" },
+        { "relayer group \"local\" to back of group \"local\"", "<failed>" },
+        { "relayer button \"lb\" to front of card 1\nrelayer button \"lb\" to back of group \"local\"\n"
+          "put the controlIds of card 1",
+            "1020|1021" },
+    };
+    for (const Case& test : kMoves) {
+        ReferenceTree tree;
+        EXPECT_EQ(tree.Run(test.reference), test.expected) << test.reference;
+    }
+    ReferenceTree tree;
+    auto caught = [](const std::string& statement) {
+        return "try\n" + statement + "\ncatch e\nput item 1 of e\nend try";
+    };
+    const Case kErrors[] = {
+        { "relayer group \"g\" of card 2 to front of group \"inner\" of card 2", "775" },
+        { "relayer button \"lb\" before group \"g\" of card 2", "771" },
+        { "relayer card 1 before group 1", "770" },
+        { "relayer group 1 to front of button \"lb\"", "767" },
+        { "relayer group 1 before card 1", "774" },
+        { "relayer group 1 before layer 9", "768" },
+        { "relayer group \"local\" after layer 2", "775" },
+        // The statement's error follows the reference's own.
+        { "relayer button 9 before group 1", "89" },
+        { "relayer group 1 before button 9", "89" },
+    };
+    for (const Case& test : kErrors)
+        EXPECT_EQ(tree.Run(caught(test.reference)), test.expected) << test.reference;
+    auto second = [](const std::string& statement) {
+        return "try\n" + statement + "\ncatch e\nput item 1 of line 2 of e\nend try";
+    };
+    EXPECT_EQ(tree.Run(second("relayer button 9 before group 1")), "769");
+    EXPECT_EQ(tree.Run(second("relayer group 1 before button 9")), "768");
+}
+
+TEST(QVObjectRef, RelayerParseErrors)
+{
+    ReferenceTree tree;
+    const Case kCases[] = {
+        { "relayer group 1 to middle of card 1", "520" },
+        { "relayer group 1 to front card 1", "521" },
+        { "relayer group 1 before", "521" },
+        { "relayer group 1 to back of owner", "" },
+        { "relayer group 1 before layer 2", "" },
+    };
+    for (const Case& test : kCases) {
+        QVStringRef text = nullptr;
+        ASSERT_TRUE(QVStringCreateWithCString(
+            (std::string("on m\n") + test.reference + "\nend m\n").c_str(), &text));
+        QVScriptHandlerList list;
+        bool parsed = list.Parse(tree.stack, text);
+        QVValueRelease(text);
+        std::string errors = message_test::ParseErrors();
+        QVParseErrors().Clear();
+        // The statement's error is among those the parse recorded.
+        std::string expected = test.expected;
+        if (expected.empty())
+            EXPECT_TRUE(parsed) << test.reference << ": " << errors;
+        else
+            EXPECT_NE(("|" + errors).find("|" + expected + ","), std::string::npos)
+                << test.reference << ": " << errors;
+    }
 }
