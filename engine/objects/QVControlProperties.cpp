@@ -70,6 +70,9 @@ enum : uint32_t {
     kPropTooltip = 365,
     kPropUnicodeTooltip = 366,
     kPropLayerMode = 623,
+    kPropHScroll = 563,
+    kPropVScroll = 564,
+    kPropLockUpdates = 36,
 };
 
 // Group flag bits that only the property table reads.
@@ -78,10 +81,7 @@ enum : uint32_t {
     kGroupFlagTabGroupBehavior = 1u << 15,
     kGroupFlagCantDelete = 1u << 16,
     kGroupFlagDontSearch = 1u << 17,
-    kGroupFlagShowName = 1u << 18,
     kGroupFlagNoSelectGrouped = 1u << 26,
-    kGroupFlagUnboundedHScroll = 1u << 28,
-    kGroupFlagUnboundedVScroll = 1u << 29,
 };
 
 // The layer mode that only the layer system may compute.
@@ -640,6 +640,61 @@ void SetBoundingRect(QVExecContext&, const QVPropertyTarget& target, const QVExe
         uint16_t(value->height) });
 }
 
+// -- Scrolling and the group's own bits.
+
+template <bool Horizontal>
+void GetScroll(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
+{
+    r_value = Horizontal ? GroupOf(target).GetHScroll() : GroupOf(target).GetVScroll();
+}
+
+// A closed group keeps its scroll value.
+template <bool Horizontal>
+void SetScroll(QVExecContext& context, const QVPropertyTarget& target, int32_t value)
+{
+    QVGroup& group = GroupOf(target);
+    if (!group.IsOpen()) return;
+    bool done = Horizontal ? group.HScrollBy(value - group.GetHScroll())
+                           : group.VScrollBy(value - group.GetVScroll());
+    if (!done) context.SetStatus(kQVExecStatusError);
+}
+
+template <bool Horizontal, uint32_t Bits>
+void SetUnbounded(QVExecContext& context, const QVPropertyTarget& target, bool value)
+{
+    QVGroup& group = GroupOf(target);
+    group.ChangeFlag(value, Bits);
+    // Bounded again, the scroll is clamped at once.
+    if (!value && group.IsOpen()) {
+        bool done = Horizontal ? group.HScrollBy(0) : group.VScrollBy(0);
+        if (!done) context.SetStatus(kQVExecStatusError);
+    }
+}
+
+void GetLockUpdates(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = GroupOf(target).LocksUpdates();
+}
+
+void SetLockUpdates(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVGroup& group = GroupOf(target);
+    group.SetLockUpdates(value);
+    if (!value) group.ComputeChildBounds();
+}
+
+void GetClipsToRect(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = GroupOf(target).ClipsToRect();
+}
+
+void SetClipsToRect(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVGroup& group = GroupOf(target);
+    group.SetClipsToRect(value);
+    group.ComputeChildBounds();
+}
+
 // -- Lists.
 
 template <bool Nested, bool Names>
@@ -741,13 +796,15 @@ const QVPropertyEntry kGroupRows[] = {
     Row(kPropRadioBehavior, kQVPropertyTypeBool, GetFlag<kGroupFlagRadioBehavior>, SetRadioBehavior),
     Row(kPropTabGroupBehavior, kQVPropertyTypeBool, GetFlag<kGroupFlagTabGroupBehavior>,
         SetFlag<kGroupFlagTabGroupBehavior>),
-    Row(kPropShowName, kQVPropertyTypeBool, GetFlag<kGroupFlagShowName>, SetFlag<kGroupFlagShowName>),
+    Row(kPropShowName, kQVPropertyTypeBool, GetFlag<kQVGroupFlagShowName>, SetFlag<kQVGroupFlagShowName>),
     Row(kPropLabel, kQVPropertyTypeString, GetLabel, SetLabel),
     Row(kPropUnicodeLabel, kQVPropertyTypeData, GetUnicodeLabel, SetUnicodeLabel),
-    Row(kPropUnboundedHScroll, kQVPropertyTypeBool, GetFlag<kGroupFlagUnboundedHScroll>,
-        SetFlag<kGroupFlagUnboundedHScroll>),
-    Row(kPropUnboundedVScroll, kQVPropertyTypeBool, GetFlag<kGroupFlagUnboundedVScroll>,
-        SetFlag<kGroupFlagUnboundedVScroll>),
+    Row(kPropHScroll, kQVPropertyTypeInt32, GetScroll<true>, SetScroll<true>),
+    Row(kPropVScroll, kQVPropertyTypeInt32, GetScroll<false>, SetScroll<false>),
+    Row(kPropUnboundedHScroll, kQVPropertyTypeBool, GetFlag<kQVGroupFlagUnboundedHScroll>,
+        SetUnbounded<true, kQVGroupFlagUnboundedHScroll>),
+    Row(kPropUnboundedVScroll, kQVPropertyTypeBool, GetFlag<kQVGroupFlagUnboundedVScroll>,
+        SetUnbounded<false, kQVGroupFlagUnboundedVScroll>),
     Row(kPropFormattedLeft, kQVPropertyTypeInt32, GetFormattedLeft, nullptr),
     Row(kPropFormattedHeight, kQVPropertyTypeInt32, GetFormattedHeight, nullptr),
     Row(kPropFormattedTop, kQVPropertyTypeInt32, GetFormattedTop, nullptr),
@@ -765,6 +822,8 @@ const QVPropertyEntry kGroupRows[] = {
     Row(kPropControlNames, kQVPropertyTypeString, GetChildList<true, true>, nullptr),
     Row(kPropChildControlIds, kQVPropertyTypeString, GetChildList<false, false>, nullptr),
     Row(kPropChildControlNames, kQVPropertyTypeString, GetChildList<false, true>, nullptr),
+    Row(kPropLockUpdates, kQVPropertyTypeBool, GetLockUpdates, SetLockUpdates),
+    Row(kPropClipsToRect, kQVPropertyTypeBool, GetClipsToRect, SetClipsToRect),
 };
 
 } // namespace

@@ -404,3 +404,66 @@ QVRectangle QVGroup::ComputeContentBounds()
     auto clampWidth = [](int32_t value) { return uint16_t(std::clamp<int32_t>(value, 0, UINT16_MAX)); };
     return { clamp16(left), clamp16(top), clampWidth(right - left), clampWidth(bottom - top) };
 }
+
+bool QVGroup::ComputeChildBounds()
+{
+    if (m_lockUpdates) return false;
+    QVRectangle old_rect = m_rect;
+    QVRectangle bounds = ComputeContentBounds();
+    if ((m_flags & kQVGroupFlagBoundsLocked) == 0) m_bounds = bounds;
+    if ((m_flags & kQVObjectFlagLockLocation) != 0 || m_clipsToRect) return false;
+    m_rect = m_bounds;
+    m_hScroll = 0;
+    m_vScroll = 0;
+    return m_rect.x != old_rect.x || m_rect.y != old_rect.y || m_rect.width != old_rect.width
+        || m_rect.height != old_rect.height;
+}
+
+namespace {
+
+// The new scroll value along one axis: clamped to 0 and to what the content
+// exceeds the visible extent by, unless the axis is unbounded.
+int32_t ClampScroll(int32_t wanted, int32_t content, int32_t visible, bool unbounded)
+{
+    if (unbounded) return wanted;
+    if (wanted < 0 || content < visible) return 0;
+    return std::min(wanted, content - visible);
+}
+
+} // namespace
+
+bool QVGroup::HScrollBy(int32_t delta)
+{
+    QVRectangle content = ComputeContentBounds();
+    int32_t wanted = ClampScroll(m_hScroll + delta, content.width, m_rect.width,
+        (m_flags & kQVGroupFlagUnboundedHScroll) != 0);
+    if (wanted == m_hScroll) return true;
+    int32_t shift = m_hScroll - wanted;
+    QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
+        QVRectangle rect = child.GetRect();
+        rect.x = int16_t(rect.x + shift);
+        child.SetRectValue(rect);
+        return true;
+    });
+    m_bounds.x = int16_t(m_bounds.x + shift);
+    m_hScroll = wanted;
+    return true;
+}
+
+bool QVGroup::VScrollBy(int32_t delta)
+{
+    QVRectangle content = ComputeContentBounds();
+    int32_t wanted = ClampScroll(m_vScroll + delta, content.height, m_rect.height,
+        (m_flags & kQVGroupFlagUnboundedVScroll) != 0);
+    if (wanted == m_vScroll) return true;
+    int32_t shift = m_vScroll - wanted;
+    QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
+        QVRectangle rect = child.GetRect();
+        rect.y = int16_t(rect.y + shift);
+        child.SetRectValue(rect);
+        return true;
+    });
+    m_bounds.y = int16_t(m_bounds.y + shift);
+    m_vScroll = wanted;
+    return true;
+}

@@ -73,12 +73,39 @@ public:
     // The union of the visible children grown by the margins (and the border
     // with showBorder); the locked bounds when boundingRect holds them.
     QVRectangle ComputeContentBounds();
+    // Recomputes the bounds (unless lockUpdates holds them) and, unless
+    // lockLocation or clipsToRect holds it, makes them the rectangle with
+    // both scroll values 0; true when the rectangle changed.
+    bool ComputeChildBounds();
+
+    // Scrolling: the values say how far the content's left and top edges
+    // lie beyond the visible area's. A scroll is clamped to the content
+    // unless the axis is unbounded; the children move with it.
+    int32_t GetHScroll() const { return m_hScroll; }
+    int32_t GetVScroll() const { return m_vScroll; }
+    bool HScrollBy(int32_t delta);
+    bool VScrollBy(int32_t delta);
+
+    // The group's own bits: lockUpdates and clipsToRect.
+    bool LocksUpdates() const { return m_lockUpdates; }
+    void SetLockUpdates(bool lock) { m_lockUpdates = lock; }
+    void SetClipsToRect(bool clips) { m_clipsToRect = clips; }
 
 private:
     QVListNode* m_children { nullptr };
     QVStringRef m_label { nullptr };
     QVRectangle m_bounds { 0, 0, 0, 0 };
     bool m_clipsToRect { false };
+    bool m_lockUpdates { false };
+    int32_t m_hScroll { 0 };
+    int32_t m_vScroll { 0 };
+};
+
+// Group flag bits of scrolling and display.
+enum : uint32_t {
+    kQVGroupFlagShowName = 1u << 18,
+    kQVGroupFlagUnboundedHScroll = 1u << 28,
+    kQVGroupFlagUnboundedVScroll = 1u << 29,
 };
 
 // A new, empty object for a control or clip record tag: a group for tag 5,

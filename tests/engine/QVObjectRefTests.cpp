@@ -545,3 +545,50 @@ TEST(QVObjectRef, RelayerParseErrors)
                 << test.reference << ": " << errors;
     }
 }
+
+// A group's rectangle follows its children's bounds; an open group scrolls
+// within its content, a closed one keeps its scroll.
+TEST(QVObjectRef, GroupBoundsAndScrolling)
+{
+    ReferenceTree tree;
+    auto* g = static_cast<QVGroup*>(tree.stack->FindControlById(kQVObjectTypeGroup, 1010));
+    ASSERT_NE(g, nullptr);
+    auto* inner = static_cast<QVGroup*>(g->FindChildById(kQVObjectTypeGroup, 1011));
+    ASSERT_NE(inner, nullptr);
+    QVControl* button = inner->FindChildById(kQVObjectTypeButton, 1012);
+    QVControl* field = inner->FindChildById(kQVObjectTypeField, 1013);
+    button->SetRectValue({ 10, 10, 50, 50 });
+    field->SetRectValue({ 100, 100, 20, 20 });
+    EXPECT_TRUE(inner->ComputeChildBounds());
+    EXPECT_EQ(tree.Run("put the rect of group \"inner\" of card 2"), "6,6,124,124");
+    EXPECT_FALSE(inner->ComputeChildBounds());
+
+    // 300 wide content in a 100 wide group held by lockLocation.
+    field->SetFlag(false, kQVObjectFlagVisible);
+    button->SetRectValue({ 4, 4, 292, 50 });
+    inner->SetFlag(true, kQVObjectFlagLockLocation);
+    inner->SetRectValue({ 0, 0, 100, 100 });
+    EXPECT_FALSE(inner->ComputeChildBounds());
+    EXPECT_EQ(tree.Run("set the hScroll of group \"inner\" of card 2 to 500\n"
+                       "put the hScroll of group \"inner\" of card 2"),
+        "0");
+    inner->Open();
+    EXPECT_EQ(tree.Run("set the hScroll of group \"inner\" of card 2 to 500\n"
+                       "put the hScroll of group \"inner\" of card 2 & \",\" & "
+                       "the left of button \"b\" of card 2"),
+        "200,-196");
+    EXPECT_EQ(tree.Run("set the hScroll of group \"inner\" of card 2 to -5\n"
+                       "put the hScroll of group \"inner\" of card 2"),
+        "0");
+    EXPECT_EQ(tree.Run("set the unboundedHScroll of group \"inner\" of card 2 to true\n"
+                       "set the hScroll of group \"inner\" of card 2 to 900\n"
+                       "put the hScroll of group \"inner\" of card 2\n"
+                       "set the unboundedHScroll of group \"inner\" of card 2 to false\n"
+                       "put the hScroll of group \"inner\" of card 2"),
+        "900|200");
+    // The content is shorter than the visible height: no vertical scroll.
+    EXPECT_EQ(tree.Run("set the vScroll of group \"inner\" of card 2 to 30\n"
+                       "put the vScroll of group \"inner\" of card 2"),
+        "0");
+    inner->Close();
+}
