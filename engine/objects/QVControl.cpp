@@ -7,6 +7,7 @@
 
 #include "QVBitmapEffects.h"
 #include "QVEngineUtil.h"
+#include "QVGlobals.h"
 #include "QVNumberForms.h"
 #include "QVObjectVisitor.h"
 #include "QVStack.h"
@@ -14,6 +15,10 @@
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
+
+#include <stdio.h>
+
+#include <algorithm>
 
 QVControl::QVControl(const QVControl& other)
     : QVObject(other)
@@ -131,4 +136,84 @@ bool QVObjectNameIsNumber(QVNameRef name, uint32_t& r_number)
         if (unit < '0' || unit > '9') return false;
     }
     return QVUtilStringToUInt32(text, r_number);
+}
+
+namespace {
+
+constexpr uint32_t kKeySpace = 32;
+constexpr uint32_t kKeyReturn = 0xff0d;
+constexpr uint32_t kKeyEnter = 0xff8d;
+constexpr uint32_t kLookMotif = 2;
+
+} // namespace
+
+void QVControl::FocusIn()
+{
+    if ((m_flags & kQVObjectFlagTraversalOn) == 0) return;
+    m_stateFlags |= kQVObjectStateKeyFocus;
+    Message(QVNAME("focusIn"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
+}
+
+void QVControl::FocusOut()
+{
+    if (!IsFocused()) return;
+    m_stateFlags &= ~kQVObjectStateKeyFocus;
+    Message(QVNAME("focusOut"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
+}
+
+bool QVControl::ClickByKey(uint32_t key)
+{
+    if (key != kKeySpace && key != kKeyReturn && key != kKeyEnter) return false;
+    QVStringRef one = nullptr;
+    if (QVStringCreateWithCString("1", &one)) {
+        MessageWithValue(QVNAME("mouseUp"), one);
+        QVValueRelease(one);
+    }
+    return true;
+}
+
+uint32_t QVControl::GetFocusBorderWidth() const
+{
+    bool shows = (GetLookFlags() & kQVLookFlagFocusBorderHidden) == 0;
+    return IsFocused() && g_properties.look_and_feel == kLookMotif && shows
+        ? g_properties.focus_border_width
+        : 0;
+}
+
+void QVControl::Draw()
+{
+    fprintf(stderr, "Control: ERROR tried to draw control id %d\n", int32_t(GetId()));
+}
+
+QVControl* QVControl::Clone()
+{
+    fprintf(stderr, "Control: ERROR tried to clone control id %d\n", int32_t(GetId()));
+    return nullptr;
+}
+
+bool QVControl::IntersectsRect(const QVRectangle& rect) const
+{
+    if ((m_flags & kQVObjectFlagVisible) == 0 && !StackShowsInvisibles()) return false;
+    int32_t left = std::max<int32_t>(m_rect.x, rect.x);
+    int32_t top = std::max<int32_t>(m_rect.y, rect.y);
+    int32_t right = std::min<int32_t>(int32_t(m_rect.x) + m_rect.width, int32_t(rect.x) + rect.width);
+    int32_t bottom
+        = std::min<int32_t>(int32_t(m_rect.y) + m_rect.height, int32_t(rect.y) + rect.height);
+    return right > left && bottom > top;
+}
+
+QVControl* QVControl::HitTestPoint(int32_t x, int32_t y) const
+{
+    QVRectangle point { int16_t(x), int16_t(y), 1, 1 };
+    return IntersectsRect(point) ? const_cast<QVControl*>(this) : nullptr;
+}
+
+QVRectangle QVControl::GetEffectiveRect() const
+{
+    int32_t grow = int32_t(GetFocusBorderWidth());
+    QVRectangle rect { int16_t(m_rect.x - grow), int16_t(m_rect.y - grow),
+        uint16_t(m_rect.width + 2 * grow), uint16_t(m_rect.height + 2 * grow) };
+    return m_effects != nullptr ? QVBitmapEffectsExpandRect(m_effects, rect) : rect;
 }

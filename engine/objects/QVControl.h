@@ -32,6 +32,31 @@ public:
         m_layerModeSet = true;
     }
 
+    // Focus: a control with traversalOn takes the key focus ("focusIn") and
+    // gives it up ("focusOut").
+    void FocusIn() override;
+    void FocusOut() override;
+    // Space, return and keypad enter click a control ("mouseUp" with "1"):
+    // true when the key is one of them. The classes that are clicked by
+    // keys call it after the object's key handling declines a key.
+    bool ClickByKey(uint32_t key);
+    // The focus border's width while focused under the Motif look with
+    // showFocusBorder; else 0.
+    uint32_t GetFocusBorderWidth() const override;
+    bool IsFocused() const { return (m_stateFlags & kQVObjectStateKeyFocus) != 0; }
+
+    // Drawing is each class's own: the base reports a class without a
+    // painter. Cloning likewise: the base reports it and makes nothing.
+    virtual void Draw();
+    virtual QVControl* Clone();
+    // Visible (or shown as invisible) and overlapping the rectangle with
+    // some area.
+    bool IntersectsRect(const QVRectangle& rect) const;
+    // The control when the point lies in it, else null.
+    QVControl* HitTestPoint(int32_t x, int32_t y) const;
+    // The rectangle grown by the focus border and by the effects' reach.
+    QVRectangle GetEffectiveRect() const;
+
     // The searches a card or group runs over its controls. FindByOrdinal
     // takes the control when the type fits and the counter, counted down
     // here, was 0; a group goes on into its children.

@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 #include "MessageTestSupport.h"
 
+#include "QVBitmapEffects.h"
 #include "QVCardObjectRef.h"
 #include "QVObjectRefs.h"
 #include "QVOpaqueControl.h"
@@ -591,4 +592,46 @@ TEST(QVObjectRef, GroupBoundsAndScrolling)
                        "put the vScroll of group \"inner\" of card 2"),
         "0");
     inner->Close();
+}
+
+// The control base: space, return and enter click a control, focus sends
+// its messages once, and the rectangle tests.
+TEST(QVControlBase, KeysFocusAndRectangles)
+{
+    MessageOutput output;
+    message_test::MessageTree tree("on mouseUp p\nput \"up\" && p\nend mouseUp\n"
+                                   "on focusIn\nput \"in\"\nend focusIn\n"
+                                   "on focusOut\nput \"out\"\nend focusOut\n");
+    QVControl& button = *tree.button;
+    for (uint32_t key : { 32u, 0xff0du, 0xff8du })
+        EXPECT_TRUE(button.ClickByKey(key)) << key;
+    EXPECT_FALSE(button.ClickByKey('a'));
+    button.SetFlag(true, kQVObjectFlagTraversalOn);
+    button.FocusIn();
+    EXPECT_TRUE(button.IsFocused());
+    button.FocusOut();
+    button.FocusOut();
+    EXPECT_FALSE(button.IsFocused());
+    EXPECT_EQ(output.Text(), "up 1|up 1|up 1|in|out");
+
+    button.SetRectValue({ 10, 10, 20, 20 });
+    button.SetFlag(true, kQVObjectFlagVisible);
+    EXPECT_EQ(button.HitTestPoint(10, 10), &button);
+    EXPECT_EQ(button.HitTestPoint(30, 30), nullptr);
+    EXPECT_FALSE(button.IntersectsRect({ 30, 10, 5, 5 }));
+    EXPECT_TRUE(button.IntersectsRect({ 29, 29, 5, 5 }));
+    button.SetFlag(false, kQVObjectFlagVisible);
+    EXPECT_EQ(button.HitTestPoint(10, 10), nullptr);
+
+    // A default drop shadow reaches past the rectangle.
+    TestControl shadowed;
+    shadowed.SetRectValue({ 0, 0, 100, 50 });
+    ASSERT_TRUE(QVBitmapEffectsPut(shadowed.BitmapEffectsHolder(), kQVBitmapEffectDropShadow,
+        QVBitmapEffectMakeDefault(kQVBitmapEffectDropShadow)));
+    QVRectangle effective = shadowed.GetEffectiveRect();
+    EXPECT_EQ(effective.x, -2);
+    EXPECT_EQ(effective.y, -1);
+    EXPECT_EQ(effective.width, 110);
+    EXPECT_EQ(effective.height, 60);
+    EXPECT_EQ(shadowed.Clone(), nullptr);
 }
