@@ -90,10 +90,11 @@ public:
 
     // The object the chunk names and the id of the card it is seen through,
     // walking from the source through the stack, background, card, group and
-    // control parts (the steps of QVObjectRefSteps.h). A chunk of text alone
-    // names nothing and is no failure; every failure leaves null and 0 and
-    // the status an error. With reparse set, a variable's or expression's
-    // text is read as a reference of its own.
+    // control parts (the steps of QVObjectRefSteps.h). Every failure leaves
+    // null and 0 and the status an error; a chunk that names no object (text
+    // alone) is error 77. With reparse set, a variable's or expression's text
+    // is read as a reference of its own; without it such a chunk names
+    // nothing and records no error.
     bool ResolveObject(QVExecContext& context, QVObject*& r_object, uint32_t& r_part_id);
     bool ResolveObject(
         QVExecContext& context, QVObject*& r_object, uint32_t& r_part_id, bool reparse);

@@ -268,7 +268,9 @@ bool QVChunk::ResolveObject(
     bool resolved = ResolveSource(context, ref, reparse, done);
     if (resolved && !done) resolved = ResolveParts(context, ref);
     if (!resolved || context.HasError() || ref.object == nullptr) {
-        if (!context.HasError() && !done) context.Throw(kErrorNoObject);
+        // Naming no object is the chunk's "no object", except inside a
+        // reparse, whose caller reports the text instead.
+        if (!context.HasError() && reparse) context.Throw(kErrorNoObject);
         return false;
     }
     r_object = ref.object;
