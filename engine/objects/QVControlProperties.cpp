@@ -23,6 +23,7 @@
 #include "QVStringEncoding.h"
 #include "QVValue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ enum : uint32_t {
     kPropHScroll = 563,
     kPropVScroll = 564,
     kPropLockUpdates = 36,
+    kPropBackSize = 395,
 };
 
 // Group flag bits that only the property table reads.
@@ -640,6 +642,24 @@ void SetBoundingRect(QVExecContext&, const QVPropertyTarget& target, const QVExe
         uint16_t(value->height) });
 }
 
+// -- The rectangle's size as a point; the top-left stays.
+
+void GetBackSize(QVExecContext&, const QVPropertyTarget& target, QVExecPoint& r_value)
+{
+    QVRectangle rect = GroupOf(target).GetRect();
+    r_value.x = rect.width;
+    r_value.y = rect.height;
+}
+
+void SetBackSize(QVExecContext&, const QVPropertyTarget& target, const QVExecPoint& value)
+{
+    QVGroup& group = GroupOf(target);
+    QVRectangle rect = group.GetRect();
+    rect.width = uint16_t(std::clamp<int32_t>(value.x, 0, UINT16_MAX));
+    rect.height = uint16_t(std::clamp<int32_t>(value.y, 0, UINT16_MAX));
+    group.SetRectValue(rect);
+}
+
 // -- Scrolling and the group's own bits.
 
 template <bool Horizontal>
@@ -822,6 +842,7 @@ const QVPropertyEntry kGroupRows[] = {
     Row(kPropControlNames, kQVPropertyTypeString, GetChildList<true, true>, nullptr),
     Row(kPropChildControlIds, kQVPropertyTypeString, GetChildList<false, false>, nullptr),
     Row(kPropChildControlNames, kQVPropertyTypeString, GetChildList<false, true>, nullptr),
+    Row(kPropBackSize, kQVPropertyTypePoint, GetBackSize, SetBackSize),
     Row(kPropLockUpdates, kQVPropertyTypeBool, GetLockUpdates, SetLockUpdates),
     Row(kPropClipsToRect, kQVPropertyTypeBool, GetClipsToRect, SetClipsToRect),
 };

@@ -363,6 +363,9 @@ TEST(QVObjectRef, ControlGroupAndCardProperties)
         { "set the label of group 1 to \"L\"\nput the label of group 1", "L" },
         { "set the radioBehavior of group 1 to true\nput the tabGroupBehavior of group 1", "true" },
         { "put the backgroundBehavior of group \"g\" of card 2", "true" },
+        { "set the rect of group id 1020 to \"5,6,15,26\"\nset the backSize of group id 1020 to \"30,40\"\n"
+          "put the backSize of group id 1020 & \"/\" & the rect of group id 1020",
+            "30,40/5,6,35,46" },
         { "put the mark of card 3 & the mark of card 1", "truefalse" },
         { "mark card 1\nunmark card 3\nput the mark of card 1 & the mark of card 3", "truefalse" },
         { "unmark card 1\nmark card 3\nput the mark of card 1 & the mark of card 3", "falsetrue" },
