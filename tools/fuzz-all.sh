@@ -2,11 +2,12 @@
 # Runs every libFuzzer target for a given time each, one after another, at
 # libFuzzer's default memory limits: the script tokenizer and parsers, the
 # sandboxed script execution, chunk marking, the property and date parsers,
-# value evaluation, the project capsule reader, the stack-file reader, the
-# filters, channel reads, decryption and key loading, the blur, compiled
-# drawings, path operations, the registry's store, the text library's
-# textDecode, format and regular expressions, arrayDecode, the payload
-# archive, the binary delta and the unpickler. Builds the clang fuzz
+# value evaluation, the project capsule reader, the stack-file reader, stack
+# text and the bitmap effects' stored form, the filters, channel reads,
+# decryption and key loading, the blur, compiled drawings, path operations,
+# the registry's store, the text library's textDecode, format and regular
+# expressions, arrayDecode, the payload archive, the binary delta and the
+# unpickler. Builds the clang fuzz
 # tree first when it is missing or stale.
 #
 #   tools/fuzz-all.sh [SECONDS] [TARGET...]
@@ -23,9 +24,9 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(script_fuzzer exec_fuzzer chunk_fuzzer property_fuzzer date_fuzzer value_fuzzer
-        capsule_fuzzer stackfile_fuzzer filters_fuzzer channel_read_fuzzer security_fuzzer
-        blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer text_decode_fuzzer format_fuzzer
-        regex_fuzzer array_decode_fuzzer payload_fuzzer patch_fuzzer unpickle_fuzzer)
+        capsule_fuzzer stackfile_fuzzer stacktext_fuzzer filters_fuzzer channel_read_fuzzer
+        security_fuzzer blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer text_decode_fuzzer
+        format_fuzzer regex_fuzzer array_decode_fuzzer payload_fuzzer patch_fuzzer unpickle_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -52,6 +53,7 @@ seeds_of() {
     payload_fuzzer) echo tests/engine/fuzz/payload-corpus ;;
     patch_fuzzer) echo tests/engine/fuzz/patch-corpus ;;
     unpickle_fuzzer) echo tests/engine/fuzz/unpickle-corpus ;;
+    stacktext_fuzzer) echo tests/engine/fuzz/stacktext-corpus ;;
     security_fuzzer) echo tests/engine/fuzz/security-corpus ;;
     registry_fuzzer) echo tests/standin/fuzz/registry-corpus ;;
     text_decode_fuzzer) echo tests/engine/fuzz/text-decode-corpus ;;
@@ -74,7 +76,7 @@ max_len_of() {
     text_decode_fuzzer | format_fuzzer | regex_fuzzer) echo 4096 ;;
     channel_read_fuzzer | property_fuzzer | value_fuzzer) echo 1024 ;;
     date_fuzzer) echo 256 ;;
-    security_fuzzer | payload_fuzzer | patch_fuzzer | unpickle_fuzzer) echo 8192 ;;
+    security_fuzzer | stacktext_fuzzer | payload_fuzzer | patch_fuzzer | unpickle_fuzzer) echo 8192 ;;
     *) echo 65536 ;;
     esac
 }

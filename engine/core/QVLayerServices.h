@@ -12,11 +12,14 @@
 
 class QVExecContext;
 class QVObject;
+class QVObjectInputStream;
+class QVObjectOutputStream;
 struct QVExecValue;
 struct QVPattern;
 struct QVPropertyEntry;
 struct QVPropertyTable;
 struct QVPropertyTarget;
+typedef uint32_t QVStreamStatus;
 class QVScriptHandlerList;
 class QVVariable;
 
@@ -74,6 +77,12 @@ struct QVObjectTreeServices {
     // A control's layer mode (0 to 7).
     uint8_t (*get_layer_mode)(const QVObject& control);
     void (*set_layer_mode)(QVObject& control, uint8_t mode);
+    // A control's bitmap effects in the extension block: the length of
+    // their stored form (0 when the control has none), writing it, and
+    // reading it into the control.
+    uint32_t (*measure_bitmap_effects)(const QVObject& control);
+    QVStreamStatus (*write_bitmap_effects)(const QVObject& control, QVObjectOutputStream& stream);
+    QVStreamStatus (*read_bitmap_effects)(QVObject& control, QVObjectInputStream& stream);
     // Takes a selected object out of the selection.
     void (*deselect_object)(QVObject& object);
     // The object base's property table, which every class's table chains to
@@ -88,6 +97,11 @@ struct QVRuntimeServices {
     // The stack of that name (a caseless search key) the dispatcher finds
     // among the open stacks and the stack files it knows, or null.
     QVObject* (*find_stack_by_name)(QVNameRef key);
+    // The open top-level stack or substack with that id, or null.
+    QVObject* (*find_stack_by_id)(uint32_t id);
+    // A stack read from the bytes of a stack file and only loaded (not
+    // opened, no message sent), or null.
+    QVObject* (*load_stack_from_data)(const uint8_t* bytes, uint32_t length);
     // The contents of a URL ("file:", "binfile:", or what a "getURL" handler
     // leaves), a new reference never null; and writing a value to a URL.
     // Failures go into "the result".

@@ -127,6 +127,13 @@ uint8_t LayerModeOf(const QVObject& control)
     return get_mode != nullptr ? get_mode(control) : 0;
 }
 
+// The length of a control's stored bitmap effects, 0 when it has none.
+uint32_t BitmapEffectsSize(const QVObject& object)
+{
+    auto measure = QVObjectTreeServicesGet().measure_bitmap_effects;
+    return IsControl(object) && measure != nullptr ? measure(object) : 0;
+}
+
 bool HasLayerMode(const QVObject& object)
 {
     return IsControl(object) && LayerModeOf(object) != 0;
@@ -229,6 +236,7 @@ QVStreamStatus QVObject::Save(
     const bool needs_nested_sets = !unicode && QVPropertySetsNeedNestedSection(m_propertySets);
     const bool extended = (force_extended && version >= kQVStackFileVersion2700)
         || needs_nested_sets || m_behavior != nullptr || HasLayerMode(*this)
+        || BitmapEffectsSize(*this) != 0
         || (font_record && (m_fontFlags & kQVFontFlagsOwnAny) != kQVFontFlagsOwnAny);
 
     // 2. The id (0 in a part's record) and the name.
@@ -354,7 +362,11 @@ QVStreamStatus QVObject::SaveExtended(QVObjectOutputStream& stream, uint32_t, ui
                 QVNameGetString(behavior->GetStackName()), unicode)
             + QVObjectOutputStream::MeasureStringRef(kQVEmptyString, unicode);
     }
-    // FIXME: the bitmap-effects section comes with the controls' effects.
+    const uint32_t effects_size = BitmapEffectsSize(*this);
+    if (effects_size != 0) {
+        sections |= kSectionBitmapEffects;
+        size += effects_size;
+    }
     if (HasLayerMode(*this)) {
         sections |= kSectionLayerMode;
         size += 1;
@@ -387,6 +399,8 @@ QVStreamStatus QVObject::SaveExtended(QVObjectOutputStream& stream, uint32_t, ui
         QV_TRY_STREAM(stream.WriteNameRef(behavior->GetStackName(), unicode));
         QV_TRY_STREAM(stream.WriteStringRef(kQVEmptyString, unicode));
     }
+    if ((sections & kSectionBitmapEffects) != 0)
+        QV_TRY_STREAM(QVObjectTreeServicesGet().write_bitmap_effects(*this, stream));
     if ((sections & kSectionLayerMode) != 0)
         QV_TRY_STREAM(stream.WriteUInt8(LayerModeOf(*this)));
     if ((sections & kSectionFontFlags) != 0)
@@ -653,9 +667,11 @@ QVStreamStatus QVObject::LoadExtended(
         if (!SetBehaviorReference(id, stack_name)) return kQVStreamStatusError;
     }
     if ((sections & kSectionBitmapEffects) != 0) {
-        // FIXME: the bitmap effects come with the controls' effects; the
-        // sections after them cannot be found without reading them.
-        return stream.Skip(record_length);
+        // Only a control's effects can be read; the sections after them
+        // cannot be found without reading them.
+        auto read = QVObjectTreeServicesGet().read_bitmap_effects;
+        if (!IsControl(*this) || read == nullptr) return stream.Skip(record_length);
+        QV_TRY_STREAM(read(*this, stream));
     }
     if ((sections & kSectionLayerMode) != 0) {
         uint8_t mode = 0;

@@ -13,6 +13,7 @@
 #include "QVInstallerCommands.h"
 
 #include "QVNodeKeywords.h"
+#include "QVRelayer.h"
 #include "QVStatementClasses.h"
 #include "QVWaitStatement.h"
 #include "QVMenuCommands.h"

@@ -7,6 +7,7 @@
 #include "QVObject.h"
 
 class QVCardObjectRef;
+class QVControl;
 
 // Card flag bits.
 enum : uint32_t {
@@ -65,6 +66,25 @@ public:
     bool SendCloseGroups();
 
     void SetMark(bool marked) { SetFlag(marked, kQVCardFlagMarked); }
+    bool IsMarked() const { return (m_flags & kQVCardFlagMarked) != 0; }
+
+    // The controls the card shows, searched in layer order, nested ones
+    // included, for a type (49 any control) and a layer qualifier (45 the
+    // controls of background groups, 46 the card's own, 0 all; under
+    // hcAddressing an unqualified button is the card's and an unqualified
+    // field the background's). The ordinal is a word of 11 to 25; a name may
+    // be a number.
+    QVControl* FindControlByOrdinal(uint32_t type, uint32_t ordinal, uint32_t layer);
+    QVControl* FindControlByIndex(uint32_t type, uint32_t index, uint32_t layer);
+    QVControl* FindControlById(uint32_t type, uint32_t id);
+    QVControl* FindControlByNameOrNumber(uint32_t type, QVNameRef name, uint32_t layer);
+    uint32_t CountControls(uint32_t type, uint32_t layer);
+    // Calls the function with each control the card shows, bottom first,
+    // until it answers false.
+    bool ForEachControl(bool (*visit)(QVControl&, void*), void* context);
+    // The ids or short names of the controls, one a line, bottom first; with
+    // nested set each group's line is followed by its children's.
+    bool CopyControlList(bool nested, bool names, QVStringRef& r_list);
 
 private:
     // Which groups a walk visits: those without a background behaviour, or

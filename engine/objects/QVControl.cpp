@@ -1,10 +1,219 @@
-// The control base's visiting.
+// The control base: visiting, margins and the searches by ordinal, name and
+// id.
 
 #include "QVControl.h"
 
+#include "QVObjectProperties.h"
+
+#include "QVBitmapEffects.h"
+#include "QVEngineUtil.h"
+#include "QVGlobals.h"
+#include "QVNumberForms.h"
 #include "QVObjectVisitor.h"
+#include "QVStack.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+
+QVControl::QVControl(const QVControl& other)
+    : QVObject(other)
+    , m_layerMode(other.m_layerMode)
+    , m_layerModeSet(other.m_layerModeSet)
+{
+    for (uint32_t side = 0; side < 4; side++)
+        m_margins[side] = other.m_margins[side];
+    // A copy that cannot be made leaves the new control without effects.
+    QVBitmapEffectsAssign(m_effects, other.m_effects);
+}
+
+QVControl::~QVControl()
+{
+    QVBitmapEffectsFree(m_effects);
+}
+
+bool QVControl::SetBitmapEffects(const QVBitmapEffects* effects)
+{
+    return QVBitmapEffectsAssign(m_effects, effects);
+}
 
 bool QVControl::Accept(QVObjectVisitor& visitor)
 {
     return visitor.OnControl(*this);
+}
+
+const QVPropertyTable* QVControl::GetPropertyTable() const
+{
+    return &kQVControlPropertyTable;
+}
+
+bool QVControl::IsOfType(uint32_t type) const
+{
+    return type == kQVObjectTypeAnyControl || type == GetType();
+}
+
+QVControl* QVControl::FindByOrdinal(uint32_t type, uint32_t& x_counter)
+{
+    if (!IsOfType(type)) return nullptr;
+    if (x_counter-- == 0) return this;
+    return nullptr;
+}
+
+QVControl* QVControl::FindByName(uint32_t type, QVNameRef name)
+{
+    if (!IsOfType(type) || name == nullptr) return nullptr;
+    return QVUtilMatchObjectName(name, type, GetName()) ? this : nullptr;
+}
+
+QVControl* QVControl::FindById(uint32_t type, uint32_t id, bool alternate)
+{
+    // The id first: it rules out almost every control without a call.
+    if (GetId() != id && !(alternate && id != 0 && GetAltId() == id)) return nullptr;
+    return IsOfType(type) ? this : nullptr;
+}
+
+bool QVControl::CountUpTo(uint32_t type, const QVControl* target, uint32_t& x_counter)
+{
+    if (IsOfType(type)) x_counter++;
+    return this == target;
+}
+
+void QVControl::SetMargin(QVMarginSide side, int16_t value)
+{
+    m_margins[uint8_t(side)] = value;
+}
+
+bool QVControl::HasDefaultMargins() const
+{
+    for (int16_t margin : m_margins)
+        if (margin != kQVControlDefaultMargin) return false;
+    return true;
+}
+
+double QVControl::AspectRatioOf(const QVRectangle& rect)
+{
+    uint16_t width = rect.width != 0 ? rect.width : 1;
+    return double(rect.height) / double(width);
+}
+
+QVControl* QVControlOf(QVObject* object)
+{
+    if (object == nullptr) return nullptr;
+    uint32_t type = object->GetType();
+    bool control = type == kQVObjectTypeGroup
+        || (type >= kQVObjectTypeButton && type <= kQVObjectTypeField);
+    return control ? static_cast<QVControl*>(object) : nullptr;
+}
+
+bool QVObjectOrdinalToIndex(uint32_t ordinal, uint32_t count, uint32_t& r_index)
+{
+    constexpr uint32_t kFirst = 11, kTenth = 20, kLast = 21, kMiddle = 24, kAny = 25;
+    if (count == 0) return false;
+    if (ordinal >= kFirst && ordinal <= kTenth)
+        r_index = ordinal - kFirst;
+    else if (ordinal == kLast)
+        r_index = count - 1;
+    else if (ordinal == kMiddle)
+        r_index = count / 2;
+    else if (ordinal == kAny)
+        r_index = uint32_t(QVUtilRandomScaled(int32_t(count)));
+    else
+        return false;
+    return r_index < count;
+}
+
+bool QVObjectNameIsNumber(QVNameRef name, uint32_t& r_number)
+{
+    if (name == nullptr) return false;
+    QVStringRef text = QVNameGetString(name);
+    if (QVStringIsEmpty(text)) return false;
+    for (uint32_t index = 0; index < QVStringGetLength(text); index++) {
+        uint32_t unit = QVStringGetCharAtIndex(text, index);
+        if (unit < '0' || unit > '9') return false;
+    }
+    return QVUtilStringToUInt32(text, r_number);
+}
+
+namespace {
+
+constexpr uint32_t kKeySpace = 32;
+constexpr uint32_t kKeyReturn = 0xff0d;
+constexpr uint32_t kKeyEnter = 0xff8d;
+constexpr uint32_t kLookMotif = 2;
+
+} // namespace
+
+void QVControl::FocusIn()
+{
+    if ((m_flags & kQVObjectFlagTraversalOn) == 0) return;
+    m_stateFlags |= kQVObjectStateKeyFocus;
+    Message(QVNAME("focusIn"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
+}
+
+void QVControl::FocusOut()
+{
+    if (!IsFocused()) return;
+    m_stateFlags &= ~kQVObjectStateKeyFocus;
+    Message(QVNAME("focusOut"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
+}
+
+bool QVControl::ClickByKey(uint32_t key)
+{
+    if (key != kKeySpace && key != kKeyReturn && key != kKeyEnter) return false;
+    QVStringRef one = nullptr;
+    if (QVStringCreateWithCString("1", &one)) {
+        MessageWithValue(QVNAME("mouseUp"), one);
+        QVValueRelease(one);
+    }
+    return true;
+}
+
+uint32_t QVControl::GetFocusBorderWidth() const
+{
+    bool shows = (GetLookFlags() & kQVLookFlagFocusBorderHidden) == 0;
+    return IsFocused() && g_properties.look_and_feel == kLookMotif && shows
+        ? g_properties.focus_border_width
+        : 0;
+}
+
+void QVControl::Draw()
+{
+    fprintf(stderr, "Control: ERROR tried to draw control id %d\n", int32_t(GetId()));
+}
+
+QVControl* QVControl::Clone()
+{
+    fprintf(stderr, "Control: ERROR tried to clone control id %d\n", int32_t(GetId()));
+    return nullptr;
+}
+
+bool QVControl::IntersectsRect(const QVRectangle& rect) const
+{
+    if ((m_flags & kQVObjectFlagVisible) == 0 && !StackShowsInvisibles()) return false;
+    int32_t left = std::max<int32_t>(m_rect.x, rect.x);
+    int32_t top = std::max<int32_t>(m_rect.y, rect.y);
+    int32_t right = std::min<int32_t>(int32_t(m_rect.x) + m_rect.width, int32_t(rect.x) + rect.width);
+    int32_t bottom
+        = std::min<int32_t>(int32_t(m_rect.y) + m_rect.height, int32_t(rect.y) + rect.height);
+    return right > left && bottom > top;
+}
+
+QVControl* QVControl::HitTestPoint(int32_t x, int32_t y) const
+{
+    QVRectangle point { int16_t(x), int16_t(y), 1, 1 };
+    return IntersectsRect(point) ? const_cast<QVControl*>(this) : nullptr;
+}
+
+QVRectangle QVControl::GetEffectiveRect() const
+{
+    int32_t grow = int32_t(GetFocusBorderWidth());
+    QVRectangle rect { int16_t(m_rect.x - grow), int16_t(m_rect.y - grow),
+        uint16_t(m_rect.width + 2 * grow), uint16_t(m_rect.height + 2 * grow) };
+    return m_effects != nullptr ? QVBitmapEffectsExpandRect(m_effects, rect) : rect;
 }

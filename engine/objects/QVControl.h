@@ -1,15 +1,27 @@
-// The base of every control: so far what the object base, the visitor and
-// the stack-file records need (the layer mode kept in the extension block).
-// The shared virtual operations of controls come with the object tree.
+// The base of every control: the margins, the layer mode kept in the
+// extension block, and the searches that object references in scripts use
+// (by ordinal, name and id, for a control type or 49 for any control).
 #pragma once
 
 #include "QVObject.h"
 
+struct QVBitmapEffects;
+
+// The margins' default, on every side.
+constexpr int16_t kQVControlDefaultMargin = 4;
+
+// The sides of a control's margins, in the order the control keeps them.
+enum class QVMarginSide : uint8_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
+
 class QVControl : public QVObject {
 public:
     QVControl() = default;
-    QVControl(const QVControl& other) = default;
+    // A copy owns a copy of the effects.
+    QVControl(const QVControl& other);
+    QVControl& operator=(const QVControl&) = delete;
+    ~QVControl() override;
     bool Accept(QVObjectVisitor& visitor) override;
+    const QVPropertyTable* GetPropertyTable() const override;
 
     // The 3-bit layer mode and whether a record or a script set it.
     uint8_t GetLayerMode() const { return m_layerMode; }
@@ -20,7 +32,83 @@ public:
         m_layerModeSet = true;
     }
 
+    // Focus: a control with traversalOn takes the key focus ("focusIn") and
+    // gives it up ("focusOut").
+    void FocusIn() override;
+    void FocusOut() override;
+    // Space, return and keypad enter click a control ("mouseUp" with "1"):
+    // true when the key is one of them. The classes that are clicked by
+    // keys call it after the object's key handling declines a key.
+    bool ClickByKey(uint32_t key);
+    // The focus border's width while focused under the Motif look with
+    // showFocusBorder; else 0.
+    uint32_t GetFocusBorderWidth() const override;
+    bool IsFocused() const { return (m_stateFlags & kQVObjectStateKeyFocus) != 0; }
+
+    // Drawing is each class's own: the base reports a class without a
+    // painter. Cloning likewise: the base reports it and makes nothing.
+    virtual void Draw();
+    virtual QVControl* Clone();
+    // Visible (or shown as invisible) and overlapping the rectangle with
+    // some area.
+    bool IntersectsRect(const QVRectangle& rect) const;
+    // The control when the point lies in it, else null.
+    QVControl* HitTestPoint(int32_t x, int32_t y) const;
+    // The rectangle grown by the focus border and by the effects' reach.
+    QVRectangle GetEffectiveRect() const;
+
+    // The searches a card or group runs over its controls. FindByOrdinal
+    // takes the control when the type fits and the counter, counted down
+    // here, was 0; a group goes on into its children.
+    virtual QVControl* FindByOrdinal(uint32_t type, uint32_t& x_counter);
+    virtual QVControl* FindByName(uint32_t type, QVNameRef name);
+    virtual QVControl* FindById(uint32_t type, uint32_t id, bool alternate);
+    // Counts the controls of the type up to the target; true once it is met.
+    virtual bool CountUpTo(uint32_t type, const QVControl* target, uint32_t& x_counter);
+    // Whether the control is of the type (49 any control).
+    bool IsOfType(uint32_t type) const;
+
+    int16_t GetMargin(QVMarginSide side) const { return m_margins[uint8_t(side)]; }
+    // The margin setters; a group recomputes its flag from them.
+    virtual void SetMargin(QVMarginSide side, int16_t value);
+    // Left, right, top, bottom.
+    void SetMargins(int16_t left, int16_t right, int16_t top, int16_t bottom)
+    {
+        SetMargin(QVMarginSide::Left, left);
+        SetMargin(QVMarginSide::Right, right);
+        SetMargin(QVMarginSide::Top, top);
+        SetMargin(QVMarginSide::Bottom, bottom);
+    }
+    bool HasDefaultMargins() const;
+
+    // The bitmap effects (null for none), owned.
+    QVBitmapEffects* GetBitmapEffects() const { return m_effects; }
+    QVBitmapEffects*& BitmapEffectsHolder() { return m_effects; }
+    // A copy of the effects (none for null); false when it cannot be made.
+    bool SetBitmapEffects(const QVBitmapEffects* effects);
+
+    // A control kept as its unread record answers no lookup and no list.
+    virtual bool IsKeptRecord() const { return false; }
+
+    // The aspect ratio a resize keeps: height over width, a width of 0
+    // counting as 1 so that the ratio stays finite.
+    static double AspectRatioOf(const QVRectangle& rect);
+
+protected:
+    int16_t m_margins[4] { kQVControlDefaultMargin, kQVControlDefaultMargin,
+        kQVControlDefaultMargin, kQVControlDefaultMargin };
+
 private:
+    QVBitmapEffects* m_effects { nullptr };
     uint8_t m_layerMode { 0 };
     bool m_layerModeSet { false };
 };
+
+// The control, or null when the object is none.
+QVControl* QVControlOf(QVObject* object);
+
+// The 0-based index an ordinal word (11 to 20 first to tenth, 21 last, 24
+// middle, 25 any) gives among count objects; false when it names none.
+bool QVObjectOrdinalToIndex(uint32_t ordinal, uint32_t count, uint32_t& r_index);
+// Whether the name is a whole number (an object addressed by its number).
+bool QVObjectNameIsNumber(QVNameRef name, uint32_t& r_number);

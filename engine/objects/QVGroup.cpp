@@ -13,14 +13,16 @@
 #include "QVStackFileEncoding.h"
 #include "QVStackFileVersion.h"
 
+#include "QVMemory.h"
 #include "QVString.h"
+#include "QVStringEncoding.h"
 #include "QVValue.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
 
 namespace {
-
-constexpr int16_t kDefaultMargin = 4;
 
 // Groups nest in a file as deep as the file says; past this depth a record
 // is refused, so that a damaged or hostile file cannot exhaust the stack.
@@ -65,6 +67,11 @@ QVControl* QVControlCreateForTag(uint8_t tag)
     if (QVRecordTagIsControl(tag) || QVRecordTagIsClip(tag))
         return new (std::nothrow) QVOpaqueControl(tag);
     return nullptr;
+}
+
+QVGroup::QVGroup()
+{
+    m_flags &= ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque);
 }
 
 QVGroup::~QVGroup()
@@ -169,7 +176,7 @@ QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
         bool all_default = true;
         for (int16_t& margin : m_margins) {
             QV_TRY_STREAM(QVByteStreamReadInt16(margin, stream));
-            all_default = all_default && margin == kDefaultMargin;
+            all_default = all_default && margin == kQVControlDefaultMargin;
         }
         if (all_default) m_flags &= ~kQVGroupFlagMargins;
     }
@@ -214,4 +221,249 @@ void QVGroup::Close()
     if (m_openCount == 0) return;
     ForEachChild(m_children, [](QVObject& child) { child.Close(); });
     QVObject::Close();
+}
+
+void QVGroup::SetMargin(QVMarginSide side, int16_t value)
+{
+    QVControl::SetMargin(side, value);
+    SetFlag(!HasDefaultMargins(), kQVGroupFlagMargins);
+}
+
+QVControl* QVGroup::FindByOrdinal(uint32_t type, uint32_t& x_counter)
+{
+    if (QVControl* self = QVControl::FindByOrdinal(type, x_counter)) return self;
+    QVControl* found = nullptr;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        found = child.FindByOrdinal(type, x_counter);
+        return found == nullptr;
+    });
+    return found;
+}
+
+QVControl* QVGroup::FindByName(uint32_t type, QVNameRef name)
+{
+    if (QVControl* self = QVControl::FindByName(type, name)) return self;
+    QVControl* found = nullptr;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        found = child.FindByName(type, name);
+        return found == nullptr;
+    });
+    return found;
+}
+
+bool QVGroup::CountUpTo(uint32_t type, const QVControl* target, uint32_t& x_counter)
+{
+    if (QVControl::CountUpTo(type, target, x_counter)) return true;
+    bool met = false;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        met = child.CountUpTo(type, target, x_counter);
+        return !met;
+    });
+    return met;
+}
+
+uint32_t QVGroup::CountChildren(uint32_t type)
+{
+    uint32_t count = 0;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        child.CountUpTo(type, nullptr, count);
+        return true;
+    });
+    return count;
+}
+
+QVControl* QVGroup::FindChildByIndex(uint32_t type, uint32_t index)
+{
+    QVControl* found = nullptr;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        found = child.FindByOrdinal(type, index);
+        return found == nullptr;
+    });
+    return found;
+}
+
+QVControl* QVGroup::FindChildByOrdinal(uint32_t type, uint32_t ordinal)
+{
+    uint32_t count = CountChildren(type);
+    uint32_t index = 0;
+    if (!QVObjectOrdinalToIndex(ordinal, count, index)) return nullptr;
+    return FindChildByIndex(type, index);
+}
+
+QVControl* QVGroup::FindChildById(uint32_t type, uint32_t id)
+{
+    QVControl* found = nullptr;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        found = child.FindById(type, id, true);
+        return found == nullptr;
+    });
+    return found;
+}
+
+QVControl* QVGroup::FindChildByNameOrNumber(uint32_t type, QVNameRef name)
+{
+    uint32_t number = 0;
+    if (QVObjectNameIsNumber(name, number))
+        return number >= 1 ? FindChildByIndex(type, number - 1) : nullptr;
+    QVControl* found = nullptr;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        found = child.FindByName(type, name);
+        return found == nullptr;
+    });
+    return found;
+}
+
+QVControl* QVGroup::FindControlById(uint32_t type, uint32_t id)
+{
+    // The direct children first, then the nested groups' own.
+    QVControl* found = nullptr;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        found = child.FindById(type, id, false);
+        return found == nullptr;
+    });
+    if (found != nullptr) return found;
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        if (child.GetType() == kQVObjectTypeGroup)
+            found = static_cast<QVGroup&>(child).FindControlById(type, id);
+        return found == nullptr;
+    });
+    return found;
+}
+
+namespace {
+
+bool AppendChildLines(QVListNode* ring, bool nested, bool names, std::string& x_text)
+{
+    bool done = true;
+    QVRingForEach<QVControl>(ring, [&](QVControl& child) {
+        if (child.IsKeptRecord()) return true;
+        if (!x_text.empty()) x_text += '\n';
+        if (names) {
+            QVStringRef name = nullptr;
+            char* utf8 = nullptr;
+            done = child.GetNameProperty(kQVNameFormShortName, 0, name)
+                && QVStringConvertToUTF8String(name, &utf8);
+            if (done) x_text += utf8;
+            QVMemoryDeallocate(utf8);
+            if (name != nullptr) QVValueRelease(name);
+        } else {
+            x_text += std::to_string(child.GetId());
+        }
+        if (done && nested && child.GetType() == kQVObjectTypeGroup)
+            done = AppendChildLines(static_cast<QVGroup&>(child).ChildrenRing(), true, names, x_text);
+        return done;
+    });
+    return done;
+}
+
+} // namespace
+
+bool QVGroup::CopyChildList(bool nested, bool names, QVStringRef& r_list)
+{
+    std::string text;
+    if (!AppendChildLines(m_children, nested, names, text)) return false;
+    return QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(text.data()),
+        uint32_t(text.size()), kQVStringEncodingUTF8, false, &r_list);
+}
+
+QVRectangle QVGroup::ComputeContentBounds()
+{
+    if ((m_flags & kQVGroupFlagBoundsLocked) != 0) return m_bounds;
+    int32_t left = int32_t(m_rect.x) + m_margins[uint8_t(QVMarginSide::Left)];
+    int32_t top = int32_t(m_rect.y) + m_margins[uint8_t(QVMarginSide::Top)];
+    int32_t right = left;
+    int32_t bottom = top;
+    bool first = true;
+    QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
+        if ((child.GetFlags() & kQVObjectFlagVisible) == 0) return true;
+        QVRectangle rect = child.GetRect();
+        int32_t child_right = int32_t(rect.x) + rect.width;
+        int32_t child_bottom = int32_t(rect.y) + rect.height;
+        if (first) {
+            left = rect.x, top = rect.y, right = child_right, bottom = child_bottom;
+            first = false;
+        } else {
+            left = std::min(left, int32_t(rect.x));
+            top = std::min(top, int32_t(rect.y));
+            right = std::max(right, child_right);
+            bottom = std::max(bottom, child_bottom);
+        }
+        return true;
+    });
+    left -= m_margins[uint8_t(QVMarginSide::Left)];
+    top -= m_margins[uint8_t(QVMarginSide::Top)];
+    right += m_margins[uint8_t(QVMarginSide::Right)];
+    bottom += m_margins[uint8_t(QVMarginSide::Bottom)];
+    if ((m_flags & kQVObjectFlagShowBorder) != 0) {
+        int32_t border = GetBorderWidthValue();
+        left -= border, top -= border, right += border, bottom += border;
+    }
+    auto clamp16 = [](int32_t value) {
+        return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+    };
+    auto clampWidth = [](int32_t value) { return uint16_t(std::clamp<int32_t>(value, 0, UINT16_MAX)); };
+    return { clamp16(left), clamp16(top), clampWidth(right - left), clampWidth(bottom - top) };
+}
+
+bool QVGroup::ComputeChildBounds()
+{
+    if (m_lockUpdates) return false;
+    QVRectangle old_rect = m_rect;
+    QVRectangle bounds = ComputeContentBounds();
+    if ((m_flags & kQVGroupFlagBoundsLocked) == 0) m_bounds = bounds;
+    if ((m_flags & kQVObjectFlagLockLocation) != 0 || m_clipsToRect) return false;
+    m_rect = m_bounds;
+    m_hScroll = 0;
+    m_vScroll = 0;
+    return m_rect.x != old_rect.x || m_rect.y != old_rect.y || m_rect.width != old_rect.width
+        || m_rect.height != old_rect.height;
+}
+
+namespace {
+
+// The new scroll value along one axis: clamped to 0 and to what the content
+// exceeds the visible extent by, unless the axis is unbounded.
+int32_t ClampScroll(int32_t wanted, int32_t content, int32_t visible, bool unbounded)
+{
+    if (unbounded) return wanted;
+    if (wanted < 0 || content < visible) return 0;
+    return std::min(wanted, content - visible);
+}
+
+} // namespace
+
+bool QVGroup::HScrollBy(int32_t delta)
+{
+    QVRectangle content = ComputeContentBounds();
+    int32_t wanted = ClampScroll(m_hScroll + delta, content.width, m_rect.width,
+        (m_flags & kQVGroupFlagUnboundedHScroll) != 0);
+    if (wanted == m_hScroll) return true;
+    int32_t shift = m_hScroll - wanted;
+    QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
+        QVRectangle rect = child.GetRect();
+        rect.x = int16_t(rect.x + shift);
+        child.SetRectValue(rect);
+        return true;
+    });
+    m_bounds.x = int16_t(m_bounds.x + shift);
+    m_hScroll = wanted;
+    return true;
+}
+
+bool QVGroup::VScrollBy(int32_t delta)
+{
+    QVRectangle content = ComputeContentBounds();
+    int32_t wanted = ClampScroll(m_vScroll + delta, content.height, m_rect.height,
+        (m_flags & kQVGroupFlagUnboundedVScroll) != 0);
+    if (wanted == m_vScroll) return true;
+    int32_t shift = m_vScroll - wanted;
+    QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
+        QVRectangle rect = child.GetRect();
+        rect.y = int16_t(rect.y + shift);
+        child.SetRectValue(rect);
+        return true;
+    });
+    m_bounds.y = int16_t(m_bounds.y + shift);
+    m_vScroll = wanted;
+    return true;
 }

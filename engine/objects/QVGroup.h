@@ -16,7 +16,8 @@ enum : uint32_t {
 
 class QVGroup : public QVControl {
 public:
-    QVGroup() = default;
+    // A new group shows no border and is not opaque.
+    QVGroup();
     ~QVGroup() override;
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
@@ -41,24 +42,70 @@ public:
     QVListNode*& ChildrenRing() { return m_children; }
     QVStringRef GetLabel() const { return m_label; }
     void SetLabelValue(QVStringRef label);
-    // Left, right, top, bottom.
-    void SetMargins(int16_t left, int16_t right, int16_t top, int16_t bottom)
-    {
-        m_margins[0] = left;
-        m_margins[1] = right;
-        m_margins[2] = top;
-        m_margins[3] = bottom;
-    }
+    // The margins flag follows the margins: set unless all four are the
+    // default.
+    void SetMargin(QVMarginSide side, int16_t value) override;
     QVRectangle GetBoundsValue() const { return m_bounds; }
     void SetBoundsValue(const QVRectangle& bounds) { m_bounds = bounds; }
     bool ClipsToRect() const { return m_clipsToRect; }
 
+    // The searches: the group itself, then (by ordinal and name) its
+    // children; by id only the group itself.
+    QVControl* FindByOrdinal(uint32_t type, uint32_t& x_counter) override;
+    QVControl* FindByName(uint32_t type, QVNameRef name) override;
+    bool CountUpTo(uint32_t type, const QVControl* target, uint32_t& x_counter) override;
+    // The searches of object references among the children: an ordinal word
+    // (11 to 25) or a 0-based index, an id (alternate ids allowed), a name or
+    // a number (n >= 1 is the index n - 1).
+    QVControl* FindChildByOrdinal(uint32_t type, uint32_t ordinal);
+    QVControl* FindChildByIndex(uint32_t type, uint32_t index);
+    QVControl* FindChildById(uint32_t type, uint32_t id);
+    QVControl* FindChildByNameOrNumber(uint32_t type, QVNameRef name);
+    // Descends into nested groups.
+    QVControl* FindControlById(uint32_t type, uint32_t id);
+    // The number of children of the type, nested ones included, the group
+    // itself not.
+    uint32_t CountChildren(uint32_t type);
+
+    // The children, bottom first: their ids or short names one a line; with
+    // nested set each nested group's line is followed by its own children's.
+    bool CopyChildList(bool nested, bool names, QVStringRef& r_list);
+    // The union of the visible children grown by the margins (and the border
+    // with showBorder); the locked bounds when boundingRect holds them.
+    QVRectangle ComputeContentBounds();
+    // Recomputes the bounds (unless lockUpdates holds them) and, unless
+    // lockLocation or clipsToRect holds it, makes them the rectangle with
+    // both scroll values 0; true when the rectangle changed.
+    bool ComputeChildBounds();
+
+    // Scrolling: the values say how far the content's left and top edges
+    // lie beyond the visible area's. A scroll is clamped to the content
+    // unless the axis is unbounded; the children move with it.
+    int32_t GetHScroll() const { return m_hScroll; }
+    int32_t GetVScroll() const { return m_vScroll; }
+    bool HScrollBy(int32_t delta);
+    bool VScrollBy(int32_t delta);
+
+    // The group's own bits: lockUpdates and clipsToRect.
+    bool LocksUpdates() const { return m_lockUpdates; }
+    void SetLockUpdates(bool lock) { m_lockUpdates = lock; }
+    void SetClipsToRect(bool clips) { m_clipsToRect = clips; }
+
 private:
     QVListNode* m_children { nullptr };
     QVStringRef m_label { nullptr };
-    int16_t m_margins[4] { 4, 4, 4, 4 };
     QVRectangle m_bounds { 0, 0, 0, 0 };
     bool m_clipsToRect { false };
+    bool m_lockUpdates { false };
+    int32_t m_hScroll { 0 };
+    int32_t m_vScroll { 0 };
+};
+
+// Group flag bits of scrolling and display.
+enum : uint32_t {
+    kQVGroupFlagShowName = 1u << 18,
+    kQVGroupFlagUnboundedHScroll = 1u << 28,
+    kQVGroupFlagUnboundedVScroll = 1u << 29,
 };
 
 // A new, empty object for a control or clip record tag: a group for tag 5,

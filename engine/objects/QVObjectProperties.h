@@ -21,6 +21,10 @@ extern const QVCustomTypeDescriptor kQVLayerType;
 extern const QVCustomTypeDescriptor kQVNamedColorType;
 extern const QVCustomTypeDescriptor kQVShadowType;
 extern const QVCustomTypeDescriptor kQVTextStyleType;
+// The controls' margins (one value, or left, top, right, bottom) and layer
+// modes (static, dynamic, scrolling, container).
+extern const QVCustomTypeDescriptor kQVMarginsType;
+extern const QVEnumDescriptor kQVLayerModeType;
 extern const QVEnumDescriptor kQVTextAlignType;
 extern const QVEnumDescriptor kQVInkNamesType;
 extern const QVEnumDescriptor kQVEncodingType;

@@ -4,6 +4,7 @@
 #include "QVObjectTree.h"
 
 #include "QVCard.h"
+#include "QVBitmapEffects.h"
 #include "QVControl.h"
 #include "QVObjectProperties.h"
 #include "QVStack.h"
@@ -65,6 +66,16 @@ void QVObjectTreeInstall()
     };
     tree.set_layer_mode = [](QVObject& control, uint8_t mode) {
         static_cast<QVControl&>(control).SetLayerModeValue(mode);
+    };
+    tree.measure_bitmap_effects = [](const QVObject& control) {
+        const QVBitmapEffects* effects = static_cast<const QVControl&>(control).GetBitmapEffects();
+        return effects != nullptr ? QVBitmapEffectsMeasure(effects) : 0u;
+    };
+    tree.write_bitmap_effects = [](const QVObject& control, QVObjectOutputStream& stream) {
+        return QVBitmapEffectsWrite(static_cast<const QVControl&>(control).GetBitmapEffects(), stream);
+    };
+    tree.read_bitmap_effects = [](QVObject& control, QVObjectInputStream& stream) {
+        return QVBitmapEffectsRead(static_cast<QVControl&>(control).BitmapEffectsHolder(), stream);
     };
     tree.object_property_table = &kQVObjectPropertyTable;
     QVObjectTreeServicesInstall(tree);

@@ -26,6 +26,13 @@ public:
     // The version read, so that a save does not pick an older form.
     uint32_t GetMinimumFileVersion() const override;
 
+    bool IsKeptRecord() const override { return true; }
+    // A kept record answers no lookup: changes to it could not be saved.
+    QVControl* FindByOrdinal(uint32_t, uint32_t&) override { return nullptr; }
+    QVControl* FindByName(uint32_t, QVNameRef) override { return nullptr; }
+    QVControl* FindById(uint32_t, uint32_t, bool) override { return nullptr; }
+    bool CountUpTo(uint32_t, const QVControl*, uint32_t&) override { return false; }
+
     uint8_t GetTag() const { return m_tag; }
     uint32_t GetRecordLength() const { return m_length; }
     const uint8_t* GetRecordBytes() const { return m_bytes; }

@@ -8,15 +8,20 @@
 #include "QVEngineStartup.h"
 #include "QVEventQueue.h"
 #include "QVStack.h"
+#include "QVStackFile.h"
 #include "QVStandaloneStartup.h"
 #include "QVUrlForms.h"
 
 #include "QVBuiltinLibrary.h"
 #include "QVInstaller.h"
+#include "QVObjectRefs.h"
 
+#include "QVByteStream.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVScreen.h"
+
+#include "QVString.h"
 
 namespace {
 
@@ -32,6 +37,24 @@ QVObject* FindStackByName(QVNameRef key)
     return dispatcher != nullptr ? dispatcher->FindStackByName(key) : nullptr;
 }
 
+QVObject* FindStackById(uint32_t id)
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    return dispatcher != nullptr ? dispatcher->FindStackById(id) : nullptr;
+}
+
+// Stack data given as text: read and attached to the dispatcher like a
+// file, never opened.
+QVObject* LoadStackFromData(const uint8_t* bytes, uint32_t length)
+{
+    QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes, length);
+    if (stream == nullptr) return nullptr;
+    QVStack* stack = nullptr;
+    QVStreamStatus status = QVStackFileLoadFile(kQVEmptyString, kQVEmptyString, stream, stack);
+    QVByteStreamClose(&stream);
+    return status == kQVStreamStatusNormal ? stack : nullptr;
+}
+
 } // namespace
 
 void QVRuntimeInstall()
@@ -41,11 +64,15 @@ void QVRuntimeInstall()
     QVObject::InstallMessagePath();
     QVObjectForgettersAdd(CancelPendingMessages);
     QVBuiltinLibraryInstall();
+    // Object references resolve over the stacks the dispatcher holds.
+    QVObjectRefsInstall();
     QVStackForgettersAdd(QVEventQueueRemoveForObject);
     // The installer's payload is the executable's ".payload" section.
     QVInstallerSetSectionFinder(QVStandaloneFindSection);
     QVRuntimeServices services = QVRuntimeServicesGet();
     services.find_stack_by_name = FindStackByName;
+    services.find_stack_by_id = FindStackById;
+    services.load_stack_from_data = LoadStackFromData;
     services.url_get = QVUtilUrlGet;
     services.url_put = QVUtilUrlPut;
     services.command_name = QVEngineGetScriptCommandName;

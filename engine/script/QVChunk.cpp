@@ -764,20 +764,6 @@ void QVChunk::Dump(std::string& r_out) const
     r_out += ")";
 }
 
-bool QVChunk::ResolveObject(QVExecContext& context, QVObject*& r_object, uint32_t& r_part_id)
-{
-    r_object = nullptr;
-    r_part_id = 0;
-    if ((m_source == kQVChunkSourceMe || m_source == kQVChunkSourceThisMe) && HasNoObjectParts()
-        && m_url == nullptr) {
-        r_object = m_scriptObject != nullptr ? m_scriptObject : context.GetObject();
-        r_part_id = context.GetPartId();
-        if (r_object != nullptr) return true;
-    }
-    context.Throw(kErrorNoObject);
-    return false;
-}
-
 bool QVChunk::ReadObjectText(QVExecContext& context, QVExecValue& r_value)
 {
     (void)r_value;

@@ -6,6 +6,8 @@
 #include "QVChunkMark.h"
 #include "QVExpression.h"
 
+struct QVObjectRef;
+
 // What a chunk is made for: read as a value, or written into (a
 // destination binds a bare name as a variable).
 enum : uint32_t {
@@ -86,10 +88,19 @@ public:
     QVVarRef* GetVariableRef() override;
     void Dump(std::string& r_out) const override;
 
-    // The object the chunk names. Until objects resolve through the object
-    // tree, only "me" and "this me" name one (the script's object); any other
-    // object chunk fails with error 77.
+    // The object the chunk names and the id of the card it is seen through,
+    // walking from the source through the stack, background, card, group and
+    // control parts (the steps of QVObjectRefSteps.h). Every failure leaves
+    // null and 0 and the status an error; a chunk that names no object (text
+    // alone) is error 77. With reparse set, a variable's or expression's text
+    // is read as a reference of its own; without it such a chunk names
+    // nothing and records no error.
     bool ResolveObject(QVExecContext& context, QVObject*& r_object, uint32_t& r_part_id);
+    bool ResolveObject(
+        QVExecContext& context, QVObject*& r_object, uint32_t& r_part_id, bool reparse);
+    // Moves the other chunk's text parts here, replacing those of the same
+    // unit.
+    void TakeTextParts(QVChunk& other);
 
     // A built-in property of the object the chunk names, through the
     // object's tables (a key selects the array form); a text property of a
@@ -126,6 +137,10 @@ public:
     // an array contributes its elements. Error 66 for a key that does not
     // evaluate.
     bool EvalElementPath(QVExecContext& context, QVProperListRef& r_path);
+
+    // The address of a chunk that is a URL and nothing else ("url x"), or
+    // null.
+    QVExpression* GetUrlAddress() const;
 
     uint32_t GetFinestUnit() const;
     bool IsTextChunk() const;
@@ -168,6 +183,12 @@ private:
     // The object of a built-in property; error 65 for a range of text of
     // anything but a field or a button.
     bool ResolvePropertyObject(QVExecContext& context, QVObject*& r_object, uint32_t& r_part_id);
+    // The steps of ResolveObject: the starting object, and the stack,
+    // background, card, group and control parts.
+    bool ResolveSource(QVExecContext& context, QVObjectRef& x_ref, bool reparse,
+        bool& r_done);
+    bool ResolveReparsed(QVExecContext& context, QVObjectRef& x_ref);
+    bool ResolveParts(QVExecContext& context, QVObjectRef& x_ref);
     // The text of the object the chunk names.
     bool ReadObjectText(QVExecContext& context, QVExecValue& r_value);
     // The URL of the url part as a string and its contents.

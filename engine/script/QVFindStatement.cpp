@@ -16,6 +16,8 @@
 #include "QVScriptPoint.h"
 #include "QVStatementClasses.h"
 
+#include "QVObject.h"
+
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -40,6 +42,7 @@ enum : uint32_t {
     kErrorMarkAfterCards = 235,
     kErrorMarkCard = 236,
     kExecMarkCard = 297,
+    kPropertyMark = 402,
     kExecMarkText = 298,
     // resolve
     kErrorResolveImage = 534,
@@ -207,11 +210,19 @@ void QVMarkStatement::Exec(QVExecContext& context)
 {
     switch (m_form) {
     case kCard: {
-        // The chunk names no card this build can reach.
+        // The card's "mark" property, through its table.
+        QVObject* card = nullptr;
+        uint32_t part = 0;
+        if (!m_card->ResolveObject(context, card, part) || card->GetType() != kQVObjectTypeCard) {
+            if (!context.HasError()) context.Throw(kExecMarkCard);
+            return;
+        }
         QVExecValue value = QVExecValueMakeNone();
-        m_card->Eval(context, value);
-        QVExecValueRelease(value);
-        if (!context.HasError()) context.Throw(kExecMarkCard);
+        value.type = kQVExecValueTypeBool;
+        value.boolValue = m_mark;
+        if (!card->SetProp(context, part, kPropertyMark, nullptr, false, value)
+            && !context.HasError())
+            context.Throw(kExecMarkCard);
         return;
     }
     case kFinding: {

@@ -201,7 +201,6 @@ private:
     bool m_messageBox { false };
 };
 QV_PENDING_STATEMENT(QVRecordStatement, "record")
-QV_PENDING_STATEMENT(QVRelayerStatement, "relayer")
 QV_PENDING_STATEMENT(QVReplyStatement, "reply")
 QV_PENDING_STATEMENT(QVRequestStatement, "request")
 QV_PENDING_STATEMENT(QVResetStatement, "reset")

@@ -4,6 +4,7 @@
 
 #include "RecordTestSupport.h"
 
+#include "QVBitmapEffects.h"
 #include "QVColor.h"
 #include "QVLogicalFontTable.h"
 #include "QVObjectStream.h"
@@ -451,4 +452,37 @@ TEST(QVObjectRecord, NestedSetNumbersTogetherAreBoundedByTheBytesLeft)
     // Refused at the second entry: only the first one's sets were made.
     EXPECT_EQ(ReadNestedSection(sectionOf({ 1000, 2000, 3000 }), 3100, sets), kQVStreamStatusError);
     EXPECT_EQ(sets, 1000u);
+}
+
+// Bitmap effects are read in the extension block, so the layer mode and the
+// theme stored after them come back too, and the record saves the same.
+TEST(QVObjectRecord, BitmapEffectsKeepTheSectionsAfterThem)
+{
+    for (uint32_t version : { 5500u, 7000u, 8100u }) {
+        SCOPED_TRACE(version);
+        TestControl object;
+        QVBitmapEffect shadow = QVBitmapEffectMakeDefault(kQVBitmapEffectDropShadow);
+        QVBitmapEffect overlay = QVBitmapEffectMakeDefault(kQVBitmapEffectColorOverlay);
+        ASSERT_TRUE(QVBitmapEffectsPut(object.BitmapEffectsHolder(), kQVBitmapEffectDropShadow, shadow));
+        ASSERT_TRUE(
+            QVBitmapEffectsPut(object.BitmapEffectsHolder(), kQVBitmapEffectColorOverlay, overlay));
+        object.SetLayerModeValue(2);
+        object.SetThemeValues(2, 3);
+        Bytes bytes = Save(object, version);
+        TestControl loaded;
+        ASSERT_EQ(Load(loaded, bytes, version), kQVStreamStatusNormal);
+        ASSERT_NE(loaded.GetBitmapEffects(), nullptr);
+        EXPECT_EQ(loaded.GetBitmapEffects()->mask, object.GetBitmapEffects()->mask);
+        const QVBitmapEffect* read = QVBitmapEffectsGet(loaded.GetBitmapEffects(), kQVBitmapEffectDropShadow);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->colour, shadow.colour);
+        EXPECT_EQ(QVBitmapEffectGetField(*read, kQVBitmapEffectFieldAngle), 60u);
+        EXPECT_EQ(loaded.GetLayerMode(), 2u);
+        EXPECT_EQ(loaded.GetThemeValue(), 2u);
+        EXPECT_EQ(Save(loaded, version), bytes);
+        // A copy owns its own effects.
+        TestControl copy(loaded);
+        ASSERT_NE(copy.GetBitmapEffects(), nullptr);
+        EXPECT_NE(copy.GetBitmapEffects(), loaded.GetBitmapEffects());
+    }
 }

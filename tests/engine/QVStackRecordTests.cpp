@@ -688,3 +688,54 @@ TEST(QVCardHandle, PassedMessagesVisitTheBackgroundGroupsThenTheStack)
         EXPECT_EQ(output.Text(), test.output);
     }
 }
+
+// A group before an unbuilt control is read as a group with its nested
+// group; the control keeps the rest of the stack data, and the stack saves
+// byte for byte; so does a stack whose unbuilt control lies inside a group.
+TEST(QVStackRecord, UnbuiltControlAfterOrInsideAGroupKeepsItsTail)
+{
+    const Bytes unread = { kQVRecordTagButton, 0, 0, 3, 0xEA, 0, 2, 'O', 'K', 0x12, 0x34,
+        kQVRecordTagField, 0xFF, 3, 0 };
+    for (bool inside : { false, true }) {
+        SCOPED_TRACE(inside ? "inside" : "after");
+        StackPtr stack(new QVStack);
+        stack->SetNameFromCString("Keeper");
+        QVCard* card = AddCard(*stack, "only");
+        QVGroup* group = AddGroup(*stack, "outer");
+        auto* nested = new QVGroup;
+        nested->SetIdValue(stack->NewObjectId());
+        nested->SetParent(group);
+        nested->AppendTo(group->ChildrenRing());
+        card->AppendReference(group->GetId());
+        // The flags that reading gives groups (shared backgrounds, nested
+        // groups that are no backgrounds) are in the bytes of a second save.
+        StackPtr read = LoadStack(SaveStack(*stack, 8100), 8100);
+        ASSERT_NE(read, nullptr);
+        Bytes bytes = SaveStack(*read, 8100);
+        if (inside) {
+            // Before the outer group's end tag, which the kept record takes.
+            ASSERT_EQ(bytes[bytes.size() - 2], kQVRecordTagGroupEnd);
+            bytes.insert(bytes.end() - 2, unread.begin(), unread.end());
+        } else {
+            bytes.insert(bytes.end() - 1, unread.begin(), unread.end());
+        }
+
+        StackPtr loaded = LoadStack(bytes, 8100);
+        ASSERT_NE(loaded, nullptr);
+        auto controls = RingOf(loaded->ControlsRing());
+        ASSERT_EQ(controls.size(), inside ? 1u : 2u);
+        auto* outer = dynamic_cast<QVGroup*>(controls[0]);
+        ASSERT_NE(outer, nullptr);
+        auto children = RingOf(outer->ChildrenRing());
+        ASSERT_EQ(children.size(), inside ? 2u : 1u);
+        EXPECT_NE(dynamic_cast<QVGroup*>(children[0]), nullptr);
+        QVObject* kept = inside ? children[1] : controls[1];
+        EXPECT_NE(dynamic_cast<QVOpaqueControl*>(kept), nullptr);
+        // The kept record answers no lookup.
+        uint32_t counter = 0;
+        EXPECT_EQ(static_cast<QVControl*>(kept)->FindByOrdinal(kQVObjectTypeAnyControl, counter), nullptr);
+        EXPECT_EQ(static_cast<QVControl*>(kept)->FindById(kQVObjectTypeAnyControl, kept->GetId(), false),
+            nullptr);
+        EXPECT_EQ(SaveStack(*loaded, 8100), bytes);
+    }
+}

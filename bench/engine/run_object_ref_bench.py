@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Runs the object reference benchmark (100,000 resolutions of "button id N
+of group id G of card id C of stack S") and Python 3 walking the same path
+through nested dicts (stacks by name, cards by id, groups by id, buttons by
+id), and prints the figures side by side. With --runs N each runs N times
+and the medians are printed."""
+
+import argparse
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+ROUNDS = 100_000
+NAME = "BM_ResolveNestedReference"
+
+
+def python_seconds():
+    cards = {}
+    next_id = 1002
+    for _ in range(10):
+        cards[next_id] = {"groups": {}}
+        card = cards[next_id]
+        next_id += 1
+    for _ in range(10):
+        group = {"buttons": {}}
+        card["groups"][next_id] = group
+        group_id = next_id
+        next_id += 1
+        for _ in range(10):
+            group["buttons"][next_id] = {"id": next_id}
+            button_id = next_id
+            next_id += 1
+    stacks = {"s": {"cards": cards}}
+    card_id = max(cards)
+    start = time.perf_counter()
+    for _ in range(ROUNDS):
+        found = stacks["S".lower()]["cards"][card_id]["groups"][group_id]["buttons"][button_id]
+    elapsed = time.perf_counter() - start
+    if found["id"] != button_id:
+        sys.exit("the Python walk went wrong")
+    return elapsed
+
+
+def engine_seconds(binary):
+    output = subprocess.run(
+        [binary, f"--benchmark_filter={NAME}"],
+        check=True, capture_output=True, text=True).stdout
+    match = re.search(NAME + r"\S*\s+([\d.]+) ms", output)
+    if match is None:
+        sys.exit("no figure in the benchmark output:\n" + output)
+    return float(match.group(1)) / 1000
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary", help="path/to/engine_bench")
+    parser.add_argument("--runs", type=int, default=1)
+    arguments = parser.parse_args()
+    engine = statistics.median(engine_seconds(arguments.binary) for _ in range(arguments.runs))
+    python = statistics.median(python_seconds() for _ in range(arguments.runs))
+    print(f"object reference resolution, {ROUNDS} rounds:")
+    print(f"  engine: {engine:.3f} s ({engine / ROUNDS * 1e9:.0f} ns per round)")
+    print(f"  python: {python:.3f} s ({python / ROUNDS * 1e9:.0f} ns per round)")
+    print(f"  engine / python: {engine / python:.2f} (goal: at most 3)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,855 @@
+// The property tables of the control base and of groups: the margins and the
+// "margins" value, the tooltip, the layer mode; the group's flags, label,
+// content bounds and the lists of its children.
+
+#include "QVObjectProperties.h"
+
+#include "QVBitmapEffects.h"
+#include "QVCard.h"
+#include "QVControl.h"
+#include "QVGroup.h"
+#include "QVObjectRing.h"
+#include "QVStack.h"
+
+#include "QVExecContext.h"
+#include "QVNumberForms.h"
+
+#include "QVArray.h"
+#include "QVData.h"
+#include "QVName.h"
+#include "QVNumber.h"
+#include "QVMemory.h"
+#include "QVString.h"
+#include "QVStringEncoding.h"
+#include "QVValue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+
+enum : uint32_t {
+    kErrorMargins = 351,
+    kErrorLayerMode = 743,
+};
+
+enum : uint32_t {
+    kPropCantDelete = 314,
+    kPropDontSearch = 550,
+    kPropShowPict = 394,
+    kPropRadioBehavior = 390,
+    kPropTabGroupBehavior = 389,
+    kPropShowName = 479,
+    kPropLabel = 496,
+    kPropUnicodeLabel = 398,
+    kPropUnboundedHScroll = 400,
+    kPropUnboundedVScroll = 399,
+    kPropFormattedLeft = 558,
+    kPropFormattedHeight = 561,
+    kPropFormattedTop = 559,
+    kPropFormattedWidth = 560,
+    kPropFormattedRect = 562,
+    kPropBackgroundBehavior = 396,
+    kPropSharedBehavior = 401,
+    kPropBoundingRect = 397,
+    kPropSelectGroupedControls = 170,
+    kPropCardNames = 336,
+    kPropCardIds = 335,
+    kPropControlIds = 633,
+    kPropControlNames = 634,
+    kPropChildControlIds = 635,
+    kPropChildControlNames = 636,
+    kPropClipsToRect = 647,
+    kPropLeftMargin = 491,
+    kPropRightMargin = 492,
+    kPropTopMargin = 493,
+    kPropBottomMargin = 494,
+    kPropMargins = 490,
+    kPropTooltip = 365,
+    kPropUnicodeTooltip = 366,
+    kPropLayerMode = 623,
+    kPropHScroll = 563,
+    kPropVScroll = 564,
+    kPropLockUpdates = 36,
+    kPropBackSize = 395,
+};
+
+// Group flag bits that only the property table reads.
+enum : uint32_t {
+    kGroupFlagRadioBehavior = 1u << 14,
+    kGroupFlagTabGroupBehavior = 1u << 15,
+    kGroupFlagCantDelete = 1u << 16,
+    kGroupFlagDontSearch = 1u << 17,
+    kGroupFlagNoSelectGrouped = 1u << 26,
+};
+
+// The layer mode that only the layer system may compute.
+constexpr uint32_t kLayerModeContainer = 3;
+
+QVControl& ControlOf(const QVPropertyTarget& target)
+{
+    return *static_cast<QVControl*>(target.object);
+}
+
+QVGroup& GroupOf(const QVPropertyTarget& target)
+{
+    return *static_cast<QVGroup*>(target.object);
+}
+
+// -- Margins.
+
+// The "margins" value: one value for all sides, or four in the order left,
+// top, right, bottom.
+struct Margins {
+    uint32_t form;
+    int16_t values[4];
+};
+constexpr uint32_t kMarginsOne = 0;
+constexpr uint32_t kMarginsFour = 1;
+
+bool ParseMargins(QVExecContext& context, QVStringRef text, void* r_value)
+{
+    auto& margins = *static_cast<Margins*>(r_value);
+    int16_t one = 0;
+    if (QVUtilStringToInt16(text, one)) {
+        margins = { kMarginsOne, { one, one, one, one } };
+        return true;
+    }
+    int16_t left = 0, top = 0, right = 0, bottom = 0;
+    if (QVUtilStringToRectangle(text, left, top, right, bottom)) {
+        margins = { kMarginsFour, { left, top, right, bottom } };
+        return true;
+    }
+    context.Throw(kErrorMargins);
+    return false;
+}
+
+bool FormatMargins(QVExecContext& context, const void* value, QVStringRef& r_text)
+{
+    const auto& margins = *static_cast<const Margins*>(value);
+    bool done = margins.form == kMarginsOne
+        ? QVStringFormat(&r_text, "%d", int32_t(margins.values[0]))
+        : QVStringFormat(&r_text, "%d,%d,%d,%d", int32_t(margins.values[0]),
+              int32_t(margins.values[1]), int32_t(margins.values[2]), int32_t(margins.values[3]));
+    if (!done) context.SetStatus(kQVExecStatusError);
+    return done;
+}
+
+void FreeMargins(QVExecContext&, void*) { }
+
+template <QVMarginSide Side>
+void GetMargin(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
+{
+    r_value = ControlOf(target).GetMargin(Side);
+}
+
+template <QVMarginSide Side>
+void SetMargin(QVExecContext& context, const QVPropertyTarget& target, int32_t value)
+{
+    if (value < INT16_MIN || value > INT16_MAX) {
+        context.Throw(kErrorMargins);
+        return;
+    }
+    ControlOf(target).SetMargin(Side, int16_t(value));
+}
+
+void GetMarginsValue(QVExecContext&, const QVPropertyTarget& target, void* r_value)
+{
+    const QVControl& control = ControlOf(target);
+    int16_t left = control.GetMargin(QVMarginSide::Left);
+    int16_t top = control.GetMargin(QVMarginSide::Top);
+    int16_t right = control.GetMargin(QVMarginSide::Right);
+    int16_t bottom = control.GetMargin(QVMarginSide::Bottom);
+    auto& margins = *static_cast<Margins*>(r_value);
+    if (left == top && left == right && left == bottom)
+        margins = { kMarginsOne, { left, left, left, left } };
+    else
+        margins = { kMarginsFour, { left, top, right, bottom } };
+}
+
+void SetMarginsValue(QVExecContext&, const QVPropertyTarget& target, const void* value)
+{
+    const auto& margins = *static_cast<const Margins*>(value);
+    // The record's order is left, top, right, bottom.
+    ControlOf(target).SetMargins(
+        margins.values[0], margins.values[2], margins.values[1], margins.values[3]);
+}
+
+// -- Tooltip and layer mode.
+
+void GetTooltip(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    QVStringRef tooltip = ControlOf(target).GetTooltip();
+    if (!QVStringCopy(tooltip != nullptr ? tooltip : kQVEmptyString, &r_value))
+        context.ThrowOutOfMemory();
+}
+
+void SetTooltip(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
+{
+    QVControl& control = ControlOf(target);
+    QVStringRef current = control.GetTooltip();
+    if (current != nullptr && QVStringIsEqualTo(current, value, kQVStringCompareExact)) return;
+    control.SetTooltipValue(value);
+}
+
+void GetUnicodeTooltip(QVExecContext& context, const QVPropertyTarget& target, QVDataRef& r_value)
+{
+    QVStringRef tooltip = ControlOf(target).GetTooltip();
+    if (!QVStringEncode(tooltip != nullptr ? tooltip : kQVEmptyString, kQVStringEncodingUTF16,
+            false, &r_value))
+        context.SetStatus(kQVExecStatusError);
+}
+
+void SetUnicodeTooltip(QVExecContext& context, const QVPropertyTarget& target, QVDataRef value)
+{
+    QVStringRef text = nullptr;
+    if (!QVStringDecode(value, kQVStringEncodingUTF16, false, &text)) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    SetTooltip(context, target, text);
+    QVValueRelease(text);
+}
+
+const QVEnumEntry kLayerModeEntries[] = {
+    { "static", 0, 0 },
+    { "dynamic", 1, 0 },
+    { "scrolling", 2, 0 },
+    { "container", 3, 0 },
+};
+
+void GetLayerMode(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = ControlOf(target).GetLayerMode();
+}
+
+void SetLayerMode(QVExecContext& context, const QVPropertyTarget& target, uint32_t value)
+{
+    if (value == kLayerModeContainer) {
+        context.Throw(kErrorLayerMode);
+        return;
+    }
+    QVControl& control = ControlOf(target);
+    if (control.GetLayerMode() == value && control.IsLayerModeSet()) return;
+    control.SetLayerModeValue(uint8_t(value));
+}
+
+
+// -- Bitmap effects: each effect a whole array of its fields, or one field
+// by key.
+
+enum : uint32_t {
+    kErrorEffectFieldName = 686,
+    kErrorEffectFieldKind = 687,
+    kErrorEffectCode = 855,
+};
+
+// The field a key names for the kind; errors 686 and 687 with the key.
+bool FindEffectField(QVExecContext& context, QVBitmapEffectKind kind, QVNameRef key,
+    QVBitmapEffectField& r_field)
+{
+    char* name = nullptr;
+    if (!QVStringConvertToCString(QVNameGetString(key), &name)) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    QVBitmapEffectFieldLookup lookup = QVBitmapEffectFindField(name, kind, r_field);
+    QVMemoryDeallocate(name);
+    if (lookup == QVBitmapEffectFieldLookup::kFound) return true;
+    context.Throw(lookup == QVBitmapEffectFieldLookup::kUnknownName ? kErrorEffectFieldName
+                                                                     : kErrorEffectFieldKind,
+        QVNameGetString(key));
+    return false;
+}
+
+// A field's value as a script sees it.
+bool MakeFieldValue(const QVBitmapEffect& effect, QVBitmapEffectField field, QVValueRef& r_value)
+{
+    uint32_t stored = QVBitmapEffectGetField(effect, field);
+    switch (field) {
+    case kQVBitmapEffectFieldColor: {
+        QVStringRef text = nullptr;
+        bool made = QVStringFormat(&text, "%u,%u,%u", (stored >> 16) & 0xFF, (stored >> 8) & 0xFF,
+            stored & 0xFF);
+        r_value = text;
+        return made;
+    }
+    case kQVBitmapEffectFieldBlendMode:
+    case kQVBitmapEffectFieldFilter:
+    case kQVBitmapEffectFieldSource: {
+        const char* name = QVBitmapEffectCodeName(field, stored);
+        QVStringRef text = nullptr;
+        bool made = QVStringCreateWithCString(name != nullptr ? name : "", &text);
+        r_value = text;
+        return made;
+    }
+    case kQVBitmapEffectFieldKnockout:
+        r_value = QVValueRetain(stored != 0 ? kQVTrueString : kQVFalseString);
+        return true;
+    default: {
+        QVNumberRef number = nullptr;
+        bool made = QVNumberCreateWithUnsignedInteger(stored, &number);
+        r_value = number;
+        return made;
+    }
+    }
+}
+
+// Sets a field from a script value, converted to the field's type.
+bool SetFieldFromValue(QVExecContext& context, QVBitmapEffect& x_effect, QVBitmapEffectField field,
+    QVValueRef value, bool& x_changed)
+{
+    uint32_t stored = 0;
+    switch (field) {
+    case kQVBitmapEffectFieldColor: {
+        QVExecColor color {};
+        if (!context.ConvertToColor(value, color)) return false;
+        stored = (uint32_t(color.red >> 8) << 16) | (uint32_t(color.green >> 8) << 8)
+            | uint32_t(color.blue >> 8);
+        break;
+    }
+    case kQVBitmapEffectFieldBlendMode:
+    case kQVBitmapEffectFieldFilter:
+    case kQVBitmapEffectFieldSource: {
+        QVStringRef text = nullptr;
+        if (!context.ConvertToString(value, text)) return false;
+        char* name = nullptr;
+        bool converted = QVStringConvertToCString(text, &name);
+        QVValueRelease(text);
+        if (!converted) {
+            context.ThrowOutOfMemory();
+            return false;
+        }
+        bool found = QVBitmapEffectFindCode(field, name, stored);
+        QVMemoryDeallocate(name);
+        if (!found) {
+            context.Throw(kErrorEffectCode);
+            return false;
+        }
+        break;
+    }
+    case kQVBitmapEffectFieldKnockout: {
+        bool flag = false;
+        if (!context.ConvertToBool(value, flag)) return false;
+        stored = flag ? 1 : 0;
+        break;
+    }
+    default:
+        if (!context.ConvertToUnsignedInteger(value, stored)) return false;
+        break;
+    }
+    QVBitmapEffectSetField(x_effect, field, stored, x_changed);
+    return true;
+}
+
+template <QVBitmapEffectKind Kind>
+void GetEffectField(QVExecContext& context, const QVPropertyTarget& target, QVValueRef& r_value)
+{
+    QVBitmapEffectField field;
+    if (!FindEffectField(context, Kind, target.key, field)) return;
+    const QVBitmapEffect* effect = QVBitmapEffectsGet(ControlOf(target).GetBitmapEffects(), Kind);
+    if (effect == nullptr) {
+        r_value = QVValueRetain(kQVEmptyString);
+        return;
+    }
+    if (!MakeFieldValue(*effect, field, r_value)) context.ThrowOutOfMemory();
+}
+
+template <QVBitmapEffectKind Kind>
+void GetEffect(QVExecContext& context, const QVPropertyTarget& target, QVValueRef& r_value)
+{
+    const QVBitmapEffect* effect = QVBitmapEffectsGet(ControlOf(target).GetBitmapEffects(), Kind);
+    if (effect == nullptr) {
+        r_value = QVValueRetain(kQVEmptyString);
+        return;
+    }
+    QVArrayRef array = nullptr;
+    if (!QVArrayCreateMutable(&array)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    for (uint32_t index = 0; index < kQVBitmapEffectFieldCount; index++) {
+        auto field = QVBitmapEffectField(index);
+        if (!QVBitmapEffectFieldIsOfKind(field, Kind)) continue;
+        QVValueRef value = nullptr;
+        QVNameRef name = nullptr;
+        bool stored = MakeFieldValue(*effect, field, value)
+            && QVNameCreateWithNativeChars(
+                reinterpret_cast<const QVNativeChar*>(QVBitmapEffectFieldName(field)),
+                uint32_t(strlen(QVBitmapEffectFieldName(field))), &name)
+            && QVArrayStoreValue(array, false, name, value);
+        if (value != nullptr) QVValueRelease(value);
+        if (name != nullptr) QVValueRelease(name);
+        if (!stored) {
+            QVValueRelease(array);
+            context.ThrowOutOfMemory();
+            return;
+        }
+    }
+    r_value = array;
+}
+
+// The working copy of the effect: the present one, or the kind's defaults
+// (which count as a change).
+QVBitmapEffect WorkingEffect(const QVControl& control, QVBitmapEffectKind kind, bool& r_changed)
+{
+    const QVBitmapEffect* effect = QVBitmapEffectsGet(control.GetBitmapEffects(), kind);
+    r_changed = effect == nullptr;
+    return effect != nullptr ? *effect : QVBitmapEffectMakeDefault(kind);
+}
+
+void StoreEffect(QVExecContext& context, QVControl& control, QVBitmapEffectKind kind,
+    const QVBitmapEffect& effect, bool changed)
+{
+    if (changed && !QVBitmapEffectsPut(control.BitmapEffectsHolder(), kind, effect))
+        context.ThrowOutOfMemory();
+}
+
+template <QVBitmapEffectKind Kind>
+void SetEffectField(QVExecContext& context, const QVPropertyTarget& target, QVValueRef value)
+{
+    QVBitmapEffectField field;
+    if (!FindEffectField(context, Kind, target.key, field)) return;
+    QVControl& control = ControlOf(target);
+    bool changed = false;
+    QVBitmapEffect effect = WorkingEffect(control, Kind, changed);
+    if (!SetFieldFromValue(context, effect, field, value, changed)) return;
+    StoreEffect(context, control, Kind, effect, changed);
+}
+
+template <QVBitmapEffectKind Kind>
+void SetEffect(QVExecContext& context, const QVPropertyTarget& target, QVValueRef value)
+{
+    QVControl& control = ControlOf(target);
+    // An empty value, or one that is not an array, removes the effect.
+    bool is_array = value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeArray
+        && !QVArrayIsEmpty(static_cast<QVArrayRef>(value));
+    if (!is_array) {
+        QVBitmapEffectsRemove(control.BitmapEffectsHolder(), Kind);
+        return;
+    }
+    auto array = static_cast<QVArrayRef>(value);
+    bool changed = false;
+    QVBitmapEffect effect = WorkingEffect(control, Kind, changed);
+    for (uint32_t index = 0; index < kQVBitmapEffectFieldCount; index++) {
+        auto field = QVBitmapEffectField(index);
+        if (!QVBitmapEffectFieldIsOfKind(field, Kind)) continue;
+        QVNameRef name = nullptr;
+        const char* chars = QVBitmapEffectFieldName(field);
+        if (!QVNameCreateWithNativeChars(
+                reinterpret_cast<const QVNativeChar*>(chars), uint32_t(strlen(chars)), &name)) {
+            context.ThrowOutOfMemory();
+            return;
+        }
+        QVValueRef element = nullptr; // lent
+        bool present = QVArrayFetchValue(array, false, name, &element);
+        QVValueRelease(name);
+        if (present && !SetFieldFromValue(context, effect, field, element, changed)) return;
+    }
+    StoreEffect(context, control, Kind, effect, changed);
+}
+
+// -- Group flags.
+
+template <uint32_t Bits> void GetFlag(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = (target.object->GetFlags() & Bits) != 0;
+}
+
+template <uint32_t Bits> void GetNotFlag(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = (target.object->GetFlags() & Bits) == 0;
+}
+
+template <uint32_t Bits> void SetFlag(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    target.object->ChangeFlag(value, Bits);
+}
+
+template <uint32_t Bits> void SetNotFlag(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    target.object->ChangeFlag(!value, Bits);
+}
+
+void GetTrue(QVExecContext&, const QVPropertyTarget&, bool& r_value)
+{
+    r_value = true;
+}
+
+void SetIgnored(QVExecContext&, const QVPropertyTarget&, bool) { }
+
+void SetRadioBehavior(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    target.object->ChangeFlag(value, kGroupFlagRadioBehavior);
+    if (value) target.object->ChangeFlag(true, kGroupFlagTabGroupBehavior);
+}
+
+// Inside another group, a group cannot behave as a background or be shared.
+bool IsNested(const QVObject& group)
+{
+    QVObject* parent = group.GetParent();
+    return parent != nullptr && parent->GetType() == kQVObjectTypeGroup;
+}
+
+enum : uint32_t {
+    kErrorSharedInGroup = 721,
+    kErrorSharedOnCards = 722,
+};
+
+void SetBackgroundBehavior(QVExecContext& context, const QVPropertyTarget& target, bool value)
+{
+    QVObject& group = *target.object;
+    if (value && IsNested(group)) {
+        context.Throw(kErrorSharedInGroup);
+        return;
+    }
+    group.ChangeFlag(!value, kQVGroupFlagNoBackgroundBehavior);
+    if (value) group.ChangeFlag(true, kQVObjectFlagSharedGroup);
+}
+
+void GetSharedBehavior(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    QVObject& group = *target.object;
+    QVObject* parent = group.GetParent();
+    bool owner_ok = parent == nullptr || parent->GetType() != kQVObjectTypeGroup;
+    r_value = (group.GetFlags() & kQVObjectFlagSharedGroup) != 0 && owner_ok;
+}
+
+uint32_t CardsHolding(const QVObject& group)
+{
+    QVStack* stack = QVStackOf(group);
+    uint32_t count = 0;
+    if (stack == nullptr) return 0;
+    QVRingForEach<QVCard>(stack->CardsRing(), [&](QVCard& card) {
+        if (card.HoldsControl(group.GetId())) count++;
+        return true;
+    });
+    return count;
+}
+
+void SetSharedBehavior(QVExecContext& context, const QVPropertyTarget& target, bool value)
+{
+    QVObject& group = *target.object;
+    if (value) {
+        if (IsNested(group)) {
+            context.Throw(kErrorSharedInGroup);
+            return;
+        }
+        group.ChangeFlag(true, kQVObjectFlagSharedGroup);
+        return;
+    }
+    if (CardsHolding(group) != 1) {
+        context.Throw(kErrorSharedOnCards);
+        return;
+    }
+    group.ChangeFlag(false, kQVObjectFlagSharedGroup);
+}
+
+// -- Label.
+
+void GetLabel(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    QVStringRef label = GroupOf(target).GetLabel();
+    if (!QVStringCopy(label != nullptr ? label : kQVEmptyString, &r_value)) context.ThrowOutOfMemory();
+}
+
+void SetLabel(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
+{
+    QVGroup& group = GroupOf(target);
+    group.SetLabelValue(value);
+    // Even an empty label counts as one.
+    group.SetFlag(true, kQVGroupFlagLabel);
+}
+
+void GetUnicodeLabel(QVExecContext& context, const QVPropertyTarget& target, QVDataRef& r_value)
+{
+    QVStringRef label = GroupOf(target).GetLabel();
+    if (!QVStringEncode(label != nullptr ? label : kQVEmptyString, kQVStringEncodingUTF16, false,
+            &r_value))
+        context.SetStatus(kQVExecStatusError);
+}
+
+void SetUnicodeLabel(QVExecContext& context, const QVPropertyTarget& target, QVDataRef value)
+{
+    QVStringRef text = nullptr;
+    if (!QVStringDecode(value, kQVStringEncodingUTF16, false, &text)) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    QVGroup& group = GroupOf(target);
+    QVStringRef label = group.GetLabel();
+    if (label == nullptr || !QVStringIsEqualTo(label, text, kQVStringCompareExact))
+        group.SetLabelValue(text);
+    QVValueRelease(text);
+}
+
+// -- Content bounds.
+
+QVRectangle BoundsOf(const QVPropertyTarget& target)
+{
+    return GroupOf(target).ComputeContentBounds();
+}
+
+void GetFormattedLeft(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
+{
+    r_value = BoundsOf(target).x;
+}
+
+void GetFormattedTop(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
+{
+    r_value = BoundsOf(target).y;
+}
+
+void GetFormattedWidth(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
+{
+    r_value = BoundsOf(target).width;
+}
+
+void GetFormattedHeight(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
+{
+    r_value = BoundsOf(target).height;
+}
+
+void GetFormattedRect(QVExecContext&, const QVPropertyTarget& target, QVExecRectangle& r_value)
+{
+    QVRectangle bounds = BoundsOf(target);
+    r_value = { bounds.x, bounds.y, bounds.width, bounds.height };
+}
+
+void GetBoundingRect(QVExecContext&, const QVPropertyTarget& target, QVExecRectangle*& r_value)
+{
+    QVGroup& group = GroupOf(target);
+    if ((group.GetFlags() & kQVGroupFlagBoundsLocked) == 0) {
+        r_value = nullptr;
+        return;
+    }
+    QVRectangle bounds = group.GetBoundsValue();
+    *r_value = { bounds.x, bounds.y, bounds.width, bounds.height };
+}
+
+void SetBoundingRect(QVExecContext&, const QVPropertyTarget& target, const QVExecRectangle* value)
+{
+    QVGroup& group = GroupOf(target);
+    if (value == nullptr) {
+        group.SetFlag(false, kQVGroupFlagBoundsLocked);
+        return;
+    }
+    group.SetFlag(true, kQVGroupFlagBoundsLocked);
+    group.SetBoundsValue({ int16_t(value->left), int16_t(value->top), uint16_t(value->width),
+        uint16_t(value->height) });
+}
+
+// -- The rectangle's size as a point; the top-left stays.
+
+void GetBackSize(QVExecContext&, const QVPropertyTarget& target, QVExecPoint& r_value)
+{
+    QVRectangle rect = GroupOf(target).GetRect();
+    r_value.x = rect.width;
+    r_value.y = rect.height;
+}
+
+void SetBackSize(QVExecContext&, const QVPropertyTarget& target, const QVExecPoint& value)
+{
+    QVGroup& group = GroupOf(target);
+    QVRectangle rect = group.GetRect();
+    rect.width = uint16_t(std::clamp<int32_t>(value.x, 0, UINT16_MAX));
+    rect.height = uint16_t(std::clamp<int32_t>(value.y, 0, UINT16_MAX));
+    group.SetRectValue(rect);
+}
+
+// -- Scrolling and the group's own bits.
+
+template <bool Horizontal>
+void GetScroll(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
+{
+    r_value = Horizontal ? GroupOf(target).GetHScroll() : GroupOf(target).GetVScroll();
+}
+
+// A closed group keeps its scroll value.
+template <bool Horizontal>
+void SetScroll(QVExecContext& context, const QVPropertyTarget& target, int32_t value)
+{
+    QVGroup& group = GroupOf(target);
+    if (!group.IsOpen()) return;
+    bool done = Horizontal ? group.HScrollBy(value - group.GetHScroll())
+                           : group.VScrollBy(value - group.GetVScroll());
+    if (!done) context.SetStatus(kQVExecStatusError);
+}
+
+template <bool Horizontal, uint32_t Bits>
+void SetUnbounded(QVExecContext& context, const QVPropertyTarget& target, bool value)
+{
+    QVGroup& group = GroupOf(target);
+    group.ChangeFlag(value, Bits);
+    // Bounded again, the scroll is clamped at once.
+    if (!value && group.IsOpen()) {
+        bool done = Horizontal ? group.HScrollBy(0) : group.VScrollBy(0);
+        if (!done) context.SetStatus(kQVExecStatusError);
+    }
+}
+
+void GetLockUpdates(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = GroupOf(target).LocksUpdates();
+}
+
+void SetLockUpdates(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVGroup& group = GroupOf(target);
+    group.SetLockUpdates(value);
+    if (!value) group.ComputeChildBounds();
+}
+
+void GetClipsToRect(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = GroupOf(target).ClipsToRect();
+}
+
+void SetClipsToRect(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVGroup& group = GroupOf(target);
+    group.SetClipsToRect(value);
+    group.ComputeChildBounds();
+}
+
+// -- Lists.
+
+template <bool Nested, bool Names>
+void GetChildList(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    if (!GroupOf(target).CopyChildList(Nested, Names, r_value)) context.SetStatus(kQVExecStatusError);
+}
+
+template <bool Names>
+void GetCardList(QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_count,
+    QVStringRef*& r_elements)
+{
+    r_count = 0;
+    r_elements = nullptr;
+    QVObject& group = *target.object;
+    QVStack* stack = QVStackOf(group);
+    if (stack == nullptr) return;
+    std::vector<QVCard*> cards;
+    QVRingForEach<QVCard>(stack->CardsRing(), [&](QVCard& card) {
+        if (card.HoldsControl(group.GetId())) cards.push_back(&card);
+        return true;
+    });
+    if (cards.empty()) return;
+    if (!QVMemoryNewArray(uint32_t(cards.size()), sizeof(QVStringRef),
+            reinterpret_cast<void**>(&r_elements))) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    for (QVCard* card : cards) {
+        bool done = Names ? card->GetNameProperty(kQVNameFormShortName, 0, r_elements[r_count])
+                          : QVStringFormat(&r_elements[r_count], "%u", card->GetId());
+        if (!done) {
+            context.ThrowOutOfMemory();
+            return;
+        }
+        r_count++;
+    }
+}
+
+
+constexpr auto kNoEffective = QVPropertyEffectiveForm::No;
+constexpr auto kPlain = QVPropertyArrayForm::No;
+constexpr auto kLevel = kQVPropertyLevelObject;
+
+constexpr QVPropertyEntry Row(uint32_t id, QVPropertyType type, QVPropertyGetter getter,
+    QVPropertySetter setter, const void* descriptor = nullptr)
+{
+    return { id, 0, type, descriptor, getter, setter, kNoEffective, kPlain, kLevel };
+}
+
+constexpr QVPropertyEntry RowA(
+    uint32_t id, QVPropertyType type, QVPropertyGetter getter, QVPropertySetter setter)
+{
+    return { id, 0, type, nullptr, getter, setter, kNoEffective, QVPropertyArrayForm::Yes, kLevel };
+}
+
+#define QV_EFFECT_ROWS(Kind)                                                                       \
+    RowA(kQVBitmapEffectFirstProperty + Kind, kQVPropertyTypeAny, GetEffectField<Kind>,           \
+        SetEffectField<Kind>),                                                                     \
+        Row(kQVBitmapEffectFirstProperty + Kind, kQVPropertyTypeAny, GetEffect<Kind>, SetEffect<Kind>)
+
+} // namespace
+
+const QVCustomTypeDescriptor kQVMarginsType
+    = { "Interface.Margins", sizeof(Margins), ParseMargins, FormatMargins, FreeMargins };
+const QVEnumDescriptor kQVLayerModeType = { "Interface.LayerMode",
+    sizeof kLayerModeEntries / sizeof kLayerModeEntries[0], kLayerModeEntries };
+
+namespace {
+
+const QVPropertyEntry kControlRows[] = {
+    Row(kPropLeftMargin, kQVPropertyTypeInt32, GetMargin<QVMarginSide::Left>,
+        SetMargin<QVMarginSide::Left>),
+    Row(kPropRightMargin, kQVPropertyTypeInt32, GetMargin<QVMarginSide::Right>,
+        SetMargin<QVMarginSide::Right>),
+    Row(kPropTopMargin, kQVPropertyTypeInt32, GetMargin<QVMarginSide::Top>,
+        SetMargin<QVMarginSide::Top>),
+    Row(kPropBottomMargin, kQVPropertyTypeInt32, GetMargin<QVMarginSide::Bottom>,
+        SetMargin<QVMarginSide::Bottom>),
+    Row(kPropMargins, kQVPropertyTypeCustom, GetMarginsValue, SetMarginsValue, &kQVMarginsType),
+    Row(kPropTooltip, kQVPropertyTypeString, GetTooltip, SetTooltip),
+    Row(kPropUnicodeTooltip, kQVPropertyTypeData, GetUnicodeTooltip, SetUnicodeTooltip),
+    Row(kPropLayerMode, kQVPropertyTypeEnum, GetLayerMode, SetLayerMode, &kQVLayerModeType),
+    QV_EFFECT_ROWS(kQVBitmapEffectDropShadow),
+    QV_EFFECT_ROWS(kQVBitmapEffectOuterGlow),
+    QV_EFFECT_ROWS(kQVBitmapEffectInnerGlow),
+    QV_EFFECT_ROWS(kQVBitmapEffectColorOverlay),
+    QV_EFFECT_ROWS(kQVBitmapEffectInnerShadow),
+};
+
+#undef QV_EFFECT_ROWS
+
+const QVPropertyEntry kGroupRows[] = {
+    Row(kPropCantDelete, kQVPropertyTypeBool, GetFlag<kGroupFlagCantDelete>,
+        SetFlag<kGroupFlagCantDelete>),
+    Row(kPropDontSearch, kQVPropertyTypeBool, GetFlag<kGroupFlagDontSearch>,
+        SetFlag<kGroupFlagDontSearch>),
+    Row(kPropShowPict, kQVPropertyTypeBool, GetTrue, SetIgnored),
+    Row(kPropRadioBehavior, kQVPropertyTypeBool, GetFlag<kGroupFlagRadioBehavior>, SetRadioBehavior),
+    Row(kPropTabGroupBehavior, kQVPropertyTypeBool, GetFlag<kGroupFlagTabGroupBehavior>,
+        SetFlag<kGroupFlagTabGroupBehavior>),
+    Row(kPropShowName, kQVPropertyTypeBool, GetFlag<kQVGroupFlagShowName>, SetFlag<kQVGroupFlagShowName>),
+    Row(kPropLabel, kQVPropertyTypeString, GetLabel, SetLabel),
+    Row(kPropUnicodeLabel, kQVPropertyTypeData, GetUnicodeLabel, SetUnicodeLabel),
+    Row(kPropHScroll, kQVPropertyTypeInt32, GetScroll<true>, SetScroll<true>),
+    Row(kPropVScroll, kQVPropertyTypeInt32, GetScroll<false>, SetScroll<false>),
+    Row(kPropUnboundedHScroll, kQVPropertyTypeBool, GetFlag<kQVGroupFlagUnboundedHScroll>,
+        SetUnbounded<true, kQVGroupFlagUnboundedHScroll>),
+    Row(kPropUnboundedVScroll, kQVPropertyTypeBool, GetFlag<kQVGroupFlagUnboundedVScroll>,
+        SetUnbounded<false, kQVGroupFlagUnboundedVScroll>),
+    Row(kPropFormattedLeft, kQVPropertyTypeInt32, GetFormattedLeft, nullptr),
+    Row(kPropFormattedHeight, kQVPropertyTypeInt32, GetFormattedHeight, nullptr),
+    Row(kPropFormattedTop, kQVPropertyTypeInt32, GetFormattedTop, nullptr),
+    Row(kPropFormattedWidth, kQVPropertyTypeInt32, GetFormattedWidth, nullptr),
+    Row(kPropFormattedRect, kQVPropertyTypeRectangle, GetFormattedRect, nullptr),
+    Row(kPropBackgroundBehavior, kQVPropertyTypeBool, GetNotFlag<kQVGroupFlagNoBackgroundBehavior>,
+        SetBackgroundBehavior),
+    Row(kPropSharedBehavior, kQVPropertyTypeBool, GetSharedBehavior, SetSharedBehavior),
+    Row(kPropBoundingRect, kQVPropertyTypeOptionalRectangle, GetBoundingRect, SetBoundingRect),
+    Row(kPropSelectGroupedControls, kQVPropertyTypeBool, GetNotFlag<kGroupFlagNoSelectGrouped>,
+        SetNotFlag<kGroupFlagNoSelectGrouped>),
+    Row(kPropCardNames, kQVPropertyTypeStringListByLines, GetCardList<true>, nullptr),
+    Row(kPropCardIds, kQVPropertyTypeStringListByLines, GetCardList<false>, nullptr),
+    Row(kPropControlIds, kQVPropertyTypeString, GetChildList<true, false>, nullptr),
+    Row(kPropControlNames, kQVPropertyTypeString, GetChildList<true, true>, nullptr),
+    Row(kPropChildControlIds, kQVPropertyTypeString, GetChildList<false, false>, nullptr),
+    Row(kPropChildControlNames, kQVPropertyTypeString, GetChildList<false, true>, nullptr),
+    Row(kPropBackSize, kQVPropertyTypePoint, GetBackSize, SetBackSize),
+    Row(kPropLockUpdates, kQVPropertyTypeBool, GetLockUpdates, SetLockUpdates),
+    Row(kPropClipsToRect, kQVPropertyTypeBool, GetClipsToRect, SetClipsToRect),
+};
+
+} // namespace
+
+const QVPropertyTable kQVControlPropertyTable
+    = { &kQVObjectPropertyTable, sizeof kControlRows / sizeof kControlRows[0], kControlRows };
+const QVPropertyTable kQVGroupPropertyTable
+    = { &kQVControlPropertyTable, sizeof kGroupRows / sizeof kGroupRows[0], kGroupRows };
