@@ -8,6 +8,7 @@
 #include "QVScreenQueries.h"
 #include "QVEngineFunctions.h"
 #include "QVMessageCommands.h"
+#include "QVNetworkCommands.h"
 #include "QVMessageDigest.h"
 
 #include "QVExecContext.h"
@@ -242,6 +243,7 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionMenus, Getter<QVInterfaceGetMenus> },
     { kQVFunctionMilliseconds, Getter<QVDatesEvalMilliseconds> },
     { kQVFunctionMonthNames, Getter<QVDatesEvalMonthNames> },
+    { kQVFunctionOpenSockets, Getter<QVNetworkGetOpenSockets> },
     { kQVFunctionParams, Getter<QVEngineGetParams> },
     { kQVFunctionParamCount, Getter<QVEngineGetParamCount> },
     { kQVFunctionPendingMessages, Getter<QVEngineGetPendingMessages> },

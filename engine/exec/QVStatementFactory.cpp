@@ -7,6 +7,7 @@
 
 #include "QVFileStatements.h"
 #include "QVFileSystemStatements.h"
+#include "QVNetworkStatements.h"
 
 #include "QVNodeKeywords.h"
 #include "QVStatementClasses.h"

@@ -43,6 +43,7 @@ void QVRuntimeInstall()
     services.find_stack_by_name = FindStackByName;
     services.url_get = QVUtilUrlGet;
     services.url_put = QVUtilUrlPut;
+    services.url_is_url = QVUtilIsUrl;
     services.command_name = QVEngineGetScriptCommandName;
     services.command_arguments = QVEngineGetScriptArguments;
     QVRuntimeServicesInstall(services);

@@ -67,7 +67,6 @@ public:
 QV_BARE_STATEMENT(QVRedoStatement, "redo")
 QV_BARE_STATEMENT(QVUndoStatement, "undo")
 
-QV_PENDING_STATEMENT(QVAcceptStatement, "accept")
 QV_PENDING_STATEMENT(QVAnswerStatement, "answer")
 QV_PENDING_STATEMENT(QVAskStatement, "ask")
 QV_PENDING_STATEMENT(QVAssertStatement, "assert")
@@ -159,12 +158,10 @@ QV_PENDING_STATEMENT(QVGroupStatement, "group")
 QV_PENDING_STATEMENT(QVHideStatement, "hide")
 QV_PENDING_STATEMENT(QVImportStatement, "import")
 QV_PENDING_STATEMENT(QVInternalStatement, "_internal")
-QV_PENDING_STATEMENT(QVLoadStatement, "load")
 QV_PENDING_STATEMENT(QVMoveStatement, "move")
 QV_PENDING_STATEMENT(QVPasteStatement, "paste")
 QV_PENDING_STATEMENT(QVPlaceStatement, "place")
 QV_PENDING_STATEMENT(QVPopStatement, "pop")
-QV_PENDING_STATEMENT(QVPostStatement, "post")
 QV_PENDING_STATEMENT(QVPrintStatement, "print")
 QV_PENDING_STATEMENT(QVPushStatement, "push")
 // "put" value [("into" | "after" | "before") destination]: into a variable
@@ -244,7 +241,6 @@ private:
 QV_PENDING_STATEMENT(QVRevertStatement, "revert")
 QV_PENDING_STATEMENT(QVRotateStatement, "rotate")
 QV_PENDING_STATEMENT(QVSaveStatement, "save")
-QV_PENDING_STATEMENT(QVSecureStatement, "secure")
 QV_PENDING_STATEMENT(QVSelectStatement, "select")
 // "set" ["the"] property ["of" object] "to" value.
 class QVSetStatement final : public QVKeywordStatement {
@@ -301,7 +297,6 @@ private:
 };
 QV_PENDING_STATEMENT(QVTypeStatement, "type")
 QV_PENDING_STATEMENT(QVUngroupStatement, "ungroup")
-QV_PENDING_STATEMENT(QVUnloadStatement, "unload")
 QV_PENDING_STATEMENT(QVVisualStatement, "visual")
 QV_PENDING_STATEMENT(QVWaitStatement, "wait")
 

@@ -1,10 +1,11 @@
 // What the layers below ask of the platform: its system services and the
-// executable's own sections, and the encryption services.
+// executable's own sections, the encryption services and the sockets.
 
 #include "QVPlatform.h"
 
 #include "QVRuntime.h"
 #include "QVSecurityEncryption.h"
+#include "QVWindowsSockets.h"
 #include "QVStandaloneStartup.h"
 
 #include "QVRunningInstances.h"
@@ -20,6 +21,7 @@ void QVPlatformInstall()
     QVSystemInterfaceSetFactory(QVCreateSystemInterface);
     QVStandaloneSetSectionFinder(QVPlatformFindSection);
     QVSecurityInstall();
+    QVWindowsSocketsInstall();
     QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVRuntimeInstall();
 }
