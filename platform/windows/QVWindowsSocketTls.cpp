@@ -166,8 +166,9 @@ bool EnsureContext(QVSocket& socket)
     if (context == nullptr) return false;
     socket.tlsContext = context;
     if (!LoadCertificates(context)) return false;
-    QV_SSL(SSL_CTX_set_verify)(
-        context, socket.verify ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, VerifyCallback);
+    // Without verification nothing is checked, so nothing is reported.
+    QV_SSL(SSL_CTX_set_verify)(context, socket.verify ? SSL_VERIFY_PEER : SSL_VERIFY_NONE,
+        socket.verify ? VerifyCallback : nullptr);
     QV_SSL(SSL_CTX_set_verify_depth)(context, kVerifyDepth);
     return true;
 }
@@ -245,6 +246,8 @@ bool HandshakeStep(QVSocket& socket)
     socket.tlsFlags &= uint16_t(~kQVSocketTlsClientHandshakeDue);
     if (!EnsureContext(socket)) return false;
     if (socket.tls == nullptr) {
+        // Words left by another socket's failure are not this one's.
+        s_hasPendingError = false;
         SSL* session = QV_SSL(SSL_new)(Context(socket));
         if (session == nullptr) return false;
         socket.tls = session;
@@ -318,14 +321,16 @@ bool QVSslMatchHostName(const char* pattern, const char* host)
 
 int QVSocketTlsReceive(QVSocket& socket, char* buffer, uint32_t size)
 {
+    // Reads and writes interleave freely once the handshake is done: a read
+    // that waits for the peer must not hold back the write the peer waits
+    // for, so the waiting bits only record what each side is waiting for.
     uint16_t flags = socket.tlsFlags;
     socket.tlsFlags &= uint16_t(~kQVSocketTlsReadWaits);
-    if ((flags & (kQVSocketTlsClientHandshakeDue | kQVSocketTlsWriteWaits)) != 0) {
-        bool stepped = (flags & kQVSocketTlsClientHandshakeDue) == 0 || HandshakeStep(socket);
+    if ((flags & kQVSocketTlsClientHandshakeDue) != 0) {
+        bool stepped = HandshakeStep(socket);
         // The flight that ends the handshake may carry data already: a
         // handshake just done goes on to read it.
-        bool done = stepped && (flags & kQVSocketTlsClientHandshakeDue) != 0
-            && (socket.tlsFlags & kQVSocketTlsClientHandshakeDue) == 0;
+        bool done = stepped && (socket.tlsFlags & kQVSocketTlsClientHandshakeDue) == 0;
         if (!done) {
             if (stepped) t_lastError = kQVTlsTryAgain;
             return -1;
@@ -353,8 +358,8 @@ int QVSocketTlsSend(QVSocket& socket, const char* bytes, uint32_t length)
 {
     uint16_t flags = socket.tlsFlags;
     socket.tlsFlags &= uint16_t(~kQVSocketTlsWriteWaits);
-    if ((flags & (kQVSocketTlsClientHandshakeDue | kQVSocketTlsReadWaits)) != 0) {
-        bool failed = (flags & kQVSocketTlsClientHandshakeDue) != 0 && !HandshakeStep(socket);
+    if ((flags & kQVSocketTlsClientHandshakeDue) != 0) {
+        bool failed = !HandshakeStep(socket);
         t_lastError = failed ? kQVTlsFailed : kQVTlsTryAgain;
         return -1;
     }
