@@ -13,6 +13,7 @@
 #include "QVParameter.h"
 #include "QVSocketServices.h"
 #include "QVSystemServices.h"
+#include "QVVariable.h"
 
 #include "QVAutoValue.h"
 
@@ -199,7 +200,16 @@ void QVNetworkExecPostToUrl(QVExecContext& context, QVValueRef data, QVStringRef
     first.SetValue(data);
     second.SetValue(url);
     first.SetNext(&second);
-    // Nobody took "postURL": the platform's own post does nothing here.
+    // The handler leaves the response in the URL result; nobody taking
+    // "postURL" leaves nothing, for the platform's own post does nothing.
+    QVVariable* response = QVGlobalVariableFind(QVNAME("QVurlresult"));
+    if (response != nullptr) response->Clear();
     SendUrlMessage(context, "postURL", &first);
     first.SetNext(nullptr);
+    response = QVGlobalVariableFind(QVNAME("QVurlresult"));
+    QVValueRef value = response != nullptr ? response->GetValueRef() : nullptr;
+    if (value != nullptr)
+        context.SetItToValue(value);
+    else
+        context.SetItToEmpty();
 }

@@ -10,10 +10,12 @@ this run. Every certificate is generated here into the work folder:
 - good:      localhost (DNS subjectAltName), signed by the test authority;
 - wrongname: a name that is not localhost, signed by the test authority;
 - expired:   localhost, valid only in 2020;
-- unknownca: localhost, signed by the untrusted authority.
+- unknownca: localhost, signed by the untrusted authority;
+- sanother:  the common name localhost, but a DNS subjectAltName other.test;
+- cnonly:    the common name localhost and no subjectAltName.
 
-Servers: "echo" (plain TCP), and "good", "wrongname", "expired" and
-"unknownca" (TLS with those certificates); each answers every line it reads
+Servers: "echo" (plain TCP), and "good", "wrongname", "expired",
+"unknownca", "sanother" and "cnonly" (TLS with those certificates); each answers every line it reads
 with "echo:" and the line, and the line "sni?" with the server name the
 client sent. "reset" accepts a connection, waits for the client's first bytes
 and resets the connection. "http" and "https" answer one HTTP request each
@@ -54,11 +56,13 @@ def make_certificates(folder):
     leaves = (("good", "localhost", "DNS:localhost", "ca", None),
               ("wrongname", "other.test", "DNS:other.test", "ca", None),
               ("expired", "localhost", "DNS:localhost", "ca", ("20200101000000Z", "20200102000000Z")),
-              ("unknownca", "localhost", "DNS:localhost", "otherca", None))
+              ("unknownca", "localhost", "DNS:localhost", "otherca", None),
+              ("sanother", "localhost", "DNS:other.test", "ca", None),
+              ("cnonly", "localhost", None, "ca", None))
     for leaf, common_name, alt_names, authority, dates in leaves:
+        extension = [] if alt_names is None else ["-addext", "subjectAltName=" + alt_names]
         openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", leaf + ".key", "-out",
-                leaf + ".csr", "-subj", "/CN=" + common_name, "-addext",
-                "subjectAltName=" + alt_names, cwd=folder)
+                leaf + ".csr", "-subj", "/CN=" + common_name, *extension, cwd=folder)
         when = ["-days", "30"] if dates is None else ["-startdate", dates[0], "-enddate", dates[1]]
         openssl("ca", "-batch", "-config", "ca.cnf", "-cert", authority + ".pem", "-keyfile",
                 authority + ".key", "-in", leaf + ".csr", "-out", leaf + ".pem", *when, cwd=folder)
@@ -186,7 +190,7 @@ def main():
     echo = listen()
     serve(echo, lambda connection: echo_lines(connection))
     keep("echo", echo)
-    for leaf in ("good", "wrongname", "expired", "unknownca"):
+    for leaf in ("good", "wrongname", "expired", "unknownca", "sanother", "cnonly"):
         keep(leaf, tls_server(folder, leaf, lambda c, name: echo_lines(c, name)))
     reset = listen()
     serve(reset, reset_on_first_bytes)
