@@ -131,7 +131,8 @@ double QVOpenSocketCheckTimeouts(double now)
         }
         // A busy socket's waiting read or write reports its own time-out.
         if (!socket->closing && !socket->listening && !socket->busy) {
-            bool timed_out = (!socket->datagram && now > socket->deadline)
+            // The socket's own deadline guards its connect.
+            bool timed_out = (!socket->datagram && !socket->connected && now > socket->deadline)
                 || (socket->reads != nullptr && now > socket->reads->deadline)
                 || (socket->writes != nullptr && now > socket->writes->deadline);
             if (timed_out) {

@@ -28,6 +28,7 @@ struct QVSocketReadRequest {
     bool hasSentinel = false;
     char* sentinel = nullptr; // the bytes to read up to (may be empty)
     uint32_t sentinelLength = 0;
+    uint32_t searched = 0; // buffered bytes already searched for the sentinel
     QVObjectHandle object;
     QVNameRef message = nullptr; // null for a read that waits
 };

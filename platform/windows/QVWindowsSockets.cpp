@@ -258,7 +258,9 @@ int SendBytes(QVSocket& socket, const char* bytes, uint32_t length)
 bool GrowBuffer(QVSocket& socket, uint32_t needed)
 {
     if (needed <= socket.capacity) return true;
-    uint64_t size = uint64_t(needed) + kBufferSlack;
+    // Growing by half at least keeps a long arrival from copying the
+    // buffer once for every piece.
+    uint64_t size = std::max(uint64_t(needed) + kBufferSlack, uint64_t(socket.capacity) * 3 / 2);
     if (size > UINT32_MAX) return false;
     void* grown = nullptr;
     if (!QVMemoryReallocate(socket.buffer, size_t(size), &grown)) return false;
@@ -282,9 +284,15 @@ bool IsReadComplete(QVSocket& socket, bool& r_eof)
     }
     bool until_close = read->hasSentinel && read->sentinel[0] == kEndOfTransmission;
     if (read->hasSentinel && !until_close) {
+        // Bytes searched before cannot hold the sentinel unless it spans
+        // them and the new ones: the search goes back only that far.
         const char* start = socket.buffer;
         const char* end = start + socket.buffered;
-        const char* found = std::search(start, end, read->sentinel, read->sentinel + read->sentinelLength);
+        uint32_t overlap = read->sentinelLength - 1;
+        uint32_t from = read->searched > overlap ? read->searched - overlap : 0;
+        const char* found = std::search(
+            start + std::min(from, socket.buffered), end, read->sentinel, read->sentinel + read->sentinelLength);
+        read->searched = socket.buffered;
         if (found != end) {
             read->count = uint32_t(found - start) + read->sentinelLength;
             return true;

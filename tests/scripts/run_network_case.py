@@ -19,8 +19,9 @@ Servers: "echo" (plain TCP), and "good", "wrongname", "expired",
 with "echo:" and the line, and the line "sni?" with the server name the
 client sent. "reset" accepts a connection, waits for the client's first bytes
 and resets the connection. "http" and "https" answer one HTTP request each
-connection with a small text body. Then run_script_case.py runs the case with
-the same arguments.
+connection with a small text body. Hostile peers: "slow" sends one byte a
+second, "flood" sends 200 MB without a line end, "sink" never reads. Then
+run_script_case.py runs the case with the same arguments.
 """
 
 import os
@@ -31,6 +32,7 @@ import struct
 import subprocess
 import sys
 import threading
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -172,6 +174,39 @@ def reset_on_first_bytes(connection):
     connection.close()
 
 
+def slow_bytes(connection):
+    try:
+        for _ in range(20):
+            connection.sendall(b"s")
+            time.sleep(1)
+    except OSError:
+        pass
+    connection.close()
+
+
+FLOOD_BYTES = 200 * 1024 * 1024
+
+
+def flood(connection):
+    chunk = b"x" * (1024 * 1024)
+    try:
+        for _ in range(FLOOD_BYTES // len(chunk)):
+            connection.sendall(chunk)
+    except OSError:
+        pass
+    connection.close()
+
+
+def sink(connection):
+    # Holds the connection open without reading until the client goes.
+    try:
+        connection.settimeout(20)
+        time.sleep(20)
+    except OSError:
+        pass
+    connection.close()
+
+
 def main():
     arguments = sys.argv[1:]
     work = arguments[arguments.index("--work") + 1]
@@ -199,6 +234,10 @@ def main():
     serve(http, http_answer)
     keep("http", http)
     keep("https", tls_server(folder, "good", lambda c, name: http_answer(c)))
+    for name, handle in (("slow", slow_bytes), ("flood", flood), ("sink", sink)):
+        server = listen()
+        serve(server, handle)
+        keep(name, server)
 
     environment = dict(os.environ,
                        QV_TEST_PORTS=",".join("%s=%d" % item for item in sorted(ports.items())),
