@@ -22,6 +22,9 @@ struct QVSocketReadSpec {
     bool hasSentinel = false;
 };
 
+// Which end of a connection an address query asks about.
+enum class QVSocketEnd : uint8_t { Local, Peer };
+
 struct QVSocketServices {
     // A new socket (not yet in the open-socket table), or null with the
     // reason in the result. "from" and the message may be null.
@@ -40,6 +43,9 @@ struct QVSocketServices {
     void (*write)(QVExecContext& context, QVSocket& socket, QVStringRef data, QVNameRef message);
     void (*close)(QVSocket& socket);
     void (*secure)(QVSocket& socket, bool verify, QVNameRef verify_name);
+    // The dotted address of one end of the socket, a new string; null when
+    // it has none (a peer that has gone).
+    QVStringRef (*address)(QVSocket& socket, QVSocketEnd end);
     // Waits at most the seconds for a socket to become ready and handles
     // what became ready; true when something did.
     bool (*wait)(double seconds);

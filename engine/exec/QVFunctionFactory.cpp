@@ -9,6 +9,7 @@
 #include "QVEngineFunctions.h"
 #include "QVMessageCommands.h"
 #include "QVNetworkCommands.h"
+#include "QVSocketServices.h"
 #include "QVMessageDigest.h"
 
 #include "QVExecContext.h"
@@ -284,6 +285,14 @@ void DigestOperation(QVExecContext& context, const QVExecValue& operand, QVExecV
     Fill(r_result, digest, kQVExecValueTypeData);
 }
 
+template<QVSocketEnd kEnd>
+void SocketAddressOperation(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVStringRef address = nullptr;
+    QVNetworkEvalAddress(context, static_cast<QVNameRef>(operand.valueRef), kEnd, address);
+    Fill(r_result, address, kQVExecValueTypeString);
+}
+
 struct OneOperandOperation {
     QVFunctionId functionId;
     QVOneOperandOperation operation;
@@ -291,7 +300,9 @@ struct OneOperandOperation {
 
 // Sorted by function id.
 constexpr OneOperandOperation kOneOperandOperations[] = {
+    { kQVFunctionHostAddress, SocketAddressOperation<QVSocketEnd::Local> },
     { kQVFunctionMd5Digest, DigestOperation<QVSecurityMd5Digest> },
+    { kQVFunctionPeerAddress, SocketAddressOperation<QVSocketEnd::Peer> },
     { kQVFunctionParam, ParamOperation },
     { kQVFunctionSha1Digest, DigestOperation<QVSecurityShaOneDigest> },
 };

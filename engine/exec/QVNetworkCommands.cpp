@@ -140,6 +140,15 @@ void QVNetworkExecSecureSocket(
     QVSocketServicesGet().secure(*socket, verify == QVSocketVerify::On, host);
 }
 
+void QVNetworkEvalAddress(
+    QVExecContext&, QVNameRef name, QVSocketEnd end, QVStringRef& r_address)
+{
+    QVSocket* socket = FindOpen(name);
+    QVStringRef (*address)(QVSocket&, QVSocketEnd) = QVSocketServicesGet().address;
+    r_address = socket != nullptr && address != nullptr ? address(*socket, end) : nullptr;
+    if (r_address == nullptr) r_address = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+}
+
 bool QVNetworkGetOpenSockets(QVExecContext&, QVStringRef& r_list)
 {
     // The sweep first drops the sockets that have closed.

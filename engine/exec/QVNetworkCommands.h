@@ -30,6 +30,11 @@ void QVNetworkExecAcceptConnectionsOnPort(
     QVExecContext& context, uint16_t port, QVNameRef message, QVSocketKind kind);
 void QVNetworkExecSecureSocket(
     QVExecContext& context, QVNameRef name, QVSocketVerify verify, QVNameRef host);
+// The dotted address of one end of an open socket; empty when it has none.
+enum class QVSocketEnd : uint8_t;
+void QVNetworkEvalAddress(
+    QVExecContext& context, QVNameRef name, QVSocketEnd end, QVStringRef& r_address);
+
 // The open sockets' names, one a line (closing ones left out); false when
 // memory runs out.
 bool QVNetworkGetOpenSockets(QVExecContext& context, QVStringRef& r_list);

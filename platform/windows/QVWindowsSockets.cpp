@@ -886,6 +886,22 @@ void Secure(QVSocket& socket, bool verify, QVNameRef verify_name)
     }
 }
 
+QVStringRef Address(QVSocket& socket, QVSocketEnd end)
+{
+    if (socket.native == 0) return nullptr;
+    sockaddr_in address = {};
+    socklen_t length = sizeof address;
+    int status = end == QVSocketEnd::Peer
+        ? getpeername(int(Native(socket)), reinterpret_cast<sockaddr*>(&address), &length)
+        : getsockname(int(Native(socket)), reinterpret_cast<sockaddr*>(&address), &length);
+    char dotted[INET_ADDRSTRLEN] = {};
+    if (status != 0 || inet_ntop(AF_INET, &address.sin_addr, dotted, sizeof dotted) == nullptr)
+        return nullptr;
+    QVStringRef text = nullptr;
+    if (!QVStringCreateWithCString(dotted, &text)) return nullptr;
+    return text;
+}
+
 // One select over the open sockets; true when at least one was ready or
 // something was delivered since the last pass.
 bool SelectOnce(double seconds)
@@ -969,6 +985,7 @@ void QVWindowsSocketsInstall()
     services.write = Write;
     services.close = Close;
     services.secure = Secure;
+    services.address = Address;
     services.wait = SocketWait;
     QVSocketServicesInstall(services);
 }
