@@ -697,12 +697,17 @@ QVSocket* Accept(uint16_t port, QVObject* object, QVNameRef message, QVSocketTra
     return record;
 }
 
+bool SocketWait(double seconds);
+
 // Blocking operations poll the wait in steps; true when the user or a quit
-// interrupted it.
+// interrupted it. Without a screen the select pass itself waits.
 bool WaitStep(double seconds)
 {
     QVScreen* screen = QVScreenGet();
-    if (screen == nullptr) return false;
+    if (screen == nullptr) {
+        SocketWait(seconds);
+        return false;
+    }
     return screen->Wait(seconds, QVWaitDispatch::No, QVWaitEnd::OnAnyEvent);
 }
 
