@@ -46,6 +46,13 @@ struct QVSocketServices {
     // The dotted address of one end of the socket, a new string; null when
     // it has none (a peer that has gone).
     QVStringRef (*address)(QVSocket& socket, QVSocketEnd end);
+    // The host's IPv4 addresses, dotted, one a line. Without a message the
+    // look-up waits and r_addresses holds them; with one it runs on a worker
+    // thread, r_addresses is empty, and the message comes to the object
+    // with the host text and the addresses. False when the host does not
+    // resolve (or the look-up cannot start).
+    bool (*look_up)(QVStringRef host, QVObject* object, QVNameRef message,
+        QVStringRef& r_addresses);
     // Waits at most the seconds for a socket to become ready and handles
     // what became ready; true when something did.
     bool (*wait)(double seconds);

@@ -8,6 +8,7 @@
 #include "QVScreenQueries.h"
 #include "QVEngineFunctions.h"
 #include "QVMessageCommands.h"
+#include "QVHostNameFunction.h"
 #include "QVNetworkCommands.h"
 #include "QVSocketServices.h"
 #include "QVMessageDigest.h"

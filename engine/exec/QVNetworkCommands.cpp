@@ -144,9 +144,27 @@ void QVNetworkEvalAddress(
     QVExecContext&, QVNameRef name, QVSocketEnd end, QVStringRef& r_address)
 {
     QVSocket* socket = FindOpen(name);
+    if (socket == nullptr) {
+        if (!QVStringCreateWithCString("not an open socket", &r_address)) r_address = nullptr;
+        return;
+    }
     QVStringRef (*address)(QVSocket&, QVSocketEnd) = QVSocketServicesGet().address;
-    r_address = socket != nullptr && address != nullptr ? address(*socket, end) : nullptr;
+    r_address = address != nullptr ? address(*socket, end) : nullptr;
     if (r_address == nullptr) r_address = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+}
+
+void QVNetworkEvalHostNameToAddress(
+    QVExecContext& context, QVStringRef host, QVNameRef message, QVStringRef& r_addresses)
+{
+    r_addresses = nullptr;
+    if (!context.EnsureNetworkIsAllowed()) return;
+    auto look_up = QVSocketServicesGet().look_up;
+    if (look_up != nullptr && look_up(host, context.GetObject(), message, r_addresses))
+        context.ClearResult();
+    else
+        context.SetResultToCString("invalid host address");
+    if (r_addresses == nullptr)
+        r_addresses = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
 }
 
 bool QVNetworkGetOpenSockets(QVExecContext&, QVStringRef& r_list)

@@ -30,10 +30,17 @@ void QVNetworkExecAcceptConnectionsOnPort(
     QVExecContext& context, uint16_t port, QVNameRef message, QVSocketKind kind);
 void QVNetworkExecSecureSocket(
     QVExecContext& context, QVNameRef name, QVSocketVerify verify, QVNameRef host);
-// The dotted address of one end of an open socket; empty when it has none.
+// The dotted address of one end of an open socket; empty when it has none,
+// and "not an open socket" for a name that is not open.
 enum class QVSocketEnd : uint8_t;
 void QVNetworkEvalAddress(
     QVExecContext& context, QVNameRef name, QVSocketEnd end, QVStringRef& r_address);
+
+// The host's addresses, one a line; with a message (else null) the look-up
+// runs in the background, the answer is empty and the message brings them.
+// "invalid host address" goes into the result when it fails.
+void QVNetworkEvalHostNameToAddress(
+    QVExecContext& context, QVStringRef host, QVNameRef message, QVStringRef& r_addresses);
 
 // The open sockets' names, one a line (closing ones left out); false when
 // memory runs out.

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -907,6 +908,65 @@ QVStringRef Address(QVSocket& socket, QVSocketEnd end)
     return text;
 }
 
+std::string Lines(const std::vector<std::string>& addresses)
+{
+    std::string lines;
+    for (const std::string& address : addresses) {
+        if (!lines.empty()) lines += '\n';
+        lines += address;
+    }
+    return lines;
+}
+
+// A background host look-up: the message goes to the object, with the host
+// text as the script gave it and the addresses found.
+struct HostLookup {
+    QVObjectHandle object;
+    QVStringRef host = nullptr;
+    QVNameRef message = nullptr;
+};
+
+void HostLookedUp(void* context, bool, const std::vector<std::string>& addresses)
+{
+    auto* lookup = static_cast<HostLookup*>(context);
+    QVObject* object = lookup->object.GetObject();
+    QVScreen* screen = QVScreenGet();
+    QVAutoString text;
+    std::string lines = Lines(addresses);
+    if (object != nullptr && screen != nullptr
+        && QVStringCreateWithNativeChars(lines.data(), uint32_t(lines.size()), text.Out()))
+        screen->DelayMessage(object, lookup->message, lookup->host, text);
+    QVValueRelease(lookup->host);
+    QVValueRelease(lookup->message);
+    delete lookup;
+}
+
+bool LookUp(QVStringRef host, QVObject* object, QVNameRef message, QVStringRef& r_addresses)
+{
+    r_addresses = nullptr;
+    if (!QVWindowsSocketsInitialize()) return false;
+    std::string text;
+    QVUtilNativeText(host, text);
+    text = text.substr(0, text.find(':'));
+    if (message != nullptr) {
+        auto* lookup = new HostLookup;
+        lookup->object.SetObject(object);
+        lookup->host = static_cast<QVStringRef>(QVValueRetain(host));
+        lookup->message = Retained(message);
+        if (!QVResolveHostInBackground(text, HostLookedUp, lookup)) {
+            QVValueRelease(lookup->host);
+            QVValueRelease(lookup->message);
+            delete lookup;
+            return false;
+        }
+        return true;
+    }
+    std::vector<std::string> addresses;
+    if (!QVResolveHostAddresses(text, addresses)) return false;
+    std::string lines = Lines(addresses);
+    return QVStringCreateWithNativeChars(lines.data(), uint32_t(lines.size()), &r_addresses);
+}
+
 // One select over the open sockets; true when at least one was ready or
 // something was delivered since the last pass.
 bool SelectOnce(double seconds)
@@ -991,6 +1051,7 @@ void QVWindowsSocketsInstall()
     services.close = Close;
     services.secure = Secure;
     services.address = Address;
+    services.look_up = LookUp;
     services.wait = SocketWait;
     QVSocketServicesInstall(services);
 }
