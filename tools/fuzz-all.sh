@@ -4,7 +4,7 @@
 # sandboxed script execution, chunk marking, the property and date parsers,
 # value evaluation, the project capsule reader, the stack-file reader, the
 # filters, channel reads, decryption and key loading, the blur, compiled
-# drawings, path operations, the registry's store and socket names. Builds the clang fuzz
+# drawings, path operations, the registry's store, socket names and socket reads. Builds the clang fuzz
 # tree first when it is missing or stale.
 #
 #   tools/fuzz-all.sh [SECONDS] [TARGET...]
@@ -22,7 +22,8 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(script_fuzzer exec_fuzzer chunk_fuzzer property_fuzzer date_fuzzer value_fuzzer
         capsule_fuzzer stackfile_fuzzer filters_fuzzer channel_read_fuzzer security_fuzzer
-        blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer socket_names_fuzzer)
+        blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer socket_names_fuzzer
+        socket_read_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -47,6 +48,7 @@ seeds_of() {
     filters_fuzzer) echo tests/engine/fuzz/filters-corpus ;;
     security_fuzzer) echo tests/engine/fuzz/security-corpus ;;
     socket_names_fuzzer) echo tests/engine/fuzz/socket-names-corpus ;;
+    socket_read_fuzzer) echo tests/engine/fuzz/socket-read-corpus ;;
     registry_fuzzer) echo tests/standin/fuzz/registry-corpus ;;
     *) echo tests/engine/fuzz/corpus ;;
     esac
@@ -61,7 +63,7 @@ options_of() {
 max_len_of() {
     case "$1" in
     script_fuzzer | exec_fuzzer | chunk_fuzzer | blur_fuzzer | drawing_fuzzer | path_fuzzer) echo 4096 ;;
-    filters_fuzzer | registry_fuzzer) echo 4096 ;;
+    filters_fuzzer | registry_fuzzer | socket_read_fuzzer) echo 4096 ;;
     channel_read_fuzzer | property_fuzzer | value_fuzzer | socket_names_fuzzer) echo 1024 ;;
     date_fuzzer) echo 256 ;;
     security_fuzzer) echo 8192 ;;

@@ -321,7 +321,8 @@ QVDataRef TakeBytes(QVSocket& socket, uint32_t count)
     QVDataRef data = nullptr;
     if (!QVDataCreateWithBytes(reinterpret_cast<const uint8_t*>(socket.buffer), count, &data))
         return nullptr;
-    memmove(socket.buffer, socket.buffer + count, socket.buffered - count);
+    // A socket that never received a byte has no buffer at all.
+    if (count != 0) memmove(socket.buffer, socket.buffer + count, socket.buffered - count);
     socket.buffered -= count;
     return data;
 }
