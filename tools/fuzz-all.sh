@@ -4,7 +4,8 @@
 # sandboxed script execution, chunk marking, the property and date parsers,
 # value evaluation, the project capsule reader, the stack-file reader, the
 # filters, channel reads, decryption and key loading, the blur, compiled
-# drawings, path operations, the registry's store, socket names and socket reads. Builds the clang fuzz
+# drawings, path operations, the registry's store, socket names, socket reads and
+# certificate-authority files. Builds the clang fuzz
 # tree first when it is missing or stale.
 #
 #   tools/fuzz-all.sh [SECONDS] [TARGET...]
@@ -23,7 +24,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     targets=(script_fuzzer exec_fuzzer chunk_fuzzer property_fuzzer date_fuzzer value_fuzzer
         capsule_fuzzer stackfile_fuzzer filters_fuzzer channel_read_fuzzer security_fuzzer
         blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer socket_names_fuzzer
-        socket_read_fuzzer)
+        socket_read_fuzzer ca_file_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -49,6 +50,7 @@ seeds_of() {
     security_fuzzer) echo tests/engine/fuzz/security-corpus ;;
     socket_names_fuzzer) echo tests/engine/fuzz/socket-names-corpus ;;
     socket_read_fuzzer) echo tests/engine/fuzz/socket-read-corpus ;;
+    ca_file_fuzzer) echo tests/engine/fuzz/ca-file-corpus ;;
     registry_fuzzer) echo tests/standin/fuzz/registry-corpus ;;
     *) echo tests/engine/fuzz/corpus ;;
     esac
@@ -66,7 +68,7 @@ max_len_of() {
     filters_fuzzer | registry_fuzzer | socket_read_fuzzer) echo 4096 ;;
     channel_read_fuzzer | property_fuzzer | value_fuzzer | socket_names_fuzzer) echo 1024 ;;
     date_fuzzer) echo 256 ;;
-    security_fuzzer) echo 8192 ;;
+    security_fuzzer | ca_file_fuzzer) echo 8192 ;;
     *) echo 65536 ;;
     esac
 }

@@ -319,6 +319,28 @@ bool QVSslMatchHostName(const char* pattern, const char* host)
     }
 }
 
+bool QVSocketTlsCheckAuthorities(char*& r_words)
+{
+    r_words = nullptr;
+    if (!s_libraryReady) {
+        if (!QVSecurityInitialize()) {
+            r_words = CopyText("cannot load SSL library");
+            return false;
+        }
+        s_libraryReady = true;
+    }
+    SSL_CTX* context = QV_SSL(SSL_CTX_new)(QV_SSL(TLS_method)());
+    if (context == nullptr) return false;
+    s_hasPendingError = false;
+    bool loaded = LoadCertificates(context);
+    QV_SSL(SSL_CTX_free)(context);
+    if (!loaded) r_words = QVSocketTlsCopyErrorText();
+    // What the library left queued belongs to this load.
+    while (QV_CRYPTO(ERR_get_error)() != 0) {
+    }
+    return loaded;
+}
+
 int QVSocketTlsReceive(QVSocket& socket, char* buffer, uint32_t size)
 {
     // Reads and writes interleave freely once the handshake is done: a read

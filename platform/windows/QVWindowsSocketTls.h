@@ -20,6 +20,12 @@ int QVSocketTlsLastError();
 char* QVSocketTlsCopyErrorText();
 void QVSocketTlsShutdown(QVSocket& socket);
 
+// Loads the certificate authorities the scripts set (or the system's) into
+// a new context and frees it again: false, with the words a socket would
+// report in r_words (a new C string from the foundation allocator, or null),
+// when they do not load.
+bool QVSocketTlsCheckAuthorities(char*& r_words);
+
 // Whether the host matches a certificate's DNS name: ASCII letters compare
 // caselessly, label by label; a "*" matches any run of characters inside
 // one label (never a ".").
