@@ -93,7 +93,8 @@ void BM_ReadThroughAnEngineSocket(benchmark::State& state)
         services.close(*socket);
         QVOpenSocketRemoveAll();
         QVValueRelease(name);
-        if (received != kTotalBytes) state.SkipWithError("short read");
+        if (received != kTotalBytes)
+            state.SkipWithError(("short read: " + std::to_string(received) + " bytes").c_str());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTotalBytes));
 }

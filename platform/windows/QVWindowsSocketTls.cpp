@@ -360,11 +360,17 @@ int QVSocketTlsReceive(QVSocket& socket, char* buffer, uint32_t size)
     }
     if (socket.tls == nullptr) return 0;
     int count = QV_SSL(SSL_read)(Session(socket), buffer, int(size));
-    // Records the session has already taken from the socket are read now:
-    // the socket would not report them as readable.
-    while (count > 0 && uint32_t(count) < size && QV_SSL(SSL_pending)(Session(socket)) > 0) {
+    // One call gives one record at most: the records that have arrived are
+    // read now, up to the size, so that each readiness moves a buffer's
+    // worth (and records the session has already taken from the socket,
+    // which the socket would not report as readable, are not left behind).
+    while (count > 0 && uint32_t(count) < size) {
         int more = QV_SSL(SSL_read)(Session(socket), buffer + count, int(size) - count);
-        if (more <= 0) break;
+        if (more <= 0) {
+            // The next call finds out again what stopped this one.
+            QV_CRYPTO(ERR_get_error)();
+            break;
+        }
         count += more;
     }
     if (count >= 0) return count;

@@ -344,6 +344,24 @@ void CompleteReads(QVSocket& socket)
     }
 }
 
+// Bytes a connection takes in while no read asks for them.
+constexpr uint32_t kUnaskedBytes = 1u << 20;
+
+// Whether a connection should take in more bytes now: not while what it
+// holds already answers the first read (or, with no read, fills the unasked
+// allowance), so that a peer faster than the script waits in its own
+// buffers instead of growing this one. A sentinel the bytes do not hold yet
+// keeps it reading, up to the flood bound.
+bool WantsBytes(const QVSocket& socket)
+{
+    if (socket.secure && (socket.tlsFlags & kQVSocketTlsHandshakeDone) == 0) return true;
+    const QVSocketReadRequest* read = socket.reads;
+    if (read == nullptr) return socket.buffered < kUnaskedBytes;
+    if (!read->hasSentinel) return read->count == 0 ? socket.buffered == 0 : socket.buffered < read->count;
+    if (read->sentinelLength == 0) return socket.buffered == 0;
+    return true;
+}
+
 void AcceptConnection(QVSocket& listener);
 void HandleReadable(QVSocket& socket);
 
@@ -399,8 +417,13 @@ void HandleReadable(QVSocket& socket)
         socket.activity = true;
         return;
     }
-    if (socket.native != 0) {
+    if (socket.native != 0 && WantsBytes(socket)) {
+        // A TLS read takes what has arrived, up to what a counted read still
+        // wants (at least 64 KB).
         uint32_t size = kTlsReadSize;
+        if (socket.secure && socket.reads != nullptr && !socket.reads->hasSentinel
+            && socket.reads->count > socket.buffered)
+            size = std::max(size, std::min(socket.reads->count - socket.buffered, kMaximumBuffered));
         if (!socket.secure) {
             u_long pending = 0;
             ioctlsocket(Native(socket), FIONREAD, &pending);
@@ -994,7 +1017,8 @@ bool SelectOnce(double seconds)
         if (socket->native == 0 || socket->resolveState == kQVSocketResolveRunning
             || socket->resolveState == kQVSocketResolveFailed || socket->shared)
             continue;
-        if ((socket->connected && !socket->closing) || socket->listening)
+        if ((socket->connected && !socket->closing && (socket->datagram || WantsBytes(*socket)))
+            || socket->listening)
             FD_SET(Native(*socket), &readable);
         if (!socket->connected || socket->writes != nullptr) FD_SET(Native(*socket), &writable);
         FD_SET(Native(*socket), &failed);
