@@ -654,7 +654,15 @@ QVSocket* Open(QVNameRef name, QVNameRef from, QVSocketTransport transport, QVOb
     record->message = Retained(message);
     UpdateEvents(*record);
     std::string local = Text(from);
-    if (message != nullptr) {
+    if (message != nullptr && QVScreenGet() == nullptr) {
+        // Nothing would run a background completion: the name is resolved
+        // now, and the connect message comes with the first writable event.
+        if (!QVResolveHostAndPortSync(parsed.host, port, address)) {
+            delete record;
+            SetResult("can't resolve hostname");
+            return nullptr;
+        }
+    } else if (message != nullptr) {
         auto* lookup = new OpenLookup { record, local, port };
         record->resolveState = kQVSocketResolveRunning;
         if (!parsed.hasHost || !QVResolveHostInBackground(parsed.host, OpenResolved, lookup)) {
@@ -972,6 +980,11 @@ bool LookUp(QVStringRef host, QVObject* object, QVNameRef message, QVStringRef& 
     std::string text;
     QVUtilNativeText(host, text);
     text = text.substr(0, text.find(':'));
+    // Without a screen nothing would run the completion or take the
+    // message: the look-up is not started.
+    if (message != nullptr && QVScreenGet() == nullptr) {
+        return QVStringCreateWithCString("", &r_addresses);
+    }
     if (message != nullptr) {
         auto* lookup = new HostLookup;
         lookup->object.SetObject(object);
