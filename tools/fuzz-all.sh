@@ -6,8 +6,9 @@
 # text and the bitmap effects' stored form, the filters, channel reads,
 # decryption and key loading, the blur, compiled drawings, path operations,
 # the registry's store, the text library's textDecode, format and regular
-# expressions, arrayDecode, the payload archive, the binary delta and the
-# unpickler. Builds the clang fuzz
+# expressions, arrayDecode, the payload archive, the binary delta, the
+# unpickler, socket names, socket reads and certificate-authority files.
+# Builds the clang fuzz
 # tree first when it is missing or stale.
 #
 #   tools/fuzz-all.sh [SECONDS] [TARGET...]
@@ -26,7 +27,8 @@ if [ ${#targets[@]} -eq 0 ]; then
     targets=(script_fuzzer exec_fuzzer chunk_fuzzer property_fuzzer date_fuzzer value_fuzzer
         capsule_fuzzer stackfile_fuzzer stacktext_fuzzer filters_fuzzer channel_read_fuzzer
         security_fuzzer blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer text_decode_fuzzer
-        format_fuzzer regex_fuzzer array_decode_fuzzer payload_fuzzer patch_fuzzer unpickle_fuzzer)
+        format_fuzzer regex_fuzzer array_decode_fuzzer payload_fuzzer patch_fuzzer unpickle_fuzzer
+        socket_names_fuzzer socket_read_fuzzer ca_file_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -55,6 +57,9 @@ seeds_of() {
     unpickle_fuzzer) echo tests/engine/fuzz/unpickle-corpus ;;
     stacktext_fuzzer) echo tests/engine/fuzz/stacktext-corpus ;;
     security_fuzzer) echo tests/engine/fuzz/security-corpus ;;
+    socket_names_fuzzer) echo tests/engine/fuzz/socket-names-corpus ;;
+    socket_read_fuzzer) echo tests/engine/fuzz/socket-read-corpus ;;
+    ca_file_fuzzer) echo tests/engine/fuzz/ca-file-corpus ;;
     registry_fuzzer) echo tests/standin/fuzz/registry-corpus ;;
     text_decode_fuzzer) echo tests/engine/fuzz/text-decode-corpus ;;
     format_fuzzer) echo tests/engine/fuzz/format-corpus ;;
@@ -72,11 +77,11 @@ options_of() {
 max_len_of() {
     case "$1" in
     script_fuzzer | exec_fuzzer | chunk_fuzzer | blur_fuzzer | drawing_fuzzer | path_fuzzer) echo 4096 ;;
-    filters_fuzzer | registry_fuzzer | array_decode_fuzzer) echo 4096 ;;
+    filters_fuzzer | registry_fuzzer | array_decode_fuzzer | socket_read_fuzzer) echo 4096 ;;
     text_decode_fuzzer | format_fuzzer | regex_fuzzer) echo 4096 ;;
-    channel_read_fuzzer | property_fuzzer | value_fuzzer) echo 1024 ;;
+    channel_read_fuzzer | property_fuzzer | value_fuzzer | socket_names_fuzzer) echo 1024 ;;
     date_fuzzer) echo 256 ;;
-    security_fuzzer | stacktext_fuzzer | payload_fuzzer | patch_fuzzer | unpickle_fuzzer) echo 8192 ;;
+    security_fuzzer | stacktext_fuzzer | payload_fuzzer | patch_fuzzer | unpickle_fuzzer | ca_file_fuzzer) echo 8192 ;;
     *) echo 65536 ;;
     esac
 }

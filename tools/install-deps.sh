@@ -22,6 +22,7 @@ packages=(
     libgmock-dev
     libbenchmark-dev
     libssl-dev
+    openssl
     binutils
     libcairo2-dev
     libpixman-1-dev

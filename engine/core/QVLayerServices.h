@@ -107,6 +107,8 @@ struct QVRuntimeServices {
     // Failures go into "the result".
     void (*url_get)(QVExecContext& context, QVStringRef url, QVValueRef& r_value);
     void (*url_put)(QVExecContext& context, QVStringRef url, QVValueRef value);
+    // Whether a text has the form of a URL.
+    bool (*url_is_url)(QVStringRef text);
     // The command line the engine was started with: the program (lent, or
     // null), and the array of the other arguments keyed from 1 (lent, or
     // null).

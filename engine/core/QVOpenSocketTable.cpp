@@ -5,6 +5,7 @@
 #include "QVOpenItemTables.h"
 #include "QVSocket.h"
 
+#include "QVGlobals.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVSystemServices.h"
@@ -16,6 +17,10 @@
 QVOpenSocketTable QVOpenSockets = {};
 double QVSocketTimeoutInterval = 10;
 void (*QVSocketQueueMessage)(QVObject* object, QVNameRef message, QVNameRef parameter) = nullptr;
+void (*QVSocketCloseConnection)(QVSocket& socket) = nullptr;
+bool QVSocketAllowDatagramBroadcasts = false;
+char* QVSocketNetworkInterface = nullptr;
+char* QVSocketCertificateAuthorities = nullptr;
 
 namespace {
 
@@ -44,16 +49,36 @@ QVSocket::QVSocket(QVNameRef socket_name, QVObject* owner, QVSocketTransport tra
     : name(socket_name != nullptr ? static_cast<QVNameRef>(QVValueRetain(socket_name)) : nullptr)
     , datagram(transport == QVSocketTransport::Datagram)
     , listening(role == QVSocketRole::Listener)
+    , connected(transport == QVSocketTransport::Datagram)
     , object(owner)
     , deadline(Now() + QVSocketTimeoutInterval)
     , native(native_socket)
 {
 }
 
+QVSocketReadRequest::~QVSocketReadRequest()
+{
+    QVMemoryDeallocate(sentinel);
+    if (message != nullptr) QVValueRelease(message);
+}
+
+QVSocketWriteRequest::~QVSocketWriteRequest()
+{
+    QVMemoryDeallocate(data);
+    if (message != nullptr) QVValueRelease(message);
+}
+
 QVSocket::~QVSocket()
 {
     DeleteRequests(reads);
     DeleteRequests(writes);
+    reads = nullptr;
+    writes = nullptr;
+    if (QVSocketCloseConnection != nullptr) QVSocketCloseConnection(*this);
+    QVMemoryDeallocate(buffer);
+    QVMemoryDeallocate(errorText);
+    if (message != nullptr) QVValueRelease(message);
+    if (verifyName != nullptr) QVValueRelease(verifyName);
     if (name != nullptr) QVValueRelease(name);
 }
 
@@ -71,6 +96,7 @@ bool QVOpenSocketAdd(QVSocket* socket)
         return false;
     table.sockets = static_cast<QVSocket**>(grown);
     table.sockets[table.count++] = socket;
+    g_openSocketCount = table.count;
     return true;
 }
 
@@ -82,6 +108,7 @@ void QVOpenSocketRemoveAt(uint32_t index)
     memmove(table.sockets + index, table.sockets + index + 1,
         sizeof(QVSocket*) * (table.count - index - 1u));
     table.count--;
+    g_openSocketCount = table.count;
 }
 
 void QVOpenSocketRemoveAll()
@@ -97,13 +124,15 @@ double QVOpenSocketCheckTimeouts(double now)
     double next = now + kLongestWait;
     for (uint32_t index = 0; index < QVOpenSockets.count;) {
         QVSocket* socket = QVOpenSockets.sockets[index];
-        if (!socket->closing && socket->native == 0 && socket->buffered == 0
-            && socket->resolveState != 1) {
+        if (!socket->closing && !socket->busy && socket->native == 0 && socket->buffered == 0
+            && socket->resolveState != kQVSocketResolveRunning) {
             QVOpenSocketRemoveAt(index); // the next socket takes this index
             continue;
         }
-        if (!socket->closing && !socket->listening) {
-            bool timed_out = (!socket->datagram && now > socket->deadline)
+        // A busy socket's waiting read or write reports its own time-out.
+        if (!socket->closing && !socket->listening && !socket->busy) {
+            // The socket's own deadline guards its connect.
+            bool timed_out = (!socket->datagram && !socket->connected && now > socket->deadline)
                 || (socket->reads != nullptr && now > socket->reads->deadline)
                 || (socket->writes != nullptr && now > socket->writes->deadline);
             if (timed_out) {

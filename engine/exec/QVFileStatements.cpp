@@ -4,13 +4,16 @@
 #include "QVFileStatements.h"
 
 #include "QVFileCommands.h"
+#include "QVNetworkCommands.h"
 
 #include "QVExpression.h"
 #include "QVFunctionIds.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
+#include "QVSocketServices.h"
 
 #include "QVAutoValue.h"
+#include "QVNativeText.h"
 #include "QVNumberForms.h"
 
 #include "QVName.h"
@@ -35,6 +38,7 @@ enum : uint32_t {
     kParseOpenNoToken = 264,
     kParseReadPosition = 305,
     kParseReadAmount = 306,
+    kParseReadMessage = 307,
     kParseReadName = 308,
     kParseReadTarget = 309,
     kParseReadCondition = 310,
@@ -57,8 +61,12 @@ enum : uint32_t {
     kParseWriteNoTarget = 458,
     kParseOpenEncoding = 546,
     kParseOpenEncodingBinary = 547,
+    kParseOpenHost = 550,
+    kParseOpenForHost = 551,
+    kParseOpenFrom = 577,
     // Execution errors.
     kErrorCloseName = 107,
+    kErrorOpenCallback = 367,
     kErrorKillName = 278,
     kErrorKillSignal = 279,
     kErrorOpenName = 368,
@@ -70,6 +78,8 @@ enum : uint32_t {
     kErrorSeekName = 521,
     kErrorSeekPosition = 522,
     kErrorWriteOperand = 629,
+    kErrorOpenHost = 809,
+    kErrorOpenFrom = 900,
     kErrorEncodingUnknown = 842,
     kErrorEncodingUnsupported = 843,
 };
@@ -218,20 +228,61 @@ QVOpenStatement::~QVOpenStatement()
     QVExpressionDelete(m_name);
     QVExpressionDelete(m_encoding);
     QVExpressionDelete(m_callback);
+    QVExpressionDelete(m_from);
+    QVExpressionDelete(m_host);
+}
+
+QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
+{
+    if (SkipWord(point, "from") && !ParseExpression(point, m_from))
+        return Failed(point, kParseOpenFrom);
+    SkipWord(point, "to");
+    if (!ParseExpression(point, m_name)) return Failed(point, kParseOpenName);
+    for (;;) {
+        if (SkipWord(point, "without")) {
+            // A "without" that names nothing else is noted; the parse goes on.
+            if (!SkipWord(point, "verification")) QVParseErrors().AddAtPoint(kParseOpenCallback, point);
+            m_verify = false;
+            continue;
+        }
+        if (!SkipWord(point, "with")) break;
+        if (SkipWord(point, "verification")) {
+            m_verify = true;
+            if (SkipWord(point, "for")) {
+                if (!SkipWord(point, "host")) return Failed(point, kParseOpenForHost);
+                if (!ParseExpression(point, m_host)) return Failed(point, kParseOpenHost);
+            }
+            continue;
+        }
+        if (m_callback != nullptr) {
+            QVParseErrors().AddAtPoint(kParseOpenCallback, point);
+            break;
+        }
+        SkipWord(point, "message");
+        if (!ParseExpression(point, m_callback)) return Failed(point, kParseOpenCallback);
+    }
+    return kQVParseNormal;
 }
 
 QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (SkipWord(point, "elevated")) m_elevated = true;
+    if (SkipWord(point, "elevated"))
+        m_elevated = true;
+    else if (SkipWord(point, "secure"))
+        m_secure = true;
+    else if (SkipWord(point, "datagram"))
+        m_datagram = true;
     bool missing = false;
     if (!ParseTarget(point, m_target, missing)) {
         if (missing) return Failed(point, kParseOpenNoToken);
         // The "go" form: not built yet.
         return QVPendingStatement::Parse(point);
     }
-    if (m_target == kTargetSocket || m_target == kTargetPrinting
-        || (m_elevated && m_target != kTargetProcess))
+    if ((m_secure || m_datagram) && m_target != kTargetSocket)
+        return QVPendingStatement::Parse(point);
+    if (m_target == kTargetSocket) return ParseSocket(point);
+    if (m_target == kTargetPrinting || (m_elevated && m_target != kTargetProcess))
         return QVPendingStatement::Parse(point);
     SkipWord(point, "to");
     if (!ParseExpression(point, m_name)) return Failed(point, kParseOpenName);
@@ -266,6 +317,21 @@ void QVOpenStatement::Exec(QVExecContext& context)
     context.ClearResult();
     QVAutoName name;
     if (!EvalName(context, m_name, kErrorOpenName, name)) return;
+    if (m_target == kTargetSocket) {
+        QVAutoName callback;
+        QVAutoName from;
+        QVAutoName host;
+        if (m_callback != nullptr && !EvalName(context, m_callback, kErrorOpenCallback, callback))
+            return;
+        if (m_from != nullptr && !EvalName(context, m_from, kErrorOpenFrom, from)) return;
+        if (m_host != nullptr && !EvalName(context, m_host, kErrorOpenHost, host)) return;
+        QVSocketKind kind = m_datagram ? QVSocketKind::Datagram
+            : m_secure                 ? QVSocketKind::Secure
+                                       : QVSocketKind::Plain;
+        QVNetworkExecOpenSocket(context, name, from, callback, host, kind,
+            m_verify ? QVSocketVerify::On : QVSocketVerify::Off);
+        return;
+    }
     uint32_t encoding = m_text ? kQVChannelEncodingDetect : kQVChannelEncodingBinary;
     if (m_encoding != nullptr) {
         QVAutoString text;
@@ -313,8 +379,7 @@ QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
         // Objects, stacks and windows: not built yet.
         return QVPendingStatement::Parse(point);
     }
-    if (m_target == kTargetSocket || m_target == kTargetPrinting)
-        return QVPendingStatement::Parse(point);
+    if (m_target == kTargetPrinting) return QVPendingStatement::Parse(point);
     if (!ParseExpression(point, m_name)) return Failed(point, kParseCloseName);
     return kQVParseNormal;
 }
@@ -331,6 +396,9 @@ void QVCloseStatement::Exec(QVExecContext& context)
     case kTargetProcess:
         QVFilesExecCloseProcess(context, name);
         break;
+    case kTargetSocket:
+        QVNetworkExecCloseSocket(context, name);
+        break;
     default:
         break;
     }
@@ -342,6 +410,7 @@ QVReadStatement::~QVReadStatement()
     QVExpressionDelete(m_position);
     QVExpressionDelete(m_amount);
     QVExpressionDelete(m_timeout);
+    QVExpressionDelete(m_message);
 }
 
 QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
@@ -351,7 +420,6 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
         return Failed(point, missing ? kParseReadNoTarget : kParseReadTarget);
-    if (m_target == kTargetSocket) return QVPendingStatement::Parse(point);
     if (m_target != kTargetStdin && !ParseExpression(point, m_name))
         return Failed(point, kParseReadName);
     if (SkipWord(point, "at") && !ParseExpression(point, m_position))
@@ -359,7 +427,14 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
     if (!NextToken(point)) return Failed(point, kParseReadCondition);
     if (!CurrentId(point, kQVKeywordTableRepeat, m_condition))
         return Failed(point, kParseReadConditionWord);
-    if (m_condition == kConditionWith) return QVPendingStatement::Parse(point);
+    if (m_condition == kConditionWith) {
+        // A socket's read "with message" alone takes whatever arrives first.
+        if (m_target != kTargetSocket) return QVPendingStatement::Parse(point);
+        m_condition = kConditionUntil;
+        SkipWord(point, "message");
+        if (!ParseExpression(point, m_message)) return Failed(point, kParseReadMessage);
+        return kQVParseNormal;
+    }
     if (m_condition == kConditionFor) {
         if (!ParseExpression(point, m_amount)) return Failed(point, kParseReadAmount);
         ParseUnit(point, m_unit);
@@ -374,7 +449,13 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
     } else {
         return Failed(point, kParseReadConditionWord);
     }
-    return ParseTimeout(point, m_timeout, m_timeoutUnit);
+    QVParseResult timeout = ParseTimeout(point, m_timeout, m_timeoutUnit);
+    if (timeout != kQVParseNormal) return timeout;
+    if (SkipWord(point, "with")) {
+        SkipWord(point, "message");
+        if (!ParseExpression(point, m_message)) return Failed(point, kParseReadMessage);
+    }
+    return kQVParseNormal;
 }
 
 void QVReadStatement::Exec(QVExecContext& context)
@@ -401,6 +482,10 @@ void QVReadStatement::Exec(QVExecContext& context)
             place = QVReadPlace::At;
             position = position > 0 ? position - 1 : 0;
         }
+    }
+    if (m_target == kTargetSocket) {
+        ExecSocket(context, name);
+        return;
     }
     QVReadRequest request = {};
     request.unit = m_unit;
@@ -435,11 +520,31 @@ void QVReadStatement::Exec(QVExecContext& context)
     }
 }
 
+void QVReadStatement::ExecSocket(QVExecContext& context, QVNameRef name)
+{
+    QVAutoName message;
+    if (m_message != nullptr && !EvalName(context, m_message, kErrorWriteOperand, message)) return;
+    QVSocketReadSpec spec;
+    std::string sentinel;
+    if (m_condition == kConditionFor) {
+        if (!context.EvalExprAsUnsignedInteger(m_amount, kErrorReadCount, spec.count)) return;
+    } else if (m_amount != nullptr) {
+        QVAutoString text;
+        if (!context.EvalExprAsString(m_amount, kErrorReadSentinel, text.Out())) return;
+        if (!QVUtilNativeText(text, sentinel)) return;
+        spec.hasSentinel = true;
+        spec.sentinel = sentinel.data();
+        spec.sentinelLength = uint32_t(sentinel.size());
+    }
+    QVNetworkExecReadFromSocket(context, name, spec, message);
+}
+
 QVWriteStatement::~QVWriteStatement()
 {
     QVExpressionDelete(m_data);
     QVExpressionDelete(m_name);
     QVExpressionDelete(m_position);
+    QVExpressionDelete(m_message);
 }
 
 QVParseResult QVWriteStatement::Parse(QVScriptPoint& point)
@@ -450,12 +555,15 @@ QVParseResult QVWriteStatement::Parse(QVScriptPoint& point)
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
         return Failed(point, missing ? kParseWriteNoTarget : kParseWriteTarget);
-    if (m_target == kTargetSocket) return QVPendingStatement::Parse(point);
     if (m_target != kTargetStdout && m_target != kTargetStderr
         && !ParseExpression(point, m_name))
         return Failed(point, kParseWriteName);
     if (SkipWord(point, "at") && !ParseExpression(point, m_position))
         return Failed(point, kParseWritePosition);
+    if (m_position == nullptr && SkipWord(point, "with")) {
+        SkipWord(point, "message");
+        if (!ParseExpression(point, m_message)) return Failed(point, kParseWritePosition);
+    }
     // A preposition ("as") followed by a unit word sets the unit.
     if (NextToken(point)) {
         const QVKeywordEntry* entry = nullptr;
@@ -487,6 +595,13 @@ void QVWriteStatement::Exec(QVExecContext& context)
     if (!EvalName(context, m_name, kErrorWriteOperand, name)) return;
     if (m_target == kTargetProcess) {
         QVFilesExecWriteToProcess(context, name, data, m_unit);
+        return;
+    }
+    if (m_target == kTargetSocket) {
+        QVAutoName message;
+        if (m_message != nullptr && !EvalName(context, m_message, kErrorWriteOperand, message))
+            return;
+        QVNetworkExecWriteToSocket(context, name, data, message);
         return;
     }
     if (m_target != kTargetFile && m_target != kTargetDriver) return;

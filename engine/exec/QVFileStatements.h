@@ -1,7 +1,7 @@
-// The stream statements over files, drivers, processes and the standard
-// streams: open, close, read, write, seek and kill. Their socket and
-// printing forms, the "go" form of open and the closing of stacks are still
-// to come: those parse as statements not yet built.
+// The stream statements over files, drivers, processes, sockets and the
+// standard streams: open, close, read, write, seek and kill. Their printing
+// forms, the "go" form of open and the closing of stacks are still to come:
+// those parse as statements not yet built.
 #pragma once
 
 #include "QVStatementClasses.h"
@@ -9,6 +9,9 @@
 #include <stdint.h>
 
 // "open" ["elevated"] target ["to"] name ["for" [encoding] ["text" | "binary"] mode]
+// "open" ["secure" | "datagram"] "socket" ["from" address] ["to"] name
+//     ["with" ["message"] message] ["with" "verification" ["for" "host" host]]
+//     ["without" "verification"]
 class QVOpenStatement final : public QVPendingStatement {
 public:
     QVOpenStatement()
@@ -23,10 +26,17 @@ private:
     QVExpression* m_name { nullptr };
     QVExpression* m_encoding { nullptr };
     QVExpression* m_callback { nullptr };
+    QVExpression* m_from { nullptr };
+    QVExpression* m_host { nullptr };
     uint32_t m_target { 0 };
     uint32_t m_mode { 5 };
     bool m_text { true };
     bool m_elevated { false };
+    bool m_secure { false };
+    bool m_datagram { false };
+    bool m_verify { true };
+
+    QVParseResult ParseSocket(QVScriptPoint& point);
 };
 
 // "close" target name
@@ -46,7 +56,8 @@ private:
 };
 
 // "read" "from" target [name] ["at" position] ("for" count [unit] | "until"
-// sentinel) ["in" time [unit]]
+// sentinel) ["in" time [unit]]; a socket's read may end with "with"
+// ["message"] message, or be that clause alone (whatever arrives first)
 class QVReadStatement final : public QVPendingStatement {
 public:
     QVReadStatement()
@@ -62,13 +73,17 @@ private:
     QVExpression* m_position { nullptr };
     QVExpression* m_amount { nullptr };
     QVExpression* m_timeout { nullptr };
+    QVExpression* m_message { nullptr };
     uint32_t m_target { 0 };
     uint32_t m_condition { 0 };
     uint32_t m_unit { 2 };
     uint32_t m_timeoutUnit { 0 };
+
+    void ExecSocket(QVExecContext& context, QVNameRef name);
 };
 
-// "write" data "to" target [name] ["at" position] [preposition unit]
+// "write" data "to" target [name] ["at" position | "with" ["message"] message]
+// [preposition unit]
 class QVWriteStatement final : public QVPendingStatement {
 public:
     QVWriteStatement()
@@ -83,6 +98,7 @@ private:
     QVExpression* m_data { nullptr };
     QVExpression* m_name { nullptr };
     QVExpression* m_position { nullptr };
+    QVExpression* m_message { nullptr };
     uint32_t m_target { 0 };
     uint32_t m_unit { 2 };
 };

@@ -13,6 +13,9 @@
 #include "QVArrayLibrary.h"
 #include "QVMathFunctions.h"
 #include "QVMessageCommands.h"
+#include "QVHostNameFunction.h"
+#include "QVNetworkCommands.h"
+#include "QVSocketServices.h"
 #include "QVMessageDigest.h"
 #include "QVFilterFunctions.h"
 #include "QVObjectFunctions.h"
@@ -256,6 +259,7 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionOpenFiles, QVFilesGetOpenFiles },
     { kQVFunctionOpenProcesses, QVFilesGetOpenProcesses },
     { kQVFunctionOpenProcessIds, QVFilesGetOpenProcessIds },
+    { kQVFunctionOpenSockets, Getter<QVNetworkGetOpenSockets> },
     { kQVFunctionParams, Getter<QVEngineGetParams> },
     { kQVFunctionParamCount, Getter<QVEngineGetParamCount> },
     { kQVFunctionPendingMessages, Getter<QVEngineGetPendingMessages> },
@@ -298,6 +302,14 @@ void DigestOperation(QVExecContext& context, const QVExecValue& operand, QVExecV
     Fill(r_result, digest, kQVExecValueTypeData);
 }
 
+template<QVSocketEnd kEnd>
+void SocketAddressOperation(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVStringRef address = nullptr;
+    QVNetworkEvalAddress(context, static_cast<QVNameRef>(operand.valueRef), kEnd, address);
+    Fill(r_result, address, kQVExecValueTypeString);
+}
+
 struct OneOperandOperation {
     QVFunctionId functionId;
     QVOneOperandOperation operation;
@@ -329,6 +341,7 @@ constexpr OneOperandOperation kOneOperandOperations[] = {
     { kQVFunctionFontLanguage, QVInterfaceOperationFontLanguage },
     { kQVFunctionFontSizes, QVInterfaceOperationFontSizes },
     { kQVFunctionHasMemory, QVInterfaceOperationHasMemory },
+    { kQVFunctionHostAddress, SocketAddressOperation<QVSocketEnd::Local> },
     { kQVFunctionIsoToMac, QVFiltersOperationIsoToMac },
     { kQVFunctionLength, QVTextOperationLength },
     { kQVFunctionLn, QVMathEvalLn },
@@ -344,6 +357,7 @@ constexpr OneOperandOperation kOneOperandOperations[] = {
     { kQVFunctionNumToNativeChar, QVTextOperationNumToNativeChar },
     { kQVFunctionNumToCodepoint, QVTextOperationNumToCodepoint },
     { kQVFunctionNumToByte, QVTextOperationNumToByte },
+    { kQVFunctionPeerAddress, SocketAddressOperation<QVSocketEnd::Peer> },
     { kQVFunctionParam, ParamOperation },
     { kQVFunctionRandom, QVMathEvalRandom },
     { kQVFunctionShell, QVFilesOperationShell },

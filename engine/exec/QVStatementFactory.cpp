@@ -11,6 +11,7 @@
 #include "QVFilterStatement.h"
 #include "QVReplaceStatement.h"
 #include "QVInstallerCommands.h"
+#include "QVNetworkStatements.h"
 
 #include "QVNodeKeywords.h"
 #include "QVRelayer.h"

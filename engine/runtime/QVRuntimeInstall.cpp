@@ -75,6 +75,7 @@ void QVRuntimeInstall()
     services.load_stack_from_data = LoadStackFromData;
     services.url_get = QVUtilUrlGet;
     services.url_put = QVUtilUrlPut;
+    services.url_is_url = QVUtilIsUrl;
     services.command_name = QVEngineGetScriptCommandName;
     services.command_arguments = QVEngineGetScriptArguments;
     QVRuntimeServicesInstall(services);

@@ -9,6 +9,21 @@
 #include "QVDeletedObjectPool.h"
 #include "QVEventQueue.h"
 #include "QVNotify.h"
+#include "QVOpenItemTables.h"
+#include "QVSocketServices.h"
+
+namespace {
+
+// While sockets are open the socket layer's select pass does the sleeping,
+// so that a socket becoming ready ends it; true when a socket was handled.
+bool WaitForSockets(double seconds)
+{
+    if (QVOpenSockets.count == 0) return false;
+    bool (*wait)(double) = QVSocketServicesGet().wait;
+    return wait != nullptr && wait(seconds);
+}
+
+} // namespace
 
 bool QVScreen::Wait(double duration, QVWaitDispatch dispatching, QVWaitEnd end_on)
 {
@@ -25,6 +40,7 @@ bool QVScreen::Wait(double duration, QVWaitDispatch dispatching, QVWaitEnd end_o
         if (!sent && dispatch && g_quitFlag == 0) sent = QVEventQueueDispatch();
         SendPendingSignals();
         bool notified = QVNotifyDispatch(dispatch);
+        if (WaitForSockets(0.0)) notified = true;
         if ((notified || sent) && any_event) break;
         if (g_quitFlag != 0) break;
         // A deadline that has passed without a send (a socket time-out, a
@@ -35,6 +51,8 @@ bool QVScreen::Wait(double duration, QVWaitDispatch dispatching, QVWaitEnd end_o
             if (sleep > 0.0) {
                 if (QVScreenHasTestClock())
                     QVScreenAdvanceTestClock(sleep);
+                else if (QVOpenSockets.count != 0 && QVSocketServicesGet().wait != nullptr)
+                    WaitForSockets(sleep);
                 else
                     QVNotifyWaitForWake(sleep);
             }

@@ -8,6 +8,7 @@
 #include "QVDateTime.h"
 #include "QVEngineSettings.h"
 #include "QVExecContext.h"
+#include "QVNetworkSettings.h"
 #include "QVPropertyIds.h"
 #include "QVScriptErrorNumbers.h"
 
@@ -310,7 +311,7 @@ QVGlobalPropertyRow kRows[] = {
     Bound(137, kQVPropertyTypeBool, "preservevariables/preservevars", Access::ReadWrite, QVEngineGetPreserveVariables, QVEngineSetPreserveVariables),
     Pending(116, kQVPropertyTypeBool, "acceptdrop", Access::ReadWrite),
     Bound(190, kQVPropertyTypeBool, "allowinlineinput", Access::ReadWrite, QVInterfaceGetAllowInlineInput, QVInterfaceSetAllowInlineInput),
-    Pending(632, kQVPropertyTypeBool, "allowdatagrambroadcasts", Access::ReadWrite),
+    Bound(632, kQVPropertyTypeBool, "allowdatagrambroadcasts", Access::ReadWrite, QVNetworkGetAllowDatagramBroadcasts, QVNetworkSetAllowDatagramBroadcasts),
     Pending(282, kQVPropertyTypeBool, "filled/showfill", Access::ReadWrite),
     Pending(295, kQVPropertyTypeBool, "roundends", Access::ReadWrite),
     Pending(25, kQVPropertyTypeBool, "editbackground/editbg/editbkgnd", Access::ReadWrite),
@@ -419,7 +420,7 @@ QVGlobalPropertyRow kRows[] = {
     Pending(101, kQVPropertyTypeDouble, "printpaperscale", Access::ReadWrite),
     Pending(93, kQVPropertyTypeDouble, "printscale", Access::ReadWrite),
     Pending(179, kQVPropertyTypeDouble, "recordrate", Access::ReadWrite),
-    Pending(160, kQVPropertyTypeDouble, "sockettimeoutinterval", Access::ReadWrite),
+    Bound(160, kQVPropertyTypeDouble, "sockettimeoutinterval", Access::ReadWrite, QVNetworkGetSocketTimeoutInterval, QVNetworkSetSocketTimeoutInterval),
     Bound(129, kQVPropertyTypeDouble, "screengamma", Access::ReadWrite, QVInterfaceGetScreenGamma, QVInterfaceSetScreenGamma),
     Pending(638, kQVPropertyTypeDouble, "pixelscale", Access::ReadWrite),
     Pending(639, kQVPropertyTypeDouble, "systempixelscale", Access::ReadOnly),
@@ -470,11 +471,11 @@ QVGlobalPropertyRow kRows[] = {
     Pending(626, kQVPropertyTypeString, "documents", Access::ReadOnly),
     Pending(627, kQVPropertyTypeString, "desktop", Access::ReadOnly),
     Pending(625, kQVPropertyTypeString, "temporary", Access::ReadOnly),
-    Pending(191, kQVPropertyTypeString, "sslcertificates", Access::ReadWrite),
+    Bound(191, kQVPropertyTypeString, "sslcertificates", Access::ReadWrite, QVNetworkGetSslCertificates, QVNetworkSetSslCertificates),
     Bound(82, kQVPropertyTypeString, "tracestack", Access::ReadWrite, QVDebuggingGetTraceStack, QVDebuggingSetTraceStack),
     Pending(40, kQVPropertyTypeString, "beepsound", Access::ReadWrite),
     Pending(147, kQVPropertyTypeString, "tool", Access::ReadWrite),
-    Pending(209, kQVPropertyTypeString, "defaultnetworkinterface", Access::ReadWrite),
+    Bound(209, kQVPropertyTypeString, "defaultnetworkinterface", Access::ReadWrite, QVNetworkGetDefaultNetworkInterface, QVNetworkSetDefaultNetworkInterface),
     Pending(214, kQVPropertyTypeString, "networkinterfaces", Access::ReadOnly),
     Bound(186, kQVPropertyTypeString, "debugcontext", Access::ReadWrite, QVDebuggingGetDebugContext, QVDebuggingSetDebugContext),
     Bound(187, kQVPropertyTypeString, "executioncontexts", Access::ReadOnly, QVDebuggingGetExecutionContexts, nullptr),

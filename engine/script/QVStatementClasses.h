@@ -67,7 +67,6 @@ public:
 QV_BARE_STATEMENT(QVRedoStatement, "redo")
 QV_BARE_STATEMENT(QVUndoStatement, "undo")
 
-QV_PENDING_STATEMENT(QVAcceptStatement, "accept")
 QV_PENDING_STATEMENT(QVAssertStatement, "assert")
 QV_PENDING_STATEMENT(QVBeepStatement, "beep")
 QV_PENDING_STATEMENT(QVChooseStatement, "choose")
@@ -155,12 +154,10 @@ QV_PENDING_STATEMENT(QVGrabStatement, "grab")
 QV_PENDING_STATEMENT(QVGroupStatement, "group")
 QV_PENDING_STATEMENT(QVHideStatement, "hide")
 QV_PENDING_STATEMENT(QVImportStatement, "import")
-QV_PENDING_STATEMENT(QVLoadStatement, "load")
 QV_PENDING_STATEMENT(QVMoveStatement, "move")
 QV_PENDING_STATEMENT(QVPasteStatement, "paste")
 QV_PENDING_STATEMENT(QVPlaceStatement, "place")
 QV_PENDING_STATEMENT(QVPopStatement, "pop")
-QV_PENDING_STATEMENT(QVPostStatement, "post")
 QV_PENDING_STATEMENT(QVPrintStatement, "print")
 QV_PENDING_STATEMENT(QVPushStatement, "push")
 // "put" value [("into" | "after" | "before") destination]: into a variable
@@ -238,7 +235,6 @@ private:
 QV_PENDING_STATEMENT(QVRevertStatement, "revert")
 QV_PENDING_STATEMENT(QVRotateStatement, "rotate")
 QV_PENDING_STATEMENT(QVSaveStatement, "save")
-QV_PENDING_STATEMENT(QVSecureStatement, "secure")
 QV_PENDING_STATEMENT(QVSelectStatement, "select")
 // "set" ["the"] property ["of" object] "to" value.
 class QVSetStatement final : public QVKeywordStatement {
@@ -295,7 +291,6 @@ private:
 };
 QV_PENDING_STATEMENT(QVTypeStatement, "type")
 QV_PENDING_STATEMENT(QVUngroupStatement, "ungroup")
-QV_PENDING_STATEMENT(QVUnloadStatement, "unload")
 QV_PENDING_STATEMENT(QVVisualStatement, "visual")
 
 // The control structures and transfers. The compound statements read their

@@ -1,11 +1,12 @@
 // What the layers below ask of the platform: its system services and the
-// executable's own sections, the encryption services and the installer's
-// process query.
+// executable's own sections, the encryption services, the installer's
+// process query and the sockets.
 
 #include "QVPlatform.h"
 
 #include "QVRuntime.h"
 #include "QVSecurityEncryption.h"
+#include "QVWindowsSockets.h"
 #include "QVStandaloneStartup.h"
 
 #include "QVRunningInstances.h"
@@ -23,6 +24,7 @@ void QVPlatformInstall()
     QVSystemInterfaceSetFactory(QVCreateSystemInterface);
     QVStandaloneSetSectionFinder(QVPlatformFindSection);
     QVSecurityInstall();
+    QVWindowsSocketsInstall();
     QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVRuntimeInstall();
     QVWindowsInstallerInstall();

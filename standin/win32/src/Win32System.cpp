@@ -8,6 +8,8 @@
 #include "objbase.h"
 #include "winsock2.h"
 
+#include <csignal>
+
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -213,6 +215,9 @@ DWORD WINAPI GetNetworkParams(PFIXED_INFO r_information, PULONG x_size)
 
 int WINAPI WSAStartup(WORD version, LPWSADATA r_data)
 {
+    // Winsock never raises a signal for a write to a connection whose peer
+    // has gone: the write fails instead.
+    signal(SIGPIPE, SIG_IGN);
     if ((version & 0xFF) < 1 || ((version & 0xFF) == 1 && (version >> 8) < 1))
         return WSAVERNOTSUPPORTED;
     if (r_data != nullptr) {

@@ -1,0 +1,70 @@
+// The "hostNameToAddress" function node.
+
+#include "QVHostNameFunction.h"
+
+#include "QVNetworkCommands.h"
+
+#include "QVExecContext.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+
+#include "QVAutoValue.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+enum : uint32_t {
+    kParseOperands = 183,
+    kErrorHost = 250,
+    kErrorMessage = 367,
+};
+
+} // namespace
+
+QVHostNameToAddressFunction::~QVHostNameToAddressFunction()
+{
+    for (QVExpression* operand : m_operands)
+        QVExpressionDelete(operand);
+}
+
+QVParseResult QVHostNameToAddressFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    InitPoint(point);
+    if (ParseOperands(point, the_form, 1, kOperandCount, m_operands) != kQVParseNormal) {
+        QVParseErrors().AddAtPoint(kParseOperands, point);
+        return kQVParseError;
+    }
+    return kQVParseNormal;
+}
+
+void QVHostNameToAddressFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    r_value = QVExecValueMakeNone();
+    QVAutoString host;
+    if (!context.EvalExprAsString(m_operands[0], kErrorHost, host.Out())) return;
+    QVAutoName message;
+    if (m_operands[1] != nullptr) {
+        if (!context.EvalExprAsName(m_operands[1], kErrorMessage, message.Out())) return;
+        // The empty name is no message.
+        if (QVStringGetLength(QVNameGetString(message)) == 0) message.Reset(nullptr);
+    }
+    QVStringRef addresses = nullptr;
+    QVNetworkEvalHostNameToAddress(context, host, message, addresses);
+    if (context.HasError()) {
+        if (addresses != nullptr) QVValueRelease(addresses);
+        return;
+    }
+    r_value = QVExecValueFromValue(addresses);
+}
+
+void QVHostNameToAddressFunction::DumpArguments(std::string& r_out) const
+{
+    for (const QVExpression* operand : m_operands) {
+        if (operand == nullptr) continue;
+        r_out += " ";
+        QVExpressionDump(operand, r_out);
+    }
+}

@@ -1,0 +1,26 @@
+// The "hostNameToAddress" function: hostNameToAddress(host) for the host's
+// addresses, one a line, or hostNameToAddress(host, message) for a look-up
+// in the background whose message brings them.
+#pragma once
+
+#include "QVBuiltinFunction.h"
+
+class QVHostNameToAddressFunction final : public QVBuiltinFunction {
+public:
+    QVHostNameToAddressFunction()
+        : QVBuiltinFunction(kQVFunctionHostNameToAddress, "hostnametoaddress")
+    {
+    }
+    ~QVHostNameToAddressFunction() override;
+
+    // Error 183 for other than one or two operands.
+    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
+
+protected:
+    void DumpArguments(std::string& r_out) const override;
+
+private:
+    static constexpr uint32_t kOperandCount = 2;
+    QVExpression* m_operands[kOperandCount] {};
+};

@@ -1,0 +1,242 @@
+// The network commands: each finds the socket by name in the open-socket
+// table, checks what the script may do, and hands the work to the
+// platform's socket layer; the URL commands send their messages to the
+// script that runs them.
+
+#include "QVNetworkCommands.h"
+
+#include "QVExecContext.h"
+#include "QVGlobals.h"
+#include "QVLayerServices.h"
+#include "QVObject.h"
+#include "QVOpenItemTables.h"
+#include "QVParameter.h"
+#include "QVSocketServices.h"
+#include "QVSystemServices.h"
+#include "QVVariable.h"
+
+#include "QVAutoValue.h"
+
+#include "QVError.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+// The socket of that name that scripts still see as open, or null.
+QVSocket* FindOpen(QVNameRef name)
+{
+    uint32_t index = 0;
+    if (!QVOpenSocketFind(name, index)) return nullptr;
+    QVSocket* socket = QVOpenSockets.sockets[index];
+    return socket->closing ? nullptr : socket;
+}
+
+QVSocket* FindOrSay(QVExecContext& context, QVNameRef name)
+{
+    QVSocket* socket = FindOpen(name);
+    if (socket == nullptr) context.SetResultToCString("socket is not open");
+    return socket;
+}
+
+bool Add(QVExecContext& context, QVSocket* socket)
+{
+    if (QVOpenSocketAdd(socket)) return true;
+    delete socket;
+    context.SetResultToCString("Out of memory");
+    return false;
+}
+
+// Sends a URL message to the context's object with messages unlocked for
+// the duration; true when a handler took it.
+bool SendUrlMessage(QVExecContext& context, const char* name, QVParameter* parameters)
+{
+    QVObject* target = context.GetObject();
+    if (target == nullptr) return false;
+    uint8_t saved_lock = g_messageLock;
+    g_messageLock = 0;
+    QVExecStatus status = target->Message(QVNAME(name), parameters, QVMessageDefaults::Change,
+        QVMessageOrigin::Event, QVMessageDelivery::Normal);
+    g_messageLock = saved_lock;
+    if (status == kQVExecStatusError) context.SetStatus(kQVExecStatusError);
+    return status != kQVExecStatusNotHandled && status != kQVExecStatusPass;
+}
+
+} // namespace
+
+void QVNetworkExecOpenSocket(QVExecContext& context, QVNameRef name, QVNameRef from,
+    QVNameRef message, QVNameRef host, QVSocketKind kind, QVSocketVerify verify)
+{
+    if (!context.EnsureNetworkIsAllowed()) return;
+    if (FindOpen(name) != nullptr) {
+        context.SetResultToCString("socket is already open");
+        return;
+    }
+    const QVSocketServices& services = QVSocketServicesGet();
+    if (services.open == nullptr) {
+        context.SetResultToCString("can't create socket");
+        return;
+    }
+    bool secure = kind == QVSocketKind::Secure;
+    QVSocket* socket = services.open(name, from,
+        kind == QVSocketKind::Datagram ? QVSocketTransport::Datagram : QVSocketTransport::Stream,
+        context.GetObject(), message, secure, secure && verify == QVSocketVerify::On, host);
+    if (socket != nullptr) Add(context, socket);
+}
+
+void QVNetworkExecCloseSocket(QVExecContext& context, QVNameRef name)
+{
+    QVSocket* socket = FindOrSay(context, name);
+    if (socket == nullptr) return;
+    if (QVSocketServicesGet().close != nullptr) QVSocketServicesGet().close(*socket);
+}
+
+void QVNetworkExecReadFromSocket(
+    QVExecContext& context, QVNameRef name, const QVSocketReadSpec& spec, QVNameRef message)
+{
+    QVSocket* socket = FindOrSay(context, name);
+    if (socket == nullptr || QVSocketServicesGet().read == nullptr) return;
+    QVAutoValue<QVDataRef> data(QVSocketServicesGet().read(context, *socket, spec, message));
+    if (data != nullptr) context.SetItToValue(data);
+}
+
+void QVNetworkExecWriteToSocket(
+    QVExecContext& context, QVNameRef name, QVStringRef data, QVNameRef message)
+{
+    QVSocket* socket = FindOrSay(context, name);
+    if (socket == nullptr || QVSocketServicesGet().write == nullptr) return;
+    QVSocketServicesGet().write(context, *socket, data, message);
+}
+
+void QVNetworkExecAcceptConnectionsOnPort(
+    QVExecContext& context, uint16_t port, QVNameRef message, QVSocketKind kind)
+{
+    context.SetItToEmpty();
+    if (!context.EnsureNetworkIsAllowed()) return;
+    // A secure listener would hand out plain connections as if they were
+    // secure: it is refused until the server side of TLS exists.
+    if (kind == QVSocketKind::Secure) {
+        context.SetResultToCString("secure connections can't be accepted");
+        return;
+    }
+    const QVSocketServices& services = QVSocketServicesGet();
+    if (services.accept == nullptr) {
+        context.SetResultToCString("can't create socket");
+        return;
+    }
+    QVSocket* socket = services.accept(port, context.GetObject(), message,
+        kind == QVSocketKind::Datagram ? QVSocketTransport::Datagram : QVSocketTransport::Stream);
+    if (socket == nullptr) return;
+    QVNameRef listener = socket->name;
+    if (Add(context, socket)) context.SetItToValue(listener);
+}
+
+void QVNetworkExecSecureSocket(
+    QVExecContext& context, QVNameRef name, QVSocketVerify verify, QVNameRef host)
+{
+    QVSocket* socket = FindOrSay(context, name);
+    if (socket == nullptr || QVSocketServicesGet().secure == nullptr) return;
+    QVSocketServicesGet().secure(*socket, verify == QVSocketVerify::On, host);
+}
+
+void QVNetworkEvalAddress(
+    QVExecContext&, QVNameRef name, QVSocketEnd end, QVStringRef& r_address)
+{
+    QVSocket* socket = FindOpen(name);
+    if (socket == nullptr) {
+        if (!QVStringCreateWithCString("not an open socket", &r_address)) r_address = nullptr;
+        return;
+    }
+    QVStringRef (*address)(QVSocket&, QVSocketEnd) = QVSocketServicesGet().address;
+    r_address = address != nullptr ? address(*socket, end) : nullptr;
+    if (r_address == nullptr) r_address = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+}
+
+void QVNetworkEvalHostNameToAddress(
+    QVExecContext& context, QVStringRef host, QVNameRef message, QVStringRef& r_addresses)
+{
+    r_addresses = nullptr;
+    if (!context.EnsureNetworkIsAllowed()) return;
+    auto look_up = QVSocketServicesGet().look_up;
+    if (look_up != nullptr && look_up(host, context.GetObject(), message, r_addresses))
+        context.ClearResult();
+    else
+        context.SetResultToCString("invalid host address");
+    if (r_addresses == nullptr)
+        r_addresses = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+}
+
+bool QVNetworkGetOpenSockets(QVExecContext&, QVStringRef& r_list)
+{
+    // The sweep first drops the sockets that have closed.
+    QVSystemInterface* system = QVServicesGet();
+    if (system != nullptr) QVOpenSocketCheckTimeouts(system->GetCurrentTime());
+    QVAutoString list;
+    if (!QVStringCreateWithCString("", list.Out())) return false;
+    bool first = true;
+    for (uint32_t index = 0; index < QVOpenSockets.count; index++) {
+        QVSocket* socket = QVOpenSockets.sockets[index];
+        if (socket->closing) continue;
+        QVAutoString appended;
+        if (!QVStringFormat(appended.Out(), first ? "%@%@" : "%@\n%@", static_cast<QVStringRef>(list),
+                QVNameGetString(socket->name)))
+            return false;
+        list = std::move(appended);
+        first = false;
+    }
+    r_list = list.Take();
+    return true;
+}
+
+void QVNetworkExecLoadUrl(QVExecContext& context, QVStringRef url, QVNameRef message)
+{
+    QVParameter first;
+    QVParameter second;
+    first.SetValue(url);
+    if (message != nullptr) {
+        second.SetValue(message);
+        first.SetNext(&second);
+    }
+    // Nobody took "loadURL": the platform's own loading does nothing here.
+    SendUrlMessage(context, "loadURL", &first);
+    first.SetNext(nullptr);
+}
+
+void QVNetworkExecUnloadUrl(QVExecContext& context, QVStringRef url)
+{
+    QVParameter parameter;
+    parameter.SetValue(url);
+    // Nobody took "unloadURL": the platform's own unloading does nothing.
+    SendUrlMessage(context, "unloadURL", &parameter);
+}
+
+void QVNetworkExecPostToUrl(QVExecContext& context, QVValueRef data, QVStringRef url)
+{
+    bool (*is_url)(QVStringRef) = QVRuntimeServicesGet().url_is_url;
+    if (is_url == nullptr || !is_url(url)) {
+        QVAutoString words;
+        if (QVStringFormat(words.Out(), "invalid URL: %@", url))
+            context.SetResult(words);
+        else
+            QVErrorReset();
+        return;
+    }
+    QVParameter first;
+    QVParameter second;
+    first.SetValue(data);
+    second.SetValue(url);
+    first.SetNext(&second);
+    // The handler leaves the response in the URL result; nobody taking
+    // "postURL" leaves nothing, for the platform's own post does nothing.
+    QVVariable* response = QVGlobalVariableFind(QVNAME("QVurlresult"));
+    if (response != nullptr) response->Clear();
+    SendUrlMessage(context, "postURL", &first);
+    first.SetNext(nullptr);
+    response = QVGlobalVariableFind(QVNAME("QVurlresult"));
+    QVValueRef value = response != nullptr ? response->GetValueRef() : nullptr;
+    if (value != nullptr)
+        context.SetItToValue(value);
+    else
+        context.SetItToEmpty();
+}

@@ -1,0 +1,263 @@
+// The accept, secure, load, unload and post statements: their parse, and
+// their run over the network commands.
+
+#include "QVNetworkStatements.h"
+
+#include "QVNetworkCommands.h"
+
+#include "QVExecContext.h"
+#include "QVExpression.h"
+#include "QVKeywordTables.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+
+#include "QVAutoValue.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+enum : uint32_t {
+    // Parse errors.
+    kParseAccept = 4,
+    kParseLoadUrl = 216,
+    kParseLoadMessage = 217,
+    kParseAcceptVerification = 259,
+    kParsePostData = 282,
+    kParsePostTo = 283,
+    kParsePostUrl = 284,
+    kParseUnloadSource = 433,
+    kParseSecureSocket = 539,
+    kParseSecureName = 540,
+    kParseSecureVerification = 541,
+    kParseSecureHost = 548,
+    kParseSecureForHost = 549,
+    // Execution errors.
+    kErrorAccept = 4,
+    kErrorLoadUrl = 288,
+    kErrorLoadMessage = 289,
+    kErrorPostUrl = 398,
+    kErrorPostData = 399,
+    kErrorSecureName = 805,
+    kErrorSecureHost = 808,
+};
+
+// The words of the socket table.
+enum : uint32_t {
+    kWordConnections = 0,
+    kWordOn = 1,
+    kWordPort = 2,
+    kWordDatagram = 3,
+    kWordSecure = 4,
+};
+
+constexpr uint32_t kHighestPort = 65535;
+
+QVParseResult Failed(QVScriptPoint& point, uint32_t error)
+{
+    QVParseErrors().AddAtPoint(error, point);
+    return kQVParseError;
+}
+
+bool SkipWord(QVScriptPoint& point, const char* word)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return false;
+    if (type == kQVTokenTypeWord && point.TokenIs(word)) return true;
+    point.Backup();
+    return false;
+}
+
+bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression)
+{
+    if (point.ParseExpression(kQVExpressionWhole, r_expression) == kQVParseNormal) return true;
+    QVExpressionDelete(r_expression);
+    r_expression = nullptr;
+    return false;
+}
+
+// The next token's id in the socket table; false (the token kept) when it
+// is not one of its words.
+bool NextSocketWord(QVScriptPoint& point, uint32_t& r_id)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return false;
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableSocket, entry) == kQVParseNormal && entry != nullptr) {
+        r_id = entry->id;
+        return true;
+    }
+    point.Backup();
+    return false;
+}
+
+bool EvalOptionalName(
+    QVExecContext& context, QVExpression* expression, uint32_t error, QVAutoName& r_name)
+{
+    return expression == nullptr || context.EvalExprAsName(expression, error, r_name.Out());
+}
+
+} // namespace
+
+QVAcceptStatement::~QVAcceptStatement()
+{
+    QVExpressionDelete(m_port);
+    QVExpressionDelete(m_message);
+}
+
+QVParseResult QVAcceptStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    uint32_t word = 0;
+    if (!NextSocketWord(point, word)) return Failed(point, kParseAccept);
+    if (word == kWordSecure || word == kWordDatagram) {
+        m_secure = word == kWordSecure;
+        m_datagram = word == kWordDatagram;
+        if (!NextSocketWord(point, word)) return Failed(point, kParseAccept);
+    }
+    if (word == kWordDatagram) {
+        m_datagram = true;
+    } else if (word != kWordConnections) {
+        return Failed(point, kParseAccept);
+    }
+    if (!NextSocketWord(point, word) || word != kWordOn) return Failed(point, kParseAccept);
+    if (!NextSocketWord(point, word) || word != kWordPort) return Failed(point, kParseAccept);
+    if (!ParseExpression(point, m_port)) return Failed(point, kParseAccept);
+    if (!SkipWord(point, "with")) return Failed(point, kParseAccept);
+    SkipWord(point, "message");
+    if (!ParseExpression(point, m_message)) return Failed(point, kParseAccept);
+    if (SkipWord(point, "with")) {
+        if (!SkipWord(point, "verification")) return Failed(point, kParseAcceptVerification);
+    } else if (SkipWord(point, "without")) {
+        if (!SkipWord(point, "verification")) return Failed(point, kParseAcceptVerification);
+        m_verify = false;
+    }
+    return kQVParseNormal;
+}
+
+void QVAcceptStatement::Exec(QVExecContext& context)
+{
+    uint32_t port = 0;
+    if (!context.EvalExprAsUnsignedInteger(m_port, kErrorAccept, port)) return;
+    if (port > kHighestPort) {
+        context.Throw(kErrorAccept);
+        return;
+    }
+    QVAutoName message;
+    if (!context.EvalExprAsName(m_message, kErrorAccept, message.Out())) return;
+    QVSocketKind kind = m_datagram ? QVSocketKind::Datagram
+        : m_secure                 ? QVSocketKind::Secure
+                                   : QVSocketKind::Plain;
+    QVNetworkExecAcceptConnectionsOnPort(context, uint16_t(port), message, kind);
+}
+
+QVSecureStatement::~QVSecureStatement()
+{
+    QVExpressionDelete(m_name);
+    QVExpressionDelete(m_host);
+}
+
+QVParseResult QVSecureStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!SkipWord(point, "socket")) return Failed(point, kParseSecureSocket);
+    if (!ParseExpression(point, m_name)) return Failed(point, kParseSecureName);
+    if (SkipWord(point, "with")) {
+        if (!SkipWord(point, "verification")) return Failed(point, kParseSecureVerification);
+        if (SkipWord(point, "for")) {
+            if (!SkipWord(point, "host")) return Failed(point, kParseSecureForHost);
+            if (!ParseExpression(point, m_host)) return Failed(point, kParseSecureHost);
+        }
+    }
+    if (SkipWord(point, "without")) {
+        if (!SkipWord(point, "verification")) return Failed(point, kParseSecureVerification);
+        m_verify = false;
+    }
+    return kQVParseNormal;
+}
+
+void QVSecureStatement::Exec(QVExecContext& context)
+{
+    QVAutoName name;
+    if (!context.EvalExprAsName(m_name, kErrorSecureName, name.Out())) return;
+    QVAutoName host;
+    if (!EvalOptionalName(context, m_host, kErrorSecureHost, host)) return;
+    QVNetworkExecSecureSocket(
+        context, name, m_verify ? QVSocketVerify::On : QVSocketVerify::Off, host);
+}
+
+QVLoadStatement::~QVLoadStatement()
+{
+    QVExpressionDelete(m_url);
+    QVExpressionDelete(m_message);
+}
+
+QVParseResult QVLoadStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (SkipWord(point, "extension")) return QVPendingStatement::Parse(point);
+    SkipWord(point, "url");
+    if (!ParseExpression(point, m_url)) return Failed(point, kParseLoadUrl);
+    if (SkipWord(point, "with")) {
+        SkipWord(point, "message");
+        if (!ParseExpression(point, m_message)) return Failed(point, kParseLoadMessage);
+    }
+    return kQVParseNormal;
+}
+
+void QVLoadStatement::Exec(QVExecContext& context)
+{
+    QVAutoName message;
+    if (!EvalOptionalName(context, m_message, kErrorLoadMessage, message)) return;
+    QVAutoString url;
+    if (!context.EvalExprAsString(m_url, kErrorLoadUrl, url.Out())) return;
+    QVNetworkExecLoadUrl(context, url, message);
+}
+
+QVUnloadStatement::~QVUnloadStatement()
+{
+    QVExpressionDelete(m_url);
+}
+
+QVParseResult QVUnloadStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (SkipWord(point, "extension")) return QVPendingStatement::Parse(point);
+    SkipWord(point, "url");
+    if (!ParseExpression(point, m_url)) return Failed(point, kParseUnloadSource);
+    return kQVParseNormal;
+}
+
+void QVUnloadStatement::Exec(QVExecContext& context)
+{
+    QVAutoString url;
+    if (!context.EvalExprAsString(m_url, kErrorLoadUrl, url.Out())) return;
+    QVNetworkExecUnloadUrl(context, url);
+}
+
+QVPostStatement::~QVPostStatement()
+{
+    QVExpressionDelete(m_data);
+    QVExpressionDelete(m_url);
+}
+
+QVParseResult QVPostStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!ParseExpression(point, m_data)) return Failed(point, kParsePostData);
+    if (!SkipWord(point, "to")) return Failed(point, kParsePostTo);
+    SkipWord(point, "url");
+    if (!ParseExpression(point, m_url)) return Failed(point, kParsePostUrl);
+    return kQVParseNormal;
+}
+
+void QVPostStatement::Exec(QVExecContext& context)
+{
+    QVAutoValue<QVValueRef> data;
+    if (!context.EvalExprAsValue(m_data, kErrorPostData, data.Out())) return;
+    QVAutoString url;
+    if (!context.EvalExprAsString(m_url, kErrorPostUrl, url.Out())) return;
+    QVNetworkExecPostToUrl(context, data, url);
+}

@@ -1,0 +1,38 @@
+// Host names and addresses: host:port texts, the service-name ports, and
+// resolving a host to an IPv4 socket address, at once or on a worker thread.
+#pragma once
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+struct sockaddr_in;
+
+// The host and port of a host:port text (cut at the first "|" first when
+// the text is a socket name). Without ":" the whole text is the host. An
+// empty host is none; a port may be a number up to 65535 or a service name.
+// False with the reason ("not a valid port", ...) in r_words.
+struct QVHostPort {
+    std::string host;
+    bool hasHost = false;
+    bool hasPort = false;
+    uint16_t port = 0;
+};
+bool QVParseHostPort(const std::string& text, QVHostPort& r_parsed, const char*& r_words);
+// The part of a socket name before its first "|".
+std::string QVSocketNameEndpoint(const std::string& name);
+
+// The IPv4 addresses of a host in resolver order, dotted; false when it
+// does not resolve.
+bool QVResolveHostAddresses(const std::string& host, std::vector<std::string>& r_addresses);
+// A host and port as a socket address (the first address found).
+bool QVResolveHostAndPortSync(const std::string& host, uint16_t port, sockaddr_in& r_address);
+
+// Looks the host up on a worker thread; the completion runs on the main
+// thread through the notification queue with the addresses found (none
+// when the host does not resolve). False when the thread cannot start.
+typedef void (*QVHostLookupDone)(void* context, bool ok, const std::vector<std::string>& addresses);
+bool QVResolveHostInBackground(const std::string& host, QVHostLookupDone done, void* context);

@@ -1,0 +1,123 @@
+// The pure parts of the socket layer: host:port texts and their service
+// names, a certificate name against a host, and the dotted addresses the
+// network interface accepts.
+
+#include "QVNetworkSettings.h"
+#include "QVWindowsHostNames.h"
+#include "QVWindowsSocketTls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct HostPortCase {
+    const char* text;
+    bool ok;
+    const char* host;
+    bool hasPort;
+    uint16_t port;
+};
+
+TEST(QVSocketNames, HostPortTexts)
+{
+    const HostPortCase cases[] = {
+        { "example.test:8080", true, "example.test", true, 8080 },
+        { "example.test", true, "example.test", false, 0 },
+        { ":80", true, "", true, 80 },
+        { "h:0", true, "h", true, 0 },
+        { "h:65535", true, "h", true, 65535 },
+        { "h:ftp", true, "h", true, 21 },
+        // "echo" is listed twice; the first entry wins.
+        { "h:echo", true, "h", true, 7 },
+        { "h:https", true, "h", true, 443 },
+        // Service names are case-sensitive.
+        { "h:Echo", false, "", false, 0 },
+        { "h:65536", false, "", false, 0 },
+        { "h:70000", false, "", false, 0 },
+        { "h:-1", false, "", false, 0 },
+        { "h:1.5", false, "", false, 0 },
+        { "h:", false, "", false, 0 },
+        { "h:nosuchservice", false, "", false, 0 },
+    };
+    for (const HostPortCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        QVHostPort parsed;
+        const char* words = nullptr;
+        ASSERT_EQ(QVParseHostPort(c.text, parsed, words), c.ok);
+        if (!c.ok) {
+            EXPECT_STREQ(words, "not a valid port");
+            continue;
+        }
+        EXPECT_EQ(parsed.host, c.host);
+        EXPECT_EQ(parsed.hasHost, *c.host != 0);
+        EXPECT_EQ(parsed.hasPort, c.hasPort);
+        EXPECT_EQ(parsed.port, c.port);
+    }
+}
+
+TEST(QVSocketNames, TheTagOnlyTellsSocketsApart)
+{
+    EXPECT_EQ(QVSocketNameEndpoint("host:80|a"), "host:80");
+    EXPECT_EQ(QVSocketNameEndpoint("host:80|a|b"), "host:80");
+    EXPECT_EQ(QVSocketNameEndpoint("host:80"), "host:80");
+}
+
+struct MatchCase {
+    const char* pattern;
+    const char* host;
+    bool matches;
+};
+
+TEST(QVSocketNames, CertificateNamesAgainstHosts)
+{
+    const MatchCase cases[] = {
+        { "localhost", "localhost", true },
+        { "*.b.c", "a.b.c", true },
+        // Host names are caseless: a certificate for a.b.c names A.B.C too.
+        { "*.b.c", "A.B.C", true },
+        { "WWW.Example.Test", "www.example.test", true },
+        { "*.b.c", "b.c", false },
+        { "*.b.c", "x.a.b.c", false },
+        { "a*.b.c", "abc.b.c", true },
+        { "a*.b.c", "a.b.c", true },
+        { "a*.b.c", "xbc.b.c", false },
+        { "*c.b.c", "abc.b.c", true },
+        { "*", "a", true },
+        { "*", "a.b", false },
+        { "a.b", "a.b.", false },
+        { "a.b.", "a.b", false },
+        { "a.b", "a.bc", false },
+        { "", "a", false },
+        { "a", "", false },
+    };
+    for (const MatchCase& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + c.host);
+        EXPECT_EQ(QVSslMatchHostName(c.pattern, c.host), c.matches);
+    }
+}
+
+TEST(QVSocketNames, OnlyAWholeDottedAddressIsAnInterface)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "127.0.0.1", true },
+        { "0.0.0.0", true },
+        { "255.255.255.255", true },
+        { "256.1.1.1", false },
+        { "1.2.3", false },
+        { "1.2.3.4.5", false },
+        { "1..3.4", false },
+        { "0001.2.3.4", false },
+        // A text that merely holds an address is not one.
+        { "eth0 10.0.0.1", false },
+        { "10.0.0.1 eth0", false },
+        { "", false },
+    };
+    for (const auto& [text, ok] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(QVNetworkIsDottedAddress(text), ok);
+    }
+}
+
+} // namespace
