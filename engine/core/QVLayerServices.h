@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 class QVExecContext;
+class QVExpression;
 class QVObject;
 struct QVExecValue;
 struct QVPattern;
@@ -76,6 +77,14 @@ struct QVObjectTreeServices {
     void (*set_layer_mode)(QVObject& control, uint8_t mode);
     // Takes a selected object out of the selection.
     void (*deselect_object)(QVObject& object);
+    // The stack's card-wide commands: sorting the cards by a key (false
+    // without one, or when the key failed, its error in the context) and
+    // marking or unmarking them where a condition holds (every card
+    // without one).
+    bool (*sort_cards)(QVObject& stack, QVExecContext& context, bool descending,
+        uint32_t sort_type, QVExpression* key, bool marked_only);
+    void (*mark_cards_where)(
+        QVObject& stack, QVExecContext& context, QVExpression* condition, bool mark);
     // The object base's property table, which every class's table chains to
     // (null until the object tree is installed).
     const QVPropertyTable* object_property_table;

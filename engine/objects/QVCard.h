@@ -54,9 +54,11 @@ public:
     // The messages around opening and closing the card: for each
     // background group (bottom first) "preOpenBackground" or
     // "openBackground" to the card, then "preOpenControl" or "openControl"
-    // to the group when it handles it; false as soon as a send fails.
-    bool SendOpenBackgrounds(bool pre_open);
-    bool SendCloseBackgrounds();
+    // to the group when it handles it; false as soon as a send fails. With
+    // another card (the one left or gone to), the backgrounds that card
+    // also shows are skipped.
+    bool SendOpenBackgrounds(bool pre_open, const QVCard* other = nullptr);
+    bool SendCloseBackgrounds(const QVCard* other = nullptr);
     // The control messages alone for the card's other groups.
     bool SendOpenGroups(bool pre_open);
     bool SendCloseGroups();

@@ -1545,7 +1545,6 @@ static_assert(sizeof kObjectRows / sizeof kObjectRows[0] == kQVObjectPropertyRow
 
 const QVPropertyTable kQVObjectPropertyTable
     = { nullptr, kQVObjectPropertyRowCount, kObjectRows };
-const QVPropertyTable kQVStackPropertyTable = { &kQVObjectPropertyTable, 0, nullptr };
 const QVPropertyTable kQVCardPropertyTable = { &kQVObjectPropertyTable, 0, nullptr };
 const QVPropertyTable kQVControlPropertyTable = { &kQVObjectPropertyTable, 0, nullptr };
 const QVPropertyTable kQVGroupPropertyTable = { &kQVControlPropertyTable, 0, nullptr };

@@ -66,6 +66,14 @@ void QVObjectTreeInstall()
     tree.set_layer_mode = [](QVObject& control, uint8_t mode) {
         static_cast<QVControl&>(control).SetLayerModeValue(mode);
     };
+    tree.sort_cards = [](QVObject& stack, QVExecContext& context, bool descending,
+                          uint32_t sort_type, QVExpression* key, bool marked_only) {
+        return AsStack(stack).SortCards(context, descending, sort_type, key, marked_only);
+    };
+    tree.mark_cards_where
+        = [](QVObject& stack, QVExecContext& context, QVExpression* condition, bool mark) {
+              AsStack(stack).MarkCardsWhere(context, condition, mark);
+          };
     tree.object_property_table = &kQVObjectPropertyTable;
     QVObjectTreeServicesInstall(tree);
 }

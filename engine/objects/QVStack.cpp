@@ -52,6 +52,7 @@ QVStack::~QVStack()
         if (m_openCount == before) break;
     }
     EndSubstackOpenCount(false);
+    DestroyWindow();
     DeleteRing(m_substacks);
     m_currentCard = nullptr;
     DeleteRing(m_controls);

@@ -9,7 +9,9 @@
 #include <stdint.h>
 
 class QVCard;
+class QVExpression;
 struct QVObjectIdCache;
+struct QVStackWindowRecord;
 struct QVStackLoadedFont;
 
 // Record tags of the objects a stack file holds.
@@ -58,8 +60,10 @@ enum : uint32_t {
     kQVStackStateActive = 1u << 4,
     kQVStackStateOpening = 1u << 15,
     kQVStackStateSuspendedFocus = 1u << 16,
+    kQVStackStateMarkedFilter = 1u << 17,
     kQVStackStateIconified = 1u << 18,
     kQVStackStateClosing = 1u << 22,
+    kQVStackStateTitleDirty = 1u << 26,
     kQVStackStateDestroying = 1u << 24,
     kQVStackStateCharset = 1u << 28,
 };
@@ -76,6 +80,62 @@ constexpr uint32_t kQVStackFlagHCAddressing = 1u << 22;
 // The stack's extra-state word.
 enum : uint32_t {
     kQVStackExtraSubstackOpenCount = 1u << 22,
+};
+
+// The window modes of an open stack (GetMode answers these).
+enum QVStackMode : uint32_t {
+    kQVStackModeClosed = 0,
+    kQVStackModeEditable = 1,
+    kQVStackModeToplevel = 2,
+    kQVStackModeModeless = 3,
+    kQVStackModePalette = 4,
+    kQVStackModeModal = 5,
+    kQVStackModeSheet = 6,
+    kQVStackModePulldown = 7,
+    kQVStackModeIconified = 12,
+    kQVStackModeDrawer = 13,
+    kQVStackModeFromStyle = 16,
+};
+
+// The ordinal codes of object lookups.
+enum QVOrdinal : uint32_t {
+    kQVOrdinalThis = 10,
+    kQVOrdinalFirst = 11,
+    kQVOrdinalTenth = 20,
+    kQVOrdinalLast = 21,
+    kQVOrdinalNext = 22,
+    kQVOrdinalPrevious = 23,
+    kQVOrdinalMiddle = 24,
+    kQVOrdinalAny = 25,
+    kQVOrdinalById = 27,
+    kQVOrdinalByExpression = 28,
+};
+
+// What a move to another card does besides the messages.
+enum QVCardMove : uint32_t {
+    kQVCardMovePlain = 0,
+    // The card is added to the recent-card history.
+    kQVCardMoveRecord = 1u << 0,
+    // The card becomes the dynamic-path card when the stack has dynamicPaths.
+    kQVCardMoveDynamic = 1u << 1,
+};
+
+// The decoration bits of a stack window.
+enum : uint16_t {
+    kQVDecorationTitle = 1u << 0,
+    kQVDecorationMenu = 1u << 1,
+    kQVDecorationMinimize = 1u << 2,
+    kQVDecorationMaximize = 1u << 3,
+    kQVDecorationClose = 1u << 4,
+    kQVDecorationShape = 1u << 5,
+    kQVDecorationMetal = 1u << 6,
+    kQVDecorationNoShadow = 1u << 7,
+    kQVDecorationSystem = 1u << 8,
+    kQVDecorationLiveResizing = 1u << 9,
+    kQVDecorationForceTaskbar = 1u << 10,
+    kQVDecorationNumber = 1u << 15,
+    // What the window properties start from when no decorations are stored.
+    kQVDecorationsWindowDefault = 0x1F,
 };
 
 // One entry of the stack's stackFiles list.
@@ -184,6 +244,68 @@ public:
     void BeginSubstackOpenCount(bool force);
     void EndSubstackOpenCount(bool force);
 
+    // Card lookups under the card filters (marked cards, a group): by
+    // ordinal code with its argument text (the type must be 46), by name or
+    // number, and counting. A stack without cards gets its first card first.
+    QVCard* FindCardByOrdinal(uint32_t ordinal, QVStringRef text, uint32_t type);
+    QVCard* FindCardByName(QVStringRef name);
+    // The real card with that id, no filters, no cache.
+    QVCard* FindCardByIdRaw(uint32_t id) const;
+    // The cards that pass the filters; with a stop card, those up to and
+    // including it (its number); r_reached tells whether it was met.
+    uint32_t CountPassingCards(const QVCard* stop, bool* r_reached = nullptr) const;
+    bool CardPasses(const QVCard& card) const;
+    void SetMarkedFilter() { m_stateFlags |= kQVStackStateMarkedFilter; }
+    void ClearMarkedFilter() { m_stateFlags &= ~kQVStackStateMarkedFilter; }
+    bool HasMarkedFilter() const { return (m_stateFlags & kQVStackStateMarkedFilter) != 0; }
+    void SetGroupFilter(uint32_t group_id) { m_groupFilter = group_id; }
+    void ClearGroupFilter() { m_groupFilter = 0; }
+    uint32_t GetGroupFilter() const { return m_groupFilter; }
+
+    // Goes to the card: the close messages of the old card, the switch, the
+    // pre-open and open messages of the new one, each only while the one
+    // before succeeded and no handler went elsewhere. True when the move
+    // completed, had nothing to do or was overtaken by another move.
+    bool SetCurrentCard(QVCard* card, uint32_t move);
+    // Shows that many cards in turn (those passing the marked filter when it
+    // is on); a walk in which no card passes stops after one full turn.
+    void ShowCards(uint16_t count);
+    // Sorts the cards by the key's value (marked cards only: the unmarked
+    // ones sort last). A key that fails leaves the order unchanged and ends
+    // with its error. False without a key.
+    bool SortCards(QVExecContext& context, bool descending, uint32_t sort_type, QVExpression* key,
+        bool marked_only);
+    // Marks or unmarks the cards where the condition is true, or every card
+    // without one. A card whose condition cannot be evaluated gets error 298
+    // and the walk goes on; the statement ends normally.
+    void MarkCardsWhere(QVExecContext& context, QVExpression* condition, bool mark);
+    // The card-iteration depth: raised while cards are stepped through
+    // without messages.
+    static uint32_t CardIterationDepth();
+
+    // The headless window: made on open, kept hidden on close unless
+    // destroyWindow is set. Tests and the screen read the record.
+    bool HasWindow() const { return m_window != nullptr; }
+    const QVStackWindowRecord* GetWindow() const { return m_window; }
+    bool EnsureWindow();
+    void DestroyWindow();
+    // Makes the window again after a change of style or decorations.
+    void RecreateWindow();
+    // Recomputes the title and gives it to the window when it changed.
+    void UpdateWindowTitle();
+    void MarkTitleDirty();
+    void Iconify();
+    void Uniconify();
+    // The decorations as set by a script: present or not, and the bits.
+    bool HasDecorations() const { return (m_flags & kQVStackFlagDecorations) != 0; }
+    void SetDecorations(bool present, uint16_t decorations);
+    // Sets or clears one window decoration; absent decorations start from
+    // title, menu, minimize, maximize and close.
+    void SetDecorationBit(uint16_t bit, bool on);
+    // The number of a substack among its main stack's substacks; 0 for a
+    // main stack.
+    uint32_t GetSubstackNumber() const;
+
     // Stack fields kept by the record.
     QVStringRef GetTitle() const { return m_title; }
     void SetTitleValue(QVStringRef title);
@@ -264,6 +386,13 @@ private:
     // failed or the current card changed.
     bool SendOpenMessages(bool pre_open);
     void SendCloseMessages();
+    // Waits for events while the stack stays open as a modal stack or sheet;
+    // 0 when the user aborted (the stack is then closed).
+    uint32_t RunModalLoop();
+    // Sends the open messages after a card change; false when one failed or
+    // the current card changed.
+    bool SendCardOpenMessages(QVCard& target, QVCard* old_card);
+    QVCard* FindCardByIndex(uint32_t index) const;
 
     uint32_t m_idCounter { 1001 };
     uint32_t m_stackState { 0 };
@@ -297,6 +426,8 @@ private:
     // so that the indices inside records kept unread stay right.
     QVStackLoadedFont* m_loadedFonts { nullptr };
     uint32_t m_loadedFontCount { 0 };
+    uint32_t m_groupFilter { 0 };
+    QVStackWindowRecord* m_window { nullptr };
 };
 
 constexpr uint32_t kQVObjectTypeAnyControl = 49;

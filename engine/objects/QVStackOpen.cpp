@@ -7,16 +7,30 @@
 #include "QVCard.h"
 #include "QVGlobals.h"
 #include "QVPredefinedNames.h"
+#include "QVScreen.h"
+#include "QVStackWindow.h"
+
+#include "QVAbortKey.h"
+#include "QVExecContext.h"
 
 namespace {
 
-constexpr uint32_t kModeClosed = 0;
-constexpr uint32_t kModeEditable = 1;
-constexpr uint32_t kModeToplevel = 2;
-constexpr uint32_t kModeIconified = 12;
-constexpr uint32_t kModeFromStyle = 16;
+constexpr uint32_t kModeClosed = kQVStackModeClosed;
+constexpr uint32_t kModeEditable = kQVStackModeEditable;
+constexpr uint32_t kModeToplevel = kQVStackModeToplevel;
+constexpr uint32_t kModeIconified = kQVStackModeIconified;
+constexpr uint32_t kModeFromStyle = kQVStackModeFromStyle;
 constexpr uint32_t kStateMouseTracking = 1u << 14;
 constexpr uint32_t kStateSettingWindowRect = 1u << 30;
+// The modal loop waits this long for an event at a time.
+constexpr double kModalWaitSeconds = 10.0;
+// The user aborted a modal stack.
+constexpr uint32_t kErrorModalAborted = 624;
+
+bool IsModal(uint32_t mode)
+{
+    return mode == kQVStackModeModal || mode == kQVStackModeSheet;
+}
 
 } // namespace
 
@@ -65,7 +79,10 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
     bool reopening = false;
     if (IsOpen()) {
         if (mode == uint32_t(m_mode) && owner == nullptr) {
-            m_stateFlags &= ~kQVStackStateIconified;
+            if ((m_stateFlags & kQVStackStateIconified) != 0)
+                Uniconify();
+            else if (m_window != nullptr)
+                m_window->z_order = QVStackWindowNextZOrder();
             return 1;
         }
         g_messageLock = 1;
@@ -73,9 +90,17 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
         Close();
     }
 
-    // 7 to 9. The stack takes the mode and opens; one whose substacks keep
-    // the open count only counts one more opening.
+    // 6. A window made for another mode or owner is made again.
+    if (m_window != nullptr && (m_window->mode != mode || owner != nullptr)) DestroyWindow();
+
+    // 7 to 9. The stack takes the mode, its window and opens; one whose
+    // substacks keep the open count only counts one more opening.
     m_mode = int32_t(mode);
+    if (EnsureWindow()) {
+        m_window->mode = mode;
+        if (owner != nullptr) m_window->owner = owner;
+        m_window->rect = m_rect;
+    }
     if (HasSubstacks() && (m_extraState & kQVStackExtraSubstackOpenCount) != 0)
         m_openCount += 1;
     else
@@ -105,13 +130,47 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
         break;
     }
 
-    // 21 and 22. The open messages, then the opening state ends.
+    // 19. The title follows the card the stack opened on.
+    MarkTitleDirty();
+    UpdateWindowTitle();
+
+    // 21 and 22. A visible stack shows its window; the open messages, then
+    // the opening state ends.
+    if (m_window != nullptr && (m_flags & kQVObjectFlagVisible) != 0) {
+        m_window->visible = true;
+        m_window->z_order = QVStackWindowNextZOrder();
+    }
     QVCard* before = m_currentCard;
     if (!SendOpenMessages(false) && m_currentCard == before) result = 0;
     m_stateFlags &= ~kQVStackStateOpening;
-    // FIXME: modes 5 and 6 run the modal loop once the screen waits for
-    // events.
+    UpdateWindowTitle();
+
+    // 23. A modal stack or sheet waits for events until it is closed, the
+    // engine quits or the user aborts.
+    if (result == 1 && IsModal(mode)) result = RunModalLoop();
     if (reopening) g_messageLock = saved_lock;
+    return result;
+}
+
+uint32_t QVStack::RunModalLoop()
+{
+    QVScreen* screen = QVScreenGet();
+    uint32_t result = 1;
+    while (IsOpen() && IsModal(uint32_t(m_mode)) && g_quitFlag == 0 && screen != nullptr) {
+        if (screen->Wait(kModalWaitSeconds, QVWaitDispatch::Yes, QVWaitEnd::OnAnyEvent)) break;
+        if (QVExecCheckAbortKey()) {
+            QVExecContext context;
+            context.Throw(kErrorModalAborted);
+            result = 0;
+            break;
+        }
+    }
+    if (result == 1) {
+        if (!IsOpen()) m_mode = int32_t(kModeClosed);
+    } else {
+        Close();
+        ReleaseIfUnused();
+    }
     return result;
 }
 
@@ -142,6 +201,12 @@ void QVStack::Close()
     if (m_currentCard != nullptr) m_currentCard->Close();
     // 7. A closed stack is no longer iconified.
     if ((m_stateFlags & kQVStackStateIconified) != 0) m_stateFlags &= ~kQVStackStateIconified;
+    // 9. The window is hidden, or destroyed when the stack asks for it.
+    if (m_window != nullptr) {
+        m_window->visible = false;
+        m_window->iconified = false;
+        if ((m_flags & kQVStackFlagDestroyWindow) != 0) DestroyWindow();
+    }
     // 10. One opening fewer is counted, or the object itself closes.
     if ((m_extraState & kQVStackExtraSubstackOpenCount) != 0) {
         if (m_openCount > 0) m_openCount -= 1;

@@ -16,6 +16,9 @@
 #include "QVScriptPoint.h"
 #include "QVStatementClasses.h"
 
+#include "QVGlobals.h"
+#include "QVLayerServices.h"
+
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -221,9 +224,18 @@ void QVMarkStatement::Exec(QVExecContext& context)
         ThrowNoStack(context);
         return;
     }
-    default:
-        ThrowNoStack(context);
+    default: {
+        // Every card, or those where the condition holds, of the default
+        // stack.
+        QVObject* stack = g_defaultStack.GetObject();
+        auto mark_cards = QVObjectTreeServicesGet().mark_cards_where;
+        if (stack == nullptr || mark_cards == nullptr) {
+            ThrowNoStack(context);
+            return;
+        }
+        mark_cards(*stack, context, m_form == kWhere ? m_where : nullptr, m_mark);
         return;
+    }
     }
 }
 

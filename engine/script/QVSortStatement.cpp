@@ -9,11 +9,14 @@
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
+#include "QVSortKeys.h"
 #include "QVStatementClasses.h"
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
 #include "QVEngineGlobals.h"
+#include "QVGlobals.h"
+#include "QVLayerServices.h"
 
 #include "QVData.h"
 #include "QVError.h"
@@ -53,11 +56,7 @@ enum : uint32_t {
 // The key of a number or date that cannot be computed.
 constexpr double kNoNumber = -DBL_MAX;
 
-// One computed key: a value (string or data) or a double.
-struct SortKey {
-    QVValueRef value { nullptr };
-    double number { 0 };
-};
+using SortKey = QVSortKey;
 
 // The longest run of digits, "+", "-" and "." after leading white space.
 double NumericKey(QVExecContext& context, QVValueRef key)
@@ -247,6 +246,34 @@ bool SortText(QVExecContext& context, QVStringRef text, uint32_t unit, uint32_t 
 
 } // namespace
 
+QVSortKey QVSortKeyMake(QVExecContext& context, uint32_t sort_type, QVValueRef value)
+{
+    return MakeKey(context, sort_type, value);
+}
+
+QVSortKey QVSortKeyMakeLast(uint32_t sort_type)
+{
+    QVSortKey key;
+    if (IsNumericType(sort_type))
+        key.number = DBL_MAX;
+    else if (sort_type == QVSortStatement::kText)
+        key.value = QVValueRetain(kQVEmptyString);
+    else
+        key.value = QVValueRetain(kQVEmptyData);
+    return key;
+}
+
+bool QVSortKeyLess(uint32_t sort_type, const QVSortKey& a, const QVSortKey& b)
+{
+    return KeyLess(sort_type, a, b);
+}
+
+void QVSortKeyRelease(QVSortKey& x_key)
+{
+    if (x_key.value != nullptr) QVValueRelease(x_key.value);
+    x_key.value = nullptr;
+}
+
 QVSortStatement::~QVSortStatement()
 {
     QVExpressionDelete(m_container);
@@ -325,10 +352,18 @@ QVParseResult QVSortStatement::Parse(QVScriptPoint& point)
 
 void QVSortStatement::Exec(QVExecContext& context)
 {
-    // FIXME: the cards of a stack sort once stacks can be found from
-    // scripts; until then there is no stack to sort.
+    // The cards of the default stack.
     if (m_container == nullptr || m_unit == kUnitCards || m_unit == kUnitMarkedCards) {
-        context.Throw(kExecSort);
+        QVObject* stack = g_defaultStack.GetObject();
+        auto sort_cards = QVObjectTreeServicesGet().sort_cards;
+        if (stack == nullptr || sort_cards == nullptr) {
+            context.Throw(kExecSort);
+            return;
+        }
+        if (!sort_cards(*stack, context, m_direction == kDescending, m_type, m_key,
+                m_unit == kUnitMarkedCards)
+            && !context.HasError())
+            context.Throw(kExecSort);
         return;
     }
     QVStringRef text = nullptr;

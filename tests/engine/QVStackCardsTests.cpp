@@ -1,0 +1,532 @@
+// A stack's cards as scripts and the engine see them: going from card to
+// card with the close, pre-open and open messages in order (backgrounds
+// shared by both cards get none), a handler that goes elsewhere, the
+// lookups by ordinal, number, id and name under the marked filter, showing
+// cards in turn, sorting and marking them from scripts, and the headless
+// window record that opening, closing, titles and decorations change.
+
+#include "MessageTestSupport.h"
+#include "RecordTestSupport.h"
+
+#include "QVStackWindow.h"
+
+#include "QVDispatcher.h"
+#include "QVScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using screen_test::Output;
+
+// A handler that puts "<who>:<message>" and passes.
+std::string Recorder(const std::string& who, const std::vector<std::string>& messages)
+{
+    std::string script;
+    for (const std::string& message : messages)
+        script += "on " + message + "\n  put \"" + who + ":" + message + "\"\n  pass " + message
+            + "\nend " + message + "\n";
+    return script;
+}
+
+const std::vector<std::string> kCardMessages = { "preOpenCard", "openCard", "closeCard",
+    "preOpenBackground", "openBackground", "closeBackground" };
+
+// A stack "Main" under a dispatcher with cards c1 to c5 (ids 1002 to 1006),
+// each recording its card messages; the stack is the default stack.
+struct CardsTree {
+    explicit CardsTree(uint32_t card_count = 5, const std::string& stack_script = "")
+    {
+        if (g_screen == nullptr) {
+            g_screen = QVScreenCreate();
+            m_ownsScreen = true;
+        }
+        QVScreenSetTestClock(100.0);
+        m_savedDispatcher = g_dispatcher;
+        g_dispatcher = dispatcher;
+        stack->SetNameFromCString("Main");
+        stack->SetIdValue(1);
+        stack->SetParent(dispatcher);
+        for (uint32_t index = 1; index <= card_count; index++) {
+            auto* card = new QVCard;
+            std::string name = "c" + std::to_string(index);
+            card->SetIdValue(stack->NewObjectId());
+            card->SetNameFromCString(name.c_str());
+            stack->AppendCard(card);
+            message_test::SetObjectScript(card, Recorder(name, kCardMessages));
+            cards.push_back(card);
+        }
+        message_test::SetObjectScript(stack, stack_script);
+        g_defaultStack = QVObjectHandle(stack);
+    }
+    ~CardsTree()
+    {
+        stack->Close();
+        QVExitToTopFlag = 0;
+        g_messageLock = 0;
+        QVExecutionErrors().Clear();
+        g_defaultStack.SetObject(nullptr);
+        delete stack;
+        g_dispatcher = m_savedDispatcher;
+        delete dispatcher;
+        QVScreenClearTestClock();
+        if (m_ownsScreen) {
+            delete QVScreenGet();
+            g_screen = nullptr;
+        }
+    }
+    CardsTree(const CardsTree&) = delete;
+    CardsTree& operator=(const CardsTree&) = delete;
+
+    // A background group with that id shown on the cards given (1-based).
+    QVGroup* AddBackground(const char* name, const std::vector<int>& on_cards)
+    {
+        auto* group = new QVGroup;
+        group->SetIdValue(stack->NewObjectId());
+        group->SetNameFromCString(name);
+        group->SetParent(stack);
+        stack->AddControl(group);
+        for (int number : on_cards)
+            cards[size_t(number - 1)]->AppendReference(group->GetId());
+        return group;
+    }
+
+    void Open() { ASSERT_EQ(stack->OpenInMode(stack->GetRect(), 16, nullptr, 0, 0), 1u); }
+
+    std::string NameOfCurrent() const { return NameOf(stack->GetCurrentCard()->GetName()); }
+
+    // Sends the message to the stack as an event would.
+    QVExecStatus Send(const char* message)
+    {
+        return stack->Message(QVNAME(message), nullptr, QVMessageDefaults::Change,
+            QVMessageOrigin::Event, QVMessageDelivery::Normal);
+    }
+
+    QVDispatcher* dispatcher = new QVDispatcher;
+    QVStack* stack = new QVStack;
+    std::vector<QVCard*> cards;
+
+private:
+    QVObject* m_savedDispatcher { nullptr };
+    bool m_ownsScreen { false };
+};
+
+std::string CardNames(QVStack& stack)
+{
+    std::string names;
+    QVListNode* ring = stack.CardsRing();
+    QVListNode* node = ring;
+    do {
+        if (!names.empty()) names += ",";
+        names += NameOf(static_cast<QVCard*>(node)->GetName());
+        node = node->GetNext();
+    } while (node != ring);
+    return names;
+}
+
+std::string MarkedCards(QVStack& stack)
+{
+    std::string names;
+    QVListNode* ring = stack.CardsRing();
+    QVListNode* node = ring;
+    do {
+        auto* card = static_cast<QVCard*>(node);
+        if ((card->GetFlags() & kQVCardFlagMarked) != 0) {
+            if (!names.empty()) names += ",";
+            names += NameOf(card->GetName());
+        }
+        node = node->GetNext();
+    } while (node != ring);
+    return names;
+}
+
+} // namespace
+
+TEST(QVStackCards, GoingToACardSendsItsMessagesInOrderAndSkipsSharedBackgrounds)
+{
+    CardsTree tree;
+    tree.AddBackground("shared", { 1, 2 });
+    tree.AddBackground("third", { 3 });
+    tree.Open();
+    Output output;
+    // c1 and c2 share their background: it gets no message.
+    EXPECT_TRUE(tree.stack->SetCurrentCard(tree.cards[1], kQVCardMoveRecord));
+    EXPECT_EQ(output.Text(), "c1:closeCard|c2:preOpenCard|c2:openCard");
+    // c2's background closes, c3's opens.
+    EXPECT_TRUE(tree.stack->SetCurrentCard(tree.cards[2], kQVCardMoveRecord));
+    EXPECT_EQ(output.Text(),
+        "c1:closeCard|c2:preOpenCard|c2:openCard|c2:closeCard|c2:closeBackground|"
+        "c3:preOpenBackground|c3:preOpenCard|c3:openBackground|c3:openCard");
+    EXPECT_TRUE(tree.cards[2]->IsOpen());
+    EXPECT_FALSE(tree.cards[1]->IsOpen());
+    // Going to the current card sends nothing.
+    std::string so_far = output.Text();
+    EXPECT_TRUE(tree.stack->SetCurrentCard(tree.cards[2], kQVCardMoveRecord));
+    EXPECT_EQ(output.Text(), so_far);
+}
+
+TEST(QVStackCards, AClosedStackOnlyTakesTheCard)
+{
+    CardsTree tree;
+    Output output;
+    EXPECT_TRUE(tree.stack->SetCurrentCard(tree.cards[3], kQVCardMoveRecord));
+    EXPECT_EQ(tree.NameOfCurrent(), "c4");
+    EXPECT_EQ(output.Text(), "");
+}
+
+TEST(QVStackCards, AHandlerThatGoesElsewhereOvertakesTheMove)
+{
+    // The first closeCard goes to c4 instead; the move to c3 is overtaken.
+    CardsTree tree(5,
+        "global gOnce\n"
+        "on closeCard\n"
+        "  if gOnce is empty then\n"
+        "    put 1 into gOnce\n"
+        "    set the currentCard of me to \"c4\"\n"
+        "  end if\n"
+        "end closeCard\n");
+    tree.Open();
+    Output output;
+    EXPECT_TRUE(tree.stack->SetCurrentCard(tree.cards[2], kQVCardMoveRecord));
+    EXPECT_EQ(tree.NameOfCurrent(), "c4");
+    EXPECT_EQ(output.Text(), "c1:closeCard|c1:closeCard|c4:preOpenCard|c4:openCard");
+    EXPECT_FALSE(tree.cards[2]->IsOpen());
+}
+
+TEST(QVStackCards, AFailingPreOpenHandlerEndsTheMoveOnTheTarget)
+{
+    CardsTree tree;
+    tree.Open();
+    message_test::SetObjectScript(tree.cards[1], "on preOpenCard\n  exit to top\nend preOpenCard\n");
+    Output output;
+    EXPECT_FALSE(tree.stack->SetCurrentCard(tree.cards[1], kQVCardMoveRecord));
+    EXPECT_EQ(tree.NameOfCurrent(), "c2");
+    EXPECT_EQ(output.Text(), "c1:closeCard");
+}
+
+TEST(QVStackCards, LookupsUnderTheMarkedFilter)
+{
+    CardsTree tree(5);
+    for (int number : { 2, 4, 5 })
+        tree.cards[size_t(number - 1)]->SetMark(true);
+    struct Case {
+        bool marked_only;
+        uint32_t ordinal;
+        const char* text;
+        const char* expected; // "" for none
+    };
+    const Case kCases[] = {
+        { false, kQVOrdinalThis, nullptr, "c1" },
+        { false, kQVOrdinalFirst, nullptr, "c1" },
+        { false, kQVOrdinalFirst + 2, nullptr, "c3" },
+        { false, kQVOrdinalTenth, nullptr, "" },
+        { false, kQVOrdinalLast, nullptr, "c5" },
+        { false, kQVOrdinalMiddle, nullptr, "c3" },
+        { false, kQVOrdinalNext, nullptr, "c2" },
+        { false, kQVOrdinalPrevious, nullptr, "c5" },
+        { false, kQVOrdinalById, "1004", "c3" },
+        { false, kQVOrdinalById, "9999", "" },
+        { false, kQVOrdinalById, "c3", "" },
+        { false, kQVOrdinalByExpression, "2", "c2" },
+        { false, kQVOrdinalByExpression, "0", "" },
+        { false, kQVOrdinalByExpression, "6", "" },
+        { false, kQVOrdinalByExpression, "C4", "c4" },
+        { false, kQVOrdinalByExpression, "card \"c4\"", "c4" },
+        { false, kQVOrdinalByExpression, "window", "c1" },
+        { false, kQVOrdinalByExpression, "nothing", "" },
+        // Under the filter only c2, c4 and c5 count; the current card c1 is
+        // still "this" and still found by its id.
+        { true, kQVOrdinalFirst, nullptr, "c2" },
+        { true, kQVOrdinalLast, nullptr, "c5" },
+        { true, kQVOrdinalMiddle, nullptr, "c4" },
+        { true, kQVOrdinalNext, nullptr, "c2" },
+        { true, kQVOrdinalPrevious, nullptr, "c5" },
+        { true, kQVOrdinalByExpression, "2", "c4" },
+        { true, kQVOrdinalByExpression, "c3", "" },
+        { true, kQVOrdinalById, "1004", "" },
+        { true, kQVOrdinalById, "1002", "c1" },
+        { true, kQVOrdinalThis, nullptr, "c1" },
+    };
+    for (const Case& test : kCases) {
+        if (test.marked_only)
+            tree.stack->SetMarkedFilter();
+        else
+            tree.stack->ClearMarkedFilter();
+        QVStringRef text = test.text != nullptr ? QVSTR(test.text) : nullptr;
+        QVCard* card = tree.stack->FindCardByOrdinal(test.ordinal, text, kQVObjectTypeCard);
+        EXPECT_EQ(card != nullptr ? NameOf(card->GetName()) : "", test.expected)
+            << test.ordinal << " " << (test.text != nullptr ? test.text : "") << " marked "
+            << test.marked_only;
+    }
+    tree.stack->ClearMarkedFilter();
+    // Only cards are found as cards.
+    EXPECT_EQ(tree.stack->FindCardByOrdinal(kQVOrdinalFirst, nullptr, kQVObjectTypeGroup), nullptr);
+    EXPECT_EQ(tree.stack->CountPassingCards(tree.cards[3]), 4u);
+    // With c1 the only passing card, next and previous come back to it.
+    tree.stack->SetMarkedFilter();
+    for (QVCard* card : tree.cards)
+        card->SetMark(card == tree.cards[0]);
+    EXPECT_EQ(tree.stack->FindCardByOrdinal(kQVOrdinalNext, nullptr, kQVObjectTypeCard),
+        tree.cards[0]);
+    tree.stack->ClearMarkedFilter();
+}
+
+TEST(QVStackCards, ALookupOnAStackWithoutCardsMakesTheFirstCard)
+{
+    CardsTree tree(0);
+    QVCard* card = tree.stack->FindCardByOrdinal(kQVOrdinalFirst, nullptr, kQVObjectTypeCard);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(tree.stack->CountCards(), 1u);
+    EXPECT_EQ(tree.stack->GetCurrentCard(), card);
+}
+
+TEST(QVStackCards, ShowCardsStepsAroundTheRing)
+{
+    CardsTree tree;
+    tree.Open();
+    ASSERT_TRUE(tree.stack->SetCurrentCard(tree.cards[4], kQVCardMoveRecord));
+    Output output;
+    tree.stack->ShowCards(3);
+    EXPECT_EQ(tree.NameOfCurrent(), "c3");
+    EXPECT_EQ(output.Text(),
+        "c5:closeCard|c1:preOpenCard|c1:openCard|c1:closeCard|c2:preOpenCard|c2:openCard|"
+        "c2:closeCard|c3:preOpenCard|c3:openCard");
+}
+
+TEST(QVStackCards, ShowMarkedCardsShowsOnlyThemAndKeepsTheFilter)
+{
+    CardsTree tree;
+    tree.Open();
+    tree.cards[1]->SetMark(true);
+    tree.cards[3]->SetMark(true);
+    tree.stack->SetMarkedFilter();
+    message_test::SetObjectScript(tree.stack, "on openCard\n  put the currentCard of me\nend openCard\n");
+    for (QVCard* card : tree.cards)
+        message_test::SetObjectScript(card, "");
+    Output output;
+    tree.stack->ShowCards(3);
+    EXPECT_EQ(output.Text(), "c2|c4|c2");
+    EXPECT_TRUE(tree.stack->HasMarkedFilter());
+}
+
+TEST(QVStackCards, ShowMarkedCardsWithNoneMarkedStopsAfterOneTurn)
+{
+    CardsTree tree;
+    tree.Open();
+    tree.stack->SetMarkedFilter();
+    Output output;
+    tree.stack->ShowCards(2);
+    EXPECT_EQ(tree.NameOfCurrent(), "c1");
+    EXPECT_EQ(output.Text(), "");
+    tree.stack->ClearMarkedFilter();
+}
+
+TEST(QVStackCards, SortCardsFromAScript)
+{
+    CardsTree tree(5,
+        "on sortDown\n"
+        "  sort cards descending by the currentCard of me\n"
+        "  put the cardNames of me\n"
+        "  put the currentCard of me\n"
+        "end sortDown\n"
+        "function numberOf\n"
+        "  return char 2 of the currentCard of me\n"
+        "end numberOf\n"
+        "on sortMarked\n"
+        "  sort marked cards numeric by numberOf()\n"
+        "  put the cardNames of me\n"
+        "end sortMarked\n"
+        "function failsOnC3\n"
+        "  if the currentCard of me is \"c3\" then return 1 + \"x\"\n"
+        "  return the currentCard of me\n"
+        "end failsOnC3\n"
+        "on sortFailing\n"
+        "  try\n"
+        "    sort cards descending by failsOnC3()\n"
+        "  catch tError\n"
+        "    put \"failed\"\n"
+        "  end try\n"
+        "end sortFailing\n");
+    tree.Open();
+    {
+        Output output;
+        EXPECT_EQ(tree.Send("sortDown"), kQVExecStatusNormal);
+        // The sorted stack goes to its first card.
+        EXPECT_EQ(output.Text(), "c1:closeCard|c5:preOpenCard|c5:openCard|c5|c4|c3|c2|c1|c5");
+    }
+    // Marked cards first by their key, the unmarked ones after them.
+    tree.cards[1]->SetMark(true);
+    tree.cards[3]->SetMark(true);
+    {
+        Output output;
+        EXPECT_EQ(tree.Send("sortMarked"), kQVExecStatusNormal);
+        EXPECT_EQ(output.Text(), "c5:closeCard|c2:preOpenCard|c2:openCard|c2|c4|c5|c3|c1");
+    }
+    // A key that fails leaves the order as it was and ends with the error.
+    std::string before = CardNames(*tree.stack);
+    Output output;
+    EXPECT_EQ(tree.Send("sortFailing"), kQVExecStatusNormal);
+    EXPECT_EQ(output.Text(), "failed");
+    EXPECT_EQ(CardNames(*tree.stack), before);
+    EXPECT_EQ(tree.NameOfCurrent(), "c2");
+}
+
+TEST(QVStackCards, MarkCardsWhereFromAScript)
+{
+    CardsTree tree(5,
+        "on markSome\n"
+        "  mark cards where the currentCard of me is among the items of \"c2,c4\"\n"
+        "end markSome\n"
+        "on unmarkAll\n"
+        "  unmark all cards\n"
+        "end unmarkAll\n"
+        "function notBoolOnC3\n"
+        "  if the currentCard of me is \"c3\" then return \"maybe\"\n"
+        "  return true\n"
+        "end notBoolOnC3\n"
+        "on markFailing\n"
+        "  try\n"
+        "    mark cards where notBoolOnC3()\n"
+        "    put \"not failed\"\n"
+        "  catch tError\n"
+        "    put item 1 of line 1 of tError\n"
+        "  end try\n"
+        "end markFailing\n");
+    tree.Open();
+    EXPECT_EQ(tree.Send("markSome"), kQVExecStatusNormal);
+    EXPECT_EQ(MarkedCards(*tree.stack), "c2,c4");
+    EXPECT_EQ(tree.NameOfCurrent(), "c1");
+    EXPECT_EQ(tree.Send("unmarkAll"), kQVExecStatusNormal);
+    EXPECT_EQ(MarkedCards(*tree.stack), "");
+    // Every card is tried: c3 fails with error 298, the others are marked,
+    // and the statement fails.
+    Output output;
+    EXPECT_EQ(tree.Send("markFailing"), kQVExecStatusNormal);
+    EXPECT_EQ(MarkedCards(*tree.stack), "c1,c2,c4,c5");
+    EXPECT_EQ(output.Text(), "298");
+}
+
+TEST(QVStackWindow, OpeningMakesAVisibleWindowWithTheTitle)
+{
+    CardsTree tree(3);
+    EXPECT_FALSE(tree.stack->HasWindow());
+    tree.Open();
+    ASSERT_TRUE(tree.stack->HasWindow());
+    const QVStackWindowRecord* window = tree.stack->GetWindow();
+    EXPECT_TRUE(window->visible);
+    EXPECT_EQ(window->mode, uint32_t(kQVStackModeEditable));
+    EXPECT_EQ(TextOf(window->title), "Main (1) *");
+    ASSERT_TRUE(tree.stack->SetCurrentCard(tree.cards[1], kQVCardMoveRecord));
+    EXPECT_EQ(TextOf(tree.stack->GetWindow()->title), "Main (2) *");
+    // A label replaces the name and the card number.
+    tree.stack->SetTitleValue(QVSTR("Shown"));
+    tree.stack->MarkTitleDirty();
+    tree.stack->UpdateWindowTitle();
+    EXPECT_EQ(TextOf(tree.stack->GetWindow()->title), "Shown");
+    // Closing hides the window and keeps it; with destroyWindow it goes.
+    uint32_t id = tree.stack->GetWindow()->id;
+    tree.stack->Close();
+    ASSERT_TRUE(tree.stack->HasWindow());
+    EXPECT_FALSE(tree.stack->GetWindow()->visible);
+    tree.Open();
+    EXPECT_EQ(tree.stack->GetWindow()->id, id);
+    tree.stack->SetFlag(true, kQVStackFlagDestroyWindow);
+    tree.stack->Close();
+    EXPECT_FALSE(tree.stack->HasWindow());
+}
+
+TEST(QVStackWindow, TitlesByModeAndCardCount)
+{
+    struct Case {
+        uint32_t cards;
+        uint32_t mode;
+        const char* title;
+    };
+    const Case kCases[] = {
+        { 1, kQVStackModeEditable, "Main *" },
+        { 3, kQVStackModeEditable, "Main (1) *" },
+        { 1, kQVStackModeToplevel, "Main" },
+        { 3, kQVStackModeToplevel, "Main (1)" },
+        { 3, kQVStackModeModeless, "Main" },
+    };
+    for (const Case& test : kCases) {
+        CardsTree tree(test.cards);
+        ASSERT_EQ(tree.stack->OpenInMode(tree.stack->GetRect(), test.mode, nullptr, 0, 0), 1u);
+        EXPECT_EQ(TextOf(tree.stack->GetWindow()->title), test.title)
+            << test.cards << " cards, mode " << test.mode;
+    }
+}
+
+TEST(QVStackWindow, DecorationsRecreateAnOpenWindowAndDropAClosedOne)
+{
+    CardsTree tree(1);
+    tree.Open();
+    uint32_t id = tree.stack->GetWindow()->id;
+    tree.stack->SetDecorations(true, kQVDecorationTitle);
+    ASSERT_TRUE(tree.stack->HasWindow());
+    EXPECT_NE(tree.stack->GetWindow()->id, id);
+    EXPECT_EQ(tree.stack->GetWindow()->decorations, kQVDecorationTitle);
+    EXPECT_TRUE(tree.stack->GetWindow()->visible);
+    // The same decorations again change nothing.
+    id = tree.stack->GetWindow()->id;
+    tree.stack->SetDecorations(true, kQVDecorationTitle);
+    EXPECT_EQ(tree.stack->GetWindow()->id, id);
+    tree.stack->Close();
+    tree.stack->SetDecorations(false, 0);
+    EXPECT_FALSE(tree.stack->HasWindow());
+}
+
+TEST(QVStackWindow, IconifyingSendsItsMessagesAndReopeningRestores)
+{
+    CardsTree tree(1, "on iconifyStack\n  put \"iconify\"\nend iconifyStack\n"
+                      "on uniconifyStack\n  put \"uniconify\"\nend uniconifyStack\n");
+    tree.Open();
+    Output output;
+    tree.stack->Iconify();
+    EXPECT_EQ(tree.stack->GetMode(), uint32_t(kQVStackModeIconified));
+    EXPECT_TRUE(tree.stack->GetWindow()->iconified);
+    tree.stack->Iconify();
+    // Opening in the same mode again uniconifies.
+    tree.Open();
+    EXPECT_EQ(tree.stack->GetMode(), uint32_t(kQVStackModeEditable));
+    EXPECT_FALSE(tree.stack->GetWindow()->iconified);
+    EXPECT_EQ(output.Text(), "iconify|uniconify");
+}
+
+namespace {
+
+// A message target that closes the stack when "closeIt" comes.
+class Closer : public TestControl {
+public:
+    explicit Closer(QVStack* stack)
+        : m_stack(stack)
+    {
+    }
+    QVExecStatus Handle(
+        QVHandlerKind, QVNameRef message, QVParameter*, QVObject*) override
+    {
+        if (!QVNameIsEqualToCaseless(message, QVNAME("closeIt"))) return kQVExecStatusNotHandled;
+        m_stack->Close();
+        return kQVExecStatusNormal;
+    }
+
+private:
+    QVStack* m_stack;
+};
+
+} // namespace
+
+TEST(QVStackWindow, AModalStackWaitsUntilAQueuedMessageClosesIt)
+{
+    CardsTree tree(1);
+    Closer closer(tree.stack);
+    QVScreenGet()->AddMessage(&closer, QVNAME("closeIt"), QVScreenGetCurrentTime() + 25, nullptr);
+    double before = QVScreenGetCurrentTime();
+    EXPECT_EQ(tree.stack->OpenInMode(tree.stack->GetRect(), kQVStackModeModal, nullptr, 0, 0), 1u);
+    EXPECT_FALSE(tree.stack->IsOpen());
+    EXPECT_EQ(tree.stack->GetMode(), uint32_t(kQVStackModeClosed));
+    EXPECT_GE(QVScreenGetCurrentTime() - before, 25.0);
+}
