@@ -530,3 +530,122 @@ TEST(QVStackWindow, AModalStackWaitsUntilAQueuedMessageClosesIt)
     EXPECT_EQ(tree.stack->GetMode(), uint32_t(kQVStackModeClosed));
     EXPECT_GE(QVScreenGetCurrentTime() - before, 25.0);
 }
+
+namespace {
+
+// Runs the body as the stack's handler "m" and gives what it put; an error
+// puts "error <number>".
+std::string RunInStack(CardsTree& tree, const std::string& body)
+{
+    message_test::SetObjectScript(tree.stack,
+        "on m\n  try\n" + body + "\n  catch tError\n    put \"error\" && item 1 of line 1 of tError\n"
+        "  end try\nend m\n");
+    Output output;
+    tree.Send("m");
+    return output.Text();
+}
+
+} // namespace
+
+TEST(QVStackProperties, SettersReadBack)
+{
+    struct Case {
+        const char* body;
+        const char* output;
+    };
+    const Case kCases[] = {
+        { "put the decorations of me", "title,menu,minimize,maximize,close" },
+        { "set the decorations of me to \"title, menu\"\nput the decorations of me",
+            "title,menu" },
+        { "set the decorations of me to \"menu\"\nput the decorations of me", "title,menu" },
+        { "set the decorations of me to 7\nput the decorations of me", "7" },
+        { "set the decorations of me to \"default\"\nput the decorations of me", "default" },
+        { "set the decorations of me to empty\nput \"[\" & the decorations of me & \"]\"", "[]" },
+        { "set the decorations of me to \"noshadow,System\"\nput the decorations of me",
+            "system,noshadow" },
+        { "set the decorations of me to \"title,sideways\"", "error 556" },
+        { "set the decorations of me to \"default\"\nset the closeBox of me to true\n"
+          "put the decorations of me",
+            "title,menu,minimize,maximize,close" },
+        { "set the decorations of me to \"title\"\nput the closeBox of me && the shadow of me",
+            "false true" },
+        { "set the shadow of me to false\nput the decorations of me", "title,menu,minimize,"
+                                                                      "maximize,close,noshadow" },
+        { "set the style of me to \"sheet\"\nput the style of me", "modal" },
+        { "set the style of me to \"palette\"\nput the style of me", "palette" },
+        { "set the style of me to \"modeless\"\nset the style of me to \"toplevel\"\n"
+          "put the style of me",
+            "toplevel" },
+        { "set the minWidth of me to 500\nput the minWidth of me && the maxWidth of me",
+            "500 65535" },
+        { "set the maxWidth of me to 300\nset the minWidth of me to 400\n"
+          "put the minWidth of me && the maxWidth of me",
+            "400 400" },
+        { "set the minHeight of me to 200\nset the maxHeight of me to 100\n"
+          "put the minHeight of me && the maxHeight of me",
+            "100 100" },
+        { "put the cardNames of me", "c1|c2|c3" },
+        { "put the cardIds of me", "1002|1003|1004" },
+        { "put the number of me && the mainStack of me && \"[\" & the substacks of me & \"]\"",
+            "0 Main []" },
+        { "put the minStackFileVersion of me", "7.0" },
+        { "put the size of me && the freeSize of me && the pixmapId of me", "10000 0 0" },
+        { "set the label of me to \"Shown\"\nput the label of me && the title of me",
+            "Shown Shown" },
+        { "set the cantDelete of me to true\nput the cantDelete of me", "true" },
+        { "set the hcAddressing of me to true\nput the hcAddressing of me", "true" },
+        { "set the currentCard of me to \"c3\"\nput the currentCard of me", "c3" },
+        { "set the currentCard of me to \"nothing\"\nput the currentCard of me", "c1" },
+        { "put the saveCompressed of me && the charset of me", "true ISO" },
+        { "set the fileName of me to \"/x/y.kes\"\nput the fileName of me", "/x/y.kes" },
+    };
+    for (const Case& test : kCases) {
+        CardsTree tree(3);
+        EXPECT_EQ(RunInStack(tree, test.body), test.output) << test.body;
+    }
+}
+
+TEST(QVStackProperties, SettersChangeTheOpenWindow)
+{
+    CardsTree tree(3);
+    tree.Open();
+    uint32_t id = tree.stack->GetWindow()->id;
+    EXPECT_EQ(RunInStack(tree, "put the windowId of me && the mode of me"),
+        std::to_string(id) + " 1");
+    // cantModify moves an editable stack to the read-only toplevel mode.
+    EXPECT_EQ(RunInStack(tree, "set the cantModify of me to true\nput the mode of me"), "2");
+    EXPECT_EQ(TextOf(tree.stack->GetWindow()->title), "Main (1)");
+    // A style makes the window again in the style's mode.
+    id = tree.stack->GetWindow()->id;
+    EXPECT_EQ(RunInStack(tree, "set the style of me to \"palette\"\nput the mode of me"), "4");
+    EXPECT_NE(tree.stack->GetWindow()->id, id);
+    id = tree.stack->GetWindow()->id;
+    EXPECT_EQ(RunInStack(tree, "set the decorations of me to \"title,close\""), "");
+    EXPECT_NE(tree.stack->GetWindow()->id, id);
+    EXPECT_EQ(tree.stack->GetWindow()->decorations, kQVDecorationTitle | kQVDecorationClose);
+    // The label becomes the title.
+    EXPECT_EQ(RunInStack(tree, "set the label of me to \"Shown\""), "");
+    EXPECT_EQ(TextOf(tree.stack->GetWindow()->title), "Shown");
+    EXPECT_EQ(RunInStack(tree, "set the iconic of me to true\nput the mode of me"), "12");
+    EXPECT_TRUE(tree.stack->GetWindow()->iconified);
+}
+
+TEST(QVStackProperties, SubstacksReportTheirPlace)
+{
+    CardsTree tree(1);
+    for (const char* name : { "Sub1", "Sub2" }) {
+        auto* substack = new QVStack;
+        substack->SetNameFromCString(name);
+        tree.stack->AppendSubstack(substack);
+    }
+    EXPECT_EQ(RunInStack(tree, "put the substacks of me"), "Sub1|Sub2");
+    QVStack* second = static_cast<QVStack*>(tree.stack->SubstacksRing()->GetNext());
+    message_test::SetObjectScript(second,
+        "on m\n  put the number of me && the mainStack of me\n"
+        "  try\n    set the fileName of me to \"x\"\n  catch tError\n"
+        "    put item 1 of line 1 of tError\n  end try\nend m\n");
+    Output output;
+    second->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
+    EXPECT_EQ(output.Text(), "2 Main|566");
+}
