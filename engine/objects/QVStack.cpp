@@ -7,6 +7,8 @@
 #include "QVObjectProperties.h"
 
 #include "QVCard.h"
+#include "QVCardHistory.h"
+#include "QVStackList.h"
 #include "QVLayerServices.h"
 #include "QVGlobals.h"
 #include "QVObjectIdCache.h"
@@ -53,6 +55,10 @@ QVStack::~QVStack()
     }
     EndSubstackOpenCount(false);
     DestroyWindow();
+    QVOpenStacks().Remove(this);
+    QVClosedStacks().Remove(this);
+    QVRecentCards().RemoveStack(this);
+    QVPushedCards().RemoveStack(this);
     DeleteRing(m_substacks);
     m_currentCard = nullptr;
     DeleteRing(m_controls);

@@ -6,6 +6,7 @@
 #include "QVStack.h"
 
 #include "QVCard.h"
+#include "QVCardHistory.h"
 #include "QVEngineUtil.h"
 #include "QVGlobals.h"
 #include "QVNumberForms.h"
@@ -240,7 +241,6 @@ bool QVStack::SetCurrentCard(QVCard* target, uint32_t move)
     m_currentCard = target;
     target->Open();
     if (old_card != nullptr) old_card->Close();
-    (void)move;
 
     // The pre-open messages; a failure while the target stays current ends
     // the move.
@@ -248,6 +248,9 @@ bool QVStack::SetCurrentCard(QVCard* target, uint32_t move)
     bool pre_opened = target->SendOpenBackgrounds(true, old_card) && unchanged()
         && QVCardSendMessage(*target, kQVNamePreOpenCard, 0) && unchanged()
         && target->SendOpenGroups(true) && unchanged();
+    if (pre_opened && (move & kQVCardMoveRecord) != 0
+        && (m_mode == int32_t(kQVStackModeEditable) || m_mode == int32_t(kQVStackModeToplevel)))
+        QVRecentCards().AddRecent(target);
     MarkTitleDirty();
     UpdateWindowTitle();
     if (!pre_opened) return !unchanged();

@@ -5,9 +5,12 @@
 #include "QVStack.h"
 
 #include "QVCard.h"
+#include "QVObjectRing.h"
 #include "QVGlobals.h"
 #include "QVPredefinedNames.h"
 #include "QVScreen.h"
+#include "QVCardHistory.h"
+#include "QVStackList.h"
 #include "QVStackWindow.h"
 
 #include "QVAbortKey.h"
@@ -63,6 +66,8 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
     if ((m_stateFlags & (kQVStackStateOpening | kQVStackStateClosing | kQVStackStateDestroying))
         != 0)
         return 1;
+    // 2. A stack that opens no longer waits for deletion.
+    QVClosedStacks().Remove(this);
     // 3 and 4. The mode: an open stack keeps its own, a closed one takes its
     // style's; a stack that can't be modified is never editable.
     if (mode == kModeFromStyle) {
@@ -112,6 +117,7 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
         if (reopening) g_messageLock = saved_lock;
         return 0;
     }
+    QVOpenStacks().Add(this);
     card->Open();
 
     // 15 and 16. The pre-open messages; when they fail and the card stayed
@@ -130,7 +136,10 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
         break;
     }
 
-    // 19. The title follows the card the stack opened on.
+    // 19. The card the stack opened on is recorded, and the title follows
+    // it.
+    if (m_mode == int32_t(kModeEditable) || m_mode == int32_t(kModeToplevel))
+        QVRecentCards().AddRecent(m_currentCard);
     MarkTitleDirty();
     UpdateWindowTitle();
 
@@ -201,6 +210,8 @@ void QVStack::Close()
     if (m_currentCard != nullptr) m_currentCard->Close();
     // 7. A closed stack is no longer iconified.
     if ((m_stateFlags & kQVStackStateIconified) != 0) m_stateFlags &= ~kQVStackStateIconified;
+    // 8. The stack leaves the open stacks.
+    QVOpenStacks().Remove(this);
     // 9. The window is hidden, or destroyed when the stack asks for it.
     if (m_window != nullptr) {
         m_window->visible = false;
@@ -221,6 +232,17 @@ void QVStack::Close()
 
 void QVStack::ReleaseIfUnused()
 {
-    // FIXME: the main stack is queued on the list of closed stacks awaiting
-    // deletion once that list exists.
+    QVStack* main = this;
+    while (main->GetOwnerStack() != nullptr)
+        main = main->GetOwnerStack();
+    if (main->IsOpen() || (main->m_flags & kQVStackFlagDestroyStack) == 0) return;
+    bool substack_open = false;
+    QVRingForEach<QVStack>(main->m_substacks, [&](QVStack& substack) {
+        substack_open = substack.IsOpen();
+        return !substack_open;
+    });
+    if (substack_open) return;
+    // Queued again at the end, for the main loop to delete.
+    QVClosedStacks().Remove(main);
+    QVClosedStacks().Add(main);
 }

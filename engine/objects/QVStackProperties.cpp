@@ -8,6 +8,7 @@
 #include "QVObjectProperties.h"
 
 #include "QVCard.h"
+#include "QVCardHistory.h"
 #include "QVObjectRing.h"
 #include "QVStack.h"
 #include "QVStackWindow.h"
@@ -683,6 +684,12 @@ void SetCurrentCard(QVExecContext&, const QVPropertyTarget& target, const QVStri
     if (card != nullptr) stack.SetCurrentCard(card, kQVCardMoveRecord);
 }
 
+// The recent cards of this stack, newest first.
+template <uint32_t Form> void GetRecent(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    if (!QVRecentCards().GetNamesOrIds(&StackOf(target), Form, r_value)) context.ThrowOutOfMemory();
+}
+
 void GetEditBackground(QVExecContext&, const QVPropertyTarget&, bool& r_value)
 {
     r_value = false;
@@ -755,8 +762,8 @@ const QVPropertyEntry kStackRows[] = {
         SetLimit<Limit::MinHeight>),
     Row(kPropMaxHeight, T::kQVPropertyTypeUInt16, GetLimit<Limit::MaxHeight>,
         SetLimit<Limit::MaxHeight>),
-    Pending(kPropRecentNames, T::kQVPropertyTypeStringListByLines),
-    Pending(kPropRecentCards, T::kQVPropertyTypeStringListByLines),
+    Row(kPropRecentNames, T::kQVPropertyTypeString, GetRecent<kQVNameFormShortName>, nullptr),
+    Row(kPropRecentCards, T::kQVPropertyTypeString, GetRecent<kQVNameFormLongId>, nullptr),
     Row(kPropIconic, T::kQVPropertyTypeBool, GetIconic, SetIconic),
     QV_FLAG_ROW(kPropStartUpIconic, kFlagStartUpIconic),
     Row(kPropIcon, T::kQVPropertyTypeUInt32, GetIcon, nullptr),

@@ -8,6 +8,8 @@
 #include "MessageTestSupport.h"
 #include "RecordTestSupport.h"
 
+#include "QVCardHistory.h"
+#include "QVStackList.h"
 #include "QVStackWindow.h"
 
 #include "QVDispatcher.h"
@@ -648,4 +650,144 @@ TEST(QVStackProperties, SubstacksReportTheirPlace)
     second->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
         QVMessageDelivery::Normal);
     EXPECT_EQ(output.Text(), "2 Main|566");
+}
+
+namespace {
+
+// A one-card stack under the tree's dispatcher.
+QVStack* ExtraStack(CardsTree& tree, const char* name, uint32_t style = 0)
+{
+    auto* stack = new QVStack;
+    stack->SetNameFromCString(name);
+    stack->SetParent(tree.dispatcher);
+    stack->SetFlagsValue((stack->GetFlags() & ~kQVStackFlagStyleMask) | style);
+    auto* card = new QVCard;
+    card->SetIdValue(stack->NewObjectId());
+    stack->AppendCard(card);
+    return stack;
+}
+
+std::string OpenNames()
+{
+    QVStringRef text = nullptr;
+    if (!QVOpenStacks().GetNames(217, text)) return "<failed>";
+    return message_test::TextOf(text);
+}
+
+} // namespace
+
+TEST(QVStackList, OpenStacksInWindowOrderAndTheTopStack)
+{
+    constexpr uint32_t kStylePalette = 2;
+    for (bool raise_palettes : { true, false }) {
+        CardsTree tree(1);
+        bool saved = g_properties.raise_palettes;
+        g_properties.raise_palettes = raise_palettes;
+        QVStack* palette = ExtraStack(tree, "Palette", kStylePalette);
+        QVStack* other = ExtraStack(tree, "Other");
+        tree.Open();
+        ASSERT_EQ(palette->OpenInMode(palette->GetRect(), 16, nullptr, 0, 0), 1u);
+        EXPECT_EQ(palette->GetMode(), uint32_t(kQVStackModePalette));
+        ASSERT_EQ(other->OpenInMode(other->GetRect(), 16, nullptr, 0, 0), 1u);
+        // A raised palette stays in front of the toplevel stack that comes
+        // forward; otherwise that stack covers it.
+        EXPECT_EQ(OpenNames(), raise_palettes ? "Palette|Other|Main" : "Other|Palette|Main");
+        // The frontmost toplevel stack is the top stack.
+        EXPECT_EQ(QVOpenStacks().GetTopStack(), other);
+        EXPECT_EQ(QVOpenStacks().GetNthStack(3), tree.stack);
+        EXPECT_EQ(QVOpenStacks().GetNthStack(4), nullptr);
+        // Bringing Main forward again.
+        ASSERT_EQ(tree.stack->OpenInMode(tree.stack->GetRect(), 16, nullptr, 0, 0), 1u);
+        other->Close();
+        EXPECT_EQ(QVOpenStacks().GetTopStack(), tree.stack);
+        delete other;
+        delete palette;
+        EXPECT_EQ(QVOpenStacks().Count(), 1u);
+        tree.stack->Close();
+        EXPECT_TRUE(QVOpenStacks().IsEmpty());
+        EXPECT_EQ(QVOpenStacks().GetTopStack(), nullptr);
+        g_properties.raise_palettes = saved;
+    }
+}
+
+TEST(QVStackList, AClosedDestroyStackWaitsForDeletion)
+{
+    CardsTree tree(1);
+    QVStack* doomed = ExtraStack(tree, "Doomed");
+    QVObjectHandle handle(doomed);
+    doomed->SetFlag(true, kQVStackFlagDestroyStack);
+    ASSERT_EQ(doomed->OpenInMode(doomed->GetRect(), 16, nullptr, 0, 0), 1u);
+    doomed->ReleaseIfUnused();
+    EXPECT_FALSE(QVClosedStacks().Contains(doomed));
+    doomed->Close();
+    doomed->ReleaseIfUnused();
+    EXPECT_TRUE(QVClosedStacks().Contains(doomed));
+    // Opening again takes it off the list; closing queues it again.
+    ASSERT_EQ(doomed->OpenInMode(doomed->GetRect(), 16, nullptr, 0, 0), 1u);
+    EXPECT_FALSE(QVClosedStacks().Contains(doomed));
+    doomed->Close();
+    doomed->ReleaseIfUnused();
+    QVClosedStacks().DeletePending();
+    EXPECT_FALSE(handle.IsValid());
+    EXPECT_TRUE(QVClosedStacks().IsEmpty());
+}
+
+TEST(QVCardHistory, RecentCardsKeepTheNewest32)
+{
+    CardsTree tree(40);
+    tree.Open();
+    for (QVCard* card : tree.cards)
+        ASSERT_TRUE(tree.stack->SetCurrentCard(card, kQVCardMoveRecord));
+    EXPECT_EQ(QVRecentCards().Count(), 32u);
+    // Going to the newest card again adds nothing; an unrecorded move adds
+    // nothing either.
+    tree.stack->SetCurrentCard(tree.cards[39], kQVCardMoveRecord);
+    tree.stack->SetCurrentCard(tree.cards[0], kQVCardMovePlain);
+    EXPECT_EQ(QVRecentCards().Count(), 32u);
+    EXPECT_EQ(QVRecentCards().Peek(0), tree.cards[39]);
+    EXPECT_EQ(QVRecentCards().Peek(-31), tree.cards[8]);
+    EXPECT_EQ(RunInStack(tree, "put line 1 to 3 of the recentNames of me"), "c40|c39|c38");
+    EXPECT_EQ(RunInStack(tree, "put line 1 of the recentCards of me"),
+        "card id 1041 of stack \"Main\"");
+    // Deleting the stack drops its cards.
+    tree.stack->Close();
+}
+
+TEST(QVCardHistory, LockRecentAndDeletedStacks)
+{
+    uint32_t before = 0;
+    {
+        CardsTree tree(3);
+        before = QVRecentCards().Count();
+        tree.Open();
+        EXPECT_EQ(QVRecentCards().Count(), before + 1);
+        g_properties.lock_recent = true;
+        tree.stack->SetCurrentCard(tree.cards[1], kQVCardMoveRecord);
+        g_properties.lock_recent = false;
+        EXPECT_EQ(QVRecentCards().Count(), before + 1);
+        tree.stack->SetCurrentCard(tree.cards[2], kQVCardMoveRecord);
+        EXPECT_EQ(QVRecentCards().Count(), before + 2);
+        QVPushedCards().Push(tree.cards[1]);
+        QVPushedCards().Push(tree.cards[0]);
+        EXPECT_EQ(QVPushedCards().Pop(), tree.cards[0]);
+    }
+    // The tree's stack is gone, and its cards with it from both histories.
+    EXPECT_EQ(QVRecentCards().Count(), before);
+    EXPECT_EQ(QVPushedCards().Count(), 0u);
+    EXPECT_EQ(QVPushedCards().Pop(), nullptr);
+}
+
+TEST(QVCardHistory, MovingGoesToTheCard)
+{
+    CardsTree tree(3);
+    tree.Open();
+    tree.stack->SetCurrentCard(tree.cards[1], kQVCardMoveRecord);
+    tree.stack->SetCurrentCard(tree.cards[2], kQVCardMoveRecord);
+    Output output;
+    // One step back along the older entries.
+    EXPECT_TRUE(QVRecentCards().Move(-1));
+    EXPECT_EQ(tree.NameOfCurrent(), "c2");
+    EXPECT_EQ(output.Text(), "c3:closeCard|c2:preOpenCard|c2:openCard");
+    EXPECT_TRUE(QVRecentCards().Move(1));
+    EXPECT_EQ(tree.NameOfCurrent(), "c3");
 }
