@@ -97,6 +97,9 @@ struct QVRuntimeServices {
     // The stack of that name (a caseless search key) the dispatcher finds
     // among the open stacks and the stack files it knows, or null.
     QVObject* (*find_stack_by_name)(QVNameRef key);
+    // Takes a deleted main stack out of the dispatcher's stacks and
+    // schedules its deletion.
+    void (*destroy_stack)(QVObject& stack);
     // The contents of a URL ("file:", "binfile:", or what a "getURL" handler
     // leaves), a new reference never null; and writing a value to a URL.
     // Failures go into "the result".

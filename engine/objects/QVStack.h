@@ -244,6 +244,19 @@ public:
     void BeginSubstackOpenCount(bool force);
     void EndSubstackOpenCount(bool force);
 
+    // Deleting: every substack is asked first, so that a refusal (error
+    // 347) deletes nothing; then the substacks and the stack go.
+    bool CheckDeletable() override;
+    bool Delete() override;
+    void DeleteStack();
+    // A stack id below the id counter is error 557; commas in a name become
+    // "_" and an empty name "Untitled".
+    void SetId(QVExecContext& context, uint32_t part, uint32_t id) override;
+    void SetName(QVExecContext& context, uint32_t part, QVNameRef name) override;
+    // A pasted stack named like a known stack becomes "Copy of ..." or
+    // "Copy (n) of ...".
+    bool TakeFreeName();
+
     // Card lookups under the card filters (marked cards, a group): by
     // ordinal code with its argument text (the type must be 46), by name or
     // number, and counting. A stack without cards gets its first card first.

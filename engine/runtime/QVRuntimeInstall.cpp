@@ -29,6 +29,16 @@ QVObject* FindStackByName(QVNameRef key)
     return dispatcher != nullptr ? dispatcher->FindStackByName(key) : nullptr;
 }
 
+// A deleted main stack leaves the dispatcher, which schedules its deletion.
+void DestroyStack(QVObject& stack)
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    if (dispatcher != nullptr)
+        dispatcher->DestroyStack(static_cast<QVStack*>(&stack), false);
+    else
+        stack.ScheduleDeletion();
+}
+
 } // namespace
 
 void QVRuntimeInstall()
@@ -41,6 +51,7 @@ void QVRuntimeInstall()
     QVStackForgettersAdd(QVEventQueueRemoveForObject);
     QVRuntimeServices services = QVRuntimeServicesGet();
     services.find_stack_by_name = FindStackByName;
+    services.destroy_stack = DestroyStack;
     services.url_get = QVUtilUrlGet;
     services.url_put = QVUtilUrlPut;
     services.command_name = QVEngineGetScriptCommandName;

@@ -791,3 +791,51 @@ TEST(QVCardHistory, MovingGoesToTheCard)
     EXPECT_TRUE(QVRecentCards().Move(1));
     EXPECT_EQ(tree.NameOfCurrent(), "c3");
 }
+
+TEST(QVStackLifecycle, ASubstackThatRefusesKeepsTheWholeFamily)
+{
+    CardsTree tree(1, "on deleteStack\n  put \"deleteStack\" && the short name of me\nend deleteStack\n");
+    std::vector<QVObjectHandle> substacks;
+    for (const char* name : { "Sub1", "Sub2", "Sub3" }) {
+        QVStack* substack = ExtraStack(tree, name);
+        tree.stack->AppendSubstack(substack);
+        substacks.emplace_back(substack);
+    }
+    static_cast<QVStack*>(substacks[1].GetObject())->SetFlag(true, kQVStackFlagCantDelete);
+    EXPECT_FALSE(tree.stack->Delete());
+    EXPECT_EQ(message_test::ExecutionErrors().rfind("347,", 0), 0u) << message_test::ExecutionErrors();
+    QVExecutionErrors().Clear();
+    // Nothing was deleted: all three substacks are still there.
+    EXPECT_EQ(RunInStack(tree, "put the substacks of me"), "Sub1|Sub2|Sub3");
+    // One substack alone goes when asked.
+    auto* first = static_cast<QVStack*>(substacks[0].GetObject());
+    EXPECT_TRUE(first->Delete());
+    QVDeletedObjectPoolDrain();
+    EXPECT_FALSE(substacks[0].IsValid());
+    EXPECT_EQ(RunInStack(tree, "put the substacks of me"), "Sub2|Sub3");
+}
+
+TEST(QVStackLifecycle, NamesAndIds)
+{
+    CardsTree tree(1);
+    tree.dispatcher->AppendStack(tree.stack);
+    EXPECT_EQ(RunInStack(tree, "set the name of me to \"a,b\"\nput the short name of me"), "a_b");
+    EXPECT_EQ(RunInStack(tree, "set the name of me to empty\nput the short name of me"), "Untitled");
+    EXPECT_EQ(RunInStack(tree, "set the name of me to \"Main\"\nput the short name of me"), "Main");
+    // The id counter is past the cards' ids.
+    EXPECT_EQ(RunInStack(tree, "set the id of me to 5"), "error 557");
+    EXPECT_EQ(RunInStack(tree, "set the id of me to 5000\nput the id of me"), "5000");
+    EXPECT_EQ(tree.stack->GetIdCounter(), 5000u);
+    // A pasted stack named like a known stack takes a free name.
+    QVStack* pasted = ExtraStack(tree, "Main");
+    EXPECT_TRUE(pasted->TakeFreeName());
+    EXPECT_EQ(NameOf(pasted->GetName()), "Copy of Main");
+    tree.dispatcher->AppendStack(pasted);
+    QVStack* again = ExtraStack(tree, "Main");
+    EXPECT_TRUE(again->TakeFreeName());
+    EXPECT_EQ(NameOf(again->GetName()), "Copy (2) of Main");
+    tree.dispatcher->RemoveStack(pasted);
+    tree.dispatcher->RemoveStack(tree.stack);
+    delete pasted;
+    delete again;
+}
