@@ -8,6 +8,7 @@
 #include "QVAutoValue.h"
 #include "QVDeletedObjectPool.h"
 #include "QVDispatcher.h"
+#include "QVEngineGlobals.h"
 #include "QVEngineUtil.h"
 #include "QVEventQueue.h"
 #include "QVGlobals.h"
@@ -518,7 +519,9 @@ int32_t QVGlobalsFinalize()
     QVDispatcher* dispatcher = QVDispatcherGet();
     QVScreen* screen = QVScreenGet();
 
-    // 3. Close every open stack.
+    // 3. Close every open stack. The quit that led here no longer stops
+    // handlers: the close messages run to their end.
+    QVExitToTopFlag = 0;
     if (dispatcher != nullptr)
         dispatcher->ForEachStackAndSubstack(
             [](QVStack* stack, void*) {
