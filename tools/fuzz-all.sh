@@ -2,7 +2,8 @@
 # Runs every libFuzzer target for a given time each, one after another, at
 # libFuzzer's default memory limits: the script tokenizer and parsers, the
 # sandboxed script execution, chunk marking, the property and date parsers,
-# value evaluation, the project capsule reader, the stack-file reader, the
+# value evaluation, the project capsule reader, the stack-file reader and
+# its load-save-load equality, the
 # filters, channel reads, decryption and key loading, the blur, compiled
 # drawings, path operations and the registry's store. Builds the clang fuzz
 # tree first when it is missing or stale.
@@ -21,7 +22,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(script_fuzzer exec_fuzzer chunk_fuzzer property_fuzzer date_fuzzer value_fuzzer
-        capsule_fuzzer stackfile_fuzzer filters_fuzzer channel_read_fuzzer security_fuzzer
+        capsule_fuzzer stackfile_fuzzer stackfile_roundtrip_fuzzer filters_fuzzer channel_read_fuzzer security_fuzzer
         blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer)
 fi
 jobs=$(nproc)

@@ -163,3 +163,63 @@ TEST(QVStackFixture, EveryChangeRoundTrips)
         EXPECT_EQ(output.Text(), test.expected) << test.change;
     }
 }
+
+namespace {
+
+QVGroup* AddGroup(QVStack& stack, QVObject& parent, const char* name)
+{
+    auto* group = new QVGroup;
+    group->SetIdValue(stack.NewObjectId());
+    group->SetNameFromCString(name);
+    group->SetParent(&parent);
+    return group;
+}
+
+// A main stack of two cards, a background group on both holding a nested
+// group, and two substacks with a card each.
+StackPtr BuildFamilyStack()
+{
+    StackPtr stack = BuildCardsProject("on openStack\n  put \"family\"\nend openStack\n");
+    stack->SetNameFromCString("Family");
+    QVGroup* background = AddGroup(*stack, *stack, "Background");
+    stack->AddControl(background);
+    QVGroup* nested = AddGroup(*stack, *background, "Nested");
+    nested->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    nested->AppendTo(background->ChildrenRing());
+    QVListNode* cards = stack->CardsRing();
+    static_cast<QVCard*>(cards)->AppendReference(background->GetId());
+    static_cast<QVCard*>(cards->GetNext())->AppendReference(background->GetId());
+    for (const char* name : { "First Sub", "Second Sub" }) {
+        auto* substack = new QVStack;
+        substack->SetNameFromCString(name);
+        stack->AppendSubstack(substack);
+        auto* card = new QVCard;
+        card->SetIdValue(substack->NewObjectId());
+        substack->AppendCard(card);
+    }
+    // A group on more than one card is shared, as reading the file finds.
+    stack->MarkSharedGroups();
+    return stack;
+}
+
+} // namespace
+
+// The stack-file fuzzers' seed of a stack with substacks and groups.
+TEST(QVStackFixture, FamilySeedIsTheSavedStack)
+{
+    QVServicesCreate();
+    const std::string path = std::string(QV_FUZZ_CORPUS_DIR) + "/stack-family.bin";
+    StackPtr stack = BuildFamilyStack();
+    std::string bytes = SavedBytes(*stack);
+    ASSERT_FALSE(bytes.empty());
+    const char* write = std::getenv("QV_WRITE_FIXTURES");
+    if (write != nullptr && std::string(write) == "1") {
+        std::ofstream(path, std::ios::binary) << bytes;
+        return;
+    }
+    EXPECT_EQ(ReadFile(path), bytes);
+    StackPtr loaded = Load(bytes);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->CountCards(), 5u);
+    EXPECT_EQ(SavedBytes(*loaded), bytes);
+}
