@@ -306,7 +306,11 @@ public:
     void RecreateWindow();
     // Recomputes the title and gives it to the window when it changed.
     void UpdateWindowTitle();
+    // Sets the title to be recomputed at the end of the event.
     void MarkTitleDirty();
+    // Run for each open stack at the end of an event: the title marked
+    // dirty is recomputed.
+    void EndEventUpdate();
     void Iconify();
     void Uniconify();
     // The decorations as set by a script: present or not, and the bits.

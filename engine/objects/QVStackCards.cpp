@@ -251,13 +251,11 @@ bool QVStack::SetCurrentCard(QVCard* target, uint32_t move)
     if (pre_opened && (move & kQVCardMoveRecord) != 0
         && (m_mode == int32_t(kQVStackModeEditable) || m_mode == int32_t(kQVStackModeToplevel)))
         QVRecentCards().AddRecent(target);
+    // The title follows at the end of the event.
     MarkTitleDirty();
-    UpdateWindowTitle();
     if (!pre_opened) return !unchanged();
 
-    if (!SendCardOpenMessages(*target, old_card)) return !unchanged();
-    UpdateWindowTitle();
-    return true;
+    return SendCardOpenMessages(*target, old_card) || !unchanged();
 }
 
 void QVStack::ShowCards(uint16_t count)
@@ -342,7 +340,6 @@ bool QVStack::SortCards(QVExecContext& context, bool descending, uint32_t sort_t
     if (failed) return false;
     SetCurrentCard(static_cast<QVCard*>(m_cards), kQVCardMoveRecord);
     MarkTitleDirty();
-    UpdateWindowTitle();
     context.SetStatus(kQVExecStatusNormal);
     return true;
 }

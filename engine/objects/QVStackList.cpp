@@ -212,6 +212,15 @@ bool QVStackList::GetNames(uint32_t property_id, QVStringRef& r_text) const
     return true;
 }
 
+void QVStackList::EndEventUpdateAll()
+{
+    for (uint32_t number = 1;; number++) {
+        QVStack* stack = GetNthStack(number);
+        if (stack == nullptr) break;
+        stack->EndEventUpdate();
+    }
+}
+
 void QVStackList::CloseAll()
 {
     while (m_nodes != nullptr) {

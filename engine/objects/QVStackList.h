@@ -38,6 +38,8 @@ public:
     QVStack* GetNthStack(uint32_t number) const;
     // The short names (217) or file names (309) of the stacks, one a line.
     bool GetNames(uint32_t property_id, QVStringRef& r_text) const;
+    // The end of an event for every stack of the list.
+    void EndEventUpdateAll();
     // Closes the front stack until the list is empty.
     void CloseAll();
     // Deletes every stack of the list that agrees to go.

@@ -110,6 +110,11 @@ void QVStack::UpdateWindowTitle()
     m_window->title = title;
 }
 
+void QVStack::EndEventUpdate()
+{
+    if ((m_stateFlags & kQVStackStateTitleDirty) != 0) UpdateWindowTitle();
+}
+
 void QVStack::Iconify()
 {
     if ((m_stateFlags & kQVStackStateIconified) != 0) return;

@@ -26,6 +26,7 @@
 #include "QVCard.h"
 #include "QVGroup.h"
 #include "QVStack.h"
+#include "QVStackList.h"
 
 #include "QVImage.h"
 
@@ -495,6 +496,7 @@ bool QVEngineRunLoopIteration()
 
     QVScreen* screen = QVScreenGet();
     if (screen != nullptr) screen->Wait(g_maximumWait, QVWaitDispatch::Yes, QVWaitEnd::OnAnyEvent);
+    QVOpenStacks().EndEventUpdateAll();
     QVUtilExecStateReset(true);
     if ((g_pendingWork & kQVPendingWorkRedraw) != 0) QVEngineFlushPending(kQVPendingWorkRedraw);
 

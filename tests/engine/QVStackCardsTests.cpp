@@ -422,11 +422,14 @@ TEST(QVStackWindow, OpeningMakesAVisibleWindowWithTheTitle)
     EXPECT_EQ(window->mode, uint32_t(kQVStackModeEditable));
     EXPECT_EQ(TextOf(window->title), "Main (1) *");
     ASSERT_TRUE(tree.stack->SetCurrentCard(tree.cards[1], kQVCardMoveRecord));
+    // The title follows at the end of the event.
+    EXPECT_EQ(tree.stack->GetWindow()->title, nullptr);
+    tree.stack->EndEventUpdate();
     EXPECT_EQ(TextOf(tree.stack->GetWindow()->title), "Main (2) *");
     // A label replaces the name and the card number.
     tree.stack->SetTitleValue(QVSTR("Shown"));
     tree.stack->MarkTitleDirty();
-    tree.stack->UpdateWindowTitle();
+    tree.stack->EndEventUpdate();
     EXPECT_EQ(TextOf(tree.stack->GetWindow()->title), "Shown");
     // Closing hides the window and keeps it; with destroyWindow it goes.
     uint32_t id = tree.stack->GetWindow()->id;
