@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QVObject.h"
+#include "QVStackView.h"
 
 #include <stdint.h>
 
@@ -323,6 +324,17 @@ public:
     // main stack.
     uint32_t GetSubstackNumber() const;
 
+    // The view: the scale factor and full-screen mode map the stack's own
+    // rectangle to its window (on the display the headless screen reports).
+    const QVStackView& GetView() const { return m_view; }
+    bool IsEffectiveFullscreen() const { return m_view.fullscreen; }
+    void SetFullscreen(bool fullscreen);
+    void SetFullscreenMode(uint32_t mode);
+    void SetScaleFactor(float scale);
+    // Computes the view from the stack's rectangle and gives an existing
+    // window the window rectangle.
+    void UpdateView();
+
     // Stack fields kept by the record.
     QVStringRef GetTitle() const { return m_title; }
     void SetTitleValue(QVStringRef title);
@@ -445,6 +457,7 @@ private:
     uint32_t m_loadedFontCount { 0 };
     uint32_t m_groupFilter { 0 };
     QVStackWindowRecord* m_window { nullptr };
+    QVStackView m_view;
 };
 
 constexpr uint32_t kQVObjectTypeAnyControl = 49;

@@ -104,7 +104,8 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
     if (EnsureWindow()) {
         m_window->mode = mode;
         if (owner != nullptr) m_window->owner = owner;
-        m_window->rect = m_rect;
+        UpdateView();
+        m_window->rect = m_view.window_rect;
     }
     if (HasSubstacks() && (m_extraState & kQVStackExtraSubstackOpenCount) != 0)
         m_openCount += 1;

@@ -695,6 +695,57 @@ void GetEditBackground(QVExecContext&, const QVPropertyTarget&, bool& r_value)
     r_value = false;
 }
 
+// -- The view.
+
+void GetFullscreen(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = StackOf(target).IsEffectiveFullscreen();
+}
+
+void SetFullscreen(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    StackOf(target).SetFullscreen(value);
+}
+
+const QVEnumEntry kFullscreenModeEntries[] = {
+    { "", kQVFullscreenModeResize, 0 },
+    { "exactfit", kQVFullscreenModeExactFit, 0 },
+    { "letterbox", kQVFullscreenModeLetterbox, 0 },
+    { "noborder", kQVFullscreenModeNoBorder, 0 },
+    { "noscale", kQVFullscreenModeNoScale, 0 },
+    { "showAll", kQVFullscreenModeShowAll, 0 },
+};
+const QVEnumDescriptor kFullscreenModeType = { "Interface.FullscreenMode",
+    uint32_t(sizeof kFullscreenModeEntries / sizeof kFullscreenModeEntries[0]),
+    kFullscreenModeEntries };
+
+void GetFullscreenMode(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = StackOf(target).GetView().fullscreen_mode;
+}
+
+void SetFullscreenMode(QVExecContext&, const QVPropertyTarget& target, uint32_t value)
+{
+    StackOf(target).SetFullscreenMode(value);
+}
+
+// A scale factor must be above 0.
+constexpr uint32_t kErrorBadScaleFactor = 802;
+
+void GetScaleFactor(QVExecContext&, const QVPropertyTarget& target, double& r_value)
+{
+    r_value = StackOf(target).GetView().scale_factor;
+}
+
+void SetScaleFactor(QVExecContext& context, const QVPropertyTarget& target, double value)
+{
+    if (value <= 0) {
+        context.Throw(kErrorBadScaleFactor);
+        return;
+    }
+    StackOf(target).SetScaleFactor(float(value));
+}
+
 // -- The rows.
 
 constexpr auto kNoEffective = QVPropertyEffectiveForm::No;
@@ -726,7 +777,7 @@ constexpr QVPropertyEntry Pending(uint32_t id, QVPropertyType type, uint32_t eff
     Row(Id, T::kQVPropertyTypeBool, GetDecorationBit<Bit>, SetDecorationBit<Bit>)
 
 const QVPropertyEntry kStackRows[] = {
-    Pending(kPropFullscreen, T::kQVPropertyTypeBool),
+    Row(kPropFullscreen, T::kQVPropertyTypeBool, GetFullscreen, SetFullscreen),
     Row(kPropNumber, T::kQVPropertyTypeUInt32, GetNumber, nullptr),
     Row(kPropLayer, T::kQVPropertyTypeInt32, GetZero, nullptr),
     RowE(kPropFileName, 0, T::kQVPropertyTypeOptionalString, GetFileName, SetFileName),
@@ -817,8 +868,9 @@ const QVPropertyEntry kStackRows[] = {
     Pending(kPropIgnoreMouseEvents, T::kQVPropertyTypeBool),
     Row(kPropDecorations, T::kQVPropertyTypeCustom, GetDecorations, SetDecorations,
         &kDecorationsType),
-    Pending(kPropFullscreenMode, T::kQVPropertyTypeEnum),
-    Pending(kPropScaleFactor, T::kQVPropertyTypeDouble),
+    Row(kPropFullscreenMode, T::kQVPropertyTypeEnum, GetFullscreenMode, SetFullscreenMode,
+        &kFullscreenModeType),
+    Row(kPropScaleFactor, T::kQVPropertyTypeDouble, GetScaleFactor, SetScaleFactor),
     Row(kPropScriptOnly, T::kQVPropertyTypeBool, GetScriptOnly, SetScriptOnly),
     Pending(kPropDocumentFilename, T::kQVPropertyTypeString),
     Pending(kPropShowInvisibles, T::kQVPropertyTypeOptionalBool, 0, kHasEffective),

@@ -43,7 +43,8 @@ bool QVStack::EnsureWindow()
     auto* window = new (std::nothrow) QVStackWindowRecord;
     if (window == nullptr) return false;
     window->id = QVStackWindowNextId();
-    window->rect = m_rect;
+    UpdateView();
+    window->rect = m_view.window_rect;
     window->mode = uint32_t(m_mode);
     window->owner = GetOwnerStack();
     window->has_title_bar = !HasDecorations() || (m_decorations & kQVDecorationTitle) != 0;
@@ -108,6 +109,42 @@ void QVStack::UpdateWindowTitle()
     }
     ReleaseTitle(*m_window);
     m_window->title = title;
+}
+
+void QVStack::UpdateView()
+{
+    m_view.requested = m_rect;
+    QVStackViewLimits limits { (m_flags & kQVStackFlagResizable) != 0, m_maxWidth, m_maxHeight,
+        QVStackViewGetDisplay() };
+    QVStackViewCompute(m_view, limits);
+    if (m_window != nullptr) m_window->rect = m_view.window_rect;
+}
+
+void QVStack::SetFullscreen(bool fullscreen)
+{
+    if (fullscreen == m_view.fullscreen) return;
+    // Going full screen keeps the rectangle to come back to.
+    if (fullscreen)
+        m_savedRect = m_rect;
+    else if (!m_savedRect.IsEmpty())
+        m_rect = m_savedRect;
+    m_view.fullscreen = fullscreen;
+    UpdateView();
+    if (IsOpen()) RecreateWindow();
+}
+
+void QVStack::SetFullscreenMode(uint32_t mode)
+{
+    if (mode == m_view.fullscreen_mode) return;
+    m_view.fullscreen_mode = mode;
+    UpdateView();
+}
+
+void QVStack::SetScaleFactor(float scale)
+{
+    if (scale == m_view.scale_factor) return;
+    m_view.scale_factor = scale;
+    UpdateView();
 }
 
 void QVStack::EndEventUpdate()
