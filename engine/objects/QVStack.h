@@ -11,6 +11,7 @@
 
 class QVCard;
 class QVExpression;
+class QVGroup;
 struct QVObjectIdCache;
 struct QVStackWindowRecord;
 struct QVStackLoadedFont;
@@ -324,6 +325,19 @@ public:
     // main stack.
     uint32_t GetSubstackNumber() const;
 
+    // Edit-group mode: the stack shows a temporary card with only the
+    // group's children, which go back into the group in the card's layer
+    // order when editing stops. Closing, going to another card, sorting,
+    // saving and deleting leave the mode first. 0 when the stack is not
+    // open.
+    bool StartEditingGroup(QVGroup* group);
+    void StopEditingGroup();
+    bool IsEditingGroup() const { return m_editedGroup != nullptr; }
+    QVGroup* GetEditedGroup() const { return m_editedGroup; }
+    // Background ids (333) or names (334), or shared group ids (406) or
+    // names (407), one a line.
+    bool ListBackgrounds(uint32_t property_id, QVStringRef& r_text) const;
+
     // The view: the scale factor and full-screen mode map the stack's own
     // rectangle to its window (on the display the headless screen reports).
     const QVStackView& GetView() const { return m_view; }
@@ -422,6 +436,8 @@ private:
     // the current card changed.
     bool SendCardOpenMessages(QVCard& target, QVCard* old_card);
     QVCard* FindCardByIndex(uint32_t index) const;
+    // The real cards, also while a group is edited.
+    QVListNode* CardsForLookup() const { return m_editedGroup != nullptr ? m_savedCards : m_cards; }
 
     uint32_t m_idCounter { 1001 };
     uint32_t m_stackState { 0 };
@@ -458,6 +474,10 @@ private:
     uint32_t m_groupFilter { 0 };
     QVStackWindowRecord* m_window { nullptr };
     QVStackView m_view;
+    QVGroup* m_editedGroup { nullptr };
+    QVCard* m_savedCard { nullptr };
+    QVListNode* m_savedCards { nullptr };
+    QVListNode* m_savedControls { nullptr };
 };
 
 constexpr uint32_t kQVObjectTypeAnyControl = 49;

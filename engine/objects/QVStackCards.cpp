@@ -95,7 +95,7 @@ uint32_t QVStack::CountPassingCards(const QVCard* stop, bool* r_reached) const
 {
     uint32_t count = 0;
     bool reached = false;
-    QVRingForEach<QVCard>(m_cards, [&](QVCard& card) {
+    QVRingForEach<QVCard>(CardsForLookup(), [&](QVCard& card) {
         if (CardPasses(card)) count += 1;
         if (&card == stop) {
             reached = true;
@@ -111,7 +111,7 @@ QVCard* QVStack::FindCardByIndex(uint32_t index) const
 {
     QVCard* found = nullptr;
     uint32_t remaining = index;
-    QVRingForEach<QVCard>(m_cards, [&](QVCard& card) {
+    QVRingForEach<QVCard>(CardsForLookup(), [&](QVCard& card) {
         if (!CardPasses(card)) return true;
         if (remaining == 0) {
             found = &card;
@@ -126,7 +126,7 @@ QVCard* QVStack::FindCardByIndex(uint32_t index) const
 QVCard* QVStack::FindCardByIdRaw(uint32_t id) const
 {
     QVCard* found = nullptr;
-    QVRingForEach<QVCard>(m_cards, [&](QVCard& card) {
+    QVRingForEach<QVCard>(CardsForLookup(), [&](QVCard& card) {
         if (card.GetId() == id) found = &card;
         return found == nullptr;
     });
@@ -177,9 +177,10 @@ QVCard* QVStack::FindCardByOrdinal(uint32_t ordinal, QVStringRef text, uint32_t 
     case kQVOrdinalById: {
         uint32_t id = 0;
         if (!WholeNumber(text, id)) return nullptr;
-        if (m_currentCard != nullptr && m_currentCard->GetId() == id) return m_currentCard;
+        if (!IsEditingGroup() && m_currentCard != nullptr && m_currentCard->GetId() == id)
+            return m_currentCard;
         QVCard* found = nullptr;
-        QVRingForEach<QVCard>(m_cards, [&](QVCard& card) {
+        QVRingForEach<QVCard>(CardsForLookup(), [&](QVCard& card) {
             if (card.GetId() == id && CardPasses(card)) found = &card;
             return found == nullptr;
         });
@@ -194,7 +195,7 @@ QVCard* QVStack::FindCardByOrdinal(uint32_t ordinal, QVStringRef text, uint32_t 
         }
         if (text == nullptr) return nullptr;
         QVCard* found = nullptr;
-        QVRingForEach<QVCard>(m_cards, [&](QVCard& card) {
+        QVRingForEach<QVCard>(CardsForLookup(), [&](QVCard& card) {
             if (CardPasses(card) && NameMatchesCard(card, text)) found = &card;
             return found == nullptr;
         });
@@ -221,6 +222,7 @@ bool QVStack::SetCurrentCard(QVCard* target, uint32_t move)
     if (target == nullptr) return false;
     // A closing stack keeps its card.
     if ((m_stateFlags & kQVStackStateClosing) != 0) return true;
+    if (IsEditingGroup() && target != m_currentCard) StopEditingGroup();
     if (!IsOpen()) {
         m_currentCard = target;
         return true;
@@ -289,7 +291,9 @@ void QVStack::ShowCards(uint16_t count)
 bool QVStack::SortCards(QVExecContext& context, bool descending, uint32_t sort_type,
     QVExpression* key, bool marked_only)
 {
-    if (key == nullptr || EnsureCard() == nullptr) return false;
+    if (key == nullptr) return false;
+    StopEditingGroup();
+    if (EnsureCard() == nullptr) return false;
     QVObjectHandle saved_default = g_defaultStack;
     g_defaultStack.SetObject(this);
     QVCard* start = m_currentCard;

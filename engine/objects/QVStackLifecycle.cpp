@@ -46,7 +46,7 @@ bool IsKnownStackName(QVNameRef name)
 bool QVStack::CheckDeletable()
 {
     if (!QVObject::CheckDeletable()) return false;
-    if ((m_flags & kQVStackFlagCantDelete) != 0) {
+    if ((m_flags & kQVStackFlagCantDelete) != 0 || IsEditingGroup()) {
         ReportNotDeletable(*this);
         return false;
     }

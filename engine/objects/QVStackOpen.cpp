@@ -203,7 +203,9 @@ void QVStack::Close()
         m_stateFlags &= ~kQVStackStateClosing;
         return;
     }
-    // 4 and 5. The close messages, sent in the closing state.
+    // 4 and 5. Edit-group mode ends; the close messages, sent in the
+    // closing state.
+    StopEditingGroup();
     m_stateFlags |= kQVStackStateClosing;
     SendCloseMessages();
     // 6. The suspended focus is dropped and the current card closes.

@@ -8,6 +8,8 @@
 #include "QVObjectProperties.h"
 
 #include "QVCard.h"
+#include "QVCardObjectRef.h"
+#include "QVGroup.h"
 #include "QVCardHistory.h"
 #include "QVObjectRing.h"
 #include "QVStack.h"
@@ -690,9 +692,50 @@ template <uint32_t Form> void GetRecent(QVExecContext& context, const QVProperty
     if (!QVRecentCards().GetNamesOrIds(&StackOf(target), Form, r_value)) context.ThrowOutOfMemory();
 }
 
-void GetEditBackground(QVExecContext&, const QVPropertyTarget&, bool& r_value)
+void GetEditBackground(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
 {
-    r_value = false;
+    r_value = StackOf(target).IsEditingGroup();
+}
+
+// The first group of the current card, bottom layer first, else the
+// stack's first background.
+QVGroup* GroupToEdit(QVStack& stack)
+{
+    QVGroup* found = nullptr;
+    QVCard* card = stack.GetCurrentCard();
+    if (card != nullptr)
+        QVRingForEach<QVCardObjectRef>(card->ReferencesRing(), [&](QVCardObjectRef& reference) {
+            QVObject* control = reference.GetControl();
+            if (control != nullptr && control->GetType() == kQVObjectTypeGroup)
+                found = static_cast<QVGroup*>(control);
+            return found == nullptr;
+        });
+    if (found != nullptr) return found;
+    QVRingForEach<QVObject>(stack.ControlsRing(), [&](QVObject& control) {
+        if (control.GetType() == kQVObjectTypeGroup
+            && (control.GetFlags() & kQVGroupFlagNoBackgroundBehavior) == 0)
+            found = static_cast<QVGroup*>(&control);
+        return found == nullptr;
+    });
+    return found;
+}
+
+void SetEditBackground(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVStack& stack = StackOf(target);
+    if (!stack.IsOpen()) return;
+    if (!value) {
+        stack.StopEditingGroup();
+    } else if (!stack.IsEditingGroup()) {
+        QVGroup* group = GroupToEdit(stack);
+        if (group != nullptr) stack.StartEditingGroup(group);
+    }
+    stack.MarkTitleDirty();
+}
+
+template <uint32_t Property> void GetBackgrounds(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    if (!StackOf(target).ListBackgrounds(Property, r_value)) context.SetStatus(kQVExecStatusError);
 }
 
 // -- The view.
@@ -821,13 +864,16 @@ const QVPropertyEntry kStackRows[] = {
     Pending(kPropMainStackLongId, T::kQVPropertyTypeOptionalString),
     Row(kPropMainStack, T::kQVPropertyTypeString, GetMainStack, nullptr),
     Row(kPropSubstacks, T::kQVPropertyTypeOptionalString, GetSubstacks, nullptr),
-    Pending(kPropBackgroundNames, T::kQVPropertyTypeStringListByLines),
-    Pending(kPropBackgroundIds, T::kQVPropertyTypeIntegerListByLines),
-    Pending(kPropSharedGroupNames, T::kQVPropertyTypeStringListByLines),
-    Pending(kPropSharedGroupIds, T::kQVPropertyTypeIntegerListByLines),
+    Row(kPropBackgroundNames, T::kQVPropertyTypeString, GetBackgrounds<kPropBackgroundNames>,
+        nullptr),
+    Row(kPropBackgroundIds, T::kQVPropertyTypeString, GetBackgrounds<kPropBackgroundIds>, nullptr),
+    Row(kPropSharedGroupNames, T::kQVPropertyTypeString, GetBackgrounds<kPropSharedGroupNames>,
+        nullptr),
+    Row(kPropSharedGroupIds, T::kQVPropertyTypeString, GetBackgrounds<kPropSharedGroupIds>,
+        nullptr),
     Row(kPropCardIds, T::kQVPropertyTypeIntegerListByLines, GetCardIds, nullptr),
     Row(kPropCardNames, T::kQVPropertyTypeStringListByLines, GetCardNames, nullptr),
-    Row(kPropEditBackground, T::kQVPropertyTypeBool, GetEditBackground, nullptr),
+    Row(kPropEditBackground, T::kQVPropertyTypeBool, GetEditBackground, SetEditBackground),
     Row(kPropExternals, T::kQVPropertyTypeString, GetExternals, nullptr),
     Pending(kPropExternalCommands, T::kQVPropertyTypeStringListByLines),
     Pending(kPropExternalFunctions, T::kQVPropertyTypeStringListByLines),

@@ -6,6 +6,7 @@
 #include "QVStackWindow.h"
 
 #include "QVCard.h"
+#include "QVGroup.h"
 #include "QVPredefinedNames.h"
 
 #include "QVName.h"
@@ -94,7 +95,11 @@ void QVStack::UpdateWindowTitle()
     uint32_t number = m_currentCard != nullptr ? CountPassingCards(m_currentCard) : 0;
     QVStringRef title = nullptr;
     bool made = false;
-    if (no_label && m_mode == int32_t(kQVStackModeEditable))
+    QVStringRef group_name = nullptr;
+    if (IsEditingGroup() && m_editedGroup->GetNameProperty(kQVNameFormShortName, 0, group_name)) {
+        made = QVStringFormat(&title, "%@ (%s \"%@\")", base, "background", group_name);
+        QVValueRelease(group_name);
+    } else if (no_label && m_mode == int32_t(kQVStackModeEditable))
         made = cards == 1 ? QVStringFormat(&title, "%@ *", base)
                           : QVStringFormat(&title, "%@ (%d) *", base, number);
     else if (no_label && m_mode == int32_t(kQVStackModeToplevel) && cards != 1)

@@ -842,3 +842,143 @@ TEST(QVStackLifecycle, NamesAndIds)
     delete pasted;
     delete again;
 }
+
+namespace {
+
+// The tree with a background "bg" on c1 and c2 holding the buttons b1, b2
+// and b3, and a card-only group "solo" on c3.
+struct EditTree : CardsTree {
+    EditTree()
+        : CardsTree(5)
+    {
+        background = AddBackground("bg", { 1, 2 });
+        for (const char* name : { "b1", "b2", "b3" }) {
+            auto* button = new TestControl;
+            button->SetIdValue(stack->NewObjectId());
+            button->SetNameFromCString(name);
+            button->SetParent(background);
+            button->AppendTo(background->ChildrenRing());
+        }
+        solo = AddBackground("solo", { 3 });
+        solo->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+        stack->MarkSharedGroups();
+        Open();
+    }
+    std::string Children() const
+    {
+        std::string names;
+        QVListNode* ring = background->ChildrenRing();
+        if (ring == nullptr) return names;
+        QVListNode* node = ring;
+        do {
+            if (!names.empty()) names += ",";
+            names += NameOf(static_cast<QVObject*>(node)->GetName());
+            EXPECT_EQ(static_cast<QVObject*>(node)->GetParent(), background);
+            node = node->GetNext();
+        } while (node != ring);
+        return names;
+    }
+    QVGroup* background = nullptr;
+    QVGroup* solo = nullptr;
+};
+
+} // namespace
+
+TEST(QVStackEditGroup, EditingShowsTheChildrenOnATemporaryCard)
+{
+    EditTree tree;
+    ASSERT_TRUE(tree.stack->StartEditingGroup(tree.background));
+    EXPECT_TRUE(tree.stack->IsEditingGroup());
+    QVCard* temporary = tree.stack->GetCurrentCard();
+    EXPECT_NE(temporary, tree.cards[0]);
+    EXPECT_EQ(temporary->GetId(), tree.cards[0]->GetId());
+    EXPECT_EQ(TextOf(temporary->GetScript()).rfind("This is not the card script", 0), 0u);
+    EXPECT_EQ(temporary->CountReferences(), 3u);
+    EXPECT_EQ(tree.Children(), "");
+    // Card lookups see the real cards.
+    EXPECT_EQ(tree.stack->FindCardByOrdinal(kQVOrdinalLast, nullptr, kQVObjectTypeCard),
+        tree.cards[4]);
+    EXPECT_EQ(tree.stack->CountPassingCards(nullptr), 5u);
+    tree.stack->EndEventUpdate();
+    EXPECT_EQ(TextOf(tree.stack->GetWindow()->title), "Main (background \"bg\")");
+    EXPECT_EQ(RunInStack(tree, "put the editBackground of me && the backgroundIds of me"),
+        "true " + std::to_string(tree.background->GetId()));
+
+    // The top child goes to the bottom layer; a new control joins; the
+    // children follow the layers when editing stops.
+    QVListNode*& layers = temporary->ReferencesRing();
+    QVListNode* top = layers->GetPrev();
+    top->RemoveFrom(layers);
+    top->InsertFront(layers);
+    auto* added = new TestControl;
+    added->SetIdValue(tree.stack->NewObjectId());
+    added->SetNameFromCString("new");
+    added->SetParent(tree.stack);
+    tree.stack->AddControl(added);
+    temporary->AppendReference(added->GetId());
+    tree.stack->StopEditingGroup();
+    EXPECT_FALSE(tree.stack->IsEditingGroup());
+    EXPECT_EQ(tree.stack->GetCurrentCard(), tree.cards[0]);
+    EXPECT_EQ(tree.Children(), "b3,b1,b2,new");
+    EXPECT_EQ(tree.stack->CountCards(), 5u);
+    EXPECT_TRUE(tree.cards[0]->IsOpen());
+}
+
+TEST(QVStackEditGroup, AControlTheCardDoesNotShowIsKeptOnTop)
+{
+    EditTree tree;
+    ASSERT_TRUE(tree.stack->StartEditingGroup(tree.background));
+    // b1's reference goes; b1 stays in the working ring without one.
+    QVListNode*& layers = tree.stack->GetCurrentCard()->ReferencesRing();
+    delete layers->RemoveFrom(layers);
+    tree.stack->StopEditingGroup();
+    EXPECT_EQ(tree.Children(), "b2,b3,b1");
+}
+
+TEST(QVStackEditGroup, EveryWayOutLeavesTheMode)
+{
+    struct Case {
+        const char* path;
+        void (*leave)(EditTree& tree);
+    };
+    const Case kCases[] = {
+        { "going to another card",
+            [](EditTree& tree) { tree.stack->SetCurrentCard(tree.cards[3], kQVCardMoveRecord); } },
+        { "closing", [](EditTree& tree) { tree.stack->Close(); } },
+        { "editBackground false",
+            [](EditTree& tree) { RunInStack(tree, "set the editBackground of me to false"); } },
+        { "sorting",
+            [](EditTree& tree) { RunInStack(tree, "sort cards by the currentCard of me"); } },
+        { "saving",
+            [](EditTree& tree) {
+                QVByteStream* out = QVByteStreamCreateMemory();
+                tree.stack->Save(out, 0, false, 8100);
+                QVByteStreamClose(&out);
+            } },
+    };
+    for (const Case& test : kCases) {
+        EditTree tree;
+        ASSERT_TRUE(tree.stack->StartEditingGroup(tree.background));
+        test.leave(tree);
+        EXPECT_FALSE(tree.stack->IsEditingGroup()) << test.path;
+        EXPECT_EQ(tree.Children(), "b1,b2,b3") << test.path;
+        EXPECT_EQ(tree.stack->CountCards(), 5u) << test.path;
+    }
+    // A stack in the mode is not deleted.
+    EditTree tree;
+    ASSERT_TRUE(RunInStack(tree, "set the editBackground of me to true").empty());
+    EXPECT_TRUE(tree.stack->IsEditingGroup());
+    EXPECT_FALSE(tree.stack->Delete());
+    QVExecutionErrors().Clear();
+    tree.stack->StopEditingGroup();
+}
+
+TEST(QVStackEditGroup, BackgroundAndSharedGroupLists)
+{
+    EditTree tree;
+    std::string bg = std::to_string(tree.background->GetId());
+    EXPECT_EQ(RunInStack(tree, "put the backgroundIds of me"), bg);
+    EXPECT_EQ(RunInStack(tree, "put the backgroundNames of me"), "bg");
+    // bg is on two cards, so it is shared; solo is on one only.
+    EXPECT_EQ(RunInStack(tree, "put the sharedGroupNames of me"), "bg");
+}
