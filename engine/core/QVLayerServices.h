@@ -85,6 +85,11 @@ struct QVObjectTreeServices {
         uint32_t sort_type, QVExpression* key, bool marked_only);
     void (*mark_cards_where)(
         QVObject& stack, QVExecContext& context, QVExpression* condition, bool mark);
+    // Finds the text on the stack's cards (in the field when one is given);
+    // "not found" in the result when nothing matches, the field's error
+    // when it names nothing.
+    void (*find_text)(QVObject& stack, QVExecContext& context, uint32_t mode, QVStringRef text,
+        QVExpression* field);
     // The object base's property table, which every class's table chains to
     // (null until the object tree is installed).
     const QVPropertyTable* object_property_table;

@@ -74,6 +74,8 @@ void QVObjectTreeInstall()
         = [](QVObject& stack, QVExecContext& context, QVExpression* condition, bool mark) {
               AsStack(stack).MarkCardsWhere(context, condition, mark);
           };
+    tree.find_text = [](QVObject& stack, QVExecContext& context, uint32_t mode, QVStringRef text,
+                         QVExpression* field) { AsStack(stack).Find(context, mode, text, field); };
     tree.object_property_table = &kQVObjectPropertyTable;
     QVObjectTreeServicesInstall(tree);
 }

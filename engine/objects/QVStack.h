@@ -294,6 +294,10 @@ public:
     // without one. A card whose condition cannot be evaluated gets error 298
     // and the walk goes on; the statement ends normally.
     void MarkCardsWhere(QVExecContext& context, QVExpression* condition, bool mark);
+    // Finds the text on the cards from the current one on (in the field
+    // when one is given) and goes to the card it is on; "not found" in the
+    // result otherwise. A field that names nothing ends with its error.
+    void Find(QVExecContext& context, uint32_t mode, QVStringRef text, QVExpression* field);
     // The card-iteration depth: raised while cards are stepped through
     // without messages.
     static uint32_t CardIterationDepth();

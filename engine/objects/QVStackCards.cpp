@@ -16,6 +16,7 @@
 
 #include "QVAbortKey.h"
 #include "QVExecContext.h"
+#include "QVExpression.h"
 #include "QVSortKeys.h"
 
 #include "QVName.h"
@@ -377,6 +378,22 @@ void QVStack::MarkCardsWhere(QVExecContext& context, QVExpression* condition, bo
     m_currentCard = saved;
     // Every card was tried; one that failed fails the statement.
     context.SetStatus(any_failed ? kQVExecStatusError : kQVExecStatusNormal);
+}
+
+void QVStack::Find(QVExecContext& context, uint32_t, QVStringRef text, QVExpression* field)
+{
+    if (EnsureCard() == nullptr || text == nullptr) return;
+    // The field must name an object before anything is searched.
+    if (field != nullptr) {
+        CardIteration iteration;
+        QVExecValue value = QVExecValueMakeNone();
+        field->Eval(context, value);
+        QVExecValueRelease(value);
+        if (context.HasError()) return;
+    }
+    // FIXME: the cards' fields are searched once fields exist; until then
+    // no card holds the text.
+    context.SetResultToCString("not found");
 }
 
 uint32_t QVStack::GetSubstackNumber() const

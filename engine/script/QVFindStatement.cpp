@@ -138,14 +138,21 @@ void QVFindStatement::Exec(QVExecContext& context)
 {
     QVStringRef text = nullptr;
     if (!context.EvalExprAsString(m_text, kExecFindText, text)) return;
-    bool empty = QVStringGetLength(text) == 0;
-    QVValueRelease(text);
-    if (empty) {
+    if (QVStringGetLength(text) == 0) {
         // No search: there is no found text to unmark either.
+        QVValueRelease(text);
         context.SetResultToCString("not found");
         return;
     }
-    ThrowNoStack(context);
+    QVObject* stack = g_defaultStack.GetObject();
+    auto find_text = QVObjectTreeServicesGet().find_text;
+    if (stack == nullptr || find_text == nullptr) {
+        QVValueRelease(text);
+        ThrowNoStack(context);
+        return;
+    }
+    find_text(*stack, context, m_mode, text, m_field);
+    QVValueRelease(text);
 }
 
 // mark and unmark.

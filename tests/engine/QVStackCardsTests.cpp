@@ -982,3 +982,15 @@ TEST(QVStackEditGroup, BackgroundAndSharedGroupLists)
     // bg is on two cards, so it is shared; solo is on one only.
     EXPECT_EQ(RunInStack(tree, "put the sharedGroupNames of me"), "bg");
 }
+
+TEST(QVStackCards, FindEndsWithTheFieldsError)
+{
+    CardsTree tree(3);
+    tree.Open();
+    // No card holds the text: the current card stays.
+    EXPECT_EQ(RunInStack(tree, "find \"x\"\nput the result && the currentCard of me"),
+        "not found c1");
+    // A field that names nothing is an error, not a search that succeeded.
+    std::string field = RunInStack(tree, "find \"x\" in field \"nothing\"\nput \"ran\"");
+    EXPECT_EQ(field.rfind("error ", 0), 0u) << field;
+}
