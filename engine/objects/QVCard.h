@@ -14,6 +14,15 @@ enum : uint32_t {
     kQVCardFlagDontSearch = 0x10000,
 };
 
+// How a lookup addresses the card's controls: every control, background
+// controls or card controls.
+enum QVAddressing : uint32_t {
+    kQVAddressingNone = 0,
+    kQVAddressingBackground = 45,
+    kQVAddressingCard = 46,
+};
+constexpr uint32_t kQVChunkTypeMenu = 51;
+
 class QVCard : public QVObject {
 public:
     QVCard();
@@ -65,6 +74,22 @@ public:
 
     void SetMark(bool marked) { SetFlag(marked, kQVCardFlagMarked); }
 
+    // The controls of a type (49 any control) the card shows under an
+    // addressing mode, bottom layer first. Without a mode, a stack with
+    // hcAddressing addresses fields as background and other controls as
+    // card controls. Groups are counted as controls of their own here; the
+    // controls inside them are reached through the groups.
+    uint32_t CountObjects(
+        uint32_t type, uint32_t mode, const QVObject* stop, bool* r_reached = nullptr);
+    QVObject* FindObjectByNumber(int32_t number, uint32_t type, uint32_t mode);
+    QVObject* FindObjectById(uint32_t id, uint32_t type, uint32_t mode);
+    QVObject* FindObjectByName(QVNameRef name, uint32_t type, uint32_t mode);
+    // Whether the card passes the card filters: marked (when asked) and
+    // holding the group (when one is given).
+    bool MatchesFilter(uint32_t group_id, bool marked_only) const;
+    uint32_t EffectiveAddressing(uint32_t type, uint32_t mode) const;
+    static bool TakesPart(const QVObject& control, uint32_t type, uint32_t mode);
+
 private:
     // Which groups a walk visits: those without a background behaviour, or
     // those with one.
@@ -73,6 +98,8 @@ private:
     enum class LayerOrder : uint8_t { BottomUp, TopDown };
     bool ForEachGroup(
         GroupKind kind, LayerOrder order, bool (*visit)(QVCard&, QVObject&, void*), void* context);
+
+    template <typename Function> void ForEachCandidate(uint32_t type, uint32_t mode, Function visit);
 
     QVListNode* m_objects { nullptr };
     QVListNode* m_references { nullptr };

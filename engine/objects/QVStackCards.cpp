@@ -88,8 +88,7 @@ uint32_t QVStack::CardIterationDepth()
 
 bool QVStack::CardPasses(const QVCard& card) const
 {
-    if (HasMarkedFilter() && !IsMarked(card)) return false;
-    return m_groupFilter == 0 || card.HoldsControl(m_groupFilter);
+    return card.MatchesFilter(m_groupFilter, HasMarkedFilter());
 }
 
 uint32_t QVStack::CountPassingCards(const QVCard* stop, bool* r_reached) const

@@ -994,3 +994,70 @@ TEST(QVStackCards, FindEndsWithTheFieldsError)
     std::string field = RunInStack(tree, "find \"x\" in field \"nothing\"\nput \"ran\"");
     EXPECT_EQ(field.rfind("error ", 0), 0u) << field;
 }
+
+TEST(QVCardLookup, CardAndBackgroundAddressing)
+{
+    CardsTree tree(1);
+    QVCard* card = tree.cards[0];
+    QVGroup* background = tree.AddBackground("bg", { 1 });
+    auto add = [&](uint32_t type, const char* type_name, const char* name, bool in_background) {
+        auto* control = new TestControl(type, type_name);
+        control->SetIdValue(tree.stack->NewObjectId());
+        control->SetNameFromCString(name);
+        control->SetParent(tree.stack);
+        control->SetFlag(in_background, kQVGroupFlagNoBackgroundBehavior);
+        tree.stack->AddControl(control);
+        card->AppendReference(control->GetId());
+        return control;
+    };
+    add(kQVObjectTypeField, "field", "cardField", false);
+    add(kQVObjectTypeField, "field", "bgField", true);
+    add(kQVObjectTypeButton, "button", "cardButton", false);
+    QVGroup* solo = tree.AddBackground("solo", { 1 });
+    solo->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    struct Case {
+        bool hc;
+        uint32_t type;
+        uint32_t mode;
+        uint32_t count;
+        const char* first;
+    };
+    const Case kCases[] = {
+        { false, kQVObjectTypeField, kQVAddressingNone, 2, "cardField" },
+        { false, kQVObjectTypeField, kQVAddressingCard, 1, "cardField" },
+        { false, kQVObjectTypeField, kQVAddressingBackground, 1, "bgField" },
+        // hcAddressing: fields are background fields, buttons card buttons.
+        { true, kQVObjectTypeField, kQVAddressingNone, 1, "bgField" },
+        { true, kQVObjectTypeButton, kQVAddressingNone, 1, "cardButton" },
+        { true, kQVObjectTypeField, kQVAddressingCard, 1, "cardField" },
+        // Groups count as groups whatever the mode.
+        { false, kQVObjectTypeGroup, kQVAddressingBackground, 2, "bg" },
+        { false, kQVObjectTypeGroup, kQVAddressingNone, 2, "bg" },
+        { false, kQVObjectTypeAnyControl, kQVAddressingBackground, 2, "bg" },
+        { false, kQVObjectTypeAnyControl, kQVAddressingCard, 3, "cardField" },
+        { true, kQVObjectTypeAnyControl, kQVAddressingNone, 5, "bg" },
+    };
+    for (const Case& test : kCases) {
+        tree.stack->SetFlag(test.hc, kQVStackFlagHCAddressing);
+        EXPECT_EQ(card->CountObjects(test.type, test.mode, nullptr), test.count)
+            << test.hc << " " << test.type << " " << test.mode;
+        QVObject* first = card->FindObjectByNumber(1, test.type, test.mode);
+        EXPECT_EQ(first != nullptr ? NameOf(first->GetName()) : "", test.first)
+            << test.hc << " " << test.type << " " << test.mode;
+    }
+    tree.stack->SetFlag(false, kQVStackFlagHCAddressing);
+    EXPECT_EQ(card->FindObjectByNumber(0, kQVObjectTypeField, kQVAddressingNone), nullptr);
+    EXPECT_EQ(card->FindObjectByNumber(1, kQVObjectTypeCard, kQVAddressingNone), nullptr);
+    EXPECT_EQ(card->FindObjectByNumber(3, kQVObjectTypeField, kQVAddressingNone), nullptr);
+    EXPECT_EQ(card->FindObjectById(background->GetId(), kQVObjectTypeGroup, kQVAddressingNone),
+        background);
+    EXPECT_EQ(card->FindObjectById(background->GetId(), kQVObjectTypeButton, kQVAddressingNone),
+        nullptr);
+    QVObject* named = card->FindObjectByName(QVNAME("bgfield"), kQVObjectTypeField,
+        kQVAddressingBackground);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(NameOf(named->GetName()), "bgField");
+    bool reached = false;
+    EXPECT_EQ(card->CountObjects(kQVObjectTypeField, kQVAddressingNone, named, &reached), 2u);
+    EXPECT_TRUE(reached);
+}
