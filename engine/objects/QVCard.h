@@ -84,6 +84,22 @@ public:
     QVObject* FindObjectByNumber(int32_t number, uint32_t type, uint32_t mode);
     QVObject* FindObjectById(uint32_t id, uint32_t type, uint32_t mode);
     QVObject* FindObjectByName(QVNameRef name, uint32_t type, uint32_t mode);
+    // Layering: a new reference at the top; removing one (false when the
+    // card does not show the control); moving a control's reference to
+    // just below another's (to the top without one); moving a control to a
+    // layer (1 the bottom, past the top the top; false when the card is
+    // closed or the control belongs to a group or another card).
+    QVCardObjectRef* FindReference(const QVObject* control);
+    QVCardObjectRef* AddObject(QVObject* control);
+    bool RemoveObject(QVObject* control);
+    void RelayerChild(QVObject* control, QVObject* before);
+    bool InsertObjectAtLayer(QVObject* control, uint16_t layer);
+    // The reference that holds the old id takes the new one.
+    void ChangeObjectId(uint32_t old_id, uint32_t new_id);
+    // Every reference takes the id of the control it is bound to.
+    void RefreshReferenceIds();
+    void SetSize(uint16_t width, uint16_t height);
+
     // Whether the card passes the card filters: marked (when asked) and
     // holding the group (when one is given).
     bool MatchesFilter(uint32_t group_id, bool marked_only) const;

@@ -9,6 +9,7 @@
 #include "RecordTestSupport.h"
 
 #include "QVCardHistory.h"
+#include "QVCardObjectRef.h"
 #include "QVStackList.h"
 #include "QVStackWindow.h"
 
@@ -1060,4 +1061,91 @@ TEST(QVCardLookup, CardAndBackgroundAddressing)
     bool reached = false;
     EXPECT_EQ(card->CountObjects(kQVObjectTypeField, kQVAddressingNone, named, &reached), 2u);
     EXPECT_TRUE(reached);
+}
+
+namespace {
+
+std::string Layers(QVCard& card)
+{
+    std::string names;
+    QVListNode* ring = card.ReferencesRing();
+    if (ring == nullptr) return names;
+    QVListNode* node = ring;
+    do {
+        QVObject* control = static_cast<QVCardObjectRef*>(node)->GetControl();
+        if (!names.empty()) names += ",";
+        names += control != nullptr ? NameOf(control->GetName()) : "?";
+        node = node->GetNext();
+    } while (node != ring);
+    return names;
+}
+
+} // namespace
+
+TEST(QVCardLayers, AddRemoveAndRelayer)
+{
+    struct Case {
+        const char* moved;
+        uint16_t layer; // 0: relayer before "before"
+        const char* before;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        { "d", 1, nullptr, "d,a,b,c" },
+        { "a", 99, nullptr, "b,c,d,a" },
+        { "a", 3, nullptr, "b,c,a,d" },
+        { "d", 2, nullptr, "a,d,b,c" },
+        { "c", 0, "a", "c,a,b,d" },
+        { "a", 0, nullptr, "b,c,d,a" },
+        { "b", 0, "d", "a,c,b,d" },
+        // Already just below it: nothing moves.
+        { "c", 0, "d", "a,b,c,d" },
+    };
+    for (const Case& test : kCases) {
+        CardsTree tree(1);
+        tree.Open();
+        QVCard* card = tree.cards[0];
+        std::vector<QVObject*> controls;
+        for (const char* name : { "a", "b", "c", "d" }) {
+            auto* button = new TestControl;
+            button->SetIdValue(tree.stack->NewObjectId());
+            button->SetNameFromCString(name);
+            tree.stack->AddControl(button);
+            ASSERT_NE(card->AddObject(button), nullptr);
+            EXPECT_TRUE(button->IsOpen());
+            controls.push_back(button);
+        }
+        auto named = [&](const char* name) -> QVObject* {
+            for (QVObject* control : controls)
+                if (name != nullptr && NameOf(control->GetName()) == name) return control;
+            return nullptr;
+        };
+        if (test.layer != 0)
+            EXPECT_TRUE(card->InsertObjectAtLayer(named(test.moved), test.layer));
+        else
+            card->RelayerChild(named(test.moved), named(test.before));
+        EXPECT_EQ(Layers(*card), test.expected) << test.moved << " " << test.layer;
+    }
+    // Removing, and a changed id.
+    CardsTree tree(1);
+    QVCard* card = tree.cards[0];
+    auto* button = new TestControl;
+    button->SetIdValue(tree.stack->NewObjectId());
+    button->SetNameFromCString("x");
+    tree.stack->AddControl(button);
+    card->AddObject(button);
+    EXPECT_FALSE(card->InsertObjectAtLayer(button, 1)) << "the card is closed";
+    // The control takes a new id and the card follows it.
+    uint32_t old_id = button->GetId();
+    button->SetIdValue(7777);
+    card->ChangeObjectId(old_id, 7777);
+    EXPECT_TRUE(card->HoldsControl(7777));
+    EXPECT_NE(card->FindReference(button), nullptr);
+    // A bound reference takes its control's id again.
+    button->SetIdValue(7778);
+    card->RefreshReferenceIds();
+    EXPECT_TRUE(card->HoldsControl(7778));
+    EXPECT_TRUE(card->RemoveObject(button));
+    EXPECT_EQ(card->CountReferences(), 0u);
+    EXPECT_FALSE(card->RemoveObject(nullptr));
 }
