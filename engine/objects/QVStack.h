@@ -353,6 +353,21 @@ public:
     // window the window rectangle.
     void UpdateView();
 
+    // The coordinate spaces: the stack's own (the card area), the view (the
+    // window's content), device pixels and the screen. Mapped points are
+    // clamped to 16 bits and truncated toward zero.
+    QVGAffineTransform GetScrollTransform() const;
+    QVGAffineTransform GetViewTransform() const;
+    QVGAffineTransform GetDeviceTransform() const;
+    QVGAffineTransform GetGlobalTransform() const;
+    QVPoint StackToViewPoint(const QVPoint& point) const;
+    QVPoint ViewToStackPoint(const QVPoint& point) const;
+    QVPoint StackToGlobalPoint(const QVPoint& point) const;
+    QVPoint GlobalToStackPoint(const QVPoint& point) const;
+    // (0, 0, width, height plus the vertical scroll): the current card's
+    // size.
+    QVRectangle GetCardRect() const;
+
     // Stack fields kept by the record.
     QVStringRef GetTitle() const { return m_title; }
     void SetTitleValue(QVStringRef title);

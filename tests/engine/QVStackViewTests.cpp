@@ -127,3 +127,43 @@ TEST(QVStackView, PropertiesMoveTheWindow)
     tree.card->RemoveFrom(tree.stack->CardsRing());
     QVStackViewSetDisplay(saved_display);
 }
+
+TEST(QVStackView, PointsBetweenTheStackTheViewAndTheScreen)
+{
+    QVRectangle saved_display = QVStackViewGetDisplay();
+    QVStackViewSetDisplay(kDisplay);
+    {
+        QVStack stack;
+        stack.SetRectValue({ 100, 50, 400, 300 });
+        stack.SetScaleFactor(2);
+        EXPECT_EQ(Rect(stack.GetView().window_rect), "200,100,800,600");
+        QVPoint view = stack.StackToViewPoint({ 10, 10 });
+        EXPECT_EQ(view.x, 20);
+        EXPECT_EQ(view.y, 20);
+        QVPoint global = stack.StackToGlobalPoint({ 10, 10 });
+        EXPECT_EQ(global.x, 220);
+        EXPECT_EQ(global.y, 120);
+        QVPoint back = stack.GlobalToStackPoint({ 221, 121 });
+        EXPECT_EQ(back.x, 10);
+        EXPECT_EQ(back.y, 10);
+        // Letterboxed full screen: scaled by 3 with 200 pixels at the left.
+        stack.SetScaleFactor(1);
+        stack.SetFullscreenMode(kQVFullscreenModeLetterbox);
+        stack.SetFullscreen(true);
+        view = stack.StackToViewPoint({ 10, 10 });
+        EXPECT_EQ(view.x, 230);
+        EXPECT_EQ(view.y, 30);
+        back = stack.ViewToStackPoint({ 230, 30 });
+        EXPECT_EQ(back.x, 10);
+        EXPECT_EQ(back.y, 10);
+        // Far outside, the coordinates are clamped to 16 bits.
+        view = stack.StackToViewPoint({ 32000, -32000 });
+        EXPECT_EQ(view.x, 32767);
+        EXPECT_EQ(view.y, -32768);
+        // Leaving full screen restores the rectangle.
+        stack.SetFullscreen(false);
+        EXPECT_EQ(Rect(stack.GetRect()), "100,50,400,300");
+        EXPECT_EQ(Rect(stack.GetCardRect()), "0,0,400,300");
+    }
+    QVStackViewSetDisplay(saved_display);
+}
