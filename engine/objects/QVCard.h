@@ -92,7 +92,7 @@ public:
     QVCardObjectRef* FindReference(const QVObject* control);
     QVCardObjectRef* AddObject(QVObject* control);
     bool RemoveObject(QVObject* control);
-    void RelayerChild(QVObject* control, QVObject* before);
+    void RelayerChild(QVObject* control, QVObject* before) override;
     bool InsertObjectAtLayer(QVObject* control, uint16_t layer);
     // The reference that holds the old id takes the new one.
     void ChangeObjectId(uint32_t old_id, uint32_t new_id);
