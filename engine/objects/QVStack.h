@@ -1,7 +1,8 @@
 // The stack object: its id counter, state bits, file name, cards, controls
-// and substacks, its record in stack files, and opening and closing it
-// (headless: the stack never has a window of its own here). The window, view
-// and property parts of the stack come with the rest of the object tree.
+// and substacks, its record in stack files, opening and closing it with its
+// headless window record, going from card to card, card lookups under the
+// card filters, edit-group mode, its view and coordinate spaces, and its
+// lifecycle. Its properties are in QVStackProperties.cpp.
 #pragma once
 
 #include "QVObject.h"
@@ -213,7 +214,7 @@ public:
     void BeginScriptAccess();
     void EndScriptAccess();
 
-    // Opening and closing (headless: no window is made). OpenInMode answers 1
+    // Opening and closing (the window is the headless record). OpenInMode answers 1
     // when the stack is open and usable, 0 when an open message stopped it.
     void Open() override;
     void Close() override;

@@ -1,6 +1,7 @@
-// Opening and closing a stack: the mode, the open count, the current card
-// and the messages sent around them, in order. This engine runs headless, so
-// no window is made, placed or shown; the window steps come with the screen.
+// Opening and closing a stack: the mode, the open count, the window record,
+// the current card and the messages sent around them, in order, and the
+// modal loop. The screen is headless: the window is a record that is made,
+// shown, hidden and destroyed here, and menus and popups are not placed.
 
 #include "QVStack.h"
 
