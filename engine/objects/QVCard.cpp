@@ -49,6 +49,16 @@ QVCard::QVCard()
     m_flags &= ~kQVObjectFlagShowBorder;
 }
 
+QVCard::QVCard(const QVCard& other)
+    : QVObject(other)
+{
+    // The copy shows the same controls, found again by id on its stack.
+    QVRingForEach<QVCardObjectRef>(other.m_references, [&](QVCardObjectRef& reference) {
+        AppendReference(reference.GetId());
+        return true;
+    });
+}
+
 QVCard::~QVCard()
 {
     while (m_openCount > 0)

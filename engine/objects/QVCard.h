@@ -26,6 +26,10 @@ constexpr uint32_t kQVChunkTypeMenu = 51;
 class QVCard : public QVObject {
 public:
     QVCard();
+    // A copy with the same object references (the card template's copies
+    // are new cards).
+    QVCard(const QVCard& other);
+    QVCard& operator=(const QVCard&) = delete;
     ~QVCard() override;
     uint32_t GetType() const override;
     const char* GetTypeString() const override;

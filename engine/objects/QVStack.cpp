@@ -219,8 +219,10 @@ QVCard* QVStack::EnsureCard()
         if (m_currentCard == nullptr) m_currentCard = static_cast<QVCard*>(m_cards);
         return m_currentCard;
     }
-    // FIXME: the card is cloned from the template card once it exists.
-    auto* card = new (std::nothrow) QVCard;
+    // New cards are copies of the engine's card template when there is one.
+    const auto* card_template = static_cast<const QVCard*>(g_templates.card);
+    auto* card = card_template != nullptr ? new (std::nothrow) QVCard(*card_template)
+                                          : new (std::nothrow) QVCard;
     if (card == nullptr) return nullptr;
     card->SetIdValue(NewObjectId());
     card->SetRectValue(QVRectangle { 0, 0, m_rect.width, m_rect.height });

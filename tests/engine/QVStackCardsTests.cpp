@@ -277,13 +277,22 @@ TEST(QVStackCards, LookupsUnderTheMarkedFilter)
     tree.stack->ClearMarkedFilter();
 }
 
-TEST(QVStackCards, ALookupOnAStackWithoutCardsMakesTheFirstCard)
+TEST(QVStackCards, ALookupOnAStackWithoutCardsMakesTheFirstCardFromTheTemplate)
 {
     CardsTree tree(0);
+    QVObject* saved_template = g_templates.card;
+    QVCard card_template;
+    card_template.SetIdValue(77);
+    card_template.SetNameFromCString("from the template");
+    g_templates.card = &card_template;
     QVCard* card = tree.stack->FindCardByOrdinal(kQVOrdinalFirst, nullptr, kQVObjectTypeCard);
+    g_templates.card = saved_template;
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(tree.stack->CountCards(), 1u);
     EXPECT_EQ(tree.stack->GetCurrentCard(), card);
+    EXPECT_EQ(NameOf(card->GetName()), "from the template");
+    EXPECT_NE(card->GetId(), 77u);
+    EXPECT_EQ(card->GetParent(), tree.stack);
 }
 
 TEST(QVStackCards, ShowCardsStepsAroundTheRing)
