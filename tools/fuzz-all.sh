@@ -2,13 +2,13 @@
 # Runs every libFuzzer target for a given time each, one after another, at
 # libFuzzer's default memory limits: the script tokenizer and parsers, the
 # sandboxed script execution, chunk marking, the property and date parsers,
-# value evaluation, the project capsule reader, the stack-file reader, stack
-# text and the bitmap effects' stored form, the filters, channel reads,
-# decryption and key loading, the blur, compiled drawings, path operations,
-# the registry's store, the text library's textDecode, format and regular
-# expressions, arrayDecode, the payload archive, the binary delta, the
-# unpickler, socket names, socket reads and certificate-authority files.
-# Builds the clang fuzz
+# value evaluation, the project capsule reader, the stack-file reader and
+# its load-save-load equality, stack text and the bitmap effects' stored
+# form, the filters, channel reads, decryption and key loading, the blur,
+# compiled drawings, path operations, the registry's store, the text
+# library's textDecode, format and regular expressions, arrayDecode, the
+# payload archive, the binary delta, the unpickler, socket names, socket
+# reads and certificate-authority files. Builds the clang fuzz
 # tree first when it is missing or stale.
 #
 #   tools/fuzz-all.sh [SECONDS] [TARGET...]
@@ -25,10 +25,10 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(script_fuzzer exec_fuzzer chunk_fuzzer property_fuzzer date_fuzzer value_fuzzer
-        capsule_fuzzer stackfile_fuzzer stacktext_fuzzer filters_fuzzer channel_read_fuzzer
-        security_fuzzer blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer text_decode_fuzzer
-        format_fuzzer regex_fuzzer array_decode_fuzzer payload_fuzzer patch_fuzzer unpickle_fuzzer
-        socket_names_fuzzer socket_read_fuzzer ca_file_fuzzer)
+        capsule_fuzzer stackfile_fuzzer stackfile_roundtrip_fuzzer stacktext_fuzzer filters_fuzzer
+        channel_read_fuzzer security_fuzzer blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer
+        text_decode_fuzzer format_fuzzer regex_fuzzer array_decode_fuzzer payload_fuzzer
+        patch_fuzzer unpickle_fuzzer socket_names_fuzzer socket_read_fuzzer ca_file_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6

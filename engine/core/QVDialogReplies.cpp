@@ -55,6 +55,12 @@ bool QVDialogRepliesPush(QVStringRef reply)
     return true;
 }
 
+bool QVDialogRepliesPending()
+{
+    LoadFileOnce();
+    return !s_replies.empty();
+}
+
 bool QVDialogRepliesTake(QVStringRef& r_reply)
 {
     LoadFileOnce();

@@ -15,6 +15,8 @@
 
 // Appends a reply (retained).
 bool QVDialogRepliesPush(QVStringRef reply);
+// True when a reply is queued.
+bool QVDialogRepliesPending();
 // The next reply, a new reference; false when none is queued.
 bool QVDialogRepliesTake(QVStringRef& r_reply);
 void QVDialogRepliesClear();

@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 class QVExecContext;
+class QVExpression;
 class QVObject;
 class QVObjectInputStream;
 class QVObjectOutputStream;
@@ -85,6 +86,19 @@ struct QVObjectTreeServices {
     QVStreamStatus (*read_bitmap_effects)(QVObject& control, QVObjectInputStream& stream);
     // Takes a selected object out of the selection.
     void (*deselect_object)(QVObject& object);
+    // The stack's card-wide commands: sorting the cards by a key (false
+    // without one, or when the key failed, its error in the context) and
+    // marking or unmarking them where a condition holds (every card
+    // without one).
+    bool (*sort_cards)(QVObject& stack, QVExecContext& context, bool descending,
+        uint32_t sort_type, QVExpression* key, bool marked_only);
+    void (*mark_cards_where)(
+        QVObject& stack, QVExecContext& context, QVExpression* condition, bool mark);
+    // Finds the text on the stack's cards (in the field when one is given);
+    // "not found" in the result when nothing matches, the field's error
+    // when it names nothing.
+    void (*find_text)(QVObject& stack, QVExecContext& context, uint32_t mode, QVStringRef text,
+        QVExpression* field);
     // The object base's property table, which every class's table chains to
     // (null until the object tree is installed).
     const QVPropertyTable* object_property_table;
@@ -102,6 +116,9 @@ struct QVRuntimeServices {
     // A stack read from the bytes of a stack file and only loaded (not
     // opened, no message sent), or null.
     QVObject* (*load_stack_from_data)(const uint8_t* bytes, uint32_t length);
+    // Takes a deleted main stack out of the dispatcher's stacks and
+    // schedules its deletion.
+    void (*destroy_stack)(QVObject& stack);
     // The contents of a URL ("file:", "binfile:", or what a "getURL" handler
     // leaves), a new reference never null; and writing a value to a URL.
     // Failures go into "the result".

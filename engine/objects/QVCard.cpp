@@ -49,6 +49,16 @@ QVCard::QVCard()
     m_flags &= ~kQVObjectFlagShowBorder;
 }
 
+QVCard::QVCard(const QVCard& other)
+    : QVObject(other)
+{
+    // The copy shows the same controls, found again by id on its stack.
+    QVRingForEach<QVCardObjectRef>(other.m_references, [&](QVCardObjectRef& reference) {
+        AppendReference(reference.GetId());
+        return true;
+    });
+}
+
 QVCard::~QVCard()
 {
     while (m_openCount > 0)
@@ -267,26 +277,50 @@ bool SendControlMessage(QVObject& group, QVNameRef message)
 
 } // namespace
 
-bool QVCard::SendOpenBackgrounds(bool pre_open)
+namespace {
+
+// The card a background walk compares with: its backgrounds get no message.
+struct BackgroundWalk {
+    const QVCard* other;
+    bool pre_open;
+};
+
+bool SharedWith(const BackgroundWalk& walk, const QVObject& group)
 {
-    return ForEachGroup(GroupKind::Backgrounds, LayerOrder::BottomUp, pre_open ? +[](QVCard& card, QVObject& group, void*) {
-        return QVCardSendMessage(card, kQVNamePreOpenBackground, group.GetId())
-            && SendControlMessage(group, kQVNamePreOpenControl);
-    } : +[](QVCard& card, QVObject& group, void*) {
-        return QVCardSendMessage(card, kQVNameOpenBackground, group.GetId())
-            && SendControlMessage(group, kQVNameOpenControl);
-    }, nullptr);
+    return walk.other != nullptr && walk.other->HoldsControl(group.GetId());
 }
 
-bool QVCard::SendCloseBackgrounds()
+} // namespace
+
+bool QVCard::SendOpenBackgrounds(bool pre_open, const QVCard* other)
 {
+    BackgroundWalk walk { other, pre_open };
+    return ForEachGroup(
+        GroupKind::Backgrounds, LayerOrder::BottomUp,
+        [](QVCard& card, QVObject& group, void* context) {
+            const auto& walk = *static_cast<const BackgroundWalk*>(context);
+            if (SharedWith(walk, group)) return true;
+            return QVCardSendMessage(card,
+                       walk.pre_open ? kQVNamePreOpenBackground : kQVNameOpenBackground,
+                       group.GetId())
+                && SendControlMessage(
+                    group, walk.pre_open ? kQVNamePreOpenControl : kQVNameOpenControl);
+        },
+        &walk);
+}
+
+bool QVCard::SendCloseBackgrounds(const QVCard* other)
+{
+    BackgroundWalk walk { other, false };
     return ForEachGroup(
         GroupKind::Backgrounds, LayerOrder::TopDown,
-        +[](QVCard& card, QVObject& group, void*) {
+        [](QVCard& card, QVObject& group, void* context) {
+            const auto& walk = *static_cast<const BackgroundWalk*>(context);
+            if (SharedWith(walk, group)) return true;
             return SendControlMessage(group, kQVNameCloseControl)
                 && QVCardSendMessage(card, kQVNameCloseBackground, group.GetId());
         },
-        nullptr);
+        &walk);
 }
 
 bool QVCard::SendOpenGroups(bool pre_open)

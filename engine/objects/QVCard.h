@@ -16,9 +16,22 @@ enum : uint32_t {
     kQVCardFlagDontSearch = 0x10000,
 };
 
+// How a lookup addresses the card's controls: every control, background
+// controls or card controls.
+enum QVAddressing : uint32_t {
+    kQVAddressingNone = 0,
+    kQVAddressingBackground = 45,
+    kQVAddressingCard = 46,
+};
+constexpr uint32_t kQVChunkTypeMenu = 51;
+
 class QVCard : public QVObject {
 public:
     QVCard();
+    // A copy with the same object references (the card template's copies
+    // are new cards).
+    QVCard(const QVCard& other);
+    QVCard& operator=(const QVCard&) = delete;
     ~QVCard() override;
     // Stack files hold cards by the thousand.
     QV_BLOCK_POOL_ALLOCATION(QVCard)
@@ -58,9 +71,11 @@ public:
     // The messages around opening and closing the card: for each
     // background group (bottom first) "preOpenBackground" or
     // "openBackground" to the card, then "preOpenControl" or "openControl"
-    // to the group when it handles it; false as soon as a send fails.
-    bool SendOpenBackgrounds(bool pre_open);
-    bool SendCloseBackgrounds();
+    // to the group when it handles it; false as soon as a send fails. With
+    // another card (the one left or gone to), the backgrounds that card
+    // also shows are skipped.
+    bool SendOpenBackgrounds(bool pre_open, const QVCard* other = nullptr);
+    bool SendCloseBackgrounds(const QVCard* other = nullptr);
     // The control messages alone for the card's other groups.
     bool SendOpenGroups(bool pre_open);
     bool SendCloseGroups();
@@ -86,6 +101,38 @@ public:
     // nested set each group's line is followed by its children's.
     bool CopyControlList(bool nested, bool names, QVStringRef& r_list);
 
+    // The controls of a type (49 any control) the card shows under an
+    // addressing mode, bottom layer first. Without a mode, a stack with
+    // hcAddressing addresses fields as background and other controls as
+    // card controls. Groups are counted as controls of their own here; the
+    // controls inside them are reached through the groups.
+    uint32_t CountObjects(
+        uint32_t type, uint32_t mode, const QVObject* stop, bool* r_reached = nullptr);
+    QVObject* FindObjectByNumber(int32_t number, uint32_t type, uint32_t mode);
+    QVObject* FindObjectById(uint32_t id, uint32_t type, uint32_t mode);
+    QVObject* FindObjectByName(QVNameRef name, uint32_t type, uint32_t mode);
+    // Layering: a new reference at the top; removing one (false when the
+    // card does not show the control); moving a control's reference to
+    // just below another's (to the top without one); moving a control to a
+    // layer (1 the bottom, past the top the top; false when the card is
+    // closed or the control belongs to a group or another card).
+    QVCardObjectRef* FindReference(const QVObject* control);
+    QVCardObjectRef* AddObject(QVObject* control);
+    bool RemoveObject(QVObject* control);
+    void RelayerChild(QVObject* control, QVObject* before) override;
+    bool InsertObjectAtLayer(QVObject* control, uint16_t layer);
+    // The reference that holds the old id takes the new one.
+    void ChangeObjectId(uint32_t old_id, uint32_t new_id);
+    // Every reference takes the id of the control it is bound to.
+    void RefreshReferenceIds();
+    void SetSize(uint16_t width, uint16_t height);
+
+    // Whether the card passes the card filters: marked (when asked) and
+    // holding the group (when one is given).
+    bool MatchesFilter(uint32_t group_id, bool marked_only) const;
+    uint32_t EffectiveAddressing(uint32_t type, uint32_t mode) const;
+    static bool TakesPart(const QVObject& control, uint32_t type, uint32_t mode);
+
 private:
     // Which groups a walk visits: those without a background behaviour, or
     // those with one.
@@ -94,6 +141,8 @@ private:
     enum class LayerOrder : uint8_t { BottomUp, TopDown };
     bool ForEachGroup(
         GroupKind kind, LayerOrder order, bool (*visit)(QVCard&, QVObject&, void*), void* context);
+
+    template <typename Function> void ForEachCandidate(uint32_t type, uint32_t mode, Function visit);
 
     QVListNode* m_objects { nullptr };
     QVListNode* m_references { nullptr };

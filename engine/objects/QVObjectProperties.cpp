@@ -1545,4 +1545,3 @@ static_assert(sizeof kObjectRows / sizeof kObjectRows[0] == kQVObjectPropertyRow
 
 const QVPropertyTable kQVObjectPropertyTable
     = { nullptr, kQVObjectPropertyRowCount, kObjectRows };
-const QVPropertyTable kQVStackPropertyTable = { &kQVObjectPropertyTable, 0, nullptr };

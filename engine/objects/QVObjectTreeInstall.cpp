@@ -77,6 +77,16 @@ void QVObjectTreeInstall()
     tree.read_bitmap_effects = [](QVObject& control, QVObjectInputStream& stream) {
         return QVBitmapEffectsRead(static_cast<QVControl&>(control).BitmapEffectsHolder(), stream);
     };
+    tree.sort_cards = [](QVObject& stack, QVExecContext& context, bool descending,
+                          uint32_t sort_type, QVExpression* key, bool marked_only) {
+        return AsStack(stack).SortCards(context, descending, sort_type, key, marked_only);
+    };
+    tree.mark_cards_where
+        = [](QVObject& stack, QVExecContext& context, QVExpression* condition, bool mark) {
+              AsStack(stack).MarkCardsWhere(context, condition, mark);
+          };
+    tree.find_text = [](QVObject& stack, QVExecContext& context, uint32_t mode, QVStringRef text,
+                         QVExpression* field) { AsStack(stack).Find(context, mode, text, field); };
     tree.object_property_table = &kQVObjectPropertyTable;
     QVObjectTreeServicesInstall(tree);
 }

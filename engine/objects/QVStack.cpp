@@ -7,6 +7,8 @@
 #include "QVObjectProperties.h"
 
 #include "QVCard.h"
+#include "QVCardHistory.h"
+#include "QVStackList.h"
 #include "QVLayerServices.h"
 #include "QVGlobals.h"
 #include "QVObjectIdCache.h"
@@ -52,6 +54,11 @@ QVStack::~QVStack()
         if (m_openCount == before) break;
     }
     EndSubstackOpenCount(false);
+    DestroyWindow();
+    QVOpenStacks().Remove(this);
+    QVClosedStacks().Remove(this);
+    QVRecentCards().RemoveStack(this);
+    QVPushedCards().RemoveStack(this);
     DeleteRing(m_substacks);
     m_currentCard = nullptr;
     DeleteRing(m_controls);
@@ -212,8 +219,10 @@ QVCard* QVStack::EnsureCard()
         if (m_currentCard == nullptr) m_currentCard = static_cast<QVCard*>(m_cards);
         return m_currentCard;
     }
-    // FIXME: the card is cloned from the template card once it exists.
-    auto* card = new (std::nothrow) QVCard;
+    // New cards are copies of the engine's card template when there is one.
+    const auto* card_template = static_cast<const QVCard*>(g_templates.card);
+    auto* card = card_template != nullptr ? new (std::nothrow) QVCard(*card_template)
+                                          : new (std::nothrow) QVCard;
     if (card == nullptr) return nullptr;
     card->SetIdValue(NewObjectId());
     card->SetRectValue(QVRectangle { 0, 0, m_rect.width, m_rect.height });

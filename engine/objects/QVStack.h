@@ -1,15 +1,20 @@
 // The stack object: its id counter, state bits, file name, cards, controls
-// and substacks, its record in stack files, and opening and closing it
-// (headless: the stack never has a window of its own here). The window, view
-// and property parts of the stack come with the rest of the object tree.
+// and substacks, its record in stack files, opening and closing it with its
+// headless window record, going from card to card, card lookups under the
+// card filters, edit-group mode, its view and coordinate spaces, and its
+// lifecycle. Its properties are in QVStackProperties.cpp.
 #pragma once
 
 #include "QVObject.h"
+#include "QVStackView.h"
 
 #include <stdint.h>
 
 class QVCard;
+class QVExpression;
+class QVGroup;
 struct QVObjectIdCache;
+struct QVStackWindowRecord;
 struct QVStackLoadedFont;
 
 // Record tags of the objects a stack file holds.
@@ -58,8 +63,10 @@ enum : uint32_t {
     kQVStackStateActive = 1u << 4,
     kQVStackStateOpening = 1u << 15,
     kQVStackStateSuspendedFocus = 1u << 16,
+    kQVStackStateMarkedFilter = 1u << 17,
     kQVStackStateIconified = 1u << 18,
     kQVStackStateClosing = 1u << 22,
+    kQVStackStateTitleDirty = 1u << 26,
     kQVStackStateDestroying = 1u << 24,
     kQVStackStateCharset = 1u << 28,
 };
@@ -76,6 +83,62 @@ constexpr uint32_t kQVStackFlagHCAddressing = 1u << 22;
 // The stack's extra-state word.
 enum : uint32_t {
     kQVStackExtraSubstackOpenCount = 1u << 22,
+};
+
+// The window modes of an open stack (GetMode answers these).
+enum QVStackMode : uint32_t {
+    kQVStackModeClosed = 0,
+    kQVStackModeEditable = 1,
+    kQVStackModeToplevel = 2,
+    kQVStackModeModeless = 3,
+    kQVStackModePalette = 4,
+    kQVStackModeModal = 5,
+    kQVStackModeSheet = 6,
+    kQVStackModePulldown = 7,
+    kQVStackModeIconified = 12,
+    kQVStackModeDrawer = 13,
+    kQVStackModeFromStyle = 16,
+};
+
+// The ordinal codes of object lookups.
+enum QVOrdinal : uint32_t {
+    kQVOrdinalThis = 10,
+    kQVOrdinalFirst = 11,
+    kQVOrdinalTenth = 20,
+    kQVOrdinalLast = 21,
+    kQVOrdinalNext = 22,
+    kQVOrdinalPrevious = 23,
+    kQVOrdinalMiddle = 24,
+    kQVOrdinalAny = 25,
+    kQVOrdinalById = 27,
+    kQVOrdinalByExpression = 28,
+};
+
+// What a move to another card does besides the messages.
+enum QVCardMove : uint32_t {
+    kQVCardMovePlain = 0,
+    // The card is added to the recent-card history.
+    kQVCardMoveRecord = 1u << 0,
+    // The card becomes the dynamic-path card when the stack has dynamicPaths.
+    kQVCardMoveDynamic = 1u << 1,
+};
+
+// The decoration bits of a stack window.
+enum : uint16_t {
+    kQVDecorationTitle = 1u << 0,
+    kQVDecorationMenu = 1u << 1,
+    kQVDecorationMinimize = 1u << 2,
+    kQVDecorationMaximize = 1u << 3,
+    kQVDecorationClose = 1u << 4,
+    kQVDecorationShape = 1u << 5,
+    kQVDecorationMetal = 1u << 6,
+    kQVDecorationNoShadow = 1u << 7,
+    kQVDecorationSystem = 1u << 8,
+    kQVDecorationLiveResizing = 1u << 9,
+    kQVDecorationForceTaskbar = 1u << 10,
+    kQVDecorationNumber = 1u << 15,
+    // What the window properties start from when no decorations are stored.
+    kQVDecorationsWindowDefault = 0x1F,
 };
 
 // One entry of the stack's stackFiles list.
@@ -151,7 +214,7 @@ public:
     void BeginScriptAccess();
     void EndScriptAccess();
 
-    // Opening and closing (headless: no window is made). OpenInMode answers 1
+    // Opening and closing (the window is the headless record). OpenInMode answers 1
     // when the stack is open and usable, 0 when an open message stopped it.
     void Open() override;
     void Close() override;
@@ -183,6 +246,128 @@ public:
     // opening or closing its object base.
     void BeginSubstackOpenCount(bool force);
     void EndSubstackOpenCount(bool force);
+
+    // Deleting: every substack is asked first, so that a refusal (error
+    // 347) deletes nothing; then the substacks and the stack go.
+    bool CheckDeletable() override;
+    bool Delete() override;
+    void DeleteStack();
+    // A stack id below the id counter is error 557; commas in a name become
+    // "_" and an empty name "Untitled".
+    void SetId(QVExecContext& context, uint32_t part, uint32_t id) override;
+    void SetName(QVExecContext& context, uint32_t part, QVNameRef name) override;
+    // A pasted stack named like a known stack becomes "Copy of ..." or
+    // "Copy (n) of ...".
+    bool TakeFreeName();
+
+    // Card lookups under the card filters (marked cards, a group): by
+    // ordinal code with its argument text (the type must be 46), by name or
+    // number, and counting. A stack without cards gets its first card first.
+    QVCard* FindCardByOrdinal(uint32_t ordinal, QVStringRef text, uint32_t type);
+    QVCard* FindCardByName(QVStringRef name);
+    // The real card with that id, no filters, no cache.
+    QVCard* FindCardByIdRaw(uint32_t id) const;
+    // The cards that pass the filters; with a stop card, those up to and
+    // including it (its number); r_reached tells whether it was met.
+    uint32_t CountPassingCards(const QVCard* stop, bool* r_reached = nullptr) const;
+    bool CardPasses(const QVCard& card) const;
+    void SetMarkedFilter() { m_stateFlags |= kQVStackStateMarkedFilter; }
+    void ClearMarkedFilter() { m_stateFlags &= ~kQVStackStateMarkedFilter; }
+    bool HasMarkedFilter() const { return (m_stateFlags & kQVStackStateMarkedFilter) != 0; }
+    void SetGroupFilter(uint32_t group_id) { m_groupFilter = group_id; }
+    void ClearGroupFilter() { m_groupFilter = 0; }
+    uint32_t GetGroupFilter() const { return m_groupFilter; }
+
+    // Goes to the card: the close messages of the old card, the switch, the
+    // pre-open and open messages of the new one, each only while the one
+    // before succeeded and no handler went elsewhere. True when the move
+    // completed, had nothing to do or was overtaken by another move.
+    bool SetCurrentCard(QVCard* card, uint32_t move);
+    // Shows that many cards in turn (those passing the marked filter when it
+    // is on); a walk in which no card passes stops after one full turn.
+    void ShowCards(uint16_t count);
+    // Sorts the cards by the key's value (marked cards only: the unmarked
+    // ones sort last). A key that fails leaves the order unchanged and ends
+    // with its error. False without a key.
+    bool SortCards(QVExecContext& context, bool descending, uint32_t sort_type, QVExpression* key,
+        bool marked_only);
+    // Marks or unmarks the cards where the condition is true, or every card
+    // without one. A card whose condition cannot be evaluated gets error 298
+    // and the walk goes on; the statement ends normally.
+    void MarkCardsWhere(QVExecContext& context, QVExpression* condition, bool mark);
+    // Finds the text on the cards from the current one on (in the field
+    // when one is given) and goes to the card it is on; "not found" in the
+    // result otherwise. A field that names nothing ends with its error.
+    void Find(QVExecContext& context, uint32_t mode, QVStringRef text, QVExpression* field);
+    // The card-iteration depth: raised while cards are stepped through
+    // without messages.
+    static uint32_t CardIterationDepth();
+
+    // The headless window: made on open, kept hidden on close unless
+    // destroyWindow is set. Tests and the screen read the record.
+    bool HasWindow() const { return m_window != nullptr; }
+    const QVStackWindowRecord* GetWindow() const { return m_window; }
+    bool EnsureWindow();
+    void DestroyWindow();
+    // Makes the window again after a change of style or decorations.
+    void RecreateWindow();
+    // Recomputes the title and gives it to the window when it changed.
+    void UpdateWindowTitle();
+    // Sets the title to be recomputed at the end of the event.
+    void MarkTitleDirty();
+    // Run for each open stack at the end of an event: the title marked
+    // dirty is recomputed.
+    void EndEventUpdate();
+    void Iconify();
+    void Uniconify();
+    // The decorations as set by a script: present or not, and the bits.
+    bool HasDecorations() const { return (m_flags & kQVStackFlagDecorations) != 0; }
+    void SetDecorations(bool present, uint16_t decorations);
+    // Sets or clears one window decoration; absent decorations start from
+    // title, menu, minimize, maximize and close.
+    void SetDecorationBit(uint16_t bit, bool on);
+    // The number of a substack among its main stack's substacks; 0 for a
+    // main stack.
+    uint32_t GetSubstackNumber() const;
+
+    // Edit-group mode: the stack shows a temporary card with only the
+    // group's children, which go back into the group in the card's layer
+    // order when editing stops. Closing, going to another card, sorting,
+    // saving and deleting leave the mode first. 0 when the stack is not
+    // open.
+    bool StartEditingGroup(QVGroup* group);
+    void StopEditingGroup();
+    bool IsEditingGroup() const { return m_editedGroup != nullptr; }
+    QVGroup* GetEditedGroup() const { return m_editedGroup; }
+    // Background ids (333) or names (334), or shared group ids (406) or
+    // names (407), one a line.
+    bool ListBackgrounds(uint32_t property_id, QVStringRef& r_text) const;
+
+    // The view: the scale factor and full-screen mode map the stack's own
+    // rectangle to its window (on the display the headless screen reports).
+    const QVStackView& GetView() const { return m_view; }
+    bool IsEffectiveFullscreen() const { return m_view.fullscreen; }
+    void SetFullscreen(bool fullscreen);
+    void SetFullscreenMode(uint32_t mode);
+    void SetScaleFactor(float scale);
+    // Computes the view from the stack's rectangle and gives an existing
+    // window the window rectangle.
+    void UpdateView();
+
+    // The coordinate spaces: the stack's own (the card area), the view (the
+    // window's content), device pixels and the screen. Mapped points are
+    // clamped to 16 bits and truncated toward zero.
+    QVGAffineTransform GetScrollTransform() const;
+    QVGAffineTransform GetViewTransform() const;
+    QVGAffineTransform GetDeviceTransform() const;
+    QVGAffineTransform GetGlobalTransform() const;
+    QVPoint StackToViewPoint(const QVPoint& point) const;
+    QVPoint ViewToStackPoint(const QVPoint& point) const;
+    QVPoint StackToGlobalPoint(const QVPoint& point) const;
+    QVPoint GlobalToStackPoint(const QVPoint& point) const;
+    // (0, 0, width, height plus the vertical scroll): the current card's
+    // size.
+    QVRectangle GetCardRect() const;
 
     // Stack fields kept by the record.
     QVStringRef GetTitle() const { return m_title; }
@@ -264,6 +449,15 @@ private:
     // failed or the current card changed.
     bool SendOpenMessages(bool pre_open);
     void SendCloseMessages();
+    // Waits for events while the stack stays open as a modal stack or sheet;
+    // 0 when the user aborted (the stack is then closed).
+    uint32_t RunModalLoop();
+    // Sends the open messages after a card change; false when one failed or
+    // the current card changed.
+    bool SendCardOpenMessages(QVCard& target, QVCard* old_card);
+    QVCard* FindCardByIndex(uint32_t index) const;
+    // The real cards, also while a group is edited.
+    QVListNode* CardsForLookup() const { return m_editedGroup != nullptr ? m_savedCards : m_cards; }
 
     uint32_t m_idCounter { 1001 };
     uint32_t m_stackState { 0 };
@@ -297,6 +491,13 @@ private:
     // so that the indices inside records kept unread stay right.
     QVStackLoadedFont* m_loadedFonts { nullptr };
     uint32_t m_loadedFontCount { 0 };
+    uint32_t m_groupFilter { 0 };
+    QVStackWindowRecord* m_window { nullptr };
+    QVStackView m_view;
+    QVGroup* m_editedGroup { nullptr };
+    QVCard* m_savedCard { nullptr };
+    QVListNode* m_savedCards { nullptr };
+    QVListNode* m_savedControls { nullptr };
 };
 
 constexpr uint32_t kQVObjectTypeAnyControl = 49;

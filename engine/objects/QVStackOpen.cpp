@@ -1,27 +1,43 @@
-// Opening and closing a stack: the mode, the open count, the current card
-// and the messages sent around them, in order. This engine runs headless, so
-// no window is made, placed or shown; the window steps come with the screen.
+// Opening and closing a stack: the mode, the open count, the window record,
+// the current card and the messages sent around them, in order, and the
+// modal loop. The screen is headless: the window is a record that is made,
+// shown, hidden and destroyed here, and menus and popups are not placed.
 
 #include "QVStack.h"
 
 #include "QVCard.h"
 #include "QVDialogReplies.h"
+#include "QVObjectRing.h"
 #include "QVGlobals.h"
 #include "QVPredefinedNames.h"
+#include "QVScreen.h"
+#include "QVCardHistory.h"
+#include "QVStackList.h"
+#include "QVStackWindow.h"
+
+#include "QVAbortKey.h"
+#include "QVExecContext.h"
 
 #include "QVName.h"
 
 namespace {
 
-constexpr uint32_t kModeClosed = 0;
-constexpr uint32_t kModeEditable = 1;
-constexpr uint32_t kModeToplevel = 2;
-constexpr uint32_t kModeModal = 5;
-constexpr uint32_t kModeSheet = 6;
-constexpr uint32_t kModeIconified = 12;
-constexpr uint32_t kModeFromStyle = 16;
+constexpr uint32_t kModeClosed = kQVStackModeClosed;
+constexpr uint32_t kModeEditable = kQVStackModeEditable;
+constexpr uint32_t kModeToplevel = kQVStackModeToplevel;
+constexpr uint32_t kModeIconified = kQVStackModeIconified;
+constexpr uint32_t kModeFromStyle = kQVStackModeFromStyle;
 constexpr uint32_t kStateMouseTracking = 1u << 14;
 constexpr uint32_t kStateSettingWindowRect = 1u << 30;
+// The modal loop waits this long for an event at a time.
+constexpr double kModalWaitSeconds = 10.0;
+// The user aborted a modal stack.
+constexpr uint32_t kErrorModalAborted = 624;
+
+bool IsModal(uint32_t mode)
+{
+    return mode == kQVStackModeModal || mode == kQVStackModeSheet;
+}
 
 } // namespace
 
@@ -54,6 +70,8 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
     if ((m_stateFlags & (kQVStackStateOpening | kQVStackStateClosing | kQVStackStateDestroying))
         != 0)
         return 1;
+    // 2. A stack that opens no longer waits for deletion.
+    QVClosedStacks().Remove(this);
     // 3 and 4. The mode: an open stack keeps its own, a closed one takes its
     // style's; a stack that can't be modified is never editable.
     if (mode == kModeFromStyle) {
@@ -70,7 +88,10 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
     bool reopening = false;
     if (IsOpen()) {
         if (mode == uint32_t(m_mode) && owner == nullptr) {
-            m_stateFlags &= ~kQVStackStateIconified;
+            if ((m_stateFlags & kQVStackStateIconified) != 0)
+                Uniconify();
+            else if (m_window != nullptr)
+                m_window->z_order = QVStackWindowNextZOrder();
             return 1;
         }
         g_messageLock = 1;
@@ -78,9 +99,18 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
         Close();
     }
 
-    // 7 to 9. The stack takes the mode and opens; one whose substacks keep
-    // the open count only counts one more opening.
+    // 6. A window made for another mode or owner is made again.
+    if (m_window != nullptr && (m_window->mode != mode || owner != nullptr)) DestroyWindow();
+
+    // 7 to 9. The stack takes the mode, its window and opens; one whose
+    // substacks keep the open count only counts one more opening.
     m_mode = int32_t(mode);
+    if (EnsureWindow()) {
+        m_window->mode = mode;
+        if (owner != nullptr) m_window->owner = owner;
+        UpdateView();
+        m_window->rect = m_view.window_rect;
+    }
     if (HasSubstacks() && (m_extraState & kQVStackExtraSubstackOpenCount) != 0)
         m_openCount += 1;
     else
@@ -92,6 +122,7 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
         if (reopening) g_messageLock = saved_lock;
         return 0;
     }
+    QVOpenStacks().Add(this);
     card->Open();
 
     // 15 and 16. The pre-open messages; when they fail and the card stayed
@@ -110,18 +141,63 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
         break;
     }
 
-    // 21 and 22. The open messages, then the opening state ends.
+    // 19. The card the stack opened on is recorded, and the title follows
+    // it.
+    if (m_mode == int32_t(kModeEditable) || m_mode == int32_t(kModeToplevel))
+        QVRecentCards().AddRecent(m_currentCard);
+    MarkTitleDirty();
+    UpdateWindowTitle();
+
+    // 21 and 22. A visible stack shows its window; the open messages, then
+    // the opening state ends.
+    if (m_window != nullptr && (m_flags & kQVObjectFlagVisible) != 0) {
+        m_window->visible = true;
+        m_window->z_order = QVStackWindowNextZOrder();
+    }
     QVCard* before = m_currentCard;
     if (!SendOpenMessages(false) && m_currentCard == before) result = 0;
     m_stateFlags &= ~kQVStackStateOpening;
-    // Modes 5 and 6 return when the stack closes. No one answers a headless
-    // dialog, so it takes a queued reply as its data and closes at once.
-    // FIXME: a screen that waits for events runs the modal loop instead.
-    if (mode == kModeModal || mode == kModeSheet) {
-        QVDialogRepliesAnswerStack(QVNameGetString(GetName()));
-        Close();
+    UpdateWindowTitle();
+
+    // 23. A modal stack or sheet waits for events until it is closed, the
+    // engine quits or the user aborts. Headless no one answers a dialog: a
+    // stack with a reply queued takes it as its dialog data and closes
+    // after its open messages, and one that neither has a reply nor any
+    // pending message that could close it closes at once (the standard
+    // error names it), so a run never waits for ever.
+    if (result == 1 && IsModal(mode)) {
+        QVScreen* screen = QVScreenGet();
+        bool may_be_closed = screen != nullptr && screen->GetPendingMessages().GetCount() != 0;
+        if (QVDialogRepliesPending() || !may_be_closed) {
+            QVDialogRepliesAnswerStack(QVNameGetString(GetName()));
+            Close();
+        } else {
+            result = RunModalLoop();
+        }
     }
     if (reopening) g_messageLock = saved_lock;
+    return result;
+}
+
+uint32_t QVStack::RunModalLoop()
+{
+    QVScreen* screen = QVScreenGet();
+    uint32_t result = 1;
+    while (IsOpen() && IsModal(uint32_t(m_mode)) && g_quitFlag == 0 && screen != nullptr) {
+        if (screen->Wait(kModalWaitSeconds, QVWaitDispatch::Yes, QVWaitEnd::OnAnyEvent)) break;
+        if (QVExecCheckAbortKey()) {
+            QVExecContext context;
+            context.Throw(kErrorModalAborted);
+            result = 0;
+            break;
+        }
+    }
+    if (result == 1) {
+        if (!IsOpen()) m_mode = int32_t(kModeClosed);
+    } else {
+        Close();
+        ReleaseIfUnused();
+    }
     return result;
 }
 
@@ -144,7 +220,9 @@ void QVStack::Close()
         m_stateFlags &= ~kQVStackStateClosing;
         return;
     }
-    // 4 and 5. The close messages, sent in the closing state.
+    // 4 and 5. Edit-group mode ends; the close messages, sent in the
+    // closing state.
+    StopEditingGroup();
     m_stateFlags |= kQVStackStateClosing;
     SendCloseMessages();
     // 6. The suspended focus is dropped and the current card closes.
@@ -152,6 +230,14 @@ void QVStack::Close()
     if (m_currentCard != nullptr) m_currentCard->Close();
     // 7. A closed stack is no longer iconified.
     if ((m_stateFlags & kQVStackStateIconified) != 0) m_stateFlags &= ~kQVStackStateIconified;
+    // 8. The stack leaves the open stacks.
+    QVOpenStacks().Remove(this);
+    // 9. The window is hidden, or destroyed when the stack asks for it.
+    if (m_window != nullptr) {
+        m_window->visible = false;
+        m_window->iconified = false;
+        if ((m_flags & kQVStackFlagDestroyWindow) != 0) DestroyWindow();
+    }
     // 10. One opening fewer is counted, or the object itself closes.
     if ((m_extraState & kQVStackExtraSubstackOpenCount) != 0) {
         if (m_openCount > 0) m_openCount -= 1;
@@ -166,6 +252,17 @@ void QVStack::Close()
 
 void QVStack::ReleaseIfUnused()
 {
-    // FIXME: the main stack is queued on the list of closed stacks awaiting
-    // deletion once that list exists.
+    QVStack* main = this;
+    while (main->GetOwnerStack() != nullptr)
+        main = main->GetOwnerStack();
+    if (main->IsOpen() || (main->m_flags & kQVStackFlagDestroyStack) == 0) return;
+    bool substack_open = false;
+    QVRingForEach<QVStack>(main->m_substacks, [&](QVStack& substack) {
+        substack_open = substack.IsOpen();
+        return !substack_open;
+    });
+    if (substack_open) return;
+    // Queued again at the end, for the main loop to delete.
+    QVClosedStacks().Remove(main);
+    QVClosedStacks().Add(main);
 }

@@ -196,6 +196,8 @@ QVStreamStatus QVStack::Save(
 {
     if (IsTopLevel()) g_recordTailWritten = false;
     if (g_recordTailWritten) return kQVStreamStatusNormal;
+    // A group being edited goes back into its group first.
+    StopEditingGroup();
     g_objectSaveOffset = QVPoint { 0, 0 };
 
     // 1. The font table: the entries the file had first, so that indices

@@ -8,6 +8,7 @@
 #include "QVAutoValue.h"
 #include "QVDeletedObjectPool.h"
 #include "QVDispatcher.h"
+#include "QVEngineGlobals.h"
 #include "QVEngineUtil.h"
 #include "QVEventQueue.h"
 #include "QVGlobals.h"
@@ -25,6 +26,7 @@
 #include "QVCard.h"
 #include "QVGroup.h"
 #include "QVStack.h"
+#include "QVStackList.h"
 
 #include "QVImage.h"
 
@@ -496,6 +498,7 @@ bool QVEngineRunLoopIteration()
 
     QVScreen* screen = QVScreenGet();
     if (screen != nullptr) screen->Wait(g_maximumWait, QVWaitDispatch::Yes, QVWaitEnd::OnAnyEvent);
+    QVOpenStacks().EndEventUpdateAll();
     QVUtilExecStateReset(true);
     if ((g_pendingWork & kQVPendingWorkRedraw) != 0) QVEngineFlushPending(kQVPendingWorkRedraw);
 
@@ -520,7 +523,9 @@ int32_t QVGlobalsFinalize()
     QVDispatcher* dispatcher = QVDispatcherGet();
     QVScreen* screen = QVScreenGet();
 
-    // 3. Close every open stack.
+    // 3. Close every open stack. The quit that led here no longer stops
+    // handlers: the close messages run to their end.
+    QVExitToTopFlag = 0;
     if (dispatcher != nullptr)
         dispatcher->ForEachStackAndSubstack(
             [](QVStack* stack, void*) {

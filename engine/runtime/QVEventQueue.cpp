@@ -111,11 +111,12 @@ QVExecStatus SendToDefaultCard(const char* message)
         QVMessageOrigin::Event, QVMessageDelivery::Normal);
 }
 
-// FIXME: stack and window coordinates are the same until stacks have a view
-// transform (QVStack::ViewToStackPoint).
-QVPoint ViewToStackPoint(QVObject*, int32_t x, int32_t y)
+// A window point in the stack's own coordinates, through its view.
+QVPoint ViewToStackPoint(QVObject* target, int32_t x, int32_t y)
 {
-    return { static_cast<int16_t>(x), static_cast<int16_t>(y) };
+    QVPoint point { static_cast<int16_t>(x), static_cast<int16_t>(y) };
+    auto* stack = dynamic_cast<QVStack*>(target);
+    return stack != nullptr ? stack->ViewToStackPoint(point) : point;
 }
 
 uint32_t Difference(int32_t a, int32_t b)

@@ -55,6 +55,16 @@ QVObject* LoadStackFromData(const uint8_t* bytes, uint32_t length)
     return status == kQVStreamStatusNormal ? stack : nullptr;
 }
 
+// A deleted main stack leaves the dispatcher, which schedules its deletion.
+void DestroyStack(QVObject& stack)
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    if (dispatcher != nullptr)
+        dispatcher->DestroyStack(static_cast<QVStack*>(&stack), false);
+    else
+        stack.ScheduleDeletion();
+}
+
 } // namespace
 
 void QVRuntimeInstall()
@@ -73,6 +83,7 @@ void QVRuntimeInstall()
     services.find_stack_by_name = FindStackByName;
     services.find_stack_by_id = FindStackById;
     services.load_stack_from_data = LoadStackFromData;
+    services.destroy_stack = DestroyStack;
     services.url_get = QVUtilUrlGet;
     services.url_put = QVUtilUrlPut;
     services.url_is_url = QVUtilIsUrl;

@@ -17,6 +17,8 @@
 #include "QVStatementClasses.h"
 
 #include "QVObject.h"
+#include "QVGlobals.h"
+#include "QVLayerServices.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -138,14 +140,21 @@ void QVFindStatement::Exec(QVExecContext& context)
 {
     QVStringRef text = nullptr;
     if (!context.EvalExprAsString(m_text, kExecFindText, text)) return;
-    bool empty = QVStringGetLength(text) == 0;
-    QVValueRelease(text);
-    if (empty) {
+    if (QVStringGetLength(text) == 0) {
         // No search: there is no found text to unmark either.
+        QVValueRelease(text);
         context.SetResultToCString("not found");
         return;
     }
-    ThrowNoStack(context);
+    QVObject* stack = g_defaultStack.GetObject();
+    auto find_text = QVObjectTreeServicesGet().find_text;
+    if (stack == nullptr || find_text == nullptr) {
+        QVValueRelease(text);
+        ThrowNoStack(context);
+        return;
+    }
+    find_text(*stack, context, m_mode, text, m_field);
+    QVValueRelease(text);
 }
 
 // mark and unmark.
@@ -232,9 +241,18 @@ void QVMarkStatement::Exec(QVExecContext& context)
         ThrowNoStack(context);
         return;
     }
-    default:
-        ThrowNoStack(context);
+    default: {
+        // Every card, or those where the condition holds, of the default
+        // stack.
+        QVObject* stack = g_defaultStack.GetObject();
+        auto mark_cards = QVObjectTreeServicesGet().mark_cards_where;
+        if (stack == nullptr || mark_cards == nullptr) {
+            ThrowNoStack(context);
+            return;
+        }
+        mark_cards(*stack, context, m_form == kWhere ? m_where : nullptr, m_mark);
         return;
+    }
     }
 }
 

@@ -15,6 +15,8 @@
 #include "QVVariable.h"
 
 #include "QVEngineGlobals.h"
+#include "QVGlobals.h"
+#include "QVLayerServices.h"
 
 #include "QVData.h"
 #include "QVError.h"
@@ -172,10 +174,18 @@ QVParseResult QVSortStatement::Parse(QVScriptPoint& point)
 
 void QVSortStatement::Exec(QVExecContext& context)
 {
-    // FIXME: the cards of a stack sort once stacks can be found from
-    // scripts; until then there is no stack to sort.
+    // The cards of the default stack.
     if (m_container == nullptr || m_unit == kUnitCards || m_unit == kUnitMarkedCards) {
-        context.Throw(kExecSort);
+        QVObject* stack = g_defaultStack.GetObject();
+        auto sort_cards = QVObjectTreeServicesGet().sort_cards;
+        if (stack == nullptr || sort_cards == nullptr) {
+            context.Throw(kExecSort);
+            return;
+        }
+        if (!sort_cards(*stack, context, m_direction == kDescending, m_type, m_key,
+                m_unit == kUnitMarkedCards)
+            && !context.HasError())
+            context.Throw(kExecSort);
         return;
     }
     QVStringRef text = nullptr;

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Runs the card navigation benchmark (going to the next card 10,000 times
+with four empty handlers per step) and the same steps in Python 3 calling
+four empty functions each, and prints the figures side by side. With --runs
+N each runs N times and the medians are printed."""
+
+import argparse
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+STEPS = 10_000
+NAME = "BM_GoToNextCard"
+
+
+def close_card():
+    pass
+
+
+def pre_open_card():
+    pass
+
+
+def open_card():
+    pass
+
+
+def open_control():
+    pass
+
+
+def python_seconds():
+    start = time.perf_counter()
+    for _ in range(STEPS):
+        close_card()
+        pre_open_card()
+        open_card()
+        open_control()
+    return time.perf_counter() - start
+
+
+def engine_seconds(binary):
+    output = subprocess.run(
+        [binary, f"--benchmark_filter={NAME}"],
+        check=True, capture_output=True, text=True).stdout
+    match = re.search(NAME + r"\S*\s+([\d.]+) ms", output)
+    if match is None:
+        sys.exit("no figure in the benchmark output:\n" + output)
+    return float(match.group(1)) / 1000
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary", help="path/to/engine_bench")
+    parser.add_argument("--runs", type=int, default=1)
+    arguments = parser.parse_args()
+    engine = statistics.median(engine_seconds(arguments.binary) for _ in range(arguments.runs))
+    python = statistics.median(python_seconds() for _ in range(arguments.runs))
+    print(f"going to the next card, {STEPS} steps of four empty handlers:")
+    print(f"  engine: {engine:.4f} s ({engine / STEPS * 1e9:.0f} ns per step)")
+    print(f"  python: {python:.4f} s ({python / STEPS * 1e9:.0f} ns per step)")
+    print(f"  engine / python: {engine / python:.2f} (goal: at most 1)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,209 @@
+// The recent-card and pushed-card histories.
+
+#include "QVCardHistory.h"
+
+#include "QVCard.h"
+#include "QVStack.h"
+
+#include "QVGlobals.h"
+#include "QVObjectHandle.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <new>
+
+namespace {
+
+constexpr uint32_t kRecentLimit = 32;
+constexpr uint32_t kPropertyShortName = 217;
+
+} // namespace
+
+struct QVCardHistory::Entry : QVListNode {
+    explicit Entry(QVCard* held)
+        : card(held)
+    {
+    }
+    QVCard* Card() const { return static_cast<QVCard*>(card.GetObject()); }
+    QVObjectHandle card;
+};
+
+QVCardHistory::QVCardHistory(Limit limit)
+    : m_limit(limit)
+{
+}
+
+QVCardHistory::~QVCardHistory()
+{
+    while (m_head != nullptr)
+        delete m_head->RemoveFrom(m_head);
+}
+
+void QVCardHistory::RemoveEntry(Entry* entry)
+{
+    if (entry == m_anchor) m_anchor = entry->IsAlone() ? nullptr : entry->GetNext();
+    delete entry->RemoveFrom(m_head);
+    m_count -= 1;
+}
+
+void QVCardHistory::InsertFront(QVCard* card)
+{
+    auto* entry = new (std::nothrow) Entry(card);
+    if (entry == nullptr) return;
+    if (m_head == nullptr) m_anchor = entry;
+    entry->InsertFront(m_head);
+    m_count += 1;
+}
+
+void QVCardHistory::Trim()
+{
+    // Entries whose card is gone.
+    while (m_head != nullptr) {
+        Entry* dead = nullptr;
+        QVListNode* node = m_head;
+        do {
+            if (static_cast<Entry*>(node)->Card() == nullptr) dead = static_cast<Entry*>(node);
+            node = node->GetNext();
+        } while (dead == nullptr && node != m_head);
+        if (dead == nullptr) break;
+        RemoveEntry(dead);
+    }
+    if (m_limit != Limit::Recent) return;
+    // The oldest entries past the limit: the one just before the head.
+    while (m_count > kRecentLimit) {
+        auto* oldest = static_cast<Entry*>(m_head->GetPrev());
+        if (oldest == m_anchor) m_anchor = m_head;
+        delete oldest->RemoveFrom(m_head);
+        m_count -= 1;
+    }
+}
+
+void QVCardHistory::AddRecent(QVCard* card)
+{
+    Trim();
+    if (card == nullptr || g_properties.lock_recent) return;
+    if (m_head != nullptr && static_cast<Entry*>(m_head)->Card() == card) return;
+    InsertFront(card);
+    Trim();
+}
+
+void QVCardHistory::RemoveCard(const QVCard* card)
+{
+    Trim();
+    while (m_head != nullptr) {
+        Entry* found = nullptr;
+        QVListNode* node = m_head;
+        do {
+            if (static_cast<Entry*>(node)->Card() == card) found = static_cast<Entry*>(node);
+            node = node->GetNext();
+        } while (found == nullptr && node != m_head);
+        if (found == nullptr) break;
+        RemoveEntry(found);
+    }
+}
+
+void QVCardHistory::RemoveStack(const QVStack* stack)
+{
+    Trim();
+    while (m_head != nullptr) {
+        Entry* found = nullptr;
+        QVListNode* node = m_head;
+        do {
+            QVCard* card = static_cast<Entry*>(node)->Card();
+            if (card != nullptr && card->GetParent() == stack) found = static_cast<Entry*>(node);
+            node = node->GetNext();
+        } while (found == nullptr && node != m_head);
+        if (found == nullptr) break;
+        RemoveEntry(found);
+    }
+}
+
+bool QVCardHistory::GetNamesOrIds(const QVStack* stack, uint32_t property_id, QVStringRef& r_text)
+{
+    Trim();
+    QVStringRef text = nullptr;
+    if (!QVStringCreateMutable(0, &text)) return false;
+    bool ok = true;
+    bool first = true;
+    if (m_head != nullptr) {
+        QVListNode* node = m_head;
+        do {
+            QVCard* card = static_cast<Entry*>(node)->Card();
+            if (card != nullptr && (stack == nullptr || card->GetParent() == stack)) {
+                QVStringRef name = nullptr;
+                ok = card->GetNameProperty(
+                    property_id == kPropertyShortName ? kQVNameFormShortName : kQVNameFormLongId,
+                    0, name);
+                if (ok && !first) ok = QVStringAppendNativeChar(text, '\n');
+                if (ok) ok = QVStringAppend(text, name);
+                if (name != nullptr) QVValueRelease(name);
+                first = false;
+            }
+            node = node->GetNext();
+        } while (ok && node != m_head);
+    }
+    if (!ok) {
+        QVValueRelease(text);
+        return false;
+    }
+    r_text = text;
+    return true;
+}
+
+QVCard* QVCardHistory::Peek(int32_t steps) const
+{
+    if (m_head == nullptr) return nullptr;
+    QVListNode* node = m_head;
+    for (int32_t step = 0; step < (steps <= 0 ? -steps : steps); step++)
+        node = steps <= 0 ? node->GetNext() : node->GetPrev();
+    return static_cast<Entry*>(node)->Card();
+}
+
+void QVCardHistory::GoToCard(QVCard* card)
+{
+    auto* stack = static_cast<QVStack*>(card->GetParent());
+    if (stack == nullptr || stack->GetType() != kQVObjectTypeStack) return;
+    stack->SetCurrentCard(card, kQVCardMovePlain);
+    stack->OpenInMode(stack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0);
+    g_defaultStack.SetObject(stack);
+}
+
+bool QVCardHistory::Move(int32_t steps)
+{
+    Trim();
+    if (m_head == nullptr) return false;
+    for (int32_t step = 0; step < (steps <= 0 ? -steps : steps); step++)
+        m_head = steps <= 0 ? m_head->GetNext() : m_head->GetPrev();
+    QVCard* card = static_cast<Entry*>(m_head)->Card();
+    if (card != nullptr) GoToCard(card);
+    return true;
+}
+
+void QVCardHistory::Push(QVCard* card)
+{
+    if (card != nullptr) InsertFront(card);
+}
+
+QVCard* QVCardHistory::Pop()
+{
+    if (m_head == nullptr) return nullptr;
+    auto* newest = static_cast<Entry*>(m_head);
+    QVCard* card = newest->Card();
+    RemoveEntry(newest);
+    return card;
+}
+
+// The histories live as long as the process, so that a stack destroyed at
+// any time still finds them.
+QVCardHistory& QVRecentCards()
+{
+    static QVCardHistory* history = new QVCardHistory(QVCardHistory::Limit::Recent);
+    return *history;
+}
+
+QVCardHistory& QVPushedCards()
+{
+    static QVCardHistory* history = new QVCardHistory(QVCardHistory::Limit::None);
+    return *history;
+}

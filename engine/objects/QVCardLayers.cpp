@@ -1,0 +1,124 @@
+// Changing which controls a card shows and in which layer order: adding and
+// removing a control's reference, moving a control to a layer or before
+// another, following a changed id, and the card's size.
+
+#include "QVCard.h"
+
+#include "QVCardObjectRef.h"
+#include "QVObjectRing.h"
+#include "QVStack.h"
+
+#include <new>
+
+namespace {
+
+constexpr uint16_t kBottomLayer = 1;
+
+} // namespace
+
+QVCardObjectRef* QVCard::FindReference(const QVObject* control)
+{
+    QVCardObjectRef* found = nullptr;
+    QVRingForEach<QVCardObjectRef>(m_references, [&](QVCardObjectRef& reference) {
+        if (reference.GetControl() == control) found = &reference;
+        return found == nullptr;
+    });
+    return found;
+}
+
+QVCardObjectRef* QVCard::AddObject(QVObject* control)
+{
+    if (control == nullptr) return nullptr;
+    if (IsOpen()) control->SetParent(this);
+    auto* reference = new (std::nothrow) QVCardObjectRef(this, control->GetId());
+    if (reference == nullptr) return nullptr;
+    reference->SetControl(control);
+    reference->AppendTo(m_references);
+    if (IsOpen()) control->Open();
+    return reference;
+}
+
+bool QVCard::RemoveObject(QVObject* control)
+{
+    QVCardObjectRef* reference = FindReference(control);
+    if (reference == nullptr) return false;
+    delete reference->RemoveFrom(m_references);
+    if (IsOpen()) {
+        control->Close();
+        control->SetParent(GetParent());
+    }
+    return true;
+}
+
+void QVCard::RelayerChild(QVObject* control, QVObject* before)
+{
+    if (control == before) return;
+    QVCardObjectRef* moving = FindReference(control);
+    if (moving == nullptr) return;
+    QVCardObjectRef* target = before != nullptr ? FindReference(before) : nullptr;
+    if (before != nullptr && target == nullptr) return;
+    // Already just below the control it goes before.
+    if (target != nullptr && moving->GetNext() == target && target != m_references) return;
+    moving->RemoveFrom(m_references);
+    if (target == nullptr) {
+        moving->AppendTo(m_references);
+    } else if (target == m_references) {
+        moving->InsertFront(m_references);
+    } else {
+        moving->InsertBefore(target);
+    }
+}
+
+bool QVCard::InsertObjectAtLayer(QVObject* control, uint16_t layer)
+{
+    if (!IsOpen() || control == nullptr) return false;
+    QVObject* parent = control->GetParent();
+    // A control of a group or of another card is not moved by layer here.
+    if (parent != nullptr && parent != this && parent != GetParent()) return false;
+    QVCardObjectRef* reference = FindReference(control);
+    if (reference == nullptr) {
+        reference = new (std::nothrow) QVCardObjectRef(this, control->GetId());
+        if (reference == nullptr) return false;
+        reference->SetControl(control);
+    } else {
+        reference->RemoveFrom(m_references);
+    }
+    control->SetParent(this);
+    uint32_t count = CountReferences();
+    if (layer <= kBottomLayer || m_references == nullptr) {
+        reference->InsertFront(m_references);
+    } else if (layer > count) {
+        reference->AppendTo(m_references);
+    } else {
+        // Just above the control now at layer - 1.
+        QVListNode* below = m_references;
+        for (uint16_t step = 2; step < layer; step++)
+            below = below->GetNext();
+        reference->InsertBefore(below->GetNext());
+    }
+    return true;
+}
+
+void QVCard::ChangeObjectId(uint32_t old_id, uint32_t new_id)
+{
+    QVRingForEach<QVCardObjectRef>(m_references, [&](QVCardObjectRef& reference) {
+        if (reference.GetId() != old_id) return true;
+        reference.SetId(new_id);
+        reference.Unbind();
+        return false;
+    });
+}
+
+void QVCard::RefreshReferenceIds()
+{
+    QVRingForEach<QVCardObjectRef>(m_references, [&](QVCardObjectRef& reference) {
+        QVObject* control = reference.GetControl();
+        if (control != nullptr) reference.SetId(control->GetId());
+        return true;
+    });
+}
+
+void QVCard::SetSize(uint16_t width, uint16_t height)
+{
+    SetRectValue(QVRectangle { 0, 0, width, height });
+}

@@ -1,0 +1,155 @@
+// A stack's life as an object: deleting it with its substacks (every one
+// asked first, so that a refusal deletes nothing), the id and name setters,
+// and the free name a pasted stack takes.
+
+#include "QVStack.h"
+
+#include "QVCard.h"
+#include "QVLayerServices.h"
+#include "QVObjectRing.h"
+#include "QVPredefinedNames.h"
+
+#include "QVExecContext.h"
+#include "QVParameter.h"
+
+#include "QVName.h"
+#include "QVNumber.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+// A stack id below the stack's id counter.
+constexpr uint32_t kErrorIdBelowCounter = 557;
+// The object may not be deleted.
+constexpr uint32_t kErrorNotDeletable = 347;
+// The object's extra flag while it is being deleted.
+constexpr uint32_t kExtraFlagBeingDeleted = 1u << 24;
+
+void ReportNotDeletable(QVObject& object)
+{
+    QVStringRef long_name = nullptr;
+    if (!object.GetNamePropertyDefault(kQVNameFormLongName, long_name)) long_name = nullptr;
+    auto add_error = QVScriptServicesGet().add_execution_error;
+    if (add_error != nullptr) add_error(kErrorNotDeletable, long_name);
+    if (long_name != nullptr) QVValueRelease(long_name);
+}
+
+bool IsKnownStackName(QVNameRef name)
+{
+    auto find = QVRuntimeServicesGet().find_stack_by_name;
+    return find != nullptr && find(name) != nullptr;
+}
+
+} // namespace
+
+bool QVStack::CheckDeletable()
+{
+    if (!QVObject::CheckDeletable()) return false;
+    if ((m_flags & kQVStackFlagCantDelete) != 0 || IsEditingGroup()) {
+        ReportNotDeletable(*this);
+        return false;
+    }
+    // Every substack is asked before anything goes.
+    return QVRingForEach<QVStack>(
+        m_substacks, [](QVStack& substack) { return substack.CheckDeletable(); });
+}
+
+bool QVStack::Delete()
+{
+    if (!CheckDeletable()) return false;
+    while (m_substacks != nullptr) {
+        auto* substack = static_cast<QVStack*>(m_substacks);
+        substack->DeleteStack();
+    }
+    DeleteStack();
+    return true;
+}
+
+void QVStack::DeleteStack()
+{
+    SetExtraFlag(true, kExtraFlagBeingDeleted);
+    if (IsOpen()) {
+        m_flags |= kQVStackFlagDestroyWindow;
+        Close();
+    }
+    QVCard* card = m_currentCard != nullptr ? m_currentCard : static_cast<QVCard*>(m_cards);
+    if (card != nullptr) QVCardSendMessage(*card, kQVNameDeleteStack, 0);
+    DestroyWindow();
+    QVStack* owner = GetOwnerStack();
+    if (owner != nullptr) {
+        RemoveFrom(owner->m_substacks);
+        if (owner->m_substacks == nullptr) owner->EndSubstackOpenCount(true);
+        RemoveReferences();
+        ScheduleDeletion();
+        return;
+    }
+    // A main stack leaves the dispatcher, which deletes it.
+    auto destroy = QVRuntimeServicesGet().destroy_stack;
+    RemoveReferences();
+    if (destroy != nullptr)
+        destroy(*this);
+    else
+        ScheduleDeletion();
+}
+
+void QVStack::SetId(QVExecContext& context, uint32_t part, uint32_t id)
+{
+    if (id == GetId()) return;
+    if (id < m_idCounter) {
+        context.ThrowWithNumber(kErrorIdBelowCounter, id);
+        return;
+    }
+    m_idCounter = id;
+    QVObject::SetId(context, part, id);
+}
+
+void QVStack::SetName(QVExecContext& context, uint32_t part, QVNameRef name)
+{
+    QVStringRef text = nullptr;
+    QVNameRef cleaned = nullptr;
+    bool made = QVStringMutableCopy(QVNameGetString(name), &text)
+        && QVStringFindAndReplaceChar(text, ',', '_', kQVStringCompareExact);
+    if (made && QVStringGetLength(text) == 0) {
+        QVValueRelease(text);
+        text = nullptr;
+        made = QVStringCreateWithCString("Untitled", &text);
+    }
+    if (!made || !QVNameCreateAndRelease(text, &cleaned)) {
+        if (text != nullptr && !made) QVValueRelease(text);
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVObject::SetName(context, part, cleaned);
+    QVValueRelease(cleaned);
+    MarkTitleDirty();
+    UpdateWindowTitle();
+}
+
+bool QVStack::TakeFreeName()
+{
+    if (!IsKnownStackName(GetName())) return true;
+    QVStringRef base = QVNameIsEmpty(GetName()) ? nullptr : QVNameGetString(GetName());
+    QVStringRef unnamed = nullptr;
+    if (base == nullptr) {
+        if (!QVStringCreateWithCString("Unnamed", &unnamed)) return false;
+        base = unnamed;
+    }
+    bool ok = false;
+    for (uint32_t copy = 1;; copy++) {
+        QVStringRef text = nullptr;
+        bool made = copy == 1 ? QVStringFormat(&text, "Copy of %@", base)
+                              : QVStringFormat(&text, "Copy (%d) of %@", copy, base);
+        QVNameRef name = nullptr;
+        if (!made || !QVNameCreateAndRelease(text, &name)) break;
+        if (!IsKnownStackName(name)) {
+            SetNameValue(name);
+            QVValueRelease(name);
+            ok = true;
+            break;
+        }
+        QVValueRelease(name);
+    }
+    if (unnamed != nullptr) QVValueRelease(unnamed);
+    return ok;
+}

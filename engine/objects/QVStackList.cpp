@@ -1,0 +1,260 @@
+// The open-stack list's window order and top stack, and the list of closed
+// stacks waiting for deletion.
+
+#include "QVStackList.h"
+
+#include "QVStack.h"
+
+#include "QVGlobals.h"
+#include "QVLayerServices.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <new>
+
+namespace {
+
+constexpr uint32_t kPropertyShortName = 217;
+constexpr uint32_t kPropertyFileName = 309;
+// The modes a stack comes in front of: palettes and above while palettes
+// are raised, else modal stacks and above.
+constexpr uint32_t kFrontModeRaised = kQVStackModePalette;
+constexpr uint32_t kFrontModeNotRaised = kQVStackModeModal;
+constexpr uint32_t kLastMode = 15;
+
+} // namespace
+
+struct QVStackList::Node : QVListNode {
+    explicit Node(QVStack* held)
+        : stack(held)
+    {
+    }
+    QVStack* stack;
+};
+
+QVStackList::QVStackList(Restacking restack)
+    : m_restack(restack)
+{
+}
+
+QVStackList::~QVStackList()
+{
+    while (m_nodes != nullptr)
+        delete m_nodes->RemoveFrom(m_nodes);
+}
+
+QVStackList::Node* QVStackList::Find(const QVStack* stack) const
+{
+    if (m_nodes == nullptr) return nullptr;
+    QVListNode* node = m_nodes;
+    do {
+        auto* entry = static_cast<Node*>(node);
+        if (entry->stack == stack) return entry;
+        node = node->GetNext();
+    } while (node != m_nodes);
+    return nullptr;
+}
+
+bool QVStackList::Contains(const QVStack* stack) const
+{
+    return Find(stack) != nullptr;
+}
+
+uint32_t QVStackList::Count() const
+{
+    uint32_t count = 0;
+    if (m_nodes == nullptr) return 0;
+    QVListNode* node = m_nodes;
+    do {
+        count += 1;
+        node = node->GetNext();
+    } while (node != m_nodes);
+    return count;
+}
+
+void QVStackList::Add(QVStack* stack)
+{
+    if (stack == nullptr) return;
+    if (Find(stack) == nullptr) {
+        auto* node = new (std::nothrow) Node(stack);
+        if (node == nullptr) return;
+        node->AppendTo(m_nodes);
+    }
+    Restack(stack);
+}
+
+void QVStackList::Remove(QVStack* stack)
+{
+    Node* node = Find(stack);
+    if (node == nullptr) return;
+    delete node->RemoveFrom(m_nodes);
+    m_changed = 1;
+    Restack(nullptr);
+}
+
+namespace {
+
+// Whether a stays in front of b: a modal stack stays in front of a sheet,
+// a sheet never in front of a modal stack, else the higher mode.
+bool StaysAbove(uint32_t a, uint32_t b)
+{
+    if (a == kQVStackModeSheet && b == kQVStackModeModal) return false;
+    if (a == kQVStackModeModal && b == kQVStackModeSheet) return true;
+    return a > b;
+}
+
+} // namespace
+
+void QVStackList::Restack(QVStack* stack)
+{
+    if (m_restack == Restacking::No) return;
+    if (stack != nullptr && m_nodes != nullptr) {
+        Node* own = Find(stack);
+        if (own != nullptr) {
+            uint32_t threshold
+                = g_properties.raise_palettes ? kFrontModeRaised : kFrontModeNotRaised;
+            uint32_t mode = stack->GetMode();
+            Node* last_above = nullptr;
+            QVListNode* node = m_nodes;
+            do {
+                auto* entry = static_cast<Node*>(node);
+                if (entry != own && entry->stack != nullptr) {
+                    uint32_t other = entry->stack->GetMode();
+                    if (other >= threshold && StaysAbove(other, mode)) last_above = entry;
+                }
+                node = node->GetNext();
+            } while (node != m_nodes);
+            own->RemoveFrom(m_nodes);
+            // Right after the last stack that stays in front of it, else at
+            // the front.
+            if (last_above != nullptr)
+                own->InsertBefore(last_above->GetNext());
+            else
+                own->InsertFront(m_nodes);
+        }
+    }
+    ChooseTopStack();
+}
+
+void QVStackList::ChooseTopStack()
+{
+    m_topStack.SetObject(nullptr);
+    if (m_nodes == nullptr) return;
+    for (uint32_t mode = kQVStackModeEditable; mode <= kLastMode; mode++) {
+        QVListNode* node = m_nodes;
+        do {
+            QVStack* stack = static_cast<Node*>(node)->stack;
+            if (stack != nullptr && stack->GetMode() == mode
+                && (stack->GetStateFlags() & kQVStackStateDestroying) == 0) {
+                m_topStack.SetObject(stack);
+                return;
+            }
+            node = node->GetNext();
+        } while (node != m_nodes);
+    }
+}
+
+QVStack* QVStackList::GetTopStack() const
+{
+    return static_cast<QVStack*>(m_topStack.GetObject());
+}
+
+QVStack* QVStackList::GetNthStack(uint32_t number) const
+{
+    if (m_nodes == nullptr || number == 0) return nullptr;
+    QVListNode* node = m_nodes;
+    uint32_t index = 1;
+    do {
+        QVStack* stack = static_cast<Node*>(node)->stack;
+        if (stack != nullptr) {
+            if (index == number) return stack;
+            index += 1;
+        }
+        node = node->GetNext();
+    } while (node != m_nodes);
+    return nullptr;
+}
+
+bool QVStackList::GetNames(uint32_t property_id, QVStringRef& r_text) const
+{
+    QVStringRef text = nullptr;
+    if (!QVStringCreateMutable(0, &text)) return false;
+    bool ok = true;
+    bool first = true;
+    if (m_nodes != nullptr) {
+        QVListNode* node = m_nodes;
+        do {
+            QVStack* stack = static_cast<Node*>(node)->stack;
+            if (stack != nullptr) {
+                QVStringRef name = nullptr;
+                if (property_id == kPropertyFileName) {
+                    name = stack->GetFileName() != nullptr
+                        ? static_cast<QVStringRef>(QVValueRetain(stack->GetFileName()))
+                        : static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+                } else if (property_id == kPropertyShortName) {
+                    ok = stack->GetNameProperty(kQVNameFormShortName, 0, name);
+                }
+                if (ok && !first) ok = QVStringAppendNativeChar(text, '\n');
+                if (ok && name != nullptr) ok = QVStringAppend(text, name);
+                if (name != nullptr) QVValueRelease(name);
+                first = false;
+            }
+            node = node->GetNext();
+        } while (ok && node != m_nodes);
+    }
+    if (!ok) {
+        QVValueRelease(text);
+        return false;
+    }
+    r_text = text;
+    return true;
+}
+
+void QVStackList::EndEventUpdateAll()
+{
+    for (uint32_t number = 1;; number++) {
+        QVStack* stack = GetNthStack(number);
+        if (stack == nullptr) break;
+        stack->EndEventUpdate();
+    }
+}
+
+void QVStackList::CloseAll()
+{
+    while (m_nodes != nullptr) {
+        QVListNode* front = m_nodes;
+        QVStack* stack = static_cast<Node*>(front)->stack;
+        if (stack != nullptr) stack->Close();
+        // A stack that did not leave the list on its close leaves it now.
+        if (m_nodes == front) delete front->RemoveFrom(m_nodes);
+    }
+}
+
+void QVStackList::DeletePending()
+{
+    uint8_t saved_lock = g_messageLock;
+    g_messageLock = 1;
+    while (m_nodes != nullptr) {
+        auto* node = static_cast<Node*>(m_nodes->RemoveFrom(m_nodes));
+        QVStack* stack = node->stack;
+        delete node;
+        if (stack != nullptr && !stack->IsOpen()) delete stack;
+    }
+    g_messageLock = saved_lock;
+}
+
+// The lists live as long as the process: a stack destroyed at any time
+// still finds them.
+QVStackList& QVOpenStacks()
+{
+    static QVStackList* list = new QVStackList(QVStackList::Restacking::Yes);
+    return *list;
+}
+
+QVStackList& QVClosedStacks()
+{
+    static QVStackList* list = new QVStackList(QVStackList::Restacking::No);
+    return *list;
+}

@@ -1,0 +1,933 @@
+// The stack's property rows: flags, window decorations and style, size
+// limits, identity and files, the card and substack lists, and the
+// decorations value type. Rows whose operations need parts of the engine
+// that are not built yet (the view and full-screen modes, link colours, the
+// compositor, edit-group mode) are in the table with their types and no
+// accessors.
+
+#include "QVObjectProperties.h"
+
+#include "QVCard.h"
+#include "QVCardObjectRef.h"
+#include "QVGroup.h"
+#include "QVCardHistory.h"
+#include "QVObjectRing.h"
+#include "QVStack.h"
+#include "QVStackWindow.h"
+
+#include "QVExecContext.h"
+
+#include "QVMemory.h"
+#include "QVName.h"
+#include "QVNumber.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using T = QVPropertyType;
+
+// Property ids of the stack's rows.
+enum : uint32_t {
+    kPropEditBackground = 25,
+    kPropStackFiles = 27,
+    kPropLockScreen = 35,
+    kPropIgnoreMouseEvents = 48,
+    kPropMinStackFileVersion = 144,
+    kPropEditMenus = 148,
+    kPropShowInvisibles = 159,
+    kPropLinkColor = 174,
+    kPropLinkHiliteColor = 175,
+    kPropLinkVisitedColor = 176,
+    kPropUnderlineLinks = 177,
+    kPropNumber = 225,
+    kPropShadow = 265,
+    kPropFullscreen = 305,
+    kPropFullscreenMode = 306,
+    kPropScaleFactor = 307,
+    kPropScriptOnly = 308,
+    kPropFileName = 309,
+    kPropSaveCompressed = 310,
+    kPropCantAbort = 312,
+    kPropAlwaysTrue = 313,
+    kPropCantDelete = 314,
+    kPropCantModify = 316,
+    kPropCloseBox = 319,
+    kPropDraggable = 320,
+    kPropResizable = 321,
+    kPropZoomBox = 322,
+    kPropMinWidth = 323,
+    kPropMinHeight = 324,
+    kPropMaxWidth = 325,
+    kPropMaxHeight = 326,
+    kPropIconic = 327,
+    kPropStartUpIconic = 328,
+    kPropRecentCards = 329,
+    kPropRecentNames = 330,
+    kPropMainStack = 331,
+    kPropSubstacks = 332,
+    kPropBackgroundIds = 333,
+    kPropBackgroundNames = 334,
+    kPropCardIds = 335,
+    kPropCardNames = 336,
+    kPropExternals = 337,
+    kPropExternalPackages = 338,
+    kPropExternalCommands = 339,
+    kPropExternalFunctions = 340,
+    kPropDestroyStack = 341,
+    kPropDestroyWindow = 342,
+    kPropAlwaysBuffer = 343,
+    kPropMode = 346,
+    kPropWindowManagerPlace = 347,
+    kPropPixmapId = 348,
+    kPropWindowId = 349,
+    kPropHcAddressing = 350,
+    kPropHcStack = 351,
+    kPropDynamicPaths = 352,
+    kPropDecorations = 353,
+    kPropSize = 354,
+    kPropFreeSize = 355,
+    kPropMainStackLongId = 356,
+    kPropMenubar = 368,
+    kPropCharset = 369,
+    kPropFormatForPrinting = 370,
+    kPropWindowShape = 371,
+    kPropMetal = 372,
+    kPropSystemWindow = 373,
+    kPropLiveResizing = 374,
+    kPropMinimizeBox = 375,
+    kPropMaximizeBox = 376,
+    kPropCollapseBox = 377,
+    kPropScreen = 378,
+    kPropCurrentCard = 382,
+    kPropModifiedMark = 383,
+    kPropCompositorType = 384,
+    kPropCompositorCacheLimit = 385,
+    kPropCompositorTileSize = 386,
+    kPropAcceleratedRendering = 388,
+    kPropUnicodeLabel = 398,
+    kPropSharedGroupIds = 406,
+    kPropSharedGroupNames = 407,
+    kPropLayer = 458,
+    kPropStyle = 459,
+    kPropIcon = 473,
+    kPropLabel = 496,
+    kPropScroll = 564,
+    kPropDeferScreenUpdates = 629,
+    kPropDocumentFilename = 649,
+};
+
+// Flag bits of the stack that only its properties name.
+enum : uint32_t {
+    kFlagAlwaysBuffer = 1u << 15,
+    kFlagCantAbort = 1u << 16,
+    kFlagWindowManagerPlace = 1u << 20,
+    kFlagHcStack = 1u << 23,
+    kFlagStartUpIconic = 1u << 26,
+};
+
+// Errors the setters raise.
+constexpr uint32_t kErrorBadDecoration = 556;
+constexpr uint32_t kErrorNotMainStack = 566;
+
+// What a stack reports of itself that it does not keep.
+constexpr uint32_t kReportedSize = 10000;
+// The file version every stack needs at least, and where the count starts.
+constexpr uint32_t kMinimumFileVersionFloor = 7000;
+
+QVStack& StackOf(const QVPropertyTarget& target)
+{
+    return static_cast<QVStack&>(*target.object);
+}
+
+void AnswerString(QVStringRef text, QVStringRef& r_value)
+{
+    r_value = static_cast<QVStringRef>(QVValueRetain(text != nullptr ? text : kQVEmptyString));
+}
+
+// -- The decorations value type.
+
+struct Decorations {
+    bool present;
+    uint16_t bits;
+    // A word that names no decoration: the setter reports it.
+    bool bad;
+};
+
+struct DecorationWord {
+    const char* word;
+    uint16_t bits;
+};
+
+// The words as a script gives them ("menu" brings the title bar with it).
+const DecorationWord kParseWords[] = {
+    { "title", kQVDecorationTitle },
+    { "menu", kQVDecorationTitle | kQVDecorationMenu },
+    { "minimize", kQVDecorationTitle | kQVDecorationMinimize },
+    { "maximize", kQVDecorationTitle | kQVDecorationMaximize },
+    { "close", kQVDecorationTitle | kQVDecorationClose },
+    { "metal", kQVDecorationMetal },
+    { "system", kQVDecorationSystem },
+    { "noshadow", kQVDecorationNoShadow },
+    { "forcetaskbar", kQVDecorationForceTaskbar },
+};
+
+// The words as the property reads, in this order.
+const DecorationWord kFormatWords[] = {
+    { "title", kQVDecorationTitle },
+    { "menu", kQVDecorationMenu },
+    { "minimize", kQVDecorationMinimize },
+    { "maximize", kQVDecorationMaximize },
+    { "close", kQVDecorationClose },
+    { "metal", kQVDecorationMetal },
+    { "system", kQVDecorationSystem },
+    { "noshadow", kQVDecorationNoShadow },
+    { "forcetaskbar", kQVDecorationForceTaskbar },
+};
+
+bool WordEquals(QVStringRef text, uint32_t start, uint32_t end, const char* word)
+{
+    if (std::strlen(word) != end - start) return false;
+    return QVStringSubstringIsEqualToCString(
+        text, QVRange { start, end - start }, word, kQVStringCompareCaseless);
+}
+
+bool ParseDecorations(QVExecContext&, QVStringRef text, void* r_value)
+{
+    auto& decorations = *static_cast<Decorations*>(r_value);
+    decorations = { true, 0, false };
+    if (QVStringIsEqualToCString(text, "default", kQVStringCompareCaseless)) {
+        decorations.present = false;
+        return true;
+    }
+    uint32_t length = QVStringGetLength(text);
+    if (length == 0) return true;
+    int32_t number = 0;
+    if (QVTypeConvertStringToLongInteger(text, &number)) {
+        if (number < 0 || number > 0xFFFF) return false;
+        decorations.bits = uint16_t(number | kQVDecorationNumber);
+        return true;
+    }
+    uint32_t start = 0;
+    while (start <= length) {
+        uint32_t end = start;
+        while (end < length && QVStringGetCharAtIndex(text, end) != ',') end++;
+        uint32_t first = start;
+        while (first < end && QVStringGetCharAtIndex(text, first) == ' ') first++;
+        bool known = false;
+        for (const DecorationWord& word : kParseWords)
+            if (WordEquals(text, first, end, word.word)) {
+                decorations.bits = uint16_t(decorations.bits | word.bits);
+                known = true;
+                break;
+            }
+        if (!known) decorations.bad = true;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool FormatDecorations(QVExecContext& context, const void* value, QVStringRef& r_text)
+{
+    const auto& decorations = *static_cast<const Decorations*>(value);
+    if (!decorations.present) return QVStringCreateWithCString("default", &r_text);
+    if ((decorations.bits & kQVDecorationNumber) != 0)
+        return QVStringFormat(&r_text, "%d", int32_t(decorations.bits & ~kQVDecorationNumber));
+    std::string words;
+    for (const DecorationWord& word : kFormatWords) {
+        if ((decorations.bits & word.bits) == 0) continue;
+        if (!words.empty()) words += ',';
+        words += word.word;
+    }
+    if (!QVStringCreateWithCString(words.c_str(), &r_text)) {
+        context.ThrowOutOfMemory();
+        return false;
+    }
+    return true;
+}
+
+void FreeNothing(QVExecContext&, void*) { }
+
+const QVCustomTypeDescriptor kDecorationsType = { "Interface.Decorations", sizeof(Decorations),
+    ParseDecorations, FormatDecorations, FreeNothing };
+
+void GetDecorations(QVExecContext&, const QVPropertyTarget& target, void* r_value)
+{
+    QVStack& stack = StackOf(target);
+    *static_cast<Decorations*>(r_value) = { stack.HasDecorations(), stack.GetDecorations(), false };
+}
+
+void SetDecorations(QVExecContext& context, const QVPropertyTarget& target, const void* value)
+{
+    const auto& decorations = *static_cast<const Decorations*>(value);
+    if (decorations.bad) {
+        context.Throw(kErrorBadDecoration);
+        return;
+    }
+    StackOf(target).SetDecorations(decorations.present, decorations.bits);
+}
+
+// One decoration as a boolean: true only when the decorations are present
+// with the bit set.
+template <uint16_t Bit> void GetDecorationBit(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    QVStack& stack = StackOf(target);
+    r_value = stack.HasDecorations() && (stack.GetDecorations() & Bit) != 0;
+}
+
+template <uint16_t Bit> void SetDecorationBit(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    StackOf(target).SetDecorationBit(Bit, value);
+}
+
+// The shadow is on unless the no-shadow bit is present.
+void GetShadow(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    QVStack& stack = StackOf(target);
+    r_value = !(stack.HasDecorations() && (stack.GetDecorations() & kQVDecorationNoShadow) != 0);
+}
+
+void SetShadow(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    StackOf(target).SetDecorationBit(kQVDecorationNoShadow, !value);
+}
+
+// Draggable reads the title bar; setting it only makes the decorations
+// present.
+void SetDraggable(QVExecContext&, const QVPropertyTarget& target, bool)
+{
+    QVStack& stack = StackOf(target);
+    stack.SetDecorations(true, stack.HasDecorations() ? stack.GetDecorations()
+                                                      : uint16_t(kQVDecorationsWindowDefault));
+}
+
+// -- Flags.
+
+template <uint32_t Bits> void GetFlag(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = (target.object->GetFlags() & Bits) != 0;
+}
+
+template <uint32_t Bits> void SetFlag(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    target.object->ChangeFlag(value, Bits);
+}
+
+void SetResizable(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVStack& stack = StackOf(target);
+    if (stack.ChangeFlag(value, kQVStackFlagResizable) && stack.IsOpen()) stack.RecreateWindow();
+}
+
+// An open stack in a toplevel mode follows cantModify into the editable or
+// the read-only mode.
+void SetCantModify(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVStack& stack = StackOf(target);
+    if (!stack.ChangeFlag(value, kQVStackFlagCantModify) || !stack.IsOpen()) return;
+    uint32_t mode = stack.GetMode();
+    if (mode == kQVStackModeEditable || mode == kQVStackModeToplevel)
+        stack.OpenInMode(stack.GetRect(), value ? kQVStackModeToplevel : kQVStackModeEditable,
+            nullptr, 0, 0);
+    stack.MarkTitleDirty();
+    stack.UpdateWindowTitle();
+}
+
+void GetAlwaysTrue(QVExecContext&, const QVPropertyTarget&, bool& r_value)
+{
+    r_value = true;
+}
+
+void SetNothing(QVExecContext&, const QVPropertyTarget&, bool) { }
+
+void GetIconic(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = (target.object->GetStateFlags() & kQVStackStateIconified) != 0;
+}
+
+void SetIconic(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVStack& stack = StackOf(target);
+    if (!stack.IsOpen()) return;
+    if (value)
+        stack.Iconify();
+    else
+        stack.Uniconify();
+}
+
+void GetScriptOnly(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = StackOf(target).IsScriptOnly();
+}
+
+void SetScriptOnly(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    StackOf(target).SetScriptOnly(value);
+}
+
+// -- Style and mode.
+
+const QVEnumEntry kStyleEntries[] = {
+    { "toplevel", 1, 0 },
+    { "modeless", 3, 0 },
+    { "palette", 4, 0 },
+    { "shadow", 4, 0 },
+    { "roundrect", 4, 0 },
+    { "modal", 5, 0 },
+    { "dialog", 5, 0 },
+    { "movable", 5, 0 },
+    { "sheet", 6, 0 },
+    { "drawer", 13, 0 },
+};
+const QVEnumDescriptor kStyleType = { "Interface.StackStyle",
+    uint32_t(sizeof kStyleEntries / sizeof kStyleEntries[0]), kStyleEntries };
+
+// The style bits as the value a script names: 0 and 5 to 7 read toplevel.
+void GetStyle(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    static constexpr uint32_t kNames[] = { 1, 3, 4, 5, 6, 1, 1, 1 };
+    r_value = kNames[StackOf(target).GetStyle()];
+}
+
+void SetStyle(QVExecContext&, const QVPropertyTarget& target, uint32_t value)
+{
+    uint32_t style = 0;
+    switch (value) {
+    case 3:
+        style = 1;
+        break;
+    case 4:
+        style = 2;
+        break;
+    case 5:
+    case 6:
+        style = 3;
+        break;
+    default:
+        break;
+    }
+    QVStack& stack = StackOf(target);
+    stack.SetFlagsValue((stack.GetFlags() & ~kQVStackFlagStyleMask) | style);
+    if (stack.IsOpen()) stack.RecreateWindow();
+}
+
+void GetMode(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
+{
+    r_value = int32_t(StackOf(target).GetMode());
+}
+
+void GetWindowId(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    const QVStackWindowRecord* window = StackOf(target).GetWindow();
+    r_value = window != nullptr ? window->id : 0;
+}
+
+template <uint32_t Value> void GetConstant(QVExecContext&, const QVPropertyTarget&, uint32_t& r_value)
+{
+    r_value = Value;
+}
+
+void GetZero(QVExecContext&, const QVPropertyTarget&, int32_t& r_value)
+{
+    r_value = 0;
+}
+
+void GetScroll(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
+{
+    r_value = StackOf(target).GetVerticalScroll();
+}
+
+void GetIcon(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = StackOf(target).GetIconId();
+}
+
+// -- Size limits: a minimum above the maximum raises the maximum, and a
+// maximum below the minimum lowers the minimum.
+
+enum class Limit : uint8_t { MinWidth, MinHeight, MaxWidth, MaxHeight };
+
+template <Limit Which> void GetLimit(QVExecContext&, const QVPropertyTarget& target, uint16_t& r_value)
+{
+    QVStack& stack = StackOf(target);
+    switch (Which) {
+    case Limit::MinWidth:
+        r_value = stack.GetMinWidth();
+        break;
+    case Limit::MinHeight:
+        r_value = stack.GetMinHeight();
+        break;
+    case Limit::MaxWidth:
+        r_value = stack.GetMaxWidth();
+        break;
+    case Limit::MaxHeight:
+        r_value = stack.GetMaxHeight();
+        break;
+    }
+}
+
+template <Limit Which> void SetLimit(QVExecContext&, const QVPropertyTarget& target, uint16_t value)
+{
+    QVStack& stack = StackOf(target);
+    uint16_t min_width = stack.GetMinWidth();
+    uint16_t min_height = stack.GetMinHeight();
+    uint16_t max_width = stack.GetMaxWidth();
+    uint16_t max_height = stack.GetMaxHeight();
+    switch (Which) {
+    case Limit::MinWidth:
+        min_width = value;
+        if (max_width < value) max_width = value;
+        break;
+    case Limit::MinHeight:
+        min_height = value;
+        if (max_height < value) max_height = value;
+        break;
+    case Limit::MaxWidth:
+        max_width = value;
+        if (min_width > value) min_width = value;
+        break;
+    case Limit::MaxHeight:
+        max_height = value;
+        if (min_height > value) min_height = value;
+        break;
+    }
+    stack.SetSizeLimits(min_width, min_height, max_width, max_height);
+}
+
+// -- Identity and files.
+
+void GetNumber(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = StackOf(target).GetSubstackNumber();
+}
+
+QVStack& MainStackOf(QVStack& stack)
+{
+    QVStack* owner = stack.GetOwnerStack();
+    return owner != nullptr ? *owner : stack;
+}
+
+void GetFileName(QVExecContext&, const QVPropertyTarget& target, QVStringRef*& r_value)
+{
+    QVStringRef name = StackOf(target).GetFileName();
+    if (name == nullptr) {
+        r_value = nullptr;
+        return;
+    }
+    *r_value = static_cast<QVStringRef>(QVValueRetain(name));
+}
+
+void GetEffectiveFileName(QVExecContext&, const QVPropertyTarget& target, QVStringRef*& r_value)
+{
+    QVStringRef name = MainStackOf(StackOf(target)).GetFileName();
+    if (name == nullptr) {
+        r_value = nullptr;
+        return;
+    }
+    *r_value = static_cast<QVStringRef>(QVValueRetain(name));
+}
+
+void SetFileName(QVExecContext& context, const QVPropertyTarget& target, const QVStringRef* value)
+{
+    QVStack& stack = StackOf(target);
+    if (!stack.IsTopLevel()) {
+        context.Throw(kErrorNotMainStack);
+        return;
+    }
+    stack.SetFileNameValue(value != nullptr ? *value : nullptr);
+}
+
+bool ShortNameOf(const QVObject& object, QVStringRef& r_value)
+{
+    return object.GetNameProperty(kQVNameFormShortName, 0, r_value);
+}
+
+void GetMainStack(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    if (!ShortNameOf(MainStackOf(StackOf(target)), r_value)) context.ThrowOutOfMemory();
+}
+
+void GetSubstacks(QVExecContext& context, const QVPropertyTarget& target, QVStringRef*& r_value)
+{
+    QVStack& stack = StackOf(target);
+    if (!stack.HasSubstacks()) {
+        r_value = nullptr;
+        return;
+    }
+    QVStringRef lines = nullptr;
+    bool ok = QVStringCreateMutable(0, &lines);
+    bool first = true;
+    QVRingForEach<QVStack>(stack.SubstacksRing(), [&](QVStack& substack) {
+        QVStringRef name = nullptr;
+        ok = ok && ShortNameOf(substack, name);
+        if (ok && !first) ok = QVStringAppendNativeChar(lines, '\n');
+        ok = ok && QVStringAppend(lines, name);
+        if (name != nullptr) QVValueRelease(name);
+        first = false;
+        return ok;
+    });
+    if (!ok) {
+        if (lines != nullptr) QVValueRelease(lines);
+        context.ThrowOutOfMemory();
+        r_value = nullptr;
+        return;
+    }
+    *r_value = lines;
+}
+
+void GetMinStackFileVersion(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    uint32_t version = StackOf(target).ComputeMinimumFileVersion();
+    if (version < kMinimumFileVersionFloor) version = kMinimumFileVersionFloor;
+    bool made = version % 100 != 0
+        ? QVStringFormat(&r_value, "%d.%d.%d", version / 1000, version % 1000 / 100,
+              version % 100 / 10)
+        : QVStringFormat(&r_value, "%d.%d", version / 1000, version % 1000 / 100);
+    if (!made) context.ThrowOutOfMemory();
+}
+
+const QVEnumEntry kCharsetEntries[] = { { "ISO", 0, 0 }, { "MacOS", 1, 0 } };
+const QVEnumDescriptor kCharsetType = { "Interface.Charset", 2, kCharsetEntries };
+
+void GetCharset(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = (target.object->GetStateFlags() & kQVStackStateCharset) != 0 ? 1 : 0;
+}
+
+// -- Text fields of the stack.
+
+void GetLabel(QVExecContext&, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    AnswerString(StackOf(target).GetTitle(), r_value);
+}
+
+void SetLabel(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
+{
+    QVStack& stack = StackOf(target);
+    stack.SetTitleValue(QVStringGetLength(value) != 0 ? value : nullptr);
+    stack.MarkTitleDirty();
+    stack.UpdateWindowTitle();
+}
+
+void GetExternals(QVExecContext&, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    AnswerString(StackOf(target).GetExternals(), r_value);
+}
+
+void GetStackFiles(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    if (!StackOf(target).CopyStackFilesText(r_value)) context.ThrowOutOfMemory();
+}
+
+void SetStackFiles(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)
+{
+    if (!StackOf(target).SetStackFilesFromText(value)) context.ThrowOutOfMemory();
+}
+
+// -- Cards.
+
+void GetCardIds(QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_count,
+    int32_t*& r_elements)
+{
+    QVStack& stack = StackOf(target);
+    r_count = 0;
+    r_elements = nullptr;
+    uint32_t count = stack.CountCards();
+    if (count == 0) return;
+    if (!QVMemoryNewArray(count, sizeof(int32_t), reinterpret_cast<void**>(&r_elements))) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVRingForEach<QVCard>(stack.CardsRing(), [&](QVCard& card) {
+        r_elements[r_count++] = int32_t(card.GetId());
+        return true;
+    });
+}
+
+void GetCardNames(QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_count,
+    QVStringRef*& r_elements)
+{
+    QVStack& stack = StackOf(target);
+    r_count = 0;
+    r_elements = nullptr;
+    uint32_t count = stack.CountCards();
+    if (count == 0) return;
+    if (!QVMemoryNewArray(count, sizeof(QVStringRef), reinterpret_cast<void**>(&r_elements))) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    bool ok = true;
+    QVRingForEach<QVCard>(stack.CardsRing(), [&](QVCard& card) {
+        ok = ShortNameOf(card, r_elements[r_count]);
+        if (ok) r_count += 1;
+        return ok;
+    });
+    if (!ok) context.ThrowOutOfMemory();
+}
+
+void GetCurrentCard(QVExecContext& context, const QVPropertyTarget& target, QVStringRef*& r_value)
+{
+    QVCard* card = StackOf(target).GetCurrentCard();
+    if (card == nullptr) {
+        r_value = nullptr;
+        return;
+    }
+    if (!ShortNameOf(*card, *r_value)) context.ThrowOutOfMemory();
+}
+
+void SetCurrentCard(QVExecContext&, const QVPropertyTarget& target, const QVStringRef* value)
+{
+    if (value == nullptr) return;
+    QVStack& stack = StackOf(target);
+    QVCard* card = stack.FindCardByOrdinal(kQVOrdinalByExpression, *value, kQVObjectTypeCard);
+    if (card != nullptr) stack.SetCurrentCard(card, kQVCardMoveRecord);
+}
+
+// The recent cards of this stack, newest first.
+template <uint32_t Form> void GetRecent(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    if (!QVRecentCards().GetNamesOrIds(&StackOf(target), Form, r_value)) context.ThrowOutOfMemory();
+}
+
+void GetEditBackground(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = StackOf(target).IsEditingGroup();
+}
+
+// The first group of the current card, bottom layer first, else the
+// stack's first background.
+QVGroup* GroupToEdit(QVStack& stack)
+{
+    QVGroup* found = nullptr;
+    QVCard* card = stack.GetCurrentCard();
+    if (card != nullptr)
+        QVRingForEach<QVCardObjectRef>(card->ReferencesRing(), [&](QVCardObjectRef& reference) {
+            QVObject* control = reference.GetControl();
+            if (control != nullptr && control->GetType() == kQVObjectTypeGroup)
+                found = static_cast<QVGroup*>(control);
+            return found == nullptr;
+        });
+    if (found != nullptr) return found;
+    QVRingForEach<QVObject>(stack.ControlsRing(), [&](QVObject& control) {
+        if (control.GetType() == kQVObjectTypeGroup
+            && (control.GetFlags() & kQVGroupFlagNoBackgroundBehavior) == 0)
+            found = static_cast<QVGroup*>(&control);
+        return found == nullptr;
+    });
+    return found;
+}
+
+void SetEditBackground(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVStack& stack = StackOf(target);
+    if (!stack.IsOpen()) return;
+    if (!value) {
+        stack.StopEditingGroup();
+    } else if (!stack.IsEditingGroup()) {
+        QVGroup* group = GroupToEdit(stack);
+        if (group != nullptr) stack.StartEditingGroup(group);
+    }
+    stack.MarkTitleDirty();
+}
+
+template <uint32_t Property> void GetBackgrounds(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    if (!StackOf(target).ListBackgrounds(Property, r_value)) context.SetStatus(kQVExecStatusError);
+}
+
+// -- The view.
+
+void GetFullscreen(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
+{
+    r_value = StackOf(target).IsEffectiveFullscreen();
+}
+
+void SetFullscreen(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    StackOf(target).SetFullscreen(value);
+}
+
+const QVEnumEntry kFullscreenModeEntries[] = {
+    { "", kQVFullscreenModeResize, 0 },
+    { "exactfit", kQVFullscreenModeExactFit, 0 },
+    { "letterbox", kQVFullscreenModeLetterbox, 0 },
+    { "noborder", kQVFullscreenModeNoBorder, 0 },
+    { "noscale", kQVFullscreenModeNoScale, 0 },
+    { "showAll", kQVFullscreenModeShowAll, 0 },
+};
+const QVEnumDescriptor kFullscreenModeType = { "Interface.FullscreenMode",
+    uint32_t(sizeof kFullscreenModeEntries / sizeof kFullscreenModeEntries[0]),
+    kFullscreenModeEntries };
+
+void GetFullscreenMode(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = StackOf(target).GetView().fullscreen_mode;
+}
+
+void SetFullscreenMode(QVExecContext&, const QVPropertyTarget& target, uint32_t value)
+{
+    StackOf(target).SetFullscreenMode(value);
+}
+
+// A scale factor must be above 0.
+constexpr uint32_t kErrorBadScaleFactor = 802;
+
+void GetScaleFactor(QVExecContext&, const QVPropertyTarget& target, double& r_value)
+{
+    r_value = StackOf(target).GetView().scale_factor;
+}
+
+void SetScaleFactor(QVExecContext& context, const QVPropertyTarget& target, double value)
+{
+    if (value <= 0) {
+        context.Throw(kErrorBadScaleFactor);
+        return;
+    }
+    StackOf(target).SetScaleFactor(float(value));
+}
+
+// -- The rows.
+
+constexpr auto kNoEffective = QVPropertyEffectiveForm::No;
+constexpr auto kHasEffective = QVPropertyEffectiveForm::Yes;
+constexpr auto kPlain = QVPropertyArrayForm::No;
+constexpr auto kLevel = kQVPropertyLevelObject;
+
+constexpr QVPropertyEntry Row(uint32_t id, QVPropertyType type, QVPropertyGetter getter,
+    QVPropertySetter setter, const void* descriptor = nullptr)
+{
+    return { id, 0, type, descriptor, getter, setter, kNoEffective, kPlain, kLevel };
+}
+
+constexpr QVPropertyEntry RowE(uint32_t id, uint32_t effective, QVPropertyType type,
+    QVPropertyGetter getter, QVPropertySetter setter, const void* descriptor = nullptr)
+{
+    return { id, effective, type, descriptor, getter, setter, kHasEffective, kPlain, kLevel };
+}
+
+// A row whose operations come later, or one that hides an object row.
+constexpr QVPropertyEntry Pending(uint32_t id, QVPropertyType type, uint32_t effective = 0,
+    QVPropertyEffectiveForm has_effective = kNoEffective)
+{
+    return { id, effective, type, nullptr, nullptr, nullptr, has_effective, kPlain, kLevel };
+}
+
+#define QV_FLAG_ROW(Id, Bits) Row(Id, T::kQVPropertyTypeBool, GetFlag<Bits>, SetFlag<Bits>)
+#define QV_DECORATION_ROW(Id, Bit)                                                                 \
+    Row(Id, T::kQVPropertyTypeBool, GetDecorationBit<Bit>, SetDecorationBit<Bit>)
+
+const QVPropertyEntry kStackRows[] = {
+    Row(kPropFullscreen, T::kQVPropertyTypeBool, GetFullscreen, SetFullscreen),
+    Row(kPropNumber, T::kQVPropertyTypeUInt32, GetNumber, nullptr),
+    Row(kPropLayer, T::kQVPropertyTypeInt32, GetZero, nullptr),
+    RowE(kPropFileName, 0, T::kQVPropertyTypeOptionalString, GetFileName, SetFileName),
+    RowE(kPropFileName, 1, T::kQVPropertyTypeOptionalString, GetEffectiveFileName, nullptr),
+    Row(kPropSaveCompressed, T::kQVPropertyTypeBool, GetAlwaysTrue, SetNothing),
+    QV_FLAG_ROW(kPropCantAbort, kFlagCantAbort),
+    QV_FLAG_ROW(kPropCantDelete, kQVStackFlagCantDelete),
+    Row(kPropStyle, T::kQVPropertyTypeEnum, GetStyle, SetStyle, &kStyleType),
+    Row(kPropCantModify, T::kQVPropertyTypeBool, GetFlag<kQVStackFlagCantModify>, SetCantModify),
+    Row(kPropAlwaysTrue, T::kQVPropertyTypeBool, GetAlwaysTrue, SetNothing),
+    QV_FLAG_ROW(kPropDestroyStack, kQVStackFlagDestroyStack),
+    QV_FLAG_ROW(kPropDestroyWindow, kQVStackFlagDestroyWindow),
+    QV_FLAG_ROW(kPropDynamicPaths, kQVStackFlagDynamicPaths),
+    QV_FLAG_ROW(kPropAlwaysBuffer, kFlagAlwaysBuffer),
+    Row(kPropLabel, T::kQVPropertyTypeString, GetLabel, SetLabel),
+    Pending(kPropUnicodeLabel, T::kQVPropertyTypeData),
+    QV_DECORATION_ROW(kPropCloseBox, kQVDecorationClose),
+    QV_DECORATION_ROW(kPropZoomBox, kQVDecorationMaximize),
+    Row(kPropDraggable, T::kQVPropertyTypeBool, GetDecorationBit<kQVDecorationTitle>, SetDraggable),
+    QV_DECORATION_ROW(kPropCollapseBox, kQVDecorationMinimize),
+    QV_DECORATION_ROW(kPropLiveResizing, kQVDecorationLiveResizing),
+    QV_DECORATION_ROW(kPropSystemWindow, kQVDecorationSystem),
+    QV_DECORATION_ROW(kPropMetal, kQVDecorationMetal),
+    Row(kPropShadow, T::kQVPropertyTypeBool, GetShadow, SetShadow),
+    Row(kPropResizable, T::kQVPropertyTypeBool, GetFlag<kQVStackFlagResizable>, SetResizable),
+    QV_DECORATION_ROW(kPropMaximizeBox, kQVDecorationMaximize),
+    QV_DECORATION_ROW(kPropMinimizeBox, kQVDecorationMinimize),
+    Row(kPropMinWidth, T::kQVPropertyTypeUInt16, GetLimit<Limit::MinWidth>,
+        SetLimit<Limit::MinWidth>),
+    Row(kPropMaxWidth, T::kQVPropertyTypeUInt16, GetLimit<Limit::MaxWidth>,
+        SetLimit<Limit::MaxWidth>),
+    Row(kPropMinHeight, T::kQVPropertyTypeUInt16, GetLimit<Limit::MinHeight>,
+        SetLimit<Limit::MinHeight>),
+    Row(kPropMaxHeight, T::kQVPropertyTypeUInt16, GetLimit<Limit::MaxHeight>,
+        SetLimit<Limit::MaxHeight>),
+    Row(kPropRecentNames, T::kQVPropertyTypeString, GetRecent<kQVNameFormShortName>, nullptr),
+    Row(kPropRecentCards, T::kQVPropertyTypeString, GetRecent<kQVNameFormLongId>, nullptr),
+    Row(kPropIconic, T::kQVPropertyTypeBool, GetIconic, SetIconic),
+    QV_FLAG_ROW(kPropStartUpIconic, kFlagStartUpIconic),
+    Row(kPropIcon, T::kQVPropertyTypeUInt32, GetIcon, nullptr),
+    Pending(kPropMainStackLongId, T::kQVPropertyTypeOptionalString),
+    Row(kPropMainStack, T::kQVPropertyTypeString, GetMainStack, nullptr),
+    Row(kPropSubstacks, T::kQVPropertyTypeOptionalString, GetSubstacks, nullptr),
+    Row(kPropBackgroundNames, T::kQVPropertyTypeString, GetBackgrounds<kPropBackgroundNames>,
+        nullptr),
+    Row(kPropBackgroundIds, T::kQVPropertyTypeString, GetBackgrounds<kPropBackgroundIds>, nullptr),
+    Row(kPropSharedGroupNames, T::kQVPropertyTypeString, GetBackgrounds<kPropSharedGroupNames>,
+        nullptr),
+    Row(kPropSharedGroupIds, T::kQVPropertyTypeString, GetBackgrounds<kPropSharedGroupIds>,
+        nullptr),
+    Row(kPropCardIds, T::kQVPropertyTypeIntegerListByLines, GetCardIds, nullptr),
+    Row(kPropCardNames, T::kQVPropertyTypeStringListByLines, GetCardNames, nullptr),
+    Row(kPropEditBackground, T::kQVPropertyTypeBool, GetEditBackground, SetEditBackground),
+    Row(kPropExternals, T::kQVPropertyTypeString, GetExternals, nullptr),
+    Pending(kPropExternalCommands, T::kQVPropertyTypeStringListByLines),
+    Pending(kPropExternalFunctions, T::kQVPropertyTypeStringListByLines),
+    Pending(kPropExternalPackages, T::kQVPropertyTypeStringListByLines),
+    Row(kPropMode, T::kQVPropertyTypeInt32, GetMode, nullptr),
+    QV_FLAG_ROW(kPropWindowManagerPlace, kFlagWindowManagerPlace),
+    Row(kPropWindowId, T::kQVPropertyTypeUInt32, GetWindowId, nullptr),
+    Row(kPropPixmapId, T::kQVPropertyTypeUInt32, GetConstant<0>, nullptr),
+    QV_FLAG_ROW(kPropHcAddressing, kQVStackFlagHCAddressing),
+    Row(kPropHcStack, T::kQVPropertyTypeBool, GetFlag<kFlagHcStack>, nullptr),
+    Row(kPropSize, T::kQVPropertyTypeUInt32, GetConstant<kReportedSize>, nullptr),
+    Row(kPropFreeSize, T::kQVPropertyTypeUInt32, GetConstant<0>, nullptr),
+    Pending(kPropLockScreen, T::kQVPropertyTypeBool),
+    Row(kPropStackFiles, T::kQVPropertyTypeString, GetStackFiles, SetStackFiles),
+    Pending(kPropMenubar, T::kQVPropertyTypeString),
+    Pending(kPropEditMenus, T::kQVPropertyTypeBool),
+    Row(kPropScroll, T::kQVPropertyTypeInt32, GetScroll, nullptr),
+    Row(kPropCharset, T::kQVPropertyTypeEnum, GetCharset, nullptr, &kCharsetType),
+    QV_FLAG_ROW(kPropFormatForPrinting, kQVStackFlagFormatForPrinting),
+    Pending(kPropLinkColor, T::kQVPropertyTypeCustom, 0, kHasEffective),
+    Pending(kPropLinkColor, T::kQVPropertyTypeCustom, 1, kHasEffective),
+    Pending(kPropLinkHiliteColor, T::kQVPropertyTypeCustom, 0, kHasEffective),
+    Pending(kPropLinkHiliteColor, T::kQVPropertyTypeCustom, 1, kHasEffective),
+    Pending(kPropLinkVisitedColor, T::kQVPropertyTypeCustom, 0, kHasEffective),
+    Pending(kPropLinkVisitedColor, T::kQVPropertyTypeCustom, 1, kHasEffective),
+    Pending(kPropUnderlineLinks, T::kQVPropertyTypeOptionalBool, 0, kHasEffective),
+    Pending(kPropUnderlineLinks, T::kQVPropertyTypeBool, 1, kHasEffective),
+    Pending(kPropWindowShape, T::kQVPropertyTypeUInt32),
+    Pending(kPropScreen, T::kQVPropertyTypeInt32),
+    Row(kPropCurrentCard, T::kQVPropertyTypeOptionalString, GetCurrentCard, SetCurrentCard),
+    Pending(kPropModifiedMark, T::kQVPropertyTypeBool),
+    Pending(kPropAcceleratedRendering, T::kQVPropertyTypeBool),
+    Pending(kPropCompositorType, T::kQVPropertyTypeEnum),
+    Pending(kPropCompositorCacheLimit, T::kQVPropertyTypeOptionalUInt32),
+    Pending(kPropCompositorTileSize, T::kQVPropertyTypeOptionalUInt32),
+    Pending(kPropDeferScreenUpdates, T::kQVPropertyTypeBool, 0, kHasEffective),
+    Pending(kPropDeferScreenUpdates, T::kQVPropertyTypeBool, 1, kHasEffective),
+    Pending(kPropIgnoreMouseEvents, T::kQVPropertyTypeBool),
+    Row(kPropDecorations, T::kQVPropertyTypeCustom, GetDecorations, SetDecorations,
+        &kDecorationsType),
+    Row(kPropFullscreenMode, T::kQVPropertyTypeEnum, GetFullscreenMode, SetFullscreenMode,
+        &kFullscreenModeType),
+    Row(kPropScaleFactor, T::kQVPropertyTypeDouble, GetScaleFactor, SetScaleFactor),
+    Row(kPropScriptOnly, T::kQVPropertyTypeBool, GetScriptOnly, SetScriptOnly),
+    Pending(kPropDocumentFilename, T::kQVPropertyTypeString),
+    Pending(kPropShowInvisibles, T::kQVPropertyTypeOptionalBool, 0, kHasEffective),
+    Pending(kPropShowInvisibles, T::kQVPropertyTypeBool, 1, kHasEffective),
+    Row(kPropMinStackFileVersion, T::kQVPropertyTypeString, GetMinStackFileVersion, nullptr),
+};
+
+#undef QV_FLAG_ROW
+#undef QV_DECORATION_ROW
+
+} // namespace
+
+const QVPropertyTable kQVStackPropertyTable
+    = { &kQVObjectPropertyTable, uint32_t(sizeof kStackRows / sizeof kStackRows[0]), kStackRows };

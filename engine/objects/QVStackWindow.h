@@ -1,0 +1,33 @@
+// The headless screen's record of a stack window: what the window operations
+// change and what tests and the engine read back. No real window is made;
+// every window gets a new id, and raising it gives it the next z-order.
+#pragma once
+
+#include "QVBase.h"
+#include "QVRectangle.h"
+
+#include <stdint.h>
+
+class QVStack;
+
+struct QVStackWindowRecord {
+    uint32_t id { 0 };
+    QVRectangle rect { 0, 0, 0, 0 };
+    // The title the window shows (null until one was given).
+    QVStringRef title { nullptr };
+    uint32_t mode { 0 };
+    QVStack* owner { nullptr };
+    bool visible { false };
+    bool enabled { true };
+    bool iconified { false };
+    // Higher is nearer the front.
+    uint32_t z_order { 0 };
+    // What the window was made with.
+    bool has_title_bar { true };
+    bool resizable { true };
+    uint16_t decorations { 0 };
+};
+
+// The next window id and the next z-order of the headless screen.
+uint32_t QVStackWindowNextId();
+uint32_t QVStackWindowNextZOrder();
