@@ -1,4 +1,5 @@
-// "rename" and "launch": parse their operands, evaluate them and call the
+// "rename", "launch", and the file-system forms of "create" and "delete":
+// parse their operands, evaluate them and call the
 // library's file-system operations.
 
 #include "QVFileSystemStatements.h"
@@ -21,10 +22,18 @@ namespace {
 
 enum : uint32_t {
     // Parse errors.
+    kParseCreateAliasTarget = 66,
+    kParseCreateNoTo = 68,
+    kParseCreateNoName = 69,
+    kParseCreateNoType = 71,
+    kParseDeletePath = 77,
     kParseLaunchExpression = 212,
     kParseRenamePath = 318,
     kParseLaunchWidget = 568,
     // Execution errors.
+    kErrorCreateOperand = 132,
+    kErrorCreateAliasName = 133,
+    kErrorDeletePath = 143,
     kErrorLaunchOperand = 280,
     kErrorRenameOldPath = 486,
     kErrorRenameNewPath = 487,
@@ -146,4 +155,80 @@ void QVLaunchStatement::Exec(QVExecContext& context)
     }
     if (application != nullptr) QVValueRelease(application);
     if (document != nullptr) QVValueRelease(document);
+}
+
+QVCreateStatement::~QVCreateStatement()
+{
+    QVExpressionDelete(m_name);
+    QVExpressionDelete(m_target);
+}
+
+QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    // Visibility matters only to objects; a folder or alias reads past it.
+    SkipWord(point, { "invisible", "hidden", "inv" });
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseCreateNoType);
+    if (point.TokenIs("folder") || point.TokenIs("directory") || point.TokenIs("defaultfolder")) {
+        m_kind = Kind::kFolder;
+    } else if (point.TokenIs("alias")) {
+        m_kind = Kind::kAlias;
+    } else {
+        // FIXME: stacks, cards and controls are created once the object
+        // commands come.
+        return QVParseNotImplemented(point);
+    }
+    if (!ParseExpression(point, m_name)) return Failed(point, kParseCreateNoName);
+    if (m_kind == Kind::kFolder) return kQVParseNormal;
+    if (!SkipWord(point, { "to" })) return Failed(point, kParseCreateNoTo);
+    SkipWord(point, { "file", "folder", "directory" });
+    if (!ParseExpression(point, m_target)) return Failed(point, kParseCreateAliasTarget);
+    return kQVParseNormal;
+}
+
+void QVCreateStatement::Exec(QVExecContext& context)
+{
+    QVStringRef name = nullptr;
+    QVStringRef target = nullptr;
+    if (m_kind == Kind::kFolder) {
+        if (context.EvalExprAsString(m_name, kErrorCreateOperand, name)) {
+            context.SetPosition(m_line, m_column);
+            QVFilesExecCreateFolder(context, name);
+        }
+    } else if (context.EvalExprAsString(m_name, kErrorCreateAliasName, name)
+        && context.EvalExprAsString(m_target, kErrorCreateOperand, target)) {
+        context.SetPosition(m_line, m_column);
+        QVFilesExecCreateAlias(context, name, target);
+    }
+    if (name != nullptr) QVValueRelease(name);
+    if (target != nullptr) QVValueRelease(target);
+}
+
+QVDeletePathStatement::~QVDeletePathStatement()
+{
+    QVExpressionDelete(m_path);
+}
+
+QVParseResult QVDeletePathStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!SkipWord(point, { "file", "folder", "directory" }))
+        return QVDeleteStatement::Parse(point);
+    if (!ParseExpression(point, m_path)) return Failed(point, kParseDeletePath);
+    return kQVParseNormal;
+}
+
+void QVDeletePathStatement::Exec(QVExecContext& context)
+{
+    if (m_path == nullptr) {
+        QVDeleteStatement::Exec(context);
+        return;
+    }
+    QVStringRef path = nullptr;
+    if (context.EvalExprAsString(m_path, kErrorDeletePath, path)) {
+        context.SetPosition(m_line, m_column);
+        QVFilesExecDelete(context, path);
+    }
+    if (path != nullptr) QVValueRelease(path);
 }

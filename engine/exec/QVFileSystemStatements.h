@@ -1,5 +1,6 @@
 // The statements that act on the file system by path and start programs:
-// "rename" and "launch". Their parse and run are in QVFileSystemStatements.cpp;
+// "rename", "launch", the folder and alias forms of "create" and the file and
+// folder forms of "delete". Their parse and run are in QVFileSystemStatements.cpp;
 // the work is the library's (QVFileSystem.h).
 #pragma once
 
@@ -40,4 +41,40 @@ private:
     QVExpression* m_document { nullptr }; // or the URL
     QVChunk* m_widget { nullptr };
     bool m_url { false };
+};
+
+// "create" ["invisible" | "hidden" | "inv"] ("folder" | "directory" |
+// "defaultfolder") path | "create" "alias" path "to" ["file" | "folder" |
+// "directory"] target. The object forms are still to come: they stop with
+// the not-implemented parse error.
+class QVCreateStatement final : public QVKeywordStatement {
+public:
+    QVCreateStatement()
+        : QVKeywordStatement("create")
+    {
+    }
+    ~QVCreateStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    enum class Kind : uint8_t { kFolder, kAlias };
+
+    Kind m_kind { Kind::kFolder };
+    QVExpression* m_name { nullptr };
+    QVExpression* m_target { nullptr }; // the alias's target
+};
+
+// "delete" ("file" | "folder" | "directory") path: removes a file (closing
+// its open-file record first) or an empty folder. Every other form is the
+// variable deletion of the script engine.
+class QVDeletePathStatement final : public QVDeleteStatement {
+public:
+    QVDeletePathStatement() = default;
+    ~QVDeletePathStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVExpression* m_path { nullptr };
 };

@@ -88,7 +88,7 @@ constexpr StatementCreator kCreators[] = {
     { kQVStatementDebugDo, Make<QVDoStatement, true> },
     { kQVStatementDecrypt, Make<QVEncryptStatement, true> },
     { kQVStatementDefine, Make<QVDefineStatement, true> },
-    { kQVStatementDelete, Make<QVDeleteStatement> },
+    { kQVStatementDelete, Make<QVDeletePathStatement> },
     { kQVStatementDifference, Make<QVArraySetStatement, QVArraySetStatement::kDifference> },
     { kQVStatementDisable,
         [] { return MakeWith<QVEnableStatement>("disable", kQVPropertyDisabled, true); } },

@@ -94,11 +94,11 @@ private:
     uint32_t m_toPrimary { 0 };
     uint32_t m_toSecondary { 0 };
 };
-QV_PENDING_STATEMENT(QVCreateStatement, "create")
 QV_PENDING_STATEMENT(QVCropStatement, "crop")
 // "delete" (and "clear") of a variable or of an element of one: "delete
-// local x", "delete variable x[k]", "delete x[k]".
-class QVDeleteStatement final : public QVKeywordStatement {
+// local x", "delete variable x[k]", "delete x[k]". The built-in library
+// derives the forms that delete files and folders from it.
+class QVDeleteStatement : public QVKeywordStatement {
 public:
     QVDeleteStatement()
         : QVKeywordStatement("delete")
