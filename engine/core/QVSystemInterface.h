@@ -42,6 +42,9 @@ struct QVSystemFolderEntry {
 // Answers false to stop the listing.
 typedef bool (*QVSystemFolderEntryCallback)(void* context, const QVSystemFolderEntry& entry);
 
+// How a shell command ended.
+enum class QVShellOutcome : uint8_t { Done, Failed, Interrupted };
+
 // The optional interface that QueryInterface(1) answers: multimedia
 // command strings, the registry and the time base. The registry operations
 // answer true also when they report a problem through r_error (a new
@@ -171,8 +174,10 @@ public:
         = 0;
 
     // Runs the command through the command interpreter ("/C"), collecting
-    // everything it writes and its exit code. False when it cannot be run.
-    virtual bool Shell(QVStringRef command, QVDataRef& r_output, int& r_exit_code) = 0;
+    // everything it writes and its exit code. Failed when it cannot be run;
+    // Interrupted when the user's abort key stopped it (the command is
+    // terminated and its output dropped).
+    virtual QVShellOutcome Shell(QVStringRef command, QVDataRef& r_output, int& r_exit_code) = 0;
     // Starts a process with pipes for the mode and adds it to the open-process table.
     virtual bool StartProcess(QVNameRef command, QVStringRef document, uint32_t mode, bool elevated)
         = 0;

@@ -928,12 +928,13 @@ bool QVServicesSetShellCommand(QVStringRef command)
     return true;
 }
 
-uint32_t QVServicesShell(QVStringRef command, QVStringRef& r_output)
+QVShellOutcome QVServicesShell(QVStringRef command, QVStringRef& r_output)
 {
     QVAutoData output;
     int exit_code = 0;
-    if (s_services == nullptr || !s_services->Shell(command, output.Out(), exit_code))
-        return kQVStreamStatusError;
+    if (s_services == nullptr) return QVShellOutcome::Failed;
+    QVShellOutcome outcome = s_services->Shell(command, output.Out(), exit_code);
+    if (outcome != QVShellOutcome::Done) return outcome;
     if (exit_code != 0) {
         QVNumberRef number = nullptr;
         if (QVNumberCreateWithInteger(exit_code, &number)) {
@@ -949,7 +950,7 @@ uint32_t QVServicesShell(QVStringRef command, QVStringRef& r_output)
     if (!QVStringCreateWithBytes(bytes, count, kQVStringEncodingNative, false, text.Out())
         || !NormalizeLoadedText(text, r_output))
         r_output = QVValueRetain(kQVEmptyString);
-    return kQVStreamStatusNormal;
+    return QVShellOutcome::Done;
 }
 
 namespace {

@@ -187,8 +187,9 @@ extern bool (*QVRelaunchToRunningInstance)(QVStringRef key);
 // until it is set); lent. Setting the same text again keeps the old string.
 QVStringRef QVServicesGetShellCommand();
 bool QVServicesSetShellCommand(QVStringRef command);
-// Answers 0 with the output as text, or 2 when the command cannot be run.
-uint32_t QVServicesShell(QVStringRef command, QVStringRef& r_output);
+// Done with the output as text; Failed when the command cannot be run,
+// Interrupted when the abort key stopped it.
+QVShellOutcome QVServicesShell(QVStringRef command, QVStringRef& r_output);
 
 // Byte blocks between the native code page and UTF-16 (host order) or UTF-8;
 // the output is freed with QVMemoryDeallocate.

@@ -395,8 +395,11 @@ bool QVFilesShell(QVExecContext& context, QVStringRef command, QVStringRef& r_ou
         return false;
     }
     QVServicesClearResult();
-    if (QVServicesShell(command, r_output) != kQVStreamStatusNormal) {
-        QVExecutionErrors().AddAt(kQVFilesErrorShellFailed, 0, 0, command);
+    QVShellOutcome outcome = QVServicesShell(command, r_output);
+    if (outcome != QVShellOutcome::Done) {
+        uint32_t error = outcome == QVShellOutcome::Interrupted ? kQVFilesErrorShellInterrupted
+                                                                : kQVFilesErrorShellFailed;
+        QVExecutionErrors().AddAt(error, 0, 0, command);
         context.SetStatus(kQVExecStatusError);
         return false;
     }

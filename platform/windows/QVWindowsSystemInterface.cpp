@@ -7,6 +7,7 @@
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVOpenItemTables.h"
+#include "QVScreen.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
 #include "QVSystemServices.h"
@@ -368,7 +369,8 @@ bool QVWindowsSystemInterface::ListFolderEntries(
     return going;
 }
 
-bool QVWindowsSystemInterface::Shell(QVStringRef command, QVDataRef& r_output, int& r_exit_code)
+QVShellOutcome QVWindowsSystemInterface::Shell(
+    QVStringRef command, QVDataRef& r_output, int& r_exit_code)
 {
     ChildPipes pipes;
     PROCESS_INFORMATION information = {};
@@ -376,25 +378,33 @@ bool QVWindowsSystemInterface::Shell(QVStringRef command, QVDataRef& r_output, i
     // its input is a pipe closed at once, so it reads an empty input rather
     // than the engine's own.
     std::u16string line = Wide(QVServicesGetShellCommand()) + u" /C \"" + Wide(command) + u"\"";
-    if (!Launch(line, true, true, pipes, information)) return false;
+    if (!Launch(line, true, true, pipes, information)) return QVShellOutcome::Failed;
     CloseHandle(pipes.parent_output);
     pipes.parent_output = nullptr;
     QVDataRef output = nullptr;
     if (!QVDataCreateMutable(0, &output)) {
         TerminateProcess(information.hProcess, 1);
         CloseHandle(information.hProcess);
-        return false;
+        return QVShellOutcome::Failed;
     }
     // The output is collected while the command runs. Once the pipe is empty
     // and the command has ended the collection stops, also when a program
     // the command left running still holds the pipe open.
+    // The user's abort key, checked between the waits, stops the command.
     uint8_t buffer[kShellReadChunk];
     bool complete = true;
+    bool interrupted = false;
     for (;;) {
         DWORD available = 0;
         if (!PeekNamedPipe(pipes.parent_input, nullptr, 0, nullptr, &available, nullptr)) break;
         if (available == 0) {
             if (WaitForSingleObject(information.hProcess, 0) == WAIT_TIMEOUT) {
+                QVScreen* screen = QVScreenGet();
+                if (screen != nullptr && screen->CheckAbortKey()) {
+                    TerminateProcess(information.hProcess, 1);
+                    interrupted = true;
+                    break;
+                }
                 ::Sleep(kShellPollMilliseconds); // the platform's, not the services' own
                 continue;
             }
@@ -412,12 +422,12 @@ bool QVWindowsSystemInterface::Shell(QVStringRef command, QVDataRef& r_output, i
     DWORD code = 0;
     GetExitCodeProcess(information.hProcess, &code);
     CloseHandle(information.hProcess);
-    if (!complete) {
+    if (interrupted || !complete) {
         QVValueRelease(output);
-        return false;
+        return interrupted ? QVShellOutcome::Interrupted : QVShellOutcome::Failed;
     }
     r_exit_code = int(code);
-    return QVDataCopyAndRelease(output, &r_output);
+    return QVDataCopyAndRelease(output, &r_output) ? QVShellOutcome::Done : QVShellOutcome::Failed;
 }
 
 bool QVWindowsSystemInterface::StartProcess(

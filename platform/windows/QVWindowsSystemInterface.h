@@ -80,7 +80,7 @@ public:
     bool ListFolderEntries(
         QVStringRef native_folder, QVSystemFolderEntryCallback callback, void* context) override;
 
-    bool Shell(QVStringRef command, QVDataRef& r_output, int& r_exit_code) override;
+    QVShellOutcome Shell(QVStringRef command, QVDataRef& r_output, int& r_exit_code) override;
     bool StartProcess(
         QVNameRef command, QVStringRef document, uint32_t mode, bool elevated) override;
     void CheckProcesses() override;

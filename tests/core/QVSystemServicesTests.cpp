@@ -287,14 +287,14 @@ TEST_F(QVSystemServicesTest, ShellCollectsOutputAndExitCode)
 {
     QVStringRef command = Utf8("printf 'one\\r\\ntwo\\n'; exit 3");
     QVStringRef output = nullptr;
-    ASSERT_EQ(QVServicesShell(command, output), kQVStreamStatusNormal);
+    ASSERT_EQ(QVServicesShell(command, output), QVShellOutcome::Done);
     EXPECT_EQ(TextOf(output), "one\ntwo\n");
     EXPECT_EQ(ResultText(), "3");
     QVValueRelease(output);
     QVValueRelease(command);
 
     command = Utf8("echo fine 1>&2");
-    ASSERT_EQ(QVServicesShell(command, output), kQVStreamStatusNormal);
+    ASSERT_EQ(QVServicesShell(command, output), QVShellOutcome::Done);
     EXPECT_EQ(TextOf(output), "fine\n");
     EXPECT_EQ(QVServicesPeekResult(), nullptr);
     QVValueRelease(output);

@@ -310,6 +310,32 @@ TEST_F(QVFileSystemTest, ShellReturnsEverythingTheCommandPrintsAndItsExitCode)
     QVValueRelease(quoted);
 }
 
+namespace {
+
+// A screen whose user holds the abort key down.
+class AbortingScreen : public QVScreen {
+public:
+    bool CheckAbortKey() override { return true; }
+};
+
+} // namespace
+
+TEST_F(QVFileSystemTest, AbortKeyStopsARunningShellCommand)
+{
+    AbortingScreen screen;
+    void* saved = g_screen;
+    g_screen = &screen;
+    QVStringRef command = Utf8("sleep 30; echo never");
+    QVStringRef output = nullptr;
+    bool ran = QVFilesShell(m_context, command, output);
+    g_screen = saved;
+    QVValueRelease(command);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(output, nullptr);
+    EXPECT_EQ(m_context.GetStatus(), kQVExecStatusError);
+    EXPECT_EQ(ExecutionErrors().rfind("538,", 0), 0u) << ExecutionErrors();
+}
+
 TEST_F(QVFileSystemTest, ShellCommandsReadAnEmptyInput)
 {
     // The engine's own standard input has data the command must not take.
