@@ -40,16 +40,6 @@ QVParseResult Failed(QVScriptPoint& point, uint32_t error)
     return kQVParseError;
 }
 
-bool SkipWord(QVScriptPoint& point, const char* word, const char* other = nullptr)
-{
-    QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return false;
-    if (type == kQVTokenTypeWord && (point.TokenIs(word) || (other != nullptr && point.TokenIs(other))))
-        return true;
-    point.Backup();
-    return false;
-}
-
 bool ParseOperand(QVScriptPoint& point, QVExpressionOptions options, QVExpression*& r_expression)
 {
     if (point.ParseExpression(options, r_expression) == kQVParseNormal) return true;
@@ -125,9 +115,9 @@ QVDialogStatement::~QVDialogStatement()
 
 QVParseResult QVDialogStatement::ParseEnding(QVScriptPoint& point)
 {
-    if (SkipWord(point, "titled") && !ParseOperand(point, kQVExpressionWhole, m_title)) return Failed(point, kParseTitle);
-    if (SkipWord(point, "as")) {
-        if (!SkipWord(point, "sheet")) return Failed(point, kParseAnswerOperand);
+    if (point.SkipWord("titled") && !ParseOperand(point, kQVExpressionWhole, m_title)) return Failed(point, kParseTitle);
+    if (point.SkipWord("as")) {
+        if (!point.SkipWord("sheet")) return Failed(point, kParseAnswerOperand);
         m_sheet = true;
     }
     return kQVParseNormal;
@@ -140,26 +130,26 @@ QVParseResult QVDialogStatement::ParseFileClauses(QVScriptPoint& point, bool all
             QVExpression* type = nullptr;
             if (!ParseOperand(point, kQVExpressionSingleFactor, type)) return Failed(point, error);
             m_types.push_back(type);
-        } while (SkipWord(point, "or") && SkipWord(point, "type", "types"));
+        } while (point.SkipWord("or") && point.SkipWord({ "type", "types" }));
         return kQVParseNormal;
     };
     auto of_type = [&]() {
-        if (!SkipWord(point, "type")) return Failed(point, error);
+        if (!point.SkipWord("type")) return Failed(point, error);
         return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : Failed(point, error);
     };
-    if (SkipWord(point, "with")) {
-        if (SkipWord(point, "filter"))
+    if (point.SkipWord("with")) {
+        if (point.SkipWord("filter"))
             return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : Failed(point, error);
-        if (SkipWord(point, "type")) return types();
+        if (point.SkipWord("type")) return types();
         if (!ParseOperand(point, kQVExpressionWhole, m_default)) return Failed(point, error);
     }
-    if (SkipWord(point, "with")) {
-        if (SkipWord(point, "filter"))
+    if (point.SkipWord("with")) {
+        if (point.SkipWord("filter"))
             return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : Failed(point, error);
-        if (SkipWord(point, "type")) return types();
+        if (point.SkipWord("type")) return types();
         return Failed(point, error);
     }
-    if (allow_of_type && SkipWord(point, "of")) return of_type();
+    if (allow_of_type && point.SkipWord("of")) return of_type();
     return kQVParseNormal;
 }
 
@@ -204,7 +194,7 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
     uint32_t id = word != nullptr ? word->id : kQVDialogTypePlain;
     switch (word != nullptr ? id : kQVDialogTypePlain) {
     case kQVDialogTypePage:
-        if (!SkipWord(point, "setup")) return Failed(point, kParseSetupMissing);
+        if (!point.SkipWord("setup")) return Failed(point, kParseSetupMissing);
         return QVParseNotImplemented(point);
     case kQVDialogTypeEffect:
     case kQVDialogTypePrinter:
@@ -212,7 +202,7 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
         return QVParseNotImplemented(point);
     case kQVDialogTypeColor:
         m_type = id;
-        if (SkipWord(point, "with") && !ParseOperand(point, kQVExpressionWhole, m_default))
+        if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default))
             return Failed(point, kParseAnswerOperand);
         return ParseEnding(point);
     case kQVDialogTypeFile:
@@ -224,7 +214,7 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
     case kQVDialogTypeFolder:
         m_type = id;
         if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAnswerOperand);
-        if (SkipWord(point, "with") && !ParseOperand(point, kQVExpressionWhole, m_default))
+        if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default))
             return Failed(point, kParseAnswerOperand);
         return ParseEnding(point);
     default:
@@ -233,12 +223,12 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
     if (word != nullptr && id < kQVDialogKindCount && id != kQVDialogTypeTitled) m_type = id;
     else if (word != nullptr) point.Backup();
     if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAnswerOperand);
-    if (SkipWord(point, "with")) {
+    if (point.SkipWord("with")) {
         do {
             QVExpression* button = nullptr;
             if (!ParseOperand(point, kQVExpressionSingleFactor, button)) return Failed(point, kParseAnswerOperand);
             m_buttons.push_back(button);
-        } while (SkipWord(point, "or", "and"));
+        } while (point.SkipWord({ "or", "and" }));
     }
     return ParseEnding(point);
 }
@@ -295,7 +285,7 @@ QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
     const QVKeywordEntry* word = NextDialogWord(point);
     uint32_t id = word != nullptr ? word->id : kQVDialogTypeQuestion;
     if (word != nullptr && id == kQVDialogTypePassword) {
-        m_type = SkipWord(point, "clear") ? kQVDialogTypeClear : kQVDialogTypePassword;
+        m_type = point.SkipWord("clear") ? kQVDialogTypeClear : kQVDialogTypePassword;
     } else if (word != nullptr && id == kQVDialogTypeFile) {
         m_type = kQVDialogTypeFile;
         if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAskPrompt);
@@ -310,8 +300,8 @@ QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
         point.Backup();
     }
     if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAskPrompt);
-    if (SkipWord(point, "with")) {
-        m_hint = SkipWord(point, "hint");
+    if (point.SkipWord("with")) {
+        m_hint = point.SkipWord("hint");
         if (!ParseOperand(point, kQVExpressionWhole, m_default)) return Failed(point, kParseAskOperand);
     }
     return ParseEnding(point);

@@ -125,24 +125,6 @@ bool NextToken(QVScriptPoint& point)
     return point.NextToken(type) == kQVParseNormal;
 }
 
-// Reads the next token and keeps it when it is the word; otherwise puts it back.
-bool SkipWord(QVScriptPoint& point, const char* word)
-{
-    QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return false;
-    if (type == kQVTokenTypeWord && point.TokenIs(word)) return true;
-    point.Backup();
-    return false;
-}
-
-bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression)
-{
-    if (point.ParseExpression(kQVExpressionWhole, r_expression) == kQVParseNormal) return true;
-    QVExpressionDelete(r_expression);
-    r_expression = nullptr;
-    return false;
-}
-
 // The id of the current token in a keyword table, or false.
 bool CurrentId(QVScriptPoint& point, uint32_t table, uint32_t& r_id)
 {
@@ -177,8 +159,8 @@ void ParseUnit(QVScriptPoint& point, uint32_t& x_unit)
 // "in" time ["milliseconds" | "seconds" | "ticks"].
 QVParseResult ParseTimeout(QVScriptPoint& point, QVExpression*& r_timeout, uint32_t& r_unit)
 {
-    if (!SkipWord(point, "in")) return kQVParseNormal;
-    if (!ParseExpression(point, r_timeout)) return Failed(point, kParseReadTimeout);
+    if (!point.SkipWord("in")) return kQVParseNormal;
+    if (!point.ParseWholeExpression(r_timeout)) return Failed(point, kParseReadTimeout);
     r_unit = kQVTimeoutUnitNone;
     if (!NextToken(point)) return kQVParseNormal;
     const QVKeywordEntry* entry = nullptr;
@@ -234,23 +216,23 @@ QVOpenStatement::~QVOpenStatement()
 
 QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
 {
-    if (SkipWord(point, "from") && !ParseExpression(point, m_from))
+    if (point.SkipWord("from") && !point.ParseWholeExpression(m_from))
         return Failed(point, kParseOpenFrom);
-    SkipWord(point, "to");
-    if (!ParseExpression(point, m_name)) return Failed(point, kParseOpenName);
+    point.SkipWord("to");
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseOpenName);
     for (;;) {
-        if (SkipWord(point, "without")) {
+        if (point.SkipWord("without")) {
             // A "without" that names nothing else is noted; the parse goes on.
-            if (!SkipWord(point, "verification")) QVParseErrors().AddAtPoint(kParseOpenCallback, point);
+            if (!point.SkipWord("verification")) QVParseErrors().AddAtPoint(kParseOpenCallback, point);
             m_verify = false;
             continue;
         }
-        if (!SkipWord(point, "with")) break;
-        if (SkipWord(point, "verification")) {
+        if (!point.SkipWord("with")) break;
+        if (point.SkipWord("verification")) {
             m_verify = true;
-            if (SkipWord(point, "for")) {
-                if (!SkipWord(point, "host")) return Failed(point, kParseOpenForHost);
-                if (!ParseExpression(point, m_host)) return Failed(point, kParseOpenHost);
+            if (point.SkipWord("for")) {
+                if (!point.SkipWord("host")) return Failed(point, kParseOpenForHost);
+                if (!point.ParseWholeExpression(m_host)) return Failed(point, kParseOpenHost);
             }
             continue;
         }
@@ -258,8 +240,8 @@ QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
             QVParseErrors().AddAtPoint(kParseOpenCallback, point);
             break;
         }
-        SkipWord(point, "message");
-        if (!ParseExpression(point, m_callback)) return Failed(point, kParseOpenCallback);
+        point.SkipWord("message");
+        if (!point.ParseWholeExpression(m_callback)) return Failed(point, kParseOpenCallback);
     }
     return kQVParseNormal;
 }
@@ -267,11 +249,11 @@ QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
 QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (SkipWord(point, "elevated"))
+    if (point.SkipWord("elevated"))
         m_elevated = true;
-    else if (SkipWord(point, "secure"))
+    else if (point.SkipWord("secure"))
         m_secure = true;
-    else if (SkipWord(point, "datagram"))
+    else if (point.SkipWord("datagram"))
         m_datagram = true;
     bool missing = false;
     if (!ParseTarget(point, m_target, missing)) {
@@ -284,14 +266,14 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
     if (m_target == kTargetSocket) return ParseSocket(point);
     if (m_target == kTargetPrinting || (m_elevated && m_target != kTargetProcess))
         return QVPendingStatement::Parse(point);
-    SkipWord(point, "to");
-    if (!ParseExpression(point, m_name)) return Failed(point, kParseOpenName);
-    if (SkipWord(point, "for")) {
+    point.SkipWord("to");
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseOpenName);
+    if (point.SkipWord("for")) {
         if (!NextToken(point)) return Failed(point, kParseOpenForToken);
         uint32_t word = 0;
         if (!CurrentId(point, kQVKeywordTableOpenMode, word)) {
             point.Backup();
-            if (!ParseExpression(point, m_encoding)) return Failed(point, kParseOpenEncoding);
+            if (!point.ParseWholeExpression(m_encoding)) return Failed(point, kParseOpenEncoding);
             if (!NextToken(point) || !CurrentId(point, kQVKeywordTableOpenMode, word))
                 return Failed(point, kParseOpenMode);
         }
@@ -305,9 +287,9 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
         if (word == kModeWordText || word == kModeWordBinary) return Failed(point, kParseOpenMode);
         m_mode = word;
     }
-    if (SkipWord(point, "with")) {
-        SkipWord(point, "message");
-        if (!ParseExpression(point, m_callback)) return Failed(point, kParseOpenCallback);
+    if (point.SkipWord("with")) {
+        point.SkipWord("message");
+        if (!point.ParseWholeExpression(m_callback)) return Failed(point, kParseOpenCallback);
     }
     return kQVParseNormal;
 }
@@ -380,7 +362,7 @@ QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
         return QVPendingStatement::Parse(point);
     }
     if (m_target == kTargetPrinting) return QVPendingStatement::Parse(point);
-    if (!ParseExpression(point, m_name)) return Failed(point, kParseCloseName);
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseCloseName);
     return kQVParseNormal;
 }
 
@@ -416,13 +398,13 @@ QVReadStatement::~QVReadStatement()
 QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!SkipWord(point, "from")) return Failed(point, kParseReadFrom);
+    if (!point.SkipWord("from")) return Failed(point, kParseReadFrom);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
         return Failed(point, missing ? kParseReadNoTarget : kParseReadTarget);
-    if (m_target != kTargetStdin && !ParseExpression(point, m_name))
+    if (m_target != kTargetStdin && !point.ParseWholeExpression(m_name))
         return Failed(point, kParseReadName);
-    if (SkipWord(point, "at") && !ParseExpression(point, m_position))
+    if (point.SkipWord("at") && !point.ParseWholeExpression(m_position))
         return Failed(point, kParseReadPosition);
     if (!NextToken(point)) return Failed(point, kParseReadCondition);
     if (!CurrentId(point, kQVKeywordTableRepeat, m_condition))
@@ -431,19 +413,19 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
         // A socket's read "with message" alone takes whatever arrives first.
         if (m_target != kTargetSocket) return QVPendingStatement::Parse(point);
         m_condition = kConditionUntil;
-        SkipWord(point, "message");
-        if (!ParseExpression(point, m_message)) return Failed(point, kParseReadMessage);
+        point.SkipWord("message");
+        if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseReadMessage);
         return kQVParseNormal;
     }
     if (m_condition == kConditionFor) {
-        if (!ParseExpression(point, m_amount)) return Failed(point, kParseReadAmount);
+        if (!point.ParseWholeExpression(m_amount)) return Failed(point, kParseReadAmount);
         ParseUnit(point, m_unit);
     } else if (m_condition == kConditionUntil) {
         // "no" or "not" stands for no sentinel: to the end.
-        if (SkipWord(point, "no") || SkipWord(point, "not")) {
+        if (point.SkipWord("no") || point.SkipWord("not")) {
             if (NextToken(point) && !point.TokenIs("message") && !point.TokenIs("messages"))
                 point.Backup();
-        } else if (!ParseExpression(point, m_amount)) {
+        } else if (!point.ParseWholeExpression(m_amount)) {
             return Failed(point, kParseReadAmount);
         }
     } else {
@@ -451,9 +433,9 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
     }
     QVParseResult timeout = ParseTimeout(point, m_timeout, m_timeoutUnit);
     if (timeout != kQVParseNormal) return timeout;
-    if (SkipWord(point, "with")) {
-        SkipWord(point, "message");
-        if (!ParseExpression(point, m_message)) return Failed(point, kParseReadMessage);
+    if (point.SkipWord("with")) {
+        point.SkipWord("message");
+        if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseReadMessage);
     }
     return kQVParseNormal;
 }
@@ -550,19 +532,19 @@ QVWriteStatement::~QVWriteStatement()
 QVParseResult QVWriteStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseExpression(point, m_data)) return Failed(point, kParseWriteData);
-    if (!SkipWord(point, "to")) return Failed(point, kParseWriteTo);
+    if (!point.ParseWholeExpression(m_data)) return Failed(point, kParseWriteData);
+    if (!point.SkipWord("to")) return Failed(point, kParseWriteTo);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
         return Failed(point, missing ? kParseWriteNoTarget : kParseWriteTarget);
     if (m_target != kTargetStdout && m_target != kTargetStderr
-        && !ParseExpression(point, m_name))
+        && !point.ParseWholeExpression(m_name))
         return Failed(point, kParseWriteName);
-    if (SkipWord(point, "at") && !ParseExpression(point, m_position))
+    if (point.SkipWord("at") && !point.ParseWholeExpression(m_position))
         return Failed(point, kParseWritePosition);
-    if (m_position == nullptr && SkipWord(point, "with")) {
-        SkipWord(point, "message");
-        if (!ParseExpression(point, m_message)) return Failed(point, kParseWritePosition);
+    if (m_position == nullptr && point.SkipWord("with")) {
+        point.SkipWord("message");
+        if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseWritePosition);
     }
     // A preposition ("as") followed by a unit word sets the unit.
     if (NextToken(point)) {
@@ -636,11 +618,11 @@ QVParseResult QVSeekStatement::Parse(QVScriptPoint& point)
         m_relative = true;
     else if (!point.TokenIs("to"))
         return Failed(point, kParseSeekMode);
-    if (!ParseExpression(point, m_position)) return Failed(point, kParseSeekPosition);
-    if (!SkipWord(point, "in")) return Failed(point, kParseSeekIn);
+    if (!point.ParseWholeExpression(m_position)) return Failed(point, kParseSeekPosition);
+    if (!point.SkipWord("in")) return Failed(point, kParseSeekIn);
     if (!NextToken(point)) return Failed(point, kParseSeekNoFileToken);
     if (!point.TokenIs("file")) return Failed(point, kParseSeekFile);
-    if (!ParseExpression(point, m_name)) return Failed(point, kParseSeekName);
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseSeekName);
     return kQVParseNormal;
 }
 
@@ -674,11 +656,11 @@ QVKillStatement::~QVKillStatement()
 QVParseResult QVKillStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!SkipWord(point, "process")) {
-        if (!ParseExpression(point, m_signal)) return Failed(point, kParseKillProcess);
-        if (!SkipWord(point, "process")) return Failed(point, kParseKillProcess);
+    if (!point.SkipWord("process")) {
+        if (!point.ParseWholeExpression(m_signal)) return Failed(point, kParseKillProcess);
+        if (!point.SkipWord("process")) return Failed(point, kParseKillProcess);
     }
-    if (!ParseExpression(point, m_name)) return Failed(point, kParseKillName);
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseKillName);
     return kQVParseNormal;
 }
 

@@ -46,27 +46,6 @@ QVParseResult Failed(QVScriptPoint& point, uint32_t error)
     return kQVParseError;
 }
 
-// Reads the next token and keeps it when it is one of the words; otherwise
-// puts it back.
-bool SkipWord(QVScriptPoint& point, std::initializer_list<const char*> words)
-{
-    QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return false;
-    if (type == kQVTokenTypeWord)
-        for (const char* word : words)
-            if (point.TokenIs(word)) return true;
-    point.Backup();
-    return false;
-}
-
-bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression)
-{
-    if (point.ParseExpression(kQVExpressionWhole, r_expression) == kQVParseNormal) return true;
-    QVExpressionDelete(r_expression);
-    r_expression = nullptr;
-    return false;
-}
-
 } // namespace
 
 QVRenameStatement::~QVRenameStatement()
@@ -78,11 +57,11 @@ QVRenameStatement::~QVRenameStatement()
 QVParseResult QVRenameStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    SkipWord(point, { "file" });
-    SkipWord(point, { "folder", "directory" });
-    if (!ParseExpression(point, m_oldPath)) return Failed(point, kParseRenamePath);
-    SkipWord(point, { "to" });
-    if (!ParseExpression(point, m_newPath)) return Failed(point, kParseRenamePath);
+    point.SkipWord({ "file" });
+    point.SkipWord({ "folder", "directory" });
+    if (!point.ParseWholeExpression(m_oldPath)) return Failed(point, kParseRenamePath);
+    point.SkipWord({ "to" });
+    if (!point.ParseWholeExpression(m_newPath)) return Failed(point, kParseRenamePath);
     return kQVParseNormal;
 }
 
@@ -109,26 +88,26 @@ QVLaunchStatement::~QVLaunchStatement()
 QVParseResult QVLaunchStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (SkipWord(point, { "document" })) {
-        return ParseExpression(point, m_document) ? kQVParseNormal
+    if (point.SkipWord({ "document" })) {
+        return point.ParseWholeExpression(m_document) ? kQVParseNormal
                                                   : Failed(point, kParseLaunchExpression);
     }
-    if (SkipWord(point, { "url" })) {
+    if (point.SkipWord({ "url" })) {
         m_url = true;
-        if (!ParseExpression(point, m_document)) return Failed(point, kParseLaunchExpression);
-        if (!SkipWord(point, { "in" })) return kQVParseNormal;
+        if (!point.ParseWholeExpression(m_document)) return Failed(point, kParseLaunchExpression);
+        if (!point.SkipWord({ "in" })) return kQVParseNormal;
         m_widget = new QVChunk();
         if (m_widget->Parse(point, false) != kQVParseNormal) return Failed(point, kParseLaunchWidget);
         return kQVParseNormal;
     }
     QVExpression* first = nullptr;
-    if (!ParseExpression(point, first)) return Failed(point, kParseLaunchExpression);
-    if (!SkipWord(point, { "with" })) {
+    if (!point.ParseWholeExpression(first)) return Failed(point, kParseLaunchExpression);
+    if (!point.SkipWord({ "with" })) {
         m_application = first;
         return kQVParseNormal;
     }
     m_document = first;
-    if (!ParseExpression(point, m_application)) return Failed(point, kParseLaunchExpression);
+    if (!point.ParseWholeExpression(m_application)) return Failed(point, kParseLaunchExpression);
     return kQVParseNormal;
 }
 
@@ -167,7 +146,7 @@ QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     // Visibility matters only to objects; a folder or alias reads past it.
-    SkipWord(point, { "invisible", "hidden", "inv" });
+    point.SkipWord({ "invisible", "hidden", "inv" });
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseCreateNoType);
     if (point.TokenIs("folder") || point.TokenIs("directory") || point.TokenIs("defaultfolder")) {
@@ -179,11 +158,11 @@ QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
         // commands come.
         return QVParseNotImplemented(point);
     }
-    if (!ParseExpression(point, m_name)) return Failed(point, kParseCreateNoName);
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseCreateNoName);
     if (m_kind == Kind::kFolder) return kQVParseNormal;
-    if (!SkipWord(point, { "to" })) return Failed(point, kParseCreateNoTo);
-    SkipWord(point, { "file", "folder", "directory" });
-    if (!ParseExpression(point, m_target)) return Failed(point, kParseCreateAliasTarget);
+    if (!point.SkipWord({ "to" })) return Failed(point, kParseCreateNoTo);
+    point.SkipWord({ "file", "folder", "directory" });
+    if (!point.ParseWholeExpression(m_target)) return Failed(point, kParseCreateAliasTarget);
     return kQVParseNormal;
 }
 
@@ -213,9 +192,9 @@ QVDeletePathStatement::~QVDeletePathStatement()
 QVParseResult QVDeletePathStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!SkipWord(point, { "file", "folder", "directory" }))
+    if (!point.SkipWord({ "file", "folder", "directory" }))
         return QVDeleteStatement::Parse(point);
-    if (!ParseExpression(point, m_path)) return Failed(point, kParseDeletePath);
+    if (!point.ParseWholeExpression(m_path)) return Failed(point, kParseDeletePath);
     return kQVParseNormal;
 }
 

@@ -74,33 +74,6 @@ bool IsExactly(const std::u16string& text, const char* word)
     return true;
 }
 
-// Reads the next token and keeps it when it is one of the two words (caseless);
-// otherwise puts it back.
-bool SkipWord(QVScriptPoint& point, const char* word, const char* other = nullptr)
-{
-    QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return false;
-    if (type == kQVTokenTypeWord && (point.TokenIs(word) || (other != nullptr && point.TokenIs(other))))
-        return true;
-    point.Backup();
-    return false;
-}
-
-bool AtLineEnd(QVScriptPoint& point)
-{
-    QVTokenType type;
-    QVParseResult result = point.PeekToken(type);
-    return result == kQVParseEndOfLine || result == kQVParseEndOfScript;
-}
-
-bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression)
-{
-    if (point.ParseExpression(kQVExpressionWhole, r_expression) == kQVParseNormal) return true;
-    QVExpressionDelete(r_expression);
-    r_expression = nullptr;
-    return false;
-}
-
 // A sub-command with up to three operand expressions.
 class InternalCommand : public QVKeywordStatement {
 public:
@@ -146,8 +119,8 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        if (AtLineEnd(point)) return kQVParseNormal;
-        return ParseExpression(point, m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
+        if (point.AtStatementEnd()) return kQVParseNormal;
+        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -187,7 +160,7 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return ParseExpression(point, m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -206,9 +179,9 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        if (!ParseExpression(point, m_operands[0])) return Failed(point, kParseExpression);
-        if (!SkipWord(point, "to")) return kQVParseNormal;
-        return ParseExpression(point, m_operands[1]) ? kQVParseNormal : Failed(point, kParseExpression);
+        if (!point.ParseWholeExpression(m_operands[0])) return Failed(point, kParseExpression);
+        if (!point.SkipWord("to")) return kQVParseNormal;
+        return point.ParseWholeExpression(m_operands[1]) ? kQVParseNormal : Failed(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -229,9 +202,9 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        if (!ParseExpression(point, m_operands[0]) || !SkipWord(point, "to")
-            || !ParseExpression(point, m_operands[1]) || !SkipWord(point, "into", "onto")
-            || !ParseExpression(point, m_operands[2]))
+        if (!point.ParseWholeExpression(m_operands[0]) || !point.SkipWord("to")
+            || !point.ParseWholeExpression(m_operands[1]) || !point.SkipWord({ "into", "onto" })
+            || !point.ParseWholeExpression(m_operands[2]))
             return Failed(point, kParseExpression);
         return kQVParseNormal;
     }
@@ -259,7 +232,7 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return ParseExpression(point, m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -296,7 +269,7 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        if (!ParseExpression(point, m_operands[0]) || !ParseExpression(point, m_operands[1]))
+        if (!point.ParseWholeExpression(m_operands[0]) || !point.ParseWholeExpression(m_operands[1]))
             return Failed(point, kParseExpression);
         return kQVParseNormal;
     }
@@ -329,7 +302,7 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return ParseExpression(point, m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -428,7 +401,7 @@ QVParseResult QVInternalStatement::Parse(QVScriptPoint& point)
     m_command = row->make();
     if (m_command == nullptr) return kQVParseError;
     if (m_command->Parse(point) != kQVParseNormal) return kQVParseError;
-    if (!AtLineEnd(point)) return Failed(point, kParseExtraTokens);
+    if (!point.AtStatementEnd()) return Failed(point, kParseExtraTokens);
     return kQVParseNormal;
 }
 

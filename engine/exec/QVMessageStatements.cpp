@@ -116,27 +116,6 @@ bool NextWord(QVScriptPoint& point)
     return point.NextToken(type) == kQVParseNormal;
 }
 
-// Reads the next token and keeps it when it is one of the words; otherwise
-// puts it back.
-bool SkipWord(QVScriptPoint& point, std::initializer_list<const char*> words)
-{
-    QVTokenType type;
-    QVParseResult result = point.NextToken(type);
-    if (result != kQVParseNormal) return false;
-    if (type == kQVTokenTypeWord)
-        for (const char* word : words)
-            if (point.TokenIs(word)) return true;
-    point.Backup();
-    return false;
-}
-
-bool AtStatementEnd(QVScriptPoint& point)
-{
-    QVTokenType type;
-    QVParseResult result = point.PeekToken(type);
-    return result == kQVParseEndOfLine || result == kQVParseEndOfScript;
-}
-
 // The entry of the current token in a keyword table, or null.
 const QVKeywordEntry* CurrentEntry(QVScriptPoint& point, uint32_t table)
 {
@@ -148,7 +127,7 @@ const QVKeywordEntry* CurrentEntry(QVScriptPoint& point, uint32_t table)
 // target: "me" | object chunk
 bool ParseTarget(QVScriptPoint& point, QVMessageTarget& r_target, uint32_t error)
 {
-    if (SkipWord(point, { "me" })) {
+    if (point.SkipWord({ "me" })) {
         r_target.is_me = true;
         return true;
     }
@@ -270,7 +249,7 @@ QVSendStatement::~QVSendStatement()
 QVParseResult QVSendStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (m_send && SkipWord(point, { "script" })) {
+    if (m_send && point.SkipWord({ "script" })) {
         QVScriptPoint::Mark mark = point.SaveMark();
         QVExpression* text = nullptr;
         bool parsed;
@@ -278,7 +257,7 @@ QVParseResult QVSendStatement::Parse(QVScriptPoint& point)
             QVSpeculativeParse quiet;
             parsed = point.ParseExpression(kQVExpressionWhole, text) == kQVParseNormal;
         }
-        if (parsed && SkipWord(point, { "to", "of", "on" })) {
+        if (parsed && point.SkipWord({ "to", "of", "on" })) {
             m_script = true;
             m_message = text;
             if (!ParseTarget(point, m_target, kParseSendTarget)) return kQVParseError;
@@ -289,7 +268,7 @@ QVParseResult QVSendStatement::Parse(QVScriptPoint& point)
         point.Backup();
     }
     if (!ParseExpression(point, m_message, kParseSendMessage)) return kQVParseError;
-    if (!SkipWord(point, { "to", "of", "on" })) return kQVParseNormal;
+    if (!point.SkipWord({ "to", "of", "on" })) return kQVParseNormal;
     if (NextWord(point)) {
         const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableDialog);
         if (entry != nullptr && entry->id == kProgramWord) return ParseProgram(point);
@@ -304,13 +283,13 @@ QVParseResult QVSendStatement::ParseProgram(QVScriptPoint& point)
 {
     m_programForm = true;
     if (!ParseExpression(point, m_program, kParseSendTarget)) return kQVParseError;
-    if (SkipWord(point, { "with" }) && !SkipWord(point, { "reply" })) {
+    if (point.SkipWord({ "with" }) && !point.SkipWord({ "reply" })) {
         if (!ParseExpression(point, m_event, kParseSendEvent)) return kQVParseError;
     }
-    if (SkipWord(point, { "without" })) {
+    if (point.SkipWord({ "without" })) {
         m_reply = false;
-        SkipWord(point, { "reply" });
-        SkipWord(point, { "waiting" });
+        point.SkipWord({ "reply" });
+        point.SkipWord({ "waiting" });
     }
     return kQVParseNormal;
 }
@@ -374,15 +353,15 @@ QVDispatchStatement::~QVDispatchStatement()
 QVParseResult QVDispatchStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (SkipWord(point, { "function" }))
+    if (point.SkipWord({ "function" }))
         m_function = true;
     else
-        SkipWord(point, { "command", "on" });
+        point.SkipWord({ "command", "on" });
     if (!ParseExpression(point, m_message, kParseDispatchMessage)) return kQVParseError;
-    if (SkipWord(point, { "to" }) && !ParseTarget(point, m_target, kParseDispatchTarget))
+    if (point.SkipWord({ "to" }) && !ParseTarget(point, m_target, kParseDispatchTarget))
         return kQVParseError;
-    if (!SkipWord(point, { "with" })) return kQVParseNormal;
-    if (AtStatementEnd(point)) return Failed(point, kParseDispatchParameters);
+    if (!point.SkipWord({ "with" })) return kQVParseNormal;
+    if (point.AtStatementEnd()) return Failed(point, kParseDispatchParameters);
     if (QVCommandCall::ParseParameters(point, m_parameters) != kQVParseNormal)
         return Failed(point, kParseDispatchParameters);
     return kQVParseNormal;
@@ -447,11 +426,11 @@ QVInsertStatement::~QVInsertStatement()
 QVParseResult QVInsertStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    SkipWord(point, { "the" });
-    if (!SkipWord(point, { "script" }) || !SkipWord(point, { "of", "on" }))
+    point.SkipWord({ "the" });
+    if (!point.SkipWord({ "script" }) || !point.SkipWord({ "of", "on" }))
         return Failed(point, kParseInsertScriptOf);
     if (!ParseTarget(point, m_object, kParseInsertObject)) return kQVParseError;
-    if (!SkipWord(point, { "into", "onto" })) return Failed(point, kParseInsertInto);
+    if (!point.SkipWord({ "into", "onto" })) return Failed(point, kParseInsertInto);
     const QVKeywordEntry* entry = NextWord(point) ? CurrentEntry(point, kQVKeywordTableLayer) : nullptr;
     if (entry == nullptr) return Failed(point, kParseInsertList);
     m_front = entry->id == 1;
@@ -485,24 +464,24 @@ QVRemoveStatement::~QVRemoveStatement()
 QVParseResult QVRemoveStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    SkipWord(point, { "the" });
-    if (SkipWord(point, { "script" })) {
+    point.SkipWord({ "the" });
+    if (point.SkipWord({ "script" })) {
         m_script = true;
-        SkipWord(point, { "of", "on" });
+        point.SkipWord({ "of", "on" });
         if (!ParseTarget(point, m_first, kParseRemoveObject)) return kQVParseError;
         return ParseList(point);
     }
-    if (SkipWord(point, { "all" })) {
+    if (point.SkipWord({ "all" })) {
         m_all = true;
         // The word after "all" ("scripts") is not checked.
-        if (!SkipWord(point, { "from" }) && !NextWord(point))
+        if (!point.SkipWord({ "from" }) && !NextWord(point))
             return Failed(point, kParseRemoveFrom);
         if (point.TokenIs("from")) point.Backup();
         return ParseList(point);
     }
     if (!ParseTarget(point, m_first, kParseRemoveObject)) return kQVParseError;
-    if (!SkipWord(point, { "from" })) return Failed(point, kParseRemoveFrom);
-    while (SkipWord(point, { "from" })) {
+    if (!point.SkipWord({ "from" })) return Failed(point, kParseRemoveFrom);
+    while (point.SkipWord({ "from" })) {
     }
     if (!ParseTarget(point, m_second, kParseRemoveObject)) return kQVParseError;
     return kQVParseNormal;
@@ -511,7 +490,7 @@ QVParseResult QVRemoveStatement::Parse(QVScriptPoint& point)
 // "from" ("front" | "back")
 QVParseResult QVRemoveStatement::ParseList(QVScriptPoint& point)
 {
-    if (!SkipWord(point, { "from" })) return Failed(point, kParseRemoveFrom);
+    if (!point.SkipWord({ "from" })) return Failed(point, kParseRemoveFrom);
     const QVKeywordEntry* entry = NextWord(point) ? CurrentEntry(point, kQVKeywordTableLayer) : nullptr;
     if (entry == nullptr) return Failed(point, kParseRemoveList);
     m_front = entry->id == 1;
@@ -588,24 +567,24 @@ QVParseResult QVStartStopStatement::Parse(QVScriptPoint& point)
     }
     if (parsed) return kQVParseNormal;
     point.RestoreMark(mark);
-    if (m_target == kStartEditing || AtStatementEnd(point)) return kQVParseNormal;
+    if (m_target == kStartEditing || point.AtStatementEnd()) return kQVParseNormal;
     return Failed(point, kParseStopObject);
 }
 
 // "font" "file" path ["globally"] | stack object | "me" | name
 QVParseResult QVStartStopStatement::ParseUsing(QVScriptPoint& point)
 {
-    if (SkipWord(point, { "font" })) {
-        if (!SkipWord(point, { "file" })) return Failed(point, kParseStartOperand);
+    if (point.SkipWord({ "font" })) {
+        if (!point.SkipWord({ "file" })) return Failed(point, kParseStartOperand);
         if (!ParseExpression(point, m_fontFile, kParseStartOperand)) return kQVParseError;
-        if (m_start && SkipWord(point, { "globally" })) m_globally = true;
+        if (m_start && point.SkipWord({ "globally" })) m_globally = true;
         return kQVParseNormal;
     }
-    if (SkipWord(point, { "me" })) {
+    if (point.SkipWord({ "me" })) {
         m_object.is_me = true;
         return kQVParseNormal;
     }
-    if (SkipWord(point, { "this", "current", "stack" })) {
+    if (point.SkipWord({ "this", "current", "stack" })) {
         point.Backup();
         return ParseTarget(point, m_object, kParseStartOperand) ? kQVParseNormal : kQVParseError;
     }
@@ -696,7 +675,7 @@ QVQuitStatement::~QVQuitStatement()
 QVParseResult QVQuitStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (AtStatementEnd(point)) return kQVParseNormal;
+    if (point.AtStatementEnd()) return kQVParseNormal;
     QVSpeculativeParse quiet;
     if (point.ParseExpression(kQVExpressionWhole, m_code) != kQVParseNormal) {
         QVExpressionDelete(m_code);
@@ -724,15 +703,15 @@ void QVQuitStatement::Exec(QVExecContext& context)
 QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    SkipWord(point, { "the" });
+    point.SkipWord({ "the" });
     if (!NextWord(point)) return Failed(point, m_lock ? kParseLockWord : kParseUnlockWord);
     const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableLock);
     if (entry == nullptr) return Failed(point, m_lock ? kParseLockTable : kParseUnlockTable);
     m_kind = entry->id;
-    if (m_kind == kLockErrorDialogs) SkipWord(point, { "dialogs", "dialog" });
+    if (m_kind == kLockErrorDialogs) point.SkipWord({ "dialogs", "dialog" });
     // FIXME: visual effects with the screen lock, and the clipboard lock,
     // come with the redraw module and the clipboard model.
-    if (m_kind == kLockClipboard || (m_kind == kLockScreen && !AtStatementEnd(point)))
+    if (m_kind == kLockClipboard || (m_kind == kLockScreen && !point.AtStatementEnd()))
         return QVParseNotImplementedAtNextToken(point);
     return kQVParseNormal;
 }
@@ -796,14 +775,14 @@ QVParseResult QVDoStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (!ParseExpression(point, m_script, kParseDoScript)) return kQVParseError;
-    if (SkipWord(point, { "in" })) {
-        if (SkipWord(point, { "browser" }))
+    if (point.SkipWord({ "in" })) {
+        if (point.SkipWord({ "browser" }))
             m_browser = true;
-        else if (SkipWord(point, { "caller" }))
+        else if (point.SkipWord({ "caller" }))
             m_caller = true;
         else if (!ParseTarget(point, m_target, kParseDoTarget))
             return kQVParseError;
-    } else if (SkipWord(point, { "as" })) {
+    } else if (point.SkipWord({ "as" })) {
         if (!ParseExpression(point, m_language, kParseDoLanguage)) return kQVParseError;
     }
     return kQVParseNormal;

@@ -61,23 +61,6 @@ QVParseResult Failed(QVScriptPoint& point, uint32_t error)
     return kQVParseError;
 }
 
-bool SkipWord(QVScriptPoint& point, const char* word)
-{
-    QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return false;
-    if (type == kQVTokenTypeWord && point.TokenIs(word)) return true;
-    point.Backup();
-    return false;
-}
-
-bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression)
-{
-    if (point.ParseExpression(kQVExpressionWhole, r_expression) == kQVParseNormal) return true;
-    QVExpressionDelete(r_expression);
-    r_expression = nullptr;
-    return false;
-}
-
 // The next token's id in the socket table; false (the token kept) when it
 // is not one of its words.
 bool NextSocketWord(QVScriptPoint& point, uint32_t& r_id)
@@ -124,14 +107,14 @@ QVParseResult QVAcceptStatement::Parse(QVScriptPoint& point)
     }
     if (!NextSocketWord(point, word) || word != kWordOn) return Failed(point, kParseAccept);
     if (!NextSocketWord(point, word) || word != kWordPort) return Failed(point, kParseAccept);
-    if (!ParseExpression(point, m_port)) return Failed(point, kParseAccept);
-    if (!SkipWord(point, "with")) return Failed(point, kParseAccept);
-    SkipWord(point, "message");
-    if (!ParseExpression(point, m_message)) return Failed(point, kParseAccept);
-    if (SkipWord(point, "with")) {
-        if (!SkipWord(point, "verification")) return Failed(point, kParseAcceptVerification);
-    } else if (SkipWord(point, "without")) {
-        if (!SkipWord(point, "verification")) return Failed(point, kParseAcceptVerification);
+    if (!point.ParseWholeExpression(m_port)) return Failed(point, kParseAccept);
+    if (!point.SkipWord("with")) return Failed(point, kParseAccept);
+    point.SkipWord("message");
+    if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseAccept);
+    if (point.SkipWord("with")) {
+        if (!point.SkipWord("verification")) return Failed(point, kParseAcceptVerification);
+    } else if (point.SkipWord("without")) {
+        if (!point.SkipWord("verification")) return Failed(point, kParseAcceptVerification);
         m_verify = false;
     }
     return kQVParseNormal;
@@ -162,17 +145,17 @@ QVSecureStatement::~QVSecureStatement()
 QVParseResult QVSecureStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!SkipWord(point, "socket")) return Failed(point, kParseSecureSocket);
-    if (!ParseExpression(point, m_name)) return Failed(point, kParseSecureName);
-    if (SkipWord(point, "with")) {
-        if (!SkipWord(point, "verification")) return Failed(point, kParseSecureVerification);
-        if (SkipWord(point, "for")) {
-            if (!SkipWord(point, "host")) return Failed(point, kParseSecureForHost);
-            if (!ParseExpression(point, m_host)) return Failed(point, kParseSecureHost);
+    if (!point.SkipWord("socket")) return Failed(point, kParseSecureSocket);
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseSecureName);
+    if (point.SkipWord("with")) {
+        if (!point.SkipWord("verification")) return Failed(point, kParseSecureVerification);
+        if (point.SkipWord("for")) {
+            if (!point.SkipWord("host")) return Failed(point, kParseSecureForHost);
+            if (!point.ParseWholeExpression(m_host)) return Failed(point, kParseSecureHost);
         }
     }
-    if (SkipWord(point, "without")) {
-        if (!SkipWord(point, "verification")) return Failed(point, kParseSecureVerification);
+    if (point.SkipWord("without")) {
+        if (!point.SkipWord("verification")) return Failed(point, kParseSecureVerification);
         m_verify = false;
     }
     return kQVParseNormal;
@@ -197,12 +180,12 @@ QVLoadStatement::~QVLoadStatement()
 QVParseResult QVLoadStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (SkipWord(point, "extension")) return QVPendingStatement::Parse(point);
-    SkipWord(point, "url");
-    if (!ParseExpression(point, m_url)) return Failed(point, kParseLoadUrl);
-    if (SkipWord(point, "with")) {
-        SkipWord(point, "message");
-        if (!ParseExpression(point, m_message)) return Failed(point, kParseLoadMessage);
+    if (point.SkipWord("extension")) return QVPendingStatement::Parse(point);
+    point.SkipWord("url");
+    if (!point.ParseWholeExpression(m_url)) return Failed(point, kParseLoadUrl);
+    if (point.SkipWord("with")) {
+        point.SkipWord("message");
+        if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseLoadMessage);
     }
     return kQVParseNormal;
 }
@@ -224,9 +207,9 @@ QVUnloadStatement::~QVUnloadStatement()
 QVParseResult QVUnloadStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (SkipWord(point, "extension")) return QVPendingStatement::Parse(point);
-    SkipWord(point, "url");
-    if (!ParseExpression(point, m_url)) return Failed(point, kParseUnloadSource);
+    if (point.SkipWord("extension")) return QVPendingStatement::Parse(point);
+    point.SkipWord("url");
+    if (!point.ParseWholeExpression(m_url)) return Failed(point, kParseUnloadSource);
     return kQVParseNormal;
 }
 
@@ -246,10 +229,10 @@ QVPostStatement::~QVPostStatement()
 QVParseResult QVPostStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseExpression(point, m_data)) return Failed(point, kParsePostData);
-    if (!SkipWord(point, "to")) return Failed(point, kParsePostTo);
-    SkipWord(point, "url");
-    if (!ParseExpression(point, m_url)) return Failed(point, kParsePostUrl);
+    if (!point.ParseWholeExpression(m_data)) return Failed(point, kParsePostData);
+    if (!point.SkipWord("to")) return Failed(point, kParsePostTo);
+    point.SkipWord("url");
+    if (!point.ParseWholeExpression(m_url)) return Failed(point, kParsePostUrl);
     return kQVParseNormal;
 }
 

@@ -57,15 +57,6 @@ bool SkipFactorWord(QVScriptPoint& point, uint32_t type)
     return point.SkipKeyword(kQVKeywordTableFactor, type, 0) == kQVParseNormal;
 }
 
-bool SkipComma(QVScriptPoint& point)
-{
-    QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return false;
-    if (type == kQVTokenTypeComma) return true;
-    point.Backup();
-    return false;
-}
-
 // The next token is one of the words: it is read.
 template<size_t count> bool SkipOneOf(QVScriptPoint& point, const char* const (&words)[count])
 {
@@ -314,7 +305,7 @@ QVParseResult QVWithinFunction::Parse(QVScriptPoint& point, bool the_form)
         return Fail(point, kQVParseErrorMissingOpenParenthesis);
     m_object = ParseObjectChunk(point, kParseWithinObject);
     if (m_object == nullptr) return kQVParseError;
-    if (!SkipComma(point)) return Fail(point, kParseWithinPoint);
+    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kParseWithinPoint);
     if (ParseOfFactor(point, false, m_point) != kQVParseNormal) {
         m_point = nullptr;
         return Fail(point, kParseWithinPoint);
@@ -439,16 +430,16 @@ QVParseResult QVMeasureTextFunction::Parse(QVScriptPoint& point, bool the_form)
         m_text = nullptr;
         return Fail(point, kParseMeasureText);
     }
-    if (!SkipComma(point)) return Fail(point, kParseMeasureObject);
+    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kParseMeasureObject);
     m_object = ParseObjectChunk(point, kParseMeasureObject);
     if (m_object == nullptr) return kQVParseError;
-    if (SkipComma(point)) {
+    if (point.SkipToken(kQVTokenTypeComma)) {
         if (ParseOfFactor(point, false, m_mode) != kQVParseNormal) {
             m_mode = nullptr;
             return Fail(point, kParseMeasureMode);
         }
         // A comma may stand in place of the closing parenthesis.
-        if (SkipComma(point)) return kQVParseNormal;
+        if (point.SkipToken(kQVTokenTypeComma)) return kQVParseNormal;
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
         return Fail(point, kQVParseErrorOperandListEnd);

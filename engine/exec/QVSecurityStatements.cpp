@@ -86,23 +86,6 @@ bool SkipOption(QVScriptPoint& point, uint32_t word)
     return false;
 }
 
-// Takes the next token when it is the plain word.
-bool SkipWord(QVScriptPoint& point, const char* word)
-{
-    QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return false;
-    if (point.TokenIs(word)) return true;
-    point.Backup();
-    return false;
-}
-
-bool AtStatementEnd(QVScriptPoint& point)
-{
-    QVTokenType type;
-    QVParseResult result = point.PeekToken(type);
-    return result == kQVParseEndOfLine || result == kQVParseEndOfScript;
-}
-
 bool ParseWhole(QVScriptPoint& point, QVExpression*& r_expression, uint32_t error)
 {
     if (point.ParseExpression(kQVExpressionWhole, r_expression) == kQVParseNormal) return true;
@@ -126,7 +109,7 @@ bool ParseValue(QVScriptPoint& point, QVExpression*& r_expression, uint32_t erro
     }
     if (parsed) {
         QVScriptPoint::Mark after = point.SaveMark();
-        bool fits = AtStatementEnd(point) || SkipWord(point, "and") || SkipWord(point, "at");
+        bool fits = point.AtStatementEnd() || point.SkipWord("and") || point.SkipWord("at");
         point.RestoreMark(after);
         if (fits) {
             r_expression = whole;
@@ -191,13 +174,13 @@ QVParseResult QVEncryptStatement::Parse(QVScriptPoint& point)
 QVParseResult QVEncryptStatement::ParseRsa(QVScriptPoint& point)
 {
     m_rsa = 1;
-    if (!SkipWord(point, "with")) return Failed(point, kParseWith);
+    if (!point.SkipWord("with")) return Failed(point, kParseWith);
     uint32_t kind = NextOption(point);
     if (kind != kWordPublic && kind != kWordPrivate) return Failed(point, kParseOption);
     m_rsaKeyKind = kind == kWordPrivate ? kRsaKeyPrivate : kRsaKeyPublic;
     if (!SkipOption(point, kWordKey)) return Failed(point, kParseOption);
     if (!ParseValue(point, m_rsaKey, kParseKey)) return kQVParseError;
-    if (!SkipWord(point, "and")) return kQVParseNormal;
+    if (!point.SkipWord("and")) return kQVParseNormal;
     if (!SkipOption(point, kWordPassphrase)) return Failed(point, kParseOption);
     return ParseValue(point, m_passphrase, kParseKey) ? kQVParseNormal : kQVParseError;
 }
@@ -207,12 +190,12 @@ QVParseResult QVEncryptStatement::ParseRsa(QVScriptPoint& point)
 QVParseResult QVEncryptStatement::ParseCipher(QVScriptPoint& point)
 {
     if (!ParseWhole(point, m_cipher, kParseCipher)) return kQVParseError;
-    if (!SkipWord(point, "with")) return Failed(point, kParseWith);
+    if (!point.SkipWord("with")) return Failed(point, kParseWith);
     bool key = SkipOption(point, kWordKey);
     if (!key) SkipOption(point, kWordPassword);
     m_password = key ? 0 : 1;
     if (!ParseValue(point, m_key, kParseKey)) return kQVParseError;
-    while (SkipWord(point, "and")) {
+    while (point.SkipWord("and")) {
         uint32_t word = NextOption(point);
         if (word == kWordSalt && m_salt == nullptr && m_iv == nullptr) {
             if (key) return Failed(point, kParseOption);
@@ -223,7 +206,7 @@ QVParseResult QVEncryptStatement::ParseCipher(QVScriptPoint& point)
             return Failed(point, kParseOption);
         }
     }
-    if (!SkipWord(point, "at")) return kQVParseNormal;
+    if (!point.SkipWord("at")) return kQVParseNormal;
     if (point.ParseExpression(kQVExpressionSingleFactor, m_bits) != kQVParseNormal) {
         QVExpressionDelete(m_bits);
         m_bits = nullptr;

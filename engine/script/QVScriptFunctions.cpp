@@ -23,16 +23,6 @@ bool SkipFactorWord(QVScriptPoint& point, uint32_t type)
     return point.SkipKeyword(kQVKeywordTableFactor, type, 0) == kQVParseNormal;
 }
 
-// The next token is a comma: it is read.
-bool SkipComma(QVScriptPoint& point)
-{
-    QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return false;
-    if (type == kQVTokenTypeComma) return true;
-    point.Backup();
-    return false;
-}
-
 QVParseResult Fail(QVScriptPoint& point, uint32_t error)
 {
     QVParseErrors().AddAtPoint(error, point);
@@ -112,11 +102,11 @@ QVParseResult QVValueFunction::Parse(QVScriptPoint& point, bool the_form)
         m_text = nullptr;
         return Fail(point, kQVParseErrorValue);
     }
-    if (SkipComma(point)) {
+    if (point.SkipToken(kQVTokenTypeComma)) {
         m_object = ParseObjectChunk(point, kQVParseErrorValueObject);
         if (m_object == nullptr) return kQVParseError;
         // A comma may stand in place of the closing parenthesis.
-        if (SkipComma(point)) return kQVParseNormal;
+        if (point.SkipToken(kQVTokenTypeComma)) return kQVParseNormal;
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
         return Fail(point, kQVParseErrorOperandListEnd);

@@ -3,6 +3,8 @@
 
 #include "QVScriptPoint.h"
 
+#include "QVExpression.h"
+
 #include "QVConstantLiteral.h"
 #include "QVExecContext.h"
 #include "QVKeywordTables.h"
@@ -323,6 +325,41 @@ bool QVScriptPoint::TokenIs(const char* text)
         return false;
     }
     return QVStringIsEqualTo(GetTokenString(), string, kQVStringCompareCaselessNormalized);
+}
+
+bool QVScriptPoint::SkipWord(std::initializer_list<const char*> words)
+{
+    QVTokenType type;
+    if (NextToken(type) != kQVParseNormal) return false;
+    if (type == kQVTokenTypeWord)
+        for (const char* word : words)
+            if (TokenIs(word)) return true;
+    Backup();
+    return false;
+}
+
+bool QVScriptPoint::SkipToken(QVTokenType token_type)
+{
+    QVTokenType type;
+    if (NextToken(type) != kQVParseNormal) return false;
+    if (type == token_type) return true;
+    Backup();
+    return false;
+}
+
+bool QVScriptPoint::AtStatementEnd()
+{
+    QVTokenType type;
+    QVParseResult result = PeekToken(type);
+    return result == kQVParseEndOfLine || result == kQVParseEndOfScript;
+}
+
+bool QVScriptPoint::ParseWholeExpression(QVExpression*& r_expression)
+{
+    if (ParseExpression(kQVExpressionWhole, r_expression) == kQVParseNormal) return true;
+    QVExpressionDelete(r_expression);
+    r_expression = nullptr;
+    return false;
 }
 
 // Skipping.

@@ -19,6 +19,8 @@
 
 #include <stdint.h>
 
+#include <initializer_list>
+
 // What an expression parse takes in. Without options it reaches over every
 // operator that follows, and a comma outside parentheses ends it.
 enum QVExpressionOptions : uint8_t {
@@ -80,6 +82,18 @@ public:
     QVStringRef GetTokenString();
     // True when the token's text equals the string ignoring case and form.
     bool TokenIs(const char* text);
+    // The small reads the statements' grammars are made of: each reads the
+    // next token and keeps it when it is a word of the list (TokenIs) or a
+    // token of the type; otherwise it is put back. Nothing is kept at the end
+    // of a line.
+    bool SkipWord(std::initializer_list<const char*> words);
+    bool SkipWord(const char* word) { return SkipWord({ word }); }
+    bool SkipToken(QVTokenType token_type);
+    // True at the end of the line or of the script.
+    bool AtStatementEnd();
+    // A whole expression; on failure what it made is deleted and the
+    // expression is null.
+    bool ParseWholeExpression(QVExpression*& r_expression);
     // Empties the token's text and name.
     void ClearToken();
 
