@@ -48,18 +48,10 @@ bool Add(QVExecContext& context, QVSocket* socket)
     return false;
 }
 
-// Sends a URL message to the context's object with messages unlocked for
-// the duration; true when a handler took it.
+// True when a handler took the URL message.
 bool SendUrlMessage(QVExecContext& context, const char* name, QVParameter* parameters)
 {
-    QVObject* target = context.GetObject();
-    if (target == nullptr) return false;
-    uint8_t saved_lock = g_messageLock;
-    g_messageLock = 0;
-    QVExecStatus status = target->Message(QVNAME(name), parameters, QVMessageDefaults::Change,
-        QVMessageOrigin::Event, QVMessageDelivery::Normal);
-    g_messageLock = saved_lock;
-    if (status == kQVExecStatusError) context.SetStatus(kQVExecStatusError);
+    QVExecStatus status = QVNetworkSendUrlMessage(context, name, parameters);
     return status != kQVExecStatusNotHandled && status != kQVExecStatusPass;
 }
 
@@ -239,4 +231,18 @@ void QVNetworkExecPostToUrl(QVExecContext& context, QVValueRef data, QVStringRef
         context.SetItToValue(value);
     else
         context.SetItToEmpty();
+}
+
+QVExecStatus QVNetworkSendUrlMessage(
+    QVExecContext& context, const char* name, QVParameter* parameters)
+{
+    QVObject* target = context.GetObject();
+    if (target == nullptr) return kQVExecStatusNotHandled;
+    uint8_t saved_lock = g_messageLock;
+    g_messageLock = 0;
+    QVExecStatus status = target->Message(QVNAME(name), parameters, QVMessageDefaults::Change,
+        QVMessageOrigin::Event, QVMessageDelivery::Normal);
+    g_messageLock = saved_lock;
+    if (status == kQVExecStatusError) context.SetStatus(kQVExecStatusError);
+    return status;
 }

@@ -4,12 +4,22 @@
 // themselves are the platform's (QVSocketServices.h).
 #pragma once
 
+#include "QVExecStatus.h"
+
 #include "QVBase.h"
 
 #include <stdint.h>
 
 class QVExecContext;
 struct QVSocketReadSpec;
+
+class QVParameter;
+
+// Sends a URL message (loadURL, getURL, postURL ...) to the context's object
+// with messages unlocked for the duration: the scripts' handlers serve the
+// URLs. Status 0 makes the context fail; the message's status comes back.
+QVExecStatus QVNetworkSendUrlMessage(
+    QVExecContext& context, const char* name, QVParameter* parameters);
 
 // How a socket carries its data.
 enum class QVSocketKind : uint8_t { Plain, Secure, Datagram };

@@ -13,6 +13,7 @@
 #include "QVSystemServices.h"
 
 #include "QVExecContext.h"
+#include "QVNetworkCommands.h"
 #include "QVParameter.h"
 #include "QVVariable.h"
 
@@ -76,28 +77,13 @@ void SetInvalidUrl(QVExecContext& context, QVStringRef url)
         QVErrorReset();
 }
 
-// Sends a URL message to the context's object with messages unlocked for the
-// duration. Status 0 makes the context fail.
-QVExecStatus SendUrlMessage(QVExecContext& context, const char* name, QVParameter* parameters)
-{
-    QVObject* target = context.GetObject();
-    if (target == nullptr) return kQVExecStatusNotHandled;
-    uint8_t saved_lock = g_messageLock;
-    g_messageLock = 0;
-    QVExecStatus status = target->Message(QVNAME(name), parameters, QVMessageDefaults::Change,
-        QVMessageOrigin::Event, QVMessageDelivery::Normal);
-    g_messageLock = saved_lock;
-    if (status == kQVExecStatusError) context.SetStatus(kQVExecStatusError);
-    return status;
-}
-
 void GetFromHandler(QVExecContext& context, QVStringRef url, QVValueRef& r_value)
 {
     QVParameter parameter;
     parameter.SetValue(url);
     // Nobody took "getURL": the library's own fetch does nothing on this
     // platform.
-    SendUrlMessage(context, "getURL", &parameter);
+    QVNetworkSendUrlMessage(context, "getURL", &parameter);
     QVVariable* result = QVUtilUrlResultVariable();
     QVValueRef value = result != nullptr ? result->GetValueRef() : nullptr;
     if (value != nullptr) r_value = QVValueRetain(value);
@@ -113,7 +99,7 @@ void PutToHandler(QVExecContext& context, QVStringRef url, QVValueRef value)
     first->SetNext(second);
     // Nobody took "putURL": the library's own store does nothing on this
     // platform.
-    SendUrlMessage(context, "putURL", first);
+    QVNetworkSendUrlMessage(context, "putURL", first);
     delete second;
     delete first;
 }
