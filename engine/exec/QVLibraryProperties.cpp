@@ -196,8 +196,9 @@ void SetFourCharCode(QVExecContext& context, const Target&, QVStringRef value)
     }
     uint32_t code = 0;
     bool ended = false;
+    // Nothing past a shorter text's end is read.
     for (int index = 0; index < 4; index++) {
-        if (text[index] == 0) ended = true;
+        if (!ended && text[index] == 0) ended = true;
         uint32_t byte = ended ? 0 : static_cast<uint8_t>(text[index]);
         code |= byte << (24 - 8 * index);
     }
