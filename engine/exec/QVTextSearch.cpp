@@ -114,30 +114,33 @@ private:
 enum class BlockOutcome : uint8_t { Value, Failed, NotText };
 
 // The value of a block's inner text as a string; a block that fails leaves
-// no error behind.
+// no error behind. The block runs in a copy of the context, so a setting it
+// changes (the itemDelimiter, the numberFormat ...) ends with it; it sees
+// the handler's variables as the caller does.
 BlockOutcome EvaluateBlock(
     QVExecContext& context, QVStringRef inner, bool script, QVStringRef& r_string)
 {
     QuietErrors quiet;
-    QVExecStatus saved = context.GetStatus();
+    QVExecContext copy;
+    copy.CopySettings(context);
+    copy.RetainDelimiters();
+    copy.SetStatus(kQVExecStatusNormal);
     bool evaluated = false;
     QVAutoValueRef value;
     if (script) {
-        context.DoScriptText(inner, context.GetLine(), context.GetColumn());
-        if (!context.HasError()) {
+        copy.DoScriptText(inner, copy.GetLine(), copy.GetColumn());
+        if (!copy.HasError()) {
             QVExecValue result = QVExecValueMakeNone();
-            QVEngineGetResult(context, result);
-            evaluated = context.ExecValueToValue(result, value.Out());
+            QVEngineGetResult(copy, result);
+            evaluated = copy.ExecValueToValue(result, value.Out());
         }
     } else {
-        evaluated = context.EvaluateExpressionText(inner, value.Out());
+        evaluated = copy.EvaluateExpressionText(inner, value.Out());
     }
-    if (!evaluated || context.HasError()) {
-        context.SetStatus(saved);
+    if (!evaluated || copy.HasError()) {
         quiet.Restore();
         return BlockOutcome::Failed;
     }
-    context.SetStatus(saved);
     return context.ConvertToString(value, r_string) ? BlockOutcome::Value : BlockOutcome::NotText;
 }
 
