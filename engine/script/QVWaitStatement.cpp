@@ -119,7 +119,10 @@ void QVWaitStatement::WaitForCondition(QVExecContext& context)
         bool condition = false;
         if (!context.EvalExprAsBool(m_expression, kExecOperand, condition)) return;
         if (condition == stop_when) return;
-        if (ScreenWait(kConditionInterval, m_messages, QVWaitEnd::OnAnyEvent)) {
+        // Each pass is a turn of a loop the user may abort, as every loop
+        // of the language is: a condition that never comes true ends there.
+        if (ScreenWait(kConditionInterval, m_messages, QVWaitEnd::OnAnyEvent)
+            || QVExecCheckAbortKey()) {
             context.SetPosition(m_line, m_column);
             context.Throw(kExecAborted);
             return;

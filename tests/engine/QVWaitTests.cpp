@@ -6,6 +6,7 @@
 
 #include "QVScreen.h"
 
+#include "QVAbortKey.h"
 #include "QVScriptErrorList.h"
 
 #include "QVName.h"
@@ -61,7 +62,8 @@ constexpr const char* kScript = "local sFlag\n"
                                 "on whileLowered\n  put false into sFlag\n"
                                 "  send \"raise\" to me in 0.6 seconds\n"
                                 "  wait while sFlag is false with messages\nend whileLowered\n"
-                                "on waitLong\n  wait 10 seconds\nend waitLong\n";
+                                "on waitLong\n  wait 10 seconds\nend waitLong\n"
+                                "on waitNever\n  wait until false\nend waitNever\n";
 
 TEST_F(QVWaitTest, DurationsWaitOnTheScreenClock)
 {
@@ -94,6 +96,24 @@ TEST_F(QVWaitTest, AQuitEndsTheWaitWithError624)
     EXPECT_EQ(tree.button->Message(QVNAME("waitLong"), nullptr, QVMessageDefaults::Change,
                   QVMessageOrigin::Sent, QVMessageDelivery::Normal),
         kQVExecStatusError);
+    ASSERT_NE(QVExecutionErrors().GetCount(), 0u);
+    EXPECT_EQ(QVExecutionErrors().GetFirstCode(), 624u);
+    QVExecutionErrors().Clear();
+}
+
+// A condition that never comes true is a loop the abort key ends, as any
+// loop of the language: with the key pressed after a few checks, "wait until
+// false" ends with 624 instead of waiting for ever.
+TEST_F(QVWaitTest, TheAbortKeyEndsAWaitForAConditionWithError624)
+{
+    Tree<> tree(kScript);
+    Output output;
+    QVExecutionErrors().Clear();
+    QVAbortCheckBudget = 8;
+    QVExecStatus status = tree.button->Message(QVNAME("waitNever"), nullptr,
+        QVMessageDefaults::Change, QVMessageOrigin::Sent, QVMessageDelivery::Normal);
+    QVAbortCheckBudget = 0;
+    EXPECT_EQ(status, kQVExecStatusError);
     ASSERT_NE(QVExecutionErrors().GetCount(), 0u);
     EXPECT_EQ(QVExecutionErrors().GetFirstCode(), 624u);
     QVExecutionErrors().Clear();
