@@ -277,27 +277,38 @@ bool HandshakeStep(QVSocket& socket)
     return true;
 }
 
+unsigned char LowerAscii(char c)
+{
+    unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
 // Labels compare ASCII-caselessly; "*" in the pattern matches any run of
-// characters within the label, including none.
+// characters within the label, including none. One pass with a single
+// point to go back to (after the last "*" seen): the time is at most the
+// product of the two lengths, whatever the pattern, where trying every
+// position at every "*" afresh took exponential time.
 bool MatchLabel(const char* pattern, const char* pattern_end, const char* text,
     const char* text_end)
 {
-    while (pattern < pattern_end && *pattern != '*') {
-        if (text == text_end) return false;
-        unsigned char a = static_cast<unsigned char>(*pattern);
-        unsigned char b = static_cast<unsigned char>(*text);
-        if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
-        if (a != b) return false;
-        pattern++;
-        text++;
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (text < text_end) {
+        if (pattern < pattern_end && *pattern == '*') {
+            star = pattern++;
+            resume = text;
+        } else if (pattern < pattern_end && LowerAscii(*pattern) == LowerAscii(*text)) {
+            pattern++;
+            text++;
+        } else if (star != nullptr) {
+            pattern = star + 1;
+            text = ++resume;
+        } else {
+            return false;
+        }
     }
-    if (pattern == pattern_end) return text == text_end;
-    // At a "*": the rest of the pattern label against every remaining
-    // position of the text label.
-    for (const char* at = text; at <= text_end; at++)
-        if (MatchLabel(pattern + 1, pattern_end, at, text_end)) return true;
-    return false;
+    while (pattern < pattern_end && *pattern == '*') pattern++;
+    return pattern == pattern_end;
 }
 
 } // namespace

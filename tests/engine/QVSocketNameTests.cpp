@@ -91,6 +91,10 @@ TEST(QVSocketNames, CertificateNamesAgainstHosts)
         { "a.b", "a.bc", false },
         { "", "a", false },
         { "a", "", false },
+        { "a*b*c", "axxbyyc", true },
+        { "a*b*c", "axxbyy", false },
+        { "*a", "ba", true },
+        { "a**", "a", true },
     };
     for (const MatchCase& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " / " + c.host);
@@ -121,3 +125,14 @@ TEST(QVSocketNames, OnlyAWholeDottedAddressIsAnInterface)
 }
 
 } // namespace
+
+// Many stars before a letter the host lacks: a matcher that tries every
+// position at every star afresh takes exponential time here (the socket
+// names fuzzer found it hanging); this one answers at once.
+TEST(QVSocketNames, StarsBeforeAMissingLetterFailQuickly)
+{
+    std::string pattern = std::string(24, '*') + "0*@" + std::string(4, '*');
+    std::string host(120, 'x');
+    EXPECT_FALSE(QVSslMatchHostName(pattern.c_str(), host.c_str()));
+    EXPECT_TRUE(QVSslMatchHostName(pattern.c_str(), (host + "0@").c_str()));
+}
