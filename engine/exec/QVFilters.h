@@ -6,6 +6,8 @@
 // its status to error without a number, and leaves no result.
 #pragma once
 
+#include "QVStackFileEncoding.h"
+
 #include "QVScriptForward.h"
 
 #include "QVBase.h"
@@ -25,7 +27,8 @@ enum : uint32_t {
 };
 
 // The byte tables, indexed by the input byte.
-extern const uint8_t kQVFiltersIsoToMac[256];
+// ISO-8859-1 to Mac Roman is the stack files' table.
+inline constexpr const uint8_t (&kQVFiltersIsoToMac)[256] = QVNativeToMacRomanTable;
 extern const uint8_t kQVFiltersMacToIso[256];
 
 void QVFiltersEvalBase64Encode(QVExecContext& context, QVDataRef data, QVStringRef& r_string);
