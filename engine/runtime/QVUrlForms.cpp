@@ -61,6 +61,13 @@ UrlForm Classify(QVStringRef url, bool putting)
     return QVUtilIsUrl(url) ? UrlForm::Url : UrlForm::Invalid;
 }
 
+// The forms the engine reads and writes on the disk itself, which a
+// restricted "disk" category refuses.
+bool IsFileForm(UrlForm form)
+{
+    return form == UrlForm::File || form == UrlForm::BinaryFile || form == UrlForm::ResourceFile;
+}
+
 // The path after a prefix.
 bool CopyRest(QVStringRef url, uint32_t prefix_length, QVStringRef& r_path)
 {
@@ -130,7 +137,12 @@ void QVUtilUrlGet(QVExecContext& context, QVStringRef url, QVValueRef& r_value)
 {
     r_value = nullptr;
     QVAutoString path;
-    switch (Classify(url, false)) {
+    UrlForm form = Classify(url, false);
+    if (IsFileForm(form) && !context.EnsureDiskAccessIsAllowed()) {
+        r_value = QVValueRetain(kQVEmptyString);
+        return;
+    }
+    switch (form) {
     case UrlForm::File: {
         QVStringRef text = nullptr;
         if (CopyRest(url, 5, path.Out()) && QVServicesLoadTextFile(path, text)) r_value = text;
@@ -161,6 +173,7 @@ void QVUtilUrlPut(QVExecContext& context, QVStringRef url, QVValueRef value)
 {
     QVAutoString path;
     UrlForm form = Classify(url, true);
+    if (IsFileForm(form) && !context.EnsureDiskAccessIsAllowed()) return;
     switch (form) {
     case UrlForm::File: {
         QVAutoString text;

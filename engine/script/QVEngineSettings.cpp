@@ -9,6 +9,7 @@
 #include "QVEngineExec.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptHandler.h"
+#include "QVSecurity.h"
 #include "QVExecContext.h"
 
 #include "QVEngineGlobals.h"
@@ -167,14 +168,15 @@ void QVEngineSetRecursionLimit(QVExecContext&, const Target&, uint32_t value)
 // The restriction word has a bit set for each restricted category.
 void QVEngineGetSecureMode(QVExecContext&, const Target&, bool& r_value)
 {
-    r_value = g_securityCategories == kQVEngineAllSecurityCategories;
+    r_value = QVSecurityIsSecureMode();
 }
 
 // Any value turns secure mode on: there is no way back from it.
 void QVEngineSetSecureMode(QVExecContext&, const Target&, bool)
 {
+    QVSecurityRestrictAll();
     g_secureMode = 1;
-    g_securityCategories = kQVEngineAllSecurityCategories;
+    g_securityCategories = QVSecurityRestrictions;
 }
 
 void QVEngineGetSecurityCategories(QVExecContext&, const Target&, uint32_t& r_value)
@@ -184,14 +186,15 @@ void QVEngineGetSecurityCategories(QVExecContext&, const Target&, uint32_t& r_va
 
 void QVEngineGetSecurityPermissions(QVExecContext&, const Target&, uint32_t& r_value)
 {
-    r_value = ~g_securityCategories & kQVEngineAllSecurityCategories;
+    r_value = QVSecurityGetPermissions();
 }
 
 // Restricts every category that the value leaves out; a category once
 // restricted stays so.
 void QVEngineSetSecurityPermissions(QVExecContext&, const Target&, uint32_t value)
 {
-    g_securityCategories |= ~value & kQVEngineAllSecurityCategories;
+    QVSecuritySetPermissions(value);
+    g_securityCategories = QVSecurityRestrictions;
 }
 
 void QVEngineGetAddress(QVExecContext& context, const Target&, QVStringRef& r_value)

@@ -60,8 +60,7 @@ std::string FirstError()
 TEST(QVGlobalPropertyTable, EveryGlobalWordReachesARowAndEachRowItsAccessorOrError)
 {
     // Setting every row back to what it read turns secure mode on.
-    uint8_t secure_mode = g_secureMode;
-    uint32_t restrictions = g_securityCategories;
+    SecurityRestrictionsSaved security;
 
     // The words kept from old versions that the engine has no setting for:
     // they read as global properties and answer that there is none.
@@ -99,6 +98,9 @@ TEST(QVGlobalPropertyTable, EveryGlobalWordReachesARowAndEachRowItsAccessorOrErr
         if (row.entry.arrayForm == QVPropertyArrayForm::Yes) continue;
         bool effective = row.entry.effective != 0;
         SCOPED_TRACE(std::string(row.words) + (effective ? " effective" : ""));
+        // A row set before (secureMode, securityPermissions) restricts the
+        // rows after it for real: each row is tried with nothing restricted.
+        security.Lift();
         // The row found for the id is this one: no earlier row hides it.
         ASSERT_EQ(QVGlobalPropertyFindRow(row.entry.id, effective, false), &row);
         std::string not_built = std::to_string(kQVScriptErrorNotImplemented) + ","
@@ -146,8 +148,6 @@ TEST(QVGlobalPropertyTable, EveryGlobalWordReachesARowAndEachRowItsAccessorOrErr
     EXPECT_FALSE(QVGlobalPropertyGet(context, kLibraryMapping, false, nullptr, value));
     EXPECT_EQ(FirstError(), std::to_string(kErrorNoGetter));
     QVExecutionErrors().Clear();
-    g_secureMode = secure_mode;
-    g_securityCategories = restrictions;
 }
 
 // Each case sets the property in a fresh handler and reads it back there (or

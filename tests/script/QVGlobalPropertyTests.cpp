@@ -69,10 +69,13 @@ TEST(QVGlobalPropertyTable, BuiltRowsRoundTripThroughTheDispatchers)
 {
     QVGlobalPropertyRows rows = QVGlobalPropertyGetRows();
     uint32_t built = 0;
+    SecurityRestrictionsSaved security;
     for (uint32_t index = 0; index < rows.count; index++) {
         const QVGlobalPropertyRow& row = rows.rows[index];
         if (QVGlobalPropertyIsPending(row)) continue;
         SCOPED_TRACE(row.words);
+        // Setting secureMode back restricts the rows after it for real.
+        security.Lift();
         built++;
         QVExecContext context;
         QVExecValue value = QVExecValueMakeNone();

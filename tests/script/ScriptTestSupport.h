@@ -7,6 +7,9 @@
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
 #include "QVScriptPoint.h"
+#include "QVSecurity.h"
+
+#include "QVGlobals.h"
 
 #include "QVBase.h"
 
@@ -14,6 +17,35 @@
 
 #include <string>
 #include <vector>
+
+// Saves the security restrictions for the length of a test, which may lift
+// them (a property test that sets secureMode restricts the engine for real),
+// and puts them back.
+class SecurityRestrictionsSaved {
+public:
+    SecurityRestrictionsSaved()
+        : m_restrictions(QVSecurityRestrictions), m_secureModeFlag(QVSecureModeFlag),
+          m_categories(g_securityCategories), m_secureMode(g_secureMode)
+    {
+    }
+    ~SecurityRestrictionsSaved()
+    {
+        QVSecurityRestrictions = m_restrictions;
+        QVSecureModeFlag = m_secureModeFlag;
+        g_securityCategories = m_categories;
+        g_secureMode = m_secureMode;
+    }
+    SecurityRestrictionsSaved(const SecurityRestrictionsSaved&) = delete;
+    SecurityRestrictionsSaved& operator=(const SecurityRestrictionsSaved&) = delete;
+
+    void Lift() { QVSecurityReset(); }
+
+private:
+    uint32_t m_restrictions;
+    uint8_t m_secureModeFlag;
+    uint32_t m_categories;
+    uint8_t m_secureMode;
+};
 
 // Holds one reference to a string for the length of a test.
 class TestString {
