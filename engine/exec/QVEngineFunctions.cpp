@@ -6,6 +6,7 @@
 #include "QVKeywordEntry.h"
 #include "QVKeywordTables.h"
 #include "QVNodeKeywords.h"
+#include "QVParameter.h"
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
 #include "QVVariable.h"
@@ -16,7 +17,9 @@
 #include "QVSystemServices.h"
 
 #include "QVArray.h"
+#include "QVError.h"
 #include "QVName.h"
+#include "QVNumber.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -270,6 +273,54 @@ void QVEngineGetResult(QVExecContext&, QVExecValue& r_result)
         return;
     }
     QVExecValueCopy(result->GetExecValue(), r_result);
+}
+
+void QVEngineEvalIsNumber(QVExecContext&, QVStringRef text, bool& r_number)
+{
+    double real = 0;
+    r_number = QVTypeConvertStringToReal(text, &real, false);
+    QVErrorReset();
+}
+
+namespace {
+
+// Sends a URL query to the running object, the target left as it is, and
+// reads what its handler left in "the result"; the result is cleared first,
+// so a query nobody answers gives the empty text.
+void AskUrlHandlers(QVExecContext& context, const char* message, QVParameter* parameters,
+    QVStringRef& r_text)
+{
+    r_text = nullptr;
+    context.ClearResult();
+    QVObject* object = context.GetObject();
+    if (object != nullptr
+        && object->Message(QVNAME(message), parameters, QVMessageDefaults::Keep,
+               QVMessageOrigin::Sent, QVMessageDelivery::Normal)
+            == kQVExecStatusError) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    QVVariable* result = QVExecResultVariable();
+    QVValueRef value = result != nullptr && !result->IsUnset() ? result->GetValueRef() : nullptr;
+    if (value == nullptr) {
+        r_text = QVValueRetain(kQVEmptyString);
+        return;
+    }
+    if (!context.ConvertToString(value, r_text)) context.ThrowOutOfMemory();
+}
+
+} // namespace
+
+void QVEngineGetUrlStatus(QVExecContext& context, QVStringRef url, QVStringRef& r_status)
+{
+    QVParameter parameter;
+    parameter.SetValue(url);
+    AskUrlHandlers(context, "getURLStatus", &parameter, r_status);
+}
+
+void QVEngineGetCachedUrls(QVExecContext& context, QVStringRef& r_urls)
+{
+    AskUrlHandlers(context, "getCachedURLs", nullptr, r_urls);
 }
 
 void QVEngineGetInterrupt(QVExecContext&, bool& r_interrupt)

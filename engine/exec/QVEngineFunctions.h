@@ -38,6 +38,13 @@ void QVEngineGetMachine(QVExecContext& context, QVStringRef& r_machine);
 void QVEngineGetProcessor(QVExecContext& context, QVNameRef& r_processor);
 void QVEngineGetSystemVersion(QVExecContext& context, QVStringRef& r_version);
 void QVEngineGetSysError(QVExecContext& context, uint32_t& r_error);
+
+// True when the text converts to a real number.
+void QVEngineEvalIsNumber(QVExecContext& context, QVStringRef text, bool& r_number);
+// What the scripts' "getURLStatus" and "getCachedURLs" handlers leave in
+// "the result", as text: the engine keeps no cache of its own.
+void QVEngineGetUrlStatus(QVExecContext& context, QVStringRef url, QVStringRef& r_status);
+void QVEngineGetCachedUrls(QVExecContext& context, QVStringRef& r_urls);
 void QVEngineGetDnsServers(QVExecContext& context, QVStringRef& r_servers);
 
 // The words of the language, one a line, in table order.

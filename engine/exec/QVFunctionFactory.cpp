@@ -238,6 +238,7 @@ struct ParameterlessGetter {
 // Sorted by function id.
 constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionBuildNumber, Getter<QVEngineGetBuildNumber> },
+    { kQVFunctionCachedUrls, Getter<QVEngineGetCachedUrls> },
     { kQVFunctionCipherNames, QVSecurityGetCipherNames },
     { kQVFunctionCommandName, Getter<QVEngineGetCommandName> },
     { kQVFunctionCommandNames, Getter<QVEngineGetCommandNames> },
@@ -310,6 +311,21 @@ void SocketAddressOperation(QVExecContext& context, const QVExecValue& operand, 
     Fill(r_result, address, kQVExecValueTypeString);
 }
 
+void IsNumberOperation(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    bool number = false;
+    QVEngineEvalIsNumber(context, static_cast<QVStringRef>(operand.valueRef), number);
+    r_result.boolValue = number;
+    r_result.type = kQVExecValueTypeBool;
+}
+
+void UrlStatusOperation(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVStringRef status = nullptr;
+    QVEngineGetUrlStatus(context, static_cast<QVStringRef>(operand.valueRef), status);
+    if (status != nullptr) Fill(r_result, status, kQVExecValueTypeString);
+}
+
 struct OneOperandOperation {
     QVFunctionId functionId;
     QVOneOperandOperation operation;
@@ -342,6 +358,7 @@ constexpr OneOperandOperation kOneOperandOperations[] = {
     { kQVFunctionFontSizes, QVInterfaceOperationFontSizes },
     { kQVFunctionHasMemory, QVInterfaceOperationHasMemory },
     { kQVFunctionHostAddress, SocketAddressOperation<QVSocketEnd::Local> },
+    { kQVFunctionIsNumber, IsNumberOperation },
     { kQVFunctionIsoToMac, QVFiltersOperationIsoToMac },
     { kQVFunctionLength, QVTextOperationLength },
     { kQVFunctionLn, QVMathEvalLn },
@@ -373,6 +390,7 @@ constexpr OneOperandOperation kOneOperandOperations[] = {
     { kQVFunctionCodepointToNum, QVTextOperationCodepointToNum },
     { kQVFunctionUrlDecode, QVFiltersOperationUrlDecode },
     { kQVFunctionUrlEncode, QVFiltersOperationUrlEncode },
+    { kQVFunctionUrlStatus, UrlStatusOperation },
     { kQVFunctionDeleteRegistry, QVFilesOperationDeleteRegistry },
     { kQVFunctionListRegistry, QVFilesOperationListRegistry },
     { kQVFunctionArrayDecode, QVArrayLibEvalDecode },
