@@ -8,6 +8,7 @@
 #include "QVScreen.h"
 #include "QVSystemServices.h"
 
+#include "QVMemory.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -88,19 +89,16 @@ void QVEngineStopUsingFont(QVExecContext& context, QVStringRef path)
         context.SetResultToCString("can't unload font file");
 }
 
-bool QVEngineGetFontFilesInUse(QVStringRef& r_paths)
+bool QVEngineListFontFilesInUse(uint32_t& r_count, QVStringRef*& r_paths)
 {
-    QVStringRef paths = nullptr;
-    if (!QVStringCreateWithCString("", &paths)) return false;
-    for (const LoadedFont& font : Registry()) {
-        QVStringRef joined = nullptr;
-        bool made = QVStringGetLength(paths) == 0
-            ? QVStringFormat(&joined, "%@", font.path)
-            : QVStringFormat(&joined, "%@\n%@", paths, font.path);
-        QVValueRelease(paths);
-        if (!made) return false;
-        paths = joined;
-    }
-    r_paths = paths;
+    r_count = 0;
+    r_paths = nullptr;
+    const std::vector<LoadedFont>& fonts = Registry();
+    if (fonts.empty()) return true;
+    if (!QVMemoryNewArray(
+            static_cast<uint32_t>(fonts.size()), sizeof(QVStringRef), reinterpret_cast<void**>(&r_paths)))
+        return false;
+    for (const LoadedFont& font : fonts)
+        r_paths[r_count++] = static_cast<QVStringRef>(QVValueRetain(font.path));
     return true;
 }

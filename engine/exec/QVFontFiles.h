@@ -16,5 +16,6 @@ void QVEngineStartUsingFont(QVExecContext& context, QVStringRef path, bool globa
 // "stop using font file" path: unloads it; a path that is not loaded
 // succeeds. On failure "the result" becomes "can't unload font file".
 void QVEngineStopUsingFont(QVExecContext& context, QVStringRef path);
-// The loaded paths in the order they were loaded, one per line.
-bool QVEngineGetFontFilesInUse(QVStringRef& r_paths);
+// The loaded paths in the order they were loaded: a new array of new
+// references, null when there are none; false when memory ran out.
+bool QVEngineListFontFilesInUse(uint32_t& r_count, QVStringRef*& r_paths);

@@ -1,11 +1,13 @@
 // The library's engine-wide properties: the file system's (the default
 // folder, the standard folders, the file-creation mask, the file type, the
-// serial port set-up, the console windows and the shell command) and the
-// playback and recording settings, which this platform only stores.
+// serial port set-up, the console windows and the shell command), the font
+// files in use and the playback and recording settings, which this platform
+// only stores.
 
 #include "QVLibraryProperties.h"
 
 #include "QVFileSystem.h"
+#include "QVFontFiles.h"
 #include "QVGlobalProperties.h"
 
 #include "QVExecContext.h"
@@ -41,6 +43,7 @@ enum : uint32_t {
     kPropertyRecordCompression = 182,
     kPropertyRecordInput = 184,
     kPropertyQtIdleRate = 193,
+    kPropertyFontFilesInUse = 215,
     kPropertyEngineFolder = 624,
     kPropertyTemporaryFolder = 625,
     kPropertyDocumentsFolder = 626,
@@ -214,6 +217,12 @@ void GetRecording(QVExecContext&, const Target&, bool& r_value)
 
 void SetRecording(QVExecContext&, const Target&, bool) { }
 
+void GetFontFilesInUse(
+    QVExecContext& context, const Target&, uint32_t& r_count, QVStringRef*& r_paths)
+{
+    if (!QVEngineListFontFilesInUse(r_count, r_paths)) context.ThrowOutOfMemory();
+}
+
 struct Binding {
     uint32_t id;
     QVPropertyGetter getter;
@@ -246,6 +255,7 @@ const Binding kBindings[] = {
     { kPropertyRecordInput, GetFourCharCode<&QVGlobalProperties::record_input>,
         SetFourCharCode<&QVGlobalProperties::record_input> },
     { kPropertyRecording, GetRecording, SetRecording },
+    { kPropertyFontFilesInUse, GetFontFilesInUse, nullptr },
 };
 
 } // namespace

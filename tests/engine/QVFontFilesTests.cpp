@@ -79,10 +79,16 @@ protected:
     }
     std::string InUse()
     {
-        QVStringRef paths = nullptr;
-        if (!QVEngineGetFontFilesInUse(paths)) return "<failed>";
-        std::string text = FontScreen::Text(paths);
-        QVValueRelease(paths);
+        uint32_t count = 0;
+        QVStringRef* paths = nullptr;
+        if (!QVEngineListFontFilesInUse(count, paths)) return "<failed>";
+        std::string text;
+        for (uint32_t index = 0; index < count; index++) {
+            if (index != 0) text += "\n";
+            text += FontScreen::Text(paths[index]);
+            QVValueRelease(paths[index]);
+        }
+        QVMemoryDeleteArray(paths);
         return text;
     }
 
