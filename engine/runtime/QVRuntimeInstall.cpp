@@ -5,6 +5,7 @@
 #include "QVRuntime.h"
 
 #include "QVDispatcher.h"
+#include "QVDisplayProperties.h"
 #include "QVEngineStartup.h"
 #include "QVEventQueue.h"
 #include "QVStack.h"
@@ -76,6 +77,7 @@ void QVRuntimeInstall()
     QVBuiltinLibraryInstall();
     // Object references resolve over the stacks the dispatcher holds.
     QVObjectRefsInstall();
+    QVDisplayPropertiesBind();
     QVStackForgettersAdd(QVEventQueueRemoveForObject);
     // The installer's payload is the executable's ".payload" section.
     QVInstallerSetSectionFinder(QVStandaloneFindSection);

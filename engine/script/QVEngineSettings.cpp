@@ -22,6 +22,7 @@
 #include "QVSystemServices.h"
 
 #include "QVError.h"
+#include "QVMemory.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -391,6 +392,52 @@ QV_STORED_SETTING(QVInterface, ScreenVcSharedMemory, bool, g_properties.screen_v
 QV_STORED_SETTING(QVInterface, ScreenNoPixmaps, bool, g_properties.screen_no_pixmaps)
 QV_STORED_SETTING(QVInterface, LowResolutionTimers, bool, g_properties.low_resolution_timers)
 QV_STORED_SETTING(QVInterface, SoundChannel, uint16_t, g_properties.sound_channel)
+
+namespace {
+
+// The fixed answers of the server-mode settings.
+constexpr uint32_t kErrorModeNone = 0;
+constexpr uint32_t kLineEndingsCrLf = 2;
+constexpr uint32_t kTextEncodingWindows1252 = 0;
+
+} // namespace
+
+void QVServerGetErrorMode(QVExecContext&, const Target&, uint32_t& r_value)
+{
+    r_value = kErrorModeNone;
+}
+void QVServerSetErrorMode(QVExecContext&, const Target&, uint32_t) { }
+
+void QVServerGetOutputLineEndings(QVExecContext&, const Target&, uint32_t& r_value)
+{
+    r_value = kLineEndingsCrLf;
+}
+void QVServerSetOutputLineEndings(QVExecContext&, const Target&, uint32_t) { }
+
+void QVServerGetOutputTextEncoding(QVExecContext&, const Target&, uint32_t& r_value)
+{
+    r_value = kTextEncodingWindows1252;
+}
+void QVServerSetOutputTextEncoding(QVExecContext&, const Target&, uint32_t) { }
+
+void QVServerGetSessionLifetime(QVExecContext&, const Target&, uint32_t& r_value)
+{
+    r_value = 0;
+}
+void QVServerSetSessionLifetime(QVExecContext&, const Target&, uint32_t) { }
+
+#define QV_SERVER_EMPTY_TEXT(Name)                                                               \
+    void QVServerGet##Name(QVExecContext&, const Target&, QVStringRef& r_value)                 \
+    {                                                                                            \
+        r_value = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));                       \
+    }                                                                                            \
+    void QVServerSet##Name(QVExecContext&, const Target&, QVStringRef) { }
+
+QV_SERVER_EMPTY_TEXT(SessionSavePath)
+QV_SERVER_EMPTY_TEXT(SessionCookieName)
+QV_SERVER_EMPTY_TEXT(SessionId)
+
+#undef QV_SERVER_EMPTY_TEXT
 
 void QVInterfaceGetScriptTextFont(QVExecContext&, const Target&, QVStringRef& r_value)
 {

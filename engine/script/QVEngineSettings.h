@@ -92,6 +92,16 @@ QV_ENGINE_SETTING(QVInterface, BeepPitch, int16_t& r_value, int16_t value)
 QV_ENGINE_SETTING(QVInterface, BeepDuration, int16_t& r_value, int16_t value)
 QV_ENGINE_SETTING(QVInterface, ScreenMouseLoc, QVExecPoint& r_value, const QVExecPoint& value)
 
+// The server-mode settings: without a server mode each reads its fixed
+// answer and a set is accepted and changes nothing.
+QV_ENGINE_SETTING(QVServer, ErrorMode, uint32_t& r_value, uint32_t value)
+QV_ENGINE_SETTING(QVServer, OutputLineEndings, uint32_t& r_value, uint32_t value)
+QV_ENGINE_SETTING(QVServer, OutputTextEncoding, uint32_t& r_value, uint32_t value)
+QV_ENGINE_SETTING(QVServer, SessionSavePath, QVStringRef& r_value, QVStringRef value)
+QV_ENGINE_SETTING(QVServer, SessionLifetime, uint32_t& r_value, uint32_t value)
+QV_ENGINE_SETTING(QVServer, SessionCookieName, QVStringRef& r_value, QVStringRef value)
+QV_ENGINE_SETTING(QVServer, SessionId, QVStringRef& r_value, QVStringRef value)
+
 // Settings kept so that old scripts run: stored and read back, or a fixed
 // answer whatever is set.
 QV_ENGINE_SETTING(QVInterface, RuntimeBehaviour, uint16_t& r_value, uint16_t value)

@@ -206,17 +206,18 @@ constexpr QVSetDescriptor Set(const char* name, const QVSetEntry (&entries)[kCou
 constexpr QVEnumDescriptor kPaperOrientationType
     = Enum("Printer.PaperOrientation", kPaperOrientations);
 constexpr QVEnumDescriptor kDuplexType = Enum("Printer.Duplex", kDuplexes);
-constexpr QVEnumDescriptor kErrorModeType = Enum("Engine.ErrorMode", kErrorModes);
-constexpr QVEnumDescriptor kLineEndingsType = Enum("Engine.OutputLineEndings", kLineEndings);
-constexpr QVEnumDescriptor kTextEncodingType = Enum("Engine.OutputTextEncoding", kTextEncodings);
+constexpr QVEnumDescriptor kErrorModeType = Enum("Server.ErrorMode", kErrorModes);
+constexpr QVEnumDescriptor kLineEndingsType = Enum("Server.OutputLineEndings", kLineEndings);
+constexpr QVEnumDescriptor kTextEncodingType = Enum("Server.OutputTextEncoding", kTextEncodings);
 constexpr QVEnumDescriptor kLookAndFeelType = Enum("Interface.LookAndFeel", kLooksAndFeels);
 constexpr QVEnumDescriptor kDragActionType = Enum("Interface.DragAction", kDragActions);
 constexpr QVEnumDescriptor kProcessTypeType = Enum("Interface.ProcessType", kProcessTypes);
 constexpr QVEnumDescriptor kPlayDestinationType
-    = Enum("Interface.ProcessType", kPlayDestinations);
+    = Enum("Interface.PlayDestination", kPlayDestinations);
 constexpr QVEnumDescriptor kPaintCompressionType
     = Enum("Interface.PaintCompression", kPaintCompressions);
-constexpr QVEnumDescriptor kSelectionModeType = Enum("Interface.SelectionMode", kSelectionModes);
+// The selection mode's descriptor has always borne the process type's name.
+constexpr QVEnumDescriptor kSelectionModeType = Enum("Interface.ProcessType", kSelectionModes);
 constexpr QVSetDescriptor kPrinterFeaturesType = Set("Printer.Features", kPrinterFeatures);
 constexpr QVSetDescriptor kDragActionsType = Set("Interface.DragActions", kAllowableDragActions);
 constexpr QVSetDescriptor kSecurityCategoriesType
@@ -404,7 +405,7 @@ QVGlobalPropertyRow kRows[] = {
     Pending(293, kQVPropertyTypeUInt16, "slices", Access::ReadWrite),
     Bound(24, kQVPropertyTypeUInt16, "movespeed", Access::ReadWrite, QVInterfaceGetMoveSpeed, QVInterfaceSetMoveSpeed),
     Bound(23, kQVPropertyTypeUInt16, "dragspeed", Access::ReadWrite, QVInterfaceGetDragSpeed, QVInterfaceSetDragSpeed),
-    Pending(204, kQVPropertyTypeUInt32, "sessionlifetime", Access::ReadWrite),
+    Bound(204, kQVPropertyTypeUInt32, "sessionlifetime", Access::ReadWrite, QVServerGetSessionLifetime, QVServerSetSessionLifetime),
     Pending(121, kQVPropertyTypeUInt32, "dragimage", Access::ReadWrite),
     Pending(198, kQVPropertyTypeUInt32, "statusicon", Access::ReadWrite),
     Bound(622, kQVPropertyTypeUInt32, "stacklimit", Access::ReadWrite, QVEngineGetStackLimit, QVEngineSetStackLimit, nullptr, Form::PlainOfEffective),
@@ -434,9 +435,9 @@ QVGlobalPropertyRow kRows[] = {
     Pending(87, kQVPropertyTypeString, "printfonttable", Access::ReadWrite),
     Pending(86, kQVPropertyTypeString, "printcommand", Access::ReadWrite),
     Pending(85, kQVPropertyTypeString, "availableprinters", Access::ReadOnly),
-    Pending(203, kQVPropertyTypeString, "sessionsavepath", Access::ReadWrite),
-    Pending(205, kQVPropertyTypeString, "sessioncookiename", Access::ReadWrite),
-    Pending(206, kQVPropertyTypeString, "sessionid", Access::ReadWrite),
+    Bound(203, kQVPropertyTypeString, "sessionsavepath", Access::ReadWrite, QVServerGetSessionSavePath, QVServerSetSessionSavePath),
+    Bound(205, kQVPropertyTypeString, "sessioncookiename", Access::ReadWrite, QVServerGetSessionCookieName, QVServerSetSessionCookieName),
+    Bound(206, kQVPropertyTypeString, "sessionid", Access::ReadWrite, QVServerGetSessionId, QVServerSetSessionId),
     Bound(207, kQVPropertyTypeString, "scriptexecutionerrors", Access::ReadOnly, QVEngineGetScriptExecutionErrors, nullptr),
     Bound(208, kQVPropertyTypeString, "scriptparsingerrors", Access::ReadOnly, QVEngineGetScriptParsingErrors, nullptr),
     Pending(745, kQVPropertyTypeString, "keslibrarymapping", Access::ReadWrite, Form::Array),
@@ -495,9 +496,9 @@ QVGlobalPropertyRow kRows[] = {
     Bound(620, kQVPropertyTypeSet, "securitypermissions", Access::ReadWrite, QVEngineGetSecurityPermissions, QVEngineSetSecurityPermissions, &kSecurityCategoriesType),
     Pending(100, kQVPropertyTypeEnum, "printpaperorientation", Access::ReadWrite, &kPaperOrientationType),
     Pending(107, kQVPropertyTypeEnum, "printduplex", Access::ReadWrite, &kDuplexType),
-    Pending(196, kQVPropertyTypeEnum, "errormode", Access::ReadWrite, &kErrorModeType),
-    Pending(202, kQVPropertyTypeEnum, "outputlineendings", Access::ReadWrite, &kLineEndingsType),
-    Pending(201, kQVPropertyTypeEnum, "outputtextencoding", Access::ReadWrite, &kTextEncodingType),
+    Bound(196, kQVPropertyTypeEnum, "errormode", Access::ReadWrite, QVServerGetErrorMode, QVServerSetErrorMode, &kErrorModeType),
+    Bound(202, kQVPropertyTypeEnum, "outputlineendings", Access::ReadWrite, QVServerGetOutputLineEndings, QVServerSetOutputLineEndings, &kLineEndingsType),
+    Bound(201, kQVPropertyTypeEnum, "outputtextencoding", Access::ReadWrite, QVServerGetOutputTextEncoding, QVServerSetOutputTextEncoding, &kTextEncodingType),
     Pending(127, kQVPropertyTypeEnum, "lookandfeel", Access::ReadWrite, &kLookAndFeelType),
     Pending(120, kQVPropertyTypeEnum, "dragaction", Access::ReadWrite, &kDragActionType),
     Pending(195, kQVPropertyTypeEnum, "processtype", Access::ReadWrite, &kProcessTypeType),

@@ -135,6 +135,9 @@ TEST(QVGlobalPropertyTable, EveryGlobalWordReachesARowAndEachRowItsAccessorOrErr
         } else if (QVGlobalPropertyIsPending(row)) {
             EXPECT_EQ(outcome, QVPropertySetOutcome::Failed);
             EXPECT_EQ(FirstError(), not_built);
+        } else if (uint32_t refused = GlobalRowRefusedHere(FirstWord(row.words))) {
+            EXPECT_EQ(outcome, QVPropertySetOutcome::Failed);
+            EXPECT_EQ(FirstError(), std::to_string(refused));
         } else {
             EXPECT_EQ(outcome, QVPropertySetOutcome::Done) << ExecutionErrorText();
         }

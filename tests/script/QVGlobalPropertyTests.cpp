@@ -87,9 +87,11 @@ TEST(QVGlobalPropertyTable, BuiltRowsRoundTripThroughTheDispatchers)
         }
         QVExecValue incoming = QVExecValueMakeNone();
         ASSERT_TRUE(context.ConvertExecValue(value, kQVExecValueTypeValue, incoming));
+        std::string words = row.words;
+        bool refused = GlobalRowRefusedHere(words.substr(0, words.find('/'))) != 0;
         EXPECT_EQ(QVExecSetProperty(context, row.entry, QVPropertyTarget(), incoming),
-            QVPropertySetOutcome::Done);
-        EXPECT_EQ(context.GetStatus(), kQVExecStatusNormal);
+            refused ? QVPropertySetOutcome::Failed : QVPropertySetOutcome::Done);
+        EXPECT_EQ(context.GetStatus(), refused ? kQVExecStatusError : kQVExecStatusNormal);
     }
     EXPECT_GE(built, 13u);
 }

@@ -47,6 +47,18 @@ private:
     uint8_t m_secureMode;
 };
 
+// The global properties that scripts may set but whose value read cannot be
+// set back, by their first word, with the error that set gives; 0 for any
+// other row. This platform refuses every pixel-scale set, and the error mode
+// reads as its hidden empty name, which a set never matches.
+inline uint32_t GlobalRowRefusedHere(const std::string& first_word)
+{
+    if (first_word == "pixelscale") return 803;
+    if (first_word == "usepixelscaling") return 804;
+    if (first_word == "errormode") return 855;
+    return 0;
+}
+
 // Holds one reference to a string for the length of a test.
 class TestString {
 public:
