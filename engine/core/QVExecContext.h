@@ -169,6 +169,9 @@ public:
     void SetResultToCString(const char* cstring);
     void SetResultForValue(QVValueRef value);
     void SetResultForError(QVValueRef value);
+    // Moves the message the system services left ("can't open file") into
+    // "the result", which is cleared when they left none.
+    void TakeServicesResult();
     // Takes the value over as "the result" of the kind.
     void TakeResult(QVValueRef x_value, QVExecResultKind kind);
     // Takes the typed value over as it is (a scalar stays unboxed).

@@ -76,19 +76,6 @@ void ResultUnless(QVExecContext& context, bool succeeded, const char* message)
         context.SetResultToCString(message);
 }
 
-// A message the services left for the script goes into its result;
-// without one the result is cleared.
-void TakeServicesResult(QVExecContext& context)
-{
-    QVValueRef message = QVServicesPeekResult();
-    if (message == nullptr) {
-        context.ClearResult();
-        return;
-    }
-    context.SetResult(message);
-    QVServicesClearResult();
-}
-
 // A registry problem's text becomes the result; none clears it.
 void ResultForRegistry(QVExecContext& context, QVStringRef error)
 {
@@ -355,7 +342,7 @@ bool QVFilesAliasReference(QVExecContext& context, QVStringRef alias_path, QVStr
         context.ClearResult();
         return true;
     }
-    TakeServicesResult(context);
+    context.TakeServicesResult();
     return Empty(r_target);
 }
 
@@ -403,7 +390,7 @@ bool QVFilesShell(QVExecContext& context, QVStringRef command, QVStringRef& r_ou
         context.SetStatus(kQVExecStatusError);
         return false;
     }
-    TakeServicesResult(context);
+    context.TakeServicesResult();
     return true;
 }
 

@@ -11,10 +11,10 @@ constexpr uint16_t kFull = 0xFFFF;
 constexpr uint16_t kGray = 0x8080;
 constexpr uint16_t kBackgroundGray = 0xC0C0;
 // "lookandfeel" values.
-constexpr uint32_t kLookMotif = 1;
-constexpr uint32_t kLookAppearanceManager = 2;
-constexpr uint32_t kLookWindows95 = 4;
-constexpr uint32_t kLookWin95Native = 5;
+constexpr uint32_t kLookAppearanceManager = 1;
+constexpr uint32_t kLookMotif = 2;
+constexpr uint32_t kLookMacintosh = 4;
+constexpr uint32_t kLookWindows95 = 5;
 constexpr uint32_t kOpaqueEnabledMask = kQVObjectFlagDisabled | kQVObjectFlagOpaque;
 constexpr uint32_t kStateHilitedBackground = 1u << 6;
 // Fill styles of the drawing interface.
@@ -129,7 +129,7 @@ bool QVObjectGetEffectiveColor(const QVObject& object, uint32_t index, bool flag
     const QVObject* parent = LiveParent(object);
     // FIXME: the platform theme's colours come with the theme; the headless
     // theme answers none, so its lookups fall through to the defaults.
-    bool themed = g_properties.look_and_feel != kLookAppearanceManager && use_theme
+    bool themed = g_properties.look_and_feel != kLookMotif && use_theme
         && (object.GetFlags() & kOpaqueEnabledMask) == kQVObjectFlagOpaque;
     if (themed && index == kQVDrawBackground) {
         r_color = Grey(kFull);
@@ -251,8 +251,9 @@ void QVObjectDrawThreeDBorder(QVContext& context, const QVObject& object, const 
     int16_t t = rect.y;
     int16_t r = int16_t(rect.x + rect.width);
     int16_t b = int16_t(rect.y + rect.height);
-    bool classic = look == kLookMotif || look == kLookWindows95 || look == kLookWin95Native;
-    if (look == kLookAppearanceManager || (classic && w != 2)) {
+    bool classic
+        = look == kLookAppearanceManager || look == kLookMacintosh || look == kLookWindows95;
+    if (look == kLookMotif || (classic && w != 2)) {
         QVObjectSetForeground(context, object, kQVDrawTop, pressed, false, false);
         FillTopLeft(context, l, t, r, b, int16_t(w));
         QVObjectSetForeground(context, object, kQVDrawBottom, pressed, false, false);
@@ -294,7 +295,7 @@ void QVObjectDrawThreeDBorder(QVContext& context, const QVObject& object, const 
     // Inner bottom-right.
     if (state == kQVBevelNormal || state == kQVBevelHilited)
         slot(kQVDrawBottom, false);
-    else if (state == kQVBevelPressedHilited || look == kLookWin95Native)
+    else if (state == kQVBevelPressedHilited || look == kLookWindows95)
         owner_background();
     FillBottomRight(context, int16_t(l + 1), int16_t(t + 1), int16_t(r - 1), int16_t(b - 1), 1);
     // Outer bottom-right.

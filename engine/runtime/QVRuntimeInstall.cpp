@@ -11,9 +11,11 @@
 #include "QVStack.h"
 #include "QVStackFile.h"
 #include "QVStandaloneStartup.h"
+#include "QVSystemServices.h"
 #include "QVUrlForms.h"
 
 #include "QVBuiltinLibrary.h"
+#include "QVSecurity.h"
 #include "QVInstaller.h"
 #include "QVObjectRefs.h"
 
@@ -78,6 +80,9 @@ void QVRuntimeInstall()
     // Object references resolve over the stacks the dispatcher holds.
     QVObjectRefsInstall();
     QVDisplayPropertiesBind();
+    // The whole-file services (the file URLs) refuse while "disk" is
+    // restricted.
+    QVServicesDiskAccessCheck = QVSecurityCanAccessDisk;
     QVStackForgettersAdd(QVEventQueueRemoveForObject);
     // The installer's payload is the executable's ".payload" section.
     QVInstallerSetSectionFinder(QVStandaloneFindSection);

@@ -61,13 +61,6 @@ UrlForm Classify(QVStringRef url, bool putting)
     return QVUtilIsUrl(url) ? UrlForm::Url : UrlForm::Invalid;
 }
 
-// The forms the engine reads and writes on the disk itself, which a
-// restricted "disk" category refuses.
-bool IsFileForm(UrlForm form)
-{
-    return form == UrlForm::File || form == UrlForm::BinaryFile || form == UrlForm::ResourceFile;
-}
-
 // The path after a prefix.
 bool CopyRest(QVStringRef url, uint32_t prefix_length, QVStringRef& r_path)
 {
@@ -137,25 +130,25 @@ void QVUtilUrlGet(QVExecContext& context, QVStringRef url, QVValueRef& r_value)
 {
     r_value = nullptr;
     QVAutoString path;
-    UrlForm form = Classify(url, false);
-    if (IsFileForm(form) && !context.EnsureDiskAccessIsAllowed()) {
-        r_value = QVValueRetain(kQVEmptyString);
-        return;
-    }
-    switch (form) {
+    switch (Classify(url, false)) {
     case UrlForm::File: {
         QVStringRef text = nullptr;
         if (CopyRest(url, 5, path.Out()) && QVServicesLoadTextFile(path, text)) r_value = text;
+        // A failure ("can't open file", "error reading file") is the
+        // script's result; success clears it.
+        context.TakeServicesResult();
         break;
     }
     case UrlForm::BinaryFile: {
         QVDataRef data = nullptr;
         if (CopyRest(url, 8, path.Out()) && QVServicesLoadBinaryFile(path, data)) r_value = data;
+        context.TakeServicesResult();
         break;
     }
     case UrlForm::ResourceFile: {
         QVDataRef data = nullptr;
         if (CopyRest(url, 8, path.Out()) && QVServicesGetResourceFork(path, data)) r_value = data;
+        context.TakeServicesResult();
         break;
     }
     case UrlForm::Url:
@@ -173,12 +166,12 @@ void QVUtilUrlPut(QVExecContext& context, QVStringRef url, QVValueRef value)
 {
     QVAutoString path;
     UrlForm form = Classify(url, true);
-    if (IsFileForm(form) && !context.EnsureDiskAccessIsAllowed()) return;
     switch (form) {
     case UrlForm::File: {
         QVAutoString text;
         if (CopyRest(url, 5, path.Out()) && context.ConvertToString(value, text.Out()))
             QVServicesSaveTextFile(path, text);
+        context.TakeServicesResult();
         break;
     }
     case UrlForm::BinaryFile:
@@ -190,6 +183,7 @@ void QVUtilUrlPut(QVExecContext& context, QVStringRef url, QVValueRef value)
             else
                 QVServicesSetResourceFork(path, data);
         }
+        context.TakeServicesResult();
         break;
     }
     case UrlForm::Url:

@@ -92,6 +92,19 @@ QV_ENGINE_SETTING(QVInterface, BeepPitch, int16_t& r_value, int16_t value)
 QV_ENGINE_SETTING(QVInterface, BeepDuration, int16_t& r_value, int16_t value)
 QV_ENGINE_SETTING(QVInterface, ScreenMouseLoc, QVExecPoint& r_value, const QVExecPoint& value)
 
+// The look and feel, the process type (699 when the platform refuses), the
+// drawing of hidden objects and thumbs, the icons and the beep sound.
+QV_ENGINE_SETTING(QVInterface, LookAndFeel, uint32_t& r_value, uint32_t value)
+QV_ENGINE_SETTING(QVInterface, ProcessType, uint32_t& r_value, uint32_t value)
+QV_ENGINE_SETTING(QVInterface, ShowInvisibles, bool& r_value, bool value)
+QV_ENGINE_SETTING(QVInterface, ProportionalThumbs, bool& r_value, bool value)
+QV_ENGINE_SETTING(QVInterface, Icon, uint32_t& r_value, uint32_t value)
+QV_ENGINE_SETTING(QVInterface, IconMenu, QVStringRef& r_value, QVStringRef value)
+QV_ENGINE_SETTING(QVInterface, StatusIcon, uint32_t& r_value, uint32_t value)
+QV_ENGINE_SETTING(QVInterface, StatusIconMenu, QVStringRef& r_value, QVStringRef value)
+QV_ENGINE_SETTING(QVInterface, StatusIconTooltip, QVStringRef& r_value, QVStringRef value)
+QV_ENGINE_SETTING(QVInterface, BeepSound, QVStringRef& r_value, QVStringRef value)
+
 // The server-mode settings: without a server mode each reads its fixed
 // answer and a set is accepted and changes nothing.
 QV_ENGINE_SETTING(QVServer, ErrorMode, uint32_t& r_value, uint32_t value)

@@ -20,6 +20,7 @@
 #include "QVVariable.h"
 
 #include "QVEngineGlobals.h"
+#include "QVSystemServices.h"
 
 #include "QVError.h"
 #include "QVMemory.h"
@@ -176,6 +177,17 @@ void QVExecContext::ClearResult()
 {
     QVExecResultKindValue = kQVExecResultPlain;
     if (QVVariable* result = QVExecResultVariable()) result->Clear();
+}
+
+void QVExecContext::TakeServicesResult()
+{
+    QVValueRef message = QVServicesPeekResult();
+    if (message == nullptr) {
+        ClearResult();
+        return;
+    }
+    SetResult(message);
+    QVServicesClearResult();
 }
 
 void QVExecContext::SetResult(QVValueRef value)

@@ -61,6 +61,8 @@ TEST(QVGlobalPropertyTable, EveryGlobalWordReachesARowAndEachRowItsAccessorOrErr
 {
     // Setting every row back to what it read turns secure mode on.
     SecurityRestrictionsSaved security;
+    // The rows read the engine's defaults, as after start-up.
+    ASSERT_TRUE(QVGlobalsInitializeDefaults());
 
     // The words kept from old versions that the engine has no setting for:
     // they read as global properties and answer that there is none.
@@ -135,9 +137,12 @@ TEST(QVGlobalPropertyTable, EveryGlobalWordReachesARowAndEachRowItsAccessorOrErr
         } else if (QVGlobalPropertyIsPending(row)) {
             EXPECT_EQ(outcome, QVPropertySetOutcome::Failed);
             EXPECT_EQ(FirstError(), not_built);
-        } else if (uint32_t refused = GlobalRowRefusedHere(FirstWord(row.words))) {
+        } else if (RefusedGlobalRow refused = GlobalRowRefusedHere(FirstWord(row.words));
+                   refused.refused) {
             EXPECT_EQ(outcome, QVPropertySetOutcome::Failed);
-            EXPECT_EQ(FirstError(), std::to_string(refused));
+            if (refused.error != 0) {
+                EXPECT_EQ(FirstError(), std::to_string(refused.error));
+            }
         } else {
             EXPECT_EQ(outcome, QVPropertySetOutcome::Done) << ExecutionErrorText();
         }

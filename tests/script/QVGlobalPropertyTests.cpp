@@ -67,6 +67,8 @@ TEST(QVGlobalPropertyTable, EveryRowIsNamedByItsPropertyWords)
 // setting it back to what it read checks the setter the same way.
 TEST(QVGlobalPropertyTable, BuiltRowsRoundTripThroughTheDispatchers)
 {
+    // The rows read the engine's defaults, as after start-up.
+    ASSERT_TRUE(QVGlobalsInitializeDefaults());
     QVGlobalPropertyRows rows = QVGlobalPropertyGetRows();
     uint32_t built = 0;
     SecurityRestrictionsSaved security;
@@ -88,7 +90,7 @@ TEST(QVGlobalPropertyTable, BuiltRowsRoundTripThroughTheDispatchers)
         QVExecValue incoming = QVExecValueMakeNone();
         ASSERT_TRUE(context.ConvertExecValue(value, kQVExecValueTypeValue, incoming));
         std::string words = row.words;
-        bool refused = GlobalRowRefusedHere(words.substr(0, words.find('/'))) != 0;
+        bool refused = GlobalRowRefusedHere(words.substr(0, words.find('/'))).refused;
         EXPECT_EQ(QVExecSetProperty(context, row.entry, QVPropertyTarget(), incoming),
             refused ? QVPropertySetOutcome::Failed : QVPropertySetOutcome::Done);
         EXPECT_EQ(context.GetStatus(), refused ? kQVExecStatusError : kQVExecStatusNormal);

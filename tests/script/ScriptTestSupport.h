@@ -48,15 +48,22 @@ private:
 };
 
 // The global properties that scripts may set but whose value read cannot be
-// set back, by their first word, with the error that set gives; 0 for any
-// other row. This platform refuses every pixel-scale set, and the error mode
-// reads as its hidden empty name, which a set never matches.
-inline uint32_t GlobalRowRefusedHere(const std::string& first_word)
+// set back here, by their first word. This platform refuses every
+// pixel-scale set (803, 804); the error mode reads as its hidden empty name,
+// which a set never matches (855); the beep sound needs a screen to take it,
+// and a refusal sets the error status without a number (error 0 here).
+struct RefusedGlobalRow {
+    bool refused;
+    uint32_t error;
+};
+
+inline RefusedGlobalRow GlobalRowRefusedHere(const std::string& first_word)
 {
-    if (first_word == "pixelscale") return 803;
-    if (first_word == "usepixelscaling") return 804;
-    if (first_word == "errormode") return 855;
-    return 0;
+    if (first_word == "pixelscale") return { true, 803 };
+    if (first_word == "usepixelscaling") return { true, 804 };
+    if (first_word == "errormode") return { true, 855 };
+    if (first_word == "beepsound") return { true, 0 };
+    return { false, 0 };
 }
 
 // Holds one reference to a string for the length of a test.
