@@ -31,11 +31,11 @@ struct ArrayEntry {
 };
 
 // A slot of the index: the number of its entry (0 for an empty slot, n for
-// entry n - 1) and the hash of its key, so that a probe reads an entry only
-// when the hashes agree.
+// entry n - 1). A probe compares the entry's key by identity and reads the
+// key's hash only to compare caselessly: a hash in the slot as well would
+// double the index, which a large array touches all over.
 struct IndexSlot {
     uint32_t entry;
-    uint32_t hash;
 };
 
 // One block: this header, the index (slot_count slots, a power of two) and
@@ -166,13 +166,11 @@ Probe Search(const QVArray* array, bool case_sensitive, QVNameRef key)
             if (probe.slot == nullptr) probe.slot = &slots[index];
             return probe;
         }
-        if (slots[index].hash != hash && probe.slot != nullptr) continue;
         ArrayEntry& entry = entries[number - 1];
         if (entry.key == nullptr) {
             if (probe.slot == nullptr) probe.slot = &slots[index];
             continue;
         }
-        if (slots[index].hash != hash) continue;
         if (entry.key == key) {
             probe = { &slots[index], number - 1 };
             return probe;
@@ -183,7 +181,7 @@ Probe Search(const QVArray* array, bool case_sensitive, QVNameRef key)
             wanted = QVNameGetCaselessSearchKey(key);
             if (caseless == Caseless::Identity) continue;
         }
-        if (QVNameGetCaselessSearchKey(entry.key) == wanted) {
+        if (QVValueHash(entry.key) == hash && QVNameGetCaselessSearchKey(entry.key) == wanted) {
             probe = { &slots[index], number - 1 };
             return probe;
         }
@@ -199,7 +197,6 @@ IndexSlot* EmptySlotFor(ArrayTable* table, uint32_t hash)
     uint32_t index = HomeSlot(table, hash);
     while (slots[index].entry != 0)
         index = (index + 1) & mask;
-    slots[index].hash = hash;
     return &slots[index];
 }
 
@@ -251,14 +248,10 @@ bool Rebuild(QVArray* array, uint32_t index)
         const ArrayEntry* old_entries = TableEntries(old_table);
         ArrayEntry* entries = TableEntries(table);
         if (old_table->used == array->count) {
-            // No entry was removed, so every entry keeps its number and the
-            // old index gives the hashes without reading the keys.
+            // No entry was removed, so every entry keeps its number.
             std::memcpy(entries, old_entries, size_t(array->count) * sizeof(ArrayEntry));
-            const IndexSlot* old_slots = TableSlots(old_table);
-            for (uint32_t i = 0; i < old_table->slot_count; ++i) {
-                if (old_slots[i].entry != 0)
-                    EmptySlotFor(table, old_slots[i].hash)->entry = old_slots[i].entry;
-            }
+            for (uint32_t i = 0; i < array->count; ++i)
+                EmptySlotFor(table, QVValueHash(entries[i].key))->entry = i + 1;
             table->used = array->count;
         } else {
             uint32_t used = 0;
@@ -418,7 +411,6 @@ bool InsertTaking(QVArray* array, IndexSlot* slot, QVNameRef key, QVValueRef val
     entry.value = value;
     table->used += 1;
     slot->entry = table->used;
-    slot->hash = QVValueHash(key);
     array->count += 1;
     return true;
 }
