@@ -139,7 +139,11 @@ bool SortNativeText(QVExecContext& context, QVStringRef text, QVStringRef delimi
     }
     if (trailing_delimiter) out[at++] = mark[0];
     out[at] = 0;
-    return QVStringCreateWithNativeCharsAndRelease(out, static_cast<uint32_t>(at), &r_sorted);
+    if (QVStringCreateWithNativeCharBufferAndRelease(
+            out, static_cast<uint32_t>(at), static_cast<uint32_t>(total + 1), &r_sorted))
+        return true;
+    QVMemoryDeallocate(out);
+    return false;
 }
 
 // The lines or items of the text, sorted and joined again; a trailing empty
