@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the array benchmark and the same program in Python 3 with a dict, and
 prints the figures side by side: a million numeric keys stored, then every
-key visited and its element added to a total. Time is the median of several
-runs of each; memory is how much each process's peak resident size grew."""
+key visited and its element added to a total. The engine and Python take
+turns; time is the median of several runs of each, memory how much each
+process's peak resident size grew."""
 
 import re
 import resource
@@ -53,8 +54,12 @@ def python_run():
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: run_array_bench.py path/to/script_bench")
-    engine = [engine_run(sys.argv[1]) for _ in range(RUNS)]
-    python = [python_run() for _ in range(RUNS)]
+    # The two take turns, so that both see the same load on a shared machine.
+    engine = []
+    python = []
+    for _ in range(RUNS):
+        engine.append(engine_run(sys.argv[1]))
+        python.append(python_run())
     engine_time = statistics.median(run[0] for run in engine)
     python_time = statistics.median(run[0] for run in python)
     engine_memory = statistics.median(run[1] for run in engine)

@@ -7,12 +7,14 @@ several runs; each includes splitting the text and joining the result, as the
 engine's sort does."""
 
 import re
+import statistics
 import subprocess
 import sys
 import time
 
 LINES = 1_000_000
 RUNS = 3
+ROUNDS = 5
 
 
 def generator(seed):
@@ -71,15 +73,21 @@ def python_seconds(text, key):
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: run_sort_bench.py path/to/script_bench")
-    figures = engine_figures(sys.argv[1])
-    numeric = figures["BM_SortNumericLines"]
-    python_numeric = python_seconds(numbers_text(), float)
-    print(f"numeric sort of 1,000,000 lines: engine {numeric:.3f} s, python "
-          f"{python_numeric:.3f} s, engine / python {numeric / python_numeric:.2f} (goal 1.5)")
-    words = figures["BM_SortTextLines"]
-    python_words = python_seconds(words_text(), str.lower)
-    print(f"text sort of 1,000,000 lines: engine {words:.3f} s, python {python_words:.3f} s, "
-          f"engine / python {words / python_words:.2f} (goal 1.5)")
+    numbers = numbers_text()
+    words = words_text()
+    rounds = []
+    for _ in range(ROUNDS):
+        figures = engine_figures(sys.argv[1])
+        rounds.append((figures["BM_SortNumericLines"], python_seconds(numbers, float),
+                       figures["BM_SortTextLines"], python_seconds(words, str.lower)))
+    for label, engine_at in (("numeric", 0), ("text", 2)):
+        engine = [entry[engine_at] for entry in rounds]
+        python = [entry[engine_at + 1] for entry in rounds]
+        ratios = [e / p for e, p in zip(engine, python)]
+        print(f"{label} sort of 1,000,000 lines: engine {statistics.median(engine):.3f} s, "
+              f"python {statistics.median(python):.3f} s, engine / python "
+              f"{statistics.median(ratios):.2f} (least {min(ratios):.2f}, greatest "
+              f"{max(ratios):.2f}; goal 1.5)")
 
 
 if __name__ == "__main__":

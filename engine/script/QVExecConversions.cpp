@@ -403,9 +403,10 @@ bool QVExecContext::ConvertToArray(QVValueRef value, bool strict, QVArrayRef& r_
         return true;
     }
     if (strict) return false;
-    // Any other value stands for the empty array; a number's text need not be
-    // made only to be dropped.
-    if (QVValueGetTypeCode(value) != kQVValueTypeCodeNumber) {
+    // Any other value stands for the empty array; the text of a number or a
+    // name (an array's key, say) need not be made only to be dropped.
+    QVValueTypeCode code = QVValueGetTypeCode(value);
+    if (code != kQVValueTypeCodeNumber && code != kQVValueTypeCodeName) {
         QVAutoString string;
         if (!ConvertToString(value, string.Out())) return false;
     }

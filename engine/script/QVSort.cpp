@@ -18,6 +18,8 @@
 #include "QVValue.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -52,6 +54,69 @@ struct NumberEntry {
     double key;
     uint32_t index;
 };
+
+// Sorts number entries stably and hands back their indices in order. Without
+// a NaN key the order is total, so the library's stable sort gives the one
+// stable order the merge gives; a NaN key keeps the merge, whose placement of
+// it is what scripts have always seen.
+void SortNumberEntries(std::vector<NumberEntry>& x_entries, bool descending,
+    std::vector<uint32_t>& r_order)
+{
+    uint32_t count = static_cast<uint32_t>(x_entries.size());
+    bool has_nan = std::any_of(x_entries.begin(), x_entries.end(),
+        [](const NumberEntry& entry) { return std::isnan(entry.key); });
+    auto before = [](const NumberEntry& a, const NumberEntry& b) { return a.key < b.key; };
+    auto after = [](const NumberEntry& a, const NumberEntry& b) { return a.key > b.key; };
+    if (!has_nan) {
+        if (descending)
+            std::stable_sort(x_entries.begin(), x_entries.end(), after);
+        else
+            std::stable_sort(x_entries.begin(), x_entries.end(), before);
+    } else {
+        std::vector<NumberEntry> spare(count);
+        if (descending)
+            MergeSort(x_entries.data(), count, spare.data(),
+                [](const NumberEntry& a, const NumberEntry& b) { return !(a.key < b.key); });
+        else
+            MergeSort(x_entries.data(), count, spare.data(),
+                [](const NumberEntry& a, const NumberEntry& b) { return !(a.key > b.key); });
+    }
+    r_order.resize(count);
+    for (uint32_t index = 0; index < count; index++)
+        r_order[index] = x_entries[index].index;
+}
+
+// A text key of ASCII bytes beside the index of its span: the first eight
+// bytes big-endian and zero-padded, then the bytes themselves.
+struct TextEntry {
+    uint64_t prefix;
+    const unsigned char* bytes;
+    uint32_t length;
+    uint32_t index;
+};
+
+uint64_t PrefixOf(const unsigned char* bytes, uint32_t length)
+{
+    uint64_t prefix = 0;
+    for (uint32_t index = 0; index < 8; index++)
+        prefix = (prefix << 8) | (index < length ? bytes[index] : 0);
+    return prefix;
+}
+
+// -1, 0 or 1 as the first key's bytes order before, with or after the
+// second's: code unit by code unit, a prefix first.
+int CompareTextEntries(const TextEntry& left, const TextEntry& right)
+{
+    if (left.prefix != right.prefix) return left.prefix < right.prefix ? -1 : 1;
+    // Equal prefixes: the first eight bytes (or all of the shorter) agree.
+    uint32_t common = std::min(left.length, right.length);
+    if (common > 8) {
+        int order = std::memcmp(left.bytes + 8, right.bytes + 8, common - 8);
+        if (order != 0) return order < 0 ? -1 : 1;
+    }
+    if (left.length == right.length) return 0;
+    return left.length < right.length ? -1 : 1;
+}
 
 // One key of a container sort: a string or data value, or a double. A text
 // key that is all ASCII in native storage also keeps its bytes, which
@@ -299,6 +364,45 @@ QVValueRef EvaluateKey(QVExecContext& context, QVVariable* each, QVValueRef valu
     return computed;
 }
 
+// The number of bytes that read as an optional "-", digits and optionally
+// "." and more digits, with no leading zero before another digit: the form
+// every number conversion reads the same way (the integer scan, the real
+// conversion, and octal reading alike). False for anything else.
+bool ReadPlainNumber(const char* bytes, uint32_t length, double& r_number)
+{
+    uint32_t at = bytes[0] == '-' ? 1 : 0;
+    uint32_t digits = at;
+    while (at < length && bytes[at] >= '0' && bytes[at] <= '9')
+        at++;
+    if (at == digits || (bytes[digits] == '0' && at - digits > 1)) return false;
+    if (at < length && bytes[at] == '.') {
+        uint32_t fraction = ++at;
+        while (at < length && bytes[at] >= '0' && bytes[at] <= '9')
+            at++;
+        if (at == fraction) return false;
+    }
+    if (at != length) return false;
+    auto [end, error] = std::from_chars(bytes, bytes + length, r_number);
+    return error == std::errc() && end == bytes + length;
+}
+
+// The numeric key of a span: read from its bytes when they are a plain
+// number, else through the text it makes, as any value's key.
+double SpanNumericKey(QVExecContext& context, const QVNativeChar* bytes, uint32_t length)
+{
+    if (length == 0) return kQVSortNoNumber;
+    double number = 0;
+    if (ReadPlainNumber(bytes, length, number)) return number;
+    QVAutoString text;
+    if (!QVStringCreateWithNativeChars(bytes, length, text.Out())) {
+        QVErrorReset();
+        return kQVSortNoNumber;
+    }
+    number = NumericKey(context, text);
+    QVErrorReset();
+    return number;
+}
+
 QVValueRef MakeNumberKey(double number)
 {
     QVNumberRef value = nullptr;
@@ -317,7 +421,7 @@ void QVSortMergeIndices(uint32_t* indices, uint32_t count, uint32_t* scratch,
 
 bool QVSortContainer(QVExecContext& context, uint32_t direction, uint32_t sort_type,
     const QVValueRef* values, uint32_t count, QVExpression* key_expression,
-    std::vector<QVValueRef>& r_values)
+    std::vector<uint32_t>& r_order)
 {
     std::vector<ContainerKey> keys;
     keys.reserve(count);
@@ -330,37 +434,84 @@ bool QVSortContainer(QVExecContext& context, uint32_t direction, uint32_t sort_t
             MakeContainerKey(context, sort_type, computed != nullptr ? computed : values[index]));
         if (computed != nullptr) QVValueRelease(computed);
     }
-    std::vector<uint32_t> order(count);
-    std::vector<uint32_t> scratch(count);
-    for (uint32_t index = 0; index < count; index++)
-        order[index] = index;
     bool descending = direction == kQVSortDescending;
     if (ClassOf(sort_type) == KeyClass::Number) {
-        // Numbers merge as (key, index) pairs side by side, compared inline:
+        // Numbers sort as (key, index) pairs side by side, compared inline:
         // the same stable order as the index merge, without its indirection.
         std::vector<NumberEntry> entries(count);
-        std::vector<NumberEntry> spare(count);
         for (uint32_t index = 0; index < count; index++)
             entries[index] = { keys[index].number, index };
-        if (descending)
-            MergeSort(entries.data(), count, spare.data(),
-                [](const NumberEntry& a, const NumberEntry& b) { return !(a.key < b.key); });
-        else
-            MergeSort(entries.data(), count, spare.data(),
-                [](const NumberEntry& a, const NumberEntry& b) { return !(a.key > b.key); });
-        for (uint32_t index = 0; index < count; index++)
-            order[index] = entries[index].index;
+        SortNumberEntries(entries, descending, r_order);
     } else {
-        QVSortMergeIndices(order.data(), count, scratch.data(),
+        r_order.resize(count);
+        std::vector<uint32_t> scratch(count);
+        for (uint32_t index = 0; index < count; index++)
+            r_order[index] = index;
+        QVSortMergeIndices(r_order.data(), count, scratch.data(),
             ContainerComparison(sort_type, descending), keys.data());
     }
-    r_values.clear();
-    r_values.reserve(count);
-    for (uint32_t index : order)
-        r_values.push_back(QVValueRetain(values[index]));
     for (ContainerKey& key : keys) {
         if (key.value != nullptr) QVValueRelease(key.value);
     }
+    return true;
+}
+
+bool QVSortNativeSpans(QVExecContext& context, uint32_t direction, uint32_t sort_type,
+    const QVNativeChar* text, const QVSortSpan* spans, uint32_t count,
+    std::vector<uint32_t>& r_order)
+{
+    bool descending = direction == kQVSortDescending;
+    if (sort_type == kQVSortTypeNumeric) {
+        std::vector<NumberEntry> entries(count);
+        for (uint32_t index = 0; index < count; index++)
+            entries[index]
+                = { SpanNumericKey(context, text + spans[index].offset, spans[index].length),
+                      index };
+        SortNumberEntries(entries, descending, r_order);
+        return true;
+    }
+    if (sort_type != kQVSortTypeText) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (uint32_t index = 0; index < count; index++) {
+        const unsigned char* span = bytes + spans[index].offset;
+        if (std::any_of(span, span + spans[index].length, [](unsigned char c) { return c >= 0x80; }))
+            return false;
+    }
+    // Caseless options fold the keys as the value sort's folding does; the
+    // folded bytes of every span share one buffer, at the spans' offsets.
+    uint32_t options = context.GetStringOptions();
+    bool folds = options == kQVStringCompareCaseless || options == kQVStringCompareCaselessNormalized;
+    std::vector<unsigned char> folded;
+    if (folds) {
+        unsigned char lower[128];
+        for (unsigned int unit = 0; unit < 128; unit++)
+            lower[unit] = static_cast<unsigned char>(QVNativeCharLowercase(static_cast<QVNativeChar>(unit)));
+        uint32_t end = count == 0 ? 0 : spans[count - 1].offset + spans[count - 1].length;
+        folded.resize(end);
+        for (uint32_t index = 0; index < count; index++) {
+            const QVSortSpan& span = spans[index];
+            for (uint32_t at = span.offset; at < span.offset + span.length; at++)
+                folded[at] = lower[bytes[at]];
+        }
+        bytes = folded.data();
+    }
+    std::vector<TextEntry> entries(count);
+    for (uint32_t index = 0; index < count; index++) {
+        const unsigned char* key = bytes + spans[index].offset;
+        uint32_t length = spans[index].length;
+        entries[index] = { PrefixOf(key, length), key, length, index };
+    }
+    if (descending)
+        std::stable_sort(entries.begin(), entries.end(), [](const TextEntry& a, const TextEntry& b) {
+            return CompareTextEntries(a, b) > 0;
+        });
+    else
+        std::stable_sort(entries.begin(), entries.end(), [](const TextEntry& a, const TextEntry& b) {
+            return CompareTextEntries(a, b) < 0;
+        });
+    r_order.resize(count);
+    for (uint32_t index = 0; index < count; index++)
+        r_order[index] = entries[index].index;
     return true;
 }
 

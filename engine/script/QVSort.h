@@ -32,13 +32,29 @@ enum QVSortDirection : uint32_t {
 // finite double, so such items come first ascending and last descending.
 constexpr double kQVSortNoNumber = -1.7976931348623157e308;
 
-// The values in sorted order, each retained once more, in a new vector; the
-// input is not changed. With a key expression "each" holds the value while
-// the key is evaluated, errors stay out of the error lists, and a failing
-// evaluation keys the value by itself.
+// The order of the values: r_order[n] is the index of the value that goes
+// n-th. The values are only read, so the caller builds the sorted text from
+// them without a reference per value. With a key expression "each" holds the
+// value while the key is evaluated, errors stay out of the error lists, and
+// a failing evaluation keys the value by itself.
 bool QVSortContainer(QVExecContext& context, uint32_t direction, uint32_t sort_type,
     const QVValueRef* values, uint32_t count, QVExpression* key_expression,
-    std::vector<QVValueRef>& r_values);
+    std::vector<uint32_t>& r_order);
+
+// One line or item of a native text: where its bytes start and how many.
+struct QVSortSpan {
+    uint32_t offset;
+    uint32_t length;
+};
+
+// The text and numeric sorts of QVSortContainer over the spans of a native
+// text, keyed straight from the bytes, with no value made for a span whose
+// key the bytes give. False, with r_order untouched, when these keys cannot
+// be read from the bytes (another sort type, a text key outside ASCII): the
+// caller then sorts the values.
+bool QVSortNativeSpans(QVExecContext& context, uint32_t direction, uint32_t sort_type,
+    const QVNativeChar* text, const QVSortSpan* spans, uint32_t count,
+    std::vector<uint32_t>& r_order);
 
 // One record of QVSortItems: its key (a string, data or number value, owned
 // by the sort) and the caller's reference, which comes back in order.

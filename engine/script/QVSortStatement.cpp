@@ -53,6 +53,99 @@ enum : uint32_t {
     kWordCards = 6,
 };
 
+// The segments in their sorted order joined by the delimiter, then the
+// delimiter once more when the text ended with one: one string of the
+// length they add up to.
+bool JoinInOrder(const std::vector<QVValueRef>& segments, const std::vector<uint32_t>& order,
+    QVStringRef delimiter, bool trailing_delimiter, QVStringRef& r_joined)
+{
+    uint64_t length = trailing_delimiter ? QVStringGetLength(delimiter) : 0;
+    for (QVValueRef segment : segments)
+        length += QVStringGetLength(static_cast<QVStringRef>(segment));
+    if (!order.empty()) length += uint64_t(order.size() - 1) * QVStringGetLength(delimiter);
+    if (length > UINT32_MAX) return QVErrorThrowOutOfMemory();
+    QVAutoString result;
+    bool ok = QVStringCreateMutable(static_cast<uint32_t>(length), result.Out());
+    for (size_t index = 0; index < order.size() && ok; index++) {
+        if (index > 0) ok = QVStringAppend(result, delimiter);
+        ok = ok && QVStringAppend(result, static_cast<QVStringRef>(segments[order[index]]));
+    }
+    if (ok && trailing_delimiter) ok = QVStringAppend(result, delimiter);
+    if (!ok) return false;
+    r_joined = result.Take();
+    return true;
+}
+
+// The spans of a native text between the occurrences of one byte, as the
+// split gives its segments: none after a delimiter that ends the text.
+std::vector<QVSortSpan> SpansOf(const QVNativeChar* chars, uint32_t length, QVNativeChar delimiter)
+{
+    std::vector<QVSortSpan> spans;
+    uint32_t position = 0;
+    while (position < length) {
+        const void* found = std::memchr(chars + position, delimiter, length - position);
+        uint32_t end = found != nullptr
+            ? static_cast<uint32_t>(static_cast<const QVNativeChar*>(found) - chars)
+            : length;
+        spans.push_back({ position, end - position });
+        if (end + 1 >= length) break;
+        position = end + 1;
+    }
+    return spans;
+}
+
+// The text and numeric sorts of an ASCII text split at one byte that no
+// folding changes, straight over its bytes: no value per segment, and the
+// result written once. False (with nothing pending) when the text, the
+// delimiter or the sort needs the general path; r_handled says which.
+bool SortNativeText(QVExecContext& context, QVStringRef text, QVStringRef delimiter,
+    uint32_t direction, uint32_t type, QVExpression* key_expression, bool& r_handled,
+    QVStringRef& r_sorted)
+{
+    r_handled = false;
+    const QVNativeChar* chars = QVStringGetNativeCharPtr(text);
+    const QVNativeChar* mark = QVStringGetNativeCharPtr(delimiter);
+    if (key_expression != nullptr || chars == nullptr || mark == nullptr
+        || QVStringGetLength(delimiter) != 1)
+        return true;
+    auto byte = static_cast<unsigned char>(mark[0]);
+    if (byte >= 0x80 || QVNativeCharLowercase(mark[0]) != mark[0]
+        || QVNativeCharUppercase(mark[0]) != mark[0])
+        return true;
+    uint32_t length = QVStringGetLength(text);
+    if (std::any_of(chars, chars + length, [](QVNativeChar c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return true;
+    std::vector<QVSortSpan> spans = SpansOf(chars, length, mark[0]);
+    bool trailing_delimiter = chars[length - 1] == mark[0];
+    if (trailing_delimiter && !spans.empty() && spans.back().length == 0) spans.pop_back();
+    std::vector<uint32_t> order;
+    if (!QVSortNativeSpans(context, direction, type, chars, spans.data(),
+            static_cast<uint32_t>(spans.size()), order))
+        return true;
+    r_handled = true;
+    size_t total = trailing_delimiter ? 1 : 0;
+    for (const QVSortSpan& span : spans)
+        total += span.length;
+    if (!spans.empty()) total += spans.size() - 1;
+    void* block = nullptr;
+    if (!QVMemoryAllocate(total + 1, &block)) return false;
+    auto* out = static_cast<QVNativeChar*>(block);
+    size_t at = 0;
+    for (size_t index = 0; index < order.size(); index++) {
+        if (index > 0) out[at++] = mark[0];
+        const QVSortSpan& span = spans[order[index]];
+        std::memcpy(out + at, chars + span.offset, span.length);
+        at += span.length;
+    }
+    if (trailing_delimiter) out[at++] = mark[0];
+    out[at] = 0;
+    if (QVStringCreateWithNativeCharBufferAndRelease(
+            out, static_cast<uint32_t>(at), static_cast<uint32_t>(total + 1), &r_sorted))
+        return true;
+    QVMemoryDeallocate(out);
+    return false;
+}
+
 // The lines or items of the text, sorted and joined again; a trailing empty
 // segment stays last.
 bool SortText(QVExecContext& context, QVStringRef text, uint32_t unit, uint32_t direction,
@@ -65,6 +158,10 @@ bool SortText(QVExecContext& context, QVStringRef text, uint32_t unit, uint32_t 
     QVStringRef delimiter = unit == QVSortStatement::kUnitItems ? context.GetItemDelimiter()
                                                                 : context.GetLineDelimiter();
     if (QVStringGetLength(delimiter) == 0) return false;
+    bool handled = false;
+    bool sorted_natively
+        = SortNativeText(context, text, delimiter, direction, type, key_expression, handled, r_sorted);
+    if (handled) return sorted_natively;
     QVAutoProperList segments;
     if (!QVStringSplitByDelimiter(text, delimiter, context.GetStringOptions(), segments.Out()))
         return false;
@@ -77,21 +174,10 @@ bool SortText(QVExecContext& context, QVStringRef text, uint32_t unit, uint32_t 
     if (trailing_empty && !values.empty()
         && QVStringGetLength(static_cast<QVStringRef>(values.back())) == 0)
         values.pop_back();
-    std::vector<QVValueRef> sorted;
-    bool ok = QVSortContainer(context, direction, type, values.data(),
-        static_cast<uint32_t>(values.size()), key_expression, sorted);
-    QVAutoString result;
-    ok = ok && QVStringCreateMutable(0, result.Out());
-    for (size_t index = 0; index < sorted.size() && ok; index++) {
-        if (index > 0) ok = QVStringAppend(result, delimiter);
-        ok = ok && QVStringAppend(result, static_cast<QVStringRef>(sorted[index]));
-    }
-    for (QVValueRef value : sorted)
-        QVValueRelease(value);
-    if (ok && trailing_empty) ok = QVStringAppend(result, delimiter);
-    if (!ok) return false;
-    r_sorted = result.Take();
-    return true;
+    std::vector<uint32_t> order;
+    return QVSortContainer(context, direction, type, values.data(),
+               static_cast<uint32_t>(values.size()), key_expression, order)
+        && JoinInOrder(values, order, delimiter, trailing_empty, r_sorted);
 }
 
 } // namespace

@@ -30,13 +30,29 @@ struct ArrayEntry {
     QVValueRef value;
 };
 
-// A slot of the index: the number of its entry (0 for an empty slot, n for
-// entry n - 1) and the hash of its key, so that a probe reads an entry only
-// when the hashes agree.
+// A slot of the index: 0 when empty, else the number of its entry (n for
+// entry n - 1) in the low kEntryBits bits and the top bits of its key's hash
+// above them, so that most probes pass a slot of another key without reading
+// the entry. A whole hash beside the entry number would double the index,
+// which a large array touches all over.
 struct IndexSlot {
-    uint32_t entry;
-    uint32_t hash;
+    uint32_t value;
 };
+
+// Entry numbers stay below 2^29: the largest capacity index holds fewer
+// entries than that.
+constexpr uint32_t kEntryBits = 29;
+constexpr uint32_t kEntryMask = (1u << kEntryBits) - 1;
+
+uint32_t TagOf(uint32_t hash)
+{
+    return hash >> kEntryBits;
+}
+
+uint32_t SlotValue(uint32_t number, uint32_t hash)
+{
+    return number | (TagOf(hash) << kEntryBits);
+}
 
 // One block: this header, the index (slot_count slots, a power of two) and
 // then the entries. A slot naming a removed entry is passed over by searches
@@ -157,22 +173,25 @@ Probe Search(const QVArray* array, bool case_sensitive, QVNameRef key)
     ArrayEntry* entries = TableEntries(table);
     uint32_t mask = table->slot_count - 1;
     uint32_t hash = QVValueHash(key);
+    uint32_t tag = TagOf(hash);
     uint32_t index = HomeSlot(table, hash);
     // There are more slots than entries, so an empty slot always ends the probe.
-    // The members of a caseless class share their hash.
+    // The members of a caseless class share their hash, and so their tag.
     for (;; index = (index + 1) & mask) {
-        uint32_t number = slots[index].entry;
-        if (number == 0) {
+        uint32_t value = slots[index].value;
+        if (value == 0) {
             if (probe.slot == nullptr) probe.slot = &slots[index];
             return probe;
         }
-        if (slots[index].hash != hash && probe.slot != nullptr) continue;
+        bool same_tag = value >> kEntryBits == tag;
+        if (!same_tag && probe.slot != nullptr) continue;
+        uint32_t number = value & kEntryMask;
         ArrayEntry& entry = entries[number - 1];
         if (entry.key == nullptr) {
             if (probe.slot == nullptr) probe.slot = &slots[index];
             continue;
         }
-        if (slots[index].hash != hash) continue;
+        if (!same_tag) continue;
         if (entry.key == key) {
             probe = { &slots[index], number - 1 };
             return probe;
@@ -190,17 +209,16 @@ Probe Search(const QVArray* array, bool case_sensitive, QVNameRef key)
     }
 }
 
-// The first empty slot of a hash's probe; the table has no removed entries
-// (it is being built) and has room.
-IndexSlot* EmptySlotFor(ArrayTable* table, uint32_t hash)
+// Puts an entry's number in the first empty slot of its hash's probe; the
+// table has no removed entries (it is being built) and has room.
+void PlaceEntry(ArrayTable* table, uint32_t number, uint32_t hash)
 {
     IndexSlot* slots = TableSlots(table);
     uint32_t mask = table->slot_count - 1;
     uint32_t index = HomeSlot(table, hash);
-    while (slots[index].entry != 0)
+    while (slots[index].value != 0)
         index = (index + 1) & mask;
-    slots[index].hash = hash;
-    return &slots[index];
+    slots[index].value = SlotValue(number, hash);
 }
 
 // The smallest capacity index whose table holds `needed` entries.
@@ -227,6 +245,7 @@ bool NewTable(uint32_t index, ArrayTable** r_table)
 {
     ArrayTable shape {};
     shape.entry_capacity = kQVPrimeThresholds[index];
+    assert(shape.entry_capacity <= kEntryMask);
     shape.slot_count = kMinimumSlotCount;
     uint64_t wanted = uint64_t(shape.entry_capacity) + shape.entry_capacity / 3 + 1;
     while (shape.slot_count < wanted)
@@ -251,14 +270,10 @@ bool Rebuild(QVArray* array, uint32_t index)
         const ArrayEntry* old_entries = TableEntries(old_table);
         ArrayEntry* entries = TableEntries(table);
         if (old_table->used == array->count) {
-            // No entry was removed, so every entry keeps its number and the
-            // old index gives the hashes without reading the keys.
+            // No entry was removed, so every entry keeps its number.
             std::memcpy(entries, old_entries, size_t(array->count) * sizeof(ArrayEntry));
-            const IndexSlot* old_slots = TableSlots(old_table);
-            for (uint32_t i = 0; i < old_table->slot_count; ++i) {
-                if (old_slots[i].entry != 0)
-                    EmptySlotFor(table, old_slots[i].hash)->entry = old_slots[i].entry;
-            }
+            for (uint32_t i = 0; i < array->count; ++i)
+                PlaceEntry(table, i + 1, QVValueHash(entries[i].key));
             table->used = array->count;
         } else {
             uint32_t used = 0;
@@ -266,7 +281,7 @@ bool Rebuild(QVArray* array, uint32_t index)
                 if (old_entries[i].key == nullptr) continue;
                 entries[used] = old_entries[i];
                 used += 1;
-                EmptySlotFor(table, QVValueHash(entries[used - 1].key))->entry = used;
+                PlaceEntry(table, used, QVValueHash(entries[used - 1].key));
             }
             table->used = used;
         }
@@ -411,14 +426,17 @@ bool InsertTaking(QVArray* array, IndexSlot* slot, QVNameRef key, QVValueRef val
         uint32_t index = 0;
         if (!CapacityIndexFor(needed, &index) || !Rebuild(array, index)) return false;
         table = array->table;
-        slot = EmptySlotFor(table, QVValueHash(key));
+        slot = nullptr;
     }
     ArrayEntry& entry = TableEntries(table)[table->used];
     entry.key = static_cast<QVNameRef>(QVValueRetain(key));
     entry.value = value;
     table->used += 1;
-    slot->entry = table->used;
-    slot->hash = QVValueHash(key);
+    uint32_t hash = QVValueHash(key);
+    if (slot == nullptr)
+        PlaceEntry(table, table->used, hash);
+    else
+        slot->value = SlotValue(table->used, hash);
     array->count += 1;
     return true;
 }

@@ -14,21 +14,96 @@
 #include "QVMemory.h"
 #include "QVString.h"
 
+#include <cstddef>
 #include <cstring>
 
 QVNameRef kQVEmptyName = nullptr;
 QVNameRef kQVTrueName = nullptr;
 QVNameRef kQVFalseName = nullptr;
 
+// A name keeps its text in one of two ways. Most names hold a string. A short
+// ASCII name made from bytes (an array's numeric key, say) keeps the bytes in
+// the name itself, its length first, and makes its string only when asked
+// for it, so that such a name is one block: the string replaces the bytes.
 struct QVName {
     QVValue header;
     QVNameRef next;
     QVNameRef key;
-    QVStringRef string;
     uint32_t hash;
+    // With kFlagInlineText: the length, then the bytes. Without it: the
+    // string, at kStringOffset.
+    alignas(4) unsigned char text[12];
 };
 
 namespace {
+
+constexpr uint32_t kFlagInlineText = 1u << 0;
+constexpr uint32_t kInlineTextLimit = sizeof(QVName::text) - 1;
+constexpr size_t kStringOffset = sizeof(QVName::text) - sizeof(QVStringRef);
+
+static_assert(sizeof(QVName) == 40, "a name with its bytes is as small as one with a string");
+static_assert((offsetof(QVName, text) + kStringOffset) % alignof(QVStringRef) == 0,
+    "the string sits aligned in the text");
+
+bool HasInlineText(QVNameRef name)
+{
+    return (QVValueTypeFlags(name) & kFlagInlineText) != 0;
+}
+
+uint32_t InlineLength(QVNameRef name)
+{
+    return name->text[0];
+}
+
+const QVNativeChar* InlineChars(QVNameRef name)
+{
+    return reinterpret_cast<const QVNativeChar*>(name->text + 1);
+}
+
+// The string of a name that holds one.
+QVStringRef HeldString(QVNameRef name)
+{
+    QVStringRef string;
+    std::memcpy(&string, name->text + kStringOffset, sizeof string);
+    return string;
+}
+
+void SetHeldString(QVNameRef name, QVStringRef string)
+{
+    std::memcpy(name->text + kStringOffset, &string, sizeof string);
+}
+
+// Whether the bytes are few enough and all ASCII, so that a name of them can
+// hold them itself: caseless comparison of two such texts is a comparison
+// of their lowercased bytes.
+bool FitsInline(const QVNativeChar* chars, uint32_t count)
+{
+    if (count > kInlineTextLimit) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (static_cast<unsigned char>(chars[i]) >= 0x80) return false;
+    }
+    return true;
+}
+
+bool AsciiEqualCaseless(const QVNativeChar* left, const QVNativeChar* right, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        unsigned char a = static_cast<unsigned char>(left[i]);
+        unsigned char b = static_cast<unsigned char>(right[i]);
+        if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a + ('a' - 'A'));
+        if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + ('a' - 'A'));
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// Whether the name's text equals the string by the comparison.
+bool NameMatchesString(QVNameRef name, QVStringRef string, QVStringCompareOption options)
+{
+    if (HasInlineText(name))
+        return QVStringIsEqualToNativeChars(string, InlineChars(name), InlineLength(name), options);
+    return QVStringIsEqualTo(HeldString(name), string, options);
+}
 
 constexpr uint32_t kMinimumBucketCount = 1024;
 
@@ -71,8 +146,25 @@ QVNameRef FindClass(QVStringRef string, uint32_t hash)
     QVNameRef name = *BucketFor(hash);
     while (name != nullptr) {
         if (name->hash == hash
-            && QVStringIsEqualTo(name->string, string, kQVStringCompareCaselessNormalized))
+            && NameMatchesString(name, string, kQVStringCompareCaselessNormalized))
             return name;
+        name = ClassEnd(name)->next;
+    }
+    return nullptr;
+}
+
+// The key of the class of ASCII bytes, as FindClass finds that of a string.
+QVNameRef FindClassOfAscii(const QVNativeChar* chars, uint32_t count, uint32_t hash)
+{
+    QVNameRef name = *BucketFor(hash);
+    while (name != nullptr) {
+        if (name->hash == hash) {
+            bool same = HasInlineText(name)
+                ? InlineLength(name) == count && AsciiEqualCaseless(InlineChars(name), chars, count)
+                : QVStringIsEqualToNativeChars(
+                      HeldString(name), chars, count, kQVStringCompareCaselessNormalized);
+            if (same) return name;
+        }
         name = ClassEnd(name)->next;
     }
     return nullptr;
@@ -176,7 +268,8 @@ void NameDestroy(QVValueRef value)
         else
             ShrinkIfSparse();
     }
-    QVValueRelease(name->string);
+    if (!HasInlineText(name))
+        QVValueRelease(HeldString(name));
 }
 
 uint32_t NameHash(QVValueRef value)
@@ -186,7 +279,7 @@ uint32_t NameHash(QVValueRef value)
 
 bool NameDescribe(QVValueRef value, QVStringRef* r_description)
 {
-    *r_description = QVValueRetain(static_cast<QVNameRef>(value)->string);
+    *r_description = QVValueRetain(QVNameGetString(static_cast<QVNameRef>(value)));
     return true;
 }
 
@@ -198,6 +291,24 @@ const QVValueTypeOperations kNameOperations = {
     NameDescribe,
 };
 
+// Puts a new name into the table: after the key of its class, or as the key
+// of a new class at the head of its chain when the key is null.
+void Link(QVNameRef name, QVNameRef key)
+{
+    if (key != nullptr) {
+        name->key = QVValueRetain(key);
+        name->next = key->next;
+        key->next = name;
+        return;
+    }
+    GrowIfFull();
+    s_table.class_count += 1;
+    name->key = name;
+    QVNameRef* bucket = BucketFor(name->hash);
+    name->next = *bucket;
+    *bucket = name;
+}
+
 // The lookup and insertion steps of QVNameCreate, without its shortcut for
 // the empty string; the hash is the string's caseless normalized hash.
 bool NameCreateWithHash(QVStringRef string, uint32_t hash, QVNameRef* r_name)
@@ -205,7 +316,7 @@ bool NameCreateWithHash(QVStringRef string, uint32_t hash, QVNameRef* r_name)
     // A name spelt exactly so is found without comparing caselessly: every
     // member of its class has the class's hash and sits in this chain.
     for (QVNameRef name = *BucketFor(hash); name != nullptr; name = name->next) {
-        if (name->hash == hash && QVStringIsEqualTo(name->string, string, kQVStringCompareExact)) {
+        if (name->hash == hash && NameMatchesString(name, string, kQVStringCompareExact)) {
             *r_name = QVValueRetain(name);
             return true;
         }
@@ -214,7 +325,7 @@ bool NameCreateWithHash(QVStringRef string, uint32_t hash, QVNameRef* r_name)
     if (key != nullptr) {
         QVNameRef last = ClassEnd(key);
         for (QVNameRef member = key;; member = member->next) {
-            if (QVStringIsEqualTo(member->string, string, kQVStringCompareExact)) {
+            if (NameMatchesString(member, string, kQVStringCompareExact)) {
                 *r_name = QVValueRetain(member);
                 return true;
             }
@@ -232,21 +343,27 @@ bool NameCreateWithHash(QVStringRef string, uint32_t hash, QVNameRef* r_name)
         return false;
     }
     QVNameRef name = static_cast<QVNameRef>(block);
-    name->string = copy;
+    SetHeldString(name, copy);
     name->hash = hash;
+    Link(name, key);
+    *r_name = name;
+    return true;
+}
 
-    if (key != nullptr) {
-        name->key = QVValueRetain(key);
-        name->next = key->next;
-        key->next = name;
-    } else {
-        GrowIfFull();
-        s_table.class_count += 1;
-        name->key = name;
-        QVNameRef* bucket = BucketFor(hash);
-        name->next = *bucket;
-        *bucket = name;
-    }
+// A new name of ASCII bytes that holds them itself, in the class of the key
+// (a new class when the key is null).
+bool NameCreateInline(const QVNativeChar* chars, uint32_t count, uint32_t hash, QVNameRef key,
+    QVNameRef* r_name)
+{
+    QVValueRef block;
+    if (!QVValueAllocate(kQVValueTypeCodeName, sizeof(QVName), &block))
+        return false;
+    QVNameRef name = static_cast<QVNameRef>(block);
+    QVValueSetTypeFlags(name, kFlagInlineText, true);
+    name->text[0] = static_cast<unsigned char>(count);
+    std::memcpy(name->text + 1, chars, count);
+    name->hash = hash;
+    Link(name, key);
     *r_name = name;
     return true;
 }
@@ -255,10 +372,13 @@ bool NameCreateWithHash(QVStringRef string, uint32_t hash, QVNameRef* r_name)
 // when its string is stored natively, else the general comparison.
 bool NameIsSpeltAs(QVNameRef name, const QVNativeChar* chars, uint32_t count)
 {
-    const QVString* text = QVStringResolve(reinterpret_cast<const QVString*>(name->string));
+    if (HasInlineText(name))
+        return InlineLength(name) == count && std::memcmp(InlineChars(name), chars, count) == 0;
+    QVStringRef string = HeldString(name);
+    const QVString* text = QVStringResolve(reinterpret_cast<const QVString*>(string));
     if (!QVStringHasFlags(text, kQVStringFlagUnicode))
         return text->length == count && std::memcmp(text->native, chars, count) == 0;
-    return QVStringIsEqualToNativeChars(name->string, chars, count, kQVStringCompareExact);
+    return QVStringIsEqualToNativeChars(string, chars, count, kQVStringCompareExact);
 }
 
 bool NameCreate(QVStringRef string, QVNameRef* r_name)
@@ -304,6 +424,10 @@ bool QVNameCreateWithNativeChars(const QVNativeChar* chars, uint32_t count, QVNa
             return true;
         }
     }
+    // The exact spelling is not there, so a new name of few ASCII bytes
+    // only needs its class.
+    if (FitsInline(chars, count))
+        return NameCreateInline(chars, count, hash, FindClassOfAscii(chars, count, hash), r_name);
     QVStringRef string;
     if (!QVStringCreateWithNativeChars(chars, count, &string))
         return false;
@@ -349,7 +473,18 @@ bool QVNameIsAloneInCaselessClass(QVNameRef name)
 
 QVStringRef QVNameGetString(QVNameRef name)
 {
-    return name->string;
+    if (!HasInlineText(name))
+        return HeldString(name);
+    // The string takes the place of the bytes. Without memory for it the
+    // name answers with the empty string, as it has nothing else to lend.
+    QVStringRef string;
+    if (!QVStringCreateWithNativeChars(InlineChars(name), InlineLength(name), &string)) {
+        QVErrorReset();
+        return kQVEmptyString;
+    }
+    QVValueSetTypeFlags(name, kFlagInlineText, false);
+    SetHeldString(name, string);
+    return string;
 }
 
 bool QVNameIsEmpty(QVNameRef name)
@@ -367,7 +502,7 @@ bool QVNameIsEqualTo(QVNameRef name, QVNameRef other, QVStringCompareOption opti
     case kQVStringCompareCaselessNormalized:
         return name->key == other->key;
     default:
-        return QVStringIsEqualTo(name->string, other->string, options);
+        return QVStringIsEqualTo(QVNameGetString(name), QVNameGetString(other), options);
     }
 }
 

@@ -205,6 +205,66 @@ TEST(QVName, NativeBytesFindTheNameTheirStringFinds)
     }
 }
 
+// A name made from few ASCII bytes keeps them itself and makes its string
+// only when asked for it; either way it is the same name to every lookup.
+TEST(QVName, ShortAsciiNamesGiveTheirTextAndStayFoundOnceTheStringIsMade)
+{
+    const std::vector<std::string> texts = { "7", "1000000", "elevenbytes", "twelve bytes",
+        std::string("a\0b", 3) };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        QVNameRef name = nullptr;
+        ASSERT_TRUE(QVNameCreateWithNativeChars(text.data(), uint32_t(text.size()), &name));
+        QVStringRef description = nullptr;
+        ASSERT_TRUE(QVValueCopyDescription(name, &description));
+        EXPECT_TRUE(QVStringIsEqualToNativeChars(
+            description, text.data(), uint32_t(text.size()), kQVStringCompareExact));
+        QVValueRelease(description);
+        QVStringRef string = QVNameGetString(name);
+        EXPECT_EQ(QVNameGetString(name), string) << "the string is made once";
+        EXPECT_EQ(Text(name), text);
+        QVNameRef by_bytes = nullptr;
+        ASSERT_TRUE(QVNameCreateWithNativeChars(text.data(), uint32_t(text.size()), &by_bytes));
+        EXPECT_EQ(by_bytes, name);
+        QVNameRef by_string = nullptr;
+        ASSERT_TRUE(QVNameCreate(string, &by_string));
+        EXPECT_EQ(by_string, name);
+        QVValueRelease(by_bytes);
+        QVValueRelease(by_string);
+        QVValueRelease(name);
+    }
+}
+
+// Caseless classes hold across the two ways of keeping the text, whichever
+// member comes first: the Kelvin sign folds to "k".
+TEST(QVName, ShortAsciiNamesShareCaselessClassesWithStringNames)
+{
+    const QVChar kelvin[] = { 0x212A };
+    for (bool bytes_first : { true, false }) {
+        SCOPED_TRACE(bytes_first ? "bytes first" : "string first");
+        QVNameRef ascii = nullptr;
+        QVNameRef sign = nullptr;
+        if (bytes_first) {
+            ASSERT_TRUE(QVNameCreateWithNativeChars("K", 1, &ascii));
+        }
+        ASSERT_TRUE(QVNameCreateWithChars(kelvin, 1, &sign));
+        if (!bytes_first) {
+            ASSERT_TRUE(QVNameCreateWithNativeChars("K", 1, &ascii));
+        }
+        EXPECT_NE(ascii, sign);
+        EXPECT_TRUE(QVNameIsEqualToCaseless(ascii, sign));
+        QVNameRef lower = nullptr;
+        ASSERT_TRUE(QVNameCreateWithNativeChars("k", 1, &lower));
+        EXPECT_TRUE(QVNameIsEqualToCaseless(lower, ascii));
+        EXPECT_EQ(QVNameGetCaselessSearchKey(lower), QVNameGetCaselessSearchKey(sign));
+        EXPECT_TRUE(QVNameIsEqualTo(lower, ascii, kQVStringCompareCaseless));
+        EXPECT_FALSE(QVNameIsEqualTo(lower, ascii, kQVStringCompareExact));
+        QVValueRelease(lower);
+        QVValueRelease(sign);
+        QVValueRelease(ascii);
+    }
+}
+
 TEST(QVName, NameKeepsAnImmutableCopyOfAMutableString)
 {
     QVStringRef mutable_string;
