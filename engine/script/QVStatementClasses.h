@@ -72,7 +72,6 @@ QV_PENDING_STATEMENT(QVBeepStatement, "beep")
 QV_PENDING_STATEMENT(QVChooseStatement, "choose")
 QV_PENDING_STATEMENT(QVClickStatement, "click")
 QV_PENDING_STATEMENT(QVCloneStatement, "clone")
-QV_PENDING_STATEMENT(QVCompactStatement, "compact")
 // "convert" container [from format] to format: a date or time between its
 // forms. The container is a variable (or an element of one); any other
 // expression converts into "it".
@@ -152,7 +151,6 @@ private:
 QV_PENDING_STATEMENT(QVGoStatement, "go")
 QV_PENDING_STATEMENT(QVGrabStatement, "grab")
 QV_PENDING_STATEMENT(QVGroupStatement, "group")
-QV_PENDING_STATEMENT(QVHideStatement, "hide")
 QV_PENDING_STATEMENT(QVImportStatement, "import")
 QV_PENDING_STATEMENT(QVMoveStatement, "move")
 QV_PENDING_STATEMENT(QVPasteStatement, "paste")
@@ -234,8 +232,6 @@ private:
 };
 QV_PENDING_STATEMENT(QVRevertStatement, "revert")
 QV_PENDING_STATEMENT(QVRotateStatement, "rotate")
-QV_PENDING_STATEMENT(QVSaveStatement, "save")
-QV_PENDING_STATEMENT(QVSelectStatement, "select")
 // "set" ["the"] property ["of" object] "to" value.
 class QVSetStatement final : public QVKeywordStatement {
 public:
@@ -253,7 +249,6 @@ private:
     QVProperty* m_property { nullptr };
     QVExpression* m_value { nullptr };
 };
-QV_PENDING_STATEMENT(QVShowStatement, "show")
 // "sort" [unit] [direction] [type] [of | in] container [by key]: the lines
 // or items of a container, or the cards of a stack.
 class QVSortStatement final : public QVKeywordStatement {
@@ -687,20 +682,27 @@ private:
     bool m_recursive { false };
 };
 
-// "enable", "disable", "hilite" and "unhilite": the boolean property they
-// set (disabled or hilite) and the value they set it to.
-class QVEnableStatement final : public QVPendingStatement {
+// "enable", "disable", "hilite" and "unhilite" list: the boolean property
+// they set (disabled or hilite) and the value they set it to, for every
+// object of the list (or menu item, for a chunk of a button's text). Run by
+// the built-in library (QVVisibilityStatements.cpp).
+class QVEnableStatement final : public QVKeywordStatement {
 public:
     QVEnableStatement(const char* keyword, uint32_t property_id, bool value)
-        : QVPendingStatement(keyword)
+        : QVKeywordStatement(keyword)
         , m_propertyId(property_id)
         , m_value(value)
     {
     }
+    ~QVEnableStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
     uint32_t GetPropertyId() const { return m_propertyId; }
     bool GetValue() const { return m_value; }
 
 private:
+    QVChunk* m_list { nullptr };
     uint32_t m_propertyId;
     bool m_value;
 };

@@ -1,0 +1,349 @@
+// Visibility, the interface locks, saving, compacting and the selection.
+
+#include "QVVisibilityCommands.h"
+#include "QVVisualEffectQueue.h"
+
+#include "QVSelectionList.h"
+
+#include "QVCard.h"
+#include "QVObjectRing.h"
+#include "QVStack.h"
+
+#include "QVEngineUtil.h"
+#include "QVExecContext.h"
+#include "QVGlobals.h"
+#include "QVLayerServices.h"
+#include "QVObject.h"
+#include "QVRedraw.h"
+#include "QVScreen.h"
+#include "QVStackFileVersion.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+enum : uint32_t {
+    kPropertyLocation = 258,
+    kPropertyVisible = 272,
+};
+
+enum : uint32_t {
+    kErrorCantSelect = 93,
+    kErrorBadFormat = 632,
+};
+
+// The stack-file versions a format may name.
+constexpr uint32_t kFormatLowest = kQVStackFileVersion2400;
+constexpr uint32_t kFormatHighestBelowNewest = 8098;
+// Asks the stack-file writer for its newest version.
+constexpr uint32_t kNewestVersion = UINT32_MAX;
+
+// FIXME: the "stackfileversion" setting chooses the default version once
+// it is built; until then a save without a format writes the newest one
+// that the stack needs (the writer lowers it to 7.0 when nothing needs
+// more).
+constexpr uint32_t kDefaultVersion = kNewestVersion;
+
+bool s_colormapLocked = false;
+
+QVStack* DefaultStack()
+{
+    return dynamic_cast<QVStack*>(g_defaultStack.GetObject());
+}
+
+bool SetBoolProperty(
+    QVExecContext& context, QVObject* object, uint32_t part, uint32_t property, bool value)
+{
+    QVExecValue setting = QVExecValueMakeNone();
+    setting.type = kQVExecValueTypeBool;
+    setting.boolValue = value;
+    return object->SetProp(context, part, property, nullptr, false, setting);
+}
+
+// The stack named "Message Box", found from the script's stack.
+QVStack* MessageBoxStack()
+{
+    auto find = QVRuntimeServicesGet().find_stack_by_name;
+    QVNameRef key = QVNAME("Message Box");
+    if (find == nullptr || key == nullptr) return nullptr;
+    return dynamic_cast<QVStack*>(find(QVNameGetCaselessSearchKey(key)));
+}
+
+QVStack* StackOfContext(QVExecContext& context)
+{
+    QVObject* object = context.GetObject();
+    if (object == nullptr) return DefaultStack();
+    if (auto* stack = dynamic_cast<QVStack*>(object)) return stack;
+    return dynamic_cast<QVStack*>(object->GetStack().GetObject());
+}
+
+void StopEditingAll(QVStack& stack)
+{
+    if (stack.IsEditingGroup()) stack.StopEditingGroup();
+    // FIXME: each control drops the data it keeps per card here once the
+    // classes that keep any (fields, buttons) exist.
+    QVRingForEach<QVStack>(stack.SubstacksRing(), [](QVStack& substack) {
+        StopEditingAll(substack);
+        return true;
+    });
+}
+
+void PlayQueuedEffects(const QVRectangle& rect)
+{
+    QVVisualEffectQueuePlay(rect);
+}
+
+} // namespace
+
+void QVInterfaceExecShowObject(
+    QVExecContext& context, QVObject* object, uint32_t part, const QVPoint* point)
+{
+    if (point != nullptr) {
+        QVExecValue location = QVExecValueMakeNone();
+        location.type = kQVExecValueTypePoint;
+        location.pointValue = { point->x, point->y };
+        if (!object->SetProp(context, part, kPropertyLocation, nullptr, false, location)
+            || context.HasError()) {
+            context.SetStatus(kQVExecStatusError);
+            return;
+        }
+    }
+    SetBoolProperty(context, object, part, kPropertyVisible, true);
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+void QVInterfaceExecHideObject(QVExecContext& context, QVObject* object, uint32_t part)
+{
+    SetBoolProperty(context, object, part, kPropertyVisible, false);
+}
+
+void QVInterfaceExecShowCards(QVExecContext&, uint32_t count)
+{
+    QVStack* stack = DefaultStack();
+    if (stack == nullptr || count == 0) return;
+    stack->ShowCards(count > UINT16_MAX ? UINT16_MAX : uint16_t(count));
+}
+
+void QVInterfaceExecShowAllCards(QVExecContext& context)
+{
+    QVStack* stack = DefaultStack();
+    if (stack == nullptr) return;
+    QVInterfaceExecShowCards(context, stack->CountPassingCards(nullptr));
+}
+
+void QVInterfaceExecShowMarkedCards(QVExecContext& context)
+{
+    QVStack* stack = DefaultStack();
+    if (stack == nullptr) return;
+    stack->SetMarkedFilter();
+    QVInterfaceExecShowCards(context, stack->CountPassingCards(nullptr));
+    stack->ClearMarkedFilter();
+}
+
+// FIXME: both redraw every open stack once stacks draw; the headless
+// screen shows nothing.
+void QVInterfaceExecShowGroups(QVExecContext&)
+{
+    g_properties.underline_links = true;
+}
+
+void QVInterfaceExecHideGroups(QVExecContext&)
+{
+    g_properties.underline_links = false;
+}
+
+void QVInterfaceExecShowMenuBar(QVExecContext&)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->ShowMenuBar();
+}
+
+void QVInterfaceExecHideMenuBar(QVExecContext&)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->HideMenuBar();
+}
+
+void QVInterfaceExecShowTaskBar(QVExecContext&)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->ShowTaskBar();
+}
+
+void QVInterfaceExecHideTaskBar(QVExecContext&)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->HideTaskBar();
+}
+
+void QVInterfaceExecShowMessageBox(QVExecContext& context)
+{
+    QVStack* box = MessageBoxStack();
+    if (box == nullptr) return;
+    QVStack* owner = StackOfContext(context);
+    QVRectangle rect = owner != nullptr ? owner->GetRect() : box->GetRect();
+    box->OpenInMode(rect, kQVStackModePalette, nullptr, 0, 0);
+}
+
+void QVInterfaceExecHideMessageBox(QVExecContext&)
+{
+    QVStack* box = MessageBoxStack();
+    if (box != nullptr && box->IsOpen()) box->Close();
+}
+
+void QVInterfaceExecLockCursor(QVExecContext&)
+{
+    g_properties.lock_cursor = true;
+}
+
+// FIXME: the default stack recomputes its cursor here once stacks have
+// cursors.
+void QVInterfaceExecUnlockCursor(QVExecContext&)
+{
+    g_properties.lock_cursor = false;
+}
+
+void QVInterfaceExecLockMenus(QVExecContext&)
+{
+    g_properties.lock_menus = true;
+}
+
+void QVInterfaceExecUnlockMenus(QVExecContext&)
+{
+    g_properties.lock_menus = false;
+    if (QVScreenGet() != nullptr) QVScreenGet()->UpdateMenubar();
+}
+
+void QVInterfaceExecLockMoves(QVExecContext&)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->SetLockMoves(true);
+}
+
+void QVInterfaceExecUnlockMoves(QVExecContext&)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->SetLockMoves(false);
+}
+
+void QVInterfaceExecLockRecent(QVExecContext&)
+{
+    g_properties.lock_recent = true;
+}
+
+void QVInterfaceExecUnlockRecent(QVExecContext&)
+{
+    g_properties.lock_recent = false;
+}
+
+void QVEngineExecLockColormap(QVExecContext&)
+{
+    s_colormapLocked = true;
+}
+
+void QVEngineExecUnlockColormap(QVExecContext&)
+{
+    s_colormapLocked = false;
+}
+
+bool QVEngineIsColormapLocked()
+{
+    return s_colormapLocked;
+}
+
+void QVInterfaceExecLockScreen(QVExecContext&)
+{
+    QVRedrawLockScreen();
+}
+
+void QVInterfaceExecUnlockScreen(QVExecContext&)
+{
+    QVRedrawUnlockScreenWithEffects();
+}
+
+void QVInterfaceExecLockScreenForEffect(QVExecContext&, const QVRectangle* rect)
+{
+    if (!QVRedrawIsScreenLocked()) {
+        QVRectangle area { 0, 0, 0, 0 };
+        QVStack* stack = DefaultStack();
+        if (rect != nullptr)
+            area = *rect;
+        else if (stack != nullptr && stack->GetCurrentCard() != nullptr)
+            area = stack->GetCurrentCard()->GetRect();
+        QVRedrawSetEffectRect(area);
+        // FIXME: the default stack snapshots the area as the effects'
+        // starting image once stacks draw.
+    }
+    QVRedrawLockScreen();
+}
+
+void QVInterfaceInstallEffectsPlayer()
+{
+    QVRedrawSetEffectsPlayer(PlayQueuedEffects);
+}
+
+bool QVInterfaceParseStackFileFormat(QVExecContext& context, QVStringRef format, uint32_t& r_version)
+{
+    std::string text;
+    uint32_t length = QVStringGetLength(format);
+    for (uint32_t index = 0; index < length; index++) {
+        QVChar character = QVStringGetCharAtIndex(format, index);
+        text += character < 0x80 ? char(character) : '?';
+    }
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+    int read = std::sscanf(text.c_str(), "%d.%d.%d", &major, &minor, &patch);
+    int64_t version = int64_t(major) * 1000 + int64_t(minor) * 100 + int64_t(patch) * 10;
+    bool known = read >= 2
+        && ((version >= kFormatLowest && version <= kFormatHighestBelowNewest)
+            || version == kQVStackFileVersion8100);
+    if (!known) {
+        context.Throw(kErrorBadFormat);
+        return false;
+    }
+    r_version = uint32_t(version);
+    return true;
+}
+
+void QVInterfaceExecSaveStack(QVExecContext& context, QVObject* object, QVStringRef file,
+    QVStringRef format, bool newest_format)
+{
+    context.ClearResult();
+    // A refusal records error 679.
+    if (!context.EnsureDiskAccessIsAllowed()) return;
+    uint32_t version = newest_format ? kNewestVersion : kDefaultVersion;
+    if (format != nullptr && !QVInterfaceParseStackFileFormat(context, format, version)) return;
+    auto* stack = static_cast<QVStack*>(object);
+    stack->RequestSave(file != nullptr ? file : kQVEmptyString, version);
+}
+
+void QVEngineExecCompactStack(QVExecContext&, QVObject* object)
+{
+    StopEditingAll(*static_cast<QVStack*>(object));
+}
+
+void QVInterfaceExecSelectEmpty(QVExecContext&)
+{
+    if (g_selectionList != nullptr) g_selectionList->Clear(true);
+    // FIXME: the active field's text is unselected and the current card's
+    // focused object loses the focus once fields exist.
+}
+
+void QVInterfaceExecSelectObjects(QVExecContext& context, QVObject* const* objects, uint32_t count)
+{
+    if (g_selectionList == nullptr) return;
+    g_selectionList->Clear(true);
+    for (uint32_t index = 0; index < count; index++) {
+        if (!objects[index]->IsSelectable(false)) {
+            context.Throw(kErrorCantSelect);
+            return;
+        }
+        g_selectionList->Add(objects[index], true);
+    }
+}
+
+bool QVInterfaceExecSetObjectFlag(
+    QVExecContext& context, QVObject* object, uint32_t part, uint32_t property, bool value)
+{
+    return SetBoolProperty(context, object, part, property, value) && !context.HasError();
+}
