@@ -308,7 +308,8 @@ QVParseResult QVHideStatement::Parse(QVScriptPoint& point)
     switch (kind) {
     case QVShowKind::Background:
     case QVShowKind::Cards:
-        if (NextIs(point, { "cards", "cds" })) {
+        // "card cards" as the old scripts wrote it, or "card picture".
+        if (NextIs(point, { "cards", "cds", "picture" })) {
             m_kind = QVShowKind::Picture;
             return kQVParseNormal;
         }
