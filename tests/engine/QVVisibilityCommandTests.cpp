@@ -4,6 +4,7 @@
 
 #include "MessageTestSupport.h"
 
+#include "QVVisibilityCommands.h"
 #include "QVVisualEffectQueue.h"
 
 #include "QVByteStream.h"
@@ -331,4 +332,71 @@ TEST(QVVisibilityCommands, ParseErrorsOfTheForms)
     };
     for (const Case& test : kCases)
         EXPECT_EQ(ParseErrorNumbers(test.statement), test.errors) << test.statement;
+}
+
+// Moves on the test clock: a waited move takes its duration and ends with
+// the object centred on the last point; one not waited for runs on until it
+// is stopped.
+TEST(QVVisibilityCommands, MovesTakeTheirDurationAndEndOnTheLastPoint)
+{
+    MessageTree tree("");
+    QVExecContext context;
+    QVScreen* screen = QVScreenGet();
+    auto moving = [&] {
+        QVStringRef list = nullptr;
+        EXPECT_TRUE(screen->ListMovingControls(context, list));
+        std::string text = TextOf(list);
+        return !text.empty();
+    };
+    struct Case {
+        QVPoint point;
+        bool relative;
+        double duration;
+        uint32_t unit;
+        double seconds;
+        QVRectangle end;
+    };
+    const Case kCases[] = {
+        { { 100, 100 }, false, 500, kQVMoveUnitMilliseconds, 0.5, { 90, 90, 20, 20 } },
+        { { 100, 100 }, false, 30, kQVMoveUnitTicks, 0.5, { 90, 90, 20, 20 } },
+        { { 100, 100 }, false, 2, kQVMoveUnitSeconds, 2.0, { 90, 90, 20, 20 } },
+        // Relative to the centre (20, 20).
+        { { 5, -10 }, true, 1, kQVMoveUnitSeconds, 1.0, { 15, 0, 20, 20 } },
+    };
+    // The wait may run one step of the moves' frame rate past its end.
+    constexpr double kSlack = 0.05;
+    for (const Case& test : kCases) {
+        tree.button->ChangeRect(QVRectangle { 10, 10, 20, 20 });
+        double start = QVScreenGetCurrentTime();
+        QVInterfaceMoveObjectAlong(context, tree.button, &test.point, 1, test.relative,
+            test.duration, test.unit, QVMoveWait::Yes, QVMoveMessages::Dispatched);
+        EXPECT_NEAR(QVScreenGetCurrentTime() - start, test.seconds, kSlack) << test.duration;
+        EXPECT_EQ(tree.button->GetRect(), test.end) << test.duration;
+        EXPECT_FALSE(moving());
+    }
+
+    // A duration of 0 takes the "movespeed"; 0 of that is one pixel a
+    // second: 5 pixels take 5 seconds.
+    uint16_t saved_speed = g_properties.move_speed;
+    g_properties.move_speed = 0;
+    double start = QVScreenGetCurrentTime();
+    QVInterfaceMoveObject(context, tree.button, QVPoint { 0, 0 }, QVPoint { 3, 4 }, 0,
+        kQVMoveUnitSeconds, QVMoveWait::Yes, QVMoveMessages::Held);
+    EXPECT_NEAR(QVScreenGetCurrentTime() - start, 5.0, kSlack);
+    g_properties.move_speed = saved_speed;
+
+    // Without waiting the statement returns at once and the move runs on.
+    start = QVScreenGetCurrentTime();
+    QVInterfaceMoveObject(context, tree.button, QVPoint { 0, 0 }, QVPoint { 200, 0 }, 10,
+        kQVMoveUnitSeconds, QVMoveWait::No, QVMoveMessages::Dispatched);
+    EXPECT_EQ(QVScreenGetCurrentTime(), start);
+    EXPECT_TRUE(moving());
+    QVInterfaceStopMoving(context, tree.button);
+    EXPECT_FALSE(moving());
+
+    // No point moves nothing.
+    tree.button->ChangeRect(QVRectangle { 10, 10, 20, 20 });
+    QVInterfaceMoveObjectAlong(context, tree.button, nullptr, 0, false, 1, kQVMoveUnitSeconds,
+        QVMoveWait::Yes, QVMoveMessages::Held);
+    EXPECT_EQ(tree.button->GetRect(), (QVRectangle { 10, 10, 20, 20 }));
 }
