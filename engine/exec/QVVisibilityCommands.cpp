@@ -5,7 +5,10 @@
 
 #include "QVSelectionList.h"
 
+#include "QVStatement.h"
+
 #include "QVCard.h"
+#include "QVControl.h"
 #include "QVObjectRing.h"
 #include "QVStack.h"
 
@@ -34,6 +37,9 @@ enum : uint32_t {
 
 enum : uint32_t {
     kErrorCantSelect = 93,
+    kErrorHideEffect = 245,
+    kErrorShowEffect = 543,
+    kErrorUnlockEffect = 613,
     kErrorMoveAborted = 324,
     kErrorBadFormat = 632,
 };
@@ -94,6 +100,51 @@ void StopEditingAll(QVStack& stack)
     });
 }
 
+// Runs the effect statement, which queues its effect; false (the error
+// recorded) when it failed.
+bool RunEffect(QVExecContext& context, QVStatement& effect, uint32_t error)
+{
+    effect.Exec(context);
+    if (context.GetStatus() == kQVExecStatusNormal) return true;
+    context.Throw(error);
+    return false;
+}
+
+// The area an effect on the object plays over.
+QVRectangle EffectArea(QVObject* object)
+{
+    auto* control = dynamic_cast<QVControl*>(object);
+    return control != nullptr ? control->GetEffectiveRect() : object->GetRect();
+}
+
+// Changes the object's visibility with the screen locked, then plays the
+// queued effects over its area.
+void ChangeUnderEffect(QVExecContext& context, QVObject* object, uint32_t part, bool visible)
+{
+    QVRectangle area = EffectArea(object);
+    // FIXME: the object's stack snapshots the area as the effects' first
+    // image here once stacks draw.
+    QVRedrawLockScreen();
+    SetBoolProperty(context, object, part, kPropertyVisible, visible);
+    QVRedrawUnlockScreen();
+    QVVisualEffectQueuePlay(area);
+    // FIXME: a user's abort of the effects is error 240 once they play.
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+bool MoveToPoint(QVExecContext& context, QVObject* object, uint32_t part, const QVPoint* point)
+{
+    if (point == nullptr) return true;
+    QVExecValue location = QVExecValueMakeNone();
+    location.type = kQVExecValueTypePoint;
+    location.pointValue = { point->x, point->y };
+    if (object->SetProp(context, part, kPropertyLocation, nullptr, false, location)
+        && !context.HasError())
+        return true;
+    context.SetStatus(kQVExecStatusError);
+    return false;
+}
+
 void PlayQueuedEffects(const QVRectangle& rect)
 {
     QVVisualEffectQueuePlay(rect);
@@ -104,18 +155,32 @@ void PlayQueuedEffects(const QVRectangle& rect)
 void QVInterfaceExecShowObject(
     QVExecContext& context, QVObject* object, uint32_t part, const QVPoint* point)
 {
-    if (point != nullptr) {
-        QVExecValue location = QVExecValueMakeNone();
-        location.type = kQVExecValueTypePoint;
-        location.pointValue = { point->x, point->y };
-        if (!object->SetProp(context, part, kPropertyLocation, nullptr, false, location)
-            || context.HasError()) {
-            context.SetStatus(kQVExecStatusError);
-            return;
-        }
-    }
+    if (!MoveToPoint(context, object, part, point)) return;
     SetBoolProperty(context, object, part, kPropertyVisible, true);
     context.SetStatus(kQVExecStatusNormal);
+}
+
+void QVInterfaceExecShowObjectWithEffect(QVExecContext& context, QVObject* object, uint32_t part,
+    const QVPoint* point, QVStatement& effect)
+{
+    if (QVRedrawIsScreenLocked()) {
+        QVInterfaceExecShowObject(context, object, part, point);
+        return;
+    }
+    if (!MoveToPoint(context, object, part, point)) return;
+    if (!RunEffect(context, effect, kErrorShowEffect)) return;
+    ChangeUnderEffect(context, object, part, true);
+}
+
+void QVInterfaceExecHideObjectWithEffect(
+    QVExecContext& context, QVObject* object, uint32_t part, QVStatement& effect)
+{
+    if (QVRedrawIsScreenLocked()) {
+        QVInterfaceExecHideObject(context, object, part);
+        return;
+    }
+    if (!RunEffect(context, effect, kErrorHideEffect)) return;
+    ChangeUnderEffect(context, object, part, false);
 }
 
 void QVInterfaceExecHideObject(QVExecContext& context, QVObject* object, uint32_t part)
@@ -258,6 +323,12 @@ void QVInterfaceExecLockScreen(QVExecContext&)
 
 void QVInterfaceExecUnlockScreen(QVExecContext&)
 {
+    QVRedrawUnlockScreenWithEffects();
+}
+
+void QVInterfaceExecUnlockScreenWithEffect(QVExecContext& context, QVStatement& effect)
+{
+    if (!RunEffect(context, effect, kErrorUnlockEffect)) return;
     QVRedrawUnlockScreenWithEffects();
 }
 

@@ -14,6 +14,7 @@
 
 class QVExecContext;
 class QVObject;
+class QVStatement;
 
 // Show and hide. Showing first moves the object's part to the point (when
 // one is given); a refused move stops before the object is shown.
@@ -22,6 +23,15 @@ void QVInterfaceExecShowObject(
 void QVInterfaceExecHideObject(QVExecContext& context, QVObject* object, uint32_t part);
 // Steps through that many cards of the default stack, each in turn
 // becoming the current card; all of them, or the marked ones.
+// With a visual effect: the effect statement runs first (queuing its
+// effect; a failure is error 543 for show, 245 for hide), the object
+// changes with the screen locked, and the queued effects play over its
+// area (a card's or stack's rectangle, a control's effective one). While
+// the screen is locked the object only changes and the effect is not run.
+void QVInterfaceExecShowObjectWithEffect(QVExecContext& context, QVObject* object, uint32_t part,
+    const QVPoint* point, QVStatement& effect);
+void QVInterfaceExecHideObjectWithEffect(
+    QVExecContext& context, QVObject* object, uint32_t part, QVStatement& effect);
 void QVInterfaceExecShowCards(QVExecContext& context, uint32_t count);
 void QVInterfaceExecShowAllCards(QVExecContext& context);
 void QVInterfaceExecShowMarkedCards(QVExecContext& context);
@@ -53,6 +63,9 @@ bool QVEngineIsColormapLocked();
 // over the saved effect area.
 void QVInterfaceExecLockScreen(QVExecContext& context);
 void QVInterfaceExecUnlockScreen(QVExecContext& context);
+// Runs the effect statement (its failure is error 613 and leaves the
+// screen locked), then unlocks as above.
+void QVInterfaceExecUnlockScreenWithEffect(QVExecContext& context, QVStatement& effect);
 // When the screen is not locked yet, the rectangle (the default stack's
 // current card's when none is given) becomes the effect area; the lock
 // count is raised either way.

@@ -13,6 +13,7 @@
 #include "QVSystemServices.h"
 
 #include "QVScriptHandlerList.h"
+#include "QVStatement.h"
 #include "QVSecurity.h"
 
 #include <gtest/gtest.h>
@@ -399,4 +400,102 @@ TEST(QVVisibilityCommands, MovesTakeTheirDurationAndEndOnTheLastPoint)
     QVInterfaceMoveObjectAlong(context, tree.button, nullptr, 0, false, 1, kQVMoveUnitSeconds,
         QVMoveWait::Yes, QVMoveMessages::Held);
     EXPECT_EQ(tree.button->GetRect(), (QVRectangle { 10, 10, 20, 20 }));
+}
+
+namespace {
+
+// An effect statement that queues one effect, or fails.
+class QueueingEffect : public QVStatement {
+public:
+    explicit QueueingEffect(bool fails)
+        : m_fails(fails)
+    {
+    }
+    void Exec(QVExecContext& context) override
+    {
+        runs++;
+        if (m_fails) {
+            context.SetStatus(kQVExecStatusError);
+            return;
+        }
+        Held<QVStringRef> name(Text("dissolve"));
+        QVInterfaceQueueVisualEffect(context, name.get(), nullptr, nullptr, nullptr, 0,
+            kQVVisualEffectDissolve, 0, kQVVisualEffectSpeedNormal, kQVVisualEffectImageCard);
+        context.SetStatus(kQVExecStatusNormal);
+    }
+    int runs = 0;
+
+private:
+    bool m_fails;
+};
+
+bool Visible(QVObject* object)
+{
+    return (object->GetFlags() & kQVObjectFlagVisible) != 0;
+}
+
+} // namespace
+
+// With the screen unlocked the effect runs and its queue is played (and
+// emptied); with it locked the object changes at once and no effect is
+// queued; a failing effect changes nothing.
+TEST(QVVisibilityCommands, HideAndShowWithAnEffect)
+{
+    MessageTree tree("");
+    QVExecContext context;
+    QueueingEffect effect(false);
+
+    QVInterfaceExecHideObjectWithEffect(context, tree.button, 0, effect);
+    EXPECT_EQ(context.GetStatus(), kQVExecStatusNormal);
+    EXPECT_FALSE(Visible(tree.button));
+    EXPECT_EQ(effect.runs, 1);
+    EXPECT_EQ(QVVisualEffectQueueCount(), 0u) << "played over the button";
+    EXPECT_EQ(QVRedrawGetScreenLockCount(), 0u);
+
+    QVPoint at { 50, 60 };
+    QVInterfaceExecShowObjectWithEffect(context, tree.button, 0, &at, effect);
+    EXPECT_TRUE(Visible(tree.button));
+    EXPECT_EQ(effect.runs, 2);
+    QVRectangle rect = tree.button->GetRect();
+    EXPECT_EQ(rect.x + rect.width / 2, 50);
+    EXPECT_EQ(rect.y + rect.height / 2, 60);
+
+    QVRedrawLockScreen();
+    QVInterfaceExecHideObjectWithEffect(context, tree.button, 0, effect);
+    EXPECT_FALSE(Visible(tree.button));
+    EXPECT_EQ(effect.runs, 2) << "the locked screen takes no effect";
+    EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
+    QVRedrawUnlockScreen();
+
+    QueueingEffect failing(true);
+    QVInterfaceExecShowObjectWithEffect(context, tree.button, 0, nullptr, failing);
+    EXPECT_EQ(context.GetStatus(), kQVExecStatusError);
+    EXPECT_EQ(ErrorNumbers(ExecutionErrors()), "543");
+    EXPECT_FALSE(Visible(tree.button));
+    QVExecutionErrors().Clear();
+    context.SetStatus(kQVExecStatusNormal);
+    tree.button->SetFlag(true, kQVObjectFlagVisible);
+    QVInterfaceExecHideObjectWithEffect(context, tree.button, 0, failing);
+    EXPECT_EQ(ErrorNumbers(ExecutionErrors()), "245");
+    EXPECT_TRUE(Visible(tree.button));
+    QVExecutionErrors().Clear();
+}
+
+// An unlock whose effect fails keeps the lock; one whose effect runs
+// unlocks and plays the queue.
+TEST(QVScreenLock, UnlockWithAnEffect)
+{
+    MessageTree tree("");
+    QVExecContext context;
+    QueueingEffect failing(true);
+    QueueingEffect effect(false);
+    QVRedrawLockScreen();
+    QVInterfaceExecUnlockScreenWithEffect(context, failing);
+    EXPECT_EQ(ErrorNumbers(ExecutionErrors()), "613");
+    EXPECT_EQ(QVRedrawGetScreenLockCount(), 1u);
+    QVExecutionErrors().Clear();
+    context.SetStatus(kQVExecStatusNormal);
+    QVInterfaceExecUnlockScreenWithEffect(context, effect);
+    EXPECT_EQ(QVRedrawGetScreenLockCount(), 0u);
+    EXPECT_EQ(QVVisualEffectQueueCount(), 0u);
 }
