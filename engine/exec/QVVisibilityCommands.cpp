@@ -353,7 +353,8 @@ void QVInterfaceInstallEffectsPlayer()
     QVRedrawSetEffectsPlayer(PlayQueuedEffects);
 }
 
-bool QVInterfaceParseStackFileFormat(QVExecContext& context, QVStringRef format, uint32_t& r_version)
+bool QVInterfaceParseStackFileFormat(
+    QVExecContext& context, QVStringRef format, uint32_t& r_version)
 {
     std::string text;
     uint32_t length = QVStringGetLength(format);
@@ -395,8 +396,7 @@ void QVEngineExecCompactStack(QVExecContext&, QVObject* object)
 }
 
 void QVInterfaceMoveObject(QVExecContext& context, QVObject* object, const QVPoint& from,
-    const QVPoint& to, double duration, uint32_t unit, QVMoveWait wait,
-    QVMoveMessages messages)
+    const QVPoint& to, double duration, uint32_t unit, QVMoveWait wait, QVMoveMessages messages)
 {
     const QVPoint points[] = { from, to };
     QVInterfaceMoveObjectAlong(context, object, points, 2, false, duration, unit, wait, messages);
@@ -426,7 +426,8 @@ void QVInterfaceMoveObjectAlong(QVExecContext& context, QVObject* object, const 
         duration /= 60.0;
     // The screen keeps the path.
     auto* path = new QVPoint[path_count];
-    for (uint16_t index = 0; index < path_count; index++) path[index] = points[index];
+    for (uint16_t index = 0; index < path_count; index++)
+        path[index] = points[index];
     screen->AddMove(object, path, path_count, duration, false);
     if (wait == QVMoveWait::No) return;
     QVWaitDispatch dispatch

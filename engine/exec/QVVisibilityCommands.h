@@ -76,7 +76,8 @@ void QVInterfaceInstallEffectsPlayer();
 // A stack-file format "major.minor[.patch]" as a version: major * 1000 +
 // minor * 100 + patch * 10, within 2400-8098 or exactly 8100. False
 // otherwise (error 632 in the context).
-bool QVInterfaceParseStackFileFormat(QVExecContext& context, QVStringRef format, uint32_t& r_version);
+bool QVInterfaceParseStackFileFormat(
+    QVExecContext& context, QVStringRef format, uint32_t& r_version);
 // Saves the stack to the file (null or empty for its own) in the version:
 // the format when one is given, else the newest when asked, else the
 // stack-file-version setting. Clears "the result" first; the disk category
@@ -104,8 +105,7 @@ enum : uint32_t {
 enum class QVMoveWait : uint8_t { No, Yes };
 enum class QVMoveMessages : uint8_t { Held, Dispatched };
 void QVInterfaceMoveObject(QVExecContext& context, QVObject* object, const QVPoint& from,
-    const QVPoint& to, double duration, uint32_t unit, QVMoveWait wait,
-    QVMoveMessages messages);
+    const QVPoint& to, double duration, uint32_t unit, QVMoveWait wait, QVMoveMessages messages);
 void QVInterfaceMoveObjectAlong(QVExecContext& context, QVObject* object, const QVPoint* points,
     uint32_t count, bool relative, double duration, uint32_t unit, QVMoveWait wait,
     QVMoveMessages messages);

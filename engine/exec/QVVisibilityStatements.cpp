@@ -119,8 +119,8 @@ QVChunk* ParseChunk(QVScriptPoint& point, uint32_t destination_type = 0)
 }
 
 // The chunk's object; the error (after the chunk's own) when it names none.
-bool Resolve(QVExecContext& context, QVChunk* chunk, uint32_t error, QVObject*& r_object,
-    uint32_t& r_part)
+bool Resolve(
+    QVExecContext& context, QVChunk* chunk, uint32_t error, QVObject*& r_object, uint32_t& r_part)
 {
     r_object = nullptr;
     r_part = 0;
@@ -129,8 +129,8 @@ bool Resolve(QVExecContext& context, QVChunk* chunk, uint32_t error, QVObject*& 
     return false;
 }
 
-bool ResolveStack(QVExecContext& context, QVChunk* chunk, uint32_t error, uint32_t type_error,
-    QVObject*& r_stack)
+bool ResolveStack(
+    QVExecContext& context, QVChunk* chunk, uint32_t error, uint32_t type_error, QVObject*& r_stack)
 {
     uint32_t part = 0;
     if (!Resolve(context, chunk, error, r_stack, part)) return false;
@@ -243,8 +243,12 @@ void QVShowStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(GetLine(), GetColumn());
     switch (m_kind) {
-    case QVShowKind::AllCards: QVInterfaceExecShowAllCards(context); break;
-    case QVShowKind::MarkedCards: QVInterfaceExecShowMarkedCards(context); break;
+    case QVShowKind::AllCards:
+        QVInterfaceExecShowAllCards(context);
+        break;
+    case QVShowKind::MarkedCards:
+        QVInterfaceExecShowMarkedCards(context);
+        break;
     case QVShowKind::Cards: {
         uint32_t count = 0;
         if (m_object == nullptr) {
@@ -269,10 +273,18 @@ void QVShowStatement::Exec(QVExecContext& context)
         if (context.HasError()) context.Throw(kErrorShowObject);
         break;
     }
-    case QVShowKind::Groups: QVInterfaceExecShowGroups(context); break;
-    case QVShowKind::MenuBar: QVInterfaceExecShowMenuBar(context); break;
-    case QVShowKind::TaskBar: QVInterfaceExecShowTaskBar(context); break;
-    case QVShowKind::MessageBox: QVInterfaceExecShowMessageBox(context); break;
+    case QVShowKind::Groups:
+        QVInterfaceExecShowGroups(context);
+        break;
+    case QVShowKind::MenuBar:
+        QVInterfaceExecShowMenuBar(context);
+        break;
+    case QVShowKind::TaskBar:
+        QVInterfaceExecShowTaskBar(context);
+        break;
+    case QVShowKind::MessageBox:
+        QVInterfaceExecShowMessageBox(context);
+        break;
     default:
         // Pictures, windows, tools, breaks and title bars show nothing here.
         break;
@@ -363,11 +375,20 @@ void QVHideStatement::Exec(QVExecContext& context)
         }
         break;
     }
-    case QVShowKind::Groups: QVInterfaceExecHideGroups(context); break;
-    case QVShowKind::MenuBar: QVInterfaceExecHideMenuBar(context); break;
-    case QVShowKind::TaskBar: QVInterfaceExecHideTaskBar(context); break;
-    case QVShowKind::MessageBox: QVInterfaceExecHideMessageBox(context); break;
-    default: break;
+    case QVShowKind::Groups:
+        QVInterfaceExecHideGroups(context);
+        break;
+    case QVShowKind::MenuBar:
+        QVInterfaceExecHideMenuBar(context);
+        break;
+    case QVShowKind::TaskBar:
+        QVInterfaceExecHideTaskBar(context);
+        break;
+    case QVShowKind::MessageBox:
+        QVInterfaceExecHideMessageBox(context);
+        break;
+    default:
+        break;
     }
     context.SetStatus(kQVExecStatusNormal);
 }

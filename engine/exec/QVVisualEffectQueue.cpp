@@ -91,7 +91,8 @@ const QVVisualEffect* QVVisualEffectQueueHead()
 uint32_t QVVisualEffectQueueCount()
 {
     uint32_t count = 0;
-    for (const QVVisualEffect* effect = s_head; effect != nullptr; effect = effect->next) count++;
+    for (const QVVisualEffect* effect = s_head; effect != nullptr; effect = effect->next)
+        count++;
     return count;
 }
 

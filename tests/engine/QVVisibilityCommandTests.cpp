@@ -13,8 +13,8 @@
 #include "QVSystemServices.h"
 
 #include "QVScriptHandlerList.h"
-#include "QVStatement.h"
 #include "QVSecurity.h"
+#include "QVStatement.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +75,8 @@ std::string ParseErrorNumbers(const std::string& statement)
     std::string numbers = ErrorNumbers(errors);
     const std::string kHandlerErrors = ",166,165";
     if (numbers.size() > kHandlerErrors.size()
-        && numbers.compare(numbers.size() - kHandlerErrors.size(), kHandlerErrors.size(),
-               kHandlerErrors)
+        && numbers.compare(
+               numbers.size() - kHandlerErrors.size(), kHandlerErrors.size(), kHandlerErrors)
             == 0)
         numbers.erase(numbers.size() - kHandlerErrors.size());
     return numbers;
@@ -126,9 +126,9 @@ TEST(QVVisualEffectQueue, QueuesInStatementOrderWithSpeedsKeptInRange)
     const QVStringRef values[] = { one.get(), two.get() };
 
     // A stored 29 once divided by zero when played; 35 has no speed either.
-    ASSERT_TRUE(QVInterfaceQueueVisualEffect(context, dissolve.get(), kQVEmptyString, nullptr,
-        nullptr, 0, kQVVisualEffectDissolve, kQVVisualEffectDirectionNone, 29,
-        kQVVisualEffectImageCard));
+    ASSERT_TRUE(
+        QVInterfaceQueueVisualEffect(context, dissolve.get(), kQVEmptyString, nullptr, nullptr, 0,
+            kQVVisualEffectDissolve, kQVVisualEffectDirectionNone, 29, kQVVisualEffectImageCard));
     ASSERT_TRUE(QVInterfaceQueueVisualEffect(context, wipe.get(), bell.get(), names, values, 2,
         kQVVisualEffectWipe, kQVVisualEffectDirectionLeft, kQVVisualEffectSpeedNormal,
         kQVVisualEffectImageBlack));
@@ -185,8 +185,9 @@ TEST(QVScreenLock, CountsLocksAndPlaysTheEffectsAtTheLastUnlock)
     EXPECT_EQ(QVRedrawGetScreenLockCount(), 0u);
 
     // The property locks and unlocks once per setting.
-    EXPECT_EQ(RunBody(tree, "set the lockScreen to true\nset the lockScreen to true\n"
-                        "set the lockScreen to false\nput the lockScreen"),
+    EXPECT_EQ(RunBody(tree,
+                  "set the lockScreen to true\nset the lockScreen to true\n"
+                  "set the lockScreen to false\nput the lockScreen"),
         "true");
     EXPECT_EQ(RunBody(tree, "set the lockScreen to false\nput the lockScreen"), "false");
     QVRedrawForceUnlockScreen();
@@ -241,8 +242,8 @@ TEST(QVVisibilityCommands, SaveWritesTheFormatsVersionAndReadsBack)
     EXPECT_EQ(bytes.substr(0, 8), "KEST7000");
     QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes.data(), uint32_t(bytes.size()));
     QVStack* loaded = nullptr;
-    EXPECT_EQ(QVStackFileLoad(kQVEmptyString, kQVEmptyString, stream, loaded),
-        kQVStreamStatusNormal);
+    EXPECT_EQ(
+        QVStackFileLoad(kQVEmptyString, kQVEmptyString, stream, loaded), kQVStreamStatusNormal);
     QVByteStreamClose(&stream);
     ASSERT_NE(loaded, nullptr);
     EXPECT_STREQ(QVStringGetCString(QVNameGetString(loaded->GetName())), "Main");
@@ -277,7 +278,8 @@ TEST(QVVisibilityCommands, SaveWritesTheFormatsVersionAndReadsBack)
     SetObjectScript(tree.card, "on saveStackRequest\nput \"taken\"\nend saveStackRequest\n");
     EXPECT_EQ(RunBody(tree, save + " with format \"5.5\""), "taken");
     EXPECT_EQ(FileBytes(path).substr(0, 8), "KEST7000");
-    SetObjectScript(tree.card, "on saveStackRequest\npass saveStackRequest\nend saveStackRequest\n");
+    SetObjectScript(
+        tree.card, "on saveStackRequest\npass saveStackRequest\nend saveStackRequest\n");
     EXPECT_EQ(RunBody(tree, save + " with format \"5.5\""), "");
     EXPECT_EQ(FileBytes(path).substr(0, 8), "KEST5500");
 }
