@@ -24,9 +24,18 @@ namespace {
 enum : uint32_t {
     // Parse errors.
     kParseCompactStack = 53,
+    kParseCropImage = 72,
+    kParseCropRect = 73,
+    kParseDefineObject = 75,
+    kParseDefineName = 76,
     kParseEnableList = 79,
     kParseHideEffect = 178,
     kParseHideObject = 179,
+    kParseFlipImage = 133,
+    kParseFlipDirection = 134,
+    kParseRotateImage = 352,
+    kParseRotateAngle = 353,
+    kParseRevertStack = 571,
     kParseSaveStack = 355,
     kParseSaveFile = 356,
     kParseSelectOperand = 364,
@@ -37,6 +46,14 @@ enum : uint32_t {
     kParseSaveWith = 569,
     // Execution errors.
     kErrorNotFieldOrButton = 65,
+    kErrorCropImage = 136,
+    kErrorCropRect = 137,
+    kErrorFlipObject = 210,
+    kErrorFlipImage = 211,
+    kErrorRotateImage = 514,
+    kErrorRotateAngle = 515,
+    kErrorRevertObject = 519,
+    kErrorRevertNotStack = 888,
     kErrorCompactObject = 110,
     kErrorCompactNotStack = 111,
     kErrorEnableObject = 145,
@@ -620,4 +637,197 @@ void QVEnableStatement::Dump(std::string& r_out) const
     r_out += GetKeyword();
     DumpList(r_out, m_list);
     r_out += ")";
+}
+
+// define and undefine
+
+QVDefineStatement::~QVDefineStatement()
+{
+    QVExpressionDelete(m_object);
+}
+
+// name ["of" | "on"] object: the name a plain word that no expression
+// keyword takes.
+QVParseResult QVDefineStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
+        return Failed(point, kParseDefineName);
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal)
+        return Failed(point, kParseDefineName);
+    NextIs(point, { "of", "on" });
+    m_object = ParseChunk(point);
+    if (m_object == nullptr) return Failed(point, kParseDefineObject);
+    return kQVParseNormal;
+}
+
+void QVDefineStatement::Exec(QVExecContext& context)
+{
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+// The image commands. No image is active for editing until images can be
+// edited, so the forms without an image change nothing.
+
+namespace {
+
+// ["image" | "img" chunk]: read only when the next word names an image.
+bool ParseImageChunk(QVScriptPoint& point, QVChunk*& r_image, uint32_t error)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return true;
+    bool image = point.TokenIs("image") || point.TokenIs("img");
+    point.Backup();
+    if (!image) return true;
+    r_image = ParseChunk(point);
+    if (r_image != nullptr) return true;
+    Failed(point, error);
+    return false;
+}
+
+bool ResolveImage(
+    QVExecContext& context, QVChunk* chunk, uint32_t error, uint32_t type_error, QVObject*& r_image)
+{
+    uint32_t part = 0;
+    if (!Resolve(context, chunk, error, r_image, part)) return false;
+    if (r_image->GetType() == kQVObjectTypeImage) return true;
+    context.Throw(type_error);
+    return false;
+}
+
+// The direction word of "flip", or 0.
+uint32_t FlipDirection(QVScriptPoint& point)
+{
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableFlip, entry) != kQVParseNormal) return 0;
+    return entry->id;
+}
+
+constexpr int32_t kDegreesInTurn = 360;
+
+} // namespace
+
+QVCropStatement::~QVCropStatement()
+{
+    QVExpressionDelete(m_image);
+    QVExpressionDelete(m_rect);
+}
+
+QVParseResult QVCropStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!ParseImageChunk(point, m_image, kParseCropImage)) return kQVParseError;
+    NextIs(point, { "to" });
+    if (point.ParseExpression(kQVExpressionCommaList, m_rect) != kQVParseNormal)
+        return Failed(point, kParseCropRect);
+    return kQVParseNormal;
+}
+
+void QVCropStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* image = nullptr;
+    if (m_image != nullptr
+        && !ResolveImage(context, m_image, kErrorCropImage, kErrorCropImage, image))
+        return;
+    QVExecRectangle rect { 0, 0, 0, 0 };
+    if (!context.EvalExprAsRectangle(m_rect, kErrorCropRect, rect)) return;
+    // FIXME: the image is cropped to the rectangle (refused with 136 when
+    // it takes its pixels from a file) once images can be edited; no
+    // object resolves to one yet.
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+QVFlipStatement::~QVFlipStatement()
+{
+    QVExpressionDelete(m_image);
+}
+
+// direction | image direction
+QVParseResult QVFlipStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseFlipImage);
+    m_direction = FlipDirection(point);
+    if (m_direction != 0) return kQVParseNormal;
+    point.Backup();
+    m_image = ParseChunk(point);
+    if (m_image == nullptr) return Failed(point, kParseFlipImage);
+    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseFlipDirection);
+    m_direction = FlipDirection(point);
+    if (m_direction == 0) return Failed(point, kParseFlipDirection);
+    return kQVParseNormal;
+}
+
+void QVFlipStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* image = nullptr;
+    if (m_image != nullptr
+        && !ResolveImage(context, m_image, kErrorFlipObject, kErrorFlipImage, image))
+        return;
+    // FIXME: the named image, and the image active for editing, flip once
+    // images can be edited.
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+QVRotateStatement::~QVRotateStatement()
+{
+    QVExpressionDelete(m_image);
+    QVExpressionDelete(m_angle);
+}
+
+QVParseResult QVRotateStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!ParseImageChunk(point, m_image, kParseRotateImage)) return kQVParseError;
+    NextIs(point, { "by" });
+    if (point.ParseExpression(kQVExpressionWhole, m_angle) != kQVParseNormal)
+        return Failed(point, kParseRotateAngle);
+    return kQVParseNormal;
+}
+
+void QVRotateStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* image = nullptr;
+    if (m_image != nullptr
+        && !ResolveImage(context, m_image, kErrorRotateImage, kErrorRotateImage, image))
+        return;
+    int32_t angle = 0;
+    if (!context.EvalExprAsInteger(m_angle, kErrorRotateAngle, angle)) return;
+    angle %= kDegreesInTurn;
+    if (angle < 0) angle += kDegreesInTurn;
+    // FIXME: a turn of the angle (none for 0) rotates the named image, or
+    // the one active for editing, once images can be edited.
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+QVRevertStatement::~QVRevertStatement()
+{
+    QVExpressionDelete(m_stack);
+}
+
+QVParseResult QVRevertStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (point.AtStatementEnd()) return kQVParseNormal;
+    m_stack = ParseChunk(point);
+    if (m_stack == nullptr) return Failed(point, kParseRevertStack);
+    return kQVParseNormal;
+}
+
+void QVRevertStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* stack = nullptr;
+    if (m_stack != nullptr
+        && !ResolveStack(context, m_stack, kErrorRevertObject, kErrorRevertNotStack, stack))
+        return;
+    // FIXME: the stack (the top stack without one) is read again from its
+    // file once a stack can be closed and reloaded in place.
+    context.SetStatus(kQVExecStatusNormal);
 }

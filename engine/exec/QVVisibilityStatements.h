@@ -1,6 +1,7 @@
-// The statements of visibility, saving and selection: "show", "hide",
-// "save", "compact" and "select". The enable family ("enable", "disable",
-// "hilite", "unhilite") is declared with the statement classes.
+// The statements of visibility, saving, selection and image editing:
+// "show", "hide", "save", "compact", "select", "crop", "flip", "rotate" and
+// "revert". The enable family ("enable", "disable", "hilite", "unhilite")
+// and "define" are declared with the statement classes.
 #pragma once
 
 #include "QVStatementClasses.h"
@@ -126,4 +127,70 @@ private:
     QVChunk* m_list { nullptr };
     uint32_t m_preposition { kNoPreposition };
     bool m_text { false };
+};
+
+// "crop" ["image" chunk] ["to"] rectangle.
+class QVCropStatement final : public QVKeywordStatement {
+public:
+    QVCropStatement()
+        : QVKeywordStatement("crop")
+    {
+    }
+    ~QVCropStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVChunk* m_image { nullptr };
+    QVExpression* m_rect { nullptr };
+};
+
+// "flip" [image] direction: "horizontal", "left" or "right" (1), "vertical",
+// "up" or "down" (2).
+class QVFlipStatement final : public QVKeywordStatement {
+public:
+    enum : uint32_t { kHorizontal = 1, kVertical = 2 };
+
+    QVFlipStatement()
+        : QVKeywordStatement("flip")
+    {
+    }
+    ~QVFlipStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVChunk* m_image { nullptr };
+    uint32_t m_direction { 0 };
+};
+
+// "rotate" ["image" chunk] ["by"] angle.
+class QVRotateStatement final : public QVKeywordStatement {
+public:
+    QVRotateStatement()
+        : QVKeywordStatement("rotate")
+    {
+    }
+    ~QVRotateStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVChunk* m_image { nullptr };
+    QVExpression* m_angle { nullptr };
+};
+
+// "revert" [stack].
+class QVRevertStatement final : public QVKeywordStatement {
+public:
+    QVRevertStatement()
+        : QVKeywordStatement("revert")
+    {
+    }
+    ~QVRevertStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVChunk* m_stack { nullptr };
 };

@@ -93,7 +93,6 @@ private:
     uint32_t m_toPrimary { 0 };
     uint32_t m_toSecondary { 0 };
 };
-QV_PENDING_STATEMENT(QVCropStatement, "crop")
 // "delete" (and "clear") of a variable or of an element of one: "delete
 // local x", "delete variable x[k]", "delete x[k]". The built-in library
 // derives the forms that delete files and folders from it.
@@ -135,7 +134,6 @@ private:
     QVExpression* m_text { nullptr };
     QVChunk* m_field { nullptr };
 };
-QV_PENDING_STATEMENT(QVFlipStatement, "flip")
 QV_PENDING_STATEMENT(QVFocusStatement, "focus")
 // "get" expression: the value goes into "it" without conversion.
 class QVGetStatement final : public QVStatement {
@@ -230,8 +228,6 @@ private:
     QVExpression* m_value { nullptr };
     Mode m_mode { kPlain };
 };
-QV_PENDING_STATEMENT(QVRevertStatement, "revert")
-QV_PENDING_STATEMENT(QVRotateStatement, "rotate")
 // "set" ["the"] property ["of" object] "to" value.
 class QVSetStatement final : public QVKeywordStatement {
 public:
@@ -555,7 +551,25 @@ private:
     uint8_t m_rsa { 0 };
     uint8_t m_decrypt { 0 };
 };
-QV_FLAGGED_STATEMENT(QVDefineStatement, IsDefine, "define", "undefine")
+// "define" | "undefine" name ["of" | "on"] object: checked when parsed,
+// nothing when run. Parsed by the built-in library
+// (QVVisibilityStatements.cpp).
+class QVDefineStatement final : public QVKeywordStatement {
+public:
+    explicit QVDefineStatement(bool is_define)
+        : QVKeywordStatement(is_define ? "define" : "undefine")
+        , m_define(is_define)
+    {
+    }
+    ~QVDefineStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    bool IsDefine() const { return m_define; }
+
+private:
+    QVChunk* m_object { nullptr };
+    bool m_define;
+};
 
 // "include" and "require" text: this build runs no server scripts.
 class QVIncludeStatement final : public QVKeywordStatement {
