@@ -119,6 +119,10 @@ struct QVRuntimeServices {
     // Takes a deleted main stack out of the dispatcher's stacks and
     // schedules its deletion.
     void (*destroy_stack)(QVObject& stack);
+    // Writes the stack (for a substack, its main stack) to the file (empty
+    // for its own file) in the stack-file version (UINT32_MAX the newest);
+    // false with the failure in "the result".
+    bool (*save_stack)(QVObject& stack, QVStringRef path, uint32_t version);
     // The contents of a URL ("file:", "binfile:", or what a "getURL" handler
     // leaves), a new reference never null; and writing a value to a URL.
     // Failures go into "the result".

@@ -290,6 +290,12 @@ public:
     virtual void NoOpCardHook109(QVObject* card, uint32_t number);
     virtual void NoOpCardHook110(QVObject* card, uint32_t number);
     virtual void NoOpHook111();
+    // The task bar. The headless screen records whether the menu bar and
+    // the task bar were last hidden or shown.
+    virtual void HideTaskBar();
+    virtual void ShowTaskBar();
+    bool IsMenuBarHidden() const { return m_menuBarHidden; }
+    bool IsTaskBarHidden() const { return m_taskBarHidden; }
 
     // Mouse and click locations (stack coordinates; the stacks are weak).
     void SetMouseLocation(QVStack* stack, const QVPoint& point);
@@ -360,7 +366,8 @@ public:
 
     // Moves. AddMove takes over the point list (new[]), count >= 2; a zero
     // duration is replaced by the one the "movespeed" gives.
-    void AddMove(QVObject* object, QVPoint* points, uint16_t count, double& x_duration, bool quiet);
+    virtual void AddMove(
+        QVObject* object, QVPoint* points, uint16_t count, double& x_duration, bool quiet);
     virtual void StopMove(QVObject* object, bool put_at_end);
     bool ListMovingControls(QVExecContext& context, QVStringRef& r_list);
     void HandleMoves(double now, double& r_next_deadline);
@@ -391,6 +398,8 @@ protected:
     double m_lockTime { 0.0 };
     uint32_t m_lastMessageId { 0 };
     bool m_modifierOverride { false };
+    bool m_menuBarHidden { false };
+    bool m_taskBarHidden { false };
     QVStringRef m_beepSound { nullptr };
     QVQueuedCallback* m_queuedCallbacks { nullptr };
     QVRunloopAction* m_runloopActions { nullptr };

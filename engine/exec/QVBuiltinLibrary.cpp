@@ -6,6 +6,7 @@
 #include "QVAdjectiveForms.h"
 #include "QVLibraryProperties.h"
 #include "QVMessageCommands.h"
+#include "QVVisibilityCommands.h"
 
 #include "QVImages.h"
 #include "QVObjectTree.h"
@@ -25,4 +26,5 @@ void QVBuiltinLibraryInstall()
     QVNodeFactoriesInstall({ QVLibraryStatementCreate, QVLibraryFunctionCreate });
     QVPropertyInstallAdjectiveForms(QVAdjectiveFormEval);
     QVLibraryPropertiesBind();
+    QVInterfaceInstallEffectsPlayer();
 }

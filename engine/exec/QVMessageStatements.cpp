@@ -4,6 +4,7 @@
 
 #include "QVMessageCommands.h"
 #include "QVFontFiles.h"
+#include "QVVisibilityCommands.h"
 
 #include "QVChunk.h"
 #include "QVCommandCall.h"
@@ -36,6 +37,8 @@ enum : uint32_t {
     kParseInsertScriptOf = 201,
     kParseLockWord = 222,
     kParseLockTable = 223,
+    kParseLockRect = 517,
+    kParseLockIn = 518,
     kParseCancelId = 30,
     kParseDoScript = 83,
     kParseDoLanguage = 84,
@@ -77,6 +80,7 @@ enum : uint32_t {
     kErrorDispatchTarget = 676,
     kErrorDiskRestricted = 679,
     kErrorSession = 749,
+    kErrorLockRect = 754,
     kErrorFontFile = 798,
 };
 
@@ -91,6 +95,7 @@ enum : uint32_t {
     kLockMoves = 6,
     kLockRecent = 7,
     kLockScreen = 8,
+    kLockScreenForEffect = 9,
     kLockClipboard = 10,
 };
 
@@ -699,7 +704,13 @@ void QVQuitStatement::Exec(QVExecContext& context)
 
 // lock and unlock
 
-// ["the"] word ["dialogs"]
+QVLockUnlockStatement::~QVLockUnlockStatement()
+{
+    QVExpressionDelete(m_rect);
+}
+
+// ["the"] word ["dialogs"]; "screen" ["for" "visual" ["effect"] ["in"
+// ("rect" | "rectangle") rectangle]]
 QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
@@ -709,18 +720,36 @@ QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
     if (entry == nullptr) return Failed(point, m_lock ? kParseLockTable : kParseUnlockTable);
     m_kind = entry->id;
     if (m_kind == kLockErrorDialogs) point.SkipWord({ "dialogs", "dialog" });
-    // FIXME: visual effects with the screen lock, and the clipboard lock,
-    // come with the redraw module and the clipboard model.
-    if (m_kind == kLockClipboard || (m_kind == kLockScreen && !point.AtStatementEnd()))
-        return QVParseNotImplementedAtNextToken(point);
+    // FIXME: the clipboard lock comes with the clipboard model, and the
+    // unlock with a visual effect with the visual effect statement.
+    if (m_kind == kLockClipboard) return QVParseNotImplementedAtNextToken(point);
+    if (m_kind != kLockScreen || point.AtStatementEnd()) return kQVParseNormal;
+    if (!m_lock) return QVParseNotImplementedAtNextToken(point);
+    if (!point.SkipWord({ "for" }) || !point.SkipWord({ "visual" }))
+        return Failed(point, kParseLockTable);
+    point.SkipWord({ "effect" });
+    m_kind = kLockScreenForEffect;
+    if (!point.SkipWord({ "in" })) return kQVParseNormal;
+    if (!point.SkipWord({ "rect", "rectangle" })) return Failed(point, kParseLockIn);
+    if (point.ParseExpression(kQVExpressionCommaList, m_rect) != kQVParseNormal)
+        return Failed(point, kParseLockRect);
     return kQVParseNormal;
 }
 
 void QVLockUnlockStatement::Exec(QVExecContext& context)
 {
     switch (m_kind) {
+    case kLockColormap:
+        if (m_lock)
+            QVEngineExecLockColormap(context);
+        else
+            QVEngineExecUnlockColormap(context);
+        break;
     case kLockCursor:
-        g_properties.lock_cursor = m_lock;
+        if (m_lock)
+            QVInterfaceExecLockCursor(context);
+        else
+            QVInterfaceExecUnlockCursor(context);
         break;
     case kLockErrorDialogs:
         if (m_lock)
@@ -729,7 +758,10 @@ void QVLockUnlockStatement::Exec(QVExecContext& context)
             QVEngineUnlockErrorDialogs(context);
         break;
     case kLockMenus:
-        g_properties.lock_menus = m_lock;
+        if (m_lock)
+            QVInterfaceExecLockMenus(context);
+        else
+            QVInterfaceExecUnlockMenus(context);
         break;
     case kLockMessages:
         if (m_lock)
@@ -738,27 +770,43 @@ void QVLockUnlockStatement::Exec(QVExecContext& context)
             QVEngineUnlockMessages(context);
         break;
     case kLockMoves:
-        if (QVScreenGet() != nullptr) QVScreenGet()->SetLockMoves(m_lock);
+        if (m_lock)
+            QVInterfaceExecLockMoves(context);
+        else
+            QVInterfaceExecUnlockMoves(context);
         break;
     case kLockRecent:
-        g_properties.lock_recent = m_lock;
+        if (m_lock)
+            QVInterfaceExecLockRecent(context);
+        else
+            QVInterfaceExecUnlockRecent(context);
         break;
     case kLockScreen:
         if (m_lock)
-            g_screenLock++;
-        else if (g_screenLock > 0)
-            g_screenLock--;
+            QVInterfaceExecLockScreen(context);
+        else
+            QVInterfaceExecUnlockScreen(context);
         break;
-    default:
-        // The colour map has no lock of its own on this platform.
+    case kLockScreenForEffect: {
+        QVExecRectangle value { 0, 0, 0, 0 };
+        if (m_rect != nullptr && !context.EvalExprAsRectangle(m_rect, kErrorLockRect, value))
+            return;
+        QVRectangle rect { value.left, value.top, value.width, value.height };
+        QVInterfaceExecLockScreenForEffect(context, m_rect != nullptr ? &rect : nullptr);
         break;
     }
+    default:
+        break;
+    }
+    context.SetStatus(kQVExecStatusNormal);
 }
 
 void QVLockUnlockStatement::Dump(std::string& r_out) const
 {
     r_out += m_lock ? "(lock " : "(unlock ";
-    r_out += std::to_string(m_kind) + ")";
+    r_out += std::to_string(m_kind);
+    DumpExpression(r_out, " in rect ", m_rect);
+    r_out += ")";
 }
 
 // do and debugdo

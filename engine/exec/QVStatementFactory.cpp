@@ -10,6 +10,7 @@
 #include "QVFileSystemStatements.h"
 #include "QVFilterStatement.h"
 #include "QVReplaceStatement.h"
+#include "QVVisibilityStatements.h"
 #include "QVInstallerCommands.h"
 #include "QVNetworkStatements.h"
 

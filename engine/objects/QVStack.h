@@ -225,6 +225,13 @@ public:
     bool IsCantModify() const { return (m_flags & kQVStackFlagCantModify) != 0; }
     // Queues a closed main stack with destroyStack for deletion.
     void ReleaseIfUnused();
+    // Sends "saveStackRequest" to the current card; unless a handler took it
+    // (neither passed nor left it unhandled) the stack, or for a substack
+    // its main stack, is written to the file (empty for its own) in the
+    // version (UINT32_MAX the newest). False when the write failed, with
+    // the reason in "the result"; true when it was written or a handler
+    // took the request.
+    bool RequestSave(QVStringRef path, uint32_t version);
 
     // Cards, controls and substacks the stack owns.
     uint32_t GetNextId() { return NewObjectId(); }

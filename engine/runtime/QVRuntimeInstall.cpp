@@ -68,6 +68,18 @@ void DestroyStack(QVObject& stack)
         stack.ScheduleDeletion();
 }
 
+// A substack is saved with its main stack, in the main stack's file.
+bool SaveStack(QVObject& object, QVStringRef path, uint32_t version)
+{
+    auto* stack = static_cast<QVStack*>(&object);
+    QVStack* owner = stack->GetOwnerStack();
+    while (owner != nullptr) {
+        stack = owner;
+        owner = stack->GetOwnerStack();
+    }
+    return QVStackFileSave(stack, path, version) == kQVStreamStatusNormal;
+}
+
 } // namespace
 
 void QVRuntimeInstall()
@@ -91,6 +103,7 @@ void QVRuntimeInstall()
     services.find_stack_by_id = FindStackById;
     services.load_stack_from_data = LoadStackFromData;
     services.destroy_stack = DestroyStack;
+    services.save_stack = SaveStack;
     services.url_get = QVUtilUrlGet;
     services.url_put = QVUtilUrlPut;
     services.url_is_url = QVUtilIsUrl;

@@ -338,9 +338,15 @@ void QVScreen::DisableBackdrop(bool) { }
 void QVScreen::ConfigureBackdrop(const QVColor&, void*, QVObject*) { }
 void QVScreen::NoOpModeHook65(uint32_t, QVDrawable*) { }
 void QVScreen::NoOpHook66() { }
-void QVScreen::HideMenuBar() { }
+void QVScreen::HideMenuBar()
+{
+    m_menuBarHidden = true;
+}
 void QVScreen::NoOpHook68() { }
-void QVScreen::ShowMenuBar() { }
+void QVScreen::ShowMenuBar()
+{
+    m_menuBarHidden = false;
+}
 
 const QVPlatformColors* QVScreen::GetPlatformColors()
 {
@@ -466,6 +472,16 @@ bool QVScreen::UnloadFontFile(QVStringRef, bool, void*)
 void QVScreen::NoOpCardHook109(QVObject*, uint32_t) { }
 void QVScreen::NoOpCardHook110(QVObject*, uint32_t) { }
 void QVScreen::NoOpHook111() { }
+
+void QVScreen::HideTaskBar()
+{
+    m_taskBarHidden = true;
+}
+
+void QVScreen::ShowTaskBar()
+{
+    m_taskBarHidden = false;
+}
 
 // FIXME: stack and window coordinates are the same until stacks have a view
 // transform (QVStack::ViewToStackPoint, QVStack::StackToViewPoint).

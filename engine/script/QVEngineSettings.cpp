@@ -18,6 +18,7 @@
 #include "QVLayerServices.h"
 #include "QVObject.h"
 #include "QVParentScript.h"
+#include "QVRedraw.h"
 #include "QVScreen.h"
 #include "QVSystemServices.h"
 
@@ -258,6 +259,31 @@ QV_STORED_SETTING(QVInterface, MoveSpeed, uint16_t, g_properties.move_speed)
 // clears them.
 QV_STORED_SETTING(QVInterface, LockMenus, bool, g_properties.lock_menus)
 QV_STORED_SETTING(QVInterface, LockRecent, bool, g_properties.lock_recent)
+// The show-groups flag shares its storage with "underlinelinks".
+QV_STORED_SETTING(QVInterface, ShowGroups, bool, g_properties.underline_links)
+
+void QVInterfaceGetLockMoves(QVExecContext&, const Target&, bool& r_value)
+{
+    r_value = QVScreenGet() != nullptr && QVScreenGet()->GetLockMoves();
+}
+void QVInterfaceSetLockMoves(QVExecContext&, const Target&, bool value)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->SetLockMoves(value);
+}
+
+// Each true locks the screen once more and each false unlocks it once,
+// playing the queued effects when the count reaches 0.
+void QVInterfaceGetLockScreen(QVExecContext&, const Target&, bool& r_value)
+{
+    r_value = QVRedrawIsScreenLocked();
+}
+void QVInterfaceSetLockScreen(QVExecContext&, const Target&, bool value)
+{
+    if (value)
+        QVRedrawLockScreen();
+    else
+        QVRedrawUnlockScreenWithEffects();
+}
 
 void QVInterfaceGetLockMessages(QVExecContext&, const Target&, bool& r_value)
 {

@@ -203,9 +203,11 @@ private:
 
 // "lock" and "unlock" ["the"] word: the kind of the lock table (1 colormap,
 // 2 cursor, 3 error dialogs, 4 menus, 5 messages, 6 moves, 7 recent, 8
-// screen, 10 clipboard).
+// screen, 10 clipboard), or 9 for "lock screen for visual effect" ["in"
+// "rect" rectangle].
 class QVLockUnlockStatement : public QVKeywordStatement {
 public:
+    ~QVLockUnlockStatement() override;
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
     void Dump(std::string& r_out) const override;
@@ -220,6 +222,7 @@ protected:
     }
 
 private:
+    QVExpression* m_rect { nullptr };
     uint32_t m_kind { 0 };
     bool m_lock;
 };

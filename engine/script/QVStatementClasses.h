@@ -72,7 +72,6 @@ QV_PENDING_STATEMENT(QVBeepStatement, "beep")
 QV_PENDING_STATEMENT(QVChooseStatement, "choose")
 QV_PENDING_STATEMENT(QVClickStatement, "click")
 QV_PENDING_STATEMENT(QVCloneStatement, "clone")
-QV_PENDING_STATEMENT(QVCompactStatement, "compact")
 // "convert" container [from format] to format: a date or time between its
 // forms. The container is a variable (or an element of one); any other
 // expression converts into "it".
@@ -94,7 +93,6 @@ private:
     uint32_t m_toPrimary { 0 };
     uint32_t m_toSecondary { 0 };
 };
-QV_PENDING_STATEMENT(QVCropStatement, "crop")
 // "delete" (and "clear") of a variable or of an element of one: "delete
 // local x", "delete variable x[k]", "delete x[k]". The built-in library
 // derives the forms that delete files and folders from it.
@@ -136,7 +134,6 @@ private:
     QVExpression* m_text { nullptr };
     QVChunk* m_field { nullptr };
 };
-QV_PENDING_STATEMENT(QVFlipStatement, "flip")
 QV_PENDING_STATEMENT(QVFocusStatement, "focus")
 // "get" expression: the value goes into "it" without conversion.
 class QVGetStatement final : public QVStatement {
@@ -152,7 +149,6 @@ private:
 QV_PENDING_STATEMENT(QVGoStatement, "go")
 QV_PENDING_STATEMENT(QVGrabStatement, "grab")
 QV_PENDING_STATEMENT(QVGroupStatement, "group")
-QV_PENDING_STATEMENT(QVHideStatement, "hide")
 QV_PENDING_STATEMENT(QVImportStatement, "import")
 QV_PENDING_STATEMENT(QVMoveStatement, "move")
 QV_PENDING_STATEMENT(QVPasteStatement, "paste")
@@ -232,10 +228,6 @@ private:
     QVExpression* m_value { nullptr };
     Mode m_mode { kPlain };
 };
-QV_PENDING_STATEMENT(QVRevertStatement, "revert")
-QV_PENDING_STATEMENT(QVRotateStatement, "rotate")
-QV_PENDING_STATEMENT(QVSaveStatement, "save")
-QV_PENDING_STATEMENT(QVSelectStatement, "select")
 // "set" ["the"] property ["of" object] "to" value.
 class QVSetStatement final : public QVKeywordStatement {
 public:
@@ -253,7 +245,6 @@ private:
     QVProperty* m_property { nullptr };
     QVExpression* m_value { nullptr };
 };
-QV_PENDING_STATEMENT(QVShowStatement, "show")
 // "sort" [unit] [direction] [type] [of | in] container [by key]: the lines
 // or items of a container, or the cards of a stack.
 class QVSortStatement final : public QVKeywordStatement {
@@ -560,7 +551,25 @@ private:
     uint8_t m_rsa { 0 };
     uint8_t m_decrypt { 0 };
 };
-QV_FLAGGED_STATEMENT(QVDefineStatement, IsDefine, "define", "undefine")
+// "define" | "undefine" name ["of" | "on"] object: checked when parsed,
+// nothing when run. Parsed by the built-in library
+// (QVVisibilityStatements.cpp).
+class QVDefineStatement final : public QVKeywordStatement {
+public:
+    explicit QVDefineStatement(bool is_define)
+        : QVKeywordStatement(is_define ? "define" : "undefine")
+        , m_define(is_define)
+    {
+    }
+    ~QVDefineStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    bool IsDefine() const { return m_define; }
+
+private:
+    QVChunk* m_object { nullptr };
+    bool m_define;
+};
 
 // "include" and "require" text: this build runs no server scripts.
 class QVIncludeStatement final : public QVKeywordStatement {
@@ -687,20 +696,27 @@ private:
     bool m_recursive { false };
 };
 
-// "enable", "disable", "hilite" and "unhilite": the boolean property they
-// set (disabled or hilite) and the value they set it to.
-class QVEnableStatement final : public QVPendingStatement {
+// "enable", "disable", "hilite" and "unhilite" list: the boolean property
+// they set (disabled or hilite) and the value they set it to, for every
+// object of the list (or menu item, for a chunk of a button's text). Run by
+// the built-in library (QVVisibilityStatements.cpp).
+class QVEnableStatement final : public QVKeywordStatement {
 public:
     QVEnableStatement(const char* keyword, uint32_t property_id, bool value)
-        : QVPendingStatement(keyword)
+        : QVKeywordStatement(keyword)
         , m_propertyId(property_id)
         , m_value(value)
     {
     }
+    ~QVEnableStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
     uint32_t GetPropertyId() const { return m_propertyId; }
     bool GetValue() const { return m_value; }
 
 private:
+    QVChunk* m_list { nullptr };
     uint32_t m_propertyId;
     bool m_value;
 };

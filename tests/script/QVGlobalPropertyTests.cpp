@@ -151,9 +151,9 @@ TEST(QVGlobalPropertyTable, ErrorsForRowsThatCannotBeReadOrSet)
         { 745, true, "448,3,4" },
         // "securitycategories" is read-only.
         { 621, true, "448,3,4" },
-        // "lockscreen": a row whose accessors are not built yet.
-        { 35, false, "1000,3,4,lockscreen" },
-        { 35, true, "1000,3,4,lockscreen" },
+        // "printcollate": a row whose accessors are not built yet.
+        { 106, false, "1000,3,4,printcollate" },
+        { 106, true, "1000,3,4,printcollate" },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::to_string(test.id) + (test.set ? " set" : " get"));

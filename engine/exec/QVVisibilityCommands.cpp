@@ -1,0 +1,471 @@
+// Visibility, the interface locks, saving, compacting and the selection.
+
+#include "QVVisibilityCommands.h"
+#include "QVVisualEffectQueue.h"
+
+#include "QVSelectionList.h"
+
+#include "QVStatement.h"
+
+#include "QVCard.h"
+#include "QVControl.h"
+#include "QVObjectRing.h"
+#include "QVStack.h"
+
+#include "QVEngineUtil.h"
+#include "QVExecContext.h"
+#include "QVGlobals.h"
+#include "QVLayerServices.h"
+#include "QVObject.h"
+#include "QVRedraw.h"
+#include "QVScreen.h"
+#include "QVStackFileVersion.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+enum : uint32_t {
+    kPropertyLocation = 258,
+    kPropertyVisible = 272,
+};
+
+enum : uint32_t {
+    kErrorCantSelect = 93,
+    kErrorHideEffect = 245,
+    kErrorShowEffect = 543,
+    kErrorUnlockEffect = 613,
+    kErrorMoveAborted = 324,
+    kErrorBadFormat = 632,
+};
+
+// The stack-file versions a format may name.
+constexpr uint32_t kFormatLowest = kQVStackFileVersion2400;
+constexpr uint32_t kFormatHighestBelowNewest = 8098;
+// Asks the stack-file writer for its newest version.
+constexpr uint32_t kNewestVersion = UINT32_MAX;
+
+// FIXME: the "stackfileversion" setting chooses the default version once
+// it is built; until then a save without a format writes the newest one
+// that the stack needs (the writer lowers it to 7.0 when nothing needs
+// more).
+constexpr uint32_t kDefaultVersion = kNewestVersion;
+
+bool s_colormapLocked = false;
+
+QVStack* DefaultStack()
+{
+    return dynamic_cast<QVStack*>(g_defaultStack.GetObject());
+}
+
+bool SetBoolProperty(
+    QVExecContext& context, QVObject* object, uint32_t part, uint32_t property, bool value)
+{
+    QVExecValue setting = QVExecValueMakeNone();
+    setting.type = kQVExecValueTypeBool;
+    setting.boolValue = value;
+    return object->SetProp(context, part, property, nullptr, false, setting);
+}
+
+// The stack named "Message Box", found from the script's stack.
+QVStack* MessageBoxStack()
+{
+    auto find = QVRuntimeServicesGet().find_stack_by_name;
+    QVNameRef key = QVNAME("Message Box");
+    if (find == nullptr || key == nullptr) return nullptr;
+    return dynamic_cast<QVStack*>(find(QVNameGetCaselessSearchKey(key)));
+}
+
+QVStack* StackOfContext(QVExecContext& context)
+{
+    QVObject* object = context.GetObject();
+    if (object == nullptr) return DefaultStack();
+    if (auto* stack = dynamic_cast<QVStack*>(object)) return stack;
+    return dynamic_cast<QVStack*>(object->GetStack().GetObject());
+}
+
+void StopEditingAll(QVStack& stack)
+{
+    if (stack.IsEditingGroup()) stack.StopEditingGroup();
+    // FIXME: each control drops the data it keeps per card here once the
+    // classes that keep any (fields, buttons) exist.
+    QVRingForEach<QVStack>(stack.SubstacksRing(), [](QVStack& substack) {
+        StopEditingAll(substack);
+        return true;
+    });
+}
+
+// Runs the effect statement, which queues its effect; false (the error
+// recorded) when it failed.
+bool RunEffect(QVExecContext& context, QVStatement& effect, uint32_t error)
+{
+    effect.Exec(context);
+    if (context.GetStatus() == kQVExecStatusNormal) return true;
+    context.Throw(error);
+    return false;
+}
+
+// The area an effect on the object plays over.
+QVRectangle EffectArea(QVObject* object)
+{
+    auto* control = dynamic_cast<QVControl*>(object);
+    return control != nullptr ? control->GetEffectiveRect() : object->GetRect();
+}
+
+// Changes the object's visibility with the screen locked, then plays the
+// queued effects over its area.
+void ChangeUnderEffect(QVExecContext& context, QVObject* object, uint32_t part, bool visible)
+{
+    QVRectangle area = EffectArea(object);
+    // FIXME: the object's stack snapshots the area as the effects' first
+    // image here once stacks draw.
+    QVRedrawLockScreen();
+    SetBoolProperty(context, object, part, kPropertyVisible, visible);
+    QVRedrawUnlockScreen();
+    QVVisualEffectQueuePlay(area);
+    // FIXME: a user's abort of the effects is error 240 once they play.
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+bool MoveToPoint(QVExecContext& context, QVObject* object, uint32_t part, const QVPoint* point)
+{
+    if (point == nullptr) return true;
+    QVExecValue location = QVExecValueMakeNone();
+    location.type = kQVExecValueTypePoint;
+    location.pointValue = { point->x, point->y };
+    if (object->SetProp(context, part, kPropertyLocation, nullptr, false, location)
+        && !context.HasError())
+        return true;
+    context.SetStatus(kQVExecStatusError);
+    return false;
+}
+
+void PlayQueuedEffects(const QVRectangle& rect)
+{
+    QVVisualEffectQueuePlay(rect);
+}
+
+} // namespace
+
+void QVInterfaceExecShowObject(
+    QVExecContext& context, QVObject* object, uint32_t part, const QVPoint* point)
+{
+    if (!MoveToPoint(context, object, part, point)) return;
+    SetBoolProperty(context, object, part, kPropertyVisible, true);
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+void QVInterfaceExecShowObjectWithEffect(QVExecContext& context, QVObject* object, uint32_t part,
+    const QVPoint* point, QVStatement& effect)
+{
+    if (QVRedrawIsScreenLocked()) {
+        QVInterfaceExecShowObject(context, object, part, point);
+        return;
+    }
+    if (!MoveToPoint(context, object, part, point)) return;
+    if (!RunEffect(context, effect, kErrorShowEffect)) return;
+    ChangeUnderEffect(context, object, part, true);
+}
+
+void QVInterfaceExecHideObjectWithEffect(
+    QVExecContext& context, QVObject* object, uint32_t part, QVStatement& effect)
+{
+    if (QVRedrawIsScreenLocked()) {
+        QVInterfaceExecHideObject(context, object, part);
+        return;
+    }
+    if (!RunEffect(context, effect, kErrorHideEffect)) return;
+    ChangeUnderEffect(context, object, part, false);
+}
+
+void QVInterfaceExecHideObject(QVExecContext& context, QVObject* object, uint32_t part)
+{
+    SetBoolProperty(context, object, part, kPropertyVisible, false);
+}
+
+void QVInterfaceExecShowCards(QVExecContext&, uint32_t count)
+{
+    QVStack* stack = DefaultStack();
+    if (stack == nullptr || count == 0) return;
+    stack->ShowCards(count > UINT16_MAX ? UINT16_MAX : uint16_t(count));
+}
+
+void QVInterfaceExecShowAllCards(QVExecContext& context)
+{
+    QVStack* stack = DefaultStack();
+    if (stack == nullptr) return;
+    QVInterfaceExecShowCards(context, stack->CountPassingCards(nullptr));
+}
+
+void QVInterfaceExecShowMarkedCards(QVExecContext& context)
+{
+    QVStack* stack = DefaultStack();
+    if (stack == nullptr) return;
+    stack->SetMarkedFilter();
+    QVInterfaceExecShowCards(context, stack->CountPassingCards(nullptr));
+    stack->ClearMarkedFilter();
+}
+
+// FIXME: both redraw every open stack once stacks draw; the headless
+// screen shows nothing.
+void QVInterfaceExecShowGroups(QVExecContext&)
+{
+    g_properties.underline_links = true;
+}
+
+void QVInterfaceExecHideGroups(QVExecContext&)
+{
+    g_properties.underline_links = false;
+}
+
+void QVInterfaceExecShowMenuBar(QVExecContext&)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->ShowMenuBar();
+}
+
+void QVInterfaceExecHideMenuBar(QVExecContext&)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->HideMenuBar();
+}
+
+void QVInterfaceExecShowTaskBar(QVExecContext&)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->ShowTaskBar();
+}
+
+void QVInterfaceExecHideTaskBar(QVExecContext&)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->HideTaskBar();
+}
+
+void QVInterfaceExecShowMessageBox(QVExecContext& context)
+{
+    QVStack* box = MessageBoxStack();
+    if (box == nullptr) return;
+    QVStack* owner = StackOfContext(context);
+    QVRectangle rect = owner != nullptr ? owner->GetRect() : box->GetRect();
+    box->OpenInMode(rect, kQVStackModePalette, nullptr, 0, 0);
+}
+
+void QVInterfaceExecHideMessageBox(QVExecContext&)
+{
+    QVStack* box = MessageBoxStack();
+    if (box != nullptr && box->IsOpen()) box->Close();
+}
+
+void QVInterfaceExecLockCursor(QVExecContext&)
+{
+    g_properties.lock_cursor = true;
+}
+
+// FIXME: the default stack recomputes its cursor here once stacks have
+// cursors.
+void QVInterfaceExecUnlockCursor(QVExecContext&)
+{
+    g_properties.lock_cursor = false;
+}
+
+void QVInterfaceExecLockMenus(QVExecContext&)
+{
+    g_properties.lock_menus = true;
+}
+
+void QVInterfaceExecUnlockMenus(QVExecContext&)
+{
+    g_properties.lock_menus = false;
+    if (QVScreenGet() != nullptr) QVScreenGet()->UpdateMenubar();
+}
+
+void QVInterfaceExecLockMoves(QVExecContext&)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->SetLockMoves(true);
+}
+
+void QVInterfaceExecUnlockMoves(QVExecContext&)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->SetLockMoves(false);
+}
+
+void QVInterfaceExecLockRecent(QVExecContext&)
+{
+    g_properties.lock_recent = true;
+}
+
+void QVInterfaceExecUnlockRecent(QVExecContext&)
+{
+    g_properties.lock_recent = false;
+}
+
+void QVEngineExecLockColormap(QVExecContext&)
+{
+    s_colormapLocked = true;
+}
+
+void QVEngineExecUnlockColormap(QVExecContext&)
+{
+    s_colormapLocked = false;
+}
+
+bool QVEngineIsColormapLocked()
+{
+    return s_colormapLocked;
+}
+
+void QVInterfaceExecLockScreen(QVExecContext&)
+{
+    QVRedrawLockScreen();
+}
+
+void QVInterfaceExecUnlockScreen(QVExecContext&)
+{
+    QVRedrawUnlockScreenWithEffects();
+}
+
+void QVInterfaceExecUnlockScreenWithEffect(QVExecContext& context, QVStatement& effect)
+{
+    if (!RunEffect(context, effect, kErrorUnlockEffect)) return;
+    QVRedrawUnlockScreenWithEffects();
+}
+
+void QVInterfaceExecLockScreenForEffect(QVExecContext&, const QVRectangle* rect)
+{
+    if (!QVRedrawIsScreenLocked()) {
+        QVRectangle area { 0, 0, 0, 0 };
+        QVStack* stack = DefaultStack();
+        if (rect != nullptr)
+            area = *rect;
+        else if (stack != nullptr && stack->GetCurrentCard() != nullptr)
+            area = stack->GetCurrentCard()->GetRect();
+        QVRedrawSetEffectRect(area);
+        // FIXME: the default stack snapshots the area as the effects'
+        // starting image once stacks draw.
+    }
+    QVRedrawLockScreen();
+}
+
+void QVInterfaceInstallEffectsPlayer()
+{
+    QVRedrawSetEffectsPlayer(PlayQueuedEffects);
+}
+
+bool QVInterfaceParseStackFileFormat(
+    QVExecContext& context, QVStringRef format, uint32_t& r_version)
+{
+    std::string text;
+    uint32_t length = QVStringGetLength(format);
+    for (uint32_t index = 0; index < length; index++) {
+        QVChar character = QVStringGetCharAtIndex(format, index);
+        text += character < 0x80 ? char(character) : '?';
+    }
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+    int read = std::sscanf(text.c_str(), "%d.%d.%d", &major, &minor, &patch);
+    int64_t version = int64_t(major) * 1000 + int64_t(minor) * 100 + int64_t(patch) * 10;
+    bool known = read >= 2
+        && ((version >= kFormatLowest && version <= kFormatHighestBelowNewest)
+            || version == kQVStackFileVersion8100);
+    if (!known) {
+        context.Throw(kErrorBadFormat);
+        return false;
+    }
+    r_version = uint32_t(version);
+    return true;
+}
+
+void QVInterfaceExecSaveStack(QVExecContext& context, QVObject* object, QVStringRef file,
+    QVStringRef format, bool newest_format)
+{
+    context.ClearResult();
+    // A refusal records error 679.
+    if (!context.EnsureDiskAccessIsAllowed()) return;
+    uint32_t version = newest_format ? kNewestVersion : kDefaultVersion;
+    if (format != nullptr && !QVInterfaceParseStackFileFormat(context, format, version)) return;
+    auto* stack = static_cast<QVStack*>(object);
+    stack->RequestSave(file != nullptr ? file : kQVEmptyString, version);
+}
+
+void QVEngineExecCompactStack(QVExecContext&, QVObject* object)
+{
+    StopEditingAll(*static_cast<QVStack*>(object));
+}
+
+void QVInterfaceMoveObject(QVExecContext& context, QVObject* object, const QVPoint& from,
+    const QVPoint& to, double duration, uint32_t unit, QVMoveWait wait, QVMoveMessages messages)
+{
+    const QVPoint points[] = { from, to };
+    QVInterfaceMoveObjectAlong(context, object, points, 2, false, duration, unit, wait, messages);
+}
+
+void QVInterfaceMoveObjectAlong(QVExecContext& context, QVObject* object, const QVPoint* points,
+    uint32_t count, bool relative, double duration, uint32_t unit, QVMoveWait wait,
+    QVMoveMessages messages)
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr || count == 0) return;
+    uint16_t path_count = count > UINT16_MAX ? UINT16_MAX : uint16_t(count);
+    QVPoint single[2];
+    if (count == 1) {
+        QVRectangle rect = object->GetRect();
+        QVPoint centre { int16_t(rect.x + rect.width / 2), int16_t(rect.y + rect.height / 2) };
+        QVPoint target = points[0];
+        if (relative) target = { int16_t(centre.x + target.x), int16_t(centre.y + target.y) };
+        single[0] = centre;
+        single[1] = target;
+        points = single;
+        path_count = 2;
+    }
+    if (unit == kQVMoveUnitMilliseconds)
+        duration /= 1000.0;
+    else if (unit == kQVMoveUnitTicks)
+        duration /= 60.0;
+    // The screen keeps the path.
+    auto* path = new QVPoint[path_count];
+    for (uint16_t index = 0; index < path_count; index++)
+        path[index] = points[index];
+    screen->AddMove(object, path, path_count, duration, false);
+    if (wait == QVMoveWait::No) return;
+    QVWaitDispatch dispatch
+        = messages == QVMoveMessages::Dispatched ? QVWaitDispatch::Yes : QVWaitDispatch::No;
+    if (screen->Wait(duration, dispatch, QVWaitEnd::AfterDuration)) {
+        context.Throw(kErrorMoveAborted);
+        return;
+    }
+    screen->StopMove(object, true);
+}
+
+void QVInterfaceStopMoving(QVExecContext&, QVObject* object)
+{
+    if (QVScreenGet() != nullptr) QVScreenGet()->StopMove(object, false);
+}
+
+void QVInterfaceExecSelectEmpty(QVExecContext&)
+{
+    if (g_selectionList != nullptr) g_selectionList->Clear(true);
+    // FIXME: the active field's text is unselected and the current card's
+    // focused object loses the focus once fields exist.
+}
+
+void QVInterfaceExecSelectObjects(QVExecContext& context, QVObject* const* objects, uint32_t count)
+{
+    if (g_selectionList == nullptr) return;
+    g_selectionList->Clear(true);
+    for (uint32_t index = 0; index < count; index++) {
+        if (!objects[index]->IsSelectable(false)) {
+            context.Throw(kErrorCantSelect);
+            return;
+        }
+        g_selectionList->Add(objects[index], true);
+    }
+}
+
+bool QVInterfaceExecSetObjectFlag(
+    QVExecContext& context, QVObject* object, uint32_t part, uint32_t property, bool value)
+{
+    return SetBoolProperty(context, object, part, property, value) && !context.HasError();
+}

@@ -1,0 +1,833 @@
+// The statements of visibility, saving and selection, and the enable
+// family. Each parses its operands and runs the visibility commands.
+
+#include "QVVisibilityStatements.h"
+#include "QVVisibilityCommands.h"
+
+#include "QVChunk.h"
+#include "QVCommandParsing.h"
+#include "QVExpression.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+
+#include "QVExecContext.h"
+#include "QVObject.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+enum : uint32_t {
+    // Parse errors.
+    kParseCompactStack = 53,
+    kParseCropImage = 72,
+    kParseCropRect = 73,
+    kParseDefineObject = 75,
+    kParseDefineName = 76,
+    kParseEnableList = 79,
+    kParseHideEffect = 178,
+    kParseHideObject = 179,
+    kParseFlipImage = 133,
+    kParseFlipDirection = 134,
+    kParseRotateImage = 352,
+    kParseRotateAngle = 353,
+    kParseRevertStack = 571,
+    kParseSaveStack = 355,
+    kParseSaveFile = 356,
+    kParseSelectOperand = 364,
+    kParseSelectList = 366,
+    kParseShowEffect = 379,
+    kParseShowAt = 380,
+    kParseShowObject = 381,
+    kParseSaveWith = 569,
+    // Execution errors.
+    kErrorNotFieldOrButton = 65,
+    kErrorCropImage = 136,
+    kErrorCropRect = 137,
+    kErrorFlipObject = 210,
+    kErrorFlipImage = 211,
+    kErrorRotateImage = 514,
+    kErrorRotateAngle = 515,
+    kErrorRevertObject = 519,
+    kErrorRevertNotStack = 888,
+    kErrorCompactObject = 110,
+    kErrorCompactNotStack = 111,
+    kErrorEnableObject = 145,
+    kErrorHideObject = 246,
+    kErrorSaveFile = 517,
+    kErrorSaveObject = 519,
+    kErrorSaveNotStack = 520,
+    kErrorSelectObject = 524,
+    kErrorShowCount = 545,
+    kErrorShowAt = 546,
+    kErrorShowObject = 547,
+    kErrorSaveFormat = 883,
+};
+
+enum : uint32_t {
+    kPrepositionAfter = 1,
+    kPrepositionBefore = 4,
+};
+
+QVParseResult Failed(QVScriptPoint& point, uint32_t error)
+{
+    return QVCommandParseFail(point, error);
+}
+
+// The table entry of the next token; null (the token put back) when the
+// line ends or the token is no word of the table. r_ended tells whether
+// nothing followed.
+const QVKeywordEntry* NextEntry(QVScriptPoint& point, uint32_t table, bool& r_ended)
+{
+    QVTokenType type;
+    r_ended = point.NextToken(type) != kQVParseNormal;
+    if (r_ended) return nullptr;
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(table, entry) != kQVParseNormal) {
+        point.Backup();
+        return nullptr;
+    }
+    return entry;
+}
+
+// Whether the next token is one of the words; a different token is put
+// back.
+bool NextIs(QVScriptPoint& point, std::initializer_list<const char*> words)
+{
+    return point.SkipWord(words);
+}
+
+// Skips the words of the show and hide table that follow ("message box").
+void SkipTableWords(QVScriptPoint& point)
+{
+    bool ended = false;
+    while (NextEntry(point, kQVKeywordTableShow, ended) != nullptr) { }
+}
+
+// A visual effect after the operand ("with visual effect ..."): the forms
+// come with the visual effect statement.
+bool EffectFollows(QVScriptPoint& point)
+{
+    QVTokenType type;
+    if (point.PeekToken(type) != kQVParseNormal) return false;
+    if (point.NextToken(type) != kQVParseNormal) return false;
+    bool effect = point.TokenIs("with") || point.TokenIs("visual");
+    if (!effect) {
+        const QVKeywordEntry* entry = nullptr;
+        effect = point.LookupKeyword(kQVKeywordTableRepeat, entry) == kQVParseNormal;
+    }
+    point.Backup();
+    return effect;
+}
+
+QVChunk* ParseChunk(QVScriptPoint& point, uint32_t destination_type = 0)
+{
+    auto* chunk = new (std::nothrow) QVChunk(destination_type);
+    if (chunk == nullptr) return nullptr;
+    if (chunk->Parse(point, false) != kQVParseNormal) {
+        QVExpressionDelete(chunk);
+        return nullptr;
+    }
+    return chunk;
+}
+
+// The chunk's object; the error (after the chunk's own) when it names none.
+bool Resolve(
+    QVExecContext& context, QVChunk* chunk, uint32_t error, QVObject*& r_object, uint32_t& r_part)
+{
+    r_object = nullptr;
+    r_part = 0;
+    if (chunk->ResolveObject(context, r_object, r_part) && r_object != nullptr) return true;
+    context.Throw(error);
+    return false;
+}
+
+bool ResolveStack(
+    QVExecContext& context, QVChunk* chunk, uint32_t error, uint32_t type_error, QVObject*& r_stack)
+{
+    uint32_t part = 0;
+    if (!Resolve(context, chunk, error, r_stack, part)) return false;
+    if (r_stack->GetType() == kQVObjectTypeStack) return true;
+    context.Throw(type_error);
+    return false;
+}
+
+void DumpKind(std::string& r_out, QVShowKind kind)
+{
+    r_out += std::to_string(static_cast<uint32_t>(kind));
+}
+
+void DumpOperand(std::string& r_out, const QVExpression* expression)
+{
+    if (expression == nullptr) return;
+    r_out += " ";
+    QVExpressionDump(expression, r_out);
+}
+
+void DumpList(std::string& r_out, const QVChunk* list)
+{
+    for (const QVChunk* chunk = list; chunk != nullptr; chunk = chunk->GetNext())
+        DumpOperand(r_out, chunk);
+}
+
+} // namespace
+
+// show
+
+QVShowStatement::~QVShowStatement()
+{
+    QVExpressionDelete(m_object);
+    QVExpressionDelete(m_at);
+}
+
+QVParseResult QVShowStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    bool ended = false;
+    const QVKeywordEntry* entry = NextEntry(point, kQVKeywordTableShow, ended);
+    if (ended) return Failed(point, kParseShowObject);
+    if (entry == nullptr) return ParseObject(point);
+    auto kind = static_cast<QVShowKind>(entry->id);
+    switch (kind) {
+    case QVShowKind::AllCards:
+    case QVShowKind::MarkedCards:
+        if (!NextIs(point, { "cards", "cds" })) return Failed(point, kParseShowObject);
+        m_kind = kind;
+        return kQVParseNormal;
+    case QVShowKind::Background:
+    case QVShowKind::Cards:
+        // "card picture" and "card window"; otherwise the word begins an
+        // object.
+        if (NextIs(point, { "picture" })) {
+            m_kind = QVShowKind::Picture;
+            return kQVParseNormal;
+        }
+        if (NextIs(point, { "window" })) {
+            m_kind = QVShowKind::Tool;
+            return kQVParseNormal;
+        }
+        point.Backup();
+        return ParseObject(point);
+    case QVShowKind::Window:
+        point.Backup();
+        return ParseObject(point);
+    case QVShowKind::Groups:
+        m_kind = kind;
+        return kQVParseNormal;
+    case QVShowKind::Picture:
+        m_kind = kind;
+        NextIs(point, { "of", "on" });
+        return ParseObject(point);
+    default:
+        m_kind = kind;
+        SkipTableWords(point);
+        return ParseAt(point);
+    }
+}
+
+// object ["at" point | "card" | "cards"] [effect]
+QVParseResult QVShowStatement::ParseObject(QVScriptPoint& point)
+{
+    m_object = ParseChunk(point);
+    if (m_object == nullptr) return Failed(point, kParseShowObject);
+    if (m_kind == QVShowKind::Picture) return kQVParseNormal;
+    if (NextIs(point, { "at" })) {
+        if (point.ParseExpression(kQVExpressionCommaList, m_at) != kQVParseNormal)
+            return Failed(point, kParseShowAt);
+    } else if (NextIs(point, { "card", "cards", "cd", "cds" })) {
+        m_kind = QVShowKind::Cards;
+    }
+    // FIXME: showing with a visual effect comes with the visual effect
+    // statement.
+    if (EffectFollows(point)) return QVParseNotImplementedAtNextToken(point);
+    return kQVParseNormal;
+}
+
+// ["at" point]
+QVParseResult QVShowStatement::ParseAt(QVScriptPoint& point)
+{
+    if (!NextIs(point, { "at" })) return kQVParseNormal;
+    if (point.ParseExpression(kQVExpressionCommaList, m_at) != kQVParseNormal)
+        return Failed(point, kParseShowAt);
+    return kQVParseNormal;
+}
+
+void QVShowStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    switch (m_kind) {
+    case QVShowKind::AllCards:
+        QVInterfaceExecShowAllCards(context);
+        break;
+    case QVShowKind::MarkedCards:
+        QVInterfaceExecShowMarkedCards(context);
+        break;
+    case QVShowKind::Cards: {
+        uint32_t count = 0;
+        if (m_object == nullptr) {
+            context.Throw(kErrorShowCount);
+            return;
+        }
+        if (!context.EvalExprAsUnsignedInteger(m_object, kErrorShowCount, count)) return;
+        QVInterfaceExecShowCards(context, count);
+        break;
+    }
+    case QVShowKind::Object: {
+        QVObject* object = nullptr;
+        uint32_t part = 0;
+        if (!Resolve(context, m_object, kErrorShowObject, object, part)) return;
+        QVPoint at { 0, 0 };
+        if (m_at != nullptr) {
+            QVExecPoint value { 0, 0 };
+            if (!context.EvalExprAsPoint(m_at, kErrorShowAt, value)) return;
+            at = { value.x, value.y };
+        }
+        QVInterfaceExecShowObject(context, object, part, m_at != nullptr ? &at : nullptr);
+        if (context.HasError()) context.Throw(kErrorShowObject);
+        break;
+    }
+    case QVShowKind::Groups:
+        QVInterfaceExecShowGroups(context);
+        break;
+    case QVShowKind::MenuBar:
+        QVInterfaceExecShowMenuBar(context);
+        break;
+    case QVShowKind::TaskBar:
+        QVInterfaceExecShowTaskBar(context);
+        break;
+    case QVShowKind::MessageBox:
+        QVInterfaceExecShowMessageBox(context);
+        break;
+    default:
+        // Pictures, windows, tools, breaks and title bars show nothing here.
+        break;
+    }
+    if (!context.HasError()) context.SetStatus(kQVExecStatusNormal);
+}
+
+void QVShowStatement::Dump(std::string& r_out) const
+{
+    r_out += "(show ";
+    DumpKind(r_out, m_kind);
+    DumpOperand(r_out, m_object);
+    if (m_at != nullptr) r_out += " at";
+    DumpOperand(r_out, m_at);
+    r_out += ")";
+}
+
+// hide
+
+QVHideStatement::~QVHideStatement()
+{
+    QVExpressionDelete(m_object);
+}
+
+QVParseResult QVHideStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    bool ended = false;
+    const QVKeywordEntry* entry = NextEntry(point, kQVKeywordTableShow, ended);
+    if (ended) return Failed(point, kParseHideObject);
+    if (entry == nullptr) return ParseObject(point);
+    auto kind = static_cast<QVShowKind>(entry->id);
+    switch (kind) {
+    case QVShowKind::Background:
+    case QVShowKind::Cards:
+        // "card cards" as the old scripts wrote it, or "card picture".
+        if (NextIs(point, { "cards", "cds", "picture" })) {
+            m_kind = QVShowKind::Picture;
+            return kQVParseNormal;
+        }
+        if (NextIs(point, { "window" })) {
+            m_kind = QVShowKind::Tool;
+            return kQVParseNormal;
+        }
+        point.Backup();
+        return ParseObject(point);
+    case QVShowKind::Window:
+        point.Backup();
+        return ParseObject(point);
+    case QVShowKind::Groups:
+        m_kind = kind;
+        return kQVParseNormal;
+    case QVShowKind::Picture:
+        m_kind = kind;
+        NextIs(point, { "of", "on" });
+        return ParseObject(point);
+    default:
+        m_kind = kind;
+        SkipTableWords(point);
+        return kQVParseNormal;
+    }
+}
+
+// object [effect]
+QVParseResult QVHideStatement::ParseObject(QVScriptPoint& point)
+{
+    m_object = ParseChunk(point);
+    if (m_object == nullptr) return Failed(point, kParseHideObject);
+    // FIXME: hiding with a visual effect comes with the visual effect
+    // statement.
+    if (m_kind != QVShowKind::Picture && EffectFollows(point))
+        return QVParseNotImplementedAtNextToken(point);
+    return kQVParseNormal;
+}
+
+void QVHideStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    switch (m_kind) {
+    case QVShowKind::Object: {
+        QVObject* object = nullptr;
+        uint32_t part = 0;
+        if (!Resolve(context, m_object, kErrorHideObject, object, part)) return;
+        QVInterfaceExecHideObject(context, object, part);
+        if (context.HasError()) {
+            context.Throw(kErrorHideObject);
+            return;
+        }
+        break;
+    }
+    case QVShowKind::Groups:
+        QVInterfaceExecHideGroups(context);
+        break;
+    case QVShowKind::MenuBar:
+        QVInterfaceExecHideMenuBar(context);
+        break;
+    case QVShowKind::TaskBar:
+        QVInterfaceExecHideTaskBar(context);
+        break;
+    case QVShowKind::MessageBox:
+        QVInterfaceExecHideMessageBox(context);
+        break;
+    default:
+        break;
+    }
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+void QVHideStatement::Dump(std::string& r_out) const
+{
+    r_out += "(hide ";
+    DumpKind(r_out, m_kind);
+    DumpOperand(r_out, m_object);
+    r_out += ")";
+}
+
+// save
+
+QVSaveStatement::~QVSaveStatement()
+{
+    QVExpressionDelete(m_stack);
+    QVExpressionDelete(m_file);
+    QVExpressionDelete(m_format);
+}
+
+// stack ["as" file] ["with" ("newest" "format" | "format" text)]
+QVParseResult QVSaveStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    m_stack = ParseChunk(point);
+    if (m_stack == nullptr) return Failed(point, kParseSaveStack);
+    if (NextIs(point, { "as" })
+        && point.ParseExpression(kQVExpressionWhole, m_file) != kQVParseNormal)
+        return Failed(point, kParseSaveFile);
+    if (!NextIs(point, { "with" })) return kQVParseNormal;
+    if (NextIs(point, { "newest" })) {
+        if (!NextIs(point, { "format" })) return Failed(point, kParseSaveWith);
+        m_newestFormat = true;
+        return kQVParseNormal;
+    }
+    if (!NextIs(point, { "format" })
+        || point.ParseExpression(kQVExpressionWhole, m_format) != kQVParseNormal)
+        return Failed(point, kParseSaveWith);
+    return kQVParseNormal;
+}
+
+void QVSaveStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* stack = nullptr;
+    if (!ResolveStack(context, m_stack, kErrorSaveObject, kErrorSaveNotStack, stack)) return;
+    QVStringRef file = nullptr;
+    if (m_file != nullptr && !context.EvalExprAsString(m_file, kErrorSaveFile, file)) return;
+    QVStringRef format = nullptr;
+    if (m_format != nullptr && !context.EvalExprAsString(m_format, kErrorSaveFormat, format)) {
+        if (file != nullptr) QVValueRelease(file);
+        return;
+    }
+    QVInterfaceExecSaveStack(context, stack, file, format, m_newestFormat);
+    if (file != nullptr) QVValueRelease(file);
+    if (format != nullptr) QVValueRelease(format);
+    if (!context.HasError()) context.SetStatus(kQVExecStatusNormal);
+}
+
+void QVSaveStatement::Dump(std::string& r_out) const
+{
+    r_out += "(save";
+    DumpOperand(r_out, m_stack);
+    if (m_file != nullptr) r_out += " as";
+    DumpOperand(r_out, m_file);
+    if (m_newestFormat) r_out += " newest";
+    if (m_format != nullptr) r_out += " format";
+    DumpOperand(r_out, m_format);
+    r_out += ")";
+}
+
+// compact
+
+QVCompactStatement::~QVCompactStatement()
+{
+    QVExpressionDelete(m_stack);
+}
+
+QVParseResult QVCompactStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    m_stack = ParseChunk(point);
+    if (m_stack == nullptr) return Failed(point, kParseCompactStack);
+    return kQVParseNormal;
+}
+
+void QVCompactStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* stack = nullptr;
+    if (!ResolveStack(context, m_stack, kErrorCompactObject, kErrorCompactNotStack, stack)) return;
+    QVEngineExecCompactStack(context, stack);
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+void QVCompactStatement::Dump(std::string& r_out) const
+{
+    r_out += "(compact";
+    DumpOperand(r_out, m_stack);
+    r_out += ")";
+}
+
+// select
+
+QVSelectStatement::~QVSelectStatement()
+{
+    QVChunkChainDelete(m_list);
+}
+
+QVParseResult QVSelectStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    point.SkipWord({ "the" });
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseSelectOperand);
+    if (point.TokenIs("text")) {
+        m_text = true;
+    } else if (point.TokenIs("empty")) {
+        return kQVParseNormal;
+    } else if (point.TokenIs("before") || point.TokenIs("after")) {
+        m_preposition = point.TokenIs("before") ? kPrepositionBefore : kPrepositionAfter;
+        NextIs(point, { "text" });
+    } else {
+        point.Backup();
+    }
+    NextIs(point, { "of", "on" });
+    if (QVStatementParseObjectList(point, kQVChunkDestination, m_list) != kQVParseNormal
+        || m_list == nullptr)
+        return Failed(point, kParseSelectList);
+    return kQVParseNormal;
+}
+
+void QVSelectStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    if (m_list == nullptr) {
+        QVInterfaceExecSelectEmpty(context);
+        context.SetStatus(kQVExecStatusNormal);
+        return;
+    }
+    bool text_form = m_text || m_preposition != kNoPreposition || m_list->HasTextParts();
+    if (text_form || m_list->GetNext() == nullptr) {
+        QVObject* object = nullptr;
+        uint32_t part = 0;
+        if (!Resolve(context, m_list, kErrorSelectObject, object, part)) return;
+        if (text_form) {
+            // FIXME: selecting the text of a field or the menu line of a
+            // button comes with those classes; nothing else holds text to
+            // select.
+            context.Throw(kErrorNotFieldOrButton);
+            return;
+        }
+        QVInterfaceExecSelectObjects(context, &object, 1);
+    } else {
+        std::vector<QVObject*> objects;
+        for (QVChunk* chunk = m_list; chunk != nullptr; chunk = chunk->GetNext()) {
+            QVObject* object = nullptr;
+            uint32_t part = 0;
+            if (!Resolve(context, chunk, kErrorSelectObject, object, part)) return;
+            objects.push_back(object);
+        }
+        QVInterfaceExecSelectObjects(context, objects.data(), uint32_t(objects.size()));
+    }
+    if (!context.HasError()) context.SetStatus(kQVExecStatusNormal);
+}
+
+void QVSelectStatement::Dump(std::string& r_out) const
+{
+    r_out += "(select";
+    if (m_text) r_out += " text";
+    if (m_preposition != kNoPreposition)
+        r_out += m_preposition == kPrepositionBefore ? " before" : " after";
+    if (m_list == nullptr) r_out += " empty";
+    DumpList(r_out, m_list);
+    r_out += ")";
+}
+
+// enable, disable, hilite and unhilite
+
+QVEnableStatement::~QVEnableStatement()
+{
+    QVChunkChainDelete(m_list);
+}
+
+QVParseResult QVEnableStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (QVStatementParseObjectList(point, 0, m_list) != kQVParseNormal || m_list == nullptr)
+        return Failed(point, kParseEnableList);
+    return kQVParseNormal;
+}
+
+// Every chunk of the list: all of them are resolved before any is changed,
+// so that a list naming a missing object changes nothing.
+void QVEnableStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    struct Target {
+        QVObject* object;
+        uint32_t part;
+    };
+    std::vector<Target> targets;
+    for (QVChunk* chunk = m_list; chunk != nullptr; chunk = chunk->GetNext()) {
+        Target target { nullptr, 0 };
+        if (!Resolve(context, chunk, kErrorEnableObject, target.object, target.part)) return;
+        if (chunk->IsTextChunk()) {
+            // FIXME: a chunk of a button's text names one of its menu items,
+            // which these statements set once buttons exist; a chunk of any
+            // other object's text names nothing to set.
+            context.Throw(kErrorEnableObject);
+            return;
+        }
+        targets.push_back(target);
+    }
+    for (const Target& target : targets) {
+        if (!QVInterfaceExecSetObjectFlag(
+                context, target.object, target.part, m_propertyId, m_value)) {
+            context.Throw(kErrorEnableObject);
+            return;
+        }
+    }
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+void QVEnableStatement::Dump(std::string& r_out) const
+{
+    r_out += "(";
+    r_out += GetKeyword();
+    DumpList(r_out, m_list);
+    r_out += ")";
+}
+
+// define and undefine
+
+QVDefineStatement::~QVDefineStatement()
+{
+    QVExpressionDelete(m_object);
+}
+
+// name ["of" | "on"] object: the name a plain word that no expression
+// keyword takes.
+QVParseResult QVDefineStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
+        return Failed(point, kParseDefineName);
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal)
+        return Failed(point, kParseDefineName);
+    NextIs(point, { "of", "on" });
+    m_object = ParseChunk(point);
+    if (m_object == nullptr) return Failed(point, kParseDefineObject);
+    return kQVParseNormal;
+}
+
+void QVDefineStatement::Exec(QVExecContext& context)
+{
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+// The image commands. No image is active for editing until images can be
+// edited, so the forms without an image change nothing.
+
+namespace {
+
+// ["image" | "img" chunk]: read only when the next word names an image.
+bool ParseImageChunk(QVScriptPoint& point, QVChunk*& r_image, uint32_t error)
+{
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return true;
+    bool image = point.TokenIs("image") || point.TokenIs("img");
+    point.Backup();
+    if (!image) return true;
+    r_image = ParseChunk(point);
+    if (r_image != nullptr) return true;
+    Failed(point, error);
+    return false;
+}
+
+bool ResolveImage(
+    QVExecContext& context, QVChunk* chunk, uint32_t error, uint32_t type_error, QVObject*& r_image)
+{
+    uint32_t part = 0;
+    if (!Resolve(context, chunk, error, r_image, part)) return false;
+    if (r_image->GetType() == kQVObjectTypeImage) return true;
+    context.Throw(type_error);
+    return false;
+}
+
+// The direction word of "flip", or 0.
+uint32_t FlipDirection(QVScriptPoint& point)
+{
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableFlip, entry) != kQVParseNormal) return 0;
+    return entry->id;
+}
+
+constexpr int32_t kDegreesInTurn = 360;
+
+} // namespace
+
+QVCropStatement::~QVCropStatement()
+{
+    QVExpressionDelete(m_image);
+    QVExpressionDelete(m_rect);
+}
+
+QVParseResult QVCropStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!ParseImageChunk(point, m_image, kParseCropImage)) return kQVParseError;
+    NextIs(point, { "to" });
+    if (point.ParseExpression(kQVExpressionCommaList, m_rect) != kQVParseNormal)
+        return Failed(point, kParseCropRect);
+    return kQVParseNormal;
+}
+
+void QVCropStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* image = nullptr;
+    if (m_image != nullptr
+        && !ResolveImage(context, m_image, kErrorCropImage, kErrorCropImage, image))
+        return;
+    QVExecRectangle rect { 0, 0, 0, 0 };
+    if (!context.EvalExprAsRectangle(m_rect, kErrorCropRect, rect)) return;
+    // FIXME: the image is cropped to the rectangle (refused with 136 when
+    // it takes its pixels from a file) once images can be edited; no
+    // object resolves to one yet.
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+QVFlipStatement::~QVFlipStatement()
+{
+    QVExpressionDelete(m_image);
+}
+
+// direction | image direction
+QVParseResult QVFlipStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    QVTokenType type;
+    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseFlipImage);
+    m_direction = FlipDirection(point);
+    if (m_direction != 0) return kQVParseNormal;
+    point.Backup();
+    m_image = ParseChunk(point);
+    if (m_image == nullptr) return Failed(point, kParseFlipImage);
+    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseFlipDirection);
+    m_direction = FlipDirection(point);
+    if (m_direction == 0) return Failed(point, kParseFlipDirection);
+    return kQVParseNormal;
+}
+
+void QVFlipStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* image = nullptr;
+    if (m_image != nullptr
+        && !ResolveImage(context, m_image, kErrorFlipObject, kErrorFlipImage, image))
+        return;
+    // FIXME: the named image, and the image active for editing, flip once
+    // images can be edited.
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+QVRotateStatement::~QVRotateStatement()
+{
+    QVExpressionDelete(m_image);
+    QVExpressionDelete(m_angle);
+}
+
+QVParseResult QVRotateStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!ParseImageChunk(point, m_image, kParseRotateImage)) return kQVParseError;
+    NextIs(point, { "by" });
+    if (point.ParseExpression(kQVExpressionWhole, m_angle) != kQVParseNormal)
+        return Failed(point, kParseRotateAngle);
+    return kQVParseNormal;
+}
+
+void QVRotateStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* image = nullptr;
+    if (m_image != nullptr
+        && !ResolveImage(context, m_image, kErrorRotateImage, kErrorRotateImage, image))
+        return;
+    int32_t angle = 0;
+    if (!context.EvalExprAsInteger(m_angle, kErrorRotateAngle, angle)) return;
+    angle %= kDegreesInTurn;
+    if (angle < 0) angle += kDegreesInTurn;
+    // FIXME: a turn of the angle (none for 0) rotates the named image, or
+    // the one active for editing, once images can be edited.
+    context.SetStatus(kQVExecStatusNormal);
+}
+
+QVRevertStatement::~QVRevertStatement()
+{
+    QVExpressionDelete(m_stack);
+}
+
+QVParseResult QVRevertStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (point.AtStatementEnd()) return kQVParseNormal;
+    m_stack = ParseChunk(point);
+    if (m_stack == nullptr) return Failed(point, kParseRevertStack);
+    return kQVParseNormal;
+}
+
+void QVRevertStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* stack = nullptr;
+    if (m_stack != nullptr
+        && !ResolveStack(context, m_stack, kErrorRevertObject, kErrorRevertNotStack, stack))
+        return;
+    // FIXME: the stack (the top stack without one) is read again from its
+    // file once a stack can be closed and reloaded in place.
+    context.SetStatus(kQVExecStatusNormal);
+}
