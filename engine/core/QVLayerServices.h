@@ -119,6 +119,9 @@ struct QVRuntimeServices {
     // Takes a deleted main stack out of the dispatcher's stacks and
     // schedules its deletion.
     void (*destroy_stack)(QVObject& stack);
+    // Adds a new main stack (made by a script, no file) to the dispatcher's
+    // stacks.
+    void (*append_stack)(QVObject& stack);
     // The contents of a URL ("file:", "binfile:", or what a "getURL" handler
     // leaves), a new reference never null; and writing a value to a URL.
     // Failures go into "the result".

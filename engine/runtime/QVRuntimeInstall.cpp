@@ -65,6 +65,14 @@ void DestroyStack(QVObject& stack)
         stack.ScheduleDeletion();
 }
 
+// A stack a script made joins the dispatcher's stacks as a read one does.
+void AppendStack(QVObject& stack)
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    if (dispatcher == nullptr) return;
+    dispatcher->AppendStack(static_cast<QVStack*>(&stack));
+}
+
 } // namespace
 
 void QVRuntimeInstall()
@@ -84,6 +92,7 @@ void QVRuntimeInstall()
     services.find_stack_by_id = FindStackById;
     services.load_stack_from_data = LoadStackFromData;
     services.destroy_stack = DestroyStack;
+    services.append_stack = AppendStack;
     services.url_get = QVUtilUrlGet;
     services.url_put = QVUtilUrlPut;
     services.url_is_url = QVUtilIsUrl;
