@@ -172,6 +172,16 @@ void Dispose(QVObject& object)
         delete &object;
 }
 
+// A copy of the group template; without one, a group with its defaults.
+QVGroup* NewGroup()
+{
+    if (auto* group_template = AsGroup(g_templates.group))
+        return static_cast<QVGroup*>(group_template->Clone());
+    auto* group = new (std::nothrow) QVGroup;
+    if (group != nullptr) QVGroupSetTemplateDefaults(*group);
+    return group;
+}
+
 // The group "group" fills: the newest ungrouped one, else a copy of the
 // group template.
 QVGroup* TakeGroup()
@@ -182,9 +192,7 @@ QVGroup* TakeGroup()
         kept.erase(kept.begin());
         return group;
     }
-    auto* group_template = AsGroup(g_templates.group);
-    return group_template != nullptr ? static_cast<QVGroup*>(group_template->Clone())
-                                     : new (std::nothrow) QVGroup;
+    return NewGroup();
 }
 
 // Deletes one object; false when it refused.
@@ -221,11 +229,7 @@ void QVInterfaceCreateControl(QVExecContext& context, QVStringRef name, uint32_t
         return;
     }
     QVObject* owner = container != nullptr ? container : stack->EnsureCard();
-    QVGroup* group = nullptr;
-    if (auto* group_template = AsGroup(g_templates.group))
-        group = static_cast<QVGroup*>(group_template->Clone());
-    else
-        group = new (std::nothrow) QVGroup;
+    QVGroup* group = NewGroup();
     if (group == nullptr || owner == nullptr) {
         delete group;
         context.ThrowOutOfMemory();

@@ -27,8 +27,10 @@ struct UndoEntry {
     QVControl* deleted;
     // The control while it is back in the tree (it may go away meanwhile).
     QVObjectHandle restored;
-    // The group or card the control was in.
+    // The group or card the control was in; the pointer finds an owner that
+    // went with the same deletion (its handles are cut) once it is back.
     QVObjectHandle owner;
+    QVObject* owner_object;
     uint16_t layer;
 };
 
@@ -46,13 +48,24 @@ void Dispose(QVControl& control)
         delete &control;
 }
 
+// The owner a control goes back into: still in the tree, or put back by
+// this undo before it.
+QVObject* OwnerOf(const UndoEntry& entry)
+{
+    if (QVObject* owner = entry.owner.GetObject()) return owner;
+    for (const UndoEntry& other : Entries())
+        if (other.kind == UndoKind::DeleteAgain && other.restored.GetObject() == entry.owner_object)
+            return entry.owner_object;
+    return nullptr;
+}
+
 // Puts the control back; an entry whose control cannot go back is dropped
 // with it.
 bool Restore(UndoEntry& entry)
 {
     QVControl* control = entry.deleted;
     entry.deleted = nullptr;
-    if (!control->Restore(entry.owner.GetObject(), entry.layer)) {
+    if (!control->Restore(OwnerOf(entry), entry.layer)) {
         Dispose(*control);
         return false;
     }
@@ -71,6 +84,7 @@ bool DeleteAgain(UndoEntry& entry)
                                                                                    : control->GetCard(0);
     if (!control->DeleteFromOwner()) return false;
     entry.owner.SetObject(owner);
+    entry.owner_object = owner;
     entry.restored.SetObject(nullptr);
     entry.deleted = control;
     entry.layer = layer;
@@ -92,7 +106,8 @@ bool QVUndoListPushDeletion(QVControl& control, QVObject* owner, uint16_t layer)
 {
     QVStack* stack = QVStackOf(control);
     try {
-        Entries().push_back({ UndoKind::Restore, &control, QVObjectHandle(), QVObjectHandle(owner), layer });
+        Entries().push_back(
+            { UndoKind::Restore, &control, QVObjectHandle(), QVObjectHandle(owner), owner, layer });
     } catch (const std::bad_alloc&) {
         Dispose(control);
         return false;
@@ -104,18 +119,23 @@ bool QVUndoListPushDeletion(QVControl& control, QVObject* owner, uint16_t layer)
 
 bool QVUndoListUndo()
 {
-    bool undone = false;
     std::vector<UndoEntry>& entries = Entries();
-    for (size_t index = 0; index < entries.size();) {
-        UndoEntry& entry = entries[index];
+    if (entries.empty()) return false;
+    // Controls go back last deleted first, so that a group is back before
+    // the controls that were in it; they are deleted again in the order
+    // they were deleted.
+    bool restoring = entries.front().kind == UndoKind::Restore;
+    bool undone = false;
+    size_t count = entries.size();
+    for (size_t step = 0; step < count; step++) {
+        UndoEntry& entry = entries[restoring ? count - 1 - step : step];
         bool done = entry.kind == UndoKind::Restore ? Restore(entry) : DeleteAgain(entry);
         undone = undone || done;
-        // A control that could not go back, or that went away, leaves the list.
-        if (entry.deleted == nullptr && entry.restored.GetObject() == nullptr)
-            entries.erase(entries.begin() + ptrdiff_t(index));
-        else
-            index++;
     }
+    // A control that could not go back, or that went away, leaves the list.
+    std::erase_if(entries, [](const UndoEntry& entry) {
+        return entry.deleted == nullptr && entry.restored.GetObject() == nullptr;
+    });
     return undone;
 }
 
