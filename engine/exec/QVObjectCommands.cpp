@@ -350,12 +350,74 @@ void QVInterfaceCreateScriptOnlyStack(QVExecContext& context, QVStringRef name)
     PutLongIdIntoIt(context, *stack, 0);
 }
 
+namespace {
+
+// A new main stack like the source: its rectangle, flags and script, and a
+// copy of every card with its controls. It is the default stack while it
+// opens; "it" gets its long id.
+void CloneStack(QVExecContext& context, QVStack& source, QVStringRef name, QVAttachVisibility visibility)
+{
+    auto append = QVRuntimeServicesGet().append_stack;
+    QVStack* stack = nullptr;
+    if (append == nullptr || !QVModeCreateStack(stack)) {
+        delete stack;
+        context.ThrowOutOfMemory();
+        return;
+    }
+    stack->SetRectValue(source.GetRect());
+    stack->SetFlagsValue(source.GetFlags());
+    stack->SetScriptValue(source.GetScript());
+    if (visibility == QVAttachVisibility::Hidden) stack->SetFlag(false, kQVObjectFlagVisible);
+    append(*stack);
+    QVCard::SharedCopies shared;
+    bool copied = QVRingForEach<QVCard>(source.CardsRing(), [&](QVCard& card) {
+        QVCard* copy = card.CloneFromTemplate(*stack, QVCard::CopyContent::Controls, &shared);
+        if (copy == nullptr) return false;
+        stack->AppendCard(copy);
+        return true;
+    });
+    if (!copied || stack->EnsureCard() == nullptr) {
+        stack->DeleteStack();
+        context.ThrowOutOfMemory();
+        return;
+    }
+    // The copy is named before it can meet a script.
+    if (name != nullptr) {
+        NameObject(context, *stack, name);
+    } else {
+        QVStringRef short_name = nullptr;
+        QVStringRef copy_name = nullptr;
+        bool made = source.GetNameProperty(kQVNameFormShortName, 0, short_name)
+            && QVStringFormat(&copy_name, "Copy of %@", short_name);
+        if (short_name != nullptr) QVValueRelease(short_name);
+        if (!made) {
+            stack->DeleteStack();
+            context.ThrowOutOfMemory();
+            return;
+        }
+        NameObject(context, *stack, copy_name);
+        QVValueRelease(copy_name);
+    }
+    QVObjectHandle made(stack);
+    QVObjectHandle saved_default = g_defaultStack;
+    g_defaultStack = QVObjectHandle(stack);
+    stack->Open();
+    if (saved_default.GetObject() != nullptr) g_defaultStack = saved_default;
+    if (made.GetObject() == nullptr) return;
+    PutLongIdIntoIt(context, *stack, 0);
+}
+
+} // namespace
+
 void QVInterfaceClone(
     QVExecContext& context, QVObjectAndPart target, QVStringRef name, QVAttachVisibility visibility)
 {
     QVObject& object = *target.object;
     QVStack* default_stack = DefaultStack();
-    QVObjectHandle saved_default(default_stack);
+    if (object.GetType() == kQVObjectTypeStack) {
+        CloneStack(context, static_cast<QVStack&>(object), name, visibility);
+        return;
+    }
     if (QVCard* card = AsCard(&object)) {
         QVStack* source_stack = QVStackOf(*card);
         if (default_stack == nullptr || default_stack->IsCantModify()) {

@@ -41,8 +41,8 @@ void QVInterfaceCreateScriptOnlyStack(QVExecContext& context, QVStringRef name);
 // "clone": a card (into the default stack, error 105 when that may not be
 // changed), a group or control (beside itself, cascaded; error 105 when its
 // stack may not be changed, 104 for the group its stack edits), or a stack
-// (named "Copy of " and the stack's name unless a name is given, becoming
-// the default stack). Anything else is error 104.
+// (a new main stack with copies of its cards, named "Copy of " and the
+// stack's name unless a name is given). Anything else is error 104.
 void QVInterfaceClone(QVExecContext& context, QVObjectAndPart object, QVStringRef name,
     QVAttachVisibility visibility);
 // "group": every object must be a control directly on one card (796 for one

@@ -6,6 +6,9 @@
 #include "QVBlockPool.h"
 #include "QVObject.h"
 
+#include <utility>
+#include <vector>
+
 class QVCardObjectRef;
 class QVControl;
 
@@ -67,7 +70,11 @@ public:
     // stack's current card. The copy has a new id and is not yet in the
     // stack (QVStack::AddCard). Null when memory runs out.
     enum class CopyContent : uint8_t { Backgrounds, Controls };
-    QVCard* CloneFromTemplate(QVStack& stack, CopyContent content) const;
+    // Copies into another stack make one copy of each shared group for all
+    // the cards copied with the same map (pairs of group and copy).
+    using SharedCopies = std::vector<std::pair<const QVObject*, QVObject*>>;
+    QVCard* CloneFromTemplate(
+        QVStack& stack, CopyContent content, SharedCopies* shared = nullptr) const;
     // The card's own handling; a message coming up from a control then goes
     // to the card's background groups, top layer first, and to the stack.
     QVExecStatus Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,

@@ -37,15 +37,19 @@ bool Show(QVCard& card, QVObject& control)
 }
 
 // The copies of the source's controls, each owned by the stack.
-bool CopyControls(QVCard& copy, QVCard& source, QVStack& stack)
+bool CopyControls(QVCard& copy, QVCard& source, QVStack& stack, QVCard::SharedCopies* shared)
 {
     bool same_stack = QVStackOf(source) == &stack;
     return QVRingForEach<QVCardObjectRef>(source.ReferencesRing(), [&](QVCardObjectRef& reference) {
         QVObject* control = reference.GetControl();
         if (control == nullptr) return true;
         if (same_stack && IsSharedGroup(*control)) return Show(copy, *control);
+        if (shared != nullptr && IsSharedGroup(*control))
+            for (const auto& [original, made] : *shared)
+                if (original == control) return Show(copy, *made);
         QVControl* clone = QVControlOf(control) != nullptr ? QVControlOf(control)->Clone() : nullptr;
         if (clone == nullptr) return true;
+        if (shared != nullptr && IsSharedGroup(*control)) shared->emplace_back(control, clone);
         QVControlAssignMissingIds(*clone, stack);
         clone->SetParent(&stack);
         stack.AddControl(clone);
@@ -55,7 +59,7 @@ bool CopyControls(QVCard& copy, QVCard& source, QVStack& stack)
 
 } // namespace
 
-QVCard* QVCard::CloneFromTemplate(QVStack& stack, CopyContent content) const
+QVCard* QVCard::CloneFromTemplate(QVStack& stack, CopyContent content, SharedCopies* shared) const
 {
     auto* copy = new (std::nothrow) QVCard(*this);
     if (copy == nullptr) return nullptr;
@@ -65,7 +69,7 @@ QVCard* QVCard::CloneFromTemplate(QVStack& stack, CopyContent content) const
     copy->SetParent(&stack);
     bool made = true;
     if (content == CopyContent::Controls) {
-        made = CopyControls(*copy, const_cast<QVCard&>(*this), stack);
+        made = CopyControls(*copy, const_cast<QVCard&>(*this), stack, shared);
     } else if (QVCard* current = stack.GetCurrentCard()) {
         made = QVRingForEach<QVCardObjectRef>(current->ReferencesRing(), [&](QVCardObjectRef& reference) {
             QVObject* control = reference.GetControl();

@@ -86,8 +86,12 @@ bool QVCard::Delete()
         QVObject* control = reference->GetControl();
         delete reference;
         if (control == nullptr) continue;
+        // A shared group open on another card stays there.
+        if (IsSharedGroup(*control)) {
+            if (!control->IsOpen() || control->GetParent() == this) control->SetParent(stack);
+            continue;
+        }
         control->SetParent(stack);
-        if (IsSharedGroup(*control)) continue;
         control->RemoveReferences();
         stack->RemoveControl(control);
         Dispose(*control);

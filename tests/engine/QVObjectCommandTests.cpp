@@ -278,8 +278,4 @@ TEST(QVObjectCommands, NewAndClonedCards)
     ASSERT_FALSE(context.HasError());
     QVCard* twin = tree.stack->GetCurrentCard();
     EXPECT_EQ(ObjectTree::Shown(*twin), "1032,1034,1020");
-    EXPECT_EQ(ErrorOf([&](QVExecContext& failing) {
-        QVInterfaceClone(failing, { tree.stack, 0 }, nullptr, QVAttachVisibility::Keep);
-    }),
-        104u);
 }
