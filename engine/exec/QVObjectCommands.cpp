@@ -134,6 +134,26 @@ void ThrowMissingClass(QVExecContext& context, uint32_t type)
     QVValueRelease(hint);
 }
 
+// A control kept as its unread record, or a group holding one: moving,
+// copying or dropping it would lose the records saved after it, so the
+// commands leave it alone until its class is built.
+bool HoldsKeptRecord(QVControl& control)
+{
+    if (control.IsKeptRecord()) return true;
+    if (control.GetType() != kQVObjectTypeGroup) return false;
+    return !QVRingForEach<QVControl>(static_cast<QVGroup&>(control).ChildrenRing(),
+        [](QVControl& child) { return !HoldsKeptRecord(child); });
+}
+
+// Error 1000 naming the class of the kept record the control is or holds.
+bool RefuseKeptRecord(QVExecContext& context, QVObject* object)
+{
+    QVControl* control = QVControlOf(object);
+    if (control == nullptr || !HoldsKeptRecord(*control)) return false;
+    ThrowMissingClass(context, control->IsKeptRecord() ? control->GetType() : kQVObjectTypeNone);
+    return true;
+}
+
 // The card a top-level control is shown on, seen through the part, or null
 // when the control lies in a group or on no card.
 QVCard* CardShowing(QVControl& control, uint32_t part)
@@ -438,10 +458,11 @@ void QVInterfaceClone(
         return;
     }
     QVControl* control = QVControlOf(&object);
-    if (control == nullptr || !IsControlType(object.GetType()) || control->IsKeptRecord()) {
+    if (control == nullptr || !IsControlType(object.GetType())) {
         context.Throw(kErrorCantClone);
         return;
     }
+    if (RefuseKeptRecord(context, control)) return;
     QVStack* stack = QVStackOf(*control);
     if (stack == nullptr || stack->IsCantModify()) {
         context.Throw(kErrorCloneCantModify);
@@ -481,6 +502,7 @@ void QVInterfaceGroupObjects(QVExecContext& context, const QVObjectAndPart* obje
     std::vector<QVControl*> controls;
     for (uint32_t index = 0; index < count; index++) {
         QVControl* control = QVControlOf(objects[index].object);
+        if (RefuseKeptRecord(context, control)) return;
         QVCard* shown = control != nullptr ? CardShowing(*control, objects[index].part) : nullptr;
         if (shown == nullptr) {
             context.Throw(kErrorGroupNotOnCard);
@@ -536,6 +558,7 @@ void QVInterfaceUngroup(QVExecContext& context, QVObjectAndPart target)
         context.Throw(kErrorUngroupNotGroup);
         return;
     }
+    if (RefuseKeptRecord(context, group)) return;
     QVStack* stack = QVStackOf(*group);
     QVCard* card = CardShowing(*group, target.part);
     if (stack == nullptr || card == nullptr) {
@@ -589,6 +612,8 @@ void QVInterfacePlaceGroup(QVExecContext& context, QVObject* group_object, QVObj
 void QVInterfaceDeleteObjects(QVExecContext& context, const QVObjectAndPart* objects, uint32_t count)
 {
     // Every object is asked first, so that a refusal deletes nothing.
+    for (uint32_t index = 0; index < count; index++)
+        if (RefuseKeptRecord(context, objects[index].object)) return;
     for (uint32_t index = 0; index < count; index++)
         if (!objects[index].object->CheckDeletable()) {
             context.Throw(kErrorDeleteRefused);

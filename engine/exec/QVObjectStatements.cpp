@@ -296,10 +296,14 @@ QVParseResult QVUngroupStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     // FIXME: ungrouping the selected group comes with the selection
     // commands.
-    if (point.AtStatementEnd()) return QVParseNotImplemented(point);
-    m_group = ParseChunk(point);
-    if (m_group == nullptr) return Failed(point, kErrorUngroupGroup);
-    return kQVParseNormal;
+    QVScriptPoint::Mark start = point.SaveMark();
+    if (!point.AtStatementEnd()) {
+        QVSpeculativeParse quiet;
+        m_group = ParseChunk(point);
+    }
+    if (m_group != nullptr) return kQVParseNormal;
+    point.RestoreMark(start);
+    return QVParseNotImplemented(point);
 }
 
 void QVUngroupStatement::Exec(QVExecContext& context)

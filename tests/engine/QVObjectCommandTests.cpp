@@ -8,6 +8,7 @@
 #include "QVGlobals.h"
 #include "QVObjectCommands.h"
 #include "QVObjectRing.h"
+#include "QVOpaqueControl.h"
 #include "QVUndoList.h"
 
 #include "QVExecContext.h"
@@ -278,4 +279,27 @@ TEST(QVObjectCommands, NewAndClonedCards)
     ASSERT_FALSE(context.HasError());
     QVCard* twin = tree.stack->GetCurrentCard();
     EXPECT_EQ(ObjectTree::Shown(*twin), "1032,1034,1020");
+}
+
+// A control kept as its unread record (or a group holding one) is neither
+// grouped, ungrouped, cloned nor deleted: the records saved after it would
+// be lost.
+TEST(QVObjectCommands, KeptRecordsAreLeftAlone)
+{
+    ObjectTree tree;
+    auto* kept = new QVOpaqueControl(kQVRecordTagButton);
+    kept->SetIdValue(1040);
+    kept->SetParent(tree.n);
+    kept->AppendTo(tree.n->ChildrenRing());
+    const std::string before = tree.State();
+    const QVObjectAndPart group[] = { { tree.a, 1002 } };
+    EXPECT_EQ(ErrorOf([&](QVExecContext& context) { QVInterfaceDeleteObjects(context, group, 1); }), 1000u);
+    EXPECT_EQ(ErrorOf([&](QVExecContext& context) { QVInterfaceGroupObjects(context, group, 1); }), 1000u);
+    EXPECT_EQ(ErrorOf([&](QVExecContext& context) { QVInterfaceUngroup(context, group[0]); }), 1000u);
+    EXPECT_EQ(ErrorOf([&](QVExecContext& context) {
+        QVInterfaceClone(context, group[0], nullptr, QVAttachVisibility::Keep);
+    }),
+        1000u);
+    EXPECT_EQ(tree.State(), before);
+    EXPECT_EQ(kept->GetParent(), tree.n);
 }
