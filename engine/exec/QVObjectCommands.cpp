@@ -4,10 +4,11 @@
 
 #include "QVObjectCommands.h"
 
+#include "QVObjectCommandsInternal.h"
+
 #include "QVCard.h"
 #include "QVCardObjectRef.h"
 #include "QVGroup.h"
-#include "QVModeHooks.h"
 #include "QVObjectRing.h"
 #include "QVStack.h"
 #include "QVUndoList.h"
@@ -15,10 +16,7 @@
 #include "QVExecContext.h"
 #include "QVScriptErrorNumbers.h"
 
-#include "QVPredefinedNames.h"
-
 #include "QVGlobals.h"
-#include "QVLayerServices.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -78,31 +76,6 @@ QVCard* AsCard(QVObject* object)
 {
     return object != nullptr && object->GetType() == kQVObjectTypeCard ? static_cast<QVCard*>(object)
                                                                        : nullptr;
-}
-
-// The name the statement gave, set through the object's own setter.
-void NameObject(QVExecContext& context, QVObject& object, QVStringRef name)
-{
-    if (name == nullptr) return;
-    QVNameRef as_name = nullptr;
-    if (!QVNameCreate(name, &as_name)) {
-        context.ThrowOutOfMemory();
-        return;
-    }
-    object.SetName(context, 0, as_name);
-    QVValueRelease(as_name);
-}
-
-// "it" gets the object's long id.
-void PutLongIdIntoIt(QVExecContext& context, QVObject& object, uint32_t part)
-{
-    QVStringRef long_id = nullptr;
-    if (!object.GetNameProperty(kQVNameFormLongId, part, long_id)) {
-        context.ThrowOutOfMemory();
-        return;
-    }
-    context.SetItToValue(long_id);
-    QVValueRelease(long_id);
 }
 
 const char* ClassNameOf(uint32_t type)
@@ -232,6 +205,31 @@ bool DeleteOne(QVObjectAndPart target)
 
 } // namespace
 
+// The name the statement gave, set through the object's own setter.
+void QVObjectCommandName(QVExecContext& context, QVObject& object, QVStringRef name)
+{
+    if (name == nullptr) return;
+    QVNameRef as_name = nullptr;
+    if (!QVNameCreate(name, &as_name)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    object.SetName(context, 0, as_name);
+    QVValueRelease(as_name);
+}
+
+// "it" gets the object's long id.
+void QVObjectCommandPutLongId(QVExecContext& context, QVObject& object, uint32_t part)
+{
+    QVStringRef long_id = nullptr;
+    if (!object.GetNameProperty(kQVNameFormLongId, part, long_id)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    context.SetItToValue(long_id);
+    QVValueRelease(long_id);
+}
+
 void QVInterfaceCreateControl(QVExecContext& context, QVStringRef name, uint32_t type,
     QVObject* container, QVAttachVisibility visibility)
 {
@@ -263,8 +261,8 @@ void QVInterfaceCreateControl(QVExecContext& context, QVStringRef name, uint32_t
     }
     // A "newGroup" handler may have deleted it again.
     if (made.GetObject() == nullptr) return;
-    NameObject(context, *group, name);
-    PutLongIdIntoIt(context, *group, 0);
+    QVObjectCommandName(context, *group, name);
+    QVObjectCommandPutLongId(context, *group, 0);
 }
 
 void QVInterfaceCreateCard(QVExecContext& context, QVStringRef name, QVObject* stack_object)
@@ -290,144 +288,9 @@ void QVInterfaceCreateCard(QVExecContext& context, QVStringRef name, QVObject* s
     QVObjectHandle made(card);
     stack->AddCard(card);
     if (made.GetObject() == nullptr) return;
-    NameObject(context, *card, name);
-    PutLongIdIntoIt(context, *card, 0);
+    QVObjectCommandName(context, *card, name);
+    QVObjectCommandPutLongId(context, *card, 0);
 }
-
-void QVInterfaceCreateStack(QVExecContext& context, QVStringRef name, QVObject* main_or_group,
-    QVAttachVisibility visibility)
-{
-    auto append = QVRuntimeServicesGet().append_stack;
-    QVStack* main_stack = main_or_group != nullptr && main_or_group->GetType() == kQVObjectTypeStack
-        ? static_cast<QVStack*>(main_or_group)
-        : nullptr;
-    QVGroup* background = AsGroup(main_or_group);
-    QVStack* stack = nullptr;
-    if (!QVModeCreateStack(stack)) {
-        context.ThrowOutOfMemory();
-        return;
-    }
-    // The template's settings, then a first card.
-    if (auto* stack_template = static_cast<QVStack*>(g_templates.stack)) {
-        stack->SetRectValue(stack_template->GetRect());
-        stack->SetFlagsValue(stack_template->GetFlags());
-    }
-    if (visibility == QVAttachVisibility::Hidden) stack->SetFlag(false, kQVObjectFlagVisible);
-    if (main_stack != nullptr) {
-        main_stack->AppendSubstack(stack);
-        main_stack->BeginSubstackOpenCount(false);
-    } else if (append != nullptr) {
-        append(*stack);
-    } else {
-        stack->SetParent(g_dispatcher);
-    }
-    if (stack->EnsureCard() == nullptr) {
-        stack->DeleteStack();
-        context.ThrowOutOfMemory();
-        return;
-    }
-    QVObjectHandle made(stack);
-    QVObjectHandle saved_default = g_defaultStack;
-    g_defaultStack = QVObjectHandle(stack);
-    stack->Message(kQVNameNewStack, nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
-        QVMessageDelivery::Normal);
-    if (made.GetObject() != nullptr) stack->Open();
-    // With a background group, the new stack takes the size of the group's
-    // stack and a copy of the group.
-    if (made.GetObject() != nullptr && background != nullptr) {
-        if (QVStack* source = QVStackOf(*background)) stack->SetRectValue(source->GetRect());
-        if (QVControl* copy = background->Clone()) {
-            if (!copy->AttachToOwner(*stack, QVPlacement::Keep, QVAttachVisibility::Keep)) delete copy;
-        }
-    }
-    g_defaultStack = saved_default;
-    if (made.GetObject() == nullptr) return;
-    NameObject(context, *stack, name);
-    PutLongIdIntoIt(context, *stack, 0);
-}
-
-void QVInterfaceCreateScriptOnlyStack(QVExecContext& context, QVStringRef name)
-{
-    QVStack* stack = nullptr;
-    if (!QVModeCreateStack(stack)) {
-        context.ThrowOutOfMemory();
-        return;
-    }
-    auto append = QVRuntimeServicesGet().append_stack;
-    if (append != nullptr)
-        append(*stack);
-    else
-        stack->SetParent(g_dispatcher);
-    QVObjectHandle made(stack);
-    stack->Message(kQVNameNewStack, nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
-        QVMessageDelivery::Normal);
-    if (made.GetObject() == nullptr) return;
-    stack->SetFlag(false, kQVObjectFlagVisible);
-    stack->InitScriptOnly(kQVEmptyString);
-    NameObject(context, *stack, name);
-    stack->Open();
-    if (made.GetObject() == nullptr) return;
-    PutLongIdIntoIt(context, *stack, 0);
-}
-
-namespace {
-
-// A new main stack like the source: its rectangle, flags and script, and a
-// copy of every card with its controls. It is the default stack while it
-// opens; "it" gets its long id.
-void CloneStack(QVExecContext& context, QVStack& source, QVStringRef name, QVAttachVisibility visibility)
-{
-    auto append = QVRuntimeServicesGet().append_stack;
-    QVStack* stack = nullptr;
-    if (append == nullptr || !QVModeCreateStack(stack)) {
-        delete stack;
-        context.ThrowOutOfMemory();
-        return;
-    }
-    stack->SetRectValue(source.GetRect());
-    stack->SetFlagsValue(source.GetFlags());
-    stack->SetScriptValue(source.GetScript());
-    if (visibility == QVAttachVisibility::Hidden) stack->SetFlag(false, kQVObjectFlagVisible);
-    append(*stack);
-    QVCard::SharedCopies shared;
-    bool copied = QVRingForEach<QVCard>(source.CardsRing(), [&](QVCard& card) {
-        QVCard* copy = card.CloneFromTemplate(*stack, QVCard::CopyContent::Controls, &shared);
-        if (copy == nullptr) return false;
-        stack->AppendCard(copy);
-        return true;
-    });
-    if (!copied || stack->EnsureCard() == nullptr) {
-        stack->DeleteStack();
-        context.ThrowOutOfMemory();
-        return;
-    }
-    // The copy is named before it can meet a script.
-    if (name != nullptr) {
-        NameObject(context, *stack, name);
-    } else {
-        QVStringRef short_name = nullptr;
-        QVStringRef copy_name = nullptr;
-        bool made = source.GetNameProperty(kQVNameFormShortName, 0, short_name)
-            && QVStringFormat(&copy_name, "Copy of %@", short_name);
-        if (short_name != nullptr) QVValueRelease(short_name);
-        if (!made) {
-            stack->DeleteStack();
-            context.ThrowOutOfMemory();
-            return;
-        }
-        NameObject(context, *stack, copy_name);
-        QVValueRelease(copy_name);
-    }
-    QVObjectHandle made(stack);
-    QVObjectHandle saved_default = g_defaultStack;
-    g_defaultStack = QVObjectHandle(stack);
-    stack->Open();
-    if (saved_default.GetObject() != nullptr) g_defaultStack = saved_default;
-    if (made.GetObject() == nullptr) return;
-    PutLongIdIntoIt(context, *stack, 0);
-}
-
-} // namespace
 
 void QVInterfaceClone(
     QVExecContext& context, QVObjectAndPart target, QVStringRef name, QVAttachVisibility visibility)
@@ -435,7 +298,7 @@ void QVInterfaceClone(
     QVObject& object = *target.object;
     QVStack* default_stack = DefaultStack();
     if (object.GetType() == kQVObjectTypeStack) {
-        CloneStack(context, static_cast<QVStack&>(object), name, visibility);
+        QVObjectCommandCloneStack(context, static_cast<QVStack&>(object), name, visibility);
         return;
     }
     if (QVCard* card = AsCard(&object)) {
@@ -453,8 +316,8 @@ void QVInterfaceClone(
         QVObjectHandle made(copy);
         default_stack->AddCard(copy);
         if (made.GetObject() == nullptr) return;
-        NameObject(context, *copy, name);
-        PutLongIdIntoIt(context, *copy, 0);
+        QVObjectCommandName(context, *copy, name);
+        QVObjectCommandPutLongId(context, *copy, 0);
         return;
     }
     QVControl* control = QVControlOf(&object);
@@ -491,8 +354,8 @@ void QVInterfaceClone(
         return;
     }
     if (made.GetObject() == nullptr) return;
-    NameObject(context, *copy, name);
-    PutLongIdIntoIt(context, *copy, 0);
+    QVObjectCommandName(context, *copy, name);
+    QVObjectCommandPutLongId(context, *copy, 0);
 }
 
 void QVInterfaceGroupObjects(QVExecContext& context, const QVObjectAndPart* objects, uint32_t count)
@@ -548,7 +411,7 @@ void QVInterfaceGroupObjects(QVExecContext& context, const QVObjectAndPart* obje
     }
     if (made.GetObject() == nullptr) return;
     group->ComputeChildBounds();
-    PutLongIdIntoIt(context, *group, card->GetId());
+    QVObjectCommandPutLongId(context, *group, card->GetId());
 }
 
 void QVInterfaceUngroup(QVExecContext& context, QVObjectAndPart target)
