@@ -303,3 +303,26 @@ TEST(QVObjectCommands, KeptRecordsAreLeftAlone)
     EXPECT_EQ(tree.State(), before);
     EXPECT_EQ(kept->GetParent(), tree.n);
 }
+
+// A stack that may not be changed gets no new card or control and no clone.
+TEST(QVObjectCommands, CantModifyRefusesNewObjects)
+{
+    ObjectTree tree;
+    tree.stack->SetFlag(true, kQVStackFlagCantModify);
+    const std::string before = tree.State();
+    EXPECT_EQ(ErrorOf([&](QVExecContext& context) {
+        QVInterfaceCreateControl(context, nullptr, kQVObjectTypeGroup, nullptr, QVAttachVisibility::Keep);
+    }),
+        134u);
+    EXPECT_EQ(ErrorOf([&](QVExecContext& context) { QVInterfaceCreateCard(context, nullptr, nullptr); }), 134u);
+    EXPECT_EQ(ErrorOf([&](QVExecContext& context) {
+        QVInterfaceClone(context, { tree.b, 1002 }, nullptr, QVAttachVisibility::Keep);
+    }),
+        105u);
+    EXPECT_EQ(ErrorOf([&](QVExecContext& context) {
+        QVInterfaceClone(context, { tree.second, 0 }, nullptr, QVAttachVisibility::Keep);
+    }),
+        105u);
+    EXPECT_EQ(tree.State(), before);
+    EXPECT_EQ(tree.stack->CountCards(), 2u);
+}
