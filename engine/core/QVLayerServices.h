@@ -123,6 +123,9 @@ struct QVRuntimeServices {
     // for its own file) in the stack-file version (UINT32_MAX the newest);
     // false with the failure in "the result".
     bool (*save_stack)(QVObject& stack, QVStringRef path, uint32_t version);
+    // Adds a new main stack (made by a script, no file) to the dispatcher's
+    // stacks.
+    void (*append_stack)(QVObject& stack);
     // The contents of a URL ("file:", "binfile:", or what a "getURL" handler
     // leaves), a new reference never null; and writing a value to a URL.
     // Failures go into "the result".

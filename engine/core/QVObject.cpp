@@ -25,6 +25,7 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -202,6 +203,13 @@ QVObject::~QVObject()
     InvalidateProxy();
     LeaveDeletedObjectPool();
     QVValueRelease(m_name);
+}
+
+bool QVObject::EnsureProxy()
+{
+    if (m_proxy != nullptr) return true;
+    m_proxy = new (std::nothrow) QVObjectProxy(this);
+    return m_proxy != nullptr;
 }
 
 void QVObject::InvalidateProxy()

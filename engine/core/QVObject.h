@@ -568,6 +568,10 @@ public:
     void RestoreDeletedObjectPool(QVDeletedObjectPool* saved);
     QVDeletedObjectPool* GetDeletedObjectPool() const { return m_pool; }
     bool IsScheduledForDeletion() const { return m_pool == nullptr; }
+    // Gives an object whose references were removed a new weak-reference
+    // cell, so that handles reach it again (a deleted control put back).
+    // False when memory runs out.
+    bool EnsureProxy();
 
 protected:
     // Clears the proxy so that every handle now reads null.

@@ -91,6 +91,7 @@ ProbeResult Probe(QVObjectIdCache* cache, uint32_t id)
             proxy->Release();
             cache->slots[slot] = kTombstone;
             cache->count -= 1;
+            cache->tombstones += 1;
             if (result.free_slot == kNone) result.free_slot = slot;
         }
         slot = slot + 1 == capacity ? 0 : slot + 1;
@@ -138,6 +139,7 @@ bool Resize(QVObjectIdCache* cache, int32_t more)
     cache->slots = slots;
     cache->capacity_index = index;
     cache->count = count;
+    cache->tombstones = 0;
     return true;
 }
 
@@ -159,7 +161,7 @@ void QVObjectIdCacheAdd(QVObjectIdCache*& x_cache, QVObject* object)
     if ((object->GetChangeFlags() & kQVChangeFlagIdCached) != 0 || object->GetProxy() == nullptr)
         return;
     if (x_cache == nullptr) {
-        auto* cache = new (std::nothrow) QVObjectIdCache { 0, 0, nullptr };
+        auto* cache = new (std::nothrow) QVObjectIdCache { 0, 0, nullptr, 0 };
         if (cache == nullptr) return;
         if (!Resize(cache, 1)) {
             delete cache;
@@ -176,11 +178,14 @@ void QVObjectIdCacheAdd(QVObjectIdCache*& x_cache, QVObject* object)
         // cached under its own mark, and this one is not added.
         return;
     }
-    if (slot == kNone || cache->count >= kQVObjectIdCacheCapacities[cache->capacity_index][1]) {
+    // Tombstones fill up with the live objects: the rebuild drops them.
+    if (slot == kNone
+        || cache->count + cache->tombstones >= kQVObjectIdCacheCapacities[cache->capacity_index][1]) {
         if (!Resize(cache, 1)) return;
         slot = FirstNullSlot(cache->slots, Capacity(cache), id);
         if (slot == kNone) return;
     }
+    if (cache->slots[slot] == kTombstone) cache->tombstones -= 1;
     QVObjectProxy* proxy = object->GetProxy();
     proxy->Retain();
     cache->slots[slot] = proxy;
@@ -197,6 +202,7 @@ void QVObjectIdCacheRemove(QVObjectIdCache* cache, QVObject* object)
     if (QVObject* cached = proxy->GetObject()) cached->SetChangeFlag(false, kQVChangeFlagIdCached);
     cache->slots[probe.match] = kTombstone;
     cache->count -= 1;
+    cache->tombstones += 1;
     proxy->Release();
 }
 

@@ -13,6 +13,9 @@ struct QVObjectIdCache {
     uint32_t capacity_index;
     uint32_t count;
     QVObjectProxy** slots;
+    // Slots of removed or dead objects: they count against the load limit
+    // with the live ones, so that a miss always meets an empty slot soon.
+    uint32_t tombstones;
 };
 
 constexpr uint32_t kQVObjectIdCacheCapacityCount = 40;

@@ -140,13 +140,15 @@ QVCreateStatement::~QVCreateStatement()
 {
     QVExpressionDelete(m_name);
     QVExpressionDelete(m_target);
+    QVExpressionDelete(m_container);
+    QVExpressionDelete(m_widgetKind);
 }
 
 QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     // Visibility matters only to objects; a folder or alias reads past it.
-    point.SkipWord({ "invisible", "hidden", "inv" });
+    m_invisible = point.SkipWord({ "invisible", "hidden", "inv" });
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseCreateNoType);
     if (point.TokenIs("folder") || point.TokenIs("directory") || point.TokenIs("defaultfolder")) {
@@ -154,9 +156,7 @@ QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
     } else if (point.TokenIs("alias")) {
         m_kind = Kind::kAlias;
     } else {
-        // FIXME: stacks, cards and controls are created once the object
-        // commands come.
-        return QVParseNotImplemented(point);
+        return ParseObject(point);
     }
     if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseCreateNoName);
     if (m_kind == Kind::kFolder) return kQVParseNormal;
@@ -168,6 +168,10 @@ QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
 
 void QVCreateStatement::Exec(QVExecContext& context)
 {
+    if (m_kind == Kind::kObject || m_kind == Kind::kScriptOnlyStack) {
+        ExecObject(context);
+        return;
+    }
     QVStringRef name = nullptr;
     QVStringRef target = nullptr;
     if (m_kind == Kind::kFolder) {

@@ -45,8 +45,9 @@ private:
 
 // "create" ["invisible" | "hidden" | "inv"] ("folder" | "directory" |
 // "defaultfolder") path | "create" "alias" path "to" ["file" | "folder" |
-// "directory"] target. The object forms are still to come: they stop with
-// the not-implemented parse error.
+// "directory"] target | "create" ["invisible"] type [name] ["in" container]
+// | "create" "script" "only" "stack" [name]. The object forms' parse and
+// run are with the other object statements (QVObjectStatements.cpp).
 class QVCreateStatement final : public QVKeywordStatement {
 public:
     QVCreateStatement()
@@ -58,22 +59,36 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    enum class Kind : uint8_t { kFolder, kAlias };
+    enum class Kind : uint8_t { kFolder, kAlias, kObject, kScriptOnlyStack };
+
+    QVParseResult ParseObject(QVScriptPoint& point);
+    void ExecObject(QVExecContext& context);
 
     Kind m_kind { Kind::kFolder };
     QVExpression* m_name { nullptr };
     QVExpression* m_target { nullptr }; // the alias's target
+    // The object forms: the object type word's id, the container, the
+    // widget's kind and whether the object is made invisible.
+    uint32_t m_objectType { 0 };
+    QVChunk* m_container { nullptr };
+    QVExpression* m_widgetKind { nullptr };
+    bool m_invisible { false };
 };
 
 // "delete" ("file" | "folder" | "directory") path: removes a file (closing
-// its open-file record first) or an empty folder. Every other form is the
-// variable deletion of the script engine.
+// its open-file record first) or an empty folder. A list of objects is
+// deleted by the object commands (QVObjectStatements.cpp); every other form
+// is the variable deletion of the script engine.
 class QVDeletePathStatement final : public QVDeleteStatement {
 public:
     QVDeletePathStatement() = default;
     ~QVDeletePathStatement() override;
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
+
+protected:
+    bool AcceptsObjects() const override { return true; }
+    void ExecObjects(QVExecContext& context, QVChunk* chunks) override;
 
 private:
     QVExpression* m_path { nullptr };

@@ -15,6 +15,7 @@
 #include "QVNetworkStatements.h"
 
 #include "QVNodeKeywords.h"
+#include "QVObjectStatements.h"
 #include "QVRelayer.h"
 #include "QVStatementClasses.h"
 #include "QVWaitStatement.h"

@@ -221,7 +221,10 @@ QVExecStatus QVCard::Handle(
         QVListNode* node = top;
         do {
             QVObject* control = static_cast<QVCardObjectRef*>(node)->GetControl();
-            if (IsGroup(control) && control != passing_object && HasBackgroundBehavior(*control)) {
+            // The flag is tested before the type: most controls on a card
+            // are no background groups, and the flag costs no call.
+            if (control != nullptr && control != passing_object && HasBackgroundBehavior(*control)
+                && IsGroup(control)) {
                 status = control->Handle(kind, message, parameters, nullptr);
                 passed = passed || status == kQVExecStatusPass;
             }

@@ -6,6 +6,9 @@
 #include "QVBlockPool.h"
 #include "QVObject.h"
 
+#include <utility>
+#include <vector>
+
 class QVCardObjectRef;
 class QVControl;
 
@@ -52,6 +55,26 @@ public:
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
     void Open() override;
     void Close() override;
+    // A card may not go while it runs a handler, has cantDelete, is its
+    // stack's only card or its stack edits a group, nor while one of its
+    // own controls may not (error 347 for the card itself).
+    bool CheckDeletable() override;
+    // "deleteCard" to the card, which then leaves its stack (the stack
+    // goes to the next card first when it was the current one) with the
+    // controls only it showed; shared groups stay with the stack. The card
+    // goes to deferred deletion. False, nothing changed, when refused.
+    bool Delete() override;
+    // A new card for the stack made from this one: with Controls, copies
+    // of the controls it shows (shared groups are shown, not copied, within
+    // the same stack); with Backgrounds, the background groups of the
+    // stack's current card. The copy has a new id and is not yet in the
+    // stack (QVStack::AddCard). Null when memory runs out.
+    enum class CopyContent : uint8_t { Backgrounds, Controls };
+    // Copies into another stack make one copy of each shared group for all
+    // the cards copied with the same map (pairs of group and copy).
+    using SharedCopies = std::vector<std::pair<const QVObject*, QVObject*>>;
+    QVCard* CloneFromTemplate(
+        QVStack& stack, CopyContent content, SharedCopies* shared = nullptr) const;
     // The card's own handling; a message coming up from a control then goes
     // to the card's background groups, top layer first, and to the stack.
     QVExecStatus Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,

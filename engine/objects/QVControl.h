@@ -10,6 +10,12 @@ struct QVBitmapEffects;
 // The margins' default, on every side.
 constexpr int16_t kQVControlDefaultMargin = 4;
 
+// Where an attached control goes: where it is, centred on its card when it
+// has no position yet (-1, -1), or moved right and down by the cascade step.
+enum class QVPlacement : uint8_t { Keep = 0, Center = 3, Cascade = 11 };
+// Whether an attached control keeps its visible flag or loses it.
+enum class QVAttachVisibility : uint8_t { Keep, Hidden };
+
 // The sides of a control's margins, in the order the control keeps them.
 enum class QVMarginSide : uint8_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
@@ -49,6 +55,30 @@ public:
     // painter. Cloning likewise: the base reports it and makes nothing.
     virtual void Draw();
     virtual QVControl* Clone();
+    // Puts a new, cloned or restored control into the owner: a group takes
+    // it as its top child, a card (or a stack, for its current card) as its
+    // top layer, with the stack owning it. A control without an id gets the
+    // stack's next one (a group's children too); then "new<type>" is sent
+    // ("newBackground" after it for a group). False when it could not be
+    // attached, nothing changed.
+    bool AttachToOwner(QVObject& owner, QVPlacement placement, QVAttachVisibility visibility);
+    void SendNewMessage();
+    // Takes the control out of its owner after the "delete<type>" message:
+    // from its group, or from every card of its stack that shows it and
+    // from the stack's controls. The caller owns it afterwards. False, with
+    // nothing changed, when it may not be deleted.
+    bool DeleteFromOwner();
+    // DeleteFromOwner, then the control goes to deferred deletion.
+    bool Delete() override;
+    // Puts a control DeleteFromOwner took out back: into the group it came
+    // from, or onto the card (the stack's current card when the card is
+    // null) at the layer (1 the bottom). False when its stack is gone or it
+    // could not be attached.
+    bool Restore(QVObject* owner, uint16_t layer);
+    // The control's layer on its card (1 the bottom), 0 when it is inside a
+    // group or on no card.
+    uint16_t GetLayerOnCard(uint32_t part) const;
+
     // Visible (or shown as invisible) and overlapping the rectangle with
     // some area.
     bool IntersectsRect(const QVRectangle& rect) const;
@@ -103,6 +133,11 @@ private:
     uint8_t m_layerMode { 0 };
     bool m_layerModeSet { false };
 };
+
+class QVStack;
+// Gives the control and, in a group, every control inside it that has no id
+// the stack's next ids.
+void QVControlAssignMissingIds(QVControl& control, QVStack& stack);
 
 // The control, or null when the object is none.
 QVControl* QVControlOf(QVObject* object);

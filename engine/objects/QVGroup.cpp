@@ -5,6 +5,7 @@
 #include "QVObjectProperties.h"
 
 #include "QVByteStream.h"
+#include "QVLayerServices.h"
 #include "QVObjectRing.h"
 #include "QVObjectStream.h"
 #include "QVObjectVisitor.h"
@@ -72,6 +73,65 @@ QVControl* QVControlCreateForTag(uint8_t tag)
 QVGroup::QVGroup()
 {
     m_flags &= ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque);
+}
+
+namespace {
+
+// The group, or a child of it, may not be deleted.
+constexpr uint32_t kErrorNotDeletable = 347;
+
+} // namespace
+
+void QVGroupSetTemplateDefaults(QVGroup& group)
+{
+    group.SetFlag(true,
+        kQVGroupFlagNoBackgroundBehavior | kQVGroupFlagRadioBehavior | kQVObjectFlagTraversalOn);
+}
+
+QVGroup::QVGroup(const QVGroup& other)
+    : QVControl(other)
+    , m_bounds(other.m_bounds)
+    , m_clipsToRect(other.m_clipsToRect)
+    , m_hScroll(other.m_hScroll)
+    , m_vScroll(other.m_vScroll)
+{
+    SetLabelValue(other.m_label);
+    QVRingForEach<QVControl>(other.m_children, [&](QVControl& child) {
+        QVControl* copy = child.Clone();
+        if (copy == nullptr) return true;
+        copy->SetParent(this);
+        copy->AppendTo(m_children);
+        return true;
+    });
+}
+
+QVControl* QVGroup::Clone()
+{
+    return new (std::nothrow) QVGroup(*this);
+}
+
+bool QVGroup::CheckDeletable()
+{
+    bool refused = (m_flags & kQVGroupFlagCantDelete) != 0;
+    if (!refused && QVControl::CheckDeletable())
+        return QVRingForEach<QVControl>(
+            m_children, [](QVControl& child) { return child.CheckDeletable(); });
+    if (!refused) return false;
+    QVStringRef long_name = nullptr;
+    if (!GetNamePropertyDefault(kQVNameFormLongName, long_name)) long_name = nullptr;
+    auto add_error = QVScriptServicesGet().add_execution_error;
+    if (add_error != nullptr) add_error(kErrorNotDeletable, long_name);
+    if (long_name != nullptr) QVValueRelease(long_name);
+    return false;
+}
+
+void QVGroup::RemoveReferences()
+{
+    QVRingForEach<QVControl>(m_children, [](QVControl& child) {
+        child.RemoveReferences();
+        return true;
+    });
+    QVControl::RemoveReferences();
 }
 
 QVGroup::~QVGroup()

@@ -12,13 +12,27 @@ enum : uint32_t {
     // Set when the group does not behave as a background.
     kQVGroupFlagNoBackgroundBehavior = 1u << 24,
     kQVGroupFlagBoundsLocked = 1u << 25,
+    kQVGroupFlagCantDelete = 1u << 16,
+    kQVGroupFlagRadioBehavior = 1u << 14,
 };
 
 class QVGroup : public QVControl {
 public:
     // A new group shows no border and is not opaque.
     QVGroup();
+    // A copy holds copies of the children (nested groups copied the same
+    // way), all without ids until they are attached; a child that cannot be
+    // copied is left out. The scroll, label, bounds and clipsToRect are
+    // copied; lockUpdates is not.
+    QVGroup(const QVGroup& other);
+    QVGroup& operator=(const QVGroup&) = delete;
     ~QVGroup() override;
+    // A copy not attached to any owner yet.
+    QVControl* Clone() override;
+    // Refused (error 347) with cantDelete or when a child may not go.
+    bool CheckDeletable() override;
+    // The children's references go with the group's.
+    void RemoveReferences() override;
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
     const QVPropertyTable* GetPropertyTable() const override;
@@ -107,6 +121,10 @@ enum : uint32_t {
     kQVGroupFlagUnboundedHScroll = 1u << 28,
     kQVGroupFlagUnboundedVScroll = 1u << 29,
 };
+
+// What the group template starts from, so that new groups are plain groups
+// (no background behaviour) that traverse and act as radio groups.
+void QVGroupSetTemplateDefaults(QVGroup& group);
 
 // A new, empty object for a control or clip record tag: a group for tag 5,
 // a record-keeping control for the classes not built yet; null for any

@@ -241,6 +241,10 @@ public:
     // becomes the current card.
     void AppendCard(QVCard* card);
     void AppendSubstack(QVStack* substack);
+    // Adds a new card right after the current card and goes to it (the
+    // only card of a stack without cards), then sends "newCard" to it.
+    // False when a message failed.
+    bool AddCard(QVCard* card);
     QVListNode*& SubstacksRing() { return m_substacks; }
     QVListNode*& AudioClipsRing() { return m_audioClips; }
     QVListNode*& VideoClipsRing() { return m_videoClips; }

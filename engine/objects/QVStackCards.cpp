@@ -415,3 +415,19 @@ uint32_t QVStack::GetSubstackNumber() const
     });
     return found ? number : 0;
 }
+
+bool QVStack::AddCard(QVCard* card)
+{
+    card->SetParent(this);
+    if (m_cards == nullptr || m_currentCard == nullptr) {
+        AppendCard(card);
+    } else {
+        QVListNode* next = m_currentCard->GetNext();
+        if (next == m_cards)
+            card->AppendTo(m_cards);
+        else
+            card->InsertBefore(next);
+        if (!SetCurrentCard(card, kQVCardMoveRecord)) return false;
+    }
+    return QVCardSendMessage(*card, kQVNameNewCard, 0);
+}

@@ -33,6 +33,7 @@
 #include "QVScreen.h"
 
 #include "QVMessageCommands.h"
+#include "QVObjectCommands.h"
 #include "QVRegex.h"
 
 #include "QVDebugger.h"
@@ -259,7 +260,9 @@ bool CreateTemplates()
     if (!QVModeCreateStack(stack)) return false;
     g_templates.stack = stack;
     g_templates.card = new QVCard;
-    g_templates.group = new QVGroup;
+    auto* group = new QVGroup;
+    QVGroupSetTemplateDefaults(*group);
+    g_templates.group = group;
     g_templates.image = new QVImage;
     return true;
 }
@@ -534,6 +537,10 @@ int32_t QVGlobalsFinalize()
                 return true;
             },
             nullptr);
+
+    // The deleted controls the undo list holds and the groups "ungroup"
+    // kept go before the stacks they came from.
+    QVObjectCommandsFinalize();
 
     // 4. No message is sent from here on; end the processes the engine
     // started.

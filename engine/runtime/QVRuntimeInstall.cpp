@@ -80,6 +80,14 @@ bool SaveStack(QVObject& object, QVStringRef path, uint32_t version)
     return QVStackFileSave(stack, path, version) == kQVStreamStatusNormal;
 }
 
+// A stack a script made joins the dispatcher's stacks as a read one does.
+void AppendStack(QVObject& stack)
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    if (dispatcher == nullptr) return;
+    dispatcher->AppendStack(static_cast<QVStack*>(&stack));
+}
+
 } // namespace
 
 void QVRuntimeInstall()
@@ -104,6 +112,7 @@ void QVRuntimeInstall()
     services.load_stack_from_data = LoadStackFromData;
     services.destroy_stack = DestroyStack;
     services.save_stack = SaveStack;
+    services.append_stack = AppendStack;
     services.url_get = QVUtilUrlGet;
     services.url_put = QVUtilUrlPut;
     services.url_is_url = QVUtilIsUrl;

@@ -57,13 +57,13 @@ QVParseResult QVDeleteStatement::Parse(QVScriptPoint& point)
     {
         QVSpeculativeParse quiet;
         if (QVStatementParseObjectList(point, kQVChunkDestination, m_chunks) == kQVParseNormal
-            && m_chunks != nullptr && m_chunks->IsVariableTextChunk())
+            && m_chunks != nullptr && (m_chunks->IsVariableTextChunk() || AcceptsObjects()))
             return kQVParseNormal;
     }
     QVChunkChainDelete(m_chunks);
     point.RestoreMark(start);
-    // FIXME: files, folders, URLs, the session and objects are deleted by
-    // the file, network and object commands, which are still to come.
+    // FIXME: URLs and the session are deleted by the network commands,
+    // which are still to come.
     point.NextToken(type);
     return QVParseNotImplemented(point);
 }
@@ -98,10 +98,18 @@ void QVDeleteStatement::ExecChunks(QVExecContext& context)
         }
 }
 
+void QVDeleteStatement::ExecObjects(QVExecContext& context, QVChunk*)
+{
+    context.Throw(kErrorMixedChunks);
+}
+
 void QVDeleteStatement::Exec(QVExecContext& context)
 {
     if (m_chunks != nullptr) {
-        ExecChunks(context);
+        if (m_chunks->IsVariableTextChunk())
+            ExecChunks(context);
+        else
+            ExecObjects(context, m_chunks);
         return;
     }
     // An element goes from its array; a variable named by a declaration

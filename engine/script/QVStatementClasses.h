@@ -65,13 +65,11 @@ public:
     QV_FLAGGED_NODE(ClassName, QVPendingStatement, Accessor, (flag ? on_keyword : off_keyword))
 
 QV_BARE_STATEMENT(QVRedoStatement, "redo")
-QV_BARE_STATEMENT(QVUndoStatement, "undo")
 
 QV_PENDING_STATEMENT(QVAssertStatement, "assert")
 QV_PENDING_STATEMENT(QVBeepStatement, "beep")
 QV_PENDING_STATEMENT(QVChooseStatement, "choose")
 QV_PENDING_STATEMENT(QVClickStatement, "click")
-QV_PENDING_STATEMENT(QVCloneStatement, "clone")
 // "convert" container [from format] to format: a date or time between its
 // forms. The container is a variable (or an element of one); any other
 // expression converts into "it".
@@ -95,7 +93,7 @@ private:
 };
 // "delete" (and "clear") of a variable or of an element of one: "delete
 // local x", "delete variable x[k]", "delete x[k]". The built-in library
-// derives the forms that delete files and folders from it.
+// derives the forms that delete files, folders and objects from it.
 class QVDeleteStatement : public QVKeywordStatement {
 public:
     QVDeleteStatement()
@@ -105,6 +103,13 @@ public:
     ~QVDeleteStatement() override;
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
+
+protected:
+    // Whether a list of chunks that is not of variables' text is kept (for
+    // ExecObjects) rather than refused.
+    virtual bool AcceptsObjects() const { return false; }
+    // Runs a kept list whose first chunk is not of a variable's text.
+    virtual void ExecObjects(QVExecContext& context, QVChunk* chunks);
 
 private:
     void ExecChunks(QVExecContext& context);
@@ -148,11 +153,9 @@ private:
 };
 QV_PENDING_STATEMENT(QVGoStatement, "go")
 QV_PENDING_STATEMENT(QVGrabStatement, "grab")
-QV_PENDING_STATEMENT(QVGroupStatement, "group")
 QV_PENDING_STATEMENT(QVImportStatement, "import")
 QV_PENDING_STATEMENT(QVMoveStatement, "move")
 QV_PENDING_STATEMENT(QVPasteStatement, "paste")
-QV_PENDING_STATEMENT(QVPlaceStatement, "place")
 QV_PENDING_STATEMENT(QVPopStatement, "pop")
 QV_PENDING_STATEMENT(QVPrintStatement, "print")
 QV_PENDING_STATEMENT(QVPushStatement, "push")
@@ -281,7 +284,6 @@ private:
     QVExpression* m_key { nullptr };
 };
 QV_PENDING_STATEMENT(QVTypeStatement, "type")
-QV_PENDING_STATEMENT(QVUngroupStatement, "ungroup")
 QV_PENDING_STATEMENT(QVVisualStatement, "visual")
 
 // The control structures and transfers. The compound statements read their

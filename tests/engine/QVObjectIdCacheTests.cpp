@@ -147,3 +147,32 @@ TEST(QVObjectIdCache, ManyObjectsGrowAndStayFindable)
     }
     Destroy(stack);
 }
+
+// Objects cached and uncached in turn leave tombstones; they count against
+// the load limit, so the table is rebuilt before they take every empty
+// slot (a miss would otherwise probe the whole table).
+TEST(QVObjectIdCache, TombstonesNeverTakeEveryEmptySlot)
+{
+    auto* stack = new QVStack;
+    auto* kept = new TestControl;
+    kept->SetIdValue(1);
+    stack->CacheObjectById(kept);
+    for (uint32_t id = 1002; id < 3002; id++) {
+        auto* object = new TestControl;
+        object->SetIdValue(id);
+        stack->CacheObjectById(object);
+        stack->UncacheObjectById(object);
+        Destroy(object);
+    }
+    const QVObjectIdCache* cache = stack->GetObjectIdCache();
+    uint32_t capacity = QVObjectIdCacheGetCapacity(cache);
+    uint32_t empty = 0;
+    for (uint32_t slot = 0; slot < capacity; slot++)
+        empty += cache->slots[slot] == nullptr ? 1 : 0;
+    EXPECT_GT(empty, 0u);
+    EXPECT_LE(capacity, 7u);
+    EXPECT_EQ(stack->FindCachedObjectById(1), kept);
+    EXPECT_EQ(stack->FindCachedObjectById(5000), nullptr);
+    Destroy(kept);
+    Destroy(stack);
+}

@@ -1,0 +1,517 @@
+// The object commands' work over the object tree: new objects from the
+// templates, clones, groups made and taken apart, shared groups placed,
+// objects deleted and deletions undone.
+
+#include "QVObjectCommands.h"
+
+#include "QVObjectCommandsInternal.h"
+
+#include "QVCard.h"
+#include "QVCardObjectRef.h"
+#include "QVGroup.h"
+#include "QVObjectRing.h"
+#include "QVStack.h"
+#include "QVUndoList.h"
+
+#include "QVExecContext.h"
+#include "QVScriptErrorNumbers.h"
+
+#include "QVGlobals.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <stdio.h>
+
+#include <new>
+#include <vector>
+
+namespace {
+
+enum : uint32_t {
+    kErrorDeleteRefused = 76,
+    kErrorCantClone = 104,
+    kErrorCloneCantModify = 105,
+    kErrorCreateContainer = 131,
+    kErrorCreateCantModify = 134,
+    kErrorPlaceOnCard = 386,
+    kErrorPlaceNotOnCard = 389,
+    kErrorUngroupNotGroup = 607,
+    kErrorGroupShared = 723,
+    kErrorGroupTwoCards = 782,
+    kErrorGroupNotOnCard = 796,
+};
+
+// The object type word "background": a group, as "group" is.
+constexpr uint32_t kTypeBackground = 45;
+
+// The groups "ungroup" took apart, newest first: the next "group" takes
+// one back, so grouping again restores the same group.
+std::vector<QVGroup*>& UngroupedGroups()
+{
+    static std::vector<QVGroup*> s_groups;
+    return s_groups;
+}
+
+QVStack* DefaultStack()
+{
+    QVObject* stack = g_defaultStack.GetObject();
+    return stack != nullptr && stack->GetType() == kQVObjectTypeStack ? static_cast<QVStack*>(stack)
+                                                                      : nullptr;
+}
+
+bool IsControlType(uint32_t type)
+{
+    return type >= kQVObjectTypeGroup && type <= kQVObjectTypeField;
+}
+
+QVGroup* AsGroup(QVObject* object)
+{
+    return object != nullptr && object->GetType() == kQVObjectTypeGroup ? static_cast<QVGroup*>(object)
+                                                                        : nullptr;
+}
+
+QVCard* AsCard(QVObject* object)
+{
+    return object != nullptr && object->GetType() == kQVObjectTypeCard ? static_cast<QVCard*>(object)
+                                                                       : nullptr;
+}
+
+const char* ClassNameOf(uint32_t type)
+{
+    switch (type) {
+    case kQVObjectTypeButton:
+    case kQVChunkTypeMenu: return "button";
+    case kQVObjectTypeScrollbar: return "scrollbar";
+    case kQVObjectTypePlayer: return "player";
+    case kQVObjectTypeImage: return "image";
+    case kQVObjectTypeGraphic: return "graphic";
+    case kQVObjectTypeEps: return "EPS";
+    case kQVObjectTypeWidget: return "widget";
+    case kQVObjectTypeField: return "field";
+    default: return "control";
+    }
+}
+
+// Error 1000 with the class as its hint: objects of classes not built yet
+// are never made, so that a script does not go on with an object missing.
+void ThrowMissingClass(QVExecContext& context, uint32_t type)
+{
+    QVStringRef hint = nullptr;
+    if (!QVStringCreateWithCString(ClassNameOf(type), &hint)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    context.Throw(kQVScriptErrorNotImplemented, hint);
+    QVValueRelease(hint);
+}
+
+// A control kept as its unread record, or a group holding one: moving,
+// copying or dropping it would lose the records saved after it, so the
+// commands leave it alone until its class is built.
+bool HoldsKeptRecord(QVControl& control)
+{
+    if (control.IsKeptRecord()) return true;
+    if (control.GetType() != kQVObjectTypeGroup) return false;
+    return !QVRingForEach<QVControl>(static_cast<QVGroup&>(control).ChildrenRing(),
+        [](QVControl& child) { return !HoldsKeptRecord(child); });
+}
+
+// Error 1000 naming the class of the kept record the control is or holds.
+bool RefuseKeptRecord(QVExecContext& context, QVObject* object)
+{
+    QVControl* control = QVControlOf(object);
+    if (control == nullptr || !HoldsKeptRecord(*control)) return false;
+    ThrowMissingClass(context, control->IsKeptRecord() ? control->GetType() : kQVObjectTypeNone);
+    return true;
+}
+
+// The card a top-level control is shown on, seen through the part, or null
+// when the control lies in a group or on no card.
+QVCard* CardShowing(QVControl& control, uint32_t part)
+{
+    if (AsGroup(control.GetParent()) != nullptr) return nullptr;
+    QVCard* card = AsCard(control.GetCard(part));
+    if (card != nullptr && card->FindReference(&control) != nullptr) return card;
+    // The part names no card of the control: the one card that shows it.
+    QVStack* stack = QVStackOf(control);
+    QVCard* found = nullptr;
+    if (stack != nullptr)
+        QVRingForEach<QVCard>(stack->CardsRing(), [&](QVCard& each) {
+            if (each.FindReference(&control) != nullptr) found = &each;
+            return found == nullptr;
+        });
+    return found;
+}
+
+// Takes a top-level control off every card and out of its stack's controls,
+// without messages: the control stays whole, to be given to a group.
+void DetachFromCards(QVControl& control, QVStack& stack)
+{
+    QVRingForEach<QVCard>(stack.CardsRing(), [&](QVCard& card) {
+        if (card.FindReference(&control) != nullptr) card.RemoveObject(&control);
+        return true;
+    });
+    if (control.IsOpen()) control.Close();
+    stack.RemoveControl(&control);
+}
+
+void Dispose(QVObject& object)
+{
+    if (object.GetDeletedObjectPool() != nullptr)
+        object.ScheduleDeletion();
+    else
+        delete &object;
+}
+
+// A copy of the group template; without one, a group with its defaults.
+QVGroup* NewGroup()
+{
+    if (auto* group_template = AsGroup(g_templates.group))
+        return static_cast<QVGroup*>(group_template->Clone());
+    auto* group = new (std::nothrow) QVGroup;
+    if (group != nullptr) QVGroupSetTemplateDefaults(*group);
+    return group;
+}
+
+// The group "group" fills: the newest ungrouped one, else a copy of the
+// group template.
+QVGroup* TakeGroup()
+{
+    std::vector<QVGroup*>& kept = UngroupedGroups();
+    if (!kept.empty()) {
+        QVGroup* group = kept.front();
+        kept.erase(kept.begin());
+        return group;
+    }
+    return NewGroup();
+}
+
+// Deletes one object; false when it refused.
+bool DeleteOne(QVObjectAndPart target)
+{
+    QVObject& object = *target.object;
+    if (QVControl* control = QVControlOf(&object); control != nullptr && IsControlType(object.GetType())) {
+        uint16_t layer = control->GetLayerOnCard(target.part);
+        QVObject* owner = AsGroup(control->GetParent());
+        if (owner == nullptr) owner = CardShowing(*control, target.part);
+        if (!control->DeleteFromOwner()) return false;
+        QVUndoListPushDeletion(*control, owner, layer);
+        return true;
+    }
+    return object.Delete();
+}
+
+} // namespace
+
+// The name the statement gave, set through the object's own setter.
+void QVObjectCommandName(QVExecContext& context, QVObject& object, QVStringRef name)
+{
+    if (name == nullptr) return;
+    QVNameRef as_name = nullptr;
+    if (!QVNameCreate(name, &as_name)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    object.SetName(context, 0, as_name);
+    QVValueRelease(as_name);
+}
+
+// "it" gets the object's long id.
+void QVObjectCommandPutLongId(QVExecContext& context, QVObject& object, uint32_t part)
+{
+    QVStringRef long_id = nullptr;
+    if (!object.GetNameProperty(kQVNameFormLongId, part, long_id)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    context.SetItToValue(long_id);
+    QVValueRelease(long_id);
+}
+
+void QVInterfaceCreateControl(QVExecContext& context, QVStringRef name, uint32_t type,
+    QVObject* container, QVAttachVisibility visibility)
+{
+    QVStack* stack = container != nullptr ? QVStackOf(*container) : DefaultStack();
+    if (stack == nullptr) {
+        context.Throw(kErrorCreateContainer);
+        return;
+    }
+    if (stack->IsCantModify()) {
+        context.Throw(kErrorCreateCantModify);
+        return;
+    }
+    if (type != kQVObjectTypeGroup && type != kTypeBackground) {
+        ThrowMissingClass(context, type);
+        return;
+    }
+    QVObject* owner = container != nullptr ? container : stack->EnsureCard();
+    QVGroup* group = NewGroup();
+    if (group == nullptr || owner == nullptr) {
+        delete group;
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVObjectHandle made(group);
+    if (!group->AttachToOwner(*owner, QVPlacement::Center, visibility)) {
+        delete group;
+        context.ThrowOutOfMemory();
+        return;
+    }
+    // A "newGroup" handler may have deleted it again.
+    if (made.GetObject() == nullptr) return;
+    QVObjectCommandName(context, *group, name);
+    QVObjectCommandPutLongId(context, *group, 0);
+}
+
+void QVInterfaceCreateCard(QVExecContext& context, QVStringRef name, QVObject* stack_object)
+{
+    QVStack* stack = stack_object != nullptr ? QVStackOf(*stack_object) : DefaultStack();
+    if (stack == nullptr) {
+        context.Throw(kErrorCreateContainer);
+        return;
+    }
+    if (stack->IsCantModify()) {
+        context.Throw(kErrorCreateCantModify);
+        return;
+    }
+    if (stack->IsEditingGroup()) stack->StopEditingGroup();
+    auto* card_template = AsCard(g_templates.card);
+    QVCard blank;
+    QVCard* card = (card_template != nullptr ? *card_template : blank)
+                       .CloneFromTemplate(*stack, QVCard::CopyContent::Backgrounds);
+    if (card == nullptr) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVObjectHandle made(card);
+    stack->AddCard(card);
+    if (made.GetObject() == nullptr) return;
+    QVObjectCommandName(context, *card, name);
+    QVObjectCommandPutLongId(context, *card, 0);
+}
+
+void QVInterfaceClone(
+    QVExecContext& context, QVObjectAndPart target, QVStringRef name, QVAttachVisibility visibility)
+{
+    QVObject& object = *target.object;
+    QVStack* default_stack = DefaultStack();
+    if (object.GetType() == kQVObjectTypeStack) {
+        QVObjectCommandCloneStack(context, static_cast<QVStack&>(object), name, visibility);
+        return;
+    }
+    if (QVCard* card = AsCard(&object)) {
+        QVStack* source_stack = QVStackOf(*card);
+        if (default_stack == nullptr || default_stack->IsCantModify()) {
+            context.Throw(kErrorCloneCantModify);
+            return;
+        }
+        if (source_stack != nullptr && source_stack->IsEditingGroup()) source_stack->StopEditingGroup();
+        QVCard* copy = card->CloneFromTemplate(*default_stack, QVCard::CopyContent::Controls);
+        if (copy == nullptr) {
+            context.ThrowOutOfMemory();
+            return;
+        }
+        QVObjectHandle made(copy);
+        default_stack->AddCard(copy);
+        if (made.GetObject() == nullptr) return;
+        QVObjectCommandName(context, *copy, name);
+        QVObjectCommandPutLongId(context, *copy, 0);
+        return;
+    }
+    QVControl* control = QVControlOf(&object);
+    if (control == nullptr || !IsControlType(object.GetType())) {
+        context.Throw(kErrorCantClone);
+        return;
+    }
+    if (RefuseKeptRecord(context, control)) return;
+    QVStack* stack = QVStackOf(*control);
+    if (stack == nullptr || stack->IsCantModify()) {
+        context.Throw(kErrorCloneCantModify);
+        return;
+    }
+    if (QVGroup* group = AsGroup(control); group != nullptr && stack->GetEditedGroup() == group) {
+        context.Throw(kErrorCantClone);
+        return;
+    }
+    if (object.GetType() != kQVObjectTypeGroup) {
+        ThrowMissingClass(context, object.GetType());
+        return;
+    }
+    QVObject* owner = AsGroup(control->GetParent());
+    if (owner == nullptr) owner = CardShowing(*control, target.part);
+    if (owner == nullptr) owner = stack;
+    QVControl* copy = control->Clone();
+    if (copy == nullptr) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVObjectHandle made(copy);
+    if (!copy->AttachToOwner(*owner, QVPlacement::Cascade, visibility)) {
+        delete copy;
+        context.ThrowOutOfMemory();
+        return;
+    }
+    if (made.GetObject() == nullptr) return;
+    QVObjectCommandName(context, *copy, name);
+    QVObjectCommandPutLongId(context, *copy, 0);
+}
+
+void QVInterfaceGroupObjects(QVExecContext& context, const QVObjectAndPart* objects, uint32_t count)
+{
+    // 1. every check before the first change.
+    QVCard* card = nullptr;
+    std::vector<QVControl*> controls;
+    for (uint32_t index = 0; index < count; index++) {
+        QVControl* control = QVControlOf(objects[index].object);
+        if (RefuseKeptRecord(context, control)) return;
+        QVCard* shown = control != nullptr ? CardShowing(*control, objects[index].part) : nullptr;
+        if (shown == nullptr) {
+            context.Throw(kErrorGroupNotOnCard);
+            return;
+        }
+        if ((control->GetFlags() & kQVObjectFlagSharedGroup) != 0
+            && control->GetType() == kQVObjectTypeGroup) {
+            context.Throw(kErrorGroupShared);
+            return;
+        }
+        if (card != nullptr && shown != card) {
+            context.Throw(kErrorGroupTwoCards);
+            return;
+        }
+        card = shown;
+        bool listed = false;
+        for (QVControl* seen : controls)
+            listed = listed || seen == control;
+        if (!listed) controls.push_back(control);
+    }
+    QVStack* stack = card != nullptr ? QVStackOf(*card) : nullptr;
+    if (stack == nullptr) return;
+    QVGroup* group = TakeGroup();
+    if (group == nullptr) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    // A group kept from another stack takes an id of this one.
+    if (QVStackOf(*group) != stack) group->SetIdValue(0);
+
+    // 2. the controls leave the card, in the order given, for the group.
+    for (QVControl* control : controls) {
+        DetachFromCards(*control, *stack);
+        control->SetParent(group);
+        control->AppendTo(group->ChildrenRing());
+    }
+    // 3. the group goes onto the card.
+    QVObjectHandle made(group);
+    if (!group->AttachToOwner(*card, QVPlacement::Keep, QVAttachVisibility::Keep)) {
+        context.ThrowOutOfMemory();
+        Dispose(*group);
+        return;
+    }
+    if (made.GetObject() == nullptr) return;
+    group->ComputeChildBounds();
+    QVObjectCommandPutLongId(context, *group, card->GetId());
+}
+
+void QVInterfaceUngroup(QVExecContext& context, QVObjectAndPart target)
+{
+    QVGroup* group = AsGroup(target.object);
+    if (group == nullptr) {
+        context.Throw(kErrorUngroupNotGroup);
+        return;
+    }
+    if (RefuseKeptRecord(context, group)) return;
+    QVStack* stack = QVStackOf(*group);
+    QVCard* card = CardShowing(*group, target.part);
+    if (stack == nullptr || card == nullptr) {
+        context.Throw(kErrorUngroupNotGroup);
+        return;
+    }
+    std::vector<QVGroup*>& kept = UngroupedGroups();
+    try {
+        kept.reserve(kept.size() + 1);
+    } catch (const std::bad_alloc&) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    uint16_t layer = group->GetLayerOnCard(card->GetId());
+    DetachFromCards(*group, *stack);
+    // The children go onto the card where the group was, bottom first.
+    while (QVListNode* first = group->ChildrenRing()) {
+        auto* child = static_cast<QVControl*>(first->RemoveFrom(group->ChildrenRing()));
+        if (child->IsOpen()) child->Close();
+        child->SetParent(stack);
+        stack->AddControl(child);
+        if (stack->FindControlById(kQVObjectTypeAnyControl, child->GetId()) != child) {
+            fprintf(stderr, "ERROR: found duplicate id %d\n", int32_t(child->GetId()));
+            child->SetIdValue(stack->NewObjectId());
+        }
+        if (card->AddObject(child) == nullptr) continue;
+        if (layer != 0 && card->IsOpen()) card->InsertObjectAtLayer(child, layer++);
+    }
+    group->SetParent(stack);
+    kept.insert(kept.begin(), group);
+}
+
+void QVInterfacePlaceGroup(QVExecContext& context, QVObject* group_object, QVObject* card_object)
+{
+    QVGroup* group = AsGroup(group_object);
+    QVCard* card = AsCard(card_object);
+    if (group == nullptr || AsGroup(group->GetParent()) != nullptr) {
+        context.Throw(kErrorPlaceNotOnCard);
+        return;
+    }
+    if (card == nullptr || QVStackOf(*card) != QVStackOf(*group) || card->FindReference(group) != nullptr) {
+        context.Throw(kErrorPlaceOnCard);
+        return;
+    }
+    if ((group->GetFlags() & kQVObjectFlagSharedGroup) == 0)
+        group->SetFlag(false, kQVGroupFlagNoBackgroundBehavior);
+    group->SetFlag(true, kQVObjectFlagSharedGroup);
+    if (card->AddObject(group) == nullptr) context.ThrowOutOfMemory();
+}
+
+void QVInterfaceDeleteObjects(QVExecContext& context, const QVObjectAndPart* objects, uint32_t count)
+{
+    // Every object is asked first, so that a refusal deletes nothing.
+    for (uint32_t index = 0; index < count; index++)
+        if (RefuseKeptRecord(context, objects[index].object)) return;
+    for (uint32_t index = 0; index < count; index++)
+        if (!objects[index].object->CheckDeletable()) {
+            context.Throw(kErrorDeleteRefused);
+            return;
+        }
+    std::vector<QVObjectHandle> targets;
+    for (uint32_t index = 0; index < count; index++)
+        targets.emplace_back(objects[index].object);
+    // The undo list holds this deletion's controls alone.
+    QVUndoListClear();
+    for (uint32_t index = 0; index < count; index++) {
+        // A handler of an earlier deletion may have deleted this one.
+        if (targets[index].GetObject() == nullptr) continue;
+        if (!DeleteOne(objects[index])) {
+            context.Throw(kErrorDeleteRefused);
+            return;
+        }
+    }
+}
+
+void QVInterfaceUndo(QVExecContext&)
+{
+    QVUndoListUndo();
+}
+
+void QVObjectCommandsFinalize()
+{
+    QVUndoListClear();
+    std::vector<QVGroup*> kept;
+    kept.swap(UngroupedGroups());
+    for (QVGroup* group : kept)
+        delete group;
+}
+
+uint32_t QVObjectCommandsUngroupedCount()
+{
+    return uint32_t(UngroupedGroups().size());
+}

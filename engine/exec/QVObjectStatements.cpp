@@ -1,0 +1,366 @@
+// The object statements: the object forms of "create" and "delete",
+// "clone", "group", "ungroup", "place" and "undo". Each reads its operands,
+// resolves the objects and evaluates the names, and calls the library's
+// object commands.
+
+#include "QVObjectStatements.h"
+
+#include "QVFileSystemStatements.h"
+#include "QVObjectCommands.h"
+
+#include "QVChunk.h"
+#include "QVExecContext.h"
+#include "QVExpression.h"
+#include "QVKeywordEntry.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptErrorNumbers.h"
+#include "QVScriptPoint.h"
+
+#include "QVEngineGlobals.h"
+
+#include "QVValue.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+enum : uint32_t {
+    // Parse errors.
+    kParseCloneObject = 48,
+    kParseCloneName = 49,
+    kParseCreateContainer = 65,
+    kParseCreateType = 67,
+    kParseCreateNotKeyword = 70,
+    kParseCreateNoType = 71,
+    kParsePlaceGroup = 272,
+    kParsePlaceCard = 273,
+    // Execution errors.
+    kErrorCloneName = 103,
+    kErrorCloneObject = 106,
+    kErrorCreateContainer = 131,
+    kErrorCreateName = 132,
+    kErrorPlaceGroup = 387,
+    kErrorPlaceCard = 388,
+    kErrorPlaceNotGroup = 389,
+    kErrorPlaceNotCard = 390,
+    kErrorUngroupGroup = 606,
+    kErrorMixedChunks = 640,
+};
+
+// The object type words "create" takes, by their id in the factor table.
+enum : uint32_t {
+    kTypeStack = 41,
+    kTypeBackground = 45,
+    kTypeCard = 46,
+    kTypeGroup = 48,
+    kTypeAnyControl = 49,
+    kTypeButton = 50,
+    kTypeMagnifier = 57,
+    kTypeColorPalette = 58,
+    kTypeField = 60,
+    kTypeWidget = 59,
+};
+
+bool IsCreatableType(uint32_t id)
+{
+    return id == kTypeStack || id == kTypeBackground || id == kTypeCard
+        || (id >= kTypeGroup && id <= kTypeField && id != kTypeAnyControl && id != kTypeMagnifier
+            && id != kTypeColorPalette);
+}
+
+QVParseResult Failed(QVScriptPoint& point, uint32_t error)
+{
+    QVParseErrors().AddAtPoint(error, point);
+    return kQVParseError;
+}
+
+QVChunk* ParseChunk(QVScriptPoint& point)
+{
+    auto* chunk = new (std::nothrow) QVChunk;
+    if (chunk != nullptr && chunk->Parse(point, false) == kQVParseNormal) return chunk;
+    QVExpressionDelete(chunk);
+    return nullptr;
+}
+
+// True when the next token is one of the words (it is then read).
+bool NextWordIs(QVScriptPoint& point, std::initializer_list<const char*> words)
+{
+    return point.SkipWord(words);
+}
+
+// An expression tried quietly: on failure nothing is kept and the point is
+// back where it was.
+QVExpression* ParseSpeculatively(QVScriptPoint& point)
+{
+    QVScriptPoint::Mark start = point.SaveMark();
+    QVExpression* expression = nullptr;
+    {
+        QVSpeculativeParse quiet;
+        if (point.ParseWholeExpression(expression)) return expression;
+    }
+    point.RestoreMark(start);
+    return nullptr;
+}
+
+QVAttachVisibility VisibilityOf(bool invisible)
+{
+    return invisible ? QVAttachVisibility::Hidden : QVAttachVisibility::Keep;
+}
+
+bool Resolve(QVExecContext& context, QVChunk* chunk, uint32_t error, QVObjectAndPart& r_target)
+{
+    r_target = { nullptr, 0 };
+    if (chunk->ResolveObject(context, r_target.object, r_target.part) && r_target.object != nullptr)
+        return true;
+    context.Throw(error);
+    return false;
+}
+
+// The chunks of a list resolved in order; false (with the error) at the
+// first that names no object.
+bool ResolveList(QVExecContext& context, QVChunk* chunks, std::vector<QVObjectAndPart>& r_objects)
+{
+    for (QVChunk* chunk = chunks; chunk != nullptr; chunk = chunk->GetNext()) {
+        QVObjectAndPart target;
+        if (!chunk->ResolveObject(context, target.object, target.part) || target.object == nullptr) {
+            if (!context.HasError()) context.SetStatus(kQVExecStatusError);
+            return false;
+        }
+        r_objects.push_back(target);
+    }
+    return true;
+}
+
+} // namespace
+
+// The object forms of "create", after the type word is read.
+QVParseResult QVCreateStatement::ParseObject(QVScriptPoint& point)
+{
+    if (point.TokenIs("script")) {
+        if (!point.SkipWord("only") || !point.SkipWord("stack")) return Failed(point, kParseCreateType);
+        m_kind = Kind::kScriptOnlyStack;
+        m_objectType = kTypeStack;
+        if (!point.AtStatementEnd()) m_name = ParseSpeculatively(point);
+        if (!point.AtStatementEnd()) return Failed(point, kParseCreateType);
+        return kQVParseNormal;
+    }
+    const QVKeywordEntry* entry = nullptr;
+    if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal)
+        return Failed(point, kParseCreateNotKeyword);
+    if (entry->type != kQVFactorTypeChunk || !IsCreatableType(entry->id))
+        return Failed(point, kParseCreateType);
+    m_kind = Kind::kObject;
+    m_objectType = entry->id;
+
+    // The name, unless the container or the widget's kind comes first.
+    QVTokenType type;
+    bool has_name = false;
+    if (point.PeekToken(type) == kQVParseNormal) {
+        QVScriptPoint::Mark start = point.SaveMark();
+        point.NextToken(type);
+        has_name = !(point.TokenIs("in") || point.TokenIs("with") || point.TokenIs("as"));
+        point.RestoreMark(start);
+    }
+    if (has_name) m_name = ParseSpeculatively(point);
+    if (m_objectType == kTypeWidget) {
+        if (!point.SkipWord("as") || !point.ParseWholeExpression(m_widgetKind))
+            return Failed(point, kParseCreateType);
+    }
+    bool container = m_objectType == kTypeStack ? NextWordIs(point, { "in", "with" })
+                                                : NextWordIs(point, { "in" });
+    if (container) {
+        m_container = ParseChunk(point);
+        if (m_container == nullptr) return Failed(point, kParseCreateContainer);
+    }
+    return kQVParseNormal;
+}
+
+void QVCreateStatement::ExecObject(QVExecContext& context)
+{
+    context.SetPosition(m_line, m_column);
+    QVStringRef name = nullptr;
+    if (!context.EvalOptionalExprAsStringOrNull(m_name, kErrorCreateName, name)) return;
+    QVObjectAndPart container { nullptr, 0 };
+    if (m_container != nullptr && !Resolve(context, m_container, kErrorCreateContainer, container)) {
+        if (name != nullptr) QVValueRelease(name);
+        return;
+    }
+    uint32_t container_type = container.object != nullptr ? container.object->GetType() : 0;
+    auto refuse = [&](bool allowed) {
+        if (allowed) return false;
+        context.Throw(kErrorCreateContainer);
+        return true;
+    };
+    QVAttachVisibility visibility = VisibilityOf(m_invisible);
+    if (m_kind == Kind::kScriptOnlyStack) {
+        QVInterfaceCreateScriptOnlyStack(context, name);
+    } else if (m_objectType == kTypeStack) {
+        if (!refuse(container.object == nullptr || container_type == kQVObjectTypeStack
+                || container_type == kQVObjectTypeGroup))
+            QVInterfaceCreateStack(context, name, container.object, visibility);
+    } else if (m_objectType == kTypeCard) {
+        if (!refuse(container.object == nullptr || container_type == kQVObjectTypeStack))
+            QVInterfaceCreateCard(context, name, container.object);
+    } else if (!refuse(container.object == nullptr || container_type == kQVObjectTypeCard
+                   || container_type == kQVObjectTypeGroup)) {
+        QVInterfaceCreateControl(context, name, m_objectType, container.object, visibility);
+    }
+    if (name != nullptr) QVValueRelease(name);
+}
+
+// A list of objects, or of text chunks of controls' text.
+void QVDeletePathStatement::ExecObjects(QVExecContext& context, QVChunk* chunks)
+{
+    context.SetPosition(m_line, m_column);
+    for (QVChunk* chunk = chunks; chunk != nullptr; chunk = chunk->GetNext())
+        if (chunk->IsVariableTextChunk() || (chunk != chunks && chunk->HasTextParts() != chunks->HasTextParts())) {
+            context.Throw(kErrorMixedChunks);
+            return;
+        }
+    if (chunks->HasTextParts()) {
+        // FIXME: the text of fields and buttons comes with those classes.
+        context.Throw(kQVScriptErrorNotImplemented);
+        return;
+    }
+    std::vector<QVObjectAndPart> objects;
+    if (!ResolveList(context, chunks, objects)) return;
+    QVInterfaceDeleteObjects(context, objects.data(), uint32_t(objects.size()));
+}
+
+QVCloneStatement::~QVCloneStatement()
+{
+    QVExpressionDelete(m_object);
+    QVExpressionDelete(m_name);
+}
+
+QVParseResult QVCloneStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    m_invisible = point.SkipWord({ "invisible", "hidden", "inv" });
+    m_object = ParseChunk(point);
+    if (m_object == nullptr) return Failed(point, kParseCloneObject);
+    if (point.SkipWord("as") && !point.ParseWholeExpression(m_name))
+        return Failed(point, kParseCloneName);
+    return kQVParseNormal;
+}
+
+void QVCloneStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(m_line, m_column);
+    QVObjectAndPart target;
+    if (!Resolve(context, m_object, kErrorCloneObject, target)) return;
+    QVStringRef name = nullptr;
+    if (!context.EvalOptionalExprAsStringOrNull(m_name, kErrorCloneName, name)) return;
+    QVInterfaceClone(context, target, name, VisibilityOf(m_invisible));
+    if (name != nullptr) QVValueRelease(name);
+}
+
+QVGroupStatement::~QVGroupStatement()
+{
+    QVChunkChainDelete(m_objects);
+}
+
+QVParseResult QVGroupStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (QVStatementParseObjectList(point, 0, m_objects) != kQVParseNormal) return kQVParseError;
+    // FIXME: grouping the selection comes with the selection commands.
+    if (m_objects == nullptr) return QVParseNotImplemented(point);
+    return kQVParseNormal;
+}
+
+void QVGroupStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(m_line, m_column);
+    std::vector<QVObjectAndPart> objects;
+    if (!ResolveList(context, m_objects, objects)) return;
+    // Anything but a control ends the statement with nothing grouped.
+    for (const QVObjectAndPart& object : objects) {
+        uint32_t type = object.object->GetType();
+        if (type < kQVObjectTypeGroup || type > kQVObjectTypeField) {
+            context.SetStatus(kQVExecStatusError);
+            return;
+        }
+    }
+    QVInterfaceGroupObjects(context, objects.data(), uint32_t(objects.size()));
+}
+
+QVUngroupStatement::~QVUngroupStatement()
+{
+    QVExpressionDelete(m_group);
+}
+
+QVParseResult QVUngroupStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    // FIXME: ungrouping the selected group comes with the selection
+    // commands.
+    QVScriptPoint::Mark start = point.SaveMark();
+    if (!point.AtStatementEnd()) {
+        QVSpeculativeParse quiet;
+        m_group = ParseChunk(point);
+    }
+    if (m_group != nullptr) return kQVParseNormal;
+    point.RestoreMark(start);
+    return QVParseNotImplemented(point);
+}
+
+void QVUngroupStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(m_line, m_column);
+    QVObjectAndPart group;
+    if (!Resolve(context, m_group, kErrorUngroupGroup, group)) return;
+    QVInterfaceUngroup(context, group);
+}
+
+QVPlaceStatement::~QVPlaceStatement()
+{
+    QVExpressionDelete(m_group);
+    QVExpressionDelete(m_card);
+}
+
+QVParseResult QVPlaceStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    m_group = ParseChunk(point);
+    if (m_group == nullptr) return Failed(point, kParsePlaceGroup);
+    // "place group 1 onto card 2", "on", "in", "to": any prepositions.
+    for (;;) {
+        QVTokenType type;
+        const QVKeywordEntry* entry = nullptr;
+        if (point.NextToken(type) != kQVParseNormal) break;
+        if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal
+            || (entry->type != kQVFactorTypePreposition && entry->type != kQVFactorTypeOf
+                && entry->type != kQVFactorTypeIn && entry->type != kQVFactorTypeTo)) {
+            point.Backup();
+            break;
+        }
+    }
+    m_card = ParseChunk(point);
+    if (m_card == nullptr) return Failed(point, kParsePlaceCard);
+    return kQVParseNormal;
+}
+
+void QVPlaceStatement::Exec(QVExecContext& context)
+{
+    context.SetPosition(m_line, m_column);
+    QVObjectAndPart group;
+    if (!Resolve(context, m_group, kErrorPlaceGroup, group)) return;
+    if (group.object->GetType() != kQVObjectTypeGroup) {
+        context.Throw(kErrorPlaceNotGroup);
+        return;
+    }
+    QVObjectAndPart card;
+    if (!Resolve(context, m_card, kErrorPlaceCard, card)) return;
+    if (card.object->GetType() != kQVObjectTypeCard) {
+        context.Throw(kErrorPlaceNotCard);
+        return;
+    }
+    QVInterfacePlaceGroup(context, group.object, card.object);
+}
+
+void QVUndoStatement::Exec(QVExecContext& context)
+{
+    QVInterfaceUndo(context);
+}
