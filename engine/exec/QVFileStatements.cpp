@@ -5,6 +5,11 @@
 
 #include "QVFileCommands.h"
 #include "QVNetworkCommands.h"
+#include "QVStackNavigation.h"
+
+#include "QVStack.h"
+
+#include "QVChunk.h"
 
 #include "QVExpression.h"
 #include "QVFunctionIds.h"
@@ -27,6 +32,7 @@ namespace {
 
 enum : uint32_t {
     // Parse errors.
+    kParseCloseObject = 50,
     kParseCloseName = 51,
     kParseCloseNoToken = 52,
     kParseKillName = 210,
@@ -66,6 +72,7 @@ enum : uint32_t {
     kParseOpenFrom = 577,
     // Execution errors.
     kErrorCloseName = 107,
+    kErrorCloseStack = 108,
     kErrorOpenCallback = 367,
     kErrorKillName = 278,
     kErrorKillSignal = 279,
@@ -350,6 +357,7 @@ void QVOpenStatement::Exec(QVExecContext& context)
 QVCloseStatement::~QVCloseStatement()
 {
     QVExpressionDelete(m_name);
+    QVExpressionDelete(m_stack);
 }
 
 QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
@@ -358,8 +366,12 @@ QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
     bool missing = false;
     if (!ParseTarget(point, m_target, missing)) {
         if (missing) return Failed(point, kParseCloseNoToken);
-        // Objects, stacks and windows: not built yet.
-        return QVPendingStatement::Parse(point);
+        // A stack object; windows and visual-effect words are not built yet.
+        if (!point.SkipWord({ "this", "stack" })) return QVPendingStatement::Parse(point);
+        point.Backup();
+        m_stack = new QVChunk();
+        if (m_stack->Parse(point, false) != kQVParseNormal) return Failed(point, kParseCloseObject);
+        return kQVParseNormal;
     }
     if (m_target == kTargetPrinting) return QVPendingStatement::Parse(point);
     if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseCloseName);
@@ -368,6 +380,17 @@ QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
 
 void QVCloseStatement::Exec(QVExecContext& context)
 {
+    if (m_stack != nullptr) {
+        QVObject* stack = nullptr;
+        uint32_t part_id = 0;
+        if (!m_stack->ResolveObject(context, stack, part_id) || stack == nullptr
+            || stack->GetType() != kQVObjectTypeStack) {
+            context.Throw(kErrorCloseStack);
+            return;
+        }
+        QVInterfaceCloseStack(context, static_cast<QVStack*>(stack));
+        return;
+    }
     QVAutoName name;
     if (!EvalName(context, m_name, kErrorCloseName, name)) return;
     switch (m_target) {

@@ -52,6 +52,7 @@ public:
 
 private:
     QVExpression* m_name { nullptr };
+    QVChunk* m_stack { nullptr };
     uint32_t m_target { 0 };
 };
 

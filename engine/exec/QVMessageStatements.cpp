@@ -4,6 +4,7 @@
 
 #include "QVMessageCommands.h"
 #include "QVFontFiles.h"
+#include "QVStackNavigation.h"
 
 #include "QVChunk.h"
 #include "QVCommandCall.h"
@@ -65,6 +66,8 @@ enum : uint32_t {
     kErrorDoTarget = 881,
     kErrorInsertObject = 265,
     kErrorRemoveObject = 483,
+    kErrorRemoveNotGroup = 484,
+    kErrorRemoveNotCard = 485,
     kErrorMessage = 529,
     kErrorDelay = 530,
     kErrorProgram = 531,
@@ -73,6 +76,7 @@ enum : uint32_t {
     kErrorStartObject = 570,
     kErrorDispatchParameter = 572,
     kErrorStopObject = 575,
+    kErrorStopEditingObject = 576,
     kErrorDispatchName = 674,
     kErrorDispatchTarget = 676,
     kErrorDiskRestricted = 679,
@@ -158,9 +162,25 @@ bool ResolveTarget(
         if (r_object != nullptr) return true;
     } else if (target.chunk == nullptr) {
         return true;
+    } else {
+        uint32_t part_id = 0;
+        if (target.chunk->ResolveObject(context, r_object, part_id) && r_object != nullptr)
+            return true;
+        r_object = nullptr;
     }
-    // FIXME: object chunks resolve to their objects once chunk expressions
-    // are built; until then only "me" names an object.
+    context.Throw(error);
+    return false;
+}
+
+// The object and the id of the card it is seen through.
+bool ResolveTargetWithPart(QVExecContext& context, const QVMessageTarget& target, uint32_t error,
+    QVObject*& r_object, uint32_t& r_part_id)
+{
+    r_part_id = 0;
+    if (target.chunk == nullptr) return ResolveTarget(context, target, error, r_object);
+    if (target.chunk->ResolveObject(context, r_object, r_part_id) && r_object != nullptr)
+        return true;
+    r_object = nullptr;
     context.Throw(error);
     return false;
 }
@@ -504,14 +524,24 @@ void QVRemoveStatement::Exec(QVExecContext& context)
         return;
     }
     QVObject* object = nullptr;
-    if (!ResolveTarget(context, m_first, kErrorRemoveObject, object)) return;
+    uint32_t part_id = 0;
+    if (!ResolveTargetWithPart(context, m_first, kErrorRemoveObject, object, part_id)) return;
     if (m_script) {
         QVEngineRemoveScript(context, object, m_front);
         return;
     }
-    // FIXME: removing a group from a card comes with the group and card
-    // objects; no object form can name them yet.
-    context.Throw(kErrorRemoveObject);
+    if (object->GetType() != kQVObjectTypeGroup) {
+        context.Throw(kErrorRemoveNotGroup);
+        return;
+    }
+    QVObject* card = nullptr;
+    uint32_t card_part = 0;
+    if (!ResolveTargetWithPart(context, m_second, kErrorRemoveObject, card, card_part)) return;
+    if (card->GetType() != kQVObjectTypeCard) {
+        context.Throw(kErrorRemoveNotCard);
+        return;
+    }
+    QVInterfaceRemoveGroupFromCard(context, object, part_id, card);
 }
 
 void QVRemoveStatement::Dump(std::string& r_out) const
@@ -605,8 +635,21 @@ void QVStartStopStatement::Exec(QVExecContext& context)
     if (!ResolveTarget(context, m_object, m_start ? kErrorStartStack : kErrorStopObject, object))
         return;
     if (m_start) {
-        // FIXME: players and group editing come with those objects.
-        context.Throw(kErrorStartObject);
+        // FIXME: players come with the multimedia controls; starting one is
+        // refused like any other object until then.
+        if (object->GetType() == kQVObjectTypeGroup)
+            QVInterfaceStartEditingGroup(context, object);
+        else
+            context.Throw(kErrorStartObject);
+        return;
+    }
+    if (m_target == kStartEditing) {
+        if (object == nullptr)
+            QVInterfaceStopEditingDefaultStack(context);
+        else if (object->GetType() == kQVObjectTypeGroup)
+            QVInterfaceStopEditingGroup(context, object);
+        else
+            context.Throw(kErrorStopEditingObject);
         return;
     }
     if (m_target == kStartMoving && object != nullptr && QVScreenGet() != nullptr)

@@ -282,7 +282,7 @@ bool QVObjectRefDefaultStack(QVExecContext& context, QVObjectRef& r_ref)
     return Found(r_ref, stack, 0);
 }
 
-bool QVObjectRefStackFromText(QVExecContext& context, QVStringRef text, QVObjectRef& r_ref)
+QVObject* QVStackLoadFromText(QVStringRef text)
 {
     auto load = QVRuntimeServicesGet().load_stack_from_data;
     QVObject* stack = nullptr;
@@ -297,6 +297,12 @@ bool QVObjectRefStackFromText(QVExecContext& context, QVStringRef text, QVObject
         }
         if (copy != nullptr) QVValueRelease(copy);
     }
+    return stack;
+}
+
+bool QVObjectRefStackFromText(QVExecContext& context, QVStringRef text, QVObjectRef& r_ref)
+{
+    QVObject* stack = QVStackLoadFromText(text);
     if (stack == nullptr) return Fail(context, kErrorNoStack);
     return Found(r_ref, stack, 0);
 }
@@ -341,9 +347,9 @@ bool QVObjectRefStackById(QVExecContext& context, QVObjectRef& x_ref, uint32_t i
     return Found(x_ref, found, 0);
 }
 
-bool QVObjectRefStackByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRef name)
+QVStack* QVObjectRefFindStackByName(QVObject* from, QVNameRef name)
 {
-    QVStack* stack = AsStack(x_ref.object);
+    QVStack* stack = AsStack(from);
     QVStack* found = stack != nullptr ? FindInFamily(*stack,
                          [name](QVStack& candidate) { return StackNameMatches(name, candidate); })
                                       : nullptr;
@@ -352,6 +358,12 @@ bool QVObjectRefStackByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRe
         QVNameRef key = QVNameGetCaselessSearchKey(name);
         found = find != nullptr ? AsStack(find(key)) : nullptr;
     }
+    return found;
+}
+
+bool QVObjectRefStackByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRef name)
+{
+    QVStack* found = QVObjectRefFindStackByName(x_ref.object, name);
     // A name that is the text of a stack file gives the stack read from it.
     if (found == nullptr && QVStackTextLooksLikeStack(QVNameGetString(name)))
         return QVObjectRefStackFromText(context, QVNameGetString(name), x_ref);
