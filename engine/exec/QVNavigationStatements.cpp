@@ -451,7 +451,7 @@ QVParseResult QVGoStatement::ParseWord(
     case kQVGoBack:
     case kQVGoForth: {
         if (point.SkipWord({ "in" })) {
-            m_widget = ParseChunk(point);
+            m_widget = point.AtStatementEnd() ? nullptr : ParseChunk(point);
             if (m_widget == nullptr) {
                 Fail(point, kParseGoWidget);
                 r_step = Step::Failed;
@@ -551,6 +551,11 @@ QVGoStatement::Step QVGoStatement::ParseObjectWord(QVScriptPoint& point, uint32_
 QVGoStatement::Step QVGoStatement::ParseIn(QVScriptPoint& point)
 {
     point.SkipWord({ "the" });
+    if (point.SkipWord({ "this", "current" })) {
+        point.SkipWord({ "window", "stack" });
+        m_thisWindow = true;
+        return Step::Done;
+    }
     if (point.SkipWord({ "window", "stack" })) {
         point.SkipWord({ "of", "on" });
         if (point.SkipWord({ "this", "current" })) {
@@ -558,7 +563,10 @@ QVGoStatement::Step QVGoStatement::ParseIn(QVScriptPoint& point)
             m_thisWindow = true;
             return Step::Done;
         }
-        if (!ParseExpression(point, m_window, kParseGoWindow)) return Step::Failed;
+        if (point.AtStatementEnd() || !ParseExpression(point, m_window, kParseGoWindow)) {
+            if (m_window == nullptr && point.AtStatementEnd()) Fail(point, kParseGoWindow);
+            return Step::Failed;
+        }
         return Step::Done;
     }
     point.SkipWord({ "a", "an" });
@@ -865,7 +873,7 @@ QVParseResult QVPushStatement::Parse(QVScriptPoint& point)
     QVScriptPoint::Mark mark = point.SaveMark();
     if (point.SkipWord({ "card", "cd" }) && point.AtStatementEnd()) return kQVParseNormal;
     point.RestoreMark(mark);
-    m_card = ParseChunk(point);
+    m_card = point.AtStatementEnd() ? nullptr : ParseChunk(point);
     if (m_card == nullptr) return Failed(point, kParsePushCard);
     return kQVParseNormal;
 }
@@ -980,7 +988,7 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
     if (point.SkipWord({ "widget" })) {
         if (!ParseExpression(point, m_widgetKind, kParseWindowMode)) return kQVParseError;
     } else {
-        m_target = ParseChunk(point);
+        m_target = point.AtStatementEnd() ? nullptr : ParseChunk(point);
         if (m_target == nullptr) return Failed(point, kParseWindowMode);
     }
     for (;;) {

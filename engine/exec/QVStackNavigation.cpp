@@ -299,7 +299,10 @@ void QVInterfaceOpenStackWithParent(QVExecContext& context, QVStack& stack, QVSt
         opened = stack.OpenInMode(rect, mode, parent, int32_t(edge), int32_t(alignment));
     }
     if (opened != 1) Failed(context);
-    if (mode > kQVStackModeEditable && previous_default.IsValid())
+    if (!held.IsValid()) return;
+    if (mode <= kQVStackModeEditable)
+        g_defaultStack = held;
+    else if (previous_default.IsValid())
         g_defaultStack = previous_default;
 }
 
