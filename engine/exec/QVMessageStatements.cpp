@@ -12,6 +12,7 @@
 #include "QVDebugger.h"
 #include "QVEngineExec.h"
 #include "QVExpression.h"
+#include "QVLiteral.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -364,6 +365,7 @@ void QVSendStatement::Dump(std::string& r_out) const
 
 QVDispatchStatement::~QVDispatchStatement()
 {
+    if (m_messageName != nullptr) QVValueRelease(m_messageName);
     QVExpressionDelete(m_message);
     m_target.Delete();
     QVParameterChainDelete(m_parameters);
@@ -378,6 +380,12 @@ QVParseResult QVDispatchStatement::Parse(QVScriptPoint& point)
     else
         point.SkipWord({ "command", "on" });
     if (!ParseExpression(point, m_message, kParseDispatchMessage)) return kQVParseError;
+    // A message written as a literal is named once, not at every run.
+    auto* literal = dynamic_cast<QVLiteral*>(m_message);
+    if (literal != nullptr && literal->GetValue() != nullptr
+        && QVValueGetTypeCode(literal->GetValue()) == kQVValueTypeCodeString
+        && !QVNameCreate(static_cast<QVStringRef>(literal->GetValue()), &m_messageName))
+        m_messageName = nullptr;
     if (point.SkipWord({ "to" }) && !ParseTarget(point, m_target, kParseDispatchTarget))
         return kQVParseError;
     if (!point.SkipWord({ "with" })) return kQVParseNormal;
@@ -389,8 +397,9 @@ QVParseResult QVDispatchStatement::Parse(QVScriptPoint& point)
 
 void QVDispatchStatement::Exec(QVExecContext& context)
 {
-    QVNameRef name = nullptr;
-    if (!context.EvalExprAsName(m_message, kErrorDispatchName, name)) return;
+    QVNameRef name = m_messageName != nullptr ? static_cast<QVNameRef>(QVValueRetain(m_messageName))
+                                              : nullptr;
+    if (name == nullptr && !context.EvalExprAsName(m_message, kErrorDispatchName, name)) return;
     QVObject* target = nullptr;
     if (ResolveTarget(context, m_target, kErrorDispatchTarget, target)
         && EvaluateParameters(context, m_parameters)) {

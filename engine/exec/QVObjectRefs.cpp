@@ -111,14 +111,18 @@ template<typename Test> QVStack* FindInFamily(QVStack& stack, Test test)
     return found;
 }
 
+bool CardPassesFilter(QVCard& card, const QVObjectRefCardFilter& filter)
+{
+    return (!filter.marked || card.IsMarked())
+        && (filter.groupId == 0 || card.HoldsControl(filter.groupId));
+}
+
 // The cards of the stack that pass the filter, in order.
 std::vector<QVCard*> FilteredCards(QVStack& stack, const QVObjectRefCardFilter& filter)
 {
     std::vector<QVCard*> cards;
     QVRingForEach<QVCard>(stack.CardsRing(), [&](QVCard& card) {
-        if ((!filter.marked || card.IsMarked())
-            && (filter.groupId == 0 || card.HoldsControl(filter.groupId)))
-            cards.push_back(&card);
+        if (CardPassesFilter(card, filter)) cards.push_back(&card);
         return true;
     });
     return cards;
@@ -585,15 +589,22 @@ bool QVObjectRefCardByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRef
     if (stack == nullptr) return Fail(context, kErrorNoCard);
     if (QVStringIsEqualToCString(QVNameGetString(name), "window", kQVStringCompareCaseless))
         return CardFound(context, x_ref, stack->GetCurrentCard());
-    std::vector<QVCard*> cards = FilteredCards(*stack, filter);
+    // One walk of the ring, without collecting the cards: a reference to a
+    // card by number or name runs once a statement.
     uint32_t number = 0;
-    if (QVObjectNameIsNumber(name, number)) {
-        if (number >= 1 && number <= cards.size()) return CardFound(context, x_ref, cards[number - 1]);
-        return Fail(context, kErrorNoCard);
-    }
-    for (QVCard* card : cards)
-        if (NameMatches(name, kQVObjectTypeCard, *card)) return CardFound(context, x_ref, card);
-    return Fail(context, kErrorNoCard);
+    bool by_number = QVObjectNameIsNumber(name, number);
+    if (by_number && number == 0) return Fail(context, kErrorNoCard);
+    QVCard* found = nullptr;
+    uint32_t passed = 0;
+    QVRingForEach<QVCard>(stack->CardsRing(), [&](QVCard& card) {
+        if (!CardPassesFilter(card, filter)) return true;
+        passed++;
+        if (by_number ? passed == number : NameMatches(name, kQVObjectTypeCard, card))
+            found = &card;
+        return found == nullptr;
+    });
+    if (found == nullptr) return Fail(context, kErrorNoCard);
+    return CardFound(context, x_ref, found);
 }
 
 bool QVObjectRefGroupByOrdinal(QVExecContext& context, QVObjectRef& x_ref, uint32_t ordinal, uint32_t layer)
