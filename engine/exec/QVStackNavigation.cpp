@@ -562,6 +562,34 @@ bool QVInterfacePopCardToValue(QVExecContext& context, QVStringRef& r_long_id)
     return false;
 }
 
+namespace {
+
+QVStack* FindMessageBox(QVExecContext& context)
+{
+    QVStringRef name = nullptr;
+    if (!QVStringCreateWithCString("Message Box", &name)) return nullptr;
+    QVStack* stack = FindStackByText(context, name);
+    QVValueRelease(name);
+    return stack;
+}
+
+} // namespace
+
+void QVInterfaceShowMessageBox(QVExecContext& context)
+{
+    QVStack* box = FindMessageBox(context);
+    if (box == nullptr) return;
+    QVStack* own = ScriptStack(context);
+    QVRectangle rect = own != nullptr ? own->GetRect() : box->GetRect();
+    QVInterfaceOpenStackWithParent(context, *box, nullptr, rect, kQVStackModePalette, 0, 0);
+}
+
+void QVInterfaceHideMessageBox(QVExecContext& context)
+{
+    QVStack* box = FindMessageBox(context);
+    if (box != nullptr) box->Close();
+}
+
 void QVInterfaceCloseStack(QVExecContext&, QVStack* stack)
 {
     if (stack == nullptr) stack = AsStack(g_defaultStack.GetObject());

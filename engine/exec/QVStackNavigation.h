@@ -110,6 +110,12 @@ void QVInterfacePushCard(QVExecContext& context, QVCard* card);
 void QVInterfacePopCard(QVExecContext& context);
 bool QVInterfacePopCardToValue(QVExecContext& context, QVStringRef& r_long_id);
 
+// The message box: the stack named "Message Box", found from the running
+// script's stack, opens as a palette at that stack's rectangle, or closes.
+// Without such a stack neither does anything.
+void QVInterfaceShowMessageBox(QVExecContext& context);
+void QVInterfaceHideMessageBox(QVExecContext& context);
+
 // "close": the stack (the default stack when null) closes and is released
 // when nothing uses it.
 void QVInterfaceCloseStack(QVExecContext& context, QVStack* stack);

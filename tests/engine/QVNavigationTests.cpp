@@ -330,3 +330,26 @@ TEST(QVNavigation, AWindowModeStatementOfAnUnknownModeSaysSo)
     EXPECT_FALSE(tree.substack->IsOpen());
     QVValueRelease(source);
 }
+
+// The message box is the stack of that name, opened as a palette; without
+// one, showing and hiding do nothing.
+TEST(QVNavigation, MessageBoxOpensAsAPaletteAndCloses)
+{
+    NavigationTree tree;
+    QVExecContext context(tree.stack, nullptr, nullptr);
+    QVInterfaceShowMessageBox(context);
+    QVInterfaceHideMessageBox(context);
+    EXPECT_EQ(context.GetStatus(), kQVExecStatusNormal);
+
+    auto* box = new QVStack;
+    box->SetNameFromCString("Message Box");
+    box->SetIdValue(3);
+    box->SetParent(tree.stack);
+    AddCard(*box, 1005, "line");
+    tree.stack->AppendSubstack(box);
+    QVInterfaceShowMessageBox(context);
+    EXPECT_EQ(box->GetMode(), kQVStackModePalette);
+    EXPECT_EQ(g_defaultStack.GetObject(), tree.stack);
+    QVInterfaceHideMessageBox(context);
+    EXPECT_FALSE(box->IsOpen());
+}
