@@ -9,6 +9,7 @@
 #include "QVStackNavigation.h"
 
 #include "QVCardHistory.h"
+#include "QVGroup.h"
 #include "QVStackWindow.h"
 
 #include "QVNodeFactories.h"
@@ -352,4 +353,75 @@ TEST(QVNavigation, MessageBoxOpensAsAPaletteAndCloses)
     EXPECT_EQ(g_defaultStack.GetObject(), tree.stack);
     QVInterfaceHideMessageBox(context);
     EXPECT_FALSE(box->IsOpen());
+}
+
+// Going to a card in another stack's window: the target stack takes over
+// that window's mode and rectangle and the other stack closes; a modal
+// window cannot be taken over and leaves the screen unlocked.
+TEST(QVNavigation, GoInAnotherStacksWindowTakesItOver)
+{
+    NavigationTree tree;
+    EXPECT_EQ(tree.Run("modeless stack \"sub\""), "");
+    ASSERT_EQ(tree.substack->GetMode(), kQVStackModeModeless);
+    EXPECT_EQ(tree.Run("go card 2 in window \"sub\"\nput the short name of this card"), "two");
+    EXPECT_FALSE(tree.substack->IsOpen());
+    EXPECT_EQ(tree.stack->GetMode(), kQVStackModeModeless);
+    EXPECT_EQ(tree.stack->GetRect().x, 50);
+    EXPECT_EQ(tree.stack->GetRect().width, 200);
+
+    // The stack's own window is no other window: nothing is taken over.
+    EXPECT_EQ(tree.Run("go card 1 in window \"x\"\nput the short name of this card"), "one");
+    EXPECT_EQ(tree.stack->GetMode(), kQVStackModeModeless);
+}
+
+// "remove" a group "from" a card, and editing a group: the group leaves the
+// card and becomes shared; a nested group, a control that is no group and
+// an object that is no card are refused.
+TEST(QVNavigation, GroupsLeaveCardsAndAreEdited)
+{
+    NavigationTree tree;
+    auto* group = new QVGroup;
+    group->SetIdValue(1010);
+    group->SetNameFromCString("g");
+    group->SetParent(tree.stack);
+    tree.stack->AddControl(group);
+    QVCard* two = tree.stack->FindCardByIdRaw(1003);
+    two->AppendReference(1010);
+    auto* inner = new QVGroup;
+    inner->SetIdValue(1011);
+    inner->SetNameFromCString("inner");
+    inner->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    inner->SetParent(group);
+    inner->AppendTo(group->ChildrenRing());
+
+    struct Case {
+        const char* statement;
+        const char* error;
+    } refused[] = {
+        { "remove group \"inner\" of group \"g\" of card 2 from card 2", "721" },
+        { "remove card 1 from card 2", "484" },
+        { "remove group \"g\" of card 2 from stack \"x\"", "485" },
+    };
+    for (const Case& test : refused) {
+        EXPECT_EQ(tree.Run(std::string("try\n") + test.statement
+                      + "\ncatch tError\nput item 1 of tError\nend try"),
+            test.error)
+            << test.statement;
+        EXPECT_TRUE(two->HoldsControl(1010)) << test.statement;
+    }
+    EXPECT_EQ(tree.Run("remove group \"g\" of card 2 from card 2"), "");
+    EXPECT_FALSE(two->HoldsControl(1010));
+    EXPECT_NE(group->GetFlags() & kQVObjectFlagSharedGroup, 0u);
+
+    two->AppendReference(1010);
+    EXPECT_EQ(tree.Run("start editing group \"g\" of card 2"), "");
+    EXPECT_TRUE(tree.stack->IsEditingGroup());
+    EXPECT_EQ(tree.Run("stop editing"), "");
+    EXPECT_FALSE(tree.stack->IsEditingGroup());
+    tree.stack->SetFlag(true, kQVStackFlagCantModify);
+    EXPECT_EQ(tree.Run("try\nstart editing group \"g\" of card 2\ncatch tError\n"
+                       "put item 1 of tError\nend try"),
+        "569");
+    EXPECT_FALSE(tree.stack->IsEditingGroup());
+    tree.stack->SetFlag(false, kQVStackFlagCantModify);
 }
