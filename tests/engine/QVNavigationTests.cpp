@@ -233,8 +233,12 @@ TEST(QVNavigation, DrawerPlacementReadsEdgeAndAlignment)
     for (const Case& test : cases) {
         QVStringRef at = nullptr;
         QVStringRef aligned = nullptr;
-        if (test.at != nullptr) ASSERT_TRUE(QVStringCreateWithCString(test.at, &at));
-        if (test.aligned != nullptr) ASSERT_TRUE(QVStringCreateWithCString(test.aligned, &aligned));
+        if (test.at != nullptr) {
+            ASSERT_TRUE(QVStringCreateWithCString(test.at, &at));
+        }
+        if (test.aligned != nullptr) {
+            ASSERT_TRUE(QVStringCreateWithCString(test.aligned, &aligned));
+        }
         uint32_t edge = 99;
         uint32_t alignment = 99;
         QVInterfaceDrawerPlacement(at, aligned, edge, alignment);
