@@ -50,12 +50,16 @@ def main():
     parser.add_argument("binary", help="path/to/engine_bench")
     parser.add_argument("--runs", type=int, default=1)
     arguments = parser.parse_args()
-    engine = statistics.median(engine_seconds(arguments.binary) for _ in range(arguments.runs))
-    python = statistics.median(python_seconds() for _ in range(arguments.runs))
+    # The two run in turn and each pair gives a ratio, so that a machine
+    # whose speed drifts between runs still compares like with like.
+    pairs = [(engine_seconds(arguments.binary), python_seconds()) for _ in range(arguments.runs)]
+    engine = statistics.median(pair[0] for pair in pairs)
+    python = statistics.median(pair[1] for pair in pairs)
+    ratio = statistics.median(pair[0] / pair[1] for pair in pairs)
     print(f"dispatch to another object, {ROUNDS} rounds:")
     print(f"  engine: {engine:.3f} s ({engine / ROUNDS * 1e9:.0f} ns per round)")
     print(f"  python: {python:.3f} s ({python / ROUNDS * 1e9:.0f} ns per round)")
-    print(f"  engine / python: {engine / python:.2f} (goal: at most 3)")
+    print(f"  engine / python, the median of the pairs: {ratio:.2f} (goal: at most 3)")
 
 
 if __name__ == "__main__":

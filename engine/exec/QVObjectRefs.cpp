@@ -587,13 +587,14 @@ bool QVObjectRefCardByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRef
 {
     QVStack* stack = AsStack(x_ref.object);
     if (stack == nullptr) return Fail(context, kErrorNoCard);
-    if (QVStringIsEqualToCString(QVNameGetString(name), "window", kQVStringCompareCaseless))
-        return CardFound(context, x_ref, stack->GetCurrentCard());
     // One walk of the ring, without collecting the cards: a reference to a
     // card by number or name runs once a statement.
     uint32_t number = 0;
     bool by_number = QVObjectNameIsNumber(name, number);
     if (by_number && number == 0) return Fail(context, kErrorNoCard);
+    if (!by_number
+        && QVStringIsEqualToCString(QVNameGetString(name), "window", kQVStringCompareCaseless))
+        return CardFound(context, x_ref, stack->GetCurrentCard());
     QVCard* found = nullptr;
     uint32_t passed = 0;
     QVRingForEach<QVCard>(stack->CardsRing(), [&](QVCard& card) {
