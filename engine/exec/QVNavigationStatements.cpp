@@ -993,7 +993,13 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
     }
     for (;;) {
         if (point.SkipWord({ "at" })) {
-            if (!ParseExpression(point, m_at, kParseWindowMode)) return kQVParseError;
+            // A point written as two numbers with a comma between them.
+            if (point.ParseExpression(kQVExpressionCommaList, m_at) != kQVParseNormal
+                || m_at == nullptr) {
+                QVExpressionDelete(m_at);
+                m_at = nullptr;
+                return Failed(point, kParseWindowMode);
+            }
         } else if (point.SkipWord({ "in" })) {
             if (point.SkipWord({ "this", "current" })) {
                 point.SkipWord({ "window", "stack" });

@@ -265,6 +265,9 @@ TEST(QVNavigation, WindowModesAreRecordedOnTheWindow)
         { "go stack \"sub\" as 3", kQVStackModeModeless },
         { "drawer stack \"sub\" in window \"x\" at \"bottom\"", kQVStackModeDrawer },
         { "drawer stack \"sub\" in this stack", kQVStackModeDrawer },
+        { "pulldown stack \"sub\"", kQVStackModePulldown },
+        { "popup stack \"sub\" at 10,20", kQVWindowModePopup },
+        { "option \"sub\"", kQVWindowModeOption },
     };
     for (const Case& test : cases) {
         EXPECT_EQ(tree.Run(std::string(test.statement) + "\nput the short name of this stack"), "x")
@@ -279,6 +282,9 @@ TEST(QVNavigation, WindowModesAreRecordedOnTheWindow)
         tree.substack->Close();
         EXPECT_FALSE(window->visible) << test.statement;
     }
+    // A menu is never the stack of the object that opens it.
+    EXPECT_EQ(tree.Run("try\npulldown this stack\ncatch tError\nput item 1 of tError\nend try"),
+        "582");
     // A toplevel stack becomes the default stack.
     EXPECT_EQ(tree.Run("toplevel stack \"sub\"\nput the short name of this stack"), "sub");
     EXPECT_EQ(tree.substack->GetMode(), kQVStackModeEditable);
