@@ -10,6 +10,7 @@
 #include "QVStack.h"
 
 #include "QVChunk.h"
+#include "QVEngineGlobals.h"
 
 #include "QVExpression.h"
 #include "QVFunctionIds.h"
@@ -40,6 +41,7 @@ enum : uint32_t {
     kParseOpenCallback = 259,
     kParseOpenMode = 260,
     kParseOpenName = 261,
+    kParseOpenGo = 262,
     kParseOpenForToken = 263,
     kParseOpenNoToken = 264,
     kParseReadPosition = 305,
@@ -219,6 +221,7 @@ QVOpenStatement::~QVOpenStatement()
     QVExpressionDelete(m_callback);
     QVExpressionDelete(m_from);
     QVExpressionDelete(m_host);
+    delete m_go;
 }
 
 QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
@@ -265,8 +268,15 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
     bool missing = false;
     if (!ParseTarget(point, m_target, missing)) {
         if (missing) return Failed(point, kParseOpenNoToken);
-        // The "go" form: not built yet.
-        return QVPendingStatement::Parse(point);
+        // Anything else is a "go" to a stack or card: "open stack x".
+        m_go = new QVGoStatement();
+        bool parsed;
+        {
+            QVSpeculativeParse quiet;
+            parsed = m_go->Parse(point) == kQVParseNormal;
+        }
+        if (!parsed) return Failed(point, kParseOpenGo);
+        return kQVParseNormal;
     }
     if ((m_secure || m_datagram) && m_target != kTargetSocket)
         return QVPendingStatement::Parse(point);
@@ -303,6 +313,10 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
 
 void QVOpenStatement::Exec(QVExecContext& context)
 {
+    if (m_go != nullptr) {
+        m_go->Exec(context);
+        return;
+    }
     context.ClearResult();
     QVAutoName name;
     if (!EvalName(context, m_name, kErrorOpenName, name)) return;

@@ -303,6 +303,10 @@ TEST(QVNavigation, GoMovesTheCurrentCardAndRecordsIt)
     EXPECT_EQ(tree.Run("push card\ngo to card 1\npop card\nput the short name of this card\n"
                        "pop card into tId\nput word 1 to 3 of tId"),
         "two|card id 1003");
+    // "open" of a stack or card is a go.
+    EXPECT_EQ(tree.Run("open stack \"sub\" as palette\nput the mode of stack \"sub\""), "4");
+    EXPECT_EQ(tree.Run("open card 1\nput the short name of this card"), "one");
+    tree.substack->Close();
     // A window that no open stack has is error 229.
     testing::internal::CaptureStderr();
     EXPECT_EQ(tree.Run("go card 1 in window \"sub\""), "<failed>");
