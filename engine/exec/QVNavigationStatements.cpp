@@ -666,6 +666,118 @@ void QVGoStatement::ExecWidget(QVExecContext& context)
         QVMessageDelivery::Normal);
 }
 
+// Steps 3 and 4: the stack, from the default stack, and a card when stack
+// text named one. False when the statement ends here.
+bool QVGoStatement::FindStack(
+    QVExecContext& context, QVStack*& r_stack, QVCard*& r_card, bool& r_home) const
+{
+    r_stack = AsStack(g_defaultStack.GetObject());
+    r_card = nullptr;
+    r_home = false;
+    if (m_stacks == nullptr) return true;
+    const QVChunkPart& part = *m_stacks;
+    switch (part.form) {
+    case kQVGoHome:
+        r_stack = QVInterfaceGetHomeStack();
+        r_home = true;
+        break;
+    case kQVGoHelp: {
+        QVNameRef name = nullptr;
+        r_stack = nullptr;
+        if (QVNameCreate(QVSTR("help"), &name)) {
+            r_stack = QVObjectRefFindStackByName(g_defaultStack.GetObject(), name);
+            QVValueRelease(name);
+        }
+        break;
+    }
+    case kOrdinalThis: break;
+    case kQVOrdinalById: {
+        uint32_t id = 0;
+        if (!context.EvalExprAsUnsignedInteger(part.start, kErrorGoStack, id)) return false;
+        auto find = QVRuntimeServicesGet().find_stack_by_id;
+        r_stack = find != nullptr ? AsStack(find(id)) : nullptr;
+        break;
+    }
+    case kQVOrdinalByExpression: {
+        QVStringRef text = nullptr;
+        if (!context.EvalExprAsString(part.start, kErrorGoStack, text)) return false;
+        ResolveStackText(context, text, true, r_stack, r_card);
+        QVValueRelease(text);
+        break;
+    }
+    default: context.SetStatus(kQVExecStatusError); return false;
+    }
+    if (r_stack == nullptr || part.next == nullptr) return true;
+    // A second stack part names a substack of the first.
+    const QVChunkPart& sub = *part.next;
+    if (sub.form != kQVOrdinalById && sub.form != kQVOrdinalByExpression) {
+        context.Throw(kErrorSubstack);
+        return false;
+    }
+    QVStringRef text = nullptr;
+    if (!context.EvalExprAsString(sub.start, kErrorSubstack, text)) return false;
+    r_stack = FindSubstack(*r_stack, sub.form, text);
+    r_card = nullptr;
+    QVValueRelease(text);
+    if (r_stack != nullptr) return true;
+    context.Throw(kErrorSubstack);
+    return false;
+}
+
+// Step 7: the card of the card part under the filters, or a history move
+// (with its count). A card text that is stack data opens that stack's
+// card. False when the statement ends here.
+bool QVGoStatement::FindCard(QVExecContext& context, QVStack*& x_stack, QVCard*& r_card,
+    bool& r_history, int32_t& r_count) const
+{
+    uint32_t form = m_card->form;
+    r_history = false;
+    r_count = 1;
+    if (IsHistoryForm(form)) {
+        r_history = true;
+        if ((form != kQVGoBack && form != kQVGoForth) || m_card->start == nullptr) return true;
+        double steps = 1;
+        if (!context.EvalExprAsReal(m_card->start, kErrorGoCard, steps)) return false;
+        r_count = int32_t(int16_t(steps));
+        return true;
+    }
+    if (form == kOrdinalRecent) {
+        r_history = true;
+        return true;
+    }
+    if (form >= kOrdinalFirstCardClass && form <= kOrdinalAny) {
+        if (m_marked) x_stack->SetMarkedFilter();
+        r_card = x_stack->FindCardByOrdinal(form, nullptr, kTypeCard);
+        return true;
+    }
+    if (form != kQVOrdinalById && form != kQVOrdinalByExpression) {
+        fprintf(stderr, "Go: ERROR no card type %d\n", int(form));
+        context.SetStatus(kQVExecStatusError);
+        return false;
+    }
+    QVStringRef text = nullptr;
+    if (!context.EvalExprAsString(m_card->start, kErrorGoCard, text)) return false;
+    if (m_marked) x_stack->SetMarkedFilter();
+    r_card = x_stack->FindCardByOrdinal(form, text, kTypeCard);
+    bool found = true;
+    if (r_card == nullptr) {
+        QVStack* built = nullptr;
+        QVCard* unused = nullptr;
+        ResolveStackText(context, text, false, built, unused);
+        if (built != nullptr) {
+            x_stack->ClearMarkedFilter();
+            x_stack->ClearGroupFilter();
+            x_stack = built;
+            r_card = built->GetCurrentCard();
+        } else {
+            ReportUnlessSet(context, "No such a card");
+            found = false;
+        }
+    }
+    QVValueRelease(text);
+    return found;
+}
+
 void QVGoStatement::Exec(QVExecContext& context)
 {
     // 1. Back or forth in a widget.
@@ -678,71 +790,17 @@ void QVGoStatement::Exec(QVExecContext& context)
         context.Throw(kErrorGoNothing);
         return;
     }
-
-    // 3 and 4. The stack, from the default stack.
-    QVStack* stack = AsStack(g_defaultStack.GetObject());
+    // 3 and 4. The stack.
+    QVStack* stack = nullptr;
     QVCard* card = nullptr;
     bool home = false;
-    if (m_stacks != nullptr) {
-        QVChunkPart& part = *m_stacks;
-        switch (part.form) {
-        case kQVGoHome:
-            stack = QVInterfaceGetHomeStack();
-            home = true;
-            break;
-        case kQVGoHelp: {
-            QVStringRef help = nullptr;
-            if (QVStringCreateWithCString("help", &help)) {
-                QVNameRef name = nullptr;
-                if (QVNameCreate(help, &name)) {
-                    stack = QVObjectRefFindStackByName(g_defaultStack.GetObject(), name);
-                    QVValueRelease(name);
-                }
-                QVValueRelease(help);
-            }
-            break;
-        }
-        case kOrdinalThis: break;
-        case kQVOrdinalById: {
-            uint32_t id = 0;
-            if (!context.EvalExprAsUnsignedInteger(part.start, kErrorGoStack, id)) return;
-            auto find = QVRuntimeServicesGet().find_stack_by_id;
-            stack = find != nullptr ? AsStack(find(id)) : nullptr;
-            break;
-        }
-        case kQVOrdinalByExpression: {
-            QVStringRef text = nullptr;
-            if (!context.EvalExprAsString(part.start, kErrorGoStack, text)) return;
-            ResolveStackText(context, text, true, stack, card);
-            QVValueRelease(text);
-            break;
-        }
-        default: context.SetStatus(kQVExecStatusError); return;
-        }
-        if (stack != nullptr && part.next != nullptr) {
-            QVChunkPart& sub = *part.next;
-            if (sub.form != kQVOrdinalById && sub.form != kQVOrdinalByExpression) {
-                context.Throw(kErrorSubstack);
-                return;
-            }
-            QVStringRef text = nullptr;
-            if (!context.EvalExprAsString(sub.start, kErrorSubstack, text)) return;
-            stack = FindSubstack(*stack, sub.form, text);
-            QVValueRelease(text);
-            if (stack == nullptr) {
-                context.Throw(kErrorSubstack);
-                return;
-            }
-            card = nullptr;
-        }
-    }
+    if (!FindStack(context, stack, card, home)) return;
     if (stack == nullptr) {
         QVInterfaceGoCard(context, nullptr, m_mode, m_visible, m_thisWindow);
         return;
     }
     // 5. Edit-group mode ends.
     stack->StopEditingGroup();
-
     // 6. A background filters the cards.
     if (m_background != nullptr) {
         QVStringRef text = nullptr;
@@ -753,61 +811,16 @@ void QVGoStatement::Exec(QVExecContext& context)
         if (text != nullptr) QVValueRelease(text);
         if (background != nullptr) stack->SetGroupFilter(background->GetId());
     }
-
-    // 7. The card.
+    // 7 and 8. The card, or the stack's own card; the filters end.
     bool history = false;
     int32_t count = 1;
     if (m_card != nullptr) {
-        uint32_t form = m_card->form;
-        if (IsHistoryForm(form)) {
-            stack->ClearGroupFilter();
-            history = true;
-            if ((form == kQVGoBack || form == kQVGoForth) && m_card->start != nullptr) {
-                double steps = 1;
-                if (!context.EvalExprAsReal(m_card->start, kErrorGoCard, steps)) return;
-                count = int32_t(int16_t(steps));
-            }
-        } else if (form >= kOrdinalFirstCardClass && form <= kOrdinalAny) {
-            if (form == kOrdinalRecent) {
-                history = true;
-            } else {
-                if (m_marked) stack->SetMarkedFilter();
-                card = stack->FindCardByOrdinal(form, nullptr, kTypeCard);
-            }
-        } else if (form == kQVOrdinalById || form == kQVOrdinalByExpression) {
-            QVStringRef text = nullptr;
-            if (!context.EvalExprAsString(m_card->start, kErrorGoCard, text)) {
-                stack->ClearGroupFilter();
-                return;
-            }
-            if (m_marked) stack->SetMarkedFilter();
-            card = stack->FindCardByOrdinal(form, text, kTypeCard);
-            if (card == nullptr) {
-                QVStack* built = nullptr;
-                QVCard* unused = nullptr;
-                ResolveStackText(context, text, false, built, unused);
-                if (built == nullptr) {
-                    ReportUnlessSet(context, "No such a card");
-                    QVValueRelease(text);
-                    stack->ClearGroupFilter();
-                    stack->ClearMarkedFilter();
-                    return;
-                }
-                stack = built;
-                card = built->GetCurrentCard();
-            }
-            QVValueRelease(text);
-        } else {
-            fprintf(stderr, "Go: ERROR no card type %d\n", int(form));
-            context.SetStatus(kQVExecStatusError);
-            return;
-        }
+        bool found = FindCard(context, stack, card, history, count);
         stack->ClearGroupFilter();
         stack->ClearMarkedFilter();
-    } else {
-        // 8. The stack's own card.
-        if (card == nullptr) card = stack->GetCurrentCard();
-        if (card == nullptr) card = stack->EnsureCard();
+        if (!found) return;
+    } else if (card == nullptr) {
+        card = stack->GetCurrentCard() != nullptr ? stack->GetCurrentCard() : stack->EnsureCard();
     }
 
     // 9. The window, then the move.
@@ -821,10 +834,8 @@ void QVGoStatement::Exec(QVExecContext& context)
         uint32_t form = m_card->form;
         if (form == kQVGoStart || form == kQVGoFinish)
             QVInterfaceGoRecentEnd(context, form == kQVGoStart);
-        else if (form == kQVGoBack)
-            QVInterfaceGoRecentCard(context, -count);
-        else if (form == kQVGoForth)
-            QVInterfaceGoRecentCard(context, count);
+        else if (form == kQVGoBack || form == kQVGoForth)
+            QVInterfaceGoRecentCard(context, form == kQVGoBack ? -count : count);
         else
             QVInterfaceGoRecentCard(context, -1);
     } else if (window != nullptr) {

@@ -9,7 +9,9 @@
 
 #include <stdint.h>
 
+class QVCard;
 class QVChunk;
+class QVStack;
 struct QVChunkPart;
 
 // The window modes the statements name (the stack modes of the object tree),
@@ -69,6 +71,9 @@ private:
     // A lone ordinal word waiting for its object word becomes the card part.
     bool TakePendingOrdinal();
     void ExecWidget(QVExecContext& context);
+    bool FindStack(QVExecContext& context, QVStack*& r_stack, QVCard*& r_card, bool& r_home) const;
+    bool FindCard(QVExecContext& context, QVStack*& x_stack, QVCard*& r_card, bool& r_history,
+        int32_t& r_count) const;
 
     QVChunkPart* m_background { nullptr };
     // The outermost stack first, then its substack.
