@@ -113,6 +113,9 @@ struct QVRuntimeServices {
     QVObject* (*find_stack_by_name)(QVNameRef key);
     // The open top-level stack or substack with that id, or null.
     QVObject* (*find_stack_by_id)(uint32_t id);
+    // The home stack: the first of the dispatcher's top-level stacks, or
+    // null.
+    QVObject* (*home_stack)();
     // A stack read from the bytes of a stack file and only loaded (not
     // opened, no message sent), or null.
     QVObject* (*load_stack_from_data)(const uint8_t* bytes, uint32_t length);

@@ -5,6 +5,12 @@
 
 #include "QVFileCommands.h"
 #include "QVNetworkCommands.h"
+#include "QVStackNavigation.h"
+
+#include "QVStack.h"
+
+#include "QVChunk.h"
+#include "QVEngineGlobals.h"
 
 #include "QVExpression.h"
 #include "QVFunctionIds.h"
@@ -27,6 +33,7 @@ namespace {
 
 enum : uint32_t {
     // Parse errors.
+    kParseCloseObject = 50,
     kParseCloseName = 51,
     kParseCloseNoToken = 52,
     kParseKillName = 210,
@@ -34,6 +41,7 @@ enum : uint32_t {
     kParseOpenCallback = 259,
     kParseOpenMode = 260,
     kParseOpenName = 261,
+    kParseOpenGo = 262,
     kParseOpenForToken = 263,
     kParseOpenNoToken = 264,
     kParseReadPosition = 305,
@@ -66,6 +74,7 @@ enum : uint32_t {
     kParseOpenFrom = 577,
     // Execution errors.
     kErrorCloseName = 107,
+    kErrorCloseStack = 108,
     kErrorOpenCallback = 367,
     kErrorKillName = 278,
     kErrorKillSignal = 279,
@@ -212,6 +221,7 @@ QVOpenStatement::~QVOpenStatement()
     QVExpressionDelete(m_callback);
     QVExpressionDelete(m_from);
     QVExpressionDelete(m_host);
+    delete m_go;
 }
 
 QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
@@ -258,8 +268,15 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
     bool missing = false;
     if (!ParseTarget(point, m_target, missing)) {
         if (missing) return Failed(point, kParseOpenNoToken);
-        // The "go" form: not built yet.
-        return QVPendingStatement::Parse(point);
+        // Anything else is a "go" to a stack or card: "open stack x".
+        m_go = new QVGoStatement();
+        bool parsed;
+        {
+            QVSpeculativeParse quiet;
+            parsed = m_go->Parse(point) == kQVParseNormal;
+        }
+        if (!parsed) return Failed(point, kParseOpenGo);
+        return kQVParseNormal;
     }
     if ((m_secure || m_datagram) && m_target != kTargetSocket)
         return QVPendingStatement::Parse(point);
@@ -296,6 +313,10 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
 
 void QVOpenStatement::Exec(QVExecContext& context)
 {
+    if (m_go != nullptr) {
+        m_go->Exec(context);
+        return;
+    }
     context.ClearResult();
     QVAutoName name;
     if (!EvalName(context, m_name, kErrorOpenName, name)) return;
@@ -350,6 +371,7 @@ void QVOpenStatement::Exec(QVExecContext& context)
 QVCloseStatement::~QVCloseStatement()
 {
     QVExpressionDelete(m_name);
+    QVExpressionDelete(m_stack);
 }
 
 QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
@@ -358,8 +380,12 @@ QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
     bool missing = false;
     if (!ParseTarget(point, m_target, missing)) {
         if (missing) return Failed(point, kParseCloseNoToken);
-        // Objects, stacks and windows: not built yet.
-        return QVPendingStatement::Parse(point);
+        // A stack object; windows and visual-effect words are not built yet.
+        if (!point.SkipWord({ "this", "stack" })) return QVPendingStatement::Parse(point);
+        point.Backup();
+        m_stack = new QVChunk();
+        if (m_stack->Parse(point, false) != kQVParseNormal) return Failed(point, kParseCloseObject);
+        return kQVParseNormal;
     }
     if (m_target == kTargetPrinting) return QVPendingStatement::Parse(point);
     if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseCloseName);
@@ -368,6 +394,17 @@ QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
 
 void QVCloseStatement::Exec(QVExecContext& context)
 {
+    if (m_stack != nullptr) {
+        QVObject* stack = nullptr;
+        uint32_t part_id = 0;
+        if (!m_stack->ResolveObject(context, stack, part_id) || stack == nullptr
+            || stack->GetType() != kQVObjectTypeStack) {
+            context.Throw(kErrorCloseStack);
+            return;
+        }
+        QVInterfaceCloseStack(context, static_cast<QVStack*>(stack));
+        return;
+    }
     QVAutoName name;
     if (!EvalName(context, m_name, kErrorCloseName, name)) return;
     switch (m_target) {

@@ -28,6 +28,8 @@ private:
     QVExpression* m_callback { nullptr };
     QVExpression* m_from { nullptr };
     QVExpression* m_host { nullptr };
+    // The go statement of "open stack ..." and the other go forms.
+    QVGoStatement* m_go { nullptr };
     uint32_t m_target { 0 };
     uint32_t m_mode { 5 };
     bool m_text { true };
@@ -52,6 +54,7 @@ public:
 
 private:
     QVExpression* m_name { nullptr };
+    QVChunk* m_stack { nullptr };
     uint32_t m_target { 0 };
 };
 

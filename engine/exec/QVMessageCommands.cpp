@@ -423,9 +423,18 @@ void QVEngineDispatchMessage(QVExecContext& context, uint32_t kind, QVNameRef na
     QVObject* receiver = target != nullptr ? target : context.GetObject();
     QVExecStatus status = kQVExecStatusNotHandled;
     if (receiver != nullptr) {
-        QVObjectHandle saved_default = g_defaultStack;
-        QVObjectHandle receiver_stack = receiver->GetStack();
-        if (receiver_stack.IsValid()) g_defaultStack = receiver_stack;
+        // The receiver's stack is the default stack while it handles the
+        // message; handles are taken only when that changes it.
+        QVObject* receiver_object_stack = receiver->GetStackObject();
+        bool switched = receiver_object_stack != nullptr
+            && receiver_object_stack != g_defaultStack.GetObject();
+        QVObjectHandle saved_default;
+        QVObjectHandle receiver_stack;
+        if (switched) {
+            saved_default = g_defaultStack;
+            receiver_stack = QVObjectHandle(receiver_object_stack);
+            g_defaultStack = receiver_stack;
+        }
         QVExecContext* outer = QVExecCurrentCallContext;
         QVExecCurrentCallContext = &context;
         {
@@ -441,7 +450,8 @@ void QVEngineDispatchMessage(QVExecContext& context, uint32_t kind, QVNameRef na
                     status, receiver->Handle(handler_kind, name, parameters, receiver));
         }
         QVExecCurrentCallContext = outer;
-        if (saved_default.IsValid() && g_defaultStack.GetObject() == receiver_stack.GetObject())
+        if (switched && saved_default.IsValid()
+            && g_defaultStack.GetObject() == receiver_stack.GetObject())
             g_defaultStack = saved_default;
     }
     context.SetStatus(kQVExecStatusNormal);

@@ -5,6 +5,7 @@
 #include "QVMessageCommands.h"
 #include "QVFontFiles.h"
 #include "QVVisibilityCommands.h"
+#include "QVStackNavigation.h"
 
 #include "QVChunk.h"
 #include "QVCommandCall.h"
@@ -12,6 +13,7 @@
 #include "QVDebugger.h"
 #include "QVEngineExec.h"
 #include "QVExpression.h"
+#include "QVLiteral.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -68,6 +70,8 @@ enum : uint32_t {
     kErrorDoTarget = 881,
     kErrorInsertObject = 265,
     kErrorRemoveObject = 483,
+    kErrorRemoveNotGroup = 484,
+    kErrorRemoveNotCard = 485,
     kErrorMessage = 529,
     kErrorDelay = 530,
     kErrorProgram = 531,
@@ -76,6 +80,7 @@ enum : uint32_t {
     kErrorStartObject = 570,
     kErrorDispatchParameter = 572,
     kErrorStopObject = 575,
+    kErrorStopEditingObject = 576,
     kErrorDispatchName = 674,
     kErrorDispatchTarget = 676,
     kErrorDiskRestricted = 679,
@@ -163,9 +168,25 @@ bool ResolveTarget(
         if (r_object != nullptr) return true;
     } else if (target.chunk == nullptr) {
         return true;
+    } else {
+        uint32_t part_id = 0;
+        if (target.chunk->ResolveObject(context, r_object, part_id) && r_object != nullptr)
+            return true;
+        r_object = nullptr;
     }
-    // FIXME: object chunks resolve to their objects once chunk expressions
-    // are built; until then only "me" names an object.
+    context.Throw(error);
+    return false;
+}
+
+// The object and the id of the card it is seen through.
+bool ResolveTargetWithPart(QVExecContext& context, const QVMessageTarget& target, uint32_t error,
+    QVObject*& r_object, uint32_t& r_part_id)
+{
+    r_part_id = 0;
+    if (target.chunk == nullptr) return ResolveTarget(context, target, error, r_object);
+    if (target.chunk->ResolveObject(context, r_object, r_part_id) && r_object != nullptr)
+        return true;
+    r_object = nullptr;
     context.Throw(error);
     return false;
 }
@@ -349,6 +370,7 @@ void QVSendStatement::Dump(std::string& r_out) const
 
 QVDispatchStatement::~QVDispatchStatement()
 {
+    if (m_messageName != nullptr) QVValueRelease(m_messageName);
     QVExpressionDelete(m_message);
     m_target.Delete();
     QVParameterChainDelete(m_parameters);
@@ -363,6 +385,12 @@ QVParseResult QVDispatchStatement::Parse(QVScriptPoint& point)
     else
         point.SkipWord({ "command", "on" });
     if (!ParseExpression(point, m_message, kParseDispatchMessage)) return kQVParseError;
+    // A message written as a literal is named once, not at every run.
+    auto* literal = dynamic_cast<QVLiteral*>(m_message);
+    if (literal != nullptr && literal->GetValue() != nullptr
+        && QVValueGetTypeCode(literal->GetValue()) == kQVValueTypeCodeString
+        && !QVNameCreate(static_cast<QVStringRef>(literal->GetValue()), &m_messageName))
+        m_messageName = nullptr;
     if (point.SkipWord({ "to" }) && !ParseTarget(point, m_target, kParseDispatchTarget))
         return kQVParseError;
     if (!point.SkipWord({ "with" })) return kQVParseNormal;
@@ -374,8 +402,9 @@ QVParseResult QVDispatchStatement::Parse(QVScriptPoint& point)
 
 void QVDispatchStatement::Exec(QVExecContext& context)
 {
-    QVNameRef name = nullptr;
-    if (!context.EvalExprAsName(m_message, kErrorDispatchName, name)) return;
+    QVNameRef name = m_messageName != nullptr ? static_cast<QVNameRef>(QVValueRetain(m_messageName))
+                                              : nullptr;
+    if (name == nullptr && !context.EvalExprAsName(m_message, kErrorDispatchName, name)) return;
     QVObject* target = nullptr;
     if (ResolveTarget(context, m_target, kErrorDispatchTarget, target)
         && EvaluateParameters(context, m_parameters)) {
@@ -509,14 +538,24 @@ void QVRemoveStatement::Exec(QVExecContext& context)
         return;
     }
     QVObject* object = nullptr;
-    if (!ResolveTarget(context, m_first, kErrorRemoveObject, object)) return;
+    uint32_t part_id = 0;
+    if (!ResolveTargetWithPart(context, m_first, kErrorRemoveObject, object, part_id)) return;
     if (m_script) {
         QVEngineRemoveScript(context, object, m_front);
         return;
     }
-    // FIXME: removing a group from a card comes with the group and card
-    // objects; no object form can name them yet.
-    context.Throw(kErrorRemoveObject);
+    if (object->GetType() != kQVObjectTypeGroup) {
+        context.Throw(kErrorRemoveNotGroup);
+        return;
+    }
+    QVObject* card = nullptr;
+    uint32_t card_part = 0;
+    if (!ResolveTargetWithPart(context, m_second, kErrorRemoveObject, card, card_part)) return;
+    if (card->GetType() != kQVObjectTypeCard) {
+        context.Throw(kErrorRemoveNotCard);
+        return;
+    }
+    QVInterfaceRemoveGroupFromCard(context, object, part_id, card);
 }
 
 void QVRemoveStatement::Dump(std::string& r_out) const
@@ -610,8 +649,21 @@ void QVStartStopStatement::Exec(QVExecContext& context)
     if (!ResolveTarget(context, m_object, m_start ? kErrorStartStack : kErrorStopObject, object))
         return;
     if (m_start) {
-        // FIXME: players and group editing come with those objects.
-        context.Throw(kErrorStartObject);
+        // FIXME: players come with the multimedia controls; starting one is
+        // refused like any other object until then.
+        if (object->GetType() == kQVObjectTypeGroup)
+            QVInterfaceStartEditingGroup(context, object);
+        else
+            context.Throw(kErrorStartObject);
+        return;
+    }
+    if (m_target == kStartEditing) {
+        if (object == nullptr)
+            QVInterfaceStopEditingDefaultStack(context);
+        else if (object->GetType() == kQVObjectTypeGroup)
+            QVInterfaceStopEditingGroup(context, object);
+        else
+            context.Throw(kErrorStopEditingObject);
         return;
     }
     if (m_target == kStartMoving && object != nullptr && QVScreenGet() != nullptr)

@@ -111,14 +111,18 @@ template<typename Test> QVStack* FindInFamily(QVStack& stack, Test test)
     return found;
 }
 
+bool CardPassesFilter(QVCard& card, const QVObjectRefCardFilter& filter)
+{
+    return (!filter.marked || card.IsMarked())
+        && (filter.groupId == 0 || card.HoldsControl(filter.groupId));
+}
+
 // The cards of the stack that pass the filter, in order.
 std::vector<QVCard*> FilteredCards(QVStack& stack, const QVObjectRefCardFilter& filter)
 {
     std::vector<QVCard*> cards;
     QVRingForEach<QVCard>(stack.CardsRing(), [&](QVCard& card) {
-        if ((!filter.marked || card.IsMarked())
-            && (filter.groupId == 0 || card.HoldsControl(filter.groupId)))
-            cards.push_back(&card);
+        if (CardPassesFilter(card, filter)) cards.push_back(&card);
         return true;
     });
     return cards;
@@ -282,7 +286,7 @@ bool QVObjectRefDefaultStack(QVExecContext& context, QVObjectRef& r_ref)
     return Found(r_ref, stack, 0);
 }
 
-bool QVObjectRefStackFromText(QVExecContext& context, QVStringRef text, QVObjectRef& r_ref)
+QVObject* QVStackLoadFromText(QVStringRef text)
 {
     auto load = QVRuntimeServicesGet().load_stack_from_data;
     QVObject* stack = nullptr;
@@ -297,6 +301,12 @@ bool QVObjectRefStackFromText(QVExecContext& context, QVStringRef text, QVObject
         }
         if (copy != nullptr) QVValueRelease(copy);
     }
+    return stack;
+}
+
+bool QVObjectRefStackFromText(QVExecContext& context, QVStringRef text, QVObjectRef& r_ref)
+{
+    QVObject* stack = QVStackLoadFromText(text);
     if (stack == nullptr) return Fail(context, kErrorNoStack);
     return Found(r_ref, stack, 0);
 }
@@ -341,9 +351,9 @@ bool QVObjectRefStackById(QVExecContext& context, QVObjectRef& x_ref, uint32_t i
     return Found(x_ref, found, 0);
 }
 
-bool QVObjectRefStackByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRef name)
+QVStack* QVObjectRefFindStackByName(QVObject* from, QVNameRef name)
 {
-    QVStack* stack = AsStack(x_ref.object);
+    QVStack* stack = AsStack(from);
     QVStack* found = stack != nullptr ? FindInFamily(*stack,
                          [name](QVStack& candidate) { return StackNameMatches(name, candidate); })
                                       : nullptr;
@@ -352,6 +362,12 @@ bool QVObjectRefStackByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRe
         QVNameRef key = QVNameGetCaselessSearchKey(name);
         found = find != nullptr ? AsStack(find(key)) : nullptr;
     }
+    return found;
+}
+
+bool QVObjectRefStackByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRef name)
+{
+    QVStack* found = QVObjectRefFindStackByName(x_ref.object, name);
     // A name that is the text of a stack file gives the stack read from it.
     if (found == nullptr && QVStackTextLooksLikeStack(QVNameGetString(name)))
         return QVObjectRefStackFromText(context, QVNameGetString(name), x_ref);
@@ -571,17 +587,25 @@ bool QVObjectRefCardByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRef
 {
     QVStack* stack = AsStack(x_ref.object);
     if (stack == nullptr) return Fail(context, kErrorNoCard);
-    if (QVStringIsEqualToCString(QVNameGetString(name), "window", kQVStringCompareCaseless))
-        return CardFound(context, x_ref, stack->GetCurrentCard());
-    std::vector<QVCard*> cards = FilteredCards(*stack, filter);
+    // One walk of the ring, without collecting the cards: a reference to a
+    // card by number or name runs once a statement.
     uint32_t number = 0;
-    if (QVObjectNameIsNumber(name, number)) {
-        if (number >= 1 && number <= cards.size()) return CardFound(context, x_ref, cards[number - 1]);
-        return Fail(context, kErrorNoCard);
-    }
-    for (QVCard* card : cards)
-        if (NameMatches(name, kQVObjectTypeCard, *card)) return CardFound(context, x_ref, card);
-    return Fail(context, kErrorNoCard);
+    bool by_number = QVObjectNameIsNumber(name, number);
+    if (by_number && number == 0) return Fail(context, kErrorNoCard);
+    if (!by_number
+        && QVStringIsEqualToCString(QVNameGetString(name), "window", kQVStringCompareCaseless))
+        return CardFound(context, x_ref, stack->GetCurrentCard());
+    QVCard* found = nullptr;
+    uint32_t passed = 0;
+    QVRingForEach<QVCard>(stack->CardsRing(), [&](QVCard& card) {
+        if (!CardPassesFilter(card, filter)) return true;
+        passed++;
+        if (by_number ? passed == number : NameMatches(name, kQVObjectTypeCard, card))
+            found = &card;
+        return found == nullptr;
+    });
+    if (found == nullptr) return Fail(context, kErrorNoCard);
+    return CardFound(context, x_ref, found);
 }
 
 bool QVObjectRefGroupByOrdinal(QVExecContext& context, QVObjectRef& x_ref, uint32_t ordinal, uint32_t layer)

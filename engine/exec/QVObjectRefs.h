@@ -7,6 +7,9 @@
 
 #include "QVBase.h"
 
+class QVObject;
+class QVStack;
+
 // Fills the script engine's step table.
 void QVObjectRefsInstall();
 
@@ -15,6 +18,15 @@ void QVObjectRefsInstall();
 // mark followed by `script "`, or its first token is `script` followed by a
 // quoted string and the end of a line or of the text.
 bool QVStackTextLooksLikeStack(QVStringRef text);
+
+// The stack built from stack text (QVStackTextLooksLikeStack), loaded and
+// attached to the dispatcher but not opened; null when the text is no stack
+// or does not read. Nothing is recorded.
+QVObject* QVStackLoadFromText(QVStringRef text);
+// The stack of that name or path: of the family of the given stack first,
+// then any the dispatcher finds (loading a stack file); null, recording
+// nothing, when there is none.
+QVStack* QVObjectRefFindStackByName(QVObject* from, QVNameRef name);
 
 // The steps by name, for tests and other callers.
 bool QVObjectRefDefaultStack(QVExecContext& context, QVObjectRef& r_ref);

@@ -180,6 +180,19 @@ bool QVCardHistory::Move(int32_t steps)
     return true;
 }
 
+bool QVCardHistory::MoveToEnd(bool oldest)
+{
+    Trim();
+    if (m_head == nullptr) return false;
+    // New entries go in before the head, so the ring goes from the newest
+    // round to the anchor, the oldest, and from there back to the newest.
+    QVListNode* anchor = m_anchor != nullptr ? m_anchor : m_head->GetPrev();
+    m_head = oldest ? anchor : anchor->GetNext();
+    QVCard* card = static_cast<Entry*>(m_head)->Card();
+    if (card != nullptr) GoToCard(card);
+    return true;
+}
+
 void QVCardHistory::Push(QVCard* card)
 {
     if (card != nullptr) InsertFront(card);

@@ -38,6 +38,9 @@ public:
     QVCard* Peek(int32_t steps) const;
     // Moves the head n steps and goes to its card; false on an empty ring.
     bool Move(int32_t steps);
+    // Moves the head to the oldest entry, or to the newest (the one
+    // recorded after it), and goes to its card; false on an empty ring.
+    bool MoveToEnd(bool oldest);
     void Push(QVCard* card);
     // The newest pushed card (null when it is gone); null on an empty list.
     QVCard* Pop();

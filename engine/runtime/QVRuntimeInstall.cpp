@@ -46,6 +46,12 @@ QVObject* FindStackById(uint32_t id)
     return dispatcher != nullptr ? dispatcher->FindStackById(id) : nullptr;
 }
 
+QVObject* HomeStack()
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    return dispatcher != nullptr ? dispatcher->GetFirstStack() : nullptr;
+}
+
 // Stack data given as text: read and attached to the dispatcher like a
 // file, never opened.
 QVObject* LoadStackFromData(const uint8_t* bytes, uint32_t length)
@@ -109,6 +115,7 @@ void QVRuntimeInstall()
     QVRuntimeServices services = QVRuntimeServicesGet();
     services.find_stack_by_name = FindStackByName;
     services.find_stack_by_id = FindStackById;
+    services.home_stack = HomeStack;
     services.load_stack_from_data = LoadStackFromData;
     services.destroy_stack = DestroyStack;
     services.save_stack = SaveStack;

@@ -77,6 +77,8 @@ public:
 
 private:
     QVExpression* m_message { nullptr };
+    // The message's name when it is written as a literal.
+    QVNameRef m_messageName { nullptr };
     QVMessageTarget m_target;
     QVParameter* m_parameters { nullptr };
     bool m_function { false };

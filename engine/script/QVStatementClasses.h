@@ -151,14 +151,11 @@ public:
 private:
     QVExpression* m_value { nullptr };
 };
-QV_PENDING_STATEMENT(QVGoStatement, "go")
 QV_PENDING_STATEMENT(QVGrabStatement, "grab")
 QV_PENDING_STATEMENT(QVImportStatement, "import")
 QV_PENDING_STATEMENT(QVMoveStatement, "move")
 QV_PENDING_STATEMENT(QVPasteStatement, "paste")
-QV_PENDING_STATEMENT(QVPopStatement, "pop")
 QV_PENDING_STATEMENT(QVPrintStatement, "print")
-QV_PENDING_STATEMENT(QVPushStatement, "push")
 // "put" value [("into" | "after" | "before") destination]: into a variable
 // (or an element of one), into the message box, or, without a destination,
 // into the message box as well. The server outputs parse and are refused.
@@ -723,33 +720,6 @@ private:
     bool m_value;
 };
 
-// The window-mode statements ("toplevel", "modal", "palette", ...): the mode
-// they open a stack in.
-class QVTopLevelStatement final : public QVPendingStatement {
-public:
-    enum Mode : uint32_t {
-        kTopLevel = 1,
-        kModeless = 3,
-        kPalette = 4,
-        kModal = 5,
-        kSheet = 6,
-        kPulldown = 7,
-        kPopup = 8,
-        kOption = 9,
-        kDrawer = 13,
-    };
-
-    QVTopLevelStatement(const char* keyword, uint32_t mode)
-        : QVPendingStatement(keyword)
-        , m_mode(mode)
-    {
-    }
-    uint32_t GetMode() const { return m_mode; }
-
-private:
-    uint32_t m_mode;
-};
-
 // A handler word ("on", "function", ...) met inside a handler: it never
 // parses, so the handler reports the misplaced word.
 class QVHandlerWordStatement final : public QVStatement {
@@ -759,6 +729,7 @@ public:
 };
 
 #include "QVMessageStatementClasses.h"
+#include "QVNavigationStatementClasses.h"
 
 #undef QV_PENDING_STATEMENT
 #undef QV_BARE_STATEMENT

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Runs the dispatch benchmark (a handler dispatching "ping" with a parameter
+to another card 100,000 times) and Python 3 calling a method found through
+getattr on another object as often, and prints the figures side by side.
+With --runs N each runs N times and the medians are printed."""
+
+import argparse
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+ROUNDS = 100_000
+NAME = "BM_DispatchToAnotherCard"
+
+
+class Card:
+    def __init__(self):
+        self.last = None
+
+    def ping(self, value):
+        self.last = value
+
+
+def python_seconds():
+    card = Card()
+    message = "ping"
+    start = time.perf_counter()
+    for value in range(1, ROUNDS + 1):
+        getattr(card, message)(value)
+    elapsed = time.perf_counter() - start
+    if card.last != ROUNDS:
+        sys.exit("the Python calls went wrong")
+    return elapsed
+
+
+def engine_seconds(binary):
+    output = subprocess.run(
+        [binary, f"--benchmark_filter={NAME}"],
+        check=True, capture_output=True, text=True).stdout
+    match = re.search(NAME + r"\S*\s+([\d.]+) ms", output)
+    if match is None:
+        sys.exit("no figure in the benchmark output:\n" + output)
+    return float(match.group(1)) / 1000
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary", help="path/to/engine_bench")
+    parser.add_argument("--runs", type=int, default=1)
+    arguments = parser.parse_args()
+    # The two run in turn and each pair gives a ratio, so that a machine
+    # whose speed drifts between runs still compares like with like.
+    pairs = [(engine_seconds(arguments.binary), python_seconds()) for _ in range(arguments.runs)]
+    engine = statistics.median(pair[0] for pair in pairs)
+    python = statistics.median(pair[1] for pair in pairs)
+    ratio = statistics.median(pair[0] / pair[1] for pair in pairs)
+    print(f"dispatch to another object, {ROUNDS} rounds:")
+    print(f"  engine: {engine:.3f} s ({engine / ROUNDS * 1e9:.0f} ns per round)")
+    print(f"  python: {python:.3f} s ({python / ROUNDS * 1e9:.0f} ns per round)")
+    print(f"  engine / python, the median of the pairs: {ratio:.2f} (goal: at most 3)")
+
+
+if __name__ == "__main__":
+    main()
