@@ -1,6 +1,8 @@
 // Visibility, the interface locks, saving, compacting and the selection.
 
 #include "QVVisibilityCommands.h"
+
+#include "QVStackNavigation.h"
 #include "QVVisualEffectQueue.h"
 
 #include "QVSelectionList.h"
@@ -70,23 +72,6 @@ bool SetBoolProperty(
     setting.type = kQVExecValueTypeBool;
     setting.boolValue = value;
     return object->SetProp(context, part, property, nullptr, false, setting);
-}
-
-// The stack named "Message Box", found from the script's stack.
-QVStack* MessageBoxStack()
-{
-    auto find = QVRuntimeServicesGet().find_stack_by_name;
-    QVNameRef key = QVNAME("Message Box");
-    if (find == nullptr || key == nullptr) return nullptr;
-    return dynamic_cast<QVStack*>(find(QVNameGetCaselessSearchKey(key)));
-}
-
-QVStack* StackOfContext(QVExecContext& context)
-{
-    QVObject* object = context.GetObject();
-    if (object == nullptr) return DefaultStack();
-    if (auto* stack = dynamic_cast<QVStack*>(object)) return stack;
-    return dynamic_cast<QVStack*>(object->GetStack().GetObject());
 }
 
 void StopEditingAll(QVStack& stack)
@@ -243,19 +228,16 @@ void QVInterfaceExecHideTaskBar(QVExecContext&)
     if (QVScreenGet() != nullptr) QVScreenGet()->HideTaskBar();
 }
 
+// The message box is the library's: the stack of that name found from the
+// script's stack, opened as a palette.
 void QVInterfaceExecShowMessageBox(QVExecContext& context)
 {
-    QVStack* box = MessageBoxStack();
-    if (box == nullptr) return;
-    QVStack* owner = StackOfContext(context);
-    QVRectangle rect = owner != nullptr ? owner->GetRect() : box->GetRect();
-    box->OpenInMode(rect, kQVStackModePalette, nullptr, 0, 0);
+    QVInterfaceShowMessageBox(context);
 }
 
-void QVInterfaceExecHideMessageBox(QVExecContext&)
+void QVInterfaceExecHideMessageBox(QVExecContext& context)
 {
-    QVStack* box = MessageBoxStack();
-    if (box != nullptr && box->IsOpen()) box->Close();
+    QVInterfaceHideMessageBox(context);
 }
 
 void QVInterfaceExecLockCursor(QVExecContext&)
