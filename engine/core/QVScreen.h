@@ -378,6 +378,10 @@ public:
 
     bool GetModifierOverride() const { return m_modifierOverride; }
     void SetModifierOverride(bool set) { m_modifierOverride = set; }
+    // Set while a script's click, drag or type runs: the mouse and key state
+    // is then synthetic.
+    bool IsSimulatingInput() const { return m_simulatingInput; }
+    void SetSimulatingInput(bool set) { m_simulatingInput = set; }
 
     QVColor white;
     QVColor black;
@@ -391,6 +395,7 @@ protected:
     double m_lockTime { 0.0 };
     uint32_t m_lastMessageId { 0 };
     bool m_modifierOverride { false };
+    bool m_simulatingInput { false };
     QVStringRef m_beepSound { nullptr };
     QVQueuedCallback* m_queuedCallbacks { nullptr };
     QVRunloopAction* m_runloopActions { nullptr };

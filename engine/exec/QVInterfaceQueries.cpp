@@ -12,9 +12,16 @@
 #include "QVPropertyIds.h"
 #include "QVScreen.h"
 
+#include "QVCard.h"
+#include "QVControl.h"
+#include "QVStack.h"
+#include "QVStackList.h"
+
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
+
+#include <math.h>
 
 namespace {
 
@@ -62,9 +69,11 @@ void QVInterfaceEvalTopStack(QVExecContext& context, QVStringRef& r_stack)
 
 void QVInterfaceEvalTopStackOf(QVExecContext& context, uint32_t index, QVStringRef& r_stack)
 {
-    // Without windows the one open stack is the default stack.
-    QVObject* stack = g_defaultStack.GetObject();
-    if (index != 1 || stack == nullptr) {
+    // Before any stack has opened the one stack there is the default stack.
+    QVObject* stack = QVOpenStacks().GetNthStack(index);
+    if (stack == nullptr && index == 1 && QVOpenStacks().IsEmpty())
+        stack = g_defaultStack.GetObject();
+    if (stack == nullptr) {
         Empty(r_stack);
         return;
     }
@@ -203,4 +212,181 @@ void QVInterfaceEvalFontSizes(QVExecContext& context, QVStringRef font, QVString
         return;
     }
     Text(context, "0", r_sizes);
+}
+
+namespace {
+
+constexpr uint32_t kShortNameProperty = 217;
+constexpr uint32_t kFileNameProperty = 309;
+
+void State(QVExecContext& context, bool down, QVNameRef& r_state)
+{
+    QVNameRef state = QVNAME(down ? "down" : "up");
+    if (state == nullptr) return context.ThrowOutOfMemory();
+    r_state = static_cast<QVNameRef>(QVValueRetain(state));
+}
+
+void PointText(QVExecContext& context, int32_t x, int32_t y, QVStringRef& r_text)
+{
+    if (!QVStringFormat(&r_text, "%d,%d", x, y)) context.ThrowOutOfMemory();
+}
+
+void NameOf(QVExecContext& context, QVObject* object, uint32_t form, QVStringRef& r_name)
+{
+    if (object == nullptr) return Empty(r_name);
+    if (!object->GetNameProperty(form, 0, r_name)) context.ThrowOutOfMemory();
+}
+
+// The screen's mouse position in the default stack's coordinates.
+QVPoint MousePoint()
+{
+    QVPoint point { 0, 0 };
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr) screen->CallQueryMouse(point.x, point.y);
+    QVObject* stack = g_defaultStack.GetObject();
+    if (stack != nullptr && stack->GetType() == kQVObjectTypeStack)
+        point = static_cast<QVStack*>(stack)->GlobalToStackPoint(point);
+    return point;
+}
+
+} // namespace
+
+void QVInterfaceGetKeyState(QVExecContext& context, uint16_t bit, QVNameRef& r_state)
+{
+    QVScreen* screen = QVScreenGet();
+    uint16_t keys = screen != nullptr ? screen->QueryModifiers() : 0;
+    State(context, (keys & bit) != 0, r_state);
+}
+
+void QVInterfaceGetEventKeyState(QVExecContext& context, uint16_t bit, QVNameRef& r_state)
+{
+    State(context, (g_modifierState & bit) != 0, r_state);
+}
+
+void QVInterfaceGetKeysDown(QVExecContext& context, QVStringRef& r_keys)
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr) return Empty(r_keys);
+    if (!screen->GetKeysDown(r_keys)) context.ThrowOutOfMemory();
+}
+
+void QVInterfaceGetClickH(QVExecContext&, int32_t& r_x)
+{
+    r_x = g_clickPoint.x;
+}
+
+void QVInterfaceGetClickV(QVExecContext&, int32_t& r_y)
+{
+    r_y = g_clickPoint.y;
+}
+
+void QVInterfaceGetClickLoc(QVExecContext& context, QVStringRef& r_point)
+{
+    PointText(context, g_clickPoint.x, g_clickPoint.y, r_point);
+}
+
+void QVInterfaceGetClickStack(QVExecContext& context, QVStringRef& r_stack)
+{
+    NameOf(context, g_clickStack.GetObject(), kQVNameFormLongName, r_stack);
+}
+
+void QVInterfaceGetMouseH(QVExecContext&, int32_t& r_x)
+{
+    r_x = MousePoint().x;
+}
+
+void QVInterfaceGetMouseV(QVExecContext&, int32_t& r_y)
+{
+    r_y = MousePoint().y;
+}
+
+void QVInterfaceGetMouseLoc(QVExecContext& context, QVStringRef& r_point)
+{
+    QVPoint point = MousePoint();
+    PointText(context, point.x, point.y, r_point);
+}
+
+void QVInterfaceGetMouseStack(QVExecContext& context, QVStringRef& r_stack)
+{
+    NameOf(context, g_mouseStack.GetObject(), kQVNameFormShortName, r_stack);
+}
+
+void QVInterfaceGetMouseClick(QVExecContext& context, bool& r_clicked)
+{
+    QVScreen* screen = QVScreenGet();
+    bool abort = false;
+    r_clicked = screen != nullptr && screen->GetMouseClick(0, abort);
+    if (abort) context.Throw(kQVInterfaceErrorMouseState);
+}
+
+void QVInterfaceGetScreenDepth(QVExecContext&, uint32_t& r_depth)
+{
+    QVScreen* screen = QVScreenGet();
+    r_depth = screen != nullptr ? uint16_t(screen->GetDepth()) : 0;
+}
+
+void QVInterfaceGetScreenColors(QVExecContext&, double& r_colors)
+{
+    QVScreen* screen = QVScreenGet();
+    r_colors = pow(2.0, screen != nullptr ? double(screen->GetDepth()) : 0.0);
+}
+
+void QVInterfaceGetScreenName(QVExecContext&, QVNameRef& r_name)
+{
+    QVScreen* screen = QVScreenGet();
+    QVNameRef name = screen != nullptr ? screen->GetDisplayName() : nullptr;
+    r_name = static_cast<QVNameRef>(QVValueRetain(name != nullptr ? name : kQVEmptyName));
+}
+
+void QVInterfaceGetScreenLoc(QVExecContext& context, QVStringRef& r_point)
+{
+    QVScreen* screen = QVScreenGet();
+    QVDisplayInfo* displays = nullptr;
+    uint32_t count = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    if (screen != nullptr && screen->EnumerateDisplays(false, displays, count) && count > 0) {
+        const QVRectangle& viewport = displays[0].viewport;
+        x = viewport.x + int32_t(uint32_t(viewport.width) / 2);
+        y = viewport.y + int32_t(uint32_t(viewport.height) / 2);
+    }
+    delete[] displays;
+    PointText(context, x, y, r_point);
+}
+
+void QVInterfaceGetColorNames(QVExecContext& context, QVStringRef& r_names)
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr) return Empty(r_names);
+    if (!screen->ListColorNames(r_names)) context.ThrowOutOfMemory();
+}
+
+void QVInterfaceGetOpenStacks(QVExecContext& context, QVStringRef& r_names)
+{
+    if (!QVOpenStacks().GetNames(kShortNameProperty, r_names)) context.ThrowOutOfMemory();
+}
+
+void QVInterfaceGetStackFiles(QVExecContext& context, QVStringRef& r_names)
+{
+    if (!QVOpenStacks().GetNames(kFileNameProperty, r_names)) context.ThrowOutOfMemory();
+}
+
+void QVInterfaceGetFocusedObject(QVExecContext& context, QVStringRef& r_object)
+{
+    QVObject* focused = g_focusObject.GetObject();
+    if (focused == nullptr || focused->GetType() != kQVObjectTypeStack) return Empty(r_object);
+    auto* stack = static_cast<QVStack*>(focused);
+    QVObject* object = stack->GetKeyFocusObject();
+    if (object == nullptr) object = stack->GetCurrentCard();
+    NameOf(context, object, kQVNameFormLongId, r_object);
+}
+
+void QVInterfaceGetWaitDepth(QVExecContext&, uint32_t& r_depth)
+{
+    r_depth = g_waitDepth;
+}
+
+void QVInterfaceGetNoFieldText(QVExecContext&, QVStringRef& r_text)
+{
+    Empty(r_text);
 }

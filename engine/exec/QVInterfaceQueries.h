@@ -69,3 +69,58 @@ void QVInterfaceEvalFontStyles(
 void QVInterfaceEvalFontLanguage(QVExecContext& context, QVStringRef font, QVNameRef& r_language);
 // "0" (every size) with a user interface, else the empty list.
 void QVInterfaceEvalFontSizes(QVExecContext& context, QVStringRef font, QVStringRef& r_sizes);
+
+// The modifier keys: "down" or "up" for the bit (1 shift, 2 command or
+// control, 4 option, 0x80 caps lock), read from the keyboard
+// (QVScreen::QueryModifiers) or from the state recorded with the event
+// being handled.
+void QVInterfaceGetKeyState(QVExecContext& context, uint16_t bit, QVNameRef& r_state);
+void QVInterfaceGetEventKeyState(QVExecContext& context, uint16_t bit, QVNameRef& r_state);
+template<uint16_t kBit> void QVInterfaceGetKey(QVExecContext& context, QVNameRef& r_state)
+{
+    QVInterfaceGetKeyState(context, kBit, r_state);
+}
+template<uint16_t kBit> void QVInterfaceGetEventKey(QVExecContext& context, QVNameRef& r_state)
+{
+    QVInterfaceGetEventKeyState(context, kBit, r_state);
+}
+// The keys held down, as the screen lists them.
+void QVInterfaceGetKeysDown(QVExecContext& context, QVStringRef& r_keys);
+
+// The last click: its point in the click stack's coordinates ("x,y", or
+// each coordinate) and the click stack's long name (empty without one).
+void QVInterfaceGetClickH(QVExecContext& context, int32_t& r_x);
+void QVInterfaceGetClickV(QVExecContext& context, int32_t& r_y);
+void QVInterfaceGetClickLoc(QVExecContext& context, QVStringRef& r_point);
+void QVInterfaceGetClickStack(QVExecContext& context, QVStringRef& r_stack);
+
+// The mouse: the screen's mouse position mapped into the default stack, and
+// the mouse stack's short name (empty without one).
+void QVInterfaceGetMouseH(QVExecContext& context, int32_t& r_x);
+void QVInterfaceGetMouseV(QVExecContext& context, int32_t& r_y);
+void QVInterfaceGetMouseLoc(QVExecContext& context, QVStringRef& r_point);
+void QVInterfaceGetMouseStack(QVExecContext& context, QVStringRef& r_stack);
+// Whether button 1 was clicked since the last check; 624 when aborted.
+void QVInterfaceGetMouseClick(QVExecContext& context, bool& r_clicked);
+
+// The screen: its depth, 2 to that power, its display's name and the centre
+// of the first display (0,0 without one).
+void QVInterfaceGetScreenDepth(QVExecContext& context, uint32_t& r_depth);
+void QVInterfaceGetScreenColors(QVExecContext& context, double& r_colors);
+void QVInterfaceGetScreenName(QVExecContext& context, QVNameRef& r_name);
+void QVInterfaceGetScreenLoc(QVExecContext& context, QVStringRef& r_point);
+void QVInterfaceGetColorNames(QVExecContext& context, QVStringRef& r_names);
+
+// The open stacks in window order: their short names, or their file names.
+void QVInterfaceGetOpenStacks(QVExecContext& context, QVStringRef& r_names);
+void QVInterfaceGetStackFiles(QVExecContext& context, QVStringRef& r_names);
+// The long id of the key-focused control of the focused stack's current
+// card, else of that card; empty without a focused stack.
+void QVInterfaceGetFocusedObject(QVExecContext& context, QVStringRef& r_object);
+// How deeply the event waits are nested.
+void QVInterfaceGetWaitDepth(QVExecContext& context, uint32_t& r_depth);
+
+// The texts of fields at the click or the mouse, the found text and the
+// selected field and image. No field or image exists yet: each answers
+// empty.
+void QVInterfaceGetNoFieldText(QVExecContext& context, QVStringRef& r_text);

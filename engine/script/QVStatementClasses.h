@@ -67,10 +67,6 @@ public:
 QV_BARE_STATEMENT(QVRedoStatement, "redo")
 QV_BARE_STATEMENT(QVUndoStatement, "undo")
 
-QV_PENDING_STATEMENT(QVAssertStatement, "assert")
-QV_PENDING_STATEMENT(QVBeepStatement, "beep")
-QV_PENDING_STATEMENT(QVChooseStatement, "choose")
-QV_PENDING_STATEMENT(QVClickStatement, "click")
 QV_PENDING_STATEMENT(QVCloneStatement, "clone")
 QV_PENDING_STATEMENT(QVCompactStatement, "compact")
 // "convert" container [from format] to format: a date or time between its
@@ -117,8 +113,6 @@ private:
     // The form that names the variable with a declaration word.
     bool m_declared { false };
 };
-QV_PENDING_STATEMENT(QVDragStatement, "drag")
-QV_PENDING_STATEMENT(QVEditStatement, "edit")
 QV_PENDING_STATEMENT(QVExportStatement, "export")
 // "find" [mode] text ["in" field]: searches fields for the text.
 class QVFindStatement final : public QVKeywordStatement {
@@ -137,7 +131,6 @@ private:
     QVChunk* m_field { nullptr };
 };
 QV_PENDING_STATEMENT(QVFlipStatement, "flip")
-QV_PENDING_STATEMENT(QVFocusStatement, "focus")
 // "get" expression: the value goes into "it" without conversion.
 class QVGetStatement final : public QVStatement {
 public:
@@ -150,7 +143,6 @@ private:
     QVExpression* m_value { nullptr };
 };
 QV_PENDING_STATEMENT(QVGoStatement, "go")
-QV_PENDING_STATEMENT(QVGrabStatement, "grab")
 QV_PENDING_STATEMENT(QVGroupStatement, "group")
 QV_PENDING_STATEMENT(QVHideStatement, "hide")
 QV_PENDING_STATEMENT(QVImportStatement, "import")
@@ -200,7 +192,6 @@ private:
 QV_PENDING_STATEMENT(QVRecordStatement, "record")
 QV_PENDING_STATEMENT(QVReplyStatement, "reply")
 QV_PENDING_STATEMENT(QVRequestStatement, "request")
-QV_PENDING_STATEMENT(QVResetStatement, "reset")
 // "resolve" "image" ["id"] expression "relative" "to" object.
 class QVResolveStatement final : public QVKeywordStatement {
 public:
@@ -289,7 +280,6 @@ private:
     uint32_t m_type { kText };
     QVExpression* m_key { nullptr };
 };
-QV_PENDING_STATEMENT(QVTypeStatement, "type")
 QV_PENDING_STATEMENT(QVUngroupStatement, "ungroup")
 QV_PENDING_STATEMENT(QVVisualStatement, "visual")
 

@@ -1,0 +1,161 @@
+// Simulated input and focus: what "beep", "click", "drag", "type", "focus",
+// and "grab" do. Clicks, drags and keystrokes reach the default
+// stack through the same stack entry points as the window's events (mouse
+// move, down and up, key down and up), with the modifier state, the
+// mouse-button state and the mouse location set as a real event sets them
+// and restored afterwards. Their pauses are the screen's event wait.
+#pragma once
+
+#include "QVStatementClasses.h"
+
+#include "QVBase.h"
+#include "QVRectangle.h"
+
+#include <stdint.h>
+
+class QVObject;
+
+// Execution errors of the simulated input.
+enum : uint32_t {
+    kQVInterfaceErrorClickAborted = 98,
+    kQVInterfaceErrorClickNoWindow = 102,
+    kQVInterfaceErrorDragAborted = 171,
+    kQVInterfaceErrorFocusNotTraversable = 213,
+    kQVInterfaceErrorTypeAborted = 604,
+    kQVInterfaceErrorBeepAborted = 624,
+};
+
+// Whether a timed drag runs (its steps are synthetic moves).
+bool QVInterfaceIsDragging();
+
+// Beeps count times, half a second apart (error 624 when a pause aborts).
+void QVInterfaceBeep(QVExecContext& context, uint32_t count);
+// Presses and releases the button (1 the first) at the point of the default
+// stack, with the modifier bits (1 shift, 2 command or control, 4 option).
+// The default stack must have a window (error 102); an aborted pause is
+// error 98 once the release is done.
+void QVInterfaceClick(
+    QVExecContext& context, uint32_t button, const QVPoint& point, uint16_t modifiers);
+// Presses the button at the start, moves to the end at "dragspeed" pixels a
+// second (0: in one jump) in steps "syncrate" milliseconds apart, and
+// releases it there. An aborted step is error 171 once the release is done.
+void QVInterfaceDrag(QVExecContext& context, uint32_t button, const QVPoint& start,
+    const QVPoint& end, uint16_t modifiers);
+// Gives the default stack the key focus and sends each character of the
+// text as a key press and release, "typingrate" milliseconds apart. An
+// aborted pause is error 604; the characters sent stay sent.
+void QVInterfaceType(QVExecContext& context, QVStringRef text, uint16_t modifiers);
+// The key code of a code point as a typed key: control characters (below
+// 32, and 255) are keys of their own at 0xFF00 up, a line feed the return
+// key 0xFF0D; characters of the native code page are their native code;
+// any other character is 0x1000000 plus its code point.
+uint32_t QVInterfaceKeyCodeOf(uint32_t codepoint);
+// The object (a control with traversalOn, else error 213) takes the key
+// focus of its stack; "focus on nothing" takes it from the focused stack's
+// current card.
+void QVInterfaceFocusOn(QVExecContext& context, QVObject* object);
+void QVInterfaceFocusNothing(QVExecContext& context);
+// The control follows the mouse while the button stays down in it.
+void QVInterfaceGrab(QVExecContext& context, QVObject* control);
+
+// "beep" [count].
+class QVBeepStatement final : public QVKeywordStatement {
+public:
+    QVBeepStatement()
+        : QVKeywordStatement("beep")
+    {
+    }
+    ~QVBeepStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVExpression* m_count { nullptr };
+};
+
+// "click" ["with"] ["button" number] "at" point ["with" keys].
+class QVClickStatement final : public QVKeywordStatement {
+public:
+    QVClickStatement()
+        : QVKeywordStatement("click")
+    {
+    }
+    ~QVClickStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVExpression* m_button { nullptr };
+    QVExpression* m_point { nullptr };
+    uint16_t m_modifiers { 0 };
+    // The last button clicked: the default of the next run.
+    uint16_t m_buttonNumber { 1 };
+};
+
+// "drag" ["with"] ["button" number] "from" point "to" point ["with" keys].
+class QVDragStatement final : public QVKeywordStatement {
+public:
+    QVDragStatement()
+        : QVKeywordStatement("drag")
+    {
+    }
+    ~QVDragStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVExpression* m_button { nullptr };
+    QVExpression* m_start { nullptr };
+    QVExpression* m_end { nullptr };
+    uint16_t m_modifiers { 0 };
+    uint16_t m_buttonNumber { 1 };
+};
+
+// "type" text ["with" keys].
+class QVTypeStatement final : public QVKeywordStatement {
+public:
+    QVTypeStatement()
+        : QVKeywordStatement("type")
+    {
+    }
+    ~QVTypeStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVExpression* m_text { nullptr };
+    uint16_t m_modifiers { 0 };
+};
+
+// "focus" ["on"] ("nothing" | object).
+class QVFocusStatement final : public QVKeywordStatement {
+public:
+    QVFocusStatement()
+        : QVKeywordStatement("focus")
+    {
+    }
+    ~QVFocusStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVChunk* m_object { nullptr };
+};
+
+// "grab" object list (the first object is grabbed).
+class QVGrabStatement final : public QVKeywordStatement {
+public:
+    QVGrabStatement()
+        : QVKeywordStatement("grab")
+    {
+    }
+    ~QVGrabStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+
+private:
+    QVChunk* m_objects { nullptr };
+};
