@@ -89,8 +89,8 @@ private:
     QVExpression* m_button { nullptr };
     QVExpression* m_point { nullptr };
     uint16_t m_modifiers { 0 };
-    // The last button clicked: the default of the next run.
-    uint16_t m_buttonNumber { 1 };
+    // The last button a click pressed: the default of the next click.
+    static uint16_t s_buttonNumber;
 };
 
 // "drag" ["with"] ["button" number] "from" point "to" point ["with" keys].
@@ -110,7 +110,8 @@ private:
     QVExpression* m_start { nullptr };
     QVExpression* m_end { nullptr };
     uint16_t m_modifiers { 0 };
-    uint16_t m_buttonNumber { 1 };
+    // The last button a drag pressed: the default of the next drag.
+    static uint16_t s_buttonNumber;
 };
 
 // "type" text ["with" keys].

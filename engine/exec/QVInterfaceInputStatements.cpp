@@ -122,6 +122,9 @@ bool IsControl(const QVObject* object)
 
 } // namespace
 
+uint16_t QVClickStatement::s_buttonNumber = 1;
+uint16_t QVDragStatement::s_buttonNumber = 1;
+
 // beep
 
 QVBeepStatement::~QVBeepStatement()
@@ -165,10 +168,10 @@ QVParseResult QVClickStatement::Parse(QVScriptPoint& point)
 
 void QVClickStatement::Exec(QVExecContext& context)
 {
-    if (!EvalButton(context, m_button, kErrorClickButton, m_buttonNumber)) return;
+    if (!EvalButton(context, m_button, kErrorClickButton, s_buttonNumber)) return;
     QVPoint at { 0, 0 };
     if (!EvalPoint(context, m_point, kErrorClickPoint, at)) return;
-    QVInterfaceClick(context, m_buttonNumber, at, m_modifiers);
+    QVInterfaceClick(context, s_buttonNumber, at, m_modifiers);
 }
 
 void QVClickStatement::Dump(std::string& r_out) const
@@ -206,12 +209,12 @@ QVParseResult QVDragStatement::Parse(QVScriptPoint& point)
 
 void QVDragStatement::Exec(QVExecContext& context)
 {
-    if (!EvalButton(context, m_button, kErrorDragButton, m_buttonNumber)) return;
+    if (!EvalButton(context, m_button, kErrorDragButton, s_buttonNumber)) return;
     QVPoint start { 0, 0 };
     QVPoint end { 0, 0 };
     if (!EvalPoint(context, m_start, kErrorDragStart, start)) return;
     if (!EvalPoint(context, m_end, kErrorDragEnd, end)) return;
-    QVInterfaceDrag(context, m_buttonNumber, start, end, m_modifiers);
+    QVInterfaceDrag(context, s_buttonNumber, start, end, m_modifiers);
 }
 
 void QVDragStatement::Dump(std::string& r_out) const

@@ -370,13 +370,13 @@ uint16_t QVScreen::QueryModifiers()
     return m_simulatingInput ? g_modifierState : 0;
 }
 
-// Button 0 is the first button.
+// Button 0 is any button.
 bool QVScreen::GetMouseButtonState(uint32_t button, bool& r_abort)
 {
     r_abort = false;
     if (!m_simulatingInput) return false;
-    uint32_t index = button == 0 ? 0 : (button - 1) & 15;
-    return (g_mouseButtonState & (1u << index)) != 0;
+    uint32_t bits = button == 0 ? 0xFFFFu : 1u << ((button - 1) & 15);
+    return (g_mouseButtonState & bits) != 0;
 }
 
 bool QVScreen::GetMouseClick(uint32_t, bool& r_abort)
