@@ -390,3 +390,70 @@ void QVInterfaceGetNoFieldText(QVExecContext&, QVStringRef& r_text)
 {
     Empty(r_text);
 }
+
+namespace {
+
+constexpr uint32_t kLayerProperty = 458;
+
+QVStack* DefaultStackOrNull()
+{
+    QVObject* stack = g_defaultStack.GetObject();
+    return stack != nullptr && stack->GetType() == kQVObjectTypeStack
+        ? static_cast<QVStack*>(stack)
+        : nullptr;
+}
+
+void MapPoint(const QVExecValue& operand, QVExecValue& r_result, bool to_global)
+{
+    QVPoint point { operand.pointValue.x, operand.pointValue.y };
+    if (QVStack* stack = DefaultStackOrNull())
+        point = to_global ? stack->StackToGlobalPoint(point) : stack->GlobalToStackPoint(point);
+    r_result.pointValue = QVExecPoint { point.x, point.y };
+    r_result.type = kQVExecValueTypePoint;
+}
+
+} // namespace
+
+void QVInterfaceOperationGlobalLoc(
+    QVExecContext&, const QVExecValue& operand, QVExecValue& r_result)
+{
+    MapPoint(operand, r_result, true);
+}
+
+void QVInterfaceOperationLocalLoc(
+    QVExecContext&, const QVExecValue& operand, QVExecValue& r_result)
+{
+    MapPoint(operand, r_result, false);
+}
+
+void QVInterfaceGetMouseControl(QVExecContext& context, QVStringRef& r_control)
+{
+    QVObject* control = g_mouseObject.GetObject();
+    QVObject* stack = g_mouseStack.GetObject();
+    QVCard* card = stack != nullptr && stack->GetType() == kQVObjectTypeStack
+        ? static_cast<QVStack*>(stack)->GetCurrentCard()
+        : nullptr;
+    // The control must be on the card the mouse is over: its top-level
+    // control (itself, or the group holding it) is one the card shows.
+    QVObject* top = control;
+    while (top != nullptr && top->GetParent() != nullptr
+        && top->GetParent()->GetType() == kQVObjectTypeGroup)
+        top = top->GetParent();
+    if (card == nullptr || top == nullptr || card->FindReference(top) == nullptr)
+        return Empty(r_control);
+    QVExecValue value = QVExecValueMakeNone();
+    QVExecValue layer = QVExecValueMakeNone();
+    bool got = false;
+    {
+        // A control without a layer (one that no card shows yet) answers
+        // empty, with no error of the script's.
+        QVSpeculativeParse quiet;
+        got = control->GetProp(context, 0, kLayerProperty, nullptr, false, value)
+            && context.ConvertExecValue(value, kQVExecValueTypeUInt, layer);
+    }
+    if (!got) {
+        context.SetStatus(kQVExecStatusNormal);
+        return Empty(r_control);
+    }
+    if (!QVStringFormat(&r_control, "control %u", layer.uintValue)) context.ThrowOutOfMemory();
+}

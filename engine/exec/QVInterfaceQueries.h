@@ -124,3 +124,13 @@ void QVInterfaceGetWaitDepth(QVExecContext& context, uint32_t& r_depth);
 // selected field and image. No field or image exists yet: each answers
 // empty.
 void QVInterfaceGetNoFieldText(QVExecContext& context, QVStringRef& r_text);
+
+// "globalloc"(point) and "localloc"(point): the point mapped from the
+// default stack to the screen, or back.
+void QVInterfaceOperationGlobalLoc(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
+void QVInterfaceOperationLocalLoc(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
+// "mousecontrol": "control <layer>" of the control that last had the mouse
+// on the mouse stack's current card; empty without one.
+void QVInterfaceGetMouseControl(QVExecContext& context, QVStringRef& r_control);
