@@ -293,3 +293,19 @@ TEST(QVSimulatedInput, GrabbedControlFollowsTheMouseUntilTheRelease)
     EXPECT_EQ(RunScript(tree.stack, "  grab button \"B\" of group \"G\""), "");
     EXPECT_FALSE(tree.button->IsGrabbed());
 }
+
+TEST(QVSimulatedInput, BeepsArePausedHalfASecondApart)
+{
+    InputTree tree(false);
+    struct {
+        uint32_t count;
+        double seconds;
+    } cases[] = { { 0, 0.0 }, { 1, 0.0 }, { 3, 1.0 } };
+    for (const auto& test : cases) {
+        double start = QVScreenGetCurrentTime();
+        QVExecContext context(tree.card, nullptr, nullptr);
+        QVInterfaceBeep(context, test.count);
+        EXPECT_NEAR(QVScreenGetCurrentTime() - start, test.seconds, 1e-6) << test.count;
+        EXPECT_EQ(context.GetStatus(), kQVExecStatusNormal);
+    }
+}
