@@ -360,7 +360,8 @@ public:
 
     // Moves. AddMove takes over the point list (new[]), count >= 2; a zero
     // duration is replaced by the one the "movespeed" gives.
-    void AddMove(QVObject* object, QVPoint* points, uint16_t count, double& x_duration, bool quiet);
+    virtual void AddMove(
+        QVObject* object, QVPoint* points, uint16_t count, double& x_duration, bool quiet);
     virtual void StopMove(QVObject* object, bool put_at_end);
     bool ListMovingControls(QVExecContext& context, QVStringRef& r_list);
     void HandleMoves(double now, double& r_next_deadline);

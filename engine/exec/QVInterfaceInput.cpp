@@ -19,6 +19,8 @@
 
 #include <math.h>
 
+#include <new>
+
 namespace {
 
 constexpr double kClickPause = 0.2;
@@ -291,4 +293,95 @@ void QVInterfaceFocusNothing(QVExecContext&)
 void QVInterfaceGrab(QVExecContext&, QVObject* control)
 {
     if (QVControl* grabbed = QVControlOf(control)) grabbed->BeginGrab();
+}
+
+namespace {
+
+constexpr uint32_t kUnitMilliseconds = 129;
+constexpr uint32_t kUnitTicks = 237;
+
+double Seconds(double duration, uint32_t unit)
+{
+    if (unit == kUnitMilliseconds) return duration / 1000.0;
+    if (unit == kUnitTicks) return duration / 60.0;
+    return duration;
+}
+
+// Starts the move along the copied points and, when asked, waits for its
+// end.
+void StartMove(QVExecContext& context, QVObject* object, const QVPoint* points, uint32_t count,
+    double duration, uint32_t unit, bool wait, bool messages)
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr || count < 2 || count > 0xFFFF) return;
+    auto* copy = new (std::nothrow) QVPoint[count];
+    if (copy == nullptr) return context.ThrowOutOfMemory();
+    for (uint32_t index = 0; index < count; index++)
+        copy[index] = points[index];
+    double seconds = Seconds(duration, unit);
+    QVObjectHandle held(object);
+    screen->AddMove(object, copy, uint16_t(count), seconds, !messages);
+    if (!wait) return;
+    if (screen->Wait(seconds, messages ? QVWaitDispatch::Yes : QVWaitDispatch::No,
+            QVWaitEnd::AfterDuration))
+        return context.Throw(kQVInterfaceErrorMoveAborted);
+    if (held.IsValid()) screen->StopMove(object, true);
+}
+
+} // namespace
+
+void QVInterfaceMoveObject(QVExecContext& context, QVObject* object, const QVPoint& start,
+    const QVPoint& end, double duration, uint32_t unit, bool wait, bool messages)
+{
+    const QVPoint points[] = { start, end };
+    StartMove(context, object, points, 2, duration, unit, wait, messages);
+}
+
+void QVInterfaceMoveObjectAlong(QVExecContext& context, QVObject* object, const QVPoint* points,
+    uint32_t count, bool relative, double duration, uint32_t unit, bool wait, bool messages)
+{
+    if (count != 1) return StartMove(context, object, points, count, duration, unit, wait, messages);
+    QVRectangle rect = object->GetRect();
+    QVPoint centre { int16_t(rect.x + rect.width / 2), int16_t(rect.y + rect.height / 2) };
+    QVPoint end = relative ? QVPoint { int16_t(centre.x + points[0].x), int16_t(centre.y + points[0].y) }
+                           : points[0];
+    QVInterfaceMoveObject(context, object, centre, end, duration, unit, wait, messages);
+}
+
+bool QVInterfaceParsePointList(QVStringRef text, std::vector<QVPoint>& r_points)
+{
+    r_points.clear();
+    std::vector<int32_t> numbers;
+    uint32_t length = QVStringGetLength(text);
+    uint32_t index = 0;
+    while (index < length) {
+        // One number, with optional spaces around it and an optional sign.
+        while (index < length && QVStringGetCharAtIndex(text, index) == ' ')
+            index++;
+        bool negative = index < length && QVStringGetCharAtIndex(text, index) == '-';
+        if (negative) index++;
+        uint32_t digits = 0;
+        int64_t value = 0;
+        while (index < length) {
+            QVChar unit = QVStringGetCharAtIndex(text, index);
+            if (unit < '0' || unit > '9') break;
+            value = value * 10 + (unit - '0');
+            if (value > 0x7FFF) return false;
+            index++;
+            digits++;
+        }
+        if (digits == 0) return false;
+        numbers.push_back(int32_t(negative ? -value : value));
+        while (index < length && QVStringGetCharAtIndex(text, index) == ' ')
+            index++;
+        if (index == length) break;
+        QVChar separator = QVStringGetCharAtIndex(text, index);
+        if (separator != ',' && separator != '\n') return false;
+        index++;
+        if (index == length) return false;
+    }
+    if (numbers.empty() || numbers.size() % 2 != 0) return false;
+    for (size_t at = 0; at < numbers.size(); at += 2)
+        r_points.push_back(QVPoint { int16_t(numbers[at]), int16_t(numbers[at + 1]) });
+    return true;
 }

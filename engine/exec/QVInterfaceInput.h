@@ -1,5 +1,5 @@
 // Simulated input and focus: what "beep", "click", "drag", "type", "focus",
-// and "grab" do. Clicks, drags and keystrokes reach the default
+// "grab" and "move" do. Clicks, drags and keystrokes reach the default
 // stack through the same stack entry points as the window's events (mouse
 // move, down and up, key down and up), with the modifier state, the
 // mouse-button state and the mouse location set as a real event sets them
@@ -13,6 +13,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 class QVObject;
 
 // Execution errors of the simulated input.
@@ -21,6 +23,7 @@ enum : uint32_t {
     kQVInterfaceErrorClickNoWindow = 102,
     kQVInterfaceErrorDragAborted = 171,
     kQVInterfaceErrorFocusNotTraversable = 213,
+    kQVInterfaceErrorMoveAborted = 324,
     kQVInterfaceErrorTypeAborted = 604,
     kQVInterfaceErrorBeepAborted = 624,
 };
@@ -57,6 +60,20 @@ void QVInterfaceFocusOn(QVExecContext& context, QVObject* object);
 void QVInterfaceFocusNothing(QVExecContext& context);
 // The control follows the mouse while the button stays down in it.
 void QVInterfaceGrab(QVExecContext& context, QVObject* control);
+
+// Moves the object's centre from the start to the end, or along the points
+// (a single point: from where the object is to there, or by that much with
+// the relative flag), for the duration in its unit (129 milliseconds, 237
+// ticks, else seconds; 0: at "movespeed" pixels a second). Unless told not
+// to wait, it waits for the end (dispatching messages unless told not to;
+// error 324 when aborted) and leaves the object at the end.
+void QVInterfaceMoveObject(QVExecContext& context, QVObject* object, const QVPoint& start,
+    const QVPoint& end, double duration, uint32_t unit, bool wait, bool messages);
+void QVInterfaceMoveObjectAlong(QVExecContext& context, QVObject* object, const QVPoint* points,
+    uint32_t count, bool relative, double duration, uint32_t unit, bool wait, bool messages);
+// Reads a list of points: numbers separated by commas or line ends, taken
+// two by two; false for anything else.
+bool QVInterfaceParsePointList(QVStringRef text, std::vector<QVPoint>& r_points);
 
 // "beep" [count].
 class QVBeepStatement final : public QVKeywordStatement {
@@ -159,4 +176,28 @@ public:
 
 private:
     QVChunk* m_objects { nullptr };
+};
+
+// "move" object ["from" point] ("to" | "rel" | "relative") destination
+// ["in" time [unit]] ["without" ("messages" | "waiting")].
+class QVMoveStatement final : public QVKeywordStatement {
+public:
+    QVMoveStatement()
+        : QVKeywordStatement("move")
+    {
+    }
+    ~QVMoveStatement() override;
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+    void Dump(std::string& r_out) const override;
+
+private:
+    QVChunk* m_object { nullptr };
+    QVExpression* m_start { nullptr };
+    QVExpression* m_destination { nullptr };
+    QVExpression* m_duration { nullptr };
+    uint32_t m_unit { 237 };
+    bool m_relative { false };
+    bool m_messages { true };
+    bool m_waiting { true };
 };

@@ -29,6 +29,11 @@ enum : uint32_t {
     kParseFocusObject = 136,
     kParseGrabObjects = 162,
     kParseTypeText = 429,
+    kParseMoveObject = 247,
+    kParseMoveDestination = 248,
+    kParseMoveStart = 249,
+    kParseMoveWithout = 250,
+    kParseMoveTo = 251,
     // Execution errors.
     kErrorBeepCount = 44,
     kErrorClickButton = 99,
@@ -39,6 +44,11 @@ enum : uint32_t {
     kErrorFocusObject = 213,
     kErrorGrabObject = 232,
     kErrorTypeText = 605,
+    kErrorMoveObject = 325,
+    kErrorMoveDestination = 326,
+    kErrorMoveDuration = 327,
+    kErrorMovePoints = 329,
+    kErrorMoveStart = 330,
 };
 
 constexpr uint32_t kFirstControlType = 48;
@@ -314,4 +324,86 @@ void QVGrabStatement::Exec(QVExecContext& context)
     if (!ResolveObject(context, m_objects, kErrorGrabObject, object)) return;
     if (!IsControl(object)) return context.Throw(kErrorGrabObject);
     QVInterfaceGrab(context, object);
+}
+
+// move
+
+QVMoveStatement::~QVMoveStatement()
+{
+    QVExpressionDelete(m_object);
+    QVExpressionDelete(m_start);
+    QVExpressionDelete(m_destination);
+    QVExpressionDelete(m_duration);
+}
+
+QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    auto* chunk = new QVChunk();
+    if (chunk->Parse(point, false) != kQVParseNormal) {
+        QVExpressionDelete(chunk);
+        return Failed(point, kParseMoveObject);
+    }
+    m_object = chunk;
+    if (point.SkipWord({ "from" }) && !ParsePoint(point, m_start))
+        return Failed(point, kParseMoveStart);
+    if (point.SkipWord({ "rel", "relative" }))
+        m_relative = true;
+    else if (!point.SkipWord({ "to" }))
+        return Failed(point, kParseMoveTo);
+    if (!ParsePoint(point, m_destination)) return Failed(point, kParseMoveDestination);
+    if (QVStatementParseDelay(point, m_duration, m_unit) != kQVParseNormal) return kQVParseError;
+    while (point.SkipWord({ "without" })) {
+        if (point.SkipWord({ "messages" }))
+            m_messages = false;
+        else if (point.SkipWord({ "waiting" }))
+            m_waiting = false;
+        else
+            return Failed(point, kParseMoveWithout);
+    }
+    return kQVParseNormal;
+}
+
+void QVMoveStatement::Exec(QVExecContext& context)
+{
+    QVObject* object = nullptr;
+    if (!ResolveObject(context, m_object, kErrorMoveObject, object)) return;
+    double duration = 0.0;
+    if (!context.EvalOptionalExprAsReal(m_duration, 0.0, kErrorMoveDuration, duration)) return;
+    if (m_start != nullptr) {
+        QVPoint end { 0, 0 };
+        QVPoint start { 0, 0 };
+        if (!EvalPoint(context, m_destination, kErrorMoveDestination, end)) return;
+        if (!EvalPoint(context, m_start, kErrorMoveStart, start)) return;
+        return QVInterfaceMoveObject(
+            context, object, start, end, duration, m_unit, m_waiting, m_messages);
+    }
+    QVStringRef text = nullptr;
+    if (!context.EvalExprAsString(m_destination, kErrorMoveDestination, text)) return;
+    std::vector<QVPoint> points;
+    bool read = QVInterfaceParsePointList(text, points);
+    QVValueRelease(text);
+    if (!read) return context.Throw(kErrorMovePoints);
+    QVInterfaceMoveObjectAlong(context, object, points.data(), uint32_t(points.size()), m_relative,
+        duration, m_unit, m_waiting, m_messages);
+}
+
+void QVMoveStatement::Dump(std::string& r_out) const
+{
+    r_out += "(move ";
+    QVExpressionDump(m_object, r_out);
+    if (m_start != nullptr) {
+        r_out += " from ";
+        QVExpressionDump(m_start, r_out);
+    }
+    r_out += m_relative ? " rel " : " to ";
+    QVExpressionDump(m_destination, r_out);
+    if (m_duration != nullptr) {
+        r_out += " in ";
+        QVExpressionDump(m_duration, r_out);
+        r_out += " " + std::to_string(m_unit);
+    }
+    if (!m_messages) r_out += " without messages";
+    if (!m_waiting) r_out += " without waiting";
+    r_out += ")";
 }

@@ -309,3 +309,57 @@ TEST(QVSimulatedInput, BeepsArePausedHalfASecondApart)
         EXPECT_EQ(context.GetStatus(), kQVExecStatusNormal);
     }
 }
+
+TEST(QVSimulatedInput, MoveTakesTheObjectAlongItsPointsAndLeavesItAtTheEnd)
+{
+    InputTree tree(false);
+    QVObject* button = tree.button;
+    double start = QVScreenGetCurrentTime();
+    // Three points one after another, a second in all; the centre ends on
+    // the last (the button is 30 by 30).
+    EXPECT_EQ(RunScript(tree.stack,
+                  "  move button \"B\" of group \"G\" to \"100,100\" & return & \"200,100\" & "
+                  "return & \"200,200\" in 1 second"),
+        "");
+    EXPECT_NEAR(QVScreenGetCurrentTime() - start, 1.0, 0.05);
+    EXPECT_EQ(button->GetRect().x, 185);
+    EXPECT_EQ(button->GetRect().y, 185);
+    // One point: from where the centre is, or by that much.
+    EXPECT_EQ(RunScript(tree.stack, "  move button \"B\" of group \"G\" rel 10,-5 in 10 ticks"), "");
+    EXPECT_EQ(button->GetRect().x, 195);
+    EXPECT_EQ(button->GetRect().y, 180);
+    EXPECT_EQ(RunScript(tree.stack,
+                  "  move button \"B\" of group \"G\" from 15,15 to 45,45 in 100 milliseconds"),
+        "");
+    EXPECT_EQ(button->GetRect().x, 30);
+    EXPECT_EQ(button->GetRect().y, 30);
+    EXPECT_EQ(RunScript(tree.stack, "  move button \"B\" of group \"G\" to \"1,2,3\"").substr(0, 4),
+        "329,");
+}
+
+TEST(QVSimulatedInput, PointListsAreNumbersTakenTwoByTwo)
+{
+    struct {
+        const char* text;
+        bool read;
+        size_t count;
+    } cases[] = {
+        { "1,2", true, 1 },
+        { "1,2\n3,4", true, 2 },
+        { "1, 2,-3,4", true, 2 },
+        { "1,2,3", false, 0 },
+        { "", false, 0 },
+        { "1,,2", false, 0 },
+        { "a,b", false, 0 },
+        { "1,2,", false, 0 },
+        { "40000,1", false, 0 },
+    };
+    for (const auto& test : cases) {
+        QVStringRef text = nullptr;
+        ASSERT_TRUE(QVStringCreateWithCString(test.text, &text));
+        std::vector<QVPoint> points;
+        EXPECT_EQ(QVInterfaceParsePointList(text, points), test.read) << test.text;
+        EXPECT_EQ(points.size(), test.count) << test.text;
+        QVValueRelease(text);
+    }
+}
