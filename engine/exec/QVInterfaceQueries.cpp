@@ -393,7 +393,6 @@ void QVInterfaceGetNoFieldText(QVExecContext&, QVStringRef& r_text)
 
 namespace {
 
-constexpr uint32_t kLayerProperty = 458;
 
 QVStack* DefaultStackOrNull()
 {
@@ -426,6 +425,44 @@ void QVInterfaceOperationLocalLoc(
     MapPoint(operand, r_result, false);
 }
 
+namespace {
+
+// The control's layer on the card: its place from 1 among every control
+// the card shows, nested ones in their groups' places; 0 when the card does
+// not show it.
+uint32_t LayerOnCard(QVCard& card, const QVControl& control)
+{
+    struct Count {
+        const QVControl* target;
+        uint32_t counter;
+        bool met;
+    } count { &control, 0, false };
+    card.ForEachControl(
+        [](QVControl& top, void* context) {
+            auto& state = *static_cast<Count*>(context);
+            state.met = top.CountUpTo(kQVObjectTypeAnyControl, state.target, state.counter);
+            return !state.met;
+        },
+        &count);
+    return count.met ? count.counter : 0;
+}
+
+// "control <layer>" of a control the card shows; empty for one it does not.
+void ControlLayerText(QVExecContext& context, QVCard& card, QVControl& control, QVStringRef& r_text)
+{
+    uint32_t layer = LayerOnCard(card, control);
+    if (layer == 0) return Empty(r_text);
+    if (!QVStringFormat(&r_text, "control %u", layer)) context.ThrowOutOfMemory();
+}
+
+void StoreString(QVStringRef text, QVExecValue& r_result)
+{
+    r_result.valueRef = text;
+    r_result.type = text != nullptr ? kQVExecValueTypeString : kQVExecValueTypeNone;
+}
+
+} // namespace
+
 void QVInterfaceGetMouseControl(QVExecContext& context, QVStringRef& r_control)
 {
     QVObject* control = g_mouseObject.GetObject();
@@ -433,27 +470,41 @@ void QVInterfaceGetMouseControl(QVExecContext& context, QVStringRef& r_control)
     QVCard* card = stack != nullptr && stack->GetType() == kQVObjectTypeStack
         ? static_cast<QVStack*>(stack)->GetCurrentCard()
         : nullptr;
-    // The control must be on the card the mouse is over: its top-level
-    // control (itself, or the group holding it) is one the card shows.
-    QVObject* top = control;
-    while (top != nullptr && top->GetParent() != nullptr
-        && top->GetParent()->GetType() == kQVObjectTypeGroup)
-        top = top->GetParent();
-    if (card == nullptr || top == nullptr || card->FindReference(top) == nullptr)
-        return Empty(r_control);
-    QVExecValue value = QVExecValueMakeNone();
-    QVExecValue layer = QVExecValueMakeNone();
-    bool got = false;
-    {
-        // A control without a layer (one that no card shows yet) answers
-        // empty, with no error of the script's.
-        QVSpeculativeParse quiet;
-        got = control->GetProp(context, 0, kLayerProperty, nullptr, false, value)
-            && context.ConvertExecValue(value, kQVExecValueTypeUInt, layer);
+    // The control must be on the card the mouse is over.
+    QVControl* shown = QVControlOf(control);
+    if (card == nullptr || shown == nullptr) return Empty(r_control);
+    ControlLayerText(context, *card, *shown, r_control);
+}
+
+void QVInterfaceOperationControlAtLoc(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVStringRef text = nullptr;
+    QVStack* stack = DefaultStackOrNull();
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    QVControl* control
+        = card != nullptr ? card->FindControlAt(operand.pointValue.x, operand.pointValue.y) : nullptr;
+    if (control == nullptr)
+        Empty(text);
+    else
+        ControlLayerText(context, *card, *control, text);
+    StoreString(text, r_result);
+}
+
+void QVInterfaceOperationControlAtScreenLoc(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVStringRef text = nullptr;
+    QVScreen* screen = QVScreenGet();
+    QVPoint global { operand.pointValue.x, operand.pointValue.y };
+    QVStack* stack = screen != nullptr ? screen->GetStackAtPoint(global) : nullptr;
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    if (card == nullptr) {
+        Empty(text);
+    } else {
+        QVPoint point = stack->GlobalToStackPoint(global);
+        QVObject* found = card->FindControlAt(point.x, point.y);
+        NameOf(context, found != nullptr ? found : card, kQVNameFormLongId, text);
     }
-    if (!got) {
-        context.SetStatus(kQVExecStatusNormal);
-        return Empty(r_control);
-    }
-    if (!QVStringFormat(&r_control, "control %u", layer.uintValue)) context.ThrowOutOfMemory();
+    StoreString(text, r_result);
 }

@@ -134,3 +134,11 @@ void QVInterfaceOperationLocalLoc(
 // "mousecontrol": "control <layer>" of the control that last had the mouse
 // on the mouse stack's current card; empty without one.
 void QVInterfaceGetMouseControl(QVExecContext& context, QVStringRef& r_control);
+// "controlatloc"(point): "control <layer>" of the topmost control at the
+// point of the default stack's current card, empty over the card itself.
+// "controlatscreenloc"(point): the long id of what is at the screen point
+// in the stack whose window is there (a card too), empty over no stack.
+void QVInterfaceOperationControlAtLoc(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
+void QVInterfaceOperationControlAtScreenLoc(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);

@@ -156,11 +156,11 @@ TEST(QVSimulatedInput, HandlersSeeTheSimulatedStateWhileAClickRuns)
     MessageOutput output;
     SetObjectScript(tree.button,
         "on mouseDown b\n  put b && the mouse && the eventShiftKey && the shiftKey && "
-        "the eventOptionKey && the mouseLoc\nend mouseDown\n"
+        "the eventOptionKey && the mouseLoc && the mouseControl\nend mouseDown\n"
         "on mouseUp b\n  put b && the mouse\nend mouseUp\n");
     g_modifierState = 4;
     EXPECT_EQ(RunScript(tree.stack, "  click button 2 at 21,22 with shiftKey\n  click at 21,22"), "");
-    EXPECT_EQ(output.Text(), "2 down down down up 21,22|2 up|2 down up up up 21,22|2 up");
+    EXPECT_EQ(output.Text(), "2 down down down up 21,22 control 2|2 up|2 down up up up 21,22 control 2|2 up");
     EXPECT_EQ(g_modifierState, 4) << "the modifiers the click found are back";
     EXPECT_EQ(g_mouseButtonState, 0);
 }
@@ -362,4 +362,16 @@ TEST(QVSimulatedInput, PointListsAreNumbersTakenTwoByTwo)
         EXPECT_EQ(points.size(), test.count) << test.text;
         QVValueRelease(text);
     }
+}
+
+TEST(QVSimulatedInput, ControlAtLocIsTheTopmostControlThereOrEmptyOverTheCard)
+{
+    InputTree tree(false);
+    MessageOutput output;
+    EXPECT_EQ(RunScript(tree.stack,
+                  "  put \"[\" & controlAtLoc(\"60,70\") & \"][\" & the controlAtLoc of \"300,250\" & "
+                  "\"][\" & controlAtScreenLoc(\"60,70\") & \"]\""),
+        "");
+    // The headless screen has no window under a screen point.
+    EXPECT_EQ(output.Text(), "[control 1][][]") << message_test::ParseErrors();
 }
