@@ -165,6 +165,11 @@ void QVInterfaceEvalWithin(QVExecContext& context, QVObject* object, uint32_t pa
 {
     (void)context;
     (void)part;
+    // A control answers for itself: it must be shown there.
+    if (QVControl* control = QVControlOf(object)) {
+        r_within = control->IntersectsRect(QVRectangle { point.x, point.y, 1, 1 });
+        return;
+    }
     QVRectangle rect = object->GetRectangle(false);
     r_within = point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y
         && point.y < rect.y + rect.height;

@@ -52,7 +52,8 @@ void QVInterfaceEvalTextHeightSum(
     QVExecContext& context, QVObject* object, uint32_t part, int32_t& r_height);
 
 // Whether the point (card coordinates) lies within the object's rectangle:
-// its left and top edges are inside, its right and bottom edges outside.
+// its left and top edges are inside, its right and bottom edges outside. A
+// control must also be shown (visible, or invisible ones shown).
 void QVInterfaceEvalWithin(QVExecContext& context, QVObject* object, uint32_t part,
     const QVExecPoint& point, bool& r_within);
 

@@ -375,3 +375,15 @@ TEST(QVSimulatedInput, ControlAtLocIsTheTopmostControlThereOrEmptyOverTheCard)
     // The headless screen has no window under a screen point.
     EXPECT_EQ(output.Text(), "[control 1][][]") << message_test::ParseErrors();
 }
+
+TEST(QVSimulatedInput, WithinAControlNeedsItShown)
+{
+    InputTree tree(false);
+    MessageOutput output;
+    const char* check = "  put within(button \"B\" of group \"G\", \"20,20\") && "
+                        "within(button \"B\" of group \"G\", \"50,20\")";
+    EXPECT_EQ(RunScript(tree.stack, check), "");
+    tree.button->SetFlag(false, kQVObjectFlagVisible);
+    EXPECT_EQ(RunScript(tree.stack, check), "");
+    EXPECT_EQ(output.Text(), "true false|false false");
+}
