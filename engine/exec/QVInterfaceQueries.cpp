@@ -4,6 +4,7 @@
 #include "QVInterfaceQueries.h"
 
 #include "QVCharset.h"
+#include "QVNumberForms.h"
 #include "QVEngineGlobals.h"
 #include "QVExecContext.h"
 #include "QVGlobals.h"
@@ -22,6 +23,8 @@
 #include "QVValue.h"
 
 #include <math.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -173,6 +176,35 @@ void QVInterfaceEvalWithin(QVExecContext& context, QVObject* object, uint32_t pa
     QVRectangle rect = object->GetRectangle(false);
     r_within = point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y
         && point.y < rect.y + rect.height;
+}
+
+void QVInterfaceEvalIntersect(QVExecContext&, QVObject* first, uint32_t, QVObject* second,
+    uint32_t, bool& r_intersects)
+{
+    QVRectangle other = second->GetRectangle(false);
+    if (QVControl* control = QVControlOf(first)) {
+        r_intersects = control->IntersectsRect(other);
+        return;
+    }
+    QVRectangle rect = first->GetRectangle(false);
+    int32_t left = std::max<int32_t>(rect.x, other.x);
+    int32_t top = std::max<int32_t>(rect.y, other.y);
+    int32_t right = std::min<int32_t>(rect.x + rect.width, other.x + other.width);
+    int32_t bottom = std::min<int32_t>(rect.y + rect.height, other.y + other.height);
+    r_intersects = right > left && bottom > top;
+}
+
+void QVInterfaceEvalIntersectWithThreshold(QVExecContext& context, QVObject* first,
+    uint32_t first_part, QVObject* second, uint32_t second_part, QVStringRef threshold,
+    bool& r_intersects)
+{
+    uint32_t level = 0;
+    bool named = QVUtilStringToUInt32(threshold, level)
+        || QVStringIsEqualToCString(threshold, "bounds", kQVStringCompareCaseless)
+        || QVStringIsEqualToCString(threshold, "pixels", kQVStringCompareCaseless)
+        || QVStringIsEqualToCString(threshold, "opaque pixels", kQVStringCompareCaseless);
+    if (!named) return context.Throw(kQVInterfaceErrorIntersectThreshold, threshold);
+    QVInterfaceEvalIntersect(context, first, first_part, second, second_part, r_intersects);
 }
 
 void QVInterfaceEvalFontNames(QVExecContext& context, QVStringRef kind, QVStringRef& r_names)

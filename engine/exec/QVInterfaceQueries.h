@@ -21,6 +21,7 @@ class QVObject;
 // Execution errors of these operations.
 enum : uint32_t {
     kQVInterfaceErrorMouseState = 624,
+    kQVInterfaceErrorIntersectThreshold = 748,
 };
 
 // "down" or "up" for the mouse button (0: the default button); 624 when the
@@ -56,6 +57,19 @@ void QVInterfaceEvalTextHeightSum(
 // control must also be shown (visible, or invisible ones shown).
 void QVInterfaceEvalWithin(QVExecContext& context, QVObject* object, uint32_t part,
     const QVExecPoint& point, bool& r_within);
+
+// Whether the two objects overlap: their rectangles share some area (a
+// control only where it is shown). The threshold, a whole number or
+// "bounds" (0), "pixels" (1) or "opaque pixels" (255) in any case, asks
+// for pixels to meet above 0; any other text is error 748 with the text.
+//
+// FIXME: objects have no pixels to compare until they draw; every
+// threshold compares the rectangles.
+void QVInterfaceEvalIntersect(QVExecContext& context, QVObject* first, uint32_t first_part,
+    QVObject* second, uint32_t second_part, bool& r_intersects);
+void QVInterfaceEvalIntersectWithThreshold(QVExecContext& context, QVObject* first,
+    uint32_t first_part, QVObject* second, uint32_t second_part, QVStringRef threshold,
+    bool& r_intersects);
 
 // The seven pseudo-names of fonts, one a line, then the installed families
 // (none without a user interface, leaving an empty last line).

@@ -387,3 +387,21 @@ TEST(QVSimulatedInput, WithinAControlNeedsItShown)
     EXPECT_EQ(RunScript(tree.stack, check), "");
     EXPECT_EQ(output.Text(), "true false|false false");
 }
+
+TEST(QVSimulatedInput, IntersectComparesWhereTheObjectsAreShown)
+{
+    InputTree tree(false);
+    MessageOutput output;
+    const char* check
+        = "  put intersect(button \"B\" of group \"G\", group \"G\") && "
+          "intersect(group \"G\", button \"B\" of group \"G\", \"opaque pixels\") && "
+          "intersect(button \"B\" of group \"G\", group \"G\", 10) && "
+          "intersect(group \"G\", button \"B\" of group \"G\", \"Bounds\")";
+    EXPECT_EQ(RunScript(tree.stack, check), "");
+    tree.button->SetFlag(false, kQVObjectFlagVisible);
+    EXPECT_EQ(RunScript(tree.stack, "  put intersect(button \"B\" of group \"G\", group \"G\")"), "");
+    EXPECT_EQ(output.Text(), "true true true true|false");
+    std::string errors
+        = RunScript(tree.stack, "  put intersect(group \"G\", group \"G\", \"pixel\")");
+    EXPECT_EQ(errors.substr(0, errors.find('|')), "748,2,3,pixel");
+}
