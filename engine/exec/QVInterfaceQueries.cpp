@@ -8,6 +8,7 @@
 #include "QVEngineGlobals.h"
 #include "QVExecContext.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVObject.h"
 #include "QVObjectHandle.h"
 #include "QVPropertyIds.h"
@@ -416,6 +417,20 @@ void QVInterfaceGetFocusedObject(QVExecContext& context, QVStringRef& r_object)
     QVObject* object = stack->GetKeyFocusObject();
     if (object == nullptr) object = stack->GetCurrentCard();
     NameOf(context, object, kQVNameFormLongId, r_object);
+}
+
+void QVInterfaceGetMainStacks(QVExecContext& context, QVStringRef& r_names)
+{
+    auto list = QVRuntimeServicesGet().list_main_stacks;
+    if (list == nullptr) return Empty(r_names);
+    if (!list(r_names)) context.ThrowOutOfMemory();
+}
+
+void QVInterfaceGetMovingControls(QVExecContext& context, QVStringRef& r_list)
+{
+    auto list = QVRuntimeServicesGet().list_moving_controls;
+    if (list == nullptr) return Empty(r_list);
+    if (!list(context, r_list) && !context.HasError()) context.ThrowOutOfMemory();
 }
 
 void QVInterfaceGetWaitDepth(QVExecContext&, uint32_t& r_depth)

@@ -132,6 +132,10 @@ void QVInterfaceGetStackFiles(QVExecContext& context, QVStringRef& r_names);
 // The long id of the key-focused control of the focused stack's current
 // card, else of that card; empty without a focused stack.
 void QVInterfaceGetFocusedObject(QVExecContext& context, QVStringRef& r_object);
+// The names of the top-level stacks, and the long ids of the objects being
+// moved, one a line (empty before the runtime is installed).
+void QVInterfaceGetMainStacks(QVExecContext& context, QVStringRef& r_names);
+void QVInterfaceGetMovingControls(QVExecContext& context, QVStringRef& r_list);
 // How deeply the event waits are nested.
 void QVInterfaceGetWaitDepth(QVExecContext& context, uint32_t& r_depth);
 

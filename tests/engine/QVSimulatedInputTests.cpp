@@ -335,6 +335,16 @@ TEST(QVSimulatedInput, MoveTakesTheObjectAlongItsPointsAndLeavesItAtTheEnd)
     EXPECT_EQ(button->GetRect().y, 30);
     EXPECT_EQ(RunScript(tree.stack, "  move button \"B\" of group \"G\" to \"1,2,3\"").substr(0, 4),
         "329,");
+    // Without waiting the move goes on after the statement, and the object
+    // is among the moving controls until it ends.
+    MessageOutput output;
+    EXPECT_EQ(RunScript(tree.stack,
+                  "  move button \"B\" of group \"G\" to 300,300 in 1 second without waiting\n"
+                  "  put word 1 of the movingControls\n"
+                  "  wait 2 seconds\n  put \"[\" & the movingControls & \"]\""),
+        "");
+    EXPECT_EQ(output.Text(), "button|[]");
+    EXPECT_EQ(button->GetRect().x, 285);
 }
 
 TEST(QVSimulatedInput, PointListsAreNumbersTakenTwoByTwo)
