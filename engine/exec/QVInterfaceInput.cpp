@@ -202,6 +202,7 @@ void QVInterfaceDrag(QVExecContext& context, uint32_t button, const QVPoint& sta
                 next = end;
                 time = start_time + duration;
             }
+            if (!held.IsValid()) break;
             if (next.x != current.x || next.y != current.y) {
                 current = next;
                 SetMouseLocation(stack, current);
