@@ -141,6 +141,11 @@ struct QVRuntimeServices {
     // null).
     QVStringRef (*command_name)();
     QVArrayRef (*command_arguments)();
+    // The names of the dispatcher's top-level stacks, and the long ids of
+    // the objects the screen is moving, one a line (new references); false
+    // when memory runs out.
+    bool (*list_main_stacks)(QVStringRef& r_names);
+    bool (*list_moving_controls)(QVExecContext& context, QVStringRef& r_list);
 };
 void QVRuntimeServicesInstall(const QVRuntimeServices& services);
 const QVRuntimeServices& QVRuntimeServicesGet();

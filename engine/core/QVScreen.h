@@ -385,6 +385,10 @@ public:
 
     bool GetModifierOverride() const { return m_modifierOverride; }
     void SetModifierOverride(bool set) { m_modifierOverride = set; }
+    // Set while a script's click, drag or type runs: the mouse and key state
+    // is then synthetic.
+    bool IsSimulatingInput() const { return m_simulatingInput; }
+    void SetSimulatingInput(bool set) { m_simulatingInput = set; }
 
     QVColor white;
     QVColor black;
@@ -400,6 +404,7 @@ protected:
     bool m_modifierOverride { false };
     bool m_menuBarHidden { false };
     bool m_taskBarHidden { false };
+    bool m_simulatingInput { false };
     QVStringRef m_beepSound { nullptr };
     QVQueuedCallback* m_queuedCallbacks { nullptr };
     QVRunloopAction* m_runloopActions { nullptr };

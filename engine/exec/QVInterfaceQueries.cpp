@@ -4,17 +4,28 @@
 #include "QVInterfaceQueries.h"
 
 #include "QVCharset.h"
+#include "QVNumberForms.h"
 #include "QVEngineGlobals.h"
 #include "QVExecContext.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVObject.h"
 #include "QVObjectHandle.h"
 #include "QVPropertyIds.h"
 #include "QVScreen.h"
 
+#include "QVCard.h"
+#include "QVControl.h"
+#include "QVStack.h"
+#include "QVStackList.h"
+
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
+
+#include <math.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,9 +73,11 @@ void QVInterfaceEvalTopStack(QVExecContext& context, QVStringRef& r_stack)
 
 void QVInterfaceEvalTopStackOf(QVExecContext& context, uint32_t index, QVStringRef& r_stack)
 {
-    // Without windows the one open stack is the default stack.
-    QVObject* stack = g_defaultStack.GetObject();
-    if (index != 1 || stack == nullptr) {
+    // Before any stack has opened the one stack there is the default stack.
+    QVObject* stack = QVOpenStacks().GetNthStack(index);
+    if (stack == nullptr && index == 1 && QVOpenStacks().IsEmpty())
+        stack = g_defaultStack.GetObject();
+    if (stack == nullptr) {
         Empty(r_stack);
         return;
     }
@@ -156,9 +169,43 @@ void QVInterfaceEvalWithin(QVExecContext& context, QVObject* object, uint32_t pa
 {
     (void)context;
     (void)part;
+    // A control answers for itself: it must be shown there.
+    if (QVControl* control = QVControlOf(object)) {
+        r_within = control->IntersectsRect(QVRectangle { point.x, point.y, 1, 1 });
+        return;
+    }
     QVRectangle rect = object->GetRectangle(false);
     r_within = point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y
         && point.y < rect.y + rect.height;
+}
+
+void QVInterfaceEvalIntersect(QVExecContext&, QVObject* first, uint32_t, QVObject* second,
+    uint32_t, bool& r_intersects)
+{
+    QVRectangle other = second->GetRectangle(false);
+    if (QVControl* control = QVControlOf(first)) {
+        r_intersects = control->IntersectsRect(other);
+        return;
+    }
+    QVRectangle rect = first->GetRectangle(false);
+    int32_t left = std::max<int32_t>(rect.x, other.x);
+    int32_t top = std::max<int32_t>(rect.y, other.y);
+    int32_t right = std::min<int32_t>(rect.x + rect.width, other.x + other.width);
+    int32_t bottom = std::min<int32_t>(rect.y + rect.height, other.y + other.height);
+    r_intersects = right > left && bottom > top;
+}
+
+void QVInterfaceEvalIntersectWithThreshold(QVExecContext& context, QVObject* first,
+    uint32_t first_part, QVObject* second, uint32_t second_part, QVStringRef threshold,
+    bool& r_intersects)
+{
+    uint32_t level = 0;
+    bool named = QVUtilStringToUInt32(threshold, level)
+        || QVStringIsEqualToCString(threshold, "bounds", kQVStringCompareCaseless)
+        || QVStringIsEqualToCString(threshold, "pixels", kQVStringCompareCaseless)
+        || QVStringIsEqualToCString(threshold, "opaque pixels", kQVStringCompareCaseless);
+    if (!named) return context.Throw(kQVInterfaceErrorIntersectThreshold, threshold);
+    QVInterfaceEvalIntersect(context, first, first_part, second, second_part, r_intersects);
 }
 
 void QVInterfaceEvalFontNames(QVExecContext& context, QVStringRef kind, QVStringRef& r_names)
@@ -203,4 +250,313 @@ void QVInterfaceEvalFontSizes(QVExecContext& context, QVStringRef font, QVString
         return;
     }
     Text(context, "0", r_sizes);
+}
+
+namespace {
+
+constexpr uint32_t kShortNameProperty = 217;
+constexpr uint32_t kFileNameProperty = 309;
+
+void State(QVExecContext& context, bool down, QVNameRef& r_state)
+{
+    QVNameRef state = QVNAME(down ? "down" : "up");
+    if (state == nullptr) return context.ThrowOutOfMemory();
+    r_state = static_cast<QVNameRef>(QVValueRetain(state));
+}
+
+void PointText(QVExecContext& context, int32_t x, int32_t y, QVStringRef& r_text)
+{
+    if (!QVStringFormat(&r_text, "%d,%d", x, y)) context.ThrowOutOfMemory();
+}
+
+void NameOf(QVExecContext& context, QVObject* object, uint32_t form, QVStringRef& r_name)
+{
+    if (object == nullptr) return Empty(r_name);
+    if (!object->GetNameProperty(form, 0, r_name)) context.ThrowOutOfMemory();
+}
+
+// The screen's mouse position in the default stack's coordinates.
+QVPoint MousePoint()
+{
+    QVPoint point { 0, 0 };
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr) screen->CallQueryMouse(point.x, point.y);
+    QVObject* stack = g_defaultStack.GetObject();
+    if (stack != nullptr && stack->GetType() == kQVObjectTypeStack)
+        point = static_cast<QVStack*>(stack)->GlobalToStackPoint(point);
+    return point;
+}
+
+} // namespace
+
+void QVInterfaceGetKeyState(QVExecContext& context, uint16_t bit, QVNameRef& r_state)
+{
+    QVScreen* screen = QVScreenGet();
+    uint16_t keys = screen != nullptr ? screen->QueryModifiers() : 0;
+    State(context, (keys & bit) != 0, r_state);
+}
+
+void QVInterfaceGetEventKeyState(QVExecContext& context, uint16_t bit, QVNameRef& r_state)
+{
+    State(context, (g_modifierState & bit) != 0, r_state);
+}
+
+void QVInterfaceGetKeysDown(QVExecContext& context, QVStringRef& r_keys)
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr) return Empty(r_keys);
+    if (!screen->GetKeysDown(r_keys)) context.ThrowOutOfMemory();
+}
+
+void QVInterfaceGetClickH(QVExecContext&, int32_t& r_x)
+{
+    r_x = g_clickPoint.x;
+}
+
+void QVInterfaceGetClickV(QVExecContext&, int32_t& r_y)
+{
+    r_y = g_clickPoint.y;
+}
+
+void QVInterfaceGetClickLoc(QVExecContext& context, QVStringRef& r_point)
+{
+    PointText(context, g_clickPoint.x, g_clickPoint.y, r_point);
+}
+
+void QVInterfaceGetClickStack(QVExecContext& context, QVStringRef& r_stack)
+{
+    NameOf(context, g_clickStack.GetObject(), kQVNameFormLongName, r_stack);
+}
+
+void QVInterfaceGetMouseH(QVExecContext&, int32_t& r_x)
+{
+    r_x = MousePoint().x;
+}
+
+void QVInterfaceGetMouseV(QVExecContext&, int32_t& r_y)
+{
+    r_y = MousePoint().y;
+}
+
+void QVInterfaceGetMouseLoc(QVExecContext& context, QVStringRef& r_point)
+{
+    QVPoint point = MousePoint();
+    PointText(context, point.x, point.y, r_point);
+}
+
+void QVInterfaceGetMouseStack(QVExecContext& context, QVStringRef& r_stack)
+{
+    NameOf(context, g_mouseStack.GetObject(), kQVNameFormShortName, r_stack);
+}
+
+void QVInterfaceGetMouseClick(QVExecContext& context, bool& r_clicked)
+{
+    QVScreen* screen = QVScreenGet();
+    bool abort = false;
+    r_clicked = screen != nullptr && screen->GetMouseClick(0, abort);
+    if (abort) context.Throw(kQVInterfaceErrorMouseState);
+}
+
+void QVInterfaceGetScreenDepth(QVExecContext&, uint32_t& r_depth)
+{
+    QVScreen* screen = QVScreenGet();
+    r_depth = screen != nullptr ? uint16_t(screen->GetDepth()) : 0;
+}
+
+void QVInterfaceGetScreenColors(QVExecContext&, double& r_colors)
+{
+    QVScreen* screen = QVScreenGet();
+    r_colors = pow(2.0, screen != nullptr ? double(screen->GetDepth()) : 0.0);
+}
+
+void QVInterfaceGetScreenName(QVExecContext&, QVNameRef& r_name)
+{
+    QVScreen* screen = QVScreenGet();
+    QVNameRef name = screen != nullptr ? screen->GetDisplayName() : nullptr;
+    r_name = static_cast<QVNameRef>(QVValueRetain(name != nullptr ? name : kQVEmptyName));
+}
+
+void QVInterfaceGetScreenLoc(QVExecContext& context, QVStringRef& r_point)
+{
+    QVScreen* screen = QVScreenGet();
+    QVDisplayInfo* displays = nullptr;
+    uint32_t count = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    if (screen != nullptr && screen->EnumerateDisplays(false, displays, count) && count > 0) {
+        const QVRectangle& viewport = displays[0].viewport;
+        x = viewport.x + int32_t(uint32_t(viewport.width) / 2);
+        y = viewport.y + int32_t(uint32_t(viewport.height) / 2);
+    }
+    delete[] displays;
+    PointText(context, x, y, r_point);
+}
+
+void QVInterfaceGetColorNames(QVExecContext& context, QVStringRef& r_names)
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr) return Empty(r_names);
+    if (!screen->ListColorNames(r_names)) context.ThrowOutOfMemory();
+}
+
+void QVInterfaceGetOpenStacks(QVExecContext& context, QVStringRef& r_names)
+{
+    if (!QVOpenStacks().GetNames(kShortNameProperty, r_names)) context.ThrowOutOfMemory();
+}
+
+void QVInterfaceGetStackFiles(QVExecContext& context, QVStringRef& r_names)
+{
+    if (!QVOpenStacks().GetNames(kFileNameProperty, r_names)) context.ThrowOutOfMemory();
+}
+
+void QVInterfaceGetFocusedObject(QVExecContext& context, QVStringRef& r_object)
+{
+    QVObject* focused = g_focusObject.GetObject();
+    if (focused == nullptr || focused->GetType() != kQVObjectTypeStack) return Empty(r_object);
+    auto* stack = static_cast<QVStack*>(focused);
+    QVObject* object = stack->GetKeyFocusObject();
+    if (object == nullptr) object = stack->GetCurrentCard();
+    NameOf(context, object, kQVNameFormLongId, r_object);
+}
+
+void QVInterfaceGetMainStacks(QVExecContext& context, QVStringRef& r_names)
+{
+    auto list = QVRuntimeServicesGet().list_main_stacks;
+    if (list == nullptr) return Empty(r_names);
+    if (!list(r_names)) context.ThrowOutOfMemory();
+}
+
+void QVInterfaceGetMovingControls(QVExecContext& context, QVStringRef& r_list)
+{
+    auto list = QVRuntimeServicesGet().list_moving_controls;
+    if (list == nullptr) return Empty(r_list);
+    if (!list(context, r_list) && !context.HasError()) context.ThrowOutOfMemory();
+}
+
+void QVInterfaceGetWaitDepth(QVExecContext&, uint32_t& r_depth)
+{
+    r_depth = g_waitDepth;
+}
+
+void QVInterfaceGetNoFieldText(QVExecContext&, QVStringRef& r_text)
+{
+    Empty(r_text);
+}
+
+namespace {
+
+
+QVStack* DefaultStackOrNull()
+{
+    QVObject* stack = g_defaultStack.GetObject();
+    return stack != nullptr && stack->GetType() == kQVObjectTypeStack
+        ? static_cast<QVStack*>(stack)
+        : nullptr;
+}
+
+void MapPoint(const QVExecValue& operand, QVExecValue& r_result, bool to_global)
+{
+    QVPoint point { operand.pointValue.x, operand.pointValue.y };
+    if (QVStack* stack = DefaultStackOrNull())
+        point = to_global ? stack->StackToGlobalPoint(point) : stack->GlobalToStackPoint(point);
+    r_result.pointValue = QVExecPoint { point.x, point.y };
+    r_result.type = kQVExecValueTypePoint;
+}
+
+} // namespace
+
+void QVInterfaceOperationGlobalLoc(
+    QVExecContext&, const QVExecValue& operand, QVExecValue& r_result)
+{
+    MapPoint(operand, r_result, true);
+}
+
+void QVInterfaceOperationLocalLoc(
+    QVExecContext&, const QVExecValue& operand, QVExecValue& r_result)
+{
+    MapPoint(operand, r_result, false);
+}
+
+namespace {
+
+// The control's layer on the card: its place from 1 among every control
+// the card shows, nested ones in their groups' places; 0 when the card does
+// not show it.
+uint32_t LayerOnCard(QVCard& card, const QVControl& control)
+{
+    struct Count {
+        const QVControl* target;
+        uint32_t counter;
+        bool met;
+    } count { &control, 0, false };
+    card.ForEachControl(
+        [](QVControl& top, void* context) {
+            auto& state = *static_cast<Count*>(context);
+            state.met = top.CountUpTo(kQVObjectTypeAnyControl, state.target, state.counter);
+            return !state.met;
+        },
+        &count);
+    return count.met ? count.counter : 0;
+}
+
+// "control <layer>" of a control the card shows; empty for one it does not.
+void ControlLayerText(QVExecContext& context, QVCard& card, QVControl& control, QVStringRef& r_text)
+{
+    uint32_t layer = LayerOnCard(card, control);
+    if (layer == 0) return Empty(r_text);
+    if (!QVStringFormat(&r_text, "control %u", layer)) context.ThrowOutOfMemory();
+}
+
+void StoreString(QVStringRef text, QVExecValue& r_result)
+{
+    r_result.valueRef = text;
+    r_result.type = text != nullptr ? kQVExecValueTypeString : kQVExecValueTypeNone;
+}
+
+} // namespace
+
+void QVInterfaceGetMouseControl(QVExecContext& context, QVStringRef& r_control)
+{
+    QVObject* control = g_mouseObject.GetObject();
+    QVObject* stack = g_mouseStack.GetObject();
+    QVCard* card = stack != nullptr && stack->GetType() == kQVObjectTypeStack
+        ? static_cast<QVStack*>(stack)->GetCurrentCard()
+        : nullptr;
+    // The control must be on the card the mouse is over.
+    QVControl* shown = QVControlOf(control);
+    if (card == nullptr || shown == nullptr) return Empty(r_control);
+    ControlLayerText(context, *card, *shown, r_control);
+}
+
+void QVInterfaceOperationControlAtLoc(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVStringRef text = nullptr;
+    QVStack* stack = DefaultStackOrNull();
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    QVControl* control
+        = card != nullptr ? card->FindControlAt(operand.pointValue.x, operand.pointValue.y) : nullptr;
+    if (control == nullptr)
+        Empty(text);
+    else
+        ControlLayerText(context, *card, *control, text);
+    StoreString(text, r_result);
+}
+
+void QVInterfaceOperationControlAtScreenLoc(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVStringRef text = nullptr;
+    QVScreen* screen = QVScreenGet();
+    QVPoint global { operand.pointValue.x, operand.pointValue.y };
+    QVStack* stack = screen != nullptr ? screen->GetStackAtPoint(global) : nullptr;
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    if (card == nullptr) {
+        Empty(text);
+    } else {
+        QVPoint point = stack->GlobalToStackPoint(global);
+        QVObject* found = card->FindControlAt(point.x, point.y);
+        NameOf(context, found != nullptr ? found : card, kQVNameFormLongId, text);
+    }
+    StoreString(text, r_result);
 }

@@ -21,6 +21,7 @@ class QVObject;
 // Execution errors of these operations.
 enum : uint32_t {
     kQVInterfaceErrorMouseState = 624,
+    kQVInterfaceErrorIntersectThreshold = 748,
 };
 
 // "down" or "up" for the mouse button (0: the default button); 624 when the
@@ -52,9 +53,23 @@ void QVInterfaceEvalTextHeightSum(
     QVExecContext& context, QVObject* object, uint32_t part, int32_t& r_height);
 
 // Whether the point (card coordinates) lies within the object's rectangle:
-// its left and top edges are inside, its right and bottom edges outside.
+// its left and top edges are inside, its right and bottom edges outside. A
+// control must also be shown (visible, or invisible ones shown).
 void QVInterfaceEvalWithin(QVExecContext& context, QVObject* object, uint32_t part,
     const QVExecPoint& point, bool& r_within);
+
+// Whether the two objects overlap: their rectangles share some area (a
+// control only where it is shown). The threshold, a whole number or
+// "bounds" (0), "pixels" (1) or "opaque pixels" (255) in any case, asks
+// for pixels to meet above 0; any other text is error 748 with the text.
+//
+// FIXME: objects have no pixels to compare until they draw; every
+// threshold compares the rectangles.
+void QVInterfaceEvalIntersect(QVExecContext& context, QVObject* first, uint32_t first_part,
+    QVObject* second, uint32_t second_part, bool& r_intersects);
+void QVInterfaceEvalIntersectWithThreshold(QVExecContext& context, QVObject* first,
+    uint32_t first_part, QVObject* second, uint32_t second_part, QVStringRef threshold,
+    bool& r_intersects);
 
 // The seven pseudo-names of fonts, one a line, then the installed families
 // (none without a user interface, leaving an empty last line).
@@ -69,3 +84,80 @@ void QVInterfaceEvalFontStyles(
 void QVInterfaceEvalFontLanguage(QVExecContext& context, QVStringRef font, QVNameRef& r_language);
 // "0" (every size) with a user interface, else the empty list.
 void QVInterfaceEvalFontSizes(QVExecContext& context, QVStringRef font, QVStringRef& r_sizes);
+
+// The modifier keys: "down" or "up" for the bit (1 shift, 2 command or
+// control, 4 option, 0x80 caps lock), read from the keyboard
+// (QVScreen::QueryModifiers) or from the state recorded with the event
+// being handled.
+void QVInterfaceGetKeyState(QVExecContext& context, uint16_t bit, QVNameRef& r_state);
+void QVInterfaceGetEventKeyState(QVExecContext& context, uint16_t bit, QVNameRef& r_state);
+template<uint16_t kBit> void QVInterfaceGetKey(QVExecContext& context, QVNameRef& r_state)
+{
+    QVInterfaceGetKeyState(context, kBit, r_state);
+}
+template<uint16_t kBit> void QVInterfaceGetEventKey(QVExecContext& context, QVNameRef& r_state)
+{
+    QVInterfaceGetEventKeyState(context, kBit, r_state);
+}
+// The keys held down, as the screen lists them.
+void QVInterfaceGetKeysDown(QVExecContext& context, QVStringRef& r_keys);
+
+// The last click: its point in the click stack's coordinates ("x,y", or
+// each coordinate) and the click stack's long name (empty without one).
+void QVInterfaceGetClickH(QVExecContext& context, int32_t& r_x);
+void QVInterfaceGetClickV(QVExecContext& context, int32_t& r_y);
+void QVInterfaceGetClickLoc(QVExecContext& context, QVStringRef& r_point);
+void QVInterfaceGetClickStack(QVExecContext& context, QVStringRef& r_stack);
+
+// The mouse: the screen's mouse position mapped into the default stack, and
+// the mouse stack's short name (empty without one).
+void QVInterfaceGetMouseH(QVExecContext& context, int32_t& r_x);
+void QVInterfaceGetMouseV(QVExecContext& context, int32_t& r_y);
+void QVInterfaceGetMouseLoc(QVExecContext& context, QVStringRef& r_point);
+void QVInterfaceGetMouseStack(QVExecContext& context, QVStringRef& r_stack);
+// Whether button 1 was clicked since the last check; 624 when aborted.
+void QVInterfaceGetMouseClick(QVExecContext& context, bool& r_clicked);
+
+// The screen: its depth, 2 to that power, its display's name and the centre
+// of the first display (0,0 without one).
+void QVInterfaceGetScreenDepth(QVExecContext& context, uint32_t& r_depth);
+void QVInterfaceGetScreenColors(QVExecContext& context, double& r_colors);
+void QVInterfaceGetScreenName(QVExecContext& context, QVNameRef& r_name);
+void QVInterfaceGetScreenLoc(QVExecContext& context, QVStringRef& r_point);
+void QVInterfaceGetColorNames(QVExecContext& context, QVStringRef& r_names);
+
+// The open stacks in window order: their short names, or their file names.
+void QVInterfaceGetOpenStacks(QVExecContext& context, QVStringRef& r_names);
+void QVInterfaceGetStackFiles(QVExecContext& context, QVStringRef& r_names);
+// The long id of the key-focused control of the focused stack's current
+// card, else of that card; empty without a focused stack.
+void QVInterfaceGetFocusedObject(QVExecContext& context, QVStringRef& r_object);
+// The names of the top-level stacks, and the long ids of the objects being
+// moved, one a line (empty before the runtime is installed).
+void QVInterfaceGetMainStacks(QVExecContext& context, QVStringRef& r_names);
+void QVInterfaceGetMovingControls(QVExecContext& context, QVStringRef& r_list);
+// How deeply the event waits are nested.
+void QVInterfaceGetWaitDepth(QVExecContext& context, uint32_t& r_depth);
+
+// The texts of fields at the click or the mouse, the found text and the
+// selected field and image. No field or image exists yet: each answers
+// empty.
+void QVInterfaceGetNoFieldText(QVExecContext& context, QVStringRef& r_text);
+
+// "globalloc"(point) and "localloc"(point): the point mapped from the
+// default stack to the screen, or back.
+void QVInterfaceOperationGlobalLoc(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
+void QVInterfaceOperationLocalLoc(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
+// "mousecontrol": "control <layer>" of the control that last had the mouse
+// on the mouse stack's current card; empty without one.
+void QVInterfaceGetMouseControl(QVExecContext& context, QVStringRef& r_control);
+// "controlatloc"(point): "control <layer>" of the topmost control at the
+// point of the default stack's current card, empty over the card itself.
+// "controlatscreenloc"(point): the long id of what is at the screen point
+// in the stack whose window is there (a card too), empty over no stack.
+void QVInterfaceOperationControlAtLoc(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
+void QVInterfaceOperationControlAtScreenLoc(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);

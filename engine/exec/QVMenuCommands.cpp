@@ -27,13 +27,17 @@ struct MenuItem {
     const char* script;
 };
 
-// The items and their scripts, lines separated by line feeds.
+// The items and their scripts, lines separated by line feeds; every line
+// after a script's first is indented by 32 spaces.
+#define QV_MENU_INDENT "                                "
+static_assert(sizeof(QV_MENU_INDENT) == 33);
 constexpr MenuItem kMenuItems[] = {
     { "new stack...",
-        "create stack\nset the mainStack of the topStack to \"Home\"\nmodal \"Stack Properties\"" },
+        "create stack\n" QV_MENU_INDENT "set the mainStack of the topStack to \"Home\"\n" QV_MENU_INDENT
+        "modal \"Stack Properties\"" },
     { "open stack...",
-        "answer file \"Choose a stack to open...\"\nif it is not empty then\nset the cursor to "
-        "watch\ntopLevel it\nend if" },
+        "answer file \"Choose a stack to open...\"\n" QV_MENU_INDENT "if it is not empty then\n" QV_MENU_INDENT
+        "set the cursor to watch\n" QV_MENU_INDENT "topLevel it\n" QV_MENU_INDENT "end if" },
     { "close stack", "close this stack" },
     { "compact stack", "compact stack" },
     { "print card", "print this card" },
@@ -66,6 +70,7 @@ constexpr MenuItem kMenuItems[] = {
     { "new background", "create background" },
 };
 static_assert(std::size(kMenuItems) == 32);
+#undef QV_MENU_INDENT
 
 } // namespace
 

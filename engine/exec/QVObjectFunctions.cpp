@@ -30,6 +30,7 @@ enum : uint32_t {
     kParseMeasureObject = 531,
     kParseMeasureText = 532,
     kParseMeasureMode = 533,
+    kParseIntersectOperand = 202,
 
     kErrorMeasureOperand = 73,
     kErrorMouseButton = 323,
@@ -40,6 +41,8 @@ enum : uint32_t {
     kErrorWithinObject = 627,
     kErrorWithinPoint = 628,
     kErrorMeasureObject = 797,
+    kErrorIntersectObject = 267,
+    kErrorIntersectThreshold = 747,
 };
 
 // The card and background words that may come before "family".
@@ -482,5 +485,79 @@ void QVMeasureTextFunction::DumpArguments(std::string& r_out) const
     if (m_mode != nullptr) {
         r_out += " ";
         QVExpressionDump(m_mode, r_out);
+    }
+}
+
+// "intersect".
+
+QVIntersectFunction::QVIntersectFunction()
+    : QVBuiltinFunction(kQVFunctionIntersect, "intersect")
+{
+}
+
+QVIntersectFunction::~QVIntersectFunction()
+{
+    QVExpressionDelete(m_first);
+    QVExpressionDelete(m_second);
+    QVExpressionDelete(m_threshold);
+}
+
+QVParseResult QVIntersectFunction::Parse(QVScriptPoint& point, bool the_form)
+{
+    (void)the_form;
+    InitPoint(point);
+    if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
+        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+    m_first = ParseObjectChunk(point, kParseIntersectOperand);
+    if (m_first == nullptr) return kQVParseError;
+    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kParseIntersectOperand);
+    m_second = ParseObjectChunk(point, kParseIntersectOperand);
+    if (m_second == nullptr) return kQVParseError;
+    if (point.SkipToken(kQVTokenTypeComma)
+        && point.ParseExpression(kQVExpressionWhole, m_threshold) != kQVParseNormal) {
+        QVExpressionDelete(m_threshold);
+        m_threshold = nullptr;
+        return Fail(point, kParseIntersectOperand);
+    }
+    if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
+        return Fail(point, kQVParseErrorOperandListEnd);
+    return kQVParseNormal;
+}
+
+void QVIntersectFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    context.SetPosition(GetLine(), GetColumn());
+    QVObject* first = nullptr;
+    QVObject* second = nullptr;
+    uint32_t first_part = 0;
+    uint32_t second_part = 0;
+    if (!ResolveOrThrow(
+            context, m_first, GetLine(), GetColumn(), kErrorIntersectObject, first, first_part)
+        || !ResolveOrThrow(
+            context, m_second, GetLine(), GetColumn(), kErrorIntersectObject, second, second_part))
+        return;
+    context.SetPosition(GetLine(), GetColumn());
+    bool intersects = false;
+    if (m_threshold == nullptr) {
+        QVInterfaceEvalIntersect(context, first, first_part, second, second_part, intersects);
+    } else {
+        QVStringRef threshold = nullptr;
+        if (!context.EvalExprAsString(m_threshold, kErrorIntersectThreshold, threshold)) return;
+        context.SetPosition(GetLine(), GetColumn());
+        QVInterfaceEvalIntersectWithThreshold(
+            context, first, first_part, second, second_part, threshold, intersects);
+        QVValueRelease(threshold);
+    }
+    if (context.HasError()) return;
+    QVFunctionStoreBool(intersects, r_value);
+}
+
+void QVIntersectFunction::DumpArguments(std::string& r_out) const
+{
+    DumpChunk(m_first, r_out);
+    DumpChunk(m_second, r_out);
+    if (m_threshold != nullptr) {
+        r_out += " ";
+        QVExpressionDump(m_threshold, r_out);
     }
 }

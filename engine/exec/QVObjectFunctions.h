@@ -104,6 +104,26 @@ private:
     QVExpression* m_point { nullptr };
 };
 
+// "intersect" "(" object "," object ["," threshold] ")": 124, 202 for a
+// chunk, a missing comma or the threshold, 125; 267 when a chunk names no
+// object, 747 for the threshold.
+class QVIntersectFunction final : public QVBuiltinFunction {
+public:
+    QVIntersectFunction();
+    ~QVIntersectFunction() override;
+
+    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    void Eval(QVExecContext& context, QVExecValue& r_value) override;
+
+protected:
+    void DumpArguments(std::string& r_out) const override;
+
+private:
+    QVChunk* m_first { nullptr };
+    QVChunk* m_second { nullptr };
+    QVExpression* m_threshold { nullptr };
+};
+
 // ["the"] "selectedbutton" "of" [card or background word] "family" factor
 // ["of" object]: 123 without "of", 367 without "family", 122 for the
 // factor, 368 for the chunk; the family 526, the object 527.

@@ -19,6 +19,8 @@
 #include "QVRelayer.h"
 #include "QVStatementClasses.h"
 #include "QVWaitStatement.h"
+#include "QVEnvironmentStatements.h"
+#include "QVInterfaceInput.h"
 #include "QVMenuCommands.h"
 
 #include "QVModeHooks.h"

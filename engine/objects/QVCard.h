@@ -120,6 +120,10 @@ public:
     // Calls the function with each control the card shows, bottom first,
     // until it answers false.
     bool ForEachControl(bool (*visit)(QVControl&, void*), void* context);
+    // The topmost control at the point (card coordinates), descending into
+    // groups: a group answers for its own area where no child of its lies
+    // under the point. Null over the bare card.
+    QVControl* FindControlAt(int32_t x, int32_t y);
     // The ids or short names of the controls, one a line, bottom first; with
     // nested set each group's line is followed by its children's.
     bool CopyControlList(bool nested, bool names, QVStringRef& r_list);

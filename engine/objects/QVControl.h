@@ -50,6 +50,12 @@ public:
     // showFocusBorder; else 0.
     uint32_t GetFocusBorderWidth() const override;
     bool IsFocused() const { return (m_stateFlags & kQVObjectStateKeyFocus) != 0; }
+    // The mouse held down in this control starts a grab: until the button is
+    // released the control follows the mouse, keeping the offset of the
+    // mouse from its top-left corner. Without the mouse held in it nothing
+    // happens (QVObjectInput.cpp).
+    void BeginGrab();
+    bool IsGrabbed() const;
 
     // Drawing is each class's own: the base reports a class without a
     // painter. Cloning likewise: the base reports it and makes nothing.

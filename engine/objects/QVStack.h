@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 class QVCard;
+class QVControl;
 class QVExpression;
 class QVGroup;
 struct QVObjectIdCache;
@@ -232,6 +233,25 @@ public:
     // the reason in "the result"; true when it was written or a handler
     // took the request.
     bool RequestSave(QVStringRef path, uint32_t version);
+
+    // The window's mouse and key input (QVObjectInput.cpp). The mouse goes
+    // to the topmost control under it on the current card, else the card;
+    // keys go to the card's key-focused control, else the card. Focus in
+    // makes the stack the focused stack (g_focusObject).
+    bool MouseMove(int32_t x, int32_t y) override;
+    void MouseLeave() override;
+    bool MouseDown(uint32_t button) override;
+    bool MouseUp(uint32_t button, bool release) override;
+    bool KeyDown(QVStringRef text, uint32_t key) override;
+    bool KeyUp(QVStringRef text, uint32_t key) override;
+    void FocusIn() override;
+    void FocusOut() override;
+    // The key focus of the current card: the control (descending through
+    // groups) that holds it, else null. Setting it takes it from the control
+    // that held it ("focusOut") and gives it to the control ("focusIn"),
+    // which must be on the current card; null only takes it away.
+    QVControl* GetKeyFocusObject() const;
+    void SetKeyFocusObject(QVControl* control);
 
     // Cards, controls and substacks the stack owns.
     uint32_t GetNextId() { return NewObjectId(); }

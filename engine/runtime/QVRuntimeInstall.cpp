@@ -25,6 +25,7 @@
 #include "QVScreen.h"
 
 #include "QVString.h"
+#include "QVValue.h"
 
 namespace {
 
@@ -94,6 +95,22 @@ void AppendStack(QVObject& stack)
     dispatcher->AppendStack(static_cast<QVStack*>(&stack));
 }
 
+bool ListMainStacks(QVStringRef& r_names)
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    if (dispatcher != nullptr) return dispatcher->ListStackNames(r_names);
+    r_names = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+    return true;
+}
+
+bool ListMovingControls(QVExecContext& context, QVStringRef& r_list)
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr) return screen->ListMovingControls(context, r_list);
+    r_list = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+    return true;
+}
+
 } // namespace
 
 void QVRuntimeInstall()
@@ -125,5 +142,7 @@ void QVRuntimeInstall()
     services.url_is_url = QVUtilIsUrl;
     services.command_name = QVEngineGetScriptCommandName;
     services.command_arguments = QVEngineGetScriptArguments;
+    services.list_main_stacks = ListMainStacks;
+    services.list_moving_controls = ListMovingControls;
     QVRuntimeServicesInstall(services);
 }

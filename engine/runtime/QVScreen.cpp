@@ -223,10 +223,17 @@ bool QVScreen::GetWindowGeometry(QVDrawable*, QVRectangle& r_rect)
 
 void QVScreen::ClampRectToDisplay(QVRectangle&, bool, uint32_t, void*) { }
 
+// The headless screen has no pointer and no keyboard of its own: while a
+// script's click, drag or type runs, the simulated state is theirs.
 void QVScreen::QueryMouse(int16_t& r_x, int16_t& r_y)
 {
     r_x = 0;
     r_y = 0;
+    auto* stack = static_cast<QVStack*>(g_mouseStack.GetObject());
+    if (!m_simulatingInput || stack == nullptr) return;
+    QVPoint global = stack->StackToGlobalPoint(g_mousePoint);
+    r_x = global.x;
+    r_y = global.y;
 }
 
 void QVScreen::SetMouse(const QVPoint&) { }
@@ -366,13 +373,16 @@ void QVScreen::NoOpHook75() { }
 
 uint16_t QVScreen::QueryModifiers()
 {
-    return 0;
+    return m_simulatingInput ? g_modifierState : 0;
 }
 
-bool QVScreen::GetMouseButtonState(uint32_t, bool& r_abort)
+// Button 0 is any button.
+bool QVScreen::GetMouseButtonState(uint32_t button, bool& r_abort)
 {
     r_abort = false;
-    return false;
+    if (!m_simulatingInput) return false;
+    uint32_t bits = button == 0 ? 0xFFFFu : 1u << ((button - 1) & 15);
+    return (g_mouseButtonState & bits) != 0;
 }
 
 bool QVScreen::GetMouseClick(uint32_t, bool& r_abort)

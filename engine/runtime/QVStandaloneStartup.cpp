@@ -257,7 +257,9 @@ uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
     if (QVScreen* screen = QVScreenGet()) screen->ResetCursors();
 
     // 9 and 10. The startUp message, then the main stack opens unless a
-    // handler quit.
+    // handler quit. A start-up script that quit has had its "shutDown":
+    // nothing more is sent.
+    if (g_quitFlag != 0) return 0;
     QVStandaloneSendStartUp(true);
     if (g_quitFlag == 0) context.main_stack->Open();
     return 0;

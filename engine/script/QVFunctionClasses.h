@@ -12,6 +12,7 @@
 
 #include "QVBuiltinFunction.h"
 #include "QVFlaggedNode.h"
+#include "QVOneOperandFunction.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptFunctions.h"
 
@@ -52,15 +53,33 @@ QV_FIXED_FUNCTION(QVStatRoundFunction, kQVFunctionStatRound, "statround", 1, 2, 
 QV_FIXED_FUNCTION(QVArrayEncodeFunction, kQVFunctionArrayEncode, "arrayencode", 1, 2, kQVParseErrorArrayEncode, Token)
 QV_FIXED_FUNCTION(QVVectorDotProductFunction, kQVFunctionVectorDotProduct, "vectordotproduct", 2, 2, kQVParseErrorVectorDotProduct, Token)
 
-QV_PENDING_FUNCTION(QVIntersectFunction, kQVFunctionIntersect, "intersect")
 QV_PENDING_FUNCTION(QVHttpProxyForUrlFunction, kQVFunctionHttpProxyForUrl, "httpproxyforurl")
 
 QV_FLAGGED_FUNCTION(QVBackScriptsFunction, IsFront, kQVFunctionFrontScripts, "frontscripts",
     kQVFunctionBackScripts, "backscripts")
 QV_FLAGGED_FUNCTION(QVScreenRectFunction, IsPlural, kQVFunctionScreenRects, "screenrects",
     kQVFunctionScreenRect, "screenrect")
-QV_FLAGGED_FUNCTION(QVControlAtLocFunction, IsScreen, kQVFunctionControlAtScreenLoc,
-    "controlatscreenloc", kQVFunctionControlAtLoc, "controlatloc")
+
+// "controlatloc" and "controlatscreenloc": a point operand (parse error 522,
+// evaluation error 777) in card or screen coordinates; what is there comes
+// from the library operation the factory binds, as a string.
+inline constexpr QVOneOperandFunctionInfo kQVControlAtLocInfo = { kQVFunctionControlAtLoc,
+    "controlatloc", 522, kQVExecValueTypePoint, 777, kQVExecValueTypeString };
+inline constexpr QVOneOperandFunctionInfo kQVControlAtScreenLocInfo = {
+    kQVFunctionControlAtScreenLoc, "controlatscreenloc", 522, kQVExecValueTypePoint, 777,
+    kQVExecValueTypeString };
+class QVControlAtLocFunction final : public QVOneOperandFunction {
+public:
+    QVControlAtLocFunction(bool is_screen, QVOneOperandOperation operation)
+        : QVOneOperandFunction(is_screen ? kQVControlAtScreenLocInfo : kQVControlAtLocInfo, operation)
+        , m_screen(is_screen)
+    {
+    }
+    bool IsScreen() const { return m_screen; }
+
+private:
+    bool m_screen;
+};
 
 // The library operation behind the offset functions: the sought and the
 // searched operand (strings, or data for bytes, lent), the number of chunks

@@ -66,10 +66,6 @@ public:
 
 QV_BARE_STATEMENT(QVRedoStatement, "redo")
 
-QV_PENDING_STATEMENT(QVAssertStatement, "assert")
-QV_PENDING_STATEMENT(QVBeepStatement, "beep")
-QV_PENDING_STATEMENT(QVChooseStatement, "choose")
-QV_PENDING_STATEMENT(QVClickStatement, "click")
 // "convert" container [from format] to format: a date or time between its
 // forms. The container is a variable (or an element of one); any other
 // expression converts into "it".
@@ -120,8 +116,6 @@ private:
     // The form that names the variable with a declaration word.
     bool m_declared { false };
 };
-QV_PENDING_STATEMENT(QVDragStatement, "drag")
-QV_PENDING_STATEMENT(QVEditStatement, "edit")
 QV_PENDING_STATEMENT(QVExportStatement, "export")
 // "find" [mode] text ["in" field]: searches fields for the text.
 class QVFindStatement final : public QVKeywordStatement {
@@ -139,7 +133,6 @@ private:
     QVExpression* m_text { nullptr };
     QVChunk* m_field { nullptr };
 };
-QV_PENDING_STATEMENT(QVFocusStatement, "focus")
 // "get" expression: the value goes into "it" without conversion.
 class QVGetStatement final : public QVStatement {
 public:
@@ -151,9 +144,7 @@ public:
 private:
     QVExpression* m_value { nullptr };
 };
-QV_PENDING_STATEMENT(QVGrabStatement, "grab")
 QV_PENDING_STATEMENT(QVImportStatement, "import")
-QV_PENDING_STATEMENT(QVMoveStatement, "move")
 QV_PENDING_STATEMENT(QVPasteStatement, "paste")
 QV_PENDING_STATEMENT(QVPrintStatement, "print")
 // "put" value [("into" | "after" | "before") destination]: into a variable
@@ -196,7 +187,6 @@ private:
 QV_PENDING_STATEMENT(QVRecordStatement, "record")
 QV_PENDING_STATEMENT(QVReplyStatement, "reply")
 QV_PENDING_STATEMENT(QVRequestStatement, "request")
-QV_PENDING_STATEMENT(QVResetStatement, "reset")
 // "resolve" "image" ["id"] expression "relative" "to" object.
 class QVResolveStatement final : public QVKeywordStatement {
 public:
@@ -280,7 +270,6 @@ private:
     uint32_t m_type { kText };
     QVExpression* m_key { nullptr };
 };
-QV_PENDING_STATEMENT(QVTypeStatement, "type")
 QV_PENDING_STATEMENT(QVVisualStatement, "visual")
 
 // The control structures and transfers. The compound statements read their

@@ -129,7 +129,7 @@ TEST_F(QVNodeTest, StatementParseRecordsNotImplementedExceptForBareStatements)
         bool parses;
         const char* errors;
     } cases[] = {
-        { "beep \"x\"", 6, false, "1000,1,1,beep" },
+        { "record \"x\"", 87, false, "1000,1,1,record" },
         { "break", 7, true, "" },
         { "breakpoint", 8, true, "" },
         { "redo", 88, true, "" },

@@ -1,0 +1,409 @@
+// The statements of simulated input and focus: beep, click, drag, type,
+// focus and grab. Each parses its operands and runs the interface's input
+// operations.
+
+#include "QVInterfaceInput.h"
+
+#include "QVChunk.h"
+#include "QVExpression.h"
+#include "QVScriptErrorList.h"
+#include "QVScriptPoint.h"
+
+#include "QVEngineGlobals.h"
+#include "QVObject.h"
+
+#include "QVValue.h"
+
+namespace {
+
+enum : uint32_t {
+    // Parse errors.
+    kParseClickButton = 45,
+    kParseClickPoint = 46,
+    kParseClickAt = 47,
+    kParseDragButton = 86,
+    kParseDragEnd = 87,
+    kParseDragStart = 88,
+    kParseDragFrom = 89,
+    kParseDragTo = 90,
+    kParseFocusObject = 136,
+    kParseGrabObjects = 162,
+    kParseTypeText = 429,
+    kParseMoveObject = 247,
+    kParseMoveDestination = 248,
+    kParseMoveStart = 249,
+    kParseMoveWithout = 250,
+    kParseMoveTo = 251,
+    // Execution errors.
+    kErrorBeepCount = 44,
+    kErrorClickButton = 99,
+    kErrorClickPoint = 100,
+    kErrorDragButton = 172,
+    kErrorDragEnd = 173,
+    kErrorDragStart = 175,
+    kErrorFocusObject = 213,
+    kErrorGrabObject = 232,
+    kErrorTypeText = 605,
+    kErrorMoveObject = 325,
+    kErrorMoveDestination = 326,
+    kErrorMoveDuration = 327,
+    kErrorMovePoints = 329,
+    kErrorMoveStart = 330,
+};
+
+constexpr uint32_t kFirstControlType = 48;
+constexpr uint32_t kLastControlType = 60;
+
+QVParseResult Failed(QVScriptPoint& point, uint32_t error)
+{
+    QVParseErrors().AddAtPoint(error, point);
+    return kQVParseError;
+}
+
+bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression,
+    QVExpressionOptions options = kQVExpressionWhole)
+{
+    if (point.ParseExpression(options, r_expression) == kQVParseNormal) return true;
+    QVExpressionDelete(r_expression);
+    r_expression = nullptr;
+    return false;
+}
+
+// A point: two numbers joined by a comma.
+bool ParsePoint(QVScriptPoint& point, QVExpression*& r_expression)
+{
+    return ParseExpression(point, r_expression, kQVExpressionCommaList);
+}
+
+// ["with" modifier keys] at the end of the statement.
+QVParseResult ParseModifiers(QVScriptPoint& point, uint16_t& r_modifiers)
+{
+    if (!point.SkipWord({ "with" })) return kQVParseNormal;
+    return QVStatementParseModifierKeys(point, r_modifiers);
+}
+
+// ["with"] ["button" number]: the button's expression, or none.
+bool ParseButton(QVScriptPoint& point, QVExpression*& r_button)
+{
+    point.SkipWord({ "with" });
+    if (!point.SkipWord({ "button" })) return true;
+    return ParseExpression(point, r_button);
+}
+
+// The button the statement presses: the evaluated number, which becomes the
+// default of the next run, or the stored one.
+bool EvalButton(
+    QVExecContext& context, QVExpression* expression, uint32_t error, uint16_t& x_button)
+{
+    uint32_t button = x_button;
+    if (!context.EvalOptionalExprAsUnsignedInteger(expression, x_button, error, button))
+        return false;
+    x_button = uint16_t(button);
+    return true;
+}
+
+bool EvalPoint(QVExecContext& context, QVExpression* expression, uint32_t error, QVPoint& r_point)
+{
+    QVExecPoint point {};
+    if (!context.EvalExprAsPoint(expression, error, point)) return false;
+    r_point = QVPoint { int16_t(point.x), int16_t(point.y) };
+    return true;
+}
+
+void DumpModifiers(std::string& r_out, uint16_t modifiers)
+{
+    if (modifiers != 0) r_out += " with " + std::to_string(modifiers);
+}
+
+// Resolves the chunk to an object; false with the error when it names none.
+bool ResolveObject(QVExecContext& context, QVChunk* chunk, uint32_t error, QVObject*& r_object)
+{
+    uint32_t part = 0;
+    r_object = nullptr;
+    if (chunk->ResolveObject(context, r_object, part) && r_object != nullptr) return true;
+    context.Throw(error);
+    return false;
+}
+
+bool IsControl(const QVObject* object)
+{
+    return object->GetType() >= kFirstControlType && object->GetType() <= kLastControlType;
+}
+
+} // namespace
+
+uint16_t QVClickStatement::s_buttonNumber = 1;
+uint16_t QVDragStatement::s_buttonNumber = 1;
+
+// beep
+
+QVBeepStatement::~QVBeepStatement()
+{
+    QVExpressionDelete(m_count);
+}
+
+// [count]: read speculatively; what does not parse is no count.
+QVParseResult QVBeepStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (point.AtStatementEnd()) return kQVParseNormal;
+    QVSpeculativeParse quiet;
+    if (!ParseExpression(point, m_count)) m_count = nullptr;
+    return kQVParseNormal;
+}
+
+void QVBeepStatement::Exec(QVExecContext& context)
+{
+    uint32_t count = 1;
+    if (!context.EvalOptionalExprAsUnsignedInteger(m_count, 1, kErrorBeepCount, count)) return;
+    QVInterfaceBeep(context, count);
+}
+
+// click
+
+QVClickStatement::~QVClickStatement()
+{
+    QVExpressionDelete(m_button);
+    QVExpressionDelete(m_point);
+}
+
+QVParseResult QVClickStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!ParseButton(point, m_button)) return Failed(point, kParseClickButton);
+    if (!point.SkipWord({ "at" })) return Failed(point, kParseClickAt);
+    if (!ParsePoint(point, m_point)) return Failed(point, kParseClickPoint);
+    return ParseModifiers(point, m_modifiers);
+}
+
+void QVClickStatement::Exec(QVExecContext& context)
+{
+    if (!EvalButton(context, m_button, kErrorClickButton, s_buttonNumber)) return;
+    QVPoint at { 0, 0 };
+    if (!EvalPoint(context, m_point, kErrorClickPoint, at)) return;
+    QVInterfaceClick(context, s_buttonNumber, at, m_modifiers);
+}
+
+void QVClickStatement::Dump(std::string& r_out) const
+{
+    r_out += "(click";
+    if (m_button != nullptr) {
+        r_out += " button ";
+        QVExpressionDump(m_button, r_out);
+    }
+    r_out += " at ";
+    QVExpressionDump(m_point, r_out);
+    DumpModifiers(r_out, m_modifiers);
+    r_out += ")";
+}
+
+// drag
+
+QVDragStatement::~QVDragStatement()
+{
+    QVExpressionDelete(m_button);
+    QVExpressionDelete(m_start);
+    QVExpressionDelete(m_end);
+}
+
+QVParseResult QVDragStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!ParseButton(point, m_button)) return Failed(point, kParseDragButton);
+    if (!point.SkipWord({ "from" })) return Failed(point, kParseDragFrom);
+    if (!ParsePoint(point, m_start)) return Failed(point, kParseDragStart);
+    if (!point.SkipWord({ "to" })) return Failed(point, kParseDragTo);
+    if (!ParsePoint(point, m_end)) return Failed(point, kParseDragEnd);
+    return ParseModifiers(point, m_modifiers);
+}
+
+void QVDragStatement::Exec(QVExecContext& context)
+{
+    if (!EvalButton(context, m_button, kErrorDragButton, s_buttonNumber)) return;
+    QVPoint start { 0, 0 };
+    QVPoint end { 0, 0 };
+    if (!EvalPoint(context, m_start, kErrorDragStart, start)) return;
+    if (!EvalPoint(context, m_end, kErrorDragEnd, end)) return;
+    QVInterfaceDrag(context, s_buttonNumber, start, end, m_modifiers);
+}
+
+void QVDragStatement::Dump(std::string& r_out) const
+{
+    r_out += "(drag";
+    if (m_button != nullptr) {
+        r_out += " button ";
+        QVExpressionDump(m_button, r_out);
+    }
+    r_out += " from ";
+    QVExpressionDump(m_start, r_out);
+    r_out += " to ";
+    QVExpressionDump(m_end, r_out);
+    DumpModifiers(r_out, m_modifiers);
+    r_out += ")";
+}
+
+// type
+
+QVTypeStatement::~QVTypeStatement()
+{
+    QVExpressionDelete(m_text);
+}
+
+QVParseResult QVTypeStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (!ParseExpression(point, m_text)) return Failed(point, kParseTypeText);
+    return ParseModifiers(point, m_modifiers);
+}
+
+void QVTypeStatement::Exec(QVExecContext& context)
+{
+    QVStringRef text = nullptr;
+    if (!context.EvalExprAsString(m_text, kErrorTypeText, text)) return;
+    QVInterfaceType(context, text, m_modifiers);
+    QVValueRelease(text);
+}
+
+void QVTypeStatement::Dump(std::string& r_out) const
+{
+    r_out += "(type ";
+    QVExpressionDump(m_text, r_out);
+    DumpModifiers(r_out, m_modifiers);
+    r_out += ")";
+}
+
+// focus
+
+QVFocusStatement::~QVFocusStatement()
+{
+    QVExpressionDelete(m_object);
+}
+
+// ["on"] ("nothing" | object)
+QVParseResult QVFocusStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    point.SkipWord({ "on" });
+    if (point.SkipWord({ "nothing" })) return kQVParseNormal;
+    auto* chunk = new QVChunk();
+    if (chunk->Parse(point, false) != kQVParseNormal) {
+        QVExpressionDelete(chunk);
+        return Failed(point, kParseFocusObject);
+    }
+    m_object = chunk;
+    return kQVParseNormal;
+}
+
+void QVFocusStatement::Exec(QVExecContext& context)
+{
+    if (m_object == nullptr) return QVInterfaceFocusNothing(context);
+    QVObject* object = nullptr;
+    if (!ResolveObject(context, m_object, kErrorFocusObject, object)) return;
+    if (!IsControl(object)) return context.Throw(kErrorFocusObject);
+    QVInterfaceFocusOn(context, object);
+}
+
+// grab
+
+QVGrabStatement::~QVGrabStatement()
+{
+    QVChunkChainDelete(m_objects);
+}
+
+QVParseResult QVGrabStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    if (QVStatementParseObjectList(point, 0, m_objects) != kQVParseNormal || m_objects == nullptr)
+        return Failed(point, kParseGrabObjects);
+    return kQVParseNormal;
+}
+
+void QVGrabStatement::Exec(QVExecContext& context)
+{
+    QVObject* object = nullptr;
+    if (!ResolveObject(context, m_objects, kErrorGrabObject, object)) return;
+    if (!IsControl(object)) return context.Throw(kErrorGrabObject);
+    QVInterfaceGrab(context, object);
+}
+
+// move
+
+QVMoveStatement::~QVMoveStatement()
+{
+    QVExpressionDelete(m_object);
+    QVExpressionDelete(m_start);
+    QVExpressionDelete(m_destination);
+    QVExpressionDelete(m_duration);
+}
+
+QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
+{
+    InitPoint(point);
+    auto* chunk = new QVChunk();
+    if (chunk->Parse(point, false) != kQVParseNormal) {
+        QVExpressionDelete(chunk);
+        return Failed(point, kParseMoveObject);
+    }
+    m_object = chunk;
+    if (point.SkipWord({ "from" }) && !ParsePoint(point, m_start))
+        return Failed(point, kParseMoveStart);
+    if (point.SkipWord({ "rel", "relative" }))
+        m_relative = true;
+    else if (!point.SkipWord({ "to" }))
+        return Failed(point, kParseMoveTo);
+    if (!ParsePoint(point, m_destination)) return Failed(point, kParseMoveDestination);
+    if (QVStatementParseDelay(point, m_duration, m_unit) != kQVParseNormal) return kQVParseError;
+    while (point.SkipWord({ "without" })) {
+        if (point.SkipWord({ "messages" }))
+            m_messages = false;
+        else if (point.SkipWord({ "waiting" }))
+            m_waiting = false;
+        else
+            return Failed(point, kParseMoveWithout);
+    }
+    return kQVParseNormal;
+}
+
+void QVMoveStatement::Exec(QVExecContext& context)
+{
+    QVObject* object = nullptr;
+    if (!ResolveObject(context, m_object, kErrorMoveObject, object)) return;
+    double duration = 0.0;
+    if (!context.EvalOptionalExprAsReal(m_duration, 0.0, kErrorMoveDuration, duration)) return;
+    if (m_start != nullptr) {
+        QVPoint end { 0, 0 };
+        QVPoint start { 0, 0 };
+        if (!EvalPoint(context, m_destination, kErrorMoveDestination, end)) return;
+        if (!EvalPoint(context, m_start, kErrorMoveStart, start)) return;
+        return QVInterfaceMoveObject(
+            context, object, start, end, duration, m_unit, m_waiting, m_messages);
+    }
+    QVStringRef text = nullptr;
+    if (!context.EvalExprAsString(m_destination, kErrorMoveDestination, text)) return;
+    std::vector<QVPoint> points;
+    bool read = QVInterfaceParsePointList(text, points);
+    QVValueRelease(text);
+    if (!read) return context.Throw(kErrorMovePoints);
+    QVInterfaceMoveObjectAlong(context, object, points.data(), uint32_t(points.size()), m_relative,
+        duration, m_unit, m_waiting, m_messages);
+}
+
+void QVMoveStatement::Dump(std::string& r_out) const
+{
+    r_out += "(move ";
+    QVExpressionDump(m_object, r_out);
+    if (m_start != nullptr) {
+        r_out += " from ";
+        QVExpressionDump(m_start, r_out);
+    }
+    r_out += m_relative ? " rel " : " to ";
+    QVExpressionDump(m_destination, r_out);
+    if (m_duration != nullptr) {
+        r_out += " in ";
+        QVExpressionDump(m_duration, r_out);
+        r_out += " " + std::to_string(m_unit);
+    }
+    if (!m_messages) r_out += " without messages";
+    if (!m_waiting) r_out += " without waiting";
+    r_out += ")";
+}
