@@ -192,8 +192,8 @@ void QVInterfaceDrag(QVExecContext& context, uint32_t button, const QVPoint& sta
                 next.x = int16_t(start.x + int32_t(elapsed * fabs(double(dx)) / duration) * step_x);
                 next.y = int16_t(start.y + int32_t(elapsed * fabs(double(dy)) / duration) * step_y);
             }
-            if (screen->Wait(g_properties.sync_rate / 1000.0, QVWaitDispatch::No,
-                    QVWaitEnd::OnAnyEvent)) {
+            if (screen->Wait(
+                    g_properties.sync_rate / 1000.0, QVWaitDispatch::No, QVWaitEnd::OnAnyEvent)) {
                 aborted = true;
                 break;
             }
@@ -213,8 +213,7 @@ void QVInterfaceDrag(QVExecContext& context, uint32_t button, const QVPoint& sta
     }
     if (held.IsValid()) stack->MouseUp(button, false);
     saved.RestoreKeys();
-    SetMouseLocation(
-        static_cast<QVStack*>(saved.mouse_stack.GetObject()), saved.mouse_point);
+    SetMouseLocation(static_cast<QVStack*>(saved.mouse_stack.GetObject()), saved.mouse_point);
     screen->SetSimulatingInput(false);
     if (aborted) context.Throw(kQVInterfaceErrorDragAborted);
 }
@@ -298,20 +297,17 @@ void QVInterfaceGrab(QVExecContext&, QVObject* control)
 
 namespace {
 
-constexpr uint32_t kUnitMilliseconds = 129;
-constexpr uint32_t kUnitTicks = 237;
-
 double Seconds(double duration, uint32_t unit)
 {
-    if (unit == kUnitMilliseconds) return duration / 1000.0;
-    if (unit == kUnitTicks) return duration / 60.0;
+    if (unit == kQVMoveUnitMilliseconds) return duration / 1000.0;
+    if (unit == kQVMoveUnitTicks) return duration / 60.0;
     return duration;
 }
 
 // Starts the move along the copied points and, when asked, waits for its
-// end.
+// end; the object may be deleted while it waits.
 void StartMove(QVExecContext& context, QVObject* object, const QVPoint* points, uint32_t count,
-    double duration, uint32_t unit, bool wait, bool messages)
+    double duration, uint32_t unit, QVMoveWait wait, QVMoveMessages messages)
 {
     QVScreen* screen = QVScreenGet();
     if (screen == nullptr || count < 2 || count > 0xFFFF) return;
@@ -320,10 +316,11 @@ void StartMove(QVExecContext& context, QVObject* object, const QVPoint* points, 
     for (uint32_t index = 0; index < count; index++)
         copy[index] = points[index];
     double seconds = Seconds(duration, unit);
+    bool dispatching = messages == QVMoveMessages::Dispatched;
     QVObjectHandle held(object);
-    screen->AddMove(object, copy, uint16_t(count), seconds, !messages);
-    if (!wait) return;
-    if (screen->Wait(seconds, messages ? QVWaitDispatch::Yes : QVWaitDispatch::No,
+    screen->AddMove(object, copy, uint16_t(count), seconds, !dispatching);
+    if (wait == QVMoveWait::No) return;
+    if (screen->Wait(seconds, dispatching ? QVWaitDispatch::Yes : QVWaitDispatch::No,
             QVWaitEnd::AfterDuration))
         return context.Throw(kQVInterfaceErrorMoveAborted);
     if (held.IsValid()) screen->StopMove(object, true);
@@ -332,21 +329,29 @@ void StartMove(QVExecContext& context, QVObject* object, const QVPoint* points, 
 } // namespace
 
 void QVInterfaceMoveObject(QVExecContext& context, QVObject* object, const QVPoint& start,
-    const QVPoint& end, double duration, uint32_t unit, bool wait, bool messages)
+    const QVPoint& end, double duration, uint32_t unit, QVMoveWait wait, QVMoveMessages messages)
 {
     const QVPoint points[] = { start, end };
     StartMove(context, object, points, 2, duration, unit, wait, messages);
 }
 
 void QVInterfaceMoveObjectAlong(QVExecContext& context, QVObject* object, const QVPoint* points,
-    uint32_t count, bool relative, double duration, uint32_t unit, bool wait, bool messages)
+    uint32_t count, bool relative, double duration, uint32_t unit, QVMoveWait wait,
+    QVMoveMessages messages)
 {
-    if (count != 1) return StartMove(context, object, points, count, duration, unit, wait, messages);
+    if (count != 1)
+        return StartMove(context, object, points, count, duration, unit, wait, messages);
     QVRectangle rect = object->GetRect();
     QVPoint centre { int16_t(rect.x + rect.width / 2), int16_t(rect.y + rect.height / 2) };
-    QVPoint end = relative ? QVPoint { int16_t(centre.x + points[0].x), int16_t(centre.y + points[0].y) }
-                           : points[0];
+    QVPoint end = relative
+        ? QVPoint { int16_t(centre.x + points[0].x), int16_t(centre.y + points[0].y) }
+        : points[0];
     QVInterfaceMoveObject(context, object, centre, end, duration, unit, wait, messages);
+}
+
+void QVInterfaceStopMoving(QVExecContext&, QVObject* object)
+{
+    if (QVScreen* screen = QVScreenGet()) screen->StopMove(object, false);
 }
 
 bool QVInterfaceParsePointList(QVStringRef text, std::vector<QVPoint>& r_points)

@@ -63,14 +63,25 @@ void QVInterfaceGrab(QVExecContext& context, QVObject* control);
 
 // Moves the object's centre from the start to the end, or along the points
 // (a single point: from where the object is to there, or by that much with
-// the relative flag), for the duration in its unit (129 milliseconds, 237
-// ticks, else seconds; 0: at "movespeed" pixels a second). Unless told not
-// to wait, it waits for the end (dispatching messages unless told not to;
-// error 324 when aborted) and leaves the object at the end.
+// the relative flag; fewer than one, nothing), for the duration in its unit
+// (0: at "movespeed" pixels a second). Without waiting the move goes on in
+// the background; waiting (while dispatching messages or not) ends with the
+// object at the end, or error 324 when aborted. Moving an object again
+// replaces its running move.
+enum : uint32_t {
+    kQVMoveUnitMilliseconds = 129,
+    kQVMoveUnitSeconds = 192,
+    kQVMoveUnitTicks = 237,
+};
+enum class QVMoveWait : uint8_t { No, Yes };
+enum class QVMoveMessages : uint8_t { Held, Dispatched };
 void QVInterfaceMoveObject(QVExecContext& context, QVObject* object, const QVPoint& start,
-    const QVPoint& end, double duration, uint32_t unit, bool wait, bool messages);
+    const QVPoint& end, double duration, uint32_t unit, QVMoveWait wait, QVMoveMessages messages);
 void QVInterfaceMoveObjectAlong(QVExecContext& context, QVObject* object, const QVPoint* points,
-    uint32_t count, bool relative, double duration, uint32_t unit, bool wait, bool messages);
+    uint32_t count, bool relative, double duration, uint32_t unit, QVMoveWait wait,
+    QVMoveMessages messages);
+// Stops the object's move where it is.
+void QVInterfaceStopMoving(QVExecContext& context, QVObject* object);
 // Reads a list of points: numbers separated by commas or line ends, taken
 // two by two; false for anything else.
 bool QVInterfaceParsePointList(QVStringRef text, std::vector<QVPoint>& r_points);
@@ -196,8 +207,8 @@ private:
     QVExpression* m_start { nullptr };
     QVExpression* m_destination { nullptr };
     QVExpression* m_duration { nullptr };
-    uint32_t m_unit { 237 };
+    uint32_t m_unit { kQVMoveUnitTicks };
     bool m_relative { false };
-    bool m_messages { true };
-    bool m_waiting { true };
+    QVMoveMessages m_messages { QVMoveMessages::Dispatched };
+    QVMoveWait m_waiting { QVMoveWait::Yes };
 };

@@ -355,9 +355,9 @@ QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
     if (QVStatementParseDelay(point, m_duration, m_unit) != kQVParseNormal) return kQVParseError;
     while (point.SkipWord({ "without" })) {
         if (point.SkipWord({ "messages" }))
-            m_messages = false;
+            m_messages = QVMoveMessages::Held;
         else if (point.SkipWord({ "waiting" }))
-            m_waiting = false;
+            m_waiting = QVMoveWait::No;
         else
             return Failed(point, kParseMoveWithout);
     }
@@ -403,7 +403,7 @@ void QVMoveStatement::Dump(std::string& r_out) const
         QVExpressionDump(m_duration, r_out);
         r_out += " " + std::to_string(m_unit);
     }
-    if (!m_messages) r_out += " without messages";
-    if (!m_waiting) r_out += " without waiting";
+    if (m_messages == QVMoveMessages::Held) r_out += " without messages";
+    if (m_waiting == QVMoveWait::No) r_out += " without waiting";
     r_out += ")";
 }

@@ -42,7 +42,6 @@ enum : uint32_t {
     kErrorHideEffect = 245,
     kErrorShowEffect = 543,
     kErrorUnlockEffect = 613,
-    kErrorMoveAborted = 324,
     kErrorBadFormat = 632,
 };
 
@@ -375,55 +374,6 @@ void QVInterfaceExecSaveStack(QVExecContext& context, QVObject* object, QVString
 void QVEngineExecCompactStack(QVExecContext&, QVObject* object)
 {
     StopEditingAll(*static_cast<QVStack*>(object));
-}
-
-void QVInterfaceMoveObject(QVExecContext& context, QVObject* object, const QVPoint& from,
-    const QVPoint& to, double duration, uint32_t unit, QVMoveWait wait, QVMoveMessages messages)
-{
-    const QVPoint points[] = { from, to };
-    QVInterfaceMoveObjectAlong(context, object, points, 2, false, duration, unit, wait, messages);
-}
-
-void QVInterfaceMoveObjectAlong(QVExecContext& context, QVObject* object, const QVPoint* points,
-    uint32_t count, bool relative, double duration, uint32_t unit, QVMoveWait wait,
-    QVMoveMessages messages)
-{
-    QVScreen* screen = QVScreenGet();
-    if (screen == nullptr || count == 0) return;
-    uint16_t path_count = count > UINT16_MAX ? UINT16_MAX : uint16_t(count);
-    QVPoint single[2];
-    if (count == 1) {
-        QVRectangle rect = object->GetRect();
-        QVPoint centre { int16_t(rect.x + rect.width / 2), int16_t(rect.y + rect.height / 2) };
-        QVPoint target = points[0];
-        if (relative) target = { int16_t(centre.x + target.x), int16_t(centre.y + target.y) };
-        single[0] = centre;
-        single[1] = target;
-        points = single;
-        path_count = 2;
-    }
-    if (unit == kQVMoveUnitMilliseconds)
-        duration /= 1000.0;
-    else if (unit == kQVMoveUnitTicks)
-        duration /= 60.0;
-    // The screen keeps the path.
-    auto* path = new QVPoint[path_count];
-    for (uint16_t index = 0; index < path_count; index++)
-        path[index] = points[index];
-    screen->AddMove(object, path, path_count, duration, false);
-    if (wait == QVMoveWait::No) return;
-    QVWaitDispatch dispatch
-        = messages == QVMoveMessages::Dispatched ? QVWaitDispatch::Yes : QVWaitDispatch::No;
-    if (screen->Wait(duration, dispatch, QVWaitEnd::AfterDuration)) {
-        context.Throw(kErrorMoveAborted);
-        return;
-    }
-    screen->StopMove(object, true);
-}
-
-void QVInterfaceStopMoving(QVExecContext&, QVObject* object)
-{
-    if (QVScreenGet() != nullptr) QVScreenGet()->StopMove(object, false);
 }
 
 void QVInterfaceExecSelectEmpty(QVExecContext&)

@@ -89,29 +89,6 @@ void QVInterfaceExecSaveStack(QVExecContext& context, QVObject* stack, QVStringR
 // stack and each of its substacks.
 void QVEngineExecCompactStack(QVExecContext& context, QVObject* stack);
 
-// Moves. The list form with one point moves from the centre of the
-// object's rectangle to the point (with the relative flag, to the centre
-// moved by the point); two or more points are the path itself, fewer than
-// one nothing. The duration is in the unit (129 milliseconds, 237 ticks,
-// anything else seconds); 0 takes the "movespeed". Without waiting the
-// move goes on in the background; waiting (while dispatching messages or
-// not) ends with the object at the end point, or error 324 when aborted.
-// Moving an object again replaces its running move.
-enum : uint32_t {
-    kQVMoveUnitMilliseconds = 129,
-    kQVMoveUnitSeconds = 192,
-    kQVMoveUnitTicks = 237,
-};
-enum class QVMoveWait : uint8_t { No, Yes };
-enum class QVMoveMessages : uint8_t { Held, Dispatched };
-void QVInterfaceMoveObject(QVExecContext& context, QVObject* object, const QVPoint& from,
-    const QVPoint& to, double duration, uint32_t unit, QVMoveWait wait, QVMoveMessages messages);
-void QVInterfaceMoveObjectAlong(QVExecContext& context, QVObject* object, const QVPoint* points,
-    uint32_t count, bool relative, double duration, uint32_t unit, QVMoveWait wait,
-    QVMoveMessages messages);
-// Stops the object's move where it is.
-void QVInterfaceStopMoving(QVExecContext& context, QVObject* object);
-
 // The selection: emptied, or replaced by the objects (error 93 for one that
 // cannot be selected; the objects before it stay selected).
 void QVInterfaceExecSelectEmpty(QVExecContext& context);

@@ -4,6 +4,7 @@
 
 #include "MessageTestSupport.h"
 
+#include "QVInterfaceInput.h"
 #include "QVVisibilityCommands.h"
 #include "QVVisualEffectQueue.h"
 
