@@ -23,6 +23,7 @@ QVClipboard* g_dragBoard = nullptr;
 namespace {
 
 QVClipboardTextConverters s_converters {};
+QVClipboardObjectServices s_objectServices {};
 uint32_t s_scriptLocks = 0;
 
 // The text types in the order they are tested and read, with the encoding
@@ -84,6 +85,11 @@ QVClipboardTextConverters& QVClipboardTextConvertersGet()
     return s_converters;
 }
 
+QVClipboardObjectServices& QVClipboardObjectServicesGet()
+{
+    return s_objectServices;
+}
+
 bool QVClipboardsInitialize()
 {
     QVClipboardsFinalize();
@@ -91,6 +97,14 @@ bool QVClipboardsInitialize()
     g_selectionClipboard = QVClipboard::CreateSelection();
     g_dragBoard = QVClipboard::CreateDragboard();
     s_scriptLocks = 0;
+    return g_systemClipboard != nullptr && g_selectionClipboard != nullptr && g_dragBoard != nullptr;
+}
+
+bool QVClipboardsEnsure()
+{
+    if (g_systemClipboard == nullptr) g_systemClipboard = QVClipboard::CreateSystem();
+    if (g_selectionClipboard == nullptr) g_selectionClipboard = QVClipboard::CreateSelection();
+    if (g_dragBoard == nullptr) g_dragBoard = QVClipboard::CreateDragboard();
     return g_systemClipboard != nullptr && g_selectionClipboard != nullptr && g_dragBoard != nullptr;
 }
 

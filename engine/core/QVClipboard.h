@@ -19,6 +19,8 @@
 #include <stdint.h>
 
 class QVClipboard;
+class QVListNode;
+class QVObject;
 
 // The three clipboards, made by QVClipboardsInitialize (null before).
 extern QVClipboard* g_systemClipboard;
@@ -26,6 +28,9 @@ extern QVClipboard* g_selectionClipboard;
 extern QVClipboard* g_dragBoard;
 
 bool QVClipboardsInitialize();
+// Makes whichever of the three is missing (for a program that uses the
+// clipboard without the engine's start-up); false when one cannot be made.
+bool QVClipboardsEnsure();
 // Flushes the three (only the system clipboard's flush keeps anything) and
 // frees them.
 void QVClipboardsFinalize();
@@ -43,6 +48,21 @@ struct QVClipboardTextConverters {
     bool (*array_to_pickle)(QVArrayRef array, QVDataRef& r_pickle);
 };
 QVClipboardTextConverters& QVClipboardTextConvertersGet();
+
+// What copying and pasting objects ask of the runtime, which holds the
+// pickles and the dispatcher; filled at its install, and until then nothing
+// is pickled or pasted.
+struct QVClipboardObjectServices {
+    // One objects pickle (with legacy copies) of the objects, each with the
+    // card it is seen through; false when a write fails.
+    bool (*pickle_objects)(QVObject* const* objects, const uint32_t* parts, uint32_t count, QVDataRef& r_pickle);
+    // The new, unattached objects of a pickle as a ring, or null.
+    QVListNode* (*unpickle)(QVDataRef pickle, QVObject* destination);
+    // The dispatcher's paste of the system clipboard; the last object pasted
+    // (null for text or an image pasted into the focused control).
+    bool (*paste)(QVObject*& r_object, bool forced);
+};
+QVClipboardObjectServices& QVClipboardObjectServicesGet();
 
 class QVClipboard {
 public:

@@ -4,6 +4,7 @@
 #include "QVBuiltinLibrary.h"
 
 #include "QVAdjectiveForms.h"
+#include "QVClipboardCommands.h"
 #include "QVLibraryProperties.h"
 #include "QVMessageCommands.h"
 
@@ -25,4 +26,5 @@ void QVBuiltinLibraryInstall()
     QVNodeFactoriesInstall({ QVLibraryStatementCreate, QVLibraryFunctionCreate });
     QVPropertyInstallAdjectiveForms(QVAdjectiveFormEval);
     QVLibraryPropertiesBind();
+    QVClipboardPropertiesBind();
 }

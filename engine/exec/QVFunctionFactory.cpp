@@ -11,6 +11,7 @@
 #include "QVTextSearch.h"
 #include "QVEngineFunctions.h"
 #include "QVArrayLibrary.h"
+#include "QVClipboardCommands.h"
 #include "QVMathFunctions.h"
 #include "QVMessageCommands.h"
 #include "QVHostNameFunction.h"
@@ -239,6 +240,7 @@ struct ParameterlessGetter {
 constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionBuildNumber, Getter<QVEngineGetBuildNumber> },
     { kQVFunctionCipherNames, QVSecurityGetCipherNames },
+    { kQVFunctionClipboard, Getter<QVClipboardGetKind> },
     { kQVFunctionCommandName, Getter<QVEngineGetCommandName> },
     { kQVFunctionCommandNames, Getter<QVEngineGetCommandNames> },
     { kQVFunctionConstantNames, Getter<QVEngineGetConstantNames> },

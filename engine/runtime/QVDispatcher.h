@@ -114,6 +114,11 @@ public:
     QVStreamStatus SaveStack(QVStack* stack, QVStringRef path, uint32_t version);
     QVStreamStatus FindStackFile(QVStringRef name, QVStack*& r_stack);
 
+    // Pastes the system clipboard: its objects go onto the default stack's
+    // current card (unless forced, only while the pointer tool is chosen);
+    // the last object pasted. False when nothing could be pasted.
+    bool Paste(QVObject*& r_object, bool forced);
+
     // The stack that gets input while a menu is open.
     QVObject* SetActiveMenu(QVStack* stack);
     void ClearActiveMenu();
@@ -150,6 +155,9 @@ inline QVDispatcher* QVDispatcherGet()
 {
     return static_cast<QVDispatcher*>(g_dispatcher);
 }
+
+// Gives the clipboard the pickles and the dispatcher's paste.
+void QVDispatcherInstallClipboardServices();
 
 // Tells a stack's listeners about an event (tool changes send 3); a callback
 // for QVDispatcher::ForEachStackAndSubstack.

@@ -90,4 +90,5 @@ void QVRuntimeInstall()
     services.command_name = QVEngineGetScriptCommandName;
     services.command_arguments = QVEngineGetScriptArguments;
     QVRuntimeServicesInstall(services);
+    QVDispatcherInstallClipboardServices();
 }
