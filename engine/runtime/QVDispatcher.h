@@ -117,7 +117,7 @@ public:
     // Pastes the system clipboard: its objects go onto the default stack's
     // current card (unless forced, only while the pointer tool is chosen);
     // the last object pasted. False when nothing could be pasted.
-    bool Paste(QVObject*& r_object, bool forced);
+    bool PasteClipboard(QVObject*& r_object, bool forced);
 
     // The stack that gets input while a menu is open.
     QVObject* SetActiveMenu(QVStack* stack);

@@ -29,12 +29,12 @@ bool Paste(QVObject*& r_object, bool forced)
 {
     QVDispatcher* dispatcher = QVDispatcherGet();
     r_object = nullptr;
-    return dispatcher != nullptr && dispatcher->Paste(r_object, forced);
+    return dispatcher != nullptr && dispatcher->PasteClipboard(r_object, forced);
 }
 
 } // namespace
 
-bool QVDispatcher::Paste(QVObject*& r_object, bool forced)
+bool QVDispatcher::PasteClipboard(QVObject*& r_object, bool forced)
 {
     r_object = nullptr;
     // A focused field takes text and a focused image an image: both come
