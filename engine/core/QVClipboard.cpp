@@ -19,6 +19,7 @@ using Type = QVRawClipboardKnownType;
 QVClipboard* g_systemClipboard = nullptr;
 QVClipboard* g_selectionClipboard = nullptr;
 QVClipboard* g_dragBoard = nullptr;
+QVDragSettings g_dragSettings;
 
 namespace {
 
@@ -97,6 +98,7 @@ bool QVClipboardsInitialize()
     g_selectionClipboard = QVClipboard::CreateSelection();
     g_dragBoard = QVClipboard::CreateDragboard();
     s_scriptLocks = 0;
+    QVDragSettingsReset();
     return g_systemClipboard != nullptr && g_selectionClipboard != nullptr && g_dragBoard != nullptr;
 }
 
@@ -720,6 +722,11 @@ bool QVClipboard::CopyAsHtmlText(QVStringRef& r_html)
     QVAutoValue<QVDataRef> pickle;
     return s_converters.pickle_to_html != nullptr && CopyAsStyledText(pickle.Out())
         && s_converters.pickle_to_html(pickle, r_html);
+}
+
+void QVDragSettingsReset()
+{
+    g_dragSettings = QVDragSettings {};
 }
 
 void QVClipboardScriptLock()

@@ -183,6 +183,27 @@ private:
     bool m_dragboard { false };
 };
 
+// The drag settings the drag source and the drop target agree on: the
+// action the target accepts ("dragaction": none 0, move 1, copy 2, link 4),
+// the actions the source allows (bits: move 1, copy 2, link 4), the id of
+// the image shown while dragging (0 for none) and its offset from the
+// pointer. A press of the mouse outside a drag resets them.
+enum : uint32_t {
+    kQVDragActionNone = 0,
+    kQVDragActionMove = 1,
+    kQVDragActionCopy = 2,
+    kQVDragActionLink = 4,
+};
+struct QVDragSettings {
+    uint32_t action { kQVDragActionNone };
+    uint32_t allowable { kQVDragActionCopy };
+    uint32_t image { 0 };
+    int16_t image_offset_x { 0 };
+    int16_t image_offset_y { 0 };
+};
+extern QVDragSettings g_dragSettings;
+void QVDragSettingsReset();
+
 // The script's locks of the system clipboard ("lock clipboard"): each counts
 // one and locks; an unlock without a lock does nothing. The end of a run
 // releases every lock a script left.

@@ -62,24 +62,12 @@ enum : uint32_t {
     kPropertyFullDragData = 738,
 };
 
-// The drag actions ("dragaction") and the allowable ones' bits.
-enum : uint32_t { kDragActionNone = 0, kDragActionMove = 1, kDragActionCopy = 2, kDragActionLink = 4 };
-
 const char kResultNoAccess[] = "unable to access clipboard";
 const char kResultNoQuery[] = "unable to query clipboard";
 const char kResultNotAvailable[] = "format not available";
 const char kResultNoWrite[] = "unable to write to clipboard";
 const char kResultCantPaste[] = "can't paste (empty clipboard or locked destination)";
 const char kResultProtected[] = "can't cut object (stack is password protected)";
-
-// The drag settings the drop target and the drag source agree on.
-struct DragSettings {
-    uint32_t action { kDragActionNone };
-    uint32_t allowable { kDragActionCopy };
-    uint32_t image { 0 };
-    QVExecPoint image_offset {};
-};
-DragSettings s_drag;
 
 struct FormatName {
     const char* name;
@@ -380,56 +368,58 @@ template<QVClipboard** kClipboard> void SetRaw(QVExecContext& context, const Tar
 
 void GetDragAction(QVExecContext&, const Target&, uint32_t& r_value)
 {
-    r_value = s_drag.action;
+    r_value = g_dragSettings.action;
 }
 
 void SetDragAction(QVExecContext&, const Target&, uint32_t value)
 {
-    s_drag.action = value;
+    g_dragSettings.action = value;
 }
 
 void GetAcceptDrop(QVExecContext&, const Target&, bool& r_value)
 {
-    r_value = s_drag.action != kDragActionNone;
+    r_value = g_dragSettings.action != kQVDragActionNone;
 }
 
 void SetAcceptDrop(QVExecContext&, const Target&, bool value)
 {
-    s_drag.action = value ? kDragActionCopy : kDragActionNone;
+    g_dragSettings.action = value ? kQVDragActionCopy : kQVDragActionNone;
 }
 
 void GetAllowableDragActions(QVExecContext&, const Target&, uint32_t& r_value)
 {
-    r_value = s_drag.allowable;
+    r_value = g_dragSettings.allowable;
 }
 
 void SetAllowableDragActions(QVExecContext&, const Target&, uint32_t value)
 {
-    s_drag.allowable = value;
+    g_dragSettings.allowable = value;
 }
 
 void GetDragImage(QVExecContext&, const Target&, uint32_t& r_value)
 {
-    r_value = s_drag.image;
+    r_value = g_dragSettings.image;
 }
 
 void SetDragImage(QVExecContext&, const Target&, uint32_t value)
 {
-    s_drag.image = value;
+    g_dragSettings.image = value;
 }
 
+// Empty while no image is dragged.
 void GetDragImageOffset(QVExecContext&, const Target&, QVExecPoint*& r_value)
 {
-    if (s_drag.image == 0) {
+    if (g_dragSettings.image == 0) {
         r_value = nullptr;
         return;
     }
-    *r_value = s_drag.image_offset;
+    *r_value = { g_dragSettings.image_offset_x, g_dragSettings.image_offset_y };
 }
 
 void SetDragImageOffset(QVExecContext&, const Target&, const QVExecPoint* value)
 {
-    s_drag.image_offset = value != nullptr ? *value : QVExecPoint {};
+    g_dragSettings.image_offset_x = value != nullptr ? value->x : 0;
+    g_dragSettings.image_offset_y = value != nullptr ? value->y : 0;
 }
 
 // Copies (or moves) the one object into the destination; the new object,

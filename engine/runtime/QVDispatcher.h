@@ -119,6 +119,18 @@ public:
     // the last object pasted. False when nothing could be pasted.
     bool PasteClipboard(QVObject*& r_object, bool forced);
 
+    // Input for a stack given directly (simulated input, and the windows'
+    // events once their stack is found): the active menu takes it while
+    // one is open. A press outside a drag resets the drag settings and
+    // empties the drag board first.
+    bool StackMouseMove(QVStack* stack, int32_t x, int32_t y);
+    bool StackMouseDown(QVStack* stack, uint32_t button);
+    bool ObjectMouseUp(QVObject* object, uint32_t button);
+    // Whether a drag is over an engine window, and whether the engine's own
+    // drag runs.
+    bool IsDragging() const { return m_dragOver; }
+    bool IsEngineDragRunning() const { return m_engineDrag; }
+
     // The stack that gets input while a menu is open.
     QVObject* SetActiveMenu(QVStack* stack);
     void ClearActiveMenu();
@@ -141,6 +153,8 @@ private:
     QVListNode* m_stacks { nullptr };
     [[maybe_unused]] uint8_t m_flagByte { 0 }; // set by parts of the system not built yet
     QVStack* m_activeMenu { nullptr };
+    bool m_engineDrag { false };
+    bool m_dragOver { false };
     QVListNode* m_buttonMenuStacks { nullptr };
     QVListNode* m_menuStacks { nullptr };
     QVArrayRef m_libraryMapping { nullptr };

@@ -1,0 +1,184 @@
+// The dispatcher's paste of objects onto the default stack, the drag
+// settings a press resets, and the script library's raw clipboard access
+// with its errors.
+
+#include "QVDispatcher.h"
+#include "QVObjectPickle.h"
+
+#include "QVClipboardCommands.h"
+
+#include "QVCard.h"
+#include "QVGroup.h"
+#include "QVStack.h"
+
+#include "QVAutoValue.h"
+#include "QVClipboard.h"
+#include "QVExecContext.h"
+#include "QVGlobals.h"
+#include "QVRawClipboard.h"
+#include "QVScriptErrorList.h"
+
+#include "QVData.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr uint32_t kErrorRepresentation = 874;
+constexpr uint32_t kErrorNotLocked = 876;
+constexpr uint32_t kErrorExternalData = 878;
+constexpr uint32_t kPointerTool = 16;
+
+QVStack* MakeStack()
+{
+    auto* stack = new QVStack;
+    stack->SetNameFromCString("Board");
+    auto* card = new QVCard;
+    card->SetIdValue(stack->NewObjectId());
+    stack->AppendCard(card);
+    return stack;
+}
+
+QVAutoData GroupPickle(const char* name)
+{
+    QVGroup group;
+    group.SetIdValue(7);
+    group.SetNameFromCString(name);
+    QVAutoData pickle;
+    EXPECT_TRUE(QVObjectPickleToData(&group, 0, pickle.Out()));
+    return pickle;
+}
+
+std::string NameOf(QVObject* object)
+{
+    const char* text = QVStringGetCString(QVNameGetString(object->GetName()));
+    return text != nullptr ? text : "";
+}
+
+class ClipboardCommandTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QVPlatformClipboard::TestReset();
+        ASSERT_TRUE(QVClipboardsInitialize());
+        m_savedDispatcher = g_dispatcher;
+        g_dispatcher = m_dispatcher;
+        QVExecutionErrors().Clear();
+    }
+    void TearDown() override
+    {
+        g_defaultStack.SetObject(nullptr);
+        g_dispatcher = m_savedDispatcher;
+        delete m_dispatcher;
+        QVClipboardsFinalize();
+        QVPlatformClipboard::TestReset();
+        QVExecutionErrors().Clear();
+    }
+    QVDispatcher* m_dispatcher = new QVDispatcher;
+    QVObject* m_savedDispatcher { nullptr };
+};
+
+} // namespace
+
+TEST_F(ClipboardCommandTest, PasteDropsTheObjectsOntoTheDefaultStacksCard)
+{
+    QVStack* stack = MakeStack();
+    g_defaultStack.SetObject(stack);
+    QVObject* pasted = nullptr;
+    // An empty clipboard pastes nothing.
+    EXPECT_FALSE(m_dispatcher->PasteClipboard(pasted, true));
+    ASSERT_TRUE(g_systemClipboard->AddObjects(GroupPickle("Pasted")));
+    // Unforced, only the pointer tool pastes.
+    uint32_t tool = g_properties.tool;
+    g_properties.tool = kPointerTool + 1;
+    EXPECT_FALSE(m_dispatcher->PasteClipboard(pasted, false));
+    g_properties.tool = kPointerTool;
+    ASSERT_TRUE(m_dispatcher->PasteClipboard(pasted, false));
+    g_properties.tool = tool;
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(NameOf(pasted), "Pasted");
+    EXPECT_EQ(pasted->GetParent(), stack);
+    // A new id of the stack's, and the card shows it by that id.
+    EXPECT_NE(pasted->GetId(), 7u);
+    EXPECT_EQ(stack->GetCurrentCard()->FindControlById(kQVObjectTypeAnyControl, pasted->GetId()), pasted);
+    // Damaged objects paste nothing and leave the card as it was.
+    const uint8_t damaged[] = { 'K', 'E', 'S', 'T', '8', '1', '0', '0', 0, 0, 0, 9, 1 };
+    QVAutoData bad;
+    ASSERT_TRUE(QVDataCreateWithBytes(damaged, sizeof damaged, bad.Out()));
+    ASSERT_TRUE(g_systemClipboard->AddObjects(bad));
+    EXPECT_FALSE(m_dispatcher->PasteClipboard(pasted, true));
+    EXPECT_EQ(stack->GetCurrentCard()->CountReferences(), 1u);
+    delete stack;
+}
+
+TEST_F(ClipboardCommandTest, APressOutsideADragResetsTheDragSettings)
+{
+    g_dragSettings.action = kQVDragActionMove;
+    g_dragSettings.allowable = kQVDragActionLink;
+    g_dragSettings.image = 1003;
+    g_dragBoard->SetPrivateData(QVValueRef(kQVTrueString));
+    QVStack* stack = MakeStack();
+    m_dispatcher->StackMouseDown(stack, 1);
+    EXPECT_EQ(g_dragSettings.action, uint32_t(kQVDragActionNone));
+    EXPECT_EQ(g_dragSettings.allowable, uint32_t(kQVDragActionCopy));
+    EXPECT_EQ(g_dragSettings.image, 0u);
+    EXPECT_TRUE(g_dragBoard->IsEmpty());
+    delete stack;
+}
+
+TEST_F(ClipboardCommandTest, RawAccessWantsALockAndTheEnginesOwnContents)
+{
+    QVAutoName type;
+    ASSERT_TRUE(QVNameCreate(QVSTR("x-test/raw"), type.Out()));
+    QVAutoData bytes;
+    ASSERT_TRUE(QVDataCreateWithBytes(reinterpret_cast<const uint8_t*>("raw"), 3, bytes.Out()));
+    struct Step {
+        const char* what;
+        bool locked;
+        bool external;
+        uint32_t error; // 0: none
+    } steps[] = {
+        { "unlocked", false, false, kErrorNotLocked },
+        { "locked", true, false, 0 },
+        { "another program's contents", true, true, kErrorExternalData },
+    };
+    for (const Step& step : steps) {
+        QVExecutionErrors().Clear();
+        if (step.external) {
+            QVRawClipboardItem* item = QVRawClipboardItem::Create();
+            item->AddRepresentation("CF_TEXT", bytes);
+            QVPlatformClipboard::TestPutExternal(item);
+            item->Release();
+        }
+        if (step.locked) QVClipboardScriptLock();
+        QVExecContext context;
+        QVClipboardSetRawData(context, *g_systemClipboard, type, QVValueRef(bytes.Get()));
+        EXPECT_EQ(QVExecutionErrors().GetFirstCode(), step.error) << step.what;
+        QVAutoValueRef read;
+        QVExecContext reading;
+        QVExecutionErrors().Clear();
+        QVClipboardGetRawData(reading, *g_systemClipboard, type, read.Out());
+        if (step.error == 0) {
+            ASSERT_NE(read.Get(), nullptr) << step.what;
+            EXPECT_TRUE(QVDataIsEqualTo(QVDataRef(read.Get()), bytes)) << step.what;
+        } else {
+            EXPECT_NE(QVExecutionErrors().GetFirstCode(), 0u) << step.what;
+        }
+        QVClipboardReleaseScriptLocks();
+    }
+    // A representation the item lacks is 874 even when locked.
+    QVClipboardScriptLock();
+    QVAutoName missing;
+    ASSERT_TRUE(QVNameCreate(QVSTR("x-test/none"), missing.Out()));
+    QVExecContext context;
+    QVAutoValueRef read;
+    QVExecutionErrors().Clear();
+    QVClipboardGetRawData(context, *g_systemClipboard, missing, read.Out());
+    EXPECT_EQ(QVExecutionErrors().GetFirstCode(), kErrorRepresentation);
+    QVClipboardReleaseScriptLocks();
+}
