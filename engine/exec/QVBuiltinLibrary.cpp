@@ -26,5 +26,5 @@ void QVBuiltinLibraryInstall()
     QVNodeFactoriesInstall({ QVLibraryStatementCreate, QVLibraryFunctionCreate });
     QVPropertyInstallAdjectiveForms(QVAdjectiveFormEval);
     QVLibraryPropertiesBind();
-    QVClipboardPropertiesBind();
+    QVClipboardCommandsInstall();
 }

@@ -3,10 +3,11 @@
 
 #include "QVClipboardCommands.h"
 
-#include "QVGlobalProperties.h"
-
 #include "QVObjectPlacement.h"
 #include "QVStack.h"
+
+#include "QVGlobalProperties.h"
+#include "QVOperator.h"
 
 #include "QVAutoValue.h"
 #include "QVClipboard.h"
@@ -756,8 +757,77 @@ void QVDragGetDestination(QVExecContext& context, QVStringRef& r_id)
     (void)context;
 }
 
-void QVClipboardPropertiesBind()
+bool QVClipboardHasKey(QVClipboard& clipboard, QVNameRef key)
 {
+    Format format = QVClipboardFormatFromName(key, KeyForm::Plain);
+    if (format == Format::None) return false;
+    ClipboardLock lock(clipboard);
+    QVClipboardKind kind = QVClipboardKindOf(clipboard);
+    if (kind == QVClipboardKind::Empty) return false;
+    if (uint32_t(format) == uint32_t(kind)) return true;
+    if (kind == QVClipboardKind::Text) return format >= Format::Unicode && format <= Format::HtmlText;
+    return kind == QVClipboardKind::Files && format == Format::Text;
+}
+
+bool QVClipboardHasFullKey(QVClipboard& clipboard, QVNameRef key)
+{
+    ClipboardLock lock(clipboard);
+    switch (QVClipboardFormatFromName(key, KeyForm::Full)) {
+    case Format::Text: return clipboard.HasText() || clipboard.HasAnyStyledText() || clipboard.HasFileList();
+    case Format::Styles:
+    case Format::StyledText:
+    case Format::RtfText:
+    case Format::HtmlText: return clipboard.HasAnyStyledText();
+    case Format::Image: return clipboard.HasImage();
+    case Format::Files: return clipboard.HasFileList();
+    case Format::Private: return clipboard.HasPrivateData();
+    case Format::Objects: return clipboard.HasObjects();
+    case Format::Rtf: return clipboard.HasRtf();
+    case Format::Html: return clipboard.HasHtml();
+    case Format::Png: return clipboard.HasPng();
+    case Format::Gif: return clipboard.HasGif();
+    case Format::Jpeg: return clipboard.HasJpeg();
+    case Format::WindowsBitmap: return clipboard.HasBmp();
+    case Format::WindowsMetafile: return clipboard.HasWinMetafile();
+    case Format::WindowsEnhancedMetafile: return clipboard.HasWinEnhMetafile();
+    default: return false;
+    }
+}
+
+bool QVClipboardHasRawKey(QVExecContext& context, QVClipboard& clipboard, QVNameRef key, bool& r_found)
+{
+    r_found = false;
+    if (!clipboard.IsLocked()) return Fail(context, kErrorNotLocked);
+    QVRawClipboardItem* item = FirstItem(clipboard);
+    r_found = item != nullptr && item->HasRepresentation(KeyText(key).c_str());
+    return true;
+}
+
+namespace {
+
+bool TestKey(QVExecContext& context, QVPasteboardKeySource source, QVNameRef key, bool& r_found)
+{
+    r_found = false;
+    bool drag = source == QVPasteboardKeySource::DragData || source == QVPasteboardKeySource::RawDragData
+        || source == QVPasteboardKeySource::FullDragData;
+    QVClipboard* clipboard = drag ? ClipboardOf<&g_dragBoard>(context) : ClipboardOf<&g_systemClipboard>(context);
+    if (clipboard == nullptr) return false;
+    switch (source) {
+    case QVPasteboardKeySource::DragData:
+    case QVPasteboardKeySource::ClipboardData: r_found = QVClipboardHasKey(*clipboard, key); return true;
+    case QVPasteboardKeySource::FullClipboardData:
+    case QVPasteboardKeySource::FullDragData: r_found = QVClipboardHasFullKey(*clipboard, key); return true;
+    case QVPasteboardKeySource::RawClipboardData:
+    case QVPasteboardKeySource::RawDragData: return QVClipboardHasRawKey(context, *clipboard, key, r_found);
+    }
+    return false;
+}
+
+} // namespace
+
+void QVClipboardCommandsInstall()
+{
+    QVOperatorInstallPasteboardKeyTest(TestKey);
     static bool s_bound = false;
     if (s_bound) return;
     s_bound = true;

@@ -90,5 +90,14 @@ void QVClipboardExecPaste(QVExecContext& context);
 void QVDragGetSource(QVExecContext& context, QVStringRef& r_id);
 void QVDragGetDestination(QVExecContext& context, QVStringRef& r_id);
 
-// Gives the global property table its clipboard and drag rows.
-void QVClipboardPropertiesBind();
+// Whether the key is among the keys of the clipboard's data (the plain
+// keys), of its full data, or of its raw data (the platform item's type
+// strings; the clipboard must be locked, 876). False for a name that is no
+// format and for an empty clipboard.
+bool QVClipboardHasKey(QVClipboard& clipboard, QVNameRef key);
+bool QVClipboardHasFullKey(QVClipboard& clipboard, QVNameRef key);
+bool QVClipboardHasRawKey(QVExecContext& context, QVClipboard& clipboard, QVNameRef key, bool& r_found);
+
+// Gives the global property table its clipboard and drag rows and the
+// operators their test of clipboard and drag data keys.
+void QVClipboardCommandsInstall();

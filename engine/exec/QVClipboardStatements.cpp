@@ -2,6 +2,8 @@
 
 #include "QVClipboardCommands.h"
 
+#include "QVSelectionList.h"
+
 #include "QVChunk.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
@@ -69,9 +71,14 @@ void QVCopyStatement::Exec(QVExecContext& context)
     context.SetPosition(GetLine(), GetColumn());
     bool cut = IsCut();
     // No list: the selection. No field or image holds a text selection on
-    // this engine yet, and the selected objects are none until the pointer
-    // tool selects them, so nothing is copied.
-    if (m_list == nullptr) return;
+    // this engine yet, so the selected objects are copied, if any.
+    if (m_list == nullptr) {
+        if (g_selectionList == nullptr || g_selectionList->GetCount() == 0) return;
+        std::vector<QVObject*> selected = g_selectionList->GetObjects();
+        std::vector<uint32_t> parts(selected.size(), 0);
+        QVClipboardCopyObjects(context, selected.data(), parts.data(), uint32_t(selected.size()), cut);
+        return;
+    }
     if (m_list->IsTextChunk()) {
         // A range of a field's text; the fields' copy of a range comes with
         // the text layer, so no text chunk marks one.
