@@ -17,6 +17,7 @@
 #include <vector>
 
 class QVStack;
+struct QVStackWindowRecord;
 
 // The inherited defaults that the dispatcher answers for the whole tree.
 struct QVDispatcherDefaults {
@@ -131,6 +132,21 @@ public:
     bool IsDragging() const { return m_dragOver; }
     bool IsEngineDragRunning() const { return m_engineDrag; }
 
+    // The stack that owns the window, or null.
+    QVStack* FindStackByWindow(const QVStackWindowRecord* window) const;
+    // A drag from anywhere over the window's stack: entering pulls the
+    // drag's data onto the drag board; a move answers the action the drop
+    // target accepts; leaving drops the outside data; the drop completes it
+    // and answers the action. Nothing happens for a window no stack owns.
+    void WindowDragEnter(const QVStackWindowRecord* window);
+    uint32_t WindowDragMove(const QVStackWindowRecord* window, int32_t x, int32_t y);
+    void WindowDragLeave(const QVStackWindowRecord* window);
+    uint32_t WindowDragDrop(const QVStackWindowRecord* window);
+    // Ends a drop: "dragEnd" to a source whose drag went nowhere, else
+    // "dragDrop" to the drop target and "dragEnd" to the source. After the
+    // engine's own drag the drop was made during the drag.
+    void EndDrop(bool after_engine_drag);
+
     // The stack that gets input while a menu is open.
     QVObject* SetActiveMenu(QVStack* stack);
     void ClearActiveMenu();
@@ -155,6 +171,11 @@ private:
     QVStack* m_activeMenu { nullptr };
     bool m_engineDrag { false };
     bool m_dragOver { false };
+    bool m_dropHandled { false };
+    // The last point a drag moved to, to pass on only real moves.
+    int32_t m_lastDragX { INT32_MIN };
+    int32_t m_lastDragY { INT32_MIN };
+    uint32_t m_lastDragModifiers { 0 };
     QVListNode* m_buttonMenuStacks { nullptr };
     QVListNode* m_menuStacks { nullptr };
     QVArrayRef m_libraryMapping { nullptr };

@@ -2,6 +2,8 @@
 // settings a press resets, and the script library's raw clipboard access
 // with its errors.
 
+#include "PathTestSupport.h"
+
 #include "QVDispatcher.h"
 #include "QVObjectPickle.h"
 
@@ -181,4 +183,68 @@ TEST_F(ClipboardCommandTest, RawAccessWantsALockAndTheEnginesOwnContents)
     QVClipboardGetRawData(context, *g_systemClipboard, missing, read.Out());
     EXPECT_EQ(QVExecutionErrors().GetFirstCode(), kErrorRepresentation);
     QVClipboardReleaseScriptLocks();
+}
+
+TEST_F(ClipboardCommandTest, ADropSendsDragDropToTheTargetAndDragEndToTheSource)
+{
+    QVStack* stack = MakeStack();
+    m_dispatcher->AppendStack(stack);
+    ASSERT_TRUE(stack->EnsureWindow());
+    auto* source = new QVGroup;
+    source->SetIdValue(stack->NewObjectId());
+    source->SetParent(stack);
+    stack->AddControl(source);
+    stack->GetCurrentCard()->AppendReference(source->GetId());
+    path_test::SetScript(source, "on dragEnd\n  put \"dragEnd\"\nend dragEnd\n");
+    path_test::SetScript(stack->GetCurrentCard(), "on dragDrop\n  put \"dragDrop\"\nend dragDrop\n");
+    const QVStackWindowRecord* window = stack->GetWindow();
+    EXPECT_EQ(m_dispatcher->FindStackByWindow(window), stack);
+    EXPECT_EQ(m_dispatcher->FindStackByWindow(nullptr), nullptr);
+
+    // Another program's data over the window, then gone with the drag.
+    QVRawClipboardItem* item = QVRawClipboardItem::Create();
+    item->AddRepresentation("CF_TEXT", QVDataRef(kQVEmptyData));
+    g_dragBoard->GetRawClipboard()->TestSetExternalItem(item);
+    item->Release();
+    m_dispatcher->WindowDragEnter(window);
+    EXPECT_TRUE(m_dispatcher->IsDragging());
+    EXPECT_EQ(g_mouseStack.GetObject(), stack);
+    g_dragSettings.action = kQVDragActionMove;
+    EXPECT_EQ(m_dispatcher->WindowDragMove(window, 5, 5), uint32_t(kQVDragActionMove));
+    m_dispatcher->WindowDragLeave(window);
+    EXPECT_FALSE(m_dispatcher->IsDragging());
+    EXPECT_TRUE(g_dragBoard->IsEmpty());
+    EXPECT_EQ(g_mouseStack.GetObject(), nullptr);
+
+    struct Case {
+        const char* what;
+        uint32_t action;
+        bool target;
+        const char* messages;
+    } cases[] = {
+        { "accepted", kQVDragActionCopy, true, "dragDrop|dragEnd" },
+        { "refused", kQVDragActionNone, true, "" },
+    };
+    for (const Case& c : cases) {
+        path_test::Output output;
+        g_dragSource.SetObject(source);
+        g_dropTarget.SetObject(c.target ? stack->GetCurrentCard() : nullptr);
+        g_dragSettings.action = c.action;
+        EXPECT_EQ(m_dispatcher->WindowDragDrop(window), c.action) << c.what;
+        EXPECT_EQ(output.Text(), c.messages) << c.what;
+    }
+    // A new drag released outside any engine window ends at its source
+    // once.
+    {
+        path_test::Output output;
+        QVDispatcher fresh;
+        g_dropTarget.SetObject(nullptr);
+        fresh.EndDrop(true);
+        fresh.EndDrop(true);
+        EXPECT_EQ(output.Text(), "dragEnd");
+    }
+    g_dragSource.SetObject(nullptr);
+    g_dropTarget.SetObject(nullptr);
+    m_dispatcher->RemoveStack(stack);
+    delete stack;
 }
