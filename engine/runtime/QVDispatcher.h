@@ -134,6 +134,17 @@ public:
 
     // The stack that owns the window, or null.
     QVStack* FindStackByWindow(const QVStackWindowRecord* window) const;
+    // Events of a window, each for the stack that owns it (the active menu
+    // first where a menu takes input); nothing for a window no stack owns.
+    // A close request closes the stack unless its card handles
+    // "closeStackRequest".
+    void WindowCloseRequest(const QVStackWindowRecord* window);
+    void WindowFocusIn(const QVStackWindowRecord* window);
+    void WindowFocusOut(const QVStackWindowRecord* window);
+    bool WindowMouseMove(const QVStackWindowRecord* window, int32_t x, int32_t y);
+    bool WindowMouseDown(const QVStackWindowRecord* window, uint32_t button);
+    bool WindowMouseUp(const QVStackWindowRecord* window, uint32_t button);
+    void WindowMouseLeave(const QVStackWindowRecord* window);
     // A drag from anywhere over the window's stack: entering pulls the
     // drag's data onto the drag board; a move answers the action the drop
     // target accepts; leaving drops the outside data; the drop completes it

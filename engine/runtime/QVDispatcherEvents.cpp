@@ -3,6 +3,7 @@
 
 #include "QVDispatcher.h"
 
+#include "QVCard.h"
 #include "QVStack.h"
 
 #include "QVClipboard.h"
@@ -62,6 +63,56 @@ QVStack* QVDispatcher::FindStackByWindow(const QVStackWindowRecord* window) cons
     WindowSearch search { window, nullptr };
     ForEachStackAndSubstack(MatchWindow, &search);
     return search.found;
+}
+
+void QVDispatcher::WindowCloseRequest(const QVStackWindowRecord* window)
+{
+    QVStack* stack = FindStackByWindow(window);
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    if (card == nullptr) return;
+    QVExecStatus status = card->Message(kQVNameCloseStackRequest, nullptr, QVMessageDefaults::Keep,
+        QVMessageOrigin::Event, QVMessageDelivery::Normal);
+    if (status != kQVExecStatusNotHandled && status != kQVExecStatusPass) return;
+    stack->FocusOut();
+    stack->Close();
+    stack->ReleaseIfUnused();
+}
+
+void QVDispatcher::WindowFocusIn(const QVStackWindowRecord* window)
+{
+    if (QVStack* stack = FindStackByWindow(window)) stack->FocusIn();
+}
+
+void QVDispatcher::WindowFocusOut(const QVStackWindowRecord* window)
+{
+    if (QVStack* stack = FindStackByWindow(window)) stack->FocusOut();
+}
+
+bool QVDispatcher::WindowMouseMove(const QVStackWindowRecord* window, int32_t x, int32_t y)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr) return false;
+    QVPoint point = stack->ViewToStackPoint({ int16_t(x), int16_t(y) });
+    return StackMouseMove(stack, point.x, point.y);
+}
+
+bool QVDispatcher::WindowMouseDown(const QVStackWindowRecord* window, uint32_t button)
+{
+    QVStack* stack = FindStackByWindow(window);
+    return stack != nullptr && StackMouseDown(stack, button);
+}
+
+bool QVDispatcher::WindowMouseUp(const QVStackWindowRecord* window, uint32_t button)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr) return false;
+    if (m_activeMenu != nullptr) return m_activeMenu->MouseUp(button, false);
+    return stack->MouseUp(button, false);
+}
+
+void QVDispatcher::WindowMouseLeave(const QVStackWindowRecord* window)
+{
+    if (QVStack* stack = FindStackByWindow(window)) stack->MouseLeave();
 }
 
 void QVDispatcher::WindowDragEnter(const QVStackWindowRecord* window)

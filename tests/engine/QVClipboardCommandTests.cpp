@@ -1,6 +1,6 @@
 // The dispatcher's paste of objects onto the default stack, the drag
-// settings a press resets, and the script library's raw clipboard access
-// with its errors.
+// settings a press resets, a drag and a close request over a stack's
+// window, and the script library's raw clipboard access with its errors.
 
 #include "PathTestSupport.h"
 
@@ -247,4 +247,30 @@ TEST_F(ClipboardCommandTest, ADropSendsDragDropToTheTargetAndDragEndToTheSource)
     g_dropTarget.SetObject(nullptr);
     m_dispatcher->RemoveStack(stack);
     delete stack;
+}
+
+TEST_F(ClipboardCommandTest, ACloseRequestClosesTheStackUnlessItsCardHandlesIt)
+{
+    path_test::ScopedScreen screen(0);
+    struct Case {
+        const char* script;
+        bool stays_open;
+    } cases[] = {
+        { "on closeStackRequest\nend closeStackRequest\n", true },
+        { "on closeStackRequest\n  pass closeStackRequest\nend closeStackRequest\n", false },
+        { "", false },
+    };
+    for (const Case& c : cases) {
+        QVStack* stack = MakeStack();
+        m_dispatcher->AppendStack(stack);
+        ASSERT_TRUE(stack->EnsureWindow());
+        path_test::SetScript(stack->GetCurrentCard(), c.script);
+        stack->Open();
+        ASSERT_TRUE(stack->IsOpen()) << c.script;
+        m_dispatcher->WindowCloseRequest(stack->GetWindow());
+        EXPECT_EQ(stack->IsOpen(), c.stays_open) << c.script;
+        if (stack->IsOpen()) stack->Close();
+        m_dispatcher->RemoveStack(stack);
+        delete stack;
+    }
 }
