@@ -7,9 +7,13 @@
 
 #include <stdint.h>
 
-// Records a balloon (the strings retained; null is kept as empty).
+#include <string>
+
+// Records a balloon (null is kept as empty); false when the text cannot be
+// read.
 bool QVHeadlessBalloonRecord(QVStringRef title, QVStringRef text);
 uint32_t QVHeadlessBalloonCount();
-// The title and text of the balloon at the index, lent; false past the end.
-bool QVHeadlessBalloonAt(uint32_t index, QVStringRef& r_title, QVStringRef& r_text);
+// The title and text of the balloon at the index, as UTF-8; false past the
+// end.
+bool QVHeadlessBalloonAt(uint32_t index, std::string& r_title, std::string& r_text);
 void QVHeadlessBalloonsClear();

@@ -5,21 +5,9 @@
 
 #include "QVHeadlessBalloons.h"
 
-#include "QVString.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace {
-
-std::string Text(QVStringRef string)
-{
-    const char* text = QVStringGetCString(string);
-    return text != nullptr ? text : "";
-}
-
-} // namespace
 
 TEST(QVHeadlessBalloons, EachBalloonShownIsRecordedInOrder)
 {
@@ -31,12 +19,12 @@ TEST(QVHeadlessBalloons, EachBalloonShownIsRecordedInOrder)
     ASSERT_TRUE(outcome.compiled) << outcome.text;
     EXPECT_EQ(outcome.status, kQVExecStatusNormal) << outcome.text;
     ASSERT_EQ(QVHeadlessBalloonCount(), 2u);
-    QVStringRef title = nullptr;
-    QVStringRef text = nullptr;
+    std::string title;
+    std::string text;
     ASSERT_TRUE(QVHeadlessBalloonAt(0, title, text));
-    EXPECT_EQ(Text(title) + "/" + Text(text), "Setup/Installed");
+    EXPECT_EQ(title + "/" + text, "Setup/Installed");
     ASSERT_TRUE(QVHeadlessBalloonAt(1, title, text));
-    EXPECT_EQ(Text(title) + "/" + Text(text), "Update/5");
+    EXPECT_EQ(title + "/" + text, "Update/5");
     EXPECT_FALSE(QVHeadlessBalloonAt(2, title, text));
     QVHeadlessBalloonsClear();
     EXPECT_EQ(QVHeadlessBalloonCount(), 0u);
