@@ -7,7 +7,6 @@
 #include "QVStack.h"
 
 #include "QVGlobalProperties.h"
-#include "QVOperator.h"
 
 #include "QVAutoValue.h"
 #include "QVClipboard.h"
@@ -30,6 +29,7 @@
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -805,6 +805,56 @@ bool QVClipboardHasRawKey(QVExecContext& context, QVClipboard& clipboard, QVName
 
 namespace {
 
+bool JoinLines(const std::vector<const char*>& lines, QVStringRef& r_keys)
+{
+    std::string text;
+    for (const char* line : lines) {
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    return QVStringCreateWithCString(text.c_str(), &r_keys);
+}
+
+std::vector<const char*> PlainKeys(QVClipboard& clipboard)
+{
+    switch (QVClipboardKindOf(clipboard)) {
+    case QVClipboardKind::Text: return { "text", "unicode", "styles", "rtf", "html" };
+    case QVClipboardKind::Image: return { "image" };
+    case QVClipboardKind::Files: return { "files", "text" };
+    case QVClipboardKind::Private: return { "private" };
+    case QVClipboardKind::Objects: return { "objects" };
+    case QVClipboardKind::Empty: break;
+    }
+    return {};
+}
+
+std::vector<const char*> FullKeys(QVClipboard& clipboard)
+{
+    std::vector<const char*> keys;
+    if (clipboard.HasText() || clipboard.HasAnyStyledText() || clipboard.HasFileList()) keys.push_back("text");
+    if (clipboard.HasAnyStyledText()) keys.insert(keys.end(), { "rtftext", "htmltext", "styles", "styledtext" });
+    const struct {
+        bool (QVClipboard::*has)();
+        const char* key;
+    } representations[] = {
+        { &QVClipboard::HasImage, "image" },
+        { &QVClipboard::HasPng, "png" },
+        { &QVClipboard::HasGif, "gif" },
+        { &QVClipboard::HasJpeg, "jpeg" },
+        { &QVClipboard::HasBmp, "windows bitmap" },
+        { &QVClipboard::HasWinMetafile, "windows metafile" },
+        { &QVClipboard::HasWinEnhMetafile, "windows enhanced metafile" },
+        { &QVClipboard::HasRtf, "rtf" },
+        { &QVClipboard::HasHtml, "html" },
+        { &QVClipboard::HasObjects, "objects" },
+        { &QVClipboard::HasFileList, "files" },
+    };
+    for (const auto& representation : representations)
+        if ((clipboard.*representation.has)()) keys.push_back(representation.key);
+    if (clipboard.HasPrivateData()) keys.push_back("private");
+    return keys;
+}
+
 bool TestKey(QVExecContext& context, QVPasteboardKeySource source, QVNameRef key, bool& r_found)
 {
     r_found = false;
@@ -824,6 +874,47 @@ bool TestKey(QVExecContext& context, QVPasteboardKeySource source, QVNameRef key
 }
 
 } // namespace
+
+bool QVClipboardListKeys(QVExecContext& context, QVPasteboardKeySource source, QVStringRef& r_keys)
+{
+    r_keys = nullptr;
+    bool drag = source == QVPasteboardKeySource::DragData || source == QVPasteboardKeySource::RawDragData
+        || source == QVPasteboardKeySource::FullDragData;
+    QVClipboard* clipboard = drag ? ClipboardOf<&g_dragBoard>(context) : ClipboardOf<&g_systemClipboard>(context);
+    if (clipboard == nullptr) return false;
+    std::vector<const char*> keys;
+    std::vector<std::string> types;
+    switch (source) {
+    case QVPasteboardKeySource::DragData:
+    case QVPasteboardKeySource::ClipboardData: {
+        ClipboardLock lock(*clipboard);
+        if (!lock.ok) {
+            context.SetResultToCString(kResultNoQuery);
+            break;
+        }
+        keys = PlainKeys(*clipboard);
+        break;
+    }
+    case QVPasteboardKeySource::FullClipboardData:
+    case QVPasteboardKeySource::FullDragData: {
+        ClipboardLock lock(*clipboard);
+        keys = FullKeys(*clipboard);
+        break;
+    }
+    case QVPasteboardKeySource::RawClipboardData:
+    case QVPasteboardKeySource::RawDragData: {
+        if (!clipboard->IsLocked()) return Fail(context, kErrorNotLocked);
+        QVRawClipboardItem* item = FirstItem(*clipboard);
+        for (uint32_t index = 0; item != nullptr && index < item->GetRepresentationCount(); index++)
+            types.push_back(item->GetRepresentationAt(index).type);
+        for (const std::string& type : types) keys.push_back(type.c_str());
+        break;
+    }
+    }
+    if (JoinLines(keys, r_keys)) return true;
+    context.ThrowOutOfMemory();
+    return false;
+}
 
 void QVClipboardCommandsInstall()
 {

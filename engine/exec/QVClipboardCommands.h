@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "QVOperator.h"
+
 class QVClipboard;
 class QVExecContext;
 class QVObject;
@@ -97,6 +99,12 @@ void QVDragGetDestination(QVExecContext& context, QVStringRef& r_id);
 bool QVClipboardHasKey(QVClipboard& clipboard, QVNameRef key);
 bool QVClipboardHasFullKey(QVClipboard& clipboard, QVNameRef key);
 bool QVClipboardHasRawKey(QVExecContext& context, QVClipboard& clipboard, QVNameRef key, bool& r_found);
+
+// "the keys of the ...": the keys of the clipboard or drag data, one a
+// line: the plain keys by the kind of the contents, the full keys of the
+// representations held, the raw keys of the platform item's type strings
+// (876 when not locked). False after recording an error.
+bool QVClipboardListKeys(QVExecContext& context, QVPasteboardKeySource source, QVStringRef& r_keys);
 
 // Gives the global property table its clipboard and drag rows and the
 // operators their test of clipboard and drag data keys.
