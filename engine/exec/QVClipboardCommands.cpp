@@ -739,22 +739,20 @@ void QVClipboardExecPaste(QVExecContext& context)
     if (pasted != nullptr) SetLongId(context, pasted);
 }
 
-void QVDragGetSource(QVExecContext& context, QVStringRef& r_id)
+void QVDragGetSource(QVExecContext&, QVStringRef& r_id)
 {
     r_id = nullptr;
     QVObject* source = g_dragSource.GetObject();
     if (source == nullptr || !source->GetNamePropertyDefault(kQVNameFormLongId, r_id))
         r_id = QVStringRef(QVValueRetain(kQVEmptyString));
-    (void)context;
 }
 
-void QVDragGetDestination(QVExecContext& context, QVStringRef& r_id)
+void QVDragGetDestination(QVExecContext&, QVStringRef& r_id)
 {
     r_id = nullptr;
     QVObject* target = g_dropTarget.GetObject();
     if (target == nullptr || !target->GetNamePropertyDefault(kQVNameFormLongId, r_id))
         r_id = QVStringRef(QVValueRetain(kQVEmptyString));
-    (void)context;
 }
 
 bool QVClipboardHasKey(QVClipboard& clipboard, QVNameRef key)

@@ -248,6 +248,8 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionDateFormat, Getter<QVDatesEvalDateFormat> },
     { kQVFunctionDiskSpace, QVFilesGetDiskSpace },
     { kQVFunctionDnsServers, Getter<QVEngineGetDnsServers> },
+    { kQVFunctionDragDestination, Getter<QVDragGetDestination> },
+    { kQVFunctionDragSource, Getter<QVDragGetSource> },
     { kQVFunctionEnvironment, Getter<QVEngineGetEnvironment> },
     { kQVFunctionFunctionNames, Getter<QVEngineGetFunctionNames> },
     { kQVFunctionGlobalNames, Getter<QVEngineGetGlobalNames> },
