@@ -20,11 +20,13 @@ QVClipboard* g_systemClipboard = nullptr;
 QVClipboard* g_selectionClipboard = nullptr;
 QVClipboard* g_dragBoard = nullptr;
 QVDragSettings g_dragSettings;
+QVObjectHandle g_dragStartObject;
 
 namespace {
 
 QVClipboardTextConverters s_converters {};
 QVClipboardObjectServices s_objectServices {};
+uint32_t s_dragReply = kQVDragActionNone;
 uint32_t s_scriptLocks = 0;
 
 // The text types in the order they are tested and read, with the encoding
@@ -116,6 +118,7 @@ void QVClipboardsFinalize()
     DestroyClipboard(g_selectionClipboard);
     DestroyClipboard(g_dragBoard);
     s_scriptLocks = 0;
+    g_dragStartObject.SetObject(nullptr);
 }
 
 QVClipboard::QVClipboard(QVRawClipboard* raw)
@@ -727,6 +730,16 @@ bool QVClipboard::CopyAsHtmlText(QVStringRef& r_html)
 void QVDragSettingsReset()
 {
     g_dragSettings = QVDragSettings {};
+}
+
+uint32_t QVHeadlessDoDragDrop(uint32_t allowable)
+{
+    return s_dragReply & allowable;
+}
+
+void QVHeadlessDragSetReply(uint32_t action)
+{
+    s_dragReply = action;
 }
 
 void QVClipboardScriptLock()

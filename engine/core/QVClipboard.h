@@ -14,6 +14,7 @@
 #pragma once
 
 #include "QVBase.h"
+#include "QVObjectHandle.h"
 #include "QVRawClipboard.h"
 
 #include <stdint.h>
@@ -203,6 +204,14 @@ struct QVDragSettings {
 };
 extern QVDragSettings g_dragSettings;
 void QVDragSettingsReset();
+// The object that took "dragStart" and so starts the engine's drag.
+extern QVObjectHandle g_dragStartObject;
+
+// The headless screen's drag-and-drop loop: no window system runs one, so
+// it answers the action a test scripted (none unless one was), kept to the
+// allowed actions.
+uint32_t QVHeadlessDoDragDrop(uint32_t allowable);
+void QVHeadlessDragSetReply(uint32_t action);
 
 // The script's locks of the system clipboard ("lock clipboard"): each counts
 // one and locks; an unlock without a lock does nothing. The end of a run

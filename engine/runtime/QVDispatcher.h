@@ -153,6 +153,12 @@ public:
     uint32_t WindowDragMove(const QVStackWindowRecord* window, int32_t x, int32_t y);
     void WindowDragLeave(const QVStackWindowRecord* window);
     uint32_t WindowDragDrop(const QVStackWindowRecord* window);
+    // The engine's own drag from the window's stack, once the mouse moved
+    // far enough with a button held: the stack is told "dragStart"; when an
+    // object took it and put data on the drag board, the platform's drag
+    // loop runs with the allowed actions and its answer is the drag action,
+    // and the drop ends. The drag's objects are forgotten at the end.
+    void WindowDragStart(const QVStackWindowRecord* window);
     // Ends a drop: "dragEnd" to a source whose drag went nowhere, else
     // "dragDrop" to the drop target and "dragEnd" to the source. After the
     // engine's own drag the drop was made during the drag.

@@ -4,6 +4,8 @@
 #include "QVDispatcher.h"
 
 #include "QVCard.h"
+#include "QVControl.h"
+#include "QVModeHooks.h"
 #include "QVStack.h"
 
 #include "QVClipboard.h"
@@ -166,6 +168,33 @@ uint32_t QVDispatcher::WindowDragDrop(const QVStackWindowRecord* window)
     if (g_dragBoard != nullptr) g_dragBoard->Clear();
     m_dragOver = false;
     return action;
+}
+
+void QVDispatcher::WindowDragStart(const QVStackWindowRecord* window)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr || !QVModeUsesLocalWindows() || m_engineDrag || g_dragBoard == nullptr) return;
+    stack->DragStart();
+    QVObject* started = g_dragStartObject.GetObject();
+    if (g_dragBoard->IsEmpty() || started == nullptr) {
+        g_dragBoard->Clear();
+    } else {
+        m_engineDrag = true;
+        m_dropHandled = false;
+        g_dragSource.SetObject(started);
+        if (QVControlOf(started) != nullptr) started->MouseLeave();
+        stack->MouseLeave();
+        g_dragBoard->PushUpdates(true);
+        g_dragSettings.action = QVHeadlessDoDragDrop(g_dragSettings.allowable);
+        EndDrop(true);
+        g_dragBoard->Clear();
+        g_dragBoard->PushUpdates(false);
+    }
+    // Whatever happened, the drag's objects are forgotten.
+    g_dragSource.SetObject(nullptr);
+    g_dropTarget.SetObject(nullptr);
+    g_dragStartObject.SetObject(nullptr);
+    m_engineDrag = false;
 }
 
 void QVDispatcher::EndDrop(bool after_engine_drag)

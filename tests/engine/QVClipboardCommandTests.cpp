@@ -274,3 +274,44 @@ TEST_F(ClipboardCommandTest, ACloseRequestClosesTheStackUnlessItsCardHandlesIt)
         delete stack;
     }
 }
+
+TEST_F(ClipboardCommandTest, TheEnginesDragRunsOnlyWithDataAndASourceAndEndsAtIt)
+{
+    QVStack* stack = MakeStack();
+    m_dispatcher->AppendStack(stack);
+    ASSERT_TRUE(stack->EnsureWindow());
+    auto* source = new QVGroup;
+    source->SetIdValue(stack->NewObjectId());
+    source->SetParent(stack);
+    stack->AddControl(source);
+    stack->GetCurrentCard()->AppendReference(source->GetId());
+    path_test::SetScript(source, "on dragEnd\n  put \"dragEnd\" && the dragAction\nend dragEnd\n");
+    struct Case {
+        const char* what;
+        bool data;
+        bool started;
+        uint32_t reply;
+        const char* messages;
+    } cases[] = {
+        { "nothing on the drag board", false, true, kQVDragActionCopy, "" },
+        { "no object took dragStart", true, false, kQVDragActionCopy, "" },
+        { "dropped nowhere", true, true, kQVDragActionNone, "dragEnd none" },
+        // No engine window takes the drop, so the drag ends at its source.
+        { "copied outside", true, true, kQVDragActionCopy | kQVDragActionMove, "dragEnd copy" },
+    };
+    for (const Case& c : cases) {
+        path_test::Output output;
+        QVDragSettingsReset();
+        if (c.data) g_dragBoard->AddText(QVSTR("dragged"));
+        g_dragStartObject.SetObject(c.started ? source : nullptr);
+        QVHeadlessDragSetReply(c.reply);
+        m_dispatcher->WindowDragStart(stack->GetWindow());
+        EXPECT_EQ(output.Text(), c.messages) << c.what;
+        EXPECT_TRUE(g_dragBoard->IsEmpty()) << c.what;
+        EXPECT_FALSE(m_dispatcher->IsEngineDragRunning()) << c.what;
+        EXPECT_EQ(g_dragSource.GetObject(), nullptr) << c.what;
+    }
+    QVHeadlessDragSetReply(kQVDragActionNone);
+    m_dispatcher->RemoveStack(stack);
+    delete stack;
+}
