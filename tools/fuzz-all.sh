@@ -7,9 +7,9 @@
 # form, the filters, channel reads, decryption and key loading, the blur,
 # compiled drawings, path operations, the registry's store, the text
 # library's textDecode, format and regular expressions, arrayDecode, the
-# payload archive, the binary delta, the unpickler, socket names, socket
-# reads and certificate-authority files. Builds the clang fuzz
-# tree first when it is missing or stale.
+# payload archive, the binary delta, the unpickler, outside clipboard
+# contents, socket names, socket reads and certificate-authority files.
+# Builds the clang fuzz tree first when it is missing or stale.
 #
 #   tools/fuzz-all.sh [SECONDS] [TARGET...]
 #
@@ -28,7 +28,7 @@ if [ ${#targets[@]} -eq 0 ]; then
         capsule_fuzzer stackfile_fuzzer stackfile_roundtrip_fuzzer stacktext_fuzzer filters_fuzzer
         channel_read_fuzzer security_fuzzer blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer
         text_decode_fuzzer format_fuzzer regex_fuzzer array_decode_fuzzer payload_fuzzer
-        patch_fuzzer unpickle_fuzzer socket_names_fuzzer socket_read_fuzzer ca_file_fuzzer)
+        patch_fuzzer unpickle_fuzzer clipboard_fuzzer socket_names_fuzzer socket_read_fuzzer ca_file_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -55,6 +55,7 @@ seeds_of() {
     payload_fuzzer) echo tests/engine/fuzz/payload-corpus ;;
     patch_fuzzer) echo tests/engine/fuzz/patch-corpus ;;
     unpickle_fuzzer) echo tests/engine/fuzz/unpickle-corpus ;;
+    clipboard_fuzzer) echo tests/engine/fuzz/clipboard-corpus ;;
     stacktext_fuzzer) echo tests/engine/fuzz/stacktext-corpus ;;
     security_fuzzer) echo tests/engine/fuzz/security-corpus ;;
     socket_names_fuzzer) echo tests/engine/fuzz/socket-names-corpus ;;
@@ -81,7 +82,7 @@ max_len_of() {
     text_decode_fuzzer | format_fuzzer | regex_fuzzer) echo 4096 ;;
     channel_read_fuzzer | property_fuzzer | value_fuzzer | socket_names_fuzzer) echo 1024 ;;
     date_fuzzer) echo 256 ;;
-    security_fuzzer | stacktext_fuzzer | payload_fuzzer | patch_fuzzer | unpickle_fuzzer | ca_file_fuzzer) echo 8192 ;;
+    security_fuzzer | stacktext_fuzzer | payload_fuzzer | patch_fuzzer | unpickle_fuzzer | clipboard_fuzzer | ca_file_fuzzer) echo 8192 ;;
     *) echo 65536 ;;
     esac
 }

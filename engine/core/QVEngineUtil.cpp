@@ -2,6 +2,7 @@
 
 #include "QVEngineUtil.h"
 
+#include "QVClipboard.h"
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
 #include "QVNumberForms.h"
@@ -131,8 +132,7 @@ void QVUtilExecStateReset(bool after_top_level_run)
     s_dynamicPathCard.SetObject(nullptr);
     g_dynamicPath = 0;
     QVExitToTopFlag = 0;
-    // FIXME: the system clipboard's script locks are released here once the
-    // clipboard model exists.
+    QVClipboardReleaseScriptLocks();
 }
 
 void QVUtilExecStateSave(QVExecStateSnapshot& r_snapshot)

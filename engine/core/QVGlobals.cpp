@@ -2,6 +2,7 @@
 
 #include "QVGlobals.h"
 
+#include "QVClipboard.h"
 #include "QVEngineGlobals.h"
 #include "QVHooks.h"
 #include "QVStackFileVersion.h"
@@ -220,7 +221,7 @@ bool QVGlobalsInitializeDefaults()
     p.minimum_stack_width = 32;
     p.minimum_stack_height = 32;
     p.magnification = 8;
-    return true;
+    return QVClipboardsInitialize();
 }
 
 void QVGlobalsFinalizeDefaults()
@@ -231,6 +232,7 @@ void QVGlobalsFinalizeDefaults()
         handle->SetObject(nullptr);
     ReleaseProperties(g_properties);
     QVHookListClear();
+    QVClipboardsFinalize();
 }
 
 const char* g_commandName = "kestrovian";

@@ -1,6 +1,7 @@
 // The array functions and the "keys" node.
 
 #include "QVArrayLibrary.h"
+#include "QVClipboardCommands.h"
 
 #include "QVAutoValue.h"
 #include "QVExecContext.h"
@@ -26,6 +27,8 @@
 #include "QVValue.h"
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -654,8 +657,13 @@ void QVKeysFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
     if (m_property != nullptr) {
-        // The drag and clipboard data have no keyed form in this engine yet.
-        ThrowNotImplemented(context);
+        QVStringRef keys = nullptr;
+        for (uint32_t index = 0; index < std::size(kDataProperties); index++) {
+            if (strcmp(kDataProperties[index], m_property) != 0) continue;
+            if (!QVClipboardListKeys(context, QVPasteboardKeySource(index), keys)) return;
+        }
+        QVExecValueRelease(r_value);
+        r_value = QVExecValueFromValue(keys);
         return;
     }
     QVAutoValue<QVArrayRef> array;

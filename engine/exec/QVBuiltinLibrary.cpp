@@ -4,6 +4,7 @@
 #include "QVBuiltinLibrary.h"
 
 #include "QVAdjectiveForms.h"
+#include "QVClipboardCommands.h"
 #include "QVLibraryProperties.h"
 #include "QVMessageCommands.h"
 #include "QVVisibilityCommands.h"
@@ -27,4 +28,5 @@ void QVBuiltinLibraryInstall()
     QVPropertyInstallAdjectiveForms(QVAdjectiveFormEval);
     QVLibraryPropertiesBind();
     QVInterfaceInstallEffectsPlayer();
+    QVClipboardCommandsInstall();
 }

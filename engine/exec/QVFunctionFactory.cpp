@@ -11,6 +11,7 @@
 #include "QVTextSearch.h"
 #include "QVEngineFunctions.h"
 #include "QVArrayLibrary.h"
+#include "QVClipboardCommands.h"
 #include "QVMathFunctions.h"
 #include "QVMessageCommands.h"
 #include "QVHostNameFunction.h"
@@ -252,6 +253,7 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionClickStack, Getter<QVInterfaceGetClickStack> },
     { kQVFunctionClickText, Getter<QVInterfaceGetNoFieldText> },
     { kQVFunctionClickV, Getter<QVInterfaceGetClickV> },
+    { kQVFunctionClipboard, Getter<QVClipboardGetKind> },
     { kQVFunctionColorNames, Getter<QVInterfaceGetColorNames> },
     { kQVFunctionCommandKey, Getter<QVInterfaceGetKey<2>> },
     { kQVFunctionCommandName, Getter<QVEngineGetCommandName> },
@@ -262,6 +264,8 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionDateFormat, Getter<QVDatesEvalDateFormat> },
     { kQVFunctionDiskSpace, QVFilesGetDiskSpace },
     { kQVFunctionDnsServers, Getter<QVEngineGetDnsServers> },
+    { kQVFunctionDragDestination, Getter<QVDragGetDestination> },
+    { kQVFunctionDragSource, Getter<QVDragGetSource> },
     { kQVFunctionEnvironment, Getter<QVEngineGetEnvironment> },
     { kQVFunctionFocusedObject, Getter<QVInterfaceGetFocusedObject> },
     { kQVFunctionFoundChunk, Getter<QVInterfaceGetNoFieldText> },

@@ -11,6 +11,7 @@
 
 #include "QVByteStream.h"
 #include "QVExecContext.h"
+#include "QVHeadlessBalloons.h"
 #include "QVObject.h"
 #include "QVObjectHandle.h"
 #include "QVSystemInterface.h"
@@ -326,7 +327,7 @@ void QVInstallerListTasksWithModule(QVExecContext& context, QVStringRef path)
     QVValueRelease(lines);
 }
 
-void QVInstallerShowBalloon(QVStringRef, QVStringRef)
+void QVInstallerShowBalloon(QVStringRef title, QVStringRef text)
 {
-    // FIXME: the headless screen records balloons once it has a status icon.
+    QVHeadlessBalloonRecord(title, text);
 }

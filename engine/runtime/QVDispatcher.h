@@ -17,6 +17,7 @@
 #include <vector>
 
 class QVStack;
+struct QVStackWindowRecord;
 
 // The inherited defaults that the dispatcher answers for the whole tree.
 struct QVDispatcherDefaults {
@@ -114,6 +115,55 @@ public:
     QVStreamStatus SaveStack(QVStack* stack, QVStringRef path, uint32_t version);
     QVStreamStatus FindStackFile(QVStringRef name, QVStack*& r_stack);
 
+    // Pastes the system clipboard: its objects go onto the default stack's
+    // current card (unless forced, only while the pointer tool is chosen);
+    // the last object pasted. False when nothing could be pasted.
+    bool PasteClipboard(QVObject*& r_object, bool forced);
+
+    // Input for a stack given directly (simulated input, and the windows'
+    // events once their stack is found): the active menu takes it while
+    // one is open. A press outside a drag resets the drag settings and
+    // empties the drag board first.
+    bool StackMouseMove(QVStack* stack, int32_t x, int32_t y);
+    bool StackMouseDown(QVStack* stack, uint32_t button);
+    bool ObjectMouseUp(QVObject* object, uint32_t button);
+    // Whether a drag is over an engine window, and whether the engine's own
+    // drag runs.
+    bool IsDragging() const { return m_dragOver; }
+    bool IsEngineDragRunning() const { return m_engineDrag; }
+
+    // The stack that owns the window, or null.
+    QVStack* FindStackByWindow(const QVStackWindowRecord* window) const;
+    // Events of a window, each for the stack that owns it (the active menu
+    // first where a menu takes input); nothing for a window no stack owns.
+    // A close request closes the stack unless its card handles
+    // "closeStackRequest".
+    void WindowCloseRequest(const QVStackWindowRecord* window);
+    void WindowFocusIn(const QVStackWindowRecord* window);
+    void WindowFocusOut(const QVStackWindowRecord* window);
+    bool WindowMouseMove(const QVStackWindowRecord* window, int32_t x, int32_t y);
+    bool WindowMouseDown(const QVStackWindowRecord* window, uint32_t button);
+    bool WindowMouseUp(const QVStackWindowRecord* window, uint32_t button);
+    void WindowMouseLeave(const QVStackWindowRecord* window);
+    // A drag from anywhere over the window's stack: entering pulls the
+    // drag's data onto the drag board; a move answers the action the drop
+    // target accepts; leaving drops the outside data; the drop completes it
+    // and answers the action. Nothing happens for a window no stack owns.
+    void WindowDragEnter(const QVStackWindowRecord* window);
+    uint32_t WindowDragMove(const QVStackWindowRecord* window, int32_t x, int32_t y);
+    void WindowDragLeave(const QVStackWindowRecord* window);
+    uint32_t WindowDragDrop(const QVStackWindowRecord* window);
+    // The engine's own drag from the window's stack, once the mouse moved
+    // far enough with a button held: the stack is told "dragStart"; when an
+    // object took it and put data on the drag board, the platform's drag
+    // loop runs with the allowed actions and its answer is the drag action,
+    // and the drop ends. The drag's objects are forgotten at the end.
+    void WindowDragStart(const QVStackWindowRecord* window);
+    // Ends a drop: "dragEnd" to a source whose drag went nowhere, else
+    // "dragDrop" to the drop target and "dragEnd" to the source. After the
+    // engine's own drag the drop was made during the drag.
+    void EndDrop(bool after_engine_drag);
+
     // The stack that gets input while a menu is open.
     QVObject* SetActiveMenu(QVStack* stack);
     void ClearActiveMenu();
@@ -136,6 +186,13 @@ private:
     QVListNode* m_stacks { nullptr };
     [[maybe_unused]] uint8_t m_flagByte { 0 }; // set by parts of the system not built yet
     QVStack* m_activeMenu { nullptr };
+    bool m_engineDrag { false };
+    bool m_dragOver { false };
+    bool m_dropHandled { false };
+    // The last point a drag moved to, to pass on only real moves.
+    int32_t m_lastDragX { INT32_MIN };
+    int32_t m_lastDragY { INT32_MIN };
+    uint32_t m_lastDragModifiers { 0 };
     QVListNode* m_buttonMenuStacks { nullptr };
     QVListNode* m_menuStacks { nullptr };
     QVArrayRef m_libraryMapping { nullptr };
@@ -150,6 +207,9 @@ inline QVDispatcher* QVDispatcherGet()
 {
     return static_cast<QVDispatcher*>(g_dispatcher);
 }
+
+// Gives the clipboard the pickles and the dispatcher's paste.
+void QVDispatcherInstallClipboardServices();
 
 // Tells a stack's listeners about an event (tool changes send 3); a callback
 // for QVDispatcher::ForEachStackAndSubstack.

@@ -5,8 +5,12 @@
 #include "QVStackFile.h"
 
 #include "QVCard.h"
+#include "QVCardObjectRef.h"
+#include "QVControl.h"
 #include "QVGroup.h"
 #include "QVModeHooks.h"
+#include "QVObjectPlacement.h"
+#include "QVObjectRing.h"
 #include "QVStack.h"
 
 #include "QVLogicalFontTable.h"
@@ -70,7 +74,40 @@ QVObject* CreateForTag(uint8_t tag)
 
 void DestroyRing(QVListNode*& x_ring)
 {
-    while (x_ring != nullptr) delete x_ring->RemoveFrom(x_ring);
+    while (x_ring != nullptr) QVObjectDestroyUnplaced(static_cast<QVObject*>(x_ring->RemoveFrom(x_ring)));
+}
+
+// A card's record is followed by the records of the controls it shows, so
+// that a pasted card brings them along.
+QVStreamStatus SaveCardControls(QVCard& card, QVByteStream* stream, uint32_t version)
+{
+    QVStreamStatus status = kQVStreamStatusNormal;
+    QVRingForEach<QVCardObjectRef>(card.ReferencesRing(), [&](QVCardObjectRef& reference) {
+        QVControl* control = QVControlOf(reference.GetControl());
+        // Saved as a stack file saves them (part 0), so that each keeps the id
+        // the card's reference names.
+        if (control != nullptr) status = control->Save(stream, 0, false, version);
+        return status == kQVStreamStatusNormal;
+    });
+    return status;
+}
+
+// The controls after a card's record, up to the end mark (consumed): each
+// joins the card's reference of its id.
+bool LoadCardControls(QVCard& card, QVByteStream* stream, uint32_t version)
+{
+    for (;;) {
+        uint8_t tag = kEndMark;
+        if (QVByteStreamReadUInt8(tag, stream) != kQVStreamStatusNormal) return false;
+        if (tag == kEndMark) return true;
+        QVControl* control = tag != kQVRecordTagStack && tag != kQVRecordTagCard ? QVControlCreateForTag(tag) : nullptr;
+        if (control == nullptr) return false;
+        if (control->Load(stream, version) != kQVStreamStatusNormal
+            || !QVCardAdoptUnplacedControl(card, *control)) {
+            delete control;
+            return false;
+        }
+    }
 }
 
 QVStreamStatus WriteSection(QVObjectPickle& context, QVObject* object, uint32_t part, bool legacy)
@@ -111,7 +148,7 @@ QVObject* ReadSection(const uint8_t* body, uint32_t length, uint32_t version, QV
         for (uint32_t later : kQVPickleLegacyCopies) {
             QVObject* copy = nullptr;
             if (!QVObjectPickleReadRecord(stream, later, destination, copy)) break;
-            delete kept;
+            QVObjectDestroyUnplaced(kept);
             kept = copy;
         }
     }
@@ -168,9 +205,9 @@ QVStreamStatus QVObjectPickleWriteRecord(QVByteStream* stream, uint32_t version,
     QVLogicalFontTableClear();
     ScratchStream record;
     if (record.stream == nullptr) return kQVStreamStatusError;
-    // FIXME: a card's controls follow its record once cards save the
-    // controls they refer to on their own.
     QV_TRY_STREAM(object->Save(record.stream, part, false, version));
+    if (object->GetType() == kQVObjectTypeCard)
+        QV_TRY_STREAM(SaveCardControls(*static_cast<QVCard*>(object), record.stream, version));
     QV_TRY_STREAM(QVByteStreamWriteUInt8(kNativeCharset, stream));
     QV_TRY_STREAM(QVLogicalFontTableSave(stream, version));
     auto* bytes = static_cast<const uint8_t*>(record.stream->GetFilePointer());
@@ -192,10 +229,15 @@ bool QVObjectPickleReadRecord(QVByteStream* stream, uint32_t version, QVObject*,
     if (object == nullptr) return false;
     auto* stack = dynamic_cast<QVStack*>(object);
     QVStreamStatus status = stack != nullptr ? stack->ReadRecord(stream, version, tag) : object->Load(stream, version);
-    uint8_t end = 1;
-    if (status != kQVStreamStatusNormal || QVByteStreamReadUInt8(end, stream) != kQVStreamStatusNormal
-        || end != kEndMark) {
-        delete object;
+    bool ended = false;
+    if (status == kQVStreamStatusNormal && object->GetType() == kQVObjectTypeCard) {
+        ended = LoadCardControls(*static_cast<QVCard*>(object), stream, version);
+    } else if (status == kQVStreamStatusNormal) {
+        uint8_t end = 1;
+        ended = QVByteStreamReadUInt8(end, stream) == kQVStreamStatusNormal && end == kEndMark;
+    }
+    if (!ended) {
+        QVObjectDestroyUnplaced(object);
         return false;
     }
     // FIXME: unshared field text and button hilites are keyed to the

@@ -7,8 +7,9 @@
 // copy it understands.
 //
 // An object record: a character-set byte (0 when written), the logical font
-// table its text indexes, the object's own record as its Save writes it, and
-// an end byte 0. A pickle is outside data: every length is checked against
+// table its text indexes, the object's own record as its Save writes it (a
+// card's followed by the records of the controls it shows, which an
+// unpickled card carries until it is placed), and an end byte 0. A pickle is outside data: every length is checked against
 // the bytes that hold it, and a damaged pickle makes no object at all.
 #pragma once
 

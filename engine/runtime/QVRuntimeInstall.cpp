@@ -145,4 +145,5 @@ void QVRuntimeInstall()
     services.list_main_stacks = ListMainStacks;
     services.list_moving_controls = ListMovingControls;
     QVRuntimeServicesInstall(services);
+    QVDispatcherInstallClipboardServices();
 }

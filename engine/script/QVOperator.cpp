@@ -73,6 +73,8 @@ const char* QVOperator::GetKeyword(uint32_t id)
 
 namespace {
 
+QVPasteboardKeyTest s_pasteboardKeyTest = nullptr;
+
 enum : uint32_t {
     // Execution errors of the operands, left and right, by operator.
     kErrorNot = 339,
@@ -780,6 +782,11 @@ void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error, uin
     }
 }
 
+void QVOperatorInstallPasteboardKeyTest(QVPasteboardKeyTest test)
+{
+    s_pasteboardKeyTest = test;
+}
+
 void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
 {
     bool negated = m_kind == kIsNot || m_kind == kIsNotIn || m_kind == kIsNotAmong
@@ -801,12 +808,16 @@ void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
         return;
     }
     if (m_kind >= kIsAmongDragData && m_kind <= kIsNotAmongFullDragData) {
-        // FIXME: the clipboard and the drag data come with the platform's
-        // pasteboard; until then their keys cannot be tested.
         QVNameRef key = nullptr;
         if (!context.EvalExprAsName(m_right, kErrorIsLeft, key)) return;
+        bool found = false;
+        auto source = QVPasteboardKeySource((m_kind - kIsAmongDragData) / 2);
+        bool tested = s_pasteboardKeyTest != nullptr && s_pasteboardKeyTest(context, source, key, found);
         QVValueRelease(key);
-        context.Throw(kQVScriptErrorNotImplemented);
+        if (s_pasteboardKeyTest == nullptr) context.Throw(kQVScriptErrorNotImplemented);
+        if (!tested) return;
+        bool not_among = (m_kind - kIsAmongDragData) % 2 == 1;
+        StoreBool(found != not_among, r_value);
         return;
     }
     if (m_kind == kIs || m_kind == kIsNot) {

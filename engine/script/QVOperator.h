@@ -6,6 +6,23 @@
 #include "QVExpression.h"
 #include "QVOperatorIds.h"
 
+// The sources of "is among the keys of the ...": the drag data, the
+// clipboard data, the raw clipboard data, the raw drag data, the full
+// clipboard data and the full drag data, in the order the parser reads them.
+enum class QVPasteboardKeySource : uint8_t {
+    DragData = 0,
+    ClipboardData = 1,
+    RawClipboardData = 2,
+    RawDragData = 3,
+    FullClipboardData = 4,
+    FullDragData = 5,
+};
+// The library's test of such a key; false after recording an error. Until
+// the library installs it, the forms are not implemented.
+using QVPasteboardKeyTest = bool (*)(
+    QVExecContext& context, QVPasteboardKeySource source, QVNameRef key, bool& r_found);
+void QVOperatorInstallPasteboardKeyTest(QVPasteboardKeyTest test);
+
 class QVOperator : public QVExpression {
 public:
     explicit QVOperator(uint32_t id)

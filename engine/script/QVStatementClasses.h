@@ -145,7 +145,16 @@ private:
     QVExpression* m_value { nullptr };
 };
 QV_PENDING_STATEMENT(QVImportStatement, "import")
-QV_PENDING_STATEMENT(QVPasteStatement, "paste")
+// "paste": the clipboard's objects onto the current card.
+class QVPasteStatement final : public QVKeywordStatement {
+public:
+    QVPasteStatement()
+        : QVKeywordStatement("paste")
+    {
+    }
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
+};
 QV_PENDING_STATEMENT(QVPrintStatement, "print")
 // "put" value [("into" | "after" | "before") destination]: into a variable
 // (or an element of one), into the message box, or, without a destination,
@@ -603,20 +612,30 @@ private:
     QVChunk* m_card { nullptr };
 };
 
-// "copy"; "cut" is the same statement that also removes what it copies.
-class QVCopyStatement : public QVPendingStatement {
+// "copy" [list] ["to" destination]; "cut" is the same statement that also
+// removes what it copies. Without a list it copies the selection; a text
+// chunk copies that text; objects go to the clipboard or, with a
+// destination, into that container.
+class QVCopyStatement : public QVKeywordStatement {
 public:
     QVCopyStatement()
-        : QVPendingStatement("copy")
+        : QVKeywordStatement("copy")
     {
     }
+    ~QVCopyStatement() override;
     virtual bool IsCut() const { return false; }
+    QVParseResult Parse(QVScriptPoint& point) override;
+    void Exec(QVExecContext& context) override;
 
 protected:
     explicit QVCopyStatement(const char* keyword)
-        : QVPendingStatement(keyword)
+        : QVKeywordStatement(keyword)
     {
     }
+
+private:
+    QVChunk* m_list { nullptr };
+    QVChunk* m_destination { nullptr };
 };
 
 class QVCutStatement final : public QVCopyStatement {

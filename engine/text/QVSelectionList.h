@@ -18,6 +18,8 @@ public:
     void Clear(bool notify);
     bool Contains(const QVObject* object) const;
     size_t GetCount() const { return m_objects.size(); }
+    // The selected objects in the order they were selected.
+    const std::vector<QVObject*>& GetObjects() const { return m_objects; }
 
 private:
     std::vector<QVObject*> m_objects;

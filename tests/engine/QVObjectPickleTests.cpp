@@ -6,7 +6,10 @@
 
 #include "QVStackFile.h"
 
+#include "QVCard.h"
+#include "QVCardObjectRef.h"
 #include "QVGroup.h"
+#include "QVObjectPlacement.h"
 #include "QVStack.h"
 
 #include "QVListNode.h"
@@ -176,6 +179,75 @@ TEST(QVObjectPickle, DamageMakesNothing)
          }() },
     };
     for (const Row& row : rows) EXPECT_EQ(Unpickle(row.bytes), std::vector<std::string> {}) << row.what;
+}
+
+// A stack of two cards; the first shows "Panel" (holding "Inner").
+QVStack* MakeStackWithPanel()
+{
+    auto* stack = new QVStack;
+    stack->SetNameFromCString("S");
+    for (const char* name : { "one", "two" }) {
+        auto* card = new QVCard;
+        card->SetIdValue(stack->NewObjectId());
+        card->SetNameFromCString(name);
+        stack->AppendCard(card);
+    }
+    QVGroup* panel = MakePanel("Panel");
+    panel->SetIdValue(stack->NewObjectId());
+    panel->SetParent(stack);
+    stack->AddControl(panel);
+    stack->GetCurrentCard()->AppendReference(panel->GetId());
+    return stack;
+}
+
+TEST(QVObjectPickle, ACardBringsTheControlsItShows)
+{
+    QVStack* source = MakeStackWithPanel();
+    QVCard* card = source->GetCurrentCard();
+    QVDataRef data = nullptr;
+    ASSERT_TRUE(QVObjectPickleToData(card, 0, data));
+    QVListNode* ring = QVObjectUnpickleData(data, nullptr);
+    QVValueRelease(data);
+    ASSERT_NE(ring, nullptr);
+    auto* copy = static_cast<QVCard*>(static_cast<QVObject*>(ring));
+    ASSERT_TRUE(copy->IsAlone());
+    EXPECT_EQ(NameOf(copy), "one");
+    auto* reference = static_cast<QVCardObjectRef*>(copy->ReferencesRing());
+    ASSERT_NE(reference, nullptr);
+    ASSERT_NE(reference->GetControl(), nullptr);
+    EXPECT_EQ(NameOf(reference->GetControl()), "Panel");
+
+    // Placed in another stack, the card and its control get that stack's
+    // ids and the card shows the control by its new id.
+    QVStack* target = MakeStackWithPanel();
+    uint32_t cards = target->CountCards();
+    ASSERT_TRUE(QVObjectPlaceInto(*copy, *target));
+    EXPECT_EQ(target->CountCards(), cards + 1);
+    EXPECT_EQ(copy->GetParent(), target);
+    QVObject* placed = target->FindControlById(kQVObjectTypeAnyControl, reference->GetId());
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(NameOf(placed), "Panel");
+    EXPECT_EQ(placed->GetParent(), target);
+    EXPECT_GT(copy->GetId(), card->GetId());
+    delete target;
+    delete source;
+}
+
+TEST(QVObjectPickle, AnUnplacedCardGoesWithItsControls)
+{
+    QVStack* source = MakeStackWithPanel();
+    QVDataRef data = nullptr;
+    ASSERT_TRUE(QVObjectPickleToData(source->GetCurrentCard(), 0, data));
+    // A card whose control record is damaged makes nothing.
+    std::string bytes = Bytes(data);
+    size_t inner = bytes.find("Inner");
+    ASSERT_NE(inner, std::string::npos);
+    EXPECT_EQ(Unpickle(bytes.substr(0, inner)), std::vector<std::string> {});
+    QVListNode* ring = QVObjectUnpickleData(data, nullptr);
+    QVValueRelease(data);
+    ASSERT_NE(ring, nullptr);
+    QVObjectDestroyUnplaced(static_cast<QVObject*>(ring->RemoveFrom(ring)));
+    delete source;
 }
 
 } // namespace

@@ -249,7 +249,7 @@ TEST(QVEngineSettings, ReadBackWhatWasSetOrTheError)
         { "set the securityCategories to \"disk\"", "448" },
         { "set the effective stackLimit to 1", "448" },
         { "set the imageCacheUsage to 1", "448" },
-        { "set the clipboardData[\"text\"] to 1", "1000" },
+        { "set the printCollate to true", "1000" },
     };
     for (const Refused& test : kRefused) {
         ScriptOutcome outcome = RunFunctionBody(test.body);

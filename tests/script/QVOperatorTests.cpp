@@ -278,10 +278,16 @@ TEST(QVOperator, WithinColorAndDate)
         { "a is a date", "false" },
     };
     ExpectValues(kCases, std::size(kCases));
+    const Case kKeys[] = {
+        { "\"text\" is among the keys of the clipboarddata", "false" },
+        { "\"text\" is not among the keys of the fulldragdata", "true" },
+        // The drag board is locked from its start.
+        { "\"text\" is not among the keys of the rawdragdata", "true" },
+    };
+    ExpectValues(kKeys, std::size(kKeys));
     const Case kFailures[] = {
-        // No clipboard or drag data in this build.
-        { "\"text\" is among the keys of the clipboarddata", "1000," },
-        { "\"text\" is not among the keys of the fulldragdata", "1000," },
+        // The raw keys are the platform's, readable only under a lock.
+        { "\"text\" is among the keys of the rawclipboarddata", "876," },
         { "\"x\" is within \"10,10,20,20\"", "268," },
         { "\"1,1\" is within \"10,10\"", "269," },
     };

@@ -53,6 +53,7 @@ STANDARD_INPUT = "stdin.txt"
 PAYLOAD = "payload"
 FILES = "files"
 REGISTRY_FILE = "registry"
+DRIVE_ROOT = "drive-c"
 REPLIES = "replies.txt"
 ANY_POSITION = re.compile(r"line \d+, column \d+")
 POSITION_PLACEHOLDER = "line L, column C"
@@ -138,8 +139,12 @@ def main():
 
     # Dates and times read the same wherever the tests run, and the registry
     # is a fresh file of the run's own.
+    # Drive C: is a folder of the run's own too.
+    drive_root = os.path.join(folder, DRIVE_ROOT)
+    os.makedirs(drive_root, exist_ok=True)
     environment = dict(os.environ, TZ="UTC",
-                       QV_WIN32_REGISTRY=os.path.join(folder, REGISTRY_FILE))
+                       QV_WIN32_REGISTRY=os.path.join(folder, REGISTRY_FILE),
+                       QV_WIN32_DRIVE_ROOTS="C=" + drive_root)
     environment.pop("QV_HEADLESS_REPLIES", None)
     replies = os.path.join(case, REPLIES)
     if os.path.exists(replies):

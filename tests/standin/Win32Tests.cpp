@@ -203,6 +203,18 @@ TEST_F(Win32Files, CreateWriteReadAndSize)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
 }
 
+TEST_F(Win32Files, DriveRootsFromTheirTextForm)
+{
+    Write("found", "x");
+    // The environment's form: entries that do not read as "X=folder" are
+    // skipped, and the last one for a drive wins.
+    QVWin32LoadDriveRoots(("junk;Y;Y=/nowhere;Y=" + m_root + ";=x").c_str());
+    EXPECT_NE(GetFileAttributesW(u"Y:/found"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(u"y:\\found"), INVALID_FILE_ATTRIBUTES);
+    QVWin32SetDriveRoot('Y', nullptr);
+    EXPECT_EQ(GetFileAttributesW(u"Y:/found"), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(Win32Files, AlwaysDispositionsReportAnExistingFile)
 {
     Write("old", "x");

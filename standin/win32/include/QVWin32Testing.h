@@ -9,6 +9,9 @@ extern "C" {
 
 /* Maps the drive letter (A-Z, either case) to a POSIX folder; null restores "/". */
 void QVWin32SetDriveRoot(char drive, const char* folder);
+/* Maps the drives the text names, "X=folder" entries separated by ";" (the
+ * form of QV_WIN32_DRIVE_ROOTS, which is read once before the first path). */
+void QVWin32LoadDriveRoots(const char* roots);
 /* Replaces the command line that GetCommandLineW answers; null restores the
  * process's own. */
 void QVWin32SetCommandLine(const char16_t* command_line);

@@ -1,19 +1,42 @@
 // The one place where Windows paths meet POSIX paths. A drive "X:" maps to a
-// root folder (every drive maps to "/" unless a test says otherwise); both
-// separators are accepted; a path with no drive is a POSIX path.
+// root folder: every drive maps to "/" unless QV_WIN32_DRIVE_ROOTS names
+// folders ("C=/tmp/c;D=/tmp/d", read at the first path) or a test says
+// otherwise; both separators are accepted; a path with no drive is a POSIX
+// path.
 
 #include "QVWin32Testing.h"
 #include "Win32Internal.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 std::string s_drive_roots[26];
 
+void SetRoot(char drive, const char* folder, size_t length)
+{
+    if (!std::isalpha((unsigned char)drive))
+        return;
+    s_drive_roots[std::toupper((unsigned char)drive) - 'A'].assign(folder, length);
+}
+
+// The roots the environment names, once, before any path is mapped.
+void LoadEnvironmentRoots()
+{
+    static bool s_loaded = false;
+    if (s_loaded)
+        return;
+    s_loaded = true;
+    const char* roots = getenv("QV_WIN32_DRIVE_ROOTS");
+    if (roots != nullptr)
+        QVWin32LoadDriveRoots(roots);
+}
+
 const std::string& DriveRoot(char drive)
 {
+    LoadEnvironmentRoots();
     static const std::string kRoot = "/";
     const std::string& root = s_drive_roots[std::toupper((unsigned char)drive) - 'A'];
     return root.empty() ? kRoot : root;
@@ -42,15 +65,27 @@ std::string JoinUnderRoot(const std::string& root, const std::string& rest)
 
 extern "C" void QVWin32SetDriveRoot(char drive, const char* folder)
 {
-    if (!std::isalpha((unsigned char)drive))
-        return;
-    s_drive_roots[std::toupper((unsigned char)drive) - 'A'] = folder != nullptr ? folder : "";
+    LoadEnvironmentRoots();
+    SetRoot(drive, folder != nullptr ? folder : "", folder != nullptr ? std::strlen(folder) : 0);
+}
+
+extern "C" void QVWin32LoadDriveRoots(const char* roots)
+{
+    // Entries "X=folder" separated by ";"; anything else is skipped.
+    for (const char* entry = roots; entry != nullptr && *entry != 0;) {
+        const char* end = std::strchr(entry, ';');
+        size_t length = end != nullptr ? size_t(end - entry) : std::strlen(entry);
+        if (length > 2 && entry[1] == '=')
+            SetRoot(entry[0], entry + 2, length - 2);
+        entry = end != nullptr ? end + 1 : nullptr;
+    }
 }
 
 namespace win32 {
 
 bool IsDriveMapped(char drive)
 {
+    LoadEnvironmentRoots();
     return std::isalpha((unsigned char)drive) && !s_drive_roots[std::toupper((unsigned char)drive) - 'A'].empty();
 }
 

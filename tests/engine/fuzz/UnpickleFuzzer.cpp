@@ -5,7 +5,10 @@
 #include "FuzzEngineSetup.h"
 #include "QVObjectPickle.h"
 
+#include "QVObjectPlacement.h"
+
 #include "QVListNode.h"
+#include "QVObject.h"
 
 #include "QVData.h"
 #include "QVValue.h"
@@ -24,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QVDataRef pickle = nullptr;
     if (!QVDataCreateWithBytes(data, uint32_t(size), &pickle)) return 0;
     QVListNode* ring = QVObjectUnpickleData(pickle, nullptr);
-    while (ring != nullptr) delete ring->RemoveFrom(ring);
+    while (ring != nullptr) QVObjectDestroyUnplaced(static_cast<QVObject*>(ring->RemoveFrom(ring)));
     QVValueRelease(pickle);
     return 0;
 }

@@ -1,0 +1,232 @@
+// The raw clipboard's transfer forms: drop-file blocks, HTML fragments and
+// device-independent bitmaps. The decoders read outside data: offsets and
+// lengths are checked against the bytes before anything is read.
+
+#include "QVRawClipboard.h"
+
+#include "QVAutoValue.h"
+
+#include "QVData.h"
+#include "QVMemory.h"
+#include "QVString.h"
+#include "QVStringEncoding.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The drop-files block: the offset of the paths, the drop point, the
+// non-client flag and the wide flag, all 32-bit little-endian.
+constexpr uint32_t kDropFilesHeaderSize = 20;
+constexpr uint32_t kDropFilesWideOffset = 16;
+constexpr QVChar kLineFeed = 0x0A;
+
+constexpr uint32_t kBitmapFileHeaderSize = 14;
+constexpr uint32_t kCoreHeaderSize = 12;
+constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kBitfields = 3;
+constexpr uint32_t kAlphaBitfields = 6;
+constexpr uint32_t kMaximumPaletteBits = 8;
+
+// A fragment's header counts bytes in ten digits; no larger offset is read.
+constexpr uint32_t kOffsetDigits = 10;
+const char kHtmlPrefix[] = "<html><body>\r\n<!--StartFragment-->";
+const char kHtmlSuffix[] = "<!--EndFragment-->\r\n</body></html>";
+const char kHtmlHeaderFormat[] = "Version:0.9\r\nStartHTML:%010u\r\nEndHTML:%010u\r\n"
+                                 "StartFragment:%010u\r\nEndFragment:%010u\r\n";
+
+uint32_t Read32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16)
+        | (uint32_t(bytes[3]) << 24);
+}
+
+uint16_t Read16(const uint8_t* bytes)
+{
+    return uint16_t(bytes[0] | (bytes[1] << 8));
+}
+
+void Put32(std::vector<uint8_t>& x_bytes, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8) x_bytes.push_back(uint8_t(value >> shift));
+}
+
+bool MakeData(const std::vector<uint8_t>& bytes, QVDataRef& r_data)
+{
+    return QVDataCreateWithBytes(bytes.data(), uint32_t(bytes.size()), &r_data);
+}
+
+// The value of "name:digits" in the header, or false when it is missing or
+// longer than the header allows.
+bool FindHeaderOffset(const std::string& header, const char* name, uint32_t& r_value)
+{
+    std::string key = std::string(name) + ":";
+    size_t at = header.find(key);
+    if (at == std::string::npos) return false;
+    at += key.size();
+    uint64_t value = 0;
+    uint32_t digits = 0;
+    while (at < header.size() && header[at] >= '0' && header[at] <= '9') {
+        if (++digits > kOffsetDigits) return false;
+        value = value * 10 + uint32_t(header[at] - '0');
+        at++;
+    }
+    if (digits == 0 || value > UINT32_MAX) return false;
+    r_value = uint32_t(value);
+    return true;
+}
+
+} // namespace
+
+bool QVRawClipboard::EncodeFileList(QVStringRef list, QVDataRef& r_data)
+{
+    r_data = nullptr;
+    QVChar* units = nullptr;
+    uint32_t count = 0;
+    if (list == nullptr || !QVStringConvertToUnicode(list, &units, &count)) return false;
+    std::vector<uint8_t> bytes;
+    Put32(bytes, kDropFilesHeaderSize);
+    for (uint32_t word = 1; word < kDropFilesHeaderSize / 4; word++)
+        Put32(bytes, word == kDropFilesWideOffset / 4 ? 1 : 0);
+    // Each path ends with a zero unit and the list with one more; an empty
+    // line is no path.
+    bool in_path = false;
+    for (uint32_t index = 0; index <= count; index++) {
+        bool end = index == count || units[index] == kLineFeed;
+        if (end) {
+            if (in_path) bytes.insert(bytes.end(), { 0, 0 });
+            in_path = false;
+            continue;
+        }
+        bytes.push_back(uint8_t(units[index]));
+        bytes.push_back(uint8_t(units[index] >> 8));
+        in_path = true;
+    }
+    bytes.insert(bytes.end(), { 0, 0 });
+    QVMemoryDeallocate(units);
+    return MakeData(bytes, r_data);
+}
+
+bool QVRawClipboard::DecodeFileList(QVDataRef data, QVStringRef& r_list)
+{
+    r_list = nullptr;
+    uint32_t length = data != nullptr ? QVDataGetLength(data) : 0;
+    if (length < kDropFilesHeaderSize) return false;
+    const uint8_t* bytes = QVDataGetBytePtr(data);
+    uint32_t start = Read32(bytes);
+    bool wide = Read32(bytes + kDropFilesWideOffset) != 0;
+    if (start < kDropFilesHeaderSize || start > length) return false;
+    uint32_t unit_size = wide ? 2 : 1;
+    uint32_t count = (length - start) / unit_size;
+    const uint8_t* paths = bytes + start;
+    std::vector<QVChar> units;
+    bool in_path = false;
+    for (uint32_t index = 0;; index++) {
+        // The list must end with an empty path inside the block.
+        if (index >= count) return false;
+        QVChar unit = wide ? QVChar(Read16(paths + 2 * index)) : QVUnicodeCharMapFromNative(paths[index]);
+        if (unit == 0) {
+            if (!in_path) break;
+            in_path = false;
+            continue;
+        }
+        if (!in_path && !units.empty()) units.push_back(kLineFeed);
+        units.push_back(unit);
+        in_path = true;
+    }
+    return QVStringCreateWithChars(units.data(), uint32_t(units.size()), &r_list);
+}
+
+bool QVRawClipboard::EncodeHtmlFragment(QVDataRef html, QVDataRef& r_data)
+{
+    r_data = nullptr;
+    if (html == nullptr) return false;
+    uint32_t length = QVDataGetLength(html);
+    char header[sizeof(kHtmlHeaderFormat) + 4 * kOffsetDigits];
+    uint32_t header_size = uint32_t(snprintf(header, sizeof header, kHtmlHeaderFormat, 0u, 0u, 0u, 0u));
+    uint64_t start_fragment = uint64_t(header_size) + strlen(kHtmlPrefix);
+    uint64_t end_fragment = start_fragment + length;
+    uint64_t end_html = end_fragment + strlen(kHtmlSuffix);
+    if (end_html > UINT32_MAX) return false;
+    snprintf(header, sizeof header, kHtmlHeaderFormat, header_size, uint32_t(end_html),
+        uint32_t(start_fragment), uint32_t(end_fragment));
+    std::vector<uint8_t> bytes(header, header + header_size);
+    bytes.insert(bytes.end(), kHtmlPrefix, kHtmlPrefix + strlen(kHtmlPrefix));
+    const uint8_t* fragment = QVDataGetBytePtr(html);
+    if (length != 0) bytes.insert(bytes.end(), fragment, fragment + length);
+    bytes.insert(bytes.end(), kHtmlSuffix, kHtmlSuffix + strlen(kHtmlSuffix));
+    return MakeData(bytes, r_data);
+}
+
+bool QVRawClipboard::DecodeHtmlFragment(QVDataRef data, QVDataRef& r_html)
+{
+    r_html = nullptr;
+    uint32_t length = data != nullptr ? QVDataGetLength(data) : 0;
+    if (length == 0) return false;
+    const uint8_t* bytes = QVDataGetBytePtr(data);
+    // The header is the text before the first tag.
+    const void* tag = memchr(bytes, '<', length);
+    uint32_t header_size = tag != nullptr ? uint32_t(static_cast<const uint8_t*>(tag) - bytes) : length;
+    std::string header(reinterpret_cast<const char*>(bytes), header_size);
+    uint32_t start = 0;
+    uint32_t end = 0;
+    if (!(FindHeaderOffset(header, "StartFragment", start) && FindHeaderOffset(header, "EndFragment", end))
+        && !(FindHeaderOffset(header, "StartHTML", start) && FindHeaderOffset(header, "EndHTML", end)))
+        return false;
+    if (start > end || end > length) return false;
+    return QVDataCreateWithBytes(bytes + start, end - start, &r_html);
+}
+
+bool QVRawClipboard::EncodeBitmap(QVDataRef bmp, QVDataRef& r_dib)
+{
+    r_dib = nullptr;
+    uint32_t length = bmp != nullptr ? QVDataGetLength(bmp) : 0;
+    if (length < kBitmapFileHeaderSize + kCoreHeaderSize) return false;
+    const uint8_t* bytes = QVDataGetBytePtr(bmp);
+    if (bytes[0] != 'B' || bytes[1] != 'M') return false;
+    uint32_t header = Read32(bytes + kBitmapFileHeaderSize);
+    if (header < kCoreHeaderSize || header > length - kBitmapFileHeaderSize) return false;
+    return QVDataCreateWithBytes(bytes + kBitmapFileHeaderSize, length - kBitmapFileHeaderSize, &r_dib);
+}
+
+bool QVRawClipboard::DecodeBitmap(QVDataRef dib, QVDataRef& r_bmp)
+{
+    r_bmp = nullptr;
+    uint32_t length = dib != nullptr ? QVDataGetLength(dib) : 0;
+    if (length < kCoreHeaderSize) return false;
+    const uint8_t* bytes = QVDataGetBytePtr(dib);
+    uint32_t header = Read32(bytes);
+    if (header < kCoreHeaderSize || header > length) return false;
+    // The pixels follow the header, the colour masks of a bit-field bitmap
+    // with the plain info header, and the palette.
+    uint32_t bit_count = 0;
+    uint32_t compression = 0;
+    uint64_t colors = 0;
+    uint32_t entry_size = 4;
+    if (header == kCoreHeaderSize) {
+        bit_count = Read16(bytes + 10);
+        entry_size = 3;
+    } else {
+        if (header < 16) return false;
+        bit_count = Read16(bytes + 14);
+        if (header >= 20) compression = Read32(bytes + 16);
+        if (header >= 36) colors = Read32(bytes + 32);
+    }
+    if (colors == 0 && bit_count <= kMaximumPaletteBits) colors = uint64_t(1) << bit_count;
+    uint64_t masks = 0;
+    if (header == kInfoHeaderSize && compression == kBitfields) masks = 12;
+    if (header == kInfoHeaderSize && compression == kAlphaBitfields) masks = 16;
+    uint64_t offset = uint64_t(kBitmapFileHeaderSize) + header + masks + colors * entry_size;
+    uint64_t file_size = uint64_t(kBitmapFileHeaderSize) + length;
+    if (offset > file_size || file_size > UINT32_MAX) return false;
+    std::vector<uint8_t> file { 'B', 'M' };
+    Put32(file, uint32_t(file_size));
+    Put32(file, 0);
+    Put32(file, uint32_t(offset));
+    file.insert(file.end(), bytes, bytes + length);
+    return MakeData(file, r_bmp);
+}

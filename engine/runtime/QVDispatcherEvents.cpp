@@ -1,0 +1,218 @@
+// Input the dispatcher hands to a stack or an object, or to the active menu
+// while one is open, and a drag from anywhere over an engine window.
+
+#include "QVDispatcher.h"
+
+#include "QVCard.h"
+#include "QVControl.h"
+#include "QVModeHooks.h"
+#include "QVStack.h"
+
+#include "QVClipboard.h"
+#include "QVPredefinedNames.h"
+#include "QVScreen.h"
+
+bool QVDispatcher::StackMouseMove(QVStack* stack, int32_t x, int32_t y)
+{
+    if (m_activeMenu != nullptr) return m_activeMenu->MouseMove(x, y);
+    return stack != nullptr && stack->MouseMove(x, y);
+}
+
+bool QVDispatcher::StackMouseDown(QVStack* stack, uint32_t button)
+{
+    if (m_activeMenu != nullptr) return m_activeMenu->MouseDown(button);
+    if (!m_engineDrag) {
+        QVDragSettingsReset();
+        if (g_dragBoard != nullptr) g_dragBoard->Clear();
+    }
+    return stack != nullptr && stack->MouseDown(button);
+}
+
+bool QVDispatcher::ObjectMouseUp(QVObject* object, uint32_t button)
+{
+    if (m_activeMenu != nullptr) return m_activeMenu->MouseUp(button, false);
+    return object != nullptr && object->MouseUp(button, false);
+}
+
+namespace {
+
+struct WindowSearch {
+    const QVStackWindowRecord* window;
+    QVStack* found;
+};
+
+bool MatchWindow(QVStack* stack, void* context)
+{
+    auto& search = *static_cast<WindowSearch*>(context);
+    if (stack->GetWindow() != search.window) return true;
+    search.found = stack;
+    return false;
+}
+
+// A message of the drag to an object; true when a handler took it.
+bool SendDragMessage(QVObject& object, QVNameRef message)
+{
+    return object.Message(message, nullptr, QVMessageDefaults::Keep, QVMessageOrigin::Event,
+               QVMessageDelivery::Normal)
+        == kQVExecStatusNormal;
+}
+
+} // namespace
+
+QVStack* QVDispatcher::FindStackByWindow(const QVStackWindowRecord* window) const
+{
+    if (window == nullptr) return nullptr;
+    WindowSearch search { window, nullptr };
+    ForEachStackAndSubstack(MatchWindow, &search);
+    return search.found;
+}
+
+void QVDispatcher::WindowCloseRequest(const QVStackWindowRecord* window)
+{
+    QVStack* stack = FindStackByWindow(window);
+    QVCard* card = stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    if (card == nullptr) return;
+    QVExecStatus status = card->Message(kQVNameCloseStackRequest, nullptr, QVMessageDefaults::Keep,
+        QVMessageOrigin::Event, QVMessageDelivery::Normal);
+    if (status != kQVExecStatusNotHandled && status != kQVExecStatusPass) return;
+    stack->FocusOut();
+    stack->Close();
+    stack->ReleaseIfUnused();
+}
+
+void QVDispatcher::WindowFocusIn(const QVStackWindowRecord* window)
+{
+    if (QVStack* stack = FindStackByWindow(window)) stack->FocusIn();
+}
+
+void QVDispatcher::WindowFocusOut(const QVStackWindowRecord* window)
+{
+    if (QVStack* stack = FindStackByWindow(window)) stack->FocusOut();
+}
+
+bool QVDispatcher::WindowMouseMove(const QVStackWindowRecord* window, int32_t x, int32_t y)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr) return false;
+    QVPoint point = stack->ViewToStackPoint({ int16_t(x), int16_t(y) });
+    return StackMouseMove(stack, point.x, point.y);
+}
+
+bool QVDispatcher::WindowMouseDown(const QVStackWindowRecord* window, uint32_t button)
+{
+    QVStack* stack = FindStackByWindow(window);
+    return stack != nullptr && StackMouseDown(stack, button);
+}
+
+bool QVDispatcher::WindowMouseUp(const QVStackWindowRecord* window, uint32_t button)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr) return false;
+    if (m_activeMenu != nullptr) return m_activeMenu->MouseUp(button, false);
+    return stack->MouseUp(button, false);
+}
+
+void QVDispatcher::WindowMouseLeave(const QVStackWindowRecord* window)
+{
+    if (QVStack* stack = FindStackByWindow(window)) stack->MouseLeave();
+}
+
+void QVDispatcher::WindowDragEnter(const QVStackWindowRecord* window)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr) return;
+    m_dragOver = true;
+    if (g_dragBoard != nullptr) g_dragBoard->PullUpdates();
+    auto* mouse_stack = static_cast<QVStack*>(g_mouseStack.GetObject());
+    if (mouse_stack != nullptr && mouse_stack != stack) mouse_stack->MouseLeave();
+    g_mouseStack.SetObject(stack);
+}
+
+uint32_t QVDispatcher::WindowDragMove(const QVStackWindowRecord* window, int32_t x, int32_t y)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr) return g_dragSettings.action;
+    QVPoint point = stack->ViewToStackPoint({ int16_t(x), int16_t(y) });
+    // Only a real move, or a change of the modifier keys, is passed on.
+    if (point.x != m_lastDragX || point.y != m_lastDragY || g_modifierState != m_lastDragModifiers) {
+        m_lastDragX = point.x;
+        m_lastDragY = point.y;
+        m_lastDragModifiers = g_modifierState;
+        stack->MouseMove(point.x, point.y);
+    }
+    return g_dragSettings.action;
+}
+
+void QVDispatcher::WindowDragLeave(const QVStackWindowRecord* window)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr) return;
+    if (g_mouseStack.GetObject() == stack) {
+        stack->MouseLeave();
+        g_mouseStack.SetObject(nullptr);
+    }
+    if (g_dragBoard != nullptr) {
+        g_dragBoard->Unlock();
+        g_dragBoard->ClearExternalData();
+    }
+    m_dragOver = false;
+}
+
+uint32_t QVDispatcher::WindowDragDrop(const QVStackWindowRecord* window)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr) return kQVDragActionNone;
+    uint32_t action = g_dragSettings.action;
+    if (action != kQVDragActionNone) EndDrop(false);
+    g_mouseStack.SetObject(stack);
+    if (g_dragBoard != nullptr) g_dragBoard->Clear();
+    m_dragOver = false;
+    return action;
+}
+
+void QVDispatcher::WindowDragStart(const QVStackWindowRecord* window)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr || !QVModeUsesLocalWindows() || m_engineDrag || g_dragBoard == nullptr) return;
+    stack->DragStart();
+    QVObject* started = g_dragStartObject.GetObject();
+    if (g_dragBoard->IsEmpty() || started == nullptr) {
+        g_dragBoard->Clear();
+    } else {
+        m_engineDrag = true;
+        m_dropHandled = false;
+        g_dragSource.SetObject(started);
+        if (QVControlOf(started) != nullptr) started->MouseLeave();
+        stack->MouseLeave();
+        g_dragBoard->PushUpdates(true);
+        g_dragSettings.action = QVHeadlessDoDragDrop(g_dragSettings.allowable);
+        EndDrop(true);
+        g_dragBoard->Clear();
+        g_dragBoard->PushUpdates(false);
+    }
+    // Whatever happened, the drag's objects are forgotten.
+    g_dragSource.SetObject(nullptr);
+    g_dropTarget.SetObject(nullptr);
+    g_dragStartObject.SetObject(nullptr);
+    m_engineDrag = false;
+}
+
+void QVDispatcher::EndDrop(bool after_engine_drag)
+{
+    QVObject* source = g_dragSource.GetObject();
+    QVObject* target = g_dropTarget.GetObject();
+    // A drag that went nowhere ends at its source.
+    if (!m_dropHandled && source != nullptr && (target == nullptr || g_dragSettings.action == kQVDragActionNone)) {
+        m_dropHandled = true;
+        SendDragMessage(*source, kQVNameDragEnd);
+        return;
+    }
+    if (after_engine_drag || target == nullptr) return;
+    // A drop onto a field takes the drag board's text where no handler
+    // takes "dragDrop"; that comes with the fields.
+    SendDragMessage(*target, kQVNameDragDrop);
+    source = g_dragSource.GetObject();
+    if (source == nullptr) return;
+    m_dropHandled = true;
+    SendDragMessage(*source, kQVNameDragEnd);
+}

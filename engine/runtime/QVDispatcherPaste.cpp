@@ -1,0 +1,72 @@
+// The dispatcher's paste, and the clipboard's object services over the
+// pickles and the dispatcher.
+
+#include "QVDispatcher.h"
+#include "QVObjectPickle.h"
+
+#include "QVToolChoice.h"
+
+#include "QVObjectPlacement.h"
+#include "QVStack.h"
+
+#include "QVAutoValue.h"
+#include "QVClipboard.h"
+#include "QVGlobals.h"
+#include "QVListNode.h"
+
+namespace {
+
+bool PickleObjects(QVObject* const* objects, const uint32_t* parts, uint32_t count, QVDataRef& r_pickle)
+{
+    QVObjectPickle* context = QVObjectPickleBegin(QVPickleLegacy::With);
+    if (context == nullptr) return false;
+    for (uint32_t index = 0; index < count; index++) QVObjectPickleWrite(context, objects[index], parts[index]);
+    QVObjectPickleEnd(context, r_pickle);
+    return r_pickle != nullptr;
+}
+
+bool Paste(QVObject*& r_object, bool forced)
+{
+    QVDispatcher* dispatcher = QVDispatcherGet();
+    r_object = nullptr;
+    return dispatcher != nullptr && dispatcher->PasteClipboard(r_object, forced);
+}
+
+} // namespace
+
+bool QVDispatcher::PasteClipboard(QVObject*& r_object, bool forced)
+{
+    r_object = nullptr;
+    // A focused field takes text and a focused image an image: both come
+    // with the fields and the image editing, so only objects paste here.
+    auto* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
+    if (stack == nullptr || g_systemClipboard == nullptr) return false;
+    if (!forced && g_properties.tool != kQVToolPointer) return false;
+    QVListNode* ring = nullptr;
+    g_systemClipboard->Lock();
+    if (g_systemClipboard->HasObjects()) {
+        QVAutoData pickle;
+        if (g_systemClipboard->CopyAsObjects(pickle.Out())) ring = QVObjectUnpickleData(pickle, stack);
+    }
+    g_systemClipboard->Unlock();
+    if (ring == nullptr) return false;
+    // Each object that found an owner stays; any other is deleted.
+    while (ring != nullptr) {
+        auto* object = static_cast<QVObject*>(ring->RemoveFrom(ring));
+        if (!QVObjectPlaceInto(*object, *stack)) {
+            QVObjectDestroyUnplaced(object);
+            continue;
+        }
+        object->ResolveBehavior();
+        r_object = object;
+    }
+    return r_object != nullptr;
+}
+
+void QVDispatcherInstallClipboardServices()
+{
+    QVClipboardObjectServices& services = QVClipboardObjectServicesGet();
+    services.pickle_objects = PickleObjects;
+    services.unpickle = QVObjectUnpickleData;
+    services.paste = Paste;
+}
