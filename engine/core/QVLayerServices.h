@@ -111,6 +111,10 @@ struct QVRuntimeServices {
     // The stack of that name (a caseless search key) the dispatcher finds
     // among the open stacks and the stack files it knows, or null.
     QVObject* (*find_stack_by_name)(QVNameRef key);
+    // The stack of that name among the loaded ones, else read from the
+    // stack file the name (or the name with ".qv" or ".kes") finds; null
+    // when there is none.
+    QVObject* (*find_stack_file)(QVStringRef name);
     // The open top-level stack or substack with that id, or null.
     QVObject* (*find_stack_by_id)(uint32_t id);
     // The home stack: the first of the dispatcher's top-level stacks, or

@@ -362,6 +362,11 @@ QVStack* QVObjectRefFindStackByName(QVObject* from, QVNameRef name)
         QVNameRef key = QVNameGetCaselessSearchKey(name);
         found = find != nullptr ? AsStack(find(key)) : nullptr;
     }
+    // A name no loaded stack has may name a stack file.
+    if (found == nullptr) {
+        auto find_file = QVRuntimeServicesGet().find_stack_file;
+        found = find_file != nullptr ? AsStack(find_file(QVNameGetString(name))) : nullptr;
+    }
     return found;
 }
 

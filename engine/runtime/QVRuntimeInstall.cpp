@@ -41,6 +41,12 @@ QVObject* FindStackByName(QVNameRef key)
     return dispatcher != nullptr ? dispatcher->FindStackByName(key) : nullptr;
 }
 
+// Without the system services (a test's bare engine) there are no files.
+QVObject* FindStackFile(QVStringRef name)
+{
+    return QVServicesGet() != nullptr ? QVStackFileFindStackByName(name) : nullptr;
+}
+
 QVObject* FindStackById(uint32_t id)
 {
     auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
@@ -131,6 +137,7 @@ void QVRuntimeInstall()
     QVInstallerSetSectionFinder(QVStandaloneFindSection);
     QVRuntimeServices services = QVRuntimeServicesGet();
     services.find_stack_by_name = FindStackByName;
+    services.find_stack_file = FindStackFile;
     services.find_stack_by_id = FindStackById;
     services.home_stack = HomeStack;
     services.load_stack_from_data = LoadStackFromData;
