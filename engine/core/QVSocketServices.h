@@ -53,6 +53,12 @@ struct QVSocketServices {
     // resolve (or the look-up cannot start).
     bool (*look_up)(QVStringRef host, QVObject* object, QVNameRef message,
         QVStringRef& r_addresses);
+    // The host name of an address (or of a host name's first address); false
+    // when it does not resolve.
+    bool (*address_to_name)(QVStringRef address, QVStringRef& r_name);
+    // The machine's adapters' IPv4 addresses, dotted, one a line; false
+    // when they cannot be listed.
+    bool (*interfaces)(QVStringRef& r_addresses);
     // Waits at most the seconds for a socket to become ready and handles
     // what became ready; true when something did.
     bool (*wait)(double seconds);

@@ -15,6 +15,7 @@
 #include "QVProperty.h"
 
 #include "QVLayerServices.h"
+#include "QVNetworkProxies.h"
 
 void QVBuiltinLibraryInstall()
 {
@@ -25,4 +26,5 @@ void QVBuiltinLibraryInstall()
     QVNodeFactoriesInstall({ QVLibraryStatementCreate, QVLibraryFunctionCreate });
     QVPropertyInstallAdjectiveForms(QVAdjectiveFormEval);
     QVLibraryPropertiesBind();
+    QVNetworkPropertiesBind();
 }

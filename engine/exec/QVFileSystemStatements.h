@@ -66,8 +66,9 @@ private:
 };
 
 // "delete" ("file" | "folder" | "directory") path: removes a file (closing
-// its open-file record first) or an empty folder. Every other form is the
-// variable deletion of the script engine.
+// its open-file record first) or an empty folder; "delete" "url" text: the
+// URL deletion of the network commands. Every other form is the variable
+// deletion of the script engine.
 class QVDeletePathStatement final : public QVDeleteStatement {
 public:
     QVDeletePathStatement() = default;
@@ -77,4 +78,5 @@ public:
 
 private:
     QVExpression* m_path { nullptr };
+    bool m_url { false };
 };

@@ -15,6 +15,7 @@
 #include "QVMessageCommands.h"
 #include "QVHostNameFunction.h"
 #include "QVNetworkCommands.h"
+#include "QVNetworkProxies.h"
 #include "QVSocketServices.h"
 #include "QVMessageDigest.h"
 #include "QVFilterFunctions.h"
@@ -310,6 +311,18 @@ void SocketAddressOperation(QVExecContext& context, const QVExecValue& operand, 
     Fill(r_result, address, kQVExecValueTypeString);
 }
 
+void HostAddressToNameOperation(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVStringRef name = nullptr;
+    QVNetworkEvalHostAddressToName(context, static_cast<QVStringRef>(operand.valueRef), name);
+    if (context.HasError()) {
+        if (name != nullptr) QVValueRelease(name);
+        return;
+    }
+    Fill(r_result, name, kQVExecValueTypeString);
+}
+
 struct OneOperandOperation {
     QVFunctionId functionId;
     QVOneOperandOperation operation;
@@ -342,6 +355,7 @@ constexpr OneOperandOperation kOneOperandOperations[] = {
     { kQVFunctionFontSizes, QVInterfaceOperationFontSizes },
     { kQVFunctionHasMemory, QVInterfaceOperationHasMemory },
     { kQVFunctionHostAddress, SocketAddressOperation<QVSocketEnd::Local> },
+    { kQVFunctionHostAddressToName, HostAddressToNameOperation },
     { kQVFunctionIsoToMac, QVFiltersOperationIsoToMac },
     { kQVFunctionLength, QVTextOperationLength },
     { kQVFunctionLn, QVMathEvalLn },

@@ -53,7 +53,6 @@ QV_FIXED_FUNCTION(QVArrayEncodeFunction, kQVFunctionArrayEncode, "arrayencode", 
 QV_FIXED_FUNCTION(QVVectorDotProductFunction, kQVFunctionVectorDotProduct, "vectordotproduct", 2, 2, kQVParseErrorVectorDotProduct, Token)
 
 QV_PENDING_FUNCTION(QVIntersectFunction, kQVFunctionIntersect, "intersect")
-QV_PENDING_FUNCTION(QVHttpProxyForUrlFunction, kQVFunctionHttpProxyForUrl, "httpproxyforurl")
 
 QV_FLAGGED_FUNCTION(QVBackScriptsFunction, IsFront, kQVFunctionFrontScripts, "frontscripts",
     kQVFunctionBackScripts, "backscripts")

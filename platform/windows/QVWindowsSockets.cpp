@@ -1004,6 +1004,26 @@ bool LookUp(QVStringRef host, QVObject* object, QVNameRef message, QVStringRef& 
     return QVStringCreateWithNativeChars(lines.data(), uint32_t(lines.size()), &r_addresses);
 }
 
+bool AddressToName(QVStringRef address, QVStringRef& r_name)
+{
+    r_name = nullptr;
+    if (!QVWindowsSocketsInitialize()) return false;
+    std::string text;
+    QVUtilNativeText(address, text);
+    std::string name;
+    if (!QVHostAddressToName(text, name)) return false;
+    return QVStringCreateWithNativeChars(name.data(), uint32_t(name.size()), &r_name);
+}
+
+bool Interfaces(QVStringRef& r_addresses)
+{
+    r_addresses = nullptr;
+    std::vector<std::string> addresses;
+    if (!QVHostListAddresses(addresses)) return false;
+    std::string lines = Lines(addresses);
+    return QVStringCreateWithNativeChars(lines.data(), uint32_t(lines.size()), &r_addresses);
+}
+
 // One select over the open sockets; true when at least one was ready or
 // something was delivered since the last pass.
 bool SelectOnce(double seconds)
@@ -1090,6 +1110,8 @@ void QVWindowsSocketsInstall()
     services.secure = Secure;
     services.address = Address;
     services.look_up = LookUp;
+    services.address_to_name = AddressToName;
+    services.interfaces = Interfaces;
     services.wait = SocketWait;
     QVSocketServicesInstall(services);
 }

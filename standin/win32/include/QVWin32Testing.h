@@ -26,6 +26,10 @@ void QVWin32SetVersion(unsigned major, unsigned minor);
 /* Reads the DNS servers of GetNetworkParams from this file; null restores
  * /etc/resolv.conf. */
 void QVWin32SetResolverFile(const char* path);
+/* Makes GetAdaptersInfo list these adapters instead of the host's
+ * interfaces: lines of "name address" (an adapter's further addresses are
+ * further lines with its name); null restores the host's interfaces. */
+void QVWin32SetAdapters(const char* lines);
 
 #ifdef __cplusplus
 }
