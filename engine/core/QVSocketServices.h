@@ -14,12 +14,16 @@ class QVExecContext;
 class QVObject;
 
 // What a read waits for: a byte count, or a sentinel (which may be empty:
-// whatever is buffered now; one end-of-transmission byte: the peer's close).
+// whatever is buffered now; one end-of-transmission byte: the peer's close);
+// and for how long: a time limit of its own in seconds (arrivals do not
+// extend it), or, when negative, the socket time-out interval renewed by
+// every arrival.
 struct QVSocketReadSpec {
     uint32_t count = 0;
     const char* sentinel = nullptr;
     uint32_t sentinelLength = 0;
     bool hasSentinel = false;
+    double timeLimit = -1;
 };
 
 // Which end of a connection an address query asks about.

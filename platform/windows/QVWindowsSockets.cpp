@@ -440,7 +440,8 @@ void HandleReadable(QVSocket& socket)
         int received = ReceiveBytes(socket, socket.buffer + socket.buffered, size);
         if (received > 0) {
             socket.buffered += uint32_t(received);
-            if (socket.reads != nullptr) socket.reads->deadline = Now() + QVSocketTimeoutInterval;
+            if (socket.reads != nullptr && !socket.reads->fixedDeadline)
+                socket.reads->deadline = Now() + QVSocketTimeoutInterval;
         } else {
             int error = received < 0 ? (socket.secure ? QVSocketTlsLastError() : WSAGetLastError()) : 0;
             bool later = received < 0
@@ -759,7 +760,8 @@ QVDataRef Read(QVExecContext& context, QVSocket& socket, const QVSocketReadSpec&
         return nullptr;
     }
     auto* read = new QVSocketReadRequest;
-    read->deadline = Now() + QVSocketTimeoutInterval;
+    read->fixedDeadline = spec.timeLimit >= 0;
+    read->deadline = Now() + (read->fixedDeadline ? spec.timeLimit : QVSocketTimeoutInterval);
     read->count = spec.count;
     read->hasSentinel = spec.hasSentinel;
     if (spec.hasSentinel) {
