@@ -69,10 +69,10 @@ QVStringRef RetainedOrEmpty(QVStringRef text)
     return static_cast<QVStringRef>(QVValueRetain(text != nullptr ? text : kQVEmptyString));
 }
 
-// Keeps a reference to the new text in place of the old.
+// Keeps a reference to the new text (null: none) in place of the old.
 void Replace(QVStringRef& x_stored, QVStringRef text)
 {
-    QVStringRef kept = static_cast<QVStringRef>(QVValueRetain(text));
+    QVStringRef kept = text != nullptr ? static_cast<QVStringRef>(QVValueRetain(text)) : nullptr;
     if (x_stored != nullptr) QVValueRelease(x_stored);
     x_stored = kept;
 }
@@ -187,10 +187,14 @@ void QVNetworkParseFtpProxy(const std::string& text, std::string& x_host, uint16
         x_port = uint16_t(port);
 }
 
-bool QVNetworkSetHttpProxy(QVStringRef proxy)
+void QVNetworkSetHttpProxy(QVStringRef proxy)
 {
     Replace(Settings().httpProxy, proxy);
-    return true;
+}
+
+QVStringRef QVNetworkGetHttpProxy()
+{
+    return Settings().httpProxy;
 }
 
 void QVNetworkEvalHttpProxyForUrl(QVExecContext&, QVStringRef, QVStringRef, QVStringRef& r_proxy)

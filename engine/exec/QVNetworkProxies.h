@@ -21,8 +21,10 @@ class QVExecContext;
 void QVNetworkParseFtpProxy(const std::string& text, std::string& x_host, uint16_t& x_port);
 
 // The engine's HTTP proxy, which the platform sets from the system's
-// Internet settings at start-up and scripts set later.
-bool QVNetworkSetHttpProxy(QVStringRef proxy);
+// Internet settings at start-up and scripts set later; null clears it.
+void QVNetworkSetHttpProxy(QVStringRef proxy);
+// The HTTP proxy, lent (null when none was set).
+QVStringRef QVNetworkGetHttpProxy();
 
 // The proxy the current auto-configuration gives the URL and host; the
 // empty text when there is none.

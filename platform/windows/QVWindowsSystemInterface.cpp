@@ -16,9 +16,12 @@
 #include "QVWindowsInternal.h"
 #include "QVWindowsPipeStream.h"
 
+#include "QVNetworkProxies.h"
+
 #include <windows.h>
 
 #include <new>
+#include <stdlib.h>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -145,6 +148,60 @@ bool Launch(const std::u16string& command_line, bool reads, bool writes, ChildPi
     return true;
 }
 
+constexpr const char* kInternetSettings
+    = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\";
+
+// A value of the user's Internet settings, or null.
+QVValueRef InternetSetting(QVWindowsSystemInterface& services, const char* name)
+{
+    QVStringRef key = nullptr;
+    if (!QVStringFormat(&key, "%s%s", kInternetSettings, name)) return nullptr;
+    QVValueRef value = nullptr;
+    QVStringRef type = nullptr;
+    QVStringRef error = nullptr;
+    bool queried = services.QueryRegistry(key, value, type, error);
+    QVValueRelease(key);
+    if (type != nullptr) QVValueRelease(type);
+    if (error != nullptr) QVValueRelease(error);
+    if (queried && error == nullptr) return value;
+    if (value != nullptr) QVValueRelease(value);
+    return nullptr;
+}
+
+// A text that reads as the number 1, or the DWORD 1 the system stores.
+bool IsOne(QVValueRef value)
+{
+    if (QVValueGetTypeCode(value) == kQVValueTypeCodeString) {
+        std::u16string wide = QVWindowsWide(static_cast<QVStringRef>(value));
+        std::string text(wide.begin(), wide.end());
+        char* end = nullptr;
+        double number = strtod(text.c_str(), &end);
+        return !text.empty() && end != nullptr && *end == 0 && number == 1;
+    }
+    if (QVValueGetTypeCode(value) != kQVValueTypeCodeData) return false;
+    auto data = static_cast<QVDataRef>(value);
+    const uint8_t* bytes = QVDataGetBytePtr(data);
+    return QVDataGetLength(data) == 4 && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0
+        && bytes[3] == 0;
+}
+
+// The engine's HTTP proxy starts as the user's Internet proxy, when one is
+// enabled.
+void LoadHttpProxy(QVWindowsSystemInterface& services)
+{
+    QVValueRef enabled = InternetSetting(services, "ProxyEnable");
+    if (enabled == nullptr) return;
+    bool on = IsOne(enabled);
+    QVValueRelease(enabled);
+    if (!on) return;
+    QVValueRef server = InternetSetting(services, "ProxyServer");
+    if (server == nullptr) return;
+    if (QVValueGetTypeCode(server) == kQVValueTypeCodeString
+        && QVStringGetLength(static_cast<QVStringRef>(server)) != 0)
+        QVNetworkSetHttpProxy(static_cast<QVStringRef>(server));
+    QVValueRelease(server);
+}
+
 } // namespace
 
 QVSystemInterface* QVCreateSystemInterface()
@@ -158,6 +215,7 @@ bool QVWindowsSystemInterface::Initialize()
     version.dwOSVersionInfoSize = sizeof version;
     if (GetVersionExA(&version))
         QVWindowsOSVersion = ((version.dwMajorVersion & 0xFF) << 8) | (version.dwMinorVersion & 0xFF);
+    LoadHttpProxy(*this);
     return true;
 }
 
