@@ -4,7 +4,8 @@
 The servers listen on 127.0.0.1 only and stop with the driver. Their ports go
 to the engine as QV_TEST_PORTS, "name=port" items separated by commas, and the
 certificate authority of the TLS servers as QV_TEST_CA, a PEM file made for
-this run. Every certificate is generated here into the work folder:
+this run, which is also the system's "ROOT" store of the run
+(QV_WIN32_ROOT_STORE). Every certificate is generated here into the work folder:
 
 - ca:        the test certificate authority, and a second one nobody trusts;
 - good:      localhost (DNS subjectAltName), signed by the test authority;
@@ -241,7 +242,8 @@ def main():
 
     environment = dict(os.environ,
                        QV_TEST_PORTS=",".join("%s=%d" % item for item in sorted(ports.items())),
-                       QV_TEST_CA=os.path.join(folder, "ca.pem"))
+                       QV_TEST_CA=os.path.join(folder, "ca.pem"),
+                       QV_WIN32_ROOT_STORE=os.path.join(folder, "ca.pem"))
     result = subprocess.run([sys.executable, os.path.join(HERE, "run_script_case.py")] + arguments,
                             env=environment)
     for server in servers:

@@ -30,6 +30,9 @@ void QVWin32SetResolverFile(const char* path);
  * interfaces: lines of "name address" (an adapter's further addresses are
  * further lines with its name); null restores the host's interfaces. */
 void QVWin32SetAdapters(const char* lines);
+/* Makes the "ROOT" certificate store read this PEM file or every file of
+ * this folder; null restores the system's certificates. */
+void QVWin32SetRootStore(const char* path);
 
 #ifdef __cplusplus
 }
