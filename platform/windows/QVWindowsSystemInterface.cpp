@@ -4,6 +4,7 @@
 #include "QVWindowsSystemInterface.h"
 
 #include "QVData.h"
+#include "QVGlobals.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVOpenItemTables.h"
@@ -22,6 +23,7 @@
 
 #include <new>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -71,6 +73,45 @@ bool HasAttributes(QVStringRef native, DWORD bits)
     return bits == 0 ? (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 : (attributes & bits) != 0;
 }
 
+// A device path whose name starts with "COM" (any case).
+bool IsSerialPort(const std::u16string& path)
+{
+    if (path.size() < 7) return false;
+    for (size_t index = 0; index < 3; index++) {
+        char16_t unit = path[4 + index];
+        if (unit >= u'a' && unit <= u'z') unit = char16_t(unit - u'a' + u'A');
+        if (unit != u"COM"[index]) return false;
+    }
+    return true;
+}
+
+// The serial port takes the scripts' set-up, writes that give up after two
+// seconds and reads that answer at once; a refusal says which step failed.
+constexpr DWORD kSerialWriteTimeout = 2000;
+constexpr const char* kDefaultSerialControl = "baud=9600 parity=N data=8 stop=1";
+
+bool ConfigureSerialPort(HANDLE port)
+{
+    DCB state = {};
+    state.DCBlength = sizeof state;
+    std::u16string settings = g_properties.serial_control_string != nullptr
+        ? Wide(g_properties.serial_control_string)
+        : std::u16string(kDefaultSerialControl, kDefaultSerialControl + strlen(kDefaultSerialControl));
+    if (!GetCommState(port, &state) || !BuildCommDCBW(settings.c_str(), &state)
+        || !SetCommState(port, &state)) {
+        QVServicesSetResultCString("SetCommState error");
+        return false;
+    }
+    COMMTIMEOUTS timeouts = {};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.WriteTotalTimeoutConstant = kSerialWriteTimeout;
+    if (!SetCommTimeouts(port, &timeouts)) {
+        QVServicesSetResultCString("SetCommTimeouts error");
+        return false;
+    }
+    return true;
+}
+
 QVByteStream* OpenHandle(QVStringRef native, uint32_t mode)
 {
     DWORD access = GENERIC_READ;
@@ -95,9 +136,16 @@ QVByteStream* OpenHandle(QVStringRef native, uint32_t mode)
     default:
         break;
     }
-    HANDLE file = CreateFileW(Wide(native).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-        nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::u16string path = Wide(native);
+    // A device must exist and is not shared.
+    bool device = path.compare(0, 4, u"\\\\.\\") == 0;
+    HANDLE file = CreateFileW(path.c_str(), access, device ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, device ? OPEN_EXISTING : disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
+    if (device && IsSerialPort(path) && !ConfigureSerialPort(file)) {
+        CloseHandle(file);
+        return nullptr;
+    }
     return QVWindowsFileStream::Create(file);
 }
 
