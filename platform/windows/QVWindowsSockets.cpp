@@ -48,6 +48,9 @@ constexpr double kBlockingStep = 0.25;
 constexpr uint32_t kTlsReadSize = 65536;
 // The receive buffer grows by the bytes needed plus this.
 constexpr uint32_t kBufferSlack = 4096;
+// A read of at least this many bytes that empties the buffer takes the
+// buffer itself instead of a copy.
+constexpr uint32_t kHandOverBytes = 65536;
 // Bytes a connection may hold for a read that has not completed: a peer
 // that floods without ever sending the awaited sentinel is cut off.
 constexpr uint32_t kMaximumBuffered = 64u * 1024u * 1024u;
@@ -319,6 +322,15 @@ QVDataRef TakeBytes(QVSocket& socket, uint32_t count)
 {
     count = std::min(count, socket.buffered);
     QVDataRef data = nullptr;
+    // A large read of everything buffered takes the buffer itself, so that
+    // its bytes are not copied once more; the next read grows a new one.
+    if (count == socket.buffered && count >= kHandOverBytes
+        && QVDataCreateWithBytesAndRelease(reinterpret_cast<uint8_t*>(socket.buffer), count, &data)) {
+        socket.buffer = nullptr;
+        socket.capacity = 0;
+        socket.buffered = 0;
+        return data;
+    }
     if (!QVDataCreateWithBytes(reinterpret_cast<const uint8_t*>(socket.buffer), count, &data))
         return nullptr;
     // A socket that never received a byte has no buffer at all.
