@@ -195,6 +195,18 @@ bool WouldBlock(int error)
 // The event mask: always the close, the connect while not connected, the
 // writes while not connected or writes wait, and the reads when there is
 // something to read for.
+// The socket window, when the windows layer has made one.
+HWND s_socketWindow = nullptr;
+
+// Applies the socket's event mask to the socket window; without one the
+// select pass reads the mask itself.
+void SelectEvents(QVSocket& socket)
+{
+    if (s_socketWindow == nullptr || socket.native == 0) return;
+    // The answer is ignored: a failure leaves the select pass in charge.
+    WSAAsyncSelect(Native(socket), s_socketWindow, WM_USER, long(socket.events));
+}
+
 void UpdateEvents(QVSocket& socket)
 {
     if (socket.native == 0) return;
@@ -205,6 +217,7 @@ void UpdateEvents(QVSocket& socket)
         && ((socket.reads != nullptr && !socket.shared) || socket.listening || socket.datagram))
         mask |= FD_READ;
     socket.events = mask;
+    SelectEvents(socket);
 }
 
 void CloseConnectionNow(QVSocket& socket)
@@ -1128,4 +1141,74 @@ void QVWindowsSocketsInstall()
     services.interfaces = Interfaces;
     services.wait = SocketWait;
     QVSocketServicesInstall(services);
+}
+
+namespace {
+
+// Whether the socket has bytes (or an error) to read now.
+bool IsReadable(QVSocket& socket)
+{
+    fd_set readable;
+    fd_set failed;
+    FD_ZERO(&readable);
+    FD_ZERO(&failed);
+    FD_SET(Native(socket), &readable);
+    FD_SET(Native(socket), &failed);
+    timeval zero = {};
+    return select(0, &readable, nullptr, &failed, &zero) > 0;
+}
+
+} // namespace
+
+void QVWindowsSocketsSetWindow(void* window)
+{
+    s_socketWindow = static_cast<HWND>(window);
+    for (uint32_t index = 0; index < QVOpenSockets.count; index++)
+        SelectEvents(*QVOpenSockets.sockets[index]);
+}
+
+bool QVWindowsSocketsHandleNotification(uintptr_t native, uint32_t event, uint32_t error)
+{
+    QVSocket* found = nullptr;
+    for (uint32_t index = 0; index < QVOpenSockets.count && found == nullptr; index++) {
+        QVSocket* socket = QVOpenSockets.sockets[index];
+        // A closed socket's pending reads finish as the scan passes it.
+        if (socket->native == 0) {
+            HandleReadable(*socket);
+            continue;
+        }
+        if (uintptr_t(socket->native) == native && !socket->shared) found = socket;
+    }
+    if (found == nullptr) return true;
+    QVSocket& socket = *found;
+    if (error != 0) {
+        SetErrorCode(socket, "Error %d on socket", int(error));
+        HandleClose(socket);
+        return true;
+    }
+    switch (event) {
+    case FD_READ:
+    case FD_OOB:
+        if (IsReadable(socket)) HandleReadable(socket);
+        break;
+    case FD_WRITE:
+        HandleWritable(socket);
+        UpdateEvents(socket);
+        break;
+    case FD_ACCEPT:
+        AcceptConnection(socket);
+        break;
+    case FD_CONNECT:
+        HandleWritable(socket);
+        HandleReadable(socket);
+        UpdateEvents(socket);
+        break;
+    case FD_CLOSE:
+        HandleReadable(socket);
+        if (socket.native != 0 && !socket.secure) HandleClose(socket);
+        break;
+    default:
+        break;
+    }
+    return true;
 }
