@@ -1,11 +1,13 @@
 // Arbitrary text as socket names, host:port texts, network interfaces, FTP
-// proxy settings, and (split at the first zero byte) as a certificate name
-// and a host to match.
+// proxy settings, serial port set-ups, and (split at the first zero byte) as
+// a certificate name and a host to match.
 
 #include "QVNetworkProxies.h"
 #include "QVNetworkSettings.h"
 #include "QVWindowsHostNames.h"
 #include "QVWindowsSocketTls.h"
+
+#include <windows.h>
 
 #include <stddef.h>
 #include <stdint.h>
@@ -43,6 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (value != (proxy_port == 0 ? "" : std::to_string(proxy_port))) __builtin_trap();
         if (digits == 1 && port_text[0] == '-' && proxy_port != 0) __builtin_trap();
     }
+    // A set-up text either builds a port state in range or is refused.
+    std::u16string wide(name.begin(), name.end());
+    DCB state = {};
+    state.BaudRate = 9600;
+    state.ByteSize = 8;
+    if (BuildCommDCBW(wide.c_str(), &state)
+        && (state.ByteSize < 5 || state.ByteSize > 8 || state.Parity > SPACEPARITY
+            || state.StopBits > TWOSTOPBITS))
+        __builtin_trap();
     size_t split = name.size() < text.size() ? name.size() + 1 : text.size();
     std::string host = text.substr(split);
     host.resize(strlen(host.c_str()));
