@@ -23,6 +23,7 @@ struct QVSocketReadRequest {
     QVSocketReadRequest& operator=(const QVSocketReadRequest&) = delete;
 
     double deadline = 0;
+    bool fixedDeadline = false; // a time limit of the read's own: arrivals keep it
     QVSocketReadRequest* next = nullptr;
     uint32_t count = 0; // bytes wanted; once complete, bytes to deliver
     bool hasSentinel = false;

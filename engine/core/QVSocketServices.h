@@ -14,12 +14,16 @@ class QVExecContext;
 class QVObject;
 
 // What a read waits for: a byte count, or a sentinel (which may be empty:
-// whatever is buffered now; one end-of-transmission byte: the peer's close).
+// whatever is buffered now; one end-of-transmission byte: the peer's close);
+// and for how long: a time limit of its own in seconds (arrivals do not
+// extend it), or, when negative, the socket time-out interval renewed by
+// every arrival.
 struct QVSocketReadSpec {
     uint32_t count = 0;
     const char* sentinel = nullptr;
     uint32_t sentinelLength = 0;
     bool hasSentinel = false;
+    double timeLimit = -1;
 };
 
 // Which end of a connection an address query asks about.
@@ -53,6 +57,12 @@ struct QVSocketServices {
     // resolve (or the look-up cannot start).
     bool (*look_up)(QVStringRef host, QVObject* object, QVNameRef message,
         QVStringRef& r_addresses);
+    // The host name of an address (or of a host name's first address); false
+    // when it does not resolve.
+    bool (*address_to_name)(QVStringRef address, QVStringRef& r_name);
+    // The machine's adapters' IPv4 addresses, dotted, one a line; false
+    // when they cannot be listed.
+    bool (*interfaces)(QVStringRef& r_addresses);
     // Waits at most the seconds for a socket to become ready and handles
     // what became ready; true when something did.
     bool (*wait)(double seconds);

@@ -424,6 +424,14 @@ void QVServicesCopyFileInfo(QVStringRef, QVStringRef) { }
 bool QVUtilPathNormalize(QVStringRef path, QVStringRef& r_path)
 {
     std::u16string text = UnitsOf(path);
+    // A device path ("//./COM1") keeps its prefix whole: its dot names the
+    // device namespace, not the current folder.
+    static const std::u16string kDevicePrefix = u"//./";
+    std::u16string device;
+    if (text.compare(0, kDevicePrefix.size(), kDevicePrefix) == 0) {
+        device = kDevicePrefix;
+        text.erase(0, kDevicePrefix.size());
+    }
     bool leading_pair = text.size() >= 2 && text[0] == u'/' && text[1] == u'/';
     bool absolute = !text.empty() && text[0] == u'/';
     bool trailing = text.size() > 1 && text.back() == u'/';
@@ -443,7 +451,7 @@ bool QVUtilPathNormalize(QVStringRef path, QVStringRef& r_path)
         }
         start = end + 1;
     }
-    std::u16string normalized = leading_pair ? u"//" : absolute ? u"/" : u"";
+    std::u16string normalized = device + (leading_pair ? u"//" : absolute ? u"/" : u"");
     for (size_t index = 0; index < segments.size(); index++) {
         if (index != 0) normalized.push_back(u'/');
         normalized += segments[index];

@@ -17,6 +17,7 @@
 #include "QVProperty.h"
 
 #include "QVLayerServices.h"
+#include "QVNetworkProxies.h"
 
 void QVBuiltinLibraryInstall()
 {
@@ -29,4 +30,5 @@ void QVBuiltinLibraryInstall()
     QVLibraryPropertiesBind();
     QVInterfaceInstallEffectsPlayer();
     QVClipboardCommandsInstall();
+    QVNetworkPropertiesBind();
 }

@@ -370,10 +370,12 @@ void QVFilesOpenFile(
     QVFileMapping mapping = mode == kQVScriptOpenRead && g_properties.memory_map_files
         ? QVFileMapping::Allowed
         : QVFileMapping::Off;
+    QVServicesClearResult();
     QVByteStream* stream
         = QVByteStreamOpenFile(QVNameGetString(path), stream_mode, mapping, target, 0);
     if (stream == nullptr) {
-        context.SetResultToCString("can't open that file");
+        // A serial port that opened but did not take its set-up says why.
+        TakePlatformResult(context, "can't open that file");
         return;
     }
     QVOpenFileEntry entry = {};

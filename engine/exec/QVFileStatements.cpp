@@ -155,6 +155,30 @@ bool ParseTarget(QVScriptPoint& point, uint32_t& r_target, bool& r_missing)
 }
 
 // A unit word, when one follows.
+// The byte a socket read "for" a count of the unit reads up to, or null
+// when the count is a count of bytes.
+const char* SocketUnitDelimiter(uint32_t unit)
+{
+    switch (unit) {
+    case kQVUnitItem:
+        return ",";
+    case kQVUnitLine:
+        return "\n";
+    case kQVUnitWord:
+        return " ";
+    default:
+        return nullptr;
+    }
+}
+
+// Seconds of an "in" time in its unit (seconds without one).
+double TimeoutSeconds(double timeout, uint32_t unit)
+{
+    if (unit == kQVTimeoutUnitMilliseconds) return timeout / 1000;
+    if (unit == kQVTimeoutUnitTicks) return timeout / 60;
+    return timeout;
+}
+
 void ParseUnit(QVScriptPoint& point, uint32_t& x_unit)
 {
     if (!NextToken(point)) return;
@@ -503,7 +527,7 @@ void QVReadStatement::Exec(QVExecContext& context)
         }
     }
     if (m_target == kTargetSocket) {
-        ExecSocket(context, name);
+        ExecSocket(context, name, m_timeout != nullptr ? TimeoutSeconds(timeout, m_timeoutUnit) : -1);
         return;
     }
     QVReadRequest request = {};
@@ -539,14 +563,23 @@ void QVReadStatement::Exec(QVExecContext& context)
     }
 }
 
-void QVReadStatement::ExecSocket(QVExecContext& context, QVNameRef name)
+void QVReadStatement::ExecSocket(QVExecContext& context, QVNameRef name, double timeout)
 {
     QVAutoName message;
     if (m_message != nullptr && !EvalName(context, m_message, kErrorWriteOperand, message)) return;
     QVSocketReadSpec spec;
+    spec.timeLimit = timeout < 0 ? -1 : timeout;
     std::string sentinel;
     if (m_condition == kConditionFor) {
         if (!context.EvalExprAsUnsignedInteger(m_amount, kErrorReadCount, spec.count)) return;
+        // Items, lines and words read up to their delimiter; every other
+        // unit counts bytes.
+        const char* delimiter = SocketUnitDelimiter(m_unit);
+        if (delimiter != nullptr) {
+            spec.hasSentinel = true;
+            spec.sentinel = delimiter;
+            spec.sentinelLength = 1;
+        }
     } else if (m_amount != nullptr) {
         QVAutoString text;
         if (!context.EvalExprAsString(m_amount, kErrorReadSentinel, text.Out())) return;

@@ -82,7 +82,9 @@ private:
     uint32_t m_unit { 2 };
     uint32_t m_timeoutUnit { 0 };
 
-    void ExecSocket(QVExecContext& context, QVNameRef name);
+    // The timeout is the statement's "in" time, in seconds (negative
+    // without one).
+    void ExecSocket(QVExecContext& context, QVNameRef name, double timeout);
 };
 
 // "write" data "to" target [name] ["at" position | "with" ["message"] message]

@@ -7,6 +7,7 @@
 #include "QVScriptErrorList.h"
 #include "QVSecurity.h"
 
+#include "QVGlobals.h"
 #include "QVOpenItemTables.h"
 
 #include "QVData.h"
@@ -577,7 +578,13 @@ QVStringRef QVFilesGetSerialControlString(QVExecContext&)
 
 bool QVFilesSetSerialControlString(QVExecContext&, QVStringRef settings)
 {
-    return s_serial_control.Set(settings);
+    if (!s_serial_control.Set(settings)) return false;
+    // The platform reads the engine's global when it opens a serial port.
+    QVStringRef kept = static_cast<QVStringRef>(QVValueRetain(s_serial_control.Get()));
+    if (g_properties.serial_control_string != nullptr)
+        QVValueRelease(g_properties.serial_control_string);
+    g_properties.serial_control_string = kept;
+    return true;
 }
 
 bool QVFilesGetHideConsoleWindows(QVExecContext&)

@@ -6,6 +6,7 @@
 
 #include "QVFileCommands.h"
 #include "QVFileSystem.h"
+#include "QVNetworkCommands.h"
 
 #include "QVChunk.h"
 #include "QVExpression.h"
@@ -196,7 +197,9 @@ QVDeletePathStatement::~QVDeletePathStatement()
 QVParseResult QVDeletePathStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.SkipWord({ "file", "folder", "directory" }))
+    if (point.SkipWord({ "url" }))
+        m_url = true;
+    else if (!point.SkipWord({ "file", "folder", "directory" }))
         return QVDeleteStatement::Parse(point);
     if (!point.ParseWholeExpression(m_path)) return Failed(point, kParseDeletePath);
     return kQVParseNormal;
@@ -211,7 +214,10 @@ void QVDeletePathStatement::Exec(QVExecContext& context)
     QVStringRef path = nullptr;
     if (context.EvalExprAsString(m_path, kErrorDeletePath, path)) {
         context.SetPosition(m_line, m_column);
-        QVFilesExecDelete(context, path);
+        if (m_url)
+            QVNetworkExecDeleteUrl(context, path);
+        else
+            QVFilesExecDelete(context, path);
     }
     if (path != nullptr) QVValueRelease(path);
 }

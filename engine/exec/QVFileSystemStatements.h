@@ -76,9 +76,10 @@ private:
 };
 
 // "delete" ("file" | "folder" | "directory") path: removes a file (closing
-// its open-file record first) or an empty folder. A list of objects is
-// deleted by the object commands (QVObjectStatements.cpp); every other form
-// is the variable deletion of the script engine.
+// its open-file record first) or an empty folder; "delete" "url" text: the
+// URL deletion of the network commands. A list of objects is deleted by the
+// object commands (QVObjectStatements.cpp); every other form is the variable
+// deletion of the script engine.
 class QVDeletePathStatement final : public QVDeleteStatement {
 public:
     QVDeletePathStatement() = default;
@@ -92,4 +93,5 @@ protected:
 
 private:
     QVExpression* m_path { nullptr };
+    bool m_url { false };
 };

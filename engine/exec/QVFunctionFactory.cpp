@@ -17,6 +17,7 @@
 #include "QVHostNameFunction.h"
 #include "QVInterfaceQueries.h"
 #include "QVNetworkCommands.h"
+#include "QVNetworkProxies.h"
 #include "QVSocketServices.h"
 #include "QVMessageDigest.h"
 #include "QVFilterFunctions.h"
@@ -366,6 +367,18 @@ void SocketAddressOperation(QVExecContext& context, const QVExecValue& operand, 
     Fill(r_result, address, kQVExecValueTypeString);
 }
 
+void HostAddressToNameOperation(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVStringRef name = nullptr;
+    QVNetworkEvalHostAddressToName(context, static_cast<QVStringRef>(operand.valueRef), name);
+    if (context.HasError()) {
+        if (name != nullptr) QVValueRelease(name);
+        return;
+    }
+    Fill(r_result, name, kQVExecValueTypeString);
+}
+
 void IsNumberOperation(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
 {
     bool number = false;
@@ -414,6 +427,7 @@ constexpr OneOperandOperation kOneOperandOperations[] = {
     { kQVFunctionGlobalLoc, QVInterfaceOperationGlobalLoc },
     { kQVFunctionHasMemory, QVInterfaceOperationHasMemory },
     { kQVFunctionHostAddress, SocketAddressOperation<QVSocketEnd::Local> },
+    { kQVFunctionHostAddressToName, HostAddressToNameOperation },
     { kQVFunctionIsNumber, IsNumberOperation },
     { kQVFunctionIsoToMac, QVFiltersOperationIsoToMac },
     { kQVFunctionLength, QVTextOperationLength },

@@ -22,6 +22,8 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <string.h>
+
 namespace {
 
 // The socket of that name that scripts still see as open, or null.
@@ -53,6 +55,29 @@ bool SendUrlMessage(QVExecContext& context, const char* name, QVParameter* param
 {
     QVExecStatus status = QVNetworkSendUrlMessage(context, name, parameters);
     return status != kQVExecStatusNotHandled && status != kQVExecStatusPass;
+}
+
+// True when the text starts with the scheme (caselessly) and something
+// follows it.
+bool HasSchemeAndMore(QVStringRef text, const char* scheme)
+{
+    uint32_t length = uint32_t(strlen(scheme));
+    if (QVStringGetLength(text) <= length) return false;
+    for (uint32_t index = 0; index < length; index++) {
+        QVChar unit = QVStringGetCharAtIndex(text, index);
+        if (unit >= 'A' && unit <= 'Z') unit = QVChar(unit - 'A' + 'a');
+        if (unit != QVChar(scheme[index])) return false;
+    }
+    return true;
+}
+
+void SayInvalidUrl(QVExecContext& context, QVStringRef url)
+{
+    QVAutoString words;
+    if (QVStringFormat(words.Out(), "invalid URL: %@", url))
+        context.SetResult(words);
+    else
+        QVErrorReset();
 }
 
 } // namespace
@@ -159,6 +184,18 @@ void QVNetworkEvalHostNameToAddress(
         r_addresses = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
 }
 
+void QVNetworkEvalHostAddressToName(QVExecContext& context, QVStringRef address, QVStringRef& r_name)
+{
+    r_name = nullptr;
+    if (!context.EnsureNetworkIsAllowed()) return;
+    auto address_to_name = QVSocketServicesGet().address_to_name;
+    if (address_to_name != nullptr && address_to_name(address, r_name))
+        context.ClearResult();
+    else
+        context.SetResultToCString("invalid host address");
+    if (r_name == nullptr) r_name = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+}
+
 bool QVNetworkGetOpenSockets(QVExecContext&, QVStringRef& r_list)
 {
     // The sweep first drops the sockets that have closed.
@@ -207,11 +244,7 @@ void QVNetworkExecPostToUrl(QVExecContext& context, QVValueRef data, QVStringRef
 {
     bool (*is_url)(QVStringRef) = QVRuntimeServicesGet().url_is_url;
     if (is_url == nullptr || !is_url(url)) {
-        QVAutoString words;
-        if (QVStringFormat(words.Out(), "invalid URL: %@", url))
-            context.SetResult(words);
-        else
-            QVErrorReset();
+        SayInvalidUrl(context, url);
         return;
     }
     QVParameter first;
@@ -231,6 +264,41 @@ void QVNetworkExecPostToUrl(QVExecContext& context, QVValueRef data, QVStringRef
         context.SetItToValue(value);
     else
         context.SetItToEmpty();
+}
+
+void QVNetworkExecDeleteUrl(QVExecContext& context, QVStringRef url)
+{
+    static const char* const kFileSchemes[] = { "file:", "binfile:" };
+    for (const char* scheme : kFileSchemes) {
+        if (!HasSchemeAndMore(url, scheme)) continue;
+        if (!context.EnsureDiskAccessIsAllowed()) return;
+        QVAutoString path;
+        uint32_t length = uint32_t(strlen(scheme));
+        if (!QVStringCopySubstring(
+                url, QVRangeMake(length, QVStringGetLength(url) - length), path.Out())) {
+            context.ThrowOutOfMemory();
+            return;
+        }
+        if (QVServicesDeleteFile(path))
+            context.ClearResult();
+        else
+            context.SetResultToCString("can't delete that file");
+        return;
+    }
+    // The resource fork a "resfile:" URL names does not exist here.
+    if (HasSchemeAndMore(url, "resfile:")) {
+        context.SetResultToCString("not supported");
+        return;
+    }
+    bool (*is_url)(QVStringRef) = QVRuntimeServicesGet().url_is_url;
+    if (is_url == nullptr || !is_url(url)) {
+        SayInvalidUrl(context, url);
+        return;
+    }
+    QVParameter parameter;
+    parameter.SetValue(url);
+    // Nobody took "deleteURL": the platform's own deletion does nothing.
+    SendUrlMessage(context, "deleteURL", &parameter);
 }
 
 QVExecStatus QVNetworkSendUrlMessage(

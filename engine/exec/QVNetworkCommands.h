@@ -52,6 +52,10 @@ void QVNetworkEvalAddress(
 void QVNetworkEvalHostNameToAddress(
     QVExecContext& context, QVStringRef host, QVNameRef message, QVStringRef& r_addresses);
 
+// The host name of an address (the empty text with "invalid host address"
+// in the result when it does not resolve, the result cleared otherwise).
+void QVNetworkEvalHostAddressToName(QVExecContext& context, QVStringRef address, QVStringRef& r_name);
+
 // The open sockets' names, one a line (closing ones left out); false when
 // memory runs out.
 bool QVNetworkGetOpenSockets(QVExecContext& context, QVStringRef& r_list);
@@ -59,3 +63,7 @@ bool QVNetworkGetOpenSockets(QVExecContext& context, QVStringRef& r_list);
 void QVNetworkExecLoadUrl(QVExecContext& context, QVStringRef url, QVNameRef message);
 void QVNetworkExecUnloadUrl(QVExecContext& context, QVStringRef url);
 void QVNetworkExecPostToUrl(QVExecContext& context, QVValueRef data, QVStringRef url);
+// "file:" and "binfile:" URLs delete the file after the scheme; "resfile:"
+// ones have no resource fork to empty here ("not supported"); any other
+// URL goes to the scripts' "deleteURL" handler.
+void QVNetworkExecDeleteUrl(QVExecContext& context, QVStringRef url);

@@ -53,7 +53,6 @@ QV_FIXED_FUNCTION(QVStatRoundFunction, kQVFunctionStatRound, "statround", 1, 2, 
 QV_FIXED_FUNCTION(QVArrayEncodeFunction, kQVFunctionArrayEncode, "arrayencode", 1, 2, kQVParseErrorArrayEncode, Token)
 QV_FIXED_FUNCTION(QVVectorDotProductFunction, kQVFunctionVectorDotProduct, "vectordotproduct", 2, 2, kQVParseErrorVectorDotProduct, Token)
 
-QV_PENDING_FUNCTION(QVHttpProxyForUrlFunction, kQVFunctionHttpProxyForUrl, "httpproxyforurl")
 
 QV_FLAGGED_FUNCTION(QVBackScriptsFunction, IsFront, kQVFunctionFrontScripts, "frontscripts",
     kQVFunctionBackScripts, "backscripts")

@@ -4,6 +4,7 @@
 #include "QVSecurityEncryption.h"
 
 #include "QVSecurityLibrary.h"
+#include "QVWindowsSocketTls.h"
 
 #include "QVGlobals.h"
 #include "QVSecurityServices.h"
@@ -149,6 +150,8 @@ bool StartContext(EVP_CIPHER_CTX* context, const EVP_CIPHER* cipher, const uint8
 bool QVSecurityInitialize()
 {
     if (s_initialized) return true;
+    // Each start reads the system's certificates afresh.
+    QVSocketTlsForgetSystemCertificates();
     if (!Bind(QVSecurityLibraryLoadCrypto, QVSecurityLibraryBindCrypto)
         || !Bind(QVSecurityLibraryLoadSsl, QVSecurityLibraryBindSsl))
         return false;
@@ -174,6 +177,7 @@ bool QVSecurityInitialize()
 void QVSecurityFinalize()
 {
     if (!s_initialized) return;
+    QVSocketTlsForgetSystemCertificates();
     QVSecurityLibraryUnloadSsl();
     QVSecurityLibraryUnloadCrypto();
     s_initialized = 0;

@@ -8,6 +8,7 @@
 
 #include "QVNotify.h"
 
+#include <iphlpapi.h>
 #include <winsock2.h>
 
 #include <stdlib.h>
@@ -18,6 +19,10 @@
 namespace {
 
 constexpr uint32_t kHighestPort = 65535;
+// What the first adapters query offers; a longer list asks for more.
+constexpr ULONG kFirstAdapterBufferSize = 648;
+// The longest host name a reverse look-up gives.
+constexpr size_t kHostNameSize = 64;
 
 // A port text: decimal digits (a sign or fraction makes it no port), or
 // a service name.
@@ -132,5 +137,43 @@ bool QVResolveHostInBackground(const std::string& host, QVHostLookupDone done, v
         delete lookup;
         return false;
     }
+    return true;
+}
+
+bool QVHostAddressToName(const std::string& host, std::string& r_name)
+{
+    r_name.clear();
+    std::string endpoint = QVSocketNameEndpoint(host);
+    std::vector<std::string> addresses;
+    if (!QVResolveHostAddresses(endpoint.substr(0, endpoint.find(':')), addresses)) return false;
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    if (inet_pton(AF_INET, addresses.front().c_str(), &address.sin_addr) != 1) return false;
+    char name[kHostNameSize] = {};
+    int status = getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, name,
+        sizeof name, nullptr, 0, 0);
+    WSASetLastError(status);
+    if (status != 0) return false;
+    r_name = name;
+    return true;
+}
+
+bool QVHostListAddresses(std::vector<std::string>& r_addresses)
+{
+    r_addresses.clear();
+    ULONG size = kFirstAdapterBufferSize;
+    std::vector<unsigned char> buffer(size);
+    auto* adapters = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
+    DWORD status = GetAdaptersInfo(adapters, &size);
+    if (status == ERROR_BUFFER_OVERFLOW) {
+        buffer.assign(size, 0);
+        adapters = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
+        status = GetAdaptersInfo(adapters, &size);
+    }
+    if (status != ERROR_SUCCESS) return false;
+    for (const IP_ADAPTER_INFO* adapter = adapters; adapter != nullptr; adapter = adapter->Next)
+        for (const IP_ADDR_STRING* entry = &adapter->IpAddressList; entry != nullptr;
+             entry = entry->Next)
+            r_addresses.emplace_back(entry->IpAddress.String);
     return true;
 }

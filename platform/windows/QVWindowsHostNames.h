@@ -1,5 +1,6 @@
-// Host names and addresses: host:port texts, the service-name ports, and
-// resolving a host to an IPv4 socket address, at once or on a worker thread.
+// Host names and addresses: host:port texts, the service-name ports,
+// resolving a host to an IPv4 socket address, at once or on a worker thread,
+// an address's host name, and the addresses of the machine's adapters.
 #pragma once
 
 #include "QVBase.h"
@@ -36,3 +37,12 @@ bool QVResolveHostAndPortSync(const std::string& host, uint16_t port, sockaddr_i
 // when the host does not resolve). False when the thread cannot start.
 typedef void (*QVHostLookupDone)(void* context, bool ok, const std::vector<std::string>& addresses);
 bool QVResolveHostInBackground(const std::string& host, QVHostLookupDone done, void* context);
+
+// The name of a host (a name or a dotted address, cut at its first ":" and
+// "|"): its first address looked up again by address. False when the host
+// does not resolve or the reverse look-up fails.
+bool QVHostAddressToName(const std::string& host, std::string& r_name);
+
+// Every IPv4 address of every adapter, in the order the system lists them;
+// false (and none) when the adapters cannot be listed.
+bool QVHostListAddresses(std::vector<std::string>& r_addresses);

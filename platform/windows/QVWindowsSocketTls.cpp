@@ -16,6 +16,8 @@
 #include "QVMemory.h"
 #include "QVName.h"
 
+#include <wincrypt.h>
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -28,6 +30,7 @@
 #include <dirent.h>
 
 #include <string>
+#include <vector>
 
 #define QV_CRYPTO(name) QVSecurityEntry<decltype(&::name)>(g_qvCryptoEntries.p_##name)
 #define QV_SSL(name) QVSecurityEntry<decltype(&::name)>(g_qvSslEntries.p_##name)
@@ -45,6 +48,69 @@ bool s_libraryReady = false;
 // the socket layer takes them.
 std::string s_pendingError;
 bool s_hasPendingError = false;
+
+// The reason code X509_STORE_add_cert gives a certificate that is in the
+// store already.
+constexpr unsigned long kCertificateAlreadyInStore = 101;
+constexpr unsigned long kReasonMask = 0xFFF;
+
+// The "ROOT" store's certificates and revocation lists, read once for every
+// context after the security library has started.
+struct SystemCertificates {
+    bool loaded = false;
+    std::vector<X509*> certificates;
+    std::vector<X509_CRL*> crls;
+};
+SystemCertificates s_system;
+
+void FreeSystemCertificates()
+{
+    for (X509* certificate : s_system.certificates) QV_CRYPTO(X509_free)(certificate);
+    for (X509_CRL* crl : s_system.crls) QV_CRYPTO(X509_CRL_free)(crl);
+    s_system = SystemCertificates();
+}
+
+// Every certificate and list of the store that is valid now, decoded; one
+// that does not decode fails the whole copy.
+bool CopySystemCertificates()
+{
+    HCERTSTORE store = CertOpenSystemStoreW(0, u"ROOT");
+    if (store == nullptr) return false;
+    bool copied = true;
+    for (PCCERT_CONTEXT context = CertEnumCertificatesInStore(store, nullptr);
+         copied && context != nullptr; context = CertEnumCertificatesInStore(store, context)) {
+        if (CertVerifyTimeValidity(nullptr, context->pCertInfo) != 0) continue;
+        const unsigned char* bytes = context->pbCertEncoded;
+        X509* certificate = QV_CRYPTO(d2i_X509)(nullptr, &bytes, long(context->cbCertEncoded));
+        if (certificate == nullptr) copied = false;
+        else s_system.certificates.push_back(certificate);
+    }
+    for (PCCRL_CONTEXT context = CertEnumCRLsInStore(store, nullptr);
+         copied && context != nullptr; context = CertEnumCRLsInStore(store, context)) {
+        if (CertVerifyCRLTimeValidity(nullptr, context->pCrlInfo) != 0) continue;
+        const unsigned char* bytes = context->pbCrlEncoded;
+        X509_CRL* crl = QV_CRYPTO(d2i_X509_CRL)(nullptr, &bytes, long(context->cbCrlEncoded));
+        if (crl == nullptr) copied = false;
+        else s_system.crls.push_back(crl);
+    }
+    CertCloseStore(store, 0);
+    if (!copied) FreeSystemCertificates();
+    s_system.loaded = copied;
+    return copied;
+}
+
+bool AddSystemCertificates(SSL_CTX* context)
+{
+    if (!s_system.loaded && !CopySystemCertificates()) return false;
+    X509_STORE* store = QV_SSL(SSL_CTX_get_cert_store)(context);
+    for (X509* certificate : s_system.certificates) {
+        if (QV_CRYPTO(X509_STORE_add_cert)(store, certificate) == 1) continue;
+        if ((QV_CRYPTO(ERR_get_error)() & kReasonMask) != kCertificateAlreadyInStore) return false;
+    }
+    for (X509_CRL* crl : s_system.crls)
+        if (QV_CRYPTO(X509_STORE_add_crl)(store, crl) != 1) return false;
+    return true;
+}
 
 void SetPending(const std::string& words)
 {
@@ -148,7 +214,7 @@ bool LoadCertificates(SSL_CTX* context)
         }
         return true;
     }
-    if (QV_SSL(SSL_CTX_set_default_verify_paths)(context) != 1) {
+    if (!AddSystemCertificates(context)) {
         SetPending("Error loading default CAs");
         return false;
     }
@@ -451,4 +517,9 @@ void QVSocketTlsShutdown(QVSocket& socket)
     socket.tls = nullptr;
     socket.tlsContext = nullptr;
     socket.tlsFlags = 0;
+}
+
+void QVSocketTlsForgetSystemCertificates()
+{
+    FreeSystemCertificates();
 }

@@ -26,6 +26,11 @@ void QVSocketTlsShutdown(QVSocket& socket);
 // when they do not load.
 bool QVSocketTlsCheckAuthorities(char*& r_words);
 
+// Frees the system's certificates and revocation lists read from the
+// "ROOT" store, so that the next context reads them again; the security
+// library calls it before it goes.
+void QVSocketTlsForgetSystemCertificates();
+
 // Whether the host matches a certificate's DNS name: ASCII letters compare
 // caselessly, label by label; a "*" matches any run of characters inside
 // one label (never a ".").

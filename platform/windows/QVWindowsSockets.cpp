@@ -48,6 +48,9 @@ constexpr double kBlockingStep = 0.25;
 constexpr uint32_t kTlsReadSize = 65536;
 // The receive buffer grows by the bytes needed plus this.
 constexpr uint32_t kBufferSlack = 4096;
+// A read of at least this many bytes that empties the buffer takes the
+// buffer itself instead of a copy.
+constexpr uint32_t kHandOverBytes = 65536;
 // Bytes a connection may hold for a read that has not completed: a peer
 // that floods without ever sending the awaited sentinel is cut off.
 constexpr uint32_t kMaximumBuffered = 64u * 1024u * 1024u;
@@ -192,6 +195,18 @@ bool WouldBlock(int error)
 // The event mask: always the close, the connect while not connected, the
 // writes while not connected or writes wait, and the reads when there is
 // something to read for.
+// The socket window, when the windows layer has made one.
+HWND s_socketWindow = nullptr;
+
+// Applies the socket's event mask to the socket window; without one the
+// select pass reads the mask itself.
+void SelectEvents(QVSocket& socket)
+{
+    if (s_socketWindow == nullptr || socket.native == 0) return;
+    // The answer is ignored: a failure leaves the select pass in charge.
+    WSAAsyncSelect(Native(socket), s_socketWindow, WM_USER, long(socket.events));
+}
+
 void UpdateEvents(QVSocket& socket)
 {
     if (socket.native == 0) return;
@@ -202,6 +217,7 @@ void UpdateEvents(QVSocket& socket)
         && ((socket.reads != nullptr && !socket.shared) || socket.listening || socket.datagram))
         mask |= FD_READ;
     socket.events = mask;
+    SelectEvents(socket);
 }
 
 void CloseConnectionNow(QVSocket& socket)
@@ -319,6 +335,15 @@ QVDataRef TakeBytes(QVSocket& socket, uint32_t count)
 {
     count = std::min(count, socket.buffered);
     QVDataRef data = nullptr;
+    // A large read of everything buffered takes the buffer itself, so that
+    // its bytes are not copied once more; the next read grows a new one.
+    if (count == socket.buffered && count >= kHandOverBytes
+        && QVDataCreateWithBytesAndRelease(reinterpret_cast<uint8_t*>(socket.buffer), count, &data)) {
+        socket.buffer = nullptr;
+        socket.capacity = 0;
+        socket.buffered = 0;
+        return data;
+    }
     if (!QVDataCreateWithBytes(reinterpret_cast<const uint8_t*>(socket.buffer), count, &data))
         return nullptr;
     // A socket that never received a byte has no buffer at all.
@@ -440,7 +465,8 @@ void HandleReadable(QVSocket& socket)
         int received = ReceiveBytes(socket, socket.buffer + socket.buffered, size);
         if (received > 0) {
             socket.buffered += uint32_t(received);
-            if (socket.reads != nullptr) socket.reads->deadline = Now() + QVSocketTimeoutInterval;
+            if (socket.reads != nullptr && !socket.reads->fixedDeadline)
+                socket.reads->deadline = Now() + QVSocketTimeoutInterval;
         } else {
             int error = received < 0 ? (socket.secure ? QVSocketTlsLastError() : WSAGetLastError()) : 0;
             bool later = received < 0
@@ -759,7 +785,8 @@ QVDataRef Read(QVExecContext& context, QVSocket& socket, const QVSocketReadSpec&
         return nullptr;
     }
     auto* read = new QVSocketReadRequest;
-    read->deadline = Now() + QVSocketTimeoutInterval;
+    read->fixedDeadline = spec.timeLimit >= 0;
+    read->deadline = Now() + (read->fixedDeadline ? spec.timeLimit : QVSocketTimeoutInterval);
     read->count = spec.count;
     read->hasSentinel = spec.hasSentinel;
     if (spec.hasSentinel) {
@@ -1004,6 +1031,26 @@ bool LookUp(QVStringRef host, QVObject* object, QVNameRef message, QVStringRef& 
     return QVStringCreateWithNativeChars(lines.data(), uint32_t(lines.size()), &r_addresses);
 }
 
+bool AddressToName(QVStringRef address, QVStringRef& r_name)
+{
+    r_name = nullptr;
+    if (!QVWindowsSocketsInitialize()) return false;
+    std::string text;
+    QVUtilNativeText(address, text);
+    std::string name;
+    if (!QVHostAddressToName(text, name)) return false;
+    return QVStringCreateWithNativeChars(name.data(), uint32_t(name.size()), &r_name);
+}
+
+bool Interfaces(QVStringRef& r_addresses)
+{
+    r_addresses = nullptr;
+    std::vector<std::string> addresses;
+    if (!QVHostListAddresses(addresses)) return false;
+    std::string lines = Lines(addresses);
+    return QVStringCreateWithNativeChars(lines.data(), uint32_t(lines.size()), &r_addresses);
+}
+
 // One select over the open sockets; true when at least one was ready or
 // something was delivered since the last pass.
 bool SelectOnce(double seconds)
@@ -1090,6 +1137,78 @@ void QVWindowsSocketsInstall()
     services.secure = Secure;
     services.address = Address;
     services.look_up = LookUp;
+    services.address_to_name = AddressToName;
+    services.interfaces = Interfaces;
     services.wait = SocketWait;
     QVSocketServicesInstall(services);
+}
+
+namespace {
+
+// Whether the socket has bytes (or an error) to read now.
+bool IsReadable(QVSocket& socket)
+{
+    fd_set readable;
+    fd_set failed;
+    FD_ZERO(&readable);
+    FD_ZERO(&failed);
+    FD_SET(Native(socket), &readable);
+    FD_SET(Native(socket), &failed);
+    timeval zero = {};
+    return select(0, &readable, nullptr, &failed, &zero) > 0;
+}
+
+} // namespace
+
+void QVWindowsSocketsSetWindow(void* window)
+{
+    s_socketWindow = static_cast<HWND>(window);
+    for (uint32_t index = 0; index < QVOpenSockets.count; index++)
+        SelectEvents(*QVOpenSockets.sockets[index]);
+}
+
+bool QVWindowsSocketsHandleNotification(uintptr_t native, uint32_t event, uint32_t error)
+{
+    QVSocket* found = nullptr;
+    for (uint32_t index = 0; index < QVOpenSockets.count && found == nullptr; index++) {
+        QVSocket* socket = QVOpenSockets.sockets[index];
+        // A closed socket's pending reads finish as the scan passes it.
+        if (socket->native == 0) {
+            HandleReadable(*socket);
+            continue;
+        }
+        if (uintptr_t(socket->native) == native && !socket->shared) found = socket;
+    }
+    if (found == nullptr) return true;
+    QVSocket& socket = *found;
+    if (error != 0) {
+        SetErrorCode(socket, "Error %d on socket", int(error));
+        HandleClose(socket);
+        return true;
+    }
+    switch (event) {
+    case FD_READ:
+    case FD_OOB:
+        if (IsReadable(socket)) HandleReadable(socket);
+        break;
+    case FD_WRITE:
+        HandleWritable(socket);
+        UpdateEvents(socket);
+        break;
+    case FD_ACCEPT:
+        AcceptConnection(socket);
+        break;
+    case FD_CONNECT:
+        HandleWritable(socket);
+        HandleReadable(socket);
+        UpdateEvents(socket);
+        break;
+    case FD_CLOSE:
+        HandleReadable(socket);
+        if (socket.native != 0 && !socket.secure) HandleClose(socket);
+        break;
+    default:
+        break;
+    }
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "QVWindowsSystemInterface.h"
 
 #include "QVData.h"
+#include "QVGlobals.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVOpenItemTables.h"
@@ -16,9 +17,13 @@
 #include "QVWindowsInternal.h"
 #include "QVWindowsPipeStream.h"
 
+#include "QVNetworkProxies.h"
+
 #include <windows.h>
 
 #include <new>
+#include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -68,6 +73,45 @@ bool HasAttributes(QVStringRef native, DWORD bits)
     return bits == 0 ? (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 : (attributes & bits) != 0;
 }
 
+// A device path whose name starts with "COM" (any case).
+bool IsSerialPort(const std::u16string& path)
+{
+    if (path.size() < 7) return false;
+    for (size_t index = 0; index < 3; index++) {
+        char16_t unit = path[4 + index];
+        if (unit >= u'a' && unit <= u'z') unit = char16_t(unit - u'a' + u'A');
+        if (unit != u"COM"[index]) return false;
+    }
+    return true;
+}
+
+// The serial port takes the scripts' set-up, writes that give up after two
+// seconds and reads that answer at once; a refusal says which step failed.
+constexpr DWORD kSerialWriteTimeout = 2000;
+constexpr const char* kDefaultSerialControl = "baud=9600 parity=N data=8 stop=1";
+
+bool ConfigureSerialPort(HANDLE port)
+{
+    DCB state = {};
+    state.DCBlength = sizeof state;
+    std::u16string settings = g_properties.serial_control_string != nullptr
+        ? Wide(g_properties.serial_control_string)
+        : std::u16string(kDefaultSerialControl, kDefaultSerialControl + strlen(kDefaultSerialControl));
+    if (!GetCommState(port, &state) || !BuildCommDCBW(settings.c_str(), &state)
+        || !SetCommState(port, &state)) {
+        QVServicesSetResultCString("SetCommState error");
+        return false;
+    }
+    COMMTIMEOUTS timeouts = {};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.WriteTotalTimeoutConstant = kSerialWriteTimeout;
+    if (!SetCommTimeouts(port, &timeouts)) {
+        QVServicesSetResultCString("SetCommTimeouts error");
+        return false;
+    }
+    return true;
+}
+
 QVByteStream* OpenHandle(QVStringRef native, uint32_t mode)
 {
     DWORD access = GENERIC_READ;
@@ -92,9 +136,16 @@ QVByteStream* OpenHandle(QVStringRef native, uint32_t mode)
     default:
         break;
     }
-    HANDLE file = CreateFileW(Wide(native).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-        nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::u16string path = Wide(native);
+    // A device must exist and is not shared.
+    bool device = path.compare(0, 4, u"\\\\.\\") == 0;
+    HANDLE file = CreateFileW(path.c_str(), access, device ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, device ? OPEN_EXISTING : disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
+    if (device && IsSerialPort(path) && !ConfigureSerialPort(file)) {
+        CloseHandle(file);
+        return nullptr;
+    }
     return QVWindowsFileStream::Create(file);
 }
 
@@ -145,6 +196,60 @@ bool Launch(const std::u16string& command_line, bool reads, bool writes, ChildPi
     return true;
 }
 
+constexpr const char* kInternetSettings
+    = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\";
+
+// A value of the user's Internet settings, or null.
+QVValueRef InternetSetting(QVWindowsSystemInterface& services, const char* name)
+{
+    QVStringRef key = nullptr;
+    if (!QVStringFormat(&key, "%s%s", kInternetSettings, name)) return nullptr;
+    QVValueRef value = nullptr;
+    QVStringRef type = nullptr;
+    QVStringRef error = nullptr;
+    bool queried = services.QueryRegistry(key, value, type, error);
+    QVValueRelease(key);
+    if (type != nullptr) QVValueRelease(type);
+    if (error != nullptr) QVValueRelease(error);
+    if (queried && error == nullptr) return value;
+    if (value != nullptr) QVValueRelease(value);
+    return nullptr;
+}
+
+// A text that reads as the number 1, or the DWORD 1 the system stores.
+bool IsOne(QVValueRef value)
+{
+    if (QVValueGetTypeCode(value) == kQVValueTypeCodeString) {
+        std::u16string wide = QVWindowsWide(static_cast<QVStringRef>(value));
+        std::string text(wide.begin(), wide.end());
+        char* end = nullptr;
+        double number = strtod(text.c_str(), &end);
+        return !text.empty() && end != nullptr && *end == 0 && number == 1;
+    }
+    if (QVValueGetTypeCode(value) != kQVValueTypeCodeData) return false;
+    auto data = static_cast<QVDataRef>(value);
+    const uint8_t* bytes = QVDataGetBytePtr(data);
+    return QVDataGetLength(data) == 4 && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0
+        && bytes[3] == 0;
+}
+
+// The engine's HTTP proxy starts as the user's Internet proxy, when one is
+// enabled.
+void LoadHttpProxy(QVWindowsSystemInterface& services)
+{
+    QVValueRef enabled = InternetSetting(services, "ProxyEnable");
+    if (enabled == nullptr) return;
+    bool on = IsOne(enabled);
+    QVValueRelease(enabled);
+    if (!on) return;
+    QVValueRef server = InternetSetting(services, "ProxyServer");
+    if (server == nullptr) return;
+    if (QVValueGetTypeCode(server) == kQVValueTypeCodeString
+        && QVStringGetLength(static_cast<QVStringRef>(server)) != 0)
+        QVNetworkSetHttpProxy(static_cast<QVStringRef>(server));
+    QVValueRelease(server);
+}
+
 } // namespace
 
 QVSystemInterface* QVCreateSystemInterface()
@@ -158,6 +263,7 @@ bool QVWindowsSystemInterface::Initialize()
     version.dwOSVersionInfoSize = sizeof version;
     if (GetVersionExA(&version))
         QVWindowsOSVersion = ((version.dwMajorVersion & 0xFF) << 8) | (version.dwMinorVersion & 0xFF);
+    LoadHttpProxy(*this);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "QVDeletedObjectPool.h"
 #include "QVGlobals.h"
 #include "QVName.h"
+#include "QVNetworkProxies.h"
 #include "QVServicesTestSupport.h"
 #include "QVStack.h"
 #include "QVString.h"
@@ -185,6 +186,46 @@ TEST_F(QVServicesMachineTest, DnsServersFallBackToTheRegistry)
         ASSERT_TRUE(QVServicesGetDnsServers(servers));
         EXPECT_EQ(TakenText(servers), c.expected) << c.value;
     }
+}
+
+// The engine's HTTP proxy starts as the user's Internet proxy when the
+// settings enable one: ProxyEnable as the DWORD 1 or a text reading 1.
+TEST_F(QVServicesMachineTest, HttpProxyFromTheInternetSettings)
+{
+    std::string registry = Scratch("proxy-registry");
+    QVWin32SetRegistryFile(registry.c_str());
+    const std::string settings = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\";
+    auto set = [&](const char* name, QVValueRef value, uint32_t type) {
+        QVStringRef key = Utf8((settings + name).c_str());
+        QVStringRef error = nullptr;
+        ASSERT_TRUE(QVServicesSetRegistry(key, value, type, error));
+        EXPECT_EQ(error, nullptr);
+        QVValueRelease(key);
+        QVValueRelease(value);
+    };
+    auto proxy = [] {
+        QVStringRef text = QVNetworkGetHttpProxy();
+        return text != nullptr ? TakenText(static_cast<QVStringRef>(QVValueRetain(text))) : std::string();
+    };
+    QVNetworkSetHttpProxy(nullptr);
+    set("ProxyServer", Utf8("cache.test:3128"), REG_SZ);
+    struct Case {
+        QVValueRef enable;
+        uint32_t type;
+        const char* expected;
+    } cases[] = {
+        { DataOf({ 0, 0, 0, 0 }), REG_DWORD, "" },
+        { DataOf({ 1, 0, 0, 0 }), REG_DWORD, "cache.test:3128" },
+        { Utf8("1"), REG_SZ, "cache.test:3128" },
+        { Utf8("2"), REG_SZ, "" },
+    };
+    for (const Case& c : cases) {
+        QVNetworkSetHttpProxy(nullptr);
+        set("ProxyEnable", c.enable, c.type);
+        ASSERT_TRUE(QVServicesInitialize());
+        EXPECT_EQ(proxy(), c.expected);
+    }
+    QVNetworkSetHttpProxy(nullptr);
 }
 
 TEST_F(QVServicesMachineTest, TextConvertToUnicodeByEncodingNumber)

@@ -95,6 +95,10 @@ TEST_F(QVSystemServicesTest, NormalizesAndResolvesPaths)
         { "/a//b/./c", "/a/b/c" },
         { "//server/x", "//server/x" },
         { "/../x", "/x" },
+        // A device path's dot is its namespace, not the current folder.
+        { "//./COM1", "//./COM1" },
+        { "//./pipe/./x/../y", "//./pipe/y" },
+        { "/./COM1", "/COM1" },
     };
     for (const Case& c : cases) {
         QVStringRef path = Utf8(c.path);

@@ -10,6 +10,7 @@
 
 #include "QVOpenItemTables.h"
 #include "QVScriptHandlerList.h"
+#include "QVVariable.h"
 #include "QVSystemServices.h"
 
 #include "QVData.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <termios.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -687,4 +690,64 @@ TEST_F(QVFileSystemTest, SettingsAndResources)
     ASSERT_TRUE(QVResourcesList(m_context, value));
     EXPECT_EQ(Taken(value), "");
     EXPECT_EQ(ResultText(), "not supported");
+}
+
+// A serial port (a pseudo-terminal here) takes the serialControlString when
+// it opens, reads what has arrived at once, and a set-up the port refuses
+// leaves the failed step's words.
+TEST_F(QVFileSystemTest, SerialPortsTakeTheSerialControlString)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string terminal = ptsname(master);
+    QVWin32SetDevice("COM7", terminal.c_str());
+    const std::string port = "\"\\\\.\\com7\"";
+
+    Run("set the serialControlString to \"baud=fast\"\nopen driver " + port + " for update");
+    EXPECT_EQ(ResultText(), "SetCommState error");
+    Run("set the serialControlString to \"baud=9600 parity=Q\"\nopen driver " + port + " for update");
+    EXPECT_EQ(ResultText(), "SetCommState error");
+    Run("open driver \"\\\\.\\COM9\" for update");
+    EXPECT_EQ(ResultText(), "can't open that file");
+
+    Run("set the serialControlString to \"baud=4800 parity=O data=7 stop=2\"\n"
+        "open driver " + port + " for update");
+    EXPECT_EQ(ResultText(), "");
+    termios attributes {};
+    int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    ASSERT_EQ(tcgetattr(slave, &attributes), 0);
+    EXPECT_EQ(cfgetospeed(&attributes), speed_t(B4800));
+    // A pseudo-terminal keeps eight bits without parity whatever it is
+    // told; the parity's sense and the stop bits it keeps.
+    EXPECT_NE(attributes.c_cflag & PARODD, 0u);
+    EXPECT_NE(attributes.c_cflag & CSTOPB, 0u);
+    close(slave);
+
+    // Nothing has arrived: the read answers at once with nothing.
+    EXPECT_EQ(Run("global gSerial\nread from driver " + port + " for 4\nput it into gSerial"),
+        kQVExecStatusNormal) << m_errors << ParseErrors();
+    EXPECT_EQ(ResultText(), "eof");
+    QVVariable* received = QVGlobalVariableFind(QVNAME("gSerial"));
+    ASSERT_NE(received, nullptr);
+    QVStringRef text = nullptr;
+    ASSERT_TRUE(m_context.ConvertToString(received->GetValueRef(), text));
+    EXPECT_EQ(Taken(text), "");
+    ASSERT_EQ(write(master, "ping", 4), 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Run("global gSerial\nread from driver " + port + " for 4\nput it into gSerial\n"
+        "write \"pong\" to driver " + port);
+    EXPECT_EQ(ResultText(), "") << m_errors;
+    ASSERT_TRUE(m_context.ConvertToString(received->GetValueRef(), text));
+    EXPECT_EQ(Taken(text), "ping");
+    // What is written goes out by the close at the latest.
+    Run("close driver " + port);
+    EXPECT_EQ(ResultText(), "");
+    char answer[8] = {};
+    EXPECT_EQ(read(master, answer, sizeof answer), 4);
+    EXPECT_EQ(std::string(answer), "pong");
+    QVWin32SetDevice("COM7", nullptr);
+    close(master);
 }

@@ -6,9 +6,12 @@
 #include "QVWindowsHostNames.h"
 #include "QVWindowsSocketTls.h"
 
+#include "QVWin32Testing.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,4 +138,43 @@ TEST(QVSocketNames, StarsBeforeAMissingLetterFailQuickly)
     std::string host(120, 'x');
     EXPECT_FALSE(QVSslMatchHostName(pattern.c_str(), host.c_str()));
     EXPECT_TRUE(QVSslMatchHostName(pattern.c_str(), (host + "0@").c_str()));
+}
+
+// The adapters' addresses come in the system's order, an adapter's further
+// addresses after its first; a list longer than the first buffer holds is
+// fetched whole with the size the query asks for.
+TEST(QVSocketNames, AdapterAddressesInOrderPastTheFirstBuffer)
+{
+    std::string lines = "eth0 10.0.0.1\neth1 10.0.1.1\neth0 10.0.0.2\n";
+    std::vector<std::string> expected = { "10.0.0.1", "10.0.0.2", "10.0.1.1" };
+    for (int index = 2; index < 12; index++) {
+        std::string address = "172.16.0." + std::to_string(index);
+        lines += "if" + std::to_string(index) + " " + address + "\n";
+        expected.push_back(address);
+    }
+    QVWin32SetAdapters(lines.c_str());
+    std::vector<std::string> addresses;
+    EXPECT_TRUE(QVHostListAddresses(addresses));
+    EXPECT_EQ(addresses, expected);
+
+    QVWin32SetAdapters("");
+    EXPECT_FALSE(QVHostListAddresses(addresses));
+    EXPECT_TRUE(addresses.empty());
+    QVWin32SetAdapters(nullptr);
+}
+
+// An address or a host names the host its first address is registered to;
+// the text is cut at its port and tag first.
+TEST(QVSocketNames, AddressToName)
+{
+    for (const char* text : { "127.0.0.1", "localhost", "127.0.0.1:80", "localhost:80|tag" }) {
+        SCOPED_TRACE(text);
+        std::string name;
+        EXPECT_TRUE(QVHostAddressToName(text, name));
+        EXPECT_EQ(name, "localhost");
+    }
+    std::string name = "stale";
+    EXPECT_FALSE(QVHostAddressToName("", name));
+    EXPECT_EQ(name, "");
+    EXPECT_FALSE(QVHostAddressToName(":80", name));
 }

@@ -4,7 +4,8 @@
 The servers listen on 127.0.0.1 only and stop with the driver. Their ports go
 to the engine as QV_TEST_PORTS, "name=port" items separated by commas, and the
 certificate authority of the TLS servers as QV_TEST_CA, a PEM file made for
-this run. Every certificate is generated here into the work folder:
+this run, which is also the system's "ROOT" store of the run
+(QV_WIN32_ROOT_STORE). Every certificate is generated here into the work folder:
 
 - ca:        the test certificate authority, and a second one nobody trusts;
 - good:      localhost (DNS subjectAltName), signed by the test authority;
@@ -20,8 +21,13 @@ with "echo:" and the line, and the line "sni?" with the server name the
 client sent. "reset" accepts a connection, waits for the client's first bytes
 and resets the connection. "http" and "https" answer one HTTP request each
 connection with a small text body. Hostile peers: "slow" sends one byte a
-second, "flood" sends 200 MB without a line end, "sink" never reads. Then
-run_script_case.py runs the case with the same arguments.
+second, "flood" sends 200 MB without a line end, "sink" never reads.
+
+The driver also calls in: when the case writes the port it listens on into
+the file QV_TEST_CALL_FILE names, the driver connects to 127.0.0.1 at that
+port, sends "hello from the test", reads one line and sends it back as
+"you said: " and that line. Then run_script_case.py runs the case with the
+same arguments.
 """
 
 import os
@@ -207,6 +213,38 @@ def sink(connection):
     connection.close()
 
 
+CALL_LINE = b"hello from the test\n"
+
+
+def call_in(path, stop):
+    # Waits (bounded) for the case to name its port, then talks to it once.
+    deadline = time.time() + 30
+    while time.time() < deadline and not stop.is_set():
+        try:
+            with open(path) as port_file:
+                text = port_file.read().strip()
+        except OSError:
+            text = ""
+        if text.isdigit():
+            break
+        time.sleep(0.05)
+    else:
+        return
+    try:
+        with socket.create_connection(("127.0.0.1", int(text)), timeout=20) as connection:
+            connection.sendall(CALL_LINE)
+            answer = b""
+            while not answer.endswith(b"\n"):
+                data = connection.recv(65536)
+                if not data:
+                    return
+                answer += data
+            connection.sendall(b"you said: " + answer)
+            connection.recv(1)
+    except OSError:
+        pass
+
+
 def main():
     arguments = sys.argv[1:]
     work = arguments[arguments.index("--work") + 1]
@@ -239,11 +277,21 @@ def main():
         serve(server, handle)
         keep(name, server)
 
+    call_file = os.path.join(os.path.abspath(work), case + "-call-port")
+    if os.path.exists(call_file):
+        os.remove(call_file)
+    stop_calling = threading.Event()
+    caller = threading.Thread(target=call_in, args=(call_file, stop_calling), daemon=True)
+    caller.start()
+
     environment = dict(os.environ,
+                       QV_TEST_CALL_FILE=call_file,
                        QV_TEST_PORTS=",".join("%s=%d" % item for item in sorted(ports.items())),
-                       QV_TEST_CA=os.path.join(folder, "ca.pem"))
+                       QV_TEST_CA=os.path.join(folder, "ca.pem"),
+                       QV_WIN32_ROOT_STORE=os.path.join(folder, "ca.pem"))
     result = subprocess.run([sys.executable, os.path.join(HERE, "run_script_case.py")] + arguments,
                             env=environment)
+    stop_calling.set()
     for server in servers:
         server.close()
     sys.exit(result.returncode)

@@ -29,6 +29,16 @@ void QVWin32SetVersion(unsigned major, unsigned minor);
 /* Reads the DNS servers of GetNetworkParams from this file; null restores
  * /etc/resolv.conf. */
 void QVWin32SetResolverFile(const char* path);
+/* Makes GetAdaptersInfo list these adapters instead of the host's
+ * interfaces: lines of "name address" (an adapter's further addresses are
+ * further lines with its name); null restores the host's interfaces. */
+void QVWin32SetAdapters(const char* lines);
+/* Makes the device path "\\.\name" (any case) open the POSIX device at the
+ * path (a pseudo-terminal in tests); a null path removes the name. */
+void QVWin32SetDevice(const char* name, const char* path);
+/* Makes the "ROOT" certificate store read this PEM file or every file of
+ * this folder; null restores the system's certificates. */
+void QVWin32SetRootStore(const char* path);
 
 #ifdef __cplusplus
 }

@@ -240,6 +240,70 @@ BOOL WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER
 BOOL WINAPI FlushFileBuffers(HANDLE file);
 /* Ends the file at the current position. */
 BOOL WINAPI SetEndOfFile(HANDLE file);
+/* Serial ports. A device path "\\.\NAME" opens the POSIX device that a
+ * test names for NAME (QVWin32SetDevice; a name without one does not exist),
+ * and the comm-state calls set its terminal attributes: raw bytes at the
+ * baud rate, byte size, parity and stop bits of the DCB. Reads that
+ * "return at once" (ReadIntervalTimeout MAXDWORD, the other read time-outs
+ * 0) read what is there without waiting; the write time-outs are kept and
+ * answered back, not enforced. */
+#define MAXDWORD 0xFFFFFFFFu
+#define NOPARITY 0
+#define ODDPARITY 1
+#define EVENPARITY 2
+#define MARKPARITY 3
+#define SPACEPARITY 4
+#define ONESTOPBIT 0
+#define ONE5STOPBITS 1
+#define TWOSTOPBITS 2
+typedef struct _DCB {
+    DWORD DCBlength;
+    DWORD BaudRate;
+    DWORD fBinary : 1;
+    DWORD fParity : 1;
+    DWORD fOutxCtsFlow : 1;
+    DWORD fOutxDsrFlow : 1;
+    DWORD fDtrControl : 2;
+    DWORD fDsrSensitivity : 1;
+    DWORD fTXContinueOnXoff : 1;
+    DWORD fOutX : 1;
+    DWORD fInX : 1;
+    DWORD fErrorChar : 1;
+    DWORD fNull : 1;
+    DWORD fRtsControl : 2;
+    DWORD fAbortOnError : 1;
+    DWORD fDummy2 : 17;
+    WORD wReserved;
+    WORD XonLim;
+    WORD XoffLim;
+    BYTE ByteSize;
+    BYTE Parity;
+    BYTE StopBits;
+    char XonChar;
+    char XoffChar;
+    char ErrorChar;
+    char EofChar;
+    char EvtChar;
+    WORD wReserved1;
+} DCB, *LPDCB;
+typedef struct _COMMTIMEOUTS {
+    DWORD ReadIntervalTimeout;
+    DWORD ReadTotalTimeoutMultiplier;
+    DWORD ReadTotalTimeoutConstant;
+    DWORD WriteTotalTimeoutMultiplier;
+    DWORD WriteTotalTimeoutConstant;
+} COMMTIMEOUTS, *LPCOMMTIMEOUTS;
+/* Fills the DCB from a text of "key=value" words: baud, parity (n, e, o, m,
+ * s), data (5 to 8), stop (1, 1.5, 2), and the flow words xon, odsr, octs,
+ * dtr, rts, idsr (on or off); another word or value: FALSE with
+ * ERROR_INVALID_PARAMETER. Fields the text does not name keep their value. */
+BOOL WINAPI BuildCommDCBW(LPCWSTR definition, LPDCB x_dcb);
+BOOL WINAPI GetCommState(HANDLE file, LPDCB r_dcb);
+/* A rate or size the terminal cannot take: FALSE with ERROR_INVALID_PARAMETER;
+ * a handle that is no terminal: FALSE with ERROR_INVALID_HANDLE. */
+BOOL WINAPI SetCommState(HANDLE file, LPDCB dcb);
+BOOL WINAPI GetCommTimeouts(HANDLE file, LPCOMMTIMEOUTS r_timeouts);
+BOOL WINAPI SetCommTimeouts(HANDLE file, LPCOMMTIMEOUTS timeouts);
 BOOL WINAPI DeleteFileW(LPCWSTR path);
 BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
 BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
@@ -454,6 +518,7 @@ typedef LONG_PTR LRESULT;
 typedef ULONG_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 #define WM_COPYDATA 0x004A
+#define WM_USER 0x0400
 #define SMTO_BLOCK 0x0001
 #define ERROR_INVALID_WINDOW_HANDLE 1400
 typedef struct tagCOPYDATASTRUCT {

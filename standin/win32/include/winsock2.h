@@ -115,6 +115,11 @@ int WINAPI QVWin32Select(int ignored, fd_set* readable, fd_set* writable, fd_set
 #define FD_CONNECT 0x10
 #define FD_CLOSE 0x20
 
+/* Asks for the events as messages to a window. The stand-in has no windows
+ * yet: every call answers SOCKET_ERROR with WSAEINVAL (no such window), so
+ * a program without a socket window waits with select instead. */
+int WINAPI WSAAsyncSelect(SOCKET socket, HWND window, UINT message, long events);
+
 int WINAPI closesocket(SOCKET socket);
 int WINAPI ioctlsocket(SOCKET socket, long command, u_long* x_argument);
 int WINAPI WSAGetLastError(void);

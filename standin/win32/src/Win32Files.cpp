@@ -158,10 +158,17 @@ extern "C" {
 HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode, LPSECURITY_ATTRIBUTES,
                           DWORD disposition, DWORD, HANDLE)
 {
-    std::string posix = win32::PosixPath(path);
+    std::string posix;
+    bool device = win32::DevicePath(path, posix);
+    if (device && posix.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!device)
+        posix = win32::PosixPath(path);
     bool reads = (access & GENERIC_READ) != 0;
     bool writes = (access & (GENERIC_WRITE | FILE_APPEND_DATA)) != 0;
-    int flags = O_CLOEXEC;
+    int flags = O_CLOEXEC | (device ? O_NOCTTY : 0);
     flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
     if ((access & FILE_APPEND_DATA) != 0 && (access & GENERIC_WRITE) == 0)
         flags |= O_APPEND;
@@ -295,6 +302,10 @@ BOOL WINAPI SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEG
     }
     int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
     off_t position = lseek(file->descriptor, off_t(distance.QuadPart), whence);
+    // A device that cannot seek (a serial port) answers a move by nothing
+    // from where it is, at position 0.
+    if (position < 0 && errno == ESPIPE && distance.QuadPart == 0 && whence != SEEK_SET)
+        position = 0;
     if (position < 0)
         return Fail();
     if (r_position != nullptr)

@@ -43,7 +43,12 @@ struct Object {
 struct FileObject : Object {
     int descriptor;
     int share_lock { -1 }; // held while the file is open without delete sharing
+    COMMTIMEOUTS timeouts {}; // a serial port's, as last set
 };
+
+// The POSIX device of a "\\.\NAME" path; false for another path. A name
+// that no device was set for gives true with an empty path.
+bool DevicePath(LPCWSTR path, std::string& r_posix);
 
 struct FindObject : Object {
     DIR* directory;

@@ -153,6 +153,12 @@ int WINAPI QVWin32Select(
     return total;
 }
 
+int WINAPI WSAAsyncSelect(SOCKET, HWND, UINT, long)
+{
+    t_lastError = WSAEINVAL;
+    return SOCKET_ERROR;
+}
+
 int WINAPI closesocket(SOCKET socket)
 {
     if (close(static_cast<int>(socket)) == 0) return 0;

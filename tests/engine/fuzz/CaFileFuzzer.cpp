@@ -1,6 +1,8 @@
 // Arbitrary bytes as the certificate-authority file that secure sockets
-// trust: the file is loaded as a socket's context would load it, and a file
-// that does not load must say so in words. Nothing may crash or leak.
+// trust, and as the system's "ROOT" store: the file is loaded as a socket's
+// context would load it, once as the scripts' authorities and once as the
+// system's, and a file that does not load must say so in words. Nothing may
+// crash or leak.
 
 #include "FuzzEngineSetup.h"
 
@@ -9,6 +11,7 @@
 
 #include "QVMemory.h"
 #include "QVSocket.h"
+#include "QVWin32Testing.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -32,6 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     void* copy = nullptr;
     if (!QVMemoryAllocateCopy(s_path, strlen(s_path) + 1, &copy)) abort();
     QVSocketCertificateAuthorities = static_cast<char*>(copy);
+    QVWin32SetRootStore(s_path);
     return 0;
 }
 
@@ -45,5 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool loaded = QVSocketTlsCheckAuthorities(words);
     if (!loaded && words == nullptr) __builtin_trap();
     QVMemoryDeallocate(words);
+    // The same file as the system's store, read afresh.
+    char* authorities = QVSocketCertificateAuthorities;
+    QVSocketCertificateAuthorities = nullptr;
+    QVSocketTlsForgetSystemCertificates();
+    words = nullptr;
+    loaded = QVSocketTlsCheckAuthorities(words);
+    if (!loaded && words == nullptr) __builtin_trap();
+    QVMemoryDeallocate(words);
+    QVSocketTlsForgetSystemCertificates();
+    QVSocketCertificateAuthorities = authorities;
     return 0;
 }

@@ -1,0 +1,261 @@
+// The proxy settings, which the engine only stores for the scripts' own URL
+// handlers to read, the URL response that those handlers leave, the
+// adapters' addresses, and the proxy auto-configuration.
+
+#include "QVNetworkProxies.h"
+
+#include "QVGlobalProperties.h"
+#include "QVNativeText.h"
+#include "QVVariable.h"
+
+#include "QVExecContext.h"
+#include "QVPropertyTypes.h"
+#include "QVScreen.h"
+#include "QVSocketServices.h"
+
+#include "QVAutoValue.h"
+
+#include "QVError.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+namespace {
+
+using Target = QVPropertyTarget;
+
+// The global property ids of these rows.
+enum : uint32_t {
+    kPropertyFtpProxy = 156,
+    kPropertyHttpHeaders = 157,
+    kPropertyHttpProxy = 158,
+    kPropertyNetworkInterfaces = 214,
+    kPropertyUrlResponse = 618,
+};
+
+enum : uint32_t {
+    kParseHttpProxyForUrl = 9,
+    // The operands fail without an error number of their own.
+    kErrorOperand = 0,
+};
+
+constexpr uint16_t kDefaultProxyPort = 80;
+constexpr uint32_t kHighestPort = 65535;
+constexpr const char* kProxyLanguage = "javascript";
+// The global variable the scripts' URL handlers leave their response in.
+constexpr const char* kUrlResultVariable = "QVurlresult";
+
+struct ProxySettings {
+    std::string ftpHost;
+    uint16_t ftpPort = kDefaultProxyPort;
+    QVStringRef httpProxy = nullptr;
+    QVStringRef httpHeaders = nullptr;
+    // The environment that holds the last auto-configuration script; the
+    // screen here makes none, so it stays null.
+    QVScriptEnvironment* environment = nullptr;
+};
+
+ProxySettings& Settings()
+{
+    static ProxySettings s_settings;
+    return s_settings;
+}
+
+QVStringRef RetainedOrEmpty(QVStringRef text)
+{
+    return static_cast<QVStringRef>(QVValueRetain(text != nullptr ? text : kQVEmptyString));
+}
+
+// Keeps a reference to the new text (null: none) in place of the old.
+void Replace(QVStringRef& x_stored, QVStringRef text)
+{
+    QVStringRef kept = text != nullptr ? static_cast<QVStringRef>(QVValueRetain(text)) : nullptr;
+    if (x_stored != nullptr) QVValueRelease(x_stored);
+    x_stored = kept;
+}
+
+// A whole decimal integer with an optional sign; the empty text is 0.
+bool ParseWholeInteger(const std::string& text, long long& r_value)
+{
+    r_value = 0;
+    size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    if (at == text.size()) return at == 0;
+    for (; at < text.size(); at++) {
+        if (text[at] < '0' || text[at] > '9') return false;
+        // Past six digits nothing can be a port: stop counting before the
+        // value could overflow.
+        if (r_value > kHighestPort) continue;
+        r_value = r_value * 10 + (text[at] - '0');
+    }
+    if (negative) r_value = -r_value;
+    return true;
+}
+
+void GetFtpProxy(QVExecContext& context, const Target&, QVStringRef& r_value)
+{
+    const ProxySettings& settings = Settings();
+    r_value = nullptr;
+    if (settings.ftpHost.empty()) {
+        r_value = RetainedOrEmpty(nullptr);
+        return;
+    }
+    QVAutoString host;
+    if (!QVStringCreateWithNativeChars(settings.ftpHost.data(), uint32_t(settings.ftpHost.size()),
+            host.Out())
+        || !QVStringFormat(&r_value, "%@:%d", static_cast<QVStringRef>(host), int(settings.ftpPort)))
+        context.ThrowOutOfMemory();
+}
+
+void SetFtpProxy(QVExecContext& context, const Target&, QVStringRef value)
+{
+    std::string text;
+    if (!QVUtilNativeText(value, text)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    ProxySettings& settings = Settings();
+    QVNetworkParseFtpProxy(text, settings.ftpHost, settings.ftpPort);
+}
+
+template<QVStringRef ProxySettings::*kText>
+void GetStoredText(QVExecContext&, const Target&, QVStringRef& r_value)
+{
+    r_value = RetainedOrEmpty(Settings().*kText);
+}
+
+template<QVStringRef ProxySettings::*kText>
+void SetStoredText(QVExecContext&, const Target&, QVStringRef value)
+{
+    Replace(Settings().*kText, value);
+}
+
+void GetUrlResponse(QVExecContext& context, const Target&, QVStringRef& r_value)
+{
+    r_value = nullptr;
+    QVVariable* result = QVGlobalVariableFind(QVNAME(kUrlResultVariable));
+    QVValueRef value = result != nullptr ? result->GetValueRef() : nullptr;
+    if (value == nullptr || !context.ConvertToString(value, r_value))
+        r_value = RetainedOrEmpty(nullptr);
+}
+
+// The adapters' addresses, one a line; the empty text when they cannot be
+// listed.
+void GetNetworkInterfaces(QVExecContext&, const Target&, QVStringRef& r_value)
+{
+    r_value = nullptr;
+    auto interfaces = QVSocketServicesGet().interfaces;
+    if (interfaces == nullptr || !interfaces(r_value)) {
+        if (r_value != nullptr) QVValueRelease(r_value);
+        r_value = RetainedOrEmpty(nullptr);
+    }
+}
+
+struct Binding {
+    uint32_t id;
+    QVPropertyGetter getter;
+    QVPropertySetter setter;
+};
+
+const Binding kBindings[] = {
+    { kPropertyFtpProxy, GetFtpProxy, SetFtpProxy },
+    { kPropertyHttpProxy, GetStoredText<&ProxySettings::httpProxy>,
+        SetStoredText<&ProxySettings::httpProxy> },
+    { kPropertyHttpHeaders, GetStoredText<&ProxySettings::httpHeaders>,
+        SetStoredText<&ProxySettings::httpHeaders> },
+    { kPropertyUrlResponse, GetUrlResponse, nullptr },
+    { kPropertyNetworkInterfaces, GetNetworkInterfaces, nullptr },
+};
+
+} // namespace
+
+void QVNetworkParseFtpProxy(const std::string& text, std::string& x_host, uint16_t& x_port)
+{
+    size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+        x_host = text;
+        x_port = kDefaultProxyPort;
+        return;
+    }
+    x_host = text.substr(0, colon);
+    long long port = 0;
+    if (ParseWholeInteger(text.substr(colon + 1), port) && port >= 0 && port <= kHighestPort)
+        x_port = uint16_t(port);
+}
+
+void QVNetworkSetHttpProxy(QVStringRef proxy)
+{
+    Replace(Settings().httpProxy, proxy);
+}
+
+QVStringRef QVNetworkGetHttpProxy()
+{
+    return Settings().httpProxy;
+}
+
+void QVNetworkEvalHttpProxyForUrl(QVExecContext&, QVStringRef, QVStringRef, QVStringRef& r_proxy)
+{
+    // Without an environment there is no proxy script to ask.
+    r_proxy = RetainedOrEmpty(nullptr);
+}
+
+void QVNetworkEvalHttpProxyForUrlWithPac(QVExecContext& context, QVStringRef url,
+    QVStringRef host, QVStringRef script, QVStringRef& r_proxy)
+{
+    ProxySettings& settings = Settings();
+    // The previous script's environment goes first; a script that cannot
+    // run leaves none, so later calls answer empty too.
+    settings.environment = nullptr;
+    QVScreen* screen = QVScreenGet();
+    if (script != nullptr && QVStringGetLength(script) != 0 && screen != nullptr) {
+        QVAutoString language;
+        if (QVStringCreateWithCString(kProxyLanguage, language.Out()))
+            settings.environment = screen->CreateScriptEnvironment(language);
+        else
+            QVErrorReset();
+    }
+    QVNetworkEvalHttpProxyForUrl(context, url, host, r_proxy);
+}
+
+void QVNetworkPropertiesBind()
+{
+    // The install runs again whenever a test installs the layers anew.
+    static bool s_bound = false;
+    if (s_bound) return;
+    s_bound = true;
+    for (const Binding& binding : kBindings) {
+        if (QVGlobalPropertyBind(binding.id, false, false, binding.getter, binding.setter))
+            continue;
+        fprintf(stderr, "QVNetworkProperties: ERROR no row waits for property %u\n", binding.id);
+        abort();
+    }
+}
+
+QVHttpProxyForUrlFunction::QVHttpProxyForUrlFunction()
+    : QVOperandsFunction(kQVFunctionHttpProxyForUrl, "httpproxyforurl", 2, 3,
+          kParseHttpProxyForUrl, QVParseErrorPlace::Token)
+{
+}
+
+void QVHttpProxyForUrlFunction::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    r_value = QVExecValueMakeNone();
+    context.SetPosition(GetLine(), GetColumn());
+    QVAutoString url;
+    QVAutoString host;
+    QVAutoString script;
+    if (!context.EvalExprAsString(Operand(0), kErrorOperand, url.Out())) return;
+    if (!context.EvalExprAsString(Operand(1), kErrorOperand, host.Out())) return;
+    bool with_script = Operand(2) != nullptr;
+    if (with_script && !context.EvalExprAsString(Operand(2), kErrorOperand, script.Out())) return;
+    QVStringRef proxy = nullptr;
+    if (with_script)
+        QVNetworkEvalHttpProxyForUrlWithPac(context, url, host, script, proxy);
+    else
+        QVNetworkEvalHttpProxyForUrl(context, url, host, proxy);
+    QVFunctionStoreString(proxy, r_value);
+}
