@@ -119,6 +119,10 @@ struct QVRuntimeServices {
     // Takes a deleted main stack out of the dispatcher's stacks and
     // schedules its deletion.
     void (*destroy_stack)(QVObject& stack);
+    // Makes the stack one of the dispatcher's main stacks (its owner the
+    // dispatcher), and takes a main stack out of that list.
+    void (*attach_main_stack)(QVObject& stack);
+    void (*detach_main_stack)(QVObject& stack);
     // The contents of a URL ("file:", "binfile:", or what a "getURL" handler
     // leaves), a new reference never null; and writing a value to a URL.
     // Failures go into "the result".

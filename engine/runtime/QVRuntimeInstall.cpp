@@ -65,6 +65,20 @@ void DestroyStack(QVObject& stack)
         stack.ScheduleDeletion();
 }
 
+// The mainStack property moves stacks in and out of the dispatcher's main
+// stacks.
+void AttachMainStack(QVObject& stack)
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    if (dispatcher != nullptr) dispatcher->AppendStack(static_cast<QVStack*>(&stack));
+}
+
+void DetachMainStack(QVObject& stack)
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    if (dispatcher != nullptr) dispatcher->RemoveStack(static_cast<QVStack*>(&stack));
+}
+
 } // namespace
 
 void QVRuntimeInstall()
@@ -84,6 +98,8 @@ void QVRuntimeInstall()
     services.find_stack_by_id = FindStackById;
     services.load_stack_from_data = LoadStackFromData;
     services.destroy_stack = DestroyStack;
+    services.attach_main_stack = AttachMainStack;
+    services.detach_main_stack = DetachMainStack;
     services.url_get = QVUtilUrlGet;
     services.url_put = QVUtilUrlPut;
     services.url_is_url = QVUtilIsUrl;
