@@ -123,6 +123,8 @@ struct QVRuntimeServices {
     // dispatcher), and takes a main stack out of that list.
     void (*attach_main_stack)(QVObject& stack);
     void (*detach_main_stack)(QVObject& stack);
+    // The home stack: the dispatcher's first main stack, or null.
+    QVObject* (*home_stack)();
     // The contents of a URL ("file:", "binfile:", or what a "getURL" handler
     // leaves), a new reference never null; and writing a value to a URL.
     // Failures go into "the result".

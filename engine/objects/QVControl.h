@@ -13,6 +13,14 @@ constexpr int16_t kQVControlDefaultMargin = 4;
 // The sides of a control's margins, in the order the control keeps them.
 enum class QVMarginSide : uint8_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
+// The control's meanings of the object's state word.
+enum : uint32_t {
+    // The mouse button went down in the control and is still held.
+    kQVControlStateHeld = 1u << 5,
+    // The control follows the mouse.
+    kQVControlStateGrabbed = 1u << 30,
+};
+
 class QVControl : public QVObject {
 public:
     QVControl() = default;
@@ -44,6 +52,18 @@ public:
     // showFocusBorder; else 0.
     uint32_t GetFocusBorderWidth() const override;
     bool IsFocused() const { return (m_stateFlags & kQVObjectStateKeyFocus) != 0; }
+
+    // Mouse tracking: a control under the mouse takes the move, and the one
+    // the mouse entered last (the engine's mouse control) gets "mouseMove",
+    // then "mouseLeave" when the mouse goes.
+    bool MouseMove(int32_t x, int32_t y) override;
+    void MouseLeave() override;
+    bool MouseDoubleDown(uint32_t button) override;
+    bool MouseDoubleUp(uint32_t button) override;
+    void MouseEnter();
+    void LeaveMouseControl();
+    QVPoint GetLastMousePoint() const { return m_lastMousePoint; }
+    bool IsMouseControl() const;
 
     // Drawing is each class's own: the base reports a class without a
     // painter. Cloning likewise: the base reports it and makes nothing.
@@ -100,6 +120,7 @@ protected:
 
 private:
     QVBitmapEffects* m_effects { nullptr };
+    QVPoint m_lastMousePoint { 0, 0 };
     uint8_t m_layerMode { 0 };
     bool m_layerModeSet { false };
 };

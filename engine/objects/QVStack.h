@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 class QVCard;
 class QVExecContext;
 class QVExpression;
@@ -374,6 +376,30 @@ public:
     // stack ends the setting with error 559.
     bool SetSubstacksFromText(QVExecContext& context, QVStringRef lines);
 
+    // Input. The events of the stack's window go to its current card; the
+    // stack keeps the keys that act on the whole stack (the arrows go from
+    // card to card, mnemonics click their button). Each answers false
+    // unless the stack is open and not closing.
+    bool FocusNext() override;
+    bool FocusPrevious() override;
+    bool KeyDown(QVStringRef text, uint32_t key) override;
+    bool KeyUp(QVStringRef text, uint32_t key) override;
+    bool MouseMove(int32_t x, int32_t y) override;
+    void MouseLeave() override;
+    void DragStart() override;
+    bool MouseDown(uint32_t button) override;
+    bool MouseUp(uint32_t button, bool release) override;
+    bool MouseDoubleDown(uint32_t button) override;
+    bool MouseDoubleUp(uint32_t button) override;
+    // "mouseEnter" to the current card.
+    void MouseEnter();
+    // Mnemonics: a key (compared caselessly) that clicks a button of the
+    // stack; the first entry of a key whose button is shown and enabled
+    // wins.
+    QVStringRef AddMnemonic(QVObject* button, QVStringRef key);
+    void RemoveMnemonic(const QVObject* button);
+    QVObject* FindMnemonic(QVStringRef key) const;
+
     // Drawing seams: the requests are recorded on the window record until
     // the graphics work draws them.
     void DirtyAll();
@@ -584,6 +610,15 @@ private:
     QVStackView m_view;
     QVGroup* m_editedGroup { nullptr };
     QVCard* m_savedCard { nullptr };
+    // Whether the stack takes input events now: open and not closing.
+    bool TakesInput() const;
+    bool ActivateMnemonic(QVStringRef key);
+
+    struct Mnemonic {
+        QVStringRef key;
+        QVObjectHandle button;
+    };
+    std::vector<Mnemonic> m_mnemonics;
     QVStackInvisibles m_showInvisibles { QVStackInvisibles::FollowGlobal };
     bool m_deferScreenUpdates { false };
     QVStackTileCache* m_tileCache { nullptr };

@@ -79,6 +79,12 @@ void DetachMainStack(QVObject& stack)
     if (dispatcher != nullptr) dispatcher->RemoveStack(static_cast<QVStack*>(&stack));
 }
 
+QVObject* HomeStack()
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    return dispatcher != nullptr ? dispatcher->GetFirstStack() : nullptr;
+}
+
 } // namespace
 
 void QVRuntimeInstall()
@@ -100,6 +106,7 @@ void QVRuntimeInstall()
     services.destroy_stack = DestroyStack;
     services.attach_main_stack = AttachMainStack;
     services.detach_main_stack = DetachMainStack;
+    services.home_stack = HomeStack;
     services.url_get = QVUtilUrlGet;
     services.url_put = QVUtilUrlPut;
     services.url_is_url = QVUtilIsUrl;

@@ -1,0 +1,17 @@
+// What the stack asks of buttons, which are built above the object tree: the
+// button class fills the table when it is installed. Until then every
+// operation answers "not handled".
+#pragma once
+
+#include "QVBase.h"
+
+class QVObject;
+
+struct QVButtonServices {
+    // Clicks the button as its mnemonic key or the Return key does; false
+    // when nothing handled it.
+    bool (*activate)(QVObject& button, QVStringRef key);
+};
+
+void QVButtonServicesInstall(const QVButtonServices& services);
+const QVButtonServices& QVButtonServicesGet();

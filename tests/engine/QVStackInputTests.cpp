@@ -1,0 +1,334 @@
+// Input events through a stack: the card hands the mouse to the control
+// under it ("mouseEnter", "mouseMove", "mouseLeave") and sends its own
+// messages when no control takes an event; tabbing moves the key focus;
+// the arrow keys go from card to card and through the recent cards;
+// mnemonics click their button; popping from an empty pushed list goes to
+// the home stack.
+
+#include "MessageTestSupport.h"
+#include "RecordTestSupport.h"
+
+#include "QVButtonServices.h"
+#include "QVCardHistory.h"
+#include "QVInputEvents.h"
+
+#include "QVDispatcher.h"
+#include "QVScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using screen_test::Output;
+
+// Handlers that put "<who>:<message> <parameters>" and do not pass.
+std::string Recorder(const std::string& who, const std::vector<std::string>& messages)
+{
+    std::string script;
+    for (const std::string& message : messages)
+        script += "on " + message + " a, b\n  local t\n  put \"" + who + ":" + message
+            + "\" into t\n  if a is not empty then put space & a after t\n"
+              "  if b is not empty then put space & b after t\n  put t\nend "
+            + message + "\n";
+    return script;
+}
+
+const std::vector<std::string> kMouseMessages = { "mouseEnter", "mouseLeave", "mouseMove",
+    "mouseDown", "mouseUp", "mouseRelease", "mouseDoubleDown", "mouseDoubleUp", "focusIn",
+    "focusOut" };
+
+// A stack "Main" with cards c1 to c3 in the dispatcher, open; card 1 shows
+// buttons b1 at (10, 10, 40, 20) and b2 at (100, 10, 40, 20), both visible
+// and with traversalOn. The card and the buttons record their messages.
+struct InputTree {
+    InputTree()
+    {
+        if (g_screen == nullptr) {
+            g_screen = QVScreenCreate();
+            m_ownsScreen = true;
+        }
+        QVScreenSetTestClock(100.0);
+        m_savedDispatcher = g_dispatcher;
+        g_dispatcher = dispatcher;
+        m_savedTool = g_properties.tool;
+        g_properties.tool = uint32_t(QVTool::Browse);
+        stack->SetNameFromCString("Main");
+        stack->SetIdValue(1);
+        stack->SetRectValue({ 0, 0, 400, 300 });
+        dispatcher->AppendStack(stack);
+        for (int index = 1; index <= 3; index++) {
+            auto* card = new QVCard;
+            card->SetIdValue(stack->NewObjectId());
+            card->SetNameFromCString(("c" + std::to_string(index)).c_str());
+            card->SetRectValue({ 0, 0, 400, 300 });
+            stack->AppendCard(card);
+            cards.push_back(card);
+        }
+        message_test::SetObjectScript(cards[0], Recorder("card", kMouseMessages));
+        const QVRectangle rects[] = { { 10, 10, 40, 20 }, { 100, 10, 40, 20 } };
+        for (int index = 0; index < 2; index++) {
+            auto* button = new TestControl;
+            std::string name = "b" + std::to_string(index + 1);
+            button->SetIdValue(stack->NewObjectId());
+            button->SetNameFromCString(name.c_str());
+            button->SetRectValue(rects[index]);
+            button->SetFlag(true, kQVObjectFlagVisible | kQVObjectFlagTraversalOn);
+            stack->AddControl(button);
+            cards[0]->AppendReference(button->GetId());
+            message_test::SetObjectScript(button, Recorder(name, kMouseMessages));
+            buttons.push_back(button);
+        }
+        g_defaultStack = QVObjectHandle(stack);
+        EXPECT_EQ(stack->OpenInMode(stack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0), 1u);
+    }
+    ~InputTree()
+    {
+        stack->Close();
+        g_properties.tool = m_savedTool;
+        g_mouseButtonState = 0;
+        g_modifierState = 0;
+        g_mouseObject.SetObject(nullptr);
+        QVExecutionErrors().Clear();
+        g_defaultStack.SetObject(nullptr);
+        dispatcher->RemoveStack(stack);
+        delete stack;
+        g_dispatcher = m_savedDispatcher;
+        delete dispatcher;
+        QVScreenClearTestClock();
+        if (m_ownsScreen) {
+            delete QVScreenGet();
+            g_screen = nullptr;
+        }
+    }
+    InputTree(const InputTree&) = delete;
+    InputTree& operator=(const InputTree&) = delete;
+
+    std::string CurrentCard() const { return NameOf(stack->GetCurrentCard()->GetName()); }
+
+    QVDispatcher* dispatcher = new QVDispatcher;
+    QVStack* stack = new QVStack;
+    std::vector<QVCard*> cards;
+    std::vector<QVControl*> buttons;
+
+private:
+    QVObject* m_savedDispatcher { nullptr };
+    uint32_t m_savedTool { 0 };
+    bool m_ownsScreen { false };
+};
+
+} // namespace
+
+TEST(QVCardInput, TheMouseGoesToTheControlUnderIt)
+{
+    InputTree tree;
+    struct Step {
+        int32_t x;
+        int32_t y;
+        const char* output;
+    };
+    // Over the empty card, into b1, within b1, across to b2, and off again.
+    const Step kSteps[] = {
+        { 5, 5, "card:mouseMove 5 5" },
+        { 20, 15, "b1:mouseEnter|b1:mouseMove 20 15" },
+        { 21, 16, "b1:mouseMove 21 16" },
+        { 110, 15, "b1:mouseLeave|b2:mouseEnter|b2:mouseMove 110 15" },
+        { 300, 200, "b2:mouseLeave|card:mouseMove 300 200" },
+    };
+    for (const Step& step : kSteps) {
+        Output output;
+        tree.stack->MouseMove(step.x, step.y);
+        EXPECT_EQ(output.Text(), step.output) << step.x << "," << step.y;
+    }
+    EXPECT_EQ(g_mouseObject.GetObject(), nullptr);
+}
+
+TEST(QVCardInput, PressesAndReleasesGoToTheControlOrTheCard)
+{
+    InputTree tree;
+    QVCard* card = tree.cards[0];
+    {
+        // The button is not a class that takes presses: the card hears of
+        // it; the release goes to the button under the mouse.
+        Output output;
+        tree.stack->MouseMove(20, 15);
+        g_mouseButtonState = 1;
+        EXPECT_TRUE(tree.stack->MouseDown(1));
+        EXPECT_TRUE(card->IsMouseGrabbed());
+        g_mouseButtonState = 0;
+        EXPECT_TRUE(tree.stack->MouseUp(1, false));
+        EXPECT_FALSE(card->IsMouseGrabbed());
+        EXPECT_EQ(output.Text(), "b1:mouseEnter|b1:mouseMove 20 15|card:mouseDown 1");
+    }
+    {
+        // On the empty card: "mouseDown" and "mouseUp" with the button; a
+        // quick click that is over already is released at once.
+        Output output;
+        tree.stack->MouseMove(300, 200);
+        g_mouseButtonState = 0;
+        EXPECT_TRUE(tree.stack->MouseDown(1));
+        EXPECT_FALSE(tree.stack->MouseDown(3)) << "other buttons are not taken";
+        EXPECT_TRUE(tree.stack->MouseUp(3, true));
+        EXPECT_EQ(output.Text(),
+            "b1:mouseLeave|card:mouseMove 300 200|card:focusOut|card:mouseDown 1|card:mouseUp 1|"
+            "card:mouseDown 3|card:mouseRelease 3");
+    }
+    {
+        // Double clicks on a control are its own.
+        Output output;
+        tree.stack->MouseMove(110, 15);
+        EXPECT_TRUE(tree.stack->MouseDoubleDown(1));
+        EXPECT_EQ(output.Text(), "b2:mouseEnter|b2:mouseMove 110 15|b2:mouseDoubleDown 1|"
+                                 "b2:mouseDoubleUp 1");
+    }
+    {
+        // Under a tool that makes nothing yet the press is not taken.
+        Output output;
+        tree.stack->MouseMove(300, 200);
+        g_properties.tool = uint32_t(QVTool::Lasso);
+        EXPECT_FALSE(tree.stack->MouseDown(1));
+        tree.stack->MouseUp(1, false);
+        g_properties.tool = uint32_t(QVTool::Browse);
+    }
+    {
+        // Leaving the window leaves the control under the mouse.
+        Output output;
+        tree.stack->MouseMove(20, 15);
+        tree.stack->MouseLeave();
+        EXPECT_EQ(output.Text(), "b1:mouseEnter|b1:mouseMove 20 15|b1:mouseLeave");
+        EXPECT_EQ(g_mouseObject.GetObject(), nullptr);
+    }
+}
+
+TEST(QVCardInput, TabbingMovesTheKeyFocus)
+{
+    InputTree tree;
+    QVCard* card = tree.cards[0];
+    auto output = std::make_unique<Output>();
+    EXPECT_TRUE(tree.stack->FocusNext());
+    EXPECT_EQ(card->GetKeyFocusObject(), tree.buttons[0]);
+    EXPECT_TRUE(tree.stack->FocusNext());
+    EXPECT_EQ(card->GetKeyFocusObject(), tree.buttons[1]);
+    EXPECT_TRUE(tree.stack->FocusNext());
+    EXPECT_EQ(card->GetKeyFocusObject(), tree.buttons[0]) << "the walk wraps round";
+    EXPECT_TRUE(tree.stack->FocusPrevious());
+    EXPECT_EQ(card->GetKeyFocusObject(), tree.buttons[1]);
+    // Losing and getting back the focus restores the same control.
+    card->FocusOut();
+    EXPECT_EQ(card->GetKeyFocusObject(), nullptr);
+    card->FocusIn();
+    EXPECT_EQ(card->GetKeyFocusObject(), tree.buttons[1]);
+    EXPECT_EQ(output->Text(),
+        "b1:focusIn|b1:focusOut|b2:focusIn|b2:focusOut|b1:focusIn|b1:focusOut|b2:focusIn|"
+        "b2:focusOut|b2:focusIn");
+    // With every control refusing it, the card gets "focusIn".
+    for (QVControl* button : tree.buttons) button->SetFlag(false, kQVObjectFlagTraversalOn);
+    card->FocusOut();
+    output.reset();
+    Output refused;
+    EXPECT_TRUE(card->FocusNextFrom(QVCard::FocusStart::AtEnd));
+    EXPECT_EQ(refused.Text(), "card:focusIn");
+    // A cantModify stack does not move the focus.
+    tree.stack->SetFlag(true, kQVStackFlagCantModify);
+    EXPECT_FALSE(tree.stack->FocusNext());
+}
+
+TEST(QVStackInput, ArrowKeysGoFromCardToCard)
+{
+    struct Case {
+        uint32_t key;
+        uint16_t modifiers;
+        const char* card;
+    };
+    // From c1: previous wraps to the last card; with control, the first and
+    // the last card.
+    const Case kCases[] = {
+        { kQVKeyRight, 0, "c2" },
+        { kQVKeyLeft, 0, "c3" },
+        { kQVKeyRight, kQVModifierControl, "c3" },
+        { kQVKeyLeft, kQVModifierControl, "c1" },
+    };
+    for (const Case& test : kCases) {
+        InputTree tree;
+        g_modifierState = test.modifiers;
+        EXPECT_TRUE(tree.stack->KeyDown(QVSTR(""), test.key));
+        EXPECT_EQ(tree.CurrentCard(), test.card) << test.key << " " << test.modifiers;
+    }
+    InputTree tree;
+    // Up and down step through the recent cards.
+    tree.stack->KeyDown(QVSTR(""), kQVKeyRight);
+    tree.stack->KeyDown(QVSTR(""), kQVKeyRight);
+    EXPECT_EQ(tree.CurrentCard(), "c3");
+    EXPECT_TRUE(tree.stack->KeyDown(QVSTR(""), kQVKeyUp));
+    EXPECT_EQ(tree.CurrentCard(), "c2");
+    EXPECT_TRUE(tree.stack->KeyDown(QVSTR(""), kQVKeyDown));
+    EXPECT_EQ(tree.CurrentCard(), "c3");
+    g_modifierState = kQVModifierControl;
+    EXPECT_TRUE(tree.stack->KeyDown(QVSTR(""), kQVKeyDown));
+    EXPECT_EQ(tree.CurrentCard(), "c3") << "the newest entry";
+    g_modifierState = 0;
+    // Without the navigation arrows setting the keys go unhandled.
+    g_properties.navigation_arrows = false;
+    EXPECT_FALSE(tree.stack->KeyDown(QVSTR(""), kQVKeyLeft));
+    g_properties.navigation_arrows = true;
+    EXPECT_EQ(tree.CurrentCard(), "c3");
+    // Return without a default button goes on to the mnemonics: none here.
+    EXPECT_FALSE(tree.stack->KeyDown(QVSTR(""), kQVKeyReturn));
+    // A closed stack takes no key.
+    tree.stack->Close();
+    EXPECT_FALSE(tree.stack->KeyDown(QVSTR(""), kQVKeyRight));
+}
+
+namespace {
+
+std::vector<std::string> g_activated;
+
+bool RecordActivation(QVObject& button, QVStringRef key)
+{
+    g_activated.push_back(NameOf(button.GetName()) + ":" + message_test::TextOf(
+                              static_cast<QVStringRef>(QVValueRetain(key))));
+    return true;
+}
+
+} // namespace
+
+TEST(QVStackInput, MnemonicsClickTheFirstShownEnabledButton)
+{
+    InputTree tree;
+    QVButtonServices saved = QVButtonServicesGet();
+    QVButtonServicesInstall({ RecordActivation });
+    g_activated.clear();
+    tree.stack->AddMnemonic(tree.buttons[0], QVSTR("k"));
+    tree.stack->AddMnemonic(tree.buttons[1], QVSTR("K"));
+    EXPECT_EQ(tree.stack->FindMnemonic(QVSTR("K")), tree.buttons[0]);
+    EXPECT_TRUE(tree.stack->KeyDown(QVSTR("K"), 'K'));
+    // A disabled button is skipped; the next entry of the key takes it.
+    tree.buttons[0]->SetFlag(true, kQVObjectFlagDisabled);
+    EXPECT_TRUE(tree.stack->KeyDown(QVSTR("k"), 'k'));
+    tree.buttons[1]->SetFlag(false, kQVObjectFlagVisible);
+    EXPECT_FALSE(tree.stack->KeyDown(QVSTR("k"), 'k'));
+    EXPECT_EQ(g_activated, (std::vector<std::string> { "b1:K", "b2:k" }));
+    tree.stack->RemoveMnemonic(tree.buttons[0]);
+    EXPECT_EQ(tree.stack->FindMnemonic(QVSTR("k")), tree.buttons[1]);
+    tree.stack->RemoveMnemonic(tree.buttons[1]);
+    EXPECT_EQ(tree.stack->FindMnemonic(QVSTR("k")), nullptr);
+    QVButtonServicesInstall(saved);
+}
+
+TEST(QVCardHistory, MoveToEndAndPopToHome)
+{
+    InputTree tree;
+    while (QVPushedCards().Count() != 0) (void)QVPushedCards().Pop();
+    for (int index : { 1, 2, 0 }) tree.stack->SetCurrentCard(tree.cards[size_t(index)], kQVCardMoveRecord);
+    EXPECT_TRUE(QVRecentCards().MoveToEnd(QVCardHistory::End::Oldest));
+    EXPECT_EQ(tree.CurrentCard(), "c1") << "the card the stack opened on";
+    EXPECT_TRUE(QVRecentCards().Move(1));
+    EXPECT_EQ(tree.CurrentCard(), "c2");
+    EXPECT_TRUE(QVRecentCards().MoveToEnd(QVCardHistory::End::Newest));
+    EXPECT_EQ(tree.CurrentCard(), "c1");
+    // An empty pushed list gives the home stack's current card.
+    EXPECT_EQ(QVPushedCards().Pop(), tree.stack->GetCurrentCard());
+}
