@@ -332,3 +332,22 @@ TEST(QVCardHistory, MoveToEndAndPopToHome)
     // An empty pushed list gives the home stack's current card.
     EXPECT_EQ(QVPushedCards().Pop(), tree.stack->GetCurrentCard());
 }
+
+TEST(QVCardInput, TheFocusAndTheMouseNameTheirObjectsInChunks)
+{
+    InputTree tree;
+    message_test::SetObjectScript(tree.stack,
+        "on m\n  put the short name of the focusedObject\n"
+        "  put the short name of the mouseControl\n  put the short name of the mouseStack\n"
+        "  put the short name of the topStack\n  put the short name of the target\n"
+        "  try\n    put the short name of the clickStack\n  catch tError\n"
+        "    put item 1 of line 1 of tError\n  end try\nend m\n");
+    g_mouseStack.SetObject(tree.stack);
+    Output output;
+    tree.stack->FocusNext();
+    tree.stack->MouseMove(110, 15);
+    tree.stack->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
+    EXPECT_EQ(output.Text(), "b1:focusIn|b2:mouseEnter|b2:mouseMove 110 15|b1|b2|Main|Main|Main|92");
+    g_mouseStack.SetObject(nullptr);
+}
