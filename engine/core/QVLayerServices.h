@@ -99,6 +99,10 @@ struct QVObjectTreeServices {
     // when it names nothing.
     void (*find_text)(QVObject& stack, QVExecContext& context, uint32_t mode, QVStringRef text,
         QVExpression* field);
+    // Marks or unmarks the cards on which the text is found; the field's
+    // error when it names nothing.
+    void (*mark_cards_by_find)(QVObject& stack, QVExecContext& context, uint32_t mode,
+        QVStringRef text, QVExpression* field, bool mark);
     // The object base's property table, which every class's table chains to
     // (null until the object tree is installed).
     const QVPropertyTable* object_property_table;

@@ -330,6 +330,11 @@ public:
     // without one. A card whose condition cannot be evaluated gets error 298
     // and the walk goes on; the statement ends normally.
     void MarkCardsWhere(QVExecContext& context, QVExpression* condition, bool mark);
+    // Marks or unmarks the cards on which the text is found (in the field
+    // when one is given); a field that names nothing ends with its error and
+    // marks nothing.
+    void MarkCardsByFind(
+        QVExecContext& context, uint32_t mode, QVStringRef text, QVExpression* field, bool mark);
     // Finds the text on the cards from the current one on (in the field
     // when one is given) and goes to the card it is on; "not found" in the
     // result otherwise. A field that names nothing ends with its error.
