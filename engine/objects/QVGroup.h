@@ -3,6 +3,7 @@
 // children's records and the end tag 6). The rest comes with the object tree.
 #pragma once
 
+#include "QVBlockPool.h"
 #include "QVControl.h"
 
 // Group flag bits.
@@ -19,6 +20,9 @@ public:
     // A new group shows no border and is not opaque.
     QVGroup();
     ~QVGroup() override;
+    // Stack files hold groups by the thousand, nested as deep as a script
+    // likes.
+    QV_BLOCK_POOL_ALLOCATION(QVGroup)
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
     const QVPropertyTable* GetPropertyTable() const override;
