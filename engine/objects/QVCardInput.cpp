@@ -10,6 +10,7 @@
 #include "QVControl.h"
 #include "QVInputEvents.h"
 #include "QVObjectRing.h"
+#include "QVTooltip.h"
 
 #include "QVGlobals.h"
 #include "QVParameter.h"
@@ -245,6 +246,7 @@ void QVCard::SetKeyFocusObject(QVObject* target)
 
 bool QVCard::KeyDown(QVStringRef text, uint32_t key)
 {
+    if (QVTooltip* tip = QVTooltipGet()) tip->Hide();
     QVObject* focus = GetKeyFocusObject();
     if (focus != nullptr && QVCurrentTool() == QVTool::Browse) return focus->KeyDown(text, key);
     return QVObject::KeyDown(text, key);
@@ -306,7 +308,6 @@ bool QVCard::UpdateMouseFocus(int32_t x, int32_t y)
 bool QVCard::MouseMove(int32_t x, int32_t y)
 {
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return QVObject::MouseMove(x, y);
-    // FIXME: the tool-tip stack tracks the point here once it exists.
     m_mouseInside = m_mouseGrabbed || QVUtilRectangleContainsPoint(m_rect, x, y);
     QVNameRef move = QVNAME("mouseMove");
     if (m_references == nullptr) {
@@ -326,13 +327,20 @@ bool QVCard::MouseMove(int32_t x, int32_t y)
         }
     }
     m_mouseGrabbed = false;
-    if (UpdateMouseFocus(x, y)) return true;
+    QVTooltip* tip = QVTooltipGet();
+    if (UpdateMouseFocus(x, y)) {
+        // The tip follows the point over the control under the mouse.
+        if (tip != nullptr) tip->SetTarget(int16_t(x), int16_t(y), GetMouseFocusObject());
+        return true;
+    }
+    if (tip != nullptr) tip->Clear();
     QVSendWithPoint(*this, move, x, y);
     return false;
 }
 
 void QVCard::MouseLeave()
 {
+    if (QVTooltip* tip = QVTooltipGet()) tip->Clear();
     m_mouseInside = false;
     if (GetMouseFocusObject() == nullptr || m_mouseGrabbed) {
         Message(QVNAME("mouseLeave"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
@@ -364,6 +372,7 @@ bool ButtonIsUp(uint32_t button)
 bool QVCard::MouseDown(uint32_t button)
 {
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return QVObject::MouseDown(button);
+    if (QVTooltip* tip = QVTooltipGet()) tip->Hide();
     m_mouseGrabbed = true;
     QVTool tool = QVCurrentTool();
     QVObject* focus = GetMouseFocusObject();

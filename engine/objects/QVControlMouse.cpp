@@ -6,6 +6,7 @@
 #include "QVControl.h"
 
 #include "QVInputEvents.h"
+#include "QVTooltip.h"
 
 #include "QVGlobals.h"
 
@@ -88,9 +89,12 @@ void QVControl::MouseEnter()
     }
     QVObjectHandle self(this);
     Send(*this, "mouseEnter");
-    // FIXME: the tool-tip stack takes the control's tooltip here, and a
-    // "mouseWithin" handler starts the idle chain, once both exist.
-    if (self.IsValid()) g_mouseObject.SetObject(this);
+    if (!self.IsValid()) return;
+    // FIXME: a "mouseWithin" handler starts the idle chain here once
+    // controls have idle timers.
+    QVTooltip* tip = QVTooltipGet();
+    if (tip != nullptr && QVCurrentTool() == QVTool::Browse) tip->SetTip(GetTooltip());
+    g_mouseObject.SetObject(this);
 }
 
 void QVControl::LeaveMouseControl()

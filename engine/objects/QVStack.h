@@ -103,6 +103,7 @@ enum QVStackMode : uint32_t {
     kQVStackModePulldown = 7,
     kQVStackModeIconified = 12,
     kQVStackModeDrawer = 13,
+    kQVStackModeTooltip = 14,
     kQVStackModeFromStyle = 16,
 };
 

@@ -11,6 +11,7 @@
 #include "QVButtonServices.h"
 #include "QVCardHistory.h"
 #include "QVInputEvents.h"
+#include "QVTooltip.h"
 
 #include "QVDispatcher.h"
 #include "QVScreen.h"
@@ -350,4 +351,114 @@ TEST(QVCardInput, TheFocusAndTheMouseNameTheirObjectsInChunks)
         QVMessageDelivery::Normal);
     EXPECT_EQ(output.Text(), "b1:focusIn|b2:mouseEnter|b2:mouseMove 110 15|b1|b2|Main|Main|Main|92");
     g_mouseStack.SetObject(nullptr);
+}
+
+namespace {
+
+// The engine's tool-tip stack, made for the test when start-up made none.
+struct TooltipFixture {
+    TooltipFixture()
+    {
+        if (QVTooltipGet() == nullptr) {
+            m_made = new QVTooltip;
+            g_tooltipStack.SetObject(m_made);
+        }
+        tip = QVTooltipGet();
+        tip->Clear();
+    }
+    ~TooltipFixture()
+    {
+        tip->Clear();
+        g_properties.tooltip_delay = m_savedDelay;
+        if (m_made != nullptr) {
+            g_tooltipStack.SetObject(nullptr);
+            delete m_made;
+        }
+    }
+    TooltipFixture(const TooltipFixture&) = delete;
+    TooltipFixture& operator=(const TooltipFixture&) = delete;
+
+    QVTooltip* tip { nullptr };
+
+private:
+    QVTooltip* m_made { nullptr };
+    uint32_t m_savedDelay { g_properties.tooltip_delay };
+};
+
+void Rest(double seconds)
+{
+    QVScreenGet()->Wait(seconds, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
+}
+
+} // namespace
+
+TEST(QVTooltip, ShowsAfterTheDelayClosesAfterFiveSecondsAndShowsOncePerText)
+{
+    InputTree tree;
+    TooltipFixture fixture;
+    QVTooltip* tip = fixture.tip;
+    tree.stack->SetExtraFlag(true, kQVStackStateActive);
+    tree.buttons[0]->SetTooltipValue(QVSTR("Line one\nLine two\nLine three"));
+    {
+        Output quiet;
+        tree.stack->MouseMove(20, 15);
+    }
+    EXPECT_EQ(tip->GetTarget(), tree.buttons[0]);
+    Rest(0.4);
+    EXPECT_FALSE(tip->IsOpen()) << "the mouse has not rested long enough";
+    Rest(0.2);
+    ASSERT_TRUE(tip->IsOpen());
+    EXPECT_EQ(tip->GetMode(), uint32_t(kQVStackModeTooltip));
+    // Three lines of 17 pixels; the widest line, "Line three", 10 x 7 plus
+    // the margins; below the point on the screen.
+    QVRectangle rect = tip->GetRect();
+    EXPECT_EQ(rect.width, 78);
+    EXPECT_EQ(rect.height, 51);
+    EXPECT_EQ(rect.y, tree.stack->StackToGlobalPoint({ 20, 15 }).y + 16);
+    // Moving keeps the tip five seconds after the last move.
+    Rest(3.0);
+    {
+        Output quiet;
+        tree.stack->MouseMove(21, 15);
+    }
+    Rest(4.9);
+    EXPECT_TRUE(tip->IsOpen());
+    Rest(0.2);
+    EXPECT_FALSE(tip->IsOpen());
+    // Shown once for its text: resting again shows nothing.
+    {
+        Output quiet;
+        tree.stack->MouseMove(22, 15);
+    }
+    Rest(1.0);
+    EXPECT_FALSE(tip->IsOpen());
+    EXPECT_TRUE(tip->WasShown());
+    // A new text shows again; a press closes it.
+    tip->SetTip(QVSTR("Other"));
+    {
+        Output quiet;
+        tree.stack->MouseMove(23, 15);
+    }
+    Rest(0.6);
+    EXPECT_TRUE(tip->IsOpen());
+    {
+        Output quiet;
+        tree.stack->MouseDown(1);
+        tree.stack->MouseUp(1, false);
+    }
+    EXPECT_FALSE(tip->IsOpen());
+    // Leaving the controls empties the tip; with no delay no tip shows.
+    {
+        Output quiet;
+        tree.stack->MouseMove(300, 200);
+    }
+    EXPECT_EQ(tip->GetTipText(), nullptr);
+    g_properties.tooltip_delay = 0;
+    {
+        Output quiet;
+        tree.stack->MouseMove(110, 15);
+        tree.stack->MouseMove(20, 15);
+    }
+    Rest(1.0);
+    EXPECT_FALSE(tip->IsOpen());
 }
