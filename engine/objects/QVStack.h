@@ -399,6 +399,9 @@ public:
     bool MouseDoubleUp(uint32_t button) override;
     // "mouseEnter" to the current card.
     void MouseEnter();
+    // Moves the key focus to the object (a control of the current card, or
+    // the group around it); nothing when the stack is not open.
+    void SetKeyFocusObject(QVObject* target);
     // Mnemonics: a key (compared caselessly) that clicks a button of the
     // stack; the first entry of a key whose button is shown and enabled
     // wins.

@@ -106,6 +106,14 @@ bool QVStack::KeyUp(QVStringRef text, uint32_t key)
     return m_currentCard->KeyUp(text, key);
 }
 
+void QVStack::SetKeyFocusObject(QVObject* target)
+{
+    if (!IsOpen() || m_currentCard == nullptr) return;
+    // FIXME: a field that holds the text focus gives it up first once
+    // fields exist; the screen's activation hook does nothing here.
+    m_currentCard->SetKeyFocusObject(target);
+}
+
 // -- Mnemonics.
 
 QVStringRef QVStack::AddMnemonic(QVObject* button, QVStringRef key)

@@ -232,6 +232,14 @@ TEST(QVCardInput, TabbingMovesTheKeyFocus)
     Output refused;
     EXPECT_TRUE(card->FocusNextFrom(QVCard::FocusStart::AtEnd));
     EXPECT_EQ(refused.Text(), "card:focusIn");
+    // Giving the focus to a control: the focused one loses it first.
+    for (QVControl* button : tree.buttons) button->SetFlag(true, kQVObjectFlagTraversalOn);
+    Output given;
+    tree.stack->SetKeyFocusObject(tree.buttons[0]);
+    EXPECT_EQ(card->GetKeyFocusObject(), tree.buttons[0]);
+    tree.stack->SetKeyFocusObject(tree.buttons[1]);
+    EXPECT_EQ(card->GetKeyFocusObject(), tree.buttons[1]);
+    EXPECT_EQ(given.Text(), "b1:focusIn|b1:focusOut|b2:focusIn");
     // A cantModify stack does not move the focus.
     tree.stack->SetFlag(true, kQVStackFlagCantModify);
     EXPECT_FALSE(tree.stack->FocusNext());
