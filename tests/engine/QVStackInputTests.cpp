@@ -308,7 +308,9 @@ TEST(QVStackInput, MnemonicsClickTheFirstShownEnabledButton)
 {
     InputTree tree;
     QVButtonServices saved = QVButtonServicesGet();
-    QVButtonServicesInstall({ RecordActivation });
+    QVButtonServices services {};
+    services.activate = RecordActivation;
+    QVButtonServicesInstall(services);
     g_activated.clear();
     tree.stack->AddMnemonic(tree.buttons[0], QVSTR("k"));
     tree.stack->AddMnemonic(tree.buttons[1], QVSTR("K"));
@@ -469,4 +471,73 @@ TEST(QVTooltip, ShowsAfterTheDelayClosesAfterFiveSecondsAndShowsOncePerText)
     }
     Rest(1.0);
     EXPECT_FALSE(tip->IsOpen());
+}
+
+namespace {
+
+// Hilites per button and card, as the button stand-in keeps them.
+std::vector<std::pair<const QVObject*, uint32_t>> g_hilited;
+
+bool StandInHilite(const QVObject& button, uint32_t card_id)
+{
+    for (const auto& entry : g_hilited)
+        if (entry.first == &button && entry.second == card_id) return true;
+    return false;
+}
+
+void StandInSetHilite(QVObject& button, uint32_t card_id, bool hilite)
+{
+    std::erase_if(g_hilited, [&](const auto& entry) {
+        return entry.first == &button && entry.second == card_id;
+    });
+    if (hilite) g_hilited.emplace_back(&button, card_id);
+}
+
+} // namespace
+
+TEST(QVGroupProperties, HilitedButtonAmongTheChildButtons)
+{
+    InputTree tree;
+    QVButtonServices saved = QVButtonServicesGet();
+    QVButtonServices services {};
+    services.get_hilite = StandInHilite;
+    services.set_hilite = StandInSetHilite;
+    QVButtonServicesInstall(services);
+    g_hilited.clear();
+    // A group on card 1 of a field and two buttons.
+    auto* group = new QVGroup;
+    group->SetIdValue(tree.stack->NewObjectId());
+    group->SetNameFromCString("g");
+    tree.stack->AddControl(group);
+    const std::pair<uint32_t, const char*> kChildren[]
+        = { { kQVObjectTypeField, "f" }, { kQVObjectTypeButton, "one" }, { kQVObjectTypeButton, "two" } };
+    std::vector<QVObject*> children;
+    for (const auto& [type, name] : kChildren) {
+        auto* child = new TestControl(type, type == kQVObjectTypeField ? "field" : "button");
+        child->SetIdValue(tree.stack->NewObjectId());
+        child->SetNameFromCString(name);
+        child->SetParent(group);
+        child->AppendTo(group->ChildrenRing());
+        children.push_back(child);
+    }
+    tree.cards[0]->AddObject(group);
+    message_test::SetObjectScript(tree.stack,
+        "on m pSet\n  if pSet is not empty then do pSet\n"
+        "  put the hilitedButton of group \"g\" && the hilitedButtonId of group \"g\" && "
+        "\"[\" & the hilitedButtonName of group \"g\" & \"]\"\nend m\n");
+    auto run = [&](const std::string& set) {
+        Output output;
+        tree.stack->MessageWithValue(QVNAME("m"), QVSTR(set.c_str()));
+        return output.Text();
+    };
+    std::string second_id = std::to_string(children[2]->GetId());
+    EXPECT_EQ(run(""), "0 0 []");
+    EXPECT_EQ(run("set the hilitedButton of group \"g\" to 2"), "2 " + second_id + " [two]");
+    // Setting by name or id hilites that button alone.
+    EXPECT_EQ(run("set the hilitedButtonName of group \"g\" to \"ONE\""),
+        "1 " + std::to_string(children[1]->GetId()) + " [one]");
+    EXPECT_EQ(run("set the hilitedButtonId of group \"g\" to " + second_id), "2 " + second_id + " [two]");
+    EXPECT_EQ(g_hilited.size(), 1u);
+    EXPECT_EQ(run("set the hilitedButton of group \"g\" to 0"), "0 0 []");
+    QVButtonServicesInstall(saved);
 }
