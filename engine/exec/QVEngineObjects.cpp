@@ -10,6 +10,7 @@
 #include "QVControl.h"
 #include "QVFunctionIds.h"
 #include "QVObjectRefSteps.h"
+#include "QVSelectionList.h"
 #include "QVStack.h"
 #include "QVStackList.h"
 
@@ -108,9 +109,10 @@ bool QVObjectRefEngineObject(QVExecContext& context, uint32_t source, QVObjectRe
     case kQVChunkSourceTopStack: return Found(r_ref, QVOpenStacks().GetTopStack(), context);
     case kQVChunkSourceClickStack: return Found(r_ref, g_clickStack.GetObject(), context);
     case kQVChunkSourceMouseStack: return Found(r_ref, g_mouseStack.GetObject(), context);
+    case kQVChunkSourceSelectedObject:
+        return Found(r_ref, g_selectionList != nullptr ? g_selectionList->GetFirst() : nullptr,
+            context);
     default:
-        // FIXME: the selected object is the selection list's first once the
-        // list answers which that is.
         return Fail(context);
     }
 }

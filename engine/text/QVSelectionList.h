@@ -18,6 +18,8 @@ public:
     void Clear(bool notify);
     bool Contains(const QVObject* object) const;
     size_t GetCount() const { return m_objects.size(); }
+    // The object selected first, or null.
+    QVObject* GetFirst() const { return m_objects.empty() ? nullptr : m_objects.front(); }
 
 private:
     std::vector<QVObject*> m_objects;

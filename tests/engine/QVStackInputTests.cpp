@@ -13,6 +13,8 @@
 #include "QVInputEvents.h"
 #include "QVTooltip.h"
 
+#include "QVSelectionList.h"
+
 #include "QVDispatcher.h"
 #include "QVScreen.h"
 
@@ -351,16 +353,25 @@ TEST(QVCardInput, TheFocusAndTheMouseNameTheirObjectsInChunks)
         "on m\n  put the short name of the focusedObject\n"
         "  put the short name of the mouseControl\n  put the short name of the mouseStack\n"
         "  put the short name of the topStack\n  put the short name of the target\n"
+        "  put the short name of the selectedObject\n"
         "  try\n    put the short name of the clickStack\n  catch tError\n"
         "    put item 1 of line 1 of tError\n  end try\nend m\n");
+    std::unique_ptr<QVSelectionList> made;
+    if (g_selectionList == nullptr) {
+        made = std::make_unique<QVSelectionList>();
+        g_selectionList = made.get();
+    }
+    g_selectionList->Add(tree.buttons[1], false);
     g_mouseStack.SetObject(tree.stack);
     Output output;
     tree.stack->FocusNext();
     tree.stack->MouseMove(110, 15);
     tree.stack->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
         QVMessageDelivery::Normal);
-    EXPECT_EQ(output.Text(), "b1:focusIn|b2:mouseEnter|b2:mouseMove 110 15|b1|b2|Main|Main|Main|92");
+    EXPECT_EQ(output.Text(), "b1:focusIn|b2:mouseEnter|b2:mouseMove 110 15|b1|b2|Main|Main|Main|b2|92");
     g_mouseStack.SetObject(nullptr);
+    g_selectionList->Clear(false);
+    if (made != nullptr) g_selectionList = nullptr;
 }
 
 namespace {
