@@ -44,6 +44,7 @@ QVObjectHandle g_dropTarget;
 QVObjectHandle g_activeMenu;
 QVObjectHandle g_menuObject;
 QVObjectHandle g_mouseStack;
+QVObjectHandle g_currentTarget;
 
 QVTemplateObjects g_templates {};
 QVObject* g_dispatcher = nullptr;
@@ -132,7 +133,8 @@ bool QVGlobalsInitializeDefaults()
 
     for (QVObjectHandle* handle : { &g_defaultStack, &g_staticDefaultStack, &g_tooltipStack,
              &g_tracedObject, &g_mouseObject, &g_focusObject, &g_menubarObject, &g_dragSource,
-             &g_dropTarget, &g_activeMenu, &g_menuObject, &g_mouseStack, &QVErrorObject })
+             &g_dropTarget, &g_activeMenu, &g_menuObject, &g_mouseStack, &g_currentTarget,
+             &QVErrorObject })
         handle->SetObject(nullptr);
 
     g_templates = {};
@@ -228,7 +230,7 @@ void QVGlobalsFinalizeDefaults()
 {
     for (QVObjectHandle* handle : { &g_defaultStack, &g_staticDefaultStack, &g_tooltipStack,
              &g_tracedObject, &g_mouseObject, &g_focusObject, &g_menubarObject, &g_dragSource,
-             &g_dropTarget, &g_activeMenu, &g_menuObject, &g_mouseStack })
+             &g_dropTarget, &g_activeMenu, &g_menuObject, &g_mouseStack, &g_currentTarget })
         handle->SetObject(nullptr);
     ReleaseProperties(g_properties);
     QVHookListClear();

@@ -53,6 +53,9 @@ extern QVObjectHandle g_dropTarget;
 extern QVObjectHandle g_activeMenu;
 extern QVObjectHandle g_menuObject;
 extern QVObjectHandle g_mouseStack;
+// The object the message being handled was sent to ("the target"): each
+// message that switches the defaults records its object for its duration.
+extern QVObjectHandle g_currentTarget;
 
 // The template object of every object class (made at start-up).
 struct QVTemplateObjects {

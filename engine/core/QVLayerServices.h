@@ -99,6 +99,10 @@ struct QVObjectTreeServices {
     // when it names nothing.
     void (*find_text)(QVObject& stack, QVExecContext& context, uint32_t mode, QVStringRef text,
         QVExpression* field);
+    // Marks or unmarks the cards on which the text is found; the field's
+    // error when it names nothing.
+    void (*mark_cards_by_find)(QVObject& stack, QVExecContext& context, uint32_t mode,
+        QVStringRef text, QVExpression* field, bool mark);
     // The object base's property table, which every class's table chains to
     // (null until the object tree is installed).
     const QVPropertyTable* object_property_table;
@@ -133,6 +137,9 @@ struct QVRuntimeServices {
     // Adds a new main stack (made by a script, no file) to the dispatcher's
     // stacks.
     void (*append_stack)(QVObject& stack);
+    // Takes a main stack out of the dispatcher's list (the mainStack
+    // property makes it a substack); append_stack puts one in.
+    void (*detach_main_stack)(QVObject& stack);
     // The contents of a URL ("file:", "binfile:", or what a "getURL" handler
     // leaves), a new reference never null; and writing a value to a URL.
     // Failures go into "the result".

@@ -10,6 +10,7 @@
 #include "QVTextOperations.h"
 #include "QVTextSearch.h"
 #include "QVEngineFunctions.h"
+#include "QVEngineObjects.h"
 #include "QVArrayLibrary.h"
 #include "QVClipboardCommands.h"
 #include "QVMathFunctions.h"
@@ -754,7 +755,7 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionSetRegistry, Make<QVSetRegistryFunction> },
     { kQVFunctionSetResource, Make<QVSetResourceFunction> },
     { kQVFunctionStatRound, MakeBound<QVStatRoundFunction, QVMathEvalStatRoundFunction> },
-    { kQVFunctionTarget, Make<QVTargetFunction> },
+    { kQVFunctionTarget, Make<QVTargetFunction, QVEngineGetTargetName, QVEngineGetTargetContents> },
     { kQVFunctionTextDecode, Make<QVTextDecodeFunction> },
     { kQVFunctionTextEncode, Make<QVTextEncodeFunction> },
     { kQVFunctionTextHeightSum, Make<QVTextHeightSumFunction> },

@@ -278,7 +278,7 @@ void QVInterfaceFocusOn(QVExecContext& context, QVObject* object)
         return context.Throw(kQVInterfaceErrorFocusNotTraversable);
     QVObject* owner = control->GetStackObject();
     if (owner == nullptr || owner->GetType() != kQVObjectTypeStack) return;
-    static_cast<QVStack*>(owner)->SetKeyFocusObject(control);
+    static_cast<QVStack*>(owner)->SetKeyFocusControl(control);
 }
 
 void QVInterfaceFocusNothing(QVExecContext&)
@@ -287,7 +287,7 @@ void QVInterfaceFocusNothing(QVExecContext&)
     // then gives up the focus.
     QVObject* focused = g_focusObject.GetObject();
     if (focused == nullptr || focused->GetType() != kQVObjectTypeStack) focused = DefaultStack();
-    if (focused != nullptr) static_cast<QVStack*>(focused)->SetKeyFocusObject(nullptr);
+    if (focused != nullptr) static_cast<QVStack*>(focused)->SetKeyFocusControl(nullptr);
 }
 
 void QVInterfaceGrab(QVExecContext&, QVObject* control)

@@ -4,6 +4,8 @@
 
 #include "QVObjectRefs.h"
 
+#include "QVEngineObjects.h"
+
 #include "QVCard.h"
 #include "QVCardObjectRef.h"
 #include "QVControl.h"
@@ -321,10 +323,11 @@ bool QVObjectRefOwner(QVExecContext& context, QVObjectRef& x_ref)
     return true;
 }
 
-bool QVObjectRefTarget(QVExecContext& context, QVObjectRef&)
+bool QVObjectRefTarget(QVExecContext& context, QVObjectRef& r_ref)
 {
-    // The target of a message comes with the message path's record of it.
-    return Fail(context, kErrorNoObject);
+    QVObject* target = g_currentTarget.GetObject();
+    if (target == nullptr) return Fail(context, kErrorNoObject);
+    return Found(r_ref, target, 0);
 }
 
 bool QVObjectRefStackOf(QVExecContext& context, QVObjectRef& x_ref)
@@ -687,6 +690,8 @@ void QVObjectRefsInstall()
     steps.stack_from_text = QVObjectRefStackFromText;
     steps.owner = QVObjectRefOwner;
     steps.target = QVObjectRefTarget;
+    steps.engine_object = QVObjectRefEngineObject;
+    steps.function_object = QVObjectRefFunctionObject;
     steps.stack_of = QVObjectRefStackOf;
     steps.stack_by_id = QVObjectRefStackById;
     steps.stack_by_name = QVObjectRefStackByName;

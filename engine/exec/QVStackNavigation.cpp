@@ -148,8 +148,8 @@ bool CheckAbort()
 // Attached stacks: the parent by name, or the default stack for "this"; a
 // parent that is the stack itself is none; without one, the default stack
 // when it is open, else the top stack.
-void OpenAttached(QVExecContext& context, QVStack& stack, QVStringRef parent_name,
-    bool this_stack, uint32_t mode, uint32_t edge, uint32_t alignment)
+void OpenAttached(QVExecContext& context, QVStack& stack, QVStringRef parent_name, bool this_stack,
+    uint32_t mode, uint32_t edge, uint32_t alignment)
 {
     QVStack* parent = nullptr;
     bool given = false;
@@ -213,8 +213,8 @@ uint32_t AlignmentFromWord(QVStringRef word)
 // The target stack takes over the window of another stack: that stack is
 // suspended and closes with messages locked, and the target opens in its
 // mode at its rectangle.
-bool TakeOverWindow(QVExecContext& context, QVStack& target, QVStack& window_stack,
-    QVCard& card, uint32_t& x_mode)
+bool TakeOverWindow(
+    QVExecContext& context, QVStack& target, QVStack& window_stack, QVCard& card, uint32_t& x_mode)
 {
     g_screenLock++;
     if (IsModalMode(window_stack.GetMode())) {
@@ -396,7 +396,8 @@ void GoCard(QVExecContext& context, QVCard* card, QVStringRef window, uint32_t m
     // 3. A stack whose style asks for a mode opens in it.
     bool with_window = window != nullptr || this_stack;
     uint32_t style = target->GetStyle();
-    if (mode == kQVStackModeFromStyle && style >= 1 && style <= 7 && !with_window && !target->IsOpen())
+    if (mode == kQVStackModeFromStyle && style >= 1 && style <= 7 && !with_window
+        && !target->IsOpen())
         mode = style + 2;
 
     // 5. Another stack's window.
@@ -481,7 +482,7 @@ void QVInterfaceGoRecentCard(QVExecContext& context, int32_t steps)
 void QVInterfaceGoRecentEnd(QVExecContext& context, bool oldest)
 {
     OpenScope scope(context);
-    QVRecentCards().MoveToEnd(oldest);
+    QVRecentCards().MoveToEnd(oldest ? QVCardHistory::End::Oldest : QVCardHistory::End::Newest);
 }
 
 QVStack* QVInterfaceGetHomeStack()

@@ -154,6 +154,38 @@ public:
     void RefreshReferenceIds();
     void SetSize(uint16_t width, uint16_t height);
 
+    // Input. The key focus and the mouse focus are controls the card shows,
+    // held weakly so that a control that goes leaves no focus behind; what
+    // no control takes becomes the card's own message ("mouseDown",
+    // "mouseMove", "focusIn" ...).
+    void FocusIn() override;
+    bool FocusNext() override;
+    bool FocusPrevious() override;
+    void FocusOut() override;
+    bool KeyDown(QVStringRef text, uint32_t key) override;
+    bool KeyUp(QVStringRef text, uint32_t key) override;
+    bool MouseMove(int32_t x, int32_t y) override;
+    void MouseLeave() override;
+    void DragStart() override;
+    bool MouseDown(uint32_t button) override;
+    bool MouseUp(uint32_t button, bool release) override;
+    bool MouseDoubleDown(uint32_t button) override;
+    bool MouseDoubleUp(uint32_t button) override;
+    // Moves the key focus to the next (previous) control that takes it,
+    // starting past the focused one, or at the bottom (top) when asked.
+    enum class FocusStart : uint8_t { AfterFocus, AtEnd };
+    bool FocusNextFrom(FocusStart start);
+    bool FocusPreviousFrom(FocusStart start);
+    // Gives the key focus to the control that holds the target (the target
+    // or a group around it); the focused control loses it first.
+    void SetKeyFocusObject(QVObject* target);
+    QVObject* GetKeyFocusObject() const;
+    QVObject* GetMouseFocusObject() const;
+    bool IsMouseGrabbed() const { return m_mouseGrabbed; }
+    bool IsMouseInside() const { return m_mouseInside; }
+    // The topmost control under the point, else the card.
+    QVObject* HitTest(int32_t x, int32_t y);
+
     // Whether the card passes the card filters: marked (when asked) and
     // holding the group (when one is given).
     bool MatchesFilter(uint32_t group_id, bool marked_only) const;
@@ -171,8 +203,19 @@ private:
 
     template <typename Function> void ForEachCandidate(uint32_t type, uint32_t mode, Function visit);
 
+    // The control under the point that takes the move, top layer first;
+    // false when none does.
+    bool UpdateMouseFocus(int32_t x, int32_t y);
+    void LeaveMouseFocus();
+    bool Shows(const QVObject* control) const;
+
     QVListNode* m_objects { nullptr };
     QVListNode* m_references { nullptr };
+    QVObjectHandle m_keyFocus;
+    QVObjectHandle m_oldKeyFocus;
+    QVObjectHandle m_mouseFocus;
+    bool m_mouseGrabbed { false };
+    bool m_mouseInside { false };
 };
 
 // A message to the object, with the group id as its parameter when given;

@@ -6,6 +6,7 @@
 #include "QVStack.h"
 
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVObjectHandle.h"
 
 #include "QVString.h"
@@ -180,14 +181,14 @@ bool QVCardHistory::Move(int32_t steps)
     return true;
 }
 
-bool QVCardHistory::MoveToEnd(bool oldest)
+bool QVCardHistory::MoveToEnd(End end)
 {
     Trim();
     if (m_head == nullptr) return false;
     // New entries go in before the head, so the ring goes from the newest
     // round to the anchor, the oldest, and from there back to the newest.
     QVListNode* anchor = m_anchor != nullptr ? m_anchor : m_head->GetPrev();
-    m_head = oldest ? anchor : anchor->GetNext();
+    m_head = end == End::Oldest ? anchor : anchor->GetNext();
     QVCard* card = static_cast<Entry*>(m_head)->Card();
     if (card != nullptr) GoToCard(card);
     return true;
@@ -200,7 +201,14 @@ void QVCardHistory::Push(QVCard* card)
 
 QVCard* QVCardHistory::Pop()
 {
-    if (m_head == nullptr) return nullptr;
+    if (m_head == nullptr) {
+        auto home_stack = QVRuntimeServicesGet().home_stack;
+        QVObject* home = home_stack != nullptr ? home_stack() : nullptr;
+        auto* stack = home != nullptr && home->GetType() == kQVObjectTypeStack
+            ? static_cast<QVStack*>(home)
+            : nullptr;
+        return stack != nullptr ? stack->GetCurrentCard() : nullptr;
+    }
     auto* newest = static_cast<Entry*>(m_head);
     QVCard* card = newest->Card();
     RemoveEntry(newest);

@@ -38,11 +38,13 @@ public:
     QVCard* Peek(int32_t steps) const;
     // Moves the head n steps and goes to its card; false on an empty ring.
     bool Move(int32_t steps);
-    // Moves the head to the oldest entry, or to the newest (the one
-    // recorded after it), and goes to its card; false on an empty ring.
-    bool MoveToEnd(bool oldest);
+    // Makes the oldest entry (the anchor) or the newest (the one after it)
+    // the head and goes to its card; false on an empty ring.
+    enum class End : uint8_t { Oldest, Newest };
+    bool MoveToEnd(End end);
     void Push(QVCard* card);
-    // The newest pushed card (null when it is gone); null on an empty list.
+    // The newest pushed card (null when it is gone); on an empty list the
+    // home stack's current card (the dispatcher's first stack), or null.
     QVCard* Pop();
     uint32_t Count() const { return m_count; }
 

@@ -19,6 +19,14 @@ enum class QVAttachVisibility : uint8_t { Keep, Hidden };
 // The sides of a control's margins, in the order the control keeps them.
 enum class QVMarginSide : uint8_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
+// The control's meanings of the object's state word.
+enum : uint32_t {
+    // The mouse button went down in the control and is still held.
+    kQVControlStateHeld = 1u << 5,
+    // The control follows the mouse.
+    kQVControlStateGrabbed = 1u << 30,
+};
+
 class QVControl : public QVObject {
 public:
     QVControl() = default;
@@ -56,6 +64,18 @@ public:
     // happens (QVObjectInput.cpp).
     void BeginGrab();
     bool IsGrabbed() const;
+
+    // Mouse tracking: a control under the mouse takes the move, and the one
+    // the mouse entered last (the engine's mouse control) gets "mouseMove",
+    // then "mouseLeave" when the mouse goes.
+    bool MouseMove(int32_t x, int32_t y) override;
+    void MouseLeave() override;
+    bool MouseDoubleDown(uint32_t button) override;
+    bool MouseDoubleUp(uint32_t button) override;
+    void MouseEnter();
+    void LeaveMouseControl();
+    QVPoint GetLastMousePoint() const { return m_lastMousePoint; }
+    bool IsMouseControl() const;
 
     // Drawing is each class's own: the base reports a class without a
     // painter. Cloning likewise: the base reports it and makes nothing.
@@ -136,6 +156,7 @@ protected:
 
 private:
     QVBitmapEffects* m_effects { nullptr };
+    QVPoint m_lastMousePoint { 0, 0 };
     uint8_t m_layerMode { 0 };
     bool m_layerModeSet { false };
 };

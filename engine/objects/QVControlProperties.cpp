@@ -5,6 +5,7 @@
 #include "QVObjectProperties.h"
 
 #include "QVBitmapEffects.h"
+#include "QVButtonServices.h"
 #include "QVCard.h"
 #include "QVControl.h"
 #include "QVGroup.h"
@@ -41,6 +42,9 @@ enum : uint32_t {
     kPropDontSearch = 550,
     kPropShowPict = 394,
     kPropRadioBehavior = 390,
+    kPropHilitedButton = 391,
+    kPropHilitedButtonId = 392,
+    kPropHilitedButtonName = 393,
     kPropTabGroupBehavior = 389,
     kPropShowName = 479,
     kPropLabel = 496,
@@ -487,6 +491,103 @@ void SetRadioBehavior(QVExecContext&, const QVPropertyTarget& target, bool value
     if (value) target.object->ChangeFlag(true, kGroupFlagTabGroupBehavior);
 }
 
+// -- The hilited button among the group's child buttons, on the card the
+// part id names (the current card for 0). The buttons answer through the
+// button services; without them no button is hilited.
+
+uint32_t CardIdOf(const QVPropertyTarget& target)
+{
+    if (target.partId != 0) return target.partId;
+    QVObject* card = target.object->GetCard(0);
+    return card != nullptr ? card->GetId() : 0;
+}
+
+// Calls the function with each child button and its 1-based position until
+// it answers false.
+template <typename Function> void ForEachChildButton(QVGroup& group, Function visit)
+{
+    uint32_t position = 0;
+    QVRingForEach<QVObject>(group.ChildrenRing(), [&](QVObject& child) {
+        if (child.GetType() != kQVObjectTypeButton) return true;
+        return visit(child, ++position);
+    });
+}
+
+QVObject* FirstHilitedButton(const QVPropertyTarget& target, uint32_t& r_position)
+{
+    auto get_hilite = QVButtonServicesGet().get_hilite;
+    QVObject* found = nullptr;
+    r_position = 0;
+    if (get_hilite == nullptr) return nullptr;
+    uint32_t card_id = CardIdOf(target);
+    ForEachChildButton(GroupOf(target), [&](QVObject& button, uint32_t position) {
+        if (!get_hilite(button, card_id)) return true;
+        found = &button;
+        r_position = position;
+        return false;
+    });
+    return found;
+}
+
+template <typename Matches> void HiliteButtonsWhere(const QVPropertyTarget& target, Matches matches)
+{
+    auto set_hilite = QVButtonServicesGet().set_hilite;
+    if (set_hilite == nullptr) return;
+    uint32_t card_id = CardIdOf(target);
+    ForEachChildButton(GroupOf(target), [&](QVObject& button, uint32_t position) {
+        set_hilite(button, card_id, matches(button, position));
+        return true;
+    });
+}
+
+void GetHilitedButton(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
+{
+    uint32_t position = 0;
+    FirstHilitedButton(target, position);
+    r_value = int32_t(position);
+}
+
+void SetHilitedButton(QVExecContext&, const QVPropertyTarget& target, int32_t value)
+{
+    HiliteButtonsWhere(target, [value](QVObject&, uint32_t position) {
+        return int32_t(position) == value;
+    });
+}
+
+void GetHilitedButtonId(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
+{
+    uint32_t position = 0;
+    QVObject* button = FirstHilitedButton(target, position);
+    r_value = button != nullptr ? int32_t(button->GetId()) : 0;
+}
+
+void SetHilitedButtonId(QVExecContext&, const QVPropertyTarget& target, int32_t value)
+{
+    HiliteButtonsWhere(target, [value](QVObject& button, uint32_t) {
+        return int32_t(button.GetId()) == value;
+    });
+}
+
+void GetHilitedButtonName(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    uint32_t position = 0;
+    QVObject* button = FirstHilitedButton(target, position);
+    if (button == nullptr) {
+        r_value = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
+        return;
+    }
+    if (!button->GetNameProperty(kQVNameFormShortName, 0, r_value)) context.ThrowOutOfMemory();
+}
+
+void SetHilitedButtonName(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
+{
+    HiliteButtonsWhere(target, [value](QVObject& button, uint32_t) {
+        QVNameRef name = button.GetName();
+        return name != nullptr
+            && QVStringIsEqualTo(QVNameGetString(name), value, kQVStringCompareCaseless);
+    });
+}
+
 // Inside another group, a group cannot behave as a background or be shared.
 bool IsNested(const QVObject& group)
 {
@@ -816,6 +917,10 @@ const QVPropertyEntry kGroupRows[] = {
     Row(kPropRadioBehavior, kQVPropertyTypeBool, GetFlag<kGroupFlagRadioBehavior>, SetRadioBehavior),
     Row(kPropTabGroupBehavior, kQVPropertyTypeBool, GetFlag<kGroupFlagTabGroupBehavior>,
         SetFlag<kGroupFlagTabGroupBehavior>),
+    Row(kPropHilitedButton, kQVPropertyTypeInt32, GetHilitedButton, SetHilitedButton),
+    Row(kPropHilitedButtonId, kQVPropertyTypeInt32, GetHilitedButtonId, SetHilitedButtonId),
+    Row(kPropHilitedButtonName, kQVPropertyTypeString, GetHilitedButtonName,
+        SetHilitedButtonName),
     Row(kPropShowName, kQVPropertyTypeBool, GetFlag<kQVGroupFlagShowName>, SetFlag<kQVGroupFlagShowName>),
     Row(kPropLabel, kQVPropertyTypeString, GetLabel, SetLabel),
     Row(kPropUnicodeLabel, kQVPropertyTypeData, GetUnicodeLabel, SetUnicodeLabel),

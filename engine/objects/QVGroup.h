@@ -3,6 +3,7 @@
 // children's records and the end tag 6). The rest comes with the object tree.
 #pragma once
 
+#include "QVBlockPool.h"
 #include "QVControl.h"
 
 // Group flag bits.
@@ -33,6 +34,9 @@ public:
     bool CheckDeletable() override;
     // The children's references go with the group's.
     void RemoveReferences() override;
+    // Stack files hold groups by the thousand, nested as deep as a script
+    // likes.
+    QV_BLOCK_POOL_ALLOCATION(QVGroup)
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
     const QVPropertyTable* GetPropertyTable() const override;

@@ -11,8 +11,10 @@
 #include "QVCard.h"
 #include "QVControl.h"
 #include "QVGroup.h"
+#include "QVInputEvents.h"
 #include "QVObjectRing.h"
 #include "QVStack.h"
+#include "QVTooltip.h"
 
 #include "QVGlobals.h"
 #include "QVObjectHandle.h"
@@ -107,7 +109,8 @@ bool IsOnCard(QVCard& card, QVObject* control)
             for (QVObject* object = state.control; object != nullptr && !state.found;
                  object = object->GetParent()) {
                 if (object == &top) state.found = true;
-                if (object->GetType() == kQVObjectTypeCard || object->GetType() == kQVObjectTypeStack)
+                if (object->GetType() == kQVObjectTypeCard
+                    || object->GetType() == kQVObjectTypeStack)
                     break;
             }
             return !state.found;
@@ -166,10 +169,23 @@ bool QVStack::MouseMove(int32_t x, int32_t y)
         s_mouseControl.SetObject(hit);
         s_mouseCard.SetObject(card);
         if (previous != nullptr) SendEvent(*previous, QVNAME("mouseLeave"), nullptr);
-        if (hit != nullptr && s_mouseControl.GetObject() == hit)
+        if (hit != nullptr && s_mouseControl.GetObject() == hit) {
             SendEvent(*hit, QVNAME("mouseEnter"), nullptr);
+            // The control entered offers its tip under the browse tool.
+            QVTooltip* tip = QVTooltipGet();
+            if (tip != nullptr && s_mouseControl.GetObject() == hit
+                && QVCurrentTool() == QVTool::Browse)
+                tip->SetTip(hit->GetTooltip());
+        }
     }
     if (!held_card.IsValid()) return true;
+    // The tool tip follows the point over the control under the mouse.
+    if (QVTooltip* tip = QVTooltipGet()) {
+        if (hit != nullptr && s_mouseControl.GetObject() == hit)
+            tip->SetTarget(int16_t(x), int16_t(y), hit);
+        else
+            tip->Clear();
+    }
     QVObject* target = MouseTarget(*card);
     if (target != card) g_mouseObject.SetObject(target);
     SendPoint(*target, QVNAME("mouseMove"), x, y);
@@ -178,6 +194,7 @@ bool QVStack::MouseMove(int32_t x, int32_t y)
 
 void QVStack::MouseLeave()
 {
+    if (QVTooltip* tip = QVTooltipGet()) tip->Clear();
     QVObject* control = s_mouseControl.GetObject();
     QVObject* card = s_mouseCard.GetObject();
     s_mouseControl.SetObject(nullptr);
@@ -190,6 +207,7 @@ bool QVStack::MouseDown(uint32_t button)
 {
     QVCard* card = GetCurrentCard();
     if (card == nullptr) return false;
+    if (QVTooltip* tip = QVTooltipGet()) tip->Hide();
     QVObject* target = MouseTarget(*card);
     s_pressed.SetObject(target);
     target->MessageWithInteger(QVNAME("mouseDown"), int32_t(button));
@@ -207,7 +225,8 @@ bool QVStack::MouseUp(uint32_t button, bool release)
     // A release over the object it was pressed in is a click ("mouseUp");
     // anywhere else, or a release the window reports outside, is a
     // "mouseRelease".
-    bool over = target == card || (card != nullptr && card->FindControlAt(s_mouseX, s_mouseY) == target);
+    bool over
+        = target == card || (card != nullptr && card->FindControlAt(s_mouseX, s_mouseY) == target);
     target->MessageWithInteger(
         QVNAME(!release && over ? "mouseUp" : "mouseRelease"), int32_t(button));
     return true;
@@ -233,7 +252,7 @@ QVControl* QVStack::GetKeyFocusObject() const
     return search.found;
 }
 
-void QVStack::SetKeyFocusObject(QVControl* control)
+void QVStack::SetKeyFocusControl(QVControl* control)
 {
     QVCard* card = GetCurrentCard();
     if (control != nullptr && (card == nullptr || !IsOnCard(*card, control))) return;
@@ -250,7 +269,9 @@ bool QVStack::KeyDown(QVStringRef text, uint32_t key)
     QVObject* target = GetKeyFocusObject();
     if (target == nullptr) target = GetCurrentCard();
     if (target == nullptr) return QVObject::KeyDown(text, key);
-    return target->KeyDown(text, key);
+    QVObjectHandle self(this);
+    if (target->KeyDown(text, key)) return true;
+    return self.IsValid() && StackKeyDown(text, key);
 }
 
 bool QVStack::KeyUp(QVStringRef text, uint32_t key)

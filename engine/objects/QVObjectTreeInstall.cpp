@@ -87,6 +87,10 @@ void QVObjectTreeInstall()
           };
     tree.find_text = [](QVObject& stack, QVExecContext& context, uint32_t mode, QVStringRef text,
                          QVExpression* field) { AsStack(stack).Find(context, mode, text, field); };
+    tree.mark_cards_by_find = [](QVObject& stack, QVExecContext& context, uint32_t mode,
+                                  QVStringRef text, QVExpression* field, bool mark) {
+        AsStack(stack).MarkCardsByFind(context, mode, text, field, mark);
+    };
     tree.object_property_table = &kQVObjectPropertyTable;
     QVObjectTreeServicesInstall(tree);
 }

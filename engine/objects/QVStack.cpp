@@ -73,6 +73,9 @@ QVStack::~QVStack()
     ReleaseIfSet(m_externals);
     ReleaseIfSet(m_menubar);
     ReleaseIfSet(m_fileName);
+    ReleaseIfSet(m_documentFilename);
+    for (Mnemonic& mnemonic : m_mnemonics) ReleaseIfSet(mnemonic.key);
+    QVMemoryDelete(m_tileCache);
     // No queued window, mouse or key event may name the stack once it is gone.
     QVStackForgettersTell(this);
 }
@@ -132,11 +135,6 @@ bool QVStack::SetExtraState(bool set, uint32_t bits)
     uint32_t old = m_extraState;
     m_extraState = set ? m_extraState | bits : m_extraState & ~bits;
     return old != m_extraState;
-}
-
-bool QVStack::ShowsInvisibles() const
-{
-    return g_properties.show_invisibles;
 }
 
 bool QVStack::IsTopLevel() const

@@ -10,8 +10,11 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 class QVCard;
 class QVControl;
+class QVExecContext;
 class QVExpression;
 class QVGroup;
 struct QVObjectIdCache;
@@ -68,6 +71,7 @@ enum : uint32_t {
     kQVStackStateIconified = 1u << 18,
     kQVStackStateClosing = 1u << 22,
     kQVStackStateTitleDirty = 1u << 26,
+    kQVStackStateEditMenus = 1u << 27,
     kQVStackStateDestroying = 1u << 24,
     kQVStackStateCharset = 1u << 28,
 };
@@ -83,6 +87,8 @@ constexpr uint32_t kQVStackFlagHCAddressing = 1u << 22;
 
 // The stack's extra-state word.
 enum : uint32_t {
+    kQVStackExtraIgnoreMouseEvents = 1u << 17,
+    kQVStackExtraModifiedMark = 1u << 21,
     kQVStackExtraSubstackOpenCount = 1u << 22,
 };
 
@@ -98,6 +104,7 @@ enum QVStackMode : uint32_t {
     kQVStackModePulldown = 7,
     kQVStackModeIconified = 12,
     kQVStackModeDrawer = 13,
+    kQVStackModeTooltip = 14,
     kQVStackModeFromStyle = 16,
 };
 
@@ -140,6 +147,32 @@ enum : uint16_t {
     kQVDecorationNumber = 1u << 15,
     // What the window properties start from when no decorations are stored.
     kQVDecorationsWindowDefault = 0x1F,
+};
+
+// Whether the stack shows invisible objects: as the global setting says, or
+// fixed either way.
+enum class QVStackInvisibles : uint8_t { FollowGlobal = 0, Shown = 1, Hidden = 2 };
+
+// The three link colours of a stack's link settings.
+enum class QVStackLinkSlot : uint8_t { Link, Hilite, Visited };
+
+// The compositor types a script names; this build composites in software
+// only.
+enum QVCompositorType : uint32_t {
+    kQVCompositorNone = 0,
+    kQVCompositorSoftware = 1,
+    kQVCompositorCoreGraphics = 2,
+    kQVCompositorOpenGL = 3,
+    kQVCompositorStaticOpenGL = 4,
+    kQVCompositorDynamicOpenGL = 5,
+};
+
+// The tile cache's settings. The cache itself draws nothing yet: these are
+// what the drawing work will build it from, and what scripts read back.
+struct QVStackTileCache {
+    uint32_t compositor_type;
+    uint32_t tile_size;
+    uint32_t cache_limit;
 };
 
 // One entry of the stack's stackFiles list.
@@ -224,6 +257,9 @@ public:
     uint32_t GetMode() const;
     uint32_t GetStyle() const { return m_flags & kQVStackFlagStyleMask; }
     bool IsCantModify() const { return (m_flags & kQVStackFlagCantModify) != 0; }
+    // Whether scripts may reach the stack's scripts; no stack here is
+    // protected from them.
+    bool IsScriptAccessible() const { return true; }
     // Queues a closed main stack with destroyStack for deletion.
     void ReleaseIfUnused();
     // Sends "saveStackRequest" to the current card; unless a handler took it
@@ -236,8 +272,9 @@ public:
 
     // The window's mouse and key input (QVObjectInput.cpp). The mouse goes
     // to the topmost control under it on the current card, else the card;
-    // keys go to the card's key-focused control, else the card. Focus in
-    // makes the stack the focused stack (g_focusObject).
+    // keys go to the card's key-focused control, else the card, and a key
+    // neither takes acts on the whole stack (StackKeyDown). Focus in makes
+    // the stack the focused stack (g_focusObject).
     bool MouseMove(int32_t x, int32_t y) override;
     void MouseLeave() override;
     bool MouseDown(uint32_t button) override;
@@ -251,7 +288,7 @@ public:
     // that held it ("focusOut") and gives it to the control ("focusIn"),
     // which must be on the current card; null only takes it away.
     QVControl* GetKeyFocusObject() const;
-    void SetKeyFocusObject(QVControl* control);
+    void SetKeyFocusControl(QVControl* control);
 
     // Cards, controls and substacks the stack owns.
     uint32_t GetNextId() { return NewObjectId(); }
@@ -326,6 +363,11 @@ public:
     // without one. A card whose condition cannot be evaluated gets error 298
     // and the walk goes on; the statement ends normally.
     void MarkCardsWhere(QVExecContext& context, QVExpression* condition, bool mark);
+    // Marks or unmarks the cards on which the text is found (in the field
+    // when one is given); a field that names nothing ends with its error and
+    // marks nothing.
+    void MarkCardsByFind(
+        QVExecContext& context, uint32_t mode, QVStringRef text, QVExpression* field, bool mark);
     // Finds the text on the cards from the current one on (in the field
     // when one is given) and goes to the card it is on; "not found" in the
     // result otherwise. A field that names nothing ends with its error.
@@ -360,6 +402,86 @@ public:
     // The number of a substack among its main stack's substacks; 0 for a
     // main stack.
     uint32_t GetSubstackNumber() const;
+
+    // Moves the stack under the named stack as its substack, or makes it a
+    // main stack when the name is its own; "mainStackChanged" tells the old
+    // and the new main stack's names. Errors 565 (no such stack), 566 (the
+    // target is a substack), 560 (this stack cannot move).
+    bool SetMainStack(QVExecContext& context, QVStringRef name);
+    // Makes the substacks those named, one a line, in that order: a substack
+    // named is kept, another stack named is copied in, the substacks not
+    // named are deleted. Only on a main stack (566); a name that finds no
+    // stack ends the setting with error 559.
+    bool SetSubstacksFromText(QVExecContext& context, QVStringRef lines);
+
+    // Input. The events of the stack's window go to its current card; the
+    // stack keeps the keys that act on the whole stack (the arrows go from
+    // card to card, mnemonics click their button). Each answers false
+    // unless the stack is open and not closing.
+    bool FocusNext() override;
+    bool FocusPrevious() override;
+    // The keys of the whole stack, for a key the card and its controls did
+    // not take: the arrows go from card to card, a mnemonic clicks its
+    // button.
+    bool StackKeyDown(QVStringRef text, uint32_t key);
+    void DragStart() override;
+    bool MouseDoubleDown(uint32_t button) override;
+    bool MouseDoubleUp(uint32_t button) override;
+    // "mouseEnter" to the current card.
+    void MouseEnter();
+    // Moves the key focus to the object (a control of the current card, or
+    // the group around it); nothing when the stack is not open.
+    void SetKeyFocusObject(QVObject* target);
+    // Mnemonics: a key (compared caselessly) that clicks a button of the
+    // stack; the first entry of a key whose button is shown and enabled
+    // wins.
+    QVStringRef AddMnemonic(QVObject* button, QVStringRef key);
+    void RemoveMnemonic(const QVObject* button);
+    QVObject* FindMnemonic(QVStringRef key) const;
+
+    // Drawing seams: the requests are recorded on the window record until
+    // the graphics work draws them.
+    void DirtyAll();
+
+    // Link settings: the stack's own, or null; the effective ones fall back
+    // on the engine's defaults. Setting any makes the record from those
+    // defaults first; an empty colour or underline setting drops the whole
+    // record.
+    bool GetLinkColor(QVStackLinkSlot slot, bool effective, QVColor& r_color, QVStringRef& r_name) const;
+    bool SetLinkColor(QVStackLinkSlot slot, const QVColor& color, QVStringRef name);
+    bool GetUnderlineLinks(bool effective, bool& r_underline) const;
+    bool SetUnderlineLinks(const bool* underline);
+    void ClearLinkAttributes();
+
+    QVStackInvisibles GetShowInvisiblesMode() const { return m_showInvisibles; }
+    void SetShowInvisiblesMode(QVStackInvisibles mode);
+
+    // The tile cache (null without one). Accelerated rendering and a
+    // compositor type other than none make a cache; the limit and the tile
+    // size change an existing one only.
+    const QVStackTileCache* GetTileCache() const { return m_tileCache; }
+    void SetAcceleratedRendering(bool on);
+    void SetCompositorType(uint32_t type);
+    void SetCompositorCacheLimit(uint32_t limit);
+    void SetCompositorTileSize(uint32_t size);
+    static bool IsValidTileSize(uint32_t size);
+    bool GetDeferScreenUpdates() const { return m_deferScreenUpdates; }
+    void SetDeferScreenUpdates(bool defer) { m_deferScreenUpdates = defer; }
+
+    // The menubar group's name: flag bit 17 tells whether it has one. The
+    // engine's menubar is the stack's group of that name while the stack
+    // has the window focus and is not editing menus.
+    void SetMenubar(QVNameRef name);
+    void UpdateMenubar();
+    // Sets or clears editMenus; an open stack updates the menubar.
+    void SetEditMenus(bool edit);
+    // The image id the window takes its shape from (0: none).
+    void SetWindowShape(uint32_t image_id);
+    void SetIgnoreMouseEvents(bool ignore);
+    // 1 + the display that holds the stack's rectangle, 0 when none does.
+    int32_t GetScreenNumber() const;
+    QVStringRef GetDocumentFilename() const { return m_documentFilename; }
+    void SetDocumentFilename(QVStringRef path);
 
     // Edit-group mode: the stack shows a temporary card with only the
     // group's children, which go back into the group in the card's layer
@@ -527,6 +649,19 @@ private:
     QVStackView m_view;
     QVGroup* m_editedGroup { nullptr };
     QVCard* m_savedCard { nullptr };
+    // Whether the stack takes input events now: open and not closing.
+    bool TakesInput() const;
+    bool ActivateMnemonic(QVStringRef key);
+
+    struct Mnemonic {
+        QVStringRef key;
+        QVObjectHandle button;
+    };
+    std::vector<Mnemonic> m_mnemonics;
+    QVStackInvisibles m_showInvisibles { QVStackInvisibles::FollowGlobal };
+    bool m_deferScreenUpdates { false };
+    QVStackTileCache* m_tileCache { nullptr };
+    QVStringRef m_documentFilename { nullptr };
     QVListNode* m_savedCards { nullptr };
     QVListNode* m_savedControls { nullptr };
 };

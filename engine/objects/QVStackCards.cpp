@@ -402,6 +402,21 @@ void QVStack::Find(QVExecContext& context, uint32_t, QVStringRef text, QVExpress
     context.SetResultToCString("not found");
 }
 
+void QVStack::MarkCardsByFind(
+    QVExecContext& context, uint32_t, QVStringRef text, QVExpression* field, bool)
+{
+    if (EnsureCard() == nullptr || text == nullptr) return;
+    if (field != nullptr) {
+        CardIteration iteration;
+        QVExecValue value = QVExecValueMakeNone();
+        field->Eval(context, value);
+        QVExecValueRelease(value);
+        if (context.HasError()) return;
+    }
+    // FIXME: each card's fields are searched once fields exist; until then
+    // the text is on no card and no mark changes.
+}
+
 uint32_t QVStack::GetSubstackNumber() const
 {
     QVStack* owner = GetOwnerStack();

@@ -1,9 +1,7 @@
 // The stack's property rows: flags, window decorations and style, size
-// limits, identity and files, the card and substack lists, and the
-// decorations value type. Rows whose operations need parts of the engine
-// that are not built yet (the view and full-screen modes, link colours, the
-// compositor, edit-group mode) are in the table with their types and no
-// accessors.
+// limits, identity and files, the card and substack lists, the view, and
+// the decorations value type. The settings' and the family's accessors are
+// in QVStackSettingsProperties.cpp.
 
 #include "QVObjectProperties.h"
 
@@ -13,6 +11,8 @@
 #include "QVCardHistory.h"
 #include "QVObjectRing.h"
 #include "QVStack.h"
+#include "QVStackList.h"
+#include "QVStackSettingsProperties.h"
 #include "QVStackWindow.h"
 
 #include "QVExecContext.h"
@@ -131,6 +131,7 @@ enum : uint32_t {
 
 // Errors the setters raise.
 constexpr uint32_t kErrorBadDecoration = 556;
+constexpr uint32_t kErrorCantModifyNow = 564;
 constexpr uint32_t kErrorNotMainStack = 566;
 
 // What a stack reports of itself that it does not keep.
@@ -323,17 +324,25 @@ void SetResizable(QVExecContext&, const QVPropertyTarget& target, bool value)
 }
 
 // An open stack in a toplevel mode follows cantModify into the editable or
-// the read-only mode.
-void SetCantModify(QVExecContext&, const QVPropertyTarget& target, bool value)
+// the read-only mode, leaving edit-group mode and taking its place among the
+// open stacks again. A stack whose scripts are closed to scripts keeps the
+// setting (error 564).
+void SetCantModify(QVExecContext& context, const QVPropertyTarget& target, bool value)
 {
     QVStack& stack = StackOf(target);
     if (!stack.ChangeFlag(value, kQVStackFlagCantModify) || !stack.IsOpen()) return;
+    if (!stack.IsScriptAccessible()) {
+        stack.ChangeFlag(!value, kQVStackFlagCantModify);
+        return context.Throw(kErrorCantModifyNow);
+    }
     uint32_t mode = stack.GetMode();
     if (mode == kQVStackModeEditable || mode == kQVStackModeToplevel)
         stack.OpenInMode(stack.GetRect(), value ? kQVStackModeToplevel : kQVStackModeEditable,
             nullptr, 0, 0);
+    stack.StopEditingGroup();
     stack.MarkTitleDirty();
     stack.UpdateWindowTitle();
+    QVOpenStacks().Restack(&stack);
 }
 
 void GetAlwaysTrue(QVExecContext&, const QVPropertyTarget&, bool& r_value)
@@ -791,6 +800,8 @@ void SetScaleFactor(QVExecContext& context, const QVPropertyTarget& target, doub
 
 // -- The rows.
 
+using namespace qv_stack_rows;
+
 constexpr auto kNoEffective = QVPropertyEffectiveForm::No;
 constexpr auto kHasEffective = QVPropertyEffectiveForm::Yes;
 constexpr auto kPlain = QVPropertyArrayForm::No;
@@ -808,14 +819,11 @@ constexpr QVPropertyEntry RowE(uint32_t id, uint32_t effective, QVPropertyType t
     return { id, effective, type, descriptor, getter, setter, kHasEffective, kPlain, kLevel };
 }
 
-// A row whose operations come later, or one that hides an object row.
-constexpr QVPropertyEntry Pending(uint32_t id, QVPropertyType type, uint32_t effective = 0,
-    QVPropertyEffectiveForm has_effective = kNoEffective)
-{
-    return { id, effective, type, nullptr, nullptr, nullptr, has_effective, kPlain, kLevel };
-}
-
 #define QV_FLAG_ROW(Id, Bits) Row(Id, T::kQVPropertyTypeBool, GetFlag<Bits>, SetFlag<Bits>)
+#define QV_LINK_ROWS(Id, Slot)                                                                     \
+    RowE(Id, 0, T::kQVPropertyTypeCustom, GetLinkColor<Slot, false>, SetLinkColor<Slot>,          \
+        &kQVNamedColorType),                                                                       \
+        RowE(Id, 1, T::kQVPropertyTypeCustom, GetLinkColor<Slot, true>, nullptr, &kQVNamedColorType)
 #define QV_DECORATION_ROW(Id, Bit)                                                                 \
     Row(Id, T::kQVPropertyTypeBool, GetDecorationBit<Bit>, SetDecorationBit<Bit>)
 
@@ -836,7 +844,7 @@ const QVPropertyEntry kStackRows[] = {
     QV_FLAG_ROW(kPropDynamicPaths, kQVStackFlagDynamicPaths),
     QV_FLAG_ROW(kPropAlwaysBuffer, kFlagAlwaysBuffer),
     Row(kPropLabel, T::kQVPropertyTypeString, GetLabel, SetLabel),
-    Pending(kPropUnicodeLabel, T::kQVPropertyTypeData),
+    Row(kPropUnicodeLabel, T::kQVPropertyTypeData, GetUnicodeLabel, SetUnicodeLabel),
     QV_DECORATION_ROW(kPropCloseBox, kQVDecorationClose),
     QV_DECORATION_ROW(kPropZoomBox, kQVDecorationMaximize),
     Row(kPropDraggable, T::kQVPropertyTypeBool, GetDecorationBit<kQVDecorationTitle>, SetDraggable),
@@ -861,9 +869,9 @@ const QVPropertyEntry kStackRows[] = {
     Row(kPropIconic, T::kQVPropertyTypeBool, GetIconic, SetIconic),
     QV_FLAG_ROW(kPropStartUpIconic, kFlagStartUpIconic),
     Row(kPropIcon, T::kQVPropertyTypeUInt32, GetIcon, nullptr),
-    Pending(kPropMainStackLongId, T::kQVPropertyTypeOptionalString),
-    Row(kPropMainStack, T::kQVPropertyTypeString, GetMainStack, nullptr),
-    Row(kPropSubstacks, T::kQVPropertyTypeOptionalString, GetSubstacks, nullptr),
+    Row(kPropMainStackLongId, T::kQVPropertyTypeOptionalString, GetMainStackLongId, nullptr),
+    Row(kPropMainStack, T::kQVPropertyTypeString, GetMainStack, SetMainStack),
+    Row(kPropSubstacks, T::kQVPropertyTypeOptionalString, GetSubstacks, SetSubstacks),
     Row(kPropBackgroundNames, T::kQVPropertyTypeString, GetBackgrounds<kPropBackgroundNames>,
         nullptr),
     Row(kPropBackgroundIds, T::kQVPropertyTypeString, GetBackgrounds<kPropBackgroundIds>, nullptr),
@@ -875,9 +883,9 @@ const QVPropertyEntry kStackRows[] = {
     Row(kPropCardNames, T::kQVPropertyTypeStringListByLines, GetCardNames, nullptr),
     Row(kPropEditBackground, T::kQVPropertyTypeBool, GetEditBackground, SetEditBackground),
     Row(kPropExternals, T::kQVPropertyTypeString, GetExternals, nullptr),
-    Pending(kPropExternalCommands, T::kQVPropertyTypeStringListByLines),
-    Pending(kPropExternalFunctions, T::kQVPropertyTypeStringListByLines),
-    Pending(kPropExternalPackages, T::kQVPropertyTypeStringListByLines),
+    Row(kPropExternalCommands, T::kQVPropertyTypeStringListByLines, GetNoExternals, nullptr),
+    Row(kPropExternalFunctions, T::kQVPropertyTypeStringListByLines, GetNoExternals, nullptr),
+    Row(kPropExternalPackages, T::kQVPropertyTypeStringListByLines, GetNoExternals, nullptr),
     Row(kPropMode, T::kQVPropertyTypeInt32, GetMode, nullptr),
     QV_FLAG_ROW(kPropWindowManagerPlace, kFlagWindowManagerPlace),
     Row(kPropWindowId, T::kQVPropertyTypeUInt32, GetWindowId, nullptr),
@@ -886,46 +894,54 @@ const QVPropertyEntry kStackRows[] = {
     Row(kPropHcStack, T::kQVPropertyTypeBool, GetFlag<kFlagHcStack>, nullptr),
     Row(kPropSize, T::kQVPropertyTypeUInt32, GetConstant<kReportedSize>, nullptr),
     Row(kPropFreeSize, T::kQVPropertyTypeUInt32, GetConstant<0>, nullptr),
-    Pending(kPropLockScreen, T::kQVPropertyTypeBool),
+    Row(kPropLockScreen, T::kQVPropertyTypeBool, GetLockScreen, SetLockScreen),
     Row(kPropStackFiles, T::kQVPropertyTypeString, GetStackFiles, SetStackFiles),
-    Pending(kPropMenubar, T::kQVPropertyTypeString),
-    Pending(kPropEditMenus, T::kQVPropertyTypeBool),
+    Row(kPropMenubar, T::kQVPropertyTypeString, GetMenubar, SetMenubar),
+    Row(kPropEditMenus, T::kQVPropertyTypeBool, GetEditMenus, SetEditMenus),
     Row(kPropScroll, T::kQVPropertyTypeInt32, GetScroll, nullptr),
     Row(kPropCharset, T::kQVPropertyTypeEnum, GetCharset, nullptr, &kCharsetType),
     QV_FLAG_ROW(kPropFormatForPrinting, kQVStackFlagFormatForPrinting),
-    Pending(kPropLinkColor, T::kQVPropertyTypeCustom, 0, kHasEffective),
-    Pending(kPropLinkColor, T::kQVPropertyTypeCustom, 1, kHasEffective),
-    Pending(kPropLinkHiliteColor, T::kQVPropertyTypeCustom, 0, kHasEffective),
-    Pending(kPropLinkHiliteColor, T::kQVPropertyTypeCustom, 1, kHasEffective),
-    Pending(kPropLinkVisitedColor, T::kQVPropertyTypeCustom, 0, kHasEffective),
-    Pending(kPropLinkVisitedColor, T::kQVPropertyTypeCustom, 1, kHasEffective),
-    Pending(kPropUnderlineLinks, T::kQVPropertyTypeOptionalBool, 0, kHasEffective),
-    Pending(kPropUnderlineLinks, T::kQVPropertyTypeBool, 1, kHasEffective),
-    Pending(kPropWindowShape, T::kQVPropertyTypeUInt32),
-    Pending(kPropScreen, T::kQVPropertyTypeInt32),
+    QV_LINK_ROWS(kPropLinkColor, 0),
+    QV_LINK_ROWS(kPropLinkHiliteColor, 1),
+    QV_LINK_ROWS(kPropLinkVisitedColor, 2),
+    RowE(kPropUnderlineLinks, 0, T::kQVPropertyTypeOptionalBool, GetUnderlineLinks,
+        SetUnderlineLinks),
+    RowE(kPropUnderlineLinks, 1, T::kQVPropertyTypeBool, GetEffectiveUnderlineLinks, nullptr),
+    Row(kPropWindowShape, T::kQVPropertyTypeUInt32, GetWindowShape, SetWindowShape),
+    Row(kPropScreen, T::kQVPropertyTypeInt32, GetScreen, nullptr),
     Row(kPropCurrentCard, T::kQVPropertyTypeOptionalString, GetCurrentCard, SetCurrentCard),
-    Pending(kPropModifiedMark, T::kQVPropertyTypeBool),
-    Pending(kPropAcceleratedRendering, T::kQVPropertyTypeBool),
-    Pending(kPropCompositorType, T::kQVPropertyTypeEnum),
-    Pending(kPropCompositorCacheLimit, T::kQVPropertyTypeOptionalUInt32),
-    Pending(kPropCompositorTileSize, T::kQVPropertyTypeOptionalUInt32),
-    Pending(kPropDeferScreenUpdates, T::kQVPropertyTypeBool, 0, kHasEffective),
-    Pending(kPropDeferScreenUpdates, T::kQVPropertyTypeBool, 1, kHasEffective),
-    Pending(kPropIgnoreMouseEvents, T::kQVPropertyTypeBool),
+    Row(kPropModifiedMark, T::kQVPropertyTypeBool, GetModifiedMark, SetModifiedMark),
+    Row(kPropAcceleratedRendering, T::kQVPropertyTypeBool, GetAcceleratedRendering,
+        SetAcceleratedRendering),
+    Row(kPropCompositorType, T::kQVPropertyTypeEnum, GetCompositorType, SetCompositorType,
+        &kCompositorTypeType),
+    Row(kPropCompositorCacheLimit, T::kQVPropertyTypeOptionalUInt32, GetCompositorCacheLimit,
+        SetCompositorCacheLimit),
+    Row(kPropCompositorTileSize, T::kQVPropertyTypeOptionalUInt32, GetCompositorTileSize,
+        SetCompositorTileSize),
+    RowE(kPropDeferScreenUpdates, 0, T::kQVPropertyTypeBool, GetDeferScreenUpdates,
+        SetDeferScreenUpdates),
+    RowE(kPropDeferScreenUpdates, 1, T::kQVPropertyTypeBool, GetEffectiveDeferScreenUpdates,
+        nullptr),
+    Row(kPropIgnoreMouseEvents, T::kQVPropertyTypeBool, GetIgnoreMouseEvents,
+        SetIgnoreMouseEvents),
     Row(kPropDecorations, T::kQVPropertyTypeCustom, GetDecorations, SetDecorations,
         &kDecorationsType),
     Row(kPropFullscreenMode, T::kQVPropertyTypeEnum, GetFullscreenMode, SetFullscreenMode,
         &kFullscreenModeType),
     Row(kPropScaleFactor, T::kQVPropertyTypeDouble, GetScaleFactor, SetScaleFactor),
     Row(kPropScriptOnly, T::kQVPropertyTypeBool, GetScriptOnly, SetScriptOnly),
-    Pending(kPropDocumentFilename, T::kQVPropertyTypeString),
-    Pending(kPropShowInvisibles, T::kQVPropertyTypeOptionalBool, 0, kHasEffective),
-    Pending(kPropShowInvisibles, T::kQVPropertyTypeBool, 1, kHasEffective),
+    Row(kPropDocumentFilename, T::kQVPropertyTypeString, GetDocumentFilename,
+        SetDocumentFilename),
+    RowE(kPropShowInvisibles, 0, T::kQVPropertyTypeOptionalBool, GetShowInvisibles,
+        SetShowInvisibles),
+    RowE(kPropShowInvisibles, 1, T::kQVPropertyTypeBool, GetEffectiveShowInvisibles, nullptr),
     Row(kPropMinStackFileVersion, T::kQVPropertyTypeString, GetMinStackFileVersion, nullptr),
 };
 
 #undef QV_FLAG_ROW
 #undef QV_DECORATION_ROW
+#undef QV_LINK_ROWS
 
 } // namespace
 

@@ -26,6 +26,13 @@ struct QVStackWindowRecord {
     bool has_title_bar { true };
     bool resizable { true };
     uint16_t decorations { 0 };
+    // Clicks pass through the window (the stack's ignoreMouseEvents).
+    bool ignores_mouse { false };
+    // The image id the window's shape was last built from (0: rectangular).
+    uint32_t shape_image { 0 };
+    // How often the whole window was marked for redrawing: the drawing seam
+    // records the requests until the graphics work draws them.
+    uint32_t dirty_all_count { 0 };
 };
 
 // The next window id and the next z-order of the headless screen.

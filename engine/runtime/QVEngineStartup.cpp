@@ -27,6 +27,7 @@
 #include "QVGroup.h"
 #include "QVStack.h"
 #include "QVStackList.h"
+#include "QVTooltip.h"
 
 #include "QVImage.h"
 
@@ -264,6 +265,8 @@ bool CreateTemplates()
     QVGroupSetTemplateDefaults(*group);
     g_templates.group = group;
     g_templates.image = new QVImage;
+    // The tool-tip stack shows the tooltips of the controls under the mouse.
+    g_tooltipStack.SetObject(new QVTooltip);
     return true;
 }
 
@@ -560,6 +563,7 @@ int32_t QVGlobalsFinalize()
     DeleteTemplate(g_templates.stack);
     DeleteTemplate(g_templates.card);
     DeleteTemplate(g_templates.group);
+    delete g_tooltipStack.GetObject();
     if (screen != nullptr) screen->Close(true);
     DeleteTemplate(g_templates.image);
 

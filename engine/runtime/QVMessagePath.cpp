@@ -143,7 +143,9 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     }
 
     QVObjectHandle saved_default = g_defaultStack;
+    QVObjectHandle saved_target = g_currentTarget;
     if (change_defaults && stack.IsValid()) g_defaultStack = stack;
+    if (change_defaults) g_currentTarget.SetObject(this);
 
     QVExecStatus status;
     QVScreen* screen = QVScreenGet();
@@ -164,6 +166,7 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     if ((!(sent && change_defaults) || g_defaultStack.GetObject() == stack.GetObject())
         && saved_default.IsValid())
         g_defaultStack = saved_default;
+    if (change_defaults) g_currentTarget = saved_target;
 
     // Only the outermost message reports, so that an error is reported once
     // however many messages it unwound; a sent message leaves it to its

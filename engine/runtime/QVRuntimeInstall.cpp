@@ -117,6 +117,13 @@ bool ListMovingControls(QVExecContext& context, QVStringRef& r_list)
     return true;
 }
 
+// The mainStack property takes stacks out of the dispatcher's main stacks.
+void DetachMainStack(QVObject& stack)
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    if (dispatcher != nullptr) dispatcher->RemoveStack(static_cast<QVStack*>(&stack));
+}
+
 } // namespace
 
 void QVRuntimeInstall()
@@ -144,6 +151,7 @@ void QVRuntimeInstall()
     services.destroy_stack = DestroyStack;
     services.save_stack = SaveStack;
     services.append_stack = AppendStack;
+    services.detach_main_stack = DetachMainStack;
     services.url_get = QVUtilUrlGet;
     services.url_put = QVUtilUrlPut;
     services.url_is_url = QVUtilIsUrl;

@@ -350,6 +350,18 @@ bool QVChunk::ResolveSource(QVExecContext& context, QVObjectRef& x_ref, bool rep
     case kQVChunkSourceTarget:
         if (!s_steps.target(context, x_ref)) return false;
         break;
+    case kQVChunkSourceMenuObject:
+    case kQVChunkSourceSelectedObject:
+    case kQVChunkSourceTopStack:
+    case kQVChunkSourceClickStack:
+    case kQVChunkSourceMouseStack:
+        if (s_steps.engine_object == nullptr) return context.Throw(kErrorNoSourceObject), false;
+        if (!s_steps.engine_object(context, m_source, x_ref)) return false;
+        break;
+    case kQVChunkSourceFunction:
+        if (s_steps.function_object == nullptr) return context.Throw(kErrorNoSourceObject), false;
+        if (!s_steps.function_object(context, m_functionId, x_ref)) return false;
+        break;
     case kQVChunkSourceOwner: {
         auto* inner = static_cast<QVChunk*>(m_sourceExpression);
         QVObject* object = nullptr;

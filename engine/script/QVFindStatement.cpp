@@ -237,8 +237,15 @@ void QVMarkStatement::Exec(QVExecContext& context)
     case kFinding: {
         QVStringRef text = nullptr;
         if (!context.EvalExprAsString(m_finding, kExecMarkText, text)) return;
+        QVObject* stack = g_defaultStack.GetObject();
+        auto mark_by_find = QVObjectTreeServicesGet().mark_cards_by_find;
+        if (stack == nullptr || mark_by_find == nullptr) {
+            QVValueRelease(text);
+            ThrowNoStack(context);
+            return;
+        }
+        mark_by_find(*stack, context, m_mode, text, m_field, m_mark);
         QVValueRelease(text);
-        ThrowNoStack(context);
         return;
     }
     default: {

@@ -41,6 +41,12 @@ struct QVObjectRefSteps {
     bool (*stack_from_text)(QVExecContext& context, QVStringRef text, QVObjectRef& r_ref);
     bool (*owner)(QVExecContext& context, QVObjectRef& x_ref);
     bool (*target)(QVExecContext& context, QVObjectRef& r_ref);
+    // The engine's objects a chunk may start from: by chunk source (the
+    // menu object, the selected object, the top, click and mouse stacks) and
+    // by function id (the focused object, the mouse control ...). Error 92
+    // when the object is gone or the source names none.
+    bool (*engine_object)(QVExecContext& context, uint32_t source, QVObjectRef& r_ref);
+    bool (*function_object)(QVExecContext& context, uint32_t function, QVObjectRef& r_ref);
     // The card a control's part id names (the stack's current card for 0),
     // or null.
     QVObject* (*card_of_control)(QVObject& control, uint32_t part_id);

@@ -20,6 +20,8 @@ public:
     size_t GetCount() const { return m_objects.size(); }
     // The selected objects in the order they were selected.
     const std::vector<QVObject*>& GetObjects() const { return m_objects; }
+    // The object selected first, or null.
+    QVObject* GetFirst() const { return m_objects.empty() ? nullptr : m_objects.front(); }
 
 private:
     std::vector<QVObject*> m_objects;

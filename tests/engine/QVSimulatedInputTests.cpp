@@ -87,9 +87,14 @@ struct InputTree {
         g_modifierState = 0;
         g_mouseButtonState = 0;
         g_mouseStack.SetObject(nullptr);
+        // The browse tool, as after start-up: the tool decides who takes
+        // the mouse.
+        m_savedTool = g_properties.tool;
+        g_properties.tool = 1;
     }
     ~InputTree()
     {
+        g_properties.tool = m_savedTool;
         stack->Close();
         QVExitToTopFlag = 0;
         QVExecutionErrors().Clear();
@@ -107,6 +112,7 @@ struct InputTree {
     InputTree(const InputTree&) = delete;
     InputTree& operator=(const InputTree&) = delete;
 
+    uint32_t m_savedTool { 0 };
     QVDispatcher* dispatcher = new QVDispatcher;
     CountingStack* stack = new CountingStack;
     QVCard* card = new QVCard;

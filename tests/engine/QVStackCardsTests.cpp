@@ -10,6 +10,7 @@
 
 #include "QVCardHistory.h"
 #include "QVCardObjectRef.h"
+#include "QVObjectRing.h"
 #include "QVStackList.h"
 #include "QVStackWindow.h"
 
@@ -1157,4 +1158,288 @@ TEST(QVCardLayers, AddRemoveAndRelayer)
     EXPECT_TRUE(card->RemoveObject(button));
     EXPECT_EQ(card->CountReferences(), 0u);
     EXPECT_FALSE(card->RemoveObject(nullptr));
+}
+
+TEST(QVStackProperties, SettingsReadBack)
+{
+    struct Case {
+        const char* body;
+        const char* output;
+    };
+    const Case kCases[] = {
+        // Link settings: none of its own until one is set, then a record
+        // made from the defaults; an empty colour drops all of them.
+        { "put \"[\" & the linkColor of me & \"][\" & the underlineLinks of me & \"]\"", "[][]" },
+        { "put the effective linkHiliteColor of me", "255,0,0" },
+        { "set the linkColor of me to \"10,20,30\"\n"
+          "put the linkColor of me && the linkHiliteColor of me && the underlineLinks of me",
+            "10,20,30 255,0,0 true" },
+        { "set the linkColor of me to \"10,20,30\"\nset the linkHiliteColor of me to empty\n"
+          "put \"[\" & the linkColor of me & \"]\" && the effective linkColor of me",
+            "[] 0,0,239" },
+        { "set the underlineLinks of me to false\n"
+          "put the underlineLinks of me && the effective underlineLinks of me && "
+          "the linkVisitedColor of me",
+            "false false 81,24,128" },
+        { "set the underlineLinks of me to false\nset the underlineLinks of me to empty\n"
+          "put \"[\" & the underlineLinks of me & \"]\" && the effective underlineLinks of me",
+            "[] true" },
+        // Invisible objects follow the global setting until fixed.
+        { "put \"[\" & the showInvisibles of me & \"]\" && the effective showInvisibles of me",
+            "[] false" },
+        { "set the showInvisibles of me to true\n"
+          "put the showInvisibles of me && the effective showInvisibles of me",
+            "true true" },
+        { "set the showInvisibles of me to true\nset the showInvisibles of me to empty\n"
+          "put \"[\" & the showInvisibles of me & \"]\"",
+            "[]" },
+        // The compositor: a cache only while one is asked for.
+        { "put the acceleratedRendering of me && \"[\" & the compositorType of me & \"][\" & "
+          "the compositorTileSize of me & \"]\"",
+            "false [][]" },
+        { "set the acceleratedRendering of me to true\nput the compositorType of me && "
+          "the compositorTileSize of me && the compositorCacheLimit of me",
+            "Software 32 33554432" },
+        { "set the compositorType of me to \"software\"\nput the compositorCacheLimit of me",
+            "4194304" },
+        { "set the compositorType of me to \"opengl\"", "error 746" },
+        { "set the compositorType of me to \"CoreGraphics\"", "error 746" },
+        { "set the compositorTileSize of me to 48", "error 744" },
+        { "set the compositorTileSize of me to empty", "error 354" },
+        { "set the compositorCacheLimit of me to empty", "error 354" },
+        { "set the compositorTileSize of me to 64\nput \"[\" & the compositorTileSize of me & \"]\"",
+            "[]" },
+        { "set the acceleratedRendering of me to true\nset the compositorTileSize of me to 64\n"
+          "set the compositorCacheLimit of me to 1000\n"
+          "put the compositorTileSize of me && the compositorCacheLimit of me",
+            "64 1000" },
+        { "set the compositorType of me to \"Software\"\nset the compositorType of me to \"none\"\n"
+          "put the acceleratedRendering of me",
+            "false" },
+        { "set the deferScreenUpdates of me to true\n"
+          "put the deferScreenUpdates of me && the effective deferScreenUpdates of me",
+            "true false" },
+        // The window and the rest.
+        { "set the windowShape of me to 2001\nput the windowShape of me && the decorations of me",
+            "2001 " },
+        { "set the shadow of me to false\nset the windowShape of me to 2001\n"
+          "set the windowShape of me to 0\nput the decorations of me",
+            "default" },
+        { "set the menubar of me to \"Bar\"\nput the menubar of me", "Bar" },
+        { "set the editMenus of me to true\nput the editMenus of me", "true" },
+        { "set the modifiedMark of me to true\nset the ignoreMouseEvents of me to true\n"
+          "put the modifiedMark of me && the ignoreMouseEvents of me",
+            "true true" },
+        { "put the lockScreen of me\nset the lockScreen of me to true\nput the lockScreen of me\n"
+          "set the lockScreen of me to false\nput the lockScreen of me",
+            "false|true|false" },
+        { "set the unicodeLabel of me to uniEncode(\"Wide\")\n"
+          "put the label of me && uniDecode(the unicodeLabel of me)",
+            "Wide Wide" },
+        { "set the documentFilename of me to empty\nput \"[\" & the documentFilename of me & \"]\"",
+            "[]" },
+        { "put \"[\" & the externalCommands of me & the externalFunctions of me & "
+          "the externalPackages of me & \"]\"",
+            "[]" },
+    };
+    for (const Case& test : kCases) {
+        CardsTree tree(1);
+        EXPECT_EQ(RunInStack(tree, test.body), test.output) << test.body;
+    }
+}
+
+TEST(QVStackProperties, SettingsReachTheOpenWindow)
+{
+    CardsTree tree(1);
+    tree.Open();
+    const QVStackWindowRecord* window = tree.stack->GetWindow();
+    uint32_t redraws = window->dirty_all_count;
+    EXPECT_EQ(RunInStack(tree, "set the linkColor of me to \"1,2,3\""), "");
+    EXPECT_EQ(tree.stack->GetWindow()->dirty_all_count, redraws + 1);
+    // The effective value did not change: no redraw.
+    EXPECT_EQ(RunInStack(tree, "set the showInvisibles of me to false"), "");
+    EXPECT_EQ(tree.stack->GetWindow()->dirty_all_count, redraws + 1);
+    EXPECT_EQ(RunInStack(tree, "set the ignoreMouseEvents of me to true"), "");
+    EXPECT_TRUE(tree.stack->GetWindow()->ignores_mouse);
+    uint32_t id = tree.stack->GetWindow()->id;
+    EXPECT_EQ(RunInStack(tree, "set the windowShape of me to 2001"), "");
+    EXPECT_NE(tree.stack->GetWindow()->id, id) << "the window is made again";
+    EXPECT_EQ(tree.stack->GetWindow()->decorations, kQVDecorationShape);
+    EXPECT_EQ(RunInStack(tree, "put the screen of me"), "1");
+    // The menubar is the stack's group of that name while it has the focus.
+    QVGroup* bar = tree.AddBackground("Bar", {});
+    tree.stack->SetExtraFlag(true, kQVStackStateActive);
+    EXPECT_EQ(RunInStack(tree, "set the menubar of me to \"bar\""), "");
+    EXPECT_EQ(g_menubarObject.GetObject(), bar);
+    EXPECT_TRUE((tree.stack->GetFlags() & kQVStackFlagMenubar) != 0);
+    EXPECT_EQ(RunInStack(tree, "set the editMenus of me to true"), "");
+    EXPECT_EQ(g_menubarObject.GetObject(), nullptr) << "editing menus shows no menubar";
+    EXPECT_EQ(RunInStack(tree, "set the editMenus of me to false\nset the menubar of me to empty"),
+        "");
+    EXPECT_EQ(g_menubarObject.GetObject(), nullptr);
+    EXPECT_TRUE((tree.stack->GetFlags() & kQVStackFlagMenubar) == 0);
+}
+
+namespace {
+
+// Main stacks "Main" (the tree's), "Other" and "Third" in the dispatcher,
+// and Main's substacks "Sub1" and "Sub2"; every stack records
+// "mainStackChanged".
+struct FamilyTree {
+    FamilyTree()
+    {
+        tree.dispatcher->AppendStack(tree.stack);
+        for (const char* name : { "Other", "Third" })
+            tree.dispatcher->AppendStack(ExtraStack(tree, name));
+        for (const char* name : { "Sub1", "Sub2" })
+            tree.stack->AppendSubstack(ExtraStack(tree, name));
+        for (const char* name : { "Main", "Other", "Third", "Sub1", "Sub2" })
+            message_test::SetObjectScript(Named(name), kRecorder);
+    }
+    // The dispatcher lets go of every main stack; the tree deletes its own.
+    ~FamilyTree()
+    {
+        while (QVStack* stack = tree.dispatcher->GetFirstStack()) {
+            tree.dispatcher->RemoveStack(stack);
+            if (stack != tree.stack) delete stack;
+        }
+        QVDeletedObjectPoolDrain();
+    }
+    FamilyTree(const FamilyTree&) = delete;
+    FamilyTree& operator=(const FamilyTree&) = delete;
+
+    static constexpr const char* kRecorder
+        = "on mainStackChanged pOld, pNew\n  put the short name of me & \":\" & pOld & \">\" & "
+          "pNew\nend mainStackChanged\n";
+
+    QVStack* Named(const char* name) const
+    {
+        std::pair<std::string, QVStack*> search { name, nullptr };
+        tree.dispatcher->ForEachStackAndSubstack(
+            [](QVStack* stack, void* context) {
+                auto& wanted = *static_cast<std::pair<std::string, QVStack*>*>(context);
+                if (wanted.second == nullptr && NameOf(stack->GetName()) == wanted.first)
+                    wanted.second = stack;
+                return true;
+            },
+            &search);
+        return search.second;
+    }
+
+    // Sets the property of the stack to the expression from a script of
+    // that stack; what it put, or "error <number>".
+    std::string Set(QVStack* stack, const std::string& property, const std::string& expression)
+    {
+        message_test::SetObjectScript(stack,
+            std::string(kRecorder) + "on m\n  try\n    set the " + property + " of me to "
+                + expression + "\n  catch tError\n    put \"error\" && item 1 of line 1 of tError\n"
+                "  end try\nend m\n");
+        Output output;
+        stack->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+            QVMessageDelivery::Normal);
+        return output.Text();
+    }
+
+    std::string MainNames() const
+    {
+        QVStringRef names = nullptr;
+        if (!tree.dispatcher->ListStackNames(names)) return "<failed>";
+        return message_test::TextOf(names);
+    }
+
+    static std::string SubstackNames(QVStack* stack)
+    {
+        std::string names;
+        QVRingForEach<QVStack>(stack->SubstacksRing(), [&](QVStack& substack) {
+            if (!names.empty()) names += ",";
+            names += NameOf(substack.GetName());
+            return true;
+        });
+        return names;
+    }
+
+    CardsTree tree { 1 };
+};
+
+} // namespace
+
+TEST(QVStackFamily, MainStackMovesASubstackOrMakesItAMainStack)
+{
+    FamilyTree family;
+    QVStack* main = family.tree.stack;
+    QVStack* sub1 = family.Named("Sub1");
+    QVStack* other = family.Named("Other");
+    ASSERT_NE(sub1, nullptr);
+    // Under another main stack.
+    EXPECT_EQ(family.Set(sub1, "mainStack", "\"other\""), "Sub1:Main>Other");
+    EXPECT_EQ(sub1->GetOwnerStack(), other);
+    EXPECT_EQ(family.SubstackNames(main), "Sub2");
+    EXPECT_EQ(family.SubstackNames(other), "Sub1");
+    // A main stack of its own: it joins the dispatcher's list.
+    EXPECT_EQ(family.Set(sub1, "mainStack", "\"Sub1\""), "Sub1:Other>Sub1");
+    EXPECT_TRUE(sub1->IsTopLevel());
+    EXPECT_FALSE(other->HasSubstacks());
+    EXPECT_EQ(family.MainNames(), "Main|Other|Third|Sub1");
+    // A main stack without substacks becomes a substack.
+    EXPECT_EQ(family.Set(family.Named("Third"), "mainStack", "\"Main\""), "Third:Third>Main");
+    EXPECT_EQ(family.SubstackNames(main), "Sub2,Third");
+    EXPECT_EQ(family.MainNames(), "Main|Other|Sub1");
+    EXPECT_EQ(RunInStack(family.tree, "put the mainStack of stack \"Third\""), "Main");
+}
+
+TEST(QVStackFamily, MainStackErrorsChangeNothing)
+{
+    FamilyTree family;
+    struct Case {
+        const char* stack;
+        const char* value;
+        const char* output;
+    };
+    const Case kCases[] = {
+        { "Sub2", "\"Nowhere\"", "error 565" },
+        { "Other", "\"Sub1\"", "error 566" },
+        // A stack with substacks cannot go under another.
+        { "Main", "\"Other\"", "error 560" },
+    };
+    for (const Case& test : kCases) {
+        EXPECT_EQ(family.Set(family.Named(test.stack), "mainStack", test.value), test.output)
+            << test.value;
+        EXPECT_EQ(family.SubstackNames(family.tree.stack), "Sub1,Sub2");
+        EXPECT_EQ(family.MainNames(), "Main|Other|Third");
+    }
+}
+
+TEST(QVStackFamily, SubstacksKeepsReordersCopiesAndDeletes)
+{
+    FamilyTree family;
+    QVStack* main = family.tree.stack;
+    QVObjectHandle sub1(family.Named("Sub1"));
+    QVStack* sub2 = family.Named("Sub2");
+    QVStack* other = family.Named("Other");
+    // Sub2 first, a copy of Other (told of its new main stack), and Sub1
+    // deleted.
+    EXPECT_EQ(family.Set(main, "substacks", "\"sub2\" & return & return & \"Other\""),
+        "Other:Other>Main");
+    EXPECT_EQ(family.SubstackNames(main), "Sub2,Other");
+    EXPECT_EQ(static_cast<QVStack*>(main->SubstacksRing()), sub2) << "a substack named is kept";
+    QVDeletedObjectPoolDrain();
+    EXPECT_FALSE(sub1.IsValid());
+    // The copy is a new stack with Other's cards; Other stays a main stack.
+    auto* copy = static_cast<QVStack*>(main->SubstacksRing()->GetNext());
+    EXPECT_NE(copy, other);
+    EXPECT_EQ(copy->CountCards(), 1u);
+    EXPECT_EQ(copy->GetOwnerStack(), main);
+    EXPECT_EQ(family.MainNames(), "Main|Other|Third");
+    // A name that finds nothing changes nothing.
+    EXPECT_EQ(family.Set(main, "substacks", "\"Sub2\" & return & \"Nowhere\""), "error 559");
+    EXPECT_EQ(family.SubstackNames(main), "Sub2,Other");
+    // Only a main stack takes the list.
+    EXPECT_EQ(family.Set(sub2, "substacks", "\"Sub2\""), "error 566");
+    // Empty is no value and changes nothing; a list of no names deletes
+    // them all.
+    EXPECT_EQ(family.Set(main, "substacks", "empty"), "");
+    EXPECT_EQ(family.SubstackNames(main), "Sub2,Other");
+    EXPECT_EQ(family.Set(main, "substacks", "return"), "");
+    EXPECT_FALSE(main->HasSubstacks());
+    EXPECT_EQ(RunInStack(family.tree, "put \"[\" & the substacks of me & \"]\""), "[]");
 }

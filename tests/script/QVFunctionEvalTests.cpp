@@ -149,7 +149,8 @@ TEST_F(QVFunctionEvalTest, ScriptFunctionsOfTheirOwnSyntax)
         { "the pendingMessages", "", nullptr },
         // "owner" fails as the resolution of its chunk does.
         { "the owner of me", nullptr, "77,2,10" },
-        { "the target", nullptr, "1000,2,10,target" },
+        // Outside any message there is no target: its name is empty.
+        { "the target", "", nullptr },
     });
     // A chunk that names no object leaves no error line behind.
     Evaluated quiet = Evaluate("exists(button 1)");

@@ -1,0 +1,146 @@
+// The control base's mouse tracking: taking a move when the point is on the
+// control, "mouseEnter" and "mouseLeave" around the engine's mouse control
+// (the control the mouse entered last), a grabbed control following the
+// mouse, and the double clicks every control answers the same way.
+
+#include "QVControl.h"
+
+#include "QVInputEvents.h"
+#include "QVTooltip.h"
+
+#include "QVGlobals.h"
+
+#include "QVName.h"
+
+#include <algorithm>
+
+namespace {
+
+void Send(QVObject& object, const char* message)
+{
+    object.Message(QVNameRef(QVNAME(message)), nullptr, QVMessageDefaults::Change,
+        QVMessageOrigin::Event, QVMessageDelivery::Normal);
+}
+
+QVPoint Clamped(int32_t x, int32_t y)
+{
+    return { int16_t(std::clamp<int32_t>(x, INT16_MIN, INT16_MAX)),
+        int16_t(std::clamp<int32_t>(y, INT16_MIN, INT16_MAX)) };
+}
+
+// The tools under which a double click is the control's message.
+bool DoubleClickTool(QVTool tool)
+{
+    return tool == QVTool::Browse || tool == QVTool::Pointer || QVToolCreatesControls(tool);
+}
+
+} // namespace
+
+bool QVControl::IsMouseControl() const
+{
+    return g_mouseObject.GetObject() == this;
+}
+
+bool QVControl::MouseMove(int32_t x, int32_t y)
+{
+    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return QVObject::MouseMove(x, y);
+    QVObjectHandle self(this);
+    // 1. A grabbed control follows the mouse, keeping the grab offset.
+    if ((m_stateFlags & kQVControlStateGrabbed) != 0) {
+        QVPoint last = m_lastMousePoint;
+        m_lastMousePoint = Clamped(x, y);
+        if (last != m_lastMousePoint) {
+            QVRectangle rect = m_rect;
+            rect.x = int16_t(rect.x + (m_lastMousePoint.x - last.x));
+            rect.y = int16_t(rect.y + (m_lastMousePoint.y - last.y));
+            ChangeRect(rect);
+        }
+        QVSendWithPoint(*this, QVNAME("mouseMove"), x, y);
+        return true;
+    }
+    // 2. Otherwise the control takes the move when the point is on it or
+    // the mouse is held in it; the mouse control hears of it.
+    m_lastMousePoint = Clamped(x, y);
+    bool inside = IntersectsRect(QVRectangle { m_lastMousePoint.x, m_lastMousePoint.y, 1, 1 });
+    bool held = (m_stateFlags & kQVControlStateHeld) != 0;
+    QVTool tool = QVCurrentTool();
+    if ((inside || held) && (IsMouseControl() || tool == QVTool::Pointer)) {
+        QVSendWithPoint(*this, QVNAME("mouseMove"), x, y);
+        if (!self.IsValid()) return true;
+    }
+    switch (tool) {
+    case QVTool::Browse:
+    case QVTool::Help:
+    case QVTool::Pointer:
+        return held || inside;
+    default:
+        if (QVToolCreatesControls(tool))
+            return (inside && (m_stateFlags & kQVObjectStateSelected) != 0) || held;
+        return false;
+    }
+}
+
+void QVControl::MouseEnter()
+{
+    QVObject* previous = g_mouseObject.GetObject();
+    if (previous != nullptr && previous != this) {
+        QVControl* control = QVControlOf(previous);
+        if (control != nullptr) control->LeaveMouseControl();
+    }
+    QVObjectHandle self(this);
+    Send(*this, "mouseEnter");
+    if (!self.IsValid()) return;
+    // FIXME: a "mouseWithin" handler starts the idle chain here once
+    // controls have idle timers.
+    QVTooltip* tip = QVTooltipGet();
+    if (tip != nullptr && QVCurrentTool() == QVTool::Browse) tip->SetTip(GetTooltip());
+    g_mouseObject.SetObject(this);
+}
+
+void QVControl::LeaveMouseControl()
+{
+    QVObject* control = g_mouseObject.GetObject();
+    if (control != nullptr) Send(*control, "mouseLeave");
+    g_mouseObject.SetObject(nullptr);
+}
+
+void QVControl::MouseLeave()
+{
+    if (!IsMouseControl()) return;
+    QVObjectHandle self(this);
+    if ((m_stateFlags & kQVControlStateHeld) != 0) {
+        MouseMove(m_lastMousePoint.x, m_lastMousePoint.y);
+        if (!self.IsValid()) return;
+        m_stateFlags &= ~(kQVControlStateHeld | kQVControlStateGrabbed);
+        Send(*this, "mouseRelease");
+    } else {
+        LeaveMouseControl();
+    }
+    if (self.IsValid()) m_lastMousePoint = Clamped(m_rect.x - 1, m_rect.y - 1);
+}
+
+bool QVControl::MouseDoubleDown(uint32_t button)
+{
+    if (button == 2 || button == 3) {
+        QVSendWithNumber(*this, QVNAME("mouseDoubleDown"), int32_t(button));
+        return true;
+    }
+    if (button != 1) return true;
+    if (!DoubleClickTool(QVCurrentTool())) return false;
+    QVSendWithNumber(*this, QVNAME("mouseDoubleDown"), 1);
+    return true;
+}
+
+bool QVControl::MouseDoubleUp(uint32_t button)
+{
+    if (button == 2 || button == 3) {
+        QVSendWithNumber(*this, QVNAME("mouseDoubleUp"), int32_t(button));
+        return true;
+    }
+    if (button != 1) return true;
+    if (!DoubleClickTool(QVCurrentTool())) return false;
+    // FIXME: under the editing tools an edit click ends first, once moving
+    // and resizing in edit mode exist.
+    QVSendWithNumber(*this, QVNAME("mouseDoubleUp"), 1);
+    return true;
+}
