@@ -83,8 +83,18 @@ public:
     // The controls the card shows, in layer order (a ring of the controls
     // themselves, for cards built in memory before references existed).
     QVListNode*& ObjectsRing() { return m_objects; }
-    // The card's object references, bottom layer first.
-    QVListNode*& ReferencesRing() { return m_references; }
+    // The card's object references, bottom layer first. The ring may be
+    // changed through this, so the card forgets whether it shows background
+    // groups; References reads it without that.
+    QVListNode*& ReferencesRing()
+    {
+        ForgetBackgroundGroups();
+        return m_references;
+    }
+    QVListNode* References() const { return m_references; }
+    // The card no longer trusts its finding that it shows no background
+    // group (messages from its controls then look for them again).
+    void ForgetBackgroundGroups() { m_noBackgroundsStamp = 0; }
     // Appends a reference to the control with that id at the top layer.
     QVCardObjectRef* AppendReference(uint32_t id);
     uint32_t CountReferences() const;
@@ -167,8 +177,17 @@ private:
 
     template <typename Function> void ForEachCandidate(uint32_t type, uint32_t mode, Function visit);
 
+    // Whether a walk for background groups can be skipped: the card was
+    // last found to show none when the watched flag changes stood at this
+    // count (0 when unknown).
+    bool ShowsNoBackgroundGroups() const
+    {
+        return m_noBackgroundsStamp == QVObjectWatchedFlagChanges();
+    }
+
     QVListNode* m_objects { nullptr };
     QVListNode* m_references { nullptr };
+    uint64_t m_noBackgroundsStamp { 0 };
 };
 
 // A message to the object, with the group id as its parameter when given;
