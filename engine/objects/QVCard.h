@@ -177,12 +177,13 @@ private:
 
     template <typename Function> void ForEachCandidate(uint32_t type, uint32_t mode, Function visit);
 
-    // Whether a walk for background groups can be skipped: the card was
-    // last found to show none when the watched flag changes stood at this
-    // count (0 when unknown).
+    // Whether a walk for background groups can be skipped: the open card
+    // was last found to show none when the watched flag changes stood at
+    // m_noBackgroundsStamp (0 when unknown). A closed card's references are
+    // found again by id on each walk, so it always walks.
     bool ShowsNoBackgroundGroups() const
     {
-        return m_noBackgroundsStamp == QVObjectWatchedFlagChanges();
+        return IsOpen() && m_noBackgroundsStamp == QVObjectWatchedFlagChanges();
     }
 
     QVListNode* m_objects { nullptr };

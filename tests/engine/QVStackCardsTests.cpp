@@ -1187,7 +1187,9 @@ TEST(QVCardMessages, ControlMessagesReachBackgroundGroupsHoweverTheyArrive)
         QVGroup* sender = make("sender", false);
         ASSERT_NE(card->AddObject(sender), nullptr);
         QVGroup* late = make("late", way != Way::MadeBackground);
-        if (way == Way::MadeBackground) ASSERT_NE(card->AddObject(late), nullptr);
+        if (way == Way::MadeBackground) {
+            ASSERT_NE(card->AddObject(late), nullptr);
+        }
         auto ping = [&] {
             Output output;
             sender->Message(QVNAME("ping"), nullptr, QVMessageDefaults::Change,
