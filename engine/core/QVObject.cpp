@@ -1010,9 +1010,12 @@ namespace {
 uint32_t s_watchedFlags = 0;
 uint64_t s_watchedFlagChanges = 1;
 
-void NoteFlagChange(uint32_t old_flags, uint32_t new_flags)
+// An object without an owner (a template, a new object not yet placed) is
+// in no cache, so its changes leave the count alone.
+void NoteFlagChange(const QVObject& object, uint32_t old_flags, uint32_t new_flags)
 {
-    if (((old_flags ^ new_flags) & s_watchedFlags) != 0) s_watchedFlagChanges++;
+    if (((old_flags ^ new_flags) & s_watchedFlags) != 0 && object.GetParent() != nullptr)
+        s_watchedFlagChanges++;
 }
 
 } // namespace
@@ -1031,12 +1034,12 @@ void QVObject::SetFlag(bool set, uint32_t bits)
 {
     uint32_t old = m_flags;
     m_flags = set ? m_flags | bits : m_flags & ~bits;
-    NoteFlagChange(old, m_flags);
+    NoteFlagChange(*this, old, m_flags);
 }
 
 void QVObject::SetFlagsValue(uint32_t flags)
 {
-    NoteFlagChange(m_flags, flags);
+    NoteFlagChange(*this, m_flags, flags);
     m_flags = flags;
 }
 

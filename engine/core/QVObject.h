@@ -197,9 +197,9 @@ uint32_t QVObjectPatternIdForScript(uint32_t stored);
 
 // Caches of upper layers that depend on some flag bits of objects (which
 // groups a card passes messages to) name those bits here; every change of a
-// watched bit through SetFlag, ChangeFlag or SetFlagsValue advances the
-// count, so a cache stamped with an older count is stale. The count starts
-// at 1: a stamp of 0 never matches.
+// watched bit of an object with an owner through SetFlag, ChangeFlag or
+// SetFlagsValue advances the count, so a cache stamped with an older count
+// is stale. The count starts at 1: a stamp of 0 never matches.
 void QVObjectWatchFlags(uint32_t bits);
 uint64_t QVObjectWatchedFlagChanges();
 
