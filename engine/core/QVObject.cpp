@@ -1005,9 +1005,42 @@ bool QVObject::ChangeExtraFlag(bool set, uint32_t bits)
     return old != m_stateFlags;
 }
 
+namespace {
+
+uint32_t s_watchedFlags = 0;
+uint64_t s_watchedFlagChanges = 1;
+
+// An object without an owner (a template, a new object not yet placed) is
+// in no cache, so its changes leave the count alone.
+void NoteFlagChange(const QVObject& object, uint32_t old_flags, uint32_t new_flags)
+{
+    if (((old_flags ^ new_flags) & s_watchedFlags) != 0 && object.GetParent() != nullptr)
+        s_watchedFlagChanges++;
+}
+
+} // namespace
+
+void QVObjectWatchFlags(uint32_t bits)
+{
+    s_watchedFlags |= bits;
+}
+
+uint64_t QVObjectWatchedFlagChanges()
+{
+    return s_watchedFlagChanges;
+}
+
 void QVObject::SetFlag(bool set, uint32_t bits)
 {
+    uint32_t old = m_flags;
     m_flags = set ? m_flags | bits : m_flags & ~bits;
+    NoteFlagChange(*this, old, m_flags);
+}
+
+void QVObject::SetFlagsValue(uint32_t flags)
+{
+    NoteFlagChange(*this, m_flags, flags);
+    m_flags = flags;
 }
 
 void QVObject::SetStateFlag(bool set, uint8_t bits)

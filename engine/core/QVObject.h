@@ -195,6 +195,14 @@ struct QVObjectShadow {
 // kept above the image ids of the same numbers.
 uint32_t QVObjectPatternIdForScript(uint32_t stored);
 
+// Caches of upper layers that depend on some flag bits of objects (which
+// groups a card passes messages to) name those bits here; every change of a
+// watched bit of an object with an owner through SetFlag, ChangeFlag or
+// SetFlagsValue advances the count, so a cache stamped with an older count
+// is stale. The count starts at 1: a stamp of 0 never matches.
+void QVObjectWatchFlags(uint32_t bits);
+uint64_t QVObjectWatchedFlagChanges();
+
 struct QVObjectFontAttributes {
     QVNameRef text_font;
     int16_t text_style;
@@ -536,7 +544,7 @@ public:
     void SetBorderWidthValue(uint8_t width) { m_borderWidth = width; }
     void SetShadowOffsetValue(int8_t offset) { m_shadowOffset = offset; }
     void SetAltIdValue(uint16_t id) { m_altId = id; }
-    void SetFlagsValue(uint32_t flags) { m_flags = flags; }
+    void SetFlagsValue(uint32_t flags);
     void SetRectValue(const QVRectangle& rect) { m_rect = rect; }
 
     // Own font attributes. A null or empty name, a size of 0 and a style of

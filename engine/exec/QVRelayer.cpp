@@ -58,7 +58,7 @@ QVCard* AsCard(QVObject* object)
 QVCardObjectRef* ReferenceOf(QVCard& card, QVObject* control)
 {
     QVCardObjectRef* found = nullptr;
-    QVRingForEach<QVCardObjectRef>(card.ReferencesRing(), [&](QVCardObjectRef& reference) {
+    QVRingForEach<QVCardObjectRef>(card.References(), [&](QVCardObjectRef& reference) {
         if (reference.GetControl() == control) found = &reference;
         return found == nullptr;
     });
@@ -128,7 +128,7 @@ QVObject* NextInLayers(QVCard& card, QVObject& control)
         return next != group->ChildrenRing() ? static_cast<QVObject*>(static_cast<QVControl*>(next)) : nullptr;
     }
     QVCardObjectRef* reference = ReferenceOf(card, &control);
-    if (reference == nullptr || reference->GetNext() == card.ReferencesRing()) return nullptr;
+    if (reference == nullptr || reference->GetNext() == card.References()) return nullptr;
     return static_cast<QVCardObjectRef*>(reference->GetNext())->GetControl();
 }
 
@@ -140,7 +140,7 @@ QVObject* FirstInLayers(QVObject& owner)
         return first != nullptr ? static_cast<QVControl*>(first) : nullptr;
     }
     QVCard& card = static_cast<QVCard&>(owner);
-    QVListNode* first = card.ReferencesRing();
+    QVListNode* first = card.References();
     return first != nullptr ? static_cast<QVCardObjectRef*>(first)->GetControl() : nullptr;
 }
 

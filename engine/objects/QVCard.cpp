@@ -47,11 +47,13 @@ bool HasBackgroundBehavior(const QVObject& group)
 QVCard::QVCard()
 {
     m_flags &= ~kQVObjectFlagShowBorder;
+    QVObjectWatchFlags(kQVGroupFlagNoBackgroundBehavior);
 }
 
 QVCard::QVCard(const QVCard& other)
     : QVObject(other)
 {
+    QVObjectWatchFlags(kQVGroupFlagNoBackgroundBehavior);
     // The copy shows the same controls, found again by id on its stack.
     QVRingForEach<QVCardObjectRef>(other.m_references, [&](QVCardObjectRef& reference) {
         AppendReference(reference.GetId());
@@ -101,7 +103,10 @@ bool QVCard::VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& vis
 QVCardObjectRef* QVCard::AppendReference(uint32_t id)
 {
     auto* reference = new (std::nothrow) QVCardObjectRef(this, id);
-    if (reference != nullptr) reference->AppendTo(m_references);
+    if (reference == nullptr) return nullptr;
+    // Bound later by id, to a control of any kind.
+    reference->AppendTo(m_references);
+    ForgetBackgroundGroups();
     return reference;
 }
 
@@ -123,6 +128,7 @@ bool QVCard::HoldsControl(uint32_t id) const
 void QVCard::UnbindReferences()
 {
     ForEachReference(m_references, [](QVCardObjectRef& reference) { reference.Unbind(); });
+    ForgetBackgroundGroups();
 }
 
 QVStreamStatus QVCard::Save(
@@ -213,24 +219,37 @@ QVExecStatus QVCard::Handle(
 {
     QVExecStatus status = HandleSelf(kind, message, parameters);
     if (passing_object == nullptr) return status;
-    if (m_references != nullptr && IsPassedOrNotHandled(status)) {
+    if (m_references != nullptr && IsPassedOrNotHandled(status) && !ShowsNoBackgroundGroups()) {
         // A group that passes leaves the message passed, whatever a group
         // below it does with it.
         bool passed = false;
+        // Whether every reference was bound to a control that is no
+        // background group: no handler ran, and the finding holds until
+        // the references or a group's background flag change.
+        bool none = true;
+        uint64_t stamp = QVObjectWatchedFlagChanges();
         QVListNode* top = m_references->GetPrev();
         QVListNode* node = top;
         do {
             QVObject* control = static_cast<QVCardObjectRef*>(node)->GetControl();
             // The flag is tested before the type: most controls on a card
             // are no background groups, and the flag costs no call.
-            if (control != nullptr && control != passing_object && HasBackgroundBehavior(*control)
-                && IsGroup(control)) {
-                status = control->Handle(kind, message, parameters, nullptr);
-                passed = passed || status == kQVExecStatusPass;
+            if (control == nullptr) {
+                none = false;
+            } else if (HasBackgroundBehavior(*control) && IsGroup(control)) {
+                none = false;
+                if (control != passing_object) {
+                    status = control->Handle(kind, message, parameters, nullptr);
+                    passed = passed || status == kQVExecStatusPass;
+                }
             }
             node = node->GetPrev();
         } while (node != top && IsPassedOrNotHandled(status));
-        if (!IsOpen()) UnbindReferences();
+        if (!IsOpen()) {
+            UnbindReferences();
+        } else if (none && node == top) {
+            m_noBackgroundsStamp = stamp;
+        }
         if (passed) status = kQVExecStatusPass;
     }
     if (!IsPassedOrNotHandled(status)) return status;

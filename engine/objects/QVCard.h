@@ -83,8 +83,18 @@ public:
     // The controls the card shows, in layer order (a ring of the controls
     // themselves, for cards built in memory before references existed).
     QVListNode*& ObjectsRing() { return m_objects; }
-    // The card's object references, bottom layer first.
-    QVListNode*& ReferencesRing() { return m_references; }
+    // The card's object references, bottom layer first. The ring may be
+    // changed through this, so the card forgets whether it shows background
+    // groups; References reads it without that.
+    QVListNode*& ReferencesRing()
+    {
+        ForgetBackgroundGroups();
+        return m_references;
+    }
+    QVListNode* References() const { return m_references; }
+    // The card no longer trusts its finding that it shows no background
+    // group (messages from its controls then look for them again).
+    void ForgetBackgroundGroups() { m_noBackgroundsStamp = 0; }
     // Appends a reference to the control with that id at the top layer.
     QVCardObjectRef* AppendReference(uint32_t id);
     uint32_t CountReferences() const;
@@ -203,6 +213,15 @@ private:
 
     template <typename Function> void ForEachCandidate(uint32_t type, uint32_t mode, Function visit);
 
+    // Whether a walk for background groups can be skipped: the open card
+    // was last found to show none when the watched flag changes stood at
+    // m_noBackgroundsStamp (0 when unknown). A closed card's references are
+    // found again by id on each walk, so it always walks.
+    bool ShowsNoBackgroundGroups() const
+    {
+        return IsOpen() && m_noBackgroundsStamp == QVObjectWatchedFlagChanges();
+    }
+
     // The control under the point that takes the move, top layer first;
     // false when none does.
     bool UpdateMouseFocus(int32_t x, int32_t y);
@@ -216,6 +235,7 @@ private:
     QVObjectHandle m_mouseFocus;
     bool m_mouseGrabbed { false };
     bool m_mouseInside { false };
+    uint64_t m_noBackgroundsStamp { 0 };
 };
 
 // A message to the object, with the group id as its parameter when given;

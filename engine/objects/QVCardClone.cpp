@@ -40,7 +40,7 @@ bool Show(QVCard& card, QVObject& control)
 bool CopyControls(QVCard& copy, QVCard& source, QVStack& stack, QVCard::SharedCopies* shared)
 {
     bool same_stack = QVStackOf(source) == &stack;
-    return QVRingForEach<QVCardObjectRef>(source.ReferencesRing(), [&](QVCardObjectRef& reference) {
+    return QVRingForEach<QVCardObjectRef>(source.References(), [&](QVCardObjectRef& reference) {
         QVObject* control = reference.GetControl();
         if (control == nullptr) return true;
         if (same_stack && IsSharedGroup(*control)) return Show(copy, *control);
@@ -71,7 +71,7 @@ QVCard* QVCard::CloneFromTemplate(QVStack& stack, CopyContent content, SharedCop
     if (content == CopyContent::Controls) {
         made = CopyControls(*copy, const_cast<QVCard&>(*this), stack, shared);
     } else if (QVCard* current = stack.GetCurrentCard()) {
-        made = QVRingForEach<QVCardObjectRef>(current->ReferencesRing(), [&](QVCardObjectRef& reference) {
+        made = QVRingForEach<QVCardObjectRef>(current->References(), [&](QVCardObjectRef& reference) {
             QVObject* control = reference.GetControl();
             return control == nullptr || !IsBackgroundGroup(*control) || Show(*copy, *control);
         });

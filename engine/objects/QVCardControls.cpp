@@ -55,7 +55,7 @@ template<typename Function> bool ForEachTopControl(QVCard& card, Function functi
         return control == nullptr || control->IsKeptRecord() || function(*control);
     });
     if (!going) return false;
-    return QVRingForEach<QVCardObjectRef>(card.ReferencesRing(), [&](QVCardObjectRef& reference) {
+    return QVRingForEach<QVCardObjectRef>(card.References(), [&](QVCardObjectRef& reference) {
         QVControl* control = QVControlOf(reference.GetControl());
         return control == nullptr || control->IsKeptRecord() || function(*control);
     });

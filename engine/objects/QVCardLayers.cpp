@@ -5,6 +5,7 @@
 #include "QVCard.h"
 
 #include "QVCardObjectRef.h"
+#include "QVGroup.h"
 #include "QVObjectRing.h"
 #include "QVStack.h"
 
@@ -34,6 +35,9 @@ QVCardObjectRef* QVCard::AddObject(QVObject* control)
     if (reference == nullptr) return nullptr;
     reference->SetControl(control);
     reference->AppendTo(m_references);
+    if (control->GetType() == kQVObjectTypeGroup
+        && (control->GetFlags() & kQVGroupFlagNoBackgroundBehavior) == 0)
+        ForgetBackgroundGroups();
     if (IsOpen()) control->Open();
     return reference;
 }
@@ -84,6 +88,7 @@ bool QVCard::InsertObjectAtLayer(QVObject* control, uint16_t layer)
         reference->RemoveFrom(m_references);
     }
     control->SetParent(this);
+    ForgetBackgroundGroups();
     uint32_t count = CountReferences();
     if (layer <= kBottomLayer || m_references == nullptr) {
         reference->InsertFront(m_references);
@@ -105,6 +110,7 @@ void QVCard::ChangeObjectId(uint32_t old_id, uint32_t new_id)
         if (reference.GetId() != old_id) return true;
         reference.SetId(new_id);
         reference.Unbind();
+        ForgetBackgroundGroups();
         return false;
     });
 }

@@ -222,7 +222,7 @@ uint16_t QVControl::GetLayerOnCard(uint32_t part) const
     if (card == nullptr || card->GetType() != kQVObjectTypeCard) return 0;
     uint16_t layer = 0;
     uint16_t found = 0;
-    QVRingForEach<QVCardObjectRef>(card->ReferencesRing(), [&](QVCardObjectRef& reference) {
+    QVRingForEach<QVCardObjectRef>(card->References(), [&](QVCardObjectRef& reference) {
         layer++;
         if (reference.GetControl() == this) found = layer;
         return found == 0;

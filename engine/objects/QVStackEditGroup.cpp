@@ -86,7 +86,7 @@ void QVStack::StopEditingGroup()
     // The children in the temporary card's layer order, bottom first. A
     // control that the card does not show keeps its place above them.
     std::vector<QVObject*> layers;
-    QVRingForEach<QVCardObjectRef>(temporary->ReferencesRing(), [&](QVCardObjectRef& reference) {
+    QVRingForEach<QVCardObjectRef>(temporary->References(), [&](QVCardObjectRef& reference) {
         QVObject* control = reference.GetControl();
         if (control != nullptr) layers.push_back(control);
         return true;

@@ -713,7 +713,7 @@ QVGroup* GroupToEdit(QVStack& stack)
     QVGroup* found = nullptr;
     QVCard* card = stack.GetCurrentCard();
     if (card != nullptr)
-        QVRingForEach<QVCardObjectRef>(card->ReferencesRing(), [&](QVCardObjectRef& reference) {
+        QVRingForEach<QVCardObjectRef>(card->References(), [&](QVCardObjectRef& reference) {
             QVObject* control = reference.GetControl();
             if (control != nullptr && control->GetType() == kQVObjectTypeGroup)
                 found = static_cast<QVGroup*>(control);

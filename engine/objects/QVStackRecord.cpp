@@ -495,7 +495,7 @@ void QVStack::ComputeSharedGroups()
         [&](const Entry& left, const Entry& right) { return before(left, right.id); });
     ForEachInRing(m_cards, [&](QVObject& object) {
         return QVRingForEach<QVCardObjectRef>(
-            static_cast<QVCard&>(object).ReferencesRing(), [&](QVCardObjectRef& reference) {
+            static_cast<QVCard&>(object).References(), [&](QVCardObjectRef& reference) {
                 auto found
                     = std::lower_bound(groups.begin(), groups.end(), reference.GetId(), before);
                 if (found != groups.end() && found->id == reference.GetId()) found->count += 1;

@@ -1443,3 +1443,71 @@ TEST(QVStackFamily, SubstacksKeepsReordersCopiesAndDeletes)
     EXPECT_FALSE(main->HasSubstacks());
     EXPECT_EQ(RunInStack(family.tree, "put \"[\" & the substacks of me & \"]\""), "[]");
 }
+
+// A message coming up from a control goes from the card to every background
+// group the card shows, however the group came to be one: added, shown by id,
+// moved in at a layer, or made a background after the card last passed a
+// message on; and no longer once it is gone or no background.
+TEST(QVCardMessages, ControlMessagesReachBackgroundGroupsHoweverTheyArrive)
+{
+    enum class Way : uint8_t { Added, ShownById, InsertedAtLayer, MadeBackground };
+    const std::pair<Way, const char*> kWays[] = { { Way::Added, "added" },
+        { Way::ShownById, "shown by id" }, { Way::InsertedAtLayer, "inserted at a layer" },
+        { Way::MadeBackground, "made a background" } };
+    for (const auto& [way, label] : kWays) {
+        SCOPED_TRACE(label);
+        CardsTree tree(1, Recorder("stack", { "ping" }));
+        tree.Open();
+        QVCard* card = tree.cards[0];
+        auto make = [&](const char* name, bool background) {
+            auto* group = new QVGroup;
+            group->SetIdValue(tree.stack->NewObjectId());
+            group->SetNameFromCString(name);
+            group->SetFlag(!background, kQVGroupFlagNoBackgroundBehavior);
+            group->SetParent(tree.stack);
+            tree.stack->AddControl(group);
+            message_test::SetObjectScript(group, Recorder(name, { "ping" }));
+            return group;
+        };
+        QVGroup* sender = make("sender", false);
+        ASSERT_NE(card->AddObject(sender), nullptr);
+        QVGroup* late = make("late", way != Way::MadeBackground);
+        if (way == Way::MadeBackground) {
+            ASSERT_NE(card->AddObject(late), nullptr);
+        }
+        auto ping = [&] {
+            Output output;
+            sender->Message(QVNAME("ping"), nullptr, QVMessageDefaults::Change,
+                QVMessageOrigin::Event, QVMessageDelivery::Normal);
+            return output.Text();
+        };
+        // Twice: the second message finds the card as the first left it.
+        EXPECT_EQ(ping(), "sender:ping|stack:ping");
+        EXPECT_EQ(ping(), "sender:ping|stack:ping");
+        switch (way) {
+        case Way::Added:
+            ASSERT_NE(card->AddObject(late), nullptr);
+            break;
+        case Way::ShownById:
+            ASSERT_NE(card->AppendReference(late->GetId()), nullptr);
+            break;
+        case Way::InsertedAtLayer:
+            ASSERT_TRUE(card->InsertObjectAtLayer(late, 1));
+            break;
+        case Way::MadeBackground:
+            late->SetFlag(false, kQVGroupFlagNoBackgroundBehavior);
+            break;
+        }
+        EXPECT_EQ(ping(), "sender:ping|late:ping|stack:ping");
+        EXPECT_EQ(ping(), "sender:ping|late:ping|stack:ping");
+        if (way == Way::MadeBackground)
+            late->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+        else
+            EXPECT_TRUE(card->RemoveObject(late));
+        EXPECT_EQ(ping(), "sender:ping|stack:ping");
+        if (way != Way::MadeBackground) {
+            tree.stack->RemoveControl(late);
+            delete late;
+        }
+    }
+}
