@@ -19,9 +19,6 @@
 #include "QVStringEncoding.h"
 #include "QVValue.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
 namespace {
 
 using Target = QVPropertyTarget;
@@ -223,13 +220,7 @@ void GetFontFilesInUse(
     if (!QVEngineListFontFilesInUse(r_count, r_paths)) context.ThrowOutOfMemory();
 }
 
-struct Binding {
-    uint32_t id;
-    QVPropertyGetter getter;
-    QVPropertySetter setter;
-};
-
-const Binding kBindings[] = {
+const QVGlobalPropertyBinding kBindings[] = {
     { kPropertyDefaultFolder, GetFolder<QVFilesGetDefaultFolder>, SetDefaultFolder },
     { kPropertyUmask, GetUmask, SetUmask },
     { kPropertyEngineFolder, GetFolder<QVFilesGetEngineFolder>, nullptr },
@@ -262,14 +253,6 @@ const Binding kBindings[] = {
 
 void QVLibraryPropertiesBind()
 {
-    // The install runs again whenever a test installs the layers anew.
     static bool s_bound = false;
-    if (s_bound) return;
-    s_bound = true;
-    for (const Binding& binding : kBindings) {
-        if (QVGlobalPropertyBind(binding.id, false, false, binding.getter, binding.setter))
-            continue;
-        fprintf(stderr, "QVLibraryProperties: ERROR no row waits for property %u\n", binding.id);
-        abort();
-    }
+    QVGlobalPropertyBindAll(kBindings, "QVLibraryProperties", s_bound);
 }

@@ -20,9 +20,6 @@
 #include "QVString.h"
 #include "QVValue.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
 namespace {
 
 using Target = QVPropertyTarget;
@@ -155,13 +152,7 @@ void GetNetworkInterfaces(QVExecContext&, const Target&, QVStringRef& r_value)
     }
 }
 
-struct Binding {
-    uint32_t id;
-    QVPropertyGetter getter;
-    QVPropertySetter setter;
-};
-
-const Binding kBindings[] = {
+const QVGlobalPropertyBinding kBindings[] = {
     { kPropertyFtpProxy, GetFtpProxy, SetFtpProxy },
     { kPropertyHttpProxy, GetStoredText<&ProxySettings::httpProxy>,
         SetStoredText<&ProxySettings::httpProxy> },
@@ -223,16 +214,8 @@ void QVNetworkEvalHttpProxyForUrlWithPac(QVExecContext& context, QVStringRef url
 
 void QVNetworkPropertiesBind()
 {
-    // The install runs again whenever a test installs the layers anew.
     static bool s_bound = false;
-    if (s_bound) return;
-    s_bound = true;
-    for (const Binding& binding : kBindings) {
-        if (QVGlobalPropertyBind(binding.id, false, false, binding.getter, binding.setter))
-            continue;
-        fprintf(stderr, "QVNetworkProperties: ERROR no row waits for property %u\n", binding.id);
-        abort();
-    }
+    QVGlobalPropertyBindAll(kBindings, "QVNetworkProperties", s_bound);
 }
 
 QVHttpProxyForUrlFunction::QVHttpProxyForUrlFunction()

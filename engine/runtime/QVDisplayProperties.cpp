@@ -10,9 +10,6 @@
 
 #include "QVMemory.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
 namespace {
 
 // The errors of the pixel-scale settings.
@@ -87,13 +84,7 @@ enum : uint32_t {
     kPropertyScreenPixelScales = 642,
 };
 
-struct Binding {
-    uint32_t id;
-    QVPropertyGetter getter;
-    QVPropertySetter setter;
-};
-
-const Binding kBindings[] = {
+const QVGlobalPropertyBinding kBindings[] = {
     { kPropertyPixelScale, QVInterfaceGetPixelScale, QVInterfaceSetPixelScale },
     { kPropertySystemPixelScale, QVInterfaceGetSystemPixelScale, nullptr },
     { kPropertyUsePixelScaling, QVInterfaceGetUsePixelScaling, QVInterfaceSetUsePixelScaling },
@@ -105,14 +96,6 @@ const Binding kBindings[] = {
 
 void QVDisplayPropertiesBind()
 {
-    // The install runs again whenever a test installs the layers anew.
     static bool s_bound = false;
-    if (s_bound) return;
-    s_bound = true;
-    for (const Binding& binding : kBindings) {
-        if (QVGlobalPropertyBind(binding.id, false, false, binding.getter, binding.setter))
-            continue;
-        fprintf(stderr, "QVDisplayProperties: ERROR no row waits for property %u\n", binding.id);
-        abort();
-    }
+    QVGlobalPropertyBindAll(kBindings, "QVDisplayProperties", s_bound);
 }

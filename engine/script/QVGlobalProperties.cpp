@@ -18,6 +18,8 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <iterator>
@@ -595,6 +597,19 @@ const QVGlobalPropertyRow* QVGlobalPropertyFindRow(uint32_t id, bool effective, 
         if (QVPropertyEntryMatches(row.entry, id, effective, array_form)) return &row;
     }
     return nullptr;
+}
+
+void QVGlobalPropertyBindAll(
+    const QVGlobalPropertyBinding* bindings, size_t count, const char* binder, bool& x_bound)
+{
+    if (x_bound) return;
+    x_bound = true;
+    for (size_t index = 0; index < count; index++) {
+        const QVGlobalPropertyBinding& binding = bindings[index];
+        if (QVGlobalPropertyBind(binding.id, false, false, binding.getter, binding.setter)) continue;
+        fprintf(stderr, "%s: ERROR no row waits for property %u\n", binder, binding.id);
+        abort();
+    }
 }
 
 bool QVGlobalPropertyBind(uint32_t id, bool effective, bool array_form, QVPropertyGetter getter,

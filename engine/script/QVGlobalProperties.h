@@ -7,6 +7,7 @@
 #include "QVPropertyTypes.h"
 #include "QVPropertyValues.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 // Whether a row can be set; a read-only row's setter is always none.
@@ -37,6 +38,23 @@ const QVPropertyEntry* QVGlobalPropertyFind(uint32_t id, bool effective, bool ar
 // when no such row waits. The library binds its rows once, at start-up.
 bool QVGlobalPropertyBind(uint32_t id, bool effective, bool array_form, QVPropertyGetter getter,
     QVPropertySetter setter);
+// The plain rows a layer binds, by id.
+struct QVGlobalPropertyBinding {
+    uint32_t id;
+    QVPropertyGetter getter;
+    QVPropertySetter setter;
+};
+// Binds each of the rows once, however often a test installs the layers
+// anew (the flag remembers it). A row that waits for no accessors means the
+// table and the binder disagree: the process stops, naming the binder.
+void QVGlobalPropertyBindAll(
+    const QVGlobalPropertyBinding* bindings, size_t count, const char* binder, bool& x_bound);
+template <size_t kCount>
+void QVGlobalPropertyBindAll(
+    const QVGlobalPropertyBinding (&bindings)[kCount], const char* binder, bool& x_bound)
+{
+    QVGlobalPropertyBindAll(bindings, kCount, binder, x_bound);
+}
 // True for a row whose accessors are not built yet.
 bool QVGlobalPropertyIsPending(const QVGlobalPropertyRow& row);
 
