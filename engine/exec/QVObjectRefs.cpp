@@ -681,6 +681,79 @@ bool Menubar(QVExecContext& context, QVObjectRef& x_ref)
     return true;
 }
 
+// The unit words of counting that are no control type.
+enum : uint32_t {
+    kUnitSubstack = 41,
+    kUnitAudioClip = 43,
+    kUnitVideoClip = 44,
+    kUnitBackground = 45,
+    kUnitCard = 46,
+    kUnitMarkedCard = 47,
+    kUnitGroup = 48,
+    kUnitControl = 49,
+};
+
+uint32_t CountInStack(QVStack& stack, uint32_t unit, uint32_t layer)
+{
+    switch (unit) {
+    case kUnitSubstack: {
+        uint32_t count = 0;
+        QVRingForEach<QVStack>(stack.SubstacksRing(), [&](QVStack&) {
+            count++;
+            return true;
+        });
+        return count;
+    }
+    case kUnitAudioClip:
+    case kUnitVideoClip:
+        // No clip class is built: a stack holds none.
+        return 0;
+    case kUnitCard:
+        return stack.CountPassingCards(nullptr);
+    case kUnitBackground: {
+        uint32_t count = 0;
+        QVRingForEach<QVObject>(stack.ControlsRing(), [&](QVObject& control) {
+            if (control.GetType() == kQVObjectTypeGroup) count++;
+            return true;
+        });
+        return count;
+    }
+    default: {
+        QVCard* card = stack.GetCurrentCard();
+        return card != nullptr ? card->CountObjects(unit, layer, nullptr) : 0;
+    }
+    }
+}
+
+uint32_t CountObjects(QVObject& object, uint32_t unit, uint32_t layer)
+{
+    uint32_t count = 0;
+    if (unit == kUnitMarkedCard) {
+        // The marked cards of the object's stack; a group counts the marked
+        // cards that show it.
+        QVStack* stack = AsStack(&object);
+        if (stack == nullptr) stack = AsStack(object.GetStack().GetObject());
+        if (stack == nullptr) return 0;
+        stack->SetMarkedFilter();
+        QVGroup* group = AsGroup(&object);
+        if (group != nullptr)
+            group->CountUpTo(kUnitCard, nullptr, count);
+        else
+            count = CountInStack(*stack, kUnitCard, layer);
+        stack->ClearMarkedFilter();
+        return count;
+    }
+    if (QVStack* stack = AsStack(&object)) return CountInStack(*stack, unit, layer);
+    if (QVCard* card = AsCard(&object)) return card->CountObjects(unit, layer, nullptr);
+    if (QVGroup* group = AsGroup(&object)) {
+        group->CountUpTo(unit, nullptr, count);
+        // A group does not count itself among its groups and controls.
+        if ((unit == kUnitGroup || unit == kUnitControl) && count > 0) count--;
+        return count;
+    }
+    return 0;
+}
+
 } // namespace
 
 void QVObjectRefsInstall()
@@ -706,6 +779,7 @@ void QVObjectRefsInstall()
     steps.background_filter_by_ordinal = BackgroundFilterByOrdinal;
     steps.background_filter_by_id = BackgroundFilterById;
     steps.background_filter_by_name = BackgroundFilterByName;
+    steps.count = CountObjects;
     steps.current_card = QVObjectRefCurrentCard;
     steps.card_container = CardContainer;
     steps.card_by_ordinal = QVObjectRefCardByOrdinal;

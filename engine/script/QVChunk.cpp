@@ -2,6 +2,7 @@
 // a chunk of a variable, and counting the units of a chunk's value.
 
 #include "QVChunk.h"
+#include "QVObjectRefSteps.h"
 
 #include "QVEngineGlobals.h"
 #include "QVLayerServices.h"
@@ -1044,15 +1045,35 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
     return !IsFailure(context);
 }
 
-bool QVChunk::EvalCount(QVExecContext& context, uint32_t unit, uint32_t layer, uint32_t& r_count)
+// Objects are counted by the object tree: those of the object the chunk
+// names, or of the default stack when it names none.
+bool QVChunk::CountObjects(
+    QVExecContext& context, uint32_t unit, uint32_t layer, uint32_t& r_count)
 {
-    (void)layer;
-    r_count = 0;
-    if (unit <= kLastControlUnit) {
-        // Objects are counted through the object tree.
+    const QVObjectRefSteps& steps = QVObjectRefStepsGet();
+    if (steps.count == nullptr || steps.default_stack == nullptr) {
         context.Throw(kQVScriptErrorNotImplemented);
         return false;
     }
+    QVObject* object = nullptr;
+    if (HasNoObjectParts() && m_url == nullptr && m_source == kQVChunkSourceNone) {
+        QVObjectRef ref;
+        if (!steps.default_stack(context, ref) || ref.object == nullptr) return false;
+        object = ref.object;
+    } else {
+        uint32_t part_id = 0;
+        if (!ResolveObject(context, object, part_id)) return false;
+    }
+    // Object counts are 16-bit.
+    uint32_t count = steps.count(*object, unit, layer);
+    r_count = count > UINT16_MAX ? UINT16_MAX : count;
+    return true;
+}
+
+bool QVChunk::EvalCount(QVExecContext& context, uint32_t unit, uint32_t layer, uint32_t& r_count)
+{
+    r_count = 0;
+    if (unit <= kLastControlUnit) return CountObjects(context, unit, layer, r_count);
     QVExecValue value = QVExecValueMakeNone();
     if (!context.EvalExpr(*this, kErrorCountValue, value)) return false;
     if (unit == kQVEngineChunkElement) {

@@ -165,6 +165,7 @@ private:
     QVChunkPart*& TextPart(uint32_t unit) { return m_text[unit - kQVEngineChunkLine]; }
     const QVChunkPart* TextPart(uint32_t unit) const { return m_text[unit - kQVEngineChunkLine]; }
     bool HasAnyTextPart() const;
+    bool CountObjects(QVExecContext& context, uint32_t unit, uint32_t layer, uint32_t& r_count);
     bool HasElementParts() const { return m_elements != nullptr; }
     // Files a new part by its unit; false for units that have no place.
     bool PlacePart(QVChunkPart* part);

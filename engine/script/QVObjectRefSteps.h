@@ -70,6 +70,11 @@ struct QVObjectRefSteps {
         QVObjectRefCardFilter& x_filter);
     bool (*background_filter_by_name)(QVExecContext& context, QVObjectRef& x_ref, QVNameRef name,
         QVObjectRefCardFilter& x_filter);
+    // Counting ("the number of cards of stack s"): the object's objects of
+    // the unit under the layer qualifier (45 background, 46 card, 47 marked
+    // cards, 48 groups, 49 controls, or a control type); 0 for an object
+    // that holds none.
+    uint32_t (*count)(QVObject& object, uint32_t unit, uint32_t layer);
     // Cards.
     bool (*current_card)(QVExecContext& context, QVObjectRef& x_ref);
     void (*card_container)(QVExecContext& context, QVObjectRef& x_ref, QVObjectRefCardFilter& x_filter);

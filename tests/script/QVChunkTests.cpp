@@ -260,7 +260,7 @@ TEST(QVChunkUnits, FailuresLeaveTheContainerUnchanged)
         { "return line 1 of field 1", "77," },
         { "put 1 into line 1 of button 1", "77," },
         { "put \"a\" into x\ndelete char 1 of x and button 1", "640," },
-        { "return the number of cards", "1000," },
+        { "return the number of cards", "77," },
     };
     for (const ScriptCase& test : kErrors) ExpectExecutionError(test.body, test.expected);
     const ScriptCase kKept[] = {
