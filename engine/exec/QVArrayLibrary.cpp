@@ -214,29 +214,6 @@ void MultiplyInto(const Matrix& left, const Matrix& right, Matrix& r_product)
     }
 }
 
-// The stack file versions a version text may name: 2400 to 8098, and 8100.
-constexpr long kOldestVersion = kQVStackFileVersion2400;
-constexpr long kNewestVersionBefore8100 = 8098;
-
-// A stack file version text: two or three numbers joined by dots, as major ×
-// 1000 + minor × 100 + patch × 10.
-bool ParseVersion(QVStringRef text, uint32_t& r_version)
-{
-    const char* chars = QVStringGetCString(text);
-    if (chars == nullptr) return false;
-    int major = 0;
-    int minor = 0;
-    int patch = 0;
-    int read = std::sscanf(chars, "%d.%d.%d", &major, &minor, &patch);
-    if (read < 2) return false;
-    long version = long(major) * 1000 + long(minor) * 100 + long(patch) * 10;
-    bool known = (version >= kOldestVersion && version <= kNewestVersionBefore8100)
-        || version == kQVStackFileVersion8100;
-    if (!known) return false;
-    r_version = uint32_t(version);
-    return true;
-}
-
 // Whether every key, at every depth, fits the legacy form, which ends a key
 // at a zero byte.
 bool HasLegacyKeys(QVArrayRef array)
@@ -427,7 +404,7 @@ bool QVArrayLibEncode(
     QVExecContext& context, QVArrayRef array, QVStringRef version, QVDataRef& r_data)
 {
     uint32_t number = kQVStackFileVersion8100;
-    if (version != nullptr && !ParseVersion(version, number)) {
+    if (version != nullptr && !QVStackFileVersionParse(version, number)) {
         context.Throw(kErrorBadVersion);
         return false;
     }

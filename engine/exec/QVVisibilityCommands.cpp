@@ -27,7 +27,6 @@
 #include "QVString.h"
 #include "QVValue.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -45,17 +44,9 @@ enum : uint32_t {
     kErrorBadFormat = 632,
 };
 
-// The stack-file versions a format may name.
-constexpr uint32_t kFormatLowest = kQVStackFileVersion2400;
-constexpr uint32_t kFormatHighestBelowNewest = 8098;
 // Asks the stack-file writer for its newest version.
 constexpr uint32_t kNewestVersion = UINT32_MAX;
 
-// FIXME: the "stackfileversion" setting chooses the default version once
-// it is built; until then a save without a format writes the newest one
-// that the stack needs (the writer lowers it to 7.0 when nothing needs
-// more).
-constexpr uint32_t kDefaultVersion = kNewestVersion;
 
 bool s_colormapLocked = false;
 
@@ -337,26 +328,9 @@ void QVInterfaceInstallEffectsPlayer()
 bool QVInterfaceParseStackFileFormat(
     QVExecContext& context, QVStringRef format, uint32_t& r_version)
 {
-    std::string text;
-    uint32_t length = QVStringGetLength(format);
-    for (uint32_t index = 0; index < length; index++) {
-        QVChar character = QVStringGetCharAtIndex(format, index);
-        text += character < 0x80 ? char(character) : '?';
-    }
-    int major = 0;
-    int minor = 0;
-    int patch = 0;
-    int read = std::sscanf(text.c_str(), "%d.%d.%d", &major, &minor, &patch);
-    int64_t version = int64_t(major) * 1000 + int64_t(minor) * 100 + int64_t(patch) * 10;
-    bool known = read >= 2
-        && ((version >= kFormatLowest && version <= kFormatHighestBelowNewest)
-            || version == kQVStackFileVersion8100);
-    if (!known) {
-        context.Throw(kErrorBadFormat);
-        return false;
-    }
-    r_version = uint32_t(version);
-    return true;
+    if (QVStackFileVersionParse(format, r_version)) return true;
+    context.Throw(kErrorBadFormat);
+    return false;
 }
 
 void QVInterfaceExecSaveStack(QVExecContext& context, QVObject* object, QVStringRef file,
@@ -365,7 +339,8 @@ void QVInterfaceExecSaveStack(QVExecContext& context, QVObject* object, QVString
     context.ClearResult();
     // A refusal records error 679.
     if (!context.EnsureDiskAccessIsAllowed()) return;
-    uint32_t version = newest_format ? kNewestVersion : kDefaultVersion;
+    // Without a format the "stackfileversion" setting chooses.
+    uint32_t version = newest_format ? kNewestVersion : g_properties.stack_file_version;
     if (format != nullptr && !QVInterfaceParseStackFileFormat(context, format, version)) return;
     auto* stack = static_cast<QVStack*>(object);
     stack->RequestSave(file != nullptr ? file : kQVEmptyString, version);

@@ -9,6 +9,7 @@
 #include "QVCardObjectRef.h"
 #include "QVGroup.h"
 #include "QVCardHistory.h"
+#include "QVStackFileVersion.h"
 #include "QVObjectRing.h"
 #include "QVStack.h"
 #include "QVStackList.h"
@@ -591,11 +592,7 @@ void GetMinStackFileVersion(QVExecContext& context, const QVPropertyTarget& targ
 {
     uint32_t version = StackOf(target).ComputeMinimumFileVersion();
     if (version < kMinimumFileVersionFloor) version = kMinimumFileVersionFloor;
-    bool made = version % 100 != 0
-        ? QVStringFormat(&r_value, "%d.%d.%d", version / 1000, version % 1000 / 100,
-              version % 100 / 10)
-        : QVStringFormat(&r_value, "%d.%d", version / 1000, version % 1000 / 100);
-    if (!made) context.ThrowOutOfMemory();
+    if (!QVStackFileVersionFormat(version, r_value)) context.ThrowOutOfMemory();
 }
 
 const QVEnumEntry kCharsetEntries[] = { { "ISO", 0, 0 }, { "MacOS", 1, 0 } };

@@ -13,6 +13,8 @@
 #include "QVScriptErrorNumbers.h"
 
 #include "QVEngineUtil.h"
+#include "QVGlobals.h"
+#include "QVStackFileVersion.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -166,6 +168,36 @@ constexpr QVPropertyEntry kRowLineDelimiter = Row(kQVPropertyLineDelimiter,
     SetDelimiter<&QVExecContext::SetLineDelimiter>);
 constexpr QVPropertyEntry kRowNumberFormat = Row(kQVPropertyNumberFormat, kQVPropertyTypeCustom,
     GetNumberFormat, SetNumberFormat, &kNumberFormatType);
+
+// The stack-file version plain saves write: "7.0" is 7000; a version no
+// script may name is error 632.
+constexpr uint32_t kErrorBadStackFileVersion = 632;
+
+bool ParseStackFileVersion(QVExecContext& context, QVStringRef text, void* r_value)
+{
+    if (QVStackFileVersionParse(text, *static_cast<uint32_t*>(r_value))) return true;
+    context.Throw(kErrorBadStackFileVersion);
+    return false;
+}
+bool FormatStackFileVersion(QVExecContext& context, const void* value, QVStringRef& r_text)
+{
+    if (QVStackFileVersionFormat(*static_cast<const uint32_t*>(value), r_text)) return true;
+    context.ThrowOutOfMemory();
+    return false;
+}
+void FreeStackFileVersion(QVExecContext&, void*) { }
+
+const QVCustomTypeDescriptor kStackFileVersionType = { "Interface.StackFileVersion",
+    sizeof(uint32_t), ParseStackFileVersion, FormatStackFileVersion, FreeStackFileVersion };
+
+void GetStackFileVersion(QVExecContext&, const Target&, void* r_value)
+{
+    *static_cast<uint32_t*>(r_value) = g_properties.stack_file_version;
+}
+void SetStackFileVersion(QVExecContext&, const Target&, const void* value)
+{
+    g_properties.stack_file_version = *static_cast<const uint32_t*>(value);
+}
 
 // The value vocabularies of the enumeration and set rows.
 constexpr QVEnumEntry kPaperOrientations[] = { { "portrait", 0, 0 },
@@ -519,7 +551,7 @@ QVGlobalPropertyRow kRows[] = {
     Pending(174, kQVPropertyTypeCustom, "linkcolor", Access::ReadWrite),
     Pending(175, kQVPropertyTypeCustom, "linkhilitecolor", Access::ReadWrite),
     Pending(176, kQVPropertyTypeCustom, "linkvisitedcolor", Access::ReadWrite),
-    Pending(143, kQVPropertyTypeCustom, "stackfileversion", Access::ReadWrite),
+    Bound(143, kQVPropertyTypeCustom, "stackfileversion", Access::ReadWrite, GetStackFileVersion, SetStackFileVersion, &kStackFileVersionType),
     Pending(171, kQVPropertyTypeCustom, "selectionhandlecolor", Access::ReadWrite),
     Pending(109, kQVPropertyTypeOptionalInt16, "printpagenumber", Access::ReadOnly),
     Pending(278, kQVPropertyTypeOptionalUInt16, "brushpattern/fillpat/pattern", Access::ReadWrite),
