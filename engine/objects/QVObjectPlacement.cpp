@@ -153,7 +153,11 @@ bool QVCardAdoptUnplacedControl(QVCard& card, QVControl& control)
         if (reference.GetId() == control.GetId()) found = &reference;
         return found == nullptr;
     });
-    if (found == nullptr) return false;
+    // A second control of the same id, or a record of a kind the card's
+    // controls cannot be (a damaged pickle), would be lost: it is refused.
+    if (found == nullptr || QVControlOf(&control) != &control) return false;
+    QVObject* adopted = found->GetControl();
+    if (adopted != nullptr && adopted->GetParent() == &card) return false;
     found->SetControl(&control);
     control.SetParent(&card);
     return true;
