@@ -5,11 +5,11 @@ getattr on another object as often, and prints the figures side by side.
 With --runs N each runs N times and the medians are printed."""
 
 import argparse
-import re
 import statistics
-import subprocess
 import sys
 import time
+
+from benchmark_figures import engine_seconds
 
 ROUNDS = 100_000
 NAME = "BM_DispatchToAnotherCard"
@@ -35,16 +35,6 @@ def python_seconds():
     return elapsed
 
 
-def engine_seconds(binary):
-    output = subprocess.run(
-        [binary, f"--benchmark_filter={NAME}"],
-        check=True, capture_output=True, text=True).stdout
-    match = re.search(NAME + r"\S*\s+([\d.]+) ms", output)
-    if match is None:
-        sys.exit("no figure in the benchmark output:\n" + output)
-    return float(match.group(1)) / 1000
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", help="path/to/engine_bench")
@@ -52,7 +42,7 @@ def main():
     arguments = parser.parse_args()
     # The two run in turn and each pair gives a ratio, so that a machine
     # whose speed drifts between runs still compares like with like.
-    pairs = [(engine_seconds(arguments.binary), python_seconds()) for _ in range(arguments.runs)]
+    pairs = [(engine_seconds(arguments.binary, NAME), python_seconds()) for _ in range(arguments.runs)]
     engine = statistics.median(pair[0] for pair in pairs)
     python = statistics.median(pair[1] for pair in pairs)
     ratio = statistics.median(pair[0] / pair[1] for pair in pairs)

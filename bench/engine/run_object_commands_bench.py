@@ -5,11 +5,11 @@ dropping them, and prints the figures side by side. With --runs N each runs
 N times and the medians are printed."""
 
 import argparse
-import re
 import statistics
-import subprocess
 import sys
 import time
+
+from benchmark_figures import engine_seconds
 
 COUNT = 1_000
 NAME = "BM_CreateAndDeleteGroups"
@@ -42,22 +42,12 @@ def python_seconds():
     return (time.perf_counter() - start) / ROUNDS
 
 
-def engine_seconds(binary):
-    output = subprocess.run(
-        [binary, f"--benchmark_filter={NAME}"],
-        check=True, capture_output=True, text=True).stdout
-    match = re.search(NAME + r"\S*\s+([\d.]+) ms", output)
-    if match is None:
-        sys.exit("no figure in the benchmark output:\n" + output)
-    return float(match.group(1)) / 1000
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", help="path/to/engine_bench")
     parser.add_argument("--runs", type=int, default=1)
     arguments = parser.parse_args()
-    engine = statistics.median(engine_seconds(arguments.binary) for _ in range(arguments.runs))
+    engine = statistics.median(engine_seconds(arguments.binary, NAME) for _ in range(arguments.runs))
     python = statistics.median(python_seconds() for _ in range(arguments.runs))
     print(f"creating and deleting {COUNT} groups:")
     print(f"  engine: {engine * 1000:.3f} ms ({engine / COUNT * 1e9:.0f} ns per object)")
