@@ -57,7 +57,8 @@ TEST_F(QVNodeTest, StatementFactoryMakesANodeForEveryStatementWord)
         if (entry.type != kQVStatementTypeStatement) continue;
         std::unique_ptr<QVStatement> statement(QVStatementCreate(entry.id));
         ASSERT_NE(statement, nullptr) << entry.name;
-        EXPECT_NE(typeid(*statement), typeid(QVStatement)) << entry.name;
+        const QVStatement& made = *statement;
+        EXPECT_NE(typeid(made), typeid(QVStatement)) << entry.name;
     }
 }
 
@@ -66,7 +67,8 @@ TEST_F(QVNodeTest, IdsWithoutAWordMakeAPlainStatement)
     for (uint32_t id : { 35u, 90u, 102u, 122u, 136u, 5000u }) {
         std::unique_ptr<QVStatement> statement(QVStatementCreate(id));
         ASSERT_NE(statement, nullptr) << id;
-        EXPECT_EQ(typeid(*statement), typeid(QVStatement)) << id;
+        const QVStatement& made = *statement;
+        EXPECT_EQ(typeid(made), typeid(QVStatement)) << id;
     }
 }
 
@@ -267,7 +269,9 @@ TEST_F(QVNodeTest, SynonymsMakeTheSameFunctionClass)
         ASSERT_NE(second, nullptr);
         std::unique_ptr<QVExpression> one(QVFunctionCreate(first->id));
         std::unique_ptr<QVExpression> two(QVFunctionCreate(second->id));
-        EXPECT_EQ(typeid(*one), typeid(*two)) << a;
+        const QVExpression& first_made = *one;
+        const QVExpression& second_made = *two;
+        EXPECT_EQ(typeid(first_made), typeid(second_made)) << a;
         EXPECT_EQ(Dump(one.get()), Dump(two.get())) << a;
     }
 }
