@@ -367,6 +367,32 @@ template<QVClipboard** kClipboard> void SetRaw(QVExecContext& context, const Tar
     if (clipboard != nullptr && target.key != nullptr) QVClipboardSetRawData(context, *clipboard, target.key, value);
 }
 
+// The whole full and raw arrays are set element by element; reading one
+// whole is refused (there is no one value for every representation), the raw
+// one first asking for the script's lock as every raw access does.
+template<QVClipboard** kClipboard> void GetWholeFull(QVExecContext& context, const Target&, QVValueRef& r_value)
+{
+    r_value = nullptr;
+    if (ClipboardOf<kClipboard>(context) != nullptr) Fail(context, kErrorRepresentation);
+}
+
+template<QVClipboard** kClipboard> void SetWholeFull(QVExecContext& context, const Target&, QVValueRef value)
+{
+    if (QVClipboard* clipboard = ClipboardOf<kClipboard>(context)) QVClipboardSetFullArray(context, *clipboard, value);
+}
+
+template<QVClipboard** kClipboard> void GetWholeRaw(QVExecContext& context, const Target&, QVValueRef& r_value)
+{
+    r_value = nullptr;
+    QVClipboard* clipboard = ClipboardOf<kClipboard>(context);
+    if (clipboard != nullptr) Fail(context, clipboard->IsLocked() ? kErrorRepresentation : kErrorNotLocked);
+}
+
+template<QVClipboard** kClipboard> void SetWholeRaw(QVExecContext& context, const Target&, QVValueRef value)
+{
+    if (QVClipboard* clipboard = ClipboardOf<kClipboard>(context)) QVClipboardSetRawArray(context, *clipboard, value);
+}
+
 void GetDragAction(QVExecContext&, const Target&, uint32_t& r_value)
 {
     r_value = g_dragSettings.action;
@@ -675,9 +701,9 @@ void QVClipboardSetRawArray(QVExecContext& context, QVClipboard& clipboard, QVVa
     if (!store.ok) clipboard.Clear();
 }
 
-void QVClipboardExecLock(QVExecContext&)
+void QVClipboardExecLock(QVExecContext& context)
 {
-    QVClipboardScriptLock();
+    if (ClipboardOf<&g_systemClipboard>(context) != nullptr) QVClipboardScriptLock();
 }
 
 void QVClipboardExecUnlock(QVExecContext&)
@@ -933,17 +959,18 @@ void QVClipboardCommandsInstall()
         { kPropertyDragData, false, GetData<&g_dragBoard>, SetData<&g_dragBoard> },
         { kPropertyFullClipboardData, true, GetFull<&g_systemClipboard>, SetFull<&g_systemClipboard> },
         { kPropertyFullDragData, true, GetFull<&g_dragBoard>, SetFull<&g_dragBoard> },
+        { kPropertyFullClipboardData, false, GetWholeFull<&g_systemClipboard>, SetWholeFull<&g_systemClipboard> },
+        { kPropertyFullDragData, false, GetWholeFull<&g_dragBoard>, SetWholeFull<&g_dragBoard> },
         { kPropertyRawClipboardData, true, GetRaw<&g_systemClipboard>, SetRaw<&g_systemClipboard> },
         { kPropertyRawDragData, true, GetRaw<&g_dragBoard>, SetRaw<&g_dragBoard> },
+        { kPropertyRawClipboardData, false, GetWholeRaw<&g_systemClipboard>, SetWholeRaw<&g_systemClipboard> },
+        { kPropertyRawDragData, false, GetWholeRaw<&g_dragBoard>, SetWholeRaw<&g_dragBoard> },
         { kPropertyDragAction, false, GetDragAction, SetDragAction },
         { kPropertyAcceptDrop, false, GetAcceptDrop, SetAcceptDrop },
         { kPropertyAllowableDragActions, false, GetAllowableDragActions, SetAllowableDragActions },
         { kPropertyDragImage, false, GetDragImage, SetDragImage },
         { kPropertyDragImageOffset, false, GetDragImageOffset, SetDragImageOffset },
     };
-    // The whole full and raw arrays read as nothing a script can use; their
-    // rows stay unbuilt, so a script that reads or sets one whole gets the
-    // not-implemented error.
     for (const Binding& binding : bindings) {
         if (QVGlobalPropertyBind(binding.id, false, binding.array_form, binding.getter, binding.setter)) continue;
         fprintf(stderr, "QVClipboardCommands: ERROR no row waits for property %u\n", binding.id);

@@ -2,6 +2,7 @@
 // call, dispatch, cancel, insert, remove, start, stop, quit, lock, unlock
 // and breakpoint. Each parses its operands and runs the message commands.
 
+#include "QVClipboardCommands.h"
 #include "QVMessageCommands.h"
 #include "QVFontFiles.h"
 #include "QVVisibilityCommands.h"
@@ -772,9 +773,8 @@ QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
     if (entry == nullptr) return Failed(point, m_lock ? kParseLockTable : kParseUnlockTable);
     m_kind = entry->id;
     if (m_kind == kLockErrorDialogs) point.SkipWord({ "dialogs", "dialog" });
-    // FIXME: the clipboard lock comes with the clipboard model, and the
-    // unlock with a visual effect with the visual effect statement.
-    if (m_kind == kLockClipboard) return QVParseNotImplementedAtNextToken(point);
+    // FIXME: the unlock with a visual effect comes with the visual effect
+    // statement.
     if (m_kind != kLockScreen || point.AtStatementEnd()) return kQVParseNormal;
     if (!m_lock) return QVParseNotImplementedAtNextToken(point);
     if (!point.SkipWord({ "for" }) || !point.SkipWord({ "visual" }))
@@ -838,6 +838,12 @@ void QVLockUnlockStatement::Exec(QVExecContext& context)
             QVInterfaceExecLockScreen(context);
         else
             QVInterfaceExecUnlockScreen(context);
+        break;
+    case kLockClipboard:
+        if (m_lock)
+            QVClipboardExecLock(context);
+        else
+            QVClipboardExecUnlock(context);
         break;
     case kLockScreenForEffect: {
         QVExecRectangle value { 0, 0, 0, 0 };

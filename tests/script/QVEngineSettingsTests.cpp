@@ -115,6 +115,24 @@ TEST(QVGlobalPropertyTable, EveryGlobalWordReachesARowAndEachRowItsAccessorOrErr
         if (QVGlobalPropertyIsPending(row)) {
             EXPECT_FALSE(read);
             EXPECT_EQ(FirstError(), not_built);
+        } else if (ReadRefusedGlobalRow refused = GlobalRowReadRefused(FirstWord(row.words));
+                   refused.refused) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(FirstError(), std::to_string(refused.readError));
+            QVExecutionErrors().Clear();
+            QVExecContext set_context;
+            QVExecValue empty = QVExecValueMakeNone();
+            empty.valueRef = QVValueRetain(kQVEmptyString);
+            empty.type = kQVExecValueTypeValue;
+            QVPropertySetOutcome outcome
+                = QVGlobalPropertySet(set_context, row.entry.id, effective, nullptr, empty);
+            if (refused.setError == 0) {
+                EXPECT_EQ(outcome, QVPropertySetOutcome::Done) << ExecutionErrorText();
+            } else {
+                EXPECT_EQ(outcome, QVPropertySetOutcome::Failed);
+                EXPECT_EQ(FirstError(), std::to_string(refused.setError));
+            }
+            continue;
         } else {
             EXPECT_TRUE(read) << ExecutionErrorText();
         }

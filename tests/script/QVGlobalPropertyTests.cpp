@@ -81,6 +81,12 @@ TEST(QVGlobalPropertyTable, BuiltRowsRoundTripThroughTheDispatchers)
         built++;
         QVExecContext context;
         QVExecValue value = QVExecValueMakeNone();
+        std::string first_word = row.words;
+        first_word = first_word.substr(0, first_word.find('/'));
+        if (row.entry.arrayForm != QVPropertyArrayForm::Yes && GlobalRowReadRefused(first_word).refused) {
+            EXPECT_FALSE(QVExecGetProperty(context, row.entry, QVPropertyTarget(), value));
+            continue;
+        }
         ASSERT_TRUE(QVExecGetProperty(context, row.entry, QVPropertyTarget(), value));
         // A read-only row has no setter to check.
         if (row.access == QVGlobalPropertyAccess::ReadOnly) {

@@ -66,6 +66,24 @@ inline RefusedGlobalRow GlobalRowRefusedHere(const std::string& first_word)
     return { false, 0 };
 }
 
+// The global properties built to refuse a read of the whole value: the full
+// arrays of the clipboard and the drag board and the drag board's raw array
+// (874), and the clipboard's raw array, which first wants the clipboard
+// locked (876), as its whole set does; the drag board is always locked.
+struct ReadRefusedGlobalRow {
+    bool refused;
+    uint32_t readError;
+    uint32_t setError; // 0: the set of an empty value is done
+};
+
+inline ReadRefusedGlobalRow GlobalRowReadRefused(const std::string& first_word)
+{
+    if (first_word == "fullclipboarddata" || first_word == "fulldragdata" || first_word == "rawdragdata")
+        return { true, 874, 0 };
+    if (first_word == "rawclipboarddata") return { true, 876, 876 };
+    return { false, 0, 0 };
+}
+
 // Holds one reference to a string for the length of a test.
 class TestString {
 public:
