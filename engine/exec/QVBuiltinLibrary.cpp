@@ -5,6 +5,7 @@
 
 #include "QVAdjectiveForms.h"
 #include "QVClipboardCommands.h"
+#include "QVInterfaceStateProperties.h"
 #include "QVLibraryProperties.h"
 #include "QVMessageCommands.h"
 #include "QVVisibilityCommands.h"
@@ -28,6 +29,7 @@ void QVBuiltinLibraryInstall()
     QVNodeFactoriesInstall({ QVLibraryStatementCreate, QVLibraryFunctionCreate });
     QVPropertyInstallAdjectiveForms(QVAdjectiveFormEval);
     QVLibraryPropertiesBind();
+    QVInterfaceStatePropertiesBind();
     QVInterfaceInstallEffectsPlayer();
     QVClipboardCommandsInstall();
     QVNetworkPropertiesBind();

@@ -354,7 +354,7 @@ bool QVObjectRefStackById(QVExecContext& context, QVObjectRef& x_ref, uint32_t i
     return Found(x_ref, found, 0);
 }
 
-QVStack* QVObjectRefFindStackByName(QVObject* from, QVNameRef name)
+QVStack* QVObjectRefFindLoadedStackByName(QVObject* from, QVNameRef name)
 {
     QVStack* stack = AsStack(from);
     QVStack* found = stack != nullptr ? FindInFamily(*stack,
@@ -365,6 +365,12 @@ QVStack* QVObjectRefFindStackByName(QVObject* from, QVNameRef name)
         QVNameRef key = QVNameGetCaselessSearchKey(name);
         found = find != nullptr ? AsStack(find(key)) : nullptr;
     }
+    return found;
+}
+
+QVStack* QVObjectRefFindStackByName(QVObject* from, QVNameRef name)
+{
+    QVStack* found = QVObjectRefFindLoadedStackByName(from, name);
     // A name no loaded stack has may name a stack file.
     if (found == nullptr) {
         auto find_file = QVRuntimeServicesGet().find_stack_file;

@@ -27,6 +27,8 @@ QVObject* QVStackLoadFromText(QVStringRef text);
 // then any the dispatcher finds (loading a stack file); null, recording
 // nothing, when there is none.
 QVStack* QVObjectRefFindStackByName(QVObject* from, QVNameRef name);
+// The same among the stacks already loaded only: no stack file is read.
+QVStack* QVObjectRefFindLoadedStackByName(QVObject* from, QVNameRef name);
 
 // The steps by name, for tests and other callers.
 bool QVObjectRefDefaultStack(QVExecContext& context, QVObjectRef& r_ref);

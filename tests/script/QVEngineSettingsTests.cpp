@@ -261,7 +261,7 @@ TEST(QVEngineSettings, ReadBackWhatWasSetOrTheError)
         { "set the userLevel to 4294967301", "453" },
         { "set the centuryCutoff to 1e20", "453" },
         { "set the centuryCutoff to -1e20", "453" },
-        { "set the lockCursor to true", "1000" },
+        { "set the defaultStack to \"no such stack\"", "454" },
         { "set the traceStack to \"no such stack\"", "454" },
         { "set the selectionMode to \"around\"", "855" },
         { "set the securityCategories to \"disk\"", "448" },

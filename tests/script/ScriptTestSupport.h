@@ -63,6 +63,9 @@ inline RefusedGlobalRow GlobalRowRefusedHere(const std::string& first_word)
     if (first_word == "usepixelscaling") return { true, 804 };
     if (first_word == "errormode") return { true, 855 };
     if (first_word == "beepsound") return { true, 0 };
+    // No stack is loaded in these tests, so the default stack reads empty
+    // and no stack has that name (454).
+    if (first_word == "defaultstack") return { true, 454 };
     return { false, 0 };
 }
 

@@ -1,0 +1,115 @@
+// The interface's engine-wide state as global properties: the default stack
+// (read as its name, set by finding a loaded stack of that name), the cards of
+// the card history by long id and by name, and the locks of the cursor and of
+// the error dialogs, which the lock and unlock statements also set.
+
+#include "QVInterfaceStateProperties.h"
+
+#include "QVGlobalProperties.h"
+#include "QVMessageCommands.h"
+#include "QVObjectRefs.h"
+#include "QVVisibilityCommands.h"
+
+#include "QVCardHistory.h"
+#include "QVStack.h"
+
+#include "QVExecContext.h"
+#include "QVGlobals.h"
+#include "QVObject.h"
+
+#include "QVName.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+namespace {
+
+using Target = QVPropertyTarget;
+
+// The global property ids of these rows.
+enum : uint32_t {
+    kPropertyDefaultStack = 26,
+    kPropertyLockCursor = 29,
+    kPropertyLockErrorDialogs = 30,
+    kPropertyRecentCards = 329,
+    kPropertyRecentNames = 330,
+};
+
+// No loaded stack has the name the default stack was set to.
+constexpr uint32_t kErrorNoSuchStack = 454;
+
+void GetDefaultStack(QVExecContext& context, const Target&, QVStringRef& r_value)
+{
+    QVObject* stack = g_defaultStack.GetObject();
+    if (stack == nullptr) {
+        r_value = QVValueRetain(kQVEmptyString);
+        return;
+    }
+    if (!stack->GetNameProperty(kQVNameFormShortName, 0, r_value)) context.ThrowOutOfMemory();
+}
+
+// The name is looked for from the default stack: its own family first, then
+// every loaded stack.
+void SetDefaultStack(QVExecContext& context, const Target&, QVStringRef value)
+{
+    QVNameRef name = nullptr;
+    if (!QVNameCreate(value, &name)) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    QVStack* found = QVObjectRefFindLoadedStackByName(g_defaultStack.GetObject(), name);
+    QVValueRelease(name);
+    if (found == nullptr) {
+        context.Throw(kErrorNoSuchStack);
+        return;
+    }
+    g_defaultStack = QVObjectHandle(found);
+}
+
+template <uint32_t kForm> void GetRecent(QVExecContext& context, const Target&, QVStringRef& r_value)
+{
+    if (!QVRecentCards().GetNamesOrIds(nullptr, kForm, r_value)) context.ThrowOutOfMemory();
+}
+
+void GetLockCursor(QVExecContext&, const Target&, bool& r_value)
+{
+    r_value = g_properties.lock_cursor;
+}
+
+void SetLockCursor(QVExecContext& context, const Target&, bool value)
+{
+    if (value)
+        QVInterfaceExecLockCursor(context);
+    else
+        QVInterfaceExecUnlockCursor(context);
+}
+
+void GetLockErrorDialogs(QVExecContext&, const Target&, bool& r_value)
+{
+    r_value = g_properties.lock_error_dialogs;
+}
+
+// Setting it also records the running handler's object, to which an error is
+// then reported.
+void SetLockErrorDialogs(QVExecContext& context, const Target&, bool value)
+{
+    if (value)
+        QVEngineLockErrorDialogs(context);
+    else
+        QVEngineUnlockErrorDialogs(context);
+}
+
+const QVGlobalPropertyBinding kBindings[] = {
+    { kPropertyDefaultStack, GetDefaultStack, SetDefaultStack },
+    { kPropertyLockCursor, GetLockCursor, SetLockCursor },
+    { kPropertyLockErrorDialogs, GetLockErrorDialogs, SetLockErrorDialogs },
+    { kPropertyRecentCards, GetRecent<kQVNameFormLongId>, nullptr },
+    { kPropertyRecentNames, GetRecent<kQVNameFormShortName>, nullptr },
+};
+
+} // namespace
+
+void QVInterfaceStatePropertiesBind()
+{
+    static bool s_bound = false;
+    QVGlobalPropertyBindAll(kBindings, "QVInterfaceStateProperties", s_bound);
+}
