@@ -39,6 +39,7 @@ QVObjectHandle g_tracedObject;
 QVObjectHandle g_mouseObject;
 QVObjectHandle g_focusObject;
 QVObjectHandle g_menubarObject;
+QVObjectHandle g_defaultMenubar;
 QVObjectHandle g_dragSource;
 QVObjectHandle g_dropTarget;
 QVObjectHandle g_activeMenu;
@@ -132,7 +133,7 @@ bool QVGlobalsInitializeDefaults()
     QVExplicitVariablesFlag = 0;
 
     for (QVObjectHandle* handle : { &g_defaultStack, &g_staticDefaultStack, &g_tooltipStack,
-             &g_tracedObject, &g_mouseObject, &g_focusObject, &g_menubarObject, &g_dragSource,
+             &g_tracedObject, &g_mouseObject, &g_focusObject, &g_menubarObject, &g_defaultMenubar, &g_dragSource,
              &g_dropTarget, &g_activeMenu, &g_menuObject, &g_mouseStack, &g_currentTarget,
              &QVErrorObject })
         handle->SetObject(nullptr);
@@ -229,7 +230,7 @@ bool QVGlobalsInitializeDefaults()
 void QVGlobalsFinalizeDefaults()
 {
     for (QVObjectHandle* handle : { &g_defaultStack, &g_staticDefaultStack, &g_tooltipStack,
-             &g_tracedObject, &g_mouseObject, &g_focusObject, &g_menubarObject, &g_dragSource,
+             &g_tracedObject, &g_mouseObject, &g_focusObject, &g_menubarObject, &g_defaultMenubar, &g_dragSource,
              &g_dropTarget, &g_activeMenu, &g_menuObject, &g_mouseStack, &g_currentTarget })
         handle->SetObject(nullptr);
     ReleaseProperties(g_properties);

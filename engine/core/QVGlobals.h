@@ -48,6 +48,8 @@ extern QVObjectHandle g_tracedObject;
 extern QVObjectHandle g_mouseObject;
 extern QVObjectHandle g_focusObject;
 extern QVObjectHandle g_menubarObject;
+// The group named by "the defaultMenubar", shown when no stack has one.
+extern QVObjectHandle g_defaultMenubar;
 extern QVObjectHandle g_dragSource;
 extern QVObjectHandle g_dropTarget;
 extern QVObjectHandle g_activeMenu;

@@ -1,5 +1,6 @@
 // The interface's engine-wide state as global properties: the default stack
-// (read as its name, set by finding a loaded stack of that name), the cards of
+// (read as its name, set by finding a loaded stack of that name), the default
+// menu bar (a group, read by its long name), the cards of
 // the card history by long id and by name, and the locks of the cursor and of
 // the error dialogs, which the lock and unlock statements also set.
 
@@ -16,6 +17,8 @@
 #include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVObject.h"
+#include "QVObjectRing.h"
+#include "QVScreen.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -28,6 +31,7 @@ using Target = QVPropertyTarget;
 // The global property ids of these rows.
 enum : uint32_t {
     kPropertyDefaultStack = 26,
+    kPropertyDefaultMenubar = 162,
     kPropertyLockCursor = 29,
     kPropertyLockErrorDialogs = 30,
     kPropertyRecentCards = 329,
@@ -36,6 +40,8 @@ enum : uint32_t {
 
 // No loaded stack has the name the default stack was set to.
 constexpr uint32_t kErrorNoSuchStack = 454;
+// The default menu bar names no group.
+constexpr uint32_t kErrorNotAGroup = 455;
 
 void GetDefaultStack(QVExecContext& context, const Target&, QVStringRef& r_value)
 {
@@ -63,6 +69,37 @@ void SetDefaultStack(QVExecContext& context, const Target&, QVStringRef value)
         return;
     }
     g_defaultStack = QVObjectHandle(found);
+}
+
+void GetDefaultMenubar(QVExecContext& context, const Target&, QVNameRef& r_value)
+{
+    QVObject* group = g_defaultMenubar.GetObject();
+    r_value = nullptr;
+    if (group == nullptr) return;
+    QVStringRef name = nullptr;
+    if (!group->GetNameProperty(kQVNameFormLongName, 0, name) || !QVNameCreateAndRelease(name, &r_value)) {
+        if (name != nullptr) QVValueRelease(name);
+        context.ThrowOutOfMemory();
+    }
+}
+
+// A group of the default stack by that name, else the text read as an object
+// reference, which must name a group; the screen then shows the menu bar anew.
+void SetDefaultMenubar(QVExecContext& context, const Target&, QVNameRef value)
+{
+    QVObject* found = nullptr;
+    if (auto* stack = static_cast<QVStack*>(g_defaultStack.GetObject()))
+        QVRingForEach<QVObject>(stack->ControlsRing(), [&](QVObject& control) {
+            if (control.GetType() == kQVObjectTypeGroup && control.HasName(value)) found = &control;
+            return found == nullptr;
+        });
+    if (found == nullptr) found = QVObjectRefResolveTextQuietly(context, QVNameGetString(value));
+    if (found == nullptr || found->GetType() != kQVObjectTypeGroup) {
+        context.Throw(kErrorNotAGroup);
+        return;
+    }
+    g_defaultMenubar.SetObject(found);
+    if (QVScreen* screen = QVScreenGet()) screen->UpdateMenubar();
 }
 
 template <uint32_t kForm> void GetRecent(QVExecContext& context, const Target&, QVStringRef& r_value)
@@ -100,6 +137,7 @@ void SetLockErrorDialogs(QVExecContext& context, const Target&, bool value)
 
 const QVGlobalPropertyBinding kBindings[] = {
     { kPropertyDefaultStack, GetDefaultStack, SetDefaultStack },
+    { kPropertyDefaultMenubar, GetDefaultMenubar, SetDefaultMenubar },
     { kPropertyLockCursor, GetLockCursor, SetLockCursor },
     { kPropertyLockErrorDialogs, GetLockErrorDialogs, SetLockErrorDialogs },
     { kPropertyRecentCards, GetRecent<kQVNameFormLongId>, nullptr },

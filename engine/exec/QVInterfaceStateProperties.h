@@ -1,6 +1,7 @@
 // The interface's engine-wide state as global properties: the default stack,
-// the card history, and the cursor and error-dialog locks. The library gives
-// their rows of the global property table their accessors at start-up.
+// the default menu bar, the card history, and the cursor and error-dialog
+// locks. The library gives their rows of the global property table their
+// accessors at start-up.
 #pragma once
 
 // Binds every such row once, however often it is called.

@@ -208,26 +208,6 @@ void ReportUnlessSet(QVExecContext& context, const char* text)
     if (ResultIsUnset()) context.SetResultToCString(text);
 }
 
-// The object an object text names, resolved with every error suppressed.
-QVObject* ResolveQuietly(QVExecContext& context, QVStringRef text)
-{
-    QVObject* object = nullptr;
-    QVExecStatus status = context.GetStatus();
-    {
-        QVSpeculativeParse quiet;
-        QVScriptPoint point(context, text);
-        QVChunk chunk;
-        QVTokenType next;
-        uint32_t part_id = 0;
-        if (chunk.Parse(point, false) == kQVParseNormal
-            && point.NextToken(next) == kQVParseEndOfScript
-            && !chunk.ResolveObject(context, object, part_id))
-            object = nullptr;
-    }
-    context.SetStatus(status);
-    return object;
-}
-
 // A stack text: stack data builds a stack ("can't build stack from string"
 // into an unset result when it does not read); otherwise, when a stack is
 // wanted, a stack name or path, or an object text naming a stack or a card
@@ -249,7 +229,7 @@ void ResolveStackText(QVExecContext& context, QVStringRef text, bool stack_wante
         QVValueRelease(name);
     }
     if (r_stack != nullptr) return;
-    QVObject* object = ResolveQuietly(context, text);
+    QVObject* object = QVObjectRefResolveTextQuietly(context, text);
     if (QVStack* stack = AsStack(object)) {
         r_stack = stack;
     } else if (QVCard* card = AsCard(object)) {

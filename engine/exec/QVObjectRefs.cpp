@@ -14,6 +14,10 @@
 #include "QVOpaqueControl.h"
 #include "QVStack.h"
 
+#include "QVChunk.h"
+#include "QVScriptPoint.h"
+
+#include "QVEngineGlobals.h"
 #include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
@@ -799,4 +803,23 @@ void QVObjectRefsInstall()
     steps.control_by_name = ControlByName;
     steps.menubar = Menubar;
     QVObjectRefStepsInstall(steps);
+}
+
+QVObject* QVObjectRefResolveTextQuietly(QVExecContext& context, QVStringRef text)
+{
+    QVObject* object = nullptr;
+    QVExecStatus status = context.GetStatus();
+    {
+        QVSpeculativeParse quiet;
+        QVScriptPoint point(context, text);
+        QVChunk chunk;
+        QVTokenType next;
+        uint32_t part_id = 0;
+        if (chunk.Parse(point, false) == kQVParseNormal
+            && point.NextToken(next) == kQVParseEndOfScript
+            && !chunk.ResolveObject(context, object, part_id))
+            object = nullptr;
+    }
+    context.SetStatus(status);
+    return object;
 }

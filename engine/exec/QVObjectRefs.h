@@ -29,6 +29,9 @@ QVObject* QVStackLoadFromText(QVStringRef text);
 QVStack* QVObjectRefFindStackByName(QVObject* from, QVNameRef name);
 // The same among the stacks already loaded only: no stack file is read.
 QVStack* QVObjectRefFindLoadedStackByName(QVObject* from, QVNameRef name);
+// The object an object text ("group 2 of card 3") names, resolved with every
+// error suppressed and the context's status kept; null when it names none.
+QVObject* QVObjectRefResolveTextQuietly(QVExecContext& context, QVStringRef text);
 
 // The steps by name, for tests and other callers.
 bool QVObjectRefDefaultStack(QVExecContext& context, QVObjectRef& r_ref);

@@ -66,6 +66,8 @@ inline RefusedGlobalRow GlobalRowRefusedHere(const std::string& first_word)
     // No stack is loaded in these tests, so the default stack reads empty
     // and no stack has that name (454).
     if (first_word == "defaultstack") return { true, 454 };
+    // Nor a group to be the default menu bar (455).
+    if (first_word == "defaultmenubar") return { true, 455 };
     return { false, 0 };
 }
 
