@@ -1,0 +1,229 @@
+// Fonts: the platform's list of font records (matching, faces, metrics) and
+// text measured in an object's effective font, checked against the text
+// service's own metrics of DejaVu.
+
+#include "ScreenTestSupport.h"
+
+#include "QVFont.h"
+#include "QVWindowsFonts.h"
+
+#include "QVGPlatformText.h"
+#include "QVGraphics.h"
+
+#include "QVList.h"
+#include "QVName.h"
+#include "QVString.h"
+#include "QVStringEncoding.h"
+#include "QVValue.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdlib.h>
+
+#include <string>
+
+using namespace screen_test;
+
+namespace {
+
+constexpr uint16_t kPlain = 0x55;
+constexpr uint16_t kBold = 0x57;
+
+QVNameRef Name(const char* text)
+{
+    return QVNAME(text);
+}
+
+// The text service's metrics of a record's font.
+QVGFontMetrics MetricsOf(const QVPlatformFont& record)
+{
+    QVGFontMetrics metrics {};
+    QVGFont font { record.handle, record.size, 0 };
+    EXPECT_TRUE(QVGPlatformTextGetFontMetrics(font, metrics));
+    return metrics;
+}
+
+QVStringRef Text(const char* text)
+{
+    QVStringRef string = nullptr;
+    EXPECT_TRUE(QVStringCreateWithCString(text, &string));
+    return string;
+}
+
+QVRectangle Measure(const QVObject& object, const char* text)
+{
+    QVStringRef string = Text(text);
+    QVRectangle bounds = object.MeasureText(string);
+    QVValueRelease(string);
+    return bounds;
+}
+
+} // namespace
+
+TEST(QVFontList, EntriesMatchByNameSizeStyleAndPrinterFlag)
+{
+    QVWin32FontList list;
+    const QVPlatformFont* plain12 = list.GetFont(Name("DejaVu Sans"), 12, kPlain, false);
+    const QVPlatformFont* bold14 = list.GetFont(Name("DejaVu Sans"), 14, kBold, false);
+    ASSERT_NE(plain12, nullptr);
+    ASSERT_NE(bold14, nullptr);
+    EXPECT_NE(plain12, bold14);
+    // Names compare without regard to case; size 0 takes the oldest entry.
+    EXPECT_EQ(list.GetFont(Name("dejavu sans"), 12, kPlain, false), plain12);
+    EXPECT_EQ(list.GetFont(Name("DEJAVU SANS"), 0, 0, false), plain12);
+    // A new size and style, or the printer flag, make new entries.
+    EXPECT_NE(list.GetFont(Name("DejaVu Sans"), 14, kPlain, false), bold14);
+    EXPECT_NE(list.GetFont(Name("DejaVu Sans"), 12, kPlain, true), plain12);
+    EXPECT_EQ(list.GetCount(), 4u);
+
+    QVNameRef name = nullptr;
+    uint16_t size = 0, style = 0;
+    bool printer = true;
+    ASSERT_TRUE(list.GetFontAttributes(name, size, style, printer, bold14));
+    EXPECT_TRUE(QVNameIsEqualToCaseless(name, Name("DejaVu Sans")));
+    EXPECT_EQ(size, 14);
+    EXPECT_EQ(style, kBold);
+    EXPECT_FALSE(printer);
+    QVPlatformFont foreign {};
+    EXPECT_FALSE(list.GetFontAttributes(name, size, style, printer, &foreign));
+}
+
+TEST(QVFontList, RecordsCarryTheFontsOwnMetrics)
+{
+    QVWin32FontList list;
+    const QVPlatformFont* small = list.GetFont(Name("DejaVu Sans"), 14, kPlain, false);
+    const QVPlatformFont* large = list.GetFont(Name("DejaVu Sans"), 28, kPlain, false);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(small->handle, nullptr);
+    QVGFontMetrics metrics = MetricsOf(*small);
+    EXPECT_GT(metrics.ascent, 0);
+    EXPECT_GT(metrics.descent, 0);
+    EXPECT_FLOAT_EQ(small->ascent, metrics.ascent);
+    EXPECT_FLOAT_EQ(small->descent, metrics.descent);
+    EXPECT_GT(small->average_width, 0);
+    // Metrics scale with the size.
+    EXPECT_NEAR(large->ascent, 2 * small->ascent, 0.01);
+    EXPECT_NEAR(large->descent, 2 * small->descent, 0.01);
+    EXPECT_EQ(small->size, 14);
+    EXPECT_EQ(small->printer, 0);
+}
+
+TEST(QVFontList, FacesComeFromTheNameUpToItsCommaOrFromTheInterfaceFonts)
+{
+    QVWin32FontList list;
+    // The name is kept whole; the face stops at the comma.
+    const QVPlatformFont* suffixed = list.GetFont(Name("DejaVu Sans,unicode"), 14, kPlain, false);
+    const QVPlatformFont* plain = list.GetFont(Name("DejaVu Sans"), 14, kPlain, false);
+    ASSERT_NE(suffixed, nullptr);
+    ASSERT_NE(suffixed->handle, nullptr);
+    EXPECT_NE(suffixed, plain);
+    EXPECT_FLOAT_EQ(suffixed->ascent, plain->ascent);
+
+    // The special names in any case, and faces the system lacks, still make
+    // fonts; a face of 32 units makes none, one of 31 does.
+    for (const char* name : { "(menu)", "(Tooltip)", "(System)", "Helvetica", "No Such Face" }) {
+        const QVPlatformFont* record = list.GetFont(Name(name), 12, kPlain, false);
+        ASSERT_NE(record, nullptr) << name;
+        EXPECT_NE(record->handle, nullptr) << name;
+        EXPECT_GT(record->ascent, 0) << name;
+    }
+    std::string face31(31, 'f');
+    std::string face32(32, 'f');
+    EXPECT_NE(list.GetFont(Name(face31.c_str()), 12, kPlain, false)->handle, nullptr);
+    const QVPlatformFont* refused = list.GetFont(Name(face32.c_str()), 12, kPlain, false);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->handle, nullptr);
+    EXPECT_EQ(refused->ascent, 0);
+    EXPECT_EQ(refused->average_width, 0);
+}
+
+TEST(QVFontList, ListsAreEmptyWithoutAUserInterface)
+{
+    Output quiet; // runs without a user interface
+    for (int which = 0; which < 3; which++) {
+        QVListRef list = nullptr;
+        bool listed = which == 0 ? QVWin32ListFontNames(kQVEmptyString, list)
+            : which == 1         ? QVWin32ListFontSizes(kQVEmptyString, list)
+                                 : QVWin32ListFontStyles(kQVEmptyString, 12, list);
+        ASSERT_TRUE(listed);
+        EXPECT_TRUE(QVListIsEmpty(list)) << which;
+        QVValueRelease(list);
+    }
+}
+
+TEST(QVFontList, ListsWithAUserInterface)
+{
+    uint8_t saved = g_noUserInterface;
+    g_noUserInterface = 0;
+    auto text = [](QVListRef list) {
+        QVStringRef string = nullptr;
+        EXPECT_TRUE(QVListCopyAsStringAndRelease(list, &string));
+        char* chars = nullptr;
+        EXPECT_TRUE(QVStringConvertToCString(string, &chars));
+        std::string copy = chars;
+        free(chars);
+        QVValueRelease(string);
+        return copy;
+    };
+    QVListRef names = nullptr, sizes = nullptr, styles = nullptr;
+    ASSERT_TRUE(QVWin32ListFontNames(kQVEmptyString, names));
+    ASSERT_TRUE(QVWin32ListFontSizes(kQVEmptyString, sizes));
+    ASSERT_TRUE(QVWin32ListFontStyles(kQVEmptyString, 12, styles));
+    g_noUserInterface = saved;
+    std::string families = "\n" + text(names) + "\n";
+    EXPECT_NE(families.find("\nDejaVu Sans\n"), std::string::npos) << families;
+    EXPECT_EQ(text(sizes), "0");
+    EXPECT_EQ(text(styles), "plain\nbold\nitalic\nbold-italic");
+}
+
+TEST(QVObjectMeasureText, TheRectangleSitsOnTheBaselineInTheEffectiveFont)
+{
+    Tree<> tree;
+    QVNameRef face = Name("DejaVu Sans");
+    ASSERT_TRUE(tree.stack->SetFontAttributes(face, 14, kPlain));
+    const QVPlatformFont* record = QVWin32Fonts().GetFont(face, 14, kPlain, false);
+    ASSERT_NE(record, nullptr);
+
+    QVRectangle narrow = Measure(*tree.button, "ii");
+    QVRectangle wide = Measure(*tree.button, "WW");
+    EXPECT_EQ(narrow.x, 0);
+    EXPECT_LT(narrow.width, wide.width);
+    EXPECT_EQ(narrow.y, -int(ceilf(record->ascent)));
+    EXPECT_EQ(narrow.height, int(ceilf(record->ascent) + ceilf(record->descent)));
+    EXPECT_EQ(wide.height, narrow.height);
+    QVRectangle empty = Measure(*tree.button, "");
+    EXPECT_EQ(empty.width, 0);
+    EXPECT_EQ(empty.height, narrow.height);
+
+    // The width is the text service's, rounded up to whole pixels.
+    QVGFont font { record->handle, record->size, 0 };
+    const QVChar units[] = { 'W', 'W' };
+    float width = QVGContextMeasurePlatformTextWidth(
+        nullptr, units, sizeof units, font, QVGAffineTransformMakeIdentity());
+    EXPECT_EQ(wide.width, int(ceilf(width)));
+
+    // An own member replaces the inherited one; the rest still comes down.
+    ASSERT_TRUE(tree.button->SetFontAttributesMasked(kQVFontFlagOwnSize, nullptr, 28, 0));
+    QVRectangle large = Measure(*tree.button, "WW");
+    EXPECT_GT(large.width, wide.width);
+    EXPECT_GT(large.height, wide.height);
+    ASSERT_TRUE(tree.stack->SetFontAttributes(Name("DejaVu Sans Mono"), 14, kPlain));
+    QVRectangle mono_narrow = Measure(*tree.card, "ii");
+    QVRectangle mono_wide = Measure(*tree.card, "WW");
+    EXPECT_EQ(mono_narrow.width, mono_wide.width);
+}
+
+TEST(QVObjectMeasureText, WithoutFontServicesEverythingMeasuresZero)
+{
+    Tree<> tree;
+    QVFontServices saved = QVFontServicesGet();
+    QVFontServicesInstall({});
+    QVRectangle bounds = Measure(*tree.card, "Hello");
+    QVFontServicesInstall(saved);
+    EXPECT_EQ(bounds.x, 0);
+    EXPECT_EQ(bounds.y, 0);
+    EXPECT_EQ(bounds.width, 0);
+    EXPECT_EQ(bounds.height, 0);
+}
