@@ -101,7 +101,8 @@ bool FacesEqualCaseless(const WCHAR* left, const char16_t* right)
 void CopyFace(WCHAR (&r_face)[LF_FACESIZE], const char16_t* face)
 {
     size_t length = 0;
-    while (face[length] != 0 && length < kQVWin32FaceLength) length++;
+    while (face[length] != 0 && length < kQVWin32FaceLength)
+        length++;
     std::memcpy(r_face, face, length * sizeof(WCHAR));
     r_face[length] = 0;
 }
@@ -158,8 +159,8 @@ LONG WeightOf(uint16_t style)
 
 } // namespace
 
-QVWin32Font::QVWin32Font(QVNameRef font_name, uint16_t font_size, uint16_t font_style,
-    bool printer_font)
+QVWin32Font::QVWin32Font(
+    QVNameRef font_name, uint16_t font_size, uint16_t font_style, bool printer_font)
     : name(static_cast<QVNameRef>(QVValueRetain(font_name)))
     , size(font_size)
     , style(font_style)
@@ -214,7 +215,7 @@ const QVPlatformFont* QVWin32FontList::GetFont(
             return &entry->record;
     // The text service answers the faces the system has.
     QVGInitialize();
-    auto entry = std::unique_ptr<QVWin32Font>(new (std::nothrow) QVWin32Font(name, size, style, printer));
+    std::unique_ptr<QVWin32Font> entry(new (std::nothrow) QVWin32Font(name, size, style, printer));
     if (entry == nullptr) return nullptr;
     const QVPlatformFont* record = &entry->record;
     try {
@@ -225,8 +226,8 @@ const QVPlatformFont* QVWin32FontList::GetFont(
     return record;
 }
 
-bool QVWin32FontList::GetFontAttributes(QVNameRef& r_name, uint16_t& r_size,
-    uint16_t& r_style, bool& r_printer, const QVPlatformFont* record) const
+bool QVWin32FontList::GetFontAttributes(QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style,
+    bool& r_printer, const QVPlatformFont* record) const
 {
     for (const auto& entry : m_entries)
         if (&entry->record == record) {

@@ -47,8 +47,8 @@ public:
     const QVPlatformFont* GetFont(QVNameRef name, uint16_t size, uint16_t style, bool printer);
     // The name (lent), size, style and printer flag of the entry holding the
     // record; false, nothing written, when none does.
-    bool GetFontAttributes(QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style,
-        bool& r_printer, const QVPlatformFont* record) const;
+    bool GetFontAttributes(QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style, bool& r_printer,
+        const QVPlatformFont* record) const;
     uint32_t GetCount() const { return uint32_t(m_entries.size()); }
 
 private:

@@ -9,6 +9,8 @@
 #include "QVScreen.h"
 
 #include "QVDebugger.h"
+#include "QVExecContext.h"
+#include "QVInterfaceQueries.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -239,6 +241,27 @@ TEST_F(EventQueueFixture, FlushingKeyUpKeepsThePressButDropsItsRelease)
     ASSERT_TRUE(QVEventQueuePostKeyPress(tree.stack, 0, 'b', 'b'));
     while (QVEventQueueDispatch()) { }
     EXPECT_EQ(tree.stack->trace, "key-down:97 key-down:98 key-up:98");
+}
+
+TEST_F(EventQueueFixture, FlushEventsNamesReachTheScreenCaselessly)
+{
+    Tree<RecordingStack> tree;
+    QVScreen screen;
+    g_screen = &screen;
+    QVExecContext context;
+    auto flush = [&](const char* word) {
+        ASSERT_TRUE(QVEventQueuePostKeyPress(tree.stack, 0, 'a', 'a'));
+        QVInterfaceFlushEvents(context, QVNAME(word));
+    };
+    // A word outside the ten discards nothing; "KEYDOWN" is "keyDown".
+    flush("keys");
+    EXPECT_EQ(Kinds().size(), 1u);
+    flush("KEYDOWN");
+    EXPECT_TRUE(QVEventQueueIsEmpty());
+    flush("All");
+    EXPECT_TRUE(QVEventQueueIsEmpty());
+    g_screen = nullptr;
+    EXPECT_FALSE(context.HasError());
 }
 
 TEST_F(EventQueueFixture, QuitNotHandledShutsDownAndHandledKeepsRunning)

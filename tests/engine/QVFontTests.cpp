@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wingdi.h>
+
 #include <math.h>
 #include <stdlib.h>
 
@@ -137,6 +139,57 @@ TEST(QVFontList, FacesComeFromTheNameUpToItsCommaOrFromTheInterfaceFonts)
     EXPECT_EQ(refused->handle, nullptr);
     EXPECT_EQ(refused->ascent, 0);
     EXPECT_EQ(refused->average_width, 0);
+}
+
+TEST(QVFontList, LogicalFontsTakeTheCellHeightWeightSlantAndSubstituteFaces)
+{
+    struct Case {
+        const char* name;
+        uint16_t size;
+        uint16_t style;
+        bool printer;
+        LONG height;
+        LONG weight;
+        BYTE italic;
+        LONG orientation;
+        const char16_t* face;
+        BYTE charset;
+        BYTE precision;
+    };
+    const Case cases[] = {
+        // size × 7/8, then × 96/72, each rounded
+        { "DejaVu Sans", 12, kPlain, false, 15, 500, 0, 0, u"DejaVu Sans", 1, 0 },
+        { "DejaVu Sans", 9, kPlain, false, 11, 500, 0, 0, u"DejaVu Sans", 1, 0 },
+        { "DejaVu Sans", 10, kPlain, false, 12, 500, 0, 0, u"DejaVu Sans", 1, 0 },
+        { "DejaVu Sans", 24, kPlain, false, 28, 500, 0, 0, u"DejaVu Sans", 1, 0 },
+        // weight 7 is 700, weight 0 does not care; italic and oblique bits
+        { "DejaVu Sans", 12, kBold, false, 15, 700, 0, 0, u"DejaVu Sans", 1, 0 },
+        { "DejaVu Sans", 12, 0x0100, false, 15, 0, 1, 0, u"DejaVu Sans", 1, 0 },
+        { "DejaVu Sans", 12, 0x0255, false, 15, 500, 0, 3450, u"DejaVu Sans", 1, 0 },
+        // a face the system lacks: its substitute, the ANSI set, TrueType only
+        { "Helvetica", 12, kPlain, false, 15, 500, 0, 0, u"Arial", 0, 7 },
+        { "geneva,unicode", 12, kPlain, false, 15, 500, 0, 0, u"MS Sans Serif", 0, 7 },
+        { "No Such Face", 12, kPlain, false, 15, 500, 0, 0, u"No Such Face", 0, 7 },
+        { "No Such Face", 12, kPlain, true, 15, 500, 0, 0, u"Arial", 0, 7 },
+    };
+    QVWin32FontList list;
+    for (const Case& test : cases) {
+        const QVPlatformFont* record
+            = list.GetFont(Name(test.name), test.size, test.style, test.printer);
+        ASSERT_NE(record, nullptr) << test.name;
+        LOGFONTW logical {};
+        ASSERT_EQ(GetObjectW(record->handle, sizeof logical, &logical), int(sizeof logical));
+        EXPECT_EQ(logical.lfHeight, test.height) << test.name << " " << test.size;
+        EXPECT_EQ(logical.lfWeight, test.weight) << test.name << " " << test.style;
+        EXPECT_EQ(logical.lfItalic, test.italic) << test.name << " " << test.style;
+        EXPECT_EQ(logical.lfOrientation, test.orientation) << test.name << " " << test.style;
+        EXPECT_EQ(logical.lfEscapement, 0) << test.name;
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(logical.lfFaceName)),
+            std::u16string(test.face))
+            << test.name;
+        EXPECT_EQ(logical.lfCharSet, test.charset) << test.name;
+        EXPECT_EQ(logical.lfOutPrecision, test.precision) << test.name;
+    }
 }
 
 TEST(QVFontList, ListsAreEmptyWithoutAUserInterface)
