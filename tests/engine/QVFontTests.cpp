@@ -4,6 +4,7 @@
 
 #include "ScreenTestSupport.h"
 
+#include "QVContext.h"
 #include "QVFont.h"
 #include "QVWindowsFonts.h"
 
@@ -279,4 +280,30 @@ TEST(QVObjectMeasureText, WithoutFontServicesEverythingMeasuresZero)
     EXPECT_EQ(bounds.y, 0);
     EXPECT_EQ(bounds.width, 0);
     EXPECT_EQ(bounds.height, 0);
+}
+
+TEST(QVFontDrawing, DrawingGetsTheFontsGraphicsFontAndMetrics)
+{
+    QVFont* font = QVFont::Create(Name("DejaVu Sans"), 16, kBold, false);
+    ASSERT_NE(font, nullptr);
+    const QVPlatformFont* record = font->GetPlatformFont();
+    ASSERT_NE(record, nullptr);
+    QVContextServices services = QVContextServicesGet();
+    ASSERT_NE(services.get_platform_font, nullptr);
+    QVGFont graphics_font {};
+    ASSERT_TRUE(services.get_platform_font(font, graphics_font));
+    EXPECT_EQ(graphics_font.handle, record->handle);
+    EXPECT_EQ(graphics_font.size, 16);
+    EXPECT_EQ(graphics_font.style, kQVGFontStyleBold);
+    EXPECT_FLOAT_EQ(services.get_font_ascent(font), record->ascent);
+    EXPECT_FLOAT_EQ(services.get_font_descent(font), record->descent);
+    font->Release();
+
+    // A font whose face makes no platform font draws nothing.
+    std::string long_face(40, 'f');
+    QVFont* faceless = QVFont::Create(Name(long_face.c_str()), 16, kPlain, false);
+    ASSERT_NE(faceless, nullptr);
+    EXPECT_FALSE(services.get_platform_font(faceless, graphics_font));
+    EXPECT_EQ(services.get_font_ascent(faceless), 0);
+    faceless->Release();
 }
