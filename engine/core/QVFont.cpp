@@ -34,7 +34,7 @@ QVFont* QVFont::Create(QVNameRef name, uint16_t size, uint16_t style, bool unico
     if (font == nullptr) return nullptr;
     font->m_name = static_cast<QVNameRef>(QVValueRetain(name != nullptr ? name : kQVEmptyName));
     font->m_size = size;
-    font->m_style = unicode ? uint16_t(style | kQVFontStyleUnicode) : style;
+    font->m_style = style;
     font->m_unicode = unicode;
     if (s_fontServices.get_platform_font != nullptr)
         font->m_platform = s_fontServices.get_platform_font(font->m_name, size, style, false);

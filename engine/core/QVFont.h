@@ -43,12 +43,8 @@ struct QVFontServices {
 QVFontServices QVFontServicesGet();
 void QVFontServicesInstall(const QVFontServices& services);
 
-// The text style bit of a Unicode font, set in a shared font's style when
-// its owner's font or the stack's system font is a Unicode one.
-constexpr uint16_t kQVFontStyleUnicode = 0x20;
-
-// A shared font, counted: objects that draw in the same font hold the same
-// one. Its platform record is asked for once, when it is made.
+// A counted font: the objects that share one hold references to it. Its
+// platform record is asked for once, when it is made.
 class QVFont {
 public:
     // A new font (a reference for the caller); null when memory runs out.
