@@ -399,7 +399,9 @@ bool QVGPlatformTextCreateFormat(const QVGFont& font, IDWriteTextFormat*& r_form
     LOGFONTW logical {};
     if (GetObjectW(font.handle, sizeof logical, &logical) == 0) return false;
     logical.lfFaceName[LF_FACESIZE - 1] = 0;
-    auto weight = DWRITE_FONT_WEIGHT(logical.lfWeight);
+    // A font that does not care about its weight gets the normal one.
+    auto weight = logical.lfWeight == FW_DONTCARE ? DWRITE_FONT_WEIGHT_NORMAL
+                                                  : DWRITE_FONT_WEIGHT(logical.lfWeight);
     DWRITE_FONT_STYLE style = logical.lfItalic != 0 ? DWRITE_FONT_STYLE_ITALIC
         : logical.lfOrientation > 0                 ? DWRITE_FONT_STYLE_OBLIQUE
                                                     : DWRITE_FONT_STYLE_NORMAL;
@@ -417,6 +419,37 @@ bool QVGPlatformTextCreateFormat(const QVGFont& font, IDWriteTextFormat*& r_form
     return SUCCEEDED(s_factory->CreateTextFormat(logical.lfFaceName, nullptr, weight, style,
                                                  DWRITE_FONT_STRETCH_NORMAL, size, kLocale,
                                                  &r_format));
+}
+
+bool QVGPlatformTextGetFontMetrics(const QVGFont& font, QVGFontMetrics& r_metrics)
+{
+    // The line of a single space carries the font's own line metrics.
+    const QVChar space = ' ';
+    IDWriteTextLayout* layout = nullptr;
+    if (!CreateLayout(&space, sizeof space, font, layout)) return false;
+    DWRITE_LINE_METRICS line {};
+    UINT32 lines = 0;
+    bool measured = SUCCEEDED(layout->GetLineMetrics(&line, 1, &lines));
+    layout->Release();
+    if (!measured) return false;
+    r_metrics = { line.baseline, line.height - line.baseline, 0 };
+    return true;
+}
+
+bool QVGPlatformTextHasFontFamily(const QVChar* family)
+{
+    if (s_factory == nullptr || family == nullptr) return false;
+    auto name = reinterpret_cast<const WCHAR*>(family);
+    UINT32 index = 0;
+    BOOL exists = FALSE;
+    if (s_private_collection != nullptr
+        && SUCCEEDED(s_private_collection->FindFamilyName(name, &index, &exists)) && exists)
+        return true;
+    IDWriteFontCollection* system = nullptr;
+    if (FAILED(s_factory->GetSystemFontCollection(&system, FALSE))) return false;
+    bool found = SUCCEEDED(system->FindFamilyName(name, &index, &exists)) && exists;
+    system->Release();
+    return found;
 }
 
 void QVGTextCanvasDrawPlatformText(QVGTextCanvas* canvas, const QVChar* text,

@@ -120,6 +120,20 @@ void QVGTextCanvasDrawPlatformText(QVGTextCanvas* canvas, const QVChar* text,
 // bounds. Nothing for an invalid context.
 void QVGContextDrawPlatformText(QVGContext* context, const QVChar* text, uint32_t byte_length,
                                 float x, float y, const QVGFont& font, bool right_to_left);
+// A font's vertical metrics in user units, from its line as the text service
+// lays it out: ascent from the top of the line to the baseline, descent from
+// the baseline to the bottom (the line gap included), no extra leading.
+struct QVGFontMetrics {
+    float ascent;
+    float descent;
+    float leading;
+};
+// False when the text service has no font for it.
+bool QVGPlatformTextGetFontMetrics(const QVGFont& font, QVGFontMetrics& r_metrics);
+// Whether the system collection or the private one has a family of the name
+// (UTF-16, zero-terminated), without regard to case.
+bool QVGPlatformTextHasFontFamily(const QVChar* family);
+
 // The run's advance width, trailing white space included; 0 on any failure.
 // Neither the context nor the transform is used: the width does not depend
 // on the device.

@@ -6,6 +6,7 @@
 
 #include "QVDeletedObjectPool.h"
 #include "QVExecContext.h"
+#include "QVFont.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVNativeLayer.h"
@@ -298,7 +299,7 @@ void QVObject::Close()
     WillClose();
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) CloseMenu(false, true);
     ReleasePatterns();
-    // FIXME: the mapped font is released here once fonts exist.
+    QVFontRelease(m_font);
     m_font = nullptr;
     auto deselect = QVObjectTreeServicesGet().deselect_object;
     if ((m_stateFlags & kQVObjectStateSelected) != 0 && deselect != nullptr) deselect(*this);

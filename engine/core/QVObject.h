@@ -563,6 +563,15 @@ public:
     QVNameRef GetEffectiveTextFont() const;
     uint16_t GetEffectiveTextStyle() const;
     uint16_t GetEffectiveTextSize() const;
+    // A new font of the effective font, size and style, Unicode when the
+    // object's font is (a reference for the caller; null when memory runs
+    // out).
+    QVFont* CreateEffectiveFont() const;
+    // The text's rectangle in the object's font: x 0, y minus the font's
+    // ascent, the text's width (whole pixels, rounded up; 0 for an empty
+    // text) and the ascent plus the descent as height. An object without a
+    // font of its own measures in a font made for the call.
+    QVRectangle MeasureText(QVStringRef text) const;
 
     // The tree visitor's minimum stack-file version of this object and its
     // descendants.

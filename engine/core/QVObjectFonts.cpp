@@ -1,15 +1,21 @@
 // The object's own font attributes and its effective text font, size and
 // style: own members first, then what the owners give, then the platform
-// theme, then the engine's fall-back font.
+// theme, then the engine's fall-back font; and text measured in that font.
 
 #include "QVObject.h"
 
+#include "QVFont.h"
 #include "QVGlobals.h"
 #include "QVPredefinedNames.h"
+
+#include "QVGraphics.h"
 
 #include "QVName.h"
 #include "QVValue.h"
 
+#include <math.h>
+
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -154,4 +160,37 @@ uint16_t QVObject::GetEffectiveTextSize() const
     uint16_t size, style;
     GetEffectiveFontAttrs(name, size, style);
     return size;
+}
+
+QVFont* QVObject::CreateEffectiveFont() const
+{
+    QVNameRef name;
+    uint16_t size, style;
+    GetEffectiveFontAttrs(name, size, style);
+    return QVFont::Create(name, size, style, (m_fontFlags & kQVFontFlagUnicode) != 0);
+}
+
+namespace {
+
+// A measure as a rectangle coordinate: whole pixels, rounded up, within the
+// rectangle's range.
+uint16_t WholePixels(float measure)
+{
+    return uint16_t(std::clamp(ceilf(measure), 0.0f, float(INT16_MAX)));
+}
+
+} // namespace
+
+QVRectangle QVObject::MeasureText(QVStringRef text) const
+{
+    QVFont* own = m_font;
+    QVFont* font = own != nullptr ? own->Retain() : CreateEffectiveFont();
+    if (font == nullptr) return { 0, 0, 0, 0 };
+    // Widths do not depend on the device, so the measure needs no stack's.
+    float width = font->MeasureText(text, QVGAffineTransformMakeIdentity());
+    uint16_t ascent = WholePixels(font->GetAscent());
+    uint16_t descent = WholePixels(font->GetDescent());
+    font->Release();
+    return { 0, int16_t(-int32_t(ascent)), WholePixels(width),
+        uint16_t(std::min<uint32_t>(uint32_t(ascent) + descent, INT16_MAX)) };
 }

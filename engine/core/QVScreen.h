@@ -146,6 +146,23 @@ enum class QVWaitDispatch : uint8_t { No, Yes };
 // event, a message or a notification.
 enum class QVWaitEnd : uint8_t { AfterDuration, OnAnyEvent };
 
+// The kinds of queued input "flushevents" discards, in the order of its
+// names: all, mouseDown, mouseUp, keyDown, keyUp, autokey, disk, activate,
+// highlevel, system. The last five match nothing the queue holds.
+enum QVFlushEventsKind : uint32_t {
+    kQVFlushEventsAll = 0,
+    kQVFlushEventsMouseDown = 1,
+    kQVFlushEventsMouseUp = 2,
+    kQVFlushEventsKeyDown = 3,
+    kQVFlushEventsKeyUp = 4,
+    kQVFlushEventsAutoKey = 5,
+    kQVFlushEventsDisk = 6,
+    kQVFlushEventsActivate = 7,
+    kQVFlushEventsHighLevel = 8,
+    kQVFlushEventsSystem = 9,
+    kQVFlushEventsKindCount = 10,
+};
+
 class QVScreen {
 public:
     QVScreen();
@@ -259,6 +276,7 @@ public:
     virtual bool Wait(double duration, QVWaitDispatch dispatch, QVWaitEnd end);
     // Any thread: wakes a running wait.
     virtual void PingWait();
+    // Discards queued input of a kind (QVFlushEventsKind).
     virtual void FlushEvents(uint32_t kind);
     virtual void UpdateMenubar();
     virtual bool IsDoubleClick();

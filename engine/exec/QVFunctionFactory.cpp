@@ -422,6 +422,7 @@ constexpr OneOperandOperation kOneOperandOperations[] = {
     { kQVFunctionExp10, QVMathEvalExp10 },
     { kQVFunctionExp2, QVMathEvalExp2 },
     { kQVFunctionExtents, QVArrayLibEvalExtents },
+    { kQVFunctionFlushEvents, QVInterfaceOperationFlushEvents },
     { kQVFunctionFloor, QVMathEvalFloor },
     { kQVFunctionFontLanguage, QVInterfaceOperationFontLanguage },
     { kQVFunctionFontSizes, QVInterfaceOperationFontSizes },

@@ -7,6 +7,7 @@
 #include "QVNumberForms.h"
 #include "QVEngineGlobals.h"
 #include "QVExecContext.h"
+#include "QVFont.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVObject.h"
@@ -19,11 +20,13 @@
 #include "QVStack.h"
 #include "QVStackList.h"
 
+#include "QVList.h"
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
 
 #include <math.h>
+#include <stdint.h>
 
 #include <algorithm>
 
@@ -40,11 +43,6 @@ constexpr const char* kFontStyles = "plain\nbold\nitalic\nbold-italic";
 void Empty(QVStringRef& r_text)
 {
     r_text = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
-}
-
-void Text(QVExecContext& context, const char* text, QVStringRef& r_text)
-{
-    if (!QVStringCreateWithCString(text, &r_text)) context.ThrowOutOfMemory();
 }
 
 } // namespace
@@ -208,22 +206,79 @@ void QVInterfaceEvalIntersectWithThreshold(QVExecContext& context, QVObject* fir
     QVInterfaceEvalIntersect(context, first, first_part, second, second_part, r_intersects);
 }
 
+QVRectangle QVEngineMeasureText(QVObject* object, QVStringRef text)
+{
+    return object->MeasureText(text);
+}
+
+void QVInterfaceEvalMeasureText(QVExecContext& context, QVObject* object, QVStringRef text,
+    QVStringRef mode, bool, QVStringRef& r_measure)
+{
+    enum class Form { Width, Size, Bounds };
+    Form form = Form::Width;
+    if (QVStringIsEmpty(mode) || QVStringIsEqualToCString(mode, "width", kQVStringCompareCaseless))
+        form = Form::Width;
+    else if (QVStringIsEqualToCString(mode, "size", kQVStringCompareCaseless))
+        form = Form::Size;
+    else if (QVStringIsEqualToCString(mode, "bounds", kQVStringCompareCaseless))
+        form = Form::Bounds;
+    else
+        return context.SetStatus(kQVExecStatusError);
+    QVRectangle bounds = QVEngineMeasureText(object, text);
+    int32_t left = bounds.x, top = bounds.y;
+    int32_t width = bounds.width, height = bounds.height;
+    bool made = false;
+    switch (form) {
+    case Form::Width:
+        made = QVStringFormat(&r_measure, "%d", width);
+        break;
+    case Form::Size:
+        made = QVStringFormat(&r_measure, "%d,%d", width, height);
+        break;
+    case Form::Bounds:
+        made = QVStringFormat(&r_measure, "%d,%d,%d,%d", left, top, left + width, top + height);
+        break;
+    }
+    if (!made) context.ThrowOutOfMemory();
+}
+
+namespace {
+
+// The platform's list as text, one item a line; false when it cannot be
+// made. Without the platform's fonts, the fall-back text.
+bool FontList(bool listed, QVListRef list, const char* fallback, QVStringRef& r_text)
+{
+    if (!listed) return false;
+    if (list == nullptr) return QVStringCreateWithCString(fallback, &r_text);
+    return QVListCopyAsStringAndRelease(list, &r_text);
+}
+
+} // namespace
+
 void QVInterfaceEvalFontNames(QVExecContext& context, QVStringRef kind, QVStringRef& r_names)
 {
-    (void)kind;
-    Text(context, kFontPseudoNames, r_names);
+    auto list_names = QVFontServicesGet().list_font_names;
+    QVListRef families = nullptr;
+    QVStringRef text = nullptr;
+    bool made = (list_names == nullptr || list_names(kind, families))
+        && FontList(true, families, "", text)
+        && QVStringFormat(&r_names, "%s%@", kFontPseudoNames, text);
+    if (text != nullptr) QVValueRelease(text);
+    if (!made) context.ThrowOutOfMemory();
 }
 
 void QVInterfaceEvalFontStyles(
     QVExecContext& context, QVStringRef font, uint32_t size, QVStringRef& r_styles)
 {
-    (void)font;
-    (void)size;
     if (g_noUserInterface != 0) {
         Empty(r_styles);
         return;
     }
-    Text(context, kFontStyles, r_styles);
+    auto list_styles = QVFontServicesGet().list_font_styles;
+    QVListRef styles = nullptr;
+    bool listed = list_styles == nullptr
+        || list_styles(font, uint16_t(std::min<uint32_t>(size, UINT16_MAX)), styles);
+    if (!FontList(listed, styles, kFontStyles, r_styles)) context.ThrowOutOfMemory();
 }
 
 void QVInterfaceEvalFontLanguage(QVExecContext& context, QVStringRef font, QVNameRef& r_language)
@@ -244,12 +299,14 @@ void QVInterfaceEvalFontLanguage(QVExecContext& context, QVStringRef font, QVNam
 
 void QVInterfaceEvalFontSizes(QVExecContext& context, QVStringRef font, QVStringRef& r_sizes)
 {
-    (void)font;
     if (g_noUserInterface != 0) {
         Empty(r_sizes);
         return;
     }
-    Text(context, "0", r_sizes);
+    auto list_sizes = QVFontServicesGet().list_font_sizes;
+    QVListRef sizes = nullptr;
+    bool listed = list_sizes == nullptr || list_sizes(font, sizes);
+    if (!FontList(listed, sizes, "0", r_sizes)) context.ThrowOutOfMemory();
 }
 
 namespace {
@@ -464,6 +521,34 @@ void MapPoint(const QVExecValue& operand, QVExecValue& r_result, bool to_global)
 }
 
 } // namespace
+
+namespace {
+
+// The names of QVFlushEventsKind, by index.
+constexpr const char* kFlushEventsNames[kQVFlushEventsKindCount] = { "all", "mouseDown",
+    "mouseUp", "keyDown", "keyUp", "autokey", "disk", "activate", "highlevel", "system" };
+
+} // namespace
+
+void QVInterfaceFlushEvents(QVExecContext&, QVNameRef kind)
+{
+    QVScreen* screen = QVScreenGet();
+    for (uint32_t index = 0; index < kQVFlushEventsKindCount; index++) {
+        if (!QVStringIsEqualToCString(
+                QVNameGetString(kind), kFlushEventsNames[index], kQVStringCompareCaseless))
+            continue;
+        if (screen != nullptr) screen->FlushEvents(index);
+        return;
+    }
+}
+
+void QVInterfaceOperationFlushEvents(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
+{
+    QVInterfaceFlushEvents(context, static_cast<QVNameRef>(operand.valueRef));
+    r_result.valueRef = QVValueRetain(kQVEmptyString);
+    r_result.type = kQVExecValueTypeString;
+}
 
 void QVInterfaceOperationGlobalLoc(
     QVExecContext&, const QVExecValue& operand, QVExecValue& r_result)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "QVExecValue.h"
+#include "QVRectangle.h"
 #include "QVScriptForward.h"
 
 #include "QVBase.h"
@@ -51,6 +52,17 @@ void QVInterfaceEvalSelectedTextOf(
 // The object's "formattedheight"; 0 for an object that has none.
 void QVInterfaceEvalTextHeightSum(
     QVExecContext& context, QVObject* object, uint32_t part, int32_t& r_height);
+
+// "measuretext"(text, object [, mode]) and "measureunicodetext": the text
+// measured in the object's font (QVEngineMeasureText), answered by the mode,
+// compared caselessly: empty or "width" gives the width, "size" width and
+// height, "bounds" left, top, right and bottom. Another mode sets the error
+// status and answers nothing. Both forms measure alike.
+void QVInterfaceEvalMeasureText(QVExecContext& context, QVObject* object, QVStringRef text,
+    QVStringRef mode, bool unicode, QVStringRef& r_measure);
+// The text's rectangle in the object's font: at x 0 and y minus the font's
+// ascent, as wide as the text and as high as the ascent plus the descent.
+QVRectangle QVEngineMeasureText(QVObject* object, QVStringRef text);
 
 // Whether the point (card coordinates) lies within the object's rectangle:
 // its left and top edges are inside, its right and bottom edges outside. A
@@ -143,6 +155,13 @@ void QVInterfaceGetWaitDepth(QVExecContext& context, uint32_t& r_depth);
 // selected field and image. No field or image exists yet: each answers
 // empty.
 void QVInterfaceGetNoFieldText(QVExecContext& context, QVStringRef& r_text);
+
+// "flushevents"(name): the name, compared caselessly with the kinds of
+// QVFlushEventsKind ("all", "mouseDown" ... "system"), discards that kind of
+// queued input; another name does nothing. The answer is always empty.
+void QVInterfaceFlushEvents(QVExecContext& context, QVNameRef kind);
+void QVInterfaceOperationFlushEvents(
+    QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result);
 
 // "globalloc"(point) and "localloc"(point): the point mapped from the
 // default stack to the screen, or back.

@@ -451,7 +451,6 @@ QVParseResult QVMeasureTextFunction::Parse(QVScriptPoint& point, bool the_form)
 
 void QVMeasureTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
-    (void)r_value;
     context.SetPosition(GetLine(), GetColumn());
     QVObject* object = nullptr;
     uint32_t part = 0;
@@ -460,21 +459,21 @@ void QVMeasureTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef text = nullptr;
     if (!context.EvalExprAsString(m_text, kErrorMeasureOperand, text)) return;
-    QVValueRelease(text);
     QVStringRef mode = nullptr;
-    if (!context.EvalOptionalExprAsString(m_mode, kQVEmptyString, kErrorMeasureOperand, mode))
-        return;
-    bool known = QVStringIsEmpty(mode)
-        || QVStringIsEqualToCString(mode, "width", kQVStringCompareCaseless)
-        || QVStringIsEqualToCString(mode, "size", kQVStringCompareCaseless)
-        || QVStringIsEqualToCString(mode, "bounds", kQVStringCompareCaseless);
-    QVValueRelease(mode);
-    context.SetPosition(GetLine(), GetColumn());
-    if (!known) {
-        context.SetStatus(kQVExecStatusError);
+    if (!context.EvalOptionalExprAsString(m_mode, kQVEmptyString, kErrorMeasureOperand, mode)) {
+        QVValueRelease(text);
         return;
     }
-    ThrowNotImplemented(context);
+    context.SetPosition(GetLine(), GetColumn());
+    QVStringRef measure = nullptr;
+    QVInterfaceEvalMeasureText(context, object, text, mode, m_unicode, measure);
+    QVValueRelease(text);
+    QVValueRelease(mode);
+    if (context.GetStatus() == kQVExecStatusError || measure == nullptr) {
+        if (measure != nullptr) QVValueRelease(measure);
+        return;
+    }
+    StoreText(context, measure, r_value);
 }
 
 void QVMeasureTextFunction::DumpArguments(std::string& r_out) const

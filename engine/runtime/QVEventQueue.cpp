@@ -260,7 +260,7 @@ void DispatchKeyPress(QVEvent& event, QVObject* menu)
     }
     QVObjectHandle held(target);
     target->KeyDown(text, event.key_code);
-    if (held.IsValid()) target->KeyUp(text, event.key_code);
+    if (held.IsValid() && !event.flag) target->KeyUp(text, event.key_code);
     QVValueRelease(text);
 }
 
@@ -574,6 +574,49 @@ void QVEventQueueFilter(bool (*predicate)(void* context, const QVEvent* event), 
         if (!predicate(context, event)) {
             Unlink(event);
             QVEventDestroy(event);
+        }
+        event = next;
+    }
+}
+
+namespace {
+
+bool IsInputKind(QVEventKind kind)
+{
+    return kind == kQVEventKindMousePress || kind == kQVEventKindMouseWheel
+        || kind == kQVEventKindMousePosition || kind == kQVEventKindKeyPress
+        || kind == kQVEventKindImeCompose;
+}
+
+// Whether "flushevents" of the kind discards the whole event.
+bool IsFlushed(uint32_t kind, const QVEvent& event)
+{
+    switch (kind) {
+    case kQVFlushEventsAll:
+        return IsInputKind(event.kind);
+    case kQVFlushEventsMouseDown:
+        return event.kind == kQVEventKindMousePress && event.state == kQVMousePressed;
+    case kQVFlushEventsMouseUp:
+        return event.kind == kQVEventKindMousePress && event.state != kQVMousePressed;
+    case kQVFlushEventsKeyDown:
+        return event.kind == kQVEventKindKeyPress;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void QVEventQueueFlushInput(uint32_t kind)
+{
+    QVEvent* event = s_head;
+    while (event != nullptr) {
+        QVEvent* next = event->next;
+        if (IsFlushed(kind, *event)) {
+            Unlink(event);
+            QVEventDestroy(event);
+        } else if (kind == kQVFlushEventsKeyUp && event->kind == kQVEventKindKeyPress) {
+            event->flag = true;
         }
         event = next;
     }

@@ -63,7 +63,7 @@ struct QVEvent {
     QVStringRef pick_text { nullptr }; // 5, owned
     float scale { 0.0f }; // 6
     uint32_t time { 0 }; // 7-10, milliseconds
-    bool flag { false }; // 7 entered, 11 gained, 13 enabled
+    bool flag { false }; // 7 entered, 11 gained, 12 release flushed, 13 enabled
     uint32_t modifiers { 0 }; // 8, 9, 10, 12
     int32_t state { 0 }; // 8
     int32_t button { 0 }; // 8, from 0
@@ -126,6 +126,11 @@ const QVObjectHandle* QVEventGetTargetProxy(const QVEvent* event);
 void QVEventQueueRemoveForObject(QVObject* object);
 // Keeps the events for which the predicate answers true, destroys the rest.
 void QVEventQueueFilter(bool (*predicate)(void* context, const QVEvent* event), void* context);
+// Discards the queued input of a "flushevents" kind (QVFlushEventsKind):
+// every input event for "all", button presses or releases, key presses. A
+// queued key press carries its release, so "keyUp" keeps the press and drops
+// only the release. Other kinds discard nothing.
+void QVEventQueueFlushInput(uint32_t kind);
 // Consumes a queued press and release of the button (0 any).
 bool QVEventQueueGetMouseClick(uint32_t button);
 bool QVEventQueueIsEmpty();

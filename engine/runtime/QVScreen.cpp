@@ -4,6 +4,7 @@
 
 #include "QVScreen.h"
 
+#include "QVEventQueue.h"
 #include "QVNotify.h"
 #include "QVObject.h"
 #include "QVOpenItemTables.h"
@@ -396,7 +397,10 @@ void QVScreen::PingWait()
     QVNotifyWake();
 }
 
-void QVScreen::FlushEvents(uint32_t) { }
+void QVScreen::FlushEvents(uint32_t kind)
+{
+    QVEventQueueFlushInput(kind);
+}
 
 // FIXME: the default menu bar's buttons find their menus again here once
 // buttons and menu bars exist.

@@ -1,11 +1,12 @@
 // What the layers below ask of the platform: its system services and the
 // executable's own sections, the encryption services, the installer's
-// process query and the sockets.
+// process query, the sockets and the fonts.
 
 #include "QVPlatform.h"
 
 #include "QVRuntime.h"
 #include "QVSecurityEncryption.h"
+#include "QVWindowsFonts.h"
 #include "QVWindowsSockets.h"
 #include "QVStandaloneStartup.h"
 
@@ -25,6 +26,7 @@ void QVPlatformInstall()
     QVStandaloneSetSectionFinder(QVPlatformFindSection);
     QVSecurityInstall();
     QVWindowsSocketsInstall();
+    QVWindowsFontsInstall();
     QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVRuntimeInstall();
     QVWindowsInstallerInstall();

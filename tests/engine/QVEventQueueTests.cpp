@@ -9,6 +9,8 @@
 #include "QVScreen.h"
 
 #include "QVDebugger.h"
+#include "QVExecContext.h"
+#include "QVInterfaceQueries.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -190,6 +192,76 @@ TEST_F(EventQueueFixture, KeyPressSendsTheCharacterToKeyDownAndKeyUp)
     EXPECT_EQ(tree.stack->texts[1], u"\xD83D\xDE00");
     EXPECT_EQ(tree.stack->texts[2], u"");
     EXPECT_EQ(g_modifierState, 0);
+}
+
+TEST_F(EventQueueFixture, FlushEventsDiscardsOnlyTheInputOfItsKind)
+{
+    // One queue of every input kind and two events that are no input: each
+    // kind leaves what it does not match, in order.
+    struct Case {
+        uint32_t kind;
+        std::vector<QVEventKind> left;
+    };
+    const std::vector<Case> cases = {
+        { kQVFlushEventsAll, { kQVEventKindCallback, kQVEventKindResume } },
+        { kQVFlushEventsMouseDown,
+            { kQVEventKindCallback, kQVEventKindMousePress, kQVEventKindMousePosition,
+                kQVEventKindMouseWheel, kQVEventKindKeyPress, kQVEventKindResume } },
+        { kQVFlushEventsMouseUp,
+            { kQVEventKindCallback, kQVEventKindMousePress, kQVEventKindMousePosition,
+                kQVEventKindMouseWheel, kQVEventKindKeyPress, kQVEventKindResume } },
+        { kQVFlushEventsKeyDown,
+            { kQVEventKindCallback, kQVEventKindMousePress, kQVEventKindMousePress,
+                kQVEventKindMousePosition, kQVEventKindMouseWheel, kQVEventKindResume } },
+        { kQVFlushEventsSystem,
+            { kQVEventKindCallback, kQVEventKindMousePress, kQVEventKindMousePress,
+                kQVEventKindMousePosition, kQVEventKindMouseWheel, kQVEventKindKeyPress,
+                kQVEventKindResume } },
+    };
+    for (const Case& test : cases) {
+        Tree<RecordingStack> tree;
+        ASSERT_TRUE(QVEventQueuePostCallback([](void*, bool) { }, nullptr));
+        ASSERT_TRUE(QVEventQueuePostMousePress(tree.stack, 1, 0, kQVMousePressed, 0));
+        ASSERT_TRUE(QVEventQueuePostMousePress(tree.stack, 2, 0, kQVMouseReleased, 0));
+        ASSERT_TRUE(QVEventQueuePostMousePosition(tree.stack, 3, 0, 4, 4));
+        ASSERT_TRUE(QVEventQueuePostMouseWheel(tree.stack, 4, 0, 0, 1));
+        ASSERT_TRUE(QVEventQueuePostKeyPress(tree.stack, 0, 'a', 'a'));
+        ASSERT_TRUE(QVEventQueuePostResume());
+        QVEventQueueFlushInput(test.kind);
+        EXPECT_EQ(Kinds(), test.left) << "kind " << test.kind;
+        QVEventQueueFinalize();
+    }
+}
+
+TEST_F(EventQueueFixture, FlushingKeyUpKeepsThePressButDropsItsRelease)
+{
+    Tree<RecordingStack> tree;
+    ASSERT_TRUE(QVEventQueuePostKeyPress(tree.stack, 0, 'a', 'a'));
+    QVEventQueueFlushInput(kQVFlushEventsKeyUp);
+    ASSERT_TRUE(QVEventQueuePostKeyPress(tree.stack, 0, 'b', 'b'));
+    while (QVEventQueueDispatch()) { }
+    EXPECT_EQ(tree.stack->trace, "key-down:97 key-down:98 key-up:98");
+}
+
+TEST_F(EventQueueFixture, FlushEventsNamesReachTheScreenCaselessly)
+{
+    Tree<RecordingStack> tree;
+    QVScreen screen;
+    g_screen = &screen;
+    QVExecContext context;
+    auto flush = [&](const char* word) {
+        ASSERT_TRUE(QVEventQueuePostKeyPress(tree.stack, 0, 'a', 'a'));
+        QVInterfaceFlushEvents(context, QVNAME(word));
+    };
+    // A word outside the ten discards nothing; "KEYDOWN" is "keyDown".
+    flush("keys");
+    EXPECT_EQ(Kinds().size(), 1u);
+    flush("KEYDOWN");
+    EXPECT_TRUE(QVEventQueueIsEmpty());
+    flush("All");
+    EXPECT_TRUE(QVEventQueueIsEmpty());
+    g_screen = nullptr;
+    EXPECT_FALSE(context.HasError());
 }
 
 TEST_F(EventQueueFixture, QuitNotHandledShutsDownAndHandledKeepsRunning)

@@ -98,9 +98,10 @@ TEST_F(QVFunctionEvalTest, OneOperandFunctionsEvaluateTheirOperandThenCallTheLib
         // The operand as the operand type, else the function's own number
         // after the operand's.
         { "param(\"two\")", nullptr, "381,2,3" },
-        // The one-operand functions without their library operation yet:
-        // the operand is evaluated first, then error 1000 with the word.
-        { "the flushevents of 4", nullptr, "1000,2,10,flushevents" },
+        // The operand converts as the operand type (a name) before the
+        // library runs: flushevents of any word answers empty.
+        { "the flushevents of 4", "", nullptr },
+        { "flushEvents(\"KEYUP\")", "", nullptr },
         // With one, its result.
         { "the sqrt of 4", "2", nullptr },
         { "abs(\"x\")", nullptr, "3,2,3" },

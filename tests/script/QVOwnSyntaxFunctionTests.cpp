@@ -218,7 +218,9 @@ TEST_F(QVOwnSyntaxFunctionTest, WithoutAScreenOrAnObject)
              { "mouse(\"x\")", nullptr, "323" },
              { "the selectedtext", "", nullptr },
              { "the topstack", "", nullptr }, // no stack outside an object
-             { "line 8 of the fontnames", "", nullptr },
+             // The installed families follow the seven pseudo-names.
+             { "line 8 of the fontnames is not empty", "true", nullptr },
+             { "\"DejaVu Sans\" is among the lines of the fontnames", "true", nullptr },
              { "line 2 of fontnames()", "(Styled Text)", nullptr },
              // Outside an object "me" names nothing.
              { "the selectedchunk of me", nullptr, "77 525" },
