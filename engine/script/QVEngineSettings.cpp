@@ -607,16 +607,19 @@ namespace {
 
 // One line of the context list: the object's long id, the handler's name
 // and the current line, then the behaviour's long id when the handler is a
-// behaviour's.
-//
-// FIXME: an object whose stack does not let its scripts be inspected shows
-// as its long id, "<protected>" and 0, once stacks carry that protection.
+// behaviour's. An object whose stack does not let its scripts be inspected
+// shows as its long id, "<protected>" and 0.
 bool AppendContextLine(QVStringRef text, QVExecContext& context)
 {
     QVObject* object = context.GetObject();
     if (object == nullptr) return false;
     QVStringRef id = nullptr;
     if (!object->GetNameProperty(kQVNameFormLongId, 0, id)) return false;
+    if (!QVObjectScriptsAccessible(object)) {
+        bool shown = QVStringAppend(text, id) && QVStringAppendFormat(text, ",<protected>,0");
+        QVValueRelease(id);
+        return shown;
+    }
     const QVScriptHandler* handler = context.GetHandler();
     bool appended = QVStringAppend(text, id) && QVStringAppendChar(text, u',')
         && (handler == nullptr || QVStringAppend(text, QVNameGetString(handler->GetName())))
