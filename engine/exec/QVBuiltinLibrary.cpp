@@ -5,6 +5,8 @@
 
 #include "QVAdjectiveForms.h"
 #include "QVClipboardCommands.h"
+#include "QVInterfaceRows.h"
+#include "QVPaintSettings.h"
 #include "QVLibraryProperties.h"
 #include "QVMessageCommands.h"
 #include "QVVisibilityCommands.h"
@@ -28,6 +30,8 @@ void QVBuiltinLibraryInstall()
     QVNodeFactoriesInstall({ QVLibraryStatementCreate, QVLibraryFunctionCreate });
     QVPropertyInstallAdjectiveForms(QVAdjectiveFormEval);
     QVLibraryPropertiesBind();
+    QVInterfaceRowsBind();
+    QVPaintSettingsBind();
     QVInterfaceInstallEffectsPlayer();
     QVClipboardCommandsInstall();
     QVNetworkPropertiesBind();
