@@ -16,20 +16,25 @@ using namespace message_test;
 
 namespace {
 
-const char* const kScript = "on runIt\n  inner\nend runIt\n"
-                            "on inner\n  put the executionContexts\n"
-                            "  set the debugContext to 1\n  put the debugContext\n"
-                            "  breakpoint\n  debugdo \"put 1\"\nend inner\n";
+// Lines 1-8 list the contexts, 9-15 pick one by its object and line, 16-22
+// stop at a breakpoint and run text in the caller.
+const char* const kScript = "on listIt\n  showContexts\nend listIt\n"
+                            "on showContexts\n  put the executionContexts\n"
+                            "  set the debugContext to 1\n  put the debugContext\nend showContexts\n"
+                            "on pickIt\n  pickMe\nend pickIt\n"
+                            "on pickMe\n  set the debugContext to \"me,10\"\n"
+                            "  put item 2 of the debugContext\nend pickMe\n"
+                            "on runIt\n  inner\nend runIt\n"
+                            "on inner\n  breakpoint\n  debugdo \"put 1\"\nend inner\n";
 
-// The lines the handlers wrote, with the long id of the button cut down to
-// its first word so that the expectations read plainly.
+const char kButtonId[] = "button id 1005 of card id 1002 of stack \"Main\"";
+
+// The lines the handlers wrote, with the button's long id written "B".
 std::string Shown(const std::string& text)
 {
     std::string shown = text;
-    for (size_t at = shown.find("button id 1005 of card id 1002 of stack \"Main\"");
-         at != std::string::npos;
-         at = shown.find("button id 1005 of card id 1002 of stack \"Main\"", at))
-        shown.replace(at, strlen("button id 1005 of card id 1002 of stack \"Main\""), "B");
+    for (size_t at = shown.find(kButtonId); at != std::string::npos; at = shown.find(kButtonId, at))
+        shown.replace(at, strlen(kButtonId), "B");
     return shown;
 }
 
@@ -39,24 +44,29 @@ TEST(QVProtectedStack, DebuggerViewsAndDebugdoStayOutOfItsHandlers)
 {
     struct Case {
         bool protect;
+        const char* message;
         const char* output;
-        QVExecStatus status;
         const char* first_error;
     } cases[] = {
-        { false, "B,runIt,2|B,inner,5|B,runIt,2|1", kQVExecStatusNormal, "" },
-        { true, "B,<protected>,0|B,<protected>,0|B,<protected>,0", kQVExecStatusError, "564,9,1" },
+        { false, "listIt", "B,listIt,2|B,showContexts,5|B,listIt,2", "" },
+        { true, "listIt", "B,<protected>,0|B,<protected>,0|B,<protected>,0", "" },
+        { false, "pickIt", "pickIt", "" },
+        { true, "pickIt", "", "564,13,3" },
+        { false, "runIt", "1", "" },
+        { true, "runIt", "", "564,21,1" },
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(test.protect ? "protected" : "open");
+        SCOPED_TRACE(std::string(test.message) + (test.protect ? " protected" : " open"));
         MessageTree tree(kScript);
         tree.stack->SetScriptsProtected(test.protect);
         EXPECT_EQ(tree.stack->IsScriptAccessible(), !test.protect);
         MessageOutput output;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(tree.button->Message(QVNAME("runIt"), nullptr, QVMessageDefaults::Change,
-                      QVMessageOrigin::Sent, QVMessageDelivery::Normal),
-            test.status);
+        QVExecStatus status = tree.button->Message(QVNAME(test.message), nullptr,
+            QVMessageDefaults::Change, QVMessageOrigin::Sent, QVMessageDelivery::Normal);
         testing::internal::GetCapturedStderr();
+        bool refused = *test.first_error != 0;
+        EXPECT_EQ(status, refused ? kQVExecStatusError : kQVExecStatusNormal);
         EXPECT_EQ(Shown(output.Text()), test.output);
         std::string errors = ExecutionErrors();
         EXPECT_EQ(errors.substr(0, errors.find('|')), test.first_error);
