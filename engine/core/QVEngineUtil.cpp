@@ -7,6 +7,7 @@
 #include "QVGlobals.h"
 #include "QVNumberForms.h"
 #include "QVRectangle.h"
+#include "QVScreen.h"
 
 #include "QVLayerServices.h"
 
@@ -28,7 +29,9 @@ uint8_t g_movesPaused = 0;
 uint16_t g_screenLock = 0;
 uint8_t g_dynamicPath = 0;
 uint8_t g_selectionRedraw = 0;
-QVStringRef g_scriptCursor = nullptr;
+bool g_scriptCursorSet = false;
+uint32_t g_scriptCursorId = 0;
+uint32_t g_defaultCursorId = 0;
 int32_t g_cErrorNumber = 0;
 
 namespace {
@@ -101,14 +104,16 @@ int32_t QVUtilRandomScaled(int32_t n)
 void QVUtilExecStateReset(bool after_top_level_run)
 {
     if (after_top_level_run) {
-        if (g_busyCursor != 0 || g_scriptCursor != nullptr) {
+        if (g_busyCursor != 0 || g_scriptCursorSet) {
             g_busyCursor = 0;
-            if (!g_properties.lock_cursor && g_scriptCursor != nullptr) {
-                QVValueRelease(g_scriptCursor);
-                g_scriptCursor = nullptr;
+            if (!g_properties.lock_cursor && g_scriptCursorSet) {
+                g_scriptCursorSet = false;
+                g_scriptCursorId = 0;
+                // The windows show the default cursor again.
+                // FIXME: the mouse stack's (else the default stack's) cursor
+                // is chosen here once stacks have cursors of their own.
+                if (QVScreen* screen = QVScreenGet()) screen->ShowCursorId(g_defaultCursorId);
             }
-            // FIXME: the mouse stack's (else the default stack's) cursor is
-            // reset here once stacks have cursors.
         }
         // FIXME: the screen is unlocked (with its pending redraw), the menu bar
         // updated and the selection redrawn once the redraw module, the screen

@@ -46,7 +46,12 @@ extern uint8_t g_movesPaused;
 extern uint16_t g_screenLock;
 extern uint8_t g_dynamicPath;
 extern uint8_t g_selectionRedraw;
-extern QVStringRef g_scriptCursor;
+// The cursor a script set ("the cursor", an id of QVInterfaceLookupCursor's),
+// kept for one run unless "the lockCursor" is true, and the one shown when
+// none is set ("the defaultCursor").
+extern bool g_scriptCursorSet;
+extern uint32_t g_scriptCursorId;
+extern uint32_t g_defaultCursorId;
 
 void QVUtilExecStateReset(bool after_top_level_run);
 void QVUtilExecStateSave(QVExecStateSnapshot& r_snapshot);

@@ -4,6 +4,7 @@
 #include "QVLayerServices.h"
 
 #include "QVGlobals.h"
+#include "QVObject.h"
 
 #include <stddef.h>
 
@@ -100,6 +101,13 @@ void QVObjectTreeServicesInstall(const QVObjectTreeServices& services)
 const QVObjectTreeServices& QVObjectTreeServicesGet()
 {
     return s_treeServices;
+}
+
+bool QVObjectScriptsAccessible(const QVObject* object)
+{
+    if (object == nullptr || s_treeServices.is_script_accessible == nullptr) return true;
+    const QVObject* stack = object->GetStackObject();
+    return stack == nullptr || s_treeServices.is_script_accessible(*stack);
 }
 
 void QVRuntimeServicesInstall(const QVRuntimeServices& services)

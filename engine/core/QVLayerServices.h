@@ -63,6 +63,9 @@ struct QVObjectTreeServices {
     QVObject* (*get_owner_stack)(const QVObject& stack);
     void (*begin_script_access)(QVObject& stack);
     void (*end_script_access)(QVObject& stack);
+    // Whether scripts may inspect and run in the stack's scripts (false for
+    // a protected stack).
+    bool (*is_script_accessible)(const QVObject& stack);
     QVObject* (*get_current_card)(const QVObject& stack);
     QVStringRef (*get_file_name)(const QVObject& stack);
     bool (*uses_hc_addressing)(const QVObject& stack);
@@ -109,6 +112,9 @@ struct QVObjectTreeServices {
 };
 void QVObjectTreeServicesInstall(const QVObjectTreeServices& services);
 const QVObjectTreeServices& QVObjectTreeServicesGet();
+// Whether the stack that holds the object lets scripts reach its scripts;
+// true for an object of no stack and until the object tree is installed.
+bool QVObjectScriptsAccessible(const QVObject* object);
 
 // What the layers below the runtime ask of it.
 struct QVRuntimeServices {

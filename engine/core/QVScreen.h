@@ -314,6 +314,17 @@ public:
     virtual void ShowTaskBar();
     bool IsMenuBarHidden() const { return m_menuBarHidden; }
     bool IsTaskBarHidden() const { return m_taskBarHidden; }
+    // The cursor the stacks' windows show, by cursor id (0-28 the standard
+    // ones, a larger id an image's); the headless screen only records it.
+    void ShowCursorId(uint32_t id) { m_shownCursorId = id; }
+    uint32_t GetShownCursorId() const { return m_shownCursorId; }
+    // The backdrop window as it was last configured, shown or hidden.
+    struct BackdropRecord {
+        bool shown { false };
+        QVColor color {};
+        const void* pattern { nullptr };
+    };
+    const BackdropRecord& GetBackdropRecord() const { return m_backdrop; }
 
     // Mouse and click locations (stack coordinates; the stacks are weak).
     void SetMouseLocation(QVStack* stack, const QVPoint& point);
@@ -422,6 +433,8 @@ protected:
     bool m_modifierOverride { false };
     bool m_menuBarHidden { false };
     bool m_taskBarHidden { false };
+    uint32_t m_shownCursorId { 0 };
+    BackdropRecord m_backdrop;
     bool m_simulatingInput { false };
     QVStringRef m_beepSound { nullptr };
     QVQueuedCallback* m_queuedCallbacks { nullptr };

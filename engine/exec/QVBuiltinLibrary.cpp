@@ -6,6 +6,8 @@
 #include "QVAdjectiveForms.h"
 #include "QVClipboardCommands.h"
 #include "QVInterfaceStateProperties.h"
+#include "QVInterfaceRows.h"
+#include "QVPaintSettings.h"
 #include "QVLibraryProperties.h"
 #include "QVMessageCommands.h"
 #include "QVVisibilityCommands.h"
@@ -30,6 +32,8 @@ void QVBuiltinLibraryInstall()
     QVPropertyInstallAdjectiveForms(QVAdjectiveFormEval);
     QVLibraryPropertiesBind();
     QVInterfaceStatePropertiesBind();
+    QVInterfaceRowsBind();
+    QVPaintSettingsBind();
     QVInterfaceInstallEffectsPlayer();
     QVClipboardCommandsInstall();
     QVNetworkPropertiesBind();

@@ -1,6 +1,7 @@
 // assert, choose, edit and reset: parse and run.
 
 #include "QVEnvironmentStatements.h"
+#include "QVPaintSettings.h"
 #include "QVToolChoice.h"
 
 #include "QVCard.h"
@@ -375,17 +376,18 @@ QVParseResult QVResetStatement::Parse(QVScriptPoint& point)
     return kQVParseNormal;
 }
 
-void QVResetStatement::Exec(QVExecContext&)
+void QVResetStatement::Exec(QVExecContext& context)
 {
     switch (m_what) {
     case kResetCursors:
         if (QVScreen* screen = QVScreenGet()) screen->ResetCursors();
         break;
     case kResetPaint:
+        QVInterfaceResetPaint(context);
+        break;
     case kResetPrinting:
-        // FIXME: the painting tools' settings and the printer come with the
-        // painting and printing subsystems; until then there is nothing to
-        // put back.
+        // FIXME: the printer settings come with the printing subsystem;
+        // until then there is nothing to put back.
         break;
     default:
         if (m_what >= kResetTemplateAudioClip && m_what <= kResetTemplateVideoClip)

@@ -7,6 +7,7 @@
 #include "QVFileCommands.h"
 #include "QVFileSystem.h"
 #include "QVNetworkCommands.h"
+#include "QVObjectCommands.h"
 
 #include "QVChunk.h"
 #include "QVExpression.h"
@@ -39,6 +40,7 @@ enum : uint32_t {
     kErrorRenameOldPath = 486,
     kErrorRenameNewPath = 487,
     kErrorLaunchWidget = 880,
+    kErrorSession = 749,
 };
 
 QVParseResult Failed(QVScriptPoint& point, uint32_t error)
@@ -197,6 +199,14 @@ QVDeletePathStatement::~QVDeletePathStatement()
 QVParseResult QVDeletePathStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
+    if (point.AtStatementEnd()) {
+        m_form = Form::Selection;
+        return kQVParseNormal;
+    }
+    if (point.SkipWord({ "session" })) {
+        m_form = Form::Session;
+        return kQVParseNormal;
+    }
     if (point.SkipWord({ "url" }))
         m_url = true;
     else if (!point.SkipWord({ "file", "folder", "directory" }))
@@ -207,6 +217,16 @@ QVParseResult QVDeletePathStatement::Parse(QVScriptPoint& point)
 
 void QVDeletePathStatement::Exec(QVExecContext& context)
 {
+    if (m_form == Form::Session) {
+        context.SetPosition(m_line, m_column);
+        context.Throw(kErrorSession);
+        return;
+    }
+    if (m_form == Form::Selection) {
+        context.SetPosition(m_line, m_column);
+        QVInterfaceDeleteSelection(context);
+        return;
+    }
     if (m_path == nullptr) {
         QVDeleteStatement::Exec(context);
         return;

@@ -92,6 +92,11 @@ protected:
     void ExecObjects(QVExecContext& context, QVChunk* chunks) override;
 
 private:
+    // The forms without a path or list: the selection (nothing follows
+    // "delete") and "session", which this engine has none of (error 749).
+    enum class Form : uint8_t { Other, Selection, Session };
+
     QVExpression* m_path { nullptr };
     bool m_url { false };
+    Form m_form { Form::Other };
 };

@@ -742,5 +742,15 @@ QVObject* QVEngineGetErrorDialogObject()
 
 void QVEngineBreakpoint(QVExecContext& context, uint16_t line, uint16_t column)
 {
+    // The debugger stops only in handlers whose scripts may be inspected.
+    if (!QVObjectScriptsAccessible(context.GetObject())) return;
     QVDebuggerBreakpointStatement(context, line, column);
+}
+
+bool QVEngineCallerScriptsAccessible(QVExecContext& context)
+{
+    uint16_t depth = QVEngineContextDepth();
+    QVExecContext* caller = depth > 0 ? QVEngineContextAt(uint16_t(depth - 1)) : nullptr;
+    if (caller == &context) caller = depth > 1 ? QVEngineContextAt(uint16_t(depth - 2)) : nullptr;
+    return caller == nullptr || QVObjectScriptsAccessible(caller->GetObject());
 }

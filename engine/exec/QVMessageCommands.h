@@ -116,3 +116,6 @@ QVObject* QVEngineGetErrorDialogObject();
 
 // "breakpoint": the screen's queued callbacks, then "traceBreak".
 void QVEngineBreakpoint(QVExecContext& context, uint16_t line, uint16_t column);
+// Whether the handler that called this one ("debugdo" runs there) is in a
+// stack whose scripts may be inspected; true when there is none.
+bool QVEngineCallerScriptsAccessible(QVExecContext& context);

@@ -86,6 +86,7 @@ enum : uint32_t {
     kErrorDispatchTarget = 676,
     kErrorDiskRestricted = 679,
     kErrorSession = 749,
+    kErrorProtectedStack = 564,
     kErrorLockRect = 754,
     kErrorFontFile = 798,
 };
@@ -916,6 +917,9 @@ void QVDoStatement::Exec(QVExecContext& context)
             QVEngineRunAlternateScript(context, script, language);
             QVValueRelease(language);
         }
+    } else if (m_debug && !QVEngineCallerScriptsAccessible(context)) {
+        context.SetPosition(m_line, m_column);
+        context.Throw(kErrorProtectedStack);
     } else if (m_debug || m_caller) {
         QVEngineRunScriptInCaller(context, script, m_line, m_column);
     } else {

@@ -13,6 +13,8 @@
 #include "QVStack.h"
 #include "QVUndoList.h"
 
+#include "QVSelectionList.h"
+
 #include "QVExecContext.h"
 #include "QVScriptErrorNumbers.h"
 
@@ -307,6 +309,13 @@ void QVInterfaceClone(
             context.Throw(kErrorCloneCantModify);
             return;
         }
+        // A card goes between stacks only when neither keeps its scripts
+        // protected.
+        if (source_stack != nullptr && source_stack != default_stack
+            && (!source_stack->IsScriptAccessible() || !default_stack->IsScriptAccessible())) {
+            context.Throw(kErrorCantClone);
+            return;
+        }
         if (source_stack != nullptr && source_stack->IsEditingGroup()) source_stack->StopEditingGroup();
         QVCard* copy = card->CloneFromTemplate(*default_stack, QVCard::CopyContent::Controls);
         if (copy == nullptr) {
@@ -436,6 +445,8 @@ void QVInterfaceUngroup(QVExecContext& context, QVObjectAndPart target)
         return;
     }
     uint16_t layer = group->GetLayerOnCard(card->GetId());
+    // The group's children take the selection's place.
+    if (g_selectionList != nullptr) g_selectionList->Clear(true);
     DetachFromCards(*group, *stack);
     // The children go onto the card where the group was, bottom first.
     while (QVListNode* first = group->ChildrenRing()) {
@@ -449,6 +460,7 @@ void QVInterfaceUngroup(QVExecContext& context, QVObjectAndPart target)
         }
         if (card->AddObject(child) == nullptr) continue;
         if (layer != 0 && card->IsOpen()) card->InsertObjectAtLayer(child, layer++);
+        if (g_selectionList != nullptr) g_selectionList->Add(child, true);
     }
     group->SetParent(stack);
     kept.insert(kept.begin(), group);

@@ -53,6 +53,15 @@ void QVInterfaceGroupObjects(QVExecContext& context, const QVObjectAndPart* obje
 // "ungroup": the group's children go onto its card at the top and the
 // group is kept for the next "group". Error 607 for what is not a group.
 void QVInterfaceUngroup(QVExecContext& context, QVObjectAndPart group);
+// The forms without objects act on the selection. "group": the selected
+// controls are grouped and the new group becomes the selection ("it" empty
+// when nothing is selected; status 0 when something selected is no
+// control). "ungroup": the first selected object must be a group, else
+// error 607 (nothing happens without a top stack). "delete": the selected
+// objects go as "delete" of them would.
+void QVInterfaceGroupSelection(QVExecContext& context);
+void QVInterfaceUngroupSelection(QVExecContext& context);
+void QVInterfaceDeleteSelection(QVExecContext& context);
 // "place": the group becomes shared and shows on the card as well. Error
 // 389 for a group inside a group, 386 for a card of another stack or one
 // that shows the group already.

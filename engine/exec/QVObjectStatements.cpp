@@ -264,15 +264,18 @@ QVGroupStatement::~QVGroupStatement()
 QVParseResult QVGroupStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
+    // Without a list the selection is grouped.
     if (QVStatementParseObjectList(point, 0, m_objects) != kQVParseNormal) return kQVParseError;
-    // FIXME: grouping the selection comes with the selection commands.
-    if (m_objects == nullptr) return QVParseNotImplemented(point);
     return kQVParseNormal;
 }
 
 void QVGroupStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(m_line, m_column);
+    if (m_objects == nullptr) {
+        QVInterfaceGroupSelection(context);
+        return;
+    }
     std::vector<QVObjectAndPart> objects;
     if (!ResolveList(context, m_objects, objects)) return;
     // Anything but a control ends the statement with nothing grouped.
@@ -294,21 +297,24 @@ QVUngroupStatement::~QVUngroupStatement()
 QVParseResult QVUngroupStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    // FIXME: ungrouping the selected group comes with the selection
-    // commands.
+    // Without a group the selected one is taken apart.
+    if (point.AtStatementEnd()) return kQVParseNormal;
     QVScriptPoint::Mark start = point.SaveMark();
-    if (!point.AtStatementEnd()) {
+    {
         QVSpeculativeParse quiet;
         m_group = ParseChunk(point);
     }
-    if (m_group != nullptr) return kQVParseNormal;
-    point.RestoreMark(start);
-    return QVParseNotImplemented(point);
+    if (m_group == nullptr) point.RestoreMark(start);
+    return kQVParseNormal;
 }
 
 void QVUngroupStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(m_line, m_column);
+    if (m_group == nullptr) {
+        QVInterfaceUngroupSelection(context);
+        return;
+    }
     QVObjectAndPart group;
     if (!Resolve(context, m_group, kErrorUngroupGroup, group)) return;
     QVInterfaceUngroup(context, group);

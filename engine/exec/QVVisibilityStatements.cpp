@@ -3,6 +3,7 @@
 
 #include "QVVisibilityStatements.h"
 #include "QVVisibilityCommands.h"
+#include "QVStackRevert.h"
 
 #include "QVChunk.h"
 #include "QVCommandParsing.h"
@@ -827,7 +828,5 @@ void QVRevertStatement::Exec(QVExecContext& context)
     if (m_stack != nullptr
         && !ResolveStack(context, m_stack, kErrorRevertObject, kErrorRevertNotStack, stack))
         return;
-    // FIXME: the stack (the top stack without one) is read again from its
-    // file once a stack can be closed and reloaded in place.
-    context.SetStatus(kQVExecStatusNormal);
+    QVInterfaceRevertStack(context, stack);
 }

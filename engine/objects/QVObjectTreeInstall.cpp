@@ -56,6 +56,8 @@ void QVObjectTreeInstall()
         = [](const QVObject& stack) -> QVObject* { return AsStack(stack).GetOwnerStack(); };
     tree.begin_script_access = [](QVObject& stack) { AsStack(stack).BeginScriptAccess(); };
     tree.end_script_access = [](QVObject& stack) { AsStack(stack).EndScriptAccess(); };
+    tree.is_script_accessible
+        = [](const QVObject& stack) { return AsStack(stack).IsScriptAccessible(); };
     tree.get_current_card
         = [](const QVObject& stack) -> QVObject* { return AsStack(stack).GetCurrentCard(); };
     tree.get_file_name = [](const QVObject& stack) { return AsStack(stack).GetFileName(); };

@@ -257,9 +257,11 @@ public:
     uint32_t GetMode() const;
     uint32_t GetStyle() const { return m_flags & kQVStackFlagStyleMask; }
     bool IsCantModify() const { return (m_flags & kQVStackFlagCantModify) != 0; }
-    // Whether scripts may reach the stack's scripts; no stack here is
-    // protected from them.
-    bool IsScriptAccessible() const { return true; }
+    // Whether scripts may reach the stack's scripts. A protected stack
+    // keeps the debugger's views and "debugdo" out of its handlers; the
+    // protection is the running engine's and is not saved with the stack.
+    bool IsScriptAccessible() const { return !m_scriptsProtected; }
+    void SetScriptsProtected(bool protect) { m_scriptsProtected = protect; }
     // Queues a closed main stack with destroyStack for deletion.
     void ReleaseIfUnused();
     // Sends "saveStackRequest" to the current card; unless a handler took it
@@ -664,6 +666,7 @@ private:
     QVStringRef m_documentFilename { nullptr };
     QVListNode* m_savedCards { nullptr };
     QVListNode* m_savedControls { nullptr };
+    bool m_scriptsProtected { false };
 };
 
 constexpr uint32_t kQVObjectTypeAnyControl = 49;

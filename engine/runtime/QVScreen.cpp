@@ -341,9 +341,21 @@ QVImageBitmap* QVScreen::Snapshot(const QVRectangle&, uintptr_t, QVStringRef, co
     return nullptr;
 }
 
-void QVScreen::EnableBackdrop(bool) { }
-void QVScreen::DisableBackdrop(bool) { }
-void QVScreen::ConfigureBackdrop(const QVColor&, void*, QVObject*) { }
+void QVScreen::EnableBackdrop(bool)
+{
+    m_backdrop.shown = true;
+}
+
+void QVScreen::DisableBackdrop(bool)
+{
+    m_backdrop.shown = false;
+}
+
+void QVScreen::ConfigureBackdrop(const QVColor& color, void* pattern, QVObject*)
+{
+    m_backdrop.color = color;
+    m_backdrop.pattern = pattern;
+}
 void QVScreen::NoOpModeHook65(uint32_t, QVDrawable*) { }
 void QVScreen::NoOpHook66() { }
 void QVScreen::HideMenuBar()

@@ -5,10 +5,12 @@
 
 #include "QVEngineSettings.h"
 
+#include "QVChunk.h"
 #include "QVDebugger.h"
 #include "QVEngineExec.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptHandler.h"
+#include "QVScriptPoint.h"
 #include "QVSecurity.h"
 #include "QVExecContext.h"
 
@@ -607,16 +609,19 @@ namespace {
 
 // One line of the context list: the object's long id, the handler's name
 // and the current line, then the behaviour's long id when the handler is a
-// behaviour's.
-//
-// FIXME: an object whose stack does not let its scripts be inspected shows
-// as its long id, "<protected>" and 0, once stacks carry that protection.
+// behaviour's. An object whose stack does not let its scripts be inspected
+// shows as its long id, "<protected>" and 0.
 bool AppendContextLine(QVStringRef text, QVExecContext& context)
 {
     QVObject* object = context.GetObject();
     if (object == nullptr) return false;
     QVStringRef id = nullptr;
     if (!object->GetNameProperty(kQVNameFormLongId, 0, id)) return false;
+    if (!QVObjectScriptsAccessible(object)) {
+        bool shown = QVStringAppend(text, id) && QVStringAppendFormat(text, ",<protected>,0");
+        QVValueRelease(id);
+        return shown;
+    }
     const QVScriptHandler* handler = context.GetHandler();
     bool appended = QVStringAppend(text, id) && QVStringAppendChar(text, u',')
         && (handler == nullptr || QVStringAppend(text, QVNameGetString(handler->GetName())))
@@ -671,27 +676,89 @@ void QVDebuggingGetDebugContext(QVExecContext&, const Target&, QVStringRef& r_va
     r_value = text;
 }
 
-// A number n from 1 to the number of held contexts selects context n; any
-// other value selects none.
-//
-// FIXME: an object reference and a line ("button 1,12") select the first
-// held context of that object at that line once object references resolve
-// here; until then that form answers the not-implemented error.
-void QVDebuggingSetDebugContext(QVExecContext& context, const Target&, QVStringRef value)
+namespace {
+
+// A debug context that names an object must name one whose scripts may be
+// inspected.
+constexpr uint32_t kErrorProtectedScripts = 564;
+
+// The number the leading digits of the text from the offset make (saturated
+// above the context limit); r_digits counts them.
+uint32_t LeadingNumber(QVStringRef text, uint32_t offset, uint32_t& r_digits)
 {
-    uint32_t comma = 0;
-    if (QVStringFirstIndexOfChar(value, ',', 0, kQVStringCompareExact, &comma)) {
-        context.Throw(kQVScriptErrorNotImplemented, value);
-        return;
-    }
     uint32_t number = 0;
-    uint32_t length = QVStringGetLength(value);
-    uint32_t index = 0;
+    uint32_t length = QVStringGetLength(text);
+    uint32_t index = offset;
     for (; index < length; index++) {
-        QVChar unit = QVStringGetCharAtIndex(value, index);
+        QVChar unit = QVStringGetCharAtIndex(text, index);
         if (unit < u'0' || unit > u'9') break;
         number = number > kQVDebuggerNoContext ? number : number * 10 + (unit - u'0');
     }
+    r_digits = index - offset;
+    return number;
+}
+
+// The object an object reference ("button 1 of card 2") names in the
+// running context, or null with the reference's error (564 when it names
+// nothing).
+QVObject* ObjectOfReference(QVExecContext& context, QVStringRef text)
+{
+    QVScriptPoint point(context, text);
+    auto* chunk = new (std::nothrow) QVChunk;
+    if (chunk == nullptr) {
+        context.ThrowOutOfMemory();
+        return nullptr;
+    }
+    QVObject* object = nullptr;
+    uint32_t part = 0;
+    QVTokenType type;
+    bool parsed = false;
+    {
+        QVSpeculativeParse quiet;
+        parsed = chunk->Parse(point, false) == kQVParseNormal
+            && point.NextToken(type) == kQVParseEndOfScript;
+    }
+    if (!parsed || !chunk->ResolveObject(context, object, part)) object = nullptr;
+    QVExpressionDelete(chunk);
+    if (object == nullptr && !context.HasError()) context.Throw(kErrorProtectedScripts, text);
+    return object;
+}
+
+} // namespace
+
+// A number n from 1 to the number of held contexts selects context n; any
+// other value selects none. An object reference, a comma and a line
+// ("button 1,12") select the first held context, outermost first, of that
+// object at that line, and leave the selection alone when none is; error
+// 564 for an object whose stack keeps its scripts from being inspected.
+void QVDebuggingSetDebugContext(QVExecContext& context, const Target&, QVStringRef value)
+{
+    uint32_t comma = 0;
+    if (QVStringLastIndexOfChar(value, ',', QVStringGetLength(value), kQVStringCompareExact, &comma)) {
+        QVStringRef reference = nullptr;
+        if (!QVStringCopySubstring(value, QVRangeMake(0, comma), &reference)) {
+            context.ThrowOutOfMemory();
+            return;
+        }
+        QVObject* object = ObjectOfReference(context, reference);
+        QVValueRelease(reference);
+        if (object == nullptr) return;
+        if (!QVObjectScriptsAccessible(object)) {
+            context.Throw(kErrorProtectedScripts);
+            return;
+        }
+        uint32_t digits = 0;
+        uint32_t line = LeadingNumber(value, comma + 1, digits);
+        for (uint16_t index = 0; index < QVEngineContextDepth(); index++) {
+            QVExecContext* held = QVEngineContextAt(index);
+            if (held->GetObject() != object || held->GetLine() != line) continue;
+            QVDebuggerDebugContext = index;
+            return;
+        }
+        return;
+    }
+    uint32_t index = 0;
+    uint32_t number = LeadingNumber(value, 0, index);
     bool selects = index > 0 && number >= 1 && number <= QVEngineContextDepth();
     QVDebuggerDebugContext
         = selects ? static_cast<uint16_t>(number - 1) : kQVDebuggerNoContext;

@@ -658,6 +658,20 @@ bool QVGlobalPropertyBind(uint32_t id, bool effective, bool array_form, QVProper
     return false;
 }
 
+bool QVGlobalPropertyBindCustom(uint32_t id, QVPropertyGetter getter, QVPropertySetter setter,
+    const QVCustomTypeDescriptor* custom)
+{
+    for (QVGlobalPropertyRow& row : kRows) {
+        if (!QVPropertyEntryMatches(row.entry, id, false, false)) continue;
+        if (row.entry.type != kQVPropertyTypeCustom || row.entry.typeDescriptor != nullptr)
+            return false;
+        if (!QVGlobalPropertyBind(id, false, false, getter, setter)) return false;
+        row.entry.typeDescriptor = custom;
+        return true;
+    }
+    return false;
+}
+
 const QVPropertyEntry* QVGlobalPropertyFind(uint32_t id, bool effective, bool array_form)
 {
     const QVGlobalPropertyRow* row = QVGlobalPropertyFindRow(id, effective, array_form);

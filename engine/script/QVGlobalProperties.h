@@ -44,6 +44,10 @@ struct QVGlobalPropertyBinding {
     QVPropertyGetter getter;
     QVPropertySetter setter;
 };
+// QVGlobalPropertyBind for a custom row, whose value type comes with its
+// accessors: the row gets the type descriptor as well.
+bool QVGlobalPropertyBindCustom(uint32_t id, QVPropertyGetter getter, QVPropertySetter setter,
+    const QVCustomTypeDescriptor* custom);
 // Binds each of the rows once, however often a test installs the layers
 // anew (the flag remembers it). A row that waits for no accessors means the
 // table and the binder disagree: the process stops, naming the binder.

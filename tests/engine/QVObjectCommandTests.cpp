@@ -326,3 +326,40 @@ TEST(QVObjectCommands, CantModifyRefusesNewObjects)
     EXPECT_EQ(tree.State(), before);
     EXPECT_EQ(tree.stack->CountCards(), 2u);
 }
+
+// A card is cloned from another stack only when neither stack keeps its
+// scripts protected; a refusal makes nothing.
+TEST(QVObjectCommands, CardsStayInAProtectedStack)
+{
+    struct Case {
+        bool protect_source;
+        bool protect_default;
+        uint32_t error;
+        uint32_t cards_after;
+    } cases[] = {
+        { false, false, 0, 3 },
+        { true, false, 104, 2 },
+        { false, true, 104, 2 },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.protect_source) + std::to_string(test.protect_default));
+        ObjectTree tree;
+        auto* other = new QVStack;
+        other->SetNameFromCString("other");
+        other->SetIdValue(1);
+        auto* card = new QVCard;
+        card->SetIdValue(1002);
+        other->AppendCard(card);
+        other->SetCurrentCard(card);
+        other->SetScriptsProtected(test.protect_source);
+        tree.stack->SetScriptsProtected(test.protect_default);
+        EXPECT_EQ(ErrorOf([&](QVExecContext& context) {
+            QVInterfaceClone(context, { card, 0 }, nullptr, QVAttachVisibility::Keep);
+        }),
+            test.error);
+        EXPECT_EQ(tree.stack->CountCards(), test.cards_after);
+        EXPECT_EQ(other->CountCards(), 1u);
+        other->SetCurrentCard(nullptr);
+        Destroy(other);
+    }
+}

@@ -1,0 +1,246 @@
+// The paint tools' settings as engine-wide properties: the pen and brush
+// patterns and the shape options (filled, centred, line size, polygon
+// sides, corner radius, arc angles, grid, slices, multiple copies), and
+// "reset paint", which puts every paint setting back to the painting
+// defaults. The brush, eraser and spray shapes and the pen and brush
+// colours keep their rows pending: setting a shape needs the built-in brush
+// images and a colour the screen's colour names, which come with the image
+// editor.
+
+#include "QVPaintSettings.h"
+
+#include "QVGlobalProperties.h"
+
+#include "QVExecContext.h"
+#include "QVGlobals.h"
+#include "QVLayerServices.h"
+#include "QVObject.h"
+#include "QVPropertyTypes.h"
+#include "QVScreen.h"
+
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <algorithm>
+
+namespace {
+
+using Target = QVPropertyTarget;
+
+enum : uint32_t {
+    kPropertyBrushPattern = 278,
+    kPropertyFillBack = 279,
+    kPropertyCentered = 280,
+    kPropertyFilled = 282,
+    kPropertyGrid = 283,
+    kPropertyGridSize = 284,
+    kPropertyLineSize = 285,
+    kPropertyMultiple = 286,
+    kPropertyMultiSpace = 287,
+    kPropertyPenPattern = 289,
+    kPropertyPenBack = 290,
+    kPropertyPolySides = 292,
+    kPropertySlices = 293,
+    kPropertyRoundEnds = 295,
+    kPropertyPenWidth = 151,
+    kPropertyPenHeight = 152,
+    kPropertyStartAngle = 524,
+    kPropertyArcAngle = 525,
+    kPropertyRoundRadius = 526,
+};
+
+enum : uint32_t {
+    kErrorNoBrushPattern = 447,
+    kErrorNoPenPattern = 459,
+};
+
+// Script pattern numbers 1 to 164 are the built-in patterns, kept above the
+// image ids of the same numbers.
+constexpr uint32_t kBuiltinPatternOffset = 136;
+constexpr uint32_t kLastBuiltinPattern = 164;
+constexpr uint32_t kDegreesInTurn = 360;
+constexpr uint32_t kFewestPolygonSides = 3;
+constexpr uint32_t kFewestSlices = 2;
+
+// The painting defaults "reset paint" puts back; the shapes are the
+// built-in brush images 108, 134 and 102 (scripts name them 8, 34 and 2).
+constexpr uint32_t kResetBrush = 108;
+constexpr uint32_t kResetSpray = 134;
+constexpr uint32_t kResetEraser = 102;
+constexpr uint32_t kResetLineSize = 1;
+constexpr uint32_t kResetMultiSpace = 1;
+constexpr uint32_t kResetGridSize = 8;
+constexpr uint32_t kResetPolySides = 4;
+constexpr uint32_t kResetSlices = 16;
+
+// A pattern slot holds one user of the cache's pattern.
+struct PaintPattern {
+    uint32_t id; // 0 for none
+    QVPattern* pattern;
+};
+PaintPattern s_penPattern { 0, nullptr };
+PaintPattern s_brushPattern { 0, nullptr };
+
+void ReleasePattern(PaintPattern& x_slot)
+{
+    const QVObjectTreeServices& services = QVObjectTreeServicesGet();
+    if (x_slot.pattern != nullptr && services.release_pattern != nullptr)
+        services.release_pattern(&x_slot.pattern);
+    x_slot = { 0, nullptr };
+}
+
+// The patterns.
+template<PaintPattern* kPattern>
+void GetPattern(QVExecContext&, const Target&, uint16_t*& r_value)
+{
+    if (kPattern->id == 0) {
+        r_value = nullptr;
+        return;
+    }
+    *r_value = uint16_t(QVObjectPatternIdForScript(kPattern->id));
+}
+
+template<PaintPattern* kPattern, uint32_t kError>
+void SetPattern(QVExecContext& context, const Target&, const uint16_t* value)
+{
+    if (value == nullptr || *value == 0) {
+        ReleasePattern(*kPattern);
+        return;
+    }
+    uint32_t id = *value <= kLastBuiltinPattern ? *value + kBuiltinPatternOffset : *value;
+    const QVObjectTreeServices& services = QVObjectTreeServicesGet();
+    QVPattern* pattern = services.acquire_pattern != nullptr
+        ? services.acquire_pattern(id, context.GetObject())
+        : nullptr;
+    if (pattern == nullptr) {
+        context.Throw(kError);
+        return;
+    }
+    ReleasePattern(*kPattern);
+    *kPattern = { id, pattern };
+}
+
+// The options stored as they are set.
+template<bool QVGlobalProperties::*kFlag>
+void GetFlag(QVExecContext&, const Target&, bool& r_value)
+{
+    r_value = g_properties.*kFlag;
+}
+
+template<bool QVGlobalProperties::*kFlag>
+void SetFlag(QVExecContext&, const Target&, bool value)
+{
+    g_properties.*kFlag = value;
+}
+
+// A 16-bit setting, with the adjustment its setter makes.
+uint32_t Stored(uint32_t value)
+{
+    return value;
+}
+uint32_t AtLeastOne(uint32_t value)
+{
+    return value < 2 ? 1 : value;
+}
+uint32_t AtLeastTwo(uint32_t value)
+{
+    return std::max(value, kFewestSlices);
+}
+uint32_t WithinTurn(uint32_t value)
+{
+    return value % kDegreesInTurn;
+}
+uint32_t WithinFullTurn(uint32_t value)
+{
+    return value % (kDegreesInTurn + 1);
+}
+uint32_t PolygonSides(uint32_t value)
+{
+    QVScreen* screen = QVScreenGet();
+    uint32_t most = screen != nullptr ? screen->GetMaxPoints() : value;
+    return std::max(std::min(value, most), kFewestPolygonSides);
+}
+
+template<uint32_t QVGlobalProperties::*kSetting>
+void GetSetting(QVExecContext&, const Target&, uint16_t& r_value)
+{
+    r_value = uint16_t(g_properties.*kSetting);
+}
+
+template<uint32_t QVGlobalProperties::*kSetting, uint32_t (*kAdjust)(uint32_t)>
+void SetSetting(QVExecContext&, const Target&, uint16_t value)
+{
+    g_properties.*kSetting = kAdjust(value);
+}
+
+// The pen's and fill's background colours read empty and take nothing.
+void GetNothing(QVExecContext&, const Target&, QVValueRef& r_value)
+{
+    r_value = QVValueRetain(kQVEmptyString);
+}
+
+void SetNothing(QVExecContext&, const Target&, QVValueRef) { }
+
+using P = QVGlobalProperties;
+
+const QVGlobalPropertyBinding kBindings[] = {
+    { kPropertyBrushPattern, GetPattern<&s_brushPattern>,
+        SetPattern<&s_brushPattern, kErrorNoBrushPattern> },
+    { kPropertyPenPattern, GetPattern<&s_penPattern>,
+        SetPattern<&s_penPattern, kErrorNoPenPattern> },
+    { kPropertyPenBack, GetNothing, SetNothing },
+    { kPropertyFillBack, GetNothing, SetNothing },
+    { kPropertyFilled, GetFlag<&P::filled>, SetFlag<&P::filled> },
+    { kPropertyCentered, GetFlag<&P::centered>, SetFlag<&P::centered> },
+    { kPropertyGrid, GetFlag<&P::grid>, SetFlag<&P::grid> },
+    { kPropertyMultiple, GetFlag<&P::multiple>, SetFlag<&P::multiple> },
+    { kPropertyRoundEnds, GetFlag<&P::round_ends>, SetFlag<&P::round_ends> },
+    { kPropertyLineSize, GetSetting<&P::line_size>, SetSetting<&P::line_size, Stored> },
+    { kPropertyPenWidth, GetSetting<&P::line_size>, SetSetting<&P::line_size, Stored> },
+    { kPropertyPenHeight, GetSetting<&P::line_size>, SetSetting<&P::line_size, Stored> },
+    { kPropertyPolySides, GetSetting<&P::poly_sides>, SetSetting<&P::poly_sides, PolygonSides> },
+    { kPropertyRoundRadius, GetSetting<&P::round_radius>,
+        SetSetting<&P::round_radius, Stored> },
+    { kPropertyStartAngle, GetSetting<&P::start_angle>,
+        SetSetting<&P::start_angle, WithinTurn> },
+    { kPropertyArcAngle, GetSetting<&P::arc_angle>, SetSetting<&P::arc_angle, WithinFullTurn> },
+    { kPropertyGridSize, GetSetting<&P::grid_size>, SetSetting<&P::grid_size, AtLeastOne> },
+    { kPropertySlices, GetSetting<&P::slices>, SetSetting<&P::slices, AtLeastTwo> },
+    { kPropertyMultiSpace, GetSetting<&P::multi_space>, SetSetting<&P::multi_space, Stored> },
+};
+
+} // namespace
+
+void QVInterfaceResetPaint(QVExecContext&)
+{
+    ReleasePattern(s_penPattern);
+    ReleasePattern(s_brushPattern);
+    // The shapes are the built-in brush images, which every engine has, so
+    // they are put back without looking the images up.
+    g_properties.brush = kResetBrush;
+    g_properties.spray = kResetSpray;
+    g_properties.eraser = kResetEraser;
+    g_properties.centered = false;
+    g_properties.line_size = kResetLineSize;
+    g_properties.multi_space = kResetMultiSpace;
+    g_properties.grid_size = kResetGridSize;
+    g_properties.poly_sides = kResetPolySides;
+    g_properties.filled = false;
+    g_properties.grid = false;
+    g_properties.multiple = false;
+    g_properties.round_ends = false;
+    g_properties.slices = kResetSlices;
+    // The colours go back to black and white; the names they were given
+    // stay.
+    if (QVScreen* screen = QVScreenGet()) {
+        g_properties.pen_color = screen->black;
+        g_properties.brush_color = screen->white;
+    }
+}
+
+void QVPaintSettingsBind()
+{
+    static bool s_bound = false;
+    if (s_bound) return;
+    QVGlobalPropertyBindAll(kBindings, "QVPaintSettings", s_bound);
+}

@@ -1,0 +1,73 @@
+// The forms of "group", "ungroup" and "delete" that act on the selected
+// objects rather than on named ones.
+
+#include "QVObjectCommands.h"
+
+#include "QVGroup.h"
+#include "QVStackList.h"
+
+#include "QVSelectionList.h"
+
+#include "QVExecContext.h"
+
+#include <vector>
+
+namespace {
+
+enum : uint32_t {
+    kErrorUngroupNotGroup = 607,
+};
+
+// The selected objects as the commands take them, each seen through the
+// current card. A copy: the commands change the selection as they go.
+std::vector<QVObjectAndPart> SelectedObjects()
+{
+    std::vector<QVObjectAndPart> objects;
+    if (g_selectionList == nullptr) return objects;
+    for (QVObject* object : g_selectionList->GetObjects())
+        objects.push_back({ object, 0 });
+    return objects;
+}
+
+} // namespace
+
+void QVInterfaceGroupSelection(QVExecContext& context)
+{
+    std::vector<QVObjectAndPart> objects = SelectedObjects();
+    if (objects.empty()) {
+        if (!context.SetItToEmpty()) context.ThrowOutOfMemory();
+        return;
+    }
+    for (const QVObjectAndPart& object : objects)
+        if (QVControlOf(object.object) == nullptr) {
+            context.SetStatus(kQVExecStatusError);
+            return;
+        }
+    QVInterfaceGroupObjects(context, objects.data(), uint32_t(objects.size()));
+    if (context.HasError()) return;
+    // The new group stands for its controls in the selection.
+    g_selectionList->Clear(true);
+    QVObject* group = nullptr;
+    if (QVControl* first = QVControlOf(objects.front().object)) group = first->GetParent();
+    if (group != nullptr && group->GetType() == kQVObjectTypeGroup) g_selectionList->Add(group, true);
+}
+
+void QVInterfaceUngroupSelection(QVExecContext& context)
+{
+    if (QVOpenStacks().GetTopStack() == nullptr) return;
+    QVObject* first = g_selectionList != nullptr ? g_selectionList->GetFirst() : nullptr;
+    if (first == nullptr || first->GetType() != kQVObjectTypeGroup) {
+        context.Throw(kErrorUngroupNotGroup);
+        return;
+    }
+    QVInterfaceUngroup(context, { first, 0 });
+}
+
+void QVInterfaceDeleteSelection(QVExecContext& context)
+{
+    // Fields and images keep no selection of their own yet, so the selected
+    // objects are what goes.
+    std::vector<QVObjectAndPart> objects = SelectedObjects();
+    if (objects.empty()) return;
+    QVInterfaceDeleteObjects(context, objects.data(), uint32_t(objects.size()));
+}
