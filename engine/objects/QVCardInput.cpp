@@ -8,11 +8,13 @@
 
 #include "QVCardObjectRef.h"
 #include "QVControl.h"
+#include "QVGroup.h"
 #include "QVInputEvents.h"
 #include "QVObjectRing.h"
 #include "QVTooltip.h"
 
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVParameter.h"
 #include "QVScreen.h"
 
@@ -64,6 +66,25 @@ QVExecStatus QVSendWithPoint(QVObject& object, QVNameRef message, int32_t x, int
     parameters[0].SetNext(nullptr);
     for (QVNumberRef number : numbers) QVValueRelease(number);
     return status;
+}
+
+void QVObjectAddTimer(QVObject& object, QVNameRef name, uint32_t delay_milliseconds)
+{
+    auto add_timer = QVRuntimeServicesGet().add_timer;
+    if (add_timer != nullptr) add_timer(object, name, delay_milliseconds);
+}
+
+void QVStartStillDownTimer(QVObject& target)
+{
+    if ((target.GetHandlerBits() & kQVHandlerBitMouseStillDown) == 0) return;
+    QVObjectAddTimer(target, QVNAME("idle"), g_properties.idle_rate);
+}
+
+void QVStartWithinTimer(QVObject& target)
+{
+    uint8_t bits = target.GetHandlerBits();
+    if ((bits & kQVHandlerBitMouseWithin) == 0 || (bits & kQVHandlerBitIdle) != 0) return;
+    QVObjectAddTimer(target, QVNAME("idle"), g_properties.idle_rate);
 }
 
 namespace {
@@ -236,10 +257,20 @@ void QVCard::SetKeyFocusObject(QVObject* target)
     for (QVObjectHandle& handle : ControlsBottomUp(m_references)) {
         QVObject* control = handle.GetObject();
         if (control == nullptr || !IsHeldBy(*control, target)) continue;
+        // A group takes it for the child that holds the target.
+        if (control != target && control->GetType() == kQVObjectTypeGroup
+            && !static_cast<QVGroup*>(control)->TakeKeyFocus(target))
+            continue;
         m_keyFocus.SetObject(control);
         control->FocusIn();
         return;
     }
+}
+
+void QVCard::ClearDefaultButton(const QVObject* button)
+{
+    if (m_defaultButton.GetObject() == button) m_defaultButton.SetObject(nullptr);
+    if (m_initialDefaultButton.GetObject() == button) m_initialDefaultButton.SetObject(nullptr);
 }
 
 // -- Keys.
@@ -380,6 +411,15 @@ bool QVCard::MouseDown(uint32_t button)
     // already is released at once.
     if (focus != nullptr) {
         QVObjectHandle held(focus);
+        QVObject* deepest = focus;
+        while (QVGroup* group = deepest->GetType() == kQVObjectTypeGroup
+                   ? static_cast<QVGroup*>(deepest)
+                   : nullptr) {
+            QVObject* child = group->GetMouseFocusedChild();
+            if (child == nullptr) break;
+            deepest = child;
+        }
+        QVStartStillDownTimer(*deepest);
         if (!focus->MouseDown(button) && tool == QVTool::Browse)
             QVSendWithNumber(*this, QVNAME("mouseDown"), 1);
         if (ButtonIsUp(button) && !MouseUp(button, false) && held.IsValid())
@@ -387,6 +427,7 @@ bool QVCard::MouseDown(uint32_t button)
         return true;
     }
     // 2. The card itself.
+    QVStartStillDownTimer(*this);
     if (button == 2 || button == 3) {
         QVSendWithNumber(*this, QVNAME("mouseDown"), int32_t(button));
         return false;

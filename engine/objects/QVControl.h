@@ -74,6 +74,11 @@ public:
     bool MouseDoubleUp(uint32_t button) override;
     void MouseEnter();
     void LeaveMouseControl();
+    // "idle": "mouseWithin" while the mouse is over the control and
+    // "mouseStillDown" while it is held down in it, each to a handler of
+    // the control, at the idle rate; the chain ends once neither holds and
+    // the control has no "idle" handler of its own.
+    QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
     QVPoint GetLastMousePoint() const { return m_lastMousePoint; }
     bool IsMouseControl() const;
 

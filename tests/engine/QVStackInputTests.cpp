@@ -10,11 +10,13 @@
 
 #include "QVButtonServices.h"
 #include "QVCardHistory.h"
+#include "QVEditingServices.h"
 #include "QVInputEvents.h"
 #include "QVTooltip.h"
 
 #include "QVSelectionList.h"
 
+#include "QVClipboard.h"
 #include "QVDispatcher.h"
 #include "QVScreen.h"
 
@@ -331,6 +333,120 @@ TEST(QVStackInput, MnemonicsClickTheFirstShownEnabledButton)
     tree.stack->RemoveMnemonic(tree.buttons[1]);
     EXPECT_EQ(tree.stack->FindMnemonic(QVSTR("k")), nullptr);
     QVButtonServicesInstall(saved);
+}
+
+TEST(QVStackInput, ReturnAndEnterClickTheDefaultButton)
+{
+    InputTree tree;
+    QVButtonServices saved = QVButtonServicesGet();
+    QVButtonServices services {};
+    services.activate = RecordActivation;
+    QVButtonServicesInstall(services);
+    g_activated.clear();
+    QVCard* card = tree.cards[0];
+    // The initial default button serves while there is no default button;
+    // the default button wins once set; with control or option held the
+    // key is no click; a cleared button no longer serves.
+    card->SetInitialDefaultButton(tree.buttons[0]);
+    EXPECT_TRUE(tree.stack->KeyDown(QVSTR(""), kQVKeyReturn));
+    card->SetDefaultButton(tree.buttons[1]);
+    EXPECT_TRUE(tree.stack->KeyDown(QVSTR(""), kQVKeyEnter));
+    for (uint16_t modifiers : { kQVModifierControl, kQVModifierOption }) {
+        g_modifierState = modifiers;
+        EXPECT_FALSE(tree.stack->KeyDown(QVSTR(""), kQVKeyReturn)) << modifiers;
+    }
+    g_modifierState = 0;
+    card->ClearDefaultButton(tree.buttons[1]);
+    EXPECT_TRUE(tree.stack->KeyDown(QVSTR(""), kQVKeyReturn));
+    card->ClearDefaultButton(tree.buttons[0]);
+    EXPECT_FALSE(tree.stack->KeyDown(QVSTR(""), kQVKeyReturn));
+    EXPECT_EQ(g_activated, (std::vector<std::string> { "b1:", "b2:", "b1:" }));
+    QVButtonServicesInstall(saved);
+}
+
+namespace {
+
+std::vector<std::string> g_edits;
+
+bool NoteDelete()
+{
+    g_edits.push_back("delete");
+    return true;
+}
+
+bool NoteCopy()
+{
+    g_edits.push_back("copy");
+    return true;
+}
+
+bool NoteCut()
+{
+    g_edits.push_back("cut");
+    return true;
+}
+
+bool NotePaste(QVObject*&, bool forced)
+{
+    g_edits.push_back(forced ? "forced paste" : "paste");
+    return true;
+}
+
+} // namespace
+
+TEST(QVStackInput, EditingKeysActOnTheSelection)
+{
+    InputTree tree;
+    QVEditingServices saved = QVEditingServicesGet();
+    QVEditingServicesInstall({ NoteDelete, NoteCopy, NoteCut });
+    QVClipboardObjectServices& clipboard = QVClipboardObjectServicesGet();
+    QVClipboardObjectServices saved_clipboard = clipboard;
+    clipboard.paste = NotePaste;
+    uint32_t saved_look = g_properties.look_and_feel;
+    constexpr uint32_t kLookMotif = 2;
+    constexpr uint32_t kLookWindows = 5;
+    struct Case {
+        uint32_t key;
+        uint16_t modifiers;
+        uint32_t look;
+        const char* edit;
+    };
+    // Undo has nothing to take back here: it answers false and calls no
+    // service. Control with a letter is an edit unless the look is Motif.
+    const Case kCases[] = {
+        { kQVKeyBackSpace, 0, kLookWindows, "delete" },
+        { kQVKeyBackSpace, kQVModifierOption, kLookWindows, "" },
+        { kQVKeyDelete, 0, kLookWindows, "delete" },
+        { kQVKeyDelete, kQVModifierShift, kLookWindows, "cut" },
+        { kQVKeyDelete, kQVModifierOption, kLookWindows, "" },
+        { kQVKeyInsert, 0, kLookWindows, "copy" },
+        { kQVKeyInsert, kQVModifierShift, kLookWindows, "paste" },
+        { kQVKeyCopy, 0, kLookWindows, "copy" },
+        { kQVKeyCut, 0, kLookWindows, "cut" },
+        { kQVKeyPaste, 0, kLookWindows, "paste" },
+        { kQVKeyUndo, 0, kLookWindows, "" },
+        { 'c', kQVModifierControl, kLookWindows, "copy" },
+        { 'V', kQVModifierControl, kLookWindows, "paste" },
+        { 'x', kQVModifierControl, kLookWindows, "cut" },
+        { 'z', kQVModifierControl, kLookWindows, "" },
+        { 'c', kQVModifierControl, kLookMotif, "" },
+        { 'c', 0, kLookWindows, "" },
+    };
+    for (const Case& test : kCases) {
+        g_edits.clear();
+        g_modifierState = test.modifiers;
+        g_properties.look_and_feel = test.look;
+        char text[2] = { test.key < 0x80 ? char(test.key) : '\0', '\0' };
+        bool taken = tree.stack->KeyDown(QVSTR(text), test.key);
+        std::string edit = test.edit;
+        EXPECT_EQ(g_edits, edit.empty() ? std::vector<std::string> {} : std::vector<std::string> { edit })
+            << test.key << " " << test.modifiers;
+        EXPECT_EQ(taken, !edit.empty()) << test.key << " " << test.modifiers;
+    }
+    g_modifierState = 0;
+    g_properties.look_and_feel = saved_look;
+    clipboard = saved_clipboard;
+    QVEditingServicesInstall(saved);
 }
 
 TEST(QVCardHistory, MoveToEndAndPopToHome)
