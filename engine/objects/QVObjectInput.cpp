@@ -156,6 +156,10 @@ QVControl* QVCard::FindControlAt(int32_t x, int32_t y)
 
 bool QVStack::MouseMove(int32_t x, int32_t y)
 {
+    // While a menu's scroll band holds the mouse, the card sees the move
+    // outside every control.
+    constexpr int32_t kOutside = -32767;
+    if (TrackMenuScroll(x, y)) x = y = kOutside;
     s_mouseX = x;
     s_mouseY = y;
     QVCard* card = GetCurrentCard();
@@ -387,7 +391,10 @@ bool QVStack::KeyUp(QVStringRef text, uint32_t key)
     QVObject* target = focused != nullptr ? KeyTarget(focused) : nullptr;
     if (target == nullptr) target = GetCurrentCard();
     if (target == nullptr) return QVObject::KeyUp(text, key);
-    return target->KeyUp(text, key);
+    QVObjectHandle self(this);
+    bool taken = target->KeyUp(text, key);
+    if (self.IsValid()) ScrollMenuToFocus();
+    return taken;
 }
 
 void QVStack::FocusIn()

@@ -147,14 +147,17 @@ bool QVStack::TakesInput() const
 bool QVStack::FocusNext()
 {
     if (!TakesInput() || QVCurrentTool() != QVTool::Browse || IsCantModify()) return false;
-    // FIXME: a scrolling menu scrolls the focused item into view here.
-    return m_currentCard->FocusNext();
+    bool moved = m_currentCard->FocusNext();
+    ScrollMenuToFocus();
+    return moved;
 }
 
 bool QVStack::FocusPrevious()
 {
     if (!TakesInput() || QVCurrentTool() != QVTool::Browse || IsCantModify()) return false;
-    return m_currentCard->FocusPrevious();
+    bool moved = m_currentCard->FocusPrevious();
+    ScrollMenuToFocus();
+    return moved;
 }
 
 bool QVStack::StackKeyDown(QVStringRef text, uint32_t key)
