@@ -74,7 +74,9 @@ QVControl* FocusedIn(QVListNode* ring)
         if (control.GetType() == kQVObjectTypeGroup) {
             auto& group = static_cast<QVGroup&>(control);
             found = FocusedIn(group.ChildrenRing());
-            if (found == nullptr && group.IsFocused()) found = &group;
+            // A focused group whose child went holds no focus.
+            if (found == nullptr && group.IsFocused() && group.GetKeyFocusedChild() != nullptr)
+                found = &group;
         } else if (control.IsFocused()) {
             found = &control;
         }
@@ -267,8 +269,9 @@ QVExecStatus QVControl::Timer(QVNameRef message, QVParameter* parameters)
     if (!IsOpen() || QVCurrentTool() != QVTool::Browse) return kQVExecStatusNotHandled;
     QVObjectHandle self(this);
     QVPoint last = m_lastMousePoint;
+    // Under the mouse through the window, or by the card's own tracking.
     bool within = s_mouseControl.GetObject() == this
-        || IntersectsRect(QVRectangle { last.x, last.y, 1, 1 });
+        || (IsMouseControl() && IntersectsRect(QVRectangle { last.x, last.y, 1, 1 }));
     bool held = (m_stateFlags & kQVControlStateHeld) != 0
         || (s_pressed.GetObject() == this && g_mouseButtonState != 0);
     bool again = false;
@@ -348,7 +351,8 @@ QVControl* QVStack::GetKeyFocusObject() const
             if (control.GetType() == kQVObjectTypeGroup) {
                 auto& group = static_cast<QVGroup&>(control);
                 state.found = FocusedIn(group.ChildrenRing());
-                if (state.found == nullptr && group.IsFocused()) state.found = &group;
+                if (state.found == nullptr && group.IsFocused() && group.GetKeyFocusedChild() != nullptr)
+                    state.found = &group;
             } else if (control.IsFocused()) {
                 state.found = &control;
             }

@@ -6,6 +6,7 @@
 #include "QVStack.h"
 
 #include "QVGlobals.h"
+#include "QVScreen.h"
 #include "QVLayerServices.h"
 
 #include "QVName.h"
@@ -267,7 +268,7 @@ QVObject* QVStackList::FindAccelerator(uint32_t key) const
         QVStack* stack = static_cast<Node*>(node)->stack;
         for (const MenuMnemonic& entry : m_mnemonics) {
             QVObject* control = entry.control.GetObject();
-            if (entry.key == key && control != nullptr && control->GetStackObject() == stack)
+            if (entry.key == QVKeyCodeFoldCase(key) && control != nullptr && control->GetStackObject() == stack)
                 return control;
         }
         node = node->GetNext();

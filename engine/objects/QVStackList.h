@@ -63,8 +63,8 @@ public:
     // one in the active menu bar first, which hears "mouseDown" before;
     // else one of a listed stack. False when none matches.
     bool HandleAccelerator(uint32_t key);
-    // Menu mnemonics: the control of the front-most listed stack with an
-    // entry for the key, or null.
+    // Menu mnemonics (keys compared with their case folded): the control of
+    // the front-most listed stack with an entry for the key, or null.
     void AddMnemonic(QVObject* control, uint32_t key);
     void RemoveMnemonic(const QVObject* control);
     QVObject* FindAccelerator(uint32_t key) const;

@@ -115,7 +115,7 @@ bool QVStackList::HandleAccelerator(uint32_t key)
 
 void QVStackList::AddMnemonic(QVObject* control, uint32_t key)
 {
-    m_mnemonics.push_back({ key, QVObjectHandle(control) });
+    m_mnemonics.push_back({ QVKeyCodeFoldCase(key), QVObjectHandle(control) });
 }
 
 void QVStackList::RemoveMnemonic(const QVObject* control)
