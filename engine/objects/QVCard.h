@@ -192,6 +192,7 @@ public:
     // Gives the key focus to the control that holds the target (the target
     // or a group around it); the focused control loses it first.
     void SetKeyFocusObject(QVObject* target);
+    // The control with the key focus, down through the groups that hold it.
     QVObject* GetKeyFocusObject() const;
     QVObject* GetMouseFocusObject() const;
     bool IsMouseGrabbed() const { return m_mouseGrabbed; }
@@ -237,6 +238,9 @@ private:
     // The control under the point that takes the move, top layer first;
     // false when none does.
     bool UpdateMouseFocus(int32_t x, int32_t y);
+    // The control of the card that holds the key focus (a group for a
+    // child of it).
+    QVObject* KeyFocusReference() const;
     void LeaveMouseFocus();
     bool Shows(const QVObject* control) const;
 

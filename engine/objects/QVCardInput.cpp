@@ -116,10 +116,22 @@ bool QVCard::Shows(const QVObject* control) const
     return control != nullptr && const_cast<QVCard*>(this)->FindReference(control) != nullptr;
 }
 
-QVObject* QVCard::GetKeyFocusObject() const
+QVObject* QVCard::KeyFocusReference() const
 {
     QVObject* focus = m_keyFocus.GetObject();
     return Shows(focus) ? focus : nullptr;
+}
+
+QVObject* QVCard::GetKeyFocusObject() const
+{
+    // Down through each group's key-focused child.
+    QVObject* focus = KeyFocusReference();
+    while (focus != nullptr && focus->GetType() == kQVObjectTypeGroup) {
+        QVObject* child = static_cast<QVGroup*>(focus)->GetKeyFocusedChild();
+        if (child == nullptr) break;
+        focus = child;
+    }
+    return focus;
 }
 
 QVObject* QVCard::GetMouseFocusObject() const
@@ -162,7 +174,7 @@ bool QVCard::FocusNextFrom(FocusStart start)
     }
     // 1. The walk starts at the focused control (or the bottom one) and
     // goes round the card once.
-    QVObject* focus = GetKeyFocusObject();
+    QVObject* focus = KeyFocusReference();
     size_t first = 0;
     if (focus != nullptr && start == FocusStart::AfterFocus)
         for (size_t index = 0; index < controls.size(); index++)
@@ -198,7 +210,7 @@ bool QVCard::FocusPreviousFrom(FocusStart start)
         m_oldKeyFocus.SetObject(nullptr);
         return false;
     }
-    QVObject* focus = GetKeyFocusObject();
+    QVObject* focus = KeyFocusReference();
     size_t first = controls.size() - 1;
     if (focus != nullptr && start == FocusStart::AfterFocus)
         for (size_t index = 0; index < controls.size(); index++)
@@ -225,16 +237,16 @@ bool QVCard::FocusPreviousFrom(FocusStart start)
 void QVCard::FocusIn()
 {
     QVObject* old = m_oldKeyFocus.GetObject();
-    if (GetKeyFocusObject() == nullptr && Shows(old)) {
+    if (KeyFocusReference() == nullptr && Shows(old)) {
         m_keyFocus.SetObject(old);
         old->FocusIn();
     }
-    if (GetKeyFocusObject() == nullptr) FocusNextFrom(FocusStart::AtEnd);
+    if (KeyFocusReference() == nullptr) FocusNextFrom(FocusStart::AtEnd);
 }
 
 void QVCard::FocusOut()
 {
-    QVObject* focus = GetKeyFocusObject();
+    QVObject* focus = KeyFocusReference();
     if (focus == nullptr) {
         Message(QVNAME("focusOut"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
             QVMessageDelivery::Normal);
@@ -248,12 +260,12 @@ void QVCard::FocusOut()
 
 void QVCard::SetKeyFocusObject(QVObject* target)
 {
-    QVObject* focus = GetKeyFocusObject();
+    QVObject* focus = KeyFocusReference();
     if (focus != nullptr && focus != target) {
         m_keyFocus.SetObject(nullptr);
         focus->FocusOut();
     }
-    if (GetKeyFocusObject() != nullptr || target == nullptr) return;
+    if (KeyFocusReference() != nullptr || target == nullptr) return;
     for (QVObjectHandle& handle : ControlsBottomUp(m_references)) {
         QVObject* control = handle.GetObject();
         if (control == nullptr || !IsHeldBy(*control, target)) continue;
@@ -278,14 +290,14 @@ void QVCard::ClearDefaultButton(const QVObject* button)
 bool QVCard::KeyDown(QVStringRef text, uint32_t key)
 {
     if (QVTooltip* tip = QVTooltipGet()) tip->Hide();
-    QVObject* focus = GetKeyFocusObject();
+    QVObject* focus = KeyFocusReference();
     if (focus != nullptr && QVCurrentTool() == QVTool::Browse) return focus->KeyDown(text, key);
     return QVObject::KeyDown(text, key);
 }
 
 bool QVCard::KeyUp(QVStringRef text, uint32_t key)
 {
-    QVObject* focus = GetKeyFocusObject();
+    QVObject* focus = KeyFocusReference();
     if (focus != nullptr && QVCurrentTool() == QVTool::Browse) return focus->KeyUp(text, key);
     return QVObject::KeyUp(text, key);
 }

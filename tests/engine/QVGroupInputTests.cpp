@@ -165,7 +165,7 @@ TEST(QVGroupInput, KeysGoToTheFocusedChildAndATabGroupKeepsTheArrows)
         // A plain group hands every key to its child.
         Output output;
         tree.stack->SetKeyFocusControl(tree.children[1]);
-        EXPECT_EQ(tree.card->GetKeyFocusObject(), tree.group) << "the card keeps the group";
+        EXPECT_EQ(tree.card->GetKeyFocusObject(), tree.children[1]) << "through the group";
         tree.stack->KeyDown(QVSTR("x"), 'x');
         EXPECT_EQ(output.Text(), "b2:focusIn|b2:keyDown x");
     }
