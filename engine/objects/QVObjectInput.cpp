@@ -16,6 +16,7 @@
 #include "QVStack.h"
 #include "QVTooltip.h"
 
+#include "QVClipboard.h"
 #include "QVGlobals.h"
 #include "QVObjectHandle.h"
 #include "QVScreen.h"
@@ -261,6 +262,20 @@ bool QVStack::MouseDoubleUp(uint32_t button)
     if (target->GetType() == kQVObjectTypeCard || target->GetType() == kQVObjectTypeStack)
         return false;
     return static_cast<QVControl*>(target)->QVControl::MouseDoubleUp(button);
+}
+
+void QVStack::DragStart()
+{
+    if (!TakesInput() || QVCurrentTool() != QVTool::Browse) return;
+    // The object the held press went to starts the drag: it hears
+    // "dragStart" and becomes the object whose drag data the drag carries.
+    QVObject* pressed = s_pressed.GetObject();
+    if (pressed == nullptr || g_mouseButtonState == 0) return;
+    QVObjectHandle held(pressed);
+    SendEvent(*pressed, QVNAME("dragStart"), nullptr);
+    if (!held.IsValid()) return;
+    g_dragSource.SetObject(pressed);
+    g_dragStartObject.SetObject(pressed);
 }
 
 QVExecStatus QVControl::Timer(QVNameRef message, QVParameter* parameters)

@@ -272,8 +272,3 @@ void QVStack::MouseEnter()
         QVMessageOrigin::Event, QVMessageDelivery::Normal);
 }
 
-void QVStack::DragStart()
-{
-    if (TakesInput()) m_currentCard->DragStart();
-}
-

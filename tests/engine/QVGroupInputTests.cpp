@@ -9,6 +9,7 @@
 
 #include "QVInputEvents.h"
 
+#include "QVClipboard.h"
 #include "QVDispatcher.h"
 #include "QVScreen.h"
 
@@ -35,7 +36,7 @@ std::string Recorder(const std::string& who, const std::vector<std::string>& mes
 }
 
 const std::vector<std::string> kMessages = { "mouseEnter", "mouseLeave", "mouseDown", "mouseUp",
-    "mouseDoubleDown", "mouseDoubleUp", "focusIn", "focusOut", "keyDown" };
+    "mouseDoubleDown", "mouseDoubleUp", "focusIn", "focusOut", "keyDown", "dragStart" };
 
 // An open stack whose card shows a group G (10,10 to 210,110) holding
 // b1, b2 and b3 side by side, and a control c beside the group; every
@@ -270,6 +271,30 @@ TEST(QVGroupInput, DoubleClicksReachTheControlUnderTheMouse)
         EXPECT_TRUE(tree.stack->MouseDoubleUp(1));
         EXPECT_EQ(output.Text(), test.output) << test.x << "," << test.y;
     }
+}
+
+TEST(QVGroupInput, ADragStartsAtTheControlThePressWentTo)
+{
+    GroupTree tree;
+    tree.stack->MouseMove(90, 30);
+    {
+        // Without a press held nothing starts.
+        Output output;
+        tree.stack->DragStart();
+        EXPECT_EQ(output.Text(), "");
+        EXPECT_EQ(g_dragStartObject.GetObject(), nullptr);
+    }
+    g_mouseButtonState = 1;
+    tree.stack->MouseDown(1);
+    Output output;
+    tree.stack->DragStart();
+    EXPECT_EQ(output.Text(), "b2:dragStart");
+    EXPECT_EQ(g_dragStartObject.GetObject(), tree.children[1]);
+    EXPECT_EQ(g_dragSource.GetObject(), tree.children[1]);
+    g_mouseButtonState = 0;
+    tree.stack->MouseUp(1, false);
+    g_dragStartObject.SetObject(nullptr);
+    g_dragSource.SetObject(nullptr);
 }
 
 TEST(QVGroupInput, StillDownAndWithinRunAtTheIdleRateWhileTheyHold)
