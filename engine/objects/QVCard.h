@@ -206,6 +206,10 @@ public:
     QVObject* GetInitialDefaultButton() const { return m_initialDefaultButton.GetObject(); }
     // Forgets the button as either default button.
     void ClearDefaultButton(const QVObject* button);
+    // Every control the card shows registers or unregisters its
+    // accelerator keys for the stack.
+    void AddAccelerators(QVStack& stack);
+    void RemoveAccelerators(QVStack& stack);
     // The topmost control under the point, else the card.
     QVObject* HitTest(int32_t x, int32_t y);
 

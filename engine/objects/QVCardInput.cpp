@@ -285,6 +285,18 @@ void QVCard::ClearDefaultButton(const QVObject* button)
     if (m_initialDefaultButton.GetObject() == button) m_initialDefaultButton.SetObject(nullptr);
 }
 
+void QVCard::AddAccelerators(QVStack& stack)
+{
+    for (QVObjectHandle& handle : ControlsBottomUp(m_references))
+        if (QVControl* control = QVControlOf(handle.GetObject())) control->AddAccelerators(stack);
+}
+
+void QVCard::RemoveAccelerators(QVStack& stack)
+{
+    for (QVObjectHandle& handle : ControlsBottomUp(m_references))
+        if (QVControl* control = QVControlOf(handle.GetObject())) control->RemoveAccelerators(stack);
+}
+
 // -- Keys.
 
 bool QVCard::KeyDown(QVStringRef text, uint32_t key)

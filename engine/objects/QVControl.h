@@ -6,6 +6,7 @@
 #include "QVObject.h"
 
 struct QVBitmapEffects;
+class QVStack;
 
 // The margins' default, on every side.
 constexpr int16_t kQVControlDefaultMargin = 4;
@@ -147,6 +148,12 @@ public:
     QVBitmapEffects*& BitmapEffectsHolder() { return m_effects; }
     // A copy of the effects (none for null); false when it cannot be made.
     bool SetBitmapEffects(const QVBitmapEffects* effects);
+
+    // Registers (or unregisters) the control's accelerator keys with the
+    // open stacks for the stack: nothing here; buttons have keys of their
+    // own and groups pass it to their children.
+    virtual void AddAccelerators(QVStack& stack);
+    virtual void RemoveAccelerators(QVStack& stack);
 
     // A control kept as its unread record answers no lookup and no list.
     virtual bool IsKeptRecord() const { return false; }

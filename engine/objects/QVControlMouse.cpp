@@ -143,3 +143,7 @@ bool QVControl::MouseDoubleUp(uint32_t button)
     QVSendWithNumber(*this, QVNAME("mouseDoubleUp"), 1);
     return true;
 }
+
+void QVControl::AddAccelerators(QVStack&) { }
+
+void QVControl::RemoveAccelerators(QVStack&) { }

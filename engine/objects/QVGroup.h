@@ -76,6 +76,10 @@ public:
     QVControl* GetKeyFocusedChild() const;
     QVControl* GetLastKeyFocusedChild() const;
 
+    // Every child registers or unregisters its accelerator keys.
+    void AddAccelerators(QVStack& stack) override;
+    void RemoveAccelerators(QVStack& stack) override;
+
     // The mouse inside the group: the topmost child under the mouse takes
     // the moves, presses and releases; the group's own messages go out
     // when no child has the mouse.

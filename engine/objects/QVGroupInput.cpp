@@ -508,3 +508,15 @@ void QVGroup::DragStart()
     Send(*this, "dragStart");
     g_dragSource.SetObject(this);
 }
+
+void QVGroup::AddAccelerators(QVStack& stack)
+{
+    for (QVObjectHandle& handle : ChildrenBottomUp(m_children))
+        if (QVControl* child = QVControlOf(handle.GetObject())) child->AddAccelerators(stack);
+}
+
+void QVGroup::RemoveAccelerators(QVStack& stack)
+{
+    for (QVObjectHandle& handle : ChildrenBottomUp(m_children))
+        if (QVControl* child = QVControlOf(handle.GetObject())) child->RemoveAccelerators(stack);
+}

@@ -213,6 +213,8 @@ bool QVStack::MouseMove(int32_t x, int32_t y)
 void QVStack::MouseLeave()
 {
     if (QVTooltip* tip = QVTooltipGet()) tip->Clear();
+    // Under the select tool the card keeps the mouse.
+    if (QVCurrentTool() == QVTool::Select) return;
     QVObject* control = s_mouseControl.GetObject();
     QVObject* card = s_mouseCard.GetObject();
     s_mouseControl.SetObject(nullptr);
@@ -422,11 +424,18 @@ void QVStack::FocusIn()
     if (previous == this) return;
     g_focusObject.SetObject(this);
     if (previous != nullptr) previous->FocusOut();
+    // The window focus: the stack's menubar becomes the engine's, and its
+    // idle callback runs while it lasts.
+    if (!IsOpen() || (m_stateFlags & kQVStackStateActive) != 0) return;
+    m_stateFlags |= kQVStackStateActive;
+    UpdateMenubar();
+    if (m_idleCallback != nullptr) QVObjectAddTimer(*this, QVNAME("idle"), g_properties.idle_rate);
 }
 
 void QVStack::FocusOut()
 {
     if (g_focusObject.GetObject() == this) g_focusObject.SetObject(nullptr);
+    m_stateFlags &= ~kQVStackStateActive;
     if (QVControl* focused = GetKeyFocusObject()) KeyTarget(focused)->FocusOut();
 }
 

@@ -472,9 +472,19 @@ public:
     void AddMenuUser(QVObject* object);
     void RemoveMenuUser(const QVObject* object);
     uint32_t CountMenuUsers() const { return uint32_t(m_menuUsers.size()); }
-    // "internal" steps a menu's scroll band; other messages are the
-    // object's.
+    // "internal" steps a menu's scroll band; "idle" also calls the idle
+    // callback of a stack that has the window focus under the browse tool;
+    // other messages are the object's.
     QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
+    // A function the stack's "idle" calls at the idle rate; setting one
+    // starts the chain, null ends it.
+    using IdleCallback = void (*)(QVStack& stack);
+    void SetIdleCallback(IdleCallback callback);
+    void CallIdleCallback();
+    // The current card's controls register or unregister their
+    // accelerator keys.
+    void AddAccelerators();
+    void RemoveAccelerators();
 
     // Drawing seams: the requests are recorded on the window record until
     // the graphics work draws them.
@@ -704,6 +714,7 @@ private:
         MenuScroll scroll_state { MenuScroll::None };
     };
     MenuState m_menu;
+    IdleCallback m_idleCallback { nullptr };
     std::vector<QVObjectHandle> m_menuUsers;
     // The menu's scroll bands for a move at the point; true when a band
     // holds the mouse (the card then sees the move outside every control).

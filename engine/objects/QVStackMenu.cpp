@@ -239,8 +239,40 @@ bool QVStack::TrackMenuScroll(int32_t x, int32_t y)
     return true;
 }
 
+void QVStack::SetIdleCallback(IdleCallback callback)
+{
+    m_idleCallback = callback;
+    if (callback != nullptr) QVObjectAddTimer(*this, QVNAME("idle"), g_properties.idle_rate);
+}
+
+void QVStack::CallIdleCallback()
+{
+    if (m_idleCallback != nullptr) m_idleCallback(*this);
+}
+
+void QVStack::AddAccelerators()
+{
+    if (QVCard* card = GetCurrentCard()) card->AddAccelerators(*this);
+}
+
+void QVStack::RemoveAccelerators()
+{
+    if (QVCard* card = GetCurrentCard()) card->RemoveAccelerators(*this);
+}
+
 QVExecStatus QVStack::Timer(QVNameRef message, QVParameter* parameters)
 {
+    if (m_idleCallback != nullptr && QVNameIsEqualToCaseless(message, QVNAME("idle"))) {
+        if (!IsOpen()) return kQVExecStatusNotHandled;
+        QVObjectHandle self(this);
+        if ((m_stateFlags & kQVStackStateActive) != 0 && QVCurrentTool() == QVTool::Browse)
+            CallIdleCallback();
+        if (!self.IsValid()) return kQVExecStatusNormal;
+        // The stack's own "idle" handler keeps the chain going itself.
+        if ((GetHandlerBits() & kQVHandlerBitIdle) != 0) return QVObject::Timer(message, parameters);
+        if (m_idleCallback != nullptr) QVObjectAddTimer(*this, message, g_properties.idle_rate);
+        return kQVExecStatusNormal;
+    }
     if (!m_menu.scrolling || !QVNameIsEqualToCaseless(message, QVNAME("internal")))
         return QVObject::Timer(message, parameters);
     if (m_menu.scroll_state == MenuScroll::None) return kQVExecStatusNormal;

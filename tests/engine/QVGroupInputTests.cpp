@@ -8,6 +8,7 @@
 #include "RecordTestSupport.h"
 
 #include "QVInputEvents.h"
+#include "QVStackList.h"
 
 #include "QVClipboard.h"
 #include "QVDispatcher.h"
@@ -295,6 +296,80 @@ TEST(QVGroupInput, ADragStartsAtTheControlThePressWentTo)
     tree.stack->MouseUp(1, false);
     g_dragStartObject.SetObject(nullptr);
     g_dragSource.SetObject(nullptr);
+}
+
+namespace {
+
+// A control with an accelerator key of its own, registered with the open
+// stacks as buttons register theirs.
+class KeyedControl : public TestControl {
+public:
+    void AddAccelerators(QVStack& stack) override
+    {
+        QVOpenStacks().AddAccelerator(this, &stack, 'k', kQVModifierControl);
+    }
+    void RemoveAccelerators(QVStack& stack) override { QVOpenStacks().RemoveAccelerator(this, &stack); }
+};
+
+int g_idleCalls = 0;
+
+void CountIdle(QVStack&)
+{
+    g_idleCalls++;
+}
+
+} // namespace
+
+TEST(QVGroupInput, TheCardsControlsInsideGroupsRegisterTheirAccelerators)
+{
+    GroupTree tree;
+    auto* keyed = new KeyedControl;
+    keyed->SetIdValue(tree.stack->NewObjectId());
+    keyed->SetParent(tree.group);
+    keyed->AppendTo(tree.group->ChildrenRing());
+    uint32_t before = QVOpenStacks().CountAccelerators();
+    tree.stack->AddAccelerators();
+    EXPECT_EQ(QVOpenStacks().CountAccelerators(), before + 1);
+    tree.stack->RemoveAccelerators();
+    EXPECT_EQ(QVOpenStacks().CountAccelerators(), before);
+}
+
+TEST(QVGroupInput, TheIdleCallbackRunsWhileTheStackHasTheWindowFocus)
+{
+    GroupTree tree;
+    uint32_t saved_rate = g_properties.idle_rate;
+    g_properties.idle_rate = 100;
+    g_idleCalls = 0;
+    QVScreen* screen = QVScreenGet();
+    tree.stack->SetIdleCallback(CountIdle);
+    tree.stack->FocusIn();
+    screen->Wait(0.35, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
+    EXPECT_EQ(g_idleCalls, 3);
+    // Without the window focus the chain goes on without calling it.
+    tree.stack->FocusOut();
+    screen->Wait(0.2, QVWaitDispatch::Yes, QVWaitEnd::AfterDuration);
+    EXPECT_EQ(g_idleCalls, 3);
+    tree.stack->SetIdleCallback(nullptr);
+    g_properties.idle_rate = saved_rate;
+}
+
+TEST(QVGroupInput, TheFocusedStacksMenubarIsTheEngines)
+{
+    GroupTree tree;
+    QVNameRef name = nullptr;
+    ASSERT_TRUE(QVNameCreate(QVSTR("G"), &name));
+    tree.stack->SetMenubar(name);
+    QVValueRelease(name);
+    tree.stack->FocusIn();
+    EXPECT_EQ(g_menubarObject.GetObject(), tree.group);
+    // Editing its menus in a normal window gives the menu bar up.
+    tree.stack->SetEditMenus(true);
+    EXPECT_EQ(g_menubarObject.GetObject(), nullptr);
+    tree.stack->SetEditMenus(false);
+    EXPECT_EQ(g_menubarObject.GetObject(), tree.group);
+    tree.stack->FocusOut();
+    g_menubarObject.SetObject(nullptr);
+    g_focusObject.SetObject(nullptr);
 }
 
 TEST(QVGroupInput, StillDownAndWithinRunAtTheIdleRateWhileTheyHold)
