@@ -303,16 +303,17 @@ QVControl* QVGroup::HitTestChildren(int32_t x, int32_t y)
     if ((m_flags & kQVObjectFlagDisabled) != 0 && QVCurrentTool() == QVTool::Browse)
         return nullptr;
     if (HitTestPoint(x, y) == nullptr) return nullptr;
-    std::vector<QVObjectHandle> children = ChildrenBottomUp(m_children);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        QVControl* child = QVControlOf(it->GetObject());
-        if (child == nullptr) continue;
-        QVControl* hit = nullptr;
-        if (QVGroup* nested = GroupOf(child))
-            hit = nested->HitTestChildren(x, y);
-        else
-            hit = child->HitTestPoint(x, y);
+    // From the top (the ring's last) down; a hit test sends nothing, so the
+    // ring is walked as it stands.
+    if (m_children == nullptr) return this;
+    QVListNode* node = m_children->GetPrev();
+    for (;;) {
+        auto* child = static_cast<QVControl*>(node);
+        QVGroup* nested = GroupOf(child);
+        QVControl* hit = nested != nullptr ? nested->HitTestChildren(x, y) : child->HitTestPoint(x, y);
         if (hit != nullptr) return hit;
+        if (node == m_children) break;
+        node = node->GetPrev();
     }
     return this;
 }
