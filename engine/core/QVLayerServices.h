@@ -163,6 +163,9 @@ struct QVRuntimeServices {
     // when memory runs out.
     bool (*list_main_stacks)(QVStringRef& r_names);
     bool (*list_moving_controls)(QVExecContext& context, QVStringRef& r_list);
+    // Queues an engine timer for the object: its timers of that name are
+    // cancelled first.
+    void (*add_timer)(QVObject& object, QVNameRef name, uint32_t delay_milliseconds);
 };
 void QVRuntimeServicesInstall(const QVRuntimeServices& services);
 const QVRuntimeServices& QVRuntimeServicesGet();

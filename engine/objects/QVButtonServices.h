@@ -17,6 +17,15 @@ struct QVButtonServices {
     // not there.
     bool (*get_hilite)(const QVObject& button, uint32_t card_id);
     void (*set_hilite)(QVObject& button, uint32_t card_id, bool hilite);
+    // A menu item's text: the button's name when it shows its name and has
+    // one, else its label (a new reference; null for none).
+    QVStringRef (*copy_menu_text)(const QVObject& button);
+    // The menu of a cascading item (menu mode 10), a stack; null for any
+    // other button.
+    QVObject* (*get_cascade_menu)(const QVObject& button);
+    bool (*is_cascade)(const QVObject& button);
+    // The button's accelerator key and modifier bits; false without one.
+    bool (*get_accelerator)(const QVObject& button, uint32_t& r_key, uint8_t& r_modifiers);
 };
 
 void QVButtonServicesInstall(const QVButtonServices& services);

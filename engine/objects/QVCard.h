@@ -181,6 +181,9 @@ public:
     bool MouseUp(uint32_t button, bool release) override;
     bool MouseDoubleDown(uint32_t button) override;
     bool MouseDoubleUp(uint32_t button) override;
+    // "idle": while the mouse is held down on the card itself,
+    // "mouseStillDown" at the idle rate; the card's own "idle" handler too.
+    QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
     // Moves the key focus to the next (previous) control that takes it,
     // starting past the focused one, or at the bottom (top) when asked.
     enum class FocusStart : uint8_t { AfterFocus, AtEnd };
@@ -189,10 +192,24 @@ public:
     // Gives the key focus to the control that holds the target (the target
     // or a group around it); the focused control loses it first.
     void SetKeyFocusObject(QVObject* target);
+    // The control with the key focus, down through the groups that hold it.
     QVObject* GetKeyFocusObject() const;
     QVObject* GetMouseFocusObject() const;
     bool IsMouseGrabbed() const { return m_mouseGrabbed; }
     bool IsMouseInside() const { return m_mouseInside; }
+    // The buttons Return and Enter click: the default button, else the
+    // initial default button (the one that is default when the card opens).
+    // Buttons set and clear them; held weakly.
+    void SetDefaultButton(QVObject* button) { m_defaultButton.SetObject(button); }
+    void SetInitialDefaultButton(QVObject* button) { m_initialDefaultButton.SetObject(button); }
+    QVObject* GetDefaultButton() const { return m_defaultButton.GetObject(); }
+    QVObject* GetInitialDefaultButton() const { return m_initialDefaultButton.GetObject(); }
+    // Forgets the button as either default button.
+    void ClearDefaultButton(const QVObject* button);
+    // Every control the card shows registers or unregisters its
+    // accelerator keys for the stack.
+    void AddAccelerators(QVStack& stack);
+    void RemoveAccelerators(QVStack& stack);
     // The topmost control under the point, else the card.
     QVObject* HitTest(int32_t x, int32_t y);
 
@@ -225,6 +242,9 @@ private:
     // The control under the point that takes the move, top layer first;
     // false when none does.
     bool UpdateMouseFocus(int32_t x, int32_t y);
+    // The control of the card that holds the key focus (a group for a
+    // child of it).
+    QVObject* KeyFocusReference() const;
     void LeaveMouseFocus();
     bool Shows(const QVObject* control) const;
 
@@ -233,6 +253,8 @@ private:
     QVObjectHandle m_keyFocus;
     QVObjectHandle m_oldKeyFocus;
     QVObjectHandle m_mouseFocus;
+    QVObjectHandle m_defaultButton;
+    QVObjectHandle m_initialDefaultButton;
     bool m_mouseGrabbed { false };
     bool m_mouseInside { false };
     uint64_t m_noBackgroundsStamp { 0 };

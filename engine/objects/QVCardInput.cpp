@@ -8,11 +8,13 @@
 
 #include "QVCardObjectRef.h"
 #include "QVControl.h"
+#include "QVGroup.h"
 #include "QVInputEvents.h"
 #include "QVObjectRing.h"
 #include "QVTooltip.h"
 
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVParameter.h"
 #include "QVScreen.h"
 
@@ -66,6 +68,25 @@ QVExecStatus QVSendWithPoint(QVObject& object, QVNameRef message, int32_t x, int
     return status;
 }
 
+void QVObjectAddTimer(QVObject& object, QVNameRef name, uint32_t delay_milliseconds)
+{
+    auto add_timer = QVRuntimeServicesGet().add_timer;
+    if (add_timer != nullptr) add_timer(object, name, delay_milliseconds);
+}
+
+void QVStartStillDownTimer(QVObject& target)
+{
+    if ((target.GetHandlerBits() & kQVHandlerBitMouseStillDown) == 0) return;
+    QVObjectAddTimer(target, QVNAME("idle"), g_properties.idle_rate);
+}
+
+void QVStartWithinTimer(QVObject& target)
+{
+    uint8_t bits = target.GetHandlerBits();
+    if ((bits & kQVHandlerBitMouseWithin) == 0 || (bits & kQVHandlerBitIdle) != 0) return;
+    QVObjectAddTimer(target, QVNAME("idle"), g_properties.idle_rate);
+}
+
 namespace {
 
 // The controls the card shows, bottom layer first; a snapshot, since the
@@ -95,10 +116,22 @@ bool QVCard::Shows(const QVObject* control) const
     return control != nullptr && const_cast<QVCard*>(this)->FindReference(control) != nullptr;
 }
 
-QVObject* QVCard::GetKeyFocusObject() const
+QVObject* QVCard::KeyFocusReference() const
 {
     QVObject* focus = m_keyFocus.GetObject();
     return Shows(focus) ? focus : nullptr;
+}
+
+QVObject* QVCard::GetKeyFocusObject() const
+{
+    // Down through each group's key-focused child.
+    QVObject* focus = KeyFocusReference();
+    while (focus != nullptr && focus->GetType() == kQVObjectTypeGroup) {
+        QVObject* child = static_cast<QVGroup*>(focus)->GetKeyFocusedChild();
+        if (child == nullptr) break;
+        focus = child;
+    }
+    return focus;
 }
 
 QVObject* QVCard::GetMouseFocusObject() const
@@ -141,7 +174,7 @@ bool QVCard::FocusNextFrom(FocusStart start)
     }
     // 1. The walk starts at the focused control (or the bottom one) and
     // goes round the card once.
-    QVObject* focus = GetKeyFocusObject();
+    QVObject* focus = KeyFocusReference();
     size_t first = 0;
     if (focus != nullptr && start == FocusStart::AfterFocus)
         for (size_t index = 0; index < controls.size(); index++)
@@ -177,7 +210,7 @@ bool QVCard::FocusPreviousFrom(FocusStart start)
         m_oldKeyFocus.SetObject(nullptr);
         return false;
     }
-    QVObject* focus = GetKeyFocusObject();
+    QVObject* focus = KeyFocusReference();
     size_t first = controls.size() - 1;
     if (focus != nullptr && start == FocusStart::AfterFocus)
         for (size_t index = 0; index < controls.size(); index++)
@@ -204,16 +237,16 @@ bool QVCard::FocusPreviousFrom(FocusStart start)
 void QVCard::FocusIn()
 {
     QVObject* old = m_oldKeyFocus.GetObject();
-    if (GetKeyFocusObject() == nullptr && Shows(old)) {
+    if (KeyFocusReference() == nullptr && Shows(old)) {
         m_keyFocus.SetObject(old);
         old->FocusIn();
     }
-    if (GetKeyFocusObject() == nullptr) FocusNextFrom(FocusStart::AtEnd);
+    if (KeyFocusReference() == nullptr) FocusNextFrom(FocusStart::AtEnd);
 }
 
 void QVCard::FocusOut()
 {
-    QVObject* focus = GetKeyFocusObject();
+    QVObject* focus = KeyFocusReference();
     if (focus == nullptr) {
         Message(QVNAME("focusOut"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
             QVMessageDelivery::Normal);
@@ -227,19 +260,41 @@ void QVCard::FocusOut()
 
 void QVCard::SetKeyFocusObject(QVObject* target)
 {
-    QVObject* focus = GetKeyFocusObject();
+    QVObject* focus = KeyFocusReference();
     if (focus != nullptr && focus != target) {
         m_keyFocus.SetObject(nullptr);
         focus->FocusOut();
     }
-    if (GetKeyFocusObject() != nullptr || target == nullptr) return;
+    if (KeyFocusReference() != nullptr || target == nullptr) return;
     for (QVObjectHandle& handle : ControlsBottomUp(m_references)) {
         QVObject* control = handle.GetObject();
         if (control == nullptr || !IsHeldBy(*control, target)) continue;
+        // A group takes it for the child that holds the target.
+        if (control != target && control->GetType() == kQVObjectTypeGroup
+            && !static_cast<QVGroup*>(control)->TakeKeyFocus(target))
+            continue;
         m_keyFocus.SetObject(control);
         control->FocusIn();
         return;
     }
+}
+
+void QVCard::ClearDefaultButton(const QVObject* button)
+{
+    if (m_defaultButton.GetObject() == button) m_defaultButton.SetObject(nullptr);
+    if (m_initialDefaultButton.GetObject() == button) m_initialDefaultButton.SetObject(nullptr);
+}
+
+void QVCard::AddAccelerators(QVStack& stack)
+{
+    for (QVObjectHandle& handle : ControlsBottomUp(m_references))
+        if (QVControl* control = QVControlOf(handle.GetObject())) control->AddAccelerators(stack);
+}
+
+void QVCard::RemoveAccelerators(QVStack& stack)
+{
+    for (QVObjectHandle& handle : ControlsBottomUp(m_references))
+        if (QVControl* control = QVControlOf(handle.GetObject())) control->RemoveAccelerators(stack);
 }
 
 // -- Keys.
@@ -247,14 +302,14 @@ void QVCard::SetKeyFocusObject(QVObject* target)
 bool QVCard::KeyDown(QVStringRef text, uint32_t key)
 {
     if (QVTooltip* tip = QVTooltipGet()) tip->Hide();
-    QVObject* focus = GetKeyFocusObject();
+    QVObject* focus = KeyFocusReference();
     if (focus != nullptr && QVCurrentTool() == QVTool::Browse) return focus->KeyDown(text, key);
     return QVObject::KeyDown(text, key);
 }
 
 bool QVCard::KeyUp(QVStringRef text, uint32_t key)
 {
-    QVObject* focus = GetKeyFocusObject();
+    QVObject* focus = KeyFocusReference();
     if (focus != nullptr && QVCurrentTool() == QVTool::Browse) return focus->KeyUp(text, key);
     return QVObject::KeyUp(text, key);
 }
@@ -380,6 +435,15 @@ bool QVCard::MouseDown(uint32_t button)
     // already is released at once.
     if (focus != nullptr) {
         QVObjectHandle held(focus);
+        QVObject* deepest = focus;
+        while (QVGroup* group = deepest->GetType() == kQVObjectTypeGroup
+                   ? static_cast<QVGroup*>(deepest)
+                   : nullptr) {
+            QVObject* child = group->GetMouseFocusedChild();
+            if (child == nullptr) break;
+            deepest = child;
+        }
+        QVStartStillDownTimer(*deepest);
         if (!focus->MouseDown(button) && tool == QVTool::Browse)
             QVSendWithNumber(*this, QVNAME("mouseDown"), 1);
         if (ButtonIsUp(button) && !MouseUp(button, false) && held.IsValid())
@@ -387,6 +451,7 @@ bool QVCard::MouseDown(uint32_t button)
         return true;
     }
     // 2. The card itself.
+    QVStartStillDownTimer(*this);
     if (button == 2 || button == 3) {
         QVSendWithNumber(*this, QVNAME("mouseDown"), int32_t(button));
         return false;

@@ -6,6 +6,7 @@
 #include "QVObject.h"
 
 struct QVBitmapEffects;
+class QVStack;
 
 // The margins' default, on every side.
 constexpr int16_t kQVControlDefaultMargin = 4;
@@ -74,6 +75,11 @@ public:
     bool MouseDoubleUp(uint32_t button) override;
     void MouseEnter();
     void LeaveMouseControl();
+    // "idle": "mouseWithin" while the mouse is over the control and
+    // "mouseStillDown" while it is held down in it, each to a handler of
+    // the control, at the idle rate; the chain ends once neither holds and
+    // the control has no "idle" handler of its own.
+    QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
     QVPoint GetLastMousePoint() const { return m_lastMousePoint; }
     bool IsMouseControl() const;
 
@@ -142,6 +148,12 @@ public:
     QVBitmapEffects*& BitmapEffectsHolder() { return m_effects; }
     // A copy of the effects (none for null); false when it cannot be made.
     bool SetBitmapEffects(const QVBitmapEffects* effects);
+
+    // Registers (or unregisters) the control's accelerator keys with the
+    // open stacks for the stack: nothing here; buttons have keys of their
+    // own and groups pass it to their children.
+    virtual void AddAccelerators(QVStack& stack);
+    virtual void RemoveAccelerators(QVStack& stack);
 
     // A control kept as its unread record answers no lookup and no list.
     virtual bool IsKeptRecord() const { return false; }

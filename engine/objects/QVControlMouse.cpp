@@ -90,8 +90,7 @@ void QVControl::MouseEnter()
     QVObjectHandle self(this);
     Send(*this, "mouseEnter");
     if (!self.IsValid()) return;
-    // FIXME: a "mouseWithin" handler starts the idle chain here once
-    // controls have idle timers.
+    QVStartWithinTimer(*this);
     QVTooltip* tip = QVTooltipGet();
     if (tip != nullptr && QVCurrentTool() == QVTool::Browse) tip->SetTip(GetTooltip());
     g_mouseObject.SetObject(this);
@@ -144,3 +143,7 @@ bool QVControl::MouseDoubleUp(uint32_t button)
     QVSendWithNumber(*this, QVNAME("mouseDoubleUp"), 1);
     return true;
 }
+
+void QVControl::AddAccelerators(QVStack&) { }
+
+void QVControl::RemoveAccelerators(QVStack&) { }

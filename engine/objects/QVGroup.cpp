@@ -272,6 +272,13 @@ QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
 
 void QVGroup::Open()
 {
+    if (m_openCount == 0) {
+        // The focus among the children starts afresh.
+        m_childHasMouse = false;
+        m_keyFocusChild.SetObject(nullptr);
+        m_lastKeyFocusChild.SetObject(nullptr);
+        m_pendingKeyFocusChild.SetObject(nullptr);
+    }
     QVObject::Open();
     ForEachChild(m_children, [](QVObject& child) { child.Open(); });
 }

@@ -15,6 +15,9 @@ enum : uint32_t {
     kQVGroupFlagBoundsLocked = 1u << 25,
     kQVGroupFlagCantDelete = 1u << 16,
     kQVGroupFlagRadioBehavior = 1u << 14,
+    // The group is one stop of the tab order; the arrow keys move among
+    // its children.
+    kQVGroupFlagTabGroupBehavior = 1u << 15,
 };
 
 class QVGroup : public QVControl {
@@ -55,6 +58,48 @@ public:
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
     void Open() override;
     void Close() override;
+
+    // The key focus inside the group: the child that has it while the group
+    // has it, remembered when the group loses it; keys go to that child
+    // (in a tab group the arrows move among the children, Tab leaves the
+    // group).
+    void FocusIn() override;
+    bool FocusNext() override;
+    bool FocusPrevious() override;
+    void FocusOut() override;
+    bool KeyDown(QVStringRef text, uint32_t key) override;
+    bool KeyUp(QVStringRef text, uint32_t key) override;
+    // Whether the target is a child (or inside a nested group): the child
+    // that holds it becomes the one the group gives the focus to next. A
+    // group that does not hold the target loses the focus.
+    bool TakeKeyFocus(QVObject* target);
+    QVControl* GetKeyFocusedChild() const;
+    QVControl* GetLastKeyFocusedChild() const;
+
+    // Every child registers or unregisters its accelerator keys.
+    void AddAccelerators(QVStack& stack) override;
+    void RemoveAccelerators(QVStack& stack) override;
+
+    // The mouse inside the group: the topmost child under the mouse takes
+    // the moves, presses and releases; the group's own messages go out
+    // when no child has the mouse.
+    bool MouseMove(int32_t x, int32_t y) override;
+    void MouseLeave() override;
+    bool MouseDown(uint32_t button) override;
+    bool MouseUp(uint32_t button, bool release) override;
+    bool MouseDoubleDown(uint32_t button) override;
+    bool MouseDoubleUp(uint32_t button) override;
+    void DragStart() override;
+    // The children from the top down offered the point; true when one took
+    // it (it becomes the mouse-focused child). In nested mode a child
+    // group whose own search finds a child becomes the mouse-focused child.
+    bool FindMouseFocus(int32_t x, int32_t y, bool nested);
+    void ClearMouseFocus();
+    QVControl* GetMouseFocusedChild() const;
+    // The deepest control under the point among the children, from the top
+    // down; the group itself for its own area when no child is there; null
+    // when the group is hidden, disabled under the browse tool, or missed.
+    QVControl* HitTestChildren(int32_t x, int32_t y);
 
     // The group's child controls (owned).
     QVListNode*& ChildrenRing() { return m_children; }
@@ -117,6 +162,16 @@ private:
     bool m_lockUpdates { false };
     int32_t m_hScroll { 0 };
     int32_t m_vScroll { 0 };
+    // The key and mouse focus among the children (weak: a child that goes
+    // is forgotten).
+    QVObjectHandle m_keyFocusChild;
+    QVObjectHandle m_lastKeyFocusChild;
+    QVObjectHandle m_pendingKeyFocusChild;
+    QVObjectHandle m_mouseFocusChild;
+    bool m_childHasMouse { false };
+    // Moves the key focus to the next (or previous) child that takes it,
+    // wrapping; false when no other child takes it.
+    bool MoveFocusAmongChildren(bool forward);
 };
 
 // Group flag bits of scrolling and display.

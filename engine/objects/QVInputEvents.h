@@ -71,3 +71,14 @@ enum : uint16_t {
 // point; the status of the send.
 QVExecStatus QVSendWithNumber(QVObject& object, QVNameRef message, int32_t number);
 QVExecStatus QVSendWithPoint(QVObject& object, QVNameRef message, int32_t x, int32_t y);
+
+// A press on an object with a "mouseStillDown" handler starts its "idle"
+// chain, which sends the message at the idle rate while the button is held.
+void QVStartStillDownTimer(QVObject& target);
+// The mouse entering an object with a "mouseWithin" handler (and no "idle"
+// handler, whose chain serves both) starts its "idle" chain, which sends
+// the message at the idle rate while the mouse stays over it.
+void QVStartWithinTimer(QVObject& target);
+// Queues an engine timer for the object (its timers of that name are
+// cancelled first); nothing until the runtime is installed.
+void QVObjectAddTimer(QVObject& object, QVNameRef name, uint32_t delay_milliseconds);

@@ -16,6 +16,7 @@
 #include "QVStack.h"
 #include "QVTooltip.h"
 
+#include "QVClipboard.h"
 #include "QVGlobals.h"
 #include "QVObjectHandle.h"
 #include "QVScreen.h"
@@ -57,42 +58,52 @@ void SendPoint(QVObject& target, QVNameRef message, int32_t x, int32_t y)
     first.SetNext(nullptr);
 }
 
-// The topmost control at the point among the ring's controls (a group's
-// children), descending into groups.
-QVControl* TopmostIn(QVListNode* ring, int32_t x, int32_t y);
-
+// The topmost control at the point: a group answers for its children, from
+// the top down, and for its own area outside them.
 QVControl* HitControl(QVControl& control, int32_t x, int32_t y)
 {
     if (control.GetType() != kQVObjectTypeGroup) return control.HitTestPoint(x, y);
-    auto& group = static_cast<QVGroup&>(control);
-    if (control.HitTestPoint(x, y) == nullptr) return nullptr;
-    QVControl* child = TopmostIn(group.ChildrenRing(), x, y);
-    return child != nullptr ? child : &control;
-}
-
-QVControl* TopmostIn(QVListNode* ring, int32_t x, int32_t y)
-{
-    QVControl* found = nullptr;
-    QVRingForEach<QVControl>(ring, [&](QVControl& control) {
-        if (QVControl* hit = HitControl(control, x, y)) found = hit;
-        return true;
-    });
-    return found;
+    return static_cast<QVGroup&>(control).HitTestChildren(x, y);
 }
 
 // The key-focused control among the ring's controls, descending into
-// groups.
+// groups: a focused group names its key-focused child.
 QVControl* FocusedIn(QVListNode* ring)
 {
     QVControl* found = nullptr;
     QVRingForEach<QVControl>(ring, [&](QVControl& control) {
-        if (control.IsFocused())
+        if (control.GetType() == kQVObjectTypeGroup) {
+            auto& group = static_cast<QVGroup&>(control);
+            found = FocusedIn(group.ChildrenRing());
+            // A focused group whose child went holds no focus.
+            if (found == nullptr && group.IsFocused() && group.GetKeyFocusedChild() != nullptr)
+                found = &group;
+        } else if (control.IsFocused()) {
             found = &control;
-        else if (control.GetType() == kQVObjectTypeGroup)
-            found = FocusedIn(static_cast<QVGroup&>(control).ChildrenRing());
+        }
         return found == nullptr;
     });
     return found;
+}
+
+// The control of the card (not inside a group) that holds the control.
+QVControl* TopControlOf(QVControl* control)
+{
+    QVControl* top = control;
+    for (QVObject* parent = control->GetParent();
+         parent != nullptr && parent->GetType() == kQVObjectTypeGroup; parent = parent->GetParent())
+        top = static_cast<QVControl*>(parent);
+    return top;
+}
+
+// Where a key for the focused control goes: the enclosing group that keeps
+// it as its focused child, which hands it down (a tab group keeps the
+// arrows and Tab for itself), else the control.
+QVControl* KeyTarget(QVControl* focused)
+{
+    QVControl* top = TopControlOf(focused);
+    if (top != focused && top->IsFocused()) return top;
+    return focused;
 }
 
 // Whether the control is shown by the card: a top-level control of it or a
@@ -148,6 +159,10 @@ QVControl* QVCard::FindControlAt(int32_t x, int32_t y)
 
 bool QVStack::MouseMove(int32_t x, int32_t y)
 {
+    // While a menu's scroll band holds the mouse, the card sees the move
+    // outside every control.
+    constexpr int32_t kOutside = -32767;
+    if (TrackMenuScroll(x, y)) x = y = kOutside;
     s_mouseX = x;
     s_mouseY = y;
     QVCard* card = GetCurrentCard();
@@ -171,6 +186,7 @@ bool QVStack::MouseMove(int32_t x, int32_t y)
         if (previous != nullptr) SendEvent(*previous, QVNAME("mouseLeave"), nullptr);
         if (hit != nullptr && s_mouseControl.GetObject() == hit) {
             SendEvent(*hit, QVNAME("mouseEnter"), nullptr);
+            if (s_mouseControl.GetObject() == hit) QVStartWithinTimer(*hit);
             // The control entered offers its tip under the browse tool.
             QVTooltip* tip = QVTooltipGet();
             if (tip != nullptr && s_mouseControl.GetObject() == hit
@@ -187,7 +203,9 @@ bool QVStack::MouseMove(int32_t x, int32_t y)
             tip->Clear();
     }
     QVObject* target = MouseTarget(*card);
-    if (target != card) g_mouseObject.SetObject(target);
+    // The engine's mouse control: the control under the mouse, none over
+    // the bare card.
+    g_mouseObject.SetObject(target != card ? target : nullptr);
     SendPoint(*target, QVNAME("mouseMove"), x, y);
     return true;
 }
@@ -195,6 +213,8 @@ bool QVStack::MouseMove(int32_t x, int32_t y)
 void QVStack::MouseLeave()
 {
     if (QVTooltip* tip = QVTooltipGet()) tip->Clear();
+    // Under the select tool the card keeps the mouse.
+    if (QVCurrentTool() == QVTool::Select) return;
     QVObject* control = s_mouseControl.GetObject();
     QVObject* card = s_mouseCard.GetObject();
     s_mouseControl.SetObject(nullptr);
@@ -210,8 +230,111 @@ bool QVStack::MouseDown(uint32_t button)
     if (QVTooltip* tip = QVTooltipGet()) tip->Hide();
     QVObject* target = MouseTarget(*card);
     s_pressed.SetObject(target);
+    QVObjectHandle held(target);
+    QVStartStillDownTimer(*target);
     target->MessageWithInteger(QVNAME("mouseDown"), int32_t(button));
+    // A script first compiled by the press itself is known only now.
+    if (held.IsValid() && s_pressed.GetObject() == target && g_mouseButtonState != 0)
+        QVStartStillDownTimer(*target);
     return true;
+}
+
+bool QVStack::MouseDoubleDown(uint32_t button)
+{
+    if (!TakesInput()) return false;
+    QVCard* card = GetCurrentCard();
+    if (QVTooltip* tip = QVTooltipGet()) tip->Hide();
+    QVObject* target = MouseTarget(*card);
+    s_pressed.SetObject(target);
+    if (target == card) return card->MouseDoubleDown(button);
+    // The control under the mouse answers itself; a group for its own area
+    // outside its children.
+    return static_cast<QVControl*>(target)->QVControl::MouseDoubleDown(button);
+}
+
+bool QVStack::MouseDoubleUp(uint32_t button)
+{
+    if (!TakesInput()) return false;
+    QVCard* card = GetCurrentCard();
+    QVObject* target = s_pressed.GetObject();
+    s_pressed.SetObject(nullptr);
+    s_grabbed.SetObject(nullptr);
+    if (target == nullptr) target = MouseTarget(*card);
+    if (target == card) return card->MouseDoubleUp(button);
+    if (target->GetType() == kQVObjectTypeCard || target->GetType() == kQVObjectTypeStack)
+        return false;
+    return static_cast<QVControl*>(target)->QVControl::MouseDoubleUp(button);
+}
+
+void QVStack::DragStart()
+{
+    if (!TakesInput() || QVCurrentTool() != QVTool::Browse) return;
+    // The object the held press went to starts the drag: it hears
+    // "dragStart" and becomes the object whose drag data the drag carries.
+    QVObject* pressed = s_pressed.GetObject();
+    if (pressed == nullptr || g_mouseButtonState == 0) return;
+    QVObjectHandle held(pressed);
+    SendEvent(*pressed, QVNAME("dragStart"), nullptr);
+    if (!held.IsValid()) return;
+    g_dragSource.SetObject(pressed);
+    g_dragStartObject.SetObject(pressed);
+}
+
+QVExecStatus QVControl::Timer(QVNameRef message, QVParameter* parameters)
+{
+    if (!QVNameIsEqualToCaseless(message, QVNAME("idle"))) return QVObject::Timer(message, parameters);
+    if (!IsOpen() || QVCurrentTool() != QVTool::Browse) return kQVExecStatusNotHandled;
+    QVObjectHandle self(this);
+    QVPoint last = m_lastMousePoint;
+    // Under the mouse through the window, or by the card's own tracking.
+    bool within = s_mouseControl.GetObject() == this
+        || (IsMouseControl() && IntersectsRect(QVRectangle { last.x, last.y, 1, 1 }));
+    bool held = (m_stateFlags & kQVControlStateHeld) != 0
+        || (s_pressed.GetObject() == this && g_mouseButtonState != 0);
+    bool again = false;
+    struct Step {
+        bool applies;
+        uint8_t bit;
+        const char* message;
+    };
+    const Step kSteps[] = {
+        { within, kQVHandlerBitMouseWithin, "mouseWithin" },
+        { held, kQVHandlerBitMouseStillDown, "mouseStillDown" },
+    };
+    for (const Step& step : kSteps) {
+        if (!step.applies || !self.IsValid() || (GetHandlerBits() & step.bit) == 0) continue;
+        if (SendEvent(*this, QVNameRef(QVNAME(step.message)), nullptr) == kQVExecStatusError) {
+            if (self.IsValid()) SendErrorDialog();
+            continue;
+        }
+        again = true;
+    }
+    if (!self.IsValid()) return kQVExecStatusNormal;
+    // The object's own "idle" handler keeps its chain going itself.
+    if ((GetHandlerBits() & kQVHandlerBitIdle) != 0) return QVObject::Timer(message, parameters);
+    if (again)
+        QVObjectAddTimer(*this, message, g_properties.idle_rate);
+    return kQVExecStatusNormal;
+}
+
+QVExecStatus QVCard::Timer(QVNameRef message, QVParameter* parameters)
+{
+    if (!QVNameIsEqualToCaseless(message, QVNAME("idle"))) return QVObject::Timer(message, parameters);
+    if (!IsOpen() || QVCurrentTool() != QVTool::Browse) return kQVExecStatusNotHandled;
+    QVObjectHandle self(this);
+    // Held on the card itself: through the window's press, or the card's
+    // own tracking with no control under the mouse.
+    bool held = g_mouseButtonState != 0
+        && (s_pressed.GetObject() == this || (m_mouseGrabbed && GetMouseFocusObject() == nullptr));
+    if (held && (GetHandlerBits() & kQVHandlerBitMouseStillDown) != 0) {
+        if (SendEvent(*this, QVNAME("mouseStillDown"), nullptr) == kQVExecStatusError) {
+            if (self.IsValid()) SendErrorDialog();
+        } else if (self.IsValid()) {
+            QVObjectAddTimer(*this, message, g_properties.idle_rate);
+        }
+    }
+    if (!self.IsValid() || (GetHandlerBits() & kQVHandlerBitIdle) == 0) return kQVExecStatusNormal;
+    return QVObject::Timer(message, parameters);
 }
 
 bool QVStack::MouseUp(uint32_t button, bool release)
@@ -242,10 +365,14 @@ QVControl* QVStack::GetKeyFocusObject() const
     card->ForEachControl(
         [](QVControl& control, void* context) {
             auto& state = *static_cast<Search*>(context);
-            if (control.IsFocused())
+            if (control.GetType() == kQVObjectTypeGroup) {
+                auto& group = static_cast<QVGroup&>(control);
+                state.found = FocusedIn(group.ChildrenRing());
+                if (state.found == nullptr && group.IsFocused() && group.GetKeyFocusedChild() != nullptr)
+                    state.found = &group;
+            } else if (control.IsFocused()) {
                 state.found = &control;
-            else if (control.GetType() == kQVObjectTypeGroup)
-                state.found = FocusedIn(static_cast<QVGroup&>(control).ChildrenRing());
+            }
             return state.found == nullptr;
         },
         &search);
@@ -259,14 +386,19 @@ void QVStack::SetKeyFocusControl(QVControl* control)
     QVControl* current = GetKeyFocusObject();
     if (current == control) return;
     QVObjectHandle held(control);
-    if (current != nullptr) current->FocusOut();
-    QVObject* alive = held.GetObject();
-    if (alive != nullptr) static_cast<QVControl*>(alive)->FocusIn();
+    // The focus leaves through the groups that hold it, so that each
+    // remembers its child.
+    if (current != nullptr) KeyTarget(current)->FocusOut();
+    if (control != nullptr && !held.IsValid()) return;
+    // The card keeps the control that holds it (the groups around it keep
+    // their child), so that tabbing goes on from there.
+    if (card != nullptr) card->SetKeyFocusObject(control);
 }
 
 bool QVStack::KeyDown(QVStringRef text, uint32_t key)
 {
-    QVObject* target = GetKeyFocusObject();
+    QVControl* focused = GetKeyFocusObject();
+    QVObject* target = focused != nullptr ? KeyTarget(focused) : nullptr;
     if (target == nullptr) target = GetCurrentCard();
     if (target == nullptr) return QVObject::KeyDown(text, key);
     QVObjectHandle self(this);
@@ -276,10 +408,14 @@ bool QVStack::KeyDown(QVStringRef text, uint32_t key)
 
 bool QVStack::KeyUp(QVStringRef text, uint32_t key)
 {
-    QVObject* target = GetKeyFocusObject();
+    QVControl* focused = GetKeyFocusObject();
+    QVObject* target = focused != nullptr ? KeyTarget(focused) : nullptr;
     if (target == nullptr) target = GetCurrentCard();
     if (target == nullptr) return QVObject::KeyUp(text, key);
-    return target->KeyUp(text, key);
+    QVObjectHandle self(this);
+    bool taken = target->KeyUp(text, key);
+    if (self.IsValid()) ScrollMenuToFocus();
+    return taken;
 }
 
 void QVStack::FocusIn()
@@ -288,12 +424,19 @@ void QVStack::FocusIn()
     if (previous == this) return;
     g_focusObject.SetObject(this);
     if (previous != nullptr) previous->FocusOut();
+    // The window focus: the stack's menubar becomes the engine's, and its
+    // idle callback runs while it lasts.
+    if (!IsOpen() || (m_stateFlags & kQVStackStateActive) != 0) return;
+    m_stateFlags |= kQVStackStateActive;
+    UpdateMenubar();
+    if (m_idleCallback != nullptr) QVObjectAddTimer(*this, QVNAME("idle"), g_properties.idle_rate);
 }
 
 void QVStack::FocusOut()
 {
     if (g_focusObject.GetObject() == this) g_focusObject.SetObject(nullptr);
-    if (QVControl* focused = GetKeyFocusObject()) focused->FocusOut();
+    m_stateFlags &= ~kQVStackStateActive;
+    if (QVControl* focused = GetKeyFocusObject()) KeyTarget(focused)->FocusOut();
 }
 
 void QVControl::BeginGrab()

@@ -441,6 +441,53 @@ public:
     void RemoveMnemonic(const QVObject* button);
     QVObject* FindMnemonic(QVStringRef key) const;
 
+    // Menu stacks (QVStackMenu.cpp). A stack built as a menu of controls
+    // shows them on its one card; when it is taller than its window its
+    // content scrolls while the mouse is held in the bands at its top and
+    // bottom edges ("internal" steps them), and a pick reports the item's
+    // text and number.
+    void BuildMenuStack(QVListNode* controls, uint16_t width, uint16_t height);
+    bool IsScrollingMenu() const { return m_menu.scrolling; }
+    // The height of the whole menu, recorded once it is laid out (0 until
+    // then).
+    void SetMenuNaturalHeight(int32_t height) { m_menu.natural_height = height; }
+    int32_t GetMenuScrollOffset() const { return m_menu.scroll_offset; }
+    enum class MenuScroll : uint8_t { None = 0, SlowUp = 3, SlowDown = 4, FastUp = 5, FastDown = 6 };
+    MenuScroll GetMenuScrollState() const { return m_menu.scroll_state; }
+    // The vertical centre of the n-th (1-based) button of the current card,
+    // or the default without one.
+    int32_t SetMenuItemOffset(uint32_t item, int32_t fallback);
+    // The release of a pick: the text and number of the item under the
+    // mouse (else the key-focused one); then the card has the release.
+    bool MenuMouseUp(uint32_t button, QVStringRef& r_text, uint32_t& r_number);
+    // A key in a menu: a scrolling menu reports its key-focused item.
+    bool MenuKeyDown(QVStringRef key_text, uint32_t key, QVStringRef& r_text, uint32_t& r_number);
+    // The item of the controls whose accelerator is the key with the
+    // modifiers held, a cascade's submenu searched too ("item|subitem"); an
+    // empty text when none has it.
+    void FindAcceleratorItem(uint32_t key, QVStringRef& r_text, bool& r_disabled);
+    // Moves every control by delta vertically; the offset follows.
+    void ScrollMenu(int32_t delta, bool redraw);
+    // Brings the key-focused control of a scrolling menu into view.
+    void ScrollMenuToFocus();
+    // The objects that use this stack as their menu, told when it goes.
+    void AddMenuUser(QVObject* object);
+    void RemoveMenuUser(const QVObject* object);
+    uint32_t CountMenuUsers() const { return uint32_t(m_menuUsers.size()); }
+    // "internal" steps a menu's scroll band; "idle" also calls the idle
+    // callback of a stack that has the window focus under the browse tool;
+    // other messages are the object's.
+    QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
+    // A function the stack's "idle" calls at the idle rate; setting one
+    // starts the chain, null ends it.
+    using IdleCallback = void (*)(QVStack& stack);
+    void SetIdleCallback(IdleCallback callback);
+    void CallIdleCallback();
+    // The current card's controls register or unregister their
+    // accelerator keys.
+    void AddAccelerators();
+    void RemoveAccelerators();
+
     // Drawing seams: the requests are recorded on the window record until
     // the graphics work draws them.
     void DirtyAll();
@@ -660,6 +707,20 @@ private:
         QVObjectHandle button;
     };
     std::vector<Mnemonic> m_mnemonics;
+    // Menu state: the scrolling-menu bit, the menu's natural height, how far
+    // its controls are scrolled up (0 or negative), the band being held.
+    struct MenuState {
+        bool scrolling { false };
+        int32_t natural_height { 0 };
+        int32_t scroll_offset { 0 };
+        MenuScroll scroll_state { MenuScroll::None };
+    };
+    MenuState m_menu;
+    IdleCallback m_idleCallback { nullptr };
+    std::vector<QVObjectHandle> m_menuUsers;
+    // The menu's scroll bands for a move at the point; true when a band
+    // holds the mouse (the card then sees the move outside every control).
+    bool TrackMenuScroll(int32_t x, int32_t y);
     QVStackInvisibles m_showInvisibles { QVStackInvisibles::FollowGlobal };
     bool m_deferScreenUpdates { false };
     QVStackTileCache* m_tileCache { nullptr };

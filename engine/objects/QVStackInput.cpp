@@ -9,8 +9,12 @@
 #include "QVButtonServices.h"
 #include "QVCard.h"
 #include "QVCardHistory.h"
+#include "QVEditingServices.h"
 #include "QVInputEvents.h"
+#include "QVStackList.h"
+#include "QVUndoList.h"
 
+#include "QVClipboard.h"
 #include "QVEngineUtil.h"
 #include "QVGlobals.h"
 #include "QVScreen.h"
@@ -22,12 +26,110 @@
 namespace {
 
 QVButtonServices s_buttonServices {};
+QVEditingServices s_editingServices {};
+
+constexpr uint32_t kLookMotif = 2;
+
+enum class Edit : uint8_t { Delete, Copy, Cut, Paste, Undo };
+
+bool RunEdit(Edit edit)
+{
+    switch (edit) {
+    case Edit::Undo:
+        return QVUndoListUndo();
+    case Edit::Delete:
+        return s_editingServices.delete_selection != nullptr && s_editingServices.delete_selection();
+    case Edit::Copy:
+        return s_editingServices.copy_selection != nullptr && s_editingServices.copy_selection();
+    case Edit::Cut:
+        return s_editingServices.cut_selection != nullptr && s_editingServices.cut_selection();
+    case Edit::Paste: {
+        // The top stack becomes the default stack, which the paste puts
+        // the clipboard's objects on.
+        if (QVStack* top = QVOpenStacks().GetTopStack()) g_defaultStack.SetObject(top);
+        auto paste = QVClipboardObjectServicesGet().paste;
+        QVObject* pasted = nullptr;
+        return paste != nullptr && paste(pasted, false);
+    }
+    }
+    return false;
+}
+
+// The edit a key stands for, with the modifiers held; false for a key that
+// is no editing key.
+bool EditOfKey(uint32_t key, uint16_t modifiers, Edit& r_edit)
+{
+    bool shift = (modifiers & kQVModifierShift) != 0;
+    bool option = (modifiers & kQVModifierOption) != 0;
+    switch (key) {
+    case kQVKeyBackSpace:
+        r_edit = option ? Edit::Undo : Edit::Delete;
+        return true;
+    case kQVKeyDelete:
+        r_edit = option ? Edit::Undo : shift ? Edit::Cut : Edit::Delete;
+        return true;
+    case kQVKeyInsert:
+        r_edit = shift ? Edit::Paste : Edit::Copy;
+        return true;
+    case kQVKeyCopy:
+        r_edit = Edit::Copy;
+        return true;
+    case kQVKeyCut:
+        r_edit = Edit::Cut;
+        return true;
+    case kQVKeyPaste:
+        r_edit = Edit::Paste;
+        return true;
+    case kQVKeyUndo:
+        r_edit = Edit::Undo;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Control with a letter, unless the look is Motif.
+bool EditOfShortcut(uint32_t key, uint16_t modifiers, Edit& r_edit)
+{
+    if ((modifiers & kQVModifierControl) == 0 || g_properties.look_and_feel == kLookMotif)
+        return false;
+    switch (key) {
+    case 'C':
+    case 'c':
+        r_edit = Edit::Copy;
+        return true;
+    case 'V':
+    case 'v':
+        r_edit = Edit::Paste;
+        return true;
+    case 'X':
+    case 'x':
+        r_edit = Edit::Cut;
+        return true;
+    case 'Z':
+    case 'z':
+        r_edit = Edit::Undo;
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
 void QVButtonServicesInstall(const QVButtonServices& services)
 {
     s_buttonServices = services;
+}
+
+void QVEditingServicesInstall(const QVEditingServices& services)
+{
+    s_editingServices = services;
+}
+
+const QVEditingServices& QVEditingServicesGet()
+{
+    return s_editingServices;
 }
 
 const QVButtonServices& QVButtonServicesGet()
@@ -45,14 +147,17 @@ bool QVStack::TakesInput() const
 bool QVStack::FocusNext()
 {
     if (!TakesInput() || QVCurrentTool() != QVTool::Browse || IsCantModify()) return false;
-    // FIXME: a scrolling menu scrolls the focused item into view here.
-    return m_currentCard->FocusNext();
+    bool moved = m_currentCard->FocusNext();
+    ScrollMenuToFocus();
+    return moved;
 }
 
 bool QVStack::FocusPrevious()
 {
     if (!TakesInput() || QVCurrentTool() != QVTool::Browse || IsCantModify()) return false;
-    return m_currentCard->FocusPrevious();
+    bool moved = m_currentCard->FocusPrevious();
+    ScrollMenuToFocus();
+    return moved;
 }
 
 bool QVStack::StackKeyDown(QVStringRef text, uint32_t key)
@@ -84,16 +189,27 @@ bool QVStack::StackKeyDown(QVStringRef text, uint32_t key)
             QVRecentCards().Move(key == kQVKeyUp ? -1 : 1);
         return true;
     case kQVKeyReturn:
-    case kQVKeyEnter:
-        // FIXME: the card's default button is clicked here once buttons
-        // exist; without one the key goes on to the mnemonics.
-        break;
-    default:
-        // FIXME: the editing keys (delete, undo, copy, cut and paste) act on
-        // the selection once the selection and the clipboard are reached
-        // from here.
+    case kQVKeyEnter: {
+        // The card's default button, else its initial one; without either
+        // the key goes on to the mnemonics.
+        if (control || (modifiers & kQVModifierOption) != 0) break;
+        QVObject* button = m_currentCard->GetDefaultButton();
+        if (button == nullptr) button = m_currentCard->GetInitialDefaultButton();
+        auto activate = s_buttonServices.activate;
+        if (button != nullptr && activate != nullptr) {
+            activate(*button, text);
+            return true;
+        }
         break;
     }
+    default: {
+        Edit edit;
+        if (EditOfKey(key, modifiers, edit)) return RunEdit(edit);
+        break;
+    }
+    }
+    Edit edit;
+    if (EditOfShortcut(key, modifiers, edit)) return RunEdit(edit);
     // Mnemonics.
     return text != nullptr && ActivateMnemonic(text);
 }
@@ -156,17 +272,3 @@ void QVStack::MouseEnter()
         QVMessageOrigin::Event, QVMessageDelivery::Normal);
 }
 
-void QVStack::DragStart()
-{
-    if (TakesInput()) m_currentCard->DragStart();
-}
-
-bool QVStack::MouseDoubleDown(uint32_t button)
-{
-    return TakesInput() && m_currentCard->MouseDoubleDown(button);
-}
-
-bool QVStack::MouseDoubleUp(uint32_t button)
-{
-    return TakesInput() && m_currentCard->MouseDoubleUp(button);
-}

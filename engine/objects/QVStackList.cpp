@@ -6,6 +6,7 @@
 #include "QVStack.h"
 
 #include "QVGlobals.h"
+#include "QVScreen.h"
 #include "QVLayerServices.h"
 
 #include "QVName.h"
@@ -257,4 +258,20 @@ QVStackList& QVClosedStacks()
 {
     static QVStackList* list = new QVStackList(QVStackList::Restacking::No);
     return *list;
+}
+
+QVObject* QVStackList::FindAccelerator(uint32_t key) const
+{
+    if (m_nodes == nullptr) return nullptr;
+    QVListNode* node = m_nodes;
+    do {
+        QVStack* stack = static_cast<Node*>(node)->stack;
+        for (const MenuMnemonic& entry : m_mnemonics) {
+            QVObject* control = entry.control.GetObject();
+            if (entry.key == QVKeyCodeFoldCase(key) && control != nullptr && control->GetStackObject() == stack)
+                return control;
+        }
+        node = node->GetNext();
+    } while (node != m_nodes);
+    return nullptr;
 }

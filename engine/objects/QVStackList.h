@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 class QVStack;
 
 class QVStackList {
@@ -46,6 +48,27 @@ public:
     void DeletePending();
     bool HasChanged() const { return m_changed != 0; }
 
+    // Keyboard access to buttons of the listed stacks. Accelerators: a key
+    // with its modifier bits (shift, control, option) clicks the button.
+    void AddAccelerator(QVObject* button, QVStack* stack, uint32_t key, uint8_t modifiers);
+    // Every entry of the button, or only those for the stack when one is
+    // given.
+    void RemoveAccelerator(const QVObject* button, const QVStack* stack);
+    // The button's first entry takes the key and modifiers; without one a
+    // new entry is added for the button's stack.
+    void ChangeAccelerator(QVObject* button, uint32_t key, uint8_t modifiers);
+    uint32_t CountAccelerators() const { return uint32_t(m_accelerators.size()); }
+    // Activates the button of the first entry for the key (letters and
+    // keys without a character compare shift too) and the modifiers held:
+    // one in the active menu bar first, which hears "mouseDown" before;
+    // else one of a listed stack. False when none matches.
+    bool HandleAccelerator(uint32_t key);
+    // Menu mnemonics (keys compared with their case folded): the control of
+    // the front-most listed stack with an entry for the key, or null.
+    void AddMnemonic(QVObject* control, uint32_t key);
+    void RemoveMnemonic(const QVObject* control);
+    QVObject* FindAccelerator(uint32_t key) const;
+
 private:
     struct Node;
     Node* Find(const QVStack* stack) const;
@@ -55,6 +78,18 @@ private:
     QVObjectHandle m_topStack;
     uint8_t m_changed { 0 };
     Restacking m_restack;
+    struct Accelerator {
+        uint32_t key;
+        uint8_t modifiers;
+        QVObjectHandle button;
+        QVObjectHandle stack;
+    };
+    std::vector<Accelerator> m_accelerators;
+    struct MenuMnemonic {
+        uint32_t key;
+        QVObjectHandle control;
+    };
+    std::vector<MenuMnemonic> m_mnemonics;
 };
 
 // The engine's two lists, made when the object tree is installed.

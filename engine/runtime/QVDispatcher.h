@@ -145,6 +145,20 @@ public:
     bool WindowMouseDown(const QVStackWindowRecord* window, uint32_t button);
     bool WindowMouseUp(const QVStackWindowRecord* window, uint32_t button);
     void WindowMouseLeave(const QVStackWindowRecord* window);
+    // A double press and its release, once the window found two clicks
+    // close enough in time and place.
+    bool WindowMouseDoubleDown(const QVStackWindowRecord* window, uint32_t button);
+    bool WindowMouseDoubleUp(const QVStackWindowRecord* window, uint32_t button);
+    // A key for the window's stack (the active menu's while one is open);
+    // a key nothing took while Alt is held clicks the button whose menu
+    // mnemonic it is, on any open stack. Whether it was taken.
+    bool WindowKeyDown(const QVStackWindowRecord* window, QVStringRef text, uint32_t key);
+    bool WindowKeyUp(const QVStackWindowRecord* window, QVStringRef text, uint32_t key);
+    // The window changed its place or size: the screen lock is forced open
+    // and the pending redraw runs.
+    void WindowConfigure(const QVStackWindowRecord* window);
+    // Whether Alt was seen held down (the windows show their mnemonics).
+    bool IsAltShown() const { return m_altShown; }
     // A drag from anywhere over the window's stack: entering pulls the
     // drag's data onto the drag board; a move answers the action the drop
     // target accepts; leaving drops the outside data; the drop completes it
@@ -189,6 +203,7 @@ private:
     bool m_engineDrag { false };
     bool m_dragOver { false };
     bool m_dropHandled { false };
+    bool m_altShown { false };
     // The last point a drag moved to, to pass on only real moves.
     int32_t m_lastDragX { INT32_MIN };
     int32_t m_lastDragY { INT32_MIN };

@@ -3,12 +3,18 @@
 
 #include "QVDispatcher.h"
 
+#include "QVButtonServices.h"
 #include "QVCard.h"
 #include "QVControl.h"
 #include "QVModeHooks.h"
+#include "QVInputEvents.h"
 #include "QVStack.h"
+#include "QVStackList.h"
 
 #include "QVClipboard.h"
+#include "QVEngineStartup.h"
+#include "QVGlobals.h"
+#include "QVRedraw.h"
 #include "QVPredefinedNames.h"
 #include "QVScreen.h"
 
@@ -115,6 +121,59 @@ bool QVDispatcher::WindowMouseUp(const QVStackWindowRecord* window, uint32_t but
 void QVDispatcher::WindowMouseLeave(const QVStackWindowRecord* window)
 {
     if (QVStack* stack = FindStackByWindow(window)) stack->MouseLeave();
+}
+
+bool QVDispatcher::WindowMouseDoubleDown(const QVStackWindowRecord* window, uint32_t button)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr) return false;
+    if (m_activeMenu != nullptr) return m_activeMenu->MouseDoubleDown(button);
+    return stack->MouseDoubleDown(button);
+}
+
+bool QVDispatcher::WindowMouseDoubleUp(const QVStackWindowRecord* window, uint32_t button)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr) return false;
+    if (m_activeMenu != nullptr) return m_activeMenu->MouseDoubleUp(button);
+    return stack->MouseDoubleUp(button);
+}
+
+bool QVDispatcher::WindowKeyDown(const QVStackWindowRecord* window, QVStringRef text, uint32_t key)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr) return false;
+    bool alt = (g_modifierState & kQVModifierOption) != 0;
+    // FIXME: every stack window is redrawn with its mnemonics shown once
+    // windows draw.
+    if (alt && !m_altShown) m_altShown = true;
+    if (m_activeMenu != nullptr) return m_activeMenu->KeyDown(text, key);
+    QVObjectHandle held(stack);
+    if (stack->KeyDown(text, key)) return true;
+    if (!alt) return false;
+    QVObject* button = QVOpenStacks().FindAccelerator(QVKeyCodeFoldCase(key));
+    if (button == nullptr) return false;
+    auto activate = QVButtonServicesGet().activate;
+    if (activate != nullptr) activate(*button, text);
+    return true;
+}
+
+bool QVDispatcher::WindowKeyUp(const QVStackWindowRecord* window, QVStringRef text, uint32_t key)
+{
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr) return false;
+    if ((g_modifierState & kQVModifierOption) == 0 && m_altShown) m_altShown = false;
+    if (m_activeMenu != nullptr) return m_activeMenu->KeyUp(text, key);
+    return stack->KeyUp(text, key);
+}
+
+void QVDispatcher::WindowConfigure(const QVStackWindowRecord* window)
+{
+    if (FindStackByWindow(window) == nullptr) return;
+    // FIXME: the stack re-reads its window's geometry here once the window
+    // records report moves and resizes of their own.
+    QVRedrawForceUnlockScreen();
+    QVEngineFlushPending(1);
 }
 
 void QVDispatcher::WindowDragEnter(const QVStackWindowRecord* window)

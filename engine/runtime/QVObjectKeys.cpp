@@ -9,6 +9,7 @@
 #include "QVScreen.h"
 #include "QVCard.h"
 #include "QVStack.h"
+#include "QVStackList.h"
 
 #include "QVExecContext.h"
 
@@ -181,8 +182,8 @@ bool QVObject::PathKeyDown(QVStringRef text, uint32_t key)
 
     // 4. The menu accelerators.
     if (outcome == Outcome::SkipAcceleratorTest || key > 0xff || control || option) {
-        // FIXME: the stack's menu accelerators are offered the key here once
-        // stacks keep them.
+        if (QVOpenStacks().HandleAccelerator(key)) return true;
+        if (!self.IsValid()) return false;
     }
 
     // 5. The editing shortcuts of control with a letter.

@@ -117,6 +117,11 @@ bool ListMovingControls(QVExecContext& context, QVStringRef& r_list)
     return true;
 }
 
+void AddTimer(QVObject& object, QVNameRef name, uint32_t delay_milliseconds)
+{
+    if (QVScreen* screen = QVScreenGet()) screen->AddTimer(&object, name, delay_milliseconds);
+}
+
 // The mainStack property takes stacks out of the dispatcher's main stacks.
 void DetachMainStack(QVObject& stack)
 {
@@ -159,6 +164,7 @@ void QVRuntimeInstall()
     services.command_arguments = QVEngineGetScriptArguments;
     services.list_main_stacks = ListMainStacks;
     services.list_moving_controls = ListMovingControls;
+    services.add_timer = AddTimer;
     QVRuntimeServicesInstall(services);
     QVDispatcherInstallClipboardServices();
 }

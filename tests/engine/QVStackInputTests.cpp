@@ -10,11 +10,14 @@
 
 #include "QVButtonServices.h"
 #include "QVCardHistory.h"
+#include "QVEditingServices.h"
+#include "QVStackList.h"
 #include "QVInputEvents.h"
 #include "QVTooltip.h"
 
 #include "QVSelectionList.h"
 
+#include "QVClipboard.h"
 #include "QVDispatcher.h"
 #include "QVScreen.h"
 
@@ -330,6 +333,247 @@ TEST(QVStackInput, MnemonicsClickTheFirstShownEnabledButton)
     EXPECT_EQ(tree.stack->FindMnemonic(QVSTR("k")), tree.buttons[1]);
     tree.stack->RemoveMnemonic(tree.buttons[1]);
     EXPECT_EQ(tree.stack->FindMnemonic(QVSTR("k")), nullptr);
+    QVButtonServicesInstall(saved);
+}
+
+TEST(QVStackInput, ReturnAndEnterClickTheDefaultButton)
+{
+    InputTree tree;
+    QVButtonServices saved = QVButtonServicesGet();
+    QVButtonServices services {};
+    services.activate = RecordActivation;
+    QVButtonServicesInstall(services);
+    g_activated.clear();
+    QVCard* card = tree.cards[0];
+    // The initial default button serves while there is no default button;
+    // the default button wins once set; with control or option held the
+    // key is no click; a cleared button no longer serves.
+    card->SetInitialDefaultButton(tree.buttons[0]);
+    EXPECT_TRUE(tree.stack->KeyDown(QVSTR(""), kQVKeyReturn));
+    card->SetDefaultButton(tree.buttons[1]);
+    EXPECT_TRUE(tree.stack->KeyDown(QVSTR(""), kQVKeyEnter));
+    for (uint16_t modifiers : { kQVModifierControl, kQVModifierOption }) {
+        g_modifierState = modifiers;
+        EXPECT_FALSE(tree.stack->KeyDown(QVSTR(""), kQVKeyReturn)) << modifiers;
+    }
+    g_modifierState = 0;
+    card->ClearDefaultButton(tree.buttons[1]);
+    EXPECT_TRUE(tree.stack->KeyDown(QVSTR(""), kQVKeyReturn));
+    card->ClearDefaultButton(tree.buttons[0]);
+    EXPECT_FALSE(tree.stack->KeyDown(QVSTR(""), kQVKeyReturn));
+    EXPECT_EQ(g_activated, (std::vector<std::string> { "b1:", "b2:", "b1:" }));
+    QVButtonServicesInstall(saved);
+}
+
+namespace {
+
+std::vector<std::string> g_edits;
+
+bool NoteDelete()
+{
+    g_edits.push_back("delete");
+    return true;
+}
+
+bool NoteCopy()
+{
+    g_edits.push_back("copy");
+    return true;
+}
+
+bool NoteCut()
+{
+    g_edits.push_back("cut");
+    return true;
+}
+
+bool NotePaste(QVObject*&, bool forced)
+{
+    g_edits.push_back(forced ? "forced paste" : "paste");
+    return true;
+}
+
+} // namespace
+
+TEST(QVStackInput, EditingKeysActOnTheSelection)
+{
+    InputTree tree;
+    QVEditingServices saved = QVEditingServicesGet();
+    QVEditingServicesInstall({ NoteDelete, NoteCopy, NoteCut });
+    QVClipboardObjectServices& clipboard = QVClipboardObjectServicesGet();
+    QVClipboardObjectServices saved_clipboard = clipboard;
+    clipboard.paste = NotePaste;
+    uint32_t saved_look = g_properties.look_and_feel;
+    constexpr uint32_t kLookMotif = 2;
+    constexpr uint32_t kLookWindows = 5;
+    struct Case {
+        uint32_t key;
+        uint16_t modifiers;
+        uint32_t look;
+        const char* edit;
+    };
+    // Undo has nothing to take back here: it answers false and calls no
+    // service. Control with a letter is an edit unless the look is Motif.
+    const Case kCases[] = {
+        { kQVKeyBackSpace, 0, kLookWindows, "delete" },
+        { kQVKeyBackSpace, kQVModifierOption, kLookWindows, "" },
+        { kQVKeyDelete, 0, kLookWindows, "delete" },
+        { kQVKeyDelete, kQVModifierShift, kLookWindows, "cut" },
+        { kQVKeyDelete, kQVModifierOption, kLookWindows, "" },
+        { kQVKeyInsert, 0, kLookWindows, "copy" },
+        { kQVKeyInsert, kQVModifierShift, kLookWindows, "paste" },
+        { kQVKeyCopy, 0, kLookWindows, "copy" },
+        { kQVKeyCut, 0, kLookWindows, "cut" },
+        { kQVKeyPaste, 0, kLookWindows, "paste" },
+        { kQVKeyUndo, 0, kLookWindows, "" },
+        { 'c', kQVModifierControl, kLookWindows, "copy" },
+        { 'V', kQVModifierControl, kLookWindows, "paste" },
+        { 'x', kQVModifierControl, kLookWindows, "cut" },
+        { 'z', kQVModifierControl, kLookWindows, "" },
+        { 'c', kQVModifierControl, kLookMotif, "" },
+        { 'c', 0, kLookWindows, "" },
+    };
+    for (const Case& test : kCases) {
+        g_edits.clear();
+        g_modifierState = test.modifiers;
+        g_properties.look_and_feel = test.look;
+        char text[2] = { test.key < 0x80 ? char(test.key) : '\0', '\0' };
+        bool taken = tree.stack->KeyDown(QVSTR(text), test.key);
+        std::string edit = test.edit;
+        EXPECT_EQ(g_edits, edit.empty() ? std::vector<std::string> {} : std::vector<std::string> { edit })
+            << test.key << " " << test.modifiers;
+        EXPECT_EQ(taken, !edit.empty()) << test.key << " " << test.modifiers;
+    }
+    g_modifierState = 0;
+    g_properties.look_and_feel = saved_look;
+    clipboard = saved_clipboard;
+    QVEditingServicesInstall(saved);
+}
+
+TEST(QVStackList, AcceleratorsClickTheirButtonWithTheModifiersHeld)
+{
+    InputTree tree;
+    QVButtonServices saved = QVButtonServicesGet();
+    QVButtonServices services {};
+    services.activate = RecordActivation;
+    QVButtonServicesInstall(services);
+    g_activated.clear();
+    QVStackList& stacks = QVOpenStacks();
+    ASSERT_TRUE(stacks.Contains(tree.stack));
+    QVControl* b1 = tree.buttons[0];
+    QVControl* b2 = tree.buttons[1];
+    stacks.AddAccelerator(b1, tree.stack, 'K', kQVModifierControl);
+    stacks.AddAccelerator(b2, tree.stack, '!', kQVModifierControl | kQVModifierShift);
+    struct Case {
+        uint32_t key;
+        uint16_t modifiers;
+        bool handled;
+    };
+    // A letter compares shift too, in either case; a symbol's shifted key
+    // is its own code, so shift does not count for it.
+    const Case kCases[] = {
+        { 'k', kQVModifierControl, true },
+        { 'K', kQVModifierControl, true },
+        { 'k', kQVModifierControl | kQVModifierShift, false },
+        { 'k', kQVModifierOption, false },
+        { '!', kQVModifierControl, true },
+        { '!', kQVModifierControl | kQVModifierShift, true },
+    };
+    for (const Case& test : kCases) {
+        g_modifierState = test.modifiers;
+        EXPECT_EQ(stacks.HandleAccelerator(test.key), test.handled) << test.key << " " << test.modifiers;
+    }
+    EXPECT_EQ(g_activated, (std::vector<std::string> { "b1:k", "b1:K", "b2:!", "b2:!" }));
+    // A key no script takes reaches the accelerator through the key path.
+    g_activated.clear();
+    g_modifierState = kQVModifierControl;
+    EXPECT_TRUE(tree.stack->KeyDown(QVSTR("k"), 'k'));
+    EXPECT_EQ(g_activated, (std::vector<std::string> { "b1:k" }));
+    // Changing moves the button's entry to its new key; removing drops it.
+    stacks.ChangeAccelerator(b2, 'q', kQVModifierOption);
+    g_modifierState = kQVModifierOption;
+    EXPECT_TRUE(stacks.HandleAccelerator('q'));
+    stacks.RemoveAccelerator(b1, nullptr);
+    stacks.RemoveAccelerator(b2, tree.stack);
+    EXPECT_EQ(stacks.CountAccelerators(), 0u);
+    g_modifierState = kQVModifierControl;
+    EXPECT_FALSE(stacks.HandleAccelerator('k'));
+    g_modifierState = 0;
+    QVButtonServicesInstall(saved);
+}
+
+TEST(QVStackList, TheMenuBarsAcceleratorsComeFirstAndTellTheMenuBar)
+{
+    InputTree tree;
+    QVButtonServices saved = QVButtonServicesGet();
+    QVButtonServices services {};
+    services.activate = RecordActivation;
+    QVButtonServicesInstall(services);
+    g_activated.clear();
+    // A menu bar group holding a menu button, both of the stack; a button
+    // of the card has the same key.
+    auto* menubar = new QVGroup;
+    menubar->SetIdValue(tree.stack->NewObjectId());
+    menubar->SetNameFromCString("Menus");
+    menubar->SetParent(tree.stack);
+    tree.stack->AddControl(menubar);
+    auto* item = new TestControl;
+    item->SetIdValue(tree.stack->NewObjectId());
+    item->SetNameFromCString("File");
+    item->SetParent(menubar);
+    item->AppendTo(menubar->ChildrenRing());
+    message_test::SetObjectScript(menubar, Recorder("Menus", { "mouseDown" }));
+    QVStackList& stacks = QVOpenStacks();
+    stacks.AddAccelerator(tree.buttons[0], tree.stack, 'f', kQVModifierControl);
+    stacks.AddAccelerator(item, tree.stack, 'f', kQVModifierControl);
+    g_modifierState = kQVModifierControl;
+    g_menubarObject.SetObject(menubar);
+    {
+        Output output;
+        EXPECT_TRUE(stacks.HandleAccelerator('f'));
+        EXPECT_EQ(output.Text(), "Menus:mouseDown");
+    }
+    g_menubarObject.SetObject(nullptr);
+    EXPECT_TRUE(stacks.HandleAccelerator('f'));
+    EXPECT_EQ(g_activated, (std::vector<std::string> { "File:f", "b1:f" }));
+    stacks.RemoveAccelerator(tree.buttons[0], nullptr);
+    stacks.RemoveAccelerator(item, nullptr);
+    g_modifierState = 0;
+    QVButtonServicesInstall(saved);
+}
+
+TEST(QVDispatcher, WindowKeysGoToTheStackAndAltReachesMenuMnemonics)
+{
+    InputTree tree;
+    QVButtonServices saved = QVButtonServicesGet();
+    QVButtonServices services {};
+    services.activate = RecordActivation;
+    QVButtonServicesInstall(services);
+    g_activated.clear();
+    const QVStackWindowRecord* window = tree.stack->GetWindow();
+    QVOpenStacks().AddMnemonic(tree.buttons[1], 'f');
+    // Without Alt the key goes to the card and nothing takes it.
+    {
+        Output output;
+        EXPECT_FALSE(tree.dispatcher->WindowKeyDown(window, QVSTR("f"), 'f'));
+        EXPECT_TRUE(g_activated.empty());
+    }
+    g_modifierState = kQVModifierOption;
+    EXPECT_TRUE(tree.dispatcher->WindowKeyDown(window, QVSTR("f"), 'f'));
+    EXPECT_TRUE(tree.dispatcher->IsAltShown());
+    EXPECT_EQ(g_activated, (std::vector<std::string> { "b2:f" }));
+    g_modifierState = 0;
+    tree.dispatcher->WindowKeyUp(window, QVSTR("f"), 'f');
+    EXPECT_FALSE(tree.dispatcher->IsAltShown());
+    QVOpenStacks().RemoveMnemonic(tree.buttons[1]);
+    EXPECT_EQ(QVOpenStacks().FindAccelerator('f'), nullptr);
+    // A double click through the window reaches the control under the
+    // mouse.
+    tree.dispatcher->WindowMouseMove(window, 20, 15);
+    Output output;
+    EXPECT_TRUE(tree.dispatcher->WindowMouseDoubleDown(window, 1));
+    EXPECT_TRUE(tree.dispatcher->WindowMouseDoubleUp(window, 1));
+    EXPECT_EQ(output.Text(), "b1:mouseDoubleDown 1|b1:mouseDoubleUp 1");
     QVButtonServicesInstall(saved);
 }
 

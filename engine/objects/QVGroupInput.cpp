@@ -1,0 +1,523 @@
+// The group's share of keyboard and mouse events: it keeps a key-focused
+// and a mouse-focused child and hands each event on to it, so that the
+// controls inside a group are reached as the card's own are. A tab group is
+// one stop of the card's tab order; inside it the arrow keys move the focus.
+
+#include "QVGroup.h"
+
+#include "QVCard.h"
+#include "QVInputEvents.h"
+#include "QVObjectRing.h"
+#include "QVStack.h"
+
+#include "QVGlobals.h"
+#include "QVScreen.h"
+
+#include "QVName.h"
+
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kKeyTab = 0xFF09;
+// The group's flag: set when selectGroupedControls is false.
+constexpr uint32_t kGroupFlagNoSelectGrouped = 1u << 26;
+
+// The children, bottom first; a snapshot, since the messages sent on the
+// way may relayer or delete them.
+std::vector<QVObjectHandle> ChildrenBottomUp(QVListNode* ring)
+{
+    std::vector<QVObjectHandle> children;
+    QVRingForEach<QVObject>(ring, [&](QVObject& child) {
+        children.emplace_back(&child);
+        return true;
+    });
+    return children;
+}
+
+QVGroup* GroupOf(QVObject* object)
+{
+    return object != nullptr && object->GetType() == kQVObjectTypeGroup
+        ? static_cast<QVGroup*>(object)
+        : nullptr;
+}
+
+bool IsHeldBy(const QVObject& holder, const QVObject* target)
+{
+    for (const QVObject* object = target; object != nullptr; object = object->GetParent()) {
+        if (object == &holder) return true;
+        if (object->GetType() == kQVObjectTypeCard || object->GetType() == kQVObjectTypeStack)
+            return false;
+    }
+    return false;
+}
+
+void Send(QVObject& object, const char* message)
+{
+    object.Message(QVNameRef(QVNAME(message)), nullptr, QVMessageDefaults::Change,
+        QVMessageOrigin::Event, QVMessageDelivery::Normal);
+}
+
+QVCard* CurrentCardOf(const QVObject& object)
+{
+    QVObject* stack = object.GetStackObject();
+    if (stack == nullptr || stack->GetType() != kQVObjectTypeStack) return nullptr;
+    return static_cast<QVStack*>(stack)->GetCurrentCard();
+}
+
+} // namespace
+
+// -- The key focus.
+
+QVControl* QVGroup::GetKeyFocusedChild() const
+{
+    return QVControlOf(m_keyFocusChild.GetObject());
+}
+
+QVControl* QVGroup::GetLastKeyFocusedChild() const
+{
+    return QVControlOf(m_lastKeyFocusChild.GetObject());
+}
+
+bool QVGroup::TakeKeyFocus(QVObject* target)
+{
+    for (QVObjectHandle& handle : ChildrenBottomUp(m_children)) {
+        QVObject* child = handle.GetObject();
+        if (child == nullptr || !IsHeldBy(*child, target)) continue;
+        if (QVGroup* nested = GroupOf(child); nested != nullptr && nested != target
+            && !nested->TakeKeyFocus(target))
+            continue;
+        m_lastKeyFocusChild.SetObject(child);
+        return true;
+    }
+    FocusOut();
+    return false;
+}
+
+void QVGroup::FocusIn()
+{
+    if (IsFocused()) return;
+    QVObject* last = m_lastKeyFocusChild.GetObject();
+    if (last == nullptr || last->GetParent() != this) {
+        // Nothing remembered: the first child that takes the focus.
+        m_lastKeyFocusChild.SetObject(nullptr);
+        m_keyFocusChild.SetObject(nullptr);
+        QVObjectHandle self(this);
+        FocusNext();
+        if (!self.IsValid()) return;
+        last = m_lastKeyFocusChild.GetObject();
+        if (last == nullptr) {
+            // No child takes it: the card's next control does.
+            if (IsFocused()) return;
+            QVCard* card = CurrentCardOf(*this);
+            if (card != nullptr && card->GetKeyFocusObject() != this) card->FocusNext();
+            return;
+        }
+    }
+    m_keyFocusChild.SetObject(last);
+    m_stateFlags |= kQVObjectStateKeyFocus;
+    last->FocusIn();
+}
+
+bool QVGroup::FocusNext()
+{
+    if (IsFocused() && (m_flags & kQVGroupFlagTabGroupBehavior) != 0) return false;
+    if ((m_flags & kQVObjectFlagTraversalOn) == 0) return false;
+    if ((m_flags & kQVObjectFlagVisible) == 0 && !StackShowsInvisibles()) return false;
+    if (QVObject* pending = m_pendingKeyFocusChild.GetObject()) {
+        m_pendingKeyFocusChild.SetObject(nullptr);
+        m_keyFocusChild.SetObject(pending);
+        m_lastKeyFocusChild.SetObject(pending);
+        return true;
+    }
+    std::vector<QVObjectHandle> children = ChildrenBottomUp(m_children);
+    QVObject* focused = m_keyFocusChild.GetObject();
+    size_t first = 0;
+    for (size_t index = 0; focused != nullptr && index < children.size(); index++)
+        if (children[index].GetObject() == focused) first = index;
+    for (size_t index = first; index < children.size(); index++) {
+        QVObject* child = children[index].GetObject();
+        if (child == nullptr || !child->FocusNext()) continue;
+        if (focused == nullptr) {
+            m_lastKeyFocusChild.SetObject(child);
+            return true;
+        }
+        if (child != focused) {
+            QVObjectHandle held(child);
+            m_keyFocusChild.SetObject(nullptr);
+            focused->FocusOut();
+            // The child that lost the focus gave it elsewhere.
+            if (m_keyFocusChild.IsValid() || !held.IsValid()) return true;
+            m_keyFocusChild.SetObject(child);
+            m_lastKeyFocusChild.SetObject(child);
+            m_stateFlags |= kQVObjectStateKeyFocus;
+            child->FocusIn();
+        }
+        return true;
+    }
+    if (IsFocused() && focused != nullptr) focused->FocusOut();
+    return false;
+}
+
+bool QVGroup::FocusPrevious()
+{
+    if (IsFocused() && (m_flags & kQVGroupFlagTabGroupBehavior) != 0) return false;
+    if ((m_flags & kQVObjectFlagTraversalOn) == 0) return false;
+    if ((m_flags & kQVObjectFlagVisible) == 0 && !StackShowsInvisibles()) return false;
+    if (QVObject* pending = m_pendingKeyFocusChild.GetObject()) {
+        m_pendingKeyFocusChild.SetObject(nullptr);
+        m_keyFocusChild.SetObject(pending);
+        m_lastKeyFocusChild.SetObject(pending);
+        return true;
+    }
+    std::vector<QVObjectHandle> children = ChildrenBottomUp(m_children);
+    if (children.empty()) return false;
+    QVObject* focused = m_keyFocusChild.GetObject();
+    size_t first = children.size() - 1;
+    for (size_t index = 0; focused != nullptr && index < children.size(); index++)
+        if (children[index].GetObject() == focused) first = index;
+    for (size_t step = 0; step <= first; step++) {
+        QVObject* child = children[first - step].GetObject();
+        if (child == nullptr || !child->FocusPrevious()) continue;
+        if (focused == nullptr) {
+            m_lastKeyFocusChild.SetObject(child);
+            return true;
+        }
+        if (child != focused) {
+            QVObjectHandle held(child);
+            m_keyFocusChild.SetObject(nullptr);
+            focused->FocusOut();
+            if (m_keyFocusChild.IsValid() || !held.IsValid()) return true;
+            m_keyFocusChild.SetObject(child);
+            m_lastKeyFocusChild.SetObject(child);
+            m_stateFlags |= kQVObjectStateKeyFocus;
+            child->FocusIn();
+        }
+        return true;
+    }
+    if (IsFocused() && focused != nullptr) focused->FocusOut();
+    return false;
+}
+
+void QVGroup::FocusOut()
+{
+    QVObject* focused = m_keyFocusChild.GetObject();
+    if (focused != nullptr) {
+        QVObjectHandle self(this);
+        focused->FocusOut();
+        if (!self.IsValid()) return;
+        // The child handed the focus to another child.
+        if (m_keyFocusChild.GetObject() != focused) return;
+        m_lastKeyFocusChild.SetObject(focused);
+    }
+    m_keyFocusChild.SetObject(nullptr);
+    m_stateFlags &= ~kQVObjectStateKeyFocus;
+}
+
+bool QVGroup::MoveFocusAmongChildren(bool forward)
+{
+    std::vector<QVObjectHandle> children = ChildrenBottomUp(m_children);
+    QVObject* focused = m_keyFocusChild.GetObject();
+    size_t count = children.size();
+    size_t start = 0;
+    for (size_t index = 0; index < count; index++)
+        if (children[index].GetObject() == focused) start = index;
+    for (size_t step = 1; step < count; step++) {
+        size_t index = forward ? (start + step) % count : (start + count - step) % count;
+        QVObject* child = children[index].GetObject();
+        if (child == nullptr || !(forward ? child->FocusNext() : child->FocusPrevious())) continue;
+        QVObjectHandle held(child);
+        m_keyFocusChild.SetObject(nullptr);
+        if (focused != nullptr) focused->FocusOut();
+        if (!held.IsValid()) return true;
+        m_keyFocusChild.SetObject(child);
+        m_lastKeyFocusChild.SetObject(child);
+        m_stateFlags |= kQVObjectStateKeyFocus;
+        child->FocusIn();
+        return true;
+    }
+    return false;
+}
+
+bool QVGroup::KeyDown(QVStringRef text, uint32_t key)
+{
+    QVObject* child = m_keyFocusChild.GetObject();
+    if (child == nullptr) child = m_lastKeyFocusChild.GetObject();
+    if (child == nullptr) return false;
+    if ((m_flags & kQVGroupFlagTabGroupBehavior) == 0) return child->KeyDown(text, key);
+    switch (key) {
+    case kKeyTab: {
+        // The tab group is left as a whole.
+        QVCard* card = CurrentCardOf(*this);
+        if (card != nullptr) {
+            if ((g_modifierState & kQVModifierShift) != 0)
+                card->FocusPrevious();
+            else
+                card->FocusNext();
+        }
+        return true;
+    }
+    case kQVKeyLeft:
+    case kQVKeyUp:
+        MoveFocusAmongChildren(false);
+        return true;
+    case kQVKeyRight:
+    case kQVKeyDown:
+        MoveFocusAmongChildren(true);
+        return true;
+    default:
+        break;
+    }
+    m_pendingKeyFocusChild.SetObject(child);
+    bool taken = child->KeyDown(text, key);
+    m_pendingKeyFocusChild.SetObject(nullptr);
+    // FIXME: radio behaviour is applied to a child button that took the key
+    // once buttons exist.
+    return taken;
+}
+
+bool QVGroup::KeyUp(QVStringRef text, uint32_t key)
+{
+    QVObject* child = m_keyFocusChild.GetObject();
+    if (child == nullptr) child = m_lastKeyFocusChild.GetObject();
+    return child != nullptr && child->KeyUp(text, key);
+}
+
+// -- The mouse.
+
+QVControl* QVGroup::GetMouseFocusedChild() const
+{
+    return QVControlOf(m_mouseFocusChild.GetObject());
+}
+
+void QVGroup::ClearMouseFocus()
+{
+    m_childHasMouse = false;
+    m_mouseFocusChild.SetObject(nullptr);
+    m_stateFlags &= ~kQVControlStateHeld;
+}
+
+QVControl* QVGroup::HitTestChildren(int32_t x, int32_t y)
+{
+    if ((m_flags & kQVObjectFlagVisible) == 0 && !StackShowsInvisibles()) return nullptr;
+    if ((m_flags & kQVObjectFlagDisabled) != 0 && QVCurrentTool() == QVTool::Browse)
+        return nullptr;
+    if (HitTestPoint(x, y) == nullptr) return nullptr;
+    // From the top (the ring's last) down; a hit test sends nothing, so the
+    // ring is walked as it stands.
+    if (m_children == nullptr) return this;
+    QVListNode* node = m_children->GetPrev();
+    for (;;) {
+        auto* child = static_cast<QVControl*>(node);
+        QVGroup* nested = GroupOf(child);
+        QVControl* hit = nested != nullptr ? nested->HitTestChildren(x, y) : child->HitTestPoint(x, y);
+        if (hit != nullptr) return hit;
+        if (node == m_children) break;
+        node = node->GetPrev();
+    }
+    return this;
+}
+
+bool QVGroup::FindMouseFocus(int32_t x, int32_t y, bool nested)
+{
+    std::vector<QVObjectHandle> children = ChildrenBottomUp(m_children);
+    QVObjectHandle self(this);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QVObject* child = it->GetObject();
+        if (child == nullptr || !self.IsValid()) continue;
+        QVGroup* group = GroupOf(child);
+        bool took = false;
+        if (nested && group != nullptr && group->FindMouseFocus(x, y, true)) {
+            m_mouseFocusChild.SetObject(child);
+            return true;
+        }
+        took = child->MouseMove(x, y);
+        if (!self.IsValid()) return false;
+        if (took) {
+            QVObject* previous = m_mouseFocusChild.GetObject();
+            if (previous != child) {
+                m_mouseFocusChild.SetObject(child);
+                QVObjectHandle held(child);
+                if (previous != nullptr) previous->MouseLeave();
+                if (group == nullptr && held.IsValid()) {
+                    if (QVControl* control = QVControlOf(child)) control->MouseEnter();
+                    if (held.IsValid()) child->MouseMove(x, y);
+                }
+            }
+            return true;
+        }
+        if (!nested && child == m_mouseFocusChild.GetObject()) {
+            m_mouseFocusChild.SetObject(nullptr);
+            if (group != nullptr && group->GetMouseFocusedChild() != nullptr)
+                group->ClearMouseFocus();
+            child->MouseLeave();
+        }
+    }
+    return false;
+}
+
+bool QVGroup::MouseMove(int32_t x, int32_t y)
+{
+    QVTool tool = QVCurrentTool();
+    if ((m_flags & kQVObjectFlagVisible) == 0 && !StackShowsInvisibles()) return false;
+    if ((m_flags & kQVObjectFlagDisabled) != 0 && tool == QVTool::Browse) return false;
+    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0 || (m_stateFlags & kQVControlStateGrabbed) != 0)
+        return QVControl::MouseMove(x, y);
+    if (tool != QVTool::Browse && tool != QVTool::Help && tool != QVTool::Pointer)
+        return QVControl::MouseMove(x, y);
+    QVObjectHandle self(this);
+    // A child that holds the mouse follows it first.
+    QVObject* focused = m_mouseFocusChild.GetObject();
+    if (m_childHasMouse && focused != nullptr && focused->MouseMove(x, y)) return true;
+    if (!self.IsValid()) return false;
+    m_childHasMouse = false;
+    // FIXME: a shown scrollbar of the group takes the move here once
+    // scrollbars exist.
+    if (!QVControl::MouseMove(x, y)) {
+        if (!self.IsValid()) return false;
+        QVObject* child = m_mouseFocusChild.GetObject();
+        m_mouseFocusChild.SetObject(nullptr);
+        if (child != nullptr) child->MouseLeave();
+        return false;
+    }
+    if (!self.IsValid()) return false;
+    bool found = FindMouseFocus(x, y, false);
+    return found || (self.IsValid() && (m_stateFlags & kQVObjectStateSelected) != 0);
+}
+
+void QVGroup::MouseLeave()
+{
+    m_childHasMouse = false;
+    QVObject* child = m_mouseFocusChild.GetObject();
+    QVObjectHandle self(this);
+    if (child != nullptr) {
+        m_mouseFocusChild.SetObject(nullptr);
+        m_stateFlags &= ~kQVControlStateGrabbed;
+        child->MouseLeave();
+    } else {
+        Send(*this, "mouseLeave");
+    }
+    if (self.IsValid()) m_stateFlags &= ~kQVControlStateHeld;
+}
+
+namespace {
+
+// Under the pointer tool the group itself is edited when no child has the
+// mouse or grouped controls are not selected one by one.
+bool EditsItself(const QVGroup& group)
+{
+    return QVCurrentTool() == QVTool::Pointer
+        && (group.GetMouseFocusedChild() == nullptr || !g_properties.select_grouped_controls
+            || (group.GetFlags() & kGroupFlagNoSelectGrouped) != 0);
+}
+
+} // namespace
+
+bool QVGroup::MouseDown(uint32_t button)
+{
+    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return QVObject::MouseDown(button);
+    // FIXME: a press on a shown scrollbar of the group goes there once
+    // scrollbars exist.
+    if (EditsItself(*this)) {
+        if (button == 1) {
+            if ((m_stateFlags & kQVControlStateHeld) != 0) return false;
+            m_stateFlags |= kQVControlStateHeld;
+            // FIXME: the edit click (moving and resizing the group) starts
+            // here once edit mode exists; until then the press is reported.
+        }
+        QVSendWithNumber(*this, QVNAME("mouseDown"), int32_t(button));
+        return true;
+    }
+    QVObject* child = m_mouseFocusChild.GetObject();
+    if (child == nullptr) return false;
+    m_stateFlags |= kQVControlStateHeld;
+    m_childHasMouse = true;
+    QVObjectHandle self(this);
+    if (child->MouseDown(button)) return true;
+    if (self.IsValid()) {
+        m_stateFlags &= ~kQVControlStateHeld;
+        m_childHasMouse = false;
+    }
+    return false;
+}
+
+bool QVGroup::MouseUp(uint32_t button, bool release)
+{
+    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return QVObject::MouseUp(button, release);
+    QVObject* child = m_mouseFocusChild.GetObject();
+    if ((m_stateFlags & kQVControlStateGrabbed) != 0) {
+        m_stateFlags &= ~(kQVControlStateGrabbed | kQVControlStateHeld);
+        m_childHasMouse = false;
+        if (child == nullptr) return true;
+        QVObjectHandle held(child);
+        QVPoint point = GetLastMousePoint();
+        child->MouseMove(point.x, point.y);
+        return held.IsValid() && child->MouseUp(button, release);
+    }
+    if (EditsItself(*this)) {
+        if (button == 1) {
+            if ((m_stateFlags & kQVControlStateHeld) == 0) return false;
+            m_stateFlags &= ~kQVControlStateHeld;
+        }
+        QVSendWithNumber(*this, QVNAME(release ? "mouseRelease" : "mouseUp"), int32_t(button));
+        return true;
+    }
+    m_stateFlags &= ~kQVControlStateHeld;
+    m_childHasMouse = false;
+    if (child == nullptr) return false;
+    m_pendingKeyFocusChild.SetObject(child);
+    // FIXME: radio behaviour is applied around a child button's release
+    // once buttons exist.
+    return child->MouseUp(button, release);
+}
+
+bool QVGroup::MouseDoubleDown(uint32_t button)
+{
+    if (EditsItself(*this)) {
+        QVSendWithNumber(*this, QVNAME("mouseDoubleDown"), int32_t(button));
+        return true;
+    }
+    QVObject* child = m_mouseFocusChild.GetObject();
+    if (child == nullptr) return false;
+    m_stateFlags |= kQVControlStateHeld;
+    m_childHasMouse = true;
+    QVObjectHandle self(this);
+    bool taken = child->MouseDoubleDown(button);
+    if (!taken && self.IsValid()) {
+        m_stateFlags &= ~kQVControlStateHeld;
+        m_childHasMouse = false;
+    }
+    return taken;
+}
+
+bool QVGroup::MouseDoubleUp(uint32_t button)
+{
+    if (EditsItself(*this)) {
+        QVSendWithNumber(*this, QVNAME("mouseDoubleUp"), int32_t(button));
+        return true;
+    }
+    m_stateFlags &= ~kQVControlStateHeld;
+    m_childHasMouse = false;
+    QVObject* child = m_mouseFocusChild.GetObject();
+    return child == nullptr || child->MouseDoubleUp(button);
+}
+
+void QVGroup::DragStart()
+{
+    if (!m_childHasMouse || QVCurrentTool() != QVTool::Browse) return;
+    if (QVObject* child = m_mouseFocusChild.GetObject()) return child->DragStart();
+    Send(*this, "dragStart");
+    g_dragSource.SetObject(this);
+}
+
+void QVGroup::AddAccelerators(QVStack& stack)
+{
+    for (QVObjectHandle& handle : ChildrenBottomUp(m_children))
+        if (QVControl* child = QVControlOf(handle.GetObject())) child->AddAccelerators(stack);
+}
+
+void QVGroup::RemoveAccelerators(QVStack& stack)
+{
+    for (QVObjectHandle& handle : ChildrenBottomUp(m_children))
+        if (QVControl* child = QVControlOf(handle.GetObject())) child->RemoveAccelerators(stack);
+}
