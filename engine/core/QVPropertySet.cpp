@@ -6,6 +6,7 @@
 #include "QVAutoValue.h"
 #include "QVObject.h"
 #include "QVObjectStream.h"
+#include "QVRecordReader.h"
 #include "QVStackFileEncoding.h"
 #include "QVStackFileVersion.h"
 #include "QVValueUtil.h"
@@ -439,11 +440,7 @@ QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version
     // Before 7000 the records after the object reuse the entries after the
     // current position (the default set read from the record comes first).
     QVPropertySet* position = is_7000 ? nullptr : m_propertySets;
-    for (;;) {
-        uint8_t tag;
-        QV_TRY_STREAM(QVByteStreamReadUInt8(tag, stream));
-        if (tag != kPropertySetTag) return QVByteStreamSeekRelative(stream, -1);
-
+    auto read_set = [&](QVByteStream* stream) -> QVStreamStatus {
         QVNameRef name;
         QV_TRY_STREAM(QVByteStreamReadName(name, stream, is_7000));
         QVPropertySet* set;
@@ -471,5 +468,14 @@ QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version
             position = set;
             QV_TRY_STREAM(set->ReadLegacy(stream));
         }
+        return kQVStreamStatusNormal;
+    };
+    // Most objects have no set: their tag check takes the byte in place.
+    QVRecordReader reader(stream);
+    for (;;) {
+        uint8_t tag;
+        QV_TRY_STREAM(reader.ReadUInt8(tag));
+        if (tag != kPropertySetTag) return reader.StepBack();
+        QV_TRY_STREAM(reader.WithStream(read_set));
     }
 }
