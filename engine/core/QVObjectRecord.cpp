@@ -458,7 +458,12 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     QV_TRY_STREAM(reader.ReadUInt32(m_id));
     QVAutoName name;
     QV_TRY_STREAM(reader.ReadName(name.Out(), unicode));
-    if (name != m_name) SetNameValue(name);
+    if (name != m_name) {
+        // The object takes the reference read.
+        QVNameRef old = m_name;
+        m_name = name.Take();
+        QVValueRelease(old);
+    }
     QV_TRY_STREAM(reader.ReadUInt32(m_flags));
 
     // 2. An object with a font pair owns every font attribute; one without

@@ -435,6 +435,8 @@ QVStreamStatus QVObject::SavePropertySets(QVByteStream* stream, uint32_t version
 
 QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version)
 {
+    // Most objects have no set.
+    if (QVRecordReader::NextIsNot(stream, kPropertySetTag)) return kQVStreamStatusNormal;
     bool is_7000 = version >= kQVStackFileVersion7000;
     QVPropertySet* last = is_7000 ? LastOf(m_propertySets) : nullptr;
     // Before 7000 the records after the object reuse the entries after the
@@ -470,7 +472,6 @@ QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version
         }
         return kQVStreamStatusNormal;
     };
-    // Most objects have no set: their tag check takes the byte in place.
     QVRecordReader reader(stream);
     for (;;) {
         uint8_t tag;

@@ -30,11 +30,27 @@ public:
     QVRecordReader(const QVRecordReader&) = delete;
     QVRecordReader& operator=(const QVRecordReader&) = delete;
 
-    QVStreamStatus ReadUInt8(uint8_t& r_value) { return Field(r_value, false); }
-    QVStreamStatus ReadInt8(int8_t& r_value) { return Field(r_value, false); }
-    QVStreamStatus ReadUInt16(uint16_t& r_value) { return Field(r_value, true); }
-    QVStreamStatus ReadInt16(int16_t& r_value) { return Field(r_value, true); }
-    QVStreamStatus ReadUInt32(uint32_t& r_value) { return Field(r_value, true); }
+    // Inline, as the fields they read.
+    [[gnu::always_inline]] QVStreamStatus ReadUInt8(uint8_t& r_value)
+    {
+        return Field(r_value, false);
+    }
+    [[gnu::always_inline]] QVStreamStatus ReadInt8(int8_t& r_value)
+    {
+        return Field(r_value, false);
+    }
+    [[gnu::always_inline]] QVStreamStatus ReadUInt16(uint16_t& r_value)
+    {
+        return Field(r_value, true);
+    }
+    [[gnu::always_inline]] QVStreamStatus ReadInt16(int16_t& r_value)
+    {
+        return Field(r_value, true);
+    }
+    [[gnu::always_inline]] QVStreamStatus ReadUInt32(uint32_t& r_value)
+    {
+        return Field(r_value, true);
+    }
 
     QVStreamStatus ReadColor(QVColor& r_color)
     {
@@ -55,6 +71,20 @@ public:
         if (m_next == m_start) return kQVStreamStatusError;
         m_next -= 1;
         return kQVStreamStatusNormal;
+    }
+
+    // Whether the next byte of a memory stream is known not to be 'tag',
+    // the stream left as it is: the common answer for the optional records
+    // that follow an object (property sets, a card's controls), found
+    // without setting up a reader. False also when it cannot tell.
+    static bool NextIsNot(QVByteStream* stream, uint8_t tag)
+    {
+        if (QVIOAbortFlag != 0 || stream == nullptr || !stream->IsMemoryStream()) return false;
+        auto* memory = static_cast<QVMemoryByteStream*>(stream);
+        const char* start = static_cast<const char*>(memory->GetFilePointer());
+        int64_t position = memory->Tell();
+        if (start == nullptr || position >= memory->GetFileSize()) return false;
+        return uint8_t(start[position]) != tag;
     }
 
     // Runs read(stream) on the stream itself, at the reader's position, and
@@ -81,7 +111,8 @@ private:
 
     // A field over another stream, or one with too few bytes left: the
     // stream's reader reads it, or fails as it always has.
-    template<typename T> [[gnu::noinline]] QVStreamStatus FieldThroughStream(T& r_value, bool swapped)
+    template<typename T>
+    [[gnu::noinline]] QVStreamStatus FieldThroughStream(T& r_value, bool swapped)
     {
         return WithStream(
             [&](QVByteStream* stream) { return QVByteStreamReadField(r_value, stream, swapped); });
@@ -120,8 +151,13 @@ private:
     void Give()
     {
         if (m_next == nullptr) return;
-        if (m_next != m_taken)
-            static_cast<QVMemoryByteStream*>(m_stream)->Seek(int64_t(m_next - m_start), 1);
+        auto* memory = static_cast<QVMemoryByteStream*>(m_stream);
+        // Moving on is taking the bytes read; only a byte put back at the
+        // start needs a seek.
+        if (m_next > m_taken)
+            memory->TakeInPlace(uint32_t(m_next - m_taken));
+        else if (m_next < m_taken)
+            memory->Seek(int64_t(m_next - m_start), 1);
         m_next = m_end = nullptr;
     }
 

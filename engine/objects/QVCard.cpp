@@ -169,6 +169,8 @@ QVStreamStatus QVCard::Load(QVByteStream* stream, uint32_t version)
     }
     m_rect.y = 0;
     QV_TRY_STREAM(LoadPropertySets(stream, version));
+    // A card of no controls, the common case, needs no reader.
+    if (QVRecordReader::NextIsNot(stream, kQVRecordTagObjectRef)) return kQVStreamStatusNormal;
     QVRecordReader reader(stream);
     for (;;) {
         uint8_t tag = 0;
