@@ -11,6 +11,7 @@
 #include "QVParentScript.h"
 #include "QVLayerServices.h"
 #include "QVPropertySet.h"
+#include "QVRecordReader.h"
 #include "QVStackFileEncoding.h"
 #include "QVStackFileVersion.h"
 
@@ -434,6 +435,8 @@ namespace {
 
 void FreeColors(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_count)
 {
+    // A new object, the one every load reads into, has none.
+    if (x_colors == nullptr && x_names == nullptr && x_count == 0) return;
     for (uint32_t index = 0; index < x_count; index++)
         if (x_names[index] != nullptr) QVValueRelease(x_names[index]);
     QVMemoryDeleteArray(x_colors);
@@ -448,12 +451,20 @@ void FreeColors(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_count)
 QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
 {
     const bool unicode = IsUnicodeVersion(version);
+    // The fields come through one reader, straight from the bytes of a file
+    // read into memory.
+    QVRecordReader reader(stream);
     // 1. The id, the name and the flag word.
-    QV_TRY_STREAM(QVByteStreamReadUInt32(m_id, stream));
+    QV_TRY_STREAM(reader.ReadUInt32(m_id));
     QVAutoName name;
-    QV_TRY_STREAM(QVByteStreamReadName(name.Out(), stream, unicode));
-    SetNameValue(name);
-    QV_TRY_STREAM(QVByteStreamReadUInt32(m_flags, stream));
+    QV_TRY_STREAM(reader.ReadName(name.Out(), unicode));
+    if (name != m_name) {
+        // The object takes the reference read.
+        QVNameRef old = m_name;
+        m_name = name.Take();
+        QVValueRelease(old);
+    }
+    QV_TRY_STREAM(reader.ReadUInt32(m_flags));
 
     // 2. An object with a font pair owns every font attribute; one without
     // inherits its parent's Unicode tag.
@@ -471,11 +482,11 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
         if (version <= kQVStackFileVersion1300) {
             char* font = nullptr;
             uint16_t size = 0, style = 0;
-            QVStreamStatus status = QVByteStreamReadCString(font, stream, 2);
-            if (status == kQVStreamStatusNormal)
-                status = QVByteStreamReadUInt16(m_textHeight, stream);
-            if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(size, stream);
-            if (status == kQVStreamStatusNormal) status = QVByteStreamReadUInt16(style, stream);
+            QVStreamStatus status = reader.WithStream(
+                [&](QVByteStream* from) { return QVByteStreamReadCString(font, from, 2); });
+            if (status == kQVStreamStatusNormal) status = reader.ReadUInt16(m_textHeight);
+            if (status == kQVStreamStatusNormal) status = reader.ReadUInt16(size);
+            if (status == kQVStreamStatusNormal) status = reader.ReadUInt16(style);
             QVAutoName font_name;
             if (status == kQVStreamStatusNormal
                 && !QVNameCreateWithNativeChars(
@@ -486,8 +497,8 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
             if (status != kQVStreamStatusNormal) return status;
             SetFontAttributesValue(font_name, style, size);
         } else {
-            QV_TRY_STREAM(QVByteStreamReadUInt16(font_index, stream));
-            QV_TRY_STREAM(QVByteStreamReadUInt16(m_textHeight, stream));
+            QV_TRY_STREAM(reader.ReadUInt16(font_index));
+            QV_TRY_STREAM(reader.ReadUInt16(m_textHeight));
             has_font_index = true;
         }
     }
@@ -495,7 +506,7 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     // 4. The inline script; an empty one clears the script flag.
     if ((m_flags & kQVObjectFlagHasScript) != 0) {
         QVAutoString script;
-        QV_TRY_STREAM(QVByteStreamReadString(script.Out(), stream, unicode));
+        QV_TRY_STREAM(reader.ReadString(script.Out(), unicode));
         if (script == nullptr)
             m_flags &= ~kQVObjectFlagHasScript;
         else
@@ -505,8 +516,8 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     // 5. The colour mask, then each colour with its name.
     FreeColors(m_colors, m_colorNames, m_colorCount);
     uint16_t count = 0;
-    QV_TRY_STREAM(QVByteStreamReadUInt16(m_colorMask, stream));
-    QV_TRY_STREAM(QVByteStreamReadUInt16(count, stream));
+    QV_TRY_STREAM(reader.ReadUInt16(m_colorMask));
+    QV_TRY_STREAM(reader.ReadUInt16(count));
     // The slots are found through the mask, so a count that the mask does
     // not match would send them past the arrays.
     if (CountBitsOfByte(m_colorMask & 0xFFu) != count) {
@@ -525,9 +536,9 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
         // The names are null until read, so the count can cover them all.
         m_colorCount = count;
         for (uint32_t index = 0; index < count; index++) {
-            QV_TRY_STREAM(QVByteStreamReadColor(m_colors[index], stream));
+            QV_TRY_STREAM(reader.ReadColor(m_colors[index]));
             QVAutoString color_name;
-            QV_TRY_STREAM(QVByteStreamReadString(color_name.Out(), stream, unicode));
+            QV_TRY_STREAM(reader.ReadString(color_name.Out(), unicode));
             if (color_name != nullptr && QVStringIsEmpty(color_name)) color_name.Reset();
             m_colorNames[index] = color_name.Take();
         }
@@ -535,11 +546,13 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
 
     // 6. The second flag word, then the pattern ids it counts.
     uint16_t second = 0;
-    QV_TRY_STREAM(QVByteStreamReadUInt16(second, stream));
-    ReleasePatterns();
-    QVMemoryDeleteArray(m_patterns);
-    m_patterns = nullptr;
-    m_patternCount = 0;
+    QV_TRY_STREAM(reader.ReadUInt16(second));
+    if (m_patterns != nullptr || m_patternCount != 0) {
+        ReleasePatterns();
+        QVMemoryDeleteArray(m_patterns);
+        m_patterns = nullptr;
+        m_patternCount = 0;
+    }
     uint16_t pattern_count = second & kSecondPatternCount;
     if (CountBitsOfByte(unsigned(m_colorMask >> 8) & 0xFFu) != pattern_count) {
         m_colorMask &= 0xFF;
@@ -551,31 +564,34 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
             return kQVStreamStatusError;
         m_patternCount = pattern_count;
         for (uint32_t index = 0; index < pattern_count; index++)
-            QV_TRY_STREAM(QVByteStreamReadUInt32(m_patterns[index].image_id, stream));
+            QV_TRY_STREAM(reader.ReadUInt32(m_patterns[index].image_id));
     }
 
     // 7. The rectangle.
-    QV_TRY_STREAM(QVByteStreamReadInt16(m_rect.x, stream));
-    QV_TRY_STREAM(QVByteStreamReadInt16(m_rect.y, stream));
-    QV_TRY_STREAM(QVByteStreamReadUInt16(m_rect.width, stream));
-    QV_TRY_STREAM(QVByteStreamReadUInt16(m_rect.height, stream));
+    QV_TRY_STREAM(reader.ReadInt16(m_rect.x));
+    QV_TRY_STREAM(reader.ReadInt16(m_rect.y));
+    QV_TRY_STREAM(reader.ReadUInt16(m_rect.width));
+    QV_TRY_STREAM(reader.ReadUInt16(m_rect.height));
 
     // 8. Before 7000, the default property set.
     if (!unicode && (second & kSecondPropertySets) != 0)
-        QV_TRY_STREAM(QVPropertySetsReadDefaultLegacy(m_propertySets, stream));
+        QV_TRY_STREAM(reader.WithStream([&](QVByteStream* from) {
+            return QVPropertySetsReadDefaultLegacy(m_propertySets, from);
+        }));
 
     // 9. The look fields the second flag word announces.
     if ((second & kSecondBorderWidth) != 0)
-        QV_TRY_STREAM(QVByteStreamReadUInt8(m_borderWidth, stream));
+        QV_TRY_STREAM(reader.ReadUInt8(m_borderWidth));
     if ((second & kSecondShadowOffset) != 0)
-        QV_TRY_STREAM(QVByteStreamReadInt8(m_shadowOffset, stream));
+        QV_TRY_STREAM(reader.ReadInt8(m_shadowOffset));
     if ((second & kSecondTooltip) != 0) {
         QVAutoString tooltip;
-        QV_TRY_STREAM(ReadTooltip(tooltip.Out(), stream, version));
+        QV_TRY_STREAM(reader.WithStream(
+            [&](QVByteStream* from) { return ReadTooltip(tooltip.Out(), from, version); }));
         SetTooltipValue(OrEmpty(tooltip));
     }
-    if ((second & kSecondAltId) != 0) QV_TRY_STREAM(QVByteStreamReadUInt16(m_altId, stream));
-    if ((second & kSecondInk) != 0) QV_TRY_STREAM(QVByteStreamReadUInt8(m_ink, stream));
+    if ((second & kSecondAltId) != 0) QV_TRY_STREAM(reader.ReadUInt16(m_altId));
+    if ((second & kSecondInk) != 0) QV_TRY_STREAM(reader.ReadUInt8(m_ink));
     if ((second & kSecondCantSelect) != 0) m_lookFlags |= kQVLookFlagCantSelect;
     if ((second & kSecondFocusBorderHidden) != 0) m_lookFlags |= kQVLookFlagFocusBorderHidden;
 
@@ -583,16 +599,17 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
         // 10. Without an extension block, the deferred script.
         if ((second & kSecondDeferredScript) != 0) {
             QVAutoString script;
-            QV_TRY_STREAM(QVByteStreamReadString(script.Out(), stream, false, 4));
+            QV_TRY_STREAM(reader.WithStream([&](QVByteStream* from) {
+                return QVByteStreamReadString(script.Out(), from, false, 4);
+            }));
             SetScriptValue(OrEmpty(script));
         }
     } else {
         // 11. The extension block behind its length: before 7000 the script
         // first and a closing 0 byte, the extended fields in between.
         uint32_t length = 0;
-        QV_TRY_STREAM(QVByteStreamReadUInt32(length, stream));
-        QVObjectInputStream input(stream, length, version);
-        auto read_block = [&]() -> QVStreamStatus {
+        QV_TRY_STREAM(reader.ReadUInt32(length));
+        auto read_block = [&](QVObjectInputStream& input) -> QVStreamStatus {
             if (!unicode) {
                 if (length == 0) return kQVStreamStatusError;
                 length -= 1;
@@ -614,19 +631,20 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
         };
         // The block's reads are buffered: the failure's offset is the
         // block's own position, not that of the stream behind it.
-        QVStreamStatus status = read_block();
-        if (status != kQVStreamStatusNormal) {
-            QVObjectReadFailureNoteOffset(input.GetOffset());
+        QV_TRY_STREAM(reader.WithStream([&](QVByteStream* from) {
+            QVObjectInputStream input(from, length, version);
+            QVStreamStatus status = read_block(input);
+            if (status != kQVStreamStatusNormal) QVObjectReadFailureNoteOffset(input.GetOffset());
             return status;
-        }
+        }));
     }
 
     // 12. The blend level, and from 2700 the check byte (never checked).
     if ((second & kSecondBlendLevel) != 0)
-        QV_TRY_STREAM(QVByteStreamReadUInt8(m_blendLevel, stream));
+        QV_TRY_STREAM(reader.ReadUInt8(m_blendLevel));
     if (version >= kQVStackFileVersion2700) {
         uint8_t check = 0;
-        QV_TRY_STREAM(QVByteStreamReadUInt8(check, stream));
+        QV_TRY_STREAM(reader.ReadUInt8(check));
     }
 
     // 13. The font index applies once the record is read; a stack's goes to

@@ -6,6 +6,7 @@
 #include "QVAutoValue.h"
 #include "QVObject.h"
 #include "QVObjectStream.h"
+#include "QVRecordReader.h"
 #include "QVStackFileEncoding.h"
 #include "QVStackFileVersion.h"
 #include "QVValueUtil.h"
@@ -434,16 +435,14 @@ QVStreamStatus QVObject::SavePropertySets(QVByteStream* stream, uint32_t version
 
 QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version)
 {
+    // Most objects have no set.
+    if (QVRecordReader::NextIsNot(stream, kPropertySetTag)) return kQVStreamStatusNormal;
     bool is_7000 = version >= kQVStackFileVersion7000;
     QVPropertySet* last = is_7000 ? LastOf(m_propertySets) : nullptr;
     // Before 7000 the records after the object reuse the entries after the
     // current position (the default set read from the record comes first).
     QVPropertySet* position = is_7000 ? nullptr : m_propertySets;
-    for (;;) {
-        uint8_t tag;
-        QV_TRY_STREAM(QVByteStreamReadUInt8(tag, stream));
-        if (tag != kPropertySetTag) return QVByteStreamSeekRelative(stream, -1);
-
+    auto read_set = [&](QVByteStream* stream) -> QVStreamStatus {
         QVNameRef name;
         QV_TRY_STREAM(QVByteStreamReadName(name, stream, is_7000));
         QVPropertySet* set;
@@ -471,5 +470,13 @@ QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version
             position = set;
             QV_TRY_STREAM(set->ReadLegacy(stream));
         }
+        return kQVStreamStatusNormal;
+    };
+    QVRecordReader reader(stream);
+    for (;;) {
+        uint8_t tag;
+        QV_TRY_STREAM(reader.ReadUInt8(tag));
+        if (tag != kPropertySetTag) return reader.StepBack();
+        QV_TRY_STREAM(reader.WithStream(read_set));
     }
 }

@@ -4,6 +4,8 @@
 
 #include "QVStackFileEncoding.h"
 
+#include "QVRecordReader.h"
+
 #include "QVAutoValue.h"
 
 #include "QVArray.h"
@@ -465,6 +467,16 @@ QVStreamStatus ReadCompactUTF8Name(QVNameRef& r_name, QVByteStream* stream)
 }
 
 } // namespace
+
+QVStreamStatus QVStackFileNameFromUTF8(QVNameRef& r_name, const char* bytes, uint32_t count)
+{
+    return NameFromUTF8(r_name, bytes, count);
+}
+
+QVStreamStatus QVStackFileStringFromUTF8(QVStringRef& r_string, const char* bytes, uint32_t count)
+{
+    return StringFromUTF8(r_string, bytes, count);
+}
 
 QVStreamStatus QVByteStreamWriteString(
     QVStringRef string, QVByteStream* stream, bool is_7000_or_later, uint32_t legacy_width)

@@ -13,6 +13,7 @@
 #include "QVObjectVisitor.h"
 #include "QVOpaqueControl.h"
 #include "QVPredefinedNames.h"
+#include "QVRecordReader.h"
 #include "QVStack.h"
 #include "QVStackFileEncoding.h"
 #include "QVStackFileVersion.h"
@@ -168,12 +169,15 @@ QVStreamStatus QVCard::Load(QVByteStream* stream, uint32_t version)
     }
     m_rect.y = 0;
     QV_TRY_STREAM(LoadPropertySets(stream, version));
+    // A card of no controls, the common case, needs no reader.
+    if (QVRecordReader::NextIsNot(stream, kQVRecordTagObjectRef)) return kQVStreamStatusNormal;
+    QVRecordReader reader(stream);
     for (;;) {
         uint8_t tag = 0;
-        QV_TRY_STREAM(QVByteStreamReadUInt8(tag, stream));
-        if (tag != kQVRecordTagObjectRef) return QVByteStreamSeekRelative(stream, -1);
+        QV_TRY_STREAM(reader.ReadUInt8(tag));
+        if (tag != kQVRecordTagObjectRef) return reader.StepBack();
         uint32_t id = 0;
-        QV_TRY_STREAM(QVByteStreamReadUInt32(id, stream));
+        QV_TRY_STREAM(reader.ReadUInt32(id));
         if (AppendReference(id) == nullptr) return kQVStreamStatusError;
     }
 }

@@ -10,6 +10,7 @@
 #include "QVObjectStream.h"
 #include "QVObjectVisitor.h"
 #include "QVOpaqueControl.h"
+#include "QVRecordReader.h"
 #include "QVStack.h"
 #include "QVStackFileEncoding.h"
 #include "QVStackFileVersion.h"
@@ -232,30 +233,33 @@ QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
         if (m_label != nullptr) QVValueRelease(m_label);
         m_label = label;
     }
+    QVRecordReader reader(stream);
     if ((m_flags & kQVGroupFlagMargins) != 0) {
         bool all_default = true;
         for (int16_t& margin : m_margins) {
-            QV_TRY_STREAM(QVByteStreamReadInt16(margin, stream));
+            QV_TRY_STREAM(reader.ReadInt16(margin));
             all_default = all_default && margin == kQVControlDefaultMargin;
         }
         if (all_default) m_flags &= ~kQVGroupFlagMargins;
     }
     if ((m_flags & kQVGroupFlagBoundsLocked) != 0) {
-        QV_TRY_STREAM(QVByteStreamReadInt16(m_bounds.x, stream));
-        QV_TRY_STREAM(QVByteStreamReadInt16(m_bounds.y, stream));
-        QV_TRY_STREAM(QVByteStreamReadUInt16(m_bounds.width, stream));
-        QV_TRY_STREAM(QVByteStreamReadUInt16(m_bounds.height, stream));
+        QV_TRY_STREAM(reader.ReadInt16(m_bounds.x));
+        QV_TRY_STREAM(reader.ReadInt16(m_bounds.y));
+        QV_TRY_STREAM(reader.ReadUInt16(m_bounds.width));
+        QV_TRY_STREAM(reader.ReadUInt16(m_bounds.height));
     }
-    QV_TRY_STREAM(LoadPropertySets(stream, version));
+    QV_TRY_STREAM(
+        reader.WithStream([&](QVByteStream* from) { return LoadPropertySets(from, version); }));
     for (;;) {
         uint8_t tag = 0;
-        QV_TRY_STREAM(QVByteStreamReadUInt8(tag, stream));
+        QV_TRY_STREAM(reader.ReadUInt8(tag));
         if (tag == kQVRecordTagGroupEnd) return kQVStreamStatusNormal;
-        if (!QVRecordTagIsControl(tag)) return QVByteStreamSeekRelative(stream, -1);
+        if (!QVRecordTagIsControl(tag)) return reader.StepBack();
         QVControl* child = QVControlCreateForTag(tag);
         if (child == nullptr) return kQVStreamStatusError;
         child->SetParent(this);
-        QVStreamStatus status = child->Load(stream, version);
+        QVStreamStatus status
+            = reader.WithStream([&](QVByteStream* from) { return child->Load(from, version); });
         if (status != kQVStreamStatusNormal) {
             QVObjectReadFailureNoteObject(*child, stream);
             delete child;

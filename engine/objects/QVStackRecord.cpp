@@ -16,6 +16,7 @@
 #include "QVObjectRing.h"
 #include "QVObjectStream.h"
 #include "QVOpaqueControl.h"
+#include "QVRecordReader.h"
 #include "QVStackFileEncoding.h"
 #include "QVStackFileVersion.h"
 #include "QVStackInternal.h"
@@ -416,9 +417,10 @@ QVStreamStatus QVStack::ReadFields(QVByteStream* stream, uint32_t version)
 
 QVStreamStatus QVStack::ReadObjects(QVByteStream* stream, uint32_t version)
 {
+    QVRecordReader reader(stream);
     for (;;) {
         uint8_t tag = 0;
-        QV_TRY_STREAM(QVByteStreamReadUInt8(tag, stream));
+        QV_TRY_STREAM(reader.ReadUInt8(tag));
         QVObject* object = nullptr;
         if (tag == kQVRecordTagCard)
             object = new (std::nothrow) QVCard;
@@ -426,11 +428,12 @@ QVStreamStatus QVStack::ReadObjects(QVByteStream* stream, uint32_t version)
             object = QVControlCreateForTag(tag);
         else {
             m_savedRect = m_rect;
-            return QVByteStreamSeekRelative(stream, -1);
+            return reader.StepBack();
         }
         if (object == nullptr) return kQVStreamStatusError;
         object->SetParent(this);
-        QVStreamStatus status = object->Load(stream, version);
+        QVStreamStatus status
+            = reader.WithStream([&](QVByteStream* from) { return object->Load(from, version); });
         if (status != kQVStreamStatusNormal) {
             QVObjectReadFailureNoteObject(*object, stream);
             delete object;

@@ -20,6 +20,7 @@
 #include "QVVariable.h"
 
 #include "QVData.h"
+#include "QVMemory.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
 #include "QVValue.h"
@@ -365,17 +366,22 @@ QVStreamStatus QVStackFileLoad(
 {
     r_stack = nullptr;
     QVExecSetResultToCString("");
-    // The readers take a few bytes at a time: a file is read into memory
-    // once and parsed from there.
-    QVAutoData data;
-    if (stream->GetFileSize() <= 0
-        || QVByteStreamReadRemainingData(stream, data.Out()) != kQVStreamStatusNormal
-        || data == nullptr)
-        return LoadFromStream(path, file_name, stream, r_stack);
-    QVByteStream* memory = QVByteStreamCreateMemoryFixed(QVDataGetBytePtr(data), QVDataGetLength(data));
+    // The readers take a few bytes at a time: a file is read into one block
+    // of memory once and parsed from there (a block that cannot be had reads
+    // as no bytes).
+    int64_t size = stream->GetFileSize();
+    if (size <= 0) return LoadFromStream(path, file_name, stream, r_stack);
+    int64_t remaining = size - stream->Tell();
+    uint8_t* bytes = nullptr;
+    uint32_t read = 0;
+    if (remaining > 0 && remaining <= int64_t(UINT32_MAX)
+        && QVMemoryAllocate(size_t(remaining), reinterpret_cast<void**>(&bytes)))
+        QVByteStreamReadAvailable(bytes, uint32_t(remaining), stream, read);
+    QVByteStream* memory = QVByteStreamCreateMemoryFixed(bytes, read);
     QVStreamStatus status = memory != nullptr ? LoadFromStream(path, file_name, memory, r_stack)
                                               : LoadFromStream(path, file_name, stream, r_stack);
     if (memory != nullptr) QVByteStreamClose(&memory);
+    QVMemoryDeallocate(bytes);
     return status;
 }
 

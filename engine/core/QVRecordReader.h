@@ -1,0 +1,176 @@
+// A reader of one record's fields. Over a memory stream (a stack file is read
+// into memory before it is parsed) it takes the fields straight from the
+// stream's bytes: one bounds check and one copy a field, the position held by
+// the reader and given back to the stream when the reader ends or hands the
+// stream to another reader. Over any other stream, or while reads are being
+// aborted, every field goes through the stream's own readers. Either way a
+// field reads as those readers read it: the same value, the same failure, and
+// the stream left at the same position after it.
+#pragma once
+
+#include "QVBase.h"
+#include "QVByteOrder.h"
+#include "QVByteStream.h"
+#include "QVColor.h"
+#include "QVStackFileEncoding.h"
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+class QVRecordReader {
+public:
+    explicit QVRecordReader(QVByteStream* stream)
+        : m_stream(stream)
+    {
+        Take();
+    }
+    ~QVRecordReader() { Give(); }
+
+    QVRecordReader(const QVRecordReader&) = delete;
+    QVRecordReader& operator=(const QVRecordReader&) = delete;
+
+    // Inline, as the fields they read.
+    [[gnu::always_inline]] QVStreamStatus ReadUInt8(uint8_t& r_value)
+    {
+        return Field(r_value, false);
+    }
+    [[gnu::always_inline]] QVStreamStatus ReadInt8(int8_t& r_value)
+    {
+        return Field(r_value, false);
+    }
+    [[gnu::always_inline]] QVStreamStatus ReadUInt16(uint16_t& r_value)
+    {
+        return Field(r_value, true);
+    }
+    [[gnu::always_inline]] QVStreamStatus ReadInt16(int16_t& r_value)
+    {
+        return Field(r_value, true);
+    }
+    [[gnu::always_inline]] QVStreamStatus ReadUInt32(uint32_t& r_value)
+    {
+        return Field(r_value, true);
+    }
+
+    QVStreamStatus ReadColor(QVColor& r_color)
+    {
+        QV_TRY_STREAM(ReadUInt16(r_color.red));
+        QV_TRY_STREAM(ReadUInt16(r_color.green));
+        return ReadUInt16(r_color.blue);
+    }
+
+    // A string or a name in the form of the file's version, as
+    // QVByteStreamReadString and QVByteStreamReadName read them.
+    QVStreamStatus ReadString(QVStringRef& r_string, bool is_7000_or_later);
+    QVStreamStatus ReadName(QVNameRef& r_name, bool is_7000_or_later);
+
+    // Puts back the byte just read: the tag of a record another reader reads.
+    QVStreamStatus StepBack()
+    {
+        if (m_next == nullptr) return QVByteStreamSeekRelative(m_stream, -1);
+        if (m_next == m_start) return kQVStreamStatusError;
+        m_next -= 1;
+        return kQVStreamStatusNormal;
+    }
+
+    // Whether the next byte of a memory stream is known not to be 'tag',
+    // the stream left as it is: the common answer for the optional records
+    // that follow an object (property sets, a card's controls), found
+    // without setting up a reader. False also when it cannot tell.
+    static bool NextIsNot(QVByteStream* stream, uint8_t tag)
+    {
+        if (QVIOAbortFlag != 0 || stream == nullptr || !stream->IsMemoryStream()) return false;
+        auto* memory = static_cast<QVMemoryByteStream*>(stream);
+        const char* start = static_cast<const char*>(memory->GetFilePointer());
+        int64_t position = memory->Tell();
+        if (start == nullptr || position >= memory->GetFileSize()) return false;
+        return uint8_t(start[position]) != tag;
+    }
+
+    // Runs read(stream) on the stream itself, at the reader's position, and
+    // goes on from where it leaves the stream.
+    template<typename Read> QVStreamStatus WithStream(Read read)
+    {
+        Give();
+        QVStreamStatus status = read(m_stream);
+        Take();
+        return status;
+    }
+
+private:
+    // Inline at every field: a record reads some twenty of them.
+    template<typename T> [[gnu::always_inline]] QVStreamStatus Field(T& r_value, bool swapped)
+    {
+        if (size_t(m_end - m_next) < sizeof(T)) return FieldThroughStream(r_value, swapped);
+        T value;
+        memcpy(&value, m_next, sizeof value);
+        m_next += sizeof value;
+        r_value = swapped ? QVByteSwap(value) : value;
+        return kQVStreamStatusNormal;
+    }
+
+    // A field over another stream, or one with too few bytes left: the
+    // stream's reader reads it, or fails as it always has.
+    template<typename T>
+    [[gnu::noinline]] QVStreamStatus FieldThroughStream(T& r_value, bool swapped)
+    {
+        return WithStream(
+            [&](QVByteStream* stream) { return QVByteStreamReadField(r_value, stream, swapped); });
+    }
+
+    QVStreamStatus ReadCompactLength(uint32_t& r_length)
+    {
+        uint16_t first = 0;
+        QV_TRY_STREAM(ReadUInt16(first));
+        if ((first & 0x8000) == 0) {
+            r_length = first;
+            return kQVStreamStatusNormal;
+        }
+        uint16_t second = 0;
+        QV_TRY_STREAM(ReadUInt16(second));
+        r_length = (uint32_t(second) << 15) | (first & 0x7FFFu);
+        return kQVStreamStatusNormal;
+    }
+
+    // The bytes are taken in place only from a memory stream whose fields
+    // are in file order (the stream's readers handle any other case).
+    void Take()
+    {
+        m_next = m_end = nullptr;
+        if (QVIOAbortFlag != 0 || QVByteOrderSwapFlag == 0 || m_stream == nullptr
+            || !m_stream->IsMemoryStream())
+            return;
+        auto* memory = static_cast<QVMemoryByteStream*>(m_stream);
+        const char* start = static_cast<const char*>(memory->GetFilePointer());
+        if (start == nullptr) return;
+        m_start = start;
+        m_next = m_taken = start + memory->Tell();
+        m_end = start + memory->GetFileSize();
+    }
+
+    void Give()
+    {
+        if (m_next == nullptr) return;
+        auto* memory = static_cast<QVMemoryByteStream*>(m_stream);
+        // Moving on is taking the bytes read; only a byte put back at the
+        // start needs a seek.
+        if (m_next > m_taken)
+            memory->TakeInPlace(uint32_t(m_next - m_taken));
+        else if (m_next < m_taken)
+            memory->Seek(int64_t(m_next - m_start), 1);
+        m_next = m_end = nullptr;
+    }
+
+    QVByteStream* m_stream;
+    // Null, with m_end, while the fields go through the stream.
+    const char* m_next = nullptr;
+    const char* m_start = nullptr;
+    // Where the stream was when its position was taken.
+    const char* m_taken = nullptr;
+    const char* m_end = nullptr;
+};
+
+// A name or a string from UTF-8 bytes, made as the stack-file readers make
+// them (ASCII text is stored as native text without decoding).
+QVStreamStatus QVStackFileNameFromUTF8(QVNameRef& r_name, const char* bytes, uint32_t count);
+QVStreamStatus QVStackFileStringFromUTF8(QVStringRef& r_string, const char* bytes, uint32_t count);
