@@ -165,7 +165,7 @@ TEST(QVStackFileEncoding, TranslationFromMacRoman)
     EXPECT_EQ(QVNativeToMacRomanTable[0xA4], 0xDB);
     EXPECT_EQ(QVNativeToMacRomanTable[14], 0xAD);
     EXPECT_EQ(QVNativeToMacRomanTable[0xC4], 0x80);
-    EXPECT_EQ(QVMacRomanToNativeTable['A'], 'A');
+    EXPECT_EQ(QVMacRomanToNativeTable[uint8_t('A')], 'A');
     // Every Mac character comes back through the reverse table.
     for (int byte = 0x80; byte < 0x100; byte++)
         EXPECT_EQ(QVNativeToMacRomanTable[QVMacRomanToNativeTable[byte]], byte) << byte;
