@@ -372,9 +372,10 @@ DWORD WINAPI GetCurrentProcessId(void);
 #define PROCESS_TERMINATE 0x0001
 #define PROCESS_VM_READ 0x0010
 #define PROCESS_QUERY_INFORMATION 0x0400
-/* A handle of a live process that this one did not start: it can be closed
- * and asked for its id, but never waited for or terminated (the stand-in
- * signals only its own children). */
+/* A handle of a live process that this one did not start: it can be closed,
+ * asked for its id and named as DuplicateHandle's target, but never waited
+ * for or terminated (the stand-in signals only its own children and the
+ * processes handed to it by DuplicateHandle, through their pidfds). */
 HANDLE WINAPI OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
 
 /* Suspended starts, threads and handles across processes. CREATE_SUSPENDED
