@@ -268,6 +268,14 @@ TEST(Win32MessagePeer, HandsOverAPipeAndAProcess)
 {
     DWORD parent = PeerParent();
     if (parent == 0) GTEST_SKIP() << "runs as the peer of another test";
+    // What "runas" started starts nothing more through it.
+    SHELLEXECUTEINFOW again = {};
+    again.cbSize = sizeof again;
+    again.lpVerb = u"runas";
+    again.lpFile = u"/bin/true";
+    EXPECT_FALSE(ShellExecuteExW(&again));
+    EXPECT_EQ(reinterpret_cast<intptr_t>(again.hInstApp), intptr_t(SE_ERR_FNF));
+
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
     HANDLE parent_thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, parent);

@@ -49,8 +49,11 @@ HINSTANCE WINAPI ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR 
  * the user declining (FALSE, ERROR_CANCELLED, hInstApp SE_ERR_ACCESSDENIED),
  * any other value a failed start (FALSE, hInstApp SE_ERR_FNF). The started
  * process gets no console: its standard input and output are /dev/null, its
- * error output the caller's. Other verbs go to ShellExecuteW and start no
- * process handle. */
+ * error output the caller's, and its environment the caller's with
+ * QV_WIN32_STARTED_BY_RUNAS set: a process that has it cannot use "runas"
+ * (a failed start), so that a program started as its own broker by mistake
+ * cannot repeat itself without end. Other verbs go to ShellExecuteW and
+ * start no process handle. */
 #define SEE_MASK_NOCLOSEPROCESS 0x00000040
 #define SEE_MASK_FLAG_NO_UI 0x00000400
 #define SEE_MASK_NO_CONSOLE 0x00008000

@@ -27,6 +27,9 @@ namespace {
 
 intptr_t (*s_shell_open_hook)(const char16_t* verb, const char16_t* file) = nullptr;
 
+// Set in the environment of what "runas" starts.
+constexpr const char* kRunAsMarker = "QV_WIN32_STARTED_BY_RUNAS";
+
 // Sets the last error from errno and answers 0.
 DWORD Failed()
 {
@@ -163,7 +166,10 @@ BOOL WINAPI ShellExecuteExW(LPSHELLEXECUTEINFOW info)
         SetLastError(ERROR_CANCELLED);
         return FALSE;
     }
-    if (!choice.empty() && choice != "same-rights") {
+    // A process "runas" started does not start another: a program that is
+    // not the engine, started as its own broker by mistake (a test program),
+    // cannot repeat itself without end.
+    if ((!choice.empty() && choice != "same-rights") || getenv(kRunAsMarker) != nullptr) {
         info->hInstApp = reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_FNF));
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
@@ -190,8 +196,15 @@ BOOL WINAPI ShellExecuteExW(LPSHELLEXECUTEINFOW info)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (info->lpDirectory != nullptr && info->lpDirectory[0] != 0)
         posix_spawn_file_actions_addchdir_np(&actions, win32::PosixPath(info->lpDirectory).c_str());
+    std::vector<char*> variables;
+    std::string marker = std::string(kRunAsMarker) + "=1";
+    for (char** each = environ; *each != nullptr; each++)
+        variables.push_back(*each);
+    variables.push_back(marker.data());
+    variables.push_back(nullptr);
     pid_t child = 0;
-    int error = posix_spawn(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+    int error
+        = posix_spawn(&child, arguments[0], &actions, nullptr, arguments.data(), variables.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         errno = error;
