@@ -73,6 +73,7 @@ struct Port {
     std::map<int, int> peers; // process id, live handles that trust it
     std::string path;
     int listener = -1;
+    pid_t owner = 0; // the process that made the port
     bool tried = false;
 };
 
@@ -275,7 +276,8 @@ void ServePort(int listener)
 void RemovePortFile()
 {
     Port& port = ThePort();
-    if (!port.path.empty()) unlink(port.path.c_str());
+    // A forked child that exits normally leaves its parent's port alone.
+    if (!port.path.empty() && port.owner == getpid()) unlink(port.path.c_str());
 }
 
 // Opens the process's port once; a process whose port cannot be made still
@@ -297,6 +299,7 @@ void StartPort(Port& port)
     }
     port.path = address.sun_path;
     port.listener = listener;
+    port.owner = getpid();
     try {
         std::thread(ServePort, listener).detach();
     } catch (...) {
