@@ -388,7 +388,9 @@ HANDLE WINAPI OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
  * DuplicateHandle copies a pipe or file handle, or a process handle, into
  * this process or into one whose message port takes it (see winuser.h): the
  * descriptor travels over the port, and the handle value the target made is
- * answered. SetHandleInformation accepts HANDLE_FLAG_INHERIT and changes
+ * answered. A process handle arrives as a pidfd: waits and TerminateProcess
+ * reach that process and no later one of its id, and since it is not the
+ * receiver's child its exit code reads 0. SetHandleInformation accepts HANDLE_FLAG_INHERIT and changes
  * nothing: a child inherits only the standard handles it is given. */
 #define CREATE_SUSPENDED 0x00000004
 #define CREATE_NEW_CONSOLE 0x00000010
