@@ -8,7 +8,8 @@
 # compiled drawings, path operations, the registry's store, the text
 # library's textDecode, format and regular expressions, arrayDecode, the
 # payload archive, the binary delta, the unpickler, outside clipboard
-# contents, socket names, socket reads and certificate-authority files.
+# contents, socket names, socket reads, certificate-authority files and the
+# elevated broker's pipe blocks.
 # Builds the clang fuzz tree first when it is missing or stale.
 #
 #   tools/fuzz-all.sh [SECONDS] [TARGET...]
@@ -28,7 +29,8 @@ if [ ${#targets[@]} -eq 0 ]; then
         capsule_fuzzer stackfile_fuzzer stackfile_roundtrip_fuzzer stacktext_fuzzer filters_fuzzer
         channel_read_fuzzer security_fuzzer blur_fuzzer drawing_fuzzer path_fuzzer registry_fuzzer
         text_decode_fuzzer format_fuzzer regex_fuzzer array_decode_fuzzer payload_fuzzer
-        patch_fuzzer unpickle_fuzzer clipboard_fuzzer socket_names_fuzzer socket_read_fuzzer ca_file_fuzzer)
+        patch_fuzzer unpickle_fuzzer clipboard_fuzzer socket_names_fuzzer socket_read_fuzzer ca_file_fuzzer
+        broker_blocks_fuzzer)
 fi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
@@ -62,6 +64,7 @@ seeds_of() {
     socket_read_fuzzer) echo tests/engine/fuzz/socket-read-corpus ;;
     ca_file_fuzzer) echo tests/engine/fuzz/ca-file-corpus ;;
     registry_fuzzer) echo tests/standin/fuzz/registry-corpus ;;
+    broker_blocks_fuzzer) echo tests/standin/fuzz/broker-corpus ;;
     text_decode_fuzzer) echo tests/engine/fuzz/text-decode-corpus ;;
     format_fuzzer) echo tests/engine/fuzz/format-corpus ;;
     regex_fuzzer) echo tests/engine/fuzz/regex-corpus ;;
@@ -78,7 +81,7 @@ options_of() {
 max_len_of() {
     case "$1" in
     script_fuzzer | exec_fuzzer | chunk_fuzzer | blur_fuzzer | drawing_fuzzer | path_fuzzer) echo 4096 ;;
-    filters_fuzzer | registry_fuzzer | array_decode_fuzzer | socket_read_fuzzer) echo 4096 ;;
+    filters_fuzzer | registry_fuzzer | array_decode_fuzzer | socket_read_fuzzer | broker_blocks_fuzzer) echo 4096 ;;
     text_decode_fuzzer | format_fuzzer | regex_fuzzer) echo 4096 ;;
     channel_read_fuzzer | property_fuzzer | value_fuzzer | socket_names_fuzzer) echo 1024 ;;
     date_fuzzer) echo 256 ;;

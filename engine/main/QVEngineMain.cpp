@@ -2,6 +2,7 @@
 // and environment lists, engine start-up, the main loop until the quit flag
 // is set, then shutdown in reverse order.
 
+#include "QVElevatedBroker.h"
 #include "QVEngineStartup.h"
 #include "QVPlatform.h"
 #include "QVGlobals.h"
@@ -98,6 +99,13 @@ void RunMainLoop()
 
 int main(int argc, char** argv)
 {
+    // The elevated broker's copy of the program runs instead of the engine:
+    // nothing of the engine is set up for it.
+    std::string tail;
+    for (int index = 1; index < argc; index++)
+        tail += (index > 1 ? " " : "") + std::string(argv[index]);
+    if (QVElevatedIsSlaveArgument(tail.c_str())) return QVElevatedSlaveMain(tail.c_str());
+
     QVPlatformInstall();
     if (!QVFoundationInitialize() || !QVSInitialize()) return -1;
 

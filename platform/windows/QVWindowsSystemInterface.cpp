@@ -13,6 +13,7 @@
 #include "QVStringEncoding.h"
 #include "QVSystemServices.h"
 #include "QVValue.h"
+#include "QVElevatedBroker.h"
 #include "QVWindowsFileStream.h"
 #include "QVWindowsInternal.h"
 #include "QVWindowsPipeStream.h"
@@ -148,6 +149,10 @@ QVByteStream* OpenHandle(QVStringRef native, uint32_t mode)
     }
     return QVWindowsFileStream::Create(file);
 }
+
+// Processes start through the elevated broker from this version on (6.0);
+// before it they start as any other.
+constexpr uint32_t kQVWindowsVersionWithElevation = 0x0600;
 
 // The shell's output is read in chunks of this size; an empty pipe of a
 // command still running is looked at again after this long.
@@ -537,7 +542,7 @@ QVShellOutcome QVWindowsSystemInterface::Shell(
 }
 
 bool QVWindowsSystemInterface::StartProcess(
-    QVNameRef command, QVStringRef document, uint32_t mode, bool)
+    QVNameRef command, QVStringRef document, uint32_t mode, bool elevated)
 {
     std::u16string line = Wide(QVNameGetString(command));
     if (document != nullptr && !QVStringIsEmpty(document))
@@ -546,7 +551,27 @@ bool QVWindowsSystemInterface::StartProcess(
     bool writes = mode == kQVProcessModeWrite || mode == kQVProcessModeUpdate;
     ChildPipes pipes;
     PROCESS_INFORMATION information = {};
-    if (!Launch(line, reads, writes, pipes, information)) return false;
+    if (elevated && QVWindowsOSVersion >= kQVWindowsVersionWithElevation) {
+        // The broker starts it with both pipes; the ends the mode does not
+        // keep are closed.
+        bool denied = false;
+        if (!QVWin32LaunchElevatedSlave(line.c_str(), pipes.parent_output, pipes.parent_input,
+                information.hProcess, information.dwProcessId, denied)) {
+            SetErrno(int(GetLastError()));
+            QVServicesSetResultCString(denied ? "access denied" : "not opened");
+            return false;
+        }
+        if (!reads) {
+            CloseHandle(pipes.parent_input);
+            pipes.parent_input = nullptr;
+        }
+        if (!writes) {
+            CloseHandle(pipes.parent_output);
+            pipes.parent_output = nullptr;
+        }
+    } else if (!Launch(line, reads, writes, pipes, information)) {
+        return false;
+    }
     QVByteStream* input = nullptr;
     QVByteStream* output = nullptr;
     // An update process gets one stream for each pipe, so that closing its

@@ -40,6 +40,45 @@ HRESULT WINAPI SHGetFolderPathW(HWND window, int folder, HANDLE token, DWORD fla
 HINSTANCE WINAPI ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
                                LPCWSTR folder, int show);
 
+/* The extended form. The "runas" verb starts the file with the parameters
+ * (split like a command line) as a new process and, with
+ * SEE_MASK_NOCLOSEPROCESS, answers its handle. This host has no elevation:
+ * the process runs with the same rights as the caller. The one setting
+ * QV_WIN32_RUNAS (an environment variable, read at each call) chooses what
+ * the prompt would have done: unset or "same-rights" starts it, "refuse" is
+ * the user declining (FALSE, ERROR_CANCELLED, hInstApp SE_ERR_ACCESSDENIED),
+ * any other value a failed start (FALSE, hInstApp SE_ERR_FNF). The started
+ * process gets no console: its standard input and output are /dev/null, its
+ * error output the caller's, and its environment the caller's with
+ * QV_WIN32_STARTED_BY_RUNAS set: a process that has it cannot use "runas"
+ * (a failed start), so that a program started as its own broker by mistake
+ * cannot repeat itself without end. Other verbs go to ShellExecuteW and
+ * start no process handle. */
+#define SEE_MASK_NOCLOSEPROCESS 0x00000040
+#define SEE_MASK_FLAG_NO_UI 0x00000400
+#define SEE_MASK_NO_CONSOLE 0x00008000
+#define SE_ERR_FNF 2
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+typedef struct _SHELLEXECUTEINFOW {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    void* lpIDList;
+    LPCWSTR lpClass;
+    HANDLE hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess;
+} SHELLEXECUTEINFOW, *LPSHELLEXECUTEINFOW;
+BOOL WINAPI ShellExecuteExW(LPSHELLEXECUTEINFOW info);
+
 #ifdef __cplusplus
 }
 #endif

@@ -322,9 +322,9 @@ BOOL WINAPI FindClose(HANDLE find);
 
 /* Processes, pipes and waiting. A command line beginning with "cmd.exe /C "
  * (or "cmd /c ") runs the rest through "/bin/sh -c"; any other command line is
- * split like CommandLineToArgvW and its first argument searched on PATH. The
- * environment block and the creation flags are not used: children inherit
- * the current environment. hThread is always NULL. */
+ * split like CommandLineToArgvW and its first argument searched on PATH.
+ * Without an environment block children inherit the current environment;
+ * of the creation flags only CREATE_SUSPENDED is used (below). */
 #define INFINITE 0xFFFFFFFFu
 #define WAIT_OBJECT_0 0x00000000u
 #define WAIT_TIMEOUT 0x00000102u
@@ -372,10 +372,47 @@ DWORD WINAPI GetCurrentProcessId(void);
 #define PROCESS_TERMINATE 0x0001
 #define PROCESS_VM_READ 0x0010
 #define PROCESS_QUERY_INFORMATION 0x0400
-/* A handle of a live process that this one did not start: it can be closed
- * and asked for its id, but never waited for or terminated (the stand-in
- * signals only its own children). */
+/* A handle of a live process that this one did not start: it can be closed,
+ * asked for its id and named as DuplicateHandle's target, but never waited
+ * for or terminated (the stand-in signals only its own children and the
+ * processes handed to it by DuplicateHandle, through their pidfds). */
 HANDLE WINAPI OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
+
+/* Suspended starts, threads and handles across processes. CREATE_SUSPENDED
+ * keeps the new process waiting before it runs its program: hThread is then
+ * a handle that ResumeThread lets go (closing it unresumed ends the process
+ * unrun); without the flag hThread stays NULL. An environment block
+ * (CREATE_UNICODE_ENVIRONMENT) becomes the program's whole environment.
+ * Thread ids are the system's thread ids. OpenThread opens a thread of any
+ * process of this user; waiting on it ends when the thread has ended.
+ * DuplicateHandle copies a pipe or file handle, or a process handle, into
+ * this process or into one whose message port takes it (see winuser.h): the
+ * descriptor travels over the port, and the handle value the target made is
+ * answered. A process handle arrives as a pidfd: waits and TerminateProcess
+ * reach that process and no later one of its id, and since it is not the
+ * receiver's child its exit code reads 0. SetHandleInformation accepts HANDLE_FLAG_INHERIT and changes
+ * nothing: a child inherits only the standard handles it is given. */
+#define CREATE_SUSPENDED 0x00000004
+#define CREATE_NEW_CONSOLE 0x00000010
+#define PROCESS_DUP_HANDLE 0x0040
+#define THREAD_QUERY_INFORMATION 0x0040
+#define DUPLICATE_CLOSE_SOURCE 0x00000001
+#define DUPLICATE_SAME_ACCESS 0x00000002
+#define HANDLE_FLAG_INHERIT 0x00000001
+#define ERROR_CANCELLED 1223
+#define ERROR_INVALID_THREAD_ID 1444
+/* The pseudo handle of the calling process, as the platform's (-1). */
+HANDLE WINAPI GetCurrentProcess(void);
+DWORD WINAPI GetCurrentThreadId(void);
+HANDLE WINAPI OpenThread(DWORD access, BOOL inherit, DWORD thread_id);
+/* The id of the process a thread belongs to, or 0. */
+DWORD WINAPI GetProcessIdOfThread(HANDLE thread);
+/* Answers the suspend count before the call (1 for a suspended start), or
+ * (DWORD)-1 on failure. */
+DWORD WINAPI ResumeThread(HANDLE thread);
+BOOL WINAPI DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE target_process,
+                            HANDLE* r_target, DWORD access, BOOL inherit, DWORD options);
+BOOL WINAPI SetHandleInformation(HANDLE handle, DWORD mask, DWORD flags);
 void WINAPI Sleep(DWORD milliseconds);
 
 /* The environment. */
@@ -614,3 +651,4 @@ int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);
 #include "oleauto.h"
 #include "shellapi.h"
 #include "wincrypt.h"
+#include "winuser.h"

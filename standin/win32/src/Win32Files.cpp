@@ -233,7 +233,7 @@ BOOL WINAPI CloseHandle(HANDLE handle)
         delete file;
         return result == 0 ? TRUE : Fail();
     }
-    if (win32::CloseProcessHandle(handle))
+    if (win32::CloseProcessHandle(handle) || win32::CloseThreadHandle(handle))
         return TRUE;
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

@@ -34,6 +34,7 @@ enum class ObjectKind : uint32_t {
     File = 0x46494C45,
     Find = 0x46494E44,
     Process = 0x50524F43,
+    Thread = 0x54485244,
 };
 
 struct Object {
@@ -61,10 +62,44 @@ struct ProcessObject : Object {
     bool ended;
     int exit_code;
     bool foreign { false }; // opened by id, not started here: never reaped or signalled
+    // Handed over by another process (DuplicateHandle): known by this
+    // descriptor of it, which waits and signals reach it through.
+    int pidfd { -1 };
+    bool trusted { false }; // its messages and handles are taken while this handle lives
+};
+
+// A thread of this or another process (OpenThread), or the first thread of a
+// process started suspended, which waits on the resume pipe until
+// ResumeThread writes to it.
+struct ThreadObject : Object {
+    int tid;
+    int pid;
+    int resume_descriptor { -1 };
+    bool trusted { false };
 };
 
 // Closes a process handle (the process runs on); false for other handles.
 bool CloseProcessHandle(HANDLE handle);
+bool CloseThreadHandle(HANDLE handle);
+ProcessObject* AsProcessObject(HANDLE handle);
+ThreadObject* AsThread(HANDLE handle);
+HANDLE NewFileHandle(int descriptor);
+// A process this one adopts from another's handle: its id and a pidfd of it.
+HANDLE NewAdoptedProcess(int pid, int pidfd);
+
+// A pidfd of a process, and a signal through one (by system call: the C
+// library's declarations of them lack C linkage in some versions).
+int PidfdOpen(int pid);
+int PidfdSignal(int pidfd, int signal);
+
+// The message port's peers: a process whose messages and handles are taken,
+// counted once for each live handle that trusts it.
+void TrustPeer(int pid);
+void DistrustPeer(int pid);
+// Whether the process (the calling one included) has ended; a thread
+// likewise.
+bool ProcessHasEnded(ProcessObject* process);
+bool ThreadHasEnded(const ThreadObject* thread);
 
 // Files opened without delete sharing: the lock a handle holds while it is
 // open, and the test DeleteFileW makes.

@@ -8,7 +8,10 @@
 #include "shellapi.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <new>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -16,12 +19,16 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 extern char** environ;
 
 namespace {
 
 intptr_t (*s_shell_open_hook)(const char16_t* verb, const char16_t* file) = nullptr;
+
+// Set in the environment of what "runas" starts.
+constexpr const char* kRunAsMarker = "QV_WIN32_STARTED_BY_RUNAS";
 
 // Sets the last error from errno and answers 0.
 DWORD Failed()
@@ -136,6 +143,98 @@ HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWST
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_NOASSOC));
     return reinterpret_cast<HINSTANCE>(intptr_t(33));
+}
+
+BOOL WINAPI ShellExecuteExW(LPSHELLEXECUTEINFOW info)
+{
+    if (info == nullptr || info->lpFile == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::u16string verb = info->lpVerb != nullptr ? info->lpVerb : u"";
+    if (verb != u"runas") {
+        info->hProcess = nullptr;
+        info->hInstApp = ShellExecuteW(info->hwnd, info->lpVerb, info->lpFile, info->lpParameters,
+            info->lpDirectory, info->nShow);
+        return reinterpret_cast<intptr_t>(info->hInstApp) > 32 ? TRUE : FALSE;
+    }
+    // What the elevation prompt would have answered; there is none here.
+    const char* answer = getenv("QV_WIN32_RUNAS");
+    std::string choice = answer != nullptr ? answer : "";
+    if (choice == "refuse") {
+        info->hInstApp = reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_ACCESSDENIED));
+        SetLastError(ERROR_CANCELLED);
+        return FALSE;
+    }
+    // A process "runas" started does not start another: a program that is
+    // not the engine, started as its own broker by mistake (a test program),
+    // cannot repeat itself without end.
+    if ((!choice.empty() && choice != "same-rights") || getenv(kRunAsMarker) != nullptr) {
+        info->hInstApp = reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_FNF));
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    std::vector<std::string> texts = { win32::PosixPath(info->lpFile) };
+    if (info->lpParameters != nullptr && info->lpParameters[0] != 0) {
+        // The parameters are arguments 1 onward, split by the rules of
+        // arguments rather than those of a program name.
+        std::u16string line = u"x " + std::u16string(info->lpParameters);
+        int count = 0;
+        LPWSTR* split = CommandLineToArgvW(line.c_str(), &count);
+        if (split == nullptr) return FALSE;
+        for (int index = 1; index < count; index++)
+            texts.push_back(win32::Utf16ToUtf8(split[index]));
+        LocalFree(split);
+    }
+    std::vector<char*> arguments;
+    for (std::string& text : texts)
+        arguments.push_back(text.data());
+    arguments.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (info->lpDirectory != nullptr && info->lpDirectory[0] != 0)
+        posix_spawn_file_actions_addchdir_np(&actions, win32::PosixPath(info->lpDirectory).c_str());
+    std::vector<char*> variables;
+    std::string marker = std::string(kRunAsMarker) + "=1";
+    for (char** each = environ; *each != nullptr; each++)
+        variables.push_back(*each);
+    variables.push_back(marker.data());
+    variables.push_back(nullptr);
+    pid_t child = 0;
+    int error
+        = posix_spawn(&child, arguments[0], &actions, nullptr, arguments.data(), variables.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        errno = error;
+        win32::SetLastErrorFromErrno();
+        info->hInstApp = reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_FNF));
+        return FALSE;
+    }
+    auto* process = new (std::nothrow) win32::ProcessObject;
+    if (process == nullptr) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        info->hInstApp = reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_OOM));
+        return FALSE;
+    }
+    process->kind = win32::ObjectKind::Process;
+    process->pid = child;
+    process->ended = false;
+    process->exit_code = 0;
+    // The started process may post to this one and hand it handles while
+    // its handle is open.
+    process->trusted = true;
+    win32::TrustPeer(child);
+    info->hInstApp = reinterpret_cast<HINSTANCE>(intptr_t(42));
+    info->hProcess = nullptr;
+    if ((info->fMask & SEE_MASK_NOCLOSEPROCESS) != 0)
+        info->hProcess = process;
+    else
+        CloseHandle(process);
+    return TRUE;
 }
 
 DWORD WINAPI GetLongPathNameW(LPCWSTR path, LPWSTR buffer, DWORD size)
