@@ -787,12 +787,17 @@ void QVRepeatStatement::ExecForEachKey(QVExecContext& context, QVArrayRef array)
     QVValueRef element = nullptr;
     bool go_on = true;
     while (go_on && QVArrayIterateKeys(keys, &iterator, &key, &element)) {
-        // An integer key's text is made for the variable; a name key is the name.
+        // An integer key's text is made for the variable, knowing its number
+        // already; a name key is the name.
         QVValueRef text = nullptr;
         if (QVArrayKeyIsInteger(key)) {
             QVStringRef string = nullptr;
-            if (QVArrayKeyCopyString(key, &string)) text = string;
-            else QVErrorReset();
+            if (QVArrayKeyCopyString(key, &string)) {
+                QVStringSetNumericValue(string, double(QVArrayKeyGetInteger(key)));
+                text = string;
+            } else {
+                QVErrorReset();
+            }
         } else {
             text = QVValueRetain(QVArrayKeyGetName(key));
         }
