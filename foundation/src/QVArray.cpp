@@ -343,18 +343,15 @@ bool GrowInPlace(QVArray* array, uint32_t index)
     ArrayTable* table = array->table;
     ArrayTable shape = TableShape(index);
     DeleteNames(table);
+    // The entries past the used ones are left as they come: nothing reads
+    // them before they are handed out, and pages never written stay out of
+    // the process's memory.
     void* block = table;
-    size_t old_size = TableSize(table);
-    size_t size = old_size;
-    if (!QVMemoryResizeArray(TableSize(&shape), 1, &block, &size)) return false;
+    if (!QVMemoryReallocate(block, TableSize(&shape), &block)) return false;
     table = static_cast<ArrayTable*>(block);
     table->slot_count = shape.slot_count;
     table->entry_capacity = shape.entry_capacity;
-    // The resize zero-filled the block beyond its old size: only the part of
-    // the new index within the old size still holds old bytes.
-    auto* slots = reinterpret_cast<unsigned char*>(TableSlots(table));
-    size_t slots_offset = size_t(slots - static_cast<unsigned char*>(block));
-    if (slots_offset < old_size) std::memset(slots, 0, old_size - slots_offset);
+    std::memset(TableSlots(table), 0, size_t(table->slot_count) * sizeof(IndexSlot));
     const ArrayEntry* entries = TableEntries(table);
     for (uint32_t i = 0; i < table->used; ++i)
         PlaceEntry(table, i + 1, KeyHash(entries[i].key));
