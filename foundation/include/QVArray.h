@@ -161,6 +161,20 @@ QV_API bool QVArrayConvertToProperList(QVArrayRef array, QVProperListRef* r_list
 QV_EXTERN_C_END
 
 #ifdef __cplusplus
+inline bool QVArrayFetchValueWithKey(
+    QVArrayRef array, bool case_sensitive, QVArrayKey key, QVValueRef* r_value)
+{
+    return QVArrayFetchValueOnKeyPath(array, case_sensitive, &key, 1, r_value);
+}
+inline bool QVArrayStoreValueWithKey(
+    QVArrayRef array, bool case_sensitive, QVArrayKey key, QVValueRef value)
+{
+    return QVArrayStoreValueOnKeyPath(array, case_sensitive, &key, 1, value);
+}
+inline bool QVArrayRemoveValueWithKey(QVArrayRef array, bool case_sensitive, QVArrayKey key)
+{
+    return QVArrayRemoveValueOnKeyPath(array, case_sensitive, &key, 1);
+}
 inline bool QVArrayFetchValueOnPath(
     QVArrayRef array, bool case_sensitive, QVSpan<const QVNameRef> keys, QVValueRef* r_value)
 {
