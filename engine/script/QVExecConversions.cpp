@@ -884,7 +884,19 @@ bool QVExecContext::EvalExprAsKey(
     }
     if (QVExecValueTypeIsValueRef(value.type)) {
         int64_t integer = 0;
-        if (value.valueRef != nullptr && ValueIsIntegerKey(value.valueRef, integer)) {
+        // A number value's text is the one ConvertToName writes for it.
+        bool number_key = false;
+        if (value.valueRef != nullptr && QVValueGetTypeCode(value.valueRef) == kQVValueTypeCodeNumber) {
+            auto number = static_cast<QVNumberRef>(value.valueRef);
+            if (QVNumberIsInteger(number)) {
+                integer = QVNumberFetchAsInteger(number);
+                number_key = true;
+            } else {
+                number_key = QVUtilRealIsPlainWholeNumber(QVNumberFetchAsReal(number),
+                    m_numberFormatWidth, m_numberFormatTrailing, m_numberFormatForce, integer);
+            }
+        }
+        if (value.valueRef != nullptr && (number_key || ValueIsIntegerKey(value.valueRef, integer))) {
             QVExecValueRelease(value);
             r_key = QVArrayKeyFromInteger(integer);
             return true;
