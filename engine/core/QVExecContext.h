@@ -10,6 +10,7 @@
 #include "QVExecValue.h"
 #include "QVScriptForward.h"
 
+#include "QVArray.h"
 #include "QVBase.h"
 #include "QVString.h"
 
@@ -292,11 +293,12 @@ public:
         QVExpression* expression, uint32_t error, QVStringRef& r_value);
     bool EvalExprAsMutableString(QVExpression* expression, uint32_t error, QVStringRef& r_value);
     bool EvalExprAsName(QVExpression* expression, uint32_t error, QVNameRef& r_value);
-    // Evaluates an array key: a number that has a whole-number text gives its
-    // name in r_name (with r_value null) without a number value made for it;
-    // anything else gives the value in r_value (with r_name null).
+    // Evaluates an array key: a number that has a whole-number text, or a
+    // text that is an integer's canonical form, gives its key in r_key (a new
+    // reference, with r_value null) without a value or a name made for an
+    // integer key; anything else gives the value in r_value (with r_key null).
     bool EvalExprAsKey(
-        QVExpression* expression, uint32_t error, QVValueRef& r_value, QVNameRef& r_name);
+        QVExpression* expression, uint32_t error, QVValueRef& r_value, QVArrayKey& r_key);
     bool EvalOptionalExprAsNameOrNull(QVExpression* expression, uint32_t error, QVNameRef& r_value);
     bool EvalExprAsData(QVExpression* expression, uint32_t error, QVDataRef& r_value);
     bool EvalExprAsArray(QVExpression* expression, uint32_t error, QVArrayRef& r_value);

@@ -129,6 +129,23 @@ size_t QVUtilRealToWholeNumberText(double number, uint16_t width, uint16_t maxim
     return FormatWholeNumber(r_text, PrintedValue(number), width, maximum_decimals, minimum_decimals);
 }
 
+bool QVUtilRealIsPlainWholeNumber(double number, uint16_t width, uint16_t maximum_decimals,
+    uint16_t minimum_decimals, int64_t& r_integer)
+{
+    // As FormatWholeNumber: no decimals, and a field no wider than the
+    // shortest text it prints (one digit, then the point and the decimals
+    // it counts), so no padding.
+    double printed = PrintedValue(number);
+    uint32_t shortest = 1u + (maximum_decimals > 0 ? 1u + maximum_decimals : 0u);
+    if (!(printed > -kExactIntegerLimit && printed < kExactIntegerLimit)
+        || printed != static_cast<double>(static_cast<int64_t>(printed))
+        || maximum_decimals > kIntegerFormMaximumField || width > shortest
+        || (minimum_decimals > 0 && maximum_decimals > 0))
+        return false;
+    r_integer = static_cast<int64_t>(printed);
+    return true;
+}
+
 bool QVUtilRealToString(double number, uint16_t width, uint16_t maximum_decimals,
     uint16_t minimum_decimals, QVStringRef* r_string)
 {

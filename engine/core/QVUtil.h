@@ -41,6 +41,10 @@ constexpr size_t kQVUtilWholeNumberTextSize = 192;
 // whole or the format is too wide, for which only QVUtilRealToString answers.
 size_t QVUtilRealToWholeNumberText(double number, uint16_t width, uint16_t maximum_decimals,
     uint16_t minimum_decimals, char (&r_text)[kQVUtilWholeNumberTextSize]);
+// Whether that text of the number is the plain decimal text of a whole
+// number (no padding, no decimals), and the number.
+bool QVUtilRealIsPlainWholeNumber(double number, uint16_t width, uint16_t maximum_decimals,
+    uint16_t minimum_decimals, int64_t& r_integer);
 
 // Formats a double as printf's "%0*.*f" with the width and the maximum
 // number of decimals, then removes trailing zeros down to the minimum number

@@ -282,10 +282,35 @@ uint32_t NativeLength(QVStringRef string)
     return QVStringGetLength(string);
 }
 
-// The size of one element record: kind, size field, key, payload.
-uint32_t MeasureElement(QVNameRef key, QVValueRef value)
+// The length of a key's text: an integer key's digits, or its name's text.
+uint32_t KeyLength(QVArrayKey key)
 {
-    uint32_t key_length = NativeLength(QVNameGetString(key));
+    if (!QVArrayKeyIsInteger(key)) return NativeLength(QVNameGetString(QVArrayKeyGetName(key)));
+    QVNativeChar digits[kQVArrayKeyIntegerTextLimit];
+    return QVArrayKeyFormatInteger(QVArrayKeyGetInteger(key), digits);
+}
+
+// The key of a text: an integer key for an integer's canonical text, else a
+// new reference to the name.
+bool KeyOfText(QVStringRef text, QVArrayKey& r_key)
+{
+    uint32_t length = QVStringGetLength(text);
+    const QVNativeChar* native = QVStringGetNativeCharPtr(text);
+    int64_t integer = 0;
+    if (native != nullptr && QVArrayKeyParseNativeChars(native, length, &integer)) {
+        r_key = QVArrayKeyFromInteger(integer);
+        return true;
+    }
+    QVNameRef name = nullptr;
+    if (!QVNameCreate(text, &name)) return false;
+    r_key = QVArrayKeyFromName(name);
+    return true;
+}
+
+// The size of one element record: kind, size field, key, payload.
+uint32_t MeasureElement(QVArrayKey key, QVValueRef value)
+{
+    uint32_t key_length = KeyLength(key);
     switch (QVValueGetTypeCode(value)) {
     case kQVValueTypeCodeNull:
         return key_length + 6;
@@ -316,9 +341,9 @@ uint32_t QVUtilArrayMeasureNested(QVArrayRef array, bool arrays_only)
     uint32_t total = 0;
     bool any = false;
     uintptr_t iterator = 0;
-    QVNameRef key;
+    QVArrayKey key;
     QVValueRef value;
-    while (QVArrayIterate(array, &iterator, &key, &value)) {
+    while (QVArrayIterateKeys(array, &iterator, &key, &value)) {
         if (arrays_only && !QVValueIsArray(value)) continue;
         any = true;
         total += MeasureElement(key, value);
@@ -332,9 +357,9 @@ QVStreamStatus QVUtilArrayWriteNested(
 {
     QVStreamStatus status = stream.WriteUInt32(QVArrayGetCount(array));
     uintptr_t iterator = 0;
-    QVNameRef key;
+    QVArrayKey key;
     QVValueRef value;
-    while (status == kQVStreamStatusNormal && QVArrayIterate(array, &iterator, &key, &value)) {
+    while (status == kQVStreamStatusNormal && QVArrayIterateKeys(array, &iterator, &key, &value)) {
         QVValueTypeCode code = QVValueGetTypeCode(value);
         if (arrays_only && code != kQVValueTypeCodeArray) continue;
         bool nested
@@ -362,8 +387,14 @@ QVStreamStatus QVUtilArrayWriteNested(
         status = stream.WriteUInt8(kind);
         if (status == kQVStreamStatusNormal)
             status = stream.WriteUInt32(MeasureElement(key, value) - 1);
-        if (status == kQVStreamStatusNormal)
-            status = stream.WriteStringRef(QVNameGetString(key), false);
+        if (status == kQVStreamStatusNormal && QVArrayKeyIsInteger(key)) {
+            QVStringRef text = nullptr;
+            if (!QVArrayKeyCopyString(key, &text)) return kQVStreamStatusError;
+            status = stream.WriteStringRef(text, false);
+            QVValueRelease(text);
+        } else if (status == kQVStreamStatusNormal) {
+            status = stream.WriteStringRef(QVNameGetString(QVArrayKeyGetName(key)), false);
+        }
         if (status != kQVStreamStatusNormal) break;
         if (kind == kNestedNumber) {
             status = stream.WriteDouble(QVNumberFetchAsReal(static_cast<QVNumberRef>(value)));
@@ -392,9 +423,13 @@ QVStreamStatus QVUtilArrayReadNested(QVArrayRef array, QVObjectInputStream& stre
         if (kind > kNestedArray) return kQVStreamStatusError;
         uint32_t ignored_size = 0;
         status = stream.ReadUInt32(ignored_size);
-        QVNameRef key = nullptr;
-        if (status == kQVStreamStatusNormal) status = stream.ReadNameRef(key, false);
+        QVStringRef key_text = nullptr;
+        if (status == kQVStreamStatusNormal) status = stream.ReadStringRef(key_text, false);
         if (status != kQVStreamStatusNormal) break;
+        QVArrayKey key {};
+        bool keyed = KeyOfText(key_text, key);
+        QVValueRelease(key_text);
+        if (!keyed) return kQVStreamStatusError;
         QVValueRef value = nullptr;
         switch (kind) {
         case kNestedEmpty:
@@ -435,10 +470,10 @@ QVStreamStatus QVUtilArrayReadNested(QVArrayRef array, QVObjectInputStream& stre
             break;
         }
         }
-        if (status == kQVStreamStatusNormal && !QVArrayStoreValue(array, true, key, value))
+        if (status == kQVStreamStatusNormal && !QVArrayStoreValueOnKeyPath(array, true, &key, 1, value))
             status = kQVStreamStatusError;
         if (value != nullptr) QVValueRelease(value);
-        QVValueRelease(key);
+        QVArrayKeyRelease(key);
     }
     return status;
 }

@@ -273,12 +273,19 @@ bool QVArrayLibKeys(QVExecContext& context, QVArrayRef array, QVStringRef& r_key
         return false;
     }
     uintptr_t iterator = 0;
-    QVNameRef key = nullptr;
+    QVArrayKey key {};
     QVValueRef value = nullptr;
     bool first = true;
-    while (QVArrayIterate(array, &iterator, &key, &value)) {
-        if ((!first && !QVStringAppendChar(keys, '\n'))
-            || !QVStringAppend(keys, QVNameGetString(key))) {
+    while (QVArrayIterateKeys(array, &iterator, &key, &value)) {
+        // An integer key's text is written straight in, with no name made.
+        QVNativeChar text[kQVArrayKeyIntegerTextLimit];
+        bool appended = first || QVStringAppendChar(keys, '\n');
+        if (appended && QVArrayKeyIsInteger(key))
+            appended = QVStringAppendNativeChars(
+                keys, text, QVArrayKeyFormatInteger(QVArrayKeyGetInteger(key), text));
+        else if (appended)
+            appended = QVStringAppend(keys, QVNameGetString(QVArrayKeyGetName(key)));
+        if (!appended) {
             QVValueRelease(keys);
             context.ThrowOutOfMemory();
             return false;

@@ -110,26 +110,45 @@ bool ConvertOperand(
     return false;
 }
 
+// An entry with its key's text (a new reference) and its value (lent).
 struct KeyedEntry {
-    QVNameRef key;
+    QVStringRef key;
     QVValueRef value;
 };
 
-// The entries in the order of their keys compared as exact text.
-std::vector<KeyedEntry> SortedEntries(QVArrayRef array)
+// The entries in the order of their keys compared as exact text; false when
+// memory for a key's text ran out. The caller releases the keys' texts.
+bool SortedEntries(QVArrayRef array, std::vector<KeyedEntry>& r_entries)
 {
-    std::vector<KeyedEntry> entries;
     uintptr_t iterator = 0;
-    QVNameRef key = nullptr;
+    QVArrayKey key {};
     QVValueRef value = nullptr;
-    while (QVArrayIterate(array, &iterator, &key, &value))
-        entries.push_back({ key, value });
-    std::sort(entries.begin(), entries.end(), [](const KeyedEntry& a, const KeyedEntry& b) {
-        return QVStringCompareTo(
-                   QVNameGetString(a.key), QVNameGetString(b.key), kQVStringCompareExact)
-            < 0;
+    r_entries.reserve(QVArrayGetCount(array));
+    while (QVArrayIterateKeys(array, &iterator, &key, &value)) {
+        QVStringRef text = nullptr;
+        if (!QVArrayKeyCopyString(key, &text)) return false;
+        r_entries.push_back({ text, value });
+    }
+    std::sort(r_entries.begin(), r_entries.end(), [](const KeyedEntry& a, const KeyedEntry& b) {
+        return QVStringCompareTo(a.key, b.key, kQVStringCompareExact) < 0;
     });
-    return entries;
+    return true;
+}
+
+void ReleaseKeys(std::vector<KeyedEntry>& entries)
+{
+    for (KeyedEntry& entry : entries)
+        QVValueRelease(entry.key);
+}
+
+// Appends a key's text: an integer key's digits, with no string made.
+bool AppendKey(QVStringRef text, QVArrayKey key)
+{
+    if (!QVArrayKeyIsInteger(key))
+        return QVStringAppend(text, QVNameGetString(QVArrayKeyGetName(key)));
+    QVNativeChar digits[kQVArrayKeyIntegerTextLimit];
+    return QVStringAppendNativeChars(
+        text, digits, QVArrayKeyFormatInteger(QVArrayKeyGetInteger(key), digits));
 }
 
 bool AppendValue(QVExecContext& context, QVStringRef text, QVValueRef value)
@@ -440,23 +459,25 @@ void QVCombineStatement::Exec(QVExecContext& context)
             ok = QVStringCreateMutable(0, &text);
             if (m_mode == kAsSet) {
                 uintptr_t iterator = 0;
-                QVNameRef key = nullptr;
+                QVArrayKey key {};
                 QVValueRef element = nullptr;
                 bool any = false;
-                while (ok && QVArrayIterate(array, &iterator, &key, &element)) {
+                while (ok && QVArrayIterateKeys(array, &iterator, &key, &element)) {
                     if (any) ok = QVStringAppend(text, first);
-                    ok = ok && QVStringAppend(text, QVNameGetString(key));
+                    ok = ok && AppendKey(text, key);
                     any = true;
                 }
             } else {
-                std::vector<KeyedEntry> entries = SortedEntries(array);
+                std::vector<KeyedEntry> entries;
+                ok = ok && SortedEntries(array, entries);
                 for (size_t index = 0; index < entries.size() && ok; index++) {
                     if (index > 0) ok = QVStringAppend(text, first);
                     if (ok && second != nullptr)
-                        ok = QVStringAppend(text, QVNameGetString(entries[index].key))
+                        ok = QVStringAppend(text, entries[index].key)
                             && QVStringAppend(text, second);
                     ok = ok && AppendValue(context, text, entries[index].value);
                 }
+                ReleaseKeys(entries);
             }
         }
         QVValueRelease(array);

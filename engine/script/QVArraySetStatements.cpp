@@ -70,12 +70,12 @@ private:
         QVArrayRef result = nullptr;
         if (!QVArrayMutableCopy(left, &result)) return nullptr;
         uintptr_t iterator = 0;
-        QVNameRef key = nullptr;
+        QVArrayKey key {};
         QVValueRef element = nullptr;
         bool ok = true;
-        while (ok && QVArrayIterate(walked, &iterator, &key, &element)) {
+        while (ok && QVArrayIterateKeys(walked, &iterator, &key, &element)) {
             QVValueRef counterpart = nullptr;
-            if (!QVArrayFetchValue(other, m_caseSensitive, key, &counterpart))
+            if (!QVArrayFetchValueWithKey(other, m_caseSensitive, key, &counterpart))
                 counterpart = nullptr;
             ok = step(result, key, element, counterpart);
         }
@@ -83,10 +83,11 @@ private:
     }
 
     // The key's element becomes the verb applied to the two elements.
-    bool StoreApplied(QVArrayRef result, QVNameRef key, QVValueRef left, QVValueRef right) const
+    bool StoreApplied(QVArrayRef result, QVArrayKey key, QVValueRef left, QVValueRef right) const
     {
         QVValueRef applied = Apply(left, right);
-        bool ok = applied != nullptr && QVArrayStoreValue(result, m_caseSensitive, key, applied);
+        bool ok
+            = applied != nullptr && QVArrayStoreValueWithKey(result, m_caseSensitive, key, applied);
         QVValueRelease(applied);
         return ok;
     }
@@ -96,11 +97,11 @@ private:
     QVValueRef Merge(QVArrayRef left, QVArrayRef right) const
     {
         return Rebuild(left, right, left,
-            [this](QVArrayRef result, QVNameRef key, QVValueRef element, QVValueRef existing) {
+            [this](QVArrayRef result, QVArrayKey key, QVValueRef element, QVValueRef existing) {
                 if (existing == nullptr)
-                    return QVArrayStoreValue(result, m_caseSensitive, key, element);
+                    return QVArrayStoreValueWithKey(result, m_caseSensitive, key, element);
                 if (m_operation == QVArraySetStatement::kSymmetric)
-                    return QVArrayRemoveValue(result, m_caseSensitive, key);
+                    return QVArrayRemoveValueWithKey(result, m_caseSensitive, key);
                 return !m_recursive || StoreApplied(result, key, existing, element);
             });
     }
@@ -112,9 +113,10 @@ private:
         bool keep_shared = m_operation == QVArraySetStatement::kIntersect;
         return Rebuild(left, left, right,
             [this, keep_shared](
-                QVArrayRef result, QVNameRef key, QVValueRef element, QVValueRef other) {
+                QVArrayRef result, QVArrayKey key, QVValueRef element, QVValueRef other) {
                 bool shared = other != nullptr;
-                if (shared != keep_shared) return QVArrayRemoveValue(result, m_caseSensitive, key);
+                if (shared != keep_shared)
+                    return QVArrayRemoveValueWithKey(result, m_caseSensitive, key);
                 return !(shared && m_recursive) || StoreApplied(result, key, element, other);
             });
     }

@@ -6,6 +6,7 @@
 #include "QVScriptForward.h"
 #include "QVVariable.h"
 
+#include "QVArray.h"
 #include "QVBase.h"
 
 #include <stddef.h>
@@ -24,7 +25,8 @@ public:
     // Points the container at a variable, releasing any old path.
     void Bind(QVVariable* variable);
     // Appends a key (retained).
-    bool AddKey(QVNameRef key);
+    bool AddKey(QVArrayKey key);
+    bool AddKey(QVNameRef key) { return AddKey(QVArrayKeyFromName(key)); }
     // Copies another container's variable and path (each key retained).
     bool CopyFrom(const QVContainer& other);
     // Releases the keys.
@@ -32,7 +34,7 @@ public:
 
     QVVariable* GetVariable() const { return m_variable; }
     uint32_t GetKeyCount() const { return m_keyCount; }
-    const QVNameRef* GetKeys() const
+    const QVArrayKey* GetKeys() const
     {
         if (m_keyCount == 0) return nullptr;
         return m_keyCount <= kInlineKeyCount ? m_inlineKeys : m_spilledKeys.data();
@@ -53,13 +55,13 @@ public:
     bool Remove(QVExecContext& context);
     // Reading and writing with further keys after the container's own path.
     void EvalWithKeys(
-        QVExecContext& context, const QVNameRef* keys, uint32_t count, QVExecValue& r_value);
-    bool SetWithKeys(QVExecContext& context, const QVNameRef* keys, uint32_t count,
+        QVExecContext& context, const QVArrayKey* keys, uint32_t count, QVExecValue& r_value);
+    bool SetWithKeys(QVExecContext& context, const QVArrayKey* keys, uint32_t count,
         QVValueRef value, QVVariableMode mode);
 
 private:
     // The container's path followed by the keys, borrowed.
-    void ConcatKeys(const QVNameRef* keys, uint32_t count, std::vector<QVNameRef>& r_path) const;
+    void ConcatKeys(const QVArrayKey* keys, uint32_t count, std::vector<QVArrayKey>& r_path) const;
 
     // Most paths have one or two keys: they stay in the container itself, and
     // a longer path moves every key to the spilled list.
@@ -67,6 +69,6 @@ private:
 
     QVVariable* m_variable { nullptr };
     uint32_t m_keyCount { 0 };
-    QVNameRef m_inlineKeys[kInlineKeyCount] {};
-    std::vector<QVNameRef> m_spilledKeys;
+    QVArrayKey m_inlineKeys[kInlineKeyCount] {};
+    std::vector<QVArrayKey> m_spilledKeys;
 };

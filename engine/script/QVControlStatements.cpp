@@ -386,32 +386,47 @@ private:
 };
 
 struct Entry {
-    QVNameRef key;
+    QVArrayKey key;
     QVValueRef value;
 };
+
+// The number of a key of at most nine digits (no sign), as the elements'
+// order reads it; false for any other key.
+bool DigitKeyNumber(QVArrayKey key, int64_t& r_number)
+{
+    constexpr int64_t kLargestNineDigits = 999999999;
+    if (QVArrayKeyIsInteger(key)) {
+        r_number = QVArrayKeyGetInteger(key);
+        return r_number >= 0 && r_number <= kLargestNineDigits;
+    }
+    QVStringRef text = QVNameGetString(QVArrayKeyGetName(key));
+    int32_t number = 0;
+    uint32_t length = QVStringGetLength(text);
+    if (length == 0 || length > 9) return false;
+    for (uint32_t at = 0; at < length; at++) {
+        QVChar c = QVStringGetCharAtIndex(text, at);
+        if (c < u'0' || c > u'9') return false;
+        number = number * 10 + (c - u'0');
+    }
+    r_number = number;
+    return true;
+}
 
 // The entries of an array, retained, in iteration order or (for elements
 // with contiguous integer keys) in key order.
 bool CollectEntries(QVArrayRef array, bool by_index, std::vector<Entry>& r_entries)
 {
     uintptr_t iterator = 0;
-    QVNameRef key = nullptr;
+    QVArrayKey key {};
     QVValueRef value = nullptr;
     r_entries.reserve(QVArrayGetCount(array));
-    while (QVArrayIterate(array, &iterator, &key, &value))
-        r_entries.push_back({ static_cast<QVNameRef>(QVValueRetain(key)), QVValueRetain(value) });
+    while (QVArrayIterateKeys(array, &iterator, &key, &value))
+        r_entries.push_back({ QVArrayKeyRetain(key), QVValueRetain(value) });
     if (!by_index || r_entries.empty()) return true;
     std::vector<std::pair<int64_t, size_t>> order;
     for (size_t index = 0; index < r_entries.size(); index++) {
-        QVStringRef text = QVNameGetString(r_entries[index].key);
-        int32_t number = 0;
-        uint32_t length = QVStringGetLength(text);
-        if (length == 0 || length > 9) return true;
-        for (uint32_t at = 0; at < length; at++) {
-            QVChar c = QVStringGetCharAtIndex(text, at);
-            if (c < u'0' || c > u'9') return true;
-            number = number * 10 + (c - u'0');
-        }
+        int64_t number = 0;
+        if (!DigitKeyNumber(r_entries[index].key, number)) return true;
         order.push_back({ number, index });
     }
     std::sort(order.begin(), order.end());
@@ -768,11 +783,25 @@ void QVRepeatStatement::ExecForEachKey(QVExecContext& context, QVArrayRef array)
         return;
     }
     uintptr_t iterator = 0;
-    QVNameRef key = nullptr;
+    QVArrayKey key {};
     QVValueRef element = nullptr;
     bool go_on = true;
-    while (go_on && QVArrayIterate(keys, &iterator, &key, &element)) {
-        if (!StoreValue(context, m_loopVariable, QVValueRetain(key))) {
+    while (go_on && QVArrayIterateKeys(keys, &iterator, &key, &element)) {
+        // An integer key's text is made for the variable, knowing its number
+        // already; a name key is the name.
+        QVValueRef text = nullptr;
+        if (QVArrayKeyIsInteger(key)) {
+            QVStringRef string = nullptr;
+            if (QVArrayKeyCopyString(key, &string)) {
+                QVStringSetNumericValue(string, double(QVArrayKeyGetInteger(key)));
+                text = string;
+            } else {
+                QVErrorReset();
+            }
+        } else {
+            text = QVValueRetain(QVArrayKeyGetName(key));
+        }
+        if (text == nullptr || !StoreValue(context, m_loopVariable, text)) {
             context.Throw(kExecRepeatVariable);
             go_on = false;
             break;
@@ -800,9 +829,7 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
         QVValueRelease(array);
         bool go_on = true;
         for (size_t index = 0; index < entries.size() && go_on; index++) {
-            QVValueRef value = m_unit == kUnitKey ? static_cast<QVValueRef>(entries[index].key)
-                                                  : entries[index].value;
-            if (!StoreValue(context, m_loopVariable, QVValueRetain(value))) {
+            if (!StoreValue(context, m_loopVariable, QVValueRetain(entries[index].value))) {
                 context.Throw(kExecRepeatVariable);
                 go_on = false;
                 break;
@@ -810,7 +837,7 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
             go_on = RunLoopBody(context, m_body);
         }
         for (Entry& entry : entries) {
-            QVValueRelease(entry.key);
+            QVArrayKeyRelease(entry.key);
             QVValueRelease(entry.value);
         }
         if (go_on) context.SetStatus(kQVExecStatusNormal);

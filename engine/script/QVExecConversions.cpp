@@ -808,11 +808,37 @@ inline bool QVExecContext::EvalTyped(
 
 QV_EVAL_TYPED(EvalExprAsValue, QVValueRef, kQVExecValueTypeValue, value.valueRef)
 
+namespace {
+
+// Whether a value's text is an integer's canonical form, and the integer:
+// names know it from when they were made, short texts are read.
+bool ValueIsIntegerKey(QVValueRef value, int64_t& r_integer)
+{
+    switch (QVValueGetTypeCode(value)) {
+    case kQVValueTypeCodeName:
+        return QVNameGetInteger(static_cast<QVNameRef>(value), &r_integer);
+    case kQVValueTypeCodeString: {
+        auto string = static_cast<QVStringRef>(value);
+        uint32_t length = QVStringGetLength(string);
+        if (length == 0 || length > kQVArrayKeyIntegerTextLimit) return false;
+        if (const QVNativeChar* native = QVStringGetNativeCharPtr(string))
+            return QVArrayKeyParseNativeChars(native, length, &r_integer);
+        QVChar chars[kQVArrayKeyIntegerTextLimit];
+        QVStringGetChars(string, 0, length, chars);
+        return QVArrayKeyParseChars(chars, length, &r_integer);
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool QVExecContext::EvalExprAsKey(
-    QVExpression* expression, uint32_t error, QVValueRef& r_value, QVNameRef& r_name)
+    QVExpression* expression, uint32_t error, QVValueRef& r_value, QVArrayKey& r_key)
 {
     r_value = nullptr;
-    r_name = nullptr;
+    r_key.bits = 0;
     QVExecValue value = QVExecValueMakeNone();
     if (expression == nullptr) return Fail(error);
     if (QVScriptNativeStackExhausted()) return Fail(kQVExecErrorTooDeep);
@@ -821,24 +847,60 @@ bool QVExecContext::EvalExprAsKey(
         QVExecValueRelease(value);
         return Fail(error);
     }
-    // The text is the one ConvertToName gives the number value that
-    // ExecValueToValue would make: "%d" for an integer, the number format's
-    // whole-number form for a real.
-    char text[kQVUtilWholeNumberTextSize];
-    size_t length = 0;
     if (value.type == kQVExecValueTypeInt) {
-        length = size_t(std::to_chars(text, text + sizeof text, value.intValue).ptr - text);
-    } else if (value.type == kQVExecValueTypeDouble || value.type == kQVExecValueTypeFloat) {
-        length = QVUtilRealToWholeNumberText(NumericToDouble(value), m_numberFormatWidth,
-            m_numberFormatTrailing, m_numberFormatForce, text);
+        r_key = QVArrayKeyFromInteger(value.intValue);
+        return true;
     }
-    if (length != 0) {
-        if (QVNameCreateWithNativeChars(text, uint32_t(length), &r_name)) return true;
-        // As a key that cannot be converted: the error the script sees is the key's.
-        QVErrorReset();
-        return Fail(error);
+    // The text is the one ConvertToName gives the number value that
+    // ExecValueToValue would make: the number format's whole-number form for
+    // a real. When that form is a whole number's plain decimal text, the key
+    // is the integer itself.
+    if (value.type == kQVExecValueTypeDouble || value.type == kQVExecValueTypeFloat) {
+        double number = NumericToDouble(value);
+        int64_t integer = 0;
+        if (QVUtilRealIsPlainWholeNumber(number, m_numberFormatWidth, m_numberFormatTrailing,
+                m_numberFormatForce, integer)) {
+            r_key = QVArrayKeyFromInteger(integer);
+            return true;
+        }
+        char text[kQVUtilWholeNumberTextSize];
+        size_t length = QVUtilRealToWholeNumberText(number, m_numberFormatWidth,
+            m_numberFormatTrailing, m_numberFormatForce, text);
+        if (length != 0) {
+            int64_t integer = 0;
+            if (QVArrayKeyParseNativeChars(text, uint32_t(length), &integer)) {
+                r_key = QVArrayKeyFromInteger(integer);
+                return true;
+            }
+            QVNameRef name = nullptr;
+            if (QVNameCreateWithNativeChars(text, uint32_t(length), &name)) {
+                r_key = QVArrayKeyFromName(name);
+                return true;
+            }
+            // As a key that cannot be converted: the error the script sees is the key's.
+            QVErrorReset();
+            return Fail(error);
+        }
     }
     if (QVExecValueTypeIsValueRef(value.type)) {
+        int64_t integer = 0;
+        // A number value's text is the one ConvertToName writes for it.
+        bool number_key = false;
+        if (value.valueRef != nullptr && QVValueGetTypeCode(value.valueRef) == kQVValueTypeCodeNumber) {
+            auto number = static_cast<QVNumberRef>(value.valueRef);
+            if (QVNumberIsInteger(number)) {
+                integer = QVNumberFetchAsInteger(number);
+                number_key = true;
+            } else {
+                number_key = QVUtilRealIsPlainWholeNumber(QVNumberFetchAsReal(number),
+                    m_numberFormatWidth, m_numberFormatTrailing, m_numberFormatForce, integer);
+            }
+        }
+        if (value.valueRef != nullptr && (number_key || ValueIsIntegerKey(value.valueRef, integer))) {
+            QVExecValueRelease(value);
+            r_key = QVArrayKeyFromInteger(integer);
+            return true;
+        }
         r_value = value.valueRef;
         return true;
     }

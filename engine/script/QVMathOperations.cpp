@@ -91,11 +91,11 @@ bool ElementToDouble(QVExecContext& context, QVValueRef element, double& r_real)
     return false;
 }
 
-bool StoreNumber(QVArrayRef array, bool case_sensitive, QVNameRef key, double real)
+bool StoreNumber(QVArrayRef array, bool case_sensitive, QVArrayKey key, double real)
 {
     QVNumberRef number = nullptr;
     if (!QVNumberCreateWithReal(real, &number)) return false;
-    bool stored = QVArrayStoreValue(array, case_sensitive, key, number);
+    bool stored = QVArrayStoreValueWithKey(array, case_sensitive, key, number);
     QVValueRelease(number);
     return stored;
 }
@@ -160,9 +160,9 @@ bool QVMathArrayWithNumber(QVExecContext& context, QVArrayRef array, uint32_t op
     if (!QVArrayCreateMutable(result.Out())) return Fail(context, kErrorFailed);
     bool case_sensitive = context.IsCaseSensitive();
     uintptr_t iterator = 0;
-    QVNameRef key = nullptr;
+    QVArrayKey key {};
     QVValueRef element = nullptr;
-    while (QVArrayIterate(array, &iterator, &key, &element)) {
+    while (QVArrayIterateKeys(array, &iterator, &key, &element)) {
         double real = 0;
         double combined = 0;
         if (!ElementToDouble(context, element, real)
@@ -185,14 +185,14 @@ bool QVMathArrayWithArray(QVExecContext& context, QVArrayRef left, uint32_t oper
     }
     bool case_sensitive = context.IsCaseSensitive();
     uintptr_t iterator = 0;
-    QVNameRef key = nullptr;
+    QVArrayKey key {};
     QVValueRef element = nullptr;
-    while (QVArrayIterate(right, &iterator, &key, &element)) {
+    while (QVArrayIterateKeys(right, &iterator, &key, &element)) {
         QVValueRef mine = nullptr;
         double a = 0;
         double b = 0;
         double combined = 0;
-        if (!QVArrayFetchValue(left, case_sensitive, key, &mine) || mine == nullptr
+        if (!QVArrayFetchValueWithKey(left, case_sensitive, key, &mine) || mine == nullptr
             || !context.ConvertToReal(mine, a) || !context.ConvertToReal(element, b)) {
             QVErrorReset();
             return Fail(context, error);

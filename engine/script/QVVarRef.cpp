@@ -132,12 +132,12 @@ constexpr uint32_t kBadKeyError = 620;
 bool AppendKeys(QVExecContext& context, QVExpression* key, QVContainer& container)
 {
     QVValueRef value = nullptr;
-    QVNameRef number_key = nullptr;
+    QVArrayKey number_key {};
     if (!context.EvalExprAsKey(key, kBadKeyError, value, number_key)) return false;
-    if (number_key != nullptr) {
+    if (number_key.bits != 0) {
         // A number is one key, never a sequence of them.
         container.AddKey(number_key);
-        QVValueRelease(number_key);
+        QVArrayKeyRelease(number_key);
         return true;
     }
     QVArrayRef array = nullptr;

@@ -95,21 +95,21 @@ QVValueRef QVVariable::GetValueRef()
     return QVExecValueBoxInPlace(m_value);
 }
 
-QVValueRef QVVariable::GetValueAtPath(const QVNameRef* path, uint32_t count, bool case_sensitive)
+QVValueRef QVVariable::GetValueAtPath(const QVArrayKey* path, uint32_t count, bool case_sensitive)
 {
     if (count == 0) return GetValueRef();
     if (!QVExecValueTypeIsValueRef(m_value.type) || m_value.valueRef == nullptr
         || QVValueGetTypeCode(m_value.valueRef) != kQVValueTypeCodeArray)
         return nullptr;
     QVValueRef element = nullptr;
-    if (!QVArrayFetchValueOnPath(
+    if (!QVArrayFetchValueOnKeyPath(
             static_cast<QVArrayRef>(m_value.valueRef), case_sensitive, path, count, &element))
         return nullptr;
     return element;
 }
 
 void QVVariable::EvalAtPath(
-    QVExecContext& context, const QVNameRef* path, uint32_t count, QVExecValue& r_value)
+    QVExecContext& context, const QVArrayKey* path, uint32_t count, QVExecValue& r_value)
 {
     if (count == 0) {
         QVExecValueCopy(m_value, r_value);
@@ -151,13 +151,13 @@ bool QVVariable::EnsureMutableArray()
 }
 
 bool QVVariable::StoreAtPath(
-    QVValueRef value, const QVNameRef* path, uint32_t count, bool case_sensitive)
+    QVValueRef value, const QVArrayKey* path, uint32_t count, bool case_sensitive)
 {
     if (count == 0) return SetValue(value);
     if (!EnsureMutableArray()) return false;
     QVValueRef copy = nullptr;
     if (!QVValueCopy(value, &copy)) return false;
-    bool stored = QVArrayStoreValueOnPath(
+    bool stored = QVArrayStoreValueOnKeyPath(
         static_cast<QVArrayRef>(m_value.valueRef), case_sensitive, path, count, copy);
     QVValueRelease(copy);
     return stored;
@@ -216,7 +216,7 @@ bool QVVariable::CanAppendBinary(QVValueRef target) const
 
 // Modes after and before: bytes join bytes when the target takes them, text
 // joins text otherwise.
-bool QVVariable::AppendText(QVExecContext& context, QVValueRef value, const QVNameRef* path,
+bool QVVariable::AppendText(QVExecContext& context, QVValueRef value, const QVArrayKey* path,
     uint32_t count, QVVariableMode mode)
 {
     QVValueRef target = nullptr;
@@ -275,7 +275,7 @@ bool QVVariable::AppendText(QVExecContext& context, QVValueRef value, const QVNa
     return stored;
 }
 
-bool QVVariable::SetAtPathWithMode(QVExecContext& context, QVValueRef value, const QVNameRef* path,
+bool QVVariable::SetAtPathWithMode(QVExecContext& context, QVValueRef value, const QVArrayKey* path,
     uint32_t count, QVVariableMode mode)
 {
     bool done = mode == kQVVariableModeInto
@@ -291,7 +291,7 @@ bool QVVariable::SetWithContext(QVExecContext& context, QVValueRef value, QVVari
 }
 
 bool QVVariable::SetExecValueWithMode(QVExecContext& context, QVExecValue& x_value,
-    const QVNameRef* path, uint32_t count, QVVariableMode mode)
+    const QVArrayKey* path, uint32_t count, QVVariableMode mode)
 {
     // Text joined to a mutable text that only this variable holds: the
     // common step of building a text piece by piece, done in place.
@@ -321,7 +321,7 @@ bool QVVariable::SetExecValueWithMode(QVExecContext& context, QVExecValue& x_val
 }
 
 bool QVVariable::ReplaceRange(
-    QVExecContext& context, QVValueRef value, QVRange range, const QVNameRef* path, uint32_t count)
+    QVExecContext& context, QVValueRef value, QVRange range, const QVArrayKey* path, uint32_t count)
 {
     QVValueRef target = count != 0 ? GetValueAtPath(path, count, context.IsCaseSensitive())
                                    : (IsUnset() ? nullptr : GetValueRef());
@@ -355,7 +355,7 @@ bool QVVariable::ReplaceRange(
 }
 
 bool QVVariable::DeleteRangeAtPath(
-    QVExecContext& context, QVRange range, const QVNameRef* path, uint32_t count)
+    QVExecContext& context, QVRange range, const QVArrayKey* path, uint32_t count)
 {
     QVValueRef target = count != 0 ? GetValueAtPath(path, count, context.IsCaseSensitive())
                                    : (IsUnset() ? nullptr : GetValueRef());
@@ -411,7 +411,7 @@ bool QVVariable::MirrorsEnvironment() const
     return !IsDigit(second) && second != '#';
 }
 
-bool QVVariable::Remove(QVExecContext& context, const QVNameRef* path, uint32_t count)
+bool QVVariable::Remove(QVExecContext& context, const QVArrayKey* path, uint32_t count)
 {
     if (count == 0) {
         QVExecValueRelease(m_value);
@@ -423,7 +423,7 @@ bool QVVariable::Remove(QVExecContext& context, const QVNameRef* path, uint32_t 
         return true;
     }
     if (!IsArray() || !EnsureMutableArray()) return true;
-    if (!QVArrayRemoveValueOnPath(
+    if (!QVArrayRemoveValueOnKeyPath(
             static_cast<QVArrayRef>(m_value.valueRef), context.IsCaseSensitive(), path, count)) {
         QVErrorReset();
         return false;
@@ -519,9 +519,9 @@ void QVContainer::operator delete(void* block) noexcept
 
 void QVContainer::Clear()
 {
-    const QVNameRef* keys = GetKeys();
+    const QVArrayKey* keys = GetKeys();
     for (uint32_t index = 0; index < m_keyCount; index++)
-        QVValueRelease(keys[index]);
+        QVArrayKeyRelease(keys[index]);
     m_keyCount = 0;
     m_spilledKeys.clear();
 }
@@ -532,15 +532,15 @@ void QVContainer::Bind(QVVariable* variable)
     m_variable = variable;
 }
 
-bool QVContainer::AddKey(QVNameRef key)
+bool QVContainer::AddKey(QVArrayKey key)
 {
     if (m_keyCount < kInlineKeyCount) {
-        m_inlineKeys[m_keyCount++] = QVValueRetain(key);
+        m_inlineKeys[m_keyCount++] = QVArrayKeyRetain(key);
         return true;
     }
     if (m_keyCount == kInlineKeyCount)
         m_spilledKeys.assign(m_inlineKeys, m_inlineKeys + kInlineKeyCount);
-    m_spilledKeys.push_back(QVValueRetain(key));
+    m_spilledKeys.push_back(QVArrayKeyRetain(key));
     m_keyCount += 1;
     return true;
 }
@@ -548,7 +548,7 @@ bool QVContainer::AddKey(QVNameRef key)
 bool QVContainer::CopyFrom(const QVContainer& other)
 {
     Bind(other.m_variable);
-    const QVNameRef* keys = other.GetKeys();
+    const QVArrayKey* keys = other.GetKeys();
     for (uint32_t index = 0; index < other.m_keyCount; index++)
         AddKey(keys[index]);
     return true;
@@ -587,7 +587,7 @@ bool QVContainer::Remove(QVExecContext& context)
 }
 
 void QVContainer::ConcatKeys(
-    const QVNameRef* keys, uint32_t count, std::vector<QVNameRef>& r_path) const
+    const QVArrayKey* keys, uint32_t count, std::vector<QVArrayKey>& r_path) const
 {
     r_path.reserve(m_keyCount + count);
     r_path.assign(GetKeys(), GetKeys() + m_keyCount);
@@ -595,18 +595,18 @@ void QVContainer::ConcatKeys(
 }
 
 void QVContainer::EvalWithKeys(
-    QVExecContext& context, const QVNameRef* keys, uint32_t count, QVExecValue& r_value)
+    QVExecContext& context, const QVArrayKey* keys, uint32_t count, QVExecValue& r_value)
 {
-    std::vector<QVNameRef> path;
+    std::vector<QVArrayKey> path;
     ConcatKeys(keys, count, path);
     m_variable->EvalAtPath(
         context, path.data(), static_cast<uint32_t>(path.size()), r_value);
 }
 
-bool QVContainer::SetWithKeys(QVExecContext& context, const QVNameRef* keys, uint32_t count,
+bool QVContainer::SetWithKeys(QVExecContext& context, const QVArrayKey* keys, uint32_t count,
     QVValueRef value, QVVariableMode mode)
 {
-    std::vector<QVNameRef> path;
+    std::vector<QVArrayKey> path;
     ConcatKeys(keys, count, path);
     return m_variable->SetAtPathWithMode(
         context, value, path.data(), static_cast<uint32_t>(path.size()), mode);

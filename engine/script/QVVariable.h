@@ -9,6 +9,7 @@
 #include "QVScriptForward.h"
 #include "QVValueCountInternal.h"
 
+#include "QVArray.h"
 #include "QVBase.h"
 
 #include <stdint.h>
@@ -48,13 +49,13 @@ public:
     // A copy of the value, or of the element at the path (the empty string
     // when absent or when the variable holds no array).
     void EvalAtPath(
-        QVExecContext& context, const QVNameRef* path, uint32_t count, QVExecValue& r_value);
+        QVExecContext& context, const QVArrayKey* path, uint32_t count, QVExecValue& r_value);
     // The element at the path, borrowed, or null.
-    QVValueRef GetValueAtPath(const QVNameRef* path, uint32_t count, bool case_sensitive);
+    QVValueRef GetValueAtPath(const QVArrayKey* path, uint32_t count, bool case_sensitive);
 
     // Direct setters: no change hook.
     bool SetValue(QVValueRef value);
-    bool StoreAtPath(QVValueRef value, const QVNameRef* path, uint32_t count, bool case_sensitive);
+    bool StoreAtPath(QVValueRef value, const QVArrayKey* path, uint32_t count, bool case_sensitive);
     bool SetCString(const char* cstring);
     void SetReal(double number);
     void Clear()
@@ -75,10 +76,10 @@ public:
 
     // The setters with a context run the change hook after a change.
     bool SetWithContext(QVExecContext& context, QVValueRef value, QVVariableMode mode);
-    bool SetAtPathWithMode(QVExecContext& context, QVValueRef value, const QVNameRef* path,
+    bool SetAtPathWithMode(QVExecContext& context, QVValueRef value, const QVArrayKey* path,
         uint32_t count, QVVariableMode mode);
     // Consumes the typed value. Scalars are stored unboxed without a path.
-    bool SetExecValue(QVExecContext& context, QVExecValue& x_value, const QVNameRef* path,
+    bool SetExecValue(QVExecContext& context, QVExecValue& x_value, const QVArrayKey* path,
         uint32_t count, QVVariableMode mode)
     {
         if (count != 0 || mode != kQVVariableModeInto)
@@ -88,17 +89,17 @@ public:
     }
     // Without a path the value goes (and, for a "$" global, the environment
     // variable too); with one, the element.
-    bool Remove(QVExecContext& context, const QVNameRef* path, uint32_t count);
+    bool Remove(QVExecContext& context, const QVArrayKey* path, uint32_t count);
 
     // Replaces a range of the text (or, when the value is data and the
     // target takes bytes, of the bytes) of the variable or its element by
     // the value's; the delete forms replace it by nothing of the kind the
     // target holds. The change hook runs after a change.
     bool ReplaceRange(QVExecContext& context, QVValueRef value, QVRange range,
-        const QVNameRef* path, uint32_t count);
+        const QVArrayKey* path, uint32_t count);
     bool DeleteRange(QVExecContext& context, QVRange range);
     bool DeleteRangeAtPath(
-        QVExecContext& context, QVRange range, const QVNameRef* path, uint32_t count);
+        QVExecContext& context, QVRange range, const QVArrayKey* path, uint32_t count);
     // Makes the value a mutable string (or data) converted from the current
     // value; one that has no such form becomes empty, leaving the status 1.
     bool EnsureMutableString(QVExecContext& context);
@@ -139,14 +140,14 @@ private:
     template<typename Ref>
     bool EnsureMutable(QVExecContext& context, bool (QVExecContext::*convert)(QVValueRef, Ref&),
         bool (*copy_and_release)(Ref, Ref*), bool (*create_empty)(uint32_t, Ref*));
-    bool AppendText(QVExecContext& context, QVValueRef value, const QVNameRef* path, uint32_t count,
+    bool AppendText(QVExecContext& context, QVValueRef value, const QVArrayKey* path, uint32_t count,
         QVVariableMode mode);
     bool CanAppendBinary(QVValueRef target) const;
     bool MirrorsEnvironment() const;
     void WriteEnvironment(QVExecContext& context);
     bool ShowMessageBox(QVExecContext& context);
     void CheckWatches(QVExecContext& context);
-    bool SetExecValueWithMode(QVExecContext& context, QVExecValue& x_value, const QVNameRef* path,
+    bool SetExecValueWithMode(QVExecContext& context, QVExecValue& x_value, const QVArrayKey* path,
         uint32_t count, QVVariableMode mode);
 
     QVNameRef m_name;

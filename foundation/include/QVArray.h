@@ -1,5 +1,12 @@
-/* Arrays: hash tables from names to values, the type behind the scripting
+/* Arrays: hash tables from keys to values, the type behind the scripting
  * language's arrays and the information dictionaries of errors.
+ *
+ * A key is a name or an integer. An integer key is held in the array itself,
+ * with no name made for it: a key whose text is an integer's canonical
+ * decimal form (an optional "-", then 1 to 18 digits with no leading zero,
+ * "0" itself but not "-0") is that integer, however it is given, so that the
+ * name "12" and the integer 12 are one key while "012", "+12" and " 12" are
+ * names of their own. Integer keys have no case.
  *
  * Every lookup chooses its key comparison: case_sensitive true compares names
  * exactly, false compares them caselessly (through the names' shared keys).
@@ -20,6 +27,62 @@
 QV_EXTERN_C_BEGIN
 
 QV_API extern QVArrayRef kQVEmptyArray;
+
+/* A key: a name (lent or retained, as the function says) or an integer held
+ * in the key. The null key is neither. */
+typedef struct QVArrayKey {
+    uint64_t bits;
+} QVArrayKey;
+
+/* The longest canonical integer text ("-" and 18 digits), and the integers
+ * an integer key holds. */
+#define kQVArrayKeyIntegerTextLimit 19
+#define kQVArrayKeyIntegerMaximum INT64_C(999999999999999999)
+
+/* Whether the characters are an integer's canonical decimal form, and the
+ * integer. */
+QV_API bool QVArrayKeyParseNativeChars(const QVNativeChar* chars, uint32_t count, int64_t* r_value);
+QV_API bool QVArrayKeyParseChars(const QVChar* chars, uint32_t count, int64_t* r_value);
+
+static inline QVArrayKey QVArrayKeyFromName(QVNameRef name)
+{
+    QVArrayKey key;
+    key.bits = (uint64_t)(uintptr_t)name;
+    return key;
+}
+/* The integer must lie within kQVArrayKeyIntegerMaximum of 0. */
+static inline QVArrayKey QVArrayKeyFromInteger(int64_t value)
+{
+    QVArrayKey key;
+    key.bits = ((uint64_t)value << 1) | 1u;
+    return key;
+}
+static inline bool QVArrayKeyIsInteger(QVArrayKey key)
+{
+    return (key.bits & 1u) != 0;
+}
+static inline int64_t QVArrayKeyGetInteger(QVArrayKey key)
+{
+    return (int64_t)key.bits >> 1;
+}
+/* The name of a key that is no integer key; null for an integer key. */
+static inline QVNameRef QVArrayKeyGetName(QVArrayKey key)
+{
+    return QVArrayKeyIsInteger(key) ? (QVNameRef)0 : (QVNameRef)(uintptr_t)key.bits;
+}
+/* The key an integer stands for: an integer key in range, else a new
+ * reference to the name of its decimal text. */
+QV_API bool QVArrayKeyCreateWithInteger(int64_t value, QVArrayKey* r_key);
+/* The key's name (a name key's own, or the name of an integer key's text),
+ * and its text; new references. */
+QV_API bool QVArrayKeyCopyName(QVArrayKey key, QVNameRef* r_name);
+QV_API bool QVArrayKeyCopyString(QVArrayKey key, QVStringRef* r_string);
+/* The text of an integer key into a buffer of kQVArrayKeyIntegerTextLimit
+ * bytes; the length. */
+QV_API uint32_t QVArrayKeyFormatInteger(int64_t value, QVNativeChar* r_text);
+/* A new reference to the key (nothing for an integer key); the release. */
+QV_API QVArrayKey QVArrayKeyRetain(QVArrayKey key);
+QV_API void QVArrayKeyRelease(QVArrayKey key);
 
 /* Called for each entry by QVArrayApply; returning false stops the walk. */
 typedef bool (*QVArrayApplyCallback)(
@@ -61,7 +124,15 @@ QV_API bool QVArrayStoreValueOnPath(QVArrayRef array, bool case_sensitive, const
 QV_API bool QVArrayRemoveValueOnPath(
     QVArrayRef array, bool case_sensitive, const QVNameRef* keys, uint32_t key_count);
 
-/* The key is the name of the index's decimal text, compared exactly. */
+/* The same with keys that may be integers. */
+QV_API bool QVArrayFetchValueOnKeyPath(QVArrayRef array, bool case_sensitive,
+    const QVArrayKey* keys, uint32_t key_count, QVValueRef* r_value);
+QV_API bool QVArrayStoreValueOnKeyPath(QVArrayRef array, bool case_sensitive,
+    const QVArrayKey* keys, uint32_t key_count, QVValueRef value);
+QV_API bool QVArrayRemoveValueOnKeyPath(
+    QVArrayRef array, bool case_sensitive, const QVArrayKey* keys, uint32_t key_count);
+
+/* The key is the integer key of the index. */
 QV_API bool QVArrayFetchValueAtIndex(QVArrayRef array, uint32_t index, QVValueRef* r_value);
 QV_API bool QVArrayStoreValueAtIndex(QVArrayRef array, uint32_t index, QVValueRef value);
 QV_API bool QVArrayRemoveValueAtIndex(QVArrayRef array, uint32_t index);
@@ -69,11 +140,18 @@ QV_API bool QVArrayRemoveValueAtIndex(QVArrayRef array, uint32_t index);
 /* Walks the entries in the order their keys were first stored: storing under a
  * key already present keeps its place, and a key removed and stored again goes
  * last. Changing the array during a walk leaves the walk undefined. Apply returns false when the
- * callback stopped it. Iterate starts with *x_iterator at 0 and returns false
+ * callback stopped it, or when memory for an integer key's name ran out (Iterate then ends
+ * the walk), the error pending. Iterate starts with *x_iterator at 0 and returns false
  * after the last entry; the key and value are lent. */
 QV_API bool QVArrayApply(QVArrayRef array, QVArrayApplyCallback callback, void* context);
 QV_API bool QVArrayIterate(
     QVArrayRef array, uintptr_t* x_iterator, QVNameRef* r_key, QVValueRef* r_value);
+/* As QVArrayIterate, with the key as the array holds it (lent): an integer
+ * key makes no name. QVArrayIterate makes the names of integer keys as it
+ * meets them and keeps them with the array's table while the array is
+ * unchanged. */
+QV_API bool QVArrayIterateKeys(
+    QVArrayRef array, uintptr_t* x_iterator, QVArrayKey* r_key, QVValueRef* r_value);
 
 /* The values under the keys "1" to the count, as an immutable proper list.
  * When any of those keys is missing the array is not a sequence: the call
@@ -83,6 +161,20 @@ QV_API bool QVArrayConvertToProperList(QVArrayRef array, QVProperListRef* r_list
 QV_EXTERN_C_END
 
 #ifdef __cplusplus
+inline bool QVArrayFetchValueWithKey(
+    QVArrayRef array, bool case_sensitive, QVArrayKey key, QVValueRef* r_value)
+{
+    return QVArrayFetchValueOnKeyPath(array, case_sensitive, &key, 1, r_value);
+}
+inline bool QVArrayStoreValueWithKey(
+    QVArrayRef array, bool case_sensitive, QVArrayKey key, QVValueRef value)
+{
+    return QVArrayStoreValueOnKeyPath(array, case_sensitive, &key, 1, value);
+}
+inline bool QVArrayRemoveValueWithKey(QVArrayRef array, bool case_sensitive, QVArrayKey key)
+{
+    return QVArrayRemoveValueOnKeyPath(array, case_sensitive, &key, 1);
+}
 inline bool QVArrayFetchValueOnPath(
     QVArrayRef array, bool case_sensitive, QVSpan<const QVNameRef> keys, QVValueRef* r_value)
 {

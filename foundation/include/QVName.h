@@ -40,6 +40,9 @@ QV_API bool QVNameIsAloneInCaselessClass(QVNameRef name);
 /* The name's string, without a new reference. */
 QV_API QVStringRef QVNameGetString(QVNameRef name);
 QV_API bool QVNameIsEmpty(QVNameRef name);
+/* Whether the name's text is an integer's canonical decimal form (the form
+ * QVArrayKeyParseNativeChars accepts), and the integer. */
+QV_API bool QVNameGetInteger(QVNameRef name, int64_t* r_value);
 /* Identical names are equal; otherwise exact comparison says no, caseless
  * and normalised comparison compares keys, and any other option compares the
  * strings with that option. */

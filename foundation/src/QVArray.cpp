@@ -1,4 +1,4 @@
-// Name-keyed arrays: compact hash tables that keep their entries in the order
+// Arrays of name and integer keys: compact hash tables that keep their entries in the order
 // they were added (a dense vector of entries, and an open-addressed index of
 // entry numbers over it), with copy-on-write between mutable arrays and the
 // immutable arrays they were copied from or into.
@@ -23,12 +23,26 @@ QVArrayRef kQVEmptyArray = nullptr;
 
 namespace {
 
-// An entry whose key is null was removed; its place is reclaimed when the
-// table is next rebuilt.
+// An entry's key is the bits of a QVArrayKey: a retained name, or an integer
+// (odd bits). An entry whose key is 0 was removed; its place is reclaimed when
+// the table is next rebuilt. A name key is never one whose text is a
+// canonical integer: that key is stored as the integer.
 struct ArrayEntry {
-    QVNameRef key;
+    uint64_t key;
     QVValueRef value;
 };
+
+constexpr uint64_t kRemovedKey = 0;
+
+bool IsIntegerBits(uint64_t bits)
+{
+    return (bits & 1u) != 0;
+}
+
+QVNameRef NameOfBits(uint64_t bits)
+{
+    return reinterpret_cast<QVNameRef>(static_cast<uintptr_t>(bits));
+}
 
 // A slot of the index: 0 when empty, else the number of its entry (n for
 // entry n - 1) in the low kEntryBits bits and the top bits of its key's hash
@@ -54,26 +68,32 @@ uint32_t SlotValue(uint32_t number, uint32_t hash)
     return number | (TagOf(hash) << kEntryBits);
 }
 
-// One block: this header, the index (slot_count slots, a power of two) and
-// then the entries. A slot naming a removed entry is passed over by searches
-// like a deleted slot.
+// One block: this header, the entries and then the index (slot_count slots,
+// a power of two). The entries come first so that a table grows in place: its
+// block is reallocated (which moves a large block's pages rather than copying
+// them) and only the index is built again. A slot naming a removed entry is
+// passed over by searches like a deleted slot.
 struct ArrayTable {
     uint32_t slot_count;
     uint32_t entry_capacity;
     uint32_t used; // entries handed out, the removed ones included
     uint32_t reserved;
+    // The names QVArrayIterate made for integer keys, by entry (retained), or
+    // null until it first meets one. They stay while the table does: an
+    // entry's number names the same key until the table is rebuilt.
+    QVNameRef* names;
 };
 
 static_assert(sizeof(ArrayTable) % alignof(ArrayEntry) == 0);
 
-IndexSlot* TableSlots(ArrayTable* table)
-{
-    return reinterpret_cast<IndexSlot*>(table + 1);
-}
-
 ArrayEntry* TableEntries(ArrayTable* table)
 {
-    return reinterpret_cast<ArrayEntry*>(TableSlots(table) + table->slot_count);
+    return reinterpret_cast<ArrayEntry*>(table + 1);
+}
+
+IndexSlot* TableSlots(ArrayTable* table)
+{
+    return reinterpret_cast<IndexSlot*>(TableEntries(table) + table->entry_capacity);
 }
 
 const ArrayEntry* TableEntries(const ArrayTable* table)
@@ -90,6 +110,54 @@ constexpr uint32_t kLargestCapacityIndex = 39;
 uint32_t HomeSlot(const ArrayTable* table, uint32_t hash)
 {
     return hash & (table->slot_count - 1);
+}
+
+// An integer's hash: its low bits as they are, so that neighbouring integers
+// take neighbouring slots and a walk over them in order reads the index in
+// order; the tag bits mixed from the whole integer, so that integers sharing
+// a run of slots seldom share a tag.
+uint32_t IntegerHash(uint64_t bits)
+{
+    uint64_t value = bits >> 1;
+    uint32_t low = uint32_t(value) ^ uint32_t(value >> 32);
+    uint32_t mixed = uint32_t((value * UINT64_C(0x9E3779B97F4A7C15)) >> 32);
+    return (low & kEntryMask) | (mixed & ~kEntryMask);
+}
+
+uint32_t KeyHash(uint64_t bits)
+{
+    return IsIntegerBits(bits) ? IntegerHash(bits) : QVValueHash(NameOfBits(bits));
+}
+
+// The key as entries hold it: a name of a canonical integer text becomes the
+// integer.
+uint64_t Canonical(QVArrayKey key)
+{
+    if (QVArrayKeyIsInteger(key)) return key.bits;
+    int64_t integer;
+    if (QVNameGetInteger(NameOfBits(key.bits), &integer))
+        return QVArrayKeyFromInteger(integer).bits;
+    return key.bits;
+}
+
+void RetainBits(uint64_t bits)
+{
+    if (!IsIntegerBits(bits)) QVValueRetain(NameOfBits(bits));
+}
+
+void ReleaseBits(uint64_t bits)
+{
+    if (!IsIntegerBits(bits)) QVValueRelease(NameOfBits(bits));
+}
+
+// Releases the names QVArrayIterate made for the table's integer keys.
+void DeleteNames(ArrayTable* table)
+{
+    if (table == nullptr || table->names == nullptr) return;
+    for (uint32_t i = 0; i < table->used; ++i)
+        if (table->names[i] != nullptr) QVValueRelease(table->names[i]);
+    QVMemoryDeleteArray(table->names);
+    table->names = nullptr;
 }
 
 } // namespace
@@ -155,7 +223,7 @@ struct Probe {
     uint32_t entry;
 };
 
-Probe Search(const QVArray* array, bool case_sensitive, QVNameRef key)
+Probe Search(const QVArray* array, bool case_sensitive, uint64_t key)
 {
     Probe probe { nullptr, kNoEntry };
     ArrayTable* table = array->table;
@@ -166,13 +234,14 @@ Probe Search(const QVArray* array, bool case_sensitive, QVNameRef key)
     // Which of those applies is worked out only when a probe meets a name that
     // is not the key itself: most searches end at their first probe, and the
     // answer reads another name of the key's chain, which is seldom in cache.
+    // An integer key has no case: it matches its own bits only.
     enum class Caseless { Unknown, Identity, ByKey } caseless
-        = case_sensitive ? Caseless::Identity : Caseless::Unknown;
+        = case_sensitive || IsIntegerBits(key) ? Caseless::Identity : Caseless::Unknown;
     QVNameRef wanted = nullptr;
     IndexSlot* slots = TableSlots(table);
     ArrayEntry* entries = TableEntries(table);
     uint32_t mask = table->slot_count - 1;
-    uint32_t hash = QVValueHash(key);
+    uint32_t hash = KeyHash(key);
     uint32_t tag = TagOf(hash);
     uint32_t index = HomeSlot(table, hash);
     // There are more slots than entries, so an empty slot always ends the probe.
@@ -187,7 +256,7 @@ Probe Search(const QVArray* array, bool case_sensitive, QVNameRef key)
         if (!same_tag && probe.slot != nullptr) continue;
         uint32_t number = value & kEntryMask;
         ArrayEntry& entry = entries[number - 1];
-        if (entry.key == nullptr) {
+        if (entry.key == kRemovedKey) {
             if (probe.slot == nullptr) probe.slot = &slots[index];
             continue;
         }
@@ -196,13 +265,14 @@ Probe Search(const QVArray* array, bool case_sensitive, QVNameRef key)
             probe = { &slots[index], number - 1 };
             return probe;
         }
-        if (caseless == Caseless::Identity) continue;
+        if (caseless == Caseless::Identity || IsIntegerBits(entry.key)) continue;
         if (caseless == Caseless::Unknown) {
-            caseless = QVNameIsAloneInCaselessClass(key) ? Caseless::Identity : Caseless::ByKey;
-            wanted = QVNameGetCaselessSearchKey(key);
+            QVNameRef name = NameOfBits(key);
+            caseless = QVNameIsAloneInCaselessClass(name) ? Caseless::Identity : Caseless::ByKey;
+            wanted = QVNameGetCaselessSearchKey(name);
             if (caseless == Caseless::Identity) continue;
         }
-        if (QVNameGetCaselessSearchKey(entry.key) == wanted) {
+        if (QVNameGetCaselessSearchKey(NameOfBits(entry.key)) == wanted) {
             probe = { &slots[index], number - 1 };
             return probe;
         }
@@ -239,9 +309,9 @@ size_t TableSize(const ArrayTable* table)
         + size_t(table->entry_capacity) * sizeof(ArrayEntry);
 }
 
-// A zero-filled table for a capacity index above 0. Its slots are a power of
+// The shape of a table for a capacity index above 0. Its slots are a power of
 // two at least a third more than its entries, so probes stay short.
-bool NewTable(uint32_t index, ArrayTable** r_table)
+ArrayTable TableShape(uint32_t index)
 {
     ArrayTable shape {};
     shape.entry_capacity = kQVPrimeThresholds[index];
@@ -250,6 +320,13 @@ bool NewTable(uint32_t index, ArrayTable** r_table)
     uint64_t wanted = uint64_t(shape.entry_capacity) + shape.entry_capacity / 3 + 1;
     while (shape.slot_count < wanted)
         shape.slot_count *= 2;
+    return shape;
+}
+
+// A zero-filled table for a capacity index above 0.
+bool NewTable(uint32_t index, ArrayTable** r_table)
+{
+    ArrayTable shape = TableShape(index);
     void* block;
     if (!QVMemoryNewArray(TableSize(&shape), 1, &block)) return false;
     ArrayTable* table = static_cast<ArrayTable*>(block);
@@ -258,11 +335,38 @@ bool NewTable(uint32_t index, ArrayTable** r_table)
     return true;
 }
 
+// Grows the table of a direct array that has no removed entries to a larger
+// capacity index in its own block: the entries keep their places and numbers,
+// and the index is built again after them.
+bool GrowInPlace(QVArray* array, uint32_t index)
+{
+    ArrayTable* table = array->table;
+    ArrayTable shape = TableShape(index);
+    DeleteNames(table);
+    // The entries past the used ones are left as they come: nothing reads
+    // them before they are handed out, and pages never written stay out of
+    // the process's memory.
+    void* block = table;
+    if (!QVMemoryReallocate(block, TableSize(&shape), &block)) return false;
+    table = static_cast<ArrayTable*>(block);
+    table->slot_count = shape.slot_count;
+    table->entry_capacity = shape.entry_capacity;
+    std::memset(TableSlots(table), 0, size_t(table->slot_count) * sizeof(IndexSlot));
+    const ArrayEntry* entries = TableEntries(table);
+    for (uint32_t i = 0; i < table->used; ++i)
+        PlaceEntry(table, i + 1, KeyHash(entries[i].key));
+    array->table = table;
+    SetCapacityIndex(array, index);
+    return true;
+}
+
 // Rebuilds the table of a direct array at a capacity index, dropping the
 // removed entries and keeping the others in order; the references move over.
 bool Rebuild(QVArray* array, uint32_t index)
 {
     ArrayTable* old_table = array->table;
+    if (old_table != nullptr && index > CapacityIndex(array) && old_table->used == array->count)
+        return GrowInPlace(array, index);
     ArrayTable* table = nullptr;
     if (index != 0 && !NewTable(index, &table)) return false;
     // Index 0 is asked for only when no entry is live.
@@ -273,19 +377,20 @@ bool Rebuild(QVArray* array, uint32_t index)
             // No entry was removed, so every entry keeps its number.
             std::memcpy(entries, old_entries, size_t(array->count) * sizeof(ArrayEntry));
             for (uint32_t i = 0; i < array->count; ++i)
-                PlaceEntry(table, i + 1, QVValueHash(entries[i].key));
+                PlaceEntry(table, i + 1, KeyHash(entries[i].key));
             table->used = array->count;
         } else {
             uint32_t used = 0;
             for (uint32_t i = 0; i < old_table->used; ++i) {
-                if (old_entries[i].key == nullptr) continue;
+                if (old_entries[i].key == kRemovedKey) continue;
                 entries[used] = old_entries[i];
                 used += 1;
-                PlaceEntry(table, used, QVValueHash(entries[used - 1].key));
+                PlaceEntry(table, used, KeyHash(entries[used - 1].key));
             }
             table->used = used;
         }
     }
+    DeleteNames(old_table);
     QVMemoryDeleteArray(old_table);
     array->table = table;
     SetCapacityIndex(array, index);
@@ -300,10 +405,11 @@ bool CopyTable(const ArrayTable* source, ArrayTable** r_table)
     if (!QVMemoryNewArray(size, 1, &block)) return false;
     std::memcpy(block, source, size);
     ArrayTable* table = static_cast<ArrayTable*>(block);
+    table->names = nullptr;
     ArrayEntry* entries = TableEntries(table);
     for (uint32_t i = 0; i < table->used; ++i) {
-        if (entries[i].key == nullptr) continue;
-        QVValueRetain(entries[i].key);
+        if (entries[i].key == kRemovedKey) continue;
+        RetainBits(entries[i].key);
         QVValueRetain(entries[i].value);
     }
     *r_table = table;
@@ -365,7 +471,7 @@ bool MakeValuesImmutable(QVArray* array)
     ArrayEntry* entries = TableEntries(table);
     for (uint32_t i = 0; i < table->used; ++i) {
         ArrayEntry& entry = entries[i];
-        if (entry.key == nullptr) continue;
+        if (entry.key == kRemovedKey) continue;
         // The entry's reference passes to the copy; a failed copy leaves it.
         QVValueRef copy;
         if (!QVValueCopyDispatch(entry.value, true, &copy)) return false;
@@ -414,7 +520,8 @@ bool MutableCopyArray(QVArray* array, bool release, QVArray** r_copy)
 // Adds the entry for a key that a search did not find, at the slot that
 // search gave, growing the table first when its entries are all handed out.
 // Takes over the caller's reference to the value.
-bool InsertTaking(QVArray* array, IndexSlot* slot, QVNameRef key, QVValueRef value)
+// The key is canonical.
+bool InsertTaking(QVArray* array, IndexSlot* slot, uint64_t key, QVValueRef value)
 {
     ArrayTable* table = array->table;
     if (table == nullptr || table->used == table->entry_capacity) {
@@ -429,10 +536,11 @@ bool InsertTaking(QVArray* array, IndexSlot* slot, QVNameRef key, QVValueRef val
         slot = nullptr;
     }
     ArrayEntry& entry = TableEntries(table)[table->used];
-    entry.key = static_cast<QVNameRef>(QVValueRetain(key));
+    RetainBits(key);
+    entry.key = key;
     entry.value = value;
     table->used += 1;
-    uint32_t hash = QVValueHash(key);
+    uint32_t hash = KeyHash(key);
     if (slot == nullptr)
         PlaceEntry(table, table->used, hash);
     else
@@ -441,9 +549,21 @@ bool InsertTaking(QVArray* array, IndexSlot* slot, QVNameRef key, QVValueRef val
     return true;
 }
 
+// A path's keys are names or QVArrayKeys.
+QVArrayKey KeyAt(const QVNameRef* keys, uint32_t index)
+{
+    return QVArrayKeyFromName(keys[index]);
+}
+
+QVArrayKey KeyAt(const QVArrayKey* keys, uint32_t index)
+{
+    return keys[index];
+}
+
 // A new mutable array holding the value under the path of keys (one nested
 // mutable array for each key but the last). The result is a new reference.
-bool CreateChain(const QVNameRef* keys, uint32_t key_count, QVValueRef value, QVValueRef* r_chain)
+template <typename Key>
+bool CreateChain(const Key* keys, uint32_t key_count, QVValueRef value, QVValueRef* r_chain)
 {
     QVValueRef inner = QVValueRetain(value);
     for (uint32_t level = key_count; level > 0; --level) {
@@ -452,7 +572,7 @@ bool CreateChain(const QVNameRef* keys, uint32_t key_count, QVValueRef value, QV
             QVValueRelease(inner);
             return false;
         }
-        if (!InsertTaking(outer, nullptr, keys[level - 1], inner)) {
+        if (!InsertTaking(outer, nullptr, Canonical(KeyAt(keys, level - 1)), inner)) {
             QVValueRelease(inner);
             QVValueRelease(outer);
             return false;
@@ -483,15 +603,16 @@ bool EnterNested(ArrayEntry& entry, QVArray** r_nested)
     return true;
 }
 
-bool StoreOnPath(QVArray* array, bool case_sensitive, const QVNameRef* keys, uint32_t key_count,
-    QVValueRef value)
+template <typename Key>
+bool StoreOnPath(
+    QVArray* array, bool case_sensitive, const Key* keys, uint32_t key_count, QVValueRef value)
 {
     assert(key_count > 0 && IsMutable(array) && value != nullptr);
-    if (key_count == 0) return false;
-    for (uint32_t level = 0;; ++level) {
+    for (uint32_t level = 0; level < key_count; ++level) {
         if (!MakeDirect(array)) return false;
         bool last = level + 1 == key_count;
-        Probe probe = Search(array, case_sensitive, keys[level]);
+        uint64_t key = Canonical(KeyAt(keys, level));
+        Probe probe = Search(array, case_sensitive, key);
         bool found = probe.entry != kNoEntry;
         if (found && last) {
             ArrayEntry& entry = EntryOf(array, probe);
@@ -517,21 +638,22 @@ bool StoreOnPath(QVArray* array, bool case_sensitive, const QVNameRef* keys, uin
             QVValueRelease(old);
             return true;
         }
-        if (!InsertTaking(array, probe.slot, keys[level], stored)) {
+        if (!InsertTaking(array, probe.slot, key, stored)) {
             QVValueRelease(stored);
             return false;
         }
         return true;
     }
+    return false;
 }
 
-bool FetchOnPath(const QVArray* array, bool case_sensitive, const QVNameRef* keys,
-    uint32_t key_count, QVValueRef* r_value)
+template <typename Key>
+bool FetchOnPath(const QVArray* array, bool case_sensitive, const Key* keys, uint32_t key_count,
+    QVValueRef* r_value)
 {
-    if (key_count == 0) return false;
-    for (uint32_t level = 0;; ++level) {
+    for (uint32_t level = 0; level < key_count; ++level) {
         const QVArray* table = Resolve(array);
-        Probe probe = Search(table, case_sensitive, keys[level]);
+        Probe probe = Search(table, case_sensitive, Canonical(KeyAt(keys, level)));
         if (probe.entry == kNoEntry) return false;
         QVValueRef value = EntryOf(table, probe).value;
         if (level + 1 == key_count) {
@@ -541,15 +663,16 @@ bool FetchOnPath(const QVArray* array, bool case_sensitive, const QVNameRef* key
         if (!IsArray(value)) return false;
         array = static_cast<const QVArray*>(value);
     }
+    return false;
 }
 
-bool RemoveOnPath(QVArray* array, bool case_sensitive, const QVNameRef* keys, uint32_t key_count)
+template <typename Key>
+bool RemoveOnPath(QVArray* array, bool case_sensitive, const Key* keys, uint32_t key_count)
 {
     assert(IsMutable(array));
-    if (key_count == 0) return true;
-    for (uint32_t level = 0;; ++level) {
+    for (uint32_t level = 0; level < key_count; ++level) {
         if (!MakeDirect(array)) return false;
-        Probe probe = Search(array, case_sensitive, keys[level]);
+        Probe probe = Search(array, case_sensitive, Canonical(KeyAt(keys, level)));
         if (probe.entry == kNoEntry) return true;
         ArrayEntry& entry = EntryOf(array, probe);
         if (level + 1 < key_count) {
@@ -558,12 +681,12 @@ bool RemoveOnPath(QVArray* array, bool case_sensitive, const QVNameRef* keys, ui
             continue;
         }
         // The slot keeps naming the removed entry, which searches pass over.
-        QVValueRef key = entry.key;
+        uint64_t key = entry.key;
         QVValueRef value = entry.value;
-        entry.key = nullptr;
+        entry.key = kRemovedKey;
         entry.value = nullptr;
         array->count -= 1;
-        QVValueRelease(key);
+        ReleaseBits(key);
         QVValueRelease(value);
         // The entry is gone either way: a failed shrink only keeps the larger
         // table, which stays valid, so it is not reported.
@@ -575,14 +698,27 @@ bool RemoveOnPath(QVArray* array, bool case_sensitive, const QVNameRef* keys, ui
         }
         return true;
     }
+    return true;
 }
 
-// The exact name of an index's decimal text; a new reference.
-bool CreateIndexKey(uint32_t index, QVNameRef* r_key)
+template <typename Char>
+bool ParseInteger(const Char* chars, uint32_t count, int64_t* r_value)
 {
-    char text[16];
-    size_t length = size_t(std::to_chars(text, text + sizeof text, index).ptr - text);
-    return QVNameCreateWithNativeChars(text, uint32_t(length), r_key);
+    uint32_t at = 0;
+    bool negative = count != 0 && chars[0] == '-';
+    if (negative) at = 1;
+    uint32_t digits = count - at;
+    if (digits == 0 || digits > kQVArrayKeyIntegerTextLimit - 1) return false;
+    // "0" is the only text that starts with a zero.
+    if (chars[at] == '0' && (digits != 1 || negative)) return false;
+    int64_t value = 0;
+    for (; at < count; ++at) {
+        Char c = chars[at];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    *r_value = negative ? -value : value;
+    return true;
 }
 
 void ArrayDestroy(QVValueRef value)
@@ -597,10 +733,11 @@ void ArrayDestroy(QVValueRef value)
     ArrayEntry* entries = TableEntries(table);
     for (uint32_t i = 0; i < table->used; ++i) {
         // Releasing only queues nested values, so deep nesting does not recurse.
-        if (entries[i].key == nullptr) continue;
-        QVValueRelease(entries[i].key);
+        if (entries[i].key == kRemovedKey) continue;
+        ReleaseBits(entries[i].key);
         QVValueRelease(entries[i].value);
     }
+    DeleteNames(table);
     QVMemoryDeleteArray(table);
 }
 
@@ -620,7 +757,7 @@ bool ArrayEqual(QVValueRef value, QVValueRef other)
     if (left->table == nullptr) return true;
     const ArrayEntry* entries = TableEntries(left->table);
     for (uint32_t i = 0; i < left->table->used; ++i) {
-        if (entries[i].key == nullptr) continue;
+        if (entries[i].key == kRemovedKey) continue;
         Probe match = Search(right, true, entries[i].key);
         // Values compare by identity, not by value equality.
         if (match.entry == kNoEntry || EntryOf(right, match).value != entries[i].value)
@@ -793,41 +930,51 @@ bool QVArrayRemoveValueOnPath(
     return RemoveOnPath(Unwrap(array), case_sensitive, keys, key_count);
 }
 
+bool QVArrayFetchValueOnKeyPath(QVArrayRef array, bool case_sensitive, const QVArrayKey* keys,
+    uint32_t key_count, QVValueRef* r_value)
+{
+    return FetchOnPath(Unwrap(array), case_sensitive, keys, key_count, r_value);
+}
+
+bool QVArrayStoreValueOnKeyPath(QVArrayRef array, bool case_sensitive, const QVArrayKey* keys,
+    uint32_t key_count, QVValueRef value)
+{
+    return StoreOnPath(Unwrap(array), case_sensitive, keys, key_count, value);
+}
+
+bool QVArrayRemoveValueOnKeyPath(
+    QVArrayRef array, bool case_sensitive, const QVArrayKey* keys, uint32_t key_count)
+{
+    return RemoveOnPath(Unwrap(array), case_sensitive, keys, key_count);
+}
+
 bool QVArrayFetchValueAtIndex(QVArrayRef array, uint32_t index, QVValueRef* r_value)
 {
-    QVNameRef key;
-    if (!CreateIndexKey(index, &key)) return false;
-    bool found = QVArrayFetchValue(array, true, key, r_value);
-    QVValueRelease(key);
-    return found;
+    QVArrayKey key = QVArrayKeyFromInteger(index);
+    return FetchOnPath(Unwrap(array), true, &key, 1, r_value);
 }
 
 bool QVArrayStoreValueAtIndex(QVArrayRef array, uint32_t index, QVValueRef value)
 {
-    QVNameRef key;
-    if (!CreateIndexKey(index, &key)) return false;
-    bool stored = QVArrayStoreValue(array, true, key, value);
-    QVValueRelease(key);
-    return stored;
+    QVArrayKey key = QVArrayKeyFromInteger(index);
+    return StoreOnPath(Unwrap(array), true, &key, 1, value);
 }
 
 bool QVArrayRemoveValueAtIndex(QVArrayRef array, uint32_t index)
 {
-    QVNameRef key;
-    if (!CreateIndexKey(index, &key)) return false;
-    bool removed = QVArrayRemoveValue(array, true, key);
-    QVValueRelease(key);
-    return removed;
+    QVArrayKey key = QVArrayKeyFromInteger(index);
+    return RemoveOnPath(Unwrap(array), true, &key, 1);
 }
 
-bool QVArrayIterate(QVArrayRef array, uintptr_t* x_iterator, QVNameRef* r_key, QVValueRef* r_value)
+bool QVArrayIterateKeys(
+    QVArrayRef array, uintptr_t* x_iterator, QVArrayKey* r_key, QVValueRef* r_value)
 {
     const ArrayTable* table = Resolve(Unwrap(array))->table;
     uint32_t used = table == nullptr ? 0 : table->used;
     for (uintptr_t i = *x_iterator; i < used; ++i) {
         const ArrayEntry& entry = TableEntries(table)[i];
-        if (entry.key != nullptr) {
-            *r_key = entry.key;
+        if (entry.key != kRemovedKey) {
+            r_key->bits = entry.key;
             *r_value = entry.value;
             *x_iterator = i + 1;
             return true;
@@ -837,15 +984,58 @@ bool QVArrayIterate(QVArrayRef array, uintptr_t* x_iterator, QVNameRef* r_key, Q
     return false;
 }
 
+namespace {
+
+enum class Step { Entry, End, Failed };
+
+// The next entry with its key as a name, lent. The name of an integer key is
+// kept by the table, so the names are made only for the walks that ask for
+// them; the cache is no part of the array's value, so an immutable array's
+// table takes it too.
+Step NextNamed(QVArrayRef array, uintptr_t* x_iterator, QVNameRef* r_key, QVValueRef* r_value)
+{
+    QVArrayKey key;
+    if (!QVArrayIterateKeys(array, x_iterator, &key, r_value)) return Step::End;
+    if (!QVArrayKeyIsInteger(key)) {
+        *r_key = NameOfBits(key.bits);
+        return Step::Entry;
+    }
+    ArrayTable* table = const_cast<ArrayTable*>(Resolve(Unwrap(array))->table);
+    if (table->names == nullptr) {
+        void* names;
+        if (!QVMemoryNewArray(table->entry_capacity, sizeof(QVNameRef), &names)) return Step::Failed;
+        table->names = static_cast<QVNameRef*>(names);
+    }
+    QVNameRef& name = table->names[*x_iterator - 1];
+    if (name == nullptr && !QVArrayKeyCopyName(key, &name)) return Step::Failed;
+    *r_key = name;
+    return Step::Entry;
+}
+
+} // namespace
+
+bool QVArrayIterate(QVArrayRef array, uintptr_t* x_iterator, QVNameRef* r_key, QVValueRef* r_value)
+{
+    // Without memory for a key's name the walk ends there, the error pending.
+    return NextNamed(array, x_iterator, r_key, r_value) == Step::Entry;
+}
+
 bool QVArrayApply(QVArrayRef array, QVArrayApplyCallback callback, void* context)
 {
     uintptr_t iterator = 0;
     QVNameRef key;
     QVValueRef value;
-    while (QVArrayIterate(array, &iterator, &key, &value)) {
-        if (!callback(context, array, key, value)) return false;
+    for (;;) {
+        switch (NextNamed(array, &iterator, &key, &value)) {
+        case Step::End:
+            return true;
+        case Step::Failed:
+            return false;
+        case Step::Entry:
+            if (!callback(context, array, key, value)) return false;
+            break;
+        }
     }
-    return true;
 }
 
 bool QVArrayConvertToProperList(QVArrayRef array, QVProperListRef* r_list)
@@ -854,15 +1044,8 @@ bool QVArrayConvertToProperList(QVArrayRef array, QVProperListRef* r_list)
     if (!QVProperListCreateMutable(&list)) return false;
     uint32_t count = QVArrayGetCount(array);
     for (uint32_t i = 1; i <= count; ++i) {
-        QVNameRef key;
-        if (!CreateIndexKey(i, &key)) {
-            QVValueRelease(list);
-            return false;
-        }
         QVValueRef element;
-        bool found = QVArrayFetchValue(array, true, key, &element);
-        QVValueRelease(key);
-        if (!found) {
+        if (!QVArrayFetchValueAtIndex(array, i, &element)) {
             // Not a sequence: that is an answer, not a failure.
             QVValueRelease(list);
             *r_list = nullptr;
@@ -878,4 +1061,66 @@ bool QVArrayConvertToProperList(QVArrayRef array, QVProperListRef* r_list)
         return false;
     }
     return true;
+}
+
+bool QVArrayKeyParseNativeChars(const QVNativeChar* chars, uint32_t count, int64_t* r_value)
+{
+    return ParseInteger(chars, count, r_value);
+}
+
+bool QVArrayKeyParseChars(const QVChar* chars, uint32_t count, int64_t* r_value)
+{
+    return ParseInteger(chars, count, r_value);
+}
+
+uint32_t QVArrayKeyFormatInteger(int64_t value, QVNativeChar* r_text)
+{
+    return uint32_t(std::to_chars(r_text, r_text + kQVArrayKeyIntegerTextLimit, value).ptr - r_text);
+}
+
+bool QVArrayKeyCreateWithInteger(int64_t value, QVArrayKey* r_key)
+{
+    if (value >= -kQVArrayKeyIntegerMaximum && value <= kQVArrayKeyIntegerMaximum) {
+        *r_key = QVArrayKeyFromInteger(value);
+        return true;
+    }
+    char text[24];
+    size_t length = size_t(std::to_chars(text, text + sizeof text, value).ptr - text);
+    QVNameRef name;
+    if (!QVNameCreateWithNativeChars(text, uint32_t(length), &name)) return false;
+    *r_key = QVArrayKeyFromName(name);
+    return true;
+}
+
+bool QVArrayKeyCopyName(QVArrayKey key, QVNameRef* r_name)
+{
+    if (!QVArrayKeyIsInteger(key)) {
+        *r_name = QVValueRetain(NameOfBits(key.bits));
+        return true;
+    }
+    QVNativeChar text[kQVArrayKeyIntegerTextLimit];
+    uint32_t length = QVArrayKeyFormatInteger(QVArrayKeyGetInteger(key), text);
+    return QVNameCreateWithNativeChars(text, length, r_name);
+}
+
+bool QVArrayKeyCopyString(QVArrayKey key, QVStringRef* r_string)
+{
+    if (!QVArrayKeyIsInteger(key)) {
+        *r_string = QVValueRetain(QVNameGetString(NameOfBits(key.bits)));
+        return true;
+    }
+    QVNativeChar text[kQVArrayKeyIntegerTextLimit];
+    uint32_t length = QVArrayKeyFormatInteger(QVArrayKeyGetInteger(key), text);
+    return QVStringCreateWithNativeChars(text, length, r_string);
+}
+
+QVArrayKey QVArrayKeyRetain(QVArrayKey key)
+{
+    RetainBits(key.bits);
+    return key;
+}
+
+void QVArrayKeyRelease(QVArrayKey key)
+{
+    if (key.bits != 0) ReleaseBits(key.bits);
 }

@@ -10,6 +10,7 @@
 #include "QVUnicodeInternal.h"
 #include "QVValueInternal.h"
 
+#include "QVArray.h"
 #include "QVError.h"
 #include "QVMemory.h"
 #include "QVString.h"
@@ -38,6 +39,10 @@ struct QVName {
 namespace {
 
 constexpr uint32_t kFlagInlineText = 1u << 0;
+// The text is an integer's canonical decimal form (QVArrayKeyParseNativeChars),
+// worked out once as the name is made, so that an array asked for a name key
+// learns whether it stands for an integer key without reading the text.
+constexpr uint32_t kFlagIntegerText = 1u << 1;
 constexpr uint32_t kInlineTextLimit = sizeof(QVName::text) - 1;
 constexpr size_t kStringOffset = sizeof(QVName::text) - sizeof(QVStringRef);
 
@@ -71,6 +76,19 @@ QVStringRef HeldString(QVNameRef name)
 void SetHeldString(QVNameRef name, QVStringRef string)
 {
     std::memcpy(name->text + kStringOffset, &string, sizeof string);
+}
+
+// Whether a string's text is an integer's canonical decimal form, and the
+// integer.
+bool StringIsInteger(QVStringRef string, int64_t* r_value)
+{
+    uint32_t length = QVStringGetLength(string);
+    if (length == 0 || length > kQVArrayKeyIntegerTextLimit) return false;
+    QVChar first = QVStringGetCharAtIndex(string, 0);
+    if (first != '-' && (first < '0' || first > '9')) return false;
+    QVChar chars[kQVArrayKeyIntegerTextLimit];
+    QVStringGetChars(string, 0, length, chars);
+    return QVArrayKeyParseChars(chars, length, r_value);
 }
 
 // Whether the bytes are few enough and all ASCII, so that a name of them can
@@ -344,6 +362,8 @@ bool NameCreateWithHash(QVStringRef string, uint32_t hash, QVNameRef* r_name)
     }
     QVNameRef name = static_cast<QVNameRef>(block);
     SetHeldString(name, copy);
+    int64_t integer;
+    if (StringIsInteger(copy, &integer)) QVValueSetTypeFlags(name, kFlagIntegerText, true);
     name->hash = hash;
     Link(name, key);
     *r_name = name;
@@ -360,6 +380,9 @@ bool NameCreateInline(const QVNativeChar* chars, uint32_t count, uint32_t hash, 
         return false;
     QVNameRef name = static_cast<QVNameRef>(block);
     QVValueSetTypeFlags(name, kFlagInlineText, true);
+    int64_t integer;
+    if (QVArrayKeyParseNativeChars(chars, count, &integer))
+        QVValueSetTypeFlags(name, kFlagIntegerText, true);
     name->text[0] = static_cast<unsigned char>(count);
     std::memcpy(name->text + 1, chars, count);
     name->hash = hash;
@@ -485,6 +508,14 @@ QVStringRef QVNameGetString(QVNameRef name)
     QVValueSetTypeFlags(name, kFlagInlineText, false);
     SetHeldString(name, string);
     return string;
+}
+
+bool QVNameGetInteger(QVNameRef name, int64_t* r_value)
+{
+    if ((QVValueTypeFlags(name) & kFlagIntegerText) == 0) return false;
+    if (HasInlineText(name))
+        return QVArrayKeyParseNativeChars(InlineChars(name), InlineLength(name), r_value);
+    return StringIsInteger(HeldString(name), r_value);
 }
 
 bool QVNameIsEmpty(QVNameRef name)

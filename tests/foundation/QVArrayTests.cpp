@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -615,4 +616,181 @@ TEST(QVArray, DeeplyNestedArraysAreFreedWithoutRecursion)
         inner = outer;
     }
     QVValueRelease(inner);
+}
+
+namespace {
+
+int32_t FetchKey(QVArrayRef array, QVArrayKey key)
+{
+    QVValueRef value;
+    if (!QVArrayFetchValueOnKeyPath(array, true, &key, 1, &value)) return -1;
+    return QVNumberFetchAsInteger(static_cast<QVNumberRef>(value));
+}
+
+// The keys in walk order, as QVArrayIterate names them.
+std::string NamedKeys(QVArrayRef array)
+{
+    std::string keys;
+    uintptr_t iterator = 0;
+    QVNameRef key;
+    QVValueRef value;
+    while (QVArrayIterate(array, &iterator, &key, &value))
+        keys.append(Text(QVNameGetString(key))).push_back(' ');
+    return keys;
+}
+
+} // namespace
+
+// A name whose text is an integer's canonical form and the integer are one
+// key; any other spelling of the number is a name of its own.
+TEST(QVArray, CanonicalIntegerTextsAreIntegerKeys)
+{
+    struct Case {
+        const char* text;
+        bool integer;
+        int64_t value;
+    };
+    const Case cases[] = {
+        { "0", true, 0 },
+        { "7", true, 7 },
+        { "-5", true, -5 },
+        { "123456789", true, 123456789 },
+        { "999999999999999999", true, 999999999999999999 },
+        { "-999999999999999999", true, -999999999999999999 },
+        { "1000000000000000000", false, 0 },
+        { "-0", false, 0 },
+        { "007", false, 0 },
+        { "+7", false, 0 },
+        { " 7", false, 0 },
+        { "7 ", false, 0 },
+        { "7.0", false, 0 },
+        { "1e3", false, 0 },
+        { "-", false, 0 },
+        { "", false, 0 },
+        { "x7", false, 0 },
+    };
+    Names name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int64_t value = -1;
+        EXPECT_EQ(QVArrayKeyParseNativeChars(c.text, uint32_t(std::strlen(c.text)), &value),
+            c.integer);
+        QVNameRef key = name(c.text);
+        EXPECT_EQ(QVNameGetInteger(key, &value), c.integer);
+        if (c.integer) {
+            EXPECT_EQ(value, c.value);
+        }
+        QVArrayRef array = MakeMutable();
+        Store(array, key, 1);
+        if (c.integer) {
+            EXPECT_EQ(FetchKey(array, QVArrayKeyFromInteger(c.value)), 1);
+            // The integer's own text, made again, finds it too.
+            QVNameRef text = nullptr;
+            ASSERT_TRUE(QVArrayKeyCopyName(QVArrayKeyFromInteger(c.value), &text));
+            EXPECT_EQ(text, key);
+            QVValueRelease(text);
+        }
+        uintptr_t iterator = 0;
+        QVArrayKey stored {};
+        QVValueRef element;
+        ASSERT_TRUE(QVArrayIterateKeys(array, &iterator, &stored, &element));
+        EXPECT_EQ(QVArrayKeyIsInteger(stored), c.integer);
+        std::string walked = c.text;
+        walked.push_back(' ');
+        EXPECT_EQ(NamedKeys(array), walked);
+        QVValueRelease(array);
+    }
+}
+
+// A name made from a UTF-16 string holds its text as a string, not inline;
+// it still stands for the integer, caselessly as well as exactly.
+TEST(QVArray, IntegerKeysMatchNamesOfEveryStorage)
+{
+    const QVChar units[] = { u'4', u'2' };
+    QVNameRef wide = nullptr;
+    ASSERT_TRUE(QVNameCreateWithChars(units, 2, &wide));
+    QVArrayRef array = MakeMutable();
+    QVNumberRef number = Number(5);
+    ASSERT_TRUE(QVArrayStoreValueAtIndex(array, 42, number));
+    QVValueRelease(number);
+    EXPECT_EQ(Fetch(array, true, wide), 5);
+    EXPECT_EQ(Fetch(array, false, wide), 5);
+    ASSERT_TRUE(QVArrayRemoveValue(array, false, wide));
+    EXPECT_TRUE(QVArrayIsEmpty(array));
+    QVValueRelease(wide);
+    QVValueRelease(array);
+}
+
+// Integers beyond the keys' range become names of their text.
+TEST(QVArray, OutOfRangeIntegersAreNames)
+{
+    const int64_t values[] = { kQVArrayKeyIntegerMaximum + 1, -kQVArrayKeyIntegerMaximum - 1,
+        INT64_MAX, INT64_MIN };
+    for (int64_t value : values) {
+        QVArrayKey key {};
+        ASSERT_TRUE(QVArrayKeyCreateWithInteger(value, &key));
+        EXPECT_FALSE(QVArrayKeyIsInteger(key));
+        EXPECT_EQ(Text(QVNameGetString(QVArrayKeyGetName(key))), std::to_string(value));
+        QVArrayKeyRelease(key);
+    }
+    QVArrayKey largest {};
+    ASSERT_TRUE(QVArrayKeyCreateWithInteger(kQVArrayKeyIntegerMaximum, &largest));
+    EXPECT_TRUE(QVArrayKeyIsInteger(largest));
+    EXPECT_EQ(QVArrayKeyGetInteger(largest), kQVArrayKeyIntegerMaximum);
+}
+
+// Integer and name keys share one order of first stores, through growth in
+// place, removals, compaction and copies; the names QVArrayIterate makes for
+// integer keys stay right as the table changes under later walks.
+TEST(QVArray, MixedKeysKeepTheirOrderThroughGrowthAndCopies)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    Store(array, name("first"), -1);
+    for (int32_t i = 1; i <= 3000; ++i)
+        Store(array, name(std::to_string(i)), i);
+    Store(array, name("Last"), -2);
+    EXPECT_EQ(QVArrayGetCount(array), 3002u);
+    EXPECT_EQ(NamedKeys(array).substr(0, 14), "first 1 2 3 4 ");
+
+    QVArrayRef copy = nullptr;
+    ASSERT_TRUE(QVArrayCopy(array, &copy));
+    for (int32_t i = 1; i <= 3000; ++i)
+        if (i % 1000 != 0) {
+            ASSERT_TRUE(QVArrayRemoveValueAtIndex(array, uint32_t(i)));
+        }
+    Store(array, name("1"), 11);
+    EXPECT_EQ(NamedKeys(array), "first 1000 2000 3000 Last 1 ");
+    EXPECT_EQ(Fetch(array, false, name("last")), -2);
+    EXPECT_EQ(FetchKey(array, QVArrayKeyFromInteger(2000)), 2000);
+    EXPECT_EQ(FetchKey(array, QVArrayKeyFromInteger(2)), -1);
+
+    // The copy kept every entry.
+    EXPECT_EQ(QVArrayGetCount(copy), 3002u);
+    EXPECT_EQ(FetchKey(copy, QVArrayKeyFromInteger(2)), 2);
+    EXPECT_EQ(Fetch(copy, true, name("1")), 1);
+    QVValueRelease(copy);
+    QVValueRelease(array);
+}
+
+// Paths mix the two kinds of key, and a name of an integer text reaches
+// the element an integer stored.
+TEST(QVArray, KeyPathsMixIntegersAndNames)
+{
+    Names name;
+    QVArrayRef array = MakeMutable();
+    QVArrayKey path[] = { QVArrayKeyFromInteger(3), QVArrayKeyFromName(name("x")),
+        QVArrayKeyFromInteger(-4) };
+    QVNumberRef number = Number(9);
+    ASSERT_TRUE(QVArrayStoreValueOnKeyPath(array, false, path, 3, number));
+    QVValueRelease(number);
+    QVNameRef names[] = { name("3"), name("X"), name("-4") };
+    QVValueRef value = nullptr;
+    ASSERT_TRUE(QVArrayFetchValueOnPath(array, false, names, 3, &value));
+    EXPECT_EQ(QVNumberFetchAsInteger(static_cast<QVNumberRef>(value)), 9);
+    EXPECT_FALSE(QVArrayFetchValueOnPath(array, true, names, 3, &value));
+    ASSERT_TRUE(QVArrayRemoveValueOnPath(array, false, names, 3));
+    EXPECT_FALSE(QVArrayFetchValueOnKeyPath(array, false, path, 3, &value));
+    EXPECT_EQ(Describe(array), "{3: {x: {}}}");
+    QVValueRelease(array);
 }

@@ -70,12 +70,13 @@ TEST(QVVariable, StoringAtAKeyReplacesText)
     TestString one("1");
     x->SetValue(abc.Get());
     QVNameRef a = Key("a");
-    EXPECT_EQ(x->GetValueAtPath(&a, 1, false), nullptr);
+    QVArrayKey a_key = QVArrayKeyFromName(a);
+    EXPECT_EQ(x->GetValueAtPath(&a_key, 1, false), nullptr);
     QVExecValue read = QVExecValueMakeNone();
-    x->EvalAtPath(context, &a, 1, read);
+    x->EvalAtPath(context, &a_key, 1, read);
     EXPECT_EQ(ValueText(read.valueRef), "");
     QVExecValueRelease(read);
-    ASSERT_TRUE(x->SetAtPathWithMode(context, one.Get(), &a, 1, kQVVariableModeInto));
+    ASSERT_TRUE(x->SetAtPathWithMode(context, one.Get(), &a_key, 1, kQVVariableModeInto));
     ASSERT_TRUE(x->IsArray());
     EXPECT_EQ(QVArrayGetCount(static_cast<QVArrayRef>(x->GetValueRef())), 1u);
     QVValueRelease(a);
@@ -161,8 +162,10 @@ TEST(QVVariable, CaseSensitiveKeysAreDistinct)
     QVVariable* x = MakeVariable("x");
     TestString one("1");
     TestString two("2");
-    QVNameRef upper = Key("A");
-    QVNameRef lower = Key("a");
+    QVNameRef upper_name = Key("A");
+    QVNameRef lower_name = Key("a");
+    QVArrayKey upper = QVArrayKeyFromName(upper_name);
+    QVArrayKey lower = QVArrayKeyFromName(lower_name);
     QVExecContext caseless;
     QVExecContext exact;
     exact.SetStringOptions(0);
@@ -173,8 +176,8 @@ TEST(QVVariable, CaseSensitiveKeysAreDistinct)
     ASSERT_TRUE(x->SetAtPathWithMode(caseless, one.Get(), &upper, 1, kQVVariableModeInto));
     ASSERT_TRUE(x->SetAtPathWithMode(caseless, two.Get(), &lower, 1, kQVVariableModeInto));
     EXPECT_EQ(QVArrayGetCount(static_cast<QVArrayRef>(x->GetValueRef())), 1u);
-    QVValueRelease(upper);
-    QVValueRelease(lower);
+    QVValueRelease(upper_name);
+    QVValueRelease(lower_name);
     delete x;
 }
 

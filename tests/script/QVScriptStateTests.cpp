@@ -220,14 +220,15 @@ TEST(QVContainer, EvalAndSetWithKeysExtendThePath)
     container.Bind(variable);
     container.AddKey(a);
     TestString value("deep");
-    ASSERT_TRUE(container.SetWithKeys(context, &b, 1, value.Get(), kQVVariableModeInto));
+    QVArrayKey b_key = QVArrayKeyFromName(b);
+    ASSERT_TRUE(container.SetWithKeys(context, &b_key, 1, value.Get(), kQVVariableModeInto));
 
-    QVNameRef path[] = { a, b };
+    QVArrayKey path[] = { QVArrayKeyFromName(a), b_key };
     QVValueRef stored = variable->GetValueAtPath(path, 2, false);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(ValueText(stored), "deep");
     QVExecValue read = QVExecValueMakeNone();
-    container.EvalWithKeys(context, &b, 1, read);
+    container.EvalWithKeys(context, &b_key, 1, read);
     EXPECT_EQ(ValueText(read.valueRef), "deep");
     QVExecValueRelease(read);
     // The container's own path is unchanged.
