@@ -1,0 +1,105 @@
+// The compiled form of a numeric operator tree: the literals, plain
+// variables, arithmetic, comparisons and logic of an expression turned once
+// into a flat list of steps over doubles, which a loop runs without a call
+// per node, a typed value per operand or a reference count.
+//
+// The compiled form only ever answers for the common case. A step that meets
+// anything else (a variable that holds no number, an array, a division by
+// zero, a result that is not finite) gives up before anything is stored, and
+// the operator's own evaluation runs instead and makes whatever error or
+// value it makes. Reading the operands has no side effects, so running them
+// a second time changes nothing.
+#pragma once
+
+#include "QVScriptForward.h"
+
+#include <stdint.h>
+
+class QVExpression;
+class QVOperator;
+class QVVarRef;
+
+// While false, operator trees met for the first time stay uncompiled and
+// are evaluated node by node (a tree compiled before stays so): tests run
+// the same expressions both ways and compare.
+extern bool QVCompiledExpressionsAllowed;
+
+class QVCompiledExpression {
+public:
+    // At most this many steps: a larger tree is left to its operators, whose
+    // own smaller subtrees compile.
+    static constexpr uint32_t kMaximumSteps = 48;
+
+    // The compiled form of the tree under the operator, or null when some
+    // node of it has no compiled form (or memory ran out).
+    static QVCompiledExpression* Compile(QVOperator& root);
+
+    // Stores the tree's value (a double, or a bool for a comparison or a
+    // logical operator) and answers true; false, with nothing stored and
+    // nothing recorded, when the operators must evaluate it themselves.
+    bool Run(QVExecContext& context, QVExecValue& r_value) const;
+
+    // Every operator below the root: the ones that are only ever evaluated
+    // when the compiled form gave up, and so need none of their own.
+    static void ForEachOperatorBelow(QVOperator& root, void (*visit)(QVOperator&));
+
+private:
+    // What a step does with its operand: a load pushes it; "not" pushes
+    // its negation; the others combine the value on top with it.
+    enum class Op : uint8_t {
+        Load,
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        Div,
+        Mod,
+        Less,
+        LessOrEqual,
+        GreaterOrEqual,
+        Greater,
+        Equal,
+        NotEqual,
+        // The left operand of "and" ("or") is on top: when it is false
+        // (true) it is the value, and the steps of the right operand are
+        // skipped; otherwise it is popped and the right operand's value is
+        // the value.
+        AndThen,
+        OrElse,
+        Not,
+    };
+    // Where a step's operand comes from.
+    enum class Source : uint8_t {
+        // Popped off the stack.
+        Stack,
+        Constant,
+        // A variable read as an operand of arithmetic: any value that
+        // converts to a number.
+        NumberVariable,
+        // A variable read as an operand of a comparison: only a value that
+        // is a number already (text compares by rules of its own).
+        RealVariable,
+    };
+    // What a subtree gives: a number, or a bool.
+    enum class Kind : uint8_t { None, Number, Bool };
+
+    struct Step {
+        Op op;
+        Source source;
+        // The steps an AndThen or OrElse skips.
+        uint8_t skip;
+        union {
+            double constant;
+            const QVVarRef* variable;
+        };
+    };
+
+    Kind Add(QVExpression* node, bool comparison_operand, uint32_t depth);
+    // A literal or variable operand as a step's source; false for others.
+    static bool Leaf(QVExpression* node, bool comparison_operand, Step& r_step);
+    bool Push(const Step& step);
+
+    Step m_steps[kMaximumSteps];
+    uint32_t m_count { 0 };
+    Kind m_result { Kind::None };
+};
