@@ -15,6 +15,8 @@
 #include "QVVariable.h"
 
 #include "QVError.h"
+#include "QVString.h"
+#include "QVValue.h"
 
 #include <cmath>
 #include <new>
@@ -123,29 +125,37 @@ bool QVCompiledExpression::Push(const Step& step)
     return true;
 }
 
-bool QVCompiledExpression::Leaf(QVExpression* node, bool comparison_operand, Step& r_step)
+bool QVCompiledExpression::Leaf(QVExpression* node, bool comparison_operand, Operand& r_operand)
 {
-    r_step.op = Op::Load;
     if (node->IsNumberLiteral()) {
-        r_step.source = Source::Constant;
-        r_step.constant = static_cast<QVLiteral*>(node)->GetNumber();
+        r_operand.source = Source::Constant;
+        r_operand.constant = static_cast<QVLiteral*>(node)->GetNumber();
         return true;
     }
     if (IsExactly(node, typeid(QVConstantLiteral))) {
         auto* constant = static_cast<QVConstantLiteral*>(node);
         if (!constant->IsNumber()) return false;
-        r_step.source = Source::Constant;
-        r_step.constant = constant->GetNumber();
+        r_operand.source = Source::Constant;
+        r_operand.constant = constant->GetNumber();
         return true;
     }
     if (IsExactly(node, typeid(QVVarRef))) {
         auto* reference = static_cast<QVVarRef*>(node);
         if (reference->GetKeyCount() != 0 || !reference->IsPlain()) return false;
-        r_step.source = comparison_operand ? Source::RealVariable : Source::NumberVariable;
-        r_step.variable = reference;
+        r_operand.source = comparison_operand ? Source::RealVariable : Source::NumberVariable;
+        r_operand.variable = reference;
         return true;
     }
     return false;
+}
+
+QVCompiledExpression::Kind QVCompiledExpression::AddOperand(
+    QVExpression* node, bool comparison_operand, uint32_t depth, Operand& r_operand)
+{
+    if (node == nullptr) return Kind::None;
+    if (Leaf(node, comparison_operand, r_operand)) return Kind::Number;
+    r_operand.source = Source::Stack;
+    return Add(node, comparison_operand, depth);
 }
 
 // Appends the steps of the subtree, which leave its value on the stack;
@@ -156,14 +166,14 @@ QVCompiledExpression::Kind QVCompiledExpression::Add(
 {
     if (node == nullptr || depth >= kMaximumSteps || m_count >= kMaximumSteps) return Kind::None;
     Step step {};
-    if (Leaf(node, comparison_operand, step)) return Push(step) ? Kind::Number : Kind::None;
+    if (Leaf(node, comparison_operand, step.right)) {
+        step.op = Op::Load;
+        return Push(step) ? Kind::Number : Kind::None;
+    }
     if (!IsExactly(node, typeid(QVOperator))) return Kind::None;
     auto& op = static_cast<QVOperator&>(*node);
     QVExpression* left = op.GetLeft();
     QVExpression* right = op.GetRight();
-    constexpr Kind operands = Kind::Number;
-    Kind kind = Kind::Number;
-    bool comparison = false;
     switch (op.GetId()) {
     case kQVOperatorGrouping:
         // A literal in parentheses is text again, which a comparison and
@@ -173,8 +183,19 @@ QVCompiledExpression::Kind QVCompiledExpression::Add(
     case kQVOperatorNot:
         if (Add(right, false, depth + 1) != Kind::Bool) return Kind::None;
         step.op = Op::Not;
-        step.source = Source::Stack;
+        step.right.source = Source::Stack;
         return Push(step) ? Kind::Bool : Kind::None;
+    case kQVOperatorAnd:
+    case kQVOperatorOr: {
+        // The right operand is evaluated only when the left one does not
+        // decide, as the operator itself does.
+        if (left == nullptr || Add(left, false, depth + 1) != Kind::Bool) return Kind::None;
+        step.op = op.GetId() == kQVOperatorAnd ? Op::AndThen : Op::OrElse;
+        uint32_t branch = m_count;
+        if (!Push(step) || Add(right, false, depth + 1) != Kind::Bool) return Kind::None;
+        m_steps[branch].skip = static_cast<uint8_t>(m_count - branch - 1);
+        return Kind::Bool;
+    }
     case kQVOperatorMultiply:
         step.op = Op::Multiply;
         break;
@@ -211,50 +232,50 @@ QVCompiledExpression::Kind QVCompiledExpression::Add(
     case kQVOperatorNotEqual:
         step.op = Op::NotEqual;
         break;
-    case kQVOperatorAnd:
-    case kQVOperatorOr: {
-        // The right operand is evaluated only when the left one does not
-        // decide, as the operator itself does.
-        if (left == nullptr || Add(left, false, depth + 1) != Kind::Bool) return Kind::None;
-        step.op = op.GetId() == kQVOperatorAnd ? Op::AndThen : Op::OrElse;
-        step.source = Source::Stack;
-        uint32_t branch = m_count;
-        if (!Push(step) || Add(right, false, depth + 1) != Kind::Bool) return Kind::None;
-        m_steps[branch].skip = static_cast<uint8_t>(m_count - branch - 1);
-        return Kind::Bool;
-    }
     default:
         return Kind::None;
     }
-    if (step.op >= Op::Less && step.op <= Op::NotEqual) {
-        comparison = true;
-        kind = Kind::Bool;
-    }
+    bool comparison = step.op >= Op::Less && step.op <= Op::NotEqual;
     if (right == nullptr) return Kind::None;
-    // An absent left operand of arithmetic counts as 0 (unary "+" and "-").
     if (left == nullptr) {
+        // An absent left operand of arithmetic counts as 0 (unary "+" and
+        // "-"); a comparison reports it.
         if (comparison) return Kind::None;
-        Step zero {};
-        zero.op = Op::Load;
-        zero.source = Source::Constant;
-        zero.constant = 0;
-        if (!Push(zero)) return Kind::None;
-    } else if (Add(left, comparison, depth + 1) != operands) {
+        step.left.source = Source::Constant;
+        step.left.constant = 0;
+    } else if (AddOperand(left, comparison, depth + 1, step.left) != Kind::Number) {
         return Kind::None;
     }
-    Step operand {};
-    if (Leaf(right, comparison, operand)) {
-        step.source = operand.source;
-        if (operand.source == Source::Constant)
-            step.constant = operand.constant;
-        else
-            step.variable = operand.variable;
-    } else if (Add(right, comparison, depth + 1) == operands) {
-        step.source = Source::Stack;
-    } else {
-        return Kind::None;
+    if (AddOperand(right, comparison, depth + 1, step.right) != Kind::Number) return Kind::None;
+    return Push(step) ? (comparison ? Kind::Bool : Kind::Number) : Kind::None;
+}
+
+QVCompiledExpression::~QVCompiledExpression()
+{
+    for (uint32_t index = 0; index < m_count; index++) {
+        if (m_steps[index].left.lastValue != nullptr) QVValueRelease(m_steps[index].left.lastValue);
+        if (m_steps[index].right.lastValue != nullptr)
+            QVValueRelease(m_steps[index].right.lastValue);
     }
-    return Push(step) ? kind : Kind::None;
+}
+
+bool QVCompiledExpression::ReadNumber(
+    QVExecContext& context, const Operand& step, const QVExecValue& value, double& r_number)
+{
+    bool boxed = QVExecValueTypeIsValueRef(value.type) && value.valueRef != nullptr;
+    // A conversion under the octal setting is not the value's own number.
+    bool octals = context.GetConvertOctals();
+    if (!ArithmeticNumber(context, value, r_number)) return false;
+    if (!boxed || octals) return true;
+    QVValueTypeCode code = QVValueGetTypeCode(value.valueRef);
+    bool immutable = code == kQVValueTypeCodeName || code == kQVValueTypeCodeNumber
+        || (code == kQVValueTypeCodeString
+            && !QVStringIsMutable(static_cast<QVStringRef>(value.valueRef)));
+    if (!immutable) return true;
+    if (step.lastValue != nullptr) QVValueRelease(step.lastValue);
+    step.lastValue = QVValueRetain(value.valueRef);
+    step.lastNumber = r_number;
+    return true;
 }
 
 QVCompiledExpression* QVCompiledExpression::Compile(QVOperator& root)
@@ -277,48 +298,62 @@ void QVCompiledExpression::ForEachOperatorBelow(QVOperator& root, void (*visit)(
     ForEachBelow(root.GetRight(), visit, 1);
 }
 
+bool QVCompiledExpression::FetchVariable(
+    QVExecContext& context, const Operand& operand, double& r_number)
+{
+    const QVExecValue* value = PeekValue(*operand.variable, context);
+    if (value == nullptr) return false;
+    if (ScalarNumber(*value, r_number)) return true;
+    if (operand.source == Source::RealVariable) return false;
+    // The same immutable value as last time, read without the octal
+    // setting: the same number.
+    if (QVExecValueTypeIsValueRef(value->type) && value->valueRef == operand.lastValue
+        && value->valueRef != nullptr && !context.GetConvertOctals()) {
+        r_number = operand.lastNumber;
+        return true;
+    }
+    return ReadNumber(context, operand, *value, r_number);
+}
+
 bool QVCompiledExpression::Run(QVExecContext& context, QVExecValue& r_value) const
 {
     double stack[kMaximumSteps];
-    uint32_t top = 0;
-    for (uint32_t index = 0; index < m_count; index++) {
-        const Step& step = m_steps[index];
-        if (step.op == Op::AndThen || step.op == Op::OrElse) {
-            if ((stack[top - 1] != 0) == (step.op == Op::OrElse))
-                index += step.skip;
+    double* top = stack;
+    const Step* end = m_steps + m_count;
+    for (const Step* step = m_steps; step != end; step++) {
+        if (step->op == Op::AndThen || step->op == Op::OrElse) {
+            if ((top[-1] != 0) == (step->op == Op::OrElse))
+                step += step->skip;
             else
                 top--;
             continue;
         }
+        // The operands: a constant or the stack's top in place, a variable
+        // through its read.
         double b = 0;
-        switch (step.source) {
-        case Source::Stack:
-            b = stack[--top];
-            break;
-        case Source::Constant:
-            b = step.constant;
-            break;
-        case Source::NumberVariable:
-        case Source::RealVariable: {
-            const QVExecValue* value = PeekValue(*step.variable, context);
-            if (value == nullptr
-                || (step.source == Source::RealVariable ? !ScalarNumber(*value, b)
-                                                        : !ArithmeticNumber(context, *value, b)))
-                return false;
-            break;
-        }
-        }
-        if (step.op == Op::Load) {
-            stack[top++] = b;
+        if (step->right.source == Source::Constant)
+            b = step->right.constant;
+        else if (step->right.source == Source::Stack)
+            b = *--top;
+        else if (!FetchVariable(context, step->right, b))
+            return false;
+        if (step->op == Op::Load) {
+            *top++ = b;
             continue;
         }
-        if (step.op == Op::Not) {
-            stack[top++] = b != 0 ? 0 : 1;
+        if (step->op == Op::Not) {
+            *top++ = b != 0 ? 0 : 1;
             continue;
         }
-        double a = stack[top - 1];
+        double a = 0;
+        if (step->left.source == Source::Constant)
+            a = step->left.constant;
+        else if (step->left.source == Source::Stack)
+            a = *--top;
+        else if (!FetchVariable(context, step->left, a))
+            return false;
         double result = 0;
-        switch (step.op) {
+        switch (step->op) {
         case Op::Add:
             result = a + b;
             break;
@@ -341,30 +376,30 @@ bool QVCompiledExpression::Run(QVExecContext& context, QVExecValue& r_value) con
             result = Remainder(a, b);
             break;
         case Op::Less:
-            result = QVEngineOrderReals(a, b) < 0;
-            break;
+            *top++ = QVEngineOrderReals(a, b) < 0;
+            continue;
         case Op::LessOrEqual:
-            result = QVEngineOrderReals(a, b) <= 0;
-            break;
+            *top++ = QVEngineOrderReals(a, b) <= 0;
+            continue;
         case Op::GreaterOrEqual:
-            result = QVEngineOrderReals(a, b) >= 0;
-            break;
+            *top++ = QVEngineOrderReals(a, b) >= 0;
+            continue;
         case Op::Greater:
-            result = QVEngineOrderReals(a, b) > 0;
-            break;
+            *top++ = QVEngineOrderReals(a, b) > 0;
+            continue;
         case Op::Equal:
-            result = QVEngineOrderReals(a, b) == 0;
-            break;
+            *top++ = QVEngineOrderReals(a, b) == 0;
+            continue;
         case Op::NotEqual:
-            result = QVEngineOrderReals(a, b) != 0;
-            break;
+            *top++ = QVEngineOrderReals(a, b) != 0;
+            continue;
         default:
             return false;
         }
         // A result that is not finite (an overflow, or an operand that was
         // not) is left to the operators, which know when it is an error.
         if (!std::isfinite(result)) return false;
-        stack[top - 1] = result;
+        *top++ = result;
     }
     QVExecValueRelease(r_value);
     if (m_result == Kind::Bool) {

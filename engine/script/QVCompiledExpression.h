@@ -13,6 +13,8 @@
 
 #include "QVScriptForward.h"
 
+#include "QVBase.h"
+
 #include <stdint.h>
 
 class QVExpression;
@@ -33,6 +35,10 @@ public:
     // The compiled form of the tree under the operator, or null when some
     // node of it has no compiled form (or memory ran out).
     static QVCompiledExpression* Compile(QVOperator& root);
+    QVCompiledExpression() = default;
+    QVCompiledExpression(const QVCompiledExpression&) = delete;
+    QVCompiledExpression& operator=(const QVCompiledExpression&) = delete;
+    ~QVCompiledExpression();
 
     // Stores the tree's value (a double, or a bool for a comparison or a
     // logical operator) and answers true; false, with nothing stored and
@@ -44,8 +50,8 @@ public:
     static void ForEachOperatorBelow(QVOperator& root, void (*visit)(QVOperator&));
 
 private:
-    // What a step does with its operand: a load pushes it; "not" pushes
-    // its negation; the others combine the value on top with it.
+    // What a step does: a load pushes its right operand, "not" pushes the
+    // negation of it, the others push what their two operands give.
     enum class Op : uint8_t {
         Load,
         Add,
@@ -68,7 +74,7 @@ private:
         OrElse,
         Not,
     };
-    // Where a step's operand comes from.
+    // Where an operand comes from.
     enum class Source : uint8_t {
         // Popped off the stack.
         Stack,
@@ -83,20 +89,41 @@ private:
     // What a subtree gives: a number, or a bool.
     enum class Kind : uint8_t { None, Number, Bool };
 
-    struct Step {
-        Op op;
+    struct Operand {
         Source source;
-        // The steps an AndThen or OrElse skips.
-        uint8_t skip;
         union {
             double constant;
             const QVVarRef* variable;
         };
+        // The immutable text (or name, or number) an arithmetic variable
+        // held when it was last read, with a reference, and its number:
+        // while the variable holds the same value it need not be converted
+        // again.
+        mutable QVValueRef lastValue;
+        mutable double lastNumber;
+    };
+    struct Step {
+        Op op;
+        // The steps an AndThen or OrElse skips.
+        uint8_t skip;
+        Operand left;
+        Operand right;
     };
 
+    // A variable operand's value; false when the operators must evaluate
+    // the tree.
+    static bool FetchVariable(QVExecContext& context, const Operand& operand, double& r_number);
+    // A variable's value as arithmetic reads it, through the operand's last
+    // value.
+    static bool ReadNumber(QVExecContext& context, const Operand& operand,
+        const QVExecValue& value, double& r_number);
+
     Kind Add(QVExpression* node, bool comparison_operand, uint32_t depth);
-    // A literal or variable operand as a step's source; false for others.
-    static bool Leaf(QVExpression* node, bool comparison_operand, Step& r_step);
+    // The operand as a step reads it: a literal or a variable in place, or
+    // anything else as the steps that leave it on the stack. What it gives.
+    Kind AddOperand(QVExpression* node, bool comparison_operand, uint32_t depth, Operand& r_operand);
+    // A literal or variable operand in place; false for others.
+    static bool Leaf(QVExpression* node, bool comparison_operand, Operand& r_operand);
     bool Push(const Step& step);
 
     Step m_steps[kMaximumSteps];

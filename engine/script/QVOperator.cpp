@@ -409,18 +409,15 @@ QVOperator::~QVOperator()
 
 bool QVOperator::EvalCompiled(QVExecContext& context, QVExecValue& r_value)
 {
-    if (m_compiledState == CompiledState::Untried) {
-        m_compiled = QVCompiledExpression::Compile(*this);
-        m_compiledState = m_compiled != nullptr ? CompiledState::Ready : CompiledState::None;
-        // The operators below a compiled one are evaluated only when the
-        // compiled form gives up, and then for good reason: they would give
-        // up too.
-        if (m_compiled != nullptr)
-            QVCompiledExpression::ForEachOperatorBelow(*this, [](QVOperator& below) {
-                below.m_compiledState = CompiledState::None;
-            });
-    }
-    return m_compiled != nullptr && m_compiled->Run(context, r_value);
+    m_compiled = QVCompiledExpression::Compile(*this);
+    m_compiledState = m_compiled != nullptr ? CompiledState::Ready : CompiledState::None;
+    if (m_compiled == nullptr) return false;
+    // The operators below a compiled one are evaluated only when the
+    // compiled form gives up, and then for good reason: they would give up
+    // too.
+    QVCompiledExpression::ForEachOperatorBelow(
+        *this, [](QVOperator& below) { below.m_compiledState = CompiledState::None; });
+    return m_compiled->Run(context, r_value);
 }
 
 QVParseResult QVOperator::Parse(QVScriptPoint& point, bool the_form)
@@ -906,7 +903,11 @@ void QVOperator::EvalIsAmong(QVExecContext& context, bool negated, QVExecValue& 
 
 void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
 {
-    if (m_compiledState != CompiledState::None && EvalCompiled(context, r_value)) return;
+    if (m_compiledState == CompiledState::Ready) {
+        if (m_compiled->Run(context, r_value)) return;
+    } else if (m_compiledState == CompiledState::Untried && EvalCompiled(context, r_value)) {
+        return;
+    }
     switch (m_id) {
     case kQVOperatorGrouping:
         if (m_right == nullptr) {

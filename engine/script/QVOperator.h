@@ -62,7 +62,7 @@ private:
     void EvalComparison(QVExecContext& context, uint32_t left_error, uint32_t right_error,
         uint32_t comparison, QVExecValue& r_value);
     void EvalIs(QVExecContext& context, QVExecValue& r_value);
-    // Compiles the tree under the node on its first evaluation, and runs
+    // Compiles the tree under the node (on its first evaluation) and runs
     // the compiled form; false when the node must evaluate itself.
     bool EvalCompiled(QVExecContext& context, QVExecValue& r_value);
 
