@@ -315,7 +315,100 @@ bool QVCompiledExpression::FetchVariable(
     return ReadNumber(context, operand, *value, r_number);
 }
 
-bool QVCompiledExpression::Run(QVExecContext& context, QVExecValue& r_value) const
+namespace {
+
+// What a binary step gives for its two operands (a comparison 0 or 1);
+// false when the operators must evaluate the tree.
+__attribute__((always_inline)) inline bool Apply(
+    QVCompiledExpression::Op op, double a, double b, double& r_result)
+{
+    using Op = QVCompiledExpression::Op;
+    double result = 0;
+    switch (op) {
+    case Op::Add:
+        result = a + b;
+        break;
+    case Op::Subtract:
+        result = a - b;
+        break;
+    case Op::Multiply:
+        result = a * b;
+        break;
+    case Op::Divide:
+        if (b == 0) return false;
+        result = a / b;
+        break;
+    case Op::Div:
+        if (b == 0) return false;
+        result = std::trunc(a / b);
+        break;
+    case Op::Mod:
+        if (b == 0) return false;
+        result = Remainder(a, b);
+        break;
+    case Op::Less:
+        r_result = QVEngineOrderReals(a, b) < 0;
+        return true;
+    case Op::LessOrEqual:
+        r_result = QVEngineOrderReals(a, b) <= 0;
+        return true;
+    case Op::GreaterOrEqual:
+        r_result = QVEngineOrderReals(a, b) >= 0;
+        return true;
+    case Op::Greater:
+        r_result = QVEngineOrderReals(a, b) > 0;
+        return true;
+    case Op::Equal:
+        r_result = QVEngineOrderReals(a, b) == 0;
+        return true;
+    case Op::NotEqual:
+        r_result = QVEngineOrderReals(a, b) != 0;
+        return true;
+    default:
+        return false;
+    }
+    // A result that is not finite (an overflow, or an operand that was not)
+    // is left to the operators, which know when it is an error.
+    if (!std::isfinite(result)) return false;
+    r_result = result;
+    return true;
+}
+
+} // namespace
+
+inline void QVCompiledExpression::Store(double value, QVExecValue& r_value) const
+{
+    QVExecValueRelease(r_value);
+    if (m_result == Kind::Bool) {
+        r_value.boolValue = value != 0;
+        r_value.type = kQVExecValueTypeBool;
+    } else {
+        r_value.doubleValue = value;
+        r_value.type = kQVExecValueTypeDouble;
+    }
+}
+
+bool QVCompiledExpression::RunOne(QVExecContext& context, QVExecValue& r_value) const
+{
+    const Step& step = m_steps[0];
+    double a = 0;
+    double b = 0;
+    if (step.right.source == Source::Constant)
+        b = step.right.constant;
+    else if (!FetchVariable(context, step.right, b))
+        return false;
+    if (step.op != Op::Load) {
+        if (step.left.source == Source::Constant)
+            a = step.left.constant;
+        else if (!FetchVariable(context, step.left, a))
+            return false;
+        if (!Apply(step.op, a, b, b)) return false;
+    }
+    Store(b, r_value);
+    return true;
+}
+
+bool QVCompiledExpression::RunSteps(QVExecContext& context, QVExecValue& r_value) const
 {
     double stack[kMaximumSteps];
     double* top = stack;
@@ -352,62 +445,9 @@ bool QVCompiledExpression::Run(QVExecContext& context, QVExecValue& r_value) con
             a = *--top;
         else if (!FetchVariable(context, step->left, a))
             return false;
-        double result = 0;
-        switch (step->op) {
-        case Op::Add:
-            result = a + b;
-            break;
-        case Op::Subtract:
-            result = a - b;
-            break;
-        case Op::Multiply:
-            result = a * b;
-            break;
-        case Op::Divide:
-            if (b == 0) return false;
-            result = a / b;
-            break;
-        case Op::Div:
-            if (b == 0) return false;
-            result = std::trunc(a / b);
-            break;
-        case Op::Mod:
-            if (b == 0) return false;
-            result = Remainder(a, b);
-            break;
-        case Op::Less:
-            *top++ = QVEngineOrderReals(a, b) < 0;
-            continue;
-        case Op::LessOrEqual:
-            *top++ = QVEngineOrderReals(a, b) <= 0;
-            continue;
-        case Op::GreaterOrEqual:
-            *top++ = QVEngineOrderReals(a, b) >= 0;
-            continue;
-        case Op::Greater:
-            *top++ = QVEngineOrderReals(a, b) > 0;
-            continue;
-        case Op::Equal:
-            *top++ = QVEngineOrderReals(a, b) == 0;
-            continue;
-        case Op::NotEqual:
-            *top++ = QVEngineOrderReals(a, b) != 0;
-            continue;
-        default:
-            return false;
-        }
-        // A result that is not finite (an overflow, or an operand that was
-        // not) is left to the operators, which know when it is an error.
-        if (!std::isfinite(result)) return false;
-        *top++ = result;
+        if (!Apply(step->op, a, b, *top)) return false;
+        top++;
     }
-    QVExecValueRelease(r_value);
-    if (m_result == Kind::Bool) {
-        r_value.boolValue = stack[0] != 0;
-        r_value.type = kQVExecValueTypeBool;
-    } else {
-        r_value.doubleValue = stack[0];
-        r_value.type = kQVExecValueTypeDouble;
-    }
+    Store(stack[0], r_value);
     return true;
 }

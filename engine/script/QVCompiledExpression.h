@@ -43,13 +43,15 @@ public:
     // Stores the tree's value (a double, or a bool for a comparison or a
     // logical operator) and answers true; false, with nothing stored and
     // nothing recorded, when the operators must evaluate it themselves.
-    bool Run(QVExecContext& context, QVExecValue& r_value) const;
+    bool Run(QVExecContext& context, QVExecValue& r_value) const
+    {
+        return m_count == 1 ? RunOne(context, r_value) : RunSteps(context, r_value);
+    }
 
     // Every operator below the root: the ones that are only ever evaluated
     // when the compiled form gave up, and so need none of their own.
     static void ForEachOperatorBelow(QVOperator& root, void (*visit)(QVOperator&));
 
-private:
     // What a step does: a load pushes its right operand, "not" pushes the
     // negation of it, the others push what their two operands give.
     enum class Op : uint8_t {
@@ -74,6 +76,8 @@ private:
         OrElse,
         Not,
     };
+
+private:
     // Where an operand comes from.
     enum class Source : uint8_t {
         // Popped off the stack.
@@ -110,6 +114,11 @@ private:
         Operand right;
     };
 
+    // A single step, whose operands are constants or variables.
+    bool RunOne(QVExecContext& context, QVExecValue& r_value) const;
+    bool RunSteps(QVExecContext& context, QVExecValue& r_value) const;
+    // Stores the tree's value as its kind.
+    void Store(double value, QVExecValue& r_value) const;
     // A variable operand's value; false when the operators must evaluate
     // the tree.
     static bool FetchVariable(QVExecContext& context, const Operand& operand, double& r_number);

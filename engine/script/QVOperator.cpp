@@ -908,6 +908,11 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     } else if (m_compiledState == CompiledState::Untried && EvalCompiled(context, r_value)) {
         return;
     }
+    EvalNode(context, r_value);
+}
+
+__attribute__((noinline)) void QVOperator::EvalNode(QVExecContext& context, QVExecValue& r_value)
+{
     switch (m_id) {
     case kQVOperatorGrouping:
         if (m_right == nullptr) {

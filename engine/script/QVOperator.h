@@ -65,6 +65,9 @@ private:
     // Compiles the tree under the node (on its first evaluation) and runs
     // the compiled form; false when the node must evaluate itself.
     bool EvalCompiled(QVExecContext& context, QVExecValue& r_value);
+    // The evaluation node by node, kept out of Eval so that the compiled
+    // path needs none of the set-up of its many cases.
+    void EvalNode(QVExecContext& context, QVExecValue& r_value);
 
     // Whether the node has a compiled form: not tried yet, none (it is
     // not numeric, or only ever evaluated below a compiled node), or one.
