@@ -298,21 +298,32 @@ void QVCompiledExpression::ForEachOperatorBelow(QVOperator& root, void (*visit)(
     ForEachBelow(root.GetRight(), visit, 1);
 }
 
-bool QVCompiledExpression::FetchVariable(
+// A double is read in place; anything else through the slower read.
+__attribute__((always_inline)) inline bool QVCompiledExpression::FetchVariable(
     QVExecContext& context, const Operand& operand, double& r_number)
 {
     const QVExecValue* value = PeekValue(*operand.variable, context);
     if (value == nullptr) return false;
-    if (ScalarNumber(*value, r_number)) return true;
+    if (value->type == kQVExecValueTypeDouble) {
+        r_number = value->doubleValue;
+        return true;
+    }
+    return FetchOther(context, operand, *value, r_number);
+}
+
+bool QVCompiledExpression::FetchOther(
+    QVExecContext& context, const Operand& operand, const QVExecValue& value, double& r_number)
+{
+    if (ScalarNumber(value, r_number)) return true;
     if (operand.source == Source::RealVariable) return false;
     // The same immutable value as last time, read without the octal
     // setting: the same number.
-    if (QVExecValueTypeIsValueRef(value->type) && value->valueRef == operand.lastValue
-        && value->valueRef != nullptr && !context.GetConvertOctals()) {
+    if (QVExecValueTypeIsValueRef(value.type) && value.valueRef == operand.lastValue
+        && value.valueRef != nullptr && !context.GetConvertOctals()) {
         r_number = operand.lastNumber;
         return true;
     }
-    return ReadNumber(context, operand, *value, r_number);
+    return ReadNumber(context, operand, value, r_number);
 }
 
 namespace {

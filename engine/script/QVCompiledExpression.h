@@ -122,6 +122,8 @@ private:
     // A variable operand's value; false when the operators must evaluate
     // the tree.
     static bool FetchVariable(QVExecContext& context, const Operand& operand, double& r_number);
+    static bool FetchOther(QVExecContext& context, const Operand& operand,
+        const QVExecValue& value, double& r_number);
     // A variable's value as arithmetic reads it, through the operand's last
     // value.
     static bool ReadNumber(QVExecContext& context, const Operand& operand,
