@@ -6,6 +6,7 @@
 
 #include "QVAutoValue.h"
 #include "QVChunk.h"
+#include "QVCompiledExpression.h"
 #include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVLiteral.h"
@@ -403,6 +404,20 @@ bool IsAmongBytes(QVDataRef needle, QVDataRef data)
 QVOperator::~QVOperator()
 {
     QVExpressionDelete(m_object);
+    delete m_compiled;
+}
+
+bool QVOperator::EvalCompiled(QVExecContext& context, QVExecValue& r_value)
+{
+    m_compiled = QVCompiledExpression::Compile(*this);
+    m_compiledState = m_compiled != nullptr ? CompiledState::Ready : CompiledState::None;
+    if (m_compiled == nullptr) return false;
+    // The operators below a compiled one are evaluated only when the
+    // compiled form gives up, and then for good reason: they would give up
+    // too.
+    QVCompiledExpression::ForEachOperatorBelow(
+        *this, [](QVOperator& below) { below.m_compiledState = CompiledState::None; });
+    return m_compiled->Run(context, r_value);
 }
 
 QVParseResult QVOperator::Parse(QVScriptPoint& point, bool the_form)
@@ -887,6 +902,16 @@ void QVOperator::EvalIsAmong(QVExecContext& context, bool negated, QVExecValue& 
 }
 
 void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
+{
+    if (m_compiledState == CompiledState::Ready) {
+        if (m_compiled->Run(context, r_value)) return;
+    } else if (m_compiledState == CompiledState::Untried && EvalCompiled(context, r_value)) {
+        return;
+    }
+    EvalNode(context, r_value);
+}
+
+__attribute__((noinline)) void QVOperator::EvalNode(QVExecContext& context, QVExecValue& r_value)
 {
     switch (m_id) {
     case kQVOperatorGrouping:

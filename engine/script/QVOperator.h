@@ -23,6 +23,8 @@ using QVPasteboardKeyTest = bool (*)(
     QVExecContext& context, QVPasteboardKeySource source, QVNameRef key, bool& r_found);
 void QVOperatorInstallPasteboardKeyTest(QVPasteboardKeyTest test);
 
+class QVCompiledExpression;
+
 class QVOperator : public QVExpression {
 public:
     explicit QVOperator(uint32_t id)
@@ -60,6 +62,16 @@ private:
     void EvalComparison(QVExecContext& context, uint32_t left_error, uint32_t right_error,
         uint32_t comparison, QVExecValue& r_value);
     void EvalIs(QVExecContext& context, QVExecValue& r_value);
+    // Compiles the tree under the node (on its first evaluation) and runs
+    // the compiled form; false when the node must evaluate itself.
+    bool EvalCompiled(QVExecContext& context, QVExecValue& r_value);
+    // The evaluation node by node, kept out of Eval so that the compiled
+    // path needs none of the set-up of its many cases.
+    void EvalNode(QVExecContext& context, QVExecValue& r_value);
+
+    // Whether the node has a compiled form: not tried yet, none (it is
+    // not numeric, or only ever evaluated below a compiled node), or one.
+    enum class CompiledState : uint8_t { Untried, None, Ready };
 
     uint32_t m_id;
     uint32_t m_kind { 3 };
@@ -68,4 +80,6 @@ private:
     uint32_t m_resource { 0 };
     // The object a "there" node tests for.
     QVChunk* m_object { nullptr };
+    QVCompiledExpression* m_compiled { nullptr };
+    CompiledState m_compiledState { CompiledState::Untried };
 };

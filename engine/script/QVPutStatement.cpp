@@ -210,12 +210,16 @@ void QVPutStatement::Exec(QVExecContext& context)
     QVExecValue value = QVExecValueMakeNone();
     if (!context.EvalExpr(*m_value, kErrorPutEvaluate, value)) return;
     if (m_destination != nullptr) {
-        uint32_t preposition = m_form == kAfter ? kAfter : m_form == kBefore ? kBefore : kInto;
-        if (!m_destination->IsPlainVariable()) {
+        if (m_plainDestination == nullptr && m_destination->IsPlainVariable())
+            m_plainDestination = m_destination->GetVariableRef();
+        QVVarRef* reference = m_plainDestination;
+        if (reference == nullptr) {
+            uint32_t preposition = m_form == kAfter ? kAfter
+                : m_form == kBefore                 ? kBefore
+                                                    : kInto;
             m_destination->SetValue(context, preposition, value, m_unicode);
             return;
         }
-        QVVarRef* reference = m_destination->GetVariableRef();
         uint32_t mode = m_form == kAfter ? kQVVariableModeAfter
             : m_form == kBefore          ? kQVVariableModeBefore
                                          : kQVVariableModeInto;

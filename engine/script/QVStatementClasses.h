@@ -192,6 +192,9 @@ private:
     Form m_form { kNone };
     bool m_unicode { false };
     bool m_messageBox { false };
+    // The destination's variable reference once the destination was found
+    // to be a plain variable, which it then stays.
+    QVVarRef* m_plainDestination { nullptr };
 };
 QV_PENDING_STATEMENT(QVRecordStatement, "record")
 QV_PENDING_STATEMENT(QVReplyStatement, "reply")

@@ -1,0 +1,464 @@
+// Compiling numeric operator trees into steps, and running the steps.
+
+#include "QVCompiledExpression.h"
+
+#include "QVNativeStack.h"
+
+#include "QVConstantLiteral.h"
+#include "QVContainer.h"
+#include "QVExecContext.h"
+#include "QVLiteral.h"
+#include "QVOperator.h"
+#include "QVScriptHandler.h"
+#include "QVValueTests.h"
+#include "QVVarRef.h"
+#include "QVVariable.h"
+
+#include "QVError.h"
+#include "QVString.h"
+#include "QVValue.h"
+
+#include <cmath>
+#include <new>
+#include <typeinfo>
+
+bool QVCompiledExpressionsAllowed = true;
+
+namespace {
+
+// Largest magnitude below which every integer is a double exactly.
+constexpr double kExactIntegerLimit = 9007199254740992.0;
+
+// The value a plain variable reference reads (no keys, no pending
+// initialiser), without a reference taken; null when it has none such.
+inline const QVExecValue* PeekValue(const QVVarRef& reference, QVExecContext& context)
+{
+    QVVariable* variable = nullptr;
+    if (reference.IsParameter()) {
+        QVContainer* slot = reference.GetHandler()->GetParameterContainer(reference.GetIndex());
+        if (slot == nullptr || slot->GetKeyCount() != 0) return nullptr;
+        variable = slot->GetVariable();
+    } else if (reference.IsScriptLocal() && context.GetParentScript() != nullptr) {
+        variable = reference.ResolveVariable(context);
+    } else if (reference.GetVariable() != nullptr) {
+        variable = reference.GetVariable();
+    } else {
+        variable = reference.GetHandler()->GetLocalVariable(reference.GetIndex());
+    }
+    if (variable == nullptr || variable->IsDeferred()) return nullptr;
+    return &variable->GetExecValue();
+}
+
+// A value that is a number already, as a double.
+inline bool ScalarNumber(const QVExecValue& value, double& r_number)
+{
+    switch (value.type) {
+    case kQVExecValueTypeDouble:
+        r_number = value.doubleValue;
+        return true;
+    case kQVExecValueTypeUInt:
+        r_number = value.uintValue;
+        return true;
+    case kQVExecValueTypeInt:
+        r_number = value.intValue;
+        return true;
+    case kQVExecValueTypeFloat:
+        r_number = value.floatValue;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A value as arithmetic reads it: empty is 0, text and numbers convert; an
+// array, a bool or text that is no number is left to the operators.
+inline bool ArithmeticNumber(QVExecContext& context, const QVExecValue& value, double& r_number)
+{
+    if (ScalarNumber(value, r_number)) return true;
+    if (value.type == kQVExecValueTypeNone) {
+        r_number = 0;
+        return true;
+    }
+    if (!QVExecValueTypeIsValueRef(value.type) || value.type == kQVExecValueTypeArray) return false;
+    if (context.ConvertToReal(value.valueRef, r_number)) return true;
+    QVErrorReset();
+    return false;
+}
+
+// The remainder of a truncating division, the sign of a; whole numbers that
+// doubles hold exactly are worked out in integers.
+inline double Remainder(double a, double b)
+{
+    if (std::fabs(a) < kExactIntegerLimit && std::fabs(b) < kExactIntegerLimit) {
+        auto whole_a = static_cast<int64_t>(a);
+        auto whole_b = static_cast<int64_t>(b);
+        if (static_cast<double>(whole_a) == a && static_cast<double>(whole_b) == b) {
+            int64_t remainder = whole_a % whole_b;
+            return remainder != 0 ? static_cast<double>(remainder) : std::copysign(0.0, a);
+        }
+    }
+    return std::fmod(a, b);
+}
+
+bool IsExactly(const QVExpression* node, const std::type_info& type)
+{
+    return typeid(*node) == type;
+}
+
+void ForEachBelow(QVExpression* node, void (*visit)(QVOperator&), uint32_t depth)
+{
+    if (node == nullptr || depth > QVCompiledExpression::kMaximumSteps
+        || !IsExactly(node, typeid(QVOperator)))
+        return;
+    auto& op = static_cast<QVOperator&>(*node);
+    visit(op);
+    ForEachBelow(op.GetLeft(), visit, depth + 1);
+    ForEachBelow(op.GetRight(), visit, depth + 1);
+}
+
+} // namespace
+
+bool QVCompiledExpression::Push(const Step& step)
+{
+    if (m_count >= kMaximumSteps) return false;
+    m_steps[m_count++] = step;
+    return true;
+}
+
+bool QVCompiledExpression::Leaf(QVExpression* node, bool comparison_operand, Operand& r_operand)
+{
+    if (node->IsNumberLiteral()) {
+        r_operand.source = Source::Constant;
+        r_operand.constant = static_cast<QVLiteral*>(node)->GetNumber();
+        return true;
+    }
+    if (IsExactly(node, typeid(QVConstantLiteral))) {
+        auto* constant = static_cast<QVConstantLiteral*>(node);
+        if (!constant->IsNumber()) return false;
+        r_operand.source = Source::Constant;
+        r_operand.constant = constant->GetNumber();
+        return true;
+    }
+    if (IsExactly(node, typeid(QVVarRef))) {
+        auto* reference = static_cast<QVVarRef*>(node);
+        if (reference->GetKeyCount() != 0 || !reference->IsPlain()) return false;
+        r_operand.source = comparison_operand ? Source::RealVariable : Source::NumberVariable;
+        r_operand.variable = reference;
+        return true;
+    }
+    return false;
+}
+
+QVCompiledExpression::Kind QVCompiledExpression::AddOperand(
+    QVExpression* node, bool comparison_operand, uint32_t depth, Operand& r_operand)
+{
+    if (node == nullptr) return Kind::None;
+    if (Leaf(node, comparison_operand, r_operand)) return Kind::Number;
+    r_operand.source = Source::Stack;
+    return Add(node, comparison_operand, depth);
+}
+
+// Appends the steps of the subtree, which leave its value on the stack;
+// what it gives, or None when it has no compiled form. A comparison's
+// operand reads a variable only when it holds a number already.
+QVCompiledExpression::Kind QVCompiledExpression::Add(
+    QVExpression* node, bool comparison_operand, uint32_t depth)
+{
+    if (node == nullptr || depth >= kMaximumSteps || m_count >= kMaximumSteps) return Kind::None;
+    Step step {};
+    if (Leaf(node, comparison_operand, step.right)) {
+        step.op = Op::Load;
+        return Push(step) ? Kind::Number : Kind::None;
+    }
+    if (!IsExactly(node, typeid(QVOperator))) return Kind::None;
+    auto& op = static_cast<QVOperator&>(*node);
+    QVExpression* left = op.GetLeft();
+    QVExpression* right = op.GetRight();
+    switch (op.GetId()) {
+    case kQVOperatorGrouping:
+        // A literal in parentheses is text again, which a comparison and
+        // the octal setting read by rules of their own.
+        if (right != nullptr && right->IsNumberLiteral()) return Kind::None;
+        return Add(right, comparison_operand, depth + 1);
+    case kQVOperatorNot:
+        if (Add(right, false, depth + 1) != Kind::Bool) return Kind::None;
+        step.op = Op::Not;
+        step.right.source = Source::Stack;
+        return Push(step) ? Kind::Bool : Kind::None;
+    case kQVOperatorAnd:
+    case kQVOperatorOr: {
+        // The right operand is evaluated only when the left one does not
+        // decide, as the operator itself does.
+        if (left == nullptr || Add(left, false, depth + 1) != Kind::Bool) return Kind::None;
+        step.op = op.GetId() == kQVOperatorAnd ? Op::AndThen : Op::OrElse;
+        uint32_t branch = m_count;
+        if (!Push(step) || Add(right, false, depth + 1) != Kind::Bool) return Kind::None;
+        m_steps[branch].skip = static_cast<uint8_t>(m_count - branch - 1);
+        return Kind::Bool;
+    }
+    case kQVOperatorMultiply:
+        step.op = Op::Multiply;
+        break;
+    case kQVOperatorDivide:
+        step.op = Op::Divide;
+        break;
+    case kQVOperatorDiv:
+        step.op = Op::Div;
+        break;
+    case kQVOperatorMod:
+        step.op = Op::Mod;
+        break;
+    case kQVOperatorPlus:
+        step.op = Op::Add;
+        break;
+    case kQVOperatorMinus:
+        step.op = Op::Subtract;
+        break;
+    case kQVOperatorLessThan:
+        step.op = Op::Less;
+        break;
+    case kQVOperatorLessThanOrEqual:
+        step.op = Op::LessOrEqual;
+        break;
+    case kQVOperatorGreaterThanOrEqual:
+        step.op = Op::GreaterOrEqual;
+        break;
+    case kQVOperatorGreaterThan:
+        step.op = Op::Greater;
+        break;
+    case kQVOperatorEqual:
+        step.op = Op::Equal;
+        break;
+    case kQVOperatorNotEqual:
+        step.op = Op::NotEqual;
+        break;
+    default:
+        return Kind::None;
+    }
+    bool comparison = step.op >= Op::Less && step.op <= Op::NotEqual;
+    if (right == nullptr) return Kind::None;
+    if (left == nullptr) {
+        // An absent left operand of arithmetic counts as 0 (unary "+" and
+        // "-"); a comparison reports it.
+        if (comparison) return Kind::None;
+        step.left.source = Source::Constant;
+        step.left.constant = 0;
+    } else if (AddOperand(left, comparison, depth + 1, step.left) != Kind::Number) {
+        return Kind::None;
+    }
+    if (AddOperand(right, comparison, depth + 1, step.right) != Kind::Number) return Kind::None;
+    return Push(step) ? (comparison ? Kind::Bool : Kind::Number) : Kind::None;
+}
+
+QVCompiledExpression::~QVCompiledExpression()
+{
+    for (uint32_t index = 0; index < m_count; index++) {
+        if (m_steps[index].left.lastValue != nullptr) QVValueRelease(m_steps[index].left.lastValue);
+        if (m_steps[index].right.lastValue != nullptr)
+            QVValueRelease(m_steps[index].right.lastValue);
+    }
+}
+
+bool QVCompiledExpression::ReadNumber(
+    QVExecContext& context, const Operand& step, const QVExecValue& value, double& r_number)
+{
+    bool boxed = QVExecValueTypeIsValueRef(value.type) && value.valueRef != nullptr;
+    // A conversion under the octal setting is not the value's own number.
+    bool octals = context.GetConvertOctals();
+    if (!ArithmeticNumber(context, value, r_number)) return false;
+    if (!boxed || octals) return true;
+    QVValueTypeCode code = QVValueGetTypeCode(value.valueRef);
+    bool immutable = code == kQVValueTypeCodeName || code == kQVValueTypeCodeNumber
+        || (code == kQVValueTypeCodeString
+            && !QVStringIsMutable(static_cast<QVStringRef>(value.valueRef)));
+    if (!immutable) return true;
+    if (step.lastValue != nullptr) QVValueRelease(step.lastValue);
+    step.lastValue = QVValueRetain(value.valueRef);
+    step.lastNumber = r_number;
+    return true;
+}
+
+QVCompiledExpression* QVCompiledExpression::Compile(QVOperator& root)
+{
+    // The compiler recurses once a level, at most kMaximumSteps levels.
+    if (!QVCompiledExpressionsAllowed || QVScriptNativeStackExhausted()) return nullptr;
+    auto* compiled = new (std::nothrow) QVCompiledExpression;
+    if (compiled == nullptr) return nullptr;
+    compiled->m_result = compiled->Add(&root, false, 0);
+    if (compiled->m_result == Kind::None) {
+        delete compiled;
+        return nullptr;
+    }
+    return compiled;
+}
+
+void QVCompiledExpression::ForEachOperatorBelow(QVOperator& root, void (*visit)(QVOperator&))
+{
+    ForEachBelow(root.GetLeft(), visit, 1);
+    ForEachBelow(root.GetRight(), visit, 1);
+}
+
+// A double is read in place; anything else through the slower read.
+__attribute__((always_inline)) inline bool QVCompiledExpression::FetchVariable(
+    QVExecContext& context, const Operand& operand, double& r_number)
+{
+    const QVExecValue* value = PeekValue(*operand.variable, context);
+    if (value == nullptr) return false;
+    if (value->type == kQVExecValueTypeDouble) {
+        r_number = value->doubleValue;
+        return true;
+    }
+    return FetchOther(context, operand, *value, r_number);
+}
+
+bool QVCompiledExpression::FetchOther(
+    QVExecContext& context, const Operand& operand, const QVExecValue& value, double& r_number)
+{
+    if (ScalarNumber(value, r_number)) return true;
+    if (operand.source == Source::RealVariable) return false;
+    // The same immutable value as last time, read without the octal
+    // setting: the same number.
+    if (QVExecValueTypeIsValueRef(value.type) && value.valueRef == operand.lastValue
+        && value.valueRef != nullptr && !context.GetConvertOctals()) {
+        r_number = operand.lastNumber;
+        return true;
+    }
+    return ReadNumber(context, operand, value, r_number);
+}
+
+namespace {
+
+// What a binary step gives for its two operands (a comparison 0 or 1);
+// false when the operators must evaluate the tree.
+__attribute__((always_inline)) inline bool Apply(
+    QVCompiledExpression::Op op, double a, double b, double& r_result)
+{
+    using Op = QVCompiledExpression::Op;
+    double result = 0;
+    switch (op) {
+    case Op::Add:
+        result = a + b;
+        break;
+    case Op::Subtract:
+        result = a - b;
+        break;
+    case Op::Multiply:
+        result = a * b;
+        break;
+    case Op::Divide:
+        if (b == 0) return false;
+        result = a / b;
+        break;
+    case Op::Div:
+        if (b == 0) return false;
+        result = std::trunc(a / b);
+        break;
+    case Op::Mod:
+        if (b == 0) return false;
+        result = Remainder(a, b);
+        break;
+    case Op::Less:
+        r_result = QVEngineOrderReals(a, b) < 0;
+        return true;
+    case Op::LessOrEqual:
+        r_result = QVEngineOrderReals(a, b) <= 0;
+        return true;
+    case Op::GreaterOrEqual:
+        r_result = QVEngineOrderReals(a, b) >= 0;
+        return true;
+    case Op::Greater:
+        r_result = QVEngineOrderReals(a, b) > 0;
+        return true;
+    case Op::Equal:
+        r_result = QVEngineOrderReals(a, b) == 0;
+        return true;
+    case Op::NotEqual:
+        r_result = QVEngineOrderReals(a, b) != 0;
+        return true;
+    default:
+        return false;
+    }
+    // A result that is not finite (an overflow, or an operand that was not)
+    // is left to the operators, which know when it is an error.
+    if (!std::isfinite(result)) return false;
+    r_result = result;
+    return true;
+}
+
+} // namespace
+
+inline void QVCompiledExpression::Store(double value, QVExecValue& r_value) const
+{
+    QVExecValueRelease(r_value);
+    if (m_result == Kind::Bool) {
+        r_value.boolValue = value != 0;
+        r_value.type = kQVExecValueTypeBool;
+    } else {
+        r_value.doubleValue = value;
+        r_value.type = kQVExecValueTypeDouble;
+    }
+}
+
+bool QVCompiledExpression::RunOne(QVExecContext& context, QVExecValue& r_value) const
+{
+    const Step& step = m_steps[0];
+    double a = 0;
+    double b = 0;
+    if (step.right.source == Source::Constant)
+        b = step.right.constant;
+    else if (!FetchVariable(context, step.right, b))
+        return false;
+    if (step.op != Op::Load) {
+        if (step.left.source == Source::Constant)
+            a = step.left.constant;
+        else if (!FetchVariable(context, step.left, a))
+            return false;
+        if (!Apply(step.op, a, b, b)) return false;
+    }
+    Store(b, r_value);
+    return true;
+}
+
+bool QVCompiledExpression::RunSteps(QVExecContext& context, QVExecValue& r_value) const
+{
+    double stack[kMaximumSteps];
+    double* top = stack;
+    const Step* end = m_steps + m_count;
+    for (const Step* step = m_steps; step != end; step++) {
+        if (step->op == Op::AndThen || step->op == Op::OrElse) {
+            if ((top[-1] != 0) == (step->op == Op::OrElse))
+                step += step->skip;
+            else
+                top--;
+            continue;
+        }
+        // The operands: a constant or the stack's top in place, a variable
+        // through its read.
+        double b = 0;
+        if (step->right.source == Source::Constant)
+            b = step->right.constant;
+        else if (step->right.source == Source::Stack)
+            b = *--top;
+        else if (!FetchVariable(context, step->right, b))
+            return false;
+        if (step->op == Op::Load) {
+            *top++ = b;
+            continue;
+        }
+        if (step->op == Op::Not) {
+            *top++ = b != 0 ? 0 : 1;
+            continue;
+        }
+        double a = 0;
+        if (step->left.source == Source::Constant)
+            a = step->left.constant;
+        else if (step->left.source == Source::Stack)
+            a = *--top;
+        else if (!FetchVariable(context, step->left, a))
+            return false;
+        if (!Apply(step->op, a, b, *top)) return false;
+        top++;
+    }
+    Store(stack[0], r_value);
+    return true;
+}

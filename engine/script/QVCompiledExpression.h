@@ -1,0 +1,143 @@
+// The compiled form of a numeric operator tree: the literals, plain
+// variables, arithmetic, comparisons and logic of an expression turned once
+// into a flat list of steps over doubles, which a loop runs without a call
+// per node, a typed value per operand or a reference count.
+//
+// The compiled form only ever answers for the common case. A step that meets
+// anything else (a variable that holds no number, an array, a division by
+// zero, a result that is not finite) gives up before anything is stored, and
+// the operator's own evaluation runs instead and makes whatever error or
+// value it makes. Reading the operands has no side effects, so running them
+// a second time changes nothing.
+#pragma once
+
+#include "QVScriptForward.h"
+
+#include "QVBase.h"
+
+#include <stdint.h>
+
+class QVExpression;
+class QVOperator;
+class QVVarRef;
+
+// While false, operator trees met for the first time stay uncompiled and
+// are evaluated node by node (a tree compiled before stays so): tests run
+// the same expressions both ways and compare.
+extern bool QVCompiledExpressionsAllowed;
+
+class QVCompiledExpression {
+public:
+    // At most this many steps: a larger tree is left to its operators, whose
+    // own smaller subtrees compile.
+    static constexpr uint32_t kMaximumSteps = 48;
+
+    // The compiled form of the tree under the operator, or null when some
+    // node of it has no compiled form (or memory ran out).
+    static QVCompiledExpression* Compile(QVOperator& root);
+    QVCompiledExpression() = default;
+    QVCompiledExpression(const QVCompiledExpression&) = delete;
+    QVCompiledExpression& operator=(const QVCompiledExpression&) = delete;
+    ~QVCompiledExpression();
+
+    // Stores the tree's value (a double, or a bool for a comparison or a
+    // logical operator) and answers true; false, with nothing stored and
+    // nothing recorded, when the operators must evaluate it themselves.
+    bool Run(QVExecContext& context, QVExecValue& r_value) const
+    {
+        return m_count == 1 ? RunOne(context, r_value) : RunSteps(context, r_value);
+    }
+
+    // Every operator below the root: the ones that are only ever evaluated
+    // when the compiled form gave up, and so need none of their own.
+    static void ForEachOperatorBelow(QVOperator& root, void (*visit)(QVOperator&));
+
+    // What a step does: a load pushes its right operand, "not" pushes the
+    // negation of it, the others push what their two operands give.
+    enum class Op : uint8_t {
+        Load,
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        Div,
+        Mod,
+        Less,
+        LessOrEqual,
+        GreaterOrEqual,
+        Greater,
+        Equal,
+        NotEqual,
+        // The left operand of "and" ("or") is on top: when it is false
+        // (true) it is the value, and the steps of the right operand are
+        // skipped; otherwise it is popped and the right operand's value is
+        // the value.
+        AndThen,
+        OrElse,
+        Not,
+    };
+
+private:
+    // Where an operand comes from.
+    enum class Source : uint8_t {
+        // Popped off the stack.
+        Stack,
+        Constant,
+        // A variable read as an operand of arithmetic: any value that
+        // converts to a number.
+        NumberVariable,
+        // A variable read as an operand of a comparison: only a value that
+        // is a number already (text compares by rules of its own).
+        RealVariable,
+    };
+    // What a subtree gives: a number, or a bool.
+    enum class Kind : uint8_t { None, Number, Bool };
+
+    struct Operand {
+        Source source;
+        union {
+            double constant;
+            const QVVarRef* variable;
+        };
+        // The immutable text (or name, or number) an arithmetic variable
+        // held when it was last read, with a reference, and its number:
+        // while the variable holds the same value it need not be converted
+        // again.
+        mutable QVValueRef lastValue;
+        mutable double lastNumber;
+    };
+    struct Step {
+        Op op;
+        // The steps an AndThen or OrElse skips.
+        uint8_t skip;
+        Operand left;
+        Operand right;
+    };
+
+    // A single step, whose operands are constants or variables.
+    bool RunOne(QVExecContext& context, QVExecValue& r_value) const;
+    bool RunSteps(QVExecContext& context, QVExecValue& r_value) const;
+    // Stores the tree's value as its kind.
+    void Store(double value, QVExecValue& r_value) const;
+    // A variable operand's value; false when the operators must evaluate
+    // the tree.
+    static bool FetchVariable(QVExecContext& context, const Operand& operand, double& r_number);
+    static bool FetchOther(QVExecContext& context, const Operand& operand,
+        const QVExecValue& value, double& r_number);
+    // A variable's value as arithmetic reads it, through the operand's last
+    // value.
+    static bool ReadNumber(QVExecContext& context, const Operand& operand,
+        const QVExecValue& value, double& r_number);
+
+    Kind Add(QVExpression* node, bool comparison_operand, uint32_t depth);
+    // The operand as a step reads it: a literal or a variable in place, or
+    // anything else as the steps that leave it on the stack. What it gives.
+    Kind AddOperand(QVExpression* node, bool comparison_operand, uint32_t depth, Operand& r_operand);
+    // A literal or variable operand in place; false for others.
+    static bool Leaf(QVExpression* node, bool comparison_operand, Operand& r_operand);
+    bool Push(const Step& step);
+
+    Step m_steps[kMaximumSteps];
+    uint32_t m_count { 0 };
+    Kind m_result { Kind::None };
+};

@@ -1,0 +1,137 @@
+// Tests of the compiled form of operator trees: every expression gives the
+// same value, status and error lines compiled as node by node, over operands
+// that are numbers, numeric text, text that is no number, empty, arrays and
+// values that overflow; and the cases where the compiled form must give way
+// to the operators still do what the operators do.
+
+#include "QVExecTestSupport.h"
+#include "ScriptTestSupport.h"
+
+#include "QVCompiledExpression.h"
+#include "QVScriptErrorList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    std::string result;
+    QVExecStatus status;
+    std::string errors;
+};
+
+// Calls "f a, b" whose body sets up the locals and returns the expression.
+// Locals: x and y are a and b as numbers when they are numbers (as text
+// otherwise), c is an array.
+Outcome Run(const std::string& setup, const std::string& expression, const char* a,
+    const char* b, bool compiled)
+{
+    std::string text = "function f a, b\n"
+                       "  put 3 into c[1]\n"
+                       "  put 4 into c[2]\n"
+                       "  if a is a number then put a + 0 into x else put a into x\n"
+                       "  if b is a number then put b + 0 into y else put b into y\n"
+        + setup + "\n  put " + expression + " into r\n  return r\nend f\n";
+    QVCompiledExpressionsAllowed = compiled;
+    TestScript script;
+    Outcome outcome { "", kQVExecStatusError, "" };
+    bool parsed = script.Compile(text.c_str());
+    EXPECT_TRUE(parsed) << text << ParseErrorText();
+    if (parsed) {
+        QVExecutionErrors().Clear();
+        outcome.result = script.Call("f", { a, b }, true, &outcome.status);
+        outcome.errors = ExecutionErrorText();
+        QVExecutionErrors().Clear();
+    }
+    QVCompiledExpressionsAllowed = true;
+    return outcome;
+}
+
+void ExpectSameBothWays(const std::string& setup, const std::vector<std::string>& expressions,
+    const std::vector<const char*>& values)
+{
+    for (const std::string& expression : expressions) {
+        for (const char* a : values) {
+            for (const char* b : values) {
+                Outcome plain = Run(setup, expression, a, b, false);
+                Outcome compiled = Run(setup, expression, a, b, true);
+                std::string what = expression + " with a=\"" + a + "\", b=\"" + b + "\" " + setup;
+                EXPECT_EQ(compiled.result, plain.result) << what;
+                EXPECT_EQ(compiled.status, plain.status) << what;
+                EXPECT_EQ(compiled.errors, plain.errors) << what;
+            }
+        }
+    }
+}
+
+// Operands of every kind the compiled form reads or refuses.
+const std::vector<const char*> kValues = { "5", "5.0", "-7", "0", "", "abc", "0x10", "010",
+    "1e308", "2.5", " 3" };
+
+} // namespace
+
+TEST(QVCompiledExpression, ArithmeticGivesWhatTheOperatorsGive)
+{
+    ExpectSameBothWays("",
+        { "a + b", "x - y", "a * y", "x / b", "a div b", "x mod y", "-a", "- x + 1",
+            "(a + b) * (x - y)", "x * 1e308 * 10", "a mod -3", "pi * x", "c + a", "x - c",
+            "(1) + a" },
+        kValues);
+}
+
+TEST(QVCompiledExpression, ComparisonsAndLogicGiveWhatTheOperatorsGive)
+{
+    ExpectSameBothWays("",
+        { "a < b", "x <= y", "x = y", "a <> y", "x >= b", "x > y", "(x) = y", "(5) = a",
+            "x + 0 = a", "x < 1 and y > 1", "a < 1 or y > 1", "not (x < y)",
+            "(x * 3 + y) mod 7 < 3 and x div 2 >= y - 1", "x < 1 and c > 1",
+            "not (x = y) or not (x < y)" },
+        kValues);
+}
+
+TEST(QVCompiledExpression, SettingsAndLongTreesGiveWhatTheOperatorsGive)
+{
+    // Text read as numbers under the octal setting.
+    ExpectSameBothWays("  set the convertOctals to true", { "a + 1", "x * y", "a < y" },
+        { "010", "8", "0x1F", "" });
+    // A tree with more steps than one compiled form holds: its subtrees
+    // compile on their own.
+    std::string chain = "x";
+    for (int index = 0; index < 60; index++)
+        chain += index % 2 == 0 ? " + y" : " * 1";
+    ExpectSameBothWays("", { chain, chain + " < 1000", "(" + chain + ") mod 7" }, { "2", "abc" });
+}
+
+TEST(QVCompiledExpression, AVariableThatChangesTypeBetweenRunsIsReadAgain)
+{
+    TestScript script;
+    ASSERT_TRUE(script.Compile("function f\n"
+                               "  repeat with i = 1 to 4\n"
+                               "    if i = 2 then put \"abc\" into v\n"
+                               "    else if i = 3 then put empty into v\n"
+                               "    else put i * 10 into v\n"
+                               "    put (v + 1 < 25) & \",\" after s\n"
+                               "  end repeat\n"
+                               "  return s\n"
+                               "end f\n"));
+    QVExecutionErrors().Clear();
+    QVExecStatus status = kQVExecStatusNormal;
+    script.Call("f", {}, true, &status);
+    // "abc" + 1 fails in the second pass, whatever the first pass compiled.
+    EXPECT_EQ(status, kQVExecStatusError);
+    QVExecutionErrors().Clear();
+    ASSERT_TRUE(script.Compile("function f\n"
+                               "  repeat with i = 1 to 4\n"
+                               "    if i = 3 then put empty into v\n"
+                               "    else put i * 10 into v\n"
+                               "    put (v + 1 < 25) & \",\" after s\n"
+                               "  end repeat\n"
+                               "  return s\n"
+                               "end f\n"));
+    QVExecutionErrors().Clear();
+    EXPECT_EQ(script.Call("f", {}, true, &status), "true,true,true,false,");
+    EXPECT_EQ(status, kQVExecStatusNormal);
+}
