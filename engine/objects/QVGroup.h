@@ -172,6 +172,10 @@ private:
     // Moves the key focus to the next (or previous) child that takes it,
     // wrapping; false when no other child takes it.
     bool MoveFocusAmongChildren(bool forward);
+    // Tab and shift-Tab: the focus moves from the focused child (which may
+    // move it on within itself) to the next (or previous) child that takes
+    // it, without wrapping; false when none does.
+    bool StepKeyFocus(bool forward);
 };
 
 // Group flag bits of scrolling and display.

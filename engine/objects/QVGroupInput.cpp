@@ -121,45 +121,15 @@ void QVGroup::FocusIn()
 
 bool QVGroup::FocusNext()
 {
-    if (IsFocused() && (m_flags & kQVGroupFlagTabGroupBehavior) != 0) return false;
-    if ((m_flags & kQVObjectFlagTraversalOn) == 0) return false;
-    if ((m_flags & kQVObjectFlagVisible) == 0 && !StackShowsInvisibles()) return false;
-    if (QVObject* pending = m_pendingKeyFocusChild.GetObject()) {
-        m_pendingKeyFocusChild.SetObject(nullptr);
-        m_keyFocusChild.SetObject(pending);
-        m_lastKeyFocusChild.SetObject(pending);
-        return true;
-    }
-    std::vector<QVObjectHandle> children = ChildrenBottomUp(m_children);
-    QVObject* focused = m_keyFocusChild.GetObject();
-    size_t first = 0;
-    for (size_t index = 0; focused != nullptr && index < children.size(); index++)
-        if (children[index].GetObject() == focused) first = index;
-    for (size_t index = first; index < children.size(); index++) {
-        QVObject* child = children[index].GetObject();
-        if (child == nullptr || !child->FocusNext()) continue;
-        if (focused == nullptr) {
-            m_lastKeyFocusChild.SetObject(child);
-            return true;
-        }
-        if (child != focused) {
-            QVObjectHandle held(child);
-            m_keyFocusChild.SetObject(nullptr);
-            focused->FocusOut();
-            // The child that lost the focus gave it elsewhere.
-            if (m_keyFocusChild.IsValid() || !held.IsValid()) return true;
-            m_keyFocusChild.SetObject(child);
-            m_lastKeyFocusChild.SetObject(child);
-            m_stateFlags |= kQVObjectStateKeyFocus;
-            child->FocusIn();
-        }
-        return true;
-    }
-    if (IsFocused() && focused != nullptr) focused->FocusOut();
-    return false;
+    return StepKeyFocus(true);
 }
 
 bool QVGroup::FocusPrevious()
+{
+    return StepKeyFocus(false);
+}
+
+bool QVGroup::StepKeyFocus(bool forward)
 {
     if (IsFocused() && (m_flags & kQVGroupFlagTabGroupBehavior) != 0) return false;
     if ((m_flags & kQVObjectFlagTraversalOn) == 0) return false;
@@ -173,12 +143,15 @@ bool QVGroup::FocusPrevious()
     std::vector<QVObjectHandle> children = ChildrenBottomUp(m_children);
     if (children.empty()) return false;
     QVObject* focused = m_keyFocusChild.GetObject();
-    size_t first = children.size() - 1;
+    // Forward from the focused child (or the first), backward from it (or
+    // the last), the focused child itself first: it may move on within.
+    size_t first = forward ? 0 : children.size() - 1;
     for (size_t index = 0; focused != nullptr && index < children.size(); index++)
         if (children[index].GetObject() == focused) first = index;
-    for (size_t step = 0; step <= first; step++) {
-        QVObject* child = children[first - step].GetObject();
-        if (child == nullptr || !child->FocusPrevious()) continue;
+    size_t steps = forward ? children.size() - first : first + 1;
+    for (size_t step = 0; step < steps; step++) {
+        QVObject* child = children[forward ? first + step : first - step].GetObject();
+        if (child == nullptr || !(forward ? child->FocusNext() : child->FocusPrevious())) continue;
         if (focused == nullptr) {
             m_lastKeyFocusChild.SetObject(child);
             return true;
@@ -187,6 +160,7 @@ bool QVGroup::FocusPrevious()
             QVObjectHandle held(child);
             m_keyFocusChild.SetObject(nullptr);
             focused->FocusOut();
+            // The child that lost the focus gave it elsewhere.
             if (m_keyFocusChild.IsValid() || !held.IsValid()) return true;
             m_keyFocusChild.SetObject(child);
             m_lastKeyFocusChild.SetObject(child);
