@@ -250,11 +250,15 @@ void QVStack::EndScriptAccess() { }
 
 namespace {
 
-bool MatchesType(QVObject* object, uint32_t type)
+bool TypeMatches(uint32_t found, uint32_t type)
 {
-    uint32_t found = object->GetType();
     if (type == kQVObjectTypeAnyControl) return found >= kQVObjectTypeGroup;
     return found == type;
+}
+
+bool MatchesType(QVObject* object, uint32_t type)
+{
+    return TypeMatches(object->GetType(), type);
 }
 
 QVObject* FindInRing(QVListNode* ring, uint32_t type, uint32_t id)
@@ -273,9 +277,9 @@ QVObject* FindInRing(QVListNode* ring, uint32_t type, uint32_t id)
 
 QVCard* QVStack::FindCardById(uint32_t id)
 {
-    QVObject* cached = FindCachedObjectById(id);
-    if (cached != nullptr && cached->GetType() == kQVObjectTypeCard)
-        return static_cast<QVCard*>(cached);
+    uint32_t cached_type = 0;
+    QVObject* cached = QVObjectIdCacheFindWithType(m_idCache, id, cached_type);
+    if (cached != nullptr && cached_type == kQVObjectTypeCard) return static_cast<QVCard*>(cached);
     QVObject* found = FindInRing(m_cards, kQVObjectTypeCard, id);
     if (found != nullptr) CacheObjectById(found);
     return static_cast<QVCard*>(found);
@@ -283,8 +287,9 @@ QVCard* QVStack::FindCardById(uint32_t id)
 
 QVObject* QVStack::FindControlById(uint32_t type, uint32_t id)
 {
-    QVObject* cached = FindCachedObjectById(id);
-    if (cached != nullptr && MatchesType(cached, type)) return cached;
+    uint32_t cached_type = 0;
+    QVObject* cached = QVObjectIdCacheFindWithType(m_idCache, id, cached_type);
+    if (cached != nullptr && TypeMatches(cached_type, type)) return cached;
     QVObject* found = FindInRing(m_controls, type, id);
     if (found != nullptr) CacheObjectById(found);
     return found;
