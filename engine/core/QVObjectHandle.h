@@ -38,6 +38,15 @@ public:
     // Takes the object's cell (none for null or for an object whose
     // references were removed).
     void SetObject(QVObject* object);
+    // The same, for a caller that has the object's cell at hand: the
+    // message path takes one for every message, without a call.
+    void SetProxy(QVObjectProxy* proxy) { Hold(proxy); }
+    static QVObjectHandle FromProxy(QVObjectProxy* proxy)
+    {
+        QVObjectHandle handle;
+        handle.Hold(proxy);
+        return handle;
+    }
     // Null for an empty handle and once the object is gone.
     QVObject* GetObject() const { return m_proxy != nullptr ? m_proxy->GetObject() : nullptr; }
     bool IsValid() const { return GetObject() != nullptr; }

@@ -117,7 +117,7 @@ bool QVStack::VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& vi
 
 QVObjectHandle QVStack::GetStack() const
 {
-    return QVObjectHandle(const_cast<QVStack*>(this));
+    return QVObjectHandle::FromProxy(GetProxy());
 }
 
 uint32_t QVStack::NewObjectId()
