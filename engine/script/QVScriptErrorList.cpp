@@ -30,7 +30,7 @@ void ForgetFailingHandler()
 {
     QVValueRelease(s_failingHandler);
     s_failingHandler = nullptr;
-    s_failingObject.SetObject(nullptr);
+    s_failingObject.SetProxy(nullptr);
 }
 
 // The length of the hint's first line.
@@ -270,7 +270,7 @@ void QVScriptErrorList::Clear()
         m_text = text;
     }
     if (m_kind == Kind::Execution) {
-        QVErrorObject.SetObject(nullptr);
+        QVErrorObject.SetProxy(nullptr);
         ForgetFailingHandler();
     }
 }
