@@ -146,7 +146,7 @@ bool Resize(QVObjectIdCache* cache, int32_t more)
         delete[] keys;
         return false;
     }
-    QVObjectIdCache rebuilt { index, 0, slots, 0, keys, Reducer(capacity) };
+    QVObjectIdCache rebuilt { index, 0, slots, 0, keys, Reducer(capacity), capacity };
     uint32_t old_capacity = Capacity(cache);
     for (uint32_t slot = 0; slot < old_capacity; slot++) {
         QVObjectProxy* proxy = cache->slots[slot];
@@ -172,7 +172,7 @@ void QVObjectIdCacheAdd(QVObjectIdCache*& x_cache, QVObject* object)
     if ((object->GetChangeFlags() & kQVChangeFlagIdCached) != 0 || object->GetProxy() == nullptr)
         return;
     if (x_cache == nullptr) {
-        auto* cache = new (std::nothrow) QVObjectIdCache { 0, 0, nullptr, 0, nullptr, 0 };
+        auto* cache = new (std::nothrow) QVObjectIdCache { 0, 0, nullptr, 0, nullptr, 0, 0 };
         if (cache == nullptr) return;
         if (!Resize(cache, 1)) {
             delete cache;
@@ -218,12 +218,13 @@ void QVObjectIdCacheRemove(QVObjectIdCache* cache, QVObject* object)
     proxy->Release();
 }
 
-void QVObjectIdCacheDropDead(QVObjectIdCache* cache, uint32_t slot)
+QVObject* QVObjectIdCacheFindPastDead(QVObjectIdCache* cache, uint32_t id, uint32_t& r_type)
 {
-    cache->slots[slot]->Release();
-    cache->slots[slot] = kTombstone;
-    cache->count -= 1;
-    cache->tombstones += 1;
+    r_type = 0;
+    ProbeResult probe = Probe(cache, id);
+    if (probe.match == kNone) return nullptr;
+    r_type = cache->keys[probe.match].type;
+    return cache->slots[probe.match]->GetObject();
 }
 
 void QVObjectIdCacheFree(QVObjectIdCache*& x_cache)

@@ -30,6 +30,8 @@ struct QVObjectIdCache {
     // The multiplier that reduces a hash modulo the capacity without a
     // division (UINT64_MAX / capacity + 1).
     uint64_t reducer;
+    // The capacity's entry of the table, kept here for the lookups.
+    uint32_t capacity;
 };
 
 constexpr uint32_t kQVObjectIdCacheCapacityCount = 40;
@@ -44,7 +46,7 @@ inline uint32_t QVObjectIdCacheHash(uint32_t id)
 
 inline uint32_t QVObjectIdCacheGetCapacity(const QVObjectIdCache* cache)
 {
-    return cache != nullptr ? kQVObjectIdCacheCapacities[cache->capacity_index][0] : 0;
+    return cache != nullptr ? cache->capacity : 0;
 }
 
 // The id's first slot: its hash modulo the capacity, through the reducer
@@ -67,8 +69,9 @@ inline QVObjectProxy* QVObjectIdCacheTombstone()
     return reinterpret_cast<QVObjectProxy*>(intptr_t(-1));
 }
 
-// Turns the slot of a dead object into a tombstone.
-void QVObjectIdCacheDropDead(QVObjectIdCache* cache, uint32_t slot);
+// The lookup below once it meets a dead object of the id: its slot
+// becomes a tombstone and the probe goes on.
+QVObject* QVObjectIdCacheFindPastDead(QVObjectIdCache* cache, uint32_t id, uint32_t& r_type);
 
 // The live object with that id and its type code, or null. The lookup's
 // own probe, inline for the stacks' lookups by id: the key is read with the
@@ -85,11 +88,10 @@ inline QVObject* QVObjectIdCacheFindWithType(QVObjectIdCache* cache, uint32_t id
         QVObjectProxy* proxy = cache->slots[slot];
         if (proxy == nullptr) return nullptr;
         if (key.id == id && proxy != tombstone) {
-            if (QVObject* object = proxy->GetObject()) {
-                r_type = key.type;
-                return object;
-            }
-            QVObjectIdCacheDropDead(cache, slot);
+            QVObject* object = proxy->GetObject();
+            if (object == nullptr) return QVObjectIdCacheFindPastDead(cache, id, r_type);
+            r_type = key.type;
+            return object;
         }
         slot = slot + 1 == capacity ? 0 : slot + 1;
     }

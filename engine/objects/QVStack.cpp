@@ -273,6 +273,15 @@ QVObject* FindInRing(QVListNode* ring, uint32_t type, uint32_t id)
     return nullptr;
 }
 
+// The walk of the card ring behind FindCardById, which caches the card;
+// out of line, so that a lookup the cache answers saves no registers for it.
+__attribute__((noinline)) QVCard* FindCardInRing(QVStack& stack, uint32_t id)
+{
+    QVObject* found = FindInRing(stack.CardsRing(), kQVObjectTypeCard, id);
+    if (found != nullptr) stack.CacheObjectById(found);
+    return static_cast<QVCard*>(found);
+}
+
 } // namespace
 
 QVCard* QVStack::FindCardById(uint32_t id)
@@ -280,9 +289,7 @@ QVCard* QVStack::FindCardById(uint32_t id)
     uint32_t cached_type = 0;
     QVObject* cached = QVObjectIdCacheFindWithType(m_idCache, id, cached_type);
     if (cached != nullptr && cached_type == kQVObjectTypeCard) return static_cast<QVCard*>(cached);
-    QVObject* found = FindInRing(m_cards, kQVObjectTypeCard, id);
-    if (found != nullptr) CacheObjectById(found);
-    return static_cast<QVCard*>(found);
+    return FindCardInRing(*this, id);
 }
 
 QVObject* QVStack::FindControlById(uint32_t type, uint32_t id)
