@@ -282,7 +282,7 @@ void QVObject::Open()
     if (m_id == 0 && m_parent.GetObject() != nullptr) {
         QVObject* stack = GetStackObject();
         auto new_id = QVObjectTreeServicesGet().new_object_id;
-        if (stack != nullptr && new_id != nullptr) m_id = new_id(*stack);
+        if (stack != nullptr && new_id != nullptr) SetIdValue(new_id(*stack));
     }
     // FIXME: the font is mapped here once fonts exist.
     auto acquire = QVObjectTreeServicesGet().acquire_pattern;

@@ -394,7 +394,13 @@ public:
     bool IsOpen() const { return m_openCount > 0; }
 
     uint32_t GetId() const { return m_id; }
-    void SetIdValue(uint32_t id) { m_id = id; }
+    // Stores the id without the setter's checks; a cached object leaves the
+    // id cache first, which keys it by the id it had.
+    void SetIdValue(uint32_t id)
+    {
+        if (id != m_id && (m_changeFlags & kQVChangeFlagIdCached) != 0) UncacheId();
+        m_id = id;
+    }
     QVObject* GetParent() const { return m_parent.GetObject(); }
     const QVObjectHandle& GetParentHandle() const { return m_parent; }
     void SetParent(QVObject* parent) { m_parent.SetObject(parent); }

@@ -7,18 +7,6 @@
 
 QVObjectHandle QVErrorObject;
 
-QVObjectHandle::QVObjectHandle(const QVObjectHandle& other)
-    : m_proxy(other.m_proxy)
-{
-    if (m_proxy != nullptr) m_proxy->Retain();
-}
-
-QVObjectHandle& QVObjectHandle::operator=(const QVObjectHandle& other)
-{
-    Hold(other.m_proxy);
-    return *this;
-}
-
 QVObjectHandle& QVObjectHandle::operator=(QVObjectHandle&& other) noexcept
 {
     if (this == &other) return *this;
@@ -28,27 +16,9 @@ QVObjectHandle& QVObjectHandle::operator=(QVObjectHandle&& other) noexcept
     return *this;
 }
 
-QVObjectHandle::~QVObjectHandle()
-{
-    if (m_proxy != nullptr) m_proxy->Release();
-}
-
-void QVObjectHandle::Hold(QVObjectProxy* proxy)
-{
-    if (proxy == m_proxy) return;
-    if (proxy != nullptr) proxy->Retain();
-    if (m_proxy != nullptr) m_proxy->Release();
-    m_proxy = proxy;
-}
-
 void QVObjectHandle::SetObject(QVObject* object)
 {
     Hold(object != nullptr ? object->GetProxy() : nullptr);
-}
-
-QVObject* QVObjectHandle::GetObject() const
-{
-    return m_proxy != nullptr ? m_proxy->GetObject() : nullptr;
 }
 
 QVObjectScriptRef& QVObjectScriptRef::operator=(QVObjectScriptRef&& other) noexcept

@@ -5,34 +5,63 @@
 // the object in which the last execution error arose.
 #pragma once
 
+#include "QVObjectProxy.h"
+
 class QVObject;
-class QVObjectProxy;
 class QVScriptHandlerList;
 
 class QVObjectHandle {
 public:
     QVObjectHandle() = default;
     explicit QVObjectHandle(QVObject* object) { SetObject(object); }
-    QVObjectHandle(const QVObjectHandle& other);
+    QVObjectHandle(const QVObjectHandle& other)
+        : m_proxy(other.m_proxy)
+    {
+        if (m_proxy != nullptr) m_proxy->Retain();
+    }
     QVObjectHandle(QVObjectHandle&& other) noexcept
         : m_proxy(other.m_proxy)
     {
         other.m_proxy = nullptr;
     }
-    QVObjectHandle& operator=(const QVObjectHandle& other);
+    QVObjectHandle& operator=(const QVObjectHandle& other)
+    {
+        Hold(other.m_proxy);
+        return *this;
+    }
     QVObjectHandle& operator=(QVObjectHandle&& other) noexcept;
-    ~QVObjectHandle();
+    ~QVObjectHandle()
+    {
+        if (m_proxy != nullptr) m_proxy->Release();
+    }
 
     // Takes the object's cell (none for null or for an object whose
     // references were removed).
     void SetObject(QVObject* object);
+    // The same, for a caller that has the object's cell at hand: the
+    // message path takes one for every message, without a call.
+    void SetProxy(QVObjectProxy* proxy) { Hold(proxy); }
+    static QVObjectHandle FromProxy(QVObjectProxy* proxy)
+    {
+        QVObjectHandle handle;
+        handle.Hold(proxy);
+        return handle;
+    }
     // Null for an empty handle and once the object is gone.
-    QVObject* GetObject() const;
+    QVObject* GetObject() const { return m_proxy != nullptr ? m_proxy->GetObject() : nullptr; }
     bool IsValid() const { return GetObject() != nullptr; }
     QVObjectProxy* GetProxy() const { return m_proxy; }
 
 private:
-    void Hold(QVObjectProxy* proxy);
+    // Inline, like the copies: the message path copies and drops handles
+    // for every message.
+    void Hold(QVObjectProxy* proxy)
+    {
+        if (proxy == m_proxy) return;
+        if (proxy != nullptr) proxy->Retain();
+        if (m_proxy != nullptr) m_proxy->Release();
+        m_proxy = proxy;
+    }
 
     QVObjectProxy* m_proxy { nullptr };
 };

@@ -52,13 +52,23 @@ const uint32_t kQVObjectIdCacheCapacities[kQVObjectIdCacheCapacityCount][2] = {
 
 namespace {
 
-QVObjectProxy* const kTombstone = reinterpret_cast<QVObjectProxy*>(intptr_t(-1));
+QVObjectProxy* const kTombstone = QVObjectIdCacheTombstone();
 
 constexpr uint32_t kNone = UINT32_MAX;
 
 uint32_t Capacity(const QVObjectIdCache* cache)
 {
-    return kQVObjectIdCacheCapacities[cache->capacity_index][0];
+    return QVObjectIdCacheGetCapacity(cache);
+}
+
+uint64_t Reducer(uint32_t capacity)
+{
+    return capacity > 1 ? UINT64_MAX / capacity + 1 : 0;
+}
+
+uint32_t HomeSlot(const QVObjectIdCache* cache, uint32_t id, uint32_t capacity)
+{
+    return QVObjectIdCacheHomeSlot(cache, id, capacity);
 }
 
 struct ProbeResult {
@@ -66,14 +76,16 @@ struct ProbeResult {
     uint32_t free_slot;
 };
 
-// Looks at up to capacity slots from the home slot, turning dead references
-// into tombstones on the way.
+// Looks at up to capacity slots from the home slot. Only a slot recorded
+// under the id reaches its proxy, and a dead one becomes a tombstone. The
+// recorded id is the object's: an object leaves the cache before its id
+// changes.
 ProbeResult Probe(QVObjectIdCache* cache, uint32_t id)
 {
     ProbeResult result { kNone, kNone };
     uint32_t capacity = Capacity(cache);
     if (capacity == 0) return result;
-    uint32_t slot = QVObjectIdCacheHash(id) % capacity;
+    uint32_t slot = HomeSlot(cache, id, capacity);
     for (uint32_t step = 0; step < capacity; step++) {
         QVObjectProxy* proxy = cache->slots[slot];
         if (proxy == nullptr) {
@@ -82,32 +94,39 @@ ProbeResult Probe(QVObjectIdCache* cache, uint32_t id)
         }
         if (proxy == kTombstone) {
             if (result.free_slot == kNone) result.free_slot = slot;
-        } else if (QVObject* object = proxy->GetObject()) {
-            if (object->GetId() == id) {
+        } else if (cache->keys[slot].id == id) {
+            if (proxy->IsValid()) {
                 result.match = slot;
                 return result;
+            } else {
+                proxy->Release();
+                cache->slots[slot] = kTombstone;
+                cache->count -= 1;
+                cache->tombstones += 1;
+                if (result.free_slot == kNone) result.free_slot = slot;
             }
-        } else {
-            proxy->Release();
-            cache->slots[slot] = kTombstone;
-            cache->count -= 1;
-            cache->tombstones += 1;
-            if (result.free_slot == kNone) result.free_slot = slot;
         }
         slot = slot + 1 == capacity ? 0 : slot + 1;
     }
     return result;
 }
 
-uint32_t FirstNullSlot(QVObjectProxy** slots, uint32_t capacity, uint32_t id)
+uint32_t FirstNullSlot(const QVObjectIdCache* cache, uint32_t id)
 {
+    uint32_t capacity = Capacity(cache);
     if (capacity == 0) return kNone;
-    uint32_t slot = QVObjectIdCacheHash(id) % capacity;
+    uint32_t slot = HomeSlot(cache, id, capacity);
     for (uint32_t step = 0; step < capacity; step++) {
-        if (slots[slot] == nullptr) return slot;
+        if (cache->slots[slot] == nullptr) return slot;
         slot = slot + 1 == capacity ? 0 : slot + 1;
     }
     return kNone;
+}
+
+void Place(QVObjectIdCache* cache, uint32_t slot, QVObjectProxy* proxy, const QVObject& object)
+{
+    cache->slots[slot] = proxy;
+    cache->keys[slot] = { object.GetId(), object.GetType() };
 }
 
 bool Resize(QVObjectIdCache* cache, int32_t more)
@@ -121,9 +140,14 @@ bool Resize(QVObjectIdCache* cache, int32_t more)
     if (index < cache->capacity_index) index = cache->capacity_index;
     uint32_t capacity = kQVObjectIdCacheCapacities[index][0];
     auto** slots = new (std::nothrow) QVObjectProxy*[capacity]();
-    if (slots == nullptr) return false;
+    auto* keys = new (std::nothrow) QVObjectIdCacheKey[capacity]();
+    if (slots == nullptr || keys == nullptr) {
+        delete[] slots;
+        delete[] keys;
+        return false;
+    }
+    QVObjectIdCache rebuilt { index, 0, slots, 0, keys, Reducer(capacity), capacity };
     uint32_t old_capacity = Capacity(cache);
-    uint32_t count = 0;
     for (uint32_t slot = 0; slot < old_capacity; slot++) {
         QVObjectProxy* proxy = cache->slots[slot];
         if (proxy == nullptr || proxy == kTombstone) continue;
@@ -132,36 +156,23 @@ bool Resize(QVObjectIdCache* cache, int32_t more)
             proxy->Release();
             continue;
         }
-        slots[FirstNullSlot(slots, capacity, object->GetId())] = proxy;
-        count += 1;
+        Place(&rebuilt, FirstNullSlot(&rebuilt, object->GetId()), proxy, *object);
+        rebuilt.count += 1;
     }
     delete[] cache->slots;
-    cache->slots = slots;
-    cache->capacity_index = index;
-    cache->count = count;
-    cache->tombstones = 0;
+    delete[] cache->keys;
+    *cache = rebuilt;
     return true;
 }
 
 } // namespace
-
-uint32_t QVObjectIdCacheHash(uint32_t id)
-{
-    uint32_t hash = id ^ (id >> 12) ^ (id >> 20);
-    return hash ^ (hash >> 4) ^ (hash >> 7);
-}
-
-uint32_t QVObjectIdCacheGetCapacity(const QVObjectIdCache* cache)
-{
-    return cache != nullptr ? Capacity(cache) : 0;
-}
 
 void QVObjectIdCacheAdd(QVObjectIdCache*& x_cache, QVObject* object)
 {
     if ((object->GetChangeFlags() & kQVChangeFlagIdCached) != 0 || object->GetProxy() == nullptr)
         return;
     if (x_cache == nullptr) {
-        auto* cache = new (std::nothrow) QVObjectIdCache { 0, 0, nullptr, 0 };
+        auto* cache = new (std::nothrow) QVObjectIdCache { 0, 0, nullptr, 0, nullptr, 0, 0 };
         if (cache == nullptr) return;
         if (!Resize(cache, 1)) {
             delete cache;
@@ -182,13 +193,13 @@ void QVObjectIdCacheAdd(QVObjectIdCache*& x_cache, QVObject* object)
     if (slot == kNone
         || cache->count + cache->tombstones >= kQVObjectIdCacheCapacities[cache->capacity_index][1]) {
         if (!Resize(cache, 1)) return;
-        slot = FirstNullSlot(cache->slots, Capacity(cache), id);
+        slot = FirstNullSlot(cache, id);
         if (slot == kNone) return;
     }
     if (cache->slots[slot] == kTombstone) cache->tombstones -= 1;
     QVObjectProxy* proxy = object->GetProxy();
     proxy->Retain();
-    cache->slots[slot] = proxy;
+    Place(cache, slot, proxy, *object);
     cache->count += 1;
     object->SetChangeFlag(true, kQVChangeFlagIdCached);
 }
@@ -197,20 +208,22 @@ void QVObjectIdCacheRemove(QVObjectIdCache* cache, QVObject* object)
 {
     if (cache == nullptr || (object->GetChangeFlags() & kQVChangeFlagIdCached) == 0) return;
     ProbeResult probe = Probe(cache, object->GetId());
-    if (probe.match == kNone) return;
+    // Another object of the same id may hold the slot: it stays.
+    if (probe.match == kNone || cache->slots[probe.match] != object->GetProxy()) return;
     QVObjectProxy* proxy = cache->slots[probe.match];
-    if (QVObject* cached = proxy->GetObject()) cached->SetChangeFlag(false, kQVChangeFlagIdCached);
+    object->SetChangeFlag(false, kQVChangeFlagIdCached);
     cache->slots[probe.match] = kTombstone;
     cache->count -= 1;
     cache->tombstones += 1;
     proxy->Release();
 }
 
-QVObject* QVObjectIdCacheFind(QVObjectIdCache* cache, uint32_t id)
+QVObject* QVObjectIdCacheFindPastDead(QVObjectIdCache* cache, uint32_t id, uint32_t& r_type)
 {
-    if (cache == nullptr) return nullptr;
+    r_type = 0;
     ProbeResult probe = Probe(cache, id);
     if (probe.match == kNone) return nullptr;
+    r_type = cache->keys[probe.match].type;
     return cache->slots[probe.match]->GetObject();
 }
 
@@ -227,6 +240,7 @@ void QVObjectIdCacheFree(QVObjectIdCache*& x_cache)
         proxy->Release();
     }
     delete[] cache->slots;
+    delete[] cache->keys;
     delete cache;
     x_cache = nullptr;
 }

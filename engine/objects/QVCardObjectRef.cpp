@@ -12,7 +12,7 @@ QVObject* QVCardObjectRef::GetControl()
     QVStack* stack = QVStackOf(*m_card);
     if (stack == nullptr) return nullptr;
     control = stack->FindControlById(kQVObjectTypeAnyControl, m_id);
-    if (control != nullptr) m_control.SetObject(control);
+    if (control != nullptr) m_control.SetProxy(control->GetProxy());
     return control;
 }
 

@@ -126,16 +126,29 @@ bool QVObjectOrdinalToIndex(uint32_t ordinal, uint32_t count, uint32_t& r_index)
     return r_index < count;
 }
 
+namespace {
+
+constexpr uint32_t kMaxPlainDigits = 9;
+
+} // namespace
+
 bool QVObjectNameIsNumber(QVNameRef name, uint32_t& r_number)
 {
     if (name == nullptr) return false;
     QVStringRef text = QVNameGetString(name);
     if (QVStringIsEmpty(text)) return false;
-    for (uint32_t index = 0; index < QVStringGetLength(text); index++) {
+    uint32_t length = QVStringGetLength(text);
+    uint32_t number = 0;
+    for (uint32_t index = 0; index < length; index++) {
         uint32_t unit = QVStringGetCharAtIndex(text, index);
         if (unit < '0' || unit > '9') return false;
+        number = number * 10 + (unit - '0');
     }
-    return QVUtilStringToUInt32(text, r_number);
+    // Up to nine digits cannot overflow; longer ones take the number
+    // reading's own limits.
+    if (length > kMaxPlainDigits) return QVUtilStringToUInt32(text, r_number);
+    r_number = number;
+    return true;
 }
 
 namespace {

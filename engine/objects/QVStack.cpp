@@ -117,7 +117,7 @@ bool QVStack::VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& vi
 
 QVObjectHandle QVStack::GetStack() const
 {
-    return QVObjectHandle(const_cast<QVStack*>(this));
+    return QVObjectHandle::FromProxy(GetProxy());
 }
 
 uint32_t QVStack::NewObjectId()
@@ -250,11 +250,15 @@ void QVStack::EndScriptAccess() { }
 
 namespace {
 
-bool MatchesType(QVObject* object, uint32_t type)
+bool TypeMatches(uint32_t found, uint32_t type)
 {
-    uint32_t found = object->GetType();
     if (type == kQVObjectTypeAnyControl) return found >= kQVObjectTypeGroup;
     return found == type;
+}
+
+bool MatchesType(QVObject* object, uint32_t type)
+{
+    return TypeMatches(object->GetType(), type);
 }
 
 QVObject* FindInRing(QVListNode* ring, uint32_t type, uint32_t id)
@@ -269,22 +273,30 @@ QVObject* FindInRing(QVListNode* ring, uint32_t type, uint32_t id)
     return nullptr;
 }
 
+// The walk of the card ring behind FindCardById, which caches the card;
+// out of line, so that a lookup the cache answers saves no registers for it.
+__attribute__((noinline)) QVCard* FindCardInRing(QVStack& stack, uint32_t id)
+{
+    QVObject* found = FindInRing(stack.CardsRing(), kQVObjectTypeCard, id);
+    if (found != nullptr) stack.CacheObjectById(found);
+    return static_cast<QVCard*>(found);
+}
+
 } // namespace
 
 QVCard* QVStack::FindCardById(uint32_t id)
 {
-    QVObject* cached = FindCachedObjectById(id);
-    if (cached != nullptr && cached->GetType() == kQVObjectTypeCard)
-        return static_cast<QVCard*>(cached);
-    QVObject* found = FindInRing(m_cards, kQVObjectTypeCard, id);
-    if (found != nullptr) CacheObjectById(found);
-    return static_cast<QVCard*>(found);
+    uint32_t cached_type = 0;
+    QVObject* cached = QVObjectIdCacheFindWithType(m_idCache, id, cached_type);
+    if (cached != nullptr && cached_type == kQVObjectTypeCard) return static_cast<QVCard*>(cached);
+    return FindCardInRing(*this, id);
 }
 
 QVObject* QVStack::FindControlById(uint32_t type, uint32_t id)
 {
-    QVObject* cached = FindCachedObjectById(id);
-    if (cached != nullptr && MatchesType(cached, type)) return cached;
+    uint32_t cached_type = 0;
+    QVObject* cached = QVObjectIdCacheFindWithType(m_idCache, id, cached_type);
+    if (cached != nullptr && TypeMatches(cached_type, type)) return cached;
     QVObject* found = FindInRing(m_controls, type, id);
     if (found != nullptr) CacheObjectById(found);
     return found;

@@ -183,6 +183,13 @@ QVCard* QVStack::FindCardByOrdinal(uint32_t ordinal, QVStringRef text, uint32_t 
         if (!WholeNumber(text, id)) return nullptr;
         if (!IsEditingGroup() && m_currentCard != nullptr && m_currentCard->GetId() == id)
             return m_currentCard;
+        if (!IsEditingGroup()) {
+            // The id cache answers for the stack's own ring; only a card
+            // the filters pass over sends the lookup round the ring for
+            // another card of the same id.
+            QVCard* cached = FindCardById(id);
+            if (cached == nullptr || CardPasses(*cached)) return cached;
+        }
         QVCard* found = nullptr;
         QVRingForEach<QVCard>(CardsForLookup(), [&](QVCard& card) {
             if (card.GetId() == id && CardPasses(card)) found = &card;

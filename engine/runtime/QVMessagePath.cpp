@@ -145,7 +145,7 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     QVObjectHandle saved_default = g_defaultStack;
     QVObjectHandle saved_target = g_currentTarget;
     if (change_defaults && stack.IsValid()) g_defaultStack = stack;
-    if (change_defaults) g_currentTarget.SetObject(this);
+    if (change_defaults) g_currentTarget.SetProxy(m_proxy);
 
     QVExecStatus status;
     QVScreen* screen = QVScreenGet();
@@ -154,7 +154,7 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
         QVErrorObject.SetObject(this);
         status = kQVExecStatusError;
     } else {
-        QVObjectHandle self(this);
+        QVObjectHandle self = QVObjectHandle::FromProxy(m_proxy);
         // The front scripts see every message before its target.
         status = QVUtilSendToFrontScripts(kQVHandlerKindMessage, name, parameters);
         if (QVMessageStatusGoesOn(status) && self.IsValid())
@@ -218,7 +218,7 @@ QVExecStatus QVObject::PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVPara
         m_handlerBits = 0;
         return kQVExecStatusNotHandled;
     }
-    QVObjectHandle self(this);
+    QVObjectHandle self = QVObjectHandle::FromProxy(m_proxy);
     m_scriptDepth++;
     QVExecStatus status = HandleOwnAndBehaviours(kind, name, parameters);
     if (self.IsValid()) {
@@ -414,7 +414,7 @@ QVExecStatus QVObject::RunHandlerOf(
         QVErrorObject.SetObject(this);
         return kQVExecStatusError;
     }
-    QVObjectHandle held(&holder);
+    QVObjectHandle held = QVObjectHandle::FromProxy(holder.m_proxy);
     holder.m_scriptDepth++;
     QVExecStatus status;
     {

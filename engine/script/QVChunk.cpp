@@ -260,6 +260,7 @@ QVChunkPart::~QVChunkPart()
 {
     QVExpressionDelete(start);
     QVExpressionDelete(end);
+    if (start_name != nullptr) QVValueRelease(start_name);
 }
 
 void QVChunkPartListDelete(QVChunkPart* head)

@@ -57,6 +57,13 @@ struct QVChunkPart {
     QVExpression* start { nullptr };
     QVExpression* end { nullptr }; // the range form only
     QVChunkPart* next { nullptr };
+
+    // Whether the start is a literal name, found on the first resolution by
+    // name: such a start (card "2", button "OK") is named once, not at every
+    // run.
+    enum class StartName : uint8_t { Unknown, Literal, Evaluated };
+    mutable StartName start_name_kind { StartName::Unknown };
+    mutable QVNameRef start_name { nullptr }; // the literal's name, retained
 };
 
 // Deletes a list of parts (null allowed).

@@ -6,6 +6,8 @@
 
 #include "QVEngineGlobals.h"
 #include "QVExecContext.h"
+#include "QVLiteral.h"
+#include "QVNativeStack.h"
 #include "QVObjectRefSteps.h"
 #include "QVScriptPoint.h"
 #include "QVVarRef.h"
@@ -61,8 +63,28 @@ struct HeldName {
     }
 };
 
+// A start that is a literal name gives that name; any other start is
+// evaluated.
 bool EvalName(QVExecContext& context, const QVChunkPart& part, uint32_t error, HeldName& r_name)
 {
+    using StartName = QVChunkPart::StartName;
+    if (part.start_name_kind == StartName::Unknown) {
+        auto* literal = dynamic_cast<const QVLiteral*>(part.start);
+        QVValueRef value = literal != nullptr ? literal->GetValue() : nullptr;
+        if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeName) {
+            part.start_name = static_cast<QVNameRef>(QVValueRetain(value));
+            part.start_name_kind = StartName::Literal;
+        } else {
+            part.start_name_kind = StartName::Evaluated;
+        }
+    }
+    // An error already raised or a stack past its floor fails as the
+    // evaluation would.
+    if (part.start_name_kind == StartName::Literal && !context.HasError()
+        && !QVScriptNativeStackExhausted()) {
+        r_name.name = static_cast<QVNameRef>(QVValueRetain(part.start_name));
+        return true;
+    }
     return context.EvalExprAsName(part.start, error, r_name.name);
 }
 

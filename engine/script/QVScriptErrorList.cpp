@@ -30,7 +30,7 @@ void ForgetFailingHandler()
 {
     QVValueRelease(s_failingHandler);
     s_failingHandler = nullptr;
-    s_failingObject.SetObject(nullptr);
+    s_failingObject.SetProxy(nullptr);
 }
 
 // The length of the hint's first line.
@@ -258,15 +258,19 @@ void QVScriptErrorList::Clear()
     m_firstColumn = 0;
     m_count = 0;
     m_frozen = false;
-    QVStringRef text = nullptr;
-    if (!QVStringCreateMutable(0, &text)) {
-        text = nullptr;
-        QVErrorReset();
+    // An empty text is kept: every outermost message clears the list, and
+    // most find it empty.
+    if (m_text == nullptr || !QVStringIsEmpty(m_text)) {
+        QVStringRef text = nullptr;
+        if (!QVStringCreateMutable(0, &text)) {
+            text = nullptr;
+            QVErrorReset();
+        }
+        QVValueRelease(m_text);
+        m_text = text;
     }
-    QVValueRelease(m_text);
-    m_text = text;
     if (m_kind == Kind::Execution) {
-        QVErrorObject.SetObject(nullptr);
+        QVErrorObject.SetProxy(nullptr);
         ForgetFailingHandler();
     }
 }

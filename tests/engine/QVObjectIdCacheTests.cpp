@@ -176,3 +176,71 @@ TEST(QVObjectIdCache, TombstonesNeverTakeEveryEmptySlot)
     Destroy(kept);
     Destroy(stack);
 }
+
+// The cache keys each slot by the id the object had when it was added, so
+// an id stored without the setter must take the object out first: the old
+// id then finds nothing, the new one is found by the slow path again.
+TEST(QVObjectIdCache, StoringARawIdUncachesAndTheOldIdFindsNothing)
+{
+    auto* stack = new QVStack;
+    auto* control = new TestControl;
+    control->SetParent(stack);
+    control->SetIdValue(1004);
+    control->AppendTo(stack->ControlsRing());
+    ASSERT_EQ(stack->FindControlById(kQVObjectTypeAnyControl, 1004), control);
+    control->SetIdValue(1200);
+    EXPECT_EQ(control->GetChangeFlags() & kQVChangeFlagIdCached, 0);
+    EXPECT_EQ(stack->FindCachedObjectById(1004), nullptr);
+    EXPECT_EQ(stack->FindControlById(kQVObjectTypeAnyControl, 1004), nullptr);
+    EXPECT_EQ(stack->FindControlById(kQVObjectTypeAnyControl, 1200), control);
+    EXPECT_EQ(stack->FindCachedObjectById(1200), control);
+    control->RemoveFrom(stack->ControlsRing());
+    Destroy(control);
+    Destroy(stack);
+}
+
+// Two objects of one id: the second is not cached, and taking it out leaves
+// the first in its slot.
+TEST(QVObjectIdCache, RemovingAnUncachedTwinKeepsTheCachedObject)
+{
+    auto* stack = new QVStack;
+    auto* first = new TestControl;
+    auto* twin = new TestControl;
+    first->SetIdValue(1010);
+    twin->SetIdValue(1010);
+    stack->CacheObjectById(first);
+    stack->CacheObjectById(twin);
+    EXPECT_EQ(twin->GetChangeFlags() & kQVChangeFlagIdCached, 0);
+    twin->SetChangeFlag(true, kQVChangeFlagIdCached);
+    stack->UncacheObjectById(twin);
+    EXPECT_EQ(stack->FindCachedObjectById(1010), first);
+    EXPECT_NE(first->GetChangeFlags() & kQVChangeFlagIdCached, 0);
+    twin->SetChangeFlag(false, kQVChangeFlagIdCached);
+    Destroy(twin);
+    Destroy(first);
+    Destroy(stack);
+}
+
+// A typed lookup answers the type recorded with the slot: a card id asked
+// for as a control finds nothing, and the other way round.
+TEST(QVObjectIdCache, TypedLookupsUseTheRecordedType)
+{
+    auto* stack = new QVStack;
+    auto* card = new QVCard;
+    card->SetIdValue(stack->NewObjectId());
+    stack->AppendCard(card);
+    auto* control = new TestControl;
+    control->SetParent(stack);
+    control->SetIdValue(stack->NewObjectId());
+    control->AppendTo(stack->ControlsRing());
+    ASSERT_EQ(stack->FindCardById(card->GetId()), card);
+    ASSERT_EQ(stack->FindControlById(kQVObjectTypeAnyControl, control->GetId()), control);
+    uint32_t type = 0;
+    EXPECT_EQ(QVObjectIdCacheFindWithType(stack->GetObjectIdCache(), card->GetId(), type), card);
+    EXPECT_EQ(type, uint32_t(kQVObjectTypeCard));
+    EXPECT_EQ(stack->FindControlById(kQVObjectTypeAnyControl, card->GetId()), nullptr);
+    EXPECT_EQ(stack->FindCardById(control->GetId()), nullptr);
+    control->RemoveFrom(stack->ControlsRing());
+    Destroy(control);
+    Destroy(stack);
+}

@@ -17,6 +17,7 @@
 #include "QVScriptPoint.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include <string>
 
@@ -637,4 +638,37 @@ TEST(QVControlBase, KeysFocusAndRectangles)
     EXPECT_EQ(effective.width, 110);
     EXPECT_EQ(effective.height, 60);
     EXPECT_EQ(shadowed.Clone(), nullptr);
+}
+
+// A name made only of digits reads as a number (leading zeros and all); any
+// other character, a sign or an empty name makes it a name. Ten digits and
+// more take the number reading's own limits.
+TEST(QVObjectNameIsNumber, ReadsDigitNamesAsNumbers)
+{
+    struct Case {
+        const char* text;
+        bool is_number;
+        uint32_t number;
+    };
+    const Case cases[] = {
+        { "2", true, 2 },
+        { "007", true, 7 },
+        { "123456789", true, 123456789 },
+        { "1234567890", true, 1234567890 },
+        { "", false, 0 },
+        { "12a", false, 0 },
+        { "-1", false, 0 },
+        { " 3", false, 0 },
+        { "4.0", false, 0 },
+    };
+    for (const Case& c : cases) {
+        QVNameRef name = nullptr;
+        ASSERT_TRUE(QVNameCreateWithNativeChars(c.text, uint32_t(std::strlen(c.text)), &name));
+        uint32_t number = 0;
+        EXPECT_EQ(QVObjectNameIsNumber(name, number), c.is_number) << c.text;
+        if (c.is_number) {
+            EXPECT_EQ(number, c.number) << c.text;
+        }
+        QVValueRelease(name);
+    }
 }
