@@ -5,11 +5,13 @@ four empty functions each, and prints the figures side by side. With --runs
 N each runs N times and the medians are printed."""
 
 import argparse
+import pathlib
 import statistics
 import sys
 import time
 
-from benchmark_figures import engine_seconds
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+from benchmark_figures import engine_seconds  # noqa: E402
 
 STEPS = 10_000
 NAME = "BM_GoToNextCard"

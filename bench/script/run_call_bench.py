@@ -6,11 +6,13 @@ fib(27) through a function. With --runs N each program runs N times and the
 medians are printed."""
 
 import argparse
-import re
+import pathlib
 import statistics
-import subprocess
 import sys
 import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+from benchmark_figures import engine_seconds  # noqa: E402
 
 CALLS = 10_000_000
 FIB_ARGUMENT = 27
@@ -53,16 +55,6 @@ def python_seconds(function):
     return time.perf_counter() - start
 
 
-def engine_seconds(binary, name):
-    output = subprocess.run(
-        [binary, f"--benchmark_filter={name}/"],
-        check=True, capture_output=True, text=True).stdout
-    match = re.search(name + r"\S*\s+([\d.]+) ms", output)
-    if match is None:
-        sys.exit("no figure in the benchmark output:\n" + output)
-    return float(match.group(1)) / 1000
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", help="path/to/script_bench")
@@ -75,7 +67,7 @@ def main():
     ]
     for title, name, function, calls in cases:
         engine = statistics.median(
-            engine_seconds(arguments.binary, name) for _ in range(arguments.runs))
+            engine_seconds(arguments.binary, name, "/") for _ in range(arguments.runs))
         python = statistics.median(python_seconds(function) for _ in range(arguments.runs))
         print(f"{title}:")
         print(f"  engine: {engine:.3f} s for {calls} calls ({engine / calls * 1e9:.0f} ns per call)")

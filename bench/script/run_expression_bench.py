@@ -5,11 +5,13 @@ comparison expression over the loop variable and a local. With --runs N each
 program runs N times and the medians are printed."""
 
 import argparse
-import re
+import pathlib
 import statistics
-import subprocess
 import sys
 import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+from benchmark_figures import engine_seconds  # noqa: E402
 
 EVALUATIONS = 10_000_000
 
@@ -26,16 +28,6 @@ def python_seconds(function):
     return time.perf_counter() - start
 
 
-def engine_seconds(binary, name):
-    output = subprocess.run(
-        [binary, f"--benchmark_filter={name}/"],
-        check=True, capture_output=True, text=True).stdout
-    match = re.search(name + r"\S*\s+([\d.]+) ms", output)
-    if match is None:
-        sys.exit("no figure in the benchmark output:\n" + output)
-    return float(match.group(1)) / 1000
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", help="path/to/script_bench")
@@ -43,7 +35,7 @@ def main():
     arguments = parser.parse_args()
     name = "BM_ArithmeticComparisonExpression"
     engine = statistics.median(
-        engine_seconds(arguments.binary, name) for _ in range(arguments.runs))
+        engine_seconds(arguments.binary, name, "/") for _ in range(arguments.runs))
     python = statistics.median(python_seconds(expression_loop) for _ in range(arguments.runs))
     per = EVALUATIONS
     print("arithmetic and comparison:")

@@ -4,10 +4,12 @@ prints the figures side by side: a counting loop adding to a variable ten
 million times, counting the lines of a 50 MB text, and building a 10 MB
 string by appending."""
 
-import re
-import subprocess
+import pathlib
 import sys
 import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+from benchmark_figures import engine_seconds  # noqa: E402
 
 
 def count_up():
@@ -35,16 +37,6 @@ def timed(function, *arguments):
     start = time.perf_counter()
     function(*arguments)
     return time.perf_counter() - start
-
-
-def engine_seconds(binary, name):
-    output = subprocess.run(
-        [binary, f"--benchmark_filter={name}"],
-        check=True, capture_output=True, text=True).stdout
-    match = re.search(name + r"\S*\s+([\d.]+) ms", output)
-    if match is None:
-        sys.exit("no figure in the benchmark output:\n" + output)
-    return float(match.group(1)) / 1000
 
 
 def main():

@@ -6,11 +6,12 @@ import subprocess
 import sys
 
 
-def engine_seconds(binary, name):
+def engine_seconds(binary, name, filter_suffix=""):
     """Runs the engine benchmark of that name once and answers its time in
-    seconds (the benchmark reports milliseconds)."""
+    seconds (the benchmark reports milliseconds). The suffix ends the filter
+    (a "/" keeps a name from also matching longer names it begins)."""
     output = subprocess.run(
-        [binary, f"--benchmark_filter={name}"],
+        [binary, f"--benchmark_filter={name}{filter_suffix}"],
         check=True, capture_output=True, text=True).stdout
     match = re.search(name + r"\S*\s+([\d.]+) ms", output)
     if match is None:
