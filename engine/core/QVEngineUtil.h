@@ -44,9 +44,17 @@ extern uint8_t g_busyCursor;
 extern uint8_t g_pendingInterrupt;
 extern uint8_t g_movesPaused;
 extern uint16_t g_screenLock;
+// Set while a message may take the dynamic path: front scripts handling it,
+// or a dispatched message reaching its target, while a dynamic-path card
+// exists.
 extern uint8_t g_dynamicPath;
 extern uint8_t g_selectionRedraw;
 extern QVStringRef g_scriptCursor;
+
+// The current card of the last opened stack with dynamicPaths (null when
+// none or when it was deleted); setting it replaces the one before.
+QVObject* QVUtilDynamicPathCard();
+void QVUtilSetDynamicPathCard(QVObject* card);
 
 void QVUtilExecStateReset(bool after_top_level_run);
 void QVUtilExecStateSave(QVExecStateSnapshot& r_snapshot);
