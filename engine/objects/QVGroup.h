@@ -55,6 +55,10 @@ public:
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
     void Open() override;
     void Close() override;
+    // A move (or a change of the right or bottom edge) takes the children
+    // along by the change of the top-left corner, their scroll kept; a
+    // change of the top-left corner alone only sets the rectangle.
+    void SetRect(const QVRectangle& rect) override;
 
     // The group's child controls (owned).
     QVListNode*& ChildrenRing() { return m_children; }
