@@ -232,6 +232,12 @@ void QVControl::SetEffectiveRectangle(
     UpdateParentGroupBounds();
 }
 
+void QVControl::SetVisible(QVExecContext& context, uint32_t part, bool setting)
+{
+    QVObject::SetVisible(context, part, setting);
+    UpdateParentGroupBounds();
+}
+
 bool QVControl::UpdateParentGroupBounds()
 {
     QVObject* owner = GetParent();

@@ -116,6 +116,8 @@ public:
     void SetRectangle(QVExecContext& context, uint32_t part, const QVRectangle& rect) override;
     void SetEffectiveRectangle(
         QVExecContext& context, uint32_t part, const QVRectangle& rect) override;
+    // Shown or hidden, the control refits the enclosing groups.
+    void SetVisible(QVExecContext& context, uint32_t part, bool setting) override;
     // Refits the enclosing group to its children, and its own enclosing
     // group when that changed its rectangle; false when the owner is no
     // group or nothing changed.

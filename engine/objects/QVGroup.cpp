@@ -495,6 +495,23 @@ void QVGroup::SetRect(const QVRectangle& rect)
     VScrollBy(v_scroll);
 }
 
+void QVGroup::SetShowBorder(QVExecContext& context, uint32_t part, bool setting)
+{
+    QVControl::SetShowBorder(context, part, setting);
+    Refit();
+}
+
+void QVGroup::SetBorderWidth(QVExecContext& context, uint32_t part, uint32_t width)
+{
+    QVControl::SetBorderWidth(context, part, width);
+    Refit();
+}
+
+void QVGroup::Refit()
+{
+    if (ComputeChildBounds()) UpdateParentGroupBounds();
+}
+
 bool QVGroup::ComputeChildBounds()
 {
     if (m_lockUpdates) return false;

@@ -59,6 +59,12 @@ public:
     // along by the change of the top-left corner, their scroll kept; a
     // change of the top-left corner alone only sets the rectangle.
     void SetRect(const QVRectangle& rect) override;
+    // The border set by script refits the group and its enclosing groups.
+    void SetShowBorder(QVExecContext& context, uint32_t part, bool setting) override;
+    void SetBorderWidth(QVExecContext& context, uint32_t part, uint32_t width) override;
+    // Fits the rectangle to the children again and, when that changed it,
+    // the enclosing groups.
+    void Refit();
 
     // The group's child controls (owned).
     QVListNode*& ChildrenRing() { return m_children; }
