@@ -101,6 +101,16 @@ int32_t QVUtilRandomScaled(int32_t n)
     return int32_t(std::trunc(QVUtilRandomNext() * n));
 }
 
+QVObject* QVUtilDynamicPathCard()
+{
+    return s_dynamicPathCard.GetObject();
+}
+
+void QVUtilSetDynamicPathCard(QVObject* card)
+{
+    s_dynamicPathCard.SetObject(card);
+}
+
 void QVUtilExecStateReset(bool after_top_level_run)
 {
     if (after_top_level_run) {

@@ -44,6 +44,9 @@ extern uint8_t g_busyCursor;
 extern uint8_t g_pendingInterrupt;
 extern uint8_t g_movesPaused;
 extern uint16_t g_screenLock;
+// Set while a message may take the dynamic path: front scripts handling it,
+// or a dispatched message reaching its target, while a dynamic-path card
+// exists.
 extern uint8_t g_dynamicPath;
 extern uint8_t g_selectionRedraw;
 // The cursor a script set ("the cursor", an id of QVInterfaceLookupCursor's),
@@ -52,6 +55,11 @@ extern uint8_t g_selectionRedraw;
 extern bool g_scriptCursorSet;
 extern uint32_t g_scriptCursorId;
 extern uint32_t g_defaultCursorId;
+
+// The current card of the last opened stack with dynamicPaths (null when
+// none or when it was deleted); setting it replaces the one before.
+QVObject* QVUtilDynamicPathCard();
+void QVUtilSetDynamicPathCard(QVObject* card);
 
 void QVUtilExecStateReset(bool after_top_level_run);
 void QVUtilExecStateSave(QVExecStateSnapshot& r_snapshot);

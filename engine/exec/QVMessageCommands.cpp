@@ -13,6 +13,7 @@
 #include "QVWrappedScript.h"
 
 #include "QVEngineGlobals.h"
+#include "QVEngineUtil.h"
 #include "QVGlobals.h"
 #include "QVMessageStatus.h"
 #include "QVObject.h"
@@ -90,15 +91,25 @@ void PurgeList(std::list<ScriptListEntry>& list)
     });
 }
 
-QVExecStatus WalkList(
-    std::list<ScriptListEntry>& list, QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+// Which message paths a walk over a script list opens: front scripts see a
+// message on its dynamic path, back scripts do not.
+enum class WalkPath { Plain, Dynamic };
+
+QVExecStatus WalkList(std::list<ScriptListEntry>& list, QVHandlerKind kind, QVNameRef name,
+    QVParameter* parameters, WalkPath path)
 {
     QVExecStatus result = kQVExecStatusNotHandled;
     s_walkDepth++;
     for (ScriptListEntry& entry : list) {
         QVObject* object = entry.removed ? nullptr : entry.object.GetObject();
         if (object == nullptr) continue;
-        if (CombineWalkStatus(result, object->Handle(kind, name, parameters, nullptr))) break;
+        // Each entry starts with the flag set while a dynamic-path card
+        // lives; a stack that hands the message on clears it.
+        uint8_t saved_dynamic = g_dynamicPath;
+        if (path == WalkPath::Dynamic) g_dynamicPath = QVUtilDynamicPathCard() != nullptr ? 1 : 0;
+        QVExecStatus status = object->Handle(kind, name, parameters, nullptr);
+        g_dynamicPath = saved_dynamic;
+        if (CombineWalkStatus(result, status)) break;
     }
     s_walkDepth--;
     return result;
@@ -442,12 +453,16 @@ void QVEngineDispatchMessage(QVExecContext& context, uint32_t kind, QVNameRef na
             QVObjectHandle held(receiver);
             QVHandlerKind handler_kind = static_cast<QVHandlerKind>(kind);
             status = QVUtilSendToFrontScripts(handler_kind, name, parameters);
+            // A dispatched message reaches its target on the dynamic path.
+            uint8_t saved_dynamic = g_dynamicPath;
+            g_dynamicPath = QVUtilDynamicPathCard() != nullptr ? 1 : 0;
             // A target that a front script deleted counts as handled.
             if (QVMessageStatusGoesOn(status) && !held.IsValid())
                 status = kQVExecStatusNormal;
             else if (QVMessageStatusGoesOn(status))
                 status = QVMessageStatusKeepPass(
                     status, receiver->Handle(handler_kind, name, parameters, receiver));
+            g_dynamicPath = saved_dynamic;
         }
         QVExecCurrentCallContext = outer;
         if (switched && saved_default.IsValid()
@@ -601,13 +616,13 @@ bool QVEngineGetBackScripts(QVExecContext& context, QVStringRef& r_text)
 QVExecStatus QVUtilSendToFrontScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     if (s_frontScripts.empty()) return kQVExecStatusNotHandled;
-    return WalkList(s_frontScripts, kind, name, parameters);
+    return WalkList(s_frontScripts, kind, name, parameters, WalkPath::Dynamic);
 }
 
 QVExecStatus QVUtilSendToBackScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     if (s_backScripts.empty()) return kQVExecStatusNotHandled;
-    return WalkList(s_backScripts, kind, name, parameters);
+    return WalkList(s_backScripts, kind, name, parameters, WalkPath::Plain);
 }
 
 QVExecStatus QVUtilSendToLibraryStacks(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)

@@ -8,6 +8,7 @@
 #include "QVBitmapEffects.h"
 #include "QVEngineUtil.h"
 #include "QVGlobals.h"
+#include "QVGroup.h"
 #include "QVNumberForms.h"
 #include "QVObjectVisitor.h"
 #include "QVStack.h"
@@ -229,4 +230,33 @@ QVRectangle QVControl::GetEffectiveRect() const
     QVRectangle rect { int16_t(m_rect.x - grow), int16_t(m_rect.y - grow),
         uint16_t(m_rect.width + 2 * grow), uint16_t(m_rect.height + 2 * grow) };
     return m_effects != nullptr ? QVBitmapEffectsExpandRect(m_effects, rect) : rect;
+}
+
+void QVControl::SetRectangle(QVExecContext& context, uint32_t part, const QVRectangle& rect)
+{
+    QVObject::SetRectangle(context, part, rect);
+    UpdateParentGroupBounds();
+}
+
+void QVControl::SetEffectiveRectangle(
+    QVExecContext& context, uint32_t part, const QVRectangle& rect)
+{
+    QVObject::SetEffectiveRectangle(context, part, rect);
+    UpdateParentGroupBounds();
+}
+
+void QVControl::SetVisible(QVExecContext& context, uint32_t part, bool setting)
+{
+    QVObject::SetVisible(context, part, setting);
+    UpdateParentGroupBounds();
+}
+
+bool QVControl::UpdateParentGroupBounds()
+{
+    QVObject* owner = GetParent();
+    if (owner == nullptr || owner->GetType() != kQVObjectTypeGroup) return false;
+    auto* group = static_cast<QVGroup*>(owner);
+    if (!group->ComputeChildBounds()) return false;
+    group->UpdateParentGroupBounds();
+    return true;
 }

@@ -118,6 +118,16 @@ public:
     QVControl* HitTestPoint(int32_t x, int32_t y) const;
     // The rectangle grown by the focus border and by the effects' reach.
     QVRectangle GetEffectiveRect() const;
+    // A rectangle set by script also refits the enclosing groups.
+    void SetRectangle(QVExecContext& context, uint32_t part, const QVRectangle& rect) override;
+    void SetEffectiveRectangle(
+        QVExecContext& context, uint32_t part, const QVRectangle& rect) override;
+    // Shown or hidden, the control refits the enclosing groups.
+    void SetVisible(QVExecContext& context, uint32_t part, bool setting) override;
+    // Refits the enclosing group to its children, and its own enclosing
+    // group when that changed its rectangle; false when the owner is no
+    // group or nothing changed.
+    bool UpdateParentGroupBounds();
 
     // The searches a card or group runs over its controls. FindByOrdinal
     // takes the control when the type fits and the counter, counted down

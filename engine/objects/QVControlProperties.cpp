@@ -144,6 +144,12 @@ bool FormatMargins(QVExecContext& context, const void* value, QVStringRef& r_tex
 
 void FreeMargins(QVExecContext&, void*) { }
 
+// A group fits itself to its children within its new margins.
+void RefitGroup(const QVPropertyTarget& target)
+{
+    if (target.object->GetType() == kQVObjectTypeGroup) GroupOf(target).Refit();
+}
+
 template <QVMarginSide Side>
 void GetMargin(QVExecContext&, const QVPropertyTarget& target, int32_t& r_value)
 {
@@ -158,6 +164,7 @@ void SetMargin(QVExecContext& context, const QVPropertyTarget& target, int32_t v
         return;
     }
     ControlOf(target).SetMargin(Side, int16_t(value));
+    RefitGroup(target);
 }
 
 void GetMarginsValue(QVExecContext&, const QVPropertyTarget& target, void* r_value)
@@ -180,6 +187,7 @@ void SetMarginsValue(QVExecContext&, const QVPropertyTarget& target, const void*
     // The record's order is left, top, right, bottom.
     ControlOf(target).SetMargins(
         margins.values[0], margins.values[2], margins.values[1], margins.values[3]);
+    RefitGroup(target);
 }
 
 // -- Tooltip and layer mode.

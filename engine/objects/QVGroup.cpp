@@ -476,6 +476,53 @@ QVRectangle QVGroup::ComputeContentBounds()
     return { clamp16(left), clamp16(top), clampWidth(right - left), clampWidth(bottom - top) };
 }
 
+void QVGroup::SetRect(const QVRectangle& rect)
+{
+    int32_t dx = int32_t(rect.x) - m_rect.x;
+    int32_t dy = int32_t(rect.y) - m_rect.y;
+    bool same_far_edges = int32_t(rect.x) + rect.width == int32_t(m_rect.x) + m_rect.width
+        && int32_t(rect.y) + rect.height == int32_t(m_rect.y) + m_rect.height;
+    if (m_children == nullptr || (dx == 0 && dy == 0) || same_far_edges) {
+        m_rect = rect;
+        return;
+    }
+    // The content goes back to its unscrolled place, moves with the group
+    // and is scrolled as before.
+    int32_t h_scroll = m_hScroll;
+    int32_t v_scroll = m_vScroll;
+    HScrollBy(-h_scroll);
+    VScrollBy(-v_scroll);
+    QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
+        QVRectangle moved = child.GetRect();
+        moved.x = int16_t(moved.x + dx);
+        moved.y = int16_t(moved.y + dy);
+        child.SetRect(moved);
+        return true;
+    });
+    m_bounds.x = int16_t(m_bounds.x + dx);
+    m_bounds.y = int16_t(m_bounds.y + dy);
+    m_rect = rect;
+    HScrollBy(h_scroll);
+    VScrollBy(v_scroll);
+}
+
+void QVGroup::SetShowBorder(QVExecContext& context, uint32_t part, bool setting)
+{
+    QVControl::SetShowBorder(context, part, setting);
+    Refit();
+}
+
+void QVGroup::SetBorderWidth(QVExecContext& context, uint32_t part, uint32_t width)
+{
+    QVControl::SetBorderWidth(context, part, width);
+    Refit();
+}
+
+void QVGroup::Refit()
+{
+    if (ComputeChildBounds()) UpdateParentGroupBounds();
+}
+
 bool QVGroup::ComputeChildBounds()
 {
     if (m_lockUpdates) return false;

@@ -58,6 +58,16 @@ public:
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
     void Open() override;
     void Close() override;
+    // A move (or a change of the right or bottom edge) takes the children
+    // along by the change of the top-left corner, their scroll kept; a
+    // change of the top-left corner alone only sets the rectangle.
+    void SetRect(const QVRectangle& rect) override;
+    // The border set by script refits the group and its enclosing groups.
+    void SetShowBorder(QVExecContext& context, uint32_t part, bool setting) override;
+    void SetBorderWidth(QVExecContext& context, uint32_t part, uint32_t width) override;
+    // Fits the rectangle to the children again and, when that changed it,
+    // the enclosing groups.
+    void Refit();
 
     // The key focus inside the group: the child that has it while the group
     // has it, remembered when the group loses it; keys go to that child

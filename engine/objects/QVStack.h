@@ -329,6 +329,15 @@ public:
     // A pasted stack named like a known stack becomes "Copy of ..." or
     // "Copy (n) of ...".
     bool TakeFreeName();
+    // A message that reaches the stack while the dynamic path is open and
+    // the dynamic-path card lies in another stack goes to that card when it
+    // is passing along the path, and is not handled otherwise; else the
+    // stack's handlers run and a passed or unhandled message goes to the
+    // main stack (from a substack) or the dispatcher.
+    QVExecStatus Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
+        QVObject* passing_object) override;
+    // A stack with dynamicPaths makes the card the dynamic-path card.
+    void TakeDynamicPath(QVCard& card);
 
     // Card lookups under the card filters (marked cards, a group): by
     // ordinal code with its argument text (the type must be 46), by name or

@@ -251,6 +251,7 @@ bool QVStack::SetCurrentCard(QVCard* target, uint32_t move)
         if (!closed) return stopped();
     }
 
+    if ((move & kQVCardMoveDynamic) != 0) TakeDynamicPath(*target);
     m_currentCard = target;
     target->Open();
     if (old_card != nullptr) old_card->Close();

@@ -1,10 +1,12 @@
 // A stack's life as an object: deleting it with its substacks (every one
 // asked first, so that a refusal deletes nothing), the id and name setters,
-// and the free name a pasted stack takes.
+// the free name a pasted stack takes, and the stack's step of a message's
+// path (dynamic paths, then the main stack or the dispatcher).
 
 #include "QVStack.h"
 
 #include "QVCard.h"
+#include "QVEngineUtil.h"
 #include "QVLayerServices.h"
 #include "QVObjectRing.h"
 #include "QVPredefinedNames.h"
@@ -152,4 +154,23 @@ bool QVStack::TakeFreeName()
     }
     if (unnamed != nullptr) QVValueRelease(unnamed);
     return ok;
+}
+
+QVExecStatus QVStack::Handle(
+    QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
+{
+    // No externals set loads anything yet, so a stack neither makes its
+    // window to load them nor offers them the message.
+    QVObject* dynamic_card = QVUtilDynamicPathCard();
+    if (g_dynamicPath != 0 && dynamic_card != nullptr && dynamic_card->GetParent() != this) {
+        if (passing_object == nullptr) return kQVExecStatusNotHandled;
+        g_dynamicPath = 0;
+        return dynamic_card->Handle(kind, message, parameters, this);
+    }
+    return QVObject::Handle(kind, message, parameters, passing_object);
+}
+
+void QVStack::TakeDynamicPath(QVCard& card)
+{
+    if ((m_flags & kQVStackFlagDynamicPaths) != 0) QVUtilSetDynamicPathCard(&card);
 }

@@ -92,6 +92,7 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
                 Uniconify();
             else if (m_window != nullptr)
                 m_window->z_order = QVStackWindowNextZOrder();
+            if (m_currentCard != nullptr) TakeDynamicPath(*m_currentCard);
             return 1;
         }
         g_messageLock = 1;
@@ -128,6 +129,7 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
     // 15 and 16. The pre-open messages; when they fail and the card stayed
     // the same, the open is abandoned.
     m_stateFlags |= kQVStackStateOpening;
+    TakeDynamicPath(*card);
     uint32_t result = 1;
     for (;;) {
         QVCard* before = m_currentCard;

@@ -6,6 +6,7 @@
 
 #include "QVDispatcher.h"
 #include "QVEngineGlobals.h"
+#include "QVEngineUtil.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVMessagePath.h"
@@ -147,6 +148,10 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     if (change_defaults && stack.IsValid()) g_defaultStack = stack;
     if (change_defaults) g_currentTarget.SetProxy(m_proxy);
 
+    // The message starts off the dynamic path; front scripts open it.
+    uint8_t saved_dynamic = g_dynamicPath;
+    g_dynamicPath = 0;
+
     QVExecStatus status;
     QVScreen* screen = QVScreenGet();
     if (screen != nullptr && screen->CheckAbortKey()) {
@@ -167,6 +172,7 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
         && saved_default.IsValid())
         g_defaultStack = saved_default;
     if (change_defaults) g_currentTarget = saved_target;
+    g_dynamicPath = saved_dynamic;
 
     // Only the outermost message reports, so that an error is reported once
     // however many messages it unwound; a sent message leaves it to its
