@@ -48,8 +48,7 @@ bool QVCard::CheckDeletable()
 {
     QVStack* stack = QVStackOf(*this);
     if (!QVObject::CheckDeletable()) return false;
-    if ((m_flags & kQVCardFlagCantDelete) != 0 || stack == nullptr || stack->IsEditingGroup()
-        || stack->CountCards() < 2) {
+    if ((m_flags & kQVCardFlagCantDelete) != 0 || stack == nullptr || stack->IsEditingGroup()) {
         ReportNotDeletable(*this);
         return false;
     }
@@ -74,6 +73,14 @@ bool QVCard::Delete()
         stack->SetCurrentCard(next, kQVCardMovePlain);
         if (self.GetObject() == nullptr) return false;
         if (stack->GetCurrentCard() == this) stack->SetCurrentCard(next);
+    }
+    // The only card of a stack leaves a new card from the template behind.
+    if (GetNext() == this) {
+        QVCard* replacement = stack->AppendCardFromTemplate();
+        if (replacement == nullptr) return false;
+        if (stack->GetCurrentCard() == this) stack->SetCurrentCard(replacement, kQVCardMovePlain);
+        if (self.GetObject() == nullptr) return false;
+        if (stack->GetCurrentCard() == this) stack->SetCurrentCard(replacement);
     }
     if (IsOpen()) Close();
     RemoveFrom(stack->CardsRing());

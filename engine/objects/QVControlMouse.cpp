@@ -54,6 +54,7 @@ bool QVControl::MouseMove(int32_t x, int32_t y)
             rect.x = int16_t(rect.x + (m_lastMousePoint.x - last.x));
             rect.y = int16_t(rect.y + (m_lastMousePoint.y - last.y));
             ChangeRect(rect);
+            UpdateParentGroupBounds();
         }
         QVSendWithPoint(*this, QVNAME("mouseMove"), x, y);
         return true;

@@ -176,6 +176,7 @@ bool QVStack::MouseMove(int32_t x, int32_t y)
         rect.x = int16_t(x - s_grabOffsetX);
         rect.y = int16_t(y - s_grabOffsetY);
         grabbed->SetRect(rect);
+        grabbed->UpdateParentGroupBounds();
     }
 
     QVControl* hit = card->FindControlAt(x, y);

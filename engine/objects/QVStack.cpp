@@ -217,6 +217,11 @@ QVCard* QVStack::EnsureCard()
         if (m_currentCard == nullptr) m_currentCard = static_cast<QVCard*>(m_cards);
         return m_currentCard;
     }
+    return AppendCardFromTemplate();
+}
+
+QVCard* QVStack::AppendCardFromTemplate()
+{
     // New cards are copies of the engine's card template when there is one.
     const auto* card_template = static_cast<const QVCard*>(g_templates.card);
     auto* card = card_template != nullptr ? new (std::nothrow) QVCard(*card_template)

@@ -312,6 +312,9 @@ public:
     // A new card cloned from nothing (no template card exists yet) with a new
     // id; it becomes the first card when the stack has none.
     QVCard* EnsureCard();
+    // A new card made from the card template with a new id, appended to the
+    // cards (no message); the current card when the stack had none.
+    QVCard* AppendCardFromTemplate();
     // The substack open count: a stack with substacks counts opens without
     // opening or closing its object base.
     void BeginSubstackOpenCount(bool force);

@@ -3,6 +3,7 @@
 // subsystems register to be called on each pass.
 
 #include "QVScreen.h"
+#include "QVControl.h"
 
 #include "QVEngineStartup.h"
 #include "QVObject.h"
@@ -68,6 +69,9 @@ bool QVScreen::PlaceObject(QVObject* object, int16_t left, int16_t top)
     // FIXME: controls are moved with QVControl::SetRectAndInvalidate once
     // controls redraw themselves.
     object->ChangeRect(rect);
+    // A moved control takes the groups around it along to fit it.
+    QVControl* control = QVControlOf(object);
+    if (control != nullptr) control->UpdateParentGroupBounds();
     return true;
 }
 

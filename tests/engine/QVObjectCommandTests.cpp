@@ -244,7 +244,7 @@ TEST(QVObjectCommands, UndoTogglesADeletion)
 }
 
 // A deleted card takes the controls only it showed; the shared group stays
-// with the stack. The last card of a stack is never deleted.
+// with the stack. The last card of a stack leaves a new card in its place.
 TEST(QVObjectCommands, DeletingACardKeepsSharedGroups)
 {
     ObjectTree tree;
@@ -256,8 +256,14 @@ TEST(QVObjectCommands, DeletingACardKeepsSharedGroups)
     EXPECT_EQ(tree.stack->CountCards(), 1u);
 
     const QVObjectAndPart last[] = { { tree.first, 0 } };
-    EXPECT_EQ(ErrorOf([&](QVExecContext& failing) { QVInterfaceDeleteObjects(failing, last, 1); }), 347u);
+    EXPECT_EQ(ErrorOf([&](QVExecContext& deleting) { QVInterfaceDeleteObjects(deleting, last, 1); }), 0u);
     EXPECT_EQ(tree.stack->CountCards(), 1u);
+    QVCard* replacement = tree.stack->GetCurrentCard();
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_EQ(static_cast<QVListNode*>(replacement), tree.stack->CardsRing());
+    EXPECT_NE(replacement->GetId(), 1002u);
+    EXPECT_NE(replacement->GetId(), 0u);
+    EXPECT_EQ(tree.Controls(), "1020");
 }
 
 // Cards from the template show the current card's background groups; a

@@ -300,6 +300,20 @@ TEST(QVSimulatedInput, GrabbedControlFollowsTheMouseUntilTheRelease)
     EXPECT_FALSE(tree.button->IsGrabbed());
 }
 
+// The group around a dragged control fits itself to the control's new place
+// (its children grown by the default margins of 4).
+TEST(QVSimulatedInput, DraggingAGrabbedControlRefitsItsGroup)
+{
+    InputTree tree(false);
+    SetObjectScript(tree.button, "on mouseDown\n  grab me\nend mouseDown\n");
+    EXPECT_EQ(RunScript(tree.stack, "  drag from 25,25 to 125,45"), "");
+    QVRectangle rect = tree.group->GetRect();
+    EXPECT_EQ(rect.x, 116);
+    EXPECT_EQ(rect.y, 36);
+    EXPECT_EQ(rect.width, 38);
+    EXPECT_EQ(rect.height, 38);
+}
+
 TEST(QVSimulatedInput, BeepsArePausedHalfASecondApart)
 {
     InputTree tree(false);
