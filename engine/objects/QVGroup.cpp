@@ -287,6 +287,17 @@ void QVGroup::Open()
     ForEachChild(m_children, [](QVObject& child) { child.Open(); });
 }
 
+// When the group's font changes, its open children take it again.
+bool QVGroup::RecomputeFonts(QVFont* parent_font, bool force)
+{
+    bool changed = QVObject::RecomputeFonts(parent_font, force);
+    if (!changed) return false;
+    ForEachChild(m_children, [&](QVObject& child) {
+        if (child.IsOpen()) changed = child.RecomputeFonts(GetFont(), force) || changed;
+    });
+    return changed;
+}
+
 void QVGroup::Close()
 {
     if (m_openCount == 0) return;
