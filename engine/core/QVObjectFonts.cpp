@@ -257,7 +257,16 @@ bool QVObject::MapFont(bool temporary)
     QVFont* parent_font = parent != nullptr ? parent->GetFont() : nullptr;
 
     bool result;
-    if (DefinesOwnFont()) {
+    if (parent_mapped && parent_font != nullptr && !HasFontAttributes()
+        && ((m_fontFlags & kQVFontFlagUnicode) == 0 || parent_font->IsUnicode())) {
+        // Without attributes of its own the object's effective ones are its
+        // owner's, so it shares the owner's font whatever its theme, without
+        // working them out again: opening a card stays a retain a control.
+        // FIXME: once the theme gives control fonts, an owner's theme font
+        // is that owner's class's and must not be shared this way.
+        m_font = parent_font->Retain();
+        result = true;
+    } else if (DefinesOwnFont()) {
         QVNameRef name;
         uint16_t size, style;
         GetEffectiveFontAttrs(name, size, style);
