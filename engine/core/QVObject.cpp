@@ -199,6 +199,7 @@ QVObject::~QVObject()
     QVMemoryDeleteArray(m_patterns);
     FreePropertySets();
     QVValueRelease(m_tooltip);
+    QVFontRelease(m_font);
     if ((m_miscFlags & kQVMiscFlagUsedAsBehavior) != 0) QVParentScriptUnbindObject(this);
     delete m_nativeLayer;
     InvalidateProxy();
@@ -284,7 +285,7 @@ void QVObject::Open()
         auto new_id = QVObjectTreeServicesGet().new_object_id;
         if (stack != nullptr && new_id != nullptr) SetIdValue(new_id(*stack));
     }
-    // FIXME: the font is mapped here once fonts exist.
+    MapFont(false);
     auto acquire = QVObjectTreeServicesGet().acquire_pattern;
     for (uint32_t index = 0; index < m_patternCount && acquire != nullptr; index++)
         if (m_patterns[index].pattern == nullptr)
@@ -299,8 +300,7 @@ void QVObject::Close()
     WillClose();
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) CloseMenu(false, true);
     ReleasePatterns();
-    QVFontRelease(m_font);
-    m_font = nullptr;
+    ReleaseFont();
     auto deselect = QVObjectTreeServicesGet().deselect_object;
     if ((m_stateFlags & kQVObjectStateSelected) != 0 && deselect != nullptr) deselect(*this);
     if (g_dragSource.GetObject() == this) g_dragSource.SetObject(nullptr);
@@ -492,11 +492,6 @@ bool QVObject::LockShape(QVObjectShape& r_shape)
 }
 
 void QVObject::UnlockShape(QVObjectShape&) { }
-
-bool QVObject::RecomputeFonts(QVFont*, bool)
-{
-    return false;
-}
 
 namespace {
 
@@ -939,6 +934,10 @@ void QVObject::SetEffectiveRectangle(QVExecContext&, uint32_t, const QVRectangle
 void QVObject::SetTheme(QVExecContext&, uint32_t, uint32_t theme)
 {
     m_theme = theme;
+    // The theme decides whether the font is the owner's.
+    QVObject* owner = m_parent.GetObject();
+    if (IsOpen() && RecomputeFonts(owner != nullptr ? owner->GetFont() : nullptr, true))
+        ParentPropertyChanged();
 }
 
 // 121-123

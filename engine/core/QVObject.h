@@ -117,6 +117,14 @@ enum : uint8_t {
     kQVFontFlagInheritsUnicode = 1 << 7,
 };
 
+// An object's theme; none takes the owners', and the native one when no
+// owner sets one either.
+enum QVObjectTheme : uint32_t {
+    kQVObjectThemeNone = 0,
+    kQVObjectThemeNative = 1,
+    kQVObjectThemeLegacy = 2,
+};
+
 enum : uint8_t {
     kQVChangeFlagTracking = 1 << 0,
     kQVChangeFlagKinds = 0x7E,
@@ -573,6 +581,23 @@ public:
     // object's font is (a reference for the caller; null when memory runs
     // out).
     QVFont* CreateEffectiveFont() const;
+    // Whether the object's font is its own rather than its owner's: it has
+    // own font attributes or an own theme, or the theme it takes from its
+    // owners is not the legacy one.
+    bool DefinesOwnFont() const;
+    // No own attributes, the legacy theme from an owner and no own theme.
+    bool InheritsParentFont() const { return !DefinesOwnFont(); }
+    // Gives the object its font: its owner's, shared, unless it defines its
+    // own; the owners are mapped first. A temporary mapping (for an object
+    // about to be measured, say) makes no platform control font. Images get
+    // none. True when the object has a font of its own or shares a mapped
+    // owner's.
+    bool MapFont(bool temporary);
+    void ReleaseFont();
+    // The object's font retained (a reference for the caller; null when it
+    // has none and none can be mapped); a closed object's font is mapped
+    // for the call and released again.
+    QVFont* CopyFont();
     // The text's rectangle in the object's font: x 0, y minus the font's
     // ascent, the text's width (whole pixels, rounded up; 0 for an empty
     // text) and the ascent plus the descent as height. An object without a

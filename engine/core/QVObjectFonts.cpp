@@ -194,3 +194,138 @@ QVRectangle QVObject::MeasureText(QVStringRef text) const
     return { 0, int16_t(-int32_t(ascent)), WholePixels(width),
         uint16_t(std::min<uint32_t>(uint32_t(ascent) + descent, INT16_MAX)) };
 }
+
+namespace {
+
+// The platform theme's control font for the object's theme class and state
+// (a reference for the caller).
+// FIXME: the theme has no fonts yet, so no object gets a control font; the
+// theme's lookup goes here when it does.
+QVFont* GetThemeControlFont(const QVObject&)
+{
+    return nullptr;
+}
+
+// The theme the object draws with: its own, else the nearest owner's, else
+// the native one.
+uint32_t EffectiveTheme(const QVObject& object)
+{
+    for (const QVObject* walk = &object; walk != nullptr; walk = walk->GetParent())
+        if (walk->GetThemeValue() != kQVObjectThemeNone) return walk->GetThemeValue();
+    return kQVObjectThemeNative;
+}
+
+bool FontMatches(const QVFont& font, QVNameRef name, uint16_t size, uint16_t style, bool unicode)
+{
+    return font.GetSize() == size && font.GetStyle() == style && font.IsUnicode() == unicode
+        && (font.GetName() == name
+            || (font.GetName() != nullptr && name != nullptr
+                && QVNameIsEqualToCaseless(font.GetName(), name)));
+}
+
+} // namespace
+
+bool QVObject::DefinesOwnFont() const
+{
+    return HasFontAttributes() || m_theme != kQVObjectThemeNone
+        || EffectiveTheme(*this) != kQVObjectThemeLegacy;
+}
+
+bool QVObject::MapFont(bool temporary)
+{
+    // An object with a font: the owners up to the first without one are
+    // what may still need mapping.
+    if (m_font != nullptr) {
+        for (QVObject* walk = this;;) {
+            if (walk->DefinesOwnFont()) return true;
+            QVObject* parent = walk->GetParent();
+            if (parent == nullptr) return false;
+            if (parent->GetFont() == nullptr) {
+                // A closed owner keeps no font it was mapped for the call.
+                const bool mapped = parent->MapFont(true);
+                if (!parent->IsOpen()) parent->ReleaseFont();
+                return mapped;
+            }
+            walk = parent;
+        }
+    }
+    if (GetType() == kQVObjectTypeImage) return false;
+
+    QVObject* parent = GetParent();
+    const bool parent_temporary = parent != nullptr && parent->GetFont() == nullptr;
+    const bool parent_mapped = parent != nullptr && parent->MapFont(parent_temporary);
+    QVFont* parent_font = parent != nullptr ? parent->GetFont() : nullptr;
+
+    bool result;
+    if (parent_mapped && parent_font != nullptr && !HasFontAttributes()
+        && ((m_fontFlags & kQVFontFlagUnicode) == 0 || parent_font->IsUnicode())) {
+        // Without attributes of its own the object's effective ones are its
+        // owner's, so it shares the owner's font whatever its theme, without
+        // working them out again: opening a card stays a retain a control.
+        // FIXME: once the theme gives control fonts, an owner's theme font
+        // is that owner's class's and must not be shared this way.
+        m_font = parent_font->Retain();
+        result = true;
+    } else if (DefinesOwnFont()) {
+        QVNameRef name;
+        uint16_t size, style;
+        GetEffectiveFontAttrs(name, size, style);
+        const bool unicode = (m_fontFlags & kQVFontFlagUnicode) != 0
+            || (parent_font != nullptr && parent_font->IsUnicode());
+        if (name != nullptr && kQVNameDefaultTag != nullptr
+            && QVNameIsEqualToCaseless(name, kQVNameDefaultTag)) {
+            m_font = temporary ? nullptr : GetThemeControlFont(*this);
+            result = m_font != nullptr;
+        } else if (parent_font != nullptr && FontMatches(*parent_font, name, size, style, unicode)) {
+            // The same font as the owner's: shared rather than made again.
+            m_font = parent_font->Retain();
+            result = true;
+        } else {
+            m_font = QVFont::Create(name, size, style, unicode);
+            result = m_font != nullptr;
+        }
+    } else if (parent_mapped && parent_font != nullptr) {
+        m_font = parent_font->Retain();
+        result = true;
+    } else {
+        m_font = temporary ? nullptr : GetThemeControlFont(*this);
+        result = !temporary && parent_mapped;
+    }
+
+    if (parent_temporary) parent->ReleaseFont();
+    return result;
+}
+
+void QVObject::ReleaseFont()
+{
+    QVFontRelease(m_font);
+    m_font = nullptr;
+}
+
+QVFont* QVObject::CopyFont()
+{
+    if (m_font != nullptr) return m_font->Retain();
+    MapFont(true);
+    QVFont* font = m_font;
+    m_font = nullptr;
+    return font;
+}
+
+bool QVObject::RecomputeFonts(QVFont* parent_font, bool force)
+{
+    if (parent_font == nullptr || DefinesOwnFont()) {
+        QVFont* old = m_font;
+        m_font = nullptr;
+        MapFont(false);
+        const bool changed = m_font != old
+            && (m_font == nullptr || old == nullptr
+                || !FontMatches(*old, m_font->GetName(), m_font->GetSize(), m_font->GetStyle(),
+                    m_font->IsUnicode()));
+        QVFontRelease(old);
+        return changed || force;
+    }
+    if (parent_font == m_font) return force;
+    QVFontRelease(m_font);
+    m_font = parent_font->Retain();
+    return true;
+}

@@ -198,6 +198,19 @@ void QVCard::Open()
     });
 }
 
+// When the card's font changes, its open controls take it again.
+bool QVCard::RecomputeFonts(QVFont* parent_font, bool force)
+{
+    bool changed = QVObject::RecomputeFonts(parent_font, force);
+    if (!changed) return false;
+    ForEachReference(m_references, [&](QVCardObjectRef& reference) {
+        QVObject* control = reference.GetControl();
+        if (control != nullptr && control->IsOpen())
+            changed = control->RecomputeFonts(GetFont(), force) || changed;
+    });
+    return changed;
+}
+
 void QVCard::Close()
 {
     if (m_openCount == 0) return;

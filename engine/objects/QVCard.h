@@ -55,6 +55,7 @@ public:
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
     void Open() override;
     void Close() override;
+    bool RecomputeFonts(QVFont* parent_font, bool force) override;
     // A card may not go while it runs a handler, has cantDelete, is its
     // stack's only card or its stack edits a group, nor while one of its
     // own controls may not (error 347 for the card itself).

@@ -812,6 +812,14 @@ void SetLockUpdates(QVExecContext&, const QVPropertyTarget& target, bool value)
     if (!value) group.ComputeChildBounds();
 }
 
+// The name shown above the group takes room: the group refits.
+void SetShowName(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVGroup& group = GroupOf(target);
+    group.ChangeFlag(value, kQVGroupFlagShowName);
+    group.Refit();
+}
+
 void GetClipsToRect(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
 {
     r_value = GroupOf(target).ClipsToRect();
@@ -929,7 +937,7 @@ const QVPropertyEntry kGroupRows[] = {
     Row(kPropHilitedButtonId, kQVPropertyTypeInt32, GetHilitedButtonId, SetHilitedButtonId),
     Row(kPropHilitedButtonName, kQVPropertyTypeString, GetHilitedButtonName,
         SetHilitedButtonName),
-    Row(kPropShowName, kQVPropertyTypeBool, GetFlag<kQVGroupFlagShowName>, SetFlag<kQVGroupFlagShowName>),
+    Row(kPropShowName, kQVPropertyTypeBool, GetFlag<kQVGroupFlagShowName>, SetShowName),
     Row(kPropLabel, kQVPropertyTypeString, GetLabel, SetLabel),
     Row(kPropUnicodeLabel, kQVPropertyTypeData, GetUnicodeLabel, SetUnicodeLabel),
     Row(kPropHScroll, kQVPropertyTypeInt32, GetScroll<true>, SetScroll<true>),

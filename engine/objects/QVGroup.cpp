@@ -287,6 +287,19 @@ void QVGroup::Open()
     ForEachChild(m_children, [](QVObject& child) { child.Open(); });
 }
 
+// When the group's font changes, its open children take it again.
+bool QVGroup::RecomputeFonts(QVFont* parent_font, bool force)
+{
+    bool changed = QVObject::RecomputeFonts(parent_font, force);
+    if (!changed) return false;
+    ForEachChild(m_children, [&](QVObject& child) {
+        if (child.IsOpen()) changed = child.RecomputeFonts(GetFont(), force) || changed;
+    });
+    // A shown name is as tall as the font.
+    if ((m_flags & kQVGroupFlagShowName) != 0) Refit();
+    return changed;
+}
+
 void QVGroup::Close()
 {
     if (m_openCount == 0) return;
@@ -531,6 +544,13 @@ bool QVGroup::ComputeChildBounds()
     if ((m_flags & kQVGroupFlagBoundsLocked) == 0) m_bounds = bounds;
     if ((m_flags & kQVObjectFlagLockLocation) != 0 || m_clipsToRect) return false;
     m_rect = m_bounds;
+    if ((m_flags & kQVGroupFlagShowName) != 0) {
+        // The label sits in the top edge: the rectangle grows upwards by
+        // the label's height less the border it overlaps.
+        const int32_t grow = int32_t(MeasureText(kQVEmptyString).height) - GetBorderWidthValue();
+        m_rect.y = int16_t(std::clamp<int32_t>(m_rect.y - grow, INT16_MIN, INT16_MAX));
+        m_rect.height = uint16_t(std::clamp<int32_t>(m_rect.height + grow, 0, UINT16_MAX));
+    }
     m_hScroll = 0;
     m_vScroll = 0;
     return m_rect.x != old_rect.x || m_rect.y != old_rect.y || m_rect.width != old_rect.width

@@ -58,6 +58,7 @@ public:
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
     void Open() override;
     void Close() override;
+    bool RecomputeFonts(QVFont* parent_font, bool force) override;
     // A move (or a change of the right or bottom edge) takes the children
     // along by the change of the top-left corner, their scroll kept; a
     // change of the top-left corner alone only sets the rectangle.

@@ -5,6 +5,8 @@
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 
+#include "QVString.h"
+
 namespace {
 
 constexpr uint16_t kFull = 0xFFFF;
@@ -359,4 +361,14 @@ QVRectangle QVObjectAlignRectangle(
     default: break;
     }
     return result;
+}
+
+void QVObjectDrawText(QVContext& context, int16_t x, int16_t y, QVStringRef text, QVFont* font)
+{
+    if (text == nullptr) return;
+    const QVTextDirection direction = QVStringResolvesLeftToRight(text)
+        ? QVTextDirection::kLeftToRight
+        : QVTextDirection::kRightToLeft;
+    context.DrawTextWithFont(float(x), y, text, 0, QVStringGetLength(text), font,
+        QVTextBackdrop::kNone, QVTextBreaking::kWhole, direction);
 }

@@ -60,6 +60,9 @@ void QVObjectDrawThreeDBorder(QVContext& context, const QVObject& object, const 
 void QVObjectDrawBorderRect(
     QVContext& context, const QVObject& object, const QVRectangle& rect, uint16_t width);
 void QVObjectDrawFocusDashes(QVContext& context, const QVRectangle& rect);
+// Draws the whole text at (x, y) in the font, right to left when the text
+// does not resolve left to right.
+void QVObjectDrawText(QVContext& context, int16_t x, int16_t y, QVStringRef text, QVFont* font);
 
 // Moves the object's rectangle against the reference: horizontally 1 left
 // of it, 2 at its left edge, 3 centred, 4 at its right edge, 5 right of it;

@@ -252,6 +252,7 @@ public:
     // when the stack is open and usable, 0 when an open message stopped it.
     void Open() override;
     void Close() override;
+    bool RecomputeFonts(QVFont* parent_font, bool force) override;
     uint32_t OpenInMode(const QVRectangle& rect, uint32_t mode, QVStack* owner, int32_t position,
         int32_t alignment);
     uint32_t GetMode() const;

@@ -252,6 +252,21 @@ void QVStack::Close()
     if (m_openCount == 0) m_mode = int32_t(kModeClosed);
 }
 
+// A changed font reaches the open stack's current card and its open
+// substacks.
+bool QVStack::RecomputeFonts(QVFont* parent_font, bool force)
+{
+    if (!QVObject::RecomputeFonts(parent_font, force)) return false;
+    if (!IsOpen()) return true;
+    if (m_currentCard != nullptr && m_currentCard->IsOpen())
+        m_currentCard->RecomputeFonts(GetFont(), force);
+    QVRingForEach<QVObject>(m_substacks, [&](QVObject& substack) {
+        if (substack.IsOpen()) substack.RecomputeFonts(GetFont(), force);
+        return true;
+    });
+    return true;
+}
+
 void QVStack::ReleaseIfUnused()
 {
     QVStack* main = this;

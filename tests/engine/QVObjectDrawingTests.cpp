@@ -113,8 +113,14 @@ public:
     void DrawSegments(const QVPathSegment*, uint16_t) override { }
     void DrawText(float, int16_t, QVStringRef, QVFont*, QVTextBackdrop, QVTextBreaking,
         QVTextDirection) override { }
-    void DrawTextWithFont(float, int16_t, QVStringRef, uint32_t, uint32_t, QVFont*, QVTextBackdrop,
-        QVTextBreaking, QVTextDirection) override { }
+    void DrawTextWithFont(float x, int16_t y, QVStringRef, uint32_t start, uint32_t length,
+        QVFont* font, QVTextBackdrop, QVTextBreaking, QVTextDirection direction) override
+    {
+        calls.push_back("text " + std::to_string(int(x)) + "," + std::to_string(y) + " units "
+            + std::to_string(start) + "+" + std::to_string(length)
+            + (direction == QVTextDirection::kRightToLeft ? " rtl" : " ltr")
+            + (font != nullptr ? " font" : ""));
+    }
     void DrawRect(const QVRectangle& rect, QVShapeInset inset) override
     {
         calls.push_back("stroke " + Rect(rect) + (inset == QVShapeInset::kInside ? " inside" : ""));
@@ -353,4 +359,25 @@ TEST(QVObjectDrawing, AligningRectangles)
         EXPECT_EQ(Rect(QVObjectAlignRectangle(rect, reference, test.horizontal, test.vertical)),
             test.result)
             << test.horizontal << " " << test.vertical;
+}
+
+TEST(QVObjectDrawing, TextRunsRightToLeftWhenItResolvesSo)
+{
+    const struct {
+        std::u16string text;
+        const char* call;
+    } cases[] = {
+        { u"plain", "text 3,9 units 0+5 ltr" },
+        { u"\u05D0\u05D1 abc", "text 3,9 units 0+6 rtl" },
+        { u"123 \u0627", "text 3,9 units 0+5 rtl" },
+    };
+    for (const auto& test : cases) {
+        QVStringRef text = nullptr;
+        ASSERT_TRUE(QVStringCreateWithChars(
+            test.text.data(), uint32_t(test.text.size()), &text));
+        RecordingContext context;
+        QVObjectDrawText(context, 3, 9, text, nullptr);
+        EXPECT_EQ(context.calls, (std::vector<std::string> { test.call }));
+        QVValueRelease(text);
+    }
 }
