@@ -11,6 +11,7 @@
 #include "QVGraphics.h"
 
 #include "QVName.h"
+#include "QVString.h"
 #include "QVValue.h"
 
 #include <math.h>
@@ -183,6 +184,8 @@ uint16_t WholePixels(float measure)
 
 QVRectangle QVObject::MeasureText(QVStringRef text) const
 {
+    // No text measures as the empty text.
+    if (text == nullptr) text = kQVEmptyString;
     QVFont* own = m_font;
     QVFont* font = own != nullptr ? own->Retain() : CreateEffectiveFont();
     if (font == nullptr) return { 0, 0, 0, 0 };
