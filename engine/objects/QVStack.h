@@ -93,6 +93,9 @@ enum : uint32_t {
 };
 
 // The window modes of an open stack (GetMode answers these).
+// The stack's cursor field before any cursor was applied.
+constexpr uint32_t kQVStackNoCursor = UINT32_MAX;
+
 enum QVStackMode : uint32_t {
     kQVStackModeClosed = 0,
     kQVStackModeEditable = 1,
@@ -504,6 +507,34 @@ public:
     // Drawing seams: the requests are recorded on the window record until
     // the graphics work draws them.
     void DirtyAll();
+    // Marks a rectangle of the stack (its own coordinates) for redrawing:
+    // the part the view shows goes, in view coordinates, into the window's
+    // update region. Nothing for a stack that is not open, shown and on a
+    // card.
+    void DirtyRect(const QVRectangle& rect);
+
+    // The tool and the cursor. The tool in force for one of the stack's
+    // objects: the help tool always holds; a stack not in the editable mode
+    // browses; the pointer tool browses over an object that cannot be
+    // selected.
+    uint32_t GetTool(const QVObject* object) const;
+    // The standard cursor of the current tool (busy while the busy count is
+    // not 0 under the browse tool).
+    uint32_t GetToolCursor() const;
+    // Applies a cursor to the window, unless the script's locked cursor or
+    // the default cursor takes its place; only a change (or a forced one)
+    // reaches the window.
+    void SetCursor(uint32_t cursor, bool force);
+    void ResetCursor(bool force) { SetCursor(GetToolCursor(), force); }
+    // An open stack counts one more (one less, never below 0) busy request
+    // and shows the tool cursor again.
+    void BeginBusyCursor();
+    void UpdateCursor();
+    // The standard cursors are about to be remade: a stack showing one of
+    // them forgets it.
+    void ForgetStandardCursor();
+    // The cursor last applied to the window (kQVStackNoCursor when none).
+    uint32_t GetAppliedCursor() const { return m_cursor; }
 
     // Link settings: the stack's own, or null; the effective ones fall back
     // on the engine's defaults. Setting any makes the record from those
@@ -708,6 +739,7 @@ private:
     uint32_t m_loadedFontCount { 0 };
     uint32_t m_groupFilter { 0 };
     QVStackWindowRecord* m_window { nullptr };
+    uint32_t m_cursor { kQVStackNoCursor };
     QVStackView m_view;
     QVGroup* m_editedGroup { nullptr };
     QVCard* m_savedCard { nullptr };

@@ -19,6 +19,8 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <algorithm>
+
 namespace {
 
 // What a new tile cache starts with: accelerated rendering asks for a larger
@@ -52,6 +54,11 @@ void QVStack::DirtyAll()
 {
     if (!IsOpen() || m_window == nullptr || !m_window->visible || m_currentCard == nullptr) return;
     m_window->dirty_all_count += 1;
+    // All of the content the view shows, back in the stack's coordinates.
+    QVRectangle visible = m_view.visible_rect;
+    visible.y = int16_t(std::clamp(
+        int32_t(visible.y) + m_verticalScroll, int32_t(INT16_MIN), int32_t(INT16_MAX)));
+    DirtyRect(visible);
 }
 
 // -- Link settings.

@@ -33,6 +33,12 @@ struct QVStackWindowRecord {
     // How often the whole window was marked for redrawing: the drawing seam
     // records the requests until the graphics work draws them.
     uint32_t dirty_all_count { 0 };
+    // The bounds of the window's update region (view coordinates) and how
+    // many rectangles were added to it.
+    QVRectangle update_bounds { 0, 0, 0, 0 };
+    uint32_t dirty_rect_count { 0 };
+    // The cursor id the window shows (0-28 the standard cursors).
+    uint32_t cursor { 0 };
 };
 
 // The next window id and the next z-order of the headless screen.
