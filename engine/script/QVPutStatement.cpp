@@ -122,7 +122,7 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     if (point.TokenIs("new")) {
         if (point.NextToken(type) == kQVParseNormal && point.TokenIs("header")) {
             m_form = kNewHeader;
-            return ParseValue(point, kQVExpressionWhole, m_value);
+            return ParseValue(point, kQVExpressionCommaList, m_value);
         }
         // "new" starts the value.
         point.RestoreMark(start);
@@ -147,11 +147,11 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
                 return kQVParseError;
             }
             m_form = output.form;
-            return ParseValue(point, kQVExpressionWhole, m_value);
+            return ParseValue(point, kQVExpressionCommaList, m_value);
         }
         point.Backup();
     }
-    if (ParseValue(point, kQVExpressionWhole, m_value) != kQVParseNormal) return kQVParseError;
+    if (ParseValue(point, kQVExpressionCommaList, m_value) != kQVParseNormal) return kQVParseError;
 
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
@@ -287,7 +287,7 @@ QVGetStatement::~QVGetStatement()
 QVParseResult QVGetStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal) {
+    if (point.ParseExpression(kQVExpressionCommaList, m_value) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kErrorGetValue, point);
         return kQVParseError;
     }

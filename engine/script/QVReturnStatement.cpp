@@ -37,7 +37,7 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
         return kQVParseNormal;
     }
     point.Backup();
-    if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal) {
+    if (point.ParseExpression(kQVExpressionCommaList, m_value) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kErrorValue, point);
         return kQVParseError;
     }

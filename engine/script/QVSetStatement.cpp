@@ -49,7 +49,7 @@ QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, kErrorProperty);
     if (point.NextToken(type) != kQVParseNormal || !QVCommandTokenIsTo(point))
         return QVCommandParseFail(point, kErrorTo);
-    if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionCommaList, m_value) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorValue);
     return kQVParseNormal;
 }
