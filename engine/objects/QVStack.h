@@ -74,6 +74,12 @@ enum : uint32_t {
     kQVStackStateEditMenus = 1u << 27,
     kQVStackStateDestroying = 1u << 24,
     kQVStackStateCharset = 1u << 28,
+    // The window was placed by a script (its rectangle set), so opening
+    // does not configure it again.
+    kQVStackStatePlacedByScript = 1u << 13,
+    // The window takes its rectangle at the next redraw (the screen was
+    // locked when it changed).
+    kQVStackStateWindowUpdatePending = 1u << 23,
 };
 
 // Bits of the stack's state word.
@@ -398,6 +404,9 @@ public:
     // destroyWindow is set. Tests and the screen read the record.
     bool HasWindow() const { return m_window != nullptr; }
     const QVStackWindowRecord* GetWindow() const { return m_window; }
+    // The record the headless screen changes when the platform moves or
+    // resizes the window.
+    QVStackWindowRecord* GetWindow() { return m_window; }
     bool EnsureWindow();
     void DestroyWindow();
     // Makes the window again after a change of style or decorations.
@@ -596,9 +605,35 @@ public:
     void SetFullscreen(bool fullscreen);
     void SetFullscreenMode(uint32_t mode);
     void SetScaleFactor(float scale);
-    // Computes the view from the stack's rectangle and gives an existing
-    // window the window rectangle.
-    void UpdateView();
+    // Computes the view from the stack's rectangle: a new transform or
+    // visible area redraws the stack (and a new transform reaches its cards
+    // and controls); with the display constraint the window rectangle is
+    // moved inside its display; then the window rectangle is set.
+    void UpdateView(bool constrain_to_display = false);
+    float GetDeviceScale() const { return m_view.device_scale; }
+    void SetDeviceScale(float scale);
+
+    // Window geometry (QVStackGeometry.cpp). A stack's rectangle set by a
+    // script goes through the view to the window, at once or, while the
+    // screen is locked, at the next redraw; the current card takes the new
+    // size with "resizeStack".
+    void SetRect(const QVRectangle& rect) override;
+    void ViewTransformChanged() override;
+    // A new window rectangle: kept, and given to the window now or, while
+    // the screen is locked and the stack shown, when updates are flushed.
+    void SetWindowRect(const QVRectangle& rect);
+    void ApplyPendingWindowRect();
+    // Applies a pending window rectangle before a redraw.
+    void FlushPendingUpdates();
+    // After the platform moved or resized the window: the view follows the
+    // window's rectangle and the card its size.
+    void SyncWindowRect(bool reshape);
+    // The stack's rectangle from its window's; a move sends "moveStack" to
+    // the current card when asked.
+    void SyncRectFromWindow(bool send_message);
+    // The current card takes the stack's content size; a change sends
+    // "resizeStack" with the new and the old size.
+    void SyncCardSize(uint16_t old_width, uint16_t old_height);
 
     // The coordinate spaces: the stack's own (the card area), the view (the
     // window's content), device pixels and the screen. Mapped points are

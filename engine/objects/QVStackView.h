@@ -32,6 +32,9 @@ struct QVStackView {
     QVGAffineTransform transform { 1, 0, 0, 1, 0, 0 };
     float scale_factor { 1.0f };
     float device_scale { 1.0f };
+    // The window rectangle changed while the screen was locked and waits to
+    // be applied.
+    bool window_move_pending { false };
 };
 
 // What the view is computed from besides the view itself.

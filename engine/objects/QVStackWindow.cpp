@@ -116,15 +116,6 @@ void QVStack::UpdateWindowTitle()
     m_window->title = title;
 }
 
-void QVStack::UpdateView()
-{
-    m_view.requested = m_rect;
-    QVStackViewLimits limits { (m_flags & kQVStackFlagResizable) != 0, m_maxWidth, m_maxHeight,
-        QVStackViewGetDisplay() };
-    QVStackViewCompute(m_view, limits);
-    if (m_window != nullptr) m_window->rect = m_view.window_rect;
-}
-
 void QVStack::SetFullscreen(bool fullscreen)
 {
     if (fullscreen == m_view.fullscreen) return;

@@ -169,9 +169,9 @@ bool QVDispatcher::WindowKeyUp(const QVStackWindowRecord* window, QVStringRef te
 
 void QVDispatcher::WindowConfigure(const QVStackWindowRecord* window)
 {
-    if (FindStackByWindow(window) == nullptr) return;
-    // FIXME: the stack re-reads its window's geometry here once the window
-    // records report moves and resizes of their own.
+    QVStack* stack = FindStackByWindow(window);
+    if (stack == nullptr) return;
+    stack->SyncWindowRect(true);
     QVRedrawForceUnlockScreen();
     QVEngineFlushPending(1);
 }

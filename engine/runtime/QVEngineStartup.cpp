@@ -487,6 +487,13 @@ uint32_t QVEngineFlushPending(uint32_t mask)
     if ((mask & g_pendingWork & kQVPendingWorkRedraw) != 0) {
         // FIXME: the stacks' windows redraw here once drawing exists.
         g_pendingWork &= ~kQVPendingWorkRedraw;
+        // Window rectangles held while the screen was locked reach the
+        // windows first.
+        for (uint32_t number = 1;; number++) {
+            QVStack* stack = QVOpenStacks().GetNthStack(number);
+            if (stack == nullptr) break;
+            stack->FlushPendingUpdates();
+        }
     }
     return g_pendingWork;
 }

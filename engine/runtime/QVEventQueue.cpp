@@ -8,6 +8,7 @@
 #include "QVObject.h"
 #include "QVPredefinedNames.h"
 #include "QVScreen.h"
+#include "QVCard.h"
 #include "QVStack.h"
 
 #include "QVDebugger.h"
@@ -142,7 +143,7 @@ void DispatchMouseFocus(QVEvent& event, QVObject* menu)
     if (event.flag) {
         if (stack != nullptr && g_mouseStack.GetObject() != stack) {
             g_mouseStack.SetObject(stack);
-            // FIXME: QVStack::MouseEnter once stacks track the mouse.
+            if (stack->GetType() == kQVObjectTypeStack) static_cast<QVStack*>(stack)->MouseEnter();
         }
         QVObject* target = menu != nullptr ? menu : g_mouseStack.GetObject();
         if (target != nullptr) target->MouseMove(g_mousePoint.x, g_mousePoint.y);
@@ -212,13 +213,18 @@ void DispatchMouseWheel(QVEvent& event)
     if (stack == nullptr || stack != g_mouseStack.GetObject()) return;
     g_eventTime = event.time;
     g_modifierState = static_cast<uint16_t>(event.modifiers);
-    // FIXME: the card's mouse-focused control (QVCard::GetMouseFocusObject)
-    // takes the wheel first once cards track the mouse.
+    // The card's mouse-focused control takes the wheel, else the card, else
+    // the stack; looked up again for each direction, since the first key
+    // may have changed it.
     auto target = [] () -> QVObject* {
         QVObject* mouse_stack = g_mouseStack.GetObject();
         if (mouse_stack == nullptr) return nullptr;
         QVObject* card = mouse_stack->GetCard(0);
-        return card != nullptr ? card : mouse_stack;
+        if (card == nullptr) return mouse_stack;
+        QVObject* focused = card->GetType() == kQVObjectTypeCard
+            ? static_cast<QVCard*>(card)->GetMouseFocusObject()
+            : nullptr;
+        return focused != nullptr ? focused : card;
     };
     if (event.delta_y != 0) {
         QVObject* object = target();
@@ -500,8 +506,11 @@ void QVEventDispatchOne(QVEvent* event)
         if (target != nullptr) target->MessageWithValue(QVNAME("menuPick"), event->pick_text);
         break;
     case kQVEventKindWindowReshape:
-        // FIXME: QVStack::SetDeviceScale and QVStack::SyncWindowGeometry once
-        // stacks have windows.
+        if (target != nullptr && target->GetType() == kQVObjectTypeStack) {
+            auto* stack = static_cast<QVStack*>(target);
+            stack->SetDeviceScale(event->scale);
+            stack->SyncWindowRect(true);
+        }
         break;
     case kQVEventKindMouseFocus:
         DispatchMouseFocus(*event, menu);

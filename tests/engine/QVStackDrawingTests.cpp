@@ -80,22 +80,25 @@ TEST(QVStackDrawing, DirtyRectAddsTheShownPartInViewCoordinates)
     stack.DirtyRect({ 500, 500, 10, 10 });
     EXPECT_EQ(window.dirty_rect_count, 2u);
 
-    // Scaled by 2, the view rectangle doubles.
-    stack.SetScaleFactor(2);
-    stack.DirtyRect({ 0, 0, 5, 5 });
+    // Redrawing everything adds all the view shows.
+    stack.DirtyAll();
     EXPECT_EQ(window.dirty_rect_count, 3u);
     EXPECT_EQ(Rect(window.update_bounds), "0,0,400,300");
 
-    // Redrawing everything adds all the view shows.
-    stack.DirtyAll();
-    EXPECT_EQ(window.dirty_rect_count, 4u);
+    // Scaled by 2, the new view is redrawn whole: the window doubles.
+    uint32_t before = window.dirty_rect_count;
+    stack.SetScaleFactor(2);
+    EXPECT_GT(window.dirty_rect_count, before);
     EXPECT_EQ(Rect(window.update_bounds), "0,0,800,600");
+    EXPECT_EQ(window.rect.width, 800);
+    EXPECT_EQ(window.rect.height, 600);
 
     // A closed stack records nothing.
+    uint32_t open_count = window.dirty_rect_count;
     stack.Close();
     stack.DirtyRect({ 0, 0, 5, 5 });
     if (const QVStackWindowRecord* kept = stack.GetWindow()) {
-        EXPECT_EQ(kept->dirty_rect_count, 4u);
+        EXPECT_EQ(kept->dirty_rect_count, open_count);
     }
 }
 
