@@ -11,6 +11,7 @@
 #include "QVStandaloneStartup.h"
 
 #include "QVExecContext.h"
+#include "QVModeHooks.h"
 #include "QVVariable.h"
 
 #include "QVError.h"
@@ -52,17 +53,22 @@ std::string ExecutablePath(const char* fallback)
 // A failed start-up: one line on the error stream, then exit code -1.
 [[noreturn]] void ReportStartupError()
 {
-    const char* reason = "unknown reason";
-    std::string text;
-    QVVariable* result = QVExecResultVariable();
-    QVValueRef value = result != nullptr ? result->GetValueRef() : nullptr;
-    if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeString
-        && QVStringGetLength(static_cast<QVStringRef>(value)) != 0
-        && QVUtilNativeText(static_cast<QVStringRef>(value), text))
-        reason = text.c_str();
-    else if (QVErrorIsPending() && QVValueGetTypeInfo(QVErrorPeek()) == kQVOutOfMemoryErrorTypeInfo)
-        reason = "out of memory";
-    fprintf(stderr, "ERROR: %s: %s\n", "Initialization Error", reason);
+    bool out_of_memory =
+        QVErrorIsPending() && QVValueGetTypeInfo(QVErrorPeek()) == kQVOutOfMemoryErrorTypeInfo;
+    QVStringRef title = nullptr;
+    QVStringRef message = nullptr;
+    std::string title_text = "Initialization Error";
+    std::string reason = out_of_memory ? "out of memory" : "unknown reason";
+    if (QVModeGetStartupErrorText(title, message)) {
+        QVUtilNativeText(title, title_text);
+        // The mode's fallback text gives way to a memory failure.
+        std::string text;
+        if (QVUtilNativeText(message, text) && !(out_of_memory && text == "unknown reason"))
+            reason = text;
+        QVValueRelease(title);
+        QVValueRelease(message);
+    }
+    fprintf(stderr, "ERROR: %s: %s\n", title_text.c_str(), reason.c_str());
     // A project stack that did not read: where its bytes went wrong.
     const std::string& where = QVStandaloneStackReadFailure();
     if (!where.empty()) fprintf(stderr, "ERROR:   in %s\n", where.c_str());

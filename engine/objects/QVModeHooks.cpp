@@ -7,6 +7,8 @@
 #include "QVStack.h"
 
 #include "QVExecContext.h"
+#include "QVParentScript.h"
+#include "QVVariable.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -83,21 +85,39 @@ QVNameRef QVModeGetEnvironment()
 
 bool QVModeGetStartupErrorText(QVStringRef& r_title, QVStringRef& r_message)
 {
-    // FIXME: the message is the result variable's value when it is a string,
-    // once the script engine's result variable exists.
+    // The message is what the start-up left in the result, when that is text.
+    QVVariable* result = QVExecResultVariable();
+    QVValueRef value = result != nullptr ? result->GetValueRef() : nullptr;
+    bool from_result = value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeString
+        && QVStringGetLength(static_cast<QVStringRef>(value)) != 0;
     if (!QVStringCreateWithCString("Initialization Error", &r_title)) return false;
-    if (!QVStringCreateWithCString("unknown reason", &r_message)) {
+    bool made = from_result ? QVStringCopy(static_cast<QVStringRef>(value), &r_message)
+                            : QVStringCreateWithCString("unknown reason", &r_message);
+    if (!made) {
         QVValueRelease(r_title);
         return false;
     }
     return true;
 }
 
-bool QVModeShouldRelaunch(QVNameRef&)
+bool QVModeShouldRelaunch(QVNameRef& r_name)
 {
-    // FIXME: true when the default stack handles "relaunch", once handler
-    // lookup through the message path exists.
-    return false;
+    // A default stack with a "relaunch" handler of its own, a before or
+    // after handler, or one in its behaviour asks for one running copy.
+    QVObject* stack = g_defaultStack.GetObject();
+    if (stack == nullptr) return false;
+    QVNameRef relaunch = kQVNameRelaunch;
+    bool handles = stack->HasHandler(kQVHandlerKindMessage, relaunch)
+        || stack->HasHandler(kQVHandlerKindBefore, relaunch)
+        || stack->HasHandler(kQVHandlerKindAfter, relaunch);
+    if (!handles) {
+        QVParentScript* behaviour = stack->GetBehaviorParentScript();
+        QVObject* parent = behaviour != nullptr ? behaviour->GetObject() : nullptr;
+        handles = parent != nullptr && parent->HasHandler(kQVHandlerKindMessage, relaunch);
+    }
+    if (!handles) return false;
+    r_name = stack->GetName();
+    return true;
 }
 
 bool QVModeCreateStack(QVStack*& r_stack)

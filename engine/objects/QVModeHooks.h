@@ -35,6 +35,7 @@ QVNameRef QVModeGetEnvironment();
 // The title and message of a fatal start-up error (new references); false
 // when memory runs out.
 bool QVModeGetStartupErrorText(QVStringRef& r_title, QVStringRef& r_message);
+// True, with the default stack's name, when that stack handles "relaunch".
 bool QVModeShouldRelaunch(QVNameRef& r_name);
 
 // Hooks that act.
