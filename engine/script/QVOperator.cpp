@@ -600,13 +600,13 @@ void QVOperator::EvalThere(QVExecContext& context, QVExecValue& r_value)
     if (m_object != nullptr) {
         // An object that does not resolve does not exist; the failure to
         // resolve it is no error of the script's.
-        QVExecValue value = QVExecValueMakeNone();
+        QVObject* object = nullptr;
+        uint32_t part_id = 0;
+        bool exists = false;
         {
             QVSpeculativeParse quiet;
-            m_object->Eval(context, value);
+            exists = m_object->ResolveObject(context, object, part_id) && object != nullptr;
         }
-        bool exists = !context.HasError();
-        QVExecValueRelease(value);
         context.SetStatus(kQVExecStatusNormal);
         StoreBool(exists != negated, r_value);
         return;
