@@ -87,6 +87,17 @@ bool QVExtensionIsLoaded(QVStringRef name)
     return name != nullptr && QVNameCreate(name, key.Out()) && FindModule(key) != s_modules.end();
 }
 
+bool QVExtensionInitialize()
+{
+    s_modules.clear();
+    return true;
+}
+
+void QVExtensionFinalize()
+{
+    s_modules.clear();
+}
+
 void QVExtensionUnloadAll()
 {
     s_modules.clear();

@@ -39,5 +39,10 @@ bool QVExtensionUnload(QVExecContext& context, QVStringRef name);
 // Whether a module of that name is loaded.
 bool QVExtensionIsLoaded(QVStringRef name);
 
-// Forgets every loaded module (shutdown, and tests).
+// Start-up: the registry starts empty (true). Shutdown: every loaded module
+// is released.
+bool QVExtensionInitialize();
+void QVExtensionFinalize();
+
+// Forgets every loaded module.
 void QVExtensionUnloadAll();

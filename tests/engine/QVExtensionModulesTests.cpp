@@ -199,3 +199,18 @@ TEST_F(ExtensionTest, ResourcePathAndSourceErrorsAndThePathPassedOn)
     EXPECT_EQ(Run("  load extension from data \"module b\"\n  put the result"), "");
     EXPECT_EQ(s_lastResourcePath, "<none>");
 }
+
+// The engine's shutdown releases every loaded module; its start-up begins
+// with none.
+TEST_F(ExtensionTest, ShutdownReleasesEveryModule)
+{
+    QVExtensionSetModuleReader(ReadTestModules);
+    EXPECT_EQ(Run("  load extension from data \"module com.example.a,com.example.b\"\n"
+                  "  put the result"),
+        "");
+    QVExtensionFinalize();
+    EXPECT_FALSE(QVExtensionIsLoaded(QVSTR("com.example.a")));
+    EXPECT_TRUE(QVExtensionInitialize());
+    EXPECT_EQ(Run("  load extension from data \"module com.example.a\"\n  put the result"), "")
+        << "a released module loads again";
+}
