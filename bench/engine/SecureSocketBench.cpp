@@ -113,6 +113,9 @@ void BM_ReadThroughAnEngineSecureSocket(benchmark::State& state)
 {
     QVServicesCreate();
     const QVSocketServices& services = QVSocketServicesGet();
+    // The peer's key is made before the clock starts: making it takes a
+    // varying tenth of a second that neither side's reads should carry.
+    MadeIdentity();
     for (auto _ : state) {
         SecurePeer peer;
         std::string text = "127.0.0.1:" + std::to_string(peer.port);
@@ -146,6 +149,7 @@ BENCHMARK(BM_ReadThroughAnEngineSecureSocket)->Unit(benchmark::kMillisecond)->It
 void BM_ReadWithSslReadCalls(benchmark::State& state)
 {
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    MadeIdentity();
     for (auto _ : state) {
         SecurePeer peer;
         int client = socket(AF_INET, SOCK_STREAM, 0);

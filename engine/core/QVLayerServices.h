@@ -57,6 +57,9 @@ struct QVObjectTreeServices {
     uint32_t (*new_object_id)(QVObject& stack);
     QVObject* (*find_card_by_id)(QVObject& stack, uint32_t id);
     QVObject* (*find_control_by_id)(QVObject& stack, uint32_t type, uint32_t id);
+    // The first control of that type and id in the open stacks, front
+    // first (their substacks are not searched), or null.
+    QVObject* (*find_control_in_open_stacks)(uint32_t type, uint32_t id);
     void (*uncache_object_by_id)(QVObject& stack, QVObject* object);
     bool (*shows_invisibles)(const QVObject& stack);
     bool (*is_top_level)(const QVObject& stack);

@@ -1264,15 +1264,16 @@ QVObject* QVObject::GetStackObject() const
 
 QVObject* QVObject::ResolveImageById(uint32_t id) const
 {
-    // FIXME: the open stacks are searched last once the open-stack list
-    // exists.
     for (QVParentScriptUse* use = m_behavior; use != nullptr; use = use->GetChain()) {
         QVObject* behavior = use->GetParent()->GetObject();
         QVObject* stack = behavior != nullptr ? behavior->GetStackObject() : nullptr;
         QVObject* image = FindControlInStack(stack, kQVObjectTypeImage, id);
         if (image != nullptr) return image;
     }
-    return FindControlInStack(GetStackObject(), kQVObjectTypeImage, id);
+    QVObject* image = FindControlInStack(GetStackObject(), kQVObjectTypeImage, id);
+    if (image != nullptr) return image;
+    auto find_open = QVObjectTreeServicesGet().find_control_in_open_stacks;
+    return find_open != nullptr ? find_open(kQVObjectTypeImage, id) : nullptr;
 }
 
 bool QVObject::CopyTypeString(QVStringRef& r_string) const

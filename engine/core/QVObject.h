@@ -512,7 +512,8 @@ public:
     bool GetNamePropertyDefault(uint32_t form, QVStringRef& r_string) const;
 
     // The image control that a pattern or icon id names for this object: on
-    // the stacks of its behaviours first, then on its own stack.
+    // the stacks of its behaviours first, then on its own stack, then on the
+    // open stacks, front first.
     QVObject* ResolveImageById(uint32_t id) const;
 
     // The stack an object belongs to, resolved; null when there is none.

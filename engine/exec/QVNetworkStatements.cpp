@@ -1,8 +1,9 @@
 // The accept, secure, load, unload and post statements: their parse, and
-// their run over the network commands.
+// their run over the network commands and the extension registry.
 
 #include "QVNetworkStatements.h"
 
+#include "QVExtensionModules.h"
 #include "QVNetworkCommands.h"
 
 #include "QVExecContext.h"
@@ -34,6 +35,12 @@ enum : uint32_t {
     kParseSecureVerification = 541,
     kParseSecureHost = 548,
     kParseSecureForHost = 549,
+    kParseExtensionSource = 556,
+    kParseExtensionResource = 557,
+    kParseExtensionPath = 558,
+    kParseExtensionResourcePath = 559,
+    kParseExtensionDataOrFile = 560,
+    kParseExtensionFrom = 561,
     // Execution errors.
     kErrorAccept = 4,
     kErrorLoadUrl = 288,
@@ -42,6 +49,8 @@ enum : uint32_t {
     kErrorPostData = 399,
     kErrorSecureName = 805,
     kErrorSecureHost = 808,
+    kErrorExtensionSource = 867,
+    kErrorExtensionResourcePath = 868,
 };
 
 // The words of the socket table.
@@ -175,12 +184,13 @@ QVLoadStatement::~QVLoadStatement()
 {
     QVExpressionDelete(m_url);
     QVExpressionDelete(m_message);
+    QVExpressionDelete(m_resourcePath);
 }
 
 QVParseResult QVLoadStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.SkipWord("extension")) return QVPendingStatement::Parse(point);
+    if (point.SkipWord("extension")) return ParseExtension(point);
     point.SkipWord("url");
     if (!point.ParseWholeExpression(m_url)) return Failed(point, kParseLoadUrl);
     if (point.SkipWord("with")) {
@@ -190,13 +200,50 @@ QVParseResult QVLoadStatement::Parse(QVScriptPoint& point)
     return kQVParseNormal;
 }
 
+QVParseResult QVLoadStatement::ParseExtension(QVScriptPoint& point)
+{
+    m_form = QVLoadTarget::Extension;
+    if (!point.SkipWord("from")) return Failed(point, kParseExtensionFrom);
+    if (point.SkipWord("data"))
+        m_source = QVExtensionSource::Data;
+    else if (!point.SkipWord("file"))
+        return Failed(point, kParseExtensionDataOrFile);
+    if (!point.ParseWholeExpression(m_url)) return Failed(point, kParseExtensionSource);
+    if (!point.SkipWord("with")) return kQVParseNormal;
+    if (!point.SkipWord("resource")) return Failed(point, kParseExtensionResource);
+    if (!point.SkipWord("path")) return Failed(point, kParseExtensionPath);
+    if (!point.ParseWholeExpression(m_resourcePath)) return Failed(point, kParseExtensionResourcePath);
+    return kQVParseNormal;
+}
+
 void QVLoadStatement::Exec(QVExecContext& context)
 {
+    if (m_form == QVLoadTarget::Extension) {
+        ExecExtension(context);
+        return;
+    }
     QVAutoName message;
     if (!EvalOptionalName(context, m_message, kErrorLoadMessage, message)) return;
     QVAutoString url;
     if (!context.EvalExprAsString(m_url, kErrorLoadUrl, url.Out())) return;
     QVNetworkExecLoadUrl(context, url, message);
+}
+
+void QVLoadStatement::ExecExtension(QVExecContext& context)
+{
+    QVAutoString resource_path;
+    if (m_resourcePath != nullptr
+        && !context.EvalExprAsString(m_resourcePath, kErrorExtensionResourcePath, resource_path.Out()))
+        return;
+    if (m_source == QVExtensionSource::Data) {
+        QVAutoData data;
+        if (!context.EvalExprAsData(m_url, kErrorExtensionSource, data.Out())) return;
+        QVExtensionLoadFromData(context, data, resource_path);
+        return;
+    }
+    QVAutoString path;
+    if (!context.EvalExprAsString(m_url, kErrorExtensionSource, path.Out())) return;
+    QVExtensionLoadFromFile(context, path, resource_path);
 }
 
 QVUnloadStatement::~QVUnloadStatement()
@@ -207,17 +254,22 @@ QVUnloadStatement::~QVUnloadStatement()
 QVParseResult QVUnloadStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.SkipWord("extension")) return QVPendingStatement::Parse(point);
-    point.SkipWord("url");
+    if (point.SkipWord("extension"))
+        m_form = QVLoadTarget::Extension;
+    else
+        point.SkipWord("url");
     if (!point.ParseWholeExpression(m_url)) return Failed(point, kParseUnloadSource);
     return kQVParseNormal;
 }
 
 void QVUnloadStatement::Exec(QVExecContext& context)
 {
-    QVAutoString url;
-    if (!context.EvalExprAsString(m_url, kErrorLoadUrl, url.Out())) return;
-    QVNetworkExecUnloadUrl(context, url);
+    QVAutoString source;
+    if (!context.EvalExprAsString(m_url, kErrorLoadUrl, source.Out())) return;
+    if (m_form == QVLoadTarget::Extension)
+        QVExtensionUnload(context, source);
+    else
+        QVNetworkExecUnloadUrl(context, source);
 }
 
 QVPostStatement::~QVPostStatement()

@@ -1,11 +1,16 @@
 // The network statements beside the stream ones: accept (listening
-// sockets), secure (TLS on an open socket), and the URL statements load,
-// unload and post.
+// sockets), secure (TLS on an open socket), the URL statements load,
+// unload and post, and the loads and unloads of extension modules.
 #pragma once
 
 #include "QVStatementClasses.h"
 
 #include <stdint.h>
+
+// What "load" and "unload" work on: a URL or an extension module.
+enum class QVLoadTarget : uint8_t { Url, Extension };
+// Where "load extension" reads the module from.
+enum class QVExtensionSource : uint8_t { File, Data };
 
 // "accept" ["secure" | "datagram"] ("connections" | "datagram" ...) "on"
 // "port" port "with" ["message"] message ["with" | "without" "verification"]
@@ -45,12 +50,12 @@ private:
     bool m_verify { true };
 };
 
-// "load" ["url"] url ["with" ["message"] message]; the extension form waits
-// for the extension layer.
-class QVLoadStatement final : public QVPendingStatement {
+// "load" ["url"] url ["with" ["message"] message], or "load" "extension"
+// "from" ("data" | "file") source ["with" "resource" "path" path]
+class QVLoadStatement final : public QVKeywordStatement {
 public:
     QVLoadStatement()
-        : QVPendingStatement("load")
+        : QVKeywordStatement("load")
     {
     }
     ~QVLoadStatement() override;
@@ -58,15 +63,22 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
+    QVParseResult ParseExtension(QVScriptPoint& point);
+    void ExecExtension(QVExecContext& context);
+
+    // The URL, or the extension's data or path.
     QVExpression* m_url { nullptr };
     QVExpression* m_message { nullptr };
+    QVExpression* m_resourcePath { nullptr };
+    QVLoadTarget m_form { QVLoadTarget::Url };
+    QVExtensionSource m_source { QVExtensionSource::File };
 };
 
-// "unload" ["url"] url; the extension form waits for the extension layer.
-class QVUnloadStatement final : public QVPendingStatement {
+// "unload" ["extension" | "url"] source
+class QVUnloadStatement final : public QVKeywordStatement {
 public:
     QVUnloadStatement()
-        : QVPendingStatement("unload")
+        : QVKeywordStatement("unload")
     {
     }
     ~QVUnloadStatement() override;
@@ -74,7 +86,9 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
+    // The URL, or the extension's name.
     QVExpression* m_url { nullptr };
+    QVLoadTarget m_form { QVLoadTarget::Url };
 };
 
 // "post" data "to" ["url"] url

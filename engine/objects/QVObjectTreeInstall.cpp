@@ -8,6 +8,7 @@
 #include "QVControl.h"
 #include "QVObjectProperties.h"
 #include "QVStack.h"
+#include "QVStackList.h"
 
 #include "QVScriptEngine.h"
 
@@ -47,6 +48,15 @@ void QVObjectTreeInstall()
         = [](QVObject& stack, uint32_t id) -> QVObject* { return AsStack(stack).FindCardById(id); };
     tree.find_control_by_id = [](QVObject& stack, uint32_t type, uint32_t id) {
         return AsStack(stack).FindControlById(type, id);
+    };
+    tree.find_control_in_open_stacks = [](uint32_t type, uint32_t id) -> QVObject* {
+        QVStackList& open = QVOpenStacks();
+        for (uint32_t number = 1; number <= open.Count(); number++) {
+            QVStack* stack = open.GetNthStack(number);
+            QVObject* found = stack != nullptr ? stack->FindControlById(type, id) : nullptr;
+            if (found != nullptr) return found;
+        }
+        return nullptr;
     };
     tree.uncache_object_by_id
         = [](QVObject& stack, QVObject* object) { AsStack(stack).UncacheObjectById(object); };

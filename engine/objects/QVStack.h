@@ -201,6 +201,18 @@ struct QVStackLinkAttributes {
     uint8_t underline;
 };
 
+// What a stack tells its listeners.
+enum class QVStackEvent : uint32_t {
+    // The stack is about to be deleted.
+    Deleting = 0,
+    // The tool changed.
+    ToolChanged = 3,
+};
+
+// A listener of a stack's events: its user data, the stack and the event;
+// what it answers is what telling the listeners answers when it is the last.
+using QVStackListener = bool (*)(void* user_data, QVStack& stack, QVStackEvent event);
+
 class QVStack : public QVObject {
 public:
     QVStack();
@@ -710,6 +722,13 @@ public:
     // cache first.
     QVObject* FindControlById(uint32_t type, uint32_t id);
 
+    // The stack's listeners, told in the order they were added; the same
+    // callback and user data are added once.
+    void AddListener(QVStackListener callback, void* user_data);
+    void RemoveListener(QVStackListener callback, void* user_data);
+    // Tells every listener; the last one's answer (true without any).
+    bool NotifyListeners(QVStackEvent event);
+
     // The object-id cache.
     void CacheObjectById(QVObject* object);
     void UncacheObjectById(QVObject* object);
@@ -808,6 +827,11 @@ private:
     QVListNode* m_savedCards { nullptr };
     QVListNode* m_savedControls { nullptr };
     bool m_scriptsProtected { false };
+    struct Listener {
+        QVStackListener callback;
+        void* user_data;
+    };
+    std::vector<Listener> m_listeners;
 };
 
 constexpr uint32_t kQVObjectTypeAnyControl = 49;

@@ -269,13 +269,14 @@ void QVDispatcher::RemoveButtonMenuStack(QVStack* stack)
 
 namespace {
 
-// Closes a stack and tells its scripts it is going away.
+// Closes a stack and tells its scripts and its listeners it is going away.
 void PrepareForDeletion(QVStack* stack)
 {
     while (stack->IsOpen())
         stack->Close();
     stack->Message(QVNAME("deleteStack"), nullptr, QVMessageDefaults::Change,
         QVMessageOrigin::Event, QVMessageDelivery::Normal);
+    stack->NotifyListeners(QVStackEvent::Deleting);
 }
 
 } // namespace
@@ -572,8 +573,8 @@ QVStringRef QVDispatcher::GetDefaultColorName(uint32_t property)
     }
 }
 
-bool QVDispatcherNotifyStackListeners(QVStack*, void*)
+bool QVDispatcherNotifyStackListeners(QVStack* stack, void*)
 {
-    // FIXME: stacks tell their listeners once stacks keep listeners.
+    if (stack != nullptr) stack->NotifyListeners(QVStackEvent::ToolChanged);
     return true;
 }

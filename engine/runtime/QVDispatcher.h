@@ -226,6 +226,6 @@ inline QVDispatcher* QVDispatcherGet()
 // Gives the clipboard the pickles and the dispatcher's paste.
 void QVDispatcherInstallClipboardServices();
 
-// Tells a stack's listeners about an event (tool changes send 3); a callback
-// for QVDispatcher::ForEachStackAndSubstack.
+// Tells a stack's listeners that the tool changed; a callback for
+// QVDispatcher::ForEachStackAndSubstack (the context is not used).
 bool QVDispatcherNotifyStackListeners(QVStack* stack, void* event);

@@ -33,6 +33,7 @@
 
 #include "QVScreen.h"
 
+#include "QVExtensionModules.h"
 #include "QVMessageCommands.h"
 #include "QVObjectCommands.h"
 #include "QVRegex.h"
@@ -472,8 +473,9 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     g_systemPrinter = screen->CreatePrinter();
     g_currentPrinter = g_systemPrinter;
 
-    // 21 and 22. The widget event manager and the extension support are
-    // seams here; then the standalone start-up.
+    // 21 and 22. The widget event manager is a seam here; the extension
+    // registry starts empty; then the standalone start-up.
+    if (!QVExtensionInitialize()) return false;
     QVExecSetResultToCString("");
     return s_standaloneStartup == nullptr || s_standaloneStartup(*dispatcher) == 0;
 }
@@ -535,6 +537,9 @@ int32_t QVGlobalsFinalize()
     QVEngineSetNativeStackMarker(&marker);
     QVDispatcher* dispatcher = QVDispatcherGet();
     QVScreen* screen = QVScreenGet();
+
+    // 1. The extension modules scripts loaded are released.
+    QVExtensionFinalize();
 
     // 3. Close every open stack. The quit that led here no longer stops
     // handlers: the close messages run to their end.

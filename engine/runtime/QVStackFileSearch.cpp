@@ -1,6 +1,7 @@
 // The stack search: a name is tried as a path, as its leaf, beside the
 // start-up folder and the engine, along "QVPATH" and "PATH", and under
-// "HOME"; a stack name that finds no open stack and no file is tried once
+// "HOME"; a stack name that finds no open stack is looked up in the open
+// stacks' stackFiles lists, and one that finds no file either is tried once
 // more lower-cased and cleaned, as "<name>.qv" and "<name>.kes".
 #include "QVStackFile.h"
 
@@ -22,6 +23,8 @@
 #include <stdarg.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -158,6 +161,93 @@ QVStringRef CopyCleanedName(QVStringRef name)
     return cleaned.Take();
 }
 
+// Whether the path is absolute: it begins with "/" or with a drive letter
+// and ":".
+bool IsAbsolutePath(QVStringRef path)
+{
+    uint32_t length = QVStringGetLength(path);
+    return (length > 0 && QVStringGetCharAtIndex(path, 0) == '/')
+        || (length > 1 && QVStringGetCharAtIndex(path, 1) == ':');
+}
+
+// The file the stack's stackFiles list gives for the name: the path of the
+// first entry of that name (caseless), a relative one taken from the folder
+// of the stack's own file. Null when no entry has the name.
+QVStringRef CopyStackFilePath(const QVStack& stack, QVStringRef name)
+{
+    const QVStackFileEntry* entries = stack.GetStackFiles();
+    const QVStackFileEntry* entry = nullptr;
+    for (uint32_t index = 0; entries != nullptr && index < stack.GetStackFileCount(); index++) {
+        if (entries[index].name == nullptr || entries[index].path == nullptr) continue;
+        if (!QVStringIsEqualTo(entries[index].name, name, kQVStringCompareCaseless)) continue;
+        entry = &entries[index];
+        break;
+    }
+    if (entry == nullptr || QVStringGetLength(entry->path) == 0) return nullptr;
+    QVStringRef file_name = stack.GetFileName();
+    uint32_t folder_length = 0;
+    for (uint32_t index = file_name != nullptr ? QVStringGetLength(file_name) : 0; index > 0; index--) {
+        if (QVStringGetCharAtIndex(file_name, index - 1) != '/') continue;
+        folder_length = index;
+        break;
+    }
+    QVStringRef path = nullptr;
+    if (folder_length == 0 || IsAbsolutePath(entry->path))
+        return QVStringCopy(entry->path, &path) ? path : nullptr;
+    QVAutoString folder;
+    if (!QVStringCopySubstring(file_name, QVRange { 0, folder_length }, folder.Out())) return nullptr;
+    return QVStringFormat(&path, "%@%@", folder.Get(), entry->path) ? path : nullptr;
+}
+
+// The stack of that name in the family of a stack just loaded, else the
+// loaded stack itself.
+QVStack* StackOfFamily(QVStack* loaded, QVStringRef name)
+{
+    QVAutoName key;
+    if (!QVNameCreate(name, key.Out())) return loaded;
+    if (loaded->HasName(key)) return loaded;
+    QVListNode* ring = loaded->SubstacksRing();
+    QVListNode* node = ring;
+    QVStack* found = nullptr;
+    while (node != nullptr && found == nullptr) {
+        auto* substack = static_cast<QVStack*>(static_cast<QVObject*>(node));
+        if (substack->HasName(key)) found = substack;
+        node = node->GetNext();
+        if (node == ring) break;
+    }
+    return found != nullptr ? found : loaded;
+}
+
+// The name looked for and the files the open stacks' lists give for it.
+struct StackFilesSearch {
+    QVStringRef name;
+    std::vector<QVAutoString> paths;
+};
+
+bool CollectStackFilePath(QVStack* stack, void* context)
+{
+    auto* search = static_cast<StackFilesSearch*>(context);
+    QVAutoString path(CopyStackFilePath(*stack, search->name));
+    if (path != nullptr) search->paths.push_back(std::move(path));
+    return true;
+}
+
+// A stack loaded from the file that an open stack's stackFiles list gives
+// for the name, trying the open stacks in the dispatcher's order.
+QVStack* FindInStackFiles(QVDispatcher& dispatcher, QVStringRef name)
+{
+    // The paths are gathered first: a load adds to the stacks walked.
+    StackFilesSearch search;
+    search.name = name;
+    dispatcher.ForEachStackAndSubstack(CollectStackFilePath, &search);
+    for (const QVAutoString& path : search.paths) {
+        QVStack* loaded = nullptr;
+        if (QVStackFileFind(path, loaded) == kQVStreamStatusNormal && loaded != nullptr)
+            return StackOfFamily(loaded, name);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void QVStackFileSetSearchFolders(const char* startup_folder, const char* engine_folder)
@@ -191,7 +281,10 @@ QVStack* QVStackFileFindStackByName(QVStringRef name)
             if (open != nullptr) return open;
         }
     }
-    // FIXME: a stack's stackFiles list is consulted here once stacks answer it.
+    if (dispatcher != nullptr) {
+        QVStack* listed = FindInStackFiles(*dispatcher, name);
+        if (listed != nullptr) return listed;
+    }
     QVStack* stack = nullptr;
     if (QVStackFileFind(name, stack) == kQVStreamStatusNormal && stack != nullptr) return stack;
 

@@ -4,11 +4,13 @@
 
 #include "QVDebugger.h"
 
+#include "QVChunk.h"
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptHandler.h"
+#include "QVScriptPoint.h"
 #include "QVVariable.h"
 
 #include "QVEngineGlobals.h"
@@ -29,6 +31,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -142,19 +145,27 @@ template<typename Callback> void ForEachLine(QVStringRef text, Callback callback
     }
 }
 
-// The object an expression text names, evaluated in the context; null when
-// it names none.
-// FIXME: object expressions resolve once chunk expressions exist; until then
-// only "me" names an object.
+// The object that an object reference ("me", "button 1 of card 2") names
+// in the context; null when the text is not a reference or names nothing,
+// leaving neither an error nor a changed status behind.
 QVObject* ResolveObjectText(QVExecContext& context, QVStringRef text)
 {
-    uint32_t length = QVStringGetLength(text);
-    uint32_t start = 0;
-    while (start < length && QVStringGetCharAtIndex(text, start) == ' ') start++;
-    while (length > start && QVStringGetCharAtIndex(text, length - 1) == ' ') length--;
-    bool is_me = QVStringSubstringIsEqualToCString(
-        text, QVRange { start, length - start }, "me", kQVStringCompareCaseless);
-    return is_me ? context.GetObject() : nullptr;
+    auto* chunk = new (std::nothrow) QVChunk;
+    if (chunk == nullptr) return nullptr;
+    QVExecStatus status = context.GetStatus();
+    QVObject* object = nullptr;
+    {
+        QVSpeculativeParse quiet;
+        QVScriptPoint point(context, text);
+        QVTokenType type;
+        uint32_t part = 0;
+        bool parsed = chunk->Parse(point, false) == kQVParseNormal
+            && point.NextToken(type) == kQVParseEndOfScript;
+        if (!parsed || !chunk->ResolveObject(context, object, part)) object = nullptr;
+    }
+    context.SetStatus(status);
+    QVExpressionDelete(chunk);
+    return object;
 }
 
 bool AppendJoined(QVStringRef list, bool first_item, QVStringRef item)

@@ -486,6 +486,12 @@ int QVSocketTlsLastError()
     return t_lastError;
 }
 
+bool QVSocketTlsHasPending(QVSocket& socket)
+{
+    if (socket.tls == nullptr || (socket.tlsFlags & kQVSocketTlsHandshakeDone) == 0) return false;
+    return QV_SSL(SSL_pending)(Session(socket)) > 0;
+}
+
 char* QVSocketTlsCopyErrorText()
 {
     if (!s_libraryReady) return CopyText("cannot load SSL library");

@@ -15,6 +15,10 @@ constexpr int kQVTlsFailed = 32;
 int QVSocketTlsReceive(QVSocket& socket, char* buffer, uint32_t size);
 int QVSocketTlsSend(QVSocket& socket, const char* bytes, uint32_t length);
 int QVSocketTlsLastError();
+// Whether the session holds decrypted bytes that no read has taken yet: a
+// read smaller than a record leaves the rest there, where the socket no
+// longer reports it readable.
+bool QVSocketTlsHasPending(QVSocket& socket);
 // The words of the last TLS failure, a new C string from the foundation
 // allocator, or null when there are none.
 char* QVSocketTlsCopyErrorText();

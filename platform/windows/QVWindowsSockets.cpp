@@ -443,16 +443,20 @@ void HandleReadable(QVSocket& socket)
         return;
     }
     if (socket.native != 0 && WantsBytes(socket)) {
-        // A TLS read takes what has arrived, up to what a counted read still
-        // wants (at least 64 KB).
+        // A plain read takes what has arrived, a TLS read up to 64 KB of it;
+        // a counted read takes no more than it still wants, so that the
+        // bytes it completes with are the whole buffer, handed over
+        // without a copy (the rest waits in the socket or the session).
         uint32_t size = kTlsReadSize;
-        if (socket.secure && socket.reads != nullptr && !socket.reads->hasSentinel
-            && socket.reads->count > socket.buffered)
-            size = std::max(size, std::min(socket.reads->count - socket.buffered, kMaximumBuffered));
         if (!socket.secure) {
             u_long pending = 0;
             ioctlsocket(Native(socket), FIONREAD, &pending);
             size = std::max<uint32_t>(uint32_t(std::min<u_long>(pending, UINT32_MAX / 2)), 1);
+        }
+        if (socket.reads != nullptr && !socket.reads->hasSentinel
+            && socket.reads->count > socket.buffered) {
+            uint32_t wanted = std::min(socket.reads->count - socket.buffered, kMaximumBuffered);
+            size = socket.secure ? wanted : std::min(size, wanted);
         }
         uint32_t limit = kMaximumBuffered;
         if (socket.reads != nullptr && !socket.reads->hasSentinel)
@@ -1055,12 +1059,18 @@ bool Interfaces(QVStringRef& r_addresses)
 // something was delivered since the last pass.
 bool SelectOnce(double seconds)
 {
-    // Reads posted with a message are tried first.
+    // Reads posted with a message are tried first, and so are secure
+    // sockets whose session holds decrypted bytes that a read wants: no
+    // select reports those. Each turn takes at least a byte of them.
+    bool handled = false;
     for (uint32_t index = 0; index < QVOpenSockets.count; index++) {
         QVSocket* socket = QVOpenSockets.sockets[index];
-        if (!socket->readPosted) continue;
+        bool decrypted = socket->secure && socket->native != 0 && !socket->closing
+            && WantsBytes(*socket) && QVSocketTlsHasPending(*socket);
+        if (!socket->readPosted && !decrypted) continue;
         HandleReadable(*socket);
         socket->readPosted = false;
+        handled = handled || decrypted;
         index = UINT32_MAX; // restart from the first socket
     }
     fd_set readable;
@@ -1083,6 +1093,7 @@ bool SelectOnce(double seconds)
         if (!socket->connected || socket->writes != nullptr) FD_SET(Native(*socket), &writable);
         FD_SET(Native(*socket), &failed);
     }
+    if (handled) activity = true;
     if (activity) seconds = 0;
     timeval timeout;
     timeout.tv_sec = long(seconds);
@@ -1189,7 +1200,7 @@ bool QVWindowsSocketsHandleNotification(uintptr_t native, uint32_t event, uint32
     switch (event) {
     case FD_READ:
     case FD_OOB:
-        if (IsReadable(socket)) HandleReadable(socket);
+        if (IsReadable(socket) || QVSocketTlsHasPending(socket)) HandleReadable(socket);
         break;
     case FD_WRITE:
         HandleWritable(socket);

@@ -126,6 +126,27 @@ TEST_F(QVDebuggerTest, BreakpointsPropertyListsLiveObjectsOnly)
     EXPECT_FALSE(QVDebuggerIsActive());
 }
 
+// Breakpoint and watch lines name their objects by any object reference,
+// resolved in the setting context; a quoted comma stays in the reference,
+// and a reference that names nothing skips its line without an error.
+TEST_F(QVDebuggerTest, BreakpointObjectsAreObjectReferences)
+{
+    Set(QVDebuggerSetBreakpoints, Tree().button,
+        "me,1\nthis card,3,info\nstack \"Main\",8\nthe current card,9\n"
+        "stack \"Ma,in\",4\nbutton \"missing\",5\n(1/0),7\nnot a reference at all,6");
+    EXPECT_EQ(Property(QVDebuggerGetBreakpoints),
+        "button id 1005 of card id 1002 of stack \"Main\",1|"
+        "card id 1002 of stack \"Main\",3,info|"
+        "stack \"Main\",8|"
+        "card id 1002 of stack \"Main\",9");
+    EXPECT_EQ(ExecutionErrors(), "");
+
+    Set(QVDebuggerSetWatchedVariables, Tree().button, "this card,runIt,x,\nnowhere 3,runIt,y,");
+    EXPECT_EQ(Property(QVDebuggerGetWatchedVariables), "card id 1002 of stack \"Main\",runIt,x,");
+    QVDebuggerClearWatchedVariables();
+    QVDebuggerClearBreakpoints(nullptr);
+}
+
 TEST_F(QVDebuggerTest, WatchedVariablesSendUpdateVariable)
 {
     SetObjectScript(Tree().button, "on runIt\n  put 2 into x\n  put 5 into x\n  put 7 into y\n"

@@ -6,9 +6,11 @@
 #include "QVImage.h"
 #include "QVImageRep.h"
 #include "QVPattern.h"
+#include "QVStackList.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -179,4 +181,41 @@ TEST(QVPatternCache, ObjectsUsingOneImageShareOnePattern)
              static_cast<QVObject*>(lost), static_cast<QVObject*>(image) })
         Destroy(object);
     Destroy(stack);
+}
+
+// An image id that the object's own stack does not hold is looked up in the
+// open stacks, front first; a stack that is not open is not searched.
+TEST(QVPatternCache, ImagesOfOpenStacksResolveAfterTheOwnStack)
+{
+    auto* own = new QVStack;
+    auto* other = new QVStack;
+    auto* user = new TestControl;
+    user->SetParent(own);
+    auto add_image = [](QVStack* stack, uint32_t id) {
+        auto* image = new QVImage;
+        image->SetParent(stack);
+        image->SetIdValue(id);
+        image->AppendTo(stack->ControlsRing());
+        return image;
+    };
+    QVImage* theirs = add_image(other, 1200);
+    QVImage* shadowed = add_image(other, 1201);
+    QVImage* mine = add_image(own, 1201);
+
+    EXPECT_EQ(user->ResolveImageById(1200), nullptr) << "the other stack is not open";
+    QVOpenStacks().Add(other);
+    EXPECT_EQ(user->ResolveImageById(1200), theirs);
+    EXPECT_EQ(user->ResolveImageById(1201), mine) << "the object's own stack comes first";
+    EXPECT_EQ(user->ResolveImageById(4242), nullptr);
+    QVOpenStacks().Remove(other);
+    EXPECT_EQ(user->ResolveImageById(1200), nullptr);
+
+    for (auto [stack, image] : { std::pair { other, theirs }, std::pair { other, shadowed },
+             std::pair { own, mine } }) {
+        image->RemoveFrom(stack->ControlsRing());
+        Destroy(image);
+    }
+    Destroy(user);
+    Destroy(own);
+    Destroy(other);
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <time.h>
 
 // The host's calls under their own names.
 #undef socket
@@ -114,7 +115,10 @@ int WINAPI QVWin32Select(
     struct pollfd polls[3 * FD_SETSIZE];
     nfds_t count = 0;
     fd_set* sets[3] = { readable, writable, failed };
-    const short asked[3] = { POLLIN, POLLOUT, POLLOUT };
+    // The failed set asks for nothing: poll reports errors and hang-ups
+    // whatever is asked, and asking for writability there would wake every
+    // call at once on any connected socket.
+    const short asked[3] = { POLLIN, POLLOUT, 0 };
     for (int kind = 0; kind < 3; kind++) {
         if (sets[kind] == nullptr) continue;
         for (u_int index = 0; index < sets[kind]->fd_count; index++) {
@@ -127,28 +131,69 @@ int WINAPI QVWin32Select(
     int milliseconds = -1;
     if (timeout != nullptr)
         milliseconds = static_cast<int>(timeout->tv_sec * 1000 + (timeout->tv_usec + 999) / 1000);
-    int ready = poll(polls, count, milliseconds);
-    if (ready < 0) {
-        t_lastError = WsaErrorFromErrno(errno);
-        return SOCKET_ERROR;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    // An entry that wakes poll without being ready in select's sense (a
+    // hang-up in the failed set with no error pending) is left out of the
+    // rest of the wait, which goes on for the time that is left.
+    bool kept_entry[3 * FD_SETSIZE] = {};
+    // Reading a socket's pending error clears it: it is read once a call,
+    // for the first entry of the socket that needs it.
+    signed char pending_error[3 * FD_SETSIZE];
+    for (nfds_t index = 0; index < count; index++) pending_error[index] = -1;
+    int descriptors[3 * FD_SETSIZE];
+    for (nfds_t index = 0; index < count; index++) descriptors[index] = polls[index].fd;
+    auto has_pending_error = [&](nfds_t entry) {
+        for (nfds_t other = 0; other < count; other++)
+            if (descriptors[other] == descriptors[entry] && pending_error[other] >= 0)
+                return pending_error[other] != 0;
+        pending_error[entry] = HasPendingError(descriptors[entry]) ? 1 : 0;
+        return pending_error[entry] != 0;
+    };
+    int total = 0;
+    for (;;) {
+        int ready = poll(polls, count, milliseconds);
+        if (ready < 0) {
+            t_lastError = WsaErrorFromErrno(errno);
+            return SOCKET_ERROR;
+        }
+        nfds_t at = 0;
+        for (int kind = 0; kind < 3; kind++) {
+            if (sets[kind] == nullptr) continue;
+            for (u_int index = 0; index < sets[kind]->fd_count; index++, at++) {
+                short events = polls[at].revents;
+                if (events == 0 || polls[at].fd < 0) continue;
+                bool error = (events & (POLLERR | POLLHUP)) != 0;
+                bool keep = false;
+                if (kind == 0) keep = (events & (POLLIN | POLLHUP | POLLERR)) != 0;
+                if (kind == 1) keep = (events & POLLOUT) != 0 && !(error && has_pending_error(at));
+                if (kind == 2) keep = error && has_pending_error(at);
+                if (keep) {
+                    kept_entry[at] = true;
+                    total++;
+                } else {
+                    polls[at].fd = -1;
+                }
+            }
+        }
+        if (ready == 0 || total > 0 || milliseconds == 0) break;
+        if (milliseconds > 0) {
+            struct timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            long long spent = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+            if (spent >= milliseconds) break;
+            milliseconds -= static_cast<int>(spent);
+            start = now;
+        }
     }
     // Each set keeps the sockets that are ready for what it asks.
-    int total = 0;
     nfds_t at = 0;
     for (int kind = 0; kind < 3; kind++) {
         if (sets[kind] == nullptr) continue;
         u_int kept = 0;
-        for (u_int index = 0; index < sets[kind]->fd_count; index++, at++) {
-            short events = polls[at].revents;
-            bool error = (events & (POLLERR | POLLHUP)) != 0;
-            bool keep = false;
-            if (kind == 0) keep = (events & (POLLIN | POLLHUP | POLLERR)) != 0;
-            if (kind == 1) keep = (events & POLLOUT) != 0 && !(error && HasPendingError(polls[at].fd));
-            if (kind == 2) keep = error && HasPendingError(polls[at].fd);
-            if (keep) sets[kind]->fd_array[kept++] = sets[kind]->fd_array[index];
-        }
+        for (u_int index = 0; index < sets[kind]->fd_count; index++, at++)
+            if (kept_entry[at]) sets[kind]->fd_array[kept++] = sets[kind]->fd_array[index];
         sets[kind]->fd_count = kept;
-        total += static_cast<int>(kept);
     }
     return total;
 }
