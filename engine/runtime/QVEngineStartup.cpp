@@ -18,6 +18,7 @@
 #include "QVObject.h"
 #include "QVParentScript.h"
 #include "QVPattern.h"
+#include "QVRedraw.h"
 #include "QVPredefinedNames.h"
 #include "QVSecurityServices.h"
 #include "QVSystemServices.h"
@@ -485,8 +486,15 @@ uint32_t QVEngineFlushPending(uint32_t mask)
         QVDeletedObjectPoolDrain();
     }
     if ((mask & g_pendingWork & kQVPendingWorkRedraw) != 0) {
-        // FIXME: the stacks' windows redraw here once drawing exists.
         g_pendingWork &= ~kQVPendingWorkRedraw;
+        // A locked screen keeps the marks: the unlock asks again.
+        if (!QVRedrawIsScreenLocked()) {
+            for (uint32_t number = 1;; number++) {
+                QVStack* stack = QVOpenStacks().GetNthStack(number);
+                if (stack == nullptr) break;
+                stack->PaintWindow();
+            }
+        }
     }
     return g_pendingWork;
 }
