@@ -103,6 +103,9 @@ public:
     virtual void DrawSelection(QVContext& context, const QVRectangle& dirty);
     // Open, and visible or shown as invisible.
     bool IsShown() const;
+    // Redraws a rectangle of the card that may carry selection handles: it
+    // grows by half the handle size and a pixel on every side.
+    void InvalidateWithHandles(const QVRectangle& rect);
     // Cloning is each class's own too: the base reports it and makes
     // nothing.
     virtual QVControl* Clone();

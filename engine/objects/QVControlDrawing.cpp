@@ -7,6 +7,7 @@
 #include "QVContext.h"
 #include "QVGroup.h"
 #include "QVObjectRing.h"
+#include "QVStack.h"
 
 #include "QVGlobals.h"
 
@@ -51,6 +52,14 @@ void QVControl::Redraw(QVContext& context, const QVRectangle& dirty)
     context.ClipToRect(clip);
     Draw(context, clip, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
     context.Restore();
+}
+
+void QVControl::InvalidateWithHandles(const QVRectangle& rect)
+{
+    QVStack* stack = QVStackOf(*this);
+    if (stack == nullptr) return;
+    // The tile cache keeps no layers yet, so only the window is told.
+    stack->DirtyRect(QVUtilRectangleInset(rect, -(g_properties.selection_handle_size / 2 + 1)));
 }
 
 void QVControl::DrawSelection(QVContext& context, const QVRectangle&)

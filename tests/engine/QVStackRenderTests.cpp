@@ -14,6 +14,10 @@
 #include "QVContext.h"
 #include "QVGraphicsContext.h"
 
+#include "QVStatement.h"
+#include "QVVisibilityCommands.h"
+#include "QVVisualEffectQueue.h"
+
 #include "QVEngineStartup.h"
 #include "QVGlobals.h"
 #include "QVRedraw.h"
@@ -264,6 +268,12 @@ TEST(QVCardDrawing, BackgroundThenControlsBottomFirstThenSelection)
         (std::vector<std::string> { "disc 1,1,8,8", "disc 6,1,8,8", "disc 11,1,8,8",
             "disc 1,6,8,8", "disc 11,6,8,8", "disc 1,11,8,8", "disc 6,11,8,8",
             "disc 11,11,8,8" }));
+
+    // The redraw around a selected control reaches 5 pixels beyond it.
+    render.tree.stack->DirtyAll();
+    ASSERT_TRUE(render.tree.stack->PaintWindow());
+    high->InvalidateWithHandles(high->GetRect());
+    EXPECT_EQ(Rect(render.tree.stack->GetWindow()->update_bounds), "0,0,20,20");
 
     // With invisible objects shown the hidden control draws too.
     render.log.clear();
@@ -551,4 +561,51 @@ TEST(QVStackRender, FullScreenShowsBlackAroundTheStack)
     EXPECT_EQ(surface.GetPixel(80, 45), kRed);
     EXPECT_EQ(surface.GetPixel(10, 45), 0xFF000000u);
     EXPECT_EQ(surface.GetPixel(150, 45), 0xFF000000u);
+}
+
+namespace {
+
+// An effect statement that queues nothing: the command around it only
+// needs it to succeed.
+class PlainEffect : public QVStatement {
+public:
+    void Exec(QVExecContext& context) override { context.SetStatus(kQVExecStatusNormal); }
+};
+
+} // namespace
+
+TEST(QVStackRender, VisualEffectsStartFromASnapshotAndLinksRedrawOpenStacks)
+{
+    RenderTree render;
+    ASSERT_TRUE(render.Open());
+    QVStack& stack = *render.tree.stack;
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    PaintedControl* blue = render.Add("blue", { 10, 10, 5, 5 }, Rgb(0, 0, 255));
+    QVExecContext context;
+
+    // Locking the screen for an effect captures the area as it is now.
+    QVRectangle area { 8, 8, 10, 10 };
+    QVInterfaceExecLockScreenForEffect(context, &area);
+    QVRedrawUnlockScreen();
+    QVGImage* snapshot = stack.GetSnapshot();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(QVGImageGetWidth(snapshot), 10u);
+    EXPECT_EQ(PixelOf(snapshot, 0, 0), kRed);
+    EXPECT_EQ(PixelOf(snapshot, 3, 3), kBlue);
+
+    // Hiding with an effect captures the control before it goes.
+    PlainEffect effect;
+    QVInterfaceExecHideObjectWithEffect(context, blue, 0, effect);
+    EXPECT_EQ(context.GetStatus(), kQVExecStatusNormal);
+    EXPECT_EQ(blue->GetFlags() & kQVObjectFlagVisible, 0u);
+    snapshot = stack.GetSnapshot();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(QVGImageGetWidth(snapshot), 5u);
+    EXPECT_EQ(PixelOf(snapshot, 2, 2), kBlue);
+
+    // Showing or hiding the links redraws every open stack.
+    uint32_t redraws = stack.GetWindow()->dirty_all_count;
+    QVInterfaceExecShowGroups(context);
+    QVInterfaceExecHideGroups(context);
+    EXPECT_EQ(stack.GetWindow()->dirty_all_count, redraws + 2);
 }
