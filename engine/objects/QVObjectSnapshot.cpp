@@ -6,6 +6,7 @@
 #include "QVCard.h"
 #include "QVControl.h"
 #include "QVStack.h"
+#include "QVWindowSurface.h"
 
 #include "QVBitmapEffects.h"
 #include "QVGraphicsContext.h"
@@ -83,9 +84,12 @@ QVGImage* QVObject::Snapshot(const QVSnapshotRequest& request)
     float scale = request.scale > 0 ? request.scale : 1.0f;
     uint32_t out_width = request.size != nullptr ? request.size->width : area.width;
     uint32_t out_height = request.size != nullptr ? request.size->height : area.height;
-    auto width = uint32_t(std::ceil(double(out_width) * scale));
-    auto height = uint32_t(std::ceil(double(out_height) * scale));
-    if (width == 0 || height == 0 || width > UINT16_MAX * 4u || height > UINT16_MAX * 4u)
+    double scaled_width = std::ceil(double(out_width) * scale);
+    double scaled_height = std::ceil(double(out_height) * scale);
+    if (scaled_width * scaled_height > double(kQVMaxRasterPixels)) return nullptr;
+    auto width = uint32_t(scaled_width);
+    auto height = uint32_t(scaled_height);
+    if (width == 0 || height == 0 || uint64_t(width) * height > kQVMaxRasterPixels)
         return nullptr;
     std::unique_ptr<QVSnapshotContext> drawing
         = QVSnapshotContext::CreateWithRaster(width, height, kQVGHasAlpha);

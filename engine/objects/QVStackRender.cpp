@@ -228,7 +228,7 @@ void QVStack::CaptureSnapshot(const QVRectangle& rect)
     QVRectangle view
         = MapOuter(m_view.transform, QVUtilRectangleIntersect(scrolled, m_view.visible_rect));
     QVRectangle pixels = Scaled(view, m_view.device_scale);
-    if (pixels.IsEmpty()) return;
+    if (pixels.IsEmpty() || uint64_t(pixels.width) * pixels.height > kQVMaxRasterPixels) return;
     QVStackDrawingState* state = EnsureDrawingState();
     if (state == nullptr) return;
     std::unique_ptr<QVGraphicsContext> drawing

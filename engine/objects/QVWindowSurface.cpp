@@ -5,14 +5,6 @@
 
 #include <new>
 
-namespace {
-
-// The largest surface the headless window keeps: a 16-bit window at a
-// device scale of 2.
-constexpr uint64_t kMaxPixels = uint64_t(65535) * 65535 * 4;
-
-} // namespace
-
 QVHeadlessWindowSurface::~QVHeadlessWindowSurface()
 {
     Free();
@@ -31,7 +23,7 @@ bool QVHeadlessWindowSurface::SetSize(uint32_t width, uint32_t height)
     if (width == m_width && height == m_height && m_context != nullptr) return true;
     Free();
     uint64_t count = uint64_t(width) * height;
-    if (count == 0 || count > kMaxPixels) return false;
+    if (count == 0 || count > kQVMaxRasterPixels) return false;
     m_pixels.reset(new (std::nothrow) uint32_t[size_t(count)]());
     if (m_pixels == nullptr) return false;
     if (!QVGContextCreateWithPixels(

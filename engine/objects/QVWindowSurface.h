@@ -11,6 +11,11 @@
 
 #include <memory>
 
+// The most pixels a window surface or a snapshot raster holds (128 MiB):
+// sizes come from scripts and stack files, and a larger one is refused
+// rather than allocated.
+constexpr uint64_t kQVMaxRasterPixels = uint64_t(32) * 1024 * 1024;
+
 class QVWindowSurface {
 public:
     virtual ~QVWindowSurface() = default;
