@@ -13,7 +13,7 @@ QVRedrawEffectsPlayer s_effectsPlayer = nullptr;
 // The main loop's next pass paints what the stacks marked meanwhile.
 void RequestPendingRedraw()
 {
-    g_pendingWork |= kQVPendingWorkRedraw;
+    QVRedrawMarkPending();
 }
 
 } // namespace
@@ -41,6 +41,11 @@ void QVRedrawForceUnlockScreen()
 {
     g_screenLock = 0;
     RequestPendingRedraw();
+}
+
+void QVRedrawMarkPending()
+{
+    g_pendingWork |= kQVPendingWorkRedraw;
 }
 
 bool QVRedrawIsScreenLocked()

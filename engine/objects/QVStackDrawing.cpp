@@ -5,7 +5,7 @@
 
 #include "QVStackWindow.h"
 
-#include "QVGlobals.h"
+#include "QVRedraw.h"
 
 #include <algorithm>
 
@@ -52,5 +52,5 @@ void QVStack::DirtyRect(const QVRectangle& rect)
     m_window->update_pending = true;
     m_window->dirty_rect_count += 1;
     // The next pass of the main loop paints it.
-    g_pendingWork |= kQVPendingWorkRedraw;
+    QVRedrawMarkPending();
 }

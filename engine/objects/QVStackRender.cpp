@@ -184,7 +184,9 @@ void QVStack::UpdateWindowContent(QVWindowSurface& surface, QVGRegion* region)
 
 bool QVStack::PaintWindow()
 {
-    if (m_window == nullptr || !m_window->update_pending) return false;
+    // A window never painted has all of it to paint.
+    if (m_window == nullptr || (!m_window->update_pending && m_window->surface != nullptr))
+        return false;
     if (!IsOpen() || !m_window->visible || m_currentCard == nullptr) return false;
     m_window->update_pending = false;
     float scale = m_view.device_scale > 0 ? m_view.device_scale : 1.0f;

@@ -385,6 +385,23 @@ TEST(QVStackRender, APaintRequestDrawsTheCardIntoTheWindowSurface)
     EXPECT_EQ(window.surface->GetPixel(59, 39), kGrey);
 }
 
+TEST(QVStackRender, AWindowJustShownIsPaintedWhole)
+{
+    RenderTree render;
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    g_pendingWork &= ~kQVPendingWorkRedraw;
+    ASSERT_TRUE(render.Open());
+    EXPECT_NE(g_pendingWork & kQVPendingWorkRedraw, 0u);
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    const QVStackWindowRecord& window = *render.tree.stack->GetWindow();
+    ASSERT_NE(window.surface, nullptr);
+    EXPECT_EQ(window.paint_count, 1u);
+    EXPECT_EQ(window.surface->GetPixel(0, 0), kRed);
+    EXPECT_EQ(window.surface->GetPixel(39, 29), kRed);
+    // Painted once, it waits for the next mark.
+    EXPECT_FALSE(render.tree.stack->PaintWindow());
+}
+
 TEST(QVStackRender, CaptureSnapshotHoldsWhatTheWindowShows)
 {
     RenderTree render;
