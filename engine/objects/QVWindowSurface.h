@@ -11,10 +11,10 @@
 
 #include <memory>
 
-// The most pixels a window surface or a snapshot raster holds (128 MiB):
-// sizes come from scripts and stack files, and a larger one is refused
-// rather than allocated.
-constexpr uint64_t kQVMaxRasterPixels = uint64_t(32) * 1024 * 1024;
+// The most pixels a window surface or a snapshot raster holds (4096 by 4096,
+// 64 MiB): sizes come from scripts and stack files, and a larger one is
+// refused rather than allocated.
+constexpr uint64_t kQVMaxRasterPixels = uint64_t(4096) * 4096;
 
 class QVWindowSurface {
 public:

@@ -402,6 +402,26 @@ TEST(QVStackRender, AWindowJustShownIsPaintedWhole)
     EXPECT_FALSE(render.tree.stack->PaintWindow());
 }
 
+TEST(QVStackRender, SurfacesAndSnapshotsPastTheLargestRasterAreRefused)
+{
+    RenderTree render;
+    QVStack& stack = *render.tree.stack;
+    QVStackViewSetDisplay({ 0, 0, 30000, 30000 });
+    stack.SetRectValue({ 0, 0, 20000, 20000 });
+    render.tree.card->SetSize(20000, 20000);
+    ASSERT_TRUE(render.Open());
+    stack.DirtyAll();
+    EXPECT_FALSE(stack.PaintWindow());
+    EXPECT_EQ(stack.GetWindow()->paint_count, 0u);
+    stack.CaptureSnapshot({ 0, 0, 20000, 20000 });
+    EXPECT_EQ(stack.GetSnapshot(), nullptr);
+    QVSnapshotRequest whole { nullptr, nullptr, 1.0f, QVSnapshotEffects::Without };
+    EXPECT_EQ(render.tree.card->Snapshot(whole), nullptr);
+    // A part of it within the limit is captured.
+    stack.CaptureSnapshot({ 0, 0, 100, 100 });
+    EXPECT_NE(stack.GetSnapshot(), nullptr);
+}
+
 TEST(QVStackRender, CaptureSnapshotHoldsWhatTheWindowShows)
 {
     RenderTree render;
