@@ -33,6 +33,7 @@ class QVScriptHandler;
 class QVScriptHandlerList;
 class QVStack;
 struct QVExecValue;
+struct QVGImage;
 struct QVPattern;
 struct QVPropertyTable;
 struct QVUndoRecord;
@@ -229,6 +230,21 @@ struct QVObjectShape {
 };
 
 constexpr uint32_t kQVObjectShapeRectangle = 3;
+
+// What a snapshot of one object draws: the area within an optional clip, an
+// optional output size the area is stretched to, the pixels per unit, and
+// whether a control's bitmap effects are drawn too.
+enum class QVSnapshotEffects : uint8_t { Without, With };
+struct QVSnapshotSize {
+    uint32_t width;
+    uint32_t height;
+};
+struct QVSnapshotRequest {
+    const QVRectangle* clip;
+    const QVSnapshotSize* size;
+    float scale;
+    QVSnapshotEffects effects;
+};
 
 // Added to x and y of every rectangle an object record writes: the stack
 // writer resets it, a group adds its scroll while writing its children.
@@ -510,6 +526,13 @@ public:
     uint8_t GetHandlerBits() const { return m_handlerBits; }
     bool GetNameProperty(uint32_t form, uint32_t part, QVStringRef& r_string) const;
     bool GetNamePropertyDefault(uint32_t form, QVStringRef& r_string) const;
+
+    // Draws the object alone into a new image (the object tree defines it,
+    // in engine/objects/QVObjectSnapshot.cpp): a card whole, another object
+    // over its rectangle grown by its focus border. A closed object is
+    // opened for the drawing and closed again. A new reference; null for a
+    // stack, an area the clip misses, or a failure.
+    QVGImage* Snapshot(const QVSnapshotRequest& request);
 
     // The image control that a pattern or icon id names for this object: on
     // the stacks of its behaviours first, then on its own stack, then on the

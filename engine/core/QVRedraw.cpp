@@ -3,15 +3,18 @@
 #include "QVRedraw.h"
 
 #include "QVEngineUtil.h"
+#include "QVGlobals.h"
 
 namespace {
 
 QVRectangle s_effectRect { 0, 0, 0, 0 };
 QVRedrawEffectsPlayer s_effectsPlayer = nullptr;
 
-// FIXME: the stacks' pending redraw runs here once the redraw of marked
-// stacks exists; the headless screen has nothing to draw.
-void RequestPendingRedraw() { }
+// The main loop's next pass paints what the stacks marked meanwhile.
+void RequestPendingRedraw()
+{
+    QVRedrawMarkPending();
+}
 
 } // namespace
 
@@ -38,6 +41,11 @@ void QVRedrawForceUnlockScreen()
 {
     g_screenLock = 0;
     RequestPendingRedraw();
+}
+
+void QVRedrawMarkPending()
+{
+    g_pendingWork |= kQVPendingWorkRedraw;
 }
 
 bool QVRedrawIsScreenLocked()

@@ -19,6 +19,8 @@ void QVRedrawUnlockScreenWithEffects();
 // Sets the count to 0 and requests the pending redraw.
 void QVRedrawForceUnlockScreen();
 bool QVRedrawIsScreenLocked();
+// Asks the main loop's next pass to paint what the stacks marked.
+void QVRedrawMarkPending();
 uint16_t QVRedrawGetScreenLockCount();
 
 // The area "lock screen for visual effect" keeps for the effects played at

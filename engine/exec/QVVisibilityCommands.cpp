@@ -13,6 +13,7 @@
 #include "QVControl.h"
 #include "QVObjectRing.h"
 #include "QVStack.h"
+#include "QVStackList.h"
 
 #include "QVEngineUtil.h"
 #include "QVExecContext.h"
@@ -97,8 +98,8 @@ QVRectangle EffectArea(QVObject* object)
 void ChangeUnderEffect(QVExecContext& context, QVObject* object, uint32_t part, bool visible)
 {
     QVRectangle area = EffectArea(object);
-    // FIXME: the object's stack snapshots the area as the effects' first
-    // image here once stacks draw.
+    // What the window shows there now is the effects' first image.
+    if (QVStack* stack = QVStackOf(*object)) stack->CaptureSnapshot(area);
     QVRedrawLockScreen();
     SetBoolProperty(context, object, part, kPropertyVisible, visible);
     QVRedrawUnlockScreen();
@@ -186,16 +187,30 @@ void QVInterfaceExecShowMarkedCards(QVExecContext& context)
     stack->ClearMarkedFilter();
 }
 
-// FIXME: both redraw every open stack once stacks draw; the headless
-// screen shows nothing.
+namespace {
+
+// Links are drawn underlined or not on every open stack.
+void RedrawOpenStacks()
+{
+    for (uint32_t number = 1;; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) break;
+        stack->DirtyAll();
+    }
+}
+
+} // namespace
+
 void QVInterfaceExecShowGroups(QVExecContext&)
 {
     g_properties.underline_links = true;
+    RedrawOpenStacks();
 }
 
 void QVInterfaceExecHideGroups(QVExecContext&)
 {
     g_properties.underline_links = false;
+    RedrawOpenStacks();
 }
 
 void QVInterfaceExecShowMenuBar(QVExecContext&)
@@ -314,8 +329,8 @@ void QVInterfaceExecLockScreenForEffect(QVExecContext&, const QVRectangle* rect)
         else if (stack != nullptr && stack->GetCurrentCard() != nullptr)
             area = stack->GetCurrentCard()->GetRect();
         QVRedrawSetEffectRect(area);
-        // FIXME: the default stack snapshots the area as the effects'
-        // starting image once stacks draw.
+        // The effects start from what the default stack shows there now.
+        if (stack != nullptr) stack->CaptureSnapshot(area);
     }
     QVRedrawLockScreen();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QVCardObjectRef;
+class QVContext;
 class QVControl;
 
 // Card flag bits.
@@ -164,6 +165,21 @@ public:
     // Every reference takes the id of the control it is bound to.
     void RefreshReferenceIds();
     void SetSize(uint16_t width, uint16_t height);
+
+    // Drawing (QVCardDrawing.cpp), each over a dirty rectangle of the card:
+    // the whole card is its background, its controls bottom first, its
+    // border and the selection handles.
+    void Draw(QVContext& context, const QVRectangle& dirty);
+    // The card's background colour or pattern, else its stack's, else the
+    // standard background grey.
+    void DrawBackground(QVContext& context, const QVRectangle& dirty);
+    // With showBorder only, and never on a printer: a 3-D border, a plain
+    // one of the border width, or the menu border of width 3.
+    void DrawBorder(QVContext& context, const QVRectangle& dirty);
+    void DrawSelection(QVContext& context, const QVRectangle& dirty);
+    // 3 for a menu window (pulldown to cascade) under the Macintosh look,
+    // else the border width.
+    uint16_t GetBorderDrawWidth() const;
 
     // Input. The key focus and the mouse focus are controls the card shows,
     // held weakly so that a control that goes leaves no focus behind; what

@@ -196,11 +196,6 @@ uint32_t QVControl::GetFocusBorderWidth() const
         : 0;
 }
 
-void QVControl::Draw()
-{
-    fprintf(stderr, "Control: ERROR tried to draw control id %d\n", int32_t(GetId()));
-}
-
 QVControl* QVControl::Clone()
 {
     fprintf(stderr, "Control: ERROR tried to clone control id %d\n", int32_t(GetId()));

@@ -6,6 +6,7 @@
 #include "QVObject.h"
 
 struct QVBitmapEffects;
+class QVContext;
 class QVStack;
 
 // The margins' default, on every side.
@@ -16,6 +17,11 @@ constexpr int16_t kQVControlDefaultMargin = 4;
 enum class QVPlacement : uint8_t { Keep = 0, Center = 3, Cascade = 11 };
 // Whether an attached control keeps its visible flag or loses it.
 enum class QVAttachVisibility : uint8_t { Keep, Hidden };
+
+// Whether a control draws alone (a snapshot, a shape test) or among the
+// other controls of its card, and whether it is drawn as a moving sprite.
+enum class QVDrawIsolation : uint8_t { AmongOthers, Isolated };
+enum class QVDrawSprite : uint8_t { No, Yes };
 
 // The sides of a control's margins, in the order the control keeps them.
 enum class QVMarginSide : uint8_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
@@ -83,9 +89,25 @@ public:
     QVPoint GetLastMousePoint() const { return m_lastMousePoint; }
     bool IsMouseControl() const;
 
-    // Drawing is each class's own: the base reports a class without a
-    // painter. Cloning likewise: the base reports it and makes nothing.
-    virtual void Draw();
+    // Drawing is each class's own (QVControlDrawing.cpp): the control
+    // draws the dirty rectangle (card coordinates) into the context; the
+    // base draws nothing, so a class without a painter shows nothing.
+    virtual void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
+        QVDrawSprite sprite);
+    // Draws the control over the rectangle, clipped to its effective
+    // rectangle, when it is open and shown (visible, or invisible objects
+    // shown); the context's state comes back as it was.
+    void Redraw(QVContext& context, const QVRectangle& dirty);
+    // The selection handles of a selected control, filled circles in the
+    // selection handle colour (stippled when its location is locked).
+    virtual void DrawSelection(QVContext& context, const QVRectangle& dirty);
+    // Open, and visible or shown as invisible.
+    bool IsShown() const;
+    // Redraws a rectangle of the card that may carry selection handles: it
+    // grows by half the handle size and a pixel on every side.
+    void InvalidateWithHandles(const QVRectangle& rect);
+    // Cloning is each class's own too: the base reports it and makes
+    // nothing.
     virtual QVControl* Clone();
     // Puts a new, cloned or restored control into the owner: a group takes
     // it as its top child, a card (or a stack, for its current card) as its

@@ -59,6 +59,10 @@ public:
     void Open() override;
     void Close() override;
     bool RecomputeFonts(QVFont* parent_font, bool force) override;
+    // Draws the children over the dirty rectangle, bottom first (within
+    // the group's rectangle when it clips to it).
+    void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
+        QVDrawSprite sprite) override;
     // A move (or a change of the right or bottom edge) takes the children
     // along by the change of the top-left corner, their scroll kept; a
     // change of the top-left corner alone only sets the rectangle.

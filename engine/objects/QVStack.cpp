@@ -76,6 +76,7 @@ QVStack::~QVStack()
     ReleaseIfSet(m_documentFilename);
     for (Mnemonic& mnemonic : m_mnemonics) ReleaseIfSet(mnemonic.key);
     QVMemoryDelete(m_tileCache);
+    FreeDrawingState();
     // No queued window, mouse or key event may name the stack once it is gone.
     QVStackForgettersTell(this);
 }

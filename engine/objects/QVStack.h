@@ -19,6 +19,11 @@ class QVExpression;
 class QVGroup;
 struct QVObjectIdCache;
 struct QVStackWindowRecord;
+struct QVStackDrawingState;
+class QVContext;
+class QVWindowSurface;
+struct QVGContext;
+struct QVGRegion;
 struct QVStackLoadedFont;
 
 // Record tags of the objects a stack file holds.
@@ -525,14 +530,52 @@ public:
     void AddAccelerators();
     void RemoveAccelerators();
 
-    // Drawing seams: the requests are recorded on the window record until
-    // the graphics work draws them.
+    // Redraw requests: they gather in the window's update region, which
+    // the next paint of the window draws.
     void DirtyAll();
     // Marks a rectangle of the stack (its own coordinates) for redrawing:
-    // the part the view shows goes, in view coordinates, into the window's
-    // update region. Nothing for a stack that is not open, shown and on a
-    // card.
+    // the part the view shows (and the window mask lets through) goes, in
+    // view coordinates, into the window's update region. Nothing for a
+    // stack that is not open, shown and on a card.
     void DirtyRect(const QVRectangle& rect);
+
+    // Drawing (QVStackRender.cpp). Render draws the stack's rectangle (its
+    // own coordinates) into the context: the current card does the work.
+    void Render(QVContext& context, const QVRectangle& rect);
+    // Draws a rectangle of the view (stack coordinates less the scroll)
+    // into a graphics-layer context whose transform maps the view.
+    void RenderOffscreen(QVGContext* context, const QVRectangle& rect);
+    // Draws a dirty rectangle of the window (window coordinates) through
+    // the view transform; a full-screen stack shows black outside what it
+    // shows of itself. Nothing while rendering is held off (extra bit 19).
+    void RenderView(QVGContext* context, const QVRectangle& dirty);
+    // Paints the region (device pixels) of the window onto the surface.
+    void UpdateWindowContent(QVWindowSurface& surface, QVGRegion* region);
+    // Paints the window's update region onto its surface and empties it;
+    // false when nothing was pending or the window could not be drawn.
+    bool PaintWindow();
+    // Captures what the window shows over the rectangle (stack
+    // coordinates) as the snapshot; a stack that is not open and shown has
+    // none afterwards.
+    void CaptureSnapshot(const QVRectangle& rect);
+    // The other stack's snapshot becomes this one's.
+    void TakeSnapshot(QVStack& other);
+    // The last snapshot (the stack keeps the reference), or null.
+    QVGImage* GetSnapshot() const;
+    // A scrolling menu's border and its scroll bands (drawn when a context
+    // is given): the rectangle left for the card.
+    QVRectangle DrawMenuScrollBands(QVContext* context, const QVRectangle& rect);
+
+    // The window mask: the shape the window shape image gives the window.
+    // It limits redraws and snapshots. Rebuilt from the image with the
+    // window shape id at the view's scale (nothing for id 0).
+    void UpdateWindowMaskFromShape();
+    // Takes over the mask (null for none) and redraws everything.
+    void SetWindowMask(QVGImage* mask);
+    QVGImage* GetWindowMask() const;
+    // The part of the view (stack coordinates less the scroll) the mask
+    // covers; the whole 16-bit plane without a mask.
+    QVRectangle GetWindowMaskBounds() const;
 
     // The tool and the cursor. The tool in force for one of the stack's
     // objects: the help tool always holds; a stack not in the editable mode
@@ -823,6 +866,10 @@ private:
     QVStackInvisibles m_showInvisibles { QVStackInvisibles::FollowGlobal };
     bool m_deferScreenUpdates { false };
     QVStackTileCache* m_tileCache { nullptr };
+    // The snapshot and the window mask, made on first use.
+    QVStackDrawingState* m_drawing { nullptr };
+    QVStackDrawingState* EnsureDrawingState();
+    void FreeDrawingState();
     QVStringRef m_documentFilename { nullptr };
     QVListNode* m_savedCards { nullptr };
     QVListNode* m_savedControls { nullptr };

@@ -1,9 +1,11 @@
 // A stack's redraw requests: the rectangles it marks go, in view
-// coordinates, into its window's update region.
+// coordinates and within the window mask, into its window's update region.
 
 #include "QVStack.h"
 
 #include "QVStackWindow.h"
+
+#include "QVRedraw.h"
 
 #include <algorithm>
 
@@ -41,12 +43,14 @@ void QVStack::DirtyRect(const QVRectangle& rect)
     scrolled.y = int16_t(std::clamp(int32_t(rect.y) - m_verticalScroll, int32_t(INT16_MIN),
         int32_t(INT16_MAX)));
     QVRectangle shown = QVUtilRectangleIntersect(scrolled, m_view.visible_rect);
-    // FIXME: the window mask's bounds limit the region too once stacks
-    // keep a mask built from their window shape.
+    if (GetWindowMask() != nullptr) shown = QVUtilRectangleIntersect(shown, GetWindowMaskBounds());
     if (shown.IsEmpty()) return;
     QVRectangle view = MapRectangle(m_view.transform, shown);
-    m_window->update_bounds = m_window->dirty_rect_count == 0
+    m_window->update_bounds = !m_window->update_pending
         ? view
         : QVUtilRectangleUnion(m_window->update_bounds, view);
+    m_window->update_pending = true;
     m_window->dirty_rect_count += 1;
+    // The next pass of the main loop paints it.
+    QVRedrawMarkPending();
 }

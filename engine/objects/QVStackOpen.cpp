@@ -10,6 +10,7 @@
 #include "QVObjectRing.h"
 #include "QVGlobals.h"
 #include "QVPredefinedNames.h"
+#include "QVRedraw.h"
 #include "QVScreen.h"
 #include "QVCardHistory.h"
 #include "QVStackList.h"
@@ -155,6 +156,8 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
     if (m_window != nullptr && (m_flags & kQVObjectFlagVisible) != 0) {
         m_window->visible = true;
         m_window->z_order = QVStackWindowNextZOrder();
+        // A window just shown is painted whole at the next pass.
+        QVRedrawMarkPending();
     }
     QVCard* before = m_currentCard;
     if (!SendOpenMessages(false) && m_currentCard == before) result = 0;

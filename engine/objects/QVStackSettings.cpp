@@ -273,9 +273,13 @@ void QVStack::SetWindowShape(uint32_t image_id)
         m_decorations = uint16_t(m_decorations & ~kQVDecorationShape);
         m_flags &= ~kQVStackFlagDecorations;
     }
-    // FIXME: the window's mask is built from the image once images draw; the
-    // record keeps the id the shape would come from.
     if (m_window != nullptr) m_window->shape_image = image_id;
+    // A window whose image exists takes its shape from it, and that is all.
+    if (image_id != 0 && m_window != nullptr && ResolveImageById(image_id) != nullptr) {
+        UpdateWindowMaskFromShape();
+        return;
+    }
+    if (image_id == 0 && GetWindowMask() != nullptr) SetWindowMask(nullptr);
     if (IsOpen()) RecreateWindow();
     DirtyAll();
 }

@@ -141,6 +141,7 @@ void QVStack::SetScaleFactor(float scale)
     if (scale == m_view.scale_factor) return;
     m_view.scale_factor = scale;
     UpdateView();
+    UpdateWindowMaskFromShape();
 }
 
 void QVStack::EndEventUpdate()

@@ -5,8 +5,11 @@
 
 #include "QVBase.h"
 #include "QVRectangle.h"
+#include "QVWindowSurface.h"
 
 #include <stdint.h>
+
+#include <memory>
 
 class QVStack;
 
@@ -30,13 +33,18 @@ struct QVStackWindowRecord {
     bool ignores_mouse { false };
     // The image id the window's shape was last built from (0: rectangular).
     uint32_t shape_image { 0 };
-    // How often the whole window was marked for redrawing: the drawing seam
-    // records the requests until the graphics work draws them.
+    // How often the whole window was marked for redrawing.
     uint32_t dirty_all_count { 0 };
     // The bounds of the window's update region (view coordinates) and how
     // many rectangles were added to it.
     QVRectangle update_bounds { 0, 0, 0, 0 };
     uint32_t dirty_rect_count { 0 };
+    // The update region holds rectangles not yet painted; painting them
+    // onto the surface empties it.
+    bool update_pending { false };
+    uint32_t paint_count { 0 };
+    // The window's pixels, made at its first paint.
+    std::unique_ptr<QVHeadlessWindowSurface> surface;
     // The cursor id the window shows (0-28 the standard cursors).
     uint32_t cursor { 0 };
 };

@@ -18,6 +18,7 @@
 #include "QVObject.h"
 #include "QVParentScript.h"
 #include "QVPattern.h"
+#include "QVRedraw.h"
 #include "QVPredefinedNames.h"
 #include "QVSecurityServices.h"
 #include "QVSystemServices.h"
@@ -487,14 +488,16 @@ uint32_t QVEngineFlushPending(uint32_t mask)
         QVDeletedObjectPoolDrain();
     }
     if ((mask & g_pendingWork & kQVPendingWorkRedraw) != 0) {
-        // FIXME: the stacks' windows redraw here once drawing exists.
         g_pendingWork &= ~kQVPendingWorkRedraw;
-        // Window rectangles held while the screen was locked reach the
-        // windows first.
-        for (uint32_t number = 1;; number++) {
-            QVStack* stack = QVOpenStacks().GetNthStack(number);
-            if (stack == nullptr) break;
-            stack->FlushPendingUpdates();
+        // A locked screen keeps the marks: the unlock asks again. Window
+        // rectangles held while it was locked reach the windows first.
+        if (!QVRedrawIsScreenLocked()) {
+            for (uint32_t number = 1;; number++) {
+                QVStack* stack = QVOpenStacks().GetNthStack(number);
+                if (stack == nullptr) break;
+                stack->FlushPendingUpdates();
+                stack->PaintWindow();
+            }
         }
     }
     return g_pendingWork;

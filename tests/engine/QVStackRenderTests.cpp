@@ -1,0 +1,648 @@
+// A stack and its cards drawn: what a card asks of the drawing interface
+// and in which order and clip, the pixels a paint of the headless window and
+// a snapshot hold, the window mask limiting redraws and snapshots, and the
+// snapshot of one object.
+
+#include "MessageTestSupport.h"
+
+#include "QVCard.h"
+#include "QVControl.h"
+#include "QVStackDrawingState.h"
+#include "QVStackView.h"
+#include "QVStackWindow.h"
+
+#include "QVContext.h"
+#include "QVGraphicsContext.h"
+
+#include "QVStatement.h"
+#include "QVVisibilityCommands.h"
+#include "QVVisualEffectQueue.h"
+
+#include "QVEngineStartup.h"
+#include "QVGlobals.h"
+#include "QVRedraw.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Rect(const QVRectangle& rect)
+{
+    return std::to_string(rect.x) + "," + std::to_string(rect.y) + "," + std::to_string(rect.width)
+        + "," + std::to_string(rect.height);
+}
+
+std::string Colour(const QVColor& color)
+{
+    return std::to_string(color.red >> 8) + "," + std::to_string(color.green >> 8) + ","
+        + std::to_string(color.blue >> 8);
+}
+
+QVColor Rgb(uint8_t red, uint8_t green, uint8_t blue)
+{
+    QVColor color {};
+    color.red = uint16_t(red * 257);
+    color.green = uint16_t(green * 257);
+    color.blue = uint16_t(blue * 257);
+    return color;
+}
+
+// A context that keeps one line for each call that shows what was drawn
+// where: colours, fills, strokes, clips and the state stack.
+class RecordingContext : public QVContext {
+public:
+    std::vector<std::string> calls;
+    QVContextType type { kQVContextTypeScreen };
+
+    void BeginLayer(QVGLayerForce) override { }
+    bool BeginLayerWithEffects(const QVBitmapEffects*, const QVRectangle&) override { return true; }
+    void EndLayer() override { }
+    QVContextType GetType() override { return type; }
+    bool SetOpaqueHint(bool) override { return false; }
+    void Save() override { calls.push_back("save"); }
+    void Restore() override { calls.push_back("restore"); }
+    void ClipToRect(const QVRectangle& rect) override { calls.push_back("clip " + Rect(rect)); }
+    void SetDeviceAlignedClip(const QVRectangle&) override { }
+    QVRectangle GetClipBounds() override { return {}; }
+    void ClearClip() override { }
+    void SetOrigin(int16_t, int16_t) override { }
+    void ClearOrigin() override { }
+    void SetQuality(QVDrawQuality) override { }
+    void SetInk(uint8_t) override { }
+    uint8_t GetInk() override { return kQVInkSrcCopy; }
+    void SetOpacity(uint8_t) override { }
+    uint8_t GetOpacity() override { return 255; }
+    void SetForeground(const QVColor& color) override { calls.push_back("fore " + Colour(color)); }
+    void SetBackground(const QVColor&) override { }
+    void SetDashes(uint16_t, const uint8_t*, uint16_t) override { }
+    void SetFillStyle(uint16_t, QVPattern*, int16_t, int16_t) override { }
+    void GetFillStyle(uint16_t& r_style, QVPattern*& r_pattern, int16_t& r_x, int16_t& r_y) override
+    {
+        r_style = 0;
+        r_pattern = nullptr;
+        r_x = r_y = 0;
+    }
+    void SetLineAttributes(uint16_t, uint16_t, uint16_t, uint16_t) override { }
+    void GetLineAttributes(uint16_t& r_width, uint16_t& r_style, uint16_t& r_cap, uint16_t& r_join) override
+    {
+        r_width = r_style = r_cap = r_join = 0;
+    }
+    void SetMiterLimit(double) override { }
+    double GetMiterLimit() override { return 10.0; }
+    void SetGradientFill(const QVGradientFill*) override { }
+    void DrawLine(int16_t, int16_t, int16_t, int16_t) override { calls.push_back("line"); }
+    void DrawLines(const QVPoint* points, uint16_t count, QVLineClosure) override
+    {
+        std::string line = "lines";
+        for (uint16_t index = 0; index < count; index++)
+            line += " " + std::to_string(points[index].x) + "," + std::to_string(points[index].y);
+        calls.push_back(line);
+    }
+    void DrawSegments(const QVPathSegment*, uint16_t) override { calls.push_back("segments"); }
+    void DrawText(float, int16_t, QVStringRef, QVFont*, QVTextBackdrop, QVTextBreaking,
+        QVTextDirection) override { }
+    void DrawTextWithFont(float, int16_t, QVStringRef, uint32_t, uint32_t, QVFont*, QVTextBackdrop,
+        QVTextBreaking, QVTextDirection) override { }
+    void DrawRect(const QVRectangle& rect, QVShapeInset) override { calls.push_back("rect " + Rect(rect)); }
+    void FillRect(const QVRectangle& rect, QVShapeInset) override { calls.push_back("fill " + Rect(rect)); }
+    void FillRects(const QVRectangle*, uint16_t) override { calls.push_back("fills"); }
+    void FillPolygon(const QVPoint*, uint16_t) override { calls.push_back("polygon"); }
+    void DrawRoundRect(const QVRectangle&, uint16_t, QVShapeInset) override { }
+    void FillRoundRect(const QVRectangle&, uint16_t, QVShapeInset) override { }
+    void DrawArc(const QVRectangle&, uint16_t, uint16_t, QVShapeInset) override { }
+    void DrawSegmentArc(const QVRectangle&, uint16_t, uint16_t, QVShapeInset) override { }
+    void FillArc(const QVRectangle& rect, uint16_t, uint16_t, QVShapeInset) override
+    {
+        calls.push_back("disc " + Rect(rect));
+    }
+    void DrawPath(const QVPath*) override { }
+    void FillPath(const QVPath*, QVGFillRule) override { }
+    void DrawImage(const QVImageDescriptor&, int16_t, int16_t, uint16_t, uint16_t, int16_t, int16_t) override { }
+    void DrawLink(QVStringRef, const QVRectangle&) override { }
+    void DrawTheme(uint32_t, const QVWidgetInfo*) override { }
+    bool LockGContext(QVGContext*& r_context) override
+    {
+        r_context = nullptr;
+        return false;
+    }
+    void UnlockGContext(QVGContext*) override { }
+    QVGAffineTransform GetDeviceTransform() override { return QVGAffineTransformMakeIdentity(); }
+    uint32_t GetDepth() override { return 32; }
+    QVColor GetBlackColor() override { return Rgb(0, 0, 0); }
+    QVColor GetWhiteColor() override { return Rgb(255, 255, 255); }
+    QVColor GetGrayColor() override { return Rgb(128, 128, 128); }
+    QVColor GetBackgroundColor() override { return Rgb(192, 192, 192); }
+};
+
+// A control that fills its rectangle in its colour, noting each drawing (its
+// name, the dirty rectangle, and whether it was open) in a shared log.
+class PaintedControl : public TestControl {
+public:
+    PaintedControl(std::vector<std::string>& log, const char* name, QVColor color)
+        : m_log(log)
+        , m_name(name)
+        , m_color(color)
+    {
+    }
+    void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
+        QVDrawSprite) override
+    {
+        m_log.push_back(std::string("draw ") + m_name + " " + Rect(dirty)
+            + (isolation == QVDrawIsolation::Isolated ? " alone" : "")
+            + (IsOpen() ? "" : " closed"));
+        context.SetForeground(m_color);
+        context.SetFillStyle(kQVFillStyleSolid, nullptr, 0, 0);
+        context.FillRect(GetRect(), QVShapeInset::kOnEdge);
+    }
+
+    void MarkSelected() { m_stateFlags |= kQVObjectStateSelected; }
+
+private:
+    std::vector<std::string>& m_log;
+    const char* m_name;
+    QVColor m_color;
+};
+
+constexpr QVRectangle kDisplay { 0, 0, 1600, 900 };
+
+// A 40 by 30 stack with one card, opened modeless unless asked otherwise.
+struct RenderTree {
+    RenderTree()
+    {
+        QVStackViewSetDisplay(kDisplay);
+        tree.stack->SetRectValue({ 100, 50, 40, 30 });
+        tree.stack->AppendCard(tree.card);
+        tree.card->SetSize(40, 30);
+    }
+    ~RenderTree()
+    {
+        tree.stack->Close();
+        tree.card->RemoveFrom(tree.stack->CardsRing());
+        QVStackViewSetDisplay(saved_display);
+        QVStackSetWindowMaskMaker(nullptr);
+        g_properties.look_and_feel = saved_look;
+    }
+    bool Open(uint32_t mode = kQVStackModeModeless)
+    {
+        return tree.stack->OpenInMode(tree.stack->GetRect(), mode, nullptr, 0, 0) == 1;
+    }
+    PaintedControl* Add(const char* name, const QVRectangle& rect, QVColor color)
+    {
+        auto* control = new PaintedControl(log, name, color);
+        control->SetIdValue(tree.stack->NewObjectId());
+        control->SetRectValue(rect);
+        tree.stack->AddControl(control);
+        tree.card->AddObject(control);
+        return control;
+    }
+    void SetBackground(QVObject* object, QVColor color)
+    {
+        QVExecContext context;
+        QVNamedColor named {};
+        named.color = color;
+        object->SetBackgroundColor(context, 0, named);
+    }
+    std::vector<std::string> log;
+    QVRectangle saved_display = QVStackViewGetDisplay();
+    uint32_t saved_look = g_properties.look_and_feel;
+    message_test::MessageTree tree { "" };
+};
+
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kGrey = 0xFFC0C0C0;
+
+uint32_t PixelOf(QVGImage* image, uint32_t x, uint32_t y)
+{
+    uint32_t pixel = 0;
+    return image != nullptr && QVGImageGetPixel(image, x, y, pixel) ? pixel : 0xDEADBEEF;
+}
+
+// A mask image of the size whose left half is opaque and right half clear.
+QVGImage* HalfMask(uint32_t width, uint32_t height)
+{
+    std::vector<uint32_t> pixels(size_t(width) * height, 0);
+    for (uint32_t y = 0; y < height; y++)
+        for (uint32_t x = 0; x < width / 2; x++) pixels[size_t(y) * width + x] = 0xFF000000;
+    QVGRaster raster { kQVGRasterFormatPremultiplied, width, height, width * 4, pixels.data() };
+    QVGImage* image = nullptr;
+    return QVGImageCreateWithRaster(raster, image) ? image : nullptr;
+}
+
+} // namespace
+
+TEST(QVCardDrawing, BackgroundThenControlsBottomFirstThenSelection)
+{
+    RenderTree render;
+    ASSERT_TRUE(render.Open());
+    render.SetBackground(render.tree.card, Rgb(10, 20, 30));
+    render.Add("low", { 2, 2, 10, 10 }, Rgb(255, 0, 0));
+    PaintedControl* high = render.Add("high", { 5, 5, 10, 10 }, Rgb(0, 0, 255));
+    PaintedControl* hidden = render.Add("hidden", { 20, 2, 5, 5 }, Rgb(0, 255, 0));
+    render.Add("away", { 30, 20, 5, 5 }, Rgb(0, 255, 0));
+    hidden->SetFlag(false, kQVObjectFlagVisible);
+    high->MarkSelected();
+
+    RecordingContext context;
+    render.tree.card->Draw(context, { 0, 0, 20, 20 });
+    // The background fills the dirty rectangle in the card's colour; each
+    // control that meets it draws clipped to itself, in layer order; the
+    // invisible one and the one outside draw nothing.
+    ASSERT_GE(context.calls.size(), 2u);
+    EXPECT_EQ(context.calls[0], "fore 10,20,30");
+    EXPECT_EQ(context.calls[1], "fill 0,0,20,20");
+    EXPECT_EQ(render.log, (std::vector<std::string> { "draw low 2,2,10,10", "draw high 5,5,10,10" }));
+    std::vector<std::string> clips;
+    for (const std::string& call : context.calls)
+        if (call.rfind("clip", 0) == 0) clips.push_back(call);
+    EXPECT_EQ(clips, (std::vector<std::string> { "clip 2,2,10,10", "clip 5,5,10,10" }));
+    // Only the selected control shows its eight handles, after every
+    // control drew.
+    std::vector<std::string> discs;
+    for (const std::string& call : context.calls)
+        if (call.rfind("disc", 0) == 0) discs.push_back(call);
+    EXPECT_EQ(discs,
+        (std::vector<std::string> { "disc 1,1,8,8", "disc 6,1,8,8", "disc 11,1,8,8",
+            "disc 1,6,8,8", "disc 11,6,8,8", "disc 1,11,8,8", "disc 6,11,8,8",
+            "disc 11,11,8,8" }));
+
+    // The redraw around a selected control reaches 5 pixels beyond it.
+    render.tree.stack->DirtyAll();
+    ASSERT_TRUE(render.tree.stack->PaintWindow());
+    high->InvalidateWithHandles(high->GetRect());
+    EXPECT_EQ(Rect(render.tree.stack->GetWindow()->update_bounds), "0,0,20,20");
+
+    // With invisible objects shown the hidden control draws too.
+    render.log.clear();
+    render.tree.stack->SetShowInvisiblesMode(QVStackInvisibles::Shown);
+    RecordingContext shown;
+    render.tree.card->Draw(shown, { 0, 0, 40, 30 });
+    EXPECT_EQ(render.log,
+        (std::vector<std::string> { "draw low 2,2,10,10", "draw high 5,5,10,10",
+            "draw hidden 20,2,5,5", "draw away 30,20,5,5" }));
+}
+
+TEST(QVCardDrawing, BorderFollowsShowBorderLookAndDirtyRectangle)
+{
+    constexpr uint32_t kLookMacintosh = 4;
+    constexpr uint32_t kLookWindows95 = 5;
+    struct Case {
+        const char* what;
+        bool show_border;
+        uint32_t look;
+        uint32_t mode;
+        QVRectangle dirty;
+        // The number of strokes drawn (border rectangles and the menu
+        // border's three lines).
+        size_t rects;
+        size_t lines;
+    };
+    const Case kCases[] = {
+        { "no showBorder", false, kLookWindows95, kQVStackModeModeless, { 0, 0, 40, 30 }, 0, 0 },
+        { "plain border", true, kLookWindows95, kQVStackModeModeless, { 0, 0, 40, 30 }, 1, 0 },
+        { "modeless under the menu look", true, kLookMacintosh, kQVStackModeModeless,
+            { 0, 0, 40, 30 }, 1, 0 },
+        { "pulldown under the menu look", true, kLookMacintosh, kQVStackModePulldown,
+            { 0, 0, 40, 30 }, 1, 3 },
+        { "dirty clear of the border", true, kLookWindows95, kQVStackModeModeless,
+            { 5, 5, 10, 10 }, 0, 0 },
+    };
+    for (const Case& test : kCases) {
+        RenderTree render;
+        g_properties.look_and_feel = test.look;
+        ASSERT_TRUE(render.Open(test.mode)) << test.what;
+        QVCard& card = *render.tree.card;
+        card.SetFlag(test.show_border, kQVObjectFlagShowBorder);
+        card.SetFlag(false, kQVObjectFlagThreeD);
+        card.SetBorderWidthValue(2);
+        RecordingContext context;
+        card.DrawBorder(context, test.dirty);
+        size_t rects = 0;
+        size_t lines = 0;
+        for (const std::string& call : context.calls) {
+            if (call.rfind("lines", 0) == 0)
+                lines++;
+            else if (call.rfind("rect", 0) == 0 || call.rfind("fill", 0) == 0)
+                rects++;
+        }
+        EXPECT_EQ(rects != 0, test.rects != 0) << test.what;
+        EXPECT_EQ(lines, test.lines) << test.what;
+        EXPECT_EQ(card.GetBorderDrawWidth(), test.lines != 0 ? 3 : 2) << test.what;
+    }
+    // A printer never gets the border.
+    RenderTree render;
+    ASSERT_TRUE(render.Open());
+    render.tree.card->SetFlag(true, kQVObjectFlagShowBorder);
+    RecordingContext printer;
+    printer.type = kQVContextTypePrinter;
+    render.tree.card->DrawBorder(printer, { 0, 0, 40, 30 });
+    EXPECT_TRUE(printer.calls.empty());
+}
+
+TEST(QVStackRender, APaintRequestDrawsTheCardIntoTheWindowSurface)
+{
+    RenderTree render;
+    ASSERT_TRUE(render.Open());
+    QVStack& stack = *render.tree.stack;
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    render.Add("blue", { 30, 20, 5, 5 }, Rgb(0, 0, 255));
+    stack.DirtyAll();
+    // The main loop's flush paints the window; a second flush has nothing
+    // left to paint.
+    EXPECT_NE(g_pendingWork & kQVPendingWorkRedraw, 0u);
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    const QVStackWindowRecord& window = *stack.GetWindow();
+    EXPECT_EQ(window.paint_count, 1u);
+    EXPECT_FALSE(window.update_pending);
+    ASSERT_NE(window.surface, nullptr);
+    EXPECT_EQ(window.surface->GetWidth(), 40u);
+    EXPECT_EQ(window.surface->GetHeight(), 30u);
+    EXPECT_EQ(window.surface->GetPixel(0, 0), kRed);
+    EXPECT_EQ(window.surface->GetPixel(32, 22), kBlue);
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    EXPECT_EQ(window.paint_count, 1u);
+
+    // A locked screen keeps the marks until it is unlocked.
+    render.SetBackground(render.tree.card, Rgb(192, 192, 192));
+    QVRedrawLockScreen();
+    stack.DirtyRect({ 0, 0, 10, 10 });
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    EXPECT_EQ(window.paint_count, 1u);
+    QVRedrawUnlockScreen();
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    EXPECT_EQ(window.paint_count, 2u);
+    EXPECT_EQ(window.surface->GetPixel(5, 5), kGrey);
+
+    // At twice the scale the window and its pixels double.
+    stack.SetScaleFactor(2);
+    stack.DirtyAll();
+    ASSERT_TRUE(stack.PaintWindow());
+    EXPECT_EQ(window.surface->GetWidth(), 80u);
+    EXPECT_EQ(window.surface->GetPixel(65, 45), kBlue);
+    EXPECT_EQ(window.surface->GetPixel(59, 39), kGrey);
+}
+
+TEST(QVStackRender, AWindowJustShownIsPaintedWhole)
+{
+    RenderTree render;
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    g_pendingWork &= ~kQVPendingWorkRedraw;
+    ASSERT_TRUE(render.Open());
+    EXPECT_NE(g_pendingWork & kQVPendingWorkRedraw, 0u);
+    QVEngineFlushPending(kQVPendingWorkRedraw);
+    const QVStackWindowRecord& window = *render.tree.stack->GetWindow();
+    ASSERT_NE(window.surface, nullptr);
+    EXPECT_EQ(window.paint_count, 1u);
+    EXPECT_EQ(window.surface->GetPixel(0, 0), kRed);
+    EXPECT_EQ(window.surface->GetPixel(39, 29), kRed);
+    // Painted once, it waits for the next mark.
+    EXPECT_FALSE(render.tree.stack->PaintWindow());
+}
+
+TEST(QVStackRender, SurfacesAndSnapshotsPastTheLargestRasterAreRefused)
+{
+    RenderTree render;
+    QVStack& stack = *render.tree.stack;
+    QVStackViewSetDisplay({ 0, 0, 30000, 30000 });
+    stack.SetRectValue({ 0, 0, 20000, 20000 });
+    render.tree.card->SetSize(20000, 20000);
+    ASSERT_TRUE(render.Open());
+    stack.DirtyAll();
+    EXPECT_FALSE(stack.PaintWindow());
+    EXPECT_EQ(stack.GetWindow()->paint_count, 0u);
+    stack.CaptureSnapshot({ 0, 0, 20000, 20000 });
+    EXPECT_EQ(stack.GetSnapshot(), nullptr);
+    QVSnapshotRequest whole { nullptr, nullptr, 1.0f, QVSnapshotEffects::Without };
+    EXPECT_EQ(render.tree.card->Snapshot(whole), nullptr);
+    // A part of it within the limit is captured.
+    stack.CaptureSnapshot({ 0, 0, 100, 100 });
+    EXPECT_NE(stack.GetSnapshot(), nullptr);
+}
+
+TEST(QVStackRender, CaptureSnapshotHoldsWhatTheWindowShows)
+{
+    RenderTree render;
+    QVStack& stack = *render.tree.stack;
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    render.Add("blue", { 10, 10, 5, 5 }, Rgb(0, 0, 255));
+    // A closed stack captures nothing.
+    stack.CaptureSnapshot({ 0, 0, 40, 30 });
+    EXPECT_EQ(stack.GetSnapshot(), nullptr);
+
+    ASSERT_TRUE(render.Open());
+    stack.CaptureSnapshot({ 8, 8, 100, 100 });
+    QVGImage* snapshot = stack.GetSnapshot();
+    ASSERT_NE(snapshot, nullptr);
+    // Clipped to the card: from (8, 8) to its far corner.
+    EXPECT_EQ(QVGImageGetWidth(snapshot), 32u);
+    EXPECT_EQ(QVGImageGetHeight(snapshot), 22u);
+    EXPECT_EQ(PixelOf(snapshot, 0, 0), kRed);
+    EXPECT_EQ(PixelOf(snapshot, 3, 3), kBlue);
+
+    // Another stack takes the snapshot over.
+    QVStack other;
+    other.TakeSnapshot(stack);
+    EXPECT_EQ(other.GetSnapshot(), snapshot);
+    EXPECT_EQ(stack.GetSnapshot(), nullptr);
+
+    // A rectangle the card does not show captures nothing.
+    stack.CaptureSnapshot({ 100, 100, 10, 10 });
+    EXPECT_EQ(stack.GetSnapshot(), nullptr);
+}
+
+TEST(QVStackRender, TheWindowMaskLimitsRedrawsAndSnapshots)
+{
+    RenderTree render;
+    ASSERT_TRUE(render.Open());
+    QVStack& stack = *render.tree.stack;
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    const QVStackWindowRecord& window = *stack.GetWindow();
+    stack.DirtyAll();
+    ASSERT_TRUE(stack.PaintWindow());
+
+    stack.SetWindowMask(HalfMask(20, 30));
+    ASSERT_NE(stack.GetWindowMask(), nullptr);
+    EXPECT_EQ(Rect(stack.GetWindowMaskBounds()), "0,0,20,30");
+    // Setting the mask redraws what it lets through.
+    EXPECT_EQ(Rect(window.update_bounds), "0,0,20,30");
+    ASSERT_TRUE(stack.PaintWindow());
+    // A rectangle beyond the mask's bounds marks nothing.
+    uint32_t marked = window.dirty_rect_count;
+    stack.DirtyRect({ 25, 0, 10, 10 });
+    EXPECT_EQ(window.dirty_rect_count, marked);
+    stack.DirtyRect({ 15, 0, 10, 10 });
+    EXPECT_EQ(Rect(window.update_bounds), "15,0,5,10");
+
+    // A snapshot keeps the pixels inside the shape only: the mask's
+    // left half.
+    stack.CaptureSnapshot({ 0, 0, 40, 30 });
+    QVGImage* snapshot = stack.GetSnapshot();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(PixelOf(snapshot, 5, 5), kRed);
+    EXPECT_EQ(PixelOf(snapshot, 9, 29), kRed);
+    EXPECT_EQ(PixelOf(snapshot, 10, 5) >> 24, 0u);
+    EXPECT_EQ(PixelOf(snapshot, 19, 29) >> 24, 0u);
+
+    // Without the mask the whole view is redrawn again.
+    stack.SetWindowMask(nullptr);
+    EXPECT_EQ(Rect(window.update_bounds), "0,0,40,30");
+}
+
+TEST(QVStackRender, TheWindowShapeImageGivesTheMaskAtTheViewScale)
+{
+    RenderTree render;
+    ASSERT_TRUE(render.Open());
+    QVStack& stack = *render.tree.stack;
+    auto* image = new TestControl(kQVObjectTypeImage, "image");
+    image->SetIdValue(2001);
+    image->SetRectValue({ 0, 0, 16, 10 });
+    stack.AddControl(image);
+
+    // Without a maker the image gives no mask.
+    stack.SetWindowShape(2001);
+    EXPECT_EQ(stack.GetWindowMask(), nullptr);
+
+    static uint32_t s_width;
+    static uint32_t s_height;
+    QVStackSetWindowMaskMaker([](QVObject&, uint32_t width, uint32_t height) {
+        s_width = width;
+        s_height = height;
+        return HalfMask(width, height);
+    });
+    stack.SetWindowShape(2001);
+    ASSERT_NE(stack.GetWindowMask(), nullptr);
+    EXPECT_EQ(s_width, 16u);
+    EXPECT_EQ(s_height, 10u);
+    EXPECT_EQ(Rect(stack.GetWindowMaskBounds()), "0,0,16,10");
+    // A new scale factor rebuilds it at the new size; its bounds in the
+    // stack's units stay.
+    stack.SetScaleFactor(2);
+    EXPECT_EQ(s_width, 32u);
+    EXPECT_EQ(s_height, 20u);
+    EXPECT_EQ(Rect(stack.GetWindowMaskBounds()), "0,0,16,10");
+    // Id 0 drops it.
+    stack.SetWindowShape(0);
+    EXPECT_EQ(stack.GetWindowMask(), nullptr);
+}
+
+TEST(QVObjectSnapshot, ObjectsDrawnAlone)
+{
+    RenderTree render;
+    QVStack& stack = *render.tree.stack;
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    PaintedControl* blue = render.Add("blue", { 10, 10, 5, 4 }, Rgb(0, 0, 255));
+    QVSnapshotRequest whole { nullptr, nullptr, 1.0f, QVSnapshotEffects::Without };
+
+    // A stack never; a clip that misses the object gives nothing.
+    EXPECT_EQ(stack.Snapshot(whole), nullptr);
+    QVRectangle away { 30, 0, 5, 5 };
+    QVSnapshotRequest missing { &away, nullptr, 1.0f, QVSnapshotEffects::Without };
+    EXPECT_EQ(blue->Snapshot(missing), nullptr);
+    EXPECT_TRUE(render.log.empty());
+
+    // A closed control is opened for the drawing and closed again.
+    int32_t opened = blue->GetOpenCount();
+    QVGImage* image = blue->Snapshot(whole);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(blue->GetOpenCount(), opened);
+    EXPECT_EQ(render.log, (std::vector<std::string> { "draw blue 10,10,5,4 alone" }));
+    EXPECT_EQ(QVGImageGetWidth(image), 5u);
+    EXPECT_EQ(QVGImageGetHeight(image), 4u);
+    EXPECT_EQ(PixelOf(image, 0, 0), kBlue);
+    QVGImageRelease(image);
+
+    // Twice the scale, twice the pixels; a size stretches the area.
+    QVSnapshotRequest doubled { nullptr, nullptr, 2.0f, QVSnapshotEffects::Without };
+    image = blue->Snapshot(doubled);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(QVGImageGetWidth(image), 10u);
+    EXPECT_EQ(PixelOf(image, 9, 7), kBlue);
+    QVGImageRelease(image);
+    QVSnapshotSize size { 20, 8 };
+    QVSnapshotRequest stretched { nullptr, &size, 1.0f, QVSnapshotEffects::Without };
+    image = blue->Snapshot(stretched);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(QVGImageGetWidth(image), 20u);
+    EXPECT_EQ(PixelOf(image, 19, 7), kBlue);
+    QVGImageRelease(image);
+
+    // A card is drawn whole: its background and its controls.
+    ASSERT_TRUE(render.Open());
+    image = render.tree.card->Snapshot(whole);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(QVGImageGetWidth(image), 40u);
+    EXPECT_EQ(PixelOf(image, 0, 0), kRed);
+    EXPECT_EQ(PixelOf(image, 12, 12), kBlue);
+    QVGImageRelease(image);
+}
+
+TEST(QVStackRender, FullScreenShowsBlackAroundTheStack)
+{
+    RenderTree render;
+    QVStack& stack = *render.tree.stack;
+    // A 40 by 30 stack letterboxed on a 160 by 90 display: scaled by 3,
+    // 20 black window pixels at each side.
+    QVStackViewSetDisplay({ 0, 0, 160, 90 });
+    stack.SetFullscreenMode(kQVFullscreenModeLetterbox);
+    stack.SetFullscreen(true);
+    ASSERT_TRUE(render.Open());
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    stack.DirtyAll();
+    stack.DirtyRect({ -100, -100, 300, 300 });
+    ASSERT_TRUE(stack.PaintWindow());
+    const QVHeadlessWindowSurface& surface = *stack.GetWindow()->surface;
+    EXPECT_EQ(surface.GetWidth(), 160u);
+    EXPECT_EQ(surface.GetPixel(80, 45), kRed);
+    EXPECT_EQ(surface.GetPixel(10, 45), 0xFF000000u);
+    EXPECT_EQ(surface.GetPixel(150, 45), 0xFF000000u);
+}
+
+namespace {
+
+// An effect statement that queues nothing: the command around it only
+// needs it to succeed.
+class PlainEffect : public QVStatement {
+public:
+    void Exec(QVExecContext& context) override { context.SetStatus(kQVExecStatusNormal); }
+};
+
+} // namespace
+
+TEST(QVStackRender, VisualEffectsStartFromASnapshotAndLinksRedrawOpenStacks)
+{
+    RenderTree render;
+    ASSERT_TRUE(render.Open());
+    QVStack& stack = *render.tree.stack;
+    render.SetBackground(render.tree.card, Rgb(255, 0, 0));
+    PaintedControl* blue = render.Add("blue", { 10, 10, 5, 5 }, Rgb(0, 0, 255));
+    QVExecContext context;
+
+    // Locking the screen for an effect captures the area as it is now.
+    QVRectangle area { 8, 8, 10, 10 };
+    QVInterfaceExecLockScreenForEffect(context, &area);
+    QVRedrawUnlockScreen();
+    QVGImage* snapshot = stack.GetSnapshot();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(QVGImageGetWidth(snapshot), 10u);
+    EXPECT_EQ(PixelOf(snapshot, 0, 0), kRed);
+    EXPECT_EQ(PixelOf(snapshot, 3, 3), kBlue);
+
+    // Hiding with an effect captures the control before it goes.
+    PlainEffect effect;
+    QVInterfaceExecHideObjectWithEffect(context, blue, 0, effect);
+    EXPECT_EQ(context.GetStatus(), kQVExecStatusNormal);
+    EXPECT_EQ(blue->GetFlags() & kQVObjectFlagVisible, 0u);
+    snapshot = stack.GetSnapshot();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(QVGImageGetWidth(snapshot), 5u);
+    EXPECT_EQ(PixelOf(snapshot, 2, 2), kBlue);
+
+    // Showing or hiding the links redraws every open stack.
+    uint32_t redraws = stack.GetWindow()->dirty_all_count;
+    QVInterfaceExecShowGroups(context);
+    QVInterfaceExecHideGroups(context);
+    EXPECT_EQ(stack.GetWindow()->dirty_all_count, redraws + 2);
+}
