@@ -6,6 +6,7 @@
 #include "QVStack.h"
 
 #include "QVCard.h"
+#include "QVFont.h"
 #include "QVDialogReplies.h"
 #include "QVObjectRing.h"
 #include "QVGlobals.h"
@@ -256,7 +257,18 @@ void QVStack::Close()
 // substacks.
 bool QVStack::RecomputeFonts(QVFont* parent_font, bool force)
 {
-    if (!QVObject::RecomputeFonts(parent_font, force)) return false;
+    // A scaled stack's font is its effective font with the ideal-layout
+    // flag, whatever its owner's.
+    QVFont* scaled = nullptr;
+    if (IsScaled()) {
+        QVNameRef name;
+        uint16_t size, style;
+        GetEffectiveFontAttrs(name, size, style);
+        scaled = QVFont::Create(name, size, style, true);
+    }
+    bool changed = QVObject::RecomputeFonts(scaled != nullptr ? scaled : parent_font, force);
+    QVFontRelease(scaled);
+    if (!changed) return false;
     if (!IsOpen()) return true;
     if (m_currentCard != nullptr && m_currentCard->IsOpen())
         m_currentCard->RecomputeFonts(GetFont(), force);
