@@ -389,3 +389,30 @@ TEST(QVStackFonts, ScaledStacksDrawWithAnIdealLayoutFont)
     EXPECT_EQ(FontOf(*tree.stack), "Helvetica 14");
     EXPECT_EQ(FontOf(*tree.child), "Helvetica 14");
 }
+
+TEST(QVStackFonts, ClosedStacksKeepNoFontAndPassRecomputesToOpenSubstacks)
+{
+    ThemedTree tree;
+    auto* substack = new QVStack;
+    substack->SetNameFromCString("Sub");
+    substack->SetIdValue(2);
+    substack->SetRectValue({ 0, 0, 200, 100 });
+    auto* card = new QVCard;
+    card->SetIdValue(substack->NewObjectId());
+    card->SetRectValue({ 0, 0, 200, 100 });
+    substack->AppendCard(card);
+    tree.stack->AppendSubstack(substack);
+    ASSERT_EQ(substack->OpenInMode(substack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0), 1u);
+    ASSERT_FALSE(tree.stack->IsOpen());
+    EXPECT_EQ(FontOf(*substack), "Helvetica 14");
+
+    // The main stack's size changes while it is closed; a recompute from the
+    // top reaches the open substack and leaves the closed stack without a
+    // font.
+    ASSERT_TRUE(tree.stack->SetFontAttributes(nullptr, 20, 0));
+    tree.dispatcher->RecomputeFonts(nullptr, true);
+    EXPECT_EQ(tree.stack->GetFont(), nullptr);
+    EXPECT_EQ(FontOf(*substack), "Helvetica 20");
+    EXPECT_EQ(FontOf(*card), "Helvetica 20");
+    substack->Close();
+}
