@@ -19,7 +19,9 @@ QVStyledText* UnpickleCarrier(QVDataRef pickle)
 {
     QVListNode* ring = QVObjectUnpickleData(pickle, nullptr);
     if (ring == nullptr) return nullptr;
-    auto* carrier = dynamic_cast<QVStyledText*>(static_cast<QVObject*>(ring->RemoveFrom(ring)));
+    auto* first = static_cast<QVObject*>(ring->RemoveFrom(ring));
+    auto* carrier = dynamic_cast<QVStyledText*>(first);
+    if (carrier == nullptr) QVObjectDestroyUnplaced(first);
     while (ring != nullptr) QVObjectDestroyUnplaced(static_cast<QVObject*>(ring->RemoveFrom(ring)));
     return carrier;
 }
