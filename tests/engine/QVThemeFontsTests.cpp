@@ -2,6 +2,7 @@
 // state, what objects inherit from them while a theme is loaded, and the
 // font of a stack whose text is scaled.
 
+#include "MessageTestSupport.h"
 #include "RecordTestSupport.h"
 
 #include "QVFont.h"
@@ -415,4 +416,22 @@ TEST(QVStackFonts, ClosedStacksKeepNoFontAndPassRecomputesToOpenSubstacks)
     EXPECT_EQ(FontOf(*substack), "Helvetica 20");
     EXPECT_EQ(FontOf(*card), "Helvetica 20");
     substack->Close();
+}
+
+TEST(QVThemeFonts, EffectiveColourPropertiesAskALoadedThemeForTheObjectAsked)
+{
+    NumberedColors colors;
+    auto run = [] {
+        message_test::MessageOutput output;
+        message_test::MessageTree tree("on m\nput the effective backColor of me & \"|\" & "
+                                       "the effective foreColor of me & \"|\" & "
+                                       "the effective hiliteColor of me\nend m\n",
+            "", "");
+        tree.Send("m");
+        return output.Text();
+    };
+    EXPECT_EQ(run(), "white|black|white");
+    // The button face, the window text and the selected background.
+    LoadedTheme theme;
+    EXPECT_EQ(run(), "15,15,15|8,8,8|13,13,13");
 }
