@@ -306,6 +306,13 @@ TEST(QVThemeFonts, OpenObjectsMapTheThemesFontsAndDefault)
     EXPECT_NE(tree.button->GetFont(), tree.card->GetFont());
     // The same font as the owner's is shared.
     EXPECT_EQ(tree.card->GetFont(), tree.stack->GetFont());
+    // A temporary mapping makes no control font for "(Default)".
+    TestControl loose;
+    loose.SetParent(tree.card);
+    ASSERT_TRUE(loose.SetFontAttributes(kQVNameDefaultTag, 0, 0));
+    EXPECT_FALSE(loose.MapFont(true));
+    EXPECT_EQ(loose.GetFont(), nullptr);
+    EXPECT_EQ(loose.CopyFont(), nullptr);
     QVWin32ThemeSettingsReset();
 }
 
@@ -434,4 +441,26 @@ TEST(QVThemeFonts, EffectiveColourPropertiesAskALoadedThemeForTheObjectAsked)
     // The button face, the window text and the selected background.
     LoadedTheme theme;
     EXPECT_EQ(run(), "15,15,15|8,8,8|13,13,13");
+}
+
+TEST(QVStackFonts, PrintingLayoutOnAnOpenStackRemakesItsFonts)
+{
+    ThemedTree tree;
+    tree.Open();
+    auto set_printing = [&](const char* value) {
+        QVExecContext context;
+        QVExecValue text = QVExecValueMakeNone();
+        ASSERT_TRUE(QVStringCreateWithCString(value, reinterpret_cast<QVStringRef*>(&text.valueRef)));
+        text.type = kQVExecValueTypeString;
+        constexpr uint32_t kPropFormatForPrinting = 370;
+        EXPECT_TRUE(tree.stack->SetProp(context, 0, kPropFormatForPrinting, nullptr, false, text));
+    };
+    EXPECT_EQ(FontOf(*tree.stack), "Helvetica 14");
+    set_printing("true");
+    EXPECT_TRUE(tree.stack->IsScaled());
+    EXPECT_EQ(FontOf(*tree.stack), "Helvetica 14 ideal");
+    EXPECT_EQ(FontOf(*tree.button), "Helvetica 14 ideal");
+    set_printing("false");
+    EXPECT_EQ(FontOf(*tree.stack), "Helvetica 14");
+    EXPECT_EQ(FontOf(*tree.child), "Helvetica 14");
 }
