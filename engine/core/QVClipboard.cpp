@@ -345,9 +345,11 @@ bool QVClipboard::AddStyledText(QVDataRef pickle)
             || !item->AddRepresentation(html_type, fragment))
             return false;
     }
+    // A pickle that holds no styled-text carrier has no plain text: the
+    // styled text then travels as its pickle alone.
     if (s_converters.pickle_to_text != nullptr) {
         QVAutoValue<QVStringRef> text;
-        if (!s_converters.pickle_to_text(pickle, text.Out()) || !AddTextToItem(*item, text)) return false;
+        if (s_converters.pickle_to_text(pickle, text.Out()) && !AddTextToItem(*item, text)) return false;
     }
     return true;
 }

@@ -72,6 +72,9 @@ struct QVObjectTreeServices {
     QVObject* (*get_current_card)(const QVObject& stack);
     QVStringRef (*get_file_name)(const QVObject& stack);
     bool (*uses_hc_addressing)(const QVObject& stack);
+    // Whether the stack draws with the system font of its own (its text is
+    // scaled).
+    bool (*uses_system_font)(const QVObject& stack);
     // The pattern of the image with that id as the object sees it, from the
     // image library's cache (null when none), and giving a slot's pattern
     // back: to the cache when it knows it, else released; the slot is

@@ -609,6 +609,10 @@ public:
     // own font attributes or an own theme, or the theme it takes from its
     // owners is not the legacy one.
     bool DefinesOwnFont() const;
+    // Whether the object is a stack that draws with the system font of its
+    // own (its text is scaled): its font is then its own, made with the
+    // ideal-layout flag.
+    bool UsesSystemFont() const;
     // No own attributes, the legacy theme from an owner and no own theme.
     bool InheritsParentFont() const { return !DefinesOwnFont(); }
     // Gives the object its font: its owner's, shared, unless it defines its

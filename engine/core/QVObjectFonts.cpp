@@ -6,7 +6,9 @@
 
 #include "QVFont.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVPredefinedNames.h"
+#include "QVTheme.h"
 
 #include "QVGraphics.h"
 
@@ -18,18 +20,59 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 
 constexpr uint16_t kFallbackSize = 14;
 constexpr uint16_t kFallbackStyle = 0;
 
-// The font the platform theme gives for the object's theme class and state.
-// FIXME: the theme has no fonts yet, so every object falls back to the
-// engine's font; the theme's lookup goes here when it does.
-bool GetThemeFont(const QVObject&, QVNameRef&, uint16_t&, uint16_t&)
+// The theme the object draws with: its own, else the nearest owner's, else
+// the native one.
+uint32_t EffectiveTheme(const QVObject& object)
 {
-    return false;
+    for (const QVObject* walk = &object; walk != nullptr; walk = walk->GetParent())
+        if (walk->GetThemeValue() != kQVObjectThemeNone) return walk->GetThemeValue();
+    return kQVObjectThemeNative;
+}
+
+// The platform's control font for the object's theme class and state (a
+// reference for the caller), or null; none while no theme is loaded.
+QVFont* ControlFontOf(const QVObject& object)
+{
+    if (!QVThemeIsLoaded()) return nullptr;
+    QVFont* font = nullptr;
+    if (!QVThemeGetControlFont(object.GetThemeClass(), 0, int32_t(object.GetThemeState()),
+            kQVThemePropertyFont, font)) {
+        QVFontRelease(font);
+        return nullptr;
+    }
+    return font;
+}
+
+// The theme's face names, kept for the process: effective attributes lend
+// their name to the caller, and the theme gives only a handful of faces.
+QVNameRef KeptName(QVNameRef name)
+{
+    static std::vector<QVNameRef> s_kept;
+    for (QVNameRef kept : s_kept)
+        if (kept == name) return kept;
+    s_kept.push_back(static_cast<QVNameRef>(QVValueRetain(name)));
+    return name;
+}
+
+// The font a loaded native theme gives for the object's theme class and
+// state; objects drawn in the legacy theme take none.
+bool GetThemeFont(const QVObject& object, QVNameRef& r_name, uint16_t& r_size, uint16_t& r_style)
+{
+    if (EffectiveTheme(object) == kQVObjectThemeLegacy) return false;
+    QVFont* font = ControlFontOf(object);
+    if (font == nullptr) return false;
+    r_name = KeptName(font->GetName());
+    r_size = font->GetSize();
+    r_style = font->GetStyle();
+    font->Release();
+    return true;
 }
 
 uint8_t FlagIf(bool set, uint8_t bit)
@@ -200,22 +243,12 @@ QVRectangle QVObject::MeasureText(QVStringRef text) const
 
 namespace {
 
-// The platform theme's control font for the object's theme class and state
-// (a reference for the caller).
-// FIXME: the theme has no fonts yet, so no object gets a control font; the
-// theme's lookup goes here when it does.
-QVFont* GetThemeControlFont(const QVObject&)
+// The platform's control font, which "(Default)" names and an object that
+// has no font of its own and no owner's to share falls back to; a temporary
+// mapping makes none.
+QVFont* GetThemeControlFont(const QVObject& object, bool temporary)
 {
-    return nullptr;
-}
-
-// The theme the object draws with: its own, else the nearest owner's, else
-// the native one.
-uint32_t EffectiveTheme(const QVObject& object)
-{
-    for (const QVObject* walk = &object; walk != nullptr; walk = walk->GetParent())
-        if (walk->GetThemeValue() != kQVObjectThemeNone) return walk->GetThemeValue();
-    return kQVObjectThemeNative;
+    return temporary ? nullptr : ControlFontOf(object);
 }
 
 bool FontMatches(const QVFont& font, QVNameRef name, uint16_t size, uint16_t style, bool unicode)
@@ -227,6 +260,13 @@ bool FontMatches(const QVFont& font, QVNameRef name, uint16_t size, uint16_t sty
 }
 
 } // namespace
+
+bool QVObject::UsesSystemFont() const
+{
+    if (GetType() != kQVObjectTypeStack) return false;
+    auto uses_system_font = QVObjectTreeServicesGet().uses_system_font;
+    return uses_system_font != nullptr && uses_system_font(*this);
+}
 
 bool QVObject::DefinesOwnFont() const
 {
@@ -260,24 +300,29 @@ bool QVObject::MapFont(bool temporary)
     QVFont* parent_font = parent != nullptr ? parent->GetFont() : nullptr;
 
     bool result;
-    if (parent_mapped && parent_font != nullptr && !HasFontAttributes()
+    const bool system_font = UsesSystemFont();
+    if (parent_mapped && parent_font != nullptr && !HasFontAttributes() && !system_font
+        && !QVThemeIsLoaded()
         && ((m_fontFlags & kQVFontFlagUnicode) == 0 || parent_font->IsUnicode())) {
-        // Without attributes of its own the object's effective ones are its
-        // owner's, so it shares the owner's font whatever its theme, without
-        // working them out again: opening a card stays a retain a control.
-        // FIXME: once the theme gives control fonts, an owner's theme font
-        // is that owner's class's and must not be shared this way.
+        // Without attributes of its own and without a theme the object's
+        // effective ones are its owner's, so it shares the owner's font
+        // without working them out again: opening a card stays a retain a
+        // control. A loaded theme gives each class its own font, so then the
+        // attributes are worked out and the owner's font shared only when it
+        // matches them.
         m_font = parent_font->Retain();
         result = true;
-    } else if (DefinesOwnFont()) {
+    } else if (DefinesOwnFont() || system_font) {
         QVNameRef name;
         uint16_t size, style;
         GetEffectiveFontAttrs(name, size, style);
-        const bool unicode = (m_fontFlags & kQVFontFlagUnicode) != 0
+        // A stack drawn with the system font lays its text out ideally (the
+        // font's Unicode flag).
+        const bool unicode = (m_fontFlags & kQVFontFlagUnicode) != 0 || system_font
             || (parent_font != nullptr && parent_font->IsUnicode());
         if (name != nullptr && kQVNameDefaultTag != nullptr
             && QVNameIsEqualToCaseless(name, kQVNameDefaultTag)) {
-            m_font = temporary ? nullptr : GetThemeControlFont(*this);
+            m_font = GetThemeControlFont(*this, temporary);
             result = m_font != nullptr;
         } else if (parent_font != nullptr && FontMatches(*parent_font, name, size, style, unicode)) {
             // The same font as the owner's: shared rather than made again.
@@ -291,7 +336,7 @@ bool QVObject::MapFont(bool temporary)
         m_font = parent_font->Retain();
         result = true;
     } else {
-        m_font = temporary ? nullptr : GetThemeControlFont(*this);
+        m_font = GetThemeControlFont(*this, temporary);
         result = !temporary && parent_mapped;
     }
 

@@ -9,6 +9,7 @@
 
 #include "QVObject.h"
 #include "QVScreen.h"
+#include "QVTheme.h"
 
 #include "QVMemory.h"
 #include "QVString.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr uint32_t kSlotCount = 8;
 constexpr uint32_t kSlotBackground = 1;
 constexpr uint32_t kSlotHilite = 2;
+// The colour properties run from the foreground colour (238) by slot.
+constexpr uint32_t kPropFirstColor = 238;
 
 bool ParseNamedColor(QVExecContext&, QVStringRef text, void* r_value)
 {
@@ -72,13 +75,15 @@ bool OwnColor(const QVObject& object, uint32_t slot, QVNamedColor& r_color)
     return true;
 }
 
-// The colour the object shows in the slot: its own, an owner's, the theme's
-// (the headless theme has none), else the engine's default by name.
+// The colour the object shows in the slot: its own, an owner's, a loaded
+// theme's for the object asked (without a name), else the engine's default
+// by name.
 void EffectiveColor(const QVObject& object, uint32_t slot, QVNamedColor& r_color)
 {
     for (const QVObject* holder = &object; holder != nullptr; holder = holder->GetParent())
         if (OwnColor(*holder, slot, r_color)) return;
     r_color = {};
+    if (QVThemeColorOfObject(object, kPropFirstColor + slot, false, r_color.color)) return;
     bool white = slot == kSlotBackground || slot == kSlotHilite;
     if (!QVStringCreateWithCString(white ? "white" : "black", &r_color.name)) r_color.name = nullptr;
 }

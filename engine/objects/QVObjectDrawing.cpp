@@ -4,6 +4,7 @@
 
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
+#include "QVTheme.h"
 
 #include "QVString.h"
 
@@ -57,6 +58,32 @@ QVColor DefaultOfSlot(uint32_t slot, bool flag, const QVObject& asking)
         return g_properties.accent_color;
     default:
         return Grey(0);
+    }
+}
+
+// The object property whose theme colour stands for a drawing index (as
+// passed, before aliasing).
+constexpr uint32_t kPropForeColor = 238;
+constexpr uint32_t kPropBackColor = 239;
+constexpr uint32_t kPropHiliteColor = 240;
+
+uint32_t ThemePropertyOfIndex(uint32_t index)
+{
+    switch (index) {
+    case 1:
+    case 9:
+        return kPropBackColor;
+    case 2:
+    case 12:
+        return kPropHiliteColor;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        return kPropForeColor + index;
+    default:
+        return kPropForeColor;
     }
 }
 
@@ -129,17 +156,22 @@ bool QVObjectGetEffectiveColor(const QVObject& object, uint32_t index, bool flag
         return true;
     }
     const QVObject* parent = LiveParent(object);
-    // FIXME: the platform theme's colours come with the theme; the headless
-    // theme answers none, so its lookups fall through to the defaults.
     bool themed = g_properties.look_and_feel != kLookMotif && use_theme
         && (object.GetFlags() & kOpaqueEnabledMask) == kQVObjectFlagOpaque;
     if (themed && index == kQVDrawBackground) {
-        r_color = Grey(kFull);
+        // An opaque themed object paints the theme's background of the
+        // asking object's class.
+        if (!QVThemeColorOfObject(asking, kPropBackColor, selected, r_color)) r_color = Grey(kFull);
         return true;
     }
     if (parent != nullptr)
         return QVObjectGetEffectiveColor(
             *parent, index, flag, use_theme, r_color, r_pattern, r_x, r_y, asking, selected);
+    // At the top the theme answers for the index as asked, then the slot's
+    // default.
+    if (QVThemeColorOfObject(asking, ThemePropertyOfIndex(index),
+            selected || index == 10 || index == 11 || index == 14, r_color))
+        return true;
     r_color = DefaultOfSlot(slot, flag, asking);
     return true;
 }

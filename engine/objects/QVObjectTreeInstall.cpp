@@ -72,6 +72,7 @@ void QVObjectTreeInstall()
         = [](const QVObject& stack) -> QVObject* { return AsStack(stack).GetCurrentCard(); };
     tree.get_file_name = [](const QVObject& stack) { return AsStack(stack).GetFileName(); };
     tree.uses_hc_addressing = [](const QVObject& stack) { return AsStack(stack).IsHCAddressing(); };
+    tree.uses_system_font = [](const QVObject& stack) { return AsStack(stack).UsesSystemFont(); };
     tree.note_holds_behavior = NoteHoldsBehavior;
     tree.get_layer_mode = [](const QVObject& control) {
         return static_cast<const QVControl&>(control).GetLayerMode();

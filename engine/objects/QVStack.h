@@ -279,6 +279,14 @@ public:
     void Open() override;
     void Close() override;
     bool RecomputeFonts(QVFont* parent_font, bool force) override;
+    // Scaled text: formatForPrinting, or effectively full screen in a mode
+    // that scales (not the empty mode, not "noScale"). A scaled stack draws
+    // with the system font of its own.
+    bool IsScaled() const;
+    bool UsesSystemFont() const;
+    // Works the stack's font out again from its owner's (forced), tells the
+    // children and redraws: for a change of whether the stack is scaled.
+    void RecomputeFonts();
     uint32_t OpenInMode(const QVRectangle& rect, uint32_t mode, QVStack* owner, int32_t position,
         int32_t alignment);
     uint32_t GetMode() const;

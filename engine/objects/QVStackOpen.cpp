@@ -6,6 +6,7 @@
 #include "QVStack.h"
 
 #include "QVCard.h"
+#include "QVFont.h"
 #include "QVDialogReplies.h"
 #include "QVObjectRing.h"
 #include "QVGlobals.h"
@@ -256,11 +257,33 @@ void QVStack::Close()
 }
 
 // A changed font reaches the open stack's current card and its open
-// substacks.
+// substacks, and a closed stack's open substacks.
 bool QVStack::RecomputeFonts(QVFont* parent_font, bool force)
 {
-    if (!QVObject::RecomputeFonts(parent_font, force)) return false;
-    if (!IsOpen()) return true;
+    // A closed stack keeps no font (one is mapped for each call that needs
+    // it), so a font recomputed now could only go stale before it opens;
+    // its open substacks work theirs out from its attributes.
+    if (!IsOpen()) {
+        bool changed = GetFont() != nullptr || force;
+        ReleaseFont();
+        QVRingForEach<QVObject>(m_substacks, [&](QVObject& substack) {
+            if (substack.IsOpen()) changed = substack.RecomputeFonts(nullptr, force) || changed;
+            return true;
+        });
+        return changed;
+    }
+    // A scaled stack's font is its effective font with the ideal-layout
+    // flag, whatever its owner's.
+    QVFont* scaled = nullptr;
+    if (IsScaled()) {
+        QVNameRef name;
+        uint16_t size, style;
+        GetEffectiveFontAttrs(name, size, style);
+        scaled = QVFont::Create(name, size, style, true);
+    }
+    bool changed = QVObject::RecomputeFonts(scaled != nullptr ? scaled : parent_font, force);
+    QVFontRelease(scaled);
+    if (!changed) return false;
     if (m_currentCard != nullptr && m_currentCard->IsOpen())
         m_currentCard->RecomputeFonts(GetFont(), force);
     QVRingForEach<QVObject>(m_substacks, [&](QVObject& substack) {

@@ -744,6 +744,15 @@ template <uint32_t Property> void GetBackgrounds(QVExecContext& context, const Q
     if (!StackOf(target).ListBackgrounds(Property, r_value)) context.SetStatus(kQVExecStatusError);
 }
 
+// Printing layout scales the stack's text: an open stack's fonts follow.
+void SetFormatForPrinting(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVStack& stack = StackOf(target);
+    const bool was_scaled = stack.IsScaled();
+    stack.ChangeFlag(value, kQVStackFlagFormatForPrinting);
+    if (stack.IsOpen() && stack.IsScaled() != was_scaled) stack.RecomputeFonts();
+}
+
 // -- The view.
 
 void GetFullscreen(QVExecContext&, const QVPropertyTarget& target, bool& r_value)
@@ -897,7 +906,8 @@ const QVPropertyEntry kStackRows[] = {
     Row(kPropEditMenus, T::kQVPropertyTypeBool, GetEditMenus, SetEditMenus),
     Row(kPropScroll, T::kQVPropertyTypeInt32, GetScroll, nullptr),
     Row(kPropCharset, T::kQVPropertyTypeEnum, GetCharset, nullptr, &kCharsetType),
-    QV_FLAG_ROW(kPropFormatForPrinting, kQVStackFlagFormatForPrinting),
+    Row(kPropFormatForPrinting, T::kQVPropertyTypeBool, GetFlag<kQVStackFlagFormatForPrinting>,
+        SetFormatForPrinting),
     QV_LINK_ROWS(kPropLinkColor, 0),
     QV_LINK_ROWS(kPropLinkHiliteColor, 1),
     QV_LINK_ROWS(kPropLinkVisitedColor, 2),

@@ -124,16 +124,20 @@ void QVStack::SetFullscreen(bool fullscreen)
         m_savedRect = m_rect;
     else if (!m_savedRect.IsEmpty())
         m_rect = m_savedRect;
+    const bool was_scaled = IsScaled();
     m_view.fullscreen = fullscreen;
     UpdateView();
     if (IsOpen()) RecreateWindow();
+    if (IsOpen() && IsScaled() != was_scaled) RecomputeFonts();
 }
 
 void QVStack::SetFullscreenMode(uint32_t mode)
 {
     if (mode == m_view.fullscreen_mode) return;
+    const bool was_scaled = IsScaled();
     m_view.fullscreen_mode = mode;
     UpdateView();
+    if (IsOpen() && IsScaled() != was_scaled) RecomputeFonts();
 }
 
 void QVStack::SetScaleFactor(float scale)

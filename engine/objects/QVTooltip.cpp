@@ -11,6 +11,7 @@
 #include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVScreen.h"
+#include "QVTheme.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -149,12 +150,19 @@ void QVTooltip::Show()
     // 1. The anchor: a small square at the point, on the screen.
     QVPoint anchor = stack->StackToGlobalPoint(m_point);
     SetSizeLimits(1, 1, GetMaxWidth(), GetMaxHeight());
-    // 2. The background (no theme gives another).
+    // 2. The background: a loaded theme's tool-tip colour, else pale
+    // yellow.
     QVExecContext context;
-    QVExecValue color = QVExecValueMakeNone();
-    if (QVStringCreateWithCString("255,255,207", reinterpret_cast<QVStringRef*>(&color.valueRef))) {
-        color.type = kQVExecValueTypeString;
-        SetProp(context, 0, kPropBackColor, nullptr, false, color);
+    QVColor themed {};
+    if (QVThemeIsLoaded()
+        && QVThemeGetSystemColor(GetThemeClass(), 0, 0, kQVThemePropertyBackground, themed)) {
+        SetBackgroundColor(context, 0, QVNamedColor { themed, nullptr });
+    } else {
+        QVExecValue color = QVExecValueMakeNone();
+        if (QVStringCreateWithCString("255,255,207", reinterpret_cast<QVStringRef*>(&color.valueRef))) {
+            color.type = kQVExecValueTypeString;
+            SetProp(context, 0, kPropBackColor, nullptr, false, color);
+        }
     }
     // 3 and 4. The size from the lines of the text.
     // FIXME: the text layer measures the lines in the tip font once fonts
@@ -178,6 +186,12 @@ void QVTooltip::Show()
     // 5. The window.
     OpenInMode(rect, kQVStackModeTooltip, nullptr, 0, 0);
     m_shown = true;
+}
+
+uint32_t QVTooltip::GetThemeClass() const
+{
+    uint32_t own = QVStack::GetThemeClass();
+    return own != 0 ? own : kQVThemeKindTooltip;
 }
 
 QVExecStatus QVTooltip::Timer(QVNameRef message, QVParameter*)

@@ -32,6 +32,8 @@ public:
     void Hide();
     // "internal" shows the tip, any other message closes it.
     QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
+    // Its own theme class when it has one, else the tool tip's.
+    uint32_t GetThemeClass() const override;
 
     QVStringRef GetTipText() const { return m_text; }
     bool WasShown() const { return m_shown; }

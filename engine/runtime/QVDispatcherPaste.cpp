@@ -69,4 +69,5 @@ void QVDispatcherInstallClipboardServices()
     services.pickle_objects = PickleObjects;
     services.unpickle = QVObjectUnpickleData;
     services.paste = Paste;
+    QVStyledTextInstallConverters();
 }

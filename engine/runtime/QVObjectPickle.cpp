@@ -12,6 +12,7 @@
 #include "QVObjectPlacement.h"
 #include "QVObjectRing.h"
 #include "QVStack.h"
+#include "QVStyledText.h"
 
 #include "QVLogicalFontTable.h"
 #include "QVObject.h"
@@ -65,9 +66,9 @@ QVObject* CreateForTag(uint8_t tag)
     case kQVRecordTagPlayer:
     case kQVRecordTagWidget:
         return QVControlCreateForTag(tag);
+    case kQVRecordTagStyledText:
+        return new (std::nothrow) QVStyledText;
     default:
-        // FIXME: tag 25, the styled-text carrier, comes with the text layer's
-        // paragraphs.
         return nullptr;
     }
 }

@@ -55,3 +55,7 @@ QVListNode* QVObjectUnpickleData(QVDataRef data, QVObject* destination);
 
 QVStreamStatus QVObjectPickleWriteRecord(QVByteStream* stream, uint32_t version, QVObject* object, uint32_t part);
 bool QVObjectPickleReadRecord(QVByteStream* stream, uint32_t version, QVObject* destination, QVObject*& r_object);
+
+// Fills the clipboard's conversions between a styled-text pickle (one
+// styled-text carrier) and plain text.
+void QVStyledTextInstallConverters();

@@ -1,6 +1,6 @@
 // What the layers below ask of the platform: its system services and the
 // executable's own sections, the encryption services, the installer's
-// process query, the sockets and the fonts.
+// process query, the sockets, the fonts and the theme's colours and fonts.
 
 #include "QVPlatform.h"
 
@@ -8,6 +8,7 @@
 #include "QVSecurityEncryption.h"
 #include "QVWindowsFonts.h"
 #include "QVWindowsSockets.h"
+#include "QVWindowsTheme.h"
 #include "QVStandaloneStartup.h"
 
 #include "QVRunningInstances.h"
@@ -27,6 +28,7 @@ void QVPlatformInstall()
     QVSecurityInstall();
     QVWindowsSocketsInstall();
     QVWindowsFontsInstall();
+    QVWindowsThemeInstall();
     QVRelaunchToRunningInstance = QVRunningInstanceCheck;
     QVRuntimeInstall();
     QVWindowsInstallerInstall();

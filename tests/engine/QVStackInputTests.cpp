@@ -20,6 +20,7 @@
 #include "QVClipboard.h"
 #include "QVDispatcher.h"
 #include "QVScreen.h"
+#include "QVTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -797,4 +798,38 @@ TEST(QVGroupProperties, HilitedButtonAmongTheChildButtons)
     EXPECT_EQ(g_hilited.size(), 1u);
     EXPECT_EQ(run("set the hilitedButton of group \"g\" to 0"), "0 0 []");
     QVButtonServicesInstall(saved);
+}
+
+TEST(QVTooltip, ALoadedThemeGivesTheTipItsBackground)
+{
+    InputTree tree;
+    TooltipFixture fixture;
+    QVTooltip* tip = fixture.tip;
+    EXPECT_EQ(tip->GetThemeClass(), uint32_t(kQVThemeKindTooltip));
+    auto background = [&] {
+        uint32_t position = 0;
+        if (!tip->GetColorSlot(kQVColorSlotBackground, position)) return std::string("none");
+        const QVColor& color = tip->GetColors()[position];
+        return std::to_string(color.red >> 8) + "," + std::to_string(color.green >> 8) + ","
+            + std::to_string(color.blue >> 8);
+    };
+    tree.stack->SetExtraFlag(true, kQVStackStateActive);
+    tree.buttons[0]->SetTooltipValue(QVSTR("Tip"));
+    // Without a theme the tip is pale yellow; a loaded one gives the tool
+    // tip's system colour (the button face, 240 grey by default).
+    int theme_marker = 0;
+    for (void* theme : { static_cast<void*>(nullptr), static_cast<void*>(&theme_marker) }) {
+        g_theme = theme;
+        tip->Clear();
+        tip->SetTip(QVSTR("Tip"));
+        {
+            Output quiet;
+            tree.stack->MouseMove(20, 15);
+        }
+        Rest(0.6);
+        ASSERT_TRUE(tip->IsOpen());
+        EXPECT_EQ(background(), theme == nullptr ? "255,255,207" : "240,240,240");
+        tip->Hide();
+    }
+    g_theme = nullptr;
 }

@@ -1,9 +1,10 @@
 // Arbitrary bytes as another program's clipboard contents: the first byte
 // picks the representation they stand for (a drop-files block, an HTML
-// fragment, a device-independent bitmap, text, or an objects pickle), and
-// the clipboard model reads them back in every form a script or a paste
-// asks for. A damaged block decodes to nothing; the objects of a pickle
-// that reads are deleted again.
+// fragment, a device-independent bitmap, text, an objects pickle or a
+// styled-text pickle), and the clipboard model reads them back in every
+// form a script or a paste asks for. A damaged block decodes to nothing;
+// the objects of a pickle that reads are deleted again, and a styled-text
+// pickle converts to its plain text or to nothing.
 
 #include "FuzzEngineSetup.h"
 #include "QVObjectPickle.h"
@@ -24,7 +25,7 @@
 namespace {
 
 const char* const kTypes[] = { "CF_HDROP", "HTML Format", "CF_DIB", "CF_DIBV5", "CF_UNICODETEXT", "CF_TEXT",
-    "com.dorvek.kestrovian.objects/1" };
+    "com.dorvek.kestrovian.objects/1", "com.dorvek.kestrovian.text/styled/1" };
 
 void Release(QVValueRef value)
 {
@@ -68,6 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while (ring != nullptr) QVObjectDestroyUnplaced(static_cast<QVObject*>(ring->RemoveFrom(ring)));
     }
     Release(objects);
+    QVDataRef styled = nullptr;
+    auto pickle_to_text = QVClipboardTextConvertersGet().pickle_to_text;
+    if (clipboard.CopyAsStyledText(styled) && pickle_to_text != nullptr) {
+        QVStringRef styled_text = nullptr;
+        pickle_to_text(styled, styled_text);
+        Release(styled_text);
+    }
+    Release(styled);
     clipboard.Unlock();
     QVPlatformClipboard::TestReset();
     QVValueRelease(bytes);

@@ -1,0 +1,111 @@
+// The theme's queries over the services the platform installs, and the
+// object properties they answer.
+
+#include "QVTheme.h"
+
+#include "QVFont.h"
+#include "QVGlobals.h"
+#include "QVObject.h"
+
+namespace {
+
+QVThemeServices s_themeServices {};
+
+// Object property ids the theme answers.
+enum : uint32_t {
+    kPropForeColor = 238,
+    kPropBackColor = 239,
+    kPropHiliteColor = 240,
+    kPropBorderColor = 241,
+    kPropTopColor = 242,
+    kPropBottomColor = 243,
+    kPropShadowColor = 244,
+    kPropFocusColor = 245,
+    kPropTextFont = 297,
+    kPropTextSize = 299,
+};
+
+} // namespace
+
+void QVThemeServicesInstall(const QVThemeServices& services)
+{
+    s_themeServices = services;
+}
+
+bool QVThemeGetSystemColor(
+    uint32_t kind, uint32_t part, int32_t state, uint32_t property, QVColor& r_color)
+{
+    return s_themeServices.get_system_color != nullptr
+        && s_themeServices.get_system_color(kind, part, state, property, r_color);
+}
+
+bool QVThemeGetControlFont(
+    uint32_t kind, uint32_t part, int32_t state, uint32_t property, QVFont*& r_font)
+{
+    r_font = nullptr;
+    return s_themeServices.get_control_font != nullptr
+        && s_themeServices.get_control_font(kind, part, state, property, r_font);
+}
+
+bool QVThemeIsLoaded()
+{
+    return g_theme != nullptr;
+}
+
+bool QVThemeParamsOfProperty(const QVObject& object, uint32_t property_id, QVThemeParams& r_params)
+{
+    uint32_t property = 0;
+    uint32_t value_kind = kQVThemeValueColor;
+    uint32_t extra_state = 0;
+    switch (property_id) {
+    case kPropForeColor:
+        property = kQVThemePropertyText;
+        break;
+    case kPropBackColor:
+        property = kQVThemePropertyBackground;
+        break;
+    case kPropHiliteColor:
+        property = kQVThemePropertyBackground;
+        extra_state = kQVThemeStateSelected;
+        break;
+    case kPropBorderColor:
+        property = kQVThemePropertyBorder;
+        break;
+    case kPropTopColor:
+        property = kQVThemePropertyTop;
+        break;
+    case kPropBottomColor:
+        property = kQVThemePropertyBottom;
+        break;
+    case kPropShadowColor:
+        property = kQVThemePropertyShadow;
+        break;
+    case kPropFocusColor:
+        property = kQVThemePropertyFocus;
+        break;
+    case kPropTextFont:
+        property = kQVThemePropertyFont;
+        value_kind = kQVThemeValueFont;
+        break;
+    case kPropTextSize:
+        property = kQVThemePropertyFontSize;
+        value_kind = kQVThemeValueSize;
+        break;
+    default:
+        return false;
+    }
+    r_params = { object.GetThemeClass(), object.GetThemeQuery(),
+        int32_t(object.GetThemeState() | extra_state), property, value_kind };
+    return true;
+}
+
+bool QVThemeColorOfObject(
+    const QVObject& object, uint32_t property_id, bool selected, QVColor& r_color)
+{
+    QVThemeParams params {};
+    if (!QVThemeIsLoaded() || !QVThemeParamsOfProperty(object, property_id, params)
+        || params.value_kind != kQVThemeValueColor)
+        return false;
+    if (selected) params.state = int32_t(uint32_t(params.state) | kQVThemeStateSelected);
+    return QVThemeGetSystemColor(params.kind, 0, params.state, params.property, r_color);
+}

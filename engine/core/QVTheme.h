@@ -1,0 +1,91 @@
+// The platform theme's colours and control fonts as the object base asks for
+// them: a query names a control kind (an object's theme class), a part, a
+// state (bit 0 disabled, bit 8 selected; a negative state asks for the
+// fall-back font) and a theme property. The platform fills the services at
+// its install; unfilled, every query answers none.
+//
+// The queries read the system's colours and interface fonts and so answer
+// whether or not a native theme is loaded; the object base takes its
+// inherited colours and fonts from them only while one is (g_theme), so a
+// run without a user interface keeps the engine's own defaults.
+#pragma once
+
+#include "QVColor.h"
+
+#include <stdint.h>
+
+class QVFont;
+class QVObject;
+
+// Theme property codes.
+enum QVThemeProperty : uint32_t {
+    kQVThemePropertyFont = 0,
+    kQVThemePropertyText = 1,
+    kQVThemePropertyFontSize = 2,
+    kQVThemePropertyBackground = 3,
+    kQVThemePropertyShadow = 5,
+    kQVThemePropertyBorder = 6,
+    kQVThemePropertyFocus = 7,
+    kQVThemePropertyTop = 8,
+    kQVThemePropertyBottom = 9,
+    kQVThemePropertyTopAlternate = 10,
+    kQVThemePropertyBottomAlternate = 11,
+};
+
+// Theme state bits.
+enum : uint32_t {
+    kQVThemeStateDisabled = 1u << 0,
+    kQVThemeStateSelected = 1u << 8,
+};
+
+// Control kinds the platform tells apart.
+enum QVThemeControlKind : uint32_t {
+    kQVThemeKindButton = 1,
+    kQVThemeKindMenu = 10,
+    kQVThemeKindTooltip = 20,
+};
+
+struct QVThemeServices {
+    // The system colour of the kind, part, state and property; false, the
+    // colour untouched, for a property without one.
+    bool (*get_system_color)(
+        uint32_t kind, uint32_t part, int32_t state, uint32_t property, QVColor& r_color);
+    // The interface font of the kind and state (a reference for the caller);
+    // false, no font made, for a property other than the font.
+    bool (*get_control_font)(
+        uint32_t kind, uint32_t part, int32_t state, uint32_t property, QVFont*& r_font);
+};
+
+void QVThemeServicesInstall(const QVThemeServices& services);
+
+bool QVThemeGetSystemColor(
+    uint32_t kind, uint32_t part, int32_t state, uint32_t property, QVColor& r_color);
+bool QVThemeGetControlFont(
+    uint32_t kind, uint32_t part, int32_t state, uint32_t property, QVFont*& r_font);
+
+// Whether a native theme is loaded, so that objects inherit its colours and
+// fonts.
+bool QVThemeIsLoaded();
+
+// The theme query of an object property: the theme class and state of the
+// object, the theme property and the kind of value it gives (1 a colour, 0 a
+// font, 2 a size). False for a property the theme does not answer.
+struct QVThemeParams {
+    uint32_t kind;
+    uint32_t query;
+    int32_t state;
+    uint32_t property;
+    uint32_t value_kind;
+};
+enum : uint32_t {
+    kQVThemeValueFont = 0,
+    kQVThemeValueColor = 1,
+    kQVThemeValueSize = 2,
+};
+bool QVThemeParamsOfProperty(const QVObject& object, uint32_t property_id, QVThemeParams& r_params);
+
+// The theme's colour for an object property of the object (238-245), with
+// the selected state added when asked; false when no theme is loaded or it
+// gives none.
+bool QVThemeColorOfObject(
+    const QVObject& object, uint32_t property_id, bool selected, QVColor& r_color);
