@@ -224,6 +224,18 @@ QVExecStatus QVObject::PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVPara
         m_handlerBits = 0;
         return kQVExecStatusNotHandled;
     }
+    // Without behaviours, a compiled script that is not waiting for a
+    // recompile answers from its own list alone: most messages find no
+    // handler in most of the objects they pass.
+    if (m_behavior == nullptr && m_handlerList != nullptr && g_changedScriptCount == 0) {
+        QVScriptHandler* handler = nullptr;
+        if (m_handlerList->FindHandler(kind, name, handler) != kQVExecStatusNormal
+            || handler->IsPrivate()) {
+            ScriptUseEnded(*this);
+            return kQVExecStatusNotHandled;
+        }
+        return RunHandlerOf(*this, handler, parameters, nullptr);
+    }
     QVObjectHandle self = QVObjectHandle::FromProxy(m_proxy);
     m_scriptDepth++;
     QVExecStatus status = HandleOwnAndBehaviours(kind, name, parameters);
@@ -282,6 +294,9 @@ QVExecStatus QVObject::PathRunBehaviourHandlers(QVHandlerKind kind, QVNameRef na
 
 bool QVObject::PathHasHandler(QVHandlerKind kind, QVNameRef name)
 {
+    // A compiled script not waiting for a recompile needs no parse.
+    if (m_handlerList != nullptr && g_changedScriptCount == 0)
+        return m_handlerList->HasHandler(kind, name);
     return PathParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded) && m_handlerList != nullptr
         && m_handlerList->HasHandler(kind, name);
 }

@@ -28,6 +28,7 @@ QVObjectHandle s_failingObject;
 
 void ForgetFailingHandler()
 {
+    if (s_failingHandler == nullptr) return;
     QVValueRelease(s_failingHandler);
     s_failingHandler = nullptr;
     s_failingObject.SetProxy(nullptr);
