@@ -143,6 +143,12 @@ QVExecStatus QVScriptHandlerList::FindHandler(
             return kQVExecStatusNormal;
         }
     }
+    return SearchHandler(kind, key, set, r_handler);
+}
+
+__attribute__((noinline)) QVExecStatus QVScriptHandlerList::SearchHandler(
+    uint32_t kind, uintptr_t key, FoundSlot* set, QVScriptHandler*& r_handler) const
+{
     const auto& handlers = m_handlers[kind - 1];
     size_t low = 0;
     size_t high = handlers.size();
@@ -153,7 +159,7 @@ QVExecStatus QVScriptHandlerList::FindHandler(
             r_handler = handlers[middle];
             // The newer finding takes the first way, the older the second.
             set[1] = set[0];
-            set[0] = FoundSlot { key_and_kind, r_handler };
+            set[0] = FoundSlot { key | kind, r_handler };
             return kQVExecStatusNormal;
         }
         if (other < key)

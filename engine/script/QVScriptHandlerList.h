@@ -150,5 +150,9 @@ private:
     // names that no handler has are answered without a search.
     uint64_t m_keyFilter[kKindCount] {};
     void NoteHandlerKey(uint32_t kind, QVNameRef name);
+    // The binary search of the kind's handlers, which enters what it finds
+    // in the key's set.
+    QVExecStatus SearchHandler(
+        uint32_t kind, uintptr_t key, FoundSlot* set, QVScriptHandler*& r_handler) const;
     void ForgetLastFound();
 };
