@@ -700,6 +700,8 @@ protected:
 private:
     QVExecStatus HandleOwnAndBehaviours(
         QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    QVExecStatus HandleOwnAndBehavioursInUse(
+        QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     QVExecStatus RunHandlerOf(QVObject& holder, QVScriptHandler* handler, QVParameter* parameters,
         QVParentScriptUse* use);
 

@@ -422,6 +422,8 @@ QVParseResult QVGoStatement::ParseWord(
     switch (go->id) {
     case kQVGoStart:
     case kQVGoFinish:
+        // The word takes the place of a card named before it.
+        QVChunkPartListDelete(m_card);
         m_card = new QVChunkPart;
         m_card->unit = kTypeCard;
         m_card->form = go->id;
@@ -441,6 +443,7 @@ QVParseResult QVGoStatement::ParseWord(
             r_step = Step::Done;
             return kQVParseNormal;
         }
+        QVChunkPartListDelete(m_card);
         m_card = new QVChunkPart;
         m_card->unit = kTypeCard;
         m_card->form = go->id;

@@ -190,12 +190,22 @@ QVStreamStatus QVCard::LoadExtended(QVObjectInputStream& stream, uint32_t versio
 void QVCard::Open()
 {
     QVObject::Open();
+    // Binding every reference tells whether the card shows a background
+    // group; when it shows none, the walks for them are skipped until the
+    // references or a group's background flag change.
+    uint64_t stamp = QVObjectWatchedFlagChanges();
+    bool none = true;
     ForEachReference(m_references, [&](QVCardObjectRef& reference) {
         QVObject* control = reference.GetControl();
-        if (control == nullptr) return;
+        if (control == nullptr) {
+            none = false;
+            return;
+        }
+        if (HasBackgroundBehavior(*control) && IsGroup(control)) none = false;
         control->SetParent(this);
         control->Open();
     });
+    if (none) m_noBackgroundsStamp = stamp;
 }
 
 // When the card's font changes, its open controls take it again.
@@ -286,8 +296,8 @@ bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id)
     return status != kQVExecStatusError && status != kQVExecStatusExitToTop;
 }
 
-bool QVCard::ForEachGroup(
-    GroupKind kind, LayerOrder order, bool (*visit)(QVCard&, QVObject&, void*), void* context)
+template <typename Visitor>
+bool QVCard::ForEachGroup(GroupKind kind, LayerOrder order, Visitor visit)
 {
     bool backgrounds = kind == GroupKind::Backgrounds;
     bool top_down = order == LayerOrder::TopDown;
@@ -297,8 +307,7 @@ bool QVCard::ForEachGroup(
     do {
         QVListNode* next = top_down ? node->GetPrev() : node->GetNext();
         QVObject* control = static_cast<QVCardObjectRef*>(node)->GetControl();
-        if (IsGroup(control) && HasBackgroundBehavior(*control) == backgrounds
-            && !visit(*this, *control, context))
+        if (IsGroup(control) && HasBackgroundBehavior(*control) == backgrounds && !visit(*control))
             return false;
         node = next;
     } while (node != first);
@@ -333,52 +342,36 @@ bool SharedWith(const BackgroundWalk& walk, const QVObject& group)
 
 bool QVCard::SendOpenBackgrounds(bool pre_open, const QVCard* other)
 {
+    if (ShowsNoBackgroundGroups()) return true;
     BackgroundWalk walk { other, pre_open };
-    return ForEachGroup(
-        GroupKind::Backgrounds, LayerOrder::BottomUp,
-        [](QVCard& card, QVObject& group, void* context) {
-            const auto& walk = *static_cast<const BackgroundWalk*>(context);
-            if (SharedWith(walk, group)) return true;
-            return QVCardSendMessage(card,
-                       walk.pre_open ? kQVNamePreOpenBackground : kQVNameOpenBackground,
-                       group.GetId())
-                && SendControlMessage(
-                    group, walk.pre_open ? kQVNamePreOpenControl : kQVNameOpenControl);
-        },
-        &walk);
+    return ForEachGroup(GroupKind::Backgrounds, LayerOrder::BottomUp, [&](QVObject& group) {
+        if (SharedWith(walk, group)) return true;
+        return QVCardSendMessage(*this,
+                   walk.pre_open ? kQVNamePreOpenBackground : kQVNameOpenBackground, group.GetId())
+            && SendControlMessage(group, walk.pre_open ? kQVNamePreOpenControl : kQVNameOpenControl);
+    });
 }
 
 bool QVCard::SendCloseBackgrounds(const QVCard* other)
 {
+    if (ShowsNoBackgroundGroups()) return true;
     BackgroundWalk walk { other, false };
-    return ForEachGroup(
-        GroupKind::Backgrounds, LayerOrder::TopDown,
-        [](QVCard& card, QVObject& group, void* context) {
-            const auto& walk = *static_cast<const BackgroundWalk*>(context);
-            if (SharedWith(walk, group)) return true;
-            return SendControlMessage(group, kQVNameCloseControl)
-                && QVCardSendMessage(card, kQVNameCloseBackground, group.GetId());
-        },
-        &walk);
+    return ForEachGroup(GroupKind::Backgrounds, LayerOrder::TopDown, [&](QVObject& group) {
+        if (SharedWith(walk, group)) return true;
+        return SendControlMessage(group, kQVNameCloseControl)
+            && QVCardSendMessage(*this, kQVNameCloseBackground, group.GetId());
+    });
 }
 
 bool QVCard::SendOpenGroups(bool pre_open)
 {
     QVNameRef message = pre_open ? kQVNamePreOpenControl : kQVNameOpenControl;
-    return ForEachGroup(
-        GroupKind::Groups, LayerOrder::BottomUp,
-        [](QVCard&, QVObject& group, void* context) {
-            return SendControlMessage(group, static_cast<QVNameRef>(context));
-        },
-        const_cast<void*>(static_cast<const void*>(message)));
+    return ForEachGroup(GroupKind::Groups, LayerOrder::BottomUp,
+        [&](QVObject& group) { return SendControlMessage(group, message); });
 }
 
 bool QVCard::SendCloseGroups()
 {
-    return ForEachGroup(
-        GroupKind::Groups, LayerOrder::TopDown,
-        [](QVCard&, QVObject& group, void*) {
-            return SendControlMessage(group, kQVNameCloseControl);
-        },
-        nullptr);
+    return ForEachGroup(GroupKind::Groups, LayerOrder::TopDown,
+        [](QVObject& group) { return SendControlMessage(group, kQVNameCloseControl); });
 }

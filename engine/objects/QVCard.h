@@ -242,8 +242,9 @@ private:
     enum class GroupKind : uint8_t { Groups, Backgrounds };
     // The order of a walk over the card's layers.
     enum class LayerOrder : uint8_t { BottomUp, TopDown };
-    bool ForEachGroup(
-        GroupKind kind, LayerOrder order, bool (*visit)(QVCard&, QVObject&, void*), void* context);
+    // Visits the groups of the kind in that order while the visit answers
+    // true; false when a visit answered false.
+    template <typename Visitor> bool ForEachGroup(GroupKind kind, LayerOrder order, Visitor visit);
 
     template <typename Function> void ForEachCandidate(uint32_t type, uint32_t mode, Function visit);
 

@@ -5,13 +5,11 @@
 #include "QVCard.h"
 #include "QVStack.h"
 
-QVObject* QVCardObjectRef::GetControl()
+QVObject* QVCardObjectRef::LookUpControl()
 {
-    QVObject* control = m_control.GetObject();
-    if (control != nullptr || m_card == nullptr) return control;
     QVStack* stack = QVStackOf(*m_card);
     if (stack == nullptr) return nullptr;
-    control = stack->FindControlById(kQVObjectTypeAnyControl, m_id);
+    QVObject* control = stack->FindControlById(kQVObjectTypeAnyControl, m_id);
     if (control != nullptr) m_control.SetProxy(control->GetProxy());
     return control;
 }

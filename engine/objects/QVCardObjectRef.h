@@ -25,11 +25,17 @@ public:
     void BindControl(QVCard* card) { m_card = card; }
     // The control, looked up by id on the card's stack when not bound yet;
     // null when the stack has no such control.
-    QVObject* GetControl();
+    QVObject* GetControl()
+    {
+        QVObject* control = m_control.GetObject();
+        return control != nullptr || m_card == nullptr ? control : LookUpControl();
+    }
     void SetControl(QVObject* control);
     void Unbind() { m_control.SetObject(nullptr); }
 
 private:
+    QVObject* LookUpControl();
+
     QVCard* m_card;
     uint32_t m_id;
     QVObjectHandle m_control;

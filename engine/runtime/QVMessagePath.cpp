@@ -224,9 +224,29 @@ QVExecStatus QVObject::PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVPara
         m_handlerBits = 0;
         return kQVExecStatusNotHandled;
     }
+    // Without behaviours, a compiled script that is not waiting for a
+    // recompile answers from its own list alone: most messages find no
+    // handler in most of the objects they pass.
+    if (m_behavior == nullptr && m_handlerList != nullptr && g_changedScriptCount == 0) {
+        QVScriptHandler* handler = nullptr;
+        if (m_handlerList->FindHandler(kind, name, handler) != kQVExecStatusNormal
+            || handler->IsPrivate()) {
+            ScriptUseEnded(*this);
+            return kQVExecStatusNotHandled;
+        }
+        return RunHandlerOf(*this, handler, parameters, nullptr);
+    }
+    return HandleOwnAndBehaviours(kind, name, parameters);
+}
+
+// The script's handler and the behaviours' around it, after compiling the
+// script when it needs it, with the object's script counted as in use.
+__attribute__((noinline)) QVExecStatus QVObject::HandleOwnAndBehaviours(
+    QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+{
     QVObjectHandle self = QVObjectHandle::FromProxy(m_proxy);
     m_scriptDepth++;
-    QVExecStatus status = HandleOwnAndBehaviours(kind, name, parameters);
+    QVExecStatus status = HandleOwnAndBehavioursInUse(kind, name, parameters);
     if (self.IsValid()) {
         m_scriptDepth--;
         ScriptUseEnded(*this);
@@ -234,7 +254,7 @@ QVExecStatus QVObject::PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVPara
     return status;
 }
 
-QVExecStatus QVObject::HandleOwnAndBehaviours(
+QVExecStatus QVObject::HandleOwnAndBehavioursInUse(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     PathParseScript(QVScriptErrorReport::Report, QVScriptRecompile::IfNeeded);
@@ -282,6 +302,9 @@ QVExecStatus QVObject::PathRunBehaviourHandlers(QVHandlerKind kind, QVNameRef na
 
 bool QVObject::PathHasHandler(QVHandlerKind kind, QVNameRef name)
 {
+    // A compiled script not waiting for a recompile needs no parse.
+    if (m_handlerList != nullptr && g_changedScriptCount == 0)
+        return m_handlerList->HasHandler(kind, name);
     return PathParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded) && m_handlerList != nullptr
         && m_handlerList->HasHandler(kind, name);
 }
@@ -377,6 +400,22 @@ bool QVObject::PathParseScript(QVScriptErrorReport report, QVScriptRecompile rec
 
 namespace {
 
+// The error line of a handler that failed: an own handler that carries a
+// line mark is reported by the mark; a behaviour's handler, or one without a
+// mark, by its script's object.
+__attribute__((noinline)) void NoteHandlerFailed(
+    QVObject& holder, const QVScriptHandler& handler, const QVParentScriptUse* use)
+{
+    if (use == nullptr && handler.GetLineMark() != 0) {
+        QVExecutionErrors().AddAtWithNumber(kErrorMarkedHandlerFailed, 0, 0, handler.GetLineMark());
+        return;
+    }
+    QVStringRef long_id = nullptr;
+    holder.GetNameProperty(kQVNameFormLongId, 0, long_id);
+    QVExecutionErrors().AddAt(kErrorHandlerFailed, 0, 0, long_id);
+    if (long_id != nullptr) QVValueRelease(long_id);
+}
+
 // While a "tracestack" is set and the debugger lets execution go on, the
 // handlers of objects in that stack run in trace mode; the handler that
 // switched it on sends "traceDone" when it ends and switches it off again.
@@ -431,19 +470,7 @@ QVExecStatus QVObject::RunHandlerOf(
     // "exit to top" ends the handler normally and leaves the flag for the
     // callers; along the message path it is status 6.
     if (status == kQVExecStatusNormal && QVExitToTopFlag != 0) status = kQVExecStatusExitToTop;
-    if (status == kQVExecStatusError) {
-        // An own handler that carries a line mark is reported by the mark; a
-        // behaviour's handler, or one without a mark, by its script's object.
-        if (use == nullptr && handler->GetLineMark() != 0) {
-            QVExecutionErrors().AddAtWithNumber(
-                kErrorMarkedHandlerFailed, 0, 0, handler->GetLineMark());
-        } else {
-            QVStringRef long_id = nullptr;
-            holder.GetNameProperty(kQVNameFormLongId, 0, long_id);
-            QVExecutionErrors().AddAt(kErrorHandlerFailed, 0, 0, long_id);
-            if (long_id != nullptr) QVValueRelease(long_id);
-        }
-    }
+    if (status == kQVExecStatusError) NoteHandlerFailed(holder, *handler, use);
     if (held.IsValid()) {
         holder.m_scriptDepth--;
         ScriptUseEnded(holder);

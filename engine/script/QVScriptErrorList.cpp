@@ -28,6 +28,7 @@ QVObjectHandle s_failingObject;
 
 void ForgetFailingHandler()
 {
+    if (s_failingHandler == nullptr) return;
     QVValueRelease(s_failingHandler);
     s_failingHandler = nullptr;
     s_failingObject.SetProxy(nullptr);
@@ -181,6 +182,7 @@ void QVScriptErrorList::AppendLineAndRelease(
 void QVScriptErrorList::AppendLine(uint32_t code, uint16_t line, uint16_t column, QVStringRef hint)
 {
     if (!Accepts()) return;
+    m_clear = false;
     m_additions += 1;
     if (m_firstCode == 0) m_firstCode = code;
     NoteFirstPosition(line, column);
@@ -218,6 +220,7 @@ void QVScriptErrorList::AppendText(QVValueRef value)
         QVErrorReset();
         return;
     }
+    m_clear = false;
     if ((m_text == nullptr && !QVStringCreateMutable(0, &m_text))
         || !QVStringAppendFormat(m_text, TextIsEmpty() ? "%@" : "\n%@", text))
         QVErrorReset();
@@ -234,6 +237,7 @@ void QVScriptErrorList::SetText(QVStringRef text, bool frozen)
     QVValueRelease(m_text);
     m_text = copy;
     m_frozen = frozen;
+    m_clear = false;
 }
 
 bool QVScriptErrorList::CopyText(QVStringRef* r_text) const
@@ -253,6 +257,10 @@ void QVScriptErrorList::GetFirstPosition(uint16_t* r_line, uint16_t* r_column) c
 
 void QVScriptErrorList::Clear()
 {
+    if (m_clear
+        && (m_kind != Kind::Execution
+            || (QVErrorObject.GetProxy() == nullptr && s_failingHandler == nullptr)))
+        return;
     m_firstCode = 0;
     m_firstLine = 0;
     m_firstColumn = 0;
@@ -273,6 +281,8 @@ void QVScriptErrorList::Clear()
         QVErrorObject.SetProxy(nullptr);
         ForgetFailingHandler();
     }
+    // Without memory for the empty text the next clear tries again.
+    m_clear = m_text != nullptr;
 }
 
 void QVScriptErrorList::Finalize()
@@ -284,4 +294,5 @@ void QVScriptErrorList::Finalize()
     m_firstColumn = 0;
     m_count = 0;
     m_frozen = false;
+    m_clear = false;
 }

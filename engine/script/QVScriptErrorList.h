@@ -81,6 +81,9 @@ private:
     uint16_t m_firstColumn { 0 };
     uint16_t m_count { 0 };
     bool m_frozen { false };
+    // Nothing reached the list since it was last cleared: clearing it again
+    // has nothing to do (every outermost message clears the list).
+    bool m_clear { false };
     uint32_t m_additions { 0 };
 };
 

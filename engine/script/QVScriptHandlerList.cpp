@@ -54,6 +54,20 @@ bool IsValidKind(uint32_t kind)
     return kind >= 1 && kind <= QVScriptHandlerList::kKindCount;
 }
 
+// The key filter's bit of a caseless key: names are aligned blocks, so the
+// low bits of their addresses say nothing.
+uint64_t FilterBit(uintptr_t key)
+{
+    return uint64_t(1) << (((key >> 4) ^ (key >> 10)) & 63);
+}
+
+// The set of two slots of a key and kind.
+uint32_t FoundSetOf(uintptr_t key_and_kind, uint32_t sets)
+{
+    uint64_t mixed = uint64_t(key_and_kind) * 0x9E3779B97F4A7C15ull;
+    return uint32_t(mixed >> 32) & (sets - 1);
+}
+
 } // namespace
 
 uint64_t QVScriptHandlerList::s_generation = 1;
@@ -66,10 +80,13 @@ QVScriptHandlerList::~QVScriptHandlerList()
 void QVScriptHandlerList::ForgetLastFound()
 {
     s_generation++;
-    if (m_lastName != nullptr) QVValueRelease(m_lastName);
-    m_lastName = nullptr;
-    m_lastKind = 0;
-    m_lastHandler = nullptr;
+    for (FoundSlot& slot : m_found)
+        slot = FoundSlot {};
+}
+
+void QVScriptHandlerList::NoteHandlerKey(uint32_t kind, QVNameRef name)
+{
+    m_keyFilter[kind - 1] |= FilterBit(KeyOf(name));
 }
 
 void QVScriptHandlerList::Clear()
@@ -84,6 +101,8 @@ void QVScriptHandlerList::Clear()
         sorted = true;
     for (QVNameIndex& index : m_handlerIndex)
         index.Clear();
+    for (uint64_t& filter : m_keyFilter)
+        filter = 0;
     for (QVVariable* variable : m_scriptLocals)
         delete variable;
     m_scriptLocals.clear();
@@ -111,12 +130,26 @@ QVExecStatus QVScriptHandlerList::FindHandler(
     uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const
 {
     if (!IsValidKind(kind)) return kQVExecStatusHandlerNotFound;
-    if (name == m_lastName && kind == m_lastKind) {
-        r_handler = m_lastHandler;
-        return kQVExecStatusNormal;
-    }
-    const auto& handlers = m_handlers[kind - 1];
     uintptr_t key = KeyOf(name);
+    if ((m_keyFilter[kind - 1] & FilterBit(key)) == 0) {
+        r_handler = nullptr;
+        return kQVExecStatusHandlerNotFound;
+    }
+    uintptr_t key_and_kind = key | kind;
+    FoundSlot* set = &m_found[2 * FoundSetOf(key_and_kind, kFoundSlots / 2)];
+    for (uint32_t way = 0; way < 2; way++) {
+        if (set[way].key_and_kind == key_and_kind) {
+            r_handler = set[way].handler;
+            return kQVExecStatusNormal;
+        }
+    }
+    return SearchHandler(kind, key, set, r_handler);
+}
+
+__attribute__((noinline)) QVExecStatus QVScriptHandlerList::SearchHandler(
+    uint32_t kind, uintptr_t key, FoundSlot* set, QVScriptHandler*& r_handler) const
+{
+    const auto& handlers = m_handlers[kind - 1];
     size_t low = 0;
     size_t high = handlers.size();
     while (low < high) {
@@ -124,13 +157,9 @@ QVExecStatus QVScriptHandlerList::FindHandler(
         uintptr_t other = KeyOf(handlers[middle]->GetName());
         if (other == key) {
             r_handler = handlers[middle];
-            if (m_lastName != name) {
-                QVValueRetain(name);
-                if (m_lastName != nullptr) QVValueRelease(m_lastName);
-                m_lastName = name;
-            }
-            m_lastKind = kind;
-            m_lastHandler = r_handler;
+            // The newer finding takes the first way, the older the second.
+            set[1] = set[0];
+            set[0] = FoundSlot { key | kind, r_handler };
             return kQVExecStatusNormal;
         }
         if (other < key)
@@ -144,7 +173,7 @@ QVExecStatus QVScriptHandlerList::FindHandler(
 
 bool QVScriptHandlerList::HasHandler(uint32_t kind, QVNameRef name) const
 {
-    if (!IsValidKind(kind)) return false;
+    if (!IsValidKind(kind) || (m_keyFilter[kind - 1] & FilterBit(KeyOf(name))) == 0) return false;
     const auto& handlers = m_handlers[kind - 1];
     return m_handlerIndex[kind - 1].Find(name, static_cast<uint32_t>(handlers.size()),
                [&handlers](uint32_t index) { return handlers[index]->GetName(); })
@@ -163,6 +192,7 @@ bool QVScriptHandlerList::AddHandler(uint32_t kind, QVScriptHandler* handler)
         [](uintptr_t wanted, QVScriptHandler* other) { return wanted < KeyOf(other->GetName()); });
     handlers.insert(place, handler);
     handler->SetHandlerList(this);
+    NoteHandlerKey(kind, handler->GetName());
     m_handlerIndex[kind - 1].Clear();
     ForgetLastFound();
     return true;
@@ -220,6 +250,7 @@ QVParseResult QVScriptHandlerList::ParseHandler(QVScriptPoint& point, uint32_t i
     }
     handler->SetHandlerList(this);
     m_handlers[id - 1].push_back(handler);
+    NoteHandlerKey(id, handler->GetName());
     m_sorted[id - 1] = false;
     ForgetLastFound();
     return kQVParseNormal;

@@ -132,13 +132,27 @@ private:
     QVObject* m_object { nullptr };
     std::vector<QVVariable*> m_scriptLocals;
     std::vector<QVValueRef> m_scriptLocalInitialValues;
-    // The last handler found, with its kind and the name asked for (held,
-    // so that its address cannot come back as another name): a loop that
-    // calls one handler over and over searches once. Forgotten whenever the
-    // handlers change.
+    // The handlers found lately, by the caseless key of the name asked for
+    // and the kind: a message sent to the same few handlers over and over
+    // (a card's open and close messages) searches once for each. The key
+    // needs no hold: a handler's name holds its key, and the slots are
+    // forgotten whenever the handlers change. Names are blocks aligned to
+    // eight bytes at least, so the kind takes the key's three low bits.
+    struct FoundSlot {
+        uintptr_t key_and_kind;
+        QVScriptHandler* handler;
+    };
+    static constexpr uint32_t kFoundSlots = 8; // sets of two
+    static_assert(kKindCount < 8);
     static uint64_t s_generation;
-    mutable QVNameRef m_lastName { nullptr };
-    mutable uint32_t m_lastKind { 0 };
-    mutable QVScriptHandler* m_lastHandler { nullptr };
+    mutable FoundSlot m_found[kFoundSlots] {};
+    // One bit for each caseless key of the handlers of a kind, so that most
+    // names that no handler has are answered without a search.
+    uint64_t m_keyFilter[kKindCount] {};
+    void NoteHandlerKey(uint32_t kind, QVNameRef name);
+    // The binary search of the kind's handlers, which enters what it finds
+    // in the key's set.
+    QVExecStatus SearchHandler(
+        uint32_t kind, uintptr_t key, FoundSlot* set, QVScriptHandler*& r_handler) const;
     void ForgetLastFound();
 };

@@ -149,6 +149,45 @@ TEST_F(QVScriptErrorListTest, ClearingTheExecutionListForgetsTheErrorObject)
     EXPECT_FALSE(QVErrorObject.IsValid());
 }
 
+// A list cleared once and then cleared again with nothing added has nothing
+// to do; whatever reached it in between, the next clear forgets.
+TEST_F(QVScriptErrorListTest, AClearAfterAClearStillForgetsWhatCameBetween)
+{
+    QVControl object;
+    const struct {
+        const char* what;
+        void (*reach)(QVScriptErrorList& list, QVObject& object);
+    } kCases[] = {
+        { "a line", [](QVScriptErrorList& list, QVObject&) { list.AddAt(219, 4, 2); } },
+        { "a text line", [](QVScriptErrorList& list, QVObject&) { list.AppendText(QVSTR("x")); } },
+        { "a frozen text",
+            [](QVScriptErrorList& list, QVObject&) { list.SetText(QVSTR("thrown"), true); } },
+        { "the error object",
+            [](QVScriptErrorList&, QVObject& holder) { QVErrorObject.SetObject(&holder); } },
+        { "the failing handler",
+            [](QVScriptErrorList&, QVObject& holder) {
+                QVExecutionErrorsNoteFailingHandler(QVNAME("mouseUp"), &holder);
+            } },
+    };
+    for (const auto& entry : kCases) {
+        SCOPED_TRACE(entry.what);
+        QVScriptErrorList& list = QVExecutionErrors();
+        list.Clear();
+        list.Clear();
+        entry.reach(list, object);
+        list.Clear();
+        EXPECT_EQ(ExecutionErrorText(), "");
+        EXPECT_EQ(list.GetCount(), 0);
+        EXPECT_EQ(list.GetFirstCode(), 0u);
+        EXPECT_FALSE(list.IsFrozen());
+        EXPECT_FALSE(QVErrorObject.IsValid());
+        EXPECT_EQ(QVExecutionErrorsGetFailingHandler(), nullptr);
+        list.AddAt(241, 5, 1);
+        EXPECT_EQ(ExecutionErrorText(), "241,5,1");
+        list.Clear();
+    }
+}
+
 // The column is that of the token before the current one, or 1 when that
 // would not be positive; the hint is the current token.
 TEST_F(QVScriptErrorListTest, AddAtPointReportsTheTokenBeforeTheCurrentOne)
