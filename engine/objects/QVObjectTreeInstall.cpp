@@ -63,6 +63,7 @@ void QVObjectTreeInstall()
     tree.get_file_name = [](const QVObject& stack) { return AsStack(stack).GetFileName(); };
     tree.uses_hc_addressing = [](const QVObject& stack) { return AsStack(stack).IsHCAddressing(); };
     tree.note_holds_behavior = NoteHoldsBehavior;
+    tree.reset_cursor = [](QVObject& stack, bool force) { AsStack(stack).ResetCursor(force); };
     tree.get_layer_mode = [](const QVObject& control) {
         return static_cast<const QVControl&>(control).GetLayerMode();
     };
