@@ -126,7 +126,16 @@ bool QVSelectionList::EndMove()
 {
     std::vector<Moving> moving;
     moving.swap(m_moving);
-    if (m_dx == 0 && m_dy == 0) return false;
+    // Objects that may not move (lockLocation) stayed where they were.
+    bool moved = std::any_of(moving.begin(), moving.end(), [](const Moving& entry) {
+        QVControl* control = QVControlOf(entry.object.GetObject());
+        return control != nullptr && control->IsMovable();
+    });
+    if (!moved || (m_dx == 0 && m_dy == 0)) {
+        m_dx = 0;
+        m_dy = 0;
+        return false;
+    }
     QVUndoListClear();
     for (Moving& entry : moving)
         if (QVControl* control = QVControlOf(entry.object.GetObject()))
