@@ -4,6 +4,8 @@
 
 #include "QVCard.h"
 #include "QVControl.h"
+#include "QVInputEvents.h"
+#include "QVSelectionServices.h"
 #include "QVStack.h"
 
 #include "QVObjectHandle.h"
@@ -79,6 +81,10 @@ bool Restore(UndoEntry& entry)
     }
     entry.restored.SetObject(control);
     entry.kind = UndoKind::DeleteAgain;
+    // The control comes back selected; it hears of it once the undo is
+    // over.
+    if (auto add = QVSelectionServicesGet().add) add(*control, QVSelectionNotify::Silent);
+    QVObjectAddTimer(*control, kQVNameSelectedObjectChanged, 0);
     return true;
 }
 
