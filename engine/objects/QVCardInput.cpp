@@ -24,6 +24,7 @@
 #include "QVNumber.h"
 #include "QVValue.h"
 
+#include <algorithm>
 #include <vector>
 
 QVTool QVCurrentTool()
@@ -101,6 +102,13 @@ std::vector<QVObjectHandle> ControlsBottomUp(QVListNode* references)
         if (control != nullptr) controls.emplace_back(control);
         return true;
     });
+    return controls;
+}
+
+std::vector<QVObjectHandle> ControlsTopDown(QVListNode* references)
+{
+    std::vector<QVObjectHandle> controls = ControlsBottomUp(references);
+    std::reverse(controls.begin(), controls.end());
     return controls;
 }
 
@@ -328,6 +336,16 @@ void QVCard::LeaveMouseFocus()
 bool QVCard::UpdateMouseFocus(int32_t x, int32_t y)
 {
     QVObject* found = nullptr;
+    // A selected control whose handle is under the point comes first, over
+    // the controls above it, so that its handles can always be dragged.
+    for (QVObjectHandle& handle : ControlsTopDown(m_references)) {
+        QVControl* control = QVControlOf(handle.GetObject());
+        if (control == nullptr || (control->GetStateFlags() & kQVObjectStateSelected) == 0
+            || control->HitTestHandles(x, y) == 0)
+            continue;
+        if (control->MouseMove(x, y)) found = control;
+        break;
+    }
     // The walk goes from the top down; passing the mouse focus without it
     // taking the move leaves it, and the walk starts again once.
     for (int pass = 0; pass < 2 && found == nullptr; pass++) {

@@ -454,6 +454,30 @@ TEST(QVCardTools, AHandleResizesTheControlAndUndoSwapsTheRectangleBack)
     }
 }
 
+// A control of no size keeps a finite shape under shift: its height over
+// a width counted as 1 is 0, so it stays a line.
+TEST(QVCardTools, ResizingAControlOfNoSizeWithShiftKeepsItFlat)
+{
+    ToolTree tree;
+    FlipCountingGroup* dot = tree.AddGroup("Z", { 250, 200, 0, 0 });
+    g_selectionList->Add(dot, false);
+    tree.Drag({ { 250, 200 }, { 270, 220 } }, kQVModifierShift);
+    EXPECT_EQ(RectOf(dot), "250,200,20,0");
+}
+
+// A selected control's handle is taken over a control above it that covers
+// the point.
+TEST(QVCardTools, ASelectedControlsHandleComesBeforeTheControlsAboveIt)
+{
+    ToolTree tree;
+    FlipCountingGroup* cover = tree.AddGroup("cover", { 250, 120, 100, 100 });
+    g_selectionList->Add(tree.wide, false);
+    g_selectionList->Add(cover, false);
+    tree.Drag({ { 300, 150 }, { 320, 170 } });
+    EXPECT_EQ(RectOf(tree.wide), "200,100,120,70");
+    EXPECT_EQ(RectOf(cover), "250,120,100,100");
+}
+
 TEST(QVCardTools, ACreationToolDrawsOutANewControlFromItsTemplate)
 {
     ToolTree tree;
