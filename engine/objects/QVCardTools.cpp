@@ -96,6 +96,18 @@ bool BandHolds(const QVControl& control, const QVRectangle& band)
 
 } // namespace
 
+void QVInvalidateWithHandles(const QVObject& object, const QVRectangle& rect)
+{
+    QVStack* stack = QVStackOf(object);
+    if (stack == nullptr) return;
+    int32_t grow = g_properties.selection_handle_size / 2 + 1;
+    QVRectangle grown { int16_t(std::clamp<int32_t>(rect.x - grow, INT16_MIN, INT16_MAX)),
+        int16_t(std::clamp<int32_t>(rect.y - grow, INT16_MIN, INT16_MAX)),
+        uint16_t(std::min<int32_t>(rect.width + 2 * grow, UINT16_MAX)),
+        uint16_t(std::min<int32_t>(rect.height + 2 * grow, UINT16_MAX)) };
+    stack->DirtyRect(grown);
+}
+
 QVPoint QVRubberBandStart()
 {
     return s_bandStart;
@@ -135,6 +147,8 @@ void QVCard::FollowRubberBand(int32_t x, int32_t y)
         if (control != nullptr) UpdateRubberBandSelection(*control, old_band, new_band, changed);
         if (!self.IsValid()) return;
     }
+    QVInvalidateWithHandles(*this, old_band);
+    QVInvalidateWithHandles(*this, new_band);
 }
 
 void QVCard::UpdateRubberBandSelection(
@@ -185,6 +199,7 @@ void QVCard::UpdateRubberBandSelection(
 void QVCard::EndRubberBand()
 {
     m_stateFlags &= ~kQVCardStateRubberBand;
+    QVInvalidateWithHandles(*this, s_band);
     if (!m_bandChangedSelection) return;
     m_bandChangedSelection = false;
     SendPlain(*this, kQVNameObjectSelectionEnded);

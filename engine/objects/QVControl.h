@@ -118,6 +118,9 @@ public:
     uint32_t HitTestHandles(int32_t x, int32_t y) const;
     // The eight selection handles of a rectangle, top row first.
     static void GetHandleRects(const QVRectangle& rect, QVRectangle (&r_handles)[8]);
+    // Puts the control at the rectangle, marking its old and new place (with
+    // room for the handles) for redraw, and refits the enclosing groups.
+    void MoveAndRedraw(const QVRectangle& rect);
     // Whether the control may be moved (not lockLocation).
     bool IsMovable() const;
     // Mirroring a control whose edge was dragged past the opposite one:

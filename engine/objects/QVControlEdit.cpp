@@ -84,6 +84,14 @@ bool QVControl::IsMovable() const
     return (m_flags & kQVObjectFlagLockLocation) == 0;
 }
 
+void QVControl::MoveAndRedraw(const QVRectangle& rect)
+{
+    QVInvalidateWithHandles(*this, m_rect);
+    ChangeRect(rect);
+    QVInvalidateWithHandles(*this, m_rect);
+    UpdateParentGroupBounds();
+}
+
 void QVControl::FlipHorizontal() { }
 
 void QVControl::FlipVertical() { }
@@ -91,12 +99,15 @@ void QVControl::FlipVertical() { }
 void QVControl::Select()
 {
     QVObject::Select();
+    QVObjectHandle self(this);
     if (IsFocused()) FocusOut();
+    if (self.IsValid()) QVInvalidateWithHandles(*this, m_rect);
 }
 
 void QVControl::Deselect()
 {
     if ((m_stateFlags & kQVObjectStateSelected) == 0) return;
+    QVInvalidateWithHandles(*this, m_rect);
     m_stateFlags &= ~(kQVObjectStateSelected | kEditStates);
 }
 
@@ -208,6 +219,7 @@ void QVControl::EditMouseUp(EditEndMessage message, bool released)
                 QVMessageDelivery::Normal);
     }
     if (!self.IsValid()) return;
+    QVInvalidateWithHandles(*this, m_rect);
     if (message == EditEndMessage::MouseUp) {
         QVSendWithNumber(*this, QVNAME(released ? "mouseRelease" : "mouseUp"), 1);
         if (!self.IsValid()) return;
@@ -299,7 +311,6 @@ void QVControl::ResizeToPoint(int32_t x, int32_t y)
     QVRectangle rect { Clamped(left), Clamped(top), uint16_t(std::clamp<int32_t>(width, 0, UINT16_MAX)),
         uint16_t(std::clamp<int32_t>(height, 0, UINT16_MAX)) };
     if (rect == m_rect) return;
-    ChangeRect(rect);
-    UpdateParentGroupBounds();
+    MoveAndRedraw(rect);
     MarkStackEdited(kPropertyRectangle);
 }

@@ -120,8 +120,7 @@ bool MoveBack(UndoEntry& entry)
     rect.y = int16_t(rect.y - entry.rect.y);
     entry.rect.x = int16_t(-entry.rect.x);
     entry.rect.y = int16_t(-entry.rect.y);
-    control->ChangeRect(rect);
-    control->UpdateParentGroupBounds();
+    control->MoveAndRedraw(rect);
     control->MarkStackEdited(kPropertyLocation);
     return true;
 }
@@ -131,9 +130,8 @@ bool SwapRectangle(UndoEntry& entry)
     QVControl* control = QVControlOf(entry.restored.GetObject());
     if (control == nullptr) return false;
     QVRectangle rect = control->GetRect();
-    control->ChangeRect(entry.rect);
+    control->MoveAndRedraw(entry.rect);
     entry.rect = rect;
-    control->UpdateParentGroupBounds();
     control->MarkStackEdited(kPropertyRectangle);
     return true;
 }

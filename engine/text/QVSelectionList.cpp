@@ -116,8 +116,7 @@ void QVSelectionList::DragTo(QVPoint point)
         QVRectangle rect = moving.start;
         rect.x = Clamped(rect.x + dx);
         rect.y = Clamped(rect.y + dy);
-        control->ChangeRect(rect);
-        control->UpdateParentGroupBounds();
+        control->MoveAndRedraw(rect);
         control->MarkStackEdited(kPropertyLocation);
     }
 }

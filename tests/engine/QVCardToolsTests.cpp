@@ -13,6 +13,7 @@
 #include "QVInputEvents.h"
 #include "QVSelectionServices.h"
 #include "QVStack.h"
+#include "QVStackWindow.h"
 #include "QVUndoList.h"
 
 #include "QVSelectionList.h"
@@ -171,9 +172,8 @@ private:
     bool m_ownsScreen { false };
 };
 
-std::string RectOf(const QVObject* object)
+std::string RectOf(const QVRectangle& rect)
 {
-    QVRectangle rect = object->GetRect();
     return std::to_string(rect.x) + "," + std::to_string(rect.y) + "," + std::to_string(rect.width)
         + "," + std::to_string(rect.height);
 }
@@ -227,6 +227,11 @@ private:
     QVSelectionServices m_saved {};
 };
 
+std::string RectOf(const QVObject* object)
+{
+    return RectOf(object->GetRect());
+}
+
 } // namespace
 
 TEST(QVCardTools, TheRubberBandTakesWhatItMeetsAndLetsGoOfWhatItLeaves)
@@ -251,6 +256,24 @@ TEST(QVCardTools, TheRubberBandTakesWhatItMeetsAndLetsGoOfWhatItLeaves)
     tree.Drag({ { 200, 200 }, { 210, 210 } });
     EXPECT_EQ(tree.Selection(), "");
     EXPECT_EQ(second.Text(), "A:selectedObjectChanged");
+}
+
+// The band and the controls the tools move are redrawn with room for the
+// handles around them (the handle size of 8 gives 5 pixels a side).
+TEST(QVCardTools, TheBandAndAMovedControlAreRedrawnWithRoomForTheHandles)
+{
+    ToolTree tree;
+    const QVStackWindowRecord& window = *tree.stack->GetWindow();
+    ASSERT_EQ(window.dirty_rect_count, 0u);
+    tree.Drag({ { 300, 250 }, { 340, 280 } });
+    EXPECT_EQ(RectOf(window.update_bounds), "295,245,51,41");
+
+    ToolTree moved;
+    const QVStackWindowRecord& other = *moved.stack->GetWindow();
+    g_selectionList->Add(moved.a, false);
+    EXPECT_EQ(RectOf(other.update_bounds), "15,15,50,50") << "selecting shows the handles";
+    moved.Drag({ { 30, 30 }, { 50, 50 } });
+    EXPECT_EQ(RectOf(other.update_bounds), "15,15,70,70");
 }
 
 TEST(QVCardTools, TheSelectionModeDecidesWhatTheBandHolds)
