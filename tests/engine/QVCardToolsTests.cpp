@@ -555,11 +555,26 @@ TEST(QVCardTools, TheDropperAndTheCardsDoubleClick)
 {
     ToolTree tree;
     MessageOutput output;
+    // The dropper takes the pixel under the mouse (black on the headless
+    // screen) as the pen colour, or with control as the brush colour.
+    QVColor saved_pen = g_properties.pen_color;
+    QVColor saved_brush = g_properties.brush_color;
+    g_properties.pen_color.red = 0xFFFF;
+    g_properties.brush_color.green = 0xFFFF;
     g_properties.tool = uint32_t(QVTool::Dropper);
     g_mousePoint = { 200, 200 };
     tree.stack->MouseMove(200, 200);
     EXPECT_TRUE(tree.stack->MouseDown(1));
     tree.stack->MouseUp(1, false);
+    EXPECT_EQ(g_properties.pen_color.red, 0);
+    EXPECT_EQ(g_properties.brush_color.green, 0xFFFF);
+    g_modifierState = kQVModifierControl;
+    tree.stack->MouseDown(1);
+    tree.stack->MouseUp(1, false);
+    g_modifierState = 0;
+    EXPECT_EQ(g_properties.brush_color.green, 0);
+    g_properties.pen_color = saved_pen;
+    g_properties.brush_color = saved_brush;
     // Under the pointer tool a double click on the bare card selects the
     // card alone, or with option opens its script.
     g_properties.tool = uint32_t(QVTool::Pointer);
@@ -571,7 +586,8 @@ TEST(QVCardTools, TheDropperAndTheCardsDoubleClick)
     tree.stack->MouseDoubleDown(1);
     tree.stack->MouseDoubleUp(1);
     g_modifierState = 0;
-    EXPECT_EQ(output.Text(), "C:colorChanged|C:selectedObjectChanged|C:mouseDoubleUp|C:editScript");
+    EXPECT_EQ(output.Text(),
+        "C:colorChanged|C:colorChanged|C:selectedObjectChanged|C:mouseDoubleUp|C:editScript");
 }
 
 TEST(QVCardTools, TheBrowseToolShowsTheBusyCursorOrTheOverride)
