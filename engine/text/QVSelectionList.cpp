@@ -43,6 +43,11 @@ int16_t Clamped(int32_t value)
 void QVSelectionList::Add(QVObject* object, bool notify)
 {
     if (object == nullptr || Contains(object)) return;
+    // The selection holds controls of one stack, or a card or stack alone.
+    QVObject* first = GetFirst();
+    if (first != nullptr
+        && (first->GetStackObject() != object->GetStackObject() || QVControlOf(first) == nullptr))
+        Clear(false);
     m_objects.push_back(object);
     object->Select();
     if (notify) Notify(object);
@@ -53,14 +58,23 @@ void QVSelectionList::Remove(QVObject* object, bool notify)
     auto found = std::find(m_objects.begin(), m_objects.end(), object);
     if (found == m_objects.end()) return;
     m_objects.erase(found);
-    object->Deselect();
+    // The object hears of it while it still shows as selected.
+    QVObjectHandle held(object);
     if (notify) Notify(object);
+    if (held.IsValid()) object->Deselect();
 }
 
 void QVSelectionList::Clear(bool notify)
 {
-    while (!m_objects.empty())
-        Remove(m_objects.back(), notify);
+    // Only the last object to leave hears of it.
+    QVObjectHandle last;
+    while (!m_objects.empty()) {
+        QVObject* object = m_objects.back();
+        m_objects.pop_back();
+        last.SetObject(object);
+        object->Deselect();
+    }
+    if (notify && last.IsValid()) Notify(last.GetObject());
 }
 
 bool QVSelectionList::Contains(const QVObject* object) const
@@ -125,16 +139,9 @@ bool QVSelectionList::EndMove()
 {
     std::vector<Moving> moving;
     moving.swap(m_moving);
-    // Objects that may not move (lockLocation) stayed where they were.
-    bool moved = std::any_of(moving.begin(), moving.end(), [](const Moving& entry) {
-        QVControl* control = QVControlOf(entry.object.GetObject());
-        return control != nullptr && control->IsMovable();
-    });
-    if (!moved || (m_dx == 0 && m_dy == 0)) {
-        m_dx = 0;
-        m_dy = 0;
-        return false;
-    }
+    if (moving.empty() || (m_dx == 0 && m_dy == 0)) return false;
+    // Each object has its entry, also one that lockLocation kept in place
+    // (undoing leaves it there too).
     QVUndoListClear();
     for (Moving& entry : moving)
         if (QVControl* control = QVControlOf(entry.object.GetObject()))
