@@ -228,6 +228,7 @@ void QVStack::MouseLeave()
     if (QVTooltip* tip = QVTooltipGet()) tip->Clear();
     // Under the select tool the card keeps the mouse.
     if (QVCurrentTool() == QVTool::Select) return;
+    if (QVCard* editing = EditingCard(*this)) return editing->MouseLeave();
     QVObject* control = s_mouseControl.GetObject();
     QVObject* card = s_mouseCard.GetObject();
     s_mouseControl.SetObject(nullptr);

@@ -391,6 +391,18 @@ TEST(QVCardTools, ClicksOnSelectedControlsOrderAndThinTheSelection)
     EXPECT_EQ(tree.Selection(), "");
 }
 
+// Under an editing tool the card tracks the mouse itself, so the window's
+// mouse leaving reaches it too.
+TEST(QVCardTools, TheMouseLeavingTheWindowLeavesTheCardsMouseFocus)
+{
+    ToolTree tree;
+    g_selectionList->Add(tree.a, false);
+    tree.stack->MouseMove(30, 30);
+    EXPECT_EQ(tree.card->GetMouseFocusObject(), tree.a);
+    tree.stack->MouseLeave();
+    EXPECT_EQ(tree.card->GetMouseFocusObject(), nullptr);
+}
+
 TEST(QVCardTools, ALockedControlHasNoHandlesAndStaysWhereItIs)
 {
     ToolTree tree;
