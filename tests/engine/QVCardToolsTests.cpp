@@ -18,6 +18,8 @@
 
 #include "QVSelectionList.h"
 
+#include "QVVisibilityCommands.h"
+
 #include "QVEngineUtil.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@ namespace {
 using message_test::MessageOutput;
 using message_test::SetObjectScript;
 
+constexpr uint32_t kCursorArrow = 1;
 constexpr uint32_t kCursorBusy = 6;
 constexpr uint32_t kCursorHand = 28;
 constexpr uint32_t kSelectionModeSurround = 0;
@@ -620,4 +623,17 @@ TEST(QVCardTools, TheBrowseToolShowsTheBusyCursorOrTheOverride)
     EXPECT_EQ(tree.stack->GetAppliedCursor(), 3u) << "the default stack without one given";
     g_browseCursorSet = false;
     g_browseCursorId = 0;
+
+    // Choosing a tool shows its cursor at once (the arrow for the pointer),
+    // and so does unlocking the cursor.
+    SetObjectScript(tree.card, "on pick\n  choose pointer tool\nend pick\n");
+    tree.card->Message(QVNAME("pick"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Sent,
+        QVMessageDelivery::Normal);
+    EXPECT_EQ(tree.stack->GetAppliedCursor(), kCursorArrow);
+    QVExecContext context(tree.card, nullptr, nullptr);
+    g_properties.tool = uint32_t(QVTool::Browse);
+    g_properties.lock_cursor = true;
+    QVInterfaceExecUnlockCursor(context);
+    EXPECT_FALSE(g_properties.lock_cursor);
+    EXPECT_EQ(tree.stack->GetAppliedCursor(), kCursorHand);
 }
