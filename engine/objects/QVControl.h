@@ -34,6 +34,8 @@ enum : uint32_t {
     kQVControlStateResizeTop = 1u << 10,
     kQVControlStateResizeBottom = 1u << 11,
     kQVControlStateResizing = 0xF00,
+    // The layer attributes are kept when the control opens again.
+    kQVControlStateKeepsLayer = 1u << 29,
     // The control follows the mouse.
     kQVControlStateGrabbed = 1u << 30,
 };
@@ -127,6 +129,11 @@ public:
     // nothing here; classes that draw a shape turn it over.
     virtual void FlipHorizontal();
     virtual void FlipVertical();
+    // A control opening for the first time keeps of its state only whether
+    // its messages are blocked, whether it is selected, and whether its layer
+    // attributes are kept: a press, a grab or an edit left from before it
+    // closed is gone.
+    void Open() override;
     // A selected control loses the key focus.
     void Select() override;
     void Deselect() override;

@@ -84,6 +84,16 @@ bool QVControl::IsMovable() const
     return (m_flags & kQVObjectFlagLockLocation) == 0;
 }
 
+void QVControl::Open()
+{
+    // The object base's second state bit is its own and stays too.
+    constexpr uint32_t kObjectBaseBit = 1u << 1;
+    constexpr uint32_t kKeptOnOpen = uint32_t(kQVObjectStateMessagesBlocked) | kObjectBaseBit
+        | uint32_t(kQVObjectStateSelected) | kQVControlStateKeepsLayer;
+    if (m_openCount == 0) m_stateFlags &= kKeptOnOpen;
+    QVObject::Open();
+}
+
 void QVControl::MoveAndRedraw(const QVRectangle& rect)
 {
     QVInvalidateWithHandles(*this, m_rect);

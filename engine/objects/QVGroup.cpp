@@ -283,7 +283,7 @@ void QVGroup::Open()
         m_lastKeyFocusChild.SetObject(nullptr);
         m_pendingKeyFocusChild.SetObject(nullptr);
     }
-    QVObject::Open();
+    QVControl::Open();
     ForEachChild(m_children, [](QVObject& child) { child.Open(); });
 }
 

@@ -406,6 +406,26 @@ TEST(QVCardTools, TheMouseLeavingTheWindowLeavesTheCardsMouseFocus)
     EXPECT_EQ(tree.card->GetMouseFocusObject(), nullptr);
 }
 
+// A control closed in the middle of a drag opens again with the press and
+// the move forgotten (closing took it out of the selection).
+TEST(QVCardTools, OpeningAgainForgetsAnEditInProgress)
+{
+    ToolTree tree;
+    g_selectionList->Add(tree.a, false);
+    g_mouseButtonState = 1;
+    g_mousePoint = { 30, 30 };
+    tree.stack->MouseMove(30, 30);
+    tree.stack->MouseDown(1);
+    uint32_t editing = kQVControlStateHeld | kQVControlStateMoving;
+    EXPECT_EQ(tree.a->GetStateFlags() & editing, editing);
+    while (tree.a->IsOpen())
+        tree.a->Close();
+    tree.a->Open();
+    EXPECT_EQ(tree.a->GetStateFlags() & editing, 0u);
+    EXPECT_EQ(tree.Selection(), "");
+    g_mouseButtonState = 0;
+}
+
 TEST(QVCardTools, ALockedControlHasNoHandlesAndStaysWhereItIs)
 {
     ToolTree tree;
