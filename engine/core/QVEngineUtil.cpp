@@ -6,6 +6,7 @@
 #include "QVEngineGlobals.h"
 #include "QVGlobals.h"
 #include "QVNumberForms.h"
+#include "QVObject.h"
 #include "QVRectangle.h"
 #include "QVScreen.h"
 
@@ -32,6 +33,8 @@ uint8_t g_selectionRedraw = 0;
 bool g_scriptCursorSet = false;
 uint32_t g_scriptCursorId = 0;
 uint32_t g_defaultCursorId = 0;
+bool g_browseCursorSet = false;
+uint32_t g_browseCursorId = 0;
 int32_t g_cErrorNumber = 0;
 
 namespace {
@@ -111,6 +114,26 @@ void QVUtilSetDynamicPathCard(QVObject* card)
     s_dynamicPathCard.SetObject(card);
 }
 
+namespace {
+
+// The stack whose window shows the cursor: the one given, else the stack
+// the mouse is in, else the default stack.
+QVObject* CursorStack(QVObject* stack)
+{
+    if (stack == nullptr) stack = g_mouseStack.GetObject();
+    if (stack == nullptr) stack = g_defaultStack.GetObject();
+    return stack != nullptr && stack->GetType() == kQVObjectTypeStack ? stack : nullptr;
+}
+
+void ResetStackCursor(QVObject* stack, bool force)
+{
+    QVObject* shown = CursorStack(stack);
+    auto reset = QVObjectTreeServicesGet().reset_cursor;
+    if (shown != nullptr && reset != nullptr) reset(*shown, force);
+}
+
+} // namespace
+
 void QVUtilExecStateReset(bool after_top_level_run)
 {
     if (after_top_level_run) {
@@ -119,10 +142,10 @@ void QVUtilExecStateReset(bool after_top_level_run)
             if (!g_properties.lock_cursor && g_scriptCursorSet) {
                 g_scriptCursorSet = false;
                 g_scriptCursorId = 0;
-                // The windows show the default cursor again.
-                // FIXME: the mouse stack's (else the default stack's) cursor
-                // is chosen here once stacks have cursors of their own.
+                // The default cursor shows again, or the window's tool's on
+                // the stack the mouse is in (else the default stack).
                 if (QVScreen* screen = QVScreenGet()) screen->ShowCursorId(g_defaultCursorId);
+                ResetStackCursor(nullptr, true);
             }
         }
         // FIXME: the screen is unlocked (with its pending redraw), the menu bar
@@ -185,17 +208,18 @@ void QVUtilExecStateRestore(const QVExecStateSnapshot& snapshot)
     QVExitToTopFlag = snapshot.exit_to_top;
 }
 
-void QVUtilBusyCursorSet(QVObject*, bool)
+void QVUtilBusyCursorSet(QVObject* stack, bool force)
 {
     if (g_properties.lock_cursor) return;
     g_busyCursor = 1;
-    // FIXME: the stack's cursor is reset here once stacks have cursors.
+    ResetStackCursor(stack, force);
 }
 
-void QVUtilBusyCursorClear(QVObject*, bool)
+void QVUtilBusyCursorClear(QVObject* stack, bool force)
 {
     if (g_properties.lock_cursor) return;
     g_busyCursor = 0;
+    ResetStackCursor(stack, force);
 }
 
 bool QVUtilNumberFormatBuild(

@@ -55,6 +55,9 @@ extern uint8_t g_selectionRedraw;
 extern bool g_scriptCursorSet;
 extern uint32_t g_scriptCursorId;
 extern uint32_t g_defaultCursorId;
+// The cursor the browse tool shows in place of its own, when one is set.
+extern bool g_browseCursorSet;
+extern uint32_t g_browseCursorId;
 
 // The current card of the last opened stack with dynamicPaths (null when
 // none or when it was deleted); setting it replaces the one before.
@@ -64,6 +67,9 @@ void QVUtilSetDynamicPathCard(QVObject* card);
 void QVUtilExecStateReset(bool after_top_level_run);
 void QVUtilExecStateSave(QVExecStateSnapshot& r_snapshot);
 void QVUtilExecStateRestore(const QVExecStateSnapshot& snapshot);
+// Shows the busy cursor (or stops showing it) on the stack's window, the
+// mouse stack's or else the default stack's when the stack is null; nothing
+// while the cursor is locked.
 void QVUtilBusyCursorSet(QVObject* stack, bool force);
 void QVUtilBusyCursorClear(QVObject* stack, bool force);
 

@@ -95,6 +95,9 @@ struct QVObjectTreeServices {
     QVStreamStatus (*read_bitmap_effects)(QVObject& control, QVObjectInputStream& stream);
     // Takes a selected object out of the selection.
     void (*deselect_object)(QVObject& object);
+    // Shows the cursor the stack's tool calls for on its window (forced:
+    // even when the window shows it already).
+    void (*reset_cursor)(QVObject& stack, bool force);
     // The stack's card-wide commands: sorting the cards by a key (false
     // without one, or when the key failed, its error in the context) and
     // marking or unmarking them where a condition holds (every card

@@ -187,8 +187,6 @@ QVObject::~QVObject()
     if ((m_stateFlags & kQVObjectStateSelected) != 0 && tree.deselect_object != nullptr)
         tree.deselect_object(*this);
     QVOpenSocketCloseForObject(this);
-    // FIXME: the object's undo entry is dropped here once the undo list
-    // exists.
     DeleteHandlerList();
     for (uint32_t index = 0; index < m_colorCount; index++)
         if (m_colorNames[index] != nullptr) QVValueRelease(m_colorNames[index]);

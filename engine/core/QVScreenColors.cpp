@@ -772,11 +772,10 @@ void QVScreen::PickColorAtPoint(QVDrawable* window, int16_t x, int16_t y, QVColo
     QVRectangle rect { x, y, 1, 1 };
     QVImageBitmap* bitmap = Snapshot(rect, 0, nullptr, nullptr);
     (void)window;
+    // Without a snapshot (the headless screen keeps no pixels) the pixel
+    // reads black, and the dropper takes that as it would any pixel.
     QVColor color = FromBytes(0, 0, 0);
-    if (bitmap == nullptr) {
-        if (r_color != nullptr) *r_color = color;
-        return;
-    }
+    (void)bitmap;
     if (r_color != nullptr) {
         *r_color = color;
         return;

@@ -22,6 +22,7 @@
 #include "QVSocketServices.h"
 #include "QVMessageDigest.h"
 #include "QVFilterFunctions.h"
+#include "QVObjectCommands.h"
 #include "QVObjectFunctions.h"
 #include "QVSystemFunctions.h"
 #include "QVSystemOperations.h"
@@ -321,6 +322,7 @@ constexpr ParameterlessGetter kParameterlessGetters[] = {
     { kQVFunctionSeconds, Getter<QVDatesEvalSeconds> },
     { kQVFunctionSelectedField, Getter<QVInterfaceGetNoFieldText> },
     { kQVFunctionSelectedImage, Getter<QVInterfaceGetNoFieldText> },
+    { kQVFunctionSelectedObject, Getter<QVInterfaceGetSelectedObjects> },
     { kQVFunctionShiftKey, Getter<QVInterfaceGetKey<1>> },
     { kQVFunctionStacks, Getter<QVInterfaceGetStackFiles> },
     { kQVFunctionStackSpace, Getter<QVInterfaceGetStackSpace> },

@@ -62,6 +62,9 @@ void QVInterfaceUngroup(QVExecContext& context, QVObjectAndPart group);
 void QVInterfaceGroupSelection(QVExecContext& context);
 void QVInterfaceUngroupSelection(QVExecContext& context);
 void QVInterfaceDeleteSelection(QVExecContext& context);
+// "the selectedObjects": the long ids of the selected objects, one a line,
+// in the order they were selected.
+void QVInterfaceGetSelectedObjects(QVExecContext& context, QVStringRef& r_list);
 // "place": the group becomes shared and shows on the card as well. Error
 // 389 for a group inside a group, 386 for a card of another stack or one
 // that shows the group already.

@@ -10,6 +10,9 @@
 
 #include "QVExecContext.h"
 
+#include "QVString.h"
+#include "QVValue.h"
+
 #include <vector>
 
 namespace {
@@ -70,4 +73,23 @@ void QVInterfaceDeleteSelection(QVExecContext& context)
     std::vector<QVObjectAndPart> objects = SelectedObjects();
     if (objects.empty()) return;
     QVInterfaceDeleteObjects(context, objects.data(), uint32_t(objects.size()));
+}
+
+void QVInterfaceGetSelectedObjects(QVExecContext& context, QVStringRef& r_list)
+{
+    QVStringRef list = nullptr;
+    if (!QVStringCreateMutable(0, &list)) return context.ThrowOutOfMemory();
+    bool first = true;
+    for (const QVObjectAndPart& object : SelectedObjects()) {
+        QVStringRef name = nullptr;
+        bool added = object.object->GetNameProperty(kQVNameFormLongId, 0, name)
+            && (first || QVStringAppendNativeChar(list, '\n')) && QVStringAppend(list, name);
+        if (name != nullptr) QVValueRelease(name);
+        if (!added) {
+            QVValueRelease(list);
+            return context.ThrowOutOfMemory();
+        }
+        first = false;
+    }
+    if (!QVStringCopyAndRelease(list, &r_list)) context.ThrowOutOfMemory();
 }

@@ -4,6 +4,10 @@
 
 #include "QVToolChoice.h"
 
+#include "QVSelectionList.h"
+
+#include "QVStack.h"
+
 #include "QVExecContext.h"
 #include "QVParameter.h"
 
@@ -61,9 +65,14 @@ bool QVUtilChooseTool(QVExecContext& context, QVStringRef name, uint32_t tool)
     }
     if (tool == g_properties.tool) return true;
     g_properties.tool = tool;
-    // FIXME: painting, the undo list, the selection, the focus, cursors,
-    // idle messages, menu bars and players come with their own parts; the
-    // open stacks are told through the stack of the object that chose.
+    // Only the pointer tool edits the selection: another tool ends it.
+    if (tool != kQVToolPointer && g_selectionList != nullptr) g_selectionList->Clear(true);
+    // FIXME: painting, the undo list, the focus, idle messages, menu bars
+    // and players come with their own parts; the open stacks are told
+    // through the stack of the object that chose.
+    QVObject* default_stack = g_defaultStack.GetObject();
+    if (default_stack != nullptr && default_stack->GetType() == kQVObjectTypeStack)
+        static_cast<QVStack*>(default_stack)->ResetCursor(true);
     QVObject* object = context.GetObject();
     if (object == nullptr) return true;
     QVObjectHandle held(object);

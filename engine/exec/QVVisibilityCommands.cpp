@@ -250,11 +250,13 @@ void QVInterfaceExecLockCursor(QVExecContext&)
     g_properties.lock_cursor = true;
 }
 
-// FIXME: the default stack recomputes its cursor here once stacks have
-// cursors.
+// The default stack shows its tool's cursor again.
 void QVInterfaceExecUnlockCursor(QVExecContext&)
 {
     g_properties.lock_cursor = false;
+    QVObject* object = g_defaultStack.GetObject();
+    if (object != nullptr && object->GetType() == kQVObjectTypeStack)
+        static_cast<QVStack*>(object)->ResetCursor(true);
 }
 
 void QVInterfaceExecLockMenus(QVExecContext&)

@@ -20,6 +20,10 @@ enum : uint32_t {
     kQVCardFlagDontSearch = 0x10000,
 };
 
+// The card's meaning of the object's state word: a rubber band is in
+// progress.
+constexpr uint32_t kQVCardStateRubberBand = 0xF00;
+
 // How a lookup addresses the card's controls: every control, background
 // controls or card controls.
 enum QVAddressing : uint32_t {
@@ -230,6 +234,25 @@ public:
     // The topmost control under the point, else the card.
     QVObject* HitTest(int32_t x, int32_t y);
 
+    // The editing tools on the card's empty area. A pointer-tool press that
+    // no "mouseDown" handler takes starts a rubber band from the mouse
+    // position (clearing the selection unless shift is held); while the
+    // mouse drags it, each control the band comes to hold (by the
+    // selectionMode: intersecting or surrounded) joins the selection and
+    // each it no longer holds leaves it, "objectSelectionStarted" going to
+    // the card at the band's first change and "objectSelectionEnded" at
+    // its release.
+    bool IsRubberBandInProgress() const { return (m_stateFlags & kQVCardStateRubberBand) != 0; }
+    // Passes one control of the card (and in selectGroupedControls mode the
+    // children of a group) from the old band to the new one; the rectangle
+    // of each control that changed is added to the accumulated one.
+    void UpdateRubberBandSelection(
+        QVObject& control, const QVRectangle& old_band, const QVRectangle& new_band, QVRectangle& x_changed);
+    // A paint tool's press on a card without an image: a new image from the
+    // image template covering the card, on top and under the mouse; false
+    // when none is made.
+    bool CreatePaintImage();
+
     // Whether the card passes the card filters: marked (when asked) and
     // holding the group (when one is given).
     bool MatchesFilter(uint32_t group_id, bool marked_only) const;
@@ -265,6 +288,14 @@ private:
     QVObject* KeyFocusReference() const;
     void LeaveMouseFocus();
     bool Shows(const QVObject* control) const;
+    // The tools' presses and the band (QVCardTools.cpp).
+    void StartRubberBand();
+    void FollowRubberBand(int32_t x, int32_t y);
+    void EndRubberBand();
+    bool CreateControlWithTool(uint32_t tool);
+    bool PickColor();
+    bool ShowsImage() const;
+    void SelectItself();
 
     QVListNode* m_objects { nullptr };
     QVListNode* m_references { nullptr };
@@ -275,8 +306,15 @@ private:
     QVObjectHandle m_initialDefaultButton;
     bool m_mouseGrabbed { false };
     bool m_mouseInside { false };
+    // A band of the rubber band changed the selection since it began.
+    bool m_bandChangedSelection { false };
     uint64_t m_noBackgroundsStamp { 0 };
 };
+
+// Where the rubber band in progress lies (its start point and rectangle,
+// edges included, in card coordinates).
+QVPoint QVRubberBandStart();
+QVRectangle QVRubberBandRect();
 
 // A message to the object, with the group id as its parameter when given;
 // false when it failed (status 0 or 6).

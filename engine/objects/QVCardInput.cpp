@@ -11,8 +11,10 @@
 #include "QVGroup.h"
 #include "QVInputEvents.h"
 #include "QVObjectRing.h"
+#include "QVStack.h"
 #include "QVTooltip.h"
 
+#include "QVEngineGlobals.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVParameter.h"
@@ -22,6 +24,7 @@
 #include "QVNumber.h"
 #include "QVValue.h"
 
+#include <algorithm>
 #include <vector>
 
 QVTool QVCurrentTool()
@@ -99,6 +102,13 @@ std::vector<QVObjectHandle> ControlsBottomUp(QVListNode* references)
         if (control != nullptr) controls.emplace_back(control);
         return true;
     });
+    return controls;
+}
+
+std::vector<QVObjectHandle> ControlsTopDown(QVListNode* references)
+{
+    std::vector<QVObjectHandle> controls = ControlsBottomUp(references);
+    std::reverse(controls.begin(), controls.end());
     return controls;
 }
 
@@ -326,6 +336,16 @@ void QVCard::LeaveMouseFocus()
 bool QVCard::UpdateMouseFocus(int32_t x, int32_t y)
 {
     QVObject* found = nullptr;
+    // A selected control whose handle is under the point comes first, over
+    // the controls above it, so that its handles can always be dragged.
+    for (QVObjectHandle& handle : ControlsTopDown(m_references)) {
+        QVControl* control = QVControlOf(handle.GetObject());
+        if (control == nullptr || (control->GetStateFlags() & kQVObjectStateSelected) == 0
+            || control->HitTestHandles(x, y) == 0)
+            continue;
+        if (control->MouseMove(x, y)) found = control;
+        break;
+    }
     // The walk goes from the top down; passing the mouse focus without it
     // taking the move leaves it, and the walk starts again once.
     for (int pass = 0; pass < 2 && found == nullptr; pass++) {
@@ -376,7 +396,7 @@ bool QVCard::MouseMove(int32_t x, int32_t y)
             if (focus->MouseMove(x, y)) return true;
             focus->MouseMove(x, y);
         } else {
-            // FIXME: a rubber band in progress follows the point here.
+            if (IsRubberBandInProgress()) FollowRubberBand(x, y);
             QVSendWithPoint(*this, move, x, y);
             return true;
         }
@@ -463,14 +483,20 @@ bool QVCard::MouseDown(uint32_t button)
         QVSendWithNumber(*this, QVNAME("mouseDown"), 1);
         if (ButtonIsUp(button)) MouseUp(button, false);
         return true;
-    case QVTool::Pointer:
-        // FIXME: an unhandled press starts a rubber band selection here.
-        QVSendWithNumber(*this, QVNAME("mouseDown"), 1);
+    case QVTool::Pointer: {
+        // A press no handler takes (or one that exited to top) starts a
+        // rubber band.
+        QVObjectHandle self(this);
+        QVExecStatus status = QVSendWithNumber(*this, QVNAME("mouseDown"), 1);
+        if (!self.IsValid()) return true;
+        if (status != kQVExecStatusNormal || QVExitToTopFlag != 0) {
+            QVExitToTopFlag = 0;
+            StartRubberBand();
+        }
         return true;
+    }
     case QVTool::Dropper:
-        Message(QVNAME("colorChanged"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
-            QVMessageDelivery::Normal);
-        return true;
+        return PickColor();
     case QVTool::Help:
         return true;
     case QVTool::Eraser:
@@ -480,11 +506,17 @@ bool QVCard::MouseDown(uint32_t button)
     case QVTool::Undefined:
         return false;
     default:
-        // FIXME: the creation tools make a control from their template and
-        // the paint tools an image here once those classes exist; until
-        // then nothing is made and the press is not taken.
-        return false;
+        break;
     }
+    if (QVToolCreatesControls(tool)) return CreateControlWithTool(uint32_t(tool));
+    // The paint tools paint into a new image, never into one the card has.
+    if (ShowsImage() || !CreatePaintImage()) return false;
+    QVObject* image = GetMouseFocusObject();
+    if (image == nullptr) return true;
+    QVObjectHandle held(image);
+    image->MouseMove(g_mousePoint.x, g_mousePoint.y);
+    if (held.IsValid()) image->MouseDown(button);
+    return true;
 }
 
 bool QVCard::MouseUp(uint32_t button, bool release)
@@ -496,13 +528,16 @@ bool QVCard::MouseUp(uint32_t button, bool release)
         focus->MouseUp(button, release);
         return true;
     }
-    if (!m_mouseInside) {
+    if (!m_mouseInside && !IsRubberBandInProgress()) {
         m_mouseGrabbed = false;
         return false;
     }
     QVNameRef message = release ? QVNAME("mouseRelease") : QVNAME("mouseUp");
     QVTool tool = QVCurrentTool();
     if (button == 1) {
+        QVObjectHandle self(this);
+        if (IsRubberBandInProgress()) EndRubberBand();
+        if (!self.IsValid()) return true;
         if (tool == QVTool::Browse || tool == QVTool::Pointer)
             QVSendWithNumber(*this, message, 1);
         else if (tool == QVTool::Help)
@@ -547,13 +582,15 @@ bool QVCard::MouseDoubleUp(uint32_t button)
     if (button == 1 && tool == QVTool::Browse) {
         QVSendWithNumber(*this, QVNAME("mouseDoubleUp"), 1);
     } else if (button == 1 && tool == QVTool::Pointer) {
-        // FIXME: the card alone becomes the selection here once the
-        // selection list exists.
-        if ((g_modifierState & kQVModifierOption) != 0)
+        if (QVStack* stack = QVStackOf(*this)) stack->SetKeyFocusObject(nullptr);
+        if ((g_modifierState & kQVModifierOption) != 0) {
             Message(QVNAME("editScript"), nullptr, QVMessageDefaults::Change,
                 QVMessageOrigin::Event, QVMessageDelivery::Normal);
-        else
-            QVSendWithNumber(*this, QVNAME("mouseDoubleUp"), 1);
+        } else {
+            QVObjectHandle self(this);
+            SelectItself();
+            if (self.IsValid()) QVSendWithNumber(*this, QVNAME("mouseDoubleUp"), 1);
+        }
     } else if (button == 2 || button == 3) {
         QVSendWithNumber(*this, QVNAME("mouseDoubleUp"), int32_t(button));
     }

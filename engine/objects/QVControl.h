@@ -28,8 +28,20 @@ enum class QVMarginSide : uint8_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
 // The control's meanings of the object's state word.
 enum : uint32_t {
+    // Made by dragging out a creation tool: "new<type>" is still owed.
+    kQVControlStateCreatedByDrag = 1u << 2,
     // The mouse button went down in the control and is still held.
     kQVControlStateHeld = 1u << 5,
+    // Moved with the selection by the pointer tool.
+    kQVControlStateMoving = 1u << 7,
+    // Resized by the pointer tool by one or two of its edges.
+    kQVControlStateResizeLeft = 1u << 8,
+    kQVControlStateResizeRight = 1u << 9,
+    kQVControlStateResizeTop = 1u << 10,
+    kQVControlStateResizeBottom = 1u << 11,
+    kQVControlStateResizing = 0xF00,
+    // The layer attributes are kept when the control opens again.
+    kQVControlStateKeepsLayer = 1u << 29,
     // The control follows the mouse.
     kQVControlStateGrabbed = 1u << 30,
 };
@@ -88,6 +100,49 @@ public:
     QVExecStatus Timer(QVNameRef message, QVParameter* parameters) override;
     QVPoint GetLastMousePoint() const { return m_lastMousePoint; }
     bool IsMouseControl() const;
+
+    // Editing with the pointer tool. A press on the control ("mouseDown"
+    // first: a handler that takes it ends the press) selects it (shift adds
+    // or removes it), and with a drag either starts moving the selection or,
+    // on a selection handle, resizing the control by that handle's edges;
+    // the moves are the mouse's (MouseMove). The release ends it with
+    // "moveControl" after a real move, "resizeControl" after a resize or
+    // "new<type>" for a control being drawn out, then "mouseUp" (or
+    // "mouseRelease") when asked.
+    enum class EditStart : uint8_t { Click, Drag };
+    enum class EditEndMessage : uint8_t { None, MouseUp };
+    void EditMouseDown(EditStart start);
+    void EditMouseUp(EditEndMessage message, bool released);
+    // A control a creation tool is drawing out from the point: a square of
+    // the size unit on the grid there, resized by its bottom-right handle
+    // while the mouse moves, "new<type>" on release.
+    void BeginCreateByDrag(int32_t x, int32_t y);
+    // Puts the edges being resized at the point (on the grid), keeping the
+    // aspect ratio with shift or a square with option; an edge dragged past
+    // the opposite one changes places with it and flips the control.
+    void ResizeToPoint(int32_t x, int32_t y);
+    // The edges whose handle lies under the point (0 for none; a control
+    // with lockLocation has no handles); the grab offset is set from it.
+    uint32_t HitTestHandles(int32_t x, int32_t y) const;
+    // The eight selection handles of a rectangle, top row first.
+    static void GetHandleRects(const QVRectangle& rect, QVRectangle (&r_handles)[8]);
+    // Puts the control at the rectangle, marking its old and new place (with
+    // room for the handles) for redraw, and refits the enclosing groups.
+    void MoveAndRedraw(const QVRectangle& rect);
+    // Whether the control may be moved (not lockLocation).
+    bool IsMovable() const;
+    // Mirroring a control whose edge was dragged past the opposite one:
+    // nothing here; classes that draw a shape turn it over.
+    virtual void FlipHorizontal();
+    virtual void FlipVertical();
+    // A control opening for the first time keeps of its state only whether
+    // its messages are blocked, whether it is selected, and whether its layer
+    // attributes are kept: a press, a grab or an edit left from before it
+    // closed is gone.
+    void Open() override;
+    // A selected control loses the key focus.
+    void Select() override;
+    void Deselect() override;
 
     // Drawing is each class's own (QVControlDrawing.cpp): the control
     // draws the dirty rectangle (card coordinates) into the context; the

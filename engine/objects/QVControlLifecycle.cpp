@@ -8,6 +8,7 @@
 #include "QVCardObjectRef.h"
 #include "QVGroup.h"
 #include "QVObjectRing.h"
+#include "QVSelectionServices.h"
 #include "QVStack.h"
 
 #include "QVGlobals.h"
@@ -152,6 +153,11 @@ bool QVControl::DeleteFromOwner()
     }
     if (g_dropTarget.GetObject() == this) g_dropTarget.SetObject(nullptr);
     if (g_dragSource.GetObject() == this) g_dragSource.SetObject(nullptr);
+    // The selection lets it go too, so that it holds no control that is out
+    // of the tree.
+    auto remove = QVSelectionServicesGet().remove;
+    if ((m_stateFlags & kQVObjectStateSelected) != 0 && remove != nullptr)
+        remove(*this, QVSelectionNotify::Silent);
     Deselect();
 
     QVObject* parent = GetParent();

@@ -6,6 +6,7 @@
 #include "QVControl.h"
 
 #include "QVInputEvents.h"
+#include "QVSelectionServices.h"
 #include "QVTooltip.h"
 
 #include "QVGlobals.h"
@@ -15,6 +16,9 @@
 #include <algorithm>
 
 namespace {
+
+constexpr uint32_t kPropertyLocation = 258;
+constexpr uint32_t kPropertyRectangle = 263;
 
 void Send(QVObject& object, const char* message)
 {
@@ -59,10 +63,28 @@ bool QVControl::MouseMove(int32_t x, int32_t y)
         QVSendWithPoint(*this, QVNAME("mouseMove"), x, y);
         return true;
     }
-    // 2. Otherwise the control takes the move when the point is on it or
-    // the mouse is held in it; the mouse control hears of it.
+    // 2. Under the pointer tool a control being moved takes the selection
+    // along; one being resized follows with the edges it is resized by.
+    if ((m_stateFlags & kQVControlStateMoving) != 0) {
+        m_lastMousePoint = Clamped(x, y);
+        if (auto drag_to = QVSelectionServicesGet().drag_to) drag_to(m_lastMousePoint);
+        if (!self.IsValid()) return true;
+        MarkStackEdited(kPropertyLocation);
+        QVSendWithPoint(*this, QVNAME("mouseMove"), x, y);
+        return true;
+    }
+    if ((m_stateFlags & kQVControlStateResizing) != 0) {
+        ResizeToPoint(x, y);
+        MarkStackEdited(kPropertyRectangle);
+        QVSendWithPoint(*this, QVNAME("mouseMove"), x, y);
+        return true;
+    }
+    // 3. Otherwise the control takes the move when the point is on it or
+    // the mouse is held in it (or, selected, is on a selection handle); the
+    // mouse control hears of it.
     m_lastMousePoint = Clamped(x, y);
-    bool inside = IntersectsRect(QVRectangle { m_lastMousePoint.x, m_lastMousePoint.y, 1, 1 });
+    bool inside = IntersectsRect(QVRectangle { m_lastMousePoint.x, m_lastMousePoint.y, 1, 1 })
+        || ((m_stateFlags & kQVObjectStateSelected) != 0 && HitTestHandles(x, y) != 0);
     bool held = (m_stateFlags & kQVControlStateHeld) != 0;
     QVTool tool = QVCurrentTool();
     if ((inside || held) && (IsMouseControl() || tool == QVTool::Pointer)) {
@@ -138,9 +160,14 @@ bool QVControl::MouseDoubleUp(uint32_t button)
         return true;
     }
     if (button != 1) return true;
-    if (!DoubleClickTool(QVCurrentTool())) return false;
-    // FIXME: under the editing tools an edit click ends first, once moving
-    // and resizing in edit mode exist.
+    QVTool tool = QVCurrentTool();
+    if (!DoubleClickTool(tool)) return false;
+    // Under the editing tools the edit click the double click began ends.
+    if (tool != QVTool::Browse) {
+        QVObjectHandle self(this);
+        EditMouseUp(EditEndMessage::None, false);
+        if (!self.IsValid()) return true;
+    }
     QVSendWithNumber(*this, QVNAME("mouseDoubleUp"), 1);
     return true;
 }

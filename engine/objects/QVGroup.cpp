@@ -283,7 +283,7 @@ void QVGroup::Open()
         m_lastKeyFocusChild.SetObject(nullptr);
         m_pendingKeyFocusChild.SetObject(nullptr);
     }
-    QVObject::Open();
+    QVControl::Open();
     ForEachChild(m_children, [](QVObject& child) { child.Open(); });
 }
 
@@ -495,7 +495,9 @@ void QVGroup::SetRect(const QVRectangle& rect)
     int32_t dy = int32_t(rect.y) - m_rect.y;
     bool same_far_edges = int32_t(rect.x) + rect.width == int32_t(m_rect.x) + m_rect.width
         && int32_t(rect.y) + rect.height == int32_t(m_rect.y) + m_rect.height;
-    if (m_children == nullptr || (dx == 0 && dy == 0) || same_far_edges) {
+    // Resized by its handles, the group keeps its children where they are.
+    bool resizing = (m_stateFlags & kQVControlStateResizing) != 0;
+    if (m_children == nullptr || (dx == 0 && dy == 0) || same_far_edges || resizing) {
         m_rect = rect;
         return;
     }

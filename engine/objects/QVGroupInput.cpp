@@ -335,8 +335,9 @@ bool QVGroup::MouseMove(int32_t x, int32_t y)
     QVTool tool = QVCurrentTool();
     if ((m_flags & kQVObjectFlagVisible) == 0 && !StackShowsInvisibles()) return false;
     if ((m_flags & kQVObjectFlagDisabled) != 0 && tool == QVTool::Browse) return false;
-    if ((m_stateFlags & kQVObjectStateMenuOpen) != 0 || (m_stateFlags & kQVControlStateGrabbed) != 0)
-        return QVControl::MouseMove(x, y);
+    uint32_t follows = uint32_t(kQVObjectStateMenuOpen) | kQVControlStateGrabbed
+        | kQVControlStateMoving | kQVControlStateResizing;
+    if ((m_stateFlags & follows) != 0) return QVControl::MouseMove(x, y);
     if (tool != QVTool::Browse && tool != QVTool::Help && tool != QVTool::Pointer)
         return QVControl::MouseMove(x, y);
     QVObjectHandle self(this);
@@ -393,13 +394,13 @@ bool QVGroup::MouseDown(uint32_t button)
     // FIXME: a press on a shown scrollbar of the group goes there once
     // scrollbars exist.
     if (EditsItself(*this)) {
-        if (button == 1) {
-            if ((m_stateFlags & kQVControlStateHeld) != 0) return false;
-            m_stateFlags |= kQVControlStateHeld;
-            // FIXME: the edit click (moving and resizing the group) starts
-            // here once edit mode exists; until then the press is reported.
+        if (button != 1) {
+            QVSendWithNumber(*this, QVNAME("mouseDown"), int32_t(button));
+            return true;
         }
-        QVSendWithNumber(*this, QVNAME("mouseDown"), int32_t(button));
+        if ((m_stateFlags & kQVControlStateHeld) != 0) return false;
+        m_stateFlags |= kQVControlStateHeld;
+        EditMouseDown(EditStart::Drag);
         return true;
     }
     QVObject* child = m_mouseFocusChild.GetObject();
@@ -429,11 +430,13 @@ bool QVGroup::MouseUp(uint32_t button, bool release)
         return held.IsValid() && child->MouseUp(button, release);
     }
     if (EditsItself(*this)) {
-        if (button == 1) {
-            if ((m_stateFlags & kQVControlStateHeld) == 0) return false;
-            m_stateFlags &= ~kQVControlStateHeld;
+        if (button != 1) {
+            QVSendWithNumber(*this, QVNAME(release ? "mouseRelease" : "mouseUp"), int32_t(button));
+            return true;
         }
-        QVSendWithNumber(*this, QVNAME(release ? "mouseRelease" : "mouseUp"), int32_t(button));
+        if ((m_stateFlags & kQVControlStateHeld) == 0) return false;
+        m_stateFlags &= ~kQVControlStateHeld;
+        EditMouseUp(EditEndMessage::MouseUp, release);
         return true;
     }
     m_stateFlags &= ~kQVControlStateHeld;

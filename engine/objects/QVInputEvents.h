@@ -79,6 +79,10 @@ void QVStartStillDownTimer(QVObject& target);
 // handler, whose chain serves both) starts its "idle" chain, which sends
 // the message at the idle rate while the mouse stays over it.
 void QVStartWithinTimer(QVObject& target);
+// Marks the rectangle, grown by room for the selection handles, for redraw
+// on the window of the object's stack.
+void QVInvalidateWithHandles(const QVObject& object, const QVRectangle& rect);
+
 // Queues an engine timer for the object (its timers of that name are
 // cancelled first); nothing until the runtime is installed.
 void QVObjectAddTimer(QVObject& object, QVNameRef name, uint32_t delay_milliseconds);

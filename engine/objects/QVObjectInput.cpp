@@ -130,6 +130,17 @@ bool IsOnCard(QVCard& card, QVObject* control)
     return search.found;
 }
 
+// The card that tracks the mouse itself: under every tool but the browse
+// tool the current card keeps the mouse focus among its controls and
+// carries out the tool (selecting, moving and resizing, making controls);
+// null under the browse tool.
+QVCard* EditingCard(const QVStack& stack)
+{
+    QVCard* card = stack.GetCurrentCard();
+    if (card == nullptr || stack.GetTool(card) == uint32_t(QVTool::Browse)) return nullptr;
+    return card;
+}
+
 // The object the mouse is over on the card: its control, else the card.
 QVObject* MouseTarget(QVCard& card)
 {
@@ -165,6 +176,7 @@ bool QVStack::MouseMove(int32_t x, int32_t y)
     if (TrackMenuScroll(x, y)) x = y = kOutside;
     s_mouseX = x;
     s_mouseY = y;
+    if (QVCard* editing = EditingCard(*this)) return editing->MouseMove(x, y);
     QVCard* card = GetCurrentCard();
     if (card == nullptr) return false;
     QVObjectHandle held_card(card);
@@ -216,6 +228,7 @@ void QVStack::MouseLeave()
     if (QVTooltip* tip = QVTooltipGet()) tip->Clear();
     // Under the select tool the card keeps the mouse.
     if (QVCurrentTool() == QVTool::Select) return;
+    if (QVCard* editing = EditingCard(*this)) return editing->MouseLeave();
     QVObject* control = s_mouseControl.GetObject();
     QVObject* card = s_mouseCard.GetObject();
     s_mouseControl.SetObject(nullptr);
@@ -226,6 +239,7 @@ void QVStack::MouseLeave()
 
 bool QVStack::MouseDown(uint32_t button)
 {
+    if (QVCard* editing = EditingCard(*this)) return editing->MouseDown(button);
     QVCard* card = GetCurrentCard();
     if (card == nullptr) return false;
     if (QVTooltip* tip = QVTooltipGet()) tip->Hide();
@@ -243,6 +257,7 @@ bool QVStack::MouseDown(uint32_t button)
 bool QVStack::MouseDoubleDown(uint32_t button)
 {
     if (!TakesInput()) return false;
+    if (QVCard* editing = EditingCard(*this)) return editing->MouseDoubleDown(button);
     QVCard* card = GetCurrentCard();
     if (QVTooltip* tip = QVTooltipGet()) tip->Hide();
     QVObject* target = MouseTarget(*card);
@@ -256,6 +271,10 @@ bool QVStack::MouseDoubleDown(uint32_t button)
 bool QVStack::MouseDoubleUp(uint32_t button)
 {
     if (!TakesInput()) return false;
+    if (QVCard* editing = EditingCard(*this)) {
+        s_pressed.SetObject(nullptr);
+        return editing->MouseDoubleUp(button);
+    }
     QVCard* card = GetCurrentCard();
     QVObject* target = s_pressed.GetObject();
     s_pressed.SetObject(nullptr);
@@ -340,6 +359,11 @@ QVExecStatus QVCard::Timer(QVNameRef message, QVParameter* parameters)
 
 bool QVStack::MouseUp(uint32_t button, bool release)
 {
+    if (QVCard* editing = EditingCard(*this)) {
+        s_pressed.SetObject(nullptr);
+        s_grabbed.SetObject(nullptr);
+        return editing->MouseUp(button, release);
+    }
     QVCard* card = GetCurrentCard();
     QVObject* target = s_pressed.GetObject();
     s_pressed.SetObject(nullptr);

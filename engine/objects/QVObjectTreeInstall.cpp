@@ -74,6 +74,7 @@ void QVObjectTreeInstall()
     tree.uses_hc_addressing = [](const QVObject& stack) { return AsStack(stack).IsHCAddressing(); };
     tree.uses_system_font = [](const QVObject& stack) { return AsStack(stack).UsesSystemFont(); };
     tree.note_holds_behavior = NoteHoldsBehavior;
+    tree.reset_cursor = [](QVObject& stack, bool force) { AsStack(stack).ResetCursor(force); };
     tree.get_layer_mode = [](const QVObject& control) {
         return static_cast<const QVControl&>(control).GetLayerMode();
     };

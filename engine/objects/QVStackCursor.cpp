@@ -76,9 +76,8 @@ uint32_t QVStack::GetToolCursor() const
     default: break;
     }
     if (tool > kToolBrowse && tool != kToolUnused) return kCursorCross;
-    // FIXME: the engine's browse-cursor override takes the hand's place
-    // once the engine keeps one.
-    return g_busyCursor != 0 ? kCursorBusy : kCursorHand;
+    if (g_busyCursor != 0) return kCursorBusy;
+    return g_browseCursorSet ? g_browseCursorId : kCursorHand;
 }
 
 void QVStack::SetCursor(uint32_t cursor, bool force)

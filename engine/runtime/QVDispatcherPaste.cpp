@@ -6,6 +6,8 @@
 
 #include "QVToolChoice.h"
 
+#include "QVSelectionList.h"
+
 #include "QVObjectPlacement.h"
 #include "QVStack.h"
 
@@ -58,6 +60,10 @@ bool QVDispatcher::PasteClipboard(QVObject*& r_object, bool forced)
             continue;
         }
         object->ResolveBehavior();
+        // Under the pointer tool a pasted control is the one selected.
+        bool selects = g_properties.tool == kQVToolPointer && g_selectionList != nullptr
+            && object->GetType() != kQVObjectTypeCard && object->IsOpen();
+        if (selects) g_selectionList->SelectOnly(object);
         r_object = object;
     }
     return r_object != nullptr;

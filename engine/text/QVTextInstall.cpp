@@ -4,6 +4,7 @@
 #include "QVText.h"
 
 #include "QVSelectionList.h"
+#include "QVSelectionServices.h"
 
 #include "QVContext.h"
 #include "QVFont.h"
@@ -15,10 +16,30 @@ void QVTextInstall()
     static QVSelectionList s_selection;
     if (g_selectionList == nullptr) g_selectionList = &s_selection;
     QVObjectTreeServices tree = QVObjectTreeServicesGet();
+    // An object that closes or goes is taken out without a message.
     tree.deselect_object = [](QVObject& object) {
-        if (g_selectionList != nullptr) g_selectionList->Remove(&object, true);
+        if (g_selectionList != nullptr) g_selectionList->Remove(&object, false);
     };
     QVObjectTreeServicesInstall(tree);
+
+    QVSelectionServices selection = QVSelectionServicesGet();
+    selection.clear = [](QVSelectionNotify notify) {
+        g_selectionList->Clear(notify == QVSelectionNotify::Notify);
+    };
+    selection.add = [](QVObject& object, QVSelectionNotify notify) {
+        g_selectionList->Add(&object, notify == QVSelectionNotify::Notify);
+    };
+    selection.remove = [](QVObject& object, QVSelectionNotify notify) {
+        g_selectionList->Remove(&object, notify == QVSelectionNotify::Notify);
+    };
+    selection.move_to_front = [](QVObject& object) { g_selectionList->MoveToFront(&object); };
+    selection.select_only = [](QVObject& object) { g_selectionList->SelectOnly(&object); };
+    selection.start_move = [](QVPoint point, QVSelectionConstrain constrain) {
+        g_selectionList->SetStartPoint(point, constrain == QVSelectionConstrain::Axis);
+    };
+    selection.drag_to = [](QVPoint point) { g_selectionList->DragTo(point); };
+    selection.end_move = []() { return g_selectionList->EndMove(); };
+    QVSelectionServicesInstall(selection);
 
     QVContextServices drawing = QVContextServicesGet();
     drawing.get_platform_font
