@@ -784,9 +784,8 @@ void QVRepeatStatement::ExecForEachKey(QVExecContext& context, QVArrayRef array)
     }
     uintptr_t iterator = 0;
     QVArrayKey key {};
-    QVValueRef element = nullptr;
     bool go_on = true;
-    while (go_on && QVArrayIterateKeys(keys, &iterator, &key, &element)) {
+    while (go_on && QVArrayNextKey(keys, &iterator, &key)) {
         // An integer key's text is made for the variable, knowing its number
         // already; a name key is the name.
         QVValueRef text = nullptr;
