@@ -80,6 +80,12 @@ QV_API bool QVArrayKeyCopyString(QVArrayKey key, QVStringRef* r_string);
 /* The text of an integer key into a buffer of kQVArrayKeyIntegerTextLimit
  * bytes; the length. */
 QV_API uint32_t QVArrayKeyFormatInteger(int64_t value, QVNativeChar* r_text);
+/* Makes a string the text of an integer key in place, with that integer as
+ * its numeric value, when the caller holds the only reference to it and its
+ * text is as long as the key's: a loop that gives a variable each key in turn
+ * need not make a string per key. False, with nothing changed and no error,
+ * when it cannot (a name key, a shared or interned string, another length). */
+QV_API bool QVArrayKeyRewriteString(QVArrayKey key, QVStringRef string);
 /* A new reference to the key (nothing for an integer key); the release. */
 QV_API QVArrayKey QVArrayKeyRetain(QVArrayKey key);
 QV_API void QVArrayKeyRelease(QVArrayKey key);

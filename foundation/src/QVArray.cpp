@@ -6,6 +6,7 @@
 #include "QVValueInternal.h"
 
 #include "QVCopyOnWriteInternal.h"
+#include "QVStringInternal.h"
 
 #include "QVArray.h"
 #include "QVError.h"
@@ -1226,6 +1227,28 @@ bool QVArrayKeyCopyString(QVArrayKey key, QVStringRef* r_string)
     QVNativeChar text[kQVArrayKeyIntegerTextLimit];
     uint32_t length = QVArrayKeyFormatInteger(QVArrayKeyGetInteger(key), text);
     return QVStringCreateWithNativeChars(text, length, r_string);
+}
+
+bool QVArrayKeyRewriteString(QVArrayKey key, QVStringRef string)
+{
+    if (!QVArrayKeyIsInteger(key)) return false;
+    QVString* text = static_cast<QVString*>(string);
+    // Only a direct, immutable, native text that nothing else holds (no
+    // other reference, no interned copy, no indirect string over it) can
+    // change unseen.
+    if (QVValueGetRetainCount(string) != 1 || QVValueIsInterned(string)
+        || (QVStringFlags(text) & (kQVStringFlagIndirect | kQVStringFlagMutable | kQVStringFlagUnicode))
+            != 0)
+        return false;
+    QVNativeChar digits[kQVArrayKeyIntegerTextLimit];
+    int64_t integer = QVArrayKeyGetInteger(key);
+    uint32_t length = QVArrayKeyFormatInteger(integer, digits);
+    if (length != text->length) return false;
+    std::memcpy(text->native, digits, length);
+    QVStringClearFlags(text, kQVStringFlagsEdited);
+    text->number = double(integer);
+    QVStringSetFlags(text, kQVStringFlagHasNumber);
+    return true;
 }
 
 QVArrayKey QVArrayKeyRetain(QVArrayKey key)

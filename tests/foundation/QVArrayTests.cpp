@@ -967,3 +967,58 @@ TEST(QVArray, FetchOfARealWithoutMemoryKeepsTheReal)
     });
     EXPECT_TRUE(failure_seen);
 }
+
+// A key's text is rewritten into a string only when nothing else can see the
+// string change: the only reference, direct, immutable, native, as long.
+TEST(QVArray, KeyTextRewritesOnlyAStringNobodyElseHolds)
+{
+    auto make = [](const char* text) {
+        QVStringRef string = nullptr;
+        EXPECT_TRUE(QVStringCreateWithCString(text, &string));
+        return string;
+    };
+    QVArrayKey key = QVArrayKeyFromInteger(-42);
+    QVStringRef sole = make("abc");
+    ASSERT_TRUE(QVArrayKeyRewriteString(key, sole));
+    EXPECT_EQ(Text(sole), "-42");
+    double number = 0;
+    ASSERT_TRUE(QVStringGetNumericValue(sole, &number));
+    EXPECT_EQ(number, -42.0);
+    EXPECT_TRUE(QVArrayKeyRewriteString(QVArrayKeyFromInteger(123), sole));
+    EXPECT_EQ(Text(sole), "123");
+    QVValueRelease(sole);
+
+    QVStringRef shared = make("xyz");
+    QVValueRetain(shared);
+    QVStringRef longer = make("abcd");
+    QVStringRef mutable_text = nullptr;
+    ASSERT_TRUE(QVStringMutableCopyAndRelease(make("def"), &mutable_text));
+    QVStringRef unicode = nullptr;
+    const QVChar wide[] = { 0x3B1, 0x3B2, 0x3B3 };
+    ASSERT_TRUE(QVStringCreateWithChars(wide, 3, &unicode));
+    QVStringRef wide_again = nullptr;
+    ASSERT_TRUE(QVStringCreateWithChars(wide, 3, &wide_again));
+    Names name;
+    // Each string, and another string of the same text made apart from it.
+    const struct {
+        const char* what;
+        QVArrayKey key;
+        QVStringRef string;
+        QVStringRef same_text;
+    } refused[] = {
+        { "a name key", QVArrayKeyFromName(name("abc")), make("abc"), make("abc") },
+        { "another reference", key, shared, make("xyz") },
+        { "another length", key, longer, make("abcd") },
+        { "a mutable string", key, mutable_text, make("def") },
+        { "wide storage", key, unicode, wide_again },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(QVArrayKeyRewriteString(c.key, c.string));
+        EXPECT_FALSE(QVErrorIsPending());
+        EXPECT_TRUE(QVStringIsEqualTo(c.string, c.same_text, kQVStringCompareExact));
+        QVValueRelease(c.same_text);
+        QVValueRelease(c.string);
+    }
+    QVValueRelease(shared);
+}
