@@ -1190,7 +1190,32 @@ bool QVArrayKeyParseChars(const QVChar* chars, uint32_t count, int64_t* r_value)
 
 uint32_t QVArrayKeyFormatInteger(int64_t value, QVNativeChar* r_text)
 {
-    return uint32_t(std::to_chars(r_text, r_text + kQVArrayKeyIntegerTextLimit, value).ptr - r_text);
+    // Two digits a step, from the end of a scratch buffer: a key's text is
+    // made on every step of a walk over its keys.
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
+    assert(value >= -kQVArrayKeyIntegerMaximum && value <= kQVArrayKeyIntegerMaximum);
+    char scratch[24];
+    char* end = scratch + sizeof scratch;
+    char* at = end;
+    uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    while (magnitude >= 100) {
+        at -= 2;
+        std::memcpy(at, kPairs + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        at -= 2;
+        std::memcpy(at, kPairs + 2 * magnitude, 2);
+    } else {
+        *--at = char('0' + magnitude);
+    }
+    if (value < 0) *--at = '-';
+    uint32_t length = uint32_t(end - at);
+    std::memcpy(r_text, at, length);
+    return length;
 }
 
 bool QVArrayKeyCreateWithInteger(int64_t value, QVArrayKey* r_key)

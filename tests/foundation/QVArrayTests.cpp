@@ -1022,3 +1022,21 @@ TEST(QVArray, KeyTextRewritesOnlyAStringNobodyElseHolds)
     }
     QVValueRelease(shared);
 }
+
+// An integer key's text is the integer's decimal text at every length and
+// sign, up to the largest integer key.
+TEST(QVArray, IntegerKeyTextsAtEveryLength)
+{
+    std::vector<int64_t> values { 0, kQVArrayKeyIntegerMaximum, -kQVArrayKeyIntegerMaximum };
+    for (int64_t power = 1; power <= kQVArrayKeyIntegerMaximum / 10 + 1; power *= 10)
+        for (int64_t value : { power - 1, power, power + 1, 7 * power + 3, 9 * power })
+            if (value <= kQVArrayKeyIntegerMaximum) {
+                values.push_back(value);
+                values.push_back(-value);
+            }
+    for (int64_t value : values) {
+        QVNativeChar text[kQVArrayKeyIntegerTextLimit];
+        uint32_t length = QVArrayKeyFormatInteger(value, text);
+        EXPECT_EQ(std::string(text, length), std::to_string(value));
+    }
+}
