@@ -10,11 +10,14 @@
 #include "QVScriptPoint.h"
 #include "QVVariable.h"
 
+#include "QVUtil.h"
+
 #include "QVArray.h"
 #include "QVError.h"
 #include "QVParentScript.h"
 #include "QVMemory.h"
 #include "QVName.h"
+#include "QVString.h"
 #include "QVValue.h"
 
 #include <new>
@@ -173,6 +176,48 @@ bool AppendEvaluatedKeys(
     return added;
 }
 
+// The integer key of a key written as a plain variable that holds a whole
+// number or an integer's canonical text, read where the variable holds it:
+// the key EvalExprAsKey gives, with no copy of the value. False for any
+// other key, which is then evaluated as usual (reading a plain variable has
+// no effect to repeat).
+bool PlainVariableIntegerKey(QVExecContext& context, QVExpression* key, QVArrayKey& r_key)
+{
+    QVVarRef* reference = key->GetVariableRef();
+    QVVariable* variable = reference != nullptr ? reference->ResolvePlainVariable(context) : nullptr;
+    if (variable == nullptr) return false;
+    const QVExecValue& held = variable->GetExecValue();
+    int64_t integer = 0;
+    switch (held.type) {
+    case kQVExecValueTypeInt:
+        integer = held.intValue;
+        break;
+    case kQVExecValueTypeDouble: {
+        uint16_t width = 0;
+        uint16_t trailing = 0;
+        uint16_t force = 0;
+        context.GetNumberFormat(width, trailing, force);
+        if (!QVUtilRealIsPlainWholeNumber(held.doubleValue, width, trailing, force, integer))
+            return false;
+        break;
+    }
+    case kQVExecValueTypeString: {
+        if (held.valueRef == nullptr) return false;
+        auto string = static_cast<QVStringRef>(held.valueRef);
+        uint32_t length = QVStringGetLength(string);
+        const QVNativeChar* native = QVStringGetNativeCharPtr(string);
+        if (native == nullptr || length > kQVArrayKeyIntegerTextLimit
+            || !QVArrayKeyParseNativeChars(native, length, &integer))
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    r_key = QVArrayKeyFromInteger(integer);
+    return true;
+}
+
 // Appends the key path one key expression stands for.
 bool AppendKeys(QVExecContext& context, QVExpression* key, QVContainer& container)
 {
@@ -219,6 +264,7 @@ bool QVVarRef::EvalSingleKey(
 {
     r_key.bits = 0;
     r_container = nullptr;
+    if (PlainVariableIntegerKey(context, m_key, r_key)) return true;
     QVValueRef value = nullptr;
     QVArrayKey number_key {};
     if (!context.EvalExprAsKey(m_key, kBadKeyError, value, number_key)) return false;
