@@ -774,20 +774,26 @@ bool RemoveOnPath(QVArray* array, bool case_sensitive, const Key* keys, uint32_t
 template <typename Char>
 bool ParseInteger(const Char* chars, uint32_t count, int64_t* r_value)
 {
-    uint32_t at = 0;
-    bool negative = count != 0 && chars[0] == '-';
-    if (negative) at = 1;
-    uint32_t digits = count - at;
+    const Char* at = chars;
+    const Char* end = chars + count;
+    bool negative = count != 0 && *at == '-';
+    at += negative ? 1 : 0;
+    uint32_t digits = uint32_t(end - at);
     if (digits == 0 || digits > kQVArrayKeyIntegerTextLimit - 1) return false;
     // "0" is the only text that starts with a zero.
-    if (chars[at] == '0' && (digits != 1 || negative)) return false;
-    int64_t value = 0;
-    for (; at < count; ++at) {
-        Char c = chars[at];
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
+    if (*at == '0') {
+        if (digits != 1 || negative) return false;
+        *r_value = 0;
+        return true;
     }
-    *r_value = negative ? -value : value;
+    uint64_t value = 0;
+    do {
+        // A unit below '0' wraps round to a large digit.
+        uint32_t digit = uint32_t(*at) - uint32_t('0');
+        if (digit > 9) return false;
+        value = value * 10 + digit;
+    } while (++at != end);
+    *r_value = negative ? -int64_t(value) : int64_t(value);
     return true;
 }
 
@@ -1202,19 +1208,24 @@ uint32_t QVArrayKeyFormatInteger(int64_t value, QVNativeChar* r_text)
     char* at = end;
     uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
     while (magnitude >= 100) {
-        at -= 2;
-        std::memcpy(at, kPairs + 2 * (magnitude % 100), 2);
+        const char* pair = kPairs + 2 * (magnitude % 100);
         magnitude /= 100;
+        at -= 2;
+        at[0] = pair[0];
+        at[1] = pair[1];
     }
     if (magnitude >= 10) {
         at -= 2;
-        std::memcpy(at, kPairs + 2 * magnitude, 2);
+        at[0] = kPairs[2 * magnitude];
+        at[1] = kPairs[2 * magnitude + 1];
     } else {
         *--at = char('0' + magnitude);
     }
     if (value < 0) *--at = '-';
     uint32_t length = uint32_t(end - at);
-    std::memcpy(r_text, at, length);
+    // A short copy in place: a call to copy a few bytes costs more.
+    for (uint32_t i = 0; i < length; ++i)
+        r_text[i] = at[i];
     return length;
 }
 

@@ -670,6 +670,10 @@ TEST(QVArray, CanonicalIntegerTextsAreIntegerKeys)
         { "-", false, 0 },
         { "", false, 0 },
         { "x7", false, 0 },
+        { "1\xB9", false, 0 },
+        { "-\xB5", false, 0 },
+        { "1/", false, 0 },
+        { "1:", false, 0 },
     };
     Names name;
     for (const Case& c : cases) {
