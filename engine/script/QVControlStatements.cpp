@@ -784,9 +784,24 @@ void QVRepeatStatement::ExecForEachKey(QVExecContext& context, QVArrayRef array)
     }
     uintptr_t iterator = 0;
     QVArrayKey key {};
-    QVValueRef element = nullptr;
     bool go_on = true;
-    while (go_on && QVArrayIterateKeys(keys, &iterator, &key, &element)) {
+    // A plain variable that still holds only the text of the last integer
+    // key has it rewritten for the next key of the same length.
+    QVVariable* direct = DirectVariable(context, m_loopVariable);
+    QVValueRef last = nullptr;
+    while (go_on && QVArrayNextKey(keys, &iterator, &key)) {
+        if (direct != nullptr && last != nullptr && direct->GetExecValue().type == kQVExecValueTypeString
+            && direct->GetExecValue().valueRef == last && !direct->IsLiteral()
+            && QVArrayKeyRewriteString(key, static_cast<QVStringRef>(last))) {
+            if (!direct->Synchronize(context, true)) {
+                context.Throw(kExecRepeatVariable);
+                go_on = false;
+                break;
+            }
+            go_on = RunLoopBody(context, m_body);
+            continue;
+        }
+        last = nullptr;
         // An integer key's text is made for the variable, knowing its number
         // already; a name key is the name.
         QVValueRef text = nullptr;
@@ -801,6 +816,7 @@ void QVRepeatStatement::ExecForEachKey(QVExecContext& context, QVArrayRef array)
         } else {
             text = QVValueRetain(QVArrayKeyGetName(key));
         }
+        if (QVArrayKeyIsInteger(key)) last = text;
         if (text == nullptr || !StoreValue(context, m_loopVariable, text)) {
             context.Throw(kExecRepeatVariable);
             go_on = false;

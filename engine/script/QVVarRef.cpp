@@ -10,11 +10,14 @@
 #include "QVScriptPoint.h"
 #include "QVVariable.h"
 
+#include "QVUtil.h"
+
 #include "QVArray.h"
 #include "QVError.h"
 #include "QVParentScript.h"
 #include "QVMemory.h"
 #include "QVName.h"
+#include "QVString.h"
 #include "QVValue.h"
 
 #include <new>
@@ -127,13 +130,19 @@ namespace {
 
 constexpr uint32_t kBadKeyError = 620;
 
-// Appends the key path one key expression stands for: a sequence array gives
-// its elements in order, anything else its name form.
-bool AppendKeys(QVExecContext& context, QVExpression* key, QVContainer& container)
+// Whether an evaluated key stands for a path of keys: a sequence array gives
+// its elements in order; a number or any other value is one key.
+bool IsKeySequence(QVValueRef value)
 {
-    QVValueRef value = nullptr;
-    QVArrayKey number_key {};
-    if (!context.EvalExprAsKey(key, kBadKeyError, value, number_key)) return false;
+    return value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeArray
+        && !QVArrayIsEmpty(static_cast<QVArrayRef>(value));
+}
+
+// Appends the key path of an evaluated key expression, taking over the value
+// and the number key that EvalExprAsKey gave.
+bool AppendEvaluatedKeys(
+    QVExecContext& context, QVValueRef value, QVArrayKey number_key, QVContainer& container)
+{
     if (number_key.bits != 0) {
         // A number is one key, never a sequence of them.
         container.AddKey(number_key);
@@ -167,6 +176,57 @@ bool AppendKeys(QVExecContext& context, QVExpression* key, QVContainer& containe
     return added;
 }
 
+// The integer key of a key written as a plain variable that holds a whole
+// number or an integer's canonical text, read where the variable holds it:
+// the key EvalExprAsKey gives, with no copy of the value. False for any
+// other key, which is then evaluated as usual (reading a plain variable has
+// no effect to repeat).
+bool PlainVariableIntegerKey(QVExecContext& context, QVExpression* key, QVArrayKey& r_key)
+{
+    QVVarRef* reference = key->GetVariableRef();
+    QVVariable* variable = reference != nullptr ? reference->ResolvePlainVariable(context) : nullptr;
+    if (variable == nullptr) return false;
+    const QVExecValue& held = variable->GetExecValue();
+    int64_t integer = 0;
+    switch (held.type) {
+    case kQVExecValueTypeInt:
+        integer = held.intValue;
+        break;
+    case kQVExecValueTypeDouble: {
+        uint16_t width = 0;
+        uint16_t trailing = 0;
+        uint16_t force = 0;
+        context.GetNumberFormat(width, trailing, force);
+        if (!QVUtilRealIsPlainWholeNumber(held.doubleValue, width, trailing, force, integer))
+            return false;
+        break;
+    }
+    case kQVExecValueTypeString: {
+        if (held.valueRef == nullptr) return false;
+        auto string = static_cast<QVStringRef>(held.valueRef);
+        uint32_t length = QVStringGetLength(string);
+        const QVNativeChar* native = QVStringGetNativeCharPtr(string);
+        if (native == nullptr || length > kQVArrayKeyIntegerTextLimit
+            || !QVArrayKeyParseNativeChars(native, length, &integer))
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    r_key = QVArrayKeyFromInteger(integer);
+    return true;
+}
+
+// Appends the key path one key expression stands for.
+bool AppendKeys(QVExecContext& context, QVExpression* key, QVContainer& container)
+{
+    QVValueRef value = nullptr;
+    QVArrayKey number_key {};
+    if (!context.EvalExprAsKey(key, kBadKeyError, value, number_key)) return false;
+    return AppendEvaluatedKeys(context, value, number_key, container);
+}
+
 } // namespace
 
 QVVariable* QVVarRef::ResolveVariable(QVExecContext& context) const
@@ -197,6 +257,46 @@ bool QVVarRef::RunDeferredInitializer(QVExecContext& context)
     if (m_variable->RunInitializer()) return true;
     context.SetStatus(kQVExecStatusError);
     return false;
+}
+
+bool QVVarRef::EvalSingleKey(
+    QVExecContext& context, QVVariable* variable, QVArrayKey& r_key, QVContainer*& r_container)
+{
+    r_key.bits = 0;
+    r_container = nullptr;
+    if (PlainVariableIntegerKey(context, m_key, r_key)) return true;
+    QVValueRef value = nullptr;
+    QVArrayKey number_key {};
+    if (!context.EvalExprAsKey(m_key, kBadKeyError, value, number_key)) return false;
+    if (number_key.bits != 0) {
+        r_key = number_key;
+        return true;
+    }
+    if (!IsKeySequence(value)) {
+        QVNameRef name = nullptr;
+        bool converted = context.ConvertToName(value, name);
+        QVValueRelease(value);
+        if (!converted) {
+            QVErrorReset();
+            context.Throw(kBadKeyError);
+            return false;
+        }
+        r_key = QVArrayKeyFromName(name);
+        return true;
+    }
+    auto* container = new (std::nothrow) QVContainer;
+    if (container == nullptr) {
+        QVValueRelease(value);
+        context.Throw(kBadKeyError);
+        return false;
+    }
+    container->Bind(variable);
+    if (!AppendEvaluatedKeys(context, value, number_key, *container)) {
+        delete container;
+        return false;
+    }
+    r_container = container;
+    return true;
 }
 
 bool QVVarRef::EvalContainer(QVExecContext& context, QVContainer*& r_container)
@@ -252,6 +352,25 @@ void QVVarRef::Eval(QVExecContext& context, QVExecValue& r_value)
             slot->EvalExecValue(context, r_value);
         return;
     }
+    if (m_keyCount == 1 && !m_isParameter) {
+        // One key after a variable: the element is read with the key alone.
+        QVVariable* variable = ResolveVariable(context);
+        if (variable == nullptr) {
+            context.SetStatus(kQVExecStatusError);
+            return;
+        }
+        QVArrayKey key {};
+        QVContainer* path = nullptr;
+        if (!EvalSingleKey(context, variable, key, path)) return;
+        if (path != nullptr) {
+            path->EvalExecValue(context, r_value);
+            delete path;
+            return;
+        }
+        variable->EvalAtPath(context, &key, 1, r_value);
+        QVArrayKeyRelease(key);
+        return;
+    }
     QVContainer* container = nullptr;
     if (!EvalContainer(context, container)) return;
     container->EvalExecValue(context, r_value);
@@ -272,6 +391,26 @@ bool QVVarRef::SetExecValue(QVExecContext& context, QVExecValue& x_value, uint32
             return false;
         }
         return variable->SetExecValue(context, x_value, nullptr, 0, write_mode);
+    }
+    if (m_keyCount == 1 && !m_isParameter) {
+        if (m_deferred && !RunDeferredInitializer(context)) {
+            QVExecValueRelease(x_value);
+            return false;
+        }
+        QVVariable* variable = ResolveVariable(context);
+        QVArrayKey key {};
+        QVContainer* path = nullptr;
+        if (variable == nullptr) context.SetStatus(kQVExecStatusError);
+        if (variable == nullptr || !EvalSingleKey(context, variable, key, path)) {
+            QVExecValueRelease(x_value);
+            return false;
+        }
+        bool done = path != nullptr
+            ? path->SetExecValue(context, x_value, write_mode)
+            : variable->SetExecValue(context, x_value, &key, 1, write_mode);
+        QVArrayKeyRelease(key);
+        delete path;
+        return done;
     }
     QVContainer* container = nullptr;
     if (!EvalContainer(context, container)) {

@@ -4,6 +4,7 @@
 
 #include "QVExpression.h"
 
+#include "QVArray.h"
 #include "QVBase.h"
 
 class QVVarRef : public QVExpression {
@@ -59,6 +60,11 @@ public:
 private:
     bool AddKey(QVExpression* key);
     bool RunDeferredInitializer(QVExecContext& context);
+    // The single key of a reference with one key, evaluated to a key (a new
+    // reference) with no container made; a key that is a sequence of keys
+    // gives a container of the variable and the whole path instead.
+    bool EvalSingleKey(QVExecContext& context, QVVariable* variable, QVArrayKey& r_key,
+        QVContainer*& r_container);
 
     QVVariable* m_variable { nullptr };
     QVScriptHandler* m_handler { nullptr };

@@ -115,7 +115,18 @@ void QVVariable::EvalAtPath(
         QVExecValueCopy(m_value, r_value);
         return;
     }
-    QVValueRef element = GetValueAtPath(path, count, context.IsCaseSensitive());
+    // A number the array holds in its entry comes out as the number itself.
+    QVValueRef element = nullptr;
+    double real = 0;
+    if (QVExecValueTypeIsValueRef(m_value.type) && m_value.valueRef != nullptr
+        && QVValueGetTypeCode(m_value.valueRef) == kQVValueTypeCodeArray
+        && QVArrayFetchElementOnKeyPath(static_cast<QVArrayRef>(m_value.valueRef),
+            context.IsCaseSensitive(), path, count, &element, &real)
+        && element == nullptr) {
+        r_value.doubleValue = real;
+        r_value.type = kQVExecValueTypeDouble;
+        return;
+    }
     r_value.valueRef = QVValueRetain(element != nullptr ? element : kQVEmptyString);
     r_value.type = element != nullptr ? kQVExecValueTypeValue : kQVExecValueTypeString;
 }
@@ -308,6 +319,17 @@ bool QVVariable::SetExecValueWithMode(QVExecContext& context, QVExecValue& x_val
                                                    : QVStringPrepend(base, text);
         QVExecValueRelease(x_value);
         if (!joined) return FailChange(context);
+        return Synchronize(context, true);
+    }
+    // A number put into an element is held by the array itself, with no
+    // number value made for it.
+    if (count != 0 && mode == kQVVariableModeInto && x_value.type == kQVExecValueTypeDouble) {
+        double real = x_value.doubleValue;
+        x_value = QVExecValueMakeNone();
+        if (!EnsureMutableArray()
+            || !QVArrayStoreRealOnKeyPath(static_cast<QVArrayRef>(m_value.valueRef),
+                context.IsCaseSensitive(), path, count, real))
+            return FailChange(context);
         return Synchronize(context, true);
     }
     QVValueRef value = nullptr;

@@ -80,6 +80,12 @@ QV_API bool QVArrayKeyCopyString(QVArrayKey key, QVStringRef* r_string);
 /* The text of an integer key into a buffer of kQVArrayKeyIntegerTextLimit
  * bytes; the length. */
 QV_API uint32_t QVArrayKeyFormatInteger(int64_t value, QVNativeChar* r_text);
+/* Makes a string the text of an integer key in place, with that integer as
+ * its numeric value, when the caller holds the only reference to it and its
+ * text is as long as the key's: a loop that gives a variable each key in turn
+ * need not make a string per key. False, with nothing changed and no error,
+ * when it cannot (a name key, a shared or interned string, another length). */
+QV_API bool QVArrayKeyRewriteString(QVArrayKey key, QVStringRef string);
 /* A new reference to the key (nothing for an integer key); the release. */
 QV_API QVArrayKey QVArrayKeyRetain(QVArrayKey key);
 QV_API void QVArrayKeyRelease(QVArrayKey key);
@@ -132,6 +138,17 @@ QV_API bool QVArrayStoreValueOnKeyPath(QVArrayRef array, bool case_sensitive,
 QV_API bool QVArrayRemoveValueOnKeyPath(
     QVArrayRef array, bool case_sensitive, const QVArrayKey* keys, uint32_t key_count);
 
+/* Numbers in elements. The store holds the number in the array's own entry
+ * where it can, with no number value made for it until a caller asks for the
+ * element as a value (a fetch or a walk then makes it, in the entry: the same
+ * number value QVNumberCreateWithReal makes). The fetch gives such a number
+ * in *r_real with *r_value null, making nothing; any other element in
+ * *r_value (lent). */
+QV_API bool QVArrayStoreRealOnKeyPath(QVArrayRef array, bool case_sensitive,
+    const QVArrayKey* keys, uint32_t key_count, double real);
+QV_API bool QVArrayFetchElementOnKeyPath(QVArrayRef array, bool case_sensitive,
+    const QVArrayKey* keys, uint32_t key_count, QVValueRef* r_value, double* r_real);
+
 /* The key is the integer key of the index. */
 QV_API bool QVArrayFetchValueAtIndex(QVArrayRef array, uint32_t index, QVValueRef* r_value);
 QV_API bool QVArrayStoreValueAtIndex(QVArrayRef array, uint32_t index, QVValueRef value);
@@ -152,6 +169,8 @@ QV_API bool QVArrayIterate(
  * unchanged. */
 QV_API bool QVArrayIterateKeys(
     QVArrayRef array, uintptr_t* x_iterator, QVArrayKey* r_key, QVValueRef* r_value);
+/* As QVArrayIterateKeys, for the keys alone: no element is read. */
+QV_API bool QVArrayNextKey(QVArrayRef array, uintptr_t* x_iterator, QVArrayKey* r_key);
 
 /* The values under the keys "1" to the count, as an immutable proper list.
  * When any of those keys is missing the array is not a sequence: the call

@@ -6,12 +6,14 @@
 #include "QVValueInternal.h"
 
 #include "QVCopyOnWriteInternal.h"
+#include "QVStringInternal.h"
 
 #include "QVArray.h"
 #include "QVError.h"
 #include "QVList.h"
 #include "QVMemory.h"
 #include "QVName.h"
+#include "QVNumber.h"
 #include "QVProperList.h"
 #include "QVString.h"
 
@@ -27,6 +29,10 @@ namespace {
 // (odd bits). An entry whose key is 0 was removed; its place is reclaimed when
 // the table is next rebuilt. A name key is never one whose text is a
 // canonical integer: that key is stored as the integer.
+//
+// An entry's value is a retained value, or a number held in the entry itself
+// (an inline real, below) until a caller asks for it as a value, when a
+// number value takes its place.
 struct ArrayEntry {
     uint64_t key;
     QVValueRef value;
@@ -94,11 +100,6 @@ ArrayEntry* TableEntries(ArrayTable* table)
 IndexSlot* TableSlots(ArrayTable* table)
 {
     return reinterpret_cast<IndexSlot*>(TableEntries(table) + table->entry_capacity);
-}
-
-const ArrayEntry* TableEntries(const ArrayTable* table)
-{
-    return TableEntries(const_cast<ArrayTable*>(table));
 }
 
 constexpr uint32_t kMinimumSlotCount = 4;
@@ -209,9 +210,64 @@ const QVArray* Resolve(const QVArray* array)
     return IsIndirect(array) ? array->target : array;
 }
 
+static_assert(sizeof(QVValueRef) == sizeof(uint64_t), "an inline real fills a value's place");
+
+// An inline real: the bits of a double whose lowest bit is clear, with that
+// bit set, in the place of a value (whose address never has it set). Whole
+// numbers below 2^52 always have it clear, so counters and indexes stay in
+// the entries and a large array of them makes no number value per element.
+bool IsInlineReal(QVValueRef value)
+{
+    return (reinterpret_cast<uintptr_t>(value) & 1u) != 0;
+}
+
+bool CanHoldInline(double real)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &real, sizeof bits);
+    return (bits & 1u) == 0;
+}
+
+QVValueRef InlineReal(double real)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &real, sizeof bits);
+    return reinterpret_cast<QVValueRef>(static_cast<uintptr_t>(bits | 1u));
+}
+
+double InlineRealOf(QVValueRef value)
+{
+    uint64_t bits = reinterpret_cast<uintptr_t>(value) & ~uint64_t(1);
+    double real;
+    std::memcpy(&real, &bits, sizeof real);
+    return real;
+}
+
+QVValueRef RetainValue(QVValueRef value)
+{
+    return IsInlineReal(value) ? value : QVValueRetain(value);
+}
+
+void ReleaseValue(QVValueRef value)
+{
+    if (!IsInlineReal(value)) QVValueRelease(value);
+}
+
+// The entry's value as a value: an inline real becomes the number value it
+// stands for, in the entry, so that the value lent stays valid while the
+// entry does. False without memory for it, the error pending.
+bool BoxValue(QVValueRef& x_value)
+{
+    if (!IsInlineReal(x_value)) return true;
+    QVNumberRef number;
+    if (!QVNumberCreateWithReal(InlineRealOf(x_value), &number)) return false;
+    x_value = number;
+    return true;
+}
+
 bool IsArray(QVValueRef value)
 {
-    return QVValueTypeCodeOf(value) == kQVValueTypeCodeArray;
+    return !IsInlineReal(value) && QVValueTypeCodeOf(value) == kQVValueTypeCodeArray;
 }
 
 // Where a search ended: the entry that matched (or kNoEntry), and the slot
@@ -410,7 +466,7 @@ bool CopyTable(const ArrayTable* source, ArrayTable** r_table)
     for (uint32_t i = 0; i < table->used; ++i) {
         if (entries[i].key == kRemovedKey) continue;
         RetainBits(entries[i].key);
-        QVValueRetain(entries[i].value);
+        RetainValue(entries[i].value);
     }
     *r_table = table;
     return true;
@@ -471,7 +527,7 @@ bool MakeValuesImmutable(QVArray* array)
     ArrayEntry* entries = TableEntries(table);
     for (uint32_t i = 0; i < table->used; ++i) {
         ArrayEntry& entry = entries[i];
-        if (entry.key == kRemovedKey) continue;
+        if (entry.key == kRemovedKey || IsInlineReal(entry.value)) continue;
         // The entry's reference passes to the copy; a failed copy leaves it.
         QVValueRef copy;
         if (!QVValueCopyDispatch(entry.value, true, &copy)) return false;
@@ -565,15 +621,15 @@ QVArrayKey KeyAt(const QVArrayKey* keys, uint32_t index)
 template <typename Key>
 bool CreateChain(const Key* keys, uint32_t key_count, QVValueRef value, QVValueRef* r_chain)
 {
-    QVValueRef inner = QVValueRetain(value);
+    QVValueRef inner = RetainValue(value);
     for (uint32_t level = key_count; level > 0; --level) {
         QVArray* outer;
         if (!Allocate(kFlagMutable, &outer)) {
-            QVValueRelease(inner);
+            ReleaseValue(inner);
             return false;
         }
         if (!InsertTaking(outer, nullptr, Canonical(KeyAt(keys, level - 1)), inner)) {
-            QVValueRelease(inner);
+            ReleaseValue(inner);
             QVValueRelease(outer);
             return false;
         }
@@ -617,8 +673,8 @@ bool StoreOnPath(
         if (found && last) {
             ArrayEntry& entry = EntryOf(array, probe);
             QVValueRef old = entry.value;
-            entry.value = QVValueRetain(value);
-            QVValueRelease(old);
+            entry.value = RetainValue(value);
+            ReleaseValue(old);
             return true;
         }
         if (found && IsArray(EntryOf(array, probe).value)) {
@@ -627,7 +683,7 @@ bool StoreOnPath(
         }
         QVValueRef stored;
         if (last)
-            stored = QVValueRetain(value);
+            stored = RetainValue(value);
         else if (!CreateChain(keys + level + 1, key_count - level - 1, value, &stored))
             return false;
         if (found) {
@@ -635,11 +691,11 @@ bool StoreOnPath(
             ArrayEntry& entry = EntryOf(array, probe);
             QVValueRef old = entry.value;
             entry.value = stored;
-            QVValueRelease(old);
+            ReleaseValue(old);
             return true;
         }
         if (!InsertTaking(array, probe.slot, key, stored)) {
-            QVValueRelease(stored);
+            ReleaseValue(stored);
             return false;
         }
         return true;
@@ -647,23 +703,37 @@ bool StoreOnPath(
     return false;
 }
 
+// The place of the value under the path: the entry's own, which may hold an
+// inline real.
 template <typename Key>
-bool FetchOnPath(const QVArray* array, bool case_sensitive, const Key* keys, uint32_t key_count,
-    QVValueRef* r_value)
+bool FindOnPath(const QVArray* array, bool case_sensitive, const Key* keys, uint32_t key_count,
+    QVValueRef** r_place)
 {
     for (uint32_t level = 0; level < key_count; ++level) {
         const QVArray* table = Resolve(array);
         Probe probe = Search(table, case_sensitive, Canonical(KeyAt(keys, level)));
         if (probe.entry == kNoEntry) return false;
-        QVValueRef value = EntryOf(table, probe).value;
+        QVValueRef& value = EntryOf(table, probe).value;
         if (level + 1 == key_count) {
-            *r_value = value;
+            *r_place = &value;
             return true;
         }
         if (!IsArray(value)) return false;
         array = static_cast<const QVArray*>(value);
     }
     return false;
+}
+
+// The value under the path, lent: an inline real becomes a number value first.
+template <typename Key>
+bool FetchOnPath(const QVArray* array, bool case_sensitive, const Key* keys, uint32_t key_count,
+    QVValueRef* r_value)
+{
+    QVValueRef* place;
+    if (!FindOnPath(array, case_sensitive, keys, key_count, &place) || !BoxValue(*place))
+        return false;
+    *r_value = *place;
+    return true;
 }
 
 template <typename Key>
@@ -687,7 +757,7 @@ bool RemoveOnPath(QVArray* array, bool case_sensitive, const Key* keys, uint32_t
         entry.value = nullptr;
         array->count -= 1;
         ReleaseBits(key);
-        QVValueRelease(value);
+        ReleaseValue(value);
         // The entry is gone either way: a failed shrink only keeps the larger
         // table, which stays valid, so it is not reported.
         uint32_t index = CapacityIndex(array);
@@ -704,20 +774,26 @@ bool RemoveOnPath(QVArray* array, bool case_sensitive, const Key* keys, uint32_t
 template <typename Char>
 bool ParseInteger(const Char* chars, uint32_t count, int64_t* r_value)
 {
-    uint32_t at = 0;
-    bool negative = count != 0 && chars[0] == '-';
-    if (negative) at = 1;
-    uint32_t digits = count - at;
+    const Char* at = chars;
+    const Char* end = chars + count;
+    bool negative = count != 0 && *at == '-';
+    at += negative ? 1 : 0;
+    uint32_t digits = uint32_t(end - at);
     if (digits == 0 || digits > kQVArrayKeyIntegerTextLimit - 1) return false;
     // "0" is the only text that starts with a zero.
-    if (chars[at] == '0' && (digits != 1 || negative)) return false;
-    int64_t value = 0;
-    for (; at < count; ++at) {
-        Char c = chars[at];
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
+    if (*at == '0') {
+        if (digits != 1 || negative) return false;
+        *r_value = 0;
+        return true;
     }
-    *r_value = negative ? -value : value;
+    uint64_t value = 0;
+    do {
+        // A unit below '0' wraps round to a large digit.
+        uint32_t digit = uint32_t(*at) - uint32_t('0');
+        if (digit > 9) return false;
+        value = value * 10 + digit;
+    } while (++at != end);
+    *r_value = negative ? -int64_t(value) : int64_t(value);
     return true;
 }
 
@@ -735,7 +811,7 @@ void ArrayDestroy(QVValueRef value)
         // Releasing only queues nested values, so deep nesting does not recurse.
         if (entries[i].key == kRemovedKey) continue;
         ReleaseBits(entries[i].key);
-        QVValueRelease(entries[i].value);
+        ReleaseValue(entries[i].value);
     }
     DeleteNames(table);
     QVMemoryDeleteArray(table);
@@ -948,6 +1024,32 @@ bool QVArrayRemoveValueOnKeyPath(
     return RemoveOnPath(Unwrap(array), case_sensitive, keys, key_count);
 }
 
+bool QVArrayFetchElementOnKeyPath(QVArrayRef array, bool case_sensitive, const QVArrayKey* keys,
+    uint32_t key_count, QVValueRef* r_value, double* r_real)
+{
+    QVValueRef* place;
+    if (!FindOnPath(Unwrap(array), case_sensitive, keys, key_count, &place)) return false;
+    if (IsInlineReal(*place)) {
+        *r_value = nullptr;
+        *r_real = InlineRealOf(*place);
+    } else {
+        *r_value = *place;
+    }
+    return true;
+}
+
+bool QVArrayStoreRealOnKeyPath(QVArrayRef array, bool case_sensitive, const QVArrayKey* keys,
+    uint32_t key_count, double real)
+{
+    if (CanHoldInline(real))
+        return StoreOnPath(Unwrap(array), case_sensitive, keys, key_count, InlineReal(real));
+    QVNumberRef number;
+    if (!QVNumberCreateWithReal(real, &number)) return false;
+    bool stored = StoreOnPath(Unwrap(array), case_sensitive, keys, key_count, number);
+    QVValueRelease(number);
+    return stored;
+}
+
 bool QVArrayFetchValueAtIndex(QVArrayRef array, uint32_t index, QVValueRef* r_value)
 {
     QVArrayKey key = QVArrayKeyFromInteger(index);
@@ -969,13 +1071,32 @@ bool QVArrayRemoveValueAtIndex(QVArrayRef array, uint32_t index)
 bool QVArrayIterateKeys(
     QVArrayRef array, uintptr_t* x_iterator, QVArrayKey* r_key, QVValueRef* r_value)
 {
-    const ArrayTable* table = Resolve(Unwrap(array))->table;
+    ArrayTable* table = Resolve(Unwrap(array))->table;
     uint32_t used = table == nullptr ? 0 : table->used;
     for (uintptr_t i = *x_iterator; i < used; ++i) {
-        const ArrayEntry& entry = TableEntries(table)[i];
+        ArrayEntry& entry = TableEntries(table)[i];
         if (entry.key != kRemovedKey) {
+            // Without memory for an inline real's number the walk ends, the
+            // error pending.
+            if (!BoxValue(entry.value)) return false;
             r_key->bits = entry.key;
             *r_value = entry.value;
+            *x_iterator = i + 1;
+            return true;
+        }
+    }
+    *x_iterator = used;
+    return false;
+}
+
+bool QVArrayNextKey(QVArrayRef array, uintptr_t* x_iterator, QVArrayKey* r_key)
+{
+    const ArrayTable* table = Resolve(Unwrap(array))->table;
+    uint32_t used = table == nullptr ? 0 : table->used;
+    const ArrayEntry* entries = table == nullptr ? nullptr : TableEntries(const_cast<ArrayTable*>(table));
+    for (uintptr_t i = *x_iterator; i < used; ++i) {
+        if (entries[i].key != kRemovedKey) {
+            r_key->bits = entries[i].key;
             *x_iterator = i + 1;
             return true;
         }
@@ -1075,7 +1196,37 @@ bool QVArrayKeyParseChars(const QVChar* chars, uint32_t count, int64_t* r_value)
 
 uint32_t QVArrayKeyFormatInteger(int64_t value, QVNativeChar* r_text)
 {
-    return uint32_t(std::to_chars(r_text, r_text + kQVArrayKeyIntegerTextLimit, value).ptr - r_text);
+    // Two digits a step, from the end of a scratch buffer: a key's text is
+    // made on every step of a walk over its keys.
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
+    assert(value >= -kQVArrayKeyIntegerMaximum && value <= kQVArrayKeyIntegerMaximum);
+    char scratch[24];
+    char* end = scratch + sizeof scratch;
+    char* at = end;
+    uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    while (magnitude >= 100) {
+        const char* pair = kPairs + 2 * (magnitude % 100);
+        magnitude /= 100;
+        at -= 2;
+        at[0] = pair[0];
+        at[1] = pair[1];
+    }
+    if (magnitude >= 10) {
+        at -= 2;
+        at[0] = kPairs[2 * magnitude];
+        at[1] = kPairs[2 * magnitude + 1];
+    } else {
+        *--at = char('0' + magnitude);
+    }
+    if (value < 0) *--at = '-';
+    uint32_t length = uint32_t(end - at);
+    // A short copy in place: a call to copy a few bytes costs more.
+    for (uint32_t i = 0; i < length; ++i)
+        r_text[i] = at[i];
+    return length;
 }
 
 bool QVArrayKeyCreateWithInteger(int64_t value, QVArrayKey* r_key)
@@ -1112,6 +1263,28 @@ bool QVArrayKeyCopyString(QVArrayKey key, QVStringRef* r_string)
     QVNativeChar text[kQVArrayKeyIntegerTextLimit];
     uint32_t length = QVArrayKeyFormatInteger(QVArrayKeyGetInteger(key), text);
     return QVStringCreateWithNativeChars(text, length, r_string);
+}
+
+bool QVArrayKeyRewriteString(QVArrayKey key, QVStringRef string)
+{
+    if (!QVArrayKeyIsInteger(key)) return false;
+    QVString* text = static_cast<QVString*>(string);
+    // Only a direct, immutable, native text that nothing else holds (no
+    // other reference, no interned copy, no indirect string over it) can
+    // change unseen.
+    if (QVValueGetRetainCount(string) != 1 || QVValueIsInterned(string)
+        || (QVStringFlags(text) & (kQVStringFlagIndirect | kQVStringFlagMutable | kQVStringFlagUnicode))
+            != 0)
+        return false;
+    QVNativeChar digits[kQVArrayKeyIntegerTextLimit];
+    int64_t integer = QVArrayKeyGetInteger(key);
+    uint32_t length = QVArrayKeyFormatInteger(integer, digits);
+    if (length != text->length) return false;
+    std::memcpy(text->native, digits, length);
+    QVStringClearFlags(text, kQVStringFlagsEdited);
+    text->number = double(integer);
+    QVStringSetFlags(text, kQVStringFlagHasNumber);
+    return true;
 }
 
 QVArrayKey QVArrayKeyRetain(QVArrayKey key)

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -668,6 +670,10 @@ TEST(QVArray, CanonicalIntegerTextsAreIntegerKeys)
         { "-", false, 0 },
         { "", false, 0 },
         { "x7", false, 0 },
+        { "1\xB9", false, 0 },
+        { "-\xB5", false, 0 },
+        { "1/", false, 0 },
+        { "1:", false, 0 },
     };
     Names name;
     for (const Case& c : cases) {
@@ -793,4 +799,248 @@ TEST(QVArray, KeyPathsMixIntegersAndNames)
     EXPECT_FALSE(QVArrayFetchValueOnKeyPath(array, false, path, 3, &value));
     EXPECT_EQ(Describe(array), "{3: {x: {}}}");
     QVValueRelease(array);
+}
+
+namespace {
+
+uint64_t BitsOf(double real)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &real, sizeof bits);
+    return bits;
+}
+
+// The real a fetched value holds, as bits.
+uint64_t RealBitsOf(QVValueRef value)
+{
+    EXPECT_EQ(QVValueGetTypeCode(value), kQVValueTypeCodeNumber);
+    return BitsOf(QVNumberFetchAsReal(static_cast<QVNumberRef>(value)));
+}
+
+} // namespace
+
+// A number stored as a real comes back as exactly that number: held in the
+// entry (the fetch of elements gives the real itself) or as a number value,
+// and a fetch as a value makes the number value once, in the entry.
+TEST(QVArray, RealsComeBackAsTheNumbersStored)
+{
+    const double reals[] = { 0.0, -0.0, 1.0, -7.0, 42.0, 0.1, 1.0 / 3, 1e300, 1e-300,
+        9007199254740993.0, -2.5, std::nextafter(1.0, 2.0), 1.0 / 0.0, -1.0 / 0.0 };
+    QVArrayRef array = MakeMutable();
+    for (uint32_t i = 0; i < std::size(reals); ++i) {
+        QVArrayKey key = QVArrayKeyFromInteger(i);
+        ASSERT_TRUE(QVArrayStoreRealOnKeyPath(array, true, &key, 1, reals[i]));
+    }
+    EXPECT_EQ(QVArrayGetCount(array), std::size(reals));
+    for (uint32_t i = 0; i < std::size(reals); ++i) {
+        SCOPED_TRACE(i);
+        QVArrayKey key = QVArrayKeyFromInteger(i);
+        QVValueRef element = nullptr;
+        double real = 0;
+        ASSERT_TRUE(QVArrayFetchElementOnKeyPath(array, true, &key, 1, &element, &real));
+        if (element == nullptr)
+            EXPECT_EQ(BitsOf(real), BitsOf(reals[i]));
+        else
+            EXPECT_EQ(RealBitsOf(element), BitsOf(reals[i]));
+        QVValueRef value = nullptr;
+        ASSERT_TRUE(QVArrayFetchValueWithKey(array, true, key, &value));
+        EXPECT_EQ(RealBitsOf(value), BitsOf(reals[i]));
+        EXPECT_FALSE(QVNumberIsInteger(static_cast<QVNumberRef>(value)));
+        QVValueRef again = nullptr;
+        ASSERT_TRUE(QVArrayFetchElementOnKeyPath(array, true, &key, 1, &again, &real));
+        EXPECT_EQ(again, value);
+    }
+    QVValueRef missing = nullptr;
+    double real = 0;
+    QVArrayKey absent = QVArrayKeyFromInteger(99);
+    EXPECT_FALSE(QVArrayFetchElementOnKeyPath(array, true, &absent, 1, &missing, &real));
+    QVValueRelease(array);
+}
+
+// Reals held in entries live through the array's other operations: copies
+// (immutable, mutable, changed afterwards), walks, replacement by and of other
+// values, removal, nested paths and equality.
+TEST(QVArray, RealsInEntriesThroughCopiesWalksAndReplacement)
+{
+    int64_t live = QVMemoryTestLiveBlocks();
+    QVArrayRef array = MakeMutable();
+    for (int64_t i = 1; i <= 200; ++i) {
+        QVArrayKey key = QVArrayKeyFromInteger(i);
+        ASSERT_TRUE(QVArrayStoreRealOnKeyPath(array, true, &key, 1, double(i) / 2));
+    }
+    QVArrayRef frozen = nullptr;
+    ASSERT_TRUE(QVArrayCopy(array, &frozen));
+    QVArrayRef changed = nullptr;
+    ASSERT_TRUE(QVArrayMutableCopy(frozen, &changed));
+    QVArrayKey first = QVArrayKeyFromInteger(1);
+    ASSERT_TRUE(QVArrayStoreRealOnKeyPath(changed, true, &first, 1, 100.0));
+    QVArrayKey second = QVArrayKeyFromInteger(2);
+    ASSERT_TRUE(QVArrayStoreValueWithKey(changed, true, second, kQVTrue));
+    ASSERT_TRUE(QVArrayRemoveValueAtIndex(changed, 3));
+    QVArrayKey fourth = QVArrayKeyFromInteger(4);
+    ASSERT_TRUE(QVArrayStoreValueWithKey(array, true, fourth, kQVFalse));
+    ASSERT_TRUE(QVArrayStoreRealOnKeyPath(array, true, &fourth, 1, 0.25));
+
+    // Every walk of the frozen copy sees the reals as numbers, in order.
+    uintptr_t iterator = 0;
+    QVArrayKey key {};
+    QVValueRef value = nullptr;
+    int64_t expected = 1;
+    while (QVArrayIterateKeys(frozen, &iterator, &key, &value)) {
+        ASSERT_EQ(QVArrayKeyGetInteger(key), expected);
+        EXPECT_EQ(RealBitsOf(value), BitsOf(double(expected) / 2));
+        expected += 1;
+    }
+    EXPECT_EQ(expected, 201);
+    // The keys alone, past a removed entry.
+    iterator = 0;
+    std::string keys;
+    for (int walked = 0; walked < 5 && QVArrayNextKey(changed, &iterator, &key); ++walked)
+        keys += std::to_string(QVArrayKeyGetInteger(key)) + " ";
+    EXPECT_EQ(keys, "1 2 4 5 6 ");
+
+    QVValueRef element = nullptr;
+    double real = 0;
+    ASSERT_TRUE(QVArrayFetchElementOnKeyPath(changed, true, &first, 1, &element, &real));
+    EXPECT_TRUE(element == nullptr && real == 100.0);
+    ASSERT_TRUE(QVArrayFetchElementOnKeyPath(changed, true, &second, 1, &element, &real));
+    EXPECT_EQ(element, kQVTrue);
+    ASSERT_TRUE(QVArrayFetchElementOnKeyPath(array, true, &first, 1, &element, &real));
+    EXPECT_TRUE(element == nullptr && real == 0.5);
+    ASSERT_TRUE(QVArrayFetchElementOnKeyPath(array, true, &fourth, 1, &element, &real));
+    EXPECT_TRUE(element == nullptr && real == 0.25);
+    EXPECT_EQ(QVArrayGetCount(frozen), 200u);
+
+    // A real under a longer path makes the nested arrays, and a nested
+    // array replaces a real on the way.
+    QVArrayKey path[] = { QVArrayKeyFromInteger(5), QVArrayKeyFromInteger(6) };
+    ASSERT_TRUE(QVArrayStoreRealOnKeyPath(changed, true, path, 2, 7.5));
+    ASSERT_TRUE(QVArrayFetchElementOnKeyPath(changed, true, path, 2, &element, &real));
+    EXPECT_TRUE(element == nullptr && real == 7.5);
+    ASSERT_TRUE(QVArrayFetchElementOnKeyPath(changed, true, path, 1, &element, &real));
+    EXPECT_EQ(QVValueGetTypeCode(element), kQVValueTypeCodeArray);
+    EXPECT_FALSE(QVArrayFetchElementOnKeyPath(frozen, true, path, 2, &element, &real));
+
+    // Two arrays of the same reals held in their entries are equal.
+    QVArrayRef left = MakeMutable();
+    QVArrayRef right = MakeMutable();
+    ASSERT_TRUE(QVArrayStoreRealOnKeyPath(left, true, &first, 1, 3.0));
+    ASSERT_TRUE(QVArrayStoreRealOnKeyPath(right, true, &first, 1, 3.0));
+    EXPECT_TRUE(QVValueIsEqualTo(left, right));
+
+    QVValueRelease(left);
+    QVValueRelease(right);
+    QVValueRelease(changed);
+    QVValueRelease(frozen);
+    QVValueRelease(array);
+    EXPECT_EQ(QVMemoryTestLiveBlocks(), live);
+}
+
+// Without memory for the number value a fetch fails with the error pending
+// and the entry keeps its real.
+TEST(QVArray, FetchOfARealWithoutMemoryKeepsTheReal)
+{
+    QVArrayKey key = QVArrayKeyFromInteger(1);
+    bool failure_seen = false;
+    ForEachAllocationFailure([&](QVAllocationFailure& failure) {
+        // Numbers held meanwhile empty the value core's pool of number
+        // blocks, so that the fetch's number is a new allocation.
+        std::vector<QVNumberRef> held;
+        for (int i = 0; i < 64; ++i)
+            held.push_back(Number(i));
+        QVArrayRef array = MakeMutable();
+        EXPECT_TRUE(QVArrayStoreRealOnKeyPath(array, true, &key, 1, 2.0));
+        QVValueRef value = nullptr;
+        failure.Arm();
+        bool fetched = QVArrayFetchValueWithKey(array, true, key, &value);
+        bool failed = failure.Disarm();
+        if (failed) {
+            failure_seen = true;
+            ExpectFailedWithPendingError(fetched);
+            QVValueRef element = nullptr;
+            double real = 0;
+            EXPECT_TRUE(QVArrayFetchElementOnKeyPath(array, true, &key, 1, &element, &real));
+            EXPECT_TRUE(element == nullptr && real == 2.0);
+        } else {
+            EXPECT_EQ(RealBitsOf(value), BitsOf(2.0));
+        }
+        QVValueRelease(array);
+        for (QVNumberRef number : held)
+            QVValueRelease(number);
+        return failed;
+    });
+    EXPECT_TRUE(failure_seen);
+}
+
+// A key's text is rewritten into a string only when nothing else can see the
+// string change: the only reference, direct, immutable, native, as long.
+TEST(QVArray, KeyTextRewritesOnlyAStringNobodyElseHolds)
+{
+    auto make = [](const char* text) {
+        QVStringRef string = nullptr;
+        EXPECT_TRUE(QVStringCreateWithCString(text, &string));
+        return string;
+    };
+    QVArrayKey key = QVArrayKeyFromInteger(-42);
+    QVStringRef sole = make("abc");
+    ASSERT_TRUE(QVArrayKeyRewriteString(key, sole));
+    EXPECT_EQ(Text(sole), "-42");
+    double number = 0;
+    ASSERT_TRUE(QVStringGetNumericValue(sole, &number));
+    EXPECT_EQ(number, -42.0);
+    EXPECT_TRUE(QVArrayKeyRewriteString(QVArrayKeyFromInteger(123), sole));
+    EXPECT_EQ(Text(sole), "123");
+    QVValueRelease(sole);
+
+    QVStringRef shared = make("xyz");
+    QVValueRetain(shared);
+    QVStringRef longer = make("abcd");
+    QVStringRef mutable_text = nullptr;
+    ASSERT_TRUE(QVStringMutableCopyAndRelease(make("def"), &mutable_text));
+    QVStringRef unicode = nullptr;
+    const QVChar wide[] = { 0x3B1, 0x3B2, 0x3B3 };
+    ASSERT_TRUE(QVStringCreateWithChars(wide, 3, &unicode));
+    QVStringRef wide_again = nullptr;
+    ASSERT_TRUE(QVStringCreateWithChars(wide, 3, &wide_again));
+    Names name;
+    // Each string, and another string of the same text made apart from it.
+    const struct {
+        const char* what;
+        QVArrayKey key;
+        QVStringRef string;
+        QVStringRef same_text;
+    } refused[] = {
+        { "a name key", QVArrayKeyFromName(name("abc")), make("abc"), make("abc") },
+        { "another reference", key, shared, make("xyz") },
+        { "another length", key, longer, make("abcd") },
+        { "a mutable string", key, mutable_text, make("def") },
+        { "wide storage", key, unicode, wide_again },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(QVArrayKeyRewriteString(c.key, c.string));
+        EXPECT_FALSE(QVErrorIsPending());
+        EXPECT_TRUE(QVStringIsEqualTo(c.string, c.same_text, kQVStringCompareExact));
+        QVValueRelease(c.same_text);
+        QVValueRelease(c.string);
+    }
+    QVValueRelease(shared);
+}
+
+// An integer key's text is the integer's decimal text at every length and
+// sign, up to the largest integer key.
+TEST(QVArray, IntegerKeyTextsAtEveryLength)
+{
+    std::vector<int64_t> values { 0, kQVArrayKeyIntegerMaximum, -kQVArrayKeyIntegerMaximum };
+    for (int64_t power = 1; power <= kQVArrayKeyIntegerMaximum / 10 + 1; power *= 10)
+        for (int64_t value : { power - 1, power, power + 1, 7 * power + 3, 9 * power })
+            if (value <= kQVArrayKeyIntegerMaximum) {
+                values.push_back(value);
+                values.push_back(-value);
+            }
+    for (int64_t value : values) {
+        QVNativeChar text[kQVArrayKeyIntegerTextLimit];
+        uint32_t length = QVArrayKeyFormatInteger(value, text);
+        EXPECT_EQ(std::string(text, length), std::to_string(value));
+    }
 }
