@@ -188,8 +188,11 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
         }
     } else {
         status = kQVExecStatusHandlerNotFound;
+        // The call goes along the object's message path: the object itself
+        // as the one passing it on, so that a card's handler reaches its
+        // backgrounds and stack, a control's its card.
         if (QVObject* object = context.GetObject())
-            status = object->Handle(static_cast<QVHandlerKind>(kind), name, parameters, nullptr);
+            status = object->Handle(static_cast<QVHandlerKind>(kind), name, parameters, object);
         // A handler that passed the call handled it: only a call that no
         // handler took fails.
         bool failed = status == kQVExecStatusError || status == kQVExecStatusNotHandled
