@@ -283,7 +283,7 @@ QVParseResult QVChooseStatement::Parse(QVScriptPoint& point)
 void QVChooseStatement::Exec(QVExecContext& context)
 {
     QVStringRef name = nullptr;
-    if (m_toolNumber != kQVToolUndefined) {
+    if (m_toolNumber != uint32_t(QVTool::Undefined)) {
         if (!QVStringCreateWithCString(QVToolName(m_toolNumber), &name))
             return context.ThrowOutOfMemory();
     } else if (!context.EvalExprAsString(m_tool, kErrorChooseTool, name)) {

@@ -45,7 +45,7 @@ bool ToolOfName(QVStringRef name, uint32_t& r_tool)
 
 } // namespace
 
-uint32_t g_previousTool = kQVToolBrowse;
+uint32_t g_previousTool = uint32_t(QVTool::Browse);
 
 const char* QVToolName(uint32_t tool)
 {
@@ -55,7 +55,7 @@ const char* QVToolName(uint32_t tool)
 bool QVUtilChooseTool(QVExecContext& context, QVStringRef name, uint32_t tool)
 {
     g_previousTool = g_properties.tool;
-    if (tool == kQVToolUndefined && !ToolOfName(name, tool)) {
+    if (tool == uint32_t(QVTool::Undefined) && !ToolOfName(name, tool)) {
         context.Throw(kErrorBadTool);
         return false;
     }
@@ -66,7 +66,7 @@ bool QVUtilChooseTool(QVExecContext& context, QVStringRef name, uint32_t tool)
     if (tool == g_properties.tool) return true;
     g_properties.tool = tool;
     // Only the pointer tool edits the selection: another tool ends it.
-    if (tool != kQVToolPointer && g_selectionList != nullptr) g_selectionList->Clear(true);
+    if (tool != uint32_t(QVTool::Pointer) && g_selectionList != nullptr) g_selectionList->Clear(true);
     // FIXME: painting, the undo list, the focus, idle messages, menu bars
     // and players come with their own parts; the open stacks are told
     // through the stack of the object that chose.

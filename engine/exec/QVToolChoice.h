@@ -5,19 +5,15 @@
 
 #include "QVScriptForward.h"
 
+#include "QVInputEvents.h"
+
 #include "QVBase.h"
 
 #include <stdint.h>
 
-// The tools by number, their names in this order.
-enum QVTool : uint32_t {
-    kQVToolUndefined = 0,
-    kQVToolBrowse = 1,
-    kQVToolPointer = 16,
-    kQVToolSelect = 24,
-    kQVToolText = 26,
-};
-constexpr uint32_t kQVToolCount = 27;
+// The number of tools (QVInputEvents.h numbers them); their names are in
+// that order.
+constexpr uint32_t kQVToolCount = uint32_t(QVTool::Text) + 1;
 
 // The tool's name ("browse", "regular polygon" ...); null past the table.
 const char* QVToolName(uint32_t tool);

@@ -43,7 +43,7 @@ bool QVDispatcher::PasteClipboard(QVObject*& r_object, bool forced)
     // with the fields and the image editing, so only objects paste here.
     auto* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
     if (stack == nullptr || g_systemClipboard == nullptr) return false;
-    if (!forced && g_properties.tool != kQVToolPointer) return false;
+    if (!forced && g_properties.tool != uint32_t(QVTool::Pointer)) return false;
     QVListNode* ring = nullptr;
     g_systemClipboard->Lock();
     if (g_systemClipboard->HasObjects()) {
@@ -61,7 +61,7 @@ bool QVDispatcher::PasteClipboard(QVObject*& r_object, bool forced)
         }
         object->ResolveBehavior();
         // Under the pointer tool a pasted control is the one selected.
-        bool selects = g_properties.tool == kQVToolPointer && g_selectionList != nullptr
+        bool selects = g_properties.tool == uint32_t(QVTool::Pointer) && g_selectionList != nullptr
             && object->GetType() != kQVObjectTypeCard && object->IsOpen();
         if (selects) g_selectionList->SelectOnly(object);
         r_object = object;

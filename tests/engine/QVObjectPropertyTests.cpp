@@ -422,14 +422,14 @@ TEST(QVObjectProperties, ChoosingATool)
         uint32_t current;
     };
     const ToolCase kCases[] = {
-        { "poi", 0, true, kQVToolPointer },
-        { "pointer", 0, true, kQVToolPointer },
-        { "bro", 0, true, kQVToolBrowse },
-        { "browser", 0, true, kQVToolBrowse },
-        { "", kQVToolText, true, kQVToolText },
-        { "po", 0, false, kQVToolText },
-        { "BROWSE", 0, false, kQVToolText },
-        { "zzz", 0, false, kQVToolText },
+        { "poi", 0, true, uint32_t(QVTool::Pointer) },
+        { "pointer", 0, true, uint32_t(QVTool::Pointer) },
+        { "bro", 0, true, uint32_t(QVTool::Browse) },
+        { "browser", 0, true, uint32_t(QVTool::Browse) },
+        { "", uint32_t(QVTool::Text), true, uint32_t(QVTool::Text) },
+        { "po", 0, false, uint32_t(QVTool::Text) },
+        { "BROWSE", 0, false, uint32_t(QVTool::Text) },
+        { "zzz", 0, false, uint32_t(QVTool::Text) },
     };
     for (const ToolCase& test : kCases) {
         QVExecContext context(tree.button, nullptr, nullptr);
@@ -444,7 +444,7 @@ TEST(QVObjectProperties, ChoosingATool)
         QVExecutionErrors().Clear();
     }
     EXPECT_EQ(output.Text(), "newTool pointer|newTool browse|newTool text");
-    EXPECT_EQ(g_previousTool, kQVToolText);
+    EXPECT_EQ(g_previousTool, uint32_t(QVTool::Text));
     EXPECT_STREQ(QVToolName(19), "regular polygon");
     g_properties.tool = saved;
 }
