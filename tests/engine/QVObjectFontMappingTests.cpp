@@ -2,6 +2,7 @@
 // own attributes make another, a change of an owner's attributes reaches the
 // open objects below it, images get none, and closing releases them.
 
+#include "GroupTreeTestSupport.h"
 #include "RecordTestSupport.h"
 
 #include "QVFont.h"
@@ -24,75 +25,6 @@
 
 namespace {
 
-// An open stack whose card shows a group holding one control, and a control
-// of the card's beside the group.
-struct FontTree {
-    FontTree()
-    {
-        if (g_screen == nullptr) {
-            g_screen = QVScreenCreate();
-            m_ownsScreen = true;
-        }
-        m_savedDispatcher = g_dispatcher;
-        g_dispatcher = dispatcher;
-        stack->SetNameFromCString("Main");
-        stack->SetIdValue(1);
-        stack->SetRectValue({ 0, 0, 400, 300 });
-        dispatcher->AppendStack(stack);
-        card->SetIdValue(stack->NewObjectId());
-        card->SetRectValue({ 0, 0, 400, 300 });
-        stack->AppendCard(card);
-        group->SetIdValue(stack->NewObjectId());
-        group->SetRectValue({ 10, 10, 200, 100 });
-        group->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
-        group->SetParent(stack);
-        stack->AddControl(group);
-        card->AppendReference(group->GetId());
-        child->SetIdValue(stack->NewObjectId());
-        child->SetRectValue({ 20, 20, 40, 40 });
-        child->SetParent(group);
-        child->AppendTo(group->ChildrenRing());
-        control->SetIdValue(stack->NewObjectId());
-        control->SetRectValue({ 250, 20, 40, 40 });
-        stack->AddControl(control);
-        card->AppendReference(control->GetId());
-        g_defaultStack = QVObjectHandle(stack);
-    }
-    ~FontTree()
-    {
-        stack->Close();
-        g_defaultStack.SetObject(nullptr);
-        dispatcher->RemoveStack(stack);
-        delete stack;
-        g_dispatcher = m_savedDispatcher;
-        delete dispatcher;
-        if (m_ownsScreen) {
-            delete QVScreenGet();
-            g_screen = nullptr;
-        }
-    }
-    FontTree(const FontTree&) = delete;
-    FontTree& operator=(const FontTree&) = delete;
-
-    void Open()
-    {
-        ASSERT_EQ(stack->OpenInMode(stack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0), 1u);
-        ASSERT_TRUE(child->IsOpen());
-        ASSERT_TRUE(control->IsOpen());
-    }
-
-    QVDispatcher* dispatcher = new QVDispatcher;
-    QVStack* stack = new QVStack;
-    QVCard* card = new QVCard;
-    QVGroup* group = new QVGroup;
-    TestControl* child = new TestControl;
-    TestControl* control = new TestControl;
-
-private:
-    QVObject* m_savedDispatcher { nullptr };
-    bool m_ownsScreen { false };
-};
-
 std::string FontName(const QVObject& object)
 {
     return object.GetFont() != nullptr ? NameOf(object.GetFont()->GetName()) : "none";
@@ -102,7 +34,7 @@ std::string FontName(const QVObject& object)
 
 TEST(QVObjectFontMapping, OpenObjectsShareTheirOwnersFontUntilTheyOwnOne)
 {
-    FontTree tree;
+    font_test::GroupTree tree;
     tree.Open();
     QVFont* font = tree.stack->GetFont();
     ASSERT_NE(font, nullptr);
@@ -129,7 +61,7 @@ TEST(QVObjectFontMapping, OpenObjectsShareTheirOwnersFontUntilTheyOwnOne)
 
 TEST(QVObjectFontMapping, AnOwnersNewTextFontReachesTheOpenObjectsBelow)
 {
-    FontTree tree;
+    font_test::GroupTree tree;
     tree.Open();
     QVExecContext context;
     const uint32_t size = 20;
@@ -158,7 +90,7 @@ TEST(QVObjectFontMapping, AnOwnersNewTextFontReachesTheOpenObjectsBelow)
 
 TEST(QVObjectFontMapping, ClosingReleasesEveryFont)
 {
-    FontTree tree;
+    font_test::GroupTree tree;
     tree.Open();
     ASSERT_NE(tree.child->GetFont(), nullptr);
     tree.stack->Close();
@@ -170,7 +102,7 @@ TEST(QVObjectFontMapping, ClosingReleasesEveryFont)
 
 TEST(QVObjectFontMapping, LegacyThemeInheritsAndDefaultNameTakesTheThemesFont)
 {
-    FontTree tree;
+    font_test::GroupTree tree;
     tree.stack->SetThemeValues(kQVObjectThemeLegacy, 0);
     EXPECT_TRUE(tree.stack->DefinesOwnFont()) << "an own theme";
     EXPECT_TRUE(tree.child->InheritsParentFont()) << "legacy from an owner";
@@ -189,7 +121,7 @@ TEST(QVObjectFontMapping, LegacyThemeInheritsAndDefaultNameTakesTheThemesFont)
 
 TEST(QVObjectFontMapping, ClosedObjectsAndImages)
 {
-    FontTree tree;
+    font_test::GroupTree tree;
     // A closed object lends a font mapped for the call and keeps none.
     ASSERT_TRUE(tree.child->SetFontAttributes(QVNAME("Times"), 0, 0));
     QVFont* copy = tree.child->CopyFont();

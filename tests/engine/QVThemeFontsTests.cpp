@@ -2,6 +2,7 @@
 // state, what objects inherit from them while a theme is loaded, and the
 // font of a stack whose text is scaled.
 
+#include "GroupTreeTestSupport.h"
 #include "MessageTestSupport.h"
 #include "RecordTestSupport.h"
 
@@ -86,75 +87,6 @@ FontAnswer ControlFont(uint32_t kind, int32_t state)
     font->Release();
     return answer;
 }
-
-// An open stack whose card shows a group holding one button, and a button
-// of the card's beside the group.
-struct ThemedTree {
-    ThemedTree()
-    {
-        if (g_screen == nullptr) {
-            g_screen = QVScreenCreate();
-            m_ownsScreen = true;
-        }
-        m_savedDispatcher = g_dispatcher;
-        g_dispatcher = dispatcher;
-        stack->SetNameFromCString("Main");
-        stack->SetIdValue(1);
-        stack->SetRectValue({ 0, 0, 400, 300 });
-        dispatcher->AppendStack(stack);
-        card->SetIdValue(stack->NewObjectId());
-        card->SetRectValue({ 0, 0, 400, 300 });
-        stack->AppendCard(card);
-        group->SetIdValue(stack->NewObjectId());
-        group->SetRectValue({ 10, 10, 200, 100 });
-        group->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
-        group->SetParent(stack);
-        stack->AddControl(group);
-        card->AppendReference(group->GetId());
-        child->SetIdValue(stack->NewObjectId());
-        child->SetRectValue({ 20, 20, 40, 40 });
-        child->SetParent(group);
-        child->AppendTo(group->ChildrenRing());
-        button->SetIdValue(stack->NewObjectId());
-        button->SetRectValue({ 250, 20, 40, 40 });
-        button->SetParent(stack);
-        stack->AddControl(button);
-        card->AppendReference(button->GetId());
-        g_defaultStack = QVObjectHandle(stack);
-    }
-    ~ThemedTree()
-    {
-        stack->Close();
-        g_defaultStack.SetObject(nullptr);
-        dispatcher->RemoveStack(stack);
-        delete stack;
-        g_dispatcher = m_savedDispatcher;
-        delete dispatcher;
-        if (m_ownsScreen) {
-            delete QVScreenGet();
-            g_screen = nullptr;
-        }
-    }
-    ThemedTree(const ThemedTree&) = delete;
-    ThemedTree& operator=(const ThemedTree&) = delete;
-
-    void Open()
-    {
-        ASSERT_EQ(stack->OpenInMode(stack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0), 1u);
-        ASSERT_TRUE(button->IsOpen());
-    }
-
-    QVDispatcher* dispatcher = new QVDispatcher;
-    QVStack* stack = new QVStack;
-    QVCard* card = new QVCard;
-    QVGroup* group = new QVGroup;
-    TestControl* child = new TestControl;
-    TestControl* button = new TestControl;
-
-private:
-    QVObject* m_savedDispatcher { nullptr };
-    bool m_ownsScreen { false };
-};
 
 std::string Effective(const QVObject& object)
 {
@@ -256,8 +188,8 @@ TEST(QVWindowsTheme, ControlFontsComeFromTheInterfaceFontOfTheKind)
 TEST(QVThemeFonts, EffectiveFontsTakeTheThemesFontOnlyWhileOneIsLoaded)
 {
     QVWin32ThemeSettings().message_font = { "Theme Face", -15 };
-    ThemedTree tree;
-    tree.button->SetThemeValues(kQVObjectThemeNone, kQVThemeKindButton);
+    font_test::GroupTree tree;
+    tree.control->SetThemeValues(kQVObjectThemeNone, kQVThemeKindButton);
     struct Case {
         const char* setup;
         std::function<void()> apply;
@@ -265,8 +197,8 @@ TEST(QVThemeFonts, EffectiveFontsTakeTheThemesFontOnlyWhileOneIsLoaded)
         const char* without_theme;
         const char* with_theme;
     } cases[] = {
-        { "nothing set", [] {}, tree.button, "Helvetica 14 0", "Theme Face 15 0" },
-        { "own size only", [&] { tree.button->SetFontAttributes(nullptr, 9, 0); }, tree.button,
+        { "nothing set", [] {}, tree.control, "Helvetica 14 0", "Theme Face 15 0" },
+        { "own size only", [&] { tree.control->SetFontAttributes(nullptr, 9, 0); }, tree.control,
             "Helvetica 9 0", "Theme Face 9 0" },
         { "stack sets the name", [&] { tree.stack->SetFontAttributes(QVNAME("Times"), 0, 0); },
             tree.child, "Times 14 0", "Times 15 0" },
@@ -282,7 +214,7 @@ TEST(QVThemeFonts, EffectiveFontsTakeTheThemesFontOnlyWhileOneIsLoaded)
             LoadedTheme theme;
             EXPECT_EQ(Effective(*each.object), each.with_theme) << each.setup;
         }
-        for (QVObject* object : std::initializer_list<QVObject*> { tree.stack, tree.group, tree.button })
+        for (QVObject* object : std::initializer_list<QVObject*> { tree.stack, tree.group, tree.control })
             object->SetFontAttributes(nullptr, 0, 0);
         tree.stack->SetThemeValues(kQVObjectThemeNone, 0);
     }
@@ -294,16 +226,16 @@ TEST(QVThemeFonts, OpenObjectsMapTheThemesFontsAndDefault)
     QVWin32ThemeSettings().message_font = { "Theme Face", -15 };
     QVWin32ThemeSettings().menu_font = { "Menu Face", -13 };
     LoadedTheme theme;
-    ThemedTree tree;
-    tree.button->SetThemeValues(kQVObjectThemeNone, kKindMenuItem);
+    font_test::GroupTree tree;
+    tree.control->SetThemeValues(kQVObjectThemeNone, kKindMenuItem);
     // "(Default)" is the platform's control font of the object's class.
     ASSERT_TRUE(tree.group->SetFontAttributes(kQVNameDefaultTag, 0, 0));
     tree.Open();
     EXPECT_EQ(FontOf(*tree.stack), "Theme Face 15");
     EXPECT_EQ(FontOf(*tree.group), "Theme Face 15");
     // A class with a font of its own does not share its owner's.
-    EXPECT_EQ(FontOf(*tree.button), "Menu Face 13");
-    EXPECT_NE(tree.button->GetFont(), tree.card->GetFont());
+    EXPECT_EQ(FontOf(*tree.control), "Menu Face 13");
+    EXPECT_NE(tree.control->GetFont(), tree.card->GetFont());
     // The same font as the owner's is shared.
     EXPECT_EQ(tree.card->GetFont(), tree.stack->GetFont());
     // A temporary mapping makes no control font for "(Default)".
@@ -319,16 +251,16 @@ TEST(QVThemeFonts, OpenObjectsMapTheThemesFontsAndDefault)
 TEST(QVThemeFonts, ThemeColorsAnswerAtTheTopOfTheOwners)
 {
     NumberedColors colors;
-    ThemedTree tree;
-    tree.button->SetThemeValues(kQVObjectThemeNone, kQVThemeKindButton);
-    tree.button->SetFlag(true, kQVObjectFlagOpaque);
+    font_test::GroupTree tree;
+    tree.control->SetThemeValues(kQVObjectThemeNone, kQVThemeKindButton);
+    tree.control->SetFlag(true, kQVObjectFlagOpaque);
     const uint32_t saved_look = g_properties.look_and_feel;
     auto color_of = [&](uint32_t index, bool use_theme, bool selected) {
         QVColor color {};
         QVPattern* pattern = nullptr;
         int16_t x = 0, y = 0;
         EXPECT_TRUE(QVObjectGetEffectiveColor(
-            *tree.button, index, false, use_theme, color, pattern, x, y, *tree.button, selected));
+            *tree.control, index, false, use_theme, color, pattern, x, y, *tree.control, selected));
         return color.red == 0xFFFF ? 255 : color.red / 257;
     };
     // Without a theme the slots' defaults: black text, background gray.
@@ -359,7 +291,7 @@ TEST(QVThemeFonts, ThemeColorsAnswerAtTheTopOfTheOwners)
 
 TEST(QVStackFonts, ScaledStacksDrawWithAnIdealLayoutFont)
 {
-    ThemedTree tree;
+    font_test::GroupTree tree;
     struct Case {
         bool print_layout;
         bool fullscreen;
@@ -391,7 +323,7 @@ TEST(QVStackFonts, ScaledStacksDrawWithAnIdealLayoutFont)
     tree.stack->SetFullscreenMode(kQVFullscreenModeExactFit);
     tree.stack->SetFullscreen(true);
     EXPECT_EQ(FontOf(*tree.stack), "Helvetica 14 ideal");
-    EXPECT_EQ(FontOf(*tree.button), "Helvetica 14 ideal");
+    EXPECT_EQ(FontOf(*tree.control), "Helvetica 14 ideal");
     EXPECT_EQ(tree.card->GetFont(), tree.stack->GetFont());
     tree.stack->SetFullscreenMode(kQVFullscreenModeNoScale);
     EXPECT_EQ(FontOf(*tree.stack), "Helvetica 14");
@@ -400,7 +332,7 @@ TEST(QVStackFonts, ScaledStacksDrawWithAnIdealLayoutFont)
 
 TEST(QVStackFonts, ClosedStacksKeepNoFontAndPassRecomputesToOpenSubstacks)
 {
-    ThemedTree tree;
+    font_test::GroupTree tree;
     auto* substack = new QVStack;
     substack->SetNameFromCString("Sub");
     substack->SetIdValue(2);
@@ -445,7 +377,7 @@ TEST(QVThemeFonts, EffectiveColourPropertiesAskALoadedThemeForTheObjectAsked)
 
 TEST(QVStackFonts, PrintingLayoutOnAnOpenStackRemakesItsFonts)
 {
-    ThemedTree tree;
+    font_test::GroupTree tree;
     tree.Open();
     auto set_printing = [&](const char* value) {
         QVExecContext context;
@@ -459,7 +391,7 @@ TEST(QVStackFonts, PrintingLayoutOnAnOpenStackRemakesItsFonts)
     set_printing("true");
     EXPECT_TRUE(tree.stack->IsScaled());
     EXPECT_EQ(FontOf(*tree.stack), "Helvetica 14 ideal");
-    EXPECT_EQ(FontOf(*tree.button), "Helvetica 14 ideal");
+    EXPECT_EQ(FontOf(*tree.control), "Helvetica 14 ideal");
     set_printing("false");
     EXPECT_EQ(FontOf(*tree.stack), "Helvetica 14");
     EXPECT_EQ(FontOf(*tree.child), "Helvetica 14");
