@@ -697,6 +697,10 @@ public:
     // The current card takes the stack's content size; a change sends
     // "resizeStack" with the new and the old size.
     void SyncCardSize(uint16_t old_width, uint16_t old_height);
+    // The current card always has the content size (the stack's width, its
+    // height plus the vertical scroll): a card gone to or opened takes it,
+    // redrawn when it changed.
+    void UpdateCardRect();
 
     // The coordinate spaces: the stack's own (the card area), the view (the
     // window's content), device pixels and the screen. Mapped points are

@@ -255,6 +255,7 @@ bool QVStack::SetCurrentCard(QVCard* target, uint32_t move)
     m_currentCard = target;
     target->Open();
     if (old_card != nullptr) old_card->Close();
+    UpdateCardRect();
 
     // The pre-open messages; a failure while the target stays current ends
     // the move.

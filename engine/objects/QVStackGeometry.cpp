@@ -16,6 +16,8 @@
 
 #include "QVGlobals.h"
 
+#include <algorithm>
+
 namespace {
 
 bool SameTransform(const QVGAffineTransform& a, const QVGAffineTransform& b)
@@ -161,6 +163,17 @@ void QVStack::SyncCardSize(uint16_t old_width, uint16_t old_height)
         QVRectangle { card.x, card.y, m_rect.width, uint16_t(content_height < 0 ? 0 : content_height) });
     SendIntegers(*m_currentCard, kQVNameResizeStack,
         { int32_t(m_rect.width), content_height, int32_t(old_width), int32_t(old_height) });
+}
+
+void QVStack::UpdateCardRect()
+{
+    if (m_currentCard == nullptr) return;
+    int32_t content_height = int32_t(m_rect.height) + m_verticalScroll;
+    uint16_t height = uint16_t(std::clamp(content_height, 0, int32_t(UINT16_MAX)));
+    QVRectangle card = m_currentCard->GetRect();
+    if (card.width == m_rect.width && card.height == height) return;
+    m_currentCard->SetRectValue(QVRectangle { card.x, card.y, m_rect.width, height });
+    DirtyAll();
 }
 
 void QVStack::SyncWindowRect(bool reshape)

@@ -127,6 +127,7 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
     }
     QVOpenStacks().Add(this);
     card->Open();
+    UpdateCardRect();
 
     // 15 and 16. The pre-open messages; when they fail and the card stayed
     // the same, the open is abandoned.

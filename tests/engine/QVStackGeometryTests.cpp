@@ -133,3 +133,19 @@ TEST(QVStackGeometry, TheDisplayConstraintKeepsTheWindowOnItsDisplay)
     EXPECT_EQ(stack.GetDeviceScale(), 2.0f);
     EXPECT_EQ(Rect(stack.GetWindow()->rect), "1200,600,400,300");
 }
+
+TEST(QVStackGeometry, TheCardGoneToTakesTheStacksContentSize)
+{
+    OpenStack open;
+    ASSERT_TRUE(open.opened);
+    QVStack& stack = *open.tree.stack;
+    auto* second = new QVCard;
+    second->SetIdValue(stack.NewObjectId());
+    second->SetRectValue({ 0, 0, 10, 10 });
+    stack.AppendCard(second);
+    EXPECT_TRUE(stack.SetCurrentCard(second, 0));
+    EXPECT_EQ(Rect(second->GetRect()), "0,0,400,300");
+    EXPECT_TRUE(stack.SetCurrentCard(open.tree.card, 0));
+    second->RemoveFrom(stack.CardsRing());
+    delete second;
+}
