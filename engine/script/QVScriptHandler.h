@@ -98,7 +98,7 @@ public:
     };
     // What PrepareFrame did with a call's arguments.
     enum class Preparation : uint8_t {
-        kReady, // evaluated into the frame, which ExecPrepared runs
+        kReady, // evaluated into the frame, which RunPrepared runs
         kNotPrepared, // nothing evaluated: the call binds the chain through Exec
         kFailed, // an argument failed, its error recorded as the call path records it
     };
@@ -109,8 +109,16 @@ public:
     // path passes as a container). `error` is the call's argument error.
     Preparation PrepareFrame(
         QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame*& r_frame);
-    // Runs the handler on a frame PrepareFrame made ready, as Exec runs it.
-    QVExecStatus ExecPrepared(QVExecContext& context, Frame* frame);
+    // Runs the handler on a frame PrepareFrame made ready, as Exec runs it,
+    // in a fresh context of its own for the caller's object and parent
+    // script.
+    QVExecStatus RunPrepared(QVExecContext& caller, Frame* frame);
+    // A call site's call of the handler it found, whole: what
+    // QVEngineCallHandler does for a bound handler whose arguments
+    // PrepareFrame takes, with the caller's status set as it sets it. False,
+    // with nothing done, when the call must go through QVEngineCallHandler.
+    bool CallDirect(QVExecContext& caller, QVParameter* arguments, bool is_function,
+        uint16_t line, uint16_t column);
 
     // The parse-time lookups FindVariable and FindConstant, and AddConstant
     // and AddGlobal, come with the scope: they look in the handler's locals,
@@ -188,7 +196,15 @@ private:
     std::vector<QVNameRef> CollectParameterNames() const;
     std::vector<QVNameRef> CollectLocalNames() const;
     Frame* AcquireFrame();
+    // Keeps the frame, its slots empty, for the next execution.
+    void SpareFrame(Frame* frame);
     void ReleaseFrame(Frame* frame, size_t declared_locals);
+    // A frame with value slots for the arguments (bound, not yet filled),
+    // or null when the handler must bind the chain itself.
+    Frame* AcquirePreparableFrame(QVParameter* arguments, uint16_t& r_argument_count);
+    bool EvaluateArguments(
+        QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame);
+    QVExecStatus RunPreparedFrame(QVExecContext& caller, Frame* frame);
     static void DeleteFrame(Frame* frame);
     bool BindArguments(
         QVExecContext& context, QVParameter* arguments, ArgumentUse use, Frame& frame);
