@@ -500,7 +500,8 @@ inline void QVScriptHandler::ResetLocal(QVVariable& variable, const Declaration&
 // Empties the frame's slots, gives its locals their initial values again and
 // keeps it for the next execution. Locals declared during the execution go
 // with it. Only the slots of the execution hold anything.
-inline void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
+__attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
+    Frame* frame, size_t declared_locals)
 {
     size_t bound = frame->boundCount;
     frame->boundCount = 0;
