@@ -533,7 +533,7 @@ inline bool QVScriptHandler::BindArguments(
     if (m_isPropertyHandler && !m_hasKeyParameter && argument != nullptr)
         argument = argument->GetNext();
     size_t declared = m_parameters.size();
-    size_t count = declared > m_argumentCount ? declared : m_argumentCount;
+    size_t count = declared > frame.argumentCount ? declared : frame.argumentCount;
     if (frame.ownVariables.size() < count) {
         frame.ownVariables.resize(count, nullptr);
         frame.ownContainers.resize(count, nullptr);
@@ -708,17 +708,15 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
     for (QVParameter* argument = arguments; argument != nullptr; argument = argument->GetNext())
         argument_count++;
 
-    uint16_t saved_arguments = m_argumentCount;
-    m_argumentCount = argument_count;
     Frame* frame = AcquireFrame();
+    if (frame != nullptr) frame->argumentCount = argument_count;
     if (frame == nullptr || !BindArguments(context, arguments, use, *frame)) {
         if (frame != nullptr) ReleaseFrame(frame, m_locals.size());
-        m_argumentCount = saved_arguments;
         QVExecutionErrors().Add(kErrorBinding, static_cast<uint16_t>(m_firstLine - 1), 1, m_name);
         context.SetStatus(kQVExecStatusError);
         return kQVExecStatusError;
     }
-    return RunFrame(context, frame, saved_arguments);
+    return RunFrame(context, frame);
 }
 
 inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
@@ -841,9 +839,7 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunPreparedF
 {
     QVExecContext context(caller.GetObject(), m_handlerList, this);
     context.SetParentScript(caller.GetParentScript());
-    uint16_t saved_arguments = m_argumentCount;
-    m_argumentCount = frame->argumentCount;
-    return RunFrame(context, frame, saved_arguments);
+    return RunFrame(context, frame);
 }
 
 bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
@@ -874,9 +870,9 @@ bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
 }
 
 // The execution proper, once the frame's slots are bound: the interrupted
-// execution's frame and counts come back at the end.
+// execution's frame comes back at the end.
 __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
-    QVExecContext& context, Frame* frame, uint16_t saved_arguments)
+    QVExecContext& context, Frame* frame)
 {
     Frame* saved_frame = m_frame;
     size_t declared_locals = m_locals.size();
@@ -884,14 +880,12 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     if (frame->locals.size() != m_locals.size()) MakeLocals(*frame);
     m_frame = frame;
 
-    m_executionDepth++;
     // As ClearResult, inline: the result variable, when it is made at all,
     // starts empty.
     QVExecResultKindValue = kQVExecResultPlain;
     if (g_execResultVariable != nullptr) g_execResultVariable->Clear();
     QVExecStatus result = RunStatements(context);
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
-    m_executionDepth--;
 
     m_frame = saved_frame;
     ReleaseFrame(frame, declared_locals);
@@ -904,7 +898,6 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
         m_localIndex.Truncate(static_cast<uint32_t>(m_locals.size()));
     }
     if (m_constants.GetCount() > declared_constants) TruncateConstants(declared_constants);
-    m_argumentCount = saved_arguments;
 
     if (result == kQVExecStatusPass) QVExecPassedMessageFlag = 1;
     return result;

@@ -86,7 +86,7 @@ public:
     // the next execution.
     struct Frame {
         size_t boundCount = 0; // the slots of the running execution
-        uint16_t argumentCount = 0; // the arguments a prepared frame holds
+        uint16_t argumentCount = 0; // the arguments of the execution
         size_t valueSlots = 0; // the first slots known to have their own variables
         // Parameter slots: the frame's own containers, bound to its own
         // variables (null for a reference parameter) or, for arguments
@@ -145,7 +145,8 @@ public:
         if (m_frame == nullptr || index >= m_frame->boundCount) return nullptr;
         return m_frame->ownContainers[index];
     }
-    uint16_t GetArgumentCount() const { return m_argumentCount; }
+    // The arguments of the running execution (0 between executions).
+    uint16_t GetArgumentCount() const { return m_frame != nullptr ? m_frame->argumentCount : 0; }
     // "param": the handler's name for 0, the slot's value, or empty (all
     // borrowed).
     QVValueRef GetParameter(QVExecContext& context, uint32_t index) const;
@@ -217,7 +218,7 @@ private:
     // Gives every slot up to `count` its own variable.
     bool MakeValueSlots(Frame& frame, size_t count);
     // Runs the statements on the bound frame and gives it back.
-    QVExecStatus RunFrame(QVExecContext& context, Frame* frame, uint16_t saved_arguments);
+    QVExecStatus RunFrame(QVExecContext& context, Frame* frame);
     void TruncateConstants(uint16_t count);
     QVExecStatus RunStatements(QVExecContext& context);
     bool RetryStatement(QVExecContext& context, QVStatement* statement);
@@ -233,8 +234,6 @@ private:
     // The first local and the first parameter of each name.
     QVNameIndex m_localIndex;
     QVNameIndex m_parameterIndex;
-    uint16_t m_argumentCount { 0 };
-    int16_t m_executionDepth { 0 };
     uint16_t m_firstLine { 0 };
     uint16_t m_lastLine { 0 };
     QVNameRef m_name { nullptr };
