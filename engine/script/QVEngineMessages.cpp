@@ -27,7 +27,6 @@ enum : uint32_t {
     kErrorNoCaller = 778,
 };
 
-
 // Binds each argument to the caller's variable when it names one, otherwise
 // evaluates it.
 bool PrepareParameters(QVExecContext& context, QVParameter* parameters, uint32_t error)

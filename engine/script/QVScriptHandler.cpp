@@ -804,8 +804,8 @@ bool QVScriptHandler::CallDirect(
         return true;
     }
     if (is_function) QVExitToTopFlag = 0;
-    if (!EvaluateArguments(
-            caller, arguments, is_function ? kErrorFunctionArgument : kErrorCommandArgument, frame)) {
+    uint32_t argument_error = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
+    if (!EvaluateArguments(caller, arguments, argument_error, frame)) {
         QVParameterChainClear(arguments);
         caller.SetPosition(line, column);
         return true;

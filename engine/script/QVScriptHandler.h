@@ -117,8 +117,8 @@ public:
     // QVEngineCallHandler does for a bound handler whose arguments
     // PrepareFrame takes, with the caller's status set as it sets it. False,
     // with nothing done, when the call must go through QVEngineCallHandler.
-    bool CallDirect(QVExecContext& caller, QVParameter* arguments, bool is_function,
-        uint16_t line, uint16_t column);
+    bool CallDirect(QVExecContext& caller, QVParameter* arguments, bool is_function, uint16_t line,
+        uint16_t column);
 
     // The parse-time lookups FindVariable and FindConstant, and AddConstant
     // and AddGlobal, come with the scope: they look in the handler's locals,
