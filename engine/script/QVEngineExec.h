@@ -17,10 +17,22 @@
 // are recorded.
 constexpr uint16_t kQVEngineContextStackLimit = 100;
 
+// The stack itself; every handler call pushes and pops, so these stay inline.
+extern QVExecContext* g_engineContexts[kQVEngineContextStackLimit];
+extern uint16_t g_engineContextCount;
+
 // Records the context when fewer than the limit are stored; answers whether
 // it was pushed, which the matching pop needs.
-bool QVEngineContextPush(QVExecContext& context);
-void QVEngineContextPop(bool pushed);
+inline bool QVEngineContextPush(QVExecContext& context)
+{
+    if (g_engineContextCount >= kQVEngineContextStackLimit) return false;
+    g_engineContexts[g_engineContextCount++] = &context;
+    return true;
+}
+inline void QVEngineContextPop(bool pushed)
+{
+    if (pushed && g_engineContextCount > 0) g_engineContextCount--;
+}
 uint16_t QVEngineContextDepth();
 // The recorded context at the index (0 the outermost), or null past the end.
 QVExecContext* QVEngineContextAt(uint16_t index);

@@ -27,17 +27,6 @@ enum : uint32_t {
     kErrorNoCaller = 778,
 };
 
-QVExecContext* s_contexts[kQVEngineContextStackLimit];
-uint16_t s_contextCount = 0;
-
-// Clears every parameter of the chain, ready for the next call.
-void ClearParameters(QVParameter* parameters)
-{
-    for (QVParameter* parameter = parameters; parameter != nullptr;
-         parameter = parameter->GetNext())
-        parameter->Clear();
-}
-
 // Binds each argument to the caller's variable when it names one, otherwise
 // evaluates it.
 bool PrepareParameters(QVExecContext& context, QVParameter* parameters, uint32_t error)
@@ -78,52 +67,19 @@ QVExecStatus RunHandler(QVExecContext& caller, QVScriptHandler& handler, QVParam
     return handler.Exec(context, parameters, QVScriptHandler::ArgumentUse::kTake);
 }
 
-// RunHandler for a frame the handler prepared from the arguments.
-QVExecStatus RunPreparedHandler(
-    QVExecContext& caller, QVScriptHandler& handler, QVScriptHandler::Frame* frame)
-{
-    QVExecContext context(caller.GetObject(), handler.GetHandlerList(), &handler);
-    context.SetParentScript(caller.GetParentScript());
-    return handler.ExecPrepared(context, frame);
-}
-
 } // namespace
 
-namespace {
-
-// The context stack for the call path, inline there.
-inline bool PushContext(QVExecContext& context)
-{
-    if (s_contextCount >= kQVEngineContextStackLimit) return false;
-    s_contexts[s_contextCount++] = &context;
-    return true;
-}
-
-inline void PopContext(bool pushed)
-{
-    if (pushed && s_contextCount > 0) s_contextCount--;
-}
-
-} // namespace
-
-bool QVEngineContextPush(QVExecContext& context)
-{
-    return PushContext(context);
-}
-
-void QVEngineContextPop(bool pushed)
-{
-    PopContext(pushed);
-}
+QVExecContext* g_engineContexts[kQVEngineContextStackLimit];
+uint16_t g_engineContextCount = 0;
 
 uint16_t QVEngineContextDepth()
 {
-    return s_contextCount;
+    return g_engineContextCount;
 }
 
 QVExecContext* QVEngineContextAt(uint16_t index)
 {
-    return index < s_contextCount ? s_contexts[index] : nullptr;
+    return index < g_engineContextCount ? g_engineContexts[index] : nullptr;
 }
 
 QVObjectHandle QVExecGetCurrentCallObject()
@@ -167,20 +123,20 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     if (preparation == QVScriptHandler::Preparation::kFailed
         || (preparation == QVScriptHandler::Preparation::kNotPrepared
             && !PrepareParameters(context, parameters, argument_error))) {
-        ClearParameters(parameters);
+        QVParameterChainClear(parameters);
         context.SetPosition(line, column);
         return;
     }
 
     context.SetPosition(line, column);
-    bool pushed = PushContext(context);
+    bool pushed = QVEngineContextPush(context);
     QVExecContext* outer = QVExecCurrentCallContext;
     QVExecCurrentCallContext = &context;
 
     uint32_t failed_error = is_function ? kErrorFunctionFailed : kErrorCommandFailed;
     QVExecStatus status;
     if (handler != nullptr) {
-        status = prepared != nullptr ? RunPreparedHandler(context, *handler, prepared)
+        status = prepared != nullptr ? handler->RunPrepared(context, prepared)
                                      : RunHandler(context, *handler, parameters);
         if (status == kQVExecStatusError || status == kQVExecStatusPass) {
             context.Throw(failed_error, handler->GetName());
@@ -207,10 +163,10 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     if (status == kQVExecStatusExitHandler) status = kQVExecStatusNormal;
 
     QVExecCurrentCallContext = outer;
-    PopContext(pushed);
+    QVEngineContextPop(pushed);
     if (status == kQVExecStatusPass) status = kQVExecStatusNormal;
     context.SetStatus(status);
-    if (prepared == nullptr) ClearParameters(parameters);
+    if (prepared == nullptr) QVParameterChainClear(parameters);
 }
 
 void QVEngineRunScriptText(QVExecContext& context, QVStringRef text, uint16_t line, uint16_t column)
@@ -226,8 +182,8 @@ void QVEngineRunScriptInCaller(
 {
     context.SetPosition(line, column);
     bool pushed = QVEngineContextPush(context);
-    if (s_contextCount > 1) {
-        QVExecContext& caller = *s_contexts[s_contextCount - 2];
+    if (g_engineContextCount > 1) {
+        QVExecContext& caller = *g_engineContexts[g_engineContextCount - 2];
         caller.DoScriptText(text, caller.GetLine(), caller.GetColumn());
         if (caller.HasError()) context.SetStatus(kQVExecStatusError);
     } else {

@@ -26,7 +26,7 @@ QVHandlerCallSite::~QVHandlerCallSite()
     QVValueRelease(m_name);
 }
 
-void QVHandlerCallSite::CallHandler(
+void QVHandlerCallSite::LookUpAndCall(
     QVExecContext& context, bool is_function, uint16_t line, uint16_t column)
 {
     QVOfferToHooks hooks
@@ -53,6 +53,9 @@ void QVHandlerCallSite::CallHandler(
         m_foundGeneration = generation;
         m_foundHandler = found;
     }
+    if (m_foundHandler != nullptr
+        && m_foundHandler->CallDirect(context, m_parameters, is_function, line, column))
+        return;
     QVEngineCallHandler(context, QVHandlerBinding::Bound, m_foundHandler, m_parameters, m_name,
         line, column, hooks, is_function);
 }

@@ -3,6 +3,10 @@
 #pragma once
 
 #include "QVScriptForward.h"
+#include "QVScriptHandler.h"
+#include "QVScriptHandlerList.h"
+
+#include "QVExecContext.h"
 
 #include "QVBase.h"
 
@@ -32,8 +36,17 @@ public:
 protected:
     // Calls the handler as QVEngineCallHandler does, finding the running
     // script's own handler through the call site's memory of its last
-    // lookup while no handler list has changed since.
-    void CallHandler(QVExecContext& context, bool is_function, uint16_t line, uint16_t column);
+    // lookup while no handler list has changed since. The handler found
+    // last time, for the same script and generation, is called here.
+    void CallHandler(QVExecContext& context, bool is_function, uint16_t line, uint16_t column)
+    {
+        if (m_foundHandler != nullptr && context.GetHandlerList() == m_foundList
+            && (context.GetObject() != nullptr) == m_foundWithObject
+            && QVScriptHandlerList::GetGeneration() == m_foundGeneration
+            && m_foundHandler->CallDirect(context, m_parameters, is_function, line, column))
+            return;
+        LookUpAndCall(context, is_function, line, column);
+    }
     // Sets both flags when an engine hook recognises the name.
     void NoteHooks();
     // Appends "(kind name parameters)".
@@ -44,6 +57,8 @@ protected:
     uint8_t m_flags { 0 };
 
 private:
+    void LookUpAndCall(QVExecContext& context, bool is_function, uint16_t line, uint16_t column);
+
     // The handler to call directly (null: the message path), found in the
     // list for a context with or without an object at the generation.
     const QVScriptHandlerList* m_foundList { nullptr };

@@ -172,6 +172,12 @@ void QVParameterChainDump(const QVParameter* first, std::string& r_out)
     }
 }
 
+void QVParameterChainClear(QVParameter* first)
+{
+    for (QVParameter* parameter = first; parameter != nullptr; parameter = parameter->GetNext())
+        parameter->Clear();
+}
+
 uint32_t QVParameterChainCount(const QVParameter* first)
 {
     uint32_t count = 0;

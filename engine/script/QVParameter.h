@@ -102,6 +102,8 @@ void QVParameterChainDelete(QVParameter* first);
 void QVParameterChainDump(const QVParameter* first, std::string& r_out);
 // The number of parameters in the chain.
 uint32_t QVParameterChainCount(const QVParameter* first);
+// Clears every parameter of the chain, ready for the next call.
+void QVParameterChainClear(QVParameter* first);
 
 // Appends the dump of a handler call: "(kind name parameters)".
 void QVDumpHandlerCall(

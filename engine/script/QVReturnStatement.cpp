@@ -6,6 +6,7 @@
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
 #include "QVStatementClasses.h"
+#include "QVVariable.h"
 
 #include "QVString.h"
 #include "QVValue.h"
@@ -90,7 +91,12 @@ void QVReturnStatement::Exec(QVExecContext& context)
         }
         value = QVExecValueFromValue(boxed.valueRef);
     }
-    context.TakeResultExecValue(value, kKinds[m_mode]);
+    // As TakeResultExecValue, inline: every function call returns so.
+    QVExecResultKindValue = kKinds[m_mode];
+    if (QVVariable* result = QVExecResultVariable())
+        result->TakeExecValue(value);
+    else
+        QVExecValueRelease(value);
     context.SetStatus(kQVExecStatusReturn);
 }
 

@@ -3,9 +3,11 @@
 
 #include "QVScriptHandler.h"
 
+#include "QVAbortKey.h"
 #include "QVCommandCall.h"
 #include "QVContainer.h"
 #include "QVDebugger.h"
+#include "QVEngineExec.h"
 #include "QVExecContext.h"
 #include "QVKeywordTables.h"
 #include "QVNodeFactories.h"
@@ -49,9 +51,14 @@ enum : uint32_t {
 
 // Execution errors.
 enum : uint32_t {
+    kErrorFunctionFailed = 219,
+    kErrorFunctionArgument = 220,
+    kErrorAborted = 240,
     kErrorStatementFailed = 241,
     kErrorBinding = 242,
     kErrorParameterValue = 380,
+    kErrorCommandArgument = 572,
+    kErrorCommandFailed = 573,
 };
 
 QVParseResult ParseFail(uint32_t code, QVScriptPoint& point)
@@ -453,6 +460,12 @@ inline QVScriptHandler::Frame* QVScriptHandler::AcquireFrame()
     return new (std::nothrow) Frame;
 }
 
+inline void QVScriptHandler::SpareFrame(Frame* frame)
+{
+    frame->nextSpared = m_sparedFrames;
+    m_sparedFrames = frame;
+}
+
 void QVScriptHandler::DeleteFrame(Frame* frame)
 {
     for (QVContainer* container : frame->ownContainers)
@@ -487,7 +500,8 @@ inline void QVScriptHandler::ResetLocal(QVVariable& variable, const Declaration&
 // Empties the frame's slots, gives its locals their initial values again and
 // keeps it for the next execution. Locals declared during the execution go
 // with it. Only the slots of the execution hold anything.
-inline void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
+__attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
+    Frame* frame, size_t declared_locals)
 {
     size_t bound = frame->boundCount;
     frame->boundCount = 0;
@@ -509,8 +523,7 @@ inline void QVScriptHandler::ReleaseFrame(Frame* frame, size_t declared_locals)
     for (size_t index = 0; index < count; index++) {
         if (QVVariable* variable = locals[index]) ResetLocal(*variable, declarations[index]);
     }
-    frame->nextSpared = m_sparedFrames;
-    m_sparedFrames = frame;
+    SpareFrame(frame);
 }
 
 inline bool QVScriptHandler::BindArguments(
@@ -520,7 +533,7 @@ inline bool QVScriptHandler::BindArguments(
     if (m_isPropertyHandler && !m_hasKeyParameter && argument != nullptr)
         argument = argument->GetNext();
     size_t declared = m_parameters.size();
-    size_t count = declared > m_argumentCount ? declared : m_argumentCount;
+    size_t count = declared > frame.argumentCount ? declared : frame.argumentCount;
     if (frame.ownVariables.size() < count) {
         frame.ownVariables.resize(count, nullptr);
         frame.ownContainers.resize(count, nullptr);
@@ -646,7 +659,8 @@ bool QVScriptHandler::RetryStatement(QVExecContext& context, QVStatement* statem
     return context.GetStatus() == kQVExecStatusNormal;
 }
 
-inline QVExecStatus QVScriptHandler::RunStatements(QVExecContext& context)
+__attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunStatements(
+    QVExecContext& context)
 {
     if (m_statements != nullptr && QVDebuggerIsActive()) {
         QVDebuggerCheckLine(context, m_firstLine, 0);
@@ -694,42 +708,46 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
     for (QVParameter* argument = arguments; argument != nullptr; argument = argument->GetNext())
         argument_count++;
 
-    uint16_t saved_arguments = m_argumentCount;
-    m_argumentCount = argument_count;
     Frame* frame = AcquireFrame();
+    if (frame != nullptr) frame->argumentCount = argument_count;
     if (frame == nullptr || !BindArguments(context, arguments, use, *frame)) {
         if (frame != nullptr) ReleaseFrame(frame, m_locals.size());
-        m_argumentCount = saved_arguments;
         QVExecutionErrors().Add(kErrorBinding, static_cast<uint16_t>(m_firstLine - 1), 1, m_name);
         context.SetStatus(kQVExecStatusError);
         return kQVExecStatusError;
     }
-    return RunFrame(context, frame, saved_arguments);
+    return RunFrame(context, frame);
 }
 
-QVScriptHandler::Preparation QVScriptHandler::PrepareFrame(
-    QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame*& r_frame)
+inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
+    QVParameter* arguments, uint16_t& r_argument_count)
 {
-    if (m_isPropertyHandler || m_hasReferenceParameter) return Preparation::kNotPrepared;
+    if (m_isPropertyHandler || m_hasReferenceParameter) return nullptr;
     size_t argument_count = 0;
     for (QVParameter* argument = arguments; argument != nullptr; argument = argument->GetNext()) {
-        if (argument->NamesVariable() || argument->GetContainer() != nullptr)
-            return Preparation::kNotPrepared;
+        if (argument->NamesVariable() || argument->GetContainer() != nullptr) return nullptr;
         argument_count++;
     }
     size_t declared = m_parameters.size();
     size_t count = declared > argument_count ? declared : argument_count;
     Frame* frame = AcquireFrame();
-    if (frame == nullptr) return Preparation::kNotPrepared;
+    if (frame == nullptr) return nullptr;
     if (frame->valueSlots < count && !MakeValueSlots(*frame, count)) {
         // Its slots are empty and its locals as they were: it goes back as
         // it is, and Exec meets the failure again.
-        frame->nextSpared = m_sparedFrames;
-        m_sparedFrames = frame;
-        return Preparation::kNotPrepared;
+        SpareFrame(frame);
+        return nullptr;
     }
-    // The call path's PrepareParameters, with each value going to its slot
-    // as the binding would take it over.
+    frame->boundCount = count;
+    r_argument_count = static_cast<uint16_t>(argument_count);
+    return frame;
+}
+
+// The call path's PrepareParameters, with each value going to its slot as
+// the binding would take it over. On failure the frame goes back.
+__attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
+    QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame)
+{
     QVVariable* const* variables = frame->ownVariables.data();
     size_t index = 0;
     for (QVParameter* argument = arguments; argument != nullptr;
@@ -751,22 +769,77 @@ QVScriptHandler::Preparation QVScriptHandler::PrepareFrame(
                     *argument, argument->GetLine(), argument->GetColumn(), error, value)) {
                 frame->boundCount = index;
                 ReleaseFrame(frame, m_locals.size());
-                return Preparation::kFailed;
+                return false;
             }
         }
         variables[index]->TakeExecValue(value);
     }
-    frame->boundCount = count;
-    frame->argumentCount = static_cast<uint16_t>(argument_count);
+    return true;
+}
+
+QVScriptHandler::Preparation QVScriptHandler::PrepareFrame(
+    QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame*& r_frame)
+{
+    uint16_t argument_count = 0;
+    Frame* frame = AcquirePreparableFrame(arguments, argument_count);
+    if (frame == nullptr) return Preparation::kNotPrepared;
+    if (!EvaluateArguments(caller, arguments, error, frame)) return Preparation::kFailed;
+    frame->argumentCount = argument_count;
     r_frame = frame;
     return Preparation::kReady;
 }
 
-QVExecStatus QVScriptHandler::ExecPrepared(QVExecContext& context, Frame* frame)
+bool QVScriptHandler::CallDirect(
+    QVExecContext& caller, QVParameter* arguments, bool is_function, uint16_t line, uint16_t column)
 {
-    uint16_t saved_arguments = m_argumentCount;
-    m_argumentCount = frame->argumentCount;
-    return RunFrame(context, frame, saved_arguments);
+    uint16_t argument_count = 0;
+    Frame* frame = AcquirePreparableFrame(arguments, argument_count);
+    if (frame == nullptr) return false;
+    // From here on as QVEngineCallHandler calls a handler it found.
+    if (QVExecCheckAbortKey()) {
+        frame->boundCount = 0;
+        SpareFrame(frame);
+        caller.SetPosition(line, column);
+        caller.Throw(kErrorAborted);
+        return true;
+    }
+    if (is_function) QVExitToTopFlag = 0;
+    uint32_t argument_error = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
+    if (!EvaluateArguments(caller, arguments, argument_error, frame)) {
+        QVParameterChainClear(arguments);
+        caller.SetPosition(line, column);
+        return true;
+    }
+    frame->argumentCount = argument_count;
+
+    caller.SetPosition(line, column);
+    bool pushed = QVEngineContextPush(caller);
+    QVExecContext* outer = QVExecCurrentCallContext;
+    QVExecCurrentCallContext = &caller;
+    QVExecStatus status = RunPreparedFrame(caller, frame);
+    if (status == kQVExecStatusError || status == kQVExecStatusPass) {
+        caller.Throw(is_function ? kErrorFunctionFailed : kErrorCommandFailed, m_name);
+        status = kQVExecStatusError;
+    } else if (status == kQVExecStatusExitHandler) {
+        status = kQVExecStatusNormal;
+    }
+    QVExecCurrentCallContext = outer;
+    QVEngineContextPop(pushed);
+    caller.SetStatus(status);
+    return true;
+}
+
+QVExecStatus QVScriptHandler::RunPrepared(QVExecContext& caller, Frame* frame)
+{
+    return RunPreparedFrame(caller, frame);
+}
+
+__attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunPreparedFrame(
+    QVExecContext& caller, Frame* frame)
+{
+    QVExecContext context(caller.GetObject(), m_handlerList, this);
+    context.SetParentScript(caller.GetParentScript());
+    return RunFrame(context, frame);
 }
 
 bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
@@ -797,9 +870,9 @@ bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
 }
 
 // The execution proper, once the frame's slots are bound: the interrupted
-// execution's frame and counts come back at the end.
-inline QVExecStatus QVScriptHandler::RunFrame(
-    QVExecContext& context, Frame* frame, uint16_t saved_arguments)
+// execution's frame comes back at the end.
+__attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
+    QVExecContext& context, Frame* frame)
 {
     Frame* saved_frame = m_frame;
     size_t declared_locals = m_locals.size();
@@ -807,14 +880,12 @@ inline QVExecStatus QVScriptHandler::RunFrame(
     if (frame->locals.size() != m_locals.size()) MakeLocals(*frame);
     m_frame = frame;
 
-    m_executionDepth++;
     // As ClearResult, inline: the result variable, when it is made at all,
     // starts empty.
     QVExecResultKindValue = kQVExecResultPlain;
     if (g_execResultVariable != nullptr) g_execResultVariable->Clear();
     QVExecStatus result = RunStatements(context);
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
-    m_executionDepth--;
 
     m_frame = saved_frame;
     ReleaseFrame(frame, declared_locals);
@@ -827,7 +898,6 @@ inline QVExecStatus QVScriptHandler::RunFrame(
         m_localIndex.Truncate(static_cast<uint32_t>(m_locals.size()));
     }
     if (m_constants.GetCount() > declared_constants) TruncateConstants(declared_constants);
-    m_argumentCount = saved_arguments;
 
     if (result == kQVExecStatusPass) QVExecPassedMessageFlag = 1;
     return result;

@@ -86,7 +86,7 @@ public:
     // the next execution.
     struct Frame {
         size_t boundCount = 0; // the slots of the running execution
-        uint16_t argumentCount = 0; // the arguments a prepared frame holds
+        uint16_t argumentCount = 0; // the arguments of the execution
         size_t valueSlots = 0; // the first slots known to have their own variables
         // Parameter slots: the frame's own containers, bound to its own
         // variables (null for a reference parameter) or, for arguments
@@ -98,7 +98,7 @@ public:
     };
     // What PrepareFrame did with a call's arguments.
     enum class Preparation : uint8_t {
-        kReady, // evaluated into the frame, which ExecPrepared runs
+        kReady, // evaluated into the frame, which RunPrepared runs
         kNotPrepared, // nothing evaluated: the call binds the chain through Exec
         kFailed, // an argument failed, its error recorded as the call path records it
     };
@@ -109,8 +109,16 @@ public:
     // path passes as a container). `error` is the call's argument error.
     Preparation PrepareFrame(
         QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame*& r_frame);
-    // Runs the handler on a frame PrepareFrame made ready, as Exec runs it.
-    QVExecStatus ExecPrepared(QVExecContext& context, Frame* frame);
+    // Runs the handler on a frame PrepareFrame made ready, as Exec runs it,
+    // in a fresh context of its own for the caller's object and parent
+    // script.
+    QVExecStatus RunPrepared(QVExecContext& caller, Frame* frame);
+    // A call site's call of the handler it found, whole: what
+    // QVEngineCallHandler does for a bound handler whose arguments
+    // PrepareFrame takes, with the caller's status set as it sets it. False,
+    // with nothing done, when the call must go through QVEngineCallHandler.
+    bool CallDirect(QVExecContext& caller, QVParameter* arguments, bool is_function, uint16_t line,
+        uint16_t column);
 
     // The parse-time lookups FindVariable and FindConstant, and AddConstant
     // and AddGlobal, come with the scope: they look in the handler's locals,
@@ -137,7 +145,8 @@ public:
         if (m_frame == nullptr || index >= m_frame->boundCount) return nullptr;
         return m_frame->ownContainers[index];
     }
-    uint16_t GetArgumentCount() const { return m_argumentCount; }
+    // The arguments of the running execution (0 between executions).
+    uint16_t GetArgumentCount() const { return m_frame != nullptr ? m_frame->argumentCount : 0; }
     // "param": the handler's name for 0, the slot's value, or empty (all
     // borrowed).
     QVValueRef GetParameter(QVExecContext& context, uint32_t index) const;
@@ -188,7 +197,15 @@ private:
     std::vector<QVNameRef> CollectParameterNames() const;
     std::vector<QVNameRef> CollectLocalNames() const;
     Frame* AcquireFrame();
+    // Keeps the frame, its slots empty, for the next execution.
+    void SpareFrame(Frame* frame);
     void ReleaseFrame(Frame* frame, size_t declared_locals);
+    // A frame with value slots for the arguments (bound, not yet filled),
+    // or null when the handler must bind the chain itself.
+    Frame* AcquirePreparableFrame(QVParameter* arguments, uint16_t& r_argument_count);
+    bool EvaluateArguments(
+        QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame);
+    QVExecStatus RunPreparedFrame(QVExecContext& caller, Frame* frame);
     static void DeleteFrame(Frame* frame);
     bool BindArguments(
         QVExecContext& context, QVParameter* arguments, ArgumentUse use, Frame& frame);
@@ -201,7 +218,7 @@ private:
     // Gives every slot up to `count` its own variable.
     bool MakeValueSlots(Frame& frame, size_t count);
     // Runs the statements on the bound frame and gives it back.
-    QVExecStatus RunFrame(QVExecContext& context, Frame* frame, uint16_t saved_arguments);
+    QVExecStatus RunFrame(QVExecContext& context, Frame* frame);
     void TruncateConstants(uint16_t count);
     QVExecStatus RunStatements(QVExecContext& context);
     bool RetryStatement(QVExecContext& context, QVStatement* statement);
@@ -217,8 +234,6 @@ private:
     // The first local and the first parameter of each name.
     QVNameIndex m_localIndex;
     QVNameIndex m_parameterIndex;
-    uint16_t m_argumentCount { 0 };
-    int16_t m_executionDepth { 0 };
     uint16_t m_firstLine { 0 };
     uint16_t m_lastLine { 0 };
     QVNameRef m_name { nullptr };

@@ -504,6 +504,67 @@ TEST(QVEngineCallHandler, MissingHandlersAndFailingArguments)
     QVExecutionErrors().Clear();
 }
 
+// A call of the script's own handler from inside a handler meets the abort
+// check and reports the callee's failure at the call, as a call from outside
+// does: the first check (the outer call) spends the budget down to its last
+// one, so the inner call is the one that answers the key.
+TEST(QVEngineCallHandler, CallsFromInsideAHandlerCheckTheKeyAndReportFailures)
+{
+    TestScript script;
+    ASSERT_TRUE(script.Compile("on viaCommand\n"
+                               "  inner 1, 2\n"
+                               "end viaCommand\n"
+                               "on viaFunction\n"
+                               "  get innerValue(1)\n"
+                               "end viaFunction\n"
+                               "on inner a, b\n"
+                               "  put a + b into x\n"
+                               "end inner\n"
+                               "function innerValue a\n"
+                               "  return a\n"
+                               "end innerValue\n"
+                               "on failsInside\n"
+                               "  broken 1\n"
+                               "end failsInside\n"
+                               "on broken a\n"
+                               "  put a / 0 into x\n"
+                               "end broken\n"
+                               "on failsInFunction\n"
+                               "  get brokenValue(1)\n"
+                               "end failsInFunction\n"
+                               "function brokenValue a\n"
+                               "  return a / 0\n"
+                               "end brokenValue\n"));
+    struct Case {
+        const char* handler;
+        uint32_t budget;
+        const char* errors;
+    };
+    const Case cases[] = {
+        { "viaCommand", 2, "240,2,1\n241,2,1,viaCommand\n573,1,1,viaCommand" },
+        { "viaFunction", 2, "240,5,3\n223,5,3\n241,5,1,viaFunction\n573,1,1,viaFunction" },
+        { "failsInside", 0,
+            "379,17,1\n465,17,1\n241,17,1,broken\n573,14,1,broken\n241,14,1,failsInside\n"
+            "573,1,1,failsInside" },
+        { "failsInFunction", 0,
+            "379,23,1\n511,23,1\n241,23,1,brokenValue\n219,20,3,brokenValue\n223,20,3\n"
+            "241,20,1,failsInFunction\n573,1,1,failsInFunction" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.handler);
+        // Twice: the second call runs on the call site's memory of the first.
+        for (int round = 0; round < 2; round++) {
+            QVAbortCheckBudget = test.budget;
+            QVExecStatus status;
+            script.Call(test.handler, {}, false, &status);
+            QVAbortCheckBudget = 0;
+            EXPECT_EQ(status, kQVExecStatusError);
+            EXPECT_EQ(ExecutionErrorText(), test.errors);
+            QVExecutionErrors().Clear();
+        }
+    }
+}
+
 // The sandbox's controls stand for a key pressed once a script has run long
 // enough: endless loops and endless recursion end with the abort error.
 TEST(QVEngineCallHandler, AbortCheckBudgetAndDeadlineEndEndlessScripts)
