@@ -14,6 +14,8 @@ namespace {
 // The smallest 16-bit rectangle holding a rectangle mapped by a transform.
 QVRectangle MapRectangle(const QVGAffineTransform& t, const QVRectangle& rect)
 {
+    // A stack at scale 1 and not full screen maps its rectangles as they are.
+    if (t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0) return rect;
     const float xs[2] = { float(rect.x), float(rect.x) + float(rect.width) };
     const float ys[2] = { float(rect.y), float(rect.y) + float(rect.height) };
     float left = 0, top = 0, right = 0, bottom = 0;
