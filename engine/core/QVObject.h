@@ -39,6 +39,10 @@ struct QVUndoRecord;
 
 typedef uint32_t QVStreamStatus;
 
+// The longest name an object read from a stack file keeps as bytes until it
+// is asked for.
+constexpr uint32_t kQVObjectPendingNameLimit = 15;
+
 // Whether a message makes the receiver's stack the default stack (and the
 // receiver the target) while it runs.
 enum class QVMessageDefaults : uint8_t { Keep, Change };
@@ -412,7 +416,7 @@ public:
     QVObject* GetParent() const { return m_parent.GetObject(); }
     const QVObjectHandle& GetParentHandle() const { return m_parent; }
     void SetParent(QVObject* parent) { m_parent.SetObject(parent); }
-    QVNameRef GetName() const { return m_name; }
+    QVNameRef GetName() const { return m_pendingNameLength == 0 ? m_name : MakePendingName(); }
     uint32_t GetFlags() const { return m_flags; }
     uint32_t GetStateFlags() const { return m_stateFlags; }
     uint8_t GetLookFlags() const { return m_lookFlags; }
@@ -628,7 +632,8 @@ protected:
 
     uint32_t m_id { 0 };
     QVObjectHandle m_parent;
-    QVNameRef m_name;
+    // Read through GetName(): a name a stack file gave may still be pending.
+    mutable QVNameRef m_name;
     uint32_t m_flags { kQVObjectFlagsDefault };
     QVRectangle m_rect { 0, 0, 0, 0 };
     QVColor* m_colors { nullptr };
@@ -668,8 +673,17 @@ protected:
     // The reference is released there, whatever pool it is routed to.
     QVDeletedObjectPool* m_joinedPool { nullptr };
     QVNativeLayer* m_nativeLayer { nullptr };
+    // A short ASCII name read from a stack file is kept as its bytes until it
+    // is first asked for (m_name is the empty name meanwhile): most names of
+    // a large stack are never used, and making each one as it was read was
+    // most of a load's work. 0: no name is pending.
+    mutable uint8_t m_pendingNameLength { 0 };
+    char m_pendingNameBytes[kQVObjectPendingNameLimit];
 
 private:
+    // Makes the pending name: the empty name, still pending, when memory runs out.
+    QVNameRef MakePendingName() const;
+
     QVExecStatus HandleOwnAndBehaviours(
         QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     QVExecStatus RunHandlerOf(QVObject& holder, QVScriptHandler* handler, QVParameter* parameters,

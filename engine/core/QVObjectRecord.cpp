@@ -67,6 +67,7 @@ enum : uint32_t {
 };
 
 constexpr uint32_t kLongestInlineScript = 65534;
+static_assert(kQVObjectPendingNameLimit <= 16, "a pending name is copied as two words at most");
 constexpr uint32_t kCheckByteMix = 0x9E3779B9u;
 
 // The theme and theme-class names by value.
@@ -242,7 +243,7 @@ QVStreamStatus QVObject::Save(
 
     // 2. The id (0 in a part's record) and the name.
     QV_TRY_STREAM(QVByteStreamWriteUInt32(part != 0 ? 0 : m_id, stream));
-    QV_TRY_STREAM(QVByteStreamWriteName(m_name, stream, unicode));
+    QV_TRY_STREAM(QVByteStreamWriteName(GetName(), stream, unicode));
 
     // 3. The flag word as written: before 7000 a script that goes into the
     // extension block, or that is too long for the inline form, is deferred.
@@ -456,13 +457,26 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     QVRecordReader reader(stream);
     // 1. The id, the name and the flag word.
     QV_TRY_STREAM(reader.ReadUInt32(m_id));
-    QVAutoName name;
-    QV_TRY_STREAM(reader.ReadName(name.Out(), unicode));
-    if (name != m_name) {
-        // The object takes the reference read.
-        QVNameRef old = m_name;
-        m_name = name.Take();
-        QVValueRelease(old);
+    uint32_t name_count = 0;
+    // A stack's name is made at once: stacks are found by name through the
+    // name table itself.
+    if (unicode && GetType() != kQVObjectTypeStack
+        && reader.TakeShortAsciiName(m_pendingNameBytes, name_count, kQVObjectPendingNameLimit)) {
+        if (m_name != kQVEmptyName) {
+            QVValueRelease(m_name);
+            m_name = QVValueRetain(kQVEmptyName);
+        }
+        m_pendingNameLength = uint8_t(name_count);
+    } else {
+        QVAutoName name;
+        QV_TRY_STREAM(reader.ReadName(name.Out(), unicode));
+        m_pendingNameLength = 0;
+        if (name != m_name) {
+            // The object takes the reference read.
+            QVNameRef old = m_name;
+            m_name = name.Take();
+            QVValueRelease(old);
+        }
     }
     QV_TRY_STREAM(reader.ReadUInt32(m_flags));
 
