@@ -29,6 +29,7 @@ class QVParameter;
 class QVParentScript;
 class QVParentScriptUse;
 class QVPropertySet;
+class QVRecordReader;
 class QVScriptHandler;
 class QVScriptHandlerList;
 class QVStack;
@@ -683,6 +684,9 @@ protected:
 private:
     // Makes the pending name: the empty name, still pending, when memory runs out.
     QVNameRef MakePendingName() const;
+    // The fields of a record between its rectangle and its blend level,
+    // which the second flag word announces.
+    QVStreamStatus LoadAnnouncedFields(QVRecordReader& reader, uint16_t second, uint32_t version);
 
     QVExecStatus HandleOwnAndBehaviours(
         QVHandlerKind kind, QVNameRef name, QVParameter* parameters);

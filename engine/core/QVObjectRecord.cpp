@@ -54,6 +54,10 @@ enum : uint16_t {
     kSecondShadowOffset = 0x2000,
     kSecondBorderWidth = 0x4000,
     kSecondPropertySets = 0x8000,
+    // The bits that announce fields between the rectangle and the blend level.
+    kSecondAnnounced = kSecondExtension | kSecondFocusBorderHidden | kSecondDeferredScript
+        | kSecondCantSelect | kSecondInk | kSecondAltId | kSecondTooltip | kSecondShadowOffset
+        | kSecondBorderWidth | kSecondPropertySets,
 };
 
 // Sections of the base extension record.
@@ -587,6 +591,36 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     QV_TRY_STREAM(reader.ReadUInt16(m_rect.width));
     QV_TRY_STREAM(reader.ReadUInt16(m_rect.height));
 
+    // 8 to 11. What the second flag word announces, which most records
+    // leave out.
+    if ((second & kSecondAnnounced) != 0) QV_TRY_STREAM(LoadAnnouncedFields(reader, second, version));
+
+    // 12. The blend level, and from 2700 the check byte (never checked).
+    if ((second & kSecondBlendLevel) != 0)
+        QV_TRY_STREAM(reader.ReadUInt8(m_blendLevel));
+    if (version >= kQVStackFileVersion2700) {
+        uint8_t check = 0;
+        QV_TRY_STREAM(reader.ReadUInt8(check));
+    }
+
+    // 13. The font index applies once the record is read; a stack's goes to
+    // the stack record, which reads the font table after it.
+    if (has_font_index) {
+        if (GetType() == kQVObjectTypeStack) {
+            g_stackRecordFontIndex = font_index;
+        } else {
+            m_flags &= ~kQVObjectFlagFontPair;
+            ApplyFontIndex(font_index);
+        }
+    } else {
+        m_flags &= ~kQVObjectFlagFontPair;
+    }
+    return kQVStreamStatusNormal;
+}
+
+QVStreamStatus QVObject::LoadAnnouncedFields(QVRecordReader& reader, uint16_t second, uint32_t version)
+{
+    const bool unicode = IsUnicodeVersion(version);
     // 8. Before 7000, the default property set.
     if (!unicode && (second & kSecondPropertySets) != 0)
         QV_TRY_STREAM(reader.WithStream([&](QVByteStream* from) {
@@ -651,27 +685,6 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
             if (status != kQVStreamStatusNormal) QVObjectReadFailureNoteOffset(input.GetOffset());
             return status;
         }));
-    }
-
-    // 12. The blend level, and from 2700 the check byte (never checked).
-    if ((second & kSecondBlendLevel) != 0)
-        QV_TRY_STREAM(reader.ReadUInt8(m_blendLevel));
-    if (version >= kQVStackFileVersion2700) {
-        uint8_t check = 0;
-        QV_TRY_STREAM(reader.ReadUInt8(check));
-    }
-
-    // 13. The font index applies once the record is read; a stack's goes to
-    // the stack record, which reads the font table after it.
-    if (has_font_index) {
-        if (GetType() == kQVObjectTypeStack) {
-            g_stackRecordFontIndex = font_index;
-        } else {
-            m_flags &= ~kQVObjectFlagFontPair;
-            ApplyFontIndex(font_index);
-        }
-    } else {
-        m_flags &= ~kQVObjectFlagFontPair;
     }
     return kQVStreamStatusNormal;
 }
