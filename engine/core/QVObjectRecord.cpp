@@ -464,8 +464,11 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     uint32_t name_count = 0;
     // A stack's name is made at once: stacks are found by name through the
     // name table itself.
-    if (unicode && GetType() != kQVObjectTypeStack
-        && reader.TakeShortAsciiName(m_pendingNameBytes, name_count, kQVObjectPendingNameLimit)) {
+    if (unicode
+        && (reader.TakeEmptyName()
+            || (GetType() != kQVObjectTypeStack
+                && reader.TakeShortAsciiName(
+                    m_pendingNameBytes, name_count, kQVObjectPendingNameLimit)))) {
         if (m_name != kQVEmptyName) {
             QVValueRelease(m_name);
             m_name = QVValueRetain(kQVEmptyName);

@@ -64,6 +64,15 @@ public:
     QVStreamStatus ReadString(QVStringRef& r_string, bool is_7000_or_later);
     QVStreamStatus ReadName(QVNameRef& r_name, bool is_7000_or_later);
 
+    // An empty name in the form of 7000 and later (a length of 0), taken in
+    // place; false, with the reader where it was, for any other.
+    bool TakeEmptyName()
+    {
+        if (size_t(m_end - m_next) < 2 || m_next[0] != 0 || m_next[1] != 0) return false;
+        m_next += 2;
+        return true;
+    }
+
     // A name of 1 to 'limit' ASCII bytes in the form of 7000 and later (a
     // limit of at most 16): its bytes copied to r_bytes, which has room for
     // 'limit' of them, and the reader moved past it. False, with the reader

@@ -266,9 +266,10 @@ QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
             return status;
         }
         if (tag == kQVRecordTagGroup) {
-            // A nested group never behaves as a background.
-            child->SetFlag(false, kQVObjectFlagSharedGroup);
-            child->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+            // A nested group never behaves as a background (both bits in one
+            // change).
+            child->SetFlagsValue(
+                (child->GetFlags() & ~kQVObjectFlagSharedGroup) | kQVGroupFlagNoBackgroundBehavior);
         }
         child->AppendTo(m_children);
     }
