@@ -533,6 +533,8 @@ public:
     void FreePropertySets();
     QVStreamStatus SavePropertySets(QVByteStream* stream, uint32_t version) const;
     QVStreamStatus LoadPropertySets(QVByteStream* stream, uint32_t version);
+    // The same at a record reader's position, looked for in place first.
+    QVStreamStatus LoadPropertySets(QVRecordReader& reader, uint32_t version);
     QVPropertySet*& PropertySetsSlot() { return m_propertySets; }
 
     // The object record's helpers. Classes without extended data of their

@@ -99,6 +99,13 @@ public:
         return kQVStreamStatusNormal;
     }
 
+    // Whether the next byte is known not to be 'tag', looked at in place;
+    // false also when it cannot tell.
+    bool NextIsNotTag(uint8_t tag) const
+    {
+        return m_next != nullptr && m_next != m_end && uint8_t(*m_next) != tag;
+    }
+
     // Whether the next byte of a memory stream is known not to be 'tag',
     // the stream left as it is: the common answer for the optional records
     // that follow an object (property sets, a card's controls), found

@@ -248,8 +248,7 @@ QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
         QV_TRY_STREAM(reader.ReadUInt16(m_bounds.width));
         QV_TRY_STREAM(reader.ReadUInt16(m_bounds.height));
     }
-    QV_TRY_STREAM(
-        reader.WithStream([&](QVByteStream* from) { return LoadPropertySets(from, version); }));
+    QV_TRY_STREAM(LoadPropertySets(reader, version));
     for (;;) {
         uint8_t tag = 0;
         QV_TRY_STREAM(reader.ReadUInt8(tag));
