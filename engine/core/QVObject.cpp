@@ -19,6 +19,7 @@
 #include "QVPropertyTypes.h"
 #include "QVStackFileVersion.h"
 
+#include "QVError.h"
 #include "QVMemory.h"
 #include "QVName.h"
 #include "QVString.h"
@@ -101,7 +102,7 @@ QVObject::QVObject()
 
 QVObject::QVObject(const QVObject& other)
     : QVListNode()
-    , m_name(RetainValue(other.m_name))
+    , m_name(RetainValue(other.GetName()))
     , m_flags(other.m_flags)
     , m_rect(other.m_rect)
     , m_script(RetainValue(other.m_script))
@@ -961,11 +962,26 @@ uint32_t QVObject::GetThemeState() const
 // Field operations.
 bool QVObject::HasName(QVNameRef name) const
 {
-    return QVNameIsEqualToCaseless(m_name, name);
+    return QVNameIsEqualToCaseless(GetName(), name);
+}
+
+QVNameRef QVObject::MakePendingName() const
+{
+    QVNameRef name;
+    if (!QVNameCreateWithNativeChars(
+            reinterpret_cast<const QVNativeChar*>(m_pendingNameBytes), m_pendingNameLength, &name)) {
+        QVErrorReset();
+        return kQVEmptyName;
+    }
+    QVValueRelease(m_name);
+    m_name = name;
+    m_pendingNameLength = 0;
+    return name;
 }
 
 void QVObject::SetNameValue(QVNameRef name)
 {
+    m_pendingNameLength = 0;
     QVNameRef old = m_name;
     m_name = RetainValue(name);
     QVValueRelease(old);
@@ -977,6 +993,7 @@ bool QVObject::SetNameFromCString(const char* chars)
     if (!QVNameCreateWithNativeChars(
             reinterpret_cast<const QVNativeChar*>(chars), uint32_t(std::strlen(chars)), &name))
         return false;
+    m_pendingNameLength = 0;
     QVValueRelease(m_name);
     m_name = name;
     return true;
@@ -1305,13 +1322,13 @@ bool QVObject::GetNameProperty(uint32_t form, uint32_t part, QVStringRef& r_stri
     switch (form) {
     case kQVNameFormName:
     case kQVNameFormAbbreviatedName:
-        if (QVNameIsEmpty(m_name)) return GetNameProperty(kQVNameFormAbbreviatedId, part, r_string);
+        if (QVNameIsEmpty(GetName())) return GetNameProperty(kQVNameFormAbbreviatedId, part, r_string);
         if (!CopyTypeString(type)) return false;
-        done = QVStringFormat(&r_string, "%@ \"%@\"", type, m_name);
+        done = QVStringFormat(&r_string, "%@ \"%@\"", type, GetName());
         break;
     case kQVNameFormShortName:
-        if (QVNameIsEmpty(m_name)) return GetNameProperty(kQVNameFormAbbreviatedId, part, r_string);
-        return QVStringCopy(QVNameGetString(m_name), &r_string);
+        if (QVNameIsEmpty(GetName())) return GetNameProperty(kQVNameFormAbbreviatedId, part, r_string);
+        return QVStringCopy(QVNameGetString(GetName()), &r_string);
     case kQVNameFormId:
     case kQVNameFormShortId:
         return QVStringFormat(&r_string, "%u", m_id);
@@ -1339,10 +1356,10 @@ bool QVObject::GetLongName(uint32_t form, uint32_t part, QVStringRef& r_string) 
             && form != kQVNameFormLongNameWithoutFile)
             return QVStringFormat(&r_string, "stack \"%@\"", file);
         if (tree.is_top_level == nullptr || tree.is_top_level(*this)) {
-            if (QVNameIsEmpty(m_name)) return QVStringCopy(kQVEmptyString, &r_string);
-            return QVStringFormat(&r_string, "stack \"%@\"", m_name);
+            if (QVNameIsEmpty(GetName())) return QVStringCopy(kQVEmptyString, &r_string);
+            return QVStringFormat(&r_string, "stack \"%@\"", GetName());
         }
-        if (QVNameIsEmpty(m_name)) return QVStringCopy(kQVEmptyString, &r_string);
+        if (QVNameIsEmpty(GetName())) return QVStringCopy(kQVEmptyString, &r_string);
         form = kQVNameFormLongName;
     }
 
@@ -1363,10 +1380,10 @@ bool QVObject::GetLongName(uint32_t form, uint32_t part, QVStringRef& r_string) 
         QVValueRelease(type);
         return false;
     }
-    if (form == kQVNameFormLongId || QVNameIsEmpty(m_name))
+    if (form == kQVNameFormLongId || QVNameIsEmpty(GetName()))
         done = QVStringFormat(&r_string, "%@ id %d of %@", type, int32_t(m_id), owner);
     else
-        done = QVStringFormat(&r_string, "%@ \"%@\" of %@", type, m_name, owner);
+        done = QVStringFormat(&r_string, "%@ \"%@\" of %@", type, GetName(), owner);
     QVValueRelease(owner);
     QVValueRelease(type);
     return done;

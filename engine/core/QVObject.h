@@ -29,6 +29,7 @@ class QVParameter;
 class QVParentScript;
 class QVParentScriptUse;
 class QVPropertySet;
+class QVRecordReader;
 class QVScriptHandler;
 class QVScriptHandlerList;
 class QVStack;
@@ -39,6 +40,10 @@ struct QVPropertyTable;
 struct QVUndoRecord;
 
 typedef uint32_t QVStreamStatus;
+
+// The longest name an object read from a stack file keeps as bytes until it
+// is asked for.
+constexpr uint32_t kQVObjectPendingNameLimit = 15;
 
 // Whether a message makes the receiver's stack the default stack (and the
 // receiver the target) while it runs.
@@ -428,7 +433,7 @@ public:
     QVObject* GetParent() const { return m_parent.GetObject(); }
     const QVObjectHandle& GetParentHandle() const { return m_parent; }
     void SetParent(QVObject* parent) { m_parent.SetObject(parent); }
-    QVNameRef GetName() const { return m_name; }
+    QVNameRef GetName() const { return m_pendingNameLength == 0 ? m_name : MakePendingName(); }
     uint32_t GetFlags() const { return m_flags; }
     uint32_t GetStateFlags() const { return m_stateFlags; }
     uint8_t GetLookFlags() const { return m_lookFlags; }
@@ -552,6 +557,8 @@ public:
     void FreePropertySets();
     QVStreamStatus SavePropertySets(QVByteStream* stream, uint32_t version) const;
     QVStreamStatus LoadPropertySets(QVByteStream* stream, uint32_t version);
+    // The same at a record reader's position, looked for in place first.
+    QVStreamStatus LoadPropertySets(QVRecordReader& reader, uint32_t version);
     QVPropertySet*& PropertySetsSlot() { return m_propertySets; }
 
     // The object record's helpers. Classes without extended data of their
@@ -656,7 +663,8 @@ protected:
 
     uint32_t m_id { 0 };
     QVObjectHandle m_parent;
-    QVNameRef m_name;
+    // Read through GetName(): a name a stack file gave may still be pending.
+    mutable QVNameRef m_name;
     uint32_t m_flags { kQVObjectFlagsDefault };
     QVRectangle m_rect { 0, 0, 0, 0 };
     QVColor* m_colors { nullptr };
@@ -696,8 +704,20 @@ protected:
     // The reference is released there, whatever pool it is routed to.
     QVDeletedObjectPool* m_joinedPool { nullptr };
     QVNativeLayer* m_nativeLayer { nullptr };
+    // A short ASCII name read from a stack file is kept as its bytes until it
+    // is first asked for (m_name is the empty name meanwhile): most names of
+    // a large stack are never used, and making each one as it was read was
+    // most of a load's work. 0: no name is pending.
+    mutable uint8_t m_pendingNameLength { 0 };
+    char m_pendingNameBytes[kQVObjectPendingNameLimit];
 
 private:
+    // Makes the pending name: the empty name, still pending, when memory runs out.
+    QVNameRef MakePendingName() const;
+    // The fields of a record between its rectangle and its blend level,
+    // which the second flag word announces.
+    QVStreamStatus LoadAnnouncedFields(QVRecordReader& reader, uint16_t second, uint32_t version);
+
     QVExecStatus HandleOwnAndBehaviours(
         QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     QVExecStatus HandleOwnAndBehavioursInUse(

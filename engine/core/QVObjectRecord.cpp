@@ -54,6 +54,10 @@ enum : uint16_t {
     kSecondShadowOffset = 0x2000,
     kSecondBorderWidth = 0x4000,
     kSecondPropertySets = 0x8000,
+    // The bits that announce fields between the rectangle and the blend level.
+    kSecondAnnounced = kSecondExtension | kSecondFocusBorderHidden | kSecondDeferredScript
+        | kSecondCantSelect | kSecondInk | kSecondAltId | kSecondTooltip | kSecondShadowOffset
+        | kSecondBorderWidth | kSecondPropertySets,
 };
 
 // Sections of the base extension record.
@@ -67,6 +71,7 @@ enum : uint32_t {
 };
 
 constexpr uint32_t kLongestInlineScript = 65534;
+static_assert(kQVObjectPendingNameLimit <= 16, "a pending name is copied as two words at most");
 constexpr uint32_t kCheckByteMix = 0x9E3779B9u;
 
 // The theme and theme-class names by value.
@@ -242,7 +247,7 @@ QVStreamStatus QVObject::Save(
 
     // 2. The id (0 in a part's record) and the name.
     QV_TRY_STREAM(QVByteStreamWriteUInt32(part != 0 ? 0 : m_id, stream));
-    QV_TRY_STREAM(QVByteStreamWriteName(m_name, stream, unicode));
+    QV_TRY_STREAM(QVByteStreamWriteName(GetName(), stream, unicode));
 
     // 3. The flag word as written: before 7000 a script that goes into the
     // extension block, or that is too long for the inline form, is deferred.
@@ -456,13 +461,29 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     QVRecordReader reader(stream);
     // 1. The id, the name and the flag word.
     QV_TRY_STREAM(reader.ReadUInt32(m_id));
-    QVAutoName name;
-    QV_TRY_STREAM(reader.ReadName(name.Out(), unicode));
-    if (name != m_name) {
-        // The object takes the reference read.
-        QVNameRef old = m_name;
-        m_name = name.Take();
-        QVValueRelease(old);
+    uint32_t name_count = 0;
+    // A stack's name is made at once: stacks are found by name through the
+    // name table itself.
+    if (unicode
+        && (reader.TakeEmptyName()
+            || (GetType() != kQVObjectTypeStack
+                && reader.TakeShortAsciiName(
+                    m_pendingNameBytes, name_count, kQVObjectPendingNameLimit)))) {
+        if (m_name != kQVEmptyName) {
+            QVValueRelease(m_name);
+            m_name = QVValueRetain(kQVEmptyName);
+        }
+        m_pendingNameLength = uint8_t(name_count);
+    } else {
+        QVAutoName name;
+        QV_TRY_STREAM(reader.ReadName(name.Out(), unicode));
+        m_pendingNameLength = 0;
+        if (name != m_name) {
+            // The object takes the reference read.
+            QVNameRef old = m_name;
+            m_name = name.Take();
+            QVValueRelease(old);
+        }
     }
     QV_TRY_STREAM(reader.ReadUInt32(m_flags));
 
@@ -573,6 +594,36 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     QV_TRY_STREAM(reader.ReadUInt16(m_rect.width));
     QV_TRY_STREAM(reader.ReadUInt16(m_rect.height));
 
+    // 8 to 11. What the second flag word announces, which most records
+    // leave out.
+    if ((second & kSecondAnnounced) != 0) QV_TRY_STREAM(LoadAnnouncedFields(reader, second, version));
+
+    // 12. The blend level, and from 2700 the check byte (never checked).
+    if ((second & kSecondBlendLevel) != 0)
+        QV_TRY_STREAM(reader.ReadUInt8(m_blendLevel));
+    if (version >= kQVStackFileVersion2700) {
+        uint8_t check = 0;
+        QV_TRY_STREAM(reader.ReadUInt8(check));
+    }
+
+    // 13. The font index applies once the record is read; a stack's goes to
+    // the stack record, which reads the font table after it.
+    if (has_font_index) {
+        if (GetType() == kQVObjectTypeStack) {
+            g_stackRecordFontIndex = font_index;
+        } else {
+            m_flags &= ~kQVObjectFlagFontPair;
+            ApplyFontIndex(font_index);
+        }
+    } else {
+        m_flags &= ~kQVObjectFlagFontPair;
+    }
+    return kQVStreamStatusNormal;
+}
+
+QVStreamStatus QVObject::LoadAnnouncedFields(QVRecordReader& reader, uint16_t second, uint32_t version)
+{
+    const bool unicode = IsUnicodeVersion(version);
     // 8. Before 7000, the default property set.
     if (!unicode && (second & kSecondPropertySets) != 0)
         QV_TRY_STREAM(reader.WithStream([&](QVByteStream* from) {
@@ -637,27 +688,6 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
             if (status != kQVStreamStatusNormal) QVObjectReadFailureNoteOffset(input.GetOffset());
             return status;
         }));
-    }
-
-    // 12. The blend level, and from 2700 the check byte (never checked).
-    if ((second & kSecondBlendLevel) != 0)
-        QV_TRY_STREAM(reader.ReadUInt8(m_blendLevel));
-    if (version >= kQVStackFileVersion2700) {
-        uint8_t check = 0;
-        QV_TRY_STREAM(reader.ReadUInt8(check));
-    }
-
-    // 13. The font index applies once the record is read; a stack's goes to
-    // the stack record, which reads the font table after it.
-    if (has_font_index) {
-        if (GetType() == kQVObjectTypeStack) {
-            g_stackRecordFontIndex = font_index;
-        } else {
-            m_flags &= ~kQVObjectFlagFontPair;
-            ApplyFontIndex(font_index);
-        }
-    } else {
-        m_flags &= ~kQVObjectFlagFontPair;
     }
     return kQVStreamStatusNormal;
 }

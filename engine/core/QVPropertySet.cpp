@@ -433,6 +433,12 @@ QVStreamStatus QVObject::SavePropertySets(QVByteStream* stream, uint32_t version
     return kQVStreamStatusNormal;
 }
 
+QVStreamStatus QVObject::LoadPropertySets(QVRecordReader& reader, uint32_t version)
+{
+    if (reader.NextIsNotTag(kPropertySetTag)) return kQVStreamStatusNormal;
+    return reader.WithStream([&](QVByteStream* from) { return LoadPropertySets(from, version); });
+}
+
 QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version)
 {
     // Most objects have no set.

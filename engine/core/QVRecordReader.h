@@ -64,6 +64,32 @@ public:
     QVStreamStatus ReadString(QVStringRef& r_string, bool is_7000_or_later);
     QVStreamStatus ReadName(QVNameRef& r_name, bool is_7000_or_later);
 
+    // An empty name in the form of 7000 and later (a length of 0), taken in
+    // place; false, with the reader where it was, for any other.
+    bool TakeEmptyName()
+    {
+        if (size_t(m_end - m_next) < 2 || m_next[0] != 0 || m_next[1] != 0) return false;
+        m_next += 2;
+        return true;
+    }
+
+    // A name of 1 to 'limit' ASCII bytes in the form of 7000 and later (a
+    // limit of at most 16): its bytes copied to r_bytes, which has room for
+    // 'limit' of them, and the reader moved past it. False, with the reader
+    // where it was and r_bytes scribbled on, for any other name, which
+    // ReadName then reads.
+    bool TakeShortAsciiName(char* r_bytes, uint32_t& r_count, uint32_t limit)
+    {
+        if (size_t(m_end - m_next) < 2) return false;
+        uint32_t count = (uint32_t(uint8_t(m_next[0])) << 8) | uint8_t(m_next[1]);
+        // The high bit marks the long form of the length.
+        if (count == 0 || count > limit || size_t(m_end - m_next) - 2 < count) return false;
+        if (CopyShortBytes(r_bytes, m_next + 2, count) != 0) return false;
+        r_count = count;
+        m_next += 2 + count;
+        return true;
+    }
+
     // Puts back the byte just read: the tag of a record another reader reads.
     QVStreamStatus StepBack()
     {
@@ -71,6 +97,13 @@ public:
         if (m_next == m_start) return kQVStreamStatusError;
         m_next -= 1;
         return kQVStreamStatusNormal;
+    }
+
+    // Whether the next byte is known not to be 'tag', looked at in place;
+    // false also when it cannot tell.
+    bool NextIsNotTag(uint8_t tag) const
+    {
+        return m_next != nullptr && m_next != m_end && uint8_t(*m_next) != tag;
     }
 
     // Whether the next byte of a memory stream is known not to be 'tag',
@@ -98,6 +131,34 @@ public:
     }
 
 private:
+    // Copies 1 to 16 bytes as two words, which may overlap, and answers their
+    // high bits: 0 when every byte is ASCII.
+    static uint64_t CopyShortBytes(char* to, const char* from, uint32_t count)
+    {
+        if (count >= 8) {
+            uint64_t head, tail;
+            memcpy(&head, from, 8);
+            memcpy(&tail, from + count - 8, 8);
+            memcpy(to, &head, 8);
+            memcpy(to + count - 8, &tail, 8);
+            return (head | tail) & 0x8080808080808080u;
+        }
+        if (count >= 4) {
+            uint32_t head, tail;
+            memcpy(&head, from, 4);
+            memcpy(&tail, from + count - 4, 4);
+            memcpy(to, &head, 4);
+            memcpy(to + count - 4, &tail, 4);
+            return (head | tail) & 0x80808080u;
+        }
+        unsigned seen = 0;
+        for (uint32_t index = 0; index < count; index++) {
+            to[index] = from[index];
+            seen |= uint8_t(from[index]);
+        }
+        return seen & 0x80u;
+    }
+
     // Inline at every field: a record reads some twenty of them.
     template<typename T> [[gnu::always_inline]] QVStreamStatus Field(T& r_value, bool swapped)
     {

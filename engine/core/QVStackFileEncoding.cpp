@@ -329,11 +329,20 @@ QVStreamStatus QVByteStreamWriteUTF8CString(
 
 namespace {
 
+// Eight bytes a step: a name or a string of a stack file is mostly ASCII.
 bool IsAscii(const char* bytes, uint32_t count)
 {
-    for (uint32_t index = 0; index < count; index++)
-        if (static_cast<uint8_t>(bytes[index]) >= 0x80) return false;
-    return true;
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    uint64_t seen = 0;
+    uint32_t index = 0;
+    for (; index + 8 <= count; index += 8) {
+        uint64_t word;
+        memcpy(&word, bytes + index, sizeof word);
+        seen |= word;
+    }
+    for (; index < count; index++)
+        seen |= static_cast<uint8_t>(bytes[index]);
+    return (seen & kHighBits) == 0;
 }
 
 QVStreamStatus WriteCompactUTF8(QVStringRef string, QVByteStream* stream)

@@ -248,8 +248,7 @@ QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
         QV_TRY_STREAM(reader.ReadUInt16(m_bounds.width));
         QV_TRY_STREAM(reader.ReadUInt16(m_bounds.height));
     }
-    QV_TRY_STREAM(
-        reader.WithStream([&](QVByteStream* from) { return LoadPropertySets(from, version); }));
+    QV_TRY_STREAM(LoadPropertySets(reader, version));
     for (;;) {
         uint8_t tag = 0;
         QV_TRY_STREAM(reader.ReadUInt8(tag));
@@ -266,9 +265,10 @@ QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
             return status;
         }
         if (tag == kQVRecordTagGroup) {
-            // A nested group never behaves as a background.
-            child->SetFlag(false, kQVObjectFlagSharedGroup);
-            child->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+            // A nested group never behaves as a background (both bits in one
+            // change).
+            child->SetFlagsValue(
+                (child->GetFlags() & ~kQVObjectFlagSharedGroup) | kQVGroupFlagNoBackgroundBehavior);
         }
         child->AppendTo(m_children);
     }

@@ -755,11 +755,62 @@ bool HashDigits(const Text& text, uint32_t& r_hash)
                        : HashDigits(text.Units(), text.length, r_hash);
 }
 
+// Native bytes that are all ASCII, the common case of names and keys, hash
+// as the tables would hash them without reading the tables: every such byte
+// is its own code unit (below 0x100, so one step of FNVUnit) and folds to its
+// ASCII lowercase. Eight bytes are tested and folded at a time. False, with
+// no hash, when a byte is not ASCII.
+bool HashAsciiBytes(const uint8_t* bytes, uint32_t length, bool caseless, uint32_t& r_hash)
+{
+    constexpr uint32_t kPrimeSquared = 16777619u * 16777619u;
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    uint32_t hash = kFNVOffsetBasis;
+    uint32_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & kHighBits) != 0) return false;
+        if (caseless) {
+            // With every byte below 0x80 no sum carries into the next byte:
+            // the high bit says "at least 'A'" and "past 'Z'".
+            uint64_t from_a = word + (0x80 - 'A') * kOnes;
+            uint64_t past_z = word + (0x80 - 'Z' - 1) * kOnes;
+            word |= ((from_a ^ past_z) & kHighBits) >> 2;
+        }
+        // Written out: the steps are a chain of multiplications, and the
+        // loop's own counting would cost as much as they do.
+        hash = (hash ^ uint32_t(word & 0xFF)) * kPrimeSquared;
+        hash = (hash ^ uint32_t((word >> 8) & 0xFF)) * kPrimeSquared;
+        hash = (hash ^ uint32_t((word >> 16) & 0xFF)) * kPrimeSquared;
+        hash = (hash ^ uint32_t((word >> 24) & 0xFF)) * kPrimeSquared;
+        hash = (hash ^ uint32_t((word >> 32) & 0xFF)) * kPrimeSquared;
+        hash = (hash ^ uint32_t((word >> 40) & 0xFF)) * kPrimeSquared;
+        hash = (hash ^ uint32_t((word >> 48) & 0xFF)) * kPrimeSquared;
+        hash = (hash ^ uint32_t(word >> 56)) * kPrimeSquared;
+    }
+#endif
+    const uint32_t fold = caseless ? 0x20u : 0u;
+    uint32_t seen = 0;
+    for (; i < length; i++) {
+        uint32_t byte = bytes[i];
+        seen |= byte;
+        uint32_t unit = byte - 'A' < 26u ? byte | fold : byte;
+        hash = (hash ^ unit) * kPrimeSquared;
+    }
+    if (seen >= 0x80) return false;
+    r_hash = hash;
+    return true;
+}
+
 uint32_t HashText(const Text& text, QVStringCompareOption options)
 {
     uint32_t hash = kFNVOffsetBasis;
     if (HashDigits(text, hash)) return hash;
     if (text.native) {
+        if (HashAsciiBytes(text.Bytes(), text.length, IsCaseless(options), hash)) return hash;
+        hash = kFNVOffsetBasis;
         const QVChar* units = IsCaseless(options) ? Tables().fold : Tables().unit;
         for (uint32_t i = 0; i < text.length; i++)
             hash = FNVUnit(hash, units[text.Bytes()[i]]);

@@ -486,3 +486,43 @@ TEST(QVObjectRecord, BitmapEffectsKeepTheSectionsAfterThem)
         EXPECT_NE(copy.GetBitmapEffects(), loaded.GetBitmapEffects());
     }
 }
+
+// Short ASCII names are kept as bytes until asked for: every kind of name
+// reads back as the one name the table holds for its spelling, compares
+// caselessly, saves the bytes it was read from, and gives way to a name set
+// before it was ever asked for.
+TEST(QVObjectRecord, NamesReadBackAsTheTableNamesOfTheirSpelling)
+{
+    const char* const names[] = { "a", "card 7", "Card 1234", "fifteen bytes!!", "sixteen bytes!!!",
+        "caf\xC3\xA9", "" };
+    for (uint32_t version : { 5500u, 8100u }) {
+        for (const char* text : names) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(version));
+            TestControl written;
+            written.SetIdValue(1003);
+            ASSERT_TRUE(written.SetNameFromCString(text));
+            Bytes bytes = Save(written, version);
+
+            TestControl read;
+            ASSERT_EQ(Load(read, bytes, version), kQVStreamStatusNormal);
+            EXPECT_EQ(Save(read, version), bytes);
+            EXPECT_EQ(read.GetName(), written.GetName());
+            EXPECT_TRUE(read.HasName(written.GetName()));
+
+            TestControl renamed;
+            ASSERT_EQ(Load(renamed, bytes, version), kQVStreamStatusNormal);
+            ASSERT_TRUE(renamed.SetNameFromCString("other"));
+            EXPECT_EQ(renamed.GetName(), QVNAME("other"));
+        }
+    }
+    // A pending name joins the caseless class of a name made before it is
+    // asked for, and a name loaded over another replaces it.
+    TestControl written;
+    ASSERT_TRUE(written.SetNameFromCString("Mixed Case"));
+    Bytes bytes = Save(written, 8100);
+    TestControl read;
+    ASSERT_TRUE(read.SetNameFromCString("old name"));
+    ASSERT_EQ(Load(read, bytes, 8100), kQVStreamStatusNormal);
+    EXPECT_TRUE(read.HasName(QVNAME("MIXED CASE")));
+    EXPECT_EQ(read.GetName(), written.GetName());
+}

@@ -128,6 +128,29 @@ TEST(QVStringCompare, HashDependsOnlyOnTheText)
     EXPECT_EQ(QVStringHash(abc.Natural(), kQVStringCompareExact), hash);
 }
 
+// ASCII bytes hash eight at a time: texts that cross the eight-byte steps,
+// with the characters on either side of both letter ranges, hash as their
+// UTF-16 forms do under every option, and a byte past ASCII anywhere in
+// them still gives the hash of its own character.
+TEST(QVStringCompare, AsciiBytesHashAsTheirUnicodeForms)
+{
+    const std::string texts[] = { "@AZ[`az{", "Card 12345 of Stack", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+        "abcdefgh", "ABCDEFG", "a1b2c3d4e5f6g7h8i", "~\x7F!\x01 Z@[", "longer than eight\xC9",
+        "\xE9" "abcdefghij" };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::u16string wide;
+        for (unsigned char byte : text)
+            wide.push_back(QVUnicodeCharMapFromNative(QVNativeChar(byte)));
+        Forms forms(wide);
+        for (QVStringCompareOption options : kAllOptions) {
+            uint32_t bytes_hash = QVUnicodeHash(text.data(), uint32_t(text.size()), true, options);
+            for (QVStringRef form : forms.All())
+                EXPECT_EQ(QVStringHash(form, options), bytes_hash) << "options " << options;
+        }
+    }
+}
+
 // Texts of digits hash by their value: every form and option agrees, as the
 // name table's hash of the bytes does, and numbers a power of two apart
 // still differ in their low bits, which choose buckets and slots.
