@@ -9,6 +9,7 @@
 #include "QVCard.h"
 
 #include "QVExecContext.h"
+#include "QVFont.h"
 #include "QVGlobals.h"
 #include "QVScreen.h"
 #include "QVTheme.h"
@@ -18,6 +19,7 @@
 #include "QVValue.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,6 +34,7 @@ constexpr int32_t kAscent = 11;
 constexpr int32_t kDescent = 3;
 constexpr int32_t kLineGap = 3;
 constexpr int32_t kCharWidth = 7;
+constexpr uint16_t kFontSize = 12;
 // The anchor: a square of this size at the tip point.
 constexpr int16_t kAnchorSize = 16;
 
@@ -63,6 +66,7 @@ QVTooltip::~QVTooltip()
     CancelPending();
     if (IsOpen()) Close();
     ReplaceText(m_text, nullptr);
+    QVFontRelease(m_tipFont);
 }
 
 void QVTooltip::CancelPending()
@@ -164,24 +168,43 @@ void QVTooltip::Show()
             SetProp(context, 0, kPropBackColor, nullptr, false, color);
         }
     }
-    // 3 and 4. The size from the lines of the text.
-    // FIXME: the text layer measures the lines in the tip font once fonts
-    // measure; the fixed metrics stand for it.
+    // 3. The font: the theme's tool-tip font, else Helvetica 12.
+    QVFontRelease(m_tipFont);
+    m_tipFont = nullptr;
+    if (QVThemeIsLoaded()
+        && !QVThemeGetControlFont(GetThemeClass(), 0, 0, kQVThemePropertyFont, m_tipFont)) {
+        QVFontRelease(m_tipFont);
+        m_tipFont = nullptr;
+    }
+    if (m_tipFont == nullptr) m_tipFont = QVFont::Create(QVNAME("Helvetica"), kFontSize, 0, false);
+    // 4. The size from the lines of the text, measured in the font under the
+    // stack's device transform (fixed metrics when no font could be made).
+    int32_t ascent = kAscent;
+    int32_t descent = kDescent;
+    if (m_tipFont != nullptr) {
+        ascent = int32_t(std::lround(m_tipFont->GetAscent()));
+        descent = int32_t(std::lround(m_tipFont->GetDescent()));
+    }
+    QVGAffineTransform device = stack->GetDeviceTransform();
     uint32_t length = QVStringGetLength(m_text);
-    int32_t lines = 1;
+    int32_t lines = 0;
     int32_t widest = 0;
-    int32_t current = 0;
-    for (uint32_t index = 0; index < length; index++) {
-        if (QVStringGetCharAtIndex(m_text, index) == '\n') {
-            lines += 1;
-            current = 0;
-            continue;
+    for (uint32_t start = 0; start <= length;) {
+        uint32_t end = start;
+        while (end < length && QVStringGetCharAtIndex(m_text, end) != '\n') end++;
+        int32_t width = int32_t(end - start) * kCharWidth;
+        QVStringRef line = nullptr;
+        if (m_tipFont != nullptr
+            && QVStringCopySubstring(m_text, QVRangeMake(start, end - start), &line)) {
+            width = int32_t(std::ceil(m_tipFont->MeasureText(line, device)));
+            QVValueRelease(line);
         }
-        current += kCharWidth;
-        widest = std::max(widest, current);
+        widest = std::max(widest, width);
+        lines += 1;
+        start = end + 1;
     }
     QVRectangle rect { anchor.x, int16_t(anchor.y + kAnchorSize),
-        uint16_t(widest + kTextMargin), uint16_t(lines * (kAscent + kDescent + kLineGap)) };
+        uint16_t(widest + kTextMargin), uint16_t(lines * (ascent + descent + kLineGap)) };
     SetRectValue(rect);
     // 5. The window.
     OpenInMode(rect, kQVStackModeTooltip, nullptr, 0, 0);

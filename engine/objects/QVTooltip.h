@@ -52,6 +52,9 @@ private:
     QVPoint m_point { 0, 0 };
     QVObjectHandle m_target;
     bool m_shown { false };
+    // The font the tip's lines are measured and drawn in, made when it is
+    // shown: the theme's tool-tip font, else Helvetica 12.
+    QVFont* m_tipFont { nullptr };
 };
 
 // The engine's tool-tip stack, or null before start-up made it.

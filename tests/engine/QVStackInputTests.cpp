@@ -22,7 +22,11 @@
 #include "QVScreen.h"
 #include "QVTheme.h"
 
+#include "QVFont.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <memory>
 #include <string>
@@ -677,10 +681,17 @@ TEST(QVTooltip, ShowsAfterTheDelayClosesAfterFiveSecondsAndShowsOncePerText)
     Rest(0.2);
     ASSERT_TRUE(tip->IsOpen());
     EXPECT_EQ(tip->GetMode(), uint32_t(kQVStackModeTooltip));
-    // Three lines of 17 pixels; the widest line, "Line three", 10 x 7 plus
-    // the margins; below the point on the screen.
+    // Three lines of 17 pixels (Helvetica 12: ascent 11, descent 3, 3
+    // between); the widest line, "Line three", as the font measures it,
+    // plus the margins; below the point on the screen.
     QVRectangle rect = tip->GetRect();
-    EXPECT_EQ(rect.width, 78);
+    QVFont* font = QVFont::Create(QVNAME("Helvetica"), 12, 0, false);
+    ASSERT_NE(font, nullptr);
+    int32_t widest = int32_t(std::ceil(font->MeasureText(QVSTR("Line three"),
+        tree.stack->GetDeviceTransform())));
+    font->Release();
+    EXPECT_GT(widest, 0);
+    EXPECT_EQ(rect.width, widest + 8);
     EXPECT_EQ(rect.height, 51);
     EXPECT_EQ(rect.y, tree.stack->StackToGlobalPoint({ 20, 15 }).y + 16);
     // Moving keeps the tip five seconds after the last move.
