@@ -511,6 +511,10 @@ public:
     QVExecStatus MessageWithValue(QVNameRef name, QVValueRef value);
     QVExecStatus MessageWithInteger(QVNameRef name, int32_t value);
     QVExecStatus HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    // A command or function called from a handler of the object's: the
+    // front scripts see it first, then it goes along the object's message
+    // path from the object itself.
+    QVExecStatus CallHandler(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     bool HasHandler(QVHandlerKind kind, QVNameRef name);
     bool ParseScript(QVScriptErrorReport report, QVScriptRecompile recompile);
     QVExecStatus ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters);
@@ -764,6 +768,8 @@ public:
             QVNameRef property, QVExecValue& r_value);
         bool (QVObject::*set_custom_prop)(QVExecContext& context, uint32_t part, QVNameRef set,
             QVNameRef property, QVExecValue& x_value);
+        QVExecStatus (QVObject::*call_handler)(
+            QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     };
     static void InstallMessagePath();
 
@@ -776,6 +782,7 @@ private:
     QVExecStatus PathHandle(
         QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
     QVExecStatus PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    QVExecStatus PathCallHandler(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     bool PathHasHandler(QVHandlerKind kind, QVNameRef name);
     bool PathParseScript(QVScriptErrorReport report, QVScriptRecompile recompile);
     QVExecStatus PathExecuteHandler(QVScriptHandler* handler, QVParameter* parameters);
@@ -838,6 +845,14 @@ inline QVExecStatus QVObject::HandleSelf(
     auto operation = s_messagePath.handle_self;
     return operation != nullptr ? (this->*operation)(kind, name, parameters)
                                 : kQVExecStatusNotHandled;
+}
+
+inline QVExecStatus QVObject::CallHandler(
+    QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+{
+    auto operation = s_messagePath.call_handler;
+    return operation != nullptr ? (this->*operation)(kind, name, parameters)
+                                : Handle(kind, name, parameters, this);
 }
 
 inline bool QVObject::HasHandler(QVHandlerKind kind, QVNameRef name)

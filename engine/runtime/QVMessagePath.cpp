@@ -216,6 +216,15 @@ QVExecStatus QVObject::PathHandle(
     return status;
 }
 
+QVExecStatus QVObject::PathCallHandler(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+{
+    QVObjectHandle self = QVObjectHandle::FromProxy(m_proxy);
+    QVExecStatus status = QVUtilSendToFrontScripts(kind, name, parameters);
+    if (QVMessageStatusGoesOn(status) && self.IsValid())
+        status = QVMessageStatusKeepPass(status, Handle(kind, name, parameters, this));
+    return status;
+}
+
 QVExecStatus QVObject::PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     // Without a script or a behaviour nothing can run here.
@@ -649,5 +658,6 @@ void QVObject::InstallMessagePath()
         &QVObject::PathKeyUp,
         &QVObject::PathGetCustomProp,
         &QVObject::PathSetCustomProp,
+        &QVObject::PathCallHandler,
     };
 }

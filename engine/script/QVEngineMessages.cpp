@@ -144,11 +144,11 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
         }
     } else {
         status = kQVExecStatusHandlerNotFound;
-        // The call goes along the object's message path: the object itself
-        // as the one passing it on, so that a card's handler reaches its
-        // backgrounds and stack, a control's its card.
+        // The front scripts first, then the object's message path from the
+        // object itself, so that a card's handler reaches its backgrounds
+        // and stack, a control's its card.
         if (QVObject* object = context.GetObject())
-            status = object->Handle(static_cast<QVHandlerKind>(kind), name, parameters, object);
+            status = object->CallHandler(static_cast<QVHandlerKind>(kind), name, parameters);
         // A handler that passed the call handled it: only a call that no
         // handler took fails.
         bool failed = status == kQVExecStatusError || status == kQVExecStatusNotHandled
