@@ -509,30 +509,32 @@ void QVScreen::ShowTaskBar()
     m_taskBarHidden = false;
 }
 
-// FIXME: stack and window coordinates are the same until stacks have a view
-// transform (QVStack::ViewToStackPoint, QVStack::StackToViewPoint).
+// The mouse and click locations: points in the window's coordinates are
+// kept in the stack's own and given back in the window's.
 void QVScreen::SetMouseLocation(QVStack* stack, const QVPoint& point)
 {
     g_mouseStack.SetObject(static_cast<QVObject*>(stack));
-    if (stack != nullptr) g_mousePoint = point;
+    if (stack != nullptr) g_mousePoint = stack->ViewToStackPoint(point);
 }
 
 void QVScreen::GetMouseLocation(QVStack*& r_stack, QVPoint& r_point)
 {
     r_point = g_mousePoint;
     r_stack = static_cast<QVStack*>(g_mouseStack.GetObject());
+    if (r_stack != nullptr) r_point = r_stack->StackToViewPoint(r_point);
 }
 
 void QVScreen::SetClickLocation(QVStack* stack, const QVPoint& point)
 {
     g_clickStack.SetObject(static_cast<QVObject*>(stack));
-    if (stack != nullptr) g_clickPoint = point;
+    if (stack != nullptr) g_clickPoint = stack->ViewToStackPoint(point);
 }
 
 void QVScreen::GetClickLocation(QVStack*& r_stack, QVPoint& r_point)
 {
     r_point = g_clickPoint;
     r_stack = static_cast<QVStack*>(g_clickStack.GetObject());
+    if (r_stack != nullptr) r_point = r_stack->StackToViewPoint(r_point);
 }
 
 uint32_t QVScreen::GetDisplays(const QVDisplayInfo*& r_displays, bool effective)

@@ -149,3 +149,31 @@ TEST(QVStackGeometry, TheCardGoneToTakesTheStacksContentSize)
     second->RemoveFrom(stack.CardsRing());
     delete second;
 }
+
+TEST(QVStackGeometry, TheScreenKeepsMouseAndClickPointsInTheStacksCoordinates)
+{
+    OpenStack open;
+    ASSERT_TRUE(open.opened);
+    QVStack& stack = *open.tree.stack;
+    stack.SetScaleFactor(2);
+    QVScreen* screen = QVScreenGet();
+    ASSERT_NE(screen, nullptr);
+    screen->SetMouseLocation(&stack, { 40, 60 });
+    EXPECT_EQ(g_mousePoint.x, 20);
+    EXPECT_EQ(g_mousePoint.y, 30);
+    QVStack* found = nullptr;
+    QVPoint point { 0, 0 };
+    screen->GetMouseLocation(found, point);
+    EXPECT_EQ(found, &stack);
+    EXPECT_EQ(point.x, 40);
+    EXPECT_EQ(point.y, 60);
+    screen->SetClickLocation(&stack, { 10, 8 });
+    EXPECT_EQ(g_clickPoint.x, 5);
+    EXPECT_EQ(g_clickPoint.y, 4);
+    screen->GetClickLocation(found, point);
+    EXPECT_EQ(point.x, 10);
+    EXPECT_EQ(point.y, 8);
+    stack.SetScaleFactor(1);
+    g_mouseStack.SetObject(nullptr);
+    g_clickStack.SetObject(nullptr);
+}
