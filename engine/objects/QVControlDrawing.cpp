@@ -3,6 +3,7 @@
 // handles, and a group draws its children bottom first.
 
 #include "QVControl.h"
+#include "QVInputEvents.h"
 
 #include "QVContext.h"
 #include "QVGroup.h"
@@ -56,10 +57,8 @@ void QVControl::Redraw(QVContext& context, const QVRectangle& dirty)
 
 void QVControl::InvalidateWithHandles(const QVRectangle& rect)
 {
-    QVStack* stack = QVStackOf(*this);
-    if (stack == nullptr) return;
     // The tile cache keeps no layers yet, so only the window is told.
-    stack->DirtyRect(QVUtilRectangleInset(rect, -(g_properties.selection_handle_size / 2 + 1)));
+    QVInvalidateWithHandles(*this, rect);
 }
 
 void QVControl::DrawSelection(QVContext& context, const QVRectangle&)

@@ -66,12 +66,13 @@ bool QVScreen::PlaceObject(QVObject* object, int16_t left, int16_t top)
     if (rect.x == left && rect.y == top) return false;
     rect.x = left;
     rect.y = top;
-    // FIXME: controls are moved with QVControl::SetRectAndInvalidate once
-    // controls redraw themselves.
-    object->ChangeRect(rect);
-    // A moved control takes the groups around it along to fit it.
+    // A moved control redraws its old and new places and takes the groups
+    // around it along to fit it.
     QVControl* control = QVControlOf(object);
-    if (control != nullptr) control->UpdateParentGroupBounds();
+    if (control != nullptr)
+        control->MoveAndRedraw(rect);
+    else
+        object->ChangeRect(rect);
     return true;
 }
 
