@@ -289,6 +289,7 @@ QVCompiledExpression* QVCompiledExpression::Compile(QVOperator& root)
         delete compiled;
         return nullptr;
     }
+    compiled->ChooseRunner();
     return compiled;
 }
 
@@ -387,44 +388,77 @@ __attribute__((always_inline)) inline bool Apply(
 
 } // namespace
 
-inline void QVCompiledExpression::Store(double value, QVExecValue& r_value) const
+template<bool constant>
+__attribute__((always_inline)) inline bool QVCompiledExpression::ReadOperand(
+    QVExecContext& context, const Operand& operand, double& r_number)
 {
-    QVExecValueRelease(r_value);
-    if (m_result == Kind::Bool) {
-        r_value.boolValue = value != 0;
-        r_value.type = kQVExecValueTypeBool;
+    if constexpr (constant) {
+        r_number = operand.constant;
+        return true;
     } else {
-        r_value.doubleValue = value;
-        r_value.type = kQVExecValueTypeDouble;
+        return FetchVariable(context, operand, r_number);
     }
 }
 
-bool QVCompiledExpression::RunOne(QVExecContext& context, QVExecValue& r_value) const
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+bool QVCompiledExpression::RunStep(
+    const QVCompiledExpression& compiled, QVExecContext& context, double& r_value)
 {
-    const Step& step = m_steps[0];
-    double a = 0;
-    double b = 0;
-    if (step.right.source == Source::Constant)
-        b = step.right.constant;
-    else if (!FetchVariable(context, step.right, b))
-        return false;
-    if (step.op != Op::Load) {
-        if (step.left.source == Source::Constant)
-            a = step.left.constant;
-        else if (!FetchVariable(context, step.left, a))
-            return false;
-        if (!Apply(step.op, a, b, b)) return false;
-    }
-    Store(b, r_value);
-    return true;
+    const Step& step = compiled.m_steps[0];
+    double a;
+    double b;
+    if (!ReadOperand<right_constant>(context, step.right, b)) return false;
+    if (!ReadOperand<left_constant>(context, step.left, a)) return false;
+    return Apply(op, a, b, r_value);
 }
 
-bool QVCompiledExpression::RunSteps(QVExecContext& context, QVExecValue& r_value) const
+template<bool constant>
+bool QVCompiledExpression::RunLoad(
+    const QVCompiledExpression& compiled, QVExecContext& context, double& r_value)
+{
+    return ReadOperand<constant>(context, compiled.m_steps[0].right, r_value);
+}
+
+template<bool left_constant, bool right_constant>
+QVCompiledExpression::Runner QVCompiledExpression::StepRunner(Op op)
+{
+    switch (op) {
+    case Op::Add:
+        return RunStep<Op::Add, left_constant, right_constant>;
+    case Op::Subtract:
+        return RunStep<Op::Subtract, left_constant, right_constant>;
+    case Op::Multiply:
+        return RunStep<Op::Multiply, left_constant, right_constant>;
+    case Op::Divide:
+        return RunStep<Op::Divide, left_constant, right_constant>;
+    case Op::Div:
+        return RunStep<Op::Div, left_constant, right_constant>;
+    case Op::Mod:
+        return RunStep<Op::Mod, left_constant, right_constant>;
+    case Op::Less:
+        return RunStep<Op::Less, left_constant, right_constant>;
+    case Op::LessOrEqual:
+        return RunStep<Op::LessOrEqual, left_constant, right_constant>;
+    case Op::GreaterOrEqual:
+        return RunStep<Op::GreaterOrEqual, left_constant, right_constant>;
+    case Op::Greater:
+        return RunStep<Op::Greater, left_constant, right_constant>;
+    case Op::Equal:
+        return RunStep<Op::Equal, left_constant, right_constant>;
+    case Op::NotEqual:
+        return RunStep<Op::NotEqual, left_constant, right_constant>;
+    default:
+        return RunSteps;
+    }
+}
+
+bool QVCompiledExpression::RunSteps(
+    const QVCompiledExpression& compiled, QVExecContext& context, double& r_value)
 {
     double stack[kMaximumSteps];
     double* top = stack;
-    const Step* end = m_steps + m_count;
-    for (const Step* step = m_steps; step != end; step++) {
+    const Step* end = compiled.m_steps + compiled.m_count;
+    for (const Step* step = compiled.m_steps; step != end; step++) {
         if (step->op == Op::AndThen || step->op == Op::OrElse) {
             if ((top[-1] != 0) == (step->op == Op::OrElse))
                 step += step->skip;
@@ -459,6 +493,24 @@ bool QVCompiledExpression::RunSteps(QVExecContext& context, QVExecValue& r_value
         if (!Apply(step->op, a, b, *top)) return false;
         top++;
     }
-    Store(stack[0], r_value);
+    r_value = stack[0];
     return true;
+}
+
+void QVCompiledExpression::ChooseRunner()
+{
+    m_run = RunSteps;
+    if (m_count != 1) return;
+    const Step& step = m_steps[0];
+    bool right_constant = step.right.source == Source::Constant;
+    if (step.op == Op::Load) {
+        m_run = right_constant ? RunLoad<true> : RunLoad<false>;
+        return;
+    }
+    if (step.left.source == Source::Stack || step.right.source == Source::Stack) return;
+    bool left_constant = step.left.source == Source::Constant;
+    if (left_constant)
+        m_run = right_constant ? StepRunner<true, true>(step.op) : StepRunner<true, false>(step.op);
+    else
+        m_run = right_constant ? StepRunner<false, true>(step.op) : StepRunner<false, false>(step.op);
 }

@@ -14,6 +14,7 @@
 #include "QVScriptForward.h"
 
 #include "QVBase.h"
+#include "QVExecValue.h"
 
 #include <stdint.h>
 
@@ -45,7 +46,20 @@ public:
     // nothing recorded, when the operators must evaluate it themselves.
     bool Run(QVExecContext& context, QVExecValue& r_value) const
     {
-        return m_count == 1 ? RunOne(context, r_value) : RunSteps(context, r_value);
+        double value;
+        if (!m_run(*this, context, value)) return false;
+        Store(value, r_value);
+        return true;
+    }
+    // The value of a tree that gives a bool (a comparison or a logical
+    // operator), with no value made; false for a tree that gives a number,
+    // or when the operators must evaluate it.
+    bool RunCondition(QVExecContext& context, bool& r_value) const
+    {
+        double value;
+        if (m_result != Kind::Bool || !m_run(*this, context, value)) return false;
+        r_value = value != 0;
+        return true;
     }
 
     // Every operator below the root: the ones that are only ever evaluated
@@ -114,11 +128,39 @@ private:
         Operand right;
     };
 
-    // A single step, whose operands are constants or variables.
-    bool RunOne(QVExecContext& context, QVExecValue& r_value) const;
-    bool RunSteps(QVExecContext& context, QVExecValue& r_value) const;
+    // Works out the tree's value as a double (1 or 0 for a bool); false
+    // when the operators must evaluate it.
+    using Runner = bool (*)(const QVCompiledExpression& compiled, QVExecContext& context,
+        double& r_value);
+    // A tree of a single step, whose operands are constants or variables, is
+    // run by a runner made for its operator and the sources of its operands:
+    // nothing is decided again at each run.
+    template<Op op, bool left_constant, bool right_constant>
+    static bool RunStep(const QVCompiledExpression& compiled, QVExecContext& context,
+        double& r_value);
+    template<bool constant>
+    static bool RunLoad(const QVCompiledExpression& compiled, QVExecContext& context,
+        double& r_value);
+    template<bool left_constant, bool right_constant>
+    static Runner StepRunner(Op op);
+    template<bool constant>
+    static bool ReadOperand(QVExecContext& context, const Operand& operand, double& r_number);
+    // Sets m_run for the steps.
+    void ChooseRunner();
+    static bool RunSteps(const QVCompiledExpression& compiled, QVExecContext& context,
+        double& r_value);
     // Stores the tree's value as its kind.
-    void Store(double value, QVExecValue& r_value) const;
+    void Store(double value, QVExecValue& r_value) const
+    {
+        QVExecValueRelease(r_value);
+        if (m_result == Kind::Bool) {
+            r_value.boolValue = value != 0;
+            r_value.type = kQVExecValueTypeBool;
+        } else {
+            r_value.doubleValue = value;
+            r_value.type = kQVExecValueTypeDouble;
+        }
+    }
     // A variable operand's value; false when the operators must evaluate
     // the tree.
     static bool FetchVariable(QVExecContext& context, const Operand& operand, double& r_number);
@@ -137,6 +179,7 @@ private:
     static bool Leaf(QVExpression* node, bool comparison_operand, Operand& r_operand);
     bool Push(const Step& step);
 
+    Runner m_run { nullptr };
     Step m_steps[kMaximumSteps];
     uint32_t m_count { 0 };
     Kind m_result { Kind::None };

@@ -7,6 +7,7 @@
 #include "QVExpression.h"
 #include "QVNativeStack.h"
 #include "QVNodeFactories.h"
+#include "QVOperator.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptHandler.h"
@@ -506,6 +507,7 @@ QVParseResult QVIfStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (point.ParseExpression(kQVExpressionWhole, m_condition) != kQVParseNormal)
         return Fail(point, kErrorIfCondition);
+    m_operatorCondition = dynamic_cast<QVOperator*>(m_condition);
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseEndOfLine) {
@@ -567,7 +569,10 @@ QVParseResult QVIfStatement::Parse(QVScriptPoint& point)
 void QVIfStatement::Exec(QVExecContext& context)
 {
     bool condition = false;
-    if (!context.EvalExprAsTrueString(m_condition, kExecIfCondition, condition)) return;
+    if ((m_operatorCondition == nullptr || QVScriptNativeStackExhausted()
+            || !m_operatorCondition->EvalCompiledCondition(context, condition))
+        && !context.EvalExprAsTrueString(m_condition, kExecIfCondition, condition))
+        return;
     uint16_t line = m_line;
     uint16_t column = m_column;
     QVExecStatus status

@@ -40,6 +40,10 @@ public:
     void Dump(std::string& r_out) const override;
 
     uint32_t GetId() const { return m_id; }
+    // The value of the node's compiled form when it gives a bool (a
+    // comparison or logic), with no value made; false when the node must be
+    // evaluated as an expression (nothing is recorded then).
+    bool EvalCompiledCondition(QVExecContext& context, bool& r_value) const;
     // The keyword the operator is written with.
     static const char* GetKeyword(uint32_t id);
 

@@ -286,6 +286,8 @@ QV_PENDING_STATEMENT(QVVisualStatement, "visual")
 
 // The control structures and transfers. The compound statements read their
 // blocks themselves, up to their "end" line.
+class QVOperator;
+
 class QVIfStatement final : public QVStatement {
 public:
     ~QVIfStatement() override;
@@ -295,6 +297,9 @@ public:
 
 private:
     QVExpression* m_condition { nullptr };
+    // The condition when it is an operator, whose compiled form may give
+    // its bool directly.
+    QVOperator* m_operatorCondition { nullptr };
     QVStatement* m_then { nullptr };
     QVStatement* m_else { nullptr };
 };
