@@ -144,9 +144,14 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     }
 
     QVObjectHandle saved_default = g_defaultStack;
-    QVObjectHandle saved_target = g_currentTarget;
     if (change_defaults && stack.IsValid()) g_defaultStack = stack;
-    if (change_defaults) g_currentTarget.SetProxy(m_proxy);
+    // The target is handed over and back by moves: one reference taken and
+    // dropped for each message instead of three.
+    QVObjectHandle saved_target;
+    if (change_defaults) {
+        saved_target = std::move(g_currentTarget);
+        g_currentTarget.SetProxy(m_proxy);
+    }
 
     // The message starts off the dynamic path; front scripts open it.
     uint8_t saved_dynamic = g_dynamicPath;
@@ -171,7 +176,7 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     if ((!(sent && change_defaults) || g_defaultStack.GetObject() == stack.GetObject())
         && saved_default.IsValid())
         g_defaultStack = saved_default;
-    if (change_defaults) g_currentTarget = saved_target;
+    if (change_defaults) g_currentTarget = std::move(saved_target);
     g_dynamicPath = saved_dynamic;
 
     // Only the outermost message reports, so that an error is reported once
