@@ -143,7 +143,12 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
         QVExecutionErrors().Clear();
     }
 
-    QVObjectHandle saved_default = g_defaultStack;
+    // The default stack to put back. Most messages find it already the
+    // object's own stack, whose cell the stack handle keeps: only another
+    // one takes a reference of its own.
+    QVObjectProxy* saved_default = g_defaultStack.GetProxy();
+    QVObjectHandle saved_default_held;
+    if (saved_default != stack.GetProxy()) saved_default_held = g_defaultStack;
     if (change_defaults && stack.IsValid()) g_defaultStack = stack;
     // The target is handed over and back by moves: one reference taken and
     // dropped for each message instead of three.
@@ -174,8 +179,8 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     }
 
     if ((!(sent && change_defaults) || g_defaultStack.GetObject() == stack.GetObject())
-        && saved_default.IsValid())
-        g_defaultStack = saved_default;
+        && saved_default != nullptr && saved_default->IsValid())
+        g_defaultStack.SetProxy(saved_default);
     if (change_defaults) g_currentTarget = std::move(saved_target);
     g_dynamicPath = saved_dynamic;
 
