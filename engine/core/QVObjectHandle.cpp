@@ -7,15 +7,6 @@
 
 QVObjectHandle QVErrorObject;
 
-QVObjectHandle& QVObjectHandle::operator=(QVObjectHandle&& other) noexcept
-{
-    if (this == &other) return *this;
-    if (m_proxy != nullptr) m_proxy->Release();
-    m_proxy = other.m_proxy;
-    other.m_proxy = nullptr;
-    return *this;
-}
-
 void QVObjectHandle::SetObject(QVObject* object)
 {
     Hold(object != nullptr ? object->GetProxy() : nullptr);

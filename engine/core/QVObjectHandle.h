@@ -29,7 +29,15 @@ public:
         Hold(other.m_proxy);
         return *this;
     }
-    QVObjectHandle& operator=(QVObjectHandle&& other) noexcept;
+    // Inline too: the message path hands the target back by a move.
+    QVObjectHandle& operator=(QVObjectHandle&& other) noexcept
+    {
+        if (this == &other) return *this;
+        if (m_proxy != nullptr) m_proxy->Release();
+        m_proxy = other.m_proxy;
+        other.m_proxy = nullptr;
+        return *this;
+    }
     ~QVObjectHandle()
     {
         if (m_proxy != nullptr) m_proxy->Release();

@@ -5,9 +5,24 @@
 #include "QVCard.h"
 #include "QVStack.h"
 
+namespace {
+
+// The stack whose controls the card shows. A card's owner is its stack, so
+// the owner answers without the general walk up the tree (which takes and
+// drops a handle); a card without a stack for an owner takes that walk.
+QVStack* StackOfCard(const QVCard& card)
+{
+    QVObject* owner = card.GetParent();
+    if (owner != nullptr && owner->GetType() == kQVObjectTypeStack)
+        return static_cast<QVStack*>(owner);
+    return QVStackOf(card);
+}
+
+} // namespace
+
 QVObject* QVCardObjectRef::LookUpControl()
 {
-    QVStack* stack = QVStackOf(*m_card);
+    QVStack* stack = StackOfCard(*m_card);
     if (stack == nullptr) return nullptr;
     QVObject* control = stack->FindControlById(kQVObjectTypeAnyControl, m_id);
     if (control != nullptr) m_control.SetProxy(control->GetProxy());

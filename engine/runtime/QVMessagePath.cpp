@@ -143,10 +143,20 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
         QVExecutionErrors().Clear();
     }
 
-    QVObjectHandle saved_default = g_defaultStack;
-    QVObjectHandle saved_target = g_currentTarget;
+    // The default stack to put back. Most messages find it already the
+    // object's own stack, whose cell the stack handle keeps: only another
+    // one takes a reference of its own.
+    QVObjectProxy* saved_default = g_defaultStack.GetProxy();
+    QVObjectHandle saved_default_held;
+    if (saved_default != stack.GetProxy()) saved_default_held = g_defaultStack;
     if (change_defaults && stack.IsValid()) g_defaultStack = stack;
-    if (change_defaults) g_currentTarget.SetProxy(m_proxy);
+    // The target is handed over and back by moves: one reference taken and
+    // dropped for each message instead of three.
+    QVObjectHandle saved_target;
+    if (change_defaults) {
+        saved_target = std::move(g_currentTarget);
+        g_currentTarget.SetProxy(m_proxy);
+    }
 
     // The message starts off the dynamic path; front scripts open it.
     uint8_t saved_dynamic = g_dynamicPath;
@@ -169,9 +179,9 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     }
 
     if ((!(sent && change_defaults) || g_defaultStack.GetObject() == stack.GetObject())
-        && saved_default.IsValid())
-        g_defaultStack = saved_default;
-    if (change_defaults) g_currentTarget = saved_target;
+        && saved_default != nullptr && saved_default->IsValid())
+        g_defaultStack.SetProxy(saved_default);
+    if (change_defaults) g_currentTarget = std::move(saved_target);
     g_dynamicPath = saved_dynamic;
 
     // Only the outermost message reports, so that an error is reported once
