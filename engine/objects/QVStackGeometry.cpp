@@ -14,7 +14,6 @@
 #include "QVPredefinedNames.h"
 #include "QVRedraw.h"
 
-#include "QVGlobals.h"
 
 #include <algorithm>
 
@@ -28,12 +27,6 @@ bool SameTransform(const QVGAffineTransform& a, const QVGAffineTransform& b)
 bool SameRect(const QVRectangle& a, const QVRectangle& b)
 {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-// A redraw runs at the end of the current event.
-void MarkRedrawPending()
-{
-    g_pendingWork |= kQVPendingWorkRedraw;
 }
 
 void SendIntegers(QVObject& target, QVNameRef message, std::initializer_list<int32_t> values)
@@ -104,7 +97,7 @@ void QVStack::SetWindowRect(const QVRectangle& rect)
     if (m_window != nullptr) {
         if (QVRedrawIsScreenLocked() && IsOpen() && m_window->visible) {
             m_view.window_move_pending = true;
-            MarkRedrawPending();
+            QVRedrawMarkPending();
         } else {
             DirtyAll();
             m_window->rect = rect;
@@ -130,6 +123,8 @@ void QVStack::SetDeviceScale(float scale)
 {
     if (scale == m_view.device_scale) return;
     m_view.device_scale = scale;
+    // The window's shape is made for the pixels the window has.
+    UpdateWindowMaskFromShape();
     DirtyAll();
 }
 
