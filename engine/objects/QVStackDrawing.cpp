@@ -5,35 +5,20 @@
 
 #include "QVStackWindow.h"
 
+#include "QVUtil.h"
+
 #include "QVRedraw.h"
 
 #include <algorithm>
 
 namespace {
 
-// The smallest 16-bit rectangle holding a rectangle mapped by a transform.
+// The smallest 16-bit rectangle holding a rectangle mapped by a transform;
+// a stack at scale 1 and not full screen maps its rectangles as they are.
 QVRectangle MapRectangle(const QVGAffineTransform& t, const QVRectangle& rect)
 {
-    // A stack at scale 1 and not full screen maps its rectangles as they are.
     if (t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0) return rect;
-    const float xs[2] = { float(rect.x), float(rect.x) + float(rect.width) };
-    const float ys[2] = { float(rect.y), float(rect.y) + float(rect.height) };
-    float left = 0, top = 0, right = 0, bottom = 0;
-    bool first = true;
-    for (float x : xs) {
-        for (float y : ys) {
-            float mx = t.a * x + t.c * y + t.tx;
-            float my = t.b * x + t.d * y + t.ty;
-            left = first ? mx : std::min(left, mx);
-            right = first ? mx : std::max(right, mx);
-            top = first ? my : std::min(top, my);
-            bottom = first ? my : std::max(bottom, my);
-            first = false;
-        }
-    }
-    QVGRectangle mapped;
-    QVUtilFloatRectangleSet(mapped, left, top, right - left, bottom - top);
-    return QVUtilFloatRectToRectangleOuter(mapped);
+    return QVUtilRectangleTransform(rect, t);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "QVRegion.h"
 
 #include "QVGlobals.h"
+#include "QVUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,12 +32,6 @@ constexpr int32_t kBandInset = 2;
 constexpr int32_t kArrowTip = 4;
 constexpr int32_t kArrowBase = 9;
 constexpr int32_t kArrowHalfWidth = 5;
-
-QVRectangle MapOuter(const QVGAffineTransform& transform, const QVRectangle& rect)
-{
-    return QVUtilFloatRectToRectangleOuter(
-        QVGAffineTransformMapRect(transform, QVUtilRectangleToFloatRect(rect)));
-}
 
 QVGAffineTransform Inverse(const QVGAffineTransform& transform)
 {
@@ -143,7 +138,7 @@ void QVStack::Render(QVContext& context, const QVRectangle& rect)
 void QVStack::RenderOffscreen(QVGContext* context, const QVRectangle& rect)
 {
     QVGContextConcatTransform(context, GetScrollTransform());
-    QVRectangle area = MapOuter(Inverse(GetScrollTransform()), rect);
+    QVRectangle area = QVUtilRectangleTransform(rect, Inverse(GetScrollTransform()));
     std::unique_ptr<QVGraphicsContext> drawing = QVGraphicsContext::Create(context);
     if (drawing == nullptr) return;
     Render(*drawing, area);
@@ -152,7 +147,7 @@ void QVStack::RenderOffscreen(QVGContext* context, const QVRectangle& rect)
 void QVStack::RenderView(QVGContext* context, const QVRectangle& dirty)
 {
     if ((m_extraState & kExtraRenderingHeld) != 0) return;
-    QVRectangle area = MapOuter(Inverse(m_view.transform), dirty);
+    QVRectangle area = QVUtilRectangleTransform(dirty, Inverse(m_view.transform));
     QVGContextSave(context);
     QVGContextConcatTransform(context, m_view.transform);
     if (IsEffectiveFullscreen()) {
@@ -226,9 +221,9 @@ void QVStack::CaptureSnapshot(const QVRectangle& rect)
     // 3. The tile cache keeps only its settings: the stack draws the
     // snapshot itself.
     // 4. The capture in the view, then in device pixels.
-    QVRectangle scrolled = MapOuter(GetScrollTransform(), capture);
+    QVRectangle scrolled = QVUtilRectangleTransform(capture, GetScrollTransform());
     QVRectangle view
-        = MapOuter(m_view.transform, QVUtilRectangleIntersect(scrolled, m_view.visible_rect));
+        = QVUtilRectangleTransform(QVUtilRectangleIntersect(scrolled, m_view.visible_rect), m_view.transform);
     QVRectangle pixels = Scaled(view, m_view.device_scale);
     if (pixels.IsEmpty() || uint64_t(pixels.width) * pixels.height > kQVMaxRasterPixels) return;
     QVStackDrawingState* state = EnsureDrawingState();
