@@ -552,6 +552,11 @@ uint32_t QVNameTableClassCount()
     return s_table.class_count;
 }
 
+size_t QVNameTableAllocatedBucketCount()
+{
+    return s_table.allocated_count;
+}
+
 bool QVNameInitialize()
 {
     QVValueSetTypeOperations(kQVValueTypeCodeName, &kNameOperations);

@@ -750,4 +750,6 @@ TEST_F(QVFileSystemTest, SerialPortsTakeTheSerialControlString)
     EXPECT_EQ(std::string(answer), "pong");
     QVWin32SetDevice("COM7", nullptr);
     close(master);
+    // The setting is the process's: later tests read its default.
+    Run("set the serialControlString to \"baud=9600 parity=N data=8 stop=1\"");
 }

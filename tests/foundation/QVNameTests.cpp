@@ -316,8 +316,13 @@ TEST(QVName, GrowthThatCannotAllocateKeepsTheTableWorking)
     ASSERT_TRUE(QVStringCreateWithCString("one more", &string));
     QVErrorRef earlier;
     ASSERT_TRUE(QVErrorCreateS(&earlier, kQVGenericErrorTypeInfo, "reason", string, nullptr));
+    // A table an earlier test grew and halved keeps its larger block, and growth
+    // within it allocates nothing: fill the table to its block's size so that the
+    // next class must allocate.
     uint32_t start = QVNameTableClassCount();
-    std::vector<QVNameRef> names = MakeClasses("full ", 1024 - start);
+    const uint32_t full = uint32_t(QVNameTableAllocatedBucketCount());
+    std::vector<QVNameRef> names = MakeClasses("full ", full - start);
+    ASSERT_EQ(QVNameTableBucketCount(), full);
 
     // The bucket array's growth is the last allocation of the creation, so the
     // first failure point at which the creation succeeds is the growth.
@@ -338,13 +343,13 @@ TEST(QVName, GrowthThatCannotAllocateKeepsTheTableWorking)
     ASSERT_TRUE(created);
     EXPECT_TRUE(failed) << "the growth was attempted";
     EXPECT_EQ(QVErrorPeek(), earlier) << "the failed growth is not the caller's error";
-    EXPECT_EQ(QVNameTableBucketCount(), 1024u);
-    EXPECT_EQ(QVNameTableClassCount(), 1025u);
+    EXPECT_EQ(QVNameTableBucketCount(), full);
+    EXPECT_EQ(QVNameTableClassCount(), full + 1);
     names.push_back(extra);
 
     ExpectEveryNameFound(names);
     names.push_back(Name("and one more"));
-    EXPECT_EQ(QVNameTableBucketCount(), 2048u) << "the next class grows the table";
+    EXPECT_EQ(QVNameTableBucketCount(), 2 * full) << "the next class grows the table";
     ExpectEveryNameFound(names);
     ReleaseAll(names);
     QVErrorReset();
