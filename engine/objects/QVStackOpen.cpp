@@ -1,7 +1,7 @@
 // Opening and closing a stack: the mode, the open count, the window record,
 // the current card and the messages sent around them, in order, and the
 // modal loop. The screen is headless: the window is a record that is made,
-// shown, hidden and destroyed here, and menus and popups are not placed.
+// placed, shown, hidden and destroyed here.
 
 #include "QVStack.h"
 
@@ -66,7 +66,8 @@ bool QVStack::SendOpenMessages(bool pre_open)
         && unchanged() && card->SendOpenGroups(pre_open) && unchanged();
 }
 
-uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, int32_t, int32_t)
+uint32_t QVStack::OpenInMode(
+    const QVRectangle& reference, uint32_t mode, QVStack* owner, int32_t position, int32_t)
 {
     // 1. A stack that is opening, closing or being destroyed stays as it is.
     if ((m_stateFlags & (kQVStackStateOpening | kQVStackStateClosing | kQVStackStateDestroying))
@@ -108,6 +109,8 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
     // 7 to 9. The stack takes the mode, its window and opens; one whose
     // substacks keep the open count only counts one more opening.
     m_mode = int32_t(mode);
+    // 10. The window goes where the mode puts it.
+    PlaceForMode(reference, mode, owner, position);
     if (EnsureWindow()) {
         m_window->mode = mode;
         if (owner != nullptr) m_window->owner = owner;
@@ -144,6 +147,13 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
         }
         // The card changed: go on with the new one.
         break;
+    }
+    // 17 and 18. A menu stays on its display; the window takes the
+    // rectangle.
+    KeepMenuOnDisplay(reference, mode);
+    if (m_window != nullptr) {
+        UpdateView();
+        m_window->rect = m_view.window_rect;
     }
 
     // 19. The card the stack opened on is recorded, and the title follows

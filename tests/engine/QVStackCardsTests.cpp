@@ -12,6 +12,7 @@
 #include "QVCardObjectRef.h"
 #include "QVObjectRing.h"
 #include "QVStackList.h"
+#include "QVStackView.h"
 #include "QVStackWindow.h"
 
 #include "QVDispatcher.h"
@@ -545,6 +546,94 @@ TEST(QVStackWindow, AModalStackWaitsUntilAQueuedMessageClosesIt)
     EXPECT_FALSE(tree.stack->IsOpen());
     EXPECT_EQ(tree.stack->GetMode(), uint32_t(kQVStackModeClosed));
     EXPECT_GE(QVScreenGetCurrentTime() - before, 25.0);
+}
+
+namespace {
+
+std::string RectText(const QVRectangle& rect)
+{
+    return std::to_string(rect.x) + "," + std::to_string(rect.y) + "," + std::to_string(rect.width)
+        + "," + std::to_string(rect.height);
+}
+
+// The view's one display for a test, put back after it.
+struct DisplayScope {
+    explicit DisplayScope(const QVRectangle& display)
+        : m_saved(QVStackViewGetDisplay())
+    {
+        QVStackViewSetDisplay(display);
+    }
+    ~DisplayScope() { QVStackViewSetDisplay(m_saved); }
+    DisplayScope(const DisplayScope&) = delete;
+    DisplayScope& operator=(const DisplayScope&) = delete;
+
+private:
+    QVRectangle m_saved;
+};
+
+} // namespace
+
+// Where a stack of 100 by 50 opens in each mode against the rectangle given,
+// on a display of 800 by 600; the window takes the same place.
+TEST(QVStackWindow, EachModePlacesTheWindowAgainstTheReference)
+{
+    DisplayScope display({ 0, 0, 800, 600 });
+    QVStack owner;
+    owner.SetRectValue({ 100, 100, 300, 200 });
+    QVStack mouse_stack;
+    mouse_stack.SetRectValue({ 300, 200, 100, 100 });
+    mouse_stack.UpdateView();
+    struct Case {
+        uint32_t mode;
+        QVRectangle reference;
+        int32_t position;
+        uint16_t height;
+        const char* rect;
+    };
+    const Case kCases[] = {
+        // Modal stacks and sheets centre on it.
+        { kQVStackModeModal, { 100, 100, 200, 200 }, 0, 50, "150,175,100,50" },
+        // A pulldown opens below, or above when only there is room.
+        { kQVStackModePulldown, { 100, 100, 80, 20 }, 0, 50, "100,120,100,50" },
+        { kQVStackModePulldown, { 100, 560, 80, 20 }, 0, 50, "100,510,100,50" },
+        // Too tall for the display: cut to the room below the control.
+        { kQVStackModePulldown, { 100, 100, 80, 20 }, 0, 700, "100,120,100,472" },
+        // A popup at the rectangle for position 1, else at the mouse.
+        { kQVStackModePopup, { 30, 40, 120, 60 }, 1, 50, "30,40,120,60" },
+        { kQVStackModePopup, { 30, 40, 120, 60 }, 0, 50, "310,220,100,50" },
+        // A popup is kept 8 pixels inside the display.
+        { kQVStackModePopup, { 750, 590, 100, 50 }, 1, 50, "692,542,100,50" },
+        // A cascade beside its item, on the other side at the display's
+        // edge.
+        { kQVStackModeCascade, { 200, 100, 80, 20 }, 0, 50, "276,96,100,50" },
+        { kQVStackModeCascade, { 700, 100, 80, 20 }, 0, 50, "604,96,100,50" },
+        // An option menu lays its item over the control's centre.
+        { kQVStackModeOption, { 100, 100, 80, 20 }, 0, 50, "90,85,100,50" },
+        // A drawer against the owner's right, top and left edges.
+        { kQVStackModeDrawer, { 100, 100, 300, 200 }, 5, 50, "418,175,100,50" },
+        { kQVStackModeDrawer, { 100, 100, 300, 200 }, 7, 50, "200,25,100,50" },
+        { kQVStackModeDrawer, { 100, 100, 300, 200 }, 6, 250, "-18,100,100,200" },
+        // A palette stays where it is.
+        { kQVStackModePalette, { 100, 100, 200, 200 }, 0, 50, "0,0,100,50" },
+    };
+    for (const Case& test : kCases) {
+        CardsTree tree(1);
+        tree.stack->SetRectValue({ 0, 0, 100, test.height });
+        tree.stack->SetMenuItemOffsetValue(25);
+        g_mouseStack = QVObjectHandle(&mouse_stack);
+        g_mousePoint = { 10, 20 };
+        QVStack* attached = test.mode == kQVStackModeDrawer ? &owner : nullptr;
+        tree.stack->OpenInMode(test.reference, test.mode, attached, test.position, 0);
+        EXPECT_EQ(RectText(tree.stack->GetRect()), test.rect) << "mode " << test.mode;
+        if (tree.stack->HasWindow()) {
+            const QVStackWindowRecord* window = tree.stack->GetWindow();
+            EXPECT_EQ(window->rect.x, tree.stack->GetRect().x) << "mode " << test.mode;
+            EXPECT_EQ(window->rect.y, tree.stack->GetRect().y) << "mode " << test.mode;
+        }
+        g_mouseStack.SetObject(nullptr);
+        g_mousePoint = { 0, 0 };
+        tree.stack->Close();
+    }
 }
 
 namespace {
