@@ -123,6 +123,14 @@ void QVObjectCommandCloneStack(
     stack->SetRectValue(source.GetRect());
     stack->SetFlagsValue(source.GetFlags());
     stack->SetScriptValue(source.GetScript());
+    if (!stack->CopyStackSettings(source)) {
+        delete stack;
+        context.ThrowOutOfMemory();
+        return;
+    }
+    // The clone opens over the default stack, a little down and right.
+    QVObject* over = g_defaultStack.GetObject();
+    stack->PlaceAsClone(over != nullptr ? over->GetRect() : source.GetRect());
     if (visibility == QVAttachVisibility::Hidden) stack->SetFlag(false, kQVObjectFlagVisible);
     append(*stack);
     QVCard::SharedCopies shared;
@@ -155,6 +163,9 @@ void QVObjectCommandCloneStack(
         QVValueRelease(copy_name);
     }
     QVObjectHandle made(stack);
+    stack->Message(kQVNameNewStack, nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
+    if (made.GetObject() == nullptr) return;
     QVObjectHandle saved_default = g_defaultStack;
     g_defaultStack = QVObjectHandle(stack);
     stack->Open();

@@ -304,6 +304,14 @@ public:
     // A menu kept 8 pixels inside the display that holds it, a too tall
     // one cut to the room on the larger side of its control.
     void KeepMenuOnDisplay(const QVRectangle& reference, uint32_t mode);
+    // A copy's share of the source's stack settings (QVStackCopy.cpp): the
+    // label, size limits, window shape, decorations, menu offset, externals,
+    // stack files, link colours and menubar, and the height the source had
+    // scrolled off; false when memory ran out.
+    bool CopyStackSettings(const QVStack& source);
+    // A clone is centred on the reference rectangle and moved 32 pixels
+    // right and down.
+    void PlaceAsClone(const QVRectangle& reference);
     uint32_t GetMode() const;
     uint32_t GetStyle() const { return m_flags & kQVStackFlagStyleMask; }
     bool IsCantModify() const { return (m_flags & kQVStackFlagCantModify) != 0; }
