@@ -10,6 +10,7 @@
 #include "QVDialogReplies.h"
 #include "QVObjectRing.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVPredefinedNames.h"
 #include "QVRedraw.h"
 #include "QVScreen.h"
@@ -310,6 +311,9 @@ void QVStack::ReleaseIfUnused()
     while (main->GetOwnerStack() != nullptr)
         main = main->GetOwnerStack();
     if (main->IsOpen() || (main->m_flags & kQVStackFlagDestroyStack) == 0) return;
+    // The home stack stays for the life of the run.
+    auto home_stack = QVRuntimeServicesGet().home_stack;
+    if (home_stack != nullptr && home_stack() == main) return;
     bool substack_open = false;
     QVRingForEach<QVStack>(main->m_substacks, [&](QVStack& substack) {
         substack_open = substack.IsOpen();
