@@ -128,9 +128,12 @@ void QVObjectCommandCloneStack(
         context.ThrowOutOfMemory();
         return;
     }
-    // The clone opens over the default stack, a little down and right.
+    // The clone opens over the default stack, a little down and right; a
+    // copy of the stack template placed somewhere keeps that place.
+    QVRectangle from = source.GetRect();
+    bool placed_template = &source == g_templates.stack && (from.x != 0 || from.y != 0);
     QVObject* over = g_defaultStack.GetObject();
-    stack->PlaceAsClone(over != nullptr ? over->GetRect() : source.GetRect());
+    if (!placed_template) stack->PlaceAsClone(over != nullptr ? over->GetRect() : from);
     if (visibility == QVAttachVisibility::Hidden) stack->SetFlag(false, kQVObjectFlagVisible);
     append(*stack);
     QVCard::SharedCopies shared;
