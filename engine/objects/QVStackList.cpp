@@ -8,6 +8,7 @@
 #include "QVGlobals.h"
 #include "QVScreen.h"
 #include "QVLayerServices.h"
+#include "QVScriptErrorList.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -237,12 +238,30 @@ void QVStackList::DeletePending()
 {
     uint8_t saved_lock = g_messageLock;
     g_messageLock = 1;
+    // A stack that may not be deleted (cantDelete, a running handler) stays;
+    // its refusal is nobody's error, so the error list is put back.
+    QVScriptErrorList& errors = QVExecutionErrors();
+    QVStringRef saved_errors = nullptr;
+    if (!errors.CopyText(&saved_errors)) saved_errors = nullptr;
+    bool refused = false;
     while (m_nodes != nullptr) {
         auto* node = static_cast<Node*>(m_nodes->RemoveFrom(m_nodes));
         QVStack* stack = node->stack;
         delete node;
-        if (stack != nullptr && !stack->IsOpen()) delete stack;
+        if (stack == nullptr || stack->IsOpen()) continue;
+        if (!stack->CheckDeletable()) {
+            refused = true;
+            continue;
+        }
+        delete stack;
     }
+    if (refused && saved_errors != nullptr) {
+        if (QVStringIsEmpty(saved_errors))
+            errors.Clear();
+        else
+            errors.SetText(saved_errors, false);
+    }
+    if (saved_errors != nullptr) QVValueRelease(saved_errors);
     g_messageLock = saved_lock;
 }
 
