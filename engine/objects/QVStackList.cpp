@@ -4,6 +4,7 @@
 #include "QVStackList.h"
 
 #include "QVStack.h"
+#include "QVStackWindow.h"
 
 #include "QVGlobals.h"
 #include "QVScreen.h"
@@ -15,6 +16,7 @@
 #include "QVValue.h"
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -231,6 +233,52 @@ void QVStackList::CloseAll()
         if (stack != nullptr) stack->Close();
         // A stack that did not leave the list on its close leaves it now.
         if (m_nodes == front) delete front->RemoveFrom(m_nodes);
+    }
+}
+
+namespace {
+
+bool IsShown(const QVStack* stack)
+{
+    const QVStackWindowRecord* window = stack != nullptr ? stack->GetWindow() : nullptr;
+    return window != nullptr && window->visible;
+}
+
+// Whether a stack in front keeps the stack behind it from taking input.
+bool Blocks(const QVStack& front, const QVStack& behind)
+{
+    uint32_t mode = front.GetMode();
+    if (mode == kQVStackModeModal) return true;
+    const QVStack* owner = front.GetWindow()->owner;
+    if (owner != nullptr && owner->GetMode() == kQVStackModeModal) return true;
+    if (mode != kQVStackModeSheet) return false;
+    // A sheet blocks the stacks its owners lead to; the walk stops at a
+    // window owned by nothing (or going round).
+    for (uint32_t step = 0; owner != nullptr && step < 64; step++) {
+        if (owner == &behind) return true;
+        const QVStackWindowRecord* window = owner->GetWindow();
+        owner = window != nullptr ? window->owner : nullptr;
+    }
+    return false;
+}
+
+} // namespace
+
+void QVStackList::UpdateWindowEnabling(const QVStack* closing)
+{
+    if (m_nodes == nullptr) return;
+    std::vector<QVStack*> shown;
+    QVListNode* node = m_nodes;
+    do {
+        QVStack* stack = static_cast<Node*>(node)->stack;
+        if (IsShown(stack)) shown.push_back(stack);
+        node = node->GetNext();
+    } while (node != m_nodes);
+    for (size_t index = 0; index < shown.size(); index++) {
+        bool blocked = false;
+        for (size_t front = 0; front < index && !blocked; front++)
+            blocked = shown[front] != closing && Blocks(*shown[front], *shown[index]);
+        shown[index]->GetWindow()->enabled = !blocked;
     }
 }
 

@@ -172,6 +172,8 @@ uint32_t QVStack::OpenInMode(
         // A window just shown is painted whole at the next pass.
         QVRedrawMarkPending();
     }
+    // A modal stack or sheet now keeps the windows behind it from input.
+    QVOpenStacks().UpdateWindowEnabling(nullptr);
     QVCard* before = m_currentCard;
     if (!SendOpenMessages(false) && m_currentCard == before) result = 0;
     m_stateFlags &= ~kQVStackStateOpening;
@@ -248,8 +250,10 @@ void QVStack::Close()
     if (m_currentCard != nullptr) m_currentCard->Close();
     // 7. A closed stack is no longer iconified.
     if ((m_stateFlags & kQVStackStateIconified) != 0) m_stateFlags &= ~kQVStackStateIconified;
-    // 8. The stack leaves the open stacks.
+    // 8. The stack leaves the open stacks; the windows it kept from input
+    // take it again.
     QVOpenStacks().Remove(this);
+    QVOpenStacks().UpdateWindowEnabling(this);
     // 9. The window is hidden, or destroyed when the stack asks for it.
     if (m_window != nullptr) {
         m_window->visible = false;

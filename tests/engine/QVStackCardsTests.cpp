@@ -835,6 +835,53 @@ TEST(QVStackList, AClosedDestroyStackWaitsForDeletion)
     EXPECT_TRUE(QVClosedStacks().IsEmpty());
 }
 
+namespace {
+
+// Notes whether each watched stack's window took input when the message
+// came, then closes the stack it was given.
+class EnablingRecorder : public Closer {
+public:
+    EnablingRecorder(QVStack* closing, std::vector<QVStack*> watched)
+        : Closer(closing)
+        , m_watched(std::move(watched))
+    {
+    }
+    QVExecStatus Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
+        QVObject* passing) override
+    {
+        for (QVStack* stack : m_watched)
+            seen.push_back(stack->GetWindow() != nullptr && stack->GetWindow()->enabled);
+        return Closer::Handle(kind, message, parameters, passing);
+    }
+    std::vector<bool> seen;
+
+private:
+    std::vector<QVStack*> m_watched;
+};
+
+} // namespace
+
+// While a modal stack waits, every window behind it takes no input; a
+// palette opened over it later would, and closing the modal stack enables
+// them all again.
+TEST(QVStackWindow, AModalStackDisablesTheWindowsBehindItUntilItCloses)
+{
+    CardsTree tree(1);
+    tree.Open();
+    QVStack* palette = ExtraStack(tree, "Palette");
+    ASSERT_EQ(palette->OpenInMode(palette->GetRect(), kQVStackModePalette, nullptr, 0, 0), 1u);
+    QVStack* dialog = ExtraStack(tree, "Dialog");
+    EnablingRecorder recorder(dialog, { tree.stack, palette, dialog });
+    QVScreenGet()->AddMessage(&recorder, QVNAME("closeIt"), QVScreenGetCurrentTime() + 5, nullptr);
+    EXPECT_EQ(dialog->OpenInMode(dialog->GetRect(), kQVStackModeModal, nullptr, 0, 0), 1u);
+    EXPECT_EQ(recorder.seen, (std::vector<bool> { false, false, true }));
+    EXPECT_TRUE(tree.stack->GetWindow()->enabled);
+    EXPECT_TRUE(palette->GetWindow()->enabled);
+    palette->Close();
+    delete palette;
+    delete dialog;
+}
+
 TEST(QVCardHistory, RecentCardsKeepTheNewest32)
 {
     CardsTree tree(40);
