@@ -248,8 +248,10 @@ void QVStack::Close()
     // 6. The suspended focus is dropped and the current card closes.
     m_stateFlags &= ~kQVStackStateSuspendedFocus;
     if (m_currentCard != nullptr) m_currentCard->Close();
-    // 7. A closed stack is no longer iconified.
+    // 7. A closed stack is no longer iconified, nor the stack under the
+    // mouse.
     if ((m_stateFlags & kQVStackStateIconified) != 0) m_stateFlags &= ~kQVStackStateIconified;
+    if (g_mouseStack.GetObject() == this) g_mouseStack.SetObject(nullptr);
     // 8. The stack leaves the open stacks; the windows it kept from input
     // take it again.
     QVOpenStacks().Remove(this);

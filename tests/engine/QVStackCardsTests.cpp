@@ -882,6 +882,15 @@ TEST(QVStackWindow, AModalStackDisablesTheWindowsBehindItUntilItCloses)
     delete dialog;
 }
 
+TEST(QVStackWindow, AStackClosedUnderTheMouseIsNoLongerTheMouseStack)
+{
+    CardsTree tree(1);
+    tree.Open();
+    g_mouseStack = QVObjectHandle(tree.stack);
+    tree.stack->Close();
+    EXPECT_EQ(g_mouseStack.GetObject(), nullptr);
+}
+
 TEST(QVCardHistory, RecentCardsKeepTheNewest32)
 {
     CardsTree tree(40);
