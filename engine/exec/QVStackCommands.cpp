@@ -123,6 +123,17 @@ void QVObjectCommandCloneStack(
     stack->SetRectValue(source.GetRect());
     stack->SetFlagsValue(source.GetFlags());
     stack->SetScriptValue(source.GetScript());
+    if (!stack->CopyStackSettings(source)) {
+        delete stack;
+        context.ThrowOutOfMemory();
+        return;
+    }
+    // The clone opens over the default stack, a little down and right; a
+    // copy of the stack template placed somewhere keeps that place.
+    QVRectangle from = source.GetRect();
+    bool placed_template = &source == g_templates.stack && (from.x != 0 || from.y != 0);
+    QVObject* over = g_defaultStack.GetObject();
+    if (!placed_template) stack->PlaceAsClone(over != nullptr ? over->GetRect() : from);
     if (visibility == QVAttachVisibility::Hidden) stack->SetFlag(false, kQVObjectFlagVisible);
     append(*stack);
     QVCard::SharedCopies shared;
@@ -155,6 +166,9 @@ void QVObjectCommandCloneStack(
         QVValueRelease(copy_name);
     }
     QVObjectHandle made(stack);
+    stack->Message(kQVNameNewStack, nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
+    if (made.GetObject() == nullptr) return;
     QVObjectHandle saved_default = g_defaultStack;
     g_defaultStack = QVObjectHandle(stack);
     stack->Open();

@@ -280,8 +280,10 @@ private:
         return IsOpen() && m_noBackgroundsStamp == QVObjectWatchedFlagChanges();
     }
 
-    // The control under the point that takes the move, top layer first;
-    // false when none does.
+    // The control under the point that takes the move, top layer first,
+    // after a first walk that gives a group with a child under the point,
+    // or a selected control with a handle there, the mouse before the
+    // controls above it; false when none does.
     bool UpdateMouseFocus(int32_t x, int32_t y);
     // The control of the card that holds the key focus (a group for a
     // child of it).

@@ -119,6 +119,16 @@ bool IsHeldBy(const QVObject& group, const QVObject* target)
     return false;
 }
 
+// Whether the control is a group with a child (not only its own area) under
+// the point; asked without sending anything. A hidden group, or a disabled
+// one under the browse tool, has none.
+bool GroupHasChildAt(QVControl& control, int32_t x, int32_t y)
+{
+    if (control.GetType() != kQVObjectTypeGroup) return false;
+    QVControl* hit = static_cast<QVGroup&>(control).HitTestChildren(x, y);
+    return hit != nullptr && hit != &control;
+}
+
 } // namespace
 
 bool QVCard::Shows(const QVObject* control) const
@@ -336,11 +346,23 @@ void QVCard::LeaveMouseFocus()
 bool QVCard::UpdateMouseFocus(int32_t x, int32_t y)
 {
     QVObject* found = nullptr;
-    // A selected control whose handle is under the point comes first, over
-    // the controls above it, so that its handles can always be dragged.
+    // Groups and handles first, from the top down: a group with one of its
+    // children under the point, or a selected control with one of its
+    // handles there, comes before the controls above it, so that what a
+    // group holds and the handles of the selection can always be reached.
     for (QVObjectHandle& handle : ControlsTopDown(m_references)) {
         QVControl* control = QVControlOf(handle.GetObject());
-        if (control == nullptr || (control->GetStateFlags() & kQVObjectStateSelected) == 0
+        if (control == nullptr) continue;
+        if (GroupHasChildAt(*control, x, y)) {
+            // The group's own move searches its children and keeps its
+            // last point for an edit click that follows.
+            if (control->MouseMove(x, y)) {
+                found = control;
+                break;
+            }
+            if (!handle.IsValid()) continue;
+        }
+        if ((control->GetStateFlags() & kQVObjectStateSelected) == 0
             || control->HitTestHandles(x, y) == 0)
             continue;
         if (control->MouseMove(x, y)) found = control;
@@ -359,7 +381,17 @@ bool QVCard::UpdateMouseFocus(int32_t x, int32_t y)
                 break;
             }
             if (control == m_mouseFocus.GetObject()) {
-                LeaveMouseFocus();
+                // A group that let go of its child (its move left it) only
+                // forgets the mouse; it was never entered itself.
+                QVGroup* group = control->GetType() == kQVObjectTypeGroup
+                    ? static_cast<QVGroup*>(control)
+                    : nullptr;
+                if (group != nullptr && group->GetMouseFocusedChild() == nullptr) {
+                    m_mouseFocus.SetObject(nullptr);
+                    group->ClearMouseFocus();
+                } else {
+                    LeaveMouseFocus();
+                }
                 restart = true;
             }
         }

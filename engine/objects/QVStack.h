@@ -116,9 +116,14 @@ enum QVStackMode : uint32_t {
     kQVStackModeModal = 5,
     kQVStackModeSheet = 6,
     kQVStackModePulldown = 7,
+    kQVStackModePopup = 8,
+    kQVStackModeOption = 9,
+    kQVStackModeCascade = 10,
+    kQVStackModeComboList = 11,
     kQVStackModeIconified = 12,
     kQVStackModeDrawer = 13,
     kQVStackModeTooltip = 14,
+    kQVStackModeLast = 15,
     kQVStackModeFromStyle = 16,
 };
 
@@ -289,6 +294,24 @@ public:
     void RecomputeFonts();
     uint32_t OpenInMode(const QVRectangle& rect, uint32_t mode, QVStack* owner, int32_t position,
         int32_t alignment);
+    // The stack's rectangle placed for an open in the mode against the
+    // reference rectangle (QVStackPlacement.cpp): modal stacks and sheets
+    // centred on it, pulldowns below it (above when the display has no
+    // room below), option menus over it, cascades beside it, popups at the
+    // mouse (or on the rectangle at position 1), drawers against the
+    // owner's edge the position names; other modes stay where they are.
+    void PlaceForMode(const QVRectangle& reference, uint32_t mode, QVStack* owner, int32_t position);
+    // A menu kept 8 pixels inside the display that holds it, a too tall
+    // one cut to the room on the larger side of its control.
+    void KeepMenuOnDisplay(const QVRectangle& reference, uint32_t mode);
+    // A copy's share of the source's stack settings (QVStackCopy.cpp): the
+    // label, size limits, window shape, decorations, menu offset, externals,
+    // stack files, link colours and menubar, and the height the source had
+    // scrolled off; false when memory ran out.
+    bool CopyStackSettings(const QVStack& source);
+    // A clone is centred on the reference rectangle and moved 32 pixels
+    // right and down.
+    void PlaceAsClone(const QVRectangle& reference);
     uint32_t GetMode() const;
     uint32_t GetStyle() const { return m_flags & kQVStackFlagStyleMask; }
     bool IsCantModify() const { return (m_flags & kQVStackFlagCantModify) != 0; }
@@ -507,6 +530,9 @@ public:
     // The vertical centre of the n-th (1-based) button of the current card,
     // or the default without one.
     int32_t SetMenuItemOffset(uint32_t item, int32_t fallback);
+    // The offset an option menu opens at: the vertical centre of the item
+    // its button shows, laid over the button's centre.
+    void SetMenuItemOffsetValue(int32_t offset) { m_menu.item_offset = offset; }
     // The release of a pick: the text and number of the item under the
     // mouse (else the key-focused one); then the card has the release.
     bool MenuMouseUp(uint32_t button, QVStringRef& r_text, uint32_t& r_number);
@@ -867,6 +893,7 @@ private:
         bool scrolling { false };
         int32_t natural_height { 0 };
         int32_t scroll_offset { 0 };
+        int32_t item_offset { 0 };
         MenuScroll scroll_state { MenuScroll::None };
     };
     MenuState m_menu;

@@ -4,16 +4,19 @@
 #include "QVStackList.h"
 
 #include "QVStack.h"
+#include "QVStackWindow.h"
 
 #include "QVGlobals.h"
 #include "QVScreen.h"
 #include "QVLayerServices.h"
+#include "QVScriptErrorList.h"
 
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -233,16 +236,80 @@ void QVStackList::CloseAll()
     }
 }
 
+namespace {
+
+bool IsShown(const QVStack* stack)
+{
+    const QVStackWindowRecord* window = stack != nullptr ? stack->GetWindow() : nullptr;
+    return window != nullptr && window->visible;
+}
+
+// Whether a stack in front keeps the stack behind it from taking input.
+bool Blocks(const QVStack& front, const QVStack& behind)
+{
+    uint32_t mode = front.GetMode();
+    if (mode == kQVStackModeModal) return true;
+    const QVStack* owner = front.GetWindow()->owner;
+    if (owner != nullptr && owner->GetMode() == kQVStackModeModal) return true;
+    if (mode != kQVStackModeSheet) return false;
+    // A sheet blocks the stacks its owners lead to; the walk stops at a
+    // window owned by nothing (or going round).
+    for (uint32_t step = 0; owner != nullptr && step < 64; step++) {
+        if (owner == &behind) return true;
+        const QVStackWindowRecord* window = owner->GetWindow();
+        owner = window != nullptr ? window->owner : nullptr;
+    }
+    return false;
+}
+
+} // namespace
+
+void QVStackList::UpdateWindowEnabling(const QVStack* closing)
+{
+    if (m_nodes == nullptr) return;
+    std::vector<QVStack*> shown;
+    QVListNode* node = m_nodes;
+    do {
+        QVStack* stack = static_cast<Node*>(node)->stack;
+        if (IsShown(stack)) shown.push_back(stack);
+        node = node->GetNext();
+    } while (node != m_nodes);
+    for (size_t index = 0; index < shown.size(); index++) {
+        bool blocked = false;
+        for (size_t front = 0; front < index && !blocked; front++)
+            blocked = shown[front] != closing && Blocks(*shown[front], *shown[index]);
+        shown[index]->GetWindow()->enabled = !blocked;
+    }
+}
+
 void QVStackList::DeletePending()
 {
     uint8_t saved_lock = g_messageLock;
     g_messageLock = 1;
+    // A stack that may not be deleted (cantDelete, a running handler) stays;
+    // its refusal is nobody's error, so the error list is put back.
+    QVScriptErrorList& errors = QVExecutionErrors();
+    QVStringRef saved_errors = nullptr;
+    if (!errors.CopyText(&saved_errors)) saved_errors = nullptr;
+    bool refused = false;
     while (m_nodes != nullptr) {
         auto* node = static_cast<Node*>(m_nodes->RemoveFrom(m_nodes));
         QVStack* stack = node->stack;
         delete node;
-        if (stack != nullptr && !stack->IsOpen()) delete stack;
+        if (stack == nullptr || stack->IsOpen()) continue;
+        if (!stack->CheckDeletable()) {
+            refused = true;
+            continue;
+        }
+        delete stack;
     }
+    if (refused && saved_errors != nullptr) {
+        if (QVStringIsEmpty(saved_errors))
+            errors.Clear();
+        else
+            errors.SetText(saved_errors, false);
+    }
+    if (saved_errors != nullptr) QVValueRelease(saved_errors);
     g_messageLock = saved_lock;
 }
 

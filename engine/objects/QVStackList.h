@@ -44,6 +44,11 @@ public:
     void EndEventUpdateAll();
     // Closes the front stack until the list is empty.
     void CloseAll();
+    // Enables or disables every shown window: one behind a modal stack, a
+    // stack owned by a modal stack's window, or a sheet whose owners lead
+    // to it is disabled; the front stack never is. The closing stack (or
+    // null) no longer counts.
+    void UpdateWindowEnabling(const QVStack* closing);
     // Deletes every stack of the list that agrees to go.
     void DeletePending();
     bool HasChanged() const { return m_changed != 0; }

@@ -1,7 +1,7 @@
 // Opening and closing a stack: the mode, the open count, the window record,
 // the current card and the messages sent around them, in order, and the
 // modal loop. The screen is headless: the window is a record that is made,
-// shown, hidden and destroyed here, and menus and popups are not placed.
+// placed, shown, hidden and destroyed here.
 
 #include "QVStack.h"
 
@@ -10,6 +10,7 @@
 #include "QVDialogReplies.h"
 #include "QVObjectRing.h"
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVPredefinedNames.h"
 #include "QVRedraw.h"
 #include "QVScreen.h"
@@ -66,7 +67,8 @@ bool QVStack::SendOpenMessages(bool pre_open)
         && unchanged() && card->SendOpenGroups(pre_open) && unchanged();
 }
 
-uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, int32_t, int32_t)
+uint32_t QVStack::OpenInMode(
+    const QVRectangle& reference, uint32_t mode, QVStack* owner, int32_t position, int32_t)
 {
     // 1. A stack that is opening, closing or being destroyed stays as it is.
     if ((m_stateFlags & (kQVStackStateOpening | kQVStackStateClosing | kQVStackStateDestroying))
@@ -108,6 +110,8 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
     // 7 to 9. The stack takes the mode, its window and opens; one whose
     // substacks keep the open count only counts one more opening.
     m_mode = int32_t(mode);
+    // 10. The window goes where the mode puts it.
+    PlaceForMode(reference, mode, owner, position);
     if (EnsureWindow()) {
         m_window->mode = mode;
         if (owner != nullptr) m_window->owner = owner;
@@ -145,6 +149,13 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
         // The card changed: go on with the new one.
         break;
     }
+    // 17 and 18. A menu stays on its display; the window takes the
+    // rectangle.
+    KeepMenuOnDisplay(reference, mode);
+    if (m_window != nullptr) {
+        UpdateView();
+        m_window->rect = m_view.window_rect;
+    }
 
     // 19. The card the stack opened on is recorded, and the title follows
     // it.
@@ -161,6 +172,8 @@ uint32_t QVStack::OpenInMode(const QVRectangle&, uint32_t mode, QVStack* owner, 
         // A window just shown is painted whole at the next pass.
         QVRedrawMarkPending();
     }
+    // A modal stack or sheet now keeps the windows behind it from input.
+    QVOpenStacks().UpdateWindowEnabling(nullptr);
     QVCard* before = m_currentCard;
     if (!SendOpenMessages(false) && m_currentCard == before) result = 0;
     m_stateFlags &= ~kQVStackStateOpening;
@@ -235,10 +248,14 @@ void QVStack::Close()
     // 6. The suspended focus is dropped and the current card closes.
     m_stateFlags &= ~kQVStackStateSuspendedFocus;
     if (m_currentCard != nullptr) m_currentCard->Close();
-    // 7. A closed stack is no longer iconified.
+    // 7. A closed stack is no longer iconified, nor the stack under the
+    // mouse.
     if ((m_stateFlags & kQVStackStateIconified) != 0) m_stateFlags &= ~kQVStackStateIconified;
-    // 8. The stack leaves the open stacks.
+    if (g_mouseStack.GetObject() == this) g_mouseStack.SetObject(nullptr);
+    // 8. The stack leaves the open stacks; the windows it kept from input
+    // take it again.
     QVOpenStacks().Remove(this);
+    QVOpenStacks().UpdateWindowEnabling(this);
     // 9. The window is hidden, or destroyed when the stack asks for it.
     if (m_window != nullptr) {
         m_window->visible = false;
@@ -300,6 +317,9 @@ void QVStack::ReleaseIfUnused()
     while (main->GetOwnerStack() != nullptr)
         main = main->GetOwnerStack();
     if (main->IsOpen() || (main->m_flags & kQVStackFlagDestroyStack) == 0) return;
+    // The home stack stays for the life of the run.
+    auto home_stack = QVRuntimeServicesGet().home_stack;
+    if (home_stack != nullptr && home_stack() == main) return;
     bool substack_open = false;
     QVRingForEach<QVStack>(main->m_substacks, [&](QVStack& substack) {
         substack_open = substack.IsOpen();

@@ -207,7 +207,9 @@ void QVTooltip::Show()
         uint16_t(widest + kTextMargin), uint16_t(lines * (ascent + descent + kLineGap)) };
     SetRectValue(rect);
     // 5. The window.
-    OpenInMode(rect, kQVStackModeTooltip, nullptr, 0, 0);
+    // The tip opens below its anchor.
+    OpenInMode({ anchor.x, anchor.y, rect.width, uint16_t(kAnchorSize) }, kQVStackModeTooltip,
+        nullptr, 0, 0);
     m_shown = true;
 }
 

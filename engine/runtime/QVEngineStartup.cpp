@@ -527,6 +527,11 @@ bool QVEngineRunLoopIteration()
         traced->Message(QVNAME("traceDone"), nullptr, QVMessageDefaults::Change,
             QVMessageOrigin::Event, QVMessageDelivery::Normal);
     }
+    // Closed stacks that asked to be destroyed go now, at the top level.
+    if (!QVClosedStacks().IsEmpty()) {
+        if (QVTooltip* tip = QVTooltipGet()) tip->Hide();
+        QVClosedStacks().DeletePending();
+    }
     QVFrontScriptsPurge();
     if (screen != nullptr) screen->SendPendingSignals();
     g_defaultStack.SetObject(g_staticDefaultStack.GetObject());

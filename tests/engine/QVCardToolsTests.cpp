@@ -538,6 +538,51 @@ TEST(QVCardTools, ASelectedControlsHandleComesBeforeTheControlsAboveIt)
     EXPECT_EQ(RectOf(cover), "250,120,100,100");
 }
 
+// A control that starts and ends an edit click under the editing tools.
+class EditedControl : public EditingControl {
+public:
+    bool MouseDown(uint32_t button) override
+    {
+        if (QVCurrentTool() == QVTool::Browse || button != 1) return false;
+        EditMouseDown(EditStart::Drag);
+        return true;
+    }
+};
+
+// A group whose child is under the mouse is dragged before a control above
+// it that covers the point; over the group's own area the control above
+// is.
+TEST(QVCardTools, AGroupsChildComesBeforeTheControlsAboveIt)
+{
+    ToolTree tree;
+    FlipCountingGroup* holder = tree.AddGroup("G", { 20, 180, 100, 80 });
+    auto* child = new TestControl;
+    child->SetIdValue(tree.stack->NewObjectId());
+    child->SetNameFromCString("k");
+    child->SetRectValue({ 30, 190, 40, 40 });
+    child->SetFlag(true, kQVObjectFlagVisible);
+    child->SetParent(holder);
+    child->AppendTo(holder->ChildrenRing());
+    auto* cover = new EditedControl;
+    cover->SetIdValue(tree.stack->NewObjectId());
+    cover->SetNameFromCString("cover");
+    cover->SetRectValue({ 20, 180, 60, 60 });
+    cover->SetFlag(true, kQVObjectFlagVisible);
+    cover->SetParent(tree.stack);
+    tree.stack->AddControl(cover);
+    tree.card->AppendReference(cover->GetId());
+    tree.Drag({ { 40, 200 }, { 50, 210 } });
+    EXPECT_EQ(RectOf(holder), "30,190,100,80");
+    EXPECT_EQ(RectOf(child), "40,200,40,40");
+    EXPECT_EQ(RectOf(cover), "20,180,60,60");
+    EXPECT_EQ(tree.Selection(), "G");
+    // (37,215) is on the moved group's own area, beside k, under cover.
+    tree.Drag({ { 37, 215 }, { 42, 220 } });
+    EXPECT_EQ(RectOf(cover), "25,185,60,60");
+    EXPECT_EQ(RectOf(holder), "30,190,100,80");
+    EXPECT_EQ(tree.Selection(), "cover");
+}
+
 TEST(QVCardTools, ACreationToolDrawsOutANewControlFromItsTemplate)
 {
     ToolTree tree;

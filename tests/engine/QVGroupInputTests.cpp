@@ -252,6 +252,42 @@ TEST(QVGroupInput, TheMouseReachesTheChildUnderIt)
     }
 }
 
+// The card's own tracking gives a group with a child under the point the
+// mouse before a control above it; over the group's own area, or away from
+// the group, the control on top keeps it.
+TEST(QVGroupInput, AGroupsChildUnderTheMouseComesBeforeTheControlsAboveIt)
+{
+    GroupTree tree;
+    // c covers b1 and a strip of the group's own area below it.
+    tree.other->SetRectValue({ 12, 12, 60, 90 });
+    struct Step {
+        int32_t x;
+        int32_t y;
+        const char* focus;
+        const char* output;
+    };
+    const Step kSteps[] = {
+        { 30, 30, "G", "b1:mouseEnter" },
+        { 20, 80, "c", "b1:mouseLeave|c:mouseEnter" },
+        { 90, 30, "G", "c:mouseLeave|b2:mouseEnter" },
+        { 30, 30, "G", "b2:mouseLeave|b1:mouseEnter" },
+        { 300, 200, "none", "b1:mouseLeave" },
+    };
+    for (const Step& step : kSteps) {
+        Output output;
+        tree.card->MouseMove(step.x, step.y);
+        QVObject* focus = tree.card->GetMouseFocusObject();
+        EXPECT_EQ(focus != nullptr ? NameOf(focus->GetName()) : "none", step.focus)
+            << step.x << "," << step.y;
+        EXPECT_EQ(output.Text(), step.output) << step.x << "," << step.y;
+    }
+    // A hidden group's children are not under the mouse: c takes it.
+    tree.group->SetFlag(false, kQVObjectFlagVisible);
+    tree.card->MouseMove(30, 30);
+    EXPECT_EQ(tree.card->GetMouseFocusObject(), tree.other);
+    tree.card->MouseLeave();
+}
+
 TEST(QVGroupInput, DoubleClicksReachTheControlUnderTheMouse)
 {
     GroupTree tree;

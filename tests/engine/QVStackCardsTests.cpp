@@ -12,6 +12,7 @@
 #include "QVCardObjectRef.h"
 #include "QVObjectRing.h"
 #include "QVStackList.h"
+#include "QVStackView.h"
 #include "QVStackWindow.h"
 
 #include "QVDispatcher.h"
@@ -549,6 +550,94 @@ TEST(QVStackWindow, AModalStackWaitsUntilAQueuedMessageClosesIt)
 
 namespace {
 
+std::string RectText(const QVRectangle& rect)
+{
+    return std::to_string(rect.x) + "," + std::to_string(rect.y) + "," + std::to_string(rect.width)
+        + "," + std::to_string(rect.height);
+}
+
+// The view's one display for a test, put back after it.
+struct DisplayScope {
+    explicit DisplayScope(const QVRectangle& display)
+        : m_saved(QVStackViewGetDisplay())
+    {
+        QVStackViewSetDisplay(display);
+    }
+    ~DisplayScope() { QVStackViewSetDisplay(m_saved); }
+    DisplayScope(const DisplayScope&) = delete;
+    DisplayScope& operator=(const DisplayScope&) = delete;
+
+private:
+    QVRectangle m_saved;
+};
+
+} // namespace
+
+// Where a stack of 100 by 50 opens in each mode against the rectangle given,
+// on a display of 800 by 600; the window takes the same place.
+TEST(QVStackWindow, EachModePlacesTheWindowAgainstTheReference)
+{
+    DisplayScope display({ 0, 0, 800, 600 });
+    QVStack owner;
+    owner.SetRectValue({ 100, 100, 300, 200 });
+    QVStack mouse_stack;
+    mouse_stack.SetRectValue({ 300, 200, 100, 100 });
+    mouse_stack.UpdateView();
+    struct Case {
+        uint32_t mode;
+        QVRectangle reference;
+        int32_t position;
+        uint16_t height;
+        const char* rect;
+    };
+    const Case kCases[] = {
+        // Modal stacks and sheets centre on it.
+        { kQVStackModeModal, { 100, 100, 200, 200 }, 0, 50, "150,175,100,50" },
+        // A pulldown opens below, or above when only there is room.
+        { kQVStackModePulldown, { 100, 100, 80, 20 }, 0, 50, "100,120,100,50" },
+        { kQVStackModePulldown, { 100, 560, 80, 20 }, 0, 50, "100,510,100,50" },
+        // Too tall for the display: cut to the room below the control.
+        { kQVStackModePulldown, { 100, 100, 80, 20 }, 0, 700, "100,120,100,472" },
+        // A popup at the rectangle for position 1, else at the mouse.
+        { kQVStackModePopup, { 30, 40, 120, 60 }, 1, 50, "30,40,120,60" },
+        { kQVStackModePopup, { 30, 40, 120, 60 }, 0, 50, "310,220,100,50" },
+        // A popup is kept 8 pixels inside the display.
+        { kQVStackModePopup, { 750, 590, 100, 50 }, 1, 50, "692,542,100,50" },
+        // A cascade beside its item, on the other side at the display's
+        // edge.
+        { kQVStackModeCascade, { 200, 100, 80, 20 }, 0, 50, "276,96,100,50" },
+        { kQVStackModeCascade, { 700, 100, 80, 20 }, 0, 50, "604,96,100,50" },
+        // An option menu lays its item over the control's centre.
+        { kQVStackModeOption, { 100, 100, 80, 20 }, 0, 50, "90,85,100,50" },
+        // A drawer against the owner's right, top and left edges.
+        { kQVStackModeDrawer, { 100, 100, 300, 200 }, 5, 50, "418,175,100,50" },
+        { kQVStackModeDrawer, { 100, 100, 300, 200 }, 7, 50, "200,25,100,50" },
+        { kQVStackModeDrawer, { 100, 100, 300, 200 }, 6, 250, "-18,100,100,200" },
+        // A palette stays where it is.
+        { kQVStackModePalette, { 100, 100, 200, 200 }, 0, 50, "0,0,100,50" },
+    };
+    for (const Case& test : kCases) {
+        CardsTree tree(1);
+        tree.stack->SetRectValue({ 0, 0, 100, test.height });
+        tree.stack->SetMenuItemOffsetValue(25);
+        g_mouseStack = QVObjectHandle(&mouse_stack);
+        g_mousePoint = { 10, 20 };
+        QVStack* attached = test.mode == kQVStackModeDrawer ? &owner : nullptr;
+        tree.stack->OpenInMode(test.reference, test.mode, attached, test.position, 0);
+        EXPECT_EQ(RectText(tree.stack->GetRect()), test.rect) << "mode " << test.mode;
+        if (tree.stack->HasWindow()) {
+            const QVStackWindowRecord* window = tree.stack->GetWindow();
+            EXPECT_EQ(window->rect.x, tree.stack->GetRect().x) << "mode " << test.mode;
+            EXPECT_EQ(window->rect.y, tree.stack->GetRect().y) << "mode " << test.mode;
+        }
+        g_mouseStack.SetObject(nullptr);
+        g_mousePoint = { 0, 0 };
+        tree.stack->Close();
+    }
+}
+
+namespace {
+
 // Runs the body as the stack's handler "m" and gives what it put; an error
 // puts "error <number>".
 std::string RunInStack(CardsTree& tree, const std::string& body)
@@ -744,6 +833,62 @@ TEST(QVStackList, AClosedDestroyStackWaitsForDeletion)
     QVClosedStacks().DeletePending();
     EXPECT_FALSE(handle.IsValid());
     EXPECT_TRUE(QVClosedStacks().IsEmpty());
+}
+
+namespace {
+
+// Notes whether each watched stack's window took input when the message
+// came, then closes the stack it was given.
+class EnablingRecorder : public Closer {
+public:
+    EnablingRecorder(QVStack* closing, std::vector<QVStack*> watched)
+        : Closer(closing)
+        , m_watched(std::move(watched))
+    {
+    }
+    QVExecStatus Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
+        QVObject* passing) override
+    {
+        for (QVStack* stack : m_watched)
+            seen.push_back(stack->GetWindow() != nullptr && stack->GetWindow()->enabled);
+        return Closer::Handle(kind, message, parameters, passing);
+    }
+    std::vector<bool> seen;
+
+private:
+    std::vector<QVStack*> m_watched;
+};
+
+} // namespace
+
+// While a modal stack waits, every window behind it takes no input; a
+// palette opened over it later would, and closing the modal stack enables
+// them all again.
+TEST(QVStackWindow, AModalStackDisablesTheWindowsBehindItUntilItCloses)
+{
+    CardsTree tree(1);
+    tree.Open();
+    QVStack* palette = ExtraStack(tree, "Palette");
+    ASSERT_EQ(palette->OpenInMode(palette->GetRect(), kQVStackModePalette, nullptr, 0, 0), 1u);
+    QVStack* dialog = ExtraStack(tree, "Dialog");
+    EnablingRecorder recorder(dialog, { tree.stack, palette, dialog });
+    QVScreenGet()->AddMessage(&recorder, QVNAME("closeIt"), QVScreenGetCurrentTime() + 5, nullptr);
+    EXPECT_EQ(dialog->OpenInMode(dialog->GetRect(), kQVStackModeModal, nullptr, 0, 0), 1u);
+    EXPECT_EQ(recorder.seen, (std::vector<bool> { false, false, true }));
+    EXPECT_TRUE(tree.stack->GetWindow()->enabled);
+    EXPECT_TRUE(palette->GetWindow()->enabled);
+    palette->Close();
+    delete palette;
+    delete dialog;
+}
+
+TEST(QVStackWindow, AStackClosedUnderTheMouseIsNoLongerTheMouseStack)
+{
+    CardsTree tree(1);
+    tree.Open();
+    g_mouseStack = QVObjectHandle(tree.stack);
+    tree.stack->Close();
+    EXPECT_EQ(g_mouseStack.GetObject(), nullptr);
 }
 
 TEST(QVCardHistory, RecentCardsKeepTheNewest32)
