@@ -7,11 +7,14 @@
 #include "QVSelectionList.h"
 
 #include "QVStack.h"
+#include "QVStackList.h"
+#include "QVUndoList.h"
 
 #include "QVExecContext.h"
 #include "QVParameter.h"
 
 #include "QVGlobals.h"
+#include "QVLayerServices.h"
 #include "QVObject.h"
 
 #include "QVName.h"
@@ -64,20 +67,37 @@ bool QVUtilChooseTool(QVExecContext& context, QVStringRef name, uint32_t tool)
         return false;
     }
     if (tool == g_properties.tool) return true;
+    // Painting and floating image selections end with the image class.
     g_properties.tool = tool;
+    QVUndoListClear();
     // Only the pointer tool edits the selection: another tool ends it.
     if (tool != uint32_t(QVTool::Pointer) && g_selectionList != nullptr) g_selectionList->Clear(true);
-    // FIXME: painting, the undo list, the focus, idle messages, menu bars
-    // and players come with their own parts; the open stacks are told
-    // through the stack of the object that chose.
-    QVObject* default_stack = g_defaultStack.GetObject();
-    if (default_stack != nullptr && default_stack->GetType() == kQVObjectTypeStack)
-        static_cast<QVStack*>(default_stack)->ResetCursor(true);
+    // A focused object whose stack no longer browses it loses the focus.
+    QVObject* focused = g_focusObject.GetObject();
+    if (focused != nullptr) {
+        QVObject* focus_stack = focused->GetStackObject();
+        if (focus_stack != nullptr && focus_stack->GetType() == kQVObjectTypeStack
+            && static_cast<QVStack*>(focus_stack)->GetTool(focused) != uint32_t(QVTool::Browse))
+            focus_stack->FocusOut();
+    }
+    // The cursor of the chooser's stack (the default stack's without one)
+    // follows the tool.
     QVObject* object = context.GetObject();
-    if (object == nullptr) return true;
+    QVObject* cursor_stack = object != nullptr ? object->GetStackObject() : g_defaultStack.GetObject();
+    if (cursor_stack != nullptr && cursor_stack->GetType() == kQVObjectTypeStack)
+        static_cast<QVStack*>(cursor_stack)->ResetCursor(true);
+    // Back to browsing, the open stacks' idle messages start their wait again.
+    if (tool == uint32_t(QVTool::Browse)) QVOpenStacks().RestartIdle();
+    // Every open stack is told, then every stack's listeners (menu bars and
+    // players come with their classes).
     QVObjectHandle held(object);
-    QVObject* stack = object->GetStackObject();
-    if (stack != nullptr && stack->IsOpen()) stack->ToolChanged(tool);
+    for (uint32_t number = 1;; number++) {
+        QVStack* stack = QVOpenStacks().GetNthStack(number);
+        if (stack == nullptr) break;
+        stack->ToolChanged(tool);
+    }
+    if (auto notify = QVRuntimeServicesGet().notify_tool_changed) notify();
+    if (object == nullptr) return true;
     if (!held.IsValid()) return true;
     QVStringRef text = nullptr;
     if (!QVStringCreateWithCString(kToolNames[tool], &text)) {

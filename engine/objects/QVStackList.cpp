@@ -3,6 +3,8 @@
 
 #include "QVStackList.h"
 
+#include "QVCard.h"
+#include "QVInputEvents.h"
 #include "QVStack.h"
 #include "QVStackWindow.h"
 
@@ -12,6 +14,7 @@
 #include "QVScriptErrorList.h"
 
 #include "QVName.h"
+#include "QVPredefinedNames.h"
 #include "QVString.h"
 #include "QVValue.h"
 
@@ -311,6 +314,73 @@ void QVStackList::DeletePending()
     }
     if (saved_errors != nullptr) QVValueRelease(saved_errors);
     g_messageLock = saved_lock;
+}
+
+void QVStackList::MoveToFront(Node* node)
+{
+    if (node == m_nodes) return;
+    node->RemoveFrom(m_nodes);
+    node->InsertFront(m_nodes);
+}
+
+QVStackWindowRecord* QVStackList::RaisePalettes(const QVStack* activated)
+{
+    if (m_nodes == nullptr || !g_properties.raise_palettes) return nullptr;
+    if (activated != nullptr && activated->GetMode() > kQVStackModeModeless) return nullptr;
+    // Walking from the back and bringing each palette to the front keeps
+    // their order among themselves.
+    std::vector<Node*> palettes;
+    QVListNode* node = m_nodes;
+    do {
+        auto* entry = static_cast<Node*>(node);
+        if (IsShown(entry->stack) && entry->stack->GetMode() > kQVStackModeModeless)
+            palettes.push_back(entry);
+        node = node->GetNext();
+    } while (node != m_nodes);
+    for (size_t index = palettes.size(); index-- > 0;)
+        MoveToFront(palettes[index]);
+    QVStack* front = static_cast<Node*>(m_nodes)->stack;
+    bool front_palette = IsShown(front) && front->GetMode() == kQVStackModePalette;
+    if (front_palette) MoveToFront(static_cast<Node*>(m_nodes));
+    ChooseTopStack();
+    if (!palettes.empty()) return palettes.back()->stack->GetWindow();
+    return front_palette ? front->GetWindow() : nullptr;
+}
+
+void QVStackList::RestartIdle()
+{
+    QVScreen* screen = QVScreenGet();
+    if (screen == nullptr || m_nodes == nullptr) return;
+    auto restart = [screen](QVObject* object) {
+        if (object == nullptr) return;
+        const QVPendingMessageList& pending = screen->GetPendingMessages();
+        for (uint32_t index = 0; index < pending.GetCount(); index++) {
+            const QVPendingMessage& entry = pending[index];
+            if (entry.id == 0 && entry.object.GetObject() == object
+                && QVNameIsEqualToCaseless(entry.name, kQVNameIdle)) {
+                QVObjectAddTimer(*object, kQVNameIdle, g_properties.idle_rate);
+                return;
+            }
+        }
+    };
+    QVListNode* node = m_nodes;
+    do {
+        QVStack* stack = static_cast<Node*>(node)->stack;
+        if (stack != nullptr) {
+            restart(stack);
+            restart(stack->GetCurrentCard());
+        }
+        node = node->GetNext();
+    } while (node != m_nodes);
+}
+
+void QVStackList::RecomputeFontsAll()
+{
+    for (uint32_t number = 1;; number++) {
+        QVStack* stack = GetNthStack(number);
+        if (stack == nullptr) break;
+        stack->RecomputeFonts();
+    }
 }
 
 // The lists live as long as the process: a stack destroyed at any time

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QVStack;
+struct QVStackWindowRecord;
 
 class QVStackList {
 public:
@@ -51,6 +52,17 @@ public:
     void UpdateWindowEnabling(const QVStack* closing);
     // Deletes every stack of the list that agrees to go.
     void DeletePending();
+    // While palettes are raised and the activated stack (or none) is no
+    // palette or above, brings every shown stack of palette mode and above
+    // to the front, keeping their order; the window to raise (the first
+    // moved, or the front palette's), or null.
+    QVStackWindowRecord* RaisePalettes(const QVStack* activated);
+    // Every listed stack and its current card with an "idle" queued take it
+    // again after the idle rate.
+    void RestartIdle();
+    // Every listed stack recomputes its fonts, lays itself out again and
+    // redraws.
+    void RecomputeFontsAll();
     bool HasChanged() const { return m_changed != 0; }
 
     // Keyboard access to buttons of the listed stacks. Accelerators: a key
@@ -78,6 +90,7 @@ private:
     struct Node;
     Node* Find(const QVStack* stack) const;
     void ChooseTopStack();
+    void MoveToFront(Node* node);
 
     QVListNode* m_nodes { nullptr };
     QVObjectHandle m_topStack;

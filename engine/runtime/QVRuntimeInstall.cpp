@@ -129,6 +129,12 @@ void DetachMainStack(QVObject& stack)
     if (dispatcher != nullptr) dispatcher->RemoveStack(static_cast<QVStack*>(&stack));
 }
 
+void NotifyToolChanged()
+{
+    auto* dispatcher = dynamic_cast<QVDispatcher*>(static_cast<QVObject*>(g_dispatcher));
+    if (dispatcher != nullptr) dispatcher->ForEachStackAndSubstack(QVDispatcherNotifyStackListeners, nullptr);
+}
+
 } // namespace
 
 void QVRuntimeInstall()
@@ -165,6 +171,7 @@ void QVRuntimeInstall()
     services.list_main_stacks = ListMainStacks;
     services.list_moving_controls = ListMovingControls;
     services.add_timer = AddTimer;
+    services.notify_tool_changed = NotifyToolChanged;
     QVRuntimeServicesInstall(services);
     QVDispatcherInstallClipboardServices();
 }

@@ -16,6 +16,7 @@
 #include "QVStackWindow.h"
 
 #include "QVDispatcher.h"
+#include "QVPredefinedNames.h"
 #include "QVScreen.h"
 
 #include <gtest/gtest.h>
@@ -811,6 +812,82 @@ TEST(QVStackList, OpenStacksInWindowOrderAndTheTopStack)
         EXPECT_EQ(QVOpenStacks().GetTopStack(), nullptr);
         g_properties.raise_palettes = saved;
     }
+}
+
+// Raising palettes brings every shown palette in front of the stack that
+// came forward, keeping their order, and answers the window to raise; it
+// does nothing while palettes are not raised or for an activated palette.
+TEST(QVStackList, RaisingPalettesBringsThemToTheFrontInTheirOrder)
+{
+    constexpr uint32_t kStylePalette = 2;
+    CardsTree tree(1);
+    bool saved = g_properties.raise_palettes;
+    g_properties.raise_palettes = false;
+    QVStack* first = ExtraStack(tree, "First", kStylePalette);
+    QVStack* second = ExtraStack(tree, "Second", kStylePalette);
+    QVStack* other = ExtraStack(tree, "Other");
+    tree.Open();
+    for (QVStack* stack : { second, first, other })
+        ASSERT_EQ(stack->OpenInMode(stack->GetRect(), 16, nullptr, 0, 0), 1u);
+    ASSERT_EQ(OpenNames(), "Other|First|Second|Main");
+    EXPECT_EQ(QVOpenStacks().RaisePalettes(other), nullptr) << "palettes are not raised";
+    EXPECT_EQ(OpenNames(), "Other|First|Second|Main");
+
+    g_properties.raise_palettes = true;
+    EXPECT_EQ(QVOpenStacks().RaisePalettes(first), nullptr) << "a palette was activated";
+    EXPECT_EQ(QVOpenStacks().RaisePalettes(other), second->GetWindow()) << "the first moved";
+    EXPECT_EQ(OpenNames(), "First|Second|Other|Main");
+    EXPECT_EQ(QVOpenStacks().GetTopStack(), other);
+    // Palettes already in front: the front palette's window is raised.
+    EXPECT_EQ(QVOpenStacks().RaisePalettes(nullptr), second->GetWindow());
+    EXPECT_EQ(OpenNames(), "First|Second|Other|Main");
+
+    // A hidden palette stays where it is.
+    first->GetWindow()->visible = false;
+    ASSERT_EQ(other->OpenInMode(other->GetRect(), 16, nullptr, 0, 0), 1u);
+    g_properties.raise_palettes = false;
+    ASSERT_EQ(tree.stack->OpenInMode(tree.stack->GetRect(), 16, nullptr, 0, 0), 1u);
+    g_properties.raise_palettes = true;
+    std::string before = OpenNames();
+    QVOpenStacks().RaisePalettes(tree.stack);
+    EXPECT_EQ(OpenNames().find("Second"), 0u) << before << " -> " << OpenNames();
+    EXPECT_NE(OpenNames().find("First"), 0u);
+    for (QVStack* stack : { first, second, other }) {
+        stack->Close();
+        delete stack;
+    }
+    g_properties.raise_palettes = saved;
+}
+
+// Restarting the idle messages moves a queued "idle" of a stack or its
+// current card to a full idle rate from now, and queues none where none
+// waited.
+TEST(QVStackList, RestartingIdleQueuesAWaitingIdleAgain)
+{
+    CardsTree tree(2);
+    tree.Open();
+    QVScreen* screen = QVScreenGet();
+    ASSERT_NE(screen, nullptr);
+    QVCard* card = tree.stack->GetCurrentCard();
+    screen->AddTimer(card, kQVNameIdle, g_properties.idle_rate);
+    QVScreenAdvanceTestClock(0.05);
+    QVOpenStacks().RestartIdle();
+    auto idles = [&](QVObject* object, double& r_due) {
+        uint32_t count = 0;
+        const QVPendingMessageList& pending = screen->GetPendingMessages();
+        for (uint32_t index = 0; index < pending.GetCount(); index++)
+            if (pending[index].object.GetObject() == object
+                && QVNameIsEqualToCaseless(pending[index].name, kQVNameIdle)) {
+                count += 1;
+                r_due = pending[index].due_time;
+            }
+        return count;
+    };
+    double due = 0;
+    EXPECT_EQ(idles(card, due), 1u);
+    EXPECT_DOUBLE_EQ(due, QVScreenGetCurrentTime() + g_properties.idle_rate / 1000.0);
+    EXPECT_EQ(idles(tree.stack, due), 0u);
+    screen->CancelMessageObject(card, kQVNameIdle, nullptr);
 }
 
 TEST(QVStackList, AClosedDestroyStackWaitsForDeletion)

@@ -6,6 +6,9 @@
 
 #include "QVDispatcher.h"
 #include "QVGlobals.h"
+#include "QVToolChoice.h"
+#include "QVExecContext.h"
+#include "QVInputEvents.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -109,4 +112,29 @@ TEST_F(StackListenersTest, ToolChangesReachSubstacksAndDeletionTellsEachOne)
     s_heard.clear();
     m_dispatcher->DestroyStack(main, true);
     EXPECT_EQ(s_heard, "heard:Sub:0\nheard:Main:0\n");
+}
+
+// Choosing a tool tells the listeners of every stack; choosing the tool in
+// use tells nobody.
+TEST_F(StackListenersTest, ChoosingAToolTellsEveryStacksListeners)
+{
+    QVStack* main = MakeStack("Main");
+    QVStack* sub = MakeStack("Sub");
+    sub->SetParent(main);
+    sub->AppendTo(main->SubstacksRing());
+    m_dispatcher->AppendStack(main);
+    Tag tag { "heard", true };
+    main->AddListener(Record, &tag);
+    sub->AddListener(Record, &tag);
+    uint32_t saved = g_properties.tool;
+    g_properties.tool = uint32_t(QVTool::Browse);
+    QVExecContext context(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(QVUtilChooseTool(context, nullptr, uint32_t(QVTool::Pointer)));
+    EXPECT_EQ(s_heard, "heard:Main:3\nheard:Sub:3\n");
+    s_heard.clear();
+    EXPECT_TRUE(QVUtilChooseTool(context, nullptr, uint32_t(QVTool::Pointer)));
+    EXPECT_EQ(s_heard, "");
+    g_properties.tool = saved;
+    main->RemoveListener(Record, &tag);
+    sub->RemoveListener(Record, &tag);
 }
