@@ -25,6 +25,7 @@
 void QVBuiltinLibraryInstall()
 {
     QVObjectForgettersAdd(QVMessageListsForgetObject);
+    QVMessageListsInstallPathLists();
     QVObjectTreeInstall();
     QVTextInstall();
     QVImagesInstall();

@@ -19,6 +19,7 @@
 #include "QVObject.h"
 #include "QVPredefinedNames.h"
 #include "QVCard.h"
+#include "QVMessagePathList.h"
 #include "QVLayerServices.h"
 #include "QVScreen.h"
 #include "QVStack.h"
@@ -636,6 +637,30 @@ QVExecStatus QVUtilSendToLibraryStacks(QVHandlerKind kind, QVNameRef name, QVPar
         if (CombineWalkStatus(result, object->Handle(kind, name, parameters, nullptr))) break;
     }
     return result;
+}
+
+namespace {
+
+void AddScriptList(std::list<ScriptListEntry>& list, QVMessagePathList& r_path)
+{
+    for (ScriptListEntry& entry : list)
+        if (!entry.removed) r_path.AddObjectWithBehaviors(entry.object.GetObject());
+}
+
+void AddLibraryStacks(QVMessagePathList& r_path, const QVObject* except)
+{
+    for (QVObjectHandle& stack : s_libraryStacks) {
+        QVObject* object = stack.GetObject();
+        if (object != nullptr && object != except) r_path.AddObjectWithBehaviors(object);
+    }
+}
+
+} // namespace
+
+void QVMessageListsInstallPathLists()
+{
+    QVMessagePathSetLists({ [](QVMessagePathList& r_path) { AddScriptList(s_frontScripts, r_path); },
+        [](QVMessagePathList& r_path) { AddScriptList(s_backScripts, r_path); }, AddLibraryStacks });
 }
 
 void QVMessageListsForgetObject(QVObject* object)

@@ -77,6 +77,9 @@ bool QVEngineGetBackScripts(QVExecContext& context, QVStringRef& r_text);
 // The message path's passes through the lists: each live entry's Handle in
 // order; the first status other than 8 and 10 ends the walk, and 8 wins over
 // a later 10. 10 when no entry handles it.
+// Gives the listing of available handlers the script lists and the
+// library stacks.
+void QVMessageListsInstallPathLists();
 QVExecStatus QVUtilSendToFrontScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
 QVExecStatus QVUtilSendToBackScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
 // The same over the stacks in use, the newest first (the dispatcher's step).

@@ -13,7 +13,9 @@
 #include "QVParameter.h"
 #include "QVPropertySet.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptHandlerList.h"
 
+#include "QVMessagePathList.h"
 #include "QVObject.h"
 #include "QVRectangle.h"
 #include "QVStack.h"
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -627,6 +630,66 @@ void GetScriptStatus(QVExecContext&, const QVPropertyTarget& target, uint32_t& r
         r_value = kScriptUncompiled;
     else
         r_value = kScriptCompiled;
+}
+
+// -- The handlers available to an object.
+
+// Appends the object's handler descriptions, a line each, to the lines.
+bool AppendHandlerLines(const QVObject& object, QVPrivateHandlers privates, QVHandlerListObject name,
+    std::vector<QVStringRef>& r_lines)
+{
+    const QVScriptHandlerList* handlers = object.GetHandlerList();
+    if (handlers == nullptr) return true;
+    QVStringRef text = nullptr;
+    if (!handlers->ListHandlers(privates, name, text)) return false;
+    uint32_t length = QVStringGetLength(text);
+    bool ok = true;
+    for (uint32_t start = 0; ok && start < length;) {
+        uint32_t end = length;
+        if (!QVStringFirstIndexOfChar(text, '\n', start, kQVStringCompareExact, &end)) end = length;
+        QVStringRef line = nullptr;
+        ok = QVStringCopySubstring(text, QVRangeMake(start, end - start), &line);
+        if (ok) r_lines.push_back(line);
+        start = end + 1;
+    }
+    QVValueRelease(text);
+    return ok;
+}
+
+// The object's own handlers, its private ones too; the effective form's,
+// those of every object on its message path whose script is parsed, each
+// object's first line ending with its long id (private handlers only the
+// object's own).
+template <bool Effective>
+void GetAvailableHandlers(QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_count,
+    QVStringRef*& r_elements)
+{
+    QVObject& object = Of(target);
+    std::vector<QVStringRef> lines;
+    bool ok = true;
+    if (!Effective) {
+        object.ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded);
+        ok = AppendHandlerLines(object, QVPrivateHandlers::Include, QVHandlerListObject::Omit, lines);
+    } else {
+        QVMessagePathList path;
+        QVObjectBuildMessagePath(object, path);
+        for (QVObject* step : path.GetObjects()) {
+            if (!ok) break;
+            QVPrivateHandlers privates = step == &object ? QVPrivateHandlers::Include : QVPrivateHandlers::Skip;
+            ok = AppendHandlerLines(*step, privates, QVHandlerListObject::OnFirstLine, lines);
+        }
+    }
+    r_count = 0;
+    r_elements = nullptr;
+    if (ok && !lines.empty()
+        && !QVMemoryNewArray(uint32_t(lines.size()), sizeof(QVStringRef), reinterpret_cast<void**>(&r_elements)))
+        ok = false;
+    if (!ok) {
+        for (QVStringRef line : lines) QVValueRelease(line);
+        context.ThrowOutOfMemory();
+        return;
+    }
+    for (QVStringRef line : lines) r_elements[r_count++] = line;
 }
 
 // -- Owner names: unset once the owner is gone.
@@ -1530,8 +1593,8 @@ const QVPropertyEntry kObjectRows[] = {
     RowE(kPropThemeClass, 0, T::kQVPropertyTypeEnum, GetThemeClass, nullptr, &kQVControlTypeType),
     RowE(kPropThemeClass, 1, T::kQVPropertyTypeEnum, GetThemeClass, nullptr, &kQVControlTypeType),
     Row(kPropScriptStatus, T::kQVPropertyTypeEnum, GetScriptStatus, nullptr, &kQVScriptStatusType),
-    Pending(kPropAvailableHandlers, T::kQVPropertyTypeStringListByLines, 0, kHasEffective),
-    Pending(kPropAvailableHandlers, T::kQVPropertyTypeStringListByLines, 1, kHasEffective),
+    RowE(kPropAvailableHandlers, 0, T::kQVPropertyTypeStringListByLines, GetAvailableHandlers<false>, nullptr),
+    RowE(kPropAvailableHandlers, 1, T::kQVPropertyTypeStringListByLines, GetAvailableHandlers<true>, nullptr),
     PendingA(kPropAvailableVariables, T::kQVPropertyTypeString),
     Pending(kPropAvailableVariables, T::kQVPropertyTypeString),
     Pending(kPropScriptDescription, T::kQVPropertyTypeAny, 0, kHasEffective),
