@@ -13,6 +13,7 @@
 #include "QVParameter.h"
 #include "QVPropertySet.h"
 #include "QVScriptErrorList.h"
+#include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
 
 #include "QVMessagePathList.h"
@@ -29,6 +30,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -690,6 +692,83 @@ void GetAvailableHandlers(QVExecContext& context, const QVPropertyTarget& target
         return;
     }
     for (QVStringRef line : lines) r_elements[r_count++] = line;
+}
+
+// The handler kind a variables key's first letter names.
+uint32_t HandlerKindOfLetter(QVChar letter)
+{
+    switch (letter) {
+    case 'A': case 'a': return kQVHandlerKindAfter;
+    case 'B': case 'b': return kQVHandlerKindBefore;
+    case 'F': case 'f': return kQVHandlerKindFunction;
+    case 'G': case 'g': return kQVHandlerKindGetProp;
+    case 'S': case 's': return kQVHandlerKindSetProp;
+    default: return kQVHandlerKindMessage;
+    }
+}
+
+// Joins the lists with line feeds into the answer.
+bool JoinLines(std::initializer_list<QVStringRef> lists, QVStringRef& r_value)
+{
+    QVStringRef text = nullptr;
+    if (!QVStringCreateMutable(0, &text)) return false;
+    bool ok = true;
+    bool first = true;
+    for (QVStringRef list : lists) {
+        if (ok && !first) ok = QVStringAppendNativeChar(text, '\n');
+        if (ok) ok = QVStringAppend(text, list);
+        first = false;
+    }
+    if (!ok) {
+        QVValueRelease(text);
+        return false;
+    }
+    r_value = text;
+    return true;
+}
+
+// Without a key, the script's locals and the globals it declares, a line
+// each; with "kind,handler", that handler's parameters, locals and
+// globals. Empty while the script is not compiled, and for a key without a
+// comma or naming no handler.
+void GetAvailableVariables(QVExecContext& context, const QVPropertyTarget& target, QVStringRef& r_value)
+{
+    const QVScriptHandlerList* handlers = Of(target).GetHandlerList();
+    QVStringRef lists[3] = {};
+    bool ok = true;
+    bool answered = false;
+    if (handlers != nullptr && target.key == nullptr) {
+        ok = handlers->ListLocalNames(lists[0]) && handlers->ListGlobalNames(lists[1])
+            && JoinLines({ lists[0], lists[1] }, r_value);
+        answered = ok;
+    } else if (handlers != nullptr) {
+        QVStringRef key = QVNameGetString(target.key);
+        uint32_t comma = 0;
+        QVScriptHandler* handler = nullptr;
+        QVNameRef name = nullptr;
+        if (QVStringGetLength(key) > 0
+            && QVStringFirstIndexOfChar(key, ',', 0, kQVStringCompareExact, &comma)) {
+            QVStringRef text = nullptr;
+            ok = QVStringCopySubstring(key, QVRangeMake(comma + 1, QVStringGetLength(key) - comma - 1), &text)
+                && QVNameCreate(text, &name);
+            if (text != nullptr) QVValueRelease(text);
+            if (ok)
+                handlers->FindHandler(HandlerKindOfLetter(QVStringGetCharAtIndex(key, 0)), name, handler);
+            if (name != nullptr) QVValueRelease(name);
+        }
+        if (ok && handler != nullptr) {
+            ok = handler->ListParameterNames(lists[0]) && handler->ListLocalNames(lists[1])
+                && handler->ListGlobalNames(lists[2]) && JoinLines({ lists[0], lists[1], lists[2] }, r_value);
+            answered = ok;
+        }
+    }
+    for (QVStringRef list : lists)
+        if (list != nullptr) QVValueRelease(list);
+    if (!ok) {
+        context.ThrowOutOfMemory();
+        return;
+    }
+    if (!answered) AnswerString(kQVEmptyString, r_value);
 }
 
 // -- Owner names: unset once the owner is gone.
@@ -1595,8 +1674,8 @@ const QVPropertyEntry kObjectRows[] = {
     Row(kPropScriptStatus, T::kQVPropertyTypeEnum, GetScriptStatus, nullptr, &kQVScriptStatusType),
     RowE(kPropAvailableHandlers, 0, T::kQVPropertyTypeStringListByLines, GetAvailableHandlers<false>, nullptr),
     RowE(kPropAvailableHandlers, 1, T::kQVPropertyTypeStringListByLines, GetAvailableHandlers<true>, nullptr),
-    PendingA(kPropAvailableVariables, T::kQVPropertyTypeString),
-    Pending(kPropAvailableVariables, T::kQVPropertyTypeString),
+    RowA(kPropAvailableVariables, T::kQVPropertyTypeString, GetAvailableVariables, nullptr),
+    Row(kPropAvailableVariables, T::kQVPropertyTypeString, GetAvailableVariables, nullptr),
     Pending(kPropScriptDescription, T::kQVPropertyTypeAny, 0, kHasEffective),
     Pending(kPropScriptDescription, T::kQVPropertyTypeAny, 1, kHasEffective),
     Pending(kPropBehaviorUses, T::kQVPropertyTypeArray),
