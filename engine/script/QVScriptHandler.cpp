@@ -513,13 +513,16 @@ __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
         else if (QVContainer* reference = containers[index])
             reference->Bind(nullptr);
     }
-    while (frame->locals.size() > declared_locals) {
-        delete frame->locals.back();
-        frame->locals.pop_back();
+    size_t count = frame->locals.size();
+    if (count > declared_locals) {
+        while (frame->locals.size() > declared_locals) {
+            delete frame->locals.back();
+            frame->locals.pop_back();
+        }
+        count = declared_locals;
     }
     QVVariable* const* locals = frame->locals.data();
     const Declaration* declarations = m_locals.data();
-    size_t count = frame->locals.size();
     for (size_t index = 0; index < count; index++) {
         if (QVVariable* variable = locals[index]) ResetLocal(*variable, declarations[index]);
     }
@@ -877,7 +880,7 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     Frame* saved_frame = m_frame;
     size_t declared_locals = m_locals.size();
     uint16_t declared_constants = m_constants.GetCount();
-    if (frame->locals.size() != m_locals.size()) MakeLocals(*frame);
+    if (frame->locals.size() != declared_locals) MakeLocals(*frame);
     m_frame = frame;
 
     // As ClearResult, inline: the result variable, when it is made at all,
