@@ -448,11 +448,6 @@ bool QVOperator::EvalCompiled(QVExecContext& context, QVExecValue& r_value)
     return m_compiled->Run(context, r_value);
 }
 
-bool QVOperator::EvalCompiledCondition(QVExecContext& context, bool& r_value) const
-{
-    return m_compiledState == CompiledState::Ready && m_compiled->RunCondition(context, r_value);
-}
-
 QVParseResult QVOperator::Parse(QVScriptPoint& point, bool the_form)
 {
     (void)the_form;
