@@ -747,7 +747,8 @@ inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
 }
 
 // The call path's PrepareParameters, with each value going to its slot as
-// the binding would take it over. On failure the frame goes back.
+// the binding would take it over. On failure the frame goes back. The slots
+// are unset: a frame's execution leaves its slots cleared.
 __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
     QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame)
 {
@@ -760,7 +761,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
         if (expression == nullptr) {
             // A value set on the chain by whoever built it.
             argument->TakeExecValue(value);
-            variables[index]->TakeExecValue(value);
+            variables[index]->TakeIntoUnset(value);
             continue;
         }
         caller.SetStatus(kQVExecStatusNormal);
@@ -775,7 +776,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
                 return false;
             }
         }
-        variables[index]->TakeExecValue(value);
+        variables[index]->TakeIntoUnset(value);
     }
     return true;
 }
