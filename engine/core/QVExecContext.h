@@ -86,7 +86,10 @@ public:
     // True for the failure codes: error, not handled and handler not found.
     bool HasError() const
     {
-        // One test of a bit set of the three codes (0, 10 and 11).
+        // Normal completion, by far the commonest answer, is one compare;
+        // the rest is one test of a bit set of the three codes (0, 10 and
+        // 11).
+        if (m_status == kQVExecStatusNormal) return false;
         constexpr uint32_t kFailures = (1u << kQVExecStatusError)
             | (1u << kQVExecStatusNotHandled) | (1u << kQVExecStatusHandlerNotFound);
         auto status = static_cast<uint32_t>(m_status);

@@ -22,9 +22,3 @@ bool QVExecCheckAbortTestControls()
     if (QVAbortCheckDeadline != 0 && QVScreenGetCurrentTime() >= QVAbortCheckDeadline) return true;
     return QVExecCheckScreenAbortKey();
 }
-
-bool QVExecCheckScreenAbortKey()
-{
-    QVScreen* screen = QVScreenGet();
-    return screen != nullptr && screen->CheckAbortKey();
-}

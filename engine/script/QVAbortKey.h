@@ -4,6 +4,8 @@
 // key; reading it clears it.
 #pragma once
 
+#include "QVScreen.h"
+
 #include <stdint.h>
 
 extern uint8_t QVAbortKeyPending;
@@ -17,8 +19,13 @@ extern uint8_t QVAbortKeyPending;
 extern uint32_t QVAbortCheckBudget;
 extern double QVAbortCheckDeadline;
 
-// The checks past the test controls: the screen's answer.
-bool QVExecCheckScreenAbortKey();
+// The checks past the test controls: the screen's answer. Every handler
+// call and loop pass asks, so it stays inline.
+inline bool QVExecCheckScreenAbortKey()
+{
+    QVScreen* screen = QVScreenGet();
+    return screen != nullptr && screen->CheckAbortKey();
+}
 // The test controls' answer, once one of them is set.
 bool QVExecCheckAbortTestControls();
 

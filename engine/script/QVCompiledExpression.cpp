@@ -400,8 +400,125 @@ __attribute__((always_inline)) inline bool QVCompiledExpression::ReadOperand(
     }
 }
 
+template<bool constant>
+__attribute__((always_inline)) inline bool QVCompiledExpression::ReadOperandQuickly(
+    const Operand& operand, double& r_number)
+{
+    if constexpr (constant) {
+        r_number = operand.constant;
+        return true;
+    } else {
+        // As PeekValue reads it, but for a script local, which may need
+        // resolving.
+        const QVVarRef& reference = *operand.variable;
+        const QVVariable* variable;
+        if (reference.IsParameter()) {
+            QVContainer* slot
+                = reference.GetHandler()->GetParameterContainer(reference.GetIndex());
+            if (slot == nullptr || slot->GetKeyCount() != 0) return false;
+            variable = slot->GetVariable();
+        } else if (reference.IsScriptLocal()) {
+            return false;
+        } else if (reference.GetVariable() != nullptr) {
+            variable = reference.GetVariable();
+        } else {
+            variable = reference.GetHandler()->GetLocalVariable(reference.GetIndex());
+        }
+        if (variable == nullptr || variable->IsDeferred()
+            || variable->GetExecValue().type != kQVExecValueTypeDouble)
+            return false;
+        r_number = variable->GetExecValue().doubleValue;
+        return true;
+    }
+}
+
+namespace {
+
+// What Apply gives for two numbers when that is quickly known: an arithmetic
+// result that is finite, or the order of two numbers equal or far enough
+// apart. False leaves it to Apply.
+__attribute__((always_inline)) inline bool ApplyQuickly(
+    QVCompiledExpression::Op op, double a, double b, double& r_result)
+{
+    using Op = QVCompiledExpression::Op;
+    double result;
+    switch (op) {
+    case Op::Add:
+        result = a + b;
+        break;
+    case Op::Subtract:
+        result = a - b;
+        break;
+    case Op::Multiply:
+        result = a * b;
+        break;
+    case Op::Divide:
+        if (b == 0) return false;
+        result = a / b;
+        break;
+    case Op::Less:
+    case Op::LessOrEqual:
+    case Op::GreaterOrEqual:
+    case Op::Greater:
+    case Op::Equal:
+    case Op::NotEqual: {
+        int32_t order;
+        if (a == b)
+            order = 0;
+        else if (std::fabs(a - b) > kQVEngineRealTolerance * (std::fabs(a) + std::fabs(b) + 1))
+            order = a < b ? -1 : 1;
+        else
+            return false;
+        switch (op) {
+        case Op::Less:
+            r_result = order < 0;
+            break;
+        case Op::LessOrEqual:
+            r_result = order <= 0;
+            break;
+        case Op::GreaterOrEqual:
+            r_result = order >= 0;
+            break;
+        case Op::Greater:
+            r_result = order > 0;
+            break;
+        case Op::Equal:
+            r_result = order == 0;
+            break;
+        default:
+            r_result = order != 0;
+            break;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+    if (!std::isfinite(result)) return false;
+    r_result = result;
+    return true;
+}
+
+} // namespace
+
+// The quick read and test need no call, so the common case runs without
+// saving a register; the rest reads the operands again (reading has no
+// side effects) through the whole read.
 template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
 bool QVCompiledExpression::RunStep(
+    const QVCompiledExpression& compiled, QVExecContext& context, double& r_value)
+{
+    const Step& step = compiled.m_steps[0];
+    double a;
+    double b;
+    if (ReadOperandQuickly<right_constant>(step.right, b)
+        && ReadOperandQuickly<left_constant>(step.left, a) && ApplyQuickly(op, a, b, r_value))
+        return true;
+    return RunStepFully<op, left_constant, right_constant>(compiled, context, r_value);
+}
+
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+__attribute__((noinline)) bool QVCompiledExpression::RunStepFully(
     const QVCompiledExpression& compiled, QVExecContext& context, double& r_value)
 {
     const Step& step = compiled.m_steps[0];
@@ -431,10 +548,12 @@ QVCompiledExpression::Runner QVCompiledExpression::StepRunner(Op op)
         return RunStep<Op::Multiply, left_constant, right_constant>;
     case Op::Divide:
         return RunStep<Op::Divide, left_constant, right_constant>;
+    // Whole quotients and remainders have no quick test: they take the
+    // whole one at once.
     case Op::Div:
-        return RunStep<Op::Div, left_constant, right_constant>;
+        return RunStepFully<Op::Div, left_constant, right_constant>;
     case Op::Mod:
-        return RunStep<Op::Mod, left_constant, right_constant>;
+        return RunStepFully<Op::Mod, left_constant, right_constant>;
     case Op::Less:
         return RunStep<Op::Less, left_constant, right_constant>;
     case Op::LessOrEqual:

@@ -138,6 +138,15 @@ private:
     template<Op op, bool left_constant, bool right_constant>
     static bool RunStep(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
+    // RunStep's whole read of the operands and its whole test of the
+    // result, for what the quick read and test leave undecided.
+    template<Op op, bool left_constant, bool right_constant>
+    static bool RunStepFully(const QVCompiledExpression& compiled, QVExecContext& context,
+        double& r_value);
+    // An operand that is a constant, or a handler's parameter or local that
+    // holds a double; false for anything else, with nothing read.
+    template<bool constant>
+    static bool ReadOperandQuickly(const Operand& operand, double& r_number);
     template<bool constant>
     static bool RunLoad(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);

@@ -458,6 +458,7 @@ void QVDebuggerSetWatchedVariables(QVExecContext& context, QVStringRef text)
                 && QVNameCreate(variable_text, &variable)) {
                 s_watches.push_back(WatchedVariable { QVObjectHandle(object), handler, variable,
                     QVValueRetain(condition) });
+                QVDebuggerWatchesSet = 1;
             } else {
                 ReleaseIfSet(handler);
                 ReleaseIfSet(variable);
@@ -485,12 +486,10 @@ void QVDebuggerClearWatchedVariables()
 {
     for (WatchedVariable& watch : s_watches) FreeWatch(watch);
     s_watches.clear();
+    QVDebuggerWatchesSet = 0;
 }
 
-bool QVDebuggerHasWatches()
-{
-    return !s_watches.empty();
-}
+uint8_t QVDebuggerWatchesSet = 0;
 
 void QVDebuggerCheckWatches(
     QVExecContext& context, QVNameRef variable_name, bool is_global, const QVExecValue& value)

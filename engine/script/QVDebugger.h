@@ -64,8 +64,13 @@ void QVDebuggerTraceDone(QVExecContext& context);
 // when watch checking is on. The first watch that matches the variable (its
 // name, whether it is a global, the context's object and handler) sends
 // "updateVariable" when its condition holds; a condition that fails leaves
-// status 0 with error 831.
-bool QVDebuggerHasWatches();
+// status 0 with error 831. Every change of a variable asks whether any
+// watch exists, so the answer is a flag kept in step with the list.
+extern uint8_t QVDebuggerWatchesSet;
+inline bool QVDebuggerHasWatches()
+{
+    return QVDebuggerWatchesSet != 0;
+}
 void QVDebuggerCheckWatches(
     QVExecContext& context, QVNameRef variable_name, bool is_global, const QVExecValue& value);
 // Send "updateVariable" with the context's line, the name and a copy of the

@@ -325,6 +325,34 @@ inline bool EvalNumberOrArray(
     return false;
 }
 
+// An operand of arithmetic evaluated as EvalNumberOrArray evaluates it, not
+// yet converted; false after the operand's error (the operator's left or
+// right one).
+inline bool EvalArithmeticOperand(
+    QVExecContext& context, QVExpression& operand, uint32_t id, bool left, QVExecValue& r_value)
+{
+    if (operand.IsNumberLiteral()) {
+        StoreDouble(static_cast<QVLiteral&>(operand).GetNumber(), r_value);
+        return true;
+    }
+    operand.Eval(context, r_value);
+    if (!context.HasError()) return true;
+    QVExecValueRelease(r_value);
+    ArithmeticErrors errors = ErrorsFor(id);
+    context.Throw(left ? errors.left : errors.right);
+    return false;
+}
+
+// The conversion EvalNumberOrArray ends with, for an evaluated operand.
+inline bool ConvertNumberOrArray(QVExecContext& context, uint32_t error, QVExecValue& x_value)
+{
+    if (x_value.type == kQVExecValueTypeDouble || context.ConvertToNumberOrArray(x_value))
+        return true;
+    QVExecValueRelease(x_value);
+    context.Throw(error);
+    return false;
+}
+
 // Evaluates both operands with the same typed evaluation into the holders.
 // False, with both holders empty, after the failing operand's error.
 template<typename Ref>
@@ -418,11 +446,6 @@ bool QVOperator::EvalCompiled(QVExecContext& context, QVExecValue& r_value)
     QVCompiledExpression::ForEachOperatorBelow(
         *this, [](QVOperator& below) { below.m_compiledState = CompiledState::None; });
     return m_compiled->Run(context, r_value);
-}
-
-bool QVOperator::EvalCompiledCondition(QVExecContext& context, bool& r_value) const
-{
-    return m_compiledState == CompiledState::Ready && m_compiled->RunCondition(context, r_value);
 }
 
 QVParseResult QVOperator::Parse(QVScriptPoint& point, bool the_form)
@@ -676,13 +699,47 @@ QVParseResult QVOperator::ParseIsStrictly(QVScriptPoint& point)
 
 void QVOperator::EvalArithmetic(QVExecContext& context, QVExecValue& r_value)
 {
-    ArithmeticErrors errors = ErrorsFor(m_id);
     QVExecValue left = QVExecValueMakeNone();
     QVExecValue right = QVExecValueMakeNone();
-    if (!EvalNumberOrArray(context, m_left, true, errors.left, left)) return;
-    if (!EvalNumberOrArray(context, m_right, false, errors.right, right)) {
-        QVExecValueRelease(left);
-        return;
+    // The sum, difference or product of two operands (calls, and whatever
+    // else has no compiled form) that give numbers is stored at once, with
+    // no error codes or array cases looked at. The operands are read in the
+    // same order and with the same errors as below; anything but two
+    // finite numbers goes on below with the operands as read.
+    bool read = false;
+    if (m_left != nullptr && m_right != nullptr
+        && (m_id == kQVOperatorPlus || m_id == kQVOperatorMinus || m_id == kQVOperatorMultiply)
+        && !QVScriptNativeStackExhausted()) {
+        if (!EvalArithmeticOperand(context, *m_left, m_id, true, left)) return;
+        if (left.type != kQVExecValueTypeDouble
+            && !ConvertNumberOrArray(context, ErrorsFor(m_id).left, left))
+            return;
+        if (!EvalArithmeticOperand(context, *m_right, m_id, false, right)
+            || (right.type != kQVExecValueTypeDouble
+                && !ConvertNumberOrArray(context, ErrorsFor(m_id).right, right))) {
+            QVExecValueRelease(left);
+            return;
+        }
+        if (left.type == kQVExecValueTypeDouble && right.type == kQVExecValueTypeDouble) {
+            double a = left.doubleValue;
+            double b = right.doubleValue;
+            double result = m_id == kQVOperatorPlus ? a + b
+                : m_id == kQVOperatorMinus          ? a - b
+                                                    : a * b;
+            if (std::isfinite(result)) {
+                StoreDouble(result, r_value);
+                return;
+            }
+        }
+        read = true;
+    }
+    ArithmeticErrors errors = ErrorsFor(m_id);
+    if (!read) {
+        if (!EvalNumberOrArray(context, m_left, true, errors.left, left)) return;
+        if (!EvalNumberOrArray(context, m_right, false, errors.right, right)) {
+            QVExecValueRelease(left);
+            return;
+        }
     }
     bool left_array = left.type == kQVExecValueTypeArray;
     bool right_array = right.type == kQVExecValueTypeArray;

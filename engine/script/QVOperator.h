@@ -3,6 +3,7 @@
 // right operand; "(" groups what follows until its ")".
 #pragma once
 
+#include "QVCompiledExpression.h"
 #include "QVExpression.h"
 #include "QVOperatorIds.h"
 
@@ -23,8 +24,6 @@ using QVPasteboardKeyTest = bool (*)(
     QVExecContext& context, QVPasteboardKeySource source, QVNameRef key, bool& r_found);
 void QVOperatorInstallPasteboardKeyTest(QVPasteboardKeyTest test);
 
-class QVCompiledExpression;
-
 class QVOperator : public QVExpression {
 public:
     explicit QVOperator(uint32_t id)
@@ -43,7 +42,10 @@ public:
     // The value of the node's compiled form when it gives a bool (a
     // comparison or logic), with no value made; false when the node must be
     // evaluated as an expression (nothing is recorded then).
-    bool EvalCompiledCondition(QVExecContext& context, bool& r_value) const;
+    bool EvalCompiledCondition(QVExecContext& context, bool& r_value) const
+    {
+        return m_compiledState == CompiledState::Ready && m_compiled->RunCondition(context, r_value);
+    }
     // The keyword the operator is written with.
     static const char* GetKeyword(uint32_t id);
 

@@ -513,13 +513,16 @@ __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
         else if (QVContainer* reference = containers[index])
             reference->Bind(nullptr);
     }
-    while (frame->locals.size() > declared_locals) {
-        delete frame->locals.back();
-        frame->locals.pop_back();
+    size_t count = frame->locals.size();
+    if (count > declared_locals) {
+        while (frame->locals.size() > declared_locals) {
+            delete frame->locals.back();
+            frame->locals.pop_back();
+        }
+        count = declared_locals;
     }
     QVVariable* const* locals = frame->locals.data();
     const Declaration* declarations = m_locals.data();
-    size_t count = frame->locals.size();
     for (size_t index = 0; index < count; index++) {
         if (QVVariable* variable = locals[index]) ResetLocal(*variable, declarations[index]);
     }
@@ -744,7 +747,8 @@ inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
 }
 
 // The call path's PrepareParameters, with each value going to its slot as
-// the binding would take it over. On failure the frame goes back.
+// the binding would take it over. On failure the frame goes back. The slots
+// are unset: a frame's execution leaves its slots cleared.
 __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
     QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame)
 {
@@ -757,7 +761,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
         if (expression == nullptr) {
             // A value set on the chain by whoever built it.
             argument->TakeExecValue(value);
-            variables[index]->TakeExecValue(value);
+            variables[index]->TakeIntoUnset(value);
             continue;
         }
         caller.SetStatus(kQVExecStatusNormal);
@@ -772,7 +776,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
                 return false;
             }
         }
-        variables[index]->TakeExecValue(value);
+        variables[index]->TakeIntoUnset(value);
     }
     return true;
 }
@@ -877,7 +881,7 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     Frame* saved_frame = m_frame;
     size_t declared_locals = m_locals.size();
     uint16_t declared_constants = m_constants.GetCount();
-    if (frame->locals.size() != m_locals.size()) MakeLocals(*frame);
+    if (frame->locals.size() != declared_locals) MakeLocals(*frame);
     m_frame = frame;
 
     // As ClearResult, inline: the result variable, when it is made at all,

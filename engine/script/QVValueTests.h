@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+#include <cmath>
+
 // Type words of "is a" and "is strictly".
 enum : uint32_t {
     kQVTypeWordNothing = 0,
@@ -54,8 +56,10 @@ inline int32_t QVEngineOrderReals(double a, double b)
     // Two numbers further apart than the tolerance allows for either of
     // them are ordered at once; the rest (near ones, infinities, NaN) take
     // the full test.
-    double difference = a > b ? a - b : b - a;
-    double magnitude = (a < 0 ? -a : a) + (b < 0 ? -b : b) + 1;
+    // (a - b and b - a differ only in sign, and the sign of a zero does not
+    // change the sum, so the magnitudes need no branches.)
+    double difference = std::fabs(a - b);
+    double magnitude = std::fabs(a) + std::fabs(b) + 1;
     if (difference > kQVEngineRealTolerance * magnitude) return a < b ? -1 : 1;
     if (QVEngineRealsAreEqual(a, b)) return 0;
     return a < b ? -1 : 1;

@@ -12,6 +12,7 @@
 #include "QVArray.h"
 #include "QVBase.h"
 
+#include <assert.h>
 #include <stdint.h>
 
 // Write modes of the setters.
@@ -66,8 +67,20 @@ public:
     // Takes the typed value over as it is (a direct setter: no change hook).
     void TakeExecValue(QVExecValue& x_value)
     {
-        QVExecValueMove(x_value, m_value);
+        // Every store of a variable comes here: the old value's release
+        // that only moves its count stays inline.
+        QVExecValueReleaseInline(m_value);
+        QVExecValueAssign(x_value, m_value);
+        x_value = QVExecValueMakeNone();
         m_isLiteral = false;
+    }
+    // TakeExecValue for a variable that holds nothing (a frame's slot until
+    // its execution binds it): there is no old value to release.
+    void TakeIntoUnset(QVExecValue& x_value)
+    {
+        assert(IsUnset() && !m_isLiteral);
+        QVExecValueAssign(x_value, m_value);
+        x_value = QVExecValueMakeNone();
     }
     // Holds its own name with the literal flag: an undeclared local used as
     // an unquoted word.

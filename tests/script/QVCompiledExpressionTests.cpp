@@ -135,3 +135,43 @@ TEST(QVCompiledExpression, AVariableThatChangesTypeBetweenRunsIsReadAgain)
     EXPECT_EQ(script.Call("f", {}, true, &status), "true,true,true,false,");
     EXPECT_EQ(status, kQVExecStatusNormal);
 }
+
+TEST(QVCompiledExpression, ParametersHoldingNumbersGiveWhatTheOperatorsGive)
+{
+    // g's parameters hold doubles (sums made by f), which the single-step
+    // forms read straight from the parameter slots; each parenthesised
+    // operation compiles on its own. Near-equal numbers, overflow and
+    // division by zero leave the quick test undecided.
+    const char* text = "function f a, b\n"
+                       "  return g(a + 0, b + 0)\n"
+                       "end f\n"
+                       "function g p, q\n"
+                       "  put (p < q) & (p <= q) & (p = q) & (p <> q) & (p >= q) & (p > q) into r\n"
+                       "  put \",\" & (p < 1) & (2 > q) & (p = 0.3) after r\n"
+                       "  put \",\" & (p + q) & \",\" & (p - 1) & \",\" & (p * q) after r\n"
+                       "  put \",\" & (p / q) & \",\" & (p div q) & \",\" & (p mod q) after r\n"
+                       "  return r\n"
+                       "end g\n";
+    const std::vector<std::pair<const char*, const char*>> pairs = { { "0.3",
+                                                                         "0.30000000000000004" },
+        { "0.30000000000000004", "0.3" }, { "1", "1" }, { "2", "3" }, { "-5", "0" },
+        { "1e308", "1e308" }, { "-1e308", "1e308" }, { "7", "-2" }, { "0", "0" } };
+    for (const auto& [a, b] : pairs) {
+        Outcome outcomes[2];
+        for (bool compiled : { false, true }) {
+            QVCompiledExpressionsAllowed = compiled;
+            TestScript script;
+            ASSERT_TRUE(script.Compile(text)) << ParseErrorText();
+            QVExecutionErrors().Clear();
+            Outcome& outcome = outcomes[compiled ? 1 : 0];
+            outcome.result = script.Call("f", { a, b }, true, &outcome.status);
+            outcome.errors = ExecutionErrorText();
+            QVExecutionErrors().Clear();
+            QVCompiledExpressionsAllowed = true;
+        }
+        std::string what = std::string("a=") + a + ", b=" + b;
+        EXPECT_EQ(outcomes[1].result, outcomes[0].result) << what;
+        EXPECT_EQ(outcomes[1].status, outcomes[0].status) << what;
+        EXPECT_EQ(outcomes[1].errors, outcomes[0].errors) << what;
+    }
+}
