@@ -624,6 +624,8 @@ public:
     // reaches the window.
     void SetCursor(uint32_t cursor, bool force);
     void ResetCursor(bool force) { SetCursor(GetToolCursor(), force); }
+    // Whether the mouse is in this stack's window over its current card.
+    bool IsMouseOverCard() const;
     // An open stack counts one more (one less, never below 0) busy request
     // and shows the tool cursor again.
     void BeginBusyCursor();

@@ -8,6 +8,7 @@
 #include "QVCard.h"
 #include "QVFont.h"
 #include "QVDialogReplies.h"
+#include "QVEngineUtil.h"
 #include "QVObjectRing.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
@@ -178,6 +179,8 @@ uint32_t QVStack::OpenInMode(
     if (!SendOpenMessages(false) && m_currentCard == before) result = 0;
     m_stateFlags &= ~kQVStackStateOpening;
     UpdateWindowTitle();
+    // The mouse over the shown card takes the cursor of the tool.
+    if (IsOpen() && m_window != nullptr && m_window->visible && IsMouseOverCard()) ResetCursor(false);
 
     // 23. A modal stack or sheet waits for events until it is closed, the
     // engine quits or the user aborts. Headless no one answers a dialog: a
@@ -231,6 +234,13 @@ void QVStack::SendCloseMessages()
     QVCardSendMessage(*card, kQVNameCloseStack, 0);
 }
 
+bool QVStack::IsMouseOverCard() const
+{
+    // The screen keeps the mouse point in the mouse stack's own coordinates.
+    if (m_currentCard == nullptr || g_mouseStack.GetObject() != this) return false;
+    return QVUtilRectangleContainsPoint(m_currentCard->GetRect(), g_mousePoint.x, g_mousePoint.y);
+}
+
 void QVStack::Close()
 {
     // 1. A stack that is not open has nothing to close.
@@ -251,7 +261,11 @@ void QVStack::Close()
     // 7. A closed stack is no longer iconified, nor the stack under the
     // mouse.
     if ((m_stateFlags & kQVStackStateIconified) != 0) m_stateFlags &= ~kQVStackStateIconified;
-    if (g_mouseStack.GetObject() == this) g_mouseStack.SetObject(nullptr);
+    if (g_mouseStack.GetObject() == this) {
+        // The busy cursor shown over the card ends with it.
+        if (IsMouseOverCard()) g_busyCursor = 0;
+        g_mouseStack.SetObject(nullptr);
+    }
     // 8. The stack leaves the open stacks; the windows it kept from input
     // take it again.
     QVOpenStacks().Remove(this);
