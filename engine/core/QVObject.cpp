@@ -199,6 +199,7 @@ QVObject::~QVObject()
     FreePropertySets();
     QVValueRelease(m_tooltip);
     QVFontRelease(m_font);
+    QVFontRelease(m_keptFont);
     if ((m_miscFlags & kQVMiscFlagUsedAsBehavior) != 0) QVParentScriptUnbindObject(this);
     delete m_nativeLayer;
     InvalidateProxy();
@@ -284,7 +285,7 @@ void QVObject::Open()
         auto new_id = QVObjectTreeServicesGet().new_object_id;
         if (stack != nullptr && new_id != nullptr) SetIdValue(new_id(*stack));
     }
-    MapFont(false);
+    MapFontOnOpen();
     auto acquire = QVObjectTreeServicesGet().acquire_pattern;
     for (uint32_t index = 0; index < m_patternCount && acquire != nullptr; index++)
         if (m_patterns[index].pattern == nullptr)
@@ -299,7 +300,7 @@ void QVObject::Close()
     WillClose();
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) CloseMenu(false, true);
     ReleasePatterns();
-    ReleaseFont();
+    KeepFontWhileClosed();
     auto deselect = QVObjectTreeServicesGet().deselect_object;
     if ((m_stateFlags & kQVObjectStateSelected) != 0 && deselect != nullptr) deselect(*this);
     if (g_dragSource.GetObject() == this) g_dragSource.SetObject(nullptr);

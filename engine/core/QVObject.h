@@ -633,6 +633,12 @@ public:
     // owner's.
     bool MapFont(bool temporary);
     void ReleaseFont();
+    // A closing object that shares its owner's font keeps it aside; the
+    // next open takes it back when mapping would share that same font
+    // again (the owner still has it, the object still defines none of its
+    // own and no theme is loaded), and maps anew otherwise.
+    void KeepFontWhileClosed();
+    void MapFontOnOpen();
     // The object's font retained (a reference for the caller; null when it
     // has none and none can be mapped); a closed object's font is mapped
     // for the call and released again.
@@ -700,6 +706,8 @@ protected:
     QVObjectProxy* m_proxy { nullptr };
     int32_t m_openCount { 0 };
     QVFont* m_font { nullptr };
+    // The owner's font a closed object kept (see KeepFontWhileClosed).
+    QVFont* m_keptFont { nullptr };
     QVObjectFontAttributes* m_fontAttributes { nullptr };
     // The pool that destroys the object once it is scheduled; while a message
     // suspends it, the next older pool.
@@ -721,6 +729,9 @@ private:
     // The fields of a record between its rectangle and its blend level,
     // which the second flag word announces.
     QVStreamStatus LoadAnnouncedFields(QVRecordReader& reader, uint16_t second, uint32_t version);
+    // The mapping once the owner's walk is done: whether the owner's font
+    // was mapped for the call only and whether the owner is mapped.
+    bool MapFontOverParent(bool temporary, bool parent_temporary, bool parent_mapped);
 
     QVExecStatus HandleOwnAndBehaviours(
         QVHandlerKind kind, QVNameRef name, QVParameter* parameters);

@@ -297,6 +297,12 @@ bool QVObject::MapFont(bool temporary)
     QVObject* parent = GetParent();
     const bool parent_temporary = parent != nullptr && parent->GetFont() == nullptr;
     const bool parent_mapped = parent != nullptr && parent->MapFont(parent_temporary);
+    return MapFontOverParent(temporary, parent_temporary, parent_mapped);
+}
+
+bool QVObject::MapFontOverParent(bool temporary, bool parent_temporary, bool parent_mapped)
+{
+    QVObject* parent = GetParent();
     QVFont* parent_font = parent != nullptr ? parent->GetFont() : nullptr;
 
     bool result;
@@ -348,6 +354,53 @@ void QVObject::ReleaseFont()
 {
     QVFontRelease(m_font);
     m_font = nullptr;
+}
+
+void QVObject::KeepFontWhileClosed()
+{
+    QVFontRelease(m_keptFont);
+    m_keptFont = nullptr;
+    QVObject* parent = GetParent();
+    // Stacks map scaled and system fonts, images none: only what an owner's
+    // font is shared with is kept.
+    if (m_font != nullptr && parent != nullptr && parent->GetFont() == m_font
+        && !HasFontAttributes()) {
+        uint32_t type = GetType();
+        if (type != kQVObjectTypeStack && type != kQVObjectTypeImage) {
+            m_keptFont = m_font;
+            m_font = nullptr;
+            return;
+        }
+    }
+    ReleaseFont();
+}
+
+void QVObject::MapFontOnOpen()
+{
+    QVFont* kept = m_keptFont;
+    if (kept == nullptr) {
+        MapFont(false);
+        return;
+    }
+    m_keptFont = nullptr;
+    // Mapping would share the owner's font: the owner still has the kept
+    // one, and nothing the object has makes it map a font of its own.
+    QVObject* parent = GetParent();
+    if (m_font != nullptr || parent == nullptr || parent->GetFont() != kept
+        || HasFontAttributes() || QVThemeIsLoaded()
+        || ((m_fontFlags & kQVFontFlagUnicode) != 0 && !kept->IsUnicode())) {
+        kept->Release();
+        MapFont(false);
+        return;
+    }
+    // The owners are walked as mapping walks them; the kept font is the
+    // owner's shared once they are mapped.
+    if (parent->MapFont(false)) {
+        m_font = kept;
+        return;
+    }
+    kept->Release();
+    MapFontOverParent(false, false, false);
 }
 
 QVFont* QVObject::CopyFont()

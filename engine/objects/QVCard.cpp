@@ -10,6 +10,7 @@
 #include "QVGlobals.h"
 #include "QVGroup.h"
 #include "QVObjectRing.h"
+#include "QVObjectIdCache.h"
 #include "QVObjectVisitor.h"
 #include "QVOpaqueControl.h"
 #include "QVPredefinedNames.h"
@@ -190,12 +191,18 @@ QVStreamStatus QVCard::LoadExtended(QVObjectInputStream& stream, uint32_t versio
 void QVCard::Open()
 {
     QVObject::Open();
+    // The controls set aside at the last close are the id cache's answers
+    // still while the card has the same stack and no object left a cache.
+    bool aside_holds = m_asideStack != nullptr && m_asideStack == GetParent()
+        && m_asideStamp == g_objectIdCacheRemovals;
+    m_asideStack = nullptr;
     // Binding every reference tells whether the card shows a background
     // group; when it shows none, the walks for them are skipped until the
     // references or a group's background flag change.
     uint64_t stamp = QVObjectWatchedFlagChanges();
     bool none = true;
     ForEachReference(m_references, [&](QVCardObjectRef& reference) {
+        reference.TakeBack(aside_holds);
         QVObject* control = reference.GetControl();
         if (control == nullptr) {
             none = false;
@@ -229,7 +236,13 @@ void QVCard::Close()
         QVObject* control = reference.GetControl();
         if (control != nullptr) control->Close();
     });
-    UnbindReferences();
+    // Unbound like a closed card's references, with the controls the
+    // stack's id cache gave set aside for the next open.
+    QVObject* owner = GetParent();
+    m_asideStack = owner != nullptr && owner->GetType() == kQVObjectTypeStack ? owner : nullptr;
+    m_asideStamp = g_objectIdCacheRemovals;
+    ForEachReference(m_references, [](QVCardObjectRef& reference) { reference.SetAside(); });
+    ForgetBackgroundGroups();
 }
 
 namespace {

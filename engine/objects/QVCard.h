@@ -309,6 +309,10 @@ private:
     // A band of the rubber band changed the selection since it began.
     bool m_bandChangedSelection { false };
     uint64_t m_noBackgroundsStamp { 0 };
+    // The stack the card had when it closed and the id cache removals then:
+    // its references' controls set aside hold while both are unchanged.
+    const QVObject* m_asideStack { nullptr };
+    uint64_t m_asideStamp { 0 };
 };
 
 // Where the rubber band in progress lies (its start point and rectangle,
