@@ -1021,17 +1021,18 @@ bool QVObject::ChangeExtraFlag(bool set, uint32_t bits)
     return old != m_stateFlags;
 }
 
+uint64_t g_objectWatchedFlagChanges = 1;
+
 namespace {
 
 uint32_t s_watchedFlags = 0;
-uint64_t s_watchedFlagChanges = 1;
 
 // An object without an owner (a template, a new object not yet placed) is
 // in no cache, so its changes leave the count alone.
 void NoteFlagChange(const QVObject& object, uint32_t old_flags, uint32_t new_flags)
 {
     if (((old_flags ^ new_flags) & s_watchedFlags) != 0 && object.GetParent() != nullptr)
-        s_watchedFlagChanges++;
+        g_objectWatchedFlagChanges++;
 }
 
 } // namespace
@@ -1041,10 +1042,6 @@ void QVObjectWatchFlags(uint32_t bits)
     s_watchedFlags |= bits;
 }
 
-uint64_t QVObjectWatchedFlagChanges()
-{
-    return s_watchedFlagChanges;
-}
 
 void QVObject::SetFlag(bool set, uint32_t bits)
 {

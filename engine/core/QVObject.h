@@ -13,6 +13,7 @@
 #include "QVRectangle.h"
 
 #include "QVBase.h"
+#include "QVString.h"
 
 #include <stdint.h>
 
@@ -215,7 +216,12 @@ uint32_t QVObjectPatternIdForScript(uint32_t stored);
 // SetFlagsValue advances the count, so a cache stamped with an older count
 // is stale. The count starts at 1: a stamp of 0 never matches.
 void QVObjectWatchFlags(uint32_t bits);
-uint64_t QVObjectWatchedFlagChanges();
+// Inline: the cards compare their stamp with it on every message.
+extern uint64_t g_objectWatchedFlagChanges;
+inline uint64_t QVObjectWatchedFlagChanges()
+{
+    return g_objectWatchedFlagChanges;
+}
 
 struct QVObjectFontAttributes {
     QVNameRef text_font;
@@ -854,8 +860,15 @@ inline QVExecStatus QVObject::HandleSelf(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     auto operation = s_messagePath.handle_self;
-    return operation != nullptr ? (this->*operation)(kind, name, parameters)
-                                : kQVExecStatusNotHandled;
+    if (operation == nullptr) return kQVExecStatusNotHandled;
+    // Most objects a message passes have no script: they answer here, as
+    // the message path's own handling answers for them, without the call.
+    if (m_behavior == nullptr && m_handlerList == nullptr
+        && (m_script == kQVEmptyString || m_script == nullptr)) {
+        m_handlerBits = 0;
+        return kQVExecStatusNotHandled;
+    }
+    return (this->*operation)(kind, name, parameters);
 }
 
 inline QVExecStatus QVObject::CallHandler(

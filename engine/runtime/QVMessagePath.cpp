@@ -126,12 +126,12 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     bool change_defaults = defaults == QVMessageDefaults::Change;
     bool sent = origin == QVMessageOrigin::Sent;
     bool forced = delivery == QVMessageDelivery::Forced;
-    QVObjectHandle stack = GetStack();
     if (g_messageLock != 0 || QVExitToTopFlag != 0
         || (m_stateFlags & kQVObjectStateMessagesBlocked) != 0 || !m_parent.IsValid())
         return kQVExecStatusNotHandled;
     // The browse tool does not deliver engine events to a disabled object.
     if ((m_flags & kQVObjectFlagDisabled) != 0 && !sent && !forced) return kQVExecStatusNotHandled;
+    QVObjectHandle stack = GetStack();
 
     char marker = 0;
     if (s_messageDepth++ == 0) {
