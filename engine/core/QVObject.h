@@ -517,6 +517,10 @@ public:
     QVExecStatus MessageWithValue(QVNameRef name, QVValueRef value);
     QVExecStatus MessageWithInteger(QVNameRef name, int32_t value);
     QVExecStatus HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    // The object base's Handle, inline for the classes whose own Handle
+    // ends in it.
+    QVExecStatus HandleOnPath(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
+        QVObject* passing_object);
     // A command or function called from a handler of the object's: the
     // front scripts see it first, then it goes along the object's message
     // path from the object itself.
@@ -854,6 +858,14 @@ inline QVExecStatus QVObject::MessageWithInteger(QVNameRef name, int32_t value)
 {
     auto operation = s_messagePath.message_with_integer;
     return operation != nullptr ? (this->*operation)(name, value) : kQVExecStatusNotHandled;
+}
+
+inline QVExecStatus QVObject::HandleOnPath(
+    QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
+{
+    auto operation = s_messagePath.handle;
+    return operation != nullptr ? (this->*operation)(kind, message, parameters, passing_object)
+                                : kQVExecStatusNotHandled;
 }
 
 inline QVExecStatus QVObject::HandleSelf(

@@ -167,7 +167,7 @@ QVExecStatus QVStack::Handle(
         g_dynamicPath = 0;
         return dynamic_card->Handle(kind, message, parameters, this);
     }
-    return QVObject::Handle(kind, message, parameters, passing_object);
+    return HandleOnPath(kind, message, parameters, passing_object);
 }
 
 void QVStack::TakeDynamicPath(QVCard& card)

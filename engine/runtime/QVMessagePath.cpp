@@ -235,7 +235,10 @@ QVExecStatus QVObject::PathCallHandler(QVHandlerKind kind, QVNameRef name, QVPar
     return status;
 }
 
-QVExecStatus QVObject::PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+// Inline into the message path's handling, which runs it for every object
+// a message passes; the table's entry is its own copy.
+inline __attribute__((always_inline)) QVExecStatus QVObject::PathHandleSelf(
+    QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     // Without a script or a behaviour nothing can run here.
     if (m_behavior == nullptr && m_handlerList == nullptr
