@@ -259,39 +259,8 @@ QVExecStatus QVCard::Handle(
 {
     QVExecStatus status = HandleSelf(kind, message, parameters);
     if (passing_object == nullptr) return status;
-    if (m_references != nullptr && IsPassedOrNotHandled(status) && !ShowsNoBackgroundGroups()) {
-        // A group that passes leaves the message passed, whatever a group
-        // below it does with it.
-        bool passed = false;
-        // Whether every reference was bound to a control that is no
-        // background group: no handler ran, and the finding holds until
-        // the references or a group's background flag change.
-        bool none = true;
-        uint64_t stamp = QVObjectWatchedFlagChanges();
-        QVListNode* top = m_references->GetPrev();
-        QVListNode* node = top;
-        do {
-            QVObject* control = static_cast<QVCardObjectRef*>(node)->GetControl();
-            // The flag is tested before the type: most controls on a card
-            // are no background groups, and the flag costs no call.
-            if (control == nullptr) {
-                none = false;
-            } else if (HasBackgroundBehavior(*control) && IsGroup(control)) {
-                none = false;
-                if (control != passing_object) {
-                    status = control->Handle(kind, message, parameters, nullptr);
-                    passed = passed || status == kQVExecStatusPass;
-                }
-            }
-            node = node->GetPrev();
-        } while (node != top && IsPassedOrNotHandled(status));
-        if (!IsOpen()) {
-            UnbindReferences();
-        } else if (none && node == top) {
-            m_noBackgroundsStamp = stamp;
-        }
-        if (passed) status = kQVExecStatusPass;
-    }
+    if (m_references != nullptr && IsPassedOrNotHandled(status) && !ShowsNoBackgroundGroups())
+        status = HandleInBackgrounds(kind, message, parameters, passing_object, status);
     if (!IsPassedOrNotHandled(status)) return status;
     QVObject* parent = GetParent();
     QVObject* next = parent != nullptr ? parent : g_dispatcher;
@@ -299,6 +268,42 @@ QVExecStatus QVCard::Handle(
     QVExecStatus later
         = next->Handle(kind, message, parameters, parent != nullptr ? this : nullptr);
     return status == kQVExecStatusPass && later == kQVExecStatusNotHandled ? status : later;
+}
+
+__attribute__((noinline)) QVExecStatus QVCard::HandleInBackgrounds(QVHandlerKind kind,
+    QVNameRef message, QVParameter* parameters, QVObject* passing_object, QVExecStatus status)
+{
+    // A group that passes leaves the message passed, whatever a group
+    // below it does with it.
+    bool passed = false;
+    // Whether every reference was bound to a control that is no
+    // background group: no handler ran, and the finding holds until
+    // the references or a group's background flag change.
+    bool none = true;
+    uint64_t stamp = QVObjectWatchedFlagChanges();
+    QVListNode* top = m_references->GetPrev();
+    QVListNode* node = top;
+    do {
+        QVObject* control = static_cast<QVCardObjectRef*>(node)->GetControl();
+        // The flag is tested before the type: most controls on a card
+        // are no background groups, and the flag costs no call.
+        if (control == nullptr) {
+            none = false;
+        } else if (HasBackgroundBehavior(*control) && IsGroup(control)) {
+            none = false;
+            if (control != passing_object) {
+                status = control->Handle(kind, message, parameters, nullptr);
+                passed = passed || status == kQVExecStatusPass;
+            }
+        }
+        node = node->GetPrev();
+    } while (node != top && IsPassedOrNotHandled(status));
+    if (!IsOpen()) {
+        UnbindReferences();
+    } else if (none && node == top) {
+        m_noBackgroundsStamp = stamp;
+    }
+    return passed ? kQVExecStatusPass : status;
 }
 
 bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id)
@@ -355,7 +360,11 @@ bool SharedWith(const BackgroundWalk& walk, const QVObject& group)
 
 bool QVCard::SendOpenBackgrounds(bool pre_open, const QVCard* other)
 {
-    if (ShowsNoBackgroundGroups()) return true;
+    return ShowsNoBackgroundGroups() || WalkOpenBackgrounds(pre_open, other);
+}
+
+__attribute__((noinline)) bool QVCard::WalkOpenBackgrounds(bool pre_open, const QVCard* other)
+{
     BackgroundWalk walk { other, pre_open };
     return ForEachGroup(GroupKind::Backgrounds, LayerOrder::BottomUp, [&](QVObject& group) {
         if (SharedWith(walk, group)) return true;
@@ -367,7 +376,11 @@ bool QVCard::SendOpenBackgrounds(bool pre_open, const QVCard* other)
 
 bool QVCard::SendCloseBackgrounds(const QVCard* other)
 {
-    if (ShowsNoBackgroundGroups()) return true;
+    return ShowsNoBackgroundGroups() || WalkCloseBackgrounds(other);
+}
+
+__attribute__((noinline)) bool QVCard::WalkCloseBackgrounds(const QVCard* other)
+{
     BackgroundWalk walk { other, false };
     return ForEachGroup(GroupKind::Backgrounds, LayerOrder::TopDown, [&](QVObject& group) {
         if (SharedWith(walk, group)) return true;

@@ -268,6 +268,13 @@ private:
     // Visits the groups of the kind in that order while the visit answers
     // true; false when a visit answered false.
     template <typename Visitor> bool ForEachGroup(GroupKind kind, LayerOrder order, Visitor visit);
+    // The walks behind SendOpenBackgrounds, SendCloseBackgrounds and
+    // Handle, out of line: most cards show no background group, and their
+    // callers then answer without setting up for a walk.
+    bool WalkOpenBackgrounds(bool pre_open, const QVCard* other);
+    bool WalkCloseBackgrounds(const QVCard* other);
+    QVExecStatus HandleInBackgrounds(QVHandlerKind kind, QVNameRef message,
+        QVParameter* parameters, QVObject* passing_object, QVExecStatus status);
 
     template <typename Function> void ForEachCandidate(uint32_t type, uint32_t mode, Function visit);
 
