@@ -286,10 +286,12 @@ void QVObject::Open()
         if (stack != nullptr && new_id != nullptr) SetIdValue(new_id(*stack));
     }
     MapFontOnOpen();
-    auto acquire = QVObjectTreeServicesGet().acquire_pattern;
-    for (uint32_t index = 0; index < m_patternCount && acquire != nullptr; index++)
-        if (m_patterns[index].pattern == nullptr)
-            m_patterns[index].pattern = acquire(m_patterns[index].image_id, this);
+    if (m_patternCount != 0) {
+        auto acquire = QVObjectTreeServicesGet().acquire_pattern;
+        for (uint32_t index = 0; index < m_patternCount && acquire != nullptr; index++)
+            if (m_patterns[index].pattern == nullptr)
+                m_patterns[index].pattern = acquire(m_patterns[index].image_id, this);
+    }
     DidOpen();
 }
 
@@ -299,16 +301,18 @@ void QVObject::Close()
     if (--m_openCount != 0) return;
     WillClose();
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) CloseMenu(false, true);
-    ReleasePatterns();
+    if (m_patternCount != 0) ReleasePatterns();
     KeepFontWhileClosed();
-    auto deselect = QVObjectTreeServicesGet().deselect_object;
-    if ((m_stateFlags & kQVObjectStateSelected) != 0 && deselect != nullptr) deselect(*this);
+    if ((m_stateFlags & kQVObjectStateSelected) != 0) {
+        auto deselect = QVObjectTreeServicesGet().deselect_object;
+        if (deselect != nullptr) deselect(*this);
+    }
     if (g_dragSource.GetObject() == this) g_dragSource.SetObject(nullptr);
     if (g_dropTarget.GetObject() == this) g_dropTarget.SetObject(nullptr);
-    auto local_count = QVScriptServicesGet().get_script_local_count;
-    if (m_scriptDepth == 0 && m_handlerList != nullptr && local_count != nullptr
-        && local_count(*m_handlerList) == 0)
-        DeleteHandlerList();
+    if (m_scriptDepth == 0 && m_handlerList != nullptr) {
+        auto local_count = QVScriptServicesGet().get_script_local_count;
+        if (local_count != nullptr && local_count(*m_handlerList) == 0) DeleteHandlerList();
+    }
 }
 
 // 16-30
