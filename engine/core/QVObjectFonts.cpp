@@ -362,8 +362,10 @@ void QVObject::KeepFontWhileClosed()
     m_keptFont = nullptr;
     QVObject* parent = GetParent();
     // Stacks map scaled and system fonts, images none: only what an owner's
-    // font is shared with is kept.
-    if (m_font != nullptr && parent != nullptr && parent->GetFont() == m_font
+    // font is shared with is kept. An owner that closed first (a card
+    // before its controls) has set that font aside already.
+    if (m_font != nullptr && parent != nullptr
+        && (parent->GetFont() == m_font || (!parent->IsOpen() && parent->m_keptFont == m_font))
         && !HasFontAttributes()) {
         uint32_t type = GetType();
         if (type != kQVObjectTypeStack && type != kQVObjectTypeImage) {
