@@ -322,13 +322,25 @@ QVExecStatus QVObject::PathRunBehaviourHandlers(QVHandlerKind kind, QVNameRef na
     return status;
 }
 
+namespace {
+
+// The answer after compiling the script when it needs it; out of line, so
+// that the common answer from a compiled list sets up for no call.
+__attribute__((noinline)) bool HasHandlerAfterParse(
+    QVObject& object, QVHandlerKind kind, QVNameRef name)
+{
+    return object.ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded)
+        && object.GetHandlerList() != nullptr && object.GetHandlerList()->HasHandler(kind, name);
+}
+
+} // namespace
+
 bool QVObject::PathHasHandler(QVHandlerKind kind, QVNameRef name)
 {
     // A compiled script not waiting for a recompile needs no parse.
     if (m_handlerList != nullptr && g_changedScriptCount == 0)
         return m_handlerList->HasHandler(kind, name);
-    return PathParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded) && m_handlerList != nullptr
-        && m_handlerList->HasHandler(kind, name);
+    return HasHandlerAfterParse(*this, kind, name);
 }
 
 namespace {
