@@ -380,29 +380,35 @@ void QVObject::KeepFontWhileClosed()
 void QVObject::MapFontOnOpen()
 {
     QVFont* kept = m_keptFont;
-    if (kept == nullptr) {
-        MapFont(false);
-        return;
-    }
     m_keptFont = nullptr;
-    // Mapping would share the owner's font: the owner still has the kept
-    // one, and nothing the object has makes it map a font of its own.
+    // Mapping shares the owner's font when the owner has one and nothing
+    // the object has makes it map a font of its own; the owners are still
+    // walked as mapping walks them.
     QVObject* parent = GetParent();
-    if (m_font != nullptr || parent == nullptr || parent->GetFont() != kept
-        || HasFontAttributes() || QVThemeIsLoaded()
-        || ((m_fontFlags & kQVFontFlagUnicode) != 0 && !kept->IsUnicode())) {
+    QVFont* shared = parent != nullptr ? parent->GetFont() : nullptr;
+    bool shares = m_font == nullptr && shared != nullptr && !HasFontAttributes()
+        && !QVThemeIsLoaded() && ((m_fontFlags & kQVFontFlagUnicode) == 0 || shared->IsUnicode());
+    if (kept != nullptr && kept != shared) {
         kept->Release();
+        kept = nullptr;
+    }
+    // Images map no font and stacks may map a system font; a kept font was
+    // kept by neither.
+    if (shares && kept == nullptr) {
+        uint32_t type = GetType();
+        shares = type != kQVObjectTypeImage && type != kQVObjectTypeStack;
+    }
+    if (!shares) {
+        QVFontRelease(kept);
         MapFont(false);
         return;
     }
-    // The owners are walked as mapping walks them; the kept font is the
-    // owner's shared once they are mapped.
-    if (parent->MapFont(false)) {
-        m_font = kept;
+    if (!parent->MapFont(false)) {
+        QVFontRelease(kept);
+        MapFontOverParent(false, false, false);
         return;
     }
-    kept->Release();
-    MapFontOverParent(false, false, false);
+    m_font = kept != nullptr ? kept : shared->Retain();
 }
 
 QVFont* QVObject::CopyFont()
