@@ -306,14 +306,6 @@ __attribute__((noinline)) QVExecStatus QVCard::HandleInBackgrounds(QVHandlerKind
     return passed ? kQVExecStatusPass : status;
 }
 
-bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id)
-{
-    QVExecStatus status = id != 0 ? object.MessageWithInteger(message, int32_t(id))
-                                  : object.Message(message, nullptr, QVMessageDefaults::Change,
-                                      QVMessageOrigin::Event, QVMessageDelivery::Normal);
-    return status != kQVExecStatusError && status != kQVExecStatusExitToTop;
-}
-
 template <typename Visitor>
 bool QVCard::ForEachGroup(GroupKind kind, LayerOrder order, Visitor visit)
 {
@@ -335,7 +327,7 @@ bool QVCard::ForEachGroup(GroupKind kind, LayerOrder order, Visitor visit)
 namespace {
 
 // The control message goes to a group only when it has a handler for it.
-bool SendControlMessage(QVObject& group, QVNameRef message)
+inline __attribute__((always_inline)) bool SendControlMessage(QVObject& group, QVNameRef message)
 {
     if (!group.HasHandler(kQVHandlerKindMessage, message)) return true;
     return QVCardSendMessage(group, message, 0);

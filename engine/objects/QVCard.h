@@ -328,5 +328,12 @@ QVPoint QVRubberBandStart();
 QVRectangle QVRubberBandRect();
 
 // A message to the object, with the group id as its parameter when given;
-// false when it failed (status 0 or 6).
-bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id);
+// false when it failed (status 0 or 6). Inline: going to a card sends four
+// or more.
+inline bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id)
+{
+    QVExecStatus status = id != 0 ? object.MessageWithInteger(message, int32_t(id))
+                                  : object.Message(message, nullptr, QVMessageDefaults::Change,
+                                      QVMessageOrigin::Event, QVMessageDelivery::Normal);
+    return status != kQVExecStatusError && status != kQVExecStatusExitToTop;
+}
