@@ -199,6 +199,7 @@ QVObject::~QVObject()
     FreePropertySets();
     QVValueRelease(m_tooltip);
     QVFontRelease(m_font);
+    QVFontRelease(m_keptFont);
     if ((m_miscFlags & kQVMiscFlagUsedAsBehavior) != 0) QVParentScriptUnbindObject(this);
     delete m_nativeLayer;
     InvalidateProxy();
@@ -284,11 +285,13 @@ void QVObject::Open()
         auto new_id = QVObjectTreeServicesGet().new_object_id;
         if (stack != nullptr && new_id != nullptr) SetIdValue(new_id(*stack));
     }
-    MapFont(false);
-    auto acquire = QVObjectTreeServicesGet().acquire_pattern;
-    for (uint32_t index = 0; index < m_patternCount && acquire != nullptr; index++)
-        if (m_patterns[index].pattern == nullptr)
-            m_patterns[index].pattern = acquire(m_patterns[index].image_id, this);
+    MapFontOnOpen();
+    if (m_patternCount != 0) {
+        auto acquire = QVObjectTreeServicesGet().acquire_pattern;
+        for (uint32_t index = 0; index < m_patternCount && acquire != nullptr; index++)
+            if (m_patterns[index].pattern == nullptr)
+                m_patterns[index].pattern = acquire(m_patterns[index].image_id, this);
+    }
     DidOpen();
 }
 
@@ -298,16 +301,18 @@ void QVObject::Close()
     if (--m_openCount != 0) return;
     WillClose();
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) CloseMenu(false, true);
-    ReleasePatterns();
-    ReleaseFont();
-    auto deselect = QVObjectTreeServicesGet().deselect_object;
-    if ((m_stateFlags & kQVObjectStateSelected) != 0 && deselect != nullptr) deselect(*this);
+    if (m_patternCount != 0) ReleasePatterns();
+    KeepFontWhileClosed();
+    if ((m_stateFlags & kQVObjectStateSelected) != 0) {
+        auto deselect = QVObjectTreeServicesGet().deselect_object;
+        if (deselect != nullptr) deselect(*this);
+    }
     if (g_dragSource.GetObject() == this) g_dragSource.SetObject(nullptr);
     if (g_dropTarget.GetObject() == this) g_dropTarget.SetObject(nullptr);
-    auto local_count = QVScriptServicesGet().get_script_local_count;
-    if (m_scriptDepth == 0 && m_handlerList != nullptr && local_count != nullptr
-        && local_count(*m_handlerList) == 0)
-        DeleteHandlerList();
+    if (m_scriptDepth == 0 && m_handlerList != nullptr) {
+        auto local_count = QVScriptServicesGet().get_script_local_count;
+        if (local_count != nullptr && local_count(*m_handlerList) == 0) DeleteHandlerList();
+    }
 }
 
 // 16-30
@@ -1020,17 +1025,18 @@ bool QVObject::ChangeExtraFlag(bool set, uint32_t bits)
     return old != m_stateFlags;
 }
 
+uint64_t g_objectWatchedFlagChanges = 1;
+
 namespace {
 
 uint32_t s_watchedFlags = 0;
-uint64_t s_watchedFlagChanges = 1;
 
 // An object without an owner (a template, a new object not yet placed) is
 // in no cache, so its changes leave the count alone.
 void NoteFlagChange(const QVObject& object, uint32_t old_flags, uint32_t new_flags)
 {
     if (((old_flags ^ new_flags) & s_watchedFlags) != 0 && object.GetParent() != nullptr)
-        s_watchedFlagChanges++;
+        g_objectWatchedFlagChanges++;
 }
 
 } // namespace
@@ -1040,10 +1046,6 @@ void QVObjectWatchFlags(uint32_t bits)
     s_watchedFlags |= bits;
 }
 
-uint64_t QVObjectWatchedFlagChanges()
-{
-    return s_watchedFlagChanges;
-}
 
 void QVObject::SetFlag(bool set, uint32_t bits)
 {

@@ -13,6 +13,7 @@
 #include "QVRectangle.h"
 
 #include "QVBase.h"
+#include "QVString.h"
 
 #include <stdint.h>
 
@@ -215,7 +216,12 @@ uint32_t QVObjectPatternIdForScript(uint32_t stored);
 // SetFlagsValue advances the count, so a cache stamped with an older count
 // is stale. The count starts at 1: a stamp of 0 never matches.
 void QVObjectWatchFlags(uint32_t bits);
-uint64_t QVObjectWatchedFlagChanges();
+// Inline: the cards compare their stamp with it on every message.
+extern uint64_t g_objectWatchedFlagChanges;
+inline uint64_t QVObjectWatchedFlagChanges()
+{
+    return g_objectWatchedFlagChanges;
+}
 
 struct QVObjectFontAttributes {
     QVNameRef text_font;
@@ -511,6 +517,10 @@ public:
     QVExecStatus MessageWithValue(QVNameRef name, QVValueRef value);
     QVExecStatus MessageWithInteger(QVNameRef name, int32_t value);
     QVExecStatus HandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    // The object base's Handle, inline for the classes whose own Handle
+    // ends in it.
+    QVExecStatus HandleOnPath(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
+        QVObject* passing_object);
     // A command or function called from a handler of the object's: the
     // front scripts see it first, then it goes along the object's message
     // path from the object itself.
@@ -633,6 +643,12 @@ public:
     // owner's.
     bool MapFont(bool temporary);
     void ReleaseFont();
+    // A closing object that shares its owner's font keeps it aside; the
+    // next open takes it back when mapping would share that same font
+    // again (the owner still has it, the object still defines none of its
+    // own and no theme is loaded), and maps anew otherwise.
+    void KeepFontWhileClosed();
+    void MapFontOnOpen();
     // The object's font retained (a reference for the caller; null when it
     // has none and none can be mapped); a closed object's font is mapped
     // for the call and released again.
@@ -700,6 +716,8 @@ protected:
     QVObjectProxy* m_proxy { nullptr };
     int32_t m_openCount { 0 };
     QVFont* m_font { nullptr };
+    // The owner's font a closed object kept (see KeepFontWhileClosed).
+    QVFont* m_keptFont { nullptr };
     QVObjectFontAttributes* m_fontAttributes { nullptr };
     // The pool that destroys the object once it is scheduled; while a message
     // suspends it, the next older pool.
@@ -721,6 +739,9 @@ private:
     // The fields of a record between its rectangle and its blend level,
     // which the second flag word announces.
     QVStreamStatus LoadAnnouncedFields(QVRecordReader& reader, uint16_t second, uint32_t version);
+    // The mapping once the owner's walk is done: whether the owner's font
+    // was mapped for the call only and whether the owner is mapped.
+    bool MapFontOverParent(bool temporary, bool parent_temporary, bool parent_mapped);
 
     QVExecStatus HandleOwnAndBehaviours(
         QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
@@ -839,12 +860,27 @@ inline QVExecStatus QVObject::MessageWithInteger(QVNameRef name, int32_t value)
     return operation != nullptr ? (this->*operation)(name, value) : kQVExecStatusNotHandled;
 }
 
+inline QVExecStatus QVObject::HandleOnPath(
+    QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
+{
+    auto operation = s_messagePath.handle;
+    return operation != nullptr ? (this->*operation)(kind, message, parameters, passing_object)
+                                : kQVExecStatusNotHandled;
+}
+
 inline QVExecStatus QVObject::HandleSelf(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     auto operation = s_messagePath.handle_self;
-    return operation != nullptr ? (this->*operation)(kind, name, parameters)
-                                : kQVExecStatusNotHandled;
+    if (operation == nullptr) return kQVExecStatusNotHandled;
+    // Most objects a message passes have no script: they answer here, as
+    // the message path's own handling answers for them, without the call.
+    if (m_behavior == nullptr && m_handlerList == nullptr
+        && (m_script == kQVEmptyString || m_script == nullptr)) {
+        m_handlerBits = 0;
+        return kQVExecStatusNotHandled;
+    }
+    return (this->*operation)(kind, name, parameters);
 }
 
 inline QVExecStatus QVObject::CallHandler(

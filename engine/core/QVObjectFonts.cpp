@@ -297,6 +297,12 @@ bool QVObject::MapFont(bool temporary)
     QVObject* parent = GetParent();
     const bool parent_temporary = parent != nullptr && parent->GetFont() == nullptr;
     const bool parent_mapped = parent != nullptr && parent->MapFont(parent_temporary);
+    return MapFontOverParent(temporary, parent_temporary, parent_mapped);
+}
+
+bool QVObject::MapFontOverParent(bool temporary, bool parent_temporary, bool parent_mapped)
+{
+    QVObject* parent = GetParent();
     QVFont* parent_font = parent != nullptr ? parent->GetFont() : nullptr;
 
     bool result;
@@ -348,6 +354,61 @@ void QVObject::ReleaseFont()
 {
     QVFontRelease(m_font);
     m_font = nullptr;
+}
+
+void QVObject::KeepFontWhileClosed()
+{
+    QVFontRelease(m_keptFont);
+    m_keptFont = nullptr;
+    QVObject* parent = GetParent();
+    // Stacks map scaled and system fonts, images none: only what an owner's
+    // font is shared with is kept. An owner that closed first (a card
+    // before its controls) has set that font aside already.
+    if (m_font != nullptr && parent != nullptr
+        && (parent->GetFont() == m_font || (!parent->IsOpen() && parent->m_keptFont == m_font))
+        && !HasFontAttributes()) {
+        uint32_t type = GetType();
+        if (type != kQVObjectTypeStack && type != kQVObjectTypeImage) {
+            m_keptFont = m_font;
+            m_font = nullptr;
+            return;
+        }
+    }
+    ReleaseFont();
+}
+
+void QVObject::MapFontOnOpen()
+{
+    QVFont* kept = m_keptFont;
+    m_keptFont = nullptr;
+    // Mapping shares the owner's font when the owner has one and nothing
+    // the object has makes it map a font of its own; the owners are still
+    // walked as mapping walks them.
+    QVObject* parent = GetParent();
+    QVFont* shared = parent != nullptr ? parent->GetFont() : nullptr;
+    bool shares = m_font == nullptr && shared != nullptr && !HasFontAttributes()
+        && !QVThemeIsLoaded() && ((m_fontFlags & kQVFontFlagUnicode) == 0 || shared->IsUnicode());
+    if (kept != nullptr && kept != shared) {
+        kept->Release();
+        kept = nullptr;
+    }
+    // Images map no font and stacks may map a system font; a kept font was
+    // kept by neither.
+    if (shares && kept == nullptr) {
+        uint32_t type = GetType();
+        shares = type != kQVObjectTypeImage && type != kQVObjectTypeStack;
+    }
+    if (!shares) {
+        QVFontRelease(kept);
+        MapFont(false);
+        return;
+    }
+    if (!parent->MapFont(false)) {
+        QVFontRelease(kept);
+        MapFontOverParent(false, false, false);
+        return;
+    }
+    m_font = kept != nullptr ? kept : shared->Retain();
 }
 
 QVFont* QVObject::CopyFont()

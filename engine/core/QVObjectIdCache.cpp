@@ -167,6 +167,8 @@ bool Resize(QVObjectIdCache* cache, int32_t more)
 
 } // namespace
 
+uint64_t g_objectIdCacheRemovals = 0;
+
 void QVObjectIdCacheAdd(QVObjectIdCache*& x_cache, QVObject* object)
 {
     if ((object->GetChangeFlags() & kQVChangeFlagIdCached) != 0 || object->GetProxy() == nullptr)
@@ -211,6 +213,7 @@ void QVObjectIdCacheRemove(QVObjectIdCache* cache, QVObject* object)
     // Another object of the same id may hold the slot: it stays.
     if (probe.match == kNone || cache->slots[probe.match] != object->GetProxy()) return;
     QVObjectProxy* proxy = cache->slots[probe.match];
+    g_objectIdCacheRemovals += 1;
     object->SetChangeFlag(false, kQVChangeFlagIdCached);
     cache->slots[probe.match] = kTombstone;
     cache->count -= 1;
@@ -231,6 +234,7 @@ void QVObjectIdCacheFree(QVObjectIdCache*& x_cache)
 {
     QVObjectIdCache* cache = x_cache;
     if (cache == nullptr) return;
+    g_objectIdCacheRemovals += 1;
     uint32_t capacity = Capacity(cache);
     for (uint32_t slot = 0; slot < capacity; slot++) {
         QVObjectProxy* proxy = cache->slots[slot];

@@ -63,6 +63,12 @@ inline uint32_t QVObjectIdCacheHomeSlot(const QVObjectIdCache* cache, uint32_t i
 void QVObjectIdCacheAdd(QVObjectIdCache*& x_cache, QVObject* object);
 // Removes the object when it is marked cached.
 void QVObjectIdCacheRemove(QVObjectIdCache* cache, QVObject* object);
+
+// Counts the objects removed from any cache and the caches freed. A cache
+// holds one live object an id, and an object added never displaces it, so
+// an answer taken from a cache stays its answer while the count and the
+// object's life hold.
+extern uint64_t g_objectIdCacheRemovals;
 // The mark of a slot whose object was removed or died.
 inline QVObjectProxy* QVObjectIdCacheTombstone()
 {

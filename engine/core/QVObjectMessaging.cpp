@@ -8,9 +8,7 @@ QVObject::MessagePath QVObject::s_messagePath {};
 QVExecStatus QVObject::Handle(
     QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
 {
-    auto operation = s_messagePath.handle;
-    return operation != nullptr ? (this->*operation)(kind, message, parameters, passing_object)
-                                : kQVExecStatusNotHandled;
+    return HandleOnPath(kind, message, parameters, passing_object);
 }
 
 QVExecStatus QVObject::Timer(QVNameRef message, QVParameter* parameters)

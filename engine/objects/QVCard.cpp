@@ -10,6 +10,7 @@
 #include "QVGlobals.h"
 #include "QVGroup.h"
 #include "QVObjectRing.h"
+#include "QVObjectIdCache.h"
 #include "QVObjectVisitor.h"
 #include "QVOpaqueControl.h"
 #include "QVPredefinedNames.h"
@@ -190,12 +191,18 @@ QVStreamStatus QVCard::LoadExtended(QVObjectInputStream& stream, uint32_t versio
 void QVCard::Open()
 {
     QVObject::Open();
+    // The controls set aside at the last close are the id cache's answers
+    // still while the card has the same stack and no object left a cache.
+    bool aside_holds = m_asideStack != nullptr && m_asideStack == GetParent()
+        && m_asideStamp == g_objectIdCacheRemovals;
+    m_asideStack = nullptr;
     // Binding every reference tells whether the card shows a background
     // group; when it shows none, the walks for them are skipped until the
     // references or a group's background flag change.
     uint64_t stamp = QVObjectWatchedFlagChanges();
     bool none = true;
     ForEachReference(m_references, [&](QVCardObjectRef& reference) {
+        reference.TakeBack(aside_holds);
         QVObject* control = reference.GetControl();
         if (control == nullptr) {
             none = false;
@@ -229,7 +236,13 @@ void QVCard::Close()
         QVObject* control = reference.GetControl();
         if (control != nullptr) control->Close();
     });
-    UnbindReferences();
+    // Unbound like a closed card's references, with the controls the
+    // stack's id cache gave set aside for the next open.
+    QVObject* owner = GetParent();
+    m_asideStack = owner != nullptr && owner->GetType() == kQVObjectTypeStack ? owner : nullptr;
+    m_asideStamp = g_objectIdCacheRemovals;
+    ForEachReference(m_references, [](QVCardObjectRef& reference) { reference.SetAside(); });
+    ForgetBackgroundGroups();
 }
 
 namespace {
@@ -246,39 +259,8 @@ QVExecStatus QVCard::Handle(
 {
     QVExecStatus status = HandleSelf(kind, message, parameters);
     if (passing_object == nullptr) return status;
-    if (m_references != nullptr && IsPassedOrNotHandled(status) && !ShowsNoBackgroundGroups()) {
-        // A group that passes leaves the message passed, whatever a group
-        // below it does with it.
-        bool passed = false;
-        // Whether every reference was bound to a control that is no
-        // background group: no handler ran, and the finding holds until
-        // the references or a group's background flag change.
-        bool none = true;
-        uint64_t stamp = QVObjectWatchedFlagChanges();
-        QVListNode* top = m_references->GetPrev();
-        QVListNode* node = top;
-        do {
-            QVObject* control = static_cast<QVCardObjectRef*>(node)->GetControl();
-            // The flag is tested before the type: most controls on a card
-            // are no background groups, and the flag costs no call.
-            if (control == nullptr) {
-                none = false;
-            } else if (HasBackgroundBehavior(*control) && IsGroup(control)) {
-                none = false;
-                if (control != passing_object) {
-                    status = control->Handle(kind, message, parameters, nullptr);
-                    passed = passed || status == kQVExecStatusPass;
-                }
-            }
-            node = node->GetPrev();
-        } while (node != top && IsPassedOrNotHandled(status));
-        if (!IsOpen()) {
-            UnbindReferences();
-        } else if (none && node == top) {
-            m_noBackgroundsStamp = stamp;
-        }
-        if (passed) status = kQVExecStatusPass;
-    }
+    if (m_references != nullptr && IsPassedOrNotHandled(status) && !ShowsNoBackgroundGroups())
+        status = HandleInBackgrounds(kind, message, parameters, passing_object, status);
     if (!IsPassedOrNotHandled(status)) return status;
     QVObject* parent = GetParent();
     QVObject* next = parent != nullptr ? parent : g_dispatcher;
@@ -288,12 +270,40 @@ QVExecStatus QVCard::Handle(
     return status == kQVExecStatusPass && later == kQVExecStatusNotHandled ? status : later;
 }
 
-bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id)
+__attribute__((noinline)) QVExecStatus QVCard::HandleInBackgrounds(QVHandlerKind kind,
+    QVNameRef message, QVParameter* parameters, QVObject* passing_object, QVExecStatus status)
 {
-    QVExecStatus status = id != 0 ? object.MessageWithInteger(message, int32_t(id))
-                                  : object.Message(message, nullptr, QVMessageDefaults::Change,
-                                      QVMessageOrigin::Event, QVMessageDelivery::Normal);
-    return status != kQVExecStatusError && status != kQVExecStatusExitToTop;
+    // A group that passes leaves the message passed, whatever a group
+    // below it does with it.
+    bool passed = false;
+    // Whether every reference was bound to a control that is no
+    // background group: no handler ran, and the finding holds until
+    // the references or a group's background flag change.
+    bool none = true;
+    uint64_t stamp = QVObjectWatchedFlagChanges();
+    QVListNode* top = m_references->GetPrev();
+    QVListNode* node = top;
+    do {
+        QVObject* control = static_cast<QVCardObjectRef*>(node)->GetControl();
+        // The flag is tested before the type: most controls on a card
+        // are no background groups, and the flag costs no call.
+        if (control == nullptr) {
+            none = false;
+        } else if (HasBackgroundBehavior(*control) && IsGroup(control)) {
+            none = false;
+            if (control != passing_object) {
+                status = control->Handle(kind, message, parameters, nullptr);
+                passed = passed || status == kQVExecStatusPass;
+            }
+        }
+        node = node->GetPrev();
+    } while (node != top && IsPassedOrNotHandled(status));
+    if (!IsOpen()) {
+        UnbindReferences();
+    } else if (none && node == top) {
+        m_noBackgroundsStamp = stamp;
+    }
+    return passed ? kQVExecStatusPass : status;
 }
 
 template <typename Visitor>
@@ -317,7 +327,7 @@ bool QVCard::ForEachGroup(GroupKind kind, LayerOrder order, Visitor visit)
 namespace {
 
 // The control message goes to a group only when it has a handler for it.
-bool SendControlMessage(QVObject& group, QVNameRef message)
+inline __attribute__((always_inline)) bool SendControlMessage(QVObject& group, QVNameRef message)
 {
     if (!group.HasHandler(kQVHandlerKindMessage, message)) return true;
     return QVCardSendMessage(group, message, 0);
@@ -342,7 +352,11 @@ bool SharedWith(const BackgroundWalk& walk, const QVObject& group)
 
 bool QVCard::SendOpenBackgrounds(bool pre_open, const QVCard* other)
 {
-    if (ShowsNoBackgroundGroups()) return true;
+    return ShowsNoBackgroundGroups() || WalkOpenBackgrounds(pre_open, other);
+}
+
+__attribute__((noinline)) bool QVCard::WalkOpenBackgrounds(bool pre_open, const QVCard* other)
+{
     BackgroundWalk walk { other, pre_open };
     return ForEachGroup(GroupKind::Backgrounds, LayerOrder::BottomUp, [&](QVObject& group) {
         if (SharedWith(walk, group)) return true;
@@ -354,7 +368,11 @@ bool QVCard::SendOpenBackgrounds(bool pre_open, const QVCard* other)
 
 bool QVCard::SendCloseBackgrounds(const QVCard* other)
 {
-    if (ShowsNoBackgroundGroups()) return true;
+    return ShowsNoBackgroundGroups() || WalkCloseBackgrounds(other);
+}
+
+__attribute__((noinline)) bool QVCard::WalkCloseBackgrounds(const QVCard* other)
+{
     BackgroundWalk walk { other, false };
     return ForEachGroup(GroupKind::Backgrounds, LayerOrder::TopDown, [&](QVObject& group) {
         if (SharedWith(walk, group)) return true;

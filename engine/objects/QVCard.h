@@ -268,6 +268,13 @@ private:
     // Visits the groups of the kind in that order while the visit answers
     // true; false when a visit answered false.
     template <typename Visitor> bool ForEachGroup(GroupKind kind, LayerOrder order, Visitor visit);
+    // The walks behind SendOpenBackgrounds, SendCloseBackgrounds and
+    // Handle, out of line: most cards show no background group, and their
+    // callers then answer without setting up for a walk.
+    bool WalkOpenBackgrounds(bool pre_open, const QVCard* other);
+    bool WalkCloseBackgrounds(const QVCard* other);
+    QVExecStatus HandleInBackgrounds(QVHandlerKind kind, QVNameRef message,
+        QVParameter* parameters, QVObject* passing_object, QVExecStatus status);
 
     template <typename Function> void ForEachCandidate(uint32_t type, uint32_t mode, Function visit);
 
@@ -311,6 +318,10 @@ private:
     // A band of the rubber band changed the selection since it began.
     bool m_bandChangedSelection { false };
     uint64_t m_noBackgroundsStamp { 0 };
+    // The stack the card had when it closed and the id cache removals then:
+    // its references' controls set aside hold while both are unchanged.
+    const QVObject* m_asideStack { nullptr };
+    uint64_t m_asideStamp { 0 };
 };
 
 // Where the rubber band in progress lies (its start point and rectangle,
@@ -319,5 +330,12 @@ QVPoint QVRubberBandStart();
 QVRectangle QVRubberBandRect();
 
 // A message to the object, with the group id as its parameter when given;
-// false when it failed (status 0 or 6).
-bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id);
+// false when it failed (status 0 or 6). Inline: going to a card sends four
+// or more.
+inline bool QVCardSendMessage(QVObject& object, QVNameRef message, uint32_t id)
+{
+    QVExecStatus status = id != 0 ? object.MessageWithInteger(message, int32_t(id))
+                                  : object.Message(message, nullptr, QVMessageDefaults::Change,
+                                      QVMessageOrigin::Event, QVMessageDelivery::Normal);
+    return status != kQVExecStatusError && status != kQVExecStatusExitToTop;
+}

@@ -24,13 +24,17 @@ QVObject* QVCardObjectRef::LookUpControl()
 {
     QVStack* stack = StackOfCard(*m_card);
     if (stack == nullptr) return nullptr;
-    QVObject* control = stack->FindControlById(kQVObjectTypeAnyControl, m_id);
-    if (control != nullptr) m_control.SetProxy(control->GetProxy());
+    bool cached = false;
+    QVObject* control = stack->FindAnyControlById(m_id, cached);
+    if (control == nullptr) return nullptr;
+    m_control.SetProxy(control->GetProxy());
+    m_fromCache = cached;
     return control;
 }
 
 void QVCardObjectRef::SetControl(QVObject* control)
 {
+    m_fromCache = false;
     m_control.SetObject(control);
     if (control != nullptr) m_id = control->GetId();
 }

@@ -308,6 +308,21 @@ QVObject* QVStack::FindControlById(uint32_t type, uint32_t id)
     return found;
 }
 
+QVObject* QVStack::FindAnyControlById(uint32_t id, bool& r_cached)
+{
+    uint32_t cached_type = 0;
+    QVObject* cached = QVObjectIdCacheFindWithType(m_idCache, id, cached_type);
+    r_cached = cached != nullptr && TypeMatches(cached_type, kQVObjectTypeAnyControl);
+    if (r_cached) return cached;
+    QVObject* found = FindInRing(m_controls, kQVObjectTypeAnyControl, id);
+    if (found == nullptr) return nullptr;
+    // A control cached already is another stack's: this cache takes none.
+    bool was_cached = (found->GetChangeFlags() & kQVChangeFlagIdCached) != 0;
+    CacheObjectById(found);
+    r_cached = !was_cached && (found->GetChangeFlags() & kQVChangeFlagIdCached) != 0;
+    return found;
+}
+
 void QVStack::CacheObjectById(QVObject* object)
 {
     QVObjectIdCacheAdd(m_idCache, object);

@@ -804,6 +804,9 @@ public:
     // A control of the type (49 any control) with that id, through the id
     // cache first.
     QVObject* FindControlById(uint32_t type, uint32_t id);
+    // The same lookup for any control, telling whether the id cache now
+    // gives the control found for the id (it answered, or took it).
+    QVObject* FindAnyControlById(uint32_t id, bool& r_cached);
 
     // The stack's listeners, told in the order they were added; the same
     // callback and user data are added once.

@@ -161,13 +161,13 @@ QVExecStatus QVStack::Handle(
 {
     // No externals set loads anything yet, so a stack neither makes its
     // window to load them nor offers them the message.
-    QVObject* dynamic_card = QVUtilDynamicPathCard();
-    if (g_dynamicPath != 0 && dynamic_card != nullptr && dynamic_card->GetParent() != this) {
+    QVObject* dynamic_card = g_dynamicPath != 0 ? QVUtilDynamicPathCard() : nullptr;
+    if (dynamic_card != nullptr && dynamic_card->GetParent() != this) {
         if (passing_object == nullptr) return kQVExecStatusNotHandled;
         g_dynamicPath = 0;
         return dynamic_card->Handle(kind, message, parameters, this);
     }
-    return QVObject::Handle(kind, message, parameters, passing_object);
+    return HandleOnPath(kind, message, parameters, passing_object);
 }
 
 void QVStack::TakeDynamicPath(QVCard& card)

@@ -126,12 +126,12 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     bool change_defaults = defaults == QVMessageDefaults::Change;
     bool sent = origin == QVMessageOrigin::Sent;
     bool forced = delivery == QVMessageDelivery::Forced;
-    QVObjectHandle stack = GetStack();
     if (g_messageLock != 0 || QVExitToTopFlag != 0
         || (m_stateFlags & kQVObjectStateMessagesBlocked) != 0 || !m_parent.IsValid())
         return kQVExecStatusNotHandled;
     // The browse tool does not deliver engine events to a disabled object.
     if ((m_flags & kQVObjectFlagDisabled) != 0 && !sent && !forced) return kQVExecStatusNotHandled;
+    QVObjectHandle stack = GetStack();
 
     char marker = 0;
     if (s_messageDepth++ == 0) {
@@ -235,7 +235,10 @@ QVExecStatus QVObject::PathCallHandler(QVHandlerKind kind, QVNameRef name, QVPar
     return status;
 }
 
-QVExecStatus QVObject::PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+// Inline into the message path's handling, which runs it for every object
+// a message passes; the table's entry is its own copy.
+inline __attribute__((always_inline)) QVExecStatus QVObject::PathHandleSelf(
+    QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     // Without a script or a behaviour nothing can run here.
     if (m_behavior == nullptr && m_handlerList == nullptr
@@ -319,13 +322,25 @@ QVExecStatus QVObject::PathRunBehaviourHandlers(QVHandlerKind kind, QVNameRef na
     return status;
 }
 
+namespace {
+
+// The answer after compiling the script when it needs it; out of line, so
+// that the common answer from a compiled list sets up for no call.
+__attribute__((noinline)) bool HasHandlerAfterParse(
+    QVObject& object, QVHandlerKind kind, QVNameRef name)
+{
+    return object.ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded)
+        && object.GetHandlerList() != nullptr && object.GetHandlerList()->HasHandler(kind, name);
+}
+
+} // namespace
+
 bool QVObject::PathHasHandler(QVHandlerKind kind, QVNameRef name)
 {
     // A compiled script not waiting for a recompile needs no parse.
     if (m_handlerList != nullptr && g_changedScriptCount == 0)
         return m_handlerList->HasHandler(kind, name);
-    return PathParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded) && m_handlerList != nullptr
-        && m_handlerList->HasHandler(kind, name);
+    return HasHandlerAfterParse(*this, kind, name);
 }
 
 namespace {
