@@ -23,6 +23,11 @@ enum class QVAttachVisibility : uint8_t { Keep, Hidden };
 enum class QVDrawIsolation : uint8_t { AmongOthers, Isolated };
 enum class QVDrawSprite : uint8_t { No, Yes };
 
+// The layer a control is drawn in: scenery cached with its neighbours, a
+// sprite of its own, a group whose content scrolls as one sprite, or a
+// group drawn as part of the scenery around it.
+enum class QVLayerMode : uint8_t { Static = 0, Dynamic = 1, Scrolling = 2, Container = 3 };
+
 // The sides of a control's margins, in the order the control keeps them.
 enum class QVMarginSide : uint8_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
@@ -64,6 +69,18 @@ public:
         m_layerMode = mode & 0x7;
         m_layerModeSet = true;
     }
+
+    // The layer mode the control gets now for the one it asks for: a static
+    // control with an ink other than srcCopy or blendSrcOver is a sprite, a
+    // scrolling or container mode holds only for a group of plain content
+    // (and a container's content must not be an opaque layer). A requested
+    // value outside the four modes leaves the reset mode, static.
+    QVLayerMode LayerComputeAttributes() const;
+    // Whether the control covers its whole layer with opaque pixels, and
+    // whether what it draws is plain enough to be cached as one image; the
+    // classes that can be either say when.
+    virtual bool IsOpaqueLayer() const { return false; }
+    virtual bool HasPlainLayerContent() const { return false; }
 
     // Focus: a control with traversalOn takes the key focus ("focusIn") and
     // gives it up ("focusOut").

@@ -88,4 +88,8 @@ void QVGroup::Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation
         child.Redraw(context, area);
         return true;
     });
+    // The scrollbars lie over the children, within the group.
+    QVRectangle bars = QVUtilRectangleIntersect(dirty, GetRect());
+    for (QVScrollbarAxis axis : { QVScrollbarAxis::Horizontal, QVScrollbarAxis::Vertical })
+        if (QVControl* scrollbar = GetScrollbar(axis)) scrollbar->Redraw(context, bars);
 }

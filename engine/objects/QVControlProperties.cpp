@@ -79,6 +79,9 @@ enum : uint32_t {
     kPropVScroll = 564,
     kPropLockUpdates = 36,
     kPropBackSize = 395,
+    kPropHScrollbar = 565,
+    kPropVScrollbar = 566,
+    kPropScrollbarWidth = 569,
 };
 
 // Group flag bits that only the property table reads.
@@ -91,7 +94,7 @@ enum : uint32_t {
 };
 
 // The layer mode that only the layer system may compute.
-constexpr uint32_t kLayerModeContainer = 3;
+constexpr uint32_t kLayerModeContainer = uint32_t(QVLayerMode::Container);
 
 QVControl& ControlOf(const QVPropertyTarget& target)
 {
@@ -236,6 +239,11 @@ const QVEnumEntry kLayerModeEntries[] = {
 void GetLayerMode(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
 {
     r_value = ControlOf(target).GetLayerMode();
+}
+
+void GetEffectiveLayerMode(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = uint32_t(ControlOf(target).LayerComputeAttributes());
 }
 
 void SetLayerMode(QVExecContext& context, const QVPropertyTarget& target, uint32_t value)
@@ -753,6 +761,26 @@ void SetBoundingRect(QVExecContext&, const QVPropertyTarget& target, const QVExe
 
 // -- The rectangle's size as a point; the top-left stays.
 
+// -- Embedded scrollbars: the flags make or delete the scrollbars, and the
+// group fits itself around them.
+
+template <QVScrollbarAxis Axis>
+void SetScrollbarFlag(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVGroup& group = GroupOf(target);
+    if (group.SetScrollbarShown(Axis, value)) group.Refit();
+}
+
+void GetScrollbarWidth(QVExecContext&, const QVPropertyTarget& target, uint16_t& r_value)
+{
+    r_value = GroupOf(target).GetScrollbarWidth();
+}
+
+void SetScrollbarWidth(QVExecContext&, const QVPropertyTarget& target, uint16_t value)
+{
+    GroupOf(target).SetScrollbarWidth(value);
+}
+
 void GetBackSize(QVExecContext&, const QVPropertyTarget& target, QVExecPoint& r_value)
 {
     QVRectangle rect = GroupOf(target).GetRect();
@@ -882,6 +910,16 @@ constexpr QVPropertyEntry Row(uint32_t id, QVPropertyType type, QVPropertyGetter
     return { id, 0, type, descriptor, getter, setter, kNoEffective, kPlain, kLevel };
 }
 
+// A row of a property with a plain and an effective row.
+constexpr uint32_t kPlainForm = 0;
+constexpr uint32_t kEffectiveForm = 1;
+constexpr QVPropertyEntry RowE(uint32_t id, uint32_t effective, QVPropertyType type,
+    QVPropertyGetter getter, QVPropertySetter setter, const void* descriptor)
+{
+    return { id, effective, type, descriptor, getter, setter, QVPropertyEffectiveForm::Yes, kPlain,
+        kLevel };
+}
+
 constexpr QVPropertyEntry RowA(
     uint32_t id, QVPropertyType type, QVPropertyGetter getter, QVPropertySetter setter)
 {
@@ -914,7 +952,10 @@ const QVPropertyEntry kControlRows[] = {
     Row(kPropMargins, kQVPropertyTypeCustom, GetMarginsValue, SetMarginsValue, &kQVMarginsType),
     Row(kPropTooltip, kQVPropertyTypeString, GetTooltip, SetTooltip),
     Row(kPropUnicodeTooltip, kQVPropertyTypeData, GetUnicodeTooltip, SetUnicodeTooltip),
-    Row(kPropLayerMode, kQVPropertyTypeEnum, GetLayerMode, SetLayerMode, &kQVLayerModeType),
+    RowE(kPropLayerMode, kPlainForm, kQVPropertyTypeEnum, GetLayerMode, SetLayerMode,
+        &kQVLayerModeType),
+    RowE(kPropLayerMode, kEffectiveForm, kQVPropertyTypeEnum, GetEffectiveLayerMode, nullptr,
+        &kQVLayerModeType),
     QV_EFFECT_ROWS(kQVBitmapEffectDropShadow),
     QV_EFFECT_ROWS(kQVBitmapEffectOuterGlow),
     QV_EFFECT_ROWS(kQVBitmapEffectInnerGlow),
@@ -963,6 +1004,11 @@ const QVPropertyEntry kGroupRows[] = {
     Row(kPropControlNames, kQVPropertyTypeString, GetChildList<true, true>, nullptr),
     Row(kPropChildControlIds, kQVPropertyTypeString, GetChildList<false, false>, nullptr),
     Row(kPropChildControlNames, kQVPropertyTypeString, GetChildList<false, true>, nullptr),
+    Row(kPropHScrollbar, kQVPropertyTypeBool, GetFlag<kQVGroupFlagHScrollbar>,
+        SetScrollbarFlag<QVScrollbarAxis::Horizontal>),
+    Row(kPropVScrollbar, kQVPropertyTypeBool, GetFlag<kQVGroupFlagVScrollbar>,
+        SetScrollbarFlag<QVScrollbarAxis::Vertical>),
+    Row(kPropScrollbarWidth, kQVPropertyTypeUInt16, GetScrollbarWidth, SetScrollbarWidth),
     Row(kPropBackSize, kQVPropertyTypePoint, GetBackSize, SetBackSize),
     Row(kPropLockUpdates, kQVPropertyTypeBool, GetLockUpdates, SetLockUpdates),
     Row(kPropClipsToRect, kQVPropertyTypeBool, GetClipsToRect, SetClipsToRect),

@@ -15,6 +15,8 @@
 #include "QVStackFileEncoding.h"
 #include "QVStackFileVersion.h"
 
+#include "QVGlobals.h"
+
 #include "QVMemory.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
@@ -72,6 +74,7 @@ QVControl* QVControlCreateForTag(uint8_t tag)
 }
 
 QVGroup::QVGroup()
+    : m_scrollbarWidth(g_properties.default_scrollbar_width)
 {
     m_flags &= ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque);
 }
@@ -91,6 +94,7 @@ void QVGroupSetTemplateDefaults(QVGroup& group)
 
 QVGroup::QVGroup(const QVGroup& other)
     : QVControl(other)
+    , m_scrollbarWidth(other.m_scrollbarWidth)
     , m_bounds(other.m_bounds)
     , m_clipsToRect(other.m_clipsToRect)
     , m_hScroll(other.m_hScroll)
@@ -104,6 +108,11 @@ QVGroup::QVGroup(const QVGroup& other)
         copy->AppendTo(m_children);
         return true;
     });
+    // The copy's scrollbars are new ones, as the original's flags ask.
+    if (other.m_hScrollbar != nullptr) AdoptScrollbar(QVScrollbarAxis::Horizontal);
+    if (other.m_vScrollbar != nullptr) AdoptScrollbar(QVScrollbarAxis::Vertical);
+    if (m_hScrollbar != nullptr) m_hScrollbar->SetRectValue(other.m_hScrollbar->GetRect());
+    if (m_vScrollbar != nullptr) m_vScrollbar->SetRectValue(other.m_vScrollbar->GetRect());
 }
 
 QVControl* QVGroup::Clone()
@@ -139,6 +148,8 @@ QVGroup::~QVGroup()
 {
     while (m_children != nullptr)
         delete m_children->RemoveFrom(m_children);
+    delete m_hScrollbar;
+    delete m_vScrollbar;
     if (m_label != nullptr) QVValueRelease(m_label);
 }
 
@@ -285,6 +296,8 @@ void QVGroup::Open()
     }
     QVControl::Open();
     ForEachChild(m_children, [](QVObject& child) { child.Open(); });
+    OpenScrollbars();
+    LayoutScrollbars();
 }
 
 // When the group's font changes, its open children take it again.
@@ -304,6 +317,7 @@ void QVGroup::Close()
 {
     if (m_openCount == 0) return;
     ForEachChild(m_children, [](QVObject& child) { child.Close(); });
+    CloseScrollbars();
     QVObject::Close();
 }
 
@@ -499,6 +513,7 @@ void QVGroup::SetRect(const QVRectangle& rect)
     bool resizing = (m_stateFlags & kQVControlStateResizing) != 0;
     if (m_children == nullptr || (dx == 0 && dy == 0) || same_far_edges || resizing) {
         m_rect = rect;
+        LayoutScrollbars();
         return;
     }
     // The content goes back to its unscrolled place, moves with the group
@@ -517,6 +532,7 @@ void QVGroup::SetRect(const QVRectangle& rect)
     m_bounds.x = int16_t(m_bounds.x + dx);
     m_bounds.y = int16_t(m_bounds.y + dy);
     m_rect = rect;
+    LayoutScrollbars();
     HScrollBy(h_scroll);
     VScrollBy(v_scroll);
 }
@@ -553,8 +569,14 @@ bool QVGroup::ComputeChildBounds()
         m_rect.y = int16_t(std::clamp<int32_t>(m_rect.y - grow, INT16_MIN, INT16_MAX));
         m_rect.height = uint16_t(std::clamp<int32_t>(m_rect.height + grow, 0, UINT16_MAX));
     }
+    // The scrollbars lie outside the content.
+    if (m_hScrollbar != nullptr)
+        m_rect.height = uint16_t(std::min<int32_t>(m_rect.height + m_scrollbarWidth, UINT16_MAX));
+    if (m_vScrollbar != nullptr)
+        m_rect.width = uint16_t(std::min<int32_t>(m_rect.width + m_scrollbarWidth, UINT16_MAX));
     m_hScroll = 0;
     m_vScroll = 0;
+    LayoutScrollbars();
     return m_rect.x != old_rect.x || m_rect.y != old_rect.y || m_rect.width != old_rect.width
         || m_rect.height != old_rect.height;
 }

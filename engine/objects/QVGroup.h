@@ -5,6 +5,7 @@
 
 #include "QVBlockPool.h"
 #include "QVControl.h"
+#include "QVScrollbarServices.h"
 
 // Group flag bits.
 enum : uint32_t {
@@ -70,6 +71,12 @@ public:
     // The border set by script refits the group and its enclosing groups.
     void SetShowBorder(QVExecContext& context, uint32_t part, bool setting) override;
     void SetBorderWidth(QVExecContext& context, uint32_t part, uint32_t width) override;
+    // Opaque with nothing drawn around the children (no border, name or
+    // scrollbar) and no effect reaching outside; plain when no border,
+    // name, scrollbar or effect shows and an opaque group fills with a
+    // colour of its own over bounded scrolls.
+    bool IsOpaqueLayer() const override;
+    bool HasPlainLayerContent() const override;
     // Fits the rectangle to the children again and, when that changed it,
     // the enclosing groups.
     void Refit();
@@ -164,6 +171,26 @@ public:
     bool HScrollBy(int32_t delta);
     bool VScrollBy(int32_t delta);
 
+    // The embedded scrollbars: owned, null while the flag is off or while
+    // no scrollbar can be made (QVScrollbarServices), and their thickness.
+    QVControl* GetScrollbar(QVScrollbarAxis axis) const;
+    uint16_t GetScrollbarWidth() const { return m_scrollbarWidth; }
+    // Turns the flag of the scrollbar along the axis on or off; a change
+    // makes or deletes the scrollbar, which an open group opens, takes its
+    // thickness from and lays out. False when the flag was already so.
+    bool SetScrollbarShown(QVScrollbarAxis axis, bool shown);
+    // A new thickness lays the scrollbars out again.
+    void SetScrollbarWidth(uint16_t width);
+    // Puts the scrollbars along the bottom and right edges inside the border
+    // (below half the name's height when it shows), then gives them values.
+    void LayoutScrollbars();
+    // The scrollbars' values from the scroll, the visible area and the
+    // content: the thumbs alone, or the whole range.
+    void UpdateScrollbars(bool thumb_only);
+    // The area the children show through: the rectangle less the shown
+    // name's ascent, the scrollbars and the border.
+    QVRectangle GetVisibleRect() const;
+
     // The group's own bits: lockUpdates and clipsToRect.
     bool LocksUpdates() const { return m_lockUpdates; }
     void SetLockUpdates(bool lock) { m_lockUpdates = lock; }
@@ -171,6 +198,9 @@ public:
 
 private:
     QVListNode* m_children { nullptr };
+    QVControl* m_hScrollbar { nullptr };
+    QVControl* m_vScrollbar { nullptr };
+    uint16_t m_scrollbarWidth;
     QVStringRef m_label { nullptr };
     QVRectangle m_bounds { 0, 0, 0, 0 };
     bool m_clipsToRect { false };
@@ -191,11 +221,19 @@ private:
     // move it on within itself) to the next (or previous) child that takes
     // it, without wrapping; false when none does.
     bool StepKeyFocus(bool forward);
+    QVControl*& ScrollbarSlot(QVScrollbarAxis axis);
+    // A scrollbar made for the group: owned by it, its messages blocked.
+    bool AdoptScrollbar(QVScrollbarAxis axis);
+    void OpenScrollbars();
+    void CloseScrollbars();
 };
 
 // Group flag bits of scrolling and display.
 enum : uint32_t {
     kQVGroupFlagShowName = 1u << 18,
+    // The group shows an embedded horizontal or vertical scrollbar.
+    kQVGroupFlagHScrollbar = 1u << 22,
+    kQVGroupFlagVScrollbar = 1u << 23,
     kQVGroupFlagUnboundedHScroll = 1u << 28,
     kQVGroupFlagUnboundedVScroll = 1u << 29,
 };
