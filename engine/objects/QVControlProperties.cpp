@@ -501,11 +501,6 @@ void GetTrue(QVExecContext&, const QVPropertyTarget&, bool& r_value)
 
 void SetIgnored(QVExecContext&, const QVPropertyTarget&, bool) { }
 
-void SetRadioBehavior(QVExecContext&, const QVPropertyTarget& target, bool value)
-{
-    target.object->ChangeFlag(value, kGroupFlagRadioBehavior);
-    if (value) target.object->ChangeFlag(true, kGroupFlagTabGroupBehavior);
-}
 
 // -- The hilited button among the group's child buttons, on the card the
 // part id names (the current card for 0). The buttons answer through the
@@ -531,18 +526,20 @@ template <typename Function> void ForEachChildButton(QVGroup& group, Function vi
 
 QVObject* FirstHilitedButton(const QVPropertyTarget& target, uint32_t& r_position)
 {
-    auto get_hilite = QVButtonServicesGet().get_hilite;
-    QVObject* found = nullptr;
-    r_position = 0;
-    if (get_hilite == nullptr) return nullptr;
+    return GroupOf(target).FirstHilitedButton(CardIdOf(target), r_position);
+}
+
+// Turning radioBehavior on turns tabGroupBehavior on too, and the buttons
+// that have the key and the mouse keep the others unhilited on the card.
+void SetRadioBehavior(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    target.object->ChangeFlag(value, kGroupFlagRadioBehavior);
+    if (!value) return;
+    target.object->ChangeFlag(true, kGroupFlagTabGroupBehavior);
+    QVGroup& group = GroupOf(target);
     uint32_t card_id = CardIdOf(target);
-    ForEachChildButton(GroupOf(target), [&](QVObject& button, uint32_t position) {
-        if (!get_hilite(button, card_id)) return true;
-        found = &button;
-        r_position = position;
-        return false;
-    });
-    return found;
+    if (QVControl* focused = group.GetKeyFocusedChild()) group.ApplyRadioBehavior(card_id, *focused);
+    if (QVControl* mouse = group.GetMouseFocusedChild()) group.ApplyRadioBehavior(card_id, *mouse);
 }
 
 template <typename Matches> void HiliteButtonsWhere(const QVPropertyTarget& target, Matches matches)

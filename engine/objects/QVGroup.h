@@ -171,6 +171,16 @@ public:
     bool HScrollBy(int32_t delta);
     bool VScrollBy(int32_t delta);
 
+    // Radio behaviour: when the child button of the radio-button style is
+    // hilited on the card (by id), or being pressed with the mouse inside
+    // it, every other radio-style child button is unhilited there. Nothing
+    // without radioBehavior or for any other child.
+    void ApplyRadioBehavior(uint32_t card_id, QVObject& button);
+    // The first child button hilited on the card and its 1-based place among
+    // the child buttons; the button a press is going to is counted but not
+    // asked. Null (place 0) when none is.
+    QVObject* FirstHilitedButton(uint32_t card_id, uint32_t& r_position) const;
+
     // The embedded scrollbars: owned, null while the flag is off or while
     // no scrollbar can be made (QVScrollbarServices), and their thickness.
     QVControl* GetScrollbar(QVScrollbarAxis axis) const;

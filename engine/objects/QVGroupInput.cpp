@@ -243,10 +243,16 @@ bool QVGroup::KeyDown(QVStringRef text, uint32_t key)
         break;
     }
     m_pendingKeyFocusChild.SetObject(child);
+    QVObjectHandle self(this);
+    QVObjectHandle held(child);
     bool taken = child->KeyDown(text, key);
+    if (!self.IsValid()) return taken;
     m_pendingKeyFocusChild.SetObject(nullptr);
-    // FIXME: radio behaviour is applied to a child button that took the key
-    // once buttons exist.
+    // A radio button the key hilited unhilites the others.
+    if (taken && held.IsValid()) {
+        QVCard* card = CurrentCardOf(*this);
+        ApplyRadioBehavior(card != nullptr ? card->GetId() : 0, *child);
+    }
     return taken;
 }
 
@@ -443,9 +449,17 @@ bool QVGroup::MouseUp(uint32_t button, bool release)
     m_childHasMouse = false;
     if (child == nullptr) return false;
     m_pendingKeyFocusChild.SetObject(child);
-    // FIXME: radio behaviour is applied around a child button's release
-    // once buttons exist.
-    return child->MouseUp(button, release);
+    // A radio button pressed unhilites the others before its release (for
+    // the main button) and once more after it, when it has hilited itself.
+    const bool radio = QVCurrentTool() != QVTool::Pointer;
+    QVCard* card = CurrentCardOf(*this);
+    const uint32_t card_id = card != nullptr ? card->GetId() : 0;
+    if (radio && button == 1) ApplyRadioBehavior(card_id, *child);
+    QVObjectHandle self(this);
+    QVObjectHandle held(child);
+    bool taken = child->MouseUp(button, release);
+    if (radio && self.IsValid() && held.IsValid()) ApplyRadioBehavior(card_id, *child);
+    return taken;
 }
 
 bool QVGroup::MouseDoubleDown(uint32_t button)
