@@ -60,10 +60,15 @@ public:
     void Open() override;
     void Close() override;
     bool RecomputeFonts(QVFont* parent_font, bool force) override;
-    // Draws the children over the dirty rectangle, bottom first (within
-    // the group's rectangle when it clips to it).
+    // Draws the group over the dirty rectangle: among other controls through
+    // a layer of its blend level and ink (with its effects), the background
+    // of an opaque group, the children bottom first within the visible
+    // area, the scrollbars, then the border and the name.
     void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
         QVDrawSprite sprite) override;
+    // The border, or with showName and a label or name to show, a frame
+    // whose top edge leaves a gap for the text across it.
+    void DrawBorderAndLabel(QVContext& context);
     // A move (or a change of the right or bottom edge) takes the children
     // along by the change of the top-left corner, their scroll kept; a
     // change of the top-left corner alone only sets the rectangle.
