@@ -597,8 +597,9 @@ int32_t ClampScroll(int32_t wanted, int32_t content, int32_t visible, bool unbou
 bool QVGroup::HScrollBy(int32_t delta)
 {
     QVRectangle content = ComputeContentBounds();
-    int32_t wanted = ClampScroll(m_hScroll + delta, content.width, m_rect.width,
-        (m_flags & kQVGroupFlagUnboundedHScroll) != 0);
+    // An unbounded axis is clamped all the same while its scrollbar shows.
+    int32_t wanted = ClampScroll(m_hScroll + delta, content.width, GetVisibleRect().width,
+        (m_flags & kQVGroupFlagUnboundedHScroll) != 0 && m_hScrollbar == nullptr);
     if (wanted == m_hScroll) return true;
     int32_t shift = m_hScroll - wanted;
     QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
@@ -615,8 +616,8 @@ bool QVGroup::HScrollBy(int32_t delta)
 bool QVGroup::VScrollBy(int32_t delta)
 {
     QVRectangle content = ComputeContentBounds();
-    int32_t wanted = ClampScroll(m_vScroll + delta, content.height, m_rect.height,
-        (m_flags & kQVGroupFlagUnboundedVScroll) != 0);
+    int32_t wanted = ClampScroll(m_vScroll + delta, content.height, GetVisibleRect().height,
+        (m_flags & kQVGroupFlagUnboundedVScroll) != 0 && m_vScrollbar == nullptr);
     if (wanted == m_vScroll) return true;
     int32_t shift = m_vScroll - wanted;
     QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
