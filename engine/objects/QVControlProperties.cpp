@@ -11,6 +11,7 @@
 #include "QVGroup.h"
 #include "QVObjectRing.h"
 #include "QVStack.h"
+#include "QVTooltip.h"
 
 #include "QVExecContext.h"
 #include "QVNumberForms.h"
@@ -202,12 +203,23 @@ void GetTooltip(QVExecContext& context, const QVPropertyTarget& target, QVString
         context.ThrowOutOfMemory();
 }
 
-void SetTooltip(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
+// Whether the tool tip showing for the control hears of the new text.
+enum class TipUpdate : uint8_t { None, Tell };
+
+// Stores a changed tooltip; the tip of the control under the mouse shows
+// the new text at once when asked.
+void StoreTooltip(QVControl& control, QVStringRef value, TipUpdate update)
 {
-    QVControl& control = ControlOf(target);
     QVStringRef current = control.GetTooltip();
     if (current != nullptr && QVStringIsEqualTo(current, value, kQVStringCompareExact)) return;
     control.SetTooltipValue(value);
+    if (update != TipUpdate::Tell || !control.IsMouseControl()) return;
+    if (QVTooltip* tip = QVTooltipGet()) tip->SetTip(value);
+}
+
+void SetTooltip(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
+{
+    StoreTooltip(ControlOf(target), value, TipUpdate::Tell);
 }
 
 void GetUnicodeTooltip(QVExecContext& context, const QVPropertyTarget& target, QVDataRef& r_value)
@@ -225,7 +237,7 @@ void SetUnicodeTooltip(QVExecContext& context, const QVPropertyTarget& target, Q
         context.SetStatus(kQVExecStatusError);
         return;
     }
-    SetTooltip(context, target, text);
+    StoreTooltip(ControlOf(target), text, TipUpdate::None);
     QVValueRelease(text);
 }
 
