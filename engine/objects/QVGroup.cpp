@@ -16,6 +16,7 @@
 #include "QVStackFileVersion.h"
 
 #include "QVGlobals.h"
+#include "QVRedraw.h"
 
 #include "QVMemory.h"
 #include "QVString.h"
@@ -547,6 +548,33 @@ void QVGroup::SetBorderWidth(QVExecContext& context, uint32_t part, uint32_t wid
 {
     QVControl::SetBorderWidth(context, part, width);
     Refit();
+}
+
+void QVGroup::SetTextSize(QVExecContext& context, uint32_t part, const uint32_t* size)
+{
+    QVControl::SetTextSize(context, part, size);
+    Refit();
+}
+
+void QVGroup::SetTextHeight(QVExecContext& context, uint32_t part, const uint32_t* height)
+{
+    QVControl::SetTextHeight(context, part, height);
+    UpdateScrollbars(false);
+}
+
+void QVGroup::SetDisabled(QVExecContext& context, uint32_t part, bool setting)
+{
+    if (!ChangeFlag(setting, kQVObjectFlagDisabled)) return;
+    QVRedrawLockScreen();
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        child.SetDisabled(context, part, setting);
+        return true;
+    });
+    // The scrollbars look like the group.
+    constexpr uint32_t kShared = kQVObjectFlagThreeD | kQVObjectFlagOpaque | kQVObjectFlagDisabled;
+    for (QVControl* scrollbar : { m_hScrollbar, m_vScrollbar })
+        if (scrollbar != nullptr) scrollbar->SetFlagsValue((scrollbar->GetFlags() & ~kShared) | (m_flags & kShared));
+    QVRedrawUnlockScreen();
 }
 
 void QVGroup::Refit()

@@ -76,6 +76,13 @@ public:
     // The border set by script refits the group and its enclosing groups.
     void SetShowBorder(QVExecContext& context, uint32_t part, bool setting) override;
     void SetBorderWidth(QVExecContext& context, uint32_t part, uint32_t width) override;
+    // A new text size refits the group (a shown name is as tall as the
+    // font); a new text height is the scrollbars' line increment.
+    void SetTextSize(QVExecContext& context, uint32_t part, const uint32_t* size) override;
+    void SetTextHeight(QVExecContext& context, uint32_t part, const uint32_t* height) override;
+    // Disabling (or enabling) a group does the same to every child and to
+    // the embedded scrollbars, under one screen lock.
+    void SetDisabled(QVExecContext& context, uint32_t part, bool setting) override;
     // Opaque with nothing drawn around the children (no border, name or
     // scrollbar) and no effect reaching outside; plain when no border,
     // name, scrollbar or effect shows and an opaque group fills with a

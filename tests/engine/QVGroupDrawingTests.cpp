@@ -274,7 +274,8 @@ TEST(QVGroupDrawing, BordersAndTheFrameAroundTheName)
     // A shown name with no name or label leaves the plain border.
     {
         DrawnGroup drawn;
-        drawn.group.SetFlag(true, kQVObjectFlagShowBorder | kQVGroupFlagShowName);
+        drawn.group.SetFlag(true, kQVObjectFlagShowBorder);
+        drawn.group.SetFlag(true, kQVGroupFlagShowName);
         drawn.group.SetFlag(false, kQVObjectFlagThreeD);
         drawn.Draw();
         EXPECT_TRUE(drawn.context.Has("stroke 10,10,200,100"));
@@ -283,7 +284,8 @@ TEST(QVGroupDrawing, BordersAndTheFrameAroundTheName)
     // With a name: a frame from the gap around the rectangle back to the
     // gap, one outline per half of the border width, and the name last.
     DrawnGroup drawn;
-    drawn.group.SetFlag(true, kQVObjectFlagShowBorder | kQVGroupFlagShowName);
+    drawn.group.SetFlag(true, kQVObjectFlagShowBorder);
+    drawn.group.SetFlag(true, kQVGroupFlagShowName);
     drawn.group.SetFlag(false, kQVObjectFlagThreeD);
     drawn.group.SetBorderWidthValue(4);
     drawn.group.SetNameFromCString("Box");
