@@ -777,7 +777,9 @@ template <QVScrollbarAxis Axis>
 void SetScrollbarFlag(QVExecContext&, const QVPropertyTarget& target, bool value)
 {
     QVGroup& group = GroupOf(target);
-    if (group.SetScrollbarShown(Axis, value)) group.Refit();
+    if (!group.SetScrollbarShown(Axis, value)) return;
+    group.AlignContent();
+    group.Refit();
 }
 
 void GetScrollbarWidth(QVExecContext&, const QVPropertyTarget& target, uint16_t& r_value)
@@ -822,7 +824,12 @@ void SetScroll(QVExecContext& context, const QVPropertyTarget& target, int32_t v
     if (!group.IsOpen()) return;
     bool done = Horizontal ? group.HScrollBy(value - group.GetHScroll())
                            : group.VScrollBy(value - group.GetVScroll());
-    if (!done) context.SetStatus(kQVExecStatusError);
+    if (!done) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    group.UpdateScrollbars(true);
+    group.AlignContent();
 }
 
 template <bool Horizontal, uint32_t Bits>

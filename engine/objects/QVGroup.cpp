@@ -515,6 +515,7 @@ void QVGroup::SetRect(const QVRectangle& rect)
     if (m_children == nullptr || (dx == 0 && dy == 0) || same_far_edges || resizing) {
         m_rect = rect;
         LayoutScrollbars();
+        AlignContent();
         return;
     }
     // The content goes back to its unscrolled place, moves with the group
@@ -588,7 +589,12 @@ bool QVGroup::ComputeChildBounds()
     QVRectangle old_rect = m_rect;
     QVRectangle bounds = ComputeContentBounds();
     if ((m_flags & kQVGroupFlagBoundsLocked) == 0) m_bounds = bounds;
-    if ((m_flags & kQVObjectFlagLockLocation) != 0 || m_clipsToRect) return false;
+    if ((m_flags & kQVObjectFlagLockLocation) != 0 || m_clipsToRect) {
+        // The rectangle stays; the content is aligned to it.
+        AlignContent();
+        UpdateScrollbars(false);
+        return false;
+    }
     m_rect = m_bounds;
     if ((m_flags & kQVGroupFlagShowName) != 0) {
         // The label sits in the top edge: the rectangle grows upwards by

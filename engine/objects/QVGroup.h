@@ -209,6 +209,10 @@ public:
     // The scrollbars' values from the scroll, the visible area and the
     // content: the thumbs alone, or the whole range.
     void UpdateScrollbars(bool thumb_only);
+    // With a scrollbar and bounds of the children's: content that starts
+    // right of (or below) the rectangle's edge moves back to it, so that a
+    // scroll of 0 shows the content's start.
+    void AlignContent();
     // The area the children show through: the rectangle less the shown
     // name's ascent, the scrollbars and the border.
     QVRectangle GetVisibleRect() const;

@@ -5,6 +5,7 @@
 
 #include "QVGroup.h"
 
+#include "QVObjectRing.h"
 #include "QVScrollbarServices.h"
 
 #include "QVString.h"
@@ -14,6 +15,9 @@
 namespace {
 
 QVScrollbarServices s_scrollbarServices {};
+
+// The property a moved child's stack hears of.
+constexpr uint32_t kPropertyLocation = 258;
 
 // The line increment of a group without a text height of its own.
 constexpr uint32_t kDefaultLineIncrement = 8;
@@ -142,6 +146,26 @@ void QVGroup::LayoutScrollbars()
             ClampSize(width), ClampSize(length) });
     }
     UpdateScrollbars(false);
+}
+
+void QVGroup::AlignContent()
+{
+    if ((m_hScrollbar == nullptr && m_vScrollbar == nullptr)
+        || (m_flags & kQVGroupFlagBoundsLocked) != 0)
+        return;
+    const int32_t dx = std::max(int32_t(m_bounds.x) - m_rect.x, 0);
+    const int32_t dy = std::max(int32_t(m_bounds.y) - m_rect.y, 0);
+    if (dx == 0 && dy == 0) return;
+    QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
+        QVRectangle rect = child.GetRect();
+        rect.x = Clamp16(rect.x - dx);
+        rect.y = Clamp16(rect.y - dy);
+        child.SetRect(rect);
+        child.MarkStackEdited(kPropertyLocation);
+        return true;
+    });
+    m_bounds.x = Clamp16(m_bounds.x - dx);
+    m_bounds.y = Clamp16(m_bounds.y - dy);
 }
 
 QVRectangle QVGroup::GetVisibleRect() const

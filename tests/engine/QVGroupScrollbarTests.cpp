@@ -153,3 +153,28 @@ TEST(QVGroupScrollbars, WithoutTheScrollbarClassOnlyTheFlagChanges)
     EXPECT_EQ(tree.group->GetRect(), fitted);
     EXPECT_EQ(tree.group->GetScrollbarWidth(), 20u);
 }
+
+TEST(QVGroupScrollbars, WithAScrollbarTheContentStartsAtTheRectanglesEdge)
+{
+    StandInInstalled standIn;
+    GroupTree tree;
+    tree.Open();
+    QVGroup& group = *tree.group;
+    // The rectangle held while the child sits well inside it.
+    group.SetFlag(true, kQVObjectFlagLockLocation);
+    group.SetRectValue({ 10, 10, 200, 100 });
+    tree.child->SetRectValue({ 50, 40, 40, 40 });
+    EXPECT_FALSE(group.ComputeChildBounds());
+    // Without a scrollbar the content stays where it is.
+    EXPECT_EQ(tree.child->GetRect(), Rect(50, 40, 40, 40));
+    ASSERT_TRUE(group.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    group.AlignContent();
+    // The bounds (the child grown by the margins of 4) start at the edge.
+    EXPECT_EQ(tree.child->GetRect(), Rect(14, 14, 40, 40));
+    EXPECT_EQ(group.GetBoundsValue(), Rect(10, 10, 48, 48));
+    // Bounds locked by boundingRect are left as they are.
+    group.SetBoundsValue({ 100, 100, 20, 20 });
+    group.SetFlag(true, kQVGroupFlagBoundsLocked);
+    group.AlignContent();
+    EXPECT_EQ(tree.child->GetRect(), Rect(14, 14, 40, 40));
+}
