@@ -60,6 +60,19 @@ public:
     void Open() override;
     void Close() override;
     bool RecomputeFonts(QVFont* parent_font, bool force) override;
+    // What reaches the group reaches its children first: a new tool, a
+    // changed owner property, a window attached or detached, a new view
+    // transform; a new rectangle gives the children the viewport it leaves
+    // them; behaviours resolve and deletion is scheduled down the tree.
+    void ToolChanged(uint32_t tool) override;
+    void ParentPropertyChanged() override;
+    void GeometryChanged(const QVRectangle& rect) override;
+    void ViewportGeometryChanged(const QVRectangle& rect) override;
+    void ViewTransformChanged() override;
+    void AttachWindow() override;
+    void DetachWindow() override;
+    bool ResolveBehavior() override;
+    void ScheduleDeletionUnlessKept(bool keep) override;
     // Draws the group over the dirty rectangle: among other controls through
     // a layer of its blend level and ink (with its effects), the background
     // of an opaque group, the children bottom first within the visible
