@@ -18,6 +18,7 @@
 #include "QVString.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -42,7 +43,12 @@ void HandleRects(const QVRectangle& rect, uint16_t size, QVRectangle (&r_handles
 
 } // namespace
 
-void QVControl::Draw(QVContext&, const QVRectangle&, QVDrawIsolation, QVDrawSprite) { }
+void QVControl::Draw(QVContext&, const QVRectangle&, QVDrawIsolation, QVDrawSprite)
+{
+    // Every class that shows on a card draws itself; reaching here is a
+    // class without a painter.
+    fprintf(stderr, "Control: ERROR tried to draw control id %d\n", int32_t(GetId()));
+}
 
 bool QVControl::IsShown() const
 {

@@ -316,3 +316,29 @@ TEST(QVGroupDrawing, BordersAndTheFrameAroundTheName)
     EXPECT_TRUE(drawn.context.Has("child 20," + std::to_string(visible_top) + ",40,"
         + std::to_string(60 - visible_top)));
 }
+
+namespace {
+
+// A control class that never learnt to draw or clone itself.
+class UnpaintedControl : public QVControl {
+public:
+    uint32_t GetType() const override { return kQVObjectTypeButton; }
+    const char* GetTypeString() const override { return "button"; }
+};
+
+} // namespace
+
+TEST(QVGroupDrawing, AControlClassWithoutAPainterSaysSo)
+{
+    RecordingContext context;
+    UnpaintedControl control;
+    control.SetIdValue(1007);
+    testing::internal::CaptureStderr();
+    control.Draw(context, { 0, 0, 10, 10 }, QVDrawIsolation::AmongOthers, QVDrawSprite::No);
+    QVControl* copy = control.Clone();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Control: ERROR tried to draw control id 1007\n"
+        "Control: ERROR tried to clone control id 1007\n");
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_TRUE(context.calls.empty());
+}
