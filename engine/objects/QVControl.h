@@ -45,6 +45,9 @@ enum : uint32_t {
     kQVControlStateResizeTop = 1u << 10,
     kQVControlStateResizeBottom = 1u << 11,
     kQVControlStateResizing = 0xF00,
+    // The embedded horizontal or vertical scrollbar holds the mouse.
+    kQVControlStateHScrollbarPressed = 1u << 14,
+    kQVControlStateVScrollbarPressed = 1u << 15,
     // The layer attributes are kept when the control opens again.
     kQVControlStateKeepsLayer = 1u << 29,
     // The control follows the mouse.
@@ -253,6 +256,19 @@ public:
     // A copy of the effects (none for null); false when it cannot be made.
     bool SetBitmapEffects(const QVBitmapEffects* effects);
 
+    // The mouse over a control that embeds scrollbars (either may be null):
+    // a press on a shown scrollbar holds it, its moves and the release go to
+    // it, and the control scrolls after its thumbs; a move over a shown
+    // scrollbar is the control's. Each is true when a scrollbar took the
+    // event.
+    bool ScrollbarMouseMove(int32_t x, int32_t y, QVControl* horizontal, QVControl* vertical);
+    bool ScrollbarMouseDown(uint32_t button, QVControl* horizontal, QVControl* vertical);
+    bool ScrollbarMouseUp(uint32_t button, QVControl* horizontal, QVControl* vertical);
+    bool ScrollbarDoubleDown(uint32_t button, QVControl* horizontal, QVControl* vertical);
+    bool ScrollbarDoubleUp(uint32_t button, QVControl* horizontal, QVControl* vertical);
+    // Scrolls the content to where the scrollbars' thumbs say: nothing here.
+    virtual void SyncScrollFromScrollbars();
+
     // Registers (or unregisters) the control's accelerator keys with the
     // open stacks for the stack: nothing here; buttons have keys of their
     // own and groups pass it to their children.
@@ -271,6 +287,11 @@ protected:
         kQVControlDefaultMargin, kQVControlDefaultMargin };
 
 private:
+    enum class PressKind : uint8_t { Single, Double };
+    QVControl* PressedScrollbar(QVControl* horizontal, QVControl* vertical) const;
+    bool ScrollbarPress(uint32_t button, QVControl* horizontal, QVControl* vertical, PressKind kind);
+    bool ScrollbarRelease(uint32_t button, QVControl* horizontal, QVControl* vertical, PressKind kind);
+
     QVBitmapEffects* m_effects { nullptr };
     QVPoint m_lastMousePoint { 0, 0 };
     uint8_t m_layerMode { 0 };

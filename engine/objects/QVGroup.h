@@ -222,6 +222,8 @@ public:
     // The scrollbars' values from the scroll, the visible area and the
     // content: the thumbs alone, or the whole range.
     void UpdateScrollbars(bool thumb_only);
+    // Scrolls each axis with a scrollbar to where its thumb is.
+    void SyncScrollFromScrollbars() override;
     // With a scrollbar and bounds of the children's: content that starts
     // right of (or below) the rectangle's edge moves back to it, so that a
     // scroll of 0 shows the content's start.

@@ -352,8 +352,16 @@ bool QVGroup::MouseMove(int32_t x, int32_t y)
     if (m_childHasMouse && focused != nullptr && focused->MouseMove(x, y)) return true;
     if (!self.IsValid()) return false;
     m_childHasMouse = false;
-    // FIXME: a shown scrollbar of the group takes the move here once
-    // scrollbars exist.
+    // A shown scrollbar takes the move from the children.
+    if (ScrollbarMouseMove(x, y, GetScrollbar(QVScrollbarAxis::Horizontal),
+            GetScrollbar(QVScrollbarAxis::Vertical))) {
+        if (!self.IsValid()) return true;
+        QVObject* child = m_mouseFocusChild.GetObject();
+        m_mouseFocusChild.SetObject(nullptr);
+        if (child != nullptr) child->MouseLeave();
+        return true;
+    }
+    if (!self.IsValid()) return false;
     if (!QVControl::MouseMove(x, y)) {
         if (!self.IsValid()) return false;
         QVObject* child = m_mouseFocusChild.GetObject();
@@ -378,7 +386,9 @@ void QVGroup::MouseLeave()
     } else {
         Send(*this, "mouseLeave");
     }
-    if (self.IsValid()) m_stateFlags &= ~kQVControlStateHeld;
+    if (self.IsValid())
+        m_stateFlags &= ~(kQVControlStateHeld | kQVControlStateHScrollbarPressed
+            | kQVControlStateVScrollbarPressed);
 }
 
 namespace {
@@ -397,8 +407,10 @@ bool EditsItself(const QVGroup& group)
 bool QVGroup::MouseDown(uint32_t button)
 {
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return QVObject::MouseDown(button);
-    // FIXME: a press on a shown scrollbar of the group goes there once
-    // scrollbars exist.
+    if (QVCurrentTool() == QVTool::Browse
+        && ScrollbarMouseDown(button, GetScrollbar(QVScrollbarAxis::Horizontal),
+            GetScrollbar(QVScrollbarAxis::Vertical)))
+        return true;
     if (EditsItself(*this)) {
         if (button != 1) {
             QVSendWithNumber(*this, QVNAME("mouseDown"), int32_t(button));
@@ -435,6 +447,9 @@ bool QVGroup::MouseUp(uint32_t button, bool release)
         child->MouseMove(point.x, point.y);
         return held.IsValid() && child->MouseUp(button, release);
     }
+    if (ScrollbarMouseUp(button, GetScrollbar(QVScrollbarAxis::Horizontal),
+            GetScrollbar(QVScrollbarAxis::Vertical)))
+        return true;
     if (EditsItself(*this)) {
         if (button != 1) {
             QVSendWithNumber(*this, QVNAME(release ? "mouseRelease" : "mouseUp"), int32_t(button));
@@ -464,6 +479,9 @@ bool QVGroup::MouseUp(uint32_t button, bool release)
 
 bool QVGroup::MouseDoubleDown(uint32_t button)
 {
+    if (ScrollbarDoubleDown(button, GetScrollbar(QVScrollbarAxis::Horizontal),
+            GetScrollbar(QVScrollbarAxis::Vertical)))
+        return true;
     if (EditsItself(*this)) {
         QVSendWithNumber(*this, QVNAME("mouseDoubleDown"), int32_t(button));
         return true;
@@ -483,6 +501,9 @@ bool QVGroup::MouseDoubleDown(uint32_t button)
 
 bool QVGroup::MouseDoubleUp(uint32_t button)
 {
+    if (ScrollbarDoubleUp(button, GetScrollbar(QVScrollbarAxis::Horizontal),
+            GetScrollbar(QVScrollbarAxis::Vertical)))
+        return true;
     if (EditsItself(*this)) {
         QVSendWithNumber(*this, QVNAME("mouseDoubleUp"), int32_t(button));
         return true;

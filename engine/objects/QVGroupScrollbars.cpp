@@ -148,6 +148,14 @@ void QVGroup::LayoutScrollbars()
     UpdateScrollbars(false);
 }
 
+void QVGroup::SyncScrollFromScrollbars()
+{
+    auto thumb = s_scrollbarServices.get_thumb_position;
+    if (thumb == nullptr) return;
+    if (m_hScrollbar != nullptr) HScrollBy(int32_t(thumb(*m_hScrollbar)) - m_hScroll);
+    if (m_vScrollbar != nullptr) VScrollBy(int32_t(thumb(*m_vScrollbar)) - m_vScroll);
+}
+
 void QVGroup::AlignContent()
 {
     if ((m_hScrollbar == nullptr && m_vScrollbar == nullptr)

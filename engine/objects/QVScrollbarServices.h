@@ -22,6 +22,8 @@ struct QVScrollbarServices {
     void (*set_thumb_position)(QVControl& scrollbar, double position);
     void (*set_values)(QVControl& scrollbar, double position, double thumb_size, double line_increment,
         double end_value);
+    // Where the scrollbar's thumb is now.
+    double (*get_thumb_position)(const QVControl& scrollbar);
 };
 
 // Fills the table; a zeroed table empties it again.

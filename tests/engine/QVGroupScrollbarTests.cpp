@@ -6,10 +6,12 @@
 
 #include "GroupTreeTestSupport.h"
 
+#include "QVInputEvents.h"
 #include "QVScrollbarServices.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,12 +27,34 @@ struct ScrollbarLog {
 };
 ScrollbarLog* s_log = nullptr;
 
+// A scrollbar that notes the mouse events it gets; a press puts its thumb
+// at the pressed thumb position.
 class StandInScrollbar : public TestControl {
 public:
     StandInScrollbar()
         : TestControl(kQVObjectTypeScrollbar, "scrollbar")
     {
     }
+    bool MouseMove(int32_t x, int32_t y) override
+    {
+        events.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+        return true;
+    }
+    bool MouseDown(uint32_t button) override
+    {
+        events.push_back("down " + std::to_string(button));
+        thumb = pressedThumb;
+        return true;
+    }
+    bool MouseUp(uint32_t button, bool) override
+    {
+        events.push_back("up " + std::to_string(button));
+        return true;
+    }
+    void MouseLeave() override { events.push_back("leave"); }
+    std::vector<std::string> events;
+    double thumb { 0 };
+    double pressedThumb { 0 };
 };
 
 const QVScrollbarServices kStandIn = {
@@ -48,6 +72,7 @@ const QVScrollbarServices kStandIn = {
         s_log->thumbSize = thumb_size;
         s_log->end = end;
     },
+    [](const QVControl& scrollbar) { return static_cast<const StandInScrollbar&>(scrollbar).thumb; },
 };
 
 struct StandInInstalled {
@@ -177,4 +202,49 @@ TEST(QVGroupScrollbars, WithAScrollbarTheContentStartsAtTheRectanglesEdge)
     group.SetFlag(true, kQVGroupFlagBoundsLocked);
     group.AlignContent();
     EXPECT_EQ(tree.child->GetRect(), Rect(14, 14, 40, 40));
+}
+
+TEST(QVGroupScrollbars, APressOnAScrollbarHoldsItAndTheContentFollowsItsThumb)
+{
+    StandInInstalled standIn;
+    GroupTree tree;
+    const uint32_t saved_tool = g_properties.tool;
+    g_properties.tool = uint32_t(QVTool::Browse);
+    tree.Open();
+    QVGroup& group = *tree.group;
+    group.SetFlag(true, kQVObjectFlagLockLocation);
+    group.SetRectValue({ 10, 10, 200, 100 });
+    tree.child->SetRectValue({ 20, 20, 40, 300 });
+    ASSERT_TRUE(group.SetScrollbarShown(QVScrollbarAxis::Vertical, true));
+    group.ComputeChildBounds();
+    auto* scrollbar = static_cast<StandInScrollbar*>(group.GetScrollbar(QVScrollbarAxis::Vertical));
+    ASSERT_NE(scrollbar, nullptr);
+    ASSERT_EQ(scrollbar->GetRect(), Rect(194, 10, 16, 100));
+    scrollbar->pressedThumb = 120;
+
+    // Over the scrollbar the group keeps the mouse from its children.
+    tree.card->MouseMove(200, 50);
+    EXPECT_EQ(group.GetMouseFocusedChild(), nullptr);
+    g_mouseButtonState = 1;
+    tree.card->MouseDown(1);
+    EXPECT_NE(group.GetStateFlags() & kQVControlStateVScrollbarPressed, 0u);
+    const std::vector<std::string> pressed = { "move 200,50", "down 1" };
+    EXPECT_EQ(scrollbar->events, pressed);
+    // The content scrolled to the thumb: the child (aligned to the top edge
+    // at 14, inside the margin) moved up with it.
+    EXPECT_EQ(group.GetVScroll(), 120);
+    EXPECT_EQ(tree.child->GetRect().y, 14 - 120);
+    // The held scrollbar follows the mouse, then takes the release.
+    scrollbar->events.clear();
+    tree.card->MouseMove(200, 70);
+    g_mouseButtonState = 0;
+    tree.card->MouseUp(1, false);
+    const std::vector<std::string> released = { "move 200,70", "up 1" };
+    EXPECT_EQ(scrollbar->events, released);
+    EXPECT_EQ(group.GetStateFlags() & kQVControlStateVScrollbarPressed, 0u);
+    // Off the scrollbar the children have the mouse again.
+    scrollbar->events.clear();
+    tree.card->MouseMove(30, 30);
+    EXPECT_EQ(scrollbar->events, std::vector<std::string> { "leave" });
+    g_properties.tool = saved_tool;
 }
