@@ -16,6 +16,7 @@
 #include "QVStackFileVersion.h"
 
 #include "QVGlobals.h"
+#include "QVPredefinedNames.h"
 #include "QVRedraw.h"
 
 #include "QVMemory.h"
@@ -505,6 +506,21 @@ QVRectangle QVGroup::ComputeContentBounds()
 }
 
 void QVGroup::SetRect(const QVRectangle& rect)
+{
+    const bool resized = rect.width != m_rect.width || rect.height != m_rect.height;
+    PlaceRect(rect);
+    // A new size is announced to the group's own handler, once while it runs.
+    if (!resized || (m_stateFlags & kQVGroupStateResizeNotifying) != 0
+        || (GetHandlerBits() & kQVHandlerBitResizeControl) == 0)
+        return;
+    m_stateFlags |= kQVGroupStateResizeNotifying;
+    QVObjectHandle self(this);
+    Message(kQVNameResizeControl, nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
+    if (self.IsValid()) m_stateFlags &= ~kQVGroupStateResizeNotifying;
+}
+
+void QVGroup::PlaceRect(const QVRectangle& rect)
 {
     int32_t dx = int32_t(rect.x) - m_rect.x;
     int32_t dy = int32_t(rect.y) - m_rect.y;

@@ -84,7 +84,8 @@ public:
     void DrawBorderAndLabel(QVContext& context);
     // A move (or a change of the right or bottom edge) takes the children
     // along by the change of the top-left corner, their scroll kept; a
-    // change of the top-left corner alone only sets the rectangle.
+    // change of the top-left corner alone only sets the rectangle. A new
+    // size sends "resizeControl" to a group with a handler for it.
     void SetRect(const QVRectangle& rect) override;
     // The border set by script refits the group and its enclosing groups.
     void SetShowBorder(QVExecContext& context, uint32_t part, bool setting) override;
@@ -263,11 +264,17 @@ private:
     // it, without wrapping; false when none does.
     bool StepKeyFocus(bool forward);
     QVControl*& ScrollbarSlot(QVScrollbarAxis axis);
+    // Takes the rectangle, moving the children along unless it is a resize
+    // by the handles or a move of the top-left corner alone.
+    void PlaceRect(const QVRectangle& rect);
     // A scrollbar made for the group: owned by it, its messages blocked.
     bool AdoptScrollbar(QVScrollbarAxis axis);
     void OpenScrollbars();
     void CloseScrollbars();
 };
+
+// The group's own state bit: "resizeControl" is being sent.
+enum : uint32_t { kQVGroupStateResizeNotifying = 1u << 16 };
 
 // Group flag bits of scrolling and display.
 enum : uint32_t {
