@@ -370,6 +370,11 @@ void QVEngineGetThereIsAnObject(QVExecContext& context, QVObject* object, bool& 
 void QVEngineGetOwner(QVExecContext& context, QVObject* object, QVStringRef& r_owner)
 {
     QVObject* owner = object != nullptr ? object->GetParent() : nullptr;
+    // A main stack belongs to the dispatcher, which is no owner a script
+    // sees: it has none.
+    if (owner != nullptr && object->GetType() == kQVObjectTypeStack
+        && owner->GetType() != kQVObjectTypeStack)
+        owner = nullptr;
     if (owner == nullptr) {
         r_owner = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
         return;

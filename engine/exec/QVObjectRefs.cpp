@@ -729,8 +729,9 @@ uint32_t CountInStack(QVStack& stack, uint32_t unit, uint32_t layer)
         return count;
     }
     default: {
+        // Counted as the ordinals count: into the groups.
         QVCard* card = stack.GetCurrentCard();
-        return card != nullptr ? card->CountObjects(unit, layer, nullptr) : 0;
+        return card != nullptr ? card->CountControls(unit, layer) : 0;
     }
     }
 }
@@ -754,7 +755,7 @@ uint32_t CountObjects(QVObject& object, uint32_t unit, uint32_t layer)
         return count;
     }
     if (QVStack* stack = AsStack(&object)) return CountInStack(*stack, unit, layer);
-    if (QVCard* card = AsCard(&object)) return card->CountObjects(unit, layer, nullptr);
+    if (QVCard* card = AsCard(&object)) return card->CountControls(unit, layer);
     if (QVGroup* group = AsGroup(&object)) {
         group->CountUpTo(unit, nullptr, count);
         // A group does not count itself among its groups and controls.

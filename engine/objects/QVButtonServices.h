@@ -26,6 +26,9 @@ struct QVButtonServices {
     bool (*is_cascade)(const QVObject& button);
     // The button's accelerator key and modifier bits; false without one.
     bool (*get_accelerator)(const QVObject& button, uint32_t& r_key, uint8_t& r_modifiers);
+    // Whether the button has the radio-button style (the buttons a radio
+    // group keeps to one hilite).
+    bool (*is_radio_style)(const QVObject& button);
 };
 
 void QVButtonServicesInstall(const QVButtonServices& services);

@@ -23,6 +23,11 @@ enum class QVAttachVisibility : uint8_t { Keep, Hidden };
 enum class QVDrawIsolation : uint8_t { AmongOthers, Isolated };
 enum class QVDrawSprite : uint8_t { No, Yes };
 
+// The layer a control is drawn in: scenery cached with its neighbours, a
+// sprite of its own, a group whose content scrolls as one sprite, or a
+// group drawn as part of the scenery around it.
+enum class QVLayerMode : uint8_t { Static = 0, Dynamic = 1, Scrolling = 2, Container = 3 };
+
 // The sides of a control's margins, in the order the control keeps them.
 enum class QVMarginSide : uint8_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
@@ -40,6 +45,9 @@ enum : uint32_t {
     kQVControlStateResizeTop = 1u << 10,
     kQVControlStateResizeBottom = 1u << 11,
     kQVControlStateResizing = 0xF00,
+    // The embedded horizontal or vertical scrollbar holds the mouse.
+    kQVControlStateHScrollbarPressed = 1u << 14,
+    kQVControlStateVScrollbarPressed = 1u << 15,
     // The layer attributes are kept when the control opens again.
     kQVControlStateKeepsLayer = 1u << 29,
     // The control follows the mouse.
@@ -64,6 +72,18 @@ public:
         m_layerMode = mode & 0x7;
         m_layerModeSet = true;
     }
+
+    // The layer mode the control gets now for the one it asks for: a static
+    // control with an ink other than srcCopy or blendSrcOver is a sprite, a
+    // scrolling or container mode holds only for a group of plain content
+    // (and a container's content must not be an opaque layer). A requested
+    // value outside the four modes leaves the reset mode, static.
+    QVLayerMode LayerComputeAttributes() const;
+    // Whether the control covers its whole layer with opaque pixels, and
+    // whether what it draws is plain enough to be cached as one image; the
+    // classes that can be either say when.
+    virtual bool IsOpaqueLayer() const { return false; }
+    virtual bool HasPlainLayerContent() const { return false; }
 
     // Focus: a control with traversalOn takes the key focus ("focusIn") and
     // gives it up ("focusOut").
@@ -236,6 +256,19 @@ public:
     // A copy of the effects (none for null); false when it cannot be made.
     bool SetBitmapEffects(const QVBitmapEffects* effects);
 
+    // The mouse over a control that embeds scrollbars (either may be null):
+    // a press on a shown scrollbar holds it, its moves and the release go to
+    // it, and the control scrolls after its thumbs; a move over a shown
+    // scrollbar is the control's. Each is true when a scrollbar took the
+    // event.
+    bool ScrollbarMouseMove(int32_t x, int32_t y, QVControl* horizontal, QVControl* vertical);
+    bool ScrollbarMouseDown(uint32_t button, QVControl* horizontal, QVControl* vertical);
+    bool ScrollbarMouseUp(uint32_t button, QVControl* horizontal, QVControl* vertical);
+    bool ScrollbarDoubleDown(uint32_t button, QVControl* horizontal, QVControl* vertical);
+    bool ScrollbarDoubleUp(uint32_t button, QVControl* horizontal, QVControl* vertical);
+    // Scrolls the content to where the scrollbars' thumbs say: nothing here.
+    virtual void SyncScrollFromScrollbars();
+
     // Registers (or unregisters) the control's accelerator keys with the
     // open stacks for the stack: nothing here; buttons have keys of their
     // own and groups pass it to their children.
@@ -254,6 +287,11 @@ protected:
         kQVControlDefaultMargin, kQVControlDefaultMargin };
 
 private:
+    enum class PressKind : uint8_t { Single, Double };
+    QVControl* PressedScrollbar(QVControl* horizontal, QVControl* vertical) const;
+    bool ScrollbarPress(uint32_t button, QVControl* horizontal, QVControl* vertical, PressKind kind);
+    bool ScrollbarRelease(uint32_t button, QVControl* horizontal, QVControl* vertical, PressKind kind);
+
     QVBitmapEffects* m_effects { nullptr };
     QVPoint m_lastMousePoint { 0, 0 };
     uint8_t m_layerMode { 0 };

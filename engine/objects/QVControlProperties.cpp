@@ -11,6 +11,7 @@
 #include "QVGroup.h"
 #include "QVObjectRing.h"
 #include "QVStack.h"
+#include "QVTooltip.h"
 
 #include "QVExecContext.h"
 #include "QVNumberForms.h"
@@ -79,6 +80,9 @@ enum : uint32_t {
     kPropVScroll = 564,
     kPropLockUpdates = 36,
     kPropBackSize = 395,
+    kPropHScrollbar = 565,
+    kPropVScrollbar = 566,
+    kPropScrollbarWidth = 569,
 };
 
 // Group flag bits that only the property table reads.
@@ -91,7 +95,7 @@ enum : uint32_t {
 };
 
 // The layer mode that only the layer system may compute.
-constexpr uint32_t kLayerModeContainer = 3;
+constexpr uint32_t kLayerModeContainer = uint32_t(QVLayerMode::Container);
 
 QVControl& ControlOf(const QVPropertyTarget& target)
 {
@@ -199,12 +203,23 @@ void GetTooltip(QVExecContext& context, const QVPropertyTarget& target, QVString
         context.ThrowOutOfMemory();
 }
 
-void SetTooltip(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
+// Whether the tool tip showing for the control hears of the new text.
+enum class TipUpdate : uint8_t { None, Tell };
+
+// Stores a changed tooltip; the tip of the control under the mouse shows
+// the new text at once when asked.
+void StoreTooltip(QVControl& control, QVStringRef value, TipUpdate update)
 {
-    QVControl& control = ControlOf(target);
     QVStringRef current = control.GetTooltip();
     if (current != nullptr && QVStringIsEqualTo(current, value, kQVStringCompareExact)) return;
     control.SetTooltipValue(value);
+    if (update != TipUpdate::Tell || !control.IsMouseControl()) return;
+    if (QVTooltip* tip = QVTooltipGet()) tip->SetTip(value);
+}
+
+void SetTooltip(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
+{
+    StoreTooltip(ControlOf(target), value, TipUpdate::Tell);
 }
 
 void GetUnicodeTooltip(QVExecContext& context, const QVPropertyTarget& target, QVDataRef& r_value)
@@ -222,7 +237,7 @@ void SetUnicodeTooltip(QVExecContext& context, const QVPropertyTarget& target, Q
         context.SetStatus(kQVExecStatusError);
         return;
     }
-    SetTooltip(context, target, text);
+    StoreTooltip(ControlOf(target), text, TipUpdate::None);
     QVValueRelease(text);
 }
 
@@ -236,6 +251,11 @@ const QVEnumEntry kLayerModeEntries[] = {
 void GetLayerMode(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
 {
     r_value = ControlOf(target).GetLayerMode();
+}
+
+void GetEffectiveLayerMode(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    r_value = uint32_t(ControlOf(target).LayerComputeAttributes());
 }
 
 void SetLayerMode(QVExecContext& context, const QVPropertyTarget& target, uint32_t value)
@@ -493,11 +513,6 @@ void GetTrue(QVExecContext&, const QVPropertyTarget&, bool& r_value)
 
 void SetIgnored(QVExecContext&, const QVPropertyTarget&, bool) { }
 
-void SetRadioBehavior(QVExecContext&, const QVPropertyTarget& target, bool value)
-{
-    target.object->ChangeFlag(value, kGroupFlagRadioBehavior);
-    if (value) target.object->ChangeFlag(true, kGroupFlagTabGroupBehavior);
-}
 
 // -- The hilited button among the group's child buttons, on the card the
 // part id names (the current card for 0). The buttons answer through the
@@ -523,18 +538,20 @@ template <typename Function> void ForEachChildButton(QVGroup& group, Function vi
 
 QVObject* FirstHilitedButton(const QVPropertyTarget& target, uint32_t& r_position)
 {
-    auto get_hilite = QVButtonServicesGet().get_hilite;
-    QVObject* found = nullptr;
-    r_position = 0;
-    if (get_hilite == nullptr) return nullptr;
+    return GroupOf(target).FirstHilitedButton(CardIdOf(target), r_position);
+}
+
+// Turning radioBehavior on turns tabGroupBehavior on too, and the buttons
+// that have the key and the mouse keep the others unhilited on the card.
+void SetRadioBehavior(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    target.object->ChangeFlag(value, kGroupFlagRadioBehavior);
+    if (!value) return;
+    target.object->ChangeFlag(true, kGroupFlagTabGroupBehavior);
+    QVGroup& group = GroupOf(target);
     uint32_t card_id = CardIdOf(target);
-    ForEachChildButton(GroupOf(target), [&](QVObject& button, uint32_t position) {
-        if (!get_hilite(button, card_id)) return true;
-        found = &button;
-        r_position = position;
-        return false;
-    });
-    return found;
+    if (QVControl* focused = group.GetKeyFocusedChild()) group.ApplyRadioBehavior(card_id, *focused);
+    if (QVControl* mouse = group.GetMouseFocusedChild()) group.ApplyRadioBehavior(card_id, *mouse);
 }
 
 template <typename Matches> void HiliteButtonsWhere(const QVPropertyTarget& target, Matches matches)
@@ -753,6 +770,28 @@ void SetBoundingRect(QVExecContext&, const QVPropertyTarget& target, const QVExe
 
 // -- The rectangle's size as a point; the top-left stays.
 
+// -- Embedded scrollbars: the flags make or delete the scrollbars, and the
+// group fits itself around them.
+
+template <QVScrollbarAxis Axis>
+void SetScrollbarFlag(QVExecContext&, const QVPropertyTarget& target, bool value)
+{
+    QVGroup& group = GroupOf(target);
+    if (!group.SetScrollbarShown(Axis, value)) return;
+    group.AlignContent();
+    group.Refit();
+}
+
+void GetScrollbarWidth(QVExecContext&, const QVPropertyTarget& target, uint16_t& r_value)
+{
+    r_value = GroupOf(target).GetScrollbarWidth();
+}
+
+void SetScrollbarWidth(QVExecContext&, const QVPropertyTarget& target, uint16_t value)
+{
+    GroupOf(target).SetScrollbarWidth(value);
+}
+
 void GetBackSize(QVExecContext&, const QVPropertyTarget& target, QVExecPoint& r_value)
 {
     QVRectangle rect = GroupOf(target).GetRect();
@@ -785,7 +824,12 @@ void SetScroll(QVExecContext& context, const QVPropertyTarget& target, int32_t v
     if (!group.IsOpen()) return;
     bool done = Horizontal ? group.HScrollBy(value - group.GetHScroll())
                            : group.VScrollBy(value - group.GetVScroll());
-    if (!done) context.SetStatus(kQVExecStatusError);
+    if (!done) {
+        context.SetStatus(kQVExecStatusError);
+        return;
+    }
+    group.UpdateScrollbars(true);
+    group.AlignContent();
 }
 
 template <bool Horizontal, uint32_t Bits>
@@ -882,6 +926,16 @@ constexpr QVPropertyEntry Row(uint32_t id, QVPropertyType type, QVPropertyGetter
     return { id, 0, type, descriptor, getter, setter, kNoEffective, kPlain, kLevel };
 }
 
+// A row of a property with a plain and an effective row.
+constexpr uint32_t kPlainForm = 0;
+constexpr uint32_t kEffectiveForm = 1;
+constexpr QVPropertyEntry RowE(uint32_t id, uint32_t effective, QVPropertyType type,
+    QVPropertyGetter getter, QVPropertySetter setter, const void* descriptor)
+{
+    return { id, effective, type, descriptor, getter, setter, QVPropertyEffectiveForm::Yes, kPlain,
+        kLevel };
+}
+
 constexpr QVPropertyEntry RowA(
     uint32_t id, QVPropertyType type, QVPropertyGetter getter, QVPropertySetter setter)
 {
@@ -914,7 +968,10 @@ const QVPropertyEntry kControlRows[] = {
     Row(kPropMargins, kQVPropertyTypeCustom, GetMarginsValue, SetMarginsValue, &kQVMarginsType),
     Row(kPropTooltip, kQVPropertyTypeString, GetTooltip, SetTooltip),
     Row(kPropUnicodeTooltip, kQVPropertyTypeData, GetUnicodeTooltip, SetUnicodeTooltip),
-    Row(kPropLayerMode, kQVPropertyTypeEnum, GetLayerMode, SetLayerMode, &kQVLayerModeType),
+    RowE(kPropLayerMode, kPlainForm, kQVPropertyTypeEnum, GetLayerMode, SetLayerMode,
+        &kQVLayerModeType),
+    RowE(kPropLayerMode, kEffectiveForm, kQVPropertyTypeEnum, GetEffectiveLayerMode, nullptr,
+        &kQVLayerModeType),
     QV_EFFECT_ROWS(kQVBitmapEffectDropShadow),
     QV_EFFECT_ROWS(kQVBitmapEffectOuterGlow),
     QV_EFFECT_ROWS(kQVBitmapEffectInnerGlow),
@@ -963,6 +1020,11 @@ const QVPropertyEntry kGroupRows[] = {
     Row(kPropControlNames, kQVPropertyTypeString, GetChildList<true, true>, nullptr),
     Row(kPropChildControlIds, kQVPropertyTypeString, GetChildList<false, false>, nullptr),
     Row(kPropChildControlNames, kQVPropertyTypeString, GetChildList<false, true>, nullptr),
+    Row(kPropHScrollbar, kQVPropertyTypeBool, GetFlag<kQVGroupFlagHScrollbar>,
+        SetScrollbarFlag<QVScrollbarAxis::Horizontal>),
+    Row(kPropVScrollbar, kQVPropertyTypeBool, GetFlag<kQVGroupFlagVScrollbar>,
+        SetScrollbarFlag<QVScrollbarAxis::Vertical>),
+    Row(kPropScrollbarWidth, kQVPropertyTypeUInt16, GetScrollbarWidth, SetScrollbarWidth),
     Row(kPropBackSize, kQVPropertyTypePoint, GetBackSize, SetBackSize),
     Row(kPropLockUpdates, kQVPropertyTypeBool, GetLockUpdates, SetLockUpdates),
     Row(kPropClipsToRect, kQVPropertyTypeBool, GetClipsToRect, SetClipsToRect),

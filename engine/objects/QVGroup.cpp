@@ -15,6 +15,10 @@
 #include "QVStackFileEncoding.h"
 #include "QVStackFileVersion.h"
 
+#include "QVGlobals.h"
+#include "QVPredefinedNames.h"
+#include "QVRedraw.h"
+
 #include "QVMemory.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
@@ -72,6 +76,7 @@ QVControl* QVControlCreateForTag(uint8_t tag)
 }
 
 QVGroup::QVGroup()
+    : m_scrollbarWidth(g_properties.default_scrollbar_width)
 {
     m_flags &= ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque);
 }
@@ -91,6 +96,7 @@ void QVGroupSetTemplateDefaults(QVGroup& group)
 
 QVGroup::QVGroup(const QVGroup& other)
     : QVControl(other)
+    , m_scrollbarWidth(other.m_scrollbarWidth)
     , m_bounds(other.m_bounds)
     , m_clipsToRect(other.m_clipsToRect)
     , m_hScroll(other.m_hScroll)
@@ -104,6 +110,11 @@ QVGroup::QVGroup(const QVGroup& other)
         copy->AppendTo(m_children);
         return true;
     });
+    // The copy's scrollbars are new ones, as the original's flags ask.
+    if (other.m_hScrollbar != nullptr) AdoptScrollbar(QVScrollbarAxis::Horizontal);
+    if (other.m_vScrollbar != nullptr) AdoptScrollbar(QVScrollbarAxis::Vertical);
+    if (m_hScrollbar != nullptr) m_hScrollbar->SetRectValue(other.m_hScrollbar->GetRect());
+    if (m_vScrollbar != nullptr) m_vScrollbar->SetRectValue(other.m_vScrollbar->GetRect());
 }
 
 QVControl* QVGroup::Clone()
@@ -139,6 +150,8 @@ QVGroup::~QVGroup()
 {
     while (m_children != nullptr)
         delete m_children->RemoveFrom(m_children);
+    delete m_hScrollbar;
+    delete m_vScrollbar;
     if (m_label != nullptr) QVValueRelease(m_label);
 }
 
@@ -285,6 +298,8 @@ void QVGroup::Open()
     }
     QVControl::Open();
     ForEachChild(m_children, [](QVObject& child) { child.Open(); });
+    OpenScrollbars();
+    LayoutScrollbars();
 }
 
 // When the group's font changes, its open children take it again.
@@ -304,6 +319,7 @@ void QVGroup::Close()
 {
     if (m_openCount == 0) return;
     ForEachChild(m_children, [](QVObject& child) { child.Close(); });
+    CloseScrollbars();
     QVObject::Close();
 }
 
@@ -491,6 +507,21 @@ QVRectangle QVGroup::ComputeContentBounds()
 
 void QVGroup::SetRect(const QVRectangle& rect)
 {
+    const bool resized = rect.width != m_rect.width || rect.height != m_rect.height;
+    PlaceRect(rect);
+    // A new size is announced to the group's own handler, once while it runs.
+    if (!resized || (m_stateFlags & kQVGroupStateResizeNotifying) != 0
+        || (GetHandlerBits() & kQVHandlerBitResizeControl) == 0)
+        return;
+    m_stateFlags |= kQVGroupStateResizeNotifying;
+    QVObjectHandle self(this);
+    Message(kQVNameResizeControl, nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+        QVMessageDelivery::Normal);
+    if (self.IsValid()) m_stateFlags &= ~kQVGroupStateResizeNotifying;
+}
+
+void QVGroup::PlaceRect(const QVRectangle& rect)
+{
     int32_t dx = int32_t(rect.x) - m_rect.x;
     int32_t dy = int32_t(rect.y) - m_rect.y;
     bool same_far_edges = int32_t(rect.x) + rect.width == int32_t(m_rect.x) + m_rect.width
@@ -499,6 +530,8 @@ void QVGroup::SetRect(const QVRectangle& rect)
     bool resizing = (m_stateFlags & kQVControlStateResizing) != 0;
     if (m_children == nullptr || (dx == 0 && dy == 0) || same_far_edges || resizing) {
         m_rect = rect;
+        LayoutScrollbars();
+        AlignContent();
         return;
     }
     // The content goes back to its unscrolled place, moves with the group
@@ -517,6 +550,7 @@ void QVGroup::SetRect(const QVRectangle& rect)
     m_bounds.x = int16_t(m_bounds.x + dx);
     m_bounds.y = int16_t(m_bounds.y + dy);
     m_rect = rect;
+    LayoutScrollbars();
     HScrollBy(h_scroll);
     VScrollBy(v_scroll);
 }
@@ -533,6 +567,33 @@ void QVGroup::SetBorderWidth(QVExecContext& context, uint32_t part, uint32_t wid
     Refit();
 }
 
+void QVGroup::SetTextSize(QVExecContext& context, uint32_t part, const uint32_t* size)
+{
+    QVControl::SetTextSize(context, part, size);
+    Refit();
+}
+
+void QVGroup::SetTextHeight(QVExecContext& context, uint32_t part, const uint32_t* height)
+{
+    QVControl::SetTextHeight(context, part, height);
+    UpdateScrollbars(false);
+}
+
+void QVGroup::SetDisabled(QVExecContext& context, uint32_t part, bool setting)
+{
+    if (!ChangeFlag(setting, kQVObjectFlagDisabled)) return;
+    QVRedrawLockScreen();
+    QVRingForEach<QVControl>(m_children, [&](QVControl& child) {
+        child.SetDisabled(context, part, setting);
+        return true;
+    });
+    // The scrollbars look like the group.
+    constexpr uint32_t kShared = kQVObjectFlagThreeD | kQVObjectFlagOpaque | kQVObjectFlagDisabled;
+    for (QVControl* scrollbar : { m_hScrollbar, m_vScrollbar })
+        if (scrollbar != nullptr) scrollbar->SetFlagsValue((scrollbar->GetFlags() & ~kShared) | (m_flags & kShared));
+    QVRedrawUnlockScreen();
+}
+
 void QVGroup::Refit()
 {
     if (ComputeChildBounds()) UpdateParentGroupBounds();
@@ -544,7 +605,12 @@ bool QVGroup::ComputeChildBounds()
     QVRectangle old_rect = m_rect;
     QVRectangle bounds = ComputeContentBounds();
     if ((m_flags & kQVGroupFlagBoundsLocked) == 0) m_bounds = bounds;
-    if ((m_flags & kQVObjectFlagLockLocation) != 0 || m_clipsToRect) return false;
+    if ((m_flags & kQVObjectFlagLockLocation) != 0 || m_clipsToRect) {
+        // The rectangle stays; the content is aligned to it.
+        AlignContent();
+        UpdateScrollbars(false);
+        return false;
+    }
     m_rect = m_bounds;
     if ((m_flags & kQVGroupFlagShowName) != 0) {
         // The label sits in the top edge: the rectangle grows upwards by
@@ -553,8 +619,14 @@ bool QVGroup::ComputeChildBounds()
         m_rect.y = int16_t(std::clamp<int32_t>(m_rect.y - grow, INT16_MIN, INT16_MAX));
         m_rect.height = uint16_t(std::clamp<int32_t>(m_rect.height + grow, 0, UINT16_MAX));
     }
+    // The scrollbars lie outside the content.
+    if (m_hScrollbar != nullptr)
+        m_rect.height = uint16_t(std::min<int32_t>(m_rect.height + m_scrollbarWidth, UINT16_MAX));
+    if (m_vScrollbar != nullptr)
+        m_rect.width = uint16_t(std::min<int32_t>(m_rect.width + m_scrollbarWidth, UINT16_MAX));
     m_hScroll = 0;
     m_vScroll = 0;
+    LayoutScrollbars();
     return m_rect.x != old_rect.x || m_rect.y != old_rect.y || m_rect.width != old_rect.width
         || m_rect.height != old_rect.height;
 }
@@ -575,8 +647,9 @@ int32_t ClampScroll(int32_t wanted, int32_t content, int32_t visible, bool unbou
 bool QVGroup::HScrollBy(int32_t delta)
 {
     QVRectangle content = ComputeContentBounds();
-    int32_t wanted = ClampScroll(m_hScroll + delta, content.width, m_rect.width,
-        (m_flags & kQVGroupFlagUnboundedHScroll) != 0);
+    // An unbounded axis is clamped all the same while its scrollbar shows.
+    int32_t wanted = ClampScroll(m_hScroll + delta, content.width, GetVisibleRect().width,
+        (m_flags & kQVGroupFlagUnboundedHScroll) != 0 && m_hScrollbar == nullptr);
     if (wanted == m_hScroll) return true;
     int32_t shift = m_hScroll - wanted;
     QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
@@ -593,8 +666,8 @@ bool QVGroup::HScrollBy(int32_t delta)
 bool QVGroup::VScrollBy(int32_t delta)
 {
     QVRectangle content = ComputeContentBounds();
-    int32_t wanted = ClampScroll(m_vScroll + delta, content.height, m_rect.height,
-        (m_flags & kQVGroupFlagUnboundedVScroll) != 0);
+    int32_t wanted = ClampScroll(m_vScroll + delta, content.height, GetVisibleRect().height,
+        (m_flags & kQVGroupFlagUnboundedVScroll) != 0 && m_vScrollbar == nullptr);
     if (wanted == m_vScroll) return true;
     int32_t shift = m_vScroll - wanted;
     QVRingForEach<QVObject>(m_children, [&](QVObject& child) {

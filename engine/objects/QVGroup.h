@@ -5,6 +5,7 @@
 
 #include "QVBlockPool.h"
 #include "QVControl.h"
+#include "QVScrollbarServices.h"
 
 // Group flag bits.
 enum : uint32_t {
@@ -59,17 +60,49 @@ public:
     void Open() override;
     void Close() override;
     bool RecomputeFonts(QVFont* parent_font, bool force) override;
-    // Draws the children over the dirty rectangle, bottom first (within
-    // the group's rectangle when it clips to it).
+    // What reaches the group reaches its children first: a new tool, a
+    // changed owner property, a window attached or detached, a new view
+    // transform; a new rectangle gives the children the viewport it leaves
+    // them; behaviours resolve and deletion is scheduled down the tree.
+    void ToolChanged(uint32_t tool) override;
+    void ParentPropertyChanged() override;
+    void GeometryChanged(const QVRectangle& rect) override;
+    void ViewportGeometryChanged(const QVRectangle& rect) override;
+    void ViewTransformChanged() override;
+    void AttachWindow() override;
+    void DetachWindow() override;
+    bool ResolveBehavior() override;
+    void ScheduleDeletionUnlessKept(bool keep) override;
+    // Draws the group over the dirty rectangle: among other controls through
+    // a layer of its blend level and ink (with its effects), the background
+    // of an opaque group, the children bottom first within the visible
+    // area, the scrollbars, then the border and the name.
     void Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation isolation,
         QVDrawSprite sprite) override;
+    // The border, or with showName and a label or name to show, a frame
+    // whose top edge leaves a gap for the text across it.
+    void DrawBorderAndLabel(QVContext& context);
     // A move (or a change of the right or bottom edge) takes the children
     // along by the change of the top-left corner, their scroll kept; a
-    // change of the top-left corner alone only sets the rectangle.
+    // change of the top-left corner alone only sets the rectangle. A new
+    // size sends "resizeControl" to a group with a handler for it.
     void SetRect(const QVRectangle& rect) override;
     // The border set by script refits the group and its enclosing groups.
     void SetShowBorder(QVExecContext& context, uint32_t part, bool setting) override;
     void SetBorderWidth(QVExecContext& context, uint32_t part, uint32_t width) override;
+    // A new text size refits the group (a shown name is as tall as the
+    // font); a new text height is the scrollbars' line increment.
+    void SetTextSize(QVExecContext& context, uint32_t part, const uint32_t* size) override;
+    void SetTextHeight(QVExecContext& context, uint32_t part, const uint32_t* height) override;
+    // Disabling (or enabling) a group does the same to every child and to
+    // the embedded scrollbars, under one screen lock.
+    void SetDisabled(QVExecContext& context, uint32_t part, bool setting) override;
+    // Opaque with nothing drawn around the children (no border, name or
+    // scrollbar) and no effect reaching outside; plain when no border,
+    // name, scrollbar or effect shows and an opaque group fills with a
+    // colour of its own over bounded scrolls.
+    bool IsOpaqueLayer() const override;
+    bool HasPlainLayerContent() const override;
     // Fits the rectangle to the children again and, when that changed it,
     // the enclosing groups.
     void Refit();
@@ -164,6 +197,42 @@ public:
     bool HScrollBy(int32_t delta);
     bool VScrollBy(int32_t delta);
 
+    // Radio behaviour: when the child button of the radio-button style is
+    // hilited on the card (by id), or being pressed with the mouse inside
+    // it, every other radio-style child button is unhilited there. Nothing
+    // without radioBehavior or for any other child.
+    void ApplyRadioBehavior(uint32_t card_id, QVObject& button);
+    // The first child button hilited on the card and its 1-based place among
+    // the child buttons; the button a press is going to is counted but not
+    // asked. Null (place 0) when none is.
+    QVObject* FirstHilitedButton(uint32_t card_id, uint32_t& r_position) const;
+
+    // The embedded scrollbars: owned, null while the flag is off or while
+    // no scrollbar can be made (QVScrollbarServices), and their thickness.
+    QVControl* GetScrollbar(QVScrollbarAxis axis) const;
+    uint16_t GetScrollbarWidth() const { return m_scrollbarWidth; }
+    // Turns the flag of the scrollbar along the axis on or off; a change
+    // makes or deletes the scrollbar, which an open group opens, takes its
+    // thickness from and lays out. False when the flag was already so.
+    bool SetScrollbarShown(QVScrollbarAxis axis, bool shown);
+    // A new thickness lays the scrollbars out again.
+    void SetScrollbarWidth(uint16_t width);
+    // Puts the scrollbars along the bottom and right edges inside the border
+    // (below half the name's height when it shows), then gives them values.
+    void LayoutScrollbars();
+    // The scrollbars' values from the scroll, the visible area and the
+    // content: the thumbs alone, or the whole range.
+    void UpdateScrollbars(bool thumb_only);
+    // Scrolls each axis with a scrollbar to where its thumb is.
+    void SyncScrollFromScrollbars() override;
+    // With a scrollbar and bounds of the children's: content that starts
+    // right of (or below) the rectangle's edge moves back to it, so that a
+    // scroll of 0 shows the content's start.
+    void AlignContent();
+    // The area the children show through: the rectangle less the shown
+    // name's ascent, the scrollbars and the border.
+    QVRectangle GetVisibleRect() const;
+
     // The group's own bits: lockUpdates and clipsToRect.
     bool LocksUpdates() const { return m_lockUpdates; }
     void SetLockUpdates(bool lock) { m_lockUpdates = lock; }
@@ -171,6 +240,9 @@ public:
 
 private:
     QVListNode* m_children { nullptr };
+    QVControl* m_hScrollbar { nullptr };
+    QVControl* m_vScrollbar { nullptr };
+    uint16_t m_scrollbarWidth;
     QVStringRef m_label { nullptr };
     QVRectangle m_bounds { 0, 0, 0, 0 };
     bool m_clipsToRect { false };
@@ -191,11 +263,25 @@ private:
     // move it on within itself) to the next (or previous) child that takes
     // it, without wrapping; false when none does.
     bool StepKeyFocus(bool forward);
+    QVControl*& ScrollbarSlot(QVScrollbarAxis axis);
+    // Takes the rectangle, moving the children along unless it is a resize
+    // by the handles or a move of the top-left corner alone.
+    void PlaceRect(const QVRectangle& rect);
+    // A scrollbar made for the group: owned by it, its messages blocked.
+    bool AdoptScrollbar(QVScrollbarAxis axis);
+    void OpenScrollbars();
+    void CloseScrollbars();
 };
+
+// The group's own state bit: "resizeControl" is being sent.
+enum : uint32_t { kQVGroupStateResizeNotifying = 1u << 16 };
 
 // Group flag bits of scrolling and display.
 enum : uint32_t {
     kQVGroupFlagShowName = 1u << 18,
+    // The group shows an embedded horizontal or vertical scrollbar.
+    kQVGroupFlagHScrollbar = 1u << 22,
+    kQVGroupFlagVScrollbar = 1u << 23,
     kQVGroupFlagUnboundedHScroll = 1u << 28,
     kQVGroupFlagUnboundedVScroll = 1u << 29,
 };

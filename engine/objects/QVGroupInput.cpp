@@ -243,10 +243,16 @@ bool QVGroup::KeyDown(QVStringRef text, uint32_t key)
         break;
     }
     m_pendingKeyFocusChild.SetObject(child);
+    QVObjectHandle self(this);
+    QVObjectHandle held(child);
     bool taken = child->KeyDown(text, key);
+    if (!self.IsValid()) return taken;
     m_pendingKeyFocusChild.SetObject(nullptr);
-    // FIXME: radio behaviour is applied to a child button that took the key
-    // once buttons exist.
+    // A radio button the key hilited unhilites the others.
+    if (taken && held.IsValid()) {
+        QVCard* card = CurrentCardOf(*this);
+        ApplyRadioBehavior(card != nullptr ? card->GetId() : 0, *child);
+    }
     return taken;
 }
 
@@ -346,8 +352,16 @@ bool QVGroup::MouseMove(int32_t x, int32_t y)
     if (m_childHasMouse && focused != nullptr && focused->MouseMove(x, y)) return true;
     if (!self.IsValid()) return false;
     m_childHasMouse = false;
-    // FIXME: a shown scrollbar of the group takes the move here once
-    // scrollbars exist.
+    // A shown scrollbar takes the move from the children.
+    if (ScrollbarMouseMove(x, y, GetScrollbar(QVScrollbarAxis::Horizontal),
+            GetScrollbar(QVScrollbarAxis::Vertical))) {
+        if (!self.IsValid()) return true;
+        QVObject* child = m_mouseFocusChild.GetObject();
+        m_mouseFocusChild.SetObject(nullptr);
+        if (child != nullptr) child->MouseLeave();
+        return true;
+    }
+    if (!self.IsValid()) return false;
     if (!QVControl::MouseMove(x, y)) {
         if (!self.IsValid()) return false;
         QVObject* child = m_mouseFocusChild.GetObject();
@@ -372,7 +386,9 @@ void QVGroup::MouseLeave()
     } else {
         Send(*this, "mouseLeave");
     }
-    if (self.IsValid()) m_stateFlags &= ~kQVControlStateHeld;
+    if (self.IsValid())
+        m_stateFlags &= ~(kQVControlStateHeld | kQVControlStateHScrollbarPressed
+            | kQVControlStateVScrollbarPressed);
 }
 
 namespace {
@@ -391,8 +407,10 @@ bool EditsItself(const QVGroup& group)
 bool QVGroup::MouseDown(uint32_t button)
 {
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return QVObject::MouseDown(button);
-    // FIXME: a press on a shown scrollbar of the group goes there once
-    // scrollbars exist.
+    if (QVCurrentTool() == QVTool::Browse
+        && ScrollbarMouseDown(button, GetScrollbar(QVScrollbarAxis::Horizontal),
+            GetScrollbar(QVScrollbarAxis::Vertical)))
+        return true;
     if (EditsItself(*this)) {
         if (button != 1) {
             QVSendWithNumber(*this, QVNAME("mouseDown"), int32_t(button));
@@ -429,6 +447,9 @@ bool QVGroup::MouseUp(uint32_t button, bool release)
         child->MouseMove(point.x, point.y);
         return held.IsValid() && child->MouseUp(button, release);
     }
+    if (ScrollbarMouseUp(button, GetScrollbar(QVScrollbarAxis::Horizontal),
+            GetScrollbar(QVScrollbarAxis::Vertical)))
+        return true;
     if (EditsItself(*this)) {
         if (button != 1) {
             QVSendWithNumber(*this, QVNAME(release ? "mouseRelease" : "mouseUp"), int32_t(button));
@@ -443,13 +464,24 @@ bool QVGroup::MouseUp(uint32_t button, bool release)
     m_childHasMouse = false;
     if (child == nullptr) return false;
     m_pendingKeyFocusChild.SetObject(child);
-    // FIXME: radio behaviour is applied around a child button's release
-    // once buttons exist.
-    return child->MouseUp(button, release);
+    // A radio button pressed unhilites the others before its release (for
+    // the main button) and once more after it, when it has hilited itself.
+    const bool radio = QVCurrentTool() != QVTool::Pointer;
+    QVCard* card = CurrentCardOf(*this);
+    const uint32_t card_id = card != nullptr ? card->GetId() : 0;
+    if (radio && button == 1) ApplyRadioBehavior(card_id, *child);
+    QVObjectHandle self(this);
+    QVObjectHandle held(child);
+    bool taken = child->MouseUp(button, release);
+    if (radio && self.IsValid() && held.IsValid()) ApplyRadioBehavior(card_id, *child);
+    return taken;
 }
 
 bool QVGroup::MouseDoubleDown(uint32_t button)
 {
+    if (ScrollbarDoubleDown(button, GetScrollbar(QVScrollbarAxis::Horizontal),
+            GetScrollbar(QVScrollbarAxis::Vertical)))
+        return true;
     if (EditsItself(*this)) {
         QVSendWithNumber(*this, QVNAME("mouseDoubleDown"), int32_t(button));
         return true;
@@ -469,6 +501,9 @@ bool QVGroup::MouseDoubleDown(uint32_t button)
 
 bool QVGroup::MouseDoubleUp(uint32_t button)
 {
+    if (ScrollbarDoubleUp(button, GetScrollbar(QVScrollbarAxis::Horizontal),
+            GetScrollbar(QVScrollbarAxis::Vertical)))
+        return true;
     if (EditsItself(*this)) {
         QVSendWithNumber(*this, QVNAME("mouseDoubleUp"), int32_t(button));
         return true;

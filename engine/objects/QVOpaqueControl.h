@@ -27,6 +27,8 @@ public:
     uint32_t GetMinimumFileVersion() const override;
 
     bool IsKeptRecord() const override { return true; }
+    // A kept record shows nothing: the class that would draw it is missing.
+    void Draw(QVContext&, const QVRectangle&, QVDrawIsolation, QVDrawSprite) override { }
     // A kept record answers no lookup: changes to it could not be saved.
     QVControl* FindByOrdinal(uint32_t, uint32_t&) override { return nullptr; }
     QVControl* FindByName(uint32_t, QVNameRef) override { return nullptr; }

@@ -35,6 +35,9 @@ public:
             return visitor.OnControl(*this);
         }
     }
+    // Draws nothing (a class without a painter would say so on the error
+    // output).
+    void Draw(QVContext&, const QVRectangle&, QVDrawIsolation, QVDrawSprite) override { }
     uint32_t GetMinimumFileVersion() const override { return m_minimumVersion; }
     void SetMinimumVersion(uint32_t version) { m_minimumVersion = version; }
 

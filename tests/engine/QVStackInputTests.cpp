@@ -844,3 +844,37 @@ TEST(QVTooltip, ALoadedThemeGivesTheTipItsBackground)
     }
     g_theme = nullptr;
 }
+
+TEST(QVTooltip, TheTooltipOfTheControlUnderTheMouseReachesTheTipAtOnce)
+{
+    InputTree tree;
+    TooltipFixture fixture;
+    QVTooltip* tip = fixture.tip;
+    auto Borrowed = [](QVStringRef text) {
+        return text != nullptr ? message_test::TextOf(static_cast<QVStringRef>(QVValueRetain(text))) : "";
+    };
+    tree.buttons[0]->SetNameFromCString("under");
+    tree.buttons[1]->SetNameFromCString("beside");
+    tree.buttons[0]->SetTooltipValue(QVSTR("Old"));
+    {
+        Output quiet;
+        tree.stack->MouseMove(20, 15);
+    }
+    ASSERT_TRUE(tree.buttons[0]->IsMouseControl());
+    ASSERT_EQ(Borrowed(tip->GetTipText()), "Old");
+    message_test::SetObjectScript(tree.stack,
+        "on m pSet\n  do pSet\nend m\n");
+    auto run = [&](const std::string& set) {
+        Output quiet;
+        tree.stack->MessageWithValue(QVNAME("m"), QVSTR(set.c_str()));
+    };
+    // The control under the mouse: the tip takes the new text.
+    run("set the tooltip of button \"under\" to \"New\"");
+    EXPECT_EQ(Borrowed(tip->GetTipText()), "New");
+    // Another control's tooltip, and the unicode form, leave the tip alone.
+    run("set the tooltip of button \"beside\" to \"Beside\"");
+    EXPECT_EQ(Borrowed(tip->GetTipText()), "New");
+    run("set the unicodeTooltip of button \"under\" to uniEncode(\"Wide\")");
+    EXPECT_EQ(Borrowed(tip->GetTipText()), "New");
+    EXPECT_EQ(Borrowed(tree.buttons[0]->GetTooltip()), "Wide");
+}

@@ -1,0 +1,215 @@
+// A group's embedded scrollbars: made and deleted as their flags change,
+// laid out along the bottom and right edges, and given the scroll and the
+// content's extent as their values. The scrollbar class makes them through
+// the scrollbar services; until it is installed the flags stand alone.
+
+#include "QVGroup.h"
+
+#include "QVObjectRing.h"
+#include "QVScrollbarServices.h"
+
+#include "QVString.h"
+
+#include <algorithm>
+
+namespace {
+
+QVScrollbarServices s_scrollbarServices {};
+
+// The property a moved child's stack hears of.
+constexpr uint32_t kPropertyLocation = 258;
+
+// The line increment of a group without a text height of its own.
+constexpr uint32_t kDefaultLineIncrement = 8;
+
+int16_t Clamp16(int32_t value)
+{
+    return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
+
+uint16_t ClampSize(int32_t value)
+{
+    return uint16_t(std::clamp<int32_t>(value, 0, UINT16_MAX));
+}
+
+QVRectangle Inset(const QVRectangle& rect, int32_t by)
+{
+    return { Clamp16(rect.x + by), Clamp16(rect.y + by), ClampSize(int32_t(rect.width) - 2 * by),
+        ClampSize(int32_t(rect.height) - 2 * by) };
+}
+
+} // namespace
+
+void QVScrollbarServicesInstall(const QVScrollbarServices& services)
+{
+    s_scrollbarServices = services;
+}
+
+const QVScrollbarServices& QVScrollbarServicesGet()
+{
+    return s_scrollbarServices;
+}
+
+QVControl*& QVGroup::ScrollbarSlot(QVScrollbarAxis axis)
+{
+    return axis == QVScrollbarAxis::Horizontal ? m_hScrollbar : m_vScrollbar;
+}
+
+QVControl* QVGroup::GetScrollbar(QVScrollbarAxis axis) const
+{
+    return axis == QVScrollbarAxis::Horizontal ? m_hScrollbar : m_vScrollbar;
+}
+
+bool QVGroup::AdoptScrollbar(QVScrollbarAxis axis)
+{
+    auto create = s_scrollbarServices.create_embedded;
+    QVControl* scrollbar = create != nullptr ? create(*this, axis) : nullptr;
+    if (scrollbar == nullptr) return false;
+    scrollbar->SetParent(this);
+    scrollbar->AllowMessages(false);
+    ScrollbarSlot(axis) = scrollbar;
+    return true;
+}
+
+bool QVGroup::SetScrollbarShown(QVScrollbarAxis axis, bool shown)
+{
+    const uint32_t flag
+        = axis == QVScrollbarAxis::Horizontal ? kQVGroupFlagHScrollbar : kQVGroupFlagVScrollbar;
+    if (((m_flags & flag) != 0) == shown) return false;
+    SetFlag(shown, flag);
+    QVControl*& slot = ScrollbarSlot(axis);
+    if (!shown) {
+        delete slot;
+        slot = nullptr;
+        if (IsOpen()) LayoutScrollbars();
+        return true;
+    }
+    if (slot != nullptr || !AdoptScrollbar(axis) || !IsOpen()) return true;
+    // The content is clamped again before the scrollbar shows it.
+    if (axis == QVScrollbarAxis::Horizontal)
+        HScrollBy(0);
+    else
+        VScrollBy(0);
+    slot->Open();
+    QVRectangle rect = slot->GetRect();
+    m_scrollbarWidth = axis == QVScrollbarAxis::Horizontal ? rect.height : rect.width;
+    LayoutScrollbars();
+    return true;
+}
+
+void QVGroup::SetScrollbarWidth(uint16_t width)
+{
+    if (width == m_scrollbarWidth) return;
+    m_scrollbarWidth = width;
+    LayoutScrollbars();
+}
+
+void QVGroup::OpenScrollbars()
+{
+    if (m_hScrollbar != nullptr) {
+        m_hScrollbar->Open();
+        m_scrollbarWidth = m_hScrollbar->GetRect().height;
+    }
+    if (m_vScrollbar != nullptr) {
+        m_vScrollbar->Open();
+        m_scrollbarWidth = m_vScrollbar->GetRect().width;
+    }
+}
+
+void QVGroup::CloseScrollbars()
+{
+    if (m_vScrollbar != nullptr) m_vScrollbar->Close();
+    if (m_hScrollbar != nullptr) m_hScrollbar->Close();
+}
+
+void QVGroup::LayoutScrollbars()
+{
+    if (m_hScrollbar == nullptr && m_vScrollbar == nullptr) return;
+    QVRectangle area = m_rect;
+    if ((m_flags & kQVObjectFlagShowBorder) != 0) area = Inset(area, GetBorderWidthValue());
+    if ((m_flags & kQVGroupFlagShowName) != 0) {
+        // The name sits across the top edge: the scrollbars start below its
+        // middle.
+        int32_t half = MeasureText(kQVEmptyString).height / 2;
+        area.y = Clamp16(area.y + half);
+        area.height = ClampSize(int32_t(area.height) - half);
+    }
+    const int32_t width = m_scrollbarWidth;
+    if (m_hScrollbar != nullptr) {
+        int32_t length = int32_t(area.width) - (m_vScrollbar != nullptr ? width - 1 : 0);
+        m_hScrollbar->SetRect({ area.x, Clamp16(area.y + int32_t(area.height) - width),
+            ClampSize(length), ClampSize(width) });
+    }
+    if (m_vScrollbar != nullptr) {
+        int32_t length = int32_t(area.height) - (m_hScrollbar != nullptr ? width - 1 : 0);
+        m_vScrollbar->SetRect({ Clamp16(area.x + int32_t(area.width) - width), area.y,
+            ClampSize(width), ClampSize(length) });
+    }
+    UpdateScrollbars(false);
+}
+
+void QVGroup::SyncScrollFromScrollbars()
+{
+    auto thumb = s_scrollbarServices.get_thumb_position;
+    if (thumb == nullptr) return;
+    if (m_hScrollbar != nullptr) HScrollBy(int32_t(thumb(*m_hScrollbar)) - m_hScroll);
+    if (m_vScrollbar != nullptr) VScrollBy(int32_t(thumb(*m_vScrollbar)) - m_vScroll);
+}
+
+void QVGroup::AlignContent()
+{
+    if ((m_hScrollbar == nullptr && m_vScrollbar == nullptr)
+        || (m_flags & kQVGroupFlagBoundsLocked) != 0)
+        return;
+    const int32_t dx = std::max(int32_t(m_bounds.x) - m_rect.x, 0);
+    const int32_t dy = std::max(int32_t(m_bounds.y) - m_rect.y, 0);
+    if (dx == 0 && dy == 0) return;
+    QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
+        QVRectangle rect = child.GetRect();
+        rect.x = Clamp16(rect.x - dx);
+        rect.y = Clamp16(rect.y - dy);
+        child.SetRect(rect);
+        child.MarkStackEdited(kPropertyLocation);
+        return true;
+    });
+    m_bounds.x = Clamp16(m_bounds.x - dx);
+    m_bounds.y = Clamp16(m_bounds.y - dy);
+}
+
+QVRectangle QVGroup::GetVisibleRect() const
+{
+    QVRectangle visible = m_rect;
+    if ((m_flags & kQVGroupFlagShowName) != 0) {
+        int32_t ascent = -int32_t(MeasureText(kQVEmptyString).y);
+        visible.y = Clamp16(visible.y + ascent);
+        visible.height = ClampSize(int32_t(visible.height) - ascent);
+    }
+    if (m_hScrollbar != nullptr) visible.height = ClampSize(int32_t(visible.height) - m_scrollbarWidth);
+    if (m_vScrollbar != nullptr) visible.width = ClampSize(int32_t(visible.width) - m_scrollbarWidth);
+    if ((m_flags & kQVObjectFlagShowBorder) != 0) visible = Inset(visible, GetBorderWidthValue());
+    return visible;
+}
+
+void QVGroup::UpdateScrollbars(bool thumb_only)
+{
+    if ((m_hScrollbar == nullptr && m_vScrollbar == nullptr) || m_bounds.width == 0) return;
+    QVRectangle visible = GetVisibleRect();
+    if ((m_flags & kQVObjectFlagShowBorder) != 0) visible = Inset(visible, -GetBorderWidthValue());
+    uint32_t text_height = GetTextHeightValue();
+    double line = text_height != 0 ? text_height : kDefaultLineIncrement;
+    auto give = [&](QVControl* scrollbar, int32_t& r_scroll, int32_t visible_start,
+                    int32_t visible_size, int32_t bounds_start, int32_t bounds_size) {
+        if (scrollbar == nullptr) return;
+        r_scroll = std::max(visible_start - bounds_start, 0);
+        if (thumb_only) {
+            if (s_scrollbarServices.set_thumb_position != nullptr)
+                s_scrollbarServices.set_thumb_position(*scrollbar, r_scroll);
+            return;
+        }
+        if (s_scrollbarServices.set_values == nullptr) return;
+        double end = r_scroll + std::max(bounds_start + bounds_size - visible_start, visible_size);
+        s_scrollbarServices.set_values(*scrollbar, r_scroll, visible_size, line, end);
+    };
+    give(m_hScrollbar, m_hScroll, visible.x, visible.width, m_bounds.x, m_bounds.width);
+    give(m_vScrollbar, m_vScroll, visible.y, visible.height, m_bounds.y, m_bounds.height);
+}
