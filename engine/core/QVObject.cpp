@@ -589,9 +589,44 @@ QVRectangle QVObject::MapRectangleToLayer(const QVRectangle& rect) const
     return rect;
 }
 
+namespace {
+
+// The stack a behaviour reference names, looked for from the user's stack:
+// that stack, its main stack, then the stacks the engine knows.
+QVObject* FindBehaviorStack(const QVObject& user, QVNameRef name)
+{
+    QVObject* own = user.GetStackObject();
+    const QVObjectTreeServices& tree = QVObjectTreeServicesGet();
+    for (QVObject* stack = own; stack != nullptr;) {
+        if (QVNameIsEqualToCaseless(stack->GetName(), name)) return stack;
+        QVObject* main = tree.get_owner_stack != nullptr ? tree.get_owner_stack(*stack) : nullptr;
+        stack = main != stack ? main : nullptr;
+    }
+    auto find = QVRuntimeServicesGet().find_stack_by_name;
+    return find != nullptr ? find(name) : nullptr;
+}
+
+} // namespace
+
 bool QVObject::ResolveBehavior()
 {
-    return true;
+    QVParentScript* entry = GetBehaviorParentScript();
+    // No behaviour, one that failed before, or one bound already (a chain
+    // that comes back round stops here).
+    if (entry == nullptr || entry->IsBlocked() || entry->GetObject() != nullptr) return true;
+    QVObject* stack = FindBehaviorStack(*this, entry->GetStackName());
+    QVObject* behavior = stack;
+    if (stack != nullptr && entry->GetObjectId() != 0) {
+        auto find = QVObjectTreeServicesGet().find_control_by_id;
+        behavior = find != nullptr ? find(*stack, kQVObjectTypeButton, entry->GetObjectId()) : nullptr;
+    }
+    if (behavior == nullptr) {
+        entry->SetBlocked(true);
+        return true;
+    }
+    if (behavior == this) return false;
+    entry->SetObject(behavior);
+    return behavior->ResolveBehavior() && m_behavior->BuildChain();
 }
 
 void QVObject::ScheduleDeletionUnlessKept(bool keep)
@@ -1248,6 +1283,25 @@ bool QVObject::SetBehaviorReference(uint32_t id, QVNameRef stack_name)
     m_behavior = use;
     g_behaviorsDeferred = 1;
     return true;
+}
+
+bool QVObject::SetBehaviorObject(QVObject& behavior)
+{
+    QVObject* stack = behavior.GetStackObject();
+    if (stack == nullptr) return false;
+    uint32_t id = behavior.GetType() == kQVObjectTypeStack ? 0 : behavior.GetId();
+    if (!SetBehaviorReference(id, stack->GetName())) return false;
+    m_behavior->GetParent()->SetObject(&behavior);
+    if (!m_behavior->BuildChain()) return false;
+    QVParentScript* used = QVParentScriptFindByObject(this);
+    return used == nullptr || used->RebuildChains();
+}
+
+void QVObject::ClearBehavior()
+{
+    if (m_behavior == nullptr) return;
+    m_behavior->Release();
+    m_behavior = nullptr;
 }
 
 bool QVObject::SetNativeLayer(bool create)

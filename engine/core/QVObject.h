@@ -506,6 +506,11 @@ public:
     void SetTooltipValue(QVStringRef tooltip);
     QVParentScript* GetBehaviorParentScript() const;
     bool SetBehaviorReference(uint32_t id, QVNameRef stack_name);
+    // Makes the button or stack this object's behaviour, bound at once with
+    // its chain, and rebuilds the chains of this object's own users; false
+    // when memory runs out. ClearBehavior drops the behaviour.
+    bool SetBehaviorObject(QVObject& behavior);
+    void ClearBehavior();
     bool SetNativeLayer(bool create);
     // The name or id in one of the name forms; false for any other form or
     // when memory runs out.

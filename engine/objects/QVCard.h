@@ -33,6 +33,13 @@ enum QVAddressing : uint32_t {
 };
 constexpr uint32_t kQVChunkTypeMenu = 51;
 
+// The layers a control search may keep to: the background groups'
+// controls, or the card's own (0 is every control).
+enum : uint32_t {
+    kQVCardLayerBackground = 45,
+    kQVCardLayerCard = 46,
+};
+
 class QVCard : public QVObject {
 public:
     QVCard();
@@ -133,6 +140,10 @@ public:
     QVControl* FindControlById(uint32_t type, uint32_t id);
     QVControl* FindControlByNameOrNumber(uint32_t type, QVNameRef name, uint32_t layer);
     uint32_t CountControls(uint32_t type, uint32_t layer);
+    // The control's place from 1 among the controls of the type (in the
+    // layer: 0 all, or the background or card controls) the card shows,
+    // nested ones in their groups' places; 0 when the card does not show it.
+    uint32_t GetControlPosition(const QVControl& control, uint32_t type, uint32_t layer);
     // Calls the function with each control the card shows, bottom first,
     // until it answers false.
     bool ForEachControl(bool (*visit)(QVControl&, void*), void* context);

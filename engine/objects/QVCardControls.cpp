@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr uint32_t kLayerBackground = 45;
-constexpr uint32_t kLayerCard = 46;
+constexpr uint32_t kLayerBackground = kQVCardLayerBackground;
+constexpr uint32_t kLayerCard = kQVCardLayerCard;
 
 bool IsBackgroundGroup(const QVControl& control)
 {
@@ -97,6 +97,17 @@ uint32_t QVCard::CountControls(uint32_t type, uint32_t layer)
         return true;
     });
     return count;
+}
+
+uint32_t QVCard::GetControlPosition(const QVControl& target, uint32_t type, uint32_t layer)
+{
+    uint32_t count = 0;
+    bool met = false;
+    ForEachTopControl(*this, [&](QVControl& control) {
+        if (InLayer(control, layer)) met = control.CountUpTo(type, &target, count);
+        return !met;
+    });
+    return met ? count : 0;
 }
 
 QVControl* QVCard::FindControlByIndex(uint32_t type, uint32_t index, uint32_t layer)

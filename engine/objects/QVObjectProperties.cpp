@@ -9,7 +9,9 @@
 
 #include "QVObjectProperties.h"
 
+#include "QVChunk.h"
 #include "QVExecContext.h"
+#include "QVScriptPoint.h"
 #include "QVParameter.h"
 #include "QVPropertySet.h"
 #include "QVScriptErrorList.h"
@@ -17,8 +19,12 @@
 #include "QVScriptHandlerList.h"
 
 #include "QVMessagePathList.h"
+#include "QVEngineGlobals.h"
 #include "QVObject.h"
+#include "QVParentScript.h"
 #include "QVRectangle.h"
+#include "QVCard.h"
+#include "QVControl.h"
 #include "QVStack.h"
 
 #include "QVNumber.h"
@@ -29,6 +35,7 @@
 #include "QVValue.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -125,6 +132,17 @@ enum : uint32_t {
 constexpr uint32_t kErrorScriptRunning = 360;
 // The id asked for belongs to another object of the stack.
 constexpr uint32_t kErrorIdInUse = 257;
+// A layer or number asked of a card the stack does not have; a layer the
+// card did not give the control.
+constexpr uint32_t kErrorNoCard = 88;
+constexpr uint32_t kErrorLayerRefused = 345;
+// A behaviour that is no button or stack, or names nothing; one that would
+// make a cycle; changing one whose handler runs.
+constexpr uint32_t kErrorBadBehavior = 673;
+constexpr uint32_t kErrorBehaviorCycle = 678;
+constexpr uint32_t kErrorBehaviorRunning = 898;
+// A chain longer than this is taken as going round.
+constexpr uint32_t kMaxBehaviorChain = 1024;
 
 // The layer a script names: "top" is above every other control.
 constexpr uint32_t kLayerTop = 32767;
@@ -632,6 +650,136 @@ void GetScriptStatus(QVExecContext&, const QVPropertyTarget& target, uint32_t& r
         r_value = kScriptUncompiled;
     else
         r_value = kScriptCompiled;
+}
+
+// -- Layer and number: a control's place on a card, the stack's current
+// card or the card the part id names.
+
+QVCard* CardOfPart(const QVObject& object, uint32_t part)
+{
+    QVStack* stack = QVStackOf(object);
+    if (stack == nullptr) return nullptr;
+    if (part != 0) {
+        if (QVCard* card = stack->FindCardById(part)) return card;
+    }
+    return stack->GetCurrentCard();
+}
+
+void GetLayer(QVExecContext& context, const QVPropertyTarget& target, void* r_value)
+{
+    QVObject& object = Of(target);
+    QVCard* card = CardOfPart(object, target.partId);
+    QVControl* control = QVControlOf(&object);
+    if (card == nullptr) {
+        context.Throw(kErrorNoCard);
+        return;
+    }
+    *static_cast<uint32_t*>(r_value)
+        = control != nullptr ? card->GetControlPosition(*control, kQVObjectTypeAnyControl, 0) : 0;
+}
+
+void SetLayer(QVExecContext& context, const QVPropertyTarget& target, const void* value)
+{
+    QVObject& object = Of(target);
+    QVCard* card = CardOfPart(object, target.partId);
+    uint32_t layer = *static_cast<const uint32_t*>(value);
+    if (card == nullptr || object.GetParent() == nullptr
+        || !card->InsertObjectAtLayer(&object, uint16_t(std::min<uint32_t>(layer, kLayerTop)))) {
+        context.Throw(kErrorLayerRefused);
+        return;
+    }
+    if (QVControl* control = QVControlOf(&object)) control->InvalidateWithHandles(control->GetRect());
+}
+
+// The control's place among the card's controls of its own type; with the
+// stack's card and background addressing, among the card's or the
+// background's only.
+void GetNumber(QVExecContext& context, const QVPropertyTarget& target, uint32_t& r_value)
+{
+    QVObject& object = Of(target);
+    QVCard* card = CardOfPart(object, target.partId);
+    QVControl* control = QVControlOf(&object);
+    r_value = 0;
+    if (card == nullptr || control == nullptr) {
+        if (card == nullptr) context.Throw(kErrorNoCard);
+        return;
+    }
+    QVStack* stack = QVStackOf(object);
+    uint32_t layer = 0;
+    if (stack != nullptr && stack->IsHCAddressing()) {
+        const QVObject* owner = object.GetParent();
+        layer = owner != nullptr && owner->GetType() == kQVObjectTypeCard ? kQVCardLayerCard : kQVCardLayerBackground;
+    }
+    r_value = card->GetControlPosition(*control, object.GetType(), layer);
+}
+
+// -- The behaviour: a button or stack whose script handles messages for the
+// object after its own.
+
+void GetBehavior(QVExecContext& context, const QVPropertyTarget& target, QVStringRef*& r_value)
+{
+    QVParentScript* entry = Of(target).GetBehaviorParentScript();
+    if (entry == nullptr) {
+        r_value = nullptr;
+        return;
+    }
+    QVStringRef stack = QVNameGetString(entry->GetStackName());
+    bool made = entry->GetObjectId() != 0
+        ? QVStringFormat(r_value, "button id %u of stack \"%@\"", entry->GetObjectId(), stack)
+        : QVStringFormat(r_value, "stack \"%@\"", stack);
+    if (!made) context.ThrowOutOfMemory();
+}
+
+// The object a reference's text names, or null when it is no reference or
+// names nothing.
+QVObject* ObjectOfReference(QVExecContext& context, QVStringRef text)
+{
+    QVObject* object = nullptr;
+    uint32_t part_id = 0;
+    bool found = false;
+    {
+        QVSpeculativeParse quiet;
+        QVScriptPoint point(context, text);
+        QVChunk reference;
+        QVTokenType next;
+        if (reference.Parse(point, false) == kQVParseNormal && point.NextToken(next) == kQVParseEndOfScript)
+            found = reference.ResolveObject(context, object, part_id, false);
+    }
+    context.SetStatus(kQVExecStatusNormal);
+    return found ? object : nullptr;
+}
+
+// Whether the object is the candidate or lies on the candidate's chain of
+// behaviours.
+bool InBehaviorChain(const QVObject& object, const QVObject* candidate)
+{
+    for (uint32_t step = 0; candidate != nullptr && step < kMaxBehaviorChain; step++) {
+        if (candidate == &object) return true;
+        QVParentScript* entry = candidate->GetBehaviorParentScript();
+        candidate = entry != nullptr ? entry->GetObject() : nullptr;
+    }
+    return false;
+}
+
+void SetBehavior(QVExecContext& context, const QVPropertyTarget& target, const QVStringRef* value)
+{
+    QVObject& object = Of(target);
+    QVParentScript* entry = object.GetBehaviorParentScript();
+    QVObject* current = entry != nullptr ? entry->GetObject() : nullptr;
+    bool running = current != nullptr && current->GetScriptDepth() > 0;
+    if (value == nullptr || QVStringGetLength(*value) == 0) {
+        if (running) return context.Throw(kErrorBehaviorRunning);
+        object.ClearBehavior();
+        return;
+    }
+    QVObject* behavior = ObjectOfReference(context, *value);
+    if (behavior == current) return;
+    if (running) return context.Throw(kErrorBehaviorRunning);
+    if (behavior == nullptr
+        || (behavior->GetType() != kQVObjectTypeButton && behavior->GetType() != kQVObjectTypeStack))
+        return context.Throw(kErrorBadBehavior);
+    if (InBehaviorChain(object, behavior)) return context.Throw(kErrorBehaviorCycle);
+    if (!object.SetBehaviorObject(*behavior)) context.SetStatus(kQVExecStatusError);
 }
 
 // -- The handlers available to an object.
@@ -1558,10 +1706,10 @@ const QVPropertyEntry kObjectRows[] = {
     Row(kPropShortName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormShortName>, nullptr),
     Row(kPropLongName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormLongName>, nullptr),
     Row(kPropAltId, T::kQVPropertyTypeUInt32, GetAltId, SetAltId),
-    Pending(kPropLayer, T::kQVPropertyTypeCustom, 0, kNoEffective, &kQVLayerType),
+    Row(kPropLayer, T::kQVPropertyTypeCustom, GetLayer, SetLayer, &kQVLayerType),
     Row(kPropScript, T::kQVPropertyTypeString, GetScript, SetScript),
-    Pending(kPropBehavior, T::kQVPropertyTypeOptionalString),
-    Pending(kPropNumber, T::kQVPropertyTypeUInt32),
+    Row(kPropBehavior, T::kQVPropertyTypeOptionalString, GetBehavior, SetBehavior),
+    Row(kPropNumber, T::kQVPropertyTypeUInt32, GetNumber, nullptr),
     // 13-28: the eight pixels.
     QV_PIXEL_ROWS(0), QV_PIXEL_ROWS(1), QV_PIXEL_ROWS(2), QV_PIXEL_ROWS(3), QV_PIXEL_ROWS(4),
     QV_PIXEL_ROWS(5), QV_PIXEL_ROWS(6), QV_PIXEL_ROWS(7),
