@@ -508,11 +508,18 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
             if (status == kQVStreamStatusNormal) status = reader.ReadUInt16(m_textHeight);
             if (status == kQVStreamStatusNormal) status = reader.ReadUInt16(size);
             if (status == kQVStreamStatusNormal) status = reader.ReadUInt16(style);
+            // The font table that later saves keep the name in cuts a stored
+            // name at its first comma (what follows marks a Unicode font), so
+            // the name is cut here the same way: it then saves as it reads.
+            const char* font_text = font != nullptr ? font : "";
+            const char* comma = strchr(font_text, ',');
+            uint32_t font_length
+                = uint32_t(comma != nullptr ? comma - font_text : strlen(font_text));
             QVAutoName font_name;
             if (status == kQVStreamStatusNormal
                 && !QVNameCreateWithNativeChars(
-                    reinterpret_cast<const QVNativeChar*>(font != nullptr ? font : ""),
-                    font != nullptr ? uint32_t(strlen(font)) : 0, font_name.Out()))
+                    reinterpret_cast<const QVNativeChar*>(font_text), font_length,
+                    font_name.Out()))
                 status = kQVStreamStatusError;
             QVMemoryDeallocate(font);
             if (status != kQVStreamStatusNormal) return status;

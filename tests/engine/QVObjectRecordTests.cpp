@@ -222,6 +222,55 @@ TEST(QVObjectRecord, TextSizeAloneForcesTheFontFlagsSection)
     EXPECT_EQ(Save(loaded, 8100), bytes);
 }
 
+// Records up to 1300 name their font in place. The font table the name goes
+// into from then on cuts a stored name at its first comma, so the name read
+// is cut the same way: saved and read through the table it stays the name
+// read, and a second save writes the first one's bytes.
+TEST(QVObjectRecord, LegacyFontNameIsCutAtItsFirstComma)
+{
+    const struct {
+        const char* stored;
+        const char* read;
+    } cases[] = { { "Geneva,9", "Geneva" }, { ",D", "" }, { "Times", "Times" }, { "", "" } };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.stored);
+        Bytes legacy = WriteBytes([&](QVByteStream* stream) -> QVStreamStatus {
+            QV_TRY_STREAM(QVByteStreamWriteUInt32(1003, stream));
+            QV_TRY_STREAM(QVByteStreamWriteName(kQVEmptyName, stream, false));
+            QV_TRY_STREAM(QVByteStreamWriteUInt32(kQVObjectFlagFontPair, stream));
+            QV_TRY_STREAM(QVByteStreamWriteCString(test.stored, stream, 2));
+            // Text height, size and style; no colours, no patterns, the
+            // rectangle.
+            for (uint16_t word : { 16, 12, 0x55, 0, 0, 0, 0, 0, 40, 20 })
+                QV_TRY_STREAM(QVByteStreamWriteUInt16(word, stream));
+            return kQVStreamStatusNormal;
+        });
+        TestControl loaded;
+        int64_t left = -1;
+        ASSERT_EQ(Load(loaded, legacy, 1300, &left), kQVStreamStatusNormal);
+        EXPECT_EQ(left, 0);
+        ASSERT_NE(loaded.GetFontAttributes(), nullptr);
+        EXPECT_EQ(NameOf(loaded.GetFontAttributes()->text_font), test.read);
+        EXPECT_EQ(loaded.GetFontAttributes()->text_size, 12);
+
+        // Saved with the table, the table read back, the record read again.
+        QVLogicalFontTableClear();
+        Bytes record = Save(loaded, 8100);
+        Bytes table = WriteBytes(
+            [](QVByteStream* stream) { return QVLogicalFontTableSave(stream, 8100); });
+        QVLogicalFontTableClear();
+        ASSERT_EQ(ReadBytes(table,
+                      [](QVByteStream* stream) { return QVLogicalFontTableLoad(stream, 8100); }),
+            kQVStreamStatusNormal);
+        TestControl again;
+        ASSERT_EQ(Load(again, record, 8100), kQVStreamStatusNormal);
+        ASSERT_NE(again.GetFontAttributes(), nullptr);
+        EXPECT_EQ(NameOf(again.GetFontAttributes()->text_font), test.read);
+        EXPECT_EQ(Save(again, 8100), record);
+        QVLogicalFontTableClear();
+    }
+}
+
 TEST(QVObjectRecord, LongScriptIsDeferredBefore7000)
 {
     std::string script = "on m\n" + std::string(70000, '-') + "\nend m\n";
