@@ -280,7 +280,12 @@ public:
         QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version);
     virtual QVStreamStatus SaveExtended(
         QVObjectOutputStream& stream, uint32_t part, uint32_t version);
-    virtual QVStreamStatus Load(QVByteStream* stream, uint32_t version);
+    // A record is read through the reader of the records around it, which
+    // every class hands on to its parts and children, so that a file read
+    // into memory is read in place from its first record to its last.
+    virtual QVStreamStatus Load(QVRecordReader& reader, uint32_t version);
+    // The same from the stream's position, through a reader of its own.
+    QVStreamStatus Load(QVByteStream* stream, uint32_t version);
     virtual QVStreamStatus LoadExtended(
         QVObjectInputStream& stream, uint32_t version, uint32_t length);
     // 14-15

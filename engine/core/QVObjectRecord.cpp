@@ -455,10 +455,13 @@ void FreeColors(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_count)
 
 QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
 {
-    const bool unicode = IsUnicodeVersion(version);
-    // The fields come through one reader, straight from the bytes of a file
-    // read into memory.
     QVRecordReader reader(stream);
+    return Load(reader, version);
+}
+
+QVStreamStatus QVObject::Load(QVRecordReader& reader, uint32_t version)
+{
+    const bool unicode = IsUnicodeVersion(version);
     // 1. The id, the name and the flag word.
     QV_TRY_STREAM(reader.ReadUInt32(m_id));
     uint32_t name_count = 0;

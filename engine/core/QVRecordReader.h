@@ -18,6 +18,8 @@
 #include <stdint.h>
 #include <string.h>
 
+class QVObject;
+
 class QVRecordReader {
 public:
     explicit QVRecordReader(QVByteStream* stream)
@@ -119,6 +121,10 @@ public:
         if (start == nullptr || position >= memory->GetFileSize()) return false;
         return uint8_t(start[position]) != tag;
     }
+
+    // Notes the object whose record failed, at the reader's position, as
+    // the stack-file reader tells it.
+    void NoteFailedObject(const QVObject& object);
 
     // Runs read(stream) on the stream itself, at the reader's position, and
     // goes on from where it leaves the stream.
