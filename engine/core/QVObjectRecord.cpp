@@ -29,14 +29,21 @@ uint32_t g_stackRecordFontIndex { 0 };
 
 namespace {
 
-// The set bits of a byte, computed inline: without a population-count
-// instruction in the target, std::popcount is a library call, and every
-// object read counts two masks.
+// The set bits of each byte value: without a population-count instruction
+// in the target, std::popcount is a library call, and every object read
+// counts two masks.
+constexpr auto kBitsOfByte = [] {
+    struct Table {
+        uint8_t counts[256];
+    } table {};
+    for (unsigned byte = 0; byte < 256; byte++)
+        table.counts[byte] = uint8_t((byte & 1) + table.counts[byte >> 1]);
+    return table;
+}();
+
 unsigned CountBitsOfByte(unsigned byte)
 {
-    byte = byte - ((byte >> 1) & 0x55u);
-    byte = (byte & 0x33u) + ((byte >> 2) & 0x33u);
-    return (byte + (byte >> 4)) & 0x0Fu;
+    return kBitsOfByte.counts[byte & 0xFFu];
 }
 
 // Bits of the second flag word.
@@ -528,8 +535,7 @@ QVStreamStatus QVObject::Load(QVRecordReader& reader, uint32_t version)
             if (status != kQVStreamStatusNormal) return status;
             SetFontAttributesValue(font_name, style, size);
         } else {
-            QV_TRY_STREAM(reader.ReadUInt16(font_index));
-            QV_TRY_STREAM(reader.ReadUInt16(m_textHeight));
+            QV_TRY_STREAM(reader.ReadFields(font_index, m_textHeight));
             has_font_index = true;
         }
     }
@@ -547,8 +553,7 @@ QVStreamStatus QVObject::Load(QVRecordReader& reader, uint32_t version)
     // 5. The colour mask, then each colour with its name.
     FreeColors(m_colors, m_colorNames, m_colorCount);
     uint16_t count = 0;
-    QV_TRY_STREAM(reader.ReadUInt16(m_colorMask));
-    QV_TRY_STREAM(reader.ReadUInt16(count));
+    QV_TRY_STREAM(reader.ReadFields(m_colorMask, count));
     // The slots are found through the mask, so a count that the mask does
     // not match would send them past the arrays.
     if (CountBitsOfByte(m_colorMask & 0xFFu) != count) {
@@ -599,10 +604,7 @@ QVStreamStatus QVObject::Load(QVRecordReader& reader, uint32_t version)
     }
 
     // 7. The rectangle.
-    QV_TRY_STREAM(reader.ReadInt16(m_rect.x));
-    QV_TRY_STREAM(reader.ReadInt16(m_rect.y));
-    QV_TRY_STREAM(reader.ReadUInt16(m_rect.width));
-    QV_TRY_STREAM(reader.ReadUInt16(m_rect.height));
+    QV_TRY_STREAM(reader.ReadFields(m_rect.x, m_rect.y, m_rect.width, m_rect.height));
 
     // 8 to 11. What the second flag word announces, which most records
     // leave out.

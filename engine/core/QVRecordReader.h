@@ -54,6 +54,23 @@ public:
         return Field(r_value, true);
     }
 
+    // Fields that follow one another, with one bounds check for them all
+    // when they are in place; otherwise each is read as its own reader reads
+    // it, up to the first that fails.
+    template<typename... T> [[gnu::always_inline]] QVStreamStatus ReadFields(T&... r_values)
+    {
+        constexpr size_t size = (sizeof(T) + ...);
+        if (size_t(m_end - m_next) >= size) {
+            const char* next = m_next;
+            (TakeInPlace(next, r_values), ...);
+            m_next = next;
+            return kQVStreamStatusNormal;
+        }
+        QVStreamStatus status = kQVStreamStatusNormal;
+        ((status = status == kQVStreamStatusNormal ? Field(r_values, sizeof(T) > 1) : status), ...);
+        return status;
+    }
+
     QVStreamStatus ReadColor(QVColor& r_color)
     {
         QV_TRY_STREAM(ReadUInt16(r_color.red));
@@ -163,6 +180,15 @@ private:
             seen |= uint8_t(from[index]);
         }
         return seen & 0x80u;
+    }
+
+    // A field known to be in place, at 'next'.
+    template<typename T> [[gnu::always_inline]] static void TakeInPlace(const char*& next, T& r_value)
+    {
+        T value;
+        memcpy(&value, next, sizeof value);
+        next += sizeof value;
+        r_value = sizeof(T) > 1 ? QVByteSwap(value) : value;
     }
 
     // Inline at every field: a record reads some twenty of them.

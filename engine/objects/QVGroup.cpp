@@ -254,7 +254,8 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
         uint8_t tag = 0;
         QV_TRY_STREAM(reader.ReadUInt8(tag));
         if (tag == kQVRecordTagGroupEnd) return kQVStreamStatusNormal;
-        if (!QVRecordTagIsControl(tag)) return reader.StepBack();
+        // Nested groups are the common child; any other tag is looked up.
+        if (tag != kQVRecordTagGroup && !QVRecordTagIsControl(tag)) return reader.StepBack();
         QVControl* child = QVControlCreateForTag(tag);
         if (child == nullptr) return kQVStreamStatusError;
         child->SetParent(this);
