@@ -723,6 +723,10 @@ protected:
 private:
     // Makes the pending name: the empty name, still pending, when memory runs out.
     QVNameRef MakePendingName() const;
+    // Reads the rest of a record of version 2700 or later after its name
+    // when it is in place and has nothing but its fixed fields; false, with
+    // the reader and the object as they were, for any other.
+    bool LoadPlainRecordTail(QVRecordReader& reader);
     // The fields of a record between its rectangle and its blend level,
     // which the second flag word announces.
     QVStreamStatus LoadAnnouncedFields(QVRecordReader& reader, uint16_t second, uint32_t version);

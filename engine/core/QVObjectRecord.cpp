@@ -495,6 +495,10 @@ QVStreamStatus QVObject::Load(QVRecordReader& reader, uint32_t version)
             QVValueRelease(old);
         }
     }
+    // Most records of a large stack are plain: what follows the name is read
+    // in one piece.
+    if (version >= kQVStackFileVersion2700 && LoadPlainRecordTail(reader))
+        return kQVStreamStatusNormal;
     QV_TRY_STREAM(reader.ReadUInt32(m_flags));
 
     // 2. An object with a font pair owns every font attribute; one without
@@ -631,6 +635,44 @@ QVStreamStatus QVObject::Load(QVRecordReader& reader, uint32_t version)
         m_flags &= ~kQVObjectFlagFontPair;
     }
     return kQVStreamStatusNormal;
+}
+
+bool QVObject::LoadPlainRecordTail(QVRecordReader& reader)
+{
+    // The flag word, the colour mask and count, the second flag word, the
+    // rectangle and the check byte.
+    constexpr size_t kPlainTailSize = 4 + 2 + 2 + 2 + 8 + 1;
+    const char* tail = reader.PeekInPlace(kPlainTailSize);
+    if (tail == nullptr) return false;
+    auto word = [tail](size_t at) {
+        return uint16_t(uint16_t(uint8_t(tail[at])) << 8 | uint8_t(tail[at + 1]));
+    };
+    uint32_t flags = uint32_t(word(0)) << 16 | word(2);
+    // A record with a font pair, a script, colours, patterns or anything
+    // the second word announces is read field by field.
+    if ((flags & (kQVObjectFlagFontPair | kQVObjectFlagHasScript)) != 0 || word(4) != 0
+        || word(6) != 0
+        || (word(8) & (kSecondPatternCount | kSecondAnnounced | kSecondBlendLevel)) != 0)
+        return false;
+    reader.SkipInPlace(kPlainTailSize);
+    // What the field-by-field reading does with a record of this shape.
+    m_flags = flags;
+    QVObject* parent = m_parent.GetObject();
+    if (parent != nullptr && (parent->GetFontFlags() & kQVFontFlagInheritsUnicode) != 0)
+        m_fontFlags |= kQVFontFlagInheritsUnicode;
+    FreeColors(m_colors, m_colorNames, m_colorCount);
+    m_colorMask = 0;
+    if (m_patterns != nullptr || m_patternCount != 0) {
+        ReleasePatterns();
+        QVMemoryDeleteArray(m_patterns);
+        m_patterns = nullptr;
+        m_patternCount = 0;
+    }
+    m_rect.x = int16_t(word(10));
+    m_rect.y = int16_t(word(12));
+    m_rect.width = word(14);
+    m_rect.height = word(16);
+    return true;
 }
 
 QVStreamStatus QVObject::LoadAnnouncedFields(QVRecordReader& reader, uint16_t second, uint32_t version)

@@ -109,6 +109,15 @@ public:
         return true;
     }
 
+    // The next 'count' bytes, looked at in place; null when they are not all
+    // there (or the fields go through the stream). SkipInPlace then moves
+    // past bytes that PeekInPlace gave.
+    const char* PeekInPlace(size_t count) const
+    {
+        return size_t(m_end - m_next) >= count ? m_next : nullptr;
+    }
+    void SkipInPlace(size_t count) { m_next += count; }
+
     // Puts back the byte just read: the tag of a record another reader reads.
     QVStreamStatus StepBack()
     {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 namespace {
@@ -369,6 +371,95 @@ TEST(QVObjectRecord, EveryTruncationFailsCleanly)
         Fill(object);
         ASSERT_TRUE(object.SetBehaviorReference(1010, QVNAME("Library")));
         Bytes bytes = Save(object, version);
+        for (size_t length = 0; length < bytes.size(); length++) {
+            Bytes cut(bytes.begin(), bytes.begin() + length);
+            TestControl loaded;
+            EXPECT_NE(Load(loaded, cut, version), kQVStreamStatusNormal) << length;
+        }
+    }
+}
+
+namespace {
+
+// The bytes behind a stream that is no memory stream, so that a record is
+// read field by field through the stream's readers.
+struct CallbackSource {
+    Bytes bytes;
+    size_t position = 0;
+};
+
+uint32_t CallbackRead(void* context, void* buffer, uint32_t size, uint32_t* r_read)
+{
+    auto* source = static_cast<CallbackSource*>(context);
+    size_t left = source->bytes.size() - source->position;
+    if (left == 0) return kQVStreamStatusEnd;
+    size_t taken = size < left ? size : left;
+    memcpy(buffer, source->bytes.data() + source->position, taken);
+    source->position += taken;
+    *r_read = uint32_t(taken);
+    return kQVStreamStatusNormal;
+}
+
+int64_t CallbackTell(void* context)
+{
+    return int64_t(static_cast<CallbackSource*>(context)->position);
+}
+
+uint32_t CallbackSeekAbsolute(void* context, int64_t offset)
+{
+    static_cast<CallbackSource*>(context)->position = size_t(offset);
+    return kQVStreamStatusNormal;
+}
+
+uint32_t CallbackSeekRelative(void* context, int64_t offset)
+{
+    static_cast<CallbackSource*>(context)->position += size_t(offset);
+    return kQVStreamStatusNormal;
+}
+
+const QVByteStreamCallbacks kCallbackSource
+    = { CallbackRead, CallbackTell, CallbackSeekAbsolute, CallbackSeekRelative };
+
+QVStreamStatus LoadThroughCallbacks(QVObject& object, const Bytes& bytes, uint32_t version)
+{
+    CallbackSource source { bytes, 0 };
+    QVByteStream* stream = QVByteStreamCreateCallback(&kCallbackSource, &source);
+    QVStreamStatus status = object.Load(stream, version);
+    QVByteStreamClose(&stream);
+    return status;
+}
+
+} // namespace
+
+// A record of nothing but its fixed fields, read in place from memory, does
+// what reading it field by field does: read over an object that had colours,
+// patterns and a font of its own, both leave the same object (saved as the
+// same bytes), and every cut of it fails.
+TEST(QVObjectRecord, PlainRecordReadsAsItsFieldsOneByOne)
+{
+    for (uint32_t version : kRecordVersions) {
+        SCOPED_TRACE(version);
+        TestControl plain;
+        plain.SetIdValue(1003);
+        ASSERT_TRUE(plain.SetNameFromCString("plain"));
+        plain.SetRectValue(QVRectangle { -7, 12, 300, 40 });
+        Bytes bytes = Save(plain, version);
+
+        TestControl in_place;
+        Fill(in_place);
+        int64_t left = -1;
+        ASSERT_EQ(Load(in_place, bytes, version, &left), kQVStreamStatusNormal);
+        EXPECT_EQ(left, 0);
+        TestControl by_fields;
+        Fill(by_fields);
+        ASSERT_EQ(LoadThroughCallbacks(by_fields, bytes, version), kQVStreamStatusNormal);
+        EXPECT_EQ(in_place.GetColorCount(), 0u);
+        EXPECT_EQ(in_place.GetPatternCount(), 0u);
+        EXPECT_EQ(in_place.GetRect(), (QVRectangle { -7, 12, 300, 40 }));
+        EXPECT_EQ(in_place.GetFlags(), by_fields.GetFlags());
+        EXPECT_EQ(in_place.GetFontFlags(), by_fields.GetFontFlags());
+        EXPECT_EQ(Save(in_place, version), Save(by_fields, version));
+
         for (size_t length = 0; length < bytes.size(); length++) {
             Bytes cut(bytes.begin(), bytes.begin() + length);
             TestControl loaded;
