@@ -445,10 +445,8 @@ QVStreamStatus QVObject::LoadExtendedSkipBlock(
 
 namespace {
 
-void FreeColors(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_count)
+void FreeColorArrays(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_count)
 {
-    // A new object, the one every load reads into, has none.
-    if (x_colors == nullptr && x_names == nullptr && x_count == 0) return;
     for (uint32_t index = 0; index < x_count; index++)
         if (x_names[index] != nullptr) QVValueRelease(x_names[index]);
     QVMemoryDeleteArray(x_colors);
@@ -456,6 +454,13 @@ void FreeColors(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_count)
     x_colors = nullptr;
     x_names = nullptr;
     x_count = 0;
+}
+
+inline void FreeColors(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_count)
+{
+    // A new object, the one every load reads into, has none.
+    if (x_colors != nullptr || x_names != nullptr || x_count != 0)
+        FreeColorArrays(x_colors, x_names, x_count);
 }
 
 } // namespace
@@ -645,9 +650,13 @@ bool QVObject::LoadPlainRecordTail(QVRecordReader& reader)
     const char* tail = reader.PeekInPlace(kPlainTailSize);
     if (tail == nullptr) return false;
     auto word = [tail](size_t at) {
-        return uint16_t(uint16_t(uint8_t(tail[at])) << 8 | uint8_t(tail[at + 1]));
+        uint16_t value;
+        memcpy(&value, tail + at, sizeof value);
+        return QVByteSwap(value);
     };
-    uint32_t flags = uint32_t(word(0)) << 16 | word(2);
+    uint32_t flags;
+    memcpy(&flags, tail, sizeof flags);
+    flags = QVByteSwap(flags);
     // A record with a font pair, a script, colours, patterns or anything
     // the second word announces is read field by field.
     if ((flags & (kQVObjectFlagFontPair | kQVObjectFlagHasScript)) != 0 || word(4) != 0

@@ -13,6 +13,7 @@
 #include "QVObjectVisitor.h"
 #include "QVOpaqueControl.h"
 #include "QVPredefinedNames.h"
+#include "QVPropertySet.h"
 #include "QVRecordReader.h"
 #include "QVStack.h"
 #include "QVStackFileEncoding.h"
@@ -168,7 +169,9 @@ QVStreamStatus QVCard::Load(QVRecordReader& reader, uint32_t version)
         m_ink = 3;
     }
     m_rect.y = 0;
-    QV_TRY_STREAM(LoadPropertySets(reader, version));
+    // Most objects have no property set.
+    if (!reader.NextIsNotTag(kQVPropertySetRecordTag))
+        QV_TRY_STREAM(LoadPropertySets(reader, version));
     // A card of no controls is the common case.
     if (reader.NextIsNotTag(kQVRecordTagObjectRef)) return kQVStreamStatusNormal;
     for (;;) {

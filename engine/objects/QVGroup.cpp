@@ -10,6 +10,7 @@
 #include "QVObjectStream.h"
 #include "QVObjectVisitor.h"
 #include "QVOpaqueControl.h"
+#include "QVPropertySet.h"
 #include "QVRecordReader.h"
 #include "QVStack.h"
 #include "QVStackFileEncoding.h"
@@ -249,7 +250,9 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
         QV_TRY_STREAM(reader.ReadUInt16(m_bounds.width));
         QV_TRY_STREAM(reader.ReadUInt16(m_bounds.height));
     }
-    QV_TRY_STREAM(LoadPropertySets(reader, version));
+    // Most objects have no property set.
+    if (!reader.NextIsNotTag(kQVPropertySetRecordTag))
+        QV_TRY_STREAM(LoadPropertySets(reader, version));
     for (;;) {
         uint8_t tag = 0;
         QV_TRY_STREAM(reader.ReadUInt8(tag));
