@@ -723,6 +723,10 @@ protected:
 private:
     // Makes the pending name: the empty name, still pending, when memory runs out.
     QVNameRef MakePendingName() const;
+    // The parts of Load: the name when it is not taken in place, and the
+    // fields after it when the record is not plain.
+    QVStreamStatus LoadName(QVRecordReader& reader, bool unicode);
+    QVStreamStatus LoadRecordFields(QVRecordReader& reader, uint32_t version);
     // Reads the rest of a record of version 2700 or later after its name
     // when it is in place and has nothing but its fixed fields; false, with
     // the reader and the object as they were, for any other.

@@ -465,6 +465,49 @@ inline void FreeColors(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_co
 
 } // namespace
 
+// Inline in Load, which reads most records through it.
+[[gnu::always_inline]] inline bool QVObject::LoadPlainRecordTail(QVRecordReader& reader)
+{
+    // The flag word, the colour mask and count, the second flag word, the
+    // rectangle and the check byte.
+    constexpr size_t kPlainTailSize = 4 + 2 + 2 + 2 + 8 + 1;
+    const char* tail = reader.PeekInPlace(kPlainTailSize);
+    if (tail == nullptr) return false;
+    auto word = [tail](size_t at) {
+        uint16_t value;
+        memcpy(&value, tail + at, sizeof value);
+        return QVByteSwap(value);
+    };
+    uint32_t flags;
+    memcpy(&flags, tail, sizeof flags);
+    flags = QVByteSwap(flags);
+    // A record with a font pair, a script, colours, patterns or anything
+    // the second word announces is read field by field.
+    if ((flags & (kQVObjectFlagFontPair | kQVObjectFlagHasScript)) != 0 || word(4) != 0
+        || word(6) != 0
+        || (word(8) & (kSecondPatternCount | kSecondAnnounced | kSecondBlendLevel)) != 0)
+        return false;
+    reader.SkipInPlace(kPlainTailSize);
+    // What the field-by-field reading does with a record of this shape.
+    m_flags = flags;
+    QVObject* parent = m_parent.GetObject();
+    if (parent != nullptr && (parent->GetFontFlags() & kQVFontFlagInheritsUnicode) != 0)
+        m_fontFlags |= kQVFontFlagInheritsUnicode;
+    FreeColors(m_colors, m_colorNames, m_colorCount);
+    m_colorMask = 0;
+    if (m_patterns != nullptr || m_patternCount != 0) {
+        ReleasePatterns();
+        QVMemoryDeleteArray(m_patterns);
+        m_patterns = nullptr;
+        m_patternCount = 0;
+    }
+    m_rect.x = int16_t(word(10));
+    m_rect.y = int16_t(word(12));
+    m_rect.width = word(14);
+    m_rect.height = word(16);
+    return true;
+}
+
 QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
 {
     QVRecordReader reader(stream);
@@ -490,20 +533,32 @@ QVStreamStatus QVObject::Load(QVRecordReader& reader, uint32_t version)
         }
         m_pendingNameLength = uint8_t(name_count);
     } else {
-        QVAutoName name;
-        QV_TRY_STREAM(reader.ReadName(name.Out(), unicode));
-        m_pendingNameLength = 0;
-        if (name != m_name) {
-            // The object takes the reference read.
-            QVNameRef old = m_name;
-            m_name = name.Take();
-            QVValueRelease(old);
-        }
+        QV_TRY_STREAM(LoadName(reader, unicode));
     }
     // Most records of a large stack are plain: what follows the name is read
     // in one piece.
     if (version >= kQVStackFileVersion2700 && LoadPlainRecordTail(reader))
         return kQVStreamStatusNormal;
+    return LoadRecordFields(reader, version);
+}
+
+QVStreamStatus QVObject::LoadName(QVRecordReader& reader, bool unicode)
+{
+    QVAutoName name;
+    QV_TRY_STREAM(reader.ReadName(name.Out(), unicode));
+    m_pendingNameLength = 0;
+    if (name != m_name) {
+        // The object takes the reference read.
+        QVNameRef old = m_name;
+        m_name = name.Take();
+        QVValueRelease(old);
+    }
+    return kQVStreamStatusNormal;
+}
+
+QVStreamStatus QVObject::LoadRecordFields(QVRecordReader& reader, uint32_t version)
+{
+    const bool unicode = IsUnicodeVersion(version);
     QV_TRY_STREAM(reader.ReadUInt32(m_flags));
 
     // 2. An object with a font pair owns every font attribute; one without
@@ -640,48 +695,6 @@ QVStreamStatus QVObject::Load(QVRecordReader& reader, uint32_t version)
         m_flags &= ~kQVObjectFlagFontPair;
     }
     return kQVStreamStatusNormal;
-}
-
-bool QVObject::LoadPlainRecordTail(QVRecordReader& reader)
-{
-    // The flag word, the colour mask and count, the second flag word, the
-    // rectangle and the check byte.
-    constexpr size_t kPlainTailSize = 4 + 2 + 2 + 2 + 8 + 1;
-    const char* tail = reader.PeekInPlace(kPlainTailSize);
-    if (tail == nullptr) return false;
-    auto word = [tail](size_t at) {
-        uint16_t value;
-        memcpy(&value, tail + at, sizeof value);
-        return QVByteSwap(value);
-    };
-    uint32_t flags;
-    memcpy(&flags, tail, sizeof flags);
-    flags = QVByteSwap(flags);
-    // A record with a font pair, a script, colours, patterns or anything
-    // the second word announces is read field by field.
-    if ((flags & (kQVObjectFlagFontPair | kQVObjectFlagHasScript)) != 0 || word(4) != 0
-        || word(6) != 0
-        || (word(8) & (kSecondPatternCount | kSecondAnnounced | kSecondBlendLevel)) != 0)
-        return false;
-    reader.SkipInPlace(kPlainTailSize);
-    // What the field-by-field reading does with a record of this shape.
-    m_flags = flags;
-    QVObject* parent = m_parent.GetObject();
-    if (parent != nullptr && (parent->GetFontFlags() & kQVFontFlagInheritsUnicode) != 0)
-        m_fontFlags |= kQVFontFlagInheritsUnicode;
-    FreeColors(m_colors, m_colorNames, m_colorCount);
-    m_colorMask = 0;
-    if (m_patterns != nullptr || m_patternCount != 0) {
-        ReleasePatterns();
-        QVMemoryDeleteArray(m_patterns);
-        m_patterns = nullptr;
-        m_patternCount = 0;
-    }
-    m_rect.x = int16_t(word(10));
-    m_rect.y = int16_t(word(12));
-    m_rect.width = word(14);
-    m_rect.height = word(16);
-    return true;
 }
 
 QVStreamStatus QVObject::LoadAnnouncedFields(QVRecordReader& reader, uint16_t second, uint32_t version)
