@@ -803,7 +803,14 @@ QVStreamStatus QVObject::LoadExtended(
         auto set_mode = QVObjectTreeServicesGet().set_layer_mode;
         if (IsControl(*this) && set_mode != nullptr) set_mode(*this, uint8_t(mode & 0x7));
     }
-    if ((sections & kSectionFontFlags) != 0) QV_TRY_STREAM(stream.ReadUInt8(m_fontFlags));
+    if ((sections & kSectionFontFlags) != 0) {
+        // The section holds the own-attribute bits, the only ones a save
+        // writes there; other bits of the byte are not read, so that what is
+        // read saves back the same.
+        uint8_t own = 0;
+        QV_TRY_STREAM(stream.ReadUInt8(own));
+        m_fontFlags = uint8_t(own & kQVFontFlagsOwnAny);
+    }
     if ((sections & kSectionTheme) != 0) {
         QVAutoString theme;
         QVAutoString theme_class;

@@ -273,6 +273,29 @@ TEST(QVObjectRecord, LegacyFontNameIsCutAtItsFirstComma)
     }
 }
 
+// The font-flags section carries the own-attribute bits; a byte with other
+// bits set reads as its own-attribute bits, so that it saves back as the
+// record a save writes.
+TEST(QVObjectRecord, FontFlagsSectionReadsTheOwnBitsOnly)
+{
+    QVLogicalFontTableClear();
+    TestControl object;
+    object.SetFontAttributesValue(nullptr, 0x55, 24);
+    object.SetFontFlagsValue(kQVFontFlagOwnSize);
+    Bytes bytes = Save(object, 8100);
+    // The section's byte comes last before the check byte.
+    ASSERT_GE(bytes.size(), 2u);
+    ASSERT_EQ(bytes[bytes.size() - 2], kQVFontFlagOwnSize);
+    Bytes marked = bytes;
+    marked[marked.size() - 2] |= kQVFontFlagUnicode | kQVFontFlagInheritsUnicode;
+
+    TestControl loaded;
+    ASSERT_EQ(Load(loaded, marked, 8100), kQVStreamStatusNormal);
+    EXPECT_EQ(loaded.GetFontFlags(), kQVFontFlagOwnSize);
+    EXPECT_EQ(Save(loaded, 8100), bytes);
+    QVLogicalFontTableClear();
+}
+
 TEST(QVObjectRecord, LongScriptIsDeferredBefore7000)
 {
     std::string script = "on m\n" + std::string(70000, '-') + "\nend m\n";
