@@ -286,7 +286,12 @@ public:
         QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version);
     virtual QVStreamStatus SaveExtended(
         QVObjectOutputStream& stream, uint32_t part, uint32_t version);
-    virtual QVStreamStatus Load(QVByteStream* stream, uint32_t version);
+    // A record is read through the reader of the records around it, which
+    // every class hands on to its parts and children, so that a file read
+    // into memory is read in place from its first record to its last.
+    virtual QVStreamStatus Load(QVRecordReader& reader, uint32_t version);
+    // The same from the stream's position, through a reader of its own.
+    QVStreamStatus Load(QVByteStream* stream, uint32_t version);
     virtual QVStreamStatus LoadExtended(
         QVObjectInputStream& stream, uint32_t version, uint32_t length);
     // 14-15
@@ -741,6 +746,14 @@ protected:
 private:
     // Makes the pending name: the empty name, still pending, when memory runs out.
     QVNameRef MakePendingName() const;
+    // The parts of Load: the name when it is not taken in place, and the
+    // fields after it when the record is not plain.
+    QVStreamStatus LoadName(QVRecordReader& reader, bool unicode);
+    QVStreamStatus LoadRecordFields(QVRecordReader& reader, uint32_t version);
+    // Reads the rest of a record of version 2700 or later after its name
+    // when it is in place and has nothing but its fixed fields; false, with
+    // the reader and the object as they were, for any other.
+    bool LoadPlainRecordTail(QVRecordReader& reader);
     // The fields of a record between its rectangle and its blend level,
     // which the second flag word announces.
     QVStreamStatus LoadAnnouncedFields(QVRecordReader& reader, uint16_t second, uint32_t version);

@@ -29,14 +29,21 @@ uint32_t g_stackRecordFontIndex { 0 };
 
 namespace {
 
-// The set bits of a byte, computed inline: without a population-count
-// instruction in the target, std::popcount is a library call, and every
-// object read counts two masks.
+// The set bits of each byte value: without a population-count instruction
+// in the target, std::popcount is a library call, and every object read
+// counts two masks.
+constexpr auto kBitsOfByte = [] {
+    struct Table {
+        uint8_t counts[256];
+    } table {};
+    for (unsigned byte = 0; byte < 256; byte++)
+        table.counts[byte] = uint8_t((byte & 1) + table.counts[byte >> 1]);
+    return table;
+}();
+
 unsigned CountBitsOfByte(unsigned byte)
 {
-    byte = byte - ((byte >> 1) & 0x55u);
-    byte = (byte & 0x33u) + ((byte >> 2) & 0x33u);
-    return (byte + (byte >> 4)) & 0x0Fu;
+    return kBitsOfByte.counts[byte & 0xFFu];
 }
 
 // Bits of the second flag word.
@@ -438,10 +445,8 @@ QVStreamStatus QVObject::LoadExtendedSkipBlock(
 
 namespace {
 
-void FreeColors(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_count)
+void FreeColorArrays(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_count)
 {
-    // A new object, the one every load reads into, has none.
-    if (x_colors == nullptr && x_names == nullptr && x_count == 0) return;
     for (uint32_t index = 0; index < x_count; index++)
         if (x_names[index] != nullptr) QVValueRelease(x_names[index]);
     QVMemoryDeleteArray(x_colors);
@@ -451,14 +456,67 @@ void FreeColors(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_count)
     x_count = 0;
 }
 
+inline void FreeColors(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_count)
+{
+    // A new object, the one every load reads into, has none.
+    if (x_colors != nullptr || x_names != nullptr || x_count != 0)
+        FreeColorArrays(x_colors, x_names, x_count);
+}
+
 } // namespace
+
+// Inline in Load, which reads most records through it.
+[[gnu::always_inline]] inline bool QVObject::LoadPlainRecordTail(QVRecordReader& reader)
+{
+    // The flag word, the colour mask and count, the second flag word, the
+    // rectangle and the check byte.
+    constexpr size_t kPlainTailSize = 4 + 2 + 2 + 2 + 8 + 1;
+    const char* tail = reader.PeekInPlace(kPlainTailSize);
+    if (tail == nullptr) return false;
+    auto word = [tail](size_t at) {
+        uint16_t value;
+        memcpy(&value, tail + at, sizeof value);
+        return QVByteSwap(value);
+    };
+    uint32_t flags;
+    memcpy(&flags, tail, sizeof flags);
+    flags = QVByteSwap(flags);
+    // A record with a font pair, a script, colours, patterns or anything
+    // the second word announces is read field by field.
+    if ((flags & (kQVObjectFlagFontPair | kQVObjectFlagHasScript)) != 0 || word(4) != 0
+        || word(6) != 0
+        || (word(8) & (kSecondPatternCount | kSecondAnnounced | kSecondBlendLevel)) != 0)
+        return false;
+    reader.SkipInPlace(kPlainTailSize);
+    // What the field-by-field reading does with a record of this shape.
+    m_flags = flags;
+    QVObject* parent = m_parent.GetObject();
+    if (parent != nullptr && (parent->GetFontFlags() & kQVFontFlagInheritsUnicode) != 0)
+        m_fontFlags |= kQVFontFlagInheritsUnicode;
+    FreeColors(m_colors, m_colorNames, m_colorCount);
+    m_colorMask = 0;
+    if (m_patterns != nullptr || m_patternCount != 0) {
+        ReleasePatterns();
+        QVMemoryDeleteArray(m_patterns);
+        m_patterns = nullptr;
+        m_patternCount = 0;
+    }
+    m_rect.x = int16_t(word(10));
+    m_rect.y = int16_t(word(12));
+    m_rect.width = word(14);
+    m_rect.height = word(16);
+    return true;
+}
 
 QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
 {
-    const bool unicode = IsUnicodeVersion(version);
-    // The fields come through one reader, straight from the bytes of a file
-    // read into memory.
     QVRecordReader reader(stream);
+    return Load(reader, version);
+}
+
+QVStreamStatus QVObject::Load(QVRecordReader& reader, uint32_t version)
+{
+    const bool unicode = IsUnicodeVersion(version);
     // 1. The id, the name and the flag word.
     QV_TRY_STREAM(reader.ReadUInt32(m_id));
     uint32_t name_count = 0;
@@ -475,16 +533,32 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
         }
         m_pendingNameLength = uint8_t(name_count);
     } else {
-        QVAutoName name;
-        QV_TRY_STREAM(reader.ReadName(name.Out(), unicode));
-        m_pendingNameLength = 0;
-        if (name != m_name) {
-            // The object takes the reference read.
-            QVNameRef old = m_name;
-            m_name = name.Take();
-            QVValueRelease(old);
-        }
+        QV_TRY_STREAM(LoadName(reader, unicode));
     }
+    // Most records of a large stack are plain: what follows the name is read
+    // in one piece.
+    if (version >= kQVStackFileVersion2700 && LoadPlainRecordTail(reader))
+        return kQVStreamStatusNormal;
+    return LoadRecordFields(reader, version);
+}
+
+QVStreamStatus QVObject::LoadName(QVRecordReader& reader, bool unicode)
+{
+    QVAutoName name;
+    QV_TRY_STREAM(reader.ReadName(name.Out(), unicode));
+    m_pendingNameLength = 0;
+    if (name != m_name) {
+        // The object takes the reference read.
+        QVNameRef old = m_name;
+        m_name = name.Take();
+        QVValueRelease(old);
+    }
+    return kQVStreamStatusNormal;
+}
+
+QVStreamStatus QVObject::LoadRecordFields(QVRecordReader& reader, uint32_t version)
+{
+    const bool unicode = IsUnicodeVersion(version);
     QV_TRY_STREAM(reader.ReadUInt32(m_flags));
 
     // 2. An object with a font pair owns every font attribute; one without
@@ -508,18 +582,24 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
             if (status == kQVStreamStatusNormal) status = reader.ReadUInt16(m_textHeight);
             if (status == kQVStreamStatusNormal) status = reader.ReadUInt16(size);
             if (status == kQVStreamStatusNormal) status = reader.ReadUInt16(style);
+            // The font table that later saves keep the name in cuts a stored
+            // name at its first comma (what follows marks a Unicode font), so
+            // the name is cut here the same way: it then saves as it reads.
+            const char* font_text = font != nullptr ? font : "";
+            const char* comma = strchr(font_text, ',');
+            uint32_t font_length
+                = uint32_t(comma != nullptr ? comma - font_text : strlen(font_text));
             QVAutoName font_name;
             if (status == kQVStreamStatusNormal
                 && !QVNameCreateWithNativeChars(
-                    reinterpret_cast<const QVNativeChar*>(font != nullptr ? font : ""),
-                    font != nullptr ? uint32_t(strlen(font)) : 0, font_name.Out()))
+                    reinterpret_cast<const QVNativeChar*>(font_text), font_length,
+                    font_name.Out()))
                 status = kQVStreamStatusError;
             QVMemoryDeallocate(font);
             if (status != kQVStreamStatusNormal) return status;
             SetFontAttributesValue(font_name, style, size);
         } else {
-            QV_TRY_STREAM(reader.ReadUInt16(font_index));
-            QV_TRY_STREAM(reader.ReadUInt16(m_textHeight));
+            QV_TRY_STREAM(reader.ReadFields(font_index, m_textHeight));
             has_font_index = true;
         }
     }
@@ -537,8 +617,7 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     // 5. The colour mask, then each colour with its name.
     FreeColors(m_colors, m_colorNames, m_colorCount);
     uint16_t count = 0;
-    QV_TRY_STREAM(reader.ReadUInt16(m_colorMask));
-    QV_TRY_STREAM(reader.ReadUInt16(count));
+    QV_TRY_STREAM(reader.ReadFields(m_colorMask, count));
     // The slots are found through the mask, so a count that the mask does
     // not match would send them past the arrays.
     if (CountBitsOfByte(m_colorMask & 0xFFu) != count) {
@@ -589,10 +668,7 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
     }
 
     // 7. The rectangle.
-    QV_TRY_STREAM(reader.ReadInt16(m_rect.x));
-    QV_TRY_STREAM(reader.ReadInt16(m_rect.y));
-    QV_TRY_STREAM(reader.ReadUInt16(m_rect.width));
-    QV_TRY_STREAM(reader.ReadUInt16(m_rect.height));
+    QV_TRY_STREAM(reader.ReadFields(m_rect.x, m_rect.y, m_rect.width, m_rect.height));
 
     // 8 to 11. What the second flag word announces, which most records
     // leave out.
@@ -727,7 +803,14 @@ QVStreamStatus QVObject::LoadExtended(
         auto set_mode = QVObjectTreeServicesGet().set_layer_mode;
         if (IsControl(*this) && set_mode != nullptr) set_mode(*this, uint8_t(mode & 0x7));
     }
-    if ((sections & kSectionFontFlags) != 0) QV_TRY_STREAM(stream.ReadUInt8(m_fontFlags));
+    if ((sections & kSectionFontFlags) != 0) {
+        // The section holds the own-attribute bits, the only ones a save
+        // writes there; other bits of the byte are not read, so that what is
+        // read saves back the same.
+        uint8_t own = 0;
+        QV_TRY_STREAM(stream.ReadUInt8(own));
+        m_fontFlags = uint8_t(own & kQVFontFlagsOwnAny);
+    }
     if ((sections & kSectionTheme) != 0) {
         QVAutoString theme;
         QVAutoString theme_class;

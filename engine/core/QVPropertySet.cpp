@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr uint8_t kPropertySetTag = 24;
-
 bool IsCaseSensitive(QVExecContext& context)
 {
     return (context.GetStringOptions() & kQVStringCompareCaseless) == 0;
@@ -426,7 +424,7 @@ QVStreamStatus QVObject::SavePropertySets(QVByteStream* stream, uint32_t version
     for (QVPropertySet* set = m_propertySets; set != nullptr; set = set->GetNext()) {
         // Before 7000 the default set lives inside the record.
         if (!is_7000 && QVNameIsEmpty(set->GetName())) continue;
-        QV_TRY_STREAM(QVByteStreamWriteUInt8(kPropertySetTag, stream));
+        QV_TRY_STREAM(QVByteStreamWriteUInt8(kQVPropertySetRecordTag, stream));
         QV_TRY_STREAM(QVByteStreamWriteName(set->GetName(), stream, is_7000));
         QV_TRY_STREAM(is_7000 ? set->WriteTagged(stream) : set->WriteLegacy(stream));
     }
@@ -435,14 +433,14 @@ QVStreamStatus QVObject::SavePropertySets(QVByteStream* stream, uint32_t version
 
 QVStreamStatus QVObject::LoadPropertySets(QVRecordReader& reader, uint32_t version)
 {
-    if (reader.NextIsNotTag(kPropertySetTag)) return kQVStreamStatusNormal;
+    if (reader.NextIsNotTag(kQVPropertySetRecordTag)) return kQVStreamStatusNormal;
     return reader.WithStream([&](QVByteStream* from) { return LoadPropertySets(from, version); });
 }
 
 QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version)
 {
     // Most objects have no set.
-    if (QVRecordReader::NextIsNot(stream, kPropertySetTag)) return kQVStreamStatusNormal;
+    if (QVRecordReader::NextIsNot(stream, kQVPropertySetRecordTag)) return kQVStreamStatusNormal;
     bool is_7000 = version >= kQVStackFileVersion7000;
     QVPropertySet* last = is_7000 ? LastOf(m_propertySets) : nullptr;
     // Before 7000 the records after the object reuse the entries after the
@@ -482,7 +480,7 @@ QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version
     for (;;) {
         uint8_t tag;
         QV_TRY_STREAM(reader.ReadUInt8(tag));
-        if (tag != kPropertySetTag) return reader.StepBack();
+        if (tag != kQVPropertySetRecordTag) return reader.StepBack();
         QV_TRY_STREAM(reader.WithStream(read_set));
     }
 }

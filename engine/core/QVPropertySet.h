@@ -14,6 +14,9 @@ class QVExecContext;
 class QVObjectInputStream;
 class QVObjectOutputStream;
 
+// The tag of the record that holds one property set after an object's record.
+constexpr uint8_t kQVPropertySetRecordTag = 24;
+
 class QVPropertySet {
 public:
     ~QVPropertySet();

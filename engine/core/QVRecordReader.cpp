@@ -4,6 +4,8 @@
 
 #include "QVRecordReader.h"
 
+#include "QVObjectStream.h"
+
 #include "QVName.h"
 #include "QVString.h"
 #include "QVValue.h"
@@ -43,4 +45,12 @@ QVStreamStatus QVRecordReader::ReadName(QVNameRef& r_name, bool is_7000_or_later
     const char* bytes = m_next;
     m_next += length;
     return QVStackFileNameFromUTF8(r_name, bytes, length);
+}
+
+void QVRecordReader::NoteFailedObject(const QVObject& object)
+{
+    WithStream([&](QVByteStream* stream) {
+        QVObjectReadFailureNoteObject(object, stream);
+        return kQVStreamStatusNormal;
+    });
 }

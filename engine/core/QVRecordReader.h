@@ -18,6 +18,8 @@
 #include <stdint.h>
 #include <string.h>
 
+class QVObject;
+
 class QVRecordReader {
 public:
     explicit QVRecordReader(QVByteStream* stream)
@@ -50,6 +52,23 @@ public:
     [[gnu::always_inline]] QVStreamStatus ReadUInt32(uint32_t& r_value)
     {
         return Field(r_value, true);
+    }
+
+    // Fields that follow one another, with one bounds check for them all
+    // when they are in place; otherwise each is read as its own reader reads
+    // it, up to the first that fails.
+    template<typename... T> [[gnu::always_inline]] QVStreamStatus ReadFields(T&... r_values)
+    {
+        constexpr size_t size = (sizeof(T) + ...);
+        if (size_t(m_end - m_next) >= size) {
+            const char* next = m_next;
+            (TakeInPlace(next, r_values), ...);
+            m_next = next;
+            return kQVStreamStatusNormal;
+        }
+        QVStreamStatus status = kQVStreamStatusNormal;
+        ((status = status == kQVStreamStatusNormal ? Field(r_values, sizeof(T) > 1) : status), ...);
+        return status;
     }
 
     QVStreamStatus ReadColor(QVColor& r_color)
@@ -90,6 +109,15 @@ public:
         return true;
     }
 
+    // The next 'count' bytes, looked at in place; null when they are not all
+    // there (or the fields go through the stream). SkipInPlace then moves
+    // past bytes that PeekInPlace gave.
+    const char* PeekInPlace(size_t count) const
+    {
+        return size_t(m_end - m_next) >= count ? m_next : nullptr;
+    }
+    void SkipInPlace(size_t count) { m_next += count; }
+
     // Puts back the byte just read: the tag of a record another reader reads.
     QVStreamStatus StepBack()
     {
@@ -119,6 +147,10 @@ public:
         if (start == nullptr || position >= memory->GetFileSize()) return false;
         return uint8_t(start[position]) != tag;
     }
+
+    // Notes the object whose record failed, at the reader's position, as
+    // the stack-file reader tells it.
+    void NoteFailedObject(const QVObject& object);
 
     // Runs read(stream) on the stream itself, at the reader's position, and
     // goes on from where it leaves the stream.
@@ -157,6 +189,15 @@ private:
             seen |= uint8_t(from[index]);
         }
         return seen & 0x80u;
+    }
+
+    // A field known to be in place, at 'next'.
+    template<typename T> [[gnu::always_inline]] static void TakeInPlace(const char*& next, T& r_value)
+    {
+        T value;
+        memcpy(&value, next, sizeof value);
+        next += sizeof value;
+        r_value = sizeof(T) > 1 ? QVByteSwap(value) : value;
     }
 
     // Inline at every field: a record reads some twenty of them.

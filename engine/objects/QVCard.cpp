@@ -14,6 +14,7 @@
 #include "QVObjectVisitor.h"
 #include "QVOpaqueControl.h"
 #include "QVPredefinedNames.h"
+#include "QVPropertySet.h"
 #include "QVRecordReader.h"
 #include "QVStack.h"
 #include "QVStackFileEncoding.h"
@@ -161,18 +162,19 @@ QVStreamStatus QVCard::SaveExtended(QVObjectOutputStream& stream, uint32_t part,
     return SaveExtendedEmptyBlock(stream, part, version);
 }
 
-QVStreamStatus QVCard::Load(QVByteStream* stream, uint32_t version)
+QVStreamStatus QVCard::Load(QVRecordReader& reader, uint32_t version)
 {
-    QV_TRY_STREAM(QVObject::Load(stream, version));
+    QV_TRY_STREAM(QVObject::Load(reader, version));
     if (version < kQVStackFileVersion2700) {
         m_flags |= kQVObjectFlagOpaque;
         m_ink = 3;
     }
     m_rect.y = 0;
-    QV_TRY_STREAM(LoadPropertySets(stream, version));
-    // A card of no controls, the common case, needs no reader.
-    if (QVRecordReader::NextIsNot(stream, kQVRecordTagObjectRef)) return kQVStreamStatusNormal;
-    QVRecordReader reader(stream);
+    // Most objects have no property set.
+    if (!reader.NextIsNotTag(kQVPropertySetRecordTag))
+        QV_TRY_STREAM(LoadPropertySets(reader, version));
+    // A card of no controls is the common case.
+    if (reader.NextIsNotTag(kQVRecordTagObjectRef)) return kQVStreamStatusNormal;
     for (;;) {
         uint8_t tag = 0;
         QV_TRY_STREAM(reader.ReadUInt8(tag));

@@ -62,7 +62,8 @@ public:
         QVObjectOutputStream& stream, uint32_t part, uint32_t version) override;
     // Reads the record after its tag byte; the first tag after the object
     // references stays in the stream.
-    QVStreamStatus Load(QVByteStream* stream, uint32_t version) override;
+    using QVObject::Load;
+    QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
     QVStreamStatus LoadExtended(
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
     void Open() override;

@@ -10,6 +10,7 @@
 #include "QVObjectStream.h"
 #include "QVObjectVisitor.h"
 #include "QVOpaqueControl.h"
+#include "QVPropertySet.h"
 #include "QVRecordReader.h"
 #include "QVStack.h"
 #include "QVStackFileEncoding.h"
@@ -233,20 +234,21 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
     return QVObject::LoadExtended(stream, version, length - record_length - header_size);
 }
 
-QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
+QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
 {
     LoadDepthGuard depth;
     if (s_loadDepth > kMaximumGroupNesting) return kQVStreamStatusError;
-    QV_TRY_STREAM(QVObject::Load(stream, version));
+    QV_TRY_STREAM(QVObject::Load(reader, version));
     if ((m_flags & kQVGroupFlagNoBackgroundBehavior) == 0) m_flags |= kQVObjectFlagSharedGroup;
     if ((m_fontFlags & kQVFontFlagInheritsUnicode) != 0) m_fontFlags |= kQVFontFlagUnicode;
     if ((m_flags & kQVGroupFlagLabel) != 0) {
         QVStringRef label = nullptr;
-        QV_TRY_STREAM(ReadLabel(label, stream, version, (m_fontFlags & kQVFontFlagUnicode) != 0));
+        QV_TRY_STREAM(reader.WithStream([&](QVByteStream* from) {
+            return ReadLabel(label, from, version, (m_fontFlags & kQVFontFlagUnicode) != 0);
+        }));
         if (m_label != nullptr) QVValueRelease(m_label);
         m_label = label;
     }
-    QVRecordReader reader(stream);
     if ((m_flags & kQVGroupFlagMargins) != 0) {
         bool all_default = true;
         for (int16_t& margin : m_margins) {
@@ -261,19 +263,21 @@ QVStreamStatus QVGroup::Load(QVByteStream* stream, uint32_t version)
         QV_TRY_STREAM(reader.ReadUInt16(m_bounds.width));
         QV_TRY_STREAM(reader.ReadUInt16(m_bounds.height));
     }
-    QV_TRY_STREAM(LoadPropertySets(reader, version));
+    // Most objects have no property set.
+    if (!reader.NextIsNotTag(kQVPropertySetRecordTag))
+        QV_TRY_STREAM(LoadPropertySets(reader, version));
     for (;;) {
         uint8_t tag = 0;
         QV_TRY_STREAM(reader.ReadUInt8(tag));
         if (tag == kQVRecordTagGroupEnd) return kQVStreamStatusNormal;
-        if (!QVRecordTagIsControl(tag)) return reader.StepBack();
+        // Nested groups are the common child; any other tag is looked up.
+        if (tag != kQVRecordTagGroup && !QVRecordTagIsControl(tag)) return reader.StepBack();
         QVControl* child = QVControlCreateForTag(tag);
         if (child == nullptr) return kQVStreamStatusError;
         child->SetParent(this);
-        QVStreamStatus status
-            = reader.WithStream([&](QVByteStream* from) { return child->Load(from, version); });
+        QVStreamStatus status = child->Load(reader, version);
         if (status != kQVStreamStatusNormal) {
-            QVObjectReadFailureNoteObject(*child, stream);
+            reader.NoteFailedObject(*child);
             delete child;
             return status;
         }

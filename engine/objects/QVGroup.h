@@ -54,7 +54,8 @@ public:
     // Reads the record after its tag byte, children included; a tag that
     // starts no child ends the group and, unless it is the end tag, stays in
     // the stream.
-    QVStreamStatus Load(QVByteStream* stream, uint32_t version) override;
+    using QVObject::Load;
+    QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
     QVStreamStatus LoadExtended(
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
     void Open() override;

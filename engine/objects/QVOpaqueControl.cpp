@@ -3,6 +3,7 @@
 #include "QVOpaqueControl.h"
 
 #include "QVByteStream.h"
+#include "QVRecordReader.h"
 #include "QVStack.h"
 #include "QVStackFileVersion.h"
 
@@ -101,7 +102,12 @@ QVStreamStatus QVOpaqueControl::Save(QVByteStream* stream, uint32_t, bool, uint3
     return status;
 }
 
-QVStreamStatus QVOpaqueControl::Load(QVByteStream* stream, uint32_t version)
+QVStreamStatus QVOpaqueControl::Load(QVRecordReader& reader, uint32_t version)
+{
+    return reader.WithStream([&](QVByteStream* stream) { return LoadRest(stream, version); });
+}
+
+QVStreamStatus QVOpaqueControl::LoadRest(QVByteStream* stream, uint32_t version)
 {
     m_version = version;
     QVMemoryDeallocate(m_bytes);

@@ -22,7 +22,8 @@ public:
     QVStreamStatus Save(
         QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version) override;
     // Reads after the tag: everything but the stream's last byte.
-    QVStreamStatus Load(QVByteStream* stream, uint32_t version) override;
+    using QVObject::Load;
+    QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
     // The version read, so that a save does not pick an older form.
     uint32_t GetMinimumFileVersion() const override;
 
@@ -40,6 +41,8 @@ public:
     const uint8_t* GetRecordBytes() const { return m_bytes; }
 
 private:
+    QVStreamStatus LoadRest(QVByteStream* stream, uint32_t version);
+
     uint8_t m_tag;
     uint8_t* m_bytes { nullptr };
     uint32_t m_length { 0 };

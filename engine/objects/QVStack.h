@@ -243,7 +243,8 @@ public:
     QVStreamStatus SaveExtended(
         QVObjectOutputStream& stream, uint32_t part, uint32_t version) override;
     // Always 2: a stack is read only through ReadRecord.
-    QVStreamStatus Load(QVByteStream* stream, uint32_t version) override;
+    using QVObject::Load;
+    QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
     QVStreamStatus LoadExtended(
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
     // Reads the stack's record after its tag byte (which the caller has read

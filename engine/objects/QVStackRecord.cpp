@@ -304,7 +304,7 @@ QVStreamStatus QVStack::SaveExtended(QVObjectOutputStream& stream, uint32_t part
 
 // Reading.
 
-QVStreamStatus QVStack::Load(QVByteStream*, uint32_t)
+QVStreamStatus QVStack::Load(QVRecordReader&, uint32_t)
 {
     return kQVStreamStatusError;
 }
@@ -319,7 +319,10 @@ QVStreamStatus QVStack::LoadExtended(QVObjectInputStream& stream, uint32_t versi
 QVStreamStatus QVStack::ReadRecord(QVByteStream* stream, uint32_t version, uint8_t tag)
 {
     if (tag != kQVRecordTagStack) return kQVStreamStatusError;
-    QV_TRY_STREAM(QVObject::Load(stream, version));
+    {
+        QVRecordReader reader(stream);
+        QV_TRY_STREAM(QVObject::Load(reader, version));
+    }
     uint32_t reserved = 0;
     QV_TRY_STREAM(QVByteStreamReadUInt32(reserved, stream));
     m_idCounter = m_id;
@@ -432,10 +435,9 @@ QVStreamStatus QVStack::ReadObjects(QVByteStream* stream, uint32_t version)
         }
         if (object == nullptr) return kQVStreamStatusError;
         object->SetParent(this);
-        QVStreamStatus status
-            = reader.WithStream([&](QVByteStream* from) { return object->Load(from, version); });
+        QVStreamStatus status = object->Load(reader, version);
         if (status != kQVStreamStatusNormal) {
-            QVObjectReadFailureNoteObject(*object, stream);
+            reader.NoteFailedObject(*object);
             delete object;
             return status;
         }

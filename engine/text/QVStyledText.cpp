@@ -4,6 +4,7 @@
 
 #include "QVObjectVisitor.h"
 #include "QVParagraph.h"
+#include "QVRecordReader.h"
 #include "QVStackFileEncoding.h"
 
 namespace {
@@ -69,7 +70,12 @@ QVStreamStatus QVStyledText::Save(QVByteStream* stream, uint32_t, bool, uint32_t
     return status;
 }
 
-QVStreamStatus QVStyledText::Load(QVByteStream* stream, uint32_t version)
+QVStreamStatus QVStyledText::Load(QVRecordReader& reader, uint32_t version)
+{
+    return reader.WithStream([&](QVByteStream* stream) { return LoadParagraphs(stream, version); });
+}
+
+QVStreamStatus QVStyledText::LoadParagraphs(QVByteStream* stream, uint32_t version)
 {
     QVListNode* ring = nullptr;
     // The paragraphs belong to the carrier's owner while it lives.

@@ -41,9 +41,11 @@ public:
     // read by the caller); the first other byte is left for the caller. A
     // record the carrier cannot hold (paragraph attributes, styled blocks)
     // fails the load, and the paragraphs read are destroyed.
-    QVStreamStatus Load(QVByteStream* stream, uint32_t version) override;
+    using QVObject::Load;
+    QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
 
 private:
+    QVStreamStatus LoadParagraphs(QVByteStream* stream, uint32_t version);
     QVListNode* m_paragraphs { nullptr };
 };
 

@@ -260,3 +260,52 @@ TEST(QVRecordReader, PutsBackAndHandsOverTheStreamAtItsPosition)
     EXPECT_FALSE(QVRecordReader::NextIsNot(other, 1));
     QVByteStreamClose(&other);
 }
+
+// A run of fields read together reads as the same fields read one by one, at
+// every cut and over both kinds of stream: the values read before the cut,
+// the failing field's status and the position the stream is left at.
+TEST(QVRecordReader, FieldRunsReadAsTheirFieldsOneByOne)
+{
+    const Bytes whole { 0x12, 0x34, 0xFE, 0xD4, 0x00, 0x01, 0x02, 0x03, 0x7F, 0xAA };
+    auto log_of = [](uint32_t status, uint16_t first, int16_t second, uint32_t third,
+                      uint8_t fourth) {
+        return std::vector<std::string> { std::to_string(status), std::to_string(first),
+            std::to_string(second), std::to_string(third), std::to_string(fourth) };
+    };
+    auto one_by_one = [&](QVByteStream* stream) {
+        QVRecordReader reader(stream);
+        uint16_t first = 0;
+        int16_t second = 0;
+        uint32_t third = 0;
+        uint8_t fourth = 0;
+        QVStreamStatus status = reader.ReadUInt16(first);
+        if (status == kQVStreamStatusNormal) status = reader.ReadInt16(second);
+        if (status == kQVStreamStatusNormal) status = reader.ReadUInt32(third);
+        if (status == kQVStreamStatusNormal) status = reader.ReadUInt8(fourth);
+        return log_of(status, first, second, third, fourth);
+    };
+    auto as_run = [&](QVByteStream* stream) {
+        QVRecordReader reader(stream);
+        uint16_t first = 0;
+        int16_t second = 0;
+        uint32_t third = 0;
+        uint8_t fourth = 0;
+        QVStreamStatus status = reader.ReadFields(first, second, third, fourth);
+        return log_of(status, first, second, third, fourth);
+    };
+    const Outcome full = OverMemory(whole, as_run);
+    EXPECT_EQ(full.log, log_of(kQVStreamStatusNormal, 0x1234, -300, 0x00010203, 0x7F));
+    EXPECT_EQ(full.position, 9);
+    for (size_t cut = 0; cut <= whole.size(); cut++) {
+        SCOPED_TRACE(cut);
+        const Bytes bytes(whole.begin(), whole.begin() + long(cut));
+        const Outcome memory_plain = OverMemory(bytes, one_by_one);
+        const Outcome memory_run = OverMemory(bytes, as_run);
+        EXPECT_EQ(memory_run.log, memory_plain.log);
+        EXPECT_EQ(memory_run.position, memory_plain.position);
+        const Outcome other_plain = OverCallbacks(bytes, one_by_one);
+        const Outcome other_run = OverCallbacks(bytes, as_run);
+        EXPECT_EQ(other_run.log, other_plain.log);
+        EXPECT_EQ(other_run.position, other_plain.position);
+    }
+}

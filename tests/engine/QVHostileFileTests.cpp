@@ -7,7 +7,9 @@
 #include "RecordTestSupport.h"
 
 #include "QVProjectCapsule.h"
+#include "QVStack.h"
 #include "QVStackFile.h"
+#include "QVStackFileInternal.h"
 #include "QVSystemServices.h"
 
 #include "QVError.h"
@@ -22,6 +24,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -133,6 +136,56 @@ TEST_F(HostileFileTest, StackFilesOpenedAsFilesFailWithinTheBound)
         unlink(path.c_str());
     }
     rmdir(folder);
+}
+
+// The stack read from the bytes, or null.
+QVStack* ReadStack(const std::string& bytes)
+{
+    QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes.data(), uint32_t(bytes.size()));
+    QVStack* stack = nullptr;
+    const char* error = nullptr;
+    QVStackFileRead(kQVEmptyString, kQVEmptyString, stream, nullptr, stack, error);
+    QVByteStreamClose(&stream);
+    QVErrorReset();
+    return stack;
+}
+
+// The stack as a whole file of the newest version; empty when it fails.
+std::string SaveStack(QVStack& stack)
+{
+    constexpr uint32_t kVersion = 8100;
+    QVByteStream* out = QVByteStreamCreateMemory();
+    bool saved = QVStackFileWriteHeader(out, kVersion) == kQVStreamStatusNormal
+        && stack.Save(out, 0, false, kVersion) == kQVStreamStatusNormal
+        && QVByteStreamWriteUInt8(kQVRecordTagEnd, out) == kQVStreamStatusNormal;
+    void* buffer = nullptr;
+    size_t length = 0;
+    QVByteStreamTakeBufferAndClose(out, buffer, length);
+    std::string bytes = saved ? std::string(static_cast<const char*>(buffer), length) : "";
+    QVMemoryDeallocate(buffer);
+    return bytes;
+}
+
+// Every stack of the corpus that reads saves as bytes that read back and save
+// as the same bytes.
+TEST_F(HostileFileTest, CorpusStacksSaveAsTheyReadBack)
+{
+    uint32_t read_count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QV_FUZZ_CORPUS_DIR)) {
+        std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        QVStack* stack = ReadStack(Fixture(name.c_str()));
+        if (stack == nullptr) continue;
+        read_count += 1;
+        std::string first = SaveStack(*stack);
+        delete stack;
+        ASSERT_FALSE(first.empty());
+        QVStack* again = ReadStack(first);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(SaveStack(*again), first);
+        delete again;
+    }
+    EXPECT_GT(read_count, 0u);
 }
 
 struct SectionRead {

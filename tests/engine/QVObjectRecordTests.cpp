@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 namespace {
@@ -222,6 +224,78 @@ TEST(QVObjectRecord, TextSizeAloneForcesTheFontFlagsSection)
     EXPECT_EQ(Save(loaded, 8100), bytes);
 }
 
+// Records up to 1300 name their font in place. The font table the name goes
+// into from then on cuts a stored name at its first comma, so the name read
+// is cut the same way: saved and read through the table it stays the name
+// read, and a second save writes the first one's bytes.
+TEST(QVObjectRecord, LegacyFontNameIsCutAtItsFirstComma)
+{
+    const struct {
+        const char* stored;
+        const char* read;
+    } cases[] = { { "Geneva,9", "Geneva" }, { ",D", "" }, { "Times", "Times" }, { "", "" } };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.stored);
+        Bytes legacy = WriteBytes([&](QVByteStream* stream) -> QVStreamStatus {
+            QV_TRY_STREAM(QVByteStreamWriteUInt32(1003, stream));
+            QV_TRY_STREAM(QVByteStreamWriteName(kQVEmptyName, stream, false));
+            QV_TRY_STREAM(QVByteStreamWriteUInt32(kQVObjectFlagFontPair, stream));
+            QV_TRY_STREAM(QVByteStreamWriteCString(test.stored, stream, 2));
+            // Text height, size and style; no colours, no patterns, the
+            // rectangle.
+            for (uint16_t word : { 16, 12, 0x55, 0, 0, 0, 0, 0, 40, 20 })
+                QV_TRY_STREAM(QVByteStreamWriteUInt16(word, stream));
+            return kQVStreamStatusNormal;
+        });
+        TestControl loaded;
+        int64_t left = -1;
+        ASSERT_EQ(Load(loaded, legacy, 1300, &left), kQVStreamStatusNormal);
+        EXPECT_EQ(left, 0);
+        ASSERT_NE(loaded.GetFontAttributes(), nullptr);
+        EXPECT_EQ(NameOf(loaded.GetFontAttributes()->text_font), test.read);
+        EXPECT_EQ(loaded.GetFontAttributes()->text_size, 12);
+
+        // Saved with the table, the table read back, the record read again.
+        QVLogicalFontTableClear();
+        Bytes record = Save(loaded, 8100);
+        Bytes table = WriteBytes(
+            [](QVByteStream* stream) { return QVLogicalFontTableSave(stream, 8100); });
+        QVLogicalFontTableClear();
+        ASSERT_EQ(ReadBytes(table,
+                      [](QVByteStream* stream) { return QVLogicalFontTableLoad(stream, 8100); }),
+            kQVStreamStatusNormal);
+        TestControl again;
+        ASSERT_EQ(Load(again, record, 8100), kQVStreamStatusNormal);
+        ASSERT_NE(again.GetFontAttributes(), nullptr);
+        EXPECT_EQ(NameOf(again.GetFontAttributes()->text_font), test.read);
+        EXPECT_EQ(Save(again, 8100), record);
+        QVLogicalFontTableClear();
+    }
+}
+
+// The font-flags section carries the own-attribute bits; a byte with other
+// bits set reads as its own-attribute bits, so that it saves back as the
+// record a save writes.
+TEST(QVObjectRecord, FontFlagsSectionReadsTheOwnBitsOnly)
+{
+    QVLogicalFontTableClear();
+    TestControl object;
+    object.SetFontAttributesValue(nullptr, 0x55, 24);
+    object.SetFontFlagsValue(kQVFontFlagOwnSize);
+    Bytes bytes = Save(object, 8100);
+    // The section's byte comes last before the check byte.
+    ASSERT_GE(bytes.size(), 2u);
+    ASSERT_EQ(bytes[bytes.size() - 2], kQVFontFlagOwnSize);
+    Bytes marked = bytes;
+    marked[marked.size() - 2] |= kQVFontFlagUnicode | kQVFontFlagInheritsUnicode;
+
+    TestControl loaded;
+    ASSERT_EQ(Load(loaded, marked, 8100), kQVStreamStatusNormal);
+    EXPECT_EQ(loaded.GetFontFlags(), kQVFontFlagOwnSize);
+    EXPECT_EQ(Save(loaded, 8100), bytes);
+    QVLogicalFontTableClear();
+}
+
 TEST(QVObjectRecord, LongScriptIsDeferredBefore7000)
 {
     std::string script = "on m\n" + std::string(70000, '-') + "\nend m\n";
@@ -320,6 +394,95 @@ TEST(QVObjectRecord, EveryTruncationFailsCleanly)
         Fill(object);
         ASSERT_TRUE(object.SetBehaviorReference(1010, QVNAME("Library")));
         Bytes bytes = Save(object, version);
+        for (size_t length = 0; length < bytes.size(); length++) {
+            Bytes cut(bytes.begin(), bytes.begin() + length);
+            TestControl loaded;
+            EXPECT_NE(Load(loaded, cut, version), kQVStreamStatusNormal) << length;
+        }
+    }
+}
+
+namespace {
+
+// The bytes behind a stream that is no memory stream, so that a record is
+// read field by field through the stream's readers.
+struct CallbackSource {
+    Bytes bytes;
+    size_t position = 0;
+};
+
+uint32_t CallbackRead(void* context, void* buffer, uint32_t size, uint32_t* r_read)
+{
+    auto* source = static_cast<CallbackSource*>(context);
+    size_t left = source->bytes.size() - source->position;
+    if (left == 0) return kQVStreamStatusEnd;
+    size_t taken = size < left ? size : left;
+    memcpy(buffer, source->bytes.data() + source->position, taken);
+    source->position += taken;
+    *r_read = uint32_t(taken);
+    return kQVStreamStatusNormal;
+}
+
+int64_t CallbackTell(void* context)
+{
+    return int64_t(static_cast<CallbackSource*>(context)->position);
+}
+
+uint32_t CallbackSeekAbsolute(void* context, int64_t offset)
+{
+    static_cast<CallbackSource*>(context)->position = size_t(offset);
+    return kQVStreamStatusNormal;
+}
+
+uint32_t CallbackSeekRelative(void* context, int64_t offset)
+{
+    static_cast<CallbackSource*>(context)->position += size_t(offset);
+    return kQVStreamStatusNormal;
+}
+
+const QVByteStreamCallbacks kCallbackSource
+    = { CallbackRead, CallbackTell, CallbackSeekAbsolute, CallbackSeekRelative };
+
+QVStreamStatus LoadThroughCallbacks(QVObject& object, const Bytes& bytes, uint32_t version)
+{
+    CallbackSource source { bytes, 0 };
+    QVByteStream* stream = QVByteStreamCreateCallback(&kCallbackSource, &source);
+    QVStreamStatus status = object.Load(stream, version);
+    QVByteStreamClose(&stream);
+    return status;
+}
+
+} // namespace
+
+// A record of nothing but its fixed fields, read in place from memory, does
+// what reading it field by field does: read over an object that had colours,
+// patterns and a font of its own, both leave the same object (saved as the
+// same bytes), and every cut of it fails.
+TEST(QVObjectRecord, PlainRecordReadsAsItsFieldsOneByOne)
+{
+    for (uint32_t version : kRecordVersions) {
+        SCOPED_TRACE(version);
+        TestControl plain;
+        plain.SetIdValue(1003);
+        ASSERT_TRUE(plain.SetNameFromCString("plain"));
+        plain.SetRectValue(QVRectangle { -7, 12, 300, 40 });
+        Bytes bytes = Save(plain, version);
+
+        TestControl in_place;
+        Fill(in_place);
+        int64_t left = -1;
+        ASSERT_EQ(Load(in_place, bytes, version, &left), kQVStreamStatusNormal);
+        EXPECT_EQ(left, 0);
+        TestControl by_fields;
+        Fill(by_fields);
+        ASSERT_EQ(LoadThroughCallbacks(by_fields, bytes, version), kQVStreamStatusNormal);
+        EXPECT_EQ(in_place.GetColorCount(), 0u);
+        EXPECT_EQ(in_place.GetPatternCount(), 0u);
+        EXPECT_EQ(in_place.GetRect(), (QVRectangle { -7, 12, 300, 40 }));
+        EXPECT_EQ(in_place.GetFlags(), by_fields.GetFlags());
+        EXPECT_EQ(in_place.GetFontFlags(), by_fields.GetFontFlags());
+        EXPECT_EQ(Save(in_place, version), Save(by_fields, version));
+
         for (size_t length = 0; length < bytes.size(); length++) {
             Bytes cut(bytes.begin(), bytes.begin() + length);
             TestControl loaded;
