@@ -1659,11 +1659,6 @@ constexpr QVPropertyEntry Pending(uint32_t id, QVPropertyType type, uint32_t eff
     return { id, effective, type, descriptor, nullptr, nullptr, has_effective, kPlain, kLevel };
 }
 
-constexpr QVPropertyEntry PendingA(uint32_t id, QVPropertyType type)
-{
-    return { id, 0, type, nullptr, nullptr, nullptr, kNoEffective, kArray, kLevel };
-}
-
 using T = QVPropertyType;
 
 #define QV_GEOMETRY_ROWS(Id, Type, Getter, Setter)                                                 \
