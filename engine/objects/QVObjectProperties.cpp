@@ -11,7 +11,6 @@
 
 #include "QVChunk.h"
 #include "QVExecContext.h"
-#include "QVScriptPoint.h"
 #include "QVParameter.h"
 #include "QVPropertySet.h"
 #include "QVScriptErrorList.h"
@@ -19,7 +18,6 @@
 #include "QVScriptHandlerList.h"
 
 #include "QVMessagePathList.h"
-#include "QVEngineGlobals.h"
 #include "QVObject.h"
 #include "QVParentScript.h"
 #include "QVRectangle.h"
@@ -736,15 +734,8 @@ QVObject* ObjectOfReference(QVExecContext& context, QVStringRef text)
 {
     QVObject* object = nullptr;
     uint32_t part_id = 0;
-    bool found = false;
-    {
-        QVSpeculativeParse quiet;
-        QVScriptPoint point(context, text);
-        QVChunk reference;
-        QVTokenType next;
-        if (reference.Parse(point, false) == kQVParseNormal && point.NextToken(next) == kQVParseEndOfScript)
-            found = reference.ResolveObject(context, object, part_id, false);
-    }
+    QVChunk reference;
+    bool found = QVChunk::ResolveObjectText(context, text, reference, object, part_id);
     context.SetStatus(kQVExecStatusNormal);
     return found ? object : nullptr;
 }

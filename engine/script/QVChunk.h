@@ -105,6 +105,11 @@ public:
     bool ResolveObject(QVExecContext& context, QVObject*& r_object, uint32_t& r_part_id);
     bool ResolveObject(
         QVExecContext& context, QVObject*& r_object, uint32_t& r_part_id, bool reparse);
+    // Parses the whole text as an object reference into the chunk (quietly:
+    // no parse error is recorded) and resolves it; false when the text is
+    // no reference or names nothing.
+    static bool ResolveObjectText(QVExecContext& context, QVStringRef text, QVChunk& r_parsed,
+        QVObject*& r_object, uint32_t& r_part_id);
     // Moves the other chunk's text parts here, replacing those of the same
     // unit.
     void TakeTextParts(QVChunk& other);

@@ -300,6 +300,16 @@ bool QVChunk::ResolveObject(
     return true;
 }
 
+bool QVChunk::ResolveObjectText(
+    QVExecContext& context, QVStringRef text, QVChunk& r_parsed, QVObject*& r_object, uint32_t& r_part_id)
+{
+    QVSpeculativeParse quiet;
+    QVScriptPoint point(context, text);
+    QVTokenType next;
+    return r_parsed.Parse(point, false) == kQVParseNormal && point.NextToken(next) == kQVParseEndOfScript
+        && r_parsed.ResolveObject(context, r_object, r_part_id, false);
+}
+
 bool QVChunk::ResolveReparsed(QVExecContext& context, QVObjectRef& x_ref)
 {
     QVStringRef text = nullptr;
@@ -309,18 +319,9 @@ bool QVChunk::ResolveReparsed(QVExecContext& context, QVObjectRef& x_ref)
         return false;
     QVObject* object = nullptr;
     uint32_t part_id = 0;
-    bool found = false;
-    {
-        QVSpeculativeParse quiet;
-        QVScriptPoint point(context, text);
-        QVChunk reparsed;
-        QVTokenType next;
-        if (reparsed.Parse(point, false) == kQVParseNormal
-            && point.NextToken(next) == kQVParseEndOfScript) {
-            found = reparsed.ResolveObject(context, object, part_id, false);
-            if (found && reparsed.HasAnyTextPart()) TakeTextParts(reparsed);
-        }
-    }
+    QVChunk reparsed;
+    bool found = ResolveObjectText(context, text, reparsed, object, part_id);
+    if (found && reparsed.HasAnyTextPart()) TakeTextParts(reparsed);
     if (!found) {
         context.SetStatus(kQVExecStatusNormal);
         context.Throw(kErrorControlAddress, text);
