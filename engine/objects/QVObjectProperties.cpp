@@ -773,6 +773,15 @@ void SetBehavior(QVExecContext& context, const QVPropertyTarget& target, const Q
     if (!object.SetBehaviorObject(*behavior)) context.SetStatus(kQVExecStatusError);
 }
 
+// The long ids of the objects that use this one as their behaviour,
+// indexed from 1; an empty array when none does.
+void GetBehaviorUses(QVExecContext& context, const QVPropertyTarget& target, QVArrayRef& r_value)
+{
+    QVParentScript* entry = QVParentScriptFindByObject(&Of(target));
+    bool made = entry != nullptr ? entry->ListUsers(r_value) : QVArrayCreateMutable(&r_value);
+    if (!made) context.ThrowOutOfMemory();
+}
+
 // -- The handlers available to an object.
 
 // Appends the object's handler descriptions, a line each, to the lines.
@@ -1812,7 +1821,7 @@ const QVPropertyEntry kObjectRows[] = {
     Row(kPropAvailableVariables, T::kQVPropertyTypeString, GetAvailableVariables, nullptr),
     Pending(kPropScriptDescription, T::kQVPropertyTypeAny, 0, kHasEffective),
     Pending(kPropScriptDescription, T::kQVPropertyTypeAny, 1, kHasEffective),
-    Pending(kPropBehaviorUses, T::kQVPropertyTypeArray),
+    Row(kPropBehaviorUses, T::kQVPropertyTypeArray, GetBehaviorUses, nullptr),
 };
 
 static_assert(sizeof kObjectRows / sizeof kObjectRows[0] == kQVObjectPropertyRowCount);
