@@ -716,7 +716,7 @@ template<typename Node, QVFixedOperandsOperation kOperation> QVExpression* MakeB
 constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionAnnuity, MakeBound<QVAnnuityFunction, QVMathEvalAnnuity> },
     { kQVFunctionAtan2, MakeBound<QVAtan2Function, QVMathEvalAtan2> },
-    { kQVFunctionBackScripts, Make<QVBackScriptsFunction, false> },
+    { kQVFunctionBackScripts, Make<QVBackScriptsFunction, false, &Getter<QVEngineGetBackScripts>> },
     { kQVFunctionBaseConvert, MakeBound<QVBaseConvertFunction, QVMathEvalBaseConvert> },
     { kQVFunctionBinaryDecode, Make<QVBinaryDecodeFunction> },
     { kQVFunctionBinaryEncode, Make<QVBinaryEncodeFunction> },
@@ -732,7 +732,7 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionFontNames, Make<QVFontNamesFunction> },
     { kQVFunctionFontStyles, Make<QVFontStylesFunction> },
     { kQVFunctionFormat, Make<QVFormatFunction> },
-    { kQVFunctionFrontScripts, Make<QVBackScriptsFunction, true> },
+    { kQVFunctionFrontScripts, Make<QVBackScriptsFunction, true, &Getter<QVEngineGetFrontScripts>> },
     { kQVFunctionGetResource, Make<QVGetResourceFunction> },
     { kQVFunctionGetResources, Make<QVGetResourcesFunction> },
     { kQVFunctionHostNameToAddress, Make<QVHostNameToAddressFunction> },

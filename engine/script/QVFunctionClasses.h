@@ -13,6 +13,7 @@
 #include "QVBuiltinFunction.h"
 #include "QVFlaggedNode.h"
 #include "QVOneOperandFunction.h"
+#include "QVParameterlessFunction.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptFunctions.h"
 
@@ -54,8 +55,24 @@ QV_FIXED_FUNCTION(QVArrayEncodeFunction, kQVFunctionArrayEncode, "arrayencode", 
 QV_FIXED_FUNCTION(QVVectorDotProductFunction, kQVFunctionVectorDotProduct, "vectordotproduct", 2, 2, kQVParseErrorVectorDotProduct, Token)
 
 
-QV_FLAGGED_FUNCTION(QVBackScriptsFunction, IsFront, kQVFunctionFrontScripts, "frontscripts",
-    kQVFunctionBackScripts, "backscripts")
+// "the frontScripts" and "the backScripts": one class whose flag chooses the
+// list; the factory gives it the library's getter.
+inline constexpr QVParameterlessFunctionInfo kQVFrontScriptsInfo { kQVFunctionFrontScripts,
+    "frontscripts", kQVExecValueTypeString };
+inline constexpr QVParameterlessFunctionInfo kQVBackScriptsInfo { kQVFunctionBackScripts,
+    "backscripts", kQVExecValueTypeString };
+class QVBackScriptsFunction final : public QVParameterlessFunction {
+public:
+    explicit QVBackScriptsFunction(bool front, QVParameterlessGetter getter = nullptr)
+        : QVParameterlessFunction(front ? kQVFrontScriptsInfo : kQVBackScriptsInfo, getter)
+        , m_front(front)
+    {
+    }
+    bool IsFront() const { return m_front; }
+
+private:
+    bool m_front;
+};
 QV_FLAGGED_FUNCTION(QVScreenRectFunction, IsPlural, kQVFunctionScreenRects, "screenrects",
     kQVFunctionScreenRect, "screenrect")
 
