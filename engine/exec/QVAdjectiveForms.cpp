@@ -21,6 +21,7 @@
 namespace {
 
 // "long" and "detailed"; the screens' lines ("the working screenrects").
+constexpr uint32_t kFormPlain = 0;
 constexpr uint32_t kFormLong = 3;
 constexpr uint32_t kFormEnglish = 1000;
 
@@ -41,12 +42,14 @@ void ScreenRects(QVExecContext& context, uint32_t form, bool effective, QVExecVa
     QVScreen* screen = QVScreenGet();
     QVDisplayInfo* listed = nullptr;
     uint32_t count = 0;
-    if (!screen->EnumerateDisplays(effective, listed, count)) count = 0;
+    if (screen == nullptr || !screen->EnumerateDisplays(effective, listed, count)) count = 0;
     std::unique_ptr<QVDisplayInfo[]> owned(listed);
     const QVDisplayInfo* displays = listed;
     QVDisplayInfo whole {};
     if (count == 0 || displays == nullptr) {
-        whole.viewport = { 0, 0, uint16_t(screen->GetWidth()), uint16_t(screen->GetHeight()) };
+        // Before the screen exists it is an empty one.
+        if (screen != nullptr)
+            whole.viewport = { 0, 0, uint16_t(screen->GetWidth()), uint16_t(screen->GetHeight()) };
         whole.work_area = whole.viewport;
         displays = &whole;
         count = 1;
@@ -115,4 +118,14 @@ void QVAdjectiveFormEval(QVExecContext& context, uint32_t function_id, uint32_t 
         context.SetStatus(kQVExecStatusError);
         return;
     }
+}
+
+void QVInterfaceEvalScreenRect(QVExecContext& context, QVExecValue& r_value)
+{
+    ScreenRects(context, kFormPlain, false, r_value);
+}
+
+void QVInterfaceEvalScreenRects(QVExecContext& context, QVExecValue& r_value)
+{
+    ScreenRects(context, kFormLong, false, r_value);
 }

@@ -13,3 +13,8 @@
 // the standard error stream and fails.
 void QVAdjectiveFormEval(QVExecContext& context, uint32_t function_id, uint32_t form,
     bool effective, QVExecValue& r_value);
+
+// "the screenRect" (the main display's rectangle) and "the screenRects" (a
+// line "left,top,right,bottom" for every display).
+void QVInterfaceEvalScreenRect(QVExecContext& context, QVExecValue& r_value);
+void QVInterfaceEvalScreenRects(QVExecContext& context, QVExecValue& r_value);

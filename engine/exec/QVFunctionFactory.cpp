@@ -14,6 +14,7 @@
 #include "QVArrayLibrary.h"
 #include "QVClipboardCommands.h"
 #include "QVMathFunctions.h"
+#include "QVAdjectiveForms.h"
 #include "QVMessageCommands.h"
 #include "QVHostNameFunction.h"
 #include "QVInterfaceQueries.h"
@@ -748,8 +749,8 @@ constexpr FunctionCreator kOwnSyntax[] = {
     { kQVFunctionQueryRegistry, Make<QVQueryRegistryFunction> },
     { kQVFunctionReplaceText, Make<QVReplaceTextFunction> },
     { kQVFunctionRound, MakeBound<QVRoundFunction, QVMathEvalRoundFunction> },
-    { kQVFunctionScreenRect, Make<QVScreenRectFunction, false> },
-    { kQVFunctionScreenRects, Make<QVScreenRectFunction, true> },
+    { kQVFunctionScreenRect, Make<QVScreenRectFunction, false, &QVInterfaceEvalScreenRect> },
+    { kQVFunctionScreenRects, Make<QVScreenRectFunction, true, &QVInterfaceEvalScreenRects> },
     { kQVFunctionSelectedButton, Make<QVSelectedButtonFunction> },
     { kQVFunctionSelectedChunk, Make<QVSelectedChunkFunction> },
     { kQVFunctionSelectedLine, Make<QVSelectedLineFunction> },

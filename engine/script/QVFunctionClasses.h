@@ -2,35 +2,18 @@
 // one class per function (or per family of functions that share a class and
 // differ in a setting the factory fixes).
 //
-// FIXME: the pending ones do not parse yet, and those of a fixed number of
-// operands evaluate through the library operation the factory binds, or,
-// without one, do not evaluate yet; each exists so that the function factory
-// is complete, and records the not-implemented error when it is met (see
-// QVPendingFunction and QVFixedOperandsFunction). Each class gains its own
-// file as it is built.
+// FIXME: those of a fixed number of operands evaluate through the library
+// operation the factory binds, or, without one, do not evaluate yet; each
+// exists so that the function factory is complete, and records the
+// not-implemented error when it is met (see QVFixedOperandsFunction). Each
+// class gains its own file as it is built.
 #pragma once
 
 #include "QVBuiltinFunction.h"
-#include "QVFlaggedNode.h"
 #include "QVOneOperandFunction.h"
 #include "QVParameterlessFunction.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptFunctions.h"
-
-#define QV_PENDING_FUNCTION(ClassName, function_id, keyword)                                       \
-    class ClassName final : public QVPendingFunction {                                             \
-    public:                                                                                        \
-        ClassName()                                                                                \
-            : QVPendingFunction(function_id, keyword)                                              \
-        {                                                                                          \
-        }                                                                                          \
-    };
-
-// A setting that the factory fixes, and the function id and keyword of each
-// of its two values.
-#define QV_FLAGGED_FUNCTION(ClassName, Accessor, on_id, on_keyword, off_id, off_keyword)           \
-    QV_FLAGGED_NODE(ClassName, QVPendingFunction, Accessor,                                        \
-        (flag ? on_id : off_id, flag ? on_keyword : off_keyword))
 
 // A function of a fixed number of operands: the counts it accepts and its
 // parse error.
@@ -73,8 +56,24 @@ public:
 private:
     bool m_front;
 };
-QV_FLAGGED_FUNCTION(QVScreenRectFunction, IsPlural, kQVFunctionScreenRects, "screenrects",
-    kQVFunctionScreenRect, "screenrect")
+// "the screenRect" and "the screenRects": one class whose flag asks for every
+// display; the factory gives it the library's getter.
+inline constexpr QVParameterlessFunctionInfo kQVScreenRectInfo { kQVFunctionScreenRect,
+    "screenrect", kQVFunctionResultOwnType };
+inline constexpr QVParameterlessFunctionInfo kQVScreenRectsInfo { kQVFunctionScreenRects,
+    "screenrects", kQVFunctionResultOwnType };
+class QVScreenRectFunction final : public QVParameterlessFunction {
+public:
+    explicit QVScreenRectFunction(bool plural, QVParameterlessGetter getter = nullptr)
+        : QVParameterlessFunction(plural ? kQVScreenRectsInfo : kQVScreenRectInfo, getter)
+        , m_plural(plural)
+    {
+    }
+    bool IsPlural() const { return m_plural; }
+
+private:
+    bool m_plural;
+};
 
 // "controlatloc" and "controlatscreenloc": a point operand (parse error 522,
 // evaluation error 777) in card or screen coordinates; what is there comes
@@ -129,6 +128,4 @@ private:
     QVOffsetOperation m_operation;
 };
 
-#undef QV_PENDING_FUNCTION
-#undef QV_FLAGGED_FUNCTION
 #undef QV_FIXED_FUNCTION
