@@ -20,6 +20,7 @@
 # build-fuzz/artifacts-TARGET. Exits non-zero when any target found a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan-suppressions.txt"
 
 seconds=${1:-300}
 shift || true
