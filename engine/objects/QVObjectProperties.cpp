@@ -860,16 +860,13 @@ bool JoinLines(std::initializer_list<QVStringRef> lists, QVStringRef& r_value)
 {
     QVStringRef text = nullptr;
     if (!QVStringCreateMutable(0, &text)) return false;
-    bool ok = true;
     bool first = true;
     for (QVStringRef list : lists) {
-        if (ok && !first) ok = QVStringAppendNativeChar(text, '\n');
-        if (ok) ok = QVStringAppend(text, list);
+        if (!QVScriptAppendLine(text, list, first)) {
+            QVValueRelease(text);
+            return false;
+        }
         first = false;
-    }
-    if (!ok) {
-        QVValueRelease(text);
-        return false;
     }
     r_value = text;
     return true;
