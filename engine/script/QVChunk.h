@@ -64,6 +64,12 @@ struct QVChunkPart {
     enum class StartName : uint8_t { Unknown, Literal, Evaluated };
     mutable StartName start_name_kind { StartName::Unknown };
     mutable QVNameRef start_name { nullptr }; // the literal's name, retained
+
+    // Whether the start is a number literal, found on the first resolution by
+    // id: its conversion gives the same id at every run, so it is kept.
+    enum class StartId : uint8_t { Unknown, Literal, Evaluated };
+    mutable StartId start_id_kind { StartId::Unknown };
+    mutable uint32_t start_id { 0 };
 };
 
 // Deletes a list of parts (null allowed).

@@ -49,10 +49,30 @@ bool IsPlainControl(const QVObject& object)
     return type > kQVObjectTypeGroup && type <= kQVObjectTypeField;
 }
 
-// The operand of an id or name part, evaluated with the part's error.
+// A literal start is evaluated once; an error already raised or a stack past
+// its floor fails as the evaluation would.
+bool CanUseLiteralStart(QVExecContext& context)
+{
+    return !context.HasError() && !QVScriptNativeStackExhausted();
+}
+
+// The operand of an id or name part, evaluated with the part's error. A
+// number literal's text carries the number it converts to, so its id is
+// the same at every run and is kept from the first.
 bool EvalId(QVExecContext& context, const QVChunkPart& part, uint32_t error, uint32_t& r_id)
 {
-    return context.EvalExprAsNonEmptyUnsignedInteger(part.start, error, r_id);
+    using StartId = QVChunkPart::StartId;
+    if (part.start_id_kind == StartId::Literal && CanUseLiteralStart(context)) {
+        r_id = part.start_id;
+        return true;
+    }
+    if (!context.EvalExprAsNonEmptyUnsignedInteger(part.start, error, r_id)) return false;
+    if (part.start_id_kind == StartId::Unknown) {
+        bool literal = part.start != nullptr && part.start->IsNumberLiteral();
+        part.start_id_kind = literal ? StartId::Literal : StartId::Evaluated;
+        part.start_id = r_id;
+    }
+    return true;
 }
 
 struct HeldName {
@@ -63,25 +83,31 @@ struct HeldName {
     }
 };
 
-// A start that is a literal name gives that name; any other start is
-// evaluated.
-bool EvalName(QVExecContext& context, const QVChunkPart& part, uint32_t error, HeldName& r_name)
+// Whether the part's start is a literal name or quoted string, found once:
+// such a start (card "2", button "OK", stack "S") is named once, not at
+// every run.
+bool IsLiteralNameStart(const QVChunkPart& part)
 {
     using StartName = QVChunkPart::StartName;
     if (part.start_name_kind == StartName::Unknown) {
         auto* literal = dynamic_cast<const QVLiteral*>(part.start);
         QVValueRef value = literal != nullptr ? literal->GetValue() : nullptr;
-        if (value != nullptr && QVValueGetTypeCode(value) == kQVValueTypeCodeName) {
+        uint32_t code = value != nullptr ? uint32_t(QVValueGetTypeCode(value)) : uint32_t(kQVValueTypeCodeNull);
+        part.start_name_kind = StartName::Evaluated;
+        if (code == kQVValueTypeCodeName) {
             part.start_name = static_cast<QVNameRef>(QVValueRetain(value));
             part.start_name_kind = StartName::Literal;
-        } else {
-            part.start_name_kind = StartName::Evaluated;
+        } else if (code == kQVValueTypeCodeString
+            && QVNameCreate(static_cast<QVStringRef>(value), &part.start_name)) {
+            part.start_name_kind = StartName::Literal;
         }
     }
-    // An error already raised or a stack past its floor fails as the
-    // evaluation would.
-    if (part.start_name_kind == StartName::Literal && !context.HasError()
-        && !QVScriptNativeStackExhausted()) {
+    return part.start_name_kind == StartName::Literal;
+}
+
+bool EvalName(QVExecContext& context, const QVChunkPart& part, uint32_t error, HeldName& r_name)
+{
+    if (IsLiteralNameStart(part) && CanUseLiteralStart(context)) {
         r_name.name = static_cast<QVNameRef>(QVValueRetain(part.start_name));
         return true;
     }
@@ -101,7 +127,8 @@ bool ResolveStackPart(QVExecContext& context, const QVChunkPart& part, bool subs
     if (part.form == kQVChunkFormExpression) {
         // "stack url x": the URL's address is the stack data itself, and
         // nothing is fetched.
-        auto* url = dynamic_cast<QVChunk*>(part.start);
+        // A literal start is no url chunk.
+        auto* url = IsLiteralNameStart(part) ? nullptr : dynamic_cast<QVChunk*>(part.start);
         if (!substack && url != nullptr && url->GetUrlAddress() != nullptr) {
             QVStringRef data = nullptr;
             if (!context.EvalExprAsString(url->GetUrlAddress(), kErrorStackAddress, data))
