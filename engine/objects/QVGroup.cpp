@@ -8,6 +8,7 @@
 #include "QVLayerServices.h"
 #include "QVObjectRing.h"
 #include "QVObjectStream.h"
+#include "QVObjectPlainRecord.h"
 #include "QVObjectVisitor.h"
 #include "QVOpaqueControl.h"
 #include "QVPropertySet.h"
@@ -238,7 +239,9 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
 {
     LoadDepthGuard depth;
     if (s_loadDepth > kMaximumGroupNesting) return kQVStreamStatusError;
-    QV_TRY_STREAM(QVObject::Load(reader, version));
+    // Plain records are read inline; any other field by field.
+    if (!LoadPlainRecord(reader, version, QVObjectNameReading::Deferred))
+        QV_TRY_STREAM(LoadRecordInParts(reader, version, QVObjectNameReading::Deferred));
     if ((m_flags & kQVGroupFlagNoBackgroundBehavior) == 0) m_flags |= kQVObjectFlagSharedGroup;
     if ((m_fontFlags & kQVFontFlagInheritsUnicode) != 0) m_fontFlags |= kQVFontFlagUnicode;
     if ((m_flags & kQVGroupFlagLabel) != 0) {
