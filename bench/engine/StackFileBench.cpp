@@ -90,6 +90,20 @@ void StackFileLoad(benchmark::State& state)
 }
 BENCHMARK(StackFileLoad)->Unit(benchmark::kMicrosecond);
 
+// Opening and closing the file stream alone, as each load above does: the
+// part of a load's time that is the platform's file handle, not the reading.
+void StackFileOpenClose(benchmark::State& state)
+{
+    StackFixture& fixture = Fixture();
+    for (auto _ : state) {
+        QVByteStream* stream = QVByteStreamOpenFile(
+            fixture.path_string, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0);
+        if (stream == nullptr) state.SkipWithError("open failed");
+        QVByteStreamClose(&stream);
+    }
+}
+BENCHMARK(StackFileOpenClose)->Unit(benchmark::kMicrosecond);
+
 void RawFileRead(benchmark::State& state)
 {
     StackFixture& fixture = Fixture();

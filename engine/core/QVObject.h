@@ -45,6 +45,10 @@ typedef uint32_t QVStreamStatus;
 // The longest name an object read from a stack file keeps as bytes until it
 // is asked for.
 constexpr uint32_t kQVObjectPendingNameLimit = 15;
+// How a record's name is read: kept as its bytes until it is asked for when
+// it is short ASCII, or made at once (a stack's: stacks are found by name
+// through the name table itself).
+enum class QVObjectNameReading : uint8_t { Deferred, AtOnce };
 
 // Whether a message makes the receiver's stack the default stack (and the
 // receiver the target) while it runs.
@@ -687,6 +691,16 @@ public:
     bool EnsureProxy();
 
 protected:
+    // Load's reading of the object's own record, the name read as 'names'
+    // says.
+    QVStreamStatus LoadRecord(QVRecordReader& reader, uint32_t version, QVObjectNameReading names);
+    // A plain record (QVObjectPlainRecord.h, inline in the readers of the
+    // classes that have many) checked once and taken in place; false, with
+    // the reader and the object as they were, for any other record, which
+    // LoadRecordInParts then reads field by field.
+    bool LoadPlainRecord(QVRecordReader& reader, uint32_t version, QVObjectNameReading names);
+    QVStreamStatus LoadRecordInParts(
+        QVRecordReader& reader, uint32_t version, QVObjectNameReading names);
     // Clears the proxy so that every handle now reads null.
     void InvalidateProxy();
     void ReleasePatterns();
@@ -750,6 +764,11 @@ private:
     // fields after it when the record is not plain.
     QVStreamStatus LoadName(QVRecordReader& reader, bool unicode);
     QVStreamStatus LoadRecordFields(QVRecordReader& reader, uint32_t version);
+    // The fixed fields of a plain record, known to be in place at 'tail'.
+    void TakePlainRecordTail(const char* tail);
+    // Out of line: what a plain record's reading rarely needs.
+    void FreeColorsAndPatterns();
+    void ResetNameToEmpty();
     // Reads the rest of a record of version 2700 or later after its name
     // when it is in place and has nothing but its fixed fields; false, with
     // the reader and the object as they were, for any other.

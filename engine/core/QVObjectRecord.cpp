@@ -7,6 +7,7 @@
 #include "QVAutoValue.h"
 #include "QVByteStream.h"
 #include "QVLogicalFontTable.h"
+#include "QVObjectPlainRecord.h"
 #include "QVObjectStream.h"
 #include "QVParentScript.h"
 #include "QVLayerServices.h"
@@ -465,46 +466,34 @@ inline void FreeColors(QVColor*& x_colors, QVStringRef*& x_names, uint16_t& x_co
 
 } // namespace
 
-// Inline in Load, which reads most records through it.
-[[gnu::always_inline]] inline bool QVObject::LoadPlainRecordTail(QVRecordReader& reader)
+static_assert(QVPlainRecord::kSecondNotPlain
+        == (kSecondPatternCount | kSecondAnnounced | kSecondBlendLevel),
+    "a plain record leaves clear every bit of the second word that adds a field");
+
+void QVObject::FreeColorsAndPatterns()
 {
-    // The flag word, the colour mask and count, the second flag word, the
-    // rectangle and the check byte.
-    constexpr size_t kPlainTailSize = 4 + 2 + 2 + 2 + 8 + 1;
-    const char* tail = reader.PeekInPlace(kPlainTailSize);
-    if (tail == nullptr) return false;
-    auto word = [tail](size_t at) {
-        uint16_t value;
-        memcpy(&value, tail + at, sizeof value);
-        return QVByteSwap(value);
-    };
-    uint32_t flags;
-    memcpy(&flags, tail, sizeof flags);
-    flags = QVByteSwap(flags);
-    // A record with a font pair, a script, colours, patterns or anything
-    // the second word announces is read field by field.
-    if ((flags & (kQVObjectFlagFontPair | kQVObjectFlagHasScript)) != 0 || word(4) != 0
-        || word(6) != 0
-        || (word(8) & (kSecondPatternCount | kSecondAnnounced | kSecondBlendLevel)) != 0)
-        return false;
-    reader.SkipInPlace(kPlainTailSize);
-    // What the field-by-field reading does with a record of this shape.
-    m_flags = flags;
-    QVObject* parent = m_parent.GetObject();
-    if (parent != nullptr && (parent->GetFontFlags() & kQVFontFlagInheritsUnicode) != 0)
-        m_fontFlags |= kQVFontFlagInheritsUnicode;
     FreeColors(m_colors, m_colorNames, m_colorCount);
-    m_colorMask = 0;
     if (m_patterns != nullptr || m_patternCount != 0) {
         ReleasePatterns();
         QVMemoryDeleteArray(m_patterns);
         m_patterns = nullptr;
         m_patternCount = 0;
     }
-    m_rect.x = int16_t(word(10));
-    m_rect.y = int16_t(word(12));
-    m_rect.width = word(14);
-    m_rect.height = word(16);
+}
+
+void QVObject::ResetNameToEmpty()
+{
+    QVValueRelease(m_name);
+    m_name = QVValueRetain(kQVEmptyName);
+}
+
+// Inline in the field-by-field reading, which most older records go through.
+[[gnu::always_inline]] inline bool QVObject::LoadPlainRecordTail(QVRecordReader& reader)
+{
+    const char* tail = reader.PeekInPlace(QVPlainRecord::kTailSize);
+    if (tail == nullptr || !QVPlainRecord::IsPlainTail(tail)) return false;
+    reader.SkipInPlace(QVPlainRecord::kTailSize);
+    TakePlainRecordTail(tail);
     return true;
 }
 
@@ -516,21 +505,30 @@ QVStreamStatus QVObject::Load(QVByteStream* stream, uint32_t version)
 
 QVStreamStatus QVObject::Load(QVRecordReader& reader, uint32_t version)
 {
+    return LoadRecord(reader, version, QVObjectNameReading::Deferred);
+}
+
+QVStreamStatus QVObject::LoadRecord(
+    QVRecordReader& reader, uint32_t version, QVObjectNameReading names)
+{
+    if (LoadPlainRecord(reader, version, names)) return kQVStreamStatusNormal;
+    return LoadRecordInParts(reader, version, names);
+}
+
+// Out of line, so that the plain records' path saves no registers for it.
+[[gnu::noinline]] QVStreamStatus QVObject::LoadRecordInParts(
+    QVRecordReader& reader, uint32_t version, QVObjectNameReading names)
+{
     const bool unicode = IsUnicodeVersion(version);
     // 1. The id, the name and the flag word.
     QV_TRY_STREAM(reader.ReadUInt32(m_id));
     uint32_t name_count = 0;
-    // A stack's name is made at once: stacks are found by name through the
-    // name table itself.
     if (unicode
         && (reader.TakeEmptyName()
-            || (GetType() != kQVObjectTypeStack
+            || (names == QVObjectNameReading::Deferred
                 && reader.TakeShortAsciiName(
                     m_pendingNameBytes, name_count, kQVObjectPendingNameLimit)))) {
-        if (m_name != kQVEmptyName) {
-            QVValueRelease(m_name);
-            m_name = QVValueRetain(kQVEmptyName);
-        }
+        if (m_name != kQVEmptyName) ResetNameToEmpty();
         m_pendingNameLength = uint8_t(name_count);
     } else {
         QV_TRY_STREAM(LoadName(reader, unicode));

@@ -134,6 +134,16 @@ public:
         return m_next != nullptr && m_next != m_end && uint8_t(*m_next) != tag;
     }
 
+    // Whether the next byte is known to be neither 'first' nor 'second',
+    // looked at in place: the two optional sections after a record, ruled
+    // out with one look. False also when it cannot tell.
+    bool NextIsNeither(uint8_t first, uint8_t second) const
+    {
+        if (m_next == m_end) return false;
+        uint8_t next = uint8_t(*m_next);
+        return next != first && next != second;
+    }
+
     // Whether the next byte of a memory stream is known not to be 'tag',
     // the stream left as it is: the common answer for the optional records
     // that follow an object (property sets, a card's controls), found
@@ -162,7 +172,6 @@ public:
         return status;
     }
 
-private:
     // Copies 1 to 16 bytes as two words, which may overlap, and answers their
     // high bits: 0 when every byte is ASCII.
     static uint64_t CopyShortBytes(char* to, const char* from, uint32_t count)
@@ -191,6 +200,7 @@ private:
         return seen & 0x80u;
     }
 
+private:
     // A field known to be in place, at 'next'.
     template<typename T> [[gnu::always_inline]] static void TakeInPlace(const char*& next, T& r_value)
     {

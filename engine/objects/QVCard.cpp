@@ -11,6 +11,7 @@
 #include "QVGroup.h"
 #include "QVObjectRing.h"
 #include "QVObjectIdCache.h"
+#include "QVObjectPlainRecord.h"
 #include "QVObjectVisitor.h"
 #include "QVOpaqueControl.h"
 #include "QVPredefinedNames.h"
@@ -164,13 +165,17 @@ QVStreamStatus QVCard::SaveExtended(QVObjectOutputStream& stream, uint32_t part,
 
 QVStreamStatus QVCard::Load(QVRecordReader& reader, uint32_t version)
 {
-    QV_TRY_STREAM(QVObject::Load(reader, version));
+    // Plain records are read inline; any other field by field.
+    if (!LoadPlainRecord(reader, version, QVObjectNameReading::Deferred))
+        QV_TRY_STREAM(LoadRecordInParts(reader, version, QVObjectNameReading::Deferred));
     if (version < kQVStackFileVersion2700) {
         m_flags |= kQVObjectFlagOpaque;
         m_ink = 3;
     }
     m_rect.y = 0;
-    // Most objects have no property set.
+    // Most cards have neither a property set nor controls.
+    if (reader.NextIsNeither(kQVPropertySetRecordTag, kQVRecordTagObjectRef))
+        return kQVStreamStatusNormal;
     if (!reader.NextIsNotTag(kQVPropertySetRecordTag))
         QV_TRY_STREAM(LoadPropertySets(reader, version));
     // A card of no controls is the common case.

@@ -8,6 +8,7 @@
 #include "QVLayerServices.h"
 #include "QVObjectRing.h"
 #include "QVObjectStream.h"
+#include "QVObjectPlainRecord.h"
 #include "QVObjectVisitor.h"
 #include "QVOpaqueControl.h"
 #include "QVPropertySet.h"
@@ -234,13 +235,10 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
     return QVObject::LoadExtended(stream, version, length - record_length - header_size);
 }
 
-QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
+// Out of line, so that the common record's recursive reading stays small.
+[[gnu::noinline]] QVStreamStatus QVGroup::LoadAnnouncedGroupFields(
+    QVRecordReader& reader, uint32_t version)
 {
-    LoadDepthGuard depth;
-    if (s_loadDepth > kMaximumGroupNesting) return kQVStreamStatusError;
-    QV_TRY_STREAM(QVObject::Load(reader, version));
-    if ((m_flags & kQVGroupFlagNoBackgroundBehavior) == 0) m_flags |= kQVObjectFlagSharedGroup;
-    if ((m_fontFlags & kQVFontFlagInheritsUnicode) != 0) m_fontFlags |= kQVFontFlagUnicode;
     if ((m_flags & kQVGroupFlagLabel) != 0) {
         QVStringRef label = nullptr;
         QV_TRY_STREAM(reader.WithStream([&](QVByteStream* from) {
@@ -263,6 +261,20 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
         QV_TRY_STREAM(reader.ReadUInt16(m_bounds.width));
         QV_TRY_STREAM(reader.ReadUInt16(m_bounds.height));
     }
+    return kQVStreamStatusNormal;
+}
+
+QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
+{
+    LoadDepthGuard depth;
+    if (s_loadDepth > kMaximumGroupNesting) return kQVStreamStatusError;
+    // Plain records are read inline; any other field by field.
+    if (!LoadPlainRecord(reader, version, QVObjectNameReading::Deferred))
+        QV_TRY_STREAM(LoadRecordInParts(reader, version, QVObjectNameReading::Deferred));
+    if ((m_flags & kQVGroupFlagNoBackgroundBehavior) == 0) m_flags |= kQVObjectFlagSharedGroup;
+    if ((m_fontFlags & kQVFontFlagInheritsUnicode) != 0) m_fontFlags |= kQVFontFlagUnicode;
+    if ((m_flags & (kQVGroupFlagLabel | kQVGroupFlagMargins | kQVGroupFlagBoundsLocked)) != 0)
+        QV_TRY_STREAM(LoadAnnouncedGroupFields(reader, version));
     // Most objects have no property set.
     if (!reader.NextIsNotTag(kQVPropertySetRecordTag))
         QV_TRY_STREAM(LoadPropertySets(reader, version));

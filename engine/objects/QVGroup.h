@@ -240,6 +240,9 @@ public:
     void SetClipsToRect(bool clips) { m_clipsToRect = clips; }
 
 private:
+    // The label, margins and locked bounds a record's flags announce, which
+    // most groups leave out.
+    QVStreamStatus LoadAnnouncedGroupFields(QVRecordReader& reader, uint32_t version);
     QVListNode* m_children { nullptr };
     QVControl* m_hScrollbar { nullptr };
     QVControl* m_vScrollbar { nullptr };

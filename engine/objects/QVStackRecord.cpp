@@ -321,7 +321,7 @@ QVStreamStatus QVStack::ReadRecord(QVByteStream* stream, uint32_t version, uint8
     if (tag != kQVRecordTagStack) return kQVStreamStatusError;
     {
         QVRecordReader reader(stream);
-        QV_TRY_STREAM(QVObject::Load(reader, version));
+        QV_TRY_STREAM(LoadRecord(reader, version, QVObjectNameReading::AtOnce));
     }
     uint32_t reserved = 0;
     QV_TRY_STREAM(QVByteStreamReadUInt32(reserved, stream));
@@ -424,10 +424,22 @@ QVStreamStatus QVStack::ReadObjects(QVByteStream* stream, uint32_t version)
     for (;;) {
         uint8_t tag = 0;
         QV_TRY_STREAM(reader.ReadUInt8(tag));
+        // Cards are most of a stack's records: read without a virtual call.
+        if (tag == kQVRecordTagCard) {
+            auto* card = new (std::nothrow) QVCard;
+            if (card == nullptr) return kQVStreamStatusError;
+            card->SetParent(this);
+            QVStreamStatus status = card->QVCard::Load(reader, version);
+            if (status != kQVStreamStatusNormal) {
+                reader.NoteFailedObject(*card);
+                delete card;
+                return status;
+            }
+            AppendCard(card);
+            continue;
+        }
         QVObject* object = nullptr;
-        if (tag == kQVRecordTagCard)
-            object = new (std::nothrow) QVCard;
-        else if (QVRecordTagIsControl(tag) || QVRecordTagIsClip(tag))
+        if (QVRecordTagIsControl(tag) || QVRecordTagIsClip(tag))
             object = QVControlCreateForTag(tag);
         else {
             m_savedRect = m_rect;
@@ -441,9 +453,7 @@ QVStreamStatus QVStack::ReadObjects(QVByteStream* stream, uint32_t version)
             delete object;
             return status;
         }
-        if (tag == kQVRecordTagCard)
-            AppendCard(static_cast<QVCard*>(object));
-        else if (tag == kQVRecordTagAudioClip)
+        if (tag == kQVRecordTagAudioClip)
             object->AppendTo(m_audioClips);
         else if (tag == kQVRecordTagVideoClip)
             object->AppendTo(m_videoClips);

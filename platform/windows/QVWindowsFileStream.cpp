@@ -76,8 +76,9 @@ bool QVWindowsFileStream::Read(void* buffer, uint32_t count, uint32_t& r_read)
         if (m_read_at == m_read_end) {
             uint32_t wanted = count - r_read;
             DWORD got = 0;
-            // Large reads go straight into the caller's buffer.
-            if (wanted >= kBufferSize) {
+            // Reads of a page or more go straight into the caller's buffer:
+            // a whole file read at once is one system read and no copy.
+            if (wanted >= kDirectReadSize) {
                 if (!ReadFile(m_file, out + r_read, wanted, &got, nullptr)) return false;
                 r_read += got;
                 m_position += got;

@@ -8,6 +8,9 @@
 class QVWindowsFileStream final : public QVByteStream {
 public:
     static constexpr uint32_t kBufferSize = 65536;
+    // With no read-ahead left, a read of at least this many bytes skips the
+    // buffer.
+    static constexpr uint32_t kDirectReadSize = 4096;
 
     // Takes over the handle; null when memory runs out (the handle is closed).
     static QVWindowsFileStream* Create(HANDLE file);

@@ -222,6 +222,52 @@ TEST_F(QVSystemServicesTest, OpensFilesInEveryMode)
     QVValueRelease(path);
 }
 
+// Reads of a page or more skip the stream's buffer when nothing is read
+// ahead; either way a read gives the file's bytes in order, the position
+// follows them, a read past the end says so, and a write after a large read
+// lands where the reads stopped.
+TEST_F(QVSystemServicesTest, ReadsLargeAndSmallPiecesInFileOrder)
+{
+    std::string bytes(10000, '\0');
+    for (size_t index = 0; index < bytes.size(); index++)
+        bytes[index] = char('a' + index % 23);
+    WriteRaw(m_folder + "/pieces.bin", bytes);
+    QVStringRef path = Path("pieces.bin");
+    QVByteStream* stream
+        = QVByteStreamOpenFile(path, kQVOpenModeUpdate, QVFileMapping::Off, QVOpenTarget::File, 0);
+    ASSERT_NE(stream, nullptr);
+    std::string got(bytes.size() + 16, '\0');
+    // Large, small straight after it, large again from within the buffer.
+    const uint32_t pieces[] = { 5000, 3, 4200 };
+    uint32_t at = 0;
+    for (uint32_t piece : pieces) {
+        SCOPED_TRACE(piece);
+        ASSERT_EQ(QVByteStreamRead(&got[at], piece, stream), kQVStreamStatusNormal);
+        at += piece;
+        EXPECT_EQ(QVByteStreamTell(stream), int64_t(at));
+    }
+    EXPECT_EQ(got.substr(0, at), bytes.substr(0, at));
+    EXPECT_EQ(QVByteStreamPutBack(stream, bytes[at - 1]), kQVStreamStatusNormal);
+    at -= 1;
+    // More than is left: the rest, and the end.
+    uint32_t read = 0;
+    EXPECT_EQ(QVByteStreamReadAvailable(&got[at], 8000, stream, read), kQVStreamStatusEnd);
+    EXPECT_EQ(read, bytes.size() - at);
+    EXPECT_EQ(got.substr(0, bytes.size()), bytes);
+
+    // A large read straight into the caller's buffer leaves the file where
+    // it stopped for the write after it.
+    ASSERT_EQ(QVByteStreamSeekAbsolute(stream, 0), kQVStreamStatusNormal);
+    ASSERT_EQ(QVByteStreamRead(&got[0], 6000, stream), kQVStreamStatusNormal);
+    ASSERT_EQ(QVByteStreamWriteBytes("XYZ", 3, stream), kQVStreamStatusNormal);
+    EXPECT_EQ(QVByteStreamTell(stream), 6003);
+    QVByteStreamClose(&stream);
+    std::string expected = bytes;
+    expected.replace(6000, 3, "XYZ");
+    EXPECT_EQ(ReadRaw(m_folder + "/pieces.bin"), expected);
+    QVValueRelease(path);
+}
+
 TEST_F(QVSystemServicesTest, FileAndFolderOperations)
 {
     QVStringRef file = Path("f.txt");
