@@ -59,7 +59,9 @@ private:
     static constexpr size_t kSlabBytes = 16384;
     static constexpr size_t kBlocksPerSlab = kSlabBytes / kBlockSize > 8 ? kSlabBytes / kBlockSize : 8;
 
-    static bool AddSlab() noexcept
+    // Out of line: the common allocation is a pop from the free list, and
+    // the refill's loop would otherwise take registers from every caller.
+    [[gnu::noinline, gnu::cold]] static bool AddSlab() noexcept
     {
         auto* slab = static_cast<unsigned char*>(std::malloc(kBlockSize * kBlocksPerSlab));
         if (slab == nullptr) return false;

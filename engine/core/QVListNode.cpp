@@ -33,28 +33,9 @@ void QVListNode::InsertFront(QVListNode*& x_head)
     x_head = this;
 }
 
-void QVListNode::AppendTo(QVListNode*& x_head)
-{
-    if (x_head == nullptr)
-        x_head = this;
-    else
-        x_head->Splice(this);
-}
-
 void QVListNode::InsertBefore(QVListNode* other)
 {
     other->Splice(m_next);
-}
-
-void QVListNode::Splice(QVListNode* other)
-{
-    // Exchanging the two prev links cuts both rings open just before this
-    // node and before other, and joins them into one.
-    m_prev->m_next = other;
-    other->m_prev->m_next = this;
-    QVListNode* previous = m_prev;
-    m_prev = other->m_prev;
-    other->m_prev = previous;
 }
 
 QVListNode* QVListNode::RemoveFrom(QVListNode*& x_head)

@@ -47,3 +47,23 @@ private:
     QVListNode* m_next;
     QVListNode* m_prev;
 };
+
+// Inline: a stack file's load appends every object it reads to a ring.
+inline void QVListNode::AppendTo(QVListNode*& x_head)
+{
+    if (x_head == nullptr)
+        x_head = this;
+    else
+        x_head->Splice(this);
+}
+
+inline void QVListNode::Splice(QVListNode* other)
+{
+    // Exchanging the two prev links cuts both rings open just before this
+    // node and before other, and joins them into one.
+    m_prev->m_next = other;
+    other->m_prev->m_next = this;
+    QVListNode* previous = m_prev;
+    m_prev = other->m_prev;
+    other->m_prev = previous;
+}

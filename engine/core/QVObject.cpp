@@ -91,21 +91,22 @@ void QVNativeLayerSetFactory(QVNativeLayerFactory factory)
     s_nativeLayerFactory = factory;
 }
 
+// A stack file makes its objects by the thousand: a fresh object takes no
+// reference on the empty constants, makes its weak-reference cell only when
+// one is asked for, and joins the current deleted-object pool in place.
 QVObject::QVObject()
-    : m_name(RetainValue(kQVEmptyName))
-    , m_script(RetainValue(kQVEmptyString))
-    , m_tooltip(RetainValue(kQVEmptyString))
-    , m_proxy(new QVObjectProxy(this))
+    : m_pool(g_currentDeletedObjectPool)
+    , m_joinedPool(m_pool)
 {
-    JoinDeletedObjectPool();
+    if (m_pool != nullptr) m_pool->count += 1;
 }
 
 QVObject::QVObject(const QVObject& other)
     : QVListNode()
-    , m_name(RetainValue(other.GetName()))
+    , m_name(other.GetName() != kQVEmptyName ? RetainValue(other.GetName()) : nullptr)
     , m_flags(other.m_flags)
     , m_rect(other.m_rect)
-    , m_script(RetainValue(other.m_script))
+    , m_script(other.m_script != nullptr ? RetainValue(other.m_script) : nullptr)
     , m_stateFlags(other.m_stateFlags & ~kQVObjectStateSelected)
     , m_textHeight(other.m_textHeight)
     , m_colorMask(other.m_colorMask)
@@ -119,8 +120,7 @@ QVObject::QVObject(const QVObject& other)
     , m_miscFlags(uint8_t(other.m_miscFlags & kQVMiscFlagCopied))
     , m_theme(other.m_theme)
     , m_themeClass(other.m_themeClass)
-    , m_tooltip(RetainValue(other.m_tooltip))
-    , m_proxy(new QVObjectProxy(this))
+    , m_tooltip(other.m_tooltip != nullptr ? RetainValue(other.m_tooltip) : nullptr)
 {
     QVObject* parent = other.m_parent.GetObject();
     if (parent != nullptr)
@@ -209,13 +209,21 @@ QVObject::~QVObject()
 
 bool QVObject::EnsureProxy()
 {
-    if (m_proxy != nullptr) return true;
-    m_proxy = new (std::nothrow) QVObjectProxy(this);
-    return m_proxy != nullptr;
+    m_miscFlags &= ~kQVMiscFlagReferencesRemoved;
+    return GetProxy() != nullptr;
+}
+
+QVObjectProxy* QVObject::MakeProxy() const
+{
+    if ((m_miscFlags & kQVMiscFlagReferencesRemoved) != 0) return nullptr;
+    m_proxy = new (std::nothrow) QVObjectProxy(const_cast<QVObject*>(this));
+    return m_proxy;
 }
 
 void QVObject::InvalidateProxy()
 {
+    // No cell is made from now on, so every handle taken later stays empty.
+    m_miscFlags |= kQVMiscFlagReferencesRemoved;
     if (m_proxy == nullptr) return;
     if (m_proxy->IsValid()) {
         m_proxy->Invalidate();
@@ -1061,26 +1069,19 @@ bool QVObject::ChangeExtraFlag(bool set, uint32_t bits)
 }
 
 uint64_t g_objectWatchedFlagChanges = 1;
+uint32_t g_objectWatchedFlags = 0;
 
 namespace {
-
-uint32_t s_watchedFlags = 0;
 
 // An object without an owner (a template, a new object not yet placed) is
 // in no cache, so its changes leave the count alone.
 void NoteFlagChange(const QVObject& object, uint32_t old_flags, uint32_t new_flags)
 {
-    if (((old_flags ^ new_flags) & s_watchedFlags) != 0 && object.GetParent() != nullptr)
+    if (((old_flags ^ new_flags) & g_objectWatchedFlags) != 0 && object.GetParent() != nullptr)
         g_objectWatchedFlagChanges++;
 }
 
 } // namespace
-
-void QVObjectWatchFlags(uint32_t bits)
-{
-    s_watchedFlags |= bits;
-}
-
 
 void QVObject::SetFlag(bool set, uint32_t bits)
 {

@@ -13,6 +13,7 @@
 #include "QVRectangle.h"
 
 #include "QVBase.h"
+#include "QVName.h"
 #include "QVString.h"
 
 #include <stdint.h>
@@ -146,6 +147,9 @@ enum : uint8_t {
     kQVMiscFlagCopied = 1 << 0,
     kQVMiscFlagUsedAsBehavior = 1 << 1,
     kQVMiscFlagPoolSuspended = 1 << 2,
+    // The object's references were removed: no weak-reference cell is made
+    // for it until EnsureProxy gives it one again.
+    kQVMiscFlagReferencesRemoved = 1 << 3,
 };
 
 // Colour and pattern slots.
@@ -219,7 +223,12 @@ uint32_t QVObjectPatternIdForScript(uint32_t stored);
 // watched bit of an object with an owner through SetFlag, ChangeFlag or
 // SetFlagsValue advances the count, so a cache stamped with an older count
 // is stale. The count starts at 1: a stamp of 0 never matches.
-void QVObjectWatchFlags(uint32_t bits);
+// Inline: every card made registers its bits.
+extern uint32_t g_objectWatchedFlags;
+inline void QVObjectWatchFlags(uint32_t bits)
+{
+    g_objectWatchedFlags |= bits;
+}
 // Inline: the cards compare their stamp with it on every message.
 extern uint64_t g_objectWatchedFlagChanges;
 inline uint64_t QVObjectWatchedFlagChanges()
@@ -447,8 +456,19 @@ public:
     }
     QVObject* GetParent() const { return m_parent.GetObject(); }
     const QVObjectHandle& GetParentHandle() const { return m_parent; }
-    void SetParent(QVObject* parent) { m_parent.SetObject(parent); }
-    QVNameRef GetName() const { return m_pendingNameLength == 0 ? m_name : MakePendingName(); }
+    // Inline: a stack file's load attaches every object it reads.
+    void SetParent(QVObject* parent)
+    {
+        m_parent.SetProxy(parent != nullptr ? parent->GetProxy() : nullptr);
+    }
+    // A fresh object holds no name, script or tooltip of its own (null
+    // members, read as the empty constants), so making one takes no
+    // reference on the shared constants.
+    QVNameRef GetName() const
+    {
+        if (m_pendingNameLength != 0) return MakePendingName();
+        return m_name != nullptr ? m_name : kQVEmptyName;
+    }
     uint32_t GetFlags() const { return m_flags; }
     uint32_t GetStateFlags() const { return m_stateFlags; }
     uint8_t GetLookFlags() const { return m_lookFlags; }
@@ -463,8 +483,8 @@ public:
     uint16_t GetTextHeightValue() const { return m_textHeight; }
     uint16_t GetAltId() const { return m_altId; }
     uint32_t GetThemeValue() const { return m_theme; }
-    QVStringRef GetScript() const { return m_script; }
-    QVStringRef GetTooltip() const { return m_tooltip; }
+    QVStringRef GetScript() const { return m_script != nullptr ? m_script : kQVEmptyString; }
+    QVStringRef GetTooltip() const { return m_tooltip != nullptr ? m_tooltip : kQVEmptyString; }
     int32_t GetScriptDepth() const { return m_scriptDepth; }
     void SetScriptDepth(int32_t depth) { m_scriptDepth = depth; }
     QVScriptHandlerList* GetHandlerList() const { return m_handlerList; }
@@ -477,7 +497,11 @@ public:
     const QVColor* GetColors() const { return m_colors; }
     const QVStringRef* GetColorNames() const { return m_colorNames; }
     QVObjectPatternSlot* GetPatterns() const { return m_patterns; }
-    QVObjectProxy* GetProxy() const { return m_proxy; }
+    // The object's weak-reference cell, made when a handle or a cache first
+    // asks for one (most objects a stack file holds are never named by a
+    // handle); null once the object's references were removed, or when
+    // memory runs out.
+    QVObjectProxy* GetProxy() const { return m_proxy != nullptr ? m_proxy : MakeProxy(); }
     QVParentScriptUse* GetBehavior() const { return m_behavior; }
     void SetBehavior(QVParentScriptUse* use) { m_behavior = use; }
     QVPropertySet* GetPropertySets() const { return m_propertySets; }
@@ -707,13 +731,15 @@ protected:
 
     uint32_t m_id { 0 };
     QVObjectHandle m_parent;
-    // Read through GetName(): a name a stack file gave may still be pending.
-    mutable QVNameRef m_name;
+    // Read through GetName(): a name a stack file gave may still be pending,
+    // and null stands for the empty name.
+    mutable QVNameRef m_name { nullptr };
     uint32_t m_flags { kQVObjectFlagsDefault };
     QVRectangle m_rect { 0, 0, 0, 0 };
     QVColor* m_colors { nullptr };
     QVStringRef* m_colorNames { nullptr };
-    QVStringRef m_script;
+    // Null stands for the empty script (read through GetScript()).
+    QVStringRef m_script { nullptr };
     QVObjectPatternSlot* m_patterns { nullptr };
     QVScriptHandlerList* m_handlerList { nullptr };
     QVPropertySet* m_propertySets { nullptr };
@@ -735,9 +761,11 @@ protected:
     uint8_t m_miscFlags { 0 };
     uint32_t m_theme { 0 };
     uint32_t m_themeClass { 0 };
-    QVStringRef m_tooltip;
+    // Null stands for the empty tooltip (read through GetTooltip()).
+    QVStringRef m_tooltip { nullptr };
     QVParentScriptUse* m_behavior { nullptr };
-    QVObjectProxy* m_proxy { nullptr };
+    // Made on demand by GetProxy.
+    mutable QVObjectProxy* m_proxy { nullptr };
     int32_t m_openCount { 0 };
     QVFont* m_font { nullptr };
     // The owner's font a closed object kept (see KeepFontWhileClosed).
@@ -751,7 +779,7 @@ protected:
     QVDeletedObjectPool* m_joinedPool { nullptr };
     QVNativeLayer* m_nativeLayer { nullptr };
     // A short ASCII name read from a stack file is kept as its bytes until it
-    // is first asked for (m_name is the empty name meanwhile): most names of
+    // is first asked for (m_name is null meanwhile): most names of
     // a large stack are never used, and making each one as it was read was
     // most of a load's work. 0: no name is pending.
     mutable uint8_t m_pendingNameLength { 0 };
@@ -760,6 +788,9 @@ protected:
 private:
     // Makes the pending name: the empty name, still pending, when memory runs out.
     QVNameRef MakePendingName() const;
+    // Makes the weak-reference cell GetProxy answers (none once the
+    // references were removed).
+    QVObjectProxy* MakeProxy() const;
     // The parts of Load: the name when it is not taken in place, and the
     // fields after it when the record is not plain.
     QVStreamStatus LoadName(QVRecordReader& reader, bool unicode);

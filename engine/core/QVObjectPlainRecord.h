@@ -94,7 +94,7 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
         return false;
     reader.SkipInPlace(size);
     m_id = LongAt(head);
-    if (m_name != kQVEmptyName) ResetNameToEmpty();
+    if (m_name != nullptr) ResetNameToEmpty();
     m_pendingNameLength = uint8_t(count);
     TakePlainRecordTail(tail);
     return true;

@@ -266,7 +266,7 @@ QVStreamStatus QVObject::Save(
     else
         flags &= ~kQVObjectFlagFontPair;
     if (!unicode && (flags & kQVObjectFlagHasScript) != 0
-        && (extended || QVStringGetLength(m_script) > kLongestInlineScript)) {
+        && (extended || QVStringGetLength(GetScript()) > kLongestInlineScript)) {
         flags &= ~kQVObjectFlagHasScript;
         second |= kSecondDeferredScript;
     }
@@ -279,7 +279,7 @@ QVStreamStatus QVObject::Save(
     // 5. The inline script.
     if ((flags & kQVObjectFlagHasScript) != 0)
         QV_TRY_STREAM(WithScriptAccess(
-            *this, [&] { return QVByteStreamWriteString(m_script, stream, unicode); }));
+            *this, [&] { return QVByteStreamWriteString(GetScript(), stream, unicode); }));
 
     // 6. The colour mask, then each colour with its name.
     QV_TRY_STREAM(QVByteStreamWriteUInt16(m_colorMask, stream));
@@ -332,7 +332,7 @@ QVStreamStatus QVObject::Save(
     if (!extended) {
         if ((second & kSecondDeferredScript) != 0)
             QV_TRY_STREAM(WithScriptAccess(
-                *this, [&] { return QVByteStreamWriteString(m_script, stream, false, 4); }));
+                *this, [&] { return QVByteStreamWriteString(GetScript(), stream, false, 4); }));
     } else {
         int64_t start = QVByteStreamTell(stream);
         QV_TRY_STREAM(QVByteStreamWriteUInt32(0, stream));
@@ -484,7 +484,7 @@ void QVObject::FreeColorsAndPatterns()
 void QVObject::ResetNameToEmpty()
 {
     QVValueRelease(m_name);
-    m_name = QVValueRetain(kQVEmptyName);
+    m_name = nullptr;
 }
 
 // Inline in the field-by-field reading, which most older records go through.
@@ -528,7 +528,7 @@ QVStreamStatus QVObject::LoadRecord(
             || (names == QVObjectNameReading::Deferred
                 && reader.TakeShortAsciiName(
                     m_pendingNameBytes, name_count, kQVObjectPendingNameLimit)))) {
-        if (m_name != kQVEmptyName) ResetNameToEmpty();
+        if (m_name != nullptr) ResetNameToEmpty();
         m_pendingNameLength = uint8_t(name_count);
     } else {
         QV_TRY_STREAM(LoadName(reader, unicode));

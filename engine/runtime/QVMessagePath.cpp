@@ -155,7 +155,7 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     QVObjectHandle saved_target;
     if (change_defaults) {
         saved_target = std::move(g_currentTarget);
-        g_currentTarget.SetProxy(m_proxy);
+        g_currentTarget.SetProxy(GetProxy());
     }
 
     // The message starts off the dynamic path; front scripts open it.
@@ -169,7 +169,7 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
         QVErrorObject.SetObject(this);
         status = kQVExecStatusError;
     } else {
-        QVObjectHandle self = QVObjectHandle::FromProxy(m_proxy);
+        QVObjectHandle self = QVObjectHandle::FromProxy(GetProxy());
         // The front scripts see every message before its target.
         status = QVUtilSendToFrontScripts(kQVHandlerKindMessage, name, parameters);
         if (QVMessageStatusGoesOn(status) && self.IsValid())
@@ -228,7 +228,7 @@ QVExecStatus QVObject::PathHandle(
 
 QVExecStatus QVObject::PathCallHandler(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
-    QVObjectHandle self = QVObjectHandle::FromProxy(m_proxy);
+    QVObjectHandle self = QVObjectHandle::FromProxy(GetProxy());
     QVExecStatus status = QVUtilSendToFrontScripts(kind, name, parameters);
     if (QVMessageStatusGoesOn(status) && self.IsValid())
         status = QVMessageStatusKeepPass(status, Handle(kind, name, parameters, this));
@@ -266,7 +266,7 @@ inline __attribute__((always_inline)) QVExecStatus QVObject::PathHandleSelf(
 __attribute__((noinline)) QVExecStatus QVObject::HandleOwnAndBehaviours(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
-    QVObjectHandle self = QVObjectHandle::FromProxy(m_proxy);
+    QVObjectHandle self = QVObjectHandle::FromProxy(GetProxy());
     m_scriptDepth++;
     QVExecStatus status = HandleOwnAndBehavioursInUse(kind, name, parameters);
     if (self.IsValid()) {
@@ -493,7 +493,7 @@ QVExecStatus QVObject::RunHandlerOf(
         QVErrorObject.SetObject(this);
         return kQVExecStatusError;
     }
-    QVObjectHandle held = QVObjectHandle::FromProxy(holder.m_proxy);
+    QVObjectHandle held = QVObjectHandle::FromProxy(holder.GetProxy());
     holder.m_scriptDepth++;
     QVExecStatus status;
     {

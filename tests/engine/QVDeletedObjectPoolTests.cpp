@@ -73,6 +73,35 @@ TEST(QVObjectHandle, RemoveReferencesInvalidatesBeforeDestruction)
     QVDeletedObjectPoolDrain();
 }
 
+TEST(QVObjectHandle, CellIsMadeOnFirstRequestAndNotAfterReferencesGo)
+{
+    // An object no handle ever named gets no cell once its references are
+    // removed, so a handle taken then stays empty.
+    auto* unnamed = new TestControl;
+    unnamed->RemoveReferences();
+    EXPECT_EQ(unnamed->GetProxy(), nullptr);
+    QVObjectHandle late(unnamed);
+    EXPECT_FALSE(late.IsValid());
+
+    // An object put back gets a new cell; handles of the old one stay empty.
+    auto* object = new TestControl;
+    QVObjectHandle first(object);
+    ASSERT_TRUE(first.IsValid());
+    object->RemoveReferences();
+    EXPECT_FALSE(first.IsValid());
+    ASSERT_TRUE(object->EnsureProxy());
+    QVObjectHandle again(object);
+    EXPECT_EQ(again.GetObject(), object);
+    EXPECT_NE(again.GetProxy(), first.GetProxy());
+    EXPECT_FALSE(first.IsValid());
+    ASSERT_TRUE(unnamed->EnsureProxy());
+    EXPECT_EQ(QVObjectHandle(unnamed).GetObject(), unnamed);
+
+    Destroy(object);
+    Destroy(unnamed);
+    EXPECT_FALSE(again.IsValid());
+}
+
 TEST(QVObjectScriptRef, ResolvesToNothingOnceTheObjectIsGone)
 {
     auto* object = new TestControl;

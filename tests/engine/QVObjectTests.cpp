@@ -152,6 +152,31 @@ TEST(QVObject, FreshObjectHasItsDefaults)
     Destroy(object);
 }
 
+TEST(QVObject, FreshObjectsAndTheirCopiesLeaveTheEmptyConstantsCounts)
+{
+    const uint32_t strings = QVValueGetRetainCount(kQVEmptyString);
+    const uint32_t names = QVValueGetRetainCount(kQVEmptyName);
+    std::vector<QVObject*> objects;
+    objects.push_back(new TestControl);
+    objects.push_back(new QVCard);
+    objects.push_back(new TestControl(*static_cast<TestControl*>(objects[0])));
+    EXPECT_EQ(QVValueGetRetainCount(kQVEmptyString), strings);
+    EXPECT_EQ(QVValueGetRetainCount(kQVEmptyName), names);
+    for (QVObject* object : objects) {
+        EXPECT_EQ(object->GetName(), kQVEmptyName);
+        EXPECT_EQ(object->GetScript(), kQVEmptyString);
+        EXPECT_EQ(object->GetTooltip(), kQVEmptyString);
+    }
+    // A script set and cleared again reads back empty.
+    objects[0]->SetScriptValue(QVSTR("on m\nend m"));
+    objects[0]->SetScriptValue(kQVEmptyString);
+    EXPECT_EQ(QVStringGetLength(objects[0]->GetScript()), 0u);
+    for (QVObject* object : objects)
+        Destroy(object);
+    EXPECT_EQ(QVValueGetRetainCount(kQVEmptyString), strings);
+    EXPECT_EQ(QVValueGetRetainCount(kQVEmptyName), names);
+}
+
 TEST(QVObject, CopyOfSelectedObjectIsUnselectedWithoutIdOrHandlers)
 {
     auto* stack = new QVStack;
