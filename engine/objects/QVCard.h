@@ -285,6 +285,10 @@ private:
     // callers then answer without setting up for a walk.
     bool WalkOpenBackgrounds(bool pre_open, const QVCard* other);
     bool WalkCloseBackgrounds(const QVCard* other);
+    // The message offered to the card's own script and background groups
+    // before its owner; Handle's way when the card has either.
+    QVExecStatus HandleOwnAndBackgrounds(QVHandlerKind kind, QVNameRef message,
+        QVParameter* parameters, QVObject* passing_object);
     QVExecStatus HandleInBackgrounds(QVHandlerKind kind, QVNameRef message,
         QVParameter* parameters, QVObject* passing_object, QVExecStatus status);
 
