@@ -383,11 +383,6 @@ bool SharedWith(const BackgroundWalk& walk, const QVObject& group)
 
 } // namespace
 
-bool QVCard::SendOpenBackgrounds(bool pre_open, const QVCard* other)
-{
-    return ShowsNoBackgroundGroups() || WalkOpenBackgrounds(pre_open, other);
-}
-
 __attribute__((noinline)) bool QVCard::WalkOpenBackgrounds(bool pre_open, const QVCard* other)
 {
     BackgroundWalk walk { other, pre_open };
@@ -397,11 +392,6 @@ __attribute__((noinline)) bool QVCard::WalkOpenBackgrounds(bool pre_open, const 
                    walk.pre_open ? kQVNamePreOpenBackground : kQVNameOpenBackground, group.GetId())
             && SendControlMessage(group, walk.pre_open ? kQVNamePreOpenControl : kQVNameOpenControl);
     });
-}
-
-bool QVCard::SendCloseBackgrounds(const QVCard* other)
-{
-    return ShowsNoBackgroundGroups() || WalkCloseBackgrounds(other);
 }
 
 __attribute__((noinline)) bool QVCard::WalkCloseBackgrounds(const QVCard* other)
