@@ -85,6 +85,16 @@ void QVCardHistory::AddRecent(QVCard* card)
     Trim();
     if (card == nullptr || g_properties.lock_recent) return;
     if (m_head != nullptr && static_cast<Entry*>(m_head)->Card() == card) return;
+    if (m_limit == Limit::Recent && m_count >= kRecentLimit) {
+        // A full history drops the entry just before the head as the new
+        // one goes in there: that entry takes the card and becomes the
+        // head, so going from card to card makes and frees no entry. The
+        // anchor, when it was that entry, stays on it as the newest.
+        auto* oldest = static_cast<Entry*>(m_head->GetPrev());
+        oldest->card.SetObject(card);
+        m_head = oldest;
+        return;
+    }
     InsertFront(card);
     Trim();
 }
