@@ -131,7 +131,7 @@ BENCHMARK(BM_GoToNextCard)->Unit(benchmark::kMillisecond);
 
 // The same steps recorded in the recent cards, as "go next" records them:
 // past its 32 entries the history takes each card without an allocation.
-void BM_GoToNextCardRecorded(benchmark::State& state)
+void BM_RecordedGoToNextCard(benchmark::State& state)
 {
     CardStack cards(true);
     SetScript(*cards.stack,
@@ -149,6 +149,6 @@ void BM_GoToNextCardRecorded(benchmark::State& state)
         }
     state.SetItemsProcessed(state.iterations() * kSteps);
 }
-BENCHMARK(BM_GoToNextCardRecorded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordedGoToNextCard)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1010,6 +1010,27 @@ TEST(QVCardHistory, AFullHistoryTakesANewCardBeforeItsHeadAndKeepsItsEnds)
     tree.stack->Close();
 }
 
+TEST(QVCardHistory, AnEntryWhoseCardWentDropsOutAtTheNextLook)
+{
+    CardsTree tree(2);
+    tree.Open();
+    // A card of no stack, recorded and then deleted: nothing but the cut
+    // cell tells the history, after a look that found every entry alive.
+    auto* loose = new QVCard;
+    QVRecentCards().AddRecent(loose);
+    QVRecentCards().AddRecent(tree.cards[1]);
+    QVRecentCards().Trim();
+    uint32_t with_loose = QVRecentCards().Count();
+    EXPECT_EQ(QVRecentCards().Peek(-1), loose);
+    delete loose;
+    EXPECT_EQ(QVRecentCards().Peek(-1), nullptr);
+    QVRecentCards().Trim();
+    EXPECT_EQ(QVRecentCards().Count(), with_loose - 1);
+    EXPECT_EQ(QVRecentCards().Peek(0), tree.cards[1]);
+    EXPECT_NE(QVRecentCards().Peek(-1), nullptr);
+    tree.stack->Close();
+}
+
 TEST(QVCardHistory, LockRecentAndDeletedStacks)
 {
     uint32_t before = 0;
