@@ -129,4 +129,26 @@ void BM_GoToNextCard(benchmark::State& state)
 }
 BENCHMARK(BM_GoToNextCard)->Unit(benchmark::kMillisecond);
 
+// The same steps recorded in the recent cards, as "go next" records them:
+// past its 32 entries the history takes each card without an allocation.
+void BM_RecordedGoToNextCard(benchmark::State& state)
+{
+    CardStack cards(true);
+    SetScript(*cards.stack,
+        "on closeCard\nend closeCard\non preOpenCard\nend preOpenCard\n"
+        "on openCard\nend openCard\n");
+    if (cards.stack->OpenInMode(cards.stack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0)
+        != 1) {
+        state.SkipWithError("the stack did not open");
+        return;
+    }
+    for (auto _ : state)
+        for (uint32_t step = 0; step < kSteps; step++) {
+            QVCard* next = static_cast<QVCard*>(cards.stack->GetCurrentCard()->GetNext());
+            cards.stack->SetCurrentCard(next, kQVCardMoveRecord);
+        }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+BENCHMARK(BM_RecordedGoToNextCard)->Unit(benchmark::kMillisecond);
+
 } // namespace

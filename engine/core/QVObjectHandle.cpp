@@ -6,6 +6,7 @@
 #include "QVObjectProxy.h"
 
 QVObjectHandle QVErrorObject;
+uint64_t g_objectCellsCut = 0;
 
 void QVObjectHandle::SetObject(QVObject* object)
 {

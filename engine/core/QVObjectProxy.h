@@ -9,6 +9,10 @@
 
 class QVObject;
 
+// How many cells objects have cut since start-up: a list of handles that
+// found all of its objects alive need not look again while it stays.
+extern uint64_t g_objectCellsCut;
+
 class QVObjectProxy {
 public:
     explicit QVObjectProxy(QVObject* object)
@@ -31,7 +35,11 @@ public:
 
     // Called by the object as it goes away; the object's own reference is
     // dropped by the caller.
-    void Invalidate() { m_object = nullptr; }
+    void Invalidate()
+    {
+        m_object = nullptr;
+        g_objectCellsCut += 1;
+    }
 
 private:
     ~QVObjectProxy() = default;

@@ -9,6 +9,7 @@
 #include "QVCardObjectRef.h"
 #include "QVGlobals.h"
 #include "QVGroup.h"
+#include "QVLayerServices.h"
 #include "QVObjectRing.h"
 #include "QVObjectIdCache.h"
 #include "QVObjectPlainRecord.h"
@@ -22,6 +23,7 @@
 #include "QVStackFileVersion.h"
 
 #include "QVExecContext.h"
+#include "QVScriptHandlerList.h"
 
 #include <new>
 
@@ -264,6 +266,24 @@ bool IsPassedOrNotHandled(QVExecStatus status)
 QVExecStatus QVCard::Handle(
     QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
 {
+    // Most cards have no script and show no background group: the message
+    // goes straight on to the owner as a tail call, which saves no
+    // registers on the way.
+    bool nothing_to_run = m_behavior == nullptr && m_handlerList == nullptr
+        && (m_script == kQVEmptyString || m_script == nullptr);
+    if (passing_object == nullptr || !nothing_to_run
+        || (m_references != nullptr && !ShowsNoBackgroundGroups()))
+        return HandleOwnAndBackgrounds(kind, message, parameters, passing_object);
+    m_handlerBits = 0;
+    QVObject* parent = GetParent();
+    QVObject* next = parent != nullptr ? parent : g_dispatcher;
+    if (next == nullptr || next == this) return kQVExecStatusNotHandled;
+    return next->Handle(kind, message, parameters, parent != nullptr ? this : nullptr);
+}
+
+__attribute__((noinline)) QVExecStatus QVCard::HandleOwnAndBackgrounds(
+    QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
+{
     QVExecStatus status = HandleSelf(kind, message, parameters);
     if (passing_object == nullptr) return status;
     if (m_references != nullptr && IsPassedOrNotHandled(status) && !ShowsNoBackgroundGroups())
@@ -333,10 +353,21 @@ bool QVCard::ForEachGroup(GroupKind kind, LayerOrder order, Visitor visit)
 
 namespace {
 
+// Whether the group's script has a handler of the message. A compiled
+// script that waits for no recompile answers from its list here, as the
+// message path's own answer would, without the call through its table.
+inline __attribute__((always_inline)) bool GroupHasHandler(QVObject& group, QVNameRef message)
+{
+    const QVScriptHandlerList* list = group.GetHandlerList();
+    if (list != nullptr && g_changedScriptCount == 0)
+        return list->HasHandler(kQVHandlerKindMessage, message);
+    return group.HasHandler(kQVHandlerKindMessage, message);
+}
+
 // The control message goes to a group only when it has a handler for it.
 inline __attribute__((always_inline)) bool SendControlMessage(QVObject& group, QVNameRef message)
 {
-    if (!group.HasHandler(kQVHandlerKindMessage, message)) return true;
+    if (!GroupHasHandler(group, message)) return true;
     return QVCardSendMessage(group, message, 0);
 }
 
@@ -357,11 +388,6 @@ bool SharedWith(const BackgroundWalk& walk, const QVObject& group)
 
 } // namespace
 
-bool QVCard::SendOpenBackgrounds(bool pre_open, const QVCard* other)
-{
-    return ShowsNoBackgroundGroups() || WalkOpenBackgrounds(pre_open, other);
-}
-
 __attribute__((noinline)) bool QVCard::WalkOpenBackgrounds(bool pre_open, const QVCard* other)
 {
     BackgroundWalk walk { other, pre_open };
@@ -371,11 +397,6 @@ __attribute__((noinline)) bool QVCard::WalkOpenBackgrounds(bool pre_open, const 
                    walk.pre_open ? kQVNamePreOpenBackground : kQVNameOpenBackground, group.GetId())
             && SendControlMessage(group, walk.pre_open ? kQVNamePreOpenControl : kQVNameOpenControl);
     });
-}
-
-bool QVCard::SendCloseBackgrounds(const QVCard* other)
-{
-    return ShowsNoBackgroundGroups() || WalkCloseBackgrounds(other);
 }
 
 __attribute__((noinline)) bool QVCard::WalkCloseBackgrounds(const QVCard* other)

@@ -121,8 +121,16 @@ public:
     // to the group when it handles it; false as soon as a send fails. With
     // another card (the one left or gone to), the backgrounds that card
     // also shows are skipped.
-    bool SendOpenBackgrounds(bool pre_open, const QVCard* other = nullptr);
-    bool SendCloseBackgrounds(const QVCard* other = nullptr);
+    // Inline: most cards show no background group, and going to a card asks
+    // three times.
+    bool SendOpenBackgrounds(bool pre_open, const QVCard* other = nullptr)
+    {
+        return ShowsNoBackgroundGroups() || WalkOpenBackgrounds(pre_open, other);
+    }
+    bool SendCloseBackgrounds(const QVCard* other = nullptr)
+    {
+        return ShowsNoBackgroundGroups() || WalkCloseBackgrounds(other);
+    }
     // The control messages alone for the card's other groups.
     bool SendOpenGroups(bool pre_open);
     bool SendCloseGroups();
@@ -285,6 +293,10 @@ private:
     // callers then answer without setting up for a walk.
     bool WalkOpenBackgrounds(bool pre_open, const QVCard* other);
     bool WalkCloseBackgrounds(const QVCard* other);
+    // The message offered to the card's own script and background groups
+    // before its owner; Handle's way when the card has either.
+    QVExecStatus HandleOwnAndBackgrounds(QVHandlerKind kind, QVNameRef message,
+        QVParameter* parameters, QVObject* passing_object);
     QVExecStatus HandleInBackgrounds(QVHandlerKind kind, QVNameRef message,
         QVParameter* parameters, QVObject* passing_object, QVExecStatus status);
 

@@ -52,6 +52,8 @@ void QVCardHistory::InsertFront(QVCard* card)
 {
     auto* entry = new (std::nothrow) Entry(card);
     if (entry == nullptr) return;
+    // A card already gone makes an entry the next trim drops.
+    if (entry->Card() == nullptr) m_cutsSeen = UINT64_MAX;
     if (m_head == nullptr) m_anchor = entry;
     entry->InsertFront(m_head);
     m_count += 1;
@@ -59,15 +61,19 @@ void QVCardHistory::InsertFront(QVCard* card)
 
 void QVCardHistory::Trim()
 {
-    // Entries whose card is gone.
-    while (m_head != nullptr) {
+    // Entries whose card is gone; while no object's cell was cut since
+    // every entry last had its card, there are none.
+    while (m_head != nullptr && m_cutsSeen != g_objectCellsCut) {
         Entry* dead = nullptr;
         QVListNode* node = m_head;
         do {
             if (static_cast<Entry*>(node)->Card() == nullptr) dead = static_cast<Entry*>(node);
             node = node->GetNext();
         } while (dead == nullptr && node != m_head);
-        if (dead == nullptr) break;
+        if (dead == nullptr) {
+            m_cutsSeen = g_objectCellsCut;
+            break;
+        }
         RemoveEntry(dead);
     }
     if (m_limit != Limit::Recent) return;
@@ -85,6 +91,18 @@ void QVCardHistory::AddRecent(QVCard* card)
     Trim();
     if (card == nullptr || g_properties.lock_recent) return;
     if (m_head != nullptr && static_cast<Entry*>(m_head)->Card() == card) return;
+    QVObjectProxy* cell = card->GetProxy();
+    if (m_limit == Limit::Recent && m_count >= kRecentLimit && cell != nullptr
+        && cell->IsValid()) {
+        // A full history drops the entry just before the head as the new
+        // one goes in there: that entry takes the card and becomes the
+        // head, so going from card to card makes and frees no entry. The
+        // anchor, when it was that entry, stays on it as the newest.
+        auto* oldest = static_cast<Entry*>(m_head->GetPrev());
+        oldest->card.SetObject(card);
+        m_head = oldest;
+        return;
+    }
     InsertFront(card);
     Trim();
 }

@@ -57,6 +57,9 @@ private:
     QVListNode* m_head { nullptr };
     QVListNode* m_anchor { nullptr };
     uint32_t m_count { 0 };
+    // The count of cut cells when every entry last had its card; the most
+    // a count can be while there is no such time.
+    uint64_t m_cutsSeen { UINT64_MAX };
     Limit m_limit;
 };
 

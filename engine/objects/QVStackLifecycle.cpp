@@ -156,17 +156,32 @@ bool QVStack::TakeFreeName()
     return ok;
 }
 
+namespace {
+
+// A message on the dynamic path that reaches a stack other than its card's
+// goes to that card when it is passing along the path, and is not handled
+// otherwise; a stack of the card handles it as usual.
+__attribute__((noinline)) QVExecStatus HandleOnDynamicPath(QVStack& stack, QVHandlerKind kind,
+    QVNameRef message, QVParameter* parameters, QVObject* passing_object)
+{
+    QVObject* dynamic_card = QVUtilDynamicPathCard();
+    if (dynamic_card == nullptr || dynamic_card->GetParent() == &stack)
+        return stack.HandleOnPath(kind, message, parameters, passing_object);
+    if (passing_object == nullptr) return kQVExecStatusNotHandled;
+    g_dynamicPath = 0;
+    return dynamic_card->Handle(kind, message, parameters, &stack);
+}
+
+} // namespace
+
 QVExecStatus QVStack::Handle(
     QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
 {
     // No externals set loads anything yet, so a stack neither makes its
-    // window to load them nor offers them the message.
-    QVObject* dynamic_card = g_dynamicPath != 0 ? QVUtilDynamicPathCard() : nullptr;
-    if (dynamic_card != nullptr && dynamic_card->GetParent() != this) {
-        if (passing_object == nullptr) return kQVExecStatusNotHandled;
-        g_dynamicPath = 0;
-        return dynamic_card->Handle(kind, message, parameters, this);
-    }
+    // window to load them nor offers them the message. Both ways on are
+    // tail calls: the common one, off the dynamic path, saves no registers.
+    if (g_dynamicPath != 0)
+        return HandleOnDynamicPath(*this, kind, message, parameters, passing_object);
     return HandleOnPath(kind, message, parameters, passing_object);
 }
 

@@ -41,33 +41,6 @@ enum : uint32_t {
 
 constexpr uint32_t kPrivateId = 7;
 
-// Handlers sort by the identity of their names' caseless keys: every name of
-// one caseless class has the same key object, so one fixed order on the key
-// pointers serves both the sort and the search.
-uintptr_t KeyOf(QVNameRef name)
-{
-    return reinterpret_cast<uintptr_t>(QVNameGetCaselessSearchKey(name));
-}
-
-bool IsValidKind(uint32_t kind)
-{
-    return kind >= 1 && kind <= QVScriptHandlerList::kKindCount;
-}
-
-// The key filter's bit of a caseless key: names are aligned blocks, so the
-// low bits of their addresses say nothing.
-uint64_t FilterBit(uintptr_t key)
-{
-    return uint64_t(1) << (((key >> 4) ^ (key >> 10)) & 63);
-}
-
-// The set of two slots of a key and kind.
-uint32_t FoundSetOf(uintptr_t key_and_kind, uint32_t sets)
-{
-    uint64_t mixed = uint64_t(key_and_kind) * 0x9E3779B97F4A7C15ull;
-    return uint32_t(mixed >> 32) & (sets - 1);
-}
-
 } // namespace
 
 uint64_t QVScriptHandlerList::s_generation = 1;
@@ -126,26 +99,6 @@ void QVScriptHandlerList::Sort()
         index.Clear();
 }
 
-QVExecStatus QVScriptHandlerList::FindHandler(
-    uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const
-{
-    if (!IsValidKind(kind)) return kQVExecStatusHandlerNotFound;
-    uintptr_t key = KeyOf(name);
-    if ((m_keyFilter[kind - 1] & FilterBit(key)) == 0) {
-        r_handler = nullptr;
-        return kQVExecStatusHandlerNotFound;
-    }
-    uintptr_t key_and_kind = key | kind;
-    FoundSlot* set = &m_found[2 * FoundSetOf(key_and_kind, kFoundSlots / 2)];
-    for (uint32_t way = 0; way < 2; way++) {
-        if (set[way].key_and_kind == key_and_kind) {
-            r_handler = set[way].handler;
-            return kQVExecStatusNormal;
-        }
-    }
-    return SearchHandler(kind, key, set, r_handler);
-}
-
 __attribute__((noinline)) QVExecStatus QVScriptHandlerList::SearchHandler(
     uint32_t kind, uintptr_t key, FoundSlot* set, QVScriptHandler*& r_handler) const
 {
@@ -171,9 +124,8 @@ __attribute__((noinline)) QVExecStatus QVScriptHandlerList::SearchHandler(
     return kQVExecStatusHandlerNotFound;
 }
 
-bool QVScriptHandlerList::HasHandler(uint32_t kind, QVNameRef name) const
+bool QVScriptHandlerList::HasIndexedHandler(uint32_t kind, QVNameRef name) const
 {
-    if (!IsValidKind(kind) || (m_keyFilter[kind - 1] & FilterBit(KeyOf(name))) == 0) return false;
     const auto& handlers = m_handlers[kind - 1];
     return m_handlerIndex[kind - 1].Find(name, static_cast<uint32_t>(handlers.size()),
                [&handlers](uint32_t index) { return handlers[index]->GetName(); })

@@ -10,6 +10,7 @@
 #include "QVScriptScope.h"
 
 #include "QVBase.h"
+#include "QVName.h"
 
 #include <stdint.h>
 
@@ -39,12 +40,37 @@ public:
     QVObject* GetObject() const { return m_object; }
 
     // Normal with the handler, or HandlerNotFound (status 11) and none.
-    QVExecStatus FindHandler(uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const;
+    // Inline: the message path asks every script it passes, and most
+    // answers come from the key filter or the slots of what was found.
+    QVExecStatus FindHandler(uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const
+    {
+        if (!IsValidKind(kind)) return kQVExecStatusHandlerNotFound;
+        uintptr_t key = KeyOf(name);
+        if ((m_keyFilter[kind - 1] & FilterBit(key)) == 0) {
+            r_handler = nullptr;
+            return kQVExecStatusHandlerNotFound;
+        }
+        uintptr_t key_and_kind = key | kind;
+        FoundSlot* set = &m_found[2 * FoundSetOf(key_and_kind, kFoundSlots / 2)];
+        for (uint32_t way = 0; way < 2; way++) {
+            if (set[way].key_and_kind == key_and_kind) {
+                r_handler = set[way].handler;
+                return kQVExecStatusNormal;
+            }
+        }
+        return SearchHandler(kind, key, set, r_handler);
+    }
     // A count that changes whenever any handler list anywhere gains, loses
     // or reorders handlers (or is destroyed): a handler found at one
     // generation is still the one to call while the count is the same.
     static uint64_t GetGeneration() { return s_generation; }
-    bool HasHandler(uint32_t kind, QVNameRef name) const;
+    // Inline for the same reason: most names asked for have no handler.
+    bool HasHandler(uint32_t kind, QVNameRef name) const
+    {
+        if (!IsValidKind(kind) || (m_keyFilter[kind - 1] & FilterBit(KeyOf(name))) == 0)
+            return false;
+        return HasIndexedHandler(kind, name);
+    }
 
     // Puts the handler into the kind's sorted array, after those of the same
     // name; the list owns the handler.
@@ -142,6 +168,28 @@ private:
         uintptr_t key_and_kind;
         QVScriptHandler* handler;
     };
+    // Handlers sort by the identity of their names' caseless keys: every
+    // name of one caseless class has the same key object, so one fixed
+    // order on the key pointers serves both the sort and the search.
+    static uintptr_t KeyOf(QVNameRef name)
+    {
+        return reinterpret_cast<uintptr_t>(QVNameGetCaselessSearchKey(name));
+    }
+    static bool IsValidKind(uint32_t kind) { return kind >= 1 && kind <= kKindCount; }
+    // The key filter's bit of a caseless key: names are aligned blocks, so
+    // the low bits of their addresses say nothing.
+    static uint64_t FilterBit(uintptr_t key)
+    {
+        return uint64_t(1) << (((key >> 4) ^ (key >> 10)) & 63);
+    }
+    // The set of two slots of a key and kind.
+    static uint32_t FoundSetOf(uintptr_t key_and_kind, uint32_t sets)
+    {
+        uint64_t mixed = uint64_t(key_and_kind) * 0x9E3779B97F4A7C15ull;
+        return uint32_t(mixed >> 32) & (sets - 1);
+    }
+    // HasHandler's search once the key filter let the name through.
+    bool HasIndexedHandler(uint32_t kind, QVNameRef name) const;
     static constexpr uint32_t kFoundSlots = 8; // sets of two
     static_assert(kKindCount < 8);
     static uint64_t s_generation;

@@ -989,6 +989,48 @@ TEST(QVCardHistory, RecentCardsKeepTheNewest32)
     tree.stack->Close();
 }
 
+TEST(QVCardHistory, AFullHistoryTakesANewCardBeforeItsHeadAndKeepsItsEnds)
+{
+    CardsTree tree(40);
+    tree.Open();
+    for (QVCard* card : tree.cards)
+        ASSERT_TRUE(tree.stack->SetCurrentCard(card, kQVCardMoveRecord));
+    // Three entries back, then a recorded move: the new card goes in before
+    // the entry gone back to, and the entry that was there drops out.
+    ASSERT_TRUE(QVRecentCards().Move(-3));
+    EXPECT_EQ(tree.NameOfCurrent(), "c37");
+    ASSERT_TRUE(tree.stack->SetCurrentCard(tree.cards[0], kQVCardMoveRecord));
+    EXPECT_EQ(QVRecentCards().Count(), 32u);
+    EXPECT_EQ(RunInStack(tree, "put line 1 to 5 of the recentNames of me"), "c1|c37|c36|c35|c34");
+    EXPECT_EQ(RunInStack(tree, "put line 28 to 32 of the recentNames of me"), "c11|c10|c9|c40|c39");
+    ASSERT_TRUE(QVRecentCards().MoveToEnd(QVCardHistory::End::Oldest));
+    EXPECT_EQ(tree.NameOfCurrent(), "c33");
+    ASSERT_TRUE(QVRecentCards().MoveToEnd(QVCardHistory::End::Newest));
+    EXPECT_EQ(tree.NameOfCurrent(), "c32");
+    tree.stack->Close();
+}
+
+TEST(QVCardHistory, AnEntryWhoseCardWentDropsOutAtTheNextLook)
+{
+    CardsTree tree(2);
+    tree.Open();
+    // A card of no stack, recorded and then deleted: nothing but the cut
+    // cell tells the history, after a look that found every entry alive.
+    auto* loose = new QVCard;
+    QVRecentCards().AddRecent(loose);
+    QVRecentCards().AddRecent(tree.cards[1]);
+    QVRecentCards().Trim();
+    uint32_t with_loose = QVRecentCards().Count();
+    EXPECT_EQ(QVRecentCards().Peek(-1), loose);
+    delete loose;
+    EXPECT_EQ(QVRecentCards().Peek(-1), nullptr);
+    QVRecentCards().Trim();
+    EXPECT_EQ(QVRecentCards().Count(), with_loose - 1);
+    EXPECT_EQ(QVRecentCards().Peek(0), tree.cards[1]);
+    EXPECT_NE(QVRecentCards().Peek(-1), nullptr);
+    tree.stack->Close();
+}
+
 TEST(QVCardHistory, LockRecentAndDeletedStacks)
 {
     uint32_t before = 0;
