@@ -668,28 +668,43 @@ bool QVScriptHandler::RetryStatement(QVExecContext& context, QVStatement* statem
 __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunStatements(
     QVExecContext& context)
 {
-    if (m_statements != nullptr && QVDebuggerIsActive()) {
+    QVStatement* statement = m_statements;
+    if (statement == nullptr) return kQVExecStatusNormal;
+    if (QVDebuggerIsActive()) {
         QVDebuggerCheckLine(context, m_firstLine, 0);
         if (QVExitToTopFlag) return kQVExecStatusNormal;
+        QVDebuggerCheckLine(context, statement->GetLine(), statement->GetColumn());
+        if (QVExitToTopFlag) return kQVExecStatusNormal;
     }
-    for (QVStatement* statement = m_statements; statement != nullptr;
-         statement = statement->GetNext()) {
-        if (QVDebuggerIsActive()) {
-            QVDebuggerCheckLine(context, statement->GetLine(), statement->GetColumn());
-            if (QVExitToTopFlag) return kQVExecStatusNormal;
-        }
+    for (;;) {
         context.SetPosition(statement->GetLine(), statement->GetColumn());
         statement->Exec(context);
         QVExecStatus status = context.GetStatus();
         switch (status) {
         case kQVExecStatusNormal:
-            if (QVExitToTopFlag) return kQVExecStatusNormal;
+            statement = statement->GetNext();
+            if (statement == nullptr) return kQVExecStatusNormal;
+            // One test between statements for the rare cases: an exit to
+            // top under way, or the debugger's line check.
+            if ((QVExitToTopFlag | QVDebuggerTraceMode | QVDebuggerHasBreakpoints) != 0) {
+                if (QVExitToTopFlag) return kQVExecStatusNormal;
+                if (QVDebuggerIsActive()) {
+                    QVDebuggerCheckLine(context, statement->GetLine(), statement->GetColumn());
+                    if (QVExitToTopFlag) return kQVExecStatusNormal;
+                }
+            }
             continue;
         case kQVExecStatusError:
         case kQVExecStatusNextRepeat:
         case kQVExecStatusExitRepeat:
             if (QVExecDebuggerTakesErrors(context) && RetryStatement(context, statement)) {
                 if (QVExitToTopFlag) return kQVExecStatusNormal;
+                statement = statement->GetNext();
+                if (statement == nullptr) return kQVExecStatusNormal;
+                if (QVDebuggerIsActive()) {
+                    QVDebuggerCheckLine(context, statement->GetLine(), statement->GetColumn());
+                    if (QVExitToTopFlag) return kQVExecStatusNormal;
+                }
                 continue;
             }
             QVExecutionErrors().Add(
@@ -705,7 +720,6 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunStatement
             return status;
         }
     }
-    return kQVExecStatusNormal;
 }
 
 QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments, ArgumentUse use)
