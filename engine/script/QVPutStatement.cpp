@@ -5,6 +5,7 @@
 #include "QVEngineExec.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
+#include "QVNativeStack.h"
 #include "QVScriptHandler.h"
 #include "QVScriptPoint.h"
 #include "QVStatementClasses.h"
@@ -217,20 +218,27 @@ void QVPutStatement::Exec(QVExecContext& context)
         return;
     }
     QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*m_value, kErrorPutEvaluate, value)) return;
-    if (m_destination != nullptr) {
-        if (m_localDestination) {
-            // "put ... into" a handler's local: the value goes straight into
-            // the running execution's variable.
-            QVVariable* local = m_plainDestination->GetHandler()->GetLocalVariable(
-                m_plainDestination->GetIndex());
-            if (local != nullptr) {
-                local->TakeExecValue(value);
-                if (!local->Synchronize(context, true) && !context.HasError())
-                    context.ThrowOutOfMemory();
-                return;
-            }
+    if (m_localDestination && !QVScriptNativeStackExhausted()) {
+        // "put ... into" a handler's local, the evaluation as EvalExpr makes
+        // it: the value goes straight into the running execution's variable.
+        m_value->Eval(context, value);
+        if (context.HasError()) {
+            QVExecValueRelease(value);
+            context.Throw(kErrorPutEvaluate);
+            return;
         }
+        QVVariable* local
+            = m_plainDestination->GetHandler()->GetLocalVariable(m_plainDestination->GetIndex());
+        if (local != nullptr) {
+            local->TakeExecValue(value);
+            if (!local->Synchronize(context, true) && !context.HasError())
+                context.ThrowOutOfMemory();
+            return;
+        }
+    } else if (!context.EvalExpr(*m_value, kErrorPutEvaluate, value)) {
+        return;
+    }
+    if (m_destination != nullptr) {
         if (m_plainDestination == nullptr && m_destination->IsPlainVariable()) {
             m_plainDestination = m_destination->GetVariableRef();
             m_localDestination = IsHandlerLocal(*m_plainDestination) && m_form == kInto;

@@ -10,6 +10,7 @@
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
 #include "QVKeywordTables.h"
+#include "QVLiteral.h"
 #include "QVNodeFactories.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
@@ -775,6 +776,13 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
          argument = argument->GetNext(), index++) {
         // Each value is made in its slot itself, with nothing moved after.
         QVExecValue& slot = variables[index]->UnsetValue();
+        if (const QVLiteral* literal = argument->GetPlainLiteral()) {
+            // What the literal's evaluation gives, with no call.
+            QVValueRef value = literal->GetValue();
+            slot.valueRef = value != nullptr ? QVValueRetainInline(value) : nullptr;
+            slot.type = kQVExecValueTypeValue;
+            continue;
+        }
         QVExpression* expression = argument->GetExpression();
         if (expression == nullptr) {
             // A value set on the chain by whoever built it.
