@@ -145,6 +145,14 @@ public:
         if (m_frame == nullptr || index >= m_frame->boundCount) return nullptr;
         return m_frame->ownContainers[index];
     }
+    // The frame's own variable of a slot passed by value, which a plain read
+    // of the parameter reads with no container; null for a slot passed by
+    // reference (read through its container) or past the execution's slots.
+    QVVariable* GetOwnParameterVariable(uint16_t index) const
+    {
+        if (m_frame == nullptr || index >= m_frame->boundCount) return nullptr;
+        return m_frame->ownVariables[index];
+    }
     // The arguments of the running execution (0 between executions).
     uint16_t GetArgumentCount() const { return m_frame != nullptr ? m_frame->argumentCount : 0; }
     // "param": the handler's name for 0, the slot's value, or empty (all

@@ -335,8 +335,11 @@ void QVVarRef::Eval(QVExecContext& context, QVExecValue& r_value)
     if ((m_keyCount | m_deferred) == 0 && m_variable == nullptr) {
         const QVVariable* variable = nullptr;
         if (m_isParameter) {
-            QVContainer* slot = m_handler->GetParameterContainer(m_index);
-            if (slot != nullptr && slot->GetKeyCount() == 0) variable = slot->GetVariable();
+            variable = m_handler->GetOwnParameterVariable(m_index);
+            if (variable == nullptr) {
+                QVContainer* slot = m_handler->GetParameterContainer(m_index);
+                if (slot != nullptr && slot->GetKeyCount() == 0) variable = slot->GetVariable();
+            }
         } else {
             variable = m_handler->GetLocalVariable(m_index);
         }
