@@ -582,8 +582,7 @@ void QVIfStatement::Exec(QVExecContext& context)
         return;
     uint16_t line = m_line;
     uint16_t column = m_column;
-    QVExecStatus status
-        = QVEngineExecStatements(context, condition ? m_then : m_else, kExecIfBlock);
+    QVExecStatus status = ExecStatementList(context, condition ? m_then : m_else, kExecIfBlock);
     context.SetPosition(line, column);
     context.SetStatus(status);
 }
