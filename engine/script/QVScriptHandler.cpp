@@ -674,8 +674,10 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunStatement
     if (QVDebuggerIsActive()) {
         QVDebuggerCheckLine(context, m_firstLine, 0);
         if (QVExitToTopFlag) return kQVExecStatusNormal;
-        QVDebuggerCheckLine(context, statement->GetLine(), statement->GetColumn());
-        if (QVExitToTopFlag) return kQVExecStatusNormal;
+        if (QVDebuggerIsActive()) {
+            QVDebuggerCheckLine(context, statement->GetLine(), statement->GetColumn());
+            if (QVExitToTopFlag) return kQVExecStatusNormal;
+        }
     }
     for (;;) {
         context.SetPosition(statement->GetLine(), statement->GetColumn());
