@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include <bit>
+
 extern uint8_t QVAbortKeyPending;
 
 // Test controls that stand for a key pressed once a script has run long
@@ -33,7 +35,10 @@ bool QVExecCheckAbortTestControls();
 // test control set) is inline.
 inline bool QVExecCheckAbortKey()
 {
-    if ((QVAbortKeyPending | QVAbortCheckBudget) != 0 || QVAbortCheckDeadline != 0)
+    // One test of the three controls' bits: a deadline of -0 takes the
+    // slower path, which answers for it as for 0.
+    if ((QVAbortKeyPending | QVAbortCheckBudget | std::bit_cast<uint64_t>(QVAbortCheckDeadline))
+        != 0)
         return QVExecCheckAbortTestControls();
     return QVExecCheckScreenAbortKey();
 }

@@ -35,9 +35,13 @@ inline const QVExecValue* PeekValue(const QVVarRef& reference, QVExecContext& co
 {
     QVVariable* variable = nullptr;
     if (reference.IsParameter()) {
-        QVContainer* slot = reference.GetHandler()->GetParameterContainer(reference.GetIndex());
-        if (slot == nullptr || slot->GetKeyCount() != 0) return nullptr;
-        variable = slot->GetVariable();
+        variable = reference.GetHandler()->GetOwnParameterVariable(reference.GetIndex());
+        if (variable == nullptr) {
+            QVContainer* slot
+                = reference.GetHandler()->GetParameterContainer(reference.GetIndex());
+            if (slot == nullptr || slot->GetKeyCount() != 0) return nullptr;
+            variable = slot->GetVariable();
+        }
     } else if (reference.IsScriptLocal() && context.GetParentScript() != nullptr) {
         variable = reference.ResolveVariable(context);
     } else if (reference.GetVariable() != nullptr) {
@@ -413,10 +417,13 @@ __attribute__((always_inline)) inline bool QVCompiledExpression::ReadOperandQuic
         const QVVarRef& reference = *operand.variable;
         const QVVariable* variable;
         if (reference.IsParameter()) {
-            QVContainer* slot
-                = reference.GetHandler()->GetParameterContainer(reference.GetIndex());
-            if (slot == nullptr || slot->GetKeyCount() != 0) return false;
-            variable = slot->GetVariable();
+            variable = reference.GetHandler()->GetOwnParameterVariable(reference.GetIndex());
+            if (variable == nullptr) {
+                QVContainer* slot
+                    = reference.GetHandler()->GetParameterContainer(reference.GetIndex());
+                if (slot == nullptr || slot->GetKeyCount() != 0) return false;
+                variable = slot->GetVariable();
+            }
         } else if (reference.IsScriptLocal()) {
             return false;
         } else if (reference.GetVariable() != nullptr) {

@@ -216,11 +216,40 @@ bool StoreReal(QVExecContext& context, QVExpression* variable, double real)
     return StoreInto(context, variable, value);
 }
 
+// QVEngineExecStatements, which a loop's every pass runs in place.
+__attribute__((always_inline)) inline QVExecStatus ExecStatementList(
+    QVExecContext& context, QVStatement* first, uint32_t error)
+{
+    if (first != nullptr && QVScriptNativeStackExhausted()) {
+        context.Throw(kQVExecErrorTooDeep);
+        context.SetStatus(kQVExecStatusNormal);
+        return kQVExecStatusError;
+    }
+    for (QVStatement* statement = first; statement != nullptr; statement = statement->GetNext()) {
+        context.SetPosition(statement->GetLine(), statement->GetColumn());
+        statement->Exec(context);
+        QVExecStatus status = context.GetStatus();
+        context.SetStatus(kQVExecStatusNormal);
+        if (status == kQVExecStatusNormal) {
+            if (QVExitToTopFlag) return kQVExecStatusNormal;
+            continue;
+        }
+        if (status == kQVExecStatusError) {
+            if (QVExitToTopFlag) return kQVExecStatusNormal;
+            context.Throw(error);
+            context.SetStatus(kQVExecStatusNormal);
+            return kQVExecStatusError;
+        }
+        return status;
+    }
+    return kQVExecStatusNormal;
+}
+
 // One pass of a loop's body: true while the loop goes on. The context's
 // status is what the loop leaves when it ends.
 bool RunLoopBody(QVExecContext& context, QVStatement* body)
 {
-    QVExecStatus status = QVEngineExecStatements(context, body, kExecLoopBody);
+    QVExecStatus status = ExecStatementList(context, body, kExecLoopBody);
     bool go_on = false;
     if ((status == kQVExecStatusNormal && !QVExitToTopFlag) || status == kQVExecStatusNextRepeat) {
         context.SetStatus(kQVExecStatusNormal);
@@ -444,29 +473,7 @@ bool CollectEntries(QVArrayRef array, bool by_index, std::vector<Entry>& r_entri
 
 QVExecStatus QVEngineExecStatements(QVExecContext& context, QVStatement* first, uint32_t error)
 {
-    if (first != nullptr && QVScriptNativeStackExhausted()) {
-        context.Throw(kQVExecErrorTooDeep);
-        context.SetStatus(kQVExecStatusNormal);
-        return kQVExecStatusError;
-    }
-    for (QVStatement* statement = first; statement != nullptr; statement = statement->GetNext()) {
-        context.SetPosition(statement->GetLine(), statement->GetColumn());
-        statement->Exec(context);
-        QVExecStatus status = context.GetStatus();
-        context.SetStatus(kQVExecStatusNormal);
-        if (status == kQVExecStatusNormal) {
-            if (QVExitToTopFlag) return kQVExecStatusNormal;
-            continue;
-        }
-        if (status == kQVExecStatusError) {
-            if (QVExitToTopFlag) return kQVExecStatusNormal;
-            context.Throw(error);
-            context.SetStatus(kQVExecStatusNormal);
-            return kQVExecStatusError;
-        }
-        return status;
-    }
-    return kQVExecStatusNormal;
+    return ExecStatementList(context, first, error);
 }
 
 QVParseResult QVStatementParseBlock(QVScriptPoint& point, QVStatement*& r_first, uint32_t& r_word,
@@ -575,8 +582,7 @@ void QVIfStatement::Exec(QVExecContext& context)
         return;
     uint16_t line = m_line;
     uint16_t column = m_column;
-    QVExecStatus status
-        = QVEngineExecStatements(context, condition ? m_then : m_else, kExecIfBlock);
+    QVExecStatus status = ExecStatementList(context, condition ? m_then : m_else, kExecIfBlock);
     context.SetPosition(line, column);
     context.SetStatus(status);
 }

@@ -970,6 +970,12 @@ void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
     } else if (m_compiledState == CompiledState::Untried && EvalCompiled(context, r_value)) {
         return;
     }
+    // A sum, difference or product that has no compiled form (its operands
+    // are calls, say) goes to the arithmetic at once.
+    if (m_id == kQVOperatorPlus || m_id == kQVOperatorMinus || m_id == kQVOperatorMultiply) {
+        EvalArithmetic(context, r_value);
+        return;
+    }
     EvalNode(context, r_value);
 }
 

@@ -14,6 +14,8 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <typeinfo>
+
 QVParameter::~QVParameter()
 {
     QVExpressionDelete(m_expression);
@@ -38,6 +40,9 @@ QVParseResult QVParameter::Parse(QVScriptPoint& point)
         return kQVParseError;
     }
     m_expression = expression;
+    m_plainLiteral = typeid(*expression) == typeid(QVLiteral)
+        ? static_cast<const QVLiteral*>(expression)
+        : nullptr;
     m_isLiteral = dynamic_cast<QVLiteral*>(expression) != nullptr
         || dynamic_cast<QVConstantLiteral*>(expression) != nullptr;
     m_namesVariable = expression->GetVariableRef() != nullptr;

@@ -5,6 +5,8 @@
 #include "QVEngineExec.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
+#include "QVNativeStack.h"
+#include "QVScriptHandler.h"
 #include "QVScriptPoint.h"
 #include "QVStatementClasses.h"
 #include "QVVarRef.h"
@@ -40,6 +42,14 @@ QVParseResult ParseValue(QVScriptPoint& point, QVExpressionOptions options, QVEx
         return kQVParseError;
     }
     return kQVParseNormal;
+}
+
+// A reference to one of its handler's own locals, with no keys: not a
+// parameter, a script local, a global or one of the engine's variables.
+bool IsHandlerLocal(const QVVarRef& reference)
+{
+    return reference.GetKeyCount() == 0 && !reference.IsParameter() && !reference.IsScriptLocal()
+        && reference.GetVariable() == nullptr && reference.GetHandler() != nullptr;
 }
 
 } // namespace
@@ -208,10 +218,31 @@ void QVPutStatement::Exec(QVExecContext& context)
         return;
     }
     QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*m_value, kErrorPutEvaluate, value)) return;
+    if (m_localDestination && !QVScriptNativeStackExhausted()) {
+        // "put ... into" a handler's local, the evaluation as EvalExpr makes
+        // it: the value goes straight into the running execution's variable.
+        m_value->Eval(context, value);
+        if (context.HasError()) {
+            QVExecValueRelease(value);
+            context.Throw(kErrorPutEvaluate);
+            return;
+        }
+        QVVariable* local
+            = m_plainDestination->GetHandler()->GetLocalVariable(m_plainDestination->GetIndex());
+        if (local != nullptr) {
+            local->TakeExecValue(value);
+            if (!local->Synchronize(context, true) && !context.HasError())
+                context.ThrowOutOfMemory();
+            return;
+        }
+    } else if (!context.EvalExpr(*m_value, kErrorPutEvaluate, value)) {
+        return;
+    }
     if (m_destination != nullptr) {
-        if (m_plainDestination == nullptr && m_destination->IsPlainVariable())
+        if (m_plainDestination == nullptr && m_destination->IsPlainVariable()) {
             m_plainDestination = m_destination->GetVariableRef();
+            m_localDestination = IsHandlerLocal(*m_plainDestination) && m_form == kInto;
+        }
         QVVarRef* reference = m_plainDestination;
         if (reference == nullptr) {
             uint32_t preposition = m_form == kAfter ? kAfter

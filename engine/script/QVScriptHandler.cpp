@@ -10,6 +10,7 @@
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
 #include "QVKeywordTables.h"
+#include "QVLiteral.h"
 #include "QVNodeFactories.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
@@ -153,6 +154,7 @@ QVParseResult QVScriptHandler::AddLocal(
     if (initial_value != nullptr) type = QVExecValueFromValue(initial_value).type;
     m_locals.push_back({ QVValueRetain(name),
         initial_value != nullptr ? QVValueRetain(initial_value) : nullptr, type });
+    m_localCount = static_cast<uint32_t>(m_locals.size());
     r_reference = reference;
     return kQVParseNormal;
 }
@@ -379,6 +381,8 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
         }
         if (AddParameter(point) != kQVParseNormal) return kQVParseError;
     }
+
+    m_takesPreparedFrames = !m_isPropertyHandler && !m_hasReferenceParameter;
 
     QVNameRef it = QVNAME("it");
     uint32_t it_index = FindParameter(it);
@@ -630,7 +634,7 @@ void QVScriptHandler::TruncateConstants(uint16_t count)
 // text run in a deeper execution) go.
 void QVScriptHandler::MakeLocals(Frame& frame)
 {
-    size_t declared = m_locals.size();
+    size_t declared = m_localCount;
     size_t ready = frame.locals.size();
     while (frame.locals.size() > declared) {
         delete frame.locals.back();
@@ -665,28 +669,45 @@ bool QVScriptHandler::RetryStatement(QVExecContext& context, QVStatement* statem
 __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunStatements(
     QVExecContext& context)
 {
-    if (m_statements != nullptr && QVDebuggerIsActive()) {
+    QVStatement* statement = m_statements;
+    if (statement == nullptr) return kQVExecStatusNormal;
+    if (QVDebuggerIsActive()) {
         QVDebuggerCheckLine(context, m_firstLine, 0);
         if (QVExitToTopFlag) return kQVExecStatusNormal;
-    }
-    for (QVStatement* statement = m_statements; statement != nullptr;
-         statement = statement->GetNext()) {
         if (QVDebuggerIsActive()) {
             QVDebuggerCheckLine(context, statement->GetLine(), statement->GetColumn());
             if (QVExitToTopFlag) return kQVExecStatusNormal;
         }
+    }
+    for (;;) {
         context.SetPosition(statement->GetLine(), statement->GetColumn());
         statement->Exec(context);
         QVExecStatus status = context.GetStatus();
         switch (status) {
         case kQVExecStatusNormal:
-            if (QVExitToTopFlag) return kQVExecStatusNormal;
+            statement = statement->GetNext();
+            if (statement == nullptr) return kQVExecStatusNormal;
+            // One test between statements for the rare cases: an exit to
+            // top under way, or the debugger's line check.
+            if ((QVExitToTopFlag | QVDebuggerTraceMode | QVDebuggerHasBreakpoints) != 0) {
+                if (QVExitToTopFlag) return kQVExecStatusNormal;
+                if (QVDebuggerIsActive()) {
+                    QVDebuggerCheckLine(context, statement->GetLine(), statement->GetColumn());
+                    if (QVExitToTopFlag) return kQVExecStatusNormal;
+                }
+            }
             continue;
         case kQVExecStatusError:
         case kQVExecStatusNextRepeat:
         case kQVExecStatusExitRepeat:
             if (QVExecDebuggerTakesErrors(context) && RetryStatement(context, statement)) {
                 if (QVExitToTopFlag) return kQVExecStatusNormal;
+                statement = statement->GetNext();
+                if (statement == nullptr) return kQVExecStatusNormal;
+                if (QVDebuggerIsActive()) {
+                    QVDebuggerCheckLine(context, statement->GetLine(), statement->GetColumn());
+                    if (QVExitToTopFlag) return kQVExecStatusNormal;
+                }
                 continue;
             }
             QVExecutionErrors().Add(
@@ -702,7 +723,6 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunStatement
             return status;
         }
     }
-    return kQVExecStatusNormal;
 }
 
 QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* arguments, ArgumentUse use)
@@ -714,7 +734,7 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
     Frame* frame = AcquireFrame();
     if (frame != nullptr) frame->argumentCount = argument_count;
     if (frame == nullptr || !BindArguments(context, arguments, use, *frame)) {
-        if (frame != nullptr) ReleaseFrame(frame, m_locals.size());
+        if (frame != nullptr) ReleaseFrame(frame, m_localCount);
         QVExecutionErrors().Add(kErrorBinding, static_cast<uint16_t>(m_firstLine - 1), 1, m_name);
         context.SetStatus(kQVExecStatusError);
         return kQVExecStatusError;
@@ -725,7 +745,7 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
 inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
     QVParameter* arguments, uint16_t& r_argument_count)
 {
-    if (m_isPropertyHandler || m_hasReferenceParameter) return nullptr;
+    if (!m_takesPreparedFrames) return nullptr;
     size_t argument_count = 0;
     for (QVParameter* argument = arguments; argument != nullptr; argument = argument->GetNext()) {
         if (argument->NamesVariable() || argument->GetContainer() != nullptr) return nullptr;
@@ -756,27 +776,33 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
     size_t index = 0;
     for (QVParameter* argument = arguments; argument != nullptr;
          argument = argument->GetNext(), index++) {
+        // Each value is made in its slot itself, with nothing moved after.
+        QVExecValue& slot = variables[index]->UnsetValue();
+        if (const QVLiteral* literal = argument->GetPlainLiteral()) {
+            // What the literal's evaluation gives, with no call.
+            QVValueRef value = literal->GetValue();
+            slot.valueRef = value != nullptr ? QVValueRetainInline(value) : nullptr;
+            slot.type = kQVExecValueTypeValue;
+            continue;
+        }
         QVExpression* expression = argument->GetExpression();
-        QVExecValue value = QVExecValueMakeNone();
         if (expression == nullptr) {
             // A value set on the chain by whoever built it.
-            argument->TakeExecValue(value);
-            variables[index]->TakeIntoUnset(value);
+            argument->TakeExecValue(slot);
             continue;
         }
         caller.SetStatus(kQVExecStatusNormal);
-        expression->Eval(caller, value);
+        expression->Eval(caller, slot);
         if (caller.HasError()) {
-            QVExecValueRelease(value);
+            QVExecValueRelease(slot);
             caller.Throw(kErrorParameterValue);
             if (!caller.RetryParameterAfterFailure(
-                    *argument, argument->GetLine(), argument->GetColumn(), error, value)) {
-                frame->boundCount = index;
-                ReleaseFrame(frame, m_locals.size());
+                    *argument, argument->GetLine(), argument->GetColumn(), error, slot)) {
+                frame->boundCount = index + 1;
+                ReleaseFrame(frame, m_localCount);
                 return false;
             }
         }
-        variables[index]->TakeIntoUnset(value);
     }
     return true;
 }
@@ -879,7 +905,7 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     QVExecContext& context, Frame* frame)
 {
     Frame* saved_frame = m_frame;
-    size_t declared_locals = m_locals.size();
+    size_t declared_locals = m_localCount;
     uint16_t declared_constants = m_constants.GetCount();
     if (frame->locals.size() != declared_locals) MakeLocals(*frame);
     m_frame = frame;
@@ -893,13 +919,14 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
 
     m_frame = saved_frame;
     ReleaseFrame(frame, declared_locals);
-    if (m_locals.size() > declared_locals) {
+    if (m_localCount > declared_locals) {
         while (m_locals.size() > declared_locals) {
             QVValueRelease(m_locals.back().name);
             QVValueRelease(m_locals.back().value);
             m_locals.pop_back();
         }
-        m_localIndex.Truncate(static_cast<uint32_t>(m_locals.size()));
+        m_localCount = static_cast<uint32_t>(m_locals.size());
+        m_localIndex.Truncate(m_localCount);
     }
     if (m_constants.GetCount() > declared_constants) TruncateConstants(declared_constants);
 

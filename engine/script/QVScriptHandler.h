@@ -145,6 +145,14 @@ public:
         if (m_frame == nullptr || index >= m_frame->boundCount) return nullptr;
         return m_frame->ownContainers[index];
     }
+    // The frame's own variable of a slot passed by value, which a plain read
+    // of the parameter reads with no container; null for a slot passed by
+    // reference (read through its container) or past the execution's slots.
+    QVVariable* GetOwnParameterVariable(uint16_t index) const
+    {
+        if (m_frame == nullptr || index >= m_frame->boundCount) return nullptr;
+        return m_frame->ownVariables[index];
+    }
     // The arguments of the running execution (0 between executions).
     uint16_t GetArgumentCount() const { return m_frame != nullptr ? m_frame->argumentCount : 0; }
     // "param": the handler's name for 0, the slot's value, or empty (all
@@ -152,7 +160,7 @@ public:
     QVValueRef GetParameter(QVExecContext& context, uint32_t index) const;
     QVVarRef* GetItVariable() const { return m_itVariable; }
 
-    uint16_t GetLocalCount() const { return static_cast<uint16_t>(m_locals.size()); }
+    uint16_t GetLocalCount() const { return static_cast<uint16_t>(m_localCount); }
     QVNameRef GetLocalName(uint16_t index) const { return m_locals[index].name; }
     // The initial value of a local (borrowed), or null when it has none.
     QVValueRef GetLocalInitialValue(uint16_t index) const { return m_locals[index].value; }
@@ -230,6 +238,8 @@ private:
     Frame* m_frame { nullptr };
     Frame* m_sparedFrames { nullptr };
     std::vector<Declaration> m_locals;
+    // m_locals.size(), which every call reads several times.
+    uint32_t m_localCount { 0 };
     std::vector<Parameter> m_parameters;
     // The first local and the first parameter of each name.
     QVNameIndex m_localIndex;
@@ -240,6 +250,10 @@ private:
     bool m_isPropertyHandler { false };
     bool m_hasKeyParameter { false };
     bool m_hasReferenceParameter { false };
+    // Set once the parameters are parsed, when a direct call may evaluate
+    // its arguments straight into a frame's slots: the handler is no
+    // property handler and takes every parameter by value.
+    bool m_takesPreparedFrames { false };
     Kind m_kind;
     bool m_isPrivate;
     QVVarRef* m_itVariable { nullptr };

@@ -195,6 +195,8 @@ private:
     // The destination's variable reference once the destination was found
     // to be a plain variable, which it then stays.
     QVVarRef* m_plainDestination { nullptr };
+    // Set with it when "put into" names a local of the running handler.
+    bool m_localDestination { false };
 };
 QV_PENDING_STATEMENT(QVRecordStatement, "record")
 QV_PENDING_STATEMENT(QVReplyStatement, "reply")

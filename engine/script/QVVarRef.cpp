@@ -330,6 +330,29 @@ bool QVVarRef::EvalContainer(QVExecContext& context, QVContainer*& r_container)
 
 void QVVarRef::Eval(QVExecContext& context, QVExecValue& r_value)
 {
+    // The commonest read, a parameter or local of the running execution
+    // with no keys, copies the value with no further call.
+    if ((m_keyCount | m_deferred) == 0 && m_variable == nullptr) {
+        const QVVariable* variable = nullptr;
+        if (m_isParameter) {
+            variable = m_handler->GetOwnParameterVariable(m_index);
+            if (variable == nullptr) {
+                QVContainer* slot = m_handler->GetParameterContainer(m_index);
+                if (slot != nullptr && slot->GetKeyCount() == 0) variable = slot->GetVariable();
+            }
+        } else {
+            variable = m_handler->GetLocalVariable(m_index);
+        }
+        if (variable != nullptr) {
+            QVExecValueCopyInline(variable->GetExecValue(), r_value);
+            return;
+        }
+    }
+    EvalOther(context, r_value);
+}
+
+__attribute__((noinline)) void QVVarRef::EvalOther(QVExecContext& context, QVExecValue& r_value)
+{
     if (m_deferred && !RunDeferredInitializer(context)) return;
     if (m_keyCount == 0 && !m_isParameter) {
         QVVariable* variable = ResolveVariable(context);

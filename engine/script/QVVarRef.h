@@ -58,6 +58,9 @@ public:
     QVNameRef GetName() const { return m_name; }
 
 private:
+    // Eval for everything but a plain read of a parameter or local of the
+    // running handler.
+    void EvalOther(QVExecContext& context, QVExecValue& r_value);
     bool AddKey(QVExpression* key);
     bool RunDeferredInitializer(QVExecContext& context);
     // The single key of a reference with one key, evaluated to a key (a new

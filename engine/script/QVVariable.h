@@ -82,6 +82,13 @@ public:
         QVExecValueAssign(x_value, m_value);
         x_value = QVExecValueMakeNone();
     }
+    // The value of a variable that holds nothing, for an evaluation to store
+    // into in place: a frame's slot while its call evaluates the argument.
+    QVExecValue& UnsetValue()
+    {
+        assert(IsUnset() && !m_isLiteral);
+        return m_value;
+    }
     // Holds its own name with the literal flag: an undeclared local used as
     // an unquoted word.
     void MakeLiteral();
