@@ -10,28 +10,27 @@
 
 QVWindowsFileStream* QVWindowsFileStream::Create(HANDLE file)
 {
-    uint8_t* buffer = nullptr;
-    if (!QVMemoryAllocate(kBufferSize, reinterpret_cast<void**>(&buffer))) {
-        CloseHandle(file);
-        return nullptr;
-    }
-    auto* stream = new (std::nothrow) QVWindowsFileStream(file, buffer);
-    if (stream == nullptr) {
-        QVMemoryDeallocate(buffer);
-        CloseHandle(file);
-    }
+    auto* stream = new (std::nothrow) QVWindowsFileStream(file);
+    if (stream == nullptr) CloseHandle(file);
     return stream;
 }
 
-QVWindowsFileStream::QVWindowsFileStream(HANDLE file, uint8_t* buffer)
+QVWindowsFileStream::QVWindowsFileStream(HANDLE file)
     : m_file(file)
-    , m_buffer(buffer)
 {
 }
 
 QVWindowsFileStream::~QVWindowsFileStream()
 {
-    QVMemoryDeallocate(m_buffer);
+    if (m_buffer != nullptr) QVMemoryDeallocate(m_buffer);
+}
+
+// The buffer is made by the first read or write that goes through it: a
+// file read whole in one read, as a stack file is, never needs one.
+bool QVWindowsFileStream::EnsureBuffer()
+{
+    return m_buffer != nullptr
+        || QVMemoryAllocate(kBufferSize, reinterpret_cast<void**>(&m_buffer));
 }
 
 void QVWindowsFileStream::Close()
@@ -85,7 +84,7 @@ bool QVWindowsFileStream::Read(void* buffer, uint32_t count, uint32_t& r_read)
                 if (got == 0) break;
                 continue;
             }
-            if (!ReadFile(m_file, m_buffer, kBufferSize, &got, nullptr)) return false;
+            if (!EnsureBuffer() || !ReadFile(m_file, m_buffer, kBufferSize, &got, nullptr)) return false;
             m_read_at = 0;
             m_read_end = got;
             if (got == 0) break;
@@ -119,6 +118,7 @@ bool QVWindowsFileStream::Write(const void* buffer, uint32_t count)
         return true;
     }
     if (m_write_count + count > kBufferSize && !FlushWrites()) return false;
+    if (!EnsureBuffer()) return false;
     memcpy(m_buffer + m_write_count, in, count);
     m_write_count += count;
     m_position += count;

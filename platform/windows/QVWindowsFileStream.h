@@ -13,6 +13,7 @@ public:
     static constexpr uint32_t kDirectReadSize = 4096;
 
     // Takes over the handle; null when memory runs out (the handle is closed).
+    // The buffer is made when a read or write first needs it.
     static QVWindowsFileStream* Create(HANDLE file);
 
     void Close() override;
@@ -32,14 +33,15 @@ public:
     bool TakeBuffer(void*&, size_t&) override { return false; }
 
 private:
-    explicit QVWindowsFileStream(HANDLE file, uint8_t* buffer);
+    explicit QVWindowsFileStream(HANDLE file);
     ~QVWindowsFileStream() override;
     bool FlushWrites();
+    bool EnsureBuffer();
     // Gives up read-ahead so the handle stands at the logical position.
     bool DropReadAhead();
 
     HANDLE m_file;
-    uint8_t* m_buffer;
+    uint8_t* m_buffer { nullptr };
     // Read-ahead: bytes [m_read_at, m_read_end) of the buffer follow m_position.
     uint32_t m_read_at = 0;
     uint32_t m_read_end = 0;

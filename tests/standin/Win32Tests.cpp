@@ -225,6 +225,50 @@ TEST_F(Win32Files, AlwaysDispositionsReportAnExistingFile)
     EXPECT_EQ(std::filesystem::file_size(Posix("old")), 0u);
 }
 
+// A handle opened without delete sharing keeps the file from being deleted
+// until it is closed, whatever its access and disposition; one that shares
+// deletion does not. A link opened so holds no lock on the file it names.
+TEST_F(Win32Files, DeleteSharingHoldsUntilTheHandleCloses)
+{
+    struct Case {
+        DWORD access;
+        DWORD share;
+        DWORD disposition;
+        bool exists;
+        bool held;
+    };
+    const Case kCases[] = {
+        { GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, true, true },
+        { GENERIC_WRITE, 0, OPEN_EXISTING, true, true },
+        { GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, true, true },
+        { GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW, false, true },
+        { GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING, true, false },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "access " << c.access << ", share " << c.share
+                                        << ", disposition " << c.disposition);
+        if (c.exists) Write("held", "x");
+        HANDLE file = CreateFileW(u"X:/held", c.access, c.share, nullptr, c.disposition, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(DeleteFileW(u"X:/held"), c.held ? FALSE : TRUE);
+        if (c.held) {
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+        }
+        CloseHandle(file);
+        if (c.held) {
+            EXPECT_TRUE(DeleteFileW(u"X:/held"));
+        }
+        EXPECT_FALSE(std::filesystem::exists(Posix("held")));
+    }
+
+    Write("target", "x");
+    std::filesystem::create_symlink(Posix("target"), Posix("link"));
+    HANDLE file = CreateFileW(u"X:/link", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(DeleteFileW(u"X:/target"));
+    CloseHandle(file);
+}
+
 TEST_F(Win32Files, MoveReplacesOnlyWhenAsked)
 {
     Write("a", "first");

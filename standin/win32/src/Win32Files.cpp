@@ -114,22 +114,27 @@ FindObject* AsFind(HANDLE handle)
 // the end of any real file, so that no other use of locks meets it.
 constexpr off_t kDeleteShareByte = off_t(0x7FFFFFFFFFFFFFF0);
 
-int HoldDeleteShareLock(const std::string& posix)
+bool LockDeleteShareByte(int descriptor)
 {
-    // A descriptor of its own, readable whatever the handle's access, so
-    // that the lock is a read lock: holders do not exclude each other, only
-    // a deleter's test for a write lock meets them.
-    int descriptor = open(posix.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0)
-        return -1;
-    struct stat info;
+    // A read lock: holders do not exclude each other, only a deleter's test
+    // for a write lock meets them.
     struct flock lock = {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = kDeleteShareByte;
     lock.l_len = 1;
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
-        || fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
+    return fcntl(descriptor, F_OFD_SETLK, &lock) == 0;
+}
+
+int HoldDeleteShareLock(const std::string& posix)
+{
+    // A descriptor of its own, readable whatever the handle's access, so
+    // that the lock can be a read lock.
+    int descriptor = open(posix.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return -1;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || !LockDeleteShareByte(descriptor)) {
         close(descriptor);
         return -1;
     }
@@ -173,8 +178,13 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode, LPSECURI
     if ((access & FILE_APPEND_DATA) != 0 && (access & GENERIC_WRITE) == 0)
         flags |= O_APPEND;
 
+    // The path itself first: a link is followed for what it names, and is
+    // told apart for the delete-sharing lock below.
     struct stat info;
-    bool existed = stat(posix.c_str(), &info) == 0;
+    bool existed = lstat(posix.c_str(), &info) == 0;
+    bool link = existed && S_ISLNK(info.st_mode);
+    if (link)
+        existed = stat(posix.c_str(), &info) == 0;
     switch (disposition) {
     case CREATE_NEW:
         flags |= O_CREAT | O_EXCL;
@@ -215,8 +225,14 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode, LPSECURI
     }
     file->kind = win32::ObjectKind::File;
     file->descriptor = descriptor;
-    if ((share_mode & FILE_SHARE_DELETE) == 0)
-        file->share_lock = win32::HoldDeleteShareLock(posix);
+    if ((share_mode & FILE_SHARE_DELETE) == 0) {
+        // A readable handle of a plain file that was there holds the lock on
+        // its own descriptor, which closing the handle gives up; any other
+        // takes a descriptor for it.
+        bool own = reads && existed && !link && S_ISREG(info.st_mode) && !device;
+        if (!own || !win32::LockDeleteShareByte(descriptor))
+            file->share_lock = win32::HoldDeleteShareLock(posix);
+    }
     // Opening an existing file with the "always" dispositions succeeds and says so.
     SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                           : ERROR_SUCCESS);

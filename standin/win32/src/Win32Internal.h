@@ -103,6 +103,8 @@ bool ThreadHasEnded(const ThreadObject* thread);
 
 // Files opened without delete sharing: the lock a handle holds while it is
 // open, and the test DeleteFileW makes.
+// Takes the lock on a readable descriptor; it goes with the descriptor.
+bool LockDeleteShareByte(int descriptor);
 // The descriptor that holds the lock (closed with the handle), or -1.
 int HoldDeleteShareLock(const std::string& posix);
 bool IsHeldWithoutDeleteSharing(const std::string& posix);
