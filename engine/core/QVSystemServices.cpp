@@ -421,8 +421,52 @@ bool QVServicesSetProcessType(uint32_t)
 
 void QVServicesCopyFileInfo(QVStringRef, QVStringRef) { }
 
+namespace {
+
+// Whether normalizing leaves the path as it is: past a device prefix and the
+// leading separators it keeps ("/" or "//"), no segment is empty (but a last
+// one after a trailing separator), "." or "..".
+template<typename Unit> bool IsNormalPath(const Unit* text, uint32_t length)
+{
+    uint32_t index = 0;
+    auto starts_with = [&](const char* prefix, uint32_t count) {
+        if (length - index < count) return false;
+        for (uint32_t offset = 0; offset < count; offset++)
+            if (text[index + offset] != Unit(prefix[offset])) return false;
+        return true;
+    };
+    if (starts_with("//./", 4)) index = 4;
+    if (starts_with("//", 2))
+        index += 2;
+    else if (starts_with("/", 1))
+        index += 1;
+    while (index < length) {
+        uint32_t end = index;
+        while (end < length && text[end] != Unit('/')) end++;
+        uint32_t size = end - index;
+        if (size == 0) return false;
+        if (text[index] == Unit('.') && (size == 1 || (size == 2 && text[index + 1] == Unit('.'))))
+            return false;
+        // A separator that ends the path leaves an empty last segment, which stays.
+        index = end + 1;
+    }
+    return true;
+}
+
+bool IsNormalPath(QVStringRef path)
+{
+    uint32_t length = QVStringGetLength(path);
+    // Native text is read as it is stored; text stored as UTF-16 already is.
+    if (const QVNativeChar* bytes = QVStringGetNativeCharPtr(path)) return IsNormalPath(bytes, length);
+    const QVChar* units = QVStringGetCharPtr(path);
+    return units != nullptr && IsNormalPath(units, length);
+}
+
+} // namespace
+
 bool QVUtilPathNormalize(QVStringRef path, QVStringRef& r_path)
 {
+    if (path != nullptr && IsNormalPath(path)) return QVStringCopy(path, &r_path);
     std::u16string text = UnitsOf(path);
     // A device path ("//./COM1") keeps its prefix whole: its dot names the
     // device namespace, not the current folder.

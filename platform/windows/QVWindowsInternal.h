@@ -6,7 +6,9 @@
 #include "QVString.h"
 #include "QVStringEncoding.h"
 
+#include <string.h>
 #include <string>
+#include <string_view>
 
 inline std::u16string QVWindowsWide(QVStringRef string)
 {
@@ -17,6 +19,73 @@ inline std::u16string QVWindowsWide(QVStringRef string)
     std::u16string text(units, count);
     QVMemoryDeallocate(units);
     return text;
+}
+
+// The UTF-16 units of a string with a terminating zero, for the calls that
+// take a wide path: a path of usual length stays in the object's own buffer,
+// with no allocation.
+class QVWindowsWideText {
+public:
+    explicit QVWindowsWideText(QVStringRef string)
+    {
+        uint32_t length = string != nullptr ? QVStringGetLength(string) : 0;
+        if (length >= kInlineUnits) {
+            m_spill.resize(length + 1);
+            m_units = m_spill.data();
+        }
+        m_length = length != 0 ? QVStringGetChars(string, 0, length, m_units) : 0;
+        m_units[m_length] = 0;
+    }
+    QVWindowsWideText(const QVWindowsWideText&) = delete;
+    QVWindowsWideText& operator=(const QVWindowsWideText&) = delete;
+
+    char16_t* data() { return m_units; }
+    const char16_t* c_str() const { return m_units; }
+    uint32_t size() const { return m_length; }
+    std::u16string_view view() const { return std::u16string_view(m_units, m_length); }
+
+private:
+    static constexpr uint32_t kInlineUnits = 512;
+    char16_t m_inline[kInlineUnits];
+    std::u16string m_spill;
+    char16_t* m_units = m_inline;
+    uint32_t m_length = 0;
+};
+
+// The string with every "from" unit made "to": the string itself when it
+// has none, and native text stays native.
+inline bool QVWindowsReplaceSeparator(
+    QVStringRef string, char16_t from, char16_t to, QVStringRef& r_string)
+{
+    // Both separators are ASCII, the same byte in the native code page.
+    const QVNativeChar* bytes = string != nullptr ? QVStringGetNativeCharPtr(string) : nullptr;
+    if (bytes != nullptr) {
+        uint32_t length = QVStringGetLength(string);
+        const void* found = length != 0 ? memchr(bytes, char(from), length) : nullptr;
+        if (found == nullptr) return QVStringCopy(string, &r_string);
+        constexpr uint32_t kInlineBytes = 512;
+        char inline_bytes[kInlineBytes];
+        std::string spill;
+        char* copy = inline_bytes;
+        if (length > kInlineBytes) {
+            spill.resize(length);
+            copy = spill.data();
+        }
+        memcpy(copy, bytes, length);
+        for (char* at = copy + (static_cast<const char*>(found) - bytes); at != copy + length; at++)
+            if (*at == char(from)) *at = char(to);
+        return QVStringCreateWithNativeChars(copy, length, &r_string);
+    }
+    QVWindowsWideText text(string);
+    char16_t* units = text.data();
+    bool replaced = false;
+    for (uint32_t index = 0; index < text.size(); index++) {
+        if (units[index] != from) continue;
+        units[index] = to;
+        replaced = true;
+    }
+    if (!replaced && string != nullptr) return QVStringCopy(string, &r_string);
+    return QVStringCreateWithChars(units, text.size(), &r_string);
 }
 
 inline bool QVWindowsFromWide(const std::u16string& text, QVStringRef& r_string)

@@ -26,6 +26,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <string>
+#include <string_view>
 #include <time.h>
 #include <vector>
 
@@ -46,10 +47,12 @@ bool IsSeparator(char16_t unit)
     return unit == u'\\' || unit == u'/';
 }
 
-bool IsAbsolute(const std::u16string& path)
+bool IsAbsolute(QVStringRef path)
 {
-    if (!path.empty() && IsSeparator(path[0])) return true;
-    return path.size() >= 3 && path[1] == u':' && IsSeparator(path[2]);
+    uint32_t length = QVStringGetLength(path);
+    if (length != 0 && IsSeparator(QVStringGetCharAtIndex(path, 0))) return true;
+    return length >= 3 && QVStringGetCharAtIndex(path, 1) == u':'
+        && IsSeparator(QVStringGetCharAtIndex(path, 2));
 }
 
 // Seconds since 1970 of a file time.
@@ -75,7 +78,7 @@ bool HasAttributes(QVStringRef native, DWORD bits)
 }
 
 // A device path whose name starts with "COM" (any case).
-bool IsSerialPort(const std::u16string& path)
+bool IsSerialPort(std::u16string_view path)
 {
     if (path.size() < 7) return false;
     for (size_t index = 0; index < 3; index++) {
@@ -137,13 +140,13 @@ QVByteStream* OpenHandle(QVStringRef native, uint32_t mode)
     default:
         break;
     }
-    std::u16string path = Wide(native);
+    QVWindowsWideText path(native);
     // A device must exist and is not shared.
-    bool device = path.compare(0, 4, u"\\\\.\\") == 0;
+    bool device = path.view().substr(0, 4) == u"\\\\.\\";
     HANDLE file = CreateFileW(path.c_str(), access, device ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE,
         nullptr, device ? OPEN_EXISTING : disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
-    if (device && IsSerialPort(path) && !ConfigureSerialPort(file)) {
+    if (device && IsSerialPort(path.view()) && !ConfigureSerialPort(file)) {
         CloseHandle(file);
         return nullptr;
     }
@@ -322,24 +325,18 @@ bool QVWindowsSystemInterface::SetEnv(QVStringRef name, QVStringRef value)
 
 bool QVWindowsSystemInterface::PathToNative(QVStringRef path, QVStringRef& r_native)
 {
-    std::u16string text = Wide(path);
-    for (char16_t& unit : text)
-        if (unit == u'/') unit = u'\\';
-    return FromWide(text, r_native);
+    return QVWindowsReplaceSeparator(path, u'/', u'\\', r_native);
 }
 
 bool QVWindowsSystemInterface::PathFromNative(QVStringRef native, QVStringRef& r_path)
 {
-    std::u16string text = Wide(native);
-    for (char16_t& unit : text)
-        if (unit == u'\\') unit = u'/';
-    return FromWide(text, r_path);
+    return QVWindowsReplaceSeparator(native, u'\\', u'/', r_path);
 }
 
 bool QVWindowsSystemInterface::ResolvePath(QVStringRef native, QVStringRef& r_resolved)
 {
+    if (native != nullptr && IsAbsolute(native)) return QVStringCopy(native, &r_resolved);
     std::u16string path = Wide(native);
-    if (IsAbsolute(path)) return FromWide(path, r_resolved);
     QVStringRef folder = nullptr;
     if (!GetCurrentFolder(folder)) return false;
     std::u16string resolved = Wide(folder);

@@ -99,6 +99,19 @@ TEST_F(QVSystemServicesTest, NormalizesAndResolvesPaths)
         { "//./COM1", "//./COM1" },
         { "//./pipe/./x/../y", "//./pipe/y" },
         { "/./COM1", "/COM1" },
+        // Paths already in normal form, and the nearest ones that are not.
+        { "", "" },
+        { "/", "/" },
+        { "//", "//" },
+        { "///a", "//a" },
+        { "a/", "a/" },
+        { "a//", "a/" },
+        { "/a/.b/...", "/a/.b/..." },
+        { "/a/b/.", "/a/b" },
+        { "/a/b/..", "/a" },
+        { "//.//x", "//.//x" },
+        { "/\xc4\x81/./b", "/\xc4\x81/b" },
+        { "/\xc4\x81/b/", "/\xc4\x81/b/" },
     };
     for (const Case& c : cases) {
         QVStringRef path = Utf8(c.path);

@@ -215,6 +215,28 @@ TEST_F(Win32Files, DriveRootsFromTheirTextForm)
     EXPECT_EQ(GetFileAttributesW(u"Y:/found"), INVALID_FILE_ATTRIBUTES);
 }
 
+// A drive's path maps under its root whatever its separators: a bare drive
+// is the root itself, and a name not ASCII keeps its text.
+TEST_F(Win32Files, DriveFormsMapUnderTheRoot)
+{
+    std::filesystem::create_directory(Posix("sub"));
+    Write("sub/\xc3\xbcn\xc3\xaf", "x");
+    struct Case {
+        const char16_t* path;
+        DWORD attributes;
+    } cases[] = {
+        { u"X:", FILE_ATTRIBUTE_DIRECTORY },
+        { u"X:\\", FILE_ATTRIBUTE_DIRECTORY },
+        { u"X:sub", FILE_ATTRIBUTE_DIRECTORY },
+        { u"X://sub/", FILE_ATTRIBUTE_DIRECTORY },
+        { u"X:\\sub\\\u00fcn\u00ef", FILE_ATTRIBUTE_ARCHIVE },
+        { u"x:/sub/\u00fcn\u00ef", FILE_ATTRIBUTE_ARCHIVE },
+        { u"X:/sub/un", INVALID_FILE_ATTRIBUTES },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetFileAttributesW(c.path), c.attributes) << Narrow(c.path);
+}
+
 TEST_F(Win32Files, AlwaysDispositionsReportAnExistingFile)
 {
     Write("old", "x");

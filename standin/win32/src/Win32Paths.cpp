@@ -47,20 +47,6 @@ bool IsDriveLetter(char16_t unit)
     return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
 }
 
-std::string JoinUnderRoot(const std::string& root, const std::string& rest)
-{
-    std::string joined = root;
-    if (joined.empty() || joined.back() != '/')
-        joined += '/';
-    size_t start = 0;
-    while (start < rest.size() && rest[start] == '/')
-        start += 1;
-    joined += rest.substr(start);
-    if (joined.size() > 1 && joined.back() == '/' && rest.empty())
-        joined.pop_back();
-    return joined;
-}
-
 } // namespace
 
 extern "C" void QVWin32SetDriveRoot(char drive, const char* folder)
@@ -91,16 +77,42 @@ bool IsDriveMapped(char drive)
 
 std::string PosixPath(LPCWSTR path)
 {
-    std::u16string text(path, WideLength(path));
-    for (char16_t& unit : text) {
-        if (unit == u'\\')
-            unit = u'/';
+    // The text is made in one string, with no wide copy in between: a path
+    // of ASCII (the usual one) is copied unit by unit.
+    size_t length = WideLength(path);
+    bool drive = length >= 2 && IsDriveLetter(path[0]) && path[1] == u':';
+    size_t start = 0;
+    std::string posix;
+    if (drive) {
+        const std::string& root = DriveRoot(char(path[0]));
+        posix.reserve(root.size() + length);
+        posix = root;
+        if (posix.empty() || posix.back() != '/')
+            posix += '/';
+        // A bare drive names its root folder itself, with no separator after it.
+        if (length == 2 && posix.size() > 1)
+            posix.pop_back();
+        start = 2;
+        while (start < length && (path[start] == u'/' || path[start] == u'\\'))
+            start += 1;
+    } else {
+        posix.reserve(length);
     }
-    if (text.size() >= 2 && IsDriveLetter(text[0]) && text[1] == u':') {
-        std::string rest = Utf16ToUtf8(text.data() + 2, text.size() - 2);
-        return JoinUnderRoot(DriveRoot(char(text[0])), rest);
+    bool ascii = true;
+    for (size_t index = start; index < length && ascii; index++)
+        ascii = path[index] < 0x80;
+    size_t first = posix.size();
+    if (ascii) {
+        for (size_t index = start; index < length; index++)
+            posix += char(path[index]);
+    } else {
+        posix += Utf16ToUtf8(path + start, length - start);
     }
-    return Utf16ToUtf8(text.data(), text.size());
+    for (size_t index = first; index < posix.size(); index++) {
+        if (posix[index] == '\\')
+            posix[index] = '/';
+    }
+    return posix;
 }
 
 std::u16string WindowsPath(const std::string& posix)
