@@ -103,8 +103,10 @@ std::string PosixPath(LPCWSTR path)
         ascii = path[index] < 0x80;
     size_t first = posix.size();
     if (ascii) {
+        posix.resize(first + (length - start));
+        char* out = posix.data() + first;
         for (size_t index = start; index < length; index++)
-            posix += char(path[index]);
+            *out++ = char(path[index]);
     } else {
         posix += Utf16ToUtf8(path + start, length - start);
     }
