@@ -64,15 +64,10 @@ public:
     QVExecContext(const QVExecContext&) = delete;
     QVExecContext& operator=(const QVExecContext&) = delete;
     // Releases the four delimiters, nothing else. Most contexts never set a
-    // delimiter of their own.
+    // delimiter of their own, which one flag tells.
     ~QVExecContext()
     {
-        if ((reinterpret_cast<uintptr_t>(m_itemDelimiter)
-                | reinterpret_cast<uintptr_t>(m_columnDelimiter)
-                | reinterpret_cast<uintptr_t>(m_lineDelimiter)
-                | reinterpret_cast<uintptr_t>(m_rowDelimiter))
-            != 0)
-            ReleaseDelimiters();
+        if (m_mayHoldDelimiters) ReleaseDelimiters();
     }
 
     // Copies the settings of another context. The delimiters are copied
@@ -411,6 +406,9 @@ private:
     uint16_t m_column { 0 };
     uint32_t m_stringOptions { kQVExecStringFormInsensitive | kQVExecStringCaseless };
     uint8_t m_execFlags { 0 };
+    // Set once a delimiter slot may be other than null (a setter or a copy
+    // of settings that had one), never cleared: the destructor's one test.
+    bool m_mayHoldDelimiters { false };
 };
 
 // Without a context: the result becomes the C string's text, the C string

@@ -18,20 +18,25 @@
 constexpr uint16_t kQVEngineContextStackLimit = 100;
 
 // The stack itself; every handler call pushes and pops, so these stay inline.
-extern QVExecContext* g_engineContexts[kQVEngineContextStackLimit];
+// The slot past the limit takes the contexts that are not recorded, so that a
+// push stores without a test; no reader looks past the count.
+extern QVExecContext* g_engineContexts[kQVEngineContextStackLimit + 1];
 extern uint16_t g_engineContextCount;
 
 // Records the context when fewer than the limit are stored; answers whether
-// it was pushed, which the matching pop needs.
+// it was pushed, which the matching pop needs. Only these two change the
+// count, so a pushed context's pop always finds it above zero.
 inline bool QVEngineContextPush(QVExecContext& context)
 {
-    if (g_engineContextCount >= kQVEngineContextStackLimit) return false;
-    g_engineContexts[g_engineContextCount++] = &context;
-    return true;
+    uint16_t count = g_engineContextCount;
+    bool pushed = count < kQVEngineContextStackLimit;
+    g_engineContexts[count] = &context;
+    g_engineContextCount = static_cast<uint16_t>(count + pushed);
+    return pushed;
 }
 inline void QVEngineContextPop(bool pushed)
 {
-    if (pushed && g_engineContextCount > 0) g_engineContextCount--;
+    g_engineContextCount = static_cast<uint16_t>(g_engineContextCount - pushed);
 }
 uint16_t QVEngineContextDepth();
 // The recorded context at the index (0 the outermost), or null past the end.

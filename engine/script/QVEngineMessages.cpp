@@ -69,7 +69,7 @@ QVExecStatus RunHandler(QVExecContext& caller, QVScriptHandler& handler, QVParam
 
 } // namespace
 
-QVExecContext* g_engineContexts[kQVEngineContextStackLimit];
+QVExecContext* g_engineContexts[kQVEngineContextStackLimit + 1];
 uint16_t g_engineContextCount = 0;
 
 uint16_t QVEngineContextDepth()

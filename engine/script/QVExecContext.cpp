@@ -56,7 +56,10 @@ void QVExecContext::ReleaseDelimiters()
 void QVExecContext::Replace(QVStringRef& x_slot, QVStringRef value)
 {
     if (x_slot == value) return;
-    if (value != nullptr) QVValueRetain(value);
+    if (value != nullptr) {
+        QVValueRetain(value);
+        m_mayHoldDelimiters = true;
+    }
     QVValueRelease(x_slot);
     x_slot = value;
 }
@@ -73,6 +76,7 @@ void QVExecContext::CopySettings(const QVExecContext& source)
     m_columnDelimiter = source.m_columnDelimiter;
     m_lineDelimiter = source.m_lineDelimiter;
     m_rowDelimiter = source.m_rowDelimiter;
+    m_mayHoldDelimiters = source.m_mayHoldDelimiters;
     m_numberFormatWidth = source.m_numberFormatWidth;
     m_numberFormatTrailing = source.m_numberFormatTrailing;
     m_numberFormatForce = source.m_numberFormatForce;

@@ -28,7 +28,9 @@ void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     CallHandler(context, true, m_line, m_column);
     if (context.HasError()) return;
-    if (QVExecResultKindValue == kQVExecResultForError) {
+    // The kind is read once: the copy below cannot change it.
+    int32_t kind = QVExecResultKindValue;
+    if (kind == kQVExecResultForError) {
         r_value.valueRef = QVValueRetain(kQVEmptyString);
         r_value.type = kQVExecValueTypeString;
         QVExecResultKindValue = kQVExecResultPlain;
@@ -36,7 +38,7 @@ void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
     }
     QVVariable* result = QVExecResultVariable();
     if (result != nullptr) QVExecValueCopyInline(result->GetExecValue(), r_value);
-    if (QVExecResultKindValue == kQVExecResultForValue) context.ClearResult();
+    if (kind == kQVExecResultForValue) context.ClearResult();
 }
 
 void QVFunctionCall::Dump(std::string& r_out) const

@@ -179,6 +179,7 @@ QVParseResult QVScriptHandler::AddParameter(QVScriptPoint& point)
         return ParseFail(kErrorRepeatedParameter, point);
     }
     m_parameters.push_back({ name, by_reference });
+    m_parameterCount = static_cast<uint32_t>(m_parameters.size());
     if (by_reference) m_hasReferenceParameter = true;
     return kQVParseNormal;
 }
@@ -501,9 +502,18 @@ inline void QVScriptHandler::ResetLocal(QVVariable& variable, const Declaration&
     }
 }
 
-// Empties the frame's slots, gives its locals their initial values again and
-// keeps it for the next execution. Locals declared during the execution go
-// with it. Only the slots of the execution hold anything.
+// Empties the frame's slots, gives its declared locals their initial values
+// again and keeps it for the next execution. Only the slots of the execution
+// hold anything. Locals declared during the execution stay on the frame
+// here: whoever declared them drops them (RunFrame), and a frame taken up
+// again with more locals than its handler declares loses them (MakeLocals).
+// The declared locals a frame that has not run holds already: a spared
+// frame may lack some, or hold more of an execution that declared them.
+inline size_t QVScriptHandler::ReadyLocals(const Frame& frame) const
+{
+    return frame.locals.size() < m_localCount ? frame.locals.size() : m_localCount;
+}
+
 __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
     Frame* frame, size_t declared_locals)
 {
@@ -517,17 +527,9 @@ __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
         else if (QVContainer* reference = containers[index])
             reference->Bind(nullptr);
     }
-    size_t count = frame->locals.size();
-    if (count > declared_locals) {
-        while (frame->locals.size() > declared_locals) {
-            delete frame->locals.back();
-            frame->locals.pop_back();
-        }
-        count = declared_locals;
-    }
     QVVariable* const* locals = frame->locals.data();
     const Declaration* declarations = m_locals.data();
-    for (size_t index = 0; index < count; index++) {
+    for (size_t index = 0; index < declared_locals; index++) {
         if (QVVariable* variable = locals[index]) ResetLocal(*variable, declarations[index]);
     }
     SpareFrame(frame);
@@ -734,7 +736,7 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
     Frame* frame = AcquireFrame();
     if (frame != nullptr) frame->argumentCount = argument_count;
     if (frame == nullptr || !BindArguments(context, arguments, use, *frame)) {
-        if (frame != nullptr) ReleaseFrame(frame, m_localCount);
+        if (frame != nullptr) ReleaseFrame(frame, ReadyLocals(*frame));
         QVExecutionErrors().Add(kErrorBinding, static_cast<uint16_t>(m_firstLine - 1), 1, m_name);
         context.SetStatus(kQVExecStatusError);
         return kQVExecStatusError;
@@ -751,7 +753,7 @@ inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
         if (argument->NamesVariable() || argument->GetContainer() != nullptr) return nullptr;
         argument_count++;
     }
-    size_t declared = m_parameters.size();
+    size_t declared = m_parameterCount;
     size_t count = declared > argument_count ? declared : argument_count;
     Frame* frame = AcquireFrame();
     if (frame == nullptr) return nullptr;
@@ -799,7 +801,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
             if (!caller.RetryParameterAfterFailure(
                     *argument, argument->GetLine(), argument->GetColumn(), error, slot)) {
                 frame->boundCount = index + 1;
-                ReleaseFrame(frame, m_localCount);
+                ReleaseFrame(frame, ReadyLocals(*frame));
                 return false;
             }
         }
@@ -920,6 +922,11 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     m_frame = saved_frame;
     ReleaseFrame(frame, declared_locals);
     if (m_localCount > declared_locals) {
+        // Locals declared during the execution (by "do" text) go with it.
+        while (frame->locals.size() > declared_locals) {
+            delete frame->locals.back();
+            frame->locals.pop_back();
+        }
         while (m_locals.size() > declared_locals) {
             QVValueRelease(m_locals.back().name);
             QVValueRelease(m_locals.back().value);

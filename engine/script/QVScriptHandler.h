@@ -207,7 +207,9 @@ private:
     Frame* AcquireFrame();
     // Keeps the frame, its slots empty, for the next execution.
     void SpareFrame(Frame* frame);
+    // Resets the first `declared_locals` locals, which the frame holds.
     void ReleaseFrame(Frame* frame, size_t declared_locals);
+    size_t ReadyLocals(const Frame& frame) const;
     // A frame with value slots for the arguments (bound, not yet filled),
     // or null when the handler must bind the chain itself.
     Frame* AcquirePreparableFrame(QVParameter* arguments, uint16_t& r_argument_count);
@@ -241,6 +243,8 @@ private:
     // m_locals.size(), which every call reads several times.
     uint32_t m_localCount { 0 };
     std::vector<Parameter> m_parameters;
+    // m_parameters.size(), read by every direct call.
+    uint32_t m_parameterCount { 0 };
     // The first local and the first parameter of each name.
     QVNameIndex m_localIndex;
     QVNameIndex m_parameterIndex;
