@@ -109,7 +109,9 @@ void BM_CardLookupUnorderedMap(benchmark::State& state)
 }
 BENCHMARK(BM_CardLookupUnorderedMap)->Unit(benchmark::kMicrosecond);
 
-void BM_GoToNextCard(benchmark::State& state)
+// Goes to the next card kSteps times with four empty handlers a step, the
+// moves made as the flags say.
+void GoToNextCards(benchmark::State& state, uint32_t move_flags)
 {
     CardStack cards(true);
     SetScript(*cards.stack,
@@ -123,9 +125,14 @@ void BM_GoToNextCard(benchmark::State& state)
     for (auto _ : state)
         for (uint32_t step = 0; step < kSteps; step++) {
             QVCard* next = static_cast<QVCard*>(cards.stack->GetCurrentCard()->GetNext());
-            cards.stack->SetCurrentCard(next, kQVCardMovePlain);
+            cards.stack->SetCurrentCard(next, move_flags);
         }
     state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+void BM_GoToNextCard(benchmark::State& state)
+{
+    GoToNextCards(state, kQVCardMovePlain);
 }
 BENCHMARK(BM_GoToNextCard)->Unit(benchmark::kMillisecond);
 
@@ -133,21 +140,7 @@ BENCHMARK(BM_GoToNextCard)->Unit(benchmark::kMillisecond);
 // past its 32 entries the history takes each card without an allocation.
 void BM_RecordedGoToNextCard(benchmark::State& state)
 {
-    CardStack cards(true);
-    SetScript(*cards.stack,
-        "on closeCard\nend closeCard\non preOpenCard\nend preOpenCard\n"
-        "on openCard\nend openCard\n");
-    if (cards.stack->OpenInMode(cards.stack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0)
-        != 1) {
-        state.SkipWithError("the stack did not open");
-        return;
-    }
-    for (auto _ : state)
-        for (uint32_t step = 0; step < kSteps; step++) {
-            QVCard* next = static_cast<QVCard*>(cards.stack->GetCurrentCard()->GetNext());
-            cards.stack->SetCurrentCard(next, kQVCardMoveRecord);
-        }
-    state.SetItemsProcessed(state.iterations() * kSteps);
+    GoToNextCards(state, kQVCardMoveRecord);
 }
 BENCHMARK(BM_RecordedGoToNextCard)->Unit(benchmark::kMillisecond);
 

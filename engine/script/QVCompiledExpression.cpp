@@ -29,19 +29,24 @@ namespace {
 // Largest magnitude below which every integer is a double exactly.
 constexpr double kExactIntegerLimit = 9007199254740992.0;
 
+// A parameter's own variable, or its slot's when the slot holds no keys;
+// null when it has neither.
+inline QVVariable* PlainParameterVariable(const QVVarRef& reference)
+{
+    QVVariable* variable = reference.GetHandler()->GetOwnParameterVariable(reference.GetIndex());
+    if (variable != nullptr) return variable;
+    QVContainer* slot = reference.GetHandler()->GetParameterContainer(reference.GetIndex());
+    if (slot == nullptr || slot->GetKeyCount() != 0) return nullptr;
+    return slot->GetVariable();
+}
+
 // The value a plain variable reference reads (no keys, no pending
 // initialiser), without a reference taken; null when it has none such.
 inline const QVExecValue* PeekValue(const QVVarRef& reference, QVExecContext& context)
 {
     QVVariable* variable = nullptr;
     if (reference.IsParameter()) {
-        variable = reference.GetHandler()->GetOwnParameterVariable(reference.GetIndex());
-        if (variable == nullptr) {
-            QVContainer* slot
-                = reference.GetHandler()->GetParameterContainer(reference.GetIndex());
-            if (slot == nullptr || slot->GetKeyCount() != 0) return nullptr;
-            variable = slot->GetVariable();
-        }
+        variable = PlainParameterVariable(reference);
     } else if (reference.IsScriptLocal() && context.GetParentScript() != nullptr) {
         variable = reference.ResolveVariable(context);
     } else if (reference.GetVariable() != nullptr) {
@@ -417,13 +422,7 @@ __attribute__((always_inline)) inline bool QVCompiledExpression::ReadOperandQuic
         const QVVarRef& reference = *operand.variable;
         const QVVariable* variable;
         if (reference.IsParameter()) {
-            variable = reference.GetHandler()->GetOwnParameterVariable(reference.GetIndex());
-            if (variable == nullptr) {
-                QVContainer* slot
-                    = reference.GetHandler()->GetParameterContainer(reference.GetIndex());
-                if (slot == nullptr || slot->GetKeyCount() != 0) return false;
-                variable = slot->GetVariable();
-            }
+            variable = PlainParameterVariable(reference);
         } else if (reference.IsScriptLocal()) {
             return false;
         } else if (reference.GetVariable() != nullptr) {
