@@ -44,36 +44,14 @@ inline constexpr QVParameterlessFunctionInfo kQVFrontScriptsInfo { kQVFunctionFr
     "frontscripts", kQVExecValueTypeString };
 inline constexpr QVParameterlessFunctionInfo kQVBackScriptsInfo { kQVFunctionBackScripts,
     "backscripts", kQVExecValueTypeString };
-class QVBackScriptsFunction final : public QVParameterlessFunction {
-public:
-    explicit QVBackScriptsFunction(bool front, QVParameterlessGetter getter = nullptr)
-        : QVParameterlessFunction(front ? kQVFrontScriptsInfo : kQVBackScriptsInfo, getter)
-        , m_front(front)
-    {
-    }
-    bool IsFront() const { return m_front; }
-
-private:
-    bool m_front;
-};
+using QVBackScriptsFunction = QVTwoFormFunction<kQVBackScriptsInfo, kQVFrontScriptsInfo>;
 // "the screenRect" and "the screenRects": one class whose flag asks for every
 // display; the factory gives it the library's getter.
 inline constexpr QVParameterlessFunctionInfo kQVScreenRectInfo { kQVFunctionScreenRect,
     "screenrect", kQVFunctionResultOwnType };
 inline constexpr QVParameterlessFunctionInfo kQVScreenRectsInfo { kQVFunctionScreenRects,
     "screenrects", kQVFunctionResultOwnType };
-class QVScreenRectFunction final : public QVParameterlessFunction {
-public:
-    explicit QVScreenRectFunction(bool plural, QVParameterlessGetter getter = nullptr)
-        : QVParameterlessFunction(plural ? kQVScreenRectsInfo : kQVScreenRectInfo, getter)
-        , m_plural(plural)
-    {
-    }
-    bool IsPlural() const { return m_plural; }
-
-private:
-    bool m_plural;
-};
+using QVScreenRectFunction = QVTwoFormFunction<kQVScreenRectInfo, kQVScreenRectsInfo>;
 
 // "controlatloc" and "controlatscreenloc": a point operand (parse error 522,
 // evaluation error 777) in card or screen coordinates; what is there comes

@@ -38,3 +38,15 @@ private:
     const QVParameterlessFunctionInfo& m_info;
     QVParameterlessGetter m_getter;
 };
+
+// A parameterless function with two forms under one class (a list and its
+// twin, one display and every display): the flag chooses the second form.
+template<const QVParameterlessFunctionInfo& kForm, const QVParameterlessFunctionInfo& kFlaggedForm>
+class QVTwoFormFunction final : public QVParameterlessFunction {
+public:
+    explicit QVTwoFormFunction(bool flagged, QVParameterlessGetter getter = nullptr)
+        : QVParameterlessFunction(flagged ? kFlaggedForm : kForm, getter)
+    {
+    }
+    bool IsFlagged() const { return &GetInfo() == &kFlaggedForm; }
+};

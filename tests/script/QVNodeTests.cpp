@@ -243,11 +243,11 @@ TEST_F(QVNodeTest, FunctionTemplatesCarryTheirInstanceData)
 TEST_F(QVNodeTest, VariantFunctionsGetTheirSettingFromTheFactory)
 {
     auto make = [](uint32_t id) { return std::unique_ptr<QVExpression>(QVFunctionCreate(id)); };
-    EXPECT_TRUE(dynamic_cast<QVBackScriptsFunction&>(*make(84)).IsFront());
-    EXPECT_FALSE(dynamic_cast<QVBackScriptsFunction&>(*make(11)).IsFront());
+    EXPECT_TRUE(dynamic_cast<QVBackScriptsFunction&>(*make(84)).IsFlagged());
+    EXPECT_FALSE(dynamic_cast<QVBackScriptsFunction&>(*make(11)).IsFlagged());
     EXPECT_TRUE(dynamic_cast<QVFilesFunction&>(*make(54)).IsFolders());
     EXPECT_FALSE(dynamic_cast<QVFilesFunction&>(*make(70)).IsFolders());
-    EXPECT_TRUE(dynamic_cast<QVScreenRectFunction&>(*make(188)).IsPlural());
+    EXPECT_TRUE(dynamic_cast<QVScreenRectFunction&>(*make(188)).IsFlagged());
     EXPECT_TRUE(dynamic_cast<QVControlAtLocFunction&>(*make(269)).IsScreen());
     EXPECT_TRUE(dynamic_cast<QVMeasureTextFunction&>(*make(272)).IsUnicode());
     struct {
