@@ -5,6 +5,7 @@
 #include "QVMemory.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
+#include "QVValue.h"
 
 #include <string.h>
 #include <string>
@@ -57,35 +58,16 @@ private:
 inline bool QVWindowsReplaceSeparator(
     QVStringRef string, char16_t from, char16_t to, QVStringRef& r_string)
 {
-    // Both separators are ASCII, the same byte in the native code page.
-    const QVNativeChar* bytes = string != nullptr ? QVStringGetNativeCharPtr(string) : nullptr;
-    if (bytes != nullptr) {
-        uint32_t length = QVStringGetLength(string);
-        const void* found = length != 0 ? memchr(bytes, char(from), length) : nullptr;
-        if (found == nullptr) return QVStringCopy(string, &r_string);
-        constexpr uint32_t kInlineBytes = 512;
-        char inline_bytes[kInlineBytes];
-        std::string spill;
-        char* copy = inline_bytes;
-        if (length > kInlineBytes) {
-            spill.resize(length);
-            copy = spill.data();
-        }
-        memcpy(copy, bytes, length);
-        for (char* at = copy + (static_cast<const char*>(found) - bytes); at != copy + length; at++)
-            if (*at == char(from)) *at = char(to);
-        return QVStringCreateWithNativeChars(copy, length, &r_string);
-    }
-    QVWindowsWideText text(string);
-    char16_t* units = text.data();
-    bool replaced = false;
-    for (uint32_t index = 0; index < text.size(); index++) {
-        if (units[index] != from) continue;
-        units[index] = to;
-        replaced = true;
-    }
-    if (!replaced && string != nullptr) return QVStringCopy(string, &r_string);
-    return QVStringCreateWithChars(units, text.size(), &r_string);
+    if (string == nullptr) string = kQVEmptyString;
+    uint32_t found = 0;
+    if (!QVStringFirstIndexOfChar(string, from, 0, kQVStringCompareExact, &found))
+        return QVStringCopy(string, &r_string);
+    QVStringRef copy = nullptr;
+    if (!QVStringMutableCopy(string, &copy)) return false;
+    if (QVStringFindAndReplaceChar(copy, from, to, kQVStringCompareExact))
+        return QVStringCopyAndRelease(copy, &r_string);
+    QVValueRelease(copy);
+    return false;
 }
 
 inline bool QVWindowsFromWide(const std::u16string& text, QVStringRef& r_string)
