@@ -74,14 +74,6 @@ public:
         x_value = QVExecValueMakeNone();
         m_isLiteral = false;
     }
-    // TakeExecValue for a variable that holds nothing (a frame's slot until
-    // its execution binds it): there is no old value to release.
-    void TakeIntoUnset(QVExecValue& x_value)
-    {
-        assert(IsUnset() && !m_isLiteral);
-        QVExecValueAssign(x_value, m_value);
-        x_value = QVExecValueMakeNone();
-    }
     // The value of a variable that holds nothing, for an evaluation to store
     // into in place: a frame's slot while its call evaluates the argument.
     QVExecValue& UnsetValue()
