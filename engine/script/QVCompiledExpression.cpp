@@ -535,6 +535,96 @@ __attribute__((noinline)) bool QVCompiledExpression::RunStepFully(
     return Apply(op, a, b, r_value);
 }
 
+namespace {
+
+constexpr bool IsComparison(QVCompiledExpression::Op op)
+{
+    using Op = QVCompiledExpression::Op;
+    return op >= Op::Less && op <= Op::NotEqual;
+}
+
+} // namespace
+
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+void QVCompiledExpression::EvalStep(const QVCompiledExpression& compiled, QVOperator& root,
+    QVExecContext& context, QVExecValue& r_value)
+{
+    const Step& step = compiled.m_steps[0];
+    double a;
+    double b;
+    double result;
+    // A value that holds a reference is released on the whole path, so
+    // that this one makes no call.
+    bool holds_reference
+        = QVExecValueTypeIsValueRef(r_value.type) && r_value.valueRef != nullptr;
+    if (!holds_reference && ReadOperandQuickly<right_constant>(step.right, b)
+        && ReadOperandQuickly<left_constant>(step.left, a) && ApplyQuickly(op, a, b, result)) {
+        if constexpr (IsComparison(op)) {
+            r_value.valueRef = nullptr;
+            r_value.boolValue = result != 0;
+            r_value.type = kQVExecValueTypeBool;
+        } else {
+            r_value.doubleValue = result;
+            r_value.type = kQVExecValueTypeDouble;
+        }
+        return;
+    }
+    EvalStepFully<op, left_constant, right_constant>(compiled, root, context, r_value);
+}
+
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+__attribute__((noinline)) void QVCompiledExpression::EvalStepFully(
+    const QVCompiledExpression& compiled, QVOperator& root, QVExecContext& context,
+    QVExecValue& r_value)
+{
+    double value;
+    if (RunStepFully<op, left_constant, right_constant>(compiled, context, value)) {
+        compiled.Store(value, r_value);
+        return;
+    }
+    root.EvalUncompiled(context, r_value);
+}
+
+void QVCompiledExpression::EvalRunner(const QVCompiledExpression& compiled, QVOperator& root,
+    QVExecContext& context, QVExecValue& r_value)
+{
+    double value;
+    if (compiled.m_run(compiled, context, value)) {
+        compiled.Store(value, r_value);
+        return;
+    }
+    root.EvalUncompiled(context, r_value);
+}
+
+template<bool left_constant, bool right_constant>
+QVCompiledExpression::Evaluator QVCompiledExpression::StepEvaluator(Op op)
+{
+    switch (op) {
+    case Op::Add:
+        return EvalStep<Op::Add, left_constant, right_constant>;
+    case Op::Subtract:
+        return EvalStep<Op::Subtract, left_constant, right_constant>;
+    case Op::Multiply:
+        return EvalStep<Op::Multiply, left_constant, right_constant>;
+    case Op::Divide:
+        return EvalStep<Op::Divide, left_constant, right_constant>;
+    case Op::Less:
+        return EvalStep<Op::Less, left_constant, right_constant>;
+    case Op::LessOrEqual:
+        return EvalStep<Op::LessOrEqual, left_constant, right_constant>;
+    case Op::GreaterOrEqual:
+        return EvalStep<Op::GreaterOrEqual, left_constant, right_constant>;
+    case Op::Greater:
+        return EvalStep<Op::Greater, left_constant, right_constant>;
+    case Op::Equal:
+        return EvalStep<Op::Equal, left_constant, right_constant>;
+    case Op::NotEqual:
+        return EvalStep<Op::NotEqual, left_constant, right_constant>;
+    default:
+        return EvalRunner;
+    }
+}
+
 template<bool constant>
 bool QVCompiledExpression::RunLoad(
     const QVCompiledExpression& compiled, QVExecContext& context, double& r_value)
@@ -625,6 +715,7 @@ bool QVCompiledExpression::RunSteps(
 void QVCompiledExpression::ChooseRunner()
 {
     m_run = RunSteps;
+    m_eval = EvalRunner;
     if (m_count != 1) return;
     const Step& step = m_steps[0];
     bool right_constant = step.right.source == Source::Constant;
@@ -634,8 +725,13 @@ void QVCompiledExpression::ChooseRunner()
     }
     if (step.left.source == Source::Stack || step.right.source == Source::Stack) return;
     bool left_constant = step.left.source == Source::Constant;
-    if (left_constant)
+    if (left_constant) {
         m_run = right_constant ? StepRunner<true, true>(step.op) : StepRunner<true, false>(step.op);
-    else
+        m_eval = right_constant ? StepEvaluator<true, true>(step.op)
+                                : StepEvaluator<true, false>(step.op);
+    } else {
         m_run = right_constant ? StepRunner<false, true>(step.op) : StepRunner<false, false>(step.op);
+        m_eval = right_constant ? StepEvaluator<false, true>(step.op)
+                                : StepEvaluator<false, false>(step.op);
+    }
 }

@@ -42,14 +42,11 @@ public:
     ~QVCompiledExpression();
 
     // Stores the tree's value (a double, or a bool for a comparison or a
-    // logical operator) and answers true; false, with nothing stored and
-    // nothing recorded, when the operators must evaluate it themselves.
-    bool Run(QVExecContext& context, QVExecValue& r_value) const
+    // logical operator); when the compiled form gives up, the root
+    // operator evaluates the tree node by node instead.
+    void Eval(QVOperator& root, QVExecContext& context, QVExecValue& r_value) const
     {
-        double value;
-        if (!m_run(*this, context, value)) return false;
-        Store(value, r_value);
-        return true;
+        m_eval(*this, root, context, r_value);
     }
     // The value of a tree that gives a bool (a comparison or a logical
     // operator), with no value made; false for a tree that gives a number,
@@ -152,9 +149,26 @@ private:
         double& r_value);
     template<bool left_constant, bool right_constant>
     static Runner StepRunner(Op op);
+    // Eval's work: the tree's value stored, or the root's own evaluation.
+    using Evaluator = void (*)(const QVCompiledExpression& compiled, QVOperator& root,
+        QVExecContext& context, QVExecValue& r_value);
+    // A single step's quick read and test with the value stored in place,
+    // which needs no call and no saved register; the rest goes through
+    // EvalStepFully.
+    template<Op op, bool left_constant, bool right_constant>
+    static void EvalStep(const QVCompiledExpression& compiled, QVOperator& root,
+        QVExecContext& context, QVExecValue& r_value);
+    template<Op op, bool left_constant, bool right_constant>
+    static void EvalStepFully(const QVCompiledExpression& compiled, QVOperator& root,
+        QVExecContext& context, QVExecValue& r_value);
+    template<bool left_constant, bool right_constant>
+    static Evaluator StepEvaluator(Op op);
+    // Any tree through its runner.
+    static void EvalRunner(const QVCompiledExpression& compiled, QVOperator& root,
+        QVExecContext& context, QVExecValue& r_value);
     template<bool constant>
     static bool ReadOperand(QVExecContext& context, const Operand& operand, double& r_number);
-    // Sets m_run for the steps.
+    // Sets m_run and m_eval for the steps.
     void ChooseRunner();
     static bool RunSteps(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
@@ -189,6 +203,7 @@ private:
     bool Push(const Step& step);
 
     Runner m_run { nullptr };
+    Evaluator m_eval { nullptr };
     Step m_steps[kMaximumSteps];
     uint32_t m_count { 0 };
     Kind m_result { Kind::None };

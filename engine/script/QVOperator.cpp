@@ -435,17 +435,21 @@ QVOperator::~QVOperator()
     delete m_compiled;
 }
 
-bool QVOperator::EvalCompiled(QVExecContext& context, QVExecValue& r_value)
+__attribute__((noinline)) void QVOperator::EvalCompiled(
+    QVExecContext& context, QVExecValue& r_value)
 {
     m_compiled = QVCompiledExpression::Compile(*this);
     m_compiledState = m_compiled != nullptr ? CompiledState::Ready : CompiledState::None;
-    if (m_compiled == nullptr) return false;
+    if (m_compiled == nullptr) {
+        EvalUncompiled(context, r_value);
+        return;
+    }
     // The operators below a compiled one are evaluated only when the
     // compiled form gives up, and then for good reason: they would give up
     // too.
     QVCompiledExpression::ForEachOperatorBelow(
         *this, [](QVOperator& below) { below.m_compiledState = CompiledState::None; });
-    return m_compiled->Run(context, r_value);
+    m_compiled->Eval(*this, context, r_value);
 }
 
 QVParseResult QVOperator::Parse(QVScriptPoint& point, bool the_form)
@@ -965,18 +969,12 @@ void QVOperator::EvalIsAmong(QVExecContext& context, bool negated, QVExecValue& 
 
 void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
 {
-    if (m_compiledState == CompiledState::Ready) {
-        if (m_compiled->Run(context, r_value)) return;
-    } else if (m_compiledState == CompiledState::Untried && EvalCompiled(context, r_value)) {
-        return;
-    }
-    // A sum, difference or product that has no compiled form (its operands
-    // are calls, say) goes to the arithmetic at once.
-    if (m_id == kQVOperatorPlus || m_id == kQVOperatorMinus || m_id == kQVOperatorMultiply) {
-        EvalArithmetic(context, r_value);
-        return;
-    }
-    EvalNode(context, r_value);
+    if (m_compiledState == CompiledState::Ready)
+        m_compiled->Eval(*this, context, r_value);
+    else if (m_compiledState == CompiledState::Untried)
+        EvalCompiled(context, r_value);
+    else
+        EvalUncompiled(context, r_value);
 }
 
 __attribute__((noinline)) void QVOperator::EvalNode(QVExecContext& context, QVExecValue& r_value)

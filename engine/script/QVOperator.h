@@ -46,6 +46,17 @@ public:
     {
         return m_compiledState == CompiledState::Ready && m_compiled->RunCondition(context, r_value);
     }
+    // The evaluation node by node, for a node with no compiled form or
+    // whose compiled form gave up.
+    void EvalUncompiled(QVExecContext& context, QVExecValue& r_value)
+    {
+        // A sum, difference or product that has no compiled form (its
+        // operands are calls, say) goes to the arithmetic at once.
+        if (m_id == kQVOperatorPlus || m_id == kQVOperatorMinus || m_id == kQVOperatorMultiply)
+            EvalArithmetic(context, r_value);
+        else
+            EvalNode(context, r_value);
+    }
     // The keyword the operator is written with.
     static const char* GetKeyword(uint32_t id);
 
@@ -69,8 +80,8 @@ private:
         uint32_t comparison, QVExecValue& r_value);
     void EvalIs(QVExecContext& context, QVExecValue& r_value);
     // Compiles the tree under the node (on its first evaluation) and runs
-    // the compiled form; false when the node must evaluate itself.
-    bool EvalCompiled(QVExecContext& context, QVExecValue& r_value);
+    // the compiled form, or evaluates the node itself when it has none.
+    void EvalCompiled(QVExecContext& context, QVExecValue& r_value);
     // The evaluation node by node, kept out of Eval so that the compiled
     // path needs none of the set-up of its many cases.
     void EvalNode(QVExecContext& context, QVExecValue& r_value);
