@@ -507,22 +507,6 @@ __attribute__((always_inline)) inline bool ApplyQuickly(
 
 } // namespace
 
-// The quick read and test need no call, so the common case runs without
-// saving a register; the rest reads the operands again (reading has no
-// side effects) through the whole read.
-template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
-bool QVCompiledExpression::RunStep(
-    const QVCompiledExpression& compiled, QVExecContext& context, double& r_value)
-{
-    const Step& step = compiled.m_steps[0];
-    double a;
-    double b;
-    if (ReadOperandQuickly<right_constant>(step.right, b)
-        && ReadOperandQuickly<left_constant>(step.left, a) && ApplyQuickly(op, a, b, r_value))
-        return true;
-    return RunStepFully<op, left_constant, right_constant>(compiled, context, r_value);
-}
-
 template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
 __attribute__((noinline)) bool QVCompiledExpression::RunStepFully(
     const QVCompiledExpression& compiled, QVExecContext& context, double& r_value)
@@ -625,6 +609,67 @@ QVCompiledExpression::Evaluator QVCompiledExpression::StepEvaluator(Op op)
     }
 }
 
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+QVCompiledExpression::Condition QVCompiledExpression::TestStep(
+    const QVCompiledExpression& compiled, QVExecContext& context)
+{
+    const Step& step = compiled.m_steps[0];
+    double a;
+    double b;
+    double result;
+    if (ReadOperandQuickly<right_constant>(step.right, b)
+        && ReadOperandQuickly<left_constant>(step.left, a) && ApplyQuickly(op, a, b, result))
+        return result != 0 ? Condition::True : Condition::False;
+    return TestStepFully<op, left_constant, right_constant>(compiled, context);
+}
+
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+__attribute__((noinline)) QVCompiledExpression::Condition QVCompiledExpression::TestStepFully(
+    const QVCompiledExpression& compiled, QVExecContext& context)
+{
+    double value;
+    if (!RunStepFully<op, left_constant, right_constant>(compiled, context, value))
+        return Condition::Undecided;
+    return value != 0 ? Condition::True : Condition::False;
+}
+
+QVCompiledExpression::Condition QVCompiledExpression::TestRunner(
+    const QVCompiledExpression& compiled, QVExecContext& context)
+{
+    double value;
+    if (!compiled.m_run(compiled, context, value)) return Condition::Undecided;
+    return value != 0 ? Condition::True : Condition::False;
+}
+
+QVCompiledExpression::Condition QVCompiledExpression::TestNumber(
+    const QVCompiledExpression& compiled, QVExecContext& context)
+{
+    (void)compiled;
+    (void)context;
+    return Condition::Undecided;
+}
+
+template<bool left_constant, bool right_constant>
+QVCompiledExpression::Tester QVCompiledExpression::StepTester(Op op)
+{
+    switch (op) {
+    case Op::Less:
+        return TestStep<Op::Less, left_constant, right_constant>;
+    case Op::LessOrEqual:
+        return TestStep<Op::LessOrEqual, left_constant, right_constant>;
+    case Op::GreaterOrEqual:
+        return TestStep<Op::GreaterOrEqual, left_constant, right_constant>;
+    case Op::Greater:
+        return TestStep<Op::Greater, left_constant, right_constant>;
+    case Op::Equal:
+        return TestStep<Op::Equal, left_constant, right_constant>;
+    case Op::NotEqual:
+        return TestStep<Op::NotEqual, left_constant, right_constant>;
+    default:
+        return TestNumber;
+    }
+}
+
 template<bool constant>
 bool QVCompiledExpression::RunLoad(
     const QVCompiledExpression& compiled, QVExecContext& context, double& r_value)
@@ -632,36 +677,37 @@ bool QVCompiledExpression::RunLoad(
     return ReadOperand<constant>(context, compiled.m_steps[0].right, r_value);
 }
 
+// A single step's runner, for the trees whose evaluator and test are not
+// made for their step (whole quotients and remainders, which have no quick
+// test).
 template<bool left_constant, bool right_constant>
 QVCompiledExpression::Runner QVCompiledExpression::StepRunner(Op op)
 {
     switch (op) {
     case Op::Add:
-        return RunStep<Op::Add, left_constant, right_constant>;
+        return RunStepFully<Op::Add, left_constant, right_constant>;
     case Op::Subtract:
-        return RunStep<Op::Subtract, left_constant, right_constant>;
+        return RunStepFully<Op::Subtract, left_constant, right_constant>;
     case Op::Multiply:
-        return RunStep<Op::Multiply, left_constant, right_constant>;
+        return RunStepFully<Op::Multiply, left_constant, right_constant>;
     case Op::Divide:
-        return RunStep<Op::Divide, left_constant, right_constant>;
-    // Whole quotients and remainders have no quick test: they take the
-    // whole one at once.
+        return RunStepFully<Op::Divide, left_constant, right_constant>;
     case Op::Div:
         return RunStepFully<Op::Div, left_constant, right_constant>;
     case Op::Mod:
         return RunStepFully<Op::Mod, left_constant, right_constant>;
     case Op::Less:
-        return RunStep<Op::Less, left_constant, right_constant>;
+        return RunStepFully<Op::Less, left_constant, right_constant>;
     case Op::LessOrEqual:
-        return RunStep<Op::LessOrEqual, left_constant, right_constant>;
+        return RunStepFully<Op::LessOrEqual, left_constant, right_constant>;
     case Op::GreaterOrEqual:
-        return RunStep<Op::GreaterOrEqual, left_constant, right_constant>;
+        return RunStepFully<Op::GreaterOrEqual, left_constant, right_constant>;
     case Op::Greater:
-        return RunStep<Op::Greater, left_constant, right_constant>;
+        return RunStepFully<Op::Greater, left_constant, right_constant>;
     case Op::Equal:
-        return RunStep<Op::Equal, left_constant, right_constant>;
+        return RunStepFully<Op::Equal, left_constant, right_constant>;
     case Op::NotEqual:
-        return RunStep<Op::NotEqual, left_constant, right_constant>;
+        return RunStepFully<Op::NotEqual, left_constant, right_constant>;
     default:
         return RunSteps;
     }
@@ -716,6 +762,7 @@ void QVCompiledExpression::ChooseRunner()
 {
     m_run = RunSteps;
     m_eval = EvalRunner;
+    m_test = m_result == Kind::Bool ? TestRunner : TestNumber;
     if (m_count != 1) return;
     const Step& step = m_steps[0];
     bool right_constant = step.right.source == Source::Constant;
@@ -729,9 +776,12 @@ void QVCompiledExpression::ChooseRunner()
         m_run = right_constant ? StepRunner<true, true>(step.op) : StepRunner<true, false>(step.op);
         m_eval = right_constant ? StepEvaluator<true, true>(step.op)
                                 : StepEvaluator<true, false>(step.op);
+        m_test = right_constant ? StepTester<true, true>(step.op) : StepTester<true, false>(step.op);
     } else {
         m_run = right_constant ? StepRunner<false, true>(step.op) : StepRunner<false, false>(step.op);
         m_eval = right_constant ? StepEvaluator<false, true>(step.op)
                                 : StepEvaluator<false, false>(step.op);
+        m_test = right_constant ? StepTester<false, true>(step.op)
+                                : StepTester<false, false>(step.op);
     }
 }

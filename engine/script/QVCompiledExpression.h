@@ -48,16 +48,14 @@ public:
     {
         m_eval(*this, root, context, r_value);
     }
+    // What a condition's compiled form tells: its value, or that the
+    // operators must evaluate it.
+    enum class Condition : uint8_t { False, True, Undecided };
     // The value of a tree that gives a bool (a comparison or a logical
-    // operator), with no value made; false for a tree that gives a number,
-    // or when the operators must evaluate it.
-    bool RunCondition(QVExecContext& context, bool& r_value) const
-    {
-        double value;
-        if (m_result != Kind::Bool || !m_run(*this, context, value)) return false;
-        r_value = value != 0;
-        return true;
-    }
+    // operator), with no value made; Undecided for a tree that gives a
+    // number, or when the operators must evaluate it (nothing is recorded
+    // then).
+    Condition Test(QVExecContext& context) const { return m_test(*this, context); }
 
     // Every operator below the root: the ones that are only ever evaluated
     // when the compiled form gave up, and so need none of their own.
@@ -131,12 +129,9 @@ private:
         double& r_value);
     // A tree of a single step, whose operands are constants or variables, is
     // run by a runner made for its operator and the sources of its operands:
-    // nothing is decided again at each run.
-    template<Op op, bool left_constant, bool right_constant>
-    static bool RunStep(const QVCompiledExpression& compiled, QVExecContext& context,
-        double& r_value);
-    // RunStep's whole read of the operands and its whole test of the
-    // result, for what the quick read and test leave undecided.
+    // nothing is decided again at each run. It reads the operands through
+    // the whole read and tests the result fully; the evaluator and the test
+    // made for the step read and test quickly first.
     template<Op op, bool left_constant, bool right_constant>
     static bool RunStepFully(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
@@ -163,12 +158,23 @@ private:
         QVExecContext& context, QVExecValue& r_value);
     template<bool left_constant, bool right_constant>
     static Evaluator StepEvaluator(Op op);
+    using Tester = Condition (*)(const QVCompiledExpression& compiled, QVExecContext& context);
+    // A single comparison's quick read and test, with no value made.
+    template<Op op, bool left_constant, bool right_constant>
+    static Condition TestStep(const QVCompiledExpression& compiled, QVExecContext& context);
+    template<Op op, bool left_constant, bool right_constant>
+    static Condition TestStepFully(const QVCompiledExpression& compiled, QVExecContext& context);
+    template<bool left_constant, bool right_constant>
+    static Tester StepTester(Op op);
+    // Any tree that gives a bool through its runner; a number is Undecided.
+    static Condition TestRunner(const QVCompiledExpression& compiled, QVExecContext& context);
+    static Condition TestNumber(const QVCompiledExpression& compiled, QVExecContext& context);
     // Any tree through its runner.
     static void EvalRunner(const QVCompiledExpression& compiled, QVOperator& root,
         QVExecContext& context, QVExecValue& r_value);
     template<bool constant>
     static bool ReadOperand(QVExecContext& context, const Operand& operand, double& r_number);
-    // Sets m_run and m_eval for the steps.
+    // Sets m_run, m_eval and m_test for the steps.
     void ChooseRunner();
     static bool RunSteps(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
@@ -204,6 +210,7 @@ private:
 
     Runner m_run { nullptr };
     Evaluator m_eval { nullptr };
+    Tester m_test { nullptr };
     Step m_steps[kMaximumSteps];
     uint32_t m_count { 0 };
     Kind m_result { Kind::None };

@@ -40,11 +40,12 @@ public:
 
     uint32_t GetId() const { return m_id; }
     // The value of the node's compiled form when it gives a bool (a
-    // comparison or logic), with no value made; false when the node must be
-    // evaluated as an expression (nothing is recorded then).
-    bool EvalCompiledCondition(QVExecContext& context, bool& r_value) const
+    // comparison or logic), with no value made; Undecided when the node
+    // must be evaluated as an expression (nothing is recorded then).
+    QVCompiledExpression::Condition TestCompiledCondition(QVExecContext& context) const
     {
-        return m_compiledState == CompiledState::Ready && m_compiled->RunCondition(context, r_value);
+        if (m_compiledState != CompiledState::Ready) return QVCompiledExpression::Condition::Undecided;
+        return m_compiled->Test(context);
     }
     // The evaluation node by node, for a node with no compiled form or
     // whose compiled form gave up.
@@ -52,8 +53,9 @@ public:
     {
         // A sum, difference or product that has no compiled form (its
         // operands are calls, say) goes to the arithmetic at once.
-        if (m_id == kQVOperatorPlus || m_id == kQVOperatorMinus || m_id == kQVOperatorMultiply)
-            EvalArithmetic(context, r_value);
+        if ((m_id == kQVOperatorPlus || m_id == kQVOperatorMinus || m_id == kQVOperatorMultiply)
+            && m_left != nullptr && m_right != nullptr)
+            EvalTwoOperandArithmetic(context, r_value);
         else
             EvalNode(context, r_value);
     }
@@ -76,6 +78,18 @@ private:
     void EvalThere(QVExecContext& context, QVExecValue& r_value);
     void EvalIsAmong(QVExecContext& context, bool negated, QVExecValue& r_value);
     void EvalArithmetic(QVExecContext& context, QVExecValue& r_value);
+    // A sum, difference or product of two operands: two numbers are added,
+    // subtracted or multiplied at once, with no error codes or array cases
+    // looked at; anything else goes on through the finish with the
+    // operands as read, in the same order and with the same errors as the
+    // generic evaluation.
+    void EvalTwoOperandArithmetic(QVExecContext& context, QVExecValue& r_value);
+    void FinishTwoOperandArithmetic(QVExecContext& context, QVExecValue& x_left,
+        QVExecValue& x_right, bool right_read, QVExecValue& r_value);
+    // The operator applied to two operands read as numbers or arrays; both
+    // are released.
+    void CombineArithmetic(
+        QVExecContext& context, QVExecValue& left, QVExecValue& right, QVExecValue& r_value);
     void EvalComparison(QVExecContext& context, uint32_t left_error, uint32_t right_error,
         uint32_t comparison, QVExecValue& r_value);
     void EvalIs(QVExecContext& context, QVExecValue& r_value);
