@@ -92,6 +92,21 @@ TEST(QVCompiledExpression, ComparisonsAndLogicGiveWhatTheOperatorsGive)
         kValues);
 }
 
+TEST(QVCompiledExpression, ConditionsOfIfChooseWhatTheOperatorsChoose)
+{
+    // An if tests a compiled comparison or logic with no value made; text,
+    // near-equal numbers and a condition that gives a number go to the
+    // operators, which choose the branch or fail. The condition compiles
+    // on its first evaluation and is tested on the second.
+    for (const char* condition : { "a < 2", "x < 2", "2 > y", "x <= y", "x = y", "x <> 5",
+             "x >= y", "(x) = y", "x < y and y < 10", "not (x = y)", "x - 1", "x",
+             "x < c" }) {
+        std::string setup = std::string("  repeat 2 times\n    if ") + condition
+            + " then put \"then\" after s else put \"else\" after s\n  end repeat";
+        ExpectSameBothWays(setup, { "s" }, kValues);
+    }
+}
+
 TEST(QVCompiledExpression, SettingsAndLongTreesGiveWhatTheOperatorsGive)
 {
     // Text read as numbers under the octal setting.
