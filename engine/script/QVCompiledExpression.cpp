@@ -530,8 +530,8 @@ constexpr bool IsComparison(QVCompiledExpression::Op op)
 } // namespace
 
 template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
-void QVCompiledExpression::EvalStep(const QVCompiledExpression& compiled, QVOperator& root,
-    QVExecContext& context, QVExecValue& r_value)
+void QVCompiledExpression::EvalStep(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+        const QVCompiledExpression& compiled)
 {
     const Step& step = compiled.m_steps[0];
     double a;
@@ -553,13 +553,13 @@ void QVCompiledExpression::EvalStep(const QVCompiledExpression& compiled, QVOper
         }
         return;
     }
-    EvalStepFully<op, left_constant, right_constant>(compiled, root, context, r_value);
+    EvalStepFully<op, left_constant, right_constant>(root, context, r_value, compiled);
 }
 
 template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
 __attribute__((noinline)) void QVCompiledExpression::EvalStepFully(
-    const QVCompiledExpression& compiled, QVOperator& root, QVExecContext& context,
-    QVExecValue& r_value)
+    QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+    const QVCompiledExpression& compiled)
 {
     double value;
     if (RunStepFully<op, left_constant, right_constant>(compiled, context, value)) {
@@ -569,8 +569,8 @@ __attribute__((noinline)) void QVCompiledExpression::EvalStepFully(
     root.EvalUncompiled(context, r_value);
 }
 
-void QVCompiledExpression::EvalRunner(const QVCompiledExpression& compiled, QVOperator& root,
-    QVExecContext& context, QVExecValue& r_value)
+void QVCompiledExpression::EvalRunner(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+        const QVCompiledExpression& compiled)
 {
     double value;
     if (compiled.m_run(compiled, context, value)) {

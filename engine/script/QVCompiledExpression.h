@@ -46,7 +46,7 @@ public:
     // operator evaluates the tree node by node instead.
     void Eval(QVOperator& root, QVExecContext& context, QVExecValue& r_value) const
     {
-        m_eval(*this, root, context, r_value);
+        m_eval(root, context, r_value, *this);
     }
     // What a condition's compiled form tells: its value, or that the
     // operators must evaluate it.
@@ -145,17 +145,19 @@ private:
     template<bool left_constant, bool right_constant>
     static Runner StepRunner(Op op);
     // Eval's work: the tree's value stored, or the root's own evaluation.
-    using Evaluator = void (*)(const QVCompiledExpression& compiled, QVOperator& root,
-        QVExecContext& context, QVExecValue& r_value);
+    // (The compiled form comes last, so that the operator's own arguments
+    // pass through in their registers.)
+    using Evaluator = void (*)(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+        const QVCompiledExpression& compiled);
     // A single step's quick read and test with the value stored in place,
     // which needs no call and no saved register; the rest goes through
     // EvalStepFully.
     template<Op op, bool left_constant, bool right_constant>
-    static void EvalStep(const QVCompiledExpression& compiled, QVOperator& root,
-        QVExecContext& context, QVExecValue& r_value);
+    static void EvalStep(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+        const QVCompiledExpression& compiled);
     template<Op op, bool left_constant, bool right_constant>
-    static void EvalStepFully(const QVCompiledExpression& compiled, QVOperator& root,
-        QVExecContext& context, QVExecValue& r_value);
+    static void EvalStepFully(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+        const QVCompiledExpression& compiled);
     template<bool left_constant, bool right_constant>
     static Evaluator StepEvaluator(Op op);
     using Tester = Condition (*)(const QVCompiledExpression& compiled, QVExecContext& context);
@@ -170,8 +172,8 @@ private:
     static Condition TestRunner(const QVCompiledExpression& compiled, QVExecContext& context);
     static Condition TestNumber(const QVCompiledExpression& compiled, QVExecContext& context);
     // Any tree through its runner.
-    static void EvalRunner(const QVCompiledExpression& compiled, QVOperator& root,
-        QVExecContext& context, QVExecValue& r_value);
+    static void EvalRunner(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+        const QVCompiledExpression& compiled);
     template<bool constant>
     static bool ReadOperand(QVExecContext& context, const Operand& operand, double& r_number);
     // Sets m_run, m_eval and m_test for the steps.

@@ -701,6 +701,7 @@ QVParseResult QVOperator::ParseIsStrictly(QVScriptPoint& point)
     return kQVParsePostfix;
 }
 
+template<uint32_t id>
 __attribute__((noinline)) void QVOperator::EvalTwoOperandArithmetic(
     QVExecContext& context, QVExecValue& r_value)
 {
@@ -711,18 +712,18 @@ __attribute__((noinline)) void QVOperator::EvalTwoOperandArithmetic(
         return;
     }
     QVExecValue left = QVExecValueMakeNone();
-    if (!EvalArithmeticOperand(context, *m_left, m_id, true, left)) return;
+    if (!EvalArithmeticOperand(context, *m_left, id, true, left)) return;
     QVExecValue right = QVExecValueMakeNone();
     bool right_read = false;
     if (left.type == kQVExecValueTypeDouble) {
-        if (!EvalArithmeticOperand(context, *m_right, m_id, false, right)) return;
+        if (!EvalArithmeticOperand(context, *m_right, id, false, right)) return;
         right_read = true;
         if (right.type == kQVExecValueTypeDouble) {
             double a = left.doubleValue;
             double b = right.doubleValue;
-            double result = m_id == kQVOperatorPlus ? a + b
-                : m_id == kQVOperatorMinus          ? a - b
-                                                    : a * b;
+            double result = id == kQVOperatorPlus ? a + b
+                : id == kQVOperatorMinus          ? a - b
+                                                  : a * b;
             if (std::isfinite(result)) {
                 StoreDouble(result, r_value);
                 return;
@@ -749,6 +750,13 @@ __attribute__((noinline)) void QVOperator::FinishTwoOperandArithmetic(QVExecCont
     }
     CombineArithmetic(context, x_left, x_right, r_value);
 }
+
+template void QVOperator::EvalTwoOperandArithmetic<kQVOperatorPlus>(
+    QVExecContext& context, QVExecValue& r_value);
+template void QVOperator::EvalTwoOperandArithmetic<kQVOperatorMinus>(
+    QVExecContext& context, QVExecValue& r_value);
+template void QVOperator::EvalTwoOperandArithmetic<kQVOperatorMultiply>(
+    QVExecContext& context, QVExecValue& r_value);
 
 void QVOperator::EvalArithmetic(QVExecContext& context, QVExecValue& r_value)
 {

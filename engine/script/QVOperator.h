@@ -53,11 +53,22 @@ public:
     {
         // A sum, difference or product that has no compiled form (its
         // operands are calls, say) goes to the arithmetic at once.
-        if ((m_id == kQVOperatorPlus || m_id == kQVOperatorMinus || m_id == kQVOperatorMultiply)
-            && m_left != nullptr && m_right != nullptr)
-            EvalTwoOperandArithmetic(context, r_value);
-        else
-            EvalNode(context, r_value);
+        if (m_left != nullptr && m_right != nullptr) {
+            switch (m_id) {
+            case kQVOperatorPlus:
+                EvalTwoOperandArithmetic<kQVOperatorPlus>(context, r_value);
+                return;
+            case kQVOperatorMinus:
+                EvalTwoOperandArithmetic<kQVOperatorMinus>(context, r_value);
+                return;
+            case kQVOperatorMultiply:
+                EvalTwoOperandArithmetic<kQVOperatorMultiply>(context, r_value);
+                return;
+            default:
+                break;
+            }
+        }
+        EvalNode(context, r_value);
     }
     // The keyword the operator is written with.
     static const char* GetKeyword(uint32_t id);
@@ -83,6 +94,7 @@ private:
     // looked at; anything else goes on through the finish with the
     // operands as read, in the same order and with the same errors as the
     // generic evaluation.
+    template<uint32_t id>
     void EvalTwoOperandArithmetic(QVExecContext& context, QVExecValue& r_value);
     void FinishTwoOperandArithmetic(QVExecContext& context, QVExecValue& x_left,
         QVExecValue& x_right, bool right_read, QVExecValue& r_value);
