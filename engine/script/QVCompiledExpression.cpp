@@ -42,7 +42,8 @@ inline QVVariable* PlainParameterVariable(const QVVarRef& reference)
 
 // The value a plain variable reference reads (no keys, no pending
 // initialiser), without a reference taken; null when it has none such.
-inline const QVExecValue* PeekValue(const QVVarRef& reference, QVExecContext& context)
+__attribute__((always_inline)) inline const QVExecValue* PeekValue(
+    const QVVarRef& reference, QVExecContext& context)
 {
     QVVariable* variable = nullptr;
     if (reference.IsParameter()) {
@@ -569,11 +570,12 @@ __attribute__((noinline)) void QVCompiledExpression::EvalStepFully(
     root.EvalUncompiled(context, r_value);
 }
 
-void QVCompiledExpression::EvalRunner(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
-        const QVCompiledExpression& compiled)
+template<QVCompiledExpression::Runner run>
+void QVCompiledExpression::EvalRunner(QVOperator& root, QVExecContext& context,
+    QVExecValue& r_value, const QVCompiledExpression& compiled)
 {
     double value;
-    if (compiled.m_run(compiled, context, value)) {
+    if (run(compiled, context, value)) {
         compiled.Store(value, r_value);
         return;
     }
@@ -604,8 +606,12 @@ QVCompiledExpression::Evaluator QVCompiledExpression::StepEvaluator(Op op)
         return EvalStep<Op::Equal, left_constant, right_constant>;
     case Op::NotEqual:
         return EvalStep<Op::NotEqual, left_constant, right_constant>;
+    case Op::Div:
+        return EvalRunner<RunStepFully<Op::Div, left_constant, right_constant>>;
+    case Op::Mod:
+        return EvalRunner<RunStepFully<Op::Mod, left_constant, right_constant>>;
     default:
-        return EvalRunner;
+        return EvalRunner<RunSteps>;
     }
 }
 
@@ -637,7 +643,7 @@ QVCompiledExpression::Condition QVCompiledExpression::TestRunner(
     const QVCompiledExpression& compiled, QVExecContext& context)
 {
     double value;
-    if (!compiled.m_run(compiled, context, value)) return Condition::Undecided;
+    if (!RunSteps(compiled, context, value)) return Condition::Undecided;
     return value != 0 ? Condition::True : Condition::False;
 }
 
@@ -677,43 +683,7 @@ bool QVCompiledExpression::RunLoad(
     return ReadOperand<constant>(context, compiled.m_steps[0].right, r_value);
 }
 
-// A single step's runner, for the trees whose evaluator and test are not
-// made for their step (whole quotients and remainders, which have no quick
-// test).
-template<bool left_constant, bool right_constant>
-QVCompiledExpression::Runner QVCompiledExpression::StepRunner(Op op)
-{
-    switch (op) {
-    case Op::Add:
-        return RunStepFully<Op::Add, left_constant, right_constant>;
-    case Op::Subtract:
-        return RunStepFully<Op::Subtract, left_constant, right_constant>;
-    case Op::Multiply:
-        return RunStepFully<Op::Multiply, left_constant, right_constant>;
-    case Op::Divide:
-        return RunStepFully<Op::Divide, left_constant, right_constant>;
-    case Op::Div:
-        return RunStepFully<Op::Div, left_constant, right_constant>;
-    case Op::Mod:
-        return RunStepFully<Op::Mod, left_constant, right_constant>;
-    case Op::Less:
-        return RunStepFully<Op::Less, left_constant, right_constant>;
-    case Op::LessOrEqual:
-        return RunStepFully<Op::LessOrEqual, left_constant, right_constant>;
-    case Op::GreaterOrEqual:
-        return RunStepFully<Op::GreaterOrEqual, left_constant, right_constant>;
-    case Op::Greater:
-        return RunStepFully<Op::Greater, left_constant, right_constant>;
-    case Op::Equal:
-        return RunStepFully<Op::Equal, left_constant, right_constant>;
-    case Op::NotEqual:
-        return RunStepFully<Op::NotEqual, left_constant, right_constant>;
-    default:
-        return RunSteps;
-    }
-}
-
-bool QVCompiledExpression::RunSteps(
+__attribute__((noinline)) bool QVCompiledExpression::RunSteps(
     const QVCompiledExpression& compiled, QVExecContext& context, double& r_value)
 {
     double stack[kMaximumSteps];
@@ -760,25 +730,24 @@ bool QVCompiledExpression::RunSteps(
 
 void QVCompiledExpression::ChooseRunner()
 {
-    m_run = RunSteps;
-    m_eval = EvalRunner;
+    m_eval = EvalRunner<RunSteps>;
     m_test = m_result == Kind::Bool ? TestRunner : TestNumber;
     if (m_count != 1) return;
     const Step& step = m_steps[0];
     bool right_constant = step.right.source == Source::Constant;
     if (step.op == Op::Load) {
-        m_run = right_constant ? RunLoad<true> : RunLoad<false>;
+        m_eval = right_constant ? EvalRunner<RunLoad<true>> : EvalRunner<RunLoad<false>>;
         return;
     }
+    // Two constants (which a script seldom compares or adds) go through the
+    // steps.
     if (step.left.source == Source::Stack || step.right.source == Source::Stack) return;
     bool left_constant = step.left.source == Source::Constant;
+    if (left_constant && right_constant) return;
     if (left_constant) {
-        m_run = right_constant ? StepRunner<true, true>(step.op) : StepRunner<true, false>(step.op);
-        m_eval = right_constant ? StepEvaluator<true, true>(step.op)
-                                : StepEvaluator<true, false>(step.op);
-        m_test = right_constant ? StepTester<true, true>(step.op) : StepTester<true, false>(step.op);
+        m_eval = StepEvaluator<true, false>(step.op);
+        m_test = StepTester<true, false>(step.op);
     } else {
-        m_run = right_constant ? StepRunner<false, true>(step.op) : StepRunner<false, false>(step.op);
         m_eval = right_constant ? StepEvaluator<false, true>(step.op)
                                 : StepEvaluator<false, false>(step.op);
         m_test = right_constant ? StepTester<false, true>(step.op)

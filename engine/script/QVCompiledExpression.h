@@ -142,8 +142,6 @@ private:
     template<bool constant>
     static bool RunLoad(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
-    template<bool left_constant, bool right_constant>
-    static Runner StepRunner(Op op);
     // Eval's work: the tree's value stored, or the root's own evaluation.
     // (The compiled form comes last, so that the operator's own arguments
     // pass through in their registers.)
@@ -168,15 +166,16 @@ private:
     static Condition TestStepFully(const QVCompiledExpression& compiled, QVExecContext& context);
     template<bool left_constant, bool right_constant>
     static Tester StepTester(Op op);
-    // Any tree that gives a bool through its runner; a number is Undecided.
+    // Any tree that gives a bool through its steps; a number is Undecided.
     static Condition TestRunner(const QVCompiledExpression& compiled, QVExecContext& context);
     static Condition TestNumber(const QVCompiledExpression& compiled, QVExecContext& context);
-    // Any tree through its runner.
+    // Any tree through the runner made for it.
+    template<Runner run>
     static void EvalRunner(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
         const QVCompiledExpression& compiled);
     template<bool constant>
     static bool ReadOperand(QVExecContext& context, const Operand& operand, double& r_number);
-    // Sets m_run, m_eval and m_test for the steps.
+    // Sets m_eval and m_test for the steps.
     void ChooseRunner();
     static bool RunSteps(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
@@ -210,7 +209,6 @@ private:
     static bool Leaf(QVExpression* node, bool comparison_operand, Operand& r_operand);
     bool Push(const Step& step);
 
-    Runner m_run { nullptr };
     Evaluator m_eval { nullptr };
     Tester m_test { nullptr };
     Step m_steps[kMaximumSteps];
