@@ -441,6 +441,26 @@ __attribute__((always_inline)) inline bool QVCompiledExpression::ReadOperandQuic
 
 namespace {
 
+// Whether the order of two operands (-1, 0 or 1) meets the comparison.
+__attribute__((always_inline)) inline bool OrderMeets(QVCompiledExpression::Op op, int32_t order)
+{
+    using Op = QVCompiledExpression::Op;
+    switch (op) {
+    case Op::Less:
+        return order < 0;
+    case Op::LessOrEqual:
+        return order <= 0;
+    case Op::GreaterOrEqual:
+        return order >= 0;
+    case Op::Greater:
+        return order > 0;
+    case Op::Equal:
+        return order == 0;
+    default:
+        return order != 0;
+    }
+}
+
 // What Apply gives for two numbers when that is quickly known: an arithmetic
 // result that is finite, or the order of two numbers equal or far enough
 // apart. False leaves it to Apply.
@@ -476,26 +496,7 @@ __attribute__((always_inline)) inline bool ApplyQuickly(
             order = a < b ? -1 : 1;
         else
             return false;
-        switch (op) {
-        case Op::Less:
-            r_result = order < 0;
-            break;
-        case Op::LessOrEqual:
-            r_result = order <= 0;
-            break;
-        case Op::GreaterOrEqual:
-            r_result = order >= 0;
-            break;
-        case Op::Greater:
-            r_result = order > 0;
-            break;
-        case Op::Equal:
-            r_result = order == 0;
-            break;
-        default:
-            r_result = order != 0;
-            break;
-        }
+        r_result = OrderMeets(op, order);
         return true;
     }
     default:
@@ -530,6 +531,31 @@ constexpr bool IsComparison(QVCompiledExpression::Op op)
 
 } // namespace
 
+namespace {
+
+// ApplyQuickly for a single step. A comparison of a variable with a
+// constant orders a number outside the constant's bounds with two compares.
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+__attribute__((always_inline)) inline bool ApplyStepQuickly(
+    double below, double above, double a, double b, double& r_result)
+{
+    if constexpr (IsComparison(op) && left_constant != right_constant) {
+        double variable = right_constant ? a : b;
+        int32_t order = right_constant ? 1 : -1;
+        if (variable < below) {
+            r_result = OrderMeets(op, -order);
+            return true;
+        }
+        if (variable > above) {
+            r_result = OrderMeets(op, order);
+            return true;
+        }
+    }
+    return ApplyQuickly(op, a, b, r_result);
+}
+
+} // namespace
+
 template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
 void QVCompiledExpression::EvalStep(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
         const QVCompiledExpression& compiled)
@@ -543,7 +569,9 @@ void QVCompiledExpression::EvalStep(QVOperator& root, QVExecContext& context, QV
     bool holds_reference
         = QVExecValueTypeIsValueRef(r_value.type) && r_value.valueRef != nullptr;
     if (!holds_reference && ReadOperandQuickly<right_constant>(step.right, b)
-        && ReadOperandQuickly<left_constant>(step.left, a) && ApplyQuickly(op, a, b, result)) {
+        && ReadOperandQuickly<left_constant>(step.left, a)
+        && ApplyStepQuickly<op, left_constant, right_constant>(
+            compiled.m_constantBelow, compiled.m_constantAbove, a, b, result)) {
         if constexpr (IsComparison(op)) {
             r_value.valueRef = nullptr;
             r_value.boolValue = result != 0;
@@ -624,7 +652,9 @@ QVCompiledExpression::Condition QVCompiledExpression::TestStep(
     double b;
     double result;
     if (ReadOperandQuickly<right_constant>(step.right, b)
-        && ReadOperandQuickly<left_constant>(step.left, a) && ApplyQuickly(op, a, b, result))
+        && ReadOperandQuickly<left_constant>(step.left, a)
+        && ApplyStepQuickly<op, left_constant, right_constant>(
+            compiled.m_constantBelow, compiled.m_constantAbove, a, b, result))
         return result != 0 ? Condition::True : Condition::False;
     return TestStepFully<op, left_constant, right_constant>(compiled, context);
 }
@@ -728,6 +758,22 @@ __attribute__((noinline)) bool QVCompiledExpression::RunSteps(
     return true;
 }
 
+void QVCompiledExpression::SetConstantBounds(double constant)
+{
+    // The tolerance test orders two numbers further apart than
+    // kQVEngineRealTolerance * (|a| + |b| + 1). Within twice the
+    // constant's magnitude (plus 2) that bound is below 6 * 2.2e-15 *
+    // max(1, |constant|), far under the margin; further out the difference
+    // is more than half the larger magnitude. So a number beyond the margin
+    // on either side is ordered at once, as the test (and the whole test,
+    // when a sum overflows) orders it.
+    constexpr double kMargin = 1e-9;
+    if (!std::isfinite(constant)) return;
+    double margin = std::fmax(1.0, std::fabs(constant)) * kMargin;
+    m_constantBelow = constant - margin;
+    m_constantAbove = constant + margin;
+}
+
 void QVCompiledExpression::ChooseRunner()
 {
     m_eval = EvalRunner<RunSteps>;
@@ -744,6 +790,9 @@ void QVCompiledExpression::ChooseRunner()
     if (step.left.source == Source::Stack || step.right.source == Source::Stack) return;
     bool left_constant = step.left.source == Source::Constant;
     if (left_constant && right_constant) return;
+    SetConstantBounds(left_constant ? step.left.constant
+            : right_constant        ? step.right.constant
+                                    : 0);
     if (left_constant) {
         m_eval = StepEvaluator<true, false>(step.op);
         m_test = StepTester<true, false>(step.op);

@@ -18,6 +18,8 @@
 
 #include <stdint.h>
 
+#include <limits>
+
 class QVExpression;
 class QVOperator;
 class QVVarRef;
@@ -177,6 +179,9 @@ private:
     static bool ReadOperand(QVExecContext& context, const Operand& operand, double& r_number);
     // Sets m_eval and m_test for the steps.
     void ChooseRunner();
+    // The bounds beyond which a number compared with the constant of a
+    // single step is ordered without the tolerance test.
+    void SetConstantBounds(double constant);
     static bool RunSteps(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
     // Stores the tree's value as its kind.
@@ -211,6 +216,10 @@ private:
 
     Evaluator m_eval { nullptr };
     Tester m_test { nullptr };
+    // For a single comparison of a variable with a constant (no number is
+    // beyond the bounds of any other step).
+    double m_constantBelow { -std::numeric_limits<double>::infinity() };
+    double m_constantAbove { std::numeric_limits<double>::infinity() };
     Step m_steps[kMaximumSteps];
     uint32_t m_count { 0 };
     Kind m_result { Kind::None };
