@@ -42,7 +42,8 @@ inline QVVariable* PlainParameterVariable(const QVVarRef& reference)
 
 // The value a plain variable reference reads (no keys, no pending
 // initialiser), without a reference taken; null when it has none such.
-inline const QVExecValue* PeekValue(const QVVarRef& reference, QVExecContext& context)
+__attribute__((always_inline)) inline const QVExecValue* PeekValue(
+    const QVVarRef& reference, QVExecContext& context)
 {
     QVVariable* variable = nullptr;
     if (reference.IsParameter()) {
@@ -440,6 +441,26 @@ __attribute__((always_inline)) inline bool QVCompiledExpression::ReadOperandQuic
 
 namespace {
 
+// Whether the order of two operands (-1, 0 or 1) meets the comparison.
+__attribute__((always_inline)) inline bool OrderMeets(QVCompiledExpression::Op op, int32_t order)
+{
+    using Op = QVCompiledExpression::Op;
+    switch (op) {
+    case Op::Less:
+        return order < 0;
+    case Op::LessOrEqual:
+        return order <= 0;
+    case Op::GreaterOrEqual:
+        return order >= 0;
+    case Op::Greater:
+        return order > 0;
+    case Op::Equal:
+        return order == 0;
+    default:
+        return order != 0;
+    }
+}
+
 // What Apply gives for two numbers when that is quickly known: an arithmetic
 // result that is finite, or the order of two numbers equal or far enough
 // apart. False leaves it to Apply.
@@ -475,26 +496,7 @@ __attribute__((always_inline)) inline bool ApplyQuickly(
             order = a < b ? -1 : 1;
         else
             return false;
-        switch (op) {
-        case Op::Less:
-            r_result = order < 0;
-            break;
-        case Op::LessOrEqual:
-            r_result = order <= 0;
-            break;
-        case Op::GreaterOrEqual:
-            r_result = order >= 0;
-            break;
-        case Op::Greater:
-            r_result = order > 0;
-            break;
-        case Op::Equal:
-            r_result = order == 0;
-            break;
-        default:
-            r_result = order != 0;
-            break;
-        }
+        r_result = OrderMeets(op, order);
         return true;
     }
     default:
@@ -506,22 +508,6 @@ __attribute__((always_inline)) inline bool ApplyQuickly(
 }
 
 } // namespace
-
-// The quick read and test need no call, so the common case runs without
-// saving a register; the rest reads the operands again (reading has no
-// side effects) through the whole read.
-template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
-bool QVCompiledExpression::RunStep(
-    const QVCompiledExpression& compiled, QVExecContext& context, double& r_value)
-{
-    const Step& step = compiled.m_steps[0];
-    double a;
-    double b;
-    if (ReadOperandQuickly<right_constant>(step.right, b)
-        && ReadOperandQuickly<left_constant>(step.left, a) && ApplyQuickly(op, a, b, r_value))
-        return true;
-    return RunStepFully<op, left_constant, right_constant>(compiled, context, r_value);
-}
 
 template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
 __attribute__((noinline)) bool QVCompiledExpression::RunStepFully(
@@ -535,6 +521,191 @@ __attribute__((noinline)) bool QVCompiledExpression::RunStepFully(
     return Apply(op, a, b, r_value);
 }
 
+namespace {
+
+constexpr bool IsComparison(QVCompiledExpression::Op op)
+{
+    using Op = QVCompiledExpression::Op;
+    return op >= Op::Less && op <= Op::NotEqual;
+}
+
+} // namespace
+
+namespace {
+
+// ApplyQuickly for a single step. A comparison of a variable with a
+// constant orders a number outside the constant's bounds with two compares.
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+__attribute__((always_inline)) inline bool ApplyStepQuickly(
+    double below, double above, double a, double b, double& r_result)
+{
+    if constexpr (IsComparison(op) && left_constant != right_constant) {
+        double variable = right_constant ? a : b;
+        int32_t order = right_constant ? 1 : -1;
+        if (variable < below) {
+            r_result = OrderMeets(op, -order);
+            return true;
+        }
+        if (variable > above) {
+            r_result = OrderMeets(op, order);
+            return true;
+        }
+    }
+    return ApplyQuickly(op, a, b, r_result);
+}
+
+} // namespace
+
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+void QVCompiledExpression::EvalStep(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+        const QVCompiledExpression& compiled)
+{
+    const Step& step = compiled.m_steps[0];
+    double a;
+    double b;
+    double result;
+    // A value that holds a reference is released on the whole path, so
+    // that this one makes no call.
+    bool holds_reference
+        = QVExecValueTypeIsValueRef(r_value.type) && r_value.valueRef != nullptr;
+    if (!holds_reference && ReadOperandQuickly<right_constant>(step.right, b)
+        && ReadOperandQuickly<left_constant>(step.left, a)
+        && ApplyStepQuickly<op, left_constant, right_constant>(
+            compiled.m_constantBelow, compiled.m_constantAbove, a, b, result)) {
+        if constexpr (IsComparison(op)) {
+            r_value.valueRef = nullptr;
+            r_value.boolValue = result != 0;
+            r_value.type = kQVExecValueTypeBool;
+        } else {
+            r_value.doubleValue = result;
+            r_value.type = kQVExecValueTypeDouble;
+        }
+        return;
+    }
+    EvalStepFully<op, left_constant, right_constant>(root, context, r_value, compiled);
+}
+
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+__attribute__((noinline)) void QVCompiledExpression::EvalStepFully(
+    QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+    const QVCompiledExpression& compiled)
+{
+    double value;
+    if (RunStepFully<op, left_constant, right_constant>(compiled, context, value)) {
+        compiled.Store(value, r_value);
+        return;
+    }
+    root.EvalUncompiled(context, r_value);
+}
+
+template<QVCompiledExpression::Runner run>
+void QVCompiledExpression::EvalRunner(QVOperator& root, QVExecContext& context,
+    QVExecValue& r_value, const QVCompiledExpression& compiled)
+{
+    double value;
+    if (run(compiled, context, value)) {
+        compiled.Store(value, r_value);
+        return;
+    }
+    root.EvalUncompiled(context, r_value);
+}
+
+template<bool left_constant, bool right_constant>
+QVCompiledExpression::Evaluator QVCompiledExpression::StepEvaluator(Op op)
+{
+    switch (op) {
+    case Op::Add:
+        return EvalStep<Op::Add, left_constant, right_constant>;
+    case Op::Subtract:
+        return EvalStep<Op::Subtract, left_constant, right_constant>;
+    case Op::Multiply:
+        return EvalStep<Op::Multiply, left_constant, right_constant>;
+    case Op::Divide:
+        return EvalStep<Op::Divide, left_constant, right_constant>;
+    case Op::Less:
+        return EvalStep<Op::Less, left_constant, right_constant>;
+    case Op::LessOrEqual:
+        return EvalStep<Op::LessOrEqual, left_constant, right_constant>;
+    case Op::GreaterOrEqual:
+        return EvalStep<Op::GreaterOrEqual, left_constant, right_constant>;
+    case Op::Greater:
+        return EvalStep<Op::Greater, left_constant, right_constant>;
+    case Op::Equal:
+        return EvalStep<Op::Equal, left_constant, right_constant>;
+    case Op::NotEqual:
+        return EvalStep<Op::NotEqual, left_constant, right_constant>;
+    case Op::Div:
+        return EvalRunner<RunStepFully<Op::Div, left_constant, right_constant>>;
+    case Op::Mod:
+        return EvalRunner<RunStepFully<Op::Mod, left_constant, right_constant>>;
+    default:
+        return EvalRunner<RunSteps>;
+    }
+}
+
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+QVCompiledExpression::Condition QVCompiledExpression::TestStep(
+    const QVCompiledExpression& compiled, QVExecContext& context)
+{
+    const Step& step = compiled.m_steps[0];
+    double a;
+    double b;
+    double result;
+    if (ReadOperandQuickly<right_constant>(step.right, b)
+        && ReadOperandQuickly<left_constant>(step.left, a)
+        && ApplyStepQuickly<op, left_constant, right_constant>(
+            compiled.m_constantBelow, compiled.m_constantAbove, a, b, result))
+        return result != 0 ? Condition::True : Condition::False;
+    return TestStepFully<op, left_constant, right_constant>(compiled, context);
+}
+
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+__attribute__((noinline)) QVCompiledExpression::Condition QVCompiledExpression::TestStepFully(
+    const QVCompiledExpression& compiled, QVExecContext& context)
+{
+    double value;
+    if (!RunStepFully<op, left_constant, right_constant>(compiled, context, value))
+        return Condition::Undecided;
+    return value != 0 ? Condition::True : Condition::False;
+}
+
+QVCompiledExpression::Condition QVCompiledExpression::TestRunner(
+    const QVCompiledExpression& compiled, QVExecContext& context)
+{
+    double value;
+    if (!RunSteps(compiled, context, value)) return Condition::Undecided;
+    return value != 0 ? Condition::True : Condition::False;
+}
+
+QVCompiledExpression::Condition QVCompiledExpression::TestNumber(
+    const QVCompiledExpression& compiled, QVExecContext& context)
+{
+    (void)compiled;
+    (void)context;
+    return Condition::Undecided;
+}
+
+template<bool left_constant, bool right_constant>
+QVCompiledExpression::Tester QVCompiledExpression::StepTester(Op op)
+{
+    switch (op) {
+    case Op::Less:
+        return TestStep<Op::Less, left_constant, right_constant>;
+    case Op::LessOrEqual:
+        return TestStep<Op::LessOrEqual, left_constant, right_constant>;
+    case Op::GreaterOrEqual:
+        return TestStep<Op::GreaterOrEqual, left_constant, right_constant>;
+    case Op::Greater:
+        return TestStep<Op::Greater, left_constant, right_constant>;
+    case Op::Equal:
+        return TestStep<Op::Equal, left_constant, right_constant>;
+    case Op::NotEqual:
+        return TestStep<Op::NotEqual, left_constant, right_constant>;
+    default:
+        return TestNumber;
+    }
+}
+
 template<bool constant>
 bool QVCompiledExpression::RunLoad(
     const QVCompiledExpression& compiled, QVExecContext& context, double& r_value)
@@ -542,42 +713,7 @@ bool QVCompiledExpression::RunLoad(
     return ReadOperand<constant>(context, compiled.m_steps[0].right, r_value);
 }
 
-template<bool left_constant, bool right_constant>
-QVCompiledExpression::Runner QVCompiledExpression::StepRunner(Op op)
-{
-    switch (op) {
-    case Op::Add:
-        return RunStep<Op::Add, left_constant, right_constant>;
-    case Op::Subtract:
-        return RunStep<Op::Subtract, left_constant, right_constant>;
-    case Op::Multiply:
-        return RunStep<Op::Multiply, left_constant, right_constant>;
-    case Op::Divide:
-        return RunStep<Op::Divide, left_constant, right_constant>;
-    // Whole quotients and remainders have no quick test: they take the
-    // whole one at once.
-    case Op::Div:
-        return RunStepFully<Op::Div, left_constant, right_constant>;
-    case Op::Mod:
-        return RunStepFully<Op::Mod, left_constant, right_constant>;
-    case Op::Less:
-        return RunStep<Op::Less, left_constant, right_constant>;
-    case Op::LessOrEqual:
-        return RunStep<Op::LessOrEqual, left_constant, right_constant>;
-    case Op::GreaterOrEqual:
-        return RunStep<Op::GreaterOrEqual, left_constant, right_constant>;
-    case Op::Greater:
-        return RunStep<Op::Greater, left_constant, right_constant>;
-    case Op::Equal:
-        return RunStep<Op::Equal, left_constant, right_constant>;
-    case Op::NotEqual:
-        return RunStep<Op::NotEqual, left_constant, right_constant>;
-    default:
-        return RunSteps;
-    }
-}
-
-bool QVCompiledExpression::RunSteps(
+__attribute__((noinline)) bool QVCompiledExpression::RunSteps(
     const QVCompiledExpression& compiled, QVExecContext& context, double& r_value)
 {
     double stack[kMaximumSteps];
@@ -622,20 +758,48 @@ bool QVCompiledExpression::RunSteps(
     return true;
 }
 
+void QVCompiledExpression::SetConstantBounds(double constant)
+{
+    // The tolerance test orders two numbers further apart than
+    // kQVEngineRealTolerance * (|a| + |b| + 1). Within twice the
+    // constant's magnitude (plus 2) that bound is below 6 * 2.2e-15 *
+    // max(1, |constant|), far under the margin; further out the difference
+    // is more than half the larger magnitude. So a number beyond the margin
+    // on either side is ordered at once, as the test (and the whole test,
+    // when a sum overflows) orders it.
+    constexpr double kMargin = 1e-9;
+    if (!std::isfinite(constant)) return;
+    double margin = std::fmax(1.0, std::fabs(constant)) * kMargin;
+    m_constantBelow = constant - margin;
+    m_constantAbove = constant + margin;
+}
+
 void QVCompiledExpression::ChooseRunner()
 {
-    m_run = RunSteps;
+    m_eval = EvalRunner<RunSteps>;
+    m_test = m_result == Kind::Bool ? TestRunner : TestNumber;
     if (m_count != 1) return;
     const Step& step = m_steps[0];
     bool right_constant = step.right.source == Source::Constant;
     if (step.op == Op::Load) {
-        m_run = right_constant ? RunLoad<true> : RunLoad<false>;
+        m_eval = right_constant ? EvalRunner<RunLoad<true>> : EvalRunner<RunLoad<false>>;
         return;
     }
+    // Two constants (which a script seldom compares or adds) go through the
+    // steps.
     if (step.left.source == Source::Stack || step.right.source == Source::Stack) return;
     bool left_constant = step.left.source == Source::Constant;
-    if (left_constant)
-        m_run = right_constant ? StepRunner<true, true>(step.op) : StepRunner<true, false>(step.op);
-    else
-        m_run = right_constant ? StepRunner<false, true>(step.op) : StepRunner<false, false>(step.op);
+    if (left_constant && right_constant) return;
+    SetConstantBounds(left_constant ? step.left.constant
+            : right_constant        ? step.right.constant
+                                    : 0);
+    if (left_constant) {
+        m_eval = StepEvaluator<true, false>(step.op);
+        m_test = StepTester<true, false>(step.op);
+    } else {
+        m_eval = right_constant ? StepEvaluator<false, true>(step.op)
+                                : StepEvaluator<false, false>(step.op);
+        m_test = right_constant ? StepTester<false, true>(step.op)
+                                : StepTester<false, false>(step.op);
+    }
 }

@@ -18,6 +18,8 @@
 
 #include <stdint.h>
 
+#include <limits>
+
 class QVExpression;
 class QVOperator;
 class QVVarRef;
@@ -42,25 +44,20 @@ public:
     ~QVCompiledExpression();
 
     // Stores the tree's value (a double, or a bool for a comparison or a
-    // logical operator) and answers true; false, with nothing stored and
-    // nothing recorded, when the operators must evaluate it themselves.
-    bool Run(QVExecContext& context, QVExecValue& r_value) const
+    // logical operator); when the compiled form gives up, the root
+    // operator evaluates the tree node by node instead.
+    void Eval(QVOperator& root, QVExecContext& context, QVExecValue& r_value) const
     {
-        double value;
-        if (!m_run(*this, context, value)) return false;
-        Store(value, r_value);
-        return true;
+        m_eval(root, context, r_value, *this);
     }
+    // What a condition's compiled form tells: its value, or that the
+    // operators must evaluate it.
+    enum class Condition : uint8_t { False, True, Undecided };
     // The value of a tree that gives a bool (a comparison or a logical
-    // operator), with no value made; false for a tree that gives a number,
-    // or when the operators must evaluate it.
-    bool RunCondition(QVExecContext& context, bool& r_value) const
-    {
-        double value;
-        if (m_result != Kind::Bool || !m_run(*this, context, value)) return false;
-        r_value = value != 0;
-        return true;
-    }
+    // operator), with no value made; Undecided for a tree that gives a
+    // number, or when the operators must evaluate it (nothing is recorded
+    // then).
+    Condition Test(QVExecContext& context) const { return m_test(*this, context); }
 
     // Every operator below the root: the ones that are only ever evaluated
     // when the compiled form gave up, and so need none of their own.
@@ -134,12 +131,9 @@ private:
         double& r_value);
     // A tree of a single step, whose operands are constants or variables, is
     // run by a runner made for its operator and the sources of its operands:
-    // nothing is decided again at each run.
-    template<Op op, bool left_constant, bool right_constant>
-    static bool RunStep(const QVCompiledExpression& compiled, QVExecContext& context,
-        double& r_value);
-    // RunStep's whole read of the operands and its whole test of the
-    // result, for what the quick read and test leave undecided.
+    // nothing is decided again at each run. It reads the operands through
+    // the whole read and tests the result fully; the evaluator and the test
+    // made for the step read and test quickly first.
     template<Op op, bool left_constant, bool right_constant>
     static bool RunStepFully(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
@@ -150,12 +144,44 @@ private:
     template<bool constant>
     static bool RunLoad(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
+    // Eval's work: the tree's value stored, or the root's own evaluation.
+    // (The compiled form comes last, so that the operator's own arguments
+    // pass through in their registers.)
+    using Evaluator = void (*)(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+        const QVCompiledExpression& compiled);
+    // A single step's quick read and test with the value stored in place,
+    // which needs no call and no saved register; the rest goes through
+    // EvalStepFully.
+    template<Op op, bool left_constant, bool right_constant>
+    static void EvalStep(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+        const QVCompiledExpression& compiled);
+    template<Op op, bool left_constant, bool right_constant>
+    static void EvalStepFully(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+        const QVCompiledExpression& compiled);
     template<bool left_constant, bool right_constant>
-    static Runner StepRunner(Op op);
+    static Evaluator StepEvaluator(Op op);
+    using Tester = Condition (*)(const QVCompiledExpression& compiled, QVExecContext& context);
+    // A single comparison's quick read and test, with no value made.
+    template<Op op, bool left_constant, bool right_constant>
+    static Condition TestStep(const QVCompiledExpression& compiled, QVExecContext& context);
+    template<Op op, bool left_constant, bool right_constant>
+    static Condition TestStepFully(const QVCompiledExpression& compiled, QVExecContext& context);
+    template<bool left_constant, bool right_constant>
+    static Tester StepTester(Op op);
+    // Any tree that gives a bool through its steps; a number is Undecided.
+    static Condition TestRunner(const QVCompiledExpression& compiled, QVExecContext& context);
+    static Condition TestNumber(const QVCompiledExpression& compiled, QVExecContext& context);
+    // Any tree through the runner made for it.
+    template<Runner run>
+    static void EvalRunner(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+        const QVCompiledExpression& compiled);
     template<bool constant>
     static bool ReadOperand(QVExecContext& context, const Operand& operand, double& r_number);
-    // Sets m_run for the steps.
+    // Sets m_eval and m_test for the steps.
     void ChooseRunner();
+    // The bounds beyond which a number compared with the constant of a
+    // single step is ordered without the tolerance test.
+    void SetConstantBounds(double constant);
     static bool RunSteps(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
     // Stores the tree's value as its kind.
@@ -188,7 +214,12 @@ private:
     static bool Leaf(QVExpression* node, bool comparison_operand, Operand& r_operand);
     bool Push(const Step& step);
 
-    Runner m_run { nullptr };
+    Evaluator m_eval { nullptr };
+    Tester m_test { nullptr };
+    // For a single comparison of a variable with a constant (no number is
+    // beyond the bounds of any other step).
+    double m_constantBelow { -std::numeric_limits<double>::infinity() };
+    double m_constantAbove { std::numeric_limits<double>::infinity() };
     Step m_steps[kMaximumSteps];
     uint32_t m_count { 0 };
     Kind m_result { Kind::None };

@@ -575,9 +575,12 @@ QVParseResult QVIfStatement::Parse(QVScriptPoint& point)
 
 void QVIfStatement::Exec(QVExecContext& context)
 {
-    bool condition = false;
-    if ((m_operatorCondition == nullptr || QVScriptNativeStackExhausted()
-            || !m_operatorCondition->EvalCompiledCondition(context, condition))
+    using Condition = QVCompiledExpression::Condition;
+    Condition test = Condition::Undecided;
+    if (m_operatorCondition != nullptr && !QVScriptNativeStackExhausted())
+        test = m_operatorCondition->TestCompiledCondition(context);
+    bool condition = test == Condition::True;
+    if (test == Condition::Undecided
         && !context.EvalExprAsTrueString(m_condition, kExecIfCondition, condition))
         return;
     uint16_t line = m_line;

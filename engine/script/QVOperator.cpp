@@ -435,17 +435,21 @@ QVOperator::~QVOperator()
     delete m_compiled;
 }
 
-bool QVOperator::EvalCompiled(QVExecContext& context, QVExecValue& r_value)
+__attribute__((noinline)) void QVOperator::EvalCompiled(
+    QVExecContext& context, QVExecValue& r_value)
 {
     m_compiled = QVCompiledExpression::Compile(*this);
     m_compiledState = m_compiled != nullptr ? CompiledState::Ready : CompiledState::None;
-    if (m_compiled == nullptr) return false;
+    if (m_compiled == nullptr) {
+        EvalUncompiled(context, r_value);
+        return;
+    }
     // The operators below a compiled one are evaluated only when the
     // compiled form gives up, and then for good reason: they would give up
     // too.
     QVCompiledExpression::ForEachOperatorBelow(
         *this, [](QVOperator& below) { below.m_compiledState = CompiledState::None; });
-    return m_compiled->Run(context, r_value);
+    m_compiled->Eval(*this, context, r_value);
 }
 
 QVParseResult QVOperator::Parse(QVScriptPoint& point, bool the_form)
@@ -697,50 +701,80 @@ QVParseResult QVOperator::ParseIsStrictly(QVScriptPoint& point)
     return kQVParsePostfix;
 }
 
-void QVOperator::EvalArithmetic(QVExecContext& context, QVExecValue& r_value)
+template<uint32_t id>
+__attribute__((noinline)) void QVOperator::EvalTwoOperandArithmetic(
+    QVExecContext& context, QVExecValue& r_value)
 {
+    // Each operand's evaluation checks the stack itself, but the generic
+    // path is the one that reports it.
+    if (QVScriptNativeStackExhausted()) {
+        EvalArithmetic(context, r_value);
+        return;
+    }
     QVExecValue left = QVExecValueMakeNone();
+    if (!EvalArithmeticOperand(context, *m_left, id, true, left)) return;
     QVExecValue right = QVExecValueMakeNone();
-    // The sum, difference or product of two operands (calls, and whatever
-    // else has no compiled form) that give numbers is stored at once, with
-    // no error codes or array cases looked at. The operands are read in the
-    // same order and with the same errors as below; anything but two
-    // finite numbers goes on below with the operands as read.
-    bool read = false;
-    if (m_left != nullptr && m_right != nullptr
-        && (m_id == kQVOperatorPlus || m_id == kQVOperatorMinus || m_id == kQVOperatorMultiply)
-        && !QVScriptNativeStackExhausted()) {
-        if (!EvalArithmeticOperand(context, *m_left, m_id, true, left)) return;
-        if (left.type != kQVExecValueTypeDouble
-            && !ConvertNumberOrArray(context, ErrorsFor(m_id).left, left))
-            return;
-        if (!EvalArithmeticOperand(context, *m_right, m_id, false, right)
-            || (right.type != kQVExecValueTypeDouble
-                && !ConvertNumberOrArray(context, ErrorsFor(m_id).right, right))) {
-            QVExecValueRelease(left);
-            return;
-        }
-        if (left.type == kQVExecValueTypeDouble && right.type == kQVExecValueTypeDouble) {
+    bool right_read = false;
+    if (left.type == kQVExecValueTypeDouble) {
+        if (!EvalArithmeticOperand(context, *m_right, id, false, right)) return;
+        right_read = true;
+        if (right.type == kQVExecValueTypeDouble) {
             double a = left.doubleValue;
             double b = right.doubleValue;
-            double result = m_id == kQVOperatorPlus ? a + b
-                : m_id == kQVOperatorMinus          ? a - b
-                                                    : a * b;
+            double result = id == kQVOperatorPlus ? a + b
+                : id == kQVOperatorMinus          ? a - b
+                                                  : a * b;
             if (std::isfinite(result)) {
                 StoreDouble(result, r_value);
                 return;
             }
         }
-        read = true;
     }
+    FinishTwoOperandArithmetic(context, left, right, right_read, r_value);
+}
+
+__attribute__((noinline)) void QVOperator::FinishTwoOperandArithmetic(QVExecContext& context,
+    QVExecValue& x_left, QVExecValue& x_right, bool right_read, QVExecValue& r_value)
+{
+    // The left operand is converted before the right one is evaluated, so
+    // that its error stops the evaluation there.
     ArithmeticErrors errors = ErrorsFor(m_id);
-    if (!read) {
-        if (!EvalNumberOrArray(context, m_left, true, errors.left, left)) return;
-        if (!EvalNumberOrArray(context, m_right, false, errors.right, right)) {
-            QVExecValueRelease(left);
-            return;
-        }
+    if (!ConvertNumberOrArray(context, errors.left, x_left)) {
+        QVExecValueRelease(x_right);
+        return;
     }
+    if ((!right_read && !EvalArithmeticOperand(context, *m_right, m_id, false, x_right))
+        || !ConvertNumberOrArray(context, errors.right, x_right)) {
+        QVExecValueRelease(x_left);
+        return;
+    }
+    CombineArithmetic(context, x_left, x_right, r_value);
+}
+
+template void QVOperator::EvalTwoOperandArithmetic<kQVOperatorPlus>(
+    QVExecContext& context, QVExecValue& r_value);
+template void QVOperator::EvalTwoOperandArithmetic<kQVOperatorMinus>(
+    QVExecContext& context, QVExecValue& r_value);
+template void QVOperator::EvalTwoOperandArithmetic<kQVOperatorMultiply>(
+    QVExecContext& context, QVExecValue& r_value);
+
+void QVOperator::EvalArithmetic(QVExecContext& context, QVExecValue& r_value)
+{
+    QVExecValue left = QVExecValueMakeNone();
+    QVExecValue right = QVExecValueMakeNone();
+    ArithmeticErrors errors = ErrorsFor(m_id);
+    if (!EvalNumberOrArray(context, m_left, true, errors.left, left)) return;
+    if (!EvalNumberOrArray(context, m_right, false, errors.right, right)) {
+        QVExecValueRelease(left);
+        return;
+    }
+    CombineArithmetic(context, left, right, r_value);
+}
+
+void QVOperator::CombineArithmetic(
+    QVExecContext& context, QVExecValue& left, QVExecValue& right, QVExecValue& r_value)
+{
+    ArithmeticErrors errors = ErrorsFor(m_id);
     bool left_array = left.type == kQVExecValueTypeArray;
     bool right_array = right.type == kQVExecValueTypeArray;
     if (m_id == kQVOperatorPower && (left_array || right_array)) {
@@ -965,18 +999,12 @@ void QVOperator::EvalIsAmong(QVExecContext& context, bool negated, QVExecValue& 
 
 void QVOperator::Eval(QVExecContext& context, QVExecValue& r_value)
 {
-    if (m_compiledState == CompiledState::Ready) {
-        if (m_compiled->Run(context, r_value)) return;
-    } else if (m_compiledState == CompiledState::Untried && EvalCompiled(context, r_value)) {
-        return;
-    }
-    // A sum, difference or product that has no compiled form (its operands
-    // are calls, say) goes to the arithmetic at once.
-    if (m_id == kQVOperatorPlus || m_id == kQVOperatorMinus || m_id == kQVOperatorMultiply) {
-        EvalArithmetic(context, r_value);
-        return;
-    }
-    EvalNode(context, r_value);
+    if (m_compiledState == CompiledState::Ready)
+        m_compiled->Eval(*this, context, r_value);
+    else if (m_compiledState == CompiledState::Untried)
+        EvalCompiled(context, r_value);
+    else
+        EvalUncompiled(context, r_value);
 }
 
 __attribute__((noinline)) void QVOperator::EvalNode(QVExecContext& context, QVExecValue& r_value)

@@ -40,11 +40,35 @@ public:
 
     uint32_t GetId() const { return m_id; }
     // The value of the node's compiled form when it gives a bool (a
-    // comparison or logic), with no value made; false when the node must be
-    // evaluated as an expression (nothing is recorded then).
-    bool EvalCompiledCondition(QVExecContext& context, bool& r_value) const
+    // comparison or logic), with no value made; Undecided when the node
+    // must be evaluated as an expression (nothing is recorded then).
+    QVCompiledExpression::Condition TestCompiledCondition(QVExecContext& context) const
     {
-        return m_compiledState == CompiledState::Ready && m_compiled->RunCondition(context, r_value);
+        if (m_compiledState != CompiledState::Ready) return QVCompiledExpression::Condition::Undecided;
+        return m_compiled->Test(context);
+    }
+    // The evaluation node by node, for a node with no compiled form or
+    // whose compiled form gave up.
+    void EvalUncompiled(QVExecContext& context, QVExecValue& r_value)
+    {
+        // A sum, difference or product that has no compiled form (its
+        // operands are calls, say) goes to the arithmetic at once.
+        if (m_left != nullptr && m_right != nullptr) {
+            switch (m_id) {
+            case kQVOperatorPlus:
+                EvalTwoOperandArithmetic<kQVOperatorPlus>(context, r_value);
+                return;
+            case kQVOperatorMinus:
+                EvalTwoOperandArithmetic<kQVOperatorMinus>(context, r_value);
+                return;
+            case kQVOperatorMultiply:
+                EvalTwoOperandArithmetic<kQVOperatorMultiply>(context, r_value);
+                return;
+            default:
+                break;
+            }
+        }
+        EvalNode(context, r_value);
     }
     // The keyword the operator is written with.
     static const char* GetKeyword(uint32_t id);
@@ -65,12 +89,25 @@ private:
     void EvalThere(QVExecContext& context, QVExecValue& r_value);
     void EvalIsAmong(QVExecContext& context, bool negated, QVExecValue& r_value);
     void EvalArithmetic(QVExecContext& context, QVExecValue& r_value);
+    // A sum, difference or product of two operands: two numbers are added,
+    // subtracted or multiplied at once, with no error codes or array cases
+    // looked at; anything else goes on through the finish with the
+    // operands as read, in the same order and with the same errors as the
+    // generic evaluation.
+    template<uint32_t id>
+    void EvalTwoOperandArithmetic(QVExecContext& context, QVExecValue& r_value);
+    void FinishTwoOperandArithmetic(QVExecContext& context, QVExecValue& x_left,
+        QVExecValue& x_right, bool right_read, QVExecValue& r_value);
+    // The operator applied to two operands read as numbers or arrays; both
+    // are released.
+    void CombineArithmetic(
+        QVExecContext& context, QVExecValue& left, QVExecValue& right, QVExecValue& r_value);
     void EvalComparison(QVExecContext& context, uint32_t left_error, uint32_t right_error,
         uint32_t comparison, QVExecValue& r_value);
     void EvalIs(QVExecContext& context, QVExecValue& r_value);
     // Compiles the tree under the node (on its first evaluation) and runs
-    // the compiled form; false when the node must evaluate itself.
-    bool EvalCompiled(QVExecContext& context, QVExecValue& r_value);
+    // the compiled form, or evaluates the node itself when it has none.
+    void EvalCompiled(QVExecContext& context, QVExecValue& r_value);
     // The evaluation node by node, kept out of Eval so that the compiled
     // path needs none of the set-up of its many cases.
     void EvalNode(QVExecContext& context, QVExecValue& r_value);

@@ -50,7 +50,7 @@ bool QVEngineRealsAreEqual(double a, double b);
 constexpr double kQVEngineRealTolerance = 5.0 / 2251799813685248.0;
 
 // The order of two doubles under the comparison tolerance: 0, -1 or 1.
-inline int32_t QVEngineOrderReals(double a, double b)
+__attribute__((always_inline)) inline int32_t QVEngineOrderReals(double a, double b)
 {
     if (a == b) return 0;
     // Two numbers further apart than the tolerance allows for either of

@@ -92,6 +92,40 @@ TEST(QVCompiledExpression, ComparisonsAndLogicGiveWhatTheOperatorsGive)
         kValues);
 }
 
+TEST(QVCompiledExpression, ConditionsOfIfChooseWhatTheOperatorsChoose)
+{
+    // An if tests a compiled comparison or logic with no value made; text,
+    // near-equal numbers and a condition that gives a number go to the
+    // operators, which choose the branch or fail. The condition compiles
+    // on its first evaluation and is tested on the second.
+    for (const char* condition : { "a < 2", "x < 2", "2 > y", "x <= y", "x = y", "x <> 5",
+             "x >= y", "(x) = y", "x < y and y < 10", "not (x = y)", "x - 1", "x",
+             "x < c" }) {
+        std::string setup = std::string("  repeat 2 times\n    if ") + condition
+            + " then put \"then\" after s else put \"else\" after s\n  end repeat";
+        ExpectSameBothWays(setup, { "s" }, kValues);
+    }
+}
+
+TEST(QVCompiledExpression, ComparisonsWithAConstantNearItsMarginGiveWhatTheOperatorsGive)
+{
+    // A number compared with a constant is ordered at once beyond a margin
+    // around the constant. At the margin, just past it, within the
+    // tolerance, at the ends of the doubles and where the tolerance test
+    // overflows, the result is the operators', as a value and as an if's
+    // condition.
+    const std::vector<const char*> values = { "1", "1.000000001", "1.0000000011", "0.999999999",
+        "0.9999999989", "1.0000000000000002", "0.9999999999999998", "0", "-0", "1e-320",
+        "1e300", "1.0000000011e300", "-5.000000005", "-5.0000000051", "1e308", "-1e308" };
+    const std::vector<std::string> comparisons = { "x < 1", "x <= 1", "x = 1", "x <> 1",
+        "x >= 1", "x > 1", "1 > x", "1e300 < x", "x = 0", "-5 >= x", "1e308 > x" };
+    ExpectSameBothWays("", comparisons, values);
+    for (const std::string& comparison : comparisons)
+        ExpectSameBothWays("  repeat 2 times\n    if " + comparison
+                + " then put 1 after s else put 0 after s\n  end repeat",
+            { "s" }, values);
+}
+
 TEST(QVCompiledExpression, SettingsAndLongTreesGiveWhatTheOperatorsGive)
 {
     // Text read as numbers under the octal setting.
