@@ -91,16 +91,6 @@ void QVNativeLayerSetFactory(QVNativeLayerFactory factory)
     s_nativeLayerFactory = factory;
 }
 
-// A stack file makes its objects by the thousand: a fresh object takes no
-// reference on the empty constants, makes its weak-reference cell only when
-// one is asked for, and joins the current deleted-object pool in place.
-QVObject::QVObject()
-    : m_pool(g_currentDeletedObjectPool)
-    , m_joinedPool(m_pool)
-{
-    if (m_pool != nullptr) m_pool->count += 1;
-}
-
 QVObject::QVObject(const QVObject& other)
     : QVListNode()
     , m_name(other.GetName() != kQVEmptyName ? RetainValue(other.GetName()) : nullptr)
@@ -215,9 +205,7 @@ bool QVObject::EnsureProxy()
 
 QVObjectProxy* QVObject::MakeProxy() const
 {
-    if ((m_miscFlags & kQVMiscFlagReferencesRemoved) != 0) return nullptr;
-    m_proxy = new (std::nothrow) QVObjectProxy(const_cast<QVObject*>(this));
-    return m_proxy;
+    return NewProxy();
 }
 
 void QVObject::InvalidateProxy()
@@ -1071,29 +1059,11 @@ bool QVObject::ChangeExtraFlag(bool set, uint32_t bits)
 uint64_t g_objectWatchedFlagChanges = 1;
 uint32_t g_objectWatchedFlags = 0;
 
-namespace {
-
-// An object without an owner (a template, a new object not yet placed) is
-// in no cache, so its changes leave the count alone.
-void NoteFlagChange(const QVObject& object, uint32_t old_flags, uint32_t new_flags)
-{
-    if (((old_flags ^ new_flags) & g_objectWatchedFlags) != 0 && object.GetParent() != nullptr)
-        g_objectWatchedFlagChanges++;
-}
-
-} // namespace
-
 void QVObject::SetFlag(bool set, uint32_t bits)
 {
     uint32_t old = m_flags;
     m_flags = set ? m_flags | bits : m_flags & ~bits;
-    NoteFlagChange(*this, old, m_flags);
-}
-
-void QVObject::SetFlagsValue(uint32_t flags)
-{
-    NoteFlagChange(*this, m_flags, flags);
-    m_flags = flags;
+    NoteFlagChange(old, m_flags);
 }
 
 void QVObject::SetStateFlag(bool set, uint8_t bits)

@@ -51,19 +51,20 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
 
 } // namespace QVPlainRecord
 
-[[gnu::always_inline]] inline void QVObject::TakePlainRecordTail(const char* tail)
+[[gnu::always_inline]] inline void QVObject::TakePlainRecordTail(
+    const char* tail, const QVObject* parent, QVObjectLoadTarget target)
 {
     using namespace QVPlainRecord;
     // What the field-by-field reading does with a record of this shape.
     m_flags = LongAt(tail);
-    QVObject* parent = m_parent.GetObject();
     if (parent != nullptr && (parent->GetFontFlags() & kQVFontFlagInheritsUnicode) != 0)
         m_fontFlags |= kQVFontFlagInheritsUnicode;
-    // A new object, the one every load reads into, has no colours or
-    // patterns: one test rules both out.
-    if ((reinterpret_cast<uintptr_t>(m_colors) | reinterpret_cast<uintptr_t>(m_colorNames)
-            | reinterpret_cast<uintptr_t>(m_patterns) | m_colorCount | m_patternCount)
-        != 0)
+    // An object the loader just made has no colours or patterns; any other
+    // is ruled out as having them with one test.
+    if (target == QVObjectLoadTarget::Any
+        && (reinterpret_cast<uintptr_t>(m_colors) | reinterpret_cast<uintptr_t>(m_colorNames)
+               | reinterpret_cast<uintptr_t>(m_patterns) | m_colorCount | m_patternCount)
+            != 0)
         FreeColorsAndPatterns();
     m_colorMask = 0;
     m_rect.x = int16_t(WordAt(tail + 10));
@@ -72,8 +73,8 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
     m_rect.height = WordAt(tail + 16);
 }
 
-[[gnu::always_inline]] inline bool QVObject::LoadPlainRecord(
-    QVRecordReader& reader, uint32_t version, QVObjectNameReading names)
+[[gnu::always_inline]] inline bool QVObject::TakePlainRecord(QVRecordReader& reader,
+    uint32_t version, QVObjectNameReading names, const QVObject* parent, QVObjectLoadTarget target)
 {
     using namespace QVPlainRecord;
     if (version < kQVStackFileVersion7000) return false;
@@ -94,8 +95,21 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
         return false;
     reader.SkipInPlace(size);
     m_id = LongAt(head);
-    if (m_name != nullptr) ResetNameToEmpty();
+    if (target == QVObjectLoadTarget::Any && m_name != nullptr) ResetNameToEmpty();
     m_pendingNameLength = uint8_t(count);
-    TakePlainRecordTail(tail);
+    TakePlainRecordTail(tail, parent, target);
     return true;
+}
+
+[[gnu::always_inline]] inline bool QVObject::LoadPlainRecord(
+    QVRecordReader& reader, uint32_t version, QVObjectNameReading names)
+{
+    return TakePlainRecord(reader, version, names, GetParent(), QVObjectLoadTarget::Any);
+}
+
+[[gnu::always_inline]] inline bool QVObject::LoadPlainRecordOfNew(
+    QVRecordReader& reader, uint32_t version, const QVObject& parent)
+{
+    return TakePlainRecord(
+        reader, version, QVObjectNameReading::Deferred, &parent, QVObjectLoadTarget::New);
 }

@@ -32,17 +32,9 @@
 
 namespace {
 
-// Groups nest in a file as deep as the file says; past this depth a record
-// is refused, so that a damaged or hostile file cannot exhaust the stack.
+// Groups nest in a file as deep as the file says, up to this depth (the
+// outermost group is at depth 1).
 constexpr uint32_t kMaximumGroupNesting = 256;
-uint32_t s_loadDepth = 0;
-
-struct LoadDepthGuard {
-    LoadDepthGuard() { s_loadDepth++; }
-    ~LoadDepthGuard() { s_loadDepth--; }
-    LoadDepthGuard(const LoadDepthGuard&) = delete;
-    LoadDepthGuard& operator=(const LoadDepthGuard&) = delete;
-};
 
 template<typename Function> void ForEachChild(QVListNode* ring, Function function)
 {
@@ -75,12 +67,6 @@ QVControl* QVControlCreateForTag(uint8_t tag)
     if (QVRecordTagIsControl(tag) || QVRecordTagIsClip(tag))
         return new (std::nothrow) QVOpaqueControl(tag);
     return nullptr;
-}
-
-QVGroup::QVGroup()
-    : m_scrollbarWidth(g_properties.default_scrollbar_width)
-{
-    m_flags &= ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque);
 }
 
 namespace {
@@ -264,12 +250,15 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
     return kQVStreamStatusNormal;
 }
 
-QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
+// The group's own record and what follows it before its children: the
+// fields its flags announce and its property sets. 'parent' is a group the
+// loader has just made this one in, null for any other.
+[[gnu::always_inline]] inline QVStreamStatus QVGroup::LoadOwnFields(
+    QVRecordReader& reader, uint32_t version, const QVGroup* parent)
 {
-    LoadDepthGuard depth;
-    if (s_loadDepth > kMaximumGroupNesting) return kQVStreamStatusError;
     // Plain records are read inline; any other field by field.
-    if (!LoadPlainRecord(reader, version, QVObjectNameReading::Deferred))
+    if (!(parent != nullptr ? LoadPlainRecordOfNew(reader, version, *parent)
+                            : LoadPlainRecord(reader, version, QVObjectNameReading::Deferred)))
         QV_TRY_STREAM(LoadRecordInParts(reader, version, QVObjectNameReading::Deferred));
     if ((m_flags & kQVGroupFlagNoBackgroundBehavior) == 0) m_flags |= kQVObjectFlagSharedGroup;
     if ((m_fontFlags & kQVFontFlagInheritsUnicode) != 0) m_fontFlags |= kQVFontFlagUnicode;
@@ -278,29 +267,87 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
     // Most objects have no property set.
     if (!reader.NextIsNotTag(kQVPropertySetRecordTag))
         QV_TRY_STREAM(LoadPropertySets(reader, version));
+    return kQVStreamStatusNormal;
+}
+
+// Nested groups are read in one loop rather than a call a level: 'group' is
+// the innermost group whose children are being read, and its owner, found
+// through its parent, the one it goes into once its end tag is read. A
+// failure deletes the object that failed and every unfinished group around
+// it, innermost first, each noted as the reader notes a failed object, and
+// this group, the outermost, is left to the caller.
+QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
+{
+    QV_TRY_STREAM(LoadOwnFields(reader, version, nullptr));
+    QVGroup* group = this;
+    uint32_t depth = 1;
+    QVStreamStatus status = kQVStreamStatusNormal;
     for (;;) {
         uint8_t tag = 0;
-        QV_TRY_STREAM(reader.ReadUInt8(tag));
-        if (tag == kQVRecordTagGroupEnd) return kQVStreamStatusNormal;
-        // Nested groups are the common child; any other tag is looked up.
-        if (tag != kQVRecordTagGroup && !QVRecordTagIsControl(tag)) return reader.StepBack();
+        status = reader.ReadUInt8(tag);
+        if (status != kQVStreamStatusNormal) break;
+        // The end tag and nested groups are the common tags; any other is
+        // looked up.
+        if (tag == kQVRecordTagGroupEnd
+            || (tag != kQVRecordTagGroup && !QVRecordTagIsControl(tag))) {
+            // A tag that starts no child ends the group as its end tag does,
+            // and is read again by the group around it.
+            if (tag != kQVRecordTagGroupEnd) {
+                status = reader.StepBack();
+                if (status != kQVStreamStatusNormal) break;
+            }
+            if (group == this) return kQVStreamStatusNormal;
+            QVGroup* finished = group;
+            group = static_cast<QVGroup*>(finished->GetParent());
+            depth -= 1;
+            // A nested group never behaves as a background (both bits in
+            // one change).
+            finished->SetFlagsValue((finished->m_flags & ~kQVObjectFlagSharedGroup)
+                | kQVGroupFlagNoBackgroundBehavior);
+            finished->AppendTo(group->m_children);
+            continue;
+        }
+        if (tag == kQVRecordTagGroup) {
+            auto* child = new (std::nothrow) QVGroup;
+            if (child == nullptr) {
+                status = kQVStreamStatusError;
+                break;
+            }
+            child->SetParentOfNew(*group);
+            // Past the deepest nesting a record is refused, so that a damaged
+            // or hostile file cannot take the reading any deeper.
+            status = depth < kMaximumGroupNesting ? child->LoadOwnFields(reader, version, group)
+                                                  : kQVStreamStatusError;
+            if (status != kQVStreamStatusNormal) {
+                reader.NoteFailedObject(*child);
+                delete child;
+                break;
+            }
+            group = child;
+            depth += 1;
+            continue;
+        }
         QVControl* child = QVControlCreateForTag(tag);
-        if (child == nullptr) return kQVStreamStatusError;
-        child->SetParent(this);
-        QVStreamStatus status = child->Load(reader, version);
+        if (child == nullptr) {
+            status = kQVStreamStatusError;
+            break;
+        }
+        child->SetParent(group);
+        status = child->Load(reader, version);
         if (status != kQVStreamStatusNormal) {
             reader.NoteFailedObject(*child);
             delete child;
-            return status;
+            break;
         }
-        if (tag == kQVRecordTagGroup) {
-            // A nested group never behaves as a background (both bits in one
-            // change).
-            child->SetFlagsValue(
-                (child->GetFlags() & ~kQVObjectFlagSharedGroup) | kQVGroupFlagNoBackgroundBehavior);
-        }
-        child->AppendTo(m_children);
+        child->AppendTo(group->m_children);
     }
+    while (group != this) {
+        QVGroup* unfinished = group;
+        group = static_cast<QVGroup*>(unfinished->GetParent());
+        reader.NoteFailedObject(*unfinished);
+        delete unfinished;
+    }
+    return status;
 }
 
 void QVGroup::Open()

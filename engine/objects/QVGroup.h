@@ -5,6 +5,7 @@
 
 #include "QVBlockPool.h"
 #include "QVControl.h"
+#include "QVGlobals.h"
 #include "QVScrollbarServices.h"
 
 // Group flag bits.
@@ -23,8 +24,13 @@ enum : uint32_t {
 
 class QVGroup : public QVControl {
 public:
-    // A new group shows no border and is not opaque.
-    QVGroup();
+    // A new group shows no border and is not opaque. Inline: the loader
+    // makes groups by the thousand.
+    QVGroup()
+        : m_scrollbarWidth(g_properties.default_scrollbar_width)
+    {
+        m_flags &= ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque);
+    }
     // A copy holds copies of the children (nested groups copied the same
     // way), all without ids until they are attached; a child that cannot be
     // copied is left out. The scroll, label, bounds and clipsToRect are
@@ -243,6 +249,8 @@ private:
     // The label, margins and locked bounds a record's flags announce, which
     // most groups leave out.
     QVStreamStatus LoadAnnouncedGroupFields(QVRecordReader& reader, uint32_t version);
+    // The group's own record and the fields and property sets after it.
+    QVStreamStatus LoadOwnFields(QVRecordReader& reader, uint32_t version, const QVGroup* parent);
     QVListNode* m_children { nullptr };
     QVControl* m_hScrollbar { nullptr };
     QVControl* m_vScrollbar { nullptr };
