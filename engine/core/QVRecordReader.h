@@ -134,6 +134,16 @@ public:
         return m_next != nullptr && m_next != m_end && uint8_t(*m_next) != tag;
     }
 
+    // Moves past the next byte when it is 'tag', looked at in place: the
+    // common case of a record followed by another of its kind. False, with
+    // the reader where it was, for any other byte and when it cannot tell.
+    bool TakeTag(uint8_t tag)
+    {
+        if (m_next == m_end || uint8_t(*m_next) != tag) return false;
+        m_next += 1;
+        return true;
+    }
+
     // Whether the next byte is known to be neither 'first' nor 'second',
     // looked at in place: the two optional sections after a record, ruled
     // out with one look. False also when it cannot tell.

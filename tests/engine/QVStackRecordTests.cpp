@@ -49,11 +49,17 @@ struct StackDeleter {
 };
 using StackPtr = std::unique_ptr<QVStack, StackDeleter>;
 
-// Reads the bytes back as the file layer does; null on any failure.
-StackPtr LoadStack(const Bytes& bytes, uint32_t version, QVStreamStatus* r_status = nullptr)
+using BytesReader = QVStreamStatus (*)(
+    const Bytes&, const std::function<QVStreamStatus(QVByteStream*)>&, int64_t*);
+
+// Reads the bytes back as the file layer does (from memory, or through
+// another stream); null on any failure.
+StackPtr LoadStack(const Bytes& bytes, uint32_t version, QVStreamStatus* r_status = nullptr,
+    BytesReader reader = ReadBytes)
 {
     StackPtr stack(new QVStack);
-    QVStreamStatus status = ReadBytes(bytes, [&](QVByteStream* stream) {
+    int64_t left = -1;
+    QVStreamStatus status = reader(bytes, [&](QVByteStream* stream) {
         uint8_t tag = 0;
         QVStreamStatus read = QVByteStreamReadUInt8(tag, stream);
         if (read == kQVStreamStatusNormal) read = stack->ReadRecord(stream, version, tag);
@@ -62,10 +68,11 @@ StackPtr LoadStack(const Bytes& bytes, uint32_t version, QVStreamStatus* r_statu
         read = stack->ReadSubstacks(stream, version);
         uint8_t end = 1;
         if (read == kQVStreamStatusNormal) read = QVByteStreamReadUInt8(end, stream);
-        if (read == kQVStreamStatusNormal && (end != 0 || !QVByteStreamIsAtEnd(stream)))
-            read = kQVStreamStatusError;
+        if (read == kQVStreamStatusNormal && end != 0) read = kQVStreamStatusError;
         return read;
-    });
+    }, &left);
+    // Nothing follows the end byte.
+    if (status == kQVStreamStatusNormal && left != 0) status = kQVStreamStatusError;
     if (r_status != nullptr) *r_status = status;
     if (status != kQVStreamStatusNormal) stack.reset();
     return stack;
@@ -213,6 +220,12 @@ TEST(QVStackRecord, FamilySavedAndReadIsTheSameInEveryVersion)
         StackPtr reloaded = LoadStack(again, version);
         ASSERT_NE(reloaded, nullptr);
         EXPECT_EQ(SaveStack(*reloaded, version), again);
+        // Read field by field through a stream that is not in memory, the
+        // same stack comes back.
+        StackPtr streamed = LoadStack(bytes, version, nullptr, ReadBytesThroughCallbacks);
+        ASSERT_NE(streamed, nullptr);
+        ExpectFamily(*streamed);
+        EXPECT_EQ(SaveStack(*streamed, version), again);
     }
 }
 
