@@ -283,7 +283,10 @@ extern uint32_t g_stackRecordFontIndex;
 
 class QVObject : public QVListNode {
 public:
-    QVObject();
+    QVObject()
+        : QVObject(kQVObjectFlagsDefault)
+    {
+    }
     QVObject(const QVObject& other);
     QVObject& operator=(const QVObject&) = delete;
 
@@ -470,7 +473,7 @@ public:
     // that holds another.
     void SetParentOfNew(QVObject& parent)
     {
-        m_parent.SetProxy(parent.m_proxy != nullptr ? parent.m_proxy : parent.NewProxy());
+        m_parent.TakeIntoEmpty(parent.m_proxy != nullptr ? parent.m_proxy : parent.NewProxy());
     }
     // A fresh object holds no name, script or tooltip of its own (null
     // members, read as the empty constants), so making one takes no
@@ -730,6 +733,9 @@ public:
     bool EnsureProxy();
 
 protected:
+    // A new object whose flag word starts as 'flags': a class with other
+    // defaults gives them here rather than changing the word after.
+    explicit QVObject(uint32_t flags);
     // Load's reading of the object's own record, the name read as 'names'
     // says.
     QVStreamStatus LoadRecord(QVRecordReader& reader, uint32_t version, QVObjectNameReading names);
@@ -747,13 +753,16 @@ protected:
     void InvalidateProxy();
     void ReleasePatterns();
 
+    // The members are in the order that lets a new object's defaults be
+    // stored in few wide stores: the flag word first, then every member
+    // that starts at zero, then the pools and the non-zero bytes.
+    uint32_t m_flags { kQVObjectFlagsDefault };
+    QVRectangle m_rect { 0, 0, 0, 0 };
     uint32_t m_id { 0 };
     QVObjectHandle m_parent;
     // Read through GetName(): a name a stack file gave may still be pending,
     // and null stands for the empty name.
     mutable QVNameRef m_name { nullptr };
-    uint32_t m_flags { kQVObjectFlagsDefault };
-    QVRectangle m_rect { 0, 0, 0, 0 };
     QVColor* m_colors { nullptr };
     QVStringRef* m_colorNames { nullptr };
     // Null stands for the empty script (read through GetScript()).
@@ -769,14 +778,15 @@ protected:
     uint16_t m_patternCount { 0 };
     uint16_t m_altId { 0 };
     uint8_t m_handlerBits { 0 };
-    uint8_t m_borderWidth { 2 };
-    int8_t m_shadowOffset { 4 };
-    uint8_t m_ink { 3 };
     uint8_t m_lookFlags { 0 };
-    uint8_t m_blendLevel { 100 };
     uint8_t m_fontFlags { 0 };
     uint8_t m_changeFlags { 0 };
     uint8_t m_miscFlags { 0 };
+    // A short ASCII name read from a stack file is kept as its bytes until it
+    // is first asked for (m_name is null meanwhile): most names of
+    // a large stack are never used, and making each one as it was read was
+    // most of a load's work. 0: no name is pending.
+    mutable uint8_t m_pendingNameLength { 0 };
     uint32_t m_theme { 0 };
     uint32_t m_themeClass { 0 };
     // Null stands for the empty tooltip (read through GetTooltip()).
@@ -789,18 +799,17 @@ protected:
     // The owner's font a closed object kept (see KeepFontWhileClosed).
     QVFont* m_keptFont { nullptr };
     QVObjectFontAttributes* m_fontAttributes { nullptr };
+    QVNativeLayer* m_nativeLayer { nullptr };
     // The pool that destroys the object once it is scheduled; while a message
     // suspends it, the next older pool.
     QVDeletedObjectPool* m_pool { nullptr };
     // The pool holding the object's counted reference: the one it joined.
     // The reference is released there, whatever pool it is routed to.
     QVDeletedObjectPool* m_joinedPool { nullptr };
-    QVNativeLayer* m_nativeLayer { nullptr };
-    // A short ASCII name read from a stack file is kept as its bytes until it
-    // is first asked for (m_name is null meanwhile): most names of
-    // a large stack are never used, and making each one as it was read was
-    // most of a load's work. 0: no name is pending.
-    mutable uint8_t m_pendingNameLength { 0 };
+    uint8_t m_borderWidth { 2 };
+    int8_t m_shadowOffset { 4 };
+    uint8_t m_ink { 3 };
+    uint8_t m_blendLevel { 100 };
     char m_pendingNameBytes[kQVObjectPendingNameLimit];
 
 private:
@@ -945,8 +954,9 @@ private:
 // reference on the empty constants, makes its weak-reference cell only when
 // one is asked for, and joins the current deleted-object pool in place.
 // Inline, so that a loader's objects are made without a call a level.
-inline QVObject::QVObject()
-    : m_pool(g_currentDeletedObjectPool)
+inline QVObject::QVObject(uint32_t flags)
+    : m_flags(flags)
+    , m_pool(g_currentDeletedObjectPool)
     , m_joinedPool(m_pool)
 {
     if (m_pool != nullptr) m_pool->count += 1;

@@ -42,6 +42,18 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
     return QVByteSwap(value);
 }
 
+// A rectangle's four words (x, y, width, height, as the rectangle holds
+// them), each swapped from file order as WordAt swaps one, all at once.
+[[gnu::always_inline]] inline void TakeRectangle(QVRectangle& r_rect, const char* bytes)
+{
+    static_assert(sizeof(QVRectangle) == 8 && offsetof(QVRectangle, y) == 2
+        && offsetof(QVRectangle, width) == 4 && offsetof(QVRectangle, height) == 6);
+    uint64_t words;
+    memcpy(&words, bytes, sizeof words);
+    words = ((words & 0x00FF00FF00FF00FFu) << 8) | ((words >> 8) & 0x00FF00FF00FF00FFu);
+    memcpy(&r_rect, &words, sizeof words);
+}
+
 // Whether the fixed fields at 'tail' are those of a plain record.
 [[gnu::always_inline]] inline bool IsPlainTail(const char* tail)
 {
@@ -59,18 +71,16 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
     m_flags = LongAt(tail);
     if (parent != nullptr && (parent->GetFontFlags() & kQVFontFlagInheritsUnicode) != 0)
         m_fontFlags |= kQVFontFlagInheritsUnicode;
-    // An object the loader just made has no colours or patterns; any other
-    // is ruled out as having them with one test.
-    if (target == QVObjectLoadTarget::Any
-        && (reinterpret_cast<uintptr_t>(m_colors) | reinterpret_cast<uintptr_t>(m_colorNames)
-               | reinterpret_cast<uintptr_t>(m_patterns) | m_colorCount | m_patternCount)
+    // An object the loader just made has no colours or patterns (and no
+    // colour mask); any other is ruled out as having them with one test.
+    if (target == QVObjectLoadTarget::Any) {
+        if ((reinterpret_cast<uintptr_t>(m_colors) | reinterpret_cast<uintptr_t>(m_colorNames)
+                | reinterpret_cast<uintptr_t>(m_patterns) | m_colorCount | m_patternCount)
             != 0)
-        FreeColorsAndPatterns();
-    m_colorMask = 0;
-    m_rect.x = int16_t(WordAt(tail + 10));
-    m_rect.y = int16_t(WordAt(tail + 12));
-    m_rect.width = WordAt(tail + 14);
-    m_rect.height = WordAt(tail + 16);
+            FreeColorsAndPatterns();
+        m_colorMask = 0;
+    }
+    TakeRectangle(m_rect, tail + 10);
 }
 
 [[gnu::always_inline]] inline bool QVObject::TakePlainRecord(QVRecordReader& reader,
@@ -78,14 +88,14 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
 {
     using namespace QVPlainRecord;
     if (version < kQVStackFileVersion7000) return false;
-    const char* head = reader.PeekInPlace(kHeadSize + kTailSize);
-    if (head == nullptr) return false;
+    if (!reader.HasInPlace(kHeadSize + kTailSize)) return false;
+    const char* head = reader.NextInPlace();
     uint32_t count = WordAt(head + 4);
     // The high bit of a length marks its long form, which is never short.
     if (count > kQVObjectPendingNameLimit || (count != 0 && names == QVObjectNameReading::AtOnce))
         return false;
     const size_t size = kHeadSize + count + kTailSize;
-    if (count != 0 && reader.PeekInPlace(size) == nullptr) return false;
+    if (count != 0 && !reader.HasInPlace(size)) return false;
     const char* tail = head + kHeadSize + count;
     if (!IsPlainTail(tail)) return false;
     // Scribbling on the pending bytes is harmless while no name is pending

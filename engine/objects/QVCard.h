@@ -46,8 +46,8 @@ public:
     // A new card shows no border. Inline: the loader makes cards by the
     // thousand. Every card follows changes of the groups' background flag.
     QVCard()
+        : QVObject(kQVObjectFlagsDefault & ~kQVObjectFlagShowBorder)
     {
-        m_flags &= ~kQVObjectFlagShowBorder;
         QVObjectWatchFlags(kQVGroupFlagNoBackgroundBehavior);
     }
     // A copy with the same object references (the card template's copies

@@ -84,11 +84,11 @@ void QVGroupSetTemplateDefaults(QVGroup& group)
 
 QVGroup::QVGroup(const QVGroup& other)
     : QVControl(other)
-    , m_scrollbarWidth(other.m_scrollbarWidth)
     , m_bounds(other.m_bounds)
-    , m_clipsToRect(other.m_clipsToRect)
     , m_hScroll(other.m_hScroll)
     , m_vScroll(other.m_vScroll)
+    , m_clipsToRect(other.m_clipsToRect)
+    , m_scrollbarWidth(other.m_scrollbarWidth)
 {
     SetLabelValue(other.m_label);
     QVRingForEach<QVControl>(other.m_children, [&](QVControl& child) {
@@ -284,7 +284,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
     QVStreamStatus status = kQVStreamStatusNormal;
     for (;;) {
         uint8_t tag = 0;
-        status = reader.ReadUInt8(tag);
+        status = reader.ReadTag(tag);
         if (status != kQVStreamStatusNormal) break;
         // The end tag and nested groups are the common tags; any other is
         // looked up.
@@ -300,10 +300,6 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
             QVGroup* finished = group;
             group = static_cast<QVGroup*>(finished->GetParent());
             depth -= 1;
-            // A nested group never behaves as a background (both bits in
-            // one change).
-            finished->SetFlagsValue((finished->m_flags & ~kQVObjectFlagSharedGroup)
-                | kQVGroupFlagNoBackgroundBehavior);
             finished->AppendTo(group->m_children);
             continue;
         }
@@ -323,6 +319,10 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 delete child;
                 break;
             }
+            // A nested group never behaves as a background (both bits in one
+            // change).
+            child->SetFlagsValue(
+                (child->m_flags & ~kQVObjectFlagSharedGroup) | kQVGroupFlagNoBackgroundBehavior);
             group = child;
             depth += 1;
             continue;
