@@ -270,15 +270,18 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
     return kQVStreamStatusNormal;
 }
 
-// Nested groups are read in one loop rather than a call a level: 'group' is
-// the innermost group whose children are being read, and its owner, found
-// through its parent, the one it goes into once its end tag is read. A
-// failure deletes the object that failed and every unfinished group around
-// it, innermost first, each noted as the reader notes a failed object, and
-// this group, the outermost, is left to the caller.
+// Nested groups are read in one loop rather than a call a level: 'open'
+// holds the unfinished groups, this one first, and 'group' is the innermost,
+// whose children are being read; once its end tag is read it goes into the
+// one before it. A failure deletes the object that failed and every
+// unfinished group around it, innermost first, each noted as the reader
+// notes a failed object, and this group, the outermost, is left to the
+// caller.
 QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
 {
     QV_TRY_STREAM(LoadOwnFields(reader, version, nullptr));
+    QVGroup* open[kMaximumGroupNesting];
+    open[0] = this;
     QVGroup* group = this;
     uint32_t depth = 1;
     QVStreamStatus status = kQVStreamStatusNormal;
@@ -296,10 +299,10 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 status = reader.StepBack();
                 if (status != kQVStreamStatusNormal) break;
             }
-            if (group == this) return kQVStreamStatusNormal;
+            if (depth == 1) return kQVStreamStatusNormal;
             QVGroup* finished = group;
-            group = static_cast<QVGroup*>(finished->GetParent());
             depth -= 1;
+            group = open[depth - 1];
             finished->AppendTo(group->m_children);
             continue;
         }
@@ -323,6 +326,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
             // change).
             child->SetFlagsValue(
                 (child->m_flags & ~kQVObjectFlagSharedGroup) | kQVGroupFlagNoBackgroundBehavior);
+            open[depth] = child;
             group = child;
             depth += 1;
             continue;
@@ -341,11 +345,10 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
         }
         child->AppendTo(group->m_children);
     }
-    while (group != this) {
-        QVGroup* unfinished = group;
-        group = static_cast<QVGroup*>(unfinished->GetParent());
-        reader.NoteFailedObject(*unfinished);
-        delete unfinished;
+    while (depth > 1) {
+        depth -= 1;
+        reader.NoteFailedObject(*open[depth]);
+        delete open[depth];
     }
     return status;
 }
