@@ -195,6 +195,12 @@ void BM_LoadNestedGroups(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.bytes.size()));
 }
 BENCHMARK(BM_LoadNestedGroups)->Unit(benchmark::kMicrosecond);
+// One load alone, to count its instructions (callgrind, collecting in
+// QVStackFileLoad).
+BENCHMARK(BM_LoadNestedGroups)
+    ->Name("BM_LoadNestedGroupsForProfiling")
+    ->Iterations(1)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RawReadNestedGroups(benchmark::State& state)
 {

@@ -89,6 +89,9 @@ void StackFileLoad(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.bytes.size()));
 }
 BENCHMARK(StackFileLoad)->Unit(benchmark::kMicrosecond);
+// One load alone, to count its instructions (callgrind, collecting in
+// QVStackFileLoad): the first load of a process, whose object pools are new.
+BENCHMARK(StackFileLoad)->Name("StackFileLoadForProfiling")->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 // Opening and closing the file stream alone, as each load above does: the
 // part of a load's time that is the platform's file handle, not the reading.

@@ -91,36 +91,26 @@ void QVNativeLayerSetFactory(QVNativeLayerFactory factory)
     s_nativeLayerFactory = factory;
 }
 
-// A stack file makes its objects by the thousand: a fresh object takes no
-// reference on the empty constants, makes its weak-reference cell only when
-// one is asked for, and joins the current deleted-object pool in place.
-QVObject::QVObject()
-    : m_pool(g_currentDeletedObjectPool)
-    , m_joinedPool(m_pool)
-{
-    if (m_pool != nullptr) m_pool->count += 1;
-}
-
 QVObject::QVObject(const QVObject& other)
     : QVListNode()
-    , m_name(other.GetName() != kQVEmptyName ? RetainValue(other.GetName()) : nullptr)
     , m_flags(other.m_flags)
     , m_rect(other.m_rect)
+    , m_name(other.GetName() != kQVEmptyName ? RetainValue(other.GetName()) : nullptr)
     , m_script(other.m_script != nullptr ? RetainValue(other.m_script) : nullptr)
     , m_stateFlags(other.m_stateFlags & ~kQVObjectStateSelected)
     , m_textHeight(other.m_textHeight)
     , m_colorMask(other.m_colorMask)
     , m_altId(other.m_altId)
-    , m_borderWidth(other.m_borderWidth)
-    , m_shadowOffset(other.m_shadowOffset)
-    , m_ink(other.m_ink)
     , m_lookFlags(other.m_lookFlags)
-    , m_blendLevel(other.m_blendLevel)
     , m_fontFlags(other.m_fontFlags)
     , m_miscFlags(uint8_t(other.m_miscFlags & kQVMiscFlagCopied))
     , m_theme(other.m_theme)
     , m_themeClass(other.m_themeClass)
     , m_tooltip(other.m_tooltip != nullptr ? RetainValue(other.m_tooltip) : nullptr)
+    , m_borderWidth(other.m_borderWidth)
+    , m_shadowOffset(other.m_shadowOffset)
+    , m_ink(other.m_ink)
+    , m_blendLevel(other.m_blendLevel)
 {
     QVObject* parent = other.m_parent.GetObject();
     if (parent != nullptr)
@@ -215,9 +205,7 @@ bool QVObject::EnsureProxy()
 
 QVObjectProxy* QVObject::MakeProxy() const
 {
-    if ((m_miscFlags & kQVMiscFlagReferencesRemoved) != 0) return nullptr;
-    m_proxy = new (std::nothrow) QVObjectProxy(const_cast<QVObject*>(this));
-    return m_proxy;
+    return NewProxy();
 }
 
 void QVObject::InvalidateProxy()
@@ -1071,29 +1059,11 @@ bool QVObject::ChangeExtraFlag(bool set, uint32_t bits)
 uint64_t g_objectWatchedFlagChanges = 1;
 uint32_t g_objectWatchedFlags = 0;
 
-namespace {
-
-// An object without an owner (a template, a new object not yet placed) is
-// in no cache, so its changes leave the count alone.
-void NoteFlagChange(const QVObject& object, uint32_t old_flags, uint32_t new_flags)
-{
-    if (((old_flags ^ new_flags) & g_objectWatchedFlags) != 0 && object.GetParent() != nullptr)
-        g_objectWatchedFlagChanges++;
-}
-
-} // namespace
-
 void QVObject::SetFlag(bool set, uint32_t bits)
 {
     uint32_t old = m_flags;
     m_flags = set ? m_flags | bits : m_flags & ~bits;
-    NoteFlagChange(*this, old, m_flags);
-}
-
-void QVObject::SetFlagsValue(uint32_t flags)
-{
-    NoteFlagChange(*this, m_flags, flags);
-    m_flags = flags;
+    NoteFlagChange(old, m_flags);
 }
 
 void QVObject::SetStateFlag(bool set, uint8_t bits)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "QVColor.h"
+#include "QVDeletedObjectPool.h"
 #include "QVExecStatus.h"
 #include "QVListNode.h"
 #include "QVObjectHandle.h"
@@ -50,6 +51,9 @@ constexpr uint32_t kQVObjectPendingNameLimit = 15;
 // it is short ASCII, or made at once (a stack's: stacks are found by name
 // through the name table itself).
 enum class QVObjectNameReading : uint8_t { Deferred, AtOnce };
+// What an object a record is read into may hold already: one the loader has
+// just made holds no name, colours or patterns to let go of.
+enum class QVObjectLoadTarget : uint8_t { New, Any };
 
 // Whether a message makes the receiver's stack the default stack (and the
 // receiver the target) while it runs.
@@ -279,7 +283,10 @@ extern uint32_t g_stackRecordFontIndex;
 
 class QVObject : public QVListNode {
 public:
-    QVObject();
+    QVObject()
+        : QVObject(kQVObjectFlagsDefault)
+    {
+    }
     QVObject(const QVObject& other);
     QVObject& operator=(const QVObject&) = delete;
 
@@ -461,6 +468,13 @@ public:
     {
         m_parent.SetProxy(parent != nullptr ? parent->GetProxy() : nullptr);
     }
+    // The same for an object the loader has just made, the parent's cell
+    // made inline when it has none yet: a loader makes one for every object
+    // that holds another.
+    void SetParentOfNew(QVObject& parent)
+    {
+        m_parent.TakeIntoEmpty(parent.m_proxy != nullptr ? parent.m_proxy : parent.NewProxy());
+    }
     // A fresh object holds no name, script or tooltip of its own (null
     // members, read as the empty constants), so making one takes no
     // reference on the shared constants.
@@ -641,7 +655,11 @@ public:
     void SetBorderWidthValue(uint8_t width) { m_borderWidth = width; }
     void SetShadowOffsetValue(int8_t offset) { m_shadowOffset = offset; }
     void SetAltIdValue(uint16_t id) { m_altId = id; }
-    void SetFlagsValue(uint32_t flags);
+    void SetFlagsValue(uint32_t flags)
+    {
+        NoteFlagChange(m_flags, flags);
+        m_flags = flags;
+    }
     void SetRectValue(const QVRectangle& rect) { m_rect = rect; }
 
     // Own font attributes. A null or empty name, a size of 0 and a style of
@@ -715,6 +733,9 @@ public:
     bool EnsureProxy();
 
 protected:
+    // A new object whose flag word starts as 'flags': a class with other
+    // defaults gives them here rather than changing the word after.
+    explicit QVObject(uint32_t flags);
     // Load's reading of the object's own record, the name read as 'names'
     // says.
     QVStreamStatus LoadRecord(QVRecordReader& reader, uint32_t version, QVObjectNameReading names);
@@ -723,19 +744,25 @@ protected:
     // the reader and the object as they were, for any other record, which
     // LoadRecordInParts then reads field by field.
     bool LoadPlainRecord(QVRecordReader& reader, uint32_t version, QVObjectNameReading names);
+    // The same for an object the loader has just made under 'parent', its
+    // name deferred.
+    bool LoadPlainRecordOfNew(QVRecordReader& reader, uint32_t version, const QVObject& parent);
     QVStreamStatus LoadRecordInParts(
         QVRecordReader& reader, uint32_t version, QVObjectNameReading names);
     // Clears the proxy so that every handle now reads null.
     void InvalidateProxy();
     void ReleasePatterns();
 
+    // The members are in the order that lets a new object's defaults be
+    // stored in few wide stores: the flag word first, then every member
+    // that starts at zero, then the pools and the non-zero bytes.
+    uint32_t m_flags { kQVObjectFlagsDefault };
+    QVRectangle m_rect { 0, 0, 0, 0 };
     uint32_t m_id { 0 };
     QVObjectHandle m_parent;
     // Read through GetName(): a name a stack file gave may still be pending,
     // and null stands for the empty name.
     mutable QVNameRef m_name { nullptr };
-    uint32_t m_flags { kQVObjectFlagsDefault };
-    QVRectangle m_rect { 0, 0, 0, 0 };
     QVColor* m_colors { nullptr };
     QVStringRef* m_colorNames { nullptr };
     // Null stands for the empty script (read through GetScript()).
@@ -751,14 +778,15 @@ protected:
     uint16_t m_patternCount { 0 };
     uint16_t m_altId { 0 };
     uint8_t m_handlerBits { 0 };
-    uint8_t m_borderWidth { 2 };
-    int8_t m_shadowOffset { 4 };
-    uint8_t m_ink { 3 };
     uint8_t m_lookFlags { 0 };
-    uint8_t m_blendLevel { 100 };
     uint8_t m_fontFlags { 0 };
     uint8_t m_changeFlags { 0 };
     uint8_t m_miscFlags { 0 };
+    // A short ASCII name read from a stack file is kept as its bytes until it
+    // is first asked for (m_name is null meanwhile): most names of
+    // a large stack are never used, and making each one as it was read was
+    // most of a load's work. 0: no name is pending.
+    mutable uint8_t m_pendingNameLength { 0 };
     uint32_t m_theme { 0 };
     uint32_t m_themeClass { 0 };
     // Null stands for the empty tooltip (read through GetTooltip()).
@@ -771,32 +799,48 @@ protected:
     // The owner's font a closed object kept (see KeepFontWhileClosed).
     QVFont* m_keptFont { nullptr };
     QVObjectFontAttributes* m_fontAttributes { nullptr };
+    QVNativeLayer* m_nativeLayer { nullptr };
     // The pool that destroys the object once it is scheduled; while a message
     // suspends it, the next older pool.
     QVDeletedObjectPool* m_pool { nullptr };
     // The pool holding the object's counted reference: the one it joined.
     // The reference is released there, whatever pool it is routed to.
     QVDeletedObjectPool* m_joinedPool { nullptr };
-    QVNativeLayer* m_nativeLayer { nullptr };
-    // A short ASCII name read from a stack file is kept as its bytes until it
-    // is first asked for (m_name is null meanwhile): most names of
-    // a large stack are never used, and making each one as it was read was
-    // most of a load's work. 0: no name is pending.
-    mutable uint8_t m_pendingNameLength { 0 };
+    uint8_t m_borderWidth { 2 };
+    int8_t m_shadowOffset { 4 };
+    uint8_t m_ink { 3 };
+    uint8_t m_blendLevel { 100 };
     char m_pendingNameBytes[kQVObjectPendingNameLimit];
 
 private:
     // Makes the pending name: the empty name, still pending, when memory runs out.
     QVNameRef MakePendingName() const;
     // Makes the weak-reference cell GetProxy answers (none once the
-    // references were removed).
+    // references were removed); NewProxy is its inline body.
     QVObjectProxy* MakeProxy() const;
+    QVObjectProxy* NewProxy() const
+    {
+        if ((m_miscFlags & kQVMiscFlagReferencesRemoved) != 0) return nullptr;
+        m_proxy = new (std::nothrow) QVObjectProxy(const_cast<QVObject*>(this));
+        return m_proxy;
+    }
     // The parts of Load: the name when it is not taken in place, and the
     // fields after it when the record is not plain.
     QVStreamStatus LoadName(QVRecordReader& reader, bool unicode);
     QVStreamStatus LoadRecordFields(QVRecordReader& reader, uint32_t version);
     // The fixed fields of a plain record, known to be in place at 'tail'.
-    void TakePlainRecordTail(const char* tail);
+    // 'parent' is the object's, 'target' what it may hold already.
+    void TakePlainRecordTail(const char* tail, const QVObject* parent, QVObjectLoadTarget target);
+    bool TakePlainRecord(QVRecordReader& reader, uint32_t version, QVObjectNameReading names,
+        const QVObject* parent, QVObjectLoadTarget target);
+    // Advances the watched flags' count when a watched bit changes. An
+    // object without an owner (a template, a new object not yet placed) is
+    // in no cache, so its changes leave the count alone.
+    void NoteFlagChange(uint32_t old_flags, uint32_t new_flags) const
+    {
+        if (((old_flags ^ new_flags) & g_objectWatchedFlags) != 0 && GetParent() != nullptr)
+            g_objectWatchedFlagChanges++;
+    }
     // Out of line: what a plain record's reading rarely needs.
     void FreeColorsAndPatterns();
     void ResetNameToEmpty();
@@ -905,6 +949,18 @@ private:
     static QVObject* FindControlInStack(QVObject* stack, uint32_t type, uint32_t id);
     void DeleteHandlerList();
 };
+
+// A stack file makes its objects by the thousand: a fresh object takes no
+// reference on the empty constants, makes its weak-reference cell only when
+// one is asked for, and joins the current deleted-object pool in place.
+// Inline, so that a loader's objects are made without a call a level.
+inline QVObject::QVObject(uint32_t flags)
+    : m_flags(flags)
+    , m_pool(g_currentDeletedObjectPool)
+    , m_joinedPool(m_pool)
+{
+    if (m_pool != nullptr) m_pool->count += 1;
+}
 
 // The message-path operations that are not virtual call the runtime's
 // through its table here, inline, so that the table costs one indirect call.

@@ -49,6 +49,12 @@ public:
     // The same, for a caller that has the object's cell at hand: the
     // message path takes one for every message, without a call.
     void SetProxy(QVObjectProxy* proxy) { Hold(proxy); }
+    // The same for a handle known to be empty (a new object's).
+    void TakeIntoEmpty(QVObjectProxy* proxy)
+    {
+        if (proxy != nullptr) proxy->Retain();
+        m_proxy = proxy;
+    }
     static QVObjectHandle FromProxy(QVObjectProxy* proxy)
     {
         QVObjectHandle handle;

@@ -42,6 +42,18 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
     return QVByteSwap(value);
 }
 
+// A rectangle's four words (x, y, width, height, as the rectangle holds
+// them), each swapped from file order as WordAt swaps one, all at once.
+[[gnu::always_inline]] inline void TakeRectangle(QVRectangle& r_rect, const char* bytes)
+{
+    static_assert(sizeof(QVRectangle) == 8 && offsetof(QVRectangle, y) == 2
+        && offsetof(QVRectangle, width) == 4 && offsetof(QVRectangle, height) == 6);
+    uint64_t words;
+    memcpy(&words, bytes, sizeof words);
+    words = ((words & 0x00FF00FF00FF00FFu) << 8) | ((words >> 8) & 0x00FF00FF00FF00FFu);
+    memcpy(&r_rect, &words, sizeof words);
+}
+
 // Whether the fixed fields at 'tail' are those of a plain record.
 [[gnu::always_inline]] inline bool IsPlainTail(const char* tail)
 {
@@ -51,40 +63,39 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
 
 } // namespace QVPlainRecord
 
-[[gnu::always_inline]] inline void QVObject::TakePlainRecordTail(const char* tail)
+[[gnu::always_inline]] inline void QVObject::TakePlainRecordTail(
+    const char* tail, const QVObject* parent, QVObjectLoadTarget target)
 {
     using namespace QVPlainRecord;
     // What the field-by-field reading does with a record of this shape.
     m_flags = LongAt(tail);
-    QVObject* parent = m_parent.GetObject();
     if (parent != nullptr && (parent->GetFontFlags() & kQVFontFlagInheritsUnicode) != 0)
         m_fontFlags |= kQVFontFlagInheritsUnicode;
-    // A new object, the one every load reads into, has no colours or
-    // patterns: one test rules both out.
-    if ((reinterpret_cast<uintptr_t>(m_colors) | reinterpret_cast<uintptr_t>(m_colorNames)
-            | reinterpret_cast<uintptr_t>(m_patterns) | m_colorCount | m_patternCount)
-        != 0)
-        FreeColorsAndPatterns();
-    m_colorMask = 0;
-    m_rect.x = int16_t(WordAt(tail + 10));
-    m_rect.y = int16_t(WordAt(tail + 12));
-    m_rect.width = WordAt(tail + 14);
-    m_rect.height = WordAt(tail + 16);
+    // An object the loader just made has no colours or patterns (and no
+    // colour mask); any other is ruled out as having them with one test.
+    if (target == QVObjectLoadTarget::Any) {
+        if ((reinterpret_cast<uintptr_t>(m_colors) | reinterpret_cast<uintptr_t>(m_colorNames)
+                | reinterpret_cast<uintptr_t>(m_patterns) | m_colorCount | m_patternCount)
+            != 0)
+            FreeColorsAndPatterns();
+        m_colorMask = 0;
+    }
+    TakeRectangle(m_rect, tail + 10);
 }
 
-[[gnu::always_inline]] inline bool QVObject::LoadPlainRecord(
-    QVRecordReader& reader, uint32_t version, QVObjectNameReading names)
+[[gnu::always_inline]] inline bool QVObject::TakePlainRecord(QVRecordReader& reader,
+    uint32_t version, QVObjectNameReading names, const QVObject* parent, QVObjectLoadTarget target)
 {
     using namespace QVPlainRecord;
     if (version < kQVStackFileVersion7000) return false;
-    const char* head = reader.PeekInPlace(kHeadSize + kTailSize);
-    if (head == nullptr) return false;
+    if (!reader.HasInPlace(kHeadSize + kTailSize)) return false;
+    const char* head = reader.NextInPlace();
     uint32_t count = WordAt(head + 4);
     // The high bit of a length marks its long form, which is never short.
     if (count > kQVObjectPendingNameLimit || (count != 0 && names == QVObjectNameReading::AtOnce))
         return false;
     const size_t size = kHeadSize + count + kTailSize;
-    if (count != 0 && reader.PeekInPlace(size) == nullptr) return false;
+    if (count != 0 && !reader.HasInPlace(size)) return false;
     const char* tail = head + kHeadSize + count;
     if (!IsPlainTail(tail)) return false;
     // Scribbling on the pending bytes is harmless while no name is pending
@@ -94,8 +105,21 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
         return false;
     reader.SkipInPlace(size);
     m_id = LongAt(head);
-    if (m_name != nullptr) ResetNameToEmpty();
+    if (target == QVObjectLoadTarget::Any && m_name != nullptr) ResetNameToEmpty();
     m_pendingNameLength = uint8_t(count);
-    TakePlainRecordTail(tail);
+    TakePlainRecordTail(tail, parent, target);
     return true;
+}
+
+[[gnu::always_inline]] inline bool QVObject::LoadPlainRecord(
+    QVRecordReader& reader, uint32_t version, QVObjectNameReading names)
+{
+    return TakePlainRecord(reader, version, names, GetParent(), QVObjectLoadTarget::Any);
+}
+
+[[gnu::always_inline]] inline bool QVObject::LoadPlainRecordOfNew(
+    QVRecordReader& reader, uint32_t version, const QVObject& parent)
+{
+    return TakePlainRecord(
+        reader, version, QVObjectNameReading::Deferred, &parent, QVObjectLoadTarget::New);
 }

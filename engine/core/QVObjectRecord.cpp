@@ -493,7 +493,7 @@ void QVObject::ResetNameToEmpty()
     const char* tail = reader.PeekInPlace(QVPlainRecord::kTailSize);
     if (tail == nullptr || !QVPlainRecord::IsPlainTail(tail)) return false;
     reader.SkipInPlace(QVPlainRecord::kTailSize);
-    TakePlainRecordTail(tail);
+    TakePlainRecordTail(tail, GetParent(), QVObjectLoadTarget::Any);
     return true;
 }
 

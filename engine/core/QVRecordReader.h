@@ -54,6 +54,20 @@ public:
         return Field(r_value, true);
     }
 
+    // A record's tag, read as ReadUInt8 reads it. The slow path answers the
+    // byte with its status, so that the caller's tag never needs an address
+    // and stays in a register.
+    [[gnu::always_inline]] QVStreamStatus ReadTag(uint8_t& r_tag)
+    {
+        if (m_next != m_end) {
+            r_tag = uint8_t(*m_next++);
+            return kQVStreamStatusNormal;
+        }
+        TagRead read = ReadTagThroughStream();
+        r_tag = read.tag;
+        return read.status;
+    }
+
     // Fields that follow one another, with one bounds check for them all
     // when they are in place; otherwise each is read as its own reader reads
     // it, up to the first that fails.
@@ -114,9 +128,13 @@ public:
     // past bytes that PeekInPlace gave.
     const char* PeekInPlace(size_t count) const
     {
-        return size_t(m_end - m_next) >= count ? m_next : nullptr;
+        return HasInPlace(count) ? m_next : nullptr;
     }
     void SkipInPlace(size_t count) { m_next += count; }
+    // The same in two steps, for a caller that tests the count first: then
+    // NextInPlace is the first of them.
+    bool HasInPlace(size_t count) const { return size_t(m_end - m_next) >= count; }
+    const char* NextInPlace() const { return m_next; }
 
     // Puts back the byte just read: the tag of a record another reader reads.
     QVStreamStatus StepBack()
@@ -132,6 +150,16 @@ public:
     bool NextIsNotTag(uint8_t tag) const
     {
         return m_next != nullptr && m_next != m_end && uint8_t(*m_next) != tag;
+    }
+
+    // Moves past the next byte when it is 'tag', looked at in place: the
+    // common case of a record followed by another of its kind. False, with
+    // the reader where it was, for any other byte and when it cannot tell.
+    bool TakeTag(uint8_t tag)
+    {
+        if (m_next == m_end || uint8_t(*m_next) != tag) return false;
+        m_next += 1;
+        return true;
     }
 
     // Whether the next byte is known to be neither 'first' nor 'second',
@@ -201,6 +229,17 @@ public:
     }
 
 private:
+    struct TagRead {
+        QVStreamStatus status;
+        uint8_t tag;
+    };
+    [[gnu::noinline]] TagRead ReadTagThroughStream()
+    {
+        uint8_t tag = 0;
+        QVStreamStatus status = FieldThroughStream(tag, false);
+        return { status, tag };
+    }
+
     // A field known to be in place, at 'next'.
     template<typename T> [[gnu::always_inline]] static void TakeInPlace(const char*& next, T& r_value)
     {

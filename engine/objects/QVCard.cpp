@@ -50,12 +50,6 @@ bool HasBackgroundBehavior(const QVObject& group)
 
 } // namespace
 
-QVCard::QVCard()
-{
-    m_flags &= ~kQVObjectFlagShowBorder;
-    QVObjectWatchFlags(kQVGroupFlagNoBackgroundBehavior);
-}
-
 QVCard::QVCard(const QVCard& other)
     : QVObject(other)
 {
@@ -165,10 +159,12 @@ QVStreamStatus QVCard::SaveExtended(QVObjectOutputStream& stream, uint32_t part,
     return SaveExtendedEmptyBlock(stream, part, version);
 }
 
-QVStreamStatus QVCard::Load(QVRecordReader& reader, uint32_t version)
+[[gnu::always_inline]] inline QVStreamStatus QVCard::LoadOwn(
+    QVRecordReader& reader, uint32_t version, const QVStack* stack)
 {
     // Plain records are read inline; any other field by field.
-    if (!LoadPlainRecord(reader, version, QVObjectNameReading::Deferred))
+    if (!(stack != nullptr ? LoadPlainRecordOfNew(reader, version, *stack)
+                           : LoadPlainRecord(reader, version, QVObjectNameReading::Deferred)))
         QV_TRY_STREAM(LoadRecordInParts(reader, version, QVObjectNameReading::Deferred));
     if (version < kQVStackFileVersion2700) {
         m_flags |= kQVObjectFlagOpaque;
@@ -189,6 +185,36 @@ QVStreamStatus QVCard::Load(QVRecordReader& reader, uint32_t version)
         uint32_t id = 0;
         QV_TRY_STREAM(reader.ReadUInt32(id));
         if (AppendReference(id) == nullptr) return kQVStreamStatusError;
+    }
+}
+
+QVStreamStatus QVCard::Load(QVRecordReader& reader, uint32_t version)
+{
+    return LoadOwn(reader, version, nullptr);
+}
+
+QVStreamStatus QVCard::LoadCards(QVRecordReader& reader, uint32_t version, QVStack& stack)
+{
+    QVListNode*& cards = stack.CardsRing();
+    for (;;) {
+        auto* card = new (std::nothrow) QVCard;
+        if (card == nullptr) return kQVStreamStatusError;
+        card->SetParentOfNew(stack);
+        QVStreamStatus status = card->LoadOwn(reader, version, &stack);
+        if (status != kQVStreamStatusNormal) {
+            reader.NoteFailedObject(*card);
+            delete card;
+            return status;
+        }
+        // As the stack appends a card: at the end, the first one current.
+        card->AppendTo(cards);
+        if (stack.GetCurrentCard() == nullptr) stack.SetCurrentCard(card);
+        // The next record is most often told in place.
+        if (reader.TakeTag(kQVRecordTagCard)) continue;
+        if (reader.NextIsNotTag(kQVRecordTagCard)) return kQVStreamStatusNormal;
+        uint8_t tag = 0;
+        QV_TRY_STREAM(reader.ReadUInt8(tag));
+        if (tag != kQVRecordTagCard) return reader.StepBack();
     }
 }
 

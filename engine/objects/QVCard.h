@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QVBlockPool.h"
+#include "QVGroup.h"
 #include "QVObject.h"
 
 #include <utility>
@@ -42,7 +43,13 @@ enum : uint32_t {
 
 class QVCard : public QVObject {
 public:
-    QVCard();
+    // A new card shows no border. Inline: the loader makes cards by the
+    // thousand. Every card follows changes of the groups' background flag.
+    QVCard()
+        : QVObject(kQVObjectFlagsDefault & ~kQVObjectFlagShowBorder)
+    {
+        QVObjectWatchFlags(kQVGroupFlagNoBackgroundBehavior);
+    }
     // A copy with the same object references (the card template's copies
     // are new cards).
     QVCard(const QVCard& other);
@@ -64,6 +71,11 @@ public:
     // references stays in the stream.
     using QVObject::Load;
     QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
+    // Reads the card record whose tag was just read and every card record
+    // that follows it, each made, read and appended to the stack's cards, up
+    // to the first tag of another record, which stays in the stream. A card
+    // that fails is noted as the reader notes a failed object and deleted.
+    static QVStreamStatus LoadCards(QVRecordReader& reader, uint32_t version, QVStack& stack);
     QVStreamStatus LoadExtended(
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
     void Open() override;
@@ -280,6 +292,9 @@ public:
     static bool TakesPart(const QVObject& control, uint32_t type, uint32_t mode);
 
 private:
+    // Load's reading; 'stack' is the stack the loader has just made this
+    // card in, null for any other card.
+    QVStreamStatus LoadOwn(QVRecordReader& reader, uint32_t version, const QVStack* stack);
     // Which groups a walk visits: those without a background behaviour, or
     // those with one.
     enum class GroupKind : uint8_t { Groups, Backgrounds };

@@ -57,6 +57,11 @@ enum : uint32_t {
 class QVControl : public QVObject {
 public:
     QVControl() = default;
+    // A new control whose flag word starts as 'flags'.
+    explicit QVControl(uint32_t flags)
+        : QVObject(flags)
+    {
+    }
     // A copy owns a copy of the effects.
     QVControl(const QVControl& other);
     QVControl& operator=(const QVControl&) = delete;

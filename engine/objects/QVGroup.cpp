@@ -32,17 +32,9 @@
 
 namespace {
 
-// Groups nest in a file as deep as the file says; past this depth a record
-// is refused, so that a damaged or hostile file cannot exhaust the stack.
+// Groups nest in a file as deep as the file says, up to this depth (the
+// outermost group is at depth 1).
 constexpr uint32_t kMaximumGroupNesting = 256;
-uint32_t s_loadDepth = 0;
-
-struct LoadDepthGuard {
-    LoadDepthGuard() { s_loadDepth++; }
-    ~LoadDepthGuard() { s_loadDepth--; }
-    LoadDepthGuard(const LoadDepthGuard&) = delete;
-    LoadDepthGuard& operator=(const LoadDepthGuard&) = delete;
-};
 
 template<typename Function> void ForEachChild(QVListNode* ring, Function function)
 {
@@ -77,12 +69,6 @@ QVControl* QVControlCreateForTag(uint8_t tag)
     return nullptr;
 }
 
-QVGroup::QVGroup()
-    : m_scrollbarWidth(g_properties.default_scrollbar_width)
-{
-    m_flags &= ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque);
-}
-
 namespace {
 
 // The group, or a child of it, may not be deleted.
@@ -98,11 +84,11 @@ void QVGroupSetTemplateDefaults(QVGroup& group)
 
 QVGroup::QVGroup(const QVGroup& other)
     : QVControl(other)
-    , m_scrollbarWidth(other.m_scrollbarWidth)
     , m_bounds(other.m_bounds)
-    , m_clipsToRect(other.m_clipsToRect)
     , m_hScroll(other.m_hScroll)
     , m_vScroll(other.m_vScroll)
+    , m_clipsToRect(other.m_clipsToRect)
+    , m_scrollbarWidth(other.m_scrollbarWidth)
 {
     SetLabelValue(other.m_label);
     QVRingForEach<QVControl>(other.m_children, [&](QVControl& child) {
@@ -264,12 +250,15 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
     return kQVStreamStatusNormal;
 }
 
-QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
+// The group's own record and what follows it before its children: the
+// fields its flags announce and its property sets. 'parent' is a group the
+// loader has just made this one in, null for any other.
+[[gnu::always_inline]] inline QVStreamStatus QVGroup::LoadOwnFields(
+    QVRecordReader& reader, uint32_t version, const QVGroup* parent)
 {
-    LoadDepthGuard depth;
-    if (s_loadDepth > kMaximumGroupNesting) return kQVStreamStatusError;
     // Plain records are read inline; any other field by field.
-    if (!LoadPlainRecord(reader, version, QVObjectNameReading::Deferred))
+    if (!(parent != nullptr ? LoadPlainRecordOfNew(reader, version, *parent)
+                            : LoadPlainRecord(reader, version, QVObjectNameReading::Deferred)))
         QV_TRY_STREAM(LoadRecordInParts(reader, version, QVObjectNameReading::Deferred));
     if ((m_flags & kQVGroupFlagNoBackgroundBehavior) == 0) m_flags |= kQVObjectFlagSharedGroup;
     if ((m_fontFlags & kQVFontFlagInheritsUnicode) != 0) m_fontFlags |= kQVFontFlagUnicode;
@@ -278,29 +267,90 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
     // Most objects have no property set.
     if (!reader.NextIsNotTag(kQVPropertySetRecordTag))
         QV_TRY_STREAM(LoadPropertySets(reader, version));
+    return kQVStreamStatusNormal;
+}
+
+// Nested groups are read in one loop rather than a call a level: 'open'
+// holds the unfinished groups, this one first, and 'group' is the innermost,
+// whose children are being read; once its end tag is read it goes into the
+// one before it. A failure deletes the object that failed and every
+// unfinished group around it, innermost first, each noted as the reader
+// notes a failed object, and this group, the outermost, is left to the
+// caller.
+QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
+{
+    QV_TRY_STREAM(LoadOwnFields(reader, version, nullptr));
+    QVGroup* open[kMaximumGroupNesting];
+    open[0] = this;
+    QVGroup* group = this;
+    uint32_t depth = 1;
+    QVStreamStatus status = kQVStreamStatusNormal;
     for (;;) {
         uint8_t tag = 0;
-        QV_TRY_STREAM(reader.ReadUInt8(tag));
-        if (tag == kQVRecordTagGroupEnd) return kQVStreamStatusNormal;
-        // Nested groups are the common child; any other tag is looked up.
-        if (tag != kQVRecordTagGroup && !QVRecordTagIsControl(tag)) return reader.StepBack();
-        QVControl* child = QVControlCreateForTag(tag);
-        if (child == nullptr) return kQVStreamStatusError;
-        child->SetParent(this);
-        QVStreamStatus status = child->Load(reader, version);
-        if (status != kQVStreamStatusNormal) {
-            reader.NoteFailedObject(*child);
-            delete child;
-            return status;
+        status = reader.ReadTag(tag);
+        if (status != kQVStreamStatusNormal) break;
+        // The end tag and nested groups are the common tags; any other is
+        // looked up.
+        if (tag == kQVRecordTagGroupEnd
+            || (tag != kQVRecordTagGroup && !QVRecordTagIsControl(tag))) {
+            // A tag that starts no child ends the group as its end tag does,
+            // and is read again by the group around it.
+            if (tag != kQVRecordTagGroupEnd) {
+                status = reader.StepBack();
+                if (status != kQVStreamStatusNormal) break;
+            }
+            if (depth == 1) return kQVStreamStatusNormal;
+            QVGroup* finished = group;
+            depth -= 1;
+            group = open[depth - 1];
+            finished->AppendTo(group->m_children);
+            continue;
         }
         if (tag == kQVRecordTagGroup) {
+            auto* child = new (std::nothrow) QVGroup;
+            if (child == nullptr) {
+                status = kQVStreamStatusError;
+                break;
+            }
+            child->SetParentOfNew(*group);
+            // Past the deepest nesting a record is refused, so that a damaged
+            // or hostile file cannot take the reading any deeper.
+            status = depth < kMaximumGroupNesting ? child->LoadOwnFields(reader, version, group)
+                                                  : kQVStreamStatusError;
+            if (status != kQVStreamStatusNormal) {
+                reader.NoteFailedObject(*child);
+                delete child;
+                break;
+            }
             // A nested group never behaves as a background (both bits in one
             // change).
             child->SetFlagsValue(
-                (child->GetFlags() & ~kQVObjectFlagSharedGroup) | kQVGroupFlagNoBackgroundBehavior);
+                (child->m_flags & ~kQVObjectFlagSharedGroup) | kQVGroupFlagNoBackgroundBehavior);
+            open[depth] = child;
+            group = child;
+            depth += 1;
+            continue;
         }
-        child->AppendTo(m_children);
+        QVControl* child = QVControlCreateForTag(tag);
+        if (child == nullptr) {
+            status = kQVStreamStatusError;
+            break;
+        }
+        child->SetParent(group);
+        status = child->Load(reader, version);
+        if (status != kQVStreamStatusNormal) {
+            reader.NoteFailedObject(*child);
+            delete child;
+            break;
+        }
+        child->AppendTo(group->m_children);
     }
+    while (depth > 1) {
+        depth -= 1;
+        reader.NoteFailedObject(*open[depth]);
+        delete open[depth];
+    }
+    return status;
 }
 
 void QVGroup::Open()

@@ -5,6 +5,7 @@
 
 #include "QVBlockPool.h"
 #include "QVControl.h"
+#include "QVGlobals.h"
 #include "QVScrollbarServices.h"
 
 // Group flag bits.
@@ -23,8 +24,13 @@ enum : uint32_t {
 
 class QVGroup : public QVControl {
 public:
-    // A new group shows no border and is not opaque.
-    QVGroup();
+    // A new group shows no border and is not opaque. Inline: the loader
+    // makes groups by the thousand.
+    QVGroup()
+        : QVControl(kQVObjectFlagsDefault & ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque))
+        , m_scrollbarWidth(g_properties.default_scrollbar_width)
+    {
+    }
     // A copy holds copies of the children (nested groups copied the same
     // way), all without ids until they are attached; a child that cannot be
     // copied is left out. The scroll, label, bounds and clipsToRect are
@@ -243,14 +249,15 @@ private:
     // The label, margins and locked bounds a record's flags announce, which
     // most groups leave out.
     QVStreamStatus LoadAnnouncedGroupFields(QVRecordReader& reader, uint32_t version);
+    // The group's own record and the fields and property sets after it.
+    QVStreamStatus LoadOwnFields(QVRecordReader& reader, uint32_t version, const QVGroup* parent);
+    // Every member that starts at zero first, so that a new group's are
+    // stored in few wide stores.
     QVListNode* m_children { nullptr };
     QVControl* m_hScrollbar { nullptr };
     QVControl* m_vScrollbar { nullptr };
-    uint16_t m_scrollbarWidth;
     QVStringRef m_label { nullptr };
     QVRectangle m_bounds { 0, 0, 0, 0 };
-    bool m_clipsToRect { false };
-    bool m_lockUpdates { false };
     int32_t m_hScroll { 0 };
     int32_t m_vScroll { 0 };
     // The key and mouse focus among the children (weak: a child that goes
@@ -259,7 +266,10 @@ private:
     QVObjectHandle m_lastKeyFocusChild;
     QVObjectHandle m_pendingKeyFocusChild;
     QVObjectHandle m_mouseFocusChild;
+    bool m_clipsToRect { false };
+    bool m_lockUpdates { false };
     bool m_childHasMouse { false };
+    uint16_t m_scrollbarWidth;
     // Moves the key focus to the next (or previous) child that takes it,
     // wrapping; false when no other child takes it.
     bool MoveFocusAmongChildren(bool forward);

@@ -424,18 +424,10 @@ QVStreamStatus QVStack::ReadObjects(QVByteStream* stream, uint32_t version)
     for (;;) {
         uint8_t tag = 0;
         QV_TRY_STREAM(reader.ReadUInt8(tag));
-        // Cards are most of a stack's records: read without a virtual call.
+        // Cards are most of a stack's records: read in runs, without a
+        // virtual call.
         if (tag == kQVRecordTagCard) {
-            auto* card = new (std::nothrow) QVCard;
-            if (card == nullptr) return kQVStreamStatusError;
-            card->SetParent(this);
-            QVStreamStatus status = card->QVCard::Load(reader, version);
-            if (status != kQVStreamStatusNormal) {
-                reader.NoteFailedObject(*card);
-                delete card;
-                return status;
-            }
-            AppendCard(card);
+            QV_TRY_STREAM(QVCard::LoadCards(reader, version, *this));
             continue;
         }
         QVObject* object = nullptr;

@@ -404,52 +404,10 @@ TEST(QVObjectRecord, EveryTruncationFailsCleanly)
 
 namespace {
 
-// The bytes behind a stream that is no memory stream, so that a record is
-// read field by field through the stream's readers.
-struct CallbackSource {
-    Bytes bytes;
-    size_t position = 0;
-};
-
-uint32_t CallbackRead(void* context, void* buffer, uint32_t size, uint32_t* r_read)
-{
-    auto* source = static_cast<CallbackSource*>(context);
-    size_t left = source->bytes.size() - source->position;
-    if (left == 0) return kQVStreamStatusEnd;
-    size_t taken = size < left ? size : left;
-    memcpy(buffer, source->bytes.data() + source->position, taken);
-    source->position += taken;
-    *r_read = uint32_t(taken);
-    return kQVStreamStatusNormal;
-}
-
-int64_t CallbackTell(void* context)
-{
-    return int64_t(static_cast<CallbackSource*>(context)->position);
-}
-
-uint32_t CallbackSeekAbsolute(void* context, int64_t offset)
-{
-    static_cast<CallbackSource*>(context)->position = size_t(offset);
-    return kQVStreamStatusNormal;
-}
-
-uint32_t CallbackSeekRelative(void* context, int64_t offset)
-{
-    static_cast<CallbackSource*>(context)->position += size_t(offset);
-    return kQVStreamStatusNormal;
-}
-
-const QVByteStreamCallbacks kCallbackSource
-    = { CallbackRead, CallbackTell, CallbackSeekAbsolute, CallbackSeekRelative };
-
 QVStreamStatus LoadThroughCallbacks(QVObject& object, const Bytes& bytes, uint32_t version)
 {
-    CallbackSource source { bytes, 0 };
-    QVByteStream* stream = QVByteStreamCreateCallback(&kCallbackSource, &source);
-    QVStreamStatus status = object.Load(stream, version);
-    QVByteStreamClose(&stream);
-    return status;
+    return ReadBytesThroughCallbacks(
+        bytes, [&](QVByteStream* stream) { return object.Load(stream, version); });
 }
 
 } // namespace

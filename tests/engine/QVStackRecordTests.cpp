@@ -49,11 +49,17 @@ struct StackDeleter {
 };
 using StackPtr = std::unique_ptr<QVStack, StackDeleter>;
 
-// Reads the bytes back as the file layer does; null on any failure.
-StackPtr LoadStack(const Bytes& bytes, uint32_t version, QVStreamStatus* r_status = nullptr)
+using BytesReader = QVStreamStatus (*)(
+    const Bytes&, const std::function<QVStreamStatus(QVByteStream*)>&, int64_t*);
+
+// Reads the bytes back as the file layer does (from memory, or through
+// another stream); null on any failure.
+StackPtr LoadStack(const Bytes& bytes, uint32_t version, QVStreamStatus* r_status = nullptr,
+    BytesReader reader = ReadBytes)
 {
     StackPtr stack(new QVStack);
-    QVStreamStatus status = ReadBytes(bytes, [&](QVByteStream* stream) {
+    int64_t left = -1;
+    QVStreamStatus status = reader(bytes, [&](QVByteStream* stream) {
         uint8_t tag = 0;
         QVStreamStatus read = QVByteStreamReadUInt8(tag, stream);
         if (read == kQVStreamStatusNormal) read = stack->ReadRecord(stream, version, tag);
@@ -62,10 +68,11 @@ StackPtr LoadStack(const Bytes& bytes, uint32_t version, QVStreamStatus* r_statu
         read = stack->ReadSubstacks(stream, version);
         uint8_t end = 1;
         if (read == kQVStreamStatusNormal) read = QVByteStreamReadUInt8(end, stream);
-        if (read == kQVStreamStatusNormal && (end != 0 || !QVByteStreamIsAtEnd(stream)))
-            read = kQVStreamStatusError;
+        if (read == kQVStreamStatusNormal && end != 0) read = kQVStreamStatusError;
         return read;
-    });
+    }, &left);
+    // Nothing follows the end byte.
+    if (status == kQVStreamStatusNormal && left != 0) status = kQVStreamStatusError;
     if (r_status != nullptr) *r_status = status;
     if (status != kQVStreamStatusNormal) stack.reset();
     return stack;
@@ -213,6 +220,12 @@ TEST(QVStackRecord, FamilySavedAndReadIsTheSameInEveryVersion)
         StackPtr reloaded = LoadStack(again, version);
         ASSERT_NE(reloaded, nullptr);
         EXPECT_EQ(SaveStack(*reloaded, version), again);
+        // Read field by field through a stream that is not in memory, the
+        // same stack comes back.
+        StackPtr streamed = LoadStack(bytes, version, nullptr, ReadBytesThroughCallbacks);
+        ASSERT_NE(streamed, nullptr);
+        ExpectFamily(*streamed);
+        EXPECT_EQ(SaveStack(*streamed, version), again);
     }
 }
 
@@ -521,10 +534,13 @@ TEST(QVGroupRecord, DefaultMarginsClearTheMarginsFlag)
     EXPECT_EQ(loaded.GetFlags() & kQVGroupFlagMargins, 0u);
 }
 
-TEST(QVGroupRecord, NestingBeyondTheLimitIsRefused)
+// Nested records: each level a minimal group record at 8100 whose first
+// child is the next level, the whole read by the outermost group. Reading
+// goes down to a depth of 256 groups and refuses the 257th, which leaves the
+// outermost group with nothing of the chain it had begun; a chain read whole
+// links each group to the one around it, every nested one no background.
+TEST(QVGroupRecord, NestingIsReadUpToTheLimit)
 {
-    // Each level: a minimal group record at 8100 whose first child is the
-    // next level.
     QVGroup empty;
     Bytes level
         = WriteBytes([&](QVByteStream* stream) { return empty.Save(stream, 0, false, 8100); });
@@ -537,14 +553,63 @@ TEST(QVGroupRecord, NestingBeyondTheLimitIsRefused)
         bytes.insert(bytes.end(), depth, kQVRecordTagGroupEnd);
         return Bytes(bytes.begin() + 1, bytes.end());
     };
-    QVGroup shallow;
-    EXPECT_EQ(
-        ReadBytes(nested(200), [&](QVByteStream* stream) { return shallow.Load(stream, 8100); }),
+    const struct {
+        size_t depth;
+        QVStreamStatus status;
+    } cases[] = { { 1, kQVStreamStatusNormal }, { 256, kQVStreamStatusNormal },
+        { 257, kQVStreamStatusError }, { 5000, kQVStreamStatusError } };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.depth);
+        QVGroup top;
+        int64_t left = -1;
+        EXPECT_EQ(ReadBytes(
+                      nested(test.depth),
+                      [&](QVByteStream* stream) { return top.Load(stream, 8100); }, &left),
+            test.status);
+        if (test.status != kQVStreamStatusNormal) {
+            EXPECT_EQ(top.ChildrenRing(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(left, 0);
+        EXPECT_NE(top.GetFlags() & kQVObjectFlagSharedGroup, 0u);
+        size_t depth = 1;
+        for (QVGroup* group = &top; group->ChildrenRing() != nullptr; depth++) {
+            auto children = RingOf<QVGroup>(group->ChildrenRing());
+            ASSERT_EQ(children.size(), 1u);
+            EXPECT_EQ(children[0]->GetParent(), group);
+            EXPECT_NE(children[0]->GetFlags() & kQVGroupFlagNoBackgroundBehavior, 0u);
+            EXPECT_EQ(children[0]->GetFlags() & kQVObjectFlagSharedGroup, 0u);
+            group = children[0];
+        }
+        EXPECT_EQ(depth, test.depth);
+    }
+}
+
+// A tag that starts no child ends every group it reaches, however deep, and
+// stays in the stream for the reader after them.
+TEST(QVGroupRecord, AForeignTagEndsEveryOpenGroup)
+{
+    QVGroup empty;
+    Bytes level
+        = WriteBytes([&](QVByteStream* stream) { return empty.Save(stream, 0, false, 8100); });
+    level.pop_back();
+    Bytes bytes;
+    for (int index = 0; index < 3; index++)
+        bytes.insert(bytes.end(), level.begin(), level.end());
+    bytes.push_back(0);
+    QVGroup top;
+    int64_t left = -1;
+    ASSERT_EQ(ReadBytes(
+                  Bytes(bytes.begin() + 1, bytes.end()),
+                  [&](QVByteStream* stream) { return top.Load(stream, 8100); }, &left),
         kQVStreamStatusNormal);
-    QVGroup deep;
-    EXPECT_EQ(
-        ReadBytes(nested(5000), [&](QVByteStream* stream) { return deep.Load(stream, 8100); }),
-        kQVStreamStatusError);
+    EXPECT_EQ(left, 1);
+    auto children = RingOf<QVGroup>(top.ChildrenRing());
+    ASSERT_EQ(children.size(), 1u);
+    auto grandchildren = RingOf<QVGroup>(children[0]->ChildrenRing());
+    ASSERT_EQ(grandchildren.size(), 1u);
+    EXPECT_EQ(grandchildren[0]->GetParent(), children[0]);
+    EXPECT_EQ(grandchildren[0]->ChildrenRing(), nullptr);
 }
 
 TEST(QVStackRecord, FontTableKeepsTheEntriesOfKeptRecords)

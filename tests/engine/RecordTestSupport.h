@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +46,53 @@ inline QVStreamStatus ReadBytes(const Bytes& bytes,
     const std::function<QVStreamStatus(QVByteStream*)>& read, int64_t* r_left = nullptr)
 {
     QVByteStream* stream = QVByteStreamCreateMemoryFixed(bytes.data(), uint32_t(bytes.size()));
+    QVStreamStatus status = read(stream);
+    if (r_left != nullptr) *r_left = int64_t(bytes.size()) - QVByteStreamTell(stream);
+    QVByteStreamClose(&stream);
+    return status;
+}
+
+// The bytes behind a stream that is no memory stream, so that records are
+// read field by field through the stream's readers.
+struct CallbackSource {
+    Bytes bytes;
+    size_t position = 0;
+
+    static uint32_t Read(void* context, void* buffer, uint32_t size, uint32_t* r_read)
+    {
+        auto* source = static_cast<CallbackSource*>(context);
+        size_t left = source->bytes.size() - source->position;
+        if (left == 0) return kQVStreamStatusEnd;
+        size_t taken = size < left ? size : left;
+        memcpy(buffer, source->bytes.data() + source->position, taken);
+        source->position += taken;
+        *r_read = uint32_t(taken);
+        return kQVStreamStatusNormal;
+    }
+    static int64_t Tell(void* context)
+    {
+        return int64_t(static_cast<CallbackSource*>(context)->position);
+    }
+    static uint32_t SeekAbsolute(void* context, int64_t offset)
+    {
+        static_cast<CallbackSource*>(context)->position = size_t(offset);
+        return kQVStreamStatusNormal;
+    }
+    static uint32_t SeekRelative(void* context, int64_t offset)
+    {
+        static_cast<CallbackSource*>(context)->position += size_t(offset);
+        return kQVStreamStatusNormal;
+    }
+};
+
+// ReadBytes over a stream of callbacks.
+inline QVStreamStatus ReadBytesThroughCallbacks(const Bytes& bytes,
+    const std::function<QVStreamStatus(QVByteStream*)>& read, int64_t* r_left = nullptr)
+{
+    static const QVByteStreamCallbacks callbacks = { CallbackSource::Read, CallbackSource::Tell,
+        CallbackSource::SeekAbsolute, CallbackSource::SeekRelative };
+    CallbackSource source { bytes, 0 };
+    QVByteStream* stream = QVByteStreamCreateCallback(&callbacks, &source);
     QVStreamStatus status = read(stream);
     if (r_left != nullptr) *r_left = int64_t(bytes.size()) - QVByteStreamTell(stream);
     QVByteStreamClose(&stream);
