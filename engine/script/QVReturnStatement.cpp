@@ -6,6 +6,7 @@
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
 #include "QVStatementClasses.h"
+#include "QVVarRef.h"
 #include "QVVariable.h"
 
 #include "QVString.h"
@@ -42,6 +43,7 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
         QVParseErrors().AddAtPoint(kErrorValue, point);
         return kQVParseError;
     }
+    m_variableValue = dynamic_cast<const QVVarRef*>(m_value);
     result = point.NextToken(type);
     if (result != kQVParseNormal) return result == kQVParseError ? kQVParseError : kQVParseNormal;
     if (!point.TokenIs("for")) {
@@ -72,11 +74,18 @@ void QVReturnStatement::Exec(QVExecContext& context)
         return;
     }
     QVExecValue value = QVExecValueMakeNone();
-    m_value->Eval(context, value);
-    if (context.HasError()) {
-        QVExecValueRelease(value);
-        context.Throw(kErrorEvaluate);
-        return;
+    const QVVariable* variable
+        = m_variableValue != nullptr ? m_variableValue->GetPlainReadVariable() : nullptr;
+    if (variable != nullptr) {
+        // What the reference's evaluation gives, with no call.
+        QVExecValueCopyInline(variable->GetExecValue(), value);
+    } else {
+        m_value->Eval(context, value);
+        if (context.HasError()) {
+            QVExecValueRelease(value);
+            context.Throw(kErrorEvaluate);
+            return;
+        }
     }
     // The evaluated value goes to "the result" without another reference. A
     // number stays unboxed until "the result" is read as a value, which

@@ -9,6 +9,7 @@
 #include "QVDebugger.h"
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
+#include "QVHandlerCallSite.h"
 #include "QVKeywordTables.h"
 #include "QVLiteral.h"
 #include "QVNodeFactories.h"
@@ -753,6 +754,15 @@ inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
         if (argument->NamesVariable() || argument->GetContainer() != nullptr) return nullptr;
         argument_count++;
     }
+    Frame* frame = AcquireValueFrame(static_cast<uint16_t>(argument_count));
+    if (frame != nullptr) r_argument_count = static_cast<uint16_t>(argument_count);
+    return frame;
+}
+
+__attribute__((always_inline)) inline QVScriptHandler::Frame* QVScriptHandler::AcquireValueFrame(
+    uint16_t argument_count)
+{
+    if (!m_takesPreparedFrames) return nullptr;
     size_t declared = m_parameterCount;
     size_t count = declared > argument_count ? declared : argument_count;
     Frame* frame = AcquireFrame();
@@ -764,7 +774,6 @@ inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
         return nullptr;
     }
     frame->boundCount = count;
-    r_argument_count = static_cast<uint16_t>(argument_count);
     return frame;
 }
 
@@ -821,12 +830,16 @@ QVScriptHandler::Preparation QVScriptHandler::PrepareFrame(
     return Preparation::kReady;
 }
 
-bool QVScriptHandler::CallDirect(
-    QVExecContext& caller, QVParameter* arguments, bool is_function, uint16_t line, uint16_t column)
+template <QVCallKind kind>
+__attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
+    QVExecContext& caller, const QVHandlerCallSite& site)
 {
-    uint16_t argument_count = 0;
-    Frame* frame = AcquirePreparableFrame(arguments, argument_count);
+    constexpr bool is_function = kind == QVCallKind::kFunction;
+    uint16_t argument_count = site.GetArgumentCount();
+    Frame* frame = AcquireValueFrame(argument_count);
     if (frame == nullptr) return false;
+    uint16_t line = site.GetCallLine();
+    uint16_t column = site.GetCallColumn();
     // From here on as QVEngineCallHandler calls a handler it found.
     if (QVExecCheckAbortKey()) {
         frame->boundCount = 0;
@@ -836,7 +849,8 @@ bool QVScriptHandler::CallDirect(
         return true;
     }
     if (is_function) QVExitToTopFlag = 0;
-    uint32_t argument_error = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
+    constexpr uint32_t argument_error = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
+    QVParameter* arguments = site.GetParameters();
     if (!EvaluateArguments(caller, arguments, argument_error, frame)) {
         QVParameterChainClear(arguments);
         caller.SetPosition(line, column);
@@ -859,6 +873,19 @@ bool QVScriptHandler::CallDirect(
     QVEngineContextPop(pushed);
     caller.SetStatus(status);
     return true;
+}
+
+void QVScriptHandler::CallCommandDirect(QVExecContext& caller, const QVHandlerCallSite& site)
+{
+    if (!RunDirect<QVCallKind::kCommand>(caller, site)) site.CallThroughEngine(caller, false);
+    QVHandlerCallSite::TakeCommandResult(caller);
+}
+
+void QVScriptHandler::CallFunctionDirect(
+    QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value)
+{
+    if (!RunDirect<QVCallKind::kFunction>(caller, site)) site.CallThroughEngine(caller, true);
+    QVHandlerCallSite::TakeFunctionResult(caller, r_value);
 }
 
 QVExecStatus QVScriptHandler::RunPrepared(QVExecContext& caller, Frame* frame)

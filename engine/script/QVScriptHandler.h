@@ -28,6 +28,14 @@ std::vector<QVNameRef> QVScriptNamesOf(const std::vector<QVVariable*>& variables
 // Appends the line to the lines, after a line end unless it is the first.
 bool QVScriptAppendLine(QVStringRef lines, QVStringRef line, bool first);
 
+class QVHandlerCallSite;
+
+// What a call site calls: a command handler or a handler function.
+enum class QVCallKind : uint8_t {
+    kCommand,
+    kFunction,
+};
+
 // Set when a handler ends by passing its message; the message path reads it.
 extern uint8_t QVExecPassedMessageFlag;
 
@@ -113,12 +121,19 @@ public:
     // in a fresh context of its own for the caller's object and parent
     // script.
     QVExecStatus RunPrepared(QVExecContext& caller, Frame* frame);
+    // True when the handler is no property handler and takes every
+    // parameter by value, so a call may evaluate its arguments straight
+    // into a frame's slots.
+    bool TakesPreparedFrames() const { return m_takesPreparedFrames; }
     // A call site's call of the handler it found, whole: what
     // QVEngineCallHandler does for a bound handler whose arguments
-    // PrepareFrame takes, with the caller's status set as it sets it. False,
-    // with nothing done, when the call must go through QVEngineCallHandler.
-    bool CallDirect(QVExecContext& caller, QVParameter* arguments, bool is_function, uint16_t line,
-        uint16_t column);
+    // PrepareFrame takes, with the caller's status set as it sets it, then
+    // what the site does with the handler's result (TakeCommandResult, or
+    // TakeFunctionResult into the value). No argument of the site names a
+    // variable.
+    void CallCommandDirect(QVExecContext& caller, const QVHandlerCallSite& site);
+    void CallFunctionDirect(
+        QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value);
 
     // The parse-time lookups FindVariable and FindConstant, and AddConstant
     // and AddGlobal, come with the scope: they look in the handler's locals,
@@ -213,6 +228,13 @@ private:
     // A frame with value slots for the arguments (bound, not yet filled),
     // or null when the handler must bind the chain itself.
     Frame* AcquirePreparableFrame(QVParameter* arguments, uint16_t& r_argument_count);
+    // A frame with value slots for the count of arguments, none naming a
+    // variable, or null.
+    Frame* AcquireValueFrame(uint16_t argument_count);
+    // The direct call up to the caller's status; false, with nothing done,
+    // when no frame could be had, so the call goes through the engine.
+    template <QVCallKind kind>
+    bool RunDirect(QVExecContext& caller, const QVHandlerCallSite& site);
     bool EvaluateArguments(
         QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame);
     QVExecStatus RunPreparedFrame(QVExecContext& caller, Frame* frame);

@@ -230,6 +230,9 @@ public:
 
 private:
     QVExpression* m_value { nullptr };
+    // The value when it is a variable reference, whose plain read the
+    // statement makes itself.
+    const QVVarRef* m_variableValue { nullptr };
     Mode m_mode { kPlain };
 };
 // "set" ["the"] property ["of" object] "to" value.

@@ -2,7 +2,10 @@
 // variable, with the bracketed keys written after the name.
 #pragma once
 
+#include "QVContainer.h"
 #include "QVExpression.h"
+#include "QVScriptHandler.h"
+#include "QVVariable.h"
 
 #include "QVArray.h"
 #include "QVBase.h"
@@ -38,6 +41,17 @@ public:
     bool ReplaceRange(QVExecContext& context, QVValueRef value, QVRange range);
     bool DeleteRange(QVExecContext& context, QVRange range);
     void ClearLiteral(QVExecContext& context);
+    // The variable a plain read reads (a parameter or local of the running
+    // execution, with no keys and no pending initialiser), without a call;
+    // null for every other read, which goes through Eval.
+    const QVVariable* GetPlainReadVariable() const
+    {
+        if ((m_keyCount | m_deferred) != 0 || m_variable != nullptr) return nullptr;
+        if (!m_isParameter) return m_handler->GetLocalVariable(m_index);
+        if (const QVVariable* own = m_handler->GetOwnParameterVariable(m_index)) return own;
+        QVContainer* slot = m_handler->GetParameterContainer(m_index);
+        return slot != nullptr && slot->GetKeyCount() == 0 ? slot->GetVariable() : nullptr;
+    }
     // The variable itself (for a parameter slot, the slot's variable).
     QVVariable* ResolveVariable(QVExecContext& context) const;
     // The variable when the reference is plain enough to be read and written
