@@ -64,28 +64,54 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
     return kQVParseError;
 }
 
+namespace {
+
+constexpr QVExecResultKind kKinds[] = { kQVExecResultPlain, kQVExecResultForValue,
+    kQVExecResultForError };
+
+} // namespace
+
 void QVReturnStatement::Exec(QVExecContext& context)
 {
-    static constexpr QVExecResultKind kKinds[] = { kQVExecResultPlain, kQVExecResultForValue,
-        kQVExecResultForError };
+    // The commonest return, of a plain parameter or local that holds a
+    // foundation value or a number into "the result" holding nothing (as
+    // every call starts it), copies the value in place with no call.
+    const QVVariable* variable
+        = m_variableValue != nullptr ? m_variableValue->GetPlainReadVariable() : nullptr;
+    QVVariable* result = g_execResultVariable;
+    if (variable != nullptr && result != nullptr && result->IsUnset()
+        && result->GetExecValue().valueRef == nullptr && !result->IsLiteral()) {
+        const QVExecValue& source = variable->GetExecValue();
+        if (QVExecValueTypeIsValueRef(source.type)) {
+            QVValueRef value = source.valueRef;
+            result->UnsetValue()
+                = QVExecValueFromValue(value != nullptr ? QVValueRetainInline(value) : nullptr);
+        } else if (QVExecValueTypeIsNumeric(source.type)) {
+            QVExecValueAssign(source, result->UnsetValue());
+        } else {
+            ExecOther(context);
+            return;
+        }
+        QVExecResultKindValue = kKinds[m_mode];
+        context.SetStatus(kQVExecStatusReturn);
+        return;
+    }
+    ExecOther(context);
+}
+
+__attribute__((noinline)) void QVReturnStatement::ExecOther(QVExecContext& context)
+{
     if (m_value == nullptr) {
         context.TakeResult(QVValueRetain(kQVEmptyString), kKinds[m_mode]);
         context.SetStatus(kQVExecStatusReturn);
         return;
     }
     QVExecValue value = QVExecValueMakeNone();
-    const QVVariable* variable
-        = m_variableValue != nullptr ? m_variableValue->GetPlainReadVariable() : nullptr;
-    if (variable != nullptr) {
-        // What the reference's evaluation gives, with no call.
-        QVExecValueCopyInline(variable->GetExecValue(), value);
-    } else {
-        m_value->Eval(context, value);
-        if (context.HasError()) {
-            QVExecValueRelease(value);
-            context.Throw(kErrorEvaluate);
-            return;
-        }
+    m_value->Eval(context, value);
+    if (context.HasError()) {
+        QVExecValueRelease(value);
+        context.Throw(kErrorEvaluate);
+        return;
     }
     // The evaluated value goes to "the result" without another reference. A
     // number stays unboxed until "the result" is read as a value, which

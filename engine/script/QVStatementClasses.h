@@ -229,6 +229,9 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
+    // Every return but the plain read of a variable into an empty result.
+    void ExecOther(QVExecContext& context);
+
     QVExpression* m_value { nullptr };
     // The value when it is a variable reference, whose plain read the
     // statement makes itself.
