@@ -492,7 +492,12 @@ inline bool QVScriptHandler::HoldsInitialValue(const QVVariable& variable, const
 
 inline void QVScriptHandler::ResetLocal(QVVariable& variable, const Declaration& local)
 {
-    if (HoldsInitialValue(variable, local)) return;
+    if (!HoldsInitialValue(variable, local)) RestoreLocal(variable, local);
+}
+
+__attribute__((noinline)) void QVScriptHandler::RestoreLocal(
+    QVVariable& variable, const Declaration& local)
+{
     if (local.value != nullptr) {
         QVExecValue initial;
         initial.valueRef = QVValueRetain(local.value);
@@ -528,10 +533,11 @@ __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
         else if (QVContainer* reference = containers[index])
             reference->Bind(nullptr);
     }
-    QVVariable* const* locals = frame->locals.data();
-    const Declaration* declarations = m_locals.data();
-    for (size_t index = 0; index < declared_locals; index++) {
-        if (QVVariable* variable = locals[index]) ResetLocal(*variable, declarations[index]);
+    QVVariable* const* local = frame->locals.data();
+    const Declaration* declaration = m_locals.data();
+    for (const Declaration* end = declaration + declared_locals; declaration != end;
+         declaration++, local++) {
+        if (QVVariable* variable = *local) ResetLocal(*variable, *declaration);
     }
     SpareFrame(frame);
 }
@@ -686,8 +692,9 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunStatement
         context.SetPosition(statement->GetLine(), statement->GetColumn());
         statement->Exec(context);
         QVExecStatus status = context.GetStatus();
-        switch (status) {
-        case kQVExecStatusNormal:
+        // The two commonest endings, a statement that completed and a
+        // return, are tested first, each with one compare.
+        if (status == kQVExecStatusNormal) {
             statement = statement->GetNext();
             if (statement == nullptr) return kQVExecStatusNormal;
             // One test between statements for the rare cases: an exit to
@@ -700,6 +707,9 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunStatement
                 }
             }
             continue;
+        }
+        if (status == kQVExecStatusReturn) return kQVExecStatusNormal;
+        switch (status) {
         case kQVExecStatusError:
         case kQVExecStatusNextRepeat:
         case kQVExecStatusExitRepeat:
@@ -720,7 +730,6 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunStatement
             return QVExitToTopFlag ? kQVExecStatusNormal : kQVExecStatusError;
         case kQVExecStatusExitHandler:
         case kQVExecStatusExitSwitch:
-        case kQVExecStatusReturn:
             return kQVExecStatusNormal;
         default:
             return status;

@@ -246,6 +246,8 @@ private:
     static bool HoldsInitialValue(const QVVariable& variable, const Declaration& local);
     // Gives the local its declaration's initial value again.
     static void ResetLocal(QVVariable& variable, const Declaration& local);
+    // ResetLocal for a local that no longer holds its initial value.
+    static void RestoreLocal(QVVariable& variable, const Declaration& local);
     void MakeLocals(Frame& frame);
     // Gives every slot up to `count` its own variable.
     bool MakeValueSlots(Frame& frame, size_t count);
