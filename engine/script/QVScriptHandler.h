@@ -6,6 +6,7 @@
 // interrupts, so handlers may recurse.
 #pragma once
 
+#include "QVDirectGlobal.h"
 #include "QVKeywordEntry.h"
 #include "QVExecValue.h"
 #include "QVNameIndex.h"
@@ -37,7 +38,7 @@ enum class QVCallKind : uint8_t {
 };
 
 // Set when a handler ends by passing its message; the message path reads it.
-extern uint8_t QVExecPassedMessageFlag;
+extern QV_DIRECT_GLOBAL uint8_t QVExecPassedMessageFlag;
 
 class QVScriptHandler final : public QVScriptScope {
 public:
