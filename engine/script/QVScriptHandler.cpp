@@ -792,12 +792,12 @@ __attribute__((always_inline)) inline QVScriptHandler::Frame* QVScriptHandler::A
 __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
     QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame)
 {
-    QVVariable* const* variables = frame->ownVariables.data();
-    size_t index = 0;
+    // One slot after another: the pointer is the only count the loop keeps.
+    QVVariable* const* variable = frame->ownVariables.data();
     for (QVParameter* argument = arguments; argument != nullptr;
-         argument = argument->GetNext(), index++) {
+         argument = argument->GetNext(), variable++) {
         // Each value is made in its slot itself, with nothing moved after.
-        QVExecValue& slot = variables[index]->UnsetValue();
+        QVExecValue& slot = (*variable)->UnsetValue();
         if (const QVLiteral* literal = argument->GetPlainLiteral()) {
             // What the literal's evaluation gives, with no call.
             QVValueRef value = literal->GetValue();
@@ -818,7 +818,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
             caller.Throw(kErrorParameterValue);
             if (!caller.RetryParameterAfterFailure(
                     *argument, argument->GetLine(), argument->GetColumn(), error, slot)) {
-                frame->boundCount = index + 1;
+                frame->boundCount = static_cast<size_t>(variable - frame->ownVariables.data()) + 1;
                 ReleaseFrame(frame, ReadyLocals(*frame));
                 return false;
             }
@@ -847,13 +847,14 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
     uint16_t argument_count = site.GetArgumentCount();
     Frame* frame = AcquireValueFrame(argument_count);
     if (frame == nullptr) return false;
-    uint16_t line = site.GetCallLine();
-    uint16_t column = site.GetCallColumn();
+    // Nothing reads the count before the frame runs; stored now, it need
+    // not be kept across the arguments' evaluation.
+    frame->argumentCount = argument_count;
     // From here on as QVEngineCallHandler calls a handler it found.
     if (QVExecCheckAbortKey()) {
         frame->boundCount = 0;
         SpareFrame(frame);
-        caller.SetPosition(line, column);
+        caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
         caller.Throw(kErrorAborted);
         return true;
     }
@@ -862,12 +863,11 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
     QVParameter* arguments = site.GetParameters();
     if (!EvaluateArguments(caller, arguments, argument_error, frame)) {
         QVParameterChainClear(arguments);
-        caller.SetPosition(line, column);
+        caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
         return true;
     }
-    frame->argumentCount = argument_count;
 
-    caller.SetPosition(line, column);
+    caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
     bool pushed = QVEngineContextPush(caller);
     QVExecContext* outer = QVExecCurrentCallContext;
     QVExecCurrentCallContext = &caller;
