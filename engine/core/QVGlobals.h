@@ -4,8 +4,8 @@
 // every one of them its default before anything else of the engine runs.
 #pragma once
 
-#include "QVDirectGlobal.h"
 #include "QVColor.h"
+#include "QVDirectGlobal.h"
 #include "QVObjectHandle.h"
 
 #include "QVBase.h"

@@ -6,8 +6,8 @@
 // nothing and answer "none", so the core's own tests run without the layers.
 #pragma once
 
-#include "QVDirectGlobal.h"
 #include "QVBase.h"
+#include "QVDirectGlobal.h"
 
 #include <stdint.h>
 

@@ -45,9 +45,9 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
         m_foundWithObject = with_object;
         m_foundGeneration = generation;
         m_foundHandler = found;
-        m_directHandler
-            = found != nullptr && m_argumentsByValue && found->TakesPreparedFrames() ? found
-                                                                                     : nullptr;
+        m_directHandler = found != nullptr && m_argumentsByValue && found->TakesPreparedFrames()
+            ? found
+            : nullptr;
     }
     return m_directHandler != nullptr;
 }

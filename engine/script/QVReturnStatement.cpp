@@ -66,8 +66,8 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
 
 namespace {
 
-constexpr QVExecResultKind kKinds[] = { kQVExecResultPlain, kQVExecResultForValue,
-    kQVExecResultForError };
+constexpr QVExecResultKind kKinds[]
+    = { kQVExecResultPlain, kQVExecResultForValue, kQVExecResultForError };
 
 } // namespace
 

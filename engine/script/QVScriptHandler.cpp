@@ -839,7 +839,7 @@ QVScriptHandler::Preparation QVScriptHandler::PrepareFrame(
     return Preparation::kReady;
 }
 
-template <QVCallKind kind>
+template<QVCallKind kind>
 __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
     QVExecContext& caller, const QVHandlerCallSite& site)
 {
@@ -859,7 +859,8 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
         return true;
     }
     if (is_function) QVExitToTopFlag = 0;
-    constexpr uint32_t argument_error = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
+    constexpr uint32_t argument_error
+        = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
     QVParameter* arguments = site.GetParameters();
     if (!EvaluateArguments(caller, arguments, argument_error, frame)) {
         QVParameterChainClear(arguments);

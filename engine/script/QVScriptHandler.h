@@ -7,8 +7,8 @@
 #pragma once
 
 #include "QVDirectGlobal.h"
-#include "QVKeywordEntry.h"
 #include "QVExecValue.h"
+#include "QVKeywordEntry.h"
 #include "QVNameIndex.h"
 #include "QVNamedValueList.h"
 #include "QVScriptForward.h"
@@ -234,8 +234,7 @@ private:
     Frame* AcquireValueFrame(uint16_t argument_count);
     // The direct call up to the caller's status; false, with nothing done,
     // when no frame could be had, so the call goes through the engine.
-    template <QVCallKind kind>
-    bool RunDirect(QVExecContext& caller, const QVHandlerCallSite& site);
+    template<QVCallKind kind> bool RunDirect(QVExecContext& caller, const QVHandlerCallSite& site);
     bool EvaluateArguments(
         QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame);
     QVExecStatus RunPreparedFrame(QVExecContext& caller, Frame* frame);

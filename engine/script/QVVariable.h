@@ -4,8 +4,8 @@
 // "each").
 #pragma once
 
-#include "QVDirectGlobal.h"
 #include "QVDebugger.h"
+#include "QVDirectGlobal.h"
 #include "QVExecValue.h"
 #include "QVScriptForward.h"
 #include "QVValueCountInternal.h"
