@@ -114,9 +114,12 @@ QVParseResult QVScriptHandler::FindOwnVariable(
 {
     QVVarRef* reference = nullptr;
     uint32_t index = FindLocal(name);
-    if (index != QVNameIndex::kNotFound)
+    if (index != QVNameIndex::kNotFound) {
+        // A reference to "it" reaches it.
+        if (index == 0 && m_firstLocalToRestore != 0) m_firstLocalToRestore = 0;
         reference = new (std::nothrow)
             QVVarRef(this, static_cast<uint16_t>(index), m_locals[index].name);
+    }
     if (reference == nullptr && (index = FindParameter(name)) != QVNameIndex::kNotFound)
         reference = new (std::nothrow)
             QVVarRef(this, static_cast<uint16_t>(index), m_parameters[index].name, true);
@@ -393,9 +396,12 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
             QVVarRef(this, static_cast<uint16_t>(it_index), m_parameters[it_index].name, true);
     if (m_itVariable == nullptr) {
         QVVarRef* reference = nullptr;
+        bool first = m_locals.empty();
         if (AddLocal(it, kQVEmptyString, reference) != kQVParseNormal)
             return ParseFail(kErrorFirstLine, point);
         m_itVariable = reference;
+        // Nothing has reached it yet.
+        if (first) m_firstLocalToRestore = 1;
     }
 
     if (point.NextLine() != kQVParseNormal) return ParseFail(kErrorFirstLine, point);
@@ -533,11 +539,15 @@ __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
         else if (QVContainer* reference = containers[index])
             reference->Bind(nullptr);
     }
-    QVVariable* const* local = frame->locals.data();
-    const Declaration* declaration = m_locals.data();
-    for (const Declaration* end = declaration + declared_locals; declaration != end;
-         declaration++, local++) {
-        if (QVVariable* variable = *local) ResetLocal(*variable, *declaration);
+    // Locals before the first to restore hold their initial value still.
+    size_t first = m_firstLocalToRestore;
+    if (first < declared_locals) {
+        QVVariable* const* local = frame->locals.data() + first;
+        const Declaration* declaration = m_locals.data() + first;
+        for (const Declaration* end = m_locals.data() + declared_locals; declaration != end;
+             declaration++, local++) {
+            if (QVVariable* variable = *local) ResetLocal(*variable, *declaration);
+        }
     }
     SpareFrame(frame);
 }

@@ -174,7 +174,13 @@ public:
     // "param": the handler's name for 0, the slot's value, or empty (all
     // borrowed).
     QVValueRef GetParameter(QVExecContext& context, uint32_t index) const;
-    QVVarRef* GetItVariable() const { return m_itVariable; }
+    // "It" for a context of the handler to read or set: from then on every
+    // finished execution gives the variable its initial value again.
+    QVVarRef* ReachItVariable()
+    {
+        m_firstLocalToRestore = 0;
+        return m_itVariable;
+    }
 
     uint16_t GetLocalCount() const { return static_cast<uint16_t>(m_localCount); }
     QVNameRef GetLocalName(uint16_t index) const { return m_locals[index].name; }
@@ -285,4 +291,9 @@ private:
     Kind m_kind;
     bool m_isPrivate;
     QVVarRef* m_itVariable { nullptr };
+    // The first declared local that a finished execution gives its initial
+    // value again: 1 while "it" is the first local and nothing has reached
+    // it (no reference names it, no context has asked for it), so that it
+    // still holds its initial value in every frame; else 0.
+    uint32_t m_firstLocalToRestore { 0 };
 };
