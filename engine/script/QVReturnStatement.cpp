@@ -43,7 +43,8 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
         QVParseErrors().AddAtPoint(kErrorValue, point);
         return kQVParseError;
     }
-    m_variableValue = dynamic_cast<const QVVarRef*>(m_value);
+    auto* reference = dynamic_cast<const QVVarRef*>(m_value);
+    if (reference != nullptr && reference->ReadsFrameVariable()) m_variableValue = reference;
     result = point.NextToken(type);
     if (result != kQVParseNormal) return result == kQVParseError ? kQVParseError : kQVParseNormal;
     if (!point.TokenIs("for")) {
@@ -64,20 +65,13 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
     return kQVParseError;
 }
 
-namespace {
-
-constexpr QVExecResultKind kKinds[]
-    = { kQVExecResultPlain, kQVExecResultForValue, kQVExecResultForError };
-
-} // namespace
-
 void QVReturnStatement::Exec(QVExecContext& context)
 {
     // The commonest return, of a plain parameter or local that holds a
     // foundation value or a number into "the result" holding nothing (as
     // every call starts it), copies the value in place with no call.
     const QVVariable* variable
-        = m_variableValue != nullptr ? m_variableValue->GetPlainReadVariable() : nullptr;
+        = m_variableValue != nullptr ? m_variableValue->GetFrameVariable() : nullptr;
     QVVariable* result = g_execResultVariable;
     if (variable != nullptr && result != nullptr && result->IsUnset()
         && result->GetExecValue().valueRef == nullptr && !result->IsLiteral()) {
@@ -92,7 +86,7 @@ void QVReturnStatement::Exec(QVExecContext& context)
             ExecOther(context);
             return;
         }
-        QVExecResultKindValue = kKinds[m_mode];
+        QVExecResultKindValue = static_cast<QVExecResultKind>(m_mode);
         context.SetStatus(kQVExecStatusReturn);
         return;
     }
@@ -102,7 +96,7 @@ void QVReturnStatement::Exec(QVExecContext& context)
 __attribute__((noinline)) void QVReturnStatement::ExecOther(QVExecContext& context)
 {
     if (m_value == nullptr) {
-        context.TakeResult(QVValueRetain(kQVEmptyString), kKinds[m_mode]);
+        context.TakeResult(QVValueRetain(kQVEmptyString), static_cast<QVExecResultKind>(m_mode));
         context.SetStatus(kQVExecStatusReturn);
         return;
     }
@@ -127,7 +121,7 @@ __attribute__((noinline)) void QVReturnStatement::ExecOther(QVExecContext& conte
         value = QVExecValueFromValue(boxed.valueRef);
     }
     // As TakeResultExecValue, inline: every function call returns so.
-    QVExecResultKindValue = kKinds[m_mode];
+    QVExecResultKindValue = static_cast<QVExecResultKind>(m_mode);
     if (QVVariable* result = QVExecResultVariable())
         result->TakeExecValue(value);
     else

@@ -46,7 +46,19 @@ public:
     // null for every other read, which goes through Eval.
     const QVVariable* GetPlainReadVariable() const
     {
-        if ((m_keyCount | m_deferred) != 0 || m_variable != nullptr) return nullptr;
+        return ReadsFrameVariable() ? GetFrameVariable() : nullptr;
+    }
+    // True when the reference names a parameter or local of its handler with
+    // no keys and no pending initialiser, which holds from the end of its
+    // parse on.
+    bool ReadsFrameVariable() const
+    {
+        return (m_keyCount | m_deferred) == 0 && m_variable == nullptr;
+    }
+    // For a reference that reads a frame's variable: the running execution's
+    // variable, or null when a read must go through Eval.
+    const QVVariable* GetFrameVariable() const
+    {
         if (!m_isParameter) return m_handler->GetLocalVariable(m_index);
         if (const QVVariable* own = m_handler->GetOwnParameterVariable(m_index)) return own;
         QVContainer* slot = m_handler->GetParameterContainer(m_index);
