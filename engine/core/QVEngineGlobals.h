@@ -2,12 +2,13 @@
 // are plain globals: everything that touches them runs on the main thread.
 #pragma once
 
+#include "QVDirectGlobal.h"
 #include <stdint.h>
 
 // Set by "exit to top", by "quit" and by the queued quit event; every
 // statement runner stops after the statement in progress while it is set. The
 // main loop clears it at each iteration.
-extern uint8_t QVExitToTopFlag;
+extern QV_DIRECT_GLOBAL uint8_t QVExitToTopFlag;
 
 // The global property "explicitvariables": while set, the parser refuses
 // words that name no declared variable.

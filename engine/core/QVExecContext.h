@@ -6,6 +6,7 @@
 // the conversions between typed values.
 #pragma once
 
+#include "QVDirectGlobal.h"
 #include "QVExecStatus.h"
 #include "QVExecValue.h"
 #include "QVScriptForward.h"
@@ -47,9 +48,9 @@ struct QVExecEnumEntry {
 };
 
 // The kind of "the result", process-wide.
-extern int32_t QVExecResultKindValue;
+extern QV_DIRECT_GLOBAL int32_t QVExecResultKindValue;
 // The context of the handler call in progress, or null.
-extern QVExecContext* QVExecCurrentCallContext;
+extern QV_DIRECT_GLOBAL QVExecContext* QVExecCurrentCallContext;
 
 class QVExecContext {
 public:

@@ -6,6 +6,7 @@
 
 #include "QVBase.h"
 #include "QVValue.h"
+#include "QVValueInternal.h"
 
 #include <cstring>
 #include <stdint.h>
@@ -132,7 +133,9 @@ inline QVExecValue QVExecValueFromValue(QVValueRef value)
         result.type = kQVExecValueTypeNone;
         return result;
     }
-    uint32_t code = QVValueGetTypeCode(value);
+    // The header's code, read inline: every returned value and every
+    // literal argument passes here.
+    uint32_t code = QVValueTypeCodeOf(value);
     result.type = code < sizeof(kCodes) / sizeof(kCodes[0]) ? kCodes[code] : kQVExecValueTypeValue;
     return result;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QVColor.h"
+#include "QVDirectGlobal.h"
 #include "QVObjectHandle.h"
 
 #include "QVBase.h"
@@ -81,7 +82,7 @@ extern QVTemplateObjects g_templates;
 
 // The main objects; their types belong to later subsystems.
 extern QVObject* g_dispatcher;
-extern void* g_screen;
+extern QV_DIRECT_GLOBAL void* g_screen;
 extern void* g_systemPrinter;
 extern void* g_currentPrinter;
 extern void* g_theme;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "QVBase.h"
+#include "QVDirectGlobal.h"
 
 #include <stdint.h>
 
@@ -186,7 +187,7 @@ const QVRuntimeServices& QVRuntimeServicesGet();
 // (0 while no run has marked where the stack starts): the runtime moves it
 // whenever the base it measures from changes, the script engine compares the
 // stack pointer with it inline at every nested parse, evaluation and block.
-extern uintptr_t g_nativeStackFloor;
+extern QV_DIRECT_GLOBAL uintptr_t g_nativeStackFloor;
 // Bytes of native stack a parse, an evaluation or a run of nested statements
 // may use below the base. The engine runs on an 8 MB stack; what is left
 // above the budget holds the deepest single step below a guard (a leaf

@@ -4,13 +4,14 @@
 // key; reading it clears it.
 #pragma once
 
+#include "QVDirectGlobal.h"
 #include "QVScreen.h"
 
 #include <stdint.h>
 
 #include <bit>
 
-extern uint8_t QVAbortKeyPending;
+extern QV_DIRECT_GLOBAL uint8_t QVAbortKeyPending;
 
 // Test controls that stand for a key pressed once a script has run long
 // enough, so that a sandboxed run of any script ends. While the budget is
@@ -18,8 +19,8 @@ extern uint8_t QVAbortKeyPending;
 // answers true, and so does every check after it until the budget is set
 // again. While the deadline is not 0, every check at or after that time of
 // the engine clock (the test clock, when one is set) answers true.
-extern uint32_t QVAbortCheckBudget;
-extern double QVAbortCheckDeadline;
+extern QV_DIRECT_GLOBAL uint32_t QVAbortCheckBudget;
+extern QV_DIRECT_GLOBAL double QVAbortCheckDeadline;
 
 // The checks past the test controls: the screen's answer. Every handler
 // call and loop pass asks, so it stays inline.

@@ -75,24 +75,29 @@ QVParseResult QVCommandCall::Parse(QVScriptPoint& point)
         QVParseErrors().AddAtPoint(kQVParseErrorCommandParameters, point);
         return kQVParseError;
     }
-    NoteHooks();
+    CompleteParse(m_line, m_column);
     return kQVParseNormal;
 }
 
 void QVCommandCall::Exec(QVExecContext& context)
 {
-    CallHandler(context, false, m_line, m_column);
-    if (context.HasError()) return;
-    if (QVExecResultKindValue == kQVExecResultForValue) {
-        QVVariable* result = QVExecResultVariable();
-        QVExecValue value = QVExecValueMakeNone();
-        if (result != nullptr) QVExecValueCopy(result->GetExecValue(), value);
-        context.SetItToExecValue(value);
-        context.ClearResult();
-    } else if (QVExecResultKindValue == kQVExecResultForError) {
-        context.SetItToEmpty();
-        QVExecResultKindValue = kQVExecResultPlain;
+    // Both paths end in a call, which a direct call of the handler found
+    // last time reaches with no frame of this function's own.
+    if (CanCallDirect(context)) {
+        m_directHandler->CallCommandDirect(context, *this);
+        return;
     }
+    ExecLookingUp(context);
+}
+
+__attribute__((noinline)) void QVCommandCall::ExecLookingUp(QVExecContext& context)
+{
+    if (FindDirect(context, false)) {
+        m_directHandler->CallCommandDirect(context, *this);
+        return;
+    }
+    CallThroughEngine(context, false);
+    TakeCommandResult(context);
 }
 
 void QVCommandCall::Dump(std::string& r_out) const

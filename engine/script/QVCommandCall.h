@@ -25,4 +25,8 @@ public:
     // The parameters of a command: separated by commas, ending unread at the
     // end of the line or at "else". Errors 394, 396 and 399.
     static QVParseResult ParseParameters(QVScriptPoint& point, QVParameter*& r_head);
+
+private:
+    // A call whose handler the call site must look up first.
+    void ExecLookingUp(QVExecContext& context);
 };

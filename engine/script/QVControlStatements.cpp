@@ -247,7 +247,7 @@ __attribute__((always_inline)) inline QVExecStatus ExecStatementList(
 
 // One pass of a loop's body: true while the loop goes on. The context's
 // status is what the loop leaves when it ends.
-bool RunLoopBody(QVExecContext& context, QVStatement* body)
+__attribute__((always_inline)) inline bool RunLoopPass(QVExecContext& context, QVStatement* body)
 {
     QVExecStatus status = ExecStatementList(context, body, kExecLoopBody);
     bool go_on = false;
@@ -264,6 +264,12 @@ bool RunLoopBody(QVExecContext& context, QVStatement* body)
         return false;
     }
     return go_on;
+}
+
+// RunLoopPass as a call, for the loops that are not counted.
+bool RunLoopBody(QVExecContext& context, QVStatement* body)
+{
+    return RunLoopPass(context, body);
 }
 
 bool IsSpace(QVChar c)
@@ -772,7 +778,9 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
             next.doubleValue = value + step;
             next.type = kQVExecValueTypeDouble;
             direct->SetExecValue(context, next, nullptr, 0, kQVVariableModeInto);
-            if (!RunLoopBody(context, m_body)) return;
+            // The counted loop over a plain variable, the commonest, runs
+            // its pass in place.
+            if (!RunLoopPass(context, m_body)) return;
             continue;
         }
         if (!StoreReal(context, m_loopVariable, value + step)) {

@@ -5,6 +5,7 @@
 // whose script is running. Everything here runs on the main thread.
 #pragma once
 
+#include "QVDirectGlobal.h"
 #include "QVExecValue.h"
 #include "QVScriptForward.h"
 
@@ -19,7 +20,7 @@ constexpr uint32_t kQVDebuggerNoTraceUntil = 65535;
 constexpr uint16_t kQVDebuggerNoContext = 65535;
 
 // The trace settings (the global properties of the same names).
-extern uint8_t QVDebuggerTraceMode; // send "trace" before statements
+extern QV_DIRECT_GLOBAL uint8_t QVDebuggerTraceMode; // send "trace" before statements
 extern uint32_t QVDebuggerTraceUntil; // "traceuntil"
 extern uint8_t QVDebuggerTraceReturn; // "tracereturn": 0 keeps execution waiting
 extern uint8_t QVDebuggerTraceAbort; // "traceabort": unwind after the message
@@ -31,7 +32,7 @@ extern uint8_t QVDebuggerInError;
 
 // Set while the breakpoint list holds at least one entry; the debugger keeps
 // it in step with the list.
-extern uint8_t QVDebuggerHasBreakpoints;
+extern QV_DIRECT_GLOBAL uint8_t QVDebuggerHasBreakpoints;
 
 // True while trace mode is on or at least one breakpoint exists. The
 // statement loops ask before every statement, so it stays inline: two flag
@@ -66,7 +67,7 @@ void QVDebuggerTraceDone(QVExecContext& context);
 // "updateVariable" when its condition holds; a condition that fails leaves
 // status 0 with error 831. Every change of a variable asks whether any
 // watch exists, so the answer is a flag kept in step with the list.
-extern uint8_t QVDebuggerWatchesSet;
+extern QV_DIRECT_GLOBAL uint8_t QVDebuggerWatchesSet;
 inline bool QVDebuggerHasWatches()
 {
     return QVDebuggerWatchesSet != 0;

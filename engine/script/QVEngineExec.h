@@ -3,6 +3,7 @@
 // context first and reports failure through it.
 #pragma once
 
+#include "QVDirectGlobal.h"
 #include "QVExecContext.h"
 #include "QVScriptForward.h"
 
@@ -20,8 +21,8 @@ constexpr uint16_t kQVEngineContextStackLimit = 100;
 // The stack itself; every handler call pushes and pops, so these stay inline.
 // The slot past the limit takes the contexts that are not recorded, so that a
 // push stores without a test; no reader looks past the count.
-extern QVExecContext* g_engineContexts[kQVEngineContextStackLimit + 1];
-extern uint16_t g_engineContextCount;
+extern QV_DIRECT_GLOBAL QVExecContext* g_engineContexts[kQVEngineContextStackLimit + 1];
+extern QV_DIRECT_GLOBAL uint16_t g_engineContextCount;
 
 // Records the context when fewer than the limit are stored; answers whether
 // it was pushed, which the matching pop needs. Only these two change the

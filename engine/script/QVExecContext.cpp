@@ -151,7 +151,7 @@ bool QVExecContext::EvalExpr(QVExpression& expression, uint32_t code, QVExecValu
 
 QVVarRef* QVExecContext::GetItVariable() const
 {
-    return m_handler != nullptr ? m_handler->GetItVariable() : nullptr;
+    return m_handler != nullptr ? m_handler->ReachItVariable() : nullptr;
 }
 
 bool QVExecContext::SetItToExecValue(QVExecValue& x_value)

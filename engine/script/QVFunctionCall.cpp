@@ -20,25 +20,30 @@ QVParseResult QVFunctionCall::Parse(QVScriptPoint& point, bool the_form)
         QVParseErrors().AddAtPoint(kQVParseErrorFunctionCallParameters, point);
         return kQVParseError;
     }
-    NoteHooks();
+    CompleteParse(m_line, m_column);
     return kQVParseNormal;
 }
 
 void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
 {
-    CallHandler(context, true, m_line, m_column);
-    if (context.HasError()) return;
-    // The kind is read once: the copy below cannot change it.
-    int32_t kind = QVExecResultKindValue;
-    if (kind == kQVExecResultForError) {
-        r_value.valueRef = QVValueRetain(kQVEmptyString);
-        r_value.type = kQVExecValueTypeString;
-        QVExecResultKindValue = kQVExecResultPlain;
+    // Both paths end in a call, which a direct call of the handler found
+    // last time reaches with no frame of this function's own.
+    if (CanCallDirect(context)) {
+        m_directHandler->CallFunctionDirect(context, *this, r_value);
         return;
     }
-    QVVariable* result = QVExecResultVariable();
-    if (result != nullptr) QVExecValueCopyInline(result->GetExecValue(), r_value);
-    if (kind == kQVExecResultForValue) context.ClearResult();
+    EvalLookingUp(context, r_value);
+}
+
+__attribute__((noinline)) void QVFunctionCall::EvalLookingUp(
+    QVExecContext& context, QVExecValue& r_value)
+{
+    if (FindDirect(context, true)) {
+        m_directHandler->CallFunctionDirect(context, *this, r_value);
+        return;
+    }
+    CallThroughEngine(context, true);
+    TakeFunctionResult(context, r_value);
 }
 
 void QVFunctionCall::Dump(std::string& r_out) const

@@ -20,4 +20,8 @@ public:
     // was returned "for error", which stays the result).
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
     void Dump(std::string& r_out) const override;
+
+private:
+    // A call whose handler the call site must look up first.
+    void EvalLookingUp(QVExecContext& context, QVExecValue& r_value);
 };

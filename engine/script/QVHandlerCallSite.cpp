@@ -26,16 +26,9 @@ QVHandlerCallSite::~QVHandlerCallSite()
     QVValueRelease(m_name);
 }
 
-void QVHandlerCallSite::LookUpAndCall(
-    QVExecContext& context, bool is_function, uint16_t line, uint16_t column)
+bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_function)
 {
-    QVOfferToHooks hooks
-        = (m_flags & kQVCallFlagOfferToHooks) != 0 ? QVOfferToHooks::Yes : QVOfferToHooks::No;
-    if ((m_flags & kQVCallFlagSkipPrivateLookup) != 0) {
-        QVEngineCallHandler(context, QVHandlerBinding::Bound, nullptr, m_parameters, m_name, line,
-            column, hooks, is_function);
-        return;
-    }
+    if ((m_flags & kQVCallFlagSkipPrivateLookup) != 0) return false;
     // The running script's own handler, as QVEngineCallHandler would look it
     // up: a private handler is reached only from its own script.
     QVScriptHandlerList* list = context.GetHandlerList();
@@ -52,16 +45,35 @@ void QVHandlerCallSite::LookUpAndCall(
         m_foundWithObject = with_object;
         m_foundGeneration = generation;
         m_foundHandler = found;
+        m_directHandler = found != nullptr && m_argumentsByValue && found->TakesPreparedFrames()
+            ? found
+            : nullptr;
     }
-    if (m_foundHandler != nullptr
-        && m_foundHandler->CallDirect(context, m_parameters, is_function, line, column))
-        return;
-    QVEngineCallHandler(context, QVHandlerBinding::Bound, m_foundHandler, m_parameters, m_name,
-        line, column, hooks, is_function);
+    return m_directHandler != nullptr;
 }
 
-void QVHandlerCallSite::NoteHooks()
+void QVHandlerCallSite::CallThroughEngine(QVExecContext& context, bool is_function) const
 {
+    QVOfferToHooks hooks
+        = (m_flags & kQVCallFlagOfferToHooks) != 0 ? QVOfferToHooks::Yes : QVOfferToHooks::No;
+    QVEngineCallHandler(context, QVHandlerBinding::Bound, m_foundHandler, m_parameters, m_name,
+        m_callLine, m_callColumn, hooks, is_function);
+}
+
+void QVHandlerCallSite::CompleteParse(uint16_t line, uint16_t column)
+{
+    m_callLine = line;
+    m_callColumn = column;
+    uint32_t count = 0;
+    for (const QVParameter* argument = m_parameters; argument != nullptr;
+         argument = argument->GetNext()) {
+        if (argument->NamesVariable()) m_argumentsByValue = false;
+        count++;
+    }
+    // A count past the frame's 16-bit argument count never takes the
+    // direct path.
+    if (count > UINT16_MAX) m_argumentsByValue = false;
+    m_argumentCount = static_cast<uint16_t>(count);
     if (QVHookRecognizesHandler(m_name))
         m_flags = kQVCallFlagSkipPrivateLookup | kQVCallFlagOfferToHooks;
 }

@@ -5,6 +5,8 @@
 #include "QVScriptForward.h"
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
+#include "QVValueCountInternal.h"
+#include "QVVariable.h"
 
 #include "QVExecContext.h"
 
@@ -32,37 +34,91 @@ public:
     QVNameRef GetName() const { return m_name; }
     QVParameter* GetParameters() const { return m_parameters; }
     uint8_t GetFlags() const { return m_flags; }
+    // The chain's length, as the parse left it.
+    uint16_t GetArgumentCount() const { return m_argumentCount; }
+    // Where the call stands in the script.
+    uint16_t GetCallLine() const { return m_callLine; }
+    uint16_t GetCallColumn() const { return m_callColumn; }
+
+    // Calls the handler through QVEngineCallHandler with what the call
+    // site's lookup found (the handler, or none for the message path).
+    void CallThroughEngine(QVExecContext& context, bool is_function) const;
+
+    // What a command call does once its handler returned: a value returned
+    // "for value" moves into "it", and one returned "for error" empties
+    // "it" and stays the result.
+    static void TakeCommandResult(QVExecContext& context)
+    {
+        if (context.HasError()) return;
+        if (QVExecResultKindValue == kQVExecResultForValue) {
+            QVVariable* result = QVExecResultVariable();
+            QVExecValue value = QVExecValueMakeNone();
+            if (result != nullptr) QVExecValueCopy(result->GetExecValue(), value);
+            context.SetItToExecValue(value);
+            context.ClearResult();
+        } else if (QVExecResultKindValue == kQVExecResultForError) {
+            context.SetItToEmpty();
+            QVExecResultKindValue = kQVExecResultPlain;
+        }
+    }
+    // What a function call gives once its handler returned: "the result" it
+    // left (cleared when it was returned "for value"), or empty when it was
+    // returned "for error", which stays the result.
+    static void TakeFunctionResult(QVExecContext& context, QVExecValue& r_value)
+    {
+        if (context.HasError()) return;
+        // The kind is read once: the copy below cannot change it.
+        int32_t kind = QVExecResultKindValue;
+        if (kind == kQVExecResultForError) {
+            r_value.valueRef = QVValueRetainInline(kQVEmptyString);
+            r_value.type = kQVExecValueTypeString;
+            QVExecResultKindValue = kQVExecResultPlain;
+            return;
+        }
+        QVVariable* result = QVExecResultVariable();
+        if (result != nullptr) QVExecValueCopyInline(result->GetExecValue(), r_value);
+        if (kind == kQVExecResultForValue) context.ClearResult();
+    }
 
 protected:
-    // Calls the handler as QVEngineCallHandler does, finding the running
-    // script's own handler through the call site's memory of its last
-    // lookup while no handler list has changed since. The handler found
-    // last time, for the same script and generation, is called here.
-    void CallHandler(QVExecContext& context, bool is_function, uint16_t line, uint16_t column)
+    // True when the handler found last time may be called directly: it was
+    // found for the same script, with or without an object as now, and no
+    // handler list has changed since.
+    bool CanCallDirect(const QVExecContext& context) const
     {
-        if (m_foundHandler != nullptr && context.GetHandlerList() == m_foundList
+        return m_directHandler != nullptr && context.GetHandlerList() == m_foundList
             && (context.GetObject() != nullptr) == m_foundWithObject
-            && QVScriptHandlerList::GetGeneration() == m_foundGeneration
-            && m_foundHandler->CallDirect(context, m_parameters, is_function, line, column))
-            return;
-        LookUpAndCall(context, is_function, line, column);
+            && QVScriptHandlerList::GetGeneration() == m_foundGeneration;
     }
-    // Sets both flags when an engine hook recognises the name.
-    void NoteHooks();
+    // Looks up the running script's own handler as QVEngineCallHandler
+    // would, into the call site's memory; true when it can be called
+    // directly.
+    bool FindDirect(const QVExecContext& context, bool is_function);
+    // Once the parameters are parsed, with the call's position: counts
+    // them, notes whether any names a variable, and sets both flags when an
+    // engine hook recognises the name.
+    void CompleteParse(uint16_t line, uint16_t column);
     // Appends "(kind name parameters)".
     void DumpCall(const char* kind, std::string& r_out) const;
 
     QVNameRef m_name;
     QVParameter* m_parameters { nullptr };
+    // The handler to call directly: the one found, when it takes its
+    // arguments into prepared frames and no argument names a variable.
+    QVScriptHandler* m_directHandler { nullptr };
     uint8_t m_flags { 0 };
 
 private:
-    void LookUpAndCall(QVExecContext& context, bool is_function, uint16_t line, uint16_t column);
-
-    // The handler to call directly (null: the message path), found in the
-    // list for a context with or without an object at the generation.
+    // The handler found (null: the message path) in the list for a context
+    // with or without an object at the generation.
     const QVScriptHandlerList* m_foundList { nullptr };
     QVScriptHandler* m_foundHandler { nullptr };
     uint64_t m_foundGeneration { 0 };
     bool m_foundWithObject { false };
+    // Whether no argument names a variable, so that none is ever passed as
+    // a container and a direct call may evaluate them all into a frame.
+    bool m_argumentsByValue { true };
+    uint16_t m_argumentCount { 0 };
+    uint16_t m_callLine { 0 };
+    uint16_t m_callColumn { 0 };
 };

@@ -29,7 +29,8 @@ int32_t QVNamedValueList::Add(QVNameRef name, QVValueRef value)
     // Indexes are 16-bit wherever references keep them.
     if (m_entries.size() >= UINT16_MAX) return kNotFound;
     m_entries.push_back({ QVValueRetain(name), value != nullptr ? QVValueRetain(value) : nullptr });
-    return static_cast<int32_t>(m_entries.size() - 1);
+    m_count = static_cast<uint16_t>(m_entries.size());
+    return static_cast<int32_t>(m_count - 1);
 }
 
 QVParseResult QVNamedValueList::FindLiteral(QVNameRef name, QVExpression*& r_node) const

@@ -33,7 +33,7 @@ public:
     // NotFound when there is none (or no memory for the node).
     QVParseResult FindLiteral(QVNameRef name, QVExpression*& r_node) const;
 
-    uint16_t GetCount() const { return static_cast<uint16_t>(m_entries.size()); }
+    uint16_t GetCount() const { return m_count; }
     QVNameRef GetName(uint16_t index) const { return m_entries[index].name; }
     QVValueRef GetValue(uint16_t index) const { return m_entries[index].value; }
 
@@ -44,6 +44,8 @@ private:
     };
 
     std::vector<Entry> m_entries;
+    // m_entries.size(), which every handler call reads twice.
+    uint16_t m_count { 0 };
     // The first entry of each name, so that a lookup in a long list of
     // declarations costs the same as in a short one.
     QVNameIndex m_index;

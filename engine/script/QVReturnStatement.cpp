@@ -6,6 +6,7 @@
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
 #include "QVStatementClasses.h"
+#include "QVVarRef.h"
 #include "QVVariable.h"
 
 #include "QVString.h"
@@ -42,6 +43,8 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
         QVParseErrors().AddAtPoint(kErrorValue, point);
         return kQVParseError;
     }
+    auto* reference = dynamic_cast<const QVVarRef*>(m_value);
+    if (reference != nullptr && reference->ReadsFrameVariable()) m_variableValue = reference;
     result = point.NextToken(type);
     if (result != kQVParseNormal) return result == kQVParseError ? kQVParseError : kQVParseNormal;
     if (!point.TokenIs("for")) {
@@ -64,10 +67,36 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
 
 void QVReturnStatement::Exec(QVExecContext& context)
 {
-    static constexpr QVExecResultKind kKinds[] = { kQVExecResultPlain, kQVExecResultForValue,
-        kQVExecResultForError };
+    // The commonest return, of a plain parameter or local that holds a
+    // foundation value or a number into "the result" holding nothing (as
+    // every call starts it), copies the value in place with no call.
+    const QVVariable* variable
+        = m_variableValue != nullptr ? m_variableValue->GetFrameVariable() : nullptr;
+    QVVariable* result = g_execResultVariable;
+    if (variable != nullptr && result != nullptr && result->IsUnset()
+        && result->GetExecValue().valueRef == nullptr && !result->IsLiteral()) {
+        const QVExecValue& source = variable->GetExecValue();
+        if (QVExecValueTypeIsValueRef(source.type)) {
+            QVValueRef value = source.valueRef;
+            result->UnsetValue()
+                = QVExecValueFromValue(value != nullptr ? QVValueRetainInline(value) : nullptr);
+        } else if (QVExecValueTypeIsNumeric(source.type)) {
+            QVExecValueAssign(source, result->UnsetValue());
+        } else {
+            ExecOther(context);
+            return;
+        }
+        QVExecResultKindValue = static_cast<QVExecResultKind>(m_mode);
+        context.SetStatus(kQVExecStatusReturn);
+        return;
+    }
+    ExecOther(context);
+}
+
+__attribute__((noinline)) void QVReturnStatement::ExecOther(QVExecContext& context)
+{
     if (m_value == nullptr) {
-        context.TakeResult(QVValueRetain(kQVEmptyString), kKinds[m_mode]);
+        context.TakeResult(QVValueRetain(kQVEmptyString), static_cast<QVExecResultKind>(m_mode));
         context.SetStatus(kQVExecStatusReturn);
         return;
     }
@@ -92,7 +121,7 @@ void QVReturnStatement::Exec(QVExecContext& context)
         value = QVExecValueFromValue(boxed.valueRef);
     }
     // As TakeResultExecValue, inline: every function call returns so.
-    QVExecResultKindValue = kKinds[m_mode];
+    QVExecResultKindValue = static_cast<QVExecResultKind>(m_mode);
     if (QVVariable* result = QVExecResultVariable())
         result->TakeExecValue(value);
     else

@@ -9,6 +9,7 @@
 #include "QVDebugger.h"
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
+#include "QVHandlerCallSite.h"
 #include "QVKeywordTables.h"
 #include "QVLiteral.h"
 #include "QVNodeFactories.h"
@@ -113,9 +114,12 @@ QVParseResult QVScriptHandler::FindOwnVariable(
 {
     QVVarRef* reference = nullptr;
     uint32_t index = FindLocal(name);
-    if (index != QVNameIndex::kNotFound)
+    if (index != QVNameIndex::kNotFound) {
+        // A reference to "it" reaches it.
+        if (index == 0 && m_firstLocalToRestore != 0) m_firstLocalToRestore = 0;
         reference = new (std::nothrow)
             QVVarRef(this, static_cast<uint16_t>(index), m_locals[index].name);
+    }
     if (reference == nullptr && (index = FindParameter(name)) != QVNameIndex::kNotFound)
         reference = new (std::nothrow)
             QVVarRef(this, static_cast<uint16_t>(index), m_parameters[index].name, true);
@@ -392,9 +396,12 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
             QVVarRef(this, static_cast<uint16_t>(it_index), m_parameters[it_index].name, true);
     if (m_itVariable == nullptr) {
         QVVarRef* reference = nullptr;
+        bool first = m_locals.empty();
         if (AddLocal(it, kQVEmptyString, reference) != kQVParseNormal)
             return ParseFail(kErrorFirstLine, point);
         m_itVariable = reference;
+        // Nothing has reached it yet.
+        if (first) m_firstLocalToRestore = 1;
     }
 
     if (point.NextLine() != kQVParseNormal) return ParseFail(kErrorFirstLine, point);
@@ -491,7 +498,12 @@ inline bool QVScriptHandler::HoldsInitialValue(const QVVariable& variable, const
 
 inline void QVScriptHandler::ResetLocal(QVVariable& variable, const Declaration& local)
 {
-    if (HoldsInitialValue(variable, local)) return;
+    if (!HoldsInitialValue(variable, local)) RestoreLocal(variable, local);
+}
+
+__attribute__((noinline)) void QVScriptHandler::RestoreLocal(
+    QVVariable& variable, const Declaration& local)
+{
     if (local.value != nullptr) {
         QVExecValue initial;
         initial.valueRef = QVValueRetain(local.value);
@@ -527,10 +539,15 @@ __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
         else if (QVContainer* reference = containers[index])
             reference->Bind(nullptr);
     }
-    QVVariable* const* locals = frame->locals.data();
-    const Declaration* declarations = m_locals.data();
-    for (size_t index = 0; index < declared_locals; index++) {
-        if (QVVariable* variable = locals[index]) ResetLocal(*variable, declarations[index]);
+    // Locals before the first to restore hold their initial value still.
+    size_t first = m_firstLocalToRestore;
+    if (first < declared_locals) {
+        QVVariable* const* local = frame->locals.data() + first;
+        const Declaration* declaration = m_locals.data() + first;
+        for (const Declaration* end = m_locals.data() + declared_locals; declaration != end;
+             declaration++, local++) {
+            if (QVVariable* variable = *local) ResetLocal(*variable, *declaration);
+        }
     }
     SpareFrame(frame);
 }
@@ -685,8 +702,9 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunStatement
         context.SetPosition(statement->GetLine(), statement->GetColumn());
         statement->Exec(context);
         QVExecStatus status = context.GetStatus();
-        switch (status) {
-        case kQVExecStatusNormal:
+        // The two commonest endings, a statement that completed and a
+        // return, are tested first, each with one compare.
+        if (status == kQVExecStatusNormal) {
             statement = statement->GetNext();
             if (statement == nullptr) return kQVExecStatusNormal;
             // One test between statements for the rare cases: an exit to
@@ -699,6 +717,9 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunStatement
                 }
             }
             continue;
+        }
+        if (status == kQVExecStatusReturn) return kQVExecStatusNormal;
+        switch (status) {
         case kQVExecStatusError:
         case kQVExecStatusNextRepeat:
         case kQVExecStatusExitRepeat:
@@ -719,7 +740,6 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunStatement
             return QVExitToTopFlag ? kQVExecStatusNormal : kQVExecStatusError;
         case kQVExecStatusExitHandler:
         case kQVExecStatusExitSwitch:
-        case kQVExecStatusReturn:
             return kQVExecStatusNormal;
         default:
             return status;
@@ -753,6 +773,15 @@ inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
         if (argument->NamesVariable() || argument->GetContainer() != nullptr) return nullptr;
         argument_count++;
     }
+    Frame* frame = AcquireValueFrame(static_cast<uint16_t>(argument_count));
+    if (frame != nullptr) r_argument_count = static_cast<uint16_t>(argument_count);
+    return frame;
+}
+
+__attribute__((always_inline)) inline QVScriptHandler::Frame* QVScriptHandler::AcquireValueFrame(
+    uint16_t argument_count)
+{
+    if (!m_takesPreparedFrames) return nullptr;
     size_t declared = m_parameterCount;
     size_t count = declared > argument_count ? declared : argument_count;
     Frame* frame = AcquireFrame();
@@ -764,7 +793,6 @@ inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
         return nullptr;
     }
     frame->boundCount = count;
-    r_argument_count = static_cast<uint16_t>(argument_count);
     return frame;
 }
 
@@ -774,12 +802,12 @@ inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
 __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
     QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame)
 {
-    QVVariable* const* variables = frame->ownVariables.data();
-    size_t index = 0;
+    // One slot after another: the pointer is the only count the loop keeps.
+    QVVariable* const* variable = frame->ownVariables.data();
     for (QVParameter* argument = arguments; argument != nullptr;
-         argument = argument->GetNext(), index++) {
+         argument = argument->GetNext(), variable++) {
         // Each value is made in its slot itself, with nothing moved after.
-        QVExecValue& slot = variables[index]->UnsetValue();
+        QVExecValue& slot = (*variable)->UnsetValue();
         if (const QVLiteral* literal = argument->GetPlainLiteral()) {
             // What the literal's evaluation gives, with no call.
             QVValueRef value = literal->GetValue();
@@ -800,7 +828,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
             caller.Throw(kErrorParameterValue);
             if (!caller.RetryParameterAfterFailure(
                     *argument, argument->GetLine(), argument->GetColumn(), error, slot)) {
-                frame->boundCount = index + 1;
+                frame->boundCount = static_cast<size_t>(variable - frame->ownVariables.data()) + 1;
                 ReleaseFrame(frame, ReadyLocals(*frame));
                 return false;
             }
@@ -821,30 +849,36 @@ QVScriptHandler::Preparation QVScriptHandler::PrepareFrame(
     return Preparation::kReady;
 }
 
-bool QVScriptHandler::CallDirect(
-    QVExecContext& caller, QVParameter* arguments, bool is_function, uint16_t line, uint16_t column)
+template<QVCallKind kind>
+__attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
+    QVExecContext& caller, const QVHandlerCallSite& site)
 {
-    uint16_t argument_count = 0;
-    Frame* frame = AcquirePreparableFrame(arguments, argument_count);
+    constexpr bool is_function = kind == QVCallKind::kFunction;
+    uint16_t argument_count = site.GetArgumentCount();
+    Frame* frame = AcquireValueFrame(argument_count);
     if (frame == nullptr) return false;
+    // Nothing reads the count before the frame runs; stored now, it need
+    // not be kept across the arguments' evaluation.
+    frame->argumentCount = argument_count;
     // From here on as QVEngineCallHandler calls a handler it found.
     if (QVExecCheckAbortKey()) {
         frame->boundCount = 0;
         SpareFrame(frame);
-        caller.SetPosition(line, column);
+        caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
         caller.Throw(kErrorAborted);
         return true;
     }
     if (is_function) QVExitToTopFlag = 0;
-    uint32_t argument_error = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
+    constexpr uint32_t argument_error
+        = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
+    QVParameter* arguments = site.GetParameters();
     if (!EvaluateArguments(caller, arguments, argument_error, frame)) {
         QVParameterChainClear(arguments);
-        caller.SetPosition(line, column);
+        caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
         return true;
     }
-    frame->argumentCount = argument_count;
 
-    caller.SetPosition(line, column);
+    caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
     bool pushed = QVEngineContextPush(caller);
     QVExecContext* outer = QVExecCurrentCallContext;
     QVExecCurrentCallContext = &caller;
@@ -859,6 +893,19 @@ bool QVScriptHandler::CallDirect(
     QVEngineContextPop(pushed);
     caller.SetStatus(status);
     return true;
+}
+
+void QVScriptHandler::CallCommandDirect(QVExecContext& caller, const QVHandlerCallSite& site)
+{
+    if (!RunDirect<QVCallKind::kCommand>(caller, site)) site.CallThroughEngine(caller, false);
+    QVHandlerCallSite::TakeCommandResult(caller);
+}
+
+void QVScriptHandler::CallFunctionDirect(
+    QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value)
+{
+    if (!RunDirect<QVCallKind::kFunction>(caller, site)) site.CallThroughEngine(caller, true);
+    QVHandlerCallSite::TakeFunctionResult(caller, r_value);
 }
 
 QVExecStatus QVScriptHandler::RunPrepared(QVExecContext& caller, Frame* frame)

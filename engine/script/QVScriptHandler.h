@@ -6,8 +6,9 @@
 // interrupts, so handlers may recurse.
 #pragma once
 
-#include "QVKeywordEntry.h"
+#include "QVDirectGlobal.h"
 #include "QVExecValue.h"
+#include "QVKeywordEntry.h"
 #include "QVNameIndex.h"
 #include "QVNamedValueList.h"
 #include "QVScriptForward.h"
@@ -28,8 +29,16 @@ std::vector<QVNameRef> QVScriptNamesOf(const std::vector<QVVariable*>& variables
 // Appends the line to the lines, after a line end unless it is the first.
 bool QVScriptAppendLine(QVStringRef lines, QVStringRef line, bool first);
 
+class QVHandlerCallSite;
+
+// What a call site calls: a command handler or a handler function.
+enum class QVCallKind : uint8_t {
+    kCommand,
+    kFunction,
+};
+
 // Set when a handler ends by passing its message; the message path reads it.
-extern uint8_t QVExecPassedMessageFlag;
+extern QV_DIRECT_GLOBAL uint8_t QVExecPassedMessageFlag;
 
 class QVScriptHandler final : public QVScriptScope {
 public:
@@ -113,12 +122,19 @@ public:
     // in a fresh context of its own for the caller's object and parent
     // script.
     QVExecStatus RunPrepared(QVExecContext& caller, Frame* frame);
+    // True when the handler is no property handler and takes every
+    // parameter by value, so a call may evaluate its arguments straight
+    // into a frame's slots.
+    bool TakesPreparedFrames() const { return m_takesPreparedFrames; }
     // A call site's call of the handler it found, whole: what
     // QVEngineCallHandler does for a bound handler whose arguments
-    // PrepareFrame takes, with the caller's status set as it sets it. False,
-    // with nothing done, when the call must go through QVEngineCallHandler.
-    bool CallDirect(QVExecContext& caller, QVParameter* arguments, bool is_function, uint16_t line,
-        uint16_t column);
+    // PrepareFrame takes, with the caller's status set as it sets it, then
+    // what the site does with the handler's result (TakeCommandResult, or
+    // TakeFunctionResult into the value). No argument of the site names a
+    // variable.
+    void CallCommandDirect(QVExecContext& caller, const QVHandlerCallSite& site);
+    void CallFunctionDirect(
+        QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value);
 
     // The parse-time lookups FindVariable and FindConstant, and AddConstant
     // and AddGlobal, come with the scope: they look in the handler's locals,
@@ -158,7 +174,13 @@ public:
     // "param": the handler's name for 0, the slot's value, or empty (all
     // borrowed).
     QVValueRef GetParameter(QVExecContext& context, uint32_t index) const;
-    QVVarRef* GetItVariable() const { return m_itVariable; }
+    // "It" for a context of the handler to read or set: from then on every
+    // finished execution gives the variable its initial value again.
+    QVVarRef* ReachItVariable()
+    {
+        m_firstLocalToRestore = 0;
+        return m_itVariable;
+    }
 
     uint16_t GetLocalCount() const { return static_cast<uint16_t>(m_localCount); }
     QVNameRef GetLocalName(uint16_t index) const { return m_locals[index].name; }
@@ -213,6 +235,12 @@ private:
     // A frame with value slots for the arguments (bound, not yet filled),
     // or null when the handler must bind the chain itself.
     Frame* AcquirePreparableFrame(QVParameter* arguments, uint16_t& r_argument_count);
+    // A frame with value slots for the count of arguments, none naming a
+    // variable, or null.
+    Frame* AcquireValueFrame(uint16_t argument_count);
+    // The direct call up to the caller's status; false, with nothing done,
+    // when no frame could be had, so the call goes through the engine.
+    template<QVCallKind kind> bool RunDirect(QVExecContext& caller, const QVHandlerCallSite& site);
     bool EvaluateArguments(
         QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame);
     QVExecStatus RunPreparedFrame(QVExecContext& caller, Frame* frame);
@@ -224,6 +252,8 @@ private:
     static bool HoldsInitialValue(const QVVariable& variable, const Declaration& local);
     // Gives the local its declaration's initial value again.
     static void ResetLocal(QVVariable& variable, const Declaration& local);
+    // ResetLocal for a local that no longer holds its initial value.
+    static void RestoreLocal(QVVariable& variable, const Declaration& local);
     void MakeLocals(Frame& frame);
     // Gives every slot up to `count` its own variable.
     bool MakeValueSlots(Frame& frame, size_t count);
@@ -261,4 +291,9 @@ private:
     Kind m_kind;
     bool m_isPrivate;
     QVVarRef* m_itVariable { nullptr };
+    // The first declared local that a finished execution gives its initial
+    // value again: 1 while "it" is the first local and nothing has reached
+    // it (no reference names it, no context has asked for it), so that it
+    // still holds its initial value in every frame; else 0.
+    uint32_t m_firstLocalToRestore { 0 };
 };

@@ -4,6 +4,7 @@
 // the handler of a message by kind and name.
 #pragma once
 
+#include "QVDirectGlobal.h"
 #include "QVKeywordEntry.h"
 #include "QVNameIndex.h"
 #include "QVScriptForward.h"
@@ -192,7 +193,7 @@ private:
     bool HasIndexedHandler(uint32_t kind, QVNameRef name) const;
     static constexpr uint32_t kFoundSlots = 8; // sets of two
     static_assert(kKindCount < 8);
-    static uint64_t s_generation;
+    QV_DIRECT_GLOBAL static uint64_t s_generation;
     mutable FoundSlot m_found[kFoundSlots] {};
     // One bit for each caseless key of the handlers of a kind, so that most
     // names that no handler has are answered without a search.

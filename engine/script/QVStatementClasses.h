@@ -221,7 +221,12 @@ private:
 // result" with its kind, and the status becomes return.
 class QVReturnStatement final : public QVStatement {
 public:
-    enum Mode : uint8_t { kPlain = 0, kForValue = 1, kForError = 2 };
+    // Each mode is the kind of "the result" it leaves.
+    enum Mode : uint8_t {
+        kPlain = kQVExecResultPlain,
+        kForValue = kQVExecResultForValue,
+        kForError = kQVExecResultForError,
+    };
 
     ~QVReturnStatement() override;
     QVParseResult Parse(QVScriptPoint& point) override;
@@ -229,7 +234,13 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
+    // Every return but the plain read of a variable into an empty result.
+    void ExecOther(QVExecContext& context);
+
     QVExpression* m_value { nullptr };
+    // The value when it is a reference to a parameter or local with no keys,
+    // whose read the statement makes itself.
+    const QVVarRef* m_variableValue { nullptr };
     Mode m_mode { kPlain };
 };
 // "set" ["the"] property ["of" object] "to" value.

@@ -332,21 +332,9 @@ void QVVarRef::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     // The commonest read, a parameter or local of the running execution
     // with no keys, copies the value with no further call.
-    if ((m_keyCount | m_deferred) == 0 && m_variable == nullptr) {
-        const QVVariable* variable = nullptr;
-        if (m_isParameter) {
-            variable = m_handler->GetOwnParameterVariable(m_index);
-            if (variable == nullptr) {
-                QVContainer* slot = m_handler->GetParameterContainer(m_index);
-                if (slot != nullptr && slot->GetKeyCount() == 0) variable = slot->GetVariable();
-            }
-        } else {
-            variable = m_handler->GetLocalVariable(m_index);
-        }
-        if (variable != nullptr) {
-            QVExecValueCopyInline(variable->GetExecValue(), r_value);
-            return;
-        }
+    if (const QVVariable* variable = GetPlainReadVariable()) {
+        QVExecValueCopyInline(variable->GetExecValue(), r_value);
+        return;
     }
     EvalOther(context, r_value);
 }

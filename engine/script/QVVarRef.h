@@ -2,7 +2,10 @@
 // variable, with the bracketed keys written after the name.
 #pragma once
 
+#include "QVContainer.h"
 #include "QVExpression.h"
+#include "QVScriptHandler.h"
+#include "QVVariable.h"
 
 #include "QVArray.h"
 #include "QVBase.h"
@@ -38,6 +41,29 @@ public:
     bool ReplaceRange(QVExecContext& context, QVValueRef value, QVRange range);
     bool DeleteRange(QVExecContext& context, QVRange range);
     void ClearLiteral(QVExecContext& context);
+    // The variable a plain read reads (a parameter or local of the running
+    // execution, with no keys and no pending initialiser), without a call;
+    // null for every other read, which goes through Eval.
+    const QVVariable* GetPlainReadVariable() const
+    {
+        return ReadsFrameVariable() ? GetFrameVariable() : nullptr;
+    }
+    // True when the reference names a parameter or local of its handler with
+    // no keys and no pending initialiser, which holds from the end of its
+    // parse on.
+    bool ReadsFrameVariable() const
+    {
+        return (m_keyCount | m_deferred) == 0 && m_variable == nullptr;
+    }
+    // For a reference that reads a frame's variable: the running execution's
+    // variable, or null when a read must go through Eval.
+    const QVVariable* GetFrameVariable() const
+    {
+        if (!m_isParameter) return m_handler->GetLocalVariable(m_index);
+        if (const QVVariable* own = m_handler->GetOwnParameterVariable(m_index)) return own;
+        QVContainer* slot = m_handler->GetParameterContainer(m_index);
+        return slot != nullptr && slot->GetKeyCount() == 0 ? slot->GetVariable() : nullptr;
+    }
     // The variable itself (for a parameter slot, the slot's variable).
     QVVariable* ResolveVariable(QVExecContext& context) const;
     // The variable when the reference is plain enough to be read and written

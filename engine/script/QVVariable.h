@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QVDebugger.h"
+#include "QVDirectGlobal.h"
 #include "QVExecValue.h"
 #include "QVScriptForward.h"
 #include "QVValueCountInternal.h"
@@ -187,7 +188,7 @@ QVVariable* QVGlobalVariableFirst();
 // the global list), and the globals "msg" and "each".
 // The result variable is read on every handler call, so the lookup of one
 // already made stays inline.
-extern QVVariable* g_execResultVariable;
+extern QV_DIRECT_GLOBAL QVVariable* g_execResultVariable;
 QVVariable* QVExecMakeResultVariable();
 inline QVVariable* QVExecResultVariable()
 {

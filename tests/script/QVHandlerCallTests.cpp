@@ -142,6 +142,73 @@ TEST(QVHandlerCall, ReturnedValuesReachTheCaller)
     EXPECT_EQ(ExecutionErrorText(), "");
 }
 
+// "return" of a variable, read in place when it is a plain parameter or
+// local and "the result" holds nothing, and through its evaluation
+// otherwise: a result a command left, numbers, unset and keyed variables,
+// reference parameters and variables passed by value.
+TEST(QVHandlerCall, ReturnedVariablesReachTheCaller)
+{
+    TestScript script;
+    ASSERT_TRUE(script.Compile("on leaveResult\n"
+                               "  return \"stale\"\n"
+                               "end leaveResult\n"
+                               "function afterResult\n"
+                               "  leaveResult\n"
+                               "  put \"fresh\" into x\n"
+                               "  return x\n"
+                               "end afterResult\n"
+                               "function number\n"
+                               "  put 1.5 * 2 into x\n"
+                               "  return x\n"
+                               "end number\n"
+                               "function unset\n"
+                               "  return neverSet\n"
+                               "end unset\n"
+                               "function keyed\n"
+                               "  put \"k\" into a[1]\n"
+                               "  return a[1]\n"
+                               "end keyed\n"
+                               "function doubled @p\n"
+                               "  put p & p into p\n"
+                               "  return p\n"
+                               "end doubled\n"
+                               "function byReference\n"
+                               "  put \"ab\" into v\n"
+                               "  get doubled(v)\n"
+                               "  return it & \",\" & v\n"
+                               "end byReference\n"
+                               "function echo p\n"
+                               "  return p\n"
+                               "end echo\n"
+                               "function byValue\n"
+                               "  put \"v\" into v\n"
+                               "  return echo(v) & echo(v & 1)\n"
+                               "end byValue\n"
+                               "function forValue\n"
+                               "  put \"x\" into x\n"
+                               "  return x for value\n"
+                               "end forValue\n"))
+        << ParseErrorText();
+    const struct {
+        const char* handler;
+        const char* value;
+    } cases[] = {
+        { "afterResult", "fresh" },
+        { "number", "3" },
+        { "unset", "neverSet" },
+        { "keyed", "k" },
+        { "byReference", "abab,abab" },
+        { "byValue", "vv1" },
+        { "forValue", "x" },
+    };
+    for (const auto& entry : cases) {
+        QVExecStatus status;
+        EXPECT_EQ(script.Call(entry.handler, {}, true, &status), entry.value) << entry.handler;
+        EXPECT_EQ(status, kQVExecStatusNormal) << entry.handler;
+    }
+    EXPECT_EQ(ExecutionErrorText(), "");
+}
+
 // The inline counting moves the count only while other references remain;
 // the release of the last reference goes to the foundation, which destroys
 // the value (the sanitizer build reports a leak or a double free otherwise).
