@@ -134,7 +134,7 @@ bool QVMemoryAllocate(size_t size, void** r_block)
 
 bool QVMemoryAllocateCopy(const void* source, size_t size, void** r_block)
 {
-    void* block;
+    void* block = nullptr;
     if (!QVMemoryAllocate(size, &block))
         return false;
     if (size != 0)
