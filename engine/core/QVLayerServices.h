@@ -7,7 +7,9 @@
 #pragma once
 
 #include "QVBase.h"
+#include "QVGlobals.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 class QVExecContext;
@@ -195,12 +197,29 @@ constexpr uint64_t kQVNativeStackBudget = 6u * 1024u * 1024u;
 // Records the base the running start-up, iteration or outermost message
 // marked, and moves the floor to the budget below it (null clears both).
 void QVNativeStackSetBase(const char* base);
+// The base recorded last (null when none is).
+extern const char* g_nativeStackBase;
+// The recursion limit's value while "recursionlimit" was never set.
+constexpr uint64_t kQVDefaultRecursionLimit = 400000;
 // Bytes of native stack in use since the base (0 when none is recorded).
-uint64_t QVNativeStackDepth();
+// Inline, as the check below is: every handler run asks it.
+inline uint64_t QVNativeStackDepth()
+{
+    if (g_nativeStackBase == nullptr) return 0;
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    ptrdiff_t distance = g_nativeStackBase - here;
+    return static_cast<uint64_t>(distance < 0 ? -distance : distance);
+}
 // True when the recursion check is on and the stack in use has grown past
 // "recursionlimit" (400,000 bytes while it was never set): the caller fails
 // with the recursion limit's error (2), as a handler call there does.
-bool QVNativeStackPastRecursionLimit();
+inline bool QVNativeStackPastRecursionLimit()
+{
+    if (g_recursionCheckEnabled == 0) return false;
+    uint64_t limit = g_properties.recursion_limit != 0 ? g_properties.recursion_limit
+                                                        : kQVDefaultRecursionLimit;
+    return QVNativeStackDepth() > limit;
+}
 
 // The "object forgotten" list: when an object goes, before its handles are
 // cut, every member is told, so that nothing keeps reaching it by pointer
