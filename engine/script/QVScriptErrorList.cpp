@@ -23,14 +23,13 @@ namespace {
 
 QVScriptErrorList s_parseErrors(QVScriptErrorList::Kind::Parse);
 QVScriptErrorList s_executionErrors(QVScriptErrorList::Kind::Execution);
-QVNameRef s_failingHandler = nullptr;
 QVObjectHandle s_failingObject;
 
 void ForgetFailingHandler()
 {
-    if (s_failingHandler == nullptr) return;
-    QVValueRelease(s_failingHandler);
-    s_failingHandler = nullptr;
+    if (g_executionFailingHandler == nullptr) return;
+    QVValueRelease(g_executionFailingHandler);
+    g_executionFailingHandler = nullptr;
     s_failingObject.SetProxy(nullptr);
 }
 
@@ -45,6 +44,8 @@ uint32_t FirstLineLength(QVStringRef hint)
 }
 
 } // namespace
+
+QVNameRef g_executionFailingHandler = nullptr;
 
 QVScriptErrorList& QVParseErrors()
 {
@@ -65,14 +66,14 @@ void QVScriptErrorListsFinalize()
 
 void QVExecutionErrorsNoteFailingHandler(QVNameRef name, QVObject* holder)
 {
-    if (s_failingHandler != nullptr || name == nullptr) return;
-    s_failingHandler = static_cast<QVNameRef>(QVValueRetain(name));
+    if (g_executionFailingHandler != nullptr || name == nullptr) return;
+    g_executionFailingHandler = static_cast<QVNameRef>(QVValueRetain(name));
     s_failingObject.SetObject(holder);
 }
 
 QVNameRef QVExecutionErrorsGetFailingHandler()
 {
-    return s_failingHandler;
+    return g_executionFailingHandler;
 }
 
 QVObject* QVExecutionErrorsGetFailingObject()
@@ -255,12 +256,8 @@ void QVScriptErrorList::GetFirstPosition(uint16_t* r_line, uint16_t* r_column) c
     *r_column = m_firstColumn;
 }
 
-void QVScriptErrorList::Clear()
+void QVScriptErrorList::ClearLines()
 {
-    if (m_clear
-        && (m_kind != Kind::Execution
-            || (QVErrorObject.GetProxy() == nullptr && s_failingHandler == nullptr)))
-        return;
     m_firstCode = 0;
     m_firstLine = 0;
     m_firstColumn = 0;
