@@ -117,7 +117,7 @@ QVObject::QVObject(const QVObject& other)
     , m_lookFlags(other.m_lookFlags)
     , m_blendLevel(other.m_blendLevel)
     , m_fontFlags(other.m_fontFlags)
-    , m_miscFlags(uint8_t(other.m_miscFlags & kQVMiscFlagCopied))
+    , m_miscFlags(uint8_t(other.m_miscFlags & (kQVMiscFlagCopied | kQVMiscFlagStack)))
     , m_theme(other.m_theme)
     , m_themeClass(other.m_themeClass)
     , m_tooltip(other.m_tooltip != nullptr ? RetainValue(other.m_tooltip) : nullptr)
@@ -431,9 +431,12 @@ void QVObject::RemoveReferences()
 
 QVObjectHandle QVObject::GetStack() const
 {
-    QVObject* parent = m_parent.GetObject();
-    if (parent != nullptr) return parent->GetStack();
-    return g_defaultStack;
+    const QVObject* walk = this;
+    while ((walk->m_miscFlags & kQVMiscFlagStack) == 0) {
+        walk = walk->m_parent.GetObject();
+        if (walk == nullptr) return g_defaultStack;
+    }
+    return QVObjectHandle::FromProxy(walk->GetProxy());
 }
 
 // 41-43

@@ -233,7 +233,6 @@ public:
     const QVPropertyTable* GetPropertyTable() const override;
     bool Accept(QVObjectVisitor& visitor) override;
     bool VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& visitor) override;
-    QVObjectHandle GetStack() const override;
 
     // The stack record (tag 3) and, after it, the records of the substacks.
     // Save writes the tag, the record, the cards, controls and clips and then
