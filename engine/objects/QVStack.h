@@ -831,6 +831,9 @@ private:
         QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version);
     void FreeStackFiles();
     void FreeLinkAttributes();
+    // The end of DirtyRect and DirtyAll: what the view shows of the
+    // rectangle (view coordinates, before the mask) joins the update region.
+    void DirtyShown(QVRectangle shown);
     // The open (or pre-open) messages to the current card; false when one
     // failed or the current card changed.
     bool SendOpenMessages(bool pre_open);
