@@ -54,14 +54,6 @@ uintptr_t g_nativeStackFloor = 0;
 // Where the native stack measures from (see QVNativeStackSetBase).
 const char* g_nativeStackBase = nullptr;
 
-void QVNativeStackSetBase(const char* base)
-{
-    g_nativeStackBase = base;
-    uintptr_t address = reinterpret_cast<uintptr_t>(base);
-    g_nativeStackFloor = address < kQVNativeStackBudget ? 0 : address - kQVNativeStackBudget;
-}
-
-
 uint32_t g_retiredHandlerListCount = 0;
 uint32_t g_changedScriptCount = 0;
 

@@ -194,11 +194,17 @@ extern uintptr_t g_nativeStackFloor;
 // above the budget holds the deepest single step below a guard (a leaf
 // operation and its callees, with the larger frames of a sanitizer build).
 constexpr uint64_t kQVNativeStackBudget = 6u * 1024u * 1024u;
-// Records the base the running start-up, iteration or outermost message
-// marked, and moves the floor to the budget below it (null clears both).
-void QVNativeStackSetBase(const char* base);
 // The base recorded last (null when none is).
 extern const char* g_nativeStackBase;
+// Records the base the running start-up, iteration or outermost message
+// marked, and moves the floor to the budget below it (null clears both).
+// Inline: every outermost message records its own.
+inline void QVNativeStackSetBase(const char* base)
+{
+    g_nativeStackBase = base;
+    uintptr_t address = reinterpret_cast<uintptr_t>(base);
+    g_nativeStackFloor = address < kQVNativeStackBudget ? 0 : address - kQVNativeStackBudget;
+}
 // The recursion limit's value while "recursionlimit" was never set.
 constexpr uint64_t kQVDefaultRecursionLimit = 400000;
 // Bytes of native stack in use since the base (0 when none is recorded).
