@@ -21,8 +21,6 @@
 
 namespace {
 
-QVScriptErrorList s_parseErrors(QVScriptErrorList::Kind::Parse);
-QVScriptErrorList s_executionErrors(QVScriptErrorList::Kind::Execution);
 QVObjectHandle s_failingObject;
 
 void ForgetFailingHandler()
@@ -46,21 +44,13 @@ uint32_t FirstLineLength(QVStringRef hint)
 } // namespace
 
 QVNameRef g_executionFailingHandler = nullptr;
-
-QVScriptErrorList& QVParseErrors()
-{
-    return s_parseErrors;
-}
-
-QVScriptErrorList& QVExecutionErrors()
-{
-    return s_executionErrors;
-}
+QVScriptErrorList g_parseErrorList(QVScriptErrorList::Kind::Parse);
+QVScriptErrorList g_executionErrorList(QVScriptErrorList::Kind::Execution);
 
 void QVScriptErrorListsFinalize()
 {
-    s_parseErrors.Finalize();
-    s_executionErrors.Finalize();
+    g_parseErrorList.Finalize();
+    g_executionErrorList.Finalize();
     ForgetFailingHandler();
 }
 
@@ -87,12 +77,12 @@ void QVParseErrorsReportFailedCompile(
     if (g_noUserInterface == 0) return;
     uint16_t line = 0;
     uint16_t column = 0;
-    s_parseErrors.GetFirstPosition(&line, &column);
+    g_parseErrorList.GetFirstPosition(&line, &column);
     if (line > wrapper_lines) line = static_cast<uint16_t>(line - wrapper_lines);
     std::string name
         = object != nullptr ? QVUtilObjectNameText(*object, kQVNameFormLongNameWithoutFile) : "";
     fprintf(stderr, "%s: Script parsing error %u at line %u, column %u in %s%s\n",
-        QVMessagePathGetCommandName(), s_parseErrors.GetFirstCode(), unsigned { line },
+        QVMessagePathGetCommandName(), g_parseErrorList.GetFirstCode(), unsigned { line },
         unsigned { column }, text == QVCompiledText::TextRunInObject ? "text run in " : "",
         name.c_str());
 }

@@ -105,9 +105,18 @@ private:
     uint32_t m_additions { 0 };
 };
 
-// The parse error list and the execution error list.
-QVScriptErrorList& QVParseErrors();
-QVScriptErrorList& QVExecutionErrors();
+// The parse error list and the execution error list. Inline: every
+// outermost message clears the execution list.
+extern QVScriptErrorList g_parseErrorList;
+extern QVScriptErrorList g_executionErrorList;
+inline QVScriptErrorList& QVParseErrors()
+{
+    return g_parseErrorList;
+}
+inline QVScriptErrorList& QVExecutionErrors()
+{
+    return g_executionErrorList;
+}
 
 // The handler in which the execution errors began and the object whose
 // script holds it: the first handler that failed since the execution list
