@@ -224,6 +224,29 @@ TEST(QVObject, CopyOfOrphanTakesTheDefaultStack)
     Destroy(stack);
 }
 
+TEST(QVObject, StackIsTheNearestStackUpTheOwners)
+{
+    auto* main_stack = new QVStack;
+    auto* substack = new QVStack;
+    substack->SetParent(main_stack);
+    auto* outer = new TestControl;
+    outer->SetParent(main_stack);
+    auto* inner = new TestControl;
+    inner->SetParent(substack);
+    auto* nested = new TestControl;
+    nested->SetParent(inner);
+    EXPECT_EQ(main_stack->GetStack().GetObject(), main_stack);
+    EXPECT_EQ(substack->GetStack().GetObject(), substack);
+    EXPECT_EQ(outer->GetStack().GetObject(), main_stack);
+    EXPECT_EQ(inner->GetStack().GetObject(), substack);
+    EXPECT_EQ(nested->GetStack().GetObject(), substack);
+    Destroy(nested);
+    Destroy(inner);
+    Destroy(outer);
+    Destroy(substack);
+    Destroy(main_stack);
+}
+
 TEST(QVObject, OpenAndCloseNestByCount)
 {
     auto* object = new TestControl;
