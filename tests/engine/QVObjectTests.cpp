@@ -224,17 +224,25 @@ TEST(QVObject, CopyOfOrphanTakesTheDefaultStack)
     Destroy(stack);
 }
 
+namespace {
+
+// A new object of the type, owned by the owner.
+template <typename Object> Object* MadeIn(QVObject* owner)
+{
+    auto* object = new Object;
+    object->SetParent(owner);
+    return object;
+}
+
+} // namespace
+
 TEST(QVObject, StackIsTheNearestStackUpTheOwners)
 {
     auto* main_stack = new QVStack;
-    auto* substack = new QVStack;
-    substack->SetParent(main_stack);
-    auto* outer = new TestControl;
-    outer->SetParent(main_stack);
-    auto* inner = new TestControl;
-    inner->SetParent(substack);
-    auto* nested = new TestControl;
-    nested->SetParent(inner);
+    auto* substack = MadeIn<QVStack>(main_stack);
+    auto* outer = MadeIn<TestControl>(main_stack);
+    auto* inner = MadeIn<TestControl>(substack);
+    auto* nested = MadeIn<TestControl>(inner);
     EXPECT_EQ(main_stack->GetStack().GetObject(), main_stack);
     EXPECT_EQ(substack->GetStack().GetObject(), substack);
     EXPECT_EQ(outer->GetStack().GetObject(), main_stack);
