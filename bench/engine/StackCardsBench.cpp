@@ -109,24 +109,37 @@ void BM_CardLookupUnorderedMap(benchmark::State& state)
 }
 BENCHMARK(BM_CardLookupUnorderedMap)->Unit(benchmark::kMicrosecond);
 
+// Opens the stack of cards with the group's openControl and the stack's
+// three card handlers; false when it did not open.
+bool OpenWithCardHandlers(CardStack& cards)
+{
+    SetScript(*cards.stack,
+        "on closeCard\nend closeCard\non preOpenCard\nend preOpenCard\n"
+        "on openCard\nend openCard\n");
+    return cards.stack->OpenInMode(cards.stack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0)
+        == 1;
+}
+
+// Goes to the next card kSteps times, the moves made as the flags say.
+void GoRound(QVStack& stack, uint32_t move_flags)
+{
+    for (uint32_t step = 0; step < kSteps; step++) {
+        QVCard* next = static_cast<QVCard*>(stack.GetCurrentCard()->GetNext());
+        stack.SetCurrentCard(next, move_flags);
+    }
+}
+
 // Goes to the next card kSteps times with four empty handlers a step, the
 // moves made as the flags say.
 void GoToNextCards(benchmark::State& state, uint32_t move_flags)
 {
     CardStack cards(true);
-    SetScript(*cards.stack,
-        "on closeCard\nend closeCard\non preOpenCard\nend preOpenCard\n"
-        "on openCard\nend openCard\n");
-    if (cards.stack->OpenInMode(cards.stack->GetRect(), kQVStackModeFromStyle, nullptr, 0, 0)
-        != 1) {
+    if (!OpenWithCardHandlers(cards)) {
         state.SkipWithError("the stack did not open");
         return;
     }
     for (auto _ : state)
-        for (uint32_t step = 0; step < kSteps; step++) {
-            QVCard* next = static_cast<QVCard*>(cards.stack->GetCurrentCard()->GetNext());
-            cards.stack->SetCurrentCard(next, move_flags);
-        }
+        GoRound(*cards.stack, move_flags);
     state.SetItemsProcessed(state.iterations() * kSteps);
 }
 
@@ -143,5 +156,29 @@ void BM_RecordedGoToNextCard(benchmark::State& state)
     GoToNextCards(state, kQVCardMoveRecord);
 }
 BENCHMARK(BM_RecordedGoToNextCard)->Unit(benchmark::kMillisecond);
+
+// A round of cards that were shown before, out of line so that a profile
+// can collect it alone (--toggle-collect='*ProfiledRound*').
+__attribute__((noinline)) void ProfiledRound(QVStack& stack)
+{
+    GoRound(stack, kQVCardMovePlain);
+}
+
+// One round of the cards shown before, as every round after the first of
+// the timed benchmark goes: the first round, outside the profiled one,
+// visits each card for the first time (each then takes the stack's size).
+void BM_GoToNextCardForProfiling(benchmark::State& state)
+{
+    CardStack cards(true);
+    if (!OpenWithCardHandlers(cards)) {
+        state.SkipWithError("the stack did not open");
+        return;
+    }
+    GoRound(*cards.stack, kQVCardMovePlain);
+    for (auto _ : state)
+        ProfiledRound(*cards.stack);
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+BENCHMARK(BM_GoToNextCardForProfiling)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -48,7 +48,7 @@ def main():
     parser.add_argument("binary", help="path/to/engine_bench")
     parser.add_argument("--runs", type=int, default=1)
     arguments = parser.parse_args()
-    engine = statistics.median(engine_seconds(arguments.binary, NAME) for _ in range(arguments.runs))
+    engine = statistics.median(engine_seconds(arguments.binary, NAME, "$") for _ in range(arguments.runs))
     python = statistics.median(python_seconds() for _ in range(arguments.runs))
     print(f"going to the next card, {STEPS} steps of four empty handlers:")
     print(f"  engine: {engine:.4f} s ({engine / STEPS * 1e9:.0f} ns per step)")

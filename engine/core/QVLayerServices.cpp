@@ -18,11 +18,6 @@ namespace {
 
 QVScriptServices s_scriptServices {};
 
-// The recursion limit's value while "recursionlimit" was never set.
-constexpr uint64_t kDefaultRecursionLimit = 400000;
-
-// Where the native stack measures from (see QVNativeStackSetBase).
-const char* s_nativeStackBase = nullptr;
 QVObjectTreeServices s_treeServices {};
 QVRuntimeServices s_runtimeServices {};
 
@@ -56,29 +51,8 @@ void Tell(const std::vector<QVObjectForgetter>& list, QVObject* object)
 } // namespace
 
 uintptr_t g_nativeStackFloor = 0;
-
-void QVNativeStackSetBase(const char* base)
-{
-    s_nativeStackBase = base;
-    uintptr_t address = reinterpret_cast<uintptr_t>(base);
-    g_nativeStackFloor = address < kQVNativeStackBudget ? 0 : address - kQVNativeStackBudget;
-}
-
-uint64_t QVNativeStackDepth()
-{
-    if (s_nativeStackBase == nullptr) return 0;
-    char here = 0;
-    ptrdiff_t distance = s_nativeStackBase - &here;
-    return static_cast<uint64_t>(distance < 0 ? -distance : distance);
-}
-
-bool QVNativeStackPastRecursionLimit()
-{
-    if (g_recursionCheckEnabled == 0) return false;
-    uint64_t limit
-        = g_properties.recursion_limit != 0 ? g_properties.recursion_limit : kDefaultRecursionLimit;
-    return QVNativeStackDepth() > limit;
-}
+// Where the native stack measures from (see QVNativeStackSetBase).
+const char* g_nativeStackBase = nullptr;
 
 uint32_t g_retiredHandlerListCount = 0;
 uint32_t g_changedScriptCount = 0;

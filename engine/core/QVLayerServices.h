@@ -8,7 +8,9 @@
 
 #include "QVBase.h"
 #include "QVDirectGlobal.h"
+#include "QVGlobals.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 class QVExecContext;
@@ -193,15 +195,38 @@ extern QV_DIRECT_GLOBAL uintptr_t g_nativeStackFloor;
 // above the budget holds the deepest single step below a guard (a leaf
 // operation and its callees, with the larger frames of a sanitizer build).
 constexpr uint64_t kQVNativeStackBudget = 6u * 1024u * 1024u;
+// The base recorded last (null when none is).
+extern QV_DIRECT_GLOBAL const char* g_nativeStackBase;
 // Records the base the running start-up, iteration or outermost message
 // marked, and moves the floor to the budget below it (null clears both).
-void QVNativeStackSetBase(const char* base);
+// Inline: every outermost message records its own.
+inline void QVNativeStackSetBase(const char* base)
+{
+    g_nativeStackBase = base;
+    uintptr_t address = reinterpret_cast<uintptr_t>(base);
+    g_nativeStackFloor = address < kQVNativeStackBudget ? 0 : address - kQVNativeStackBudget;
+}
+// The recursion limit's value while "recursionlimit" was never set.
+constexpr uint64_t kQVDefaultRecursionLimit = 400000;
 // Bytes of native stack in use since the base (0 when none is recorded).
-uint64_t QVNativeStackDepth();
+// Inline, as the check below is: every handler run asks it.
+inline uint64_t QVNativeStackDepth()
+{
+    if (g_nativeStackBase == nullptr) return 0;
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    ptrdiff_t distance = g_nativeStackBase - here;
+    return static_cast<uint64_t>(distance < 0 ? -distance : distance);
+}
 // True when the recursion check is on and the stack in use has grown past
 // "recursionlimit" (400,000 bytes while it was never set): the caller fails
 // with the recursion limit's error (2), as a handler call there does.
-bool QVNativeStackPastRecursionLimit();
+inline bool QVNativeStackPastRecursionLimit()
+{
+    if (g_recursionCheckEnabled == 0) return false;
+    uint64_t limit = g_properties.recursion_limit != 0 ? g_properties.recursion_limit
+                                                        : kQVDefaultRecursionLimit;
+    return QVNativeStackDepth() > limit;
+}
 
 // The "object forgotten" list: when an object goes, before its handles are
 // cut, every member is told, so that nothing keeps reaching it by pointer

@@ -103,7 +103,7 @@ QVObject::QVObject(const QVObject& other)
     , m_altId(other.m_altId)
     , m_lookFlags(other.m_lookFlags)
     , m_fontFlags(other.m_fontFlags)
-    , m_miscFlags(uint8_t(other.m_miscFlags & kQVMiscFlagCopied))
+    , m_miscFlags(uint8_t(other.m_miscFlags & (kQVMiscFlagCopied | kQVMiscFlagStack)))
     , m_theme(other.m_theme)
     , m_themeClass(other.m_themeClass)
     , m_tooltip(other.m_tooltip != nullptr ? RetainValue(other.m_tooltip) : nullptr)
@@ -419,9 +419,12 @@ void QVObject::RemoveReferences()
 
 QVObjectHandle QVObject::GetStack() const
 {
-    QVObject* parent = m_parent.GetObject();
-    if (parent != nullptr) return parent->GetStack();
-    return g_defaultStack;
+    const QVObject* walk = this;
+    while ((walk->m_miscFlags & kQVMiscFlagStack) == 0) {
+        walk = walk->m_parent.GetObject();
+        if (walk == nullptr) return g_defaultStack;
+    }
+    return QVObjectHandle::FromProxy(walk->GetProxy());
 }
 
 // 41-43

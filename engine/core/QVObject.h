@@ -154,6 +154,10 @@ enum : uint8_t {
     // The object's references were removed: no weak-reference cell is made
     // for it until EnsureProxy gives it one again.
     kQVMiscFlagReferencesRemoved = 1 << 3,
+    // The object is a stack: the first one among an object and its owners
+    // is its stack, found without a virtual call for each owner (every
+    // message asks).
+    kQVMiscFlagStack = 1 << 4,
 };
 
 // Colour and pattern slots.
@@ -343,6 +347,8 @@ public:
     virtual void Undo(QVUndoRecord* record);
     virtual void FreeUndo(QVUndoRecord* record);
     virtual void RemoveReferences();
+    // The stack the object is in: itself for a stack, else the first stack
+    // among its owners; the default stack for an object no stack holds.
     virtual QVObjectHandle GetStack() const;
     // 41-43
     virtual QVExecStatus Handle(

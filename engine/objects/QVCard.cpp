@@ -381,12 +381,16 @@ namespace {
 
 // Whether the group's script has a handler of the message. A compiled
 // script that waits for no recompile answers from its list here, as the
-// message path's own answer would, without the call through its table.
+// message path's own answer would, without the call through its table. The
+// list's found slots answer for a handler it has, and keep it for the
+// message that follows.
 inline __attribute__((always_inline)) bool GroupHasHandler(QVObject& group, QVNameRef message)
 {
     const QVScriptHandlerList* list = group.GetHandlerList();
-    if (list != nullptr && g_changedScriptCount == 0)
-        return list->HasHandler(kQVHandlerKindMessage, message);
+    if (list != nullptr && g_changedScriptCount == 0) {
+        QVScriptHandler* handler = nullptr;
+        return list->FindHandler(kQVHandlerKindMessage, message, handler) == kQVExecStatusNormal;
+    }
     return group.HasHandler(kQVHandlerKindMessage, message);
 }
 

@@ -364,6 +364,7 @@ void QVGroup::Open()
     }
     QVControl::Open();
     ForEachChild(m_children, [](QVObject& child) { child.Open(); });
+    if (!HasScrollbars()) return;
     OpenScrollbars();
     LayoutScrollbars();
 }
@@ -385,7 +386,7 @@ void QVGroup::Close()
 {
     if (m_openCount == 0) return;
     ForEachChild(m_children, [](QVObject& child) { child.Close(); });
-    CloseScrollbars();
+    if (HasScrollbars()) CloseScrollbars();
     QVObject::Close();
 }
 

@@ -285,6 +285,9 @@ private:
     bool AdoptScrollbar(QVScrollbarAxis axis);
     void OpenScrollbars();
     void CloseScrollbars();
+    // Most groups have none: their open and close skip the scrollbars'
+    // calls (a group shared by the cards opens and closes at every move).
+    bool HasScrollbars() const { return m_hScrollbar != nullptr || m_vScrollbar != nullptr; }
 };
 
 // The group's own state bit: "resizeControl" is being sent.

@@ -27,6 +27,7 @@ QVStack::QVStack()
     m_flags = uint32_t(kQVStackFlagOld) | uint32_t(kQVObjectFlagVisible)
         | uint32_t(kQVStackFlagResizable) | uint32_t(kQVStackFlagDecorations);
     m_rect = QVRectangle { 0, 0, 256, 256 };
+    m_miscFlags |= kQVMiscFlagStack;
 }
 
 namespace {
@@ -116,10 +117,6 @@ bool QVStack::VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& vi
     return result;
 }
 
-QVObjectHandle QVStack::GetStack() const
-{
-    return QVObjectHandle::FromProxy(GetProxy());
-}
 
 uint32_t QVStack::NewObjectId()
 {

@@ -233,7 +233,6 @@ public:
     const QVPropertyTable* GetPropertyTable() const override;
     bool Accept(QVObjectVisitor& visitor) override;
     bool VisitChildren(uint32_t options, uint32_t part, QVObjectVisitor& visitor) override;
-    QVObjectHandle GetStack() const override;
 
     // The stack record (tag 3) and, after it, the records of the substacks.
     // Save writes the tag, the record, the cards, controls and clips and then
@@ -832,6 +831,9 @@ private:
         QVByteStream* stream, uint32_t part, bool force_extended, uint32_t version);
     void FreeStackFiles();
     void FreeLinkAttributes();
+    // The end of DirtyRect and DirtyAll: what the view shows of the
+    // rectangle (view coordinates, before the mask) joins the update region.
+    void DirtyShown(QVRectangle shown);
     // The open (or pre-open) messages to the current card; false when one
     // failed or the current card changed.
     bool SendOpenMessages(bool pre_open);

@@ -29,7 +29,11 @@ void QVStack::DirtyRect(const QVRectangle& rect)
     QVRectangle scrolled = rect;
     scrolled.y = int16_t(std::clamp(int32_t(rect.y) - m_verticalScroll, int32_t(INT16_MIN),
         int32_t(INT16_MAX)));
-    QVRectangle shown = QVUtilRectangleIntersect(scrolled, m_view.visible_rect);
+    DirtyShown(QVUtilRectangleIntersect(scrolled, m_view.visible_rect));
+}
+
+void QVStack::DirtyShown(QVRectangle shown)
+{
     if (GetWindowMask() != nullptr) shown = QVUtilRectangleIntersect(shown, GetWindowMaskBounds());
     if (shown.IsEmpty()) return;
     QVRectangle view = MapRectangle(m_view.transform, shown);

@@ -55,9 +55,15 @@ void QVStack::DirtyAll()
     if (!IsOpen() || m_window == nullptr || !m_window->visible || m_currentCard == nullptr) return;
     m_window->dirty_all_count += 1;
     // All of the content the view shows, back in the stack's coordinates.
+    // While the scroll keeps it within 16 bits, what the view shows of it
+    // is the visible rectangle itself, without the round trip.
     QVRectangle visible = m_view.visible_rect;
-    visible.y = int16_t(std::clamp(
-        int32_t(visible.y) + m_verticalScroll, int32_t(INT16_MIN), int32_t(INT16_MAX)));
+    int32_t content_y = int32_t(visible.y) + m_verticalScroll;
+    if (content_y >= INT16_MIN && content_y <= INT16_MAX) {
+        DirtyShown(visible);
+        return;
+    }
+    visible.y = int16_t(std::clamp(content_y, int32_t(INT16_MIN), int32_t(INT16_MAX)));
     DirtyRect(visible);
 }
 

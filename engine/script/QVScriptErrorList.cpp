@@ -21,16 +21,13 @@
 
 namespace {
 
-QVScriptErrorList s_parseErrors(QVScriptErrorList::Kind::Parse);
-QVScriptErrorList s_executionErrors(QVScriptErrorList::Kind::Execution);
-QVNameRef s_failingHandler = nullptr;
 QVObjectHandle s_failingObject;
 
 void ForgetFailingHandler()
 {
-    if (s_failingHandler == nullptr) return;
-    QVValueRelease(s_failingHandler);
-    s_failingHandler = nullptr;
+    if (g_executionFailingHandler == nullptr) return;
+    QVValueRelease(g_executionFailingHandler);
+    g_executionFailingHandler = nullptr;
     s_failingObject.SetProxy(nullptr);
 }
 
@@ -46,33 +43,27 @@ uint32_t FirstLineLength(QVStringRef hint)
 
 } // namespace
 
-QVScriptErrorList& QVParseErrors()
-{
-    return s_parseErrors;
-}
-
-QVScriptErrorList& QVExecutionErrors()
-{
-    return s_executionErrors;
-}
+QVNameRef g_executionFailingHandler = nullptr;
+QVScriptErrorList g_parseErrorList(QVScriptErrorList::Kind::Parse);
+QVScriptErrorList g_executionErrorList(QVScriptErrorList::Kind::Execution);
 
 void QVScriptErrorListsFinalize()
 {
-    s_parseErrors.Finalize();
-    s_executionErrors.Finalize();
+    g_parseErrorList.Finalize();
+    g_executionErrorList.Finalize();
     ForgetFailingHandler();
 }
 
 void QVExecutionErrorsNoteFailingHandler(QVNameRef name, QVObject* holder)
 {
-    if (s_failingHandler != nullptr || name == nullptr) return;
-    s_failingHandler = static_cast<QVNameRef>(QVValueRetain(name));
+    if (g_executionFailingHandler != nullptr || name == nullptr) return;
+    g_executionFailingHandler = static_cast<QVNameRef>(QVValueRetain(name));
     s_failingObject.SetObject(holder);
 }
 
 QVNameRef QVExecutionErrorsGetFailingHandler()
 {
-    return s_failingHandler;
+    return g_executionFailingHandler;
 }
 
 QVObject* QVExecutionErrorsGetFailingObject()
@@ -86,12 +77,12 @@ void QVParseErrorsReportFailedCompile(
     if (g_noUserInterface == 0) return;
     uint16_t line = 0;
     uint16_t column = 0;
-    s_parseErrors.GetFirstPosition(&line, &column);
+    g_parseErrorList.GetFirstPosition(&line, &column);
     if (line > wrapper_lines) line = static_cast<uint16_t>(line - wrapper_lines);
     std::string name
         = object != nullptr ? QVUtilObjectNameText(*object, kQVNameFormLongNameWithoutFile) : "";
     fprintf(stderr, "%s: Script parsing error %u at line %u, column %u in %s%s\n",
-        QVMessagePathGetCommandName(), s_parseErrors.GetFirstCode(), unsigned { line },
+        QVMessagePathGetCommandName(), g_parseErrorList.GetFirstCode(), unsigned { line },
         unsigned { column }, text == QVCompiledText::TextRunInObject ? "text run in " : "",
         name.c_str());
 }
@@ -255,12 +246,8 @@ void QVScriptErrorList::GetFirstPosition(uint16_t* r_line, uint16_t* r_column) c
     *r_column = m_firstColumn;
 }
 
-void QVScriptErrorList::Clear()
+void QVScriptErrorList::ClearLines()
 {
-    if (m_clear
-        && (m_kind != Kind::Execution
-            || (QVErrorObject.GetProxy() == nullptr && s_failingHandler == nullptr)))
-        return;
     m_firstCode = 0;
     m_firstLine = 0;
     m_firstColumn = 0;

@@ -7,11 +7,16 @@
 #include "QVKeywordEntry.h"
 
 #include "QVBase.h"
+#include "QVObjectHandle.h"
 
 #include <stdint.h>
 
 class QVObject;
 class QVScriptPoint;
+
+// The handler in which the execution errors began (see
+// QVExecutionErrorsNoteFailingHandler below); null while none failed.
+extern QVNameRef g_executionFailingHandler;
 
 class QVScriptErrorList {
 public:
@@ -61,13 +66,26 @@ public:
     bool IsFrozen() const { return m_frozen; }
     // Forgets every line and the first position and unfreezes the list.
     // Clearing the execution list also forgets the object in which the last
-    // execution error arose.
-    void Clear();
+    // execution error arose. Inline: every outermost message clears the
+    // execution list, and most find nothing to clear.
+    void Clear()
+    {
+        if (!IsClear()) ClearLines();
+    }
     // Releases the text, for the script engine's shutdown (before the
     // foundation's). The list is empty afterwards.
     void Finalize();
 
 private:
+    // Nothing reached the list since it was last cleared, and for the
+    // execution list no failing object or handler is recorded either.
+    bool IsClear() const
+    {
+        return m_clear
+            && (m_kind != Kind::Execution
+                || (QVErrorObject.GetProxy() == nullptr && g_executionFailingHandler == nullptr));
+    }
+    void ClearLines();
     bool Accepts() const;
     void AppendLineAndRelease(
         uint32_t code, uint16_t line, uint16_t column, bool made, QVStringRef hint);
@@ -87,9 +105,18 @@ private:
     uint32_t m_additions { 0 };
 };
 
-// The parse error list and the execution error list.
-QVScriptErrorList& QVParseErrors();
-QVScriptErrorList& QVExecutionErrors();
+// The parse error list and the execution error list. Inline: every
+// outermost message clears the execution list.
+extern QVScriptErrorList g_parseErrorList;
+extern QVScriptErrorList g_executionErrorList;
+inline QVScriptErrorList& QVParseErrors()
+{
+    return g_parseErrorList;
+}
+inline QVScriptErrorList& QVExecutionErrors()
+{
+    return g_executionErrorList;
+}
 
 // The handler in which the execution errors began and the object whose
 // script holds it: the first handler that failed since the execution list

@@ -224,6 +224,37 @@ TEST(QVObject, CopyOfOrphanTakesTheDefaultStack)
     Destroy(stack);
 }
 
+namespace {
+
+// A new object of the type, owned by the owner.
+template <typename Object> Object* MadeIn(QVObject* owner)
+{
+    auto* object = new Object;
+    object->SetParent(owner);
+    return object;
+}
+
+} // namespace
+
+TEST(QVObject, StackIsTheNearestStackUpTheOwners)
+{
+    auto* main_stack = new QVStack;
+    auto* substack = MadeIn<QVStack>(main_stack);
+    auto* outer = MadeIn<TestControl>(main_stack);
+    auto* inner = MadeIn<TestControl>(substack);
+    auto* nested = MadeIn<TestControl>(inner);
+    EXPECT_EQ(main_stack->GetStack().GetObject(), main_stack);
+    EXPECT_EQ(substack->GetStack().GetObject(), substack);
+    EXPECT_EQ(outer->GetStack().GetObject(), main_stack);
+    EXPECT_EQ(inner->GetStack().GetObject(), substack);
+    EXPECT_EQ(nested->GetStack().GetObject(), substack);
+    Destroy(nested);
+    Destroy(inner);
+    Destroy(outer);
+    Destroy(substack);
+    Destroy(main_stack);
+}
+
 TEST(QVObject, OpenAndCloseNestByCount)
 {
     auto* object = new TestControl;
