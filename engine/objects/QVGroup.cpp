@@ -260,7 +260,13 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
     if (!(parent != nullptr ? LoadPlainRecordOfNew(reader, version, *parent)
                             : LoadPlainRecord(reader, version, QVObjectNameReading::Deferred)))
         QV_TRY_STREAM(LoadRecordInParts(reader, version, QVObjectNameReading::Deferred));
-    if ((m_flags & kQVGroupFlagNoBackgroundBehavior) == 0) m_flags |= kQVObjectFlagSharedGroup;
+    // A nested group never behaves as a background (both bits in one
+    // change); being new and in no ring yet, it is in no cache, so its
+    // change is not counted as a watched one.
+    if (parent != nullptr)
+        m_flags = (m_flags & ~kQVObjectFlagSharedGroup) | kQVGroupFlagNoBackgroundBehavior;
+    else if ((m_flags & kQVGroupFlagNoBackgroundBehavior) == 0)
+        m_flags |= kQVObjectFlagSharedGroup;
     if ((m_fontFlags & kQVFontFlagInheritsUnicode) != 0) m_fontFlags |= kQVFontFlagUnicode;
     if ((m_flags & (kQVGroupFlagLabel | kQVGroupFlagMargins | kQVGroupFlagBoundsLocked)) != 0)
         QV_TRY_STREAM(LoadAnnouncedGroupFields(reader, version));
@@ -322,10 +328,6 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 delete child;
                 break;
             }
-            // A nested group never behaves as a background (both bits in one
-            // change).
-            child->SetFlagsValue(
-                (child->m_flags & ~kQVObjectFlagSharedGroup) | kQVGroupFlagNoBackgroundBehavior);
             open[depth] = child;
             group = child;
             depth += 1;

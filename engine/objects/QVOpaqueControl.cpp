@@ -35,6 +35,19 @@ constexpr TagInfo kTags[] = {
     { kQVRecordTagWidget, kQVObjectTypeWidget, "widget" },
 };
 
+// The masks the tag tests use name exactly the tags of this table.
+constexpr bool MasksMatchTable()
+{
+    uint32_t all = 0;
+    for (const TagInfo& info : kTags) {
+        if (info.tag >= 32) return false;
+        all |= 1u << info.tag;
+    }
+    return all == (kQVRecordTagControlMask | kQVRecordTagClipMask)
+        && (kQVRecordTagControlMask & kQVRecordTagClipMask) == 0;
+}
+static_assert(MasksMatchTable());
+
 const TagInfo* FindTag(uint8_t tag)
 {
     for (const TagInfo& info : kTags)
@@ -53,16 +66,6 @@ uint32_t RecordForm(uint32_t version)
 }
 
 } // namespace
-
-bool QVRecordTagIsControl(uint8_t tag)
-{
-    return FindTag(tag) != nullptr && !QVRecordTagIsClip(tag);
-}
-
-bool QVRecordTagIsClip(uint8_t tag)
-{
-    return tag == kQVRecordTagAudioClip || tag == kQVRecordTagVideoClip;
-}
 
 QVOpaqueControl::QVOpaqueControl(uint8_t tag)
     : m_tag(tag)

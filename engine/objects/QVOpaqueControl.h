@@ -7,6 +7,7 @@
 #pragma once
 
 #include "QVControl.h"
+#include "QVStack.h"
 
 #include <stdint.h>
 
@@ -49,9 +50,30 @@ private:
     uint32_t m_version { 0 };
 };
 
-// The record tags that start a control or clip, and the type code of each.
-bool QVRecordTagIsControl(uint8_t tag);
-bool QVRecordTagIsClip(uint8_t tag);
+// The record tags that start a clip, and those that start a control, each a
+// bit of a word so that a tag is tested with a shift and a mask.
+inline constexpr uint32_t kQVRecordTagClipMask
+    = (1u << kQVRecordTagAudioClip) | (1u << kQVRecordTagVideoClip);
+inline constexpr uint32_t kQVRecordTagControlMask = (1u << kQVRecordTagGroup)
+    | (1u << kQVRecordTagButton) | (1u << kQVRecordTagField) | (1u << kQVRecordTagImage)
+    | (1u << kQVRecordTagScrollbar) | (1u << kQVRecordTagMagnifier)
+    | (1u << kQVRecordTagColorPalette) | (1u << kQVRecordTagGraphic) | (1u << kQVRecordTagEps)
+    | (1u << kQVRecordTagPlayer) | (1u << kQVRecordTagWidget);
+
+inline bool QVRecordTagInMask(uint8_t tag, uint32_t mask)
+{
+    return tag < 32 && ((mask >> tag) & 1u) != 0;
+}
+
+inline bool QVRecordTagIsControl(uint8_t tag)
+{
+    return QVRecordTagInMask(tag, kQVRecordTagControlMask);
+}
+
+inline bool QVRecordTagIsClip(uint8_t tag)
+{
+    return QVRecordTagInMask(tag, kQVRecordTagClipMask);
+}
 
 // Set once an opaque record has been written during a save: every record it
 // swallowed was written with it, so the writers after it write nothing.

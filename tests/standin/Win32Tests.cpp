@@ -201,6 +201,17 @@ TEST_F(Win32Files, CreateWriteReadAndSize)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(CreateFileW(u"X:/", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    // A link is followed: to a folder it is refused as the folder is, and a
+    // dangling one is a missing file.
+    std::filesystem::create_directory(Posix("folder"));
+    std::filesystem::create_symlink(Posix("folder"), Posix("folder-link"));
+    EXPECT_EQ(CreateFileW(u"X:/folder-link", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+        INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    std::filesystem::create_symlink(Posix("gone"), Posix("dangling"));
+    EXPECT_EQ(CreateFileW(u"X:/dangling", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+        INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(Win32Files, DriveRootsFromTheirTextForm)

@@ -178,13 +178,6 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode, LPSECURI
     if ((access & FILE_APPEND_DATA) != 0 && (access & GENERIC_WRITE) == 0)
         flags |= O_APPEND;
 
-    // The path itself first: a link is followed for what it names, and is
-    // told apart for the delete-sharing lock below.
-    struct stat info;
-    bool existed = lstat(posix.c_str(), &info) == 0;
-    bool link = existed && S_ISLNK(info.st_mode);
-    if (link)
-        existed = stat(posix.c_str(), &info) == 0;
     switch (disposition) {
     case CREATE_NEW:
         flags |= O_CREAT | O_EXCL;
@@ -204,12 +197,43 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode, LPSECURI
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    struct stat info;
+    bool existed = false;
+    bool link = false;
+    int descriptor = -1;
+    // A file that must exist and is not written is opened first, refusing a
+    // link, and its descriptor tells what it is: one call fewer than asking
+    // the path first. A link, which that open refuses, goes the general way.
+    if (!device && disposition == OPEN_EXISTING && !writes) {
+        descriptor = open(posix.c_str(), flags | O_NOFOLLOW, 0666);
+        if (descriptor < 0 && errno != ELOOP) {
+            win32::SetLastErrorFromErrno();
+            return INVALID_HANDLE_VALUE;
+        }
+        if (descriptor >= 0 && fstat(descriptor, &info) != 0) {
+            win32::SetLastErrorFromErrno();
+            close(descriptor);
+            return INVALID_HANDLE_VALUE;
+        }
+        existed = descriptor >= 0;
+    }
+    if (descriptor < 0) {
+        // The path itself first: a link is followed for what it names, and
+        // is told apart for the delete-sharing lock below.
+        existed = lstat(posix.c_str(), &info) == 0;
+        link = existed && S_ISLNK(info.st_mode);
+        if (link)
+            existed = stat(posix.c_str(), &info) == 0;
+    }
     if (existed && S_ISDIR(info.st_mode)) {
         // Folders are not opened as files.
+        if (descriptor >= 0)
+            close(descriptor);
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    int descriptor = open(posix.c_str(), flags, 0666);
+    if (descriptor < 0)
+        descriptor = open(posix.c_str(), flags, 0666);
     if (descriptor < 0) {
         if (errno == EEXIST)
             SetLastError(ERROR_FILE_EXISTS);
