@@ -235,6 +235,28 @@ QVExecStatus QVObject::PathCallHandler(QVHandlerKind kind, QVNameRef name, QVPar
     return status;
 }
 
+namespace {
+
+// A handler with no statements, for a message without parameters and with
+// no debugger or trace to see it, changes nothing but "the result": no
+// frame, context or hold on its object is needed, as nothing can run that
+// would delete it.
+inline bool RunsWithoutContext(const QVScriptHandler& handler, const QVParameter* parameters)
+{
+    return parameters == nullptr && handler.RunsWithoutFrame() && !QVDebuggerIsActive()
+        && (QVDebuggerTraceReturn == 0 || QVDebuggerTraceStack.GetObject() == nullptr);
+}
+
+inline QVExecStatus RunWithoutContext(const QVObject& holder)
+{
+    QVExecStatus status = QVScriptHandler::RunWithoutStatements();
+    if (QVExitToTopFlag != 0) status = kQVExecStatusExitToTop;
+    ScriptUseEnded(holder);
+    return status;
+}
+
+} // namespace
+
 // Inline into the message path's handling, which runs it for every object
 // a message passes; the table's entry is its own copy.
 inline __attribute__((always_inline)) QVExecStatus QVObject::PathHandleSelf(
@@ -256,6 +278,9 @@ inline __attribute__((always_inline)) QVExecStatus QVObject::PathHandleSelf(
             ScriptUseEnded(*this);
             return kQVExecStatusNotHandled;
         }
+        // The commonest run, an empty handler, with no call.
+        if (RunsWithoutContext(*handler, parameters) && !QVNativeStackPastRecursionLimit())
+            return RunWithoutContext(*this);
         return RunHandlerOf(*this, handler, parameters, nullptr);
     }
     return HandleOwnAndBehaviours(kind, name, parameters);
@@ -523,17 +548,7 @@ QVExecStatus QVObject::RunHandlerOf(
     QVObject& holder, QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
 {
     if (QVNativeStackPastRecursionLimit()) return FailPastRecursionLimit(*this, holder, *handler);
-    // A handler with no statements, for a message without parameters and
-    // with no debugger or trace to see it, changes nothing but "the result":
-    // no frame, context or hold on its object is needed, as nothing can run
-    // that would delete it.
-    if (parameters == nullptr && handler->RunsWithoutFrame() && !QVDebuggerIsActive()
-        && (QVDebuggerTraceReturn == 0 || QVDebuggerTraceStack.GetObject() == nullptr)) {
-        QVExecStatus status = QVScriptHandler::RunWithoutStatements();
-        if (QVExitToTopFlag != 0) status = kQVExecStatusExitToTop;
-        ScriptUseEnded(holder);
-        return status;
-    }
+    if (RunsWithoutContext(*handler, parameters)) return RunWithoutContext(holder);
     return RunHandlerInContext(*this, holder, *handler, parameters, use);
 }
 
