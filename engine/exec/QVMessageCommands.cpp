@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+uint8_t g_frontScriptsListed = 0;
+
 namespace {
 
 enum : uint32_t {
@@ -85,11 +87,18 @@ bool CombineWalkStatus(QVExecStatus& x_result, QVExecStatus status)
     return false;
 }
 
+// Keeps the flag the message path reads in step with the front-script list.
+void NoteFrontScriptsListed()
+{
+    g_frontScriptsListed = s_frontScripts.empty() ? 0 : 1;
+}
+
 void PurgeList(std::list<ScriptListEntry>& list)
 {
     list.remove_if([](const ScriptListEntry& entry) {
         return entry.removed || !entry.object.IsValid();
     });
+    NoteFrontScriptsListed();
 }
 
 // Which message paths a walk over a script list opens: front scripts see a
@@ -587,6 +596,7 @@ void QVEngineInsertScript(QVExecContext& context, QVObject* object, bool front)
         if (entry.object.GetObject() == object) entry.removed = true;
     if (s_walkDepth == 0) PurgeList(list);
     list.push_front(ScriptListEntry { QVObjectHandle(object), false });
+    NoteFrontScriptsListed();
 }
 
 void QVEngineRemoveScript(QVExecContext&, QVObject* object, bool front)
@@ -614,9 +624,8 @@ bool QVEngineGetBackScripts(QVExecContext& context, QVStringRef& r_text)
     return ListScripts(context, false, r_text);
 }
 
-QVExecStatus QVUtilSendToFrontScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+QVExecStatus QVUtilWalkFrontScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
-    if (s_frontScripts.empty()) return kQVExecStatusNotHandled;
     return WalkList(s_frontScripts, kind, name, parameters, WalkPath::Dynamic);
 }
 
@@ -682,6 +691,7 @@ void QVFrontScriptsPurge()
 void QVMessageListsFinalize()
 {
     s_frontScripts.clear();
+    NoteFrontScriptsListed();
     s_backScripts.clear();
     s_libraryStacks.clear();
     s_errorDialogObject.SetObject(nullptr);

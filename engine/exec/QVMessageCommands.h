@@ -4,6 +4,7 @@
 // execution context first and reports failure through it.
 #pragma once
 
+#include "QVDirectGlobal.h"
 #include "QVExecContext.h"
 #include "QVScriptForward.h"
 
@@ -80,7 +81,16 @@ bool QVEngineGetBackScripts(QVExecContext& context, QVStringRef& r_text);
 // Gives the listing of available handlers the script lists and the
 // library stacks.
 void QVMessageListsInstallPathLists();
-QVExecStatus QVUtilSendToFrontScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+// Set while the front-script list holds an entry, live or marked removed:
+// every message asks before it walks the list.
+extern QV_DIRECT_GLOBAL uint8_t g_frontScriptsListed;
+QVExecStatus QVUtilWalkFrontScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+inline QVExecStatus QVUtilSendToFrontScripts(
+    QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
+{
+    if (g_frontScriptsListed == 0) return kQVExecStatusNotHandled;
+    return QVUtilWalkFrontScripts(kind, name, parameters);
+}
 QVExecStatus QVUtilSendToBackScripts(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
 // The same over the stacks in use, the newest first (the dispatcher's step).
 QVExecStatus QVUtilSendToLibraryStacks(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);

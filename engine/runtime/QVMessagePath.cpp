@@ -235,6 +235,28 @@ QVExecStatus QVObject::PathCallHandler(QVHandlerKind kind, QVNameRef name, QVPar
     return status;
 }
 
+namespace {
+
+// A handler with no statements, for a message without parameters and with
+// no debugger or trace to see it, changes nothing but "the result": no
+// frame, context or hold on its object is needed, as nothing can run that
+// would delete it.
+inline bool RunsWithoutContext(const QVScriptHandler& handler, const QVParameter* parameters)
+{
+    return parameters == nullptr && handler.RunsWithoutFrame() && !QVDebuggerIsActive()
+        && (QVDebuggerTraceReturn == 0 || QVDebuggerTraceStack.GetObject() == nullptr);
+}
+
+inline QVExecStatus RunWithoutContext(const QVObject& holder)
+{
+    QVExecStatus status = QVScriptHandler::RunWithoutStatements();
+    if (QVExitToTopFlag != 0) status = kQVExecStatusExitToTop;
+    ScriptUseEnded(holder);
+    return status;
+}
+
+} // namespace
+
 // Inline into the message path's handling, which runs it for every object
 // a message passes; the table's entry is its own copy.
 inline __attribute__((always_inline)) QVExecStatus QVObject::PathHandleSelf(
@@ -256,6 +278,9 @@ inline __attribute__((always_inline)) QVExecStatus QVObject::PathHandleSelf(
             ScriptUseEnded(*this);
             return kQVExecStatusNotHandled;
         }
+        // The commonest run, an empty handler, with no call.
+        if (RunsWithoutContext(*handler, parameters) && !QVNativeStackPastRecursionLimit())
+            return RunWithoutContext(*this);
         return RunHandlerOf(*this, handler, parameters, nullptr);
     }
     return HandleOwnAndBehaviours(kind, name, parameters);
@@ -469,6 +494,41 @@ QVExecStatus RunTraced(
     return status;
 }
 
+// A handler that would run past the native stack's limit fails instead.
+__attribute__((noinline)) QVExecStatus FailPastRecursionLimit(
+    QVObject& object, QVObject& holder, const QVScriptHandler& handler)
+{
+    QVExecutionErrors().AddAt(kQVExecErrorRecursionLimit, 0, 0);
+    QVExecutionErrorsNoteFailingHandler(handler.GetName(), &holder);
+    QVErrorObject.SetObject(&object);
+    return kQVExecStatusError;
+}
+
+// A handler's run in a context of its own, with its script's object held
+// and counted as in use for as long as it runs; out of line, so that the
+// handlers that need no context set up for none of it.
+__attribute__((noinline)) QVExecStatus RunHandlerInContext(QVObject& object, QVObject& holder,
+    QVScriptHandler& handler, QVParameter* parameters, QVParentScriptUse* use)
+{
+    QVObjectHandle held = QVObjectHandle::FromProxy(holder.GetProxy());
+    holder.SetScriptDepth(holder.GetScriptDepth() + 1);
+    QVExecStatus status;
+    {
+        QVExecContext context(&object, holder.GetHandlerList(), &handler);
+        context.SetParentScript(use);
+        status = RunTraced(object, context, handler, parameters);
+    }
+    // "exit to top" ends the handler normally and leaves the flag for the
+    // callers; along the message path it is status 6.
+    if (status == kQVExecStatusNormal && QVExitToTopFlag != 0) status = kQVExecStatusExitToTop;
+    if (status == kQVExecStatusError) NoteHandlerFailed(holder, handler, use);
+    if (held.IsValid()) {
+        holder.SetScriptDepth(holder.GetScriptDepth() - 1);
+        ScriptUseEnded(holder);
+    }
+    return status;
+}
+
 } // namespace
 
 QVExecStatus QVObject::PathExecuteHandler(QVScriptHandler* handler, QVParameter* parameters)
@@ -487,29 +547,9 @@ QVExecStatus QVObject::PathExecuteBehaviourHandler(
 QVExecStatus QVObject::RunHandlerOf(
     QVObject& holder, QVScriptHandler* handler, QVParameter* parameters, QVParentScriptUse* use)
 {
-    if (QVNativeStackPastRecursionLimit()) {
-        QVExecutionErrors().AddAt(kQVExecErrorRecursionLimit, 0, 0);
-        QVExecutionErrorsNoteFailingHandler(handler->GetName(), &holder);
-        QVErrorObject.SetObject(this);
-        return kQVExecStatusError;
-    }
-    QVObjectHandle held = QVObjectHandle::FromProxy(holder.GetProxy());
-    holder.m_scriptDepth++;
-    QVExecStatus status;
-    {
-        QVExecContext context(this, holder.m_handlerList, handler);
-        context.SetParentScript(use);
-        status = RunTraced(*this, context, *handler, parameters);
-    }
-    // "exit to top" ends the handler normally and leaves the flag for the
-    // callers; along the message path it is status 6.
-    if (status == kQVExecStatusNormal && QVExitToTopFlag != 0) status = kQVExecStatusExitToTop;
-    if (status == kQVExecStatusError) NoteHandlerFailed(holder, *handler, use);
-    if (held.IsValid()) {
-        holder.m_scriptDepth--;
-        ScriptUseEnded(holder);
-    }
-    return status;
+    if (QVNativeStackPastRecursionLimit()) return FailPastRecursionLimit(*this, holder, *handler);
+    if (RunsWithoutContext(*handler, parameters)) return RunWithoutContext(holder);
+    return RunHandlerInContext(*this, holder, *handler, parameters, use);
 }
 
 namespace {

@@ -959,10 +959,7 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     if (frame->locals.size() != declared_locals) MakeLocals(*frame);
     m_frame = frame;
 
-    // As ClearResult, inline: the result variable, when it is made at all,
-    // starts empty.
-    QVExecResultKindValue = kQVExecResultPlain;
-    if (g_execResultVariable != nullptr) g_execResultVariable->Clear();
+    StartResult();
     QVExecStatus result = RunStatements(context);
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
 

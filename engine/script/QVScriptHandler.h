@@ -7,12 +7,14 @@
 #pragma once
 
 #include "QVDirectGlobal.h"
+#include "QVExecContext.h"
 #include "QVExecValue.h"
 #include "QVKeywordEntry.h"
 #include "QVNameIndex.h"
 #include "QVNamedValueList.h"
 #include "QVScriptForward.h"
 #include "QVScriptScope.h"
+#include "QVVariable.h"
 
 #include "QVBase.h"
 
@@ -87,6 +89,25 @@ public:
     // top, 8 or 9 passed, 10 or 11 when a call inside ended so.
     QVExecStatus Exec(
         QVExecContext& context, QVParameter* arguments, ArgumentUse use = ArgumentUse::kCopy);
+    // True when the handler has no statements and binds nothing that could
+    // fail without arguments: run for a message with none, with the debugger
+    // idle, it has only "the result" to empty, which RunWithoutStatements
+    // does without a frame.
+    bool RunsWithoutFrame() const { return m_statements == nullptr && m_takesPreparedFrames; }
+    // Exec of a handler RunsWithoutFrame allows, for no arguments while the
+    // debugger is idle: "the result" starts empty and the handler is done.
+    static QVExecStatus RunWithoutStatements()
+    {
+        StartResult();
+        return kQVExecStatusNormal;
+    }
+    // As ClearResult, inline: every execution starts with "the result"
+    // plain and its variable, when it is made at all, empty.
+    static void StartResult()
+    {
+        QVExecResultKindValue = kQVExecResultPlain;
+        if (g_execResultVariable != nullptr) g_execResultVariable->Clear();
+    }
 
     // The variables of one execution. Frames are kept for reuse once their
     // execution ends, so that a call allocates nothing once the handler has
