@@ -40,7 +40,7 @@ template<typename Function> void ForEachReference(QVListNode* ring, Function fun
 
 bool IsGroup(const QVObject* object)
 {
-    return object != nullptr && object->GetType() == kQVObjectTypeGroup;
+    return object != nullptr && (object->GetMiscFlags() & kQVMiscFlagGroup) != 0;
 }
 
 bool HasBackgroundBehavior(const QVObject& group)

@@ -30,6 +30,7 @@ public:
         : QVControl(kQVObjectFlagsDefault & ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque))
         , m_scrollbarWidth(g_properties.default_scrollbar_width)
     {
+        m_miscFlags |= kQVMiscFlagGroup;
     }
     // A copy holds copies of the children (nested groups copied the same
     // way), all without ids until they are attached; a child that cannot be
