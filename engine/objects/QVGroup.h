@@ -285,6 +285,8 @@ private:
     // A scrollbar made for the group: owned by it, its messages blocked.
     bool AdoptScrollbar(QVScrollbarAxis axis);
     void OpenScrollbars();
+    // The children's opens and the scrollbars' of an opening group.
+    void OpenChildrenAndScrollbars();
     void CloseScrollbars();
     // Most groups have none: their open and close skip the scrollbars'
     // calls (a group shared by the cards opens and closes at every move).
