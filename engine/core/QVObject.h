@@ -158,6 +158,9 @@ enum : uint8_t {
     // is its stack, found without a virtual call for each owner (every
     // message asks).
     kQVMiscFlagStack = 1 << 4,
+    // The object is a group: a card's walks over its layers tell its groups
+    // without a virtual call for each control.
+    kQVMiscFlagGroup = 1 << 5,
 };
 
 // Colour and pattern slots.

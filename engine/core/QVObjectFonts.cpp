@@ -403,7 +403,9 @@ void QVObject::MapFontOnOpen()
         MapFont(false);
         return;
     }
-    if (!parent->MapFont(false)) {
+    // The owner has a font: mapping it answers true at once when it defines
+    // its own, which is asked here without the call.
+    if (!parent->DefinesOwnFont() && !parent->MapFont(false)) {
         QVFontRelease(kept);
         MapFontOverParent(false, false, false);
         return;

@@ -47,11 +47,6 @@ bool QVThemeGetControlFont(
         && s_themeServices.get_control_font(kind, part, state, property, r_font);
 }
 
-bool QVThemeIsLoaded()
-{
-    return g_theme != nullptr;
-}
-
 bool QVThemeParamsOfProperty(const QVObject& object, uint32_t property_id, QVThemeParams& r_params)
 {
     uint32_t property = 0;

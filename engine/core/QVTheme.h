@@ -11,6 +11,7 @@
 #pragma once
 
 #include "QVColor.h"
+#include "QVGlobals.h"
 
 #include <stdint.h>
 
@@ -64,8 +65,11 @@ bool QVThemeGetControlFont(
     uint32_t kind, uint32_t part, int32_t state, uint32_t property, QVFont*& r_font);
 
 // Whether a native theme is loaded, so that objects inherit its colours and
-// fonts.
-bool QVThemeIsLoaded();
+// fonts. Inline: every object that opens asks.
+inline bool QVThemeIsLoaded()
+{
+    return g_theme != nullptr;
+}
 
 // The theme query of an object property: the theme class and state of the
 // object, the theme property and the kind of value it gives (1 a colour, 0 a

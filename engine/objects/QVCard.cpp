@@ -40,7 +40,7 @@ template<typename Function> void ForEachReference(QVListNode* ring, Function fun
 
 bool IsGroup(const QVObject* object)
 {
-    return object != nullptr && object->GetType() == kQVObjectTypeGroup;
+    return object != nullptr && (object->GetMiscFlags() & kQVMiscFlagGroup) != 0;
 }
 
 bool HasBackgroundBehavior(const QVObject& group)
@@ -274,7 +274,9 @@ void QVCard::Close()
     // Unbound like a closed card's references, with the controls the
     // stack's id cache gave set aside for the next open.
     QVObject* owner = GetParent();
-    m_asideStack = owner != nullptr && owner->GetType() == kQVObjectTypeStack ? owner : nullptr;
+    // A stack is known by its flag, without a virtual call.
+    m_asideStack
+        = owner != nullptr && (owner->GetMiscFlags() & kQVMiscFlagStack) != 0 ? owner : nullptr;
     m_asideStamp = g_objectIdCacheRemovals;
     ForEachReference(m_references, [](QVCardObjectRef& reference) { reference.SetAside(); });
     ForgetBackgroundGroups();

@@ -357,14 +357,25 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
 
 void QVGroup::Open()
 {
-    if (m_openCount == 0) {
-        // The focus among the children starts afresh.
-        m_childHasMouse = false;
-        m_keyFocusChild.SetObject(nullptr);
-        m_lastKeyFocusChild.SetObject(nullptr);
-        m_pendingKeyFocusChild.SetObject(nullptr);
+    if (m_openCount != 0) {
+        // Shown by another card as well (a group two cards share stays open
+        // across the move): only the count rises, as the control's open
+        // would leave it, and the children and scrollbars follow.
+        m_openCount += 1;
+        OpenChildrenAndScrollbars();
+        return;
     }
+    // The focus among the children starts afresh.
+    m_childHasMouse = false;
+    m_keyFocusChild.SetObject(nullptr);
+    m_lastKeyFocusChild.SetObject(nullptr);
+    m_pendingKeyFocusChild.SetObject(nullptr);
     QVControl::Open();
+    OpenChildrenAndScrollbars();
+}
+
+void QVGroup::OpenChildrenAndScrollbars()
+{
     ForEachChild(m_children, [](QVObject& child) { child.Open(); });
     if (!HasScrollbars()) return;
     OpenScrollbars();
@@ -389,6 +400,12 @@ void QVGroup::Close()
     if (m_openCount == 0) return;
     ForEachChild(m_children, [](QVObject& child) { child.Close(); });
     if (HasScrollbars()) CloseScrollbars();
+    // Still shown by another card: only the count falls, as the object's
+    // close would leave it.
+    if (m_openCount > 1) {
+        m_openCount -= 1;
+        return;
+    }
     QVObject::Close();
 }
 

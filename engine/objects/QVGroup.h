@@ -30,6 +30,7 @@ public:
         : QVControl(kQVObjectFlagsDefault & ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque))
         , m_scrollbarWidth(g_properties.default_scrollbar_width)
     {
+        m_miscFlags |= kQVMiscFlagGroup;
     }
     // A copy holds copies of the children (nested groups copied the same
     // way), all without ids until they are attached; a child that cannot be
@@ -284,6 +285,8 @@ private:
     // A scrollbar made for the group: owned by it, its messages blocked.
     bool AdoptScrollbar(QVScrollbarAxis axis);
     void OpenScrollbars();
+    // The children's opens and the scrollbars' of an opening group.
+    void OpenChildrenAndScrollbars();
     void CloseScrollbars();
     // Most groups have none: their open and close skip the scrollbars'
     // calls (a group shared by the cards opens and closes at every move).
