@@ -744,7 +744,8 @@ public:
 protected:
     // A new object whose flag word starts as 'flags': a class with other
     // defaults gives them here rather than changing the word after.
-    explicit QVObject(uint32_t flags);
+    // A new object whose flag words start as 'flags' and 'misc_flags'.
+    explicit QVObject(uint32_t flags, uint8_t misc_flags = 0);
     // Load's reading of the object's own record, the name read as 'names'
     // says.
     QVStreamStatus LoadRecord(QVRecordReader& reader, uint32_t version, QVObjectNameReading names);
@@ -963,8 +964,9 @@ private:
 // reference on the empty constants, makes its weak-reference cell only when
 // one is asked for, and joins the current deleted-object pool in place.
 // Inline, so that a loader's objects are made without a call a level.
-inline QVObject::QVObject(uint32_t flags)
+inline QVObject::QVObject(uint32_t flags, uint8_t misc_flags)
     : m_flags(flags)
+    , m_miscFlags(misc_flags)
     , m_pool(g_currentDeletedObjectPool)
     , m_joinedPool(m_pool)
 {

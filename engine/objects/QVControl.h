@@ -57,9 +57,9 @@ enum : uint32_t {
 class QVControl : public QVObject {
 public:
     QVControl() = default;
-    // A new control whose flag word starts as 'flags'.
-    explicit QVControl(uint32_t flags)
-        : QVObject(flags)
+    // A new control whose flag words start as 'flags' and 'misc_flags'.
+    explicit QVControl(uint32_t flags, uint8_t misc_flags = 0)
+        : QVObject(flags, misc_flags)
     {
     }
     // A copy owns a copy of the effects.

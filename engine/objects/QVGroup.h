@@ -27,10 +27,10 @@ public:
     // A new group shows no border and is not opaque. Inline: the loader
     // makes groups by the thousand.
     QVGroup()
-        : QVControl(kQVObjectFlagsDefault & ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque))
+        : QVControl(kQVObjectFlagsDefault & ~(kQVObjectFlagShowBorder | kQVObjectFlagOpaque),
+              kQVMiscFlagGroup)
         , m_scrollbarWidth(g_properties.default_scrollbar_width)
     {
-        m_miscFlags |= kQVMiscFlagGroup;
     }
     // A copy holds copies of the children (nested groups copied the same
     // way), all without ids until they are attached; a child that cannot be
