@@ -70,11 +70,22 @@ QVControl* QVControl::FindByName(uint32_t type, QVNameRef name)
     return QVUtilMatchObjectName(name, type, GetName()) ? this : nullptr;
 }
 
+namespace {
+
+// The control when it is of the type, else null; out of line, so that the id
+// test before it returns for every other control without setting up a frame.
+__attribute__((noinline)) QVControl* ControlIfOfType(QVControl& control, uint32_t type)
+{
+    return control.IsOfType(type) ? &control : nullptr;
+}
+
+} // namespace
+
 QVControl* QVControl::FindById(uint32_t type, uint32_t id, bool alternate)
 {
     // The id first: it rules out almost every control without a call.
     if (GetId() != id && !(alternate && id != 0 && GetAltId() == id)) return nullptr;
-    return IsOfType(type) ? this : nullptr;
+    return ControlIfOfType(*this, type);
 }
 
 bool QVControl::CountUpTo(uint32_t type, const QVControl* target, uint32_t& x_counter)
