@@ -6,12 +6,11 @@ With --runs N each runs N times and the medians are printed."""
 
 import argparse
 import pathlib
-import statistics
 import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_seconds  # noqa: E402
+from benchmark_figures import engine_seconds, paired_medians  # noqa: E402
 
 ROUNDS = 100_000
 NAME = "BM_DispatchToAnotherCard"
@@ -42,12 +41,8 @@ def main():
     parser.add_argument("binary", help="path/to/engine_bench")
     parser.add_argument("--runs", type=int, default=1)
     arguments = parser.parse_args()
-    # The two run in turn and each pair gives a ratio, so that a machine
-    # whose speed drifts between runs still compares like with like.
-    pairs = [(engine_seconds(arguments.binary, NAME), python_seconds()) for _ in range(arguments.runs)]
-    engine = statistics.median(pair[0] for pair in pairs)
-    python = statistics.median(pair[1] for pair in pairs)
-    ratio = statistics.median(pair[0] / pair[1] for pair in pairs)
+    engine, python, ratio = paired_medians(
+        lambda: engine_seconds(arguments.binary, NAME), python_seconds, arguments.runs)
     print(f"dispatch to another object, {ROUNDS} rounds:")
     print(f"  engine: {engine:.3f} s ({engine / ROUNDS * 1e9:.0f} ns per round)")
     print(f"  python: {python:.3f} s ({python / ROUNDS * 1e9:.0f} ns per round)")

@@ -2,16 +2,15 @@
 """Runs the card navigation benchmark (going to the next card 10,000 times
 with four empty handlers per step) and the same steps in Python 3 calling
 four empty functions each, and prints the figures side by side. With --runs
-N each runs N times and the medians are printed."""
+N the two run in turn N times and the medians are printed."""
 
 import argparse
 import pathlib
-import statistics
 import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_seconds  # noqa: E402
+from benchmark_figures import engine_seconds, paired_medians, steady_seconds  # noqa: E402
 
 STEPS = 10_000
 NAME = "BM_GoToNextCard"
@@ -33,7 +32,7 @@ def open_control():
     pass
 
 
-def python_seconds():
+def python_round_seconds():
     start = time.perf_counter()
     for _ in range(STEPS):
         close_card()
@@ -48,12 +47,15 @@ def main():
     parser.add_argument("binary", help="path/to/engine_bench")
     parser.add_argument("--runs", type=int, default=1)
     arguments = parser.parse_args()
-    engine = statistics.median(engine_seconds(arguments.binary, NAME, "$") for _ in range(arguments.runs))
-    python = statistics.median(python_seconds() for _ in range(arguments.runs))
+    # Python's round is repeated as the benchmark library repeats the
+    # engine's, and the two run in turn.
+    engine, python, ratio = paired_medians(
+        lambda: engine_seconds(arguments.binary, NAME, "$"),
+        lambda: steady_seconds(python_round_seconds), arguments.runs)
     print(f"going to the next card, {STEPS} steps of four empty handlers:")
     print(f"  engine: {engine:.4f} s ({engine / STEPS * 1e9:.0f} ns per step)")
     print(f"  python: {python:.4f} s ({python / STEPS * 1e9:.0f} ns per step)")
-    print(f"  engine / python: {engine / python:.2f} (goal: at most 1)")
+    print(f"  engine / python, the median of the pairs: {ratio:.2f} (goal: at most 1)")
 
 
 if __name__ == "__main__":
