@@ -321,6 +321,12 @@ QVExecStatus QVObject::PathHandle(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object)
 {
     using Quick = QVScriptHandlerList::Quick;
+    // Without a script or a behaviour nothing can run here.
+    if (m_behavior == nullptr && m_handlerList == nullptr
+        && (m_script == kQVEmptyString || m_script == nullptr)) {
+        m_handlerBits = 0;
+        return PassOn(kind, name, parameters, passing_object, kQVExecStatusNotHandled);
+    }
     if (m_behavior == nullptr && m_handlerList != nullptr && g_changedScriptCount == 0) {
         QVScriptHandler* handler = nullptr;
         Quick quick = m_handlerList->QuickFindHandler(kind, name, handler);
@@ -336,10 +342,22 @@ QVExecStatus QVObject::PathHandle(
     return HandleAndPassOn(kind, name, parameters, passing_object);
 }
 
+namespace {
+
+// Whether the status after an object's own handling has anything left to
+// do there: a message that goes on, or an error to name the object in.
+inline bool PassesOn(QVExecStatus status)
+{
+    return QVMessageStatusGoesOn(status) || status == kQVExecStatusError;
+}
+
+} // namespace
+
 __attribute__((noinline)) QVExecStatus QVObject::RunOwnAndPassOn(QVScriptHandler* handler,
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object)
 {
     QVExecStatus status = RunHandlerOf(*this, handler, parameters, nullptr);
+    if (!PassesOn(status)) return status;
     return PassOn(kind, name, parameters, passing_object, status);
 }
 
@@ -347,6 +365,7 @@ __attribute__((noinline)) QVExecStatus QVObject::HandleAndPassOn(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object)
 {
     QVExecStatus status = PathHandleSelf(kind, name, parameters);
+    if (!PassesOn(status)) return status;
     return PassOn(kind, name, parameters, passing_object, status);
 }
 
