@@ -134,6 +134,12 @@ inline const QVObject* OwnStack(const QVObject& object)
     return walk;
 }
 
+// Whether the default stack is the cell's object (none for no cell).
+inline bool IsDefaultStack(const QVObjectProxy* cell)
+{
+    return g_defaultStack.GetObject() == (cell != nullptr ? cell->GetObject() : nullptr);
+}
+
 } // namespace
 
 QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
@@ -203,10 +209,8 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     }
 
     // Most messages leave the default stack as they found it.
-    if (g_defaultStack.GetProxy() != saved_default
-        && (!(sent && change_defaults)
-            || g_defaultStack.GetObject() == (sent_stack != nullptr ? sent_stack->GetObject() : nullptr))
-        && saved_default != nullptr && saved_default->IsValid())
+    if (g_defaultStack.GetProxy() != saved_default && saved_default != nullptr
+        && saved_default->IsValid() && (!(sent && change_defaults) || IsDefaultStack(sent_stack)))
         g_defaultStack.SetProxy(saved_default);
     if (saved_default != nullptr) saved_default->Release();
     if (sent_stack != nullptr) sent_stack->Release();
