@@ -871,6 +871,14 @@ private:
         QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     QVExecStatus RunHandlerOf(QVObject& holder, QVScriptHandler* handler, QVParameter* parameters,
         QVParentScriptUse* use);
+    // The parts of the message path's handling at one object that the
+    // common answer, an empty handler's, does without.
+    QVExecStatus RunOwnAndPassOn(QVScriptHandler* handler, QVHandlerKind kind, QVNameRef name,
+        QVParameter* parameters, QVObject* passing_object);
+    QVExecStatus HandleAndPassOn(
+        QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object);
+    QVExecStatus PassOn(QVHandlerKind kind, QVNameRef name, QVParameter* parameters,
+        QVObject* passing_object, QVExecStatus status);
 
     bool GetLongName(uint32_t form, uint32_t part, QVStringRef& r_string) const;
     bool CopyTypeString(QVStringRef& r_string) const;

@@ -61,6 +61,15 @@ public:
         handle.Hold(proxy);
         return handle;
     }
+    // Puts the cell in the handle's place and hands back the one it held,
+    // the references going with them: the message path swaps the target in
+    // and out for every message without counting.
+    QVObjectProxy* Exchange(QVObjectProxy* proxy)
+    {
+        QVObjectProxy* held = m_proxy;
+        m_proxy = proxy;
+        return held;
+    }
     // Null for an empty handle and once the object is gone.
     QVObject* GetObject() const { return m_proxy != nullptr ? m_proxy->GetObject() : nullptr; }
     bool IsValid() const { return GetObject() != nullptr; }

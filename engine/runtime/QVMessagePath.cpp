@@ -120,6 +120,28 @@ uint64_t QVEngineNativeStackDepth()
     return QVNativeStackDepth();
 }
 
+namespace {
+
+// The stack an object belongs to, found by the stack flag without a call
+// or a reference; none when no stack holds the object.
+inline const QVObject* OwnStack(const QVObject& object)
+{
+    const QVObject* walk = &object;
+    while ((walk->GetMiscFlags() & kQVMiscFlagStack) == 0) {
+        walk = walk->GetParent();
+        if (walk == nullptr) return nullptr;
+    }
+    return walk;
+}
+
+// Whether the default stack is the cell's object (none for no cell).
+inline bool IsDefaultStack(const QVObjectProxy* cell)
+{
+    return g_defaultStack.GetObject() == (cell != nullptr ? cell->GetObject() : nullptr);
+}
+
+} // namespace
+
 QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     QVMessageDefaults defaults, QVMessageOrigin origin, QVMessageDelivery delivery)
 {
@@ -131,7 +153,6 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
         return kQVExecStatusNotHandled;
     // The browse tool does not deliver engine events to a disabled object.
     if ((m_flags & kQVObjectFlagDisabled) != 0 && !sent && !forced) return kQVExecStatusNotHandled;
-    QVObjectHandle stack = GetStack();
 
     char marker = 0;
     if (s_messageDepth++ == 0) {
@@ -143,19 +164,28 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
         QVExecutionErrors().Clear();
     }
 
-    // The default stack to put back. Most messages find it already the
-    // object's own stack, whose cell the stack handle keeps: only another
-    // one takes a reference of its own.
+    // The default stack to put back, held: the message's scripts may set
+    // another one and let this one go.
     QVObjectProxy* saved_default = g_defaultStack.GetProxy();
-    QVObjectHandle saved_default_held;
-    if (saved_default != stack.GetProxy()) saved_default_held = g_defaultStack;
-    if (change_defaults && stack.IsValid()) g_defaultStack = stack;
-    // The target is handed over and back by moves: one reference taken and
-    // dropped for each message instead of three.
-    QVObjectHandle saved_target;
+    if (saved_default != nullptr) saved_default->Retain();
+    // One hold on the object's cell for the whole message, which the target
+    // keeps while it is this object.
+    QVObjectProxy* self_cell = GetProxy();
+    if (self_cell != nullptr) self_cell->Retain();
+    QVObjectProxy* saved_target = nullptr;
+    // A sent message puts the default back only while its own stack is
+    // still the default (an object outside any stack counts the default as
+    // its own), so that stack is held to be compared at the end.
+    QVObjectProxy* sent_stack = nullptr;
     if (change_defaults) {
-        saved_target = std::move(g_currentTarget);
-        g_currentTarget.SetProxy(GetProxy());
+        const QVObject* own_stack = OwnStack(*this);
+        QVObjectProxy* stack = own_stack != nullptr ? own_stack->GetProxy() : saved_default;
+        if (stack != nullptr && stack->IsValid()) g_defaultStack.SetProxy(stack);
+        if (sent && stack != nullptr) {
+            sent_stack = stack;
+            sent_stack->Retain();
+        }
+        saved_target = g_currentTarget.Exchange(self_cell);
     }
 
     // The message starts off the dynamic path; front scripts open it.
@@ -169,19 +199,25 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
         QVErrorObject.SetObject(this);
         status = kQVExecStatusError;
     } else {
-        QVObjectHandle self = QVObjectHandle::FromProxy(GetProxy());
         // The front scripts see every message before its target.
         status = QVUtilSendToFrontScripts(kQVHandlerKindMessage, name, parameters);
-        if (QVMessageStatusGoesOn(status) && self.IsValid())
+        if (QVMessageStatusGoesOn(status) && self_cell != nullptr && self_cell->IsValid())
             status = QVMessageStatusKeepPass(
                 status, Handle(kQVHandlerKindMessage, name, parameters, this));
-        if (!self.IsValid() && status != kQVExecStatusError) status = kQVExecStatusNormal;
+        if ((self_cell == nullptr || !self_cell->IsValid()) && status != kQVExecStatusError)
+            status = kQVExecStatusNormal;
     }
 
-    if ((!(sent && change_defaults) || g_defaultStack.GetObject() == stack.GetObject())
-        && saved_default != nullptr && saved_default->IsValid())
+    // Most messages leave the default stack as they found it.
+    if (g_defaultStack.GetProxy() != saved_default && saved_default != nullptr
+        && saved_default->IsValid() && (!(sent && change_defaults) || IsDefaultStack(sent_stack)))
         g_defaultStack.SetProxy(saved_default);
-    if (change_defaults) g_currentTarget = std::move(saved_target);
+    if (saved_default != nullptr) saved_default->Release();
+    if (sent_stack != nullptr) sent_stack->Release();
+    // The target goes back, and the hold it took over with this object's
+    // cell is dropped with whatever cell it holds now.
+    QVObjectProxy* released = change_defaults ? g_currentTarget.Exchange(saved_target) : self_cell;
+    if (released != nullptr) released->Release();
     g_dynamicPath = saved_dynamic;
 
     // Only the outermost message reports, so that an error is reported once
@@ -210,22 +246,6 @@ QVExecStatus QVObject::PathMessageWithInteger(QVNameRef name, int32_t value)
     return status;
 }
 
-QVExecStatus QVObject::PathHandle(
-    QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object)
-{
-    QVExecStatus status = PathHandleSelf(kind, name, parameters);
-    QVObject* parent = m_parent.GetObject();
-    if (passing_object != nullptr && parent != nullptr && QVMessageStatusGoesOn(status))
-        status = QVMessageStatusKeepPass(status, parent->Handle(kind, name, parameters, this));
-    else if (passing_object != nullptr && parent == nullptr && QVMessageStatusGoesOn(status)
-        && g_dispatcher != nullptr && g_dispatcher != this)
-        status = QVMessageStatusKeepPass(
-            status, g_dispatcher->Handle(kind, name, parameters, nullptr));
-    if (status == kQVExecStatusError && QVErrorObject.GetObject() == nullptr)
-        QVErrorObject.SetObject(this);
-    return status;
-}
-
 QVExecStatus QVObject::PathCallHandler(QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     QVObjectHandle self = QVObjectHandle::FromProxy(GetProxy());
@@ -247,12 +267,23 @@ inline bool RunsWithoutContext(const QVScriptHandler& handler, const QVParameter
         && (QVDebuggerTraceReturn == 0 || QVDebuggerTraceStack.GetObject() == nullptr);
 }
 
-inline QVExecStatus RunWithoutContext(const QVObject& holder)
+// The empty handler's run where "the result" has a variable to empty or
+// retired lists wait for the script's use to end: out of line, so that the
+// common run calls nothing and needs no frame.
+__attribute__((noinline)) QVExecStatus RunWithoutContextAndEndUse(const QVObject& holder)
 {
     QVExecStatus status = QVScriptHandler::RunWithoutStatements();
     if (QVExitToTopFlag != 0) status = kQVExecStatusExitToTop;
     ScriptUseEnded(holder);
     return status;
+}
+
+inline QVExecStatus RunWithoutContext(const QVObject& holder)
+{
+    if (g_execResultVariable != nullptr || QVObjectHasRetiredHandlerLists())
+        return RunWithoutContextAndEndUse(holder);
+    QVScriptHandler::StartResult();
+    return QVExitToTopFlag != 0 ? kQVExecStatusExitToTop : kQVExecStatusNormal;
 }
 
 } // namespace
@@ -284,6 +315,80 @@ inline __attribute__((always_inline)) QVExecStatus QVObject::PathHandleSelf(
         return RunHandlerOf(*this, handler, parameters, nullptr);
     }
     return HandleOwnAndBehaviours(kind, name, parameters);
+}
+
+// A message at one object of its path: an empty handler of the object's own
+// compiled script answers it without a frame (its status ends the path), a
+// script without the handler passes it on after one lookup, and anything
+// else is handled out of line.
+QVExecStatus QVObject::PathHandle(
+    QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object)
+{
+    using Quick = QVScriptHandlerList::Quick;
+    // Without a script or a behaviour nothing can run here.
+    if (m_behavior == nullptr && m_handlerList == nullptr
+        && (m_script == kQVEmptyString || m_script == nullptr)) {
+        m_handlerBits = 0;
+        return PassOn(kind, name, parameters, passing_object, kQVExecStatusNotHandled);
+    }
+    if (m_behavior == nullptr && m_handlerList != nullptr && g_changedScriptCount == 0) {
+        QVScriptHandler* handler = nullptr;
+        Quick quick = m_handlerList->QuickFindHandler(kind, name, handler);
+        bool found = quick == Quick::Found && !handler->IsPrivate();
+        if (found && RunsWithoutContext(*handler, parameters) && !QVNativeStackPastRecursionLimit())
+            return RunWithoutContext(*this);
+        if (found) return RunOwnAndPassOn(handler, kind, name, parameters, passing_object);
+        // A script without the handler passes the message on; retired lists
+        // waiting for the script's use to end are freed out of line.
+        if (quick != Quick::Unknown && !QVObjectHasRetiredHandlerLists())
+            return PassOn(kind, name, parameters, passing_object, kQVExecStatusNotHandled);
+    }
+    return HandleAndPassOn(kind, name, parameters, passing_object);
+}
+
+namespace {
+
+// Whether the status after an object's own handling has anything left to
+// do there: a message that goes on, or an error to name the object in.
+inline bool PassesOn(QVExecStatus status)
+{
+    return QVMessageStatusGoesOn(status) || status == kQVExecStatusError;
+}
+
+} // namespace
+
+__attribute__((noinline)) QVExecStatus QVObject::RunOwnAndPassOn(QVScriptHandler* handler,
+    QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object)
+{
+    QVExecStatus status = RunHandlerOf(*this, handler, parameters, nullptr);
+    if (!PassesOn(status)) return status;
+    return PassOn(kind, name, parameters, passing_object, status);
+}
+
+__attribute__((noinline)) QVExecStatus QVObject::HandleAndPassOn(
+    QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object)
+{
+    QVExecStatus status = PathHandleSelf(kind, name, parameters);
+    if (!PassesOn(status)) return status;
+    return PassOn(kind, name, parameters, passing_object, status);
+}
+
+// After the object's own handling: a message that goes on passes to the
+// owner, or from the top of the tree to the dispatcher; an error names the
+// object where nothing below named one.
+QVExecStatus QVObject::PassOn(QVHandlerKind kind, QVNameRef name, QVParameter* parameters,
+    QVObject* passing_object, QVExecStatus status)
+{
+    QVObject* parent = m_parent.GetObject();
+    if (passing_object != nullptr && parent != nullptr && QVMessageStatusGoesOn(status))
+        status = QVMessageStatusKeepPass(status, parent->Handle(kind, name, parameters, this));
+    else if (passing_object != nullptr && parent == nullptr && QVMessageStatusGoesOn(status)
+        && g_dispatcher != nullptr && g_dispatcher != this)
+        status = QVMessageStatusKeepPass(
+            status, g_dispatcher->Handle(kind, name, parameters, nullptr));
+    if (status == kQVExecStatusError && QVErrorObject.GetObject() == nullptr)
+        QVErrorObject.SetObject(this);
+    return status;
 }
 
 // The script's handler and the behaviours' around it, after compiling the

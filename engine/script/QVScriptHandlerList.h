@@ -40,26 +40,37 @@ public:
     bool Parse(QVObject* object, QVStringRef text);
     QVObject* GetObject() const { return m_object; }
 
+    // What the key filter and the slots of what was found lately tell of a
+    // kind and name without a search: the handler, that no handler of the
+    // kind has the name, or that only a search can tell.
+    enum class Quick : uint8_t { Found, Absent, Unknown };
+    Quick QuickFindHandler(uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const
+    {
+        if (!IsValidKind(kind)) return Quick::Absent;
+        uintptr_t key = KeyOf(name);
+        if ((m_keyFilter[kind - 1] & FilterBit(key)) == 0) return Quick::Absent;
+        const FoundSlot* set = FoundSet(key | kind);
+        for (uint32_t way = 0; way < 2; way++) {
+            if (set[way].key_and_kind == (key | kind)) {
+                r_handler = set[way].handler;
+                return Quick::Found;
+            }
+        }
+        return Quick::Unknown;
+    }
     // Normal with the handler, or HandlerNotFound (status 11) and none.
     // Inline: the message path asks every script it passes, and most
     // answers come from the key filter or the slots of what was found.
     QVExecStatus FindHandler(uint32_t kind, QVNameRef name, QVScriptHandler*& r_handler) const
     {
-        if (!IsValidKind(kind)) return kQVExecStatusHandlerNotFound;
-        uintptr_t key = KeyOf(name);
-        if ((m_keyFilter[kind - 1] & FilterBit(key)) == 0) {
-            r_handler = nullptr;
+        Quick quick = QuickFindHandler(kind, name, r_handler);
+        if (quick == Quick::Found) return kQVExecStatusNormal;
+        if (quick == Quick::Absent) {
+            if (IsValidKind(kind)) r_handler = nullptr;
             return kQVExecStatusHandlerNotFound;
         }
-        uintptr_t key_and_kind = key | kind;
-        FoundSlot* set = &m_found[2 * FoundSetOf(key_and_kind, kFoundSlots / 2)];
-        for (uint32_t way = 0; way < 2; way++) {
-            if (set[way].key_and_kind == key_and_kind) {
-                r_handler = set[way].handler;
-                return kQVExecStatusNormal;
-            }
-        }
-        return SearchHandler(kind, key, set, r_handler);
+        uintptr_t key = KeyOf(name);
+        return SearchHandler(kind, key, FoundSet(key | kind), r_handler);
     }
     // A count that changes whenever any handler list anywhere gains, loses
     // or reorders handlers (or is destroyed): a handler found at one
@@ -174,7 +185,7 @@ private:
     // order on the key pointers serves both the sort and the search.
     static uintptr_t KeyOf(QVNameRef name)
     {
-        return reinterpret_cast<uintptr_t>(QVNameGetCaselessSearchKey(name));
+        return reinterpret_cast<uintptr_t>(QVNameGetCaselessSearchKeyInline(name));
     }
     static bool IsValidKind(uint32_t kind) { return kind >= 1 && kind <= kKindCount; }
     // The key filter's bit of a caseless key: names are aligned blocks, so
@@ -182,6 +193,11 @@ private:
     static uint64_t FilterBit(uintptr_t key)
     {
         return uint64_t(1) << (((key >> 4) ^ (key >> 10)) & 63);
+    }
+    // The two slots where a key and kind would be found.
+    FoundSlot* FoundSet(uintptr_t key_and_kind) const
+    {
+        return &m_found[2 * FoundSetOf(key_and_kind, kFoundSlots / 2)];
     }
     // The set of two slots of a key and kind.
     static uint32_t FoundSetOf(uintptr_t key_and_kind, uint32_t sets)

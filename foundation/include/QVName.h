@@ -34,6 +34,13 @@ QV_API QVNameRef QVNAME(const char* cstring);
  * nothing and adds no reference. */
 QV_API QVNameRef QVNameLookupCaseless(QVStringRef string);
 QV_API QVNameRef QVNameGetCaselessSearchKey(QVNameRef name);
+/* The same without a call, for lookups made once per object a message
+ * passes: every name keeps its class's key at this byte offset. */
+enum { kQVNameCaselessKeyOffset = 16 };
+static inline QVNameRef QVNameGetCaselessSearchKeyInline(QVNameRef name)
+{
+    return *(QVNameRef const*)((const char*)name + kQVNameCaselessKeyOffset);
+}
 /* True when no other live name is caselessly equal to this one, so that a
  * caseless search for it matches by identity alone. */
 QV_API bool QVNameIsAloneInCaselessClass(QVNameRef name);

@@ -47,6 +47,8 @@ constexpr uint32_t kInlineTextLimit = sizeof(QVName::text) - 1;
 constexpr size_t kStringOffset = sizeof(QVName::text) - sizeof(QVStringRef);
 
 static_assert(sizeof(QVName) == 40, "a name with its bytes is as small as one with a string");
+static_assert(offsetof(QVName, key) == kQVNameCaselessKeyOffset,
+    "the inline key accessor reads the key where the name keeps it");
 static_assert((offsetof(QVName, text) + kStringOffset) % alignof(QVStringRef) == 0,
     "the string sits aligned in the text");
 
