@@ -52,16 +52,18 @@ public:
         m_fromCache = false;
     }
     // Binds the control set aside when the cache's answer still holds and
-    // the reference is unbound; the control is dropped otherwise.
-    void TakeBack(bool holds)
+    // the reference is unbound; the control is dropped otherwise. True when
+    // the reference shows the control it showed at the close again.
+    bool TakeBack(bool holds)
     {
-        if (m_aside.GetProxy() == nullptr) return;
+        if (m_aside.GetProxy() == nullptr) return false;
         if (holds && m_control.GetProxy() == nullptr) {
             m_control = static_cast<QVObjectHandle&&>(m_aside);
             m_fromCache = true;
-            return;
+            return true;
         }
         m_aside = QVObjectHandle();
+        return false;
     }
 
 private:

@@ -22,6 +22,26 @@ enum : uint32_t {
     kQVGroupFlagTabGroupBehavior = 1u << 15,
 };
 
+// The control messages a card sends its groups as it opens and closes, as
+// bits of a set.
+enum QVControlMessage : uint8_t {
+    kQVControlMessagePreOpen = 1u << 0,
+    kQVControlMessageOpen = 1u << 1,
+    kQVControlMessageClose = 1u << 2,
+};
+
+// What one compiled handler list of a group answered for the control
+// messages: the card's walks ask each group they pass, and the answers hold
+// while that list is the group's and no handler list anywhere changed (the
+// lists' generation).
+struct QVControlHandlerAnswers {
+    const void* list { nullptr };
+    uint64_t generation { 0 };
+    // The messages asked of the list, and those it has a handler of.
+    uint8_t asked { 0 };
+    uint8_t held { 0 };
+};
+
 class QVGroup : public QVControl {
 public:
     // A new group shows no border and is not opaque. Inline: the loader
@@ -241,6 +261,9 @@ public:
     // name's ascent, the scrollbars and the border.
     QVRectangle GetVisibleRect() const;
 
+    // The control messages its own handler list answered (QVCard.cpp).
+    QVControlHandlerAnswers& ControlHandlerAnswers() { return m_controlHandlerAnswers; }
+
     // The group's own bits: lockUpdates and clipsToRect.
     bool LocksUpdates() const { return m_lockUpdates; }
     void SetLockUpdates(bool lock) { m_lockUpdates = lock; }
@@ -261,6 +284,7 @@ private:
     QVRectangle m_bounds { 0, 0, 0, 0 };
     int32_t m_hScroll { 0 };
     int32_t m_vScroll { 0 };
+    QVControlHandlerAnswers m_controlHandlerAnswers;
     // The key and mouse focus among the children (weak: a child that goes
     // is forgotten).
     QVObjectHandle m_keyFocusChild;
