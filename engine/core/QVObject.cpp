@@ -275,24 +275,32 @@ bool QVObject::VisitChildren(uint32_t, uint32_t, QVObjectVisitor&)
 // 10-13: the object record is written and read in QVObjectRecord.cpp.
 
 // 14-15
+// An object without an id yet takes its stack's next one as it opens.
+__attribute__((noinline)) void QVObject::TakeIdOnOpen()
+{
+    QVObject* stack = GetStackObject();
+    auto new_id = QVObjectTreeServicesGet().new_object_id;
+    if (stack != nullptr && new_id != nullptr) SetIdValue(new_id(*stack));
+}
+
+__attribute__((noinline)) void QVObject::AcquirePatternsOnOpen()
+{
+    auto acquire = QVObjectTreeServicesGet().acquire_pattern;
+    for (uint32_t index = 0; index < m_patternCount && acquire != nullptr; index++)
+        if (m_patterns[index].pattern == nullptr)
+            m_patterns[index].pattern = acquire(m_patterns[index].image_id, this);
+}
+
 void QVObject::Open()
 {
     if (++m_openCount != 1) return;
-    if (m_id == 0 && m_parent.GetObject() != nullptr) {
-        QVObject* stack = GetStackObject();
-        auto new_id = QVObjectTreeServicesGet().new_object_id;
-        if (stack != nullptr && new_id != nullptr) SetIdValue(new_id(*stack));
-    }
+    // Most objects have an id and no patterns: both are out of line.
+    if (m_id == 0 && m_parent.GetObject() != nullptr) TakeIdOnOpen();
     if ((m_miscFlags & kQVMiscFlagFontOnDemand) != 0)
         m_miscFlags |= kQVMiscFlagFontPending;
     else
         MapFontOnOpen();
-    if (m_patternCount != 0) {
-        auto acquire = QVObjectTreeServicesGet().acquire_pattern;
-        for (uint32_t index = 0; index < m_patternCount && acquire != nullptr; index++)
-            if (m_patterns[index].pattern == nullptr)
-                m_patterns[index].pattern = acquire(m_patterns[index].image_id, this);
-    }
+    if (m_patternCount != 0) AcquirePatternsOnOpen();
     DidOpen();
 }
 

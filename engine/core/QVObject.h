@@ -736,6 +736,8 @@ public:
     void MapFontOnOpen();
     // Maps the font an opening object left to be mapped when asked.
     QVFont* MapPendingFont();
+    void TakeIdOnOpen();
+    void AcquirePatternsOnOpen();
     // The object's font retained (a reference for the caller; null when it
     // has none and none can be mapped); a closed object's font is mapped
     // for the call and released again.

@@ -6,6 +6,7 @@
 #include "QVObjectProperties.h"
 
 #include "QVByteStream.h"
+#include "QVCardGroupMessages.h"
 #include "QVCardObjectRef.h"
 #include "QVGlobals.h"
 #include "QVGroup.h"
@@ -127,15 +128,6 @@ inline __attribute__((always_inline)) bool SendControlMessage(
 }
 
 } // namespace
-
-inline bool QVCard::GroupMessagesKnown() const
-{
-    // A closed card forgets the finding, and a script marked for a
-    // recompile was replaced since: neither needs a test of its own.
-    return m_groupMessagesGeneration == QVScriptHandlerList::GetGeneration()
-        && m_groupMessagesScripts == g_objectScriptChanges
-        && m_groupMessagesFlags == QVObjectWatchedFlagChanges();
-}
 
 inline void QVCard::NoteGroupMessages(uint8_t messages)
 {
@@ -354,7 +346,8 @@ void QVCard::Open()
                 answered = AddControlMessages(*control, messages);
         }
         control->SetParent(this);
-        control->Open();
+        if (!IsGroup(control) || !static_cast<QVGroup*>(control)->OpenAgainByCount())
+            control->Open();
     });
     if (none) m_noBackgroundsStamp = stamp;
     if (shows_same)
@@ -385,7 +378,9 @@ void QVCard::Close()
     QVObject::Close();
     ForEachReference(m_references, [&](QVCardObjectRef& reference) {
         QVObject* control = reference.GetControl();
-        if (control != nullptr) control->Close();
+        if (control == nullptr) return;
+        if (!IsGroup(control) || !static_cast<QVGroup*>(control)->CloseByCount())
+            control->Close();
     });
     // Unbound like a closed card's references, with the controls the
     // stack's id cache gave set aside for the next open.
@@ -573,17 +568,4 @@ __attribute__((noinline)) bool QVCard::SendCloseGroupsWalking()
 {
     if (FindGroupMessages() && (m_groupMessages & kQVControlMessageClose) == 0) return true;
     return WalkCloseGroups();
-}
-
-bool QVCard::SendOpenGroups(bool pre_open)
-{
-    QVControlMessage message = pre_open ? kQVControlMessagePreOpen : kQVControlMessageOpen;
-    if (!GroupMessagesKnown()) return SendOpenGroupsWalking(message);
-    return (m_groupMessages & message) == 0 || WalkOpenGroups(message);
-}
-
-bool QVCard::SendCloseGroups()
-{
-    if (!GroupMessagesKnown()) return SendCloseGroupsWalking();
-    return (m_groupMessages & kQVControlMessageClose) == 0 || WalkCloseGroups();
 }

@@ -154,8 +154,9 @@ public:
     // the groups with a handler of it; false as soon as a send fails. A
     // card whose groups were found to have no handler of the message sends
     // it without a walk.
-    bool SendOpenGroups(bool pre_open);
-    bool SendCloseGroups();
+    // Inline (QVCardGroupMessages.h).
+    inline bool SendOpenGroups(bool pre_open);
+    inline bool SendCloseGroups();
 
     void SetMark(bool marked) { SetFlag(marked, kQVCardFlagMarked); }
     bool IsMarked() const { return (m_flags & kQVCardFlagMarked) != 0; }
@@ -323,7 +324,7 @@ private:
     // while the card stays open with the same references, no group's
     // background flag changed, no script waits to be compiled, no handler
     // list changed, and no script was replaced nor object destroyed.
-    bool GroupMessagesKnown() const;
+    inline bool GroupMessagesKnown() const;
     // Keeps the messages found, stamped with the counts as they are now.
     void NoteGroupMessages(uint8_t messages);
     // Finds them now; false, the finding still unknown, while a reference

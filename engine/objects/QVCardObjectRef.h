@@ -47,8 +47,11 @@ public:
     // reopening card takes it back instead of looking it up again.
     void SetAside()
     {
-        if (m_fromCache) m_aside = static_cast<QVObjectHandle&&>(m_control);
-        m_control.SetObject(nullptr);
+        // The move leaves the control's handle empty.
+        if (m_fromCache)
+            m_aside = static_cast<QVObjectHandle&&>(m_control);
+        else
+            m_control.SetObject(nullptr);
         m_fromCache = false;
     }
     // Binds the control set aside when the cache's answer still holds and

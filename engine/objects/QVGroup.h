@@ -85,8 +85,25 @@ public:
     QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
     QVStreamStatus LoadExtended(
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
-    void Open() override;
-    void Close() override;
+    void Open() final;
+    void Close() final;
+    // A group that another card shows as well is shown by one card more,
+    // or one fewer, on a move: without children or scrollbars to open or
+    // close with it, only its count changes, which a card's open and close
+    // do here inline. False, nothing done, when there is more to do than
+    // that (Open and Close do it all).
+    bool OpenAgainByCount()
+    {
+        if (m_openCount == 0 || m_children != nullptr || HasScrollbars()) return false;
+        m_openCount += 1;
+        return true;
+    }
+    bool CloseByCount()
+    {
+        if (m_openCount <= 1 || m_children != nullptr || HasScrollbars()) return false;
+        m_openCount -= 1;
+        return true;
+    }
     bool RecomputeFonts(QVFont* parent_font, bool force) override;
     // What reaches the group reaches its children first: a new tool, a
     // changed owner property, a window attached or detached, a new view
