@@ -134,7 +134,6 @@ inline void QVCard::NoteGroupMessages(uint8_t messages)
     m_groupMessages = messages;
     m_groupMessagesGeneration = QVScriptHandlerList::GetGeneration();
     m_groupMessagesScripts = g_objectScriptChanges;
-    m_groupMessagesFlags = QVObjectWatchedFlagChanges();
 }
 
 QVCard::QVCard(const QVCard& other)
@@ -323,7 +322,7 @@ void QVCard::Open()
     // references or a group's background flag change.
     uint64_t stamp = QVObjectWatchedFlagChanges();
     bool none = true;
-    // The same walk finds which control messages the other groups take,
+    // The same walk finds which control messages the groups take,
     // while each answers from a compiled list, unless the finding of the
     // last close holds again.
     uint64_t closed_finding = m_closedGroupMessagesGeneration;
@@ -340,10 +339,8 @@ void QVCard::Open()
             return;
         }
         if (IsGroup(control)) {
-            if (HasBackgroundBehavior(*control))
-                none = false;
-            else if (answered && !shows_same)
-                answered = AddControlMessages(*control, messages);
+            if (HasBackgroundBehavior(*control)) none = false;
+            if (answered && !shows_same) answered = AddControlMessages(*control, messages);
         }
         control->SetParent(this);
         if (!IsGroup(control) || !static_cast<QVGroup*>(control)->OpenAgainByCount())
@@ -539,7 +536,7 @@ bool QVCard::FindGroupMessages()
         QVObject* control = answered ? reference.GetControl() : nullptr;
         if (control == nullptr)
             answered = false;
-        else if (IsGroup(control) && !HasBackgroundBehavior(*control))
+        else if (IsGroup(control))
             answered = AddControlMessages(*control, messages);
     });
     if (answered) NoteGroupMessages(messages);

@@ -120,7 +120,7 @@ public:
     QVListNode* References() const { return m_references; }
     // The card no longer trusts its findings about its groups: that it
     // shows no background group (messages from its controls then look for
-    // them again) and which control messages its other groups take.
+    // them again) and which control messages its groups take.
     void ForgetGroupFindings()
     {
         m_noBackgroundsStamp = 0;
@@ -319,11 +319,13 @@ private:
     // callers then answer without setting up for a walk.
     bool WalkOpenBackgrounds(bool pre_open, const QVCard* other);
     bool WalkCloseBackgrounds(const QVCard* other);
-    // Which control messages the card's other groups take, found as the
-    // card opens or at the first walk that needs it: the finding holds
-    // while the card stays open with the same references, no group's
-    // background flag changed, no script waits to be compiled, no handler
-    // list changed, and no script was replaced nor object destroyed.
+    // Which control messages the card's groups take, backgrounds included
+    // (a group's background flag may change: the finding still holds for
+    // the walks over the other groups, which it only lets skip), found as
+    // the card opens or at the first walk that needs it: the finding holds
+    // while the card stays open with the same references, no script waits
+    // to be compiled, no handler list changed, and no script was replaced
+    // nor object destroyed.
     inline bool GroupMessagesKnown() const;
     // Keeps the messages found, stamped with the counts as they are now.
     void NoteGroupMessages(uint8_t messages);
@@ -388,7 +390,6 @@ private:
     // made at (a generation of 0 while it is unknown).
     uint64_t m_groupMessagesGeneration { 0 };
     uint64_t m_groupMessagesScripts { 0 };
-    uint64_t m_groupMessagesFlags { 0 };
     // A closing card keeps the generation of a finding that still held:
     // opening with every reference showing the control it showed then,
     // the finding holds again on the same terms.

@@ -13,8 +13,7 @@ inline bool QVCard::GroupMessagesKnown() const
     // A closed card forgets the finding, and a script marked for a
     // recompile was replaced since: neither needs a test of its own.
     return m_groupMessagesGeneration == QVScriptHandlerList::GetGeneration()
-        && m_groupMessagesScripts == g_objectScriptChanges
-        && m_groupMessagesFlags == QVObjectWatchedFlagChanges();
+        && m_groupMessagesScripts == g_objectScriptChanges;
 }
 
 inline bool QVCard::SendOpenGroups(bool pre_open)

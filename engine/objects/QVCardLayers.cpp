@@ -36,7 +36,7 @@ QVCardObjectRef* QVCard::AddObject(QVObject* control)
     reference->SetControl(control);
     reference->AppendTo(m_references);
     // A group changes what the card found of its groups: the backgrounds
-    // it shows or the control messages its other groups take.
+    // it shows or the control messages its groups take.
     if (control->GetType() == kQVObjectTypeGroup) ForgetGroupFindings();
     if (IsOpen()) control->Open();
     return reference;
