@@ -125,6 +125,7 @@ void QVObjectMarkScriptChanged(QVObject* object)
 {
     s_changedScripts.insert(object);
     g_changedScriptCount = uint32_t(s_changedScripts.size());
+    g_objectScriptChanges++;
 }
 
 bool QVObjectTakeMarkedScriptChange(const QVObject* object)

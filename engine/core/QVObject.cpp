@@ -103,7 +103,8 @@ QVObject::QVObject(const QVObject& other)
     , m_altId(other.m_altId)
     , m_lookFlags(other.m_lookFlags)
     , m_fontFlags(other.m_fontFlags)
-    , m_miscFlags(uint8_t(other.m_miscFlags & (kQVMiscFlagCopied | kQVMiscFlagStack | kQVMiscFlagGroup)))
+    , m_miscFlags(uint8_t(other.m_miscFlags
+          & (kQVMiscFlagCopied | kQVMiscFlagStack | kQVMiscFlagGroup | kQVMiscFlagFontOnDemand)))
     , m_theme(other.m_theme)
     , m_themeClass(other.m_themeClass)
     , m_tooltip(other.m_tooltip != nullptr ? RetainValue(other.m_tooltip) : nullptr)
@@ -192,6 +193,7 @@ QVObject::~QVObject()
     QVFontRelease(m_keptFont);
     if ((m_miscFlags & kQVMiscFlagUsedAsBehavior) != 0) QVParentScriptUnbindObject(this);
     delete m_nativeLayer;
+    g_objectScriptChanges++;
     InvalidateProxy();
     LeaveDeletedObjectPool();
     QVValueRelease(m_name);
@@ -273,21 +275,32 @@ bool QVObject::VisitChildren(uint32_t, uint32_t, QVObjectVisitor&)
 // 10-13: the object record is written and read in QVObjectRecord.cpp.
 
 // 14-15
+// An object without an id yet takes its stack's next one as it opens.
+__attribute__((noinline)) void QVObject::TakeIdOnOpen()
+{
+    QVObject* stack = GetStackObject();
+    auto new_id = QVObjectTreeServicesGet().new_object_id;
+    if (stack != nullptr && new_id != nullptr) SetIdValue(new_id(*stack));
+}
+
+__attribute__((noinline)) void QVObject::AcquirePatternsOnOpen()
+{
+    auto acquire = QVObjectTreeServicesGet().acquire_pattern;
+    for (uint32_t index = 0; index < m_patternCount && acquire != nullptr; index++)
+        if (m_patterns[index].pattern == nullptr)
+            m_patterns[index].pattern = acquire(m_patterns[index].image_id, this);
+}
+
 void QVObject::Open()
 {
     if (++m_openCount != 1) return;
-    if (m_id == 0 && m_parent.GetObject() != nullptr) {
-        QVObject* stack = GetStackObject();
-        auto new_id = QVObjectTreeServicesGet().new_object_id;
-        if (stack != nullptr && new_id != nullptr) SetIdValue(new_id(*stack));
-    }
-    MapFontOnOpen();
-    if (m_patternCount != 0) {
-        auto acquire = QVObjectTreeServicesGet().acquire_pattern;
-        for (uint32_t index = 0; index < m_patternCount && acquire != nullptr; index++)
-            if (m_patterns[index].pattern == nullptr)
-                m_patterns[index].pattern = acquire(m_patterns[index].image_id, this);
-    }
+    // Most objects have an id and no patterns: both are out of line.
+    if (m_id == 0 && m_parent.GetObject() != nullptr) TakeIdOnOpen();
+    if ((m_miscFlags & kQVMiscFlagFontOnDemand) != 0)
+        m_miscFlags |= kQVMiscFlagFontPending;
+    else
+        MapFontOnOpen();
+    if (m_patternCount != 0) AcquirePatternsOnOpen();
     DidOpen();
 }
 
@@ -298,7 +311,12 @@ void QVObject::Close()
     WillClose();
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) CloseMenu(false, true);
     if (m_patternCount != 0) ReleasePatterns();
-    KeepFontWhileClosed();
+    // A font never asked for was never mapped; the one kept at an earlier
+    // close stays kept.
+    if ((m_miscFlags & kQVMiscFlagFontPending) != 0)
+        m_miscFlags &= ~kQVMiscFlagFontPending;
+    else
+        KeepFontWhileClosed();
     if ((m_stateFlags & kQVObjectStateSelected) != 0) {
         auto deselect = QVObjectTreeServicesGet().deselect_object;
         if (deselect != nullptr) deselect(*this);
@@ -1061,6 +1079,7 @@ bool QVObject::ChangeExtraFlag(bool set, uint32_t bits)
 
 uint64_t g_objectWatchedFlagChanges = 1;
 uint32_t g_objectWatchedFlags = 0;
+uint64_t g_objectScriptChanges = 1;
 
 void QVObject::SetFlag(bool set, uint32_t bits)
 {
@@ -1215,6 +1234,7 @@ void QVObject::SetScriptValue(QVStringRef script)
     QVStringRef old = m_script;
     m_script = RetainValue(script);
     QVValueRelease(old);
+    g_objectScriptChanges++;
     // A new script may parse where the old one failed.
     m_handlerBits &= ~kQVHandlerBitParseFailed;
     // The compiled form of the old script must not run again: the next

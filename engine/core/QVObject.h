@@ -161,6 +161,13 @@ enum : uint8_t {
     // The object is a group: a card's walks over its layers tell its groups
     // without a virtual call for each control.
     kQVMiscFlagGroup = 1 << 5,
+    // An opening object of this kind (a card, whose font serves only the
+    // controls it shows) maps its font when it is first asked for it, not
+    // as it opens: a move to a card whose controls are open already maps
+    // none.
+    kQVMiscFlagFontOnDemand = 1 << 6,
+    // The open object's font is still to be mapped (see GetFont).
+    kQVMiscFlagFontPending = 1 << 7,
 };
 
 // Colour and pattern slots.
@@ -246,6 +253,14 @@ inline uint64_t QVObjectWatchedFlagChanges()
 {
     return g_objectWatchedFlagChanges;
 }
+
+// Caches of upper layers that depend on which handlers objects have (the
+// control messages a card's groups take) compare a stamp with this count,
+// advanced whenever an object's script is replaced or marked for a
+// recompile and whenever an object is destroyed: each can change what a
+// handler lookup finds without any compiled handler list changing. It
+// starts at 1: a stamp of 0 never matches.
+extern uint64_t g_objectScriptChanges;
 
 struct QVObjectFontAttributes {
     QVNameRef text_font;
@@ -512,7 +527,12 @@ public:
     void SetScriptDepth(int32_t depth) { m_scriptDepth = depth; }
     QVScriptHandlerList* GetHandlerList() const { return m_handlerList; }
     void SetHandlerList(QVScriptHandlerList* list) { m_handlerList = list; }
-    QVFont* GetFont() const { return m_font; }
+    // An open object that maps its font on demand maps it here first.
+    QVFont* GetFont() const
+    {
+        if ((m_miscFlags & kQVMiscFlagFontPending) != 0) return const_cast<QVObject*>(this)->MapPendingFont();
+        return m_font;
+    }
     const QVObjectFontAttributes* GetFontAttributes() const { return m_fontAttributes; }
     uint16_t GetColorMask() const { return m_colorMask; }
     uint16_t GetColorCount() const { return m_colorCount; }
@@ -714,6 +734,10 @@ public:
     // own and no theme is loaded), and maps anew otherwise.
     void KeepFontWhileClosed();
     void MapFontOnOpen();
+    // Maps the font an opening object left to be mapped when asked.
+    QVFont* MapPendingFont();
+    void TakeIdOnOpen();
+    void AcquirePatternsOnOpen();
     // The object's font retained (a reference for the caller; null when it
     // has none and none can be mapped); a closed object's font is mapped
     // for the call and released again.

@@ -413,6 +413,13 @@ void QVObject::MapFontOnOpen()
     m_font = kept != nullptr ? kept : shared->Retain();
 }
 
+QVFont* QVObject::MapPendingFont()
+{
+    m_miscFlags &= ~kQVMiscFlagFontPending;
+    MapFontOnOpen();
+    return m_font;
+}
+
 QVFont* QVObject::CopyFont()
 {
     if (m_font != nullptr) return m_font->Retain();

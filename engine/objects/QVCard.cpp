@@ -6,6 +6,7 @@
 #include "QVObjectProperties.h"
 
 #include "QVByteStream.h"
+#include "QVCardGroupMessages.h"
 #include "QVCardObjectRef.h"
 #include "QVGlobals.h"
 #include "QVGroup.h"
@@ -48,7 +49,92 @@ bool HasBackgroundBehavior(const QVObject& group)
     return (group.GetFlags() & kQVGroupFlagNoBackgroundBehavior) == 0;
 }
 
+constexpr uint8_t kEveryControlMessage
+    = kQVControlMessagePreOpen | kQVControlMessageOpen | kQVControlMessageClose;
+
+QVNameRef ControlMessageName(QVControlMessage message)
+{
+    switch (message) {
+    case kQVControlMessagePreOpen:
+        return kQVNamePreOpenControl;
+    case kQVControlMessageOpen:
+        return kQVNameOpenControl;
+    case kQVControlMessageClose:
+        break;
+    }
+    return kQVNameCloseControl;
+}
+
+// The group's answers for its list, asked of the list for the messages in
+// the set that it was not asked for yet; the set of those it has a handler
+// of.
+__attribute__((noinline)) uint8_t AskControlMessages(
+    QVControlHandlerAnswers& answers, const QVScriptHandlerList& list, uint8_t wanted)
+{
+    uint64_t generation = QVScriptHandlerList::GetGeneration();
+    if (answers.list != &list || answers.generation != generation)
+        answers = QVControlHandlerAnswers { &list, generation, 0, 0 };
+    for (QVControlMessage message :
+        { kQVControlMessagePreOpen, kQVControlMessageOpen, kQVControlMessageClose }) {
+        if ((wanted & message) == 0 || (answers.asked & message) != 0) continue;
+        answers.asked |= message;
+        if (list.HasHandler(kQVHandlerKindMessage, ControlMessageName(message)))
+            answers.held |= message;
+    }
+    return answers.held & wanted;
+}
+
+// Which of the messages in the set the group's compiled list (its own,
+// with no recompile waiting) has handlers of: the answers kept for the list
+// serve while no handler list changed.
+inline uint8_t ListControlMessages(QVObject& group, const QVScriptHandlerList& list, uint8_t wanted)
+{
+    QVControlHandlerAnswers& answers = static_cast<QVGroup&>(group).ControlHandlerAnswers();
+    if (answers.list == &list && answers.generation == QVScriptHandlerList::GetGeneration()
+        && (answers.asked & wanted) == wanted)
+        return answers.held & wanted;
+    return AskControlMessages(answers, list, wanted);
+}
+
+// Whether the group's script has a handler of the message. A compiled
+// script that waits for no recompile answers from its list here, as the
+// message path's own answer would, without the call through its table.
+inline __attribute__((always_inline)) bool GroupHasHandler(
+    QVObject& group, QVControlMessage message)
+{
+    const QVScriptHandlerList* list = group.GetHandlerList();
+    if (list != nullptr && g_changedScriptCount == 0)
+        return ListControlMessages(group, *list, message) != 0;
+    return group.HasHandler(kQVHandlerKindMessage, ControlMessageName(message));
+}
+
+// Adds the control messages the group has handlers of to the set; false
+// when it cannot tell without compiling its script (the caller checked
+// that no recompile is waiting). A group without a script takes none.
+inline bool AddControlMessages(QVObject& group, uint8_t& x_messages)
+{
+    const QVScriptHandlerList* list = group.GetHandlerList();
+    if (list == nullptr) return group.GetScript() == kQVEmptyString;
+    x_messages |= ListControlMessages(group, *list, kEveryControlMessage);
+    return true;
+}
+
+// The control message goes to a group only when it has a handler for it.
+inline __attribute__((always_inline)) bool SendControlMessage(
+    QVObject& group, QVControlMessage message)
+{
+    if (!GroupHasHandler(group, message)) return true;
+    return QVCardSendMessage(group, ControlMessageName(message), 0);
+}
+
 } // namespace
+
+inline void QVCard::NoteGroupMessages(uint8_t messages)
+{
+    m_groupMessages = messages;
+    m_groupMessagesGeneration = QVScriptHandlerList::GetGeneration();
+    m_groupMessagesScripts = g_objectScriptChanges;
+}
 
 QVCard::QVCard(const QVCard& other)
     : QVObject(other)
@@ -106,7 +192,7 @@ QVCardObjectRef* QVCard::AppendReference(uint32_t id)
     if (reference == nullptr) return nullptr;
     // Bound later by id, to a control of any kind.
     reference->AppendTo(m_references);
-    ForgetBackgroundGroups();
+    ForgetGroupFindings();
     return reference;
 }
 
@@ -128,7 +214,7 @@ bool QVCard::HoldsControl(uint32_t id) const
 void QVCard::UnbindReferences()
 {
     ForEachReference(m_references, [](QVCardObjectRef& reference) { reference.Unbind(); });
-    ForgetBackgroundGroups();
+    ForgetGroupFindings();
 }
 
 QVStreamStatus QVCard::Save(
@@ -236,23 +322,43 @@ void QVCard::Open()
     // references or a group's background flag change.
     uint64_t stamp = QVObjectWatchedFlagChanges();
     bool none = true;
+    // The same walk finds which control messages the groups take,
+    // while each answers from a compiled list, unless the finding of the
+    // last close holds again.
+    uint64_t closed_finding = m_closedGroupMessagesGeneration;
+    m_closedGroupMessagesGeneration = 0;
+    bool shows_same = closed_finding != 0;
+    uint8_t messages = 0;
+    bool answered = g_changedScriptCount == 0;
     ForEachReference(m_references, [&](QVCardObjectRef& reference) {
-        reference.TakeBack(aside_holds);
+        shows_same = reference.TakeBack(aside_holds) && shows_same;
         QVObject* control = reference.GetControl();
         if (control == nullptr) {
             none = false;
+            answered = false;
             return;
         }
-        if (HasBackgroundBehavior(*control) && IsGroup(control)) none = false;
+        if (IsGroup(control)) {
+            if (HasBackgroundBehavior(*control)) none = false;
+            if (answered && !shows_same) answered = AddControlMessages(*control, messages);
+        }
         control->SetParent(this);
-        control->Open();
+        if (!IsGroup(control) || !static_cast<QVGroup*>(control)->OpenAgainByCount())
+            control->Open();
     });
     if (none) m_noBackgroundsStamp = stamp;
+    if (shows_same)
+        m_groupMessagesGeneration = closed_finding;
+    else if (answered)
+        NoteGroupMessages(messages);
 }
 
 // When the card's font changes, its open controls take it again.
 bool QVCard::RecomputeFonts(QVFont* parent_font, bool force)
 {
+    // A font still to be mapped is mapped first, so that the change is
+    // told against the font the card has.
+    GetFont();
     bool changed = QVObject::RecomputeFonts(parent_font, force);
     if (!changed) return false;
     ForEachReference(m_references, [&](QVCardObjectRef& reference) {
@@ -269,7 +375,9 @@ void QVCard::Close()
     QVObject::Close();
     ForEachReference(m_references, [&](QVCardObjectRef& reference) {
         QVObject* control = reference.GetControl();
-        if (control != nullptr) control->Close();
+        if (control == nullptr) return;
+        if (!IsGroup(control) || !static_cast<QVGroup*>(control)->CloseByCount())
+            control->Close();
     });
     // Unbound like a closed card's references, with the controls the
     // stack's id cache gave set aside for the next open.
@@ -279,7 +387,9 @@ void QVCard::Close()
         = owner != nullptr && (owner->GetMiscFlags() & kQVMiscFlagStack) != 0 ? owner : nullptr;
     m_asideStamp = g_objectIdCacheRemovals;
     ForEachReference(m_references, [](QVCardObjectRef& reference) { reference.SetAside(); });
-    ForgetBackgroundGroups();
+    uint64_t finding = GroupMessagesKnown() ? m_groupMessagesGeneration : 0;
+    ForgetGroupFindings();
+    m_closedGroupMessagesGeneration = finding;
 }
 
 namespace {
@@ -379,31 +489,6 @@ bool QVCard::ForEachGroup(GroupKind kind, LayerOrder order, Visitor visit)
     return true;
 }
 
-namespace {
-
-// Whether the group's script has a handler of the message. A compiled
-// script that waits for no recompile answers from its list here, as the
-// message path's own answer would, without the call through its table. The
-// list's found slots answer for a handler it has, and keep it for the
-// message that follows.
-inline __attribute__((always_inline)) bool GroupHasHandler(QVObject& group, QVNameRef message)
-{
-    const QVScriptHandlerList* list = group.GetHandlerList();
-    if (list != nullptr && g_changedScriptCount == 0) {
-        QVScriptHandler* handler = nullptr;
-        return list->FindHandler(kQVHandlerKindMessage, message, handler) == kQVExecStatusNormal;
-    }
-    return group.HasHandler(kQVHandlerKindMessage, message);
-}
-
-// The control message goes to a group only when it has a handler for it.
-inline __attribute__((always_inline)) bool SendControlMessage(QVObject& group, QVNameRef message)
-{
-    if (!GroupHasHandler(group, message)) return true;
-    return QVCardSendMessage(group, message, 0);
-}
-
-} // namespace
 
 namespace {
 
@@ -427,7 +512,8 @@ __attribute__((noinline)) bool QVCard::WalkOpenBackgrounds(bool pre_open, const 
         if (SharedWith(walk, group)) return true;
         return QVCardSendMessage(*this,
                    walk.pre_open ? kQVNamePreOpenBackground : kQVNameOpenBackground, group.GetId())
-            && SendControlMessage(group, walk.pre_open ? kQVNamePreOpenControl : kQVNameOpenControl);
+            && SendControlMessage(
+                group, walk.pre_open ? kQVControlMessagePreOpen : kQVControlMessageOpen);
     });
 }
 
@@ -436,20 +522,47 @@ __attribute__((noinline)) bool QVCard::WalkCloseBackgrounds(const QVCard* other)
     BackgroundWalk walk { other, false };
     return ForEachGroup(GroupKind::Backgrounds, LayerOrder::TopDown, [&](QVObject& group) {
         if (SharedWith(walk, group)) return true;
-        return SendControlMessage(group, kQVNameCloseControl)
+        return SendControlMessage(group, kQVControlMessageClose)
             && QVCardSendMessage(*this, kQVNameCloseBackground, group.GetId());
     });
 }
 
-bool QVCard::SendOpenGroups(bool pre_open)
+bool QVCard::FindGroupMessages()
 {
-    QVNameRef message = pre_open ? kQVNamePreOpenControl : kQVNameOpenControl;
+    if (!IsOpen() || g_changedScriptCount != 0) return false;
+    uint8_t messages = 0;
+    bool answered = true;
+    ForEachReference(m_references, [&](QVCardObjectRef& reference) {
+        QVObject* control = answered ? reference.GetControl() : nullptr;
+        if (control == nullptr)
+            answered = false;
+        else if (IsGroup(control))
+            answered = AddControlMessages(*control, messages);
+    });
+    if (answered) NoteGroupMessages(messages);
+    return answered;
+}
+
+__attribute__((noinline)) bool QVCard::WalkOpenGroups(QVControlMessage message)
+{
     return ForEachGroup(GroupKind::Groups, LayerOrder::BottomUp,
         [&](QVObject& group) { return SendControlMessage(group, message); });
 }
 
-bool QVCard::SendCloseGroups()
+__attribute__((noinline)) bool QVCard::WalkCloseGroups()
 {
     return ForEachGroup(GroupKind::Groups, LayerOrder::TopDown,
-        [](QVObject& group) { return SendControlMessage(group, kQVNameCloseControl); });
+        [](QVObject& group) { return SendControlMessage(group, kQVControlMessageClose); });
+}
+
+__attribute__((noinline)) bool QVCard::SendOpenGroupsWalking(QVControlMessage message)
+{
+    if (FindGroupMessages() && (m_groupMessages & message) == 0) return true;
+    return WalkOpenGroups(message);
+}
+
+__attribute__((noinline)) bool QVCard::SendCloseGroupsWalking()
+{
+    if (FindGroupMessages() && (m_groupMessages & kQVControlMessageClose) == 0) return true;
+    return WalkCloseGroups();
 }

@@ -46,7 +46,7 @@ public:
     // A new card shows no border. Inline: the loader makes cards by the
     // thousand. Every card follows changes of the groups' background flag.
     QVCard()
-        : QVObject(kQVObjectFlagsDefault & ~kQVObjectFlagShowBorder)
+        : QVObject(kQVObjectFlagsDefault & ~kQVObjectFlagShowBorder, kQVMiscFlagFontOnDemand)
     {
         QVObjectWatchFlags(kQVGroupFlagNoBackgroundBehavior);
     }
@@ -114,13 +114,19 @@ public:
     // groups; References reads it without that.
     QVListNode*& ReferencesRing()
     {
-        ForgetBackgroundGroups();
+        ForgetGroupFindings();
         return m_references;
     }
     QVListNode* References() const { return m_references; }
-    // The card no longer trusts its finding that it shows no background
-    // group (messages from its controls then look for them again).
-    void ForgetBackgroundGroups() { m_noBackgroundsStamp = 0; }
+    // The card no longer trusts its findings about its groups: that it
+    // shows no background group (messages from its controls then look for
+    // them again) and which control messages its groups take.
+    void ForgetGroupFindings()
+    {
+        m_noBackgroundsStamp = 0;
+        m_groupMessagesGeneration = 0;
+        m_closedGroupMessagesGeneration = 0;
+    }
     // Appends a reference to the control with that id at the top layer.
     QVCardObjectRef* AppendReference(uint32_t id);
     uint32_t CountReferences() const;
@@ -143,9 +149,14 @@ public:
     {
         return ShowsNoBackgroundGroups() || WalkCloseBackgrounds(other);
     }
-    // The control messages alone for the card's other groups.
-    bool SendOpenGroups(bool pre_open);
-    bool SendCloseGroups();
+    // The control messages alone for the card's other groups: bottom first
+    // "preOpenControl" or "openControl", top first "closeControl", each to
+    // the groups with a handler of it; false as soon as a send fails. A
+    // card whose groups were found to have no handler of the message sends
+    // it without a walk.
+    // Inline (QVCardGroupMessages.h).
+    inline bool SendOpenGroups(bool pre_open);
+    inline bool SendCloseGroups();
 
     void SetMark(bool marked) { SetFlag(marked, kQVCardFlagMarked); }
     bool IsMarked() const { return (m_flags & kQVCardFlagMarked) != 0; }
@@ -308,6 +319,24 @@ private:
     // callers then answer without setting up for a walk.
     bool WalkOpenBackgrounds(bool pre_open, const QVCard* other);
     bool WalkCloseBackgrounds(const QVCard* other);
+    // Which control messages the card's groups take, backgrounds included
+    // (a group's background flag may change: the finding still holds for
+    // the walks over the other groups, which it only lets skip), found as
+    // the card opens or at the first walk that needs it: the finding holds
+    // while the card stays open with the same references, no script waits
+    // to be compiled, no handler list changed, and no script was replaced
+    // nor object destroyed.
+    inline bool GroupMessagesKnown() const;
+    // Keeps the messages found, stamped with the counts as they are now.
+    void NoteGroupMessages(uint8_t messages);
+    // Finds them now; false, the finding still unknown, while a reference
+    // has no control or a group with a script has no compiled list.
+    bool FindGroupMessages();
+    // The walks, and the sends that find the messages first.
+    bool WalkOpenGroups(QVControlMessage message);
+    bool WalkCloseGroups();
+    bool SendOpenGroupsWalking(QVControlMessage message);
+    bool SendCloseGroupsWalking();
     // The message offered to the card's own script and background groups
     // before its owner; Handle's way when the card has either.
     QVExecStatus HandleOwnAndBackgrounds(QVHandlerKind kind, QVNameRef message,
@@ -357,6 +386,15 @@ private:
     // A band of the rubber band changed the selection since it began.
     bool m_bandChangedSelection { false };
     uint64_t m_noBackgroundsStamp { 0 };
+    // The control messages the groups take and the counts that finding was
+    // made at (a generation of 0 while it is unknown).
+    uint64_t m_groupMessagesGeneration { 0 };
+    uint64_t m_groupMessagesScripts { 0 };
+    // A closing card keeps the generation of a finding that still held:
+    // opening with every reference showing the control it showed then,
+    // the finding holds again on the same terms.
+    uint64_t m_closedGroupMessagesGeneration { 0 };
+    uint8_t m_groupMessages { 0 };
     // The stack the card had when it closed and the id cache removals then:
     // its references' controls set aside hold while both are unchanged.
     const QVObject* m_asideStack { nullptr };

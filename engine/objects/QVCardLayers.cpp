@@ -35,9 +35,9 @@ QVCardObjectRef* QVCard::AddObject(QVObject* control)
     if (reference == nullptr) return nullptr;
     reference->SetControl(control);
     reference->AppendTo(m_references);
-    if (control->GetType() == kQVObjectTypeGroup
-        && (control->GetFlags() & kQVGroupFlagNoBackgroundBehavior) == 0)
-        ForgetBackgroundGroups();
+    // A group changes what the card found of its groups: the backgrounds
+    // it shows or the control messages its groups take.
+    if (control->GetType() == kQVObjectTypeGroup) ForgetGroupFindings();
     if (IsOpen()) control->Open();
     return reference;
 }
@@ -88,7 +88,7 @@ bool QVCard::InsertObjectAtLayer(QVObject* control, uint16_t layer)
         reference->RemoveFrom(m_references);
     }
     control->SetParent(this);
-    ForgetBackgroundGroups();
+    ForgetGroupFindings();
     uint32_t count = CountReferences();
     if (layer <= kBottomLayer || m_references == nullptr) {
         reference->InsertFront(m_references);
@@ -110,7 +110,7 @@ void QVCard::ChangeObjectId(uint32_t old_id, uint32_t new_id)
         if (reference.GetId() != old_id) return true;
         reference.SetId(new_id);
         reference.Unbind();
-        ForgetBackgroundGroups();
+        ForgetGroupFindings();
         return false;
     });
 }

@@ -47,21 +47,26 @@ public:
     // reopening card takes it back instead of looking it up again.
     void SetAside()
     {
-        if (m_fromCache) m_aside = static_cast<QVObjectHandle&&>(m_control);
-        m_control.SetObject(nullptr);
+        // The move leaves the control's handle empty.
+        if (m_fromCache)
+            m_aside = static_cast<QVObjectHandle&&>(m_control);
+        else
+            m_control.SetObject(nullptr);
         m_fromCache = false;
     }
     // Binds the control set aside when the cache's answer still holds and
-    // the reference is unbound; the control is dropped otherwise.
-    void TakeBack(bool holds)
+    // the reference is unbound; the control is dropped otherwise. True when
+    // the reference shows the control it showed at the close again.
+    bool TakeBack(bool holds)
     {
-        if (m_aside.GetProxy() == nullptr) return;
+        if (m_aside.GetProxy() == nullptr) return false;
         if (holds && m_control.GetProxy() == nullptr) {
             m_control = static_cast<QVObjectHandle&&>(m_aside);
             m_fromCache = true;
-            return;
+            return true;
         }
         m_aside = QVObjectHandle();
+        return false;
     }
 
 private:

@@ -22,6 +22,26 @@ enum : uint32_t {
     kQVGroupFlagTabGroupBehavior = 1u << 15,
 };
 
+// The control messages a card sends its groups as it opens and closes, as
+// bits of a set.
+enum QVControlMessage : uint8_t {
+    kQVControlMessagePreOpen = 1u << 0,
+    kQVControlMessageOpen = 1u << 1,
+    kQVControlMessageClose = 1u << 2,
+};
+
+// What one compiled handler list of a group answered for the control
+// messages: the card's walks ask each group they pass, and the answers hold
+// while that list is the group's and no handler list anywhere changed (the
+// lists' generation).
+struct QVControlHandlerAnswers {
+    const void* list { nullptr };
+    uint64_t generation { 0 };
+    // The messages asked of the list, and those it has a handler of.
+    uint8_t asked { 0 };
+    uint8_t held { 0 };
+};
+
 class QVGroup : public QVControl {
 public:
     // A new group shows no border and is not opaque. Inline: the loader
@@ -65,8 +85,25 @@ public:
     QVStreamStatus Load(QVRecordReader& reader, uint32_t version) override;
     QVStreamStatus LoadExtended(
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
-    void Open() override;
-    void Close() override;
+    void Open() final;
+    void Close() final;
+    // A group that another card shows as well is shown by one card more,
+    // or one fewer, on a move: without children or scrollbars to open or
+    // close with it, only its count changes, which a card's open and close
+    // do here inline. False, nothing done, when there is more to do than
+    // that (Open and Close do it all).
+    bool OpenAgainByCount()
+    {
+        if (m_openCount == 0 || m_children != nullptr || HasScrollbars()) return false;
+        m_openCount += 1;
+        return true;
+    }
+    bool CloseByCount()
+    {
+        if (m_openCount <= 1 || m_children != nullptr || HasScrollbars()) return false;
+        m_openCount -= 1;
+        return true;
+    }
     bool RecomputeFonts(QVFont* parent_font, bool force) override;
     // What reaches the group reaches its children first: a new tool, a
     // changed owner property, a window attached or detached, a new view
@@ -241,6 +278,9 @@ public:
     // name's ascent, the scrollbars and the border.
     QVRectangle GetVisibleRect() const;
 
+    // The control messages its own handler list answered (QVCard.cpp).
+    QVControlHandlerAnswers& ControlHandlerAnswers() { return m_controlHandlerAnswers; }
+
     // The group's own bits: lockUpdates and clipsToRect.
     bool LocksUpdates() const { return m_lockUpdates; }
     void SetLockUpdates(bool lock) { m_lockUpdates = lock; }
@@ -261,6 +301,7 @@ private:
     QVRectangle m_bounds { 0, 0, 0, 0 };
     int32_t m_hScroll { 0 };
     int32_t m_vScroll { 0 };
+    QVControlHandlerAnswers m_controlHandlerAnswers;
     // The key and mouse focus among the children (weak: a child that goes
     // is forgotten).
     QVObjectHandle m_keyFocusChild;

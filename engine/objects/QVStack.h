@@ -461,8 +461,13 @@ public:
     void RecreateWindow();
     // Recomputes the title and gives it to the window when it changed.
     void UpdateWindowTitle();
-    // Sets the title to be recomputed at the end of the event.
-    void MarkTitleDirty();
+    // Sets the title to be recomputed at the end of the event. Inline:
+    // every move to another card marks it.
+    void MarkTitleDirty()
+    {
+        m_stateFlags |= kQVStackStateTitleDirty;
+        if (m_window != nullptr) ReleaseWindowTitle();
+    }
     // Run for each open stack at the end of an event: the title marked
     // dirty is recomputed.
     void EndEventUpdate();
@@ -729,6 +734,18 @@ public:
     // height plus the vertical scroll): a card gone to or opened takes it,
     // redrawn when it changed.
     void UpdateCardRect();
+    // Whether the card has the content size already (a move to a card
+    // then asks for no update).
+    bool HasContentSize(const QVObject& card) const
+    {
+        const QVRectangle& rect = card.GetRect();
+        return rect.width == m_rect.width && rect.height == ContentHeight();
+    }
+    uint16_t ContentHeight() const
+    {
+        int32_t height = int32_t(m_rect.height) + m_verticalScroll;
+        return uint16_t(height < 0 ? 0 : height > int32_t(UINT16_MAX) ? int32_t(UINT16_MAX) : height);
+    }
 
     // The coordinate spaces: the stack's own (the card area), the view (the
     // window's content), device pixels and the screen. Mapped points are
@@ -844,6 +861,8 @@ private:
     // Sends the open messages after a card change; false when one failed or
     // the current card changed.
     bool SendCardOpenMessages(QVCard& target, QVCard* old_card);
+    // The window's title is given up, to be made again (MarkTitleDirty).
+    void ReleaseWindowTitle();
     QVCard* FindCardByIndex(uint32_t index) const;
     // The real cards, also while a group is edited.
     QVListNode* CardsForLookup() const { return m_editedGroup != nullptr ? m_savedCards : m_cards; }

@@ -6,6 +6,7 @@
 #include "QVStack.h"
 
 #include "QVCard.h"
+#include "QVCardGroupMessages.h"
 #include "QVCardHistory.h"
 #include "QVEngineUtil.h"
 #include "QVGlobals.h"
@@ -220,7 +221,7 @@ QVCard* QVStack::FindCardByOrdinal(uint32_t ordinal, QVStringRef text, uint32_t 
     return FindCardByIndex(index);
 }
 
-bool QVStack::SendCardOpenMessages(QVCard& target, QVCard* old_card)
+[[gnu::always_inline]] inline bool QVStack::SendCardOpenMessages(QVCard& target, QVCard* old_card)
 {
     auto unchanged = [&] { return m_currentCard == &target; };
     return target.SendOpenBackgrounds(false, old_card) && unchanged()
@@ -255,7 +256,7 @@ bool QVStack::SetCurrentCard(QVCard* target, uint32_t move)
     m_currentCard = target;
     target->Open();
     if (old_card != nullptr) old_card->Close();
-    UpdateCardRect();
+    if (!HasContentSize(*target)) UpdateCardRect();
 
     // The pre-open messages; a failure while the target stays current ends
     // the move.

@@ -162,12 +162,9 @@ void QVStack::SyncCardSize(uint16_t old_width, uint16_t old_height)
 
 void QVStack::UpdateCardRect()
 {
-    if (m_currentCard == nullptr) return;
-    int32_t content_height = int32_t(m_rect.height) + m_verticalScroll;
-    uint16_t height = uint16_t(std::clamp(content_height, 0, int32_t(UINT16_MAX)));
+    if (m_currentCard == nullptr || HasContentSize(*m_currentCard)) return;
     QVRectangle card = m_currentCard->GetRect();
-    if (card.width == m_rect.width && card.height == height) return;
-    m_currentCard->SetRectValue(QVRectangle { card.x, card.y, m_rect.width, height });
+    m_currentCard->SetRectValue(QVRectangle { card.x, card.y, m_rect.width, ContentHeight() });
     DirtyAll();
 }
 

@@ -6,6 +6,7 @@
 #include "QVStack.h"
 
 #include "QVCard.h"
+#include "QVCardGroupMessages.h"
 #include "QVFont.h"
 #include "QVDialogReplies.h"
 #include "QVEngineUtil.h"

@@ -77,10 +77,9 @@ void QVStack::RecreateWindow()
     m_window->visible = was_visible && (m_flags & kQVObjectFlagVisible) != 0;
 }
 
-void QVStack::MarkTitleDirty()
+void QVStack::ReleaseWindowTitle()
 {
-    m_stateFlags |= kQVStackStateTitleDirty;
-    if (m_window != nullptr) ReleaseTitle(*m_window);
+    ReleaseTitle(*m_window);
 }
 
 void QVStack::UpdateWindowTitle()
