@@ -112,6 +112,7 @@ QVObject::QVObject(const QVObject& other)
     , m_shadowOffset(other.m_shadowOffset)
     , m_ink(other.m_ink)
     , m_blendLevel(other.m_blendLevel)
+    , m_classFlags(other.m_classFlags)
 {
     QVObject* parent = other.m_parent.GetObject();
     if (parent != nullptr)

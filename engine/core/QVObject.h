@@ -8,6 +8,7 @@
 
 #include "QVColor.h"
 #include "QVDeletedObjectPool.h"
+#include "QVDirectGlobal.h"
 #include "QVExecStatus.h"
 #include "QVListNode.h"
 #include "QVObjectHandle.h"
@@ -39,10 +40,15 @@ class QVStack;
 struct QVExecValue;
 struct QVGImage;
 struct QVPattern;
+struct QVMessageSetup;
 struct QVPropertyTable;
 struct QVUndoRecord;
 
 typedef uint32_t QVStreamStatus;
+
+// The message being handled whose setup waits until something runs that
+// could see it (the message path's own); null when none waits.
+extern QVMessageSetup* g_waitingMessageSetup QV_DIRECT_GLOBAL;
 
 // The longest name an object read from a stack file keeps as bytes until it
 // is asked for.
@@ -168,6 +174,16 @@ enum : uint8_t {
     kQVMiscFlagFontOnDemand = 1 << 6,
     // The open object's font is still to be mapped (see GetFont).
     kQVMiscFlagFontPending = 1 << 7,
+};
+
+// What an object's class does (set by its constructor, kept by copies).
+enum : uint8_t {
+    // The object's class handles a message only by passing it along its
+    // path (its own script, its backgrounds, its owner), setting up the
+    // message before anything runs: a message waiting to be set up may
+    // reach it as it is. A class whose Handle does work of its own leaves
+    // the flag off, and is reached only after the setup.
+    kQVClassFlagPathOnly = 1 << 0,
 };
 
 // Colour and pattern slots.
@@ -845,6 +861,7 @@ protected:
     uint8_t m_ink { 3 };
     uint8_t m_blendLevel { 100 };
     char m_pendingNameBytes[kQVObjectPendingNameLimit];
+    uint8_t m_classFlags { 0 };
 
 private:
     // Makes the pending name: the empty name, still pending, when memory runs out.
@@ -945,7 +962,22 @@ public:
             QVNameRef property, QVExecValue& x_value);
         QVExecStatus (QVObject::*call_handler)(
             QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+        void (*ready_message)();
     };
+    // The message whose setup waits for something to run is set up now
+    // (nothing when none waits): before a script, an engine default or
+    // anything else that could see the target or the default stack runs.
+    static void ReadyMessage()
+    {
+        if (g_waitingMessageSetup != nullptr) s_messagePath.ready_message();
+    }
+    // The same before the message passes to an object whose class may do
+    // more than pass it along its path.
+    static void ReadyMessageBefore(const QVObject& next)
+    {
+        if (g_waitingMessageSetup != nullptr && (next.m_classFlags & kQVClassFlagPathOnly) == 0)
+            s_messagePath.ready_message();
+    }
     static void InstallMessagePath();
 
 private:

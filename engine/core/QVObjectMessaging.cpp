@@ -4,6 +4,7 @@
 #include "QVObject.h"
 
 QVObject::MessagePath QVObject::s_messagePath {};
+QVMessageSetup* g_waitingMessageSetup = nullptr;
 
 QVExecStatus QVObject::Handle(
     QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)

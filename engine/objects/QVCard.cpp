@@ -416,12 +416,14 @@ QVExecStatus QVCard::Handle(
     QVObject* parent = GetParent();
     QVObject* next = parent != nullptr ? parent : g_dispatcher;
     if (next == nullptr || next == this) return kQVExecStatusNotHandled;
+    ReadyMessageBefore(*next);
     return next->Handle(kind, message, parameters, parent != nullptr ? this : nullptr);
 }
 
 __attribute__((noinline)) QVExecStatus QVCard::HandleOwnAndBackgrounds(
     QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
 {
+    ReadyMessage();
     QVExecStatus status = HandleSelf(kind, message, parameters);
     if (passing_object == nullptr) return status;
     if (m_references != nullptr && IsPassedOrNotHandled(status) && !ShowsNoBackgroundGroups())

@@ -46,8 +46,10 @@ public:
     // A new card shows no border. Inline: the loader makes cards by the
     // thousand. Every card follows changes of the groups' background flag.
     QVCard()
-        : QVObject(kQVObjectFlagsDefault & ~kQVObjectFlagShowBorder, kQVMiscFlagFontOnDemand)
+        : QVObject(kQVObjectFlagsDefault & ~kQVObjectFlagShowBorder,
+              kQVMiscFlagFontOnDemand)
     {
+        m_classFlags = kQVClassFlagPathOnly;
         QVObjectWatchFlags(kQVGroupFlagNoBackgroundBehavior);
     }
     // A copy with the same object references (the card template's copies

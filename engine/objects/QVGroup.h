@@ -51,6 +51,7 @@ public:
               kQVMiscFlagGroup)
         , m_scrollbarWidth(g_properties.default_scrollbar_width)
     {
+        m_classFlags = kQVClassFlagPathOnly;
     }
     // A copy holds copies of the children (nested groups copied the same
     // way), all without ids until they are attached; a child that cannot be

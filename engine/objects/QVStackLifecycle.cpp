@@ -164,6 +164,7 @@ namespace {
 __attribute__((noinline)) QVExecStatus HandleOnDynamicPath(QVStack& stack, QVHandlerKind kind,
     QVNameRef message, QVParameter* parameters, QVObject* passing_object)
 {
+    QVObject::ReadyMessage();
     QVObject* dynamic_card = QVUtilDynamicPathCard();
     if (dynamic_card == nullptr || dynamic_card->GetParent() == &stack)
         return stack.HandleOnPath(kind, message, parameters, passing_object);

@@ -142,10 +142,89 @@ inline bool IsDefaultStack(const QVObjectProxy* cell)
 
 } // namespace
 
+// What a message sets while it is handled (the target, the default stack,
+// the error lists of the outermost message) and what it puts back when it
+// ends. Only a script, an engine default or a front script can see them, so
+// they are set when the first of these is about to run: most engine events
+// are answered by an empty handler or by nobody, and set nothing at all.
+struct QVMessageSetup {
+    QVObject* object;
+    bool change_defaults;
+    bool sent;
+    bool outermost;
+    bool ready;
+    QVObjectProxy* saved_default;
+    QVObjectProxy* self_cell;
+    QVObjectProxy* saved_target;
+    QVObjectProxy* sent_stack;
+};
+
+namespace {
+
+// Sets what the waiting message sets, as its start would have.
+void SetUpWaitingMessage()
+{
+    QVMessageSetup& state = *g_waitingMessageSetup;
+    g_waitingMessageSetup = nullptr;
+    state.ready = true;
+    // The outermost message reports its own errors: none of an earlier run
+    // (a start-up script that failed, a caught error) is left to give the
+    // report its position.
+    if (state.outermost) QVExecutionErrors().Clear();
+    // The default stack to put back, held: the message's scripts may set
+    // another one and let this one go.
+    state.saved_default = g_defaultStack.GetProxy();
+    if (state.saved_default != nullptr) state.saved_default->Retain();
+    // One hold on the object's cell for the whole message, which the target
+    // keeps while it is this object.
+    state.self_cell = state.object->GetProxy();
+    if (state.self_cell != nullptr) state.self_cell->Retain();
+    if (!state.change_defaults) return;
+    // A sent message puts the default back only while its own stack is
+    // still the default (an object outside any stack counts the default as
+    // its own), so that stack is held to be compared at the end.
+    const QVObject* own_stack = OwnStack(*state.object);
+    QVObjectProxy* stack = own_stack != nullptr ? own_stack->GetProxy() : state.saved_default;
+    if (stack != nullptr && stack->IsValid()) g_defaultStack.SetProxy(stack);
+    if (state.sent && stack != nullptr) {
+        state.sent_stack = stack;
+        state.sent_stack->Retain();
+    }
+    state.saved_target = g_currentTarget.Exchange(state.self_cell);
+}
+
+// Puts back what the message set, once it was set; answers the status,
+// which is normal when the message's own object went away on the way.
+QVExecStatus EndMessage(QVMessageSetup& state, QVExecStatus status)
+{
+    if (!state.ready) {
+        if (g_waitingMessageSetup == &state) g_waitingMessageSetup = nullptr;
+        return status;
+    }
+    QVObjectProxy* self_cell = state.self_cell;
+    if ((self_cell == nullptr || !self_cell->IsValid()) && status != kQVExecStatusError)
+        status = kQVExecStatusNormal;
+    // Most messages leave the default stack as they found it.
+    QVObjectProxy* saved_default = state.saved_default;
+    if (g_defaultStack.GetProxy() != saved_default && saved_default != nullptr
+        && saved_default->IsValid()
+        && (!(state.sent && state.change_defaults) || IsDefaultStack(state.sent_stack)))
+        g_defaultStack.SetProxy(saved_default);
+    if (saved_default != nullptr) saved_default->Release();
+    if (state.sent_stack != nullptr) state.sent_stack->Release();
+    // The target goes back, and the hold it took over with this object's
+    // cell is dropped with whatever cell it holds now.
+    QVObjectProxy* released
+        = state.change_defaults ? g_currentTarget.Exchange(state.saved_target) : self_cell;
+    if (released != nullptr) released->Release();
+    return status;
+}
+
+} // namespace
+
 QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     QVMessageDefaults defaults, QVMessageOrigin origin, QVMessageDelivery delivery)
 {
-    bool change_defaults = defaults == QVMessageDefaults::Change;
     bool sent = origin == QVMessageOrigin::Sent;
     bool forced = delivery == QVMessageDelivery::Forced;
     if (g_messageLock != 0 || QVExitToTopFlag != 0
@@ -153,40 +232,21 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
         return kQVExecStatusNotHandled;
     // The browse tool does not deliver engine events to a disabled object.
     if ((m_flags & kQVObjectFlagDisabled) != 0 && !sent && !forced) return kQVExecStatusNotHandled;
+    // A message that waits to be set up is set up before another begins.
+    ReadyMessage();
 
     char marker = 0;
-    if (s_messageDepth++ == 0) {
+    bool outermost = s_messageDepth++ == 0;
+    if (outermost) {
         s_stackBase = &marker;
         if (s_stackMarker == nullptr) QVNativeStackSetBase(s_stackBase);
-        // The outermost message reports its own errors: none of an earlier
-        // run (a start-up script that failed, a caught error) is left to
-        // give the report its position.
-        QVExecutionErrors().Clear();
     }
-
-    // The default stack to put back, held: the message's scripts may set
-    // another one and let this one go.
-    QVObjectProxy* saved_default = g_defaultStack.GetProxy();
-    if (saved_default != nullptr) saved_default->Retain();
-    // One hold on the object's cell for the whole message, which the target
-    // keeps while it is this object.
-    QVObjectProxy* self_cell = GetProxy();
-    if (self_cell != nullptr) self_cell->Retain();
-    QVObjectProxy* saved_target = nullptr;
-    // A sent message puts the default back only while its own stack is
-    // still the default (an object outside any stack counts the default as
-    // its own), so that stack is held to be compared at the end.
-    QVObjectProxy* sent_stack = nullptr;
-    if (change_defaults) {
-        const QVObject* own_stack = OwnStack(*this);
-        QVObjectProxy* stack = own_stack != nullptr ? own_stack->GetProxy() : saved_default;
-        if (stack != nullptr && stack->IsValid()) g_defaultStack.SetProxy(stack);
-        if (sent && stack != nullptr) {
-            sent_stack = stack;
-            sent_stack->Retain();
-        }
-        saved_target = g_currentTarget.Exchange(self_cell);
-    }
+    QVMessageSetup state { this, defaults == QVMessageDefaults::Change, sent, outermost, false,
+        nullptr, nullptr, nullptr, nullptr };
+    g_waitingMessageSetup = &state;
+    // An object whose references were removed is going away: set up at
+    // once, it finds its cell gone and runs nothing.
+    if ((m_miscFlags & kQVMiscFlagReferencesRemoved) != 0) SetUpWaitingMessage();
 
     // The message starts off the dynamic path; front scripts open it.
     uint8_t saved_dynamic = g_dynamicPath;
@@ -196,28 +256,22 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     QVScreen* screen = QVScreenGet();
     if (screen != nullptr && screen->CheckAbortKey()) {
         // The abort key turns the message into an error here.
+        ReadyMessage();
         QVErrorObject.SetObject(this);
         status = kQVExecStatusError;
     } else {
         // The front scripts see every message before its target.
+        if (g_frontScriptsListed != 0) ReadyMessage();
         status = QVUtilSendToFrontScripts(kQVHandlerKindMessage, name, parameters);
-        if (QVMessageStatusGoesOn(status) && self_cell != nullptr && self_cell->IsValid())
+        QVObjectProxy* self_cell = state.self_cell;
+        bool alive = !state.ready || (self_cell != nullptr && self_cell->IsValid());
+        if (QVMessageStatusGoesOn(status) && alive) {
+            ReadyMessageBefore(*this);
             status = QVMessageStatusKeepPass(
                 status, Handle(kQVHandlerKindMessage, name, parameters, this));
-        if ((self_cell == nullptr || !self_cell->IsValid()) && status != kQVExecStatusError)
-            status = kQVExecStatusNormal;
+        }
     }
-
-    // Most messages leave the default stack as they found it.
-    if (g_defaultStack.GetProxy() != saved_default && saved_default != nullptr
-        && saved_default->IsValid() && (!(sent && change_defaults) || IsDefaultStack(sent_stack)))
-        g_defaultStack.SetProxy(saved_default);
-    if (saved_default != nullptr) saved_default->Release();
-    if (sent_stack != nullptr) sent_stack->Release();
-    // The target goes back, and the hold it took over with this object's
-    // cell is dropped with whatever cell it holds now.
-    QVObjectProxy* released = change_defaults ? g_currentTarget.Exchange(saved_target) : self_cell;
-    if (released != nullptr) released->Release();
+    status = EndMessage(state, status);
     g_dynamicPath = saved_dynamic;
 
     // Only the outermost message reports, so that an error is reported once
@@ -360,6 +414,7 @@ inline bool PassesOn(QVExecStatus status)
 __attribute__((noinline)) QVExecStatus QVObject::RunOwnAndPassOn(QVScriptHandler* handler,
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object)
 {
+    ReadyMessage();
     QVExecStatus status = RunHandlerOf(*this, handler, parameters, nullptr);
     if (!PassesOn(status)) return status;
     return PassOn(kind, name, parameters, passing_object, status);
@@ -368,6 +423,7 @@ __attribute__((noinline)) QVExecStatus QVObject::RunOwnAndPassOn(QVScriptHandler
 __attribute__((noinline)) QVExecStatus QVObject::HandleAndPassOn(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVObject* passing_object)
 {
+    ReadyMessage();
     QVExecStatus status = PathHandleSelf(kind, name, parameters);
     if (!PassesOn(status)) return status;
     return PassOn(kind, name, parameters, passing_object, status);
@@ -380,12 +436,15 @@ QVExecStatus QVObject::PassOn(QVHandlerKind kind, QVNameRef name, QVParameter* p
     QVObject* passing_object, QVExecStatus status)
 {
     QVObject* parent = m_parent.GetObject();
-    if (passing_object != nullptr && parent != nullptr && QVMessageStatusGoesOn(status))
+    if (passing_object != nullptr && parent != nullptr && QVMessageStatusGoesOn(status)) {
+        ReadyMessageBefore(*parent);
         status = QVMessageStatusKeepPass(status, parent->Handle(kind, name, parameters, this));
-    else if (passing_object != nullptr && parent == nullptr && QVMessageStatusGoesOn(status)
-        && g_dispatcher != nullptr && g_dispatcher != this)
+    } else if (passing_object != nullptr && parent == nullptr && QVMessageStatusGoesOn(status)
+        && g_dispatcher != nullptr && g_dispatcher != this) {
+        ReadyMessageBefore(*g_dispatcher);
         status = QVMessageStatusKeepPass(
             status, g_dispatcher->Handle(kind, name, parameters, nullptr));
+    }
     if (status == kQVExecStatusError && QVErrorObject.GetObject() == nullptr)
         QVErrorObject.SetObject(this);
     return status;
@@ -829,5 +888,6 @@ void QVObject::InstallMessagePath()
         &QVObject::PathGetCustomProp,
         &QVObject::PathSetCustomProp,
         &QVObject::PathCallHandler,
+        &SetUpWaitingMessage,
     };
 }
