@@ -17,6 +17,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace QVPlainRecord {
 
 // The id and the name's length.
@@ -43,14 +47,28 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
 }
 
 // A rectangle's four words (x, y, width, height, as the rectangle holds
-// them), each swapped from file order as WordAt swaps one, all at once.
-[[gnu::always_inline]] inline void TakeRectangle(QVRectangle& r_rect, const char* bytes)
+// them), each swapped from file order as WordAt swaps one, all at once, as
+// the one word of the rectangle's bytes.
+[[gnu::always_inline]] inline uint64_t RectangleAt(const char* bytes)
 {
     static_assert(sizeof(QVRectangle) == 8 && offsetof(QVRectangle, y) == 2
         && offsetof(QVRectangle, width) == 4 && offsetof(QVRectangle, height) == 6);
     uint64_t words;
     memcpy(&words, bytes, sizeof words);
-    words = ((words & 0x00FF00FF00FF00FFu) << 8) | ((words >> 8) & 0x00FF00FF00FF00FFu);
+    return ((words & 0x00FF00FF00FF00FFu) << 8) | ((words >> 8) & 0x00FF00FF00FF00FFu);
+}
+
+// The word with the rectangle's y cleared (a card's, which is always 0):
+// the y is the second of the rectangle's words, in the host's order.
+[[gnu::always_inline]] inline uint64_t WithoutY(uint64_t rect)
+{
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    return rect & ~(uint64_t(0xFFFF) << (8 * offsetof(QVRectangle, y)));
+}
+
+[[gnu::always_inline]] inline void TakeRectangle(QVRectangle& r_rect, const char* bytes)
+{
+    const uint64_t words = RectangleAt(bytes);
     memcpy(&r_rect, &words, sizeof words);
 }
 
@@ -61,14 +79,54 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
         && (WordAt(tail + 4) | WordAt(tail + 6)) == 0 && (WordAt(tail + 8) & kSecondNotPlain) == 0;
 }
 
+// One bit for each of the 16 bytes at 'bytes', set for a byte with its high
+// bit set (not ASCII).
+[[gnu::always_inline]] inline uint32_t HighBitsOf16(const char* bytes)
+{
+#if defined(__SSE2__)
+    return uint32_t(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))));
+#else
+    uint32_t bits = 0;
+    for (uint32_t index = 0; index < 16; index++)
+        bits |= uint32_t(uint8_t(bytes[index]) >> 7) << index;
+    return bits;
+#endif
+}
+
+// The size of the plain record at 'next', checked and read in one pass
+// over the bytes before 'end' with 'kFollowing' more bytes after it (the
+// next record's tag, then read with no check of its own); 0, with r_fields
+// undefined, for any other record and for one not all in place. The
+// record's fixed part is 19 bytes after its name, so the 16 bytes from the
+// name's start are always the record's own.
+template<size_t kFollowing>
+[[gnu::always_inline]] inline size_t Scan(const char* next, const char* end, Fields& r_fields)
+{
+    const size_t available = size_t(end - next);
+    if (available < kHeadSize + kTailSize + kFollowing) return 0;
+    const uint32_t count = WordAt(next + 4);
+    // The high bit of a length marks its long form, which is never short.
+    if (count > kQVObjectPendingNameLimit) return 0;
+    const size_t size = kHeadSize + count + kTailSize;
+    if (available < size + kFollowing) return 0;
+    const char* name = next + kHeadSize;
+    const char* tail = name + count;
+    if (!IsPlainTail(tail) || (HighBitsOf16(name) & ((1u << count) - 1)) != 0) return 0;
+    r_fields.id = LongAt(next);
+    r_fields.flags = LongAt(tail);
+    r_fields.rect = RectangleAt(tail + 10);
+    r_fields.name_count = count;
+    memcpy(r_fields.name, name, sizeof r_fields.name);
+    return size;
+}
+
 } // namespace QVPlainRecord
 
-[[gnu::always_inline]] inline void QVObject::TakePlainRecordTail(
-    const char* tail, const QVObject* parent, QVObjectLoadTarget target)
+[[gnu::always_inline]] inline void QVObject::TakePlainRecordFields(
+    uint32_t flags, const QVRectangle& rect, const QVObject* parent, QVObjectLoadTarget target)
 {
-    using namespace QVPlainRecord;
     // What the field-by-field reading does with a record of this shape.
-    m_flags = LongAt(tail);
+    m_flags = flags;
     if (parent != nullptr && (parent->GetFontFlags() & kQVFontFlagInheritsUnicode) != 0)
         m_fontFlags |= kQVFontFlagInheritsUnicode;
     // An object the loader just made has no colours or patterns (and no
@@ -80,34 +138,25 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
             FreeColorsAndPatterns();
         m_colorMask = 0;
     }
-    TakeRectangle(m_rect, tail + 10);
+    m_rect = rect;
 }
 
 [[gnu::always_inline]] inline bool QVObject::TakePlainRecord(QVRecordReader& reader,
     uint32_t version, QVObjectNameReading names, const QVObject* parent, QVObjectLoadTarget target)
 {
-    using namespace QVPlainRecord;
     if (version < kQVStackFileVersion7000) return false;
-    if (!reader.HasInPlace(kHeadSize + kTailSize)) return false;
-    const char* head = reader.NextInPlace();
-    uint32_t count = WordAt(head + 4);
-    // The high bit of a length marks its long form, which is never short.
-    if (count > kQVObjectPendingNameLimit || (count != 0 && names == QVObjectNameReading::AtOnce))
-        return false;
-    const size_t size = kHeadSize + count + kTailSize;
-    if (count != 0 && !reader.HasInPlace(size)) return false;
-    const char* tail = head + kHeadSize + count;
-    if (!IsPlainTail(tail)) return false;
-    // Scribbling on the pending bytes is harmless while no name is pending
-    // on them; a name read the long way clears the count.
-    if (count != 0
-        && QVRecordReader::CopyShortBytes(m_pendingNameBytes, head + kHeadSize, count) != 0)
-        return false;
+    QVPlainRecord::Fields fields;
+    const size_t size = QVPlainRecord::Scan<0>(reader.NextInPlace(), reader.EndInPlace(), fields);
+    if (size == 0 || (fields.name_count != 0 && names == QVObjectNameReading::AtOnce)) return false;
     reader.SkipInPlace(size);
-    m_id = LongAt(head);
+    m_id = fields.id;
     if (target == QVObjectLoadTarget::Any && m_name != nullptr) ResetNameToEmpty();
-    m_pendingNameLength = uint8_t(count);
-    TakePlainRecordTail(tail, parent, target);
+    // Scribbling on the pending bytes past the name is harmless.
+    memcpy(m_pendingNameBytes, fields.name, sizeof m_pendingNameBytes);
+    m_pendingNameLength = uint8_t(fields.name_count);
+    QVRectangle rect;
+    memcpy(&rect, &fields.rect, sizeof rect);
+    TakePlainRecordFields(fields.flags, rect, parent, target);
     return true;
 }
 
@@ -123,3 +172,4 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
     return TakePlainRecord(
         reader, version, QVObjectNameReading::Deferred, &parent, QVObjectLoadTarget::New);
 }
+

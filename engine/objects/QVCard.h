@@ -50,6 +50,13 @@ public:
     {
         QVObjectWatchFlags(kQVGroupFlagNoBackgroundBehavior);
     }
+    // A card made straight from a plain record: the loader that makes them
+    // registers the watched bits and holds the place's references once for
+    // the whole run.
+    QVCard(const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place)
+        : QVObject(fields, place, 0)
+    {
+    }
     // A copy with the same object references (the card template's copies
     // are new cards).
     QVCard(const QVCard& other);
@@ -295,6 +302,7 @@ private:
     // Load's reading; 'stack' is the stack the loader has just made this
     // card in, null for any other card.
     QVStreamStatus LoadOwn(QVRecordReader& reader, uint32_t version, const QVStack* stack);
+    static bool LoadPlainCards(QVRecordReader& reader, QVStack& stack, QVStreamStatus& r_status);
     // Which groups a walk visits: those without a background behaviour, or
     // those with one.
     enum class GroupKind : uint8_t { Groups, Backgrounds };
