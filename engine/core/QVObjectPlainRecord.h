@@ -72,11 +72,22 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
     memcpy(&r_rect, &words, sizeof words);
 }
 
-// Whether the fixed fields at 'tail' are those of a plain record.
+// Whether the fixed fields at 'tail' are those of a plain record: the flag
+// word, the colour mask and count tested as the one word of their 8 bytes
+// in file order, then the second flag word in file order, against masks
+// put in that order.
 [[gnu::always_inline]] inline bool IsPlainTail(const char* tail)
 {
-    return (LongAt(tail) & (kQVObjectFlagFontPair | kQVObjectFlagHasScript)) == 0
-        && (WordAt(tail + 4) | WordAt(tail + 6)) == 0 && (WordAt(tail + 8) & kSecondNotPlain) == 0;
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    constexpr uint64_t kFirstNotPlain
+        = uint64_t(__builtin_bswap32(kQVObjectFlagFontPair | kQVObjectFlagHasScript))
+        | (uint64_t(0xFFFFFFFF) << 32);
+    constexpr uint16_t kSecondNotPlainInFileOrder = __builtin_bswap16(kSecondNotPlain);
+    uint64_t first;
+    uint16_t second;
+    memcpy(&first, tail, sizeof first);
+    memcpy(&second, tail + 8, sizeof second);
+    return (first & kFirstNotPlain) == 0 && (second & kSecondNotPlainInFileOrder) == 0;
 }
 
 // One bit for each of the 16 bytes at 'bytes', set for a byte with its high
@@ -102,11 +113,13 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
 template<size_t kFollowing>
 [[gnu::always_inline]] inline size_t Scan(const char* next, const char* end, Fields& r_fields)
 {
+    static_assert(kQVObjectPendingNameLimit < 256);
     const size_t available = size_t(end - next);
     if (available < kHeadSize + kTailSize + kFollowing) return 0;
-    const uint32_t count = WordAt(next + 4);
-    // The high bit of a length marks its long form, which is never short.
-    if (count > kQVObjectPendingNameLimit) return 0;
+    // A short length is its second byte (the high bit of the first marks
+    // a length's long form, which is never short).
+    if (uint8_t(next[4]) != 0 || uint8_t(next[5]) > kQVObjectPendingNameLimit) return 0;
+    const uint32_t count = uint8_t(next[5]);
     const size_t size = kHeadSize + count + kTailSize;
     if (available < size + kFollowing) return 0;
     const char* name = next + kHeadSize;

@@ -209,6 +209,9 @@ QVStreamStatus QVCard::Load(QVRecordReader& reader, uint32_t version)
         uint8_t(stack.GetFontFlags() & kQVFontFlagInheritsUnicode) };
     QVListNode*& cards = stack.CardsRing();
     QVListNode* const last_before = cards != nullptr ? cards->GetPrev() : nullptr;
+    // The ring's ends, held here: each card goes between them.
+    QVListNode* head = cards;
+    QVListNode* tail = last_before;
     uint32_t made = 0;
     QVStreamStatus status = kQVStreamStatusNormal;
     bool ended = false;
@@ -230,7 +233,11 @@ QVStreamStatus QVCard::Load(QVRecordReader& reader, uint32_t version)
         }
         next += size;
         made += 1;
-        card->AppendTo(cards);
+        if (head == nullptr)
+            cards = head = card;
+        else
+            card->InsertAloneBetween(tail, head);
+        tail = card;
         if (after != kQVRecordTagCard) {
             ended = true;
             break;

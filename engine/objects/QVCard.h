@@ -360,15 +360,16 @@ private:
     QVObjectHandle m_mouseFocus;
     QVObjectHandle m_defaultButton;
     QVObjectHandle m_initialDefaultButton;
-    bool m_mouseGrabbed { false };
-    bool m_mouseInside { false };
-    // A band of the rubber band changed the selection since it began.
-    bool m_bandChangedSelection { false };
     uint64_t m_noBackgroundsStamp { 0 };
     // The stack the card had when it closed and the id cache removals then:
     // its references' controls set aside hold while both are unchanged.
     const QVObject* m_asideStack { nullptr };
     uint64_t m_asideStamp { 0 };
+    // After the words, so that a new card's zeros are one run of wide stores.
+    bool m_mouseGrabbed { false };
+    bool m_mouseInside { false };
+    // A band of the rubber band changed the selection since it began.
+    bool m_bandChangedSelection { false };
 };
 
 // Where the rubber band in progress lies (its start point and rectangle,

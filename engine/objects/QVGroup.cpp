@@ -338,12 +338,22 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
             continue;
         }
         if (tag == kQVRecordTagGroup) {
+            // The block and the owner's cell first, as for any new group, so
+            // that a plain record's fields go straight from the bytes into
+            // the group made in it.
+            void* block = operator new(sizeof(QVGroup), std::nothrow);
+            if (block == nullptr) {
+                status = kQVStreamStatusError;
+                break;
+            }
+            QVObjectProxy* const cell = group->GetProxyForNewChild();
             // A plain record in place with nothing after it that belongs to
             // the group is made straight from its bytes.
             QVPlainRecord::Fields fields;
             const size_t size = plain_records && depth < kMaximumGroupNesting
                 ? QVPlainRecord::Scan<1>(next, end, fields)
                 : 0;
+            QVGroup* child;
             if (size != 0 && (fields.flags & kAnnouncedGroupFields) == 0
                 && uint8_t(next[size]) != kQVPropertySetRecordTag) {
                 // As LoadOwnFields leaves a nested group.
@@ -352,33 +362,21 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 const uint8_t font_flags = (group->m_fontFlags & kQVFontFlagInheritsUnicode) != 0
                     ? kQVFontFlagInheritsUnicode | kQVFontFlagUnicode
                     : 0;
-                const QVPlainRecord::Place place { group->GetProxyForNewChild(), pool, font_flags };
-                auto* child = new (std::nothrow) QVGroup(fields, place, scrollbar_width);
-                if (child == nullptr) {
-                    status = kQVStreamStatusError;
+                child = ::new (block) QVGroup(fields, { cell, pool, font_flags }, scrollbar_width);
+                next += size;
+            } else {
+                child = ::new (block) QVGroup;
+                child->SetParentOfNew(*group);
+                // Past the deepest nesting a record is refused, so that a
+                // damaged or hostile file cannot take the reading any deeper.
+                status = depth < kMaximumGroupNesting
+                    ? with_reader([&] { return child->LoadOwnFields(reader, version, group); })
+                    : kQVStreamStatusError;
+                if (status != kQVStreamStatusNormal) {
+                    reader.NoteFailedObject(*child);
+                    delete child;
                     break;
                 }
-                next += size;
-                open[depth] = child;
-                group = child;
-                depth += 1;
-                continue;
-            }
-            auto* child = new (std::nothrow) QVGroup;
-            if (child == nullptr) {
-                status = kQVStreamStatusError;
-                break;
-            }
-            child->SetParentOfNew(*group);
-            // Past the deepest nesting a record is refused, so that a damaged
-            // or hostile file cannot take the reading any deeper.
-            status = depth < kMaximumGroupNesting
-                ? with_reader([&] { return child->LoadOwnFields(reader, version, group); })
-                : kQVStreamStatusError;
-            if (status != kQVStreamStatusNormal) {
-                reader.NoteFailedObject(*child);
-                delete child;
-                break;
             }
             open[depth] = child;
             group = child;
