@@ -46,24 +46,30 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
     return QVByteSwap(value);
 }
 
+// The rectangle's y in the one word of its bytes, in the host's order.
+constexpr uint64_t kRectangleY = uint64_t(0xFFFF) << (8 * offsetof(QVRectangle, y));
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+
 // A rectangle's four words (x, y, width, height, as the rectangle holds
 // them), each swapped from file order as WordAt swaps one, all at once, as
-// the one word of the rectangle's bytes.
+// the one word of the rectangle's bytes, with only the bits of 'kKept'.
+template<uint64_t kKept = ~uint64_t(0)>
 [[gnu::always_inline]] inline uint64_t RectangleAt(const char* bytes)
 {
     static_assert(sizeof(QVRectangle) == 8 && offsetof(QVRectangle, y) == 2
         && offsetof(QVRectangle, width) == 4 && offsetof(QVRectangle, height) == 6);
+#if defined(__SSE2__)
+    // Each 16-bit lane's two bytes exchanged by two shifts.
+    const __m128i words = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+    __m128i swapped = _mm_or_si128(_mm_slli_epi16(words, 8), _mm_srli_epi16(words, 8));
+    if constexpr (kKept != ~uint64_t(0))
+        swapped = _mm_and_si128(swapped, _mm_set_epi64x(0, int64_t(kKept)));
+    return uint64_t(_mm_cvtsi128_si64(swapped));
+#else
     uint64_t words;
     memcpy(&words, bytes, sizeof words);
-    return ((words & 0x00FF00FF00FF00FFu) << 8) | ((words >> 8) & 0x00FF00FF00FF00FFu);
-}
-
-// The word with the rectangle's y cleared (a card's, which is always 0):
-// the y is the second of the rectangle's words, in the host's order.
-[[gnu::always_inline]] inline uint64_t WithoutY(uint64_t rect)
-{
-    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
-    return rect & ~(uint64_t(0xFFFF) << (8 * offsetof(QVRectangle, y)));
+    return (((words & 0x00FF00FF00FF00FFu) << 8) | ((words >> 8) & 0x00FF00FF00FF00FFu)) & kKept;
+#endif
 }
 
 [[gnu::always_inline]] inline void TakeRectangle(QVRectangle& r_rect, const char* bytes)
@@ -78,7 +84,6 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
 // put in that order.
 [[gnu::always_inline]] inline bool IsPlainTail(const char* tail)
 {
-    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
     constexpr uint64_t kFirstNotPlain
         = uint64_t(__builtin_bswap32(kQVObjectFlagFontPair | kQVObjectFlagHasScript))
         | (uint64_t(0xFFFFFFFF) << 32);
@@ -110,7 +115,7 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
 // undefined, for any other record and for one not all in place. The
 // record's fixed part is 19 bytes after its name, so the 16 bytes from the
 // name's start are always the record's own.
-template<size_t kFollowing>
+template<size_t kFollowing, uint64_t kRectangleKept = ~uint64_t(0)>
 [[gnu::always_inline]] inline size_t Scan(const char* next, const char* end, Fields& r_fields)
 {
     static_assert(kQVObjectPendingNameLimit < 256);
@@ -127,7 +132,7 @@ template<size_t kFollowing>
     if (!IsPlainTail(tail) || (HighBitsOf16(name) & ((1u << count) - 1)) != 0) return 0;
     r_fields.id = LongAt(next);
     r_fields.flags = LongAt(tail);
-    r_fields.rect = RectangleAt(tail + 10);
+    r_fields.rect = RectangleAt<kRectangleKept>(tail + 10);
     r_fields.name_count = count;
     memcpy(r_fields.name, name, sizeof r_fields.name);
     return size;

@@ -217,14 +217,15 @@ QVStreamStatus QVCard::Load(QVRecordReader& reader, uint32_t version)
     bool ended = false;
     for (;;) {
         QVPlainRecord::Fields fields;
-        const size_t size = QVPlainRecord::Scan<1>(next, end, fields);
+        // A card's y is always 0.
+        const size_t size
+            = QVPlainRecord::Scan<1, ~QVPlainRecord::kRectangleY>(next, end, fields);
         if (size == 0) break;
         // Most often another card follows.
         const uint8_t after = uint8_t(next[size]);
         if (after != kQVRecordTagCard
             && (after == kQVPropertySetRecordTag || after == kQVRecordTagObjectRef))
             break;
-        fields.rect = QVPlainRecord::WithoutY(fields.rect);
         auto* card = new (std::nothrow) QVCard(fields, place);
         if (card == nullptr) {
             status = kQVStreamStatusError;
