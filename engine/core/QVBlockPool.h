@@ -1,9 +1,11 @@
 // Blocks of one size for objects made and destroyed by the thousand (a stack
 // file's cards and their handles' cells): they come from slabs of many
-// blocks, and a block given back waits on a free list for the next object of
-// its size instead of going back to the allocator. Slabs are kept for the
-// life of the process, so the pool holds at most as many blocks as were ever
-// alive at once. Objects are made on the engine's thread only.
+// blocks, handed out in order from the newest slab (a new slab costs its
+// one allocation, nothing a block), and a block given back waits on a free
+// list for the next object of its size instead of going back to the
+// allocator. Slabs are kept for the life of the process, so the pool holds
+// at most as many blocks as were ever alive at once, and the slab it last
+// took. Objects are made on the engine's thread only.
 //
 // Under the address sanitizer every block is its own allocation, so that a
 // use after free is still caught.
@@ -29,9 +31,13 @@ public:
 #ifdef QV_BLOCK_POOL_DIRECT
         return std::malloc(kBlockSize);
 #else
-        if (s_free == nullptr && !AddSlab()) return nullptr;
-        FreeBlock* block = s_free;
-        s_free = block->next;
+        if (FreeBlock* block = s_free) {
+            s_free = block->next;
+            return block;
+        }
+        if (s_next == s_end && !AddSlab()) return nullptr;
+        void* block = s_next;
+        s_next += kBlockSize;
         return block;
 #endif
     }
@@ -56,21 +62,26 @@ private:
     static constexpr size_t kBlockSize
         = (kSize < sizeof(FreeBlock) ? sizeof(FreeBlock) : kSize + kAlignment - 1) / kAlignment
         * kAlignment;
-    static constexpr size_t kSlabBytes = 16384;
+    // Below the allocator's own threshold for mapping a request apart, so a
+    // slab's pages are touched only as its blocks are handed out.
+    static constexpr size_t kSlabBytes = 65536;
     static constexpr size_t kBlocksPerSlab = kSlabBytes / kBlockSize > 8 ? kSlabBytes / kBlockSize : 8;
 
-    // Out of line: the common allocation is a pop from the free list, and
-    // the refill's loop would otherwise take registers from every caller.
+    // Out of line: the common allocation is a pop from the free list or a
+    // step through the slab.
     [[gnu::noinline, gnu::cold]] static bool AddSlab() noexcept
     {
         auto* slab = static_cast<unsigned char*>(std::malloc(kBlockSize * kBlocksPerSlab));
         if (slab == nullptr) return false;
-        for (size_t index = kBlocksPerSlab; index > 0; index--)
-            Deallocate(slab + (index - 1) * kBlockSize);
+        s_next = slab;
+        s_end = slab + kBlockSize * kBlocksPerSlab;
         return true;
     }
 
     static inline FreeBlock* s_free = nullptr;
+    // The newest slab's blocks not yet handed out.
+    static inline unsigned char* s_next = nullptr;
+    static inline unsigned char* s_end = nullptr;
 };
 
 // The class-scope allocation functions of a class whose objects come from a

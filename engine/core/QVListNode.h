@@ -35,6 +35,16 @@ public:
     void AppendTo(QVListNode*& x_head);
     // Joins the two rings so that this node directly precedes other.
     void InsertBefore(QVListNode* other);
+    // Puts this node, alone, between two neighbours of a ring, 'prev'
+    // before 'next' (the tail and the head to append it): a loader that
+    // holds both appends a run of nodes without reading the ring.
+    void InsertAloneBetween(QVListNode* prev, QVListNode* next)
+    {
+        m_prev = prev;
+        m_next = next;
+        prev->m_next = this;
+        next->m_prev = this;
+    }
     // Joins other's ring in directly before this node.
     void Splice(QVListNode* other);
     // Takes the node out of the list (moving the head on when it was the

@@ -19,6 +19,7 @@
 #include "QVString.h"
 
 #include <stdint.h>
+#include <string.h>
 
 class QVByteStream;
 class QVDeletedObjectPool;
@@ -53,6 +54,9 @@ extern QVMessageSetup* g_waitingMessageSetup QV_DIRECT_GLOBAL;
 // The longest name an object read from a stack file keeps as bytes until it
 // is asked for.
 constexpr uint32_t kQVObjectPendingNameLimit = 15;
+// The room kept for those bytes: a whole word, which a loader copies at once.
+constexpr uint32_t kQVObjectPendingNameRoom = 16;
+static_assert(kQVObjectPendingNameLimit <= kQVObjectPendingNameRoom);
 // How a record's name is read: kept as its bytes until it is asked for when
 // it is short ASCII, or made at once (a stack's: stacks are found by name
 // through the name table itself).
@@ -319,6 +323,35 @@ extern QVPoint g_objectSaveOffset;
 // applies it once the stack's font table is read.
 extern uint32_t g_stackRecordFontIndex;
 
+namespace QVPlainRecord {
+
+// The fields of a plain record (QVObjectPlainRecord.h) as a loader reads
+// them in place, before it makes the object they describe.
+struct Fields {
+    uint32_t id;
+    uint32_t flags;
+    // The rectangle's bytes as the rectangle holds them, as one word.
+    uint64_t rect;
+    uint32_t name_count;
+    // The name's bytes, then the record's that follow them: taken before
+    // the object is made, so that nothing read from the file is read
+    // between the object's stores.
+    char name[kQVObjectPendingNameRoom];
+};
+static_assert(sizeof(QVRectangle) == sizeof(uint64_t));
+
+// What a loader gives every object it makes from a plain record: the
+// owner's weak-reference cell (which the object retains), the deleted-object
+// pool it joins and the font flags it starts with. The same for a whole run
+// of objects, so the loader finds them once.
+struct Place {
+    QVObjectProxy* parent;
+    QVDeletedObjectPool* pool;
+    uint8_t font_flags;
+};
+
+} // namespace QVPlainRecord
+
 class QVObject : public QVListNode {
 public:
     QVObject()
@@ -511,9 +544,12 @@ public:
     // The same for an object the loader has just made, the parent's cell
     // made inline when it has none yet: a loader makes one for every object
     // that holds another.
-    void SetParentOfNew(QVObject& parent)
+    void SetParentOfNew(QVObject& parent) { m_parent.TakeIntoEmpty(parent.GetProxyForNewChild()); }
+    // The cell a new child's handle to this object takes, made inline when
+    // there is none yet (none once the references were removed).
+    QVObjectProxy* GetProxyForNewChild() const
     {
-        m_parent.TakeIntoEmpty(parent.m_proxy != nullptr ? parent.m_proxy : parent.NewProxy());
+        return m_proxy != nullptr ? m_proxy : NewProxy();
     }
     // A fresh object holds no name, script or tooltip of its own (null
     // members, read as the empty constants), so making one takes no
@@ -528,6 +564,7 @@ public:
     uint8_t GetLookFlags() const { return m_lookFlags; }
     uint8_t GetChangeFlags() const { return m_changeFlags; }
     uint8_t GetMiscFlags() const { return m_miscFlags; }
+    uint8_t GetClassFlags() const { return m_classFlags; }
     uint8_t GetFontFlags() const { return m_fontFlags; }
     uint8_t GetBorderWidthValue() const { return m_borderWidth; }
     int8_t GetShadowOffset() const { return m_shadowOffset; }
@@ -786,6 +823,21 @@ protected:
     // defaults gives them here rather than changing the word after.
     // A new object whose flag words start as 'flags' and 'misc_flags'.
     explicit QVObject(uint32_t flags, uint8_t misc_flags = 0);
+    // A new object made straight into the state a plain record gives it,
+    // with 'place''s owner, pool and font flags: no default is written
+    // first and overwritten. The references such an object holds, on its
+    // owner's cell and in its pool, are taken after it is made (by the
+    // constructor of the class made, last, or by the loader for a whole run
+    // of them at once), so that the stores that make the object are one run,
+    // which no count's change in between can alias.
+    QVObject(const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place,
+        uint8_t misc_flags);
+    // Those references for 'objects' objects made in 'place'.
+    static void HoldPlaceReferences(const QVPlainRecord::Place& place, uint32_t objects)
+    {
+        if (place.parent != nullptr) place.parent->RetainMany(int32_t(objects));
+        if (place.pool != nullptr) place.pool->count += objects;
+    }
     // Load's reading of the object's own record, the name read as 'names'
     // says.
     QVStreamStatus LoadRecord(QVRecordReader& reader, uint32_t version, QVObjectNameReading names);
@@ -805,11 +857,10 @@ protected:
 
     // The members are in the order that lets a new object's defaults be
     // stored in few wide stores: the flag word first, then every member
-    // that starts at zero, then the pools and the non-zero bytes.
+    // that starts at zero, then the owner, the pools and the non-zero bytes.
     uint32_t m_flags { kQVObjectFlagsDefault };
     QVRectangle m_rect { 0, 0, 0, 0 };
     uint32_t m_id { 0 };
-    QVObjectHandle m_parent;
     // Read through GetName(): a name a stack file gave may still be pending,
     // and null stands for the empty name.
     mutable QVNameRef m_name { nullptr };
@@ -850,6 +901,9 @@ protected:
     QVFont* m_keptFont { nullptr };
     QVObjectFontAttributes* m_fontAttributes { nullptr };
     QVNativeLayer* m_nativeLayer { nullptr };
+    // Beside the pools: a loader sets the three, and the zeros before them
+    // are one run of wide stores.
+    QVObjectHandle m_parent;
     // The pool that destroys the object once it is scheduled; while a message
     // suspends it, the next older pool.
     QVDeletedObjectPool* m_pool { nullptr };
@@ -860,7 +914,7 @@ protected:
     int8_t m_shadowOffset { 4 };
     uint8_t m_ink { 3 };
     uint8_t m_blendLevel { 100 };
-    char m_pendingNameBytes[kQVObjectPendingNameLimit];
+    char m_pendingNameBytes[kQVObjectPendingNameRoom];
     uint8_t m_classFlags { 0 };
 
 private:
@@ -879,9 +933,10 @@ private:
     // fields after it when the record is not plain.
     QVStreamStatus LoadName(QVRecordReader& reader, bool unicode);
     QVStreamStatus LoadRecordFields(QVRecordReader& reader, uint32_t version);
-    // The fixed fields of a plain record, known to be in place at 'tail'.
-    // 'parent' is the object's, 'target' what it may hold already.
-    void TakePlainRecordTail(const char* tail, const QVObject* parent, QVObjectLoadTarget target);
+    // The flag word and rectangle of a plain record, with what they bring
+    // about. 'parent' is the object's, 'target' what it may hold already.
+    void TakePlainRecordFields(
+        uint32_t flags, const QVRectangle& rect, const QVObject* parent, QVObjectLoadTarget target);
     bool TakePlainRecord(QVRecordReader& reader, uint32_t version, QVObjectNameReading names,
         const QVObject* parent, QVObjectLoadTarget target);
     // Advances the watched flags' count when a watched bit changes. An
@@ -1035,6 +1090,22 @@ inline QVObject::QVObject(uint32_t flags, uint8_t misc_flags)
     , m_joinedPool(m_pool)
 {
     if (m_pool != nullptr) m_pool->count += 1;
+}
+
+// Every member not named here starts as a new object's does.
+inline QVObject::QVObject(
+    const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place, uint8_t misc_flags)
+    : m_flags(fields.flags)
+    , m_id(fields.id)
+    , m_fontFlags(place.font_flags)
+    , m_miscFlags(misc_flags)
+    , m_pendingNameLength(uint8_t(fields.name_count))
+    , m_parent(place.parent, QVObjectHandle::kAdopt)
+    , m_pool(place.pool)
+    , m_joinedPool(place.pool)
+{
+    memcpy(&m_rect, &fields.rect, sizeof m_rect);
+    memcpy(m_pendingNameBytes, fields.name, sizeof m_pendingNameBytes);
 }
 
 // The message-path operations that are not virtual call the runtime's

@@ -14,6 +14,13 @@ class QVObjectHandle {
 public:
     QVObjectHandle() = default;
     explicit QVObjectHandle(QVObject* object) { SetObject(object); }
+    // A handle that takes over a reference on a cell at hand (none for
+    // null), which its maker retains for it.
+    enum AdoptTag { kAdopt };
+    QVObjectHandle(QVObjectProxy* proxy, AdoptTag)
+        : m_proxy(proxy)
+    {
+    }
     QVObjectHandle(const QVObjectHandle& other)
         : m_proxy(other.m_proxy)
     {

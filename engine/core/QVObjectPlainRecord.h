@@ -17,6 +17,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace QVPlainRecord {
 
 // The id and the name's length.
@@ -42,33 +46,105 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
     return QVByteSwap(value);
 }
 
+// The rectangle's y in the one word of its bytes, in the host's order.
+constexpr uint64_t kRectangleY = uint64_t(0xFFFF) << (8 * offsetof(QVRectangle, y));
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+
 // A rectangle's four words (x, y, width, height, as the rectangle holds
-// them), each swapped from file order as WordAt swaps one, all at once.
-[[gnu::always_inline]] inline void TakeRectangle(QVRectangle& r_rect, const char* bytes)
+// them), each swapped from file order as WordAt swaps one, all at once, as
+// the one word of the rectangle's bytes, with only the bits of 'kKept'.
+template<uint64_t kKept = ~uint64_t(0)>
+[[gnu::always_inline]] inline uint64_t RectangleAt(const char* bytes)
 {
     static_assert(sizeof(QVRectangle) == 8 && offsetof(QVRectangle, y) == 2
         && offsetof(QVRectangle, width) == 4 && offsetof(QVRectangle, height) == 6);
+#if defined(__SSE2__)
+    // Each 16-bit lane's two bytes exchanged by two shifts.
+    const __m128i words = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+    __m128i swapped = _mm_or_si128(_mm_slli_epi16(words, 8), _mm_srli_epi16(words, 8));
+    if constexpr (kKept != ~uint64_t(0))
+        swapped = _mm_and_si128(swapped, _mm_set_epi64x(0, int64_t(kKept)));
+    return uint64_t(_mm_cvtsi128_si64(swapped));
+#else
     uint64_t words;
     memcpy(&words, bytes, sizeof words);
-    words = ((words & 0x00FF00FF00FF00FFu) << 8) | ((words >> 8) & 0x00FF00FF00FF00FFu);
+    return (((words & 0x00FF00FF00FF00FFu) << 8) | ((words >> 8) & 0x00FF00FF00FF00FFu)) & kKept;
+#endif
+}
+
+[[gnu::always_inline]] inline void TakeRectangle(QVRectangle& r_rect, const char* bytes)
+{
+    const uint64_t words = RectangleAt(bytes);
     memcpy(&r_rect, &words, sizeof words);
 }
 
-// Whether the fixed fields at 'tail' are those of a plain record.
+// Whether the fixed fields at 'tail' are those of a plain record: the flag
+// word, the colour mask and count tested as the one word of their 8 bytes
+// in file order, then the second flag word in file order, against masks
+// put in that order.
 [[gnu::always_inline]] inline bool IsPlainTail(const char* tail)
 {
-    return (LongAt(tail) & (kQVObjectFlagFontPair | kQVObjectFlagHasScript)) == 0
-        && (WordAt(tail + 4) | WordAt(tail + 6)) == 0 && (WordAt(tail + 8) & kSecondNotPlain) == 0;
+    constexpr uint64_t kFirstNotPlain
+        = uint64_t(__builtin_bswap32(kQVObjectFlagFontPair | kQVObjectFlagHasScript))
+        | (uint64_t(0xFFFFFFFF) << 32);
+    constexpr uint16_t kSecondNotPlainInFileOrder = __builtin_bswap16(kSecondNotPlain);
+    uint64_t first;
+    uint16_t second;
+    memcpy(&first, tail, sizeof first);
+    memcpy(&second, tail + 8, sizeof second);
+    return (first & kFirstNotPlain) == 0 && (second & kSecondNotPlainInFileOrder) == 0;
+}
+
+// One bit for each of the 16 bytes at 'bytes', set for a byte with its high
+// bit set (not ASCII).
+[[gnu::always_inline]] inline uint32_t HighBitsOf16(const char* bytes)
+{
+#if defined(__SSE2__)
+    return uint32_t(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))));
+#else
+    uint32_t bits = 0;
+    for (uint32_t index = 0; index < 16; index++)
+        bits |= uint32_t(uint8_t(bytes[index]) >> 7) << index;
+    return bits;
+#endif
+}
+
+// The size of the plain record at 'next', checked and read in one pass
+// over the bytes before 'end' with 'kFollowing' more bytes after it (the
+// next record's tag, then read with no check of its own); 0, with r_fields
+// undefined, for any other record and for one not all in place. The
+// record's fixed part is 19 bytes after its name, so the 16 bytes from the
+// name's start are always the record's own.
+template<size_t kFollowing, uint64_t kRectangleKept = ~uint64_t(0)>
+[[gnu::always_inline]] inline size_t Scan(const char* next, const char* end, Fields& r_fields)
+{
+    static_assert(kQVObjectPendingNameLimit < 256);
+    const size_t available = size_t(end - next);
+    if (available < kHeadSize + kTailSize + kFollowing) return 0;
+    // A short length is its second byte (the high bit of the first marks
+    // a length's long form, which is never short).
+    if (uint8_t(next[4]) != 0 || uint8_t(next[5]) > kQVObjectPendingNameLimit) return 0;
+    const uint32_t count = uint8_t(next[5]);
+    const size_t size = kHeadSize + count + kTailSize;
+    if (available < size + kFollowing) return 0;
+    const char* name = next + kHeadSize;
+    const char* tail = name + count;
+    if (!IsPlainTail(tail) || (HighBitsOf16(name) & ((1u << count) - 1)) != 0) return 0;
+    r_fields.id = LongAt(next);
+    r_fields.flags = LongAt(tail);
+    r_fields.rect = RectangleAt<kRectangleKept>(tail + 10);
+    r_fields.name_count = count;
+    memcpy(r_fields.name, name, sizeof r_fields.name);
+    return size;
 }
 
 } // namespace QVPlainRecord
 
-[[gnu::always_inline]] inline void QVObject::TakePlainRecordTail(
-    const char* tail, const QVObject* parent, QVObjectLoadTarget target)
+[[gnu::always_inline]] inline void QVObject::TakePlainRecordFields(
+    uint32_t flags, const QVRectangle& rect, const QVObject* parent, QVObjectLoadTarget target)
 {
-    using namespace QVPlainRecord;
     // What the field-by-field reading does with a record of this shape.
-    m_flags = LongAt(tail);
+    m_flags = flags;
     if (parent != nullptr && (parent->GetFontFlags() & kQVFontFlagInheritsUnicode) != 0)
         m_fontFlags |= kQVFontFlagInheritsUnicode;
     // An object the loader just made has no colours or patterns (and no
@@ -80,34 +156,25 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
             FreeColorsAndPatterns();
         m_colorMask = 0;
     }
-    TakeRectangle(m_rect, tail + 10);
+    m_rect = rect;
 }
 
 [[gnu::always_inline]] inline bool QVObject::TakePlainRecord(QVRecordReader& reader,
     uint32_t version, QVObjectNameReading names, const QVObject* parent, QVObjectLoadTarget target)
 {
-    using namespace QVPlainRecord;
     if (version < kQVStackFileVersion7000) return false;
-    if (!reader.HasInPlace(kHeadSize + kTailSize)) return false;
-    const char* head = reader.NextInPlace();
-    uint32_t count = WordAt(head + 4);
-    // The high bit of a length marks its long form, which is never short.
-    if (count > kQVObjectPendingNameLimit || (count != 0 && names == QVObjectNameReading::AtOnce))
-        return false;
-    const size_t size = kHeadSize + count + kTailSize;
-    if (count != 0 && !reader.HasInPlace(size)) return false;
-    const char* tail = head + kHeadSize + count;
-    if (!IsPlainTail(tail)) return false;
-    // Scribbling on the pending bytes is harmless while no name is pending
-    // on them; a name read the long way clears the count.
-    if (count != 0
-        && QVRecordReader::CopyShortBytes(m_pendingNameBytes, head + kHeadSize, count) != 0)
-        return false;
+    QVPlainRecord::Fields fields;
+    const size_t size = QVPlainRecord::Scan<0>(reader.NextInPlace(), reader.EndInPlace(), fields);
+    if (size == 0 || (fields.name_count != 0 && names == QVObjectNameReading::AtOnce)) return false;
     reader.SkipInPlace(size);
-    m_id = LongAt(head);
+    m_id = fields.id;
     if (target == QVObjectLoadTarget::Any && m_name != nullptr) ResetNameToEmpty();
-    m_pendingNameLength = uint8_t(count);
-    TakePlainRecordTail(tail, parent, target);
+    // Scribbling on the pending bytes past the name is harmless.
+    memcpy(m_pendingNameBytes, fields.name, sizeof m_pendingNameBytes);
+    m_pendingNameLength = uint8_t(fields.name_count);
+    QVRectangle rect;
+    memcpy(&rect, &fields.rect, sizeof rect);
+    TakePlainRecordFields(fields.flags, rect, parent, target);
     return true;
 }
 
@@ -123,3 +190,4 @@ constexpr uint16_t kSecondNotPlain = 0xFF7F;
     return TakePlainRecord(
         reader, version, QVObjectNameReading::Deferred, &parent, QVObjectLoadTarget::New);
 }
+

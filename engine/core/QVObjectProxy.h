@@ -24,6 +24,8 @@ public:
     QV_BLOCK_POOL_ALLOCATION(QVObjectProxy)
 
     void Retain() { m_count += 1; }
+    // The references of a run of new holders, taken at once.
+    void RetainMany(int32_t count) { m_count += count; }
     // Frees the cell with its last reference.
     void Release()
     {

@@ -79,7 +79,6 @@ enum : uint32_t {
 };
 
 constexpr uint32_t kLongestInlineScript = 65534;
-static_assert(kQVObjectPendingNameLimit <= 16, "a pending name is copied as two words at most");
 constexpr uint32_t kCheckByteMix = 0x9E3779B9u;
 
 // The theme and theme-class names by value.
@@ -493,7 +492,9 @@ void QVObject::ResetNameToEmpty()
     const char* tail = reader.PeekInPlace(QVPlainRecord::kTailSize);
     if (tail == nullptr || !QVPlainRecord::IsPlainTail(tail)) return false;
     reader.SkipInPlace(QVPlainRecord::kTailSize);
-    TakePlainRecordTail(tail, GetParent(), QVObjectLoadTarget::Any);
+    QVRectangle rect;
+    QVPlainRecord::TakeRectangle(rect, tail + 10);
+    TakePlainRecordFields(QVPlainRecord::LongAt(tail), rect, GetParent(), QVObjectLoadTarget::Any);
     return true;
 }
 

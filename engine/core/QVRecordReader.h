@@ -135,6 +135,11 @@ public:
     // NextInPlace is the first of them.
     bool HasInPlace(size_t count) const { return size_t(m_end - m_next) >= count; }
     const char* NextInPlace() const { return m_next; }
+    // The end of the bytes in place (null with NextInPlace while the fields
+    // go through the stream), and the move to a position between the two,
+    // for a caller that walks them with its own pointer.
+    const char* EndInPlace() const { return m_end; }
+    void MoveInPlaceTo(const char* next) { m_next = next; }
 
     // Puts back the byte just read: the tag of a record another reader reads.
     QVStreamStatus StepBack()

@@ -279,14 +279,80 @@ QVStreamStatus QVCard::Load(QVRecordReader& reader, uint32_t version)
     return LoadOwn(reader, version, nullptr);
 }
 
+// The run of cards whose records are plain, all in place and followed by
+// neither a property set nor a control, each made straight from its bytes
+// with the reader's position held in a register. True when the run ended
+// the cards, with the status; false when the record after the last card
+// tag read is left to the general reading.
+[[gnu::always_inline]] inline bool QVCard::LoadPlainCards(
+    QVRecordReader& reader, QVStack& stack, QVStreamStatus& r_status)
+{
+    const char* next = reader.NextInPlace();
+    const char* const end = reader.EndInPlace();
+    // What every card of the run has from its stack, found once.
+    QVObjectWatchFlags(kQVGroupFlagNoBackgroundBehavior);
+    const QVPlainRecord::Place place { stack.GetProxyForNewChild(), g_currentDeletedObjectPool,
+        uint8_t(stack.GetFontFlags() & kQVFontFlagInheritsUnicode) };
+    QVListNode*& cards = stack.CardsRing();
+    QVListNode* const last_before = cards != nullptr ? cards->GetPrev() : nullptr;
+    // The ring's ends, held here: each card goes between them.
+    QVListNode* head = cards;
+    QVListNode* tail = last_before;
+    uint32_t made = 0;
+    QVStreamStatus status = kQVStreamStatusNormal;
+    bool ended = false;
+    for (;;) {
+        QVPlainRecord::Fields fields;
+        // A card's y is always 0.
+        const size_t size
+            = QVPlainRecord::Scan<1, ~QVPlainRecord::kRectangleY>(next, end, fields);
+        if (size == 0) break;
+        // Most often another card follows.
+        const uint8_t after = uint8_t(next[size]);
+        if (after != kQVRecordTagCard
+            && (after == kQVPropertySetRecordTag || after == kQVRecordTagObjectRef))
+            break;
+        auto* card = new (std::nothrow) QVCard(fields, place);
+        if (card == nullptr) {
+            status = kQVStreamStatusError;
+            ended = true;
+            break;
+        }
+        next += size;
+        made += 1;
+        if (head == nullptr)
+            cards = head = card;
+        else
+            card->InsertAloneBetween(tail, head);
+        tail = card;
+        if (after != kQVRecordTagCard) {
+            ended = true;
+            break;
+        }
+        next += 1;
+    }
+    reader.MoveInPlaceTo(next);
+    // As the stack appends cards: at the end, the first one current; the
+    // cards' references are held for the run at once.
+    HoldPlaceReferences(place, made);
+    if (made != 0 && stack.GetCurrentCard() == nullptr)
+        stack.SetCurrentCard(
+            static_cast<QVCard*>(last_before != nullptr ? last_before->GetNext() : cards));
+    r_status = status;
+    return ended;
+}
+
 QVStreamStatus QVCard::LoadCards(QVRecordReader& reader, uint32_t version, QVStack& stack)
 {
     QVListNode*& cards = stack.CardsRing();
     for (;;) {
+        QVStreamStatus status = kQVStreamStatusNormal;
+        if (version >= kQVStackFileVersion7000 && LoadPlainCards(reader, stack, status))
+            return status;
         auto* card = new (std::nothrow) QVCard;
         if (card == nullptr) return kQVStreamStatusError;
         card->SetParentOfNew(stack);
-        QVStreamStatus status = card->LoadOwn(reader, version, &stack);
+        status = card->LoadOwn(reader, version, &stack);
         if (status != kQVStreamStatusNormal) {
             reader.NoteFailedObject(*card);
             delete card;

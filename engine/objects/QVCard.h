@@ -52,6 +52,14 @@ public:
         m_classFlags = kQVClassFlagPathOnly;
         QVObjectWatchFlags(kQVGroupFlagNoBackgroundBehavior);
     }
+    // A card made straight from a plain record: the loader that makes them
+    // registers the watched bits and holds the place's references once for
+    // the whole run.
+    QVCard(const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place)
+        : QVObject(fields, place, kQVMiscFlagFontOnDemand)
+    {
+        m_classFlags = kQVClassFlagPathOnly;
+    }
     // A copy with the same object references (the card template's copies
     // are new cards).
     QVCard(const QVCard& other);
@@ -308,6 +316,7 @@ private:
     // Load's reading; 'stack' is the stack the loader has just made this
     // card in, null for any other card.
     QVStreamStatus LoadOwn(QVRecordReader& reader, uint32_t version, const QVStack* stack);
+    static bool LoadPlainCards(QVRecordReader& reader, QVStack& stack, QVStreamStatus& r_status);
     // Which groups a walk visits: those without a background behaviour, or
     // those with one.
     enum class GroupKind : uint8_t { Groups, Backgrounds };
@@ -383,10 +392,6 @@ private:
     QVObjectHandle m_mouseFocus;
     QVObjectHandle m_defaultButton;
     QVObjectHandle m_initialDefaultButton;
-    bool m_mouseGrabbed { false };
-    bool m_mouseInside { false };
-    // A band of the rubber band changed the selection since it began.
-    bool m_bandChangedSelection { false };
     uint64_t m_noBackgroundsStamp { 0 };
     // The control messages the groups take and the counts that finding was
     // made at (a generation of 0 while it is unknown).
@@ -401,6 +406,11 @@ private:
     // its references' controls set aside hold while both are unchanged.
     const QVObject* m_asideStack { nullptr };
     uint64_t m_asideStamp { 0 };
+    // After the words, so that a new card's zeros are one run of wide stores.
+    bool m_mouseGrabbed { false };
+    bool m_mouseInside { false };
+    // A band of the rubber band changed the selection since it began.
+    bool m_bandChangedSelection { false };
 };
 
 // Where the rubber band in progress lies (its start point and rectangle,

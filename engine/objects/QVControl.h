@@ -62,6 +62,13 @@ public:
         : QVObject(flags, misc_flags)
     {
     }
+    // A new control made straight from a plain record (the class made
+    // holds the place's references).
+    QVControl(
+        const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place, uint8_t misc_flags)
+        : QVObject(fields, place, misc_flags)
+    {
+    }
     // A copy owns a copy of the effects.
     QVControl(const QVControl& other);
     QVControl& operator=(const QVControl&) = delete;

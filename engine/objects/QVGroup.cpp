@@ -36,6 +36,10 @@ namespace {
 // outermost group is at depth 1).
 constexpr uint32_t kMaximumGroupNesting = 256;
 
+// The flags that announce the group's own fields after its record.
+constexpr uint32_t kAnnouncedGroupFields
+    = kQVGroupFlagLabel | kQVGroupFlagMargins | kQVGroupFlagBoundsLocked;
+
 template<typename Function> void ForEachChild(QVListNode* ring, Function function)
 {
     QVRingForEach<QVObject>(ring, [&](QVObject& child) {
@@ -268,7 +272,7 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
     else if ((m_flags & kQVGroupFlagNoBackgroundBehavior) == 0)
         m_flags |= kQVObjectFlagSharedGroup;
     if ((m_fontFlags & kQVFontFlagInheritsUnicode) != 0) m_fontFlags |= kQVFontFlagUnicode;
-    if ((m_flags & (kQVGroupFlagLabel | kQVGroupFlagMargins | kQVGroupFlagBoundsLocked)) != 0)
+    if ((m_flags & kAnnouncedGroupFields) != 0)
         QV_TRY_STREAM(LoadAnnouncedGroupFields(reader, version));
     // Most objects have no property set.
     if (!reader.NextIsNotTag(kQVPropertySetRecordTag))
@@ -286,26 +290,47 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
 QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
 {
     QV_TRY_STREAM(LoadOwnFields(reader, version, nullptr));
+    // What every nested group made from a plain record has from the load,
+    // found once.
+    const bool plain_records = version >= kQVStackFileVersion7000;
+    QVDeletedObjectPool* const pool = g_currentDeletedObjectPool;
+    const uint16_t scrollbar_width = g_properties.default_scrollbar_width;
     QVGroup* open[kMaximumGroupNesting];
     open[0] = this;
     QVGroup* group = this;
     uint32_t depth = 1;
     QVStreamStatus status = kQVStreamStatusNormal;
+    // The reader's position, held here in a register while tags and plain
+    // records are taken in place: the reader is given it back for any other
+    // reading, and its position taken again after.
+    const char* next = reader.NextInPlace();
+    const char* end = reader.EndInPlace();
+    auto with_reader = [&](auto read) {
+        reader.MoveInPlaceTo(next);
+        QVStreamStatus result = read();
+        next = reader.NextInPlace();
+        end = reader.EndInPlace();
+        return result;
+    };
     for (;;) {
         uint8_t tag = 0;
-        status = reader.ReadTag(tag);
-        if (status != kQVStreamStatusNormal) break;
+        if (next != end)
+            tag = uint8_t(*next++);
+        else if ((status = with_reader([&] { return reader.ReadTag(tag); })) != kQVStreamStatusNormal)
+            break;
         // The end tag and nested groups are the common tags; any other is
         // looked up.
         if (tag == kQVRecordTagGroupEnd
             || (tag != kQVRecordTagGroup && !QVRecordTagIsControl(tag))) {
             // A tag that starts no child ends the group as its end tag does,
             // and is read again by the group around it.
-            if (tag != kQVRecordTagGroupEnd) {
-                status = reader.StepBack();
-                if (status != kQVStreamStatusNormal) break;
+            if (tag != kQVRecordTagGroupEnd
+                && (status = with_reader([&] { return reader.StepBack(); })) != kQVStreamStatusNormal)
+                break;
+            if (depth == 1) {
+                reader.MoveInPlaceTo(next);
+                return kQVStreamStatusNormal;
             }
-            if (depth == 1) return kQVStreamStatusNormal;
             QVGroup* finished = group;
             depth -= 1;
             group = open[depth - 1];
@@ -313,20 +338,45 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
             continue;
         }
         if (tag == kQVRecordTagGroup) {
-            auto* child = new (std::nothrow) QVGroup;
-            if (child == nullptr) {
+            // The block and the owner's cell first, as for any new group, so
+            // that a plain record's fields go straight from the bytes into
+            // the group made in it.
+            void* block = operator new(sizeof(QVGroup), std::nothrow);
+            if (block == nullptr) {
                 status = kQVStreamStatusError;
                 break;
             }
-            child->SetParentOfNew(*group);
-            // Past the deepest nesting a record is refused, so that a damaged
-            // or hostile file cannot take the reading any deeper.
-            status = depth < kMaximumGroupNesting ? child->LoadOwnFields(reader, version, group)
-                                                  : kQVStreamStatusError;
-            if (status != kQVStreamStatusNormal) {
-                reader.NoteFailedObject(*child);
-                delete child;
-                break;
+            QVObjectProxy* const cell = group->GetProxyForNewChild();
+            // A plain record in place with nothing after it that belongs to
+            // the group is made straight from its bytes.
+            QVPlainRecord::Fields fields;
+            const size_t size = plain_records && depth < kMaximumGroupNesting
+                ? QVPlainRecord::Scan<1>(next, end, fields)
+                : 0;
+            QVGroup* child;
+            if (size != 0 && (fields.flags & kAnnouncedGroupFields) == 0
+                && uint8_t(next[size]) != kQVPropertySetRecordTag) {
+                // As LoadOwnFields leaves a nested group.
+                fields.flags = (fields.flags & ~kQVObjectFlagSharedGroup)
+                    | kQVGroupFlagNoBackgroundBehavior;
+                const uint8_t font_flags = (group->m_fontFlags & kQVFontFlagInheritsUnicode) != 0
+                    ? kQVFontFlagInheritsUnicode | kQVFontFlagUnicode
+                    : 0;
+                child = ::new (block) QVGroup(fields, { cell, pool, font_flags }, scrollbar_width);
+                next += size;
+            } else {
+                child = ::new (block) QVGroup;
+                child->SetParentOfNew(*group);
+                // Past the deepest nesting a record is refused, so that a
+                // damaged or hostile file cannot take the reading any deeper.
+                status = depth < kMaximumGroupNesting
+                    ? with_reader([&] { return child->LoadOwnFields(reader, version, group); })
+                    : kQVStreamStatusError;
+                if (status != kQVStreamStatusNormal) {
+                    reader.NoteFailedObject(*child);
+                    delete child;
+                    break;
+                }
             }
             open[depth] = child;
             group = child;
@@ -339,7 +389,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
             break;
         }
         child->SetParent(group);
-        status = child->Load(reader, version);
+        status = with_reader([&] { return child->Load(reader, version); });
         if (status != kQVStreamStatusNormal) {
             reader.NoteFailedObject(*child);
             delete child;
@@ -347,6 +397,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
         }
         child->AppendTo(group->m_children);
     }
+    reader.MoveInPlaceTo(next);
     while (depth > 1) {
         depth -= 1;
         reader.NoteFailedObject(*open[depth]);

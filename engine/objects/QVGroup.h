@@ -53,6 +53,16 @@ public:
     {
         m_classFlags = kQVClassFlagPathOnly;
     }
+    // A group made straight from a plain record whose flags are already
+    // its own, with the scrollbar width the loader found once for all.
+    QVGroup(const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place,
+        uint16_t scrollbar_width)
+        : QVControl(fields, place, kQVMiscFlagGroup)
+        , m_scrollbarWidth(scrollbar_width)
+    {
+        m_classFlags = kQVClassFlagPathOnly;
+        HoldPlaceReferences(place, 1);
+    }
     // A copy holds copies of the children (nested groups copied the same
     // way), all without ids until they are attached; a child that cannot be
     // copied is left out. The scroll, label, bounds and clipsToRect are

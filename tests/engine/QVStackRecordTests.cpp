@@ -612,6 +612,157 @@ TEST(QVGroupRecord, AForeignTagEndsEveryOpenGroup)
     EXPECT_EQ(grandchildren[0]->ChildrenRing(), nullptr);
 }
 
+namespace {
+
+// What a loaded object shows of its record and its class, to hold two
+// loads side by side.
+struct ObjectFacts {
+    uint32_t id;
+    std::string name;
+    uint32_t flags;
+    uint8_t font_flags;
+    uint8_t misc_flags;
+    uint8_t class_flags;
+    QVRectangle rect;
+    const QVObject* parent;
+    bool operator==(const ObjectFacts&) const = default;
+};
+
+ObjectFacts FactsOf(QVObject& object)
+{
+    return { object.GetId(), NameOf(object.GetName()), object.GetFlags(), object.GetFontFlags(),
+        object.GetMiscFlags(), object.GetClassFlags(), object.GetRect(), object.GetParent() };
+}
+
+} // namespace
+
+// Cards whose records are plain and cards whose records are not, one after
+// another: each reads from memory as it reads field by field through another
+// stream, with the name it was saved with, the first is current, and both
+// stacks save the same bytes. A card followed by a group, and the last card
+// before the end byte, end the run of cards.
+TEST(QVStackRecord, PlainAndOtherCardsInOneRunReadAsEachAlone)
+{
+    const struct {
+        const char* name;
+        bool property_set;
+        bool reference;
+        bool script;
+    } kinds[] = { { "short", false, false, false }, { "", false, false, false },
+        { "fifteen letters", false, false, false }, { "sixteen letters!", false, false, false },
+        { "caf\xC3\xA9", false, false, false }, { "with a set", true, false, false },
+        { "with a control", false, true, false }, { "with a script", false, false, true },
+        { "after them", false, false, false } };
+    for (bool controls : { false, true }) {
+        SCOPED_TRACE(controls);
+        StackPtr stack(new QVStack);
+        stack->SetNameFromCString("Cards");
+        QVGroup* group = controls ? AddGroup(*stack, "Shown") : nullptr;
+        std::vector<std::string> names;
+        for (const auto& kind : kinds) {
+            QVCard* card = AddCard(*stack, kind.name);
+            names.push_back(NameOf(card->GetName()));
+            card->SetRectValue(QVRectangle { 3, 40, 320, 240 });
+            if (kind.property_set) SetCustomProperty(*card, "", "note", "kept");
+            if (kind.reference && group != nullptr) card->AppendReference(group->GetId());
+            if (kind.script) SetText(*card, "on openCard\nend openCard\n", &QVObject::SetScriptValue);
+        }
+        Bytes bytes = SaveStack(*stack, 8100);
+        StackPtr in_place = LoadStack(bytes, 8100);
+        StackPtr by_fields = LoadStack(bytes, 8100, nullptr, ReadBytesThroughCallbacks);
+        ASSERT_NE(in_place, nullptr);
+        ASSERT_NE(by_fields, nullptr);
+        auto cards = RingOf<QVCard>(in_place->CardsRing());
+        auto expected = RingOf<QVCard>(by_fields->CardsRing());
+        ASSERT_EQ(cards.size(), std::size(kinds));
+        ASSERT_EQ(expected.size(), std::size(kinds));
+        EXPECT_EQ(in_place->GetCurrentCard(), cards[0]);
+        for (size_t index = 0; index < cards.size(); index++) {
+            SCOPED_TRACE(kinds[index].name);
+            ObjectFacts facts = FactsOf(*cards[index]);
+            ObjectFacts wanted = FactsOf(*expected[index]);
+            EXPECT_EQ(facts.parent, in_place.get());
+            wanted.parent = in_place.get();
+            EXPECT_EQ(facts, wanted);
+            EXPECT_EQ(facts.name, names[index]);
+            EXPECT_EQ(cards[index]->CountReferences(), expected[index]->CountReferences());
+            EXPECT_EQ(CustomProperty(*cards[index], "", "note"),
+                CustomProperty(*expected[index], "", "note"));
+        }
+        EXPECT_EQ(SaveStack(*in_place, 8100), SaveStack(*by_fields, 8100));
+    }
+}
+
+// A chain of nested groups where plain records lie between a group with a
+// label, one with a property set, one with a long and one with a non-ASCII
+// name: each group reads from memory as it reads field by field, with the
+// name it was saved with, inside the one before it, and both stacks save
+// the same bytes.
+TEST(QVGroupRecord, PlainAndOtherNestedGroupsReadAsEachAlone)
+{
+    const struct {
+        const char* name;
+        bool label;
+        bool property_set;
+    } kinds[] = { { "outer", false, false }, { "plain", false, false }, { "labelled", true, false },
+        { "", false, false }, { "with a set", false, true }, { "sixteen letters!", false, false },
+        { "na\xC3\xAFve", false, false }, { "innermost", false, false } };
+    StackPtr stack(new QVStack);
+    stack->SetNameFromCString("Groups");
+    QVCard* card = AddCard(*stack, "card");
+    QVGroup* outer = nullptr;
+    std::vector<std::string> names;
+    for (const auto& kind : kinds) {
+        QVGroup* group = outer == nullptr ? AddGroup(*stack, kind.name) : new QVGroup;
+        if (outer != nullptr) {
+            group->SetIdValue(stack->NewObjectId());
+            group->SetNameFromCString(kind.name);
+            group->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+            group->SetParent(outer);
+            group->AppendTo(outer->ChildrenRing());
+        }
+        group->SetRectValue(QVRectangle { 10, 20, 100, 50 });
+        if (kind.label) group->SetLabelValue(QVSTR("A label"));
+        if (kind.property_set) SetCustomProperty(*group, "", "note", "kept");
+        names.push_back(NameOf(group->GetName()));
+        outer = group;
+    }
+    card->AppendReference(RingOf(stack->ControlsRing())[0]->GetId());
+    Bytes bytes = SaveStack(*stack, 8100);
+    StackPtr in_place = LoadStack(bytes, 8100);
+    StackPtr by_fields = LoadStack(bytes, 8100, nullptr, ReadBytesThroughCallbacks);
+    ASSERT_NE(in_place, nullptr);
+    ASSERT_NE(by_fields, nullptr);
+    auto chain = [](QVStack& of) {
+        std::vector<QVGroup*> groups;
+        auto controls = RingOf<QVGroup>(of.ControlsRing());
+        for (QVGroup* group = controls.empty() ? nullptr : controls[0]; group != nullptr;) {
+            groups.push_back(group);
+            auto children = RingOf<QVGroup>(group->ChildrenRing());
+            group = children.empty() ? nullptr : children[0];
+        }
+        return groups;
+    };
+    auto groups = chain(*in_place);
+    auto expected = chain(*by_fields);
+    ASSERT_EQ(groups.size(), std::size(kinds));
+    ASSERT_EQ(expected.size(), std::size(kinds));
+    for (size_t index = 0; index < groups.size(); index++) {
+        SCOPED_TRACE(kinds[index].name);
+        ObjectFacts facts = FactsOf(*groups[index]);
+        ObjectFacts wanted = FactsOf(*expected[index]);
+        const QVObject* parent = index == 0 ? static_cast<QVObject*>(in_place.get()) : groups[index - 1];
+        EXPECT_EQ(facts.parent, parent);
+        wanted.parent = parent;
+        EXPECT_EQ(facts, wanted);
+        EXPECT_EQ(facts.name, names[index]);
+        EXPECT_EQ(TextOf(groups[index]->GetLabel()), TextOf(expected[index]->GetLabel()));
+        EXPECT_EQ(CustomProperty(*groups[index], "", "note"),
+            CustomProperty(*expected[index], "", "note"));
+    }
+    EXPECT_EQ(SaveStack(*in_place, 8100), SaveStack(*by_fields, 8100));
+}
+
 TEST(QVStackRecord, FontTableKeepsTheEntriesOfKeptRecords)
 {
     StackPtr stack(new QVStack);
