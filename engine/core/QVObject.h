@@ -987,11 +987,13 @@ public:
     // nothing below the runtime links against it. Until the table is filled
     // a message is not handled and no script runs.
     struct MessagePath {
-        QVExecStatus (QVObject::*message)(QVNameRef name, QVParameter* parameters,
+        // The two every message takes are plain functions of the object:
+        // a call through one needs no test for a virtual member.
+        QVExecStatus (*message)(QVObject& object, QVNameRef name, QVParameter* parameters,
             QVMessageDefaults defaults, QVMessageOrigin origin, QVMessageDelivery delivery);
         QVExecStatus (QVObject::*message_with_value)(QVNameRef name, QVValueRef value);
         QVExecStatus (QVObject::*message_with_integer)(QVNameRef name, int32_t value);
-        QVExecStatus (QVObject::*handle)(QVHandlerKind kind, QVNameRef message,
+        QVExecStatus (*handle)(QVObject& object, QVHandlerKind kind, QVNameRef message,
             QVParameter* parameters, QVObject* passing_object);
         QVExecStatus (QVObject::*handle_self)(
             QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
@@ -1114,7 +1116,7 @@ inline QVExecStatus QVObject::Message(QVNameRef name, QVParameter* parameters,
     QVMessageDefaults defaults, QVMessageOrigin origin, QVMessageDelivery delivery)
 {
     auto operation = s_messagePath.message;
-    return operation != nullptr ? (this->*operation)(name, parameters, defaults, origin, delivery)
+    return operation != nullptr ? operation(*this, name, parameters, defaults, origin, delivery)
                                 : kQVExecStatusNotHandled;
 }
 
@@ -1134,7 +1136,7 @@ inline QVExecStatus QVObject::HandleOnPath(
     QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
 {
     auto operation = s_messagePath.handle;
-    return operation != nullptr ? (this->*operation)(kind, message, parameters, passing_object)
+    return operation != nullptr ? operation(*this, kind, message, parameters, passing_object)
                                 : kQVExecStatusNotHandled;
 }
 

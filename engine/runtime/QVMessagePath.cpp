@@ -869,10 +869,16 @@ void QVObject::PathEvaluateExpression(QVExecContext& context, QVStringRef text, 
 void QVObject::InstallMessagePath()
 {
     s_messagePath = {
-        &QVObject::PathMessage,
+        [](QVObject& object, QVNameRef name, QVParameter* parameters, QVMessageDefaults defaults,
+            QVMessageOrigin origin, QVMessageDelivery delivery) {
+            return object.PathMessage(name, parameters, defaults, origin, delivery);
+        },
         &QVObject::PathMessageWithValue,
         &QVObject::PathMessageWithInteger,
-        &QVObject::PathHandle,
+        [](QVObject& object, QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
+            QVObject* passing_object) {
+            return object.PathHandle(kind, message, parameters, passing_object);
+        },
         &QVObject::PathHandleSelf,
         &QVObject::PathHasHandler,
         &QVObject::PathParseScript,
