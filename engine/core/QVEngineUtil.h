@@ -5,6 +5,8 @@
 // text conversions.
 #pragma once
 
+#include "QVDirectGlobal.h"
+
 #include "QVBase.h"
 
 #include <stdint.h>
@@ -47,7 +49,7 @@ extern uint16_t g_screenLock;
 // Set while a message may take the dynamic path: front scripts handling it,
 // or a dispatched message reaching its target, while a dynamic-path card
 // exists.
-extern uint8_t g_dynamicPath;
+extern QV_DIRECT_GLOBAL uint8_t g_dynamicPath;
 extern uint8_t g_selectionRedraw;
 // The cursor a script set ("the cursor", an id of QVInterfaceLookupCursor's),
 // kept for one run unless "the lockCursor" is true, and the one shown when

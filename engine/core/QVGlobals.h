@@ -35,14 +35,14 @@ extern uint8_t g_secureMode;
 extern uint32_t g_securityCategories;
 extern uint8_t g_hostByteOrder;
 extern double g_maximumWait;
-extern uint8_t g_recursionCheckEnabled;
+extern QV_DIRECT_GLOBAL uint8_t g_recursionCheckEnabled;
 // Set when a change was noted on an object that tracks its changes.
 extern uint8_t g_objectsChanged;
 // Set while behaviour references wait to be resolved after loading.
 extern uint8_t g_behaviorsDeferred;
 
 // Weak handles to the engine's objects of interest.
-extern QVObjectHandle g_defaultStack;
+extern QV_DIRECT_GLOBAL QVObjectHandle g_defaultStack;
 extern QVObjectHandle g_staticDefaultStack;
 extern QVObjectHandle g_tooltipStack;
 extern QVObjectHandle g_tracedObject;
@@ -58,7 +58,7 @@ extern QVObjectHandle g_menuObject;
 extern QVObjectHandle g_mouseStack;
 // The object the message being handled was sent to ("the target"): each
 // message that switches the defaults records its object for its duration.
-extern QVObjectHandle g_currentTarget;
+extern QV_DIRECT_GLOBAL QVObjectHandle g_currentTarget;
 
 // The template object of every object class (made at start-up).
 struct QVTemplateObjects {
@@ -81,7 +81,7 @@ struct QVTemplateObjects {
 extern QVTemplateObjects g_templates;
 
 // The main objects; their types belong to later subsystems.
-extern QVObject* g_dispatcher;
+extern QV_DIRECT_GLOBAL QVObject* g_dispatcher;
 extern QV_DIRECT_GLOBAL void* g_screen;
 extern void* g_systemPrinter;
 extern void* g_currentPrinter;
@@ -236,10 +236,10 @@ struct QVGlobalProperties {
     uint16_t minimum_stack_height;
     uint16_t magnification;
 };
-extern QVGlobalProperties g_properties;
+extern QV_DIRECT_GLOBAL QVGlobalProperties g_properties;
 
 // "lockmessages": while set, objects send no messages.
-extern uint8_t g_messageLock;
+extern QV_DIRECT_GLOBAL uint8_t g_messageLock;
 
 // The alarm flag: the system services' periodic alarm timer sets it on the
 // timer's own thread; the main thread tests and clears it (the screen's

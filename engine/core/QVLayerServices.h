@@ -249,8 +249,8 @@ void QVObjectRetireHandlerList(QVObject* object, QVScriptHandlerList* list);
 void QVObjectFreeRetiredHandlerLists(QVObject* object);
 // How many lists are kept and how many objects are marked below; read
 // inline because every handler run asks.
-extern uint32_t g_retiredHandlerListCount;
-extern uint32_t g_changedScriptCount;
+extern QV_DIRECT_GLOBAL uint32_t g_retiredHandlerListCount;
+extern QV_DIRECT_GLOBAL uint32_t g_changedScriptCount;
 inline bool QVObjectHasRetiredHandlerLists()
 {
     return g_retiredHandlerListCount != 0;

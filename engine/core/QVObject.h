@@ -268,7 +268,7 @@ inline void QVObjectWatchFlags(uint32_t bits)
     g_objectWatchedFlags |= bits;
 }
 // Inline: the cards compare their stamp with it on every message.
-extern uint64_t g_objectWatchedFlagChanges;
+extern QV_DIRECT_GLOBAL uint64_t g_objectWatchedFlagChanges;
 inline uint64_t QVObjectWatchedFlagChanges()
 {
     return g_objectWatchedFlagChanges;
@@ -280,7 +280,7 @@ inline uint64_t QVObjectWatchedFlagChanges()
 // recompile and whenever an object is destroyed: each can change what a
 // handler lookup finds without any compiled handler list changing. It
 // starts at 1: a stamp of 0 never matches.
-extern uint64_t g_objectScriptChanges;
+extern QV_DIRECT_GLOBAL uint64_t g_objectScriptChanges;
 
 struct QVObjectFontAttributes {
     QVNameRef text_font;
@@ -1038,7 +1038,7 @@ public:
     static void InstallMessagePath();
 
 private:
-    static MessagePath s_messagePath;
+    QV_DIRECT_GLOBAL static MessagePath s_messagePath;
     QVExecStatus PathMessage(QVNameRef name, QVParameter* parameters, QVMessageDefaults defaults,
         QVMessageOrigin origin, QVMessageDelivery delivery);
     QVExecStatus PathMessageWithValue(QVNameRef name, QVValueRef value);

@@ -7,6 +7,7 @@
 // cached object carries change flag bit 7.
 #pragma once
 
+#include "QVDirectGlobal.h"
 #include "QVObjectProxy.h"
 
 #include <stdint.h>
@@ -68,7 +69,7 @@ void QVObjectIdCacheRemove(QVObjectIdCache* cache, QVObject* object);
 // holds one live object an id, and an object added never displaces it, so
 // an answer taken from a cache stays its answer while the count and the
 // object's life hold.
-extern uint64_t g_objectIdCacheRemovals;
+extern QV_DIRECT_GLOBAL uint64_t g_objectIdCacheRemovals;
 // The mark of a slot whose object was removed or died.
 inline QVObjectProxy* QVObjectIdCacheTombstone()
 {
