@@ -262,7 +262,7 @@ uint32_t QVObjectPatternIdForScript(uint32_t stored);
 // SetFlagsValue advances the count, so a cache stamped with an older count
 // is stale. The count starts at 1: a stamp of 0 never matches.
 // Inline: every card made registers its bits.
-extern uint32_t g_objectWatchedFlags;
+extern QV_DIRECT_GLOBAL uint32_t g_objectWatchedFlags;
 inline void QVObjectWatchFlags(uint32_t bits)
 {
     g_objectWatchedFlags |= bits;
