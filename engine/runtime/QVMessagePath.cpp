@@ -153,6 +153,7 @@ struct QVMessageSetup {
     bool sent;
     bool outermost;
     bool ready;
+    // Set, and read, only once the message is set up.
     QVObjectProxy* saved_default;
     QVObjectProxy* self_cell;
     QVObjectProxy* saved_target;
@@ -167,6 +168,8 @@ void SetUpWaitingMessage()
     QVMessageSetup& state = *g_waitingMessageSetup;
     g_waitingMessageSetup = nullptr;
     state.ready = true;
+    state.sent_stack = nullptr;
+    state.saved_target = nullptr;
     // The outermost message reports its own errors: none of an earlier run
     // (a start-up script that failed, a caught error) is left to give the
     // report its position.
@@ -241,8 +244,12 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
         s_stackBase = &marker;
         if (s_stackMarker == nullptr) QVNativeStackSetBase(s_stackBase);
     }
-    QVMessageSetup state { this, defaults == QVMessageDefaults::Change, sent, outermost, false,
-        nullptr, nullptr, nullptr, nullptr };
+    QVMessageSetup state;
+    state.object = this;
+    state.change_defaults = defaults == QVMessageDefaults::Change;
+    state.sent = sent;
+    state.outermost = outermost;
+    state.ready = false;
     g_waitingMessageSetup = &state;
     // An object whose references were removed is going away: set up at
     // once, it finds its cell gone and runs nothing.
@@ -263,8 +270,8 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
         // The front scripts see every message before its target.
         if (g_frontScriptsListed != 0) ReadyMessage();
         status = QVUtilSendToFrontScripts(kQVHandlerKindMessage, name, parameters);
-        QVObjectProxy* self_cell = state.self_cell;
-        bool alive = !state.ready || (self_cell != nullptr && self_cell->IsValid());
+        bool alive
+            = !state.ready || (state.self_cell != nullptr && state.self_cell->IsValid());
         if (QVMessageStatusGoesOn(status) && alive) {
             ReadyMessageBefore(*this);
             status = QVMessageStatusKeepPass(
