@@ -565,6 +565,14 @@ public:
     uint8_t GetChangeFlags() const { return m_changeFlags; }
     uint8_t GetMiscFlags() const { return m_miscFlags; }
     uint8_t GetClassFlags() const { return m_classFlags; }
+    // No script, compiled or to compile, and no behaviour: no message can
+    // run anything here. A script read from a file or never set is null,
+    // tested first; a cleared one is the shared empty string.
+    bool HasNothingToRun() const
+    {
+        return m_behavior == nullptr && m_handlerList == nullptr
+            && (m_script == nullptr || m_script == kQVEmptyString);
+    }
     uint8_t GetFontFlags() const { return m_fontFlags; }
     uint8_t GetBorderWidthValue() const { return m_borderWidth; }
     int8_t GetShadowOffset() const { return m_shadowOffset; }
@@ -1147,8 +1155,7 @@ inline QVExecStatus QVObject::HandleSelf(
     if (operation == nullptr) return kQVExecStatusNotHandled;
     // Most objects a message passes have no script: they answer here, as
     // the message path's own handling answers for them, without the call.
-    if (m_behavior == nullptr && m_handlerList == nullptr
-        && (m_script == kQVEmptyString || m_script == nullptr)) {
+    if (HasNothingToRun()) {
         m_handlerBits = 0;
         return kQVExecStatusNotHandled;
     }

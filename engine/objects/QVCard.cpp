@@ -473,8 +473,7 @@ QVExecStatus QVCard::Handle(
     // Most cards have no script and show no background group: the message
     // goes straight on to the owner as a tail call, which saves no
     // registers on the way.
-    bool nothing_to_run = m_behavior == nullptr && m_handlerList == nullptr
-        && (m_script == kQVEmptyString || m_script == nullptr);
+    bool nothing_to_run = HasNothingToRun();
     if (passing_object == nullptr || !nothing_to_run
         || (m_references != nullptr && !ShowsNoBackgroundGroups()))
         return HandleOwnAndBackgrounds(kind, message, parameters, passing_object);

@@ -355,8 +355,7 @@ inline __attribute__((always_inline)) QVExecStatus QVObject::PathHandleSelf(
     QVHandlerKind kind, QVNameRef name, QVParameter* parameters)
 {
     // Without a script or a behaviour nothing can run here.
-    if (m_behavior == nullptr && m_handlerList == nullptr
-        && (m_script == kQVEmptyString || m_script == nullptr)) {
+    if (HasNothingToRun()) {
         m_handlerBits = 0;
         return kQVExecStatusNotHandled;
     }
@@ -387,8 +386,7 @@ QVExecStatus QVObject::PathHandle(
 {
     using Quick = QVScriptHandlerList::Quick;
     // Without a script or a behaviour nothing can run here.
-    if (m_behavior == nullptr && m_handlerList == nullptr
-        && (m_script == kQVEmptyString || m_script == nullptr)) {
+    if (HasNothingToRun()) {
         m_handlerBits = 0;
         return PassOn(kind, name, parameters, passing_object, kQVExecStatusNotHandled);
     }
