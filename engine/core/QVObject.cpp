@@ -438,12 +438,9 @@ void QVObject::RemoveReferences()
 
 QVObjectHandle QVObject::GetStack() const
 {
-    const QVObject* walk = this;
-    while ((walk->m_miscFlags & kQVMiscFlagStack) == 0) {
-        walk = walk->m_parent.GetObject();
-        if (walk == nullptr) return g_defaultStack;
-    }
-    return QVObjectHandle::FromProxy(walk->GetProxy());
+    const QVObject* stack = FindOwnStack();
+    if (stack == nullptr) return g_defaultStack;
+    return QVObjectHandle::FromProxy(stack->GetProxy());
 }
 
 // 41-43

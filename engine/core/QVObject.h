@@ -417,6 +417,17 @@ public:
     // The stack the object is in: itself for a stack, else the first stack
     // among its owners; the default stack for an object no stack holds.
     virtual QVObjectHandle GetStack() const;
+    // The same found by the stack flag without a call or a reference; null
+    // for an object no stack holds.
+    const QVObject* FindOwnStack() const
+    {
+        const QVObject* walk = this;
+        while ((walk->m_miscFlags & kQVMiscFlagStack) == 0) {
+            walk = walk->m_parent.GetObject();
+            if (walk == nullptr) return nullptr;
+        }
+        return walk;
+    }
     // 41-43
     virtual QVExecStatus Handle(
         QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);

@@ -122,18 +122,6 @@ uint64_t QVEngineNativeStackDepth()
 
 namespace {
 
-// The stack an object belongs to, found by the stack flag without a call
-// or a reference; none when no stack holds the object.
-inline const QVObject* OwnStack(const QVObject& object)
-{
-    const QVObject* walk = &object;
-    while ((walk->GetMiscFlags() & kQVMiscFlagStack) == 0) {
-        walk = walk->GetParent();
-        if (walk == nullptr) return nullptr;
-    }
-    return walk;
-}
-
 // Whether the default stack is the cell's object (none for no cell).
 inline bool IsDefaultStack(const QVObjectProxy* cell)
 {
@@ -186,7 +174,7 @@ void SetUpWaitingMessage()
     // A sent message puts the default back only while its own stack is
     // still the default (an object outside any stack counts the default as
     // its own), so that stack is held to be compared at the end.
-    const QVObject* own_stack = OwnStack(*state.object);
+    const QVObject* own_stack = state.object->FindOwnStack();
     QVObjectProxy* stack = own_stack != nullptr ? own_stack->GetProxy() : state.saved_default;
     if (stack != nullptr && stack->IsValid()) g_defaultStack.SetProxy(stack);
     if (state.sent && stack != nullptr) {
