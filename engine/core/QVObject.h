@@ -188,6 +188,12 @@ enum : uint8_t {
     // reach it as it is. A class whose Handle does work of its own leaves
     // the flag off, and is reached only after the setup.
     kQVClassFlagPathOnly = 1 << 0,
+    // Off the dynamic path, the class's Handle is the message path's own
+    // handling: the object's script, then its owner.
+    kQVClassFlagHandlesOnPath = 1 << 1,
+    // With nothing to run, the object hands a message to the object
+    // IdleMessageOwner answers, with nothing done on the way.
+    kQVClassFlagPassesIdle = 1 << 2,
 };
 
 // Colour and pattern slots.
@@ -532,6 +538,10 @@ public:
     virtual uint32_t GetThemeClass() const;
     virtual uint32_t GetThemeQuery() const;
     virtual uint32_t GetThemeState() const;
+    // Past the numbered slots: the object a message goes to straight from
+    // this one while it has nothing to run (kQVClassFlagPassesIdle), null
+    // when it would do more on the way.
+    virtual QVObject* IdleMessageOwner();
 
     // Open and close nest by count; only 0 -> 1 and 1 -> 0 act.
     int32_t GetOpenCount() const { return m_openCount; }
@@ -1065,6 +1075,7 @@ private:
     QVExecStatus PathHandle(
         QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object);
     QVExecStatus PathHandleSelf(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    QVObject* EmptyAnswerer(QVNameRef name);
     QVExecStatus PathCallHandler(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
     bool PathHasHandler(QVHandlerKind kind, QVNameRef name);
     bool PathParseScript(QVScriptErrorReport report, QVScriptRecompile recompile);

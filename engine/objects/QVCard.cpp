@@ -474,8 +474,7 @@ QVExecStatus QVCard::Handle(
     // goes straight on to the owner as a tail call, which saves no
     // registers on the way.
     bool nothing_to_run = HasNothingToRun();
-    if (passing_object == nullptr || !nothing_to_run
-        || (m_references != nullptr && !ShowsNoBackgroundGroups()))
+    if (passing_object == nullptr || !nothing_to_run || !PassesStraightOn())
         return HandleOwnAndBackgrounds(kind, message, parameters, passing_object);
     m_handlerBits = 0;
     QVObject* parent = GetParent();
@@ -483,6 +482,13 @@ QVExecStatus QVCard::Handle(
     if (next == nullptr || next == this) return kQVExecStatusNotHandled;
     ReadyMessageBefore(*next);
     return next->Handle(kind, message, parameters, parent != nullptr ? this : nullptr);
+}
+
+QVObject* QVCard::IdleMessageOwner()
+{
+    // The owner only: a card outside a stack hands its messages to the
+    // dispatcher, which does more with them.
+    return PassesStraightOn() ? GetParent() : nullptr;
 }
 
 __attribute__((noinline)) QVExecStatus QVCard::HandleOwnAndBackgrounds(

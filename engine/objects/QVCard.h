@@ -49,7 +49,7 @@ public:
         : QVObject(kQVObjectFlagsDefault & ~kQVObjectFlagShowBorder,
               kQVMiscFlagFontOnDemand)
     {
-        m_classFlags = kQVClassFlagPathOnly;
+        m_classFlags = kQVClassFlagPathOnly | kQVClassFlagPassesIdle;
         QVObjectWatchFlags(kQVGroupFlagNoBackgroundBehavior);
     }
     // A card made straight from a plain record: the loader that makes them
@@ -58,7 +58,7 @@ public:
     QVCard(const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place)
         : QVObject(fields, place, kQVMiscFlagFontOnDemand)
     {
-        m_classFlags = kQVClassFlagPathOnly;
+        m_classFlags = kQVClassFlagPathOnly | kQVClassFlagPassesIdle;
     }
     // A copy with the same object references (the card template's copies
     // are new cards).
@@ -115,6 +115,7 @@ public:
     // to the card's background groups, top layer first, and to the stack.
     QVExecStatus Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
         QVObject* passing_object) override;
+    QVObject* IdleMessageOwner() override;
 
     // The controls the card shows, in layer order (a ring of the controls
     // themselves, for cards built in memory before references existed).
@@ -365,6 +366,9 @@ private:
     {
         return IsOpen() && m_noBackgroundsStamp == QVObjectWatchedFlagChanges();
     }
+    // Whether a message the card does not handle goes straight to its
+    // owner, with no background group to offer it to on the way.
+    bool PassesStraightOn() const { return m_references == nullptr || ShowsNoBackgroundGroups(); }
 
     // The control under the point that takes the move, top layer first,
     // after a first walk that gives a group with a child under the point,

@@ -51,7 +51,7 @@ public:
               kQVMiscFlagGroup)
         , m_scrollbarWidth(g_properties.default_scrollbar_width)
     {
-        m_classFlags = kQVClassFlagPathOnly;
+        m_classFlags = kQVClassFlagPathOnly | kQVClassFlagHandlesOnPath;
     }
     // A group made straight from a plain record whose flags are already
     // its own, with the scrollbar width the loader found once for all.
@@ -60,7 +60,7 @@ public:
         : QVControl(fields, place, kQVMiscFlagGroup)
         , m_scrollbarWidth(scrollbar_width)
     {
-        m_classFlags = kQVClassFlagPathOnly;
+        m_classFlags = kQVClassFlagPathOnly | kQVClassFlagHandlesOnPath;
         HoldPlaceReferences(place, 1);
     }
     // A copy holds copies of the children (nested groups copied the same

@@ -28,7 +28,7 @@ QVStack::QVStack()
         | uint32_t(kQVStackFlagResizable) | uint32_t(kQVStackFlagDecorations);
     m_rect = QVRectangle { 0, 0, 256, 256 };
     m_miscFlags |= kQVMiscFlagStack;
-    m_classFlags = kQVClassFlagPathOnly;
+    m_classFlags = kQVClassFlagPathOnly | kQVClassFlagHandlesOnPath;
 }
 
 namespace {

@@ -213,6 +213,68 @@ QVExecStatus EndMessage(QVMessageSetup& state, QVExecStatus status)
 
 } // namespace
 
+namespace {
+
+// A handler with no statements, for a message without parameters and with
+// no debugger or trace to see it, changes nothing but "the result": no
+// frame, context or hold on its object is needed, as nothing can run that
+// would delete it.
+inline bool RunsWithoutContext(const QVScriptHandler& handler, const QVParameter* parameters)
+{
+    return parameters == nullptr && handler.RunsWithoutFrame() && !QVDebuggerIsActive()
+        && (QVDebuggerTraceReturn == 0 || QVDebuggerTraceStack.GetObject() == nullptr);
+}
+
+// The empty handler's run where "the result" has a variable to empty or
+// retired lists wait for the script's use to end: out of line, so that the
+// common run calls nothing and needs no frame.
+__attribute__((noinline)) QVExecStatus RunWithoutContextAndEndUse(const QVObject& holder)
+{
+    QVExecStatus status = QVScriptHandler::RunWithoutStatements();
+    if (QVExitToTopFlag != 0) status = kQVExecStatusExitToTop;
+    ScriptUseEnded(holder);
+    return status;
+}
+
+inline QVExecStatus RunWithoutContext(const QVObject& holder)
+{
+    if (g_execResultVariable != nullptr || QVObjectHasRetiredHandlerLists())
+        return RunWithoutContextAndEndUse(holder);
+    QVScriptHandler::StartResult();
+    return QVExitToTopFlag != 0 ? kQVExecStatusExitToTop : kQVExecStatusNormal;
+}
+
+} // namespace
+
+// The object whose own compiled list answers the message at once with a
+// handler that needs no context, on a way that sets up nothing: the
+// object itself when its class hands the message straight to its path, or
+// the owner an object with nothing to run hands it to. Null when the
+// message must take its whole way; the tests are the path's own, in the
+// order the way meets them.
+QVObject* QVObject::EmptyAnswerer(QVNameRef name)
+{
+    QVObject* answerer = this;
+    if ((m_classFlags & kQVClassFlagPassesIdle) != 0) {
+        if (!HasNothingToRun()) return nullptr;
+        answerer = IdleMessageOwner();
+        if (answerer == nullptr) return nullptr;
+    }
+    if ((answerer->m_classFlags & kQVClassFlagHandlesOnPath) == 0 || answerer->HasNothingToRun()
+        || answerer->m_behavior != nullptr || answerer->m_handlerList == nullptr
+        || g_changedScriptCount != 0)
+        return nullptr;
+    QVScriptHandler* handler = nullptr;
+    if (answerer->m_handlerList->QuickFindHandler(kQVHandlerKindMessage, name, handler)
+            != QVScriptHandlerList::Quick::Found
+        || handler->IsPrivate() || !RunsWithoutContext(*handler, nullptr)
+        || QVNativeStackPastRecursionLimit())
+        return nullptr;
+    // The passing object forgets its handler bits, as it does on the way.
+    if (answerer != this) m_handlerBits = 0;
+    return answerer;
+}
+
 QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     QVMessageDefaults defaults, QVMessageOrigin origin, QVMessageDelivery delivery)
 {
@@ -232,6 +294,19 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
         s_stackBase = &marker;
         if (s_stackMarker == nullptr) QVNativeStackSetBase(s_stackBase);
     }
+    QVScreen* screen = QVScreenGet();
+    bool aborted = screen != nullptr && screen->CheckAbortKey();
+    // Most engine events reach an empty handler of the object or of its
+    // card's stack, or nobody: an empty one answers here, with nothing set
+    // up, as it would at the end of the whole way.
+    if (!aborted && parameters == nullptr && g_frontScriptsListed == 0
+        && (m_miscFlags & kQVMiscFlagReferencesRemoved) == 0) {
+        if (QVObject* answerer = EmptyAnswerer(name)) {
+            QVExecStatus answer = RunWithoutContext(*answerer);
+            s_messageDepth--;
+            return answer;
+        }
+    }
     QVMessageSetup state;
     state.object = this;
     state.change_defaults = defaults == QVMessageDefaults::Change;
@@ -248,8 +323,7 @@ QVExecStatus QVObject::PathMessage(QVNameRef name, QVParameter* parameters,
     g_dynamicPath = 0;
 
     QVExecStatus status;
-    QVScreen* screen = QVScreenGet();
-    if (screen != nullptr && screen->CheckAbortKey()) {
+    if (aborted) {
         // The abort key turns the message into an error here.
         ReadyMessage();
         QVErrorObject.SetObject(this);
@@ -303,39 +377,6 @@ QVExecStatus QVObject::PathCallHandler(QVHandlerKind kind, QVNameRef name, QVPar
         status = QVMessageStatusKeepPass(status, Handle(kind, name, parameters, this));
     return status;
 }
-
-namespace {
-
-// A handler with no statements, for a message without parameters and with
-// no debugger or trace to see it, changes nothing but "the result": no
-// frame, context or hold on its object is needed, as nothing can run that
-// would delete it.
-inline bool RunsWithoutContext(const QVScriptHandler& handler, const QVParameter* parameters)
-{
-    return parameters == nullptr && handler.RunsWithoutFrame() && !QVDebuggerIsActive()
-        && (QVDebuggerTraceReturn == 0 || QVDebuggerTraceStack.GetObject() == nullptr);
-}
-
-// The empty handler's run where "the result" has a variable to empty or
-// retired lists wait for the script's use to end: out of line, so that the
-// common run calls nothing and needs no frame.
-__attribute__((noinline)) QVExecStatus RunWithoutContextAndEndUse(const QVObject& holder)
-{
-    QVExecStatus status = QVScriptHandler::RunWithoutStatements();
-    if (QVExitToTopFlag != 0) status = kQVExecStatusExitToTop;
-    ScriptUseEnded(holder);
-    return status;
-}
-
-inline QVExecStatus RunWithoutContext(const QVObject& holder)
-{
-    if (g_execResultVariable != nullptr || QVObjectHasRetiredHandlerLists())
-        return RunWithoutContextAndEndUse(holder);
-    QVScriptHandler::StartResult();
-    return QVExitToTopFlag != 0 ? kQVExecStatusExitToTop : kQVExecStatusNormal;
-}
-
-} // namespace
 
 // Inline into the message path's handling, which runs it for every object
 // a message passes; the table's entry is its own copy.
