@@ -1,6 +1,7 @@
 """What the benchmark runners beside Python share: one engine benchmark run
 and its figure, and the pairing of engine and Python runs."""
 
+import json
 import re
 import statistics
 import subprocess
@@ -38,3 +39,51 @@ def steady_seconds(round_seconds, least_seconds=0.25):
     while sum(times) < least_seconds or len(times) < 5:
         times.append(round_seconds())
     return statistics.median(times)
+
+
+def engine_window_times(binary, names, windows, window_seconds, clock="real_time"):
+    """Runs the engine benchmarks of those names, each as windows repetitions
+    of at least window_seconds, the repetitions of different benchmarks
+    interleaved, and answers each name's times of one iteration in seconds,
+    by the clock named ("real_time" or "cpu_time")."""
+    output = subprocess.run(
+        [binary, "--benchmark_filter=^(" + "|".join(names) + ")$",
+         f"--benchmark_repetitions={windows}", f"--benchmark_min_time={window_seconds}",
+         "--benchmark_enable_random_interleaving=true", "--benchmark_format=json"],
+        check=True, capture_output=True, text=True).stdout
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    times = {name: [] for name in names}
+    for entry in json.loads(output)["benchmarks"]:
+        if entry.get("run_type") == "iteration" and entry["run_name"] in times:
+            times[entry["run_name"]].append(entry[clock] * scale[entry["time_unit"]])
+    missing = [name for name, found in times.items() if not found]
+    if missing:
+        sys.exit("no figure for " + ", ".join(missing) + " in the benchmark output:\n" + output)
+    return times
+
+
+def engine_window_seconds(binary, name, windows, window_seconds):
+    """The wall-clock times of windows repetitions of one engine benchmark,
+    in seconds (see engine_window_times)."""
+    return engine_window_times(binary, [name], windows, window_seconds)[name]
+
+
+def python_window_seconds(round_seconds, windows, window_seconds):
+    """Python's round repeated in windows of at least window_seconds each,
+    as the engine's repetitions are: the median round of each window."""
+    return [steady_seconds(round_seconds, window_seconds) for _ in range(windows)]
+
+
+def fastest_windows_in_turn(engine, python, turns):
+    """Runs engine() and python(), each answering the times of a few short
+    windows, in turn, turns times, and answers the fastest window of each
+    and their ratio. The machine changes speed every few tenths of a second,
+    by as much as twice, and a figure that spans windows of both speeds
+    compares one side's fast windows with the other's slow ones; the fastest
+    window of each side is the one the machine slowed least."""
+    engine_times, python_times = [], []
+    for _ in range(turns):
+        engine_times += engine()
+        python_times += python()
+    best_engine, best_python = min(engine_times), min(python_times)
+    return best_engine, best_python, best_engine / best_python

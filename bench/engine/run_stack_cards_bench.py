@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the card navigation benchmark (going to the next card 10,000 times
 with four empty handlers per step) and the same steps in Python 3 calling
-four empty functions each, and prints the figures side by side. With --runs
-N the two run in turn N times and the medians are printed."""
+four empty functions each, and prints the figures side by side. Each side
+runs in short windows, the two in turn --runs times, and the fastest window
+of each is compared (see fastest_windows_in_turn)."""
 
 import argparse
 import pathlib
@@ -10,10 +11,13 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_seconds, paired_medians, steady_seconds  # noqa: E402
+from benchmark_figures import (  # noqa: E402
+    engine_window_seconds, fastest_windows_in_turn, python_window_seconds)
 
 STEPS = 10_000
 NAME = "BM_GoToNextCard"
+WINDOWS = 10
+WINDOW_SECONDS = 0.1
 
 
 def close_card():
@@ -45,17 +49,16 @@ def python_round_seconds():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", help="path/to/engine_bench")
-    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--runs", type=int, default=3)
     arguments = parser.parse_args()
-    # Python's round is repeated as the benchmark library repeats the
-    # engine's, and the two run in turn.
-    engine, python, ratio = paired_medians(
-        lambda: engine_seconds(arguments.binary, NAME, "$"),
-        lambda: steady_seconds(python_round_seconds), arguments.runs)
+    engine, python, ratio = fastest_windows_in_turn(
+        lambda: engine_window_seconds(arguments.binary, NAME, WINDOWS, WINDOW_SECONDS),
+        lambda: python_window_seconds(python_round_seconds, WINDOWS, WINDOW_SECONDS),
+        arguments.runs)
     print(f"going to the next card, {STEPS} steps of four empty handlers:")
     print(f"  engine: {engine:.4f} s ({engine / STEPS * 1e9:.0f} ns per step)")
     print(f"  python: {python:.4f} s ({python / STEPS * 1e9:.0f} ns per step)")
-    print(f"  engine / python, the median of the pairs: {ratio:.2f} (goal: at most 1)")
+    print(f"  engine / python, the fastest window of each: {ratio:.2f} (goal: at most 1)")
 
 
 if __name__ == "__main__":

@@ -252,7 +252,7 @@ inline QVExecStatus RunWithoutContext(const QVObject& holder)
 // the owner an object with nothing to run hands it to. Null when the
 // message must take its whole way; the tests are the path's own, in the
 // order the way meets them.
-QVObject* QVObject::EmptyAnswerer(QVNameRef name)
+inline __attribute__((always_inline)) QVObject* QVObject::EmptyAnswerer(QVNameRef name)
 {
     QVObject* answerer = this;
     if ((m_classFlags & kQVClassFlagPassesIdle) != 0) {
