@@ -191,9 +191,9 @@ enum : uint8_t {
     // Off the dynamic path, the class's Handle is the message path's own
     // handling: the object's script, then its owner.
     kQVClassFlagHandlesOnPath = 1 << 1,
-    // With nothing to run, the object hands a message to the object
-    // IdleMessageOwner answers, with nothing done on the way.
-    kQVClassFlagPassesIdle = 1 << 2,
+    // The object is a card: with nothing to run, it hands a message
+    // straight to its owner unless a background group is in the way.
+    kQVClassFlagCard = 1 << 2,
 };
 
 // Colour and pattern slots.
@@ -538,10 +538,6 @@ public:
     virtual uint32_t GetThemeClass() const;
     virtual uint32_t GetThemeQuery() const;
     virtual uint32_t GetThemeState() const;
-    // Past the numbered slots: the object a message goes to straight from
-    // this one while it has nothing to run (kQVClassFlagPassesIdle), null
-    // when it would do more on the way.
-    virtual QVObject* IdleMessageOwner();
 
     // Open and close nest by count; only 0 -> 1 and 1 -> 0 act.
     int32_t GetOpenCount() const { return m_openCount; }

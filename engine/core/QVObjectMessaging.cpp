@@ -12,11 +12,6 @@ QVExecStatus QVObject::Handle(
     return HandleOnPath(kind, message, parameters, passing_object);
 }
 
-QVObject* QVObject::IdleMessageOwner()
-{
-    return nullptr;
-}
-
 QVExecStatus QVObject::Timer(QVNameRef message, QVParameter* parameters)
 {
     auto operation = s_messagePath.timer;

@@ -484,13 +484,6 @@ QVExecStatus QVCard::Handle(
     return next->Handle(kind, message, parameters, parent != nullptr ? this : nullptr);
 }
 
-QVObject* QVCard::IdleMessageOwner()
-{
-    // The owner only: a card outside a stack hands its messages to the
-    // dispatcher, which does more with them.
-    return PassesStraightOn() ? GetParent() : nullptr;
-}
-
 __attribute__((noinline)) QVExecStatus QVCard::HandleOwnAndBackgrounds(
     QVHandlerKind kind, QVNameRef message, QVParameter* parameters, QVObject* passing_object)
 {

@@ -49,7 +49,7 @@ public:
         : QVObject(kQVObjectFlagsDefault & ~kQVObjectFlagShowBorder,
               kQVMiscFlagFontOnDemand)
     {
-        m_classFlags = kQVClassFlagPathOnly | kQVClassFlagPassesIdle;
+        m_classFlags = kQVClassFlagPathOnly | kQVClassFlagCard;
         QVObjectWatchFlags(kQVGroupFlagNoBackgroundBehavior);
     }
     // A card made straight from a plain record: the loader that makes them
@@ -58,7 +58,7 @@ public:
     QVCard(const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place)
         : QVObject(fields, place, kQVMiscFlagFontOnDemand)
     {
-        m_classFlags = kQVClassFlagPathOnly | kQVClassFlagPassesIdle;
+        m_classFlags = kQVClassFlagPathOnly | kQVClassFlagCard;
     }
     // A copy with the same object references (the card template's copies
     // are new cards).
@@ -115,7 +115,11 @@ public:
     // to the card's background groups, top layer first, and to the stack.
     QVExecStatus Handle(QVHandlerKind kind, QVNameRef message, QVParameter* parameters,
         QVObject* passing_object) override;
-    QVObject* IdleMessageOwner() override;
+    // The object a message goes to straight from the card while the card
+    // has nothing to run: its owner, when no background group is in the
+    // way. Null otherwise, and for a card outside a stack, which hands its
+    // messages to the dispatcher, and that does more with them.
+    QVObject* IdleMessageOwner() const { return PassesStraightOn() ? GetParent() : nullptr; }
 
     // The controls the card shows, in layer order (a ring of the controls
     // themselves, for cards built in memory before references existed).

@@ -4,6 +4,7 @@
 
 #include "QVObject.h"
 
+#include "QVCard.h"
 #include "QVDispatcher.h"
 #include "QVEngineGlobals.h"
 #include "QVEngineUtil.h"
@@ -255,9 +256,9 @@ inline QVExecStatus RunWithoutContext(const QVObject& holder)
 inline __attribute__((always_inline)) QVObject* QVObject::EmptyAnswerer(QVNameRef name)
 {
     QVObject* answerer = this;
-    if ((m_classFlags & kQVClassFlagPassesIdle) != 0) {
+    if ((m_classFlags & kQVClassFlagCard) != 0) {
         if (!HasNothingToRun()) return nullptr;
-        answerer = IdleMessageOwner();
+        answerer = static_cast<QVCard*>(this)->IdleMessageOwner();
         if (answerer == nullptr) return nullptr;
     }
     if ((answerer->m_classFlags & kQVClassFlagHandlesOnPath) == 0 || answerer->HasNothingToRun()
