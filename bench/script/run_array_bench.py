@@ -2,8 +2,10 @@
 """Runs the array benchmark and the same program in Python 3 with a dict, and
 prints the figures side by side: a million numeric keys stored, then every
 key visited and its element added to a total. The engine and Python take
-turns; time is the median of several runs of each, memory how much each
-process's peak resident size grew."""
+turns; time is the fastest of several runs of each (the machine changes
+speed every few tenths of a second, and the fastest run is the one it slowed
+least), memory the median of how much each process's peak resident size
+grew."""
 
 import re
 import resource
@@ -60,8 +62,8 @@ def main():
     for _ in range(RUNS):
         engine.append(engine_run(sys.argv[1]))
         python.append(python_run())
-    engine_time = statistics.median(run[0] for run in engine)
-    python_time = statistics.median(run[0] for run in python)
+    engine_time = min(run[0] for run in engine)
+    python_time = min(run[0] for run in python)
     engine_memory = statistics.median(run[1] for run in engine)
     python_memory = statistics.median(run[1] for run in python)
     print(f"array, 1M numeric keys: engine {engine_time:.3f} s, python {python_time:.3f} s, "

@@ -2,20 +2,21 @@
 """Runs the handler-call benchmarks and the same programs in Python 3, and
 prints the figures side by side: ten million calls of a command handler and
 of a function handler with two arguments from a loop, and the recursive
-fib(27) through a function. With --runs N each program runs N times and the
-medians are printed."""
+fib(27) through a function. Each side runs a few rounds, the two in turn
+--runs times, and the fastest round of each is compared (see
+fastest_windows_in_turn)."""
 
 import argparse
 import pathlib
-import statistics
 import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_seconds  # noqa: E402
+from benchmark_figures import engine_window_seconds, fastest_windows_in_turn  # noqa: E402
 
 CALLS = 10_000_000
 FIB_ARGUMENT = 27
+WINDOW_SECONDS = 0.1
 
 
 def callee(a, b):
@@ -58,21 +59,25 @@ def python_seconds(function):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", help="path/to/script_bench")
-    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--runs", type=int, default=3)
     arguments = parser.parse_args()
+    # Rounds a turn: ten million calls take about half a second a round.
     cases = [
-        ("command calls", "BM_HandlerCallsHandler", call_command, CALLS),
-        ("function calls", "BM_HandlerCallsFunction", call_function, CALLS),
-        (f"fib({FIB_ARGUMENT})", "BM_RecursiveFib", call_fib, fib_calls(FIB_ARGUMENT)),
+        ("command calls", "BM_HandlerCallsHandler", call_command, CALLS, 3),
+        ("function calls", "BM_HandlerCallsFunction", call_function, CALLS, 3),
+        (f"fib({FIB_ARGUMENT})", "BM_RecursiveFib", call_fib, fib_calls(FIB_ARGUMENT), 10),
     ]
-    for title, name, function, calls in cases:
-        engine = statistics.median(
-            engine_seconds(arguments.binary, name, "/") for _ in range(arguments.runs))
-        python = statistics.median(python_seconds(function) for _ in range(arguments.runs))
+    for title, name, function, calls, rounds in cases:
+        # Each engine benchmark is one iteration a repetition.
+        engine, python, ratio = fastest_windows_in_turn(
+            lambda: engine_window_seconds(
+                arguments.binary, f"{name}/iterations:1", rounds, WINDOW_SECONDS),
+            lambda: [python_seconds(function) for _ in range(rounds)],
+            arguments.runs)
         print(f"{title}:")
         print(f"  engine: {engine:.3f} s for {calls} calls ({engine / calls * 1e9:.0f} ns per call)")
         print(f"  python: {python:.3f} s for {calls} calls ({python / calls * 1e9:.0f} ns per call)")
-        print(f"  engine / python: {engine / python:.2f}")
+        print(f"  engine / python, the fastest round of each: {ratio:.2f}")
 
 
 if __name__ == "__main__":
