@@ -428,6 +428,26 @@ TEST(QVMessagePath, AbortKeyTurnsTheMessageIntoAnError)
     QVExecutionErrors().Clear();
 }
 
+// An empty handler that would answer at the message's start, the stack's
+// past a card with nothing to run or the object's own, does not keep the
+// abort key from ending the message first.
+TEST(QVMessagePath, AbortKeyEndsAMessageAnEmptyHandlerWouldAnswer)
+{
+    Tree tree("", "", "on m\nend m\n");
+    tree.stack->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
+    EXPECT_EQ(tree.card->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                  QVMessageOrigin::Sent, QVMessageDelivery::Normal),
+        kQVExecStatusNormal);
+    ScopedScreen screen(0.0, new AbortingScreen);
+    for (QVObject* start : { static_cast<QVObject*>(tree.card), static_cast<QVObject*>(tree.stack) }) {
+        EXPECT_EQ(start->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
+                      QVMessageOrigin::Sent, QVMessageDelivery::Normal),
+            kQVExecStatusError);
+        EXPECT_EQ(QVErrorObject.GetObject(), start);
+        QVExecutionErrors().Clear();
+    }
+}
+
 namespace {
 
 // The execution errors as lines, then cleared.
