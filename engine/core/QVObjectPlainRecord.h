@@ -78,14 +78,14 @@ template<uint64_t kKept = ~uint64_t(0)>
     memcpy(&r_rect, &words, sizeof words);
 }
 
-// Whether the fixed fields at 'tail' are those of a plain record: the flag
-// word, the colour mask and count tested as the one word of their 8 bytes
-// in file order, then the second flag word in file order, against masks
-// put in that order.
-[[gnu::always_inline]] inline bool IsPlainTail(const char* tail)
+// Whether the fixed fields at 'tail' are those of a plain record with none
+// of the flags 'kFlagsRefused' either: the flag word, the colour mask and
+// count tested as the one word of their 8 bytes in file order, then the
+// second flag word in file order, against masks put in that order.
+template<uint32_t kFlagsRefused = 0> [[gnu::always_inline]] inline bool IsPlainTail(const char* tail)
 {
-    constexpr uint64_t kFirstNotPlain
-        = uint64_t(__builtin_bswap32(kQVObjectFlagFontPair | kQVObjectFlagHasScript))
+    constexpr uint64_t kFirstNotPlain = uint64_t(__builtin_bswap32(
+                                            kQVObjectFlagFontPair | kQVObjectFlagHasScript | kFlagsRefused))
         | (uint64_t(0xFFFFFFFF) << 32);
     constexpr uint16_t kSecondNotPlainInFileOrder = __builtin_bswap16(kSecondNotPlain);
     uint64_t first;
@@ -112,10 +112,12 @@ template<uint64_t kKept = ~uint64_t(0)>
 // The size of the plain record at 'next', checked and read in one pass
 // over the bytes before 'end' with 'kFollowing' more bytes after it (the
 // next record's tag, then read with no check of its own); 0, with r_fields
-// undefined, for any other record and for one not all in place. The
+// undefined, for any other record, for one with any of the flags
+// 'kFlagsRefused' (fields of its class that would follow it) and for one
+// not all in place. The
 // record's fixed part is 19 bytes after its name, so the 16 bytes from the
 // name's start are always the record's own.
-template<size_t kFollowing, uint64_t kRectangleKept = ~uint64_t(0)>
+template<size_t kFollowing, uint64_t kRectangleKept = ~uint64_t(0), uint32_t kFlagsRefused = 0>
 [[gnu::always_inline]] inline size_t Scan(const char* next, const char* end, Fields& r_fields)
 {
     static_assert(kQVObjectPendingNameLimit < 256);
@@ -129,7 +131,7 @@ template<size_t kFollowing, uint64_t kRectangleKept = ~uint64_t(0)>
     if (available < size + kFollowing) return 0;
     const char* name = next + kHeadSize;
     const char* tail = name + count;
-    if (!IsPlainTail(tail) || (HighBitsOf16(name) & ((1u << count) - 1)) != 0) return 0;
+    if (!IsPlainTail<kFlagsRefused>(tail) || (HighBitsOf16(name) & ((1u << count) - 1)) != 0) return 0;
     r_fields.id = LongAt(next);
     r_fields.flags = LongAt(tail);
     r_fields.rect = RectangleAt<kRectangleKept>(tail + 10);

@@ -292,8 +292,18 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
     QV_TRY_STREAM(LoadOwnFields(reader, version, nullptr));
     // What every nested group made from a plain record has from the load,
     // found once.
-    const bool plain_records = version >= kQVStackFileVersion7000;
+    // Plain records are taken in place down to this depth: none in a file
+    // older than they are.
+    const uint32_t plain_depth_limit
+        = version >= kQVStackFileVersion7000 ? kMaximumGroupNesting : 0;
     QVDeletedObjectPool* const pool = g_currentDeletedObjectPool;
+    // The groups made from plain records join the pool together, as many
+    // as were made, before any other reading and before the load returns.
+    uint32_t made_plain = 0;
+    auto join_pool = [&] {
+        if (pool != nullptr) pool->count += made_plain;
+        made_plain = 0;
+    };
     const uint16_t scrollbar_width = g_properties.default_scrollbar_width;
     QVGroup* open[kMaximumGroupNesting];
     open[0] = this;
@@ -306,6 +316,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
     const char* next = reader.NextInPlace();
     const char* end = reader.EndInPlace();
     auto with_reader = [&](auto read) {
+        join_pool();
         reader.MoveInPlaceTo(next);
         QVStreamStatus result = read();
         next = reader.NextInPlace();
@@ -329,6 +340,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 break;
             if (depth == 1) {
                 reader.MoveInPlaceTo(next);
+                join_pool();
                 return kQVStreamStatusNormal;
             }
             QVGroup* finished = group;
@@ -350,12 +362,11 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
             // A plain record in place with nothing after it that belongs to
             // the group is made straight from its bytes.
             QVPlainRecord::Fields fields;
-            const size_t size = plain_records && depth < kMaximumGroupNesting
-                ? QVPlainRecord::Scan<1>(next, end, fields)
+            const size_t size = depth < plain_depth_limit
+                ? QVPlainRecord::Scan<1, ~uint64_t(0), kAnnouncedGroupFields>(next, end, fields)
                 : 0;
             QVGroup* child;
-            if (size != 0 && (fields.flags & kAnnouncedGroupFields) == 0
-                && uint8_t(next[size]) != kQVPropertySetRecordTag) {
+            if (size != 0 && uint8_t(next[size]) != kQVPropertySetRecordTag) {
                 // As LoadOwnFields leaves a nested group.
                 fields.flags = (fields.flags & ~kQVObjectFlagSharedGroup)
                     | kQVGroupFlagNoBackgroundBehavior;
@@ -363,6 +374,8 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                     ? kQVFontFlagInheritsUnicode | kQVFontFlagUnicode
                     : 0;
                 child = ::new (block) QVGroup(fields, { cell, pool, font_flags }, scrollbar_width);
+                if (cell != nullptr) cell->RetainMany(1);
+                made_plain += 1;
                 next += size;
             } else {
                 child = ::new (block) QVGroup;
@@ -398,6 +411,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
         child->AppendTo(group->m_children);
     }
     reader.MoveInPlaceTo(next);
+    join_pool();
     while (depth > 1) {
         depth -= 1;
         reader.NoteFailedObject(*open[depth]);

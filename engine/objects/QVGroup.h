@@ -54,14 +54,14 @@ public:
         m_classFlags = kQVClassFlagPathOnly | kQVClassFlagHandlesOnPath;
     }
     // A group made straight from a plain record whose flags are already
-    // its own, with the scrollbar width the loader found once for all.
+    // its own, with the scrollbar width the loader found once for all. The
+    // loader holds the place's references for it.
     QVGroup(const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place,
         uint16_t scrollbar_width)
         : QVControl(fields, place, kQVMiscFlagGroup)
         , m_scrollbarWidth(scrollbar_width)
     {
         m_classFlags = kQVClassFlagPathOnly | kQVClassFlagHandlesOnPath;
-        HoldPlaceReferences(place, 1);
     }
     // A copy holds copies of the children (nested groups copied the same
     // way), all without ids until they are attached; a child that cannot be
