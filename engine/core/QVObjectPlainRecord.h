@@ -114,21 +114,30 @@ template<uint32_t kFlagsRefused = 0> [[gnu::always_inline]] inline bool IsPlainT
 // next record's tag, then read with no check of its own); 0, with r_fields
 // undefined, for any other record, for one with any of the flags
 // 'kFlagsRefused' (fields of its class that would follow it) and for one
-// not all in place. The
-// record's fixed part is 19 bytes after its name, so the 16 bytes from the
-// name's start are always the record's own.
+// not all in place. The record's fixed part is 19 bytes after its name, so
+// the 16 bytes from the name's start are always the record's own.
 template<size_t kFollowing, uint64_t kRectangleKept = ~uint64_t(0), uint32_t kFlagsRefused = 0>
 [[gnu::always_inline]] inline size_t Scan(const char* next, const char* end, Fields& r_fields)
 {
-    static_assert(kQVObjectPendingNameLimit < 256);
+    // The limit is a mask of the low bits, and a short length's form.
+    static_assert(kQVObjectPendingNameLimit < 256
+        && (kQVObjectPendingNameLimit & (kQVObjectPendingNameLimit + 1)) == 0);
     const size_t available = size_t(end - next);
-    if (available < kHeadSize + kTailSize + kFollowing) return 0;
+    // Room for the longest plain record is the common case, which no length
+    // needs checking against; nearer the end the length read is checked
+    // before any byte past the head is.
+    if (available < kHeadSize + kQVObjectPendingNameLimit + kTailSize + kFollowing) [[unlikely]] {
+        if (available < kHeadSize
+            || available < kHeadSize + uint8_t(next[5]) + kTailSize + kFollowing)
+            return 0;
+    }
     // A short length is its second byte (the high bit of the first marks
-    // a length's long form, which is never short).
-    if (uint8_t(next[4]) != 0 || uint8_t(next[5]) > kQVObjectPendingNameLimit) return 0;
-    const uint32_t count = uint8_t(next[5]);
+    // a length's long form, which is never short): both bytes at once, in
+    // file order, the first 0 and the second at most the limit.
+    const uint16_t length = WordAt(next + 4);
+    if ((length & ~uint16_t(kQVObjectPendingNameLimit)) != 0) return 0;
+    const uint32_t count = length;
     const size_t size = kHeadSize + count + kTailSize;
-    if (available < size + kFollowing) return 0;
     const char* name = next + kHeadSize;
     const char* tail = name + count;
     if (!IsPlainTail<kFlagsRefused>(tail) || (HighBitsOf16(name) & ((1u << count) - 1)) != 0) return 0;
