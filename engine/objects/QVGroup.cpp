@@ -290,12 +290,17 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
 QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
 {
     QV_TRY_STREAM(LoadOwnFields(reader, version, nullptr));
+    QVGroup* open[kMaximumGroupNesting];
+    open[0] = this;
+    QVGroup* group = this;
+    // The innermost unfinished group's place in 'open'.
+    QVGroup** top = open;
+    // A group is made inside the innermost only below this place, and from
+    // a plain record only below the second: none in a file older than they.
+    QVGroup** const deepest = open + kMaximumGroupNesting - 1;
+    QVGroup** const deepest_plain = version >= kQVStackFileVersion7000 ? deepest : open;
     // What every nested group made from a plain record has from the load,
     // found once.
-    // Plain records are taken in place down to this depth: none in a file
-    // older than they are.
-    const uint32_t plain_depth_limit
-        = version >= kQVStackFileVersion7000 ? kMaximumGroupNesting : 0;
     QVDeletedObjectPool* const pool = g_currentDeletedObjectPool;
     // The groups made from plain records join the pool together, as many
     // as were made, before any other reading and before the load returns.
@@ -305,10 +310,6 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
         made_plain = 0;
     };
     const uint16_t scrollbar_width = g_properties.default_scrollbar_width;
-    QVGroup* open[kMaximumGroupNesting];
-    open[0] = this;
-    QVGroup* group = this;
-    uint32_t depth = 1;
     QVStreamStatus status = kQVStreamStatusNormal;
     // The reader's position, held here in a register while tags and plain
     // records are taken in place: the reader is given it back for any other
@@ -338,14 +339,14 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
             if (tag != kQVRecordTagGroupEnd
                 && (status = with_reader([&] { return reader.StepBack(); })) != kQVStreamStatusNormal)
                 break;
-            if (depth == 1) {
+            if (top == open) {
                 reader.MoveInPlaceTo(next);
                 join_pool();
                 return kQVStreamStatusNormal;
             }
             QVGroup* finished = group;
-            depth -= 1;
-            group = open[depth - 1];
+            top -= 1;
+            group = *top;
             finished->AppendTo(group->m_children);
             continue;
         }
@@ -362,7 +363,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
             // A plain record in place with nothing after it that belongs to
             // the group is made straight from its bytes.
             QVPlainRecord::Fields fields;
-            const size_t size = depth < plain_depth_limit
+            const size_t size = top < deepest_plain
                 ? QVPlainRecord::Scan<1, ~uint64_t(0), kAnnouncedGroupFields>(next, end, fields)
                 : 0;
             QVGroup* child;
@@ -382,7 +383,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 child->SetParentOfNew(*group);
                 // Past the deepest nesting a record is refused, so that a
                 // damaged or hostile file cannot take the reading any deeper.
-                status = depth < kMaximumGroupNesting
+                status = top < deepest
                     ? with_reader([&] { return child->LoadOwnFields(reader, version, group); })
                     : kQVStreamStatusError;
                 if (status != kQVStreamStatusNormal) {
@@ -391,9 +392,9 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                     break;
                 }
             }
-            open[depth] = child;
+            top += 1;
+            *top = child;
             group = child;
-            depth += 1;
             continue;
         }
         QVControl* child = QVControlCreateForTag(tag);
@@ -412,10 +413,9 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
     }
     reader.MoveInPlaceTo(next);
     join_pool();
-    while (depth > 1) {
-        depth -= 1;
-        reader.NoteFailedObject(*open[depth]);
-        delete open[depth];
+    for (; top != open; top -= 1) {
+        reader.NoteFailedObject(**top);
+        delete *top;
     }
     return status;
 }
