@@ -134,9 +134,11 @@ template<size_t kFollowing, uint64_t kRectangleKept = ~uint64_t(0), uint32_t kFl
     // A short length is its second byte (the high bit of the first marks
     // a length's long form, which is never short): both bytes at once, in
     // file order, the first 0 and the second at most the limit.
-    const uint16_t length = WordAt(next + 4);
-    if ((length & ~uint16_t(kQVObjectPendingNameLimit)) != 0) return 0;
-    const uint32_t count = length;
+    uint16_t length;
+    memcpy(&length, next + 4, sizeof length);
+    constexpr uint16_t kNotShortInFileOrder = __builtin_bswap16(uint16_t(~kQVObjectPendingNameLimit));
+    if ((length & kNotShortInFileOrder) != 0) return 0;
+    const uint32_t count = uint8_t(next[5]);
     const size_t size = kHeadSize + count + kTailSize;
     const char* name = next + kHeadSize;
     const char* tail = name + count;
