@@ -88,11 +88,11 @@ void QVGroupSetTemplateDefaults(QVGroup& group)
 
 QVGroup::QVGroup(const QVGroup& other)
     : QVControl(other)
+    , m_clipsToRect(other.m_clipsToRect)
+    , m_scrollbarWidth(other.m_scrollbarWidth)
     , m_bounds(other.m_bounds)
     , m_hScroll(other.m_hScroll)
     , m_vScroll(other.m_vScroll)
-    , m_clipsToRect(other.m_clipsToRect)
-    , m_scrollbarWidth(other.m_scrollbarWidth)
 {
     SetLabelValue(other.m_label);
     QVRingForEach<QVControl>(other.m_children, [&](QVControl& child) {

@@ -303,26 +303,27 @@ private:
     QVStreamStatus LoadAnnouncedGroupFields(QVRecordReader& reader, uint32_t version);
     // The group's own record and the fields and property sets after it.
     QVStreamStatus LoadOwnFields(QVRecordReader& reader, uint32_t version, const QVGroup* parent);
-    // Every member that starts at zero first, so that a new group's are
-    // stored in few wide stores.
+    // The pointers first, in one run with the control's last (their zeros
+    // are stored two at a time), then the small members, so that a new
+    // group's are stored in few wide stores.
     QVListNode* m_children { nullptr };
     QVControl* m_hScrollbar { nullptr };
     QVControl* m_vScrollbar { nullptr };
     QVStringRef m_label { nullptr };
-    QVRectangle m_bounds { 0, 0, 0, 0 };
-    int32_t m_hScroll { 0 };
-    int32_t m_vScroll { 0 };
-    QVControlHandlerAnswers m_controlHandlerAnswers;
     // The key and mouse focus among the children (weak: a child that goes
     // is forgotten).
     QVObjectHandle m_keyFocusChild;
     QVObjectHandle m_lastKeyFocusChild;
     QVObjectHandle m_pendingKeyFocusChild;
     QVObjectHandle m_mouseFocusChild;
+    QVControlHandlerAnswers m_controlHandlerAnswers;
     bool m_clipsToRect { false };
     bool m_lockUpdates { false };
     bool m_childHasMouse { false };
     uint16_t m_scrollbarWidth;
+    QVRectangle m_bounds { 0, 0, 0, 0 };
+    int32_t m_hScroll { 0 };
+    int32_t m_vScroll { 0 };
     // Moves the key focus to the next (or previous) child that takes it,
     // wrapping; false when no other child takes it.
     bool MoveFocusAmongChildren(bool forward);
