@@ -861,6 +861,10 @@ protected:
     // which no count's change in between can alias.
     QVObject(const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place,
         uint8_t misc_flags);
+    // Makes the weak-reference cell of an object the loader has just made,
+    // before a child is read into it (none when memory runs out, which the
+    // child's owner then makes again).
+    void MakeProxyOfNew() { m_proxy = new (std::nothrow) QVObjectProxy(this); }
     // Those references for 'objects' objects made in 'place'.
     static void HoldPlaceReferences(const QVPlainRecord::Place& place, uint32_t objects)
     {

@@ -375,6 +375,9 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                     ? kQVFontFlagInheritsUnicode | kQVFontFlagUnicode
                     : 0;
                 child = ::new (block) QVGroup(fields, { cell, pool, font_flags }, scrollbar_width);
+                // A tag other than the end after the record is most often a
+                // child's, which takes the group's cell.
+                if (uint8_t(next[size]) != kQVRecordTagGroupEnd) child->MakeProxyOfNew();
                 if (cell != nullptr) cell->RetainMany(1);
                 made_plain += 1;
                 next += size;
