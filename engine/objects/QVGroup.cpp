@@ -324,65 +324,83 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
         end = reader.EndInPlace();
         return result;
     };
+    // A failure: the object that failed is deleted by then; every
+    // unfinished group around it is, innermost first.
+    auto fail = [&](QVStreamStatus failed) {
+        reader.MoveInPlaceTo(next);
+        join_pool();
+        for (; top != open; top -= 1) {
+            reader.NoteFailedObject(**top);
+            delete *top;
+        }
+        return failed;
+    };
     for (;;) {
         uint8_t tag = 0;
         if (next != end)
             tag = uint8_t(*next++);
         else if ((status = with_reader([&] { return reader.ReadTag(tag); })) != kQVStreamStatusNormal)
-            break;
-        // The end tag and nested groups are the common tags; any other is
-        // looked up.
-        if (tag == kQVRecordTagGroupEnd
-            || (tag != kQVRecordTagGroup && !QVRecordTagIsControl(tag))) {
-            // A tag that starts no child ends the group as its end tag does,
-            // and is read again by the group around it.
-            if (tag != kQVRecordTagGroupEnd
-                && (status = with_reader([&] { return reader.StepBack(); })) != kQVStreamStatusNormal)
-                break;
-            if (top == open) {
-                reader.MoveInPlaceTo(next);
-                join_pool();
-                return kQVStreamStatusNormal;
-            }
-            QVGroup* finished = group;
-            top -= 1;
-            group = *top;
-            finished->AppendTo(group->m_children);
-            continue;
-        }
-        if (tag == kQVRecordTagGroup) {
-            // The block and the owner's cell first, as for any new group, so
-            // that a plain record's fields go straight from the bytes into
-            // the group made in it.
-            void* block = operator new(sizeof(QVGroup), std::nothrow);
-            if (block == nullptr) {
-                status = kQVStreamStatusError;
+            return fail(status);
+        // The tag read is taken, and again the one after a plain record,
+        // which is always in place.
+        for (;;) {
+            // The end tag and nested groups are the common tags; any other
+            // is looked up.
+            if (tag == kQVRecordTagGroupEnd
+                || (tag != kQVRecordTagGroup && !QVRecordTagIsControl(tag))) {
+                // A tag that starts no child ends the group as its end tag
+                // does, and is read again by the group around it.
+                if (tag != kQVRecordTagGroupEnd
+                    && (status = with_reader([&] { return reader.StepBack(); }))
+                        != kQVStreamStatusNormal)
+                    return fail(status);
+                if (top == open) {
+                    reader.MoveInPlaceTo(next);
+                    join_pool();
+                    return kQVStreamStatusNormal;
+                }
+                QVGroup* finished = group;
+                top -= 1;
+                group = *top;
+                finished->AppendTo(group->m_children);
                 break;
             }
-            QVObjectProxy* const cell = group->GetProxyForNewChild();
-            // A plain record in place with nothing after it that belongs to
-            // the group is made straight from its bytes.
-            QVPlainRecord::Fields fields;
-            const size_t size = top < deepest_plain
-                ? QVPlainRecord::Scan<1, ~uint64_t(0), kAnnouncedGroupFields>(next, end, fields)
-                : 0;
-            QVGroup* child;
-            if (size != 0 && uint8_t(next[size]) != kQVPropertySetRecordTag) {
-                // As LoadOwnFields leaves a nested group.
-                fields.flags = (fields.flags & ~kQVObjectFlagSharedGroup)
-                    | kQVGroupFlagNoBackgroundBehavior;
-                const uint8_t font_flags = (group->m_fontFlags & kQVFontFlagInheritsUnicode) != 0
-                    ? kQVFontFlagInheritsUnicode | kQVFontFlagUnicode
+            if (tag == kQVRecordTagGroup) {
+                // The block and the owner's cell first, as for any new group,
+                // so that a plain record's fields go straight from the bytes
+                // into the group made in it.
+                void* block = operator new(sizeof(QVGroup), std::nothrow);
+                if (block == nullptr) return fail(kQVStreamStatusError);
+                QVObjectProxy* const cell = group->GetProxyForNewChild();
+                // A plain record in place with nothing after it that belongs
+                // to the group is made straight from its bytes.
+                QVPlainRecord::Fields fields;
+                const size_t size = top < deepest_plain
+                    ? QVPlainRecord::Scan<1, ~uint64_t(0), kAnnouncedGroupFields>(next, end, fields)
                     : 0;
-                child = ::new (block) QVGroup(fields, { cell, pool, font_flags }, scrollbar_width);
-                // A tag other than the end after the record is most often a
-                // child's, which takes the group's cell.
-                if (uint8_t(next[size]) != kQVRecordTagGroupEnd) child->MakeProxyOfNew();
-                if (cell != nullptr) cell->RetainMany(1);
-                made_plain += 1;
-                next += size;
-            } else {
-                child = ::new (block) QVGroup;
+                if (size != 0 && uint8_t(next[size]) != kQVPropertySetRecordTag) {
+                    // As LoadOwnFields leaves a nested group.
+                    fields.flags = (fields.flags & ~kQVObjectFlagSharedGroup)
+                        | kQVGroupFlagNoBackgroundBehavior;
+                    const uint8_t font_flags
+                        = (group->m_fontFlags & kQVFontFlagInheritsUnicode) != 0
+                        ? kQVFontFlagInheritsUnicode | kQVFontFlagUnicode
+                        : 0;
+                    auto* child = ::new (block)
+                        QVGroup(fields, { cell, pool, font_flags }, scrollbar_width);
+                    tag = uint8_t(next[size]);
+                    next += size + 1;
+                    // A tag other than the end after the record is most often
+                    // a child's, which takes the group's cell.
+                    if (tag != kQVRecordTagGroupEnd) child->MakeProxyOfNew();
+                    if (cell != nullptr) cell->RetainMany(1);
+                    made_plain += 1;
+                    top += 1;
+                    *top = child;
+                    group = child;
+                    continue;
+                }
+                auto* child = ::new (block) QVGroup;
                 child->SetParentOfNew(*group);
                 // Past the deepest nesting a record is refused, so that a
                 // damaged or hostile file cannot take the reading any deeper.
@@ -392,35 +410,26 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 if (status != kQVStreamStatusNormal) {
                     reader.NoteFailedObject(*child);
                     delete child;
-                    break;
+                    return fail(status);
                 }
+                top += 1;
+                *top = child;
+                group = child;
+                break;
             }
-            top += 1;
-            *top = child;
-            group = child;
-            continue;
-        }
-        QVControl* child = QVControlCreateForTag(tag);
-        if (child == nullptr) {
-            status = kQVStreamStatusError;
+            QVControl* child = QVControlCreateForTag(tag);
+            if (child == nullptr) return fail(kQVStreamStatusError);
+            child->SetParent(group);
+            status = with_reader([&] { return child->Load(reader, version); });
+            if (status != kQVStreamStatusNormal) {
+                reader.NoteFailedObject(*child);
+                delete child;
+                return fail(status);
+            }
+            child->AppendTo(group->m_children);
             break;
         }
-        child->SetParent(group);
-        status = with_reader([&] { return child->Load(reader, version); });
-        if (status != kQVStreamStatusNormal) {
-            reader.NoteFailedObject(*child);
-            delete child;
-            break;
-        }
-        child->AppendTo(group->m_children);
     }
-    reader.MoveInPlaceTo(next);
-    join_pool();
-    for (; top != open; top -= 1) {
-        reader.NoteFailedObject(**top);
-        delete *top;
-    }
-    return status;
 }
 
 void QVGroup::Open()
