@@ -17,6 +17,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <iterator>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -109,6 +111,10 @@ template<uint32_t kFlagsRefused = 0> [[gnu::always_inline]] inline bool IsPlainT
 #endif
 }
 
+// The bits of HighBitsOf16 that a name of each short length covers.
+inline constexpr uint16_t kNameBitsOfLength[16] = { 0x0000, 0x0001, 0x0003, 0x0007, 0x000F,
+    0x001F, 0x003F, 0x007F, 0x00FF, 0x01FF, 0x03FF, 0x07FF, 0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF };
+
 // The size of the plain record at 'next', checked and read in one pass
 // over the bytes before 'end' with 'kFollowing' more bytes after it (the
 // next record's tag, then read with no check of its own); 0, with r_fields
@@ -120,13 +126,14 @@ template<size_t kFollowing, uint64_t kRectangleKept = ~uint64_t(0), uint32_t kFl
 [[gnu::always_inline]] inline size_t Scan(const char* next, const char* end, Fields& r_fields)
 {
     // The limit is a mask of the low bits, and a short length's form.
-    static_assert(kQVObjectPendingNameLimit < 256
+    static_assert(kQVObjectPendingNameLimit < std::size(kNameBitsOfLength)
         && (kQVObjectPendingNameLimit & (kQVObjectPendingNameLimit + 1)) == 0);
-    const size_t available = size_t(end - next);
     // Room for the longest plain record is the common case, which no length
     // needs checking against; nearer the end the length read is checked
     // before any byte past the head is.
-    if (available < kHeadSize + kQVObjectPendingNameLimit + kTailSize + kFollowing) [[unlikely]] {
+    constexpr size_t kLongest = kHeadSize + kQVObjectPendingNameLimit + kTailSize + kFollowing;
+    if (uintptr_t(next) + kLongest > uintptr_t(end)) [[unlikely]] {
+        const size_t available = size_t(end - next);
         if (available < kHeadSize
             || available < kHeadSize + uint8_t(next[5]) + kTailSize + kFollowing)
             return 0;
@@ -142,7 +149,8 @@ template<size_t kFollowing, uint64_t kRectangleKept = ~uint64_t(0), uint32_t kFl
     const size_t size = kHeadSize + count + kTailSize;
     const char* name = next + kHeadSize;
     const char* tail = name + count;
-    if (!IsPlainTail<kFlagsRefused>(tail) || (HighBitsOf16(name) & ((1u << count) - 1)) != 0) return 0;
+    if (!IsPlainTail<kFlagsRefused>(tail) || (HighBitsOf16(name) & kNameBitsOfLength[count]) != 0)
+        return 0;
     r_fields.id = LongAt(next);
     r_fields.flags = LongAt(tail);
     r_fields.rect = RectangleAt<kRectangleKept>(tail + 10);
