@@ -354,7 +354,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                     && (status = with_reader([&] { return reader.StepBack(); }))
                         != kQVStreamStatusNormal)
                     return fail(status);
-                if (top == open) {
+                if (group == this) {
                     reader.MoveInPlaceTo(next);
                     join_pool();
                     return kQVStreamStatusNormal;
