@@ -84,11 +84,13 @@ template<uint64_t kKept = ~uint64_t(0)>
 // of the flags 'kFlagsRefused' either: the flag word, the colour mask and
 // count tested as the one word of their 8 bytes in file order, then the
 // second flag word in file order, against masks put in that order.
-template<uint32_t kFlagsRefused = 0> [[gnu::always_inline]] inline bool IsPlainTail(const char* tail)
+template<uint32_t kFlagsRefused = 0>
+[[gnu::always_inline]] inline bool IsPlainTail(const char* tail)
 {
-    constexpr uint64_t kFirstNotPlain = uint64_t(__builtin_bswap32(
-                                            kQVObjectFlagFontPair | kQVObjectFlagHasScript | kFlagsRefused))
-        | (uint64_t(0xFFFFFFFF) << 32);
+    constexpr uint32_t kFlagsNotPlain
+        = kQVObjectFlagFontPair | kQVObjectFlagHasScript | kFlagsRefused;
+    constexpr uint64_t kFirstNotPlain
+        = uint64_t(__builtin_bswap32(kFlagsNotPlain)) | (uint64_t(0xFFFFFFFF) << 32);
     constexpr uint16_t kSecondNotPlainInFileOrder = __builtin_bswap16(kSecondNotPlain);
     uint64_t first;
     uint16_t second;
@@ -143,7 +145,8 @@ template<size_t kFollowing, uint64_t kRectangleKept = ~uint64_t(0), uint32_t kFl
     // file order, the first 0 and the second at most the limit.
     uint16_t length;
     memcpy(&length, next + 4, sizeof length);
-    constexpr uint16_t kNotShortInFileOrder = __builtin_bswap16(uint16_t(~kQVObjectPendingNameLimit));
+    constexpr uint16_t kNotShortInFileOrder
+        = __builtin_bswap16(uint16_t(~kQVObjectPendingNameLimit));
     if ((length & kNotShortInFileOrder) != 0) return 0;
     const uint32_t count = uint8_t(next[5]);
     const size_t size = kHeadSize + count + kTailSize;

@@ -378,7 +378,10 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 const size_t size = top < deepest_plain
                     ? QVPlainRecord::Scan<1, ~uint64_t(0), kAnnouncedGroupFields>(next, end, fields)
                     : 0;
-                if (size != 0 && uint8_t(next[size]) != kQVPropertySetRecordTag) {
+                // (Without the owner's cell, which only a failure leaves, the
+                // record is read as any other.)
+                if (size != 0 && cell != nullptr
+                    && uint8_t(next[size]) != kQVPropertySetRecordTag) {
                     // As LoadOwnFields leaves a nested group.
                     fields.flags = (fields.flags & ~kQVObjectFlagSharedGroup)
                         | kQVGroupFlagNoBackgroundBehavior;
@@ -393,7 +396,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                     // A tag other than the end after the record is most often
                     // a child's, which takes the group's cell.
                     if (tag != kQVRecordTagGroupEnd) child->MakeProxyOfNew();
-                    if (cell != nullptr) cell->RetainMany(1);
+                    cell->RetainMany(1);
                     made_plain += 1;
                     top += 1;
                     *top = child;
