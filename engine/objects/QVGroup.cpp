@@ -373,7 +373,8 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 if (block == nullptr) return fail(kQVStreamStatusError);
                 QVObjectProxy* const cell = group->GetProxyForNewChild();
                 // A plain record in place with nothing after it that belongs
-                // to the group is made straight from its bytes.
+                // to the group is made straight from its bytes, and the tag
+                // after it taken.
                 QVPlainRecord::Fields fields;
                 const size_t size = top < deepest_plain
                     ? QVPlainRecord::Scan<1, ~uint64_t(0), kAnnouncedGroupFields>(next, end, fields)
@@ -381,7 +382,7 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                 // (Without the owner's cell, which only a failure leaves, the
                 // record is read as any other.)
                 if (size != 0 && cell != nullptr
-                    && uint8_t(next[size]) != kQVPropertySetRecordTag) {
+                    && (tag = uint8_t(next[size])) != kQVPropertySetRecordTag) {
                     // As LoadOwnFields leaves a nested group.
                     fields.flags = (fields.flags & ~kQVObjectFlagSharedGroup)
                         | kQVGroupFlagNoBackgroundBehavior;
@@ -391,7 +392,6 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
                         : 0;
                     auto* child = ::new (block)
                         QVGroup(fields, { cell, pool, font_flags }, scrollbar_width);
-                    tag = uint8_t(next[size]);
                     next += size + 1;
                     // A tag other than the end after the record is most often
                     // a child's, which takes the group's cell.
