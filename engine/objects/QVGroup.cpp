@@ -295,13 +295,15 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
     QVGroup* group = this;
     // The innermost unfinished group's place in 'open'.
     QVGroup** top = open;
-    // A group is made inside the innermost only below this place, and from
-    // a plain record only below the second: none in a file older than they.
+    // A group is made inside the innermost only while its place is below
+    // 'deepest', and from a plain record only while it is below
+    // 'deepest_plain' (never in a file older than plain records).
     QVGroup** const deepest = open + kMaximumGroupNesting - 1;
     QVGroup** const deepest_plain = version >= kQVStackFileVersion7000 ? deepest : open;
     // What every nested group made from a plain record has from the load,
     // found once.
     QVDeletedObjectPool* const pool = g_currentDeletedObjectPool;
+    const uint16_t scrollbar_width = g_properties.default_scrollbar_width;
     // The groups made from plain records join the pool together, as many
     // as were made, before any other reading and before the load returns.
     uint32_t made_plain = 0;
@@ -309,7 +311,6 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
         if (pool != nullptr) pool->count += made_plain;
         made_plain = 0;
     };
-    const uint16_t scrollbar_width = g_properties.default_scrollbar_width;
     QVStreamStatus status = kQVStreamStatusNormal;
     // The reader's position, held here in a register while tags and plain
     // records are taken in place: the reader is given it back for any other
@@ -324,8 +325,9 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
         end = reader.EndInPlace();
         return result;
     };
-    // A failure: the object that failed is deleted by then; every
-    // unfinished group around it is, innermost first.
+    // A failure, once the object that failed is deleted: every unfinished
+    // group around it is deleted too, innermost first, each noted as the
+    // reader notes a failed object.
     auto fail = [&](QVStreamStatus failed) {
         reader.MoveInPlaceTo(next);
         join_pool();
