@@ -857,6 +857,10 @@ protected:
     // which no count's change in between can alias.
     QVObject(const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place,
         uint8_t misc_flags);
+    // Makes the weak-reference cell of an object the loader has just made,
+    // before a child is read into it (none when memory runs out, which the
+    // child's owner then makes again).
+    void MakeProxyOfNew() { m_proxy = new (std::nothrow) QVObjectProxy(this); }
     // Those references for 'objects' objects made in 'place'.
     static void HoldPlaceReferences(const QVPlainRecord::Place& place, uint32_t objects)
     {
@@ -881,8 +885,11 @@ protected:
     void ReleasePatterns();
 
     // The members are in the order that lets a new object's defaults be
-    // stored in few wide stores: the flag word first, then every member
-    // that starts at zero, then the owner, the pools and the non-zero bytes.
+    // stored in few wide stores: the flag word, rectangle and id (which a
+    // plain record gives) first, then every member that starts at zero,
+    // the pointers in one run (stored two at a time) and the small ones in
+    // whole words, then the owner and the pools, then the bytes that start
+    // as constants in one word, then the pending name.
     uint32_t m_flags { kQVObjectFlagsDefault };
     QVRectangle m_rect { 0, 0, 0, 0 };
     uint32_t m_id { 0 };
@@ -896,8 +903,21 @@ protected:
     QVObjectPatternSlot* m_patterns { nullptr };
     QVScriptHandlerList* m_handlerList { nullptr };
     QVPropertySet* m_propertySets { nullptr };
+    // Made on demand by GetProxy.
+    mutable QVObjectProxy* m_proxy { nullptr };
+    // Null stands for the empty tooltip (read through GetTooltip()).
+    QVStringRef m_tooltip { nullptr };
+    QVParentScriptUse* m_behavior { nullptr };
+    QVFont* m_font { nullptr };
+    // The owner's font a closed object kept (see KeepFontWhileClosed).
+    QVFont* m_keptFont { nullptr };
+    QVObjectFontAttributes* m_fontAttributes { nullptr };
+    QVNativeLayer* m_nativeLayer { nullptr };
     uint32_t m_stateFlags { 0 };
     int32_t m_scriptDepth { 0 };
+    uint32_t m_theme { 0 };
+    uint32_t m_themeClass { 0 };
+    int32_t m_openCount { 0 };
     uint16_t m_textHeight { 0 };
     uint16_t m_colorMask { 0 };
     uint16_t m_colorCount { 0 };
@@ -905,29 +925,7 @@ protected:
     uint16_t m_altId { 0 };
     uint8_t m_handlerBits { 0 };
     uint8_t m_lookFlags { 0 };
-    uint8_t m_fontFlags { 0 };
-    uint8_t m_changeFlags { 0 };
-    uint8_t m_miscFlags { 0 };
-    // A short ASCII name read from a stack file is kept as its bytes until it
-    // is first asked for (m_name is null meanwhile): most names of
-    // a large stack are never used, and making each one as it was read was
-    // most of a load's work. 0: no name is pending.
-    mutable uint8_t m_pendingNameLength { 0 };
-    uint32_t m_theme { 0 };
-    uint32_t m_themeClass { 0 };
-    // Null stands for the empty tooltip (read through GetTooltip()).
-    QVStringRef m_tooltip { nullptr };
-    QVParentScriptUse* m_behavior { nullptr };
-    // Made on demand by GetProxy.
-    mutable QVObjectProxy* m_proxy { nullptr };
-    int32_t m_openCount { 0 };
-    QVFont* m_font { nullptr };
-    // The owner's font a closed object kept (see KeepFontWhileClosed).
-    QVFont* m_keptFont { nullptr };
-    QVObjectFontAttributes* m_fontAttributes { nullptr };
-    QVNativeLayer* m_nativeLayer { nullptr };
-    // Beside the pools: a loader sets the three, and the zeros before them
-    // are one run of wide stores.
+    // Beside the pools: a loader sets the three.
     QVObjectHandle m_parent;
     // The pool that destroys the object once it is scheduled; while a message
     // suspends it, the next older pool.
@@ -939,8 +937,16 @@ protected:
     int8_t m_shadowOffset { 4 };
     uint8_t m_ink { 3 };
     uint8_t m_blendLevel { 100 };
-    char m_pendingNameBytes[kQVObjectPendingNameRoom];
     uint8_t m_classFlags { 0 };
+    uint8_t m_miscFlags { 0 };
+    uint8_t m_changeFlags { 0 };
+    uint8_t m_fontFlags { 0 };
+    // A short ASCII name read from a stack file is kept as its bytes until it
+    // is first asked for (m_name is null meanwhile): most names of
+    // a large stack are never used, and making each one as it was read was
+    // most of a load's work. 0: no name is pending.
+    mutable uint8_t m_pendingNameLength { 0 };
+    char m_pendingNameBytes[kQVObjectPendingNameRoom];
 
 private:
     // Makes the pending name: the empty name, still pending, when memory runs out.
@@ -1113,9 +1119,9 @@ private:
 // Inline, so that a loader's objects are made without a call a level.
 inline QVObject::QVObject(uint32_t flags, uint8_t misc_flags)
     : m_flags(flags)
-    , m_miscFlags(misc_flags)
     , m_pool(g_currentDeletedObjectPool)
     , m_joinedPool(m_pool)
+    , m_miscFlags(misc_flags)
 {
     if (m_pool != nullptr) m_pool->count += 1;
 }
@@ -1125,12 +1131,12 @@ inline QVObject::QVObject(
     const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place, uint8_t misc_flags)
     : m_flags(fields.flags)
     , m_id(fields.id)
-    , m_fontFlags(place.font_flags)
-    , m_miscFlags(misc_flags)
-    , m_pendingNameLength(uint8_t(fields.name_count))
     , m_parent(place.parent, QVObjectHandle::kAdopt)
     , m_pool(place.pool)
     , m_joinedPool(place.pool)
+    , m_miscFlags(misc_flags)
+    , m_fontFlags(place.font_flags)
+    , m_pendingNameLength(uint8_t(fields.name_count))
 {
     memcpy(&m_rect, &fields.rect, sizeof m_rect);
     memcpy(m_pendingNameBytes, fields.name, sizeof m_pendingNameBytes);

@@ -17,6 +17,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <iterator>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -78,15 +80,17 @@ template<uint64_t kKept = ~uint64_t(0)>
     memcpy(&r_rect, &words, sizeof words);
 }
 
-// Whether the fixed fields at 'tail' are those of a plain record: the flag
-// word, the colour mask and count tested as the one word of their 8 bytes
-// in file order, then the second flag word in file order, against masks
-// put in that order.
+// Whether the fixed fields at 'tail' are those of a plain record with none
+// of the flags 'kFlagsRefused' either: the flag word, the colour mask and
+// count tested as the one word of their 8 bytes in file order, then the
+// second flag word in file order, against masks put in that order.
+template<uint32_t kFlagsRefused = 0>
 [[gnu::always_inline]] inline bool IsPlainTail(const char* tail)
 {
+    constexpr uint32_t kFlagsNotPlain
+        = kQVObjectFlagFontPair | kQVObjectFlagHasScript | kFlagsRefused;
     constexpr uint64_t kFirstNotPlain
-        = uint64_t(__builtin_bswap32(kQVObjectFlagFontPair | kQVObjectFlagHasScript))
-        | (uint64_t(0xFFFFFFFF) << 32);
+        = uint64_t(__builtin_bswap32(kFlagsNotPlain)) | (uint64_t(0xFFFFFFFF) << 32);
     constexpr uint16_t kSecondNotPlainInFileOrder = __builtin_bswap16(kSecondNotPlain);
     uint64_t first;
     uint16_t second;
@@ -109,27 +113,47 @@ template<uint64_t kKept = ~uint64_t(0)>
 #endif
 }
 
+// The bits of HighBitsOf16 that a name of each short length covers.
+inline constexpr uint16_t kNameBitsOfLength[16] = { 0x0000, 0x0001, 0x0003, 0x0007, 0x000F,
+    0x001F, 0x003F, 0x007F, 0x00FF, 0x01FF, 0x03FF, 0x07FF, 0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF };
+
 // The size of the plain record at 'next', checked and read in one pass
 // over the bytes before 'end' with 'kFollowing' more bytes after it (the
 // next record's tag, then read with no check of its own); 0, with r_fields
-// undefined, for any other record and for one not all in place. The
-// record's fixed part is 19 bytes after its name, so the 16 bytes from the
-// name's start are always the record's own.
-template<size_t kFollowing, uint64_t kRectangleKept = ~uint64_t(0)>
+// undefined, for any other record, for one with any of the flags
+// 'kFlagsRefused' (fields of its class that would follow it) and for one
+// not all in place. The record's fixed part is 19 bytes after its name, so
+// the 16 bytes from the name's start are always the record's own.
+template<size_t kFollowing, uint64_t kRectangleKept = ~uint64_t(0), uint32_t kFlagsRefused = 0>
 [[gnu::always_inline]] inline size_t Scan(const char* next, const char* end, Fields& r_fields)
 {
-    static_assert(kQVObjectPendingNameLimit < 256);
-    const size_t available = size_t(end - next);
-    if (available < kHeadSize + kTailSize + kFollowing) return 0;
+    // The limit is a mask of the low bits, and a short length's form.
+    static_assert(kQVObjectPendingNameLimit < std::size(kNameBitsOfLength)
+        && (kQVObjectPendingNameLimit & (kQVObjectPendingNameLimit + 1)) == 0);
+    // Room for the longest plain record is the common case, which no length
+    // needs checking against; nearer the end the length read is checked
+    // before any byte past the head is.
+    constexpr size_t kLongest = kHeadSize + kQVObjectPendingNameLimit + kTailSize + kFollowing;
+    if (uintptr_t(next) + kLongest > uintptr_t(end)) [[unlikely]] {
+        const size_t available = size_t(end - next);
+        if (available < kHeadSize
+            || available < kHeadSize + uint8_t(next[5]) + kTailSize + kFollowing)
+            return 0;
+    }
     // A short length is its second byte (the high bit of the first marks
-    // a length's long form, which is never short).
-    if (uint8_t(next[4]) != 0 || uint8_t(next[5]) > kQVObjectPendingNameLimit) return 0;
+    // a length's long form, which is never short): both bytes at once, in
+    // file order, the first 0 and the second at most the limit.
+    uint16_t length;
+    memcpy(&length, next + 4, sizeof length);
+    constexpr uint16_t kNotShortInFileOrder
+        = __builtin_bswap16(uint16_t(~kQVObjectPendingNameLimit));
+    if ((length & kNotShortInFileOrder) != 0) return 0;
     const uint32_t count = uint8_t(next[5]);
     const size_t size = kHeadSize + count + kTailSize;
-    if (available < size + kFollowing) return 0;
     const char* name = next + kHeadSize;
     const char* tail = name + count;
-    if (!IsPlainTail(tail) || (HighBitsOf16(name) & ((1u << count) - 1)) != 0) return 0;
+    if (!IsPlainTail<kFlagsRefused>(tail) || (HighBitsOf16(name) & kNameBitsOfLength[count]) != 0)
+        return 0;
     r_fields.id = LongAt(next);
     r_fields.flags = LongAt(tail);
     r_fields.rect = RectangleAt<kRectangleKept>(tail + 10);

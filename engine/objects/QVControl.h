@@ -304,10 +304,12 @@ private:
     bool ScrollbarPress(uint32_t button, QVControl* horizontal, QVControl* vertical, PressKind kind);
     bool ScrollbarRelease(uint32_t button, QVControl* horizontal, QVControl* vertical, PressKind kind);
 
-    QVBitmapEffects* m_effects { nullptr };
+    // The small members first, so that the effects' pointer is beside a
+    // derived class's pointers and their zeros are stored in pairs.
     QVPoint m_lastMousePoint { 0, 0 };
     uint8_t m_layerMode { 0 };
     bool m_layerModeSet { false };
+    QVBitmapEffects* m_effects { nullptr };
 };
 
 class QVStack;

@@ -88,11 +88,11 @@ void QVGroupSetTemplateDefaults(QVGroup& group)
 
 QVGroup::QVGroup(const QVGroup& other)
     : QVControl(other)
+    , m_clipsToRect(other.m_clipsToRect)
+    , m_scrollbarWidth(other.m_scrollbarWidth)
     , m_bounds(other.m_bounds)
     , m_hScroll(other.m_hScroll)
     , m_vScroll(other.m_vScroll)
-    , m_clipsToRect(other.m_clipsToRect)
-    , m_scrollbarWidth(other.m_scrollbarWidth)
 {
     SetLabelValue(other.m_label);
     QVRingForEach<QVControl>(other.m_children, [&](QVControl& child) {
@@ -290,15 +290,27 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
 QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
 {
     QV_TRY_STREAM(LoadOwnFields(reader, version, nullptr));
-    // What every nested group made from a plain record has from the load,
-    // found once.
-    const bool plain_records = version >= kQVStackFileVersion7000;
-    QVDeletedObjectPool* const pool = g_currentDeletedObjectPool;
-    const uint16_t scrollbar_width = g_properties.default_scrollbar_width;
     QVGroup* open[kMaximumGroupNesting];
     open[0] = this;
     QVGroup* group = this;
-    uint32_t depth = 1;
+    // The innermost unfinished group's place in 'open'.
+    QVGroup** top = open;
+    // A group is made inside the innermost only while its place is below
+    // 'deepest', and from a plain record only while it is below
+    // 'deepest_plain' (never in a file older than plain records).
+    QVGroup** const deepest = open + kMaximumGroupNesting - 1;
+    QVGroup** const deepest_plain = version >= kQVStackFileVersion7000 ? deepest : open;
+    // What every nested group made from a plain record has from the load,
+    // found once.
+    QVDeletedObjectPool* const pool = g_currentDeletedObjectPool;
+    const uint16_t scrollbar_width = g_properties.default_scrollbar_width;
+    // The groups made from plain records join the pool together, as many
+    // as were made, before any other reading and before the load returns.
+    uint32_t made_plain = 0;
+    auto join_pool = [&] {
+        if (pool != nullptr) pool->count += made_plain;
+        made_plain = 0;
+    };
     QVStreamStatus status = kQVStreamStatusNormal;
     // The reader's position, held here in a register while tags and plain
     // records are taken in place: the reader is given it back for any other
@@ -306,104 +318,123 @@ QVStreamStatus QVGroup::Load(QVRecordReader& reader, uint32_t version)
     const char* next = reader.NextInPlace();
     const char* end = reader.EndInPlace();
     auto with_reader = [&](auto read) {
+        join_pool();
         reader.MoveInPlaceTo(next);
         QVStreamStatus result = read();
         next = reader.NextInPlace();
         end = reader.EndInPlace();
         return result;
     };
+    // A failure, once the object that failed is deleted: every unfinished
+    // group around it is deleted too, innermost first, each noted as the
+    // reader notes a failed object.
+    auto fail = [&](QVStreamStatus failed) {
+        reader.MoveInPlaceTo(next);
+        join_pool();
+        for (; top != open; top -= 1) {
+            reader.NoteFailedObject(**top);
+            delete *top;
+        }
+        return failed;
+    };
     for (;;) {
         uint8_t tag = 0;
         if (next != end)
             tag = uint8_t(*next++);
         else if ((status = with_reader([&] { return reader.ReadTag(tag); })) != kQVStreamStatusNormal)
-            break;
-        // The end tag and nested groups are the common tags; any other is
-        // looked up.
-        if (tag == kQVRecordTagGroupEnd
-            || (tag != kQVRecordTagGroup && !QVRecordTagIsControl(tag))) {
-            // A tag that starts no child ends the group as its end tag does,
-            // and is read again by the group around it.
-            if (tag != kQVRecordTagGroupEnd
-                && (status = with_reader([&] { return reader.StepBack(); })) != kQVStreamStatusNormal)
-                break;
-            if (depth == 1) {
-                reader.MoveInPlaceTo(next);
-                return kQVStreamStatusNormal;
-            }
-            QVGroup* finished = group;
-            depth -= 1;
-            group = open[depth - 1];
-            finished->AppendTo(group->m_children);
-            continue;
-        }
-        if (tag == kQVRecordTagGroup) {
-            // The block and the owner's cell first, as for any new group, so
-            // that a plain record's fields go straight from the bytes into
-            // the group made in it.
-            void* block = operator new(sizeof(QVGroup), std::nothrow);
-            if (block == nullptr) {
-                status = kQVStreamStatusError;
+            return fail(status);
+        // The tag read is taken, and again the one after a plain record,
+        // which is always in place.
+        for (;;) {
+            // The end tag and nested groups are the common tags; any other
+            // is looked up.
+            if (tag == kQVRecordTagGroupEnd
+                || (tag != kQVRecordTagGroup && !QVRecordTagIsControl(tag))) {
+                // A tag that starts no child ends the group as its end tag
+                // does, and is read again by the group around it.
+                if (tag != kQVRecordTagGroupEnd
+                    && (status = with_reader([&] { return reader.StepBack(); }))
+                        != kQVStreamStatusNormal)
+                    return fail(status);
+                if (group == this) {
+                    reader.MoveInPlaceTo(next);
+                    join_pool();
+                    return kQVStreamStatusNormal;
+                }
+                QVGroup* finished = group;
+                top -= 1;
+                group = *top;
+                finished->AppendTo(group->m_children);
                 break;
             }
-            QVObjectProxy* const cell = group->GetProxyForNewChild();
-            // A plain record in place with nothing after it that belongs to
-            // the group is made straight from its bytes.
-            QVPlainRecord::Fields fields;
-            const size_t size = plain_records && depth < kMaximumGroupNesting
-                ? QVPlainRecord::Scan<1>(next, end, fields)
-                : 0;
-            QVGroup* child;
-            if (size != 0 && (fields.flags & kAnnouncedGroupFields) == 0
-                && uint8_t(next[size]) != kQVPropertySetRecordTag) {
-                // As LoadOwnFields leaves a nested group.
-                fields.flags = (fields.flags & ~kQVObjectFlagSharedGroup)
-                    | kQVGroupFlagNoBackgroundBehavior;
-                const uint8_t font_flags = (group->m_fontFlags & kQVFontFlagInheritsUnicode) != 0
-                    ? kQVFontFlagInheritsUnicode | kQVFontFlagUnicode
+            if (tag == kQVRecordTagGroup) {
+                // The block and the owner's cell first, as for any new group,
+                // so that a plain record's fields go straight from the bytes
+                // into the group made in it.
+                void* block = operator new(sizeof(QVGroup), std::nothrow);
+                if (block == nullptr) return fail(kQVStreamStatusError);
+                QVObjectProxy* const cell = group->GetProxyForNewChild();
+                // A plain record in place with nothing after it that belongs
+                // to the group is made straight from its bytes, and the tag
+                // after it taken.
+                QVPlainRecord::Fields fields;
+                const size_t size = top < deepest_plain
+                    ? QVPlainRecord::Scan<1, ~uint64_t(0), kAnnouncedGroupFields>(next, end, fields)
                     : 0;
-                child = ::new (block) QVGroup(fields, { cell, pool, font_flags }, scrollbar_width);
-                next += size;
-            } else {
-                child = ::new (block) QVGroup;
+                // (Without the owner's cell, which only a failure leaves, the
+                // record is read as any other.)
+                if (size != 0 && cell != nullptr
+                    && (tag = uint8_t(next[size])) != kQVPropertySetRecordTag) {
+                    // As LoadOwnFields leaves a nested group.
+                    fields.flags = (fields.flags & ~kQVObjectFlagSharedGroup)
+                        | kQVGroupFlagNoBackgroundBehavior;
+                    const uint8_t font_flags
+                        = (group->m_fontFlags & kQVFontFlagInheritsUnicode) != 0
+                        ? kQVFontFlagInheritsUnicode | kQVFontFlagUnicode
+                        : 0;
+                    auto* child = ::new (block)
+                        QVGroup(fields, { cell, pool, font_flags }, scrollbar_width);
+                    next += size + 1;
+                    // A tag other than the end after the record is most often
+                    // a child's, which takes the group's cell.
+                    if (tag != kQVRecordTagGroupEnd) child->MakeProxyOfNew();
+                    cell->RetainMany(1);
+                    made_plain += 1;
+                    top += 1;
+                    *top = child;
+                    group = child;
+                    continue;
+                }
+                auto* child = ::new (block) QVGroup;
                 child->SetParentOfNew(*group);
                 // Past the deepest nesting a record is refused, so that a
                 // damaged or hostile file cannot take the reading any deeper.
-                status = depth < kMaximumGroupNesting
+                status = top < deepest
                     ? with_reader([&] { return child->LoadOwnFields(reader, version, group); })
                     : kQVStreamStatusError;
                 if (status != kQVStreamStatusNormal) {
                     reader.NoteFailedObject(*child);
                     delete child;
-                    break;
+                    return fail(status);
                 }
+                top += 1;
+                *top = child;
+                group = child;
+                break;
             }
-            open[depth] = child;
-            group = child;
-            depth += 1;
-            continue;
-        }
-        QVControl* child = QVControlCreateForTag(tag);
-        if (child == nullptr) {
-            status = kQVStreamStatusError;
+            QVControl* child = QVControlCreateForTag(tag);
+            if (child == nullptr) return fail(kQVStreamStatusError);
+            child->SetParent(group);
+            status = with_reader([&] { return child->Load(reader, version); });
+            if (status != kQVStreamStatusNormal) {
+                reader.NoteFailedObject(*child);
+                delete child;
+                return fail(status);
+            }
+            child->AppendTo(group->m_children);
             break;
         }
-        child->SetParent(group);
-        status = with_reader([&] { return child->Load(reader, version); });
-        if (status != kQVStreamStatusNormal) {
-            reader.NoteFailedObject(*child);
-            delete child;
-            break;
-        }
-        child->AppendTo(group->m_children);
     }
-    reader.MoveInPlaceTo(next);
-    while (depth > 1) {
-        depth -= 1;
-        reader.NoteFailedObject(*open[depth]);
-        delete open[depth];
-    }
-    return status;
 }
 
 void QVGroup::Open()

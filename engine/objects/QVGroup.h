@@ -54,14 +54,14 @@ public:
         m_classFlags = kQVClassFlagPathOnly | kQVClassFlagHandlesOnPath;
     }
     // A group made straight from a plain record whose flags are already
-    // its own, with the scrollbar width the loader found once for all.
+    // its own, with the scrollbar width the loader found once for all. The
+    // loader holds the place's references for it.
     QVGroup(const QVPlainRecord::Fields& fields, const QVPlainRecord::Place& place,
         uint16_t scrollbar_width)
         : QVControl(fields, place, kQVMiscFlagGroup)
         , m_scrollbarWidth(scrollbar_width)
     {
         m_classFlags = kQVClassFlagPathOnly | kQVClassFlagHandlesOnPath;
-        HoldPlaceReferences(place, 1);
     }
     // A copy holds copies of the children (nested groups copied the same
     // way), all without ids until they are attached; a child that cannot be
@@ -303,26 +303,27 @@ private:
     QVStreamStatus LoadAnnouncedGroupFields(QVRecordReader& reader, uint32_t version);
     // The group's own record and the fields and property sets after it.
     QVStreamStatus LoadOwnFields(QVRecordReader& reader, uint32_t version, const QVGroup* parent);
-    // Every member that starts at zero first, so that a new group's are
-    // stored in few wide stores.
+    // The pointers first, in one run with the control's last (their zeros
+    // are stored two at a time), then the small members, so that a new
+    // group's are stored in few wide stores.
     QVListNode* m_children { nullptr };
     QVControl* m_hScrollbar { nullptr };
     QVControl* m_vScrollbar { nullptr };
     QVStringRef m_label { nullptr };
-    QVRectangle m_bounds { 0, 0, 0, 0 };
-    int32_t m_hScroll { 0 };
-    int32_t m_vScroll { 0 };
-    QVControlHandlerAnswers m_controlHandlerAnswers;
     // The key and mouse focus among the children (weak: a child that goes
     // is forgotten).
     QVObjectHandle m_keyFocusChild;
     QVObjectHandle m_lastKeyFocusChild;
     QVObjectHandle m_pendingKeyFocusChild;
     QVObjectHandle m_mouseFocusChild;
+    QVControlHandlerAnswers m_controlHandlerAnswers;
     bool m_clipsToRect { false };
     bool m_lockUpdates { false };
     bool m_childHasMouse { false };
     uint16_t m_scrollbarWidth;
+    QVRectangle m_bounds { 0, 0, 0, 0 };
+    int32_t m_hScroll { 0 };
+    int32_t m_vScroll { 0 };
     // Moves the key focus to the next (or previous) child that takes it,
     // wrapping; false when no other child takes it.
     bool MoveFocusAmongChildren(bool forward);

@@ -8,6 +8,7 @@
 
 #include "QVCardObjectRef.h"
 #include "QVEngineUtil.h"
+#include "QVDeletedObjectPool.h"
 #include "QVEventQueue.h"
 #include "QVGlobals.h"
 #include "QVLogicalFontTable.h"
@@ -610,6 +611,57 @@ TEST(QVGroupRecord, AForeignTagEndsEveryOpenGroup)
     ASSERT_EQ(grandchildren.size(), 1u);
     EXPECT_EQ(grandchildren[0]->GetParent(), children[0]);
     EXPECT_EQ(grandchildren[0]->ChildrenRing(), nullptr);
+}
+
+// A chain of nested groups with plain records, cut at every length: the
+// read from memory fails as the read field by field does, and of the groups
+// it made only those it finished, which the outermost holds, are left in
+// the deleted-object pool until they are deleted; read whole, it holds them
+// all.
+TEST(QVGroupRecord, CutChainFailsAsReadFieldByFieldAndLeavesNothing)
+{
+    QVGroup outer;
+    QVGroup* around = &outer;
+    for (const char* name : { "a", "fifteen letters", "", "inner" }) {
+        auto* group = new QVGroup;
+        group->SetNameFromCString(name);
+        group->SetRectValue(QVRectangle { 1, 2, 300, 400 });
+        group->SetParent(around);
+        group->AppendTo(around->ChildrenRing());
+        around = group;
+    }
+    Bytes saved
+        = WriteBytes([&](QVByteStream* stream) { return outer.Save(stream, 0, false, 8100); });
+    const Bytes whole(saved.begin() + 1, saved.end());
+    QVDeletedObjectPool* const pool = g_currentDeletedObjectPool;
+    ASSERT_NE(pool, nullptr);
+    for (size_t cut = 0; cut <= whole.size(); cut++) {
+        SCOPED_TRACE(cut);
+        const Bytes bytes(whole.begin(), whole.begin() + ptrdiff_t(cut));
+        QVStreamStatus by_fields_status;
+        {
+            QVGroup by_fields;
+            by_fields_status = ReadBytesThroughCallbacks(
+                bytes, [&](QVByteStream* stream) { return by_fields.Load(stream, 8100); });
+        }
+        const uint32_t count = pool->count;
+        auto top = std::make_unique<QVGroup>();
+        const QVStreamStatus status
+            = ReadBytes(bytes, [&](QVByteStream* stream) { return top->Load(stream, 8100); });
+        EXPECT_EQ(status, by_fields_status);
+        // Each group the outermost holds is one it finished reading.
+        uint32_t held = 0;
+        for (QVListNode* ring = top->ChildrenRing(); ring != nullptr;
+             ring = static_cast<QVGroup*>(ring)->ChildrenRing())
+            held += 1;
+        EXPECT_EQ(status, cut < whole.size() ? kQVStreamStatusError : kQVStreamStatusNormal);
+        if (cut == whole.size()) {
+            EXPECT_EQ(held, 4u);
+        }
+        EXPECT_EQ(pool->count, count + 1 + held);
+        top.reset();
+        EXPECT_EQ(pool->count, count);
+    }
 }
 
 namespace {
