@@ -462,9 +462,12 @@ public:
     // Recomputes the title and gives it to the window when it changed.
     void UpdateWindowTitle();
     // Sets the title to be recomputed at the end of the event. Inline:
-    // every move to another card marks it.
+    // every move to another card marks it. Only the recompute gives the
+    // window a title, and it clears the mark first: a title already marked
+    // was released then, and the moves of one event mark it once.
     void MarkTitleDirty()
     {
+        if ((m_stateFlags & kQVStackStateTitleDirty) != 0) return;
         m_stateFlags |= kQVStackStateTitleDirty;
         if (m_window != nullptr) ReleaseWindowTitle();
     }
