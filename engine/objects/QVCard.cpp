@@ -30,13 +30,19 @@
 
 namespace {
 
-// Every reference of the ring, bottom first.
-template<typename Function> void ForEachReference(QVListNode* ring, Function function)
+// Every reference of the ring, bottom first. Inline with the function:
+// a move to another card walks the references of both cards.
+// The function may unlink the reference it is given.
+template<typename Function>
+[[gnu::always_inline]] inline void ForEachReference(QVListNode* ring, Function function)
 {
-    QVRingForEach<QVCardObjectRef>(ring, [&](QVCardObjectRef& reference) {
-        function(reference);
-        return true;
-    });
+    if (ring == nullptr) return;
+    QVListNode* node = ring;
+    do {
+        QVListNode* next = node->GetNext();
+        function(*static_cast<QVCardObjectRef*>(node));
+        node = next;
+    } while (node != ring);
 }
 
 bool IsGroup(const QVObject* object)
@@ -375,7 +381,7 @@ QVStreamStatus QVCard::LoadExtended(QVObjectInputStream& stream, uint32_t versio
     return LoadExtendedSkipBlock(stream, version, length);
 }
 
-void QVCard::Open()
+inline void QVCard::OpenWithReferences()
 {
     QVObject::Open();
     // The controls set aside at the last close are the id cache's answers
@@ -396,7 +402,7 @@ void QVCard::Open()
     bool shows_same = closed_finding != 0;
     uint8_t messages = 0;
     bool answered = g_changedScriptCount == 0;
-    ForEachReference(m_references, [&](QVCardObjectRef& reference) {
+    ForEachReference(m_references, [&](QVCardObjectRef& reference) __attribute__((always_inline)) {
         shows_same = reference.TakeBack(aside_holds) && shows_same;
         QVObject* control = reference.GetControl();
         if (control == nullptr) {
@@ -435,11 +441,11 @@ bool QVCard::RecomputeFonts(QVFont* parent_font, bool force)
     return changed;
 }
 
-void QVCard::Close()
+inline void QVCard::CloseWithReferences()
 {
     if (m_openCount == 0) return;
     QVObject::Close();
-    ForEachReference(m_references, [&](QVCardObjectRef& reference) {
+    ForEachReference(m_references, [&](QVCardObjectRef& reference) __attribute__((always_inline)) {
         QVObject* control = reference.GetControl();
         if (control == nullptr) return;
         if (!IsGroup(control) || !static_cast<QVGroup*>(control)->CloseByCount())
@@ -452,10 +458,28 @@ void QVCard::Close()
     m_asideStack
         = owner != nullptr && (owner->GetMiscFlags() & kQVMiscFlagStack) != 0 ? owner : nullptr;
     m_asideStamp = g_objectIdCacheRemovals;
-    ForEachReference(m_references, [](QVCardObjectRef& reference) { reference.SetAside(); });
+    ForEachReference(m_references,
+        [](QVCardObjectRef& reference) __attribute__((always_inline)) { reference.SetAside(); });
     uint64_t finding = GroupMessagesKnown() ? m_groupMessagesGeneration : 0;
     ForgetGroupFindings();
     m_closedGroupMessagesGeneration = finding;
+}
+
+void QVCard::Open()
+{
+    OpenWithReferences();
+}
+
+void QVCard::Close()
+{
+    CloseWithReferences();
+}
+
+void QVCard::OpenInPlaceOf(QVCard* old_card)
+{
+    // One call for the move's two halves, each inline here.
+    OpenWithReferences();
+    if (old_card != nullptr) old_card->CloseWithReferences();
 }
 
 namespace {

@@ -90,6 +90,9 @@ public:
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
     void Open() override;
     void Close() override;
+    // A move of the stack from the old card (null for none) to this one:
+    // this card opens, then the old one closes, as Open and Close do.
+    void OpenInPlaceOf(QVCard* old_card);
     bool RecomputeFonts(QVFont* parent_font, bool force) override;
     // A card may not go while it runs a handler, has cantDelete, is its
     // stack's only card or its stack edits a group, nor while one of its
@@ -318,6 +321,9 @@ private:
     // card in, null for any other card.
     QVStreamStatus LoadOwn(QVRecordReader& reader, uint32_t version, const QVStack* stack);
     static bool LoadPlainCards(QVRecordReader& reader, QVStack& stack, QVStreamStatus& r_status);
+    // The bodies of Open and Close, which OpenInPlaceOf shares.
+    [[gnu::always_inline]] inline void OpenWithReferences();
+    [[gnu::always_inline]] inline void CloseWithReferences();
     // Which groups a walk visits: those without a background behaviour, or
     // those with one.
     enum class GroupKind : uint8_t { Groups, Backgrounds };
