@@ -309,6 +309,11 @@ void QVObject::Close()
 {
     if (m_openCount == 0) return;
     if (--m_openCount != 0) return;
+    CloseLastCount();
+}
+
+void QVObject::CloseLastCount()
+{
     WillClose();
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) CloseMenu(false, true);
     if (m_patternCount != 0) ReleasePatterns();

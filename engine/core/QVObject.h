@@ -394,6 +394,9 @@ public:
     // 14-15
     virtual void Open();
     virtual void Close();
+    // Close's work when the last open count goes, for a subclass's Close
+    // that counts down itself: a card that a move leaves.
+    void CloseLastCount();
     // 16-30: focus, keys, mouse, timers.
     virtual void FocusIn();
     virtual bool FocusNext();

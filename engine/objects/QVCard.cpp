@@ -461,7 +461,8 @@ bool QVCard::RecomputeFonts(QVFont* parent_font, bool force)
 inline void QVCard::CloseWithReferences()
 {
     if (m_openCount == 0) return;
-    QVObject::Close();
+    // QVObject::Close, without its own test of the count.
+    if (--m_openCount == 0) CloseLastCount();
     ForEachReference(m_references, [&](QVCardObjectRef& reference) __attribute__((always_inline)) {
         QVObject* control = reference.GetControl();
         if (control == nullptr) return;
