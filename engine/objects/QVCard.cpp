@@ -400,7 +400,7 @@ QVStreamStatus QVCard::LoadExtended(QVObjectInputStream& stream, uint32_t versio
 
 inline void QVCard::OpenWithReferences()
 {
-    QVObject::Open();
+    OpenOwn();
     // The controls set aside at the last close are the id cache's answers
     // still while the card has the same stack and no object left a cache.
     bool aside_holds = m_asideStack != nullptr && m_asideStack == GetParent()
