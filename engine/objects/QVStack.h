@@ -8,7 +8,9 @@
 #include "QVObject.h"
 #include "QVStackView.h"
 
+#include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <vector>
 
@@ -742,6 +744,16 @@ public:
     bool HasContentSize(const QVObject& card) const
     {
         const QVRectangle& rect = card.GetRect();
+        // Unscrolled, the content is the stack's own size: one test of both
+        // sides for each move.
+        if (m_verticalScroll == 0) {
+            static_assert(offsetof(QVRectangle, height) == offsetof(QVRectangle, width) + 2);
+            uint32_t card_size = 0;
+            uint32_t stack_size = 0;
+            memcpy(&card_size, &rect.width, sizeof card_size);
+            memcpy(&stack_size, &m_rect.width, sizeof stack_size);
+            return card_size == stack_size;
+        }
         return rect.width == m_rect.width && rect.height == ContentHeight();
     }
     uint16_t ContentHeight() const
