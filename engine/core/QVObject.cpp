@@ -294,21 +294,18 @@ __attribute__((noinline)) void QVObject::AcquirePatternsOnOpen()
 
 void QVObject::Open()
 {
-    if (++m_openCount != 1) return;
-    // Most objects have an id and no patterns: both are out of line.
-    if (m_id == 0 && m_parent.GetObject() != nullptr) TakeIdOnOpen();
-    if ((m_miscFlags & kQVMiscFlagFontOnDemand) != 0)
-        m_miscFlags |= kQVMiscFlagFontPending;
-    else
-        MapFontOnOpen();
-    if (m_patternCount != 0) AcquirePatternsOnOpen();
-    DidOpen();
+    OpenOwn();
 }
 
 void QVObject::Close()
 {
     if (m_openCount == 0) return;
     if (--m_openCount != 0) return;
+    CloseLastCount();
+}
+
+void QVObject::CloseLastCount()
+{
     WillClose();
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) CloseMenu(false, true);
     if (m_patternCount != 0) ReleasePatterns();

@@ -394,6 +394,11 @@ public:
     // 14-15
     virtual void Open();
     virtual void Close();
+    // Open's work, inline for a subclass's Open: a card that a move shows.
+    inline void OpenOwn();
+    // Close's work when the last open count goes, for a subclass's Close
+    // that counts down itself: a card that a move leaves.
+    void CloseLastCount();
     // 16-30: focus, keys, mouse, timers.
     virtual void FocusIn();
     virtual bool FocusNext();
@@ -1140,6 +1145,19 @@ inline QVObject::QVObject(
 {
     memcpy(&m_rect, &fields.rect, sizeof m_rect);
     memcpy(m_pendingNameBytes, fields.name, sizeof m_pendingNameBytes);
+}
+
+// Most objects have an id and no patterns: both are out of line.
+inline void QVObject::OpenOwn()
+{
+    if (++m_openCount != 1) return;
+    if (m_id == 0 && m_parent.GetObject() != nullptr) TakeIdOnOpen();
+    if ((m_miscFlags & kQVMiscFlagFontOnDemand) != 0)
+        m_miscFlags |= kQVMiscFlagFontPending;
+    else
+        MapFontOnOpen();
+    if (m_patternCount != 0) AcquirePatternsOnOpen();
+    DidOpen();
 }
 
 // The message-path operations that are not virtual call the runtime's

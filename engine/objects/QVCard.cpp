@@ -30,13 +30,19 @@
 
 namespace {
 
-// Every reference of the ring, bottom first.
-template<typename Function> void ForEachReference(QVListNode* ring, Function function)
+// Every reference of the ring, bottom first. Inline with the function:
+// a move to another card walks the references of both cards.
+// The function may unlink the reference it is given.
+template<typename Function>
+[[gnu::always_inline]] inline void ForEachReference(QVListNode* ring, Function function)
 {
-    QVRingForEach<QVCardObjectRef>(ring, [&](QVCardObjectRef& reference) {
-        function(reference);
-        return true;
-    });
+    if (ring == nullptr) return;
+    QVListNode* node = ring;
+    do {
+        QVListNode* next = node->GetNext();
+        function(*static_cast<QVCardObjectRef*>(node));
+        node = next;
+    } while (node != ring);
 }
 
 bool IsGroup(const QVObject* object)
@@ -108,14 +114,30 @@ inline __attribute__((always_inline)) bool GroupHasHandler(
     return group.HasHandler(kQVHandlerKindMessage, ControlMessageName(message));
 }
 
-// Adds the control messages the group has handlers of to the set; false
-// when it cannot tell without compiling its script (the caller checked
-// that no recompile is waiting). A group without a script takes none.
-inline bool AddControlMessages(QVObject& group, uint8_t& x_messages)
+// What a look at the card's groups found of their control messages: the
+// set they take and the group that takes them, while one alone takes any.
+struct GroupMessagesFound {
+    uint8_t messages = 0;
+    bool several = false;
+    QVObject* group = nullptr;
+
+    QVObject* GroupAlone() const { return several ? nullptr : group; }
+};
+
+// Adds the control messages the group has handlers of to the finding;
+// false when it cannot tell without compiling its script (the caller
+// checked that no recompile is waiting). A group without a script takes
+// none.
+inline bool AddControlMessages(QVObject& group, GroupMessagesFound& x_found)
 {
     const QVScriptHandlerList* list = group.GetHandlerList();
     if (list == nullptr) return group.GetScript() == kQVEmptyString;
-    x_messages |= ListControlMessages(group, *list, kEveryControlMessage);
+    uint8_t taken = ListControlMessages(group, *list, kEveryControlMessage);
+    if (taken == 0) return true;
+    // A group shown twice takes its messages twice: no group alone then.
+    x_found.several = x_found.several || x_found.group != nullptr;
+    x_found.group = &group;
+    x_found.messages |= taken;
     return true;
 }
 
@@ -129,9 +151,10 @@ inline __attribute__((always_inline)) bool SendControlMessage(
 
 } // namespace
 
-inline void QVCard::NoteGroupMessages(uint8_t messages)
+inline void QVCard::NoteGroupMessages(uint8_t messages, QVObject* group_alone)
 {
     m_groupMessages = messages;
+    m_groupMessagesGroup = group_alone;
     m_groupMessagesGeneration = QVScriptHandlerList::GetGeneration();
     m_groupMessagesScripts = g_objectScriptChanges;
 }
@@ -375,9 +398,9 @@ QVStreamStatus QVCard::LoadExtended(QVObjectInputStream& stream, uint32_t versio
     return LoadExtendedSkipBlock(stream, version, length);
 }
 
-void QVCard::Open()
+inline void QVCard::OpenWithReferences()
 {
-    QVObject::Open();
+    OpenOwn();
     // The controls set aside at the last close are the id cache's answers
     // still while the card has the same stack and no object left a cache.
     bool aside_holds = m_asideStack != nullptr && m_asideStack == GetParent()
@@ -394,9 +417,9 @@ void QVCard::Open()
     uint64_t closed_finding = m_closedGroupMessagesGeneration;
     m_closedGroupMessagesGeneration = 0;
     bool shows_same = closed_finding != 0;
-    uint8_t messages = 0;
+    GroupMessagesFound found;
     bool answered = g_changedScriptCount == 0;
-    ForEachReference(m_references, [&](QVCardObjectRef& reference) {
+    ForEachReference(m_references, [&](QVCardObjectRef& reference) __attribute__((always_inline)) {
         shows_same = reference.TakeBack(aside_holds) && shows_same;
         QVObject* control = reference.GetControl();
         if (control == nullptr) {
@@ -406,7 +429,7 @@ void QVCard::Open()
         }
         if (IsGroup(control)) {
             if (HasBackgroundBehavior(*control)) none = false;
-            if (answered && !shows_same) answered = AddControlMessages(*control, messages);
+            if (answered && !shows_same) answered = AddControlMessages(*control, found);
         }
         control->SetParent(this);
         if (!IsGroup(control) || !static_cast<QVGroup*>(control)->OpenAgainByCount())
@@ -416,7 +439,7 @@ void QVCard::Open()
     if (shows_same)
         m_groupMessagesGeneration = closed_finding;
     else if (answered)
-        NoteGroupMessages(messages);
+        NoteGroupMessages(found.messages, found.GroupAlone());
 }
 
 // When the card's font changes, its open controls take it again.
@@ -435,11 +458,12 @@ bool QVCard::RecomputeFonts(QVFont* parent_font, bool force)
     return changed;
 }
 
-void QVCard::Close()
+inline void QVCard::CloseWithReferences()
 {
     if (m_openCount == 0) return;
-    QVObject::Close();
-    ForEachReference(m_references, [&](QVCardObjectRef& reference) {
+    // QVObject::Close, without its own test of the count.
+    if (--m_openCount == 0) CloseLastCount();
+    ForEachReference(m_references, [&](QVCardObjectRef& reference) __attribute__((always_inline)) {
         QVObject* control = reference.GetControl();
         if (control == nullptr) return;
         if (!IsGroup(control) || !static_cast<QVGroup*>(control)->CloseByCount())
@@ -452,10 +476,28 @@ void QVCard::Close()
     m_asideStack
         = owner != nullptr && (owner->GetMiscFlags() & kQVMiscFlagStack) != 0 ? owner : nullptr;
     m_asideStamp = g_objectIdCacheRemovals;
-    ForEachReference(m_references, [](QVCardObjectRef& reference) { reference.SetAside(); });
+    ForEachReference(m_references,
+        [](QVCardObjectRef& reference) __attribute__((always_inline)) { reference.SetAside(); });
     uint64_t finding = GroupMessagesKnown() ? m_groupMessagesGeneration : 0;
     ForgetGroupFindings();
     m_closedGroupMessagesGeneration = finding;
+}
+
+void QVCard::Open()
+{
+    OpenWithReferences();
+}
+
+void QVCard::Close()
+{
+    CloseWithReferences();
+}
+
+void QVCard::OpenInPlaceOf(QVCard* old_card)
+{
+    // One call for the move's two halves, each inline here.
+    OpenWithReferences();
+    if (old_card != nullptr) old_card->CloseWithReferences();
 }
 
 namespace {
@@ -596,17 +638,25 @@ __attribute__((noinline)) bool QVCard::WalkCloseBackgrounds(const QVCard* other)
 bool QVCard::FindGroupMessages()
 {
     if (!IsOpen() || g_changedScriptCount != 0) return false;
-    uint8_t messages = 0;
+    GroupMessagesFound found;
     bool answered = true;
     ForEachReference(m_references, [&](QVCardObjectRef& reference) {
         QVObject* control = answered ? reference.GetControl() : nullptr;
         if (control == nullptr)
             answered = false;
         else if (IsGroup(control))
-            answered = AddControlMessages(*control, messages);
+            answered = AddControlMessages(*control, found);
     });
-    if (answered) NoteGroupMessages(messages);
+    if (answered) NoteGroupMessages(found.messages, found.GroupAlone());
     return answered;
+}
+
+__attribute__((noinline)) bool QVCard::SendToGroupAlone(QVControlMessage message)
+{
+    // Made a background since, the group takes the background messages
+    // instead, as a walk over the other groups would pass it over.
+    QVObject& group = *m_groupMessagesGroup;
+    return HasBackgroundBehavior(group) || SendControlMessage(group, message);
 }
 
 __attribute__((noinline)) bool QVCard::WalkOpenGroups(QVControlMessage message)

@@ -90,6 +90,9 @@ public:
         QVObjectInputStream& stream, uint32_t version, uint32_t length) override;
     void Open() override;
     void Close() override;
+    // A move of the stack from the old card (null for none) to this one:
+    // this card opens, then the old one closes, as Open and Close do.
+    void OpenInPlaceOf(QVCard* old_card);
     bool RecomputeFonts(QVFont* parent_font, bool force) override;
     // A card may not go while it runs a handler, has cantDelete, is its
     // stack's only card or its stack edits a group, nor while one of its
@@ -322,6 +325,9 @@ private:
     // card in, null for any other card.
     QVStreamStatus LoadOwn(QVRecordReader& reader, uint32_t version, const QVStack* stack);
     static bool LoadPlainCards(QVRecordReader& reader, QVStack& stack, QVStreamStatus& r_status);
+    // The bodies of Open and Close, which OpenInPlaceOf shares.
+    [[gnu::always_inline]] inline void OpenWithReferences();
+    [[gnu::always_inline]] inline void CloseWithReferences();
     // Which groups a walk visits: those without a background behaviour, or
     // those with one.
     enum class GroupKind : uint8_t { Groups, Backgrounds };
@@ -343,8 +349,9 @@ private:
     // to be compiled, no handler list changed, and no script was replaced
     // nor object destroyed.
     inline bool GroupMessagesKnown() const;
-    // Keeps the messages found, stamped with the counts as they are now.
-    void NoteGroupMessages(uint8_t messages);
+    // Keeps the messages found and the group alone that takes them (null
+    // when none or several do), stamped with the counts as they are now.
+    void NoteGroupMessages(uint8_t messages, QVObject* group_alone);
     // Finds them now; false, the finding still unknown, while a reference
     // has no control or a group with a script has no compiled list.
     bool FindGroupMessages();
@@ -353,6 +360,9 @@ private:
     bool WalkCloseGroups();
     bool SendOpenGroupsWalking(QVControlMessage message);
     bool SendCloseGroupsWalking();
+    // While the finding holds, the message to the one group that takes
+    // control messages, without a walk.
+    bool SendToGroupAlone(QVControlMessage message);
     // The message offered to the card's own script and background groups
     // before its owner; Handle's way when the card has either.
     QVExecStatus HandleOwnAndBackgrounds(QVHandlerKind kind, QVNameRef message,
@@ -409,6 +419,10 @@ private:
     // opening with every reference showing the control it showed then,
     // the finding holds again on the same terms.
     uint64_t m_closedGroupMessagesGeneration { 0 };
+    // The group that alone takes the messages found, or null: while the
+    // finding holds, the group is shown with the same handlers and no
+    // object was destroyed.
+    QVObject* m_groupMessagesGroup { nullptr };
     uint8_t m_groupMessages { 0 };
     // The stack the card had when it closed and the id cache removals then:
     // its references' controls set aside hold while both are unchanged.

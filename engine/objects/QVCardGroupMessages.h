@@ -20,11 +20,14 @@ inline bool QVCard::SendOpenGroups(bool pre_open)
 {
     QVControlMessage message = pre_open ? kQVControlMessagePreOpen : kQVControlMessageOpen;
     if (!GroupMessagesKnown()) return SendOpenGroupsWalking(message);
-    return (m_groupMessages & message) == 0 || WalkOpenGroups(message);
+    if ((m_groupMessages & message) == 0) return true;
+    return m_groupMessagesGroup != nullptr ? SendToGroupAlone(message) : WalkOpenGroups(message);
 }
 
 inline bool QVCard::SendCloseGroups()
 {
     if (!GroupMessagesKnown()) return SendCloseGroupsWalking();
-    return (m_groupMessages & kQVControlMessageClose) == 0 || WalkCloseGroups();
+    if ((m_groupMessages & kQVControlMessageClose) == 0) return true;
+    return m_groupMessagesGroup != nullptr ? SendToGroupAlone(kQVControlMessageClose)
+                                           : WalkCloseGroups();
 }

@@ -8,7 +8,9 @@
 #include "QVObject.h"
 #include "QVStackView.h"
 
+#include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <vector>
 
@@ -462,9 +464,12 @@ public:
     // Recomputes the title and gives it to the window when it changed.
     void UpdateWindowTitle();
     // Sets the title to be recomputed at the end of the event. Inline:
-    // every move to another card marks it.
+    // every move to another card marks it. Only the recompute gives the
+    // window a title, and it clears the mark first: a title already marked
+    // was released then, and the moves of one event mark it once.
     void MarkTitleDirty()
     {
+        if ((m_stateFlags & kQVStackStateTitleDirty) != 0) return;
         m_stateFlags |= kQVStackStateTitleDirty;
         if (m_window != nullptr) ReleaseWindowTitle();
     }
@@ -739,6 +744,16 @@ public:
     bool HasContentSize(const QVObject& card) const
     {
         const QVRectangle& rect = card.GetRect();
+        // Unscrolled, the content is the stack's own size: one test of both
+        // sides for each move.
+        if (m_verticalScroll == 0) {
+            static_assert(offsetof(QVRectangle, height) == offsetof(QVRectangle, width) + 2);
+            uint32_t card_size = 0;
+            uint32_t stack_size = 0;
+            memcpy(&card_size, &rect.width, sizeof card_size);
+            memcpy(&stack_size, &m_rect.width, sizeof stack_size);
+            return card_size == stack_size;
+        }
         return rect.width == m_rect.width && rect.height == ContentHeight();
     }
     uint16_t ContentHeight() const

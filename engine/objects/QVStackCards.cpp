@@ -254,8 +254,7 @@ bool QVStack::SetCurrentCard(QVCard* target, uint32_t move)
 
     if ((move & kQVCardMoveDynamic) != 0) TakeDynamicPath(*target);
     m_currentCard = target;
-    target->Open();
-    if (old_card != nullptr) old_card->Close();
+    target->OpenInPlaceOf(old_card);
     if (!HasContentSize(*target)) UpdateCardRect();
 
     // The pre-open messages; a failure while the target stays current ends

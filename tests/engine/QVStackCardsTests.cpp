@@ -435,10 +435,19 @@ TEST(QVStackWindow, OpeningMakesAVisibleWindowWithTheTitle)
     EXPECT_EQ(window->mode, uint32_t(kQVStackModeEditable));
     EXPECT_EQ(TextOf(window->title), "Main (1) *");
     ASSERT_TRUE(tree.stack->SetCurrentCard(tree.cards[1], kQVCardMoveRecord));
-    // The title follows at the end of the event.
+    // The title follows at the end of the event, once for all its moves.
     EXPECT_EQ(tree.stack->GetWindow()->title, nullptr);
     tree.stack->EndEventUpdate();
     EXPECT_EQ(TextOf(tree.stack->GetWindow()->title), "Main (2) *");
+    ASSERT_TRUE(tree.stack->SetCurrentCard(tree.cards[2], kQVCardMoveRecord));
+    ASSERT_TRUE(tree.stack->SetCurrentCard(tree.cards[0], kQVCardMoveRecord));
+    ASSERT_TRUE(tree.stack->SetCurrentCard(tree.cards[1], kQVCardMoveRecord));
+    EXPECT_EQ(tree.stack->GetWindow()->title, nullptr);
+    tree.stack->EndEventUpdate();
+    EXPECT_EQ(TextOf(tree.stack->GetWindow()->title), "Main (2) *");
+    ASSERT_TRUE(tree.stack->SetCurrentCard(tree.cards[2], kQVCardMoveRecord));
+    tree.stack->EndEventUpdate();
+    EXPECT_EQ(TextOf(tree.stack->GetWindow()->title), "Main (3) *");
     // A label replaces the name and the card number.
     tree.stack->SetTitleValue(QVSTR("Shown"));
     tree.stack->MarkTitleDirty();
