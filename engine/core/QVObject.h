@@ -189,7 +189,8 @@ enum : uint8_t {
     // the flag off, and is reached only after the setup.
     kQVClassFlagPathOnly = 1 << 0,
     // Off the dynamic path, the class's Handle is the message path's own
-    // handling: the object's script, then its owner.
+    // handling: the object's script, then its owner. A subclass whose Handle
+    // does more clears it, or an empty handler would answer past it.
     kQVClassFlagHandlesOnPath = 1 << 1,
     // The object is a card: with nothing to run, it hands a message
     // straight to its owner unless a background group is in the way.
