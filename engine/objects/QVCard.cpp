@@ -36,13 +36,11 @@ namespace {
 template<typename Function>
 [[gnu::always_inline]] inline void ForEachReference(QVListNode* ring, Function function)
 {
-    if (ring == nullptr) return;
-    QVListNode* node = ring;
-    do {
-        QVListNode* next = node->GetNext();
-        function(*static_cast<QVCardObjectRef*>(node));
-        node = next;
-    } while (node != ring);
+    QVRingForEach<QVCardObjectRef>(ring, [&](QVCardObjectRef& reference)
+                                             __attribute__((always_inline)) {
+        function(reference);
+        return true;
+    });
 }
 
 bool IsGroup(const QVObject* object)

@@ -5,7 +5,9 @@
 
 #include "QVListNode.h"
 
-template<typename Node, typename Function> bool QVRingForEach(QVListNode* ring, Function function)
+// Inline with the function, so that a walk in a hot path calls nothing.
+template<typename Node, typename Function>
+[[gnu::always_inline]] inline bool QVRingForEach(QVListNode* ring, Function function)
 {
     if (ring == nullptr) return true;
     QVListNode* node = ring;

@@ -245,6 +245,24 @@ inline QVExecStatus RunWithoutContext(const QVObject& holder)
     return QVExitToTopFlag != 0 ? kQVExecStatusExitToTop : kQVExecStatusNormal;
 }
 
+// The handler an object's own compiled list gives for the message, when
+// that list alone decides: no behaviour, and no script waiting for a
+// recompile. Unknown otherwise.
+inline QVScriptHandlerList::Quick FindOwnHandler(const QVParentScriptUse* behavior,
+    QVScriptHandlerList* list, QVHandlerKind kind, QVNameRef name, QVScriptHandler*& r_handler)
+{
+    if (behavior != nullptr || list == nullptr || g_changedScriptCount != 0)
+        return QVScriptHandlerList::Quick::Unknown;
+    return list->QuickFindHandler(kind, name, r_handler);
+}
+
+// Whether a handler found runs here without a frame: empty, and with room
+// left below the recursion limit.
+inline bool AnswersWithoutContext(const QVScriptHandler& handler, const QVParameter* parameters)
+{
+    return RunsWithoutContext(handler, parameters) && !QVNativeStackPastRecursionLimit();
+}
+
 } // namespace
 
 // The object whose own compiled list answers the message at once with a
@@ -261,15 +279,12 @@ inline __attribute__((always_inline)) QVObject* QVObject::EmptyAnswerer(QVNameRe
         answerer = static_cast<QVCard*>(this)->IdleMessageOwner();
         if (answerer == nullptr) return nullptr;
     }
-    if ((answerer->m_classFlags & kQVClassFlagHandlesOnPath) == 0 || answerer->HasNothingToRun()
-        || answerer->m_behavior != nullptr || answerer->m_handlerList == nullptr
-        || g_changedScriptCount != 0)
-        return nullptr;
     QVScriptHandler* handler = nullptr;
-    if (answerer->m_handlerList->QuickFindHandler(kQVHandlerKindMessage, name, handler)
+    if ((answerer->m_classFlags & kQVClassFlagHandlesOnPath) == 0
+        || FindOwnHandler(answerer->m_behavior, answerer->m_handlerList, kQVHandlerKindMessage,
+               name, handler)
             != QVScriptHandlerList::Quick::Found
-        || handler->IsPrivate() || !RunsWithoutContext(*handler, nullptr)
-        || QVNativeStackPastRecursionLimit())
+        || handler->IsPrivate() || !AnswersWithoutContext(*handler, nullptr))
         return nullptr;
     // The passing object forgets its handler bits, as it does on the way.
     if (answerer != this) m_handlerBits = 0;
@@ -420,18 +435,15 @@ QVExecStatus QVObject::PathHandle(
         m_handlerBits = 0;
         return PassOn(kind, name, parameters, passing_object, kQVExecStatusNotHandled);
     }
-    if (m_behavior == nullptr && m_handlerList != nullptr && g_changedScriptCount == 0) {
-        QVScriptHandler* handler = nullptr;
-        Quick quick = m_handlerList->QuickFindHandler(kind, name, handler);
-        bool found = quick == Quick::Found && !handler->IsPrivate();
-        if (found && RunsWithoutContext(*handler, parameters) && !QVNativeStackPastRecursionLimit())
-            return RunWithoutContext(*this);
-        if (found) return RunOwnAndPassOn(handler, kind, name, parameters, passing_object);
-        // A script without the handler passes the message on; retired lists
-        // waiting for the script's use to end are freed out of line.
-        if (quick != Quick::Unknown && !QVObjectHasRetiredHandlerLists())
-            return PassOn(kind, name, parameters, passing_object, kQVExecStatusNotHandled);
-    }
+    QVScriptHandler* handler = nullptr;
+    Quick quick = FindOwnHandler(m_behavior, m_handlerList, kind, name, handler);
+    bool found = quick == Quick::Found && !handler->IsPrivate();
+    if (found && AnswersWithoutContext(*handler, parameters)) return RunWithoutContext(*this);
+    if (found) return RunOwnAndPassOn(handler, kind, name, parameters, passing_object);
+    // A script without the handler passes the message on; retired lists
+    // waiting for the script's use to end are freed out of line.
+    if (quick != Quick::Unknown && !QVObjectHasRetiredHandlerLists())
+        return PassOn(kind, name, parameters, passing_object, kQVExecStatusNotHandled);
     return HandleAndPassOn(kind, name, parameters, passing_object);
 }
 
