@@ -72,6 +72,11 @@ public:
 
 private:
     bool IsWholeChunkAt(uint32_t offset, uint32_t length);
+    // Next's step from the given start for every case but the common one
+    // (a kept plain unit); out of line.
+    __attribute__((noinline)) bool NextFrom(uint32_t start);
+    // Makes the chunk from start up to the next plain delimiter unit.
+    void StepOverPlainUnit(QVChar unit, uint32_t start);
     // Whether the delimiter is one plain unit that a simple scan finds, with
     // the answer kept for the immutable delimiter it was worked out for.
     bool PlainDelimiterUnit(QVChar& r_unit);

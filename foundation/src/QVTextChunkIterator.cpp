@@ -49,7 +49,7 @@ bool IsPlainDelimiterUnit(QVChar unit)
 // The first unit equal to the given one in [cursor, end), or end. Thirty-two
 // units are compared at a time, so that most short chunks (items, lines of a
 // few words) take one step, and long ones run at the memory's speed.
-const QVChar* FindUnit(const QVChar* cursor, const QVChar* end, QVChar unit)
+inline __attribute__((always_inline)) const QVChar* FindUnit(const QVChar* cursor, const QVChar* end, QVChar unit)
 {
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi16(short(unit));
@@ -75,23 +75,44 @@ const QVChar* FindUnit(const QVChar* cursor, const QVChar* end, QVChar unit)
     return std::find(cursor, end, unit);
 }
 
-// Finds a plain delimiter unit in [start, end) of the text's buffer. The
-// buffer is looked up at every call, because another holder of the string
-// may change its storage form between steps.
-inline __attribute__((always_inline)) void ScanForUnit(QVStringRef string, QVChar unit, uint32_t start, uint32_t end, bool& r_found, uint32_t& r_offset)
+// The first byte equal to the given one in [cursor, end), or end: FindUnit's
+// scan over native text, inline so that a short chunk's step calls nothing.
+inline __attribute__((always_inline)) const char* FindByte(const char* cursor, const char* end, char byte)
+{
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(byte);
+    auto block_mask = [&](const char* at) {
+        return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), wanted)));
+    };
+    while (end - cursor >= 32) {
+        uint32_t mask = block_mask(cursor) | (block_mask(cursor + 16) << 16);
+        if (mask != 0)
+            return cursor + __builtin_ctz(mask);
+        cursor += 32;
+    }
+    if (end - cursor >= 16) {
+        uint32_t mask = block_mask(cursor);
+        if (mask != 0)
+            return cursor + __builtin_ctz(mask);
+        cursor += 16;
+    }
+#endif
+    return std::find(cursor, end, byte);
+}
+
+// The offset of the first plain delimiter unit in [start, end) of the text's
+// buffer, or end. The buffer is looked up at every call, because another
+// holder of the string may change its storage form between steps.
+inline __attribute__((always_inline)) uint32_t ScanForUnit(QVStringRef string, QVChar unit, uint32_t start, uint32_t end)
 {
     const QVString* text = QVStringResolve(static_cast<const QVString*>(string));
     if (!QVStringHasFlags(text, kQVStringFlagUnicode)) {
+        // A plain unit is ASCII, so in native text it is one byte.
         const char* bytes = text->native;
-        const void* found = std::memchr(bytes + start, int(unit), end - start);
-        r_found = found != nullptr;
-        r_offset = r_found ? uint32_t(static_cast<const char*>(found) - bytes) : end;
-        return;
+        return uint32_t(FindByte(bytes + start, bytes + end, char(unit)) - bytes);
     }
     const QVChar* units = text->chars;
-    const QVChar* found = FindUnit(units + start, units + end, unit);
-    r_found = found != units + end;
-    r_offset = uint32_t(found - units);
+    return uint32_t(FindUnit(units + start, units + end, unit) - units);
 }
 
 // The delimiter's one unit when it may be found by a plain scan.
@@ -294,6 +315,16 @@ __attribute__((noinline)) bool SearchDelimiter(QVTextChunkIteratorDelimited& ite
 
 } // namespace
 
+inline __attribute__((always_inline)) void QVTextChunkIteratorDelimited::StepOverPlainUnit(QVChar unit, uint32_t start)
+{
+    uint32_t offset = ScanForUnit(string, unit, start, end);
+    range = QVRangeMake(start, offset - start);
+    delimiter_length = 1;
+    // The chunk is the last when no delimiter was found (the offset is the
+    // end) or the one found ends the text.
+    last = uint64_t(offset) + 1 >= end;
+}
+
 bool QVTextChunkIteratorDelimited::Next()
 {
     uint64_t position = uint64_t(range.offset) + range.length + (first ? 0 : delimiter_length);
@@ -301,22 +332,28 @@ bool QVTextChunkIteratorDelimited::Next()
         return false;
     uint32_t start = uint32_t(position);
     first = false;
-    // The common one-character delimiters (line feed, comma, tab) are found by
-    // a plain scan, which gives the same answer as the general search. The
-    // answer kept for the delimiter is checked here, so that the step over a
-    // short chunk calls nothing but the scan.
+    // The common step: a one-unit delimiter already known to be plain (line
+    // feed, comma, tab). It is the inline scan alone, with no call, so it
+    // needs no registers saved; every other step goes on in NextFrom.
+    if (delimiter == m_plain_for && m_plain) {
+        StepOverPlainUnit(m_plain_unit, start);
+        return true;
+    }
+    return NextFrom(start);
+}
+
+bool QVTextChunkIteratorDelimited::NextFrom(uint32_t start)
+{
+    // A plain delimiter whose answer is not kept is found by the same scan,
+    // which gives the same answer as the general search.
     QVChar unit;
-    if ((delimiter == m_plain_for && m_plain && (unit = m_plain_unit, true)) || PlainDelimiterUnit(unit)) {
-        bool hit = false;
-        uint32_t offset = 0;
-        ScanForUnit(string, unit, start, end, hit, offset);
-        range = QVRangeMake(start, (hit ? offset : end) - start);
-        delimiter_length = 1;
-        last = !hit || offset + 1 == end;
+    if (PlainDelimiterUnit(unit)) {
+        StepOverPlainUnit(unit, start);
         return true;
     }
     return SearchDelimiter(*this, start);
 }
+
 
 bool QVTextChunkIteratorDelimited::PlainDelimiterUnit(QVChar& r_unit)
 {

@@ -56,18 +56,47 @@ TEST(QVTextChunkIterator, Lines)
     EXPECT_EQ(Chunks(u"a,b,,c", kQVChunkTypeItem), (List { u"a", u"b", u"", u"c" }));
 }
 
-// Items of UTF-16 text are found by a scan that reads blocks of units: every
-// chunk length up to past two blocks, and a delimiter at the very end, must
-// split exactly as the text says.
-TEST(QVTextChunkIterator, UnicodeItemsOfEveryLength)
+// Items are found by a scan that reads blocks of units (of bytes in native
+// text): every chunk length up to past two blocks, and a delimiter at the very
+// end, must split exactly as the text says, with only the final chunk marked
+// as the last, in both storage forms.
+TEST(QVTextChunkIterator, ItemsOfEveryLengthInBothForms)
 {
-    for (size_t length = 0; length < 40; ++length) {
-        SCOPED_TRACE("length " + std::to_string(length));
-        std::u16string chunk(length, u'\u00E9');
-        List expected { chunk, u"x", chunk };
-        EXPECT_EQ(Chunks(chunk + u",x," + chunk + u",", kQVChunkTypeItem), expected);
-        expected.push_back(u"");
-        EXPECT_EQ(Chunks(chunk + u",x," + chunk + u",,", kQVChunkTypeItem), expected);
+    struct Form {
+        const char* name;
+        char16_t letter;
+    };
+    for (Form form : { Form { "UTF-16", u'\u00E9' }, Form { "native", u'e' } }) {
+        for (size_t length = 0; length < 72; ++length) {
+            SCOPED_TRACE(std::string(form.name) + " length " + std::to_string(length));
+            std::u16string chunk(length, form.letter);
+            for (const std::u16string& tail : { std::u16string(u","), std::u16string(u",,") }) {
+                std::u16string text = chunk + u",x," + chunk + tail;
+                QVStringRef string = nullptr;
+                if (form.letter < 0x80) {
+                    std::string bytes(text.begin(), text.end());
+                    QVStringCreateWithNativeChars(bytes.data(), uint32_t(bytes.size()), &string);
+                } else {
+                    string = Make(text);
+                }
+                List chunks;
+                std::vector<bool> lasts;
+                auto iterator = Iterator(string, kQVChunkTypeItem);
+                while (iterator->Next()) {
+                    std::u16string found(iterator->range.length, u'\0');
+                    QVStringGetChars(string, iterator->range.offset, iterator->range.length, found.data());
+                    chunks.push_back(found);
+                    lasts.push_back(iterator->last);
+                }
+                QVValueRelease(string);
+                List expected { chunk, u"x", chunk };
+                if (tail.size() == 2) expected.push_back(u"");
+                EXPECT_EQ(chunks, expected);
+                std::vector<bool> expected_lasts(expected.size(), false);
+                expected_lasts.back() = true;
+                EXPECT_EQ(lasts, expected_lasts);
+            }
+        }
     }
 }
 
