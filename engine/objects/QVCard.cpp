@@ -436,6 +436,10 @@ inline void QVCard::OpenWithReferences()
     if (none) m_noBackgroundsStamp = stamp;
     if (shows_same)
         m_groupMessagesGeneration = closed_finding;
+    else if (answered && closed_finding != 0)
+        // The walk passed over the groups it met before the reference that
+        // broke the last close's finding: the finding is made again whole.
+        FindGroupMessages();
     else if (answered)
         NoteGroupMessages(found.messages, found.GroupAlone());
 }
