@@ -229,6 +229,11 @@ class QVStack : public QVObject {
 public:
     QVStack();
     ~QVStack() override;
+    // A stack owns its cards, controls, substacks and window state through
+    // plain pointers: a member-by-member copy would free them twice. Cloning
+    // makes a new stack and copies its settings and cards into it.
+    QVStack(const QVStack&) = delete;
+    QVStack& operator=(const QVStack&) = delete;
 
     uint32_t GetType() const override;
     const char* GetTypeString() const override;
