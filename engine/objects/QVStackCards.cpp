@@ -266,7 +266,10 @@ bool QVStack::SetCurrentCard(QVCard* target, uint32_t move)
     if (pre_opened && (move & kQVCardMoveRecord) != 0
         && (m_mode == int32_t(kQVStackModeEditable) || m_mode == int32_t(kQVStackModeToplevel)))
         QVRecentCards().AddRecent(target);
-    // The title follows at the end of the event.
+    // The target shows whole, also when its pre-open stopped the move on it;
+    // a handler that went elsewhere redrew for its own move. The title
+    // follows at the end of the event.
+    if (pre_opened || unchanged()) DirtyAll();
     MarkTitleDirty();
     if (!pre_opened) return !unchanged();
 

@@ -10,15 +10,32 @@
 #include "QVRedraw.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-// The smallest 16-bit rectangle holding a rectangle mapped by a transform;
-// a stack at scale 1 and not full screen maps its rectangles as they are.
-QVRectangle MapRectangle(const QVGAffineTransform& t, const QVRectangle& rect)
+// The smallest 16-bit rectangle holding a rectangle mapped by the view's
+// transform; a stack at scale 1 and not full screen maps its rectangles as
+// they are.
+QVRectangle MapRectangle(const QVStackView& view, const QVRectangle& rect)
 {
-    if (t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0) return rect;
-    return QVUtilRectangleTransform(rect, t);
+    if (view.maps_as_is) return rect;
+    return QVUtilRectangleTransform(rect, view.transform);
+}
+
+// Whether the rectangle lies wholly inside the bounds. The same rectangle
+// again, the common case, is one compare of its eight bytes.
+bool Holds(const QVRectangle& bounds, const QVRectangle& rect)
+{
+    static_assert(sizeof(QVRectangle) == sizeof(uint64_t));
+    uint64_t bounds_bytes = 0;
+    uint64_t rect_bytes = 0;
+    std::memcpy(&bounds_bytes, &bounds, sizeof bounds_bytes);
+    std::memcpy(&rect_bytes, &rect, sizeof rect_bytes);
+    if (bounds_bytes == rect_bytes) return true;
+    return rect.x >= bounds.x && rect.y >= bounds.y
+        && int32_t(rect.x) + rect.width <= int32_t(bounds.x) + bounds.width
+        && int32_t(rect.y) + rect.height <= int32_t(bounds.y) + bounds.height;
 }
 
 } // namespace
@@ -36,12 +53,16 @@ void QVStack::DirtyShown(QVRectangle shown)
 {
     if (GetWindowMask() != nullptr) shown = QVUtilRectangleIntersect(shown, GetWindowMaskBounds());
     if (shown.IsEmpty()) return;
-    QVRectangle view = MapRectangle(m_view.transform, shown);
-    m_window->update_bounds = !m_window->update_pending
-        ? view
-        : QVUtilRectangleUnion(m_window->update_bounds, view);
-    m_window->update_pending = true;
-    m_window->dirty_rect_count += 1;
+    QVRectangle view = MapRectangle(m_view, shown);
+    QVStackWindowRecord& window = *m_window;
+    // A card move marks the whole view, often again before it is painted:
+    // a mark inside what already waits leaves it as it is.
+    if (!window.update_pending)
+        window.update_bounds = view;
+    else if (!Holds(window.update_bounds, view))
+        window.update_bounds = QVUtilRectangleUnion(window.update_bounds, view);
+    window.update_pending = true;
+    window.dirty_rect_count += 1;
     // The next pass of the main loop paints it.
     QVRedrawMarkPending();
 }

@@ -68,6 +68,7 @@ void QVStack::UpdateView(bool constrain_to_display)
     if (transform_changed || !SameRect(view.visible_rect, m_view.visible_rect)) {
         m_view.visible_rect = view.visible_rect;
         m_view.transform = view.transform;
+        m_view.maps_as_is = SameTransform(view.transform, QVStackView().transform);
         DirtyAll();
         if (transform_changed) ViewTransformChanged();
     }

@@ -30,6 +30,9 @@ struct QVStackView {
     QVRectangle window_rect { 0, 0, 0, 0 };
     QVRectangle visible_rect { 0, 0, 0, 0 };
     QVGAffineTransform transform { 1, 0, 0, 1, 0, 0 };
+    // The transform is the identity (scale 1, not full screen): rectangles
+    // map to the view as they are. Set with the transform.
+    bool maps_as_is { true };
     float scale_factor { 1.0f };
     float device_scale { 1.0f };
     // The window rectangle changed while the screen was locked and waits to

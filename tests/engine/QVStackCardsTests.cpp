@@ -213,6 +213,33 @@ TEST(QVStackCards, AFailingPreOpenHandlerEndsTheMoveOnTheTarget)
     EXPECT_EQ(output.Text(), "c1:closeCard");
 }
 
+// Every move to another card redraws the window whole: a card seen before
+// once (its size is already the stack's, so nothing else marks it), a card
+// shown the first time once more as it takes the stack's size, and a move
+// stopped by the target's pre-open too; going to the current card redraws
+// nothing.
+TEST(QVStackCards, EveryMoveToAnotherCardRedrawsTheWindow)
+{
+    CardsTree tree(3);
+    tree.Open();
+    const QVStackWindowRecord* window = tree.stack->GetWindow();
+    ASSERT_NE(window, nullptr);
+    struct Move {
+        int card;
+        uint32_t redraws;
+    };
+    for (Move move : { Move { 2, 2 }, Move { 1, 1 }, Move { 2, 1 }, Move { 2, 0 }, Move { 3, 2 } }) {
+        uint32_t before = tree.stack->GetWindow()->dirty_all_count;
+        EXPECT_TRUE(tree.stack->SetCurrentCard(tree.cards[size_t(move.card - 1)], kQVCardMovePlain));
+        EXPECT_EQ(tree.stack->GetWindow()->dirty_all_count - before, move.redraws) << "to c" << move.card;
+    }
+    message_test::SetObjectScript(tree.cards[0], "on preOpenCard\n  exit to top\nend preOpenCard\n");
+    uint32_t before = window->dirty_all_count;
+    EXPECT_FALSE(tree.stack->SetCurrentCard(tree.cards[0], kQVCardMovePlain));
+    EXPECT_EQ(tree.NameOfCurrent(), "c1");
+    EXPECT_EQ(tree.stack->GetWindow()->dirty_all_count - before, 1u);
+}
+
 TEST(QVStackCards, LookupsUnderTheMarkedFilter)
 {
     CardsTree tree(5);

@@ -453,6 +453,34 @@ TEST(QVStackRender, CaptureSnapshotHoldsWhatTheWindowShows)
     EXPECT_EQ(stack.GetSnapshot(), nullptr);
 }
 
+// A marked rectangle reaches the update region through the view's transform
+// at any scale, and back at scale 1 as it is; a mark inside what already
+// waits to be painted leaves the region as it is.
+TEST(QVStackRender, MarksFollowTheViewsScale)
+{
+    RenderTree render;
+    ASSERT_TRUE(render.Open());
+    QVStack& stack = *render.tree.stack;
+    const QVStackWindowRecord& window = *stack.GetWindow();
+    struct Case {
+        int32_t scale;
+        const char* marked;
+    };
+    for (Case test : { Case { 2, "4,6,8,10" }, Case { 1, "2,3,4,5" } }) {
+        stack.SetScaleFactor(test.scale);
+        ASSERT_TRUE(stack.PaintWindow());
+        stack.DirtyRect({ 2, 3, 4, 5 });
+        EXPECT_EQ(Rect(window.update_bounds), test.marked) << "scale " << test.scale;
+    }
+    stack.DirtyAll();
+    std::string whole = Rect(window.update_bounds);
+    uint32_t marked = window.dirty_rect_count;
+    stack.DirtyAll();
+    stack.DirtyRect({ 5, 5, 5, 5 });
+    EXPECT_EQ(Rect(window.update_bounds), whole);
+    EXPECT_EQ(window.dirty_rect_count, marked + 2) << "each mark is counted";
+}
+
 TEST(QVStackRender, TheWindowMaskLimitsRedrawsAndSnapshots)
 {
     RenderTree render;
