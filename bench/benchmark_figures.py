@@ -62,6 +62,17 @@ def engine_window_times(binary, names, windows, window_seconds, clock="real_time
     return times
 
 
+def fastest_engine_windows(binary, names, windows, window_seconds, runs, clock="real_time"):
+    """Runs the engine benchmarks of those names in interleaved windows (see
+    engine_window_times), runs times over, and answers each name's fastest
+    window in seconds: the window the machine slowed least."""
+    best = {}
+    for _ in range(runs):
+        for name, times in engine_window_times(binary, names, windows, window_seconds, clock).items():
+            best[name] = min([best.get(name, float("inf"))] + times)
+    return best
+
+
 def engine_window_seconds(binary, name, windows, window_seconds):
     """The wall-clock times of windows repetitions of one engine benchmark,
     in seconds (see engine_window_times)."""

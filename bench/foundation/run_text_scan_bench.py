@@ -12,7 +12,7 @@ import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_window_times  # noqa: E402
+from benchmark_figures import fastest_engine_windows  # noqa: E402
 
 # Each benchmark runs three iterations a window.
 SUFFIX = "/iterations:3"
@@ -29,10 +29,7 @@ def fastest(binary, runs):
     """The fastest window's time of one iteration, in milliseconds, of each
     benchmark the pairs name."""
     names = [name + SUFFIX for _, engine, yardstick, _, _ in PAIRS for name in (engine, yardstick)]
-    best = {}
-    for _ in range(runs):
-        for name, times in engine_window_times(binary, names, WINDOWS, 0).items():
-            best[name] = min([best.get(name, float("inf"))] + times)
+    best = fastest_engine_windows(binary, names, WINDOWS, 0, runs)
     return {name[:-len(SUFFIX)]: seconds * 1e3 for name, seconds in best.items()}
 
 

@@ -46,58 +46,56 @@ bool IsPlainDelimiterUnit(QVChar unit)
     return unit != u'<' && unit != u'=' && unit != u'>';
 }
 
-// The first unit equal to the given one in [cursor, end), or end. Thirty-two
-// units are compared at a time, so that most short chunks (items, lines of a
-// few words) take one step, and long ones run at the memory's speed.
+// The first unit equal to the given one in [cursor, end), or end, for
+// either width of unit. block_mask gives a bit for each of the sixteen units
+// from a place that equals the unit. Thirty-two units are compared at a
+// time, so that most short chunks (items, lines of a few words) take one
+// step, and long ones run at the memory's speed; inline, so that a short
+// chunk's step calls nothing.
+template<typename Unit, typename BlockMask>
+inline __attribute__((always_inline)) const Unit* FindInBlocks(
+    const Unit* cursor, const Unit* end, Unit unit, BlockMask block_mask)
+{
+    while (end - cursor >= 32) {
+        uint32_t mask = block_mask(cursor) | (block_mask(cursor + 16) << 16);
+        if (mask != 0)
+            return cursor + __builtin_ctz(mask);
+        cursor += 32;
+    }
+    if (end - cursor >= 16) {
+        uint32_t mask = block_mask(cursor);
+        if (mask != 0)
+            return cursor + __builtin_ctz(mask);
+        cursor += 16;
+    }
+    return std::find(cursor, end, unit);
+}
+
 inline __attribute__((always_inline)) const QVChar* FindUnit(const QVChar* cursor, const QVChar* end, QVChar unit)
 {
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi16(short(unit));
-    auto block_mask = [&](const QVChar* at) {
+    return FindInBlocks(cursor, end, unit, [&](const QVChar* at) {
         __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), wanted);
         __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8)), wanted);
         // Each unit gives two bits of the byte mask; packing keeps one a unit.
         return uint32_t(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
-    };
-    while (end - cursor >= 32) {
-        uint32_t mask = block_mask(cursor) | (block_mask(cursor + 16) << 16);
-        if (mask != 0)
-            return cursor + __builtin_ctz(mask);
-        cursor += 32;
-    }
-    if (end - cursor >= 16) {
-        uint32_t mask = block_mask(cursor);
-        if (mask != 0)
-            return cursor + __builtin_ctz(mask);
-        cursor += 16;
-    }
-#endif
+    });
+#else
     return std::find(cursor, end, unit);
+#endif
 }
 
-// The first byte equal to the given one in [cursor, end), or end: FindUnit's
-// scan over native text, inline so that a short chunk's step calls nothing.
 inline __attribute__((always_inline)) const char* FindByte(const char* cursor, const char* end, char byte)
 {
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi8(byte);
-    auto block_mask = [&](const char* at) {
+    return FindInBlocks(cursor, end, byte, [&](const char* at) {
         return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), wanted)));
-    };
-    while (end - cursor >= 32) {
-        uint32_t mask = block_mask(cursor) | (block_mask(cursor + 16) << 16);
-        if (mask != 0)
-            return cursor + __builtin_ctz(mask);
-        cursor += 32;
-    }
-    if (end - cursor >= 16) {
-        uint32_t mask = block_mask(cursor);
-        if (mask != 0)
-            return cursor + __builtin_ctz(mask);
-        cursor += 16;
-    }
-#endif
+    });
+#else
     return std::find(cursor, end, byte);
+#endif
 }
 
 // The offset of the first plain delimiter unit in [start, end) of the text's
