@@ -5,6 +5,8 @@
 // loading a stack of 1,000 groups nested in chains beside a raw read of its
 // bytes (goal: within five times the raw read).
 
+#include "StackFileLoadTiming.h"
+
 #include "QVStackFile.h"
 #include "QVSystemServices.h"
 
@@ -182,24 +184,20 @@ void BM_LoadNestedGroups(benchmark::State& state)
 {
     GroupsFixture& fixture = Groups();
     for (auto _ : state) {
-        QVByteStream* stream = QVByteStreamOpenFile(
-            fixture.path_string, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0);
-        QVStack* stack = nullptr;
-        QVStackFileLoad(fixture.path_string, fixture.path_string, stream, stack);
-        QVByteStreamClose(&stream);
-        state.PauseTiming();
+        QVStack* stack = TimedStackFileLoad(state, fixture.path_string);
         if (stack == nullptr) state.SkipWithError("load failed");
         delete stack;
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.bytes.size()));
 }
-BENCHMARK(BM_LoadNestedGroups)->Unit(benchmark::kMicrosecond);
+// Timed by the steady clock around the load alone (StackFileLoadTiming.h).
+BENCHMARK(BM_LoadNestedGroups)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // One load alone, to count its instructions (callgrind, collecting in
 // QVStackFileLoad).
 BENCHMARK(BM_LoadNestedGroups)
     ->Name("BM_LoadNestedGroupsForProfiling")
     ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 void BM_RawReadNestedGroups(benchmark::State& state)

@@ -2,6 +2,8 @@
 // layer, beside reading and writing the same number of bytes with plain file
 // I/O. The goal is loading within five times the raw read.
 
+#include "StackFileLoadTiming.h"
+
 #include "QVStackFile.h"
 #include "QVSystemServices.h"
 
@@ -76,22 +78,21 @@ void StackFileLoad(benchmark::State& state)
 {
     StackFixture& fixture = Fixture();
     for (auto _ : state) {
-        QVByteStream* stream = QVByteStreamOpenFile(
-            fixture.path_string, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0);
-        QVStack* stack = nullptr;
-        QVStackFileLoad(fixture.path_string, fixture.path_string, stream, stack);
-        QVByteStreamClose(&stream);
-        state.PauseTiming();
+        QVStack* stack = TimedStackFileLoad(state, fixture.path_string);
         if (stack == nullptr || stack->CountCards() != kCardCount) state.SkipWithError("load failed");
         delete stack;
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.bytes.size()));
 }
-BENCHMARK(StackFileLoad)->Unit(benchmark::kMicrosecond);
+// Timed by the steady clock around the load alone (StackFileLoadTiming.h).
+BENCHMARK(StackFileLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // One load alone, to count its instructions (callgrind, collecting in
 // QVStackFileLoad): the first load of a process, whose object pools are new.
-BENCHMARK(StackFileLoad)->Name("StackFileLoadForProfiling")->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StackFileLoad)
+    ->Name("StackFileLoadForProfiling")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Opening and closing the file stream alone, as each load above does: the
 // part of a load's time that is the platform's file handle, not the reading.

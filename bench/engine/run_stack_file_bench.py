@@ -14,9 +14,12 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 from benchmark_figures import engine_window_times  # noqa: E402
 
+# The loads are timed by hand around the load alone (their names carry the
+# library's "/manual_time"), and their time is reported as real time: each
+# is compared with its raw read's real time.
 PAIRS = (
-    ("1,000 cards", "StackFileLoad", "RawFileRead"),
-    ("1,000 nested groups", "BM_LoadNestedGroups", "BM_RawReadNestedGroups"),
+    ("1,000 cards", "StackFileLoad/manual_time", "RawFileRead"),
+    ("1,000 nested groups", "BM_LoadNestedGroups/manual_time", "BM_RawReadNestedGroups"),
 )
 GOAL = 5.0
 WINDOWS = 10
@@ -24,13 +27,13 @@ WINDOW_SECONDS = 0.1
 
 
 def fastest(binary, runs):
-    """The fastest window's CPU time, in microseconds, of each benchmark the
+    """The fastest window's real time, in microseconds, of each benchmark the
     pairs name."""
     names = [name for _, load, raw in PAIRS for name in (load, raw)]
     best = {}
     for _ in range(runs):
         for name, times in engine_window_times(
-                binary, names, WINDOWS, WINDOW_SECONDS, clock="cpu_time").items():
+                binary, names, WINDOWS, WINDOW_SECONDS, clock="real_time").items():
             best[name] = min([best.get(name, float("inf"))] + times)
     return {name: seconds * 1e6 for name, seconds in best.items()}
 
