@@ -12,7 +12,7 @@ import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_window_times  # noqa: E402
+from benchmark_figures import fastest_engine_windows  # noqa: E402
 
 # The loads are timed by hand around the load alone (their names carry the
 # library's "/manual_time"), and their time is reported as real time: each
@@ -30,11 +30,7 @@ def fastest(binary, runs):
     """The fastest window's real time, in microseconds, of each benchmark the
     pairs name."""
     names = [name for _, load, raw in PAIRS for name in (load, raw)]
-    best = {}
-    for _ in range(runs):
-        for name, times in engine_window_times(
-                binary, names, WINDOWS, WINDOW_SECONDS, clock="real_time").items():
-            best[name] = min([best.get(name, float("inf"))] + times)
+    best = fastest_engine_windows(binary, names, WINDOWS, WINDOW_SECONDS, runs)
     return {name: seconds * 1e6 for name, seconds in best.items()}
 
 
