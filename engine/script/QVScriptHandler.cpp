@@ -526,18 +526,24 @@ inline size_t QVScriptHandler::ReadyLocals(const Frame& frame) const
     return frame.locals.size() < m_localCount ? frame.locals.size() : m_localCount;
 }
 
+template<QVScriptHandler::Slots slots>
 __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
     Frame* frame, size_t declared_locals)
 {
     size_t bound = frame->boundCount;
     frame->boundCount = 0;
     QVVariable* const* variables = frame->ownVariables.data();
-    QVContainer* const* containers = frame->ownContainers.data();
-    for (size_t index = 0; index < bound; index++) {
-        if (QVVariable* variable = variables[index])
-            variable->Clear();
-        else if (QVContainer* reference = containers[index])
-            reference->Bind(nullptr);
+    if constexpr (slots == Slots::kOwnVariables) {
+        for (QVVariable* const* end = variables + bound; variables != end; variables++)
+            (*variables)->Clear();
+    } else {
+        QVContainer* const* containers = frame->ownContainers.data();
+        for (size_t index = 0; index < bound; index++) {
+            if (QVVariable* variable = variables[index])
+                variable->Clear();
+            else if (QVContainer* reference = containers[index])
+                reference->Bind(nullptr);
+        }
     }
     // Locals before the first to restore hold their initial value still.
     size_t first = m_firstLocalToRestore;
@@ -761,7 +767,7 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
         context.SetStatus(kQVExecStatusError);
         return kQVExecStatusError;
     }
-    return RunFrame(context, frame);
+    return RunFrame<Slots::kMixed>(context, frame);
 }
 
 inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
@@ -918,7 +924,7 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunPreparedF
 {
     QVExecContext context(caller.GetObject(), m_handlerList, this);
     context.SetParentScript(caller.GetParentScript());
-    return RunFrame(context, frame);
+    return RunFrame<Slots::kOwnVariables>(context, frame);
 }
 
 bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
@@ -950,6 +956,7 @@ bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
 
 // The execution proper, once the frame's slots are bound: the interrupted
 // execution's frame comes back at the end.
+template<QVScriptHandler::Slots slots>
 __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     QVExecContext& context, Frame* frame)
 {
@@ -964,7 +971,7 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
 
     m_frame = saved_frame;
-    ReleaseFrame(frame, declared_locals);
+    ReleaseFrame<slots>(frame, declared_locals);
     if (m_localCount > declared_locals) {
         // Locals declared during the execution (by "do" text) go with it.
         while (frame->locals.size() > declared_locals) {

@@ -250,8 +250,15 @@ private:
     Frame* AcquireFrame();
     // Keeps the frame, its slots empty, for the next execution.
     void SpareFrame(Frame* frame);
+    // What the slots of a frame may be: any mix of the frame's own
+    // variables and containers of reference parameters, or only its own
+    // variables (a frame of a handler that takes prepared frames).
+    enum class Slots : uint8_t {
+        kMixed,
+        kOwnVariables,
+    };
     // Resets the first `declared_locals` locals, which the frame holds.
-    void ReleaseFrame(Frame* frame, size_t declared_locals);
+    template<Slots slots = Slots::kMixed> void ReleaseFrame(Frame* frame, size_t declared_locals);
     size_t ReadyLocals(const Frame& frame) const;
     // A frame with value slots for the arguments (bound, not yet filled),
     // or null when the handler must bind the chain itself.
@@ -279,7 +286,8 @@ private:
     // Gives every slot up to `count` its own variable.
     bool MakeValueSlots(Frame& frame, size_t count);
     // Runs the statements on the bound frame and gives it back.
-    QVExecStatus RunFrame(QVExecContext& context, Frame* frame);
+    template<Slots slots>
+    __attribute__((always_inline)) QVExecStatus RunFrame(QVExecContext& context, Frame* frame);
     void TruncateConstants(uint16_t count);
     QVExecStatus RunStatements(QVExecContext& context);
     bool RetryStatement(QVExecContext& context, QVStatement* statement);
