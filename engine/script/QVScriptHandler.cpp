@@ -11,7 +11,6 @@
 #include "QVExecContext.h"
 #include "QVHandlerCallSite.h"
 #include "QVKeywordTables.h"
-#include "QVLiteral.h"
 #include "QVNodeFactories.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
@@ -814,10 +813,9 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
          argument = argument->GetNext(), variable++) {
         // Each value is made in its slot itself, with nothing moved after.
         QVExecValue& slot = (*variable)->UnsetValue();
-        if (const QVLiteral* literal = argument->GetPlainLiteral()) {
+        if (QVValueRef value = argument->GetPlainLiteralValue()) {
             // What the literal's evaluation gives, with no call.
-            QVValueRef value = literal->GetValue();
-            slot.valueRef = value != nullptr ? QVValueRetainInline(value) : nullptr;
+            slot.valueRef = QVValueRetainInline(value);
             slot.type = kQVExecValueTypeValue;
             continue;
         }
