@@ -181,6 +181,12 @@ public:
 
 private:
     QVParseResult ParseCookie(QVScriptPoint& point);
+    // Every form but "put into" a local of the running handler.
+    void ExecOther(QVExecContext& context);
+    // The cookie form's evaluations, which store nothing.
+    void ExecCookie(QVExecContext& context);
+    // Stores the evaluated value (consumed) into the destination.
+    void Store(QVExecContext& context, QVExecValue& x_value);
 
     QVExpression* m_value { nullptr };
     // A variable reference, or null for the message box.
