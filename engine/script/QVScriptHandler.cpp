@@ -142,6 +142,7 @@ QVParseResult QVScriptHandler::AddLocal(
     auto* reference = new (std::nothrow) QVVarRef(this, index, name);
     if (reference == nullptr) return kQVParseNotFound;
     if (m_frame != nullptr) {
+        WillDeclare();
         QVVariable* variable = QVVariable::Create(name);
         if (variable == nullptr) {
             delete reference;
@@ -627,6 +628,39 @@ inline bool QVScriptHandler::BindArguments(
     return true;
 }
 
+// While an execution runs, the counts now are those it started with: an
+// inner execution that declared anything has dropped it again.
+void QVScriptHandler::WillDeclare()
+{
+    if (m_frame == nullptr || m_frame->declaredAtRunTime) return;
+    m_frame->declaredAtRunTime = true;
+    m_frame->localsBeforeRunTime = m_localCount;
+    m_frame->constantsBeforeRunTime = m_constants.GetCount();
+}
+
+// Locals declared during the execution (by "do" text) go with it, and so do
+// constants.
+__attribute__((noinline)) void QVScriptHandler::DropRunTimeDeclarations(Frame& frame)
+{
+    frame.declaredAtRunTime = false;
+    size_t declared_locals = frame.localsBeforeRunTime;
+    if (m_localCount > declared_locals) {
+        while (frame.locals.size() > declared_locals) {
+            delete frame.locals.back();
+            frame.locals.pop_back();
+        }
+        while (m_locals.size() > declared_locals) {
+            QVValueRelease(m_locals.back().name);
+            QVValueRelease(m_locals.back().value);
+            m_locals.pop_back();
+        }
+        m_localCount = static_cast<uint32_t>(m_locals.size());
+        m_localIndex.Truncate(m_localCount);
+    }
+    if (m_constants.GetCount() > frame.constantsBeforeRunTime)
+        TruncateConstants(frame.constantsBeforeRunTime);
+}
+
 // Drops the constants declared after the first `count` (by "do" text during
 // an execution): they lived for that execution only.
 void QVScriptHandler::TruncateConstants(uint16_t count)
@@ -959,9 +993,7 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     QVExecContext& context, Frame* frame)
 {
     Frame* saved_frame = m_frame;
-    size_t declared_locals = m_localCount;
-    uint16_t declared_constants = m_constants.GetCount();
-    if (frame->locals.size() != declared_locals) MakeLocals(*frame);
+    if (frame->locals.size() != m_localCount) MakeLocals(*frame);
     m_frame = frame;
 
     StartResult();
@@ -969,22 +1001,10 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
 
     m_frame = saved_frame;
-    ReleaseFrame<slots>(frame, declared_locals);
-    if (m_localCount > declared_locals) {
-        // Locals declared during the execution (by "do" text) go with it.
-        while (frame->locals.size() > declared_locals) {
-            delete frame->locals.back();
-            frame->locals.pop_back();
-        }
-        while (m_locals.size() > declared_locals) {
-            QVValueRelease(m_locals.back().name);
-            QVValueRelease(m_locals.back().value);
-            m_locals.pop_back();
-        }
-        m_localCount = static_cast<uint32_t>(m_locals.size());
-        m_localIndex.Truncate(m_localCount);
-    }
-    if (m_constants.GetCount() > declared_constants) TruncateConstants(declared_constants);
+    // What the execution declared goes first: the release then resets the
+    // locals the execution started with.
+    if (frame->declaredAtRunTime) DropRunTimeDeclarations(*frame);
+    ReleaseFrame<slots>(frame, m_localCount);
 
     if (result == kQVExecStatusPass) QVExecPassedMessageFlag = 1;
     return result;

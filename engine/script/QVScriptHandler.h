@@ -125,6 +125,12 @@ public:
         std::vector<QVVariable*> ownVariables;
         std::vector<QVVariable*> locals;
         Frame* nextSpared = nullptr; // the next frame kept for reuse
+        // Set when the execution declared a local or a constant of the
+        // handler (by "do" text), with the counts the handler had before,
+        // which the end of the execution goes back to.
+        bool declaredAtRunTime = false;
+        uint32_t localsBeforeRunTime = 0;
+        uint16_t constantsBeforeRunTime = 0;
     };
     // What PrepareFrame did with a call's arguments.
     enum class Preparation : uint8_t {
@@ -227,6 +233,8 @@ public:
     bool GetConstantNames(QVProperListRef& r_list) const;
 
 protected:
+    // Notes the counts before an execution's first declaration.
+    void WillDeclare() override;
     // Locals, then parameters, then globals, then a "$" environment global.
     QVParseResult FindOwnVariable(
         QVNameRef name, QVScopeView view, QVVarRef*& r_reference) override;
@@ -289,6 +297,8 @@ private:
     template<Slots slots>
     __attribute__((always_inline)) QVExecStatus RunFrame(QVExecContext& context, Frame* frame);
     void TruncateConstants(uint16_t count);
+    // Drops the locals and constants the frame's execution declared.
+    void DropRunTimeDeclarations(Frame& frame);
     QVExecStatus RunStatements(QVExecContext& context);
     bool RetryStatement(QVExecContext& context, QVStatement* statement);
 
