@@ -954,8 +954,8 @@ QVExecStatus QVScriptHandler::RunPrepared(QVExecContext& caller, Frame* frame)
 __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunPreparedFrame(
     QVExecContext& caller, Frame* frame)
 {
-    QVExecContext context(caller.GetObject(), m_handlerList, this);
-    context.SetParentScript(caller.GetParentScript());
+    QVExecContext& context = frame->context;
+    context.Restart(caller.GetObject(), m_handlerList, this, caller.GetParentScript());
     return RunFrame<Slots::kOwnVariables>(context, frame);
 }
 

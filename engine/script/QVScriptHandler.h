@@ -131,6 +131,8 @@ public:
         bool declaredAtRunTime = false;
         uint32_t localsBeforeRunTime = 0;
         uint16_t constantsBeforeRunTime = 0;
+        // The context of a prepared frame's execution, restarted for each.
+        QVExecContext context;
     };
     // What PrepareFrame did with a call's arguments.
     enum class Preparation : uint8_t {
