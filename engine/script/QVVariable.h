@@ -41,9 +41,9 @@ public:
     bool IsArray() const { return m_value.type == kQVExecValueTypeArray; }
     bool IsLiteral() const { return m_isLiteral; }
     bool IsGlobal() const { return m_isGlobal; }
-    bool IsEnvironment() const { return m_isEnvironment; }
-    bool IsMessageBox() const { return m_isMessageBox; }
-    void SetMessageBox() { m_isMessageBox = true; }
+    bool IsEnvironment() const { return (m_mirrors & kMirrorsEnvironment) != 0; }
+    bool IsMessageBox() const { return (m_mirrors & kMirrorsMessageBox) != 0; }
+    void SetMessageBox() { m_mirrors |= kMirrorsMessageBox; }
 
     // The value as a foundation value, borrowed. A scalar is boxed in place
     // first; a variable without a value gives the empty string.
@@ -126,9 +126,9 @@ public:
     bool Synchronize(QVExecContext& context, bool check_watches)
     {
         bool shown = true;
-        if ((m_isEnvironment | m_isMessageBox) != 0) {
-            if (m_isEnvironment) WriteEnvironment(context);
-            if (m_isMessageBox) shown = ShowMessageBox(context);
+        if (m_mirrors != 0) {
+            if (IsEnvironment()) WriteEnvironment(context);
+            if (IsMessageBox()) shown = ShowMessageBox(context);
         }
         if (check_watches && QVDebuggerHasWatches()) CheckWatches(context);
         return shown;
@@ -166,8 +166,13 @@ private:
     QVNameRef m_name;
     QVExecValue m_value { QVExecValueMakeNone() };
     QVVariable* m_next { nullptr };
-    bool m_isMessageBox { false };
-    bool m_isEnvironment { false };
+    // What a change of the variable shows elsewhere, one bit each, so that
+    // every store tests them at once.
+    enum : uint8_t {
+        kMirrorsMessageBox = 1,
+        kMirrorsEnvironment = 2,
+    };
+    uint8_t m_mirrors { 0 };
     bool m_isGlobal { false };
     bool m_isDeferred { false };
     bool m_isLiteral { false };
