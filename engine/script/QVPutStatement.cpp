@@ -217,7 +217,8 @@ void QVPutStatement::Exec(QVExecContext& context)
             Store(context, value);
             return;
         }
-        local->TakeExecValue(value);
+        // The value goes out of scope here: nothing clears it after.
+        local->AdoptExecValue(value);
         if (!local->Synchronize(context, true) && !context.HasError()) context.ThrowOutOfMemory();
         return;
     }

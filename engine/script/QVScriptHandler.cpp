@@ -820,7 +820,6 @@ inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
 __attribute__((always_inline)) inline QVScriptHandler::Frame* QVScriptHandler::AcquireValueFrame(
     uint16_t argument_count)
 {
-    if (!m_takesPreparedFrames) return nullptr;
     size_t declared = m_parameterCount;
     size_t count = declared > argument_count ? declared : argument_count;
     Frame* frame = AcquireFrame();

@@ -274,7 +274,8 @@ private:
     // or null when the handler must bind the chain itself.
     Frame* AcquirePreparableFrame(QVParameter* arguments, uint16_t& r_argument_count);
     // A frame with value slots for the count of arguments, none naming a
-    // variable, or null.
+    // variable, or null; for a handler that takes prepared frames (which a
+    // call site's direct handler does).
     Frame* AcquireValueFrame(uint16_t argument_count);
     // The direct call up to the caller's status; false, with nothing done,
     // when no frame could be had, so the call goes through the engine.

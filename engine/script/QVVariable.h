@@ -68,11 +68,17 @@ public:
     // Takes the typed value over as it is (a direct setter: no change hook).
     void TakeExecValue(QVExecValue& x_value)
     {
+        AdoptExecValue(x_value);
+        x_value = QVExecValueMakeNone();
+    }
+    // The same for a value the caller forgets at once, which is left as it
+    // was.
+    void AdoptExecValue(const QVExecValue& value)
+    {
         // Every store of a variable comes here: the old value's release
         // that only moves its count stays inline.
         QVExecValueReleaseInline(m_value);
-        QVExecValueAssign(x_value, m_value);
-        x_value = QVExecValueMakeNone();
+        QVExecValueAssign(value, m_value);
         m_isLiteral = false;
     }
     // The value of a variable that holds nothing, for an evaluation to store
