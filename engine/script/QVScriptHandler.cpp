@@ -846,7 +846,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
          argument = argument->GetNext(), variable++) {
         // Each value is made in its slot itself, with nothing moved after.
         QVExecValue& slot = (*variable)->UnsetValue();
-        if (QVValueRef value = argument->GetPlainLiteralValue()) {
+        if (QVValueRef value = argument->GetPlainLiteralValue()) [[likely]] {
             // What the literal's evaluation gives, with no call.
             slot.valueRef = QVValueRetainInline(value);
             slot.type = kQVExecValueTypeValue;
