@@ -199,9 +199,20 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     return kQVParseNormal;
 }
 
+// Two paths of their own, each reached with a jump: neither pays for the
+// other's registers.
 void QVPutStatement::Exec(QVExecContext& context)
 {
-    if (m_localDestination && !QVScriptNativeStackExhausted()) {
+    if (m_localDestination) {
+        ExecIntoLocal(context);
+        return;
+    }
+    ExecOther(context);
+}
+
+__attribute__((noinline)) void QVPutStatement::ExecIntoLocal(QVExecContext& context)
+{
+    if (!QVScriptNativeStackExhausted()) {
         // "put ... into" a handler's local, the evaluation as EvalExpr makes
         // it: the value goes straight into the running execution's variable.
         QVExecValue value = QVExecValueMakeNone();
@@ -214,7 +225,7 @@ void QVPutStatement::Exec(QVExecContext& context)
         QVVariable* local
             = m_plainDestination->GetHandler()->GetLocalVariable(m_plainDestination->GetIndex());
         if (local == nullptr) {
-            Store(context, value);
+            StoreOutOfLine(context, value);
             return;
         }
         // The value goes out of scope here: nothing clears it after.
@@ -225,34 +236,8 @@ void QVPutStatement::Exec(QVExecContext& context)
     ExecOther(context);
 }
 
-__attribute__((noinline)) void QVPutStatement::ExecOther(QVExecContext& context)
-{
-    if (m_form == kCookie) {
-        ExecCookie(context);
-        return;
-    }
-    QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*m_value, kErrorPutEvaluate, value)) return;
-    Store(context, value);
-}
-
-void QVPutStatement::ExecCookie(QVExecContext& context)
-{
-    QVAutoString text;
-    uint32_t expiry = 0;
-    bool evaluated = context.EvalOptionalExprAsString(
-        m_cookieName, kQVEmptyString, kErrorPutOutput, text.Out());
-    evaluated = evaluated
-        && context.EvalOptionalExprAsUnsignedInteger(m_cookieExpiry, 0, kErrorPutOutput, expiry);
-    evaluated = evaluated
-        && context.EvalOptionalExprAsString(
-            m_cookiePath, kQVEmptyString, kErrorPutOutput, text.Out());
-    if (evaluated)
-        context.EvalOptionalExprAsString(
-            m_cookieDomain, kQVEmptyString, kErrorPutOutput, text.Out());
-}
-
-void QVPutStatement::Store(QVExecContext& context, QVExecValue& x_value)
+__attribute__((always_inline)) inline void QVPutStatement::Store(
+    QVExecContext& context, QVExecValue& x_value)
 {
     if (m_destination != nullptr) {
         if (m_plainDestination == nullptr && m_destination->IsPlainVariable()) {
@@ -299,6 +284,39 @@ void QVPutStatement::Store(QVExecContext& context, QVExecValue& x_value)
     // the output's own error.
     if (!QVEngineWriteOutput(context, kind, text) && !context.HasError())
         context.Throw(kErrorPutOutput);
+}
+
+__attribute__((noinline)) void QVPutStatement::StoreOutOfLine(
+    QVExecContext& context, QVExecValue& x_value)
+{
+    Store(context, x_value);
+}
+
+__attribute__((noinline)) void QVPutStatement::ExecOther(QVExecContext& context)
+{
+    if (m_form == kCookie) {
+        ExecCookie(context);
+        return;
+    }
+    QVExecValue value = QVExecValueMakeNone();
+    if (!context.EvalExpr(*m_value, kErrorPutEvaluate, value)) return;
+    Store(context, value);
+}
+
+void QVPutStatement::ExecCookie(QVExecContext& context)
+{
+    QVAutoString text;
+    uint32_t expiry = 0;
+    bool evaluated = context.EvalOptionalExprAsString(
+        m_cookieName, kQVEmptyString, kErrorPutOutput, text.Out());
+    evaluated = evaluated
+        && context.EvalOptionalExprAsUnsignedInteger(m_cookieExpiry, 0, kErrorPutOutput, expiry);
+    evaluated = evaluated
+        && context.EvalOptionalExprAsString(
+            m_cookiePath, kQVEmptyString, kErrorPutOutput, text.Out());
+    if (evaluated)
+        context.EvalOptionalExprAsString(
+            m_cookieDomain, kQVEmptyString, kErrorPutOutput, text.Out());
 }
 
 void QVPutStatement::Dump(std::string& r_out) const
