@@ -18,6 +18,7 @@
 
 #include "QVBase.h"
 
+#include <assert.h>
 #include <stdint.h>
 
 #include <vector>
@@ -185,17 +186,24 @@ public:
         if (m_frame == nullptr || index >= m_frame->locals.size()) return nullptr;
         return m_frame->locals[index];
     }
+    // The slot of a declared parameter (`index` below the parameter count)
+    // in the running execution, or null between executions. A running
+    // execution binds at least the declared parameters' slots, so the index
+    // needs no test against them.
     QVContainer* GetParameterContainer(uint16_t index) const
     {
-        if (m_frame == nullptr || index >= m_frame->boundCount) return nullptr;
+        assert(m_frame == nullptr || index < m_frame->boundCount);
+        if (m_frame == nullptr) return nullptr;
         return m_frame->ownContainers[index];
     }
-    // The frame's own variable of a slot passed by value, which a plain read
-    // of the parameter reads with no container; null for a slot passed by
-    // reference (read through its container) or past the execution's slots.
+    // The frame's own variable of a declared parameter's slot passed by
+    // value, which a plain read of the parameter reads with no container;
+    // null for a slot passed by reference (read through its container) or
+    // between executions.
     QVVariable* GetOwnParameterVariable(uint16_t index) const
     {
-        if (m_frame == nullptr || index >= m_frame->boundCount) return nullptr;
+        assert(m_frame == nullptr || index < m_frame->boundCount);
+        if (m_frame == nullptr) return nullptr;
         return m_frame->ownVariables[index];
     }
     // The arguments of the running execution (0 between executions).
