@@ -71,6 +71,24 @@ public:
         if (m_mayHoldDelimiters) ReleaseDelimiters();
     }
 
+    // Makes a context kept for reuse what a fresh one of the handler's
+    // call is, for the object and parent script: status normal, position
+    // 0, and the settings at their defaults again when the last use
+    // changed any. A handler's frame keeps its context so, which spares
+    // every call the whole construction.
+    void Restart(QVObject* object, QVScriptHandlerList* handler_list, QVScriptHandler* handler,
+        void* parent_script)
+    {
+        m_status = kQVExecStatusNormal;
+        m_object = object;
+        m_parentScript = parent_script;
+        m_handlerList = handler_list;
+        m_handler = handler;
+        m_line = 0;
+        m_column = 0;
+        if (m_settingsChanged) ResetSettings();
+    }
+
     // Copies the settings of another context. The delimiters are copied
     // without new references: the caller retains them (RetainDelimiters)
     // and releases them when the copy dies.
@@ -95,7 +113,11 @@ public:
     QVObject* GetObject() const { return m_object; }
     void SetObject(QVObject* object) { m_object = object; }
     uint32_t GetPartId() const { return m_partId; }
-    void SetPartId(uint32_t part_id) { m_partId = part_id; }
+    void SetPartId(uint32_t part_id)
+    {
+        m_partId = part_id;
+        m_settingsChanged = true;
+    }
     void* GetParentScript() const { return m_parentScript; }
     void SetParentScript(void* use) { m_parentScript = use; }
     QVScriptHandlerList* GetHandlerList() const { return m_handlerList; }
@@ -110,14 +132,26 @@ public:
 
     // Settings.
     uint32_t GetStringOptions() const { return m_stringOptions; }
-    void SetStringOptions(uint32_t options) { m_stringOptions = options; }
+    void SetStringOptions(uint32_t options)
+    {
+        m_stringOptions = options;
+        m_settingsChanged = true;
+    }
     bool IsCaseSensitive() const { return (m_stringOptions & kQVExecStringCaseless) == 0; }
     bool IsFormSensitive() const { return (m_stringOptions & kQVExecStringFormInsensitive) == 0; }
     uint8_t GetExecFlags() const { return m_execFlags; }
-    void SetExecFlags(uint8_t flags) { m_execFlags = flags; }
+    void SetExecFlags(uint8_t flags)
+    {
+        m_execFlags = flags;
+        m_settingsChanged = true;
+    }
     bool GetConvertOctals() const { return (m_execFlags & kQVExecFlagConvertOctals) != 0; }
     uint16_t GetCenturyCutoff() const { return m_centuryCutoff; }
-    void SetCenturyCutoff(uint16_t cutoff) { m_centuryCutoff = cutoff; }
+    void SetCenturyCutoff(uint16_t cutoff)
+    {
+        m_centuryCutoff = cutoff;
+        m_settingsChanged = true;
+    }
     void GetNumberFormat(uint16_t& r_width, uint16_t& r_trailing, uint16_t& r_force) const
     {
         r_width = m_numberFormatWidth;
@@ -129,6 +163,7 @@ public:
         m_numberFormatWidth = width;
         m_numberFormatTrailing = trailing;
         m_numberFormatForce = force;
+        m_settingsChanged = true;
     }
     // The delimiters (borrowed); the setters retain the new string. A slot
     // left null stands for the default, a constant that needs no reference,
@@ -377,6 +412,8 @@ public:
 
 private:
     void ReleaseDelimiters();
+    // Restart's rare part: every setting back to its default.
+    void ResetSettings();
     void Replace(QVStringRef& x_slot, QVStringRef value);
     static QVStringRef Or(QVStringRef slot, QVStringRef fallback)
     {
@@ -408,8 +445,13 @@ private:
     uint32_t m_stringOptions { kQVExecStringFormInsensitive | kQVExecStringCaseless };
     uint8_t m_execFlags { 0 };
     // Set once a delimiter slot may be other than null (a setter or a copy
-    // of settings that had one), never cleared: the destructor's one test.
+    // of settings that had one), cleared only when Restart resets the
+    // settings: the destructor's one test.
     bool m_mayHoldDelimiters { false };
+    // Set by every setter of a setting (part id, delimiters, number format,
+    // century, string options, flags) and by a copy of settings: Restart's
+    // one test.
+    bool m_settingsChanged { false };
 };
 
 // Without a context: the result becomes the C string's text, the C string

@@ -122,11 +122,16 @@ inline void QVExecValueCopy(const QVExecValue& source, QVExecValue& r_copy)
 // anything else 1.
 inline QVExecValue QVExecValueFromValue(QVValueRef value)
 {
-    // Indexed by the foundation type code: null, boolean, number, name,
-    // string, data, array.
+    // Indexed by the foundation type code, every code the header's bits can
+    // hold: null, boolean, number, name, string, data, array, then any
+    // other type.
     static constexpr QVExecValueType kCodes[] = { kQVExecValueTypeNone, kQVExecValueTypeBoolean,
         kQVExecValueTypeNumber, kQVExecValueTypeName, kQVExecValueTypeString, kQVExecValueTypeData,
-        kQVExecValueTypeArray };
+        kQVExecValueTypeArray, kQVExecValueTypeValue, kQVExecValueTypeValue, kQVExecValueTypeValue,
+        kQVExecValueTypeValue, kQVExecValueTypeValue, kQVExecValueTypeValue, kQVExecValueTypeValue,
+        kQVExecValueTypeValue, kQVExecValueTypeValue };
+    static_assert(sizeof(kCodes) / sizeof(kCodes[0]) == (1u << (32 - kQVValueTypeCodeShift)),
+        "one entry for every type code");
     QVExecValue result;
     result.valueRef = value;
     if (value == nullptr) {
@@ -135,8 +140,7 @@ inline QVExecValue QVExecValueFromValue(QVValueRef value)
     }
     // The header's code, read inline: every returned value and every
     // literal argument passes here.
-    uint32_t code = QVValueTypeCodeOf(value);
-    result.type = code < sizeof(kCodes) / sizeof(kCodes[0]) ? kCodes[code] : kQVExecValueTypeValue;
+    result.type = kCodes[QVValueTypeCodeOf(value)];
     return result;
 }
 

@@ -53,8 +53,28 @@ void QVExecContext::ReleaseDelimiters()
     if (m_rowDelimiter != nullptr) QVValueRelease(m_rowDelimiter);
 }
 
+__attribute__((noinline)) void QVExecContext::ResetSettings()
+{
+    if (m_mayHoldDelimiters) ReleaseDelimiters();
+    QVExecContext defaults;
+    m_partId = defaults.m_partId;
+    m_itemDelimiter = nullptr;
+    m_columnDelimiter = nullptr;
+    m_lineDelimiter = nullptr;
+    m_rowDelimiter = nullptr;
+    m_numberFormatWidth = defaults.m_numberFormatWidth;
+    m_numberFormatTrailing = defaults.m_numberFormatTrailing;
+    m_numberFormatForce = defaults.m_numberFormatForce;
+    m_centuryCutoff = defaults.m_centuryCutoff;
+    m_stringOptions = defaults.m_stringOptions;
+    m_execFlags = defaults.m_execFlags;
+    m_mayHoldDelimiters = false;
+    m_settingsChanged = false;
+}
+
 void QVExecContext::Replace(QVStringRef& x_slot, QVStringRef value)
 {
+    m_settingsChanged = true;
     if (x_slot == value) return;
     if (value != nullptr) {
         QVValueRetain(value);
@@ -85,6 +105,7 @@ void QVExecContext::CopySettings(const QVExecContext& source)
     m_column = source.m_column;
     m_stringOptions = source.m_stringOptions;
     m_execFlags = static_cast<uint8_t>((m_execFlags & ~0x0Fu) | (source.m_execFlags & 0x0Fu));
+    m_settingsChanged = true;
 }
 
 void QVExecContext::RetainDelimiters()

@@ -40,8 +40,8 @@ QVParseResult QVParameter::Parse(QVScriptPoint& point)
         return kQVParseError;
     }
     m_expression = expression;
-    m_plainLiteral = typeid(*expression) == typeid(QVLiteral)
-        ? static_cast<const QVLiteral*>(expression)
+    m_plainLiteralValue = typeid(*expression) == typeid(QVLiteral)
+        ? static_cast<const QVLiteral*>(expression)->GetValue()
         : nullptr;
     m_isLiteral = dynamic_cast<QVLiteral*>(expression) != nullptr
         || dynamic_cast<QVConstantLiteral*>(expression) != nullptr;

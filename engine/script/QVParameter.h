@@ -34,9 +34,10 @@ public:
     // True when the expression names a variable, so that the argument may be
     // passed as a container.
     bool NamesVariable() const { return m_namesVariable; }
-    // The expression when it is a plain literal (not a constant's), whose
-    // value a call copies with no evaluation; else null.
-    const QVLiteral* GetPlainLiteral() const { return m_plainLiteral; }
+    // The value of the expression when it is a plain literal (not a
+    // constant's) with a value, which a call copies with no evaluation
+    // (borrowed from the literal); else null.
+    QVValueRef GetPlainLiteralValue() const { return m_plainLiteralValue; }
     QVParameter* GetNext() const { return m_next; }
     void SetNext(QVParameter* next) { m_next = next; }
     uint16_t GetLine() const { return m_line; }
@@ -95,7 +96,7 @@ private:
     bool m_isLiteral { false };
     bool m_namesVariable { false };
     QVExpression* m_expression { nullptr };
-    const QVLiteral* m_plainLiteral { nullptr };
+    QVValueRef m_plainLiteralValue { nullptr };
     QVParameter* m_next { nullptr };
     QVContainer* m_container { nullptr };
     QVExecValue m_value { QVExecValueMakeNone() };

@@ -199,28 +199,23 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     return kQVParseNormal;
 }
 
+// Two paths of their own, each reached with a jump: neither pays for the
+// other's registers.
 void QVPutStatement::Exec(QVExecContext& context)
 {
-    if (m_form == kCookie) {
-        QVAutoString text;
-        uint32_t expiry = 0;
-        bool evaluated = context.EvalOptionalExprAsString(
-            m_cookieName, kQVEmptyString, kErrorPutOutput, text.Out());
-        evaluated = evaluated
-            && context.EvalOptionalExprAsUnsignedInteger(
-                m_cookieExpiry, 0, kErrorPutOutput, expiry);
-        evaluated = evaluated
-            && context.EvalOptionalExprAsString(
-                m_cookiePath, kQVEmptyString, kErrorPutOutput, text.Out());
-        if (evaluated)
-            context.EvalOptionalExprAsString(
-                m_cookieDomain, kQVEmptyString, kErrorPutOutput, text.Out());
+    if (m_localDestination) {
+        ExecIntoLocal(context);
         return;
     }
-    QVExecValue value = QVExecValueMakeNone();
-    if (m_localDestination && !QVScriptNativeStackExhausted()) {
+    ExecOther(context);
+}
+
+__attribute__((noinline)) void QVPutStatement::ExecIntoLocal(QVExecContext& context)
+{
+    if (!QVScriptNativeStackExhausted()) {
         // "put ... into" a handler's local, the evaluation as EvalExpr makes
         // it: the value goes straight into the running execution's variable.
+        QVExecValue value = QVExecValueMakeNone();
         m_value->Eval(context, value);
         if (context.HasError()) {
             QVExecValueRelease(value);
@@ -229,15 +224,21 @@ void QVPutStatement::Exec(QVExecContext& context)
         }
         QVVariable* local
             = m_plainDestination->GetHandler()->GetLocalVariable(m_plainDestination->GetIndex());
-        if (local != nullptr) {
-            local->TakeExecValue(value);
-            if (!local->Synchronize(context, true) && !context.HasError())
-                context.ThrowOutOfMemory();
+        if (local == nullptr) {
+            StoreOutOfLine(context, value);
             return;
         }
-    } else if (!context.EvalExpr(*m_value, kErrorPutEvaluate, value)) {
+        // The value goes out of scope here: nothing clears it after.
+        local->AdoptExecValue(value);
+        if (!local->Synchronize(context, true) && !context.HasError()) context.ThrowOutOfMemory();
         return;
     }
+    ExecOther(context);
+}
+
+__attribute__((always_inline)) inline void QVPutStatement::Store(
+    QVExecContext& context, QVExecValue& x_value)
+{
     if (m_destination != nullptr) {
         if (m_plainDestination == nullptr && m_destination->IsPlainVariable()) {
             m_plainDestination = m_destination->GetVariableRef();
@@ -248,7 +249,7 @@ void QVPutStatement::Exec(QVExecContext& context)
             uint32_t preposition = m_form == kAfter ? kAfter
                 : m_form == kBefore                 ? kBefore
                                                     : kInto;
-            m_destination->SetValue(context, preposition, value, m_unicode);
+            m_destination->SetValue(context, preposition, x_value, m_unicode);
             return;
         }
         uint32_t mode = m_form == kAfter ? kQVVariableModeAfter
@@ -257,20 +258,20 @@ void QVPutStatement::Exec(QVExecContext& context)
         // A destination that cannot take the value keeps its old one, and
         // the statement fails: a store that ran out of memory has recorded
         // that already.
-        if (!reference->SetExecValue(context, value, mode) && !context.HasError())
+        if (!reference->SetExecValue(context, x_value, mode) && !context.HasError())
             context.ThrowOutOfMemory();
-        QVExecValueRelease(value);
+        QVExecValueRelease(x_value);
         return;
     }
     if (m_form == kHeader || m_form == kNewHeader || m_form == kContent || m_form == kMarkup
         || m_form == kBinary) {
-        QVExecValueRelease(value);
+        QVExecValueRelease(x_value);
         context.Throw(kErrorPutOutput);
         return;
     }
     QVAutoValueRef boxed;
     QVAutoString text;
-    if (!context.ExecValueToValue(value, boxed.Out())
+    if (!context.ExecValueToValue(x_value, boxed.Out())
         || !context.ConvertToString(boxed, text.Out())) {
         context.Throw(kErrorPutConversion);
         return;
@@ -283,6 +284,39 @@ void QVPutStatement::Exec(QVExecContext& context)
     // the output's own error.
     if (!QVEngineWriteOutput(context, kind, text) && !context.HasError())
         context.Throw(kErrorPutOutput);
+}
+
+__attribute__((noinline)) void QVPutStatement::StoreOutOfLine(
+    QVExecContext& context, QVExecValue& x_value)
+{
+    Store(context, x_value);
+}
+
+__attribute__((noinline)) void QVPutStatement::ExecOther(QVExecContext& context)
+{
+    if (m_form == kCookie) {
+        ExecCookie(context);
+        return;
+    }
+    QVExecValue value = QVExecValueMakeNone();
+    if (!context.EvalExpr(*m_value, kErrorPutEvaluate, value)) return;
+    Store(context, value);
+}
+
+void QVPutStatement::ExecCookie(QVExecContext& context)
+{
+    QVAutoString text;
+    uint32_t expiry = 0;
+    bool evaluated = context.EvalOptionalExprAsString(
+        m_cookieName, kQVEmptyString, kErrorPutOutput, text.Out());
+    evaluated = evaluated
+        && context.EvalOptionalExprAsUnsignedInteger(m_cookieExpiry, 0, kErrorPutOutput, expiry);
+    evaluated = evaluated
+        && context.EvalOptionalExprAsString(
+            m_cookiePath, kQVEmptyString, kErrorPutOutput, text.Out());
+    if (evaluated)
+        context.EvalOptionalExprAsString(
+            m_cookieDomain, kQVEmptyString, kErrorPutOutput, text.Out());
 }
 
 void QVPutStatement::Dump(std::string& r_out) const

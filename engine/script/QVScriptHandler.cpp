@@ -11,7 +11,6 @@
 #include "QVExecContext.h"
 #include "QVHandlerCallSite.h"
 #include "QVKeywordTables.h"
-#include "QVLiteral.h"
 #include "QVNodeFactories.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
@@ -143,6 +142,7 @@ QVParseResult QVScriptHandler::AddLocal(
     auto* reference = new (std::nothrow) QVVarRef(this, index, name);
     if (reference == nullptr) return kQVParseNotFound;
     if (m_frame != nullptr) {
+        WillDeclare();
         QVVariable* variable = QVVariable::Create(name);
         if (variable == nullptr) {
             delete reference;
@@ -526,18 +526,24 @@ inline size_t QVScriptHandler::ReadyLocals(const Frame& frame) const
     return frame.locals.size() < m_localCount ? frame.locals.size() : m_localCount;
 }
 
+template<QVScriptHandler::Slots slots>
 __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
     Frame* frame, size_t declared_locals)
 {
     size_t bound = frame->boundCount;
     frame->boundCount = 0;
     QVVariable* const* variables = frame->ownVariables.data();
-    QVContainer* const* containers = frame->ownContainers.data();
-    for (size_t index = 0; index < bound; index++) {
-        if (QVVariable* variable = variables[index])
-            variable->Clear();
-        else if (QVContainer* reference = containers[index])
-            reference->Bind(nullptr);
+    if constexpr (slots == Slots::kOwnVariables) {
+        for (QVVariable* const* end = variables + bound; variables != end; variables++)
+            (*variables)->Clear();
+    } else {
+        QVContainer* const* containers = frame->ownContainers.data();
+        for (size_t index = 0; index < bound; index++) {
+            if (QVVariable* variable = variables[index])
+                variable->Clear();
+            else if (QVContainer* reference = containers[index])
+                reference->Bind(nullptr);
+        }
     }
     // Locals before the first to restore hold their initial value still.
     size_t first = m_firstLocalToRestore;
@@ -620,6 +626,39 @@ inline bool QVScriptHandler::BindArguments(
         }
     }
     return true;
+}
+
+// While an execution runs, the counts now are those it started with: an
+// inner execution that declared anything has dropped it again.
+void QVScriptHandler::WillDeclare()
+{
+    if (m_frame == nullptr || m_frame->declaredAtRunTime) return;
+    m_frame->declaredAtRunTime = true;
+    m_frame->localsBeforeRunTime = m_localCount;
+    m_frame->constantsBeforeRunTime = m_constants.GetCount();
+}
+
+// Locals declared during the execution (by "do" text) go with it, and so do
+// constants.
+__attribute__((noinline)) void QVScriptHandler::DropRunTimeDeclarations(Frame& frame)
+{
+    frame.declaredAtRunTime = false;
+    size_t declared_locals = frame.localsBeforeRunTime;
+    if (m_localCount > declared_locals) {
+        while (frame.locals.size() > declared_locals) {
+            delete frame.locals.back();
+            frame.locals.pop_back();
+        }
+        while (m_locals.size() > declared_locals) {
+            QVValueRelease(m_locals.back().name);
+            QVValueRelease(m_locals.back().value);
+            m_locals.pop_back();
+        }
+        m_localCount = static_cast<uint32_t>(m_locals.size());
+        m_localIndex.Truncate(m_localCount);
+    }
+    if (m_constants.GetCount() > frame.constantsBeforeRunTime)
+        TruncateConstants(frame.constantsBeforeRunTime);
 }
 
 // Drops the constants declared after the first `count` (by "do" text during
@@ -761,7 +800,7 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
         context.SetStatus(kQVExecStatusError);
         return kQVExecStatusError;
     }
-    return RunFrame(context, frame);
+    return RunFrame<Slots::kMixed>(context, frame);
 }
 
 inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
@@ -781,7 +820,6 @@ inline QVScriptHandler::Frame* QVScriptHandler::AcquirePreparableFrame(
 __attribute__((always_inline)) inline QVScriptHandler::Frame* QVScriptHandler::AcquireValueFrame(
     uint16_t argument_count)
 {
-    if (!m_takesPreparedFrames) return nullptr;
     size_t declared = m_parameterCount;
     size_t count = declared > argument_count ? declared : argument_count;
     Frame* frame = AcquireFrame();
@@ -808,10 +846,9 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
          argument = argument->GetNext(), variable++) {
         // Each value is made in its slot itself, with nothing moved after.
         QVExecValue& slot = (*variable)->UnsetValue();
-        if (const QVLiteral* literal = argument->GetPlainLiteral()) {
+        if (QVValueRef value = argument->GetPlainLiteralValue()) [[likely]] {
             // What the literal's evaluation gives, with no call.
-            QVValueRef value = literal->GetValue();
-            slot.valueRef = value != nullptr ? QVValueRetainInline(value) : nullptr;
+            slot.valueRef = QVValueRetainInline(value);
             slot.type = kQVExecValueTypeValue;
             continue;
         }
@@ -916,9 +953,9 @@ QVExecStatus QVScriptHandler::RunPrepared(QVExecContext& caller, Frame* frame)
 __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunPreparedFrame(
     QVExecContext& caller, Frame* frame)
 {
-    QVExecContext context(caller.GetObject(), m_handlerList, this);
-    context.SetParentScript(caller.GetParentScript());
-    return RunFrame(context, frame);
+    QVExecContext& context = frame->context;
+    context.Restart(caller.GetObject(), m_handlerList, this, caller.GetParentScript());
+    return RunFrame<Slots::kOwnVariables>(context, frame);
 }
 
 bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
@@ -950,13 +987,12 @@ bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
 
 // The execution proper, once the frame's slots are bound: the interrupted
 // execution's frame comes back at the end.
+template<QVScriptHandler::Slots slots>
 __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     QVExecContext& context, Frame* frame)
 {
     Frame* saved_frame = m_frame;
-    size_t declared_locals = m_localCount;
-    uint16_t declared_constants = m_constants.GetCount();
-    if (frame->locals.size() != declared_locals) MakeLocals(*frame);
+    if (frame->locals.size() != m_localCount) MakeLocals(*frame);
     m_frame = frame;
 
     StartResult();
@@ -964,22 +1000,10 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
 
     m_frame = saved_frame;
-    ReleaseFrame(frame, declared_locals);
-    if (m_localCount > declared_locals) {
-        // Locals declared during the execution (by "do" text) go with it.
-        while (frame->locals.size() > declared_locals) {
-            delete frame->locals.back();
-            frame->locals.pop_back();
-        }
-        while (m_locals.size() > declared_locals) {
-            QVValueRelease(m_locals.back().name);
-            QVValueRelease(m_locals.back().value);
-            m_locals.pop_back();
-        }
-        m_localCount = static_cast<uint32_t>(m_locals.size());
-        m_localIndex.Truncate(m_localCount);
-    }
-    if (m_constants.GetCount() > declared_constants) TruncateConstants(declared_constants);
+    // What the execution declared goes first: the release then resets the
+    // locals the execution started with.
+    if (frame->declaredAtRunTime) DropRunTimeDeclarations(*frame);
+    ReleaseFrame<slots>(frame, m_localCount);
 
     if (result == kQVExecStatusPass) QVExecPassedMessageFlag = 1;
     return result;

@@ -18,6 +18,7 @@
 
 #include "QVBase.h"
 
+#include <assert.h>
 #include <stdint.h>
 
 #include <vector>
@@ -125,6 +126,14 @@ public:
         std::vector<QVVariable*> ownVariables;
         std::vector<QVVariable*> locals;
         Frame* nextSpared = nullptr; // the next frame kept for reuse
+        // Set when the execution declared a local or a constant of the
+        // handler (by "do" text), with the counts the handler had before,
+        // which the end of the execution goes back to.
+        bool declaredAtRunTime = false;
+        uint32_t localsBeforeRunTime = 0;
+        uint16_t constantsBeforeRunTime = 0;
+        // The context of a prepared frame's execution, restarted for each.
+        QVExecContext context;
     };
     // What PrepareFrame did with a call's arguments.
     enum class Preparation : uint8_t {
@@ -177,17 +186,24 @@ public:
         if (m_frame == nullptr || index >= m_frame->locals.size()) return nullptr;
         return m_frame->locals[index];
     }
+    // The slot of a declared parameter (`index` below the parameter count)
+    // in the running execution, or null between executions. A running
+    // execution binds at least the declared parameters' slots, so the index
+    // needs no test against them.
     QVContainer* GetParameterContainer(uint16_t index) const
     {
-        if (m_frame == nullptr || index >= m_frame->boundCount) return nullptr;
+        assert(m_frame == nullptr || index < m_frame->boundCount);
+        if (m_frame == nullptr) return nullptr;
         return m_frame->ownContainers[index];
     }
-    // The frame's own variable of a slot passed by value, which a plain read
-    // of the parameter reads with no container; null for a slot passed by
-    // reference (read through its container) or past the execution's slots.
+    // The frame's own variable of a declared parameter's slot passed by
+    // value, which a plain read of the parameter reads with no container;
+    // null for a slot passed by reference (read through its container) or
+    // between executions.
     QVVariable* GetOwnParameterVariable(uint16_t index) const
     {
-        if (m_frame == nullptr || index >= m_frame->boundCount) return nullptr;
+        assert(m_frame == nullptr || index < m_frame->boundCount);
+        if (m_frame == nullptr) return nullptr;
         return m_frame->ownVariables[index];
     }
     // The arguments of the running execution (0 between executions).
@@ -227,6 +243,8 @@ public:
     bool GetConstantNames(QVProperListRef& r_list) const;
 
 protected:
+    // Notes the counts before an execution's first declaration.
+    void WillDeclare() override;
     // Locals, then parameters, then globals, then a "$" environment global.
     QVParseResult FindOwnVariable(
         QVNameRef name, QVScopeView view, QVVarRef*& r_reference) override;
@@ -250,14 +268,22 @@ private:
     Frame* AcquireFrame();
     // Keeps the frame, its slots empty, for the next execution.
     void SpareFrame(Frame* frame);
+    // What the slots of a frame may be: any mix of the frame's own
+    // variables and containers of reference parameters, or only its own
+    // variables (a frame of a handler that takes prepared frames).
+    enum class Slots : uint8_t {
+        kMixed,
+        kOwnVariables,
+    };
     // Resets the first `declared_locals` locals, which the frame holds.
-    void ReleaseFrame(Frame* frame, size_t declared_locals);
+    template<Slots slots = Slots::kMixed> void ReleaseFrame(Frame* frame, size_t declared_locals);
     size_t ReadyLocals(const Frame& frame) const;
     // A frame with value slots for the arguments (bound, not yet filled),
     // or null when the handler must bind the chain itself.
     Frame* AcquirePreparableFrame(QVParameter* arguments, uint16_t& r_argument_count);
     // A frame with value slots for the count of arguments, none naming a
-    // variable, or null.
+    // variable, or null; for a handler that takes prepared frames (which a
+    // call site's direct handler does).
     Frame* AcquireValueFrame(uint16_t argument_count);
     // The direct call up to the caller's status; false, with nothing done,
     // when no frame could be had, so the call goes through the engine.
@@ -279,8 +305,11 @@ private:
     // Gives every slot up to `count` its own variable.
     bool MakeValueSlots(Frame& frame, size_t count);
     // Runs the statements on the bound frame and gives it back.
-    QVExecStatus RunFrame(QVExecContext& context, Frame* frame);
+    template<Slots slots>
+    __attribute__((always_inline)) QVExecStatus RunFrame(QVExecContext& context, Frame* frame);
     void TruncateConstants(uint16_t count);
+    // Drops the locals and constants the frame's execution declared.
+    void DropRunTimeDeclarations(Frame& frame);
     QVExecStatus RunStatements(QVExecContext& context);
     bool RetryStatement(QVExecContext& context, QVStatement* statement);
 

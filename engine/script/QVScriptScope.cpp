@@ -32,6 +32,7 @@ QVParseResult QVScriptScope::FindConstant(QVNameRef name, QVExpression*& r_node)
 
 bool QVScriptScope::AddConstant(QVNameRef name, QVValueRef value)
 {
+    WillDeclare();
     return m_constants.Add(name, value) != QVNamedValueList::kNotFound;
 }
 

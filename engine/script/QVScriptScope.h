@@ -62,6 +62,9 @@ public:
 
 protected:
     void SetOuterScope(QVScriptScope* outer) { m_outer = outer; }
+    // Told before the scope declares a constant (a handler notes it when
+    // one of its executions runs).
+    virtual void WillDeclare() {}
     // The variables of this scope alone, seen as the view says.
     virtual QVParseResult FindOwnVariable(QVNameRef name, QVScopeView view, QVVarRef*& r_reference)
         = 0;

@@ -181,6 +181,15 @@ public:
 
 private:
     QVParseResult ParseCookie(QVScriptPoint& point);
+    // "put into" a local of the running handler, and every other form.
+    void ExecIntoLocal(QVExecContext& context);
+    void ExecOther(QVExecContext& context);
+    // The cookie form's evaluations, which store nothing.
+    void ExecCookie(QVExecContext& context);
+    // Stores the evaluated value (consumed) into the destination: inline in
+    // ExecOther, and out of line for the local that is not there.
+    void Store(QVExecContext& context, QVExecValue& x_value);
+    void StoreOutOfLine(QVExecContext& context, QVExecValue& x_value);
 
     QVExpression* m_value { nullptr };
     // A variable reference, or null for the message box.

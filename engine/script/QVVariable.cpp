@@ -426,7 +426,7 @@ bool QVVariable::EnsureMutableData(QVExecContext& context)
 
 bool QVVariable::MirrorsEnvironment() const
 {
-    if (!m_isEnvironment || m_name == nullptr) return false;
+    if (!IsEnvironment() || m_name == nullptr) return false;
     QVStringRef name = QVNameGetString(m_name);
     if (QVStringGetLength(name) < 2) return false;
     QVChar second = QVStringGetCharAtIndex(name, 1);
@@ -668,7 +668,7 @@ QVVariable* QVGlobalVariableFind(QVNameRef name)
     variable->m_isGlobal = true;
     QVStringRef text = QVNameGetString(name);
     if (QVStringGetLength(text) > 0 && QVStringGetCharAtIndex(text, 0) == '$') {
-        variable->m_isEnvironment = true;
+        variable->m_mirrors |= QVVariable::kMirrorsEnvironment;
         std::string key = NameToUtf8(text, 1);
         const char* value = key.empty() ? nullptr : getenv(key.c_str());
         if (value != nullptr && !variable->SetCString(value)) QVErrorReset();

@@ -41,9 +41,9 @@ public:
     bool IsArray() const { return m_value.type == kQVExecValueTypeArray; }
     bool IsLiteral() const { return m_isLiteral; }
     bool IsGlobal() const { return m_isGlobal; }
-    bool IsEnvironment() const { return m_isEnvironment; }
-    bool IsMessageBox() const { return m_isMessageBox; }
-    void SetMessageBox() { m_isMessageBox = true; }
+    bool IsEnvironment() const { return (m_mirrors & kMirrorsEnvironment) != 0; }
+    bool IsMessageBox() const { return (m_mirrors & kMirrorsMessageBox) != 0; }
+    void SetMessageBox() { m_mirrors |= kMirrorsMessageBox; }
 
     // The value as a foundation value, borrowed. A scalar is boxed in place
     // first; a variable without a value gives the empty string.
@@ -68,11 +68,17 @@ public:
     // Takes the typed value over as it is (a direct setter: no change hook).
     void TakeExecValue(QVExecValue& x_value)
     {
+        AdoptExecValue(x_value);
+        x_value = QVExecValueMakeNone();
+    }
+    // The same for a value the caller forgets at once, which is left as it
+    // was.
+    void AdoptExecValue(const QVExecValue& value)
+    {
         // Every store of a variable comes here: the old value's release
         // that only moves its count stays inline.
         QVExecValueReleaseInline(m_value);
-        QVExecValueAssign(x_value, m_value);
-        x_value = QVExecValueMakeNone();
+        QVExecValueAssign(value, m_value);
         m_isLiteral = false;
     }
     // The value of a variable that holds nothing, for an evaluation to store
@@ -126,9 +132,9 @@ public:
     bool Synchronize(QVExecContext& context, bool check_watches)
     {
         bool shown = true;
-        if ((m_isEnvironment | m_isMessageBox) != 0) {
-            if (m_isEnvironment) WriteEnvironment(context);
-            if (m_isMessageBox) shown = ShowMessageBox(context);
+        if (m_mirrors != 0) {
+            if (IsEnvironment()) WriteEnvironment(context);
+            if (IsMessageBox()) shown = ShowMessageBox(context);
         }
         if (check_watches && QVDebuggerHasWatches()) CheckWatches(context);
         return shown;
@@ -166,8 +172,13 @@ private:
     QVNameRef m_name;
     QVExecValue m_value { QVExecValueMakeNone() };
     QVVariable* m_next { nullptr };
-    bool m_isMessageBox { false };
-    bool m_isEnvironment { false };
+    // What a change of the variable shows elsewhere, one bit each, so that
+    // every store tests them at once.
+    enum : uint8_t {
+        kMirrorsMessageBox = 1,
+        kMirrorsEnvironment = 2,
+    };
+    uint8_t m_mirrors { 0 };
     bool m_isGlobal { false };
     bool m_isDeferred { false };
     bool m_isLiteral { false };
