@@ -352,7 +352,6 @@ bool QVTextChunkIteratorDelimited::NextFrom(uint32_t start)
     return SearchDelimiter(*this, start);
 }
 
-
 bool QVTextChunkIteratorDelimited::PlainDelimiterUnit(QVChar& r_unit)
 {
     if (delimiter != m_plain_for) {
