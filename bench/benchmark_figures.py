@@ -85,16 +85,22 @@ def python_window_seconds(round_seconds, windows, window_seconds):
     return [steady_seconds(round_seconds, window_seconds) for _ in range(windows)]
 
 
-def fastest_windows_in_turn(engine, python, turns):
+def windows_in_turn(engine, python, turns):
     """Runs engine() and python(), each answering the times of a few short
-    windows, in turn, turns times, and answers the fastest window of each
-    and their ratio. The machine changes speed every few tenths of a second,
-    by as much as twice, and a figure that spans windows of both speeds
-    compares one side's fast windows with the other's slow ones; the fastest
-    window of each side is the one the machine slowed least."""
-    engine_times, python_times = [], []
+    windows, in turn, turns times. Answers the fastest window of each side,
+    their ratio, and each turn's ratio of its own fastest windows. The
+    machine changes speed every few tenths of a second, by as much as twice,
+    and a figure that spans windows of both speeds compares one side's fast
+    windows with the other's slow ones; the fastest window of each side is
+    the one the machine slowed least. A turn's two sides run next to each
+    other in time, so their ratio holds even when the machine stays slow
+    for a whole turn of one side and fast for the other's."""
+    engine_times, python_times, turn_ratios = [], [], []
     for _ in range(turns):
-        engine_times += engine()
-        python_times += python()
+        engine_turn, python_turn = engine(), python()
+        engine_times += engine_turn
+        python_times += python_turn
+        turn_ratios.append(min(engine_turn) / min(python_turn))
     best_engine, best_python = min(engine_times), min(python_times)
-    return best_engine, best_python, best_engine / best_python
+    return best_engine, best_python, best_engine / best_python, turn_ratios
+

@@ -4,7 +4,7 @@ prints the figures side by side: ten million calls of a command handler and
 of a function handler with two arguments from a loop, and the recursive
 fib(27) through a function. Each side runs a few rounds, the two in turn
 --runs times, and the fastest round of each is compared (see
-fastest_windows_in_turn)."""
+windows_in_turn)."""
 
 import argparse
 import pathlib
@@ -12,7 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_window_seconds, fastest_windows_in_turn  # noqa: E402
+from benchmark_figures import engine_window_seconds, windows_in_turn  # noqa: E402
 
 CALLS = 10_000_000
 FIB_ARGUMENT = 27
@@ -69,7 +69,7 @@ def main():
     ]
     for title, name, function, calls, rounds in cases:
         # Each engine benchmark is one iteration a repetition.
-        engine, python, ratio = fastest_windows_in_turn(
+        engine, python, ratio, turns = windows_in_turn(
             lambda: engine_window_seconds(
                 arguments.binary, f"{name}/iterations:1", rounds, WINDOW_SECONDS),
             lambda: [python_seconds(function) for _ in range(rounds)],
@@ -78,6 +78,7 @@ def main():
         print(f"  engine: {engine:.3f} s for {calls} calls ({engine / calls * 1e9:.0f} ns per call)")
         print(f"  python: {python:.3f} s for {calls} calls ({python / calls * 1e9:.0f} ns per call)")
         print(f"  engine / python, the fastest round of each: {ratio:.2f}")
+        print("  engine / python, each turn's fastest rounds: " + " ".join(f"{turn:.2f}" for turn in turns))
 
 
 if __name__ == "__main__":
