@@ -24,7 +24,7 @@ QVRectangle MapRectangle(const QVStackView& view, const QVRectangle& rect)
 }
 
 // Whether the rectangle lies wholly inside the bounds. The same rectangle
-// again, the common case, is one compare of its eight bytes.
+// again, the common case, is one compare of its eight bytes, with no call.
 bool Holds(const QVRectangle& bounds, const QVRectangle& rect)
 {
     static_assert(sizeof(QVRectangle) == sizeof(uint64_t));
@@ -32,10 +32,7 @@ bool Holds(const QVRectangle& bounds, const QVRectangle& rect)
     uint64_t rect_bytes = 0;
     std::memcpy(&bounds_bytes, &bounds, sizeof bounds_bytes);
     std::memcpy(&rect_bytes, &rect, sizeof rect_bytes);
-    if (bounds_bytes == rect_bytes) return true;
-    return rect.x >= bounds.x && rect.y >= bounds.y
-        && int32_t(rect.x) + rect.width <= int32_t(bounds.x) + bounds.width
-        && int32_t(rect.y) + rect.height <= int32_t(bounds.y) + bounds.height;
+    return bounds_bytes == rect_bytes || QVUtilRectangleWithin(rect, bounds);
 }
 
 } // namespace
