@@ -17,6 +17,8 @@
 // use after free is still caught.
 #pragma once
 
+#include "QVDirectGlobal.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -92,10 +94,12 @@ private:
         return true;
     }
 
-    static inline FreeBlock* s_free = nullptr;
+    // Read and written at their addresses: every object a loader makes
+    // takes its block here.
+    QV_DIRECT_GLOBAL static inline FreeBlock* s_free = nullptr;
     // The newest slab's blocks not yet handed out.
-    static inline unsigned char* s_next = nullptr;
-    static inline unsigned char* s_end = nullptr;
+    QV_DIRECT_GLOBAL static inline unsigned char* s_next = nullptr;
+    QV_DIRECT_GLOBAL static inline unsigned char* s_end = nullptr;
 };
 
 // The class-scope allocation functions of a class whose objects come from a
