@@ -167,17 +167,23 @@ void QVGroup::SetFocusChild(QVObjectHandle Extras::*slot, QVObject* child)
     if (Extras* extras = EnsureExtras()) (extras->*slot).SetObject(child);
 }
 
-bool QVGroup::SetLabelValue(QVStringRef label)
+bool QVGroup::AdoptLabel(QVStringRef label)
 {
-    if (label == nullptr && m_extras == nullptr) {
-        SetFlag(false, kQVGroupFlagLabel);
-        return true;
-    }
+    if (label == nullptr && m_extras == nullptr) return true;
     Extras* extras = EnsureExtras();
-    if (extras == nullptr) return false;
-    if (label != nullptr) QVValueRetain(label);
+    if (extras == nullptr) {
+        QVValueRelease(label);
+        return false;
+    }
     if (extras->label != nullptr) QVValueRelease(extras->label);
     extras->label = label;
+    return true;
+}
+
+bool QVGroup::SetLabelValue(QVStringRef label)
+{
+    if (label != nullptr) QVValueRetain(label);
+    if (!AdoptLabel(label)) return false;
     SetFlag(label != nullptr && !QVStringIsEmpty(label), kQVGroupFlagLabel);
     return true;
 }
@@ -261,13 +267,7 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
         QV_TRY_STREAM(reader.WithStream([&](QVByteStream* from) {
             return ReadLabel(label, from, version, (m_fontFlags & kQVFontFlagUnicode) != 0);
         }));
-        Extras* extras = label != nullptr ? EnsureExtras() : m_extras;
-        if (extras == nullptr) {
-            if (label != nullptr) QVValueRelease(label);
-            return label != nullptr ? kQVStreamStatusError : kQVStreamStatusNormal;
-        }
-        if (extras->label != nullptr) QVValueRelease(extras->label);
-        extras->label = label;
+        if (!AdoptLabel(label)) return kQVStreamStatusError;
     }
     if ((m_flags & kQVGroupFlagMargins) != 0) {
         bool all_default = true;

@@ -335,6 +335,9 @@ private:
     };
     // The block, made now if the group has none; null when memory runs out.
     Extras* EnsureExtras();
+    // Takes over the label's reference (none for null); false, the label
+    // released and the group's kept, when memory runs out.
+    bool AdoptLabel(QVStringRef label);
     // A focus child read (null without the block) and set (nothing to do
     // for null without the block; a child is not remembered when the block
     // cannot be made).
@@ -405,11 +408,14 @@ private:
     }
 };
 
-// A group is five cache lines (its blocks are line-aligned, QVBlockPool.h):
-// a load of nested groups is bound by the lines its new groups write, so a
-// member more that no fresh group needs belongs in the extras.
+// A group fills five cache lines, and its pool's blocks start on line
+// boundaries (QVBlockPool.h), so that a new group writes five lines, not
+// six: a load of nested groups is bound by the lines its new groups write.
+// A member that a freshly loaded group never sets belongs in the extras.
 constexpr size_t kQVGroupSizeLimit = 5 * kQVCacheLineBytes;
 static_assert(sizeof(QVGroup) <= kQVGroupSizeLimit, "a group outgrows five cache lines");
+static_assert(QVBlockPool<sizeof(QVGroup)>::kAlignment == kQVCacheLineBytes,
+    "a group's blocks are no longer line-aligned: its size is no whole number of lines");
 
 // The group's own state bit: "resizeControl" is being sent.
 enum : uint32_t { kQVGroupStateResizeNotifying = 1u << 16 };
