@@ -7,9 +7,17 @@
 // at most as many blocks as were ever alive at once, and the slab it last
 // took. Objects are made on the engine's thread only.
 //
+// Blocks of a whole number of cache lines start on line boundaries, so that
+// each spans only its own lines (an object made in a block given back
+// misses no line it does not fill); other sizes have the allocator's
+// alignment, since padding them to whole lines would make a slab's run of
+// new objects touch more lines, not fewer.
+//
 // Under the address sanitizer every block is its own allocation, so that a
 // use after free is still caught.
 #pragma once
+
+#include "QVDirectGlobal.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -23,13 +31,16 @@
 #endif
 #endif
 
+// The cache line of the processors the engine is built for.
+constexpr size_t kQVCacheLineBytes = 64;
+
 template<size_t kSize> class QVBlockPool {
 public:
     // Null when memory runs out.
     static void* Allocate() noexcept
     {
 #ifdef QV_BLOCK_POOL_DIRECT
-        return std::malloc(kBlockSize);
+        return std::aligned_alloc(kAlignment, kBlockSize);
 #else
         if (FreeBlock* block = s_free) {
             s_free = block->next;
@@ -54,14 +65,18 @@ public:
 #endif
     }
 
+    // The blocks' alignment and the step between them (a block given back
+    // holds the free list's link).
+    static constexpr size_t kAlignment
+        = kSize % kQVCacheLineBytes == 0 ? kQVCacheLineBytes : alignof(std::max_align_t);
+    static constexpr size_t kBlockSize
+        = ((kSize < sizeof(void*) ? sizeof(void*) : kSize) + kAlignment - 1) / kAlignment
+        * kAlignment;
+
 private:
     struct FreeBlock {
         FreeBlock* next;
     };
-    static constexpr size_t kAlignment = alignof(std::max_align_t);
-    static constexpr size_t kBlockSize
-        = (kSize < sizeof(FreeBlock) ? sizeof(FreeBlock) : kSize + kAlignment - 1) / kAlignment
-        * kAlignment;
     // Below the allocator's own threshold for mapping a request apart, so a
     // slab's pages are touched only as its blocks are handed out.
     static constexpr size_t kSlabBytes = 65536;
@@ -71,17 +86,20 @@ private:
     // step through the slab.
     [[gnu::noinline, gnu::cold]] static bool AddSlab() noexcept
     {
-        auto* slab = static_cast<unsigned char*>(std::malloc(kBlockSize * kBlocksPerSlab));
+        auto* slab = static_cast<unsigned char*>(
+            std::aligned_alloc(kAlignment, kBlockSize * kBlocksPerSlab));
         if (slab == nullptr) return false;
         s_next = slab;
         s_end = slab + kBlockSize * kBlocksPerSlab;
         return true;
     }
 
-    static inline FreeBlock* s_free = nullptr;
+    // Read and written at their addresses: every object a loader makes
+    // takes its block here.
+    QV_DIRECT_GLOBAL static inline FreeBlock* s_free = nullptr;
     // The newest slab's blocks not yet handed out.
-    static inline unsigned char* s_next = nullptr;
-    static inline unsigned char* s_end = nullptr;
+    QV_DIRECT_GLOBAL static inline unsigned char* s_next = nullptr;
+    QV_DIRECT_GLOBAL static inline unsigned char* s_end = nullptr;
 };
 
 // The class-scope allocation functions of a class whose objects come from a

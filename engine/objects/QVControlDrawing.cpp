@@ -175,7 +175,8 @@ void QVGroup::DrawBorderAndLabel(QVContext& context)
     const bool three_d = (m_flags & kQVObjectFlagThreeD) != 0;
     const uint16_t width = uint16_t(GetBorderWidthValue());
     // The label shows, else the name; neither leaves a plain border.
-    QVStringRef text = m_label != nullptr && !QVStringIsEmpty(m_label) ? m_label : nullptr;
+    const QVStringRef label = GetLabel();
+    QVStringRef text = label != nullptr && !QVStringIsEmpty(label) ? label : nullptr;
     if (text == nullptr && GetName() != nullptr) text = QVNameGetString(GetName());
     const bool named = (m_flags & kQVGroupFlagShowName) != 0 && text != nullptr && !QVStringIsEmpty(text);
     if (!named) {

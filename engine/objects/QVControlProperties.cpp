@@ -682,10 +682,10 @@ void GetLabel(QVExecContext& context, const QVPropertyTarget& target, QVStringRe
     if (!QVStringCopy(label != nullptr ? label : kQVEmptyString, &r_value)) context.ThrowOutOfMemory();
 }
 
-void SetLabel(QVExecContext&, const QVPropertyTarget& target, QVStringRef value)
+void SetLabel(QVExecContext& context, const QVPropertyTarget& target, QVStringRef value)
 {
     QVGroup& group = GroupOf(target);
-    group.SetLabelValue(value);
+    if (!group.SetLabelValue(value)) return context.ThrowOutOfMemory();
     // Even an empty label counts as one.
     group.SetFlag(true, kQVGroupFlagLabel);
 }
@@ -707,9 +707,10 @@ void SetUnicodeLabel(QVExecContext& context, const QVPropertyTarget& target, QVD
     }
     QVGroup& group = GroupOf(target);
     QVStringRef label = group.GetLabel();
-    if (label == nullptr || !QVStringIsEqualTo(label, text, kQVStringCompareExact))
-        group.SetLabelValue(text);
+    const bool set = (label != nullptr && QVStringIsEqualTo(label, text, kQVStringCompareExact))
+        || group.SetLabelValue(text);
     QVValueRelease(text);
+    if (!set) context.ThrowOutOfMemory();
 }
 
 // -- Content bounds.

@@ -94,7 +94,9 @@ QVGroup::QVGroup(const QVGroup& other)
     , m_hScroll(other.m_hScroll)
     , m_vScroll(other.m_vScroll)
 {
-    SetLabelValue(other.m_label);
+    // A copy left without a label when memory runs out, as without a child
+    // it could not copy.
+    if (!SetLabelValue(other.GetLabel())) SetFlag(false, kQVGroupFlagLabel);
     QVRingForEach<QVControl>(other.m_children, [&](QVControl& child) {
         QVControl* copy = child.Clone();
         if (copy == nullptr) return true;
@@ -103,10 +105,11 @@ QVGroup::QVGroup(const QVGroup& other)
         return true;
     });
     // The copy's scrollbars are new ones, as the original's flags ask.
-    if (other.m_hScrollbar != nullptr) AdoptScrollbar(QVScrollbarAxis::Horizontal);
-    if (other.m_vScrollbar != nullptr) AdoptScrollbar(QVScrollbarAxis::Vertical);
-    if (m_hScrollbar != nullptr) m_hScrollbar->SetRectValue(other.m_hScrollbar->GetRect());
-    if (m_vScrollbar != nullptr) m_vScrollbar->SetRectValue(other.m_vScrollbar->GetRect());
+    for (QVScrollbarAxis axis : { QVScrollbarAxis::Horizontal, QVScrollbarAxis::Vertical }) {
+        const QVControl* original = other.GetScrollbar(axis);
+        if (original != nullptr && AdoptScrollbar(axis))
+            GetScrollbar(axis)->SetRectValue(original->GetRect());
+    }
 }
 
 QVControl* QVGroup::Clone()
@@ -142,17 +145,47 @@ QVGroup::~QVGroup()
 {
     while (m_children != nullptr)
         delete m_children->RemoveFrom(m_children);
-    delete m_hScrollbar;
-    delete m_vScrollbar;
-    if (m_label != nullptr) QVValueRelease(m_label);
+    delete m_extras;
 }
 
-void QVGroup::SetLabelValue(QVStringRef label)
+QVGroup::Extras::~Extras()
+{
+    delete h_scrollbar;
+    delete v_scrollbar;
+    if (label != nullptr) QVValueRelease(label);
+}
+
+QVGroup::Extras* QVGroup::EnsureExtras()
+{
+    if (m_extras == nullptr) m_extras = new (std::nothrow) Extras;
+    return m_extras;
+}
+
+void QVGroup::SetFocusChild(QVObjectHandle Extras::*slot, QVObject* child)
+{
+    if (child == nullptr && m_extras == nullptr) return;
+    if (Extras* extras = EnsureExtras()) (extras->*slot).SetObject(child);
+}
+
+bool QVGroup::AdoptLabel(QVStringRef label)
+{
+    if (label == nullptr && m_extras == nullptr) return true;
+    Extras* extras = EnsureExtras();
+    if (extras == nullptr) {
+        QVValueRelease(label);
+        return false;
+    }
+    if (extras->label != nullptr) QVValueRelease(extras->label);
+    extras->label = label;
+    return true;
+}
+
+bool QVGroup::SetLabelValue(QVStringRef label)
 {
     if (label != nullptr) QVValueRetain(label);
-    if (m_label != nullptr) QVValueRelease(m_label);
-    m_label = label;
+    if (!AdoptLabel(label)) return false;
     SetFlag(label != nullptr && !QVStringIsEmpty(label), kQVGroupFlagLabel);
+    return true;
 }
 
 uint32_t QVGroup::GetType() const
@@ -187,8 +220,8 @@ QVStreamStatus QVGroup::Save(
     QV_TRY_STREAM(QVByteStreamWriteUInt8(kQVRecordTagGroup, stream));
     QV_TRY_STREAM(QVObject::Save(stream, part, force_extended || m_clipsToRect, version));
     if ((m_flags & kQVGroupFlagLabel) != 0)
-        QV_TRY_STREAM(WriteLabel(m_label != nullptr ? m_label : kQVEmptyString, stream, version,
-            (m_fontFlags & kQVFontFlagUnicode) != 0));
+        QV_TRY_STREAM(WriteLabel(GetLabel() != nullptr ? GetLabel() : kQVEmptyString, stream,
+            version, (m_fontFlags & kQVFontFlagUnicode) != 0));
     if ((m_flags & kQVGroupFlagMargins) != 0)
         for (int16_t margin : m_margins)
             QV_TRY_STREAM(QVByteStreamWriteInt16(margin, stream));
@@ -234,8 +267,7 @@ QVStreamStatus QVGroup::LoadExtended(QVObjectInputStream& stream, uint32_t versi
         QV_TRY_STREAM(reader.WithStream([&](QVByteStream* from) {
             return ReadLabel(label, from, version, (m_fontFlags & kQVFontFlagUnicode) != 0);
         }));
-        if (m_label != nullptr) QVValueRelease(m_label);
-        m_label = label;
+        if (!AdoptLabel(label)) return kQVStreamStatusError;
     }
     if ((m_flags & kQVGroupFlagMargins) != 0) {
         bool all_default = true;
@@ -448,10 +480,12 @@ void QVGroup::Open()
         return;
     }
     // The focus among the children starts afresh.
-    m_childHasMouse = false;
-    m_keyFocusChild.SetObject(nullptr);
-    m_lastKeyFocusChild.SetObject(nullptr);
-    m_pendingKeyFocusChild.SetObject(nullptr);
+    if (m_extras != nullptr) {
+        m_extras->child_has_mouse = false;
+        m_extras->key_focus_child.SetObject(nullptr);
+        m_extras->last_key_focus_child.SetObject(nullptr);
+        m_extras->pending_key_focus_child.SetObject(nullptr);
+    }
     QVControl::Open();
     OpenChildrenAndScrollbars();
 }
@@ -757,7 +791,7 @@ void QVGroup::SetDisabled(QVExecContext& context, uint32_t part, bool setting)
     });
     // The scrollbars look like the group.
     constexpr uint32_t kShared = kQVObjectFlagThreeD | kQVObjectFlagOpaque | kQVObjectFlagDisabled;
-    for (QVControl* scrollbar : { m_hScrollbar, m_vScrollbar })
+    for (QVControl* scrollbar : { HScrollbar(), VScrollbar() })
         if (scrollbar != nullptr) scrollbar->SetFlagsValue((scrollbar->GetFlags() & ~kShared) | (m_flags & kShared));
     QVRedrawUnlockScreen();
 }
@@ -788,9 +822,9 @@ bool QVGroup::ComputeChildBounds()
         m_rect.height = uint16_t(std::clamp<int32_t>(m_rect.height + grow, 0, UINT16_MAX));
     }
     // The scrollbars lie outside the content.
-    if (m_hScrollbar != nullptr)
+    if (HScrollbar() != nullptr)
         m_rect.height = uint16_t(std::min<int32_t>(m_rect.height + m_scrollbarWidth, UINT16_MAX));
-    if (m_vScrollbar != nullptr)
+    if (VScrollbar() != nullptr)
         m_rect.width = uint16_t(std::min<int32_t>(m_rect.width + m_scrollbarWidth, UINT16_MAX));
     m_hScroll = 0;
     m_vScroll = 0;
@@ -817,7 +851,7 @@ bool QVGroup::HScrollBy(int32_t delta)
     QVRectangle content = ComputeContentBounds();
     // An unbounded axis is clamped all the same while its scrollbar shows.
     int32_t wanted = ClampScroll(m_hScroll + delta, content.width, GetVisibleRect().width,
-        (m_flags & kQVGroupFlagUnboundedHScroll) != 0 && m_hScrollbar == nullptr);
+        (m_flags & kQVGroupFlagUnboundedHScroll) != 0 && HScrollbar() == nullptr);
     if (wanted == m_hScroll) return true;
     int32_t shift = m_hScroll - wanted;
     QVRingForEach<QVObject>(m_children, [&](QVObject& child) {
@@ -835,7 +869,7 @@ bool QVGroup::VScrollBy(int32_t delta)
 {
     QVRectangle content = ComputeContentBounds();
     int32_t wanted = ClampScroll(m_vScroll + delta, content.height, GetVisibleRect().height,
-        (m_flags & kQVGroupFlagUnboundedVScroll) != 0 && m_vScrollbar == nullptr);
+        (m_flags & kQVGroupFlagUnboundedVScroll) != 0 && VScrollbar() == nullptr);
     if (wanted == m_vScroll) return true;
     int32_t shift = m_vScroll - wanted;
     QVRingForEach<QVObject>(m_children, [&](QVObject& child) {

@@ -207,8 +207,10 @@ public:
 
     // The group's child controls (owned).
     QVListNode*& ChildrenRing() { return m_children; }
-    QVStringRef GetLabel() const { return m_label; }
-    void SetLabelValue(QVStringRef label);
+    QVStringRef GetLabel() const { return m_extras != nullptr ? m_extras->label : nullptr; }
+    // Sets the label and its flag; false, nothing changed, when memory runs
+    // out.
+    bool SetLabelValue(QVStringRef label);
     // The margins flag follows the margins: set unless all four are the
     // default.
     void SetMargin(QVMarginSide side, int16_t value) override;
@@ -303,23 +305,80 @@ private:
     QVStreamStatus LoadAnnouncedGroupFields(QVRecordReader& reader, uint32_t version);
     // The group's own record and the fields and property sets after it.
     QVStreamStatus LoadOwnFields(QVRecordReader& reader, uint32_t version, const QVGroup* parent);
+    // What few groups have, kept apart so that the many that have none of
+    // it (most of a stack file's) are five cache lines: the label, the
+    // embedded scrollbars, and the key and mouse focus among the children
+    // once keys or the mouse reach them. Made on first need (null until
+    // then, which reads as none of them), owned, and kept until the group
+    // goes.
+    struct Extras {
+        Extras() = default;
+        Extras(const Extras&) = delete;
+        Extras& operator=(const Extras&) = delete;
+        // The scrollbars go, and the label's reference.
+        ~Extras();
+        QVControl*& ScrollbarSlot(QVScrollbarAxis axis)
+        {
+            return axis == QVScrollbarAxis::Horizontal ? h_scrollbar : v_scrollbar;
+        }
+        QVControl* h_scrollbar { nullptr };
+        QVControl* v_scrollbar { nullptr };
+        QVStringRef label { nullptr };
+        // The key and mouse focus among the children (weak: a child that
+        // goes is forgotten).
+        QVObjectHandle key_focus_child;
+        QVObjectHandle last_key_focus_child;
+        QVObjectHandle pending_key_focus_child;
+        QVObjectHandle mouse_focus_child;
+        // The mouse went down in the mouse-focused child and is held.
+        bool child_has_mouse { false };
+    };
+    // The block, made now if the group has none; null when memory runs out.
+    Extras* EnsureExtras();
+    // Takes over the label's reference (none for null); false, the label
+    // released and the group's kept, when memory runs out.
+    bool AdoptLabel(QVStringRef label);
+    // A focus child read (null without the block) and set (nothing to do
+    // for null without the block; a child is not remembered when the block
+    // cannot be made).
+    QVObject* FocusChild(QVObjectHandle Extras::*slot) const
+    {
+        return m_extras != nullptr ? (m_extras->*slot).GetObject() : nullptr;
+    }
+    void SetFocusChild(QVObjectHandle Extras::*slot, QVObject* child);
+    QVObject* KeyFocusChild() const { return FocusChild(&Extras::key_focus_child); }
+    QVObject* LastKeyFocusChild() const { return FocusChild(&Extras::last_key_focus_child); }
+    QVObject* PendingKeyFocusChild() const { return FocusChild(&Extras::pending_key_focus_child); }
+    QVObject* MouseFocusChild() const { return FocusChild(&Extras::mouse_focus_child); }
+    void SetKeyFocusChild(QVObject* child) { SetFocusChild(&Extras::key_focus_child, child); }
+    void SetLastKeyFocusChild(QVObject* child)
+    {
+        SetFocusChild(&Extras::last_key_focus_child, child);
+    }
+    void SetPendingKeyFocusChild(QVObject* child)
+    {
+        SetFocusChild(&Extras::pending_key_focus_child, child);
+    }
+    void SetMouseFocusChild(QVObject* child) { SetFocusChild(&Extras::mouse_focus_child, child); }
+    // Only a group with a mouse-focused child (and so the block) holds the
+    // mouse in a child.
+    bool ChildHasMouse() const { return m_extras != nullptr && m_extras->child_has_mouse; }
+    void SetChildHasMouse(bool held)
+    {
+        if (m_extras != nullptr) m_extras->child_has_mouse = held;
+    }
+    QVControl* HScrollbar() const { return m_extras != nullptr ? m_extras->h_scrollbar : nullptr; }
+    QVControl* VScrollbar() const { return m_extras != nullptr ? m_extras->v_scrollbar : nullptr; }
+
     // The pointers first, in one run with the control's last (their zeros
-    // are stored two at a time), then the small members, so that a new
-    // group's are stored in few wide stores.
+    // are stored two at a time), then the small members in whole words, so
+    // that a new group's are stored in few wide stores and no byte is a
+    // hole.
     QVListNode* m_children { nullptr };
-    QVControl* m_hScrollbar { nullptr };
-    QVControl* m_vScrollbar { nullptr };
-    QVStringRef m_label { nullptr };
-    // The key and mouse focus among the children (weak: a child that goes
-    // is forgotten).
-    QVObjectHandle m_keyFocusChild;
-    QVObjectHandle m_lastKeyFocusChild;
-    QVObjectHandle m_pendingKeyFocusChild;
-    QVObjectHandle m_mouseFocusChild;
+    Extras* m_extras { nullptr };
     QVControlHandlerAnswers m_controlHandlerAnswers;
     bool m_clipsToRect { false };
     bool m_lockUpdates { false };
-    bool m_childHasMouse { false };
     uint16_t m_scrollbarWidth;
     QVRectangle m_bounds { 0, 0, 0, 0 };
     int32_t m_hScroll { 0 };
@@ -331,7 +390,6 @@ private:
     // move it on within itself) to the next (or previous) child that takes
     // it, without wrapping; false when none does.
     bool StepKeyFocus(bool forward);
-    QVControl*& ScrollbarSlot(QVScrollbarAxis axis);
     // Takes the rectangle, moving the children along unless it is a resize
     // by the handles or a move of the top-left corner alone.
     void PlaceRect(const QVRectangle& rect);
@@ -343,8 +401,21 @@ private:
     void CloseScrollbars();
     // Most groups have none: their open and close skip the scrollbars'
     // calls (a group shared by the cards opens and closes at every move).
-    bool HasScrollbars() const { return m_hScrollbar != nullptr || m_vScrollbar != nullptr; }
+    bool HasScrollbars() const
+    {
+        return m_extras != nullptr
+            && (m_extras->h_scrollbar != nullptr || m_extras->v_scrollbar != nullptr);
+    }
 };
+
+// A group fills five cache lines, and its pool's blocks start on line
+// boundaries (QVBlockPool.h), so that a new group writes five lines, not
+// six: a load of nested groups is bound by the lines its new groups write.
+// A member that a freshly loaded group never sets belongs in the extras.
+constexpr size_t kQVGroupSizeLimit = 5 * kQVCacheLineBytes;
+static_assert(sizeof(QVGroup) <= kQVGroupSizeLimit, "a group outgrows five cache lines");
+static_assert(QVBlockPool<sizeof(QVGroup)>::kAlignment == kQVCacheLineBytes,
+    "a group's blocks are no longer line-aligned: its size is no whole number of lines");
 
 // The group's own state bit: "resizeControl" is being sent.
 enum : uint32_t { kQVGroupStateResizeNotifying = 1u << 16 };

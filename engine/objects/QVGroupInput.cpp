@@ -71,12 +71,12 @@ QVCard* CurrentCardOf(const QVObject& object)
 
 QVControl* QVGroup::GetKeyFocusedChild() const
 {
-    return QVControlOf(m_keyFocusChild.GetObject());
+    return QVControlOf(KeyFocusChild());
 }
 
 QVControl* QVGroup::GetLastKeyFocusedChild() const
 {
-    return QVControlOf(m_lastKeyFocusChild.GetObject());
+    return QVControlOf(LastKeyFocusChild());
 }
 
 bool QVGroup::TakeKeyFocus(QVObject* target)
@@ -87,7 +87,7 @@ bool QVGroup::TakeKeyFocus(QVObject* target)
         if (QVGroup* nested = GroupOf(child); nested != nullptr && nested != target
             && !nested->TakeKeyFocus(target))
             continue;
-        m_lastKeyFocusChild.SetObject(child);
+        SetLastKeyFocusChild(child);
         return true;
     }
     FocusOut();
@@ -97,15 +97,15 @@ bool QVGroup::TakeKeyFocus(QVObject* target)
 void QVGroup::FocusIn()
 {
     if (IsFocused()) return;
-    QVObject* last = m_lastKeyFocusChild.GetObject();
+    QVObject* last = LastKeyFocusChild();
     if (last == nullptr || last->GetParent() != this) {
         // Nothing remembered: the first child that takes the focus.
-        m_lastKeyFocusChild.SetObject(nullptr);
-        m_keyFocusChild.SetObject(nullptr);
+        SetLastKeyFocusChild(nullptr);
+        SetKeyFocusChild(nullptr);
         QVObjectHandle self(this);
         FocusNext();
         if (!self.IsValid()) return;
-        last = m_lastKeyFocusChild.GetObject();
+        last = LastKeyFocusChild();
         if (last == nullptr) {
             // No child takes it: the card's next control does.
             if (IsFocused()) return;
@@ -114,7 +114,7 @@ void QVGroup::FocusIn()
             return;
         }
     }
-    m_keyFocusChild.SetObject(last);
+    SetKeyFocusChild(last);
     m_stateFlags |= kQVObjectStateKeyFocus;
     last->FocusIn();
 }
@@ -134,15 +134,15 @@ bool QVGroup::StepKeyFocus(bool forward)
     if (IsFocused() && (m_flags & kQVGroupFlagTabGroupBehavior) != 0) return false;
     if ((m_flags & kQVObjectFlagTraversalOn) == 0) return false;
     if ((m_flags & kQVObjectFlagVisible) == 0 && !StackShowsInvisibles()) return false;
-    if (QVObject* pending = m_pendingKeyFocusChild.GetObject()) {
-        m_pendingKeyFocusChild.SetObject(nullptr);
-        m_keyFocusChild.SetObject(pending);
-        m_lastKeyFocusChild.SetObject(pending);
+    if (QVObject* pending = PendingKeyFocusChild()) {
+        SetPendingKeyFocusChild(nullptr);
+        SetKeyFocusChild(pending);
+        SetLastKeyFocusChild(pending);
         return true;
     }
     std::vector<QVObjectHandle> children = ChildrenBottomUp(m_children);
     if (children.empty()) return false;
-    QVObject* focused = m_keyFocusChild.GetObject();
+    QVObject* focused = KeyFocusChild();
     // Forward from the focused child (or the first), backward from it (or
     // the last), the focused child itself first: it may move on within.
     size_t first = forward ? 0 : children.size() - 1;
@@ -153,17 +153,17 @@ bool QVGroup::StepKeyFocus(bool forward)
         QVObject* child = children[forward ? first + step : first - step].GetObject();
         if (child == nullptr || !(forward ? child->FocusNext() : child->FocusPrevious())) continue;
         if (focused == nullptr) {
-            m_lastKeyFocusChild.SetObject(child);
+            SetLastKeyFocusChild(child);
             return true;
         }
         if (child != focused) {
             QVObjectHandle held(child);
-            m_keyFocusChild.SetObject(nullptr);
+            SetKeyFocusChild(nullptr);
             focused->FocusOut();
             // The child that lost the focus gave it elsewhere.
-            if (m_keyFocusChild.IsValid() || !held.IsValid()) return true;
-            m_keyFocusChild.SetObject(child);
-            m_lastKeyFocusChild.SetObject(child);
+            if (KeyFocusChild() != nullptr || !held.IsValid()) return true;
+            SetKeyFocusChild(child);
+            SetLastKeyFocusChild(child);
             m_stateFlags |= kQVObjectStateKeyFocus;
             child->FocusIn();
         }
@@ -175,23 +175,23 @@ bool QVGroup::StepKeyFocus(bool forward)
 
 void QVGroup::FocusOut()
 {
-    QVObject* focused = m_keyFocusChild.GetObject();
+    QVObject* focused = KeyFocusChild();
     if (focused != nullptr) {
         QVObjectHandle self(this);
         focused->FocusOut();
         if (!self.IsValid()) return;
         // The child handed the focus to another child.
-        if (m_keyFocusChild.GetObject() != focused) return;
-        m_lastKeyFocusChild.SetObject(focused);
+        if (KeyFocusChild() != focused) return;
+        SetLastKeyFocusChild(focused);
     }
-    m_keyFocusChild.SetObject(nullptr);
+    SetKeyFocusChild(nullptr);
     m_stateFlags &= ~kQVObjectStateKeyFocus;
 }
 
 bool QVGroup::MoveFocusAmongChildren(bool forward)
 {
     std::vector<QVObjectHandle> children = ChildrenBottomUp(m_children);
-    QVObject* focused = m_keyFocusChild.GetObject();
+    QVObject* focused = KeyFocusChild();
     size_t count = children.size();
     size_t start = 0;
     for (size_t index = 0; index < count; index++)
@@ -201,11 +201,11 @@ bool QVGroup::MoveFocusAmongChildren(bool forward)
         QVObject* child = children[index].GetObject();
         if (child == nullptr || !(forward ? child->FocusNext() : child->FocusPrevious())) continue;
         QVObjectHandle held(child);
-        m_keyFocusChild.SetObject(nullptr);
+        SetKeyFocusChild(nullptr);
         if (focused != nullptr) focused->FocusOut();
         if (!held.IsValid()) return true;
-        m_keyFocusChild.SetObject(child);
-        m_lastKeyFocusChild.SetObject(child);
+        SetKeyFocusChild(child);
+        SetLastKeyFocusChild(child);
         m_stateFlags |= kQVObjectStateKeyFocus;
         child->FocusIn();
         return true;
@@ -215,8 +215,8 @@ bool QVGroup::MoveFocusAmongChildren(bool forward)
 
 bool QVGroup::KeyDown(QVStringRef text, uint32_t key)
 {
-    QVObject* child = m_keyFocusChild.GetObject();
-    if (child == nullptr) child = m_lastKeyFocusChild.GetObject();
+    QVObject* child = KeyFocusChild();
+    if (child == nullptr) child = LastKeyFocusChild();
     if (child == nullptr) return false;
     if ((m_flags & kQVGroupFlagTabGroupBehavior) == 0) return child->KeyDown(text, key);
     switch (key) {
@@ -242,12 +242,12 @@ bool QVGroup::KeyDown(QVStringRef text, uint32_t key)
     default:
         break;
     }
-    m_pendingKeyFocusChild.SetObject(child);
+    SetPendingKeyFocusChild(child);
     QVObjectHandle self(this);
     QVObjectHandle held(child);
     bool taken = child->KeyDown(text, key);
     if (!self.IsValid()) return taken;
-    m_pendingKeyFocusChild.SetObject(nullptr);
+    SetPendingKeyFocusChild(nullptr);
     // A radio button the key hilited unhilites the others.
     if (taken && held.IsValid()) {
         QVCard* card = CurrentCardOf(*this);
@@ -258,8 +258,8 @@ bool QVGroup::KeyDown(QVStringRef text, uint32_t key)
 
 bool QVGroup::KeyUp(QVStringRef text, uint32_t key)
 {
-    QVObject* child = m_keyFocusChild.GetObject();
-    if (child == nullptr) child = m_lastKeyFocusChild.GetObject();
+    QVObject* child = KeyFocusChild();
+    if (child == nullptr) child = LastKeyFocusChild();
     return child != nullptr && child->KeyUp(text, key);
 }
 
@@ -267,13 +267,13 @@ bool QVGroup::KeyUp(QVStringRef text, uint32_t key)
 
 QVControl* QVGroup::GetMouseFocusedChild() const
 {
-    return QVControlOf(m_mouseFocusChild.GetObject());
+    return QVControlOf(MouseFocusChild());
 }
 
 void QVGroup::ClearMouseFocus()
 {
-    m_childHasMouse = false;
-    m_mouseFocusChild.SetObject(nullptr);
+    SetChildHasMouse(false);
+    SetMouseFocusChild(nullptr);
     m_stateFlags &= ~kQVControlStateHeld;
 }
 
@@ -308,15 +308,15 @@ bool QVGroup::FindMouseFocus(int32_t x, int32_t y, bool nested)
         QVGroup* group = GroupOf(child);
         bool took = false;
         if (nested && group != nullptr && group->FindMouseFocus(x, y, true)) {
-            m_mouseFocusChild.SetObject(child);
+            SetMouseFocusChild(child);
             return true;
         }
         took = child->MouseMove(x, y);
         if (!self.IsValid()) return false;
         if (took) {
-            QVObject* previous = m_mouseFocusChild.GetObject();
+            QVObject* previous = MouseFocusChild();
             if (previous != child) {
-                m_mouseFocusChild.SetObject(child);
+                SetMouseFocusChild(child);
                 QVObjectHandle held(child);
                 if (previous != nullptr) previous->MouseLeave();
                 if (group == nullptr && held.IsValid()) {
@@ -326,8 +326,8 @@ bool QVGroup::FindMouseFocus(int32_t x, int32_t y, bool nested)
             }
             return true;
         }
-        if (!nested && child == m_mouseFocusChild.GetObject()) {
-            m_mouseFocusChild.SetObject(nullptr);
+        if (!nested && child == MouseFocusChild()) {
+            SetMouseFocusChild(nullptr);
             if (group != nullptr && group->GetMouseFocusedChild() != nullptr)
                 group->ClearMouseFocus();
             child->MouseLeave();
@@ -348,24 +348,24 @@ bool QVGroup::MouseMove(int32_t x, int32_t y)
         return QVControl::MouseMove(x, y);
     QVObjectHandle self(this);
     // A child that holds the mouse follows it first.
-    QVObject* focused = m_mouseFocusChild.GetObject();
-    if (m_childHasMouse && focused != nullptr && focused->MouseMove(x, y)) return true;
+    QVObject* focused = MouseFocusChild();
+    if (ChildHasMouse() && focused != nullptr && focused->MouseMove(x, y)) return true;
     if (!self.IsValid()) return false;
-    m_childHasMouse = false;
+    SetChildHasMouse(false);
     // A shown scrollbar takes the move from the children.
     if (ScrollbarMouseMove(x, y, GetScrollbar(QVScrollbarAxis::Horizontal),
             GetScrollbar(QVScrollbarAxis::Vertical))) {
         if (!self.IsValid()) return true;
-        QVObject* child = m_mouseFocusChild.GetObject();
-        m_mouseFocusChild.SetObject(nullptr);
+        QVObject* child = MouseFocusChild();
+        SetMouseFocusChild(nullptr);
         if (child != nullptr) child->MouseLeave();
         return true;
     }
     if (!self.IsValid()) return false;
     if (!QVControl::MouseMove(x, y)) {
         if (!self.IsValid()) return false;
-        QVObject* child = m_mouseFocusChild.GetObject();
-        m_mouseFocusChild.SetObject(nullptr);
+        QVObject* child = MouseFocusChild();
+        SetMouseFocusChild(nullptr);
         if (child != nullptr) child->MouseLeave();
         return false;
     }
@@ -376,11 +376,11 @@ bool QVGroup::MouseMove(int32_t x, int32_t y)
 
 void QVGroup::MouseLeave()
 {
-    m_childHasMouse = false;
-    QVObject* child = m_mouseFocusChild.GetObject();
+    SetChildHasMouse(false);
+    QVObject* child = MouseFocusChild();
     QVObjectHandle self(this);
     if (child != nullptr) {
-        m_mouseFocusChild.SetObject(nullptr);
+        SetMouseFocusChild(nullptr);
         m_stateFlags &= ~kQVControlStateGrabbed;
         child->MouseLeave();
     } else {
@@ -421,15 +421,15 @@ bool QVGroup::MouseDown(uint32_t button)
         EditMouseDown(EditStart::Drag);
         return true;
     }
-    QVObject* child = m_mouseFocusChild.GetObject();
+    QVObject* child = MouseFocusChild();
     if (child == nullptr) return false;
     m_stateFlags |= kQVControlStateHeld;
-    m_childHasMouse = true;
+    SetChildHasMouse(true);
     QVObjectHandle self(this);
     if (child->MouseDown(button)) return true;
     if (self.IsValid()) {
         m_stateFlags &= ~kQVControlStateHeld;
-        m_childHasMouse = false;
+        SetChildHasMouse(false);
     }
     return false;
 }
@@ -437,10 +437,10 @@ bool QVGroup::MouseDown(uint32_t button)
 bool QVGroup::MouseUp(uint32_t button, bool release)
 {
     if ((m_stateFlags & kQVObjectStateMenuOpen) != 0) return QVObject::MouseUp(button, release);
-    QVObject* child = m_mouseFocusChild.GetObject();
+    QVObject* child = MouseFocusChild();
     if ((m_stateFlags & kQVControlStateGrabbed) != 0) {
         m_stateFlags &= ~(kQVControlStateGrabbed | kQVControlStateHeld);
-        m_childHasMouse = false;
+        SetChildHasMouse(false);
         if (child == nullptr) return true;
         QVObjectHandle held(child);
         QVPoint point = GetLastMousePoint();
@@ -461,9 +461,9 @@ bool QVGroup::MouseUp(uint32_t button, bool release)
         return true;
     }
     m_stateFlags &= ~kQVControlStateHeld;
-    m_childHasMouse = false;
+    SetChildHasMouse(false);
     if (child == nullptr) return false;
-    m_pendingKeyFocusChild.SetObject(child);
+    SetPendingKeyFocusChild(child);
     // A radio button pressed unhilites the others before its release (for
     // the main button) and once more after it, when it has hilited itself.
     const bool radio = QVCurrentTool() != QVTool::Pointer;
@@ -486,15 +486,15 @@ bool QVGroup::MouseDoubleDown(uint32_t button)
         QVSendWithNumber(*this, QVNAME("mouseDoubleDown"), int32_t(button));
         return true;
     }
-    QVObject* child = m_mouseFocusChild.GetObject();
+    QVObject* child = MouseFocusChild();
     if (child == nullptr) return false;
     m_stateFlags |= kQVControlStateHeld;
-    m_childHasMouse = true;
+    SetChildHasMouse(true);
     QVObjectHandle self(this);
     bool taken = child->MouseDoubleDown(button);
     if (!taken && self.IsValid()) {
         m_stateFlags &= ~kQVControlStateHeld;
-        m_childHasMouse = false;
+        SetChildHasMouse(false);
     }
     return taken;
 }
@@ -509,15 +509,15 @@ bool QVGroup::MouseDoubleUp(uint32_t button)
         return true;
     }
     m_stateFlags &= ~kQVControlStateHeld;
-    m_childHasMouse = false;
-    QVObject* child = m_mouseFocusChild.GetObject();
+    SetChildHasMouse(false);
+    QVObject* child = MouseFocusChild();
     return child == nullptr || child->MouseDoubleUp(button);
 }
 
 void QVGroup::DragStart()
 {
-    if (!m_childHasMouse || QVCurrentTool() != QVTool::Browse) return;
-    if (QVObject* child = m_mouseFocusChild.GetObject()) return child->DragStart();
+    if (!ChildHasMouse() || QVCurrentTool() != QVTool::Browse) return;
+    if (QVObject* child = MouseFocusChild()) return child->DragStart();
     Send(*this, "dragStart");
     g_dragSource.SetObject(this);
 }

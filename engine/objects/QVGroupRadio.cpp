@@ -47,7 +47,7 @@ QVObject* QVGroup::FirstHilitedButton(uint32_t card_id, uint32_t& r_position) co
     auto get_hilite = QVButtonServicesGet().get_hilite;
     if (get_hilite == nullptr) return nullptr;
     // While a press goes to a child its hilite is the press's, not settled.
-    const QVObject* pressed = m_childHasMouse ? m_mouseFocusChild.GetObject() : nullptr;
+    const QVObject* pressed = ChildHasMouse() ? MouseFocusChild() : nullptr;
     QVObject* found = nullptr;
     uint32_t position = 0;
     QVRingForEach<QVObject>(m_children, [&](QVObject& child) {

@@ -50,24 +50,21 @@ const QVScrollbarServices& QVScrollbarServicesGet()
     return s_scrollbarServices;
 }
 
-QVControl*& QVGroup::ScrollbarSlot(QVScrollbarAxis axis)
-{
-    return axis == QVScrollbarAxis::Horizontal ? m_hScrollbar : m_vScrollbar;
-}
-
 QVControl* QVGroup::GetScrollbar(QVScrollbarAxis axis) const
 {
-    return axis == QVScrollbarAxis::Horizontal ? m_hScrollbar : m_vScrollbar;
+    return axis == QVScrollbarAxis::Horizontal ? HScrollbar() : VScrollbar();
 }
 
 bool QVGroup::AdoptScrollbar(QVScrollbarAxis axis)
 {
+    Extras* extras = EnsureExtras();
+    if (extras == nullptr) return false;
     auto create = s_scrollbarServices.create_embedded;
     QVControl* scrollbar = create != nullptr ? create(*this, axis) : nullptr;
     if (scrollbar == nullptr) return false;
     scrollbar->SetParent(this);
     scrollbar->AllowMessages(false);
-    ScrollbarSlot(axis) = scrollbar;
+    extras->ScrollbarSlot(axis) = scrollbar;
     return true;
 }
 
@@ -77,21 +74,24 @@ bool QVGroup::SetScrollbarShown(QVScrollbarAxis axis, bool shown)
         = axis == QVScrollbarAxis::Horizontal ? kQVGroupFlagHScrollbar : kQVGroupFlagVScrollbar;
     if (((m_flags & flag) != 0) == shown) return false;
     SetFlag(shown, flag);
-    QVControl*& slot = ScrollbarSlot(axis);
     if (!shown) {
-        delete slot;
-        slot = nullptr;
+        if (m_extras != nullptr) {
+            QVControl*& slot = m_extras->ScrollbarSlot(axis);
+            delete slot;
+            slot = nullptr;
+        }
         if (IsOpen()) LayoutScrollbars();
         return true;
     }
-    if (slot != nullptr || !AdoptScrollbar(axis) || !IsOpen()) return true;
+    if (GetScrollbar(axis) != nullptr || !AdoptScrollbar(axis) || !IsOpen()) return true;
     // The content is clamped again before the scrollbar shows it.
     if (axis == QVScrollbarAxis::Horizontal)
         HScrollBy(0);
     else
         VScrollBy(0);
-    slot->Open();
-    QVRectangle rect = slot->GetRect();
+    QVControl* scrollbar = GetScrollbar(axis);
+    scrollbar->Open();
+    QVRectangle rect = scrollbar->GetRect();
     m_scrollbarWidth = axis == QVScrollbarAxis::Horizontal ? rect.height : rect.width;
     LayoutScrollbars();
     return true;
@@ -106,25 +106,25 @@ void QVGroup::SetScrollbarWidth(uint16_t width)
 
 void QVGroup::OpenScrollbars()
 {
-    if (m_hScrollbar != nullptr) {
-        m_hScrollbar->Open();
-        m_scrollbarWidth = m_hScrollbar->GetRect().height;
+    if (QVControl* horizontal = HScrollbar()) {
+        horizontal->Open();
+        m_scrollbarWidth = horizontal->GetRect().height;
     }
-    if (m_vScrollbar != nullptr) {
-        m_vScrollbar->Open();
-        m_scrollbarWidth = m_vScrollbar->GetRect().width;
+    if (QVControl* vertical = VScrollbar()) {
+        vertical->Open();
+        m_scrollbarWidth = vertical->GetRect().width;
     }
 }
 
 void QVGroup::CloseScrollbars()
 {
-    if (m_vScrollbar != nullptr) m_vScrollbar->Close();
-    if (m_hScrollbar != nullptr) m_hScrollbar->Close();
+    if (QVControl* vertical = VScrollbar()) vertical->Close();
+    if (QVControl* horizontal = HScrollbar()) horizontal->Close();
 }
 
 void QVGroup::LayoutScrollbars()
 {
-    if (m_hScrollbar == nullptr && m_vScrollbar == nullptr) return;
+    if (!HasScrollbars()) return;
     QVRectangle area = m_rect;
     if ((m_flags & kQVObjectFlagShowBorder) != 0) area = Inset(area, GetBorderWidthValue());
     if ((m_flags & kQVGroupFlagShowName) != 0) {
@@ -135,14 +135,16 @@ void QVGroup::LayoutScrollbars()
         area.height = ClampSize(int32_t(area.height) - half);
     }
     const int32_t width = m_scrollbarWidth;
-    if (m_hScrollbar != nullptr) {
-        int32_t length = int32_t(area.width) - (m_vScrollbar != nullptr ? width - 1 : 0);
-        m_hScrollbar->SetRect({ area.x, Clamp16(area.y + int32_t(area.height) - width),
+    QVControl* const horizontal = HScrollbar();
+    QVControl* const vertical = VScrollbar();
+    if (horizontal != nullptr) {
+        int32_t length = int32_t(area.width) - (vertical != nullptr ? width - 1 : 0);
+        horizontal->SetRect({ area.x, Clamp16(area.y + int32_t(area.height) - width),
             ClampSize(length), ClampSize(width) });
     }
-    if (m_vScrollbar != nullptr) {
-        int32_t length = int32_t(area.height) - (m_hScrollbar != nullptr ? width - 1 : 0);
-        m_vScrollbar->SetRect({ Clamp16(area.x + int32_t(area.width) - width), area.y,
+    if (vertical != nullptr) {
+        int32_t length = int32_t(area.height) - (horizontal != nullptr ? width - 1 : 0);
+        vertical->SetRect({ Clamp16(area.x + int32_t(area.width) - width), area.y,
             ClampSize(width), ClampSize(length) });
     }
     UpdateScrollbars(false);
@@ -152,15 +154,13 @@ void QVGroup::SyncScrollFromScrollbars()
 {
     auto thumb = s_scrollbarServices.get_thumb_position;
     if (thumb == nullptr) return;
-    if (m_hScrollbar != nullptr) HScrollBy(int32_t(thumb(*m_hScrollbar)) - m_hScroll);
-    if (m_vScrollbar != nullptr) VScrollBy(int32_t(thumb(*m_vScrollbar)) - m_vScroll);
+    if (QVControl* horizontal = HScrollbar()) HScrollBy(int32_t(thumb(*horizontal)) - m_hScroll);
+    if (QVControl* vertical = VScrollbar()) VScrollBy(int32_t(thumb(*vertical)) - m_vScroll);
 }
 
 void QVGroup::AlignContent()
 {
-    if ((m_hScrollbar == nullptr && m_vScrollbar == nullptr)
-        || (m_flags & kQVGroupFlagBoundsLocked) != 0)
-        return;
+    if (!HasScrollbars() || (m_flags & kQVGroupFlagBoundsLocked) != 0) return;
     const int32_t dx = std::max(int32_t(m_bounds.x) - m_rect.x, 0);
     const int32_t dy = std::max(int32_t(m_bounds.y) - m_rect.y, 0);
     if (dx == 0 && dy == 0) return;
@@ -184,15 +184,17 @@ QVRectangle QVGroup::GetVisibleRect() const
         visible.y = Clamp16(visible.y + ascent);
         visible.height = ClampSize(int32_t(visible.height) - ascent);
     }
-    if (m_hScrollbar != nullptr) visible.height = ClampSize(int32_t(visible.height) - m_scrollbarWidth);
-    if (m_vScrollbar != nullptr) visible.width = ClampSize(int32_t(visible.width) - m_scrollbarWidth);
+    if (HScrollbar() != nullptr)
+        visible.height = ClampSize(int32_t(visible.height) - m_scrollbarWidth);
+    if (VScrollbar() != nullptr)
+        visible.width = ClampSize(int32_t(visible.width) - m_scrollbarWidth);
     if ((m_flags & kQVObjectFlagShowBorder) != 0) visible = Inset(visible, GetBorderWidthValue());
     return visible;
 }
 
 void QVGroup::UpdateScrollbars(bool thumb_only)
 {
-    if ((m_hScrollbar == nullptr && m_vScrollbar == nullptr) || m_bounds.width == 0) return;
+    if (!HasScrollbars() || m_bounds.width == 0) return;
     QVRectangle visible = GetVisibleRect();
     if ((m_flags & kQVObjectFlagShowBorder) != 0) visible = Inset(visible, -GetBorderWidthValue());
     uint32_t text_height = GetTextHeightValue();
@@ -210,6 +212,6 @@ void QVGroup::UpdateScrollbars(bool thumb_only)
         double end = r_scroll + std::max(bounds_start + bounds_size - visible_start, visible_size);
         s_scrollbarServices.set_values(*scrollbar, r_scroll, visible_size, line, end);
     };
-    give(m_hScrollbar, m_hScroll, visible.x, visible.width, m_bounds.x, m_bounds.width);
-    give(m_vScrollbar, m_vScroll, visible.y, visible.height, m_bounds.y, m_bounds.height);
+    give(HScrollbar(), m_hScroll, visible.x, visible.width, m_bounds.x, m_bounds.width);
+    give(VScrollbar(), m_vScroll, visible.y, visible.height, m_bounds.y, m_bounds.height);
 }

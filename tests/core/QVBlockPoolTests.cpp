@@ -71,6 +71,43 @@ TEST(QVBlockPool, BlocksAreDistinctAlignedAndReused)
     Pool::Deallocate(nullptr);
 }
 
+// Blocks of whole cache lines start on line boundaries and follow one
+// another with no gap; other sizes keep the allocator's alignment and step
+// by their size rounded to it; a block too small for the free list's link
+// holds one all the same.
+TEST(QVBlockPool, WholeLineBlocksAreLineAligned)
+{
+    struct Case {
+        size_t alignment, block, expected_alignment, expected_block;
+    };
+    const Case cases[] = {
+        { QVBlockPool<320>::kAlignment, QVBlockPool<320>::kBlockSize, kQVCacheLineBytes, 320 },
+        { QVBlockPool<64>::kAlignment, QVBlockPool<64>::kBlockSize, kQVCacheLineBytes, 64 },
+        { QVBlockPool<368>::kAlignment, QVBlockPool<368>::kBlockSize, alignof(std::max_align_t),
+            368 },
+        { QVBlockPool<72>::kAlignment, QVBlockPool<72>::kBlockSize, alignof(std::max_align_t), 80 },
+        { QVBlockPool<4>::kAlignment, QVBlockPool<4>::kBlockSize, alignof(std::max_align_t), 16 },
+    };
+    for (const Case& item : cases) {
+        EXPECT_EQ(item.alignment, item.expected_alignment);
+        EXPECT_EQ(item.block, item.expected_block);
+    }
+    using Pool = QVBlockPool<320>;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 500; i++) {
+        void* block = Pool::Allocate();
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kQVCacheLineBytes, 0u);
+        std::memset(block, 0x5A, 320);
+        blocks.push_back(block);
+    }
+#ifndef QV_BLOCK_POOL_DIRECT
+    EXPECT_EQ(static_cast<char*>(blocks[1]) - static_cast<char*>(blocks[0]), 320);
+#endif
+    for (void* block : blocks)
+        Pool::Deallocate(block);
+}
+
 // Objects of the class come from its pool and go back to it through a
 // virtual destructor; a derived class of another size uses the allocator.
 TEST(QVBlockPool, ClassAllocationFollowsTheDynamicSize)

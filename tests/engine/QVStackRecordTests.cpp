@@ -522,6 +522,26 @@ TEST(QVGroupRecord, LabelMarginsBoundsAndChildrenRoundTrip)
     }
 }
 
+// The label sets its flag as it is set and cleared, a copy has its own,
+// and a group that never had one reads none.
+TEST(QVGroupRecord, TheLabelGoesWithItsFlagAndIntoCopies)
+{
+    QVGroup group;
+    EXPECT_EQ(group.GetLabel(), nullptr);
+    EXPECT_TRUE(group.SetLabelValue(nullptr));
+    EXPECT_EQ(group.GetFlags() & kQVGroupFlagLabel, 0u);
+    ASSERT_TRUE(group.SetLabelValue(QVSTR("Options")));
+    EXPECT_NE(group.GetFlags() & kQVGroupFlagLabel, 0u);
+    std::unique_ptr<QVControl> copy(group.Clone());
+    ASSERT_NE(copy, nullptr);
+    auto& copied = static_cast<QVGroup&>(*copy);
+    ASSERT_TRUE(group.SetLabelValue(nullptr));
+    EXPECT_EQ(group.GetLabel(), nullptr);
+    EXPECT_EQ(group.GetFlags() & kQVGroupFlagLabel, 0u);
+    EXPECT_EQ(TextOf(copied.GetLabel()), "Options");
+    EXPECT_NE(copied.GetFlags() & kQVGroupFlagLabel, 0u);
+}
+
 TEST(QVGroupRecord, DefaultMarginsClearTheMarginsFlag)
 {
     QVGroup group;
