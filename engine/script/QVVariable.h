@@ -81,6 +81,14 @@ public:
         QVExecValueAssign(value, m_value);
         m_isLiteral = false;
     }
+    // Replaces the double the variable holds by another, in place: a
+    // variable holding a double has nothing to release and is no literal.
+    // A direct setter: no change hook.
+    void ReplaceDouble(double number)
+    {
+        assert(m_value.type == kQVExecValueTypeDouble && !m_isLiteral);
+        m_value.doubleValue = number;
+    }
     // The value of a variable that holds nothing, for an evaluation to store
     // into in place: a frame's slot while its call evaluates the argument.
     QVExecValue& UnsetValue()
