@@ -22,6 +22,9 @@ enum : uint8_t {
     kQVCallFlagOfferToHooks = 2, // offer an unhandled call to the message hooks
 };
 
+// The serial of a call site whose arguments a frame may not keep.
+constexpr uint64_t kQVNoKeptArguments = 0;
+
 class QVHandlerCallSite {
 public:
     // Holds a new reference to the handler's name.
@@ -36,6 +39,10 @@ public:
     uint8_t GetFlags() const { return m_flags; }
     // The chain's length, as the parse left it.
     uint16_t GetArgumentCount() const { return m_argumentCount; }
+    // Unique to the call site when it has arguments, every one a plain
+    // literal, which a direct call's frame may then keep in its slots for
+    // the site's next call; else kQVNoKeptArguments.
+    uint64_t GetKeptArgumentsSerial() const { return m_keptArgumentsSerial; }
     // Where the call stands in the script.
     uint16_t GetCallLine() const { return m_callLine; }
     uint16_t GetCallColumn() const { return m_callColumn; }
@@ -81,6 +88,24 @@ public:
     }
 
 protected:
+    // The direct call of the handler CanCallDirect allows, with the frame
+    // keeping the arguments for the next call when they are all literals.
+    void CallCommandDirect(QVExecContext& context) const
+    {
+        using Keeping = QVScriptHandler::ArgumentKeeping;
+        if (m_keptArgumentsSerial != kQVNoKeptArguments)
+            m_directHandler->CallCommandDirect<Keeping::kLiterals>(context, *this);
+        else
+            m_directHandler->CallCommandDirect<Keeping::kNone>(context, *this);
+    }
+    void CallFunctionDirect(QVExecContext& context, QVExecValue& r_value) const
+    {
+        using Keeping = QVScriptHandler::ArgumentKeeping;
+        if (m_keptArgumentsSerial != kQVNoKeptArguments)
+            m_directHandler->CallFunctionDirect<Keeping::kLiterals>(context, *this, r_value);
+        else
+            m_directHandler->CallFunctionDirect<Keeping::kNone>(context, *this, r_value);
+    }
     // True when the handler found last time may be called directly: it was
     // found for the same script, with or without an object as now, and no
     // handler list has changed since.
@@ -119,6 +144,7 @@ private:
     // a container and a direct call may evaluate them all into a frame.
     bool m_argumentsByValue { true };
     uint16_t m_argumentCount { 0 };
+    uint64_t m_keptArgumentsSerial { kQVNoKeptArguments };
     uint16_t m_callLine { 0 };
     uint16_t m_callColumn { 0 };
 };

@@ -91,6 +91,7 @@ QVScriptHandler::~QVScriptHandler()
         m_sparedFrames = frame->nextSpared;
         DeleteFrame(frame);
     }
+    if (m_keptFrame != nullptr) DeleteFrame(m_keptFrame);
 }
 
 void QVScriptHandler::SetName(QVNameRef name)
@@ -530,6 +531,14 @@ template<QVScriptHandler::Slots slots>
 __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
     Frame* frame, size_t declared_locals)
 {
+    ClearSlots<slots>(frame);
+    ResetLocals(frame, declared_locals);
+    SpareFrame(frame);
+}
+
+template<QVScriptHandler::Slots slots>
+__attribute__((always_inline)) inline void QVScriptHandler::ClearSlots(Frame* frame)
+{
     size_t bound = frame->boundCount;
     frame->boundCount = 0;
     QVVariable* const* variables = frame->ownVariables.data();
@@ -545,6 +554,11 @@ __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
                 reference->Bind(nullptr);
         }
     }
+}
+
+__attribute__((always_inline)) inline void QVScriptHandler::ResetLocals(
+    Frame* frame, size_t declared_locals)
+{
     // Locals before the first to restore hold their initial value still.
     size_t first = m_firstLocalToRestore;
     if (first < declared_locals) {
@@ -555,7 +569,35 @@ __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
             if (QVVariable* variable = *local) ResetLocal(*variable, *declaration);
         }
     }
-    SpareFrame(frame);
+}
+
+inline bool QVScriptHandler::HoldsLiteralArguments(
+    const Frame& frame, const QVHandlerCallSite& site)
+{
+    // A declared parameter past the arguments is bound too, and must be
+    // empty when the next call starts.
+    if (frame.boundCount != site.GetArgumentCount()) return false;
+    QVVariable* const* variable = frame.ownVariables.data();
+    for (const QVParameter* argument = site.GetParameters(); argument != nullptr;
+         argument = argument->GetNext(), variable++) {
+        const QVExecValue& held = (*variable)->GetExecValue();
+        if (held.valueRef != argument->GetPlainLiteralValue() || held.type != kQVExecValueTypeValue)
+            return false;
+    }
+    return true;
+}
+
+__attribute__((always_inline)) inline void QVScriptHandler::KeepOrReleaseFrame(
+    Frame* frame, const QVHandlerCallSite& site)
+{
+    if (m_keptFrame != nullptr || !HoldsLiteralArguments(*frame, site)) {
+        ReleaseFrame<Slots::kOwnVariables>(frame, m_localCount);
+        return;
+    }
+    ResetLocals(frame, m_localCount);
+    frame->boundCount = 0;
+    m_keptFrame = frame;
+    m_keptSerial = site.GetKeptArgumentsSerial();
 }
 
 inline bool QVScriptHandler::BindArguments(
@@ -886,19 +928,34 @@ QVScriptHandler::Preparation QVScriptHandler::PrepareFrame(
     return Preparation::kReady;
 }
 
-template<QVCallKind kind>
+template<QVCallKind kind, QVScriptHandler::ArgumentKeeping keeping>
 __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
     QVExecContext& caller, const QVHandlerCallSite& site)
 {
     constexpr bool is_function = kind == QVCallKind::kFunction;
     uint16_t argument_count = site.GetArgumentCount();
-    Frame* frame = AcquireValueFrame(argument_count);
-    if (frame == nullptr) return false;
+    Frame* frame = nullptr;
+    // The frame kept by the last call of the site holds its arguments
+    // already, bound as they are.
+    bool kept = false;
+    if constexpr (keeping == ArgumentKeeping::kLiterals) {
+        if (m_keptFrame != nullptr && m_keptSerial == site.GetKeptArgumentsSerial()) {
+            frame = m_keptFrame;
+            m_keptFrame = nullptr;
+            frame->boundCount = argument_count;
+            kept = true;
+        }
+    }
+    if (!kept) {
+        frame = AcquireValueFrame(argument_count);
+        if (frame == nullptr) return false;
+    }
     // Nothing reads the count before the frame runs; stored now, it need
     // not be kept across the arguments' evaluation.
     frame->argumentCount = argument_count;
     // From here on as QVEngineCallHandler calls a handler it found.
     if (QVExecCheckAbortKey()) {
+        if (kept) ClearSlots<Slots::kOwnVariables>(frame);
         frame->boundCount = 0;
         SpareFrame(frame);
         caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
@@ -909,7 +966,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
     constexpr uint32_t argument_error
         = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
     QVParameter* arguments = site.GetParameters();
-    if (!EvaluateArguments(caller, arguments, argument_error, frame)) {
+    if (!kept && !EvaluateArguments(caller, arguments, argument_error, frame)) {
         QVParameterChainClear(arguments);
         caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
         return true;
@@ -919,7 +976,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
     bool pushed = QVEngineContextPush(caller);
     QVExecContext* outer = QVExecCurrentCallContext;
     QVExecCurrentCallContext = &caller;
-    QVExecStatus status = RunPreparedFrame(caller, frame);
+    QVExecStatus status = RunPreparedFrame<keeping>(caller, frame, &site);
     if (status == kQVExecStatusError || status == kQVExecStatusPass) {
         caller.Throw(is_function ? kErrorFunctionFailed : kErrorCommandFailed, m_name);
         status = kQVExecStatusError;
@@ -932,30 +989,44 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
     return true;
 }
 
+template<QVScriptHandler::ArgumentKeeping keeping>
 void QVScriptHandler::CallCommandDirect(QVExecContext& caller, const QVHandlerCallSite& site)
 {
-    if (!RunDirect<QVCallKind::kCommand>(caller, site)) site.CallThroughEngine(caller, false);
+    if (!RunDirect<QVCallKind::kCommand, keeping>(caller, site))
+        site.CallThroughEngine(caller, false);
     QVHandlerCallSite::TakeCommandResult(caller);
 }
 
+template<QVScriptHandler::ArgumentKeeping keeping>
 void QVScriptHandler::CallFunctionDirect(
     QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value)
 {
-    if (!RunDirect<QVCallKind::kFunction>(caller, site)) site.CallThroughEngine(caller, true);
+    if (!RunDirect<QVCallKind::kFunction, keeping>(caller, site))
+        site.CallThroughEngine(caller, true);
     QVHandlerCallSite::TakeFunctionResult(caller, r_value);
 }
+
+template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNone>(
+    QVExecContext& caller, const QVHandlerCallSite& site);
+template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kLiterals>(
+    QVExecContext& caller, const QVHandlerCallSite& site);
+template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNone>(
+    QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value);
+template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kLiterals>(
+    QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value);
 
 QVExecStatus QVScriptHandler::RunPrepared(QVExecContext& caller, Frame* frame)
 {
     return RunPreparedFrame(caller, frame);
 }
 
+template<QVScriptHandler::ArgumentKeeping keeping>
 __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunPreparedFrame(
-    QVExecContext& caller, Frame* frame)
+    QVExecContext& caller, Frame* frame, const QVHandlerCallSite* site)
 {
     QVExecContext& context = frame->context;
     context.Restart(caller.GetObject(), m_handlerList, this, caller.GetParentScript());
-    return RunFrame<Slots::kOwnVariables>(context, frame);
+    return RunFrame<Slots::kOwnVariables, keeping>(context, frame, site);
 }
 
 bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
@@ -987,9 +1058,9 @@ bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
 
 // The execution proper, once the frame's slots are bound: the interrupted
 // execution's frame comes back at the end.
-template<QVScriptHandler::Slots slots>
+template<QVScriptHandler::Slots slots, QVScriptHandler::ArgumentKeeping keeping>
 __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
-    QVExecContext& context, Frame* frame)
+    QVExecContext& context, Frame* frame, const QVHandlerCallSite* site)
 {
     Frame* saved_frame = m_frame;
     if (frame->locals.size() != m_localCount) MakeLocals(*frame);
@@ -1003,7 +1074,10 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     // What the execution declared goes first: the release then resets the
     // locals the execution started with.
     if (frame->declaredAtRunTime) DropRunTimeDeclarations(*frame);
-    ReleaseFrame<slots>(frame, m_localCount);
+    if constexpr (keeping == ArgumentKeeping::kLiterals)
+        KeepOrReleaseFrame(frame, *site);
+    else
+        ReleaseFrame<slots>(frame, m_localCount);
 
     if (result == kQVExecStatusPass) QVExecPassedMessageFlag = 1;
     return result;

@@ -162,7 +162,17 @@ public:
     // what the site does with the handler's result (TakeCommandResult, or
     // TakeFunctionResult into the value). No argument of the site names a
     // variable.
+    // Whether a direct call's frame may keep its arguments' values for the
+    // next call of its site: kLiterals for a site whose arguments are all
+    // literals (QVHandlerCallSite::GetKeptArgumentsSerial). Each is a
+    // function of its own, so that neither pays for the other.
+    enum class ArgumentKeeping : uint8_t {
+        kNone,
+        kLiterals,
+    };
+    template<ArgumentKeeping keeping>
     void CallCommandDirect(QVExecContext& caller, const QVHandlerCallSite& site);
+    template<ArgumentKeeping keeping>
     void CallFunctionDirect(
         QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value);
 
@@ -277,6 +287,18 @@ private:
     };
     // Resets the first `declared_locals` locals, which the frame holds.
     template<Slots slots = Slots::kMixed> void ReleaseFrame(Frame* frame, size_t declared_locals);
+    // The two parts of ReleaseFrame: the bound slots emptied (none bound
+    // after), and the locals given their initial values again.
+    template<Slots slots> __attribute__((always_inline)) void ClearSlots(Frame* frame);
+    __attribute__((always_inline)) void ResetLocals(Frame* frame, size_t declared_locals);
+    // True when the frame's slots are the site's arguments and hold still
+    // the values of the site's literals as the call bound them.
+    static bool HoldsLiteralArguments(const Frame& frame, const QVHandlerCallSite& site);
+    // The end of a direct call of a site with literal arguments: the frame
+    // keeps them for the site's next call when it still holds them and no
+    // other frame is kept; else it is released.
+    __attribute__((always_inline)) void KeepOrReleaseFrame(
+        Frame* frame, const QVHandlerCallSite& site);
     size_t ReadyLocals(const Frame& frame) const;
     // A frame with value slots for the arguments (bound, not yet filled),
     // or null when the handler must bind the chain itself.
@@ -287,10 +309,14 @@ private:
     Frame* AcquireValueFrame(uint16_t argument_count);
     // The direct call up to the caller's status; false, with nothing done,
     // when no frame could be had, so the call goes through the engine.
-    template<QVCallKind kind> bool RunDirect(QVExecContext& caller, const QVHandlerCallSite& site);
+    template<QVCallKind kind, ArgumentKeeping keeping>
+    bool RunDirect(QVExecContext& caller, const QVHandlerCallSite& site);
     bool EvaluateArguments(
         QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame);
-    QVExecStatus RunPreparedFrame(QVExecContext& caller, Frame* frame);
+    // `site` is the direct call's, which RunFrame needs for kLiterals only.
+    template<ArgumentKeeping keeping = ArgumentKeeping::kNone>
+    __attribute__((always_inline)) QVExecStatus RunPreparedFrame(
+        QVExecContext& caller, Frame* frame, const QVHandlerCallSite* site = nullptr);
     static void DeleteFrame(Frame* frame);
     bool BindArguments(
         QVExecContext& context, QVParameter* arguments, ArgumentUse use, Frame& frame);
@@ -304,9 +330,11 @@ private:
     void MakeLocals(Frame& frame);
     // Gives every slot up to `count` its own variable.
     bool MakeValueSlots(Frame& frame, size_t count);
-    // Runs the statements on the bound frame and gives it back.
-    template<Slots slots>
-    __attribute__((always_inline)) QVExecStatus RunFrame(QVExecContext& context, Frame* frame);
+    // Runs the statements on the bound frame and gives it back (or keeps
+    // it with the arguments of the site, for kLiterals).
+    template<Slots slots, ArgumentKeeping keeping = ArgumentKeeping::kNone>
+    __attribute__((always_inline)) QVExecStatus RunFrame(
+        QVExecContext& context, Frame* frame, const QVHandlerCallSite* site = nullptr);
     void TruncateConstants(uint16_t count);
     // Drops the locals and constants the frame's execution declared.
     void DropRunTimeDeclarations(Frame& frame);
@@ -319,6 +347,10 @@ private:
     // frames kept for reuse.
     Frame* m_frame { nullptr };
     Frame* m_sparedFrames { nullptr };
+    // A frame that holds the argument values of the call site of the
+    // serial, all literals, for that site's next call (or null).
+    Frame* m_keptFrame { nullptr };
+    uint64_t m_keptSerial { 0 };
     std::vector<Declaration> m_locals;
     // m_locals.size(), which every call reads several times.
     uint32_t m_localCount { 0 };
