@@ -45,7 +45,10 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
         m_foundWithObject = with_object;
         m_foundGeneration = generation;
         m_foundHandler = found;
+        // A direct call starts and hands back "the result" with no test
+        // that its variable exists: it is made here.
         m_directHandler = found != nullptr && m_argumentsByValue && found->TakesPreparedFrames()
+                && QVExecResultVariable() != nullptr
             ? found
             : nullptr;
     }

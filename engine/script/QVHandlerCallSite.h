@@ -73,6 +73,17 @@ public:
     // returned "for error", which stays the result.
     static void TakeFunctionResult(QVExecContext& context, QVExecValue& r_value)
     {
+        TakeFunctionResultFrom<ResultVariable::kMayBeMissing>(context, r_value);
+    }
+    // Whether the result variable is known to exist, as it does for a
+    // direct call (FindDirect made it).
+    enum class ResultVariable : uint8_t {
+        kMayBeMissing,
+        kMade,
+    };
+    template<ResultVariable variable>
+    static void TakeFunctionResultFrom(QVExecContext& context, QVExecValue& r_value)
+    {
         if (context.HasError()) return;
         // The kind is read once: the copy below cannot change it.
         int32_t kind = QVExecResultKindValue;
@@ -82,8 +93,12 @@ public:
             QVExecResultKindValue = kQVExecResultPlain;
             return;
         }
-        QVVariable* result = QVExecResultVariable();
-        if (result != nullptr) QVExecValueCopyInline(result->GetExecValue(), r_value);
+        if constexpr (variable == ResultVariable::kMade) {
+            QVExecValueCopyInline(g_execResultVariable->GetExecValue(), r_value);
+        } else {
+            QVVariable* result = QVExecResultVariable();
+            if (result != nullptr) QVExecValueCopyInline(result->GetExecValue(), r_value);
+        }
         if (kind == kQVExecResultForValue) context.ClearResult();
     }
 

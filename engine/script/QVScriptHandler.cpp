@@ -154,6 +154,7 @@ QVParseResult QVScriptHandler::AddLocal(
         else
             variable->MakeLiteral();
         m_frame->locals.push_back(variable);
+        m_frame->localCount = static_cast<uint32_t>(m_frame->locals.size());
     }
     QVExecValueType type = kQVExecValueTypeNone;
     if (initial_value != nullptr) type = QVExecValueFromValue(initial_value).type;
@@ -524,7 +525,7 @@ __attribute__((noinline)) void QVScriptHandler::RestoreLocal(
 // frame may lack some, or hold more of an execution that declared them.
 inline size_t QVScriptHandler::ReadyLocals(const Frame& frame) const
 {
-    return frame.locals.size() < m_localCount ? frame.locals.size() : m_localCount;
+    return frame.localCount < m_localCount ? frame.localCount : m_localCount;
 }
 
 template<QVScriptHandler::Slots slots>
@@ -691,6 +692,7 @@ __attribute__((noinline)) void QVScriptHandler::DropRunTimeDeclarations(Frame& f
             delete frame.locals.back();
             frame.locals.pop_back();
         }
+        frame.localCount = static_cast<uint32_t>(frame.locals.size());
         while (m_locals.size() > declared_locals) {
             QVValueRelease(m_locals.back().name);
             QVValueRelease(m_locals.back().value);
@@ -744,6 +746,7 @@ void QVScriptHandler::MakeLocals(Frame& frame)
         QVVariable* variable = QVVariable::Create(m_locals[frame.locals.size()].name);
         frame.locals.push_back(variable);
     }
+    frame.localCount = static_cast<uint32_t>(frame.locals.size());
     QVVariable* const* locals = frame.locals.data();
     const Declaration* declarations = m_locals.data();
     for (size_t index = declared; index-- > ready;) {
@@ -1003,7 +1006,9 @@ void QVScriptHandler::CallFunctionDirect(
 {
     if (!RunDirect<QVCallKind::kFunction, keeping>(caller, site))
         site.CallThroughEngine(caller, true);
-    QVHandlerCallSite::TakeFunctionResult(caller, r_value);
+    // The site's lookup made the result variable.
+    using Variable = QVHandlerCallSite::ResultVariable;
+    QVHandlerCallSite::TakeFunctionResultFrom<Variable::kMade>(caller, r_value);
 }
 
 template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNone>(
@@ -1063,10 +1068,13 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     QVExecContext& context, Frame* frame, const QVHandlerCallSite* site)
 {
     Frame* saved_frame = m_frame;
-    if (frame->locals.size() != m_localCount) MakeLocals(*frame);
+    if (frame->localCount != m_localCount) MakeLocals(*frame);
     m_frame = frame;
 
-    StartResult();
+    if (site != nullptr)
+        StartMadeResult();
+    else
+        StartResult();
     QVExecStatus result = RunStatements(context);
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
 

@@ -109,6 +109,12 @@ public:
         QVExecResultKindValue = kQVExecResultPlain;
         if (g_execResultVariable != nullptr) g_execResultVariable->Clear();
     }
+    // StartResult once the variable is known to exist (a direct call's).
+    static void StartMadeResult()
+    {
+        QVExecResultKindValue = kQVExecResultPlain;
+        g_execResultVariable->Clear();
+    }
 
     // The variables of one execution. Frames are kept for reuse once their
     // execution ends, so that a call allocates nothing once the handler has
@@ -125,6 +131,9 @@ public:
         std::vector<QVContainer*> ownContainers;
         std::vector<QVVariable*> ownVariables;
         std::vector<QVVariable*> locals;
+        // locals.size(), which every call and every read of a local
+        // compares.
+        uint32_t localCount = 0;
         Frame* nextSpared = nullptr; // the next frame kept for reuse
         // Set when the execution declared a local or a constant of the
         // handler (by "do" text), with the counts the handler had before,
@@ -193,7 +202,7 @@ public:
     // Run-time access.
     QVVariable* GetLocalVariable(uint16_t index) const
     {
-        if (m_frame == nullptr || index >= m_frame->locals.size()) return nullptr;
+        if (m_frame == nullptr || index >= m_frame->localCount) return nullptr;
         return m_frame->locals[index];
     }
     // The slot of a declared parameter (`index` below the parameter count)
@@ -331,7 +340,8 @@ private:
     // Gives every slot up to `count` its own variable.
     bool MakeValueSlots(Frame& frame, size_t count);
     // Runs the statements on the bound frame and gives it back (or keeps
-    // it with the arguments of the site, for kLiterals).
+    // it with the arguments of the site, for kLiterals). A site is given
+    // for a direct call only, whose lookup made the result variable.
     template<Slots slots, ArgumentKeeping keeping = ArgumentKeeping::kNone>
     __attribute__((always_inline)) QVExecStatus RunFrame(
         QVExecContext& context, Frame* frame, const QVHandlerCallSite* site = nullptr);
