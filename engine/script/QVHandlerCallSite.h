@@ -85,21 +85,31 @@ public:
     static void TakeFunctionResultFrom(QVExecContext& context, QVExecValue& r_value)
     {
         if (context.HasError()) return;
-        // The kind is read once: the copy below cannot change it.
+        // The kind is read once: the copy cannot change it. A plain result,
+        // the commonest, is one compare.
         int32_t kind = QVExecResultKindValue;
+        if (kind == kQVExecResultPlain) {
+            CopyResult<variable>(r_value);
+            return;
+        }
         if (kind == kQVExecResultForError) {
             r_value.valueRef = QVValueRetainInline(kQVEmptyString);
             r_value.type = kQVExecValueTypeString;
             QVExecResultKindValue = kQVExecResultPlain;
             return;
         }
+        CopyResult<variable>(r_value);
+        if (kind == kQVExecResultForValue) context.ClearResult();
+    }
+    // A copy of the result variable's value, which stays.
+    template<ResultVariable variable> static void CopyResult(QVExecValue& r_value)
+    {
         if constexpr (variable == ResultVariable::kMade) {
             QVExecValueCopyInline(g_execResultVariable->GetExecValue(), r_value);
         } else {
             QVVariable* result = QVExecResultVariable();
             if (result != nullptr) QVExecValueCopyInline(result->GetExecValue(), r_value);
         }
-        if (kind == kQVExecResultForValue) context.ClearResult();
     }
 
 protected:

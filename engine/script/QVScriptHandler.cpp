@@ -976,18 +976,21 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
     }
 
     caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
-    bool pushed = QVEngineContextPush(caller);
+    QVEngineContextPush(caller);
     QVExecContext* outer = QVExecCurrentCallContext;
     QVExecCurrentCallContext = &caller;
     QVExecStatus status = RunPreparedFrame<keeping>(caller, frame, &site);
-    if (status == kQVExecStatusError || status == kQVExecStatusPass) {
-        caller.Throw(is_function ? kErrorFunctionFailed : kErrorCommandFailed, m_name);
-        status = kQVExecStatusError;
-    } else if (status == kQVExecStatusExitHandler) {
-        status = kQVExecStatusNormal;
+    // A handler that completed, the commonest ending, is one compare.
+    if (status != kQVExecStatusNormal) {
+        if (status == kQVExecStatusError || status == kQVExecStatusPass) {
+            caller.Throw(is_function ? kErrorFunctionFailed : kErrorCommandFailed, m_name);
+            status = kQVExecStatusError;
+        } else if (status == kQVExecStatusExitHandler) {
+            status = kQVExecStatusNormal;
+        }
     }
     QVExecCurrentCallContext = outer;
-    QVEngineContextPop(pushed);
+    QVEngineContextPop();
     caller.SetStatus(status);
     return true;
 }
@@ -1076,7 +1079,10 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     else
         StartResult();
     QVExecStatus result = RunStatements(context);
-    if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
+    // One test for the rare case, then the line check of the handler's end
+    // when the debugger is active and no exit to top is under way.
+    if ((QVExitToTopFlag | QVDebuggerTraceMode | QVDebuggerHasBreakpoints) != 0 && !QVExitToTopFlag)
+        QVDebuggerCheckLine(context, m_lastLine, 0);
 
     m_frame = saved_frame;
     // What the execution declared goes first: the release then resets the
