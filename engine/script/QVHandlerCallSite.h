@@ -22,9 +22,6 @@ enum : uint8_t {
     kQVCallFlagOfferToHooks = 2, // offer an unhandled call to the message hooks
 };
 
-// The serial of a call site whose arguments a frame may not keep.
-constexpr uint64_t kQVNoKeptArguments = 0;
-
 class QVHandlerCallSite {
 public:
     // Holds a new reference to the handler's name.

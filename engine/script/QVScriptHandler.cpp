@@ -595,8 +595,8 @@ __attribute__((always_inline)) inline void QVScriptHandler::KeepOrReleaseFrame(
         ReleaseFrame<Slots::kOwnVariables>(frame, m_localCount);
         return;
     }
+    // The slots stay bound, with the counts of the site's arguments.
     ResetLocals(frame, m_localCount);
-    frame->boundCount = 0;
     m_keptFrame = frame;
     m_keptSerial = site.GetKeptArgumentsSerial();
 }
@@ -931,50 +931,67 @@ QVScriptHandler::Preparation QVScriptHandler::PrepareFrame(
     return Preparation::kReady;
 }
 
+// The abort of a direct call before its handler runs: the frame goes back
+// with its slots empty, and the call fails where it stands.
+__attribute__((noinline)) void QVScriptHandler::AbortDirect(
+    QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame)
+{
+    ClearSlots<Slots::kOwnVariables>(frame);
+    SpareFrame(frame);
+    caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
+    caller.Throw(kErrorAborted);
+}
+
 template<QVCallKind kind, QVScriptHandler::ArgumentKeeping keeping>
 __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
     QVExecContext& caller, const QVHandlerCallSite& site)
 {
     constexpr bool is_function = kind == QVCallKind::kFunction;
-    uint16_t argument_count = site.GetArgumentCount();
-    Frame* frame = nullptr;
     // The frame kept by the last call of the site holds its arguments
-    // already, bound as they are.
-    bool kept = false;
+    // already, bound as they are, with their counts: it has a path of its
+    // own, with no test of that on the other.
     if constexpr (keeping == ArgumentKeeping::kLiterals) {
         if (m_keptFrame != nullptr && m_keptSerial == site.GetKeptArgumentsSerial()) {
-            frame = m_keptFrame;
+            Frame* frame = m_keptFrame;
             m_keptFrame = nullptr;
-            frame->boundCount = argument_count;
-            kept = true;
+            // From here on as QVEngineCallHandler calls a handler it found.
+            if (QVExecCheckAbortKey()) {
+                AbortDirect(caller, site, frame);
+                return true;
+            }
+            if (is_function) QVExitToTopFlag = 0;
+            RunBoundDirect<kind, keeping>(caller, site, frame);
+            return true;
         }
     }
-    if (!kept) {
-        frame = AcquireValueFrame(argument_count);
-        if (frame == nullptr) return false;
-    }
+    uint16_t argument_count = site.GetArgumentCount();
+    Frame* frame = AcquireValueFrame(argument_count);
+    if (frame == nullptr) return false;
     // Nothing reads the count before the frame runs; stored now, it need
     // not be kept across the arguments' evaluation.
     frame->argumentCount = argument_count;
-    // From here on as QVEngineCallHandler calls a handler it found.
     if (QVExecCheckAbortKey()) {
-        if (kept) ClearSlots<Slots::kOwnVariables>(frame);
-        frame->boundCount = 0;
-        SpareFrame(frame);
-        caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
-        caller.Throw(kErrorAborted);
+        AbortDirect(caller, site, frame);
         return true;
     }
     if (is_function) QVExitToTopFlag = 0;
     constexpr uint32_t argument_error
         = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
     QVParameter* arguments = site.GetParameters();
-    if (!kept && !EvaluateArguments(caller, arguments, argument_error, frame)) {
+    if (!EvaluateArguments(caller, arguments, argument_error, frame)) {
         QVParameterChainClear(arguments);
         caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
         return true;
     }
+    RunBoundDirect<kind, keeping>(caller, site, frame);
+    return true;
+}
 
+template<QVCallKind kind, QVScriptHandler::ArgumentKeeping keeping>
+__attribute__((always_inline)) inline void QVScriptHandler::RunBoundDirect(
+    QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame)
+{
+    constexpr bool is_function = kind == QVCallKind::kFunction;
     caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
     QVEngineContextPush(caller);
     QVExecContext* outer = QVExecCurrentCallContext;
@@ -992,7 +1009,6 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
     QVExecCurrentCallContext = outer;
     QVEngineContextPop();
     caller.SetStatus(status);
-    return true;
 }
 
 template<QVScriptHandler::ArgumentKeeping keeping>

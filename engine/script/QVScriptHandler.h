@@ -34,6 +34,9 @@ bool QVScriptAppendLine(QVStringRef lines, QVStringRef line, bool first);
 
 class QVHandlerCallSite;
 
+// The serial of a call site whose arguments a frame may not keep.
+constexpr uint64_t kQVNoKeptArguments = 0;
+
 // What a call site calls: a command handler or a handler function.
 enum class QVCallKind : uint8_t {
     kCommand,
@@ -320,6 +323,12 @@ private:
     // when no frame could be had, so the call goes through the engine.
     template<QVCallKind kind, ArgumentKeeping keeping>
     bool RunDirect(QVExecContext& caller, const QVHandlerCallSite& site);
+    // The direct call from its bound frame on: the run, and the caller's
+    // status set as QVEngineCallHandler sets it.
+    template<QVCallKind kind, ArgumentKeeping keeping>
+    __attribute__((always_inline)) void RunBoundDirect(
+        QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame);
+    void AbortDirect(QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame);
     bool EvaluateArguments(
         QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame);
     // `site` is the direct call's, which RunFrame needs for kLiterals only.
@@ -358,9 +367,10 @@ private:
     Frame* m_frame { nullptr };
     Frame* m_sparedFrames { nullptr };
     // A frame that holds the argument values of the call site of the
-    // serial, all literals, for that site's next call (or null).
+    // serial, all literals, for that site's next call (or null). Its slots
+    // stay bound, with the counts of the site's arguments.
     Frame* m_keptFrame { nullptr };
-    uint64_t m_keptSerial { 0 };
+    uint64_t m_keptSerial { kQVNoKeptArguments };
     std::vector<Declaration> m_locals;
     // m_locals.size(), which every call reads several times.
     uint32_t m_localCount { 0 };

@@ -14,6 +14,7 @@
 #include "QVBase.h"
 
 #include <assert.h>
+#include <cstring>
 #include <stdint.h>
 
 // Write modes of the setters.
@@ -38,6 +39,14 @@ public:
     void SetNext(QVVariable* next) { m_next = next; }
 
     bool IsUnset() const { return m_value.type == kQVExecValueTypeNone; }
+    // True when the variable holds nothing at all, as Clear leaves it: no
+    // value, no payload, no literal flag. One test of the three together.
+    bool HoldsNothing() const
+    {
+        uint64_t payload;
+        std::memcpy(&payload, &m_value, sizeof payload);
+        return (payload | m_value.type | static_cast<uint32_t>(m_isLiteral)) == 0;
+    }
     bool IsArray() const { return m_value.type == kQVExecValueTypeArray; }
     bool IsLiteral() const { return m_isLiteral; }
     bool IsGlobal() const { return m_isGlobal; }
