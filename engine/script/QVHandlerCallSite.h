@@ -40,6 +40,8 @@ public:
     // literal, which a direct call's frame may then keep in its slots for
     // the site's next call; else kQVNoKeptArguments.
     uint64_t GetKeptArgumentsSerial() const { return m_keptArgumentsSerial; }
+    // The handler CanCallDirect allows to be called directly.
+    QVScriptHandler* GetDirectHandler() const { return m_directHandler; }
     // Where the call stands in the script.
     uint16_t GetCallLine() const { return m_callLine; }
     uint16_t GetCallColumn() const { return m_callColumn; }
@@ -116,17 +118,17 @@ protected:
     {
         using Keeping = QVScriptHandler::ArgumentKeeping;
         if (m_keptArgumentsSerial != kQVNoKeptArguments)
-            m_directHandler->CallCommandDirect<Keeping::kLiterals>(context, *this);
+            QVScriptHandler::CallCommandDirect<Keeping::kLiterals>(*this, context);
         else
-            m_directHandler->CallCommandDirect<Keeping::kNone>(context, *this);
+            QVScriptHandler::CallCommandDirect<Keeping::kNone>(*this, context);
     }
     void CallFunctionDirect(QVExecContext& context, QVExecValue& r_value) const
     {
         using Keeping = QVScriptHandler::ArgumentKeeping;
         if (m_keptArgumentsSerial != kQVNoKeptArguments)
-            m_directHandler->CallFunctionDirect<Keeping::kLiterals>(context, *this, r_value);
+            QVScriptHandler::CallFunctionDirect<Keeping::kLiterals>(*this, context, r_value);
         else
-            m_directHandler->CallFunctionDirect<Keeping::kNone>(context, *this, r_value);
+            QVScriptHandler::CallFunctionDirect<Keeping::kNone>(*this, context, r_value);
     }
     // True when the handler found last time may be called directly: it was
     // found for the same script, with or without an object as now, and no

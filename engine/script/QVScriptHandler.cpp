@@ -1012,18 +1012,20 @@ __attribute__((always_inline)) inline void QVScriptHandler::RunBoundDirect(
 }
 
 template<QVScriptHandler::ArgumentKeeping keeping>
-void QVScriptHandler::CallCommandDirect(QVExecContext& caller, const QVHandlerCallSite& site)
+void QVScriptHandler::CallCommandDirect(const QVHandlerCallSite& site, QVExecContext& caller)
 {
-    if (!RunDirect<QVCallKind::kCommand, keeping>(caller, site))
+    QVScriptHandler& handler = *site.GetDirectHandler();
+    if (!handler.RunDirect<QVCallKind::kCommand, keeping>(caller, site))
         site.CallThroughEngine(caller, false);
     QVHandlerCallSite::TakeCommandResult(caller);
 }
 
 template<QVScriptHandler::ArgumentKeeping keeping>
 void QVScriptHandler::CallFunctionDirect(
-    QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value)
+    const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value)
 {
-    if (!RunDirect<QVCallKind::kFunction, keeping>(caller, site))
+    QVScriptHandler& handler = *site.GetDirectHandler();
+    if (!handler.RunDirect<QVCallKind::kFunction, keeping>(caller, site))
         site.CallThroughEngine(caller, true);
     // The site's lookup made the result variable.
     using Variable = QVHandlerCallSite::ResultVariable;
@@ -1031,13 +1033,13 @@ void QVScriptHandler::CallFunctionDirect(
 }
 
 template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNone>(
-    QVExecContext& caller, const QVHandlerCallSite& site);
+    const QVHandlerCallSite& site, QVExecContext& caller);
 template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kLiterals>(
-    QVExecContext& caller, const QVHandlerCallSite& site);
+    const QVHandlerCallSite& site, QVExecContext& caller);
 template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNone>(
-    QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value);
+    const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
 template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kLiterals>(
-    QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value);
+    const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
 
 QVExecStatus QVScriptHandler::RunPrepared(QVExecContext& caller, Frame* frame)
 {

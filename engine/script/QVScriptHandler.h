@@ -168,12 +168,6 @@ public:
     // parameter by value, so a call may evaluate its arguments straight
     // into a frame's slots.
     bool TakesPreparedFrames() const { return m_takesPreparedFrames; }
-    // A call site's call of the handler it found, whole: what
-    // QVEngineCallHandler does for a bound handler whose arguments
-    // PrepareFrame takes, with the caller's status set as it sets it, then
-    // what the site does with the handler's result (TakeCommandResult, or
-    // TakeFunctionResult into the value). No argument of the site names a
-    // variable.
     // Whether a direct call's frame may keep its arguments' values for the
     // next call of its site: kLiterals for a site whose arguments are all
     // literals (QVHandlerCallSite::GetKeptArgumentsSerial). Each is a
@@ -182,11 +176,18 @@ public:
         kNone,
         kLiterals,
     };
+    // A call site's call of the handler it found (its direct handler),
+    // whole: what QVEngineCallHandler does for a bound handler whose
+    // arguments PrepareFrame takes, with the caller's status set as it sets
+    // it, then what the site does with the handler's result
+    // (TakeCommandResult, or TakeFunctionResult into the value). No argument
+    // of the site names a variable. The site comes first, so that a call
+    // site passes its own arguments on where they are.
     template<ArgumentKeeping keeping>
-    void CallCommandDirect(QVExecContext& caller, const QVHandlerCallSite& site);
+    static void CallCommandDirect(const QVHandlerCallSite& site, QVExecContext& caller);
     template<ArgumentKeeping keeping>
-    void CallFunctionDirect(
-        QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value);
+    static void CallFunctionDirect(
+        const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
 
     // The parse-time lookups FindVariable and FindConstant, and AddConstant
     // and AddGlobal, come with the scope: they look in the handler's locals,
