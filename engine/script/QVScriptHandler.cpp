@@ -1097,10 +1097,7 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     else
         StartResult();
     QVExecStatus result = RunStatements(context);
-    // One test for the rare case, then the line check of the handler's end
-    // when the debugger is active and no exit to top is under way.
-    if ((QVExitToTopFlag | QVDebuggerTraceMode | QVDebuggerHasBreakpoints) != 0 && !QVExitToTopFlag)
-        QVDebuggerCheckLine(context, m_lastLine, 0);
+    if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
 
     m_frame = saved_frame;
     // What the execution declared goes first: the release then resets the
