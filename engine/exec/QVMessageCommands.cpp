@@ -256,13 +256,13 @@ class SendScope {
 public:
     explicit SendScope(QVExecContext& context)
         : m_lock(g_messageLock)
-        , m_pushed(QVEngineContextPush(context))
     {
+        QVEngineContextPush(context);
         g_messageLock = 0;
     }
     ~SendScope()
     {
-        QVEngineContextPop(m_pushed);
+        QVEngineContextPop();
         g_messageLock = m_lock;
     }
     SendScope(const SendScope&) = delete;
@@ -270,7 +270,6 @@ public:
 
 private:
     uint8_t m_lock;
-    bool m_pushed;
 };
 
 // "send" makes the receiver's stack the default stack for the message; "call"

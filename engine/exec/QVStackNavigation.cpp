@@ -117,13 +117,13 @@ class OpenScope {
 public:
     explicit OpenScope(QVExecContext& context)
         : m_trace(QVDebuggerTraceMode)
-        , m_pushed(QVEngineContextPush(context))
     {
+        QVEngineContextPush(context);
         QVDebuggerTraceMode = 0;
     }
     ~OpenScope()
     {
-        QVEngineContextPop(m_pushed);
+        QVEngineContextPop();
         QVDebuggerTraceMode = m_trace;
     }
     OpenScope(const OpenScope&) = delete;
@@ -131,7 +131,6 @@ public:
 
 private:
     uint8_t m_trace;
-    bool m_pushed;
 };
 
 void Failed(QVExecContext& context)

@@ -84,7 +84,7 @@ void QVCommandCall::Exec(QVExecContext& context)
     // Both paths end in a call, which a direct call of the handler found
     // last time reaches with no frame of this function's own.
     if (CanCallDirect(context)) {
-        m_directHandler->CallCommandDirect(context, *this);
+        CallCommandDirect(context);
         return;
     }
     ExecLookingUp(context);
@@ -93,7 +93,7 @@ void QVCommandCall::Exec(QVExecContext& context)
 __attribute__((noinline)) void QVCommandCall::ExecLookingUp(QVExecContext& context)
 {
     if (FindDirect(context, false)) {
-        m_directHandler->CallCommandDirect(context, *this);
+        CallCommandDirect(context);
         return;
     }
     CallThroughEngine(context, false);

@@ -266,6 +266,31 @@ __attribute__((always_inline)) inline bool RunLoopPass(QVExecContext& context, Q
     return go_on;
 }
 
+// How the passes of a counted loop over a variable holding a double ended.
+enum class CountedPasses : uint8_t {
+    kEnded, // the variable went past the end
+    kStopped, // a pass ended the loop, its status set
+    kNotDouble, // the variable no longer holds a double
+};
+
+// The passes of a counted loop whose plain variable holds a double: each
+// step replaces the double in place, as a store of it into the variable
+// would, change hook included.
+template<bool ascending>
+CountedPasses RunDoublePasses(
+    QVExecContext& context, QVVariable& variable, double step, double end, QVStatement* body)
+{
+    for (;;) {
+        const QVExecValue& held = variable.GetExecValue();
+        if (held.type != kQVExecValueTypeDouble) return CountedPasses::kNotDouble;
+        double value = held.doubleValue;
+        if (ascending ? !(value < end) : !(value > end)) return CountedPasses::kEnded;
+        variable.ReplaceDouble(value + step);
+        variable.Synchronize(context, true);
+        if (!RunLoopPass(context, body)) return CountedPasses::kStopped;
+    }
+}
+
 // RunLoopPass as a call, for the loops that are not counted.
 bool RunLoopBody(QVExecContext& context, QVStatement* body)
 {
@@ -765,6 +790,16 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
     // is read and written directly: it stays the same variable for the
     // whole loop, and while it holds a double no conversion is needed.
     QVVariable* direct = DirectVariable(context, m_loopVariable);
+    if (direct != nullptr) {
+        CountedPasses passes = step >= 0
+            ? RunDoublePasses<true>(context, *direct, step, end, m_body)
+            : RunDoublePasses<false>(context, *direct, step, end, m_body);
+        if (passes == CountedPasses::kStopped) return;
+        if (passes == CountedPasses::kEnded) {
+            context.SetStatus(kQVExecStatusNormal);
+            return;
+        }
+    }
     for (;;) {
         double value = 0;
         if (direct != nullptr && direct->GetExecValue().type == kQVExecValueTypeDouble) {

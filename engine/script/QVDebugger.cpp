@@ -284,7 +284,7 @@ void QVDebuggerSendTrace(QVExecContext& context, QVNameRef message, uint16_t lin
     uint16_t column, uint32_t error, QVStringRef text)
 {
     context.SetPosition(line, column);
-    bool pushed = QVEngineContextPush(context);
+    QVEngineContextPush(context);
 
     QVParameter* parameters = nullptr;
     QVParameter* last = AppendValue(parameters, nullptr, QVNameGetString(HandlerName(context)));
@@ -309,7 +309,7 @@ void QVDebuggerSendTrace(QVExecContext& context, QVNameRef message, uint16_t lin
     QVDebuggerSendMessage(context, message, parameters);
     if (error != 0) QVExecutionErrors().Clear();
     QVParameterChainDelete(parameters);
-    QVEngineContextPop(pushed);
+    QVEngineContextPop();
 }
 
 QVExecStatus QVDebuggerSendMessage(
@@ -592,7 +592,8 @@ bool QVDebuggerPutMessageBox(QVExecContext& context, QVStringRef text)
         uint8_t lock = g_messageLock;
         g_messageLock = 0;
         s_sending = true;
-        bool pushed = context.GetObject() != nullptr && QVEngineContextPush(context);
+        bool pushed = context.GetObject() != nullptr;
+        if (pushed) QVEngineContextPush(context);
         QVParameter* parameters = nullptr;
         QVParameter* last
             = AppendValue(parameters, nullptr, QVNameGetString(HandlerName(context)));
@@ -600,7 +601,7 @@ bool QVDebuggerPutMessageBox(QVExecContext& context, QVStringRef text)
         QVExecStatus status = target->Message(kQVNameMsgchanged, parameters,
             QVMessageDefaults::Change, QVMessageOrigin::Sent, QVMessageDelivery::Normal);
         QVParameterChainDelete(parameters);
-        QVEngineContextPop(pushed);
+        if (pushed) QVEngineContextPop();
         s_sending = false;
         g_messageLock = lock;
         if (status != kQVExecStatusPass && status != kQVExecStatusNotHandled) return true;

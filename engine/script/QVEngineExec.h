@@ -19,26 +19,26 @@
 constexpr uint16_t kQVEngineContextStackLimit = 100;
 
 // The stack itself; every handler call pushes and pops, so these stay inline.
-// The slot past the limit takes the contexts that are not recorded, so that a
-// push stores without a test; no reader looks past the count.
+// The count is of the contexts pushed, recorded or not: the slot past the
+// limit takes those past it, which are not recorded, so that neither a push
+// nor a pop tests anything; no reader looks past the limit.
 extern QV_DIRECT_GLOBAL QVExecContext* g_engineContexts[kQVEngineContextStackLimit + 1];
-extern QV_DIRECT_GLOBAL uint16_t g_engineContextCount;
+extern QV_DIRECT_GLOBAL uint32_t g_engineContextCount;
 
-// Records the context when fewer than the limit are stored; answers whether
-// it was pushed, which the matching pop needs. Only these two change the
-// count, so a pushed context's pop always finds it above zero.
-inline bool QVEngineContextPush(QVExecContext& context)
+// Records the context when fewer than the limit are stored. Only these two
+// change the count, so a push's pop always finds it above zero.
+inline void QVEngineContextPush(QVExecContext& context)
 {
-    uint16_t count = g_engineContextCount;
-    bool pushed = count < kQVEngineContextStackLimit;
-    g_engineContexts[count] = &context;
-    g_engineContextCount = static_cast<uint16_t>(count + pushed);
-    return pushed;
+    uint32_t count = g_engineContextCount;
+    g_engineContexts[count < kQVEngineContextStackLimit ? count : kQVEngineContextStackLimit]
+        = &context;
+    g_engineContextCount = count + 1;
 }
-inline void QVEngineContextPop(bool pushed)
+inline void QVEngineContextPop()
 {
-    g_engineContextCount = static_cast<uint16_t>(g_engineContextCount - pushed);
+    g_engineContextCount -= 1;
 }
+// The recorded contexts: at most the limit.
 uint16_t QVEngineContextDepth();
 // The recorded context at the index (0 the outermost), or null past the end.
 QVExecContext* QVEngineContextAt(uint16_t index);

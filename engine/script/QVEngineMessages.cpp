@@ -70,16 +70,18 @@ QVExecStatus RunHandler(QVExecContext& caller, QVScriptHandler& handler, QVParam
 } // namespace
 
 QVExecContext* g_engineContexts[kQVEngineContextStackLimit + 1];
-uint16_t g_engineContextCount = 0;
+uint32_t g_engineContextCount = 0;
 
 uint16_t QVEngineContextDepth()
 {
-    return g_engineContextCount;
+    return static_cast<uint16_t>(g_engineContextCount < kQVEngineContextStackLimit
+            ? g_engineContextCount
+            : kQVEngineContextStackLimit);
 }
 
 QVExecContext* QVEngineContextAt(uint16_t index)
 {
-    return index < g_engineContextCount ? g_engineContexts[index] : nullptr;
+    return index < QVEngineContextDepth() ? g_engineContexts[index] : nullptr;
 }
 
 QVObjectHandle QVExecGetCurrentCallObject()
@@ -129,7 +131,7 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     }
 
     context.SetPosition(line, column);
-    bool pushed = QVEngineContextPush(context);
+    QVEngineContextPush(context);
     QVExecContext* outer = QVExecCurrentCallContext;
     QVExecCurrentCallContext = &context;
 
@@ -163,7 +165,7 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     if (status == kQVExecStatusExitHandler) status = kQVExecStatusNormal;
 
     QVExecCurrentCallContext = outer;
-    QVEngineContextPop(pushed);
+    QVEngineContextPop();
     if (status == kQVExecStatusPass) status = kQVExecStatusNormal;
     context.SetStatus(status);
     if (prepared == nullptr) QVParameterChainClear(parameters);
@@ -172,24 +174,25 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
 void QVEngineRunScriptText(QVExecContext& context, QVStringRef text, uint16_t line, uint16_t column)
 {
     context.SetPosition(line, column);
-    bool pushed = QVEngineContextPush(context);
+    QVEngineContextPush(context);
     context.DoScriptText(text, line, column);
-    QVEngineContextPop(pushed);
+    QVEngineContextPop();
 }
 
 void QVEngineRunScriptInCaller(
     QVExecContext& context, QVStringRef text, uint16_t line, uint16_t column)
 {
     context.SetPosition(line, column);
-    bool pushed = QVEngineContextPush(context);
-    if (g_engineContextCount > 1) {
-        QVExecContext& caller = *g_engineContexts[g_engineContextCount - 2];
+    QVEngineContextPush(context);
+    uint16_t depth = QVEngineContextDepth();
+    if (depth > 1) {
+        QVExecContext& caller = *g_engineContexts[depth - 2];
         caller.DoScriptText(text, caller.GetLine(), caller.GetColumn());
         if (caller.HasError()) context.SetStatus(kQVExecStatusError);
     } else {
         context.Throw(kErrorNoCaller);
     }
-    QVEngineContextPop(pushed);
+    QVEngineContextPop();
 }
 
 void QVEngineReturn(QVExecContext& context, QVValueRef value)

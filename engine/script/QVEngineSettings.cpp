@@ -645,14 +645,14 @@ bool AppendContextLine(QVStringRef text, QVExecContext& context)
 // asking last; any failure gives the empty text.
 void QVDebuggingGetExecutionContexts(QVExecContext& context, const Target&, QVStringRef& r_value)
 {
-    bool pushed = QVEngineContextPush(context);
+    QVEngineContextPush(context);
     QVStringRef text = nullptr;
     bool built = QVStringCreateMutable(0, &text);
     for (uint16_t index = 0; built && index < QVEngineContextDepth(); index++) {
         built = (index == 0 || QVStringAppendChar(text, u'\n'))
             && AppendContextLine(text, *QVEngineContextAt(index));
     }
-    QVEngineContextPop(pushed);
+    QVEngineContextPop();
     if (!built) {
         if (text != nullptr) QVValueRelease(text);
         QVErrorReset();

@@ -29,7 +29,7 @@ void QVFunctionCall::Eval(QVExecContext& context, QVExecValue& r_value)
     // Both paths end in a call, which a direct call of the handler found
     // last time reaches with no frame of this function's own.
     if (CanCallDirect(context)) {
-        m_directHandler->CallFunctionDirect(context, *this, r_value);
+        CallFunctionDirect(context, r_value);
         return;
     }
     EvalLookingUp(context, r_value);
@@ -39,7 +39,7 @@ __attribute__((noinline)) void QVFunctionCall::EvalLookingUp(
     QVExecContext& context, QVExecValue& r_value)
 {
     if (FindDirect(context, true)) {
-        m_directHandler->CallFunctionDirect(context, *this, r_value);
+        CallFunctionDirect(context, r_value);
         return;
     }
     CallThroughEngine(context, true);

@@ -45,7 +45,10 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
         m_foundWithObject = with_object;
         m_foundGeneration = generation;
         m_foundHandler = found;
+        // A direct call starts and hands back "the result" with no test
+        // that its variable exists: it is made here.
         m_directHandler = found != nullptr && m_argumentsByValue && found->TakesPreparedFrames()
+                && QVExecResultVariable() != nullptr
             ? found
             : nullptr;
     }
@@ -62,18 +65,27 @@ void QVHandlerCallSite::CallThroughEngine(QVExecContext& context, bool is_functi
 
 void QVHandlerCallSite::CompleteParse(uint16_t line, uint16_t column)
 {
+    // The serials handed out so far, one for each call site whose literal
+    // arguments a frame may keep. They are never reused: a frame keeps the
+    // serial of the site whose values it holds, and a site may go (with the
+    // text given to "do") while the frame stays.
+    static uint64_t s_lastKeptArgumentsSerial = kQVNoKeptArguments;
     m_callLine = line;
     m_callColumn = column;
     uint32_t count = 0;
+    bool all_literals = true;
     for (const QVParameter* argument = m_parameters; argument != nullptr;
          argument = argument->GetNext()) {
         if (argument->NamesVariable()) m_argumentsByValue = false;
+        if (argument->GetPlainLiteralValue() == nullptr) all_literals = false;
         count++;
     }
     // A count past the frame's 16-bit argument count never takes the
     // direct path.
     if (count > UINT16_MAX) m_argumentsByValue = false;
     m_argumentCount = static_cast<uint16_t>(count);
+    if (all_literals && count > 0 && m_argumentsByValue)
+        m_keptArgumentsSerial = ++s_lastKeptArgumentsSerial;
     if (QVHookRecognizesHandler(m_name))
         m_flags = kQVCallFlagSkipPrivateLookup | kQVCallFlagOfferToHooks;
 }

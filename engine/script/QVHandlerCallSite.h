@@ -36,6 +36,12 @@ public:
     uint8_t GetFlags() const { return m_flags; }
     // The chain's length, as the parse left it.
     uint16_t GetArgumentCount() const { return m_argumentCount; }
+    // Unique to the call site when it has arguments, every one a plain
+    // literal, which a direct call's frame may then keep in its slots for
+    // the site's next call; else kQVNoKeptArguments.
+    uint64_t GetKeptArgumentsSerial() const { return m_keptArgumentsSerial; }
+    // The handler CanCallDirect allows to be called directly.
+    QVScriptHandler* GetDirectHandler() const { return m_directHandler; }
     // Where the call stands in the script.
     uint16_t GetCallLine() const { return m_callLine; }
     uint16_t GetCallColumn() const { return m_callColumn; }
@@ -66,21 +72,64 @@ public:
     // returned "for error", which stays the result.
     static void TakeFunctionResult(QVExecContext& context, QVExecValue& r_value)
     {
+        TakeFunctionResultFrom<ResultVariable::kMayBeMissing>(context, r_value);
+    }
+    // Whether the result variable is known to exist, as it does for a
+    // direct call (FindDirect made it).
+    enum class ResultVariable : uint8_t {
+        kMayBeMissing,
+        kMade,
+    };
+    template<ResultVariable variable>
+    static void TakeFunctionResultFrom(QVExecContext& context, QVExecValue& r_value)
+    {
         if (context.HasError()) return;
-        // The kind is read once: the copy below cannot change it.
+        // The kind is read once: the copy cannot change it. A plain result,
+        // the commonest, is one compare.
         int32_t kind = QVExecResultKindValue;
+        if (kind == kQVExecResultPlain) {
+            CopyResult<variable>(r_value);
+            return;
+        }
         if (kind == kQVExecResultForError) {
             r_value.valueRef = QVValueRetainInline(kQVEmptyString);
             r_value.type = kQVExecValueTypeString;
             QVExecResultKindValue = kQVExecResultPlain;
             return;
         }
-        QVVariable* result = QVExecResultVariable();
-        if (result != nullptr) QVExecValueCopyInline(result->GetExecValue(), r_value);
+        CopyResult<variable>(r_value);
         if (kind == kQVExecResultForValue) context.ClearResult();
+    }
+    // A copy of the result variable's value, which stays.
+    template<ResultVariable variable> static void CopyResult(QVExecValue& r_value)
+    {
+        if constexpr (variable == ResultVariable::kMade) {
+            QVExecValueCopyInline(g_execResultVariable->GetExecValue(), r_value);
+        } else {
+            QVVariable* result = QVExecResultVariable();
+            if (result != nullptr) QVExecValueCopyInline(result->GetExecValue(), r_value);
+        }
     }
 
 protected:
+    // The direct call of the handler CanCallDirect allows, with the frame
+    // keeping the arguments for the next call when they are all literals.
+    void CallCommandDirect(QVExecContext& context) const
+    {
+        using Keeping = QVScriptHandler::ArgumentKeeping;
+        if (m_keptArgumentsSerial != kQVNoKeptArguments)
+            QVScriptHandler::CallCommandDirect<Keeping::kLiterals>(*this, context);
+        else
+            QVScriptHandler::CallCommandDirect<Keeping::kNone>(*this, context);
+    }
+    void CallFunctionDirect(QVExecContext& context, QVExecValue& r_value) const
+    {
+        using Keeping = QVScriptHandler::ArgumentKeeping;
+        if (m_keptArgumentsSerial != kQVNoKeptArguments)
+            QVScriptHandler::CallFunctionDirect<Keeping::kLiterals>(*this, context, r_value);
+        else
+            QVScriptHandler::CallFunctionDirect<Keeping::kNone>(*this, context, r_value);
+    }
     // True when the handler found last time may be called directly: it was
     // found for the same script, with or without an object as now, and no
     // handler list has changed since.
@@ -119,6 +168,7 @@ private:
     // a container and a direct call may evaluate them all into a frame.
     bool m_argumentsByValue { true };
     uint16_t m_argumentCount { 0 };
+    uint64_t m_keptArgumentsSerial { kQVNoKeptArguments };
     uint16_t m_callLine { 0 };
     uint16_t m_callColumn { 0 };
 };

@@ -73,8 +73,7 @@ void QVReturnStatement::Exec(QVExecContext& context)
     const QVVariable* variable
         = m_variableValue != nullptr ? m_variableValue->GetFrameVariable() : nullptr;
     QVVariable* result = g_execResultVariable;
-    if (variable != nullptr && result != nullptr && result->IsUnset()
-        && result->GetExecValue().valueRef == nullptr && !result->IsLiteral()) {
+    if (variable != nullptr && result != nullptr && result->HoldsNothing()) {
         const QVExecValue& source = variable->GetExecValue();
         if (QVExecValueTypeIsValueRef(source.type)) {
             QVValueRef value = source.valueRef;
@@ -110,9 +109,10 @@ __attribute__((noinline)) void QVReturnStatement::ExecOther(QVExecContext& conte
     // The evaluated value goes to "the result" without another reference. A
     // number stays unboxed until "the result" is read as a value, which
     // boxes it as the conversion here would; anything else becomes a value.
+    // A double, what arithmetic gives, is one compare past the values.
     if (QVExecValueTypeIsValueRef(value.type)) {
         value = QVExecValueFromValue(value.valueRef);
-    } else if (!QVExecValueTypeIsNumeric(value.type)) {
+    } else if (value.type != kQVExecValueTypeDouble && !QVExecValueTypeIsNumeric(value.type)) {
         QVExecValue boxed = QVExecValueMakeNone();
         if (!context.ConvertExecValue(value, kQVExecValueTypeValue, boxed)) {
             context.Throw(kErrorEvaluate);

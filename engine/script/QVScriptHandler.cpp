@@ -91,6 +91,7 @@ QVScriptHandler::~QVScriptHandler()
         m_sparedFrames = frame->nextSpared;
         DeleteFrame(frame);
     }
+    if (m_keptFrame != nullptr) DeleteFrame(m_keptFrame);
 }
 
 void QVScriptHandler::SetName(QVNameRef name)
@@ -153,6 +154,7 @@ QVParseResult QVScriptHandler::AddLocal(
         else
             variable->MakeLiteral();
         m_frame->locals.push_back(variable);
+        m_frame->localCount = static_cast<uint32_t>(m_frame->locals.size());
     }
     QVExecValueType type = kQVExecValueTypeNone;
     if (initial_value != nullptr) type = QVExecValueFromValue(initial_value).type;
@@ -523,12 +525,20 @@ __attribute__((noinline)) void QVScriptHandler::RestoreLocal(
 // frame may lack some, or hold more of an execution that declared them.
 inline size_t QVScriptHandler::ReadyLocals(const Frame& frame) const
 {
-    return frame.locals.size() < m_localCount ? frame.locals.size() : m_localCount;
+    return frame.localCount < m_localCount ? frame.localCount : m_localCount;
 }
 
 template<QVScriptHandler::Slots slots>
 __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
     Frame* frame, size_t declared_locals)
+{
+    ClearSlots<slots>(frame);
+    ResetLocals(frame, declared_locals);
+    SpareFrame(frame);
+}
+
+template<QVScriptHandler::Slots slots>
+__attribute__((always_inline)) inline void QVScriptHandler::ClearSlots(Frame* frame)
 {
     size_t bound = frame->boundCount;
     frame->boundCount = 0;
@@ -545,6 +555,11 @@ __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
                 reference->Bind(nullptr);
         }
     }
+}
+
+__attribute__((always_inline)) inline void QVScriptHandler::ResetLocals(
+    Frame* frame, size_t declared_locals)
+{
     // Locals before the first to restore hold their initial value still.
     size_t first = m_firstLocalToRestore;
     if (first < declared_locals) {
@@ -555,7 +570,35 @@ __attribute__((always_inline)) inline void QVScriptHandler::ReleaseFrame(
             if (QVVariable* variable = *local) ResetLocal(*variable, *declaration);
         }
     }
-    SpareFrame(frame);
+}
+
+inline bool QVScriptHandler::HoldsLiteralArguments(
+    const Frame& frame, const QVHandlerCallSite& site)
+{
+    // A declared parameter past the arguments is bound too, and must be
+    // empty when the next call starts.
+    if (frame.boundCount != site.GetArgumentCount()) return false;
+    QVVariable* const* variable = frame.ownVariables.data();
+    for (const QVParameter* argument = site.GetParameters(); argument != nullptr;
+         argument = argument->GetNext(), variable++) {
+        const QVExecValue& held = (*variable)->GetExecValue();
+        if (held.valueRef != argument->GetPlainLiteralValue() || held.type != kQVExecValueTypeValue)
+            return false;
+    }
+    return true;
+}
+
+__attribute__((always_inline)) inline void QVScriptHandler::KeepOrReleaseFrame(
+    Frame* frame, const QVHandlerCallSite& site)
+{
+    if (m_keptFrame != nullptr || !HoldsLiteralArguments(*frame, site)) {
+        ReleaseFrame<Slots::kOwnVariables>(frame, m_localCount);
+        return;
+    }
+    // The slots stay bound, with the counts of the site's arguments.
+    ResetLocals(frame, m_localCount);
+    m_keptFrame = frame;
+    m_keptSerial = site.GetKeptArgumentsSerial();
 }
 
 inline bool QVScriptHandler::BindArguments(
@@ -649,6 +692,7 @@ __attribute__((noinline)) void QVScriptHandler::DropRunTimeDeclarations(Frame& f
             delete frame.locals.back();
             frame.locals.pop_back();
         }
+        frame.localCount = static_cast<uint32_t>(frame.locals.size());
         while (m_locals.size() > declared_locals) {
             QVValueRelease(m_locals.back().name);
             QVValueRelease(m_locals.back().value);
@@ -702,6 +746,7 @@ void QVScriptHandler::MakeLocals(Frame& frame)
         QVVariable* variable = QVVariable::Create(m_locals[frame.locals.size()].name);
         frame.locals.push_back(variable);
     }
+    frame.localCount = static_cast<uint32_t>(frame.locals.size());
     QVVariable* const* locals = frame.locals.data();
     const Declaration* declarations = m_locals.data();
     for (size_t index = declared; index-- > ready;) {
@@ -886,23 +931,47 @@ QVScriptHandler::Preparation QVScriptHandler::PrepareFrame(
     return Preparation::kReady;
 }
 
-template<QVCallKind kind>
+// The abort of a direct call before its handler runs: the frame goes back
+// with its slots empty, and the call fails where it stands.
+__attribute__((noinline)) void QVScriptHandler::AbortDirect(
+    QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame)
+{
+    ClearSlots<Slots::kOwnVariables>(frame);
+    SpareFrame(frame);
+    caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
+    caller.Throw(kErrorAborted);
+}
+
+template<QVCallKind kind, QVScriptHandler::ArgumentKeeping keeping>
 __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
     QVExecContext& caller, const QVHandlerCallSite& site)
 {
     constexpr bool is_function = kind == QVCallKind::kFunction;
+    // The frame kept by the last call of the site holds its arguments
+    // already, bound as they are, with their counts: it has a path of its
+    // own, with no test of that on the other.
+    if constexpr (keeping == ArgumentKeeping::kLiterals) {
+        if (m_keptFrame != nullptr && m_keptSerial == site.GetKeptArgumentsSerial()) {
+            Frame* frame = m_keptFrame;
+            m_keptFrame = nullptr;
+            // From here on as QVEngineCallHandler calls a handler it found.
+            if (QVExecCheckAbortKey()) {
+                AbortDirect(caller, site, frame);
+                return true;
+            }
+            if (is_function) QVExitToTopFlag = 0;
+            RunBoundDirect<kind, keeping>(caller, site, frame);
+            return true;
+        }
+    }
     uint16_t argument_count = site.GetArgumentCount();
     Frame* frame = AcquireValueFrame(argument_count);
     if (frame == nullptr) return false;
     // Nothing reads the count before the frame runs; stored now, it need
     // not be kept across the arguments' evaluation.
     frame->argumentCount = argument_count;
-    // From here on as QVEngineCallHandler calls a handler it found.
     if (QVExecCheckAbortKey()) {
-        frame->boundCount = 0;
-        SpareFrame(frame);
-        caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
-        caller.Throw(kErrorAborted);
+        AbortDirect(caller, site, frame);
         return true;
     }
     if (is_function) QVExitToTopFlag = 0;
@@ -914,48 +983,76 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
         caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
         return true;
     }
-
-    caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
-    bool pushed = QVEngineContextPush(caller);
-    QVExecContext* outer = QVExecCurrentCallContext;
-    QVExecCurrentCallContext = &caller;
-    QVExecStatus status = RunPreparedFrame(caller, frame);
-    if (status == kQVExecStatusError || status == kQVExecStatusPass) {
-        caller.Throw(is_function ? kErrorFunctionFailed : kErrorCommandFailed, m_name);
-        status = kQVExecStatusError;
-    } else if (status == kQVExecStatusExitHandler) {
-        status = kQVExecStatusNormal;
-    }
-    QVExecCurrentCallContext = outer;
-    QVEngineContextPop(pushed);
-    caller.SetStatus(status);
+    RunBoundDirect<kind, keeping>(caller, site, frame);
     return true;
 }
 
-void QVScriptHandler::CallCommandDirect(QVExecContext& caller, const QVHandlerCallSite& site)
+template<QVCallKind kind, QVScriptHandler::ArgumentKeeping keeping>
+__attribute__((always_inline)) inline void QVScriptHandler::RunBoundDirect(
+    QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame)
 {
-    if (!RunDirect<QVCallKind::kCommand>(caller, site)) site.CallThroughEngine(caller, false);
+    constexpr bool is_function = kind == QVCallKind::kFunction;
+    caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
+    QVEngineContextPush(caller);
+    QVExecContext* outer = QVExecCurrentCallContext;
+    QVExecCurrentCallContext = &caller;
+    QVExecStatus status = RunPreparedFrame<keeping>(caller, frame, &site);
+    // A handler that completed, the commonest ending, is one compare.
+    if (status != kQVExecStatusNormal) {
+        if (status == kQVExecStatusError || status == kQVExecStatusPass) {
+            caller.Throw(is_function ? kErrorFunctionFailed : kErrorCommandFailed, m_name);
+            status = kQVExecStatusError;
+        } else if (status == kQVExecStatusExitHandler) {
+            status = kQVExecStatusNormal;
+        }
+    }
+    QVExecCurrentCallContext = outer;
+    QVEngineContextPop();
+    caller.SetStatus(status);
+}
+
+template<QVScriptHandler::ArgumentKeeping keeping>
+void QVScriptHandler::CallCommandDirect(const QVHandlerCallSite& site, QVExecContext& caller)
+{
+    QVScriptHandler& handler = *site.GetDirectHandler();
+    if (!handler.RunDirect<QVCallKind::kCommand, keeping>(caller, site))
+        site.CallThroughEngine(caller, false);
     QVHandlerCallSite::TakeCommandResult(caller);
 }
 
+template<QVScriptHandler::ArgumentKeeping keeping>
 void QVScriptHandler::CallFunctionDirect(
-    QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value)
+    const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value)
 {
-    if (!RunDirect<QVCallKind::kFunction>(caller, site)) site.CallThroughEngine(caller, true);
-    QVHandlerCallSite::TakeFunctionResult(caller, r_value);
+    QVScriptHandler& handler = *site.GetDirectHandler();
+    if (!handler.RunDirect<QVCallKind::kFunction, keeping>(caller, site))
+        site.CallThroughEngine(caller, true);
+    // The site's lookup made the result variable.
+    using Variable = QVHandlerCallSite::ResultVariable;
+    QVHandlerCallSite::TakeFunctionResultFrom<Variable::kMade>(caller, r_value);
 }
+
+template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNone>(
+    const QVHandlerCallSite& site, QVExecContext& caller);
+template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kLiterals>(
+    const QVHandlerCallSite& site, QVExecContext& caller);
+template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNone>(
+    const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
+template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kLiterals>(
+    const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
 
 QVExecStatus QVScriptHandler::RunPrepared(QVExecContext& caller, Frame* frame)
 {
     return RunPreparedFrame(caller, frame);
 }
 
+template<QVScriptHandler::ArgumentKeeping keeping>
 __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunPreparedFrame(
-    QVExecContext& caller, Frame* frame)
+    QVExecContext& caller, Frame* frame, const QVHandlerCallSite* site)
 {
     QVExecContext& context = frame->context;
     context.Restart(caller.GetObject(), m_handlerList, this, caller.GetParentScript());
-    return RunFrame<Slots::kOwnVariables>(context, frame);
+    return RunFrame<Slots::kOwnVariables, keeping>(context, frame, site);
 }
 
 bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
@@ -987,15 +1084,18 @@ bool QVScriptHandler::MakeValueSlots(Frame& frame, size_t count)
 
 // The execution proper, once the frame's slots are bound: the interrupted
 // execution's frame comes back at the end.
-template<QVScriptHandler::Slots slots>
+template<QVScriptHandler::Slots slots, QVScriptHandler::ArgumentKeeping keeping>
 __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
-    QVExecContext& context, Frame* frame)
+    QVExecContext& context, Frame* frame, const QVHandlerCallSite* site)
 {
     Frame* saved_frame = m_frame;
-    if (frame->locals.size() != m_localCount) MakeLocals(*frame);
+    if (frame->localCount != m_localCount) MakeLocals(*frame);
     m_frame = frame;
 
-    StartResult();
+    if (site != nullptr)
+        StartMadeResult();
+    else
+        StartResult();
     QVExecStatus result = RunStatements(context);
     if (!QVExitToTopFlag && QVDebuggerIsActive()) QVDebuggerCheckLine(context, m_lastLine, 0);
 
@@ -1003,7 +1103,10 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
     // What the execution declared goes first: the release then resets the
     // locals the execution started with.
     if (frame->declaredAtRunTime) DropRunTimeDeclarations(*frame);
-    ReleaseFrame<slots>(frame, m_localCount);
+    if constexpr (keeping == ArgumentKeeping::kLiterals)
+        KeepOrReleaseFrame(frame, *site);
+    else
+        ReleaseFrame<slots>(frame, m_localCount);
 
     if (result == kQVExecStatusPass) QVExecPassedMessageFlag = 1;
     return result;

@@ -34,6 +34,9 @@ bool QVScriptAppendLine(QVStringRef lines, QVStringRef line, bool first);
 
 class QVHandlerCallSite;
 
+// The serial of a call site whose arguments a frame may not keep.
+constexpr uint64_t kQVNoKeptArguments = 0;
+
 // What a call site calls: a command handler or a handler function.
 enum class QVCallKind : uint8_t {
     kCommand,
@@ -109,6 +112,12 @@ public:
         QVExecResultKindValue = kQVExecResultPlain;
         if (g_execResultVariable != nullptr) g_execResultVariable->Clear();
     }
+    // StartResult once the variable is known to exist (a direct call's).
+    static void StartMadeResult()
+    {
+        QVExecResultKindValue = kQVExecResultPlain;
+        g_execResultVariable->Clear();
+    }
 
     // The variables of one execution. Frames are kept for reuse once their
     // execution ends, so that a call allocates nothing once the handler has
@@ -125,6 +134,9 @@ public:
         std::vector<QVContainer*> ownContainers;
         std::vector<QVVariable*> ownVariables;
         std::vector<QVVariable*> locals;
+        // locals.size(), which every call and every read of a local
+        // compares.
+        uint32_t localCount = 0;
         Frame* nextSpared = nullptr; // the next frame kept for reuse
         // Set when the execution declared a local or a constant of the
         // handler (by "do" text), with the counts the handler had before,
@@ -156,15 +168,26 @@ public:
     // parameter by value, so a call may evaluate its arguments straight
     // into a frame's slots.
     bool TakesPreparedFrames() const { return m_takesPreparedFrames; }
-    // A call site's call of the handler it found, whole: what
-    // QVEngineCallHandler does for a bound handler whose arguments
-    // PrepareFrame takes, with the caller's status set as it sets it, then
-    // what the site does with the handler's result (TakeCommandResult, or
-    // TakeFunctionResult into the value). No argument of the site names a
-    // variable.
-    void CallCommandDirect(QVExecContext& caller, const QVHandlerCallSite& site);
-    void CallFunctionDirect(
-        QVExecContext& caller, const QVHandlerCallSite& site, QVExecValue& r_value);
+    // Whether a direct call's frame may keep its arguments' values for the
+    // next call of its site: kLiterals for a site whose arguments are all
+    // literals (QVHandlerCallSite::GetKeptArgumentsSerial). Each is a
+    // function of its own, so that neither pays for the other.
+    enum class ArgumentKeeping : uint8_t {
+        kNone,
+        kLiterals,
+    };
+    // A call site's call of the handler it found (its direct handler),
+    // whole: what QVEngineCallHandler does for a bound handler whose
+    // arguments PrepareFrame takes, with the caller's status set as it sets
+    // it, then what the site does with the handler's result
+    // (TakeCommandResult, or TakeFunctionResult into the value). No argument
+    // of the site names a variable. The site comes first, so that a call
+    // site passes its own arguments on where they are.
+    template<ArgumentKeeping keeping>
+    static void CallCommandDirect(const QVHandlerCallSite& site, QVExecContext& caller);
+    template<ArgumentKeeping keeping>
+    static void CallFunctionDirect(
+        const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
 
     // The parse-time lookups FindVariable and FindConstant, and AddConstant
     // and AddGlobal, come with the scope: they look in the handler's locals,
@@ -183,7 +206,7 @@ public:
     // Run-time access.
     QVVariable* GetLocalVariable(uint16_t index) const
     {
-        if (m_frame == nullptr || index >= m_frame->locals.size()) return nullptr;
+        if (m_frame == nullptr || index >= m_frame->localCount) return nullptr;
         return m_frame->locals[index];
     }
     // The slot of a declared parameter (`index` below the parameter count)
@@ -277,6 +300,18 @@ private:
     };
     // Resets the first `declared_locals` locals, which the frame holds.
     template<Slots slots = Slots::kMixed> void ReleaseFrame(Frame* frame, size_t declared_locals);
+    // The two parts of ReleaseFrame: the bound slots emptied (none bound
+    // after), and the locals given their initial values again.
+    template<Slots slots> __attribute__((always_inline)) void ClearSlots(Frame* frame);
+    __attribute__((always_inline)) void ResetLocals(Frame* frame, size_t declared_locals);
+    // True when the frame's slots are the site's arguments and hold still
+    // the values of the site's literals as the call bound them.
+    static bool HoldsLiteralArguments(const Frame& frame, const QVHandlerCallSite& site);
+    // The end of a direct call of a site with literal arguments: the frame
+    // keeps them for the site's next call when it still holds them and no
+    // other frame is kept; else it is released.
+    __attribute__((always_inline)) void KeepOrReleaseFrame(
+        Frame* frame, const QVHandlerCallSite& site);
     size_t ReadyLocals(const Frame& frame) const;
     // A frame with value slots for the arguments (bound, not yet filled),
     // or null when the handler must bind the chain itself.
@@ -287,10 +322,20 @@ private:
     Frame* AcquireValueFrame(uint16_t argument_count);
     // The direct call up to the caller's status; false, with nothing done,
     // when no frame could be had, so the call goes through the engine.
-    template<QVCallKind kind> bool RunDirect(QVExecContext& caller, const QVHandlerCallSite& site);
+    template<QVCallKind kind, ArgumentKeeping keeping>
+    bool RunDirect(QVExecContext& caller, const QVHandlerCallSite& site);
+    // The direct call from its bound frame on: the run, and the caller's
+    // status set as QVEngineCallHandler sets it.
+    template<QVCallKind kind, ArgumentKeeping keeping>
+    __attribute__((always_inline)) void RunBoundDirect(
+        QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame);
+    void AbortDirect(QVExecContext& caller, const QVHandlerCallSite& site, Frame* frame);
     bool EvaluateArguments(
         QVExecContext& caller, QVParameter* arguments, uint32_t error, Frame* frame);
-    QVExecStatus RunPreparedFrame(QVExecContext& caller, Frame* frame);
+    // `site` is the direct call's, which RunFrame needs for kLiterals only.
+    template<ArgumentKeeping keeping = ArgumentKeeping::kNone>
+    __attribute__((always_inline)) QVExecStatus RunPreparedFrame(
+        QVExecContext& caller, Frame* frame, const QVHandlerCallSite* site = nullptr);
     static void DeleteFrame(Frame* frame);
     bool BindArguments(
         QVExecContext& context, QVParameter* arguments, ArgumentUse use, Frame& frame);
@@ -304,9 +349,12 @@ private:
     void MakeLocals(Frame& frame);
     // Gives every slot up to `count` its own variable.
     bool MakeValueSlots(Frame& frame, size_t count);
-    // Runs the statements on the bound frame and gives it back.
-    template<Slots slots>
-    __attribute__((always_inline)) QVExecStatus RunFrame(QVExecContext& context, Frame* frame);
+    // Runs the statements on the bound frame and gives it back (or keeps
+    // it with the arguments of the site, for kLiterals). A site is given
+    // for a direct call only, whose lookup made the result variable.
+    template<Slots slots, ArgumentKeeping keeping = ArgumentKeeping::kNone>
+    __attribute__((always_inline)) QVExecStatus RunFrame(
+        QVExecContext& context, Frame* frame, const QVHandlerCallSite* site = nullptr);
     void TruncateConstants(uint16_t count);
     // Drops the locals and constants the frame's execution declared.
     void DropRunTimeDeclarations(Frame& frame);
@@ -319,6 +367,11 @@ private:
     // frames kept for reuse.
     Frame* m_frame { nullptr };
     Frame* m_sparedFrames { nullptr };
+    // A frame that holds the argument values of the call site of the
+    // serial, all literals, for that site's next call (or null). Its slots
+    // stay bound, with the counts of the site's arguments.
+    Frame* m_keptFrame { nullptr };
+    uint64_t m_keptSerial { kQVNoKeptArguments };
     std::vector<Declaration> m_locals;
     // m_locals.size(), which every call reads several times.
     uint32_t m_localCount { 0 };

@@ -76,6 +76,10 @@ public:
     // or reorders handlers (or is destroyed): a handler found at one
     // generation is still the one to call while the count is the same.
     static uint64_t GetGeneration() { return s_generation; }
+    // A new generation with no handler changed, so that every call site
+    // looks its handler up again (the engine's result variable went, which
+    // a direct call relies on).
+    static void NewGeneration() { s_generation++; }
     // Inline for the same reason: most names asked for have no handler.
     bool HasHandler(uint32_t kind, QVNameRef name) const
     {

@@ -7,6 +7,7 @@
 #include "QVContainer.h"
 #include "QVDebugger.h"
 #include "QVExecContext.h"
+#include "QVScriptHandlerList.h"
 #include "QVScriptPoint.h"
 #include "QVSecurity.h"
 #include "QVVarRef.h"
@@ -726,6 +727,9 @@ void QVScriptVariablesFinalize()
     }
     delete g_execResultVariable;
     g_execResultVariable = nullptr;
+    // A call site calls its handler directly only once the result variable
+    // exists: each looks again, and makes it again.
+    QVScriptHandlerList::NewGeneration();
     s_messageBox = nullptr;
     s_each = nullptr;
 }

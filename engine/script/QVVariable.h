@@ -14,6 +14,7 @@
 #include "QVBase.h"
 
 #include <assert.h>
+#include <cstring>
 #include <stdint.h>
 
 // Write modes of the setters.
@@ -38,6 +39,14 @@ public:
     void SetNext(QVVariable* next) { m_next = next; }
 
     bool IsUnset() const { return m_value.type == kQVExecValueTypeNone; }
+    // True when the variable holds nothing at all, as Clear leaves it: no
+    // value, no payload, no literal flag. One test of the three together.
+    bool HoldsNothing() const
+    {
+        uint64_t payload;
+        std::memcpy(&payload, &m_value, sizeof payload);
+        return (payload | m_value.type | static_cast<uint32_t>(m_isLiteral)) == 0;
+    }
     bool IsArray() const { return m_value.type == kQVExecValueTypeArray; }
     bool IsLiteral() const { return m_isLiteral; }
     bool IsGlobal() const { return m_isGlobal; }
@@ -80,6 +89,14 @@ public:
         QVExecValueReleaseInline(m_value);
         QVExecValueAssign(value, m_value);
         m_isLiteral = false;
+    }
+    // Replaces the double the variable holds by another, in place: a
+    // variable holding a double has nothing to release and is no literal.
+    // A direct setter: no change hook.
+    void ReplaceDouble(double number)
+    {
+        assert(m_value.type == kQVExecValueTypeDouble && !m_isLiteral);
+        m_value.doubleValue = number;
     }
     // The value of a variable that holds nothing, for an evaluation to store
     // into in place: a frame's slot while its call evaluates the argument.

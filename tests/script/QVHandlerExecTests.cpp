@@ -565,6 +565,35 @@ TEST(QVEngineCallHandler, CallsFromInsideAHandlerCheckTheKeyAndReportFailures)
     }
 }
 
+// A call from a site whose arguments are all literals meets the abort check
+// also when its frame kept them from the site's last call; the frame goes
+// back empty, and the calls after it bind the arguments again.
+TEST(QVEngineCallHandler, AbortOfACallOnAKeptFrameLeavesNothingBehind)
+{
+    TestScript script;
+    ASSERT_TRUE(script.Compile("function outer\n"
+                               "  return joined(1, \"b\") & joined(2, \"c\")\n"
+                               "end outer\n"
+                               "function joined a, b\n"
+                               "  return a & b & the paramCount\n"
+                               "end joined\n"));
+    QVExecStatus status;
+    EXPECT_EQ(script.Call("outer", {}, true, &status), "1b22c2");
+    // The outer call spends the budget down to its last check, which the
+    // first inner call, on the frame kept for its site, answers.
+    QVAbortCheckBudget = 2;
+    script.Call("outer", {}, true, &status);
+    QVAbortCheckBudget = 0;
+    EXPECT_EQ(status, kQVExecStatusError);
+    EXPECT_EQ(ExecutionErrorText().substr(0, 3), "240");
+    QVExecutionErrors().Clear();
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(script.Call("outer", {}, true, &status), "1b22c2");
+        EXPECT_EQ(status, kQVExecStatusNormal);
+    }
+}
+
 // The sandbox's controls stand for a key pressed once a script has run long
 // enough: endless loops and endless recursion end with the abort error.
 TEST(QVEngineCallHandler, AbortCheckBudgetAndDeadlineEndEndlessScripts)
