@@ -557,31 +557,47 @@ __attribute__((always_inline)) inline bool ApplyStepQuickly(
 } // namespace
 
 template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
-void QVCompiledExpression::EvalStep(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
-        const QVCompiledExpression& compiled)
+__attribute__((always_inline)) inline bool QVCompiledExpression::EvalStepQuickly(
+    const QVCompiledExpression& compiled, QVExecValue& r_empty)
 {
     const Step& step = compiled.m_steps[0];
     double a;
     double b;
     double result;
+    if (!ReadOperandQuickly<right_constant>(step.right, b)
+        || !ReadOperandQuickly<left_constant>(step.left, a)
+        || !ApplyStepQuickly<op, left_constant, right_constant>(
+            compiled.m_constantBelow, compiled.m_constantAbove, a, b, result))
+        return false;
+    if constexpr (IsComparison(op)) {
+        r_empty.valueRef = nullptr;
+        r_empty.boolValue = result != 0;
+        r_empty.type = kQVExecValueTypeBool;
+    } else {
+        r_empty.doubleValue = result;
+        r_empty.type = kQVExecValueTypeDouble;
+    }
+    return true;
+}
+
+bool QVCompiledExpression::EvalNotQuickly(
+    const QVCompiledExpression& compiled, QVExecValue& r_empty)
+{
+    (void)compiled;
+    (void)r_empty;
+    return false;
+}
+
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+void QVCompiledExpression::EvalStep(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+        const QVCompiledExpression& compiled)
+{
     // A value that holds a reference is released on the whole path, so
     // that this one makes no call.
     bool holds_reference
         = QVExecValueTypeIsValueRef(r_value.type) && r_value.valueRef != nullptr;
-    if (!holds_reference && ReadOperandQuickly<right_constant>(step.right, b)
-        && ReadOperandQuickly<left_constant>(step.left, a)
-        && ApplyStepQuickly<op, left_constant, right_constant>(
-            compiled.m_constantBelow, compiled.m_constantAbove, a, b, result)) {
-        if constexpr (IsComparison(op)) {
-            r_value.valueRef = nullptr;
-            r_value.boolValue = result != 0;
-            r_value.type = kQVExecValueTypeBool;
-        } else {
-            r_value.doubleValue = result;
-            r_value.type = kQVExecValueTypeDouble;
-        }
+    if (!holds_reference && EvalStepQuickly<op, left_constant, right_constant>(compiled, r_value))
         return;
-    }
     EvalStepFully<op, left_constant, right_constant>(root, context, r_value, compiled);
 }
 
@@ -610,36 +626,48 @@ void QVCompiledExpression::EvalRunner(QVOperator& root, QVExecContext& context,
     root.EvalUncompiled(context, r_value);
 }
 
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+void QVCompiledExpression::SetStepRunners()
+{
+    if constexpr (op == Op::Div || op == Op::Mod) {
+        m_eval = EvalRunner<RunStepFully<op, left_constant, right_constant>>;
+    } else {
+        m_eval = EvalStep<op, left_constant, right_constant>;
+        m_quick = EvalStepQuickly<op, left_constant, right_constant>;
+    }
+    if constexpr (IsComparison(op)) m_test = TestStep<op, left_constant, right_constant>;
+}
+
 template<bool left_constant, bool right_constant>
-QVCompiledExpression::Evaluator QVCompiledExpression::StepEvaluator(Op op)
+void QVCompiledExpression::ChooseStepRunners(Op op)
 {
     switch (op) {
     case Op::Add:
-        return EvalStep<Op::Add, left_constant, right_constant>;
+        return SetStepRunners<Op::Add, left_constant, right_constant>();
     case Op::Subtract:
-        return EvalStep<Op::Subtract, left_constant, right_constant>;
+        return SetStepRunners<Op::Subtract, left_constant, right_constant>();
     case Op::Multiply:
-        return EvalStep<Op::Multiply, left_constant, right_constant>;
+        return SetStepRunners<Op::Multiply, left_constant, right_constant>();
     case Op::Divide:
-        return EvalStep<Op::Divide, left_constant, right_constant>;
-    case Op::Less:
-        return EvalStep<Op::Less, left_constant, right_constant>;
-    case Op::LessOrEqual:
-        return EvalStep<Op::LessOrEqual, left_constant, right_constant>;
-    case Op::GreaterOrEqual:
-        return EvalStep<Op::GreaterOrEqual, left_constant, right_constant>;
-    case Op::Greater:
-        return EvalStep<Op::Greater, left_constant, right_constant>;
-    case Op::Equal:
-        return EvalStep<Op::Equal, left_constant, right_constant>;
-    case Op::NotEqual:
-        return EvalStep<Op::NotEqual, left_constant, right_constant>;
+        return SetStepRunners<Op::Divide, left_constant, right_constant>();
     case Op::Div:
-        return EvalRunner<RunStepFully<Op::Div, left_constant, right_constant>>;
+        return SetStepRunners<Op::Div, left_constant, right_constant>();
     case Op::Mod:
-        return EvalRunner<RunStepFully<Op::Mod, left_constant, right_constant>>;
+        return SetStepRunners<Op::Mod, left_constant, right_constant>();
+    case Op::Less:
+        return SetStepRunners<Op::Less, left_constant, right_constant>();
+    case Op::LessOrEqual:
+        return SetStepRunners<Op::LessOrEqual, left_constant, right_constant>();
+    case Op::GreaterOrEqual:
+        return SetStepRunners<Op::GreaterOrEqual, left_constant, right_constant>();
+    case Op::Greater:
+        return SetStepRunners<Op::Greater, left_constant, right_constant>();
+    case Op::Equal:
+        return SetStepRunners<Op::Equal, left_constant, right_constant>();
+    case Op::NotEqual:
+        return SetStepRunners<Op::NotEqual, left_constant, right_constant>();
     default:
-        return EvalRunner<RunSteps>;
+        return;
     }
 }
 
@@ -683,27 +711,6 @@ QVCompiledExpression::Condition QVCompiledExpression::TestNumber(
     (void)compiled;
     (void)context;
     return Condition::Undecided;
-}
-
-template<bool left_constant, bool right_constant>
-QVCompiledExpression::Tester QVCompiledExpression::StepTester(Op op)
-{
-    switch (op) {
-    case Op::Less:
-        return TestStep<Op::Less, left_constant, right_constant>;
-    case Op::LessOrEqual:
-        return TestStep<Op::LessOrEqual, left_constant, right_constant>;
-    case Op::GreaterOrEqual:
-        return TestStep<Op::GreaterOrEqual, left_constant, right_constant>;
-    case Op::Greater:
-        return TestStep<Op::Greater, left_constant, right_constant>;
-    case Op::Equal:
-        return TestStep<Op::Equal, left_constant, right_constant>;
-    case Op::NotEqual:
-        return TestStep<Op::NotEqual, left_constant, right_constant>;
-    default:
-        return TestNumber;
-    }
 }
 
 template<bool constant>
@@ -793,13 +800,10 @@ void QVCompiledExpression::ChooseRunner()
     SetConstantBounds(left_constant ? step.left.constant
             : right_constant        ? step.right.constant
                                     : 0);
-    if (left_constant) {
-        m_eval = StepEvaluator<true, false>(step.op);
-        m_test = StepTester<true, false>(step.op);
-    } else {
-        m_eval = right_constant ? StepEvaluator<false, true>(step.op)
-                                : StepEvaluator<false, false>(step.op);
-        m_test = right_constant ? StepTester<false, true>(step.op)
-                                : StepTester<false, false>(step.op);
-    }
+    if (left_constant)
+        ChooseStepRunners<true, false>(step.op);
+    else if (right_constant)
+        ChooseStepRunners<false, true>(step.op);
+    else
+        ChooseStepRunners<false, false>(step.op);
 }
