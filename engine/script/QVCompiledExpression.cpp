@@ -18,6 +18,8 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <assert.h>
+
 #include <cmath>
 #include <new>
 #include <typeinfo>
@@ -410,12 +412,22 @@ __attribute__((always_inline)) inline bool QVCompiledExpression::ReadOperand(
     }
 }
 
-template<bool constant>
+template<bool constant, QVCompiledExpression::VariableRead read>
 __attribute__((always_inline)) inline bool QVCompiledExpression::ReadOperandQuickly(
-    const Operand& operand, double& r_number)
+    const QVCompiledExpression& compiled, const Operand& operand, double& r_number)
 {
     if constexpr (constant) {
         r_number = operand.constant;
+        return true;
+    } else if constexpr (read == VariableRead::kOwnParameter) {
+        // The slot's own variable, made by the frame (never deferred); a slot
+        // passed by reference has none.
+        const QVVariable* variable
+            = compiled.m_parameterHandler->GetOwnParameterVariable(compiled.m_parameterIndex);
+        if (variable == nullptr || variable->GetExecValue().type != kQVExecValueTypeDouble)
+            return false;
+        assert(!variable->IsDeferred());
+        r_number = variable->GetExecValue().doubleValue;
         return true;
     } else {
         // As PeekValue reads it, but for a script local, which may need
@@ -556,19 +568,27 @@ __attribute__((always_inline)) inline bool ApplyStepQuickly(
 
 } // namespace
 
-template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
-__attribute__((always_inline)) inline bool QVCompiledExpression::EvalStepQuickly(
-    const QVCompiledExpression& compiled, QVExecValue& r_empty)
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant,
+    QVCompiledExpression::VariableRead read>
+__attribute__((always_inline)) inline bool QVCompiledExpression::RunStepQuickly(
+    const QVCompiledExpression& compiled, double& r_result)
 {
     const Step& step = compiled.m_steps[0];
     double a;
     double b;
+    return ReadOperandQuickly<right_constant, read>(compiled, step.right, b)
+        && ReadOperandQuickly<left_constant, read>(compiled, step.left, a)
+        && ApplyStepQuickly<op, left_constant, right_constant>(
+            compiled.m_constantBelow, compiled.m_constantAbove, a, b, r_result);
+}
+
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant,
+    QVCompiledExpression::VariableRead read>
+__attribute__((always_inline)) inline bool QVCompiledExpression::EvalStepQuickly(
+    const QVCompiledExpression& compiled, QVExecValue& r_empty)
+{
     double result;
-    if (!ReadOperandQuickly<right_constant>(step.right, b)
-        || !ReadOperandQuickly<left_constant>(step.left, a)
-        || !ApplyStepQuickly<op, left_constant, right_constant>(
-            compiled.m_constantBelow, compiled.m_constantAbove, a, b, result))
-        return false;
+    if (!RunStepQuickly<op, left_constant, right_constant, read>(compiled, result)) return false;
     if constexpr (IsComparison(op)) {
         r_empty.valueRef = nullptr;
         r_empty.boolValue = result != 0;
@@ -588,7 +608,8 @@ bool QVCompiledExpression::EvalNotQuickly(
     return false;
 }
 
-template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant,
+    QVCompiledExpression::VariableRead read>
 void QVCompiledExpression::EvalStep(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
         const QVCompiledExpression& compiled)
 {
@@ -596,7 +617,8 @@ void QVCompiledExpression::EvalStep(QVOperator& root, QVExecContext& context, QV
     // that this one makes no call.
     bool holds_reference
         = QVExecValueTypeIsValueRef(r_value.type) && r_value.valueRef != nullptr;
-    if (!holds_reference && EvalStepQuickly<op, left_constant, right_constant>(compiled, r_value))
+    if (!holds_reference
+        && EvalStepQuickly<op, left_constant, right_constant, read>(compiled, r_value))
         return;
     EvalStepFully<op, left_constant, right_constant>(root, context, r_value, compiled);
 }
@@ -626,63 +648,59 @@ void QVCompiledExpression::EvalRunner(QVOperator& root, QVExecContext& context,
     root.EvalUncompiled(context, r_value);
 }
 
-template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant,
+    QVCompiledExpression::VariableRead read>
 void QVCompiledExpression::SetStepRunners()
 {
     if constexpr (op == Op::Div || op == Op::Mod) {
         m_eval = EvalRunner<RunStepFully<op, left_constant, right_constant>>;
     } else {
-        m_eval = EvalStep<op, left_constant, right_constant>;
-        m_quick = EvalStepQuickly<op, left_constant, right_constant>;
+        m_eval = EvalStep<op, left_constant, right_constant, read>;
+        m_quick = EvalStepQuickly<op, left_constant, right_constant, read>;
     }
-    if constexpr (IsComparison(op)) m_test = TestStep<op, left_constant, right_constant>;
+    if constexpr (IsComparison(op)) m_test = TestStep<op, left_constant, right_constant, read>;
 }
 
-template<bool left_constant, bool right_constant>
+template<bool left_constant, bool right_constant, QVCompiledExpression::VariableRead read>
 void QVCompiledExpression::ChooseStepRunners(Op op)
 {
     switch (op) {
     case Op::Add:
-        return SetStepRunners<Op::Add, left_constant, right_constant>();
+        return SetStepRunners<Op::Add, left_constant, right_constant, read>();
     case Op::Subtract:
-        return SetStepRunners<Op::Subtract, left_constant, right_constant>();
+        return SetStepRunners<Op::Subtract, left_constant, right_constant, read>();
     case Op::Multiply:
-        return SetStepRunners<Op::Multiply, left_constant, right_constant>();
+        return SetStepRunners<Op::Multiply, left_constant, right_constant, read>();
     case Op::Divide:
-        return SetStepRunners<Op::Divide, left_constant, right_constant>();
+        return SetStepRunners<Op::Divide, left_constant, right_constant, read>();
     case Op::Div:
-        return SetStepRunners<Op::Div, left_constant, right_constant>();
+        return SetStepRunners<Op::Div, left_constant, right_constant, read>();
     case Op::Mod:
-        return SetStepRunners<Op::Mod, left_constant, right_constant>();
+        return SetStepRunners<Op::Mod, left_constant, right_constant, read>();
     case Op::Less:
-        return SetStepRunners<Op::Less, left_constant, right_constant>();
+        return SetStepRunners<Op::Less, left_constant, right_constant, read>();
     case Op::LessOrEqual:
-        return SetStepRunners<Op::LessOrEqual, left_constant, right_constant>();
+        return SetStepRunners<Op::LessOrEqual, left_constant, right_constant, read>();
     case Op::GreaterOrEqual:
-        return SetStepRunners<Op::GreaterOrEqual, left_constant, right_constant>();
+        return SetStepRunners<Op::GreaterOrEqual, left_constant, right_constant, read>();
     case Op::Greater:
-        return SetStepRunners<Op::Greater, left_constant, right_constant>();
+        return SetStepRunners<Op::Greater, left_constant, right_constant, read>();
     case Op::Equal:
-        return SetStepRunners<Op::Equal, left_constant, right_constant>();
+        return SetStepRunners<Op::Equal, left_constant, right_constant, read>();
     case Op::NotEqual:
-        return SetStepRunners<Op::NotEqual, left_constant, right_constant>();
+        return SetStepRunners<Op::NotEqual, left_constant, right_constant, read>();
     default:
         return;
     }
 }
 
-template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant,
+    QVCompiledExpression::VariableRead read>
 QVCompiledExpression::Condition QVCompiledExpression::TestStep(
     const QVCompiledExpression& compiled, QVExecContext& context)
 {
-    const Step& step = compiled.m_steps[0];
-    double a;
-    double b;
     double result;
-    if (ReadOperandQuickly<right_constant>(step.right, b)
-        && ReadOperandQuickly<left_constant>(step.left, a)
-        && ApplyStepQuickly<op, left_constant, right_constant>(
-            compiled.m_constantBelow, compiled.m_constantAbove, a, b, result))
+    if (RunStepQuickly<op, left_constant, right_constant, read>(compiled, result))
         return result != 0 ? Condition::True : Condition::False;
     return TestStepFully<op, left_constant, right_constant>(compiled, context);
 }
@@ -800,10 +818,24 @@ void QVCompiledExpression::ChooseRunner()
     SetConstantBounds(left_constant ? step.left.constant
             : right_constant        ? step.right.constant
                                     : 0);
-    if (left_constant)
-        ChooseStepRunners<true, false>(step.op);
+    // The variable beside a constant, when it is a parameter, is read
+    // through its slot at once.
+    const Operand& variable = left_constant ? step.right : step.left;
+    bool parameter = (left_constant || right_constant) && variable.variable->IsParameter();
+    if (parameter) {
+        m_parameterHandler = variable.variable->GetHandler();
+        m_parameterIndex = variable.variable->GetIndex();
+    }
+    constexpr VariableRead kAny = VariableRead::kAny;
+    constexpr VariableRead kParameter = VariableRead::kOwnParameter;
+    if (left_constant && parameter)
+        ChooseStepRunners<true, false, kParameter>(step.op);
+    else if (left_constant)
+        ChooseStepRunners<true, false, kAny>(step.op);
+    else if (right_constant && parameter)
+        ChooseStepRunners<false, true, kParameter>(step.op);
     else if (right_constant)
-        ChooseStepRunners<false, true>(step.op);
+        ChooseStepRunners<false, true, kAny>(step.op);
     else
-        ChooseStepRunners<false, false>(step.op);
+        ChooseStepRunners<false, false, kAny>(step.op);
 }

@@ -141,10 +141,22 @@ private:
     template<Op op, bool left_constant, bool right_constant>
     static bool RunStepFully(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
+    // How a single step reads its variable operand quickly: as any plain
+    // variable, or as the parameter beside a constant (m_parameterHandler's
+    // slot m_parameterIndex), read through the slot's own variable.
+    enum class VariableRead : uint8_t {
+        kAny,
+        kOwnParameter,
+    };
     // An operand that is a constant, or a handler's parameter or local that
     // holds a double; false for anything else, with nothing read.
-    template<bool constant>
-    static bool ReadOperandQuickly(const Operand& operand, double& r_number);
+    template<bool constant, VariableRead read>
+    static bool ReadOperandQuickly(
+        const QVCompiledExpression& compiled, const Operand& operand, double& r_number);
+    // A single step's quick read and test, its result a double (1 or 0 for
+    // a comparison); false when the whole read and test must decide.
+    template<Op op, bool left_constant, bool right_constant, VariableRead read>
+    static bool RunStepQuickly(const QVCompiledExpression& compiled, double& r_result);
     template<bool constant>
     static bool RunLoad(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
@@ -156,7 +168,7 @@ private:
     // A single step's quick read and test with the value stored in place,
     // which needs no call and no saved register; the rest goes through
     // EvalStepFully.
-    template<Op op, bool left_constant, bool right_constant>
+    template<Op op, bool left_constant, bool right_constant, VariableRead read>
     static void EvalStep(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
         const QVCompiledExpression& compiled);
     template<Op op, bool left_constant, bool right_constant>
@@ -165,17 +177,17 @@ private:
     // EvalQuicklyInto's work: a single step's quick read and test, or
     // nothing for any other tree.
     using QuickEvaluator = bool (*)(const QVCompiledExpression& compiled, QVExecValue& r_empty);
-    template<Op op, bool left_constant, bool right_constant>
+    template<Op op, bool left_constant, bool right_constant, VariableRead read>
     static bool EvalStepQuickly(const QVCompiledExpression& compiled, QVExecValue& r_empty);
     static bool EvalNotQuickly(const QVCompiledExpression& compiled, QVExecValue& r_empty);
     // Sets the evaluators and the test of a single step of two operands.
-    template<bool left_constant, bool right_constant>
+    template<bool left_constant, bool right_constant, VariableRead read>
     void ChooseStepRunners(Op op);
-    template<Op op, bool left_constant, bool right_constant>
+    template<Op op, bool left_constant, bool right_constant, VariableRead read>
     void SetStepRunners();
     using Tester = Condition (*)(const QVCompiledExpression& compiled, QVExecContext& context);
     // A single comparison's quick read and test, with no value made.
-    template<Op op, bool left_constant, bool right_constant>
+    template<Op op, bool left_constant, bool right_constant, VariableRead read>
     static Condition TestStep(const QVCompiledExpression& compiled, QVExecContext& context);
     template<Op op, bool left_constant, bool right_constant>
     static Condition TestStepFully(const QVCompiledExpression& compiled, QVExecContext& context);
@@ -228,6 +240,9 @@ private:
     Evaluator m_eval { nullptr };
     Tester m_test { nullptr };
     QuickEvaluator m_quick { EvalNotQuickly };
+    // The parameter a single step's runners read through its slot.
+    const QVScriptHandler* m_parameterHandler { nullptr };
+    uint16_t m_parameterIndex { 0 };
     // For a single comparison of a variable with a constant (no number is
     // beyond the bounds of any other step).
     double m_constantBelow { -std::numeric_limits<double>::infinity() };
