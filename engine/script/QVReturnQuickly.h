@@ -17,7 +17,10 @@ __attribute__((always_inline)) inline bool QVReturnStatement::ReturnQuickly(
     QVVariable* result = g_execResultVariable;
     if (variable == nullptr || result == nullptr || !result->HoldsNothing()) return false;
     const QVExecValue& source = variable->GetExecValue();
-    if (QVExecValueTypeIsValueRef(source.type)) {
+    // A double, what arithmetic gives, is one compare.
+    if (source.type == kQVExecValueTypeDouble) {
+        QVExecValueAssign(source, result->UnsetValue());
+    } else if (QVExecValueTypeIsValueRef(source.type)) {
         QVValueRef value = source.valueRef;
         result->UnsetValue()
             = QVExecValueFromValue(value != nullptr ? QVValueRetainInline(value) : nullptr);
