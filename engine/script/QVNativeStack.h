@@ -19,10 +19,11 @@
 inline bool QVScriptNativeStackExhausted()
 {
 #if defined(__x86_64__)
-    uintptr_t here;
-    asm("mov %%rsp, %0" : "=r"(here));
+    // One compare of the pointer with the floor, its carry the answer.
+    bool below;
+    asm("cmp %1, %%rsp" : "=@ccb"(below) : "m"(g_nativeStackFloor));
+    return below;
 #else
-    auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < g_nativeStackFloor;
 #endif
-    return here < g_nativeStackFloor;
 }

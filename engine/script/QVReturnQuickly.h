@@ -17,14 +17,13 @@ __attribute__((always_inline)) inline bool QVReturnStatement::ReturnQuickly(
     QVVariable* result = g_execResultVariable;
     if (variable == nullptr || result == nullptr || !result->HoldsNothing()) return false;
     const QVExecValue& source = variable->GetExecValue();
-    // A double, what arithmetic gives, is one compare.
-    if (source.type == kQVExecValueTypeDouble) {
-        QVExecValueAssign(source, result->UnsetValue());
-    } else if (QVExecValueTypeIsValueRef(source.type)) {
+    // A value (what a literal argument gives) is tested first, then a
+    // double (what arithmetic gives), each with one compare.
+    if (QVExecValueTypeIsValueRef(source.type)) {
         QVValueRef value = source.valueRef;
         result->UnsetValue()
             = QVExecValueFromValue(value != nullptr ? QVValueRetainInline(value) : nullptr);
-    } else if (QVExecValueTypeIsNumeric(source.type)) {
+    } else if (source.type == kQVExecValueTypeDouble || QVExecValueTypeIsNumeric(source.type)) {
         QVExecValueAssign(source, result->UnsetValue());
     } else {
         return false;
