@@ -88,18 +88,16 @@ __attribute__((noinline)) void QVReturnStatement::ExecOther(QVExecContext& conte
     // The evaluated value goes to "the result" without another reference. A
     // number stays unboxed until "the result" is read as a value, which
     // boxes it as the conversion here would; anything else becomes a value.
-    // A double, what arithmetic gives, is one compare.
-    if (value.type != kQVExecValueTypeDouble) {
-        if (QVExecValueTypeIsValueRef(value.type)) {
-            value = QVExecValueFromValue(value.valueRef);
-        } else if (!QVExecValueTypeIsNumeric(value.type)) {
-            QVExecValue boxed = QVExecValueMakeNone();
-            if (!context.ConvertExecValue(value, kQVExecValueTypeValue, boxed)) {
-                context.Throw(kErrorEvaluate);
-                return;
-            }
-            value = QVExecValueFromValue(boxed.valueRef);
+    // A double, what arithmetic gives, is one compare past the values.
+    if (QVExecValueTypeIsValueRef(value.type)) {
+        value = QVExecValueFromValue(value.valueRef);
+    } else if (value.type != kQVExecValueTypeDouble && !QVExecValueTypeIsNumeric(value.type)) {
+        QVExecValue boxed = QVExecValueMakeNone();
+        if (!context.ConvertExecValue(value, kQVExecValueTypeValue, boxed)) {
+            context.Throw(kErrorEvaluate);
+            return;
         }
+        value = QVExecValueFromValue(boxed.valueRef);
     }
     // As TakeResultExecValue, inline: every function call returns so.
     QVExecResultKindValue = static_cast<QVExecResultKind>(m_mode);
