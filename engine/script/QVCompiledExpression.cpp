@@ -18,6 +18,8 @@
 #include "QVString.h"
 #include "QVValue.h"
 
+#include <assert.h>
+
 #include <cmath>
 #include <new>
 #include <typeinfo>
@@ -410,12 +412,22 @@ __attribute__((always_inline)) inline bool QVCompiledExpression::ReadOperand(
     }
 }
 
-template<bool constant>
+template<bool constant, QVCompiledExpression::VariableRead read>
 __attribute__((always_inline)) inline bool QVCompiledExpression::ReadOperandQuickly(
-    const Operand& operand, double& r_number)
+    const QVCompiledExpression& compiled, const Operand& operand, double& r_number)
 {
     if constexpr (constant) {
         r_number = operand.constant;
+        return true;
+    } else if constexpr (read == VariableRead::kOwnParameter) {
+        // The slot's own variable, made by the frame (never deferred); a slot
+        // passed by reference has none.
+        const QVVariable* variable
+            = compiled.m_parameterHandler->GetOwnParameterVariable(compiled.m_parameterIndex);
+        if (variable == nullptr || variable->GetExecValue().type != kQVExecValueTypeDouble)
+            return false;
+        assert(!variable->IsDeferred());
+        r_number = variable->GetExecValue().doubleValue;
         return true;
     } else {
         // As PeekValue reads it, but for a script local, which may need
@@ -556,32 +568,58 @@ __attribute__((always_inline)) inline bool ApplyStepQuickly(
 
 } // namespace
 
-template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
-void QVCompiledExpression::EvalStep(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
-        const QVCompiledExpression& compiled)
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant,
+    QVCompiledExpression::VariableRead read>
+__attribute__((always_inline)) inline bool QVCompiledExpression::RunStepQuickly(
+    const QVCompiledExpression& compiled, double& r_result)
 {
     const Step& step = compiled.m_steps[0];
     double a;
     double b;
+    return ReadOperandQuickly<right_constant, read>(compiled, step.right, b)
+        && ReadOperandQuickly<left_constant, read>(compiled, step.left, a)
+        && ApplyStepQuickly<op, left_constant, right_constant>(
+            compiled.m_constantBelow, compiled.m_constantAbove, a, b, r_result);
+}
+
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant,
+    QVCompiledExpression::VariableRead read>
+__attribute__((always_inline)) inline bool QVCompiledExpression::EvalStepQuickly(
+    const QVCompiledExpression& compiled, QVExecValue& r_empty)
+{
     double result;
+    if (!RunStepQuickly<op, left_constant, right_constant, read>(compiled, result)) return false;
+    if constexpr (IsComparison(op)) {
+        r_empty.valueRef = nullptr;
+        r_empty.boolValue = result != 0;
+        r_empty.type = kQVExecValueTypeBool;
+    } else {
+        r_empty.doubleValue = result;
+        r_empty.type = kQVExecValueTypeDouble;
+    }
+    return true;
+}
+
+bool QVCompiledExpression::EvalNotQuickly(
+    const QVCompiledExpression& compiled, QVExecValue& r_empty)
+{
+    (void)compiled;
+    (void)r_empty;
+    return false;
+}
+
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant,
+    QVCompiledExpression::VariableRead read>
+void QVCompiledExpression::EvalStep(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
+        const QVCompiledExpression& compiled)
+{
     // A value that holds a reference is released on the whole path, so
     // that this one makes no call.
     bool holds_reference
         = QVExecValueTypeIsValueRef(r_value.type) && r_value.valueRef != nullptr;
-    if (!holds_reference && ReadOperandQuickly<right_constant>(step.right, b)
-        && ReadOperandQuickly<left_constant>(step.left, a)
-        && ApplyStepQuickly<op, left_constant, right_constant>(
-            compiled.m_constantBelow, compiled.m_constantAbove, a, b, result)) {
-        if constexpr (IsComparison(op)) {
-            r_value.valueRef = nullptr;
-            r_value.boolValue = result != 0;
-            r_value.type = kQVExecValueTypeBool;
-        } else {
-            r_value.doubleValue = result;
-            r_value.type = kQVExecValueTypeDouble;
-        }
+    if (!holds_reference
+        && EvalStepQuickly<op, left_constant, right_constant, read>(compiled, r_value))
         return;
-    }
     EvalStepFully<op, left_constant, right_constant>(root, context, r_value, compiled);
 }
 
@@ -610,51 +648,59 @@ void QVCompiledExpression::EvalRunner(QVOperator& root, QVExecContext& context,
     root.EvalUncompiled(context, r_value);
 }
 
-template<bool left_constant, bool right_constant>
-QVCompiledExpression::Evaluator QVCompiledExpression::StepEvaluator(Op op)
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant,
+    QVCompiledExpression::VariableRead read>
+void QVCompiledExpression::SetStepRunners()
+{
+    if constexpr (op == Op::Div || op == Op::Mod) {
+        m_eval = EvalRunner<RunStepFully<op, left_constant, right_constant>>;
+    } else {
+        m_eval = EvalStep<op, left_constant, right_constant, read>;
+        m_quick = EvalStepQuickly<op, left_constant, right_constant, read>;
+    }
+    if constexpr (IsComparison(op)) m_test = TestStep<op, left_constant, right_constant, read>;
+}
+
+template<bool left_constant, bool right_constant, QVCompiledExpression::VariableRead read>
+void QVCompiledExpression::ChooseStepRunners(Op op)
 {
     switch (op) {
     case Op::Add:
-        return EvalStep<Op::Add, left_constant, right_constant>;
+        return SetStepRunners<Op::Add, left_constant, right_constant, read>();
     case Op::Subtract:
-        return EvalStep<Op::Subtract, left_constant, right_constant>;
+        return SetStepRunners<Op::Subtract, left_constant, right_constant, read>();
     case Op::Multiply:
-        return EvalStep<Op::Multiply, left_constant, right_constant>;
+        return SetStepRunners<Op::Multiply, left_constant, right_constant, read>();
     case Op::Divide:
-        return EvalStep<Op::Divide, left_constant, right_constant>;
-    case Op::Less:
-        return EvalStep<Op::Less, left_constant, right_constant>;
-    case Op::LessOrEqual:
-        return EvalStep<Op::LessOrEqual, left_constant, right_constant>;
-    case Op::GreaterOrEqual:
-        return EvalStep<Op::GreaterOrEqual, left_constant, right_constant>;
-    case Op::Greater:
-        return EvalStep<Op::Greater, left_constant, right_constant>;
-    case Op::Equal:
-        return EvalStep<Op::Equal, left_constant, right_constant>;
-    case Op::NotEqual:
-        return EvalStep<Op::NotEqual, left_constant, right_constant>;
+        return SetStepRunners<Op::Divide, left_constant, right_constant, read>();
     case Op::Div:
-        return EvalRunner<RunStepFully<Op::Div, left_constant, right_constant>>;
+        return SetStepRunners<Op::Div, left_constant, right_constant, read>();
     case Op::Mod:
-        return EvalRunner<RunStepFully<Op::Mod, left_constant, right_constant>>;
+        return SetStepRunners<Op::Mod, left_constant, right_constant, read>();
+    case Op::Less:
+        return SetStepRunners<Op::Less, left_constant, right_constant, read>();
+    case Op::LessOrEqual:
+        return SetStepRunners<Op::LessOrEqual, left_constant, right_constant, read>();
+    case Op::GreaterOrEqual:
+        return SetStepRunners<Op::GreaterOrEqual, left_constant, right_constant, read>();
+    case Op::Greater:
+        return SetStepRunners<Op::Greater, left_constant, right_constant, read>();
+    case Op::Equal:
+        return SetStepRunners<Op::Equal, left_constant, right_constant, read>();
+    case Op::NotEqual:
+        return SetStepRunners<Op::NotEqual, left_constant, right_constant, read>();
     default:
-        return EvalRunner<RunSteps>;
+        return;
     }
 }
 
-template<QVCompiledExpression::Op op, bool left_constant, bool right_constant>
+template<QVCompiledExpression::Op op, bool left_constant, bool right_constant,
+    QVCompiledExpression::VariableRead read>
 QVCompiledExpression::Condition QVCompiledExpression::TestStep(
     const QVCompiledExpression& compiled, QVExecContext& context)
 {
-    const Step& step = compiled.m_steps[0];
-    double a;
-    double b;
     double result;
-    if (ReadOperandQuickly<right_constant>(step.right, b)
-        && ReadOperandQuickly<left_constant>(step.left, a)
-        && ApplyStepQuickly<op, left_constant, right_constant>(
-            compiled.m_constantBelow, compiled.m_constantAbove, a, b, result))
+    if (RunStepQuickly<op, left_constant, right_constant, read>(compiled, result))
         return result != 0 ? Condition::True : Condition::False;
     return TestStepFully<op, left_constant, right_constant>(compiled, context);
 }
@@ -683,27 +729,6 @@ QVCompiledExpression::Condition QVCompiledExpression::TestNumber(
     (void)compiled;
     (void)context;
     return Condition::Undecided;
-}
-
-template<bool left_constant, bool right_constant>
-QVCompiledExpression::Tester QVCompiledExpression::StepTester(Op op)
-{
-    switch (op) {
-    case Op::Less:
-        return TestStep<Op::Less, left_constant, right_constant>;
-    case Op::LessOrEqual:
-        return TestStep<Op::LessOrEqual, left_constant, right_constant>;
-    case Op::GreaterOrEqual:
-        return TestStep<Op::GreaterOrEqual, left_constant, right_constant>;
-    case Op::Greater:
-        return TestStep<Op::Greater, left_constant, right_constant>;
-    case Op::Equal:
-        return TestStep<Op::Equal, left_constant, right_constant>;
-    case Op::NotEqual:
-        return TestStep<Op::NotEqual, left_constant, right_constant>;
-    default:
-        return TestNumber;
-    }
 }
 
 template<bool constant>
@@ -793,13 +818,24 @@ void QVCompiledExpression::ChooseRunner()
     SetConstantBounds(left_constant ? step.left.constant
             : right_constant        ? step.right.constant
                                     : 0);
-    if (left_constant) {
-        m_eval = StepEvaluator<true, false>(step.op);
-        m_test = StepTester<true, false>(step.op);
-    } else {
-        m_eval = right_constant ? StepEvaluator<false, true>(step.op)
-                                : StepEvaluator<false, false>(step.op);
-        m_test = right_constant ? StepTester<false, true>(step.op)
-                                : StepTester<false, false>(step.op);
+    // The variable beside a constant, when it is a parameter, is read
+    // through its slot at once.
+    const Operand& variable = left_constant ? step.right : step.left;
+    bool parameter = (left_constant || right_constant) && variable.variable->IsParameter();
+    if (parameter) {
+        m_parameterHandler = variable.variable->GetHandler();
+        m_parameterIndex = variable.variable->GetIndex();
     }
+    constexpr VariableRead kAny = VariableRead::kAny;
+    constexpr VariableRead kParameter = VariableRead::kOwnParameter;
+    if (left_constant && parameter)
+        ChooseStepRunners<true, false, kParameter>(step.op);
+    else if (left_constant)
+        ChooseStepRunners<true, false, kAny>(step.op);
+    else if (right_constant && parameter)
+        ChooseStepRunners<false, true, kParameter>(step.op);
+    else if (right_constant)
+        ChooseStepRunners<false, true, kAny>(step.op);
+    else
+        ChooseStepRunners<false, false, kAny>(step.op);
 }

@@ -58,6 +58,10 @@ public:
     // number, or when the operators must evaluate it (nothing is recorded
     // then).
     Condition Test(QVExecContext& context) const { return m_test(*this, context); }
+    // The tree's value stored into a value that holds nothing, when the
+    // steps read their operands and give their result at once (as Eval
+    // does first); false, with nothing stored, when Eval must work it out.
+    bool EvalQuicklyInto(QVExecValue& r_empty) const { return m_quick(*this, r_empty); }
 
     // Every operator below the root: the ones that are only ever evaluated
     // when the compiled form gave up, and so need none of their own.
@@ -137,10 +141,22 @@ private:
     template<Op op, bool left_constant, bool right_constant>
     static bool RunStepFully(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
+    // How a single step reads its variable operand quickly: as any plain
+    // variable, or as the parameter beside a constant (m_parameterHandler's
+    // slot m_parameterIndex), read through the slot's own variable.
+    enum class VariableRead : uint8_t {
+        kAny,
+        kOwnParameter,
+    };
     // An operand that is a constant, or a handler's parameter or local that
     // holds a double; false for anything else, with nothing read.
-    template<bool constant>
-    static bool ReadOperandQuickly(const Operand& operand, double& r_number);
+    template<bool constant, VariableRead read>
+    static bool ReadOperandQuickly(
+        const QVCompiledExpression& compiled, const Operand& operand, double& r_number);
+    // A single step's quick read and test, its result a double (1 or 0 for
+    // a comparison); false when the whole read and test must decide.
+    template<Op op, bool left_constant, bool right_constant, VariableRead read>
+    static bool RunStepQuickly(const QVCompiledExpression& compiled, double& r_result);
     template<bool constant>
     static bool RunLoad(const QVCompiledExpression& compiled, QVExecContext& context,
         double& r_value);
@@ -152,22 +168,29 @@ private:
     // A single step's quick read and test with the value stored in place,
     // which needs no call and no saved register; the rest goes through
     // EvalStepFully.
-    template<Op op, bool left_constant, bool right_constant>
+    template<Op op, bool left_constant, bool right_constant, VariableRead read>
     static void EvalStep(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
         const QVCompiledExpression& compiled);
     template<Op op, bool left_constant, bool right_constant>
     static void EvalStepFully(QVOperator& root, QVExecContext& context, QVExecValue& r_value,
         const QVCompiledExpression& compiled);
-    template<bool left_constant, bool right_constant>
-    static Evaluator StepEvaluator(Op op);
+    // EvalQuicklyInto's work: a single step's quick read and test, or
+    // nothing for any other tree.
+    using QuickEvaluator = bool (*)(const QVCompiledExpression& compiled, QVExecValue& r_empty);
+    template<Op op, bool left_constant, bool right_constant, VariableRead read>
+    static bool EvalStepQuickly(const QVCompiledExpression& compiled, QVExecValue& r_empty);
+    static bool EvalNotQuickly(const QVCompiledExpression& compiled, QVExecValue& r_empty);
+    // Sets the evaluators and the test of a single step of two operands.
+    template<bool left_constant, bool right_constant, VariableRead read>
+    void ChooseStepRunners(Op op);
+    template<Op op, bool left_constant, bool right_constant, VariableRead read>
+    void SetStepRunners();
     using Tester = Condition (*)(const QVCompiledExpression& compiled, QVExecContext& context);
     // A single comparison's quick read and test, with no value made.
-    template<Op op, bool left_constant, bool right_constant>
+    template<Op op, bool left_constant, bool right_constant, VariableRead read>
     static Condition TestStep(const QVCompiledExpression& compiled, QVExecContext& context);
     template<Op op, bool left_constant, bool right_constant>
     static Condition TestStepFully(const QVCompiledExpression& compiled, QVExecContext& context);
-    template<bool left_constant, bool right_constant>
-    static Tester StepTester(Op op);
     // Any tree that gives a bool through its steps; a number is Undecided.
     static Condition TestRunner(const QVCompiledExpression& compiled, QVExecContext& context);
     static Condition TestNumber(const QVCompiledExpression& compiled, QVExecContext& context);
@@ -177,7 +200,7 @@ private:
         const QVCompiledExpression& compiled);
     template<bool constant>
     static bool ReadOperand(QVExecContext& context, const Operand& operand, double& r_number);
-    // Sets m_eval and m_test for the steps.
+    // Sets m_eval, m_test and m_quick for the steps.
     void ChooseRunner();
     // The bounds beyond which a number compared with the constant of a
     // single step is ordered without the tolerance test.
@@ -216,6 +239,10 @@ private:
 
     Evaluator m_eval { nullptr };
     Tester m_test { nullptr };
+    QuickEvaluator m_quick { EvalNotQuickly };
+    // The parameter a single step's runners read through its slot.
+    const QVScriptHandler* m_parameterHandler { nullptr };
+    uint16_t m_parameterIndex { 0 };
     // For a single comparison of a variable with a constant (no number is
     // beyond the bounds of any other step).
     double m_constantBelow { -std::numeric_limits<double>::infinity() };

@@ -8,6 +8,7 @@
 #include "QVNativeStack.h"
 #include "QVNodeFactories.h"
 #include "QVOperator.h"
+#include "QVReturnQuickly.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptHandler.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 int32_t QVEngineTryDepth = 0;
@@ -542,6 +544,14 @@ QVIfStatement::~QVIfStatement()
 
 QVParseResult QVIfStatement::Parse(QVScriptPoint& point)
 {
+    QVParseResult result = ParseClauses(point);
+    m_thenReturn = LoneReturn(m_then);
+    m_elseReturn = LoneReturn(m_else);
+    return result;
+}
+
+QVParseResult QVIfStatement::ParseClauses(QVScriptPoint& point)
+{
     InitPoint(point);
     if (point.ParseExpression(kQVExpressionWhole, m_condition) != kQVParseNormal)
         return Fail(point, kErrorIfCondition);
@@ -604,14 +614,45 @@ QVParseResult QVIfStatement::Parse(QVScriptPoint& point)
     }
 }
 
+const QVReturnStatement* QVIfStatement::LoneReturn(const QVStatement* branch)
+{
+    if (branch == nullptr || branch->GetNext() != nullptr
+        || typeid(*branch) != typeid(QVReturnStatement))
+        return nullptr;
+    return static_cast<const QVReturnStatement*>(branch);
+}
+
 void QVIfStatement::Exec(QVExecContext& context)
 {
+    // A compiled test followed by no branch, or by a return made in place,
+    // is the whole statement; it needs no frame of the block's.
     using Condition = QVCompiledExpression::Condition;
     Condition test = Condition::Undecided;
     if (m_operatorCondition != nullptr && !QVScriptNativeStackExhausted())
         test = m_operatorCondition->TestCompiledCondition(context);
-    bool condition = test == Condition::True;
-    if (test == Condition::Undecided
+    if (test != Condition::Undecided) {
+        QVStatement* branch = test == Condition::True ? m_then : m_else;
+        if (branch == nullptr) {
+            context.SetPosition(m_line, m_column);
+            context.SetStatus(kQVExecStatusNormal);
+            return;
+        }
+        // The stack was checked above, in this same frame, as the block
+        // checks it.
+        const QVReturnStatement* lone = test == Condition::True ? m_thenReturn : m_elseReturn;
+        if (lone != nullptr && lone->ReturnQuickly(context)) {
+            context.SetPosition(m_line, m_column);
+            return;
+        }
+    }
+    ExecBlock(context, test);
+}
+
+__attribute__((noinline)) void QVIfStatement::ExecBlock(
+    QVExecContext& context, QVCompiledExpression::Condition test)
+{
+    bool condition = test == QVCompiledExpression::Condition::True;
+    if (test == QVCompiledExpression::Condition::Undecided
         && !context.EvalExprAsTrueString(m_condition, kExecIfCondition, condition))
         return;
     uint16_t line = m_line;

@@ -47,6 +47,13 @@ public:
         if (m_compiledState != CompiledState::Ready) return QVCompiledExpression::Condition::Undecided;
         return m_compiled->Test(context);
     }
+    // Whether the node's first evaluation has decided on its compiled form,
+    // and the form it made (null when it has none). Both hold from then on.
+    bool HasTriedCompiling() const { return m_compiledState != CompiledState::Untried; }
+    const QVCompiledExpression* GetCompiledForm() const
+    {
+        return m_compiledState == CompiledState::Ready ? m_compiled : nullptr;
+    }
     // The evaluation node by node, for a node with no compiled form or
     // whose compiled form gave up.
     void EvalUncompiled(QVExecContext& context, QVExecValue& r_value)

@@ -7,6 +7,7 @@
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVLiteral.h"
+#include "QVOperator.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
@@ -46,7 +47,16 @@ QVParseResult QVParameter::Parse(QVScriptPoint& point)
     m_isLiteral = dynamic_cast<QVLiteral*>(expression) != nullptr
         || dynamic_cast<QVConstantLiteral*>(expression) != nullptr;
     m_namesVariable = expression->GetVariableRef() != nullptr;
+    if (typeid(*expression) == typeid(QVOperator))
+        m_awaitedOperator = static_cast<QVOperator*>(expression);
     return kQVParseNormal;
+}
+
+void QVParameter::NoteCompiledForm()
+{
+    if (!m_awaitedOperator->HasTriedCompiling()) return;
+    m_compiledForm = m_awaitedOperator->GetCompiledForm();
+    m_awaitedOperator = nullptr;
 }
 
 void QVParameter::SetValue(QVValueRef value)

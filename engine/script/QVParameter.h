@@ -13,7 +13,9 @@
 
 #include <string>
 
+class QVCompiledExpression;
 class QVLiteral;
+class QVOperator;
 
 class QVParameter {
 public:
@@ -39,6 +41,15 @@ public:
     // (borrowed from the literal); else null.
     QVValueRef GetPlainLiteralValue() const { return m_plainLiteralValue; }
     QVParameter* GetNext() const { return m_next; }
+    // The compiled form of the expression, an operator tree, once its first
+    // evaluation made one (null before, or when it has none): a call
+    // evaluates the argument through it quickly.
+    const QVCompiledExpression* GetCompiledForm() const { return m_compiledForm; }
+    // True while the expression is an operator whose first evaluation has
+    // not yet decided on its compiled form; NoteCompiledForm, after an
+    // evaluation, keeps what it decided.
+    bool AwaitsCompiledForm() const { return m_awaitedOperator != nullptr; }
+    void NoteCompiledForm();
     void SetNext(QVParameter* next) { m_next = next; }
     uint16_t GetLine() const { return m_line; }
     uint16_t GetColumn() const { return m_column; }
@@ -97,6 +108,8 @@ private:
     bool m_namesVariable { false };
     QVExpression* m_expression { nullptr };
     QVValueRef m_plainLiteralValue { nullptr };
+    const QVCompiledExpression* m_compiledForm { nullptr };
+    QVOperator* m_awaitedOperator { nullptr };
     QVParameter* m_next { nullptr };
     QVContainer* m_container { nullptr };
     QVExecValue m_value { QVExecValueMakeNone() };

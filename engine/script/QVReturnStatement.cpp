@@ -3,6 +3,7 @@
 #include "QVEngineExec.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
+#include "QVReturnQuickly.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
 #include "QVStatementClasses.h"
@@ -67,29 +68,7 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
 
 void QVReturnStatement::Exec(QVExecContext& context)
 {
-    // The commonest return, of a plain parameter or local that holds a
-    // foundation value or a number into "the result" holding nothing (as
-    // every call starts it), copies the value in place with no call.
-    const QVVariable* variable
-        = m_variableValue != nullptr ? m_variableValue->GetFrameVariable() : nullptr;
-    QVVariable* result = g_execResultVariable;
-    if (variable != nullptr && result != nullptr && result->HoldsNothing()) {
-        const QVExecValue& source = variable->GetExecValue();
-        if (QVExecValueTypeIsValueRef(source.type)) {
-            QVValueRef value = source.valueRef;
-            result->UnsetValue()
-                = QVExecValueFromValue(value != nullptr ? QVValueRetainInline(value) : nullptr);
-        } else if (QVExecValueTypeIsNumeric(source.type)) {
-            QVExecValueAssign(source, result->UnsetValue());
-        } else {
-            ExecOther(context);
-            return;
-        }
-        QVExecResultKindValue = static_cast<QVExecResultKind>(m_mode);
-        context.SetStatus(kQVExecStatusReturn);
-        return;
-    }
-    ExecOther(context);
+    if (!ReturnQuickly(context)) ExecOther(context);
 }
 
 __attribute__((noinline)) void QVReturnStatement::ExecOther(QVExecContext& context)

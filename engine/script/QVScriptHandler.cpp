@@ -5,6 +5,7 @@
 
 #include "QVAbortKey.h"
 #include "QVCommandCall.h"
+#include "QVCompiledExpression.h"
 #include "QVContainer.h"
 #include "QVDebugger.h"
 #include "QVEngineExec.h"
@@ -897,6 +898,12 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
             slot.type = kQVExecValueTypeValue;
             continue;
         }
+        // An operator tree whose compiled form gives its value at once, as
+        // its evaluation would give it first.
+        if (const QVCompiledExpression* compiled = argument->GetCompiledForm()) {
+            caller.SetStatus(kQVExecStatusNormal);
+            if (compiled->EvalQuicklyInto(slot)) continue;
+        }
         QVExpression* expression = argument->GetExpression();
         if (expression == nullptr) {
             // A value set on the chain by whoever built it.
@@ -905,6 +912,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
         }
         caller.SetStatus(kQVExecStatusNormal);
         expression->Eval(caller, slot);
+        if (argument->AwaitsCompiledForm()) argument->NoteCompiledForm();
         if (caller.HasError()) {
             QVExecValueRelease(slot);
             caller.Throw(kErrorParameterValue);

@@ -9,6 +9,7 @@
 // "breakpoint", "redo" and "undo" already parse: they read nothing.
 #pragma once
 
+#include "QVCompiledExpression.h"
 #include "QVExecContext.h"
 #include "QVFlaggedNode.h"
 #include "QVStatement.h"
@@ -241,6 +242,10 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override;
     void Exec(QVExecContext& context) override;
     void Dump(std::string& r_out) const override;
+    // Exec of the commonest return, a plain variable's value into "the
+    // result" holding nothing, made in place (QVReturnQuickly.h); false,
+    // with nothing done, for every other, which Exec makes.
+    inline bool ReturnQuickly(QVExecContext& context) const;
 
 private:
     // Every return but the plain read of a variable into an empty result.
@@ -318,12 +323,24 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
+    QVParseResult ParseClauses(QVScriptPoint& point);
+    // Exec past a compiled test that left nothing to run or a return made
+    // in place: the condition evaluated when the test is undecided, and the
+    // branch run as a block.
+    void ExecBlock(QVExecContext& context, QVCompiledExpression::Condition test);
+    // The branch when it is a single return, else null.
+    static const QVReturnStatement* LoneReturn(const QVStatement* branch);
+
     QVExpression* m_condition { nullptr };
     // The condition when it is an operator, whose compiled form may give
     // its bool directly.
     QVOperator* m_operatorCondition { nullptr };
     QVStatement* m_then { nullptr };
     QVStatement* m_else { nullptr };
+    // Each branch when it is a single return, whose commonest form the
+    // statement makes in place.
+    const QVReturnStatement* m_thenReturn { nullptr };
+    const QVReturnStatement* m_elseReturn { nullptr };
 };
 
 class QVRepeatStatement final : public QVStatement {
