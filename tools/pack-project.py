@@ -16,7 +16,14 @@ holds only a negative length word and the capsule goes to "<output>.dat".
 With --payload an installer's payload goes into the ".payload" section the
 same way (a little-endian length word counting itself, then the archive): a
 ZIP file is taken as it is; a folder is zipped, its "manifest.txt" first and
-every other file after it in sorted order, each entry deflated.
+every other file after it in sorted order, each entry deflated. With
+--uninstaller NAME the same project is packed a second time without the
+payload, and that program goes into the payload as the item NAME, so that an
+installer can leave an uninstaller that does not carry the payload again.
+
+The engine loads its security library (kessecurity.so: TLS and encryption)
+from its own folder, so the library is copied from the engine's folder to the
+output's, and a line says where it went (or that it was missing).
 
     pack-project.py --engine build/bin/kestrovian --main examples/hello/hello.kes \\
         --startup examples/hello/startup.txt --output build/bin/hello
@@ -33,6 +40,10 @@ import sys
 import tempfile
 import zipfile
 import zlib
+
+SECURITY_LIBRARY = "kessecurity.so"
+# The uninstaller item is a whole engine: deflated quickly, not tightly.
+UNINSTALLER_LEVEL = 1
 
 PROLOGUE, DIGEST, MAIN_STACK, MAIN_SCRIPT_ONLY = 1, 2, 3, 4
 AUXILIARY_STACK, AUXILIARY_SCRIPT_ONLY, STARTUP_SCRIPT, EPILOGUE = 7, 8, 10, 0
@@ -81,9 +92,12 @@ def build_capsule(main, auxiliaries, startup, digest=True):
     return compressor.compress(inflated) + compressor.flush()
 
 
-def build_payload(path):
-    """The payload archive: a ZIP file as it is, or a folder zipped."""
+def build_payload(path, extra=None):
+    """The payload archive: a ZIP file as it is, or a folder zipped. The
+    extra item (name, bytes), when given, goes in after the folder's files."""
     if not os.path.isdir(path):
+        if extra is not None:
+            sys.exit("pack-project: --uninstaller needs a payload folder, not a ZIP file")
         with open(path, "rb") as handle:
             return handle.read()
     names = []
@@ -100,11 +114,18 @@ def build_payload(path):
             info.compress_type = zipfile.ZIP_DEFLATED
             with open(os.path.join(path, name), "rb") as handle:
                 archive.writestr(info, handle.read())
+        if extra is not None:
+            if extra[0] in names:
+                sys.exit("pack-project: the payload already holds an item " + extra[0])
+            info = zipfile.ZipInfo(extra[0], date_time=(2000, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            archive.writestr(info, extra[1], compresslevel=UNINSTALLER_LEVEL)
     return buffer.getvalue()
 
 
-def add_section(arguments, name, data, engine):
-    """A copy of the engine with the named section replaced by the data."""
+def add_section(arguments, name, data, engine, output=None):
+    """A copy of the engine, at the output (by default the packed program),
+    with the named section replaced by the data."""
     with tempfile.TemporaryDirectory() as folder:
         section_file = os.path.join(folder, "section.bin")
         with open(section_file, "wb") as handle:
@@ -116,7 +137,22 @@ def add_section(arguments, name, data, engine):
                                  engine, packed])
         if result.returncode != 0:
             sys.exit("pack-project: objcopy failed")
-        shutil.move(packed, arguments.output)
+        shutil.move(packed, output or arguments.output)
+
+
+def copy_security_library(engine, output):
+    """Puts the engine's security library beside the packed program."""
+    source = os.path.join(os.path.dirname(os.path.abspath(engine)), SECURITY_LIBRARY)
+    folder = os.path.dirname(os.path.abspath(output))
+    target = os.path.join(folder, SECURITY_LIBRARY)
+    if not os.path.exists(source):
+        print("pack-project: no %s beside %s: TLS and encryption will fail in %s"
+              % (SECURITY_LIBRARY, engine, output))
+    elif os.path.exists(target) and os.path.samefile(source, target):
+        print("pack-project: %s is already in %s" % (SECURITY_LIBRARY, folder))
+    else:
+        shutil.copy(source, target)
+        print("pack-project: copied %s into %s" % (SECURITY_LIBRARY, folder))
 
 
 def main():
@@ -131,6 +167,8 @@ def main():
     parser.add_argument("--no-digest", action="store_true", help="leave the digest section out")
     parser.add_argument("--payload",
                         help="an installer payload: a folder to zip or a ZIP file taken as is")
+    parser.add_argument("--uninstaller", metavar="NAME",
+                        help="add the project packed without the payload as the payload item NAME")
     parser.add_argument("--objcopy", default=os.environ.get("OBJCOPY", "objcopy"))
     arguments = parser.parse_args()
 
@@ -143,12 +181,20 @@ def main():
     else:
         payload = struct.pack("<I", len(capsule) + 4) + capsule
 
+    if arguments.uninstaller is not None and (arguments.payload is None or arguments.side_file):
+        sys.exit("pack-project: --uninstaller needs --payload and no --side-file")
     add_section(arguments, ".project", payload, arguments.engine)
     if arguments.payload is not None:
-        archive = build_payload(arguments.payload)
+        extra = None
+        if arguments.uninstaller is not None:
+            # The program as packed so far: the engine and the project, no payload.
+            with open(arguments.output, "rb") as handle:
+                extra = (arguments.uninstaller, handle.read())
+        archive = build_payload(arguments.payload, extra)
         add_section(arguments, ".payload", struct.pack("<I", len(archive) + 4) + archive,
                     arguments.output)
     os.chmod(arguments.output, 0o755)
+    copy_security_library(arguments.engine, arguments.output)
 
 
 if __name__ == "__main__":

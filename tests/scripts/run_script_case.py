@@ -41,7 +41,6 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SECURITY_LIBRARY = "kessecurity.so"
 DEFAULT_PACK_TOOL = os.path.join(HERE, "..", "..", "tools", "pack-project.py")
 
 MAIN_STACK = "main.kes"
@@ -125,13 +124,8 @@ def main():
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     program = os.path.join(folder, name)
+    # The packer puts the security library beside the packed program.
     pack(arguments, case, program)
-    # The packed program loads its security library from its own folder, as
-    # an installed engine does.
-    security_library = os.path.join(os.path.dirname(os.path.abspath(arguments.engine)),
-                                    SECURITY_LIBRARY)
-    if os.path.exists(security_library):
-        shutil.copy(security_library, folder)
 
     files = os.path.join(case, FILES)
     if os.path.isdir(files):
