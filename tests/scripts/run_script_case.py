@@ -15,6 +15,8 @@ A case is a folder holding
                           (QV_HEADLESS_REPLIES), one a line
     payload/              (optional) an installer payload folder, packed into
                           the program's ".payload" section
+    pack-arguments.txt    (optional) more arguments for pack-project.py, one
+                          a line (for example "--uninstaller" and a name)
     files/                (optional) files copied into the folder the program
                           runs in (its current folder)
     positions-vary        (optional, empty) the error positions in the standard
@@ -54,6 +56,7 @@ FILES = "files"
 REGISTRY_FILE = "registry"
 DRIVE_ROOT = "drive-c"
 REPLIES = "replies.txt"
+PACK_ARGUMENTS = "pack-arguments.txt"
 ANY_POSITION = re.compile(r"line \d+, column \d+")
 POSITION_PLACEHOLDER = "line L, column C"
 EXPECTED_EXIT_CODE = "exit-code.txt"
@@ -95,6 +98,7 @@ def pack(arguments, case, program):
     payload = os.path.join(case, PAYLOAD)
     if os.path.isdir(payload):
         command += ["--payload", payload]
+    command += (read_text(os.path.join(case, PACK_ARGUMENTS)) or "").splitlines()
     result = subprocess.run(command, capture_output=True)
     if result.returncode != 0:
         sys.exit("run-script-case: packing failed\n" + decode(result.stdout + result.stderr))

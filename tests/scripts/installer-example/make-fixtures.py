@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Writes this case's damaged payloads in files/: each manifest makes a
-folder and a file before a step that fails, so that the installer has
-something to roll back. Run it again after changing them."""
+"""Writes this case's damaged payloads in files/, each as the contents of a
+".payload" section (a little-endian length word that counts itself, then
+the archive), which the case puts into copies of the installer in place of
+its own: each manifest makes a folder and a file before a step that fails,
+so that the installer has something to roll back. Run it again after
+changing them."""
 
 import io
 import os
@@ -27,9 +30,9 @@ def archive(entries):
     return bytearray(buffer.getvalue())
 
 
-def write(name, data):
+def write(name, archive_bytes):
     with open(os.path.join(HERE, "files", name), "wb") as handle:
-        handle.write(data)
+        handle.write(struct.pack("<I", len(archive_bytes) + 4) + archive_bytes)
 
 
 def payload(last_line, last_entry):
@@ -42,22 +45,22 @@ def payload(last_line, last_entry):
 
 
 def main():
-    write("climbs-out.zip", payload("file\t../escape.txt", ("../escape.txt", TEXT, zipfile.ZIP_DEFLATED)))
+    write("climbs-out.payload", payload("file\t../escape.txt", ("../escape.txt", TEXT, zipfile.ZIP_DEFLATED)))
 
     bad_crc = payload("file\tapp/bad.txt", ("app/bad.txt", TEXT, zipfile.ZIP_STORED))
     bad_crc[bad_crc.rindex(b"PK\x01\x02") + 16] ^= 0xFF
-    write("bad-crc.zip", bad_crc)
+    write("bad-crc.payload", bad_crc)
 
     # The last entry's deflated data cut to half its length.
     truncated = payload("file\tapp/cut.txt", ("app/cut.txt", TEXT, zipfile.ZIP_DEFLATED))
     at = truncated.rindex(b"PK\x01\x02") + 20
     struct.pack_into("<I", truncated, at, struct.unpack_from("<I", truncated, at)[0] // 2)
-    write("truncated.zip", truncated)
+    write("truncated.payload", truncated)
 
     method = payload("file\tapp/odd.txt", ("app/odd.txt", TEXT, zipfile.ZIP_STORED))
     struct.pack_into("<H", method, method.rindex(b"PK\x01\x02") + 10, 12)
     struct.pack_into("<H", method, method.rindex(b"PK\x03\x04") + 8, 12)
-    write("method-12.zip", method)
+    write("method-12.payload", method)
 
 
 if __name__ == "__main__":
