@@ -28,37 +28,6 @@
 namespace {
 
 enum : uint32_t {
-    // Parse errors.
-    kErrorBadPartStart = 34,
-    kErrorSecondSource = 35,
-    kErrorSourceFactor = 36,
-    kErrorUnitOrder = 37,
-    kErrorPreposition = 38,
-    kErrorRangeForm = 39,
-    kErrorChunkEnd = 41,
-    kErrorRangeEnd = 42,
-    kErrorPartStart = 43,
-    kErrorDestinationName = 44,
-    kErrorOwnerChunk = 290,
-    kErrorOwnerWithoutOf = 297,
-    // Execution errors.
-    kErrorNoVariable = 65,
-    kErrorCountValue = 66,
-    kErrorOwnerObject = 69,
-    kErrorRangeEndValue = 70,
-    kErrorRangeStartValue = 71,
-    kErrorNoObject = 77,
-    kErrorReadSource = 79,
-    kErrorSourceValue = 81,
-    kErrorMarking = 83,
-    kErrorPutConversion = 85,
-    kErrorNoText = 94,
-    kErrorVariableText = 96,
-    kErrorCannotTakeText = 97,
-    kErrorBadExtents = 810,
-};
-
-enum : uint32_t {
     kPrepositionAfter = 1,
     kPrepositionBefore = 4,
     kPrepositionInto = 7,
@@ -222,7 +191,7 @@ bool PutIntoMarked(QVExecContext& context, const QVMarkedText& mark, uint32_t pr
     QVValueRef insert = nullptr;
     if (!ExecValueToText(context, x_value, bytes, insert)) {
         QVExecValueRelease(x_value);
-        context.Throw(kErrorPutConversion);
+        context.Throw(kQVExecErrorPutConversion);
         return false;
     }
     QVExecValueRelease(x_value);
@@ -430,7 +399,7 @@ QVParseResult QVChunk::ParseSourceFactor(QVScriptPoint& point, uint32_t source)
     if (point.ParseExpression(kQVExpressionSingleFactor, factor) != kQVParseNormal
         || factor == nullptr) {
         QVExpressionDelete(factor);
-        return Fail(point, kErrorSourceFactor);
+        return Fail(point, kQVParseErrorSourceFactor);
     }
     QVExpressionDelete(m_sourceExpression);
     m_sourceExpression = factor;
@@ -466,7 +435,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
         if (result == kQVParseError) return kQVParseError;
         if (result != kQVParseNormal) {
             if (!need_container && !first_token) return kQVParseNormal;
-            return Fail(point, kErrorChunkEnd);
+            return Fail(point, kQVParseErrorChunkEnd);
         }
         first_token = false;
         const QVKeywordEntry* entry = FactorEntry(point);
@@ -477,8 +446,8 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
                 point.Backup();
                 return kQVParseNormal;
             }
-            if (!HasNoObjectParts()) return Fail(point, kErrorChunkEnd);
-            if (m_source != kQVChunkSourceNone) return Fail(point, kErrorSecondSource);
+            if (!HasNoObjectParts()) return Fail(point, kQVParseErrorChunkEnd);
+            if (m_source != kQVChunkSourceNone) return Fail(point, kQVParseErrorSecondSource);
             point.Backup();
             return ParseSourceFactor(point, kQVChunkSourceExpression);
         }
@@ -490,7 +459,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
                 return kQVParseNormal;
             }
             if (m_source == kQVChunkSourceUnbound && HasNoObjectParts()) {
-                if (the_seen) return Fail(point, kErrorDestinationName);
+                if (the_seen) return Fail(point, kQVParseErrorDestinationName);
                 QVNameRef name = point.GetTokenName();
                 QVVarRef* reference = nullptr;
                 QVParseResult found = point.FindVariable(name, reference);
@@ -501,7 +470,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
                         found = point.FindOrCreateVariable(name, kQVEmptyString, reference);
                 }
                 if (found != kQVParseNormal || reference == nullptr)
-                    return Fail(point, kErrorDestinationName);
+                    return Fail(point, kQVParseErrorDestinationName);
                 reference->InitPoint(point);
                 m_sourceVariable = reference;
                 m_source = kQVChunkSourceVariable;
@@ -540,7 +509,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
                 if (me != nullptr) point.Backup();
             }
             if (unit <= 7 || unit == kQVChunkFormId || unit == kQVChunkFormExpression)
-                return Fail(point, kErrorBadPartStart);
+                return Fail(point, kQVParseErrorBadPartStart);
             if (QVEngineChunkIsOrdinal(unit)) {
                 ordinal = unit;
                 the_seen = false;
@@ -548,9 +517,9 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
             }
             if (previous != 0
                 && (previous < unit || (previous == unit && !QVChunkTypeIsRepeatable(unit))))
-                return Fail(point, kErrorUnitOrder);
+                return Fail(point, kQVParseErrorUnitOrder);
             auto* part = new (std::nothrow) QVChunkPart;
-            if (part == nullptr) return Fail(point, kErrorPartStart);
+            if (part == nullptr) return Fail(point, kQVParseErrorPartStart);
             part->unit = unit;
             if (unit == kQVEngineChunkBackground || unit == kQVEngineChunkCard) {
                 const QVKeywordEntry* control = NextFactorEntry(point, kQVFactorTypeChunk);
@@ -575,7 +544,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
                 if (point.ParseExpression(options, part->start) != kQVParseNormal
                     || part->start == nullptr) {
                     delete part;
-                    return Fail(point, kErrorPartStart);
+                    return Fail(point, kQVParseErrorPartStart);
                 }
             }
             if (part->unit == kQVEngineChunkAlias || part->unit == kQVEngineChunkDocument
@@ -618,7 +587,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
                 if (peeked == kQVParseNormal && next == kQVTokenTypeOpenParenthesis) {
                     if (point.NextToken(next) != kQVParseNormal
                         || next != kQVTokenTypeCloseParenthesis)
-                        return Fail(point, kErrorSourceFactor);
+                        return Fail(point, kQVParseErrorSourceFactor);
                 } else {
                     point.RestoreMark(after);
                 }
@@ -627,11 +596,11 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
             if (function == kQVFunctionOwner) {
                 m_source = kQVChunkSourceOwner;
                 bool of_follows = NextFactorEntry(point, kQVFactorTypeOf) != nullptr;
-                if (!of_follows && !the_seen) return Fail(point, kErrorOwnerWithoutOf);
+                if (!of_follows && !the_seen) return Fail(point, kQVParseErrorBadProperty);
                 auto* owner = new (std::nothrow) QVChunk;
                 if (owner == nullptr || owner->Parse(point, false) != kQVParseNormal) {
                     QVExpressionDelete(owner);
-                    return Fail(point, kErrorOwnerChunk);
+                    return Fail(point, kQVParseErrorTargetChunk);
                 }
                 m_sourceExpression = owner;
                 return kQVParseNormal;
@@ -650,7 +619,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
                 point.Backup();
                 return kQVParseNormal;
             }
-            return Fail(point, kErrorPreposition);
+            return Fail(point, kQVParseErrorPreposition);
 
         case kQVFactorTypeOf:
             need_container = true;
@@ -666,11 +635,12 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
                 point.Backup();
                 return kQVParseNormal;
             }
-            if (last_part->form != kQVChunkFormExpression) return Fail(point, kErrorRangeForm);
+            if (last_part->form != kQVChunkFormExpression)
+                return Fail(point, kQVParseErrorRangeForm);
             last_part->form = kQVChunkFormRange;
             if (point.ParseExpression(kQVExpressionWhole, last_part->end) != kQVParseNormal
                 || last_part->end == nullptr)
-                return Fail(point, kErrorRangeEnd);
+                return Fail(point, kQVParseErrorRangeEnd);
             continue;
 
         case kQVFactorTypePlural:
@@ -678,15 +648,15 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
                 m_flags |= kFlagMarked;
                 continue;
             }
-            return Fail(point, kErrorChunkEnd);
+            return Fail(point, kQVParseErrorChunkEnd);
 
         default:
             if (!need_container) {
                 point.Backup();
                 return kQVParseNormal;
             }
-            if (!HasNoObjectParts()) return Fail(point, kErrorChunkEnd);
-            if (m_source != kQVChunkSourceNone) return Fail(point, kErrorSecondSource);
+            if (!HasNoObjectParts()) return Fail(point, kQVParseErrorChunkEnd);
+            if (m_source != kQVChunkSourceNone) return Fail(point, kQVParseErrorSecondSource);
             back_to_factor();
             return ParseSourceFactor(point, kQVChunkSourceNone);
         }
@@ -773,7 +743,7 @@ bool QVChunk::ReadObjectText(QVExecContext& context, QVExecValue& r_value)
     uint32_t part_id = 0;
     if (!ResolveObject(context, object, part_id)) return false;
     // The text of an object comes with the fields and buttons.
-    context.Throw(kErrorNoText);
+    context.Throw(kQVExecErrorNotAContainer);
     return false;
 }
 
@@ -792,10 +762,11 @@ bool QVChunk::MarkPart(
     int32_t first = 0;
     int32_t last = 0;
     if (part.form == kQVChunkFormExpression || part.form == kQVChunkFormRange) {
-        if (!context.EvalExprAsInteger(part.start, kErrorRangeStartValue, first)) return false;
+        if (!context.EvalExprAsInteger(part.start, kQVExecErrorRangeStartValue, first))
+            return false;
         last = first;
         if (part.form == kQVChunkFormRange
-            && !context.EvalExprAsInteger(part.end, kErrorRangeEndValue, last))
+            && !context.EvalExprAsInteger(part.end, kQVExecErrorRangeEndValue, last))
             return false;
     } else if (part.form >= kQVEngineChunkFirst && part.form <= kQVEngineChunkTenth && for_eval) {
         first = last = static_cast<int32_t>(part.form - kQVEngineChunkFirst + 1);
@@ -807,7 +778,7 @@ bool QVChunk::MarkPart(
         return QVChunkMarkOrdinal(context, unit, part.form, options, x_mark);
     } else {
         fputs("QVChunk: ERROR bad extents\n", stderr);
-        context.Throw(kErrorBadExtents);
+        context.Throw(kQVExecErrorBadExtents);
         return false;
     }
     if (unit == kQVEngineChunkByte) return QVChunkMarkBytesRange(context, first, last, x_mark);
@@ -845,7 +816,7 @@ void QVChunk::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(m_line, m_column);
     QVExecValueRelease(r_value);
     if (HasElementParts()) {
-        context.Throw(kErrorNoText);
+        context.Throw(kQVExecErrorNotAContainer);
         return;
     }
     QVExecValue value = QVExecValueMakeNone();
@@ -856,20 +827,20 @@ void QVChunk::Eval(QVExecContext& context, QVExecValue& r_value)
             uint32_t part_id = 0;
             auto* owner = static_cast<QVChunk*>(m_sourceExpression);
             if (!owner->ResolveObject(context, object, part_id)) {
-                context.Throw(kErrorOwnerObject);
+                context.Throw(kQVExecErrorControlReference);
                 return;
             }
             context.Throw(kQVScriptErrorNotImplemented);
             return;
         }
-        if (!context.EvalExpr(*m_sourceExpression, kErrorSourceValue, value)) return;
+        if (!context.EvalExpr(*m_sourceExpression, kQVExecErrorSourceValue, value)) return;
     } else if (m_sourceVariable != nullptr) {
-        if (!context.EvalExpr(*m_sourceVariable, kErrorReadSource, value)) return;
+        if (!context.EvalExpr(*m_sourceVariable, kQVExecErrorReadSource, value)) return;
     } else {
         if (m_url != nullptr && HasNoObjectParts()) {
             QVStringRef url = nullptr;
             QVValueRef contents = nullptr;
-            bool fetched = FetchUrl(context, kErrorReadSource, url, contents);
+            bool fetched = FetchUrl(context, kQVExecErrorReadSource, url, contents);
             QVValueRelease(url);
             if (!fetched) {
                 QVValueRelease(contents);
@@ -914,21 +885,21 @@ bool QVChunk::MarkVariable(QVExecContext& context, uint32_t options, QVVariableC
     r_chunk.variable = m_sourceVariable;
     r_chunk.unit = GetFinestUnit();
     if (m_sourceVariable == nullptr) {
-        context.Throw(kErrorNoVariable);
+        context.Throw(kQVExecErrorNoTextObject);
         return false;
     }
     if (!HasAnyTextPart()) return true;
     QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*m_sourceVariable, kErrorVariableText, value)) return false;
+    if (!context.EvalExpr(*m_sourceVariable, kQVExecErrorVariableText, value)) return false;
     QVValueRef text = nullptr;
     if (!ExecValueToText(context, value, !HasTextParts(), text)) {
-        context.Throw(kErrorVariableText);
+        context.Throw(kQVExecErrorVariableText);
         return false;
     }
     r_chunk.mark.Reset(text);
     if (!MarkText(context, options, r_chunk.mark)) {
         if (!context.HasError()) context.SetStatus(kQVExecStatusError);
-        context.Throw(kErrorMarking);
+        context.Throw(kQVExecErrorChunkMarking);
         return false;
     }
     return true;
@@ -940,7 +911,7 @@ bool QVChunk::SetValue(
     (void)unicode;
     if (HasElementParts()) {
         QVExecValueRelease(x_value);
-        context.Throw(kErrorCannotTakeText);
+        context.Throw(kQVExecErrorCannotTakeText);
         return false;
     }
     if (m_sourceVariable == nullptr) {
@@ -950,7 +921,7 @@ bool QVChunk::SetValue(
         uint32_t part_id = 0;
         if (!ResolveObject(context, object, part_id)) return false;
         // Objects take text once fields and buttons do.
-        context.Throw(kErrorCannotTakeText);
+        context.Throw(kQVExecErrorCannotTakeText);
         return false;
     }
     uint32_t mode = preposition == kPrepositionAfter ? kQVVariableModeAfter
@@ -1006,7 +977,7 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
     QVValueRef changed = nullptr;
     if (preposition == kPrepositionInto && !HasAnyTextPart()) {
         // A whole URL put into is written without being read first.
-        if (!context.EvalExprAsString(m_url->start, kErrorCountValue, url)
+        if (!context.EvalExprAsString(m_url->start, kQVExecErrorCountValue, url)
             || !context.ExecValueToValue(x_value, changed)) {
             QVExecValueRelease(x_value);
             QVValueRelease(url);
@@ -1014,7 +985,7 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
         }
     } else {
         QVValueRef contents = nullptr;
-        if (!FetchUrl(context, kErrorCountValue, url, contents)) {
+        if (!FetchUrl(context, kQVExecErrorCountValue, url, contents)) {
             QVExecValueRelease(x_value);
             QVValueRelease(url);
             QVValueRelease(contents);
@@ -1030,7 +1001,7 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
         }
         if (!marked) {
             if (!context.HasError()) context.SetStatus(kQVExecStatusError);
-            context.Throw(kErrorMarking);
+            context.Throw(kQVExecErrorChunkMarking);
             QVExecValueRelease(x_value);
             QVValueRelease(url);
             return false;
@@ -1076,11 +1047,11 @@ bool QVChunk::EvalCount(QVExecContext& context, uint32_t unit, uint32_t layer, u
     r_count = 0;
     if (unit <= kLastControlUnit) return CountObjects(context, unit, layer, r_count);
     QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*this, kErrorCountValue, value)) return false;
+    if (!context.EvalExpr(*this, kQVExecErrorCountValue, value)) return false;
     if (unit == kQVEngineChunkElement) {
         QVValueRef boxed = nullptr;
         if (!context.ExecValueToValue(value, boxed)) {
-            context.Throw(kErrorCountValue);
+            context.Throw(kQVExecErrorCountValue);
             return false;
         }
         if (boxed != nullptr && QVValueGetTypeCode(boxed) == kQVValueTypeCodeArray)
@@ -1090,7 +1061,7 @@ bool QVChunk::EvalCount(QVExecContext& context, uint32_t unit, uint32_t layer, u
     }
     QVValueRef text = nullptr;
     if (!ExecValueToText(context, value, unit == kQVEngineChunkByte, text)) {
-        context.Throw(kErrorCountValue);
+        context.Throw(kQVExecErrorCountValue);
         return false;
     }
     if (unit == kQVEngineChunkByte)
@@ -1111,8 +1082,9 @@ bool QVChunk::EvalElementPath(QVExecContext& context, QVProperListRef& r_path)
     }
     for (const QVChunkPart* part = m_elements; part != nullptr; part = part->next) {
         QVValueRef key = nullptr;
-        if (part->start == nullptr || !context.EvalExprAsValue(part->start, kErrorCountValue, key)) {
-            if (part->start == nullptr) context.Throw(kErrorCountValue);
+        if (part->start == nullptr
+            || !context.EvalExprAsValue(part->start, kQVExecErrorCountValue, key)) {
+            if (part->start == nullptr) context.Throw(kQVExecErrorCountValue);
             QVValueRelease(path);
             return false;
         }

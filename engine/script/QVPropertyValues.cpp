@@ -4,6 +4,7 @@
 
 #include "QVPropertyValues.h"
 
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVNumberForms.h"
 
@@ -22,14 +23,6 @@
 #include <vector>
 
 namespace {
-
-enum : uint32_t {
-    kErrorRange = 453,
-    kErrorList = 849,
-    kErrorPoint = 853,
-    kErrorRectangle = 854,
-    kErrorEnum = 855,
-};
 
 constexpr int16_t kNoCoordinate = INT16_MIN;
 constexpr QVChar kLineFeed = u'\n';
@@ -942,7 +935,7 @@ QVPropertySetOutcome SetByType(QVExecContext& context, const QVPropertyEntry& en
     case kQVPropertyTypeInt16:
     case kQVPropertyTypeOptionalInt16: {
         if (!Convert(context, x_value, kQVExecValueTypeInt, converted)) return Outcome::NotConverted;
-        if (!InRange(converted, INT16_MIN, INT16_MAX)) return Throw(context, kErrorRange);
+        if (!InRange(converted, INT16_MIN, INT16_MAX)) return Throw(context, kQVExecErrorBadRange);
         auto number = static_cast<int16_t>(converted.intValue);
         if (base == kQVPropertyTypeInt16) {
             CheckSetter(entry, Shape::Int16);
@@ -962,7 +955,7 @@ QVPropertySetOutcome SetByType(QVExecContext& context, const QVPropertyEntry& en
     case kQVPropertyTypeUInt16:
     case kQVPropertyTypeOptionalUInt16: {
         if (!Convert(context, x_value, kQVExecValueTypeUInt, converted)) return Outcome::NotConverted;
-        if (!InRange(converted, 0, UINT16_MAX)) return Throw(context, kErrorRange);
+        if (!InRange(converted, 0, UINT16_MAX)) return Throw(context, kQVExecErrorBadRange);
         auto number = static_cast<uint16_t>(converted.uintValue);
         if (base == kQVPropertyTypeUInt16) {
             CheckSetter(entry, Shape::UInt16);
@@ -976,7 +969,7 @@ QVPropertySetOutcome SetByType(QVExecContext& context, const QVPropertyEntry& en
     case kQVPropertyTypeOptionalUInt8: {
         CheckSetter(entry, Shape::OptionalUInt8);
         if (!Convert(context, x_value, kQVExecValueTypeUInt, converted)) return Outcome::NotConverted;
-        if (!InRange(converted, 0, UINT8_MAX)) return Throw(context, kErrorRange);
+        if (!InRange(converted, 0, UINT8_MAX)) return Throw(context, kQVExecErrorBadRange);
         auto number = static_cast<uint8_t>(converted.uintValue);
         setter.asOptionalUInt8(context, target, &number);
         return AfterSetter(context);
@@ -1104,7 +1097,8 @@ QVPropertySetOutcome SetByType(QVExecContext& context, const QVPropertyEntry& en
         QVValueRelease(text);
         if (!read) {
             QVErrorReset();
-            return Throw(context, base == kQVPropertyTypePoint32 ? kErrorPoint : kErrorRectangle);
+            return Throw(context,
+                base == kQVPropertyTypePoint32 ? kQVExecErrorBadPoint : kQVExecErrorBadRectangle);
         }
         if (base == kQVPropertyTypePoint32) {
             CheckSetter(entry, Shape::Pair);
@@ -1182,7 +1176,7 @@ QVPropertySetOutcome SetByType(QVExecContext& context, const QVPropertyEntry& en
         QVChar delimiter = base == kQVPropertyTypeStringListByLines ? kLineFeed : kComma;
         bool split = QVExecParseStringList(context, text, delimiter, count, elements);
         QVValueRelease(text);
-        if (!split) return Throw(context, kErrorList);
+        if (!split) return Throw(context, kQVExecErrorBadList);
         setter.asStringList(context, target, count, elements);
         QVExecStringListRelease(elements, count);
         return AfterSetter(context);
@@ -1197,7 +1191,7 @@ QVPropertySetOutcome SetByType(QVExecContext& context, const QVPropertyEntry& en
         QVChar delimiter = base == kQVPropertyTypeIntegerListByLines ? kLineFeed : kComma;
         bool split = QVExecParseUnsignedList(context, text, delimiter, count, elements);
         QVValueRelease(text);
-        if (!split) return Throw(context, kErrorRange);
+        if (!split) return Throw(context, kQVExecErrorBadRange);
         setter.asUnsignedList(context, target, count, elements);
         QVMemoryDeleteArray(elements);
         return AfterSetter(context);
@@ -1210,7 +1204,7 @@ QVPropertySetOutcome SetByType(QVExecContext& context, const QVPropertyEntry& en
         double* elements = nullptr;
         bool split = QVExecParseRealList(context, text, kLineFeed, count, elements);
         QVValueRelease(text);
-        if (!split) return Throw(context, kErrorRange);
+        if (!split) return Throw(context, kQVExecErrorBadRange);
         setter.asRealList(context, target, count, elements);
         QVMemoryDeleteArray(elements);
         return AfterSetter(context);
@@ -1228,7 +1222,7 @@ QVPropertySetOutcome SetByType(QVExecContext& context, const QVPropertyEntry& en
         QVValueRelease(text);
         if (!split) {
             QVErrorReset();
-            return Throw(context, kErrorList);
+            return Throw(context, kQVExecErrorBadList);
         }
         setter.asPointList(context, target, count, elements);
         QVMemoryDeleteArray(elements);
@@ -1290,7 +1284,7 @@ bool QVExecParseEnum(QVExecContext& context, const QVEnumDescriptor& descriptor,
         }
     }
     QVValueRelease(text);
-    context.Throw(kErrorEnum);
+    context.Throw(kQVExecErrorBadEnum);
     return false;
 }
 

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     if (result == nullptr) {
         Check(context.GetStatus() == kQVExecStatusError);
         Check(QVExecutionErrors().GetFirstCode() == kQVTextFormatError
-            || QVExecutionErrors().GetFirstCode() == kQVExecErrorOutOfMemory);
+            || QVExecutionErrors().GetFirstCode() == kQVExecErrorFailed);
     } else {
         Check(context.GetStatus() == kQVExecStatusNormal);
         QVValueRelease(result);

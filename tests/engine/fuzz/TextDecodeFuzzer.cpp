@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     if (decoded == nullptr) {
         Check(context.GetStatus() == kQVExecStatusError);
         Check(QVExecutionErrors().GetFirstCode() == kQVTextErrorDecode
-            || QVExecutionErrors().GetFirstCode() == kQVExecErrorOutOfMemory);
+            || QVExecutionErrors().GetFirstCode() == kQVExecErrorFailed);
     } else {
         Check(context.GetStatus() == kQVExecStatusNormal);
         QVDataRef encoded = nullptr;
