@@ -1166,11 +1166,11 @@ enum : uint32_t {
 
     // Set Statement.
     kQVExecErrorSetValue = 534,
-    kQVExecErrorSetSet = 535,
+    kQVExecErrorSetFailed = 535,
 
     // Sort Statement.
     kQVExecErrorSortContainer = 550,
-    kQVExecErrorSortSort = 551,
+    kQVExecErrorSortFailed = 551,
 
     // Stack Cards.
     kQVExecErrorMarkWhere = 298,

@@ -64,7 +64,7 @@ void QVSetStatement::Exec(QVExecContext& context)
     if (!m_property->Set(context, incoming)
         && QVExecutionErrors().GetAdditionCount() == errors_before) {
         QVErrorReset();
-        context.Throw(kQVExecErrorSetSet);
+        context.Throw(kQVExecErrorSetFailed);
     }
 }
 

@@ -259,13 +259,13 @@ void QVSortStatement::Exec(QVExecContext& context)
         QVObject* stack = g_defaultStack.GetObject();
         auto sort_cards = QVObjectTreeServicesGet().sort_cards;
         if (stack == nullptr || sort_cards == nullptr) {
-            context.Throw(kQVExecErrorSortSort);
+            context.Throw(kQVExecErrorSortFailed);
             return;
         }
         if (!sort_cards(*stack, context, m_direction == kDescending, m_type, m_key,
                 m_unit == kUnitMarkedCards)
             && !context.HasError())
-            context.Throw(kQVExecErrorSortSort);
+            context.Throw(kQVExecErrorSortFailed);
         return;
     }
     QVStringRef text = nullptr;
@@ -276,7 +276,7 @@ void QVSortStatement::Exec(QVExecContext& context)
     QVValueRelease(text);
     if (!ok) {
         QVErrorReset();
-        context.Throw(kQVExecErrorSortSort);
+        context.Throw(kQVExecErrorSortFailed);
         return;
     }
     QVExecValue value = QVExecValueFromValue(sorted);
