@@ -429,8 +429,11 @@ private:
     // No result: the chunk reads on.
     using Step = std::optional<QVParseResult>;
 
-    Step ParseWord(const QVKeywordEntry* entry, QVScriptPoint::Mark before);
-    Step ParseThe(QVScriptPoint::Mark before);
+    // The rules are inline, called from the loop and from one another;
+    // this one runs for every word.
+    [[gnu::always_inline]] Step ParseWord(
+        const QVKeywordEntry* entry, const QVScriptPoint::Mark& before);
+    Step ParseThe(const QVScriptPoint::Mark& before);
     Step ParseChunkWord(uint32_t unit);
     bool ParseThisMe();
     Step ParsePart(uint32_t unit);
@@ -495,8 +498,8 @@ QVParseResult QVChunk::Parser::Run()
 
 // word := name | "the" | chunk-word | function | preposition | "of" | "in"
 //       | "to" <expr> | "marked" | factor
-QVChunk::Parser::Step QVChunk::Parser::ParseWord(
-    const QVKeywordEntry* entry, QVScriptPoint::Mark before)
+inline QVChunk::Parser::Step QVChunk::Parser::ParseWord(
+    const QVKeywordEntry* entry, const QVScriptPoint::Mark& before)
 {
     if (entry == nullptr || entry->type == kQVFactorTypeProperty) return ParseName();
     switch (entry->type) {
@@ -528,7 +531,7 @@ QVChunk::Parser::Step QVChunk::Parser::ParseWord(
 
 // "the" word: read with the word after it; once a bound chunk has a text
 // part and no object part, "the" begins its source factor
-QVChunk::Parser::Step QVChunk::Parser::ParseThe(QVScriptPoint::Mark before)
+inline QVChunk::Parser::Step QVChunk::Parser::ParseThe(const QVScriptPoint::Mark& before)
 {
     if (m_chunk.m_source != kQVChunkSourceUnbound && m_chunk.HasAnyTextPart()
         && m_chunk.HasNoObjectParts() && m_chunk.m_destinationType == 0) {
@@ -542,7 +545,7 @@ QVChunk::Parser::Step QVChunk::Parser::ParseThe(QVScriptPoint::Mark before)
 }
 
 // chunk-word := "this" "me" | ordinal | part
-QVChunk::Parser::Step QVChunk::Parser::ParseChunkWord(uint32_t unit)
+inline QVChunk::Parser::Step QVChunk::Parser::ParseChunkWord(uint32_t unit)
 {
     if (unit == kQVEngineChunkThis && ParseThisMe()) return kQVParseNormal;
     if (unit <= 7 || unit == kQVChunkFormId || unit == kQVChunkFormExpression)
@@ -556,7 +559,7 @@ QVChunk::Parser::Step QVChunk::Parser::ParseChunkWord(uint32_t unit)
 }
 
 // "this" "me": the object whose script holds the chunk
-bool QVChunk::Parser::ParseThisMe()
+inline bool QVChunk::Parser::ParseThisMe()
 {
     const QVKeywordEntry* me = NextFactorEntry(m_point, kQVFactorTypeFunction);
     if (me != nullptr && me->id == kQVFunctionMe) {
@@ -570,7 +573,7 @@ bool QVChunk::Parser::ParseThisMe()
 
 // part := unit [control-unit] start, each unit coarser than the one
 // before it (or the same, where that unit repeats)
-QVChunk::Parser::Step QVChunk::Parser::ParsePart(uint32_t unit)
+inline QVChunk::Parser::Step QVChunk::Parser::ParsePart(uint32_t unit)
 {
     if (m_previous != 0
         && (m_previous < unit || (m_previous == unit && !QVChunkTypeIsRepeatable(unit))))
@@ -589,7 +592,7 @@ QVChunk::Parser::Step QVChunk::Parser::ParsePart(uint32_t unit)
 }
 
 // ("background" | "card") control-unit: a control seen on that layer
-void QVChunk::Parser::ParseLayeredControl(QVChunkPart& part)
+inline void QVChunk::Parser::ParseLayeredControl(QVChunkPart& part)
 {
     const QVKeywordEntry* control = NextFactorEntry(m_point, kQVFactorTypeChunk);
     if (control != nullptr && control->id >= kQVEngineChunkControl
@@ -603,7 +606,7 @@ void QVChunk::Parser::ParseLayeredControl(QVChunkPart& part)
 
 // start := (the ordinal before the unit) | ["id"] <expr>, a single factor
 // for an object
-bool QVChunk::Parser::ParsePartStart(QVChunkPart& part)
+inline bool QVChunk::Parser::ParsePartStart(QVChunkPart& part)
 {
     if (m_ordinal != 0) {
         part.form = m_ordinal;
@@ -619,7 +622,7 @@ bool QVChunk::Parser::ParsePartStart(QVChunkPart& part)
 
 // Files the part with the chunk's parts; a part finer than a line needs no
 // container after it.
-void QVChunk::Parser::FilePart(QVChunkPart* part)
+inline void QVChunk::Parser::FilePart(QVChunkPart* part)
 {
     if (part->unit == kQVEngineChunkAlias || part->unit == kQVEngineChunkDocument
         || !m_chunk.PlacePart(part)) {
@@ -634,7 +637,7 @@ void QVChunk::Parser::FilePart(QVChunkPart* part)
 }
 
 // range := text-part "to" <expr>
-QVChunk::Parser::Step QVChunk::Parser::ParseRangeEnd()
+inline QVChunk::Parser::Step QVChunk::Parser::ParseRangeEnd()
 {
     if (m_lastPart == nullptr || !QVEngineChunkIsTextUnit(m_previous)) return EndBefore();
     if (m_lastPart->form != kQVChunkFormExpression) return Fail(m_point, kQVParseErrorRangeForm);
@@ -646,7 +649,7 @@ QVChunk::Parser::Step QVChunk::Parser::ParseRangeEnd()
 }
 
 // source := name [keys], a destination's variable | factor
-QVParseResult QVChunk::Parser::ParseName()
+inline QVParseResult QVChunk::Parser::ParseName()
 {
     if (!m_needContainer) return EndBefore();
     if (m_chunk.m_source == kQVChunkSourceUnbound && m_chunk.HasNoObjectParts())
@@ -657,7 +660,7 @@ QVParseResult QVChunk::Parser::ParseName()
 
 // destination := name [keys]: the variable found, or made where variables
 // need no declaring and the name is no constant
-QVParseResult QVChunk::Parser::ParseDestinationVariable()
+inline QVParseResult QVChunk::Parser::ParseDestinationVariable()
 {
     if (m_theSeen) return Fail(m_point, kQVParseErrorDestinationName);
     QVNameRef name = m_point.GetTokenName();
@@ -678,7 +681,7 @@ QVParseResult QVChunk::Parser::ParseDestinationVariable()
 }
 
 // source := source-function | "owner" owner | factor
-QVParseResult QVChunk::Parser::ParseFunction(uint32_t function)
+inline QVParseResult QVChunk::Parser::ParseFunction(uint32_t function)
 {
     if (!m_needContainer) return EndBefore();
     m_chunk.m_functionId = function;
@@ -698,7 +701,7 @@ QVParseResult QVChunk::Parser::ParseFunction(uint32_t function)
 
 // source-function := function ["(" ")"]: a function that names an object
 // or its text, or one the chunk reads from
-QVParseResult QVChunk::Parser::ParseSourceFunction(bool designating, uint32_t source)
+inline QVParseResult QVChunk::Parser::ParseSourceFunction(bool designating, uint32_t source)
 {
     if (designating) {
         if (m_chunk.m_source != kQVChunkSourceUnbound && m_chunk.HasAnyTextPart()) {
@@ -723,7 +726,7 @@ QVParseResult QVChunk::Parser::ParseSourceFunction(bool designating, uint32_t so
 }
 
 // owner := ("of" | "on" | after "the") chunk
-QVParseResult QVChunk::Parser::ParseOwner()
+inline QVParseResult QVChunk::Parser::ParseOwner()
 {
     m_chunk.m_source = kQVChunkSourceOwner;
     bool of_follows = NextFactorEntry(m_point, kQVFactorTypeOf) != nullptr;
@@ -740,7 +743,7 @@ QVParseResult QVChunk::Parser::ParseOwner()
 // source := factor, the one source of a chunk with no object part: a
 // literal, a number, a bracket or an operator, or a word of no rule of its
 // own (read again from its "the")
-QVParseResult QVChunk::Parser::ParseOnlySource(uint32_t source, bool from_the)
+inline QVParseResult QVChunk::Parser::ParseOnlySource(uint32_t source, bool from_the)
 {
     if (!m_needContainer) return EndBefore();
     if (!m_chunk.HasNoObjectParts()) return Fail(m_point, kQVParseErrorChunkEnd);
