@@ -33,14 +33,7 @@ std::string PropertyScript(int64_t passes)
 
 void BM_PropertyLoopForProfiling(benchmark::State& state)
 {
-    QVScriptHandlerList list;
-    std::string script = PropertyScript(kProfiledPasses);
-    if (!QVBenchCompileScript(state, script.c_str(), list)) return;
-    QVNameRef caller = QVNAME("caller");
-    for (auto _ : state) {
-        if (!QVBenchRunHandler(state, list, caller)) return;
-    }
-    state.SetItemsProcessed(state.iterations() * kProfiledPasses * 8);
+    QVBenchRunCaller(state, PropertyScript(kProfiledPasses).c_str(), kProfiledPasses * 8);
 }
 
 // 2,000 handlers, each putting a text chunk of a variable into a chunk of

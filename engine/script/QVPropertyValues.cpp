@@ -320,7 +320,22 @@ template<QVExecValueType kType, typename Ref> void StoreOrEmpty(Ref x_value, QVE
 using GetFunction = bool (*)(QVExecContext& context, const QVPropertyEntry& entry,
     const QVPropertyTarget& target, bool* x_mixed, QVExecValue& r_value);
 
-// A number, a flag, a character, a colour, a rectangle or a point.
+// Stores the getter's answer: a store of the value alone, or one that needs
+// the context and the entry and can fail.
+template<auto kStore, typename T>
+bool StoreAnswer(
+    QVExecContext& context, const QVPropertyEntry& entry, const T& value, QVExecValue& r_value)
+{
+    if constexpr (std::is_invocable_v<decltype(kStore), const T&, QVExecValue&>) {
+        kStore(value, r_value);
+        return true;
+    } else {
+        return kStore(context, entry, value, r_value);
+    }
+}
+
+// A value of one piece: a number, a flag, a character, a colour, a
+// rectangle, a point, a set or enumeration value, or four or two integers.
 template<QVPropertyGetterShape kShape, typename T, auto kStore>
 bool GetScalar(QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target,
     bool* x_mixed, QVExecValue& r_value)
@@ -329,8 +344,8 @@ bool GetScalar(QVExecContext& context, const QVPropertyEntry& entry, const QVPro
     T value {};
     CallGetter<kShape>(context, entry, target, mixed, value);
     if (context.HasError()) return false;
-    if (!AnswerMixed(x_mixed, mixed)) kStore(value, r_value);
-    return true;
+    if (AnswerMixed(x_mixed, mixed)) return true;
+    return StoreAnswer<kStore>(context, entry, value, r_value);
 }
 
 // The same, which the getter may leave unset (empty).
@@ -344,10 +359,8 @@ bool GetOptional(QVExecContext& context, const QVPropertyEntry& entry,
     CallGetter<kShape>(context, entry, target, mixed, value);
     if (context.HasError()) return false;
     if (AnswerMixed(x_mixed, mixed)) return true;
-    if (value == nullptr)
-        StoreEmpty(r_value);
-    else
-        kStore(*value, r_value);
+    if (value != nullptr) return StoreAnswer<kStore>(context, entry, *value, r_value);
+    StoreEmpty(r_value);
     return true;
 }
 
@@ -384,16 +397,13 @@ bool GetOptionalString(QVExecContext& context, const QVPropertyEntry& entry,
     return true;
 }
 
-// Four integers read as text; stored as left, top, width and height when
+// The text of four integers; stored as left, top, width and height when
 // `kEdges`, and read as the four edges.
 template<bool kEdges>
-bool GetQuad(QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target,
-    bool*, QVExecValue& r_value)
+bool FormatQuad(QVExecContext& context, const QVPropertyEntry&, const QVPropertyQuad& value,
+    QVExecValue& r_value)
 {
-    bool mixed = false;
-    QVPropertyQuad quad {};
-    CallGetter<QVPropertyGetterShape::Quad>(context, entry, target, mixed, quad);
-    if (context.HasError()) return false;
+    QVPropertyQuad quad = value;
     if constexpr (kEdges) {
         quad.values[2] += quad.values[0];
         quad.values[3] += quad.values[1];
@@ -401,54 +411,23 @@ bool GetQuad(QVExecContext& context, const QVPropertyEntry& entry, const QVPrope
     return StoreFormatted(context, "%d,%d,%d,%d", quad.values, 4, r_value);
 }
 
-bool GetPair(QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target,
-    bool*, QVExecValue& r_value)
+bool FormatPair(QVExecContext& context, const QVPropertyEntry&, const QVPropertyPair& pair,
+    QVExecValue& r_value)
 {
-    bool mixed = false;
-    QVPropertyPair pair {};
-    CallGetter<QVPropertyGetterShape::Pair>(context, entry, target, mixed, pair);
-    if (context.HasError()) return false;
     int32_t values[2] = { pair.x, pair.y };
     return StoreFormatted(context, "%d,%d", values, 2, r_value);
 }
 
-bool GetSet(QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target,
-    bool*, QVExecValue& r_value)
+bool FormatSet(QVExecContext& context, const QVPropertyEntry& entry, const uint32_t& bits,
+    QVExecValue& r_value)
 {
-    bool mixed = false;
-    uint32_t bits = 0;
-    CallGetter<QVPropertyGetterShape::UInt32>(context, entry, target, mixed, bits);
-    if (context.HasError()) return false;
     return QVExecFormatSet(context, SetOf(entry), bits, r_value);
 }
 
-template<QVPropertyGetterShape kShape>
-bool GetEnum(QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target,
-    bool* x_mixed, QVExecValue& r_value)
+bool FormatEnum(QVExecContext& context, const QVPropertyEntry& entry, const uint32_t& value,
+    QVExecValue& r_value)
 {
-    bool mixed = false;
-    uint32_t value = 0;
-    CallGetter<kShape>(context, entry, target, mixed, value);
-    if (context.HasError()) return false;
-    if (AnswerMixed(x_mixed, mixed)) return true;
     return QVExecFormatEnum(context, EnumOf(entry), value, r_value);
-}
-
-template<QVPropertyGetterShape kShape>
-bool GetOptionalEnum(QVExecContext& context, const QVPropertyEntry& entry,
-    const QVPropertyTarget& target, bool* x_mixed, QVExecValue& r_value)
-{
-    bool mixed = false;
-    uint32_t storage = 0;
-    uint32_t* value = &storage;
-    CallGetter<kShape>(context, entry, target, mixed, value);
-    if (context.HasError()) return false;
-    if (AnswerMixed(x_mixed, mixed)) return true;
-    if (value == nullptr) {
-        StoreEmpty(r_value);
-        return true;
-    }
-    return QVExecFormatEnum(context, EnumOf(entry), *value, r_value);
 }
 
 template<QVPropertyGetterShape kShape>
@@ -483,36 +462,41 @@ bool GetProperList(QVExecContext& context, const QVPropertyEntry& entry,
     return StoreProperList(context, list, kDelimiter, r_value);
 }
 
-template<QVPropertyGetterShape kShape, QVChar kDelimiter>
-bool GetStringList(QVExecContext& context, const QVPropertyEntry& entry,
-    const QVPropertyTarget& target, bool* x_mixed, QVExecValue& r_value)
-{
-    bool mixed = false;
-    uint32_t count = 0;
-    QVStringRef* elements = nullptr;
-    CallGetter<kShape>(context, entry, target, mixed, count, elements);
-    if (context.HasError() || AnswerMixed(x_mixed, mixed)) {
-        QVExecStringListRelease(elements, count);
-        return !context.HasError();
-    }
-    return StoreStringList(context, elements, count, kDelimiter, r_value);
-}
-
-// A list of integers, reals or points, joined by the delimiter.
-template<QVPropertyGetterShape kShape, typename Element, auto kFormat, QVChar kDelimiter>
-bool GetNumberList(QVExecContext& context, const QVPropertyEntry& entry,
-    const QVPropertyTarget& target, bool* x_mixed, QVExecValue& r_value)
+// A list joined by the delimiter: `kStore` makes its text and frees the
+// elements, `kFree` frees them when nothing is stored.
+template<QVPropertyGetterShape kShape, typename Element, auto kFree, auto kStore, QVChar kDelimiter>
+bool GetList(QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target,
+    bool* x_mixed, QVExecValue& r_value)
 {
     bool mixed = false;
     uint32_t count = 0;
     Element* elements = nullptr;
     CallGetter<kShape>(context, entry, target, mixed, count, elements);
     if (context.HasError() || AnswerMixed(x_mixed, mixed)) {
-        QVMemoryDeleteArray(elements);
+        kFree(elements, count);
         return !context.HasError();
     }
-    return StoreList(context, elements, count, kDelimiter, kFormat, r_value);
+    return kStore(context, elements, count, kDelimiter, r_value);
 }
+
+template<typename Element> void FreeElements(Element* x_elements, uint32_t)
+{
+    QVMemoryDeleteArray(x_elements);
+}
+template<typename Element, auto kFormat>
+bool StoreFormattedList(QVExecContext& context, Element* x_elements, uint32_t count,
+    QVChar delimiter, QVExecValue& r_value)
+{
+    return StoreList(context, x_elements, count, delimiter, kFormat, r_value);
+}
+
+template<QVPropertyGetterShape kShape, QVChar kDelimiter>
+constexpr GetFunction GetStringList
+    = GetList<kShape, QVStringRef, QVExecStringListRelease, StoreStringList, kDelimiter>;
+// A list of integers, reals or points.
+template<QVPropertyGetterShape kShape, typename Element, auto kFormat, QVChar kDelimiter>
+constexpr GetFunction GetNumberList = GetList<kShape, Element, FreeElements<Element>,
+    StoreFormattedList<Element, kFormat>, kDelimiter>;
 
 bool GetRaw(QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target,
     bool*, QVExecValue& r_value)
@@ -835,21 +819,22 @@ constexpr TypeRecord kTypeRecords[] = {
     { kQVPropertyTypeRectangle, GetScalar<GetShape::Rectangle, QVExecRectangle, StoreRectangle>,
         SetScalar<SetShape::Rectangle, kQVExecValueTypeRectangle, &QVExecValue::rectangleValue,
             QVExecRectangle> },
-    { kQVPropertyTypeRectangle32, GetQuad<true>,
+    { kQVPropertyTypeRectangle32, GetScalar<GetShape::Quad, QVPropertyQuad, FormatQuad<true>>,
         SetFromText<SetShape::Quad, QVPropertyQuad, ReadRectangle32, kQVExecErrorBadRectangle> },
     { kQVPropertyTypePoint, GetScalar<GetShape::Point, QVExecPoint, StorePoint>,
         SetScalar<SetShape::Point, kQVExecValueTypePoint, &QVExecValue::pointValue, QVExecPoint> },
-    { kQVPropertyTypePoint32, GetPair,
+    { kQVPropertyTypePoint32, GetScalar<GetShape::Pair, QVPropertyPair, FormatPair>,
         SetFromText<SetShape::Pair, QVPropertyPair, ReadPair, kQVExecErrorBadPoint> },
-    { kQVPropertyTypeQuadRectangleSyntax, GetQuad<false>,
+    { kQVPropertyTypeQuadRectangleSyntax,
+        GetScalar<GetShape::Quad, QVPropertyQuad, FormatQuad<false>>,
         SetFromText<SetShape::Quad, QVPropertyQuad, ReadRectangle, kQVExecErrorBadRectangle> },
-    { kQVPropertyTypeQuad, GetQuad<false>,
+    { kQVPropertyTypeQuad, GetScalar<GetShape::Quad, QVPropertyQuad, FormatQuad<false>>,
         SetFromText<SetShape::Quad, QVPropertyQuad, ReadQuad, kQVExecErrorBadRectangle> },
     { kQVPropertyTypeArray,
         GetReference<GetShape::Array, QVArrayRef, StoreOrEmpty<kQVExecValueTypeArray, QVArrayRef>>,
         SetReference<SetShape::Array, kQVExecValueTypeArray, QVArrayRef> },
-    { kQVPropertyTypeSet, GetSet, SetSet },
-    { kQVPropertyTypeEnum, GetEnum<GetShape::UInt32>, kSetEnum },
+    { kQVPropertyTypeSet, GetScalar<GetShape::UInt32, uint32_t, FormatSet>, SetSet },
+    { kQVPropertyTypeEnum, GetScalar<GetShape::UInt32, uint32_t, FormatEnum>, kSetEnum },
     { kQVPropertyTypeCustom, GetCustom<GetShape::Custom>, kSetCustom },
     { kQVPropertyTypeOptionalBool, GetOptional<GetShape::OptionalBool, bool, StoreBool>,
         kSetOptionalBool },
@@ -880,7 +865,8 @@ constexpr TypeRecord kTypeRecords[] = {
         SetOptional<SetShape::OptionalColor,
             SetScalar<SetShape::OptionalColor, kQVExecValueTypeColor, &QVExecValue::colorValue,
                 QVExecColor>> },
-    { kQVPropertyTypeOptionalEnum, GetOptionalEnum<GetShape::OptionalUInt32>, kSetOptionalEnum },
+    { kQVPropertyTypeOptionalEnum, GetOptional<GetShape::OptionalUInt32, uint32_t, FormatEnum>,
+        kSetOptionalEnum },
     { kQVPropertyTypeName, GetReference<GetShape::Name, QVNameRef, StoreNameValue>,
         SetReference<SetShape::Name, kQVExecValueTypeName, QVNameRef> },
     { kQVPropertyTypeProperListByLines, GetProperList<kLineFeed>, nullptr },
@@ -924,9 +910,9 @@ constexpr TypeRecord kTypeRecords[] = {
     { kQVPropertyTypeMixedOptionalString, GetOptionalString<GetShape::MixedOptionalString>,
         kSetOptionalString },
     { kQVPropertyTypeMixedCustom, GetCustom<GetShape::MixedCustom>, kSetCustom },
-    { kQVPropertyTypeMixedEnum, GetEnum<GetShape::MixedUInt32>, kSetEnum },
-    { kQVPropertyTypeMixedOptionalEnum, GetOptionalEnum<GetShape::MixedOptionalUInt32>,
-        kSetOptionalEnum },
+    { kQVPropertyTypeMixedEnum, GetScalar<GetShape::MixedUInt32, uint32_t, FormatEnum>, kSetEnum },
+    { kQVPropertyTypeMixedOptionalEnum,
+        GetOptional<GetShape::MixedOptionalUInt32, uint32_t, FormatEnum>, kSetOptionalEnum },
     { kQVPropertyTypeMixedIntegerListByCommas,
         GetNumberList<GetShape::MixedIntegerList, int32_t, QVExecFormatIntegerList, kComma>,
         kSetIntegerListByCommas },
