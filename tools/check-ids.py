@@ -16,7 +16,8 @@ SOURCE_FOLDERS = ["foundation", "graphics", "standin", "engine", "platform", "te
 
 # A local error number or property id: a constant or enumerator of the
 # shorthand forms that the headers replaced.
-LOCAL_ERROR = re.compile(r"\b(kQVError[A-Z]\w*|kError[A-Z]\w*)\s*=\s*\d+")
+LOCAL_ERROR = re.compile(
+    r"\b(kQVError[A-Z]\w*|kQV(?:Parse|Exec)Error[A-Z]\w*|kError[A-Z]\w*|k(?:Exec|Parse)[A-Z]\w*)\s*=\s*\d+")
 LOCAL_PROPERTY = re.compile(r"\b(kProperty[A-Z]\w*|kProp[A-Z]\w*)\s*=\s*\d+")
 # A row of the global property table that gives its id as a bare number.
 BARE_ROW_ID = re.compile(r"\b(Bound|Pending|Row)\(\s*\d+\s*,")

@@ -770,7 +770,7 @@ enum : uint32_t {
 
     // Declaration Statements.
     kQVExecErrorConstantValue = 56,
-    kQVExecErrorLocalValue = 218,
+    kQVExecErrorFormat = 218, // a format that does not read; a local's initial value
 
     // Dialog Statements.
     kQVExecErrorFileOperand = 20,
@@ -786,8 +786,12 @@ enum : uint32_t {
     kQVExecErrorPixelScaleFixed = 803,
     kQVExecErrorPixelScalingFixed = 804,
 
+    // Engine Functions.
+    kQVExecErrorValueFailed = 618,
+    kQVExecErrorNetworkRestricted = 680,
+
     // Engine Messages.
-    kQVExecErrorParameterValue = 380,
+    kQVExecErrorParameterValue = 380, // an argument expression that cannot be evaluated
     kQVExecErrorCommandFailed = 573,
     kQVExecErrorNoCaller = 778,
 
@@ -806,7 +810,7 @@ enum : uint32_t {
     kQVExecErrorNotANumber = 222,
     kQVExecErrorSeekPosition = 522,
     kQVExecErrorSeekNotOpen = 523,
-    kQVExecErrorKillInterrupted = 538,
+    kQVExecErrorProcessInterrupted = 538,
 
     // File Reading.
     kQVExecErrorReadInterrupted = 470,
@@ -829,6 +833,10 @@ enum : uint32_t {
     kQVExecErrorEncodingUnknown = 842,
     kQVExecErrorEncodingUnsupported = 843,
     kQVExecErrorOpenFrom = 900,
+
+    // File System.
+    kQVExecErrorShellFailed = 539,
+    kQVExecErrorShellRestricted = 541,
 
     // File System Statements.
     kQVExecErrorCreateName = 132,
@@ -858,6 +866,13 @@ enum : uint32_t {
     kQVExecErrorEvaluatePattern = 207,
     kQVExecErrorFilterStore = 208,
 
+    // Filters.
+    kQVExecErrorDecodeLetter = 46,
+    kQVExecErrorBadValue = 49,
+    kQVExecErrorCompressFailed = 115,
+    kQVExecErrorNotCompressed = 141,
+    kQVExecErrorCorrupt = 142,
+
     // Find Statement.
     kQVExecErrorFindText = 209,
     kQVExecErrorMarkCard = 297,
@@ -885,6 +900,13 @@ enum : uint32_t {
     kQVExecErrorPatchItem = 858,
     kQVExecErrorPatchBase = 859,
 
+    // Interface Input.
+    kQVExecErrorClickAborted = 98,
+    kQVExecErrorClickNoWindow = 102,
+    kQVExecErrorDragAborted = 171,
+    kQVExecErrorMoveAborted = 324,
+    kQVExecErrorTypeAborted = 604,
+
     // Interface Input Statements.
     kQVExecErrorBeepCount = 44,
     kQVExecErrorClickButton = 99,
@@ -901,8 +923,15 @@ enum : uint32_t {
     kQVExecErrorMoveStart = 330,
     kQVExecErrorTypeText = 605,
 
+    // Interface Queries.
+    kQVExecErrorIntersectThresholdValue = 748,
+
     // Interface Rows.
     kQVExecErrorNoCursorImage = 451,
+
+    // Interface Seams.
+    kQVExecErrorImportFailed = 263,
+    kQVExecErrorSelectedButtonObject = 527,
 
     // Interface State Properties.
     kQVExecErrorNoSuchStack = 454, // no loaded stack has the name a setting gives
@@ -1164,6 +1193,9 @@ enum : uint32_t {
     kQVExecErrorStatementFailed = 241,
     kQVExecErrorHandlerBinding = 242,
 
+    // Security Commands.
+    kQVExecErrorSecurityLibrary = 720, // the security library does not start
+
     // Set Statement.
     kQVExecErrorSetValue = 534,
     kQVExecErrorSetFailed = 535,
@@ -1185,8 +1217,14 @@ enum : uint32_t {
     // Stack Lifecycle.
     kQVExecErrorIdBelowCounter = 557,
 
+    // Stack Navigation.
+    kQVExecErrorMenuMode = 230,
+    kQVExecErrorCantModify = 569,
+    kQVExecErrorNoTarget = 894,
+
     // Stack Open.
-    kQVExecErrorModalAborted = 624, // the user aborted a modal stack
+    // The user aborted a modal stack or a beep; a mouse state that does not read.
+    kQVExecErrorUserAbort = 624,
 
     // Stack Properties.
     kQVExecErrorBadDecoration = 556,
@@ -1215,6 +1253,10 @@ enum : uint32_t {
     kQVExecErrorFoldersFolder = 893,
     kQVExecErrorFilesKind = 905,
     kQVExecErrorFoldersKind = 906,
+
+    // Text Characters.
+    kQVExecErrorDecode = 834,
+    kQVExecErrorEncode = 837,
 
     // Text Functions.
     kQVExecErrorMatchTarget = 299,

@@ -483,7 +483,7 @@ void QVFilesKillProcess(QVExecContext& context, QVStringRef name, QVValueRef sig
             ? screen->Wait(kKillWaitSeconds, QVWaitDispatch::No, QVWaitEnd::AfterDuration)
             : (QVServicesSleep(kKillWaitSeconds), false);
         if (interrupted) {
-            context.Throw(kQVExecErrorKillInterrupted);
+            context.Throw(kQVExecErrorProcessInterrupted);
             return;
         }
         QVServicesCheckProcesses();

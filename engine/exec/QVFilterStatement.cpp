@@ -43,7 +43,7 @@ bool FilterArray(QVExecContext& context, QVArrayRef array, QVStringRef pattern, 
     }
     QVAutoString error;
     if (!matcher->Compile(error.Out())) {
-        context.Throw(kQVTextErrorMatchPattern, pattern);
+        context.Throw(kQVExecErrorMatchPattern, pattern);
         return false;
     }
     QVAutoArray result;

@@ -369,7 +369,7 @@ void QVSelectedButtonFunction::Eval(QVExecContext& context, QVExecValue& r_value
         QVObject* object = nullptr;
         uint32_t part = 0;
         if (!ResolveOrThrow(context, m_object, GetLine(), GetColumn(),
-                kQVInterfaceErrorSelectedButtonObject, object, part))
+                kQVExecErrorSelectedButtonObject, object, part))
             return;
         context.SetPosition(GetLine(), GetColumn());
         QVInterfaceEvalSelectedButtonOf(context, m_background, family, object, part, button);

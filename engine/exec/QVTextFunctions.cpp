@@ -195,16 +195,16 @@ void QVFormatFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     r_value = QVExecValueMakeNone();
     QVAutoValueRef first;
     QVAutoString format;
-    if (!EvalParameterValue(context, *m_parameters, kQVTextFormatError, first.Out())) return;
+    if (!EvalParameterValue(context, *m_parameters, kQVExecErrorFormat, first.Out())) return;
     if (!context.ConvertToString(first, format.Out())) {
-        context.Throw(kQVTextFormatError);
+        context.Throw(kQVExecErrorFormat);
         return;
     }
     ValueSlots values(QVParameterChainCount(m_parameters) - 1);
     uint32_t index = 0;
     for (QVParameter* parameter = m_parameters->GetNext(); parameter != nullptr;
          parameter = parameter->GetNext()) {
-        if (!EvalParameterValue(context, *parameter, kQVTextFormatError, values[index++])) return;
+        if (!EvalParameterValue(context, *parameter, kQVExecErrorFormat, values[index++])) return;
     }
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef result = nullptr;

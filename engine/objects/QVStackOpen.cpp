@@ -210,7 +210,7 @@ uint32_t QVStack::RunModalLoop()
         if (screen->Wait(kModalWaitSeconds, QVWaitDispatch::Yes, QVWaitEnd::OnAnyEvent)) break;
         if (QVExecCheckAbortKey()) {
             QVExecContext context;
-            context.Throw(kQVExecErrorModalAborted);
+            context.Throw(kQVExecErrorUserAbort);
             result = 0;
             break;
         }

@@ -140,7 +140,7 @@ void QVGlobalStatement::Exec(QVExecContext& context)
 QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    uint32_t value_error = m_constant ? kQVExecErrorConstantValue : kQVExecErrorLocalValue;
+    uint32_t value_error = m_constant ? kQVExecErrorConstantValue : kQVExecErrorFormat;
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;

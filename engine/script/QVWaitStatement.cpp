@@ -90,7 +90,7 @@ void QVWaitStatement::Exec(QVExecContext& context)
     if (m_expression == nullptr) {
         bool aborted = ScreenWait(kMaximumWait, m_messages,
             m_messages ? QVWaitEnd::OnAnyEvent : QVWaitEnd::AfterDuration);
-        if (aborted || QVExecCheckAbortKey()) context.Throw(kQVExecErrorModalAborted);
+        if (aborted || QVExecCheckAbortKey()) context.Throw(kQVExecErrorUserAbort);
         return;
     }
     if (m_form == kFormUntil || m_form == kFormWhile) {
@@ -102,7 +102,7 @@ void QVWaitStatement::Exec(QVExecContext& context)
     if (!context.EvalExprAsReal(m_expression, kQVExecErrorWaitOperand, duration)) return;
     if (ScreenWait(ToSeconds(duration, m_unit), m_messages, QVWaitEnd::AfterDuration)) {
         context.SetPosition(m_line, m_column);
-        context.Throw(kQVExecErrorModalAborted);
+        context.Throw(kQVExecErrorUserAbort);
     }
 }
 
@@ -118,7 +118,7 @@ void QVWaitStatement::WaitForCondition(QVExecContext& context)
         if (ScreenWait(kConditionInterval, m_messages, QVWaitEnd::OnAnyEvent)
             || QVExecCheckAbortKey()) {
             context.SetPosition(m_line, m_column);
-            context.Throw(kQVExecErrorModalAborted);
+            context.Throw(kQVExecErrorUserAbort);
             return;
         }
     }

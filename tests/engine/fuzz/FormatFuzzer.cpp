@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     QVTextFormat(context, format, arguments.data(), uint32_t(arguments.size()), result);
     if (result == nullptr) {
         Check(context.GetStatus() == kQVExecStatusError);
-        Check(QVExecutionErrors().GetFirstCode() == kQVTextFormatError
+        Check(QVExecutionErrors().GetFirstCode() == kQVExecErrorFormat
             || QVExecutionErrors().GetFirstCode() == kQVExecErrorFailed);
     } else {
         Check(context.GetStatus() == kQVExecStatusNormal);

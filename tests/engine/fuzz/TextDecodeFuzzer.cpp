@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     QVTextDecode(context, data, encoding, decoded);
     if (decoded == nullptr) {
         Check(context.GetStatus() == kQVExecStatusError);
-        Check(QVExecutionErrors().GetFirstCode() == kQVTextErrorDecode
+        Check(QVExecutionErrors().GetFirstCode() == kQVExecErrorDecode
             || QVExecutionErrors().GetFirstCode() == kQVExecErrorFailed);
     } else {
         Check(context.GetStatus() == kQVExecStatusNormal);
