@@ -36,3 +36,16 @@ inline bool QVBenchRunHandler(benchmark::State& state, QVScriptHandlerList& list
     state.SkipWithError("the handler failed");
     return false;
 }
+
+// Compiles the script and runs its handler "caller" once an iteration, with
+// `items` items an iteration.
+inline void QVBenchRunCaller(benchmark::State& state, const char* script, int64_t items)
+{
+    QVScriptHandlerList list;
+    if (!QVBenchCompileScript(state, script, list)) return;
+    QVNameRef caller = QVNAME("caller");
+    for (auto _ : state) {
+        if (!QVBenchRunHandler(state, list, caller)) return;
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}

@@ -5,6 +5,7 @@
 #include "QVObject.h"
 
 #include "QVDeletedObjectPool.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVFont.h"
 #include "QVGlobals.h"
@@ -30,11 +31,6 @@
 #include <new>
 
 namespace {
-
-// The execution error of an object that cannot be deleted while it runs.
-constexpr uint32_t kQVErrorObjectNotDeletable = 347;
-constexpr uint32_t kQVErrorNoPropertyGetter = 348;
-constexpr uint32_t kQVErrorNoPropertySetter = 361;
 
 QVNativeLayerFactory s_nativeLayerFactory = nullptr;
 
@@ -538,7 +534,7 @@ bool QVObject::GetProp(QVExecContext& context, uint32_t part, uint32_t property,
     const QVPropertyEntry* entry = FindObjectEntry(*this, property, key, effective);
     auto get = QVScriptServicesGet().get_property;
     if (entry == nullptr || !entry->getter || get == nullptr)
-        return ObjectPropertyFailed(kQVErrorNoPropertyGetter);
+        return ObjectPropertyFailed(kQVExecErrorNoPropertyGetter);
     QVPropertyTarget target;
     target.object = this;
     target.partId = part;
@@ -554,7 +550,7 @@ bool QVObject::SetProp(QVExecContext& context, uint32_t part, uint32_t property,
     auto set = QVScriptServicesGet().set_property;
     if (entry == nullptr || !entry->setter || set == nullptr) {
         QVExecValueRelease(x_value);
-        return ObjectPropertyFailed(kQVErrorNoPropertySetter);
+        return ObjectPropertyFailed(kQVExecErrorNoPropertySetter);
     }
     QVPropertyTarget target;
     target.object = this;
@@ -655,7 +651,7 @@ bool QVObject::CheckDeletable()
     QVStringRef long_name = nullptr;
     if (!GetNamePropertyDefault(kQVNameFormLongName, long_name)) long_name = nullptr;
     auto add_error = QVScriptServicesGet().add_execution_error;
-    if (add_error != nullptr) add_error(kQVErrorObjectNotDeletable, long_name);
+    if (add_error != nullptr) add_error(kQVExecErrorNotDeletable, long_name);
     if (long_name != nullptr) QVValueRelease(long_name);
     return false;
 }

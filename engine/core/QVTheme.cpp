@@ -6,24 +6,11 @@
 #include "QVFont.h"
 #include "QVGlobals.h"
 #include "QVObject.h"
+#include "QVPropertyIds.h"
 
 namespace {
 
 QVThemeServices s_themeServices {};
-
-// Object property ids the theme answers.
-enum : uint32_t {
-    kPropForeColor = 238,
-    kPropBackColor = 239,
-    kPropHiliteColor = 240,
-    kPropBorderColor = 241,
-    kPropTopColor = 242,
-    kPropBottomColor = 243,
-    kPropShadowColor = 244,
-    kPropFocusColor = 245,
-    kPropTextFont = 297,
-    kPropTextSize = 299,
-};
 
 } // namespace
 
@@ -53,36 +40,36 @@ bool QVThemeParamsOfProperty(const QVObject& object, uint32_t property_id, QVThe
     uint32_t value_kind = kQVThemeValueColor;
     uint32_t extra_state = 0;
     switch (property_id) {
-    case kPropForeColor:
+    case kQVPropertyForeColor:
         property = kQVThemePropertyText;
         break;
-    case kPropBackColor:
+    case kQVPropertyBackColor:
         property = kQVThemePropertyBackground;
         break;
-    case kPropHiliteColor:
+    case kQVPropertyHiliteColor:
         property = kQVThemePropertyBackground;
         extra_state = kQVThemeStateSelected;
         break;
-    case kPropBorderColor:
+    case kQVPropertyBorderColor:
         property = kQVThemePropertyBorder;
         break;
-    case kPropTopColor:
+    case kQVPropertyTopColor:
         property = kQVThemePropertyTop;
         break;
-    case kPropBottomColor:
+    case kQVPropertyBottomColor:
         property = kQVThemePropertyBottom;
         break;
-    case kPropShadowColor:
+    case kQVPropertyShadowColor:
         property = kQVThemePropertyShadow;
         break;
-    case kPropFocusColor:
+    case kQVPropertyFocusColor:
         property = kQVThemePropertyFocus;
         break;
-    case kPropTextFont:
+    case kQVPropertyTextFont:
         property = kQVThemePropertyFont;
         value_kind = kQVThemeValueFont;
         break;
-    case kPropTextSize:
+    case kQVPropertyTextSize:
         property = kQVThemePropertyFontSize;
         value_kind = kQVThemeValueSize;
         break;

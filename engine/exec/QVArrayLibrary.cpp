@@ -34,18 +34,6 @@
 
 namespace {
 
-enum : uint32_t {
-    kErrorMatrixOperand = 304,
-    kErrorMatrixMultiply = 305,
-    kErrorTranspose = 601,
-    kErrorBadVersion = 632,
-    kErrorEncodeOperand = 669,
-    kErrorDotLeft = 889,
-    kErrorDotRight = 890,
-    kErrorDotProduct = 891,
-    kParseErrorKeysOperand = 209,
-};
-
 // The leading byte of an encoded array.
 enum : uint8_t {
     kEncodedEmpty = 2,
@@ -333,7 +321,7 @@ bool QVArrayLibMatrixMultiply(
     Matrix b;
     if (left_empty || right_empty || !ReadMatrix(context, left, a) || !ReadMatrix(context, right, b)
         || a.columns != b.rows || a.firstRow != b.firstRow || a.firstColumn != b.firstColumn) {
-        context.Throw(kErrorMatrixMultiply);
+        context.Throw(kQVExecErrorMatrixMultiply);
         return false;
     }
     Matrix product;
@@ -354,7 +342,7 @@ bool QVArrayLibTranspose(QVExecContext& context, QVArrayRef array, QVArrayRef& r
 {
     Matrix shape;
     if (!ReadMatrixShape(array, shape)) {
-        context.Throw(kErrorTranspose);
+        context.Throw(kQVExecErrorArrayTranspose);
         return false;
     }
     QVArrayRef transposed = nullptr;
@@ -375,7 +363,8 @@ bool QVArrayLibTranspose(QVExecContext& context, QVArrayRef array, QVArrayRef& r
             if (to != nullptr) QVValueRelease(to);
             if (!stored) {
                 QVValueRelease(transposed);
-                context.Throw(made ? uint32_t(kErrorTranspose) : uint32_t(kQVExecErrorOutOfMemory));
+                context.Throw(
+                    made ? uint32_t(kQVExecErrorArrayTranspose) : uint32_t(kQVExecErrorFailed));
                 return false;
             }
         }
@@ -398,7 +387,7 @@ bool QVArrayLibDotProduct(
         double b = 0;
         if (!QVArrayFetchValue(right, case_sensitive, key, &other) || other == nullptr
             || !context.ConvertToReal(value, a) || !context.ConvertToReal(other, b)) {
-            context.Throw(kErrorDotProduct);
+            context.Throw(kQVExecErrorDotProduct);
             return false;
         }
         sum += a * b;
@@ -412,7 +401,7 @@ bool QVArrayLibEncode(
 {
     uint32_t number = kQVStackFileVersion8100;
     if (version != nullptr && !QVStackFileVersionParse(version, number)) {
-        context.Throw(kErrorBadVersion);
+        context.Throw(kQVExecErrorBadVersion);
         return false;
     }
     bool legacy = number <= kLastLegacyVersion;
@@ -565,8 +554,8 @@ void QVArrayLibEvalMatrixMultiply(
     (void)count;
     QVAutoValue<QVArrayRef> left;
     QVAutoValue<QVArrayRef> right;
-    if (!EvalArrayOperand(context, operands[0], kErrorMatrixOperand, left.Out())) return;
-    if (!EvalArrayOperand(context, operands[1], kErrorMatrixOperand, right.Out())) return;
+    if (!EvalArrayOperand(context, operands[0], kQVExecErrorMatrixOperand, left.Out())) return;
+    if (!EvalArrayOperand(context, operands[1], kQVExecErrorMatrixOperand, right.Out())) return;
     QVArrayRef product = nullptr;
     if (QVArrayLibMatrixMultiply(context, left.Get(), right.Get(), product)) FillValue(r_result, product);
 }
@@ -577,8 +566,8 @@ void QVArrayLibEvalDotProduct(
     (void)count;
     QVAutoValue<QVArrayRef> left;
     QVAutoValue<QVArrayRef> right;
-    if (!EvalArrayOperand(context, operands[0], kErrorDotLeft, left.Out())) return;
-    if (!EvalArrayOperand(context, operands[1], kErrorDotRight, right.Out())) return;
+    if (!EvalArrayOperand(context, operands[0], kQVExecErrorDotLeft, left.Out())) return;
+    if (!EvalArrayOperand(context, operands[1], kQVExecErrorDotRight, right.Out())) return;
     double product = 0;
     if (!QVArrayLibDotProduct(context, left.Get(), right.Get(), product)) return;
     r_result.doubleValue = product;
@@ -589,12 +578,13 @@ void QVArrayLibEvalEncode(
     QVExecContext& context, QVExpression* const* operands, uint32_t count, QVExecValue& r_result)
 {
     QVAutoValue<QVArrayRef> array;
-    if (!EvalArrayOperand(context, operands[0], kErrorEncodeOperand, array.Out())) return;
+    if (!EvalArrayOperand(context, operands[0], kQVExecErrorEncodeOperand, array.Out())) return;
     QVAutoValue<QVStringRef> version;
     if (count > 1) {
         uint16_t line = context.GetLine();
         uint16_t column = context.GetColumn();
-        bool evaluated = context.EvalExprAsString(operands[1], kErrorEncodeOperand, version.Out());
+        bool evaluated
+            = context.EvalExprAsString(operands[1], kQVExecErrorEncodeOperand, version.Out());
         context.SetPosition(line, column);
         if (!evaluated) return;
     }
@@ -626,11 +616,11 @@ QVParseResult QVKeysFunction::Parse(QVScriptPoint& point, bool the_form)
             }
         }
         if (m_property == nullptr) {
-            QVParseErrors().AddAtPoint(kParseErrorKeysOperand, point);
+            QVParseErrors().AddAtPoint(kQVParseErrorKeysOperand, point);
             return kQVParseError;
         }
     } else if (point.ParseExpression(kQVExpressionSingleFactor, m_operand) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kParseErrorKeysOperand, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorKeysOperand, point);
         return kQVParseError;
     }
     if (parenthesis) point.SkipKeyword(kQVKeywordTableFactor, kQVFactorTypeCloseParenthesis, 0);

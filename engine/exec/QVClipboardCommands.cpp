@@ -3,7 +3,9 @@
 
 #include "QVClipboardCommands.h"
 
+#include "QVErrorNumbers.h"
 #include "QVObjectPlacement.h"
+#include "QVPropertyIds.h"
 #include "QVStack.h"
 
 #include "QVGlobalProperties.h"
@@ -36,32 +38,6 @@ namespace {
 using Format = QVClipboardFormat;
 using KeyForm = QVClipboardKeyForm;
 using Target = QVPropertyTarget;
-
-enum : uint32_t {
-    // Execution errors.
-    kErrorNoPickle = 1,
-    kErrorUnsuitableDestination = 124,
-    kErrorCannotCopy = 126,
-    kErrorRepresentation = 874,
-    kErrorNoItem = 875,
-    kErrorNotLocked = 876,
-    kErrorExternalData = 878,
-};
-
-// The global property ids of the rows bound here.
-enum : uint32_t {
-    kPropertyAcceptDrop = 116,
-    kPropertyAllowableDragActions = 117,
-    kPropertyDragData = 118,
-    kPropertyDragAction = 120,
-    kPropertyDragImage = 121,
-    kPropertyDragImageOffset = 122,
-    kPropertyClipboardData = 123,
-    kPropertyRawClipboardData = 735,
-    kPropertyRawDragData = 736,
-    kPropertyFullClipboardData = 737,
-    kPropertyFullDragData = 738,
-};
 
 const char kResultNoAccess[] = "unable to access clipboard";
 const char kResultNoQuery[] = "unable to query clipboard";
@@ -373,7 +349,8 @@ template<QVClipboard** kClipboard> void SetRaw(QVExecContext& context, const Tar
 template<QVClipboard** kClipboard> void GetWholeFull(QVExecContext& context, const Target&, QVValueRef& r_value)
 {
     r_value = nullptr;
-    if (ClipboardOf<kClipboard>(context) != nullptr) Fail(context, kErrorRepresentation);
+    if (ClipboardOf<kClipboard>(context) != nullptr)
+        Fail(context, kQVExecErrorClipboardRepresentation);
 }
 
 template<QVClipboard** kClipboard> void SetWholeFull(QVExecContext& context, const Target&, QVValueRef value)
@@ -385,7 +362,10 @@ template<QVClipboard** kClipboard> void GetWholeRaw(QVExecContext& context, cons
 {
     r_value = nullptr;
     QVClipboard* clipboard = ClipboardOf<kClipboard>(context);
-    if (clipboard != nullptr) Fail(context, clipboard->IsLocked() ? kErrorRepresentation : kErrorNotLocked);
+    if (clipboard != nullptr)
+        Fail(context,
+            clipboard->IsLocked() ? kQVExecErrorClipboardRepresentation
+                                  : kQVExecErrorClipboardNotLocked);
 }
 
 template<QVClipboard** kClipboard> void SetWholeRaw(QVExecContext& context, const Target&, QVValueRef value)
@@ -458,14 +438,14 @@ QVObject* CopyOneTo(QVExecContext& context, QVObject& object, uint32_t part, QVO
     QVAutoData pickle;
     if (services.pickle_objects == nullptr || services.unpickle == nullptr
         || !services.pickle_objects(&source, &part, 1, pickle.Out())) {
-        Fail(context, kErrorCannotCopy);
+        Fail(context, kQVExecErrorCannotCopy);
         return nullptr;
     }
     QVListNode* ring = services.unpickle(pickle, &destination);
     QVObject* copy = ring != nullptr ? static_cast<QVObject*>(ring) : nullptr;
     if (copy == nullptr || !copy->IsAlone() || !QVObjectPlaceInto(*copy, destination)) {
         while (ring != nullptr) QVObjectDestroyUnplaced(static_cast<QVObject*>(ring->RemoveFrom(ring)));
-        Fail(context, kErrorCannotCopy);
+        Fail(context, kQVExecErrorCannotCopy);
         return nullptr;
     }
     copy->ResolveBehavior();
@@ -476,7 +456,7 @@ void TransferObjectsTo(QVExecContext& context, QVObject* const* objects, const u
     QVObject* destination, bool cut)
 {
     if (destination == nullptr) {
-        Fail(context, kErrorUnsuitableDestination);
+        Fail(context, kQVExecErrorUnsuitableDestination);
         return;
     }
     // Every pairing is checked before anything moves; nothing goes into
@@ -486,7 +466,7 @@ void TransferObjectsTo(QVExecContext& context, QVObject* const* objects, const u
         for (QVObject* up = destination; up != nullptr && !inside; up = up->GetParent())
             inside = up == objects[index];
         if (inside || !QVObjectCanPlaceInto(*objects[index], *destination)) {
-            Fail(context, kErrorUnsuitableDestination);
+            Fail(context, kQVExecErrorUnsuitableDestination);
             return;
         }
     }
@@ -499,13 +479,13 @@ void TransferObjectsTo(QVExecContext& context, QVObject* const* objects, const u
         }
         uint32_t type = object.GetType();
         if (type == kQVObjectTypeStack || type == kQVObjectTypeAudioClip || type == kQVObjectTypeVideoClip) {
-            Fail(context, kErrorCannotCopy);
+            Fail(context, kQVExecErrorCannotCopy);
             return;
         }
         // A cut source must be one the delete would take, before the copy
         // is made, so that a refusal loses nothing.
         if (cut && !QVObjectCanTakeOut(object)) {
-            if (!context.HasError()) Fail(context, kErrorCannotCopy);
+            if (!context.HasError()) Fail(context, kQVExecErrorCannotCopy);
             return;
         }
         QVObject* copy = CopyOneTo(context, object, parts[index], *destination);
@@ -606,7 +586,8 @@ void QVClipboardGetFullData(QVExecContext& context, QVClipboard& clipboard, QVNa
     r_value = nullptr;
     ClipboardLock lock(clipboard);
     Format format = QVClipboardFormatFromName(key, KeyForm::Full);
-    if (!lock.ok || !GetRepresentation(clipboard, format, r_value)) Fail(context, kErrorRepresentation);
+    if (!lock.ok || !GetRepresentation(clipboard, format, r_value))
+        Fail(context, kQVExecErrorClipboardRepresentation);
 }
 
 void QVClipboardSetFullData(QVExecContext& context, QVClipboard& clipboard, QVNameRef key, QVValueRef value)
@@ -616,14 +597,15 @@ void QVClipboardSetFullData(QVExecContext& context, QVClipboard& clipboard, QVNa
     // row build one item.
     if (clipboard.GetRawClipboard()->HoldsExternalData()) clipboard.Clear();
     Format format = QVClipboardFormatFromName(key, KeyForm::Full);
-    if (!lock.ok || !AddRepresentation(context, clipboard, format, value)) Fail(context, kErrorRepresentation);
+    if (!lock.ok || !AddRepresentation(context, clipboard, format, value))
+        Fail(context, kQVExecErrorClipboardRepresentation);
 }
 
 void QVClipboardSetFullArray(QVExecContext& context, QVClipboard& clipboard, QVValueRef value)
 {
     QVAutoArray array;
     if (!context.ConvertToArray(value, false, array.Out())) {
-        Fail(context, kErrorRepresentation);
+        Fail(context, kQVExecErrorClipboardRepresentation);
         return;
     }
     ClipboardLock lock(clipboard);
@@ -632,14 +614,14 @@ void QVClipboardSetFullArray(QVExecContext& context, QVClipboard& clipboard, QVV
     QVArrayApply(array, StoreElement, &store);
     if (store.ok) return;
     clipboard.Clear();
-    if (!context.HasError()) Fail(context, kErrorRepresentation);
+    if (!context.HasError()) Fail(context, kQVExecErrorClipboardRepresentation);
 }
 
 void QVClipboardGetRawData(QVExecContext& context, QVClipboard& clipboard, QVNameRef key, QVValueRef& r_value)
 {
     r_value = nullptr;
     if (!clipboard.IsLocked()) {
-        Fail(context, kErrorNotLocked);
+        Fail(context, kQVExecErrorClipboardNotLocked);
         return;
     }
     QVRawClipboardItem* item = FirstItem(clipboard);
@@ -647,7 +629,7 @@ void QVClipboardGetRawData(QVExecContext& context, QVClipboard& clipboard, QVNam
         = item != nullptr ? item->FetchRepresentationByType(KeyText(key).c_str()) : nullptr;
     QVDataRef data = nullptr;
     if (representation == nullptr || !representation->CopyData(data)) {
-        Fail(context, kErrorRepresentation);
+        Fail(context, kQVExecErrorClipboardRepresentation);
         return;
     }
     r_value = data;
@@ -656,12 +638,12 @@ void QVClipboardGetRawData(QVExecContext& context, QVClipboard& clipboard, QVNam
 void QVClipboardSetRawData(QVExecContext& context, QVClipboard& clipboard, QVNameRef key, QVValueRef value)
 {
     if (!clipboard.IsLocked()) {
-        Fail(context, kErrorNotLocked);
+        Fail(context, kQVExecErrorClipboardNotLocked);
         return;
     }
     QVRawClipboard* raw = clipboard.GetRawClipboard();
     if (raw->HoldsExternalData()) {
-        Fail(context, kErrorExternalData);
+        Fail(context, kQVExecErrorClipboardExternalData);
         return;
     }
     QVRawClipboardItem* item = raw->PeekFirstItem();
@@ -670,7 +652,7 @@ void QVClipboardSetRawData(QVExecContext& context, QVClipboard& clipboard, QVNam
         bool pushed = made != nullptr && raw->PushItem(made);
         if (made != nullptr) made->Release();
         if (!pushed) {
-            Fail(context, kErrorNoItem);
+            Fail(context, kQVExecErrorClipboardNoItem);
             return;
         }
         item = raw->PeekFirstItem();
@@ -678,7 +660,7 @@ void QVClipboardSetRawData(QVExecContext& context, QVClipboard& clipboard, QVNam
     QVAutoData data;
     std::string type = KeyText(key);
     if (type.empty() || !context.ConvertToData(value, data.Out()) || !item->AddRepresentation(type.c_str(), data)) {
-        Fail(context, kErrorRepresentation);
+        Fail(context, kQVExecErrorClipboardRepresentation);
         return;
     }
     clipboard.PushUpdates(true);
@@ -687,12 +669,12 @@ void QVClipboardSetRawData(QVExecContext& context, QVClipboard& clipboard, QVNam
 void QVClipboardSetRawArray(QVExecContext& context, QVClipboard& clipboard, QVValueRef value)
 {
     if (!clipboard.IsLocked()) {
-        Fail(context, kErrorNotLocked);
+        Fail(context, kQVExecErrorClipboardNotLocked);
         return;
     }
     QVAutoArray array;
     if (!context.ConvertToArray(value, false, array.Out())) {
-        Fail(context, kErrorRepresentation);
+        Fail(context, kQVExecErrorClipboardRepresentation);
         return;
     }
     clipboard.Clear();
@@ -717,7 +699,7 @@ void QVClipboardCopyObjects(
     const QVClipboardObjectServices& services = QVClipboardObjectServicesGet();
     QVAutoData pickle;
     if (services.pickle_objects == nullptr || !services.pickle_objects(objects, parts, count, pickle.Out())) {
-        Fail(context, kErrorNoPickle);
+        Fail(context, kQVExecErrorFailed);
         return;
     }
     if (g_systemClipboard == nullptr) {
@@ -821,7 +803,7 @@ bool QVClipboardHasFullKey(QVClipboard& clipboard, QVNameRef key)
 bool QVClipboardHasRawKey(QVExecContext& context, QVClipboard& clipboard, QVNameRef key, bool& r_found)
 {
     r_found = false;
-    if (!clipboard.IsLocked()) return Fail(context, kErrorNotLocked);
+    if (!clipboard.IsLocked()) return Fail(context, kQVExecErrorClipboardNotLocked);
     QVRawClipboardItem* item = FirstItem(clipboard);
     r_found = item != nullptr && item->HasRepresentation(KeyText(key).c_str());
     return true;
@@ -927,7 +909,7 @@ bool QVClipboardListKeys(QVExecContext& context, QVPasteboardKeySource source, Q
     }
     case QVPasteboardKeySource::RawClipboardData:
     case QVPasteboardKeySource::RawDragData: {
-        if (!clipboard->IsLocked()) return Fail(context, kErrorNotLocked);
+        if (!clipboard->IsLocked()) return Fail(context, kQVExecErrorClipboardNotLocked);
         QVRawClipboardItem* item = FirstItem(*clipboard);
         for (uint32_t index = 0; item != nullptr && index < item->GetRepresentationCount(); index++)
             types.push_back(item->GetRepresentationAt(index).type);
@@ -953,23 +935,30 @@ void QVClipboardCommandsInstall()
         QVPropertySetter setter;
     };
     const Binding bindings[] = {
-        { kPropertyClipboardData, true, GetData<&g_systemClipboard>, SetData<&g_systemClipboard> },
-        { kPropertyClipboardData, false, GetData<&g_systemClipboard>, SetData<&g_systemClipboard> },
-        { kPropertyDragData, true, GetData<&g_dragBoard>, SetData<&g_dragBoard> },
-        { kPropertyDragData, false, GetData<&g_dragBoard>, SetData<&g_dragBoard> },
-        { kPropertyFullClipboardData, true, GetFull<&g_systemClipboard>, SetFull<&g_systemClipboard> },
-        { kPropertyFullDragData, true, GetFull<&g_dragBoard>, SetFull<&g_dragBoard> },
-        { kPropertyFullClipboardData, false, GetWholeFull<&g_systemClipboard>, SetWholeFull<&g_systemClipboard> },
-        { kPropertyFullDragData, false, GetWholeFull<&g_dragBoard>, SetWholeFull<&g_dragBoard> },
-        { kPropertyRawClipboardData, true, GetRaw<&g_systemClipboard>, SetRaw<&g_systemClipboard> },
-        { kPropertyRawDragData, true, GetRaw<&g_dragBoard>, SetRaw<&g_dragBoard> },
-        { kPropertyRawClipboardData, false, GetWholeRaw<&g_systemClipboard>, SetWholeRaw<&g_systemClipboard> },
-        { kPropertyRawDragData, false, GetWholeRaw<&g_dragBoard>, SetWholeRaw<&g_dragBoard> },
-        { kPropertyDragAction, false, GetDragAction, SetDragAction },
-        { kPropertyAcceptDrop, false, GetAcceptDrop, SetAcceptDrop },
-        { kPropertyAllowableDragActions, false, GetAllowableDragActions, SetAllowableDragActions },
-        { kPropertyDragImage, false, GetDragImage, SetDragImage },
-        { kPropertyDragImageOffset, false, GetDragImageOffset, SetDragImageOffset },
+        { kQVPropertyClipboardData, true, GetData<&g_systemClipboard>,
+            SetData<&g_systemClipboard> },
+        { kQVPropertyClipboardData, false, GetData<&g_systemClipboard>,
+            SetData<&g_systemClipboard> },
+        { kQVPropertyDragData, true, GetData<&g_dragBoard>, SetData<&g_dragBoard> },
+        { kQVPropertyDragData, false, GetData<&g_dragBoard>, SetData<&g_dragBoard> },
+        { kQVPropertyFullClipboardData, true, GetFull<&g_systemClipboard>,
+            SetFull<&g_systemClipboard> },
+        { kQVPropertyFullDragData, true, GetFull<&g_dragBoard>, SetFull<&g_dragBoard> },
+        { kQVPropertyFullClipboardData, false, GetWholeFull<&g_systemClipboard>,
+            SetWholeFull<&g_systemClipboard> },
+        { kQVPropertyFullDragData, false, GetWholeFull<&g_dragBoard>, SetWholeFull<&g_dragBoard> },
+        { kQVPropertyRawClipboardData, true, GetRaw<&g_systemClipboard>,
+            SetRaw<&g_systemClipboard> },
+        { kQVPropertyRawDragData, true, GetRaw<&g_dragBoard>, SetRaw<&g_dragBoard> },
+        { kQVPropertyRawClipboardData, false, GetWholeRaw<&g_systemClipboard>,
+            SetWholeRaw<&g_systemClipboard> },
+        { kQVPropertyRawDragData, false, GetWholeRaw<&g_dragBoard>, SetWholeRaw<&g_dragBoard> },
+        { kQVPropertyDragAction, false, GetDragAction, SetDragAction },
+        { kQVPropertyAcceptDrop, false, GetAcceptDrop, SetAcceptDrop },
+        { kQVPropertyAllowableDragActions, false, GetAllowableDragActions,
+            SetAllowableDragActions },
+        { kQVPropertyDragImage, false, GetDragImage, SetDragImage },
+        { kQVPropertyDragImageOffset, false, GetDragImageOffset, SetDragImageOffset },
     };
     for (const Binding& binding : bindings) {
         if (QVGlobalPropertyBind(binding.id, false, binding.array_form, binding.getter, binding.setter)) continue;

@@ -1,6 +1,7 @@
 // "copy", "cut" and "paste".
 
 #include "QVClipboardCommands.h"
+#include "QVErrorNumbers.h"
 
 #include "QVSelectionList.h"
 
@@ -18,15 +19,6 @@
 #include <vector>
 
 namespace {
-
-enum : uint32_t {
-    // Parse errors.
-    kParseDestination = 63,
-    // Execution errors.
-    kErrorCannotCopy = 126,
-    kErrorSecondTextChunk = 640,
-    kErrorTextChunk = 641,
-};
 
 bool NextWordIs(QVScriptPoint& point, const char* word)
 {
@@ -60,7 +52,7 @@ QVParseResult QVCopyStatement::Parse(QVScriptPoint& point)
     if (!NextWordIs(point, "to")) return kQVParseNormal;
     m_destination = new (std::nothrow) QVChunk;
     if (m_destination == nullptr || m_destination->Parse(point, false) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kParseDestination, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorClipboardDestination, point);
         return kQVParseError;
     }
     return kQVParseNormal;
@@ -82,20 +74,21 @@ void QVCopyStatement::Exec(QVExecContext& context)
     if (m_list->IsTextChunk()) {
         // A range of a field's text; the fields' copy of a range comes with
         // the text layer, so no text chunk marks one.
-        context.Throw(m_list->GetNext() != nullptr ? kErrorSecondTextChunk : kErrorTextChunk);
+        context.Throw(
+            m_list->GetNext() != nullptr ? kQVExecErrorMixedChunks : kQVExecErrorTextChunk);
         return;
     }
     std::vector<QVObject*> objects;
     std::vector<uint32_t> parts;
     for (QVChunk* chunk = m_list; chunk != nullptr; chunk = chunk->GetNext()) {
         if (chunk->IsTextChunk()) {
-            context.Throw(kErrorSecondTextChunk);
+            context.Throw(kQVExecErrorMixedChunks);
             return;
         }
         QVObject* object = nullptr;
         uint32_t part = 0;
         if (!chunk->ResolveObject(context, object, part) || object == nullptr) {
-            context.Throw(kErrorCannotCopy);
+            context.Throw(kQVExecErrorCannotCopy);
             return;
         }
         objects.push_back(object);
@@ -109,7 +102,7 @@ void QVCopyStatement::Exec(QVExecContext& context)
     QVObject* destination = nullptr;
     uint32_t destination_part = 0;
     if (!m_destination->ResolveObject(context, destination, destination_part) || destination == nullptr) {
-        context.Throw(kErrorCannotCopy);
+        context.Throw(kQVExecErrorCannotCopy);
         return;
     }
     if (cut)

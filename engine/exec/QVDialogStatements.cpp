@@ -5,6 +5,7 @@
 #include "QVDialogStatements.h"
 
 #include "QVDialogs.h"
+#include "QVErrorNumbers.h"
 
 #include "QVExpression.h"
 #include "QVKeywordEntry.h"
@@ -18,21 +19,6 @@
 #include "QVValue.h"
 
 namespace {
-
-enum : uint32_t {
-    // Parse errors.
-    kParseSetupMissing = 11,
-    kParseAnswerOperand = 12,
-    kParseTitle = 13,
-    kParseAskPrompt = 19,
-    kParseAskOperand = 20,
-    // Execution errors.
-    kErrorUnresolvedPath = 1,
-    kErrorFileOperand = 20,
-    kErrorAnswerOperand = 21,
-    kErrorTitle = 22,
-    kErrorAskOperand = 29,
-};
 
 QVParseResult Failed(QVScriptPoint& point, uint32_t error)
 {
@@ -95,7 +81,7 @@ bool ResolveDefault(QVExecContext& context, Held& held, QVStringRef& x_path)
     if (!has_slash) return true;
     QVStringRef resolved = nullptr;
     if (!QVServicesResolvePath(x_path, resolved)) {
-        context.Throw(kErrorUnresolvedPath);
+        context.Throw(kQVExecErrorFailed);
         return false;
     }
     x_path = held.Take(resolved);
@@ -115,9 +101,10 @@ QVDialogStatement::~QVDialogStatement()
 
 QVParseResult QVDialogStatement::ParseEnding(QVScriptPoint& point)
 {
-    if (point.SkipWord("titled") && !ParseOperand(point, kQVExpressionWhole, m_title)) return Failed(point, kParseTitle);
+    if (point.SkipWord("titled") && !ParseOperand(point, kQVExpressionWhole, m_title))
+        return Failed(point, kQVParseErrorDialogTitle);
     if (point.SkipWord("as")) {
-        if (!point.SkipWord("sheet")) return Failed(point, kParseAnswerOperand);
+        if (!point.SkipWord("sheet")) return Failed(point, kQVParseErrorAnswerOperand);
         m_sheet = true;
     }
     return kQVParseNormal;
@@ -160,7 +147,7 @@ bool QVDialogStatement::EvalTitle(QVExecContext& context, QVStringRef& r_title)
         r_title = QVValueRetain(kQVEmptyString);
         return true;
     }
-    return context.EvalExprAsString(m_title, kErrorTitle, r_title);
+    return context.EvalExprAsString(m_title, kQVExecErrorDialogTitle, r_title);
 }
 
 bool QVDialogStatement::EvalFileOperands(QVExecContext& context, QVStringRef (&r_values)[4])
@@ -168,13 +155,14 @@ bool QVDialogStatement::EvalFileOperands(QVExecContext& context, QVStringRef (&r
     for (QVStringRef& value : r_values) value = nullptr;
     QVExpression* operands[] = { m_prompt, m_default, m_filter };
     for (uint32_t index = 0; index < 3; ++index)
-        if (operands[index] != nullptr && !context.EvalExprAsString(operands[index], kErrorFileOperand, r_values[index]))
+        if (operands[index] != nullptr
+            && !context.EvalExprAsString(operands[index], kQVExecErrorFileOperand, r_values[index]))
             return false;
     if (m_types.empty()) return true;
     if (!QVStringCreateMutable(0, &r_values[3])) return false;
     for (size_t index = 0; index < m_types.size(); ++index) {
         QVStringRef type = nullptr;
-        if (!context.EvalExprAsString(m_types[index], kErrorFileOperand, type)) return false;
+        if (!context.EvalExprAsString(m_types[index], kQVExecErrorFileOperand, type)) return false;
         bool appended = (index == 0 || QVStringAppendNativeChar(r_values[3], '\n')) && QVStringAppend(r_values[3], type);
         QVValueRelease(type);
         if (!appended) return false;
@@ -194,7 +182,7 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
     uint32_t id = word != nullptr ? word->id : kQVDialogTypePlain;
     switch (word != nullptr ? id : kQVDialogTypePlain) {
     case kQVDialogTypePage:
-        if (!point.SkipWord("setup")) return Failed(point, kParseSetupMissing);
+        if (!point.SkipWord("setup")) return Failed(point, kQVParseErrorSetupMissing);
         return QVParseNotImplemented(point);
     case kQVDialogTypeEffect:
     case kQVDialogTypePrinter:
@@ -203,30 +191,35 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
     case kQVDialogTypeColor:
         m_type = id;
         if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default))
-            return Failed(point, kParseAnswerOperand);
+            return Failed(point, kQVParseErrorAnswerOperand);
         return ParseEnding(point);
     case kQVDialogTypeFile:
     case kQVDialogTypeFiles:
         m_type = id;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAnswerOperand);
-        if (ParseFileClauses(point, true, kParseAnswerOperand) != kQVParseNormal) return kQVParseError;
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+            return Failed(point, kQVParseErrorAnswerOperand);
+        if (ParseFileClauses(point, true, kQVParseErrorAnswerOperand) != kQVParseNormal)
+            return kQVParseError;
         return ParseEnding(point);
     case kQVDialogTypeFolder:
         m_type = id;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAnswerOperand);
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+            return Failed(point, kQVParseErrorAnswerOperand);
         if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default))
-            return Failed(point, kParseAnswerOperand);
+            return Failed(point, kQVParseErrorAnswerOperand);
         return ParseEnding(point);
     default:
         break;
     }
     if (word != nullptr && id < kQVDialogKindCount && id != kQVDialogTypeTitled) m_type = id;
     else if (word != nullptr) point.Backup();
-    if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAnswerOperand);
+    if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+        return Failed(point, kQVParseErrorAnswerOperand);
     if (point.SkipWord("with")) {
         do {
             QVExpression* button = nullptr;
-            if (!ParseOperand(point, kQVExpressionSingleFactor, button)) return Failed(point, kParseAnswerOperand);
+            if (!ParseOperand(point, kQVExpressionSingleFactor, button))
+                return Failed(point, kQVParseErrorAnswerOperand);
             m_buttons.push_back(button);
         } while (point.SkipWord({ "or", "and" }));
     }
@@ -243,7 +236,7 @@ void QVAnswerStatement::Exec(QVExecContext& context)
     switch (m_type) {
     case kQVDialogTypeColor: {
         QVStringRef initial = nullptr;
-        if (!Eval(context, m_default, kErrorFileOperand, held, initial)) return;
+        if (!Eval(context, m_default, kQVExecErrorFileOperand, held, initial)) return;
         return QVDialogAnswerColor(context, initial, title, m_sheet);
     }
     case kQVDialogTypeFile:
@@ -258,8 +251,8 @@ void QVAnswerStatement::Exec(QVExecContext& context)
     case kQVDialogTypeFolder: {
         QVStringRef prompt = nullptr;
         QVStringRef initial = nullptr;
-        if (!Eval(context, m_prompt, kErrorFileOperand, held, prompt)
-            || !Eval(context, m_default, kErrorFileOperand, held, initial)
+        if (!Eval(context, m_prompt, kQVExecErrorFileOperand, held, prompt)
+            || !Eval(context, m_default, kQVExecErrorFileOperand, held, initial)
             || !ResolveDefault(context, held, initial))
             return;
         return QVDialogAnswerFolder(context, false, prompt, initial, title, m_sheet);
@@ -268,11 +261,11 @@ void QVAnswerStatement::Exec(QVExecContext& context)
         break;
     }
     QVStringRef prompt = nullptr;
-    if (!Eval(context, m_prompt, kErrorAnswerOperand, held, prompt)) return;
+    if (!Eval(context, m_prompt, kQVExecErrorAnswerOperand, held, prompt)) return;
     std::vector<QVStringRef> buttons;
     for (QVExpression* expression : m_buttons) {
         QVStringRef button = nullptr;
-        if (!Eval(context, expression, kErrorAnswerOperand, held, button)) return;
+        if (!Eval(context, expression, kQVExecErrorAnswerOperand, held, button)) return;
         buttons.push_back(button);
     }
     QVDialogAnswerMessage(context, m_type, prompt, buttons.data(), uint32_t(buttons.size()), title, m_sheet);
@@ -288,8 +281,10 @@ QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
         m_type = point.SkipWord("clear") ? kQVDialogTypeClear : kQVDialogTypePassword;
     } else if (word != nullptr && id == kQVDialogTypeFile) {
         m_type = kQVDialogTypeFile;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAskPrompt);
-        if (ParseFileClauses(point, false, kParseAskOperand) != kQVParseNormal) return kQVParseError;
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+            return Failed(point, kQVParseErrorAskPrompt);
+        if (ParseFileClauses(point, false, kQVParseErrorAskOperand) != kQVParseNormal)
+            return kQVParseError;
         return ParseEnding(point);
     } else if (word != nullptr
         && (id == kQVDialogTypePlain || id == kQVDialogTypeError || id == kQVDialogTypeInformation
@@ -299,10 +294,12 @@ QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
         // Any other dialog word starts the prompt.
         point.Backup();
     }
-    if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAskPrompt);
+    if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+        return Failed(point, kQVParseErrorAskPrompt);
     if (point.SkipWord("with")) {
         m_hint = point.SkipWord("hint");
-        if (!ParseOperand(point, kQVExpressionWhole, m_default)) return Failed(point, kParseAskOperand);
+        if (!ParseOperand(point, kQVExpressionWhole, m_default))
+            return Failed(point, kQVParseErrorAskOperand);
     }
     return ParseEnding(point);
 }
@@ -324,8 +321,8 @@ void QVAskStatement::Exec(QVExecContext& context)
     }
     QVStringRef prompt = nullptr;
     QVStringRef answer = nullptr;
-    if (!Eval(context, m_prompt, kErrorAskOperand, held, prompt)
-        || !Eval(context, m_default, kErrorAskOperand, held, answer))
+    if (!Eval(context, m_prompt, kQVExecErrorAskOperand, held, prompt)
+        || !Eval(context, m_default, kQVExecErrorAskOperand, held, answer))
         return;
     // The hint is read and kept; the dialogs of this build show none.
     if (m_type == kQVDialogTypePassword || m_type == kQVDialogTypeClear)

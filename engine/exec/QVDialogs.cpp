@@ -6,6 +6,7 @@
 
 #include "QVStack.h"
 
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
@@ -24,7 +25,6 @@ constexpr const char* kKindNames[kQVDialogKindCount] = { "plain", "clear", "colo
 enum : uint32_t {
     kModeModal = 5,
     kModeSheet = 6,
-    kErrorDiskRestricted = 679,
 };
 
 constexpr const char* kAnswerDialog = "Answer Dialog";
@@ -191,7 +191,8 @@ void QVDialogAskPassword(
 void QVDialogAnswerFile(QVExecContext& context, bool plural, QVStringRef prompt, QVStringRef initial,
     QVStringRef filter, QVStringRef types, QVStringRef title, bool sheet)
 {
-    if ((QVSecurityRestrictions & (1u << kQVSecurityDisk)) != 0) return context.Throw(kErrorDiskRestricted);
+    if ((QVSecurityRestrictions & (1u << kQVSecurityDisk)) != 0)
+        return context.Throw(kQVExecErrorDiskRestricted);
     QVStringRef values[] = { title, prompt, filter, initial, types };
     RunAndDeliver(context, QVDialogVerb::Answer, kFileSelector, plural ? "files" : "file", sheet, values, 5, true);
 }
@@ -199,7 +200,8 @@ void QVDialogAnswerFile(QVExecContext& context, bool plural, QVStringRef prompt,
 void QVDialogAnswerFolder(
     QVExecContext& context, bool plural, QVStringRef prompt, QVStringRef initial, QVStringRef title, bool sheet)
 {
-    if ((QVSecurityRestrictions & (1u << kQVSecurityDisk)) != 0) return context.Throw(kErrorDiskRestricted);
+    if ((QVSecurityRestrictions & (1u << kQVSecurityDisk)) != 0)
+        return context.Throw(kQVExecErrorDiskRestricted);
     QVStringRef values[] = { title, prompt, nullptr, initial };
     RunAndDeliver(
         context, QVDialogVerb::Answer, kFileSelector, plural ? "folders" : "folder", sheet, values, 4, true);
@@ -208,7 +210,8 @@ void QVDialogAnswerFolder(
 void QVDialogAskFile(QVExecContext& context, QVStringRef prompt, QVStringRef initial, QVStringRef filter,
     QVStringRef types, QVStringRef title, bool sheet)
 {
-    if ((QVSecurityRestrictions & (1u << kQVSecurityDisk)) != 0) return context.Throw(kErrorDiskRestricted);
+    if ((QVSecurityRestrictions & (1u << kQVSecurityDisk)) != 0)
+        return context.Throw(kQVExecErrorDiskRestricted);
     QVStringRef values[] = { title, prompt, filter, initial, types };
     RunAndDeliver(context, QVDialogVerb::Ask, kFileSelector, "file", sheet, values, 5, false);
 }

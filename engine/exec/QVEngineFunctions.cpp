@@ -391,7 +391,7 @@ void QVEngineEvaluateText(QVExecContext& context, QVStringRef text, QVValueRef& 
     QVValueRef value = nullptr;
     if (!context.EvaluateExpressionText(text, value)) {
         if (value != nullptr) QVValueRelease(value);
-        context.Throw(kQVEngineErrorValueFailed, text);
+        context.Throw(kQVExecErrorValueFailed, text);
         return;
     }
     r_value = value;
@@ -411,7 +411,7 @@ void QVEngineEvaluateTextIn(QVExecContext& context, QVStringRef text, QVObject* 
     object->EvaluateExpression(inner, text, value);
     if (inner.HasError()) {
         if (value != nullptr) QVValueRelease(value);
-        context.Throw(kQVEngineErrorValueFailed, text);
+        context.Throw(kQVExecErrorValueFailed, text);
         return;
     }
     r_value = value != nullptr ? value : QVValueRetain(kQVEmptyString);
@@ -460,7 +460,7 @@ void QVEngineGetCommandArguments(QVExecContext& context, QVArrayRef& r_arguments
 void QVEngineGetCommandArgument(QVExecContext& context, uint32_t index, QVValueRef& r_argument)
 {
     if (index == 0) {
-        context.Throw(kQVEngineErrorCommandArgumentZero);
+        context.Throw(kQVExecErrorCommandArgumentIndex);
         return;
     }
     auto command_arguments = QVRuntimeServicesGet().command_arguments;

@@ -6,6 +6,7 @@
 // error in the context and leaves the out argument empty.
 #pragma once
 
+#include "QVErrorNumbers.h"
 #include "QVExecValue.h"
 #include "QVScriptForward.h"
 
@@ -21,13 +22,6 @@ constexpr int32_t kQVEngineBuildNumber = 15152;
 inline constexpr const char* kQVEnginePlatform = "Win32";
 inline constexpr const char* kQVEngineEnvironment = "installer";
 inline constexpr const char* kQVEngineEnvironmentWithoutInterface = "installer command line";
-
-// Execution errors of these functions.
-enum : uint32_t {
-    kQVEngineErrorValueFailed = 618,
-    kQVEngineErrorNetworkRestricted = 680,
-    kQVEngineErrorCommandArgumentZero = 862,
-};
 
 void QVEngineGetVersion(QVExecContext& context, QVNameRef& r_version);
 void QVEngineGetBuildNumber(QVExecContext& context, int32_t& r_build);

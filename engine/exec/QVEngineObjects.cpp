@@ -8,6 +8,7 @@
 #include "QVCard.h"
 #include "QVChunk.h"
 #include "QVControl.h"
+#include "QVErrorNumbers.h"
 #include "QVFunctionIds.h"
 #include "QVObjectRefSteps.h"
 #include "QVSelectionList.h"
@@ -23,13 +24,12 @@
 
 namespace {
 
-constexpr uint32_t kErrorNoObject = 92;
 // The property id of an object's "text".
 constexpr uint32_t kTextProperty = 571;
 
 bool Fail(QVExecContext& context)
 {
-    context.Throw(kErrorNoObject);
+    context.Throw(kQVExecErrorObjectNotFound);
     return false;
 }
 

@@ -1,6 +1,7 @@
 // assert, choose, edit and reset: parse and run.
 
 #include "QVEnvironmentStatements.h"
+#include "QVErrorNumbers.h"
 #include "QVPaintSettings.h"
 #include "QVToolChoice.h"
 
@@ -32,23 +33,6 @@
 #include <new>
 
 namespace {
-
-enum : uint32_t {
-    // Parse errors.
-    kParseChooseTool = 32,
-    kParseChooseNothing = 33,
-    kParseResetNothing = 33,
-    kParseEditOf = 93,
-    kParseEditProperty = 94,
-    kParseEditObject = 95,
-    kParseResetWord = 349,
-    kParseEditAt = 536,
-    kParseAssert = 538,
-    // Execution errors.
-    kErrorChooseTool = 60,
-    kErrorEditObject = 179,
-    kErrorEditAt = 799,
-};
 
 // The reset table's words.
 enum : uint32_t {
@@ -224,7 +208,7 @@ QVParseResult QVAssertStatement::Parse(QVScriptPoint& point)
         m_kind = QVAssertKind::Plain;
     }
     if (m_expression == nullptr && !ParseExpression(point, m_expression))
-        return Failed(point, kParseAssert);
+        return Failed(point, kQVParseErrorEnvironmentAssert);
     return kQVParseNormal;
 }
 
@@ -264,7 +248,7 @@ QVParseResult QVChooseStatement::Parse(QVScriptPoint& point)
     QVTokenType type;
     if (point.PeekToken(type) != kQVParseNormal) {
         point.NextToken(type);
-        return Failed(point, kParseChooseNothing);
+        return Failed(point, kQVParseErrorChooseResetNothing);
     }
     point.NextToken(type);
     const QVKeywordEntry* entry = nullptr;
@@ -274,7 +258,7 @@ QVParseResult QVChooseStatement::Parse(QVScriptPoint& point)
         while (point.SkipKeyword(kQVKeywordTableTool, kToolWordType, 0) == kQVParseNormal) { }
     } else {
         point.Backup();
-        if (!ParseExpression(point, m_tool)) return Failed(point, kParseChooseTool);
+        if (!ParseExpression(point, m_tool)) return Failed(point, kQVParseErrorChooseTool);
     }
     point.SkipKeyword(kQVKeywordTableTool, kToolSuffixType, 0);
     return kQVParseNormal;
@@ -286,7 +270,7 @@ void QVChooseStatement::Exec(QVExecContext& context)
     if (m_toolNumber != uint32_t(QVTool::Undefined)) {
         if (!QVStringCreateWithCString(QVToolName(m_toolNumber), &name))
             return context.ThrowOutOfMemory();
-    } else if (!context.EvalExprAsString(m_tool, kErrorChooseTool, name)) {
+    } else if (!context.EvalExprAsString(m_tool, kQVExecErrorChooseTool, name)) {
         return;
     }
     QVUtilChooseTool(context, name, m_toolNumber);
@@ -320,15 +304,16 @@ QVParseResult QVEditStatement::Parse(QVScriptPoint& point)
     if (point.NextToken(type) != kQVParseNormal
         || point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal
         || entry->type != kQVFactorTypeProperty)
-        return Failed(point, kParseEditProperty);
-    if (!point.SkipWord({ "of", "on" })) return Failed(point, kParseEditOf);
+        return Failed(point, kQVParseErrorEditProperty);
+    if (!point.SkipWord({ "of", "on" })) return Failed(point, kQVParseErrorEditOf);
     auto* chunk = new QVChunk();
     if (chunk->Parse(point, false) != kQVParseNormal) {
         QVExpressionDelete(chunk);
-        return Failed(point, kParseEditObject);
+        return Failed(point, kQVParseErrorEditObject);
     }
     m_object = chunk;
-    if (point.SkipWord({ "at" }) && !ParseExpression(point, m_at)) return Failed(point, kParseEditAt);
+    if (point.SkipWord({ "at" }) && !ParseExpression(point, m_at))
+        return Failed(point, kQVParseErrorEditAt);
     return kQVParseNormal;
 }
 
@@ -337,9 +322,9 @@ void QVEditStatement::Exec(QVExecContext& context)
     QVObject* object = nullptr;
     uint32_t part = 0;
     if (!m_object->ResolveObject(context, object, part) || object == nullptr)
-        return context.Throw(kErrorEditObject);
+        return context.Throw(kQVExecErrorEditObject);
     QVStringRef at = nullptr;
-    if (m_at != nullptr && !context.EvalExprAsString(m_at, kErrorEditAt, at)) return;
+    if (m_at != nullptr && !context.EvalExprAsString(m_at, kQVExecErrorEditAt, at)) return;
     QVStringRef long_id = nullptr;
     if (!object->GetNameProperty(kQVNameFormLongId, 0, long_id)) {
         if (at != nullptr) QVValueRelease(at);
@@ -368,10 +353,11 @@ QVParseResult QVResetStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     point.SkipWord({ "the" });
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseResetNothing);
+    if (point.NextToken(type) != kQVParseNormal)
+        return Failed(point, kQVParseErrorChooseResetNothing);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableReset, entry) != kQVParseNormal)
-        return Failed(point, kParseResetWord);
+        return Failed(point, kQVParseErrorResetWord);
     m_what = entry->id;
     return kQVParseNormal;
 }

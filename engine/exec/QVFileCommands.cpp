@@ -5,6 +5,7 @@
 #include "QVFileCommands.h"
 
 #include "QVEngineExec.h"
+#include "QVErrorNumbers.h"
 
 #include "QVAutoValue.h"
 #include "QVGlobals.h"
@@ -26,13 +27,6 @@
 #include <string>
 
 namespace {
-
-enum : uint32_t {
-    kErrorNotANumber = 222,
-    kErrorSeekNotOpen = 523,
-    kErrorSeekFailed = 522,
-    kErrorKillInterrupted = 538,
-};
 
 // Signals of kill: the default, and the two that close the pipes first.
 enum : int32_t {
@@ -134,14 +128,14 @@ QVByteStream* SeekStream(QVExecContext& context, QVNameRef name, QVOpenFileEntry
     QVByteStream* stream = nullptr;
     if (r_entry != nullptr)
         stream = r_entry->input_stream != nullptr ? r_entry->input_stream : r_entry->output_stream;
-    if (stream == nullptr) context.Throw(kErrorSeekNotOpen);
+    if (stream == nullptr) context.Throw(kQVExecErrorSeekNotOpen);
     return stream;
 }
 
 void FinishSeek(QVExecContext& context, QVOpenFileEntry& entry, QVStreamStatus status)
 {
     ForgetPending(entry);
-    if (status != kQVStreamStatusNormal) context.Throw(kErrorSeekFailed);
+    if (status != kQVStreamStatusNormal) context.Throw(kQVExecErrorSeekPosition);
 }
 
 // Text as bytes of a channel encoding (native for native and binary).
@@ -489,7 +483,7 @@ void QVFilesKillProcess(QVExecContext& context, QVStringRef name, QVValueRef sig
             ? screen->Wait(kKillWaitSeconds, QVWaitDispatch::No, QVWaitEnd::AfterDuration)
             : (QVServicesSleep(kKillWaitSeconds), false);
         if (interrupted) {
-            context.Throw(kErrorKillInterrupted);
+            context.Throw(kQVExecErrorProcessInterrupted);
             return;
         }
         QVServicesCheckProcesses();
@@ -622,7 +616,7 @@ QVStreamStatus QVFilesWriteToStream(QVExecContext& context, QVByteStream* stream
             return kQVStreamStatusError;
         double value = 0;
         if (!QVTypeConvertStringToReal(item, &value, false)) {
-            context.Throw(kErrorNotANumber);
+            context.Throw(kQVExecErrorNotANumber);
             return kQVStreamStatusError;
         }
         uint8_t bytes[8];

@@ -11,6 +11,7 @@
 #include "QVFileCommands.h"
 
 #include "QVAutoValue.h"
+#include "QVErrorNumbers.h"
 #include "QVGlobals.h"
 #include "QVOpenItemTables.h"
 #include "QVScreen.h"
@@ -29,10 +30,6 @@
 #include <vector>
 
 namespace {
-
-enum : uint32_t {
-    kErrorReadInterrupted = 470,
-};
 
 constexpr double kWaitSeconds = 0.25;
 constexpr QVChar kEndOfTransmission = 4;
@@ -238,7 +235,7 @@ private:
             ? screen->Wait(kWaitSeconds, QVWaitDispatch::No, QVWaitEnd::AfterDuration)
             : (QVServicesSleep(kWaitSeconds), false);
         if (interrupted) {
-            m_context.Throw(kErrorReadInterrupted);
+            m_context.Throw(kQVExecErrorReadInterrupted);
             m_status = kQVReadStatusError;
             m_interrupted = true;
             return false;

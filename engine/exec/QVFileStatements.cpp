@@ -3,6 +3,7 @@
 
 #include "QVFileStatements.h"
 
+#include "QVErrorNumbers.h"
 #include "QVFileCommands.h"
 #include "QVNetworkCommands.h"
 #include "QVStackNavigation.h"
@@ -30,68 +31,6 @@
 #include <math.h>
 
 namespace {
-
-enum : uint32_t {
-    // Parse errors.
-    kParseCloseObject = 50,
-    kParseCloseName = 51,
-    kParseCloseNoToken = 52,
-    kParseKillName = 210,
-    kParseKillProcess = 211,
-    kParseOpenCallback = 259,
-    kParseOpenMode = 260,
-    kParseOpenName = 261,
-    kParseOpenGo = 262,
-    kParseOpenForToken = 263,
-    kParseOpenNoToken = 264,
-    kParseReadPosition = 305,
-    kParseReadAmount = 306,
-    kParseReadMessage = 307,
-    kParseReadName = 308,
-    kParseReadTarget = 309,
-    kParseReadCondition = 310,
-    kParseReadFrom = 311,
-    kParseReadConditionWord = 312,
-    kParseReadNoTarget = 313,
-    kParseSeekMode = 357,
-    kParseSeekName = 358,
-    kParseSeekFile = 359,
-    kParseSeekPosition = 360,
-    kParseSeekIn = 361,
-    kParseSeekNoToken = 362,
-    kParseSeekNoFileToken = 363,
-    kParseReadTimeout = 449,
-    kParseWritePosition = 453,
-    kParseWriteData = 454,
-    kParseWriteName = 455,
-    kParseWriteTarget = 456,
-    kParseWriteTo = 457,
-    kParseWriteNoTarget = 458,
-    kParseOpenEncoding = 546,
-    kParseOpenEncodingBinary = 547,
-    kParseOpenHost = 550,
-    kParseOpenForHost = 551,
-    kParseOpenFrom = 577,
-    // Execution errors.
-    kErrorCloseName = 107,
-    kErrorCloseStack = 108,
-    kErrorOpenCallback = 367,
-    kErrorKillName = 278,
-    kErrorKillSignal = 279,
-    kErrorOpenName = 368,
-    kErrorReadPosition = 471,
-    kErrorReadCondition = 472,
-    kErrorReadTimeout = 473,
-    kErrorReadSentinel = 476,
-    kErrorReadCount = 478,
-    kErrorSeekName = 521,
-    kErrorSeekPosition = 522,
-    kErrorWriteOperand = 629,
-    kErrorOpenHost = 809,
-    kErrorOpenFrom = 900,
-    kErrorEncodingUnknown = 842,
-    kErrorEncodingUnsupported = 843,
-};
 
 // The targets of the resource-kind keyword table.
 enum : uint32_t {
@@ -193,7 +132,8 @@ void ParseUnit(QVScriptPoint& point, uint32_t& x_unit)
 QVParseResult ParseTimeout(QVScriptPoint& point, QVExpression*& r_timeout, uint32_t& r_unit)
 {
     if (!point.SkipWord("in")) return kQVParseNormal;
-    if (!point.ParseWholeExpression(r_timeout)) return Failed(point, kParseReadTimeout);
+    if (!point.ParseWholeExpression(r_timeout))
+        return Failed(point, kQVParseErrorTimeoutExpression);
     r_unit = kQVTimeoutUnitNone;
     if (!NextToken(point)) return kQVParseNormal;
     const QVKeywordEntry* entry = nullptr;
@@ -251,13 +191,14 @@ QVOpenStatement::~QVOpenStatement()
 QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
 {
     if (point.SkipWord("from") && !point.ParseWholeExpression(m_from))
-        return Failed(point, kParseOpenFrom);
+        return Failed(point, kQVParseErrorOpenFrom);
     point.SkipWord("to");
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseOpenName);
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorOpenName);
     for (;;) {
         if (point.SkipWord("without")) {
             // A "without" that names nothing else is noted; the parse goes on.
-            if (!point.SkipWord("verification")) QVParseErrors().AddAtPoint(kParseOpenCallback, point);
+            if (!point.SkipWord("verification"))
+                QVParseErrors().AddAtPoint(kQVParseErrorCallback, point);
             m_verify = false;
             continue;
         }
@@ -265,17 +206,18 @@ QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
         if (point.SkipWord("verification")) {
             m_verify = true;
             if (point.SkipWord("for")) {
-                if (!point.SkipWord("host")) return Failed(point, kParseOpenForHost);
-                if (!point.ParseWholeExpression(m_host)) return Failed(point, kParseOpenHost);
+                if (!point.SkipWord("host")) return Failed(point, kQVParseErrorOpenForHost);
+                if (!point.ParseWholeExpression(m_host))
+                    return Failed(point, kQVParseErrorOpenHost);
             }
             continue;
         }
         if (m_callback != nullptr) {
-            QVParseErrors().AddAtPoint(kParseOpenCallback, point);
+            QVParseErrors().AddAtPoint(kQVParseErrorCallback, point);
             break;
         }
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_callback)) return Failed(point, kParseOpenCallback);
+        if (!point.ParseWholeExpression(m_callback)) return Failed(point, kQVParseErrorCallback);
     }
     return kQVParseNormal;
 }
@@ -291,7 +233,7 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
         m_datagram = true;
     bool missing = false;
     if (!ParseTarget(point, m_target, missing)) {
-        if (missing) return Failed(point, kParseOpenNoToken);
+        if (missing) return Failed(point, kQVParseErrorOpenNoToken);
         // Anything else is a "go" to a stack or card: "open stack x".
         m_go = new QVGoStatement();
         bool parsed;
@@ -299,7 +241,7 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
             QVSpeculativeParse quiet;
             parsed = m_go->Parse(point) == kQVParseNormal;
         }
-        if (!parsed) return Failed(point, kParseOpenGo);
+        if (!parsed) return Failed(point, kQVParseErrorOpenGo);
         return kQVParseNormal;
     }
     if ((m_secure || m_datagram) && m_target != kTargetSocket)
@@ -308,29 +250,31 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
     if (m_target == kTargetPrinting || (m_elevated && m_target != kTargetProcess))
         return QVPendingStatement::Parse(point);
     point.SkipWord("to");
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseOpenName);
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorOpenName);
     if (point.SkipWord("for")) {
-        if (!NextToken(point)) return Failed(point, kParseOpenForToken);
+        if (!NextToken(point)) return Failed(point, kQVParseErrorOpenForToken);
         uint32_t word = 0;
         if (!CurrentId(point, kQVKeywordTableOpenMode, word)) {
             point.Backup();
-            if (!point.ParseWholeExpression(m_encoding)) return Failed(point, kParseOpenEncoding);
+            if (!point.ParseWholeExpression(m_encoding))
+                return Failed(point, kQVParseErrorOpenEncoding);
             if (!NextToken(point) || !CurrentId(point, kQVKeywordTableOpenMode, word))
-                return Failed(point, kParseOpenMode);
+                return Failed(point, kQVParseErrorOpenMode);
         }
         if (word == kModeWordText || word == kModeWordBinary) {
             if (word == kModeWordBinary && m_encoding != nullptr)
-                return Failed(point, kParseOpenEncodingBinary);
+                return Failed(point, kQVParseErrorOpenEncodingBinary);
             m_text = word == kModeWordText;
             if (!NextToken(point) || !CurrentId(point, kQVKeywordTableOpenMode, word))
-                return Failed(point, kParseOpenMode);
+                return Failed(point, kQVParseErrorOpenMode);
         }
-        if (word == kModeWordText || word == kModeWordBinary) return Failed(point, kParseOpenMode);
+        if (word == kModeWordText || word == kModeWordBinary)
+            return Failed(point, kQVParseErrorOpenMode);
         m_mode = word;
     }
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_callback)) return Failed(point, kParseOpenCallback);
+        if (!point.ParseWholeExpression(m_callback)) return Failed(point, kQVParseErrorCallback);
     }
     return kQVParseNormal;
 }
@@ -343,15 +287,16 @@ void QVOpenStatement::Exec(QVExecContext& context)
     }
     context.ClearResult();
     QVAutoName name;
-    if (!EvalName(context, m_name, kErrorOpenName, name)) return;
+    if (!EvalName(context, m_name, kQVExecErrorOpenName, name)) return;
     if (m_target == kTargetSocket) {
         QVAutoName callback;
         QVAutoName from;
         QVAutoName host;
-        if (m_callback != nullptr && !EvalName(context, m_callback, kErrorOpenCallback, callback))
+        if (m_callback != nullptr
+            && !EvalName(context, m_callback, kQVExecErrorCallbackMessage, callback))
             return;
-        if (m_from != nullptr && !EvalName(context, m_from, kErrorOpenFrom, from)) return;
-        if (m_host != nullptr && !EvalName(context, m_host, kErrorOpenHost, host)) return;
+        if (m_from != nullptr && !EvalName(context, m_from, kQVExecErrorOpenFrom, from)) return;
+        if (m_host != nullptr && !EvalName(context, m_host, kQVExecErrorOpenHost, host)) return;
         QVSocketKind kind = m_datagram ? QVSocketKind::Datagram
             : m_secure                 ? QVSocketKind::Secure
                                        : QVSocketKind::Plain;
@@ -362,17 +307,17 @@ void QVOpenStatement::Exec(QVExecContext& context)
     uint32_t encoding = m_text ? kQVChannelEncodingDetect : kQVChannelEncodingBinary;
     if (m_encoding != nullptr) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_encoding, kErrorEncodingUnknown, text.Out())) return;
+        if (!context.EvalExprAsString(m_encoding, kQVExecErrorEncodingUnknown, text.Out())) return;
         if (QVStringIsEqualToCString(text, "binary", kQVStringCompareCaseless)) {
             encoding = kQVChannelEncodingBinary;
         } else {
             QVEncodingName kind = QVFilesLookupEncodingName(text, encoding);
             if (kind == QVEncodingName::Unknown) {
-                context.Throw(kErrorEncodingUnknown);
+                context.Throw(kQVExecErrorEncodingUnknown);
                 return;
             }
             if (kind == QVEncodingName::Unsupported) {
-                context.Throw(kErrorEncodingUnsupported);
+                context.Throw(kQVExecErrorEncodingUnsupported);
                 return;
             }
         }
@@ -403,16 +348,17 @@ QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing)) {
-        if (missing) return Failed(point, kParseCloseNoToken);
+        if (missing) return Failed(point, kQVParseErrorCloseNoToken);
         // A stack object; windows and visual-effect words are not built yet.
         if (!point.SkipWord({ "this", "stack" })) return QVPendingStatement::Parse(point);
         point.Backup();
         m_stack = new QVChunk();
-        if (m_stack->Parse(point, false) != kQVParseNormal) return Failed(point, kParseCloseObject);
+        if (m_stack->Parse(point, false) != kQVParseNormal)
+            return Failed(point, kQVParseErrorCloseObject);
         return kQVParseNormal;
     }
     if (m_target == kTargetPrinting) return QVPendingStatement::Parse(point);
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseCloseName);
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorCloseName);
     return kQVParseNormal;
 }
 
@@ -423,14 +369,14 @@ void QVCloseStatement::Exec(QVExecContext& context)
         uint32_t part_id = 0;
         if (!m_stack->ResolveObject(context, stack, part_id) || stack == nullptr
             || stack->GetType() != kQVObjectTypeStack) {
-            context.Throw(kErrorCloseStack);
+            context.Throw(kQVExecErrorCloseStack);
             return;
         }
         QVInterfaceCloseStack(context, static_cast<QVStack*>(stack));
         return;
     }
     QVAutoName name;
-    if (!EvalName(context, m_name, kErrorCloseName, name)) return;
+    if (!EvalName(context, m_name, kQVExecErrorCloseName, name)) return;
     switch (m_target) {
     case kTargetFile:
     case kTargetDriver:
@@ -459,27 +405,27 @@ QVReadStatement::~QVReadStatement()
 QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.SkipWord("from")) return Failed(point, kParseReadFrom);
+    if (!point.SkipWord("from")) return Failed(point, kQVParseErrorReadFrom);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
-        return Failed(point, missing ? kParseReadNoTarget : kParseReadTarget);
+        return Failed(point, missing ? kQVParseErrorReadNoTarget : kQVParseErrorReadTarget);
     if (m_target != kTargetStdin && !point.ParseWholeExpression(m_name))
-        return Failed(point, kParseReadName);
+        return Failed(point, kQVParseErrorReadName);
     if (point.SkipWord("at") && !point.ParseWholeExpression(m_position))
-        return Failed(point, kParseReadPosition);
-    if (!NextToken(point)) return Failed(point, kParseReadCondition);
+        return Failed(point, kQVParseErrorReadPosition);
+    if (!NextToken(point)) return Failed(point, kQVParseErrorReadCondition);
     if (!CurrentId(point, kQVKeywordTableRepeat, m_condition))
-        return Failed(point, kParseReadConditionWord);
+        return Failed(point, kQVParseErrorReadConditionWord);
     if (m_condition == kConditionWith) {
         // A socket's read "with message" alone takes whatever arrives first.
         if (m_target != kTargetSocket) return QVPendingStatement::Parse(point);
         m_condition = kConditionUntil;
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseReadMessage);
+        if (!point.ParseWholeExpression(m_message)) return Failed(point, kQVParseErrorReadMessage);
         return kQVParseNormal;
     }
     if (m_condition == kConditionFor) {
-        if (!point.ParseWholeExpression(m_amount)) return Failed(point, kParseReadAmount);
+        if (!point.ParseWholeExpression(m_amount)) return Failed(point, kQVParseErrorReadAmount);
         ParseUnit(point, m_unit);
     } else if (m_condition == kConditionUntil) {
         // "no" or "not" stands for no sentinel: to the end.
@@ -487,16 +433,16 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
             if (NextToken(point) && !point.TokenIs("message") && !point.TokenIs("messages"))
                 point.Backup();
         } else if (!point.ParseWholeExpression(m_amount)) {
-            return Failed(point, kParseReadAmount);
+            return Failed(point, kQVParseErrorReadAmount);
         }
     } else {
-        return Failed(point, kParseReadConditionWord);
+        return Failed(point, kQVParseErrorReadConditionWord);
     }
     QVParseResult timeout = ParseTimeout(point, m_timeout, m_timeoutUnit);
     if (timeout != kQVParseNormal) return timeout;
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseReadMessage);
+        if (!point.ParseWholeExpression(m_message)) return Failed(point, kQVParseErrorReadMessage);
     }
     return kQVParseNormal;
 }
@@ -504,16 +450,17 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
 void QVReadStatement::Exec(QVExecContext& context)
 {
     double timeout = kQVReadForever;
-    if (m_timeout != nullptr && !context.EvalExprAsReal(m_timeout, kErrorReadTimeout, timeout))
+    if (m_timeout != nullptr
+        && !context.EvalExprAsReal(m_timeout, kQVExecErrorReadTimeout, timeout))
         return;
     context.ClearResult();
     QVAutoName name;
-    if (m_target != kTargetStdin && !EvalName(context, m_name, kErrorOpenName, name)) return;
+    if (m_target != kTargetStdin && !EvalName(context, m_name, kQVExecErrorOpenName, name)) return;
     QVReadPlace place = QVReadPlace::Current;
     int64_t position = 0;
     if (m_position != nullptr && (m_target == kTargetFile || m_target == kTargetDriver)) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_position, kErrorReadPosition, text.Out())) return;
+        if (!context.EvalExprAsString(m_position, kQVExecErrorReadPosition, text.Out())) return;
         if (IsEndWord(text)) {
             place = QVReadPlace::FromEnd;
         } else if (!ToPosition(context, text, position)) {
@@ -536,15 +483,16 @@ void QVReadStatement::Exec(QVExecContext& context)
     request.timeout_unit = m_timeoutUnit;
     QVAutoString sentinel;
     if (m_condition == kConditionFor) {
-        if (!context.EvalExprAsUnsignedInteger(m_amount, kErrorReadCount, request.count)) return;
+        if (!context.EvalExprAsUnsignedInteger(m_amount, kQVExecErrorReadCount, request.count))
+            return;
     } else if (m_condition == kConditionUntil) {
         request.until = true;
         if (m_amount != nullptr
-            && !context.EvalExprAsString(m_amount, kErrorReadSentinel, sentinel.Out()))
+            && !context.EvalExprAsString(m_amount, kQVExecErrorReadSentinel, sentinel.Out()))
             return;
         request.sentinel = sentinel;
     } else {
-        context.Throw(kErrorReadCondition);
+        context.Throw(kQVExecErrorReadCondition);
         return;
     }
     switch (m_target) {
@@ -566,12 +514,13 @@ void QVReadStatement::Exec(QVExecContext& context)
 void QVReadStatement::ExecSocket(QVExecContext& context, QVNameRef name, double timeout)
 {
     QVAutoName message;
-    if (m_message != nullptr && !EvalName(context, m_message, kErrorWriteOperand, message)) return;
+    if (m_message != nullptr && !EvalName(context, m_message, kQVExecErrorWriteOperand, message))
+        return;
     QVSocketReadSpec spec;
     spec.timeLimit = timeout < 0 ? -1 : timeout;
     std::string sentinel;
     if (m_condition == kConditionFor) {
-        if (!context.EvalExprAsUnsignedInteger(m_amount, kErrorReadCount, spec.count)) return;
+        if (!context.EvalExprAsUnsignedInteger(m_amount, kQVExecErrorReadCount, spec.count)) return;
         // Items, lines and words read up to their delimiter; every other
         // unit counts bytes.
         const char* delimiter = SocketUnitDelimiter(m_unit);
@@ -582,7 +531,7 @@ void QVReadStatement::ExecSocket(QVExecContext& context, QVNameRef name, double 
         }
     } else if (m_amount != nullptr) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_amount, kErrorReadSentinel, text.Out())) return;
+        if (!context.EvalExprAsString(m_amount, kQVExecErrorReadSentinel, text.Out())) return;
         if (!QVUtilNativeText(text, sentinel)) return;
         spec.hasSentinel = true;
         spec.sentinel = sentinel.data();
@@ -602,19 +551,20 @@ QVWriteStatement::~QVWriteStatement()
 QVParseResult QVWriteStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.ParseWholeExpression(m_data)) return Failed(point, kParseWriteData);
-    if (!point.SkipWord("to")) return Failed(point, kParseWriteTo);
+    if (!point.ParseWholeExpression(m_data)) return Failed(point, kQVParseErrorWriteData);
+    if (!point.SkipWord("to")) return Failed(point, kQVParseErrorWriteTo);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
-        return Failed(point, missing ? kParseWriteNoTarget : kParseWriteTarget);
+        return Failed(point, missing ? kQVParseErrorWriteNoTarget : kQVParseErrorWriteTarget);
     if (m_target != kTargetStdout && m_target != kTargetStderr
         && !point.ParseWholeExpression(m_name))
-        return Failed(point, kParseWriteName);
+        return Failed(point, kQVParseErrorWriteName);
     if (point.SkipWord("at") && !point.ParseWholeExpression(m_position))
-        return Failed(point, kParseWritePosition);
+        return Failed(point, kQVParseErrorWritePosition);
     if (m_position == nullptr && point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseWritePosition);
+        if (!point.ParseWholeExpression(m_message))
+            return Failed(point, kQVParseErrorWritePosition);
     }
     // A preposition ("as") followed by a unit word sets the unit.
     if (NextToken(point)) {
@@ -634,7 +584,7 @@ void QVWriteStatement::Exec(QVExecContext& context)
 {
     context.ClearResult();
     QVAutoString data;
-    if (!context.EvalExprAsString(m_data, kErrorWriteOperand, data.Out())) return;
+    if (!context.EvalExprAsString(m_data, kQVExecErrorWriteOperand, data.Out())) return;
     if (m_target == kTargetStdout) {
         QVFilesExecWriteToStdout(context, data, m_unit);
         return;
@@ -644,14 +594,15 @@ void QVWriteStatement::Exec(QVExecContext& context)
         return;
     }
     QVAutoName name;
-    if (!EvalName(context, m_name, kErrorWriteOperand, name)) return;
+    if (!EvalName(context, m_name, kQVExecErrorWriteOperand, name)) return;
     if (m_target == kTargetProcess) {
         QVFilesExecWriteToProcess(context, name, data, m_unit);
         return;
     }
     if (m_target == kTargetSocket) {
         QVAutoName message;
-        if (m_message != nullptr && !EvalName(context, m_message, kErrorWriteOperand, message))
+        if (m_message != nullptr
+            && !EvalName(context, m_message, kQVExecErrorWriteOperand, message))
             return;
         QVNetworkExecWriteToSocket(context, name, data, message);
         return;
@@ -661,7 +612,7 @@ void QVWriteStatement::Exec(QVExecContext& context)
     int64_t position = 0;
     if (m_position != nullptr) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_position, kErrorWriteOperand, text.Out())) return;
+        if (!context.EvalExprAsString(m_position, kQVExecErrorWriteOperand, text.Out())) return;
         if (IsEndWord(text)) {
             place = QVWritePlace::End;
         } else if (ToPosition(context, text, position)) {
@@ -683,32 +634,32 @@ QVSeekStatement::~QVSeekStatement()
 QVParseResult QVSeekStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!NextToken(point)) return Failed(point, kParseSeekNoToken);
+    if (!NextToken(point)) return Failed(point, kQVParseErrorSeekNoToken);
     if (point.TokenIs("rel") || point.TokenIs("relative") || point.TokenIs("from"))
         m_relative = true;
     else if (!point.TokenIs("to"))
-        return Failed(point, kParseSeekMode);
-    if (!point.ParseWholeExpression(m_position)) return Failed(point, kParseSeekPosition);
-    if (!point.SkipWord("in")) return Failed(point, kParseSeekIn);
-    if (!NextToken(point)) return Failed(point, kParseSeekNoFileToken);
-    if (!point.TokenIs("file")) return Failed(point, kParseSeekFile);
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseSeekName);
+        return Failed(point, kQVParseErrorSeekMode);
+    if (!point.ParseWholeExpression(m_position)) return Failed(point, kQVParseErrorSeekPosition);
+    if (!point.SkipWord("in")) return Failed(point, kQVParseErrorSeekIn);
+    if (!NextToken(point)) return Failed(point, kQVParseErrorSeekNoFileToken);
+    if (!point.TokenIs("file")) return Failed(point, kQVParseErrorSeekFile);
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorSeekName);
     return kQVParseNormal;
 }
 
 void QVSeekStatement::Exec(QVExecContext& context)
 {
     QVAutoName name;
-    if (!EvalName(context, m_name, kErrorSeekName, name)) return;
+    if (!EvalName(context, m_name, kQVExecErrorSeekName, name)) return;
     QVAutoString text;
-    if (!context.EvalExprAsString(m_position, kErrorSeekPosition, text.Out())) return;
+    if (!context.EvalExprAsString(m_position, kQVExecErrorSeekPosition, text.Out())) return;
     if (IsEndWord(text)) {
         QVFilesExecSeekToEnd(context, name);
         return;
     }
     int64_t position = 0;
     if (!ToPosition(context, text, position)) {
-        context.Throw(kErrorSeekPosition);
+        context.Throw(kQVExecErrorSeekPosition);
         return;
     }
     if (m_relative)
@@ -727,10 +678,10 @@ QVParseResult QVKillStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (!point.SkipWord("process")) {
-        if (!point.ParseWholeExpression(m_signal)) return Failed(point, kParseKillProcess);
-        if (!point.SkipWord("process")) return Failed(point, kParseKillProcess);
+        if (!point.ParseWholeExpression(m_signal)) return Failed(point, kQVParseErrorKillProcess);
+        if (!point.SkipWord("process")) return Failed(point, kQVParseErrorKillProcess);
     }
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseKillName);
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorKillName);
     return kQVParseNormal;
 }
 
@@ -739,10 +690,10 @@ void QVKillStatement::Exec(QVExecContext& context)
     QVAutoValueRef signal;
     if (m_signal != nullptr) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_signal, kErrorKillSignal, text.Out())) return;
+        if (!context.EvalExprAsString(m_signal, kQVExecErrorKillSignal, text.Out())) return;
         signal.Reset(text.Take());
     }
     QVAutoString name;
-    if (!context.EvalExprAsString(m_name, kErrorKillName, name.Out())) return;
+    if (!context.EvalExprAsString(m_name, kQVExecErrorKillName, name.Out())) return;
     QVFilesKillProcess(context, name, signal);
 }

@@ -59,7 +59,7 @@ bool Allowed(QVExecContext& context, QVSecurityCategory category, uint32_t error
 
 bool DiskAllowed(QVExecContext& context)
 {
-    return Allowed(context, kQVSecurityDisk, kQVFilesErrorDiskRestricted);
+    return Allowed(context, kQVSecurityDisk, kQVExecErrorDiskRestricted);
 }
 
 bool Empty(QVStringRef& r_string)
@@ -109,7 +109,7 @@ bool OtherPathForm(QVExecContext& context, QVStringRef path,
 bool QueryRegistry(
     QVExecContext& context, QVStringRef key, QVValueRef& r_value, QVStringRef* r_type_name)
 {
-    if (!Allowed(context, kQVSecurityRegistryRead, kQVFilesErrorRegistryRestricted)) return false;
+    if (!Allowed(context, kQVSecurityRegistryRead, kQVExecErrorRegistryRestricted)) return false;
     QVValueRef value = nullptr;
     QVStringRef type = nullptr;
     QVStringRef error = nullptr;
@@ -275,7 +275,7 @@ bool QVFilesNotExistsFolder(QVExecContext& context, QVStringRef path, bool& r_mi
 bool QVFilesExistsProcess(QVExecContext& context, QVStringRef name, bool& r_exists)
 {
     r_exists = false;
-    if (!Allowed(context, kQVSecurityProcess, kQVFilesErrorProcessRestricted)) return false;
+    if (!Allowed(context, kQVSecurityProcess, kQVExecErrorProcessRestricted)) return false;
     QVNameRef process = nullptr;
     if (!QVNameCreate(name, &process)) {
         context.ThrowOutOfMemory();
@@ -378,15 +378,15 @@ uint32_t QVFilesProcessId(QVExecContext&)
 bool QVFilesShell(QVExecContext& context, QVStringRef command, QVStringRef& r_output)
 {
     if (IsRestricted(kQVSecurityProcess)) {
-        QVExecutionErrors().AddAt(kQVFilesErrorShellRestricted, 0, 0, command);
+        QVExecutionErrors().AddAt(kQVExecErrorShellRestricted, 0, 0, command);
         context.SetStatus(kQVExecStatusError);
         return false;
     }
     QVServicesClearResult();
     QVShellOutcome outcome = QVServicesShell(command, r_output);
     if (outcome != QVShellOutcome::Done) {
-        uint32_t error = outcome == QVShellOutcome::Interrupted ? kQVFilesErrorShellInterrupted
-                                                                : kQVFilesErrorShellFailed;
+        uint32_t error = outcome == QVShellOutcome::Interrupted ? kQVExecErrorProcessInterrupted
+                                                                : kQVExecErrorShellFailed;
         QVExecutionErrors().AddAt(error, 0, 0, command);
         context.SetStatus(kQVExecStatusError);
         return false;
@@ -415,8 +415,7 @@ bool QVRegistrySetWithType(QVExecContext& context, QVStringRef key, QVValueRef v
     QVStringRef type_name, bool& r_done)
 {
     r_done = false;
-    if (!Allowed(context, kQVSecurityRegistryWrite, kQVFilesErrorRegistryRestricted))
-        return false;
+    if (!Allowed(context, kQVSecurityRegistryWrite, kQVExecErrorRegistryRestricted)) return false;
     QVRegistryValueType type = QVRegistryTypeFromName(type_name);
     QVValueRef stored = nullptr;
     if (!RegistryValueFor(context, value, type, stored)) return false;
@@ -435,8 +434,7 @@ bool QVRegistrySetWithType(QVExecContext& context, QVStringRef key, QVValueRef v
 bool QVRegistryDelete(QVExecContext& context, QVStringRef key, bool& r_done)
 {
     r_done = false;
-    if (!Allowed(context, kQVSecurityRegistryWrite, kQVFilesErrorRegistryRestricted))
-        return false;
+    if (!Allowed(context, kQVSecurityRegistryWrite, kQVExecErrorRegistryRestricted)) return false;
     QVStringRef error = nullptr;
     if (!QVServicesDeleteRegistry(key, error)) {
         context.ThrowOutOfMemory();
@@ -449,7 +447,7 @@ bool QVRegistryDelete(QVExecContext& context, QVStringRef key, bool& r_done)
 
 bool QVRegistryList(QVExecContext& context, QVStringRef key, QVStringRef& r_list)
 {
-    if (!Allowed(context, kQVSecurityRegistryRead, kQVFilesErrorRegistryRestricted)) return false;
+    if (!Allowed(context, kQVSecurityRegistryRead, kQVExecErrorRegistryRestricted)) return false;
     QVStringRef list = nullptr;
     QVStringRef error = nullptr;
     if (!QVServicesListRegistry(key, list, error)) {

@@ -7,6 +7,7 @@
 // context: a message into "the result", or an execution error.
 #pragma once
 
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 
 #include "QVSystemServices.h"
@@ -14,16 +15,6 @@
 #include "QVBase.h"
 
 #include <stdint.h>
-
-// Execution errors of these operations.
-enum : uint32_t {
-    kQVFilesErrorShellInterrupted = 538,
-    kQVFilesErrorShellFailed = 539,
-    kQVFilesErrorShellRestricted = 541,
-    kQVFilesErrorDiskRestricted = 679,
-    kQVFilesErrorProcessRestricted = 681,
-    kQVFilesErrorRegistryRestricted = 682,
-};
 
 // The registry's value types, by their codes.
 enum QVRegistryValueType : uint32_t {

@@ -4,6 +4,7 @@
 
 #include "QVFileSystemStatements.h"
 
+#include "QVErrorNumbers.h"
 #include "QVFileCommands.h"
 #include "QVFileSystem.h"
 #include "QVNetworkCommands.h"
@@ -21,27 +22,6 @@
 #include <initializer_list>
 
 namespace {
-
-enum : uint32_t {
-    // Parse errors.
-    kParseCreateAliasTarget = 66,
-    kParseCreateNoTo = 68,
-    kParseCreateNoName = 69,
-    kParseCreateNoType = 71,
-    kParseDeletePath = 77,
-    kParseLaunchExpression = 212,
-    kParseRenamePath = 318,
-    kParseLaunchWidget = 568,
-    // Execution errors.
-    kErrorCreateOperand = 132,
-    kErrorCreateAliasName = 133,
-    kErrorDeletePath = 143,
-    kErrorLaunchOperand = 280,
-    kErrorRenameOldPath = 486,
-    kErrorRenameNewPath = 487,
-    kErrorLaunchWidget = 880,
-    kErrorSession = 749,
-};
 
 QVParseResult Failed(QVScriptPoint& point, uint32_t error)
 {
@@ -62,9 +42,9 @@ QVParseResult QVRenameStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     point.SkipWord({ "file" });
     point.SkipWord({ "folder", "directory" });
-    if (!point.ParseWholeExpression(m_oldPath)) return Failed(point, kParseRenamePath);
+    if (!point.ParseWholeExpression(m_oldPath)) return Failed(point, kQVParseErrorRenamePath);
     point.SkipWord({ "to" });
-    if (!point.ParseWholeExpression(m_newPath)) return Failed(point, kParseRenamePath);
+    if (!point.ParseWholeExpression(m_newPath)) return Failed(point, kQVParseErrorRenamePath);
     return kQVParseNormal;
 }
 
@@ -72,8 +52,8 @@ void QVRenameStatement::Exec(QVExecContext& context)
 {
     QVStringRef old_path = nullptr;
     QVStringRef new_path = nullptr;
-    if (context.EvalExprAsString(m_oldPath, kErrorRenameOldPath, old_path)
-        && context.EvalExprAsString(m_newPath, kErrorRenameNewPath, new_path)) {
+    if (context.EvalExprAsString(m_oldPath, kQVExecErrorRenameOldPath, old_path)
+        && context.EvalExprAsString(m_newPath, kQVExecErrorRenameNewPath, new_path)) {
         context.SetPosition(m_line, m_column);
         QVFilesExecRename(context, old_path, new_path);
     }
@@ -92,25 +72,29 @@ QVParseResult QVLaunchStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.SkipWord({ "document" })) {
-        return point.ParseWholeExpression(m_document) ? kQVParseNormal
-                                                  : Failed(point, kParseLaunchExpression);
+        return point.ParseWholeExpression(m_document)
+            ? kQVParseNormal
+            : Failed(point, kQVParseErrorLaunchExpression);
     }
     if (point.SkipWord({ "url" })) {
         m_url = true;
-        if (!point.ParseWholeExpression(m_document)) return Failed(point, kParseLaunchExpression);
+        if (!point.ParseWholeExpression(m_document))
+            return Failed(point, kQVParseErrorLaunchExpression);
         if (!point.SkipWord({ "in" })) return kQVParseNormal;
         m_widget = new QVChunk();
-        if (m_widget->Parse(point, false) != kQVParseNormal) return Failed(point, kParseLaunchWidget);
+        if (m_widget->Parse(point, false) != kQVParseNormal)
+            return Failed(point, kQVParseErrorLaunchWidget);
         return kQVParseNormal;
     }
     QVExpression* first = nullptr;
-    if (!point.ParseWholeExpression(first)) return Failed(point, kParseLaunchExpression);
+    if (!point.ParseWholeExpression(first)) return Failed(point, kQVParseErrorLaunchExpression);
     if (!point.SkipWord({ "with" })) {
         m_application = first;
         return kQVParseNormal;
     }
     m_document = first;
-    if (!point.ParseWholeExpression(m_application)) return Failed(point, kParseLaunchExpression);
+    if (!point.ParseWholeExpression(m_application))
+        return Failed(point, kQVParseErrorLaunchExpression);
     return kQVParseNormal;
 }
 
@@ -119,14 +103,15 @@ void QVLaunchStatement::Exec(QVExecContext& context)
     if (m_url && m_widget != nullptr) {
         // FIXME: a widget chunk resolves once chunk expressions name their
         // objects; until then no chunk is a widget.
-        context.Throw(kErrorLaunchWidget);
+        context.Throw(kQVExecErrorLaunchWidget);
         return;
     }
     QVNameRef application = nullptr;
     QVStringRef document = nullptr;
-    if (!context.EvalOptionalExprAsNameOrNull(m_application, kErrorLaunchOperand, application))
+    if (!context.EvalOptionalExprAsNameOrNull(
+            m_application, kQVExecErrorLaunchOperand, application))
         return;
-    if (context.EvalOptionalExprAsStringOrNull(m_document, kErrorLaunchOperand, document)) {
+    if (context.EvalOptionalExprAsStringOrNull(m_document, kQVExecErrorLaunchOperand, document)) {
         context.SetPosition(m_line, m_column);
         if (m_url)
             QVFilesExecLaunchUrl(context, document != nullptr ? document : kQVEmptyString);
@@ -153,7 +138,7 @@ QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
     // Visibility matters only to objects; a folder or alias reads past it.
     m_invisible = point.SkipWord({ "invisible", "hidden", "inv" });
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseCreateNoType);
+    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kQVParseErrorCreateNoType);
     if (point.TokenIs("folder") || point.TokenIs("directory") || point.TokenIs("defaultfolder")) {
         m_kind = Kind::kFolder;
     } else if (point.TokenIs("alias")) {
@@ -161,11 +146,11 @@ QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
     } else {
         return ParseObject(point);
     }
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseCreateNoName);
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorCreateNoName);
     if (m_kind == Kind::kFolder) return kQVParseNormal;
-    if (!point.SkipWord({ "to" })) return Failed(point, kParseCreateNoTo);
+    if (!point.SkipWord({ "to" })) return Failed(point, kQVParseErrorCreateNoTo);
     point.SkipWord({ "file", "folder", "directory" });
-    if (!point.ParseWholeExpression(m_target)) return Failed(point, kParseCreateAliasTarget);
+    if (!point.ParseWholeExpression(m_target)) return Failed(point, kQVParseErrorCreateAliasTarget);
     return kQVParseNormal;
 }
 
@@ -178,12 +163,12 @@ void QVCreateStatement::Exec(QVExecContext& context)
     QVStringRef name = nullptr;
     QVStringRef target = nullptr;
     if (m_kind == Kind::kFolder) {
-        if (context.EvalExprAsString(m_name, kErrorCreateOperand, name)) {
+        if (context.EvalExprAsString(m_name, kQVExecErrorCreateName, name)) {
             context.SetPosition(m_line, m_column);
             QVFilesExecCreateFolder(context, name);
         }
-    } else if (context.EvalExprAsString(m_name, kErrorCreateAliasName, name)
-        && context.EvalExprAsString(m_target, kErrorCreateOperand, target)) {
+    } else if (context.EvalExprAsString(m_name, kQVExecErrorCreateAliasName, name)
+        && context.EvalExprAsString(m_target, kQVExecErrorCreateName, target)) {
         context.SetPosition(m_line, m_column);
         QVFilesExecCreateAlias(context, name, target);
     }
@@ -211,7 +196,7 @@ QVParseResult QVDeletePathStatement::Parse(QVScriptPoint& point)
         m_url = true;
     else if (!point.SkipWord({ "file", "folder", "directory" }))
         return QVDeleteStatement::Parse(point);
-    if (!point.ParseWholeExpression(m_path)) return Failed(point, kParseDeletePath);
+    if (!point.ParseWholeExpression(m_path)) return Failed(point, kQVParseErrorDeletePath);
     return kQVParseNormal;
 }
 
@@ -219,7 +204,7 @@ void QVDeletePathStatement::Exec(QVExecContext& context)
 {
     if (m_form == Form::Session) {
         context.SetPosition(m_line, m_column);
-        context.Throw(kErrorSession);
+        context.Throw(kQVExecErrorMessageSession);
         return;
     }
     if (m_form == Form::Selection) {
@@ -232,7 +217,7 @@ void QVDeletePathStatement::Exec(QVExecContext& context)
         return;
     }
     QVStringRef path = nullptr;
-    if (context.EvalExprAsString(m_path, kErrorDeletePath, path)) {
+    if (context.EvalExprAsString(m_path, kQVExecErrorDeletePath, path)) {
         context.SetPosition(m_line, m_column);
         if (m_url)
             QVNetworkExecDeleteUrl(context, path);

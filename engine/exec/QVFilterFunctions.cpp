@@ -21,23 +21,6 @@
 
 namespace {
 
-enum : uint32_t {
-    kParseBinaryDecode = 28,
-    kParseBinaryEncode = 29,
-
-    kErrorDecodeTarget = 45,
-    kErrorDecodeData = 47,
-    kErrorDecodeFormat = 48,
-    kErrorEncodeValue = 50,
-    kErrorEncodeFormat = 51,
-    kErrorUniDecodeLanguage = 608,
-    kErrorUniDecodeData = 609,
-    kErrorUniEncodeLanguage = 610,
-    kErrorUniEncodeValue = 611,
-    kErrorDigestName = 901,
-    kErrorDigestData = 902,
-};
-
 // A parameter's value: its expression's, or the empty string for an empty
 // parameter.
 bool EvalParameter(QVExecContext& context, QVParameter* parameter, uint32_t error,
@@ -59,7 +42,7 @@ void ReleaseAll(std::vector<QVValueRef>& values)
 // "binaryencode".
 
 QVBinaryEncodeFunction::QVBinaryEncodeFunction()
-    : QVParameterListFunction(kQVFunctionBinaryEncode, "binaryencode", 1, kParseBinaryEncode)
+    : QVParameterListFunction(kQVFunctionBinaryEncode, "binaryencode", 1, kQVParseErrorBinaryEncode)
 {
 }
 
@@ -68,13 +51,13 @@ void QVBinaryEncodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef format = nullptr;
     if (!context.EvalOptionalExprAsString(
-            Parameters()->GetExpression(), kQVEmptyString, kErrorEncodeFormat, format))
+            Parameters()->GetExpression(), kQVEmptyString, kQVExecErrorEncodeFormat, format))
         return;
     std::vector<QVValueRef> values;
     for (QVParameter* parameter = Parameters()->GetNext(); parameter != nullptr;
          parameter = parameter->GetNext()) {
         QVValueRef value = nullptr;
-        if (!EvalParameter(context, parameter, kErrorEncodeValue, value)) {
+        if (!EvalParameter(context, parameter, kQVExecErrorEncodeValue, value)) {
             ReleaseAll(values);
             QVValueRelease(format);
             return;
@@ -97,7 +80,7 @@ void QVBinaryEncodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 // "binarydecode".
 
 QVBinaryDecodeFunction::QVBinaryDecodeFunction()
-    : QVParameterListFunction(kQVFunctionBinaryDecode, "binarydecode", 1, kParseBinaryDecode)
+    : QVParameterListFunction(kQVFunctionBinaryDecode, "binarydecode", 1, kQVParseErrorBinaryDecode)
 {
 }
 
@@ -106,13 +89,13 @@ void QVBinaryDecodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef format = nullptr;
     if (!context.EvalOptionalExprAsString(
-            Parameters()->GetExpression(), kQVEmptyString, kErrorDecodeFormat, format))
+            Parameters()->GetExpression(), kQVEmptyString, kQVExecErrorDecodeFormat, format))
         return;
     QVParameter* data_parameter = Parameters()->GetNext();
     QVDataRef data = nullptr;
     if (data_parameter != nullptr
         && !context.EvalOptionalExprAsDataOrNull(
-            data_parameter->GetExpression(), kErrorDecodeData, data)) {
+            data_parameter->GetExpression(), kQVExecErrorDecodeData, data)) {
         QVValueRelease(format);
         return;
     }
@@ -145,7 +128,7 @@ void QVBinaryDecodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         if (target->GetExpression() == nullptr
             || !target->GetExpression()->EvalContainer(context, container)) {
             context.SetPosition(GetLine(), GetColumn());
-            context.Throw(kErrorDecodeTarget);
+            context.Throw(kQVExecErrorDecodeTarget);
             break;
         }
         bool stored = container->Set(context, slots[index], kQVVariableModeInto);
@@ -171,18 +154,18 @@ void QVUniEncodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(GetLine(), GetColumn());
     QVNameRef language = nullptr;
     if (Operand(1) != nullptr
-        && !context.EvalExprAsName(Operand(1), kErrorUniEncodeLanguage, language))
+        && !context.EvalExprAsName(Operand(1), kQVExecErrorUniEncodeLanguage, language))
         return;
     QVDataRef encoded = nullptr;
     if (language == nullptr) {
         QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(Operand(0), kErrorUniEncodeValue, text)) return;
+        if (!context.EvalExprAsString(Operand(0), kQVExecErrorUniEncodeValue, text)) return;
         context.SetPosition(GetLine(), GetColumn());
         QVFiltersEvalUniEncode(context, text, encoded);
         QVValueRelease(text);
     } else {
         QVDataRef bytes = nullptr;
-        if (!context.EvalExprAsData(Operand(0), kErrorUniEncodeValue, bytes)) {
+        if (!context.EvalExprAsData(Operand(0), kQVExecErrorUniEncodeValue, bytes)) {
             QVValueRelease(language);
             return;
         }
@@ -209,10 +192,10 @@ void QVUniDecodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(GetLine(), GetColumn());
     QVNameRef language = nullptr;
     if (Operand(1) != nullptr
-        && !context.EvalExprAsName(Operand(1), kErrorUniDecodeLanguage, language))
+        && !context.EvalExprAsName(Operand(1), kQVExecErrorUniDecodeLanguage, language))
         return;
     QVDataRef units = nullptr;
-    if (!context.EvalExprAsData(Operand(0), kErrorUniDecodeData, units)) {
+    if (!context.EvalExprAsData(Operand(0), kQVExecErrorUniDecodeData, units)) {
         if (language != nullptr) QVValueRelease(language);
         return;
     }
@@ -251,9 +234,9 @@ void QVMessageDigestFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVNameRef name = nullptr;
-    if (!context.EvalExprAsName(Operand(1), kErrorDigestName, name)) return;
+    if (!context.EvalExprAsName(Operand(1), kQVExecErrorDigestName, name)) return;
     QVDataRef data = nullptr;
-    if (!context.EvalExprAsData(Operand(0), kErrorDigestData, data)) {
+    if (!context.EvalExprAsData(Operand(0), kQVExecErrorDigestData, data)) {
         QVValueRelease(name);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "QVFilterStatement.h"
 
+#include "QVErrorNumbers.h"
 #include "QVFilterMatchers.h"
 #include "QVTextSearch.h"
 
@@ -22,12 +23,6 @@
 namespace {
 
 enum : uint32_t {
-    kErrorSource = 127,
-    kErrorPattern = 128,
-    kErrorMode = 129,
-    kErrorEvaluateSource = 206,
-    kErrorEvaluatePattern = 207,
-    kErrorStore = 208,
     kPrepositionInto = 7,
 };
 
@@ -48,7 +43,7 @@ bool FilterArray(QVExecContext& context, QVArrayRef array, QVStringRef pattern, 
     }
     QVAutoString error;
     if (!matcher->Compile(error.Out())) {
-        context.Throw(kQVTextErrorMatchPattern, pattern);
+        context.Throw(kQVExecErrorMatchPattern, pattern);
         return false;
     }
     QVAutoArray result;
@@ -96,7 +91,8 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorSource);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorFilterSource);
     // 1. the unit, with its "of".
     uint32_t unit = 0;
     if (point.TokenIs("lines"))
@@ -110,7 +106,7 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
     if (unit != 0) {
         m_unit = unit;
         if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("of"))
-            return QVCommandParseFail(point, kErrorSource);
+            return QVCommandParseFail(point, kQVParseErrorFilterSource);
     } else {
         point.Backup();
     }
@@ -118,7 +114,7 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
     {
         QVScriptPoint::Mark mark = point.SaveMark();
         auto* chunk = new (std::nothrow) QVChunk(kQVChunkDestination);
-        if (chunk == nullptr) return QVCommandParseFail(point, kErrorSource);
+        if (chunk == nullptr) return QVCommandParseFail(point, kQVParseErrorFilterSource);
         QVParseResult result = kQVParseError;
         {
             QVSpeculativeParse quiet;
@@ -134,22 +130,24 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
             QVExpressionDelete(chunk);
             point.RestoreMark(mark);
             if (point.ParseExpression(kQVExpressionWhole, m_source) != kQVParseNormal)
-                return QVCommandParseFail(point, kErrorSource);
+                return QVCommandParseFail(point, kQVParseErrorFilterSource);
         }
     }
     // 3. the mode.
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorMode);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorFilterMode);
     if (point.TokenIs("without")) {
         m_without = 1;
     } else if (point.TokenIs("not")) {
         if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("matching"))
-            return QVCommandParseFail(point, kErrorMode);
+            return QVCommandParseFail(point, kQVParseErrorFilterMode);
         m_without = 1;
     } else if (!point.TokenIs("with") && !point.TokenIs("matching")) {
-        return QVCommandParseFail(point, kErrorMode);
+        return QVCommandParseFail(point, kQVParseErrorFilterMode);
     }
     // 4. the pattern's kind and the pattern.
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorPattern);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorFilterPattern);
     if (type == kQVTokenTypeWord && point.TokenIs("regex")) {
         m_patternKind = kPatternRegex;
     } else if (type == kQVTokenTypeWord && point.TokenIs("wildcard")) {
@@ -157,18 +155,19 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
     } else {
         point.Backup();
     }
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorPattern);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorFilterPattern);
     if (type != kQVTokenTypeWord || !point.TokenIs("pattern")) point.Backup();
     if (point.ParseExpression(kQVExpressionWhole, m_pattern) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorPattern);
+        return QVCommandParseFail(point, kQVParseErrorFilterPattern);
     // 5. the destination.
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
-    if (!point.TokenIs("into")) return QVCommandParseFail(point, kErrorSource);
+    if (!point.TokenIs("into")) return QVCommandParseFail(point, kQVParseErrorFilterSource);
     m_destination = new (std::nothrow) QVChunk(kQVChunkDestination);
     if (m_destination == nullptr || m_destination->Parse(point, false) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorSource);
+        return QVCommandParseFail(point, kQVParseErrorFilterSource);
     return kQVParseNormal;
 }
 
@@ -177,9 +176,9 @@ void QVFilterStatement::Exec(QVExecContext& context)
     // 1. the source and the pattern.
     QVAutoValueRef source;
     QVExpression* source_node = m_container != nullptr ? m_container : m_source;
-    if (!context.EvalExprAsValue(source_node, kErrorEvaluateSource, source.Out())) return;
+    if (!context.EvalExprAsValue(source_node, kQVExecErrorEvaluateSource, source.Out())) return;
     QVAutoString pattern;
-    if (!context.EvalExprAsString(m_pattern, kErrorEvaluatePattern, pattern.Out())) return;
+    if (!context.EvalExprAsString(m_pattern, kQVExecErrorEvaluatePattern, pattern.Out())) return;
     context.SetPosition(GetLine(), GetColumn());
     // 2. the filtered value.
     bool regex = m_patternKind == kPatternRegex;
@@ -188,7 +187,7 @@ void QVFilterStatement::Exec(QVExecContext& context)
     if (m_unit == kUnitLines || m_unit == kUnitItems) {
         QVAutoString text;
         if (!context.ConvertToString(source, text.Out())) {
-            context.Throw(kErrorEvaluateSource);
+            context.Throw(kQVExecErrorEvaluateSource);
             return;
         }
         QVStringRef result = nullptr;
@@ -200,7 +199,7 @@ void QVFilterStatement::Exec(QVExecContext& context)
     } else {
         QVAutoArray array;
         if (!context.ConvertToArray(source, false, array.Out())) {
-            context.Throw(kErrorEvaluateSource);
+            context.Throw(kQVExecErrorEvaluateSource);
             return;
         }
         QVArrayRef result = nullptr;
@@ -208,7 +207,7 @@ void QVFilterStatement::Exec(QVExecContext& context)
             filtered.Reset(result);
     }
     if (context.HasError() || filtered.Get() == nullptr) {
-        context.Throw(kErrorStore);
+        context.Throw(kQVExecErrorFilterStore);
         return;
     }
     // 3. into the destination, back into the container, or into "it".
@@ -216,7 +215,7 @@ void QVFilterStatement::Exec(QVExecContext& context)
     QVExecValue value = QVExecValueFromValue(filtered.Take());
     bool stored = target != nullptr ? target->SetValue(context, kPrepositionInto, value, false)
                                     : context.SetItToExecValue(value);
-    if (!stored || context.HasError()) context.Throw(kErrorStore);
+    if (!stored || context.HasError()) context.Throw(kQVExecErrorFilterStore);
 }
 
 void QVFilterStatement::Dump(std::string& r_out) const

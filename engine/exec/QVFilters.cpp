@@ -342,13 +342,13 @@ void QVFiltersEvalBase64Decode(QVExecContext& context, QVStringRef string, QVDat
 
 void QVFiltersEvalCompress(QVExecContext& context, QVDataRef data, QVDataRef& r_data)
 {
-    if (!QVFiltersCompress(data, &r_data)) context.Throw(kQVFiltersErrorCompress);
+    if (!QVFiltersCompress(data, &r_data)) context.Throw(kQVExecErrorCompressFailed);
 }
 
 void QVFiltersEvalDecompress(QVExecContext& context, QVDataRef data, QVDataRef& r_data)
 {
-    if (!QVFiltersIsCompressed(data)) return context.Throw(kQVFiltersErrorNotCompressed);
-    if (!QVFiltersDecompress(data, &r_data)) context.Throw(kQVFiltersErrorCorrupt);
+    if (!QVFiltersIsCompressed(data)) return context.Throw(kQVExecErrorNotCompressed);
+    if (!QVFiltersDecompress(data, &r_data)) context.Throw(kQVExecErrorCorrupt);
 }
 
 void QVFiltersEvalIsoToMac(QVExecContext& context, QVDataRef data, QVDataRef& r_data)
@@ -478,20 +478,20 @@ void QVFiltersEvalBinaryEncode(QVExecContext& context, QVStringRef format, QVVal
             next_value++;
             continue;
         }
-        if (next_value >= value_count) return context.Throw(kQVFiltersErrorNoValueLeft);
+        if (next_value >= value_count) return context.Throw(kQVExecErrorEncodeValue);
         QVValueRef value = values[next_value++];
         char letter = directive.letter;
         if (const NumberForm* form = FindNumberForm(letter)) {
             int32_t repeats = directive.count == kQVBinaryCountAll ? 1 : directive.count;
             for (int32_t repeat = 0; repeat < repeats; repeat++) {
                 if (repeat != 0) {
-                    if (next_value >= value_count) return context.Throw(kQVFiltersErrorNoValueLeft);
+                    if (next_value >= value_count) return context.Throw(kQVExecErrorEncodeValue);
                     value = values[next_value++];
                 }
                 double number = 0;
                 bool converted = false;
                 context.TryConvertToReal(value, number, converted);
-                if (!converted) return context.Throw(kQVFiltersErrorBadValue, value);
+                if (!converted) return context.Throw(kQVExecErrorBadValue, value);
                 AppendNumber(out, *form, number);
             }
             continue;
@@ -516,7 +516,7 @@ void QVFiltersEvalBinaryEncode(QVExecContext& context, QVStringRef format, QVVal
         case 'H':
             if (!PackDigits(native, letter, directive.count, out)) {
                 QVValueRelease(string);
-                return context.Throw(kQVFiltersErrorBadValue, value);
+                return context.Throw(kQVExecErrorBadValue, value);
             }
             break;
         case 'x': {
@@ -539,7 +539,7 @@ void QVFiltersEvalBinaryEncode(QVExecContext& context, QVStringRef format, QVVal
         }
         default:
             QVValueRelease(string);
-            return context.Throw(kQVFiltersErrorBadValue);
+            return context.Throw(kQVExecErrorBadValue);
         }
         QVValueRelease(string);
         if (!ok) return Fail(context);
@@ -551,7 +551,7 @@ void QVFiltersEvalBinaryDecode(QVExecContext& context, QVStringRef format, QVDat
     QVValueRef* r_slots, uint32_t slot_count, uint32_t& r_count)
 {
     r_count = 0;
-    if (data == nullptr) return context.Throw(kQVFiltersErrorNoData);
+    if (data == nullptr) return context.Throw(kQVExecErrorDecodeData);
     std::string text = NativeOf(format);
     uint32_t length = uint32_t(text.size());
     const uint8_t* bytes = QVDataGetBytePtr(data);
@@ -585,11 +585,11 @@ void QVFiltersEvalBinaryDecode(QVExecContext& context, QVStringRef format, QVDat
             }
             continue;
         }
-        if (slot >= slot_count) return fail(kQVFiltersErrorNoSlotLeft);
+        if (slot >= slot_count) return fail(kQVExecErrorDecodeTarget);
         if (const NumberForm* form = FindNumberForm(letter)) {
             int32_t repeats = directive.count == kQVBinaryCountAll ? 1 : directive.count;
             for (int32_t repeat = 0; repeat < repeats; repeat++) {
-                if (repeat != 0 && ++slot >= slot_count) return fail(kQVFiltersErrorNoData);
+                if (repeat != 0 && ++slot >= slot_count) return fail(kQVExecErrorDecodeData);
                 if (size - at < form->size) {
                     at = size;
                     break;
@@ -655,7 +655,7 @@ void QVFiltersEvalBinaryDecode(QVExecContext& context, QVStringRef format, QVDat
             break;
         }
         default:
-            return fail(kQVFiltersErrorDecodeLetter);
+            return fail(kQVExecErrorDecodeLetter);
         }
         if (string != nullptr) {
             r_slots[slot] = string;

@@ -6,6 +6,7 @@
 // its status to error without a number, and leaves no result.
 #pragma once
 
+#include "QVErrorNumbers.h"
 #include "QVStackFileEncoding.h"
 
 #include "QVScriptForward.h"
@@ -13,18 +14,6 @@
 #include "QVBase.h"
 
 #include <stdint.h>
-
-// Execution errors of the filters.
-enum : uint32_t {
-    kQVFiltersErrorNoSlotLeft = 45,
-    kQVFiltersErrorDecodeLetter = 46,
-    kQVFiltersErrorNoData = 47,
-    kQVFiltersErrorBadValue = 49,
-    kQVFiltersErrorNoValueLeft = 50,
-    kQVFiltersErrorCompress = 115,
-    kQVFiltersErrorNotCompressed = 141,
-    kQVFiltersErrorCorrupt = 142,
-};
 
 // The byte tables, indexed by the input byte.
 // ISO-8859-1 to Mac Roman is the stack files' table.

@@ -4,6 +4,7 @@
 
 #include "QVNetworkCommands.h"
 
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -15,12 +16,6 @@
 #include "QVValue.h"
 
 namespace {
-
-enum : uint32_t {
-    kParseOperands = 183,
-    kErrorHost = 250,
-    kErrorMessage = 367,
-};
 
 } // namespace
 
@@ -34,7 +29,7 @@ QVParseResult QVHostNameToAddressFunction::Parse(QVScriptPoint& point, bool the_
 {
     InitPoint(point);
     if (ParseOperands(point, the_form, 1, kOperandCount, m_operands) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kParseOperands, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorHostNameOperands, point);
         return kQVParseError;
     }
     return kQVParseNormal;
@@ -44,10 +39,11 @@ void QVHostNameToAddressFunction::Eval(QVExecContext& context, QVExecValue& r_va
 {
     r_value = QVExecValueMakeNone();
     QVAutoString host;
-    if (!context.EvalExprAsString(m_operands[0], kErrorHost, host.Out())) return;
+    if (!context.EvalExprAsString(m_operands[0], kQVExecErrorHostName, host.Out())) return;
     QVAutoName message;
     if (m_operands[1] != nullptr) {
-        if (!context.EvalExprAsName(m_operands[1], kErrorMessage, message.Out())) return;
+        if (!context.EvalExprAsName(m_operands[1], kQVExecErrorCallbackMessage, message.Out()))
+            return;
         // The empty name is no message.
         if (QVStringGetLength(QVNameGetString(message)) == 0) message.Reset(nullptr);
     }

@@ -6,6 +6,7 @@
 
 #include "QVInstaller.h"
 
+#include "QVErrorNumbers.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -21,26 +22,6 @@
 #include <string.h>
 
 namespace {
-
-enum : uint32_t {
-    // Parse errors.
-    kParseExpression = 301,
-    kParseUnknownCommand = 494,
-    kParseExtraTokens = 496,
-    // Execution errors.
-    kErrorItem = 465,
-    kErrorOutputPath = 827,
-    kErrorModulePath = 828,
-    kErrorFilePath = 829,
-    kErrorKeyPath = 830,
-    kErrorVectorPath = 849,
-    kErrorPatchItem = 858,
-    kErrorPatchBase = 859,
-    kErrorBalloon = 465,
-    kErrorDiskRestricted = 679,
-    kErrorProcessRestricted = 681,
-    kErrorRegistryRestricted = 682,
-};
 
 // False, with the error thrown, when the security category is restricted.
 bool Allowed(QVExecContext& context, QVSecurityCategory category, uint32_t error)
@@ -120,14 +101,15 @@ public:
     {
         InitPoint(point);
         if (point.AtStatementEnd()) return kQVParseNormal;
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal
+                                                         : Failed(point, kQVParseErrorPutValue);
     }
     void Exec(QVExecContext& context) override
     {
         HeldStrings held;
         if (m_operands[0] != nullptr) {
-            if (!Operand(context, 0, kErrorItem, held.values[0])) return;
-            if (!Allowed(context, kQVSecurityDisk, kErrorDiskRestricted)) return;
+            if (!Operand(context, 0, kQVExecErrorPutValue, held.values[0])) return;
+            if (!Allowed(context, kQVSecurityDisk, kQVExecErrorDiskRestricted)) return;
         }
         QVInstallerPayloadOpen(context, held.values[0]);
     }
@@ -160,12 +142,13 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal
+                                                         : Failed(point, kQVParseErrorPutValue);
     }
     void Exec(QVExecContext& context) override
     {
         HeldStrings held;
-        if (!Operand(context, 0, kErrorItem, held.values[0])) return;
+        if (!Operand(context, 0, kQVExecErrorPutValue, held.values[0])) return;
         QVInstallerPayloadDescribe(context, held.values[0]);
     }
 };
@@ -179,16 +162,18 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        if (!point.ParseWholeExpression(m_operands[0])) return Failed(point, kParseExpression);
+        if (!point.ParseWholeExpression(m_operands[0])) return Failed(point, kQVParseErrorPutValue);
         if (!point.SkipWord("to")) return kQVParseNormal;
-        return point.ParseWholeExpression(m_operands[1]) ? kQVParseNormal : Failed(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[1]) ? kQVParseNormal
+                                                         : Failed(point, kQVParseErrorPutValue);
     }
     void Exec(QVExecContext& context) override
     {
         HeldStrings held;
-        if (!Operand(context, 0, kErrorItem, held.values[0]) || !Operand(context, 1, kErrorItem, held.values[1]))
+        if (!Operand(context, 0, kQVExecErrorPutValue, held.values[0])
+            || !Operand(context, 1, kQVExecErrorPutValue, held.values[1]))
             return;
-        if (!Allowed(context, kQVSecurityDisk, kErrorDiskRestricted)) return;
+        if (!Allowed(context, kQVSecurityDisk, kQVExecErrorDiskRestricted)) return;
         QVInstallerPayloadExtract(context, held.values[0], held.values[1]);
     }
 };
@@ -205,17 +190,17 @@ public:
         if (!point.ParseWholeExpression(m_operands[0]) || !point.SkipWord("to")
             || !point.ParseWholeExpression(m_operands[1]) || !point.SkipWord({ "into", "onto" })
             || !point.ParseWholeExpression(m_operands[2]))
-            return Failed(point, kParseExpression);
+            return Failed(point, kQVParseErrorPutValue);
         return kQVParseNormal;
     }
     void Exec(QVExecContext& context) override
     {
         HeldStrings held;
-        if (!Operand(context, 0, kErrorPatchItem, held.values[0])
-            || !Operand(context, 1, kErrorPatchBase, held.values[1])
-            || !Operand(context, 2, kErrorOutputPath, held.values[2]))
+        if (!Operand(context, 0, kQVExecErrorPatchItem, held.values[0])
+            || !Operand(context, 1, kQVExecErrorPatchBase, held.values[1])
+            || !Operand(context, 2, kQVExecErrorOutputPath, held.values[2]))
             return;
-        if (!Allowed(context, kQVSecurityDisk, kErrorDiskRestricted)) return;
+        if (!Allowed(context, kQVSecurityDisk, kQVExecErrorDiskRestricted)) return;
         QVInstallerPayloadPatch(context, held.values[0], held.values[1], held.values[2]);
     }
 };
@@ -232,25 +217,26 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal
+                                                         : Failed(point, kQVParseErrorPutValue);
     }
     void Exec(QVExecContext& context) override
     {
         HeldStrings held;
         switch (m_kind) {
         case Kind::DeleteKey:
-            if (!Operand(context, 0, kErrorKeyPath, held.values[0])) return;
-            if (!Allowed(context, kQVSecurityRegistryWrite, kErrorRegistryRestricted)) return;
+            if (!Operand(context, 0, kQVExecErrorKeyPath, held.values[0])) return;
+            if (!Allowed(context, kQVSecurityRegistryWrite, kQVExecErrorRegistryRestricted)) return;
             context.SetResultToCString(QVInstallerCanDeleteRegistryKey(held.values[0]) ? "true" : "false");
             return;
         case Kind::DeleteFile:
-            if (!Operand(context, 0, kErrorFilePath, held.values[0])) return;
-            if (!Allowed(context, kQVSecurityDisk, kErrorDiskRestricted)) return;
+            if (!Operand(context, 0, kQVExecErrorFilePath, held.values[0])) return;
+            if (!Allowed(context, kQVSecurityDisk, kQVExecErrorDiskRestricted)) return;
             context.SetResultToCString(QVInstallerCanDeleteFile(held.values[0]) ? "true" : "false");
             return;
         case Kind::TasksWithModule:
-            if (!Operand(context, 0, kErrorModulePath, held.values[0])) return;
-            if (!Allowed(context, kQVSecurityProcess, kErrorProcessRestricted)) return;
+            if (!Operand(context, 0, kQVExecErrorModulePath, held.values[0])) return;
+            if (!Allowed(context, kQVSecurityProcess, kQVExecErrorProcessRestricted)) return;
             QVInstallerListTasksWithModule(context, held.values[0]);
             return;
         }
@@ -270,13 +256,14 @@ public:
     {
         InitPoint(point);
         if (!point.ParseWholeExpression(m_operands[0]) || !point.ParseWholeExpression(m_operands[1]))
-            return Failed(point, kParseExpression);
+            return Failed(point, kQVParseErrorPutValue);
         return kQVParseNormal;
     }
     void Exec(QVExecContext& context) override
     {
         HeldStrings held;
-        if (!Operand(context, 0, kErrorBalloon, held.values[0]) || !Operand(context, 1, kErrorBalloon, held.values[1]))
+        if (!Operand(context, 0, kQVExecErrorPutValue, held.values[0])
+            || !Operand(context, 1, kQVExecErrorPutValue, held.values[1]))
             return;
         QVInstallerShowBalloon(held.values[0], held.values[1]);
     }
@@ -302,12 +289,13 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal
+                                                         : Failed(point, kQVParseErrorPutValue);
     }
     void Exec(QVExecContext& context) override
     {
         HeldStrings held;
-        if (!Operand(context, 0, kErrorVectorPath, held.values[0])) return;
+        if (!Operand(context, 0, kQVExecErrorBadList, held.values[0])) return;
         // FIXME: the bounds come once canvas paths can be built from
         // instruction text; until then the command stops as a failed build does.
         context.SetStatus(kQVExecStatusError);
@@ -392,16 +380,16 @@ QVParseResult QVInternalStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
-        return Failed(point, kParseUnknownCommand);
+        return Failed(point, kQVParseErrorUnknownCommand);
 
     std::u16string word = TokenText(point);
     const QVInternalCommandRow* row = FindRow(point, word, QVInstallerCommandTable);
     if (row == nullptr) row = FindRow(point, word, kEngineCommandTable);
-    if (row == nullptr) return Failed(point, kParseUnknownCommand);
+    if (row == nullptr) return Failed(point, kQVParseErrorUnknownCommand);
     m_command = row->make();
     if (m_command == nullptr) return kQVParseError;
     if (m_command->Parse(point) != kQVParseNormal) return kQVParseError;
-    if (!point.AtStatementEnd()) return Failed(point, kParseExtraTokens);
+    if (!point.AtStatementEnd()) return Failed(point, kQVParseErrorExtraTokens);
     return kQVParseNormal;
 }
 

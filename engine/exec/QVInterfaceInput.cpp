@@ -107,7 +107,7 @@ void QVInterfaceBeep(QVExecContext& context, uint32_t count)
         screen->Beep();
         if (index + 1 == count) break;
         if (screen->Wait(kBeepPause, QVWaitDispatch::No, QVWaitEnd::AfterDuration))
-            return context.Throw(kQVInterfaceErrorBeepAborted);
+            return context.Throw(kQVExecErrorUserAbort);
     }
 }
 
@@ -117,7 +117,7 @@ void QVInterfaceClick(
     QVScreen* screen = QVScreenGet();
     QVStack* stack = DefaultStack();
     if (screen == nullptr || stack == nullptr || !stack->IsOpen() || !stack->HasWindow())
-        return context.Throw(kQVInterfaceErrorClickNoWindow);
+        return context.Throw(kQVExecErrorClickNoWindow);
     QVObjectHandle held(stack);
     SavedInput saved;
     uint16_t bit = ButtonBit(button);
@@ -150,7 +150,7 @@ void QVInterfaceClick(
         previous->MouseMove(saved.mouse_point.x, saved.mouse_point.y);
     }
     screen->SetSimulatingInput(false);
-    if (aborted) context.Throw(kQVInterfaceErrorClickAborted);
+    if (aborted) context.Throw(kQVExecErrorClickAborted);
 }
 
 void QVInterfaceDrag(QVExecContext& context, uint32_t button, const QVPoint& start,
@@ -215,7 +215,7 @@ void QVInterfaceDrag(QVExecContext& context, uint32_t button, const QVPoint& sta
     saved.RestoreKeys();
     SetMouseLocation(static_cast<QVStack*>(saved.mouse_stack.GetObject()), saved.mouse_point);
     screen->SetSimulatingInput(false);
-    if (aborted) context.Throw(kQVInterfaceErrorDragAborted);
+    if (aborted) context.Throw(kQVExecErrorDragAborted);
 }
 
 uint32_t QVInterfaceKeyCodeOf(uint32_t codepoint)
@@ -263,7 +263,7 @@ void QVInterfaceType(QVExecContext& context, QVStringRef text, uint16_t modifier
         double remaining = deadline - QVScreenGetCurrentTime();
         if (remaining > 0.0
             && screen->Wait(remaining, QVWaitDispatch::No, QVWaitEnd::AfterDuration)) {
-            context.Throw(kQVInterfaceErrorTypeAborted);
+            context.Throw(kQVExecErrorTypeAborted);
             break;
         }
     }
@@ -275,7 +275,7 @@ void QVInterfaceFocusOn(QVExecContext& context, QVObject* object)
 {
     QVControl* control = QVControlOf(object);
     if (control == nullptr || (control->GetFlags() & kQVObjectFlagTraversalOn) == 0)
-        return context.Throw(kQVInterfaceErrorFocusNotTraversable);
+        return context.Throw(kQVExecErrorFocusObject);
     QVObject* owner = control->GetStackObject();
     if (owner == nullptr || owner->GetType() != kQVObjectTypeStack) return;
     static_cast<QVStack*>(owner)->SetKeyFocusControl(control);
@@ -322,7 +322,7 @@ void StartMove(QVExecContext& context, QVObject* object, const QVPoint* points, 
     if (wait == QVMoveWait::No) return;
     if (screen->Wait(seconds, dispatching ? QVWaitDispatch::Yes : QVWaitDispatch::No,
             QVWaitEnd::AfterDuration))
-        return context.Throw(kQVInterfaceErrorMoveAborted);
+        return context.Throw(kQVExecErrorMoveAborted);
     if (held.IsValid()) screen->StopMove(object, true);
 }
 

@@ -6,6 +6,7 @@
 // and restored afterwards. Their pauses are the screen's event wait.
 #pragma once
 
+#include "QVErrorNumbers.h"
 #include "QVStatementClasses.h"
 
 #include "QVBase.h"
@@ -16,17 +17,6 @@
 #include <vector>
 
 class QVObject;
-
-// Execution errors of the simulated input.
-enum : uint32_t {
-    kQVInterfaceErrorClickAborted = 98,
-    kQVInterfaceErrorClickNoWindow = 102,
-    kQVInterfaceErrorDragAborted = 171,
-    kQVInterfaceErrorFocusNotTraversable = 213,
-    kQVInterfaceErrorMoveAborted = 324,
-    kQVInterfaceErrorTypeAborted = 604,
-    kQVInterfaceErrorBeepAborted = 624,
-};
 
 // Whether a timed drag runs (its steps are synthetic moves).
 bool QVInterfaceIsDragging();

@@ -5,6 +5,7 @@
 #include "QVInterfaceInput.h"
 
 #include "QVChunk.h"
+#include "QVErrorNumbers.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -15,41 +16,6 @@
 #include "QVValue.h"
 
 namespace {
-
-enum : uint32_t {
-    // Parse errors.
-    kParseClickButton = 45,
-    kParseClickPoint = 46,
-    kParseClickAt = 47,
-    kParseDragButton = 86,
-    kParseDragEnd = 87,
-    kParseDragStart = 88,
-    kParseDragFrom = 89,
-    kParseDragTo = 90,
-    kParseFocusObject = 136,
-    kParseGrabObjects = 162,
-    kParseTypeText = 429,
-    kParseMoveObject = 247,
-    kParseMoveDestination = 248,
-    kParseMoveStart = 249,
-    kParseMoveWithout = 250,
-    kParseMoveTo = 251,
-    // Execution errors.
-    kErrorBeepCount = 44,
-    kErrorClickButton = 99,
-    kErrorClickPoint = 100,
-    kErrorDragButton = 172,
-    kErrorDragEnd = 173,
-    kErrorDragStart = 175,
-    kErrorFocusObject = 213,
-    kErrorGrabObject = 232,
-    kErrorTypeText = 605,
-    kErrorMoveObject = 325,
-    kErrorMoveDestination = 326,
-    kErrorMoveDuration = 327,
-    kErrorMovePoints = 329,
-    kErrorMoveStart = 330,
-};
 
 constexpr uint32_t kFirstControlType = 48;
 constexpr uint32_t kLastControlType = 60;
@@ -155,7 +121,8 @@ QVParseResult QVBeepStatement::Parse(QVScriptPoint& point)
 void QVBeepStatement::Exec(QVExecContext& context)
 {
     uint32_t count = 1;
-    if (!context.EvalOptionalExprAsUnsignedInteger(m_count, 1, kErrorBeepCount, count)) return;
+    if (!context.EvalOptionalExprAsUnsignedInteger(m_count, 1, kQVExecErrorBeepCount, count))
+        return;
     QVInterfaceBeep(context, count);
 }
 
@@ -170,17 +137,17 @@ QVClickStatement::~QVClickStatement()
 QVParseResult QVClickStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseButton(point, m_button)) return Failed(point, kParseClickButton);
-    if (!point.SkipWord({ "at" })) return Failed(point, kParseClickAt);
-    if (!ParsePoint(point, m_point)) return Failed(point, kParseClickPoint);
+    if (!ParseButton(point, m_button)) return Failed(point, kQVParseErrorClickButton);
+    if (!point.SkipWord({ "at" })) return Failed(point, kQVParseErrorClickAt);
+    if (!ParsePoint(point, m_point)) return Failed(point, kQVParseErrorClickPoint);
     return ParseModifiers(point, m_modifiers);
 }
 
 void QVClickStatement::Exec(QVExecContext& context)
 {
-    if (!EvalButton(context, m_button, kErrorClickButton, s_buttonNumber)) return;
+    if (!EvalButton(context, m_button, kQVExecErrorClickButton, s_buttonNumber)) return;
     QVPoint at { 0, 0 };
-    if (!EvalPoint(context, m_point, kErrorClickPoint, at)) return;
+    if (!EvalPoint(context, m_point, kQVExecErrorClickPoint, at)) return;
     QVInterfaceClick(context, s_buttonNumber, at, m_modifiers);
 }
 
@@ -209,21 +176,21 @@ QVDragStatement::~QVDragStatement()
 QVParseResult QVDragStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseButton(point, m_button)) return Failed(point, kParseDragButton);
-    if (!point.SkipWord({ "from" })) return Failed(point, kParseDragFrom);
-    if (!ParsePoint(point, m_start)) return Failed(point, kParseDragStart);
-    if (!point.SkipWord({ "to" })) return Failed(point, kParseDragTo);
-    if (!ParsePoint(point, m_end)) return Failed(point, kParseDragEnd);
+    if (!ParseButton(point, m_button)) return Failed(point, kQVParseErrorDragButton);
+    if (!point.SkipWord({ "from" })) return Failed(point, kQVParseErrorDragFrom);
+    if (!ParsePoint(point, m_start)) return Failed(point, kQVParseErrorDragStart);
+    if (!point.SkipWord({ "to" })) return Failed(point, kQVParseErrorDragTo);
+    if (!ParsePoint(point, m_end)) return Failed(point, kQVParseErrorDragEnd);
     return ParseModifiers(point, m_modifiers);
 }
 
 void QVDragStatement::Exec(QVExecContext& context)
 {
-    if (!EvalButton(context, m_button, kErrorDragButton, s_buttonNumber)) return;
+    if (!EvalButton(context, m_button, kQVExecErrorDragButton, s_buttonNumber)) return;
     QVPoint start { 0, 0 };
     QVPoint end { 0, 0 };
-    if (!EvalPoint(context, m_start, kErrorDragStart, start)) return;
-    if (!EvalPoint(context, m_end, kErrorDragEnd, end)) return;
+    if (!EvalPoint(context, m_start, kQVExecErrorDragStart, start)) return;
+    if (!EvalPoint(context, m_end, kQVExecErrorDragEnd, end)) return;
     QVInterfaceDrag(context, s_buttonNumber, start, end, m_modifiers);
 }
 
@@ -252,14 +219,14 @@ QVTypeStatement::~QVTypeStatement()
 QVParseResult QVTypeStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseExpression(point, m_text)) return Failed(point, kParseTypeText);
+    if (!ParseExpression(point, m_text)) return Failed(point, kQVParseErrorTypeText);
     return ParseModifiers(point, m_modifiers);
 }
 
 void QVTypeStatement::Exec(QVExecContext& context)
 {
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_text, kErrorTypeText, text)) return;
+    if (!context.EvalExprAsString(m_text, kQVExecErrorTypeText, text)) return;
     QVInterfaceType(context, text, m_modifiers);
     QVValueRelease(text);
 }
@@ -288,7 +255,7 @@ QVParseResult QVFocusStatement::Parse(QVScriptPoint& point)
     auto* chunk = new QVChunk();
     if (chunk->Parse(point, false) != kQVParseNormal) {
         QVExpressionDelete(chunk);
-        return Failed(point, kParseFocusObject);
+        return Failed(point, kQVParseErrorFocusObject);
     }
     m_object = chunk;
     return kQVParseNormal;
@@ -298,8 +265,8 @@ void QVFocusStatement::Exec(QVExecContext& context)
 {
     if (m_object == nullptr) return QVInterfaceFocusNothing(context);
     QVObject* object = nullptr;
-    if (!ResolveObject(context, m_object, kErrorFocusObject, object)) return;
-    if (!IsControl(object)) return context.Throw(kErrorFocusObject);
+    if (!ResolveObject(context, m_object, kQVExecErrorFocusObject, object)) return;
+    if (!IsControl(object)) return context.Throw(kQVExecErrorFocusObject);
     QVInterfaceFocusOn(context, object);
 }
 
@@ -314,15 +281,15 @@ QVParseResult QVGrabStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (QVStatementParseObjectList(point, 0, m_objects) != kQVParseNormal || m_objects == nullptr)
-        return Failed(point, kParseGrabObjects);
+        return Failed(point, kQVParseErrorGrabObjects);
     return kQVParseNormal;
 }
 
 void QVGrabStatement::Exec(QVExecContext& context)
 {
     QVObject* object = nullptr;
-    if (!ResolveObject(context, m_objects, kErrorGrabObject, object)) return;
-    if (!IsControl(object)) return context.Throw(kErrorGrabObject);
+    if (!ResolveObject(context, m_objects, kQVExecErrorGrabObject, object)) return;
+    if (!IsControl(object)) return context.Throw(kQVExecErrorGrabObject);
     QVInterfaceGrab(context, object);
 }
 
@@ -342,16 +309,16 @@ QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
     auto* chunk = new QVChunk();
     if (chunk->Parse(point, false) != kQVParseNormal) {
         QVExpressionDelete(chunk);
-        return Failed(point, kParseMoveObject);
+        return Failed(point, kQVParseErrorMoveObject);
     }
     m_object = chunk;
     if (point.SkipWord({ "from" }) && !ParsePoint(point, m_start))
-        return Failed(point, kParseMoveStart);
+        return Failed(point, kQVParseErrorMoveStart);
     if (point.SkipWord({ "rel", "relative" }))
         m_relative = true;
     else if (!point.SkipWord({ "to" }))
-        return Failed(point, kParseMoveTo);
-    if (!ParsePoint(point, m_destination)) return Failed(point, kParseMoveDestination);
+        return Failed(point, kQVParseErrorMoveTo);
+    if (!ParsePoint(point, m_destination)) return Failed(point, kQVParseErrorMoveDestination);
     if (QVStatementParseDelay(point, m_duration, m_unit) != kQVParseNormal) return kQVParseError;
     while (point.SkipWord({ "without" })) {
         if (point.SkipWord({ "messages" }))
@@ -359,7 +326,7 @@ QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
         else if (point.SkipWord({ "waiting" }))
             m_waiting = QVMoveWait::No;
         else
-            return Failed(point, kParseMoveWithout);
+            return Failed(point, kQVParseErrorMoveWithout);
     }
     return kQVParseNormal;
 }
@@ -367,23 +334,24 @@ QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
 void QVMoveStatement::Exec(QVExecContext& context)
 {
     QVObject* object = nullptr;
-    if (!ResolveObject(context, m_object, kErrorMoveObject, object)) return;
+    if (!ResolveObject(context, m_object, kQVExecErrorMoveObject, object)) return;
     double duration = 0.0;
-    if (!context.EvalOptionalExprAsReal(m_duration, 0.0, kErrorMoveDuration, duration)) return;
+    if (!context.EvalOptionalExprAsReal(m_duration, 0.0, kQVExecErrorMoveDuration, duration))
+        return;
     if (m_start != nullptr) {
         QVPoint end { 0, 0 };
         QVPoint start { 0, 0 };
-        if (!EvalPoint(context, m_destination, kErrorMoveDestination, end)) return;
-        if (!EvalPoint(context, m_start, kErrorMoveStart, start)) return;
+        if (!EvalPoint(context, m_destination, kQVExecErrorMoveDestination, end)) return;
+        if (!EvalPoint(context, m_start, kQVExecErrorMoveStart, start)) return;
         return QVInterfaceMoveObject(
             context, object, start, end, duration, m_unit, m_waiting, m_messages);
     }
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_destination, kErrorMoveDestination, text)) return;
+    if (!context.EvalExprAsString(m_destination, kQVExecErrorMoveDestination, text)) return;
     std::vector<QVPoint> points;
     bool read = QVInterfaceParsePointList(text, points);
     QVValueRelease(text);
-    if (!read) return context.Throw(kErrorMovePoints);
+    if (!read) return context.Throw(kQVExecErrorMovePoints);
     QVInterfaceMoveObjectAlong(context, object, points.data(), uint32_t(points.size()), m_relative,
         duration, m_unit, m_waiting, m_messages);
 }

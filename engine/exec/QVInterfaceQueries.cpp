@@ -51,7 +51,7 @@ void QVInterfaceEvalMouse(QVExecContext& context, uint32_t button, QVNameRef& r_
 {
     QVScreen* screen = QVScreenGet();
     if (screen == nullptr) {
-        context.Throw(kQVInterfaceErrorMouseState);
+        context.Throw(kQVExecErrorUserAbort);
         return;
     }
     bool abort = false;
@@ -202,7 +202,7 @@ void QVInterfaceEvalIntersectWithThreshold(QVExecContext& context, QVObject* fir
         || QVStringIsEqualToCString(threshold, "bounds", kQVStringCompareCaseless)
         || QVStringIsEqualToCString(threshold, "pixels", kQVStringCompareCaseless)
         || QVStringIsEqualToCString(threshold, "opaque pixels", kQVStringCompareCaseless);
-    if (!named) return context.Throw(kQVInterfaceErrorIntersectThreshold, threshold);
+    if (!named) return context.Throw(kQVExecErrorIntersectThresholdValue, threshold);
     QVInterfaceEvalIntersect(context, first, first_part, second, second_part, r_intersects);
 }
 
@@ -411,7 +411,7 @@ void QVInterfaceGetMouseClick(QVExecContext& context, bool& r_clicked)
     QVScreen* screen = QVScreenGet();
     bool abort = false;
     r_clicked = screen != nullptr && screen->GetMouseClick(0, abort);
-    if (abort) context.Throw(kQVInterfaceErrorMouseState);
+    if (abort) context.Throw(kQVExecErrorUserAbort);
 }
 
 void QVInterfaceGetScreenDepth(QVExecContext&, uint32_t& r_depth)

@@ -9,6 +9,7 @@
 // answers).
 #pragma once
 
+#include "QVErrorNumbers.h"
 #include "QVExecValue.h"
 #include "QVRectangle.h"
 #include "QVScriptForward.h"
@@ -18,12 +19,6 @@
 #include <stdint.h>
 
 class QVObject;
-
-// Execution errors of these operations.
-enum : uint32_t {
-    kQVInterfaceErrorMouseState = 624,
-    kQVInterfaceErrorIntersectThreshold = 748,
-};
 
 // "down" or "up" for the mouse button (0: the default button); 624 when the
 // screen cannot tell.

@@ -6,10 +6,12 @@
 #include "QVInterfaceRows.h"
 
 #include "QVGlobalProperties.h"
+#include "QVPropertyIds.h"
 
 #include "QVObjectProperties.h"
 
 #include "QVEngineUtil.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
@@ -25,18 +27,6 @@
 namespace {
 
 using Target = QVPropertyTarget;
-
-enum : uint32_t {
-    kPropertyCursor = 21,
-    kPropertyDefaultCursor = 22,
-    kPropertyBackdrop = 133,
-    kPropertyWindowBoundingRect = 173,
-    kPropertyRecordFormat = 183,
-};
-
-enum : uint32_t {
-    kErrorNoCursorImage = 451,
-};
 
 // Cursor ids: 0 to 28 index the standard cursors; the busy one animates
 // through eight frames of its own; 29 is the one extra standard cursor an
@@ -270,9 +260,9 @@ void SetRecordFormat(QVExecContext&, const Target&, const void* value)
 }
 
 const QVGlobalPropertyBinding kBindings[] = {
-    { kPropertyCursor, GetCursor, SetCursor },
-    { kPropertyDefaultCursor, GetDefaultCursor, SetDefaultCursor },
-    { kPropertyWindowBoundingRect, GetWindowBoundingRect, SetWindowBoundingRect },
+    { kQVPropertyCursor, GetCursor, SetCursor },
+    { kQVPropertyDefaultCursor, GetDefaultCursor, SetDefaultCursor },
+    { kQVPropertyWindowBoundingRect, GetWindowBoundingRect, SetWindowBoundingRect },
 };
 
 } // namespace
@@ -287,7 +277,7 @@ bool QVInterfaceLookupCursor(
             r_shown = id;
             return true;
         }
-        context.Throw(kErrorNoCursorImage);
+        context.Throw(kQVExecErrorNoCursorImage);
         return false;
     }
     if (id == kBusyCursor && animation == QVCursorAnimation::Animate) {
@@ -304,7 +294,7 @@ void QVInterfaceRowsBind()
     static bool s_bound = false;
     if (s_bound) return;
     QVGlobalPropertyBindAll(kBindings, "QVInterfaceRows", s_bound);
-    QVGlobalPropertyBindCustom(kPropertyBackdrop, GetBackdrop, SetBackdrop, &kBackdropType);
+    QVGlobalPropertyBindCustom(kQVPropertyBackdrop, GetBackdrop, SetBackdrop, &kBackdropType);
     QVGlobalPropertyBindCustom(
-        kPropertyRecordFormat, GetRecordFormat, SetRecordFormat, &kRecordFormatType);
+        kQVPropertyRecordFormat, GetRecordFormat, SetRecordFormat, &kRecordFormatType);
 }

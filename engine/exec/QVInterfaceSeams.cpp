@@ -9,8 +9,8 @@ namespace {
 
 void Import(QVExecContext& context)
 {
-    if (!context.EnsureDiskAccessIsAllowed()) return context.Throw(kQVInterfaceErrorDiskRestricted);
-    context.Throw(kQVInterfaceErrorImportFailed);
+    if (!context.EnsureDiskAccessIsAllowed()) return context.Throw(kQVExecErrorDiskRestricted);
+    context.Throw(kQVExecErrorImportFailed);
 }
 
 } // namespace
@@ -18,14 +18,14 @@ void Import(QVExecContext& context)
 void QVInterfaceEvalSelectedButton(QVExecContext& context, bool, int32_t, QVStringRef& r_button)
 {
     r_button = nullptr;
-    context.Throw(kQVInterfaceErrorSelectedButtonObject);
+    context.Throw(kQVExecErrorSelectedButtonObject);
 }
 
 void QVInterfaceEvalSelectedButtonOf(
     QVExecContext& context, bool, int32_t, QVObject*, uint32_t, QVStringRef& r_button)
 {
     r_button = nullptr;
-    context.Throw(kQVInterfaceErrorSelectedButtonObject);
+    context.Throw(kQVExecErrorSelectedButtonObject);
 }
 
 void QVInterfaceExecImportEps(QVExecContext& context, QVStringRef)

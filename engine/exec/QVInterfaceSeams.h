@@ -5,6 +5,7 @@
 // they will see for a file or object the finished operation refuses.
 #pragma once
 
+#include "QVErrorNumbers.h"
 #include "QVScriptForward.h"
 
 #include "QVBase.h"
@@ -12,13 +13,6 @@
 #include <stdint.h>
 
 class QVObject;
-
-// Execution errors of these operations.
-enum : uint32_t {
-    kQVInterfaceErrorImportFailed = 263,
-    kQVInterfaceErrorSelectedButtonObject = 527,
-    kQVInterfaceErrorDiskRestricted = 679,
-};
 
 // "selectedbutton"(family) on the current card, of the background part
 // when the flag is set.

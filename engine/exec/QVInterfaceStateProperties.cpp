@@ -6,9 +6,11 @@
 
 #include "QVInterfaceStateProperties.h"
 
+#include "QVErrorNumbers.h"
 #include "QVGlobalProperties.h"
 #include "QVMessageCommands.h"
 #include "QVObjectRefs.h"
+#include "QVPropertyIds.h"
 #include "QVVisibilityCommands.h"
 
 #include "QVCardHistory.h"
@@ -28,20 +30,7 @@ namespace {
 
 using Target = QVPropertyTarget;
 
-// The global property ids of these rows.
-enum : uint32_t {
-    kPropertyDefaultStack = 26,
-    kPropertyDefaultMenubar = 162,
-    kPropertyLockCursor = 29,
-    kPropertyLockErrorDialogs = 30,
-    kPropertyRecentCards = 329,
-    kPropertyRecentNames = 330,
-};
-
 // No loaded stack has the name the default stack was set to.
-constexpr uint32_t kErrorNoSuchStack = 454;
-// The default menu bar names no group.
-constexpr uint32_t kErrorNotAGroup = 455;
 
 void GetDefaultStack(QVExecContext& context, const Target&, QVStringRef& r_value)
 {
@@ -65,7 +54,7 @@ void SetDefaultStack(QVExecContext& context, const Target&, QVStringRef value)
     QVStack* found = QVObjectRefFindLoadedStackByName(g_defaultStack.GetObject(), name);
     QVValueRelease(name);
     if (found == nullptr) {
-        context.Throw(kErrorNoSuchStack);
+        context.Throw(kQVExecErrorNoSuchStack);
         return;
     }
     g_defaultStack = QVObjectHandle(found);
@@ -95,7 +84,7 @@ void SetDefaultMenubar(QVExecContext& context, const Target&, QVNameRef value)
         });
     if (found == nullptr) found = QVObjectRefResolveTextQuietly(context, QVNameGetString(value));
     if (found == nullptr || found->GetType() != kQVObjectTypeGroup) {
-        context.Throw(kErrorNotAGroup);
+        context.Throw(kQVExecErrorNotAGroup);
         return;
     }
     g_defaultMenubar.SetObject(found);
@@ -136,12 +125,12 @@ void SetLockErrorDialogs(QVExecContext& context, const Target&, bool value)
 }
 
 const QVGlobalPropertyBinding kBindings[] = {
-    { kPropertyDefaultStack, GetDefaultStack, SetDefaultStack },
-    { kPropertyDefaultMenubar, GetDefaultMenubar, SetDefaultMenubar },
-    { kPropertyLockCursor, GetLockCursor, SetLockCursor },
-    { kPropertyLockErrorDialogs, GetLockErrorDialogs, SetLockErrorDialogs },
-    { kPropertyRecentCards, GetRecent<kQVNameFormLongId>, nullptr },
-    { kPropertyRecentNames, GetRecent<kQVNameFormShortName>, nullptr },
+    { kQVPropertyDefaultStack, GetDefaultStack, SetDefaultStack },
+    { kQVPropertyDefaultMenubar, GetDefaultMenubar, SetDefaultMenubar },
+    { kQVPropertyLockCursor, GetLockCursor, SetLockCursor },
+    { kQVPropertyLockErrorDialogs, GetLockErrorDialogs, SetLockErrorDialogs },
+    { kQVPropertyRecentCards, GetRecent<kQVNameFormLongId>, nullptr },
+    { kQVPropertyRecentNames, GetRecent<kQVNameFormShortName>, nullptr },
 };
 
 } // namespace

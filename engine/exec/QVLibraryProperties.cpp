@@ -9,6 +9,7 @@
 #include "QVFileSystem.h"
 #include "QVFontFiles.h"
 #include "QVGlobalProperties.h"
+#include "QVPropertyIds.h"
 
 #include "QVExecContext.h"
 #include "QVGlobals.h"
@@ -22,31 +23,6 @@
 namespace {
 
 using Target = QVPropertyTarget;
-
-// The global property ids of these rows.
-enum : uint32_t {
-    kPropertyDontUseQt = 57,
-    kPropertyDontUseQtEffects = 58,
-    kPropertyDefaultFolder = 43,
-    kPropertyShellCommand = 84,
-    kPropertyUmask = 130,
-    kPropertyFileType = 141,
-    kPropertySerialControlString = 146,
-    kPropertyHideConsoleWindows = 155,
-    kPropertyRecording = 178,
-    kPropertyRecordRate = 179,
-    kPropertyRecordChannels = 180,
-    kPropertyRecordSampleSize = 181,
-    kPropertyRecordCompression = 182,
-    kPropertyRecordInput = 184,
-    kPropertyQtIdleRate = 193,
-    kPropertyFontFilesInUse = 215,
-    kPropertyEngineFolder = 624,
-    kPropertyTemporaryFolder = 625,
-    kPropertyDocumentsFolder = 626,
-    kPropertyDesktopFolder = 627,
-    kPropertyHomeFolder = 628,
-};
 
 // A folder that cannot be found reads as empty.
 template<bool (*folder)(QVExecContext&, QVStringRef&)>
@@ -221,32 +197,32 @@ void GetFontFilesInUse(
 }
 
 const QVGlobalPropertyBinding kBindings[] = {
-    { kPropertyDefaultFolder, GetFolder<QVFilesGetDefaultFolder>, SetDefaultFolder },
-    { kPropertyUmask, GetUmask, SetUmask },
-    { kPropertyEngineFolder, GetFolder<QVFilesGetEngineFolder>, nullptr },
-    { kPropertyTemporaryFolder, GetFolder<QVFilesGetTemporaryFolder>, nullptr },
-    { kPropertyDocumentsFolder, GetFolder<QVFilesGetDocumentsFolder>, nullptr },
-    { kPropertyDesktopFolder, GetFolder<QVFilesGetDesktopFolder>, nullptr },
-    { kPropertyHomeFolder, GetFolder<QVFilesGetHomeFolder>, nullptr },
-    { kPropertyFileType, GetText<QVFilesGetFileType>, SetText<QVFilesSetFileType> },
-    { kPropertySerialControlString, GetText<QVFilesGetSerialControlString>,
+    { kQVPropertyDefaultFolder, GetFolder<QVFilesGetDefaultFolder>, SetDefaultFolder },
+    { kQVPropertyUmask, GetUmask, SetUmask },
+    { kQVPropertyEngineFolder, GetFolder<QVFilesGetEngineFolder>, nullptr },
+    { kQVPropertyTemporaryFolder, GetFolder<QVFilesGetTemporaryFolder>, nullptr },
+    { kQVPropertyDocumentsFolder, GetFolder<QVFilesGetDocumentsFolder>, nullptr },
+    { kQVPropertyDesktopFolder, GetFolder<QVFilesGetDesktopFolder>, nullptr },
+    { kQVPropertyHomeFolder, GetFolder<QVFilesGetHomeFolder>, nullptr },
+    { kQVPropertyFileType, GetText<QVFilesGetFileType>, SetText<QVFilesSetFileType> },
+    { kQVPropertySerialControlString, GetText<QVFilesGetSerialControlString>,
         SetText<QVFilesSetSerialControlString> },
-    { kPropertyShellCommand, GetText<QVFilesGetShellCommand>, SetText<QVFilesSetShellCommand> },
-    { kPropertyHideConsoleWindows, GetHideConsoleWindows, SetHideConsoleWindows },
-    { kPropertyDontUseQt, GetStoredFlag<&QVGlobalProperties::dont_use_qt>,
+    { kQVPropertyShellCommand, GetText<QVFilesGetShellCommand>, SetText<QVFilesSetShellCommand> },
+    { kQVPropertyHideConsoleWindows, GetHideConsoleWindows, SetHideConsoleWindows },
+    { kQVPropertyDontUseQt, GetStoredFlag<&QVGlobalProperties::dont_use_qt>,
         SetStoredFlag<&QVGlobalProperties::dont_use_qt> },
-    { kPropertyDontUseQtEffects, GetStoredFlag<&QVGlobalProperties::dont_use_qt_effects>,
+    { kQVPropertyDontUseQtEffects, GetStoredFlag<&QVGlobalProperties::dont_use_qt_effects>,
         SetStoredFlag<&QVGlobalProperties::dont_use_qt_effects> },
-    { kPropertyQtIdleRate, GetQtIdleRate, SetQtIdleRate },
-    { kPropertyRecordChannels, GetRecordChannels, SetRecordChannels },
-    { kPropertyRecordSampleSize, GetRecordSampleSize, SetRecordSampleSize },
-    { kPropertyRecordRate, GetRecordRate, SetRecordRate },
-    { kPropertyRecordCompression, GetFourCharCode<&QVGlobalProperties::record_compression>,
+    { kQVPropertyQtIdleRate, GetQtIdleRate, SetQtIdleRate },
+    { kQVPropertyRecordChannels, GetRecordChannels, SetRecordChannels },
+    { kQVPropertyRecordSampleSize, GetRecordSampleSize, SetRecordSampleSize },
+    { kQVPropertyRecordRate, GetRecordRate, SetRecordRate },
+    { kQVPropertyRecordCompression, GetFourCharCode<&QVGlobalProperties::record_compression>,
         SetFourCharCode<&QVGlobalProperties::record_compression> },
-    { kPropertyRecordInput, GetFourCharCode<&QVGlobalProperties::record_input>,
+    { kQVPropertyRecordInput, GetFourCharCode<&QVGlobalProperties::record_input>,
         SetFourCharCode<&QVGlobalProperties::record_input> },
-    { kPropertyRecording, GetRecording, SetRecording },
-    { kPropertyFontFilesInUse, GetFontFilesInUse, nullptr },
+    { kQVPropertyRecording, GetRecording, SetRecording },
+    { kQVPropertyFontFilesInUse, GetFontFilesInUse, nullptr },
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "QVMathFunctions.h"
 
 #include "QVEngineUtil.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
 
@@ -16,30 +17,6 @@
 #include <vector>
 
 namespace {
-
-enum : uint32_t {
-    kErrorAcosDomain = 7,
-    kErrorAsinDomain = 27,
-    kErrorAnnuityPeriods = 18,
-    kErrorAnnuityRate = 19,
-    kErrorAtan2First = 31,
-    kErrorAtan2Second = 32,
-    kErrorTargetBase = 39,
-    kErrorBaseConvertValue = 40,
-    kErrorSourceBase = 41,
-    kErrorBadDigits = 42,
-    kErrorCompoundOperand = 113,
-    kErrorExp10 = 183,
-    kErrorExp1 = 185,
-    kErrorExp2 = 187,
-    kErrorExp = 196,
-    kErrorLn1 = 285,
-    kErrorLn = 287,
-    kErrorLog10 = 292,
-    kErrorLog2 = 294,
-    kErrorRandom = 469, // also the operands of round and statround
-    kErrorSqrt = 555,
-};
 
 // The double just above 10: its powers lie slightly above the powers of ten.
 constexpr double kRoundScale = 10.000000000000002;
@@ -187,8 +164,8 @@ void EvalRoundForm(
 {
     double x = 0;
     double digits = 0;
-    if (!EvalReal(context, operands[0], kErrorRandom, x)) return;
-    if (count > 1 && !EvalReal(context, operands[1], kErrorRandom, digits)) return;
+    if (!EvalReal(context, operands[0], kQVExecErrorRandom, x)) return;
+    if (count > 1 && !EvalReal(context, operands[1], kQVExecErrorRandom, digits)) return;
     double result = 0;
     kRound(x, digits, result);
     SetDouble(r_result, result);
@@ -253,7 +230,7 @@ bool QVMathRandom(QVExecContext& context, double limit, double& r_result)
 {
     double range = std::floor(limit + 0.5);
     if (!(range >= 1 && range <= kRandomLimit)) {
-        context.Throw(kErrorRandom);
+        context.Throw(kQVExecErrorRandom);
         return false;
     }
     r_result = std::floor(QVUtilRandomNext() * range) + 1;
@@ -264,11 +241,11 @@ bool QVMathBaseConvert(QVExecContext& context, QVStringRef value, uint32_t sourc
     uint32_t target_base, QVStringRef& r_result)
 {
     if (source_base < kLowestBase || source_base > kHighestBase) {
-        context.Throw(kErrorSourceBase);
+        context.Throw(kQVExecErrorSourceBase);
         return false;
     }
     if (target_base < kLowestBase || target_base > kHighestBase) {
-        context.Throw(kErrorTargetBase);
+        context.Throw(kQVExecErrorTargetBase);
         return false;
     }
     uint32_t length = QVStringGetLength(value);
@@ -282,14 +259,14 @@ bool QVMathBaseConvert(QVExecContext& context, QVStringRef value, uint32_t sourc
         }
     }
     if (index == length) {
-        context.Throw(kErrorBadDigits, value);
+        context.Throw(kQVExecErrorBadDigits, value);
         return false;
     }
     uint32_t magnitude = 0;
     for (; index < length; index++) {
         int32_t digit = DigitValue(QVStringGetCharAtIndex(value, index));
         if (digit < 0 || static_cast<uint32_t>(digit) >= source_base) {
-            context.Throw(kErrorBadDigits, value);
+            context.Throw(kQVExecErrorBadDigits, value);
             return false;
         }
         magnitude = magnitude * source_base + static_cast<uint32_t>(digit);
@@ -399,7 +376,7 @@ void QVMathEvalAcos(QVExecContext& context, const QVExecValue& operand, QVExecVa
 {
     double x = operand.doubleValue;
     if (x < -1 || x > 1) {
-        context.Throw(kErrorAcosDomain);
+        context.Throw(kQVExecErrorAcosDomain);
         return;
     }
     SetDouble(r_result, std::acos(x));
@@ -409,7 +386,7 @@ void QVMathEvalAsin(QVExecContext& context, const QVExecValue& operand, QVExecVa
 {
     double x = operand.doubleValue;
     if (x < -1 || x > 1) {
-        context.Throw(kErrorAsinDomain);
+        context.Throw(kQVExecErrorAsinDomain);
         return;
     }
     SetDouble(r_result, std::asin(x));
@@ -433,39 +410,39 @@ void QVMathEvalTan(QVExecContext& context, const QVExecValue& operand, QVExecVal
 }
 void QVMathEvalExp(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
 {
-    CheckedOperation<Exp, kErrorExp>(context, operand, r_result);
+    CheckedOperation<Exp, kQVExecErrorExpDomain>(context, operand, r_result);
 }
 void QVMathEvalExp1(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
 {
-    CheckedOperation<Exp1, kErrorExp1>(context, operand, r_result);
+    CheckedOperation<Exp1, kQVExecErrorExp1Domain>(context, operand, r_result);
 }
 void QVMathEvalExp2(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
 {
-    CheckedOperation<Exp2, kErrorExp2>(context, operand, r_result);
+    CheckedOperation<Exp2, kQVExecErrorExp2Domain>(context, operand, r_result);
 }
 void QVMathEvalExp10(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
 {
-    CheckedOperation<Exp10, kErrorExp10>(context, operand, r_result);
+    CheckedOperation<Exp10, kQVExecErrorExp10Domain>(context, operand, r_result);
 }
 void QVMathEvalLn(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
 {
-    CheckedOperation<Ln, kErrorLn>(context, operand, r_result);
+    CheckedOperation<Ln, kQVExecErrorLnDomain>(context, operand, r_result);
 }
 void QVMathEvalLn1(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
 {
-    CheckedOperation<Ln1, kErrorLn1>(context, operand, r_result);
+    CheckedOperation<Ln1, kQVExecErrorLn1Domain>(context, operand, r_result);
 }
 void QVMathEvalLog2(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
 {
-    CheckedOperation<Log2, kErrorLog2>(context, operand, r_result);
+    CheckedOperation<Log2, kQVExecErrorLog2Domain>(context, operand, r_result);
 }
 void QVMathEvalLog10(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
 {
-    CheckedOperation<Log10, kErrorLog10>(context, operand, r_result);
+    CheckedOperation<Log10, kQVExecErrorLog10Domain>(context, operand, r_result);
 }
 void QVMathEvalSqrt(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
 {
-    CheckedOperation<Sqrt, kErrorSqrt>(context, operand, r_result);
+    CheckedOperation<Sqrt, kQVExecErrorSqrtDomain>(context, operand, r_result);
 }
 
 void QVMathEvalRandom(QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
@@ -492,7 +469,8 @@ void QVMathEvalAtan2(
     (void)count;
     double y = 0;
     double x = 0;
-    if (!EvalTwoReals(context, operands, kErrorAtan2First, kErrorAtan2Second, y, x)) return;
+    if (!EvalTwoReals(context, operands, kQVExecErrorAtan2First, kQVExecErrorAtan2Second, y, x))
+        return;
     SetDouble(r_result, std::atan2(y, x));
 }
 
@@ -502,7 +480,8 @@ void QVMathEvalAnnuity(
     (void)count;
     double rate = 0;
     double periods = 0;
-    if (!EvalTwoReals(context, operands, kErrorAnnuityRate, kErrorAnnuityPeriods, rate, periods))
+    if (!EvalTwoReals(
+            context, operands, kQVExecErrorAnnuityRate, kQVExecErrorAnnuityPeriods, rate, periods))
         return;
     SetDouble(r_result, (1 - std::pow(1 + rate, -periods)) / rate);
 }
@@ -513,8 +492,8 @@ void QVMathEvalCompound(
     (void)count;
     double rate = 0;
     double periods = 0;
-    if (!EvalTwoReals(
-            context, operands, kErrorCompoundOperand, kErrorCompoundOperand, rate, periods))
+    if (!EvalTwoReals(context, operands, kQVExecErrorCompoundOperand, kQVExecErrorCompoundOperand,
+            rate, periods))
         return;
     SetDouble(r_result, std::pow(1 + rate, periods));
 }
@@ -525,10 +504,11 @@ void QVMathEvalBaseConvert(
     (void)count;
     uint32_t target_base = 0;
     uint32_t source_base = 0;
-    if (!EvalUnsigned(context, operands[2], kErrorTargetBase, target_base)) return;
-    if (!EvalUnsigned(context, operands[1], kErrorSourceBase, source_base)) return;
+    if (!EvalUnsigned(context, operands[2], kQVExecErrorTargetBase, target_base)) return;
+    if (!EvalUnsigned(context, operands[1], kQVExecErrorSourceBase, source_base)) return;
     QVExecValue text;
-    if (!EvalOperand(context, operands[0], kQVExecValueTypeString, kErrorBaseConvertValue, text))
+    if (!EvalOperand(
+            context, operands[0], kQVExecValueTypeString, kQVExecErrorBaseConvertValue, text))
         return;
     QVStringRef result = nullptr;
     bool converted = QVMathBaseConvert(context, static_cast<QVStringRef>(text.valueRef),

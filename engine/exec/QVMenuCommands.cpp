@@ -3,6 +3,7 @@
 
 #include "QVMenuCommands.h"
 
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
@@ -16,11 +17,6 @@
 #include <iterator>
 
 namespace {
-
-enum : uint32_t {
-    kParseDoMenuItem = 85,
-    kErrorDoMenuItem = 169,
-};
 
 struct MenuItem {
     const char* name;
@@ -104,14 +100,14 @@ QVParseResult QVDoMenuStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.ParseExpression(kQVExpressionWhole, m_item) == kQVParseNormal) return kQVParseNormal;
-    QVParseErrors().AddAtPoint(kParseDoMenuItem, point);
+    QVParseErrors().AddAtPoint(kQVParseErrorDoMenuItem, point);
     return kQVParseError;
 }
 
 void QVDoMenuStatement::Exec(QVExecContext& context)
 {
     QVStringRef item = nullptr;
-    if (!context.EvalExprAsString(m_item, kErrorDoMenuItem, item)) return;
+    if (!context.EvalExprAsString(m_item, kQVExecErrorDoMenuItem, item)) return;
     QVInterfaceExecDoMenu(context, item);
     QVValueRelease(item);
 }

@@ -6,6 +6,7 @@
 
 #include "QVDebugger.h"
 #include "QVEngineExec.h"
+#include "QVErrorNumbers.h"
 #include "QVParameter.h"
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
@@ -39,17 +40,6 @@
 uint8_t g_frontScriptsListed = 0;
 
 namespace {
-
-enum : uint32_t {
-    kErrorAborted = 240,
-    kErrorScriptParse = 265,
-    kErrorMessageFailed = 529,
-    kErrorStackNotFound = 568,
-    kErrorDispatchFailed = 675,
-    kErrorProcessRestricted = 681,
-    kErrorQueueFull = 807,
-    kErrorStackScript = 845,
-};
 
 // One entry of the front-script or back-script list. Removed entries stay
 // until no walk is in progress, so a handler may change a list while the
@@ -280,12 +270,12 @@ void SendOrCall(
     QVNameRef name = nullptr;
     QVParameter* parameters = nullptr;
     if (!QVEngineParseMessageText(context, message, name, parameters)) {
-        context.Throw(kErrorMessageFailed);
+        context.Throw(kQVExecErrorSendMessage);
         return;
     }
     QVObject* receiver = target != nullptr ? target : context.GetObject();
     if (receiver == nullptr) {
-        context.Throw(kErrorMessageFailed, name);
+        context.Throw(kQVExecErrorSendMessage, name);
     } else {
         SendScope scope(context);
         QVObjectHandle held(receiver);
@@ -294,11 +284,11 @@ void SendOrCall(
         context.SetStatus(kQVExecStatusNormal);
         if (status == kQVExecStatusNotHandled && held.IsValid()) {
             if (HasPrivateHandler(*receiver, name))
-                context.Throw(kErrorMessageFailed, name);
+                context.Throw(kQVExecErrorSendMessage, name);
             else if (!RunAsCommand(*receiver, name, parameters))
-                context.Throw(kErrorMessageFailed, name);
+                context.Throw(kQVExecErrorSendMessage, name);
         } else if (status == kQVExecStatusError) {
-            context.Throw(kErrorMessageFailed, name);
+            context.Throw(kQVExecErrorSendMessage, name);
         }
     }
     QVParameterChainDelete(parameters);
@@ -349,7 +339,7 @@ void RemoveLibraryStack(QVObject* stack)
 void ChangeStacksInUse(QVExecContext& context, QVObject* stack, bool start)
 {
     if (stack == nullptr) {
-        context.Throw(kErrorStackNotFound);
+        context.Throw(kQVExecErrorStackNotFound);
         return;
     }
     RemoveLibraryStack(stack);
@@ -364,7 +354,7 @@ void ChangeStacksInUse(QVExecContext& context, QVObject* stack, bool start)
 QVObject* FindStackByNameOrThrow(QVExecContext& context, QVStringRef name)
 {
     QVObject* stack = FindStackByName(name);
-    if (stack == nullptr) context.Throw(kErrorStackNotFound, name);
+    if (stack == nullptr) context.Throw(kQVExecErrorStackNotFound, name);
     return stack;
 }
 
@@ -437,7 +427,7 @@ void QVEngineDispatchMessage(QVExecContext& context, uint32_t kind, QVNameRef na
     QVObject* target, QVParameter* parameters)
 {
     if (QVScreenGet() != nullptr && QVScreenGet()->CheckAbortKey()) {
-        context.Throw(kErrorAborted);
+        context.Throw(kQVExecErrorAborted);
         return;
     }
     QVObject* receiver = target != nullptr ? target : context.GetObject();
@@ -479,7 +469,7 @@ void QVEngineDispatchMessage(QVExecContext& context, uint32_t kind, QVNameRef na
             g_defaultStack = saved_default;
     }
     context.SetStatus(kQVExecStatusNormal);
-    if (status == kQVExecStatusError) context.Throw(kErrorDispatchFailed, name);
+    if (status == kQVExecStatusError) context.Throw(kQVExecErrorDispatchFailed, name);
 
     QVNameRef outcome = nullptr;
     if (status == kQVExecStatusNormal || status == kQVExecStatusExitHandler)
@@ -499,7 +489,7 @@ void QVEngineSendInTime(
     QVNameRef name = nullptr;
     QVParameter* parameters = nullptr;
     if (!QVEngineParseMessageText(context, message, name, parameters)) {
-        context.Throw(kErrorQueueFull);
+        context.Throw(kQVExecErrorQueueFull);
         return;
     }
     if (unit == kQVDelayUnitMilliseconds)
@@ -511,10 +501,10 @@ void QVEngineSendInTime(
     // The screen takes the chain over, whether it queues it or not.
     if (screen == nullptr || receiver == nullptr) {
         QVParameterChainDelete(parameters);
-        context.Throw(kErrorQueueFull, name);
+        context.Throw(kQVExecErrorQueueFull, name);
     } else if (!screen->ScheduleMessage(
                    context, receiver, name, QVScreenGetCurrentTime() + delay, parameters)) {
-        context.Throw(kErrorQueueFull, name);
+        context.Throw(kQVExecErrorQueueFull, name);
     }
     QVValueRelease(name);
 }
@@ -556,11 +546,11 @@ void QVEngineSendToProgram(
     QVExecContext& context, QVStringRef, QVStringRef, QVStringRef event, bool)
 {
     if (event != nullptr && QVStringGetLength(event) != 8) {
-        context.Throw(kErrorMessageFailed);
+        context.Throw(kQVExecErrorSendMessage);
         return;
     }
     if (!context.EnsureProcessIsAllowed()) {
-        context.Throw(kErrorProcessRestricted);
+        context.Throw(kQVExecErrorProcessRestricted);
         return;
     }
     context.SetResultToCString("not supported");
@@ -587,7 +577,7 @@ void QVEngineInsertScript(QVExecContext& context, QVObject* object, bool front)
 {
     if (object == nullptr
         || !object->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded)) {
-        context.Throw(kErrorScriptParse);
+        context.Throw(kQVExecErrorInsertScript);
         return;
     }
     std::list<ScriptListEntry>& list = ListFor(front);
@@ -706,7 +696,7 @@ void QVEngineStartUsingStackByName(QVExecContext& context, QVStringRef name)
     QVObject* stack = FindStackByNameOrThrow(context, name);
     if (stack == nullptr) return;
     if (!stack->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::IfNeeded)) {
-        context.Throw(kErrorStackScript, name);
+        context.Throw(kQVExecErrorStackScript, name);
         return;
     }
     ChangeStacksInUse(context, stack, true);

@@ -3,10 +3,11 @@
 // and breakpoint. Each parses its operands and runs the message commands.
 
 #include "QVClipboardCommands.h"
-#include "QVMessageCommands.h"
+#include "QVErrorNumbers.h"
 #include "QVFontFiles.h"
-#include "QVVisibilityCommands.h"
+#include "QVMessageCommands.h"
 #include "QVStackNavigation.h"
+#include "QVVisibilityCommands.h"
 
 #include "QVChunk.h"
 #include "QVCommandCall.h"
@@ -31,66 +32,6 @@
 #include "QVValue.h"
 
 namespace {
-
-enum : uint32_t {
-    // Parse errors.
-    kParseInsertObject = 198,
-    kParseInsertInto = 199,
-    kParseInsertList = 200,
-    kParseInsertScriptOf = 201,
-    kParseLockWord = 222,
-    kParseLockTable = 223,
-    kParseLockRect = 517,
-    kParseLockIn = 518,
-    kParseCancelId = 30,
-    kParseDoScript = 83,
-    kParseDoLanguage = 84,
-    kParseDoTarget = 481,
-    kParseRemoveObject = 315,
-    kParseRemoveFrom = 316,
-    kParseRemoveList = 317,
-    kParseSendMessage = 369,
-    kParseSendEvent = 370,
-    kParseSendTarget = 371,
-    kParseStartOperand = 388,
-    kParseStartTable = 389,
-    kParseStartWord = 390,
-    kParseStopObject = 401,
-    kParseStopTable = 402,
-    kParseStopWord = 403,
-    kParseUnlockTable = 436,
-    kParseUnlockWord = 435,
-    kParseDispatchMessage = 478,
-    kParseDispatchParameters = 479,
-    kParseDispatchTarget = 480,
-    kParseSendScriptEnd = 582,
-    // Execution errors.
-    kErrorDoScript = 163,
-    kErrorDoLanguage = 164,
-    kErrorDoInBrowser = 702,
-    kErrorDoTarget = 881,
-    kErrorInsertObject = 265,
-    kErrorRemoveObject = 483,
-    kErrorRemoveNotGroup = 484,
-    kErrorRemoveNotCard = 485,
-    kErrorMessage = 529,
-    kErrorDelay = 530,
-    kErrorProgram = 531,
-    kErrorTarget = 532,
-    kErrorStartStack = 568,
-    kErrorStartObject = 570,
-    kErrorDispatchParameter = 572,
-    kErrorStopObject = 575,
-    kErrorStopEditingObject = 576,
-    kErrorDispatchName = 674,
-    kErrorDispatchTarget = 676,
-    kErrorDiskRestricted = 679,
-    kErrorSession = 749,
-    kErrorProtectedStack = 564,
-    kErrorLockRect = 754,
-    kErrorFontFile = 798,
-};
-
 
 // Lock and unlock kinds.
 enum : uint32_t {
@@ -214,9 +155,8 @@ bool EvaluateParameters(QVExecContext& context, QVParameter* parameters)
         }
         context.SetStatus(kQVExecStatusNormal);
         QVExecValue value = QVExecValueMakeNone();
-        if (!context.EvalParameterWithRetry(
-                *parameter, parameter->GetLine(), parameter->GetColumn(),
-                kErrorDispatchParameter, value))
+        if (!context.EvalParameterWithRetry(*parameter, parameter->GetLine(),
+                parameter->GetColumn(), kQVExecErrorCommandArgument, value))
             return false;
         parameter->SetExecValue(value);
     }
@@ -288,21 +228,21 @@ QVParseResult QVSendStatement::Parse(QVScriptPoint& point)
         if (parsed && point.SkipWord({ "to", "of", "on" })) {
             m_script = true;
             m_message = text;
-            if (!ParseTarget(point, m_target, kParseSendTarget)) return kQVParseError;
+            if (!ParseTarget(point, m_target, kQVParseErrorSendTarget)) return kQVParseError;
             return kQVParseNormal;
         }
         QVExpressionDelete(text);
         point.RestoreMark(mark);
         point.Backup();
     }
-    if (!ParseExpression(point, m_message, kParseSendMessage)) return kQVParseError;
+    if (!ParseExpression(point, m_message, kQVParseErrorSendMessage)) return kQVParseError;
     if (!point.SkipWord({ "to", "of", "on" })) return kQVParseNormal;
     if (NextWord(point)) {
         const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableDialog);
         if (entry != nullptr && entry->id == kProgramWord) return ParseProgram(point);
         point.Backup();
     }
-    if (!ParseTarget(point, m_target, kParseSendTarget)) return kQVParseError;
+    if (!ParseTarget(point, m_target, kQVParseErrorSendTarget)) return kQVParseError;
     return QVStatementParseDelay(point, m_delay, m_unit);
 }
 
@@ -310,9 +250,9 @@ QVParseResult QVSendStatement::Parse(QVScriptPoint& point)
 QVParseResult QVSendStatement::ParseProgram(QVScriptPoint& point)
 {
     m_programForm = true;
-    if (!ParseExpression(point, m_program, kParseSendTarget)) return kQVParseError;
+    if (!ParseExpression(point, m_program, kQVParseErrorSendTarget)) return kQVParseError;
     if (point.SkipWord({ "with" }) && !point.SkipWord({ "reply" })) {
-        if (!ParseExpression(point, m_event, kParseSendEvent)) return kQVParseError;
+        if (!ParseExpression(point, m_event, kQVParseErrorSendEvent)) return kQVParseError;
     }
     if (point.SkipWord({ "without" })) {
         m_reply = false;
@@ -328,20 +268,20 @@ void QVSendStatement::Exec(QVExecContext& context)
     if (m_programForm) {
         QVStringRef program = nullptr;
         QVStringRef event = nullptr;
-        if (context.EvalExprAsString(m_message, kErrorMessage, message)
-            && context.EvalExprAsString(m_program, kErrorProgram, program)
-            && context.EvalOptionalExprAsStringOrNull(m_event, kErrorMessage, event))
+        if (context.EvalExprAsString(m_message, kQVExecErrorSendMessage, message)
+            && context.EvalExprAsString(m_program, kQVExecErrorMessageProgram, program)
+            && context.EvalOptionalExprAsStringOrNull(m_event, kQVExecErrorSendMessage, event))
             QVEngineSendToProgram(context, message, program, event, m_reply);
         for (QVStringRef value : { message, program, event })
             if (value != nullptr) QVValueRelease(value);
         return;
     }
-    if (!context.EvalExprAsString(m_message, kErrorMessage, message)) return;
+    if (!context.EvalExprAsString(m_message, kQVExecErrorSendMessage, message)) return;
     QVObject* target = nullptr;
-    if (ResolveTarget(context, m_target, kErrorTarget, target)) {
+    if (ResolveTarget(context, m_target, kQVExecErrorMessageTarget, target)) {
         if (m_delay != nullptr) {
             double delay = 0.0;
-            if (context.EvalExprAsReal(m_delay, kErrorDelay, delay))
+            if (context.EvalExprAsReal(m_delay, kQVExecErrorMessageDelay, delay))
                 QVEngineSendInTime(context, message, target, delay, m_unit);
         } else {
             context.SetPosition(m_line, m_column);
@@ -386,19 +326,19 @@ QVParseResult QVDispatchStatement::Parse(QVScriptPoint& point)
         m_function = true;
     else
         point.SkipWord({ "command", "on" });
-    if (!ParseExpression(point, m_message, kParseDispatchMessage)) return kQVParseError;
+    if (!ParseExpression(point, m_message, kQVParseErrorDispatchMessage)) return kQVParseError;
     // A message written as a literal is named once, not at every run.
     auto* literal = dynamic_cast<QVLiteral*>(m_message);
     if (literal != nullptr && literal->GetValue() != nullptr
         && QVValueGetTypeCode(literal->GetValue()) == kQVValueTypeCodeString
         && !QVNameCreate(static_cast<QVStringRef>(literal->GetValue()), &m_messageName))
         m_messageName = nullptr;
-    if (point.SkipWord({ "to" }) && !ParseTarget(point, m_target, kParseDispatchTarget))
+    if (point.SkipWord({ "to" }) && !ParseTarget(point, m_target, kQVParseErrorDispatchTarget))
         return kQVParseError;
     if (!point.SkipWord({ "with" })) return kQVParseNormal;
-    if (point.AtStatementEnd()) return Failed(point, kParseDispatchParameters);
+    if (point.AtStatementEnd()) return Failed(point, kQVParseErrorDispatchParameters);
     if (QVCommandCall::ParseParameters(point, m_parameters) != kQVParseNormal)
-        return Failed(point, kParseDispatchParameters);
+        return Failed(point, kQVParseErrorDispatchParameters);
     return kQVParseNormal;
 }
 
@@ -406,9 +346,10 @@ void QVDispatchStatement::Exec(QVExecContext& context)
 {
     QVNameRef name = m_messageName != nullptr ? static_cast<QVNameRef>(QVValueRetain(m_messageName))
                                               : nullptr;
-    if (name == nullptr && !context.EvalExprAsName(m_message, kErrorDispatchName, name)) return;
+    if (name == nullptr && !context.EvalExprAsName(m_message, kQVExecErrorDispatchName, name))
+        return;
     QVObject* target = nullptr;
-    if (ResolveTarget(context, m_target, kErrorDispatchTarget, target)
+    if (ResolveTarget(context, m_target, kQVExecErrorDispatchTarget, target)
         && EvaluateParameters(context, m_parameters)) {
         context.SetPosition(m_line, m_column);
         QVEngineDispatchMessage(context, m_function ? 2 : 1, name, target, m_parameters);
@@ -441,13 +382,13 @@ QVCancelStatement::~QVCancelStatement()
 QVParseResult QVCancelStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    return ParseExpression(point, m_id, kParseCancelId) ? kQVParseNormal : kQVParseError;
+    return ParseExpression(point, m_id, kQVParseErrorCancelId) ? kQVParseNormal : kQVParseError;
 }
 
 void QVCancelStatement::Exec(QVExecContext& context)
 {
     uint32_t id = 0;
-    if (!context.EvalExprAsUnsignedInteger(m_id, kParseCancelId, id)) return;
+    if (!context.EvalExprAsUnsignedInteger(m_id, kQVParseErrorCancelId, id)) return;
     QVEngineCancelMessage(context, id);
 }
 
@@ -464,11 +405,11 @@ QVParseResult QVInsertStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     point.SkipWord({ "the" });
     if (!point.SkipWord({ "script" }) || !point.SkipWord({ "of", "on" }))
-        return Failed(point, kParseInsertScriptOf);
-    if (!ParseTarget(point, m_object, kParseInsertObject)) return kQVParseError;
-    if (!point.SkipWord({ "into", "onto" })) return Failed(point, kParseInsertInto);
+        return Failed(point, kQVParseErrorInsertScriptOf);
+    if (!ParseTarget(point, m_object, kQVParseErrorInsertObject)) return kQVParseError;
+    if (!point.SkipWord({ "into", "onto" })) return Failed(point, kQVParseErrorInsertInto);
     const QVKeywordEntry* entry = NextWord(point) ? CurrentEntry(point, kQVKeywordTableLayer) : nullptr;
-    if (entry == nullptr) return Failed(point, kParseInsertList);
+    if (entry == nullptr) return Failed(point, kQVParseErrorInsertList);
     m_front = entry->id == 1;
     return kQVParseNormal;
 }
@@ -476,7 +417,7 @@ QVParseResult QVInsertStatement::Parse(QVScriptPoint& point)
 void QVInsertStatement::Exec(QVExecContext& context)
 {
     QVObject* object = nullptr;
-    if (!ResolveTarget(context, m_object, kErrorInsertObject, object)) return;
+    if (!ResolveTarget(context, m_object, kQVExecErrorInsertScript, object)) return;
     QVEngineInsertScript(context, object, m_front);
 }
 
@@ -504,31 +445,31 @@ QVParseResult QVRemoveStatement::Parse(QVScriptPoint& point)
     if (point.SkipWord({ "script" })) {
         m_script = true;
         point.SkipWord({ "of", "on" });
-        if (!ParseTarget(point, m_first, kParseRemoveObject)) return kQVParseError;
+        if (!ParseTarget(point, m_first, kQVParseErrorRemoveObject)) return kQVParseError;
         return ParseList(point);
     }
     if (point.SkipWord({ "all" })) {
         m_all = true;
         // The word after "all" ("scripts") is not checked.
         if (!point.SkipWord({ "from" }) && !NextWord(point))
-            return Failed(point, kParseRemoveFrom);
+            return Failed(point, kQVParseErrorRemoveFrom);
         if (point.TokenIs("from")) point.Backup();
         return ParseList(point);
     }
-    if (!ParseTarget(point, m_first, kParseRemoveObject)) return kQVParseError;
-    if (!point.SkipWord({ "from" })) return Failed(point, kParseRemoveFrom);
+    if (!ParseTarget(point, m_first, kQVParseErrorRemoveObject)) return kQVParseError;
+    if (!point.SkipWord({ "from" })) return Failed(point, kQVParseErrorRemoveFrom);
     while (point.SkipWord({ "from" })) {
     }
-    if (!ParseTarget(point, m_second, kParseRemoveObject)) return kQVParseError;
+    if (!ParseTarget(point, m_second, kQVParseErrorRemoveObject)) return kQVParseError;
     return kQVParseNormal;
 }
 
 // "from" ("front" | "back")
 QVParseResult QVRemoveStatement::ParseList(QVScriptPoint& point)
 {
-    if (!point.SkipWord({ "from" })) return Failed(point, kParseRemoveFrom);
+    if (!point.SkipWord({ "from" })) return Failed(point, kQVParseErrorRemoveFrom);
     const QVKeywordEntry* entry = NextWord(point) ? CurrentEntry(point, kQVKeywordTableLayer) : nullptr;
-    if (entry == nullptr) return Failed(point, kParseRemoveList);
+    if (entry == nullptr) return Failed(point, kQVParseErrorRemoveList);
     m_front = entry->id == 1;
     return kQVParseNormal;
 }
@@ -541,20 +482,21 @@ void QVRemoveStatement::Exec(QVExecContext& context)
     }
     QVObject* object = nullptr;
     uint32_t part_id = 0;
-    if (!ResolveTargetWithPart(context, m_first, kErrorRemoveObject, object, part_id)) return;
+    if (!ResolveTargetWithPart(context, m_first, kQVExecErrorRemoveObject, object, part_id)) return;
     if (m_script) {
         QVEngineRemoveScript(context, object, m_front);
         return;
     }
     if (object->GetType() != kQVObjectTypeGroup) {
-        context.Throw(kErrorRemoveNotGroup);
+        context.Throw(kQVExecErrorRemoveNotGroup);
         return;
     }
     QVObject* card = nullptr;
     uint32_t card_part = 0;
-    if (!ResolveTargetWithPart(context, m_second, kErrorRemoveObject, card, card_part)) return;
+    if (!ResolveTargetWithPart(context, m_second, kQVExecErrorRemoveObject, card, card_part))
+        return;
     if (card->GetType() != kQVObjectTypeCard) {
-        context.Throw(kErrorRemoveNotCard);
+        context.Throw(kQVExecErrorRemoveNotCard);
         return;
     }
     QVInterfaceRemoveGroupFromCard(context, object, part_id, card);
@@ -593,9 +535,11 @@ QVParseResult QVStartStopStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (!(m_start && m_target == kStartUsing)) {
-        if (!NextWord(point)) return Failed(point, m_start ? kParseStartWord : kParseStopWord);
+        if (!NextWord(point))
+            return Failed(point, m_start ? kQVParseErrorStartWord : kQVParseErrorStopWord);
         const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableStart);
-        if (entry == nullptr) return Failed(point, m_start ? kParseStartTable : kParseStopTable);
+        if (entry == nullptr)
+            return Failed(point, m_start ? kQVParseErrorStartTable : kQVParseErrorStopTable);
         m_target = entry->id;
         // "me" and "player" are part of the object they name.
         if (entry->id == kStartPlayer) point.Backup();
@@ -603,26 +547,27 @@ QVParseResult QVStartStopStatement::Parse(QVScriptPoint& point)
     if (m_target == kStartUsing) return ParseUsing(point);
     if (m_target == kStartSession || (!m_start && m_target == kStartRecording))
         return kQVParseNormal;
-    if (m_start) return ParseTarget(point, m_object, kParseStartOperand) ? kQVParseNormal
-                                                                         : kQVParseError;
+    if (m_start)
+        return ParseTarget(point, m_object, kQVParseErrorStartOperand) ? kQVParseNormal
+                                                                       : kQVParseError;
     QVScriptPoint::Mark mark = point.SaveMark();
     bool parsed;
     {
         QVSpeculativeParse quiet;
-        parsed = ParseTarget(point, m_object, kParseStopObject);
+        parsed = ParseTarget(point, m_object, kQVParseErrorStopObject);
     }
     if (parsed) return kQVParseNormal;
     point.RestoreMark(mark);
     if (m_target == kStartEditing || point.AtStatementEnd()) return kQVParseNormal;
-    return Failed(point, kParseStopObject);
+    return Failed(point, kQVParseErrorStopObject);
 }
 
 // "font" "file" path ["globally"] | stack object | "me" | name
 QVParseResult QVStartStopStatement::ParseUsing(QVScriptPoint& point)
 {
     if (point.SkipWord({ "font" })) {
-        if (!point.SkipWord({ "file" })) return Failed(point, kParseStartOperand);
-        if (!ParseExpression(point, m_fontFile, kParseStartOperand)) return kQVParseError;
+        if (!point.SkipWord({ "file" })) return Failed(point, kQVParseErrorStartOperand);
+        if (!ParseExpression(point, m_fontFile, kQVParseErrorStartOperand)) return kQVParseError;
         if (m_start && point.SkipWord({ "globally" })) m_globally = true;
         return kQVParseNormal;
     }
@@ -632,9 +577,11 @@ QVParseResult QVStartStopStatement::ParseUsing(QVScriptPoint& point)
     }
     if (point.SkipWord({ "this", "current", "stack" })) {
         point.Backup();
-        return ParseTarget(point, m_object, kParseStartOperand) ? kQVParseNormal : kQVParseError;
+        return ParseTarget(point, m_object, kQVParseErrorStartOperand) ? kQVParseNormal
+                                                                       : kQVParseError;
     }
-    return ParseExpression(point, m_name, kParseStartOperand) ? kQVParseNormal : kQVParseError;
+    return ParseExpression(point, m_name, kQVParseErrorStartOperand) ? kQVParseNormal
+                                                                     : kQVParseError;
 }
 
 void QVStartStopStatement::Exec(QVExecContext& context)
@@ -644,11 +591,12 @@ void QVStartStopStatement::Exec(QVExecContext& context)
         return;
     }
     if (m_target == kStartSession) {
-        context.Throw(kErrorSession);
+        context.Throw(kQVExecErrorMessageSession);
         return;
     }
     QVObject* object = nullptr;
-    if (!ResolveTarget(context, m_object, m_start ? kErrorStartStack : kErrorStopObject, object))
+    if (!ResolveTarget(context, m_object,
+            m_start ? kQVExecErrorStackNotFound : kQVExecErrorStopObject, object))
         return;
     if (m_start) {
         // FIXME: players come with the multimedia controls; starting one is
@@ -656,7 +604,7 @@ void QVStartStopStatement::Exec(QVExecContext& context)
         if (object->GetType() == kQVObjectTypeGroup)
             QVInterfaceStartEditingGroup(context, object);
         else
-            context.Throw(kErrorStartObject);
+            context.Throw(kQVExecErrorStartObject);
         return;
     }
     if (m_target == kStartEditing) {
@@ -665,7 +613,7 @@ void QVStartStopStatement::Exec(QVExecContext& context)
         else if (object->GetType() == kQVObjectTypeGroup)
             QVInterfaceStopEditingGroup(context, object);
         else
-            context.Throw(kErrorStopEditingObject);
+            context.Throw(kQVExecErrorStopEditingObject);
         return;
     }
     if (m_target == kStartMoving && object != nullptr && QVScreenGet() != nullptr)
@@ -677,11 +625,11 @@ void QVStartStopStatement::ExecUsing(QVExecContext& context)
 {
     if (m_fontFile != nullptr) {
         if (!context.EnsureDiskAccessIsAllowed()) {
-            context.Throw(kErrorDiskRestricted);
+            context.Throw(kQVExecErrorDiskRestricted);
             return;
         }
         QVStringRef path = nullptr;
-        if (!context.EvalExprAsString(m_fontFile, kErrorFontFile, path)) return;
+        if (!context.EvalExprAsString(m_fontFile, kQVExecErrorMessageFontFile, path)) return;
         if (m_start)
             QVEngineStartUsingFont(context, path, m_globally);
         else
@@ -689,7 +637,7 @@ void QVStartStopStatement::ExecUsing(QVExecContext& context)
         QVValueRelease(path);
         return;
     }
-    uint32_t error = m_start ? kErrorStartStack : kErrorStopObject;
+    uint32_t error = m_start ? kQVExecErrorStackNotFound : kQVExecErrorStopObject;
     if (m_name != nullptr) {
         QVStringRef name = nullptr;
         if (!context.EvalExprAsString(m_name, error, name)) return;
@@ -769,9 +717,11 @@ QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     point.SkipWord({ "the" });
-    if (!NextWord(point)) return Failed(point, m_lock ? kParseLockWord : kParseUnlockWord);
+    if (!NextWord(point))
+        return Failed(point, m_lock ? kQVParseErrorLockWord : kQVParseErrorUnlockWord);
     const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableLock);
-    if (entry == nullptr) return Failed(point, m_lock ? kParseLockTable : kParseUnlockTable);
+    if (entry == nullptr)
+        return Failed(point, m_lock ? kQVParseErrorLockTable : kQVParseErrorUnlockTable);
     m_kind = entry->id;
     if (m_kind == kLockErrorDialogs) point.SkipWord({ "dialogs", "dialog" });
     // FIXME: the unlock with a visual effect comes with the visual effect
@@ -779,13 +729,13 @@ QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
     if (m_kind != kLockScreen || point.AtStatementEnd()) return kQVParseNormal;
     if (!m_lock) return QVParseNotImplementedAtNextToken(point);
     if (!point.SkipWord({ "for" }) || !point.SkipWord({ "visual" }))
-        return Failed(point, kParseLockTable);
+        return Failed(point, kQVParseErrorLockTable);
     point.SkipWord({ "effect" });
     m_kind = kLockScreenForEffect;
     if (!point.SkipWord({ "in" })) return kQVParseNormal;
-    if (!point.SkipWord({ "rect", "rectangle" })) return Failed(point, kParseLockIn);
+    if (!point.SkipWord({ "rect", "rectangle" })) return Failed(point, kQVParseErrorLockIn);
     if (point.ParseExpression(kQVExpressionCommaList, m_rect) != kQVParseNormal)
-        return Failed(point, kParseLockRect);
+        return Failed(point, kQVParseErrorLockRect);
     return kQVParseNormal;
 }
 
@@ -848,7 +798,7 @@ void QVLockUnlockStatement::Exec(QVExecContext& context)
         break;
     case kLockScreenForEffect: {
         QVExecRectangle value { 0, 0, 0, 0 };
-        if (m_rect != nullptr && !context.EvalExprAsRectangle(m_rect, kErrorLockRect, value))
+        if (m_rect != nullptr && !context.EvalExprAsRectangle(m_rect, kQVExecErrorLockRect, value))
             return;
         QVRectangle rect { value.left, value.top, value.width, value.height };
         QVInterfaceExecLockScreenForEffect(context, m_rect != nullptr ? &rect : nullptr);
@@ -881,16 +831,16 @@ QVDoStatement::~QVDoStatement()
 QVParseResult QVDoStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseExpression(point, m_script, kParseDoScript)) return kQVParseError;
+    if (!ParseExpression(point, m_script, kQVParseErrorDoScript)) return kQVParseError;
     if (point.SkipWord({ "in" })) {
         if (point.SkipWord({ "browser" }))
             m_browser = true;
         else if (point.SkipWord({ "caller" }))
             m_caller = true;
-        else if (!ParseTarget(point, m_target, kParseDoTarget))
+        else if (!ParseTarget(point, m_target, kQVParseErrorDoTarget))
             return kQVParseError;
     } else if (point.SkipWord({ "as" })) {
-        if (!ParseExpression(point, m_language, kParseDoLanguage)) return kQVParseError;
+        if (!ParseExpression(point, m_language, kQVParseErrorDoLanguage)) return kQVParseError;
     }
     return kQVParseNormal;
 }
@@ -898,28 +848,28 @@ QVParseResult QVDoStatement::Parse(QVScriptPoint& point)
 void QVDoStatement::Exec(QVExecContext& context)
 {
     QVStringRef script = nullptr;
-    if (!context.EvalExprAsString(m_script, kErrorDoScript, script)) return;
+    if (!context.EvalExprAsString(m_script, kQVExecErrorDoScript, script)) return;
     QVObject* target = nullptr;
     if (m_target.IsGiven()) {
         // Only a widget takes script text of its own.
-        if (ResolveTarget(context, m_target, kErrorDoTarget, target)) {
+        if (ResolveTarget(context, m_target, kQVExecErrorDoTarget, target)) {
             if (target->GetType() == kQVObjectTypeWidget)
                 target->MessageWithValue(QVNAME("OnDo"), script);
             else
-                context.Throw(kErrorDoTarget);
+                context.Throw(kQVExecErrorDoTarget);
         }
     } else if (m_browser) {
-        QVExecutionErrors().AddAt(kErrorDoInBrowser, 0, 0);
+        QVExecutionErrors().AddAt(kQVExecErrorDoInBrowser, 0, 0);
         context.SetStatus(kQVExecStatusError);
     } else if (m_language != nullptr) {
         QVStringRef language = nullptr;
-        if (context.EvalExprAsString(m_language, kErrorDoLanguage, language)) {
+        if (context.EvalExprAsString(m_language, kQVExecErrorDoLanguage, language)) {
             QVEngineRunAlternateScript(context, script, language);
             QVValueRelease(language);
         }
     } else if (m_debug && !QVEngineCallerScriptsAccessible(context)) {
         context.SetPosition(m_line, m_column);
-        context.Throw(kErrorProtectedStack);
+        context.Throw(kQVExecErrorStackProtected);
     } else if (m_debug || m_caller) {
         QVEngineRunScriptInCaller(context, script, m_line, m_column);
     } else {

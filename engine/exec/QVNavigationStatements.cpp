@@ -4,7 +4,9 @@
 
 #include "QVStackNavigation.h"
 
+#include "QVErrorNumbers.h"
 #include "QVObjectRefs.h"
+#include "QVPropertyIds.h"
 
 #include "QVCard.h"
 #include "QVControl.h"
@@ -38,37 +40,6 @@
 
 namespace {
 
-enum : uint32_t {
-    // Parse errors.
-    kParseGoObjectWord = 150,
-    kParseGoExpression = 151,
-    kParseGoOrder = 152,
-    kParseGoPreposition = 156,
-    kParseGoWindow = 157,
-    kParseGoSecondObject = 159,
-    kParseGoNoObject = 160,
-    kParseGoMode = 161,
-    kParseGoWidget = 567,
-    kParsePopDestination = 279,
-    kParsePopPreposition = 280,
-    kParsePopObject = 281,
-    kParsePushCard = 299,
-    kParseWindowMode = 407,
-    // Execution errors.
-    kErrorSubstack = 72,
-    kErrorGoBackground = 226,
-    kErrorGoCard = 227,
-    kErrorGoStack = 228,
-    kErrorGoWindow = 229,
-    kErrorGoNothing = 231,
-    kErrorPopDestination = 397,
-    kErrorPushNotCard = 463,
-    kErrorPushCard = 464,
-    kErrorWindowMode = 582,
-    kErrorWindowModeButton = 583,
-    kErrorGoWidget = 879,
-};
-
 // The object words a go part may be made of.
 enum : uint32_t {
     kTypeFirstObject = 26,
@@ -89,8 +60,6 @@ enum : uint32_t {
     kOrdinalThis = 10,
     kOrdinalAny = 25,
 };
-
-constexpr uint32_t kPropertyInvisible = 271;
 
 // Prepositions of pop (the factor table's ids).
 enum : uint32_t {
@@ -327,7 +296,7 @@ QVParseResult QVGoStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     const QVKeywordEntry* invisible = SkipFactor(point, kQVFactorTypeProperty);
     if (invisible != nullptr) {
-        if (invisible->id == kPropertyInvisible)
+        if (invisible->id == kQVPropertyInvisible)
             m_visible = false;
         else
             point.Backup();
@@ -345,7 +314,7 @@ QVParseResult QVGoStatement::Parse(QVScriptPoint& point)
         if (step == Step::Done) return kQVParseNormal;
     }
     if (!m_expectingObject || TakePendingOrdinal()) return kQVParseNormal;
-    return Failed(point, kParseGoNoObject);
+    return Failed(point, kQVParseErrorGoNoObject);
 }
 
 bool QVGoStatement::TakePendingOrdinal()
@@ -392,7 +361,7 @@ QVParseResult QVGoStatement::ParseWord(
                 return kQVParseNormal;
             }
             if (m_expectingObject) {
-                Fail(point, kParseGoPreposition);
+                Fail(point, kQVParseErrorGoPreposition);
                 r_step = Step::Failed;
                 return kQVParseNormal;
             }
@@ -403,7 +372,7 @@ QVParseResult QVGoStatement::ParseWord(
             return kQVParseNormal;
         case kQVFactorTypePlural:
             if (factor->id != kPluralMarked) {
-                Fail(point, kParseGoSecondObject);
+                Fail(point, kQVParseErrorGoSecondObject);
                 r_step = Step::Failed;
                 return kQVParseNormal;
             }
@@ -435,7 +404,7 @@ QVParseResult QVGoStatement::ParseWord(
         if (point.SkipWord({ "in" })) {
             m_widget = point.AtStatementEnd() ? nullptr : ParseChunk(point);
             if (m_widget == nullptr) {
-                Fail(point, kParseGoWidget);
+                Fail(point, kQVParseErrorGoWidget);
                 r_step = Step::Failed;
                 return kQVParseNormal;
             }
@@ -487,12 +456,12 @@ QVParseResult QVGoStatement::ParseWord(
 QVGoStatement::Step QVGoStatement::ParseObjectWord(QVScriptPoint& point, uint32_t type)
 {
     if (m_lastType != 0 && m_lastType < type) {
-        Fail(point, kParseGoOrder);
+        Fail(point, kQVParseErrorGoOrder);
         return Step::Failed;
     }
     bool text_part = type == kTypeUrl || type >= kTypeField;
     if (!text_part && type != kTypeStack && type != kTypeBackground && type != kTypeCard) {
-        Fail(point, kParseGoObjectWord);
+        Fail(point, kQVParseErrorGoObjectWord);
         return Step::Failed;
     }
     auto* part = new QVChunkPart;
@@ -505,7 +474,7 @@ QVGoStatement::Step QVGoStatement::ParseObjectWord(QVScriptPoint& point, uint32_
         part->form = kQVOrdinalByExpression;
         if (!text_part && SkipFactor(point, kQVFactorTypeProperty) != nullptr)
             part->form = kQVOrdinalById;
-        if (!ParseExpression(point, part->start, kParseGoExpression)) {
+        if (!ParseExpression(point, part->start, kQVParseErrorGoExpression)) {
             delete part;
             return Step::Failed;
         }
@@ -518,7 +487,7 @@ QVGoStatement::Step QVGoStatement::ParseObjectWord(QVScriptPoint& point, uint32_
         m_stacks = part;
     } else if (*slot != nullptr) {
         delete part;
-        Fail(point, kParseGoSecondObject);
+        Fail(point, kQVParseErrorGoSecondObject);
         return Step::Failed;
     } else {
         *slot = part;
@@ -546,8 +515,8 @@ QVGoStatement::Step QVGoStatement::ParseIn(QVScriptPoint& point)
             m_thisWindow = true;
             return Step::Done;
         }
-        if (point.AtStatementEnd() || !ParseExpression(point, m_window, kParseGoWindow)) {
-            if (m_window == nullptr && point.AtStatementEnd()) Fail(point, kParseGoWindow);
+        if (point.AtStatementEnd() || !ParseExpression(point, m_window, kQVParseErrorGoWindow)) {
+            if (m_window == nullptr && point.AtStatementEnd()) Fail(point, kQVParseErrorGoWindow);
             return Step::Failed;
         }
         return Step::Done;
@@ -564,12 +533,12 @@ QVGoStatement::Step QVGoStatement::ParseIn(QVScriptPoint& point)
 QVGoStatement::Step QVGoStatement::ParseAs(QVScriptPoint& point)
 {
     if (m_expectingObject) {
-        Fail(point, kParseGoPreposition);
+        Fail(point, kQVParseErrorGoPreposition);
         return Step::Failed;
     }
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal) {
-        Fail(point, kParseGoMode);
+        Fail(point, kQVParseErrorGoMode);
         return Step::Failed;
     }
     if (type == kQVTokenTypeNumber) {
@@ -582,7 +551,7 @@ QVGoStatement::Step QVGoStatement::ParseAs(QVScriptPoint& point)
             mode = mode * 10 + uint32_t(*digit - '0');
         }
         if (!whole || mode < kQVWindowModeTopLevel || mode > kQVWindowModeLastNamed) {
-            Fail(point, kParseGoMode);
+            Fail(point, kQVParseErrorGoMode);
             return Step::Failed;
         }
         m_mode = mode;
@@ -593,7 +562,7 @@ QVGoStatement::Step QVGoStatement::ParseAs(QVScriptPoint& point)
             m_mode = word.mode;
             return Step::Done;
         }
-    Fail(point, kParseGoMode);
+    Fail(point, kQVParseErrorGoMode);
     return Step::Failed;
 }
 
@@ -607,7 +576,7 @@ QVGoStatement::Step QVGoStatement::ParseOther(QVScriptPoint& point)
         return Step::Done;
     }
     if (HasObjectPart()) {
-        Fail(point, kParseGoSecondObject);
+        Fail(point, kQVParseErrorGoSecondObject);
         return Step::Failed;
     }
     bool card_word = point.GetTokenType() == kQVTokenTypeWord
@@ -616,7 +585,7 @@ QVGoStatement::Step QVGoStatement::ParseOther(QVScriptPoint& point)
     auto* part = new QVChunkPart;
     part->unit = card_word ? kTypeCard : kTypeStack;
     part->form = kQVOrdinalByExpression;
-    if (!ParseExpression(point, part->start, kParseGoExpression)) {
+    if (!ParseExpression(point, part->start, kQVParseErrorGoExpression)) {
         delete part;
         return Step::Failed;
     }
@@ -635,7 +604,7 @@ void QVGoStatement::ExecWidget(QVExecContext& context)
     uint32_t part_id = 0;
     if (!m_widget->ResolveObject(context, widget, part_id) || widget == nullptr
         || widget->GetType() != kTypeWidget) {
-        context.Throw(kErrorGoWidget);
+        context.Throw(kQVExecErrorGoWidget);
         return;
     }
     static QVNameRef back = nullptr;
@@ -676,14 +645,14 @@ bool QVGoStatement::FindStack(
     case kOrdinalThis: break;
     case kQVOrdinalById: {
         uint32_t id = 0;
-        if (!context.EvalExprAsUnsignedInteger(part.start, kErrorGoStack, id)) return false;
+        if (!context.EvalExprAsUnsignedInteger(part.start, kQVExecErrorGoStack, id)) return false;
         auto find = QVRuntimeServicesGet().find_stack_by_id;
         r_stack = find != nullptr ? AsStack(find(id)) : nullptr;
         break;
     }
     case kQVOrdinalByExpression: {
         QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(part.start, kErrorGoStack, text)) return false;
+        if (!context.EvalExprAsString(part.start, kQVExecErrorGoStack, text)) return false;
         ResolveStackText(context, text, true, r_stack, r_card);
         QVValueRelease(text);
         break;
@@ -694,16 +663,16 @@ bool QVGoStatement::FindStack(
     // A second stack part names a substack of the first.
     const QVChunkPart& sub = *part.next;
     if (sub.form != kQVOrdinalById && sub.form != kQVOrdinalByExpression) {
-        context.Throw(kErrorSubstack);
+        context.Throw(kQVExecErrorStackReference);
         return false;
     }
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(sub.start, kErrorSubstack, text)) return false;
+    if (!context.EvalExprAsString(sub.start, kQVExecErrorStackReference, text)) return false;
     r_stack = FindSubstack(*r_stack, sub.form, text);
     r_card = nullptr;
     QVValueRelease(text);
     if (r_stack != nullptr) return true;
-    context.Throw(kErrorSubstack);
+    context.Throw(kQVExecErrorStackReference);
     return false;
 }
 
@@ -720,7 +689,7 @@ bool QVGoStatement::FindCard(QVExecContext& context, QVStack*& x_stack, QVCard*&
         r_history = true;
         if ((form != kQVGoBack && form != kQVGoForth) || m_card->start == nullptr) return true;
         double steps = 1;
-        if (!context.EvalExprAsReal(m_card->start, kErrorGoCard, steps)) return false;
+        if (!context.EvalExprAsReal(m_card->start, kQVExecErrorGoCard, steps)) return false;
         r_count = int32_t(int16_t(steps));
         return true;
     }
@@ -739,7 +708,7 @@ bool QVGoStatement::FindCard(QVExecContext& context, QVStack*& x_stack, QVCard*&
         return false;
     }
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_card->start, kErrorGoCard, text)) return false;
+    if (!context.EvalExprAsString(m_card->start, kQVExecErrorGoCard, text)) return false;
     if (m_marked) x_stack->SetMarkedFilter();
     r_card = x_stack->FindCardByOrdinal(form, text, kTypeCard);
     bool found = true;
@@ -770,7 +739,7 @@ void QVGoStatement::Exec(QVExecContext& context)
     }
     // 2. Nothing to go to.
     if (!HasObjectPart()) {
-        context.Throw(kErrorGoNothing);
+        context.Throw(kQVExecErrorGoNothing);
         return;
     }
     // 3 and 4. The stack.
@@ -788,7 +757,7 @@ void QVGoStatement::Exec(QVExecContext& context)
     if (m_background != nullptr) {
         QVStringRef text = nullptr;
         if (m_background->start != nullptr
-            && !context.EvalExprAsString(m_background->start, kErrorGoBackground, text))
+            && !context.EvalExprAsString(m_background->start, kQVExecErrorGoBackground, text))
             return;
         QVGroup* background = FindBackground(*stack, m_background->form, text);
         if (text != nullptr) QVValueRelease(text);
@@ -808,7 +777,8 @@ void QVGoStatement::Exec(QVExecContext& context)
 
     // 9. The window, then the move.
     QVStringRef window = nullptr;
-    if (!m_thisWindow && !context.EvalOptionalExprAsStringOrNull(m_window, kErrorGoWindow, window))
+    if (!m_thisWindow
+        && !context.EvalOptionalExprAsStringOrNull(m_window, kQVExecErrorGoWindow, window))
         return;
     context.SetPosition(m_line, m_column);
     if (home) {
@@ -868,7 +838,7 @@ QVParseResult QVPushStatement::Parse(QVScriptPoint& point)
     if (point.SkipWord({ "card", "cd" }) && point.AtStatementEnd()) return kQVParseNormal;
     point.RestoreMark(mark);
     m_card = point.AtStatementEnd() ? nullptr : ParseChunk(point);
-    if (m_card == nullptr) return Failed(point, kParsePushCard);
+    if (m_card == nullptr) return Failed(point, kQVParseErrorPushCard);
     return kQVParseNormal;
 }
 
@@ -885,11 +855,11 @@ void QVPushStatement::Exec(QVExecContext& context)
     QVObject* object = nullptr;
     uint32_t part_id = 0;
     if (!m_card->ResolveObject(context, object, part_id) || object == nullptr) {
-        context.Throw(kErrorPushCard);
+        context.Throw(kQVExecErrorPushCard);
         return;
     }
     if (object->GetType() != kQVObjectTypeCard) {
-        context.Throw(kErrorPushNotCard);
+        context.Throw(kQVExecErrorPushNotCard);
         return;
     }
     QVInterfacePushCard(context, static_cast<QVCard*>(object));
@@ -917,9 +887,10 @@ QVParseResult QVPopStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParsePopObject);
+    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kQVParseErrorPopObject);
     const QVKeywordEntry* word = CurrentEntry(point, kQVKeywordTableFactor);
-    if (word == nullptr || word->type != kQVFactorTypeChunk) return Failed(point, kParsePopObject);
+    if (word == nullptr || word->type != kQVFactorTypeChunk)
+        return Failed(point, kQVParseErrorPopObject);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
@@ -930,10 +901,10 @@ QVParseResult QVPopStatement::Parse(QVScriptPoint& point)
     }
     if (preposition->id != kPrepositionAfter && preposition->id != kPrepositionBefore
         && preposition->id != kPrepositionInto)
-        return Failed(point, kParsePopPreposition);
+        return Failed(point, kQVParseErrorPopPreposition);
     m_preposition = preposition->id;
     m_destination = ParseChunk(point, kQVChunkDestination);
-    if (m_destination == nullptr) return Failed(point, kParsePopDestination);
+    if (m_destination == nullptr) return Failed(point, kQVParseErrorPopDestination);
     return kQVParseNormal;
 }
 
@@ -947,7 +918,7 @@ void QVPopStatement::Exec(QVExecContext& context)
     if (!QVInterfacePopCardToValue(context, id)) return;
     if (!m_destination->SetText(context, m_preposition, id, false)) {
         context.SetStatus(kQVExecStatusNormal);
-        context.Throw(kErrorPopDestination);
+        context.Throw(kQVExecErrorPopDestination);
     }
     QVValueRelease(id);
 }
@@ -980,10 +951,10 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.SkipWord({ "widget" })) {
-        if (!ParseExpression(point, m_widgetKind, kParseWindowMode)) return kQVParseError;
+        if (!ParseExpression(point, m_widgetKind, kQVParseErrorWindowMode)) return kQVParseError;
     } else {
         m_target = point.AtStatementEnd() ? nullptr : ParseChunk(point);
-        if (m_target == nullptr) return Failed(point, kParseWindowMode);
+        if (m_target == nullptr) return Failed(point, kQVParseErrorWindowMode);
     }
     for (;;) {
         if (point.SkipWord({ "at" })) {
@@ -992,7 +963,7 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
                 || m_at == nullptr) {
                 QVExpressionDelete(m_at);
                 m_at = nullptr;
-                return Failed(point, kParseWindowMode);
+                return Failed(point, kQVParseErrorWindowMode);
             }
         } else if (point.SkipWord({ "in" })) {
             if (point.SkipWord({ "this", "current" })) {
@@ -1000,16 +971,18 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
                 m_thisStack = true;
                 return kQVParseNormal;
             }
-            if (!point.SkipWord({ "window", "stack" })) return Failed(point, kParseWindowMode);
+            if (!point.SkipWord({ "window", "stack" }))
+                return Failed(point, kQVParseErrorWindowMode);
             point.SkipWord({ "of" });
             point.SkipWord({ "stack" });
-            if (!ParseExpression(point, m_parent, kParseWindowMode)) return kQVParseError;
+            if (!ParseExpression(point, m_parent, kQVParseErrorWindowMode)) return kQVParseError;
         } else if (point.SkipWord({ "aligned" })) {
             point.SkipWord({ "to" });
-            if (!ParseExpression(point, m_aligned, kParseWindowMode)) return kQVParseError;
+            if (!ParseExpression(point, m_aligned, kQVParseErrorWindowMode)) return kQVParseError;
         } else if (point.SkipWord({ "with" })) {
             point.SkipWord({ "properties" });
-            if (!ParseExpression(point, m_properties, kParseWindowMode)) return kQVParseError;
+            if (!ParseExpression(point, m_properties, kQVParseErrorWindowMode))
+                return kQVParseError;
         } else {
             return kQVParseNormal;
         }
@@ -1022,7 +995,7 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     // screen, so the choice is always cancelled.
     if (m_widgetKind != nullptr) {
         QVNameRef kind = nullptr;
-        if (!context.EvalExprAsName(m_widgetKind, kErrorWindowMode, kind)) return;
+        if (!context.EvalExprAsName(m_widgetKind, kQVExecErrorWindowMode, kind)) return;
         QVValueRelease(kind);
         context.SetItToEmpty();
         context.SetResultToCString("Cancel");
@@ -1043,12 +1016,12 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
         object = nullptr;
     QVStringRef name = nullptr;
     if (object == nullptr) {
-        if (!context.EvalExprAsString(m_target, kErrorWindowMode, name)) return;
+        if (!context.EvalExprAsString(m_target, kQVExecErrorWindowMode, name)) return;
     }
     // 3. A button only pops up its menu.
     if (object != nullptr && object->GetType() == kQVObjectTypeButton) {
         // FIXME: popping up a button's menu comes with the button class.
-        context.Throw(kErrorWindowModeButton);
+        context.Throw(kQVExecErrorWindowModeButton);
         return;
     }
     QVStack* stack = AsStack(object);
@@ -1066,14 +1039,16 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     case kQVWindowModeSheet:
     case kQVWindowModeDrawer: {
         QVStringRef parent = nullptr;
-        if (!context.EvalOptionalExprAsStringOrNull(m_parent, kErrorWindowMode, parent)) return;
+        if (!context.EvalOptionalExprAsStringOrNull(m_parent, kQVExecErrorWindowMode, parent))
+            return;
         if (m_mode == kQVWindowModeSheet) {
             QVInterfaceOpenStackAsSheet(context, *stack, parent, m_thisStack);
         } else {
             QVStringRef at = nullptr;
             QVStringRef aligned = nullptr;
-            if (context.EvalOptionalExprAsStringOrNull(m_at, kErrorWindowMode, at)
-                && context.EvalOptionalExprAsStringOrNull(m_aligned, kErrorWindowMode, aligned)) {
+            if (context.EvalOptionalExprAsStringOrNull(m_at, kQVExecErrorWindowMode, at)
+                && context.EvalOptionalExprAsStringOrNull(
+                    m_aligned, kQVExecErrorWindowMode, aligned)) {
                 uint32_t edge = 0;
                 uint32_t alignment = 0;
                 QVInterfaceDrawerPlacement(at, aligned, edge, alignment);
@@ -1089,7 +1064,8 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     case kQVWindowModePopup:
     case kQVWindowModeOption: {
         QVExecPoint location { 0, 0 };
-        if (m_at != nullptr && !context.EvalExprAsPoint(m_at, kErrorWindowMode, location)) return;
+        if (m_at != nullptr && !context.EvalExprAsPoint(m_at, kQVExecErrorWindowMode, location))
+            return;
         QVPoint point { location.x, location.y };
         QVInterfaceOpenStackAsMenu(context, *stack, m_at != nullptr ? &point : nullptr, m_mode);
         break;

@@ -4,8 +4,10 @@
 
 #include "QVNetworkProxies.h"
 
+#include "QVErrorNumbers.h"
 #include "QVGlobalProperties.h"
 #include "QVNativeText.h"
+#include "QVPropertyIds.h"
 #include "QVVariable.h"
 
 #include "QVExecContext.h"
@@ -23,21 +25,6 @@
 namespace {
 
 using Target = QVPropertyTarget;
-
-// The global property ids of these rows.
-enum : uint32_t {
-    kPropertyFtpProxy = 156,
-    kPropertyHttpHeaders = 157,
-    kPropertyHttpProxy = 158,
-    kPropertyNetworkInterfaces = 214,
-    kPropertyUrlResponse = 618,
-};
-
-enum : uint32_t {
-    kParseHttpProxyForUrl = 9,
-    // The operands fail without an error number of their own.
-    kErrorOperand = 0,
-};
 
 constexpr uint16_t kDefaultProxyPort = 80;
 constexpr uint32_t kHighestPort = 65535;
@@ -153,13 +140,13 @@ void GetNetworkInterfaces(QVExecContext&, const Target&, QVStringRef& r_value)
 }
 
 const QVGlobalPropertyBinding kBindings[] = {
-    { kPropertyFtpProxy, GetFtpProxy, SetFtpProxy },
-    { kPropertyHttpProxy, GetStoredText<&ProxySettings::httpProxy>,
+    { kQVPropertyFtpProxy, GetFtpProxy, SetFtpProxy },
+    { kQVPropertyHttpProxy, GetStoredText<&ProxySettings::httpProxy>,
         SetStoredText<&ProxySettings::httpProxy> },
-    { kPropertyHttpHeaders, GetStoredText<&ProxySettings::httpHeaders>,
+    { kQVPropertyHttpHeaders, GetStoredText<&ProxySettings::httpHeaders>,
         SetStoredText<&ProxySettings::httpHeaders> },
-    { kPropertyUrlResponse, GetUrlResponse, nullptr },
-    { kPropertyNetworkInterfaces, GetNetworkInterfaces, nullptr },
+    { kQVPropertyUrlResponse, GetUrlResponse, nullptr },
+    { kQVPropertyNetworkInterfaces, GetNetworkInterfaces, nullptr },
 };
 
 } // namespace
@@ -220,7 +207,7 @@ void QVNetworkPropertiesBind()
 
 QVHttpProxyForUrlFunction::QVHttpProxyForUrlFunction()
     : QVOperandsFunction(kQVFunctionHttpProxyForUrl, "httpproxyforurl", 2, 3,
-          kParseHttpProxyForUrl, QVParseErrorPlace::Token)
+        kQVParseErrorAliasReference, QVParseErrorPlace::Token)
 {
 }
 
@@ -231,10 +218,11 @@ void QVHttpProxyForUrlFunction::Eval(QVExecContext& context, QVExecValue& r_valu
     QVAutoString url;
     QVAutoString host;
     QVAutoString script;
-    if (!context.EvalExprAsString(Operand(0), kErrorOperand, url.Out())) return;
-    if (!context.EvalExprAsString(Operand(1), kErrorOperand, host.Out())) return;
+    if (!context.EvalExprAsString(Operand(0), kQVExecErrorUnnumbered, url.Out())) return;
+    if (!context.EvalExprAsString(Operand(1), kQVExecErrorUnnumbered, host.Out())) return;
     bool with_script = Operand(2) != nullptr;
-    if (with_script && !context.EvalExprAsString(Operand(2), kErrorOperand, script.Out())) return;
+    if (with_script && !context.EvalExprAsString(Operand(2), kQVExecErrorUnnumbered, script.Out()))
+        return;
     QVStringRef proxy = nullptr;
     if (with_script)
         QVNetworkEvalHttpProxyForUrlWithPac(context, url, host, script, proxy);

@@ -3,6 +3,7 @@
 
 #include "QVNetworkStatements.h"
 
+#include "QVErrorNumbers.h"
 #include "QVExtensionModules.h"
 #include "QVNetworkCommands.h"
 
@@ -19,39 +20,6 @@
 #include "QVValue.h"
 
 namespace {
-
-enum : uint32_t {
-    // Parse errors.
-    kParseAccept = 4,
-    kParseLoadUrl = 216,
-    kParseLoadMessage = 217,
-    kParseAcceptVerification = 259,
-    kParsePostData = 282,
-    kParsePostTo = 283,
-    kParsePostUrl = 284,
-    kParseUnloadSource = 433,
-    kParseSecureSocket = 539,
-    kParseSecureName = 540,
-    kParseSecureVerification = 541,
-    kParseSecureHost = 548,
-    kParseSecureForHost = 549,
-    kParseExtensionSource = 556,
-    kParseExtensionResource = 557,
-    kParseExtensionPath = 558,
-    kParseExtensionResourcePath = 559,
-    kParseExtensionDataOrFile = 560,
-    kParseExtensionFrom = 561,
-    // Execution errors.
-    kErrorAccept = 4,
-    kErrorLoadUrl = 288,
-    kErrorLoadMessage = 289,
-    kErrorPostUrl = 398,
-    kErrorPostData = 399,
-    kErrorSecureName = 805,
-    kErrorSecureHost = 808,
-    kErrorExtensionSource = 867,
-    kErrorExtensionResourcePath = 868,
-};
 
 // The words of the socket table.
 enum : uint32_t {
@@ -103,27 +71,29 @@ QVParseResult QVAcceptStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     uint32_t word = 0;
-    if (!NextSocketWord(point, word)) return Failed(point, kParseAccept);
+    if (!NextSocketWord(point, word)) return Failed(point, kQVParseErrorNetworkAccept);
     if (word == kWordSecure || word == kWordDatagram) {
         m_secure = word == kWordSecure;
         m_datagram = word == kWordDatagram;
-        if (!NextSocketWord(point, word)) return Failed(point, kParseAccept);
+        if (!NextSocketWord(point, word)) return Failed(point, kQVParseErrorNetworkAccept);
     }
     if (word == kWordDatagram) {
         m_datagram = true;
     } else if (word != kWordConnections) {
-        return Failed(point, kParseAccept);
+        return Failed(point, kQVParseErrorNetworkAccept);
     }
-    if (!NextSocketWord(point, word) || word != kWordOn) return Failed(point, kParseAccept);
-    if (!NextSocketWord(point, word) || word != kWordPort) return Failed(point, kParseAccept);
-    if (!point.ParseWholeExpression(m_port)) return Failed(point, kParseAccept);
-    if (!point.SkipWord("with")) return Failed(point, kParseAccept);
+    if (!NextSocketWord(point, word) || word != kWordOn)
+        return Failed(point, kQVParseErrorNetworkAccept);
+    if (!NextSocketWord(point, word) || word != kWordPort)
+        return Failed(point, kQVParseErrorNetworkAccept);
+    if (!point.ParseWholeExpression(m_port)) return Failed(point, kQVParseErrorNetworkAccept);
+    if (!point.SkipWord("with")) return Failed(point, kQVParseErrorNetworkAccept);
     point.SkipWord("message");
-    if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseAccept);
+    if (!point.ParseWholeExpression(m_message)) return Failed(point, kQVParseErrorNetworkAccept);
     if (point.SkipWord("with")) {
-        if (!point.SkipWord("verification")) return Failed(point, kParseAcceptVerification);
+        if (!point.SkipWord("verification")) return Failed(point, kQVParseErrorCallback);
     } else if (point.SkipWord("without")) {
-        if (!point.SkipWord("verification")) return Failed(point, kParseAcceptVerification);
+        if (!point.SkipWord("verification")) return Failed(point, kQVParseErrorCallback);
         m_verify = false;
     }
     return kQVParseNormal;
@@ -132,13 +102,13 @@ QVParseResult QVAcceptStatement::Parse(QVScriptPoint& point)
 void QVAcceptStatement::Exec(QVExecContext& context)
 {
     uint32_t port = 0;
-    if (!context.EvalExprAsUnsignedInteger(m_port, kErrorAccept, port)) return;
+    if (!context.EvalExprAsUnsignedInteger(m_port, kQVExecErrorNetworkAccept, port)) return;
     if (port > kHighestPort) {
-        context.Throw(kErrorAccept);
+        context.Throw(kQVExecErrorNetworkAccept);
         return;
     }
     QVAutoName message;
-    if (!context.EvalExprAsName(m_message, kErrorAccept, message.Out())) return;
+    if (!context.EvalExprAsName(m_message, kQVExecErrorNetworkAccept, message.Out())) return;
     QVSocketKind kind = m_datagram ? QVSocketKind::Datagram
         : m_secure                 ? QVSocketKind::Secure
                                    : QVSocketKind::Plain;
@@ -154,17 +124,17 @@ QVSecureStatement::~QVSecureStatement()
 QVParseResult QVSecureStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.SkipWord("socket")) return Failed(point, kParseSecureSocket);
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseSecureName);
+    if (!point.SkipWord("socket")) return Failed(point, kQVParseErrorSecureSocket);
+    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorSecureName);
     if (point.SkipWord("with")) {
-        if (!point.SkipWord("verification")) return Failed(point, kParseSecureVerification);
+        if (!point.SkipWord("verification")) return Failed(point, kQVParseErrorSecureVerification);
         if (point.SkipWord("for")) {
-            if (!point.SkipWord("host")) return Failed(point, kParseSecureForHost);
-            if (!point.ParseWholeExpression(m_host)) return Failed(point, kParseSecureHost);
+            if (!point.SkipWord("host")) return Failed(point, kQVParseErrorSecureForHost);
+            if (!point.ParseWholeExpression(m_host)) return Failed(point, kQVParseErrorSecureHost);
         }
     }
     if (point.SkipWord("without")) {
-        if (!point.SkipWord("verification")) return Failed(point, kParseSecureVerification);
+        if (!point.SkipWord("verification")) return Failed(point, kQVParseErrorSecureVerification);
         m_verify = false;
     }
     return kQVParseNormal;
@@ -173,9 +143,9 @@ QVParseResult QVSecureStatement::Parse(QVScriptPoint& point)
 void QVSecureStatement::Exec(QVExecContext& context)
 {
     QVAutoName name;
-    if (!context.EvalExprAsName(m_name, kErrorSecureName, name.Out())) return;
+    if (!context.EvalExprAsName(m_name, kQVExecErrorSecureName, name.Out())) return;
     QVAutoName host;
-    if (!EvalOptionalName(context, m_host, kErrorSecureHost, host)) return;
+    if (!EvalOptionalName(context, m_host, kQVExecErrorSecureHost, host)) return;
     QVNetworkExecSecureSocket(
         context, name, m_verify ? QVSocketVerify::On : QVSocketVerify::Off, host);
 }
@@ -192,10 +162,10 @@ QVParseResult QVLoadStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (point.SkipWord("extension")) return ParseExtension(point);
     point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url)) return Failed(point, kParseLoadUrl);
+    if (!point.ParseWholeExpression(m_url)) return Failed(point, kQVParseErrorLoadUrl);
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseLoadMessage);
+        if (!point.ParseWholeExpression(m_message)) return Failed(point, kQVParseErrorLoadMessage);
     }
     return kQVParseNormal;
 }
@@ -203,16 +173,17 @@ QVParseResult QVLoadStatement::Parse(QVScriptPoint& point)
 QVParseResult QVLoadStatement::ParseExtension(QVScriptPoint& point)
 {
     m_form = QVLoadTarget::Extension;
-    if (!point.SkipWord("from")) return Failed(point, kParseExtensionFrom);
+    if (!point.SkipWord("from")) return Failed(point, kQVParseErrorExtensionFrom);
     if (point.SkipWord("data"))
         m_source = QVExtensionSource::Data;
     else if (!point.SkipWord("file"))
-        return Failed(point, kParseExtensionDataOrFile);
-    if (!point.ParseWholeExpression(m_url)) return Failed(point, kParseExtensionSource);
+        return Failed(point, kQVParseErrorExtensionDataOrFile);
+    if (!point.ParseWholeExpression(m_url)) return Failed(point, kQVParseErrorExtensionSource);
     if (!point.SkipWord("with")) return kQVParseNormal;
-    if (!point.SkipWord("resource")) return Failed(point, kParseExtensionResource);
-    if (!point.SkipWord("path")) return Failed(point, kParseExtensionPath);
-    if (!point.ParseWholeExpression(m_resourcePath)) return Failed(point, kParseExtensionResourcePath);
+    if (!point.SkipWord("resource")) return Failed(point, kQVParseErrorExtensionResource);
+    if (!point.SkipWord("path")) return Failed(point, kQVParseErrorExtensionPath);
+    if (!point.ParseWholeExpression(m_resourcePath))
+        return Failed(point, kQVParseErrorExtensionResourcePath);
     return kQVParseNormal;
 }
 
@@ -223,9 +194,9 @@ void QVLoadStatement::Exec(QVExecContext& context)
         return;
     }
     QVAutoName message;
-    if (!EvalOptionalName(context, m_message, kErrorLoadMessage, message)) return;
+    if (!EvalOptionalName(context, m_message, kQVExecErrorLoadMessage, message)) return;
     QVAutoString url;
-    if (!context.EvalExprAsString(m_url, kErrorLoadUrl, url.Out())) return;
+    if (!context.EvalExprAsString(m_url, kQVExecErrorLoadUrl, url.Out())) return;
     QVNetworkExecLoadUrl(context, url, message);
 }
 
@@ -233,16 +204,17 @@ void QVLoadStatement::ExecExtension(QVExecContext& context)
 {
     QVAutoString resource_path;
     if (m_resourcePath != nullptr
-        && !context.EvalExprAsString(m_resourcePath, kErrorExtensionResourcePath, resource_path.Out()))
+        && !context.EvalExprAsString(
+            m_resourcePath, kQVExecErrorExtensionResourcePath, resource_path.Out()))
         return;
     if (m_source == QVExtensionSource::Data) {
         QVAutoData data;
-        if (!context.EvalExprAsData(m_url, kErrorExtensionSource, data.Out())) return;
+        if (!context.EvalExprAsData(m_url, kQVExecErrorExtensionSource, data.Out())) return;
         QVExtensionLoadFromData(context, data, resource_path);
         return;
     }
     QVAutoString path;
-    if (!context.EvalExprAsString(m_url, kErrorExtensionSource, path.Out())) return;
+    if (!context.EvalExprAsString(m_url, kQVExecErrorExtensionSource, path.Out())) return;
     QVExtensionLoadFromFile(context, path, resource_path);
 }
 
@@ -258,14 +230,14 @@ QVParseResult QVUnloadStatement::Parse(QVScriptPoint& point)
         m_form = QVLoadTarget::Extension;
     else
         point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url)) return Failed(point, kParseUnloadSource);
+    if (!point.ParseWholeExpression(m_url)) return Failed(point, kQVParseErrorUnloadSource);
     return kQVParseNormal;
 }
 
 void QVUnloadStatement::Exec(QVExecContext& context)
 {
     QVAutoString source;
-    if (!context.EvalExprAsString(m_url, kErrorLoadUrl, source.Out())) return;
+    if (!context.EvalExprAsString(m_url, kQVExecErrorLoadUrl, source.Out())) return;
     if (m_form == QVLoadTarget::Extension)
         QVExtensionUnload(context, source);
     else
@@ -281,18 +253,18 @@ QVPostStatement::~QVPostStatement()
 QVParseResult QVPostStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.ParseWholeExpression(m_data)) return Failed(point, kParsePostData);
-    if (!point.SkipWord("to")) return Failed(point, kParsePostTo);
+    if (!point.ParseWholeExpression(m_data)) return Failed(point, kQVParseErrorPostData);
+    if (!point.SkipWord("to")) return Failed(point, kQVParseErrorPostTo);
     point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url)) return Failed(point, kParsePostUrl);
+    if (!point.ParseWholeExpression(m_url)) return Failed(point, kQVParseErrorPostUrl);
     return kQVParseNormal;
 }
 
 void QVPostStatement::Exec(QVExecContext& context)
 {
     QVAutoValue<QVValueRef> data;
-    if (!context.EvalExprAsValue(m_data, kErrorPostData, data.Out())) return;
+    if (!context.EvalExprAsValue(m_data, kQVExecErrorPostData, data.Out())) return;
     QVAutoString url;
-    if (!context.EvalExprAsString(m_url, kErrorPostUrl, url.Out())) return;
+    if (!context.EvalExprAsString(m_url, kQVExecErrorPostUrl, url.Out())) return;
     QVNetworkExecPostToUrl(context, data, url);
 }

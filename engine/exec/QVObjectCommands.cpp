@@ -31,20 +31,6 @@
 
 namespace {
 
-enum : uint32_t {
-    kErrorDeleteRefused = 76,
-    kErrorCantClone = 104,
-    kErrorCloneCantModify = 105,
-    kErrorCreateContainer = 131,
-    kErrorCreateCantModify = 134,
-    kErrorPlaceOnCard = 386,
-    kErrorPlaceNotOnCard = 389,
-    kErrorUngroupNotGroup = 607,
-    kErrorGroupShared = 723,
-    kErrorGroupTwoCards = 782,
-    kErrorGroupNotOnCard = 796,
-};
-
 // The object type word "background": a group, as "group" is.
 constexpr uint32_t kTypeBackground = 45;
 
@@ -237,11 +223,11 @@ void QVInterfaceCreateControl(QVExecContext& context, QVStringRef name, uint32_t
 {
     QVStack* stack = container != nullptr ? QVStackOf(*container) : DefaultStack();
     if (stack == nullptr) {
-        context.Throw(kErrorCreateContainer);
+        context.Throw(kQVExecErrorCreateContainer);
         return;
     }
     if (stack->IsCantModify()) {
-        context.Throw(kErrorCreateCantModify);
+        context.Throw(kQVExecErrorCreateCantModify);
         return;
     }
     if (type != kQVObjectTypeGroup && type != kTypeBackground) {
@@ -271,11 +257,11 @@ void QVInterfaceCreateCard(QVExecContext& context, QVStringRef name, QVObject* s
 {
     QVStack* stack = stack_object != nullptr ? QVStackOf(*stack_object) : DefaultStack();
     if (stack == nullptr) {
-        context.Throw(kErrorCreateContainer);
+        context.Throw(kQVExecErrorCreateContainer);
         return;
     }
     if (stack->IsCantModify()) {
-        context.Throw(kErrorCreateCantModify);
+        context.Throw(kQVExecErrorCreateCantModify);
         return;
     }
     if (stack->IsEditingGroup()) stack->StopEditingGroup();
@@ -306,14 +292,14 @@ void QVInterfaceClone(
     if (QVCard* card = AsCard(&object)) {
         QVStack* source_stack = QVStackOf(*card);
         if (default_stack == nullptr || default_stack->IsCantModify()) {
-            context.Throw(kErrorCloneCantModify);
+            context.Throw(kQVExecErrorCloneCantModify);
             return;
         }
         // A card goes between stacks only when neither keeps its scripts
         // protected.
         if (source_stack != nullptr && source_stack != default_stack
             && (!source_stack->IsScriptAccessible() || !default_stack->IsScriptAccessible())) {
-            context.Throw(kErrorCantClone);
+            context.Throw(kQVExecErrorCantClone);
             return;
         }
         if (source_stack != nullptr && source_stack->IsEditingGroup()) source_stack->StopEditingGroup();
@@ -331,17 +317,17 @@ void QVInterfaceClone(
     }
     QVControl* control = QVControlOf(&object);
     if (control == nullptr || !IsControlType(object.GetType())) {
-        context.Throw(kErrorCantClone);
+        context.Throw(kQVExecErrorCantClone);
         return;
     }
     if (RefuseKeptRecord(context, control)) return;
     QVStack* stack = QVStackOf(*control);
     if (stack == nullptr || stack->IsCantModify()) {
-        context.Throw(kErrorCloneCantModify);
+        context.Throw(kQVExecErrorCloneCantModify);
         return;
     }
     if (QVGroup* group = AsGroup(control); group != nullptr && stack->GetEditedGroup() == group) {
-        context.Throw(kErrorCantClone);
+        context.Throw(kQVExecErrorCantClone);
         return;
     }
     if (object.GetType() != kQVObjectTypeGroup) {
@@ -377,16 +363,16 @@ void QVInterfaceGroupObjects(QVExecContext& context, const QVObjectAndPart* obje
         if (RefuseKeptRecord(context, control)) return;
         QVCard* shown = control != nullptr ? CardShowing(*control, objects[index].part) : nullptr;
         if (shown == nullptr) {
-            context.Throw(kErrorGroupNotOnCard);
+            context.Throw(kQVExecErrorGroupNotOnCard);
             return;
         }
         if ((control->GetFlags() & kQVObjectFlagSharedGroup) != 0
             && control->GetType() == kQVObjectTypeGroup) {
-            context.Throw(kErrorGroupShared);
+            context.Throw(kQVExecErrorGroupShared);
             return;
         }
         if (card != nullptr && shown != card) {
-            context.Throw(kErrorGroupTwoCards);
+            context.Throw(kQVExecErrorGroupTwoCards);
             return;
         }
         card = shown;
@@ -427,14 +413,14 @@ void QVInterfaceUngroup(QVExecContext& context, QVObjectAndPart target)
 {
     QVGroup* group = AsGroup(target.object);
     if (group == nullptr) {
-        context.Throw(kErrorUngroupNotGroup);
+        context.Throw(kQVExecErrorUngroupNotGroup);
         return;
     }
     if (RefuseKeptRecord(context, group)) return;
     QVStack* stack = QVStackOf(*group);
     QVCard* card = CardShowing(*group, target.part);
     if (stack == nullptr || card == nullptr) {
-        context.Throw(kErrorUngroupNotGroup);
+        context.Throw(kQVExecErrorUngroupNotGroup);
         return;
     }
     std::vector<QVGroup*>& kept = UngroupedGroups();
@@ -471,11 +457,11 @@ void QVInterfacePlaceGroup(QVExecContext& context, QVObject* group_object, QVObj
     QVGroup* group = AsGroup(group_object);
     QVCard* card = AsCard(card_object);
     if (group == nullptr || AsGroup(group->GetParent()) != nullptr) {
-        context.Throw(kErrorPlaceNotOnCard);
+        context.Throw(kQVExecErrorPlaceNotGroup);
         return;
     }
     if (card == nullptr || QVStackOf(*card) != QVStackOf(*group) || card->FindReference(group) != nullptr) {
-        context.Throw(kErrorPlaceOnCard);
+        context.Throw(kQVExecErrorPlaceOnCard);
         return;
     }
     if ((group->GetFlags() & kQVObjectFlagSharedGroup) == 0)
@@ -491,7 +477,7 @@ void QVInterfaceDeleteObjects(QVExecContext& context, const QVObjectAndPart* obj
         if (RefuseKeptRecord(context, objects[index].object)) return;
     for (uint32_t index = 0; index < count; index++)
         if (!objects[index].object->CheckDeletable()) {
-            context.Throw(kErrorDeleteRefused);
+            context.Throw(kQVExecErrorDeleteRefused);
             return;
         }
     std::vector<QVObjectHandle> targets;
@@ -503,7 +489,7 @@ void QVInterfaceDeleteObjects(QVExecContext& context, const QVObjectAndPart* obj
         // A handler of an earlier deletion may have deleted this one.
         if (targets[index].GetObject() == nullptr) continue;
         if (!DeleteOne(objects[index])) {
-            context.Throw(kErrorDeleteRefused);
+            context.Throw(kQVExecErrorDeleteRefused);
             return;
         }
     }

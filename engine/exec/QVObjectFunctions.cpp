@@ -20,31 +20,6 @@
 
 namespace {
 
-enum : uint32_t {
-    kParseMouse = 246,
-    kParseSelectedButtonFamily = 367,
-    kParseSelectedButtonObject = 368,
-    kParseTopStack = 421,
-    kParseWithinObject = 451,
-    kParseWithinPoint = 452,
-    kParseMeasureObject = 531,
-    kParseMeasureText = 532,
-    kParseMeasureMode = 533,
-    kParseIntersectOperand = 202,
-
-    kErrorMeasureOperand = 73,
-    kErrorMouseButton = 323,
-    kErrorSelectionObject = 525,
-    kErrorSelectedButtonFamily = 526,
-    kErrorTextHeightSumObject = 590,
-    kErrorTopStackNumber = 598,
-    kErrorWithinObject = 627,
-    kErrorWithinPoint = 628,
-    kErrorMeasureObject = 797,
-    kErrorIntersectObject = 267,
-    kErrorIntersectThreshold = 747,
-};
-
 // The card and background words that may come before "family".
 constexpr const char* kBackgroundWords[] = { "background", "bg", "bkgnd" };
 constexpr const char* kCardWords[] = { "card", "cards", "cd", "cds" };
@@ -138,7 +113,8 @@ void StoreText(QVExecContext& context, QVStringRef text, QVExecValue& r_value)
 // "mouse".
 
 QVMouseFunction::QVMouseFunction()
-    : QVOperandsFunction(kQVFunctionMouse, "mouse", 0, 1, kParseMouse, QVParseErrorPlace::Token)
+    : QVOperandsFunction(
+        kQVFunctionMouse, "mouse", 0, 1, kQVParseErrorObjectMouse, QVParseErrorPlace::Token)
 {
 }
 
@@ -146,7 +122,7 @@ void QVMouseFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
     uint32_t button = 0;
-    if (!context.EvalOptionalExprAsUnsignedInteger(Operand(0), 0, kErrorMouseButton, button))
+    if (!context.EvalOptionalExprAsUnsignedInteger(Operand(0), 0, kQVExecErrorMouseButton, button))
         return;
     context.SetPosition(GetLine(), GetColumn());
     QVNameRef state = nullptr;
@@ -162,7 +138,7 @@ void QVMouseFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 
 QVTopStackFunction::QVTopStackFunction()
     : QVOperandsFunction(
-          kQVFunctionTopStack, "topstack", 0, 1, kParseTopStack, QVParseErrorPlace::Token)
+        kQVFunctionTopStack, "topstack", 0, 1, kQVParseErrorTopStack, QVParseErrorPlace::Token)
 {
 }
 
@@ -174,7 +150,8 @@ void QVTopStackFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         QVInterfaceEvalTopStack(context, stack);
     } else {
         uint32_t number = 0;
-        if (!context.EvalExprAsUnsignedInteger(Operand(0), kErrorTopStackNumber, number)) return;
+        if (!context.EvalExprAsUnsignedInteger(Operand(0), kQVExecErrorTopStackNumber, number))
+            return;
         context.SetPosition(GetLine(), GetColumn());
         QVInterfaceEvalTopStackOf(context, number, stack);
     }
@@ -211,8 +188,8 @@ void QVSelectionFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     } else {
         QVObject* object = nullptr;
         uint32_t part = 0;
-        if (!ResolveOrThrow(
-                context, m_object, GetLine(), GetColumn(), kErrorSelectionObject, object, part))
+        if (!ResolveOrThrow(context, m_object, GetLine(), GetColumn(), kQVExecErrorSelectionObject,
+                object, part))
             return;
         context.SetPosition(GetLine(), GetColumn());
         m_ofObject(context, object, part, text);
@@ -272,8 +249,8 @@ void QVTextHeightSumFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(GetLine(), GetColumn());
     QVObject* object = nullptr;
     uint32_t part = 0;
-    if (!ResolveOrThrow(
-            context, m_object, GetLine(), GetColumn(), kErrorTextHeightSumObject, object, part))
+    if (!ResolveOrThrow(context, m_object, GetLine(), GetColumn(), kQVExecErrorTextHeightSumObject,
+            object, part))
         return;
     context.SetPosition(GetLine(), GetColumn());
     int32_t height = 0;
@@ -306,12 +283,12 @@ QVParseResult QVWithinFunction::Parse(QVScriptPoint& point, bool the_form)
     InitPoint(point);
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
         return Fail(point, kQVParseErrorMissingOpenParenthesis);
-    m_object = ParseObjectChunk(point, kParseWithinObject);
+    m_object = ParseObjectChunk(point, kQVParseErrorWithinObject);
     if (m_object == nullptr) return kQVParseError;
-    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kParseWithinPoint);
+    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kQVParseErrorWithinPoint);
     if (ParseOfFactor(point, false, m_point) != kQVParseNormal) {
         m_point = nullptr;
-        return Fail(point, kParseWithinPoint);
+        return Fail(point, kQVParseErrorWithinPoint);
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
         return Fail(point, kQVParseErrorOperandListEnd);
@@ -323,11 +300,12 @@ void QVWithinFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(GetLine(), GetColumn());
     QVObject* object = nullptr;
     uint32_t part = 0;
-    if (!ResolveOrThrow(context, m_object, GetLine(), GetColumn(), kErrorWithinObject, object, part))
+    if (!ResolveOrThrow(
+            context, m_object, GetLine(), GetColumn(), kQVExecErrorWithinObject, object, part))
         return;
     context.SetPosition(GetLine(), GetColumn());
     QVExecPoint location {};
-    if (!context.EvalExprAsPoint(m_point, kErrorWithinPoint, location)) return;
+    if (!context.EvalExprAsPoint(m_point, kQVExecErrorWithinPoint, location)) return;
     context.SetPosition(GetLine(), GetColumn());
     bool within = false;
     QVInterfaceEvalWithin(context, object, part, location, within);
@@ -365,14 +343,14 @@ QVParseResult QVSelectedButtonFunction::Parse(QVScriptPoint& point, bool the_for
     else
         SkipOneOf(point, kCardWords);
     constexpr const char* kFamilyWord[] = { "family" };
-    if (!SkipOneOf(point, kFamilyWord)) return Fail(point, kParseSelectedButtonFamily);
+    if (!SkipOneOf(point, kFamilyWord)) return Fail(point, kQVParseErrorSelectedButtonFamily);
     // The reader records 122 for a factor that does not parse.
     if (ParseOfFactor(point, false, m_family) != kQVParseNormal) {
         m_family = nullptr;
         return kQVParseError;
     }
     if (SkipFactorWord(point, kQVFactorTypeOf)) {
-        m_object = ParseObjectChunk(point, kParseSelectedButtonObject);
+        m_object = ParseObjectChunk(point, kQVParseErrorSelectedButtonObject);
         if (m_object == nullptr) return kQVParseError;
     }
     return kQVParseNormal;
@@ -382,7 +360,7 @@ void QVSelectedButtonFunction::Eval(QVExecContext& context, QVExecValue& r_value
 {
     context.SetPosition(GetLine(), GetColumn());
     int32_t family = 0;
-    if (!context.EvalExprAsInteger(m_family, kErrorSelectedButtonFamily, family)) return;
+    if (!context.EvalExprAsInteger(m_family, kQVExecErrorSelectedButtonFamily, family)) return;
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef button = nullptr;
     if (m_object == nullptr) {
@@ -391,7 +369,7 @@ void QVSelectedButtonFunction::Eval(QVExecContext& context, QVExecValue& r_value
         QVObject* object = nullptr;
         uint32_t part = 0;
         if (!ResolveOrThrow(context, m_object, GetLine(), GetColumn(),
-                kQVInterfaceErrorSelectedButtonObject, object, part))
+                kQVExecErrorSelectedButtonObject, object, part))
             return;
         context.SetPosition(GetLine(), GetColumn());
         QVInterfaceEvalSelectedButtonOf(context, m_background, family, object, part, button);
@@ -431,15 +409,15 @@ QVParseResult QVMeasureTextFunction::Parse(QVScriptPoint& point, bool the_form)
         return Fail(point, kQVParseErrorMissingOpenParenthesis);
     if (ParseOfFactor(point, false, m_text) != kQVParseNormal) {
         m_text = nullptr;
-        return Fail(point, kParseMeasureText);
+        return Fail(point, kQVParseErrorMeasureText);
     }
-    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kParseMeasureObject);
-    m_object = ParseObjectChunk(point, kParseMeasureObject);
+    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kQVParseErrorMeasureObject);
+    m_object = ParseObjectChunk(point, kQVParseErrorMeasureObject);
     if (m_object == nullptr) return kQVParseError;
     if (point.SkipToken(kQVTokenTypeComma)) {
         if (ParseOfFactor(point, false, m_mode) != kQVParseNormal) {
             m_mode = nullptr;
-            return Fail(point, kParseMeasureMode);
+            return Fail(point, kQVParseErrorMeasureMode);
         }
         // A comma may stand in place of the closing parenthesis.
         if (point.SkipToken(kQVTokenTypeComma)) return kQVParseNormal;
@@ -454,13 +432,15 @@ void QVMeasureTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(GetLine(), GetColumn());
     QVObject* object = nullptr;
     uint32_t part = 0;
-    if (!ResolveOrThrow(context, m_object, GetLine(), GetColumn(), kErrorMeasureObject, object, part))
+    if (!ResolveOrThrow(
+            context, m_object, GetLine(), GetColumn(), kQVExecErrorMeasureObject, object, part))
         return;
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_text, kErrorMeasureOperand, text)) return;
+    if (!context.EvalExprAsString(m_text, kQVExecErrorMeasureOperand, text)) return;
     QVStringRef mode = nullptr;
-    if (!context.EvalOptionalExprAsString(m_mode, kQVEmptyString, kErrorMeasureOperand, mode)) {
+    if (!context.EvalOptionalExprAsString(
+            m_mode, kQVEmptyString, kQVExecErrorMeasureOperand, mode)) {
         QVValueRelease(text);
         return;
     }
@@ -507,16 +487,16 @@ QVParseResult QVIntersectFunction::Parse(QVScriptPoint& point, bool the_form)
     InitPoint(point);
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
         return Fail(point, kQVParseErrorMissingOpenParenthesis);
-    m_first = ParseObjectChunk(point, kParseIntersectOperand);
+    m_first = ParseObjectChunk(point, kQVParseErrorIntersectOperand);
     if (m_first == nullptr) return kQVParseError;
-    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kParseIntersectOperand);
-    m_second = ParseObjectChunk(point, kParseIntersectOperand);
+    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kQVParseErrorIntersectOperand);
+    m_second = ParseObjectChunk(point, kQVParseErrorIntersectOperand);
     if (m_second == nullptr) return kQVParseError;
     if (point.SkipToken(kQVTokenTypeComma)
         && point.ParseExpression(kQVExpressionWhole, m_threshold) != kQVParseNormal) {
         QVExpressionDelete(m_threshold);
         m_threshold = nullptr;
-        return Fail(point, kParseIntersectOperand);
+        return Fail(point, kQVParseErrorIntersectOperand);
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
         return Fail(point, kQVParseErrorOperandListEnd);
@@ -530,10 +510,10 @@ void QVIntersectFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     QVObject* second = nullptr;
     uint32_t first_part = 0;
     uint32_t second_part = 0;
-    if (!ResolveOrThrow(
-            context, m_first, GetLine(), GetColumn(), kErrorIntersectObject, first, first_part)
-        || !ResolveOrThrow(
-            context, m_second, GetLine(), GetColumn(), kErrorIntersectObject, second, second_part))
+    if (!ResolveOrThrow(context, m_first, GetLine(), GetColumn(), kQVExecErrorIntersectObject,
+            first, first_part)
+        || !ResolveOrThrow(context, m_second, GetLine(), GetColumn(), kQVExecErrorIntersectObject,
+            second, second_part))
         return;
     context.SetPosition(GetLine(), GetColumn());
     bool intersects = false;
@@ -541,7 +521,8 @@ void QVIntersectFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         QVInterfaceEvalIntersect(context, first, first_part, second, second_part, intersects);
     } else {
         QVStringRef threshold = nullptr;
-        if (!context.EvalExprAsString(m_threshold, kErrorIntersectThreshold, threshold)) return;
+        if (!context.EvalExprAsString(m_threshold, kQVExecErrorIntersectThreshold, threshold))
+            return;
         context.SetPosition(GetLine(), GetColumn());
         QVInterfaceEvalIntersectWithThreshold(
             context, first, first_part, second, second_part, threshold, intersects);

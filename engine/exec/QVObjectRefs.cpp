@@ -5,6 +5,7 @@
 #include "QVObjectRefs.h"
 
 #include "QVEngineObjects.h"
+#include "QVErrorNumbers.h"
 
 #include "QVCard.h"
 #include "QVCardObjectRef.h"
@@ -32,16 +33,6 @@
 #include <vector>
 
 namespace {
-
-enum : uint32_t {
-    kErrorNoGroup = 87,
-    kErrorNoCard = 88,
-    kErrorNoControl = 89,
-    kErrorNoStack = 91,
-    kErrorNoObject = 92,
-    kErrorNotAContainer = 94,
-    kErrorNoObjectAtAll = 77,
-};
 
 enum : uint32_t {
     kOrdinalRecent = 9,
@@ -198,7 +189,7 @@ bool SearchContainer(QVExecContext& context, QVObjectRef& x_ref, uint32_t error,
     } else if (QVGroup* group = AsGroup(x_ref.object)) {
         found = on_group(*group);
     } else {
-        return Fail(context, kErrorNotAContainer);
+        return Fail(context, kQVExecErrorNotAContainer);
     }
     if (found == nullptr) return Fail(context, error);
     x_ref.object = found;
@@ -288,7 +279,7 @@ bool QVObjectRefDefaultStack(QVExecContext& context, QVObjectRef& r_ref)
     // Without any stack no object chunk can name an object: the chunk's
     // own "no object" error.
     QVObject* stack = g_defaultStack.GetObject();
-    if (stack == nullptr) return Fail(context, kErrorNoObjectAtAll);
+    if (stack == nullptr) return Fail(context, kQVExecErrorNoObject);
     return Found(r_ref, stack, 0);
 }
 
@@ -313,16 +304,16 @@ QVObject* QVStackLoadFromText(QVStringRef text)
 bool QVObjectRefStackFromText(QVExecContext& context, QVStringRef text, QVObjectRef& r_ref)
 {
     QVObject* stack = QVStackLoadFromText(text);
-    if (stack == nullptr) return Fail(context, kErrorNoStack);
+    if (stack == nullptr) return Fail(context, kQVExecErrorNoStack);
     return Found(r_ref, stack, 0);
 }
 
 bool QVObjectRefOwner(QVExecContext& context, QVObjectRef& x_ref)
 {
     QVStack* stack = AsStack(x_ref.object);
-    if (stack != nullptr && stack->IsTopLevel()) return Fail(context, kErrorNoObject);
+    if (stack != nullptr && stack->IsTopLevel()) return Fail(context, kQVExecErrorObjectNotFound);
     QVObject* owner = x_ref.object->GetParent();
-    if (owner == nullptr) return Fail(context, kErrorNoObject);
+    if (owner == nullptr) return Fail(context, kQVExecErrorObjectNotFound);
     x_ref.object = owner;
     return true;
 }
@@ -330,17 +321,17 @@ bool QVObjectRefOwner(QVExecContext& context, QVObjectRef& x_ref)
 bool QVObjectRefTarget(QVExecContext& context, QVObjectRef& r_ref)
 {
     QVObject* target = g_currentTarget.GetObject();
-    if (target == nullptr) return Fail(context, kErrorNoObject);
+    if (target == nullptr) return Fail(context, kQVExecErrorObjectNotFound);
     return Found(r_ref, target, 0);
 }
 
 bool QVObjectRefStackOf(QVExecContext& context, QVObjectRef& x_ref)
 {
     QVObject* object = x_ref.object;
-    if (object == nullptr) return Fail(context, kErrorNoStack);
+    if (object == nullptr) return Fail(context, kQVExecErrorNoStack);
     if (AsStack(object) != nullptr) return true;
     QVStack* stack = QVStackOf(*object);
-    if (stack == nullptr) return Fail(context, kErrorNoStack);
+    if (stack == nullptr) return Fail(context, kQVExecErrorNoStack);
     return Found(x_ref, stack, 0);
 }
 
@@ -354,7 +345,7 @@ bool QVObjectRefStackById(QVExecContext& context, QVObjectRef& x_ref, uint32_t i
         auto find = QVRuntimeServicesGet().find_stack_by_id;
         found = find != nullptr ? AsStack(find(id)) : nullptr;
     }
-    if (found == nullptr) return Fail(context, kErrorNoStack);
+    if (found == nullptr) return Fail(context, kQVExecErrorNoStack);
     return Found(x_ref, found, 0);
 }
 
@@ -389,7 +380,7 @@ bool QVObjectRefStackByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRe
     // A name that is the text of a stack file gives the stack read from it.
     if (found == nullptr && QVStackTextLooksLikeStack(QVNameGetString(name)))
         return QVObjectRefStackFromText(context, QVNameGetString(name), x_ref);
-    if (found == nullptr) return Fail(context, kErrorNoStack);
+    if (found == nullptr) return Fail(context, kQVExecErrorNoStack);
     return Found(x_ref, found, 0);
 }
 
@@ -399,14 +390,14 @@ bool QVObjectRefSubstackById(QVExecContext& context, QVObjectRef& x_ref, uint32_
     QVStack* found = stack != nullptr
         ? FindInFamily(*stack, [id](QVStack& candidate) { return candidate.GetId() == id; })
         : nullptr;
-    if (found == nullptr) return Fail(context, kErrorNoStack);
+    if (found == nullptr) return Fail(context, kQVExecErrorNoStack);
     return Found(x_ref, found, 0);
 }
 
 bool QVObjectRefSubstackByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRef name)
 {
     QVStack* stack = AsStack(x_ref.object);
-    if (stack == nullptr) return Fail(context, kErrorNoStack);
+    if (stack == nullptr) return Fail(context, kQVExecErrorNoStack);
     QVStack* found = nullptr;
     uint32_t number = 0;
     if (StackNameMatches(name, *stack)) {
@@ -423,7 +414,7 @@ bool QVObjectRefSubstackByName(QVExecContext& context, QVObjectRef& x_ref, QVNam
             return found == nullptr;
         });
     }
-    if (found == nullptr) return Fail(context, kErrorNoStack);
+    if (found == nullptr) return Fail(context, kQVExecErrorNoStack);
     return Found(x_ref, found, 0);
 }
 
@@ -448,41 +439,41 @@ std::vector<QVObject*> Clips(QVStack& stack, uint32_t unit)
 bool ClipByOrdinal(QVExecContext& context, QVObjectRef& x_ref, uint32_t unit, uint32_t ordinal)
 {
     QVStack* stack = AsStack(x_ref.object);
-    if (stack == nullptr) return Fail(context, kErrorNoControl);
+    if (stack == nullptr) return Fail(context, kQVExecErrorNoControl);
     std::vector<QVObject*> clips = Clips(*stack, unit);
     uint32_t index = 0;
     if (!QVObjectOrdinalToIndex(ordinal, uint32_t(clips.size()), index))
-        return Fail(context, kErrorNoControl);
+        return Fail(context, kQVExecErrorNoControl);
     return Found(x_ref, clips[index], 0);
 }
 
 bool ClipById(QVExecContext& context, QVObjectRef& x_ref, uint32_t unit, uint32_t id)
 {
     QVStack* stack = AsStack(x_ref.object);
-    if (stack == nullptr) return Fail(context, kErrorNoControl);
+    if (stack == nullptr) return Fail(context, kQVExecErrorNoControl);
     for (QVObject* clip : Clips(*stack, unit))
         if (clip->GetId() == id) return Found(x_ref, clip, 0);
-    return Fail(context, kErrorNoControl);
+    return Fail(context, kQVExecErrorNoControl);
 }
 
 bool ClipByName(QVExecContext& context, QVObjectRef& x_ref, uint32_t unit, QVNameRef name)
 {
     QVStack* stack = AsStack(x_ref.object);
-    if (stack == nullptr) return Fail(context, kErrorNoControl);
+    if (stack == nullptr) return Fail(context, kQVExecErrorNoControl);
     std::vector<QVObject*> clips = Clips(*stack, unit);
     uint32_t number = 0;
     if (QVObjectNameIsNumber(name, number)) {
         if (number >= 1 && number <= clips.size()) return Found(x_ref, clips[number - 1], 0);
-        return Fail(context, kErrorNoControl);
+        return Fail(context, kQVExecErrorNoControl);
     }
     for (QVObject* clip : clips)
         if (NameMatches(name, unit, *clip)) return Found(x_ref, clip, 0);
-    return Fail(context, kErrorNoControl);
+    return Fail(context, kQVExecErrorNoControl);
 }
 
 bool BackgroundStep(QVExecContext& context, QVObjectRef& x_ref, QVGroup* group)
 {
-    if (group == nullptr) return Fail(context, kErrorNoGroup);
+    if (group == nullptr) return Fail(context, kQVExecErrorNoGroup);
     x_ref.object = group;
     return true;
 }
@@ -516,7 +507,7 @@ void BackgroundFilterByOrdinal(
 
 bool FilterStep(QVExecContext& context, QVGroup* group, QVObjectRefCardFilter& x_filter)
 {
-    if (group == nullptr) return Fail(context, kErrorNoGroup);
+    if (group == nullptr) return Fail(context, kQVExecErrorNoGroup);
     x_filter.groupId = group->GetId();
     return true;
 }
@@ -551,7 +542,7 @@ void CardContainer(QVExecContext&, QVObjectRef& x_ref, QVObjectRefCardFilter& x_
 
 bool CardFound(QVExecContext& context, QVObjectRef& x_ref, QVCard* card)
 {
-    if (card == nullptr) return Fail(context, kErrorNoCard);
+    if (card == nullptr) return Fail(context, kQVExecErrorNoCard);
     return Found(x_ref, card, card->GetId());
 }
 
@@ -569,13 +560,13 @@ bool QVObjectRefCardByOrdinal(QVExecContext& context, QVObjectRef& x_ref, uint32
     const QVObjectRefCardFilter& filter)
 {
     QVStack* stack = AsStack(x_ref.object);
-    if (stack == nullptr) return Fail(context, kErrorNoCard);
+    if (stack == nullptr) return Fail(context, kQVExecErrorNoCard);
     std::vector<QVCard*> cards = FilteredCards(*stack, filter);
     QVCard* current = stack->GetCurrentCard();
-    if (ordinal == kOrdinalRecent) return Fail(context, kErrorNoCard);
+    if (ordinal == kOrdinalRecent) return Fail(context, kQVExecErrorNoCard);
     if (ordinal == kOrdinalThis) return CardFound(context, x_ref, current);
     if (ordinal == kOrdinalNext || ordinal == kOrdinalPrevious) {
-        if (cards.empty()) return Fail(context, kErrorNoCard);
+        if (cards.empty()) return Fail(context, kQVExecErrorNoCard);
         size_t at = 0;
         while (at < cards.size() && cards[at] != current) at++;
         if (at == cards.size()) return CardFound(context, x_ref, cards[0]);
@@ -585,7 +576,7 @@ bool QVObjectRefCardByOrdinal(QVExecContext& context, QVObjectRef& x_ref, uint32
     }
     uint32_t index = 0;
     if (!QVObjectOrdinalToIndex(ordinal, uint32_t(cards.size()), index))
-        return Fail(context, kErrorNoCard);
+        return Fail(context, kQVExecErrorNoCard);
     return CardFound(context, x_ref, cards[index]);
 }
 
@@ -597,19 +588,19 @@ bool QVObjectRefCardById(QVExecContext& context, QVObjectRef& x_ref, uint32_t id
     if (card != nullptr && (!filter.marked || card->IsMarked())
         && (filter.groupId == 0 || card->HoldsControl(filter.groupId)))
         return CardFound(context, x_ref, card);
-    return Fail(context, kErrorNoCard);
+    return Fail(context, kQVExecErrorNoCard);
 }
 
 bool QVObjectRefCardByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRef name,
     const QVObjectRefCardFilter& filter)
 {
     QVStack* stack = AsStack(x_ref.object);
-    if (stack == nullptr) return Fail(context, kErrorNoCard);
+    if (stack == nullptr) return Fail(context, kQVExecErrorNoCard);
     // One walk of the ring, without collecting the cards: a reference to a
     // card by number or name runs once a statement.
     uint32_t number = 0;
     bool by_number = QVObjectNameIsNumber(name, number);
-    if (by_number && number == 0) return Fail(context, kErrorNoCard);
+    if (by_number && number == 0) return Fail(context, kQVExecErrorNoCard);
     if (!by_number
         && QVStringIsEqualToCString(QVNameGetString(name), "window", kQVStringCompareCaseless))
         return CardFound(context, x_ref, stack->GetCurrentCard());
@@ -622,14 +613,14 @@ bool QVObjectRefCardByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRef
             found = &card;
         return found == nullptr;
     });
-    if (found == nullptr) return Fail(context, kErrorNoCard);
+    if (found == nullptr) return Fail(context, kQVExecErrorNoCard);
     return CardFound(context, x_ref, found);
 }
 
 bool QVObjectRefGroupByOrdinal(QVExecContext& context, QVObjectRef& x_ref, uint32_t ordinal, uint32_t layer)
 {
     return SearchContainer(
-        context, x_ref, kErrorNoGroup,
+        context, x_ref, kQVExecErrorNoGroup,
         [&](QVCard& card) { return card.FindControlByOrdinal(kQVObjectTypeGroup, ordinal, layer); },
         [&](QVGroup& group) { return group.FindChildByOrdinal(kQVObjectTypeGroup, ordinal); });
 }
@@ -637,7 +628,7 @@ bool QVObjectRefGroupByOrdinal(QVExecContext& context, QVObjectRef& x_ref, uint3
 bool QVObjectRefGroupById(QVExecContext& context, QVObjectRef& x_ref, uint32_t id, bool fallback)
 {
     return SearchContainer(
-        context, x_ref, kErrorNoGroup,
+        context, x_ref, kQVExecErrorNoGroup,
         [&](QVCard& card) { return card.FindControlById(kQVObjectTypeGroup, id); },
         [&](QVGroup& group) { return group.FindChildById(kQVObjectTypeGroup, id); },
         [&](QVCard& card) {
@@ -648,8 +639,10 @@ bool QVObjectRefGroupById(QVExecContext& context, QVObjectRef& x_ref, uint32_t i
 bool QVObjectRefGroupByName(QVExecContext& context, QVObjectRef& x_ref, QVNameRef name, uint32_t layer)
 {
     return SearchContainer(
-        context, x_ref, kErrorNoGroup,
-        [&](QVCard& card) { return card.FindControlByNameOrNumber(kQVObjectTypeGroup, name, layer); },
+        context, x_ref, kQVExecErrorNoGroup,
+        [&](QVCard& card) {
+            return card.FindControlByNameOrNumber(kQVObjectTypeGroup, name, layer);
+        },
         [&](QVGroup& group) { return group.FindChildByNameOrNumber(kQVObjectTypeGroup, name); });
 }
 
@@ -659,7 +652,7 @@ bool ControlByOrdinal(QVExecContext& context, QVObjectRef& x_ref,
     const QVObjectRefControlSearch& search, uint32_t ordinal)
 {
     return SearchContainer(
-        context, x_ref, kErrorNoControl,
+        context, x_ref, kQVExecErrorNoControl,
         [&](QVCard& card) { return card.FindControlByOrdinal(search.unit, ordinal, search.layer); },
         [&](QVGroup& group) { return group.FindChildByOrdinal(search.unit, ordinal); });
 }
@@ -668,7 +661,7 @@ bool ControlById(QVExecContext& context, QVObjectRef& x_ref, const QVObjectRefCo
     uint32_t id, bool fallback)
 {
     return SearchContainer(
-        context, x_ref, kErrorNoControl,
+        context, x_ref, kQVExecErrorNoControl,
         [&](QVCard& card) { return card.FindControlById(search.unit, id); },
         [&](QVGroup& group) { return group.FindChildById(search.unit, id); },
         [&](QVCard& card) { return fallback ? StackControlDeep(card, search.unit, id) : nullptr; });
@@ -678,15 +671,17 @@ bool ControlByName(QVExecContext& context, QVObjectRef& x_ref,
     const QVObjectRefControlSearch& search, QVNameRef name)
 {
     return SearchContainer(
-        context, x_ref, kErrorNoControl,
-        [&](QVCard& card) { return card.FindControlByNameOrNumber(search.unit, name, search.layer); },
+        context, x_ref, kQVExecErrorNoControl,
+        [&](QVCard& card) {
+            return card.FindControlByNameOrNumber(search.unit, name, search.layer);
+        },
         [&](QVGroup& group) { return group.FindChildByNameOrNumber(search.unit, name); });
 }
 
 bool Menubar(QVExecContext& context, QVObjectRef& x_ref)
 {
     QVObject* menubar = g_menubarObject.GetObject();
-    if (menubar == nullptr) return Fail(context, kErrorNoGroup);
+    if (menubar == nullptr) return Fail(context, kQVExecErrorNoGroup);
     x_ref.object = menubar;
     return true;
 }

@@ -25,29 +25,6 @@
 
 namespace {
 
-enum : uint32_t {
-    // Parse errors.
-    kParseCloneObject = 48,
-    kParseCloneName = 49,
-    kParseCreateContainer = 65,
-    kParseCreateType = 67,
-    kParseCreateNotKeyword = 70,
-    kParseCreateNoType = 71,
-    kParsePlaceGroup = 272,
-    kParsePlaceCard = 273,
-    // Execution errors.
-    kErrorCloneName = 103,
-    kErrorCloneObject = 106,
-    kErrorCreateContainer = 131,
-    kErrorCreateName = 132,
-    kErrorPlaceGroup = 387,
-    kErrorPlaceCard = 388,
-    kErrorPlaceNotGroup = 389,
-    kErrorPlaceNotCard = 390,
-    kErrorUngroupGroup = 606,
-    kErrorMixedChunks = 640,
-};
-
 // The object type words "create" takes, by their id in the factor table.
 enum : uint32_t {
     kTypeStack = 41,
@@ -138,18 +115,19 @@ bool ResolveList(QVExecContext& context, QVChunk* chunks, std::vector<QVObjectAn
 QVParseResult QVCreateStatement::ParseObject(QVScriptPoint& point)
 {
     if (point.TokenIs("script")) {
-        if (!point.SkipWord("only") || !point.SkipWord("stack")) return Failed(point, kParseCreateType);
+        if (!point.SkipWord("only") || !point.SkipWord("stack"))
+            return Failed(point, kQVParseErrorCreateType);
         m_kind = Kind::kScriptOnlyStack;
         m_objectType = kTypeStack;
         if (!point.AtStatementEnd()) m_name = ParseSpeculatively(point);
-        if (!point.AtStatementEnd()) return Failed(point, kParseCreateType);
+        if (!point.AtStatementEnd()) return Failed(point, kQVParseErrorCreateType);
         return kQVParseNormal;
     }
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal)
-        return Failed(point, kParseCreateNotKeyword);
+        return Failed(point, kQVParseErrorCreateNotKeyword);
     if (entry->type != kQVFactorTypeChunk || !IsCreatableType(entry->id))
-        return Failed(point, kParseCreateType);
+        return Failed(point, kQVParseErrorCreateType);
     m_kind = Kind::kObject;
     m_objectType = entry->id;
 
@@ -165,13 +143,13 @@ QVParseResult QVCreateStatement::ParseObject(QVScriptPoint& point)
     if (has_name) m_name = ParseSpeculatively(point);
     if (m_objectType == kTypeWidget) {
         if (!point.SkipWord("as") || !point.ParseWholeExpression(m_widgetKind))
-            return Failed(point, kParseCreateType);
+            return Failed(point, kQVParseErrorCreateType);
     }
     bool container = m_objectType == kTypeStack ? NextWordIs(point, { "in", "with" })
                                                 : NextWordIs(point, { "in" });
     if (container) {
         m_container = ParseChunk(point);
-        if (m_container == nullptr) return Failed(point, kParseCreateContainer);
+        if (m_container == nullptr) return Failed(point, kQVParseErrorCreateContainer);
     }
     return kQVParseNormal;
 }
@@ -180,16 +158,17 @@ void QVCreateStatement::ExecObject(QVExecContext& context)
 {
     context.SetPosition(m_line, m_column);
     QVStringRef name = nullptr;
-    if (!context.EvalOptionalExprAsStringOrNull(m_name, kErrorCreateName, name)) return;
+    if (!context.EvalOptionalExprAsStringOrNull(m_name, kQVExecErrorCreateName, name)) return;
     QVObjectAndPart container { nullptr, 0 };
-    if (m_container != nullptr && !Resolve(context, m_container, kErrorCreateContainer, container)) {
+    if (m_container != nullptr
+        && !Resolve(context, m_container, kQVExecErrorCreateContainer, container)) {
         if (name != nullptr) QVValueRelease(name);
         return;
     }
     uint32_t container_type = container.object != nullptr ? container.object->GetType() : 0;
     auto refuse = [&](bool allowed) {
         if (allowed) return false;
-        context.Throw(kErrorCreateContainer);
+        context.Throw(kQVExecErrorCreateContainer);
         return true;
     };
     QVAttachVisibility visibility = VisibilityOf(m_invisible);
@@ -215,7 +194,7 @@ void QVDeletePathStatement::ExecObjects(QVExecContext& context, QVChunk* chunks)
     context.SetPosition(m_line, m_column);
     for (QVChunk* chunk = chunks; chunk != nullptr; chunk = chunk->GetNext())
         if (chunk->IsVariableTextChunk() || (chunk != chunks && chunk->HasTextParts() != chunks->HasTextParts())) {
-            context.Throw(kErrorMixedChunks);
+            context.Throw(kQVExecErrorMixedChunks);
             return;
         }
     if (chunks->HasTextParts()) {
@@ -239,9 +218,9 @@ QVParseResult QVCloneStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     m_invisible = point.SkipWord({ "invisible", "hidden", "inv" });
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kParseCloneObject);
+    if (m_object == nullptr) return Failed(point, kQVParseErrorCloneObject);
     if (point.SkipWord("as") && !point.ParseWholeExpression(m_name))
-        return Failed(point, kParseCloneName);
+        return Failed(point, kQVParseErrorCloneName);
     return kQVParseNormal;
 }
 
@@ -249,9 +228,9 @@ void QVCloneStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(m_line, m_column);
     QVObjectAndPart target;
-    if (!Resolve(context, m_object, kErrorCloneObject, target)) return;
+    if (!Resolve(context, m_object, kQVExecErrorCloneObject, target)) return;
     QVStringRef name = nullptr;
-    if (!context.EvalOptionalExprAsStringOrNull(m_name, kErrorCloneName, name)) return;
+    if (!context.EvalOptionalExprAsStringOrNull(m_name, kQVExecErrorCloneName, name)) return;
     QVInterfaceClone(context, target, name, VisibilityOf(m_invisible));
     if (name != nullptr) QVValueRelease(name);
 }
@@ -316,7 +295,7 @@ void QVUngroupStatement::Exec(QVExecContext& context)
         return;
     }
     QVObjectAndPart group;
-    if (!Resolve(context, m_group, kErrorUngroupGroup, group)) return;
+    if (!Resolve(context, m_group, kQVExecErrorUngroupGroup, group)) return;
     QVInterfaceUngroup(context, group);
 }
 
@@ -330,7 +309,7 @@ QVParseResult QVPlaceStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     m_group = ParseChunk(point);
-    if (m_group == nullptr) return Failed(point, kParsePlaceGroup);
+    if (m_group == nullptr) return Failed(point, kQVParseErrorPlaceGroup);
     // "place group 1 onto card 2", "on", "in", "to": any prepositions.
     for (;;) {
         QVTokenType type;
@@ -344,7 +323,7 @@ QVParseResult QVPlaceStatement::Parse(QVScriptPoint& point)
         }
     }
     m_card = ParseChunk(point);
-    if (m_card == nullptr) return Failed(point, kParsePlaceCard);
+    if (m_card == nullptr) return Failed(point, kQVParseErrorPlaceCard);
     return kQVParseNormal;
 }
 
@@ -352,15 +331,15 @@ void QVPlaceStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(m_line, m_column);
     QVObjectAndPart group;
-    if (!Resolve(context, m_group, kErrorPlaceGroup, group)) return;
+    if (!Resolve(context, m_group, kQVExecErrorPlaceGroup, group)) return;
     if (group.object->GetType() != kQVObjectTypeGroup) {
-        context.Throw(kErrorPlaceNotGroup);
+        context.Throw(kQVExecErrorPlaceNotGroup);
         return;
     }
     QVObjectAndPart card;
-    if (!Resolve(context, m_card, kErrorPlaceCard, card)) return;
+    if (!Resolve(context, m_card, kQVExecErrorPlaceCard, card)) return;
     if (card.object->GetType() != kQVObjectTypeCard) {
-        context.Throw(kErrorPlaceNotCard);
+        context.Throw(kQVExecErrorPlaceNotCard);
         return;
     }
     QVInterfacePlaceGroup(context, group.object, card.object);

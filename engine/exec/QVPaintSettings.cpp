@@ -10,7 +10,9 @@
 #include "QVPaintSettings.h"
 
 #include "QVGlobalProperties.h"
+#include "QVPropertyIds.h"
 
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
@@ -26,33 +28,6 @@
 namespace {
 
 using Target = QVPropertyTarget;
-
-enum : uint32_t {
-    kPropertyBrushPattern = 278,
-    kPropertyFillBack = 279,
-    kPropertyCentered = 280,
-    kPropertyFilled = 282,
-    kPropertyGrid = 283,
-    kPropertyGridSize = 284,
-    kPropertyLineSize = 285,
-    kPropertyMultiple = 286,
-    kPropertyMultiSpace = 287,
-    kPropertyPenPattern = 289,
-    kPropertyPenBack = 290,
-    kPropertyPolySides = 292,
-    kPropertySlices = 293,
-    kPropertyRoundEnds = 295,
-    kPropertyPenWidth = 151,
-    kPropertyPenHeight = 152,
-    kPropertyStartAngle = 524,
-    kPropertyArcAngle = 525,
-    kPropertyRoundRadius = 526,
-};
-
-enum : uint32_t {
-    kErrorNoBrushPattern = 447,
-    kErrorNoPenPattern = 459,
-};
 
 // Script pattern numbers 1 to 164 are the built-in patterns, kept above the
 // image ids of the same numbers.
@@ -184,29 +159,27 @@ void SetNothing(QVExecContext&, const Target&, QVValueRef) { }
 using P = QVGlobalProperties;
 
 const QVGlobalPropertyBinding kBindings[] = {
-    { kPropertyBrushPattern, GetPattern<&s_brushPattern>,
-        SetPattern<&s_brushPattern, kErrorNoBrushPattern> },
-    { kPropertyPenPattern, GetPattern<&s_penPattern>,
-        SetPattern<&s_penPattern, kErrorNoPenPattern> },
-    { kPropertyPenBack, GetNothing, SetNothing },
-    { kPropertyFillBack, GetNothing, SetNothing },
-    { kPropertyFilled, GetFlag<&P::filled>, SetFlag<&P::filled> },
-    { kPropertyCentered, GetFlag<&P::centered>, SetFlag<&P::centered> },
-    { kPropertyGrid, GetFlag<&P::grid>, SetFlag<&P::grid> },
-    { kPropertyMultiple, GetFlag<&P::multiple>, SetFlag<&P::multiple> },
-    { kPropertyRoundEnds, GetFlag<&P::round_ends>, SetFlag<&P::round_ends> },
-    { kPropertyLineSize, GetSetting<&P::line_size>, SetSetting<&P::line_size, Stored> },
-    { kPropertyPenWidth, GetSetting<&P::line_size>, SetSetting<&P::line_size, Stored> },
-    { kPropertyPenHeight, GetSetting<&P::line_size>, SetSetting<&P::line_size, Stored> },
-    { kPropertyPolySides, GetSetting<&P::poly_sides>, SetSetting<&P::poly_sides, PolygonSides> },
-    { kPropertyRoundRadius, GetSetting<&P::round_radius>,
-        SetSetting<&P::round_radius, Stored> },
-    { kPropertyStartAngle, GetSetting<&P::start_angle>,
-        SetSetting<&P::start_angle, WithinTurn> },
-    { kPropertyArcAngle, GetSetting<&P::arc_angle>, SetSetting<&P::arc_angle, WithinFullTurn> },
-    { kPropertyGridSize, GetSetting<&P::grid_size>, SetSetting<&P::grid_size, AtLeastOne> },
-    { kPropertySlices, GetSetting<&P::slices>, SetSetting<&P::slices, AtLeastTwo> },
-    { kPropertyMultiSpace, GetSetting<&P::multi_space>, SetSetting<&P::multi_space, Stored> },
+    { kQVPropertyBrushPattern, GetPattern<&s_brushPattern>,
+        SetPattern<&s_brushPattern, kQVExecErrorNoBrushPattern> },
+    { kQVPropertyPenPattern, GetPattern<&s_penPattern>,
+        SetPattern<&s_penPattern, kQVExecErrorNoPenPattern> },
+    { kQVPropertyPenBack, GetNothing, SetNothing },
+    { kQVPropertyFillBack, GetNothing, SetNothing },
+    { kQVPropertyFilled, GetFlag<&P::filled>, SetFlag<&P::filled> },
+    { kQVPropertyCentered, GetFlag<&P::centered>, SetFlag<&P::centered> },
+    { kQVPropertyGrid, GetFlag<&P::grid>, SetFlag<&P::grid> },
+    { kQVPropertyMultiple, GetFlag<&P::multiple>, SetFlag<&P::multiple> },
+    { kQVPropertyRoundEnds, GetFlag<&P::round_ends>, SetFlag<&P::round_ends> },
+    { kQVPropertyLineSize, GetSetting<&P::line_size>, SetSetting<&P::line_size, Stored> },
+    { kQVPropertyPenWidth, GetSetting<&P::line_size>, SetSetting<&P::line_size, Stored> },
+    { kQVPropertyPenHeight, GetSetting<&P::line_size>, SetSetting<&P::line_size, Stored> },
+    { kQVPropertyPolySides, GetSetting<&P::poly_sides>, SetSetting<&P::poly_sides, PolygonSides> },
+    { kQVPropertyRoundRadius, GetSetting<&P::round_radius>, SetSetting<&P::round_radius, Stored> },
+    { kQVPropertyStartAngle, GetSetting<&P::start_angle>, SetSetting<&P::start_angle, WithinTurn> },
+    { kQVPropertyArcAngle, GetSetting<&P::arc_angle>, SetSetting<&P::arc_angle, WithinFullTurn> },
+    { kQVPropertyGridSize, GetSetting<&P::grid_size>, SetSetting<&P::grid_size, AtLeastOne> },
+    { kQVPropertySlices, GetSetting<&P::slices>, SetSetting<&P::slices, AtLeastTwo> },
+    { kQVPropertyMultiSpace, GetSetting<&P::multi_space>, SetSetting<&P::multi_space, Stored> },
 };
 
 } // namespace

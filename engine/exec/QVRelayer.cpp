@@ -6,8 +6,10 @@
 #include "QVCard.h"
 #include "QVCardObjectRef.h"
 #include "QVControl.h"
+#include "QVErrorNumbers.h"
 #include "QVGroup.h"
 #include "QVObjectRing.h"
+#include "QVPropertyIds.h"
 #include "QVStack.h"
 
 #include "QVChunk.h"
@@ -20,24 +22,6 @@
 
 namespace {
 
-enum : uint32_t {
-    // Parse errors.
-    kParseObject = 519,
-    kParseFrontOrBack = 520,
-    kParseTarget = 521,
-    // Execution errors.
-    kErrorNotAContainer = 767,
-    kErrorNoTarget = 768,
-    kErrorObject = 769,
-    kErrorNotAControl = 770,
-    kErrorNotOnTheCard = 771,
-    kErrorLayer = 773,
-    kErrorTargetNotAControl = 774,
-    kErrorIntoItself = 775,
-    kErrorMoveFailed = 776,
-};
-
-constexpr uint32_t kPropertyLayer = 458;
 constexpr uint32_t kLayerBack = 0;
 
 QVGroup* AsGroup(QVObject* object)
@@ -163,21 +147,23 @@ bool QVInterfaceRelayer(QVExecContext& context, QVRelayerRelation relation, QVOb
     uint32_t part, QVObject* target)
 {
     QVControl* control = QVControlOf(object);
-    if (control == nullptr || control->IsKeptRecord()) return Fail(context, kErrorNotAControl);
+    if (control == nullptr || control->IsKeptRecord())
+        return Fail(context, kQVExecErrorNotAControl);
     QVCard* card = AsCard(control->GetCard(part));
     QVStack* stack = QVStackOf(*control);
-    if (card == nullptr || stack == nullptr) return Fail(context, kErrorNotOnTheCard);
+    if (card == nullptr || stack == nullptr) return Fail(context, kQVExecErrorNotOnTheCard);
     bool into = relation == QVRelayerRelation::Front || relation == QVRelayerRelation::Back;
     if (into && AsCard(target) == nullptr && AsGroup(target) == nullptr)
-        return Fail(context, kErrorNotAContainer);
-    if (!into && QVControlOf(target) == nullptr) return Fail(context, kErrorTargetNotAControl);
+        return Fail(context, kQVExecErrorRelayerNotAContainer);
+    if (!into && QVControlOf(target) == nullptr)
+        return Fail(context, kQVExecErrorTargetNotAControl);
 
     // Both on the same card of the same stack.
     auto on_card = [&](QVObject* shown) {
         if (shown == card) return true;
         return QVStackOf(*shown) == stack && card->FindControlById(kQVObjectTypeAnyControl, shown->GetId()) == shown;
     };
-    if (!on_card(control) || !on_card(target)) return Fail(context, kErrorNotOnTheCard);
+    if (!on_card(control) || !on_card(target)) return Fail(context, kQVExecErrorNotOnTheCard);
 
     QVObject* owner = nullptr;
     QVObject* before = nullptr;
@@ -199,12 +185,13 @@ bool QVInterfaceRelayer(QVExecContext& context, QVRelayerRelation relation, QVOb
     if (before == control) before = NextInLayers(*card, *control);
     // A group cannot go into itself or a group inside it.
     for (QVObject* up = owner; AsGroup(up) != nullptr; up = up->GetParent())
-        if (up == control) return Fail(context, kErrorIntoItself);
+        if (up == control) return Fail(context, kQVExecErrorIntoItself);
 
     bool was_top_level = AsGroup(control->GetParent()) == nullptr;
-    if (!Detach(*card, *control)) return Fail(context, kErrorMoveFailed);
-    if (!Attach(*card, *control, owner, before, *stack, was_top_level)) return Fail(context, kErrorMoveFailed);
-    control->MarkStackEdited(kPropertyLayer);
+    if (!Detach(*card, *control)) return Fail(context, kQVExecErrorMoveFailed);
+    if (!Attach(*card, *control, owner, before, *stack, was_top_level))
+        return Fail(context, kQVExecErrorMoveFailed);
+    control->MarkStackEdited(kQVPropertyLayer);
     return true;
 }
 
@@ -246,15 +233,15 @@ QVParseResult QVRelayerStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kParseObject);
+    if (m_object == nullptr) return Failed(point, kQVParseErrorRelayerObject);
     if (NextWordIs(point, "to")) {
         QVTokenType type;
         const QVKeywordEntry* entry = nullptr;
         if (point.NextToken(type) != kQVParseNormal
             || point.LookupKeyword(kQVKeywordTableLayer, entry) != kQVParseNormal)
-            return Failed(point, kParseFrontOrBack);
+            return Failed(point, kQVParseErrorFrontOrBack);
         m_relation = entry->id == kLayerBack ? QVRelayerRelation::Back : QVRelayerRelation::Front;
-        if (!NextWordIs(point, "of")) return Failed(point, kParseTarget);
+        if (!NextWordIs(point, "of")) return Failed(point, kQVParseErrorRelayerTarget);
     } else if (NextWordIs(point, "before")) {
         m_relation = QVRelayerRelation::Before;
     } else if (NextWordIs(point, "after")) {
@@ -263,7 +250,7 @@ QVParseResult QVRelayerStatement::Parse(QVScriptPoint& point)
     if (NextWordIs(point, "layer")) {
         m_target = Target::Layer;
         if (point.ParseExpression(kQVExpressionWhole, m_layer) != kQVParseNormal)
-            return Failed(point, kParseTarget);
+            return Failed(point, kQVParseErrorRelayerTarget);
         return kQVParseNormal;
     }
     if (NextWordIs(point, "owner")) {
@@ -272,7 +259,7 @@ QVParseResult QVRelayerStatement::Parse(QVScriptPoint& point)
     }
     m_target = Target::Object;
     m_targetObject = ParseChunk(point);
-    if (m_targetObject == nullptr) return Failed(point, kParseTarget);
+    if (m_targetObject == nullptr) return Failed(point, kQVParseErrorRelayerTarget);
     return kQVParseNormal;
 }
 
@@ -282,17 +269,17 @@ void QVRelayerStatement::Exec(QVExecContext& context)
     QVObject* object = nullptr;
     uint32_t part = 0;
     if (!m_object->ResolveObject(context, object, part)) {
-        context.Throw(kErrorObject);
+        context.Throw(kQVExecErrorRelayerObject);
         return;
     }
     QVObject* target = nullptr;
     switch (m_target) {
     case Target::Layer: {
         uint32_t layer = 0;
-        if (!context.EvalExprAsUnsignedInteger(m_layer, kErrorLayer, layer)) return;
+        if (!context.EvalExprAsUnsignedInteger(m_layer, kQVExecErrorRelayerLayer, layer)) return;
         target = QVInterfaceControlAtLayer(object->GetCard(part), layer);
         if (target == nullptr) {
-            context.Throw(kErrorNoTarget);
+            context.Throw(kQVExecErrorRelayerNoTarget);
             return;
         }
         break;
@@ -301,7 +288,7 @@ void QVRelayerStatement::Exec(QVExecContext& context)
     case Target::Object: {
         uint32_t target_part = 0;
         if (!m_targetObject->ResolveObject(context, target, target_part)) {
-            context.Throw(kErrorNoTarget);
+            context.Throw(kQVExecErrorRelayerNoTarget);
             return;
         }
         break;

@@ -5,6 +5,7 @@
 #include "QVAutoValue.h"
 #include "QVChunk.h"
 #include "QVCommandParsing.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVScriptPoint.h"
 
@@ -16,13 +17,6 @@
 namespace {
 
 enum : uint32_t {
-    kErrorContainer = 340,
-    kErrorText = 341,
-    kErrorStylesWord = 570,
-    kErrorPattern = 498,
-    kErrorReplacement = 499,
-    kErrorContainerText = 500,
-    kErrorNotAField = 884,
     kPrepositionInto = 7,
 };
 
@@ -40,16 +34,18 @@ QVParseResult QVReplaceStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     if (point.ParseExpression(kQVExpressionWhole, m_pattern) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorText);
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorText);
+        return QVCommandParseFail(point, kQVParseErrorReplaceStatementText);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorReplaceStatementText);
     if (type != kQVTokenTypeWord || !point.TokenIs("with")) point.Backup();
     if (point.ParseExpression(kQVExpressionWhole, m_replacement) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorText);
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorContainer);
+        return QVCommandParseFail(point, kQVParseErrorReplaceStatementText);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorReplaceStatementContainer);
     if (type != kQVTokenTypeWord || !point.TokenIs("in")) point.Backup();
     m_container = new (std::nothrow) QVChunk(kQVChunkDestination);
     if (m_container == nullptr || m_container->Parse(point, false) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorContainer);
+        return QVCommandParseFail(point, kQVParseErrorReplaceStatementContainer);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
@@ -58,32 +54,35 @@ QVParseResult QVReplaceStatement::Parse(QVScriptPoint& point)
     else if (point.TokenIs("preserving"))
         m_styles = Styles::Preserving;
     else
-        return QVCommandParseFail(point, kErrorStylesWord);
+        return QVCommandParseFail(point, kQVParseErrorStylesWord);
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("styles"))
-        return QVCommandParseFail(point, kErrorStylesWord);
+        return QVCommandParseFail(point, kQVParseErrorStylesWord);
     return kQVParseNormal;
 }
 
 void QVReplaceStatement::Exec(QVExecContext& context)
 {
     QVAutoString pattern;
-    if (!context.EvalExprAsString(m_pattern, kErrorPattern, pattern.Out())) return;
+    if (!context.EvalExprAsString(m_pattern, kQVExecErrorReplaceStatementPattern, pattern.Out()))
+        return;
     if (QVStringGetLength(pattern) == 0) {
         context.SetPosition(GetLine(), GetColumn());
-        context.Throw(kErrorPattern);
+        context.Throw(kQVExecErrorReplaceStatementPattern);
         return;
     }
     QVAutoString replacement;
-    if (!context.EvalExprAsString(m_replacement, kErrorReplacement, replacement.Out())) return;
+    if (!context.EvalExprAsString(
+            m_replacement, kQVExecErrorReplaceStatementReplacement, replacement.Out()))
+        return;
     if (m_styles != Styles::None) {
         // FIXME: the styled form replaces in a field's text, which is not
         // reached from here yet; every container is refused as no field.
         context.SetPosition(GetLine(), GetColumn());
-        context.Throw(kErrorNotAField);
+        context.Throw(kQVExecErrorNotAField);
         return;
     }
     QVAutoString text;
-    if (!context.EvalExprAsString(m_container, kErrorContainerText, text.Out())) return;
+    if (!context.EvalExprAsString(m_container, kQVExecErrorContainerText, text.Out())) return;
     QVAutoString replaced;
     if (!QVStringMutableCopy(text, replaced.Out())
         || !QVStringFindAndReplace(replaced, pattern, replacement,

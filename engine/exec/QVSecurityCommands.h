@@ -6,13 +6,12 @@
 #pragma once
 
 #include "QVBase.h"
+#include "QVErrorNumbers.h"
 
 #include <stdint.h>
 
 class QVExecContext;
 
-// The error "randombytes" raises when the security library does not start.
-constexpr uint32_t kQVExecErrorSecurityLibrary = 720;
 // The words of "randombytes" when the system gives no random data.
 constexpr const char* kQVSecurityNoRandomBytes = "error: could not get random bytes";
 

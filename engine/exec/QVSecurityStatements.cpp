@@ -3,6 +3,7 @@
 
 #include "QVSecurityCommands.h"
 
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVKeywordTables.h"
@@ -17,23 +18,6 @@
 #include "QVValue.h"
 
 namespace {
-
-enum : uint32_t {
-    // Parse errors.
-    kParseUsing = 460,
-    kParseWith = 461,
-    kParseBit = 462,
-    kParseSource = 463,
-    kParseCipher = 464,
-    kParseKey = 465,
-    kParseSalt = 466,
-    kParseIv = 467,
-    kParseBits = 468,
-    kParseOption = 469,
-    // Execution errors.
-    kErrorOperand = 368,
-    kErrorSource = 471,
-};
 
 // The option words of the encryption table.
 enum : uint32_t {
@@ -138,7 +122,7 @@ bool EvalOptional(QVExecContext& context, QVExpression* expression, QVStringRef&
 {
     r_value = nullptr;
     if (expression == nullptr) return true;
-    return context.EvalExprAsString(expression, kErrorOperand, r_value);
+    return context.EvalExprAsString(expression, kQVExecErrorOpenName, r_value);
 }
 
 void Release(QVValueRef value)
@@ -164,8 +148,8 @@ QVEncryptStatement::~QVEncryptStatement()
 QVParseResult QVEncryptStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseWhole(point, m_source, kParseSource)) return kQVParseError;
-    if (!SkipOption(point, kWordUsing)) return Failed(point, kParseUsing);
+    if (!ParseWhole(point, m_source, kQVParseErrorSecuritySource)) return kQVParseError;
+    if (!SkipOption(point, kWordUsing)) return Failed(point, kQVParseErrorSecurityUsing);
     if (SkipOption(point, kWordRsa)) return ParseRsa(point);
     return ParseCipher(point);
 }
@@ -174,45 +158,47 @@ QVParseResult QVEncryptStatement::Parse(QVScriptPoint& point)
 QVParseResult QVEncryptStatement::ParseRsa(QVScriptPoint& point)
 {
     m_rsa = 1;
-    if (!point.SkipWord("with")) return Failed(point, kParseWith);
+    if (!point.SkipWord("with")) return Failed(point, kQVParseErrorSecurityWith);
     uint32_t kind = NextOption(point);
-    if (kind != kWordPublic && kind != kWordPrivate) return Failed(point, kParseOption);
+    if (kind != kWordPublic && kind != kWordPrivate)
+        return Failed(point, kQVParseErrorSecurityOption);
     m_rsaKeyKind = kind == kWordPrivate ? kRsaKeyPrivate : kRsaKeyPublic;
-    if (!SkipOption(point, kWordKey)) return Failed(point, kParseOption);
-    if (!ParseValue(point, m_rsaKey, kParseKey)) return kQVParseError;
+    if (!SkipOption(point, kWordKey)) return Failed(point, kQVParseErrorSecurityOption);
+    if (!ParseValue(point, m_rsaKey, kQVParseErrorSecurityKey)) return kQVParseError;
     if (!point.SkipWord("and")) return kQVParseNormal;
-    if (!SkipOption(point, kWordPassphrase)) return Failed(point, kParseOption);
-    return ParseValue(point, m_passphrase, kParseKey) ? kQVParseNormal : kQVParseError;
+    if (!SkipOption(point, kWordPassphrase)) return Failed(point, kQVParseErrorSecurityOption);
+    return ParseValue(point, m_passphrase, kQVParseErrorSecurityKey) ? kQVParseNormal
+                                                                     : kQVParseError;
 }
 
 // cipher "with" ["key" | "password"] value ["and" "salt" salt] ["and" "iv" iv]
 // ["at" bits "bit"]
 QVParseResult QVEncryptStatement::ParseCipher(QVScriptPoint& point)
 {
-    if (!ParseWhole(point, m_cipher, kParseCipher)) return kQVParseError;
-    if (!point.SkipWord("with")) return Failed(point, kParseWith);
+    if (!ParseWhole(point, m_cipher, kQVParseErrorSecurityCipher)) return kQVParseError;
+    if (!point.SkipWord("with")) return Failed(point, kQVParseErrorSecurityWith);
     bool key = SkipOption(point, kWordKey);
     if (!key) SkipOption(point, kWordPassword);
     m_password = key ? 0 : 1;
-    if (!ParseValue(point, m_key, kParseKey)) return kQVParseError;
+    if (!ParseValue(point, m_key, kQVParseErrorSecurityKey)) return kQVParseError;
     while (point.SkipWord("and")) {
         uint32_t word = NextOption(point);
         if (word == kWordSalt && m_salt == nullptr && m_iv == nullptr) {
-            if (key) return Failed(point, kParseOption);
-            if (!ParseValue(point, m_salt, kParseSalt)) return kQVParseError;
+            if (key) return Failed(point, kQVParseErrorSecurityOption);
+            if (!ParseValue(point, m_salt, kQVParseErrorSecuritySalt)) return kQVParseError;
         } else if (word == kWordIv && m_iv == nullptr) {
-            if (!ParseValue(point, m_iv, kParseIv)) return kQVParseError;
+            if (!ParseValue(point, m_iv, kQVParseErrorSecurityIv)) return kQVParseError;
         } else {
-            return Failed(point, kParseOption);
+            return Failed(point, kQVParseErrorSecurityOption);
         }
     }
     if (!point.SkipWord("at")) return kQVParseNormal;
     if (point.ParseExpression(kQVExpressionSingleFactor, m_bits) != kQVParseNormal) {
         QVExpressionDelete(m_bits);
         m_bits = nullptr;
-        return Failed(point, kParseBits);
+        return Failed(point, kQVParseErrorSecurityBits);
     }
-    if (!SkipOption(point, kWordBit)) return Failed(point, kParseBit);
+    if (!SkipOption(point, kWordBit)) return Failed(point, kQVParseErrorSecurityBit);
     return kQVParseNormal;
 }
 
@@ -223,9 +209,10 @@ void QVEncryptStatement::Exec(QVExecContext& context)
         QVStringRef key = nullptr;
         QVStringRef phrase = nullptr;
         QVStringRef data = nullptr;
-        if (context.EvalExprAsString(m_rsaKey, kErrorOperand, key)
-            && context.EvalOptionalExprAsString(m_passphrase, kQVEmptyString, kErrorOperand, phrase)
-            && context.EvalExprAsString(m_source, kErrorOperand, data)) {
+        if (context.EvalExprAsString(m_rsaKey, kQVExecErrorOpenName, key)
+            && context.EvalOptionalExprAsString(
+                m_passphrase, kQVEmptyString, kQVExecErrorOpenName, phrase)
+            && context.EvalExprAsString(m_source, kQVExecErrorOpenName, data)) {
             bool public_key = m_rsaKeyKind != kRsaKeyPrivate;
             if (m_decrypt)
                 QVSecurityExecRsaDecrypt(context, data, public_key, key, phrase);
@@ -243,13 +230,13 @@ void QVEncryptStatement::Exec(QVExecContext& context)
     QVStringRef iv = nullptr;
     QVStringRef data = nullptr;
     uint32_t bits = 0;
-    bool evaluated = context.EvalExprAsName(m_cipher, kErrorOperand, cipher)
-        && context.EvalExprAsString(m_key, kErrorOperand, key)
-        && context.EvalOptionalExprAsUnsignedInteger(m_bits, 0, kErrorOperand, bits);
+    bool evaluated = context.EvalExprAsName(m_cipher, kQVExecErrorOpenName, cipher)
+        && context.EvalExprAsString(m_key, kQVExecErrorOpenName, key)
+        && context.EvalOptionalExprAsUnsignedInteger(m_bits, 0, kQVExecErrorOpenName, bits);
     // A bit count beyond 16 bits makes the statement do nothing.
     if (evaluated && bits <= kMaximumBits) {
         evaluated = EvalOptional(context, m_salt, salt) && EvalOptional(context, m_iv, iv)
-            && context.EvalExprAsString(m_source, kErrorSource, data);
+            && context.EvalExprAsString(m_source, kQVExecErrorReadPosition, data);
         uint16_t key_bits = static_cast<uint16_t>(bits);
         if (evaluated && m_password && m_decrypt)
             QVSecurityExecDecryptWithPassword(context, data, cipher, key, salt, iv, key_bits);

@@ -3,6 +3,7 @@
 
 #include "QVObjectCommands.h"
 
+#include "QVErrorNumbers.h"
 #include "QVGroup.h"
 #include "QVStackList.h"
 
@@ -16,10 +17,6 @@
 #include <vector>
 
 namespace {
-
-enum : uint32_t {
-    kErrorUngroupNotGroup = 607,
-};
 
 // The selected objects as the commands take them, each seen through the
 // current card. A copy: the commands change the selection as they go.
@@ -60,7 +57,7 @@ void QVInterfaceUngroupSelection(QVExecContext& context)
     if (QVOpenStacks().GetTopStack() == nullptr) return;
     QVObject* first = g_selectionList != nullptr ? g_selectionList->GetFirst() : nullptr;
     if (first == nullptr || first->GetType() != kQVObjectTypeGroup) {
-        context.Throw(kErrorUngroupNotGroup);
+        context.Throw(kQVExecErrorUngroupNotGroup);
         return;
     }
     QVInterfaceUngroup(context, { first, 0 });

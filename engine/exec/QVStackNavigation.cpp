@@ -155,7 +155,7 @@ void OpenAttached(QVExecContext& context, QVStack& stack, QVStringRef parent_nam
     if (parent_name != nullptr && !QVStringIsEmpty(parent_name)) {
         parent = FindStackByText(context, parent_name);
         if (parent == nullptr) {
-            context.Throw(kQVNavigationErrorParent, parent_name);
+            context.Throw(kQVExecErrorWindowMode, parent_name);
             return;
         }
         given = true;
@@ -168,7 +168,7 @@ void OpenAttached(QVExecContext& context, QVStack& stack, QVStringRef parent_nam
         given = false;
     }
     if (given && !parent->IsOpen()) {
-        context.Throw(kQVNavigationErrorParent);
+        context.Throw(kQVExecErrorWindowMode);
         return;
     }
     if (!given) {
@@ -218,7 +218,7 @@ bool TakeOverWindow(
     g_screenLock++;
     if (IsModalMode(window_stack.GetMode())) {
         if (g_screenLock > 0) g_screenLock--;
-        context.Throw(kQVNavigationErrorWindow);
+        context.Throw(kQVExecErrorGoWindow);
         return false;
     }
     window_stack.Message(kQVNameSuspendStack, nullptr, QVMessageDefaults::Change,
@@ -342,11 +342,11 @@ void QVInterfaceOpenStackAsMenu(
 {
     QVObject* target = context.GetObject();
     if (target == nullptr) {
-        context.Throw(kQVNavigationErrorNoTarget);
+        context.Throw(kQVExecErrorNoTarget);
         return;
     }
     if (QVStackOf(*target) == &stack) {
-        context.Throw(kQVNavigationErrorParent);
+        context.Throw(kQVExecErrorWindowMode);
         return;
     }
     QVScreen* screen = QVScreenGet();
@@ -385,7 +385,7 @@ void GoCard(QVExecContext& context, QVCard* card, QVStringRef window, uint32_t m
         // FIXME: buttons cannot open a stack as their menu until the button
         // class exists, so every menu mode is refused here.
         (void)object;
-        context.Throw(kQVNavigationErrorMenuMode);
+        context.Throw(kQVExecErrorMenuMode);
         return;
     }
     QVStack* own = ScriptStack(context);
@@ -412,7 +412,7 @@ void GoCard(QVExecContext& context, QVCard* card, QVStringRef window, uint32_t m
             window_stack = FindStackByWindowId(id);
         if (window_stack == nullptr && !this_stack) window_stack = FindStackByText(context, window);
         if (window_stack == nullptr || !window_stack->IsOpen()) {
-            context.Throw(kQVNavigationErrorWindow, window);
+            context.Throw(kQVExecErrorGoWindow, window);
             return;
         }
         if (window_stack != target) {
@@ -425,7 +425,7 @@ void GoCard(QVExecContext& context, QVCard* card, QVStringRef window, uint32_t m
     // 6. A sheet or drawer is never its own parent.
     QVStack* parent = IsAttachedMode(mode) ? reference : nullptr;
     if (parent == target) {
-        context.Throw(kQVNavigationErrorWindow);
+        context.Throw(kQVExecErrorGoWindow);
         return;
     }
 
@@ -602,7 +602,7 @@ void QVInterfaceStartEditingGroup(QVExecContext& context, QVObject* group)
 {
     QVStack* stack = QVStackOf(*group);
     if (stack == nullptr || stack->IsCantModify()) {
-        context.Throw(kQVNavigationErrorCantModify);
+        context.Throw(kQVExecErrorCantModify);
         return;
     }
     stack->StartEditingGroup(static_cast<QVGroup*>(group));
@@ -625,7 +625,7 @@ void QVInterfaceRemoveGroupFromCard(
 {
     QVObject* parent = group->GetParent();
     if (parent != nullptr && parent->GetType() == kQVObjectTypeGroup) {
-        context.Throw(kQVNavigationErrorGroupInGroup);
+        context.Throw(kQVExecErrorSharedInGroup);
         return;
     }
     static_cast<QVCard*>(card)->RemoveObject(group);

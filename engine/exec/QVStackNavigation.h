@@ -7,6 +7,7 @@
 // failed open leaves status 0 with no number.
 #pragma once
 
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 
 #include "QVRectangle.h"
@@ -18,16 +19,6 @@
 class QVCard;
 class QVObject;
 class QVStack;
-
-// Execution errors of these operations.
-enum : uint32_t {
-    kQVNavigationErrorWindow = 229,
-    kQVNavigationErrorMenuMode = 230,
-    kQVNavigationErrorParent = 582,
-    kQVNavigationErrorNoTarget = 894,
-    kQVNavigationErrorGroupInGroup = 721,
-    kQVNavigationErrorCantModify = 569,
-};
 
 // Drawer edges and alignments along the edge.
 enum : uint32_t {

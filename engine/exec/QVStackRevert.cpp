@@ -3,6 +3,7 @@
 
 #include "QVStackRevert.h"
 
+#include "QVErrorNumbers.h"
 #include "QVStack.h"
 #include "QVStackList.h"
 
@@ -10,15 +11,6 @@
 #include "QVLayerServices.h"
 
 #include "QVString.h"
-
-namespace {
-
-enum : uint32_t {
-    kErrorRevertHome = 512,
-    kErrorRevertNotStack = 888,
-};
-
-} // namespace
 
 void QVInterfaceRevertStack(QVExecContext& context, QVObject* object)
 {
@@ -28,7 +20,7 @@ void QVInterfaceRevertStack(QVExecContext& context, QVObject* object)
         if (stack == nullptr) return;
     } else {
         if (object->GetType() != kQVObjectTypeStack) {
-            context.Throw(kErrorRevertNotStack);
+            context.Throw(kQVExecErrorRevertNotStack);
             return;
         }
         stack = QVStackOf(*object);
@@ -42,7 +34,7 @@ void QVInterfaceRevertStack(QVExecContext& context, QVObject* object)
     const QVRuntimeServices& runtime = QVRuntimeServicesGet();
     QVObject* home = runtime.home_stack != nullptr ? runtime.home_stack() : nullptr;
     if (stack == home) {
-        context.Throw(kErrorRevertHome);
+        context.Throw(kQVExecErrorRevertHome);
         return;
     }
     // A stack no file holds would be lost, not reverted.

@@ -4,6 +4,7 @@
 #include "QVSystemFunctions.h"
 
 #include "QVEngineFunctions.h"
+#include "QVErrorNumbers.h"
 #include "QVFileSystem.h"
 #include "QVInterfaceQueries.h"
 
@@ -16,34 +17,6 @@
 #include "QVValue.h"
 
 namespace {
-
-enum : uint32_t {
-    kParseDriverNames = 91,
-    kParseDrives = 92,
-    kParseCommandArguments = 122,
-    kParseFontNames = 137,
-    kParseFontStyles = 139,
-    kParseMciSendString = 240,
-    kParseQueryRegistry = 303,
-    kParseResource = 350,
-    kParseSetRegistry = 376,
-    kParseFiles = 575,
-    kParseFolders = 576,
-
-    kErrorFontKind = 214,
-    kErrorFontName = 216,
-    kErrorFontSize = 217,
-    kErrorMciCommand = 307,
-    kErrorRegistryKey = 468,
-    kErrorResourceOperand = 509,
-    kErrorSetRegistryOperand = 537,
-    kErrorRegistryTypeContainer = 677,
-    kErrorCommandArgumentIndex = 862,
-    kErrorFilesFolder = 892,
-    kErrorFoldersFolder = 893,
-    kErrorFilesKind = 905,
-    kErrorFoldersKind = 906,
-};
 
 constexpr uint32_t kResourceOperandsMost = 6;
 // Where "setresource" takes the resource's type and its id or name.
@@ -67,7 +40,7 @@ void StoreAnswer(QVExecContext& context, bool answered, QVStringRef text, QVExec
 
 QVCommandArgumentsFunction::QVCommandArgumentsFunction()
     : QVOperandsFunction(kQVFunctionCommandArguments, "commandarguments", 0, 1,
-          kParseCommandArguments, QVParseErrorPlace::Word)
+        kQVParseErrorBadOperandExpression, QVParseErrorPlace::Word)
 {
 }
 
@@ -85,7 +58,8 @@ void QVCommandArgumentsFunction::Eval(QVExecContext& context, QVExecValue& r_val
         return;
     }
     uint32_t index = 0;
-    if (!context.EvalExprAsUnsignedInteger(Operand(0), kErrorCommandArgumentIndex, index)) return;
+    if (!context.EvalExprAsUnsignedInteger(Operand(0), kQVExecErrorCommandArgumentIndex, index))
+        return;
     context.SetPosition(GetLine(), GetColumn());
     QVValueRef argument = nullptr;
     QVEngineGetCommandArgument(context, index, argument);
@@ -105,8 +79,8 @@ void QVCommandArgumentsFunction::Eval(QVExecContext& context, QVExecValue& r_val
 // "drivernames" and "drives".
 
 QVDriverNamesFunction::QVDriverNamesFunction()
-    : QVOperandsFunction(
-          kQVFunctionDriverNames, "drivernames", 0, 1, kParseDriverNames, QVParseErrorPlace::Token)
+    : QVOperandsFunction(kQVFunctionDriverNames, "drivernames", 0, 1, kQVParseErrorDriverNames,
+        QVParseErrorPlace::Token)
 {
 }
 
@@ -120,7 +94,7 @@ void QVDriverNamesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 
 QVDrivesFunction::QVDrivesFunction()
     : QVOperandsFunction(
-          kQVFunctionDrives, "drives", 0, 1, kParseDrives, QVParseErrorPlace::Token)
+        kQVFunctionDrives, "drives", 0, 1, kQVParseErrorSystemDrives, QVParseErrorPlace::Token)
 {
 }
 
@@ -136,7 +110,7 @@ void QVDrivesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 
 QVFontNamesFunction::QVFontNamesFunction()
     : QVOperandsFunction(
-          kQVFunctionFontNames, "fontnames", 0, 1, kParseFontNames, QVParseErrorPlace::Token)
+        kQVFunctionFontNames, "fontnames", 0, 1, kQVParseErrorFontNames, QVParseErrorPlace::Token)
 {
 }
 
@@ -144,7 +118,7 @@ void QVFontNamesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef kind = nullptr;
-    if (!context.EvalOptionalExprAsString(Operand(0), kQVEmptyString, kErrorFontKind, kind))
+    if (!context.EvalOptionalExprAsString(Operand(0), kQVEmptyString, kQVExecErrorFontKind, kind))
         return;
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef names = nullptr;
@@ -154,8 +128,8 @@ void QVFontNamesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 }
 
 QVFontStylesFunction::QVFontStylesFunction()
-    : QVOperandsFunction(
-          kQVFunctionFontStyles, "fontstyles", 2, 2, kParseFontStyles, QVParseErrorPlace::Token)
+    : QVOperandsFunction(kQVFunctionFontStyles, "fontstyles", 2, 2, kQVParseErrorFontStyles,
+        QVParseErrorPlace::Token)
 {
 }
 
@@ -163,9 +137,9 @@ void QVFontStylesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef font = nullptr;
-    if (!context.EvalExprAsString(Operand(0), kErrorFontName, font)) return;
+    if (!context.EvalExprAsString(Operand(0), kQVExecErrorFontName, font)) return;
     uint32_t size = 0;
-    if (!context.EvalExprAsNonEmptyUnsignedInteger(Operand(1), kErrorFontSize, size)) {
+    if (!context.EvalExprAsNonEmptyUnsignedInteger(Operand(1), kQVExecErrorFontSize, size)) {
         QVValueRelease(font);
         return;
     }
@@ -180,8 +154,8 @@ void QVFontStylesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 
 QVFilesFunction::QVFilesFunction(bool folders)
     : QVOperandsFunction(folders ? kQVFunctionFolders : kQVFunctionFiles,
-          folders ? "folders" : "files", 0, 2, folders ? kParseFolders : kParseFiles,
-          QVParseErrorPlace::Token)
+        folders ? "folders" : "files", 0, 2,
+        folders ? kQVParseErrorSystemFolders : kQVParseErrorSystemFiles, QVParseErrorPlace::Token)
     , m_folders(folders)
 {
 }
@@ -192,9 +166,9 @@ void QVFilesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     QVStringRef folder = nullptr;
     if (Operand(0) != nullptr
         && !context.EvalExprAsString(
-            Operand(0), m_folders ? kErrorFoldersFolder : kErrorFilesFolder, folder))
+            Operand(0), m_folders ? kQVExecErrorFoldersFolder : kQVExecErrorFilesFolder, folder))
         return;
-    uint32_t kind_error = m_folders ? kErrorFoldersKind : kErrorFilesKind;
+    uint32_t kind_error = m_folders ? kQVExecErrorFoldersKind : kQVExecErrorFilesKind;
     QVListingDetail detail = QVListingDetail::Names;
     if (Operand(1) != nullptr) {
         QVStringRef kind = nullptr;
@@ -223,8 +197,8 @@ void QVFilesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 // "mcisendstring".
 
 QVMciSendStringFunction::QVMciSendStringFunction()
-    : QVOperandsFunction(kQVFunctionMciSendString, "mcisendstring", 1, 1, kParseMciSendString,
-          QVParseErrorPlace::Token)
+    : QVOperandsFunction(kQVFunctionMciSendString, "mcisendstring", 1, 1,
+        kQVParseErrorMciSendString, QVParseErrorPlace::Token)
 {
 }
 
@@ -242,7 +216,7 @@ void QVMciSendStringFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     (void)r_value;
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef command = nullptr;
-    if (!context.EvalExprAsString(Operand(0), kErrorMciCommand, command)) return;
+    if (!context.EvalExprAsString(Operand(0), kQVExecErrorMciCommand, command)) return;
     QVValueRelease(command);
     context.SetPosition(GetLine(), GetColumn());
     ThrowNotImplemented(context);
@@ -251,8 +225,8 @@ void QVMciSendStringFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 // "queryregistry" and "setregistry".
 
 QVQueryRegistryFunction::QVQueryRegistryFunction()
-    : QVOperandsFunction(kQVFunctionQueryRegistry, "queryregistry", 1, 2, kParseQueryRegistry,
-          QVParseErrorPlace::Token)
+    : QVOperandsFunction(kQVFunctionQueryRegistry, "queryregistry", 1, 2,
+        kQVParseErrorQueryRegistry, QVParseErrorPlace::Token)
 {
 }
 
@@ -260,7 +234,7 @@ void QVQueryRegistryFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef key = nullptr;
-    if (!context.EvalExprAsString(Operand(0), kErrorRegistryKey, key)) return;
+    if (!context.EvalExprAsString(Operand(0), kQVExecErrorRegistryKey, key)) return;
     QVValueRef value = nullptr;
     if (Operand(1) == nullptr) {
         bool queried = QVRegistryQuery(context, key, value);
@@ -275,7 +249,7 @@ void QVQueryRegistryFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         if (!Operand(1)->EvalContainer(context, container)) {
             QVValueRelease(key);
             context.SetPosition(GetLine(), GetColumn());
-            context.Throw(kErrorRegistryTypeContainer);
+            context.Throw(kQVExecErrorRegistryTypeContainer);
             return;
         }
         context.SetPosition(GetLine(), GetColumn());
@@ -310,8 +284,8 @@ void QVQueryRegistryFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 }
 
 QVSetRegistryFunction::QVSetRegistryFunction()
-    : QVOperandsFunction(kQVFunctionSetRegistry, "setregistry", 2, 3, kParseSetRegistry,
-          QVParseErrorPlace::Token)
+    : QVOperandsFunction(kQVFunctionSetRegistry, "setregistry", 2, 3, kQVParseErrorDeleteRegistry,
+        QVParseErrorPlace::Token)
 {
 }
 
@@ -320,7 +294,7 @@ void QVSetRegistryFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef texts[3] = {};
     for (uint32_t index = 0; index < 3 && Operand(index) != nullptr; index++) {
-        if (!context.EvalExprAsString(Operand(index), kErrorSetRegistryOperand, texts[index])) {
+        if (!context.EvalExprAsString(Operand(index), kQVExecErrorDeleteRegistry, texts[index])) {
             for (QVStringRef text : texts)
                 if (text != nullptr) QVValueRelease(text);
             return;
@@ -342,10 +316,10 @@ void QVSetRegistryFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 
 // The resource functions.
 
-QVResourceFunction::QVResourceFunction(uint32_t function_id, const char* keyword,
-    uint32_t minimum, uint32_t maximum, QVResourceOperation operation, bool needs_type_and_id)
-    : QVOperandsFunction(
-          function_id, keyword, minimum, maximum, kParseResource, QVParseErrorPlace::Token)
+QVResourceFunction::QVResourceFunction(uint32_t function_id, const char* keyword, uint32_t minimum,
+    uint32_t maximum, QVResourceOperation operation, bool needs_type_and_id)
+    : QVOperandsFunction(function_id, keyword, minimum, maximum, kQVParseErrorSystemResource,
+        QVParseErrorPlace::Token)
     , m_operation(operation)
     , m_needsTypeAndId(needs_type_and_id)
 {
@@ -359,14 +333,14 @@ void QVResourceFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     bool named = true;
     for (uint32_t index = 0; index < kResourceOperandsMost && Operand(index) != nullptr; index++) {
         QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(Operand(index), kErrorResourceOperand, text)) return;
+        if (!context.EvalExprAsString(Operand(index), kQVExecErrorResourceOperand, text)) return;
         if ((index == kResourceTypeOperand || index == kResourceIdOperand) && QVStringIsEmpty(text))
             named = false;
         QVValueRelease(text);
     }
     context.SetPosition(GetLine(), GetColumn());
     if (m_needsTypeAndId && !named) {
-        context.Throw(kErrorResourceOperand);
+        context.Throw(kQVExecErrorResourceOperand);
         return;
     }
     QVStringRef answer = nullptr;

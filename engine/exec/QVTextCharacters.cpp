@@ -399,7 +399,7 @@ bool QVTextByteToNum(QVExecContext& context, QVStringRef string, int32_t& r_numb
 {
     uint32_t code = 0;
     if (!NativeCodeOfSingleUnit(string, code)) {
-        context.Throw(kQVTextErrorByteToNum);
+        context.Throw(kQVExecErrorByteToNum);
         return false;
     }
     r_number = static_cast<int32_t>(code);
@@ -412,13 +412,13 @@ void QVTextEncode(
     r_data = nullptr;
     uint32_t id = 0;
     if (!QVTextLookupEncoding(encoding, id)) {
-        context.Throw(kQVTextErrorEncodeName, encoding);
+        context.Throw(kQVExecErrorTextEncodeName, encoding);
         return;
     }
     if (!QVStringEncode(string, id, false, &r_data)) {
         r_data = nullptr;
         QVErrorReset();
-        context.Throw(kQVTextErrorEncode);
+        context.Throw(kQVExecErrorEncode);
     }
 }
 
@@ -428,13 +428,13 @@ void QVTextDecode(
     r_string = nullptr;
     uint32_t id = 0;
     if (!QVTextLookupEncoding(encoding, id)) {
-        context.Throw(kQVTextErrorDecodeName, encoding);
+        context.Throw(kQVExecErrorTextDecodeName, encoding);
         return;
     }
     if (!QVStringDecode(data, id, false, &r_string)) {
         r_string = nullptr;
         QVErrorReset();
-        context.Throw(kQVTextErrorDecode);
+        context.Throw(kQVExecErrorDecode);
     }
 }
 
@@ -452,7 +452,7 @@ void QVTextNormalize(
     else if (QVStringIsEqualToCString(form, "NFKD", kQVStringCompareCaseless))
         normalize = QVStringNormalizedCopyNFKD;
     if (normalize == nullptr) {
-        context.Throw(kQVTextErrorNormalForm, form);
+        context.Throw(kQVExecErrorNormalizeForm, form);
         return;
     }
     if (!normalize(string, &r_string)) {
@@ -467,12 +467,12 @@ void QVTextCodepointProperty(
     r_value = nullptr;
     QVCodepoint codepoint = 0;
     if (!SingleCodepoint(character, codepoint)) {
-        context.Throw(kQVTextErrorCharacter, character);
+        context.Throw(kQVExecErrorPropertyCharacter, character);
         return;
     }
     uint32_t id = 0;
     if (!FindProperty(property, id)) {
-        context.Throw(kQVTextErrorPropertyName, property);
+        context.Throw(kQVExecErrorPropertyName, property);
         return;
     }
     bool made = true;

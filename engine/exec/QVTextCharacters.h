@@ -5,23 +5,13 @@
 // number given (or sets the status to error without one) and leaves none.
 #pragma once
 
+#include "QVErrorNumbers.h"
 #include "QVScriptForward.h"
 
 #include "QVBase.h"
 
 #include <stdint.h>
 #include <string>
-
-enum : uint32_t {
-    kQVTextErrorByteToNum = 667,
-    kQVTextErrorDecodeName = 833,
-    kQVTextErrorDecode = 834,
-    kQVTextErrorEncodeName = 836,
-    kQVTextErrorEncode = 837,
-    kQVTextErrorNormalForm = 838,
-    kQVTextErrorCharacter = 840,
-    kQVTextErrorPropertyName = 841,
-};
 
 // The encoding name with everything but letters and digits dropped (a 0
 // kept only after another digit), lower-cased.

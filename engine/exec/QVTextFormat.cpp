@@ -84,7 +84,7 @@ private:
 
     bool Fail(QVValueRef hint = nullptr)
     {
-        m_context.Throw(kQVTextFormatError, hint);
+        m_context.Throw(kQVExecErrorFormat, hint);
         return false;
     }
 

@@ -3,15 +3,12 @@
 // foundation's formatter and pads strings by grapheme clusters.
 #pragma once
 
+#include "QVErrorNumbers.h"
 #include "QVScriptForward.h"
 
 #include "QVBase.h"
 
 #include <stdint.h>
-
-enum : uint32_t {
-    kQVTextFormatError = 218,
-};
 
 // The format text applied to the values in order; a new string. A format
 // error (a bad conversion, a missing or unconvertible argument) records

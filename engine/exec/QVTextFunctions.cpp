@@ -3,6 +3,7 @@
 
 #include "QVTextFunctions.h"
 
+#include "QVErrorNumbers.h"
 #include "QVTextCharacters.h"
 #include "QVTextFormat.h"
 #include "QVTextSearch.h"
@@ -21,22 +22,6 @@
 #include <vector>
 
 namespace {
-
-enum : uint32_t {
-    kErrorTextDecodeData = 832,
-    kErrorTextDecodeName = 833,
-    kErrorTextEncodeString = 835,
-    kErrorTextEncodeName = 836,
-    kErrorNormalizeForm = 838,
-    kErrorNormalizeString = 839,
-    kErrorPropertyCharacter = 840,
-    kErrorPropertyName = 841,
-    kErrorMatchTarget = 299,
-    kErrorMatchText = 300,
-    kErrorMatchPattern = 301,
-    kErrorReplacePattern = 501,
-    kErrorReplaceText = 502,
-};
 
 // The slots of a parameter list's values, released together.
 class ValueSlots {
@@ -76,7 +61,7 @@ bool EvalParameterValue(
 bool EvalMatchSubject(QVExecContext& context, const QVParameter& parameter, QVStringRef& r_text)
 {
     QVAutoValueRef value;
-    if (!EvalParameterValue(context, parameter, kErrorMatchText, value.Out())) return false;
+    if (!EvalParameterValue(context, parameter, kQVExecErrorMatchText, value.Out())) return false;
     if (QVValueGetTypeCode(value) == kQVValueTypeCodeData) {
         if (QVStringCreateWithDataAsLatin1(static_cast<QVDataRef>(value.Get()), &r_text))
             return true;
@@ -84,7 +69,7 @@ bool EvalMatchSubject(QVExecContext& context, const QVParameter& parameter, QVSt
         return false;
     }
     if (context.ConvertToString(value, r_text)) return true;
-    context.Throw(kErrorMatchText);
+    context.Throw(kQVExecErrorMatchText);
     return false;
 }
 
@@ -134,9 +119,9 @@ void QVReplaceTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     QVAutoString text;
     QVAutoString pattern;
     QVAutoString replacement;
-    if (!context.EvalExprAsString(Operand(0), kErrorReplaceText, text.Out())
-        || !context.EvalExprAsString(Operand(1), kErrorReplacePattern, pattern.Out())
-        || !context.EvalExprAsString(Operand(2), kErrorReplaceText, replacement.Out()))
+    if (!context.EvalExprAsString(Operand(0), kQVExecErrorReplaceText, text.Out())
+        || !context.EvalExprAsString(Operand(1), kQVExecErrorReplacePattern, pattern.Out())
+        || !context.EvalExprAsString(Operand(2), kQVExecErrorReplaceText, replacement.Out()))
         return;
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef result = nullptr;
@@ -149,9 +134,9 @@ void QVTextDecodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     r_value = QVExecValueMakeNone();
     QVAutoData data;
     QVAutoString encoding;
-    if (!context.EvalExprAsData(Operand(0), kErrorTextDecodeData, data.Out())
+    if (!context.EvalExprAsData(Operand(0), kQVExecErrorTextDecodeData, data.Out())
         || !context.EvalOptionalExprAsString(
-            Operand(1), QVSTR("native"), kErrorTextDecodeName, encoding.Out()))
+            Operand(1), QVSTR("native"), kQVExecErrorTextDecodeName, encoding.Out()))
         return;
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef result = nullptr;
@@ -164,9 +149,9 @@ void QVTextEncodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     r_value = QVExecValueMakeNone();
     QVAutoString string;
     QVAutoString encoding;
-    if (!context.EvalExprAsString(Operand(0), kErrorTextEncodeString, string.Out())
+    if (!context.EvalExprAsString(Operand(0), kQVExecErrorTextEncodeString, string.Out())
         || !context.EvalOptionalExprAsString(
-            Operand(1), QVSTR("native"), kErrorTextEncodeName, encoding.Out()))
+            Operand(1), QVSTR("native"), kQVExecErrorTextEncodeName, encoding.Out()))
         return;
     context.SetPosition(GetLine(), GetColumn());
     QVDataRef result = nullptr;
@@ -182,8 +167,8 @@ void QVNormalizeTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     r_value = QVExecValueMakeNone();
     QVAutoString string;
     QVAutoString form;
-    if (!context.EvalExprAsString(Operand(0), kErrorNormalizeString, string.Out())
-        || !context.EvalExprAsString(Operand(1), kErrorNormalizeForm, form.Out()))
+    if (!context.EvalExprAsString(Operand(0), kQVExecErrorNormalizeString, string.Out())
+        || !context.EvalExprAsString(Operand(1), kQVExecErrorNormalizeForm, form.Out()))
         return;
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef result = nullptr;
@@ -196,8 +181,8 @@ void QVCodepointPropertyFunction::Eval(QVExecContext& context, QVExecValue& r_va
     r_value = QVExecValueMakeNone();
     QVAutoString character;
     QVAutoString property;
-    if (!context.EvalExprAsString(Operand(0), kErrorPropertyCharacter, character.Out())
-        || !context.EvalExprAsString(Operand(1), kErrorPropertyName, property.Out()))
+    if (!context.EvalExprAsString(Operand(0), kQVExecErrorPropertyCharacter, character.Out())
+        || !context.EvalExprAsString(Operand(1), kQVExecErrorPropertyName, property.Out()))
         return;
     context.SetPosition(GetLine(), GetColumn());
     QVValueRef result = nullptr;
@@ -210,16 +195,16 @@ void QVFormatFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     r_value = QVExecValueMakeNone();
     QVAutoValueRef first;
     QVAutoString format;
-    if (!EvalParameterValue(context, *m_parameters, kQVTextFormatError, first.Out())) return;
+    if (!EvalParameterValue(context, *m_parameters, kQVExecErrorFormat, first.Out())) return;
     if (!context.ConvertToString(first, format.Out())) {
-        context.Throw(kQVTextFormatError);
+        context.Throw(kQVExecErrorFormat);
         return;
     }
     ValueSlots values(QVParameterChainCount(m_parameters) - 1);
     uint32_t index = 0;
     for (QVParameter* parameter = m_parameters->GetNext(); parameter != nullptr;
          parameter = parameter->GetNext()) {
-        if (!EvalParameterValue(context, *parameter, kQVTextFormatError, values[index++])) return;
+        if (!EvalParameterValue(context, *parameter, kQVExecErrorFormat, values[index++])) return;
     }
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef result = nullptr;
@@ -235,10 +220,11 @@ void QVMatchTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     QVAutoString pattern;
     if (!EvalMatchSubject(context, *m_parameters, text.Out())) return;
     QVParameter* pattern_parameter = m_parameters->GetNext();
-    if (!EvalParameterValue(context, *pattern_parameter, kErrorMatchPattern, pattern_value.Out()))
+    if (!EvalParameterValue(
+            context, *pattern_parameter, kQVExecErrorMatchPattern, pattern_value.Out()))
         return;
     if (!context.ConvertToString(pattern_value, pattern.Out())) {
-        context.Throw(kErrorMatchPattern);
+        context.Throw(kQVExecErrorMatchPattern);
         return;
     }
     QVParameter* targets = pattern_parameter->GetNext();
@@ -257,14 +243,14 @@ void QVMatchTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
             QVContainer* container = nullptr;
             if (!target->EvalContainer(context, container)) {
                 context.SetPosition(target->GetLine(), target->GetColumn());
-                context.Throw(kErrorMatchTarget);
+                context.Throw(kQVExecErrorMatchTarget);
                 return;
             }
             bool stored = container->Set(
                 context, value != nullptr ? value : kQVEmptyString, kQVVariableModeInto);
             delete container;
             if (!stored) {
-                if (!context.HasError()) context.Throw(kErrorMatchTarget);
+                if (!context.HasError()) context.Throw(kQVExecErrorMatchTarget);
                 return;
             }
         }

@@ -63,7 +63,7 @@ QVRegexPattern* CompileAndMatch(
     r_matched = false;
     QVRegexPattern* compiled = QVRegexCompile(pattern, true);
     if (compiled == nullptr) {
-        context.Throw(kQVTextErrorMatchPattern, pattern);
+        context.Throw(kQVExecErrorMatchPattern, pattern);
         return nullptr;
     }
     r_matched = QVRegexMatch(compiled, text, 0, QVStringGetLength(text));
@@ -293,7 +293,7 @@ void QVTextReplaceText(QVExecContext& context, QVStringRef text, QVStringRef pat
     r_string = nullptr;
     QVRegexPattern* compiled = QVRegexCompile(pattern, true);
     if (compiled == nullptr) {
-        context.Throw(kQVTextErrorReplacePattern, pattern);
+        context.Throw(kQVExecErrorReplacePattern, pattern);
         return;
     }
     bool anchored = QVStringGetLength(pattern) != 0 && QVStringGetCharAtIndex(pattern, 0) == '^';
@@ -349,7 +349,7 @@ void QVTextFilter(QVExecContext& context, QVStringRef text, QVStringRef pattern,
     }
     QVAutoString error;
     if (!matcher->Compile(error.Out())) {
-        context.Throw(kQVTextErrorMatchPattern, pattern);
+        context.Throw(kQVExecErrorMatchPattern, pattern);
         return;
     }
     QVStringRef delimiter = chunk == QVTextFilterChunk::Lines ? context.GetLineDelimiter()

@@ -5,6 +5,7 @@
 // one) and leaves no result.
 #pragma once
 
+#include "QVErrorNumbers.h"
 #include "QVScriptForward.h"
 
 #include "QVBase.h"
@@ -12,11 +13,6 @@
 #include <stdint.h>
 
 #include <vector>
-
-enum : uint32_t {
-    kQVTextErrorMatchPattern = 301,
-    kQVTextErrorReplacePattern = 501,
-};
 
 // Whether the pattern matches the text; each slot i (0-based) is given the
 // text of capture group i + 1 (the 50th the whole match, then from group 1

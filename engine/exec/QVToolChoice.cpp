@@ -6,6 +6,7 @@
 
 #include "QVSelectionList.h"
 
+#include "QVErrorNumbers.h"
 #include "QVStack.h"
 #include "QVStackList.h"
 #include "QVUndoList.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kErrorBadTool = 61;
 constexpr uint32_t kComparedLength = 3;
 
 const char* const kToolNames[kQVToolCount] = { "undefined", "browse", "brush", "bucket", "button",
@@ -59,11 +59,11 @@ bool QVUtilChooseTool(QVExecContext& context, QVStringRef name, uint32_t tool)
 {
     g_previousTool = g_properties.tool;
     if (tool == uint32_t(QVTool::Undefined) && !ToolOfName(name, tool)) {
-        context.Throw(kErrorBadTool);
+        context.Throw(kQVExecErrorBadTool);
         return false;
     }
     if (tool >= kQVToolCount) {
-        context.Throw(kErrorBadTool);
+        context.Throw(kQVExecErrorBadTool);
         return false;
     }
     if (tool == g_properties.tool) return true;

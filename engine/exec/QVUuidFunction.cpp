@@ -4,6 +4,7 @@
 
 #include "QVUuid.h"
 
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -12,17 +13,6 @@
 #include "QVValue.h"
 
 namespace {
-
-enum : uint32_t {
-    kParseOperands = 524,
-    kErrorKind = 783,
-    kErrorKindOperands = 784,
-    kErrorUnknownKind = 785,
-    kErrorNamespace = 786,
-    kErrorBadNamespace = 787,
-    kErrorName = 788,
-    kErrorRandom = 789,
-};
 
 enum class UuidKind { Random, Md5, Sha1 };
 
@@ -39,7 +29,7 @@ QVParseResult QVUuidFunction::Parse(QVScriptPoint& point, bool the_form)
     InitPoint(point);
     if (ParseOperands(point, the_form, 0, kOperandCount, m_operands) != kQVParseNormal
         || (m_operands[1] != nullptr && m_operands[2] == nullptr)) {
-        QVParseErrors().AddAtPoint(kParseOperands, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorUuidOperands, point);
         return kQVParseError;
     }
     return kQVParseNormal;
@@ -52,7 +42,7 @@ void QVUuidFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     bool name_based = m_operands[2] != nullptr;
     if (m_operands[0] != nullptr) {
         QVStringRef word = nullptr;
-        if (!context.EvalExprAsString(m_operands[0], kErrorKind, word)) return;
+        if (!context.EvalExprAsString(m_operands[0], kQVExecErrorUuidKind, word)) return;
         if (QVStringIsEqualToCString(word, "random", kQVStringCompareCaseless))
             kind = UuidKind::Random;
         else if (QVStringIsEqualToCString(word, "md5", kQVStringCompareCaseless))
@@ -61,33 +51,33 @@ void QVUuidFunction::Eval(QVExecContext& context, QVExecValue& r_value)
             kind = UuidKind::Sha1;
         else {
             QVValueRelease(word);
-            context.Throw(kErrorUnknownKind);
+            context.Throw(kQVExecErrorUnknownKind);
             return;
         }
         QVValueRelease(word);
         if ((kind == UuidKind::Random) == name_based) {
-            context.Throw(kErrorKindOperands);
+            context.Throw(kQVExecErrorKindOperands);
             return;
         }
     }
     QVUuid uuid {};
     if (kind == UuidKind::Random) {
         if (!QVUuidGenerateRandom(uuid)) {
-            context.Throw(kErrorRandom);
+            context.Throw(kQVExecErrorUuidRandom);
             return;
         }
     } else {
         QVStringRef space_text = nullptr;
-        if (!context.EvalExprAsString(m_operands[1], kErrorNamespace, space_text)) return;
+        if (!context.EvalExprAsString(m_operands[1], kQVExecErrorUuidNamespace, space_text)) return;
         QVUuid name_space {};
         bool parsed = QVUuidParse(space_text, name_space);
         QVValueRelease(space_text);
         if (!parsed) {
-            context.Throw(kErrorBadNamespace);
+            context.Throw(kQVExecErrorBadNamespace);
             return;
         }
         QVStringRef name = nullptr;
-        if (!context.EvalExprAsString(m_operands[2], kErrorName, name)) return;
+        if (!context.EvalExprAsString(m_operands[2], kQVExecErrorUuidName, name)) return;
         if (kind == UuidKind::Md5)
             QVUuidGenerateMd5(name_space, name, uuid);
         else

@@ -2,6 +2,8 @@
 
 #include "QVVisibilityCommands.h"
 
+#include "QVErrorNumbers.h"
+#include "QVPropertyIds.h"
 #include "QVStackNavigation.h"
 #include "QVVisualEffectQueue.h"
 
@@ -31,19 +33,6 @@
 #include <string>
 
 namespace {
-
-enum : uint32_t {
-    kPropertyLocation = 258,
-    kPropertyVisible = 272,
-};
-
-enum : uint32_t {
-    kErrorCantSelect = 93,
-    kErrorHideEffect = 245,
-    kErrorShowEffect = 543,
-    kErrorUnlockEffect = 613,
-    kErrorBadFormat = 632,
-};
 
 // Asks the stack-file writer for its newest version.
 constexpr uint32_t kNewestVersion = UINT32_MAX;
@@ -101,7 +90,7 @@ void ChangeUnderEffect(QVExecContext& context, QVObject* object, uint32_t part, 
     // What the window shows there now is the effects' first image.
     if (QVStack* stack = QVStackOf(*object)) stack->CaptureSnapshot(area);
     QVRedrawLockScreen();
-    SetBoolProperty(context, object, part, kPropertyVisible, visible);
+    SetBoolProperty(context, object, part, kQVPropertyVisible, visible);
     QVRedrawUnlockScreen();
     QVVisualEffectQueuePlay(area);
     // FIXME: a user's abort of the effects is error 240 once they play.
@@ -114,7 +103,7 @@ bool MoveToPoint(QVExecContext& context, QVObject* object, uint32_t part, const 
     QVExecValue location = QVExecValueMakeNone();
     location.type = kQVExecValueTypePoint;
     location.pointValue = { point->x, point->y };
-    if (object->SetProp(context, part, kPropertyLocation, nullptr, false, location)
+    if (object->SetProp(context, part, kQVPropertyLocation, nullptr, false, location)
         && !context.HasError())
         return true;
     context.SetStatus(kQVExecStatusError);
@@ -132,7 +121,7 @@ void QVInterfaceExecShowObject(
     QVExecContext& context, QVObject* object, uint32_t part, const QVPoint* point)
 {
     if (!MoveToPoint(context, object, part, point)) return;
-    SetBoolProperty(context, object, part, kPropertyVisible, true);
+    SetBoolProperty(context, object, part, kQVPropertyVisible, true);
     context.SetStatus(kQVExecStatusNormal);
 }
 
@@ -144,7 +133,7 @@ void QVInterfaceExecShowObjectWithEffect(QVExecContext& context, QVObject* objec
         return;
     }
     if (!MoveToPoint(context, object, part, point)) return;
-    if (!RunEffect(context, effect, kErrorShowEffect)) return;
+    if (!RunEffect(context, effect, kQVExecErrorShowEffect)) return;
     ChangeUnderEffect(context, object, part, true);
 }
 
@@ -155,13 +144,13 @@ void QVInterfaceExecHideObjectWithEffect(
         QVInterfaceExecHideObject(context, object, part);
         return;
     }
-    if (!RunEffect(context, effect, kErrorHideEffect)) return;
+    if (!RunEffect(context, effect, kQVExecErrorHideEffect)) return;
     ChangeUnderEffect(context, object, part, false);
 }
 
 void QVInterfaceExecHideObject(QVExecContext& context, QVObject* object, uint32_t part)
 {
-    SetBoolProperty(context, object, part, kPropertyVisible, false);
+    SetBoolProperty(context, object, part, kQVPropertyVisible, false);
 }
 
 void QVInterfaceExecShowCards(QVExecContext&, uint32_t count)
@@ -317,7 +306,7 @@ void QVInterfaceExecUnlockScreen(QVExecContext&)
 
 void QVInterfaceExecUnlockScreenWithEffect(QVExecContext& context, QVStatement& effect)
 {
-    if (!RunEffect(context, effect, kErrorUnlockEffect)) return;
+    if (!RunEffect(context, effect, kQVExecErrorUnlockEffect)) return;
     QVRedrawUnlockScreenWithEffects();
 }
 
@@ -346,7 +335,7 @@ bool QVInterfaceParseStackFileFormat(
     QVExecContext& context, QVStringRef format, uint32_t& r_version)
 {
     if (QVStackFileVersionParse(format, r_version)) return true;
-    context.Throw(kErrorBadFormat);
+    context.Throw(kQVExecErrorBadVersion);
     return false;
 }
 
@@ -381,7 +370,7 @@ void QVInterfaceExecSelectObjects(QVExecContext& context, QVObject* const* objec
     g_selectionList->Clear(true);
     for (uint32_t index = 0; index < count; index++) {
         if (!objects[index]->IsSelectable(false)) {
-            context.Throw(kErrorCantSelect);
+            context.Throw(kQVExecErrorCantSelect);
             return;
         }
         g_selectionList->Add(objects[index], true);

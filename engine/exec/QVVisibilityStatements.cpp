@@ -2,8 +2,9 @@
 // family. Each parses its operands and runs the visibility commands.
 
 #include "QVVisibilityStatements.h"
-#include "QVVisibilityCommands.h"
+#include "QVErrorNumbers.h"
 #include "QVStackRevert.h"
+#include "QVVisibilityCommands.h"
 
 #include "QVChunk.h"
 #include "QVCommandParsing.h"
@@ -21,53 +22,6 @@
 #include <vector>
 
 namespace {
-
-enum : uint32_t {
-    // Parse errors.
-    kParseCompactStack = 53,
-    kParseCropImage = 72,
-    kParseCropRect = 73,
-    kParseDefineObject = 75,
-    kParseDefineName = 76,
-    kParseEnableList = 79,
-    kParseHideEffect = 178,
-    kParseHideObject = 179,
-    kParseFlipImage = 133,
-    kParseFlipDirection = 134,
-    kParseRotateImage = 352,
-    kParseRotateAngle = 353,
-    kParseRevertStack = 571,
-    kParseSaveStack = 355,
-    kParseSaveFile = 356,
-    kParseSelectOperand = 364,
-    kParseSelectList = 366,
-    kParseShowEffect = 379,
-    kParseShowAt = 380,
-    kParseShowObject = 381,
-    kParseSaveWith = 569,
-    // Execution errors.
-    kErrorNotFieldOrButton = 65,
-    kErrorCropImage = 136,
-    kErrorCropRect = 137,
-    kErrorFlipObject = 210,
-    kErrorFlipImage = 211,
-    kErrorRotateImage = 514,
-    kErrorRotateAngle = 515,
-    kErrorRevertObject = 519,
-    kErrorRevertNotStack = 888,
-    kErrorCompactObject = 110,
-    kErrorCompactNotStack = 111,
-    kErrorEnableObject = 145,
-    kErrorHideObject = 246,
-    kErrorSaveFile = 517,
-    kErrorSaveObject = 519,
-    kErrorSaveNotStack = 520,
-    kErrorSelectObject = 524,
-    kErrorShowCount = 545,
-    kErrorShowAt = 546,
-    kErrorShowObject = 547,
-    kErrorSaveFormat = 883,
-};
 
 enum : uint32_t {
     kPrepositionAfter = 1,
@@ -190,13 +144,13 @@ QVParseResult QVShowStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     bool ended = false;
     const QVKeywordEntry* entry = NextEntry(point, kQVKeywordTableShow, ended);
-    if (ended) return Failed(point, kParseShowObject);
+    if (ended) return Failed(point, kQVParseErrorShowObject);
     if (entry == nullptr) return ParseObject(point);
     auto kind = static_cast<QVShowKind>(entry->id);
     switch (kind) {
     case QVShowKind::AllCards:
     case QVShowKind::MarkedCards:
-        if (!NextIs(point, { "cards", "cds" })) return Failed(point, kParseShowObject);
+        if (!NextIs(point, { "cards", "cds" })) return Failed(point, kQVParseErrorShowObject);
         m_kind = kind;
         return kQVParseNormal;
     case QVShowKind::Background:
@@ -234,11 +188,11 @@ QVParseResult QVShowStatement::Parse(QVScriptPoint& point)
 QVParseResult QVShowStatement::ParseObject(QVScriptPoint& point)
 {
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kParseShowObject);
+    if (m_object == nullptr) return Failed(point, kQVParseErrorShowObject);
     if (m_kind == QVShowKind::Picture) return kQVParseNormal;
     if (NextIs(point, { "at" })) {
         if (point.ParseExpression(kQVExpressionCommaList, m_at) != kQVParseNormal)
-            return Failed(point, kParseShowAt);
+            return Failed(point, kQVParseErrorShowAt);
     } else if (NextIs(point, { "card", "cards", "cd", "cds" })) {
         m_kind = QVShowKind::Cards;
     }
@@ -253,7 +207,7 @@ QVParseResult QVShowStatement::ParseAt(QVScriptPoint& point)
 {
     if (!NextIs(point, { "at" })) return kQVParseNormal;
     if (point.ParseExpression(kQVExpressionCommaList, m_at) != kQVParseNormal)
-        return Failed(point, kParseShowAt);
+        return Failed(point, kQVParseErrorShowAt);
     return kQVParseNormal;
 }
 
@@ -270,25 +224,25 @@ void QVShowStatement::Exec(QVExecContext& context)
     case QVShowKind::Cards: {
         uint32_t count = 0;
         if (m_object == nullptr) {
-            context.Throw(kErrorShowCount);
+            context.Throw(kQVExecErrorShowCount);
             return;
         }
-        if (!context.EvalExprAsUnsignedInteger(m_object, kErrorShowCount, count)) return;
+        if (!context.EvalExprAsUnsignedInteger(m_object, kQVExecErrorShowCount, count)) return;
         QVInterfaceExecShowCards(context, count);
         break;
     }
     case QVShowKind::Object: {
         QVObject* object = nullptr;
         uint32_t part = 0;
-        if (!Resolve(context, m_object, kErrorShowObject, object, part)) return;
+        if (!Resolve(context, m_object, kQVExecErrorShowObject, object, part)) return;
         QVPoint at { 0, 0 };
         if (m_at != nullptr) {
             QVExecPoint value { 0, 0 };
-            if (!context.EvalExprAsPoint(m_at, kErrorShowAt, value)) return;
+            if (!context.EvalExprAsPoint(m_at, kQVExecErrorShowAt, value)) return;
             at = { value.x, value.y };
         }
         QVInterfaceExecShowObject(context, object, part, m_at != nullptr ? &at : nullptr);
-        if (context.HasError()) context.Throw(kErrorShowObject);
+        if (context.HasError()) context.Throw(kQVExecErrorShowObject);
         break;
     }
     case QVShowKind::Groups:
@@ -332,7 +286,7 @@ QVParseResult QVHideStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     bool ended = false;
     const QVKeywordEntry* entry = NextEntry(point, kQVKeywordTableShow, ended);
-    if (ended) return Failed(point, kParseHideObject);
+    if (ended) return Failed(point, kQVParseErrorHideObject);
     if (entry == nullptr) return ParseObject(point);
     auto kind = static_cast<QVShowKind>(entry->id);
     switch (kind) {
@@ -370,7 +324,7 @@ QVParseResult QVHideStatement::Parse(QVScriptPoint& point)
 QVParseResult QVHideStatement::ParseObject(QVScriptPoint& point)
 {
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kParseHideObject);
+    if (m_object == nullptr) return Failed(point, kQVParseErrorHideObject);
     // FIXME: hiding with a visual effect comes with the visual effect
     // statement.
     if (m_kind != QVShowKind::Picture && EffectFollows(point))
@@ -385,10 +339,10 @@ void QVHideStatement::Exec(QVExecContext& context)
     case QVShowKind::Object: {
         QVObject* object = nullptr;
         uint32_t part = 0;
-        if (!Resolve(context, m_object, kErrorHideObject, object, part)) return;
+        if (!Resolve(context, m_object, kQVExecErrorHideObject, object, part)) return;
         QVInterfaceExecHideObject(context, object, part);
         if (context.HasError()) {
-            context.Throw(kErrorHideObject);
+            context.Throw(kQVExecErrorHideObject);
             return;
         }
         break;
@@ -433,19 +387,19 @@ QVParseResult QVSaveStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     m_stack = ParseChunk(point);
-    if (m_stack == nullptr) return Failed(point, kParseSaveStack);
+    if (m_stack == nullptr) return Failed(point, kQVParseErrorSaveStack);
     if (NextIs(point, { "as" })
         && point.ParseExpression(kQVExpressionWhole, m_file) != kQVParseNormal)
-        return Failed(point, kParseSaveFile);
+        return Failed(point, kQVParseErrorSaveFile);
     if (!NextIs(point, { "with" })) return kQVParseNormal;
     if (NextIs(point, { "newest" })) {
-        if (!NextIs(point, { "format" })) return Failed(point, kParseSaveWith);
+        if (!NextIs(point, { "format" })) return Failed(point, kQVParseErrorSaveWith);
         m_newestFormat = true;
         return kQVParseNormal;
     }
     if (!NextIs(point, { "format" })
         || point.ParseExpression(kQVExpressionWhole, m_format) != kQVParseNormal)
-        return Failed(point, kParseSaveWith);
+        return Failed(point, kQVParseErrorSaveWith);
     return kQVParseNormal;
 }
 
@@ -453,11 +407,13 @@ void QVSaveStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVObject* stack = nullptr;
-    if (!ResolveStack(context, m_stack, kErrorSaveObject, kErrorSaveNotStack, stack)) return;
+    if (!ResolveStack(context, m_stack, kQVExecErrorSaveObject, kQVExecErrorSaveNotStack, stack))
+        return;
     QVStringRef file = nullptr;
-    if (m_file != nullptr && !context.EvalExprAsString(m_file, kErrorSaveFile, file)) return;
+    if (m_file != nullptr && !context.EvalExprAsString(m_file, kQVExecErrorSaveFile, file)) return;
     QVStringRef format = nullptr;
-    if (m_format != nullptr && !context.EvalExprAsString(m_format, kErrorSaveFormat, format)) {
+    if (m_format != nullptr
+        && !context.EvalExprAsString(m_format, kQVExecErrorSaveFormat, format)) {
         if (file != nullptr) QVValueRelease(file);
         return;
     }
@@ -490,7 +446,7 @@ QVParseResult QVCompactStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     m_stack = ParseChunk(point);
-    if (m_stack == nullptr) return Failed(point, kParseCompactStack);
+    if (m_stack == nullptr) return Failed(point, kQVParseErrorCompactStack);
     return kQVParseNormal;
 }
 
@@ -498,7 +454,9 @@ void QVCompactStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVObject* stack = nullptr;
-    if (!ResolveStack(context, m_stack, kErrorCompactObject, kErrorCompactNotStack, stack)) return;
+    if (!ResolveStack(
+            context, m_stack, kQVExecErrorCompactObject, kQVExecErrorCompactNotStack, stack))
+        return;
     QVEngineExecCompactStack(context, stack);
     context.SetStatus(kQVExecStatusNormal);
 }
@@ -522,7 +480,7 @@ QVParseResult QVSelectStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     point.SkipWord({ "the" });
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseSelectOperand);
+    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kQVParseErrorSelectOperand);
     if (point.TokenIs("text")) {
         m_text = true;
     } else if (point.TokenIs("empty")) {
@@ -536,7 +494,7 @@ QVParseResult QVSelectStatement::Parse(QVScriptPoint& point)
     NextIs(point, { "of", "on" });
     if (QVStatementParseObjectList(point, kQVChunkDestination, m_list) != kQVParseNormal
         || m_list == nullptr)
-        return Failed(point, kParseSelectList);
+        return Failed(point, kQVParseErrorSelectList);
     return kQVParseNormal;
 }
 
@@ -552,12 +510,12 @@ void QVSelectStatement::Exec(QVExecContext& context)
     if (text_form || m_list->GetNext() == nullptr) {
         QVObject* object = nullptr;
         uint32_t part = 0;
-        if (!Resolve(context, m_list, kErrorSelectObject, object, part)) return;
+        if (!Resolve(context, m_list, kQVExecErrorSelectObject, object, part)) return;
         if (text_form) {
             // FIXME: selecting the text of a field or the menu line of a
             // button comes with those classes; nothing else holds text to
             // select.
-            context.Throw(kErrorNotFieldOrButton);
+            context.Throw(kQVExecErrorNoTextObject);
             return;
         }
         QVInterfaceExecSelectObjects(context, &object, 1);
@@ -566,7 +524,7 @@ void QVSelectStatement::Exec(QVExecContext& context)
         for (QVChunk* chunk = m_list; chunk != nullptr; chunk = chunk->GetNext()) {
             QVObject* object = nullptr;
             uint32_t part = 0;
-            if (!Resolve(context, chunk, kErrorSelectObject, object, part)) return;
+            if (!Resolve(context, chunk, kQVExecErrorSelectObject, object, part)) return;
             objects.push_back(object);
         }
         QVInterfaceExecSelectObjects(context, objects.data(), uint32_t(objects.size()));
@@ -596,7 +554,7 @@ QVParseResult QVEnableStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (QVStatementParseObjectList(point, 0, m_list) != kQVParseNormal || m_list == nullptr)
-        return Failed(point, kParseEnableList);
+        return Failed(point, kQVParseErrorEnableList);
     return kQVParseNormal;
 }
 
@@ -612,12 +570,12 @@ void QVEnableStatement::Exec(QVExecContext& context)
     std::vector<Target> targets;
     for (QVChunk* chunk = m_list; chunk != nullptr; chunk = chunk->GetNext()) {
         Target target { nullptr, 0 };
-        if (!Resolve(context, chunk, kErrorEnableObject, target.object, target.part)) return;
+        if (!Resolve(context, chunk, kQVExecErrorEnableObject, target.object, target.part)) return;
         if (chunk->IsTextChunk()) {
             // FIXME: a chunk of a button's text names one of its menu items,
             // which these statements set once buttons exist; a chunk of any
             // other object's text names nothing to set.
-            context.Throw(kErrorEnableObject);
+            context.Throw(kQVExecErrorEnableObject);
             return;
         }
         targets.push_back(target);
@@ -625,7 +583,7 @@ void QVEnableStatement::Exec(QVExecContext& context)
     for (const Target& target : targets) {
         if (!QVInterfaceExecSetObjectFlag(
                 context, target.object, target.part, m_propertyId, m_value)) {
-            context.Throw(kErrorEnableObject);
+            context.Throw(kQVExecErrorEnableObject);
             return;
         }
     }
@@ -654,13 +612,13 @@ QVParseResult QVDefineStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
-        return Failed(point, kParseDefineName);
+        return Failed(point, kQVParseErrorDefineName);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal)
-        return Failed(point, kParseDefineName);
+        return Failed(point, kQVParseErrorDefineName);
     NextIs(point, { "of", "on" });
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kParseDefineObject);
+    if (m_object == nullptr) return Failed(point, kQVParseErrorDefineObject);
     return kQVParseNormal;
 }
 
@@ -719,10 +677,10 @@ QVCropStatement::~QVCropStatement()
 QVParseResult QVCropStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseImageChunk(point, m_image, kParseCropImage)) return kQVParseError;
+    if (!ParseImageChunk(point, m_image, kQVParseErrorCropImage)) return kQVParseError;
     NextIs(point, { "to" });
     if (point.ParseExpression(kQVExpressionCommaList, m_rect) != kQVParseNormal)
-        return Failed(point, kParseCropRect);
+        return Failed(point, kQVParseErrorCropRect);
     return kQVParseNormal;
 }
 
@@ -731,10 +689,10 @@ void QVCropStatement::Exec(QVExecContext& context)
     context.SetPosition(GetLine(), GetColumn());
     QVObject* image = nullptr;
     if (m_image != nullptr
-        && !ResolveImage(context, m_image, kErrorCropImage, kErrorCropImage, image))
+        && !ResolveImage(context, m_image, kQVExecErrorCropImage, kQVExecErrorCropImage, image))
         return;
     QVExecRectangle rect { 0, 0, 0, 0 };
-    if (!context.EvalExprAsRectangle(m_rect, kErrorCropRect, rect)) return;
+    if (!context.EvalExprAsRectangle(m_rect, kQVExecErrorCropRect, rect)) return;
     // FIXME: the image is cropped to the rectangle (refused with 136 when
     // it takes its pixels from a file) once images can be edited; no
     // object resolves to one yet.
@@ -751,15 +709,15 @@ QVParseResult QVFlipStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseFlipImage);
+    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kQVParseErrorFlipImage);
     m_direction = FlipDirection(point);
     if (m_direction != 0) return kQVParseNormal;
     point.Backup();
     m_image = ParseChunk(point);
-    if (m_image == nullptr) return Failed(point, kParseFlipImage);
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseFlipDirection);
+    if (m_image == nullptr) return Failed(point, kQVParseErrorFlipImage);
+    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kQVParseErrorFlipDirection);
     m_direction = FlipDirection(point);
-    if (m_direction == 0) return Failed(point, kParseFlipDirection);
+    if (m_direction == 0) return Failed(point, kQVParseErrorFlipDirection);
     return kQVParseNormal;
 }
 
@@ -768,7 +726,7 @@ void QVFlipStatement::Exec(QVExecContext& context)
     context.SetPosition(GetLine(), GetColumn());
     QVObject* image = nullptr;
     if (m_image != nullptr
-        && !ResolveImage(context, m_image, kErrorFlipObject, kErrorFlipImage, image))
+        && !ResolveImage(context, m_image, kQVExecErrorFlipObject, kQVExecErrorFlipImage, image))
         return;
     // FIXME: the named image, and the image active for editing, flip once
     // images can be edited.
@@ -784,10 +742,10 @@ QVRotateStatement::~QVRotateStatement()
 QVParseResult QVRotateStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseImageChunk(point, m_image, kParseRotateImage)) return kQVParseError;
+    if (!ParseImageChunk(point, m_image, kQVParseErrorRotateImage)) return kQVParseError;
     NextIs(point, { "by" });
     if (point.ParseExpression(kQVExpressionWhole, m_angle) != kQVParseNormal)
-        return Failed(point, kParseRotateAngle);
+        return Failed(point, kQVParseErrorRotateAngle);
     return kQVParseNormal;
 }
 
@@ -796,10 +754,10 @@ void QVRotateStatement::Exec(QVExecContext& context)
     context.SetPosition(GetLine(), GetColumn());
     QVObject* image = nullptr;
     if (m_image != nullptr
-        && !ResolveImage(context, m_image, kErrorRotateImage, kErrorRotateImage, image))
+        && !ResolveImage(context, m_image, kQVExecErrorRotateImage, kQVExecErrorRotateImage, image))
         return;
     int32_t angle = 0;
-    if (!context.EvalExprAsInteger(m_angle, kErrorRotateAngle, angle)) return;
+    if (!context.EvalExprAsInteger(m_angle, kQVExecErrorRotateAngle, angle)) return;
     angle %= kDegreesInTurn;
     if (angle < 0) angle += kDegreesInTurn;
     // FIXME: a turn of the angle (none for 0) rotates the named image, or
@@ -817,7 +775,7 @@ QVParseResult QVRevertStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (point.AtStatementEnd()) return kQVParseNormal;
     m_stack = ParseChunk(point);
-    if (m_stack == nullptr) return Failed(point, kParseRevertStack);
+    if (m_stack == nullptr) return Failed(point, kQVParseErrorRevertStack);
     return kQVParseNormal;
 }
 
@@ -826,7 +784,8 @@ void QVRevertStatement::Exec(QVExecContext& context)
     context.SetPosition(GetLine(), GetColumn());
     QVObject* stack = nullptr;
     if (m_stack != nullptr
-        && !ResolveStack(context, m_stack, kErrorRevertObject, kErrorRevertNotStack, stack))
+        && !ResolveStack(
+            context, m_stack, kQVExecErrorSaveObject, kQVExecErrorRevertNotStack, stack))
         return;
     QVInterfaceRevertStack(context, stack);
 }

@@ -2,6 +2,7 @@
 // may not go, then the card and the controls only it showed.
 
 #include "QVCard.h"
+#include "QVErrorNumbers.h"
 
 #include "QVCardHistory.h"
 #include "QVCardObjectRef.h"
@@ -17,14 +18,12 @@
 
 namespace {
 
-constexpr uint32_t kErrorNotDeletable = 347;
-
 void ReportNotDeletable(QVObject& object)
 {
     QVStringRef long_name = nullptr;
     if (!object.GetNamePropertyDefault(kQVNameFormLongName, long_name)) long_name = nullptr;
     auto add_error = QVScriptServicesGet().add_execution_error;
-    if (add_error != nullptr) add_error(kErrorNotDeletable, long_name);
+    if (add_error != nullptr) add_error(kQVExecErrorNotDeletable, long_name);
     if (long_name != nullptr) QVValueRelease(long_name);
 }
 

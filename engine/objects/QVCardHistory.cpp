@@ -3,6 +3,7 @@
 #include "QVCardHistory.h"
 
 #include "QVCard.h"
+#include "QVPropertyIds.h"
 #include "QVStack.h"
 
 #include "QVGlobals.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr uint32_t kRecentLimit = 32;
-constexpr uint32_t kPropertyShortName = 217;
 
 } // namespace
 
@@ -152,7 +152,7 @@ bool QVCardHistory::GetNamesOrIds(const QVStack* stack, uint32_t property_id, QV
             if (card != nullptr && (stack == nullptr || card->GetParent() == stack)) {
                 QVStringRef name = nullptr;
                 ok = card->GetNameProperty(
-                    property_id == kPropertyShortName ? kQVNameFormShortName : kQVNameFormLongId,
+                    property_id == kQVPropertyShortName ? kQVNameFormShortName : kQVNameFormLongId,
                     0, name);
                 if (ok && !first) ok = QVStringAppendNativeChar(text, '\n');
                 if (ok) ok = QVStringAppend(text, name);

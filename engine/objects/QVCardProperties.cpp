@@ -8,6 +8,7 @@
 #include "QVControl.h"
 #include "QVGroup.h"
 #include "QVObjectRing.h"
+#include "QVPropertyIds.h"
 #include "QVStack.h"
 
 #include "QVExecContext.h"
@@ -21,51 +22,6 @@
 #include <string>
 
 namespace {
-
-enum : uint32_t {
-    kPropLayer = 458,
-    kPropNumber = 225,
-    kPropCantDelete = 314,
-    kPropDontSearch = 550,
-    kPropMark = 402,
-    kPropShowPict = 394,
-    kPropFormattedLeft = 558,
-    kPropFormattedTop = 559,
-    kPropFormattedHeight = 561,
-    kPropFormattedWidth = 560,
-    kPropFormattedRect = 562,
-    kPropBackgroundNames = 334,
-    kPropBackgroundIds = 333,
-    kPropSharedGroupNames = 407,
-    kPropSharedGroupIds = 406,
-    kPropGroupIds = 404,
-    kPropGroupNames = 405,
-    kPropControlIds = 633,
-    kPropControlNames = 634,
-    kPropChildControlIds = 635,
-    kPropChildControlNames = 636,
-    kPropDefaultButton = 403,
-    kPropVisible = 272,
-    kPropInvisible = 271,
-    kPropEnabled = 261,
-    kPropDisabled = 260,
-    kPropTraversalOn = 460,
-    kPropShadow = 265,
-    kPropLockLocation = 259,
-    kPropTooltip = 365,
-    kPropUnicodeTooltip = 366,
-    kPropRectangle = 263,
-    kPropWidth = 273,
-    kPropHeight = 256,
-    kPropLeft = 257,
-    kPropRight = 264,
-    kPropBottom = 227,
-    kPropTop = 268,
-    kPropTopLeft = 269,
-    kPropTopRight = 270,
-    kPropBottomLeft = 228,
-    kPropBottomRight = 229,
-};
 
 QVCard& CardOf(const QVPropertyTarget& target)
 {
@@ -314,53 +270,63 @@ constexpr QVPropertyEntry Off(uint32_t id)
     return Row(id, kQVPropertyTypeAny, nullptr, nullptr);
 }
 
-#define QV_CARD_GEOMETRY_ROWS(Effective)                                                          \
-    RowE(kPropRectangle, Effective, kQVPropertyTypeRectangle, GetRect<Effective>),                \
-        RowE(kPropWidth, Effective, kQVPropertyTypeUInt16, GetSize<Effective, true>),             \
-        RowE(kPropHeight, Effective, kQVPropertyTypeUInt16, GetSize<Effective, false>),           \
-        RowE(kPropLeft, Effective, kQVPropertyTypeInt16, GetEdge<Effective, Edge::Left>),         \
-        RowE(kPropRight, Effective, kQVPropertyTypeInt16, GetEdge<Effective, Edge::Right>),       \
-        RowE(kPropBottom, Effective, kQVPropertyTypeInt16, GetEdge<Effective, Edge::Bottom>),     \
-        RowE(kPropTop, Effective, kQVPropertyTypeInt16, GetEdge<Effective, Edge::Top>),           \
-        RowE(kPropTopLeft, Effective, kQVPropertyTypePoint, GetCorner<Effective, false, false>),  \
-        RowE(kPropTopRight, Effective, kQVPropertyTypePoint, GetCorner<Effective, true, false>),  \
-        RowE(kPropBottomLeft, Effective, kQVPropertyTypePoint, GetCorner<Effective, false, true>), \
-        RowE(kPropBottomRight, Effective, kQVPropertyTypePoint, GetCorner<Effective, true, true>)
+#define QV_CARD_GEOMETRY_ROWS(Effective)                                                           \
+    RowE(kQVPropertyRectangle, Effective, kQVPropertyTypeRectangle, GetRect<Effective>),           \
+        RowE(kQVPropertyWidth, Effective, kQVPropertyTypeUInt16, GetSize<Effective, true>),        \
+        RowE(kQVPropertyHeight, Effective, kQVPropertyTypeUInt16, GetSize<Effective, false>),      \
+        RowE(kQVPropertyLeft, Effective, kQVPropertyTypeInt16, GetEdge<Effective, Edge::Left>),    \
+        RowE(kQVPropertyRight, Effective, kQVPropertyTypeInt16, GetEdge<Effective, Edge::Right>),  \
+        RowE(                                                                                      \
+            kQVPropertyBottom, Effective, kQVPropertyTypeInt16, GetEdge<Effective, Edge::Bottom>), \
+        RowE(kQVPropertyTop, Effective, kQVPropertyTypeInt16, GetEdge<Effective, Edge::Top>),      \
+        RowE(kQVPropertyTopLeft, Effective, kQVPropertyTypePoint,                                  \
+            GetCorner<Effective, false, false>),                                                   \
+        RowE(kQVPropertyTopRight, Effective, kQVPropertyTypePoint,                                 \
+            GetCorner<Effective, true, false>),                                                    \
+        RowE(kQVPropertyBottomLeft, Effective, kQVPropertyTypePoint,                               \
+            GetCorner<Effective, false, true>),                                                    \
+        RowE(kQVPropertyBottomRight, Effective, kQVPropertyTypePoint,                              \
+            GetCorner<Effective, true, true>)
 
 const QVPropertyEntry kCardRows[] = {
-    Row(kPropLayer, kQVPropertyTypeCustom, GetNumber, SetNumber, &kQVLayerType),
-    Row(kPropNumber, kQVPropertyTypeCustom, GetNumber, SetNumber, &kQVLayerType),
-    Row(kPropCantDelete, kQVPropertyTypeBool, GetFlag<kQVCardFlagCantDelete>,
+    Row(kQVPropertyLayer, kQVPropertyTypeCustom, GetNumber, SetNumber, &kQVLayerType),
+    Row(kQVPropertyNumber, kQVPropertyTypeCustom, GetNumber, SetNumber, &kQVLayerType),
+    Row(kQVPropertyCantDelete, kQVPropertyTypeBool, GetFlag<kQVCardFlagCantDelete>,
         SetFlag<kQVCardFlagCantDelete>),
-    Row(kPropDontSearch, kQVPropertyTypeBool, GetFlag<kQVCardFlagDontSearch>,
+    Row(kQVPropertyDontSearch, kQVPropertyTypeBool, GetFlag<kQVCardFlagDontSearch>,
         SetFlag<kQVCardFlagDontSearch>),
-    Row(kPropMark, kQVPropertyTypeBool, GetFlag<kQVCardFlagMarked>, SetFlag<kQVCardFlagMarked>),
-    Row(kPropShowPict, kQVPropertyTypeBool, GetTrue, SetIgnored),
-    Row(kPropFormattedLeft, kQVPropertyTypeInt32, GetFormattedLeft, nullptr),
-    Row(kPropFormattedTop, kQVPropertyTypeInt32, GetFormattedTop, nullptr),
-    Row(kPropFormattedHeight, kQVPropertyTypeInt32, GetFormattedHeight, nullptr),
-    Row(kPropFormattedWidth, kQVPropertyTypeInt32, GetFormattedWidth, nullptr),
-    Row(kPropFormattedRect, kQVPropertyTypeRectangle, GetFormattedRect, nullptr),
-    Row(kPropBackgroundNames, kQVPropertyTypeString, GetGroupList<Groups::Backgrounds, true>, nullptr),
-    Row(kPropBackgroundIds, kQVPropertyTypeString, GetGroupList<Groups::Backgrounds, false>, nullptr),
-    Row(kPropSharedGroupNames, kQVPropertyTypeString, GetGroupList<Groups::Shared, true>, nullptr),
-    Row(kPropSharedGroupIds, kQVPropertyTypeString, GetGroupList<Groups::Shared, false>, nullptr),
-    Row(kPropGroupIds, kQVPropertyTypeString, GetGroupList<Groups::All, false>, nullptr),
-    Row(kPropGroupNames, kQVPropertyTypeString, GetGroupList<Groups::All, true>, nullptr),
-    Row(kPropControlIds, kQVPropertyTypeString, GetControlList<true, false>, nullptr),
-    Row(kPropControlNames, kQVPropertyTypeString, GetControlList<true, true>, nullptr),
-    Row(kPropChildControlIds, kQVPropertyTypeString, GetControlList<false, false>, nullptr),
-    Row(kPropChildControlNames, kQVPropertyTypeString, GetControlList<false, true>, nullptr),
-    Row(kPropDefaultButton, kQVPropertyTypeOptionalString, GetDefaultButton, nullptr),
-    Off(kPropVisible),
-    Off(kPropInvisible),
-    Off(kPropEnabled),
-    Off(kPropDisabled),
-    Off(kPropTraversalOn),
-    Off(kPropShadow),
-    Off(kPropLockLocation),
-    Off(kPropTooltip),
-    Off(kPropUnicodeTooltip),
+    Row(kQVPropertyMark, kQVPropertyTypeBool, GetFlag<kQVCardFlagMarked>,
+        SetFlag<kQVCardFlagMarked>),
+    Row(kQVPropertyShowPict, kQVPropertyTypeBool, GetTrue, SetIgnored),
+    Row(kQVPropertyFormattedLeft, kQVPropertyTypeInt32, GetFormattedLeft, nullptr),
+    Row(kQVPropertyFormattedTop, kQVPropertyTypeInt32, GetFormattedTop, nullptr),
+    Row(kQVPropertyFormattedHeight, kQVPropertyTypeInt32, GetFormattedHeight, nullptr),
+    Row(kQVPropertyFormattedWidth, kQVPropertyTypeInt32, GetFormattedWidth, nullptr),
+    Row(kQVPropertyFormattedRect, kQVPropertyTypeRectangle, GetFormattedRect, nullptr),
+    Row(kQVPropertyBackgroundNames, kQVPropertyTypeString, GetGroupList<Groups::Backgrounds, true>,
+        nullptr),
+    Row(kQVPropertyBackgroundIds, kQVPropertyTypeString, GetGroupList<Groups::Backgrounds, false>,
+        nullptr),
+    Row(kQVPropertySharedGroupNames, kQVPropertyTypeString, GetGroupList<Groups::Shared, true>,
+        nullptr),
+    Row(kQVPropertySharedGroupIds, kQVPropertyTypeString, GetGroupList<Groups::Shared, false>,
+        nullptr),
+    Row(kQVPropertyGroupIds, kQVPropertyTypeString, GetGroupList<Groups::All, false>, nullptr),
+    Row(kQVPropertyGroupNames, kQVPropertyTypeString, GetGroupList<Groups::All, true>, nullptr),
+    Row(kQVPropertyControlIds, kQVPropertyTypeString, GetControlList<true, false>, nullptr),
+    Row(kQVPropertyControlNames, kQVPropertyTypeString, GetControlList<true, true>, nullptr),
+    Row(kQVPropertyChildControlIds, kQVPropertyTypeString, GetControlList<false, false>, nullptr),
+    Row(kQVPropertyChildControlNames, kQVPropertyTypeString, GetControlList<false, true>, nullptr),
+    Row(kQVPropertyDefaultButton, kQVPropertyTypeOptionalString, GetDefaultButton, nullptr),
+    Off(kQVPropertyVisible),
+    Off(kQVPropertyInvisible),
+    Off(kQVPropertyEnabled),
+    Off(kQVPropertyDisabled),
+    Off(kQVPropertyTraversalOn),
+    Off(kQVPropertyShadow),
+    Off(kQVPropertyLockLocation),
+    Off(kQVPropertyTooltip),
+    Off(kQVPropertyUnicodeTooltip),
     QV_CARD_GEOMETRY_ROWS(0),
     QV_CARD_GEOMETRY_ROWS(1),
 };

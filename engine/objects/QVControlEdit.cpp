@@ -6,6 +6,7 @@
 #include "QVControl.h"
 
 #include "QVInputEvents.h"
+#include "QVPropertyIds.h"
 #include "QVSelectionServices.h"
 #include "QVStack.h"
 #include "QVUndoList.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr uint32_t kLookMacintosh = 4;
 constexpr uint8_t kChangeKindEditStarted = 2;
 constexpr uint8_t kChangeKindResized = 4;
-constexpr uint32_t kPropertyRectangle = 263;
 constexpr uint32_t kEditStates
     = kQVControlStateMoving | kQVControlStateCreatedByDrag | kQVControlStateResizing;
 
@@ -322,5 +322,5 @@ void QVControl::ResizeToPoint(int32_t x, int32_t y)
         uint16_t(std::clamp<int32_t>(height, 0, UINT16_MAX)) };
     if (rect == m_rect) return;
     MoveAndRedraw(rect);
-    MarkStackEdited(kPropertyRectangle);
+    MarkStackEdited(kQVPropertyRectangle);
 }

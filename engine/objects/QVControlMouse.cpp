@@ -6,6 +6,7 @@
 #include "QVControl.h"
 
 #include "QVInputEvents.h"
+#include "QVPropertyIds.h"
 #include "QVSelectionServices.h"
 #include "QVTooltip.h"
 
@@ -16,9 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr uint32_t kPropertyLocation = 258;
-constexpr uint32_t kPropertyRectangle = 263;
 
 void Send(QVObject& object, const char* message)
 {
@@ -69,13 +67,13 @@ bool QVControl::MouseMove(int32_t x, int32_t y)
         m_lastMousePoint = Clamped(x, y);
         if (auto drag_to = QVSelectionServicesGet().drag_to) drag_to(m_lastMousePoint);
         if (!self.IsValid()) return true;
-        MarkStackEdited(kPropertyLocation);
+        MarkStackEdited(kQVPropertyLocation);
         QVSendWithPoint(*this, QVNAME("mouseMove"), x, y);
         return true;
     }
     if ((m_stateFlags & kQVControlStateResizing) != 0) {
         ResizeToPoint(x, y);
-        MarkStackEdited(kPropertyRectangle);
+        MarkStackEdited(kQVPropertyRectangle);
         QVSendWithPoint(*this, QVNAME("mouseMove"), x, y);
         return true;
     }

@@ -8,8 +8,10 @@
 #include "QVButtonServices.h"
 #include "QVCard.h"
 #include "QVControl.h"
+#include "QVErrorNumbers.h"
 #include "QVGroup.h"
 #include "QVObjectRing.h"
+#include "QVPropertyIds.h"
 #include "QVStack.h"
 #include "QVTooltip.h"
 
@@ -31,59 +33,6 @@
 #include <vector>
 
 namespace {
-
-
-enum : uint32_t {
-    kErrorMargins = 351,
-    kErrorLayerMode = 743,
-};
-
-enum : uint32_t {
-    kPropCantDelete = 314,
-    kPropDontSearch = 550,
-    kPropShowPict = 394,
-    kPropRadioBehavior = 390,
-    kPropHilitedButton = 391,
-    kPropHilitedButtonId = 392,
-    kPropHilitedButtonName = 393,
-    kPropTabGroupBehavior = 389,
-    kPropShowName = 479,
-    kPropLabel = 496,
-    kPropUnicodeLabel = 398,
-    kPropUnboundedHScroll = 400,
-    kPropUnboundedVScroll = 399,
-    kPropFormattedLeft = 558,
-    kPropFormattedHeight = 561,
-    kPropFormattedTop = 559,
-    kPropFormattedWidth = 560,
-    kPropFormattedRect = 562,
-    kPropBackgroundBehavior = 396,
-    kPropSharedBehavior = 401,
-    kPropBoundingRect = 397,
-    kPropSelectGroupedControls = 170,
-    kPropCardNames = 336,
-    kPropCardIds = 335,
-    kPropControlIds = 633,
-    kPropControlNames = 634,
-    kPropChildControlIds = 635,
-    kPropChildControlNames = 636,
-    kPropClipsToRect = 647,
-    kPropLeftMargin = 491,
-    kPropRightMargin = 492,
-    kPropTopMargin = 493,
-    kPropBottomMargin = 494,
-    kPropMargins = 490,
-    kPropTooltip = 365,
-    kPropUnicodeTooltip = 366,
-    kPropLayerMode = 623,
-    kPropHScroll = 563,
-    kPropVScroll = 564,
-    kPropLockUpdates = 36,
-    kPropBackSize = 395,
-    kPropHScrollbar = 565,
-    kPropVScrollbar = 566,
-    kPropScrollbarWidth = 569,
-};
 
 // Group flag bits that only the property table reads.
 enum : uint32_t {
@@ -131,7 +80,7 @@ bool ParseMargins(QVExecContext& context, QVStringRef text, void* r_value)
         margins = { kMarginsFour, { left, top, right, bottom } };
         return true;
     }
-    context.Throw(kErrorMargins);
+    context.Throw(kQVExecErrorControlMargins);
     return false;
 }
 
@@ -164,7 +113,7 @@ template <QVMarginSide Side>
 void SetMargin(QVExecContext& context, const QVPropertyTarget& target, int32_t value)
 {
     if (value < INT16_MIN || value > INT16_MAX) {
-        context.Throw(kErrorMargins);
+        context.Throw(kQVExecErrorControlMargins);
         return;
     }
     ControlOf(target).SetMargin(Side, int16_t(value));
@@ -261,7 +210,7 @@ void GetEffectiveLayerMode(QVExecContext&, const QVPropertyTarget& target, uint3
 void SetLayerMode(QVExecContext& context, const QVPropertyTarget& target, uint32_t value)
 {
     if (value == kLayerModeContainer) {
-        context.Throw(kErrorLayerMode);
+        context.Throw(kQVExecErrorLayerMode);
         return;
     }
     QVControl& control = ControlOf(target);
@@ -272,12 +221,6 @@ void SetLayerMode(QVExecContext& context, const QVPropertyTarget& target, uint32
 
 // -- Bitmap effects: each effect a whole array of its fields, or one field
 // by key.
-
-enum : uint32_t {
-    kErrorEffectFieldName = 686,
-    kErrorEffectFieldKind = 687,
-    kErrorEffectCode = 855,
-};
 
 // The field a key names for the kind; errors 686 and 687 with the key.
 bool FindEffectField(QVExecContext& context, QVBitmapEffectKind kind, QVNameRef key,
@@ -291,8 +234,8 @@ bool FindEffectField(QVExecContext& context, QVBitmapEffectKind kind, QVNameRef 
     QVBitmapEffectFieldLookup lookup = QVBitmapEffectFindField(name, kind, r_field);
     QVMemoryDeallocate(name);
     if (lookup == QVBitmapEffectFieldLookup::kFound) return true;
-    context.Throw(lookup == QVBitmapEffectFieldLookup::kUnknownName ? kErrorEffectFieldName
-                                                                     : kErrorEffectFieldKind,
+    context.Throw(lookup == QVBitmapEffectFieldLookup::kUnknownName ? kQVExecErrorEffectFieldName
+                                                                    : kQVExecErrorEffectFieldKind,
         QVNameGetString(key));
     return false;
 }
@@ -358,7 +301,7 @@ bool SetFieldFromValue(QVExecContext& context, QVBitmapEffect& x_effect, QVBitma
         bool found = QVBitmapEffectFindCode(field, name, stored);
         QVMemoryDeallocate(name);
         if (!found) {
-            context.Throw(kErrorEffectCode);
+            context.Throw(kQVExecErrorBadEnum);
             return false;
         }
         break;
@@ -620,16 +563,11 @@ bool IsNested(const QVObject& group)
     return parent != nullptr && parent->GetType() == kQVObjectTypeGroup;
 }
 
-enum : uint32_t {
-    kErrorSharedInGroup = 721,
-    kErrorSharedOnCards = 722,
-};
-
 void SetBackgroundBehavior(QVExecContext& context, const QVPropertyTarget& target, bool value)
 {
     QVObject& group = *target.object;
     if (value && IsNested(group)) {
-        context.Throw(kErrorSharedInGroup);
+        context.Throw(kQVExecErrorSharedInGroup);
         return;
     }
     group.ChangeFlag(!value, kQVGroupFlagNoBackgroundBehavior);
@@ -661,14 +599,14 @@ void SetSharedBehavior(QVExecContext& context, const QVPropertyTarget& target, b
     QVObject& group = *target.object;
     if (value) {
         if (IsNested(group)) {
-            context.Throw(kErrorSharedInGroup);
+            context.Throw(kQVExecErrorSharedInGroup);
             return;
         }
         group.ChangeFlag(true, kQVObjectFlagSharedGroup);
         return;
     }
     if (CardsHolding(group) != 1) {
-        context.Throw(kErrorSharedOnCards);
+        context.Throw(kQVExecErrorSharedOnCards);
         return;
     }
     group.ChangeFlag(false, kQVObjectFlagSharedGroup);
@@ -958,20 +896,21 @@ const QVEnumDescriptor kQVLayerModeType = { "Interface.LayerMode",
 namespace {
 
 const QVPropertyEntry kControlRows[] = {
-    Row(kPropLeftMargin, kQVPropertyTypeInt32, GetMargin<QVMarginSide::Left>,
+    Row(kQVPropertyLeftMargin, kQVPropertyTypeInt32, GetMargin<QVMarginSide::Left>,
         SetMargin<QVMarginSide::Left>),
-    Row(kPropRightMargin, kQVPropertyTypeInt32, GetMargin<QVMarginSide::Right>,
+    Row(kQVPropertyRightMargin, kQVPropertyTypeInt32, GetMargin<QVMarginSide::Right>,
         SetMargin<QVMarginSide::Right>),
-    Row(kPropTopMargin, kQVPropertyTypeInt32, GetMargin<QVMarginSide::Top>,
+    Row(kQVPropertyTopMargin, kQVPropertyTypeInt32, GetMargin<QVMarginSide::Top>,
         SetMargin<QVMarginSide::Top>),
-    Row(kPropBottomMargin, kQVPropertyTypeInt32, GetMargin<QVMarginSide::Bottom>,
+    Row(kQVPropertyBottomMargin, kQVPropertyTypeInt32, GetMargin<QVMarginSide::Bottom>,
         SetMargin<QVMarginSide::Bottom>),
-    Row(kPropMargins, kQVPropertyTypeCustom, GetMarginsValue, SetMarginsValue, &kQVMarginsType),
-    Row(kPropTooltip, kQVPropertyTypeString, GetTooltip, SetTooltip),
-    Row(kPropUnicodeTooltip, kQVPropertyTypeData, GetUnicodeTooltip, SetUnicodeTooltip),
-    RowE(kPropLayerMode, kPlainForm, kQVPropertyTypeEnum, GetLayerMode, SetLayerMode,
+    Row(kQVPropertyMargins, kQVPropertyTypeCustom, GetMarginsValue, SetMarginsValue,
+        &kQVMarginsType),
+    Row(kQVPropertyTooltip, kQVPropertyTypeString, GetTooltip, SetTooltip),
+    Row(kQVPropertyUnicodeTooltip, kQVPropertyTypeData, GetUnicodeTooltip, SetUnicodeTooltip),
+    RowE(kQVPropertyLayerMode, kPlainForm, kQVPropertyTypeEnum, GetLayerMode, SetLayerMode,
         &kQVLayerModeType),
-    RowE(kPropLayerMode, kEffectiveForm, kQVPropertyTypeEnum, GetEffectiveLayerMode, nullptr,
+    RowE(kQVPropertyLayerMode, kEffectiveForm, kQVPropertyTypeEnum, GetEffectiveLayerMode, nullptr,
         &kQVLayerModeType),
     QV_EFFECT_ROWS(kQVBitmapEffectDropShadow),
     QV_EFFECT_ROWS(kQVBitmapEffectOuterGlow),
@@ -983,52 +922,54 @@ const QVPropertyEntry kControlRows[] = {
 #undef QV_EFFECT_ROWS
 
 const QVPropertyEntry kGroupRows[] = {
-    Row(kPropCantDelete, kQVPropertyTypeBool, GetFlag<kGroupFlagCantDelete>,
+    Row(kQVPropertyCantDelete, kQVPropertyTypeBool, GetFlag<kGroupFlagCantDelete>,
         SetFlag<kGroupFlagCantDelete>),
-    Row(kPropDontSearch, kQVPropertyTypeBool, GetFlag<kGroupFlagDontSearch>,
+    Row(kQVPropertyDontSearch, kQVPropertyTypeBool, GetFlag<kGroupFlagDontSearch>,
         SetFlag<kGroupFlagDontSearch>),
-    Row(kPropShowPict, kQVPropertyTypeBool, GetTrue, SetIgnored),
-    Row(kPropRadioBehavior, kQVPropertyTypeBool, GetFlag<kGroupFlagRadioBehavior>, SetRadioBehavior),
-    Row(kPropTabGroupBehavior, kQVPropertyTypeBool, GetFlag<kGroupFlagTabGroupBehavior>,
+    Row(kQVPropertyShowPict, kQVPropertyTypeBool, GetTrue, SetIgnored),
+    Row(kQVPropertyRadioBehavior, kQVPropertyTypeBool, GetFlag<kGroupFlagRadioBehavior>,
+        SetRadioBehavior),
+    Row(kQVPropertyTabGroupBehavior, kQVPropertyTypeBool, GetFlag<kGroupFlagTabGroupBehavior>,
         SetFlag<kGroupFlagTabGroupBehavior>),
-    Row(kPropHilitedButton, kQVPropertyTypeInt32, GetHilitedButton, SetHilitedButton),
-    Row(kPropHilitedButtonId, kQVPropertyTypeInt32, GetHilitedButtonId, SetHilitedButtonId),
-    Row(kPropHilitedButtonName, kQVPropertyTypeString, GetHilitedButtonName,
+    Row(kQVPropertyHilitedButton, kQVPropertyTypeInt32, GetHilitedButton, SetHilitedButton),
+    Row(kQVPropertyHilitedButtonId, kQVPropertyTypeInt32, GetHilitedButtonId, SetHilitedButtonId),
+    Row(kQVPropertyHilitedButtonName, kQVPropertyTypeString, GetHilitedButtonName,
         SetHilitedButtonName),
-    Row(kPropShowName, kQVPropertyTypeBool, GetFlag<kQVGroupFlagShowName>, SetShowName),
-    Row(kPropLabel, kQVPropertyTypeString, GetLabel, SetLabel),
-    Row(kPropUnicodeLabel, kQVPropertyTypeData, GetUnicodeLabel, SetUnicodeLabel),
-    Row(kPropHScroll, kQVPropertyTypeInt32, GetScroll<true>, SetScroll<true>),
-    Row(kPropVScroll, kQVPropertyTypeInt32, GetScroll<false>, SetScroll<false>),
-    Row(kPropUnboundedHScroll, kQVPropertyTypeBool, GetFlag<kQVGroupFlagUnboundedHScroll>,
+    Row(kQVPropertyShowName, kQVPropertyTypeBool, GetFlag<kQVGroupFlagShowName>, SetShowName),
+    Row(kQVPropertyLabel, kQVPropertyTypeString, GetLabel, SetLabel),
+    Row(kQVPropertyUnicodeLabel, kQVPropertyTypeData, GetUnicodeLabel, SetUnicodeLabel),
+    Row(kQVPropertyHScroll, kQVPropertyTypeInt32, GetScroll<true>, SetScroll<true>),
+    Row(kQVPropertyVScroll, kQVPropertyTypeInt32, GetScroll<false>, SetScroll<false>),
+    Row(kQVPropertyUnboundedHScroll, kQVPropertyTypeBool, GetFlag<kQVGroupFlagUnboundedHScroll>,
         SetUnbounded<true, kQVGroupFlagUnboundedHScroll>),
-    Row(kPropUnboundedVScroll, kQVPropertyTypeBool, GetFlag<kQVGroupFlagUnboundedVScroll>,
+    Row(kQVPropertyUnboundedVScroll, kQVPropertyTypeBool, GetFlag<kQVGroupFlagUnboundedVScroll>,
         SetUnbounded<false, kQVGroupFlagUnboundedVScroll>),
-    Row(kPropFormattedLeft, kQVPropertyTypeInt32, GetFormattedLeft, nullptr),
-    Row(kPropFormattedHeight, kQVPropertyTypeInt32, GetFormattedHeight, nullptr),
-    Row(kPropFormattedTop, kQVPropertyTypeInt32, GetFormattedTop, nullptr),
-    Row(kPropFormattedWidth, kQVPropertyTypeInt32, GetFormattedWidth, nullptr),
-    Row(kPropFormattedRect, kQVPropertyTypeRectangle, GetFormattedRect, nullptr),
-    Row(kPropBackgroundBehavior, kQVPropertyTypeBool, GetNotFlag<kQVGroupFlagNoBackgroundBehavior>,
-        SetBackgroundBehavior),
-    Row(kPropSharedBehavior, kQVPropertyTypeBool, GetSharedBehavior, SetSharedBehavior),
-    Row(kPropBoundingRect, kQVPropertyTypeOptionalRectangle, GetBoundingRect, SetBoundingRect),
-    Row(kPropSelectGroupedControls, kQVPropertyTypeBool, GetNotFlag<kGroupFlagNoSelectGrouped>,
-        SetNotFlag<kGroupFlagNoSelectGrouped>),
-    Row(kPropCardNames, kQVPropertyTypeStringListByLines, GetCardList<true>, nullptr),
-    Row(kPropCardIds, kQVPropertyTypeStringListByLines, GetCardList<false>, nullptr),
-    Row(kPropControlIds, kQVPropertyTypeString, GetChildList<true, false>, nullptr),
-    Row(kPropControlNames, kQVPropertyTypeString, GetChildList<true, true>, nullptr),
-    Row(kPropChildControlIds, kQVPropertyTypeString, GetChildList<false, false>, nullptr),
-    Row(kPropChildControlNames, kQVPropertyTypeString, GetChildList<false, true>, nullptr),
-    Row(kPropHScrollbar, kQVPropertyTypeBool, GetFlag<kQVGroupFlagHScrollbar>,
+    Row(kQVPropertyFormattedLeft, kQVPropertyTypeInt32, GetFormattedLeft, nullptr),
+    Row(kQVPropertyFormattedHeight, kQVPropertyTypeInt32, GetFormattedHeight, nullptr),
+    Row(kQVPropertyFormattedTop, kQVPropertyTypeInt32, GetFormattedTop, nullptr),
+    Row(kQVPropertyFormattedWidth, kQVPropertyTypeInt32, GetFormattedWidth, nullptr),
+    Row(kQVPropertyFormattedRect, kQVPropertyTypeRectangle, GetFormattedRect, nullptr),
+    Row(kQVPropertyBackgroundBehavior, kQVPropertyTypeBool,
+        GetNotFlag<kQVGroupFlagNoBackgroundBehavior>, SetBackgroundBehavior),
+    Row(kQVPropertySharedBehavior, kQVPropertyTypeBool, GetSharedBehavior, SetSharedBehavior),
+    Row(kQVPropertyBoundingRect, kQVPropertyTypeOptionalRectangle, GetBoundingRect,
+        SetBoundingRect),
+    Row(kQVPropertySelectGroupedControls, kQVPropertyTypeBool,
+        GetNotFlag<kGroupFlagNoSelectGrouped>, SetNotFlag<kGroupFlagNoSelectGrouped>),
+    Row(kQVPropertyCardNames, kQVPropertyTypeStringListByLines, GetCardList<true>, nullptr),
+    Row(kQVPropertyCardIds, kQVPropertyTypeStringListByLines, GetCardList<false>, nullptr),
+    Row(kQVPropertyControlIds, kQVPropertyTypeString, GetChildList<true, false>, nullptr),
+    Row(kQVPropertyControlNames, kQVPropertyTypeString, GetChildList<true, true>, nullptr),
+    Row(kQVPropertyChildControlIds, kQVPropertyTypeString, GetChildList<false, false>, nullptr),
+    Row(kQVPropertyChildControlNames, kQVPropertyTypeString, GetChildList<false, true>, nullptr),
+    Row(kQVPropertyHScrollbar, kQVPropertyTypeBool, GetFlag<kQVGroupFlagHScrollbar>,
         SetScrollbarFlag<QVScrollbarAxis::Horizontal>),
-    Row(kPropVScrollbar, kQVPropertyTypeBool, GetFlag<kQVGroupFlagVScrollbar>,
+    Row(kQVPropertyVScrollbar, kQVPropertyTypeBool, GetFlag<kQVGroupFlagVScrollbar>,
         SetScrollbarFlag<QVScrollbarAxis::Vertical>),
-    Row(kPropScrollbarWidth, kQVPropertyTypeUInt16, GetScrollbarWidth, SetScrollbarWidth),
-    Row(kPropBackSize, kQVPropertyTypePoint, GetBackSize, SetBackSize),
-    Row(kPropLockUpdates, kQVPropertyTypeBool, GetLockUpdates, SetLockUpdates),
-    Row(kPropClipsToRect, kQVPropertyTypeBool, GetClipsToRect, SetClipsToRect),
+    Row(kQVPropertyScrollbarWidth, kQVPropertyTypeUInt16, GetScrollbarWidth, SetScrollbarWidth),
+    Row(kQVPropertyBackSize, kQVPropertyTypePoint, GetBackSize, SetBackSize),
+    Row(kQVPropertyLockUpdates, kQVPropertyTypeBool, GetLockUpdates, SetLockUpdates),
+    Row(kQVPropertyClipsToRect, kQVPropertyTypeBool, GetClipsToRect, SetClipsToRect),
 };
 
 } // namespace

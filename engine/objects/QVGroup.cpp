@@ -5,10 +5,11 @@
 #include "QVObjectProperties.h"
 
 #include "QVByteStream.h"
+#include "QVErrorNumbers.h"
 #include "QVLayerServices.h"
+#include "QVObjectPlainRecord.h"
 #include "QVObjectRing.h"
 #include "QVObjectStream.h"
-#include "QVObjectPlainRecord.h"
 #include "QVObjectVisitor.h"
 #include "QVOpaqueControl.h"
 #include "QVPropertySet.h"
@@ -73,13 +74,6 @@ QVControl* QVControlCreateForTag(uint8_t tag)
     return nullptr;
 }
 
-namespace {
-
-// The group, or a child of it, may not be deleted.
-constexpr uint32_t kErrorNotDeletable = 347;
-
-} // namespace
-
 void QVGroupSetTemplateDefaults(QVGroup& group)
 {
     group.SetFlag(true,
@@ -127,7 +121,7 @@ bool QVGroup::CheckDeletable()
     QVStringRef long_name = nullptr;
     if (!GetNamePropertyDefault(kQVNameFormLongName, long_name)) long_name = nullptr;
     auto add_error = QVScriptServicesGet().add_execution_error;
-    if (add_error != nullptr) add_error(kErrorNotDeletable, long_name);
+    if (add_error != nullptr) add_error(kQVExecErrorNotDeletable, long_name);
     if (long_name != nullptr) QVValueRelease(long_name);
     return false;
 }

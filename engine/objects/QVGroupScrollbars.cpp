@@ -6,6 +6,7 @@
 #include "QVGroup.h"
 
 #include "QVObjectRing.h"
+#include "QVPropertyIds.h"
 #include "QVScrollbarServices.h"
 
 #include "QVString.h"
@@ -15,9 +16,6 @@
 namespace {
 
 QVScrollbarServices s_scrollbarServices {};
-
-// The property a moved child's stack hears of.
-constexpr uint32_t kPropertyLocation = 258;
 
 // The line increment of a group without a text height of its own.
 constexpr uint32_t kDefaultLineIncrement = 8;
@@ -169,7 +167,7 @@ void QVGroup::AlignContent()
         rect.x = Clamp16(rect.x - dx);
         rect.y = Clamp16(rect.y - dy);
         child.SetRect(rect);
-        child.MarkStackEdited(kPropertyLocation);
+        child.MarkStackEdited(kQVPropertyLocation);
         return true;
     });
     m_bounds.x = Clamp16(m_bounds.x - dx);

@@ -6,6 +6,7 @@
 #include "QVObjectProperties.h"
 
 #include "QVExecContext.h"
+#include "QVPropertyIds.h"
 
 #include "QVObject.h"
 #include "QVScreen.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr uint32_t kSlotCount = 8;
 constexpr uint32_t kSlotBackground = 1;
 constexpr uint32_t kSlotHilite = 2;
-// The colour properties run from the foreground colour (238) by slot.
-constexpr uint32_t kPropFirstColor = 238;
 
 bool ParseNamedColor(QVExecContext&, QVStringRef text, void* r_value)
 {
@@ -83,7 +82,7 @@ void EffectiveColor(const QVObject& object, uint32_t slot, QVNamedColor& r_color
     for (const QVObject* holder = &object; holder != nullptr; holder = holder->GetParent())
         if (OwnColor(*holder, slot, r_color)) return;
     r_color = {};
-    if (QVThemeColorOfObject(object, kPropFirstColor + slot, false, r_color.color)) return;
+    if (QVThemeColorOfObject(object, kQVPropertyForeColor + slot, false, r_color.color)) return;
     bool white = slot == kSlotBackground || slot == kSlotHilite;
     if (!QVStringCreateWithCString(white ? "white" : "black", &r_color.name)) r_color.name = nullptr;
 }

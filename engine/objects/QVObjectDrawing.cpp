@@ -4,6 +4,7 @@
 
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
+#include "QVPropertyIds.h"
 #include "QVTheme.h"
 
 #include "QVString.h"
@@ -61,29 +62,23 @@ QVColor DefaultOfSlot(uint32_t slot, bool flag, const QVObject& asking)
     }
 }
 
-// The object property whose theme colour stands for a drawing index (as
-// passed, before aliasing).
-constexpr uint32_t kPropForeColor = 238;
-constexpr uint32_t kPropBackColor = 239;
-constexpr uint32_t kPropHiliteColor = 240;
-
 uint32_t ThemePropertyOfIndex(uint32_t index)
 {
     switch (index) {
     case 1:
     case 9:
-        return kPropBackColor;
+        return kQVPropertyBackColor;
     case 2:
     case 12:
-        return kPropHiliteColor;
+        return kQVPropertyHiliteColor;
     case 3:
     case 4:
     case 5:
     case 6:
     case 7:
-        return kPropForeColor + index;
+        return kQVPropertyForeColor + index;
     default:
-        return kPropForeColor;
+        return kQVPropertyForeColor;
     }
 }
 
@@ -161,7 +156,8 @@ bool QVObjectGetEffectiveColor(const QVObject& object, uint32_t index, bool flag
     if (themed && index == kQVDrawBackground) {
         // An opaque themed object paints the theme's background of the
         // asking object's class.
-        if (!QVThemeColorOfObject(asking, kPropBackColor, selected, r_color)) r_color = Grey(kFull);
+        if (!QVThemeColorOfObject(asking, kQVPropertyBackColor, selected, r_color))
+            r_color = Grey(kFull);
         return true;
     }
     if (parent != nullptr)

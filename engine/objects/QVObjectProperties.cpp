@@ -10,8 +10,10 @@
 #include "QVObjectProperties.h"
 
 #include "QVChunk.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVParameter.h"
+#include "QVPropertyIds.h"
 #include "QVPropertySet.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptHandler.h"
@@ -41,104 +43,14 @@
 
 namespace {
 
-// Property ids of the base's rows.
-enum : uint32_t {
-    kPropName = 216,
-    kPropShortName = 217,
-    kPropAbbreviatedName = 218,
-    kPropLongName = 219,
-    kPropId = 220,
-    kPropShortId = 221,
-    kPropAbbreviatedId = 222,
-    kPropLongId = 223,
-    kPropAltId = 224,
-    kPropNumber = 225,
-    kPropShowBorder = 226,
-    kPropBottom = 227,
-    kPropBottomLeft = 228,
-    kPropBottomRight = 229,
-    kPropFirstPixel = 230,
-    kPropFirstColor = 238,
-    kPropColors = 246,
-    kPropFirstPattern = 247,
-    kPropPatterns = 255,
-    kPropHeight = 256,
-    kPropLeft = 257,
-    kPropLocation = 258,
-    kPropLockLocation = 259,
-    kPropDisabled = 260,
-    kPropEnabled = 261,
-    kPropOpaque = 262,
-    kPropRectangle = 263,
-    kPropRight = 264,
-    kPropShadow = 265,
-    kPropShadowOffset = 266,
-    kPropThreeD = 267,
-    kPropTop = 268,
-    kPropTopLeft = 269,
-    kPropTopRight = 270,
-    kPropInvisible = 271,
-    kPropVisible = 272,
-    kPropWidth = 273,
-    kPropBorderWidth = 274,
-    kPropSelected = 275,
-    kPropBrushColor = 277,
-    kPropBrushPattern = 278,
-    kPropFillBack = 279,
-    kPropFilled = 282,
-    kPropLineSize = 285,
-    kPropPenColor = 288,
-    kPropPenPattern = 289,
-    kPropPenBack = 290,
-    kPropInk = 291,
-    kPropTextAlign = 296,
-    kPropTextFont = 297,
-    kPropTextHeight = 298,
-    kPropTextSize = 299,
-    kPropPenWidth = 151,
-    kPropPenHeight = 152,
-    kPropCantSelect = 315,
-    kPropScript = 318,
-    kPropOwner = 356,
-    kPropShortOwner = 357,
-    kPropAbbreviatedOwner = 358,
-    kPropLongOwner = 359,
-    kPropCustomPropertySet = 362,
-    kPropCustomPropertySets = 363,
-    kPropProperties = 364,
-    kPropLayer = 458,
-    kPropTraversalOn = 460,
-    kPropShowFocusBorder = 461,
-    kPropBlendLevel = 519,
-    kPropEncoding = 610,
-    kPropAvailableHandlers = 614,
-    kPropBehavior = 619,
-    kPropCustomKeys = 650,
-    kPropCustomProperties = 651,
-    kPropAvailableVariables = 652,
-    kPropTextStyle = 660,
-    kPropTheme = 739,
-    kPropThemeClass = 740,
-    kPropScriptStatus = 741,
-    kPropScriptDescription = 743,
-    kPropBehaviorUses = 744,
-};
-
 // A script cannot be replaced while one of its handlers runs. (A layer, a
 // shadow or a style that does not read is reported by the caller as a value
 // that does not convert.)
-constexpr uint32_t kErrorScriptRunning = 360;
 // The id asked for belongs to another object of the stack.
-constexpr uint32_t kErrorIdInUse = 257;
 // A layer or number asked of a card the stack does not have; a layer the
 // card did not give the control.
-constexpr uint32_t kErrorNoCard = 88;
-constexpr uint32_t kErrorLayerRefused = 345;
 // A behaviour that is no button or stack, or names nothing; one that would
 // make a cycle; changing one whose handler runs.
-constexpr uint32_t kErrorBadBehavior = 673;
-constexpr uint32_t kErrorBehaviorCycle = 678;
-constexpr uint32_t kErrorBehaviorRunning = 898;
 // A chain longer than this is taken as going round.
 constexpr uint32_t kMaxBehaviorChain = 1024;
 
@@ -516,7 +428,7 @@ void SetId(QVExecContext& context, const QVPropertyTarget& target, uint32_t valu
             stack->SetIdCounter(value);
         } else if (stack->FindControlById(kQVObjectTypeAnyControl, value) != nullptr
             || stack->FindCardById(value) != nullptr) {
-            context.ThrowWithNumber(kErrorIdInUse, value);
+            context.ThrowWithNumber(kQVExecErrorIdInUse, value);
             return;
         }
     }
@@ -608,7 +520,7 @@ void SetScript(QVExecContext& context, const QVPropertyTarget& target, QVStringR
 {
     QVObject& object = Of(target);
     if (object.GetScriptDepth() > 0) {
-        context.Throw(kErrorScriptRunning);
+        context.Throw(kQVExecErrorScriptRunning);
         return;
     }
     uint32_t length = QVStringGetLength(value);
@@ -669,7 +581,7 @@ void GetLayer(QVExecContext& context, const QVPropertyTarget& target, void* r_va
     QVCard* card = CardOfPart(object, target.partId);
     QVControl* control = QVControlOf(&object);
     if (card == nullptr) {
-        context.Throw(kErrorNoCard);
+        context.Throw(kQVExecErrorNoCard);
         return;
     }
     *static_cast<uint32_t*>(r_value)
@@ -683,7 +595,7 @@ void SetLayer(QVExecContext& context, const QVPropertyTarget& target, const void
     uint32_t layer = *static_cast<const uint32_t*>(value);
     if (card == nullptr || object.GetParent() == nullptr
         || !card->InsertObjectAtLayer(&object, uint16_t(std::min<uint32_t>(layer, kLayerTop)))) {
-        context.Throw(kErrorLayerRefused);
+        context.Throw(kQVExecErrorLayerRefused);
         return;
     }
     if (QVControl* control = QVControlOf(&object)) control->InvalidateWithHandles(control->GetRect());
@@ -699,7 +611,7 @@ void GetNumber(QVExecContext& context, const QVPropertyTarget& target, uint32_t&
     QVControl* control = QVControlOf(&object);
     r_value = 0;
     if (card == nullptr || control == nullptr) {
-        if (card == nullptr) context.Throw(kErrorNoCard);
+        if (card == nullptr) context.Throw(kQVExecErrorNoCard);
         return;
     }
     QVStack* stack = QVStackOf(object);
@@ -759,17 +671,17 @@ void SetBehavior(QVExecContext& context, const QVPropertyTarget& target, const Q
     QVObject* current = entry != nullptr ? entry->GetObject() : nullptr;
     bool running = current != nullptr && current->GetScriptDepth() > 0;
     if (value == nullptr || QVStringGetLength(*value) == 0) {
-        if (running) return context.Throw(kErrorBehaviorRunning);
+        if (running) return context.Throw(kQVExecErrorBehaviorRunning);
         object.ClearBehavior();
         return;
     }
     QVObject* behavior = ObjectOfReference(context, *value);
     if (behavior == current) return;
-    if (running) return context.Throw(kErrorBehaviorRunning);
+    if (running) return context.Throw(kQVExecErrorBehaviorRunning);
     if (behavior == nullptr
         || (behavior->GetType() != kQVObjectTypeButton && behavior->GetType() != kQVObjectTypeStack))
-        return context.Throw(kErrorBadBehavior);
-    if (InBehaviorChain(object, behavior)) return context.Throw(kErrorBehaviorCycle);
+        return context.Throw(kQVExecErrorBadBehavior);
+    if (InBehaviorChain(object, behavior)) return context.Throw(kQVExecErrorBehaviorCycle);
     if (!object.SetBehaviorObject(*behavior)) context.SetStatus(kQVExecStatusError);
 }
 
@@ -1671,154 +1583,183 @@ using T = QVPropertyType;
 // pixels, then the colours and patterns with their lists (the colour and
 // pattern properties come with the colour tables).
 #define QV_PIXEL_ROWS(Index)                                                                       \
-    RowE(kPropFirstPixel + Index, 0, T::kQVPropertyTypeOptionalUInt32, GetPixel<Index>,            \
+    RowE(kQVPropertyFirstPixel + Index, 0, T::kQVPropertyTypeOptionalUInt32, GetPixel<Index>,      \
         SetPixel<Index>),                                                                          \
-        RowE(kPropFirstPixel + Index, 1, T::kQVPropertyTypeUInt32, GetEffectivePixel<Index>,       \
+        RowE(kQVPropertyFirstPixel + Index, 1, T::kQVPropertyTypeUInt32, GetEffectivePixel<Index>, \
             SetEffectivePixel<Index>)
 #define QV_COLOR_ROWS(Index)                                                                       \
-    RowE(kPropFirstColor + Index, 0, T::kQVPropertyTypeCustom, GetColor<Index, false>,             \
+    RowE(kQVPropertyForeColor + Index, 0, T::kQVPropertyTypeCustom, GetColor<Index, false>,        \
         SetColor<Index>, &kQVNamedColorType),                                                      \
-        RowE(kPropFirstColor + Index, 1, T::kQVPropertyTypeCustom, GetColor<Index, true>,          \
+        RowE(kQVPropertyForeColor + Index, 1, T::kQVPropertyTypeCustom, GetColor<Index, true>,     \
             SetColor<Index>, &kQVNamedColorType)
 #define QV_PATTERN_ROWS(Index)                                                                     \
-    RowE(kPropFirstPattern + Index, 0, T::kQVPropertyTypeOptionalUInt32, GetPattern<Index, false>, \
-        SetPattern<Index>),                                                                        \
-        RowE(kPropFirstPattern + Index, 1, T::kQVPropertyTypeOptionalUInt32,                       \
+    RowE(kQVPropertyFirstPattern + Index, 0, T::kQVPropertyTypeOptionalUInt32,                     \
+        GetPattern<Index, false>, SetPattern<Index>),                                              \
+        RowE(kQVPropertyFirstPattern + Index, 1, T::kQVPropertyTypeOptionalUInt32,                 \
             GetPattern<Index, true>, SetPattern<Index>)
 
 const QVPropertyEntry kObjectRows[] = {
     // 0-12: identity, names, the script.
-    Row(kPropId, T::kQVPropertyTypeUInt32, GetId, SetId),
-    Row(kPropShortId, T::kQVPropertyTypeUInt32, GetId, SetId),
-    Row(kPropAbbreviatedId, T::kQVPropertyTypeString, GetNameForm<kQVNameFormAbbreviatedId>, nullptr),
-    Row(kPropLongId, T::kQVPropertyTypeString, GetNameForm<kQVNameFormLongId>, nullptr),
-    Row(kPropName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormName>, SetName),
-    Row(kPropAbbreviatedName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormAbbreviatedName>,
+    Row(kQVPropertyId, T::kQVPropertyTypeUInt32, GetId, SetId),
+    Row(kQVPropertyShortId, T::kQVPropertyTypeUInt32, GetId, SetId),
+    Row(kQVPropertyAbbreviatedId, T::kQVPropertyTypeString, GetNameForm<kQVNameFormAbbreviatedId>,
         nullptr),
-    Row(kPropShortName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormShortName>, nullptr),
-    Row(kPropLongName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormLongName>, nullptr),
-    Row(kPropAltId, T::kQVPropertyTypeUInt32, GetAltId, SetAltId),
-    Row(kPropLayer, T::kQVPropertyTypeCustom, GetLayer, SetLayer, &kQVLayerType),
-    Row(kPropScript, T::kQVPropertyTypeString, GetScript, SetScript),
-    Row(kPropBehavior, T::kQVPropertyTypeOptionalString, GetBehavior, SetBehavior),
-    Row(kPropNumber, T::kQVPropertyTypeUInt32, GetNumber, nullptr),
+    Row(kQVPropertyLongId, T::kQVPropertyTypeString, GetNameForm<kQVNameFormLongId>, nullptr),
+    Row(kQVPropertyName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormName>, SetName),
+    Row(kQVPropertyAbbreviatedName, T::kQVPropertyTypeString,
+        GetNameForm<kQVNameFormAbbreviatedName>, nullptr),
+    Row(kQVPropertyShortName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormShortName>, nullptr),
+    Row(kQVPropertyLongName, T::kQVPropertyTypeString, GetNameForm<kQVNameFormLongName>, nullptr),
+    Row(kQVPropertyAltId, T::kQVPropertyTypeUInt32, GetAltId, SetAltId),
+    Row(kQVPropertyLayer, T::kQVPropertyTypeCustom, GetLayer, SetLayer, &kQVLayerType),
+    Row(kQVPropertyScript, T::kQVPropertyTypeString, GetScript, SetScript),
+    Row(kQVPropertyBehavior, T::kQVPropertyTypeOptionalString, GetBehavior, SetBehavior),
+    Row(kQVPropertyNumber, T::kQVPropertyTypeUInt32, GetNumber, nullptr),
     // 13-28: the eight pixels.
-    QV_PIXEL_ROWS(0), QV_PIXEL_ROWS(1), QV_PIXEL_ROWS(2), QV_PIXEL_ROWS(3), QV_PIXEL_ROWS(4),
-    QV_PIXEL_ROWS(5), QV_PIXEL_ROWS(6), QV_PIXEL_ROWS(7),
+    QV_PIXEL_ROWS(0),
+    QV_PIXEL_ROWS(1),
+    QV_PIXEL_ROWS(2),
+    QV_PIXEL_ROWS(3),
+    QV_PIXEL_ROWS(4),
+    QV_PIXEL_ROWS(5),
+    QV_PIXEL_ROWS(6),
+    QV_PIXEL_ROWS(7),
     // 29-36: the pen and brush.
-    Row(kPropPenBack, T::kQVPropertyTypeAny, GetNothing, SetNothing),
-    Row(kPropFillBack, T::kQVPropertyTypeAny, GetNothing, SetNothing),
-    Row(kPropPenPattern, T::kQVPropertyTypeOptionalUInt32, GetZeroPattern, SetPattern<0>),
-    Row(kPropBrushPattern, T::kQVPropertyTypeOptionalUInt32, GetZeroPattern, SetPattern<0>),
-    RowE(kPropPenColor, 0, T::kQVPropertyTypeCustom, GetColor<0, false>, SetColor<0>,
+    Row(kQVPropertyPenBack, T::kQVPropertyTypeAny, GetNothing, SetNothing),
+    Row(kQVPropertyFillBack, T::kQVPropertyTypeAny, GetNothing, SetNothing),
+    Row(kQVPropertyPenPattern, T::kQVPropertyTypeOptionalUInt32, GetZeroPattern, SetPattern<0>),
+    Row(kQVPropertyBrushPattern, T::kQVPropertyTypeOptionalUInt32, GetZeroPattern, SetPattern<0>),
+    RowE(kQVPropertyPenColor, 0, T::kQVPropertyTypeCustom, GetColor<0, false>, SetColor<0>,
         &kQVNamedColorType),
-    RowE(kPropPenColor, 1, T::kQVPropertyTypeCustom, GetColor<0, true>, SetColor<0>,
+    RowE(kQVPropertyPenColor, 1, T::kQVPropertyTypeCustom, GetColor<0, true>, SetColor<0>,
         &kQVNamedColorType),
-    RowE(kPropBrushColor, 0, T::kQVPropertyTypeCustom, GetColor<1, false>, SetColor<1>,
+    RowE(kQVPropertyBrushColor, 0, T::kQVPropertyTypeCustom, GetColor<1, false>, SetColor<1>,
         &kQVNamedColorType),
-    RowE(kPropBrushColor, 1, T::kQVPropertyTypeCustom, GetColor<1, true>, SetColor<1>,
+    RowE(kQVPropertyBrushColor, 1, T::kQVPropertyTypeCustom, GetColor<1, true>, SetColor<1>,
         &kQVNamedColorType),
     // 37-72: the colours, the patterns and their lists.
-    QV_COLOR_ROWS(0), QV_COLOR_ROWS(1), QV_COLOR_ROWS(2), QV_COLOR_ROWS(3), QV_COLOR_ROWS(4),
-    QV_COLOR_ROWS(5), QV_COLOR_ROWS(6), QV_COLOR_ROWS(7),
-    QV_PATTERN_ROWS(0), QV_PATTERN_ROWS(1), QV_PATTERN_ROWS(2), QV_PATTERN_ROWS(3),
-    QV_PATTERN_ROWS(4), QV_PATTERN_ROWS(5), QV_PATTERN_ROWS(6), QV_PATTERN_ROWS(7),
-    RowE(kPropColors, 0, T::kQVPropertyTypeString, GetColors<false>, QVObjectSetColorList),
-    RowE(kPropColors, 1, T::kQVPropertyTypeString, GetColors<true>, QVObjectSetColorList),
-    RowE(kPropPatterns, 0, T::kQVPropertyTypeString, GetPatterns<false>, QVObjectSetPatternList),
-    RowE(kPropPatterns, 1, T::kQVPropertyTypeString, GetPatterns<true>, QVObjectSetPatternList),
+    QV_COLOR_ROWS(0),
+    QV_COLOR_ROWS(1),
+    QV_COLOR_ROWS(2),
+    QV_COLOR_ROWS(3),
+    QV_COLOR_ROWS(4),
+    QV_COLOR_ROWS(5),
+    QV_COLOR_ROWS(6),
+    QV_COLOR_ROWS(7),
+    QV_PATTERN_ROWS(0),
+    QV_PATTERN_ROWS(1),
+    QV_PATTERN_ROWS(2),
+    QV_PATTERN_ROWS(3),
+    QV_PATTERN_ROWS(4),
+    QV_PATTERN_ROWS(5),
+    QV_PATTERN_ROWS(6),
+    QV_PATTERN_ROWS(7),
+    RowE(kQVPropertyColors, 0, T::kQVPropertyTypeString, GetColors<false>, QVObjectSetColorList),
+    RowE(kQVPropertyColors, 1, T::kQVPropertyTypeString, GetColors<true>, QVObjectSetColorList),
+    RowE(kQVPropertyPatterns, 0, T::kQVPropertyTypeString, GetPatterns<false>,
+        QVObjectSetPatternList),
+    RowE(kQVPropertyPatterns, 1, T::kQVPropertyTypeString, GetPatterns<true>,
+        QVObjectSetPatternList),
     // 73-83: text attributes.
-    Row(kPropLockLocation, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagLockLocation>,
+    Row(kQVPropertyLockLocation, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagLockLocation>,
         SetLockLocation),
-    RowE(kPropTextHeight, 0, T::kQVPropertyTypeOptionalUInt16, GetTextHeight, SetTextHeight),
-    RowE(kPropTextHeight, 1, T::kQVPropertyTypeUInt16, GetEffectiveTextHeight, SetTextHeight),
-    RowE(kPropTextAlign, 0, T::kQVPropertyTypeOptionalEnum, GetTextAlign, SetTextAlign,
+    RowE(kQVPropertyTextHeight, 0, T::kQVPropertyTypeOptionalUInt16, GetTextHeight, SetTextHeight),
+    RowE(kQVPropertyTextHeight, 1, T::kQVPropertyTypeUInt16, GetEffectiveTextHeight, SetTextHeight),
+    RowE(kQVPropertyTextAlign, 0, T::kQVPropertyTypeOptionalEnum, GetTextAlign, SetTextAlign,
         &kQVTextAlignType),
-    RowE(kPropTextAlign, 1, T::kQVPropertyTypeEnum, GetEffectiveTextAlign, nullptr,
+    RowE(kQVPropertyTextAlign, 1, T::kQVPropertyTypeEnum, GetEffectiveTextAlign, nullptr,
         &kQVTextAlignType),
-    RowE(kPropTextFont, 0, T::kQVPropertyTypeOptionalString, GetTextFont, SetTextFont),
-    RowE(kPropTextFont, 1, T::kQVPropertyTypeString, GetEffectiveTextFont, nullptr),
-    RowE(kPropTextSize, 0, T::kQVPropertyTypeOptionalUInt16, GetTextSize, SetTextSize),
-    RowE(kPropTextSize, 1, T::kQVPropertyTypeUInt16, GetEffectiveTextSize, nullptr),
-    RowE(kPropTextStyle, 0, T::kQVPropertyTypeCustom, GetTextStyle, SetTextStyle,
+    RowE(kQVPropertyTextFont, 0, T::kQVPropertyTypeOptionalString, GetTextFont, SetTextFont),
+    RowE(kQVPropertyTextFont, 1, T::kQVPropertyTypeString, GetEffectiveTextFont, nullptr),
+    RowE(kQVPropertyTextSize, 0, T::kQVPropertyTypeOptionalUInt16, GetTextSize, SetTextSize),
+    RowE(kQVPropertyTextSize, 1, T::kQVPropertyTypeUInt16, GetEffectiveTextSize, nullptr),
+    RowE(kQVPropertyTextStyle, 0, T::kQVPropertyTypeCustom, GetTextStyle, SetTextStyle,
         &kQVTextStyleType),
-    RowE(kPropTextStyle, 1, T::kQVPropertyTypeCustom, GetEffectiveTextStyle, nullptr,
+    RowE(kQVPropertyTextStyle, 1, T::kQVPropertyTypeCustom, GetEffectiveTextStyle, nullptr,
         &kQVTextStyleType),
     // 84-102: display flags and small fields.
-    Row(kPropShowBorder, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagShowBorder>, SetShowBorder),
-    Row(kPropShowFocusBorder, T::kQVPropertyTypeBool, GetShowFocusBorder, SetShowFocusBorder),
-    Row(kPropBorderWidth, T::kQVPropertyTypeUInt16, GetBorderWidth, SetBorderWidth),
-    Row(kPropLineSize, T::kQVPropertyTypeUInt16, GetBorderWidth, SetBorderWidth),
-    Row(kPropPenWidth, T::kQVPropertyTypeUInt16, GetBorderWidth, SetBorderWidth),
-    Row(kPropPenHeight, T::kQVPropertyTypeUInt16, GetBorderWidth, SetBorderWidth),
-    Row(kPropOpaque, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagOpaque>, SetOpaque),
-    Row(kPropFilled, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagOpaque>, SetOpaque),
-    Row(kPropShadow, T::kQVPropertyTypeCustom, GetShadow, SetShadow, &kQVShadowType),
-    Row(kPropShadowOffset, T::kQVPropertyTypeInt16, GetShadowOffset, SetShadowOffset),
-    Row(kPropThreeD, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagThreeD>, SetThreeD),
-    RowE(kPropVisible, 0, T::kQVPropertyTypeBool, GetVisible, SetVisible),
-    RowE(kPropVisible, 1, T::kQVPropertyTypeBool, GetEffectiveVisible, SetVisible),
-    RowE(kPropInvisible, 0, T::kQVPropertyTypeBool, GetInvisible, SetInvisible),
-    RowE(kPropInvisible, 1, T::kQVPropertyTypeBool, GetEffectiveInvisible, SetInvisible),
-    Row(kPropEnabled, T::kQVPropertyTypeBool, GetNotFlag<kQVObjectFlagDisabled>, SetEnabled),
-    Row(kPropDisabled, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagDisabled>, SetDisabled),
-    Row(kPropSelected, T::kQVPropertyTypeBool, GetSelected, nullptr),
-    Row(kPropTraversalOn, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagTraversalOn>,
+    Row(kQVPropertyShowBorder, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagShowBorder>,
+        SetShowBorder),
+    Row(kQVPropertyShowFocusBorder, T::kQVPropertyTypeBool, GetShowFocusBorder, SetShowFocusBorder),
+    Row(kQVPropertyBorderWidth, T::kQVPropertyTypeUInt16, GetBorderWidth, SetBorderWidth),
+    Row(kQVPropertyLineSize, T::kQVPropertyTypeUInt16, GetBorderWidth, SetBorderWidth),
+    Row(kQVPropertyPenWidth, T::kQVPropertyTypeUInt16, GetBorderWidth, SetBorderWidth),
+    Row(kQVPropertyPenHeight, T::kQVPropertyTypeUInt16, GetBorderWidth, SetBorderWidth),
+    Row(kQVPropertyOpaque, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagOpaque>, SetOpaque),
+    Row(kQVPropertyFilled, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagOpaque>, SetOpaque),
+    Row(kQVPropertyShadow, T::kQVPropertyTypeCustom, GetShadow, SetShadow, &kQVShadowType),
+    Row(kQVPropertyShadowOffset, T::kQVPropertyTypeInt16, GetShadowOffset, SetShadowOffset),
+    Row(kQVPropertyThreeD, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagThreeD>, SetThreeD),
+    RowE(kQVPropertyVisible, 0, T::kQVPropertyTypeBool, GetVisible, SetVisible),
+    RowE(kQVPropertyVisible, 1, T::kQVPropertyTypeBool, GetEffectiveVisible, SetVisible),
+    RowE(kQVPropertyInvisible, 0, T::kQVPropertyTypeBool, GetInvisible, SetInvisible),
+    RowE(kQVPropertyInvisible, 1, T::kQVPropertyTypeBool, GetEffectiveInvisible, SetInvisible),
+    Row(kQVPropertyEnabled, T::kQVPropertyTypeBool, GetNotFlag<kQVObjectFlagDisabled>, SetEnabled),
+    Row(kQVPropertyDisabled, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagDisabled>, SetDisabled),
+    Row(kQVPropertySelected, T::kQVPropertyTypeBool, GetSelected, nullptr),
+    Row(kQVPropertyTraversalOn, T::kQVPropertyTypeBool, GetFlag<kQVObjectFlagTraversalOn>,
         SetTraversalOn),
     // 103-110: owners, the properties array, custom property sets.
-    Row(kPropOwner, T::kQVPropertyTypeOptionalString, GetOwnerForm<kQVNameFormName>, nullptr),
-    Row(kPropShortOwner, T::kQVPropertyTypeOptionalString, GetOwnerForm<kQVNameFormShortName>,
+    Row(kQVPropertyOwner, T::kQVPropertyTypeOptionalString, GetOwnerForm<kQVNameFormName>, nullptr),
+    Row(kQVPropertyShortOwner, T::kQVPropertyTypeOptionalString, GetOwnerForm<kQVNameFormShortName>,
         nullptr),
-    Row(kPropAbbreviatedOwner, T::kQVPropertyTypeOptionalString,
+    Row(kQVPropertyAbbreviatedOwner, T::kQVPropertyTypeOptionalString,
         GetOwnerForm<kQVNameFormAbbreviatedName>, nullptr),
-    Row(kPropLongOwner, T::kQVPropertyTypeOptionalString, GetOwnerForm<kQVNameFormLongName>,
+    Row(kQVPropertyLongOwner, T::kQVPropertyTypeOptionalString, GetOwnerForm<kQVNameFormLongName>,
         nullptr),
-    RowE(kPropProperties, 0, T::kQVPropertyTypeArray, QVObjectGetPropertiesArray,
+    RowE(kQVPropertyProperties, 0, T::kQVPropertyTypeArray, QVObjectGetPropertiesArray,
         QVObjectSetPropertiesArray),
-    RowE(kPropProperties, 1, T::kQVPropertyTypeArray, QVObjectGetEffectivePropertiesArray,
+    RowE(kQVPropertyProperties, 1, T::kQVPropertyTypeArray, QVObjectGetEffectivePropertiesArray,
         QVObjectSetPropertiesArray),
-    Row(kPropCustomPropertySet, T::kQVPropertyTypeString, GetCustomPropertySet,
+    Row(kQVPropertyCustomPropertySet, T::kQVPropertyTypeString, GetCustomPropertySet,
         SetCustomPropertySet),
-    Row(kPropCustomPropertySets, T::kQVPropertyTypeStringListByLines, GetCustomPropertySets,
+    Row(kQVPropertyCustomPropertySets, T::kQVPropertyTypeStringListByLines, GetCustomPropertySets,
         SetCustomPropertySets),
     // 111-114: ink, selection, blending.
-    Row(kPropInk, T::kQVPropertyTypeEnum, GetInk, SetInk, &kQVInkNamesType),
-    RowE(kPropCantSelect, 0, T::kQVPropertyTypeBool, GetCantSelect, SetCantSelect),
-    RowE(kPropCantSelect, 1, T::kQVPropertyTypeBool, GetEffectiveCantSelect, SetCantSelect),
-    Row(kPropBlendLevel, T::kQVPropertyTypeUInt16, GetBlendLevel, SetBlendLevel),
+    Row(kQVPropertyInk, T::kQVPropertyTypeEnum, GetInk, SetInk, &kQVInkNamesType),
+    RowE(kQVPropertyCantSelect, 0, T::kQVPropertyTypeBool, GetCantSelect, SetCantSelect),
+    RowE(kQVPropertyCantSelect, 1, T::kQVPropertyTypeBool, GetEffectiveCantSelect, SetCantSelect),
+    Row(kQVPropertyBlendLevel, T::kQVPropertyTypeUInt16, GetBlendLevel, SetBlendLevel),
     // 115-138: geometry, plain and effective.
-    QV_CORNER_ROWS(kPropLocation, Corner::Center),
-    QV_GEOMETRY_ROWS(kPropRectangle, T::kQVPropertyTypeRectangle, GetRect, SetRect),
-    QV_GEOMETRY_ROWS(kPropWidth, T::kQVPropertyTypeUInt16, GetWidth, SetWidth),
-    QV_GEOMETRY_ROWS(kPropHeight, T::kQVPropertyTypeUInt16, GetHeight, SetHeight),
-    QV_EDGE_ROWS(kPropLeft, Edge::Left),
-    QV_EDGE_ROWS(kPropRight, Edge::Right),
-    QV_EDGE_ROWS(kPropBottom, Edge::Bottom),
-    QV_EDGE_ROWS(kPropTop, Edge::Top),
-    QV_CORNER_ROWS(kPropTopLeft, Corner::TopLeft),
-    QV_CORNER_ROWS(kPropTopRight, Corner::TopRight),
-    QV_CORNER_ROWS(kPropBottomLeft, Corner::BottomLeft),
-    QV_CORNER_ROWS(kPropBottomRight, Corner::BottomRight),
+    QV_CORNER_ROWS(kQVPropertyLocation, Corner::Center),
+    QV_GEOMETRY_ROWS(kQVPropertyRectangle, T::kQVPropertyTypeRectangle, GetRect, SetRect),
+    QV_GEOMETRY_ROWS(kQVPropertyWidth, T::kQVPropertyTypeUInt16, GetWidth, SetWidth),
+    QV_GEOMETRY_ROWS(kQVPropertyHeight, T::kQVPropertyTypeUInt16, GetHeight, SetHeight),
+    QV_EDGE_ROWS(kQVPropertyLeft, Edge::Left),
+    QV_EDGE_ROWS(kQVPropertyRight, Edge::Right),
+    QV_EDGE_ROWS(kQVPropertyBottom, Edge::Bottom),
+    QV_EDGE_ROWS(kQVPropertyTop, Edge::Top),
+    QV_CORNER_ROWS(kQVPropertyTopLeft, Corner::TopLeft),
+    QV_CORNER_ROWS(kQVPropertyTopRight, Corner::TopRight),
+    QV_CORNER_ROWS(kQVPropertyBottomLeft, Corner::BottomLeft),
+    QV_CORNER_ROWS(kQVPropertyBottomRight, Corner::BottomRight),
     // 139-144: encoding, the style array row, the custom arrays.
-    Row(kPropEncoding, T::kQVPropertyTypeEnum, GetEncoding, nullptr, &kQVEncodingType),
-    RowA(kPropTextStyle, T::kQVPropertyTypeBool, GetTextStyleElement, SetTextStyleElement),
-    RowA(kPropCustomKeys, T::kQVPropertyTypeString, GetCustomKeys, SetCustomKeys),
-    RowA(kPropCustomProperties, T::kQVPropertyTypeAny, GetCustomProperties, SetCustomProperties),
-    Row(kPropCustomProperties, T::kQVPropertyTypeAny, GetCustomProperties, SetCustomProperties),
-    Row(kPropCustomKeys, T::kQVPropertyTypeString, GetCustomKeys, SetCustomKeys),
+    Row(kQVPropertyEncoding, T::kQVPropertyTypeEnum, GetEncoding, nullptr, &kQVEncodingType),
+    RowA(kQVPropertyTextStyle, T::kQVPropertyTypeBool, GetTextStyleElement, SetTextStyleElement),
+    RowA(kQVPropertyCustomKeys, T::kQVPropertyTypeString, GetCustomKeys, SetCustomKeys),
+    RowA(kQVPropertyCustomProperties, T::kQVPropertyTypeAny, GetCustomProperties,
+        SetCustomProperties),
+    Row(kQVPropertyCustomProperties, T::kQVPropertyTypeAny, GetCustomProperties,
+        SetCustomProperties),
+    Row(kQVPropertyCustomKeys, T::kQVPropertyTypeString, GetCustomKeys, SetCustomKeys),
     // 145-156: theme, script status, developer queries.
-    RowE(kPropTheme, 0, T::kQVPropertyTypeEnum, GetTheme, SetTheme, &kQVThemeType),
-    RowE(kPropTheme, 1, T::kQVPropertyTypeEnum, GetEffectiveTheme, SetTheme, &kQVThemeType),
-    RowE(kPropThemeClass, 0, T::kQVPropertyTypeEnum, GetThemeClass, nullptr, &kQVControlTypeType),
-    RowE(kPropThemeClass, 1, T::kQVPropertyTypeEnum, GetThemeClass, nullptr, &kQVControlTypeType),
-    Row(kPropScriptStatus, T::kQVPropertyTypeEnum, GetScriptStatus, nullptr, &kQVScriptStatusType),
-    RowE(kPropAvailableHandlers, 0, T::kQVPropertyTypeStringListByLines, GetAvailableHandlers<false>, nullptr),
-    RowE(kPropAvailableHandlers, 1, T::kQVPropertyTypeStringListByLines, GetAvailableHandlers<true>, nullptr),
-    RowA(kPropAvailableVariables, T::kQVPropertyTypeString, GetAvailableVariables, nullptr),
-    Row(kPropAvailableVariables, T::kQVPropertyTypeString, GetAvailableVariables, nullptr),
-    Pending(kPropScriptDescription, T::kQVPropertyTypeAny, 0, kHasEffective),
-    Pending(kPropScriptDescription, T::kQVPropertyTypeAny, 1, kHasEffective),
-    Row(kPropBehaviorUses, T::kQVPropertyTypeArray, GetBehaviorUses, nullptr),
+    RowE(kQVPropertyTheme, 0, T::kQVPropertyTypeEnum, GetTheme, SetTheme, &kQVThemeType),
+    RowE(kQVPropertyTheme, 1, T::kQVPropertyTypeEnum, GetEffectiveTheme, SetTheme, &kQVThemeType),
+    RowE(kQVPropertyThemeClass, 0, T::kQVPropertyTypeEnum, GetThemeClass, nullptr,
+        &kQVControlTypeType),
+    RowE(kQVPropertyThemeClass, 1, T::kQVPropertyTypeEnum, GetThemeClass, nullptr,
+        &kQVControlTypeType),
+    Row(kQVPropertyScriptStatus, T::kQVPropertyTypeEnum, GetScriptStatus, nullptr,
+        &kQVScriptStatusType),
+    RowE(kQVPropertyAvailableHandlers, 0, T::kQVPropertyTypeStringListByLines,
+        GetAvailableHandlers<false>, nullptr),
+    RowE(kQVPropertyAvailableHandlers, 1, T::kQVPropertyTypeStringListByLines,
+        GetAvailableHandlers<true>, nullptr),
+    RowA(kQVPropertyAvailableVariables, T::kQVPropertyTypeString, GetAvailableVariables, nullptr),
+    Row(kQVPropertyAvailableVariables, T::kQVPropertyTypeString, GetAvailableVariables, nullptr),
+    Pending(kQVPropertyScriptDescription, T::kQVPropertyTypeAny, 0, kHasEffective),
+    Pending(kQVPropertyScriptDescription, T::kQVPropertyTypeAny, 1, kHasEffective),
+    Row(kQVPropertyBehaviorUses, T::kQVPropertyTypeArray, GetBehaviorUses, nullptr),
 };
 
 static_assert(sizeof kObjectRows / sizeof kObjectRows[0] == kQVObjectPropertyRowCount);

@@ -11,6 +11,7 @@
 #include "QVExecContext.h"
 #include "QVKeywordEntry.h"
 #include "QVKeywordTables.h"
+#include "QVPropertyIds.h"
 #include "QVScriptPoint.h"
 
 #include "QVObject.h"
@@ -23,12 +24,6 @@
 #include <cstring>
 
 namespace {
-
-enum : uint32_t {
-    kPropertyName = 216,
-    kPropertyShortName = 217,
-    kPropertyId = 220,
-};
 
 struct PropertiesList {
     uint32_t type;
@@ -816,7 +811,7 @@ void GetArray(QVExecContext& context, const QVPropertyTarget& target, bool effec
         const char* key = list->keys[index];
         uint32_t id = 0;
         if (std::strcmp(key, "name") == 0)
-            id = clip ? kPropertyName : kPropertyShortName;
+            id = clip ? kQVPropertyName : kQVPropertyShortName;
         else if (!PropertyIdOfKey(key, id))
             continue;
         QVExecValue value = QVExecValueMakeNone();
@@ -875,7 +870,7 @@ void QVObjectSetPropertiesArray(
     QVValueRef value = nullptr;
     while (QVArrayIterate(array, &iterator, &key, &value)) {
         uint32_t id = 0;
-        if (!PropertyIdOfText(QVNameGetString(key), id) || id == kPropertyId || IsFirstKeyId(id))
+        if (!PropertyIdOfText(QVNameGetString(key), id) || id == kQVPropertyId || IsFirstKeyId(id))
             continue;
         SetOne(context, target, id, value);
     }

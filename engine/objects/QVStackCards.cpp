@@ -9,6 +9,7 @@
 #include "QVCardGroupMessages.h"
 #include "QVCardHistory.h"
 #include "QVEngineUtil.h"
+#include "QVErrorNumbers.h"
 #include "QVGlobals.h"
 #include "QVNumberForms.h"
 #include "QVObjectRing.h"
@@ -35,9 +36,6 @@ namespace {
 
 constexpr uint32_t kTypeCard = 46;
 // A condition of "mark cards where" that is not a boolean.
-constexpr uint32_t kErrorMarkWhere = 298;
-// The user aborted a show of cards.
-constexpr uint32_t kErrorShowCardsAborted = 488;
 
 uint32_t g_cardIterationDepth = 0;
 
@@ -297,7 +295,7 @@ void QVStack::ShowCards(uint16_t count)
         }
         if (QVExecCheckAbortKey()) {
             QVExecContext context;
-            context.Throw(kErrorShowCardsAborted);
+            context.Throw(kQVExecErrorShowCardsAborted);
             break;
         }
     }
@@ -385,7 +383,7 @@ void QVStack::MarkCardsWhere(QVExecContext& context, QVExpression* condition, bo
             m_currentCard = &card;
             context.SetStatus(kQVExecStatusNormal);
             bool holds = false;
-            if (!context.EvalExprAsBool(condition, kErrorMarkWhere, holds)) {
+            if (!context.EvalExprAsBool(condition, kQVExecErrorMarkWhere, holds)) {
                 any_failed = true;
                 return true;
             }

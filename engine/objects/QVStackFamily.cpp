@@ -4,6 +4,7 @@
 
 #include "QVStack.h"
 
+#include "QVErrorNumbers.h"
 #include "QVLayerServices.h"
 #include "QVObjectRing.h"
 #include "QVStackFileVersion.h"
@@ -22,12 +23,6 @@
 #include <vector>
 
 namespace {
-
-// Errors of the two setters.
-constexpr uint32_t kErrorNoSuchSubstack = 559;
-constexpr uint32_t kErrorCannotChangeMainStack = 560;
-constexpr uint32_t kErrorNoSuchMainStack = 565;
-constexpr uint32_t kErrorNotMainStack = 566;
 
 QVStack* FindStackNamed(QVStringRef name)
 {
@@ -101,10 +96,11 @@ QVStack* CopyStackRecord(QVStack& source)
 bool QVStack::SetMainStack(QVExecContext& context, QVStringRef name)
 {
     QVStack* target = FindStackNamed(name);
-    if (target == nullptr) return context.Throw(kErrorNoSuchMainStack), false;
-    if (target != this && !target->IsTopLevel()) return context.Throw(kErrorNotMainStack), false;
+    if (target == nullptr) return context.Throw(kQVExecErrorNoSuchMainStack), false;
+    if (target != this && !target->IsTopLevel())
+        return context.Throw(kQVExecErrorNotMainStack), false;
     if (GetParent() == nullptr || (target != this && HasSubstacks()))
-        return context.Throw(kErrorCannotChangeMainStack), false;
+        return context.Throw(kQVExecErrorCannotChangeMainStack), false;
 
     QVStack& old_main = MainStackOf(*this);
     const QVRuntimeServices& runtime = QVRuntimeServicesGet();
@@ -134,7 +130,7 @@ bool QVStack::SetMainStack(QVExecContext& context, QVStringRef name)
 
 bool QVStack::SetSubstacksFromText(QVExecContext& context, QVStringRef lines)
 {
-    if (!IsTopLevel()) return context.Throw(kErrorNotMainStack), false;
+    if (!IsTopLevel()) return context.Throw(kQVExecErrorNotMainStack), false;
     // 1. The names, one a non-empty line; each must be a substack of this
     // stack or a stack the dispatcher finds, else nothing changes.
     std::vector<QVAutoName> names;
@@ -161,7 +157,7 @@ bool QVStack::SetSubstacksFromText(QVExecContext& context, QVStringRef lines)
     };
     for (const QVAutoName& key : names)
         if (own_substack(key) == nullptr && FindStackNamed(QVNameGetString(key)) == nullptr)
-            return context.Throw(kErrorNoSuchSubstack), false;
+            return context.Throw(kQVExecErrorNoSuchSubstack), false;
 
     // 2. The new ring in the order given: a substack named moves over,
     // another stack is copied in.

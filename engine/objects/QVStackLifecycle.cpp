@@ -7,6 +7,7 @@
 
 #include "QVCard.h"
 #include "QVEngineUtil.h"
+#include "QVErrorNumbers.h"
 #include "QVLayerServices.h"
 #include "QVObjectRing.h"
 #include "QVPredefinedNames.h"
@@ -22,9 +23,7 @@
 namespace {
 
 // A stack id below the stack's id counter.
-constexpr uint32_t kErrorIdBelowCounter = 557;
 // The object may not be deleted.
-constexpr uint32_t kErrorNotDeletable = 347;
 // The object's extra flag while it is being deleted.
 constexpr uint32_t kExtraFlagBeingDeleted = 1u << 24;
 
@@ -33,7 +32,7 @@ void ReportNotDeletable(QVObject& object)
     QVStringRef long_name = nullptr;
     if (!object.GetNamePropertyDefault(kQVNameFormLongName, long_name)) long_name = nullptr;
     auto add_error = QVScriptServicesGet().add_execution_error;
-    if (add_error != nullptr) add_error(kErrorNotDeletable, long_name);
+    if (add_error != nullptr) add_error(kQVExecErrorNotDeletable, long_name);
     if (long_name != nullptr) QVValueRelease(long_name);
 }
 
@@ -99,7 +98,7 @@ void QVStack::SetId(QVExecContext& context, uint32_t part, uint32_t id)
 {
     if (id == GetId()) return;
     if (id < m_idCounter) {
-        context.ThrowWithNumber(kErrorIdBelowCounter, id);
+        context.ThrowWithNumber(kQVExecErrorIdBelowCounter, id);
         return;
     }
     m_idCounter = id;

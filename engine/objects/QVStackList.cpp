@@ -5,6 +5,7 @@
 
 #include "QVCard.h"
 #include "QVInputEvents.h"
+#include "QVPropertyIds.h"
 #include "QVStack.h"
 #include "QVStackWindow.h"
 
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kPropertyShortName = 217;
-constexpr uint32_t kPropertyFileName = 309;
 // The modes a stack comes in front of: palettes and above while palettes
 // are raised, else modal stacks and above.
 constexpr uint32_t kFrontModeRaised = kQVStackModePalette;
@@ -196,11 +195,11 @@ bool QVStackList::GetNames(uint32_t property_id, QVStringRef& r_text) const
             QVStack* stack = static_cast<Node*>(node)->stack;
             if (stack != nullptr) {
                 QVStringRef name = nullptr;
-                if (property_id == kPropertyFileName) {
+                if (property_id == kQVPropertyFileName) {
                     name = stack->GetFileName() != nullptr
                         ? static_cast<QVStringRef>(QVValueRetain(stack->GetFileName()))
                         : static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
-                } else if (property_id == kPropertyShortName) {
+                } else if (property_id == kQVPropertyShortName) {
                     ok = stack->GetNameProperty(kQVNameFormShortName, 0, name);
                 }
                 if (ok && !first) ok = QVStringAppendNativeChar(text, '\n');

@@ -7,16 +7,17 @@
 
 #include "QVCard.h"
 #include "QVCardGroupMessages.h"
-#include "QVFont.h"
+#include "QVCardHistory.h"
 #include "QVDialogReplies.h"
 #include "QVEngineUtil.h"
-#include "QVObjectRing.h"
+#include "QVErrorNumbers.h"
+#include "QVFont.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
+#include "QVObjectRing.h"
 #include "QVPredefinedNames.h"
 #include "QVRedraw.h"
 #include "QVScreen.h"
-#include "QVCardHistory.h"
 #include "QVStackList.h"
 #include "QVStackWindow.h"
 
@@ -36,8 +37,6 @@ constexpr uint32_t kStateMouseTracking = 1u << 14;
 constexpr uint32_t kStateSettingWindowRect = 1u << 30;
 // The modal loop waits this long for an event at a time.
 constexpr double kModalWaitSeconds = 10.0;
-// The user aborted a modal stack.
-constexpr uint32_t kErrorModalAborted = 624;
 
 bool IsModal(uint32_t mode)
 {
@@ -211,7 +210,7 @@ uint32_t QVStack::RunModalLoop()
         if (screen->Wait(kModalWaitSeconds, QVWaitDispatch::Yes, QVWaitEnd::OnAnyEvent)) break;
         if (QVExecCheckAbortKey()) {
             QVExecContext context;
-            context.Throw(kErrorModalAborted);
+            context.Throw(kQVExecErrorUserAbort);
             result = 0;
             break;
         }

@@ -6,12 +6,14 @@
 #include "QVObjectProperties.h"
 
 #include "QVCard.h"
-#include "QVCardObjectRef.h"
-#include "QVGroup.h"
 #include "QVCardHistory.h"
-#include "QVStackFileVersion.h"
+#include "QVCardObjectRef.h"
+#include "QVErrorNumbers.h"
+#include "QVGroup.h"
 #include "QVObjectRing.h"
+#include "QVPropertyIds.h"
 #include "QVStack.h"
+#include "QVStackFileVersion.h"
 #include "QVStackList.h"
 #include "QVStackSettingsProperties.h"
 #include "QVStackWindow.h"
@@ -31,96 +33,6 @@ namespace {
 
 using T = QVPropertyType;
 
-// Property ids of the stack's rows.
-enum : uint32_t {
-    kPropEditBackground = 25,
-    kPropStackFiles = 27,
-    kPropLockScreen = 35,
-    kPropIgnoreMouseEvents = 48,
-    kPropMinStackFileVersion = 144,
-    kPropEditMenus = 148,
-    kPropShowInvisibles = 159,
-    kPropLinkColor = 174,
-    kPropLinkHiliteColor = 175,
-    kPropLinkVisitedColor = 176,
-    kPropUnderlineLinks = 177,
-    kPropNumber = 225,
-    kPropShadow = 265,
-    kPropFullscreen = 305,
-    kPropFullscreenMode = 306,
-    kPropScaleFactor = 307,
-    kPropScriptOnly = 308,
-    kPropFileName = 309,
-    kPropSaveCompressed = 310,
-    kPropCantAbort = 312,
-    kPropAlwaysTrue = 313,
-    kPropCantDelete = 314,
-    kPropCantModify = 316,
-    kPropCloseBox = 319,
-    kPropDraggable = 320,
-    kPropResizable = 321,
-    kPropZoomBox = 322,
-    kPropMinWidth = 323,
-    kPropMinHeight = 324,
-    kPropMaxWidth = 325,
-    kPropMaxHeight = 326,
-    kPropIconic = 327,
-    kPropStartUpIconic = 328,
-    kPropRecentCards = 329,
-    kPropRecentNames = 330,
-    kPropMainStack = 331,
-    kPropSubstacks = 332,
-    kPropBackgroundIds = 333,
-    kPropBackgroundNames = 334,
-    kPropCardIds = 335,
-    kPropCardNames = 336,
-    kPropExternals = 337,
-    kPropExternalPackages = 338,
-    kPropExternalCommands = 339,
-    kPropExternalFunctions = 340,
-    kPropDestroyStack = 341,
-    kPropDestroyWindow = 342,
-    kPropAlwaysBuffer = 343,
-    kPropMode = 346,
-    kPropWindowManagerPlace = 347,
-    kPropPixmapId = 348,
-    kPropWindowId = 349,
-    kPropHcAddressing = 350,
-    kPropHcStack = 351,
-    kPropDynamicPaths = 352,
-    kPropDecorations = 353,
-    kPropSize = 354,
-    kPropFreeSize = 355,
-    kPropMainStackLongId = 356,
-    kPropMenubar = 368,
-    kPropCharset = 369,
-    kPropFormatForPrinting = 370,
-    kPropWindowShape = 371,
-    kPropMetal = 372,
-    kPropSystemWindow = 373,
-    kPropLiveResizing = 374,
-    kPropMinimizeBox = 375,
-    kPropMaximizeBox = 376,
-    kPropCollapseBox = 377,
-    kPropScreen = 378,
-    kPropCurrentCard = 382,
-    kPropModifiedMark = 383,
-    kPropCompositorType = 384,
-    kPropCompositorCacheLimit = 385,
-    kPropCompositorTileSize = 386,
-    kPropAcceleratedRendering = 388,
-    kPropUnicodeLabel = 398,
-    kPropSharedGroupIds = 406,
-    kPropSharedGroupNames = 407,
-    kPropLayer = 458,
-    kPropStyle = 459,
-    kPropIcon = 473,
-    kPropLabel = 496,
-    kPropScroll = 564,
-    kPropDeferScreenUpdates = 629,
-    kPropDocumentFilename = 649,
-};
-
 // Flag bits of the stack that only its properties name.
 enum : uint32_t {
     kFlagAlwaysBuffer = 1u << 15,
@@ -129,11 +41,6 @@ enum : uint32_t {
     kFlagHcStack = 1u << 23,
     kFlagStartUpIconic = 1u << 26,
 };
-
-// Errors the setters raise.
-constexpr uint32_t kErrorBadDecoration = 556;
-constexpr uint32_t kErrorCantModifyNow = 564;
-constexpr uint32_t kErrorNotMainStack = 566;
 
 // What a stack reports of itself that it does not keep.
 constexpr uint32_t kReportedSize = 10000;
@@ -266,7 +173,7 @@ void SetDecorations(QVExecContext& context, const QVPropertyTarget& target, cons
 {
     const auto& decorations = *static_cast<const Decorations*>(value);
     if (decorations.bad) {
-        context.Throw(kErrorBadDecoration);
+        context.Throw(kQVExecErrorBadDecoration);
         return;
     }
     StackOf(target).SetDecorations(decorations.present, decorations.bits);
@@ -334,7 +241,7 @@ void SetCantModify(QVExecContext& context, const QVPropertyTarget& target, bool 
     if (!stack.ChangeFlag(value, kQVStackFlagCantModify) || !stack.IsOpen()) return;
     if (!stack.IsScriptAccessible()) {
         stack.ChangeFlag(!value, kQVStackFlagCantModify);
-        return context.Throw(kErrorCantModifyNow);
+        return context.Throw(kQVExecErrorStackProtected);
     }
     uint32_t mode = stack.GetMode();
     if (mode == kQVStackModeEditable || mode == kQVStackModeToplevel)
@@ -544,7 +451,7 @@ void SetFileName(QVExecContext& context, const QVPropertyTarget& target, const Q
 {
     QVStack& stack = StackOf(target);
     if (!stack.IsTopLevel()) {
-        context.Throw(kErrorNotMainStack);
+        context.Throw(kQVExecErrorNotMainStack);
         return;
     }
     stack.SetFileNameValue(value != nullptr ? *value : nullptr);
@@ -787,9 +694,6 @@ void SetFullscreenMode(QVExecContext&, const QVPropertyTarget& target, uint32_t 
     StackOf(target).SetFullscreenMode(value);
 }
 
-// A scale factor must be above 0.
-constexpr uint32_t kErrorBadScaleFactor = 802;
-
 void GetScaleFactor(QVExecContext&, const QVPropertyTarget& target, double& r_value)
 {
     r_value = StackOf(target).GetView().scale_factor;
@@ -798,7 +702,7 @@ void GetScaleFactor(QVExecContext&, const QVPropertyTarget& target, double& r_va
 void SetScaleFactor(QVExecContext& context, const QVPropertyTarget& target, double value)
 {
     if (value <= 0) {
-        context.Throw(kErrorBadScaleFactor);
+        context.Throw(kQVExecErrorBadScaleFactor);
         return;
     }
     StackOf(target).SetScaleFactor(float(value));
@@ -834,116 +738,119 @@ constexpr QVPropertyEntry RowE(uint32_t id, uint32_t effective, QVPropertyType t
     Row(Id, T::kQVPropertyTypeBool, GetDecorationBit<Bit>, SetDecorationBit<Bit>)
 
 const QVPropertyEntry kStackRows[] = {
-    Row(kPropFullscreen, T::kQVPropertyTypeBool, GetFullscreen, SetFullscreen),
-    Row(kPropNumber, T::kQVPropertyTypeUInt32, GetNumber, nullptr),
-    Row(kPropLayer, T::kQVPropertyTypeInt32, GetZero, nullptr),
-    RowE(kPropFileName, 0, T::kQVPropertyTypeOptionalString, GetFileName, SetFileName),
-    RowE(kPropFileName, 1, T::kQVPropertyTypeOptionalString, GetEffectiveFileName, nullptr),
-    Row(kPropSaveCompressed, T::kQVPropertyTypeBool, GetAlwaysTrue, SetNothing),
-    QV_FLAG_ROW(kPropCantAbort, kFlagCantAbort),
-    QV_FLAG_ROW(kPropCantDelete, kQVStackFlagCantDelete),
-    Row(kPropStyle, T::kQVPropertyTypeEnum, GetStyle, SetStyle, &kStyleType),
-    Row(kPropCantModify, T::kQVPropertyTypeBool, GetFlag<kQVStackFlagCantModify>, SetCantModify),
-    Row(kPropAlwaysTrue, T::kQVPropertyTypeBool, GetAlwaysTrue, SetNothing),
-    QV_FLAG_ROW(kPropDestroyStack, kQVStackFlagDestroyStack),
-    QV_FLAG_ROW(kPropDestroyWindow, kQVStackFlagDestroyWindow),
-    QV_FLAG_ROW(kPropDynamicPaths, kQVStackFlagDynamicPaths),
-    QV_FLAG_ROW(kPropAlwaysBuffer, kFlagAlwaysBuffer),
-    Row(kPropLabel, T::kQVPropertyTypeString, GetLabel, SetLabel),
-    Row(kPropUnicodeLabel, T::kQVPropertyTypeData, GetUnicodeLabel, SetUnicodeLabel),
-    QV_DECORATION_ROW(kPropCloseBox, kQVDecorationClose),
-    QV_DECORATION_ROW(kPropZoomBox, kQVDecorationMaximize),
-    Row(kPropDraggable, T::kQVPropertyTypeBool, GetDecorationBit<kQVDecorationTitle>, SetDraggable),
-    QV_DECORATION_ROW(kPropCollapseBox, kQVDecorationMinimize),
-    QV_DECORATION_ROW(kPropLiveResizing, kQVDecorationLiveResizing),
-    QV_DECORATION_ROW(kPropSystemWindow, kQVDecorationSystem),
-    QV_DECORATION_ROW(kPropMetal, kQVDecorationMetal),
-    Row(kPropShadow, T::kQVPropertyTypeBool, GetShadow, SetShadow),
-    Row(kPropResizable, T::kQVPropertyTypeBool, GetFlag<kQVStackFlagResizable>, SetResizable),
-    QV_DECORATION_ROW(kPropMaximizeBox, kQVDecorationMaximize),
-    QV_DECORATION_ROW(kPropMinimizeBox, kQVDecorationMinimize),
-    Row(kPropMinWidth, T::kQVPropertyTypeUInt16, GetLimit<Limit::MinWidth>,
+    Row(kQVPropertyFullscreen, T::kQVPropertyTypeBool, GetFullscreen, SetFullscreen),
+    Row(kQVPropertyNumber, T::kQVPropertyTypeUInt32, GetNumber, nullptr),
+    Row(kQVPropertyLayer, T::kQVPropertyTypeInt32, GetZero, nullptr),
+    RowE(kQVPropertyFileName, 0, T::kQVPropertyTypeOptionalString, GetFileName, SetFileName),
+    RowE(kQVPropertyFileName, 1, T::kQVPropertyTypeOptionalString, GetEffectiveFileName, nullptr),
+    Row(kQVPropertySaveCompressed, T::kQVPropertyTypeBool, GetAlwaysTrue, SetNothing),
+    QV_FLAG_ROW(kQVPropertyCantAbort, kFlagCantAbort),
+    QV_FLAG_ROW(kQVPropertyCantDelete, kQVStackFlagCantDelete),
+    Row(kQVPropertyStyle, T::kQVPropertyTypeEnum, GetStyle, SetStyle, &kStyleType),
+    Row(kQVPropertyCantModify, T::kQVPropertyTypeBool, GetFlag<kQVStackFlagCantModify>,
+        SetCantModify),
+    Row(kQVPropertyAlwaysTrue, T::kQVPropertyTypeBool, GetAlwaysTrue, SetNothing),
+    QV_FLAG_ROW(kQVPropertyDestroyStack, kQVStackFlagDestroyStack),
+    QV_FLAG_ROW(kQVPropertyDestroyWindow, kQVStackFlagDestroyWindow),
+    QV_FLAG_ROW(kQVPropertyDynamicPaths, kQVStackFlagDynamicPaths),
+    QV_FLAG_ROW(kQVPropertyAlwaysBuffer, kFlagAlwaysBuffer),
+    Row(kQVPropertyLabel, T::kQVPropertyTypeString, GetLabel, SetLabel),
+    Row(kQVPropertyUnicodeLabel, T::kQVPropertyTypeData, GetUnicodeLabel, SetUnicodeLabel),
+    QV_DECORATION_ROW(kQVPropertyCloseBox, kQVDecorationClose),
+    QV_DECORATION_ROW(kQVPropertyZoomBox, kQVDecorationMaximize),
+    Row(kQVPropertyDraggable, T::kQVPropertyTypeBool, GetDecorationBit<kQVDecorationTitle>,
+        SetDraggable),
+    QV_DECORATION_ROW(kQVPropertyCollapseBox, kQVDecorationMinimize),
+    QV_DECORATION_ROW(kQVPropertyLiveResizing, kQVDecorationLiveResizing),
+    QV_DECORATION_ROW(kQVPropertySystemWindow, kQVDecorationSystem),
+    QV_DECORATION_ROW(kQVPropertyMetal, kQVDecorationMetal),
+    Row(kQVPropertyShadow, T::kQVPropertyTypeBool, GetShadow, SetShadow),
+    Row(kQVPropertyResizable, T::kQVPropertyTypeBool, GetFlag<kQVStackFlagResizable>, SetResizable),
+    QV_DECORATION_ROW(kQVPropertyMaximizeBox, kQVDecorationMaximize),
+    QV_DECORATION_ROW(kQVPropertyMinimizeBox, kQVDecorationMinimize),
+    Row(kQVPropertyMinWidth, T::kQVPropertyTypeUInt16, GetLimit<Limit::MinWidth>,
         SetLimit<Limit::MinWidth>),
-    Row(kPropMaxWidth, T::kQVPropertyTypeUInt16, GetLimit<Limit::MaxWidth>,
+    Row(kQVPropertyMaxWidth, T::kQVPropertyTypeUInt16, GetLimit<Limit::MaxWidth>,
         SetLimit<Limit::MaxWidth>),
-    Row(kPropMinHeight, T::kQVPropertyTypeUInt16, GetLimit<Limit::MinHeight>,
+    Row(kQVPropertyMinHeight, T::kQVPropertyTypeUInt16, GetLimit<Limit::MinHeight>,
         SetLimit<Limit::MinHeight>),
-    Row(kPropMaxHeight, T::kQVPropertyTypeUInt16, GetLimit<Limit::MaxHeight>,
+    Row(kQVPropertyMaxHeight, T::kQVPropertyTypeUInt16, GetLimit<Limit::MaxHeight>,
         SetLimit<Limit::MaxHeight>),
-    Row(kPropRecentNames, T::kQVPropertyTypeString, GetRecent<kQVNameFormShortName>, nullptr),
-    Row(kPropRecentCards, T::kQVPropertyTypeString, GetRecent<kQVNameFormLongId>, nullptr),
-    Row(kPropIconic, T::kQVPropertyTypeBool, GetIconic, SetIconic),
-    QV_FLAG_ROW(kPropStartUpIconic, kFlagStartUpIconic),
-    Row(kPropIcon, T::kQVPropertyTypeUInt32, GetIcon, nullptr),
-    Row(kPropMainStackLongId, T::kQVPropertyTypeOptionalString, GetMainStackLongId, nullptr),
-    Row(kPropMainStack, T::kQVPropertyTypeString, GetMainStack, SetMainStack),
-    Row(kPropSubstacks, T::kQVPropertyTypeOptionalString, GetSubstacks, SetSubstacks),
-    Row(kPropBackgroundNames, T::kQVPropertyTypeString, GetBackgrounds<kPropBackgroundNames>,
-        nullptr),
-    Row(kPropBackgroundIds, T::kQVPropertyTypeString, GetBackgrounds<kPropBackgroundIds>, nullptr),
-    Row(kPropSharedGroupNames, T::kQVPropertyTypeString, GetBackgrounds<kPropSharedGroupNames>,
-        nullptr),
-    Row(kPropSharedGroupIds, T::kQVPropertyTypeString, GetBackgrounds<kPropSharedGroupIds>,
-        nullptr),
-    Row(kPropCardIds, T::kQVPropertyTypeIntegerListByLines, GetCardIds, nullptr),
-    Row(kPropCardNames, T::kQVPropertyTypeStringListByLines, GetCardNames, nullptr),
-    Row(kPropEditBackground, T::kQVPropertyTypeBool, GetEditBackground, SetEditBackground),
-    Row(kPropExternals, T::kQVPropertyTypeString, GetExternals, nullptr),
-    Row(kPropExternalCommands, T::kQVPropertyTypeStringListByLines, GetNoExternals, nullptr),
-    Row(kPropExternalFunctions, T::kQVPropertyTypeStringListByLines, GetNoExternals, nullptr),
-    Row(kPropExternalPackages, T::kQVPropertyTypeStringListByLines, GetNoExternals, nullptr),
-    Row(kPropMode, T::kQVPropertyTypeInt32, GetMode, nullptr),
-    QV_FLAG_ROW(kPropWindowManagerPlace, kFlagWindowManagerPlace),
-    Row(kPropWindowId, T::kQVPropertyTypeUInt32, GetWindowId, nullptr),
-    Row(kPropPixmapId, T::kQVPropertyTypeUInt32, GetConstant<0>, nullptr),
-    QV_FLAG_ROW(kPropHcAddressing, kQVStackFlagHCAddressing),
-    Row(kPropHcStack, T::kQVPropertyTypeBool, GetFlag<kFlagHcStack>, nullptr),
-    Row(kPropSize, T::kQVPropertyTypeUInt32, GetConstant<kReportedSize>, nullptr),
-    Row(kPropFreeSize, T::kQVPropertyTypeUInt32, GetConstant<0>, nullptr),
-    Row(kPropLockScreen, T::kQVPropertyTypeBool, GetLockScreen, SetLockScreen),
-    Row(kPropStackFiles, T::kQVPropertyTypeString, GetStackFiles, SetStackFiles),
-    Row(kPropMenubar, T::kQVPropertyTypeString, GetMenubar, SetMenubar),
-    Row(kPropEditMenus, T::kQVPropertyTypeBool, GetEditMenus, SetEditMenus),
-    Row(kPropScroll, T::kQVPropertyTypeInt32, GetScroll, nullptr),
-    Row(kPropCharset, T::kQVPropertyTypeEnum, GetCharset, nullptr, &kCharsetType),
-    Row(kPropFormatForPrinting, T::kQVPropertyTypeBool, GetFlag<kQVStackFlagFormatForPrinting>,
-        SetFormatForPrinting),
-    QV_LINK_ROWS(kPropLinkColor, 0),
-    QV_LINK_ROWS(kPropLinkHiliteColor, 1),
-    QV_LINK_ROWS(kPropLinkVisitedColor, 2),
-    RowE(kPropUnderlineLinks, 0, T::kQVPropertyTypeOptionalBool, GetUnderlineLinks,
+    Row(kQVPropertyRecentNames, T::kQVPropertyTypeString, GetRecent<kQVNameFormShortName>, nullptr),
+    Row(kQVPropertyRecentCards, T::kQVPropertyTypeString, GetRecent<kQVNameFormLongId>, nullptr),
+    Row(kQVPropertyIconic, T::kQVPropertyTypeBool, GetIconic, SetIconic),
+    QV_FLAG_ROW(kQVPropertyStartUpIconic, kFlagStartUpIconic),
+    Row(kQVPropertyIcon, T::kQVPropertyTypeUInt32, GetIcon, nullptr),
+    Row(kQVPropertyOwner, T::kQVPropertyTypeOptionalString, GetMainStackLongId, nullptr),
+    Row(kQVPropertyMainStack, T::kQVPropertyTypeString, GetMainStack, SetMainStack),
+    Row(kQVPropertySubstacks, T::kQVPropertyTypeOptionalString, GetSubstacks, SetSubstacks),
+    Row(kQVPropertyBackgroundNames, T::kQVPropertyTypeString,
+        GetBackgrounds<kQVPropertyBackgroundNames>, nullptr),
+    Row(kQVPropertyBackgroundIds, T::kQVPropertyTypeString,
+        GetBackgrounds<kQVPropertyBackgroundIds>, nullptr),
+    Row(kQVPropertySharedGroupNames, T::kQVPropertyTypeString,
+        GetBackgrounds<kQVPropertySharedGroupNames>, nullptr),
+    Row(kQVPropertySharedGroupIds, T::kQVPropertyTypeString,
+        GetBackgrounds<kQVPropertySharedGroupIds>, nullptr),
+    Row(kQVPropertyCardIds, T::kQVPropertyTypeIntegerListByLines, GetCardIds, nullptr),
+    Row(kQVPropertyCardNames, T::kQVPropertyTypeStringListByLines, GetCardNames, nullptr),
+    Row(kQVPropertyEditBackground, T::kQVPropertyTypeBool, GetEditBackground, SetEditBackground),
+    Row(kQVPropertyExternals, T::kQVPropertyTypeString, GetExternals, nullptr),
+    Row(kQVPropertyExternalCommands, T::kQVPropertyTypeStringListByLines, GetNoExternals, nullptr),
+    Row(kQVPropertyExternalFunctions, T::kQVPropertyTypeStringListByLines, GetNoExternals, nullptr),
+    Row(kQVPropertyExternalPackages, T::kQVPropertyTypeStringListByLines, GetNoExternals, nullptr),
+    Row(kQVPropertyMode, T::kQVPropertyTypeInt32, GetMode, nullptr),
+    QV_FLAG_ROW(kQVPropertyWindowManagerPlace, kFlagWindowManagerPlace),
+    Row(kQVPropertyWindowId, T::kQVPropertyTypeUInt32, GetWindowId, nullptr),
+    Row(kQVPropertyPixmapId, T::kQVPropertyTypeUInt32, GetConstant<0>, nullptr),
+    QV_FLAG_ROW(kQVPropertyHcAddressing, kQVStackFlagHCAddressing),
+    Row(kQVPropertyHcStack, T::kQVPropertyTypeBool, GetFlag<kFlagHcStack>, nullptr),
+    Row(kQVPropertySize, T::kQVPropertyTypeUInt32, GetConstant<kReportedSize>, nullptr),
+    Row(kQVPropertyFreeSize, T::kQVPropertyTypeUInt32, GetConstant<0>, nullptr),
+    Row(kQVPropertyLockScreen, T::kQVPropertyTypeBool, GetLockScreen, SetLockScreen),
+    Row(kQVPropertyStackFiles, T::kQVPropertyTypeString, GetStackFiles, SetStackFiles),
+    Row(kQVPropertyMenubar, T::kQVPropertyTypeString, GetMenubar, SetMenubar),
+    Row(kQVPropertyEditMenus, T::kQVPropertyTypeBool, GetEditMenus, SetEditMenus),
+    Row(kQVPropertyVScroll, T::kQVPropertyTypeInt32, GetScroll, nullptr),
+    Row(kQVPropertyCharset, T::kQVPropertyTypeEnum, GetCharset, nullptr, &kCharsetType),
+    Row(kQVPropertyFormatForPrinting, T::kQVPropertyTypeBool,
+        GetFlag<kQVStackFlagFormatForPrinting>, SetFormatForPrinting),
+    QV_LINK_ROWS(kQVPropertyLinkColor, 0),
+    QV_LINK_ROWS(kQVPropertyLinkHiliteColor, 1),
+    QV_LINK_ROWS(kQVPropertyLinkVisitedColor, 2),
+    RowE(kQVPropertyUnderlineLinks, 0, T::kQVPropertyTypeOptionalBool, GetUnderlineLinks,
         SetUnderlineLinks),
-    RowE(kPropUnderlineLinks, 1, T::kQVPropertyTypeBool, GetEffectiveUnderlineLinks, nullptr),
-    Row(kPropWindowShape, T::kQVPropertyTypeUInt32, GetWindowShape, SetWindowShape),
-    Row(kPropScreen, T::kQVPropertyTypeInt32, GetScreen, nullptr),
-    Row(kPropCurrentCard, T::kQVPropertyTypeOptionalString, GetCurrentCard, SetCurrentCard),
-    Row(kPropModifiedMark, T::kQVPropertyTypeBool, GetModifiedMark, SetModifiedMark),
-    Row(kPropAcceleratedRendering, T::kQVPropertyTypeBool, GetAcceleratedRendering,
+    RowE(kQVPropertyUnderlineLinks, 1, T::kQVPropertyTypeBool, GetEffectiveUnderlineLinks, nullptr),
+    Row(kQVPropertyWindowShape, T::kQVPropertyTypeUInt32, GetWindowShape, SetWindowShape),
+    Row(kQVPropertyScreen, T::kQVPropertyTypeInt32, GetScreen, nullptr),
+    Row(kQVPropertyCurrentCard, T::kQVPropertyTypeOptionalString, GetCurrentCard, SetCurrentCard),
+    Row(kQVPropertyModifiedMark, T::kQVPropertyTypeBool, GetModifiedMark, SetModifiedMark),
+    Row(kQVPropertyAcceleratedRendering, T::kQVPropertyTypeBool, GetAcceleratedRendering,
         SetAcceleratedRendering),
-    Row(kPropCompositorType, T::kQVPropertyTypeEnum, GetCompositorType, SetCompositorType,
+    Row(kQVPropertyCompositorType, T::kQVPropertyTypeEnum, GetCompositorType, SetCompositorType,
         &kCompositorTypeType),
-    Row(kPropCompositorCacheLimit, T::kQVPropertyTypeOptionalUInt32, GetCompositorCacheLimit,
+    Row(kQVPropertyCompositorCacheLimit, T::kQVPropertyTypeOptionalUInt32, GetCompositorCacheLimit,
         SetCompositorCacheLimit),
-    Row(kPropCompositorTileSize, T::kQVPropertyTypeOptionalUInt32, GetCompositorTileSize,
+    Row(kQVPropertyCompositorTileSize, T::kQVPropertyTypeOptionalUInt32, GetCompositorTileSize,
         SetCompositorTileSize),
-    RowE(kPropDeferScreenUpdates, 0, T::kQVPropertyTypeBool, GetDeferScreenUpdates,
+    RowE(kQVPropertyDeferScreenUpdates, 0, T::kQVPropertyTypeBool, GetDeferScreenUpdates,
         SetDeferScreenUpdates),
-    RowE(kPropDeferScreenUpdates, 1, T::kQVPropertyTypeBool, GetEffectiveDeferScreenUpdates,
+    RowE(kQVPropertyDeferScreenUpdates, 1, T::kQVPropertyTypeBool, GetEffectiveDeferScreenUpdates,
         nullptr),
-    Row(kPropIgnoreMouseEvents, T::kQVPropertyTypeBool, GetIgnoreMouseEvents,
+    Row(kQVPropertyIgnoreMouseEvents, T::kQVPropertyTypeBool, GetIgnoreMouseEvents,
         SetIgnoreMouseEvents),
-    Row(kPropDecorations, T::kQVPropertyTypeCustom, GetDecorations, SetDecorations,
+    Row(kQVPropertyDecorations, T::kQVPropertyTypeCustom, GetDecorations, SetDecorations,
         &kDecorationsType),
-    Row(kPropFullscreenMode, T::kQVPropertyTypeEnum, GetFullscreenMode, SetFullscreenMode,
+    Row(kQVPropertyFullscreenMode, T::kQVPropertyTypeEnum, GetFullscreenMode, SetFullscreenMode,
         &kFullscreenModeType),
-    Row(kPropScaleFactor, T::kQVPropertyTypeDouble, GetScaleFactor, SetScaleFactor),
-    Row(kPropScriptOnly, T::kQVPropertyTypeBool, GetScriptOnly, SetScriptOnly),
-    Row(kPropDocumentFilename, T::kQVPropertyTypeString, GetDocumentFilename,
+    Row(kQVPropertyScaleFactor, T::kQVPropertyTypeDouble, GetScaleFactor, SetScaleFactor),
+    Row(kQVPropertyScriptOnly, T::kQVPropertyTypeBool, GetScriptOnly, SetScriptOnly),
+    Row(kQVPropertyDocumentFilename, T::kQVPropertyTypeString, GetDocumentFilename,
         SetDocumentFilename),
-    RowE(kPropShowInvisibles, 0, T::kQVPropertyTypeOptionalBool, GetShowInvisibles,
+    RowE(kQVPropertyShowInvisibles, 0, T::kQVPropertyTypeOptionalBool, GetShowInvisibles,
         SetShowInvisibles),
-    RowE(kPropShowInvisibles, 1, T::kQVPropertyTypeBool, GetEffectiveShowInvisibles, nullptr),
-    Row(kPropMinStackFileVersion, T::kQVPropertyTypeString, GetMinStackFileVersion, nullptr),
+    RowE(kQVPropertyShowInvisibles, 1, T::kQVPropertyTypeBool, GetEffectiveShowInvisibles, nullptr),
+    Row(kQVPropertyMinStackFileVersion, T::kQVPropertyTypeString, GetMinStackFileVersion, nullptr),
 };
 
 #undef QV_FLAG_ROW

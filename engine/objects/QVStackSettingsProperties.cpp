@@ -4,6 +4,7 @@
 
 #include "QVStackSettingsProperties.h"
 
+#include "QVErrorNumbers.h"
 #include "QVObjectProperties.h"
 #include "QVStack.h"
 
@@ -19,12 +20,6 @@
 #include "QVValue.h"
 
 namespace {
-
-// Errors the setters raise.
-constexpr uint32_t kErrorEmptyCompositorValue = 354;
-constexpr uint32_t kErrorBadTileSize = 744;
-constexpr uint32_t kErrorUnsupportedCompositor = 746;
-constexpr uint32_t kErrorUnresolvedDocumentPath = 882;
 
 QVStack& StackOf(const QVPropertyTarget& target)
 {
@@ -270,7 +265,7 @@ void SetCompositorType(QVExecContext& context, const QVPropertyTarget& target, u
     if (value == kQVCompositorOpenGL)
         value = kDynamicOpenGLSupported ? kQVCompositorDynamicOpenGL : kQVCompositorStaticOpenGL;
     if (value != kQVCompositorNone && value != kQVCompositorSoftware)
-        return context.Throw(kErrorUnsupportedCompositor);
+        return context.Throw(kQVExecErrorUnsupportedCompositor);
     StackOf(target).SetCompositorType(value);
 }
 
@@ -286,7 +281,7 @@ void GetCompositorCacheLimit(QVExecContext&, const QVPropertyTarget& target, uin
 
 void SetCompositorCacheLimit(QVExecContext& context, const QVPropertyTarget& target, const uint32_t* value)
 {
-    if (value == nullptr) return context.Throw(kErrorEmptyCompositorValue);
+    if (value == nullptr) return context.Throw(kQVExecErrorEmptyCompositorValue);
     StackOf(target).SetCompositorCacheLimit(*value);
 }
 
@@ -302,8 +297,8 @@ void GetCompositorTileSize(QVExecContext&, const QVPropertyTarget& target, uint3
 
 void SetCompositorTileSize(QVExecContext& context, const QVPropertyTarget& target, const uint32_t* value)
 {
-    if (value == nullptr) return context.Throw(kErrorEmptyCompositorValue);
-    if (!QVStack::IsValidTileSize(*value)) return context.Throw(kErrorBadTileSize);
+    if (value == nullptr) return context.Throw(kQVExecErrorEmptyCompositorValue);
+    if (!QVStack::IsValidTileSize(*value)) return context.Throw(kQVExecErrorBadTileSize);
     StackOf(target).SetCompositorTileSize(*value);
 }
 
@@ -338,7 +333,7 @@ void SetDocumentFilename(QVExecContext& context, const QVPropertyTarget& target,
     if (QVStringGetLength(value) == 0) return stack.SetDocumentFilename(value);
     QVAutoString resolved;
     if (!QVServicesResolvePath(value, resolved.Out()))
-        return context.Throw(kErrorUnresolvedDocumentPath);
+        return context.Throw(kQVExecErrorUnresolvedDocumentPath);
     stack.SetDocumentFilename(resolved);
 }
 

@@ -7,6 +7,7 @@
 #include "QVTooltip.h"
 
 #include "QVCard.h"
+#include "QVPropertyIds.h"
 
 #include "QVExecContext.h"
 #include "QVFont.h"
@@ -24,7 +25,6 @@
 namespace {
 
 // The property id of "backColor".
-constexpr uint32_t kPropBackColor = 239;
 // The tip's size: a margin of 4 pixels each side of the widest line, and
 // per line the ascent, the descent and 3 pixels between lines. The metrics
 // are those of the tip font (12-point Helvetica) as the fixed-metric font
@@ -165,7 +165,7 @@ void QVTooltip::Show()
         QVExecValue color = QVExecValueMakeNone();
         if (QVStringCreateWithCString("255,255,207", reinterpret_cast<QVStringRef*>(&color.valueRef))) {
             color.type = kQVExecValueTypeString;
-            SetProp(context, 0, kPropBackColor, nullptr, false, color);
+            SetProp(context, 0, kQVPropertyBackColor, nullptr, false, color);
         }
     }
     // 3. The font: the theme's tool-tip font, else Helvetica 12.

@@ -5,6 +5,7 @@
 #include "QVCard.h"
 #include "QVControl.h"
 #include "QVInputEvents.h"
+#include "QVPropertyIds.h"
 #include "QVSelectionServices.h"
 #include "QVStack.h"
 
@@ -106,9 +107,6 @@ bool DeleteAgain(UndoEntry& entry)
     return true;
 }
 
-constexpr uint32_t kPropertyLocation = 258;
-constexpr uint32_t kPropertyRectangle = 263;
-
 // A moved control goes back (a control with lockLocation stays); a resized
 // one takes its other rectangle.
 bool MoveBack(UndoEntry& entry)
@@ -121,7 +119,7 @@ bool MoveBack(UndoEntry& entry)
     entry.rect.x = int16_t(-entry.rect.x);
     entry.rect.y = int16_t(-entry.rect.y);
     control->MoveAndRedraw(rect);
-    control->MarkStackEdited(kPropertyLocation);
+    control->MarkStackEdited(kQVPropertyLocation);
     return true;
 }
 
@@ -132,7 +130,7 @@ bool SwapRectangle(UndoEntry& entry)
     QVRectangle rect = control->GetRect();
     control->MoveAndRedraw(entry.rect);
     entry.rect = rect;
-    control->MarkStackEdited(kPropertyRectangle);
+    control->MarkStackEdited(kQVPropertyRectangle);
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include "QVDisplayProperties.h"
 
 #include "QVGlobalProperties.h"
+#include "QVPropertyIds.h"
 
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVPropertyTypes.h"
 #include "QVScreen.h"
@@ -11,13 +13,6 @@
 #include "QVMemory.h"
 
 namespace {
-
-// The errors of the pixel-scale settings.
-enum : uint32_t {
-    kErrorPixelScaleNotPositive = 801,
-    kErrorPixelScaleFixed = 803,
-    kErrorPixelScalingFixed = 804,
-};
 
 // The scale the engine draws at: pixel scaling is never in use here.
 constexpr double kPixelScale = 1.0;
@@ -29,7 +24,7 @@ void QVInterfaceGetPixelScale(QVExecContext&, const QVPropertyTarget&, double& r
 
 void QVInterfaceSetPixelScale(QVExecContext& context, const QVPropertyTarget&, double value)
 {
-    context.Throw(value <= 0 ? kErrorPixelScaleNotPositive : kErrorPixelScaleFixed);
+    context.Throw(value <= 0 ? kQVExecErrorPixelScaleNotPositive : kQVExecErrorPixelScaleFixed);
 }
 
 void QVInterfaceGetUsePixelScaling(QVExecContext&, const QVPropertyTarget&, bool& r_value)
@@ -39,7 +34,7 @@ void QVInterfaceGetUsePixelScaling(QVExecContext&, const QVPropertyTarget&, bool
 
 void QVInterfaceSetUsePixelScaling(QVExecContext& context, const QVPropertyTarget&, bool)
 {
-    context.Throw(kErrorPixelScalingFixed);
+    context.Throw(kQVExecErrorPixelScalingFixed);
 }
 
 void QVInterfaceGetSystemPixelScale(QVExecContext&, const QVPropertyTarget&, double& r_value)
@@ -75,21 +70,12 @@ void QVInterfaceGetScreenPixelScales(
         r_elements[r_count] = displays[r_count].pixel_scale;
 }
 
-// The global property ids of these rows.
-enum : uint32_t {
-    kPropertyPixelScale = 638,
-    kPropertySystemPixelScale = 639,
-    kPropertyUsePixelScaling = 640,
-    kPropertyScreenPixelScale = 641,
-    kPropertyScreenPixelScales = 642,
-};
-
 const QVGlobalPropertyBinding kBindings[] = {
-    { kPropertyPixelScale, QVInterfaceGetPixelScale, QVInterfaceSetPixelScale },
-    { kPropertySystemPixelScale, QVInterfaceGetSystemPixelScale, nullptr },
-    { kPropertyUsePixelScaling, QVInterfaceGetUsePixelScaling, QVInterfaceSetUsePixelScaling },
-    { kPropertyScreenPixelScale, QVInterfaceGetScreenPixelScale, nullptr },
-    { kPropertyScreenPixelScales, QVInterfaceGetScreenPixelScales, nullptr },
+    { kQVPropertyPixelScale, QVInterfaceGetPixelScale, QVInterfaceSetPixelScale },
+    { kQVPropertySystemPixelScale, QVInterfaceGetSystemPixelScale, nullptr },
+    { kQVPropertyUsePixelScaling, QVInterfaceGetUsePixelScaling, QVInterfaceSetUsePixelScaling },
+    { kQVPropertyScreenPixelScale, QVInterfaceGetScreenPixelScale, nullptr },
+    { kQVPropertyScreenPixelScales, QVInterfaceGetScreenPixelScales, nullptr },
 };
 
 } // namespace

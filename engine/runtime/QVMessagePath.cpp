@@ -47,11 +47,6 @@
 
 namespace {
 
-enum : uint32_t {
-    kErrorHandlerFailed = 353,
-    kErrorMarkedHandlerFailed = 728,
-};
-
 // The native stack position from which the recursion check measures: the
 // running start-up or iteration frame's marker, else the outermost message.
 const char* s_stackMarker = nullptr;
@@ -677,12 +672,13 @@ __attribute__((noinline)) void NoteHandlerFailed(
     QVObject& holder, const QVScriptHandler& handler, const QVParentScriptUse* use)
 {
     if (use == nullptr && handler.GetLineMark() != 0) {
-        QVExecutionErrors().AddAtWithNumber(kErrorMarkedHandlerFailed, 0, 0, handler.GetLineMark());
+        QVExecutionErrors().AddAtWithNumber(
+            kQVExecErrorMarkedHandlerFailed, 0, 0, handler.GetLineMark());
         return;
     }
     QVStringRef long_id = nullptr;
     holder.GetNameProperty(kQVNameFormLongId, 0, long_id);
-    QVExecutionErrors().AddAt(kErrorHandlerFailed, 0, 0, long_id);
+    QVExecutionErrors().AddAt(kQVExecErrorHandlerFailed, 0, 0, long_id);
     if (long_id != nullptr) QVValueRelease(long_id);
 }
 

@@ -2,6 +2,7 @@
 // split, which turn an array into text and back.
 
 #include "QVCommandParsing.h"
+#include "QVErrorNumbers.h"
 #include "QVExpression.h"
 #include "QVMathOperations.h"
 #include "QVScriptErrorList.h"
@@ -47,14 +48,6 @@ VerbErrors ErrorsFor(uint32_t operation)
         return { 80, 82, 81, 149, 148, 151, 150 };
     }
 }
-
-enum : uint32_t {
-    kErrorCombineVariable = 14,
-    kErrorCombineWith = 15,
-    kErrorCombineDelimiter = 16,
-    kErrorCombineSet = 523,
-    kExecCombine = 23,
-};
 
 QVParseResult Fail(QVScriptPoint& point, uint32_t code)
 {
@@ -387,14 +380,15 @@ QVCombineStatement::~QVCombineStatement()
 QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (QVCommandParseVisibleVariable(point, kErrorCombineVariable, m_target) != kQVParseNormal)
+    if (QVCommandParseVisibleVariable(point, kQVParseErrorCombineVariable, m_target)
+        != kQVParseNormal)
         return kQVParseError;
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal
         || !(point.TokenIs("with") || point.TokenIs("by") || point.TokenIs("using")
             || point.TokenIs("library")))
-        return Fail(point, kErrorCombineWith);
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorCombineDelimiter);
+        return Fail(point, kQVParseErrorCombineWith);
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorCombineDelimiter);
     if (point.TokenIs("row")) {
         m_mode = kByRow;
     } else if (point.TokenIs("column")) {
@@ -402,12 +396,12 @@ QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
     } else {
         point.Backup();
         if (point.ParseExpression(kQVExpressionSingleFactor, m_first) != kQVParseNormal)
-            return Fail(point, kErrorCombineDelimiter);
+            return Fail(point, kQVParseErrorCombineDelimiter);
         QVParseResult result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
         if (result == kQVParseNormal && point.TokenIs("and")) {
             if (point.ParseExpression(kQVExpressionSingleFactor, m_second) != kQVParseNormal)
-                return Fail(point, kErrorCombineDelimiter);
+                return Fail(point, kQVParseErrorCombineDelimiter);
         } else if (result == kQVParseNormal) {
             point.Backup();
         }
@@ -423,7 +417,7 @@ QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
     if (m_second != nullptr || m_mode != kDelimiters || point.NextToken(type) != kQVParseNormal
         || point.LookupKeyword(kQVKeywordTableStatement, entry) != kQVParseNormal
         || !point.TokenIs("set"))
-        return Fail(point, kErrorCombineSet);
+        return Fail(point, kQVParseErrorCombineSet);
     m_mode = kAsSet;
     return kQVParseNormal;
 }
@@ -435,14 +429,15 @@ void QVCombineStatement::Exec(QVExecContext& context)
     if (m_mode == kByRow) {
         first = static_cast<QVStringRef>(QVValueRetain(context.GetRowDelimiter()));
     } else if (m_mode != kByColumn) {
-        if (!context.EvalExprAsString(m_first, kExecCombine, first)) return;
-        if (m_second != nullptr && !context.EvalExprAsString(m_second, kExecCombine, second)) {
+        if (!context.EvalExprAsString(m_first, kQVExecErrorCombineValue, first)) return;
+        if (m_second != nullptr
+            && !context.EvalExprAsString(m_second, kQVExecErrorCombineValue, second)) {
             QVValueRelease(first);
             return;
         }
     }
     QVValueRef value = nullptr;
-    bool ok = context.EvalExprAsValue(m_target, kExecCombine, value);
+    bool ok = context.EvalExprAsValue(m_target, kQVExecErrorCombineValue, value);
     QVExecValue result = QVExecValueMakeNone();
     if (ok && m_combine) {
         QVArrayRef array = nullptr;
@@ -521,7 +516,7 @@ void QVCombineStatement::Exec(QVExecContext& context)
     QVValueRelease(second);
     if (!ok) {
         QVErrorReset();
-        if (context.GetStatus() != kQVExecStatusError) context.Throw(kExecCombine);
+        if (context.GetStatus() != kQVExecStatusError) context.Throw(kQVExecErrorCombineValue);
         return;
     }
     if (!m_target->SetExecValue(context, result, kQVVariableModeInto))

@@ -2,6 +2,7 @@
 // difference combine two arrays by their keys.
 
 #include "QVCommandParsing.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
@@ -15,16 +16,6 @@
 #include "QVValue.h"
 
 namespace {
-
-enum : uint32_t {
-    kErrorVariable = 14,
-    kErrorWith = 15,
-    kErrorRight = 16,
-    kErrorSymmetric = 579,
-    kErrorRecursively = 580,
-    kErrorNoTarget = 581,
-    kExecEvaluate = 23,
-};
 
 bool IsArray(QVValueRef value)
 {
@@ -151,43 +142,45 @@ QVParseResult QVArraySetStatement::Parse(QVScriptPoint& point)
     QVTokenType type;
     if (m_operation == kSymmetric
         && (point.NextToken(type) != kQVParseNormal || !point.TokenIs("difference")))
-        return QVCommandParseFail(point, kErrorSymmetric);
+        return QVCommandParseFail(point, kQVParseErrorArraySetSymmetric);
     if (QVCommandTryVisibleVariable(point, m_target) != kQVParseNormal
         && point.ParseExpression(kQVExpressionWhole, m_left) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorVariable);
+        return QVCommandParseFail(point, kQVParseErrorCombineVariable);
     QVParseResult result = point.NextToken(type);
-    if (result == kQVParseError) return QVCommandParseFail(point, kErrorWith);
+    if (result == kQVParseError) return QVCommandParseFail(point, kQVParseErrorCombineWith);
     if (result == kQVParseNormal && !point.TokenIs("with")) point.Backup();
     if (point.ParseExpression(kQVExpressionSingleFactor, m_right) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorRight);
+        return QVCommandParseFail(point, kQVParseErrorCombineDelimiter);
     result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
     if (result == kQVParseNormal && point.TokenIs("recursively")) {
         if (m_operation != kUnion && m_operation != kIntersect)
-            return QVCommandParseFail(point, kErrorRecursively);
+            return QVCommandParseFail(point, kQVParseErrorArraySetRecursively);
         m_recursive = true;
         result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
     }
     if (result == kQVParseNormal) {
         if (point.TokenIs("into") || point.TokenIs("onto")) {
-            if (QVCommandParseVisibleVariable(point, kErrorVariable, m_into) != kQVParseNormal)
+            if (QVCommandParseVisibleVariable(point, kQVParseErrorCombineVariable, m_into)
+                != kQVParseNormal)
                 return kQVParseError;
         } else {
             point.Backup();
         }
     }
-    if (m_target == nullptr && m_into == nullptr) return QVCommandParseFail(point, kErrorNoTarget);
+    if (m_target == nullptr && m_into == nullptr)
+        return QVCommandParseFail(point, kQVParseErrorArraySetNoTarget);
     return kQVParseNormal;
 }
 
 void QVArraySetStatement::Exec(QVExecContext& context)
 {
     QVValueRef right = nullptr;
-    if (!context.EvalExprAsValue(m_right, kExecEvaluate, right)) return;
+    if (!context.EvalExprAsValue(m_right, kQVExecErrorCombineValue, right)) return;
     QVValueRef left = nullptr;
     QVExpression* left_operand = m_target != nullptr ? m_target : m_left;
-    if (!context.EvalExprAsValue(left_operand, kExecEvaluate, left)) {
+    if (!context.EvalExprAsValue(left_operand, kQVExecErrorCombineValue, left)) {
         QVValueRelease(right);
         return;
     }
@@ -197,7 +190,7 @@ void QVArraySetStatement::Exec(QVExecContext& context)
     QVValueRelease(right);
     if (combined == nullptr) {
         QVErrorReset();
-        context.Throw(kExecEvaluate);
+        context.Throw(kQVExecErrorCombineValue);
         return;
     }
     QVExecValue result = QVExecValueFromValue(combined);

@@ -23,40 +23,10 @@
 #include <stdio.h>
 
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
-
-enum : uint32_t {
-    // Parse errors.
-    kErrorBadPartStart = 34,
-    kErrorSecondSource = 35,
-    kErrorSourceFactor = 36,
-    kErrorUnitOrder = 37,
-    kErrorPreposition = 38,
-    kErrorRangeForm = 39,
-    kErrorChunkEnd = 41,
-    kErrorRangeEnd = 42,
-    kErrorPartStart = 43,
-    kErrorDestinationName = 44,
-    kErrorOwnerChunk = 290,
-    kErrorOwnerWithoutOf = 297,
-    // Execution errors.
-    kErrorNoVariable = 65,
-    kErrorCountValue = 66,
-    kErrorOwnerObject = 69,
-    kErrorRangeEndValue = 70,
-    kErrorRangeStartValue = 71,
-    kErrorNoObject = 77,
-    kErrorReadSource = 79,
-    kErrorSourceValue = 81,
-    kErrorMarking = 83,
-    kErrorPutConversion = 85,
-    kErrorNoText = 94,
-    kErrorVariableText = 96,
-    kErrorCannotTakeText = 97,
-    kErrorBadExtents = 810,
-};
 
 enum : uint32_t {
     kPrepositionAfter = 1,
@@ -222,7 +192,7 @@ bool PutIntoMarked(QVExecContext& context, const QVMarkedText& mark, uint32_t pr
     QVValueRef insert = nullptr;
     if (!ExecValueToText(context, x_value, bytes, insert)) {
         QVExecValueRelease(x_value);
-        context.Throw(kErrorPutConversion);
+        context.Throw(kQVExecErrorPutConversion);
         return false;
     }
     QVExecValueRelease(x_value);
@@ -430,7 +400,7 @@ QVParseResult QVChunk::ParseSourceFactor(QVScriptPoint& point, uint32_t source)
     if (point.ParseExpression(kQVExpressionSingleFactor, factor) != kQVParseNormal
         || factor == nullptr) {
         QVExpressionDelete(factor);
-        return Fail(point, kErrorSourceFactor);
+        return Fail(point, kQVParseErrorSourceFactor);
     }
     QVExpressionDelete(m_sourceExpression);
     m_sourceExpression = factor;
@@ -438,259 +408,357 @@ QVParseResult QVChunk::ParseSourceFactor(QVScriptPoint& point, uint32_t source)
     return kQVParseNormal;
 }
 
+// Reads a chunk expression into the chunk, a word at a time:
+//   chunk := word { word } [source]
+// Each word starts the rule of its factor type. A rule either reads on (it
+// gives no result) or ends the chunk with its result; the rules share what
+// the words before have set.
+class QVChunk::Parser {
+public:
+    Parser(QVChunk& chunk, QVScriptPoint& point, bool the_form)
+        : m_chunk(chunk)
+        , m_point(point)
+        , m_theSeen(the_form)
+        , m_beforeThe(point.SaveMark())
+    {
+    }
+
+    QVParseResult Run();
+
+private:
+    // No result: the chunk reads on.
+    using Step = std::optional<QVParseResult>;
+
+    // The rules are inline, called from the loop and from one another;
+    // this one runs for every word.
+    [[gnu::always_inline]] Step ParseWord(
+        const QVKeywordEntry* entry, const QVScriptPoint::Mark& before);
+    Step ParseThe(const QVScriptPoint::Mark& before);
+    Step ParseChunkWord(uint32_t unit);
+    bool ParseThisMe();
+    Step ParsePart(uint32_t unit);
+    void ParseLayeredControl(QVChunkPart& part);
+    bool ParsePartStart(QVChunkPart& part);
+    void FilePart(QVChunkPart* part);
+    Step ParseRangeEnd();
+    QVParseResult ParseName();
+    QVParseResult ParseDestinationVariable();
+    QVParseResult ParseFunction(uint32_t function);
+    QVParseResult ParseSourceFunction(bool designating, uint32_t source);
+    QVParseResult ParseOwner();
+    QVParseResult ParseOnlySource(uint32_t source, bool from_the);
+
+    // The chunk ends before the word just read.
+    QVParseResult EndBefore()
+    {
+        m_point.Backup();
+        return kQVParseNormal;
+    }
+    // Back to the start of the factor the word begins: to "the" when the
+    // chunk read its own "the" before it.
+    void BackToFactor()
+    {
+        if (m_ownThe && m_theSeen)
+            m_point.RestoreMark(m_beforeThe);
+        else
+            m_point.Backup();
+    }
+
+    QVChunk& m_chunk;
+    QVScriptPoint& m_point;
+    bool m_needContainer { true };
+    bool m_theSeen;
+    uint32_t m_ordinal { 0 };
+    uint32_t m_previous { 0 };
+    QVChunkPart* m_lastPart { nullptr };
+    // Where "the" began, so that it can be read again with the factor it
+    // introduces; the caller's "the" is not ours to push back.
+    QVScriptPoint::Mark m_beforeThe;
+    bool m_ownThe { false };
+};
+
+// chunk := word { word } [source], ended by the end of the tokens once a
+// part names its container
+QVParseResult QVChunk::Parser::Run()
+{
+    for (bool first_token = true;; first_token = false) {
+        QVScriptPoint::Mark before = m_point.SaveMark();
+        QVTokenType type;
+        QVParseResult result = m_point.NextToken(type);
+        if (result == kQVParseError) return kQVParseError;
+        if (result != kQVParseNormal) {
+            if (!m_needContainer && !first_token) return kQVParseNormal;
+            return Fail(m_point, kQVParseErrorChunkEnd);
+        }
+        Step step = type == kQVTokenTypeWord ? ParseWord(FactorEntry(m_point), before)
+                                             : ParseOnlySource(kQVChunkSourceExpression, false);
+        if (step) return *step;
+    }
+}
+
+// word := name | "the" | chunk-word | function | preposition | "of" | "in"
+//       | "to" <expr> | "marked" | factor
+inline QVChunk::Parser::Step QVChunk::Parser::ParseWord(
+    const QVKeywordEntry* entry, const QVScriptPoint::Mark& before)
+{
+    if (entry == nullptr || entry->type == kQVFactorTypeProperty) return ParseName();
+    switch (entry->type) {
+    case kQVFactorTypeThe:
+        return ParseThe(before);
+    case kQVFactorTypeChunk:
+        return ParseChunkWord(entry->id);
+    case kQVFactorTypeFunction:
+        return ParseFunction(entry->id);
+    case kQVFactorTypePreposition:
+        if (!m_needContainer) return EndBefore();
+        return Fail(m_point, kQVParseErrorPreposition);
+    case kQVFactorTypeOf:
+        m_needContainer = true;
+        return std::nullopt;
+    case kQVFactorTypeIn:
+        if (m_needContainer) return std::nullopt;
+        return EndBefore();
+    case kQVFactorTypeTo:
+        return ParseRangeEnd();
+    case kQVFactorTypePlural:
+        if (entry->id != kQVEngineChunkMarked) return Fail(m_point, kQVParseErrorChunkEnd);
+        m_chunk.m_flags |= kFlagMarked;
+        return std::nullopt;
+    default:
+        return ParseOnlySource(kQVChunkSourceNone, true);
+    }
+}
+
+// "the" word: read with the word after it; once a bound chunk has a text
+// part and no object part, "the" begins its source factor
+inline QVChunk::Parser::Step QVChunk::Parser::ParseThe(const QVScriptPoint::Mark& before)
+{
+    if (m_chunk.m_source != kQVChunkSourceUnbound && m_chunk.HasAnyTextPart()
+        && m_chunk.HasNoObjectParts() && m_chunk.m_destinationType == 0) {
+        m_point.Backup();
+        return m_chunk.ParseSourceFactor(m_point, kQVChunkSourceNone);
+    }
+    m_theSeen = true;
+    m_ownThe = true;
+    m_beforeThe = before;
+    return std::nullopt;
+}
+
+// chunk-word := "this" "me" | ordinal | part
+inline QVChunk::Parser::Step QVChunk::Parser::ParseChunkWord(uint32_t unit)
+{
+    if (unit == kQVEngineChunkThis && ParseThisMe()) return kQVParseNormal;
+    if (unit <= 7 || unit == kQVChunkFormId || unit == kQVChunkFormExpression)
+        return Fail(m_point, kQVParseErrorBadPartStart);
+    if (QVEngineChunkIsOrdinal(unit)) {
+        m_ordinal = unit;
+        m_theSeen = false;
+        return std::nullopt;
+    }
+    return ParsePart(unit);
+}
+
+// "this" "me": the object whose script holds the chunk
+inline bool QVChunk::Parser::ParseThisMe()
+{
+    const QVKeywordEntry* me = NextFactorEntry(m_point, kQVFactorTypeFunction);
+    if (me != nullptr && me->id == kQVFunctionMe) {
+        m_chunk.m_source = kQVChunkSourceThisMe;
+        m_chunk.m_scriptObject = m_point.GetObject();
+        return true;
+    }
+    if (me != nullptr) m_point.Backup();
+    return false;
+}
+
+// part := unit [control-unit] start, each unit coarser than the one
+// before it (or the same, where that unit repeats)
+inline QVChunk::Parser::Step QVChunk::Parser::ParsePart(uint32_t unit)
+{
+    if (m_previous != 0
+        && (m_previous < unit || (m_previous == unit && !QVChunkTypeIsRepeatable(unit))))
+        return Fail(m_point, kQVParseErrorUnitOrder);
+    auto* part = new (std::nothrow) QVChunkPart;
+    if (part == nullptr) return Fail(m_point, kQVParseErrorPartStart);
+    part->unit = unit;
+    if (unit == kQVEngineChunkBackground || unit == kQVEngineChunkCard) ParseLayeredControl(*part);
+    if (!ParsePartStart(*part)) {
+        delete part;
+        return Fail(m_point, kQVParseErrorPartStart);
+    }
+    FilePart(part);
+    m_theSeen = false;
+    return std::nullopt;
+}
+
+// ("background" | "card") control-unit: a control seen on that layer
+inline void QVChunk::Parser::ParseLayeredControl(QVChunkPart& part)
+{
+    const QVKeywordEntry* control = NextFactorEntry(m_point, kQVFactorTypeChunk);
+    if (control != nullptr && control->id >= kQVEngineChunkControl
+        && control->id <= kLastControlUnit) {
+        part.layer = part.unit;
+        part.unit = control->id;
+    } else if (control != nullptr) {
+        m_point.Backup();
+    }
+}
+
+// start := (the ordinal before the unit) | ["id"] <expr>, a single factor
+// for an object
+inline bool QVChunk::Parser::ParsePartStart(QVChunkPart& part)
+{
+    if (m_ordinal != 0) {
+        part.form = m_ordinal;
+        m_ordinal = 0;
+        return true;
+    }
+    part.form = kQVChunkFormExpression;
+    if (NextFactorEntry(m_point, kQVFactorTypeProperty) != nullptr) part.form = kQVChunkFormId;
+    QVExpressionOptions options
+        = part.unit <= kLastControlUnit ? kQVExpressionSingleFactor : kQVExpressionWhole;
+    return m_point.ParseExpression(options, part.start) == kQVParseNormal && part.start != nullptr;
+}
+
+// Files the part with the chunk's parts; a part finer than a line needs no
+// container after it.
+inline void QVChunk::Parser::FilePart(QVChunkPart* part)
+{
+    if (part->unit == kQVEngineChunkAlias || part->unit == kQVEngineChunkDocument
+        || !m_chunk.PlacePart(part)) {
+        fprintf(stderr, "QVChunk: ERROR bad chunk type %d\n", static_cast<int>(part->unit));
+        delete part;
+        m_lastPart = nullptr;
+        return;
+    }
+    m_lastPart = part;
+    m_previous = part->unit;
+    if (part->unit < kQVEngineChunkLine) m_needContainer = false;
+}
+
+// range := text-part "to" <expr>
+inline QVChunk::Parser::Step QVChunk::Parser::ParseRangeEnd()
+{
+    if (m_lastPart == nullptr || !QVEngineChunkIsTextUnit(m_previous)) return EndBefore();
+    if (m_lastPart->form != kQVChunkFormExpression) return Fail(m_point, kQVParseErrorRangeForm);
+    m_lastPart->form = kQVChunkFormRange;
+    if (m_point.ParseExpression(kQVExpressionWhole, m_lastPart->end) != kQVParseNormal
+        || m_lastPart->end == nullptr)
+        return Fail(m_point, kQVParseErrorRangeEnd);
+    return std::nullopt;
+}
+
+// source := name [keys], a destination's variable | factor
+inline QVParseResult QVChunk::Parser::ParseName()
+{
+    if (!m_needContainer) return EndBefore();
+    if (m_chunk.m_source == kQVChunkSourceUnbound && m_chunk.HasNoObjectParts())
+        return ParseDestinationVariable();
+    BackToFactor();
+    return m_chunk.ParseSourceFactor(m_point, kQVChunkSourceExpression);
+}
+
+// destination := name [keys]: the variable found, or made where variables
+// need no declaring and the name is no constant
+inline QVParseResult QVChunk::Parser::ParseDestinationVariable()
+{
+    if (m_theSeen) return Fail(m_point, kQVParseErrorDestinationName);
+    QVNameRef name = m_point.GetTokenName();
+    QVVarRef* reference = nullptr;
+    QVParseResult found = m_point.FindVariable(name, reference);
+    if (found != kQVParseNormal && !QVExplicitVariablesFlag) {
+        const char* constant = nullptr;
+        uint32_t constant_length = 0;
+        if (!m_point.LookupConstantValue(constant, constant_length))
+            found = m_point.FindOrCreateVariable(name, kQVEmptyString, reference);
+    }
+    if (found != kQVParseNormal || reference == nullptr)
+        return Fail(m_point, kQVParseErrorDestinationName);
+    reference->InitPoint(m_point);
+    m_chunk.m_sourceVariable = reference;
+    m_chunk.m_source = kQVChunkSourceVariable;
+    return reference->ParseKeys(m_point);
+}
+
+// source := source-function | "owner" owner | factor
+inline QVParseResult QVChunk::Parser::ParseFunction(uint32_t function)
+{
+    if (!m_needContainer) return EndBefore();
+    m_chunk.m_functionId = function;
+    bool designating = IsObjectDesignating(function) || IsTextDesignating(function);
+    uint32_t source = SourceOfFunction(function);
+    if (designating || source != kQVChunkSourceNone)
+        return ParseSourceFunction(designating, source);
+    if (function == kQVFunctionOwner) return ParseOwner();
+    if (m_chunk.m_source == kQVChunkSourceUnbound) {
+        // The statement reports a destination it cannot take.
+        m_point.Backup();
+        return kQVParseError;
+    }
+    BackToFactor();
+    return m_chunk.ParseSourceFactor(m_point, kQVChunkSourceExpression);
+}
+
+// source-function := function ["(" ")"]: a function that names an object
+// or its text, or one the chunk reads from
+inline QVParseResult QVChunk::Parser::ParseSourceFunction(bool designating, uint32_t source)
+{
+    if (designating) {
+        if (m_chunk.m_source != kQVChunkSourceUnbound && m_chunk.HasAnyTextPart()) {
+            BackToFactor();
+            return m_chunk.ParseSourceFactor(m_point, kQVChunkSourceNone);
+        }
+        source = kQVChunkSourceFunction;
+    }
+    m_chunk.m_source = source;
+    if (source == kQVChunkSourceMe) m_chunk.m_scriptObject = m_point.GetObject();
+    QVScriptPoint::Mark after = m_point.SaveMark();
+    QVTokenType next;
+    QVParseResult peeked = m_point.NextToken(next);
+    if (peeked == kQVParseError) return kQVParseError;
+    if (peeked != kQVParseNormal || next != kQVTokenTypeOpenParenthesis) {
+        m_point.RestoreMark(after);
+        return kQVParseNormal;
+    }
+    if (m_point.NextToken(next) != kQVParseNormal || next != kQVTokenTypeCloseParenthesis)
+        return Fail(m_point, kQVParseErrorSourceFactor);
+    return kQVParseNormal;
+}
+
+// owner := ("of" | "on" | after "the") chunk
+inline QVParseResult QVChunk::Parser::ParseOwner()
+{
+    m_chunk.m_source = kQVChunkSourceOwner;
+    bool of_follows = NextFactorEntry(m_point, kQVFactorTypeOf) != nullptr;
+    if (!of_follows && !m_theSeen) return Fail(m_point, kQVParseErrorBadProperty);
+    auto* owner = new (std::nothrow) QVChunk;
+    if (owner == nullptr || owner->Parse(m_point, false) != kQVParseNormal) {
+        QVExpressionDelete(owner);
+        return Fail(m_point, kQVParseErrorTargetChunk);
+    }
+    m_chunk.m_sourceExpression = owner;
+    return kQVParseNormal;
+}
+
+// source := factor, the one source of a chunk with no object part: a
+// literal, a number, a bracket or an operator, or a word of no rule of its
+// own (read again from its "the")
+inline QVParseResult QVChunk::Parser::ParseOnlySource(uint32_t source, bool from_the)
+{
+    if (!m_needContainer) return EndBefore();
+    if (!m_chunk.HasNoObjectParts()) return Fail(m_point, kQVParseErrorChunkEnd);
+    if (m_chunk.m_source != kQVChunkSourceNone) return Fail(m_point, kQVParseErrorSecondSource);
+    if (from_the)
+        BackToFactor();
+    else
+        m_point.Backup();
+    return m_chunk.ParseSourceFactor(m_point, source);
+}
+
 QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
 {
     InitPoint(point);
-    bool need_container = true;
-    bool the_seen = the_form;
-    uint32_t ordinal = 0;
-    uint32_t previous = 0;
-    QVChunkPart* last_part = nullptr;
-    // Where "the" began, so that it can be read again with the factor it
-    // introduces; the caller's "the" is not ours to push back.
-    QVScriptPoint::Mark before_the = point.SaveMark();
-    bool own_the = false;
-    bool first_token = true;
-
-    auto back_to_factor = [&]() {
-        if (own_the && the_seen)
-            point.RestoreMark(before_the);
-        else
-            point.Backup();
-    };
-
-    for (;;) {
-        QVScriptPoint::Mark before = point.SaveMark();
-        QVTokenType type;
-        QVParseResult result = point.NextToken(type);
-        if (result == kQVParseError) return kQVParseError;
-        if (result != kQVParseNormal) {
-            if (!need_container && !first_token) return kQVParseNormal;
-            return Fail(point, kErrorChunkEnd);
-        }
-        first_token = false;
-        const QVKeywordEntry* entry = FactorEntry(point);
-
-        // Literals, numbers, brackets and operators.
-        if (type != kQVTokenTypeWord) {
-            if (!need_container) {
-                point.Backup();
-                return kQVParseNormal;
-            }
-            if (!HasNoObjectParts()) return Fail(point, kErrorChunkEnd);
-            if (m_source != kQVChunkSourceNone) return Fail(point, kErrorSecondSource);
-            point.Backup();
-            return ParseSourceFactor(point, kQVChunkSourceExpression);
-        }
-
-        // A name.
-        if (entry == nullptr || entry->type == kQVFactorTypeProperty) {
-            if (!need_container) {
-                point.Backup();
-                return kQVParseNormal;
-            }
-            if (m_source == kQVChunkSourceUnbound && HasNoObjectParts()) {
-                if (the_seen) return Fail(point, kErrorDestinationName);
-                QVNameRef name = point.GetTokenName();
-                QVVarRef* reference = nullptr;
-                QVParseResult found = point.FindVariable(name, reference);
-                if (found != kQVParseNormal && !QVExplicitVariablesFlag) {
-                    const char* constant = nullptr;
-                    uint32_t constant_length = 0;
-                    if (!point.LookupConstantValue(constant, constant_length))
-                        found = point.FindOrCreateVariable(name, kQVEmptyString, reference);
-                }
-                if (found != kQVParseNormal || reference == nullptr)
-                    return Fail(point, kErrorDestinationName);
-                reference->InitPoint(point);
-                m_sourceVariable = reference;
-                m_source = kQVChunkSourceVariable;
-                return reference->ParseKeys(point);
-            }
-            back_to_factor();
-            return ParseSourceFactor(point, kQVChunkSourceExpression);
-        }
-
-        switch (entry->type) {
-        case kQVFactorTypeThe:
-            if (m_source == kQVChunkSourceUnbound || !HasAnyTextPart()) {
-                the_seen = true;
-                own_the = true;
-                before_the = before;
-                continue;
-            }
-            if (HasNoObjectParts() && m_destinationType == 0) {
-                point.Backup();
-                return ParseSourceFactor(point, kQVChunkSourceNone);
-            }
-            the_seen = true;
-            own_the = true;
-            before_the = before;
-            continue;
-
-        case kQVFactorTypeChunk: {
-            uint32_t unit = entry->id;
-            if (unit == kQVEngineChunkThis) {
-                const QVKeywordEntry* me = NextFactorEntry(point, kQVFactorTypeFunction);
-                if (me != nullptr && me->id == kQVFunctionMe) {
-                    m_source = kQVChunkSourceThisMe;
-                    m_scriptObject = point.GetObject();
-                    return kQVParseNormal;
-                }
-                if (me != nullptr) point.Backup();
-            }
-            if (unit <= 7 || unit == kQVChunkFormId || unit == kQVChunkFormExpression)
-                return Fail(point, kErrorBadPartStart);
-            if (QVEngineChunkIsOrdinal(unit)) {
-                ordinal = unit;
-                the_seen = false;
-                continue;
-            }
-            if (previous != 0
-                && (previous < unit || (previous == unit && !QVChunkTypeIsRepeatable(unit))))
-                return Fail(point, kErrorUnitOrder);
-            auto* part = new (std::nothrow) QVChunkPart;
-            if (part == nullptr) return Fail(point, kErrorPartStart);
-            part->unit = unit;
-            if (unit == kQVEngineChunkBackground || unit == kQVEngineChunkCard) {
-                const QVKeywordEntry* control = NextFactorEntry(point, kQVFactorTypeChunk);
-                if (control != nullptr && control->id >= kQVEngineChunkControl
-                    && control->id <= kLastControlUnit) {
-                    part->unit = control->id;
-                    part->layer = unit;
-                } else if (control != nullptr) {
-                    point.Backup();
-                }
-            }
-            if (ordinal != 0) {
-                part->form = ordinal;
-                ordinal = 0;
-            } else {
-                part->form = kQVChunkFormExpression;
-                if (NextFactorEntry(point, kQVFactorTypeProperty) != nullptr)
-                    part->form = kQVChunkFormId;
-                QVExpressionOptions options = part->unit <= kLastControlUnit
-                    ? kQVExpressionSingleFactor
-                    : kQVExpressionWhole;
-                if (point.ParseExpression(options, part->start) != kQVParseNormal
-                    || part->start == nullptr) {
-                    delete part;
-                    return Fail(point, kErrorPartStart);
-                }
-            }
-            if (part->unit == kQVEngineChunkAlias || part->unit == kQVEngineChunkDocument
-                || !PlacePart(part)) {
-                fprintf(stderr, "QVChunk: ERROR bad chunk type %d\n", static_cast<int>(part->unit));
-                delete part;
-                last_part = nullptr;
-            } else {
-                last_part = part;
-                previous = part->unit;
-                if (part->unit < kQVEngineChunkLine) need_container = false;
-            }
-            the_seen = false;
-            continue;
-        }
-
-        case kQVFactorTypeFunction: {
-            uint32_t function = entry->id;
-            if (!need_container) {
-                point.Backup();
-                return kQVParseNormal;
-            }
-            m_functionId = function;
-            bool designating = IsObjectDesignating(function) || IsTextDesignating(function);
-            uint32_t source = SourceOfFunction(function);
-            if (designating || source != kQVChunkSourceNone) {
-                if (designating) {
-                    if (m_source != kQVChunkSourceUnbound && HasAnyTextPart()) {
-                        back_to_factor();
-                        return ParseSourceFactor(point, kQVChunkSourceNone);
-                    }
-                    source = kQVChunkSourceFunction;
-                }
-                m_source = source;
-                if (source == kQVChunkSourceMe) m_scriptObject = point.GetObject();
-                QVScriptPoint::Mark after = point.SaveMark();
-                QVTokenType next;
-                QVParseResult peeked = point.NextToken(next);
-                if (peeked == kQVParseError) return kQVParseError;
-                if (peeked == kQVParseNormal && next == kQVTokenTypeOpenParenthesis) {
-                    if (point.NextToken(next) != kQVParseNormal
-                        || next != kQVTokenTypeCloseParenthesis)
-                        return Fail(point, kErrorSourceFactor);
-                } else {
-                    point.RestoreMark(after);
-                }
-                return kQVParseNormal;
-            }
-            if (function == kQVFunctionOwner) {
-                m_source = kQVChunkSourceOwner;
-                bool of_follows = NextFactorEntry(point, kQVFactorTypeOf) != nullptr;
-                if (!of_follows && !the_seen) return Fail(point, kErrorOwnerWithoutOf);
-                auto* owner = new (std::nothrow) QVChunk;
-                if (owner == nullptr || owner->Parse(point, false) != kQVParseNormal) {
-                    QVExpressionDelete(owner);
-                    return Fail(point, kErrorOwnerChunk);
-                }
-                m_sourceExpression = owner;
-                return kQVParseNormal;
-            }
-            if (m_source == kQVChunkSourceUnbound) {
-                // The statement reports a destination it cannot take.
-                point.Backup();
-                return kQVParseError;
-            }
-            back_to_factor();
-            return ParseSourceFactor(point, kQVChunkSourceExpression);
-        }
-
-        case kQVFactorTypePreposition:
-            if (!need_container) {
-                point.Backup();
-                return kQVParseNormal;
-            }
-            return Fail(point, kErrorPreposition);
-
-        case kQVFactorTypeOf:
-            need_container = true;
-            continue;
-
-        case kQVFactorTypeIn:
-            if (need_container) continue;
-            point.Backup();
-            return kQVParseNormal;
-
-        case kQVFactorTypeTo:
-            if (last_part == nullptr || !QVEngineChunkIsTextUnit(previous)) {
-                point.Backup();
-                return kQVParseNormal;
-            }
-            if (last_part->form != kQVChunkFormExpression) return Fail(point, kErrorRangeForm);
-            last_part->form = kQVChunkFormRange;
-            if (point.ParseExpression(kQVExpressionWhole, last_part->end) != kQVParseNormal
-                || last_part->end == nullptr)
-                return Fail(point, kErrorRangeEnd);
-            continue;
-
-        case kQVFactorTypePlural:
-            if (entry->id == kQVEngineChunkMarked) {
-                m_flags |= kFlagMarked;
-                continue;
-            }
-            return Fail(point, kErrorChunkEnd);
-
-        default:
-            if (!need_container) {
-                point.Backup();
-                return kQVParseNormal;
-            }
-            if (!HasNoObjectParts()) return Fail(point, kErrorChunkEnd);
-            if (m_source != kQVChunkSourceNone) return Fail(point, kErrorSecondSource);
-            back_to_factor();
-            return ParseSourceFactor(point, kQVChunkSourceNone);
-        }
-    }
+    return Parser(*this, point, the_form).Run();
 }
 
 void QVChunk::Dump(std::string& r_out) const
@@ -773,7 +841,7 @@ bool QVChunk::ReadObjectText(QVExecContext& context, QVExecValue& r_value)
     uint32_t part_id = 0;
     if (!ResolveObject(context, object, part_id)) return false;
     // The text of an object comes with the fields and buttons.
-    context.Throw(kErrorNoText);
+    context.Throw(kQVExecErrorNotAContainer);
     return false;
 }
 
@@ -792,10 +860,11 @@ bool QVChunk::MarkPart(
     int32_t first = 0;
     int32_t last = 0;
     if (part.form == kQVChunkFormExpression || part.form == kQVChunkFormRange) {
-        if (!context.EvalExprAsInteger(part.start, kErrorRangeStartValue, first)) return false;
+        if (!context.EvalExprAsInteger(part.start, kQVExecErrorRangeStartValue, first))
+            return false;
         last = first;
         if (part.form == kQVChunkFormRange
-            && !context.EvalExprAsInteger(part.end, kErrorRangeEndValue, last))
+            && !context.EvalExprAsInteger(part.end, kQVExecErrorRangeEndValue, last))
             return false;
     } else if (part.form >= kQVEngineChunkFirst && part.form <= kQVEngineChunkTenth && for_eval) {
         first = last = static_cast<int32_t>(part.form - kQVEngineChunkFirst + 1);
@@ -807,7 +876,7 @@ bool QVChunk::MarkPart(
         return QVChunkMarkOrdinal(context, unit, part.form, options, x_mark);
     } else {
         fputs("QVChunk: ERROR bad extents\n", stderr);
-        context.Throw(kErrorBadExtents);
+        context.Throw(kQVExecErrorBadExtents);
         return false;
     }
     if (unit == kQVEngineChunkByte) return QVChunkMarkBytesRange(context, first, last, x_mark);
@@ -845,7 +914,7 @@ void QVChunk::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(m_line, m_column);
     QVExecValueRelease(r_value);
     if (HasElementParts()) {
-        context.Throw(kErrorNoText);
+        context.Throw(kQVExecErrorNotAContainer);
         return;
     }
     QVExecValue value = QVExecValueMakeNone();
@@ -856,20 +925,20 @@ void QVChunk::Eval(QVExecContext& context, QVExecValue& r_value)
             uint32_t part_id = 0;
             auto* owner = static_cast<QVChunk*>(m_sourceExpression);
             if (!owner->ResolveObject(context, object, part_id)) {
-                context.Throw(kErrorOwnerObject);
+                context.Throw(kQVExecErrorControlReference);
                 return;
             }
             context.Throw(kQVScriptErrorNotImplemented);
             return;
         }
-        if (!context.EvalExpr(*m_sourceExpression, kErrorSourceValue, value)) return;
+        if (!context.EvalExpr(*m_sourceExpression, kQVExecErrorSourceValue, value)) return;
     } else if (m_sourceVariable != nullptr) {
-        if (!context.EvalExpr(*m_sourceVariable, kErrorReadSource, value)) return;
+        if (!context.EvalExpr(*m_sourceVariable, kQVExecErrorReadSource, value)) return;
     } else {
         if (m_url != nullptr && HasNoObjectParts()) {
             QVStringRef url = nullptr;
             QVValueRef contents = nullptr;
-            bool fetched = FetchUrl(context, kErrorReadSource, url, contents);
+            bool fetched = FetchUrl(context, kQVExecErrorReadSource, url, contents);
             QVValueRelease(url);
             if (!fetched) {
                 QVValueRelease(contents);
@@ -914,21 +983,21 @@ bool QVChunk::MarkVariable(QVExecContext& context, uint32_t options, QVVariableC
     r_chunk.variable = m_sourceVariable;
     r_chunk.unit = GetFinestUnit();
     if (m_sourceVariable == nullptr) {
-        context.Throw(kErrorNoVariable);
+        context.Throw(kQVExecErrorNoTextObject);
         return false;
     }
     if (!HasAnyTextPart()) return true;
     QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*m_sourceVariable, kErrorVariableText, value)) return false;
+    if (!context.EvalExpr(*m_sourceVariable, kQVExecErrorVariableText, value)) return false;
     QVValueRef text = nullptr;
     if (!ExecValueToText(context, value, !HasTextParts(), text)) {
-        context.Throw(kErrorVariableText);
+        context.Throw(kQVExecErrorVariableText);
         return false;
     }
     r_chunk.mark.Reset(text);
     if (!MarkText(context, options, r_chunk.mark)) {
         if (!context.HasError()) context.SetStatus(kQVExecStatusError);
-        context.Throw(kErrorMarking);
+        context.Throw(kQVExecErrorChunkMarking);
         return false;
     }
     return true;
@@ -940,7 +1009,7 @@ bool QVChunk::SetValue(
     (void)unicode;
     if (HasElementParts()) {
         QVExecValueRelease(x_value);
-        context.Throw(kErrorCannotTakeText);
+        context.Throw(kQVExecErrorCannotTakeText);
         return false;
     }
     if (m_sourceVariable == nullptr) {
@@ -950,7 +1019,7 @@ bool QVChunk::SetValue(
         uint32_t part_id = 0;
         if (!ResolveObject(context, object, part_id)) return false;
         // Objects take text once fields and buttons do.
-        context.Throw(kErrorCannotTakeText);
+        context.Throw(kQVExecErrorCannotTakeText);
         return false;
     }
     uint32_t mode = preposition == kPrepositionAfter ? kQVVariableModeAfter
@@ -1006,7 +1075,7 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
     QVValueRef changed = nullptr;
     if (preposition == kPrepositionInto && !HasAnyTextPart()) {
         // A whole URL put into is written without being read first.
-        if (!context.EvalExprAsString(m_url->start, kErrorCountValue, url)
+        if (!context.EvalExprAsString(m_url->start, kQVExecErrorCountValue, url)
             || !context.ExecValueToValue(x_value, changed)) {
             QVExecValueRelease(x_value);
             QVValueRelease(url);
@@ -1014,7 +1083,7 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
         }
     } else {
         QVValueRef contents = nullptr;
-        if (!FetchUrl(context, kErrorCountValue, url, contents)) {
+        if (!FetchUrl(context, kQVExecErrorCountValue, url, contents)) {
             QVExecValueRelease(x_value);
             QVValueRelease(url);
             QVValueRelease(contents);
@@ -1030,7 +1099,7 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
         }
         if (!marked) {
             if (!context.HasError()) context.SetStatus(kQVExecStatusError);
-            context.Throw(kErrorMarking);
+            context.Throw(kQVExecErrorChunkMarking);
             QVExecValueRelease(x_value);
             QVValueRelease(url);
             return false;
@@ -1076,11 +1145,11 @@ bool QVChunk::EvalCount(QVExecContext& context, uint32_t unit, uint32_t layer, u
     r_count = 0;
     if (unit <= kLastControlUnit) return CountObjects(context, unit, layer, r_count);
     QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*this, kErrorCountValue, value)) return false;
+    if (!context.EvalExpr(*this, kQVExecErrorCountValue, value)) return false;
     if (unit == kQVEngineChunkElement) {
         QVValueRef boxed = nullptr;
         if (!context.ExecValueToValue(value, boxed)) {
-            context.Throw(kErrorCountValue);
+            context.Throw(kQVExecErrorCountValue);
             return false;
         }
         if (boxed != nullptr && QVValueGetTypeCode(boxed) == kQVValueTypeCodeArray)
@@ -1090,7 +1159,7 @@ bool QVChunk::EvalCount(QVExecContext& context, uint32_t unit, uint32_t layer, u
     }
     QVValueRef text = nullptr;
     if (!ExecValueToText(context, value, unit == kQVEngineChunkByte, text)) {
-        context.Throw(kErrorCountValue);
+        context.Throw(kQVExecErrorCountValue);
         return false;
     }
     if (unit == kQVEngineChunkByte)
@@ -1111,8 +1180,9 @@ bool QVChunk::EvalElementPath(QVExecContext& context, QVProperListRef& r_path)
     }
     for (const QVChunkPart* part = m_elements; part != nullptr; part = part->next) {
         QVValueRef key = nullptr;
-        if (part->start == nullptr || !context.EvalExprAsValue(part->start, kErrorCountValue, key)) {
-            if (part->start == nullptr) context.Throw(kErrorCountValue);
+        if (part->start == nullptr
+            || !context.EvalExprAsValue(part->start, kQVExecErrorCountValue, key)) {
+            if (part->start == nullptr) context.Throw(kQVExecErrorCountValue);
             QVValueRelease(path);
             return false;
         }

@@ -190,6 +190,8 @@ private:
     // One factor as the source expression; the source kind becomes the
     // given one unless that is none.
     QVParseResult ParseSourceFactor(QVScriptPoint& point, uint32_t source);
+    // The parser of the chunk's grammar, a function a rule.
+    class Parser;
     // Reading takes lines and items by a forward search and ordinals first to
     // last as indexes; changing resolves every form over the counted units.
     enum class MarkPurpose { Read, Change };

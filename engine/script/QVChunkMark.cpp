@@ -5,6 +5,7 @@
 
 #include "QVEngineGlobals.h"
 #include "QVEngineUtil.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVScriptPoint.h"
 
@@ -24,7 +25,6 @@
 namespace {
 
 enum : uint32_t {
-    kErrorBadExtents = 810,
     kSelectorCodepoints = 1,
     kSelectorCharacters = 2,
 };
@@ -493,7 +493,7 @@ bool QVChunkGetOrdinalExtents(QVExecContext& context, uint32_t unit, uint32_t or
     if (ordinal != kQVEngineChunkLast && ordinal != kQVEngineChunkMiddle
         && ordinal != kQVEngineChunkAny) {
         fputs("QVChunk: ERROR bad extents\n", stderr);
-        context.Throw(kErrorBadExtents);
+        context.Throw(kQVExecErrorBadExtents);
         return false;
     }
     uint32_t units = 0;

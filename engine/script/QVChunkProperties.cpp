@@ -5,22 +5,13 @@
 #include "QVChunk.h"
 
 #include "QVExecContext.h"
+#include "QVPropertyIds.h"
 #include "QVScriptErrorNumbers.h"
 
 #include "QVObject.h"
 
 #include "QVName.h"
 #include "QVValue.h"
-
-namespace {
-
-enum : uint32_t {
-    kErrorTextPropertyObject = 65,
-    kErrorCustomPropertyOfText = 90,
-    kPropertyCustom = 360,
-};
-
-} // namespace
 
 bool QVChunk::ResolvePropertyObject(
     QVExecContext& context, QVObject*& r_object, uint32_t& r_part_id)
@@ -29,7 +20,7 @@ bool QVChunk::ResolvePropertyObject(
     if (!HasAnyTextPart()) return true;
     uint32_t type = r_object->GetType();
     if (type != kQVObjectTypeField && type != kQVObjectTypeButton) {
-        context.Throw(kErrorTextPropertyObject);
+        context.Throw(kQVExecErrorNoTextObject);
         return false;
     }
     // FIXME: the properties of a range of text come with the fields.
@@ -71,7 +62,7 @@ bool QVChunk::ResolveCustomPropertyObject(
 {
     if (!ResolveObject(context, r_object, r_part_id)) return false;
     if (!HasAnyTextPart()) return true;
-    context.Throw(kErrorCustomPropertyOfText);
+    context.Throw(kQVExecErrorCustomPropertyOfText);
     return false;
 }
 
@@ -111,6 +102,6 @@ bool QVChunk::SetCustomProperty(
         if (!context.HasError()) context.SetStatus(kQVExecStatusError);
         return false;
     }
-    if (held.IsValid()) object->MarkStackEdited(kPropertyCustom);
+    if (held.IsValid()) object->MarkStackEdited(kQVPropertyCustom);
     return true;
 }

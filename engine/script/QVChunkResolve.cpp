@@ -3,6 +3,7 @@
 // step of QVObjectRefSteps.h each.
 
 #include "QVChunk.h"
+#include "QVErrorNumbers.h"
 
 #include "QVEngineGlobals.h"
 #include "QVExecContext.h"
@@ -19,17 +20,6 @@
 #include "QVValue.h"
 
 namespace {
-
-enum : uint32_t {
-    kErrorGroupAddress = 62,
-    kErrorCardAddress = 63,
-    kErrorControlAddress = 69,
-    kErrorStackAddress = 72,
-    kErrorNoObject = 77,
-    kErrorNoStack = 91,
-    kErrorNoSourceObject = 92,
-    kErrorNotAContainer = 94,
-};
 
 // The form classes of QVChunkPartFormClass.
 enum : uint32_t {
@@ -120,7 +110,7 @@ bool ResolveStackPart(QVExecContext& context, const QVChunkPart& part, bool subs
     if (part.form == kQVEngineChunkThis) return true;
     if (part.form == kQVChunkFormId) {
         uint32_t id = 0;
-        if (!EvalId(context, part, kErrorStackAddress, id)) return false;
+        if (!EvalId(context, part, kQVExecErrorStackReference, id)) return false;
         return substack ? s_steps.substack_by_id(context, x_ref, id)
                         : s_steps.stack_by_id(context, x_ref, id);
     }
@@ -131,18 +121,18 @@ bool ResolveStackPart(QVExecContext& context, const QVChunkPart& part, bool subs
         auto* url = IsLiteralNameStart(part) ? nullptr : dynamic_cast<QVChunk*>(part.start);
         if (!substack && url != nullptr && url->GetUrlAddress() != nullptr) {
             QVStringRef data = nullptr;
-            if (!context.EvalExprAsString(url->GetUrlAddress(), kErrorStackAddress, data))
+            if (!context.EvalExprAsString(url->GetUrlAddress(), kQVExecErrorStackReference, data))
                 return false;
             bool built = s_steps.stack_from_text(context, data, x_ref);
             QVValueRelease(data);
             return built;
         }
         HeldName name;
-        if (!EvalName(context, part, kErrorStackAddress, name)) return false;
+        if (!EvalName(context, part, kQVExecErrorStackReference, name)) return false;
         return substack ? s_steps.substack_by_name(context, x_ref, name.name)
                         : s_steps.stack_by_name(context, x_ref, name.name);
     }
-    context.Throw(kErrorStackAddress);
+    context.Throw(kQVExecErrorStackReference);
     return false;
 }
 
@@ -153,15 +143,17 @@ bool ResolveClipPart(QVExecContext& context, const QVChunkPart& part, QVObjectRe
     case kClassOrdinal: return s_steps.clip_by_ordinal(context, x_ref, part.unit, part.form);
     case kClassId: {
         uint32_t id = 0;
-        return EvalId(context, part, kErrorControlAddress, id)
+        return EvalId(context, part, kQVExecErrorControlReference, id)
             && s_steps.clip_by_id(context, x_ref, part.unit, id);
     }
     case kClassName: {
         HeldName name;
-        return EvalName(context, part, kErrorControlAddress, name)
+        return EvalName(context, part, kQVExecErrorControlReference, name)
             && s_steps.clip_by_name(context, x_ref, part.unit, name.name);
     }
-    default: context.Throw(kErrorControlAddress); return false;
+    default:
+        context.Throw(kQVExecErrorControlReference);
+        return false;
     }
 }
 
@@ -178,17 +170,19 @@ bool ResolveBackgroundPart(QVExecContext& context, const QVChunkPart& part, bool
         return s_steps.background_by_ordinal(context, x_ref, part.form);
     case kClassId: {
         uint32_t id = 0;
-        if (!EvalId(context, part, kErrorGroupAddress, id)) return false;
+        if (!EvalId(context, part, kQVExecErrorGroupAddress, id)) return false;
         return as_filter ? s_steps.background_filter_by_id(context, x_ref, id, x_filter)
                          : s_steps.background_by_id(context, x_ref, id);
     }
     case kClassName: {
         HeldName name;
-        if (!EvalName(context, part, kErrorGroupAddress, name)) return false;
+        if (!EvalName(context, part, kQVExecErrorGroupAddress, name)) return false;
         return as_filter ? s_steps.background_filter_by_name(context, x_ref, name.name, x_filter)
                          : s_steps.background_by_name(context, x_ref, name.name);
     }
-    default: context.Throw(kErrorGroupAddress); return false;
+    default:
+        context.Throw(kQVExecErrorGroupAddress);
+        return false;
     }
 }
 
@@ -200,16 +194,18 @@ bool ResolveCardPart(QVExecContext& context, const QVChunkPart& part, QVObjectRe
     case kClassOrdinal: return s_steps.card_by_ordinal(context, x_ref, part.form, filter);
     case kClassId: {
         uint32_t id = 0;
-        return EvalId(context, part, kErrorCardAddress, id)
+        return EvalId(context, part, kQVExecErrorCardAddress, id)
             && s_steps.card_by_id(context, x_ref, id, filter);
     }
     case kClassName: {
         HeldName name;
-        return EvalName(context, part, kErrorCardAddress, name)
+        return EvalName(context, part, kQVExecErrorCardAddress, name)
             && s_steps.card_by_name(context, x_ref, name.name, filter);
     }
     case kClassPlainForm: return true;
-    default: context.Throw(kErrorCardAddress); return false;
+    default:
+        context.Throw(kQVExecErrorCardAddress);
+        return false;
     }
 }
 
@@ -220,15 +216,17 @@ bool ResolveGroupPart(
     case kClassOrdinal: return s_steps.group_by_ordinal(context, x_ref, part.form, part.layer);
     case kClassId: {
         uint32_t id = 0;
-        return EvalId(context, part, kErrorGroupAddress, id)
+        return EvalId(context, part, kQVExecErrorGroupAddress, id)
             && s_steps.group_by_id(context, x_ref, id, whole_stack);
     }
     case kClassName: {
         HeldName name;
-        return EvalName(context, part, kErrorGroupAddress, name)
+        return EvalName(context, part, kQVExecErrorGroupAddress, name)
             && s_steps.group_by_name(context, x_ref, name.name, part.layer);
     }
-    default: context.Throw(kErrorGroupAddress); return false;
+    default:
+        context.Throw(kQVExecErrorGroupAddress);
+        return false;
     }
 }
 
@@ -238,7 +236,7 @@ bool ResolveControlPart(
     if (part.unit == kUnitMenu && !s_steps.menubar(context, x_ref)) return false;
     uint32_t type = x_ref.object != nullptr ? x_ref.object->GetType() : 0;
     if (type != kQVObjectTypeCard && type != kQVObjectTypeGroup) {
-        context.Throw(kErrorNotAContainer);
+        context.Throw(kQVExecErrorNotAContainer);
         return false;
     }
     QVObjectRefControlSearch search { part.unit == kUnitMenu ? kQVObjectTypeButton : part.unit,
@@ -247,15 +245,17 @@ bool ResolveControlPart(
     case kClassOrdinal: return s_steps.control_by_ordinal(context, x_ref, search, part.form);
     case kClassId: {
         uint32_t id = 0;
-        return EvalId(context, part, kErrorControlAddress, id)
+        return EvalId(context, part, kQVExecErrorControlReference, id)
             && s_steps.control_by_id(context, x_ref, search, id, fallback);
     }
     case kClassName: {
         HeldName name;
-        return EvalName(context, part, kErrorControlAddress, name)
+        return EvalName(context, part, kQVExecErrorControlReference, name)
             && s_steps.control_by_name(context, x_ref, search, name.name);
     }
-    default: context.Throw(kErrorControlAddress); return false;
+    default:
+        context.Throw(kQVExecErrorControlReference);
+        return false;
     }
 }
 
@@ -309,7 +309,7 @@ bool QVChunk::ResolveObject(
             r_part_id = context.GetPartId();
             if (r_object != nullptr) return true;
         }
-        context.Throw(kErrorNoObject);
+        context.Throw(kQVExecErrorNoObject);
         return false;
     }
     QVObjectRef ref;
@@ -319,7 +319,7 @@ bool QVChunk::ResolveObject(
     if (!resolved || context.HasError() || ref.object == nullptr) {
         // Naming no object is the chunk's "no object", except inside a
         // reparse, whose caller reports the text instead.
-        if (!context.HasError() && reparse) context.Throw(kErrorNoObject);
+        if (!context.HasError() && reparse) context.Throw(kQVExecErrorNoObject);
         return false;
     }
     r_object = ref.object;
@@ -342,7 +342,7 @@ bool QVChunk::ResolveReparsed(QVExecContext& context, QVObjectRef& x_ref)
     QVStringRef text = nullptr;
     QVExpression* source = m_sourceVariable != nullptr ? static_cast<QVExpression*>(m_sourceVariable)
                                                        : m_sourceExpression;
-    if (source == nullptr || !context.EvalExprAsString(source, kErrorControlAddress, text))
+    if (source == nullptr || !context.EvalExprAsString(source, kQVExecErrorControlReference, text))
         return false;
     QVObject* object = nullptr;
     uint32_t part_id = 0;
@@ -351,7 +351,7 @@ bool QVChunk::ResolveReparsed(QVExecContext& context, QVObjectRef& x_ref)
     if (found && reparsed.HasAnyTextPart()) TakeTextParts(reparsed);
     if (!found) {
         context.SetStatus(kQVExecStatusNormal);
-        context.Throw(kErrorControlAddress, text);
+        context.Throw(kQVExecErrorControlReference, text);
         QVValueRelease(text);
         return false;
     }
@@ -373,12 +373,13 @@ bool QVChunk::ResolveSource(QVExecContext& context, QVObjectRef& x_ref, bool rep
         if (m_url == nullptr) return s_steps.default_stack(context, x_ref);
         if (m_stacks != nullptr && m_stacks->form == kQVChunkFormExpression) {
             QVStringRef data = nullptr;
-            if (!context.EvalExprAsString(m_url->start, kErrorStackAddress, data)) return false;
+            if (!context.EvalExprAsString(m_url->start, kQVExecErrorStackReference, data))
+                return false;
             bool built = s_steps.stack_from_text(context, data, x_ref);
             QVValueRelease(data);
             return built;
         }
-        context.Throw(kErrorNoStack);
+        context.Throw(kQVExecErrorNoStack);
         return false;
     case kQVChunkSourceVariable:
     case kQVChunkSourceExpression:
@@ -405,11 +406,13 @@ bool QVChunk::ResolveSource(QVExecContext& context, QVObjectRef& x_ref, bool rep
     case kQVChunkSourceTopStack:
     case kQVChunkSourceClickStack:
     case kQVChunkSourceMouseStack:
-        if (s_steps.engine_object == nullptr) return context.Throw(kErrorNoSourceObject), false;
+        if (s_steps.engine_object == nullptr)
+            return context.Throw(kQVExecErrorObjectNotFound), false;
         if (!s_steps.engine_object(context, m_source, x_ref)) return false;
         break;
     case kQVChunkSourceFunction:
-        if (s_steps.function_object == nullptr) return context.Throw(kErrorNoSourceObject), false;
+        if (s_steps.function_object == nullptr)
+            return context.Throw(kQVExecErrorObjectNotFound), false;
         if (!s_steps.function_object(context, m_functionId, x_ref)) return false;
         break;
     case kQVChunkSourceOwner: {
@@ -418,20 +421,22 @@ bool QVChunk::ResolveSource(QVExecContext& context, QVObjectRef& x_ref, bool rep
         uint32_t part_id = 0;
         if (inner == nullptr || !inner->ResolveObject(context, object, part_id, true)) {
             context.SetStatus(kQVExecStatusNormal);
-            context.Throw(kErrorControlAddress);
+            context.Throw(kQVExecErrorControlReference);
             return false;
         }
         x_ref = { object, part_id };
         if (!s_steps.owner(context, x_ref)) return false;
         break;
     }
-    default: context.Throw(kErrorNoSourceObject); return false;
+    default:
+        context.Throw(kQVExecErrorObjectNotFound);
+        return false;
     }
     if (x_ref.object == nullptr) {
         // "me" outside any object is the chunk's "no object"; the engine's
         // special objects have their own error.
         bool me = m_source == kQVChunkSourceMe || m_source == kQVChunkSourceThisMe;
-        context.Throw(me ? kErrorNoObject : kErrorNoSourceObject);
+        context.Throw(me ? kQVExecErrorNoObject : kQVExecErrorObjectNotFound);
         return false;
     }
     if (IsPlainControl(*x_ref.object)) {
@@ -471,7 +476,7 @@ bool QVChunk::ResolveParts(QVExecContext& context, QVObjectRef& x_ref)
     } else if (m_groups != nullptr || m_controls != nullptr) {
         if (!s_steps.current_card(context, x_ref)) return false;
         if (x_ref.object == nullptr) {
-            context.Throw(kErrorCardAddress);
+            context.Throw(kQVExecErrorCardAddress);
             return false;
         }
     }

@@ -13,13 +13,13 @@ void QVCommaOperator::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     QVExecValue left = QVExecValueMakeNone();
     if (m_left == nullptr || !m_left->EvalAs(context, kQVExecValueTypeString, left)) {
-        context.Throw(kQVExecErrorCommaLeft);
+        context.Throw(kQVExecErrorConcatenateLeft);
         return;
     }
     QVExecValue right = QVExecValueMakeNone();
     if (m_right == nullptr || !m_right->EvalAs(context, kQVExecValueTypeString, right)) {
         QVExecValueRelease(left);
-        context.Throw(kQVExecErrorCommaRight);
+        context.Throw(kQVExecErrorConcatenateRight);
         return;
     }
     // FIXME: the join goes through the library's QVStringsEvalConcatenateWithComma

@@ -38,72 +38,6 @@ int32_t QVEngineTryDepth = 0;
 
 namespace {
 
-enum : uint32_t {
-    // if
-    kErrorIfCondition = 184,
-    kErrorIfLine = 185,
-    kErrorIfStatement = 186,
-    kErrorIfTokenizer = 187,
-    kErrorIfToken = 188,
-    kErrorIfNoThen = 189,
-    kErrorIfEnd = 190,
-    kExecIfCondition = 252,
-    kExecIfBlock = 253,
-    // repeat
-    kErrorRepeatStatement = 319,
-    kErrorRepeatHeader = 320,
-    kErrorRepeatBareLine = 321,
-    kErrorRepeatTokenizer = 322,
-    kErrorRepeatLine = 323,
-    kErrorRepeatBlockWord = 325,
-    kErrorRepeatEndOfScript = 326,
-    kErrorRepeatEnd = 331,
-    kErrorRepeatWithEnd = 327,
-    kErrorRepeatWithStart = 328,
-    kErrorRepeatVariable = 330,
-    kErrorRepeatAfterVariable = 332,
-    kErrorRepeatIn = 333,
-    kErrorRepeatToken = 334,
-    kErrorRepeatEquals = 335,
-    kErrorRepeatTo = 336,
-    kErrorRepeatDown = 337,
-    kErrorRepeatWith = 338,
-    kErrorRepeatEndRepeat = 339,
-    kExecLoopAbort = 488,
-    kExecRepeatCount = 489,
-    kExecLoopBody = 490,
-    kExecRepeatCondition = 491,
-    kExecRepeatStartEnd = 494,
-    kExecRepeatStep = 495,
-    kExecRepeatVariable = 496,
-    // switch
-    kErrorCase = 409,
-    kErrorSwitchValue = 410,
-    kErrorSwitchStatement = 411,
-    kErrorSwitchTokenizer = 412,
-    kErrorSwitchToken = 413,
-    kErrorSwitchEnd = 414,
-    kExecSwitchValue = 585,
-    kExecCaseValue = 586,
-    kExecSwitchBlock = 587,
-    // try
-    kErrorCatchVariable = 219,
-    kErrorTryStatement = 425,
-    kErrorTryTokenizer = 426,
-    kErrorTryToken = 427,
-    kErrorTryEnd = 428,
-    kExecReraised = 603,
-    // transfers
-    kErrorExitWord = 97,
-    kErrorExitTo = 98,
-    kErrorNextNothing = 255,
-    kErrorNextWord = 256,
-    kErrorPass = 269,
-    kErrorPrivatePass = 472,
-    kErrorThrow = 419,
-    kExecThrow = 592,
-};
-
 // Units of "repeat for each".
 enum : uint32_t {
     kUnitByte = 1,
@@ -251,7 +185,7 @@ __attribute__((always_inline)) inline QVExecStatus ExecStatementList(
 // status is what the loop leaves when it ends.
 __attribute__((always_inline)) inline bool RunLoopPass(QVExecContext& context, QVStatement* body)
 {
-    QVExecStatus status = ExecStatementList(context, body, kExecLoopBody);
+    QVExecStatus status = ExecStatementList(context, body, kQVExecErrorLoopBody);
     bool go_on = false;
     if ((status == kQVExecStatusNormal && !QVExitToTopFlag) || status == kQVExecStatusNextRepeat) {
         context.SetStatus(kQVExecStatusNormal);
@@ -262,7 +196,7 @@ __attribute__((always_inline)) inline bool RunLoopPass(QVExecContext& context, Q
         context.SetStatus(status);
     }
     if (go_on && QVExecCheckAbortKey()) {
-        context.Throw(kExecLoopAbort);
+        context.Throw(kQVExecErrorShowCardsAborted);
         return false;
     }
     return go_on;
@@ -554,50 +488,51 @@ QVParseResult QVIfStatement::ParseClauses(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.ParseExpression(kQVExpressionWhole, m_condition) != kQVParseNormal)
-        return Fail(point, kErrorIfCondition);
+        return Fail(point, kQVParseErrorIfCondition);
     m_operatorCondition = dynamic_cast<QVOperator*>(m_condition);
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseEndOfLine) {
-        if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorIfLine);
+        if (point.NextLine() != kQVParseNormal) return Fail(point, kQVParseErrorIfLine);
         result = point.NextTokenSkippingLines(type);
     }
-    if (result == kQVParseError) return Fail(point, kErrorIfTokenizer);
-    if (result != kQVParseNormal || !point.TokenIs("then")) return Fail(point, kErrorIfNoThen);
+    if (result == kQVParseError) return Fail(point, kQVParseErrorIfTokenizer);
+    if (result != kQVParseNormal || !point.TokenIs("then"))
+        return Fail(point, kQVParseErrorIfNoThen);
 
     bool in_else = false;
     for (;;) {
         QVStatement*& list = in_else ? m_else : m_then;
         result = point.NextToken(type);
-        if (result == kQVParseError) return Fail(point, kErrorIfTokenizer);
+        if (result == kQVParseError) return Fail(point, kQVParseErrorIfTokenizer);
         if (result == kQVParseEndOfScript) return kQVParseNormal;
         if (result == kQVParseEndOfLine) {
             // A block of lines up to "end if", or (after "then") to "else".
             if (point.NextLine() != kQVParseNormal) return kQVParseNormal;
             uint32_t word = 0;
-            if (QVStatementParseBlock(
-                    point, list, word, kErrorIfStatement, kErrorIfToken, kErrorIfTokenizer)
+            if (QVStatementParseBlock(point, list, word, kQVParseErrorIfStatement,
+                    kQVParseErrorIfToken, kQVParseErrorIfTokenizer)
                 != kQVParseNormal)
                 return kQVParseError;
             if (word == 0) return kQVParseNormal;
             if (word == kQVStatementTypeEnd) {
                 if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("if"))
-                    return Fail(point, kErrorIfEnd);
+                    return Fail(point, kQVParseErrorIfEnd);
                 return kQVParseNormal;
             }
             if (word == kQVStatementTypeElse && !in_else) {
                 in_else = true;
                 continue;
             }
-            return Fail(point, kErrorIfEnd);
+            return Fail(point, kQVParseErrorIfEnd);
         }
         // One statement on the line.
         QVStatement* statement = nullptr;
         uint32_t word = 0;
-        if (ParseOne(point, type, kErrorIfStatement, kErrorIfToken, statement, word)
+        if (ParseOne(point, type, kQVParseErrorIfStatement, kQVParseErrorIfToken, statement, word)
             != kQVParseNormal)
             return kQVParseError;
-        if (word != 0) return Fail(point, kErrorIfEnd);
+        if (word != 0) return Fail(point, kQVParseErrorIfEnd);
         list = statement;
         if (in_else) return kQVParseNormal;
         // "else" may follow on the same line or begin the next one.
@@ -653,11 +588,12 @@ __attribute__((noinline)) void QVIfStatement::ExecBlock(
 {
     bool condition = test == QVCompiledExpression::Condition::True;
     if (test == QVCompiledExpression::Condition::Undecided
-        && !context.EvalExprAsTrueString(m_condition, kExecIfCondition, condition))
+        && !context.EvalExprAsTrueString(m_condition, kQVExecErrorIfCondition, condition))
         return;
     uint16_t line = m_line;
     uint16_t column = m_column;
-    QVExecStatus status = ExecStatementList(context, condition ? m_then : m_else, kExecIfBlock);
+    QVExecStatus status
+        = ExecStatementList(context, condition ? m_then : m_else, kQVExecErrorIfBlock);
     context.SetPosition(line, column);
     context.SetStatus(status);
 }
@@ -685,12 +621,12 @@ QVParseResult QVRepeatStatement::ParseVariable(QVScriptPoint& point)
 {
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
-        return Fail(point, kErrorRepeatVariable);
+        return Fail(point, kQVParseErrorRepeatVariable);
     QVVarRef* reference = nullptr;
     if (point.FindOrCreateVariable(point.GetTokenName(), kQVEmptyString, reference)
             != kQVParseNormal
         || reference == nullptr)
-        return Fail(point, kErrorRepeatVariable);
+        return Fail(point, kQVParseErrorRepeatVariable);
     m_loopVariable = reference;
     return kQVParseNormal;
 }
@@ -699,27 +635,28 @@ QVParseResult QVRepeatStatement::ParseWith(QVScriptPoint& point)
 {
     m_form = kWith;
     QVTokenType type;
-    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatWith);
+    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorRepeatWith);
     if (ParseVariable(point) != kQVParseNormal) return kQVParseError;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatAfterVariable);
-    if (!point.TokenIs("=")) return Fail(point, kErrorRepeatEquals);
+    if (point.NextToken(type) != kQVParseNormal)
+        return Fail(point, kQVParseErrorRepeatAfterVariable);
+    if (!point.TokenIs("=")) return Fail(point, kQVParseErrorRepeatEquals);
     if (point.ParseExpression(kQVExpressionWhole, m_start) != kQVParseNormal)
-        return Fail(point, kErrorRepeatWithStart);
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatDown);
+        return Fail(point, kQVParseErrorRepeatWithStart);
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorRepeatDown);
     if (point.TokenIs("down")) {
         m_step = -1.0;
         if (point.NextToken(type) != kQVParseNormal
             || !(point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative")))
-            return Fail(point, kErrorRepeatEnd);
+            return Fail(point, kQVParseErrorRepeatEnd);
     } else if (!(point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative"))) {
-        return Fail(point, kErrorRepeatTo);
+        return Fail(point, kQVParseErrorRepeatTo);
     }
     if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
-        return Fail(point, kErrorRepeatWithEnd);
+        return Fail(point, kQVParseErrorRepeatWithEnd);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseNormal && point.TokenIs("step")) {
         if (point.ParseExpression(kQVExpressionWhole, m_stepExpression) != kQVParseNormal)
-            return Fail(point, kErrorRepeatWithStart);
+            return Fail(point, kQVParseErrorRepeatWithStart);
     } else if (result == kQVParseNormal) {
         point.Backup();
     }
@@ -744,16 +681,16 @@ QVParseResult QVRepeatStatement::ParseEach(QVScriptPoint& point)
         { "uint4", 20 }, { "uint4s", 20 }, { "uint8", 21 }, { "uint8s", 21 }, { "element", 22 },
         { "key", 23 } };
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatHeader);
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorRepeatHeader);
     for (const auto& entry : kUnits)
         if (point.TokenIs(entry.word)) m_unit = entry.unit;
-    if (m_unit == 0) return Fail(point, kErrorRepeatHeader);
-    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatHeader);
+    if (m_unit == 0) return Fail(point, kQVParseErrorRepeatHeader);
+    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorRepeatHeader);
     if (ParseVariable(point) != kQVParseNormal) return kQVParseError;
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("in"))
-        return Fail(point, kErrorRepeatIn);
+        return Fail(point, kQVParseErrorRepeatIn);
     if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
-        return Fail(point, kErrorRepeatHeader);
+        return Fail(point, kQVParseErrorRepeatHeader);
     return kQVParseNormal;
 }
 
@@ -762,7 +699,7 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
-    if (result == kQVParseError) return Fail(point, kErrorRepeatTokenizer);
+    if (result == kQVParseError) return Fail(point, kQVParseErrorRepeatTokenizer);
     bool bare = result != kQVParseNormal;
     if (!bare) {
         bool counted = false;
@@ -771,7 +708,7 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
         } else if (point.TokenIs("until") || point.TokenIs("while")) {
             m_form = point.TokenIs("until") ? kUntil : kWhile;
             if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
-                return Fail(point, kErrorRepeatHeader);
+                return Fail(point, kQVParseErrorRepeatHeader);
         } else if (point.TokenIs("for")) {
             if (point.NextToken(type) == kQVParseNormal && point.TokenIs("each")) {
                 if (ParseEach(point) != kQVParseNormal) return kQVParseError;
@@ -791,21 +728,21 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
         if (counted) {
             m_form = kCount;
             if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
-                return Fail(point, kErrorRepeatHeader);
+                return Fail(point, kQVParseErrorRepeatHeader);
         }
     }
     // The rest of the header line is ignored.
     if (point.NextLine() != kQVParseNormal)
-        return Fail(point, bare ? kErrorRepeatBareLine : kErrorRepeatLine);
+        return Fail(point, bare ? kQVParseErrorRepeatBareLine : kQVParseErrorRepeatLine);
     uint32_t word = 0;
-    if (QVStatementParseBlock(
-            point, m_body, word, kErrorRepeatStatement, kErrorRepeatToken, kErrorRepeatEndOfScript)
+    if (QVStatementParseBlock(point, m_body, word, kQVParseErrorRepeatStatement,
+            kQVParseErrorRepeatToken, kQVParseErrorRepeatEndOfScript)
         != kQVParseNormal)
         return kQVParseError;
-    if (word == 0) return Fail(point, kErrorRepeatEndOfScript);
-    if (word != kQVStatementTypeEnd) return Fail(point, kErrorRepeatBlockWord);
+    if (word == 0) return Fail(point, kQVParseErrorRepeatEndOfScript);
+    if (word != kQVStatementTypeEnd) return Fail(point, kQVParseErrorRepeatBlockWord);
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("repeat"))
-        return Fail(point, kErrorRepeatEndRepeat);
+        return Fail(point, kQVParseErrorRepeatEndRepeat);
     return kQVParseNormal;
 }
 
@@ -813,20 +750,20 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
 {
     double step = m_step;
     if (m_stepExpression != nullptr) {
-        if (!context.EvalExprAsReal(m_stepExpression, kExecRepeatStep, step)) return;
+        if (!context.EvalExprAsReal(m_stepExpression, kQVExecErrorRepeatStep, step)) return;
         if (step == 0) {
-            context.Throw(kExecRepeatStep);
+            context.Throw(kQVExecErrorRepeatStep);
             return;
         }
     }
     double start = 0;
     double end = 0;
-    if (!context.EvalExprAsReal(m_start, kExecRepeatStartEnd, start)) return;
+    if (!context.EvalExprAsReal(m_start, kQVExecErrorRepeatStartEnd, start)) return;
     if (!StoreReal(context, m_loopVariable, start - step)) {
-        context.Throw(kExecRepeatVariable);
+        context.Throw(kQVExecErrorRepeatVariable);
         return;
     }
-    if (!context.EvalExprAsReal(m_main, kExecRepeatStartEnd, end)) return;
+    if (!context.EvalExprAsReal(m_main, kQVExecErrorRepeatStartEnd, end)) return;
     // A plain variable (no keys, no parameter slot, no pending initialiser)
     // is read and written directly: it stays the same variable for the
     // whole loop, and while it holds a double no conversion is needed.
@@ -845,7 +782,7 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
         double value = 0;
         if (direct != nullptr && direct->GetExecValue().type == kQVExecValueTypeDouble) {
             value = direct->GetExecValue().doubleValue;
-        } else if (!context.EvalExprAsReal(m_loopVariable, kExecRepeatVariable, value)) {
+        } else if (!context.EvalExprAsReal(m_loopVariable, kQVExecErrorRepeatVariable, value)) {
             return;
         }
         if (step >= 0 ? !(value < end) : !(value > end)) break;
@@ -860,7 +797,7 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
             continue;
         }
         if (!StoreReal(context, m_loopVariable, value + step)) {
-            context.Throw(kExecRepeatVariable);
+            context.Throw(kQVExecErrorRepeatVariable);
             return;
         }
         if (!RunLoopBody(context, m_body)) return;
@@ -877,7 +814,7 @@ void QVRepeatStatement::ExecForEachKey(QVExecContext& context, QVArrayRef array)
     bool copied = QVArrayCopyAndRelease(array, &keys);
     if (!copied) {
         QVValueRelease(array);
-        context.Throw(kExecRepeatCount);
+        context.Throw(kQVExecErrorRepeatCount);
         return;
     }
     uintptr_t iterator = 0;
@@ -892,7 +829,7 @@ void QVRepeatStatement::ExecForEachKey(QVExecContext& context, QVArrayRef array)
             && direct->GetExecValue().valueRef == last && !direct->IsLiteral()
             && QVArrayKeyRewriteString(key, static_cast<QVStringRef>(last))) {
             if (!direct->Synchronize(context, true)) {
-                context.Throw(kExecRepeatVariable);
+                context.Throw(kQVExecErrorRepeatVariable);
                 go_on = false;
                 break;
             }
@@ -916,7 +853,7 @@ void QVRepeatStatement::ExecForEachKey(QVExecContext& context, QVArrayRef array)
         }
         if (QVArrayKeyIsInteger(key)) last = text;
         if (text == nullptr || !StoreValue(context, m_loopVariable, text)) {
-            context.Throw(kExecRepeatVariable);
+            context.Throw(kQVExecErrorRepeatVariable);
             go_on = false;
             break;
         }
@@ -931,7 +868,7 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
     if (m_unit == kUnitKey || m_unit == kUnitElement) {
         QVArrayRef array = nullptr;
         if (!context.EvalExprAsArrayOrEmpty(m_main, array)) {
-            context.Throw(kExecRepeatCount);
+            context.Throw(kQVExecErrorRepeatCount);
             return;
         }
         if (m_unit == kUnitKey) {
@@ -944,7 +881,7 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
         bool go_on = true;
         for (size_t index = 0; index < entries.size() && go_on; index++) {
             if (!StoreValue(context, m_loopVariable, QVValueRetain(entries[index].value))) {
-                context.Throw(kExecRepeatVariable);
+                context.Throw(kQVExecErrorRepeatVariable);
                 go_on = false;
                 break;
             }
@@ -959,14 +896,14 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
     }
     if (m_unit == kUnitByte) {
         QVDataRef data = nullptr;
-        if (!context.EvalExprAsData(m_main, kExecRepeatCount, data)) return;
+        if (!context.EvalExprAsData(m_main, kQVExecErrorRepeatCount, data)) return;
         uint32_t length = QVDataGetLength(data);
         bool go_on = true;
         for (uint32_t index = 0; index < length && go_on; index++) {
             QVDataRef byte = nullptr;
             if (!QVDataCreateWithBytes(QVDataGetBytePtr(data) + index, 1, &byte)
                 || !StoreValue(context, m_loopVariable, byte)) {
-                context.Throw(kExecRepeatVariable);
+                context.Throw(kQVExecErrorRepeatVariable);
                 go_on = false;
                 break;
             }
@@ -981,7 +918,7 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
         return;
     }
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_main, kExecRepeatCount, text)) return;
+    if (!context.EvalExprAsString(m_main, kQVExecErrorRepeatCount, text)) return;
     TextWalk walk(context, text, m_unit);
     QVRange range { 0, 0 };
     bool have = walk.Next(range);
@@ -989,7 +926,7 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
     while (have && go_on) {
         QVStringRef chunk = nullptr;
         if (!walk.Copy(range, chunk) || !StoreValue(context, m_loopVariable, chunk)) {
-            context.Throw(kExecRepeatVariable);
+            context.Throw(kQVExecErrorRepeatVariable);
             go_on = false;
             break;
         }
@@ -1016,7 +953,7 @@ void QVRepeatStatement::Exec(QVExecContext& context)
         break;
     case kCount: {
         int32_t count = 0;
-        if (!context.EvalExprAsInteger(m_main, kExecRepeatCount, count)) return;
+        if (!context.EvalExprAsInteger(m_main, kQVExecErrorRepeatCount, count)) return;
         for (int32_t pass = 0; pass < count; pass++)
             if (!RunLoopBody(context, m_body)) break;
         break;
@@ -1025,7 +962,8 @@ void QVRepeatStatement::Exec(QVExecContext& context)
     case kWhile:
         for (;;) {
             bool condition = false;
-            if (!context.EvalExprAsTrueString(m_main, kExecRepeatCondition, condition)) return;
+            if (!context.EvalExprAsTrueString(m_main, kQVExecErrorRepeatCondition, condition))
+                return;
             if (condition == (m_form == kUntil)) {
                 context.SetStatus(kQVExecStatusNormal);
                 break;
@@ -1062,20 +1000,20 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
-    if (result == kQVParseError) return Fail(point, kErrorSwitchTokenizer);
+    if (result == kQVParseError) return Fail(point, kQVParseErrorSwitchTokenizer);
     if (result == kQVParseNormal) {
         point.Backup();
         if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal)
-            return Fail(point, kErrorSwitchValue);
+            return Fail(point, kQVParseErrorSwitchValue);
     }
-    if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorSwitchEnd);
+    if (point.NextLine() != kQVParseNormal) return Fail(point, kQVParseErrorSwitchEnd);
     QVStatement* last = nullptr;
     uint32_t count = 0;
     for (;;) {
         QVStatement* block = nullptr;
         uint32_t word = 0;
-        if (QVStatementParseBlock(
-                point, block, word, kErrorSwitchStatement, kErrorSwitchToken, kErrorSwitchTokenizer)
+        if (QVStatementParseBlock(point, block, word, kQVParseErrorSwitchStatement,
+                kQVParseErrorSwitchToken, kQVParseErrorSwitchTokenizer)
             != kQVParseNormal) {
             QVStatementChainDelete(block);
             return kQVParseError;
@@ -1090,19 +1028,20 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
         if (word == kQVStatementTypeCase) {
             QVExpression* expression = nullptr;
             if (point.ParseExpression(kQVExpressionWhole, expression) != kQVParseNormal)
-                return Fail(point, kErrorCase);
+                return Fail(point, kQVParseErrorControlCase);
             m_cases.push_back(expression);
             m_caseStarts.push_back(static_cast<uint16_t>(count));
             result = point.NextToken(type);
-            if (result == kQVParseNormal || result == kQVParseError) return Fail(point, kErrorCase);
+            if (result == kQVParseNormal || result == kQVParseError)
+                return Fail(point, kQVParseErrorControlCase);
         } else if (word == kQVStatementTypeDefault) {
             m_defaultStart = static_cast<int16_t>(count);
         } else if (word == kQVStatementTypeEnd) {
             if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("switch"))
-                return Fail(point, kErrorSwitchEnd);
+                return Fail(point, kQVParseErrorSwitchEnd);
             return kQVParseNormal;
         } else {
-            return Fail(point, kErrorCase);
+            return Fail(point, kQVParseErrorControlCase);
         }
     }
 }
@@ -1114,12 +1053,12 @@ void QVSwitchStatement::Exec(QVExecContext& context)
     QVStringRef value = nullptr;
     if (m_value == nullptr)
         value = static_cast<QVStringRef>(QVValueRetain(kQVTrueString));
-    else if (!context.EvalExprAsString(m_value, kExecSwitchValue, value))
+    else if (!context.EvalExprAsString(m_value, kQVExecErrorSwitchValue, value))
         return;
     int32_t start = m_defaultStart;
     for (size_t index = 0; index < m_cases.size(); index++) {
         QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(m_cases[index], kExecCaseValue, text)) {
+        if (!context.EvalExprAsString(m_cases[index], kQVExecErrorCaseValue, text)) {
             QVValueRelease(value);
             return;
         }
@@ -1136,7 +1075,7 @@ void QVSwitchStatement::Exec(QVExecContext& context)
         QVStatement* first = m_body;
         for (int32_t skip = 0; skip < start && first != nullptr; skip++)
             first = first->GetNext();
-        status = QVEngineExecStatements(context, first, kExecSwitchBlock);
+        status = QVEngineExecStatements(context, first, kQVExecErrorSwitchBlock);
         if (status == kQVExecStatusExitSwitch) status = kQVExecStatusNormal;
     }
     context.SetPosition(line, column);
@@ -1164,14 +1103,14 @@ QVTryStatement::~QVTryStatement()
 QVParseResult QVTryStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorTryEnd);
+    if (point.NextLine() != kQVParseNormal) return Fail(point, kQVParseErrorTryEnd);
     QVStatement** list = &m_try;
     bool seen_catch = false;
     bool seen_finally = false;
     for (;;) {
         uint32_t word = 0;
-        if (QVStatementParseBlock(
-                point, *list, word, kErrorTryStatement, kErrorTryToken, kErrorTryTokenizer)
+        if (QVStatementParseBlock(point, *list, word, kQVParseErrorTryStatement,
+                kQVParseErrorTryToken, kQVParseErrorTryTokenizer)
             != kQVParseNormal)
             return kQVParseError;
         QVTokenType type;
@@ -1185,22 +1124,22 @@ QVParseResult QVTryStatement::Parse(QVScriptPoint& point)
                 || point.FindOrCreateVariable(point.GetTokenName(), kQVEmptyString, reference)
                     != kQVParseNormal
                 || reference == nullptr)
-                return Fail(point, kErrorCatchVariable);
+                return Fail(point, kQVParseErrorVariableName);
             m_errorVariable = reference;
-            if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorTryEnd);
+            if (point.NextLine() != kQVParseNormal) return Fail(point, kQVParseErrorTryEnd);
             list = &m_catch;
         } else if (word == kQVStatementTypeCatch) {
-            return Fail(point, kErrorCatchVariable);
+            return Fail(point, kQVParseErrorVariableName);
         } else if (word == kQVStatementTypeFinally && !seen_finally) {
             seen_finally = true;
-            if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorTryEnd);
+            if (point.NextLine() != kQVParseNormal) return Fail(point, kQVParseErrorTryEnd);
             list = &m_finally;
         } else if (word == kQVStatementTypeEnd) {
             if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("try"))
-                return Fail(point, kErrorTryEnd);
+                return Fail(point, kQVParseErrorTryEnd);
             return kQVParseNormal;
         } else {
-            return Fail(point, kErrorTryStatement);
+            return Fail(point, kQVParseErrorTryStatement);
         }
     }
 }
@@ -1279,7 +1218,7 @@ void QVTryStatement::Exec(QVExecContext& context)
                 QVValueRelease(boxed);
                 QVValueRelease(text);
             }
-            QVExecutionErrors().AddAt(kExecReraised, line, column);
+            QVExecutionErrors().AddAt(kQVExecErrorControlReraised, line, column);
             saved = kQVExecStatusError;
             enter_finally();
             continue;
@@ -1307,7 +1246,7 @@ QVParseResult QVExitStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorExitWord);
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorExitWord);
     auto is_top = [&point]() {
         return point.TokenIs("top") || point.TokenIs("hypercard") || point.TokenIs("quorvane")
             || point.TokenIs("supercard");
@@ -1317,8 +1256,8 @@ QVParseResult QVExitStatement::Parse(QVScriptPoint& point)
     } else if (point.TokenIs("switch")) {
         m_mode = kQVExecStatusExitSwitch;
     } else if (point.TokenIs("to")) {
-        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorExitTo);
-        if (!is_top()) return Fail(point, kErrorExitWord);
+        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorExitTo);
+        if (!is_top()) return Fail(point, kQVParseErrorExitWord);
         m_mode = kQVExecStatusExitToTop;
     } else if (is_top()) {
         m_mode = kQVExecStatusExitToTop;
@@ -1326,7 +1265,7 @@ QVParseResult QVExitStatement::Parse(QVScriptPoint& point)
         && QVNameIsEqualToCaseless(point.GetTokenName(), point.GetHandler()->GetName())) {
         m_mode = kQVExecStatusExitHandler;
     } else {
-        return Fail(point, kErrorExitWord);
+        return Fail(point, kQVParseErrorExitWord);
     }
     return kQVParseNormal;
 }
@@ -1350,8 +1289,8 @@ QVParseResult QVNextStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorNextNothing);
-    if (!point.TokenIs("repeat")) return Fail(point, kErrorNextWord);
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorNextNothing);
+    if (!point.TokenIs("repeat")) return Fail(point, kQVParseErrorNextWord);
     return kQVParseNormal;
 }
 
@@ -1372,12 +1311,12 @@ QVParseResult QVPassStatement::Parse(QVScriptPoint& point)
     QVScriptHandler* handler = point.GetHandler();
     if (point.NextToken(type) != kQVParseNormal || handler == nullptr
         || !QVNameIsEqualToCaseless(point.GetTokenName(), handler->GetName()))
-        return Fail(point, kErrorPass);
-    if (handler->IsPrivate()) return Fail(point, kErrorPrivatePass);
+        return Fail(point, kQVParseErrorControlPass);
+    if (handler->IsPrivate()) return Fail(point, kQVParseErrorPrivatePass);
     QVParseResult result = point.NextToken(type);
     if (result != kQVParseNormal) return result == kQVParseError ? kQVParseError : kQVParseNormal;
     if (point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative")) {
-        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorPass);
+        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorControlPass);
         m_toTop = true;
         return kQVParseNormal;
     }
@@ -1404,14 +1343,14 @@ QVParseResult QVThrowStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.ParseExpression(kQVExpressionWhole, m_error) != kQVParseNormal)
-        return Fail(point, kErrorThrow);
+        return Fail(point, kQVParseErrorThrow);
     return kQVParseNormal;
 }
 
 void QVThrowStatement::Exec(QVExecContext& context)
 {
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_error, kExecThrow, text)) return;
+    if (!context.EvalExprAsString(m_error, kQVExecErrorThrow, text)) return;
     context.ThrowUserError(text);
     QVValueRelease(text);
 }

@@ -2,6 +2,7 @@
 
 #include "QVCommandParsing.h"
 #include "QVDateTime.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
@@ -15,16 +16,6 @@
 #include "QVValue.h"
 
 namespace {
-
-enum : uint32_t {
-    kErrorAnd = 58,
-    kErrorSource = 59,
-    kErrorNoFormat = 60,
-    kErrorNotFormat = 61,
-    kErrorTo = 62,
-    kExecSource = 122,
-    kExecStore = 123,
-};
 
 // Words of the date-format table.
 enum : uint32_t {
@@ -49,7 +40,7 @@ QVParseResult ParseFormat(QVScriptPoint& point, uint32_t& r_primary, uint32_t& r
         QVParseResult result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
         if (result != kQVParseNormal) {
-            if (awaiting_base) return QVCommandParseFail(point, kErrorNoFormat);
+            if (awaiting_base) return QVCommandParseFail(point, kQVParseErrorConvertNoFormat);
             return kQVParseNormal;
         }
         if (!awaiting_base && point.TokenIs("and")) {
@@ -58,8 +49,8 @@ QVParseResult ParseFormat(QVScriptPoint& point, uint32_t& r_primary, uint32_t& r
         }
         const QVKeywordEntry* entry = nullptr;
         if (point.LookupKeyword(kQVKeywordTableDateFormat, entry) != kQVParseNormal) {
-            if (point.TokenIs("and")) return QVCommandParseFail(point, kErrorAnd);
-            if (awaiting_base) return QVCommandParseFail(point, kErrorNotFormat);
+            if (point.TokenIs("and")) return QVCommandParseFail(point, kQVParseErrorConvertAnd);
+            if (awaiting_base) return QVCommandParseFail(point, kQVParseErrorConvertNotFormat);
             point.Backup();
             return kQVParseNormal;
         }
@@ -108,15 +99,17 @@ QVParseResult QVConvertStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (QVCommandTryVisibleVariable(point, m_container) != kQVParseNormal
         && point.ParseExpression(kQVExpressionWhole, m_source) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorSource);
+        return QVCommandParseFail(point, kQVParseErrorConvertSource);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorTo);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorConvertTo);
     if (point.TokenIs("from")) {
         if (ParseFormat(point, m_fromPrimary, m_fromSecondary) != kQVParseNormal)
             return kQVParseError;
-        if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorTo);
+        if (point.NextToken(type) != kQVParseNormal)
+            return QVCommandParseFail(point, kQVParseErrorConvertTo);
     }
-    if (!QVCommandTokenIsTo(point)) return QVCommandParseFail(point, kErrorTo);
+    if (!QVCommandTokenIsTo(point)) return QVCommandParseFail(point, kQVParseErrorConvertTo);
     return ParseFormat(point, m_toPrimary, m_toSecondary);
 }
 
@@ -124,7 +117,7 @@ void QVConvertStatement::Exec(QVExecContext& context)
 {
     QVExpression* source = m_container != nullptr ? m_container : m_source;
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(source, kExecSource, text)) return;
+    if (!context.EvalExprAsString(source, kQVExecErrorConvertSource, text)) return;
     QVStringRef converted = nullptr;
     if (QVDateTimeConvert(
             context, text, m_fromPrimary, m_fromSecondary, m_toPrimary, m_toSecondary, converted)) {
@@ -142,7 +135,7 @@ void QVConvertStatement::Exec(QVExecContext& context)
     }
     if (!m_container->SetExecValue(context, value, kQVVariableModeInto)) {
         QVExecValueRelease(value);
-        context.Throw(kExecStore);
+        context.Throw(kQVExecErrorConvertStore);
         return;
     }
     QVExecValueRelease(value);

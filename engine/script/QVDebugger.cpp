@@ -6,6 +6,7 @@
 
 #include "QVChunk.h"
 #include "QVEngineExec.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVParameter.h"
 #include "QVScriptErrorList.h"
@@ -35,11 +36,6 @@
 #include <vector>
 
 namespace {
-
-enum : uint32_t {
-    kErrorContextObject = 353,
-    kErrorWatchCondition = 831,
-};
 
 // The debugger's wait for "tracereturn": seconds per wait of the screen.
 constexpr double kTraceWaitSeconds = 10.0;
@@ -295,7 +291,7 @@ void QVDebuggerSendTrace(QVExecContext& context, QVNameRef message, uint16_t lin
         QVStringRef long_id = nullptr;
         if (context.GetObject() != nullptr)
             context.GetObject()->GetNameProperty(kQVNameFormLongId, 0, long_id);
-        QVExecutionErrors().AddAt(kErrorContextObject, 0, 0, long_id);
+        QVExecutionErrors().AddAt(kQVExecErrorHandlerFailed, 0, 0, long_id);
         ReleaseIfSet(long_id);
         QVStringRef errors = nullptr;
         if (QVExecutionErrors().CopyText(&errors)) {
@@ -516,7 +512,7 @@ void QVDebuggerCheckWatches(
             QVValueRelease(condition);
             ReleaseIfSet(outcome);
             if (!evaluated) {
-                context.Throw(kErrorWatchCondition);
+                context.Throw(kQVExecErrorWatchCondition);
                 return;
             }
             send = holds;

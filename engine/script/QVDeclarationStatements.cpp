@@ -3,6 +3,7 @@
 // handler, in the script's handler list.
 
 #include "QVEngineGlobals.h"
+#include "QVErrorNumbers.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -17,17 +18,6 @@
 #include <string.h>
 
 namespace {
-
-enum : uint32_t {
-    kErrorConstantValue = 56,
-    kErrorConstantEquals = 57,
-    kErrorGlobalName = 148,
-    kErrorLocalValue = 218,
-    kErrorLocalName = 219,
-    kErrorLocalDeclared = 220,
-    kErrorSeparator = 399,
-    kErrorGlobalVisible = 555,
-};
 
 QVParseResult Fail(QVScriptPoint& point, uint32_t code)
 {
@@ -76,7 +66,7 @@ QVParseResult NextDeclaration(QVScriptPoint& point, bool& r_more)
     r_more = false;
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
-    if (type != kQVTokenTypeComma) return Fail(point, kErrorSeparator);
+    if (type != kQVTokenTypeComma) return Fail(point, kQVParseErrorParameterToken);
     r_more = true;
     return kQVParseNormal;
 }
@@ -126,12 +116,13 @@ QVParseResult QVGlobalStatement::Parse(QVScriptPoint& point)
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
     for (;;) {
-        if (!IsDeclarableName(point, type)) return Fail(point, kErrorGlobalName);
+        if (!IsDeclarableName(point, type)) return Fail(point, kQVParseErrorGlobalName);
         QVNameRef name = point.GetTokenName();
         if (QVExplicitVariablesFlag && VariableIsVisible(point, name))
-            return Fail(point, kErrorGlobalVisible);
+            return Fail(point, kQVParseErrorGlobalVisible);
         QVScriptScope* scope = point.GetScope();
-        if (scope == nullptr || !scope->AddGlobal(name)) return Fail(point, kErrorGlobalName);
+        if (scope == nullptr || !scope->AddGlobal(name))
+            return Fail(point, kQVParseErrorGlobalName);
         bool more = false;
         if (NextDeclaration(point, more) != kQVParseNormal) return kQVParseError;
         if (!more) return kQVParseNormal;
@@ -149,13 +140,13 @@ void QVGlobalStatement::Exec(QVExecContext& context)
 QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    uint32_t value_error = m_constant ? kErrorConstantValue : kErrorLocalValue;
+    uint32_t value_error = m_constant ? kQVExecErrorConstantValue : kQVExecErrorFormat;
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
     for (;;) {
-        if (!IsDeclarableName(point, type)) return Fail(point, kErrorLocalName);
+        if (!IsDeclarableName(point, type)) return Fail(point, kQVParseErrorVariableName);
         QVNameRef name = static_cast<QVNameRef>(QVValueRetain(point.GetTokenName()));
         QVScriptScope* scope = point.GetScope();
         bool is_it
@@ -165,7 +156,7 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
                 = m_constant ? ConstantIsVisible(point, name) : VariableIsVisible(point, name);
             if (declared) {
                 QVValueRelease(name);
-                return Fail(point, kErrorLocalDeclared);
+                return Fail(point, kQVParseErrorLocalDeclared);
             }
         }
         QVStringRef initial = nullptr;
@@ -183,7 +174,7 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
             if (result == kQVParseNormal) point.Backup();
             if (m_constant) {
                 QVValueRelease(name);
-                return Fail(point, kErrorConstantEquals);
+                return Fail(point, kQVParseErrorConstantEquals);
             }
         }
         bool accepted = true;
@@ -198,7 +189,7 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
         }
         QVValueRelease(initial);
         QVValueRelease(name);
-        if (!accepted) return Fail(point, kErrorLocalName);
+        if (!accepted) return Fail(point, kQVParseErrorVariableName);
         bool more = false;
         if (NextDeclaration(point, more) != kQVParseNormal) return kQVParseError;
         if (!more) return kQVParseNormal;

@@ -3,6 +3,7 @@
 
 #include "QVChunk.h"
 #include "QVCommandParsing.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
@@ -17,11 +18,6 @@
 #include <vector>
 
 namespace {
-
-enum : uint32_t {
-    kErrorVariable = 78,
-    kErrorMixedChunks = 640,
-};
 
 bool TokenIsDeclarationWord(QVScriptPoint& point)
 {
@@ -49,7 +45,7 @@ QVParseResult QVDeleteStatement::Parse(QVScriptPoint& point)
     }
     if (TokenIsDeclarationWord(point)) {
         m_declared = true;
-        return QVCommandParseVisibleVariable(point, kErrorVariable, m_variable);
+        return QVCommandParseVisibleVariable(point, kQVParseErrorDeleteVariable, m_variable);
     }
     point.Backup();
     if (QVCommandTryVisibleVariable(point, m_variable) == kQVParseNormal) return kQVParseNormal;
@@ -80,7 +76,7 @@ void QVDeleteStatement::ExecChunks(QVExecContext& context)
     std::vector<Marked> ranges;
     for (QVChunk* chunk = m_chunks; chunk != nullptr; chunk = chunk->GetNext()) {
         if (!chunk->IsVariableTextChunk()) {
-            context.Throw(kErrorMixedChunks);
+            context.Throw(kQVExecErrorMixedChunks);
             return;
         }
         QVVariableChunk marked;
@@ -100,7 +96,7 @@ void QVDeleteStatement::ExecChunks(QVExecContext& context)
 
 void QVDeleteStatement::ExecObjects(QVExecContext& context, QVChunk*)
 {
-    context.Throw(kErrorMixedChunks);
+    context.Throw(kQVExecErrorMixedChunks);
 }
 
 void QVDeleteStatement::Exec(QVExecContext& context)

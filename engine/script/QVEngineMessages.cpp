@@ -1,6 +1,7 @@
 // Calling handlers by name, running script text at run time, and "return".
 
 #include "QVEngineExec.h"
+#include "QVErrorNumbers.h"
 
 #include "QVAbortKey.h"
 #include "QVContainer.h"
@@ -16,16 +17,6 @@
 #include "QVValue.h"
 
 namespace {
-
-enum : uint32_t {
-    kErrorFunctionFailed = 219,
-    kErrorFunctionArgument = 220,
-    kErrorAborted = 240,
-    kErrorParameterValue = 380,
-    kErrorCommandArgument = 572,
-    kErrorCommandFailed = 573,
-    kErrorNoCaller = 778,
-};
 
 // Binds each argument to the caller's variable when it names one, otherwise
 // evaluates it.
@@ -47,7 +38,7 @@ bool PrepareParameters(QVExecContext& context, QVParameter* parameters, uint32_t
         expression->Eval(context, value);
         if (context.HasError()) {
             QVExecValueRelease(value);
-            context.Throw(kErrorParameterValue);
+            context.Throw(kQVExecErrorParameterValue);
             if (!context.RetryParameterAfterFailure(
                     *parameter, parameter->GetLine(), parameter->GetColumn(), error, value))
                 return false;
@@ -97,7 +88,7 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
 {
     if (QVExecCheckAbortKey()) {
         context.SetPosition(line, column);
-        context.Throw(kErrorAborted);
+        context.Throw(kQVExecErrorAborted);
         return;
     }
     uint32_t kind = is_function ? QVScriptHandler::kFunction : QVScriptHandler::kCommand;
@@ -115,7 +106,8 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     }
     if (is_function) QVExitToTopFlag = 0;
 
-    uint32_t argument_error = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
+    uint32_t argument_error
+        = is_function ? kQVExecErrorFunctionArgument : kQVExecErrorCommandArgument;
     // A handler found here takes its arguments straight into a frame when it
     // can; otherwise the chain holds them until the handler binds them.
     QVScriptHandler::Frame* prepared = nullptr;
@@ -135,7 +127,7 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     QVExecContext* outer = QVExecCurrentCallContext;
     QVExecCurrentCallContext = &context;
 
-    uint32_t failed_error = is_function ? kErrorFunctionFailed : kErrorCommandFailed;
+    uint32_t failed_error = is_function ? kQVExecErrorFunctionCall : kQVExecErrorCommandFailed;
     QVExecStatus status;
     if (handler != nullptr) {
         status = prepared != nullptr ? handler->RunPrepared(context, prepared)
@@ -190,7 +182,7 @@ void QVEngineRunScriptInCaller(
         caller.DoScriptText(text, caller.GetLine(), caller.GetColumn());
         if (caller.HasError()) context.SetStatus(kQVExecStatusError);
     } else {
-        context.Throw(kErrorNoCaller);
+        context.Throw(kQVExecErrorNoCaller);
     }
     QVEngineContextPop();
 }

@@ -97,7 +97,7 @@ QVObject* FindStack(QVExecContext& context, QVStringRef name)
     }
     QVObject* stack = find ? find(key) : nullptr;
     QVValueRelease(key);
-    if (stack == nullptr) context.Throw(kQVErrorNoSuchStack, name);
+    if (stack == nullptr) context.Throw(kQVExecErrorNoSuchStack, name);
     return stack;
 }
 
@@ -424,7 +424,7 @@ QV_STORED_SETTING(QVInterface, SoundChannel, uint16_t, g_properties.sound_channe
 namespace {
 
 // The fixed answers of the server-mode settings.
-constexpr uint32_t kErrorModeNone = 0;
+constexpr uint32_t kServerErrorModeNone = 0;
 constexpr uint32_t kLineEndingsCrLf = 2;
 constexpr uint32_t kTextEncodingWindows1252 = 0;
 
@@ -432,7 +432,7 @@ constexpr uint32_t kTextEncodingWindows1252 = 0;
 
 void QVServerGetErrorMode(QVExecContext&, const Target&, uint32_t& r_value)
 {
-    r_value = kErrorModeNone;
+    r_value = kServerErrorModeNone;
 }
 void QVServerSetErrorMode(QVExecContext&, const Target&, uint32_t) { }
 
@@ -678,10 +678,6 @@ void QVDebuggingGetDebugContext(QVExecContext&, const Target&, QVStringRef& r_va
 
 namespace {
 
-// A debug context that names an object must name one whose scripts may be
-// inspected.
-constexpr uint32_t kErrorProtectedScripts = 564;
-
 // The number the leading digits of the text from the offset make (saturated
 // above the context limit); r_digits counts them.
 uint32_t LeadingNumber(QVStringRef text, uint32_t offset, uint32_t& r_digits)
@@ -720,7 +716,7 @@ QVObject* ObjectOfReference(QVExecContext& context, QVStringRef text)
     }
     if (!parsed || !chunk->ResolveObject(context, object, part)) object = nullptr;
     QVExpressionDelete(chunk);
-    if (object == nullptr && !context.HasError()) context.Throw(kErrorProtectedScripts, text);
+    if (object == nullptr && !context.HasError()) context.Throw(kQVExecErrorStackProtected, text);
     return object;
 }
 
@@ -744,7 +740,7 @@ void QVDebuggingSetDebugContext(QVExecContext& context, const Target&, QVStringR
         QVValueRelease(reference);
         if (object == nullptr) return;
         if (!QVObjectScriptsAccessible(object)) {
-            context.Throw(kErrorProtectedScripts);
+            context.Throw(kQVExecErrorStackProtected);
             return;
         }
         uint32_t digits = 0;
@@ -768,11 +764,6 @@ void QVDebuggingSetDebugContext(QVExecContext& context, const Target&, QVStringR
 // feel, the process type, the display of hidden objects and of scroll-bar
 // thumbs, the application and status-bar icons and the beep sound.
 namespace {
-
-// The errors of these settings.
-enum : uint32_t {
-    kErrorProcessTypeRefused = 699,
-};
 
 // "lookandfeel" values.
 constexpr uint32_t kLookAppearanceManager = 1;
@@ -840,7 +831,7 @@ void QVInterfaceGetProcessType(QVExecContext&, const Target&, uint32_t& r_value)
 
 void QVInterfaceSetProcessType(QVExecContext& context, const Target&, uint32_t value)
 {
-    if (!QVServicesSetProcessType(value)) context.Throw(kErrorProcessTypeRefused);
+    if (!QVServicesSetProcessType(value)) context.Throw(kQVExecErrorProcessTypeRefused);
 }
 
 void QVInterfaceGetShowInvisibles(QVExecContext&, const Target&, bool& r_value)

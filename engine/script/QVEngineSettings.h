@@ -16,8 +16,6 @@ constexpr uint32_t kQVEngineStackSizeInUse = 8388608;
 // A new recursion limit is never below this, and stays this far below the
 // effective stack size.
 constexpr uint32_t kQVEngineRecursionLimitFloor = 65536;
-// Setting a stack by a name that no stack has.
-constexpr uint32_t kQVErrorNoSuchStack = 454;
 // The screen's beep settings, by their property ids.
 enum : uint32_t {
     kQVBeepLoudness = 37,

@@ -135,7 +135,7 @@ void QVExecContext::ThrowOutOfMemory()
     // The foundation's out-of-memory error exists from start-up, so its
     // message is at hand when nothing more can be allocated.
     QVErrorThrowOutOfMemory();
-    Throw(kQVExecErrorOutOfMemory, QVErrorGetMessage(QVErrorPeek()));
+    Throw(kQVExecErrorFailed, QVErrorGetMessage(QVErrorPeek()));
     QVErrorReset();
 }
 

@@ -1254,8 +1254,6 @@ bool QVExecContext::SetVarRefWithRetry(QVVarRef& reference, const QVExecValue& v
 
 namespace {
 
-constexpr uint32_t kErrorUnknownEnumName = 855;
-
 // The element under the key (borrowed), or null when absent.
 QVValueRef FetchElement(QVArrayRef array, QVNameRef key, bool case_sensitive)
 {
@@ -1423,5 +1421,5 @@ bool QVExecContext::FetchElementAsEnum(QVArrayRef array, QVNameRef key, bool cas
             return true;
         }
     }
-    return Fail(kErrorUnknownEnumName);
+    return Fail(kQVExecErrorBadEnum);
 }

@@ -11,6 +11,7 @@
 #include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
+#include "QVPropertyIds.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
@@ -26,36 +27,6 @@
 #include <new>
 
 namespace {
-
-enum : uint32_t {
-    // find
-    kErrorFindField = 130,
-    kErrorFindText = 131,
-    kErrorFindNothing = 132,
-    kExecFindText = 209,
-    // mark
-    kErrorMarkField = 228,
-    kErrorMarkText = 229,
-    kErrorMarkWhere = 230,
-    kErrorMarkNoCardsWord = 231,
-    kErrorMarkNothing = 232,
-    kErrorMarkFinding = 233,
-    kErrorMarkFindingText = 234,
-    kErrorMarkAfterCards = 235,
-    kErrorMarkCard = 236,
-    kExecMarkCard = 297,
-    kPropertyMark = 402,
-    kExecMarkText = 298,
-    // resolve
-    kErrorResolveImage = 534,
-    kErrorResolveRelative = 535,
-    kExecResolveValue = 813,
-    // include and require
-    kErrorIncludeFile = 514,
-    kExecInclude = 732,
-    kExecIncludeFile = 733,
-    kExecRequire = 735,
-};
 
 // Words of the mark table.
 enum : uint32_t {
@@ -129,17 +100,17 @@ QVParseResult QVFindStatement::Parse(QVScriptPoint& point)
     QVTokenType type;
     if (point.PeekToken(type) != kQVParseNormal) {
         point.NextToken(type);
-        return QVCommandParseFail(point, kErrorFindNothing);
+        return QVCommandParseFail(point, kQVParseErrorFindNothing);
     }
     if (ParseFindMode(point, m_mode) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorFindNothing);
-    return ParseFindText(point, kErrorFindText, kErrorFindField, m_text, m_field);
+        return QVCommandParseFail(point, kQVParseErrorFindNothing);
+    return ParseFindText(point, kQVParseErrorFindText, kQVParseErrorFindField, m_text, m_field);
 }
 
 void QVFindStatement::Exec(QVExecContext& context)
 {
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_text, kExecFindText, text)) return;
+    if (!context.EvalExprAsString(m_text, kQVExecErrorFindText, text)) return;
     if (QVStringGetLength(text) == 0) {
         // No search: there is no found text to unmark either.
         QVValueRelease(text);
@@ -174,45 +145,45 @@ QVParseResult QVMarkStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorMarkNothing);
+        return QVCommandParseFail(point, kQVParseErrorMarkNothing);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableMark, entry) != kQVParseNormal) {
         point.Backup();
         m_form = kCard;
-        return ParseObjectChunk(point, kErrorMarkCard, m_card);
+        return ParseObjectChunk(point, kQVParseErrorMarkCard, m_card);
     }
     if (entry->id == kMarkAll) {
         if (point.NextToken(type) != kQVParseNormal
             || point.LookupKeyword(kQVKeywordTableMark, entry) != kQVParseNormal
             || entry->id != kMarkCards)
-            return QVCommandParseFail(point, kErrorMarkNothing);
+            return QVCommandParseFail(point, kQVParseErrorMarkNothing);
         m_form = kAll;
         return kQVParseNormal;
     }
-    if (entry->id != kMarkCards) return QVCommandParseFail(point, kErrorMarkNothing);
+    if (entry->id != kMarkCards) return QVCommandParseFail(point, kQVParseErrorMarkNothing);
     if (point.NextToken(type) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorMarkNoCardsWord);
+        return QVCommandParseFail(point, kQVParseErrorMarkNoCardsWord);
     if (point.LookupKeyword(kQVKeywordTableMark, entry) != kQVParseNormal
         || (entry->id != kMarkWhere && entry->id != kMarkBy))
-        return QVCommandParseFail(point, kErrorMarkAfterCards);
+        return QVCommandParseFail(point, kQVParseErrorMarkAfterCards);
     if (entry->id == kMarkWhere) {
         m_form = kWhere;
         if (point.ParseExpression(kQVExpressionWhole, m_where) != kQVParseNormal)
-            return QVCommandParseFail(point, kErrorMarkWhere);
+            return QVCommandParseFail(point, kQVParseErrorMarkWhere);
         return kQVParseNormal;
     }
     m_form = kFinding;
     if (point.NextToken(type) != kQVParseNormal
         || point.LookupKeyword(kQVKeywordTableMark, entry) != kQVParseNormal
         || entry->id != kMarkFinding)
-        return QVCommandParseFail(point, kErrorMarkFinding);
+        return QVCommandParseFail(point, kQVParseErrorMarkFinding);
     if (point.PeekToken(type) != kQVParseNormal) {
         point.NextToken(type);
-        return QVCommandParseFail(point, kErrorMarkFindingText);
+        return QVCommandParseFail(point, kQVParseErrorMarkFindingText);
     }
     if (ParseFindMode(point, m_mode) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorMarkFindingText);
-    return ParseFindText(point, kErrorMarkText, kErrorMarkField, m_finding, m_field);
+        return QVCommandParseFail(point, kQVParseErrorMarkFindingText);
+    return ParseFindText(point, kQVParseErrorMarkText, kQVParseErrorMarkField, m_finding, m_field);
 }
 
 void QVMarkStatement::Exec(QVExecContext& context)
@@ -223,20 +194,20 @@ void QVMarkStatement::Exec(QVExecContext& context)
         QVObject* card = nullptr;
         uint32_t part = 0;
         if (!m_card->ResolveObject(context, card, part) || card->GetType() != kQVObjectTypeCard) {
-            if (!context.HasError()) context.Throw(kExecMarkCard);
+            if (!context.HasError()) context.Throw(kQVExecErrorMarkCard);
             return;
         }
         QVExecValue value = QVExecValueMakeNone();
         value.type = kQVExecValueTypeBool;
         value.boolValue = m_mark;
-        if (!card->SetProp(context, part, kPropertyMark, nullptr, false, value)
+        if (!card->SetProp(context, part, kQVPropertyMark, nullptr, false, value)
             && !context.HasError())
-            context.Throw(kExecMarkCard);
+            context.Throw(kQVExecErrorMarkCard);
         return;
     }
     case kFinding: {
         QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(m_finding, kExecMarkText, text)) return;
+        if (!context.EvalExprAsString(m_finding, kQVExecErrorMarkWhere, text)) return;
         QVObject* stack = g_defaultStack.GetObject();
         auto mark_by_find = QVObjectTreeServicesGet().mark_cards_by_find;
         if (stack == nullptr || mark_by_find == nullptr) {
@@ -277,20 +248,20 @@ QVParseResult QVResolveStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("image"))
-        return QVCommandParseFail(point, kErrorResolveImage);
+        return QVCommandParseFail(point, kQVParseErrorResolveImage);
     if (point.NextToken(type) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorResolveImage);
+        return QVCommandParseFail(point, kQVParseErrorResolveImage);
     if (point.TokenIs("id"))
         m_byId = true;
     else
         point.Backup();
     if (point.ParseExpression(kQVExpressionWhole, m_nameOrId) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorResolveImage);
+        return QVCommandParseFail(point, kQVParseErrorResolveImage);
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("relative")
         || point.NextToken(type) != kQVParseNormal || !point.TokenIs("to"))
-        return QVCommandParseFail(point, kErrorResolveRelative);
+        return QVCommandParseFail(point, kQVParseErrorResolveRelative);
     m_object = new (std::nothrow) QVChunk;
-    if (m_object == nullptr) return QVCommandParseFail(point, kErrorResolveRelative);
+    if (m_object == nullptr) return QVCommandParseFail(point, kQVParseErrorResolveRelative);
     return m_object->Parse(point, false);
 }
 
@@ -301,7 +272,7 @@ void QVResolveStatement::Exec(QVExecContext& context)
     QVExecValueRelease(object);
     if (context.HasError()) return;
     QVValueRef value = nullptr;
-    if (!context.EvalExprAsValue(m_nameOrId, kExecResolveValue, value)) return;
+    if (!context.EvalExprAsValue(m_nameOrId, kQVExecErrorResolveValue, value)) return;
     QVValueRelease(value);
     ThrowNoStack(context);
 }
@@ -317,14 +288,14 @@ QVParseResult QVIncludeStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.ParseExpression(kQVExpressionWhole, m_file) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorIncludeFile);
+        return QVCommandParseFail(point, kQVParseErrorIncludeFile);
     return kQVParseNormal;
 }
 
 void QVIncludeStatement::Exec(QVExecContext& context)
 {
     QVStringRef file = nullptr;
-    if (!context.EvalExprAsString(m_file, kExecIncludeFile, file)) return;
+    if (!context.EvalExprAsString(m_file, kQVExecErrorIncludeFile, file)) return;
     QVValueRelease(file);
-    context.Throw(m_require ? kExecRequire : kExecInclude);
+    context.Throw(m_require ? kQVExecErrorFindRequire : kQVExecErrorFindInclude);
 }

@@ -3,6 +3,7 @@
 #include "QVMathOperations.h"
 
 #include "QVAutoValue.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 
 #include "QVArray.h"
@@ -16,31 +17,6 @@
 #include <cstdint>
 
 namespace {
-
-// Execution errors.
-enum : uint32_t {
-    kErrorFailed = 1, // memory ran out, or the operation is unknown
-    kErrorAddOverflow = 396, // also a product's
-    kErrorSubtractOverflow = 315,
-    kErrorDivideByZero = 379,
-    kErrorDivideOverflow = 378,
-    kErrorDivByZero = 159,
-    kErrorDivOverflow = 158,
-    kErrorModByZero = 322,
-    kErrorModFailed = 321,
-    kErrorWrapByZero = 647,
-    kErrorWrapFailed = 646,
-    kErrorPowerFailed = 402,
-    // An array-and-array form whose left lacks a key of the right, or whose
-    // elements are no numbers.
-    kErrorAddArrays = 8,
-    kErrorSubtractArrays = 311,
-    kErrorMultiplyArrays = 332,
-    kErrorDivideArrays = 374,
-    kErrorDivArrays = 147,
-    kErrorModArrays = 593,
-    kErrorWrapArrays = 642,
-};
 
 // The error indicator: the maths library's errno, or a result that is not
 // finite from finite operands (an overflow, or an invalid operation). The
@@ -109,45 +85,45 @@ bool QVMathScalar(QVExecContext& context, uint32_t operation, double a, double b
     switch (operation) {
     case kQVMathAdd:
         result = a + b;
-        if (IndicatorSet(a, b, result)) return Fail(context, kErrorAddOverflow);
+        if (IndicatorSet(a, b, result)) return Fail(context, kQVExecErrorAddOverflow);
         break;
     case kQVMathSubtract:
         result = a - b;
-        if (IndicatorSet(a, b, result)) return Fail(context, kErrorSubtractOverflow);
+        if (IndicatorSet(a, b, result)) return Fail(context, kQVExecErrorSubtractOverflow);
         break;
     case kQVMathMultiply:
         result = a * b;
         if (result == HUGE_VAL || (IndicatorSet(a, b, result)))
-            return Fail(context, kErrorAddOverflow);
+            return Fail(context, kQVExecErrorAddOverflow);
         break;
     case kQVMathDivide:
-        if (b == 0) return Fail(context, kErrorDivideByZero);
+        if (b == 0) return Fail(context, kQVExecErrorDivideByZero);
         result = a / b;
-        if (IndicatorSet(a, b, result)) return Fail(context, kErrorDivideOverflow);
+        if (IndicatorSet(a, b, result)) return Fail(context, kQVExecErrorDivideOverflow);
         break;
     case kQVMathDiv:
-        if (b == 0) return Fail(context, kErrorDivByZero);
+        if (b == 0) return Fail(context, kQVExecErrorDivByZero);
         result = std::trunc(a / b);
         if (result == HUGE_VAL || (IndicatorSet(a, b, result)))
-            return Fail(context, kErrorDivOverflow);
+            return Fail(context, kQVExecErrorDivOverflow);
         break;
     case kQVMathMod:
-        if (b == 0) return Fail(context, kErrorModByZero);
+        if (b == 0) return Fail(context, kQVExecErrorModByZero);
         result = Remainder(a, b);
-        if (IndicatorSet(a, b, result)) return Fail(context, kErrorModFailed);
+        if (IndicatorSet(a, b, result)) return Fail(context, kQVExecErrorModFailed);
         break;
     case kQVMathWrap:
-        if (b == 0) return Fail(context, kErrorWrapByZero);
+        if (b == 0) return Fail(context, kQVExecErrorWrapByZero);
         result = Wrap(a, b);
-        if (IndicatorSet(a, b, result)) return Fail(context, kErrorWrapFailed);
+        if (IndicatorSet(a, b, result)) return Fail(context, kQVExecErrorWrapFailed);
         break;
     case kQVMathPower:
         result = std::pow(a, b);
         if (result == HUGE_VAL || IndicatorSet(a, b, result))
-            return Fail(context, kErrorPowerFailed);
+            return Fail(context, kQVExecErrorPowerFailed);
         break;
     default:
-        return Fail(context, kErrorFailed);
+        return Fail(context, kQVExecErrorFailed);
     }
     r_result = result;
     return true;
@@ -157,7 +133,7 @@ bool QVMathArrayWithNumber(QVExecContext& context, QVArrayRef array, uint32_t op
     double number, QVArrayRef& r_array)
 {
     QVAutoArray result;
-    if (!QVArrayCreateMutable(result.Out())) return Fail(context, kErrorFailed);
+    if (!QVArrayCreateMutable(result.Out())) return Fail(context, kQVExecErrorFailed);
     bool case_sensitive = context.IsCaseSensitive();
     uintptr_t iterator = 0;
     QVArrayKey key {};
@@ -168,7 +144,8 @@ bool QVMathArrayWithNumber(QVExecContext& context, QVArrayRef array, uint32_t op
         if (!ElementToDouble(context, element, real)
             || !QVMathScalar(context, operation, real, number, combined))
             return false;
-        if (!StoreNumber(result, case_sensitive, key, combined)) return Fail(context, kErrorFailed);
+        if (!StoreNumber(result, case_sensitive, key, combined))
+            return Fail(context, kQVExecErrorFailed);
     }
     r_array = result.Take();
     return true;
@@ -178,7 +155,7 @@ bool QVMathArrayWithArray(QVExecContext& context, QVArrayRef left, uint32_t oper
     QVArrayRef right, uint32_t error, QVArrayRef& r_array)
 {
     QVAutoArray result;
-    if (!QVArrayMutableCopy(left, result.Out())) return Fail(context, kErrorFailed);
+    if (!QVArrayMutableCopy(left, result.Out())) return Fail(context, kQVExecErrorFailed);
     if (QVArrayGetCount(left) == 0) {
         r_array = result.Take();
         return true;
@@ -198,7 +175,8 @@ bool QVMathArrayWithArray(QVExecContext& context, QVArrayRef left, uint32_t oper
             return Fail(context, error);
         }
         if (!QVMathScalar(context, operation, a, b, combined)) return false;
-        if (!StoreNumber(result, case_sensitive, key, combined)) return Fail(context, kErrorFailed);
+        if (!StoreNumber(result, case_sensitive, key, combined))
+            return Fail(context, kQVExecErrorFailed);
     }
     r_array = result.Take();
     return true;
@@ -208,20 +186,20 @@ uint32_t QVMathArrayError(uint32_t operation)
 {
     switch (operation) {
     case kQVMathAdd:
-        return kErrorAddArrays;
+        return kQVExecErrorAddArrays;
     case kQVMathSubtract:
-        return kErrorSubtractArrays;
+        return kQVExecErrorSubtractArrays;
     case kQVMathMultiply:
-        return kErrorMultiplyArrays;
+        return kQVExecErrorMultiplyArrays;
     case kQVMathDivide:
-        return kErrorDivideArrays;
+        return kQVExecErrorDivideArrays;
     case kQVMathDiv:
-        return kErrorDivArrays;
+        return kQVExecErrorDivArrays;
     case kQVMathMod:
-        return kErrorModArrays;
+        return kQVExecErrorModArrays;
     case kQVMathWrap:
-        return kErrorWrapArrays;
+        return kQVExecErrorWrapArrays;
     default:
-        return kErrorFailed;
+        return kQVExecErrorFailed;
     }
 }

@@ -3,6 +3,7 @@
 
 #include "QVNetworkSettings.h"
 
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVNativeText.h"
 #include "QVSocket.h"
@@ -92,7 +93,7 @@ void QVNetworkSetDefaultNetworkInterface(QVExecContext& context, const Target&, 
     // Only a whole dotted address: a text that merely holds one somewhere
     // would bind to an address the script never named.
     if (!text.empty() && (strlen(text.c_str()) != text.size() || !QVNetworkIsDottedAddress(text.c_str()))) {
-        context.Throw(kQVErrorBadNetworkInterface);
+        context.Throw(kQVExecErrorBadNetworkInterface);
         return;
     }
     SetText(QVSocketNetworkInterface, text);

@@ -7,15 +7,12 @@
 
 #include <stdint.h>
 
-// Setting the network interface to a text that is not a dotted address.
-constexpr uint32_t kQVErrorBadNetworkInterface = 742;
-
 // The time-out reads and sets milliseconds (at least one).
 void QVNetworkGetSocketTimeoutInterval(QVExecContext&, const QVPropertyTarget&, double& r_value);
 void QVNetworkSetSocketTimeoutInterval(QVExecContext&, const QVPropertyTarget&, double value);
 void QVNetworkGetAllowDatagramBroadcasts(QVExecContext&, const QVPropertyTarget&, bool& r_value);
 void QVNetworkSetAllowDatagramBroadcasts(QVExecContext&, const QVPropertyTarget&, bool value);
-// Empty, or a dotted IPv4 address; anything else is error 742.
+// Empty, or a dotted IPv4 address; anything else is a bad network interface.
 void QVNetworkGetDefaultNetworkInterface(
     QVExecContext&, const QVPropertyTarget&, QVStringRef& r_value);
 void QVNetworkSetDefaultNetworkInterface(

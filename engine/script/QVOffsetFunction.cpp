@@ -4,38 +4,30 @@
 #include "QVFunctionClasses.h"
 
 #include "QVAutoValue.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 
 #include "QVValue.h"
-
-namespace {
-
-enum : uint32_t {
-    kErrorSkip = 364,
-    kErrorSought = 365,
-    kErrorSearched = 366,
-};
-
-} // namespace
 
 void QVOffsetFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     r_value = QVExecValueMakeNone();
     uint32_t skip = 0;
-    if (!context.EvalOptionalExprAsUnsignedInteger(GetOperand(2), 0, kErrorSkip, skip)) return;
+    if (!context.EvalOptionalExprAsUnsignedInteger(GetOperand(2), 0, kQVExecErrorOffsetSkip, skip))
+        return;
     QVAutoValueRef sought;
     QVAutoValueRef searched;
     if (m_chunkType == kChunkTypeByte) {
         QVDataRef data = nullptr;
-        if (!context.EvalExprAsData(GetOperand(0), kErrorSought, data)) return;
+        if (!context.EvalExprAsData(GetOperand(0), kQVExecErrorOffsetSought, data)) return;
         sought.Reset(data);
-        if (!context.EvalExprAsData(GetOperand(1), kErrorSearched, data)) return;
+        if (!context.EvalExprAsData(GetOperand(1), kQVExecErrorOffsetSearched, data)) return;
         searched.Reset(data);
     } else {
         QVStringRef string = nullptr;
-        if (!context.EvalExprAsString(GetOperand(0), kErrorSought, string)) return;
+        if (!context.EvalExprAsString(GetOperand(0), kQVExecErrorOffsetSought, string)) return;
         sought.Reset(string);
-        if (!context.EvalExprAsString(GetOperand(1), kErrorSearched, string)) return;
+        if (!context.EvalExprAsString(GetOperand(1), kQVExecErrorOffsetSearched, string)) return;
         searched.Reset(string);
     }
     context.SetPosition(GetLine(), GetColumn());

@@ -76,71 +76,6 @@ namespace {
 
 QVPasteboardKeyTest s_pasteboardKeyTest = nullptr;
 
-enum : uint32_t {
-    // Execution errors of the operands, left and right, by operator.
-    kErrorNot = 339,
-    kErrorBitNot = 340,
-    kErrorConcatenateLeft = 118,
-    kErrorConcatenateRight = 119,
-    kErrorConcatenateWithSpaceLeft = 116,
-    kErrorConcatenateWithSpaceRight = 117,
-    kErrorContainsLeft = 120,
-    kErrorContainsRight = 121,
-    kErrorBeginsEndsLeft = 649,
-    kErrorBeginsEndsRight = 648,
-    kErrorBitAndLeft = 16,
-    kErrorBitAndRight = 17,
-    kErrorBitXorLeft = 630,
-    kErrorBitXorRight = 631,
-    kErrorBitOrLeft = 372,
-    kErrorBitOrRight = 373,
-    kErrorAndLeft = 14,
-    kErrorAndRight = 15,
-    kErrorOrLeft = 370,
-    kErrorOrRight = 371,
-    kErrorMultiplyLeft = 594,
-    kErrorMultiplyRight = 595,
-    kErrorDivideLeft = 375,
-    kErrorDivideRight = 376,
-    kErrorDivideNumberByArray = 377,
-    kErrorDivLeft = 155,
-    kErrorDivRight = 156,
-    kErrorDivNumberByArray = 157,
-    kErrorModLeft = 318,
-    kErrorModRight = 319,
-    kErrorModNumberByArray = 320,
-    kErrorPlusLeft = 394,
-    kErrorPlusRight = 395,
-    kErrorMinusLeft = 312,
-    kErrorMinusRight = 313,
-    kErrorMinusNumberByArray = 314,
-    kErrorWrapLeft = 643,
-    kErrorWrapRight = 644,
-    kErrorWrapNumberByArray = 645,
-    kErrorPowerLeft = 400,
-    kErrorPowerRight = 401,
-    kErrorConcatenateFail = 1,
-    kErrorGroup = 239,
-    kErrorIsLeft = 268,
-    kErrorIsRight = 269,
-    kErrorCompareLeft = 198,
-    kErrorCompareRight = 199,
-    // Parse errors of "is" and of "begins" / "ends".
-    kErrorIsAmong = 203,
-    kErrorIsType = 204,
-    kErrorIsNothing = 205,
-    kErrorIsNoToken = 206,
-    kErrorWith = 473,
-    kErrorStrictArticle = 562,
-    kErrorStrictBinary = 563,
-    kErrorStrictType = 564,
-    // "there".
-    kErrorThereOperand = 416,
-    kErrorThereIs = 417,
-    kErrorThereObject = 418,
-    kErrorThereEval = 591,
-};
-
 // Kinds of the "is" node.
 enum : uint32_t {
     kIsAmong = 1,
@@ -194,21 +129,21 @@ ArithmeticErrors ErrorsFor(uint32_t id)
 {
     switch (id) {
     case kQVOperatorMultiply:
-        return { kErrorMultiplyLeft, kErrorMultiplyRight, 0 };
+        return { kQVExecErrorMultiplyLeft, kQVExecErrorMultiplyRight, 0 };
     case kQVOperatorDivide:
-        return { kErrorDivideLeft, kErrorDivideRight, kErrorDivideNumberByArray };
+        return { kQVExecErrorDivideLeft, kQVExecErrorDivideRight, kQVExecErrorDivideNumberByArray };
     case kQVOperatorDiv:
-        return { kErrorDivLeft, kErrorDivRight, kErrorDivNumberByArray };
+        return { kQVExecErrorDivLeft, kQVExecErrorDivRight, kQVExecErrorDivNumberByArray };
     case kQVOperatorMod:
-        return { kErrorModLeft, kErrorModRight, kErrorModNumberByArray };
+        return { kQVExecErrorModLeft, kQVExecErrorModRight, kQVExecErrorModNumberByArray };
     case kQVOperatorPlus:
-        return { kErrorPlusLeft, kErrorPlusRight, 0 };
+        return { kQVExecErrorPlusLeft, kQVExecErrorPlusRight, 0 };
     case kQVOperatorMinus:
-        return { kErrorMinusLeft, kErrorMinusRight, kErrorMinusNumberByArray };
+        return { kQVExecErrorMinusLeft, kQVExecErrorMinusRight, kQVExecErrorMinusNumberByArray };
     case kQVOperatorWrap:
-        return { kErrorWrapLeft, kErrorWrapRight, kErrorWrapNumberByArray };
+        return { kQVExecErrorWrapLeft, kQVExecErrorWrapRight, kQVExecErrorWrapNumberByArray };
     default:
-        return { kErrorPowerLeft, kErrorPowerRight, 0 };
+        return { kQVExecErrorPowerLeft, kQVExecErrorPowerRight, 0 };
     }
 }
 
@@ -465,7 +400,7 @@ QVParseResult QVOperator::Parse(QVScriptPoint& point, bool the_form)
     case kQVOperatorEnds: {
         QVTokenType type;
         if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("with"))
-            return QVCommandParseFail(point, kErrorWith);
+            return QVCommandParseFail(point, kQVParseErrorOperatorWith);
         return kQVParseNormal;
     }
     default:
@@ -477,13 +412,13 @@ QVParseResult QVOperator::ParseIs(QVScriptPoint& point)
 {
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
-    if (result != kQVParseNormal) return QVCommandParseFail(point, kErrorIsNothing);
+    if (result != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorIsNothing);
     bool negated = false;
     if (type == kQVTokenTypeWord && point.TokenIs("not")) {
         negated = true;
         m_kind = kIsNot;
         if (point.NextToken(type) != kQVParseNormal)
-            return QVCommandParseFail(point, kErrorIsNothing);
+            return QVCommandParseFail(point, kQVParseErrorIsNothing);
     }
     // Only a word can be one of the forms below: a quoted literal that reads
     // "in" or "a" is the right operand of a plain "is".
@@ -506,25 +441,26 @@ QVParseResult QVOperator::ParseIs(QVScriptPoint& point)
     }
     if (point.TokenIs("a") || point.TokenIs("an")) {
         if (point.NextToken(type) != kQVParseNormal)
-            return QVCommandParseFail(point, kErrorIsNoToken);
+            return QVCommandParseFail(point, kQVParseErrorIsNoToken);
         static const WordId kTypes[] = { { "color", kQVTypeWordColor }, { "date", kQVTypeWordDate },
             { "integer", kQVTypeWordInteger }, { "boolean", kQVTypeWordBoolean },
             { "logical", kQVTypeWordBoolean }, { "number", kQVTypeWordNumber },
             { "point", kQVTypeWordPoint }, { "rect", kQVTypeWordRectangle },
             { "rectangle", kQVTypeWordRectangle }, { "array", kQVTypeWordArray },
             { "ascii", kQVTypeWordAscii } };
-        if (!FindWord(point, kTypes, m_typeWord)) return QVCommandParseFail(point, kErrorIsType);
+        if (!FindWord(point, kTypes, m_typeWord))
+            return QVCommandParseFail(point, kQVParseErrorIsType);
         if (m_typeWord == kQVTypeWordAscii
             && (point.NextToken(type) != kQVParseNormal || !point.TokenIs("string")))
-            return QVCommandParseFail(point, kErrorIsType);
+            return QVCommandParseFail(point, kQVParseErrorIsType);
         return kQVParsePostfix;
     }
     if (point.TokenIs("among")) {
         m_kind = negated ? kIsNotAmong : kIsAmong;
         if (point.NextToken(type) != kQVParseNormal)
-            return QVCommandParseFail(point, kErrorIsNoToken);
+            return QVCommandParseFail(point, kQVParseErrorIsNoToken);
         if (point.TokenIs("the") && point.NextToken(type) != kQVParseNormal)
-            return QVCommandParseFail(point, kErrorIsNoToken);
+            return QVCommandParseFail(point, kQVParseErrorIsNoToken);
         static const WordId kPlurals[] = { { "lines", kQVChunkTypeLine },
             { "paragraphs", kQVChunkTypeParagraph }, { "sentences", kQVChunkTypeSentence },
             { "items", kQVChunkTypeItem }, { "truewords", kQVChunkTypeTrueWord },
@@ -538,7 +474,7 @@ QVParseResult QVOperator::ParseIs(QVScriptPoint& point)
             { "scrollbars", kAmongObjects }, { "players", kAmongObjects },
             { "widgets", kAmongObjects }, { "controls", kAmongObjects } };
         if (!FindWord(point, kPlurals, m_chunkType))
-            return QVCommandParseFail(point, kErrorIsAmong);
+            return QVCommandParseFail(point, kQVParseErrorIsAmong);
         if (m_chunkType == kQVChunkTypeCharacter) m_kind = negated ? kIsNotIn : kIsIn;
         result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
@@ -578,7 +514,7 @@ QVParseResult QVOperator::ParseThere(QVScriptPoint& point)
 {
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("is"))
-        return QVCommandParseFail(point, kErrorThereIs);
+        return QVCommandParseFail(point, kQVParseErrorThereIs);
     m_kind = kThereIs;
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseNormal && (point.TokenIs("not") || point.TokenIs("no"))) {
@@ -587,18 +523,18 @@ QVParseResult QVOperator::ParseThere(QVScriptPoint& point)
     }
     if (result == kQVParseNormal && (point.TokenIs("a") || point.TokenIs("an")))
         result = point.NextToken(type);
-    if (result != kQVParseNormal) return QVCommandParseFail(point, kErrorThereObject);
+    if (result != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorThereObject);
     static const WordId kResources[] = { { "file", kResourceFile }, { "process", kResourceProcess },
         { "folder", kResourceFolder }, { "directory", kResourceFolder }, { "url", kResourceUrl } };
     if (FindWord(point, kResources, m_resource)) {
         if (point.ParseExpression(kQVExpressionSingleFactor, m_right) != kQVParseNormal)
-            return QVCommandParseFail(point, kErrorThereOperand);
+            return QVCommandParseFail(point, kQVParseErrorThereOperand);
         return kQVParsePostfix;
     }
     point.Backup();
     m_object = new (std::nothrow) QVChunk;
     if (m_object == nullptr || m_object->Parse(point, false) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorThereObject);
+        return QVCommandParseFail(point, kQVParseErrorThereObject);
     return kQVParsePostfix;
 }
 
@@ -644,7 +580,7 @@ void QVOperator::EvalThere(QVExecContext& context, QVExecValue& r_value)
         return;
     }
     QVStringRef path = nullptr;
-    if (!context.EvalExprAsString(m_right, kErrorThereEval, path)) return;
+    if (!context.EvalExprAsString(m_right, kQVExecErrorThereEval, path)) return;
     // A URL is there when it is a "file:" or "binfile:" URL of a file that
     // is there; no other URL is looked up.
     bool folder = m_resource == kResourceFolder;
@@ -679,17 +615,18 @@ QVParseResult QVOperator::ParseIsStrictly(QVScriptPoint& point)
 {
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorStrictArticle);
+        return QVCommandParseFail(point, kQVParseErrorStrictArticle);
     if (point.TokenIs("nothing")) {
         m_typeWord = kQVTypeWordNothing;
         return kQVParsePostfix;
     }
     if (!point.TokenIs("a") && !point.TokenIs("an"))
-        return QVCommandParseFail(point, kErrorStrictArticle);
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorStrictType);
+        return QVCommandParseFail(point, kQVParseErrorStrictArticle);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorStrictType);
     if (point.TokenIs("binary")) {
         if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("string"))
-            return QVCommandParseFail(point, kErrorStrictBinary);
+            return QVCommandParseFail(point, kQVParseErrorStrictBinary);
         m_typeWord = kQVTypeWordBinaryString;
         return kQVParsePostfix;
     }
@@ -697,7 +634,8 @@ QVParseResult QVOperator::ParseIsStrictly(QVScriptPoint& point)
         = { { "nothing", kQVTypeWordNothing }, { "boolean", kQVTypeWordBoolean },
               { "array", kQVTypeWordArray }, { "string", kQVTypeWordString },
               { "integer", kQVTypeWordInteger }, { "real", kQVTypeWordReal } };
-    if (!FindWord(point, kTypes, m_typeWord)) return QVCommandParseFail(point, kErrorStrictType);
+    if (!FindWord(point, kTypes, m_typeWord))
+        return QVCommandParseFail(point, kQVParseErrorStrictType);
     return kQVParsePostfix;
 }
 
@@ -906,7 +844,7 @@ void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
     if (m_kind == kIsStrictly || m_kind == kIsNotStrictly
         || ((m_kind == kIs || m_kind == kIsNot) && m_left == nullptr)) {
         QVValueRef value = nullptr;
-        if (!context.EvalExprAsValue(m_right, kErrorIsLeft, value)) return;
+        if (!context.EvalExprAsValue(m_right, kQVExecErrorOperatorIsLeft, value)) return;
         if (m_kind == kIsStrictly || m_kind == kIsNotStrictly) {
             result = QVEngineEvalIsStrictly(m_typeWord, value);
         } else if (!QVEngineEvalIsA(context, m_typeWord, value, result)) {
@@ -920,7 +858,7 @@ void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
     }
     if (m_kind >= kIsAmongDragData && m_kind <= kIsNotAmongFullDragData) {
         QVNameRef key = nullptr;
-        if (!context.EvalExprAsName(m_right, kErrorIsLeft, key)) return;
+        if (!context.EvalExprAsName(m_right, kQVExecErrorOperatorIsLeft, key)) return;
         bool found = false;
         auto source = QVPasteboardKeySource((m_kind - kIsAmongDragData) / 2);
         bool tested = s_pasteboardKeyTest != nullptr && s_pasteboardKeyTest(context, source, key, found);
@@ -932,15 +870,15 @@ void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
         return;
     }
     if (m_kind == kIs || m_kind == kIsNot) {
-        EvalComparison(context, kErrorCompareLeft, kErrorCompareRight,
+        EvalComparison(context, kQVExecErrorCompareLeft, kQVExecErrorCompareRight,
             m_kind == kIs ? kCompareEqual : kCompareNotEqual, r_value);
         return;
     }
     if (m_kind == kIsWithin || m_kind == kIsNotWithin) {
         QVExecPoint point {};
         QVExecRectangle rectangle {};
-        if (!context.EvalExprAsPoint(m_left, kErrorIsLeft, point)
-            || !context.EvalExprAsRectangle(m_right, kErrorIsRight, rectangle))
+        if (!context.EvalExprAsPoint(m_left, kQVExecErrorOperatorIsLeft, point)
+            || !context.EvalExprAsRectangle(m_right, kQVExecErrorOperatorIsRight, rectangle))
             return;
         StoreBool(QVEngineEvalIsWithin(point, rectangle) != (m_kind == kIsNotWithin), r_value);
         return;
@@ -951,8 +889,8 @@ void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
     }
     QVAutoString left;
     QVAutoString right;
-    if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left, kErrorIsLeft, m_right,
-            kErrorIsRight, left, right))
+    if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left, kQVExecErrorOperatorIsLeft,
+            m_right, kQVExecErrorOperatorIsRight, left, right))
         return;
     // "x is in y" asks whether y contains x.
     result
@@ -966,10 +904,10 @@ void QVOperator::EvalIsAmong(QVExecContext& context, bool negated, QVExecValue& 
     if (m_chunkType == kAmongKeys) {
         QVNameRef key = nullptr;
         QVArrayRef array = nullptr;
-        if (!context.EvalExprAsName(m_left, kErrorIsLeft, key)) return;
+        if (!context.EvalExprAsName(m_left, kQVExecErrorOperatorIsLeft, key)) return;
         if (!context.EvalExprAsArrayOrEmpty(m_right, array)) {
             QVValueRelease(key);
-            context.Throw(kErrorIsRight);
+            context.Throw(kQVExecErrorOperatorIsRight);
             return;
         }
         QVValueRef found = nullptr;
@@ -980,15 +918,15 @@ void QVOperator::EvalIsAmong(QVExecContext& context, bool negated, QVExecValue& 
     } else if (m_chunkType == kQVChunkTypeByte) {
         QVAutoData left;
         QVAutoData right;
-        if (!EvalOperands(context, &QVExecContext::EvalExprAsData, m_left, kErrorIsLeft, m_right,
-                kErrorIsRight, left, right))
+        if (!EvalOperands(context, &QVExecContext::EvalExprAsData, m_left,
+                kQVExecErrorOperatorIsLeft, m_right, kQVExecErrorOperatorIsRight, left, right))
             return;
         result = IsAmongBytes(left, right);
     } else {
         QVAutoString left;
         QVAutoString right;
-        if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left, kErrorIsLeft, m_right,
-                kErrorIsRight, left, right))
+        if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left,
+                kQVExecErrorOperatorIsLeft, m_right, kQVExecErrorOperatorIsRight, left, right))
             return;
         // Objects are no text chunks: a text is never among them.
         if (m_chunkType != kAmongObjects)
@@ -1012,19 +950,20 @@ __attribute__((noinline)) void QVOperator::EvalNode(QVExecContext& context, QVEx
     switch (m_id) {
     case kQVOperatorGrouping:
         if (m_right == nullptr) {
-            context.Throw(kErrorGroup);
+            context.Throw(kQVExecErrorOperatorGroup);
             return;
         }
-        context.EvalExpr(*m_right, kErrorGroup, r_value);
+        context.EvalExpr(*m_right, kQVExecErrorOperatorGroup, r_value);
         return;
     case kQVOperatorNot: {
         bool value = false;
-        if (context.EvalExprAsTrueString(m_right, kErrorNot, value)) StoreBool(!value, r_value);
+        if (context.EvalExprAsTrueString(m_right, kQVExecErrorOperatorNot, value))
+            StoreBool(!value, r_value);
         return;
     }
     case kQVOperatorBitNot: {
         uint32_t value = 0;
-        if (context.EvalExprAsUnsignedInteger(m_right, kErrorBitNot, value))
+        if (context.EvalExprAsUnsignedInteger(m_right, kQVExecErrorBitNot, value))
             StoreComplement(value, r_value);
         return;
     }
@@ -1041,8 +980,8 @@ __attribute__((noinline)) void QVOperator::EvalNode(QVExecContext& context, QVEx
     case kQVOperatorConcatenate: {
         QVAutoValueRef left;
         QVAutoValueRef right;
-        if (!EvalOperands(context, &QVExecContext::EvalExprAsValue, m_left, kErrorConcatenateLeft,
-                m_right, kErrorConcatenateRight, left, right))
+        if (!EvalOperands(context, &QVExecContext::EvalExprAsValue, m_left,
+                kQVExecErrorConcatenateLeft, m_right, kQVExecErrorConcatenateRight, left, right))
             return;
         if (QVValueGetTypeCode(left) == kQVValueTypeCodeData
             && QVValueGetTypeCode(right) == kQVValueTypeCodeData) {
@@ -1052,18 +991,18 @@ __attribute__((noinline)) void QVOperator::EvalNode(QVExecContext& context, QVEx
                 QVExecValueRelease(r_value);
                 r_value = QVExecValueFromValue(joined);
             } else {
-                context.Throw(kErrorConcatenateFail);
+                context.Throw(kQVExecErrorFailed);
             }
         } else {
             QVAutoString left_text;
             QVAutoString right_text;
             QVStringRef joined = nullptr;
             if (!context.ConvertToString(left, left_text.Out())) {
-                context.Throw(kErrorConcatenateLeft);
+                context.Throw(kQVExecErrorConcatenateLeft);
             } else if (!context.ConvertToString(right, right_text.Out())) {
-                context.Throw(kErrorConcatenateRight);
+                context.Throw(kQVExecErrorConcatenateRight);
             } else if (!QVStringCreateWithStrings(&joined, left_text, right_text)) {
-                context.Throw(kErrorConcatenateFail);
+                context.Throw(kQVExecErrorFailed);
             } else {
                 QVExecValueRelease(r_value);
                 r_value = QVExecValueFromValue(joined);
@@ -1075,37 +1014,41 @@ __attribute__((noinline)) void QVOperator::EvalNode(QVExecContext& context, QVEx
         QVAutoString left;
         QVAutoString right;
         if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left,
-                kErrorConcatenateWithSpaceLeft, m_right, kErrorConcatenateWithSpaceRight, left,
-                right))
+                kQVExecErrorConcatenateWithSpaceLeft, m_right,
+                kQVExecErrorConcatenateWithSpaceRight, left, right))
             return;
         QVStringRef joined = nullptr;
         if (QVStringCreateWithStringsAndSeparator(&joined, u' ', left, right)) {
             QVExecValueRelease(r_value);
             r_value = QVExecValueFromValue(joined);
         } else {
-            context.Throw(kErrorConcatenateFail);
+            context.Throw(kQVExecErrorFailed);
         }
         return;
     }
     case kQVOperatorLessThan:
-        EvalComparison(context, kErrorCompareLeft, kErrorCompareRight, kCompareLess, r_value);
+        EvalComparison(
+            context, kQVExecErrorCompareLeft, kQVExecErrorCompareRight, kCompareLess, r_value);
         return;
     case kQVOperatorLessThanOrEqual:
-        EvalComparison(
-            context, kErrorCompareLeft, kErrorCompareRight, kCompareLessOrEqual, r_value);
+        EvalComparison(context, kQVExecErrorCompareLeft, kQVExecErrorCompareRight,
+            kCompareLessOrEqual, r_value);
         return;
     case kQVOperatorGreaterThanOrEqual:
-        EvalComparison(
-            context, kErrorCompareLeft, kErrorCompareRight, kCompareGreaterOrEqual, r_value);
+        EvalComparison(context, kQVExecErrorCompareLeft, kQVExecErrorCompareRight,
+            kCompareGreaterOrEqual, r_value);
         return;
     case kQVOperatorGreaterThan:
-        EvalComparison(context, kErrorCompareLeft, kErrorCompareRight, kCompareGreater, r_value);
+        EvalComparison(
+            context, kQVExecErrorCompareLeft, kQVExecErrorCompareRight, kCompareGreater, r_value);
         return;
     case kQVOperatorNotEqual:
-        EvalComparison(context, kErrorCompareLeft, kErrorCompareRight, kCompareNotEqual, r_value);
+        EvalComparison(
+            context, kQVExecErrorCompareLeft, kQVExecErrorCompareRight, kCompareNotEqual, r_value);
         return;
     case kQVOperatorEqual:
-        EvalComparison(context, kErrorCompareLeft, kErrorCompareRight, kCompareEqual, r_value);
+        EvalComparison(
+            context, kQVExecErrorCompareLeft, kQVExecErrorCompareRight, kCompareEqual, r_value);
         return;
     case kQVOperatorIs:
         EvalIs(context, r_value);
@@ -1117,9 +1060,9 @@ __attribute__((noinline)) void QVOperator::EvalNode(QVExecContext& context, QVEx
     case kQVOperatorBegins:
     case kQVOperatorEnds: {
         uint32_t left_error
-            = m_id == kQVOperatorContains ? kErrorContainsLeft : kErrorBeginsEndsLeft;
+            = m_id == kQVOperatorContains ? kQVExecErrorContainsLeft : kQVExecErrorBeginsEndsLeft;
         uint32_t right_error
-            = m_id == kQVOperatorContains ? kErrorContainsRight : kErrorBeginsEndsRight;
+            = m_id == kQVOperatorContains ? kQVExecErrorContainsRight : kQVExecErrorBeginsEndsRight;
         QVAutoString left;
         QVAutoString right;
         if (!EvalOperands(context, &QVExecContext::EvalExprAsString, m_left, left_error, m_right,
@@ -1139,12 +1082,12 @@ __attribute__((noinline)) void QVOperator::EvalNode(QVExecContext& context, QVEx
     case kQVOperatorBitAnd:
     case kQVOperatorBitXor:
     case kQVOperatorBitOr: {
-        uint32_t left_error = m_id == kQVOperatorBitAnd ? kErrorBitAndLeft
-            : m_id == kQVOperatorBitXor                 ? kErrorBitXorLeft
-                                                        : kErrorBitOrLeft;
-        uint32_t right_error = m_id == kQVOperatorBitAnd ? kErrorBitAndRight
-            : m_id == kQVOperatorBitXor                  ? kErrorBitXorRight
-                                                         : kErrorBitOrRight;
+        uint32_t left_error = m_id == kQVOperatorBitAnd ? kQVExecErrorBitAndLeft
+            : m_id == kQVOperatorBitXor                 ? kQVExecErrorBitXorLeft
+                                                        : kQVExecErrorBitOrLeft;
+        uint32_t right_error = m_id == kQVOperatorBitAnd ? kQVExecErrorBitAndRight
+            : m_id == kQVOperatorBitXor                  ? kQVExecErrorBitXorRight
+                                                         : kQVExecErrorBitOrRight;
         uint32_t a = 0;
         uint32_t b = 0;
         if (!context.EvalExprAsUnsignedInteger(m_left, left_error, a)
@@ -1160,11 +1103,12 @@ __attribute__((noinline)) void QVOperator::EvalNode(QVExecContext& context, QVEx
     case kQVOperatorOr: {
         bool is_and = m_id == kQVOperatorAnd;
         bool value = false;
-        if (!context.EvalExprAsTrueString(m_left, is_and ? kErrorAndLeft : kErrorOrLeft, value))
+        if (!context.EvalExprAsTrueString(
+                m_left, is_and ? kQVExecErrorAndLeft : kQVExecErrorOrLeft, value))
             return;
         if (value == is_and
             && !context.EvalExprAsTrueString(
-                m_right, is_and ? kErrorAndRight : kErrorOrRight, value))
+                m_right, is_and ? kQVExecErrorAndRight : kQVExecErrorOrRight, value))
             return;
         StoreBool(value, r_value);
         return;

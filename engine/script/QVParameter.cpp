@@ -24,13 +24,6 @@ QVParameter::~QVParameter()
     QVExecValueRelease(m_value);
 }
 
-namespace {
-
-// An argument expression that cannot be evaluated.
-constexpr uint32_t kQVExecErrorParameter = 380;
-
-} // namespace
-
 QVParseResult QVParameter::Parse(QVScriptPoint& point)
 {
     point.GetErrorPosition(&m_line, &m_column);
@@ -139,7 +132,7 @@ bool QVParameter::Eval(QVExecContext& context, QVExecValue& r_value)
         return true;
     }
     if (m_expression != nullptr)
-        return context.EvalExpr(*m_expression, kQVExecErrorParameter, r_value);
+        return context.EvalExpr(*m_expression, kQVExecErrorParameterValue, r_value);
     r_value.valueRef = QVValueRetain(kQVEmptyString);
     r_value.type = kQVExecValueTypeString;
     return true;
@@ -156,7 +149,7 @@ bool QVParameter::EvalValue(QVExecContext& context, QVValueRef& r_value)
         r_value = QVValueRetain(kQVEmptyString);
         return true;
     }
-    return context.EvalExprAsValue(m_expression, kQVExecErrorParameter, r_value);
+    return context.EvalExprAsValue(m_expression, kQVExecErrorParameterValue, r_value);
 }
 
 bool QVParameter::EvalContainer(QVExecContext& context, QVContainer*& r_container)

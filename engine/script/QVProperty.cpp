@@ -9,11 +9,12 @@
 #include "QVFunctionIds.h"
 #include "QVGlobalProperties.h"
 #include "QVKeywordEntry.h"
+#include "QVPropertyIds.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
+#include "QVScriptHandler.h"
 #include "QVScriptPoint.h"
 #include "QVVarRef.h"
-#include "QVScriptHandler.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -32,8 +33,6 @@ constexpr uint32_t kFirstFolderProperty = 624;
 constexpr uint32_t kLastFolderProperty = 628;
 // The adjective "effective" before a property word.
 constexpr uint32_t kEffectiveWord = 5;
-constexpr uint32_t kErrorArrayKey = 422;
-constexpr uint32_t kErrorToolParentheses = 125;
 
 // From this id on, a property that may be global is an object's as soon as
 // anything follows it.
@@ -53,14 +52,6 @@ enum : uint32_t {
     kAdjectiveAllScreens = 1003,
     // The keyword id of "folder", "directory" and "defaultfolder".
     kFolderWord = 43,
-};
-
-enum : uint32_t {
-    kErrorAdjectiveInternet = 122,
-    kErrorAdjectiveFunction = 144,
-    kErrorAdjectiveWord = 145,
-    kErrorAdjectiveEnd = 146,
-    kErrorAdjectiveProperty = 292,
 };
 
 QVAdjectiveFormEvaluator s_adjectiveFormEval = nullptr;
@@ -90,22 +81,6 @@ bool TakesAdjective(uint32_t function_id)
         return false;
     }
 }
-
-enum : uint32_t {
-    kPropertyName = 216,
-    kPropertyId = 220,
-    kPropertyOwner = 356,
-    kPropertyCustom = 360,
-    kPropertyCustomByVariable = 361,
-    kErrorChunkGet = 456,
-    kErrorChunkSet = 449,
-    kErrorKeyBracket = 291,
-    kPropertyNumber = 225,
-    kErrorCountTarget = 290,
-    kErrorTextCountAlone = 293,
-    kErrorCountEnd = 294,
-    kErrorTextCountWord = 298,
-};
 
 const QVKeywordEntry* CurrentFactorEntry(QVScriptPoint& point)
 {
@@ -153,7 +128,7 @@ QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
         && point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal)
         return ParseCustom(point, the_form);
     bool found = read && entry != nullptr && entry->type == kQVFactorTypeProperty;
-    if (found && entry->id == kPropertyNumber) {
+    if (found && entry->id == kQVPropertyNumber) {
         QVScriptPoint::Mark after_word = point.SaveMark();
         QVParseResult counted = ParseCount(point);
         if (counted != kQVParseNotFound) return counted;
@@ -219,31 +194,32 @@ QVParseResult QVProperty::ParseAdjective(QVScriptPoint& point, uint32_t& x_id)
     else if (follows(kAdjectiveInternet))
         id = kAdjectiveInternet;
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorAdjectiveEnd);
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorAdjectiveEnd);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal)
-        return Fail(point, kErrorAdjectiveWord);
+        return Fail(point, kQVParseErrorAdjectiveWord);
     if (entry->type == kQVFactorTypeFunction) {
         uint32_t function = entry->id;
         if (TakesAdjective(function)) {
             if (id == kAdjectiveInternet && function != kQVFunctionDate)
-                return Fail(point, kErrorAdjectiveInternet);
+                return Fail(point, kQVParseErrorBadOperandExpression);
             m_functionId = function;
         } else if (function == kQVFunctionScreenRect || function == kQVFunctionScreenRects) {
-            if (id != kAdjectiveWorkingArea) return Fail(point, kErrorAdjectiveInternet);
+            if (id != kAdjectiveWorkingArea) return Fail(point, kQVParseErrorBadOperandExpression);
             if (function == kQVFunctionScreenRects) id = kAdjectiveAllScreens;
             m_functionId = kQVFunctionScreenRect;
         } else if (function == kQVFunctionOwner && id <= kLastNameAdjective) {
-            id += kPropertyOwner;
+            id += kQVPropertyOwner;
         } else {
-            return Fail(point, kErrorAdjectiveFunction);
+            return Fail(point, kQVParseErrorAdjectiveFunction);
         }
         x_id = id;
         return kQVParseNormal;
     }
-    if (entry->type != kQVFactorTypeProperty) return Fail(point, kErrorAdjectiveWord);
-    bool noun = entry->id == kPropertyName || entry->id == kPropertyId || entry->id == kPropertyOwner;
-    if (!noun) return Fail(point, kErrorAdjectiveProperty);
+    if (entry->type != kQVFactorTypeProperty) return Fail(point, kQVParseErrorAdjectiveWord);
+    bool noun = entry->id == kQVPropertyName || entry->id == kQVPropertyId
+        || entry->id == kQVPropertyOwner;
+    if (!noun) return Fail(point, kQVParseErrorAdjectiveProperty);
     if (id <= kLastNameAdjective) id += entry->id;
     x_id = id;
     return kQVParseNormal;
@@ -253,11 +229,11 @@ QVParseResult QVProperty::ParseAdjective(QVScriptPoint& point, uint32_t& x_id)
 QVParseResult QVProperty::ParseFolderWord(QVScriptPoint& point)
 {
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorAdjectiveEnd);
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorAdjectiveEnd);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal
         || entry->id != kFolderWord)
-        return Fail(point, kErrorAdjectiveWord);
+        return Fail(point, kQVParseErrorAdjectiveWord);
     return kQVParseNormal;
 }
 
@@ -268,16 +244,16 @@ QVParseResult QVProperty::ParseCustom(QVScriptPoint& point, bool the_form)
     QVVarRef* variable = nullptr;
     if (point.FindVariable(name, variable) == kQVParseNormal) {
         m_variable = variable;
-        m_propertyId = kPropertyCustomByVariable;
+        m_propertyId = kQVPropertyCustomByVariable;
     } else {
         m_customName = static_cast<QVNameRef>(QVValueRetain(name));
-        m_propertyId = kPropertyCustom;
+        m_propertyId = kQVPropertyCustom;
         QVTokenType type;
         if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeOpenBracket) {
             point.NextToken(type);
             if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal
                 || point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeCloseBracket)
-                return Fail(point, kErrorKeyBracket);
+                return Fail(point, kQVParseErrorKeyBracket);
         }
     }
     QVTokenType type;
@@ -297,13 +273,13 @@ QVParseResult QVProperty::ParseObjectPath(QVScriptPoint& point, bool the_form)
         point.NextToken(type);
         if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal
             || point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeCloseBracket)
-            return Fail(point, kErrorKeyBracket);
+            return Fail(point, kQVParseErrorKeyBracket);
     }
     QVScriptPoint::Mark before = point.SaveMark();
     if (point.NextToken(type) != kQVParseNormal) {
         // A property word alone at the end of the statement.
         if (!the_form) return kQVParseNotFound;
-        return Fail(point, kErrorCountEnd);
+        return Fail(point, kQVParseErrorCountEnd);
     }
     bool bracket = type == kQVTokenTypeOpenParenthesis;
     const QVKeywordEntry* entry = nullptr;
@@ -327,10 +303,10 @@ QVParseResult QVProperty::ParseObjectPath(QVScriptPoint& point, bool the_form)
 QVParseResult QVProperty::ParseTarget(QVScriptPoint& point)
 {
     QVTokenType type;
-    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kErrorCountEnd);
+    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorCountEnd);
     m_target = new (std::nothrow) QVChunk;
     if (m_target == nullptr || m_target->Parse(point, false) != kQVParseNormal)
-        return Fail(point, kErrorCountTarget);
+        return Fail(point, kQVParseErrorTargetChunk);
     return kQVParseNormal;
 }
 
@@ -369,7 +345,7 @@ bool QVProperty::ParseToolParentheses(QVScriptPoint& point)
     if (point.PeekToken(type) != kQVParseNormal || type != kQVTokenTypeOpenParenthesis) return true;
     point.NextToken(type);
     if (point.NextToken(type) == kQVParseNormal && type == kQVTokenTypeCloseParenthesis) return true;
-    QVParseErrors().AddAtPoint(kErrorToolParentheses, point);
+    QVParseErrors().AddAtPoint(kQVParseErrorOperandListEnd, point);
     return false;
 }
 
@@ -393,7 +369,7 @@ bool QVProperty::ParseArrayKey(QVScriptPoint& point)
 bool QVProperty::EvalArrayKey(QVExecContext& context, QVNameRef& r_key)
 {
     r_key = nullptr;
-    return m_arrayKey == nullptr || context.EvalExprAsName(m_arrayKey, kErrorArrayKey, r_key);
+    return m_arrayKey == nullptr || context.EvalExprAsName(m_arrayKey, kQVExecErrorArrayKey, r_key);
 }
 
 // After "number": "of" or "on", an optional "card" or "background", the
@@ -405,12 +381,12 @@ QVParseResult QVProperty::ParseCount(QVScriptPoint& point)
     if (point.NextToken(type) != kQVParseNormal) return kQVParseNotFound;
     const QVKeywordEntry* entry = CurrentFactorEntry(point);
     if (entry == nullptr || entry->type != kQVFactorTypeOf) return kQVParseNotFound;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorCountEnd);
+    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorCountEnd);
     entry = CurrentFactorEntry(point);
     if (entry != nullptr && entry->type == kQVFactorTypeChunk
         && (entry->id == kQVEngineChunkBackground || entry->id == kQVEngineChunkCard)) {
         uint32_t qualifier = entry->id;
-        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorCountEnd);
+        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorCountEnd);
         entry = CurrentFactorEntry(point);
         if (entry == nullptr || entry->type != kQVFactorTypePlural || entry->id <= kQVEngineChunkGroup)
             return kQVParseNotFound;
@@ -425,23 +401,24 @@ QVParseResult QVProperty::ParseCount(QVScriptPoint& point)
             point.RestoreMark(after);
     }
     m_target = new (std::nothrow) QVChunk;
-    if (m_target == nullptr) return Fail(point, kErrorCountTarget);
+    if (m_target == nullptr) return Fail(point, kQVParseErrorTargetChunk);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) {
-        if (text_unit) return Fail(point, kErrorTextCountAlone);
+        if (text_unit) return Fail(point, kQVParseErrorTextCountAlone);
         return kQVParseNormal;
     }
     entry = CurrentFactorEntry(point);
     if (entry == nullptr || (entry->type != kQVFactorTypeOf && entry->type != kQVFactorTypeIn)) {
-        if (text_unit) return Fail(point, kErrorTextCountWord);
+        if (text_unit) return Fail(point, kQVParseErrorTextCountWord);
         point.Backup();
         return kQVParseNormal;
     }
     // A "the" after "of" is left for the chunk to read: it is the chunk's
     // own, so that "the number of lines of the monthnames" counts the
     // function's lines rather than the word's.
-    if (m_target->Parse(point, false) != kQVParseNormal) return Fail(point, kErrorCountTarget);
+    if (m_target->Parse(point, false) != kQVParseNormal)
+        return Fail(point, kQVParseErrorTargetChunk);
     return kQVParseNormal;
 }
 
@@ -501,14 +478,14 @@ bool QVProperty::ResolveName(
     r_id = m_propertyId;
     r_custom = nullptr;
     r_key = nullptr;
-    if (m_propertyId != kPropertyCustomByVariable) {
+    if (m_propertyId != kQVPropertyCustomByVariable) {
         if (!EvalArrayKey(context, r_key)) return false;
-        if (m_propertyId == kPropertyCustom)
+        if (m_propertyId == kQVPropertyCustom)
             r_custom = static_cast<QVNameRef>(QVValueRetain(m_customName));
         return true;
     }
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_variable, kErrorArrayKey, text)) return false;
+    if (!context.EvalExprAsString(m_variable, kQVExecErrorArrayKey, text)) return false;
     uint32_t length = QVStringGetLength(text);
     uint32_t open = 0;
     while (open < length && QVStringGetCharAtIndex(text, open) != '[') open++;
@@ -545,7 +522,7 @@ bool QVProperty::ResolveName(
         QVValueRelease(base);
         return true;
     }
-    r_id = kPropertyCustom;
+    r_id = kQVPropertyCustom;
     if (QVNameCreateAndRelease(base, &r_custom)) return true;
     if (r_key != nullptr) QVValueRelease(r_key);
     r_key = nullptr;
@@ -559,13 +536,13 @@ void QVProperty::EvalChunk(QVExecContext& context, QVExecValue& r_value)
     QVNameRef custom = nullptr;
     QVNameRef key = nullptr;
     if (!ResolveName(context, id, custom, key)) return;
-    bool got = id == kPropertyCustom
+    bool got = id == kQVPropertyCustom
         ? m_target->GetCustomProperty(context, custom, key, r_value)
         : m_target->GetTextProperty(context, id, key, m_effective, r_value);
     if (custom != nullptr) QVValueRelease(custom);
     if (key != nullptr) QVValueRelease(key);
     if (got) return;
-    QVExecutionErrors().AddAt(kErrorChunkGet, m_line, m_column);
+    QVExecutionErrors().AddAt(kQVExecErrorNoGetter, m_line, m_column);
     context.SetStatus(kQVExecStatusError);
 }
 
@@ -578,13 +555,13 @@ bool QVProperty::SetChunk(QVExecContext& context, QVExecValue& x_value)
         QVExecValueRelease(x_value);
         return false;
     }
-    bool set = id == kPropertyCustom
+    bool set = id == kQVPropertyCustom
         ? m_target->SetCustomProperty(context, custom, key, x_value)
         : m_target->SetTextProperty(context, id, key, m_effective, x_value);
     if (custom != nullptr) QVValueRelease(custom);
     if (key != nullptr) QVValueRelease(key);
     if (set) return true;
-    QVExecutionErrors().AddAt(kErrorChunkSet, m_line, m_column);
+    QVExecutionErrors().AddAt(kQVExecErrorChunkSet, m_line, m_column);
     context.SetStatus(kQVExecStatusError);
     return false;
 }

@@ -4,6 +4,7 @@
 
 #include "QVPropertyValues.h"
 
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVNumberForms.h"
 
@@ -18,18 +19,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <iterator>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
-
-enum : uint32_t {
-    kErrorRange = 453,
-    kErrorList = 849,
-    kErrorPoint = 853,
-    kErrorRectangle = 854,
-    kErrorEnum = 855,
-};
 
 constexpr int16_t kNoCoordinate = INT16_MIN;
 constexpr QVChar kLineFeed = u'\n';
@@ -75,18 +71,6 @@ bool StoreCString(QVExecContext& context, const char* text, QVExecValue& r_value
     return true;
 }
 
-template<typename T> void StoreScalar(T number, QVExecValueType type, QVExecValue& r_value);
-template<> void StoreScalar(uint32_t number, QVExecValueType type, QVExecValue& r_value)
-{
-    r_value.uintValue = number;
-    r_value.type = type;
-}
-template<> void StoreScalar(int32_t number, QVExecValueType type, QVExecValue& r_value)
-{
-    r_value.intValue = number;
-    r_value.type = type;
-}
-
 void StoreBool(bool flag, QVExecValue& r_value)
 {
     r_value.boolValue = flag;
@@ -123,43 +107,6 @@ bool IsUnset(const QVExecValue& value)
         return QVNameIsEmpty(static_cast<QVNameRef>(payload));
     default:
         return false;
-    }
-}
-
-// A plain chunk-form code's base form; the code itself for the others.
-QVPropertyType BaseOf(QVPropertyType type)
-{
-    switch (type) {
-    case kQVPropertyTypeMixedBool:
-        return kQVPropertyTypeBool;
-    case kQVPropertyTypeMixedInt16:
-        return kQVPropertyTypeInt16;
-    case kQVPropertyTypeMixedUInt16:
-        return kQVPropertyTypeUInt16;
-    case kQVPropertyTypeMixedOptionalBool:
-        return kQVPropertyTypeOptionalBool;
-    case kQVPropertyTypeMixedOptionalInt16:
-        return kQVPropertyTypeOptionalInt16;
-    case kQVPropertyTypeMixedOptionalUInt8:
-        return kQVPropertyTypeOptionalUInt8;
-    case kQVPropertyTypeMixedOptionalUInt16:
-        return kQVPropertyTypeOptionalUInt16;
-    case kQVPropertyTypeMixedOptionalUInt32:
-        return kQVPropertyTypeOptionalUInt32;
-    case kQVPropertyTypeMixedOptionalString:
-        return kQVPropertyTypeOptionalString;
-    case kQVPropertyTypeMixedCustom:
-        return kQVPropertyTypeCustom;
-    case kQVPropertyTypeMixedEnum:
-        return kQVPropertyTypeEnum;
-    case kQVPropertyTypeMixedOptionalEnum:
-        return kQVPropertyTypeOptionalEnum;
-    case kQVPropertyTypeMixedIntegerListByCommas:
-        return kQVPropertyTypeIntegerListByCommas;
-    case kQVPropertyTypeMixedStringListByCommas:
-        return kQVPropertyTypeStringListByCommas;
-    default:
-        return type;
     }
 }
 
@@ -263,557 +210,306 @@ void* NewCustomValue(QVExecContext& context, const QVCustomTypeDescriptor& descr
     return block;
 }
 
-// The getter's call by value type. On the getter's failure nothing is
-// stored; what it handed over is released all the same.
-bool GetByType(QVExecContext& context, const QVPropertyEntry& entry,
+// The getters and setters of the shape, found from the shape.
+template<QVPropertyGetterShape kShape> struct GetterOf;
+template<QVPropertySetterShape kShape> struct SetterOf;
+#define QV_PROPERTY_GETTER_OF(name, ...)                                                           \
+    template<> struct GetterOf<QVPropertyGetterShape::name> {                                      \
+        static constexpr auto kMember = &QVPropertyGetter::as##name;                               \
+    };
+#define QV_PROPERTY_SETTER_OF(name, ...)                                                           \
+    template<> struct SetterOf<QVPropertySetterShape::name> {                                      \
+        static constexpr auto kMember = &QVPropertySetter::as##name;                               \
+    };
+QV_PROPERTY_GETTER_SHAPES(QV_PROPERTY_GETTER_OF)
+QV_PROPERTY_SETTER_SHAPES(QV_PROPERTY_SETTER_OF)
+#undef QV_PROPERTY_GETTER_OF
+#undef QV_PROPERTY_SETTER_OF
+
+// The mixed getter shapes close the list; each takes the mixed flag first.
+constexpr bool IsMixed(QVPropertyGetterShape shape)
+{
+    return shape >= QVPropertyGetterShape::MixedBool;
+}
+static_assert(
+    !IsMixed(QVPropertyGetterShape::Raw) && IsMixed(QVPropertyGetterShape::MixedStringList));
+
+// Calls the entry's getter, which must have the shape.
+template<QVPropertyGetterShape kShape, typename... Out>
+void CallGetter(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, bool& r_mixed, Out&... r_out)
+{
+    CheckGetter(entry, kShape);
+    constexpr auto kMember = GetterOf<kShape>::kMember;
+    if constexpr (IsMixed(kShape))
+        (entry.getter.*kMember)(context, target, r_mixed, r_out...);
+    else
+        (entry.getter.*kMember)(context, target, r_out...);
+}
+
+// The type of the value a one-value setter takes.
+template<typename Function> struct ValueParameter;
+template<typename Context, typename Target, typename Value>
+struct ValueParameter<void (*)(Context, Target, Value)> {
+    using Type = Value;
+};
+
+// Calls the entry's setter, which must have the shape: with the value, or
+// with its address when the shape takes an optional value.
+template<QVPropertySetterShape kShape, typename T>
+void CallSetter(
+    QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target, T& value)
+{
+    CheckSetter(entry, kShape);
+    constexpr auto kMember = SetterOf<kShape>::kMember;
+    using Function = std::remove_cv_t<std::remove_reference_t<decltype(entry.setter.*kMember)>>;
+    if constexpr (std::is_same_v<typename ValueParameter<Function>::Type, const T*>)
+        (entry.setter.*kMember)(context, target, &value);
+    else
+        (entry.setter.*kMember)(context, target, value);
+}
+
+// Hands the mixed flag to the caller; true when the range has no one value.
+bool AnswerMixed(bool* x_mixed, bool mixed)
+{
+    if (x_mixed != nullptr) *x_mixed = mixed;
+    return mixed;
+}
+
+template<auto kField, QVExecValueType kType, typename T>
+void StoreField(const T& value, QVExecValue& r_value)
+{
+    r_value.*kField = value;
+    r_value.type = kType;
+}
+constexpr auto StoreInt = StoreField<&QVExecValue::intValue, kQVExecValueTypeInt, int32_t>;
+constexpr auto StoreUInt = StoreField<&QVExecValue::uintValue, kQVExecValueTypeUInt, uint32_t>;
+constexpr auto StoreChar = StoreField<&QVExecValue::charValue, kQVExecValueTypeChar, char>;
+constexpr auto StoreColor
+    = StoreField<&QVExecValue::colorValue, kQVExecValueTypeColor, QVExecColor>;
+constexpr auto StoreRectangle
+    = StoreField<&QVExecValue::rectangleValue, kQVExecValueTypeRectangle, QVExecRectangle>;
+constexpr auto StorePoint
+    = StoreField<&QVExecValue::pointValue, kQVExecValueTypePoint, QVExecPoint>;
+
+// A value the getter handed over, or the empty value of its kind for none.
+void StoreAnyValue(QVValueRef x_value, QVExecValue& r_value)
+{
+    r_value.valueRef = x_value != nullptr ? x_value : QVValueRetain(kQVEmptyString);
+    r_value.type = kQVExecValueTypeValue;
+}
+void StoreStringValue(QVStringRef x_string, QVExecValue& r_value)
+{
+    StoreString(x_string != nullptr ? x_string : QVValueRetain(kQVEmptyString), r_value);
+}
+void StoreNameValue(QVNameRef x_name, QVExecValue& r_value)
+{
+    r_value.valueRef = x_name != nullptr ? x_name : QVValueRetain(kQVEmptyName);
+    r_value.type = kQVExecValueTypeName;
+}
+template<QVExecValueType kType, typename Ref> void StoreOrEmpty(Ref x_value, QVExecValue& r_value)
+{
+    if (x_value == nullptr) return StoreEmpty(r_value);
+    r_value.valueRef = x_value;
+    r_value.type = kType;
+}
+
+// Getters. Each calls the getter of its shape and makes an execution value
+// of what it wrote; on the getter's failure nothing is stored and what it
+// handed over is released all the same.
+using GetFunction = bool (*)(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, bool* x_mixed, QVExecValue& r_value);
+
+// Stores the getter's answer: a store of the value alone, or one that needs
+// the context and the entry and can fail.
+template<auto kStore, typename T>
+bool StoreAnswer(
+    QVExecContext& context, const QVPropertyEntry& entry, const T& value, QVExecValue& r_value)
+{
+    if constexpr (std::is_invocable_v<decltype(kStore), const T&, QVExecValue&>) {
+        kStore(value, r_value);
+        return true;
+    } else {
+        return kStore(context, entry, value, r_value);
+    }
+}
+
+// A value of one piece: a number, a flag, a character, a colour, a
+// rectangle, a point, a set or enumeration value, or four or two integers.
+template<QVPropertyGetterShape kShape, typename T, auto kStore>
+bool GetScalar(QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target,
+    bool* x_mixed, QVExecValue& r_value)
+{
+    bool mixed = false;
+    T value {};
+    CallGetter<kShape>(context, entry, target, mixed, value);
+    if (context.HasError()) return false;
+    if (AnswerMixed(x_mixed, mixed)) return true;
+    return StoreAnswer<kStore>(context, entry, value, r_value);
+}
+
+// The same, which the getter may leave unset (empty).
+template<QVPropertyGetterShape kShape, typename T, auto kStore>
+bool GetOptional(QVExecContext& context, const QVPropertyEntry& entry,
     const QVPropertyTarget& target, bool* x_mixed, QVExecValue& r_value)
 {
-    const QVPropertyGetter& getter = entry.getter;
-    using Shape = QVPropertyGetterShape;
     bool mixed = false;
-    auto failed = [&]() { return context.HasError(); };
-    auto answerMixed = [&]() {
-        if (x_mixed != nullptr) *x_mixed = mixed;
-        return mixed;
-    };
-    switch (entry.type) {
-    case kQVPropertyTypeAny: {
-        CheckGetter(entry, Shape::Value);
-        QVValueRef value = nullptr;
-        getter.asValue(context, target, value);
-        if (failed()) {
-            if (value != nullptr) QVValueRelease(value);
-            return false;
-        }
-        r_value.valueRef = value != nullptr ? value : QVValueRetain(kQVEmptyString);
-        r_value.type = kQVExecValueTypeValue;
-        return true;
+    T storage {};
+    T* value = &storage;
+    CallGetter<kShape>(context, entry, target, mixed, value);
+    if (context.HasError()) return false;
+    if (AnswerMixed(x_mixed, mixed)) return true;
+    if (value != nullptr) return StoreAnswer<kStore>(context, entry, *value, r_value);
+    StoreEmpty(r_value);
+    return true;
+}
+
+// A foundation value the getter hands over.
+template<QVPropertyGetterShape kShape, typename Ref, auto kStore>
+bool GetReference(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, bool*, QVExecValue& r_value)
+{
+    bool mixed = false;
+    Ref value = nullptr;
+    CallGetter<kShape>(context, entry, target, mixed, value);
+    if (context.HasError()) {
+        if (value != nullptr) QVValueRelease(value);
+        return false;
     }
-    case kQVPropertyTypeBool:
-    case kQVPropertyTypeMixedBool: {
-        bool flag = false;
-        if (entry.type == kQVPropertyTypeBool) {
-            CheckGetter(entry, Shape::Bool);
-            getter.asBool(context, target, flag);
-        } else {
-            CheckGetter(entry, Shape::MixedBool);
-            getter.asMixedBool(context, target, mixed, flag);
-        }
-        if (failed()) return false;
-        if (!answerMixed()) StoreBool(flag, r_value);
-        return true;
+    kStore(value, r_value);
+    return true;
+}
+
+template<QVPropertyGetterShape kShape>
+bool GetOptionalString(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, bool* x_mixed, QVExecValue& r_value)
+{
+    bool mixed = false;
+    QVStringRef storage = nullptr;
+    QVStringRef* value = &storage;
+    CallGetter<kShape>(context, entry, target, mixed, value);
+    QVStringRef string = value != nullptr ? *value : nullptr;
+    if (context.HasError() || AnswerMixed(x_mixed, mixed)) {
+        if (string != nullptr) QVValueRelease(string);
+        return !context.HasError();
     }
-    case kQVPropertyTypeInt16:
-    case kQVPropertyTypeMixedInt16: {
-        int16_t number = 0;
-        if (entry.type == kQVPropertyTypeInt16) {
-            CheckGetter(entry, Shape::Int16);
-            getter.asInt16(context, target, number);
-        } else {
-            CheckGetter(entry, Shape::MixedInt16);
-            getter.asMixedInt16(context, target, mixed, number);
-        }
-        if (failed()) return false;
-        if (!answerMixed()) StoreScalar<int32_t>(number, kQVExecValueTypeInt, r_value);
-        return true;
+    StoreStringValue(string, r_value);
+    return true;
+}
+
+// The text of four integers; stored as left, top, width and height when
+// `kEdges`, and read as the four edges.
+template<bool kEdges>
+bool FormatQuad(QVExecContext& context, const QVPropertyEntry&, const QVPropertyQuad& value,
+    QVExecValue& r_value)
+{
+    QVPropertyQuad quad = value;
+    if constexpr (kEdges) {
+        quad.values[2] += quad.values[0];
+        quad.values[3] += quad.values[1];
     }
-    case kQVPropertyTypeInt32: {
-        CheckGetter(entry, Shape::Int32);
-        int32_t number = 0;
-        getter.asInt32(context, target, number);
-        if (failed()) return false;
-        StoreScalar<int32_t>(number, kQVExecValueTypeInt, r_value);
-        return true;
+    return StoreFormatted(context, "%d,%d,%d,%d", quad.values, 4, r_value);
+}
+
+bool FormatPair(QVExecContext& context, const QVPropertyEntry&, const QVPropertyPair& pair,
+    QVExecValue& r_value)
+{
+    int32_t values[2] = { pair.x, pair.y };
+    return StoreFormatted(context, "%d,%d", values, 2, r_value);
+}
+
+bool FormatSet(QVExecContext& context, const QVPropertyEntry& entry, const uint32_t& bits,
+    QVExecValue& r_value)
+{
+    return QVExecFormatSet(context, SetOf(entry), bits, r_value);
+}
+
+bool FormatEnum(QVExecContext& context, const QVPropertyEntry& entry, const uint32_t& value,
+    QVExecValue& r_value)
+{
+    return QVExecFormatEnum(context, EnumOf(entry), value, r_value);
+}
+
+template<QVPropertyGetterShape kShape>
+bool GetCustom(QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target,
+    bool* x_mixed, QVExecValue& r_value)
+{
+    const QVCustomTypeDescriptor& descriptor = CustomOf(entry);
+    void* value = NewCustomValue(context, descriptor);
+    if (value == nullptr) return false;
+    bool mixed = false;
+    CallGetter<kShape>(context, entry, target, mixed, value);
+    bool stored = true;
+    if (context.HasError() || AnswerMixed(x_mixed, mixed))
+        descriptor.free(context, value);
+    else
+        stored = StoreCustom(context, descriptor, value, r_value);
+    QVMemoryDelete(value);
+    return stored && !context.HasError();
+}
+
+template<QVChar kDelimiter>
+bool GetProperList(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, bool*, QVExecValue& r_value)
+{
+    bool mixed = false;
+    QVProperListRef list = nullptr;
+    CallGetter<QVPropertyGetterShape::ProperList>(context, entry, target, mixed, list);
+    if (context.HasError()) {
+        if (list != nullptr) QVValueRelease(list);
+        return false;
     }
-    case kQVPropertyTypeUInt16:
-    case kQVPropertyTypeMixedUInt16: {
-        uint16_t number = 0;
-        if (entry.type == kQVPropertyTypeUInt16) {
-            CheckGetter(entry, Shape::UInt16);
-            getter.asUInt16(context, target, number);
-        } else {
-            CheckGetter(entry, Shape::MixedUInt16);
-            getter.asMixedUInt16(context, target, mixed, number);
-        }
-        if (failed()) return false;
-        if (!answerMixed()) StoreScalar<uint32_t>(number, kQVExecValueTypeUInt, r_value);
-        return true;
+    return StoreProperList(context, list, kDelimiter, r_value);
+}
+
+// A list joined by the delimiter: `kStore` makes its text and frees the
+// elements, `kFree` frees them when nothing is stored.
+template<QVPropertyGetterShape kShape, typename Element, auto kFree, auto kStore, QVChar kDelimiter>
+bool GetList(QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target,
+    bool* x_mixed, QVExecValue& r_value)
+{
+    bool mixed = false;
+    uint32_t count = 0;
+    Element* elements = nullptr;
+    CallGetter<kShape>(context, entry, target, mixed, count, elements);
+    if (context.HasError() || AnswerMixed(x_mixed, mixed)) {
+        kFree(elements, count);
+        return !context.HasError();
     }
-    case kQVPropertyTypeUIntReadOnly:
-    case kQVPropertyTypeUInt32:
-    case kQVPropertyTypeMixedUInt:
-    case kQVPropertyTypeMixedUIntAlternate: {
-        uint32_t number = 0;
-        if (entry.type == kQVPropertyTypeUIntReadOnly || entry.type == kQVPropertyTypeUInt32) {
-            CheckGetter(entry, Shape::UInt32);
-            getter.asUInt32(context, target, number);
-        } else {
-            CheckGetter(entry, Shape::MixedUInt32);
-            getter.asMixedUInt32(context, target, mixed, number);
-        }
-        if (failed()) return false;
-        if (!answerMixed()) StoreScalar<uint32_t>(number, kQVExecValueTypeUInt, r_value);
-        return true;
+    return kStore(context, elements, count, kDelimiter, r_value);
+}
+
+template<typename Element> void FreeElements(Element* x_elements, uint32_t)
+{
+    QVMemoryDeleteArray(x_elements);
+}
+template<typename Element, auto kFormat>
+bool StoreFormattedList(QVExecContext& context, Element* x_elements, uint32_t count,
+    QVChar delimiter, QVExecValue& r_value)
+{
+    return StoreList(context, x_elements, count, delimiter, kFormat, r_value);
+}
+
+template<QVPropertyGetterShape kShape, QVChar kDelimiter>
+constexpr GetFunction GetStringList
+    = GetList<kShape, QVStringRef, QVExecStringListRelease, StoreStringList, kDelimiter>;
+// A list of integers, reals or points.
+template<QVPropertyGetterShape kShape, typename Element, auto kFormat, QVChar kDelimiter>
+constexpr GetFunction GetNumberList = GetList<kShape, Element, FreeElements<Element>,
+    StoreFormattedList<Element, kFormat>, kDelimiter>;
+
+bool GetRaw(QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target,
+    bool*, QVExecValue& r_value)
+{
+    bool mixed = false;
+    QVExecValue value = QVExecValueMakeNone();
+    CallGetter<QVPropertyGetterShape::Raw>(context, entry, target, mixed, value);
+    if (context.HasError()) {
+        QVExecValueRelease(value);
+        return false;
     }
-    case kQVPropertyTypeDouble: {
-        CheckGetter(entry, Shape::Double);
-        double number = 0;
-        getter.asDouble(context, target, number);
-        if (failed()) return false;
-        StoreDouble(number, r_value);
-        return true;
-    }
-    case kQVPropertyTypeChar: {
-        CheckGetter(entry, Shape::Char);
-        char character = 0;
-        getter.asChar(context, target, character);
-        if (failed()) return false;
-        r_value.charValue = character;
-        r_value.type = kQVExecValueTypeChar;
-        return true;
-    }
-    case kQVPropertyTypeString: {
-        CheckGetter(entry, Shape::String);
-        QVStringRef string = nullptr;
-        getter.asString(context, target, string);
-        if (failed()) {
-            if (string != nullptr) QVValueRelease(string);
-            return false;
-        }
-        StoreString(string != nullptr ? string : QVValueRetain(kQVEmptyString), r_value);
-        return true;
-    }
-    case kQVPropertyTypeData: {
-        CheckGetter(entry, Shape::Data);
-        QVDataRef data = nullptr;
-        getter.asData(context, target, data);
-        if (failed()) {
-            if (data != nullptr) QVValueRelease(data);
-            return false;
-        }
-        if (data == nullptr) {
-            StoreEmpty(r_value);
-            return true;
-        }
-        r_value.valueRef = data;
-        r_value.type = kQVExecValueTypeData;
-        return true;
-    }
-    case kQVPropertyTypeColor: {
-        CheckGetter(entry, Shape::Color);
-        QVExecColor color {};
-        getter.asColor(context, target, color);
-        if (failed()) return false;
-        r_value.colorValue = color;
-        r_value.type = kQVExecValueTypeColor;
-        return true;
-    }
-    case kQVPropertyTypeRectangle: {
-        CheckGetter(entry, Shape::Rectangle);
-        QVExecRectangle rectangle {};
-        getter.asRectangle(context, target, rectangle);
-        if (failed()) return false;
-        r_value.rectangleValue = rectangle;
-        r_value.type = kQVExecValueTypeRectangle;
-        return true;
-    }
-    case kQVPropertyTypePoint: {
-        CheckGetter(entry, Shape::Point);
-        QVExecPoint point {};
-        getter.asPoint(context, target, point);
-        if (failed()) return false;
-        r_value.pointValue = point;
-        r_value.type = kQVExecValueTypePoint;
-        return true;
-    }
-    case kQVPropertyTypeRectangle32: {
-        CheckGetter(entry, Shape::Quad);
-        QVPropertyQuad quad {};
-        getter.asQuad(context, target, quad);
-        if (failed()) return false;
-        // Stored as left, top, width and height; read as the four edges.
-        int32_t edges[4] = { quad.values[0], quad.values[1], quad.values[0] + quad.values[2],
-            quad.values[1] + quad.values[3] };
-        return StoreFormatted(context, "%d,%d,%d,%d", edges, 4, r_value);
-    }
-    case kQVPropertyTypeQuadRectangleSyntax:
-    case kQVPropertyTypeQuad: {
-        CheckGetter(entry, Shape::Quad);
-        QVPropertyQuad quad {};
-        getter.asQuad(context, target, quad);
-        if (failed()) return false;
-        return StoreFormatted(context, "%d,%d,%d,%d", quad.values, 4, r_value);
-    }
-    case kQVPropertyTypePoint32: {
-        CheckGetter(entry, Shape::Pair);
-        QVPropertyPair pair {};
-        getter.asPair(context, target, pair);
-        if (failed()) return false;
-        int32_t values[2] = { pair.x, pair.y };
-        return StoreFormatted(context, "%d,%d", values, 2, r_value);
-    }
-    case kQVPropertyTypeArray: {
-        CheckGetter(entry, Shape::Array);
-        QVArrayRef array = nullptr;
-        getter.asArray(context, target, array);
-        if (failed()) {
-            if (array != nullptr) QVValueRelease(array);
-            return false;
-        }
-        if (array == nullptr) {
-            StoreEmpty(r_value);
-            return true;
-        }
-        r_value.valueRef = array;
-        r_value.type = kQVExecValueTypeArray;
-        return true;
-    }
-    case kQVPropertyTypeSet: {
-        CheckGetter(entry, Shape::UInt32);
-        uint32_t bits = 0;
-        getter.asUInt32(context, target, bits);
-        if (failed()) return false;
-        return QVExecFormatSet(context, SetOf(entry), bits, r_value);
-    }
-    case kQVPropertyTypeEnum:
-    case kQVPropertyTypeMixedEnum: {
-        uint32_t value = 0;
-        if (entry.type == kQVPropertyTypeEnum) {
-            CheckGetter(entry, Shape::UInt32);
-            getter.asUInt32(context, target, value);
-        } else {
-            CheckGetter(entry, Shape::MixedUInt32);
-            getter.asMixedUInt32(context, target, mixed, value);
-        }
-        if (failed()) return false;
-        if (answerMixed()) return true;
-        return QVExecFormatEnum(context, EnumOf(entry), value, r_value);
-    }
-    case kQVPropertyTypeOptionalEnum:
-    case kQVPropertyTypeMixedOptionalEnum: {
-        uint32_t storage = 0;
-        uint32_t* value = &storage;
-        if (entry.type == kQVPropertyTypeOptionalEnum) {
-            CheckGetter(entry, Shape::OptionalUInt32);
-            getter.asOptionalUInt32(context, target, value);
-        } else {
-            CheckGetter(entry, Shape::MixedOptionalUInt32);
-            getter.asMixedOptionalUInt32(context, target, mixed, value);
-        }
-        if (failed()) return false;
-        if (answerMixed()) return true;
-        if (value == nullptr) {
-            StoreEmpty(r_value);
-            return true;
-        }
-        return QVExecFormatEnum(context, EnumOf(entry), *value, r_value);
-    }
-    case kQVPropertyTypeCustom:
-    case kQVPropertyTypeMixedCustom: {
-        const QVCustomTypeDescriptor& descriptor = CustomOf(entry);
-        void* value = NewCustomValue(context, descriptor);
-        if (value == nullptr) return false;
-        if (entry.type == kQVPropertyTypeCustom) {
-            CheckGetter(entry, Shape::Custom);
-            getter.asCustom(context, target, value);
-        } else {
-            CheckGetter(entry, Shape::MixedCustom);
-            getter.asMixedCustom(context, target, mixed, value);
-        }
-        bool stored = true;
-        if (failed() || answerMixed())
-            descriptor.free(context, value);
-        else
-            stored = StoreCustom(context, descriptor, value, r_value);
-        QVMemoryDelete(value);
-        return stored && !failed();
-    }
-    case kQVPropertyTypeOptionalBool:
-    case kQVPropertyTypeMixedOptionalBool: {
-        bool storage = false;
-        bool* value = &storage;
-        if (entry.type == kQVPropertyTypeOptionalBool) {
-            CheckGetter(entry, Shape::OptionalBool);
-            getter.asOptionalBool(context, target, value);
-        } else {
-            CheckGetter(entry, Shape::MixedOptionalBool);
-            getter.asMixedOptionalBool(context, target, mixed, value);
-        }
-        if (failed()) return false;
-        if (answerMixed()) return true;
-        if (value == nullptr)
-            StoreEmpty(r_value);
-        else
-            StoreBool(*value, r_value);
-        return true;
-    }
-    case kQVPropertyTypeOptionalUInt8:
-    case kQVPropertyTypeMixedOptionalUInt8: {
-        uint8_t storage = 0;
-        uint8_t* value = &storage;
-        if (entry.type == kQVPropertyTypeOptionalUInt8) {
-            CheckGetter(entry, Shape::OptionalUInt8);
-            getter.asOptionalUInt8(context, target, value);
-        } else {
-            CheckGetter(entry, Shape::MixedOptionalUInt8);
-            getter.asMixedOptionalUInt8(context, target, mixed, value);
-        }
-        if (failed()) return false;
-        if (answerMixed()) return true;
-        if (value == nullptr)
-            StoreEmpty(r_value);
-        else
-            StoreScalar<uint32_t>(*value, kQVExecValueTypeUInt, r_value);
-        return true;
-    }
-    case kQVPropertyTypeOptionalInt16:
-    case kQVPropertyTypeMixedOptionalInt16: {
-        int16_t storage = 0;
-        int16_t* value = &storage;
-        if (entry.type == kQVPropertyTypeOptionalInt16) {
-            CheckGetter(entry, Shape::OptionalInt16);
-            getter.asOptionalInt16(context, target, value);
-        } else {
-            CheckGetter(entry, Shape::MixedOptionalInt16);
-            getter.asMixedOptionalInt16(context, target, mixed, value);
-        }
-        if (failed()) return false;
-        if (answerMixed()) return true;
-        if (value == nullptr)
-            StoreEmpty(r_value);
-        else
-            StoreScalar<int32_t>(*value, kQVExecValueTypeInt, r_value);
-        return true;
-    }
-    case kQVPropertyTypeMixedOptionalInt32: {
-        CheckGetter(entry, Shape::MixedOptionalInt32);
-        int32_t storage = 0;
-        int32_t* value = &storage;
-        getter.asMixedOptionalInt32(context, target, mixed, value);
-        if (failed()) return false;
-        if (answerMixed()) return true;
-        if (value == nullptr)
-            StoreEmpty(r_value);
-        else
-            StoreScalar<int32_t>(*value, kQVExecValueTypeInt, r_value);
-        return true;
-    }
-    case kQVPropertyTypeOptionalUInt16:
-    case kQVPropertyTypeMixedOptionalUInt16: {
-        uint16_t storage = 0;
-        uint16_t* value = &storage;
-        if (entry.type == kQVPropertyTypeOptionalUInt16) {
-            CheckGetter(entry, Shape::OptionalUInt16);
-            getter.asOptionalUInt16(context, target, value);
-        } else {
-            CheckGetter(entry, Shape::MixedOptionalUInt16);
-            getter.asMixedOptionalUInt16(context, target, mixed, value);
-        }
-        if (failed()) return false;
-        if (answerMixed()) return true;
-        if (value == nullptr)
-            StoreEmpty(r_value);
-        else
-            StoreScalar<uint32_t>(*value, kQVExecValueTypeUInt, r_value);
-        return true;
-    }
-    case kQVPropertyTypeOptionalUInt32:
-    case kQVPropertyTypeMixedOptionalUInt32: {
-        uint32_t storage = 0;
-        uint32_t* value = &storage;
-        if (entry.type == kQVPropertyTypeOptionalUInt32) {
-            CheckGetter(entry, Shape::OptionalUInt32);
-            getter.asOptionalUInt32(context, target, value);
-        } else {
-            CheckGetter(entry, Shape::MixedOptionalUInt32);
-            getter.asMixedOptionalUInt32(context, target, mixed, value);
-        }
-        if (failed()) return false;
-        if (answerMixed()) return true;
-        if (value == nullptr)
-            StoreEmpty(r_value);
-        else
-            StoreScalar<uint32_t>(*value, kQVExecValueTypeUInt, r_value);
-        return true;
-    }
-    case kQVPropertyTypeOptionalDouble: {
-        CheckGetter(entry, Shape::OptionalDouble);
-        double storage = 0;
-        double* value = &storage;
-        getter.asOptionalDouble(context, target, value);
-        if (failed()) return false;
-        if (value == nullptr)
-            StoreEmpty(r_value);
-        else
-            StoreDouble(*value, r_value);
-        return true;
-    }
-    case kQVPropertyTypeOptionalString:
-    case kQVPropertyTypeMixedOptionalString: {
-        QVStringRef storage = nullptr;
-        QVStringRef* value = &storage;
-        if (entry.type == kQVPropertyTypeOptionalString) {
-            CheckGetter(entry, Shape::OptionalString);
-            getter.asOptionalString(context, target, value);
-        } else {
-            CheckGetter(entry, Shape::MixedOptionalString);
-            getter.asMixedOptionalString(context, target, mixed, value);
-        }
-        QVStringRef string = value != nullptr ? *value : nullptr;
-        if (failed() || answerMixed()) {
-            if (string != nullptr) QVValueRelease(string);
-            return !failed();
-        }
-        StoreString(string != nullptr ? string : QVValueRetain(kQVEmptyString), r_value);
-        return true;
-    }
-    case kQVPropertyTypeOptionalRectangle: {
-        CheckGetter(entry, Shape::OptionalRectangle);
-        QVExecRectangle storage {};
-        QVExecRectangle* value = &storage;
-        getter.asOptionalRectangle(context, target, value);
-        if (failed()) return false;
-        if (value == nullptr) {
-            StoreEmpty(r_value);
-            return true;
-        }
-        r_value.rectangleValue = *value;
-        r_value.type = kQVExecValueTypeRectangle;
-        return true;
-    }
-    case kQVPropertyTypeOptionalPoint: {
-        CheckGetter(entry, Shape::OptionalPoint);
-        QVExecPoint storage {};
-        QVExecPoint* value = &storage;
-        getter.asOptionalPoint(context, target, value);
-        if (failed()) return false;
-        if (value == nullptr) {
-            StoreEmpty(r_value);
-            return true;
-        }
-        r_value.pointValue = *value;
-        r_value.type = kQVExecValueTypePoint;
-        return true;
-    }
-    case kQVPropertyTypeOptionalColor: {
-        CheckGetter(entry, Shape::OptionalColor);
-        QVExecColor storage {};
-        QVExecColor* value = &storage;
-        getter.asOptionalColor(context, target, value);
-        if (failed()) return false;
-        if (value == nullptr) {
-            StoreEmpty(r_value);
-            return true;
-        }
-        r_value.colorValue = *value;
-        r_value.type = kQVExecValueTypeColor;
-        return true;
-    }
-    case kQVPropertyTypeName: {
-        CheckGetter(entry, Shape::Name);
-        QVNameRef name = nullptr;
-        getter.asName(context, target, name);
-        if (failed()) {
-            if (name != nullptr) QVValueRelease(name);
-            return false;
-        }
-        r_value.valueRef = name != nullptr ? name : QVValueRetain(kQVEmptyName);
-        r_value.type = kQVExecValueTypeName;
-        return true;
-    }
-    case kQVPropertyTypeProperListByLines:
-    case kQVPropertyTypeProperListByCommas: {
-        CheckGetter(entry, Shape::ProperList);
-        QVProperListRef list = nullptr;
-        getter.asProperList(context, target, list);
-        if (failed()) {
-            if (list != nullptr) QVValueRelease(list);
-            return false;
-        }
-        QVChar delimiter = entry.type == kQVPropertyTypeProperListByLines ? kLineFeed : kComma;
-        return StoreProperList(context, list, delimiter, r_value);
-    }
-    case kQVPropertyTypeStringListByLines:
-    case kQVPropertyTypeStringListByCommas:
-    case kQVPropertyTypeMixedStringListByCommas: {
-        uint32_t count = 0;
-        QVStringRef* elements = nullptr;
-        if (entry.type == kQVPropertyTypeMixedStringListByCommas) {
-            CheckGetter(entry, Shape::MixedStringList);
-            getter.asMixedStringList(context, target, mixed, count, elements);
-        } else {
-            CheckGetter(entry, Shape::StringList);
-            getter.asStringList(context, target, count, elements);
-        }
-        if (failed() || answerMixed()) {
-            QVExecStringListRelease(elements, count);
-            return !failed();
-        }
-        QVChar delimiter = entry.type == kQVPropertyTypeStringListByLines ? kLineFeed : kComma;
-        return StoreStringList(context, elements, count, delimiter, r_value);
-    }
-    case kQVPropertyTypeIntegerListByLines:
-    case kQVPropertyTypeIntegerListByCommas:
-    case kQVPropertyTypeMixedIntegerListByCommas:
-    case kQVPropertyTypeMixedIntegerListByLines: {
-        uint32_t count = 0;
-        int32_t* elements = nullptr;
-        bool plain = entry.type == kQVPropertyTypeIntegerListByLines
-            || entry.type == kQVPropertyTypeIntegerListByCommas;
-        if (plain) {
-            CheckGetter(entry, Shape::IntegerList);
-            getter.asIntegerList(context, target, count, elements);
-        } else {
-            CheckGetter(entry, Shape::MixedIntegerList);
-            getter.asMixedIntegerList(context, target, mixed, count, elements);
-        }
-        if (failed() || answerMixed()) {
-            QVMemoryDeleteArray(elements);
-            return !failed();
-        }
-        QVChar delimiter = entry.type == kQVPropertyTypeIntegerListByLines
-                || entry.type == kQVPropertyTypeMixedIntegerListByLines
-            ? kLineFeed
-            : kComma;
-        return StoreList(context, elements, count, delimiter, QVExecFormatIntegerList, r_value);
-    }
-    case kQVPropertyTypeRealListByLines: {
-        CheckGetter(entry, Shape::RealList);
-        uint32_t count = 0;
-        double* elements = nullptr;
-        getter.asRealList(context, target, count, elements);
-        if (failed()) {
-            QVMemoryDeleteArray(elements);
-            return false;
-        }
-        return StoreList(context, elements, count, kLineFeed, QVExecFormatRealList, r_value);
-    }
-    case kQVPropertyTypePointListByLines:
-    case kQVPropertyTypePointListLenient: {
-        CheckGetter(entry, Shape::PointList);
-        uint32_t count = 0;
-        QVExecPoint* elements = nullptr;
-        getter.asPointList(context, target, count, elements);
-        if (failed()) {
-            QVMemoryDeleteArray(elements);
-            return false;
-        }
-        return StoreList(context, elements, count, kLineFeed, QVExecFormatPointList, r_value);
-    }
-    case kQVPropertyTypeRaw: {
-        CheckGetter(entry, Shape::Raw);
-        QVExecValue value = QVExecValueMakeNone();
-        getter.asRaw(context, target, value);
-        if (failed()) {
-            QVExecValueRelease(value);
-            return false;
-        }
-        r_value = value;
-        return true;
-    }
-    default:
-        BadEntry(entry);
-    }
+    r_value = value;
+    return true;
 }
 
 // Converts the incoming value to the code, consuming it.
@@ -843,406 +539,430 @@ bool InRange(const QVExecValue& value, int64_t minimum, int64_t maximum)
     return number >= minimum && number <= maximum;
 }
 
-// The setter's call by value type. `base` is the code whose setter shape
-// and conversion apply (a chunk form's base form).
-QVPropertySetOutcome SetByType(QVExecContext& context, const QVPropertyEntry& entry,
-    QVPropertyType base, const QVPropertyTarget& target, QVExecValue& x_value)
-{
-    const QVPropertySetter& setter = entry.setter;
-    using Shape = QVPropertySetterShape;
-    using Outcome = QVPropertySetOutcome;
-    QVExecValue converted = QVExecValueMakeNone();
-    bool optional = false;
-    switch (base) {
-    case kQVPropertyTypeOptionalBool:
-    case kQVPropertyTypeOptionalUInt8:
-    case kQVPropertyTypeOptionalInt16:
-    case kQVPropertyTypeOptionalUInt16:
-    case kQVPropertyTypeOptionalUInt32:
-    case kQVPropertyTypeOptionalDouble:
-    case kQVPropertyTypeOptionalString:
-    case kQVPropertyTypeOptionalRectangle:
-    case kQVPropertyTypeOptionalPoint:
-    case kQVPropertyTypeOptionalColor:
-    case kQVPropertyTypeOptionalEnum:
-        optional = true;
-        break;
-    default:
-        break;
-    }
-    // An empty untyped value unsets an optional property, unconverted.
-    if (optional && IsUnset(x_value)) {
-        QVExecValueRelease(x_value);
-        switch (base) {
-        case kQVPropertyTypeOptionalBool:
-            CheckSetter(entry, Shape::OptionalBool);
-            setter.asOptionalBool(context, target, nullptr);
-            break;
-        case kQVPropertyTypeOptionalUInt8:
-            CheckSetter(entry, Shape::OptionalUInt8);
-            setter.asOptionalUInt8(context, target, nullptr);
-            break;
-        case kQVPropertyTypeOptionalInt16:
-            CheckSetter(entry, Shape::OptionalInt16);
-            setter.asOptionalInt16(context, target, nullptr);
-            break;
-        case kQVPropertyTypeOptionalUInt16:
-            CheckSetter(entry, Shape::OptionalUInt16);
-            setter.asOptionalUInt16(context, target, nullptr);
-            break;
-        case kQVPropertyTypeOptionalUInt32:
-        case kQVPropertyTypeOptionalEnum:
-            CheckSetter(entry, Shape::OptionalUInt32);
-            setter.asOptionalUInt32(context, target, nullptr);
-            break;
-        case kQVPropertyTypeOptionalDouble:
-            CheckSetter(entry, Shape::OptionalDouble);
-            setter.asOptionalDouble(context, target, nullptr);
-            break;
-        case kQVPropertyTypeOptionalString:
-            CheckSetter(entry, Shape::OptionalString);
-            setter.asOptionalString(context, target, nullptr);
-            break;
-        case kQVPropertyTypeOptionalRectangle:
-            CheckSetter(entry, Shape::OptionalRectangle);
-            setter.asOptionalRectangle(context, target, nullptr);
-            break;
-        case kQVPropertyTypeOptionalPoint:
-            CheckSetter(entry, Shape::OptionalPoint);
-            setter.asOptionalPoint(context, target, nullptr);
-            break;
-        default:
-            CheckSetter(entry, Shape::OptionalColor);
-            setter.asOptionalColor(context, target, nullptr);
-            break;
-        }
-        return AfterSetter(context);
-    }
+// Setters. Each converts the incoming value, consuming it, for the setter
+// of its shape and calls it.
+using SetFunction = QVPropertySetOutcome (*)(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, QVExecValue& x_value);
+using Outcome = QVPropertySetOutcome;
 
-    switch (base) {
-    case kQVPropertyTypeAny: {
-        CheckSetter(entry, Shape::Value);
-        if (!Convert(context, x_value, kQVExecValueTypeValue, converted)) return Outcome::NotConverted;
-        setter.asValue(context, target, converted.valueRef);
-        QVExecValueRelease(converted);
-        return AfterSetter(context);
+// An optional property: an empty untyped value unsets it, unconverted;
+// another is set as `kSet` sets it.
+template<QVPropertySetterShape kShape, SetFunction kSet>
+Outcome SetOptional(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, QVExecValue& x_value)
+{
+    if (!IsUnset(x_value)) return kSet(context, entry, target, x_value);
+    QVExecValueRelease(x_value);
+    CheckSetter(entry, kShape);
+    (entry.setter.*SetterOf<kShape>::kMember)(context, target, nullptr);
+    return AfterSetter(context);
+}
+
+// A value converted to the execution code and read from its field; a
+// narrower integer must lie in the range of its type.
+template<QVPropertySetterShape kShape, QVExecValueType kType, auto kField, typename T>
+Outcome SetScalar(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, QVExecValue& x_value)
+{
+    QVExecValue converted = QVExecValueMakeNone();
+    if (!Convert(context, x_value, kType, converted)) return Outcome::NotConverted;
+    using Field = std::remove_reference_t<decltype(converted.*kField)>;
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, Field>) {
+        if (!InRange(converted, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()))
+            return Throw(context, kQVExecErrorBadRange);
     }
-    case kQVPropertyTypeBool:
-    case kQVPropertyTypeOptionalBool: {
-        if (!Convert(context, x_value, kQVExecValueTypeBool, converted)) return Outcome::NotConverted;
-        if (base == kQVPropertyTypeBool) {
-            CheckSetter(entry, Shape::Bool);
-            setter.asBool(context, target, converted.boolValue);
-        } else {
-            CheckSetter(entry, Shape::OptionalBool);
-            setter.asOptionalBool(context, target, &converted.boolValue);
-        }
-        return AfterSetter(context);
+    T value = static_cast<T>(converted.*kField);
+    CallSetter<kShape>(context, entry, target, value);
+    return AfterSetter(context);
+}
+
+// A foundation value, converted to the execution code and released after
+// the setter.
+template<QVPropertySetterShape kShape, QVExecValueType kType, typename Ref>
+Outcome SetReference(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, QVExecValue& x_value)
+{
+    QVExecValue converted = QVExecValueMakeNone();
+    if (!Convert(context, x_value, kType, converted)) return Outcome::NotConverted;
+    auto value = static_cast<Ref>(converted.valueRef);
+    CallSetter<kShape>(context, entry, target, value);
+    QVExecValueRelease(converted);
+    return AfterSetter(context);
+}
+
+// The text readers of the four-integer and two-integer forms.
+bool ReadRectangle32(QVStringRef text, QVPropertyQuad& r_quad)
+{
+    int32_t* values = r_quad.values;
+    bool read = QVUtilStringToRectangle32(text, values[0], values[1], values[2], values[3]);
+    // Passed as left, top, width and height.
+    values[2] -= values[0];
+    values[3] -= values[1];
+    return read;
+}
+bool ReadRectangle(QVStringRef text, QVPropertyQuad& r_quad)
+{
+    int16_t edges[4] = {};
+    bool read = QVUtilStringToRectangle(text, edges[0], edges[1], edges[2], edges[3]);
+    for (uint32_t index = 0; index < 4; index++)
+        r_quad.values[index] = edges[index];
+    return read;
+}
+bool ReadQuad(QVStringRef text, QVPropertyQuad& r_quad)
+{
+    int16_t numbers[4] = {};
+    bool read = QVUtilStringToInt16Quad(text, numbers);
+    for (uint32_t index = 0; index < 4; index++)
+        r_quad.values[index] = numbers[index];
+    return read;
+}
+bool ReadPair(QVStringRef text, QVPropertyPair& r_pair)
+{
+    return QVUtilStringToTwoIntegers(text, r_pair.x, r_pair.y);
+}
+
+// Integers read from the value's text; text that does not read is the error.
+template<QVPropertySetterShape kShape, typename T, bool (*kRead)(QVStringRef, T&), uint32_t kError>
+Outcome SetFromText(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, QVExecValue& x_value)
+{
+    QVStringRef text = nullptr;
+    if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
+    T value {};
+    bool read = kRead(text, value);
+    QVValueRelease(text);
+    if (!read) {
+        QVErrorReset();
+        return Throw(context, kError);
     }
-    case kQVPropertyTypeInt16:
-    case kQVPropertyTypeOptionalInt16: {
-        if (!Convert(context, x_value, kQVExecValueTypeInt, converted)) return Outcome::NotConverted;
-        if (!InRange(converted, INT16_MIN, INT16_MAX)) return Throw(context, kErrorRange);
-        auto number = static_cast<int16_t>(converted.intValue);
-        if (base == kQVPropertyTypeInt16) {
-            CheckSetter(entry, Shape::Int16);
-            setter.asInt16(context, target, number);
-        } else {
-            CheckSetter(entry, Shape::OptionalInt16);
-            setter.asOptionalInt16(context, target, &number);
-        }
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeInt32: {
-        CheckSetter(entry, Shape::Int32);
-        if (!Convert(context, x_value, kQVExecValueTypeInt, converted)) return Outcome::NotConverted;
-        setter.asInt32(context, target, converted.intValue);
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeUInt16:
-    case kQVPropertyTypeOptionalUInt16: {
-        if (!Convert(context, x_value, kQVExecValueTypeUInt, converted)) return Outcome::NotConverted;
-        if (!InRange(converted, 0, UINT16_MAX)) return Throw(context, kErrorRange);
-        auto number = static_cast<uint16_t>(converted.uintValue);
-        if (base == kQVPropertyTypeUInt16) {
-            CheckSetter(entry, Shape::UInt16);
-            setter.asUInt16(context, target, number);
-        } else {
-            CheckSetter(entry, Shape::OptionalUInt16);
-            setter.asOptionalUInt16(context, target, &number);
-        }
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeOptionalUInt8: {
-        CheckSetter(entry, Shape::OptionalUInt8);
-        if (!Convert(context, x_value, kQVExecValueTypeUInt, converted)) return Outcome::NotConverted;
-        if (!InRange(converted, 0, UINT8_MAX)) return Throw(context, kErrorRange);
-        auto number = static_cast<uint8_t>(converted.uintValue);
-        setter.asOptionalUInt8(context, target, &number);
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeUInt32:
-    case kQVPropertyTypeOptionalUInt32: {
-        if (!Convert(context, x_value, kQVExecValueTypeUInt, converted)) return Outcome::NotConverted;
-        if (base == kQVPropertyTypeUInt32) {
-            CheckSetter(entry, Shape::UInt32);
-            setter.asUInt32(context, target, converted.uintValue);
-        } else {
-            CheckSetter(entry, Shape::OptionalUInt32);
-            setter.asOptionalUInt32(context, target, &converted.uintValue);
-        }
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeDouble:
-    case kQVPropertyTypeOptionalDouble: {
-        if (!Convert(context, x_value, kQVExecValueTypeDouble, converted))
-            return Outcome::NotConverted;
-        if (base == kQVPropertyTypeDouble) {
-            CheckSetter(entry, Shape::Double);
-            setter.asDouble(context, target, converted.doubleValue);
-        } else {
-            CheckSetter(entry, Shape::OptionalDouble);
-            setter.asOptionalDouble(context, target, &converted.doubleValue);
-        }
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeChar: {
-        CheckSetter(entry, Shape::Char);
-        if (!Convert(context, x_value, kQVExecValueTypeChar, converted)) return Outcome::NotConverted;
-        setter.asChar(context, target, converted.charValue);
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeString:
-    case kQVPropertyTypeOptionalString: {
-        if (!Convert(context, x_value, kQVExecValueTypeString, converted))
-            return Outcome::NotConverted;
-        auto string = static_cast<QVStringRef>(converted.valueRef);
-        if (base == kQVPropertyTypeString) {
-            CheckSetter(entry, Shape::String);
-            setter.asString(context, target, string);
-        } else {
-            CheckSetter(entry, Shape::OptionalString);
-            setter.asOptionalString(context, target, &string);
-        }
-        QVExecValueRelease(converted);
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeData: {
-        CheckSetter(entry, Shape::Data);
-        if (!Convert(context, x_value, kQVExecValueTypeData, converted)) return Outcome::NotConverted;
-        setter.asData(context, target, static_cast<QVDataRef>(converted.valueRef));
-        QVExecValueRelease(converted);
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeColor:
-    case kQVPropertyTypeOptionalColor: {
-        if (!Convert(context, x_value, kQVExecValueTypeColor, converted))
-            return Outcome::NotConverted;
-        if (base == kQVPropertyTypeColor) {
-            CheckSetter(entry, Shape::Color);
-            setter.asColor(context, target, converted.colorValue);
-        } else {
-            CheckSetter(entry, Shape::OptionalColor);
-            setter.asOptionalColor(context, target, &converted.colorValue);
-        }
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeRectangle:
-    case kQVPropertyTypeOptionalRectangle: {
-        if (!Convert(context, x_value, kQVExecValueTypeRectangle, converted))
-            return Outcome::NotConverted;
-        if (base == kQVPropertyTypeRectangle) {
-            CheckSetter(entry, Shape::Rectangle);
-            setter.asRectangle(context, target, converted.rectangleValue);
-        } else {
-            CheckSetter(entry, Shape::OptionalRectangle);
-            setter.asOptionalRectangle(context, target, &converted.rectangleValue);
-        }
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypePoint:
-    case kQVPropertyTypeOptionalPoint: {
-        if (!Convert(context, x_value, kQVExecValueTypePoint, converted))
-            return Outcome::NotConverted;
-        if (base == kQVPropertyTypePoint) {
-            CheckSetter(entry, Shape::Point);
-            setter.asPoint(context, target, converted.pointValue);
-        } else {
-            CheckSetter(entry, Shape::OptionalPoint);
-            setter.asOptionalPoint(context, target, &converted.pointValue);
-        }
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeRectangle32:
-    case kQVPropertyTypeQuadRectangleSyntax:
-    case kQVPropertyTypeQuad:
-    case kQVPropertyTypePoint32: {
-        QVStringRef text = nullptr;
-        if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
-        QVPropertyQuad quad {};
-        QVPropertyPair pair {};
-        bool read = false;
-        if (base == kQVPropertyTypeRectangle32) {
-            int32_t* values = quad.values;
-            read = QVUtilStringToRectangle32(text, values[0], values[1], values[2], values[3]);
-            // Passed as left, top, width and height.
-            values[2] -= values[0];
-            values[3] -= values[1];
-        } else if (base == kQVPropertyTypeQuadRectangleSyntax) {
-            int16_t edges[4] = {};
-            read = QVUtilStringToRectangle(text, edges[0], edges[1], edges[2], edges[3]);
-            for (uint32_t index = 0; index < 4; index++)
-                quad.values[index] = edges[index];
-        } else if (base == kQVPropertyTypeQuad) {
-            int16_t numbers[4] = {};
-            read = QVUtilStringToInt16Quad(text, numbers);
-            for (uint32_t index = 0; index < 4; index++)
-                quad.values[index] = numbers[index];
-        } else {
-            read = QVUtilStringToTwoIntegers(text, pair.x, pair.y);
-        }
+    CallSetter<kShape>(context, entry, target, value);
+    return AfterSetter(context);
+}
+
+Outcome SetSet(QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target,
+    QVExecValue& x_value)
+{
+    CheckSetter(entry, QVPropertySetterShape::UInt32);
+    uint32_t bits = 0;
+    if (!QVExecParseSet(context, SetOf(entry), x_value, bits)) return Outcome::NotConverted;
+    CallSetter<QVPropertySetterShape::UInt32>(context, entry, target, bits);
+    return AfterSetter(context);
+}
+
+template<QVPropertySetterShape kShape>
+Outcome SetEnum(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, QVExecValue& x_value)
+{
+    uint32_t value = 0;
+    if (!QVExecParseEnum(context, EnumOf(entry), x_value, value))
+        return context.HasError() ? Outcome::Failed : Outcome::NotConverted;
+    CallSetter<kShape>(context, entry, target, value);
+    return AfterSetter(context);
+}
+
+Outcome SetCustom(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, QVExecValue& x_value)
+{
+    CheckSetter(entry, QVPropertySetterShape::Custom);
+    const QVCustomTypeDescriptor& descriptor = CustomOf(entry);
+    QVStringRef text = nullptr;
+    if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
+    void* value = NewCustomValue(context, descriptor);
+    if (value == nullptr) {
         QVValueRelease(text);
-        if (!read) {
-            QVErrorReset();
-            return Throw(context, base == kQVPropertyTypePoint32 ? kErrorPoint : kErrorRectangle);
-        }
-        if (base == kQVPropertyTypePoint32) {
-            CheckSetter(entry, Shape::Pair);
-            setter.asPair(context, target, pair);
-        } else {
-            CheckSetter(entry, Shape::Quad);
-            setter.asQuad(context, target, quad);
-        }
-        return AfterSetter(context);
+        return Outcome::Failed;
     }
-    case kQVPropertyTypeArray: {
-        CheckSetter(entry, Shape::Array);
-        if (!Convert(context, x_value, kQVExecValueTypeArray, converted))
-            return Outcome::NotConverted;
-        setter.asArray(context, target, static_cast<QVArrayRef>(converted.valueRef));
-        QVExecValueRelease(converted);
-        return AfterSetter(context);
+    bool parsed = descriptor.parse(context, text, value);
+    QVValueRelease(text);
+    if (parsed) entry.setter.asCustom(context, target, value);
+    descriptor.free(context, value);
+    QVMemoryDelete(value);
+    if (!parsed) {
+        context.SetStatus(kQVExecStatusError);
+        return Outcome::NotConverted;
     }
-    case kQVPropertyTypeSet: {
-        CheckSetter(entry, Shape::UInt32);
-        uint32_t bits = 0;
-        if (!QVExecParseSet(context, SetOf(entry), x_value, bits)) return Outcome::NotConverted;
-        setter.asUInt32(context, target, bits);
-        return AfterSetter(context);
+    return AfterSetter(context);
+}
+
+template<QVChar kDelimiter>
+Outcome SetStringList(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, QVExecValue& x_value)
+{
+    CheckSetter(entry, QVPropertySetterShape::StringList);
+    QVStringRef text = nullptr;
+    if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
+    uint32_t count = 0;
+    QVStringRef* elements = nullptr;
+    bool split = QVExecParseStringList(context, text, kDelimiter, count, elements);
+    QVValueRelease(text);
+    if (!split) return Throw(context, kQVExecErrorBadList);
+    entry.setter.asStringList(context, target, count, elements);
+    QVExecStringListRelease(elements, count);
+    return AfterSetter(context);
+}
+
+// The list readers of the number and point lists.
+template<QVChar kDelimiter>
+bool ReadUnsignedList(
+    QVExecContext& context, QVStringRef text, uint32_t& r_count, uint32_t*& r_elements)
+{
+    return QVExecParseUnsignedList(context, text, kDelimiter, r_count, r_elements);
+}
+bool ReadRealList(QVExecContext& context, QVStringRef text, uint32_t& r_count, double*& r_elements)
+{
+    return QVExecParseRealList(context, text, kLineFeed, r_count, r_elements);
+}
+bool ReadPointList(
+    QVExecContext& context, QVStringRef text, uint32_t& r_count, QVExecPoint*& r_elements)
+{
+    return QVExecParsePointList(context, text, kLineFeed, r_count, r_elements);
+}
+bool ReadPointListLeniently(
+    QVExecContext&, QVStringRef text, uint32_t& r_count, QVExecPoint*& r_elements)
+{
+    return QVUtilStringToPointList(text, r_elements, r_count);
+}
+
+// A list read from the value's text; a list that does not read is the error.
+template<QVPropertySetterShape kShape, typename Element,
+    bool (*kRead)(QVExecContext&, QVStringRef, uint32_t&, Element*&), uint32_t kError>
+Outcome SetList(QVExecContext& context, const QVPropertyEntry& entry,
+    const QVPropertyTarget& target, QVExecValue& x_value)
+{
+    CheckSetter(entry, kShape);
+    QVStringRef text = nullptr;
+    if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
+    uint32_t count = 0;
+    Element* elements = nullptr;
+    bool split = kRead(context, text, count, elements);
+    QVValueRelease(text);
+    if (!split) {
+        if constexpr (kError == kQVExecErrorBadList) QVErrorReset();
+        return Throw(context, kError);
     }
-    case kQVPropertyTypeEnum:
-    case kQVPropertyTypeOptionalEnum: {
-        uint32_t value = 0;
-        if (!QVExecParseEnum(context, EnumOf(entry), x_value, value))
-            return context.HasError() ? Outcome::Failed : Outcome::NotConverted;
-        if (base == kQVPropertyTypeEnum) {
-            CheckSetter(entry, Shape::UInt32);
-            setter.asUInt32(context, target, value);
-        } else {
-            CheckSetter(entry, Shape::OptionalUInt32);
-            setter.asOptionalUInt32(context, target, &value);
-        }
-        return AfterSetter(context);
+    (entry.setter.*SetterOf<kShape>::kMember)(context, target, count, elements);
+    QVMemoryDeleteArray(elements);
+    return AfterSetter(context);
+}
+
+Outcome SetRaw(QVExecContext& context, const QVPropertyEntry& entry, const QVPropertyTarget& target,
+    QVExecValue& x_value)
+{
+    CheckSetter(entry, QVPropertySetterShape::Raw);
+    entry.setter.asRaw(context, target, x_value);
+    QVExecValueRelease(x_value);
+    return AfterSetter(context);
+}
+
+// What a value type does: how its getter's answer becomes an execution
+// value, and how an incoming value is converted for its setter (none for
+// the read-only types). A chunk form's row sets as its plain form does.
+struct TypeRecord {
+    QVPropertyType type;
+    GetFunction get;
+    SetFunction set;
+};
+
+using GetShape = QVPropertyGetterShape;
+using SetShape = QVPropertySetterShape;
+
+// The setters that several types share.
+constexpr SetFunction kSetBool
+    = SetScalar<SetShape::Bool, kQVExecValueTypeBool, &QVExecValue::boolValue, bool>;
+constexpr SetFunction kSetOptionalBool = SetOptional<SetShape::OptionalBool,
+    SetScalar<SetShape::OptionalBool, kQVExecValueTypeBool, &QVExecValue::boolValue, bool>>;
+constexpr SetFunction kSetInt16
+    = SetScalar<SetShape::Int16, kQVExecValueTypeInt, &QVExecValue::intValue, int16_t>;
+constexpr SetFunction kSetOptionalInt16 = SetOptional<SetShape::OptionalInt16,
+    SetScalar<SetShape::OptionalInt16, kQVExecValueTypeInt, &QVExecValue::intValue, int16_t>>;
+constexpr SetFunction kSetUInt16
+    = SetScalar<SetShape::UInt16, kQVExecValueTypeUInt, &QVExecValue::uintValue, uint16_t>;
+constexpr SetFunction kSetOptionalUInt16 = SetOptional<SetShape::OptionalUInt16,
+    SetScalar<SetShape::OptionalUInt16, kQVExecValueTypeUInt, &QVExecValue::uintValue, uint16_t>>;
+constexpr SetFunction kSetOptionalUInt8 = SetOptional<SetShape::OptionalUInt8,
+    SetScalar<SetShape::OptionalUInt8, kQVExecValueTypeUInt, &QVExecValue::uintValue, uint8_t>>;
+constexpr SetFunction kSetOptionalUInt32 = SetOptional<SetShape::OptionalUInt32,
+    SetScalar<SetShape::OptionalUInt32, kQVExecValueTypeUInt, &QVExecValue::uintValue, uint32_t>>;
+constexpr SetFunction kSetOptionalString = SetOptional<SetShape::OptionalString,
+    SetReference<SetShape::OptionalString, kQVExecValueTypeString, QVStringRef>>;
+constexpr SetFunction kSetCustom = SetCustom;
+constexpr SetFunction kSetEnum = SetEnum<SetShape::UInt32>;
+constexpr SetFunction kSetOptionalEnum
+    = SetOptional<SetShape::OptionalUInt32, SetEnum<SetShape::OptionalUInt32>>;
+constexpr SetFunction kSetIntegerListByCommas
+    = SetList<SetShape::UnsignedList, uint32_t, ReadUnsignedList<kComma>, kQVExecErrorBadRange>;
+constexpr SetFunction kSetStringListByCommas = SetStringList<kComma>;
+
+// One row a type.
+constexpr TypeRecord kTypeRecords[] = {
+    { kQVPropertyTypeAny, GetReference<GetShape::Value, QVValueRef, StoreAnyValue>,
+        SetReference<SetShape::Value, kQVExecValueTypeValue, QVValueRef> },
+    { kQVPropertyTypeBool, GetScalar<GetShape::Bool, bool, StoreBool>, kSetBool },
+    { kQVPropertyTypeInt16, GetScalar<GetShape::Int16, int16_t, StoreInt>, kSetInt16 },
+    { kQVPropertyTypeInt32, GetScalar<GetShape::Int32, int32_t, StoreInt>,
+        SetScalar<SetShape::Int32, kQVExecValueTypeInt, &QVExecValue::intValue, int32_t> },
+    { kQVPropertyTypeUIntReadOnly, GetScalar<GetShape::UInt32, uint32_t, StoreUInt>, nullptr },
+    { kQVPropertyTypeUInt16, GetScalar<GetShape::UInt16, uint16_t, StoreUInt>, kSetUInt16 },
+    { kQVPropertyTypeUInt32, GetScalar<GetShape::UInt32, uint32_t, StoreUInt>,
+        SetScalar<SetShape::UInt32, kQVExecValueTypeUInt, &QVExecValue::uintValue, uint32_t> },
+    { kQVPropertyTypeDouble, GetScalar<GetShape::Double, double, StoreDouble>,
+        SetScalar<SetShape::Double, kQVExecValueTypeDouble, &QVExecValue::doubleValue, double> },
+    { kQVPropertyTypeChar, GetScalar<GetShape::Char, char, StoreChar>,
+        SetScalar<SetShape::Char, kQVExecValueTypeChar, &QVExecValue::charValue, char> },
+    { kQVPropertyTypeString, GetReference<GetShape::String, QVStringRef, StoreStringValue>,
+        SetReference<SetShape::String, kQVExecValueTypeString, QVStringRef> },
+    { kQVPropertyTypeData,
+        GetReference<GetShape::Data, QVDataRef, StoreOrEmpty<kQVExecValueTypeData, QVDataRef>>,
+        SetReference<SetShape::Data, kQVExecValueTypeData, QVDataRef> },
+    { kQVPropertyTypeColor, GetScalar<GetShape::Color, QVExecColor, StoreColor>,
+        SetScalar<SetShape::Color, kQVExecValueTypeColor, &QVExecValue::colorValue, QVExecColor> },
+    { kQVPropertyTypeRectangle, GetScalar<GetShape::Rectangle, QVExecRectangle, StoreRectangle>,
+        SetScalar<SetShape::Rectangle, kQVExecValueTypeRectangle, &QVExecValue::rectangleValue,
+            QVExecRectangle> },
+    { kQVPropertyTypeRectangle32, GetScalar<GetShape::Quad, QVPropertyQuad, FormatQuad<true>>,
+        SetFromText<SetShape::Quad, QVPropertyQuad, ReadRectangle32, kQVExecErrorBadRectangle> },
+    { kQVPropertyTypePoint, GetScalar<GetShape::Point, QVExecPoint, StorePoint>,
+        SetScalar<SetShape::Point, kQVExecValueTypePoint, &QVExecValue::pointValue, QVExecPoint> },
+    { kQVPropertyTypePoint32, GetScalar<GetShape::Pair, QVPropertyPair, FormatPair>,
+        SetFromText<SetShape::Pair, QVPropertyPair, ReadPair, kQVExecErrorBadPoint> },
+    { kQVPropertyTypeQuadRectangleSyntax,
+        GetScalar<GetShape::Quad, QVPropertyQuad, FormatQuad<false>>,
+        SetFromText<SetShape::Quad, QVPropertyQuad, ReadRectangle, kQVExecErrorBadRectangle> },
+    { kQVPropertyTypeQuad, GetScalar<GetShape::Quad, QVPropertyQuad, FormatQuad<false>>,
+        SetFromText<SetShape::Quad, QVPropertyQuad, ReadQuad, kQVExecErrorBadRectangle> },
+    { kQVPropertyTypeArray,
+        GetReference<GetShape::Array, QVArrayRef, StoreOrEmpty<kQVExecValueTypeArray, QVArrayRef>>,
+        SetReference<SetShape::Array, kQVExecValueTypeArray, QVArrayRef> },
+    { kQVPropertyTypeSet, GetScalar<GetShape::UInt32, uint32_t, FormatSet>, SetSet },
+    { kQVPropertyTypeEnum, GetScalar<GetShape::UInt32, uint32_t, FormatEnum>, kSetEnum },
+    { kQVPropertyTypeCustom, GetCustom<GetShape::Custom>, kSetCustom },
+    { kQVPropertyTypeOptionalBool, GetOptional<GetShape::OptionalBool, bool, StoreBool>,
+        kSetOptionalBool },
+    { kQVPropertyTypeOptionalUInt8, GetOptional<GetShape::OptionalUInt8, uint8_t, StoreUInt>,
+        kSetOptionalUInt8 },
+    { kQVPropertyTypeOptionalInt16, GetOptional<GetShape::OptionalInt16, int16_t, StoreInt>,
+        kSetOptionalInt16 },
+    { kQVPropertyTypeOptionalUInt16, GetOptional<GetShape::OptionalUInt16, uint16_t, StoreUInt>,
+        kSetOptionalUInt16 },
+    { kQVPropertyTypeOptionalUInt32, GetOptional<GetShape::OptionalUInt32, uint32_t, StoreUInt>,
+        kSetOptionalUInt32 },
+    { kQVPropertyTypeOptionalDouble, GetOptional<GetShape::OptionalDouble, double, StoreDouble>,
+        SetOptional<SetShape::OptionalDouble,
+            SetScalar<SetShape::OptionalDouble, kQVExecValueTypeDouble, &QVExecValue::doubleValue,
+                double>> },
+    { kQVPropertyTypeOptionalString, GetOptionalString<GetShape::OptionalString>,
+        kSetOptionalString },
+    { kQVPropertyTypeOptionalRectangle,
+        GetOptional<GetShape::OptionalRectangle, QVExecRectangle, StoreRectangle>,
+        SetOptional<SetShape::OptionalRectangle,
+            SetScalar<SetShape::OptionalRectangle, kQVExecValueTypeRectangle,
+                &QVExecValue::rectangleValue, QVExecRectangle>> },
+    { kQVPropertyTypeOptionalPoint, GetOptional<GetShape::OptionalPoint, QVExecPoint, StorePoint>,
+        SetOptional<SetShape::OptionalPoint,
+            SetScalar<SetShape::OptionalPoint, kQVExecValueTypePoint, &QVExecValue::pointValue,
+                QVExecPoint>> },
+    { kQVPropertyTypeOptionalColor, GetOptional<GetShape::OptionalColor, QVExecColor, StoreColor>,
+        SetOptional<SetShape::OptionalColor,
+            SetScalar<SetShape::OptionalColor, kQVExecValueTypeColor, &QVExecValue::colorValue,
+                QVExecColor>> },
+    { kQVPropertyTypeOptionalEnum, GetOptional<GetShape::OptionalUInt32, uint32_t, FormatEnum>,
+        kSetOptionalEnum },
+    { kQVPropertyTypeName, GetReference<GetShape::Name, QVNameRef, StoreNameValue>,
+        SetReference<SetShape::Name, kQVExecValueTypeName, QVNameRef> },
+    { kQVPropertyTypeProperListByLines, GetProperList<kLineFeed>, nullptr },
+    { kQVPropertyTypeStringListByLines, GetStringList<GetShape::StringList, kLineFeed>,
+        SetStringList<kLineFeed> },
+    { kQVPropertyTypeIntegerListByLines,
+        GetNumberList<GetShape::IntegerList, int32_t, QVExecFormatIntegerList, kLineFeed>,
+        SetList<SetShape::UnsignedList, uint32_t, ReadUnsignedList<kLineFeed>,
+            kQVExecErrorBadRange> },
+    { kQVPropertyTypeRealListByLines,
+        GetNumberList<GetShape::RealList, double, QVExecFormatRealList, kLineFeed>,
+        SetList<SetShape::RealList, double, ReadRealList, kQVExecErrorBadRange> },
+    { kQVPropertyTypePointListByLines,
+        GetNumberList<GetShape::PointList, QVExecPoint, QVExecFormatPointList, kLineFeed>,
+        SetList<SetShape::PointList, QVExecPoint, ReadPointList, kQVExecErrorBadList> },
+    { kQVPropertyTypeProperListByCommas, GetProperList<kComma>, nullptr },
+    { kQVPropertyTypeIntegerListByCommas,
+        GetNumberList<GetShape::IntegerList, int32_t, QVExecFormatIntegerList, kComma>,
+        kSetIntegerListByCommas },
+    { kQVPropertyTypeStringListByCommas, GetStringList<GetShape::StringList, kComma>,
+        kSetStringListByCommas },
+    { kQVPropertyTypeMixedBool, GetScalar<GetShape::MixedBool, bool, StoreBool>, kSetBool },
+    { kQVPropertyTypeMixedInt16, GetScalar<GetShape::MixedInt16, int16_t, StoreInt>, kSetInt16 },
+    { kQVPropertyTypeMixedUInt, GetScalar<GetShape::MixedUInt32, uint32_t, StoreUInt>, nullptr },
+    { kQVPropertyTypeMixedUInt16, GetScalar<GetShape::MixedUInt16, uint16_t, StoreUInt>,
+        kSetUInt16 },
+    { kQVPropertyTypeMixedUIntAlternate, GetScalar<GetShape::MixedUInt32, uint32_t, StoreUInt>,
+        nullptr },
+    { kQVPropertyTypeMixedOptionalBool, GetOptional<GetShape::MixedOptionalBool, bool, StoreBool>,
+        kSetOptionalBool },
+    { kQVPropertyTypeMixedOptionalInt16,
+        GetOptional<GetShape::MixedOptionalInt16, int16_t, StoreInt>, kSetOptionalInt16 },
+    { kQVPropertyTypeMixedOptionalInt32,
+        GetOptional<GetShape::MixedOptionalInt32, int32_t, StoreInt>, nullptr },
+    { kQVPropertyTypeMixedOptionalUInt8,
+        GetOptional<GetShape::MixedOptionalUInt8, uint8_t, StoreUInt>, kSetOptionalUInt8 },
+    { kQVPropertyTypeMixedOptionalUInt16,
+        GetOptional<GetShape::MixedOptionalUInt16, uint16_t, StoreUInt>, kSetOptionalUInt16 },
+    { kQVPropertyTypeMixedOptionalUInt32,
+        GetOptional<GetShape::MixedOptionalUInt32, uint32_t, StoreUInt>, kSetOptionalUInt32 },
+    { kQVPropertyTypeMixedOptionalString, GetOptionalString<GetShape::MixedOptionalString>,
+        kSetOptionalString },
+    { kQVPropertyTypeMixedCustom, GetCustom<GetShape::MixedCustom>, kSetCustom },
+    { kQVPropertyTypeMixedEnum, GetScalar<GetShape::MixedUInt32, uint32_t, FormatEnum>, kSetEnum },
+    { kQVPropertyTypeMixedOptionalEnum,
+        GetOptional<GetShape::MixedOptionalUInt32, uint32_t, FormatEnum>, kSetOptionalEnum },
+    { kQVPropertyTypeMixedIntegerListByCommas,
+        GetNumberList<GetShape::MixedIntegerList, int32_t, QVExecFormatIntegerList, kComma>,
+        kSetIntegerListByCommas },
+    { kQVPropertyTypeMixedStringListByCommas, GetStringList<GetShape::MixedStringList, kComma>,
+        kSetStringListByCommas },
+    { kQVPropertyTypeMixedIntegerListByLines,
+        GetNumberList<GetShape::MixedIntegerList, int32_t, QVExecFormatIntegerList, kLineFeed>,
+        nullptr },
+    { kQVPropertyTypeRaw, GetRaw, SetRaw },
+    { kQVPropertyTypePointListLenient,
+        GetNumberList<GetShape::PointList, QVExecPoint, QVExecFormatPointList, kLineFeed>,
+        SetList<SetShape::PointList, QVExecPoint, ReadPointListLeniently, kQVExecErrorBadList> },
+};
+
+// The rows by type code. Building it checks that no code has two rows and
+// that every code from 0 to the last has one, but for the codes the type
+// list leaves out.
+constexpr uint32_t kTypeCodeCount = kQVPropertyTypePointListLenient + 1;
+constexpr uint32_t kUnusedTypeCodes[] = { 6, 7, 19, 40, 45 };
+
+struct TypeIndex {
+    const TypeRecord* records[kTypeCodeCount] {};
+    bool complete { true };
+};
+
+constexpr TypeIndex IndexTypeRecords()
+{
+    TypeIndex index;
+    for (const TypeRecord& record : kTypeRecords) {
+        if (record.type >= kTypeCodeCount || index.records[record.type] != nullptr)
+            index.complete = false;
+        else
+            index.records[record.type] = &record;
     }
-    case kQVPropertyTypeCustom: {
-        CheckSetter(entry, Shape::Custom);
-        const QVCustomTypeDescriptor& descriptor = CustomOf(entry);
-        QVStringRef text = nullptr;
-        if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
-        void* value = NewCustomValue(context, descriptor);
-        if (value == nullptr) {
-            QVValueRelease(text);
-            return Outcome::Failed;
-        }
-        bool parsed = descriptor.parse(context, text, value);
-        QVValueRelease(text);
-        if (parsed) setter.asCustom(context, target, value);
-        descriptor.free(context, value);
-        QVMemoryDelete(value);
-        if (!parsed) {
-            context.SetStatus(kQVExecStatusError);
-            return Outcome::NotConverted;
-        }
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeName: {
-        CheckSetter(entry, Shape::Name);
-        if (!Convert(context, x_value, kQVExecValueTypeName, converted)) return Outcome::NotConverted;
-        setter.asName(context, target, static_cast<QVNameRef>(converted.valueRef));
-        QVExecValueRelease(converted);
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeStringListByLines:
-    case kQVPropertyTypeStringListByCommas: {
-        CheckSetter(entry, Shape::StringList);
-        QVStringRef text = nullptr;
-        if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
-        uint32_t count = 0;
-        QVStringRef* elements = nullptr;
-        QVChar delimiter = base == kQVPropertyTypeStringListByLines ? kLineFeed : kComma;
-        bool split = QVExecParseStringList(context, text, delimiter, count, elements);
-        QVValueRelease(text);
-        if (!split) return Throw(context, kErrorList);
-        setter.asStringList(context, target, count, elements);
-        QVExecStringListRelease(elements, count);
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeIntegerListByLines:
-    case kQVPropertyTypeIntegerListByCommas: {
-        CheckSetter(entry, Shape::UnsignedList);
-        QVStringRef text = nullptr;
-        if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
-        uint32_t count = 0;
-        uint32_t* elements = nullptr;
-        QVChar delimiter = base == kQVPropertyTypeIntegerListByLines ? kLineFeed : kComma;
-        bool split = QVExecParseUnsignedList(context, text, delimiter, count, elements);
-        QVValueRelease(text);
-        if (!split) return Throw(context, kErrorRange);
-        setter.asUnsignedList(context, target, count, elements);
-        QVMemoryDeleteArray(elements);
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeRealListByLines: {
-        CheckSetter(entry, Shape::RealList);
-        QVStringRef text = nullptr;
-        if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
-        uint32_t count = 0;
-        double* elements = nullptr;
-        bool split = QVExecParseRealList(context, text, kLineFeed, count, elements);
-        QVValueRelease(text);
-        if (!split) return Throw(context, kErrorRange);
-        setter.asRealList(context, target, count, elements);
-        QVMemoryDeleteArray(elements);
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypePointListByLines:
-    case kQVPropertyTypePointListLenient: {
-        CheckSetter(entry, Shape::PointList);
-        QVStringRef text = nullptr;
-        if (!TextOf(context, x_value, text)) return Outcome::NotConverted;
-        uint32_t count = 0;
-        QVExecPoint* elements = nullptr;
-        bool split = base == kQVPropertyTypePointListByLines
-            ? QVExecParsePointList(context, text, kLineFeed, count, elements)
-            : QVUtilStringToPointList(text, elements, count);
-        QVValueRelease(text);
-        if (!split) {
-            QVErrorReset();
-            return Throw(context, kErrorList);
-        }
-        setter.asPointList(context, target, count, elements);
-        QVMemoryDeleteArray(elements);
-        return AfterSetter(context);
-    }
-    case kQVPropertyTypeRaw:
-        CheckSetter(entry, Shape::Raw);
-        setter.asRaw(context, target, x_value);
-        QVExecValueRelease(x_value);
-        return AfterSetter(context);
-    default:
-        // The read-only codes have no setter shape.
-        BadEntry(entry);
-    }
+    uint32_t rows = 0;
+    for (const TypeRecord* record : index.records)
+        rows += record != nullptr ? 1 : 0;
+    for (uint32_t code : kUnusedTypeCodes)
+        if (index.records[code] != nullptr) index.complete = false;
+    if (rows + std::size(kUnusedTypeCodes) != kTypeCodeCount) index.complete = false;
+    return index;
+}
+
+constexpr TypeIndex kTypeIndex = IndexTypeRecords();
+static_assert(kTypeIndex.complete, "each property value type has one row");
+
+const TypeRecord& RecordOf(const QVPropertyEntry& entry)
+{
+    if (entry.type >= kTypeCodeCount || kTypeIndex.records[entry.type] == nullptr) BadEntry(entry);
+    return *kTypeIndex.records[entry.type];
 }
 
 } // namespace
@@ -1252,7 +972,7 @@ bool QVExecGetProperty(QVExecContext& context, const QVPropertyEntry& entry,
 {
     QVExecValue value = QVExecValueMakeNone();
     bool mixed = false;
-    if (!GetByType(context, entry, target, &mixed, value)) return false;
+    if (!RecordOf(entry).get(context, entry, target, &mixed, value)) return false;
     if (mixed) return StoreCString(context, "mixed", r_value);
     r_value = value;
     return true;
@@ -1261,19 +981,10 @@ bool QVExecGetProperty(QVExecContext& context, const QVPropertyEntry& entry,
 QVPropertySetOutcome QVExecSetProperty(QVExecContext& context, const QVPropertyEntry& entry,
     const QVPropertyTarget& target, QVExecValue& x_value)
 {
-    switch (entry.type) {
-    case kQVPropertyTypeUIntReadOnly:
-    case kQVPropertyTypeProperListByLines:
-    case kQVPropertyTypeProperListByCommas:
-    case kQVPropertyTypeMixedUInt:
-    case kQVPropertyTypeMixedUIntAlternate:
-    case kQVPropertyTypeMixedOptionalInt32:
-    case kQVPropertyTypeMixedIntegerListByLines:
-        BadEntry(entry);
-    default:
-        break;
-    }
-    return SetByType(context, entry, BaseOf(entry.type), target, x_value);
+    // The read-only types have no setter shape.
+    SetFunction set = RecordOf(entry).set;
+    if (set == nullptr) BadEntry(entry);
+    return set(context, entry, target, x_value);
 }
 
 bool QVExecParseEnum(QVExecContext& context, const QVEnumDescriptor& descriptor,
@@ -1290,7 +1001,7 @@ bool QVExecParseEnum(QVExecContext& context, const QVEnumDescriptor& descriptor,
         }
     }
     QVValueRelease(text);
-    context.Throw(kErrorEnum);
+    context.Throw(kQVExecErrorBadEnum);
     return false;
 }
 

@@ -3,9 +3,10 @@
 #include "QVAutoValue.h"
 #include "QVChunk.h"
 #include "QVEngineExec.h"
+#include "QVErrorNumbers.h"
 #include "QVExpression.h"
-#include "QVScriptErrorList.h"
 #include "QVNativeStack.h"
+#include "QVScriptErrorList.h"
 #include "QVScriptHandler.h"
 #include "QVScriptPoint.h"
 #include "QVStatementClasses.h"
@@ -19,17 +20,6 @@
 
 namespace {
 
-enum : uint32_t {
-    kErrorPutDestination = 300,
-    kErrorPutValue = 301,
-    kErrorPutForm = 302,
-    kErrorGetValue = 147,
-    kErrorPutConversion = 85,
-    kErrorPutEvaluate = 465,
-    kErrorPutOutput = 467,
-    kErrorGetEvaluate = 223,
-};
-
 bool TokenIsMessageBox(QVScriptPoint& point)
 {
     return point.TokenIs("msg") || point.TokenIs("message");
@@ -38,7 +28,7 @@ bool TokenIsMessageBox(QVScriptPoint& point)
 QVParseResult ParseValue(QVScriptPoint& point, QVExpressionOptions options, QVExpression*& r_value)
 {
     if (point.ParseExpression(options, r_value) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kErrorPutValue, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
         return kQVParseError;
     }
     return kQVParseNormal;
@@ -94,12 +84,12 @@ QVParseResult QVPutStatement::ParseCookie(QVScriptPoint& point)
         }
         if (*slot != nullptr
             || ParseValue(point, kQVExpressionSingleFactor, *slot) != kQVParseNormal) {
-            if (*slot != nullptr) QVParseErrors().AddAtPoint(kErrorPutValue, point);
+            if (*slot != nullptr) QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
             return kQVParseError;
         }
     }
     if (m_value == nullptr) {
-        QVParseErrors().AddAtPoint(kErrorPutValue, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
         return kQVParseError;
     }
     return kQVParseNormal;
@@ -111,7 +101,7 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     QVScriptPoint::Mark start = point.SaveMark();
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kErrorPutValue, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
         return kQVParseError;
     }
     bool secure = false;
@@ -119,14 +109,14 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
         secure = true;
         if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("cookie")) {
             if (!point.TokenIs("secure") && !point.TokenIs("httponly")) {
-                QVParseErrors().AddAtPoint(kErrorPutForm, point);
+                QVParseErrors().AddAtPoint(kQVParseErrorPutForm, point);
                 return kQVParseError;
             }
         }
     }
     if (point.TokenIs("cookie")) return ParseCookie(point);
     if (secure) {
-        QVParseErrors().AddAtPoint(kErrorPutForm, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorPutForm, point);
         return kQVParseError;
     }
     if (point.TokenIs("new")) {
@@ -140,7 +130,7 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
         if (point.TokenIs("unicode")) {
             m_unicode = true;
             if (point.NextToken(type) != kQVParseNormal) {
-                QVParseErrors().AddAtPoint(kErrorPutValue, point);
+                QVParseErrors().AddAtPoint(kQVParseErrorPutValue, point);
                 return kQVParseError;
             }
         }
@@ -153,7 +143,7 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
             if (!point.TokenIs(output.word)) continue;
             if (m_unicode
                 && (output.form == kHeader || output.form == kBinary || output.form == kCookie)) {
-                QVParseErrors().AddAtPoint(kErrorPutForm, point);
+                QVParseErrors().AddAtPoint(kQVParseErrorPutForm, point);
                 return kQVParseError;
             }
             m_form = output.form;
@@ -173,14 +163,14 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     else if (point.TokenIs("into") || point.TokenIs("onto"))
         m_form = kInto;
     else if (type == kQVTokenTypeWord && (point.TokenIs("at") || point.TokenIs("to"))) {
-        QVParseErrors().AddAtPoint(kErrorPutForm, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorPutForm, point);
         return kQVParseError;
     } else {
         point.Backup();
         return kQVParseNormal;
     }
     if (point.NextToken(type) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kErrorPutDestination, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorPutDestination, point);
         return kQVParseError;
     }
     if (TokenIsMessageBox(point)) {
@@ -193,7 +183,7 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     point.Backup();
     m_destination = new (std::nothrow) QVChunk(kQVChunkDestination);
     if (m_destination == nullptr || m_destination->Parse(point, false) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kErrorPutDestination, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorPutDestination, point);
         return kQVParseError;
     }
     return kQVParseNormal;
@@ -219,7 +209,7 @@ __attribute__((noinline)) void QVPutStatement::ExecIntoLocal(QVExecContext& cont
         m_value->Eval(context, value);
         if (context.HasError()) {
             QVExecValueRelease(value);
-            context.Throw(kErrorPutEvaluate);
+            context.Throw(kQVExecErrorPutValue);
             return;
         }
         QVVariable* local
@@ -266,14 +256,14 @@ __attribute__((always_inline)) inline void QVPutStatement::Store(
     if (m_form == kHeader || m_form == kNewHeader || m_form == kContent || m_form == kMarkup
         || m_form == kBinary) {
         QVExecValueRelease(x_value);
-        context.Throw(kErrorPutOutput);
+        context.Throw(kQVExecErrorPutOutput);
         return;
     }
     QVAutoValueRef boxed;
     QVAutoString text;
     if (!context.ExecValueToValue(x_value, boxed.Out())
         || !context.ConvertToString(boxed, text.Out())) {
-        context.Throw(kErrorPutConversion);
+        context.Throw(kQVExecErrorPutConversion);
         return;
     }
     QVOutputKind kind = m_form == kAfter ? kQVOutputMessageBoxAfter
@@ -283,7 +273,7 @@ __attribute__((always_inline)) inline void QVPutStatement::Store(
     // Running out of memory is recorded where it happened; a refusal is
     // the output's own error.
     if (!QVEngineWriteOutput(context, kind, text) && !context.HasError())
-        context.Throw(kErrorPutOutput);
+        context.Throw(kQVExecErrorPutOutput);
 }
 
 __attribute__((noinline)) void QVPutStatement::StoreOutOfLine(
@@ -299,7 +289,7 @@ __attribute__((noinline)) void QVPutStatement::ExecOther(QVExecContext& context)
         return;
     }
     QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*m_value, kErrorPutEvaluate, value)) return;
+    if (!context.EvalExpr(*m_value, kQVExecErrorPutValue, value)) return;
     Store(context, value);
 }
 
@@ -308,15 +298,16 @@ void QVPutStatement::ExecCookie(QVExecContext& context)
     QVAutoString text;
     uint32_t expiry = 0;
     bool evaluated = context.EvalOptionalExprAsString(
-        m_cookieName, kQVEmptyString, kErrorPutOutput, text.Out());
+        m_cookieName, kQVEmptyString, kQVExecErrorPutOutput, text.Out());
     evaluated = evaluated
-        && context.EvalOptionalExprAsUnsignedInteger(m_cookieExpiry, 0, kErrorPutOutput, expiry);
+        && context.EvalOptionalExprAsUnsignedInteger(
+            m_cookieExpiry, 0, kQVExecErrorPutOutput, expiry);
     evaluated = evaluated
         && context.EvalOptionalExprAsString(
-            m_cookiePath, kQVEmptyString, kErrorPutOutput, text.Out());
+            m_cookiePath, kQVEmptyString, kQVExecErrorPutOutput, text.Out());
     if (evaluated)
         context.EvalOptionalExprAsString(
-            m_cookieDomain, kQVEmptyString, kErrorPutOutput, text.Out());
+            m_cookieDomain, kQVEmptyString, kQVExecErrorPutOutput, text.Out());
 }
 
 void QVPutStatement::Dump(std::string& r_out) const
@@ -353,7 +344,7 @@ QVParseResult QVGetStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.ParseExpression(kQVExpressionCommaList, m_value) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kErrorGetValue, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorGetValue, point);
         return kQVParseError;
     }
     return kQVParseNormal;
@@ -362,7 +353,7 @@ QVParseResult QVGetStatement::Parse(QVScriptPoint& point)
 void QVGetStatement::Exec(QVExecContext& context)
 {
     QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*m_value, kErrorGetEvaluate, value)) return;
+    if (!context.EvalExpr(*m_value, kQVExecErrorGetEvaluate, value)) return;
     context.SetItToExecValue(value);
 }
 

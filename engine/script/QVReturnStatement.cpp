@@ -1,6 +1,7 @@
 // The "return" statement.
 
 #include "QVEngineExec.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVReturnQuickly.h"
@@ -12,16 +13,6 @@
 
 #include "QVString.h"
 #include "QVValue.h"
-
-namespace {
-
-enum : uint32_t {
-    kErrorValue = 351,
-    kErrorEvaluate = 511,
-    kErrorForWord = 574,
-};
-
-} // namespace
 
 QVReturnStatement::~QVReturnStatement()
 {
@@ -41,7 +32,7 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
     }
     point.Backup();
     if (point.ParseExpression(kQVExpressionCommaList, m_value) != kQVParseNormal) {
-        QVParseErrors().AddAtPoint(kErrorValue, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorReturnValue, point);
         return kQVParseError;
     }
     auto* reference = dynamic_cast<const QVVarRef*>(m_value);
@@ -62,7 +53,7 @@ QVParseResult QVReturnStatement::Parse(QVScriptPoint& point)
             return kQVParseNormal;
         }
     }
-    QVParseErrors().AddAtPoint(kErrorForWord, point);
+    QVParseErrors().AddAtPoint(kQVParseErrorForWord, point);
     return kQVParseError;
 }
 
@@ -82,7 +73,7 @@ __attribute__((noinline)) void QVReturnStatement::ExecOther(QVExecContext& conte
     m_value->Eval(context, value);
     if (context.HasError()) {
         QVExecValueRelease(value);
-        context.Throw(kErrorEvaluate);
+        context.Throw(kQVExecErrorReturnEvaluate);
         return;
     }
     // The evaluated value goes to "the result" without another reference. A
@@ -94,7 +85,7 @@ __attribute__((noinline)) void QVReturnStatement::ExecOther(QVExecContext& conte
     } else if (value.type != kQVExecValueTypeDouble && !QVExecValueTypeIsNumeric(value.type)) {
         QVExecValue boxed = QVExecValueMakeNone();
         if (!context.ConvertExecValue(value, kQVExecValueTypeValue, boxed)) {
-            context.Throw(kErrorEvaluate);
+            context.Throw(kQVExecErrorReturnEvaluate);
             return;
         }
         value = QVExecValueFromValue(boxed.valueRef);

@@ -9,6 +9,7 @@
 #include "QVContainer.h"
 #include "QVDebugger.h"
 #include "QVEngineExec.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVHandlerCallSite.h"
 #include "QVKeywordTables.h"
@@ -35,33 +36,6 @@
 uint8_t QVExecPassedMessageFlag = 0;
 
 namespace {
-
-// Parse errors of handlers.
-enum : uint32_t {
-    kErrorStatement = 166,
-    kErrorEndName = 167,
-    kErrorEndOfScript = 168,
-    kErrorName = 169,
-    kErrorParameter = 170,
-    kErrorFirstLine = 171,
-    kErrorToken = 173,
-    kErrorNothingAfterEnd = 174,
-    kErrorNoName = 175,
-    kErrorStructureWord = 176,
-    kErrorRepeatedParameter = 493,
-};
-
-// Execution errors.
-enum : uint32_t {
-    kErrorFunctionFailed = 219,
-    kErrorFunctionArgument = 220,
-    kErrorAborted = 240,
-    kErrorStatementFailed = 241,
-    kErrorBinding = 242,
-    kErrorParameterValue = 380,
-    kErrorCommandArgument = 572,
-    kErrorCommandFailed = 573,
-};
 
 QVParseResult ParseFail(uint32_t code, QVScriptPoint& point)
 {
@@ -176,14 +150,14 @@ QVParseResult QVScriptHandler::AddParameter(QVScriptPoint& point)
         if (!QVStringCopySubstring(text, QVRange { 1, QVStringGetLength(text) - 1 }, &rest)
             || !QVNameCreateAndRelease(rest, &name)) {
             QVErrorReset();
-            return ParseFail(kErrorParameter, point);
+            return ParseFail(kQVParseErrorHandlerParameter, point);
         }
     } else {
         name = QVValueRetain(point.GetTokenName());
     }
     if (FindParameter(name) != QVNameIndex::kNotFound) {
         QVValueRelease(name);
-        return ParseFail(kErrorRepeatedParameter, point);
+        return ParseFail(kQVParseErrorRepeatedParameter, point);
     }
     m_parameters.push_back({ name, by_reference });
     m_parameterCount = static_cast<uint32_t>(m_parameters.size());
@@ -335,13 +309,14 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
     m_isPropertyHandler = is_property_handler;
 
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return ParseFail(kErrorNoName, point);
+    if (point.NextToken(type) != kQVParseNormal)
+        return ParseFail(kQVParseErrorHandlerNoName, point);
     const QVKeywordEntry* entry = nullptr;
     if (type != kQVTokenTypeWord
         || point.LookupKeyword(kQVKeywordTableStatement, entry) == kQVParseNormal
         || (point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal
             && entry->type == kQVFactorTypeFunction))
-        return ParseFail(kErrorName, point);
+        return ParseFail(kQVParseErrorHandlerName, point);
     SetName(point.GetTokenName());
 
     if (is_property_handler) {
@@ -350,7 +325,7 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
             if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord
                 || AddParameter(point) != kQVParseNormal || point.NextToken(type) != kQVParseNormal
                 || type != kQVTokenTypeCloseBracket)
-                return ParseFail(kErrorParameter, point);
+                return ParseFail(kQVParseErrorHandlerParameter, point);
             m_hasKeyParameter = true;
         } else if (result == kQVParseNormal) {
             // Only a token read past can be given back: at the end of the
@@ -362,13 +337,13 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
 
     for (;;) {
         QVParseResult result = point.NextToken(type);
-        if (result == kQVParseError) return ParseFail(kErrorParameter, point);
+        if (result == kQVParseError) return ParseFail(kQVParseErrorHandlerParameter, point);
         if (result != kQVParseNormal) break;
         if (type == kQVTokenTypeComma) continue;
         if (type == kQVTokenTypeOperator && point.TokenIs("@")) {
             // "@" read as an operator: the word after it is the name.
             if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
-                return ParseFail(kErrorParameter, point);
+                return ParseFail(kQVParseErrorHandlerParameter, point);
             size_t before = m_parameters.size();
             if (AddParameter(point) != kQVParseNormal) return kQVParseError;
             if (m_parameters.size() > before) {
@@ -385,7 +360,7 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
             || point.LookupConstantValue(constant, constant_length)
             || FindConstant(point.GetTokenName(), user_constant) == kQVParseNormal) {
             QVExpressionDelete(user_constant);
-            return ParseFail(kErrorParameter, point);
+            return ParseFail(kQVParseErrorHandlerParameter, point);
         }
         if (AddParameter(point) != kQVParseNormal) return kQVParseError;
     }
@@ -401,13 +376,13 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
         QVVarRef* reference = nullptr;
         bool first = m_locals.empty();
         if (AddLocal(it, kQVEmptyString, reference) != kQVParseNormal)
-            return ParseFail(kErrorFirstLine, point);
+            return ParseFail(kQVParseErrorHandlerFirstLine, point);
         m_itVariable = reference;
         // Nothing has reached it yet.
         if (first) m_firstLocalToRestore = 1;
     }
 
-    if (point.NextLine() != kQVParseNormal) return ParseFail(kErrorFirstLine, point);
+    if (point.NextLine() != kQVParseNormal) return ParseFail(kQVParseErrorHandlerFirstLine, point);
     QVScriptHandler* outer = point.GetHandler();
     point.SetHandler(this);
     QVParseResult result = ParseStatements(point);
@@ -421,10 +396,11 @@ QVParseResult QVScriptHandler::ParseStatements(QVScriptPoint& point)
     for (;;) {
         QVTokenType type;
         QVParseResult result = point.NextToken(type);
-        if (result == kQVParseError) return ParseFail(kErrorToken, point);
-        if (result == kQVParseEndOfScript) return ParseFail(kErrorEndOfScript, point);
+        if (result == kQVParseError) return ParseFail(kQVParseErrorHandlerToken, point);
+        if (result == kQVParseEndOfScript) return ParseFail(kQVParseErrorHandlerEndOfScript, point);
         if (result == kQVParseEndOfLine) {
-            if (point.NextLine() != kQVParseNormal) return ParseFail(kErrorEndOfScript, point);
+            if (point.NextLine() != kQVParseNormal)
+                return ParseFail(kQVParseErrorHandlerEndOfScript, point);
             continue;
         }
         QVStatement* statement = nullptr;
@@ -435,18 +411,18 @@ QVParseResult QVScriptHandler::ParseStatements(QVScriptPoint& point)
             if (point.LookupKeyword(kQVKeywordTableStatement, entry) == kQVParseNormal) {
                 if (entry->type == kQVStatementTypeEnd) break;
                 if (entry->type != kQVStatementTypeStatement)
-                    return ParseFail(kErrorStructureWord, point);
+                    return ParseFail(kQVParseErrorHandlerStructureWord, point);
                 statement = QVStatementCreate(entry->id);
             } else {
                 statement = new (std::nothrow) QVCommandCall(point.GetTokenName());
             }
         } else {
-            return ParseFail(kErrorToken, point);
+            return ParseFail(kQVParseErrorHandlerToken, point);
         }
-        if (statement == nullptr) return ParseFail(kErrorStatement, point);
+        if (statement == nullptr) return ParseFail(kQVParseErrorHandlerStatement, point);
         if (statement->Parse(point) != kQVParseNormal) {
             delete statement;
-            return ParseFail(kErrorStatement, point);
+            return ParseFail(kQVParseErrorHandlerStatement, point);
         }
         if (last == nullptr)
             m_statements = statement;
@@ -456,9 +432,10 @@ QVParseResult QVScriptHandler::ParseStatements(QVScriptPoint& point)
     }
 
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return ParseFail(kErrorNothingAfterEnd, point);
+    if (point.NextToken(type) != kQVParseNormal)
+        return ParseFail(kQVParseErrorHandlerNothingAfterEnd, point);
     if (!QVNameIsEqualToCaseless(point.GetTokenName(), m_name))
-        return ParseFail(kErrorEndName, point);
+        return ParseFail(kQVParseErrorHandlerEndName, point);
     m_lastLine = point.GetLine();
     point.NextLine();
     return kQVParseNormal;
@@ -761,7 +738,7 @@ bool QVScriptHandler::RetryStatement(QVExecContext& context, QVStatement* statem
 {
     do {
         QVDebuggerBreakOnError(
-            context, statement->GetLine(), statement->GetColumn(), kErrorStatementFailed);
+            context, statement->GetLine(), statement->GetColumn(), kQVExecErrorStatementFailed);
         context.SetStatus(kQVExecStatusNormal);
         context.SetPosition(statement->GetLine(), statement->GetColumn());
         statement->Exec(context);
@@ -819,7 +796,7 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunStatement
                 continue;
             }
             QVExecutionErrors().Add(
-                kErrorStatementFailed, statement->GetLine(), statement->GetColumn(), m_name);
+                kQVExecErrorStatementFailed, statement->GetLine(), statement->GetColumn(), m_name);
             QVExecutionErrorsNoteFailingHandler(
                 m_name, m_handlerList != nullptr ? m_handlerList->GetObject() : nullptr);
             return QVExitToTopFlag ? kQVExecStatusNormal : kQVExecStatusError;
@@ -842,7 +819,8 @@ QVExecStatus QVScriptHandler::Exec(QVExecContext& context, QVParameter* argument
     if (frame != nullptr) frame->argumentCount = argument_count;
     if (frame == nullptr || !BindArguments(context, arguments, use, *frame)) {
         if (frame != nullptr) ReleaseFrame(frame, ReadyLocals(*frame));
-        QVExecutionErrors().Add(kErrorBinding, static_cast<uint16_t>(m_firstLine - 1), 1, m_name);
+        QVExecutionErrors().Add(
+            kQVExecErrorHandlerBinding, static_cast<uint16_t>(m_firstLine - 1), 1, m_name);
         context.SetStatus(kQVExecStatusError);
         return kQVExecStatusError;
     }
@@ -915,7 +893,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::EvaluateArguments(
         if (argument->AwaitsCompiledForm()) argument->NoteCompiledForm();
         if (caller.HasError()) {
             QVExecValueRelease(slot);
-            caller.Throw(kErrorParameterValue);
+            caller.Throw(kQVExecErrorParameterValue);
             if (!caller.RetryParameterAfterFailure(
                     *argument, argument->GetLine(), argument->GetColumn(), error, slot)) {
                 frame->boundCount = static_cast<size_t>(variable - frame->ownVariables.data()) + 1;
@@ -947,7 +925,7 @@ __attribute__((noinline)) void QVScriptHandler::AbortDirect(
     ClearSlots<Slots::kOwnVariables>(frame);
     SpareFrame(frame);
     caller.SetPosition(site.GetCallLine(), site.GetCallColumn());
-    caller.Throw(kErrorAborted);
+    caller.Throw(kQVExecErrorAborted);
 }
 
 template<QVCallKind kind, QVScriptHandler::ArgumentKeeping keeping>
@@ -984,7 +962,7 @@ __attribute__((always_inline)) inline bool QVScriptHandler::RunDirect(
     }
     if (is_function) QVExitToTopFlag = 0;
     constexpr uint32_t argument_error
-        = is_function ? kErrorFunctionArgument : kErrorCommandArgument;
+        = is_function ? kQVExecErrorFunctionArgument : kQVExecErrorCommandArgument;
     QVParameter* arguments = site.GetParameters();
     if (!EvaluateArguments(caller, arguments, argument_error, frame)) {
         QVParameterChainClear(arguments);
@@ -1008,7 +986,8 @@ __attribute__((always_inline)) inline void QVScriptHandler::RunBoundDirect(
     // A handler that completed, the commonest ending, is one compare.
     if (status != kQVExecStatusNormal) {
         if (status == kQVExecStatusError || status == kQVExecStatusPass) {
-            caller.Throw(is_function ? kErrorFunctionFailed : kErrorCommandFailed, m_name);
+            caller.Throw(
+                is_function ? kQVExecErrorFunctionCall : kQVExecErrorCommandFailed, m_name);
             status = kQVExecStatusError;
         } else if (status == kQVExecStatusExitHandler) {
             status = kQVExecStatusNormal;

@@ -3,6 +3,7 @@
 
 #include "QVScriptHandlerList.h"
 
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVKeywordTables.h"
 #include "QVNodeFactories.h"
@@ -30,14 +31,6 @@
 #include <unordered_map>
 
 namespace {
-
-// Parse errors of the compiler.
-enum : uint32_t {
-    kErrorLineStart = 163,
-    kErrorLineEnd = 164,
-    kErrorHandler = 165,
-    kErrorDeclaration = 172,
-};
 
 constexpr uint32_t kPrivateId = 7;
 
@@ -178,7 +171,7 @@ QVParseResult QVScriptHandlerList::ParseHandler(QVScriptPoint& point, uint32_t i
             || entry->type != kQVHandlerTypeHandler
             || (entry->id != QVScriptHandler::kCommand
                 && entry->id != QVScriptHandler::kFunction)) {
-            QVParseErrors().AddAtPoint(kErrorHandler, point);
+            QVParseErrors().AddAtPoint(kQVParseErrorScriptHandler, point);
             return kQVParseError;
         }
         return ParseHandler(point, entry->id, true);
@@ -186,13 +179,13 @@ QVParseResult QVScriptHandlerList::ParseHandler(QVScriptPoint& point, uint32_t i
     auto kind = static_cast<QVScriptHandler::Kind>(id);
     auto* handler = new (std::nothrow) QVScriptHandler(kind, is_private);
     if (handler == nullptr) {
-        QVParseErrors().AddAtPoint(kErrorHandler, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorScriptHandler, point);
         return kQVParseError;
     }
     bool is_property = kind == QVScriptHandler::kGetProp || kind == QVScriptHandler::kSetProp;
     if (handler->Parse(point, is_property) != kQVParseNormal) {
         delete handler;
-        QVParseErrors().AddAtPoint(kErrorHandler, point);
+        QVParseErrors().AddAtPoint(kQVParseErrorScriptHandler, point);
         return kQVParseError;
     }
     if (HasHandler(id, handler->GetName())) {
@@ -294,7 +287,7 @@ bool QVScriptHandlerList::Compile(QVScriptPoint& point)
         QVTokenType type;
         QVParseResult result = point.NextToken(type);
         if (result == kQVParseError) {
-            QVParseErrors().AddAtPoint(kErrorLineStart, point);
+            QVParseErrors().AddAtPoint(kQVParseErrorLineStart, point);
             return false;
         }
         if (result == kQVParseEndOfScript) break;
@@ -309,7 +302,7 @@ bool QVScriptHandlerList::Compile(QVScriptPoint& point)
             bool parsed = declaration != nullptr && declaration->Parse(point) == kQVParseNormal;
             delete declaration;
             if (!parsed) {
-                QVParseErrors().AddAtPoint(kErrorDeclaration, point);
+                QVParseErrors().AddAtPoint(kQVParseErrorScriptDeclaration, point);
                 return false;
             }
             continue;
@@ -318,7 +311,7 @@ bool QVScriptHandlerList::Compile(QVScriptPoint& point)
         QVParseResult next = point.NextLine();
         if (next == kQVParseEndOfScript) break;
         if (next != kQVParseNormal) {
-            QVParseErrors().AddAtPoint(kErrorLineEnd, point);
+            QVParseErrors().AddAtPoint(kQVParseErrorLineEnd, point);
             return false;
         }
     }

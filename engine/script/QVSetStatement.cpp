@@ -1,6 +1,7 @@
 // The "set" statement: a property expression set to a value.
 
 #include "QVCommandParsing.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVProperty.h"
@@ -16,15 +17,6 @@
 
 namespace {
 
-enum : uint32_t {
-    kErrorValue = 372,
-    kErrorProperty = 373,
-    kErrorToken = 374,
-    kErrorTo = 375,
-    kExecValue = 534,
-    kExecSet = 535,
-};
-
 } // namespace
 
 QVSetStatement::~QVSetStatement()
@@ -39,18 +31,19 @@ QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     QVScriptPoint::Mark start = point.SaveMark();
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorToken);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorSetToken);
     bool the_seen = point.TokenIs("the");
     if (!the_seen) point.RestoreMark(start);
     if (the_seen && point.PeekToken(type) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorToken);
+        return QVCommandParseFail(point, kQVParseErrorSetToken);
     m_property = new (std::nothrow) QVProperty;
     if (m_property == nullptr || m_property->Parse(point, the_seen) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorProperty);
+        return QVCommandParseFail(point, kQVParseErrorSetProperty);
     if (point.NextToken(type) != kQVParseNormal || !QVCommandTokenIsTo(point))
-        return QVCommandParseFail(point, kErrorTo);
+        return QVCommandParseFail(point, kQVParseErrorSetTo);
     if (point.ParseExpression(kQVExpressionCommaList, m_value) != kQVParseNormal)
-        return QVCommandParseFail(point, kErrorValue);
+        return QVCommandParseFail(point, kQVParseErrorSetValue);
     return kQVParseNormal;
 }
 
@@ -62,7 +55,7 @@ QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
 void QVSetStatement::Exec(QVExecContext& context)
 {
     QVValueRef value = nullptr;
-    if (!context.EvalExprAsValue(m_value, kExecValue, value)) return;
+    if (!context.EvalExprAsValue(m_value, kQVExecErrorSetValue, value)) return;
     context.ClearResult();
     QVExecValue incoming;
     incoming.valueRef = value;
@@ -71,7 +64,7 @@ void QVSetStatement::Exec(QVExecContext& context)
     if (!m_property->Set(context, incoming)
         && QVExecutionErrors().GetAdditionCount() == errors_before) {
         QVErrorReset();
-        context.Throw(kExecSet);
+        context.Throw(kQVExecErrorSetFailed);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "QVChunk.h"
 #include "QVCommandParsing.h"
 #include "QVDateTime.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
@@ -34,14 +35,6 @@
 #include <vector>
 
 namespace {
-
-enum : uint32_t {
-    kErrorKey = 383,
-    kErrorContainer = 384,
-    kErrorNothing = 385,
-    kExecContainer = 550,
-    kExecSort = 551,
-};
 
 // Words of the sort table.
 enum : uint32_t {
@@ -195,7 +188,7 @@ static QVParseResult ParseSortContainer(QVScriptPoint& point, QVVarRef*& r_conta
     if (QVCommandTryVisibleVariable(point, r_container) == kQVParseNormal) return kQVParseNormal;
     QVChunk chunk;
     chunk.Parse(point, false);
-    return QVCommandParseFail(point, kErrorContainer);
+    return QVCommandParseFail(point, kQVParseErrorSortContainer);
 }
 
 // "sort" followed, in any order, by a unit, a direction, a sort type, ("of"
@@ -217,12 +210,13 @@ QVParseResult QVSortStatement::Parse(QVScriptPoint& point)
         }
         switch (entry->id) {
         case kWordOf:
-            if (m_container != nullptr) return QVCommandParseFail(point, kErrorContainer);
+            if (m_container != nullptr)
+                return QVCommandParseFail(point, kQVParseErrorSortContainer);
             if (ParseSortContainer(point, m_container) != kQVParseNormal) return kQVParseError;
             break;
         case kWordBy:
             if (point.ParseExpression(kQVExpressionWhole, m_key) != kQVParseNormal)
-                return QVCommandParseFail(point, kErrorKey);
+                return QVCommandParseFail(point, kQVParseErrorSortKey);
             result = kQVParseEndOfLine;
             break;
         case kWordLines:
@@ -235,7 +229,7 @@ QVParseResult QVSortStatement::Parse(QVScriptPoint& point)
             if (point.NextToken(type) != kQVParseNormal
                 || point.LookupKeyword(kQVKeywordTableSort, entry) != kQVParseNormal
                 || entry->id != kWordCards)
-                return QVCommandParseFail(point, kErrorNothing);
+                return QVCommandParseFail(point, kQVParseErrorSortNothing);
             m_unit = kUnitMarkedCards;
             break;
         case kWordCards:
@@ -252,7 +246,7 @@ QVParseResult QVSortStatement::Parse(QVScriptPoint& point)
         if (result == kQVParseEndOfLine) break;
     }
     if (m_container == nullptr && m_unit == kUnitNone) {
-        if (m_key == nullptr) return QVCommandParseFail(point, kErrorNothing);
+        if (m_key == nullptr) return QVCommandParseFail(point, kQVParseErrorSortNothing);
         m_unit = kUnitCards;
     }
     return kQVParseNormal;
@@ -265,24 +259,24 @@ void QVSortStatement::Exec(QVExecContext& context)
         QVObject* stack = g_defaultStack.GetObject();
         auto sort_cards = QVObjectTreeServicesGet().sort_cards;
         if (stack == nullptr || sort_cards == nullptr) {
-            context.Throw(kExecSort);
+            context.Throw(kQVExecErrorSortFailed);
             return;
         }
         if (!sort_cards(*stack, context, m_direction == kDescending, m_type, m_key,
                 m_unit == kUnitMarkedCards)
             && !context.HasError())
-            context.Throw(kExecSort);
+            context.Throw(kQVExecErrorSortFailed);
         return;
     }
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_container, kExecContainer, text)) return;
+    if (!context.EvalExprAsString(m_container, kQVExecErrorSortContainer, text)) return;
     QVStringRef sorted = nullptr;
     uint32_t unit = m_unit == kUnitItems ? kUnitItems : kUnitLines;
     bool ok = SortText(context, text, unit, m_direction, m_type, m_key, sorted);
     QVValueRelease(text);
     if (!ok) {
         QVErrorReset();
-        context.Throw(kExecSort);
+        context.Throw(kQVExecErrorSortFailed);
         return;
     }
     QVExecValue value = QVExecValueFromValue(sorted);

@@ -40,14 +40,14 @@ bool EvalParameter(QVExecContext& context, QVParameter& parameter, QVValueRef& r
         return true;
     }
     return context.EvalExprAsValue(
-        parameter.GetExpression(), kQVExecErrorStatisticsParameter, r_value);
+        parameter.GetExpression(), kQVExecErrorFunctionArgument, r_value);
 }
 
 bool AppendNumber(QVExecContext& context, QVValueRef value, std::vector<double>& r_numbers)
 {
     double number = 0;
     if (!context.ConvertToReal(value, number)) {
-        context.Throw(kQVExecErrorStatisticsParameter);
+        context.Throw(kQVExecErrorFunctionArgument);
         return false;
     }
     r_numbers.push_back(number);
@@ -106,7 +106,7 @@ bool QVStatisticsFunction::GatherNumbers(QVExecContext& context, std::vector<dou
                 gathered = AppendItems(context, text, r_numbers);
                 QVValueRelease(text);
             } else {
-                context.Throw(kQVExecErrorStatisticsParameter);
+                context.Throw(kQVExecErrorFunctionArgument);
             }
         }
         QVValueRelease(value);

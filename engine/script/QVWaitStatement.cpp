@@ -4,6 +4,7 @@
 
 #include "QVAbortKey.h"
 #include "QVCommandParsing.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVFunctionIds.h"
@@ -13,13 +14,6 @@
 #include "QVScreen.h"
 
 namespace {
-
-enum : uint32_t {
-    kParseExpression = 449,
-    kParseNothing = 450,
-    kExecAborted = 624,
-    kExecOperand = 625,
-};
 
 // The words of the send, wait and move options.
 enum : uint32_t {
@@ -70,7 +64,7 @@ QVParseResult QVWaitStatement::Parse(QVScriptPoint& point)
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
-    if (result != kQVParseNormal) return QVCommandParseFail(point, kParseNothing);
+    if (result != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorWaitNothing);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableRepeat, entry) == kQVParseNormal)
         m_form = entry->id;
@@ -81,7 +75,7 @@ QVParseResult QVWaitStatement::Parse(QVScriptPoint& point)
         return kQVParseNormal;
     }
     if (point.ParseExpression(kQVExpressionWhole, m_expression) != kQVParseNormal)
-        return QVCommandParseFail(point, kParseExpression);
+        return QVCommandParseFail(point, kQVParseErrorTimeoutExpression);
     if (m_form == kFormFor && QVStatementParseTimeUnit(point, m_unit) != kQVParseNormal)
         return kQVParseError;
     if (point.SkipKeyword(kQVKeywordTableRepeat, 0, kRepeatWordWith) == kQVParseNormal) {
@@ -96,7 +90,7 @@ void QVWaitStatement::Exec(QVExecContext& context)
     if (m_expression == nullptr) {
         bool aborted = ScreenWait(kMaximumWait, m_messages,
             m_messages ? QVWaitEnd::OnAnyEvent : QVWaitEnd::AfterDuration);
-        if (aborted || QVExecCheckAbortKey()) context.Throw(kExecAborted);
+        if (aborted || QVExecCheckAbortKey()) context.Throw(kQVExecErrorUserAbort);
         return;
     }
     if (m_form == kFormUntil || m_form == kFormWhile) {
@@ -105,10 +99,10 @@ void QVWaitStatement::Exec(QVExecContext& context)
     }
     if (m_form != kFormFor) return;
     double duration = 0;
-    if (!context.EvalExprAsReal(m_expression, kExecOperand, duration)) return;
+    if (!context.EvalExprAsReal(m_expression, kQVExecErrorWaitOperand, duration)) return;
     if (ScreenWait(ToSeconds(duration, m_unit), m_messages, QVWaitEnd::AfterDuration)) {
         context.SetPosition(m_line, m_column);
-        context.Throw(kExecAborted);
+        context.Throw(kQVExecErrorUserAbort);
     }
 }
 
@@ -117,14 +111,14 @@ void QVWaitStatement::WaitForCondition(QVExecContext& context)
     bool stop_when = m_form == kFormUntil;
     for (;;) {
         bool condition = false;
-        if (!context.EvalExprAsBool(m_expression, kExecOperand, condition)) return;
+        if (!context.EvalExprAsBool(m_expression, kQVExecErrorWaitOperand, condition)) return;
         if (condition == stop_when) return;
         // Each pass is a turn of a loop the user may abort, as every loop
         // of the language is: a condition that never comes true ends there.
         if (ScreenWait(kConditionInterval, m_messages, QVWaitEnd::OnAnyEvent)
             || QVExecCheckAbortKey()) {
             context.SetPosition(m_line, m_column);
-            context.Throw(kExecAborted);
+            context.Throw(kQVExecErrorUserAbort);
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "QVSelectionList.h"
 
 #include "QVControl.h"
+#include "QVPropertyIds.h"
 #include "QVUndoList.h"
 
 #include "QVGlobals.h"
@@ -15,8 +16,6 @@
 QVSelectionList* g_selectionList = nullptr;
 
 namespace {
-
-constexpr uint32_t kPropertyLocation = 258;
 
 void Notify(QVObject* object)
 {
@@ -131,7 +130,7 @@ void QVSelectionList::DragTo(QVPoint point)
         rect.x = Clamped(rect.x + dx);
         rect.y = Clamped(rect.y + dy);
         control->MoveAndRedraw(rect);
-        control->MarkStackEdited(kPropertyLocation);
+        control->MarkStackEdited(kQVPropertyLocation);
     }
 }
 

@@ -58,7 +58,7 @@ constexpr uint32_t kSaltSize = 8;
 constexpr uint32_t kIvSize = 16;
 constexpr uint32_t kOutputSlack = 18;
 constexpr uint32_t kSeedBlockSize = 16;
-constexpr uint32_t kErrorTextSize = 256;
+constexpr uint32_t kCryptoMessageSize = 256;
 constexpr char kSaltedMagic[] = "Salted__";
 constexpr uint32_t kSaltedMagicLength = 8;
 constexpr uint32_t kSaltedHeaderLength = kSaltedMagicLength + kSaltSize;
@@ -204,8 +204,8 @@ uint32_t QVSecurityCopyErrorText(QVStringRef& r_text)
         return 0;
     }
     unsigned long code = QV_CRYPTO(ERR_get_error)();
-    char buffer[kErrorTextSize] = {};
-    if (code != 0) QV_CRYPTO(ERR_error_string_n)(code, buffer, kErrorTextSize);
+    char buffer[kCryptoMessageSize] = {};
+    if (code != 0) QV_CRYPTO(ERR_error_string_n)(code, buffer, kCryptoMessageSize);
     if (!MakeNativeText(buffer, r_text)) QVErrorReset();
     return static_cast<uint32_t>(code);
 }

@@ -3,6 +3,7 @@
 // window, and the script library's raw clipboard access with its errors.
 
 #include "PathTestSupport.h"
+#include "QVErrorNumbers.h"
 
 #include "QVDispatcher.h"
 #include "QVObjectPickle.h"
@@ -31,9 +32,6 @@
 
 namespace {
 
-constexpr uint32_t kErrorRepresentation = 874;
-constexpr uint32_t kErrorNotLocked = 876;
-constexpr uint32_t kErrorExternalData = 878;
 constexpr uint32_t kPointerTool = 16;
 
 QVStack* MakeStack()
@@ -145,9 +143,9 @@ TEST_F(ClipboardCommandTest, RawAccessWantsALockAndTheEnginesOwnContents)
         bool external;
         uint32_t error; // 0: none
     } steps[] = {
-        { "unlocked", false, false, kErrorNotLocked },
+        { "unlocked", false, false, kQVExecErrorClipboardNotLocked },
         { "locked", true, false, 0 },
-        { "another program's contents", true, true, kErrorExternalData },
+        { "another program's contents", true, true, kQVExecErrorClipboardExternalData },
     };
     for (const Step& step : steps) {
         QVExecutionErrors().Clear();
@@ -181,7 +179,7 @@ TEST_F(ClipboardCommandTest, RawAccessWantsALockAndTheEnginesOwnContents)
     QVAutoValueRef read;
     QVExecutionErrors().Clear();
     QVClipboardGetRawData(context, *g_systemClipboard, missing, read.Out());
-    EXPECT_EQ(QVExecutionErrors().GetFirstCode(), kErrorRepresentation);
+    EXPECT_EQ(QVExecutionErrors().GetFirstCode(), kQVExecErrorClipboardRepresentation);
     QVClipboardReleaseScriptLocks();
 }
 

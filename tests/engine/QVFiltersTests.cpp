@@ -177,7 +177,7 @@ TEST(FiltersTest, Base64AndCompressionRoundTripsAndErrors)
         QVDataRef unpacked = nullptr;
         QVFiltersEvalDecompress(call.context, data, unpacked);
         EXPECT_EQ(unpacked, nullptr);
-        EXPECT_EQ(call.Error(), kQVFiltersErrorNotCompressed);
+        EXPECT_EQ(call.Error(), kQVExecErrorNotCompressed);
     }
     {
         // A damaged stream keeps its header.
@@ -188,7 +188,7 @@ TEST(FiltersTest, Base64AndCompressionRoundTripsAndErrors)
         QVDataRef unpacked = nullptr;
         QVFiltersEvalDecompress(call.context, corrupt, unpacked);
         EXPECT_EQ(unpacked, nullptr);
-        EXPECT_EQ(call.Error(), kQVFiltersErrorCorrupt);
+        EXPECT_EQ(call.Error(), kQVExecErrorCorrupt);
         QVValueRelease(corrupt);
     }
     QVValueRelease(packed);
@@ -253,13 +253,13 @@ const EncodeCase kEncodeCases[] = {
     { "u*", { "ab" }, "61 62", 0 },
     // Errors: a value of the wrong kind, too few values, an unknown letter,
     // an unreadable directive.
-    { "B4", { "1021" }, nullptr, kQVFiltersErrorBadValue },
-    { "H2", { "xy" }, nullptr, kQVFiltersErrorBadValue },
-    { "n", { "frog" }, nullptr, kQVFiltersErrorBadValue },
-    { "n2", { "1" }, nullptr, kQVFiltersErrorNoValueLeft },
-    { "aa", { "1" }, nullptr, kQVFiltersErrorNoValueLeft },
-    { "q", { "1" }, nullptr, kQVFiltersErrorBadValue },
-    { "@", { "1" }, nullptr, kQVFiltersErrorBadValue },
+    { "B4", { "1021" }, nullptr, kQVExecErrorBadValue },
+    { "H2", { "xy" }, nullptr, kQVExecErrorBadValue },
+    { "n", { "frog" }, nullptr, kQVExecErrorBadValue },
+    { "n2", { "1" }, nullptr, kQVExecErrorEncodeValue },
+    { "aa", { "1" }, nullptr, kQVExecErrorEncodeValue },
+    { "q", { "1" }, nullptr, kQVExecErrorBadValue },
+    { "@", { "1" }, nullptr, kQVExecErrorBadValue },
     { "u{utf8", { "1" }, nullptr, 0 },
     { "u{klingon}", { "1" }, nullptr, 0 },
 };
@@ -329,9 +329,9 @@ const DecodeCase kDecodeCases[] = {
     { "U*", "ab  ", 1, { "ab" }, 1, 0 },
     { "a0a1", "z", 1, { "z" }, 1, 0 },
     // Errors: no slot, an unknown letter, a repeat beyond the slots.
-    { "aa", "xy", 1, { "<none>" }, 0, kQVFiltersErrorNoSlotLeft },
-    { "q", "xy", 1, { "<none>" }, 0, kQVFiltersErrorDecodeLetter },
-    { "c3", "xyz", 2, { "<none>", "<none>" }, 0, kQVFiltersErrorNoData },
+    { "aa", "xy", 1, { "<none>" }, 0, kQVExecErrorDecodeTarget },
+    { "q", "xy", 1, { "<none>" }, 0, kQVExecErrorDecodeLetter },
+    { "c3", "xyz", 2, { "<none>", "<none>" }, 0, kQVExecErrorDecodeData },
 };
 
 TEST(FiltersTest, BinaryDecodeByteForByte)
@@ -369,7 +369,7 @@ TEST(FiltersTest, BinaryDecodeWithoutDataAndUnreadableFormats)
         QVValueRef slot = nullptr;
         uint32_t count = 0;
         QVFiltersEvalBinaryDecode(call.context, format, nullptr, &slot, 1, count);
-        EXPECT_EQ(call.Error(), kQVFiltersErrorNoData);
+        EXPECT_EQ(call.Error(), kQVExecErrorDecodeData);
         QVValueRelease(format);
     }
     {

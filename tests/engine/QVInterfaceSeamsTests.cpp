@@ -30,12 +30,12 @@ TEST(InterfaceSeamsTest, SelectedButtonIsError527)
     QVStringRef button = nullptr;
     QVInterfaceEvalSelectedButton(context, false, 1, button);
     EXPECT_EQ(button, nullptr);
-    EXPECT_EQ(LastErrorOf(context), kQVInterfaceErrorSelectedButtonObject);
+    EXPECT_EQ(LastErrorOf(context), kQVExecErrorSelectedButtonObject);
     QVExecutionErrors().Clear();
     QVExecContext other;
     QVInterfaceEvalSelectedButtonOf(other, true, 2, nullptr, 0, button);
     EXPECT_EQ(button, nullptr);
-    EXPECT_EQ(LastErrorOf(other), kQVInterfaceErrorSelectedButtonObject);
+    EXPECT_EQ(LastErrorOf(other), kQVExecErrorSelectedButtonObject);
     QVExecutionErrors().Clear();
 }
 
@@ -47,13 +47,13 @@ TEST(InterfaceSeamsTest, ImportChecksTheDiskCategoryThenFails)
         QVExecutionErrors().Clear();
         QVExecContext context;
         import(context, path);
-        EXPECT_EQ(LastErrorOf(context), kQVInterfaceErrorImportFailed);
+        EXPECT_EQ(LastErrorOf(context), kQVExecErrorImportFailed);
 
         QVSecurityRestrictAll();
         QVExecutionErrors().Clear();
         QVExecContext restricted;
         import(restricted, path);
-        EXPECT_EQ(LastErrorOf(restricted), kQVInterfaceErrorDiskRestricted);
+        EXPECT_EQ(LastErrorOf(restricted), kQVExecErrorDiskRestricted);
         QVSecurityReset();
     }
     QVExecutionErrors().Clear();

@@ -4,6 +4,7 @@
 
 #include "GroupTreeTestSupport.h"
 #include "MessageTestSupport.h"
+#include "QVPropertyIds.h"
 #include "RecordTestSupport.h"
 
 #include "QVFont.h"
@@ -384,8 +385,8 @@ TEST(QVStackFonts, PrintingLayoutOnAnOpenStackRemakesItsFonts)
         QVExecValue text = QVExecValueMakeNone();
         ASSERT_TRUE(QVStringCreateWithCString(value, reinterpret_cast<QVStringRef*>(&text.valueRef)));
         text.type = kQVExecValueTypeString;
-        constexpr uint32_t kPropFormatForPrinting = 370;
-        EXPECT_TRUE(tree.stack->SetProp(context, 0, kPropFormatForPrinting, nullptr, false, text));
+        EXPECT_TRUE(
+            tree.stack->SetProp(context, 0, kQVPropertyFormatForPrinting, nullptr, false, text));
     };
     EXPECT_EQ(FontOf(*tree.stack), "Helvetica 14");
     set_printing("true");

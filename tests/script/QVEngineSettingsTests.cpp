@@ -31,9 +31,6 @@
 
 namespace {
 
-constexpr uint32_t kErrorNoGetter = 456;
-constexpr uint32_t kErrorNoSetter = 448;
-
 std::string FirstWord(const char* words)
 {
     std::string text = words;
@@ -84,13 +81,13 @@ TEST(QVGlobalPropertyTable, EveryGlobalWordReachesARowAndEachRowItsAccessorOrErr
         QVExecContext context;
         QVExecValue value = QVExecValueMakeNone();
         EXPECT_FALSE(QVGlobalPropertyGet(context, word.id, false, nullptr, value));
-        EXPECT_EQ(FirstError(), std::to_string(kErrorNoGetter));
+        EXPECT_EQ(FirstError(), std::to_string(kQVExecErrorNoGetter));
         QVExecutionErrors().Clear();
         value.valueRef = QVValueRetain(kQVTrue);
         value.type = kQVExecValueTypeValue;
         EXPECT_EQ(QVGlobalPropertySet(context, word.id, false, nullptr, value),
             QVPropertySetOutcome::Failed);
-        EXPECT_EQ(FirstError(), std::to_string(kErrorNoSetter));
+        EXPECT_EQ(FirstError(), std::to_string(kQVExecErrorNoSetter));
     }
     EXPECT_GT(words, 250u);
 
@@ -151,7 +148,7 @@ TEST(QVGlobalPropertyTable, EveryGlobalWordReachesARowAndEachRowItsAccessorOrErr
             = QVGlobalPropertySet(set_context, row.entry.id, effective, nullptr, incoming);
         if (row.access == QVGlobalPropertyAccess::ReadOnly) {
             EXPECT_EQ(outcome, QVPropertySetOutcome::Failed);
-            EXPECT_EQ(FirstError(), std::to_string(kErrorNoSetter));
+            EXPECT_EQ(FirstError(), std::to_string(kQVExecErrorNoSetter));
         } else if (QVGlobalPropertyIsPending(row)) {
             EXPECT_EQ(outcome, QVPropertySetOutcome::Failed);
             EXPECT_EQ(FirstError(), not_built);
@@ -172,7 +169,7 @@ TEST(QVGlobalPropertyTable, EveryGlobalWordReachesARowAndEachRowItsAccessorOrErr
     QVExecContext context;
     QVExecValue value = QVExecValueMakeNone();
     EXPECT_FALSE(QVGlobalPropertyGet(context, kLibraryMapping, false, nullptr, value));
-    EXPECT_EQ(FirstError(), std::to_string(kErrorNoGetter));
+    EXPECT_EQ(FirstError(), std::to_string(kQVExecErrorNoGetter));
     QVExecutionErrors().Clear();
 }
 

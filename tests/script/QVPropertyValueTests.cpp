@@ -1,6 +1,6 @@
 // Tests of the property dispatchers: range checks, optional values, sets,
-// enumerations, list splitting and the "mixed" answer, against accessors that
-// keep their value in this file.
+// enumerations, list splitting, the "mixed" answer and what each scalar type
+// reads after a set, against accessors that keep their value in this file.
 
 #include "QVExecTestSupport.h"
 #include "ScriptTestSupport.h"
@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -453,6 +454,117 @@ TEST(QVExecSetProperty, RectangleAndPointTexts)
         EXPECT_EQ(Set(context, test.entry, test.text), QVPropertySetOutcome::Failed);
         EXPECT_EQ(g_setterCalls, 0u);
         EXPECT_EQ(ExecutionErrorText(), test.errors);
+    }
+}
+
+// What the typed accessors of the round-trip table below keep: one value of
+// each type, whether it is set and whether the range reads as mixed.
+template<typename T> T g_kept {};
+template<typename T> bool g_keptPresent = false;
+
+template<typename T> void GetKept(QVExecContext&, const QVPropertyTarget&, T& r_value)
+{
+    r_value = g_kept<T>;
+}
+template<typename T>
+void GetKeptMixed(QVExecContext&, const QVPropertyTarget&, bool& r_mixed, T& r_value)
+{
+    r_mixed = g_mixed;
+    r_value = g_kept<T>;
+}
+template<typename T> void GetKeptOptional(QVExecContext&, const QVPropertyTarget&, T*& r_value)
+{
+    if (g_keptPresent<T>)
+        *r_value = g_kept<T>;
+    else
+        r_value = nullptr;
+}
+template<typename T>
+void GetKeptMixedOptional(QVExecContext& context, const QVPropertyTarget& target, bool& r_mixed,
+    T*& r_value)
+{
+    r_mixed = g_mixed;
+    GetKeptOptional<T>(context, target, r_value);
+}
+template<typename T> void SetKept(QVExecContext&, const QVPropertyTarget&, T value)
+{
+    g_kept<std::remove_cv_t<std::remove_reference_t<T>>> = value;
+}
+template<typename T> void SetKeptOptional(QVExecContext&, const QVPropertyTarget&, const T* value)
+{
+    g_keptPresent<T> = value != nullptr;
+    if (value != nullptr) g_kept<T> = *value;
+}
+
+TEST(QVExecGetProperty, EveryScalarTypeReadsWhatItsSetterWasGiven)
+{
+    struct Case {
+        QVPropertyType type;
+        QVPropertyGetter getter;
+        QVPropertySetter setter;
+        const char* text;
+        const char* read;
+        bool optional;
+        bool mixed;
+    };
+    using Color = QVExecColor;
+    using Rectangle = QVExecRectangle;
+    using Point = QVExecPoint;
+    const Case cases[] = {
+        { kQVPropertyTypeBool, GetKept<bool>, SetKept<bool>, "true", "true", false, false },
+        { kQVPropertyTypeMixedBool, GetKeptMixed<bool>, SetKept<bool>, "false", "false", false,
+            true },
+        { kQVPropertyTypeInt16, GetKept<int16_t>, SetKept<int16_t>, "-12", "-12", false, false },
+        { kQVPropertyTypeMixedInt16, GetKeptMixed<int16_t>, SetKept<int16_t>, "12", "12", false,
+            true },
+        { kQVPropertyTypeInt32, GetKept<int32_t>, SetKept<int32_t>, "-70000", "-70000", false,
+            false },
+        { kQVPropertyTypeUInt32, GetKept<uint32_t>, SetKept<uint32_t>, "70000", "70000", false,
+            false },
+        { kQVPropertyTypeDouble, GetKept<double>, SetKept<double>, "2.5", "2.5", false, false },
+        { kQVPropertyTypeChar, GetKept<char>, SetKept<char>, "q", "q", false, false },
+        { kQVPropertyTypeColor, GetKept<Color>, SetKept<const Color&>, "1,2,3", "1,2,3", false,
+            false },
+        { kQVPropertyTypeRectangle, GetKept<Rectangle>, SetKept<const Rectangle&>, "1,2,30,40",
+            "1,2,30,40", false, false },
+        { kQVPropertyTypePoint, GetKept<Point>, SetKept<const Point&>, "5,-6", "5,-6", false,
+            false },
+        { kQVPropertyTypeOptionalBool, GetKeptOptional<bool>, SetKeptOptional<bool>, "true",
+            "true", true, false },
+        { kQVPropertyTypeMixedOptionalBool, GetKeptMixedOptional<bool>, SetKeptOptional<bool>,
+            "true", "true", true, true },
+        { kQVPropertyTypeOptionalUInt32, GetKeptOptional<uint32_t>, SetKeptOptional<uint32_t>,
+            "9", "9", true, false },
+        { kQVPropertyTypeMixedOptionalUInt32, GetKeptMixedOptional<uint32_t>,
+            SetKeptOptional<uint32_t>, "9", "9", true, true },
+        { kQVPropertyTypeMixedOptionalUInt8, GetKeptMixedOptional<uint8_t>,
+            SetKeptOptional<uint8_t>, "200", "200", true, true },
+        { kQVPropertyTypeOptionalDouble, GetKeptOptional<double>, SetKeptOptional<double>, "0.25",
+            "0.25", true, false },
+        { kQVPropertyTypeOptionalColor, GetKeptOptional<Color>, SetKeptOptional<Color>, "4,5,6",
+            "4,5,6", true, false },
+        { kQVPropertyTypeOptionalRectangle, GetKeptOptional<Rectangle>,
+            SetKeptOptional<Rectangle>, "0,0,8,9", "0,0,8,9", true, false },
+        { kQVPropertyTypeOptionalPoint, GetKeptOptional<Point>, SetKeptOptional<Point>, "7,8",
+            "7,8", true, false },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.text) + " as type " + std::to_string(test.type));
+        ResetStore();
+        QVExecContext context;
+        QVPropertyEntry entry = Entry(test.type, test.getter, test.setter);
+        ASSERT_EQ(Set(context, entry, test.text), QVPropertySetOutcome::Done);
+        EXPECT_EQ(Get(context, entry), test.read);
+        if (test.mixed) {
+            g_mixed = true;
+            EXPECT_EQ(Get(context, entry), "mixed");
+            g_mixed = false;
+        }
+        if (test.optional) {
+            ASSERT_EQ(Set(context, entry, ""), QVPropertySetOutcome::Done);
+            EXPECT_EQ(Get(context, entry), "");
+        }
+        EXPECT_EQ(context.GetStatus(), kQVExecStatusNormal);
     }
 }
 

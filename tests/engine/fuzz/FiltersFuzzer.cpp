@@ -67,7 +67,7 @@ void FuzzDecompress(QVExecContext& context, QVDataRef data)
     QVFiltersEvalDecompress(context, data, inflated);
     uint32_t error = QVExecutionErrors().GetCount() != 0 ? QVExecutionErrors().GetFirstCode() : 0;
     if (inflated == nullptr) {
-        Check(error == kQVFiltersErrorNotCompressed || error == kQVFiltersErrorCorrupt);
+        Check(error == kQVExecErrorNotCompressed || error == kQVExecErrorCorrupt);
         return;
     }
     QVDataRef packed = nullptr;

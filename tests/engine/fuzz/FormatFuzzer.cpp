@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     QVTextFormat(context, format, arguments.data(), uint32_t(arguments.size()), result);
     if (result == nullptr) {
         Check(context.GetStatus() == kQVExecStatusError);
-        Check(QVExecutionErrors().GetFirstCode() == kQVTextFormatError
-            || QVExecutionErrors().GetFirstCode() == kQVExecErrorOutOfMemory);
+        Check(QVExecutionErrors().GetFirstCode() == kQVExecErrorFormat
+            || QVExecutionErrors().GetFirstCode() == kQVExecErrorFailed);
     } else {
         Check(context.GetStatus() == kQVExecStatusNormal);
         QVValueRelease(result);

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     QVTextDecode(context, data, encoding, decoded);
     if (decoded == nullptr) {
         Check(context.GetStatus() == kQVExecStatusError);
-        Check(QVExecutionErrors().GetFirstCode() == kQVTextErrorDecode
-            || QVExecutionErrors().GetFirstCode() == kQVExecErrorOutOfMemory);
+        Check(QVExecutionErrors().GetFirstCode() == kQVExecErrorDecode
+            || QVExecutionErrors().GetFirstCode() == kQVExecErrorFailed);
     } else {
         Check(context.GetStatus() == kQVExecStatusNormal);
         QVDataRef encoded = nullptr;
