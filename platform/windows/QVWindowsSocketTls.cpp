@@ -15,6 +15,7 @@
 
 #include "QVMemory.h"
 #include "QVName.h"
+#include "QVStringSplit.h"
 
 #include <wincrypt.h>
 
@@ -343,38 +344,15 @@ bool HandshakeStep(QVSocket& socket)
     return true;
 }
 
-unsigned char LowerAscii(char c)
-{
-    unsigned char byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
 // Labels compare ASCII-caselessly; "*" in the pattern matches any run of
-// characters within the label, including none. One pass with a single
-// point to go back to (after the last "*" seen): the time is at most the
-// product of the two lengths, whatever the pattern, where trying every
-// position at every "*" afresh took exponential time.
+// characters within the label, including none (the one-pass match of every
+// wildcard in the system).
 bool MatchLabel(const char* pattern, const char* pattern_end, const char* text,
     const char* text_end)
 {
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (text < text_end) {
-        if (pattern < pattern_end && *pattern == '*') {
-            star = pattern++;
-            resume = text;
-        } else if (pattern < pattern_end && LowerAscii(*pattern) == LowerAscii(*text)) {
-            pattern++;
-            text++;
-        } else if (star != nullptr) {
-            pattern = star + 1;
-            text = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (pattern < pattern_end && *pattern == '*') pattern++;
-    return pattern == pattern_end;
+    return QVWildcardMatchBytes(reinterpret_cast<const uint8_t*>(text), uint32_t(text_end - text),
+        reinterpret_cast<const uint8_t*>(pattern), uint32_t(pattern_end - pattern),
+        kQVWildcardCaseless | kQVWildcardStarsOnly);
 }
 
 } // namespace
