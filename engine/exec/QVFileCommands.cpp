@@ -456,6 +456,8 @@ void QVFilesKillProcess(QVExecContext& context, QVStringRef name, QVValueRef sig
                 : kSignalTerminate;
         }
     }
+    // A kill that succeeds leaves no earlier words in the result.
+    context.ClearResult();
     QVAutoName process_name;
     if (!QVNameCreate(name, process_name.Out())) {
         context.ThrowOutOfMemory();
