@@ -1,6 +1,7 @@
 // Filtering 1,000,000 lines with a regular expression through the library's
 // filter, beside the same pattern through Python 3's "re" over the same
-// lines. The goal: no slower than Python.
+// lines, and 100,000 lines with a wildcard pattern. The goal: no slower than
+// Python.
 
 #include "QVTextSearch.h"
 
@@ -27,17 +28,24 @@ struct Lines {
     std::string path;
 };
 
+// The linear congruential sequence the lines are made from (the peers make
+// the same one).
+struct Sequence {
+    uint32_t seed = 2026;
+    uint32_t operator()()
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    }
+};
+
 // Lines of 8 to 40 lower-case letters and digits, about a tenth of them
 // matching, made once per run and written to a file for the peer.
 const Lines& TheLines()
 {
     static Lines lines = [] {
         Lines made;
-        uint32_t seed = 2026;
-        auto next = [&seed] {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 16) & 0x7FFF;
-        };
+        Sequence next;
         for (uint32_t line = 0; line < kLines; line++) {
             uint32_t length = 8 + next() % 33;
             bool matching = next() % 10 == 0;
@@ -66,13 +74,15 @@ const Lines& TheLines()
     return lines;
 }
 
-void BM_FilterLinesWithRegexThroughTheEngine(benchmark::State& state)
+// Filters the lines by the pattern in every iteration; the length of what
+// was kept becomes the counter "kept".
+void FilterLines(benchmark::State& state, const std::string& lines, const char* pattern_text,
+    QVTextFilterKind kind, uint32_t line_count)
 {
-    const Lines& lines = TheLines();
     QVStringRef text = nullptr;
     QVStringRef pattern = nullptr;
-    if (!QVStringCreateWithNativeChars(lines.text.data(), uint32_t(lines.text.size()), &text)
-        || !QVStringCreateWithCString(kPattern, &pattern)) {
+    if (!QVStringCreateWithNativeChars(lines.data(), uint32_t(lines.size()), &text)
+        || !QVStringCreateWithCString(pattern_text, &pattern)) {
         state.SkipWithError("no memory");
         return;
     }
@@ -80,7 +90,7 @@ void BM_FilterLinesWithRegexThroughTheEngine(benchmark::State& state)
     uint32_t kept = 0;
     for (auto _ : state) {
         QVStringRef filtered = nullptr;
-        QVTextFilter(context, text, pattern, QVTextFilterKind::Regex, QVTextFilterChunk::Lines,
+        QVTextFilter(context, text, pattern, kind, QVTextFilterChunk::Lines,
             QVTextFilterMode::Keep, filtered);
         if (filtered == nullptr) {
             state.SkipWithError("the filter failed");
@@ -89,10 +99,15 @@ void BM_FilterLinesWithRegexThroughTheEngine(benchmark::State& state)
         kept = QVStringGetLength(filtered);
         QVValueRelease(filtered);
     }
-    benchmark::DoNotOptimize(kept);
     QVValueRelease(text);
     QVValueRelease(pattern);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kLines);
+    state.counters["kept"] = double(kept);
+    state.SetItemsProcessed(int64_t(state.iterations()) * line_count);
+}
+
+void BM_FilterLinesWithRegexThroughTheEngine(benchmark::State& state)
+{
+    FilterLines(state, TheLines().text, kPattern, QVTextFilterKind::Regex, kLines);
 }
 BENCHMARK(BM_FilterLinesWithRegexThroughTheEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -127,5 +142,33 @@ BENCHMARK(BM_FilterLinesWithPythonRe)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseManualTime();
+
+// Filtering 100,000 lines with a wildcard pattern of six stars.
+// bench/engine/run_wildcard_filter_bench.py makes the same lines for fnmatch
+// of /usr/bin/python3 and prints the two side by side. The goal: no slower
+// than the peer.
+constexpr uint32_t kWildcardLines = 100000;
+constexpr const char* kWildcardPattern = "*a*e*i*o*u*s";
+
+// Lines of 20 to 59 lower-case letters (the driver makes the same ones).
+std::string MakeWildcardLines()
+{
+    std::string text;
+    Sequence next;
+    for (uint32_t line = 0; line < kWildcardLines; line++) {
+        uint32_t length = 20 + next() % 40;
+        for (uint32_t index = 0; index < length; index++)
+            text += char('a' + next() % 26);
+        if (line + 1 < kWildcardLines) text += '\n';
+    }
+    return text;
+}
+
+void BM_FilterLinesWithWildcardThroughTheEngine(benchmark::State& state)
+{
+    FilterLines(state, MakeWildcardLines(), kWildcardPattern, QVTextFilterKind::Wildcard,
+        kWildcardLines);
+}
+BENCHMARK(BM_FilterLinesWithWildcardThroughTheEngine)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -22,8 +22,6 @@ struct QVOpenFileEntry {
     // where its last one ended, or a byte a decoder gave back.
     uint8_t pending[8];
     uint8_t pending_count;
-    // The byte-order mark's length: a text read at the start passes over it.
-    uint8_t mark_length;
 };
 
 struct QVOpenItemTable {

@@ -518,11 +518,16 @@ bool QVServicesResolvePath(QVStringRef path, QVStringRef& r_path)
 
 namespace {
 
-// The resolved native form of an engine path, made once for a wrapper.
+// The resolved native form of an engine path, made once for a wrapper. A
+// path holding a NUL names no file: the system would read it only up to the
+// NUL, so it is refused before it gets there.
 struct NativePath {
     QVAutoString native;
     bool Make(QVStringRef path)
     {
+        uint32_t nul = 0;
+        if (path != nullptr && QVStringFirstIndexOfChar(path, 0, 0, kQVStringCompareExact, &nul))
+            return false;
         QVAutoString resolved;
         return QVServicesResolvePath(path, resolved.Out())
             && s_services->PathToNative(resolved, native.Out());

@@ -331,6 +331,8 @@ void QVFilesOpenFile(
     if (!context.EnsureDiskAccessIsAllowed()) return;
     // Reopening a name replaces its record.
     QVOpenFileRemove(path);
+    // The mark only tells the encoding: its bytes are read as text like
+    // any others.
     uint32_t mark_length = 0;
     if (encoding == kQVChannelEncodingDetect) {
         encoding = kQVChannelEncodingNative;
@@ -378,8 +380,6 @@ void QVFilesOpenFile(
     entry.encoding = encoding;
     if (mode == kQVScriptOpenRead || mode == kQVScriptOpenUpdate) entry.input_stream = stream;
     if (mode != kQVScriptOpenRead) entry.output_stream = stream;
-    // A mark is only passed over by text reads; a write-only channel has none.
-    entry.mark_length = entry.input_stream != nullptr ? uint8_t(mark_length) : 0;
     if (!QVOpenItemTableAppend(QVOpenFiles, entry)) {
         QVValueRelease(entry.name);
         QVByteStreamClose(&stream);
@@ -450,6 +450,8 @@ void QVFilesKillProcess(QVExecContext& context, QVStringRef name, QVValueRef sig
                 : kSignalTerminate;
         }
     }
+    // A kill that succeeds leaves no earlier words in the result.
+    context.ClearResult();
     QVAutoName process_name;
     if (!QVNameCreate(name, process_name.Out())) {
         context.ThrowOutOfMemory();

@@ -1011,10 +1011,6 @@ void QVFilesReadFromFile(QVExecContext& context, QVNameRef name, QVReadPlace pla
         context.SetResultToCString("error seeking in file");
         return;
     }
-    // A text read from the start passes over the byte-order mark.
-    if (entry.mark_length != 0 && encoding != kQVChannelEncodingBinary && entry.pending_count == 0
-        && QVByteStreamTell(stream) < entry.mark_length)
-        QVByteStreamSeekAbsolute(stream, entry.mark_length);
     ReadOutcome outcome;
     uint32_t status = kQVReadStatusNormal;
     {

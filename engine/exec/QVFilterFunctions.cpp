@@ -114,16 +114,13 @@ void QVBinaryDecodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         return;
     }
     // The slots the library left empty ("x" directives, too-short data)
-    // leave their variables as they were and do not count.
-    uint32_t skipped = 0;
+    // leave their variables as they were and do not count; decoding goes on
+    // past them, so every slot is looked at.
+    uint32_t stored_count = 0;
     uint32_t index = 0;
-    for (QVParameter* target = targets; target != nullptr && index < target_count
-         && index < decoded;
+    for (QVParameter* target = targets; target != nullptr && index < target_count;
          target = target->GetNext(), index++) {
-        if (slots[index] == nullptr) {
-            skipped++;
-            continue;
-        }
+        if (slots[index] == nullptr) continue;
         QVContainer* container = nullptr;
         if (target->GetExpression() == nullptr
             || !target->GetExpression()->EvalContainer(context, container)) {
@@ -134,11 +131,11 @@ void QVBinaryDecodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         bool stored = container->Set(context, slots[index], kQVVariableModeInto);
         delete container;
         if (!stored) break;
+        stored_count++;
     }
     ReleaseAll(slots);
     if (context.HasError()) return;
-    int32_t count = static_cast<int32_t>(decoded) - static_cast<int32_t>(skipped);
-    QVFunctionStoreInt(count > 0 ? count : 0, r_value);
+    QVFunctionStoreInt(int32_t(stored_count), r_value);
 }
 
 // "uniencode" and "unidecode".

@@ -17,6 +17,7 @@
 
 #include "QVAutoValue.h"
 
+#include "QVData.h"
 #include "QVError.h"
 #include "QVName.h"
 #include "QVString.h"
@@ -107,6 +108,7 @@ void QVNetworkExecCloseSocket(QVExecContext& context, QVNameRef name)
     QVSocket* socket = FindOrSay(context, name);
     if (socket == nullptr) return;
     if (QVSocketServicesGet().close != nullptr) QVSocketServicesGet().close(*socket);
+    context.ClearResult();
 }
 
 void QVNetworkExecReadFromSocket(
@@ -115,7 +117,11 @@ void QVNetworkExecReadFromSocket(
     QVSocket* socket = FindOrSay(context, name);
     if (socket == nullptr || QVSocketServicesGet().read == nullptr) return;
     QVAutoValue<QVDataRef> data(QVSocketServicesGet().read(context, *socket, spec, message));
-    if (data != nullptr) context.SetItToValue(data);
+    // A read that waits gives "it" what came, empty data when nothing did.
+    if (data != nullptr)
+        context.SetItToValue(data);
+    else if (message == nullptr)
+        context.SetItToValue(kQVEmptyData);
 }
 
 void QVNetworkExecWriteToSocket(

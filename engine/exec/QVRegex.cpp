@@ -5,6 +5,7 @@
 
 #include "QVMemory.h"
 #include "QVString.h"
+#include "QVStringSplit.h"
 #include "QVValue.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
@@ -317,98 +318,10 @@ const QVRegexPattern* QVRegexPeekCacheSlot(uint32_t index)
     return index < kQVRegexCacheSize ? s_cache[index] : nullptr;
 }
 
-namespace {
-
-struct WildcardMatcher {
-    const QVNativeChar* subjectEnd;
-    const QVNativeChar* patternEnd;
-    bool caseSensitive;
-
-    bool Equal(QVNativeChar subject, QVNativeChar pattern) const
-    {
-        if (subject == pattern) return true;
-        if (caseSensitive) return false;
-        auto fold = [](QVNativeChar byte) -> QVNativeChar {
-            return byte >= 'A' && byte <= 'Z' ? static_cast<QVNativeChar>(byte - 'A' + 'a') : byte;
-        };
-        return fold(subject) == fold(pattern);
-    }
-
-    // A set at the pattern (just after "["): whether the byte is in it, and
-    // where the pattern goes on. False for a set with no closing "]".
-    bool MatchSet(const QVNativeChar*& x_pattern, QVNativeChar byte, bool& r_member) const
-    {
-        const QVNativeChar* at = x_pattern;
-        bool negated = false;
-        if (at < patternEnd && *at == '!') {
-            negated = true;
-            at++;
-        }
-        bool found = false;
-        bool first = true;
-        int previous = -1;
-        for (;;) {
-            if (at >= patternEnd) return false;
-            QVNativeChar member = *at;
-            if (member == ']' && !first) break;
-            first = false;
-            if (member == '-' && previous >= 0 && at + 1 < patternEnd && at[1] != ']') {
-                QVNativeChar high = at[1];
-                if (byte >= previous && byte <= high) found = true;
-                previous = -1;
-                at += 2;
-                continue;
-            }
-            if (byte == member) found = true;
-            previous = member;
-            at++;
-        }
-        x_pattern = at + 1;
-        r_member = found != negated;
-        return true;
-    }
-
-    bool Match(const QVNativeChar* subject, const QVNativeChar* pattern) const
-    {
-        while (pattern < patternEnd) {
-            QVNativeChar symbol = *pattern;
-            if (symbol == '*') {
-                while (pattern < patternEnd && *pattern == '*')
-                    pattern++;
-                if (pattern == patternEnd) return true;
-                QVNativeChar next = *pattern;
-                for (const QVNativeChar* from = subject; from < subjectEnd && *from != 0; from++) {
-                    if ((next == '?' || next == '[' || Equal(*from, next)) && Match(from, pattern))
-                        return true;
-                }
-                return false;
-            }
-            if (subject >= subjectEnd) return false;
-            if (symbol == '?') {
-                subject++;
-                pattern++;
-                continue;
-            }
-            if (symbol == '[') {
-                pattern++;
-                bool member = false;
-                if (!MatchSet(pattern, *subject, member) || !member) return false;
-                subject++;
-                continue;
-            }
-            if (!Equal(*subject, symbol)) return false;
-            subject++;
-            pattern++;
-        }
-        return subject >= subjectEnd;
-    }
-};
-
-} // namespace
-
 bool QVWildcardMatchNative(const QVNativeChar* subject, uint32_t subject_length,
     const QVNativeChar* pattern, uint32_t pattern_length, bool case_sensitive)
 {
-    WildcardMatcher matcher { subject + subject_length, pattern + pattern_length, case_sensitive };
-    return matcher.Match(subject, pattern);
+    uint32_t flags = kQVWildcardStarStopsAtNul | (case_sensitive ? 0 : kQVWildcardCaseless);
+    return QVWildcardMatchBytes(reinterpret_cast<const uint8_t*>(subject), subject_length,
+        reinterpret_cast<const uint8_t*>(pattern), pattern_length, flags);
 }

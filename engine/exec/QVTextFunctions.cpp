@@ -236,23 +236,22 @@ void QVMatchTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     else
         QVTextMatchText(context, text, pattern, slots.Data(), slots.Count(), matched);
     if (context.HasError()) return;
-    if (matched) {
-        uint32_t index = 0;
-        for (QVParameter* target = targets; target != nullptr; target = target->GetNext()) {
-            QVValueRef value = slots[index++];
-            QVContainer* container = nullptr;
-            if (!target->EvalContainer(context, container)) {
-                context.SetPosition(target->GetLine(), target->GetColumn());
-                context.Throw(kQVExecErrorMatchTarget);
-                return;
-            }
-            bool stored = container->Set(
-                context, value != nullptr ? value : kQVEmptyString, kQVVariableModeInto);
-            delete container;
-            if (!stored) {
-                if (!context.HasError()) context.Throw(kQVExecErrorMatchTarget);
-                return;
-            }
+    // Without a match every variable named is emptied.
+    uint32_t index = 0;
+    for (QVParameter* target = targets; target != nullptr; target = target->GetNext()) {
+        QVValueRef value = slots[index++];
+        QVContainer* container = nullptr;
+        if (!target->EvalContainer(context, container)) {
+            context.SetPosition(target->GetLine(), target->GetColumn());
+            context.Throw(kQVExecErrorMatchTarget);
+            return;
+        }
+        bool stored = container->Set(
+            context, value != nullptr ? value : kQVEmptyString, kQVVariableModeInto);
+        delete container;
+        if (!stored) {
+            if (!context.HasError()) context.Throw(kQVExecErrorMatchTarget);
+            return;
         }
     }
     r_value.boolValue = matched;

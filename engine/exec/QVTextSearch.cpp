@@ -86,27 +86,30 @@ public:
     {
         m_parseCount = QVParseErrors().GetAdditionCount();
         m_executionCount = QVExecutionErrors().GetAdditionCount();
+        m_executionFrozen = QVExecutionErrors().IsFrozen();
         if (QVParseErrors().GetCount() != 0) (void)QVParseErrors().CopyText(m_parseText.Out());
-        if (QVExecutionErrors().GetCount() != 0)
+        if (QVExecutionErrors().GetCount() != 0 || m_executionFrozen)
             (void)QVExecutionErrors().CopyText(m_executionText.Out());
     }
     void Restore()
     {
-        Put(QVParseErrors(), m_parseCount, m_parseText);
-        Put(QVExecutionErrors(), m_executionCount, m_executionText);
+        Put(QVParseErrors(), m_parseCount, false, m_parseText);
+        Put(QVExecutionErrors(), m_executionCount, m_executionFrozen, m_executionText);
     }
 
 private:
-    static void Put(QVScriptErrorList& list, uint32_t count, QVStringRef text)
+    // A "throw" adds no line but holds its text in the list: a list that
+    // is held now and was not before is put back too.
+    static void Put(QVScriptErrorList& list, uint32_t count, bool was_frozen, QVStringRef text)
     {
-        if (list.GetAdditionCount() == count) return;
-        bool frozen = list.IsFrozen();
+        if (list.GetAdditionCount() == count && (was_frozen || !list.IsFrozen())) return;
         list.Clear();
-        if (text != nullptr) list.SetText(text, frozen);
+        if (text != nullptr) list.SetText(text, was_frozen);
     }
 
     uint32_t m_parseCount;
     uint32_t m_executionCount;
+    bool m_executionFrozen;
     QVAutoString m_parseText;
     QVAutoString m_executionText;
 };

@@ -6,6 +6,7 @@
 #include "QVDateTime.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
+#include "QVScriptErrorList.h"
 #include "QVVariable.h"
 
 #include "QVEngineGlobals.h"
@@ -358,8 +359,13 @@ QVValueRef EvaluateKey(QVExecContext& context, QVVariable* each, QVValueRef valu
     if (each == nullptr || !each->SetValue(value)) return nullptr;
     QVSpeculativeParse quiet;
     QVExecStatus status = context.GetStatus();
+    // A "throw" that leaves the key puts its text in the list and holds it
+    // there; it is dropped with the key's other errors, so that a later
+    // catch gets its own error.
+    bool frozen = QVExecutionErrors().IsFrozen();
     QVValueRef computed = nullptr;
     if (!context.EvalExprAsValue(key_expression, 0, computed)) computed = nullptr;
+    if (!frozen && QVExecutionErrors().IsFrozen()) QVExecutionErrors().Clear();
     context.SetStatus(status);
     return computed;
 }

@@ -29,4 +29,23 @@ QV_API bool QVStringBreakIntoChunks(QVStringRef string, QVChar delimiter,
 QV_API bool QVStringWildcardMatch(QVStringRef string, QVRange range, QVStringRef pattern,
                                   QVStringCompareOption options);
 
+/* The rules of a wildcard match over bytes. */
+enum {
+    /* The ASCII letters A to Z compare as lower case (set members compare exactly). */
+    kQVWildcardCaseless = 1u << 0,
+    /* Only "*" is special: "?" and "[" are ordinary characters. */
+    kQVWildcardStarsOnly = 1u << 1,
+    /* A "*" that is not last takes no NUL byte, and what follows it does not
+     * start at one. */
+    kQVWildcardStarStopsAtNul = 1u << 2,
+};
+
+/* Whether the subject bytes match the whole pattern: "*" takes any run of
+ * bytes, "?" any one byte, and "[...]" a set ("!" first negates it; x-y is a
+ * range; a "]" first is a member; a set with no closing "]" never matches).
+ * There is no escape character. One pass, going back only to the last "*":
+ * the time is at most the product of the two lengths. */
+QV_API bool QVWildcardMatchBytes(const uint8_t* subject, uint32_t subject_length,
+                                 const uint8_t* pattern, uint32_t pattern_length, uint32_t flags);
+
 QV_EXTERN_C_END

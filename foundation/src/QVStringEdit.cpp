@@ -653,34 +653,6 @@ namespace {
 
 enum class CaseChange { Lowercase, Uppercase };
 
-// Whether the table mapping of native text would differ from the full Unicode
-// mapping for the locale's language: then the text goes through the Unicode
-// mapping, so that the result never depends on how the text is stored.
-bool NativeCaseNeedsUnicode(const QVString* string, CaseChange change, const char* language)
-{
-    bool turkic = std::strncmp(language, "tr", 2) == 0 || std::strncmp(language, "az", 2) == 0;
-    bool lithuanian = std::strncmp(language, "lt", 2) == 0;
-    for (uint32_t i = 0; i < string->length; ++i) {
-        uint8_t byte = static_cast<uint8_t>(string->native[i]);
-        if (change == CaseChange::Uppercase) {
-            // ƒ, µ and ß have uppercase forms outside the code page; the
-            // Turkic dotless and dotted i do not pair like ASCII's.
-            if (byte == 0x83 || byte == 0xB5 || byte == 0xDF || (turkic && byte == 'i'))
-                return true;
-        } else if ((turkic && byte == 'I') || (lithuanian && (byte == 0xCC || byte == 0xCD))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The ICU locale name's language, with "en" for the default locale.
-const char* LanguageOf(QVLocaleRef locale)
-{
-    const char* name = locale != nullptr ? QVLocaleGetICULocale(locale) : nullptr;
-    return name != nullptr ? name : "en";
-}
-
 bool MapUnicode(QVString* string,
     bool (*map)(QVLocaleRef, const QVChar*, uint32_t, QVChar**, uint32_t*), QVLocaleRef locale)
 {
@@ -726,14 +698,13 @@ void MapNative(QVString* string, const uint8_t* table)
 bool ChangeCase(QVString* string, CaseChange change, QVLocaleRef locale)
 {
     if (!QVStringResolveIndirect(string)) return false;
+    // Native text changes case through the native tables alone (the locale
+    // is not consulted, and a character whose other case is not native
+    // stays itself); UTF-16 text takes the locale's full mapping.
     if (!IsUnicode(string)) {
-        if (!NativeCaseNeedsUnicode(string, change, LanguageOf(locale))) {
-            MapNative(string,
-                change == CaseChange::Uppercase ? kQVNativeUppercaseTable
-                                                : kQVNativeLowercaseTable);
-            return true;
-        }
-        if (!QVStringMakeUnicode(string)) return false;
+        MapNative(string,
+            change == CaseChange::Uppercase ? kQVNativeUppercaseTable : kQVNativeLowercaseTable);
+        return true;
     }
     return MapUnicode(
         string, change == CaseChange::Uppercase ? QVUnicodeUppercase : QVUnicodeLowercase, locale);

@@ -14,6 +14,7 @@
 #include "QVStringEncoding.h"
 #include "QVValue.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -85,69 +86,117 @@ bool CodepointsFor(QVStringRef string, QVRange range, QVStringCompareOption opti
 
 using Codepoints = std::vector<QVCodepoint>;
 
-bool MatchFrom(const Codepoints& text, size_t t, const Codepoints& pattern, size_t p);
+struct WildcardRules {
+    bool sets;          // "?" and "[" are special
+    bool starStopsAtNul; // a "*" before more pattern takes no NUL
+    bool nulEndsPattern; // a NUL in the pattern ends the match: it holds when the text has a NUL there
+    bool rangeStartIsMember; // x of x-y is a member of its own, so that it counts even when y is below it
+};
 
-// A bracketed class at pattern[p] == '['; answers whether the whole rest matches.
-bool MatchClass(const Codepoints& text, size_t t, const Codepoints& pattern, size_t p)
+enum class SetAnswer { In, Out, Unclosed };
+
+// The set at pattern[at] (just after "["): whether the unit is in it, and
+// where the pattern goes on after its "]".
+template<typename Unit>
+SetAnswer MatchSet(const Unit* pattern, size_t length, size_t at, Unit unit, bool range_start_is_member,
+                   size_t& r_after)
 {
-    QVCodepoint c = text[t];
-    size_t q = p + 1;
-    bool negated = q < pattern.size() && pattern[q] == '!';
+    bool negated = at < length && pattern[at] == '!';
     if (negated)
-        q += 1;
-    bool matched = false;
-    bool first_member = true;
+        at += 1;
+    bool found = false;
+    bool first = true;
     for (;;) {
-        if (q >= pattern.size())
-            return false; // the pattern ends before "]"
-        QVCodepoint member = pattern[q];
-        if (member == ']' && !first_member)
+        if (at >= length)
+            return SetAnswer::Unclosed;
+        Unit member = pattern[at];
+        if (member == ']' && !first)
             break;
-        first_member = false;
-        if (q + 2 < pattern.size() && pattern[q + 1] == '-' && pattern[q + 2] != ']') {
-            if (c >= member && c <= pattern[q + 2])
-                matched = true;
-            q += 3;
-        } else {
-            if (c == member)
-                matched = true;
-            q += 1;
+        first = false;
+        // x-y: a "-" after a member and before anything but "]".
+        if (at + 2 < length && pattern[at + 1] == '-' && pattern[at + 2] != ']') {
+            if ((unit >= member && unit <= pattern[at + 2]) || (range_start_is_member && unit == member))
+                found = true;
+            at += 3;
+            continue;
         }
+        if (unit == member)
+            found = true;
+        at += 1;
     }
-    if (matched == negated)
-        return false;
-    return MatchFrom(text, t + 1, pattern, q + 1);
+    r_after = at + 1;
+    return found != negated ? SetAnswer::In : SetAnswer::Out;
 }
 
-bool MatchFrom(const Codepoints& text, size_t t, const Codepoints& pattern, size_t p)
+// The wildcard match of every matcher in the system, over units of any
+// width. It runs once along the subject; on a mismatch it goes back to the
+// last "*" seen and lets that star take one more unit. Each subject unit is
+// passed over at most once for each star, so the time is at most the product
+// of the two lengths, where trying every position at every star afresh took
+// exponential time.
+template<typename Unit, typename Equal>
+bool MatchWildcard(const Unit* subject, size_t subject_length, const Unit* pattern,
+                   size_t pattern_length, const WildcardRules& rules, Equal equal)
 {
-    while (t < text.size() && p < pattern.size()) {
-        QVCodepoint c = pattern[p];
-        QVCodepoint current = text[t];
-        if (c == 0)
-            return current == 0;
-        if (c == '*') {
-            while (p < pattern.size() && pattern[p] == '*')
+    constexpr size_t kNone = SIZE_MAX;
+    size_t s = 0;
+    size_t p = 0;
+    size_t star_pattern = kNone; // the pattern after the last star
+    size_t star_subject = 0;     // where the text after that star starts now
+    for (;;) {
+        if (p < pattern_length && pattern[p] == '*') {
+            while (p < pattern_length && pattern[p] == '*')
                 p += 1;
-            if (p == pattern.size())
+            // A star ending the pattern takes the rest.
+            if (p == pattern_length)
                 return true;
-            QVCodepoint next = pattern[p];
-            for (; t < text.size(); ++t) {
-                if ((text[t] == next || next == '?' || next == '[') && MatchFrom(text, t, pattern, p))
-                    return true;
-            }
-            return false;
+            if (rules.starStopsAtNul && s < subject_length && subject[s] == 0)
+                return false;
+            star_pattern = p;
+            star_subject = s;
+            continue;
         }
-        if (c == '[')
-            return MatchClass(text, t, pattern, p);
-        if (c != '?' && c != current)
+        if (s == subject_length)
+            return p == pattern_length;
+        bool matched = false;
+        size_t next = p + 1;
+        if (p < pattern_length) {
+            Unit symbol = pattern[p];
+            if (rules.nulEndsPattern && symbol == 0) {
+                if (subject[s] == 0)
+                    return true;
+            } else if (rules.sets && symbol == '?') {
+                matched = true;
+            } else if (rules.sets && symbol == '[') {
+                SetAnswer answer = MatchSet(pattern, pattern_length, p + 1, subject[s], rules.rangeStartIsMember, next);
+                // No alignment gets past an unclosed set.
+                if (answer == SetAnswer::Unclosed)
+                    return false;
+                matched = answer == SetAnswer::In;
+            } else {
+                matched = equal(subject[s], symbol);
+            }
+        }
+        if (matched) {
+            s += 1;
+            p = next;
+            continue;
+        }
+        if (star_pattern == kNone)
             return false;
-        t += 1;
-        p += 1;
+        // The star takes one more unit (never a NUL where it stops at one:
+        // the text after it never starts at one).
+        star_subject += 1;
+        if (star_subject >= subject_length || (rules.starStopsAtNul && subject[star_subject] == 0))
+            return false;
+        s = star_subject;
+        p = star_pattern;
     }
-    while (p < pattern.size() && pattern[p] == '*')
-        p += 1;
-    return p == pattern.size() && t == text.size();
+}
+
+uint8_t LowerAscii(uint8_t byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? uint8_t(byte - 'A' + 'a') : byte;
 }
 
 } // namespace
@@ -294,5 +343,20 @@ bool QVStringWildcardMatch(QVStringRef string, QVRange range, QVStringRef patter
         QVErrorReset();
         return false;
     }
-    return MatchFrom(text, 0, wildcard, 0);
+    // The options have folded and normalised both sides already.
+    WildcardRules rules { true, false, true, false };
+    return MatchWildcard(text.data(), text.size(), wildcard.data(), wildcard.size(), rules,
+                         [](QVCodepoint a, QVCodepoint b) { return a == b; });
+}
+
+bool QVWildcardMatchBytes(const uint8_t* subject, uint32_t subject_length, const uint8_t* pattern,
+                          uint32_t pattern_length, uint32_t flags)
+{
+    WildcardRules rules { (flags & kQVWildcardStarsOnly) == 0, (flags & kQVWildcardStarStopsAtNul) != 0,
+                          false, true };
+    if ((flags & kQVWildcardCaseless) != 0)
+        return MatchWildcard(subject, subject_length, pattern, pattern_length, rules,
+                             [](uint8_t a, uint8_t b) { return LowerAscii(a) == LowerAscii(b); });
+    return MatchWildcard(subject, subject_length, pattern, pattern_length, rules,
+                         [](uint8_t a, uint8_t b) { return a == b; });
 }

@@ -8,14 +8,22 @@
 
 #include "QVSecurityEncryption.h"
 #include "QVSecurityLibrary.h"
+#include "QVWindowsInternal.h"
 
+#include "QVAutoValue.h"
 #include "QVNativeText.h"
 #include "QVSocket.h"
 #include "QVSystemServices.h"
 
+#include "QVData.h"
+#include "QVError.h"
+#include "QVFilter.h"
 #include "QVMemory.h"
 #include "QVName.h"
+#include "QVString.h"
+#include "QVStringSplit.h"
 
+#include <windows.h>
 #include <wincrypt.h>
 
 #include <openssl/err.h>
@@ -25,9 +33,6 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
-
-#include <dirent.h>
 
 #include <string>
 #include <vector>
@@ -99,14 +104,19 @@ bool CopySystemCertificates()
     return copied;
 }
 
+// Adds the certificate to the store; one that is there already counts as added.
+bool AddCertificate(X509_STORE* store, X509* certificate)
+{
+    if (QV_CRYPTO(X509_STORE_add_cert)(store, certificate) == 1) return true;
+    return (QV_CRYPTO(ERR_get_error)() & kReasonMask) == kCertificateAlreadyInStore;
+}
+
 bool AddSystemCertificates(SSL_CTX* context)
 {
     if (!s_system.loaded && !CopySystemCertificates()) return false;
     X509_STORE* store = QV_SSL(SSL_CTX_get_cert_store)(context);
-    for (X509* certificate : s_system.certificates) {
-        if (QV_CRYPTO(X509_STORE_add_cert)(store, certificate) == 1) continue;
-        if ((QV_CRYPTO(ERR_get_error)() & kReasonMask) != kCertificateAlreadyInStore) return false;
-    }
+    for (X509* certificate : s_system.certificates)
+        if (!AddCertificate(store, certificate)) return false;
     for (X509_CRL* crl : s_system.crls)
         if (QV_CRYPTO(X509_STORE_add_crl)(store, crl) != 1) return false;
     return true;
@@ -157,36 +167,114 @@ int VerifyCallback(int preverify, X509_STORE_CTX* store)
     return 0;
 }
 
-bool IsFile(const std::string& path)
+// The system's form of a path as the scripts give it (engine form, perhaps
+// relative to the default folder), so that the file is found where the
+// engine's own file commands find it.
+bool NativePathOf(const std::string& path, std::u16string& r_native)
 {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    QVAutoString engine;
+    QVAutoString resolved;
+    QVAutoString native;
+    if (!QVStringCreateWithNativeChars(path.data(), uint32_t(path.size()), engine.Out())
+        || !QVServicesResolvePath(engine, resolved.Out())
+        || !QVServicesPathToNative(resolved, native.Out())) {
+        QVErrorReset();
+        return false;
+    }
+    r_native = QVWindowsWide(native);
+    return true;
 }
 
-bool IsFolder(const std::string& path)
+// The whole file, read through the system's file calls.
+bool ReadWholeFile(const std::u16string& path, std::string& r_bytes)
 {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char chunk[16384];
+    DWORD count = 0;
+    bool read = true;
+    while ((read = ReadFile(file, chunk, sizeof chunk, &count, nullptr) != FALSE) && count != 0)
+        r_bytes.append(chunk, count);
+    CloseHandle(file);
+    return read;
 }
 
-bool EndsWithPem(const char* name)
+// The certificates and revocation lists of PEM text, into the context's
+// store: false when the text holds none, or one that does not decode.
+bool LoadPem(SSL_CTX* context, const std::string& text)
 {
-    size_t length = strlen(name);
-    return length >= 4 && strcasecmp(name + length - 4, ".pem") == 0;
+    X509_STORE* store = QV_SSL(SSL_CTX_get_cert_store)(context);
+    static const std::string kBegin = "-----BEGIN ";
+    static const std::string kDashes = "-----";
+    uint32_t loaded = 0;
+    size_t at = 0;
+    while ((at = text.find(kBegin, at)) != std::string::npos) {
+        size_t label_start = at + kBegin.size();
+        size_t label_end = text.find(kDashes, label_start);
+        if (label_end == std::string::npos) break;
+        std::string label = text.substr(label_start, label_end - label_start);
+        size_t body = label_end + kDashes.size();
+        size_t end = text.find("-----END " + label + kDashes, body);
+        if (end == std::string::npos) break;
+        at = end;
+        bool certificate = label == "CERTIFICATE" || label == "TRUSTED CERTIFICATE"
+            || label == "X509 CERTIFICATE";
+        if (!certificate && label != "X509 CRL") continue;
+        QVAutoString base64;
+        QVAutoValue<QVDataRef> der;
+        if (!QVStringCreateWithNativeChars(text.data() + body, uint32_t(end - body), base64.Out())
+            || !QVFiltersBase64Decode(base64, der.Out())) {
+            QVErrorReset();
+            return false;
+        }
+        const unsigned char* bytes = QVDataGetBytePtr(der);
+        long length = long(QVDataGetLength(der));
+        bool added = false;
+        if (certificate) {
+            X509* decoded = QV_CRYPTO(d2i_X509)(nullptr, &bytes, length);
+            added = decoded != nullptr && AddCertificate(store, decoded);
+            if (decoded != nullptr) QV_CRYPTO(X509_free)(decoded);
+        } else {
+            X509_CRL* decoded = QV_CRYPTO(d2i_X509_CRL)(nullptr, &bytes, length);
+            added = decoded != nullptr && QV_CRYPTO(X509_STORE_add_crl)(store, decoded) == 1;
+            if (decoded != nullptr) QV_CRYPTO(X509_CRL_free)(decoded);
+        }
+        if (!added) return false;
+        loaded++;
+    }
+    return loaded != 0;
+}
+
+bool LoadPemFile(SSL_CTX* context, const std::u16string& path)
+{
+    std::string text;
+    return ReadWholeFile(path, text) && LoadPem(context, text);
+}
+
+bool EndsWithPem(const std::u16string& name)
+{
+    if (name.size() < 4) return false;
+    std::u16string tail = name.substr(name.size() - 4);
+    for (char16_t& unit : tail)
+        if (unit >= u'A' && unit <= u'Z') unit = char16_t(unit - u'A' + u'a');
+    return tail == u".pem";
 }
 
 // Every ".pem" file of the folder; a file that does not load does not fail
 // the folder.
-bool LoadFolder(SSL_CTX* context, const std::string& folder)
+bool LoadFolder(SSL_CTX* context, const std::u16string& folder)
 {
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr) return false;
-    while (dirent* entry = readdir(listing)) {
-        std::string path = folder + "/" + entry->d_name;
-        if (!EndsWithPem(entry->d_name) || IsFolder(path)) continue;
-        QV_SSL(SSL_CTX_load_verify_locations)(context, path.c_str(), nullptr);
-    }
-    closedir(listing);
+    std::u16string pattern = folder + u"\\*";
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = FindFirstFileW(pattern.c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE) return false;
+    do {
+        std::u16string name = entry.cFileName;
+        if (!EndsWithPem(name) || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        LoadPemFile(context, folder + u"\\" + name);
+    } while (FindNextFileW(listing, &entry));
+    FindClose(listing);
     return true;
 }
 
@@ -204,9 +292,16 @@ bool LoadCertificates(SSL_CTX* context)
             std::string path = lines.substr(start, end - start);
             start = end + 1;
             if (path.empty()) continue;
-            bool loaded = IsFile(path)
-                && QV_SSL(SSL_CTX_load_verify_locations)(context, path.c_str(), nullptr) == 1;
-            if (!loaded && IsFolder(path)) loaded = LoadFolder(context, path);
+            std::u16string native;
+            bool loaded = false;
+            if (NativePathOf(path, native)) {
+                DWORD attributes = GetFileAttributesW(native.c_str());
+                if (attributes != INVALID_FILE_ATTRIBUTES) {
+                    loaded = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                        ? LoadFolder(context, native)
+                        : LoadPemFile(context, native);
+                }
+            }
             if (!loaded) {
                 SetPending("Error loading CA file and/or directory " + path);
                 return false;
@@ -343,38 +438,15 @@ bool HandshakeStep(QVSocket& socket)
     return true;
 }
 
-unsigned char LowerAscii(char c)
-{
-    unsigned char byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
 // Labels compare ASCII-caselessly; "*" in the pattern matches any run of
-// characters within the label, including none. One pass with a single
-// point to go back to (after the last "*" seen): the time is at most the
-// product of the two lengths, whatever the pattern, where trying every
-// position at every "*" afresh took exponential time.
+// characters within the label, including none (the one-pass match of every
+// wildcard in the system).
 bool MatchLabel(const char* pattern, const char* pattern_end, const char* text,
     const char* text_end)
 {
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (text < text_end) {
-        if (pattern < pattern_end && *pattern == '*') {
-            star = pattern++;
-            resume = text;
-        } else if (pattern < pattern_end && LowerAscii(*pattern) == LowerAscii(*text)) {
-            pattern++;
-            text++;
-        } else if (star != nullptr) {
-            pattern = star + 1;
-            text = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (pattern < pattern_end && *pattern == '*') pattern++;
-    return pattern == pattern_end;
+    return QVWildcardMatchBytes(reinterpret_cast<const uint8_t*>(text), uint32_t(text_end - text),
+        reinterpret_cast<const uint8_t*>(pattern), uint32_t(pattern_end - pattern),
+        kQVWildcardCaseless | kQVWildcardStarsOnly);
 }
 
 } // namespace

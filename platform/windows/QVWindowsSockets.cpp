@@ -245,12 +245,18 @@ void FinishClose(QVSocket& socket)
     socket.closing = false;
 }
 
+void CompleteReads(QVSocket& socket);
+
 void HandleClose(QVSocket& socket)
 {
     CloseConnectionNow(socket);
     if (socket.busy) return;
     if (socket.errorText != nullptr) {
         DelayWords(socket, "socketError", socket.name, socket.errorText);
+    } else if (socket.reads != nullptr) {
+        // The pending read completes with what arrived; "socketClosed"
+        // follows its delivery.
+        CompleteReads(socket);
     } else if (socket.buffered == 0) {
         Delay(socket, socket.object, QVNAME("socketClosed"), socket.name, nullptr);
     }
@@ -817,6 +823,9 @@ QVDataRef Read(QVExecContext& context, QVSocket& socket, const QVSocketReadSpec&
         context.ClearResult();
         return nullptr;
     }
+    // A close found while the read waits sends nothing then: the read
+    // sends "socketClosed" once it has taken the last bytes.
+    bool open_at_start = socket.native != 0;
     socket.busy = true;
     HandleReadable(socket);
     const char* words = nullptr;
@@ -829,6 +838,9 @@ QVDataRef Read(QVExecContext& context, QVSocket& socket, const QVSocketReadSpec&
             delete read;
             socket.busy = false;
             if (eof) context.SetResultToCString("eof");
+            if (socket.native == 0 && socket.buffered == 0 && socket.errorText == nullptr
+                && (open_at_start || (data != nullptr && QVDataGetLength(data) != 0)))
+                Delay(socket, socket.object, QVNAME("socketClosed"), socket.name, nullptr);
             return data;
         }
         if (socket.errorText != nullptr) {

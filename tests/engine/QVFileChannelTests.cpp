@@ -283,24 +283,26 @@ TEST_F(FileChannels, TextReadsByUnitAndEncoding)
     }
 }
 
-TEST_F(FileChannels, ATextReadFromTheStartPassesOverTheByteOrderMark)
+TEST_F(FileChannels, ATextReadKeepsTheByteOrderMarkAsText)
 {
+    // The mark tells the encoding, and its bytes come back as U+FEFF.
     struct Case {
         std::string bytes;
+        const char* output;
     } cases[] = {
-        { B("\xEF\xBB\xBFhi") },
-        { B("\xFF\xFEh\0i\0") },
-        { B("\xFE\xFF\0h\0i") },
-        { B("\xFF\xFE\0\0h\0\0\0i\0\0\0") },
-        { B("\0\0\xFE\xFF\0\0\0h\0\0\0i") },
-        { B("hi") },
+        { B("\xEF\xBB\xBFhi"), "65279,hi" },
+        { B("\xFF\xFEh\0i\0"), "65279,hi" },
+        { B("\xFE\xFF\0h\0i"), "65279,hi" },
+        { B("\xFF\xFE\0\0h\0\0\0i\0\0\0"), "65279,hi" },
+        { B("\0\0\xFE\xFF\0\0\0h\0\0\0i"), "65279,hi" },
+        { B("hi!"), "104,i!" },
     };
     for (const Case& test : cases) {
         Put("m", test.bytes);
         ScriptRun run = RunScript("open file " + File("m") + " for read\n"
-            + "read from file " + File("m") + " for 2 chars\nput it\n"
-            + "read from file " + File("m") + " at 1 for 1 char\nput it");
-        EXPECT_EQ(run.output, "hi|h") << Hex(test.bytes) << run.errors;
+            + "read from file " + File("m") + " for 3 chars\n"
+            + "put codepointToNum(char 1 of it) & \",\" & char 2 to -1 of it");
+        EXPECT_EQ(run.output, test.output) << Hex(test.bytes) << run.errors;
     }
 }
 

@@ -212,6 +212,9 @@ TEST(QVRegex, NativeWildcards)
         // Sets compare bytes exactly even in a caseless match.
         { "*[A]*", "a", false, false },
         { "?[!b]", "ab", true, false },
+        // x-y with y below x still holds x.
+        { "[b-a]", "b", true, true },
+        { "*[b-a]", "xa", true, false },
     };
     for (const Case& test : cases) {
         EXPECT_EQ(QVWildcardMatchNative(test.subject, uint32_t(strlen(test.subject)), test.pattern,

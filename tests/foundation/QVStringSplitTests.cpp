@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -146,4 +148,68 @@ TEST(QVStringSplit, WildcardMatching)
         QVValueRelease(pattern);
     }
     EXPECT_TRUE(QVStringWildcardMatch(QVSTR("xxabc"), QVRangeMake(2, 3), QVSTR("a?c"), 0));
+}
+
+TEST(QVStringSplit, ByteWildcardRules)
+{
+    struct Case {
+        std::string subject;
+        const char* pattern;
+        uint32_t flags;
+        bool matches;
+    };
+    const Case cases[] = {
+        { "Host", "h*T", kQVWildcardCaseless, true },
+        { "Host", "h*T", 0, false },
+        // Sets compare bytes exactly even when letters do not.
+        { "a", "[A]", kQVWildcardCaseless, false },
+        // With stars only, "?" and "[" are themselves.
+        { "a?[b]", "a?[b]", kQVWildcardStarsOnly, true },
+        { "ab", "a?", kQVWildcardStarsOnly, false },
+        // x-y with y below x still holds x.
+        { "b", "[b-a]", 0, true },
+        { "a", "[b-a]", 0, false },
+        // A star that stops at a NUL takes none, unless it ends the pattern.
+        { std::string("a\0b", 3), "a*b", kQVWildcardStarStopsAtNul, false },
+        { std::string("a\0b", 3), "a*b", 0, true },
+        { std::string("a\0b", 3), "a*", kQVWildcardStarStopsAtNul, true },
+        { std::string("a\0b", 3), "a?b", kQVWildcardStarStopsAtNul, true },
+        { "aXXbYc", "*a*b*c*", 0, true },
+        { "aXXbYc", "*a*c*b*", 0, false },
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(QVWildcardMatchBytes(reinterpret_cast<const uint8_t*>(test.subject.data()),
+                      uint32_t(test.subject.size()), reinterpret_cast<const uint8_t*>(test.pattern),
+                      uint32_t(strlen(test.pattern)), test.flags),
+                  test.matches)
+            << test.pattern << " flags " << test.flags;
+    }
+}
+
+// Stars before a letter the text lacks: trying every position at every star
+// afresh takes exponential time here; one pass answers at once, over bytes
+// and over Unicode text alike.
+TEST(QVStringSplit, ManyStarsMatchInOnePass)
+{
+    std::string subject(4096, 'a');
+    std::string pattern = "*a*a*a*a*a*a*a*a*ab";
+    EXPECT_FALSE(QVWildcardMatchBytes(reinterpret_cast<const uint8_t*>(subject.data()),
+                                      uint32_t(subject.size()), reinterpret_cast<const uint8_t*>(pattern.data()),
+                                      uint32_t(pattern.size()), 0));
+    subject += "b";
+    EXPECT_TRUE(QVWildcardMatchBytes(reinterpret_cast<const uint8_t*>(subject.data()),
+                                     uint32_t(subject.size()), reinterpret_cast<const uint8_t*>(pattern.data()),
+                                     uint32_t(pattern.size()), 0));
+    std::u16string text(4096, u'a');
+    text += u"\u03B1";
+    QVStringRef string = nullptr;
+    QVStringRef wildcard = nullptr;
+    ASSERT_TRUE(QVStringCreateWithChars(reinterpret_cast<const QVChar*>(text.data()), uint32_t(text.size()), &string));
+    ASSERT_TRUE(QVStringCreateWithCString("*a*a*a*a*a*a*a*a*ab", &wildcard));
+    EXPECT_FALSE(QVStringWildcardMatch(string, QVRangeMake(0, UINT32_MAX), wildcard, 0));
+    QVValueRelease(wildcard);
+    ASSERT_TRUE(QVStringCreateWithCString("*A*A*A*A*A*A*A*A*AB", &wildcard));
+    EXPECT_FALSE(QVStringWildcardMatch(string, QVRangeMake(0, UINT32_MAX), wildcard, kQVStringCompareCaseless));
+    QVValueRelease(wildcard);
+    QVValueRelease(string);
 }
