@@ -40,7 +40,7 @@ struct QVExecStateSnapshot {
     uint8_t exit_to_top;
 };
 
-// State of this Part kept by the engine.
+// The engine-wide state these utilities keep.
 extern int32_t g_scriptParseDepth;
 extern uint8_t g_busyCursor;
 extern uint8_t g_pendingInterrupt;
