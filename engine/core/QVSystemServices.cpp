@@ -218,6 +218,17 @@ bool QVServicesGetAlternateLanguages(QVStringRef& r_languages)
     return s_services->GetAlternateLanguages(r_languages);
 }
 
+std::u16string QVServicesGetLocaleText(QVLocaleText item, uint32_t index)
+{
+    QVServicesCreate();
+    QVStringRef text = nullptr;
+    if (s_services == nullptr || !s_services->GetLocaleText(item, index, text))
+        return std::u16string();
+    std::u16string units = UnitsOf(text);
+    QVValueRelease(text);
+    return units;
+}
+
 bool QVServicesTextConvertToUnicode(uint32_t encoding, const void* input, uint32_t input_length,
     void* output, uint32_t output_capacity, uint32_t& r_length)
 {
