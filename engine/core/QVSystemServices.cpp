@@ -29,7 +29,6 @@
 
 bool (*QVServicesDiskAccessCheck)() = nullptr;
 bool (*QVRelaunchToRunningInstance)(QVStringRef key) = nullptr;
-double QVServicesInfinity = 0;
 
 namespace {
 
@@ -70,7 +69,6 @@ bool QVServicesInitialize()
     QVServicesCreate();
     if (s_services == nullptr || !s_services->Initialize()) return false;
     s_services->SetErrno(errno);
-    QVServicesInfinity = INFINITY;
     return true;
 }
 

@@ -29,7 +29,6 @@ QVValueRef QVServicesPeekResult();
 
 // Consulted before whole-file loads and saves; null allows disk access.
 extern bool (*QVServicesDiskAccessCheck)();
-extern double QVServicesInfinity;
 
 void QVServicesSetErrno(int error_number);
 int QVServicesGetErrno();

@@ -32,8 +32,6 @@
 #include <new>
 #include <string>
 
-uint8_t QVExecPassedMessageFlag = 0;
-
 namespace {
 
 // Parse errors of handlers.
@@ -1115,7 +1113,5 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
         KeepOrReleaseFrame(frame, *site);
     else
         ReleaseFrame<slots>(frame, m_localCount);
-
-    if (result == kQVExecStatusPass) QVExecPassedMessageFlag = 1;
     return result;
 }
