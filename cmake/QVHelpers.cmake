@@ -54,3 +54,34 @@ function(qv_benchmark name)
     target_compile_options(${name} PRIVATE ${QV_WARNING_FLAGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
 endfunction()
+
+# The fuzz-target table: one row a libFuzzer target, written by qv_fuzzer at
+# configure time and read by .ci/run and tools/fuzz-all.sh. A row is the
+# target's name, its seed folder (from the source root), its max_len, the
+# seconds that CI gives it, then any further libFuzzer flags, separated by
+# spaces.
+set(QV_FUZZ_TABLE ${CMAKE_BINARY_DIR}/fuzz-targets.txt)
+if(QV_BUILD_FUZZERS)
+    file(WRITE ${QV_FUZZ_TABLE} "# name seeds max_len seconds flags...\n")
+endif()
+
+# qv_fuzzer(<name> SOURCES ... DEPS ... SEEDS <folder> MAX_LEN <bytes>
+#           SECONDS <seconds> [FLAGS ...] [INCLUDE folders]): one libFuzzer
+# target and its row of the fuzz-target table.
+function(qv_fuzzer name)
+    cmake_parse_arguments(ARG "" "SEEDS;MAX_LEN;SECONDS" "SOURCES;DEPS;FLAGS;INCLUDE" ${ARGN})
+    if(NOT ARG_SEEDS OR NOT ARG_MAX_LEN OR NOT ARG_SECONDS)
+        message(FATAL_ERROR "qv_fuzzer(${name}) needs SEEDS, MAX_LEN and SECONDS")
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${QV_WARNING_FLAGS} -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    if(ARG_INCLUDE)
+        target_include_directories(${name} PRIVATE ${ARG_INCLUDE})
+    endif()
+    cmake_path(ABSOLUTE_PATH ARG_SEEDS BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE seeds)
+    cmake_path(RELATIVE_PATH seeds BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+    string(JOIN " " row ${name} ${seeds} ${ARG_MAX_LEN} ${ARG_SECONDS} ${ARG_FLAGS})
+    file(APPEND ${QV_FUZZ_TABLE} "${row}\n")
+endfunction()

@@ -3,12 +3,17 @@
 
 Each source folder belongs to a layer; a file may include headers of its own
 folder and of lower layers only (two folders of one layer may not include
-each other). With --lib NAME=PATH for each built static library, it also
-checks the link graph: every symbol a library needs from another library
-must be defined in a lower layer. Prints each offence and exits 1 when there
-is one.
+each other). Two rules close the graph further: the foundation's internal
+headers (foundation/src) are the foundation's own, and the stand-ins'
+platform headers (the Windows API, the text and raster kits) are included
+only by the layers that wrap the system, never by the engine, which reaches
+the system through the interfaces of its core. With --lib NAME=PATH for each
+built static library, it also checks the link graph: every symbol a library
+needs from another library must be defined in a lower layer. Prints each
+offence and exits 1 when there is one.
 
     tools/check-layers.py                      # the include graph
+    tools/check-layers.py --root DIR           # the include graph of another tree
     tools/check-layers.py --lib engine_core=build/lib/libengine_core.a ...
 """
 
@@ -37,8 +42,18 @@ LAYERS = [
     ("executable", ["engine/main"], []),
 ]
 
+# The foundation's internal headers, which no file outside it includes.
+FOUNDATION_INTERNAL = "foundation/src"
+# The stand-ins' platform headers, and the folders that may include them: the
+# stand-ins themselves, the foundation's system layer, the graphics layer
+# over the raster kit and the platform text, and the platform layer.
+PLATFORM_HEADERS = ["standin/win32/include", "standin/directwrite/include",
+                    "standin/skia/include"]
+PLATFORM_USERS = ["standin", "foundation", "graphics", "platform/windows"]
+
 SOURCE_SUFFIXES = (".h", ".c", ".cpp")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# A quoted include, or an angled one (which only the platform rule reads).
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 
 
 def folder_ranks():
@@ -59,38 +74,55 @@ def folder_of(path, ranks):
     return best
 
 
-def source_files(ranks):
+def source_files(root, ranks):
     for folder in ranks:
-        for directory, _, names in os.walk(os.path.join(ROOT, folder)):
+        for directory, _, names in os.walk(os.path.join(root, folder)):
             for name in names:
                 if name.endswith(SOURCE_SUFFIXES):
-                    yield os.path.relpath(os.path.join(directory, name), ROOT)
+                    yield os.path.relpath(os.path.join(directory, name), root)
 
 
-def check_includes():
+def within(path, folders):
+    return any(path == folder or path.startswith(folder + "/") for folder in folders)
+
+
+def include_offence(path, source, name, header, ranks):
+    """What is wrong with the file including the header it resolves to, or None."""
+    if within(header, PLATFORM_HEADERS) and not within(path, PLATFORM_USERS):
+        return (f"includes {name}, a platform header of {os.path.dirname(header)}, which "
+                f"only {', '.join(PLATFORM_USERS)} include")
+    if within(header, [FOUNDATION_INTERNAL]) and not within(path, ["foundation"]):
+        return f"includes {name}, an internal header of {FOUNDATION_INTERNAL}"
+    target = folder_of(header, ranks)
+    if target == source or ranks[target] < ranks[source]:
+        return None
+    return (f"includes {name} of {target} ({LAYERS[ranks[target]][0]}), not below "
+            f"{source} ({LAYERS[ranks[source]][0]})")
+
+
+def check_includes(root=ROOT):
     ranks = folder_ranks()
-    files = list(source_files(ranks))
+    files = list(source_files(root, ranks))
     headers = {}
     for path in files:
         headers.setdefault(os.path.basename(path), []).append(path)
     offences = []
     for path in files:
         source = folder_of(path, ranks)
-        with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as text:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as text:
             for number, line in enumerate(text, 1):
                 match = INCLUDE.match(line)
                 if not match:
                     continue
-                found = headers.get(os.path.basename(match.group(1)))
+                name = match.group(1) or match.group(2)
+                found = headers.get(os.path.basename(name))
                 if not found:
                     continue  # a system or generated header
-                target = folder_of(found[0], ranks)
-                if target == source or ranks[target] < ranks[source]:
-                    continue
-                offences.append(
-                    f"{path}:{number}: includes {match.group(1)} of {target} "
-                    f"({LAYERS[ranks[target]][0]}), not below {source} "
-                    f"({LAYERS[ranks[source]][0]})")
+                if match.group(2) and not within(found[0], PLATFORM_HEADERS):
+                    continue  # a system header that shares a name with one of ours
+                offence = include_offence(path, source, name, found[0], ranks)
+                if offence:
+                    offences.append(f"{path}:{number}: {offence}")
     return offences
 
 
@@ -136,6 +168,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--lib", action="append", default=[], metavar="NAME=PATH",
                         help="a built static library whose links are checked")
+    parser.add_argument("--root", default=ROOT,
+                        help="the tree whose includes are checked (this one by default)")
     arguments = parser.parse_args()
     if arguments.lib:
         libraries = dict(entry.split("=", 1) for entry in arguments.lib)
@@ -145,7 +179,7 @@ def main():
             return 1
         offences = check_links(libraries)
     else:
-        offences = check_includes()
+        offences = check_includes(arguments.root)
     for offence in offences:
         print(offence)
     if offences:

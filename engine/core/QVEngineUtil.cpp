@@ -29,13 +29,11 @@ uint8_t g_pendingInterrupt = 0;
 uint8_t g_movesPaused = 0;
 uint16_t g_screenLock = 0;
 uint8_t g_dynamicPath = 0;
-uint8_t g_selectionRedraw = 0;
 bool g_scriptCursorSet = false;
 uint32_t g_scriptCursorId = 0;
 uint32_t g_defaultCursorId = 0;
 bool g_browseCursorSet = false;
 uint32_t g_browseCursorId = 0;
-int32_t g_cErrorNumber = 0;
 
 namespace {
 
@@ -153,7 +151,6 @@ void QVUtilExecStateReset(bool after_top_level_run)
         // and the selection list offer them.
         g_screenLock = 0;
         g_properties.lock_menus = false;
-        g_selectionRedraw = 0;
         // Errors a "traceError" silenced during the run are recorded again.
         // A nested reset (the debugger's own messages) restores the run's
         // state afterwards, so it leaves them silenced.
@@ -299,10 +296,7 @@ char* QVUtilCStringToken(char* string, const char* delimiters)
 {
     if (string == nullptr) {
         string = s_tokenPosition;
-        if (string == nullptr) {
-            g_cErrorNumber = 22;
-            return nullptr;
-        }
+        if (string == nullptr) return nullptr;
     }
     if (*string == 0) {
         s_tokenPosition = nullptr;

@@ -40,7 +40,7 @@ struct QVExecStateSnapshot {
     uint8_t exit_to_top;
 };
 
-// State of this Part kept by the engine.
+// The engine-wide state these utilities keep.
 extern int32_t g_scriptParseDepth;
 extern uint8_t g_busyCursor;
 extern uint8_t g_pendingInterrupt;
@@ -50,7 +50,6 @@ extern uint16_t g_screenLock;
 // or a dispatched message reaching its target, while a dynamic-path card
 // exists.
 extern QV_DIRECT_GLOBAL uint8_t g_dynamicPath;
-extern uint8_t g_selectionRedraw;
 // The cursor a script set ("the cursor", an id of QVInterfaceLookupCursor's),
 // kept for one run unless "the lockCursor" is true, and the one shown when
 // none is set ("the defaultCursor").
@@ -97,5 +96,3 @@ bool QVUtilStringToIntegerLoose(QVStringRef string, int32_t& r_value);
 // Splits a writable zero-terminated string in place (strtok without skipping
 // leading delimiters).
 char* QVUtilCStringToken(char* string, const char* delimiters);
-// The engine's C error number (22 for an invalid argument).
-extern int32_t g_cErrorNumber;

@@ -6,7 +6,7 @@
 
 #include "QVBase.h"
 #include "QVValue.h"
-#include "QVValueInternal.h"
+#include "QVValueCount.h"
 
 #include <cstring>
 #include <stdint.h>
@@ -97,6 +97,13 @@ inline void QVExecValueRelease(QVExecValue& value)
     value = QVExecValueMakeNone();
 }
 
+// QVExecValueRelease with the inline release, for the hottest paths.
+inline void QVExecValueReleaseInline(QVExecValue& value)
+{
+    if (value.type <= kQVExecValueTypeNumber) QVValueReleaseInline(value.valueRef);
+    value = QVExecValueMakeNone();
+}
+
 // Copies code and payload; a foundation value is copied as a new reference.
 // Copies the payload and the code as the two fields they are. A value is
 // mostly read just after it was written field by field; read as one 16-byte
@@ -115,6 +122,14 @@ inline void QVExecValueCopy(const QVExecValue& source, QVExecValue& r_copy)
     QVExecValueAssign(source, r_copy);
     if (source.type <= kQVExecValueTypeNumber && source.valueRef != nullptr)
         QVValueRetain(source.valueRef);
+}
+
+// QVExecValueCopy with the inline retain, for the hottest paths.
+inline void QVExecValueCopyInline(const QVExecValue& source, QVExecValue& r_copy)
+{
+    QVExecValueAssign(source, r_copy);
+    if (source.type <= kQVExecValueTypeNumber && source.valueRef != nullptr)
+        QVValueRetainInline(source.valueRef);
 }
 
 // Wraps a value, taking its reference, with the code its foundation type

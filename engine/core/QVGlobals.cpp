@@ -17,17 +17,11 @@ uint32_t g_quitFlag = 0;
 int32_t g_exitCode = 0;
 uint16_t g_iconifiedStackCount = 0;
 uint16_t g_openSocketCount = 0;
-uint16_t g_openFileCount = 0;
-uint16_t g_startedProcessCount = 0;
 uint32_t g_pendingWork = 0;
 uint8_t g_interruptFlag = 0;
 uint8_t g_noUserInterface = 0;
-uint8_t g_secureMode = 0;
-uint32_t g_securityCategories = 0;
-uint8_t g_hostByteOrder = 0;
 double g_maximumWait = 60.0;
 uint8_t g_recursionCheckEnabled = 1;
-uint8_t g_objectsChanged = 0;
 uint8_t g_behaviorsDeferred = 0;
 uint8_t g_messageLock = 0;
 std::atomic<bool> QVcheckkeys { false };
@@ -53,8 +47,6 @@ void* g_screen = nullptr;
 void* g_systemPrinter = nullptr;
 void* g_currentPrinter = nullptr;
 void* g_theme = nullptr;
-QVObject* g_frontScripts = nullptr;
-QVObject* g_backScripts = nullptr;
 
 QVGlobalProperties g_properties {};
 
@@ -116,17 +108,11 @@ bool QVGlobalsInitializeDefaults()
     g_exitCode = 0;
     g_iconifiedStackCount = 0;
     g_openSocketCount = 0;
-    g_openFileCount = 0;
-    g_startedProcessCount = 0;
     g_pendingWork = 0;
     g_interruptFlag = 0;
     g_noUserInterface = 0;
-    g_secureMode = 0;
-    g_securityCategories = 0;
-    g_hostByteOrder = 0;
     g_maximumWait = 60.0;
     g_recursionCheckEnabled = 1;
-    g_objectsChanged = 0;
     g_behaviorsDeferred = 0;
     g_messageLock = 0;
     QVExitToTopFlag = 0;
@@ -144,8 +130,6 @@ bool QVGlobalsInitializeDefaults()
     g_systemPrinter = nullptr;
     g_currentPrinter = nullptr;
     g_theme = nullptr;
-    g_frontScripts = nullptr;
-    g_backScripts = nullptr;
     QVHookListClear();
     // FIXME: the global-variable list and the three result variables belong
     // to the script engine's variables, the regular-expression cache and the

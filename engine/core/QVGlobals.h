@@ -26,18 +26,11 @@ extern uint32_t g_quitFlag;
 extern int32_t g_exitCode;
 extern uint16_t g_iconifiedStackCount;
 extern uint16_t g_openSocketCount;
-extern uint16_t g_openFileCount;
-extern uint16_t g_startedProcessCount;
 extern uint32_t g_pendingWork;
 extern uint8_t g_interruptFlag;
 extern uint8_t g_noUserInterface;
-extern uint8_t g_secureMode;
-extern uint32_t g_securityCategories;
-extern uint8_t g_hostByteOrder;
 extern double g_maximumWait;
 extern QV_DIRECT_GLOBAL uint8_t g_recursionCheckEnabled;
-// Set when a change was noted on an object that tracks its changes.
-extern uint8_t g_objectsChanged;
 // Set while behaviour references wait to be resolved after loading.
 extern uint8_t g_behaviorsDeferred;
 
@@ -86,10 +79,6 @@ extern QV_DIRECT_GLOBAL void* g_screen;
 extern void* g_systemPrinter;
 extern void* g_currentPrinter;
 extern void* g_theme;
-
-// The front-script and back-script lists: heads of rings of entries.
-extern QVObject* g_frontScripts;
-extern QVObject* g_backScripts;
 
 // Values behind the global properties (names as the scripts spell them).
 struct QVGlobalProperties {

@@ -1150,14 +1150,12 @@ void QVObject::NoteChange(uint8_t kind)
 {
     if ((m_changeFlags & kQVChangeFlagTracking) == 0) return;
     m_changeFlags |= uint8_t((kind << 1) & kQVChangeFlagKinds);
-    g_objectsChanged = 1;
 }
 
 void QVObject::MarkStackEdited(uint32_t property_id)
 {
     if ((m_changeFlags & kQVChangeFlagTracking) == 0 || property_id == kQVPropertyCustomPropertySet) return;
     m_changeFlags |= 1 << 1;
-    g_objectsChanged = 1;
 }
 
 bool QVObject::GetNativeView(void*& r_view) const

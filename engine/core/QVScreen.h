@@ -481,8 +481,6 @@ extern QVPoint g_mousePoint;
 extern QVObjectHandle g_clickStack;
 extern QVPoint g_clickPoint;
 extern uint16_t g_mouseButtonState;
-extern uint32_t g_eventTime;
-extern bool g_tripleClick;
 // The signal counters ("signal" "1" and "2"); nothing raises them.
 extern uint16_t g_signalCount1;
 extern uint16_t g_signalCount2;

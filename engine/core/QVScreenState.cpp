@@ -10,8 +10,6 @@
 
 uint16_t g_modifierState = 0;
 uint16_t g_mouseButtonState = 0;
-uint32_t g_eventTime = 0;
-bool g_tripleClick = false;
 QVPoint g_mousePoint { 0, 0 };
 QVObjectHandle g_clickStack;
 QVPoint g_clickPoint { 0, 0 };

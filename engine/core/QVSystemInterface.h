@@ -42,6 +42,23 @@ struct QVSystemFolderEntry {
 // Answers false to stop the listing.
 typedef bool (*QVSystemFolderEntryCallback)(void* context, const QVSystemFolderEntry& entry);
 
+// The texts of the user's locale settings that dates are read and written
+// with. The names count from an item's first: the weekdays from Monday (0)
+// to Sunday (6), the months from January (0) to December (11).
+enum class QVLocaleText : uint8_t {
+    DayName,
+    ShortDayName,
+    MonthName,
+    ShortMonthName,
+    ShortDatePicture,
+    LongDatePicture,
+    TimePicture,
+    // The time format where the system has no short one of its own.
+    ShortTimePicture,
+    MorningDesignator,
+    EveningDesignator,
+};
+
 // How a shell command ended.
 enum class QVShellOutcome : uint8_t { Done, Failed, Interrupted };
 
@@ -133,6 +150,10 @@ public:
     virtual void DoAlternateLanguage(QVStringRef script, QVStringRef language) = 0;
     // The installed scripting languages, one a line.
     virtual bool GetAlternateLanguages(QVStringRef& r_languages) = 0;
+
+    // One text of the user's locale settings (index counts the names of a
+    // name item); false when the system cannot read it.
+    virtual bool GetLocaleText(QVLocaleText item, uint32_t index, QVStringRef& r_text) = 0;
 
     // A missing variable answers false.
     virtual bool GetEnv(QVStringRef name, QVStringRef& r_value) = 0;

@@ -29,7 +29,6 @@
 
 bool (*QVServicesDiskAccessCheck)() = nullptr;
 bool (*QVRelaunchToRunningInstance)(QVStringRef key) = nullptr;
-double QVServicesInfinity = 0;
 
 namespace {
 
@@ -70,7 +69,6 @@ bool QVServicesInitialize()
     QVServicesCreate();
     if (s_services == nullptr || !s_services->Initialize()) return false;
     s_services->SetErrno(errno);
-    QVServicesInfinity = INFINITY;
     return true;
 }
 
@@ -216,6 +214,17 @@ void QVServicesDoAlternateLanguage(QVStringRef script, QVStringRef language)
 bool QVServicesGetAlternateLanguages(QVStringRef& r_languages)
 {
     return s_services->GetAlternateLanguages(r_languages);
+}
+
+std::u16string QVServicesGetLocaleText(QVLocaleText item, uint32_t index)
+{
+    QVServicesCreate();
+    QVStringRef text = nullptr;
+    if (s_services == nullptr || !s_services->GetLocaleText(item, index, text))
+        return std::u16string();
+    std::u16string units = UnitsOf(text);
+    QVValueRelease(text);
+    return units;
 }
 
 bool QVServicesTextConvertToUnicode(uint32_t encoding, const void* input, uint32_t input_length,

@@ -8,6 +8,7 @@
 #include "QVSystemInterface.h"
 
 #include <stdint.h>
+#include <string>
 
 void QVServicesCreate();
 bool QVServicesInitialize();
@@ -28,7 +29,6 @@ QVValueRef QVServicesPeekResult();
 
 // Consulted before whole-file loads and saves; null allows disk access.
 extern bool (*QVServicesDiskAccessCheck)();
-extern double QVServicesInfinity;
 
 void QVServicesSetErrno(int error_number);
 int QVServicesGetErrno();
@@ -54,6 +54,9 @@ bool QVServicesGetDnsServers(QVStringRef& r_servers);
 // result.
 void QVServicesDoAlternateLanguage(QVStringRef script, QVStringRef language);
 bool QVServicesGetAlternateLanguages(QVStringRef& r_languages);
+// One text of the user's locale settings (QVSystemInterface::GetLocaleText);
+// empty when it cannot be read. Makes the services object on first use.
+std::u16string QVServicesGetLocaleText(QVLocaleText item, uint32_t index = 0);
 // Code-page bytes of an encoding number to UTF-16 (QVSystemInterface::
 // TextConvertToUnicode), and text between two engine charsets
 // (QVSystemInterface::TextConvert).

@@ -48,8 +48,6 @@ bool ToolOfName(QVStringRef name, uint32_t& r_tool)
 
 } // namespace
 
-uint32_t g_previousTool = uint32_t(QVTool::Browse);
-
 const char* QVToolName(uint32_t tool)
 {
     return tool < kQVToolCount ? kToolNames[tool] : nullptr;
@@ -57,7 +55,6 @@ const char* QVToolName(uint32_t tool)
 
 bool QVUtilChooseTool(QVExecContext& context, QVStringRef name, uint32_t tool)
 {
-    g_previousTool = g_properties.tool;
     if (tool == uint32_t(QVTool::Undefined) && !ToolOfName(name, tool)) {
         context.Throw(kQVExecErrorBadTool);
         return false;

@@ -17,8 +17,6 @@ constexpr uint32_t kQVToolCount = uint32_t(QVTool::Text) + 1;
 
 // The tool's name ("browse", "regular polygon" ...); null past the table.
 const char* QVToolName(uint32_t tool);
-// The tool before the last change.
-extern uint32_t g_previousTool;
 
 // Makes the tool current: with tool 0 the first tool whose name begins with
 // the name's first three characters (compared exactly; a shorter name or no

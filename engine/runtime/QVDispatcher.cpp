@@ -119,8 +119,6 @@ bool RecursionLimitExceeded()
 
 } // namespace
 
-uint8_t g_stackListChanged = 0;
-
 const QVDispatcherDefaults kQVDispatcherDefaults = {
     "Helvetica",
     14,
@@ -207,14 +205,12 @@ void QVDispatcher::AppendStack(QVStack* stack)
 {
     stack->AppendTo(m_stacks);
     stack->SetParent(this);
-    g_stackListChanged = 1;
 }
 
 void QVDispatcher::RemoveStack(QVStack* stack)
 {
     if (!IsInRing(m_stacks, stack)) return;
     stack->RemoveFrom(m_stacks);
-    g_stackListChanged = 1;
 }
 
 QVStack* QVDispatcher::GetFirstStack() const

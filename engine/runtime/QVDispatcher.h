@@ -37,10 +37,6 @@ struct QVDispatcherDefaults {
 };
 extern const QVDispatcherDefaults kQVDispatcherDefaults;
 
-// Set whenever a stack joins or leaves the top-level ring; the stack-list
-// functions read and clear it.
-extern uint8_t g_stackListChanged;
-
 class QVDispatcher : public QVObject {
 public:
     QVDispatcher();

@@ -177,8 +177,6 @@ bool ReadOptions(const QVEngineParameters& parameters, QVProperListRef arguments
             s_displayName = value;
         } else if (Is(argument, "-f", "-files")) {
             QVSecurityRestrictAll();
-            g_secureMode = 1;
-            g_securityCategories = kQVSecurityAll;
         } else if (Is(argument, "-g", "-geometry")) {
             if (index + 1 >= parameters.argumentCount) return Fail("%s: bad geometry\n");
             index++;
@@ -365,9 +363,6 @@ bool QVEngineInitialize(const QVEngineParameters& parameters)
     s_displayName.clear();
     s_visualId = 0;
 
-    // 3. This platform is little-endian: stack-file integers are swapped.
-    g_hostByteOrder = 0;
-
     // 5. The system services, the engine path and the engine folder.
     if (!s_made.services_initialized) s_made.services_initialized = QVServicesInitialize();
     QVEngineLocateSelf();
@@ -422,10 +417,6 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     QVExecMessageBoxVariable();
     QVExecEachVariable();
     if (!QVScriptImportEnvironment(environment)) return false;
-    if (QVSecurityIsSecureMode()) {
-        g_secureMode = 1;
-        g_securityCategories = kQVSecurityAll;
-    }
 
     // 7. The command line as the scripts see it.
     if (!KeepCommandLineForScripts(argument_count, arguments)) return false;

@@ -177,14 +177,12 @@ void DispatchMousePress(QVEvent& event, QVObject* menu)
         g_lastReleaseTime = event.time;
     }
 
-    g_eventTime = event.time;
     g_modifierState = static_cast<uint16_t>(event.modifiers);
     g_clickStack.SetObject(g_mouseStack.GetObject());
     QVObject* target = menu != nullptr ? menu : g_clickStack.GetObject();
     if (target == nullptr) return;
     uint32_t button = static_cast<uint32_t>(event.button + 1);
     if (event.state == kQVMousePressed) {
-        g_tripleClick = g_clickCount == 2;
         if (g_clickCount == 1)
             target->MouseDoubleDown(button);
         else
@@ -195,7 +193,6 @@ void DispatchMousePress(QVEvent& event, QVObject* menu)
         else
             target->MouseUp(button, false);
     } else {
-        g_tripleClick = false;
         g_clickCount = 0;
         QVObjectHandle held(target);
         uint8_t saved = g_messageLock;
@@ -211,7 +208,6 @@ void DispatchMouseWheel(QVEvent& event)
 {
     QVObject* stack = event.target.GetObject();
     if (stack == nullptr || stack != g_mouseStack.GetObject()) return;
-    g_eventTime = event.time;
     g_modifierState = static_cast<uint16_t>(event.modifiers);
     // The card's mouse-focused control takes the wheel, else the card, else
     // the stack; looked up again for each direction, since the first key
@@ -242,7 +238,6 @@ void DispatchMousePosition(QVEvent& event, QVObject* menu)
 {
     QVObject* stack = event.target.GetObject();
     if (menu == nullptr && (stack == nullptr || stack != g_mouseStack.GetObject())) return;
-    g_eventTime = event.time;
     g_modifierState = static_cast<uint16_t>(event.modifiers);
     QVObject* mouse_stack = g_mouseStack.GetObject();
     if (mouse_stack != nullptr)

@@ -10,7 +10,7 @@
 #include "QVLiteral.h"
 #include "QVOperator.h"
 #include "QVScriptHandler.h"
-#include "QVValueTests.h"
+#include "QVValueComparisons.h"
 #include "QVVarRef.h"
 #include "QVVariable.h"
 

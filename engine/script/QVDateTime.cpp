@@ -5,6 +5,7 @@
 #include "QVDateTime.h"
 
 #include "QVExecContext.h"
+#include "QVSystemServices.h"
 
 #include "QVError.h"
 #include "QVNumber.h"
@@ -15,8 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-
-#include <windows.h>
 
 bool QVDateTimeTwelveHourTime = true;
 
@@ -371,30 +370,6 @@ bool MatchForms(QVExecContext& context, const std::u16string& text, uint32_t for
     return true;
 }
 
-// One string of the user's locale settings; empty when it cannot be read.
-std::u16string ReadLocale(LCTYPE type)
-{
-    int size = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, nullptr, 0);
-    if (size <= 0) return std::u16string();
-    std::u16string text(static_cast<size_t>(size), u'\0');
-    int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text.data(), size);
-    if (length <= 0) return std::u16string();
-    text.resize(static_cast<size_t>(length - 1));
-    return text;
-}
-
-// Systems of version 6.1 and later have a short time format of its own.
-bool HasShortTimeFormat()
-{
-    constexpr DWORD kShortTimeMajor = 6;
-    constexpr DWORD kShortTimeMinor = 1;
-    OSVERSIONINFOA version {};
-    version.dwOSVersionInfoSize = sizeof version;
-    if (!GetVersionExA(&version)) return true;
-    return version.dwMajorVersion > kShortTimeMajor
-        || (version.dwMajorVersion == kShortTimeMajor && version.dwMinorVersion >= kShortTimeMinor);
-}
-
 // A locale picture as a template: quoted text literally (two quotes in a row
 // give nothing), each run of one letter by the converter (null: the letter
 // is copied as it is), every other character copied.
@@ -602,19 +577,22 @@ const QVDateTimeLocale& QVDateTimeGetSystemLocale()
 void QVDateTimeBuildSystemLocale(QVDateTimeLocale& r_table)
 {
     // The system counts the weekdays from Monday, the table from Sunday.
-    r_table.slots[kSlotDays] = ReadLocale(LOCALE_SDAYNAME7);
-    r_table.slots[kSlotShortDays] = ReadLocale(LOCALE_SABBREVDAYNAME7);
-    for (uint32_t day = 1; day < 7; day++) {
-        r_table.slots[kSlotDays + day] = ReadLocale(LOCALE_SDAYNAME1 + day - 1);
-        r_table.slots[kSlotShortDays + day] = ReadLocale(LOCALE_SABBREVDAYNAME1 + day - 1);
+    for (uint32_t day = 0; day < 7; day++) {
+        r_table.slots[kSlotDays + (day + 1) % 7]
+            = QVServicesGetLocaleText(QVLocaleText::DayName, day);
+        r_table.slots[kSlotShortDays + (day + 1) % 7]
+            = QVServicesGetLocaleText(QVLocaleText::ShortDayName, day);
     }
     for (uint32_t month = 0; month < 12; month++) {
-        r_table.slots[kSlotMonths + month] = ReadLocale(LOCALE_SMONTHNAME1 + month);
-        r_table.slots[kSlotShortMonths + month] = ReadLocale(LOCALE_SABBREVMONTHNAME1 + month);
+        r_table.slots[kSlotMonths + month]
+            = QVServicesGetLocaleText(QVLocaleText::MonthName, month);
+        r_table.slots[kSlotShortMonths + month]
+            = QVServicesGetLocaleText(QVLocaleText::ShortMonthName, month);
     }
-    r_table.slots[kSlotShortDate]
-        = u"^" + QVDateTimeConvertDatePicture(ReadLocale(LOCALE_SSHORTDATE));
-    std::u16string long_date = QVDateTimeConvertDatePicture(ReadLocale(LOCALE_SLONGDATE));
+    r_table.slots[kSlotShortDate] = u"^"
+        + QVDateTimeConvertDatePicture(QVServicesGetLocaleText(QVLocaleText::ShortDatePicture));
+    std::u16string long_date
+        = QVDateTimeConvertDatePicture(QVServicesGetLocaleText(QVLocaleText::LongDatePicture));
     std::u16string abbreviated_date = long_date;
     for (char16_t& c : abbreviated_date) {
         if (c == u'A')
@@ -625,15 +603,14 @@ void QVDateTimeBuildSystemLocale(QVDateTimeLocale& r_table)
     r_table.slots[kSlotAbbreviatedDate] = abbreviated_date;
     r_table.slots[kSlotLongDate] = long_date;
     std::u16string time_format
-        = u"!" + QVDateTimeConvertTimePicture(ReadLocale(LOCALE_STIMEFORMAT));
-    r_table.slots[kSlotShortTime12] = HasShortTimeFormat()
-        ? u"!" + QVDateTimeConvertTimePicture(ReadLocale(LOCALE_SSHORTTIME))
-        : time_format;
+        = u"!" + QVDateTimeConvertTimePicture(QVServicesGetLocaleText(QVLocaleText::TimePicture));
+    r_table.slots[kSlotShortTime12] = u"!"
+        + QVDateTimeConvertTimePicture(QVServicesGetLocaleText(QVLocaleText::ShortTimePicture));
     r_table.slots[kSlotLongTime12] = time_format;
     r_table.slots[kSlotShortTime24] = time_format;
     r_table.slots[kSlotLongTime24] = time_format;
-    r_table.slots[kSlotAM] = ReadLocale(LOCALE_S1159);
-    r_table.slots[kSlotPM] = ReadLocale(LOCALE_S2359);
+    r_table.slots[kSlotAM] = QVServicesGetLocaleText(QVLocaleText::MorningDesignator);
+    r_table.slots[kSlotPM] = QVServicesGetLocaleText(QVLocaleText::EveningDesignator);
 }
 
 std::u16string QVDateTimeConvertDatePicture(const std::u16string& picture)

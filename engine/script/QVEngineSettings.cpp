@@ -179,8 +179,6 @@ void QVEngineGetSecureMode(QVExecContext&, const Target&, bool& r_value)
 void QVEngineSetSecureMode(QVExecContext&, const Target&, bool)
 {
     QVSecurityRestrictAll();
-    g_secureMode = 1;
-    g_securityCategories = QVSecurityRestrictions;
 }
 
 void QVEngineGetSecurityCategories(QVExecContext&, const Target&, uint32_t& r_value)
@@ -198,7 +196,6 @@ void QVEngineGetSecurityPermissions(QVExecContext&, const Target&, uint32_t& r_v
 void QVEngineSetSecurityPermissions(QVExecContext&, const Target&, uint32_t value)
 {
     QVSecuritySetPermissions(value);
-    g_securityCategories = QVSecurityRestrictions;
 }
 
 void QVEngineGetAddress(QVExecContext& context, const Target&, QVStringRef& r_value)

@@ -5,7 +5,6 @@
 #include "QVScriptForward.h"
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
-#include "QVValueCountInternal.h"
 #include "QVVariable.h"
 
 #include "QVExecContext.h"

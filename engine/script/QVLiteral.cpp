@@ -2,7 +2,7 @@
 
 #include "QVLiteral.h"
 
-#include "QVValueCountInternal.h"
+#include "QVExecValue.h"
 
 #include "QVName.h"
 #include "QVValue.h"

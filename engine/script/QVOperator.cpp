@@ -15,7 +15,7 @@
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
 #include "QVSecurity.h"
-#include "QVValueTests.h"
+#include "QVValueComparisons.h"
 
 #include "QVEngineGlobals.h"
 #include "QVOpenItemTables.h"

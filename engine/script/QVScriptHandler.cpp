@@ -33,8 +33,6 @@
 #include <new>
 #include <string>
 
-uint8_t QVExecPassedMessageFlag = 0;
-
 namespace {
 
 QVParseResult ParseFail(uint32_t code, QVScriptPoint& point)
@@ -1094,7 +1092,5 @@ __attribute__((always_inline)) inline QVExecStatus QVScriptHandler::RunFrame(
         KeepOrReleaseFrame(frame, *site);
     else
         ReleaseFrame<slots>(frame, m_localCount);
-
-    if (result == kQVExecStatusPass) QVExecPassedMessageFlag = 1;
     return result;
 }

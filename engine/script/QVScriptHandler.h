@@ -43,9 +43,6 @@ enum class QVCallKind : uint8_t {
     kFunction,
 };
 
-// Set when a handler ends by passing its message; the message path reads it.
-extern QV_DIRECT_GLOBAL uint8_t QVExecPassedMessageFlag;
-
 class QVScriptHandler final : public QVScriptScope {
 public:
     enum Kind : uint8_t {

@@ -201,46 +201,42 @@ QVParseResult QVScriptHandlerList::ParseHandler(QVScriptPoint& point, uint32_t i
     return kQVParseNormal;
 }
 
-namespace {
-
 // Script locals of the previous compile waiting to be taken over by the
 // declarations of the new one ("preservevariables"), and for a behaviour the
-// map from their old indexes to the new ones (-1: not taken over). They
-// exist only during one compile; compiles do not nest.
-std::vector<QVVariable*> s_waitingLocals;
-std::vector<int32_t> s_localIndexMap;
-bool s_hasLocalIndexMap = false;
+// map from their old indexes to the new ones (-1: not taken over).
+struct QVScriptHandlerList::CompileRecord {
+    std::vector<QVVariable*> waiting_locals;
+    std::vector<int32_t> local_index_map;
+    bool has_local_index_map = false;
+    // The waiting locals of each name by caseless key, in their order, and
+    // how many of them declarations took over already: a declaration takes
+    // the first one left, found without walking the others.
+    struct WaitingOfName {
+        size_t taken = 0;
+        std::vector<uint32_t> indexes;
+    };
+    std::unordered_map<QVNameRef, WaitingOfName> waiting_by_name;
 
-// The waiting locals of each name by caseless key, in their order, and how
-// many of them declarations took over already: a declaration takes the
-// first one left, found without walking the others.
-struct WaitingOfName {
-    size_t taken = 0;
-    std::vector<uint32_t> indexes;
+    void IndexWaitingLocals()
+    {
+        waiting_by_name.clear();
+        for (size_t index = 0; index < waiting_locals.size(); index++)
+            waiting_by_name[QVNameGetCaselessSearchKey(waiting_locals[index]->GetName())]
+                .indexes.push_back(static_cast<uint32_t>(index));
+    }
+
+    // The index of the first waiting local of that name not yet taken over,
+    // marked as taken; kNotWaiting when none is left.
+    static constexpr size_t kNotWaiting = SIZE_MAX;
+    size_t TakeWaitingLocal(QVNameRef name)
+    {
+        auto found = waiting_by_name.find(QVNameGetCaselessSearchKey(name));
+        if (found == waiting_by_name.end()) return kNotWaiting;
+        WaitingOfName& waiting = found->second;
+        if (waiting.taken == waiting.indexes.size()) return kNotWaiting;
+        return waiting.indexes[waiting.taken++];
+    }
 };
-std::unordered_map<QVNameRef, WaitingOfName> s_waitingByName;
-
-void IndexWaitingLocals()
-{
-    s_waitingByName.clear();
-    for (size_t index = 0; index < s_waitingLocals.size(); index++)
-        s_waitingByName[QVNameGetCaselessSearchKey(s_waitingLocals[index]->GetName())]
-            .indexes.push_back(static_cast<uint32_t>(index));
-}
-
-// The index of the first waiting local of that name not yet taken over,
-// marked as taken; kNotWaiting when none is left.
-constexpr size_t kNotWaiting = SIZE_MAX;
-size_t TakeWaitingLocal(QVNameRef name)
-{
-    auto found = s_waitingByName.find(QVNameGetCaselessSearchKey(name));
-    if (found == s_waitingByName.end()) return kNotWaiting;
-    WaitingOfName& waiting = found->second;
-    if (waiting.taken == waiting.indexes.size()) return kNotWaiting;
-    return waiting.indexes[waiting.taken++];
-}
-
-} // namespace
 
 bool QVScriptHandlerList::Parse(QVObject* object, QVStringRef text)
 {
@@ -249,35 +245,33 @@ bool QVScriptHandlerList::Parse(QVObject* object, QVStringRef text)
     bool is_behaviour
         = object != nullptr && (object->GetMiscFlags() & kQVMiscFlagUsedAsBehavior) != 0;
     auto old_count = static_cast<uint32_t>(m_scriptLocals.size());
-    s_hasLocalIndexMap = false;
+    CompileRecord record;
     if (g_properties.preserve_variables && old_count != 0) {
-        s_waitingLocals.swap(m_scriptLocals);
+        record.waiting_locals.swap(m_scriptLocals);
         m_scriptLocals.clear();
-        IndexWaitingLocals();
+        record.IndexWaitingLocals();
         if (is_behaviour) {
-            s_localIndexMap.assign(old_count, -1);
-            s_hasLocalIndexMap = true;
+            record.local_index_map.assign(old_count, -1);
+            record.has_local_index_map = true;
         }
     }
     Clear();
     m_object = object;
 
+    m_compile = &record;
     bool compiled = Compile(point);
+    m_compile = nullptr;
 
-    for (QVVariable* variable : s_waitingLocals)
+    for (QVVariable* variable : record.waiting_locals)
         delete variable; // null where a declaration took the variable over
-    s_waitingLocals.clear();
-    s_waitingByName.clear();
     if (is_behaviour) {
-        if (compiled && s_hasLocalIndexMap)
-            QVParentScriptRemapVariables(object, s_localIndexMap.data(), old_count,
+        if (compiled && record.has_local_index_map)
+            QVParentScriptRemapVariables(object, record.local_index_map.data(), old_count,
                 m_scriptLocalInitialValues.data(),
                 static_cast<uint32_t>(m_scriptLocalInitialValues.size()));
         else
             QVParentScriptReleaseVariables(object);
     }
-    s_localIndexMap.clear();
-    s_hasLocalIndexMap = false;
     return compiled;
 }
 
@@ -360,8 +354,10 @@ QVParseResult QVScriptHandlerList::AddScriptLocal(
     auto index = static_cast<uint16_t>(m_scriptLocals.size());
     // A variable of the previous compile with this name keeps its value.
     QVVariable* variable = nullptr;
-    size_t waiting = immediate ? kNotWaiting : TakeWaitingLocal(name);
-    if (waiting != kNotWaiting) variable = s_waitingLocals[waiting];
+    constexpr size_t kNotWaiting = CompileRecord::kNotWaiting;
+    size_t waiting
+        = immediate || m_compile == nullptr ? kNotWaiting : m_compile->TakeWaitingLocal(name);
+    if (waiting != kNotWaiting) variable = m_compile->waiting_locals[waiting];
     bool taken_over = variable != nullptr;
     if (variable == nullptr) variable = QVVariable::Create(name);
     if (variable == nullptr) return kQVParseNotFound;
@@ -371,9 +367,9 @@ QVParseResult QVScriptHandlerList::AddScriptLocal(
         return kQVParseNotFound;
     }
     if (taken_over) {
-        s_waitingLocals[waiting] = nullptr;
+        m_compile->waiting_locals[waiting] = nullptr;
         variable->SetNext(nullptr);
-        if (s_hasLocalIndexMap) s_localIndexMap[waiting] = index;
+        if (m_compile->has_local_index_map) m_compile->local_index_map[waiting] = index;
     } else if (initial_value != nullptr) {
         variable->SetValue(initial_value);
     } else if (immediate) {

@@ -159,6 +159,9 @@ protected:
         QVNameRef name, QVScopeView view, QVVarRef*& r_reference) override;
 
 private:
+    // What one compile keeps while it runs (QVScriptHandlerList.cpp).
+    struct CompileRecord;
+
     bool Compile(QVScriptPoint& point);
     QVParseResult ParseHandler(QVScriptPoint& point, uint32_t id, bool is_private);
     void Sort();
@@ -174,6 +177,8 @@ private:
     QVObject* m_object { nullptr };
     std::vector<QVVariable*> m_scriptLocals;
     std::vector<QVValueRef> m_scriptLocalInitialValues;
+    // The record of the compile under way; null between compiles.
+    CompileRecord* m_compile { nullptr };
     // The handlers found lately, by the caseless key of the name asked for
     // and the kind: a message sent to the same few handlers over and over
     // (a card's open and close messages) searches once for each. The key

@@ -15,7 +15,6 @@
 #include <string>
 
 uint32_t QVSecurityRestrictions = 0;
-uint8_t QVSecureModeFlag = 0;
 
 namespace {
 
@@ -45,7 +44,6 @@ const char* QVSecurityCategoryName(uint32_t category)
 void QVSecurityRestrictAll()
 {
     QVSecurityRestrictions = kQVSecurityAll;
-    QVSecureModeFlag = 1;
 }
 
 void QVSecurityRestrict(uint32_t categories)
@@ -56,7 +54,6 @@ void QVSecurityRestrict(uint32_t categories)
 void QVSecurityReset()
 {
     QVSecurityRestrictions = 0;
-    QVSecureModeFlag = 0;
 }
 
 bool QVSecurityIsSecureMode()

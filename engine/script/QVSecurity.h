@@ -25,8 +25,6 @@ constexpr uint32_t kQVSecurityAll = (1u << kQVSecurityCategoryCount) - 1;
 
 // Bit n set: category n is restricted.
 extern uint32_t QVSecurityRestrictions;
-// Set whenever every category was restricted at once.
-extern uint8_t QVSecureModeFlag;
 
 // The name of a category ("disk" ... "external"), or null.
 const char* QVSecurityCategoryName(uint32_t category);

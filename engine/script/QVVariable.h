@@ -8,7 +8,6 @@
 #include "QVDirectGlobal.h"
 #include "QVExecValue.h"
 #include "QVScriptForward.h"
-#include "QVValueCountInternal.h"
 
 #include "QVArray.h"
 #include "QVBase.h"

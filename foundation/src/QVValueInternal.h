@@ -4,14 +4,8 @@
 #pragma once
 
 #include "QVValue.h"
+#include "QVValueCount.h"
 
-// The header that begins every value block.
-struct QVValue {
-    uint32_t references;
-    uint32_t flags;
-};
-
-constexpr uint32_t kQVValueTypeCodeShift = 28;
 constexpr uint32_t kQVValueFlagInterned = 1u << 27;
 constexpr uint32_t kQVValueFlagTypeBits = 0x07FFFFFFu; // bits 0-26 belong to the type
 
@@ -36,16 +30,6 @@ struct QVCustomValue {
     // The payload follows, aligned for any scalar.
     alignas(max_align_t) unsigned char payload[];
 };
-
-inline QVValue* QVValueHeader(QVValueRef value)
-{
-    return static_cast<QVValue*>(value);
-}
-
-inline QVValueTypeCode QVValueTypeCodeOf(QVValueRef value)
-{
-    return QVValueHeader(value)->flags >> kQVValueTypeCodeShift;
-}
 
 inline uint32_t QVValueTypeFlags(QVValueRef value)
 {

@@ -1,7 +1,7 @@
 // The machine queries of the Windows system services: the version, the
 // processor, the host address, disk space, drives and DNS servers; text
 // conversion between charsets and code pages; the installed scripting
-// languages.
+// languages; the user's locale texts.
 
 #include "QVWindowsSystemInterface.h"
 
@@ -317,4 +317,61 @@ bool QVWindowsSystemInterface::GetAlternateLanguages(QVStringRef& r_languages)
         return false;
     }
     return ListToString(list, r_languages);
+}
+
+namespace {
+
+// Systems of version 6.1 and later have a short time format of its own.
+bool HasShortTimeFormat()
+{
+    constexpr DWORD kShortTimeMajor = 6;
+    constexpr DWORD kShortTimeMinor = 1;
+    OSVERSIONINFOA version {};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!GetVersionExA(&version)) return true;
+    return version.dwMajorVersion > kShortTimeMajor
+        || (version.dwMajorVersion == kShortTimeMajor && version.dwMinorVersion >= kShortTimeMinor);
+}
+
+// The locale setting of an item, or 0 for an index past its names.
+LCTYPE LocaleTypeOf(QVLocaleText item, uint32_t index)
+{
+    switch (item) {
+    case QVLocaleText::DayName:
+        return index < 7 ? LOCALE_SDAYNAME1 + index : 0;
+    case QVLocaleText::ShortDayName:
+        return index < 7 ? LOCALE_SABBREVDAYNAME1 + index : 0;
+    case QVLocaleText::MonthName:
+        return index < 12 ? LOCALE_SMONTHNAME1 + index : 0;
+    case QVLocaleText::ShortMonthName:
+        return index < 12 ? LOCALE_SABBREVMONTHNAME1 + index : 0;
+    case QVLocaleText::ShortDatePicture:
+        return LOCALE_SSHORTDATE;
+    case QVLocaleText::LongDatePicture:
+        return LOCALE_SLONGDATE;
+    case QVLocaleText::TimePicture:
+        return LOCALE_STIMEFORMAT;
+    case QVLocaleText::ShortTimePicture:
+        return HasShortTimeFormat() ? LOCALE_SSHORTTIME : LOCALE_STIMEFORMAT;
+    case QVLocaleText::MorningDesignator:
+        return LOCALE_S1159;
+    case QVLocaleText::EveningDesignator:
+        return LOCALE_S2359;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool QVWindowsSystemInterface::GetLocaleText(QVLocaleText item, uint32_t index, QVStringRef& r_text)
+{
+    LCTYPE type = LocaleTypeOf(item, index);
+    if (type == 0) return false;
+    int size = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, nullptr, 0);
+    if (size <= 0) return false;
+    std::u16string text(static_cast<size_t>(size), u'\0');
+    int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text.data(), size);
+    if (length <= 0) return false;
+    text.resize(static_cast<size_t>(length - 1));
+    return QVWindowsFromWide(text, r_text);
 }

@@ -43,6 +43,7 @@ public:
         void* output, uint32_t output_capacity, uint32_t& r_length) override;
     void DoAlternateLanguage(QVStringRef script, QVStringRef language) override;
     bool GetAlternateLanguages(QVStringRef& r_languages) override;
+    bool GetLocaleText(QVLocaleText item, uint32_t index, QVStringRef& r_text) override;
 
     bool GetEnv(QVStringRef name, QVStringRef& r_value) override;
     bool SetEnv(QVStringRef name, QVStringRef value) override;

@@ -121,10 +121,10 @@ bool SamePixels(QVGContext* a, QVGContext* b)
     return std::memcmp(QVGContextGetPixelPointer(a), QVGContextGetPixelPointer(b), bytes) == 0;
 }
 
+// The graphics layer is the test environment's, started once for every
+// suite: a suite that stopped it would leave the later ones without text.
 class Drawing : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { QVGInitialize(); }
-    static void TearDownTestSuite() { QVGFinalize(); }
     void TearDown() override
     {
         for (QVGContext* context : m_contexts) QVGContextRelease(context);

@@ -22,11 +22,8 @@ bool IsFinite(const QVGRectangle& r)
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
 }
 
-class GraphicsNonFinite : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { QVGInitialize(); }
-    static void TearDownTestSuite() { QVGFinalize(); }
-};
+// The graphics layer is the test environment's (GraphicsTestMain.cpp).
+class GraphicsNonFinite : public ::testing::Test { };
 
 TEST_F(GraphicsNonFinite, ColourComponentsThatAreNotNumbersAreZero)
 {

@@ -291,8 +291,6 @@ TEST(QVEngineSettings, RecursionLimitIsRaisedToTheFloorOrThreeTimesTheDepth)
 // and any value turns secure mode on.
 TEST(QVEngineSettings, SecuritySettingsOnlyRestrict)
 {
-    g_secureMode = 0;
-    g_securityCategories = 0;
     const ScriptCase kCases[] = {
         { "return the secureMode && the securityCategories",
             "false disk,network,process,registryRead,registryWrite,printing,privacy,"
@@ -306,7 +304,6 @@ TEST(QVEngineSettings, SecuritySettingsOnlyRestrict)
             "true <>" },
     };
     ExpectResults(kCases, std::size(kCases));
-    EXPECT_EQ(g_secureMode, 1);
 }
 
 TEST(QVEngineFunctions, AnswerTheEngineAndTheRunningHandler)

@@ -8,8 +8,8 @@
 
 #include "QVDebugger.h"
 #include "QVExecContext.h"
+#include "QVExecValue.h"
 #include "QVScriptErrorList.h"
-#include "QVValueCountInternal.h"
 #include "QVVariable.h"
 
 #include "QVName.h"

@@ -228,7 +228,6 @@ TEST(QVVariable, ImportingTheEnvironment)
     char* denied[] = { on, nullptr };
     ASSERT_TRUE(QVScriptImportEnvironment(denied));
     EXPECT_TRUE(QVSecurityIsSecureMode());
-    EXPECT_EQ(QVSecureModeFlag, 1);
     QVSecurityReset();
 }
 
@@ -794,7 +793,6 @@ TEST(QVSecurity, PermissionsOnlyEverShrink)
     // Setting "securemode" to anything restricts everything.
     QVSecurityRestrictAll();
     EXPECT_TRUE(QVSecurityIsSecureMode());
-    EXPECT_EQ(QVSecureModeFlag, 1);
     QVSecurityReset();
 }
 

@@ -24,16 +24,12 @@
 class SecurityRestrictionsSaved {
 public:
     SecurityRestrictionsSaved()
-        : m_restrictions(QVSecurityRestrictions), m_secureModeFlag(QVSecureModeFlag),
-          m_categories(g_securityCategories), m_secureMode(g_secureMode)
+        : m_restrictions(QVSecurityRestrictions)
     {
     }
     ~SecurityRestrictionsSaved()
     {
         QVSecurityRestrictions = m_restrictions;
-        QVSecureModeFlag = m_secureModeFlag;
-        g_securityCategories = m_categories;
-        g_secureMode = m_secureMode;
     }
     SecurityRestrictionsSaved(const SecurityRestrictionsSaved&) = delete;
     SecurityRestrictionsSaved& operator=(const SecurityRestrictionsSaved&) = delete;
@@ -42,9 +38,6 @@ public:
 
 private:
     uint32_t m_restrictions;
-    uint8_t m_secureModeFlag;
-    uint32_t m_categories;
-    uint8_t m_secureMode;
 };
 
 // The global properties that scripts may set but whose value read cannot be

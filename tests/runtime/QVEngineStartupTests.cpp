@@ -164,7 +164,6 @@ TEST(QVEngineStartup, FilesOptionAndNoFilesVariableRestrictEverything)
     for (const Case& test : cases) {
         ASSERT_TRUE(Start(test.arguments, test.environment));
         EXPECT_EQ(QVSecurityIsSecureMode(), test.secure) << test.arguments.back();
-        EXPECT_EQ(g_securityCategories, test.secure ? kQVSecurityAll : 0u);
         EXPECT_EQ(QVSecurityCanAccessNetwork(), !test.secure);
         Stop();
     }

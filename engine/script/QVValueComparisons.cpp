@@ -1,6 +1,6 @@
 // Comparisons and type tests.
 
-#include "QVValueTests.h"
+#include "QVValueComparisons.h"
 
 #include "QVDateTime.h"
 #include "QVExecContext.h"

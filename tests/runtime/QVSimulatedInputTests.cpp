@@ -138,8 +138,11 @@ TEST(QVSimulatedInput, ClickReachesTheTopmostControlInOrderAndRestoresTheState)
 {
     InputTree tree;
     MessageOutput output;
-    // The script runs in the stack, which records nothing itself.
-    EXPECT_EQ(RunScript(tree.stack, "  click at 25,30\n  click at 60,70\n  click button 3 at 200,200"), "");
+    // The script runs in the stack, which records nothing itself. The first
+    // click names its button: the default is whatever an earlier click left.
+    EXPECT_EQ(RunScript(tree.stack,
+                  "  click button 1 at 25,30\n  click at 60,70\n  click button 3 at 200,200"),
+        "");
     EXPECT_EQ(output.Text(),
         "B:mouseEnter |B:mouseMove 25,30|B:mouseDown 1|B:mouseUp 1|B:mouseLeave "
         // The group answers for its own area outside its children.

@@ -103,7 +103,6 @@ TEST(QVGlobals, DefaultsOfTheGlobalProperties)
              p.long_window_titles, p.hide_backdrop, p.raise_windows, p.accept_drop })
         EXPECT_FALSE(flag);
     EXPECT_EQ(p.security_permissions, 0u);
-    EXPECT_EQ(g_secureMode, 0);
     EXPECT_EQ(QVExplicitVariablesFlag, 0);
     for (QVStringRef string :
         { p.shell_command, p.http_proxy, p.ftp_proxy, p.http_headers, p.script_text_font,

@@ -110,9 +110,7 @@ TEST(QVUtilConversions, CStringTokenKeepsEmptyTokens)
     EXPECT_STREQ(QVUtilCStringToken(text, ","), "a");
     EXPECT_STREQ(QVUtilCStringToken(nullptr, ","), "");
     EXPECT_STREQ(QVUtilCStringToken(nullptr, ","), "b");
-    g_cErrorNumber = 0;
     EXPECT_EQ(QVUtilCStringToken(nullptr, ","), nullptr);
-    EXPECT_EQ(g_cErrorNumber, 22);
     char empty[] = "";
     EXPECT_EQ(QVUtilCStringToken(empty, ","), nullptr);
 }

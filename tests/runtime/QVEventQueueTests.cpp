@@ -48,7 +48,6 @@ public:
     bool Note(const char* what, uint32_t value)
     {
         trace += std::string(trace.empty() ? "" : " ") + what + ":" + std::to_string(value);
-        if (g_tripleClick) trace += "(triple)";
         return false;
     }
     void Keep(QVStringRef text)
@@ -90,7 +89,6 @@ protected:
         g_clickStack.SetObject(nullptr);
         g_quitFlag = 0;
         QVExitToTopFlag = 0;
-        g_tripleClick = false;
         g_mouseButtonState = 0;
         g_modifierState = 0;
     }
@@ -139,7 +137,7 @@ TEST_F(EventQueueFixture, ReshapesAndPositionsCoalesce)
     Destroy(other);
 }
 
-TEST_F(EventQueueFixture, QuickClicksCountUpAndATripleClickIsFlagged)
+TEST_F(EventQueueFixture, QuickClicksCountUpToADoubleClickAndStartOver)
 {
     Tree<RecordingStack> tree;
     g_mouseStack.SetObject(tree.stack);
@@ -149,7 +147,7 @@ TEST_F(EventQueueFixture, QuickClicksCountUpAndATripleClickIsFlagged)
             index % 2 == 0 ? kQVMousePressed : kQVMouseReleased, 0));
     while (QVEventQueueDispatch()) { }
     EXPECT_EQ(tree.stack->trace,
-        "down:1 up:1 double-down:1 double-up:1 down:1(triple) up:1(triple) down:1 up:1");
+        "down:1 up:1 double-down:1 double-up:1 down:1 up:1 down:1 up:1");
     EXPECT_EQ(g_clickStack.GetObject(), tree.stack);
 
     // A slow press starts over.

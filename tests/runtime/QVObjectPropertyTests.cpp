@@ -444,7 +444,6 @@ TEST(QVObjectProperties, ChoosingATool)
         QVExecutionErrors().Clear();
     }
     EXPECT_EQ(output.Text(), "newTool pointer|newTool browse|newTool text");
-    EXPECT_EQ(g_previousTool, uint32_t(QVTool::Text));
     EXPECT_STREQ(QVToolName(19), "regular polygon");
     g_properties.tool = saved;
 }
