@@ -404,8 +404,11 @@ void QVEngineEvaluateTextIn(QVExecContext& context, QVStringRef text, QVObject* 
         r_value = QVValueRetain(kQVEmptyString);
         return;
     }
+    // The inner context shares the caller's delimiters with references of
+    // its own, which it releases when it ends.
     QVExecContext inner(object, nullptr, nullptr);
     inner.CopySettings(context);
+    inner.RetainDelimiters();
     inner.SetPartId(part_id);
     QVValueRef value = nullptr;
     object->EvaluateExpression(inner, text, value);
