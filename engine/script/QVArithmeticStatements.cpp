@@ -1,6 +1,7 @@
 // The container commands add, subtract, multiply and divide, and combine and
 // split, which turn an array into text and back.
 
+#include "QVChunk.h"
 #include "QVCommandParsing.h"
 #include "QVExpression.h"
 #include "QVMathOperations.h"
@@ -22,6 +23,7 @@
 #include "QVValue.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,9 @@ VerbErrors ErrorsFor(uint32_t operation)
         return { 80, 82, 81, 149, 148, 151, 150 };
     }
 }
+
+// The preposition of a chunk's SetValue that replaces the chunk.
+constexpr uint32_t kChunkInto = 7;
 
 enum : uint32_t {
     kErrorCombineVariable = 14,
@@ -85,19 +90,6 @@ void BindUnseenDestination(QVScriptPoint& point)
     }
     if (point.FindOrCreateVariable(name, kQVEmptyString, reference) == kQVParseNormal)
         QVExpressionDelete(reference);
-}
-
-// <variable>[<keys>], where the variable may be one the script has not used
-// before.
-QVParseResult ParseDestinationVariable(QVScriptPoint& point, uint32_t error, QVVarRef*& r_reference)
-{
-    QVTokenType type;
-    if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeWord) {
-        point.NextToken(type);
-        BindUnseenDestination(point);
-        point.Backup();
-    }
-    return QVCommandParseVisibleVariable(point, error, r_reference);
 }
 
 bool ConvertOperand(
@@ -272,14 +264,48 @@ QVArithmeticStatement::QVArithmeticStatement(const char* keyword, uint32_t opera
 QVArithmeticStatement::~QVArithmeticStatement()
 {
     QVExpressionDelete(m_source);
-    QVExpressionDelete(m_destination);
+    if (m_chunkDestination != nullptr)
+        QVExpressionDelete(m_chunkDestination);
+    else
+        QVExpressionDelete(m_destination);
 }
 
 QVParseResult QVArithmeticStatement::ParseDestination(QVScriptPoint& point)
 {
-    // Chunks of fields and buttons as destinations come with the object
-    // tree; until then the destination is a variable or an element of one.
-    return ParseDestinationVariable(point, ErrorsFor(m_operation).parseDestination, m_destination);
+    // A word naming a variable (or one the script has not used yet) is the
+    // variable with its keys; anything else is a chunk.
+    uint32_t error = ErrorsFor(m_operation).parseDestination;
+    QVTokenType type;
+    if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeWord) {
+        point.NextToken(type);
+        BindUnseenDestination(point);
+        QVVarRef* found = nullptr;
+        bool variable = point.FindVariable(point.GetTokenName(), found) == kQVParseNormal;
+        QVExpressionDelete(found);
+        QVExpression* constant = nullptr;
+        bool is_constant = !variable && point.ParseConstant(constant) == kQVParseNormal;
+        QVExpressionDelete(constant);
+        point.Backup();
+        if (variable) return QVCommandParseVisibleVariable(point, error, m_destination);
+        if (is_constant) return Fail(point, error);
+    }
+    // A chunk that does not parse is the verb's destination error alone.
+    m_chunkDestination = new (std::nothrow) QVChunk(kQVChunkDestination);
+    bool parsed = false;
+    if (m_chunkDestination != nullptr) {
+        QVSpeculativeParse quiet;
+        parsed = m_chunkDestination->Parse(point, false) == kQVParseNormal;
+    }
+    // A chunk of a value (a constant, a literal) has nowhere to keep the
+    // result: only a variable's, an object's or a URL's takes it.
+    if (!parsed
+        || (m_chunkDestination->GetVariableRef() == nullptr
+            && m_chunkDestination->HasNoObjectParts()
+            && m_chunkDestination->GetUrlAddress() == nullptr))
+        return Fail(point, error);
+    if (m_chunkDestination->IsPlainVariable())
+        m_destination = m_chunkDestination->GetVariableRef();
+    return kQVParseNormal;
 }
 
 QVParseResult QVArithmeticStatement::ParseSource(QVScriptPoint& point)
@@ -323,7 +349,8 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
     if (!ConvertOperand(context, *m_source, errors.source, source)) return;
     // A plain variable holding a number, changed by a number: no container,
     // no conversion.
-    QVVariable* direct = m_destination->ResolvePlainVariable(context);
+    QVVariable* direct
+        = m_destination != nullptr ? m_destination->ResolvePlainVariable(context) : nullptr;
     if (direct != nullptr && direct->GetExecValue().type == kQVExecValueTypeDouble
         && source.type == kQVExecValueTypeDouble) {
         double real = 0;
@@ -336,7 +363,10 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         direct->SetExecValue(context, result, nullptr, 0, kQVVariableModeInto);
         return;
     }
-    if (!ConvertOperand(context, *m_destination, errors.destination, destination)) {
+    QVExpression& target = m_destination != nullptr
+        ? static_cast<QVExpression&>(*m_destination)
+        : static_cast<QVExpression&>(*m_chunkDestination);
+    if (!ConvertOperand(context, target, errors.destination, destination)) {
         QVExecValueRelease(source);
         return;
     }
@@ -370,8 +400,12 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         QVExecValueRelease(result);
         return;
     }
-    if (!m_destination->SetExecValue(context, result, kQVVariableModeInto))
+    if (m_destination == nullptr) {
+        if (!m_chunkDestination->SetValue(context, kChunkInto, result, false))
+            context.Throw(errors.store);
+    } else if (!m_destination->SetExecValue(context, result, kQVVariableModeInto)) {
         context.SetStatus(kQVExecStatusError);
+    }
     QVExecValueRelease(result);
 }
 
