@@ -8,6 +8,7 @@
 #include "QVLayerServices.h"
 #include "QVExecContext.h"
 #include "QVFunctionIds.h"
+#include "QVLiteral.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
@@ -552,17 +553,32 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
             auto* part = new (std::nothrow) QVChunkPart;
             if (part == nullptr) return Fail(point, kErrorPartStart);
             part->unit = unit;
+            // "card window": the word names the card by the name "window",
+            // which resolves to the stack's current card.
+            bool window_name = false;
             if (unit == kQVEngineChunkBackground || unit == kQVEngineChunkCard) {
                 const QVKeywordEntry* control = NextFactorEntry(point, kQVFactorTypeChunk);
                 if (control != nullptr && control->id >= kQVEngineChunkControl
                     && control->id <= kLastControlUnit) {
                     part->unit = control->id;
                     part->layer = unit;
+                } else if (control != nullptr && unit == kQVEngineChunkCard && ordinal == 0
+                    && point.TokenIs("window")) {
+                    window_name = true;
                 } else if (control != nullptr) {
                     point.Backup();
                 }
             }
-            if (ordinal != 0) {
+            if (window_name) {
+                auto* literal = new (std::nothrow) QVLiteral(point.GetTokenName());
+                if (literal == nullptr) {
+                    delete part;
+                    return Fail(point, kErrorPartStart);
+                }
+                literal->InitPoint(point);
+                part->form = kQVChunkFormExpression;
+                part->start = literal;
+            } else if (ordinal != 0) {
                 part->form = ordinal;
                 ordinal = 0;
             } else {
