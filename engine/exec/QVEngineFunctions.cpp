@@ -332,6 +332,8 @@ namespace {
 
 // The property id of an object's "text".
 constexpr uint32_t kTextProperty = 571;
+// "owner" of an object that has none a script sees: a main stack.
+constexpr uint32_t kErrorNoOwner = 92;
 
 } // namespace
 
@@ -371,10 +373,12 @@ void QVEngineGetOwner(QVExecContext& context, QVObject* object, QVStringRef& r_o
 {
     QVObject* owner = object != nullptr ? object->GetParent() : nullptr;
     // A main stack belongs to the dispatcher, which is no owner a script
-    // sees: it has none.
+    // sees: asking for it is an error.
     if (owner != nullptr && object->GetType() == kQVObjectTypeStack
-        && owner->GetType() != kQVObjectTypeStack)
-        owner = nullptr;
+        && owner->GetType() != kQVObjectTypeStack) {
+        context.Throw(kErrorNoOwner);
+        return;
+    }
     if (owner == nullptr) {
         r_owner = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
         return;

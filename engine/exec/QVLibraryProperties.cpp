@@ -9,6 +9,7 @@
 #include "QVFileSystem.h"
 #include "QVFontFiles.h"
 #include "QVGlobalProperties.h"
+#include "QVMessageCommands.h"
 
 #include "QVExecContext.h"
 #include "QVGlobals.h"
@@ -41,6 +42,7 @@ enum : uint32_t {
     kPropertyRecordInput = 184,
     kPropertyQtIdleRate = 193,
     kPropertyFontFilesInUse = 215,
+    kPropertyStacksInUse = 213,
     kPropertyEngineFolder = 624,
     kPropertyTemporaryFolder = 625,
     kPropertyDocumentsFolder = 626,
@@ -220,6 +222,12 @@ void GetFontFilesInUse(
     if (!QVEngineListFontFilesInUse(r_count, r_paths)) context.ThrowOutOfMemory();
 }
 
+// The library stacks of "start using", the newest first.
+void GetStacksInUse(QVExecContext& context, const Target&, QVStringRef& r_value)
+{
+    if (!QVEngineGetStacksInUse(context, r_value) && !context.HasError()) context.ThrowOutOfMemory();
+}
+
 const QVGlobalPropertyBinding kBindings[] = {
     { kPropertyDefaultFolder, GetFolder<QVFilesGetDefaultFolder>, SetDefaultFolder },
     { kPropertyUmask, GetUmask, SetUmask },
@@ -247,6 +255,7 @@ const QVGlobalPropertyBinding kBindings[] = {
         SetFourCharCode<&QVGlobalProperties::record_input> },
     { kPropertyRecording, GetRecording, SetRecording },
     { kPropertyFontFilesInUse, GetFontFilesInUse, nullptr },
+    { kPropertyStacksInUse, GetStacksInUse, nullptr },
 };
 
 } // namespace
