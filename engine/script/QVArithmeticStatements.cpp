@@ -226,8 +226,10 @@ bool SplitByColumn(QVExecContext& context, QVStringRef text, QVArrayRef& r_array
         while (ok && columns.size() < cell_count) {
             QVAutoString column;
             ok = QVStringCreateMutable(0, column.Out());
-            // A column that starts late has empty cells in the rows above.
-            for (uint32_t above = 1; ok && above < row; above++)
+            // A column that starts late has empty cells in the rows above:
+            // the delimiters between them (the one before this row's cell
+            // comes below).
+            for (uint32_t above = 2; ok && above < row; above++)
                 ok = QVStringAppend(column, row_delimiter);
             if (ok) columns.push_back(std::move(column));
         }
