@@ -1081,9 +1081,8 @@ bool QVChunk::CountObjects(
         uint32_t part_id = 0;
         if (!ResolveObject(context, object, part_id)) return false;
     }
-    // Object counts are 16-bit.
-    uint32_t count = steps.count(*object, unit, layer);
-    r_count = count > UINT16_MAX ? UINT16_MAX : count;
+    // The count is exact: a stack may hold more than 65,535 cards.
+    r_count = steps.count(*object, unit, layer);
     return true;
 }
 
