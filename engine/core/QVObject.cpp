@@ -272,12 +272,13 @@ bool QVObject::VisitChildren(uint32_t, uint32_t, QVObjectVisitor&)
 // 10-13: the object record is written and read in QVObjectRecord.cpp.
 
 // 14-15
-// An object without an id yet takes its stack's next one as it opens.
+// An object without an id yet takes its stack's next one as it opens; a
+// stack's id is its counter, which its opening does not use up.
 __attribute__((noinline)) void QVObject::TakeIdOnOpen()
 {
     QVObject* stack = GetStackObject();
     auto new_id = QVObjectTreeServicesGet().new_object_id;
-    if (stack != nullptr && new_id != nullptr) SetIdValue(new_id(*stack));
+    if (stack != nullptr && stack != this && new_id != nullptr) SetIdValue(new_id(*stack));
 }
 
 __attribute__((noinline)) void QVObject::AcquirePatternsOnOpen()

@@ -371,10 +371,12 @@ void QVEngineGetOwner(QVExecContext& context, QVObject* object, QVStringRef& r_o
 {
     QVObject* owner = object != nullptr ? object->GetParent() : nullptr;
     // A main stack belongs to the dispatcher, which is no owner a script
-    // sees: it has none.
+    // sees: asking for it is an error.
     if (owner != nullptr && object->GetType() == kQVObjectTypeStack
-        && owner->GetType() != kQVObjectTypeStack)
-        owner = nullptr;
+        && owner->GetType() != kQVObjectTypeStack) {
+        context.Throw(kQVExecErrorObjectNotFound); // a main stack has no owner a script sees
+        return;
+    }
     if (owner == nullptr) {
         r_owner = static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
         return;
@@ -404,8 +406,11 @@ void QVEngineEvaluateTextIn(QVExecContext& context, QVStringRef text, QVObject* 
         r_value = QVValueRetain(kQVEmptyString);
         return;
     }
+    // The inner context shares the caller's delimiters with references of
+    // its own, which it releases when it ends.
     QVExecContext inner(object, nullptr, nullptr);
     inner.CopySettings(context);
+    inner.RetainDelimiters();
     inner.SetPartId(part_id);
     QVValueRef value = nullptr;
     object->EvaluateExpression(inner, text, value);

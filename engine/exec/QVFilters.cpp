@@ -5,6 +5,7 @@
 #include "QVFilters.h"
 
 #include "QVCharset.h"
+#include "QVAutoValue.h"
 #include "QVExecContext.h"
 
 #include "QVData.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,25 @@ const uint8_t kQVFiltersMacToIso[256] = {
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+// The filters' byte buffers ask for their memory without the throwing form
+// of new and throw std::bad_alloc themselves, so that memory running out is
+// the exception the callers catch under every allocator (a sanitizer's ends
+// the process where the throwing form fails).
+template<typename T> struct QuietAllocator {
+    using value_type = T;
+    QuietAllocator() = default;
+    template<typename U> QuietAllocator(const QuietAllocator<U>&) { }
+    T* allocate(size_t count)
+    {
+        void* block = ::operator new(count * sizeof(T), std::nothrow);
+        if (block == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) { ::operator delete(block); }
+    bool operator==(const QuietAllocator&) const { return true; }
+};
+
+using Bytes = std::vector<uint8_t, QuietAllocator<uint8_t>>;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr char kLowerHexDigits[] = "0123456789abcdef";
@@ -462,7 +482,11 @@ bool QVFiltersParseBinaryDirective(
     return true;
 }
 
-void QVFiltersEvalBinaryEncode(QVExecContext& context, QVStringRef format, QVValueRef* values,
+namespace {
+
+// The bytes of a format's directives over the values; the counts come from
+// the script, so the buffer may grow past what memory holds (std::bad_alloc).
+void EncodeBinary(QVExecContext& context, QVStringRef format, QVValueRef* values,
     uint32_t value_count, QVDataRef& r_data)
 {
     std::string text = NativeOf(format);
@@ -496,8 +520,8 @@ void QVFiltersEvalBinaryEncode(QVExecContext& context, QVStringRef format, QVVal
             }
             continue;
         }
-        QVStringRef string = nullptr;
-        if (!context.ConvertToString(value, string)) return Fail(context);
+        QVAutoString string;
+        if (!context.ConvertToString(value, string.Out())) return Fail(context);
         std::string native = NativeOf(string);
         bool ok = true;
         switch (letter) {
@@ -514,10 +538,8 @@ void QVFiltersEvalBinaryEncode(QVExecContext& context, QVStringRef format, QVVal
         case 'B':
         case 'h':
         case 'H':
-            if (!PackDigits(native, letter, directive.count, out)) {
-                QVValueRelease(string);
+            if (!PackDigits(native, letter, directive.count, out))
                 return context.Throw(kQVExecErrorBadValue, value);
-            }
             break;
         case 'x': {
             size_t count = directive.count == kQVBinaryCountAll ? QVStringGetLength(string)
@@ -538,13 +560,23 @@ void QVFiltersEvalBinaryEncode(QVExecContext& context, QVStringRef format, QVVal
             break;
         }
         default:
-            QVValueRelease(string);
             return context.Throw(kQVExecErrorBadValue);
         }
-        QVValueRelease(string);
         if (!ok) return Fail(context);
     }
-    if (!DataOf(out, r_data)) Fail(context);
+    if (!DataOf(out, r_data)) context.ThrowOutOfMemory();
+}
+
+} // namespace
+
+void QVFiltersEvalBinaryEncode(QVExecContext& context, QVStringRef format, QVValueRef* values,
+    uint32_t value_count, QVDataRef& r_data)
+{
+    try {
+        EncodeBinary(context, format, values, value_count, r_data);
+    } catch (const std::bad_alloc&) {
+        context.ThrowOutOfMemory();
+    }
 }
 
 void QVFiltersEvalBinaryDecode(QVExecContext& context, QVStringRef format, QVDataRef data,

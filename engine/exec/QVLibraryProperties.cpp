@@ -9,6 +9,7 @@
 #include "QVFileSystem.h"
 #include "QVFontFiles.h"
 #include "QVGlobalProperties.h"
+#include "QVMessageCommands.h"
 #include "QVPropertyIds.h"
 
 #include "QVExecContext.h"
@@ -196,6 +197,12 @@ void GetFontFilesInUse(
     if (!QVEngineListFontFilesInUse(r_count, r_paths)) context.ThrowOutOfMemory();
 }
 
+// The library stacks of "start using", the newest first.
+void GetStacksInUse(QVExecContext& context, const Target&, QVStringRef& r_value)
+{
+    if (!QVEngineGetStacksInUse(context, r_value) && !context.HasError()) context.ThrowOutOfMemory();
+}
+
 const QVGlobalPropertyBinding kBindings[] = {
     { kQVPropertyDefaultFolder, GetFolder<QVFilesGetDefaultFolder>, SetDefaultFolder },
     { kQVPropertyUmask, GetUmask, SetUmask },
@@ -223,6 +230,7 @@ const QVGlobalPropertyBinding kBindings[] = {
         SetFourCharCode<&QVGlobalProperties::record_input> },
     { kQVPropertyRecording, GetRecording, SetRecording },
     { kQVPropertyFontFilesInUse, GetFontFilesInUse, nullptr },
+    { kQVPropertyStacksInUse, GetStacksInUse, nullptr },
 };
 
 } // namespace

@@ -450,6 +450,9 @@ void QVEngineDispatchMessage(QVExecContext& context, uint32_t kind, QVNameRef na
         {
             SendScope scope(context);
             QVObjectHandle held(receiver);
+            // The receiver is the target while it handles the message.
+            QVObjectHandle saved_target = g_currentTarget;
+            g_currentTarget = held;
             QVHandlerKind handler_kind = static_cast<QVHandlerKind>(kind);
             status = QVUtilSendToFrontScripts(handler_kind, name, parameters);
             // A dispatched message reaches its target on the dynamic path.
@@ -462,6 +465,7 @@ void QVEngineDispatchMessage(QVExecContext& context, uint32_t kind, QVNameRef na
                 status = QVMessageStatusKeepPass(
                     status, receiver->Handle(handler_kind, name, parameters, receiver));
             g_dynamicPath = saved_dynamic;
+            g_currentTarget = saved_target;
         }
         QVExecCurrentCallContext = outer;
         if (switched && saved_default.IsValid()

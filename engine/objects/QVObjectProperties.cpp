@@ -411,9 +411,13 @@ namespace {
 
 // -- Identity and names.
 
+// A stack's id is its id counter: the id its newest object took.
 void GetId(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
 {
-    r_value = Of(target).GetId();
+    QVObject& object = Of(target);
+    r_value = object.GetType() == kQVObjectTypeStack
+        ? static_cast<QVStack&>(object).GetIdCounter()
+        : object.GetId();
 }
 
 // A new id must be free in the stack; the stack's counter moves past it.

@@ -92,7 +92,11 @@ bool RunStartupScript(QVStandaloneContext& context, uint32_t length, QVByteStrea
     if (!QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
             uint32_t(bytes.size()), kQVStringEncodingNative, false, &script))
         return Fail("failed to read startup script");
+    // The script runs in the main stack, which is its target.
+    QVObjectHandle saved_target = g_currentTarget;
+    g_currentTarget = QVObjectHandle(context.main_stack);
     context.main_stack->ExecuteScriptText(script, nullptr, false);
+    g_currentTarget = saved_target;
     QVValueRelease(script);
     // However the script ended, start-up goes on: an "exit to top" ends only
     // the script, and its errors are not left for the next report.

@@ -1,6 +1,7 @@
 // The container commands add, subtract, multiply and divide, and combine and
 // split, which turn an array into text and back.
 
+#include "QVChunk.h"
 #include "QVCommandParsing.h"
 #include "QVErrorNumbers.h"
 #include "QVExpression.h"
@@ -23,6 +24,7 @@
 #include "QVValue.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -78,19 +80,6 @@ void BindUnseenDestination(QVScriptPoint& point)
     }
     if (point.FindOrCreateVariable(name, kQVEmptyString, reference) == kQVParseNormal)
         QVExpressionDelete(reference);
-}
-
-// <variable>[<keys>], where the variable may be one the script has not used
-// before.
-QVParseResult ParseDestinationVariable(QVScriptPoint& point, uint32_t error, QVVarRef*& r_reference)
-{
-    QVTokenType type;
-    if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeWord) {
-        point.NextToken(type);
-        BindUnseenDestination(point);
-        point.Backup();
-    }
-    return QVCommandParseVisibleVariable(point, error, r_reference);
 }
 
 bool ConvertOperand(
@@ -227,8 +216,10 @@ bool SplitByColumn(QVExecContext& context, QVStringRef text, QVArrayRef& r_array
         while (ok && columns.size() < cell_count) {
             QVAutoString column;
             ok = QVStringCreateMutable(0, column.Out());
-            // A column that starts late has empty cells in the rows above.
-            for (uint32_t above = 1; ok && above < row; above++)
+            // A column that starts late has empty cells in the rows above:
+            // the delimiters between them (the one before this row's cell
+            // comes below).
+            for (uint32_t above = 2; ok && above < row; above++)
                 ok = QVStringAppend(column, row_delimiter);
             if (ok) columns.push_back(std::move(column));
         }
@@ -265,14 +256,48 @@ QVArithmeticStatement::QVArithmeticStatement(const char* keyword, uint32_t opera
 QVArithmeticStatement::~QVArithmeticStatement()
 {
     QVExpressionDelete(m_source);
-    QVExpressionDelete(m_destination);
+    if (m_chunkDestination != nullptr)
+        QVExpressionDelete(m_chunkDestination);
+    else
+        QVExpressionDelete(m_destination);
 }
 
 QVParseResult QVArithmeticStatement::ParseDestination(QVScriptPoint& point)
 {
-    // Chunks of fields and buttons as destinations come with the object
-    // tree; until then the destination is a variable or an element of one.
-    return ParseDestinationVariable(point, ErrorsFor(m_operation).parseDestination, m_destination);
+    // A word naming a variable (or one the script has not used yet) is the
+    // variable with its keys; anything else is a chunk.
+    uint32_t error = ErrorsFor(m_operation).parseDestination;
+    QVTokenType type;
+    if (point.PeekToken(type) == kQVParseNormal && type == kQVTokenTypeWord) {
+        point.NextToken(type);
+        BindUnseenDestination(point);
+        QVVarRef* found = nullptr;
+        bool variable = point.FindVariable(point.GetTokenName(), found) == kQVParseNormal;
+        QVExpressionDelete(found);
+        QVExpression* constant = nullptr;
+        bool is_constant = !variable && point.ParseConstant(constant) == kQVParseNormal;
+        QVExpressionDelete(constant);
+        point.Backup();
+        if (variable) return QVCommandParseVisibleVariable(point, error, m_destination);
+        if (is_constant) return Fail(point, error);
+    }
+    // A chunk that does not parse is the verb's destination error alone.
+    m_chunkDestination = new (std::nothrow) QVChunk(kQVChunkDestination);
+    bool parsed = false;
+    if (m_chunkDestination != nullptr) {
+        QVSpeculativeParse quiet;
+        parsed = m_chunkDestination->Parse(point, false) == kQVParseNormal;
+    }
+    // A chunk of a value (a constant, a literal) has nowhere to keep the
+    // result: only a variable's, an object's or a URL's takes it.
+    if (!parsed
+        || (m_chunkDestination->GetVariableRef() == nullptr
+            && m_chunkDestination->HasNoObjectParts()
+            && m_chunkDestination->GetUrlAddress() == nullptr))
+        return Fail(point, error);
+    if (m_chunkDestination->IsPlainVariable())
+        m_destination = m_chunkDestination->GetVariableRef();
+    return kQVParseNormal;
 }
 
 QVParseResult QVArithmeticStatement::ParseSource(QVScriptPoint& point)
@@ -316,7 +341,8 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
     if (!ConvertOperand(context, *m_source, errors.source, source)) return;
     // A plain variable holding a number, changed by a number: no container,
     // no conversion.
-    QVVariable* direct = m_destination->ResolvePlainVariable(context);
+    QVVariable* direct
+        = m_destination != nullptr ? m_destination->ResolvePlainVariable(context) : nullptr;
     if (direct != nullptr && direct->GetExecValue().type == kQVExecValueTypeDouble
         && source.type == kQVExecValueTypeDouble) {
         double real = 0;
@@ -329,7 +355,10 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         direct->SetExecValue(context, result, nullptr, 0, kQVVariableModeInto);
         return;
     }
-    if (!ConvertOperand(context, *m_destination, errors.destination, destination)) {
+    QVExpression& target = m_destination != nullptr
+        ? static_cast<QVExpression&>(*m_destination)
+        : static_cast<QVExpression&>(*m_chunkDestination);
+    if (!ConvertOperand(context, target, errors.destination, destination)) {
         QVExecValueRelease(source);
         return;
     }
@@ -363,8 +392,12 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         QVExecValueRelease(result);
         return;
     }
-    if (!m_destination->SetExecValue(context, result, kQVVariableModeInto))
+    if (m_destination == nullptr) {
+        if (!m_chunkDestination->SetValue(context, QVPutStatement::kInto, result, false))
+            context.Throw(errors.store);
+    } else if (!m_destination->SetExecValue(context, result, kQVVariableModeInto)) {
         context.SetStatus(kQVExecStatusError);
+    }
     QVExecValueRelease(result);
 }
 

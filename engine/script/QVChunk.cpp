@@ -8,6 +8,7 @@
 #include "QVLayerServices.h"
 #include "QVExecContext.h"
 #include "QVFunctionIds.h"
+#include "QVLiteral.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
@@ -437,7 +438,7 @@ private:
     Step ParseChunkWord(uint32_t unit);
     bool ParseThisMe();
     Step ParsePart(uint32_t unit);
-    void ParseLayeredControl(QVChunkPart& part);
+    bool ParseLayeredControl(QVChunkPart& part);
     bool ParsePartStart(QVChunkPart& part);
     void FilePart(QVChunkPart* part);
     Step ParseRangeEnd();
@@ -581,8 +582,10 @@ inline QVChunk::Parser::Step QVChunk::Parser::ParsePart(uint32_t unit)
     auto* part = new (std::nothrow) QVChunkPart;
     if (part == nullptr) return Fail(m_point, kQVParseErrorPartStart);
     part->unit = unit;
-    if (unit == kQVEngineChunkBackground || unit == kQVEngineChunkCard) ParseLayeredControl(*part);
-    if (!ParsePartStart(*part)) {
+    bool started = false;
+    if (unit == kQVEngineChunkBackground || unit == kQVEngineChunkCard)
+        started = ParseLayeredControl(*part);
+    if (!started && !ParsePartStart(*part)) {
         delete part;
         return Fail(m_point, kQVParseErrorPartStart);
     }
@@ -592,16 +595,27 @@ inline QVChunk::Parser::Step QVChunk::Parser::ParsePart(uint32_t unit)
 }
 
 // ("background" | "card") control-unit: a control seen on that layer
-inline void QVChunk::Parser::ParseLayeredControl(QVChunkPart& part)
+// "card" "window": the card named "window", which resolves to the stack's
+// current card; answers whether it gave the part its start
+inline bool QVChunk::Parser::ParseLayeredControl(QVChunkPart& part)
 {
     const QVKeywordEntry* control = NextFactorEntry(m_point, kQVFactorTypeChunk);
     if (control != nullptr && control->id >= kQVEngineChunkControl
         && control->id <= kLastControlUnit) {
         part.layer = part.unit;
         part.unit = control->id;
+    } else if (control != nullptr && part.unit == kQVEngineChunkCard && m_ordinal == 0
+        && m_point.TokenIs("window")) {
+        auto* literal = new (std::nothrow) QVLiteral(m_point.GetTokenName());
+        if (literal == nullptr) return false;
+        literal->InitPoint(m_point);
+        part.form = kQVChunkFormExpression;
+        part.start = literal;
+        return true;
     } else if (control != nullptr) {
         m_point.Backup();
     }
+    return false;
 }
 
 // start := (the ordinal before the unit) | ["id"] <expr>, a single factor
@@ -1134,9 +1148,8 @@ bool QVChunk::CountObjects(
         uint32_t part_id = 0;
         if (!ResolveObject(context, object, part_id)) return false;
     }
-    // Object counts are 16-bit.
-    uint32_t count = steps.count(*object, unit, layer);
-    r_count = count > UINT16_MAX ? UINT16_MAX : count;
+    // The count is exact: a stack may hold more than 65,535 cards.
+    r_count = steps.count(*object, unit, layer);
     return true;
 }
 

@@ -626,15 +626,19 @@ bool QVChunkMarkDelimitedForEval(
     QVStringRef text = MarkedString(x_mark);
     ClampMark(x_mark, QVStringGetLength(text));
     QVRange range = MarkedRange(x_mark);
-    if (first < 1) first = 1;
     if (last < first) {
         // An empty range at the first unit's own position.
         QVChunkExtents extents;
-        QVChunkGetExtents(context, text, range, unit, static_cast<uint32_t>(first - 1), 0,
-            kQVChunkMarkPlain, extents);
+        QVChunkGetExtents(context, text, range, unit, static_cast<uint32_t>(first < 1 ? 0 : first - 1),
+            0, kQVChunkMarkPlain, extents);
         x_mark.start = extents.start;
         x_mark.finish = extents.start;
         return true;
+    }
+    // A first index of 0 reads as 1: "item 0" is the first item.
+    if (first < 1) {
+        first = 1;
+        if (last < first) last = first;
     }
     QVStringRef delimiter = DelimiterOf(context, unit);
     QVChar plain = 0;

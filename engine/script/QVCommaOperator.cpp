@@ -3,6 +3,7 @@
 #include "QVCommaOperator.h"
 
 #include "QVExecContext.h"
+#include "QVNativeStack.h"
 #include "QVScriptErrorNumbers.h"
 
 #include "QVError.h"
@@ -11,6 +12,11 @@
 
 void QVCommaOperator::Eval(QVExecContext& context, QVExecValue& r_value)
 {
+    // A long list recurses here once a comma, as every operator chain does.
+    if (QVScriptNativeStackExhausted()) {
+        context.Throw(kQVExecErrorTooDeep);
+        return;
+    }
     QVExecValue left = QVExecValueMakeNone();
     if (m_left == nullptr || !m_left->EvalAs(context, kQVExecValueTypeString, left)) {
         context.Throw(kQVExecErrorConcatenateLeft);

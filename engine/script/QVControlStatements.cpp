@@ -17,6 +17,7 @@
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
+#include "QVAutoValue.h"
 #include "QVArray.h"
 #include "QVData.h"
 #include "QVError.h"
@@ -1157,6 +1158,9 @@ void QVTryStatement::Exec(QVExecContext& context)
     QVExecStatus saved = kQVExecStatusNormal;
     Phase phase = kTryPhase;
     QVStatement* statement = m_try;
+    // The error lines a "pass" re-raised, kept while the finally list runs:
+    // a try of its own there clears the list when it ends.
+    QVAutoString reraised;
     auto finish = [&](QVExecStatus status) {
         QVEngineTryDepth--;
         context.SetPosition(line, column);
@@ -1168,7 +1172,11 @@ void QVTryStatement::Exec(QVExecContext& context)
     };
     for (;;) {
         if (statement == nullptr) {
-            if (phase == kFinallyPhase) return finish(saved);
+            if (phase == kFinallyPhase) {
+                if (saved == kQVExecStatusError && reraised != nullptr)
+                    QVExecutionErrors().SetText(reraised, false);
+                return finish(saved);
+            }
             QVExecutionErrors().Clear();
             enter_finally();
             continue;
@@ -1220,6 +1228,8 @@ void QVTryStatement::Exec(QVExecContext& context)
             }
             QVExecutionErrors().AddAt(kQVExecErrorControlReraised, line, column);
             saved = kQVExecStatusError;
+            if (m_finally != nullptr && !QVExecutionErrors().CopyText(reraised.Out()))
+                reraised.Reset();
             enter_finally();
             continue;
         }

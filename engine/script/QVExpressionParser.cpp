@@ -451,7 +451,10 @@ ExpressionParser::Step ExpressionParser::CloseParenthesis()
         m_point.Backup();
         return Step::End;
     }
-    if (m_current->GetRight() == nullptr) return Fail(kQVParseErrorMissingOperand);
+    // A node that read its whole operand itself ("there is a card 1") is
+    // complete without a right operand.
+    if (m_current->GetRight() == nullptr && m_expectOperand)
+        return Fail(kQVParseErrorMissingOperand);
     QVExpression* open = m_current;
     while (open != nullptr && open->GetPrecedence() != kOpenParenthesisPrecedence)
         open = open->GetParent();

@@ -495,6 +495,9 @@ private:
     uint32_t m_operation;
     QVExpression* m_source { nullptr };
     QVVarRef* m_destination { nullptr };
+    // A chunk destination ("item 2 of y"), or none. A chunk that names a
+    // plain variable lends its reference to m_destination.
+    QVChunk* m_chunkDestination { nullptr };
 };
 
 #define QV_ARITHMETIC_STATEMENT(ClassName, keyword, operation)                                     \
