@@ -139,7 +139,11 @@ public:
         : InternalCommand("payload close")
     {
     }
-    void Exec(QVExecContext&) override { QVInstallerPayloadClose(); }
+    void Exec(QVExecContext& context) override
+    {
+        QVInstallerPayloadClose();
+        context.ClearResult();
+    }
 };
 
 class PayloadList final : public InternalCommand {

@@ -282,11 +282,13 @@ uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
     // had its "shutDown": nothing more is sent.
     QVStandaloneRunStartupScript(context);
     if (g_quitFlag != 0) return 0;
+    // What stopped "startUp" is noted unless a handler it ran noted more.
     uint32_t reports = QVMessagePathUnhandledErrorCount();
+    std::string reason = QVEngineGetIdleReason();
     QVExecStatus status = QVStandaloneSendStartUp(true);
     if (status == kQVExecStatusError || reports != QVMessagePathUnhandledErrorCount())
         QVEngineNoteIdleReason("after an execution error stopped \"startUp\"");
-    else if (status == kQVExecStatusExitToTop)
+    else if (status == kQVExecStatusExitToTop && reason == QVEngineGetIdleReason())
         QVEngineNoteIdleReason("after \"exit to top\" ended \"startUp\"");
     if (g_quitFlag != 0) return 0;
     reports = QVMessagePathUnhandledErrorCount();
