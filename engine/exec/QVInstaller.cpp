@@ -323,7 +323,14 @@ bool QVInstallerCanDeleteRegistryKey(QVStringRef key)
 
 bool QVInstallerCanDeleteFile(QVStringRef path)
 {
-    return QVServicesFileOrFolderExists(path, false) && !QVServicesIsUnwritable(path);
+    if (!QVServicesFileOrFolderExists(path, false) || QVServicesIsUnwritable(path)) return false;
+    if (s_services.can_delete_file == nullptr) return true;
+    // An open handle that does not share deletion (the engine's own open
+    // files among them) keeps the file from being deleted.
+    QVStringRef native = nullptr;
+    bool can = QVServicesPathToNative(path, native) && s_services.can_delete_file(native);
+    if (native != nullptr) QVValueRelease(native);
+    return can;
 }
 
 void QVInstallerServicesInstall(const QVInstallerServices& services)
