@@ -12,6 +12,7 @@
 
 #include <stdint.h>
 
+#include <unordered_map>
 #include <vector>
 
 class QVStack;
@@ -48,8 +49,11 @@ public:
     // Enables or disables every shown window: one behind a modal stack, a
     // stack owned by a modal stack's window, or a sheet whose owners lead
     // to it is disabled; the front stack never is. The closing stack (or
-    // null) no longer counts.
-    void UpdateWindowEnabling(const QVStack* closing);
+    // null) no longer counts. A stack just opened (or null) that keeps no
+    // window from input changes nothing for the others: when it is the
+    // front, or when the closing one kept none from input, only the
+    // change is made, not a walk of every stack.
+    void UpdateWindowEnabling(const QVStack* closing, const QVStack* opened = nullptr);
     // Deletes every stack of the list that agrees to go.
     void DeletePending();
     // While palettes are raised and the activated stack (or none) is no
@@ -93,6 +97,9 @@ private:
     void MoveToFront(Node* node);
 
     QVListNode* m_nodes { nullptr };
+    // Each listed stack's node, kept by the nodes themselves as they are
+    // made and deleted: finding a stack's place costs no walk of the list.
+    std::unordered_map<const QVStack*, Node*> m_index;
     QVObjectHandle m_topStack;
     uint8_t m_changed { 0 };
     Restacking m_restack;
