@@ -15,6 +15,8 @@
 #include "QVWrappedScript.h"
 #include "QVParentScript.h"
 #include "QVScreen.h"
+#include "QVStack.h"
+#include "QVStackFile.h"
 
 #include "QVMessageCommands.h"
 
@@ -665,7 +667,10 @@ bool QVObject::PathParseScript(QVScriptErrorReport report, QVScriptRecompile rec
     m_handlerBits = 0;
     if (m_handlerList == nullptr) m_handlerList = new QVScriptHandlerList();
     if (!m_handlerList->Parse(this, m_script)) {
-        QVParseErrorsReportFailedCompile(this, QVCompiledText::ObjectScript);
+        // A script-only stack's script follows its header line in the file.
+        const auto* stack = GetType() == kQVObjectTypeStack ? dynamic_cast<const QVStack*>(this) : nullptr;
+        QVParseErrorsReportFailedCompile(this, QVCompiledText::ObjectScript, 0,
+            stack != nullptr && stack->IsScriptOnly() ? kQVScriptOnlyHeaderLines : 0);
         m_handlerBits |= kQVHandlerBitParseFailed;
         delete m_handlerList;
         m_handlerList = nullptr;
