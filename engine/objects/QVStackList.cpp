@@ -44,7 +44,10 @@ struct QVStackList::Node : QVListNode {
     ~Node() override
     {
         auto found = list.m_index.find(stack);
-        if (found != list.m_index.end() && found->second == this) list.m_index.erase(found);
+        if (found != list.m_index.end() && found->second == this) {
+            list.m_index.erase(found);
+            list.m_raised.erase(stack);
+        }
     }
     QVStack* stack;
     QVStackList& list;
@@ -117,12 +120,26 @@ bool StaysAbove(uint32_t a, uint32_t b)
 
 } // namespace
 
+void QVStackList::NoteMode(const QVStack* stack)
+{
+    if (stack == nullptr || Find(stack) == nullptr) return;
+    if (stack->GetMode() >= kFrontModeRaised)
+        m_raised.insert(stack);
+    else
+        m_raised.erase(stack);
+}
+
 void QVStackList::Restack(QVStack* stack)
 {
     if (m_restack == Restacking::No) return;
+    NoteMode(stack);
     if (stack != nullptr && m_nodes != nullptr) {
         Node* own = Find(stack);
-        if (own != nullptr) {
+        // With no other stack of a palette's mode or above, none stays in
+        // front of it: it goes to the front.
+        if (own != nullptr && (m_raised.empty() || (m_raised.size() == 1 && m_raised.count(stack) != 0))) {
+            MoveToFront(own);
+        } else if (own != nullptr) {
             uint32_t threshold
                 = g_properties.raise_palettes ? kFrontModeRaised : kFrontModeNotRaised;
             uint32_t mode = stack->GetMode();
