@@ -47,6 +47,37 @@ void Put32(std::vector<uint8_t>& out, uint32_t value)
     Put16(out, value >> 16);
 }
 
+// One entry: its local header and data onto the archive, its directory
+// record onto the directory.
+void PutEntry(std::vector<uint8_t>& archive, std::vector<uint8_t>& directory, const std::string& name,
+    uint32_t method, uint32_t crc, const uint8_t* packed, uint32_t packed_size, uint32_t size)
+{
+    uint32_t offset = uint32_t(archive.size());
+    for (std::vector<uint8_t>* out : { &archive, &directory }) {
+        bool central = out == &directory;
+        Put32(*out, central ? 0x02014B50 : 0x04034B50);
+        if (central) Put16(*out, 20);
+        Put16(*out, 20);
+        Put16(*out, 0);
+        Put16(*out, method);
+        Put32(*out, 0);
+        Put32(*out, crc);
+        Put32(*out, packed_size);
+        Put32(*out, size);
+        Put16(*out, uint16_t(name.size()));
+        Put16(*out, 0);
+        if (central) {
+            Put16(*out, 0);
+            Put16(*out, 0);
+            Put16(*out, 0);
+            Put32(*out, 0);
+            Put32(*out, offset);
+        }
+        out->insert(out->end(), name.begin(), name.end());
+        if (!central) out->insert(out->end(), packed, packed + packed_size);
+    }
+}
+
 // Text-like bytes that deflate to about a third of their size.
 std::string EntryData(int seed)
 {
@@ -79,30 +110,8 @@ const Payload& ThePayload()
             packed.resize(stream.total_out);
             deflateEnd(&stream);
             uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
-            uint32_t offset = uint32_t(made.bytes.size());
-            for (std::vector<uint8_t>* out : { &made.bytes, &directory }) {
-                bool central = out == &directory;
-                Put32(*out, central ? 0x02014B50 : 0x04034B50);
-                if (central) Put16(*out, 20);
-                Put16(*out, 20);
-                Put16(*out, 0);
-                Put16(*out, 8);
-                Put32(*out, 0);
-                Put32(*out, crc);
-                Put32(*out, uint32_t(packed.size()));
-                Put32(*out, uint32_t(data.size()));
-                Put16(*out, uint16_t(name.size()));
-                Put16(*out, 0);
-                if (central) {
-                    Put16(*out, 0);
-                    Put16(*out, 0);
-                    Put16(*out, 0);
-                    Put32(*out, 0);
-                    Put32(*out, offset);
-                }
-                out->insert(out->end(), name.begin(), name.end());
-                if (!central) out->insert(out->end(), packed.begin(), packed.end());
-            }
+            PutEntry(made.bytes, directory, name, 8, crc, packed.data(), uint32_t(packed.size()),
+                uint32_t(data.size()));
             made.names.push_back(name);
         }
         uint32_t directory_offset = uint32_t(made.bytes.size());
@@ -202,30 +211,7 @@ const std::vector<uint8_t>& ManyEntries(std::vector<std::string>& r_names)
             names.push_back(name);
             uint8_t data = uint8_t('0' + index % 10);
             uint32_t crc = uint32_t(crc32(0, &data, 1));
-            uint32_t offset = uint32_t(made.size());
-            for (std::vector<uint8_t>* out : { &made, &directory }) {
-                bool central = out == &directory;
-                Put32(*out, central ? 0x02014B50 : 0x04034B50);
-                if (central) Put16(*out, 45);
-                Put16(*out, 20);
-                Put16(*out, 0);
-                Put16(*out, 0);
-                Put32(*out, 0);
-                Put32(*out, crc);
-                Put32(*out, 1);
-                Put32(*out, 1);
-                Put16(*out, uint16_t(strlen(name)));
-                Put16(*out, 0);
-                if (central) {
-                    Put16(*out, 0);
-                    Put16(*out, 0);
-                    Put16(*out, 0);
-                    Put32(*out, 0);
-                    Put32(*out, offset);
-                }
-                out->insert(out->end(), name, name + strlen(name));
-                if (!central) out->push_back(data);
-            }
+            PutEntry(made, directory, name, 0, crc, &data, 1, 1);
         }
         uint32_t directory_offset = uint32_t(made.size());
         made.insert(made.end(), directory.begin(), directory.end());
