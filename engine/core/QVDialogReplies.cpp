@@ -18,6 +18,7 @@ namespace {
 
 std::deque<QVStringRef> s_replies;
 bool s_fileLoaded = false;
+uint32_t s_unanswered = 0;
 
 // The replies of the file named by the environment, once per process.
 void LoadFileOnce()
@@ -113,7 +114,13 @@ void QVDialogRepliesAnswerStack(QVStringRef stack_name)
         if (old != nullptr) QVValueRelease(old);
         return;
     }
+    s_unanswered++;
     const char* chars = stack_name != nullptr ? QVStringGetCString(stack_name) : nullptr;
     fprintf(stderr, "no reply queued for the dialog stack \"%s\": it closes unanswered\n",
         chars != nullptr ? chars : "");
+}
+
+uint32_t QVDialogRepliesUnansweredCount()
+{
+    return s_unanswered;
 }

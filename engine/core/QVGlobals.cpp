@@ -12,6 +12,7 @@
 #include "QVValue.h"
 
 #include <initializer_list>
+#include <string>
 
 uint32_t g_quitFlag = 0;
 int32_t g_exitCode = 0;
@@ -100,11 +101,24 @@ QVStringRef EmptyString()
     return static_cast<QVStringRef>(QVValueRetain(kQVEmptyString));
 }
 
+std::string s_idleReason;
+
 } // namespace
+
+void QVEngineNoteIdleReason(const char* why)
+{
+    s_idleReason = why != nullptr ? why : "";
+}
+
+const char* QVEngineGetIdleReason()
+{
+    return s_idleReason.c_str();
+}
 
 bool QVGlobalsInitializeDefaults()
 {
     g_quitFlag = 0;
+    s_idleReason.clear();
     g_exitCode = 0;
     g_iconifiedStackCount = 0;
     g_openSocketCount = 0;

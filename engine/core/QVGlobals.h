@@ -34,6 +34,13 @@ extern QV_DIRECT_GLOBAL uint8_t g_recursionCheckEnabled;
 // Set while behaviour references wait to be resolved after loading.
 extern uint8_t g_behaviorsDeferred;
 
+// What last stopped the scripts of a run without a user interface (an
+// uncaught error in "startUp", an "exit to top" in a progress handler ...),
+// worded to follow "nothing left to run": the line the run ends with once
+// nothing can happen any more. The latest note wins; empty when none.
+void QVEngineNoteIdleReason(const char* why);
+const char* QVEngineGetIdleReason();
+
 // Weak handles to the engine's objects of interest.
 extern QV_DIRECT_GLOBAL QVObjectHandle g_defaultStack;
 extern QVObjectHandle g_staticDefaultStack;

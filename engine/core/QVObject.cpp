@@ -146,6 +146,7 @@ QVObject::QVObject(const QVObject& other)
             m_colorMask &= 0x00FF;
         }
     }
+    QVPropertySetIndexDrop(this);
     other.CopyPropertySets(m_propertySets);
     if (other.m_behavior != nullptr) m_behavior = QVParentScriptUse::Clone(other.m_behavior, this);
     if (other.m_fontAttributes != nullptr) {

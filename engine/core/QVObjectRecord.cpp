@@ -702,6 +702,7 @@ QVStreamStatus QVObject::LoadAnnouncedFields(QVRecordReader& reader, uint16_t se
     // 8. Before 7000, the default property set.
     if (!unicode && (second & kSecondPropertySets) != 0)
         QV_TRY_STREAM(reader.WithStream([&](QVByteStream* from) {
+            QVPropertySetIndexDrop(this);
             return QVPropertySetsReadDefaultLegacy(m_propertySets, from);
         }));
 
@@ -775,8 +776,10 @@ QVStreamStatus QVObject::LoadExtended(
     uint32_t sections, record_length, header_size;
     QV_TRY_STREAM(stream.ReadTag(sections, record_length, header_size));
     stream.Mark();
-    if ((sections & kSectionPropertySets) != 0)
+    if ((sections & kSectionPropertySets) != 0) {
+        QVPropertySetIndexDrop(this);
         QV_TRY_STREAM(QVPropertySetsReadNestedSection(m_propertySets, stream));
+    }
     if ((sections & kSectionBehavior) != 0) {
         uint8_t lead = 0;
         uint32_t id = 0;

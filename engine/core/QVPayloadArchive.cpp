@@ -15,11 +15,18 @@
 
 #include <string.h>
 
+#include <new>
+#include <unordered_map>
+
 namespace {
 
 constexpr uint32_t kEndRecordSignature = 0x06054B50;
 constexpr uint32_t kDirectoryEntrySignature = 0x02014B50;
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr uint32_t kZip64EndRecordSignature = 0x06064B50;
+constexpr uint32_t kZip64LocatorSize = 20;
+constexpr uint32_t kZip64EndRecordSize = 56;
 
 constexpr const char* kEndRecordFormat = "ISSSSIIS";
 constexpr const char* kDirectoryEntryFormat = "ISSSSSSIIISSSSSII";
@@ -111,6 +118,47 @@ bool FindEndRecord(const uint8_t* bytes, uint32_t size, uint32_t& r_position, ui
     return false;
 }
 
+uint64_t Read64(const uint8_t* bytes)
+{
+    uint64_t value = 0;
+    for (int index = 7; index >= 0; --index)
+        value = (value << 8) | bytes[index];
+    return value;
+}
+
+// When a ZIP64 locator comes right before the end record, the ZIP64 end
+// record it points at holds the full counts, size and offset (a directory of
+// more than 65,535 entries has only 0xFFFF in the end record); they replace
+// the end record's and the ZIP64 record becomes the directory's end. False
+// when the locator is there but what it points at is no ZIP64 end record
+// within the archive, or its numbers do not fit this reader.
+bool ReadZip64EndRecord(const QVPayloadArchive& archive, uint32_t& x_end_position, uint32_t* x_fields)
+{
+    if (x_end_position < kZip64LocatorSize) return true;
+    const uint8_t* locator = archive.bytes + x_end_position - kZip64LocatorSize;
+    uint32_t signature = 0;
+    QVPayloadUnpackFields(locator, "I", &signature);
+    if (signature != kZip64LocatorSignature) return true;
+    uint64_t record = Read64(locator + 8);
+    if (record + kZip64EndRecordSize > x_end_position - kZip64LocatorSize) return false;
+    const uint8_t* bytes = archive.bytes + record;
+    QVPayloadUnpackFields(bytes, "I", &signature);
+    if (signature != kZip64EndRecordSignature) return false;
+    uint64_t on_disk = Read64(bytes + 24);
+    uint64_t total = Read64(bytes + 32);
+    uint64_t directory_size = Read64(bytes + 40);
+    uint64_t directory_offset = Read64(bytes + 48);
+    if (on_disk > total || total > UINT32_MAX / sizeof(QVPayloadEntry) || directory_offset >= record
+        || directory_size > record - directory_offset || on_disk * kDirectoryEntrySize > directory_size)
+        return false;
+    x_fields[kEndEntriesOnDisk] = uint32_t(on_disk);
+    x_fields[kEndTotalEntries] = uint32_t(total);
+    x_fields[kEndDirectorySize] = uint32_t(directory_size);
+    x_fields[kEndDirectoryOffset] = uint32_t(directory_offset);
+    x_end_position = uint32_t(record);
+    return true;
+}
+
 void ReadDirectory(QVPayloadArchive& archive)
 {
     if (archive.size == 0) {
@@ -120,6 +168,10 @@ void ReadDirectory(QVPayloadArchive& archive)
     uint32_t end_position = 0;
     uint32_t end[kEndFieldCount];
     if (!FindEndRecord(archive.bytes, archive.size, end_position, end)) {
+        Fail(kQVPayloadErrorNoEndRecord);
+        return;
+    }
+    if (!ReadZip64EndRecord(archive, end_position, end)) {
         Fail(kQVPayloadErrorNoEndRecord);
         return;
     }
@@ -167,9 +219,54 @@ void ReadDirectory(QVPayloadArchive& archive)
         entry.compressed_size = fields[kDirCompressedSize];
         entry.uncompressed_size = fields[kDirUncompressedSize];
         entry.local_header_offset = fields[kDirLocalHeaderOffset];
+        entry.flags = fields[kDirFlags];
         archive.entry_count += 1;
         position = next;
     }
+}
+
+} // namespace
+
+// Each name's entries by the name's hash, exactly and caselessly: a lookup
+// costs a hash and the few entries that share it, however many there are.
+struct QVPayloadNameIndex {
+    std::unordered_multimap<uint32_t, uint32_t> exact;
+    std::unordered_multimap<uint32_t, uint32_t> caseless;
+};
+
+namespace {
+
+// The first entry in directory order of the hash whose name equals the name
+// under the options; entry_count when none does.
+uint32_t FindIndexed(const QVPayloadArchive& archive, const std::unordered_multimap<uint32_t, uint32_t>& map,
+    QVStringRef name, QVStringCompareOption options)
+{
+    uint32_t found = archive.entry_count;
+    auto range = map.equal_range(QVStringHash(name, options));
+    for (auto at = range.first; at != range.second; ++at)
+        if (at->second < found && QVStringIsEqualTo(archive.entries[at->second].name, name, options))
+            found = at->second;
+    return found;
+}
+
+void BuildIndex(QVPayloadArchive& archive)
+{
+    auto* index = new (std::nothrow) QVPayloadNameIndex;
+    if (index == nullptr) return;
+    try {
+        index->exact.reserve(archive.entry_count);
+        index->caseless.reserve(archive.entry_count);
+        for (uint32_t entry = 0; entry < archive.entry_count; ++entry) {
+            QVStringRef name = archive.entries[entry].name;
+            index->exact.emplace(QVStringHash(name, kQVStringCompareExact), entry);
+            index->caseless.emplace(QVStringHash(name, kQVStringCompareCaselessNormalized), entry);
+        }
+    } catch (const std::bad_alloc&) {
+        // Without an index the lookup scans the directory.
+        delete index;
+        return;
+    }
+    archive.index = index;
 }
 
 bool ExtractStored(const QVPayloadEntry& entry, const uint8_t* data,
@@ -279,8 +376,10 @@ bool QVPayloadArchiveOpen(const uint8_t* bytes, uint32_t size, QVPayloadArchive*
     void* block = nullptr;
     if (!QVMemoryAllocate(sizeof(QVPayloadArchive), &block)) return Fail(kQVPayloadErrorOutOfMemory);
     auto* archive = static_cast<QVPayloadArchive*>(block);
-    *archive = QVPayloadArchive { bytes, size, 0, nullptr };
+    *archive = QVPayloadArchive { bytes, size, 0, nullptr, nullptr };
+    s_lastError = kQVPayloadErrorNone;
     ReadDirectory(*archive);
+    BuildIndex(*archive);
     r_archive = archive;
     return true;
 }
@@ -290,6 +389,7 @@ void QVPayloadArchiveClose(QVPayloadArchive* archive)
     if (archive == nullptr) return;
     for (uint32_t index = 0; index < archive->entry_count; ++index)
         QVValueRelease(archive->entries[index].name);
+    delete archive->index;
     QVMemoryDeallocate(archive->entries);
     QVMemoryDeallocate(archive);
 }
@@ -304,9 +404,19 @@ bool QVPayloadArchiveForEachEntry(
 
 const QVPayloadEntry* QVPayloadArchiveFindEntry(const QVPayloadArchive* archive, QVStringRef name)
 {
-    for (uint32_t index = 0; index < archive->entry_count; ++index)
-        if (QVStringIsEqualTo(archive->entries[index].name, name, kQVStringCompareCaselessNormalized))
-            return &archive->entries[index];
+    if (archive->index != nullptr) {
+        uint32_t found = FindIndexed(*archive, archive->index->exact, name, kQVStringCompareExact);
+        if (found == archive->entry_count)
+            found = FindIndexed(*archive, archive->index->caseless, name, kQVStringCompareCaselessNormalized);
+        if (found != archive->entry_count) return &archive->entries[found];
+    } else {
+        for (uint32_t index = 0; index < archive->entry_count; ++index)
+            if (QVStringIsEqualTo(archive->entries[index].name, name, kQVStringCompareExact))
+                return &archive->entries[index];
+        for (uint32_t index = 0; index < archive->entry_count; ++index)
+            if (QVStringIsEqualTo(archive->entries[index].name, name, kQVStringCompareCaselessNormalized))
+                return &archive->entries[index];
+    }
     s_lastError = kQVPayloadErrorEntryNotFound;
     return nullptr;
 }
@@ -333,6 +443,9 @@ bool QVPayloadArchiveExtractEntry(const QVPayloadArchive* archive, QVStringRef n
     uint64_t data_start = header + kLocalHeaderSize + local[kLocalNameLength] + local[kLocalExtraLength];
     if (data_start + entry->compressed_size > archive->size) return Fail(kQVPayloadErrorDataBeyondArchive);
     const uint8_t* data = archive->bytes + data_start;
+    // An encrypted entry's data is no plain data of its method.
+    if ((entry->flags & kQVPayloadFlagEncrypted) != 0 || (local[kLocalFlags] & kQVPayloadFlagEncrypted) != 0)
+        return Fail(kQVPayloadErrorUnsupportedMethod);
     switch (entry->method) {
     case kQVPayloadMethodStored:
         return ExtractStored(*entry, data, callback, context);

@@ -1,7 +1,8 @@
 // The installer's payload: a read-only ZIP reader over a memory image of the
-// archive (central directory, stored and deflated entries, CRC-32 checks; no
-// ZIP64, data descriptors, multiple disks or encryption), and the binary
-// delta that rebuilds a new file from an old one.
+// archive (central directory, ZIP64 end records, stored and deflated
+// entries, CRC-32 checks; no data descriptors or multiple disks, and an
+// encrypted entry is refused), and the binary delta that rebuilds a new file
+// from an old one.
 #pragma once
 
 #include "QVBase.h"
@@ -27,6 +28,7 @@ enum QVPayloadError : uint32_t {
     kQVPayloadErrorCrcMismatch = 11,
     // The data does not decode to exactly its declared size.
     kQVPayloadErrorInflate = 12,
+    // A method other than stored or deflated, or an encrypted entry.
     kQVPayloadErrorUnsupportedMethod = 13,
     // An item name that would leave the target folder (set by the extract command).
     kQVPayloadErrorUnsafeName = 14,
@@ -48,13 +50,21 @@ struct QVPayloadEntry {
     uint32_t compressed_size;
     uint32_t uncompressed_size;
     uint32_t local_header_offset;
+    uint32_t flags;
 };
+
+// The general-purpose flag of an encrypted entry.
+constexpr uint32_t kQVPayloadFlagEncrypted = 1u << 0;
+
+// The names' index, the archive's own.
+struct QVPayloadNameIndex;
 
 struct QVPayloadArchive {
     const uint8_t* bytes; // borrowed
     uint32_t size;
     uint32_t entry_count;
     QVPayloadEntry* entries;
+    QVPayloadNameIndex* index;
 };
 
 struct QVPayloadEntryInfo {
@@ -68,9 +78,10 @@ struct QVPayloadEntryInfo {
 // 'S' (2 bytes) characters into the words; answers the bytes taken.
 uint32_t QVPayloadUnpackFields(const uint8_t* bytes, const char* format, uint32_t* r_fields);
 
-// Makes the archive record and reads its directory. False only when the
-// record cannot be made: a damaged directory sets the last error and keeps
-// the entries read before the damage.
+// Makes the archive record and reads its directory, clearing the last error
+// first. False only when the record cannot be made: a damaged directory sets
+// the last error and keeps the entries read before the damage (the caller
+// decides whether that is enough).
 bool QVPayloadArchiveOpen(const uint8_t* bytes, uint32_t size, QVPayloadArchive*& r_archive);
 void QVPayloadArchiveClose(QVPayloadArchive* archive);
 
@@ -79,7 +90,8 @@ typedef bool (*QVPayloadEntryVisitor)(void* context, QVStringRef name);
 bool QVPayloadArchiveForEachEntry(
     const QVPayloadArchive* archive, QVPayloadEntryVisitor visitor, void* context);
 
-// The first entry of the name (caseless, normalised), or null with error 8.
+// The entry of exactly the name, else the first whose name equals it
+// caselessly and normalised, through the archive's index; null with error 8.
 const QVPayloadEntry* QVPayloadArchiveFindEntry(const QVPayloadArchive* archive, QVStringRef name);
 bool QVPayloadArchiveDescribeEntry(
     const QVPayloadArchive* archive, QVStringRef name, QVPayloadEntryInfo& r_info);

@@ -21,6 +21,7 @@
 #include "QVValue.h"
 
 #include <new>
+#include <unordered_map>
 
 namespace {
 
@@ -45,6 +46,57 @@ const QVPropertySet* FindDefault(const QVPropertySet* list)
 }
 
 } // namespace
+
+namespace {
+
+// Objects' indexes of their sets by the caseless hash of the set's name:
+// the first set of each name in the object's list.
+// Never destroyed: a set may go after static destruction has begun.
+using SetIndexes = std::unordered_map<const QVObject*, std::unordered_multimap<uint32_t, QVPropertySet*>>;
+SetIndexes& s_setIndexes = *new SetIndexes;
+// Shorter lists are walked.
+constexpr uint32_t kIndexedListLength = 32;
+
+uint32_t NameHash(QVNameRef name)
+{
+    return QVStringHash(QVNameGetString(name), kQVStringCompareCaseless);
+}
+
+// Takes the set out of its owner's index.
+void Unindex(QVPropertySet& set)
+{
+    const QVObject* owner = set.GetIndexOwner();
+    if (owner == nullptr) return;
+    set.SetIndexOwner(nullptr);
+    auto index = s_setIndexes.find(owner);
+    if (index == s_setIndexes.end()) return;
+    auto range = index->second.equal_range(NameHash(set.GetName()));
+    for (auto at = range.first; at != range.second; ++at)
+        if (at->second == &set) {
+            index->second.erase(at);
+            break;
+        }
+    if (index->second.empty()) s_setIndexes.erase(index);
+}
+
+} // namespace
+
+void QVPropertySetIndexAdd(const QVObject* owner, QVPropertySet* set)
+{
+    if (set == nullptr || set->GetIndexOwner() != nullptr) return;
+    auto index = s_setIndexes.find(owner);
+    if (index == s_setIndexes.end()) return;
+    index->second.emplace(NameHash(set->GetName()), set);
+    set->SetIndexOwner(owner);
+}
+
+void QVPropertySetIndexDrop(const QVObject* owner)
+{
+    auto index = s_setIndexes.find(owner);
+    if (index == s_setIndexes.end()) return;
+    for (auto& entry : index->second) entry.second->SetIndexOwner(nullptr);
+    s_setIndexes.erase(index);
+}
 
 bool QVPropertySetCreate(QVNameRef name, QVPropertySet*& r_set)
 {
@@ -75,12 +127,16 @@ void QVPropertySetFreeList(QVPropertySet* list)
 
 QVPropertySet::~QVPropertySet()
 {
+    Unindex(*this);
     if (m_name != nullptr) QVValueRelease(m_name);
     if (m_properties != nullptr) QVValueRelease(m_properties);
 }
 
 void QVPropertySet::SetNameValue(QVNameRef name)
 {
+    // Under another name the set is in another place of the index: the
+    // whole index goes, and is made again when next used.
+    if (m_indexOwner != nullptr) QVPropertySetIndexDrop(m_indexOwner);
     QVValueRetain(name);
     if (m_name != nullptr) QVValueRelease(m_name);
     m_name = name;
@@ -375,11 +431,40 @@ bool QVObject::FindPropertySet(
         r_set = m_propertySets;
         return r_set != nullptr;
     }
-    for (QVPropertySet* set = m_propertySets; set != nullptr; set = set->GetNext())
+    auto index = s_setIndexes.find(this);
+    if (index != s_setIndexes.end()) {
+        auto range = index->second.equal_range(NameHash(name));
+        for (auto at = range.first; at != range.second; ++at)
+            if (QVNameIsEqualToCaseless(at->second->GetName(), name)) {
+                r_set = at->second;
+                return true;
+            }
+        return false;
+    }
+    uint32_t length = 0;
+    for (QVPropertySet* set = m_propertySets; set != nullptr; set = set->GetNext(), ++length)
         if (QVNameIsEqualToCaseless(set->GetName(), name)) {
             r_set = set;
             return true;
         }
+    // A long list is indexed once: the first set of each name.
+    if (length >= kIndexedListLength) {
+        try {
+            auto& made = s_setIndexes[this];
+            for (QVPropertySet* set = m_propertySets; set != nullptr; set = set->GetNext()) {
+                uint32_t hash = NameHash(set->GetName());
+                bool seen = false;
+                auto range = made.equal_range(hash);
+                for (auto at = range.first; at != range.second && !seen; ++at)
+                    seen = QVNameIsEqualToCaseless(at->second->GetName(), set->GetName());
+                if (seen || set->GetIndexOwner() != nullptr) continue;
+                made.emplace(hash, set);
+                set->SetIndexOwner(this);
+            }
+        } catch (const std::bad_alloc&) {
+            QVPropertySetIndexDrop(this);
+        }
+    }
     return false;
 }
 
@@ -392,6 +477,7 @@ bool QVObject::EnsurePropertySet(QVNameRef name, bool empty_means_current, QVPro
     if (!QVPropertySetCreate(name, set)) return false;
     set->NextSlot() = m_propertySets->GetNext();
     m_propertySets->NextSlot() = set;
+    QVPropertySetIndexAdd(this, set);
     r_set = set;
     return true;
 }
@@ -414,6 +500,7 @@ bool QVObject::CopyPropertySets(QVPropertySet*& r_list) const
 
 void QVObject::FreePropertySets()
 {
+    QVPropertySetIndexDrop(this);
     QVPropertySetFreeList(m_propertySets);
     m_propertySets = nullptr;
 }
@@ -439,6 +526,7 @@ QVStreamStatus QVObject::LoadPropertySets(QVRecordReader& reader, uint32_t versi
 
 QVStreamStatus QVObject::LoadPropertySets(QVByteStream* stream, uint32_t version)
 {
+    QVPropertySetIndexDrop(this);
     // Most objects have no set.
     if (QVRecordReader::NextIsNot(stream, kQVPropertySetRecordTag)) return kQVStreamStatusNormal;
     bool is_7000 = version >= kQVStackFileVersion7000;

@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 class QVExecContext;
+class QVObject;
 class QVObjectInputStream;
 class QVObjectOutputStream;
 
@@ -57,6 +58,10 @@ public:
     // The array retained, created when needed; false when memory runs out.
     bool CopyOrCreateProperties(QVArrayRef& r_array);
 
+    // The object whose index of sets by name holds this set, or null.
+    const QVObject* GetIndexOwner() const { return m_indexOwner; }
+    void SetIndexOwner(const QVObject* owner) { m_indexOwner = owner; }
+
 private:
     friend bool QVPropertySetCreate(QVNameRef, QVPropertySet*&);
     friend bool QVPropertySetCreateTakingName(QVNameRef, QVPropertySet*&);
@@ -66,7 +71,15 @@ private:
     QVPropertySet* m_next { nullptr };
     QVNameRef m_name { nullptr };
     QVArrayRef m_properties { nullptr };
+    const QVObject* m_indexOwner { nullptr };
 };
+
+// An object with many sets finds them by name through an index of its own
+// (kept beside the object): the sets leave it as they go or are renamed,
+// and code that adds sets to the object's list other than by name drops
+// the index, which the next look-up by name makes again.
+void QVPropertySetIndexAdd(const QVObject* owner, QVPropertySet* set);
+void QVPropertySetIndexDrop(const QVObject* owner);
 
 // A new set with the name retained.
 bool QVPropertySetCreate(QVNameRef name, QVPropertySet*& r_set);

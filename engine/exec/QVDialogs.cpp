@@ -4,6 +4,8 @@
 
 #include "QVDialogs.h"
 
+#include "QVDialogReplies.h"
+
 #include "QVStack.h"
 
 #include "QVErrorNumbers.h"
@@ -147,10 +149,21 @@ bool QVDialogRun(QVExecContext& context, QVDialogVerb verb, const char* stack_na
     if (auto* stack = dynamic_cast<QVStack*>(found)) {
         auto* parent = dynamic_cast<QVStack*>(g_defaultStack.GetObject());
         QVRectangle rect = parent != nullptr ? parent->GetRect() : stack->GetRect();
+        // Held, so that the data still being this value means it is unchanged.
+        QVValueRef written = g_properties.dialog_data != nullptr ? QVValueRetain(g_properties.dialog_data) : nullptr;
+        uint32_t unanswered = QVDialogRepliesUnansweredCount();
         uint32_t opened = stack->OpenInMode(rect, sheet ? kModeSheet : kModeModal, sheet ? parent : nullptr, 0, 0);
+        bool unchanged = g_properties.dialog_data == written;
+        if (written != nullptr) QVValueRelease(written);
         if (opened == 0) {
             context.SetStatus(kQVExecStatusError);
             return false;
+        }
+        // A stack that closed with no reply and its data still the request
+        // was answered by no one: that is a cancel, not the request as a reply.
+        if (unanswered != QVDialogRepliesUnansweredCount() && unchanged) {
+            r_cancelled = true;
+            return QVStringCreateWithCString("", &r_reply) || (context.SetStatus(kQVExecStatusError), false);
         }
     }
     QVValueRef data = g_properties.dialog_data != nullptr ? g_properties.dialog_data : kQVEmptyString;

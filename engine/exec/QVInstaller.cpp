@@ -16,6 +16,8 @@
 #include "QVObjectHandle.h"
 #include "QVSystemInterface.h"
 #include "QVSystemServices.h"
+#include "QVEngineGlobals.h"
+#include "QVGlobals.h"
 
 #include "QVData.h"
 #include "QVMemory.h"
@@ -120,8 +122,14 @@ bool ReceiveChunk(void* context_pointer, const uint8_t* bytes, uint32_t length, 
     size.SetReal(double(total));
     name.SetNext(&done);
     done.SetNext(&size);
-    target->Message(QVNAME("payloadProgress"), &name, QVMessageDefaults::Change, QVMessageOrigin::Sent,
-        QVMessageDelivery::Normal);
+    QVExecStatus status = target->Message(QVNAME("payloadProgress"), &name, QVMessageDefaults::Change,
+        QVMessageOrigin::Sent, QVMessageDelivery::Normal);
+    // "exit to top" in the handler stops the extraction: the partial file is
+    // removed and the target stays as it was.
+    if (status == kQVExecStatusExitToTop || QVExitToTopFlag != 0) {
+        QVEngineNoteIdleReason("after \"exit to top\" in a \"payloadProgress\" handler");
+        return false;
+    }
     return true;
 }
 
@@ -169,9 +177,16 @@ void QVInstallerPayloadOpen(QVExecContext& context, QVStringRef path)
         bytes = section + 4;
         size = length - 4;
     }
-    if (!QVPayloadArchiveOpen(bytes, size, s_payload.archive)) {
+    // A directory that does not read whole is no payload to install from:
+    // the entries before the damage would pass for all of them.
+    uint32_t code = kQVPayloadErrorNone;
+    if (!QVPayloadArchiveOpen(bytes, size, s_payload.archive)
+        || (code = QVPayloadGetLastError()) != kQVPayloadErrorNone) {
+        if (code == kQVPayloadErrorNone) code = QVPayloadGetLastError();
         QVInstallerPayloadClose();
-        return context.SetResultToCString("could not open payload");
+        QVPayloadSetLastError(code);
+        std::string message = "could not open payload (archive error " + std::to_string(code) + ")";
+        return context.SetResultToCString(message.c_str());
     }
     context.ClearResult();
 }
@@ -258,7 +273,8 @@ void QVInstallerPayloadExtract(QVExecContext& context, QVStringRef item, QVStrin
     s_extractions -= 1;
     if (s_extractions == 0 && s_closePending) QVInstallerPayloadClose();
     if (to_file) extracted = FinishBeside(progress.file, temporary, path, extracted);
-    else if (!SetItToNative(context, progress.text)) return context.ThrowOutOfMemory();
+    // Bytes that did not extract whole and verified are not the item's.
+    else if (extracted && !SetItToNative(context, progress.text)) return context.ThrowOutOfMemory();
     if (!extracted) return context.SetResultToCString(kExtractFailed);
     context.ClearResult();
 }
@@ -307,7 +323,14 @@ bool QVInstallerCanDeleteRegistryKey(QVStringRef key)
 
 bool QVInstallerCanDeleteFile(QVStringRef path)
 {
-    return QVServicesFileOrFolderExists(path, false) && !QVServicesIsUnwritable(path);
+    if (!QVServicesFileOrFolderExists(path, false) || QVServicesIsUnwritable(path)) return false;
+    if (s_services.can_delete_file == nullptr) return true;
+    // An open handle that does not share deletion (the engine's own open
+    // files among them) keeps the file from being deleted.
+    QVStringRef native = nullptr;
+    bool can = QVServicesPathToNative(path, native) && s_services.can_delete_file(native);
+    if (native != nullptr) QVValueRelease(native);
+    return can;
 }
 
 void QVInstallerServicesInstall(const QVInstallerServices& services)

@@ -45,6 +45,9 @@ struct QVInstallerServices {
     // loaded the module of that native path (caseless): each its main
     // module's path and file description, "%@,%@"; false when memory ran out.
     bool (*list_tasks_with_module)(QVStringRef native_path, QVStringRef& r_lines);
+    // Whether the existing file of that native path opens with delete access
+    // and no sharing.
+    bool (*can_delete_file)(QVStringRef native_path);
 };
 void QVInstallerServicesInstall(const QVInstallerServices& services);
 

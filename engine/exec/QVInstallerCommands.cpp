@@ -121,7 +121,11 @@ public:
         : InternalCommand("payload close")
     {
     }
-    void Exec(QVExecContext&) override { QVInstallerPayloadClose(); }
+    void Exec(QVExecContext& context) override
+    {
+        QVInstallerPayloadClose();
+        context.ClearResult();
+    }
 };
 
 class PayloadList final : public InternalCommand {

@@ -5,6 +5,8 @@
 
 #include "QVNetworkCommands.h"
 
+#include "QVSecurityServices.h"
+
 #include "QVExecContext.h"
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
@@ -97,6 +99,15 @@ void QVNetworkExecOpenSocket(QVExecContext& context, QVNameRef name, QVNameRef f
         return;
     }
     bool secure = kind == QVSocketKind::Secure;
+    // A secure socket needs the security library: without it the open
+    // fails now, with the words, not at the first read or write.
+    if (secure) {
+        const QVSecurityServices& security = QVSecurityServicesGet();
+        if (security.initialize == nullptr || !security.initialize()) {
+            context.SetResultToCString(kQVSecurityLibraryNotFound);
+            return;
+        }
+    }
     QVSocket* socket = services.open(name, from,
         kind == QVSocketKind::Datagram ? QVSocketTransport::Datagram : QVSocketTransport::Stream,
         context.GetObject(), message, secure, secure && verify == QVSocketVerify::On, host);

@@ -1350,15 +1350,17 @@ void SetCustomPropertySet(QVExecContext& context, const QVPropertyTarget& target
     QVPropertySet*& list = object.PropertySetsSlot();
     bool made = list != nullptr || QVPropertySetCreate(kQVEmptyName, list);
     if (made && !QVNameIsEqualToCaseless(list->GetName(), name)) {
-        // Move the named set to the front, or make it there.
-        QVPropertySet** link = &list->NextSlot();
-        while (*link != nullptr && !QVNameIsEqualToCaseless((*link)->GetName(), name))
-            link = &(*link)->NextSlot();
-        QVPropertySet* set = *link;
-        if (set != nullptr)
-            *link = set->GetNext();
-        else
-            made = QVPropertySetCreate(name, set);
+        // Move the named set to the front, or make it there; whether there
+        // is one is asked of the object, which indexes a long list.
+        QVPropertySet* set = nullptr;
+        if (object.FindPropertySet(name, false, set)) {
+            QVPropertySet** link = &list->NextSlot();
+            while (*link != nullptr && *link != set)
+                link = &(*link)->NextSlot();
+            if (*link == set) *link = set->GetNext();
+        } else if ((made = QVPropertySetCreate(name, set))) {
+            QVPropertySetIndexAdd(&object, set);
+        }
         if (made) {
             set->NextSlot() = list;
             list = set;
@@ -1391,6 +1393,7 @@ void SetCustomPropertySets(QVExecContext& context, const QVPropertyTarget& targe
     const QVStringRef* elements)
 {
     QVObject& object = Of(target);
+    QVPropertySetIndexDrop(&object);
     QVPropertySet*& list = object.PropertySetsSlot();
     // Take the old list apart; the default set keeps its place in front.
     QVPropertySet* old = list;

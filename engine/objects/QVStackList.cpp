@@ -20,6 +20,7 @@
 #include "QVValue.h"
 
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -33,11 +34,22 @@ constexpr uint32_t kLastMode = 15;
 } // namespace
 
 struct QVStackList::Node : QVListNode {
-    explicit Node(QVStack* held)
+    Node(QVStack* held, QVStackList& owner)
         : stack(held)
+        , list(owner)
     {
+        list.m_index.emplace(stack, this);
+    }
+    ~Node() override
+    {
+        auto found = list.m_index.find(stack);
+        if (found != list.m_index.end() && found->second == this) {
+            list.m_index.erase(found);
+            list.m_raised.erase(stack);
+        }
     }
     QVStack* stack;
+    QVStackList& list;
 };
 
 QVStackList::QVStackList(Restacking restack)
@@ -53,14 +65,8 @@ QVStackList::~QVStackList()
 
 QVStackList::Node* QVStackList::Find(const QVStack* stack) const
 {
-    if (m_nodes == nullptr) return nullptr;
-    QVListNode* node = m_nodes;
-    do {
-        auto* entry = static_cast<Node*>(node);
-        if (entry->stack == stack) return entry;
-        node = node->GetNext();
-    } while (node != m_nodes);
-    return nullptr;
+    auto found = m_index.find(stack);
+    return found != m_index.end() ? found->second : nullptr;
 }
 
 bool QVStackList::Contains(const QVStack* stack) const
@@ -84,7 +90,7 @@ void QVStackList::Add(QVStack* stack)
 {
     if (stack == nullptr) return;
     if (Find(stack) == nullptr) {
-        auto* node = new (std::nothrow) Node(stack);
+        auto* node = new (std::nothrow) Node(stack, *this);
         if (node == nullptr) return;
         node->AppendTo(m_nodes);
     }
@@ -113,12 +119,26 @@ bool StaysAbove(uint32_t a, uint32_t b)
 
 } // namespace
 
+void QVStackList::NoteMode(const QVStack* stack)
+{
+    if (stack == nullptr || Find(stack) == nullptr) return;
+    if (stack->GetMode() >= kFrontModeRaised)
+        m_raised.insert(stack);
+    else
+        m_raised.erase(stack);
+}
+
 void QVStackList::Restack(QVStack* stack)
 {
     if (m_restack == Restacking::No) return;
+    NoteMode(stack);
     if (stack != nullptr && m_nodes != nullptr) {
         Node* own = Find(stack);
-        if (own != nullptr) {
+        // With no other stack of a palette's mode or above, none stays in
+        // front of it: it goes to the front.
+        if (own != nullptr && (m_raised.empty() || (m_raised.size() == 1 && m_raised.count(stack) != 0))) {
+            MoveToFront(own);
+        } else if (own != nullptr) {
             uint32_t threshold
                 = g_properties.raise_palettes ? kFrontModeRaised : kFrontModeNotRaised;
             uint32_t mode = stack->GetMode();
@@ -146,20 +166,25 @@ void QVStackList::Restack(QVStack* stack)
 
 void QVStackList::ChooseTopStack()
 {
+    // One walk: the first stack of the lowest mode from editable on.
     m_topStack.SetObject(nullptr);
     if (m_nodes == nullptr) return;
-    for (uint32_t mode = kQVStackModeEditable; mode <= kLastMode; mode++) {
-        QVListNode* node = m_nodes;
-        do {
-            QVStack* stack = static_cast<Node*>(node)->stack;
-            if (stack != nullptr && stack->GetMode() == mode
-                && (stack->GetStateFlags() & kQVStackStateDestroying) == 0) {
-                m_topStack.SetObject(stack);
-                return;
+    QVStack* best = nullptr;
+    uint32_t best_mode = kLastMode + 1;
+    QVListNode* node = m_nodes;
+    do {
+        QVStack* stack = static_cast<Node*>(node)->stack;
+        if (stack != nullptr && (stack->GetStateFlags() & kQVStackStateDestroying) == 0) {
+            uint32_t mode = stack->GetMode();
+            if (mode >= kQVStackModeEditable && mode < best_mode) {
+                best = stack;
+                best_mode = mode;
+                if (mode == kQVStackModeEditable) break;
             }
-            node = node->GetNext();
-        } while (node != m_nodes);
-    }
+        }
+        node = node->GetNext();
+    } while (node != m_nodes);
+    m_topStack.SetObject(best);
 }
 
 QVStack* QVStackList::GetTopStack() const
@@ -246,42 +271,67 @@ bool IsShown(const QVStack* stack)
     return window != nullptr && window->visible;
 }
 
-// Whether a stack in front keeps the stack behind it from taking input.
-bool Blocks(const QVStack& front, const QVStack& behind)
-{
-    uint32_t mode = front.GetMode();
-    if (mode == kQVStackModeModal) return true;
-    const QVStack* owner = front.GetWindow()->owner;
-    if (owner != nullptr && owner->GetMode() == kQVStackModeModal) return true;
-    if (mode != kQVStackModeSheet) return false;
-    // A sheet blocks the stacks its owners lead to; the walk stops at a
-    // window owned by nothing (or going round).
-    for (uint32_t step = 0; owner != nullptr && step < 64; step++) {
-        if (owner == &behind) return true;
-        const QVStackWindowRecord* window = owner->GetWindow();
-        owner = window != nullptr ? window->owner : nullptr;
+// What the stacks in front of the one being looked at keep from input: every
+// stack behind a modal stack (or a stack a modal stack owns), and the stacks
+// a sheet's owners lead to (the walk stops at a window owned by nothing, or
+// going round). One pass front to back gathers it, so enabling the windows
+// costs one look at each stack however many are open.
+struct InputBlockers {
+    bool all { false };
+    std::unordered_set<const QVStack*> owners;
+
+    bool Blocks(const QVStack& behind) const { return all || owners.count(&behind) != 0; }
+
+    // Whether the stack in front keeps any window from input.
+    static bool KeepsOthers(const QVStack& front)
+    {
+        uint32_t mode = front.GetMode();
+        const QVStackWindowRecord* window = front.GetWindow();
+        const QVStack* owner = window != nullptr ? window->owner : nullptr;
+        return mode == kQVStackModeModal || mode == kQVStackModeSheet
+            || (owner != nullptr && owner->GetMode() == kQVStackModeModal);
     }
-    return false;
-}
+
+    void Add(const QVStack& front)
+    {
+        uint32_t mode = front.GetMode();
+        const QVStack* owner = front.GetWindow()->owner;
+        if (mode == kQVStackModeModal || (owner != nullptr && owner->GetMode() == kQVStackModeModal)) {
+            all = true;
+            return;
+        }
+        if (mode != kQVStackModeSheet) return;
+        for (uint32_t step = 0; owner != nullptr && step < 64; step++) {
+            owners.insert(owner);
+            const QVStackWindowRecord* window = owner->GetWindow();
+            owner = window != nullptr ? window->owner : nullptr;
+        }
+    }
+};
 
 } // namespace
 
-void QVStackList::UpdateWindowEnabling(const QVStack* closing)
+void QVStackList::UpdateWindowEnabling(const QVStack* closing, const QVStack* opened)
 {
     if (m_nodes == nullptr) return;
-    std::vector<QVStack*> shown;
+    if (closing != nullptr && closing->GetWindow() != nullptr && !Contains(closing)
+        && !InputBlockers::KeepsOthers(*closing))
+        return;
+    if (opened != nullptr && static_cast<Node*>(m_nodes)->stack == opened && IsShown(opened)
+        && !InputBlockers::KeepsOthers(*opened)) {
+        static_cast<Node*>(m_nodes)->stack->GetWindow()->enabled = true;
+        return;
+    }
+    InputBlockers blockers;
     QVListNode* node = m_nodes;
     do {
         QVStack* stack = static_cast<Node*>(node)->stack;
-        if (IsShown(stack)) shown.push_back(stack);
+        if (IsShown(stack)) {
+            stack->GetWindow()->enabled = !blockers.Blocks(*stack);
+            if (stack != closing && !blockers.all) blockers.Add(*stack);
+        }
         node = node->GetNext();
     } while (node != m_nodes);
-    for (size_t index = 0; index < shown.size(); index++) {
-        bool blocked = false;
-        for (size_t front = 0; front < index && !blocked; front++)
-            blocked = shown[front] != closing && Blocks(*shown[front], *shown[index]);
-        shown[index]->GetWindow()->enabled = !blocked;
-    }
 }
 
 void QVStackList::DeletePending()

@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QVStack;
@@ -35,6 +37,9 @@ public:
     // Moves the stack to its place in window order and chooses the top
     // stack; with no stack only the top stack is chosen again.
     void Restack(QVStack* stack);
+    // Told when a listed stack's mode may have changed without a restack
+    // (iconified, its window made again for a new style).
+    void NoteMode(const QVStack* stack);
     // The first stack, front first, of the lowest mode from 1 on.
     QVStack* GetTopStack() const;
     // The n-th stack from the front (1-based), or null.
@@ -48,8 +53,11 @@ public:
     // Enables or disables every shown window: one behind a modal stack, a
     // stack owned by a modal stack's window, or a sheet whose owners lead
     // to it is disabled; the front stack never is. The closing stack (or
-    // null) no longer counts.
-    void UpdateWindowEnabling(const QVStack* closing);
+    // null) no longer counts. A stack just opened (or null) that keeps no
+    // window from input changes nothing for the others: when it is the
+    // front, or when the closing one kept none from input, only the
+    // change is made, not a walk of every stack.
+    void UpdateWindowEnabling(const QVStack* closing, const QVStack* opened = nullptr);
     // Deletes every stack of the list that agrees to go.
     void DeletePending();
     // While palettes are raised and the activated stack (or none) is no
@@ -93,6 +101,13 @@ private:
     void MoveToFront(Node* node);
 
     QVListNode* m_nodes { nullptr };
+    // Each listed stack's node, kept by the nodes themselves as they are
+    // made and deleted: finding a stack's place costs no walk of the list.
+    std::unordered_map<const QVStack*, Node*> m_index;
+    // The listed stacks whose mode was a palette's or above when last told
+    // (at least every one that is): while no other is, a restack has no
+    // stack to stay behind and goes to the front without a walk.
+    std::unordered_set<const QVStack*> m_raised;
     QVObjectHandle m_topStack;
     uint8_t m_changed { 0 };
     Restacking m_restack;

@@ -174,7 +174,7 @@ uint32_t QVStack::OpenInMode(
         QVRedrawMarkPending();
     }
     // A modal stack or sheet now keeps the windows behind it from input.
-    QVOpenStacks().UpdateWindowEnabling(nullptr);
+    QVOpenStacks().UpdateWindowEnabling(nullptr, this);
     QVCard* before = m_currentCard;
     if (!SendOpenMessages(false) && m_currentCard == before) result = 0;
     m_stateFlags &= ~kQVStackStateOpening;

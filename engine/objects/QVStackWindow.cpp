@@ -3,6 +3,7 @@
 // with.
 
 #include "QVStack.h"
+#include "QVStackList.h"
 #include "QVStackWindow.h"
 
 #include "QVCard.h"
@@ -69,7 +70,10 @@ void QVStack::RecreateWindow()
     if (m_window == nullptr) return;
     bool was_visible = m_window->visible;
     DestroyWindow();
-    if (GetStyle() != 0) m_mode = int32_t(GetStyle() + 2);
+    if (GetStyle() != 0) {
+        m_mode = int32_t(GetStyle() + 2);
+        QVOpenStacks().NoteMode(this);
+    }
     if (!EnsureWindow()) return;
     m_window->mode = uint32_t(m_mode);
     MarkTitleDirty();
@@ -156,6 +160,7 @@ void QVStack::Iconify()
 {
     if ((m_stateFlags & kQVStackStateIconified) != 0) return;
     m_stateFlags |= kQVStackStateIconified;
+    QVOpenStacks().NoteMode(this);
     if (m_window != nullptr) m_window->iconified = true;
     if (m_currentCard != nullptr) QVCardSendMessage(*m_currentCard, kQVNameIconifyStack, 0);
 }
@@ -164,6 +169,7 @@ void QVStack::Uniconify()
 {
     if ((m_stateFlags & kQVStackStateIconified) == 0) return;
     m_stateFlags &= ~kQVStackStateIconified;
+    QVOpenStacks().NoteMode(this);
     if (m_window != nullptr) {
         m_window->iconified = false;
         m_window->z_order = QVStackWindowNextZOrder();

@@ -14,6 +14,8 @@
 #include "QVGlobals.h"
 #include "QVLayerServices.h"
 #include "QVMessagePath.h"
+#include "QVNotify.h"
+#include "QVOpenItemTables.h"
 #include "QVModeHooks.h"
 #include "QVObject.h"
 #include "QVParentScript.h"
@@ -219,6 +221,32 @@ bool NothingIsOpen()
     if (dispatcher == nullptr) return true;
     return dispatcher->ForEachStackAndSubstack(
         [](QVStack* stack, void*) { return !stack->IsOpen(); }, nullptr);
+}
+
+// True when, without a user interface, nothing can reach a script any more:
+// no message or timer is pending, no event is queued or posted from another
+// thread, and no socket or started process is open. (A running wait or a
+// modal stack is inside a handler, so never seen here, at the top level.)
+bool NothingCanHappen()
+{
+    if (g_noUserInterface == 0 || g_iconifiedStackCount != 0 || g_openSocketCount != 0
+        || QVOpenSockets.count != 0 || QVOpenProcesses.count != 0)
+        return false;
+    QVScreen* screen = QVScreenGet();
+    if (screen != nullptr && screen->GetPendingMessages().GetCount() != 0) return false;
+    return QVEventQueueIsEmpty() && !QVNotifyHasPending();
+}
+
+// The one line a run that can do nothing more ends with, naming why.
+void ReportNothingLeftToRun()
+{
+    const QVObject* main_stack = g_staticDefaultStack.GetObject();
+    const char* why = QVEngineGetIdleReason();
+    if (main_stack != nullptr && (main_stack->GetHandlerBits() & kQVHandlerBitParseFailed) != 0)
+        why = "after the main stack's script failed to compile";
+    else if (*why == '\0')
+        why = "while the open stacks wait for input that a run without a user interface never gets";
+    fprintf(stderr, "%s: nothing left to run %s\n", QVMessagePathGetCommandName(), why);
 }
 
 // Sends a message without parameters to the current card of the default
@@ -501,6 +529,13 @@ bool QVEngineRunLoopIteration()
 
     if (NothingIsOpen()) {
         SendToDefaultCard("shutDown");
+        g_quitFlag = 1;
+        return false;
+    }
+    // Open stacks that nothing can reach any more: the run ends, and says so.
+    if (NothingCanHappen()) {
+        ReportNothingLeftToRun();
+        g_exitCode = 1;
         g_quitFlag = 1;
         return false;
     }

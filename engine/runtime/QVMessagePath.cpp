@@ -15,6 +15,8 @@
 #include "QVWrappedScript.h"
 #include "QVParentScript.h"
 #include "QVScreen.h"
+#include "QVStack.h"
+#include "QVStackFile.h"
 
 #include "QVMessageCommands.h"
 
@@ -52,6 +54,8 @@ namespace {
 const char* s_stackMarker = nullptr;
 const char* s_stackBase = nullptr;
 uint32_t s_messageDepth = 0;
+// Errors nobody handled, reported or sent as "errorDialog", so far.
+uint32_t s_unhandledErrors = 0;
 
 // Called when a handler of the object has ended: once none runs any more,
 // the lists its script left behind can go.
@@ -90,10 +94,34 @@ void ReportUnhandledError(const QVObject& object)
         fprintf(stderr, "%s:   %s in %s\n", command, what.c_str(), where.c_str());
 }
 
+} // namespace
+
+uint32_t QVMessagePathUnhandledErrorCount()
+{
+    return s_unhandledErrors;
+}
+
+void QVMessagePathReportUnhandledError(const char* place, uint16_t lines_before)
+{
+    uint16_t line = 0;
+    uint16_t column = 0;
+    QVExecutionErrors().GetFirstPosition(&line, &column);
+    if (line > lines_before) line = uint16_t(line - lines_before);
+    const char* command = QVMessagePathGetCommandName();
+    fprintf(stderr, "%s: Script execution error at line %d, column %d in %s\n", command, line,
+        column, place);
+    uint32_t code = QVExecutionErrors().GetFirstCode();
+    std::string what = code != 0 ? "error " + std::to_string(code) : std::string("thrown error");
+    fprintf(stderr, "%s:   %s in %s\n", command, what.c_str(), place);
+}
+
+namespace {
+
 // An error nobody handled, once the message that failed has ended: written
 // to the error output without a user interface, else sent as "errorDialog".
 void ReportOrSendErrorDialog(QVObject& object)
 {
+    s_unhandledErrors++;
     if (g_noUserInterface != 0) {
         ReportUnhandledError(object);
         QVExecutionErrors().Clear();
@@ -634,7 +662,10 @@ bool QVObject::PathParseScript(QVScriptErrorReport report, QVScriptRecompile rec
     m_handlerBits = 0;
     if (m_handlerList == nullptr) m_handlerList = new QVScriptHandlerList();
     if (!m_handlerList->Parse(this, m_script)) {
-        QVParseErrorsReportFailedCompile(this, QVCompiledText::ObjectScript);
+        // A script-only stack's script follows its header line in the file.
+        const auto* stack = GetType() == kQVObjectTypeStack ? dynamic_cast<const QVStack*>(this) : nullptr;
+        QVParseErrorsReportFailedCompile(this, QVCompiledText::ObjectScript, 0,
+            stack != nullptr && stack->IsScriptOnly() ? kQVScriptOnlyHeaderLines : 0);
         m_handlerBits |= kQVHandlerBitParseFailed;
         delete m_handlerList;
         m_handlerList = nullptr;

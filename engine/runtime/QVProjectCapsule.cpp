@@ -47,6 +47,9 @@ struct QVProjectCapsule {
     uint32_t queued { 0 };
     uint8_t needs_more_input { 0 };
     uint8_t deflate_finished { 0 };
+    // Set only when the deflate stream's own end was read: input that runs
+    // out before it is a capsule cut short.
+    uint8_t deflate_ended { 0 };
 
     uint8_t* input_buffer { nullptr };
     uint32_t input_capacity { 0 };
@@ -174,6 +177,7 @@ bool InflateRead(QVProjectCapsule* reader, uint8_t* buffer, uint32_t count, uint
         r_count += produced;
         if (result == Z_STREAM_END) {
             reader->deflate_finished = 1;
+            reader->deflate_ended = 1;
             break;
         }
         if (result != Z_OK && result != Z_BUF_ERROR) return false;
@@ -474,8 +478,12 @@ bool QVProjectCapsuleProcess(QVProjectCapsule* reader)
         reader->output_filled = 0;
     }
 
+    // With all input queued, a partial header, input left over or a deflate
+    // stream begun that never reached its end (a capsule cut short, whose
+    // later sections are lost) is a failure; no input at all is no capsule.
     if (reader->last_input != 0
-        && (reader->output_filled > reader->output_start || reader->input != nullptr))
+        && (reader->output_filled > reader->output_start || reader->input != nullptr
+            || (result && reader->deflate_ended == 0 && reader->inflater.total_in != 0)))
         return false;
     return result;
 }

@@ -37,6 +37,9 @@ uint32_t QVStackFileMagicForVersion(uint32_t version, uint8_t r_header[255]);
 // file transfer" in the result.
 QVStreamStatus QVStackFileReadHeader(QVByteStream* stream, uint32_t& r_version);
 
+// The lines of a script-only stack file before its script: the header.
+constexpr uint16_t kQVScriptOnlyHeaderLines = 1;
+
 // Reads a binary stack. Status 0 with a stack; 0 without one when the stream
 // starts with no stack header; 2 with the error text (a constant) otherwise.
 // A stack that fails half-way is destroyed. The owner may be null (the

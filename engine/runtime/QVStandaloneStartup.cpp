@@ -5,6 +5,7 @@
 #include "QVDispatcher.h"
 #include "QVEngineGlobals.h"
 #include "QVEngineStartup.h"
+#include "QVMessagePath.h"
 #include "QVGlobals.h"
 #include "QVNativeText.h"
 #include "QVStackFile.h"
@@ -18,6 +19,7 @@
 
 #include "QVExecContext.h"
 #include "QVScriptErrorList.h"
+#include "QVWrappedScript.h"
 
 #include "QVError.h"
 #include "QVName.h"
@@ -81,27 +83,15 @@ bool ReadStack(QVCapsuleSectionType type, uint32_t length, QVByteStream* stream,
     return read;
 }
 
-bool RunStartupScript(QVStandaloneContext& context, uint32_t length, QVByteStream* stream)
+bool KeepStartupScript(QVStandaloneContext& context, uint32_t length, QVByteStream* stream)
 {
     std::string bytes;
     if (!QVStackFileReadExactly(stream, length, bytes)) return Fail("failed to read startup script");
     size_t end = bytes.find('\0');
     if (end != std::string::npos) bytes.resize(end);
     if (context.main_stack == nullptr) return Fail("failed to read startup script");
-    QVStringRef script = nullptr;
-    if (!QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
-            uint32_t(bytes.size()), kQVStringEncodingNative, false, &script))
-        return Fail("failed to read startup script");
-    // The script runs in the main stack, which is its target.
-    QVObjectHandle saved_target = g_currentTarget;
-    g_currentTarget = QVObjectHandle(context.main_stack);
-    context.main_stack->ExecuteScriptText(script, nullptr, false);
-    g_currentTarget = saved_target;
-    QVValueRelease(script);
-    // However the script ended, start-up goes on: an "exit to top" ends only
-    // the script, and its errors are not left for the next report.
-    QVExitToTopFlag = 0;
-    QVExecutionErrors().Clear();
+    context.startup_script = std::move(bytes);
+    context.has_startup_script = true;
     return true;
 }
 
@@ -162,13 +152,43 @@ bool QVProjectCapsuleHandleSection(void* context_pointer, const uint8_t digest[1
         return true;
     }
     case kQVCapsuleSectionStartupScript:
-        return RunStartupScript(context, length, stream);
+        return KeepStartupScript(context, length, stream);
     default:
         return Fail("unrecognized section encountered");
     }
 }
 
-void QVStandaloneSendStartUp(bool relaunch_check)
+void QVStandaloneRunStartupScript(QVStandaloneContext& context)
+{
+    if (!context.has_startup_script || context.main_stack == nullptr) return;
+    context.has_startup_script = false;
+    QVStringRef script = nullptr;
+    if (!QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(context.startup_script.data()),
+            uint32_t(context.startup_script.size()), kQVStringEncodingNative, false, &script)) {
+        QVErrorReset();
+        return;
+    }
+    QVExecutionErrors().Clear();
+    // The script runs in the main stack, which is its target.
+    QVObjectHandle saved_target = g_currentTarget;
+    g_currentTarget = QVObjectHandle(context.main_stack);
+    bool ran = context.main_stack->ExecuteScriptText(script, nullptr, false);
+    g_currentTarget = saved_target;
+    QVValueRelease(script);
+    // However the script ended, start-up goes on: an "exit to top" ends only
+    // the script. An error nobody handled is reported, once, and not left
+    // for the next report.
+    if (!ran && QVExitToTopFlag != 0) {
+        QVEngineNoteIdleReason("after \"exit to top\" ended the start-up script");
+    } else if (!ran && QVExecutionErrors().GetCount() != 0) {
+        if (g_noUserInterface != 0) QVMessagePathReportUnhandledError("start-up script", kQVWrappedScriptLinesBeforeBody);
+        QVEngineNoteIdleReason("after an execution error stopped the start-up script");
+    }
+    QVExitToTopFlag = 0;
+    QVExecutionErrors().Clear();
+}
+
+QVExecStatus QVStandaloneSendStartUp(bool relaunch_check)
 {
     // A stack that wants one running copy hands its start to a running
     // instance when there is one, and this process ends.
@@ -177,10 +197,10 @@ void QVStandaloneSendStartUp(bool relaunch_check)
         && name != nullptr && QVRelaunchToRunningInstance(QVNameGetString(name)))
         exit(0);
     QVStack* stack = static_cast<QVStack*>(g_defaultStack.GetObject());
-    if (stack == nullptr) return;
+    if (stack == nullptr) return kQVExecStatusNotHandled;
     QVCard* card = stack->GetCurrentCard();
     QVObject* target = card != nullptr ? static_cast<QVObject*>(card) : stack;
-    target->Message(QVNAME("startUp"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
+    return target->Message(QVNAME("startUp"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
         QVMessageDelivery::Normal);
 }
 
@@ -261,10 +281,23 @@ uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)
     if (QVScreen* screen = QVScreenGet()) screen->ResetCursors();
 
     // 9 and 10. The startUp message, then the main stack opens unless a
-    // handler quit. A start-up script that quit has had its "shutDown":
-    // nothing more is sent.
+    // handler quit. The start-up script runs first, only now that every
+    // section, the digest included, was read and checked; one that quit has
+    // had its "shutDown": nothing more is sent.
+    QVStandaloneRunStartupScript(context);
     if (g_quitFlag != 0) return 0;
-    QVStandaloneSendStartUp(true);
-    if (g_quitFlag == 0) context.main_stack->Open();
+    // What stopped "startUp" is noted unless a handler it ran noted more.
+    uint32_t reports = QVMessagePathUnhandledErrorCount();
+    std::string reason = QVEngineGetIdleReason();
+    QVExecStatus status = QVStandaloneSendStartUp(true);
+    if (status == kQVExecStatusError || reports != QVMessagePathUnhandledErrorCount())
+        QVEngineNoteIdleReason("after an execution error stopped \"startUp\"");
+    else if (status == kQVExecStatusExitToTop && reason == QVEngineGetIdleReason())
+        QVEngineNoteIdleReason("after \"exit to top\" ended \"startUp\"");
+    if (g_quitFlag != 0) return 0;
+    reports = QVMessagePathUnhandledErrorCount();
+    context.main_stack->Open();
+    if (reports != QVMessagePathUnhandledErrorCount())
+        QVEngineNoteIdleReason("after an execution error stopped \"openStack\"");
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "QVProjectCapsule.h"
 
 #include "QVBase.h"
+#include "QVExecStatus.h"
 
 #include <stdint.h>
 
@@ -27,9 +28,13 @@ void QVStandaloneSetSectionFinder(QVSectionFinder finder);
 const uint8_t* QVStandaloneFindSection(const char* name, uint32_t& r_size);
 
 // What the section handler keeps across one processing.
+// The start-up script is kept, not run, while the capsule is read: it runs
+// only once every section, the digest included, has been read and checked.
 struct QVStandaloneContext {
     bool epilogue_seen;
     QVStack* main_stack;
+    bool has_startup_script { false };
+    std::string startup_script {};
 };
 
 // 0 when the project started, 2 when it failed (the message is in the
@@ -44,5 +49,10 @@ bool QVProjectCapsuleHandleSection(void* context, const uint8_t digest[16],
 // start-up followed by where that section begins in the project); empty
 // otherwise.
 const std::string& QVStandaloneStackReadFailure();
-// Sends "startUp" to the default stack's current card.
-void QVStandaloneSendStartUp(bool relaunch_check);
+// Runs the start-up script the capsule held (nothing without one) in the
+// main stack. An execution error that stops it is written to the error
+// output without a user interface; what stopped it is noted for the line a
+// run that can do nothing more ends with.
+void QVStandaloneRunStartupScript(QVStandaloneContext& context);
+// Sends "startUp" to the default stack's current card; its status.
+QVExecStatus QVStandaloneSendStartUp(bool relaunch_check);

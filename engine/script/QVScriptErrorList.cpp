@@ -72,7 +72,7 @@ QVObject* QVExecutionErrorsGetFailingObject()
 }
 
 void QVParseErrorsReportFailedCompile(
-    const QVObject* object, QVCompiledText text, uint16_t wrapper_lines)
+    const QVObject* object, QVCompiledText text, uint16_t wrapper_lines, uint16_t file_lines_before)
 {
     if (g_noUserInterface == 0) return;
     uint16_t line = 0;
@@ -81,10 +81,13 @@ void QVParseErrorsReportFailedCompile(
     if (line > wrapper_lines) line = static_cast<uint16_t>(line - wrapper_lines);
     std::string name
         = object != nullptr ? QVUtilObjectNameText(*object, kQVNameFormLongNameWithoutFile) : "";
-    fprintf(stderr, "%s: Script parsing error %u at line %u, column %u in %s%s\n",
+    std::string in_file = file_lines_before != 0
+        ? " (line " + std::to_string(unsigned { line } + file_lines_before) + " of its file)"
+        : std::string();
+    fprintf(stderr, "%s: Script parsing error %u at line %u, column %u in %s%s%s\n",
         QVMessagePathGetCommandName(), g_parseErrorList.GetFirstCode(), unsigned { line },
         unsigned { column }, text == QVCompiledText::TextRunInObject ? "text run in " : "",
-        name.c_str());
+        name.c_str(), in_file.c_str());
 }
 
 QVParseResult QVParseNotImplemented(QVScriptPoint& point)

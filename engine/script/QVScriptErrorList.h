@@ -134,9 +134,11 @@ enum class QVCompiledText : uint8_t { ObjectScript, TextRunInObject };
 // failed to the error output: its number, line and column and the object's
 // long name. The line counts from the text's own first line: text compiled
 // behind lines of a wrapper gives their number. Called once for each failed
-// compile; the list is left as it is.
-void QVParseErrorsReportFailedCompile(
-    const QVObject* object, QVCompiledText text, uint16_t wrapper_lines = 0);
+// compile; the list is left as it is. A script read from a file behind lines
+// of its own (a script-only stack's header line) also gives the file's line,
+// so that the place can be found in the file.
+void QVParseErrorsReportFailedCompile(const QVObject* object, QVCompiledText text,
+    uint16_t wrapper_lines = 0, uint16_t file_lines_before = 0);
 
 // Records the not-implemented error at the point's current token and answers
 // the parse error: the parse of every node that this build cannot read yet.

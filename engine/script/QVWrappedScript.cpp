@@ -18,13 +18,6 @@
 #include "QVString.h"
 #include "QVValue.h"
 
-namespace {
-
-// The "on <name>" line comes before the body.
-constexpr uint16_t kWrapperLinesBeforeBody = 1;
-
-} // namespace
-
 std::optional<QVExecStatus> QVObjectRunWrappedScript(
     QVObject& object, const QVWrappedScript& script)
 {
@@ -45,7 +38,7 @@ std::optional<QVExecStatus> QVObjectRunWrappedScript(
         QVScriptHandlerList reported;
         reported.Parse(&object, text);
         QVParseErrorsReportFailedCompile(
-            &object, QVCompiledText::TextRunInObject, kWrapperLinesBeforeBody);
+            &object, QVCompiledText::TextRunInObject, kQVWrappedScriptLinesBeforeBody);
     }
     QVValueRelease(text);
     QVParseErrors().Clear();

@@ -27,6 +27,10 @@ enum QVWrappedRunFlags : uint8_t {
     kQVWrappedRunReportsParseErrors = 1 << 2,
 };
 
+// The "on <name>" line that comes before the body: a position in the body is
+// that many lines less than in the compiled text.
+constexpr uint16_t kQVWrappedScriptLinesBeforeBody = 1;
+
 // Text run as the one handler of a script of its own:
 // "on <name> <parameter names>\n<body>\nend <name>\n".
 struct QVWrappedScript {

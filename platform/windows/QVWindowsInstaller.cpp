@@ -1,5 +1,6 @@
 // The installer's process query: the running processes that have loaded a
-// given module, each with its main module's path and file description.
+// given module, each with its main module's path and file description; and
+// whether a file can be opened for deletion without sharing.
 // The stand-in keeps no version resources, so descriptions are empty.
 
 #include "QVPlatform.h"
@@ -63,7 +64,36 @@ bool ModulePath(HANDLE process, HMODULE module, std::u16string& r_path)
     }
 }
 
-bool ListTasksWithModule(QVStringRef native_path, QVStringRef& r_lines)
+// The path in the full form module paths take: one rooted on the current
+// drive ("\\dir\\file") gets that drive, and one relative to the current
+// folder gets the folder.
+bool FullPath(QVStringRef native_path, QVStringRef& r_full)
+{
+    QVWindowsWideText path(native_path);
+    std::u16string_view text = path.view();
+    bool has_drive = text.size() >= 2 && text[1] == u':';
+    bool rooted = !text.empty() && (text[0] == u'\\' || text[0] == u'/');
+    if (has_drive || (rooted && text.size() >= 2 && (text[1] == u'\\' || text[1] == u'/')))
+        return QVStringCopy(native_path, &r_full);
+    std::u16string folder(kPathStep, u'\0');
+    for (;;) {
+        DWORD length = GetCurrentDirectoryW(DWORD(folder.size()), reinterpret_cast<LPWSTR>(folder.data()));
+        if (length == 0) return QVStringCopy(native_path, &r_full);
+        if (length < folder.size()) {
+            folder.resize(length);
+            break;
+        }
+        folder.assign(length + 1, u'\0');
+    }
+    std::u16string full;
+    if (rooted)
+        full = folder.substr(0, folder.size() >= 2 && folder[1] == u':' ? 2 : 0) + std::u16string(text);
+    else
+        full = folder + (folder.empty() || folder.back() == u'\\' ? u"" : u"\\") + std::u16string(text);
+    return QVWindowsFromWide(full, r_full);
+}
+
+bool ListTasksWithFullPath(QVStringRef native_path, QVStringRef& r_lines)
 {
     r_lines = nullptr;
     if (!QVStringCreateMutable(0, &r_lines)) return false;
@@ -105,11 +135,33 @@ bool ListTasksWithModule(QVStringRef native_path, QVStringRef& r_lines)
     return true;
 }
 
+bool ListTasksWithModule(QVStringRef wanted_path, QVStringRef& r_lines)
+{
+    r_lines = nullptr;
+    QVStringRef native_path = nullptr;
+    if (!FullPath(wanted_path, native_path)) return false;
+    bool listed = ListTasksWithFullPath(native_path, r_lines);
+    QVValueRelease(native_path);
+    return listed;
+}
+
+// True when the existing file opens with delete access and no sharing: no
+// handle (the engine's own open files included) keeps its deletion out.
+bool CanDeleteFile(QVStringRef native_path)
+{
+    QVWindowsWideText path(native_path);
+    HANDLE file = CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
 } // namespace
 
 void QVWindowsInstallerInstall()
 {
     QVInstallerServices services {};
     services.list_tasks_with_module = ListTasksWithModule;
+    services.can_delete_file = CanDeleteFile;
     QVInstallerServicesInstall(services);
 }

@@ -102,7 +102,11 @@ TEST_F(StandaloneTest, StacksJoinTheDispatcherAndTheScriptRuns)
     EXPECT_TRUE(utilities->IsScriptOnly());
     EXPECT_EQ(ResultText(), "");
 
-    // The script ran, up to its NUL: its global holds the value.
+    // The script is kept while the capsule is read and runs after it, up to
+    // its NUL: its global holds the value.
+    QVVariable* early = QVGlobalVariableLookupCString("gRan");
+    EXPECT_TRUE(early == nullptr || QVValueGetTypeCode(early->GetValueRef()) != kQVValueTypeCodeString);
+    QVStandaloneRunStartupScript(m_context);
     QVVariable* seen = QVGlobalVariableLookupCString("gRan");
     ASSERT_NE(seen, nullptr);
     QVValueRef value = seen->GetValueRef();

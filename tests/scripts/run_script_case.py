@@ -19,6 +19,10 @@ A case is a folder holding
                           a line (for example "--uninstaller" and a name)
     files/                (optional) files copied into the folder the program
                           runs in (its current folder)
+    prepare.py            (optional) run after packing and copying, in the run's
+                          folder, as "prepare.py <program> <engine> <pack tool>
+                          <case>": writes fixtures too big to check in, or
+                          repacks or damages the program
     positions-vary        (optional, empty) the error positions in the standard
                           error depend on the build (how deep a nest gets before
                           the stack guard stops it): "line N, column M" reads
@@ -57,6 +61,7 @@ REGISTRY_FILE = "registry"
 DRIVE_ROOT = "drive-c"
 REPLIES = "replies.txt"
 PACK_ARGUMENTS = "pack-arguments.txt"
+PREPARE = "prepare.py"
 ANY_POSITION = re.compile(r"line \d+, column \d+")
 POSITION_PLACEHOLDER = "line L, column C"
 EXPECTED_EXIT_CODE = "exit-code.txt"
@@ -134,6 +139,13 @@ def main():
     files = os.path.join(case, FILES)
     if os.path.isdir(files):
         shutil.copytree(files, folder, dirs_exist_ok=True)
+    prepare = os.path.join(case, PREPARE)
+    if os.path.exists(prepare):
+        result = subprocess.run([sys.executable, prepare, program, os.path.abspath(arguments.engine),
+                                 os.path.abspath(arguments.pack_tool), case],
+                                cwd=folder, capture_output=True)
+        if result.returncode != 0:
+            sys.exit("run-script-case: %s failed\n" % PREPARE + decode(result.stdout + result.stderr))
 
     # Dates and times read the same wherever the tests run, and the registry
     # is a fresh file of the run's own.
@@ -178,9 +190,10 @@ def main():
         error = ANY_POSITION.sub(POSITION_PLACEHOLDER, error)
     report = diff("output", expected_output, output) + diff("error output", expected_error, error)
     if timed_out:
-        # A main stack whose script does not compile runs no handler, so
-        # nothing quits.
-        report += ("the run did not end within %g seconds (does the main stack compile?)\n"
+        # The engine ends a run that has nothing left to do, so a run that
+        # times out still has something to wait for: a timer that sends
+        # itself again, an open socket or process.
+        report += ("the run did not end within %g seconds (what does it still wait for?)\n"
                    % arguments.timeout)
     elif exit_code != expected_exit_code:
         report += "exit code %d, expected %d\n" % (exit_code, expected_exit_code)

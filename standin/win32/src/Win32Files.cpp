@@ -225,6 +225,13 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode, LPSECURI
         if (link)
             existed = stat(posix.c_str(), &info) == 0;
     }
+    if (existed && (access & DELETE) != 0 && !device && win32::IsHeldWithoutDeleteSharing(posix)) {
+        // A handle that does not share deletion keeps any open for delete out.
+        if (descriptor >= 0)
+            close(descriptor);
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
     if (existed && S_ISDIR(info.st_mode)) {
         // Folders are not opened as files.
         if (descriptor >= 0)
