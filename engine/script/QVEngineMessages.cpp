@@ -106,8 +106,8 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     }
     if (is_function) QVExitToTopFlag = 0;
 
-    uint32_t argument_error
-        = is_function ? kQVExecErrorFunctionArgument : kQVExecErrorCommandArgument;
+    uint32_t argument_error = is_function ? uint32_t(kQVExecErrorFunctionArgument)
+                                          : uint32_t(kQVExecErrorCommandArgument);
     // A handler found here takes its arguments straight into a frame when it
     // can; otherwise the chain holds them until the handler binds them.
     QVScriptHandler::Frame* prepared = nullptr;
@@ -127,7 +127,8 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     QVExecContext* outer = QVExecCurrentCallContext;
     QVExecCurrentCallContext = &context;
 
-    uint32_t failed_error = is_function ? kQVExecErrorFunctionCall : kQVExecErrorCommandFailed;
+    uint32_t failed_error = is_function ? uint32_t(kQVExecErrorFunctionCall)
+                                        : uint32_t(kQVExecErrorCommandFailed);
     QVExecStatus status;
     if (handler != nullptr) {
         status = prepared != nullptr ? handler->RunPrepared(context, prepared)

@@ -128,7 +128,8 @@ def main():
     expected_error = read_text(os.path.join(case, EXPECTED_ERROR), "")
     expected_exit_code = int(read_text(os.path.join(case, EXPECTED_EXIT_CODE), "0").strip())
 
-    # A fresh scratch folder each run; it stays behind for running by hand.
+    # A fresh scratch folder each run; a failed case's stays behind, packed
+    # program and all, for running by hand.
     folder = os.path.join(os.path.abspath(arguments.work), name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -200,6 +201,9 @@ def main():
     if report:
         sys.stdout.write("%s failed (packed program: %s)\n%s" % (name, program, report))
         sys.exit(1)
+    # A passing case's packed program is a whole copy of the engine: over a
+    # hundred cases in two trees would fill a small disk.
+    os.remove(program)
 
 
 if __name__ == "__main__":
