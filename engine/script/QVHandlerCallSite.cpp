@@ -8,6 +8,7 @@
 #include "QVParameter.h"
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
+#include "QVVarRef.h"
 
 #include "QVHooks.h"
 #include "QVObject.h"
@@ -74,12 +75,26 @@ void QVHandlerCallSite::CompleteParse(uint16_t line, uint16_t column)
     m_callColumn = column;
     uint32_t count = 0;
     bool all_literals = true;
+    bool names_variable = false;
+    // Whether every argument is a literal or a whole variable read plainly:
+    // then a variable's value taken as its argument is evaluated is the
+    // value the handler would read from its container once all were
+    // evaluated, as nothing in between can change it.
+    bool all_plain = true;
     for (const QVParameter* argument = m_parameters; argument != nullptr;
          argument = argument->GetNext()) {
-        if (argument->NamesVariable()) m_argumentsByValue = false;
+        if (argument->NamesVariable()) names_variable = true;
+        QVExpression* expression = argument->GetExpression();
+        QVVarRef* variable = expression != nullptr ? expression->GetVariableRef() : nullptr;
+        bool plain_variable = variable != nullptr
+            && static_cast<QVExpression*>(variable) == expression && variable->IsPlainRead();
+        if (!argument->IsLiteral() && !plain_variable) all_plain = false;
         if (argument->GetPlainLiteralValue() == nullptr) all_literals = false;
         count++;
     }
+    // A handler that takes its parameters by value gets a plain variable's
+    // value shared, as a put shares it, and no container.
+    if (names_variable && !all_plain) m_argumentsByValue = false;
     // A count past the frame's 16-bit argument count never takes the
     // direct path.
     if (count > UINT16_MAX) m_argumentsByValue = false;

@@ -144,8 +144,8 @@ protected:
     // directly.
     bool FindDirect(const QVExecContext& context, bool is_function);
     // Once the parameters are parsed, with the call's position: counts
-    // them, notes whether any names a variable, and sets both flags when an
-    // engine hook recognises the name.
+    // them, notes whether any must be passed as a container, and sets both
+    // flags when an engine hook recognises the name.
     void CompleteParse(uint16_t line, uint16_t column);
     // Appends "(kind name parameters)".
     void DumpCall(const char* kind, std::string& r_out) const;
@@ -153,7 +153,7 @@ protected:
     QVNameRef m_name;
     QVParameter* m_parameters { nullptr };
     // The handler to call directly: the one found, when it takes its
-    // arguments into prepared frames and no argument names a variable.
+    // arguments into prepared frames and none need be a container.
     QVScriptHandler* m_directHandler { nullptr };
     uint8_t m_flags { 0 };
 
@@ -164,8 +164,9 @@ private:
     QVScriptHandler* m_foundHandler { nullptr };
     uint64_t m_foundGeneration { 0 };
     bool m_foundWithObject { false };
-    // Whether no argument names a variable, so that none is ever passed as
-    // a container and a direct call may evaluate them all into a frame.
+    // Whether no argument need be passed as a container (none names a
+    // variable, or each that does is a plain read beside literals), so
+    // that a direct call may evaluate them all into a frame.
     bool m_argumentsByValue { true };
     uint16_t m_argumentCount { 0 };
     uint64_t m_keptArgumentsSerial { kQVNoKeptArguments };
