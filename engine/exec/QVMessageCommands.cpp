@@ -6,6 +6,7 @@
 
 #include "QVDebugger.h"
 #include "QVEngineExec.h"
+#include "QVHandlerCallSite.h"
 #include "QVParameter.h"
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
@@ -91,6 +92,7 @@ bool CombineWalkStatus(QVExecStatus& x_result, QVExecStatus status)
 void NoteFrontScriptsListed()
 {
     g_frontScriptsListed = s_frontScripts.empty() ? 0 : 1;
+    QVHandlerCallSite::NoteFrontScripts(g_frontScriptsListed != 0);
 }
 
 void PurgeList(std::list<ScriptListEntry>& list)

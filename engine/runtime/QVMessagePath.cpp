@@ -19,6 +19,7 @@
 #include "QVMessageCommands.h"
 
 #include "QVDebugger.h"
+#include "QVEngineExec.h"
 
 #include "QVExecContext.h"
 #include "QVParameter.h"
@@ -48,7 +49,6 @@
 namespace {
 
 enum : uint32_t {
-    kErrorHandlerFailed = 353,
     kErrorMarkedHandlerFailed = 728,
 };
 
@@ -680,10 +680,7 @@ __attribute__((noinline)) void NoteHandlerFailed(
         QVExecutionErrors().AddAtWithNumber(kErrorMarkedHandlerFailed, 0, 0, handler.GetLineMark());
         return;
     }
-    QVStringRef long_id = nullptr;
-    holder.GetNameProperty(kQVNameFormLongId, 0, long_id);
-    QVExecutionErrors().AddAt(kErrorHandlerFailed, 0, 0, long_id);
-    if (long_id != nullptr) QVValueRelease(long_id);
+    QVEngineNoteHandlerFailed(holder);
 }
 
 // While a "tracestack" is set and the debugger lets execution go on, the
@@ -942,5 +939,6 @@ void QVObject::InstallMessagePath()
         &QVObject::PathSetCustomProp,
         &QVObject::PathCallHandler,
         &SetUpWaitingMessage,
+        &QVObject::PassOn,
     };
 }

@@ -21,6 +21,7 @@ enum : uint32_t {
     kErrorFunctionFailed = 219,
     kErrorFunctionArgument = 220,
     kErrorAborted = 240,
+    kErrorHandlerFailed = 353,
     kErrorParameterValue = 380,
     kErrorCommandArgument = 572,
     kErrorCommandFailed = 573,
@@ -68,6 +69,19 @@ QVExecStatus RunHandler(QVExecContext& caller, QVScriptHandler& handler, QVParam
 }
 
 } // namespace
+
+bool QVEnginePrepareParameters(QVExecContext& context, QVParameter* parameters, uint32_t error)
+{
+    return PrepareParameters(context, parameters, error);
+}
+
+void QVEngineNoteHandlerFailed(QVObject& holder)
+{
+    QVStringRef long_id = nullptr;
+    holder.GetNameProperty(kQVNameFormLongId, 0, long_id);
+    QVExecutionErrors().AddAt(kErrorHandlerFailed, 0, 0, long_id);
+    if (long_id != nullptr) QVValueRelease(long_id);
+}
 
 QVExecContext* g_engineContexts[kQVEngineContextStackLimit + 1];
 uint32_t g_engineContextCount = 0;

@@ -50,6 +50,20 @@ public:
     // site's lookup found (the handler, or none for the message path).
     void CallThroughEngine(QVExecContext& context, bool is_function) const;
 
+    // True when the direct handler is a public handler of the running
+    // object's own script, which the object's message path would reach
+    // first: its call ends as the path's would (FinishOnPath).
+    bool RunsOnPath() const { return m_directOnPath; }
+    // The end of such a call whose handler did not simply complete, as the
+    // path and QVEngineCallHandler end it: a failed handler noted against
+    // the object, a call passed or left unhandled going on to the object's
+    // owners with its arguments prepared as the path prepares them, and the
+    // call's own errors. Answers the caller's status.
+    QVExecStatus FinishOnPath(QVExecContext& caller, QVExecStatus status, bool is_function) const;
+    // Whether front scripts are inserted, which the front-script list tells
+    // whenever it changes: every call site looks its handler up again.
+    static void NoteFrontScripts(bool listed);
+
     // What a command call does once its handler returned: a value returned
     // "for value" moves into "it", and one returned "for error" empties
     // "it" and stays the result.
@@ -131,17 +145,20 @@ protected:
             QVScriptHandler::CallFunctionDirect<Keeping::kNone>(*this, context, r_value);
     }
     // True when the handler found last time may be called directly: it was
-    // found for the same script, with or without an object as now, and no
-    // handler list has changed since.
+    // found for the same script, with or without an object as now, no
+    // handler list or front script has changed since, and a handler on the
+    // object's path has nothing before it now (PathStaysQuiet).
     bool CanCallDirect(const QVExecContext& context) const
     {
         return m_directHandler != nullptr && context.GetHandlerList() == m_foundList
             && (context.GetObject() != nullptr) == m_foundWithObject
-            && QVScriptHandlerList::GetGeneration() == m_foundGeneration;
+            && QVScriptHandlerList::GetGeneration() == m_foundGeneration
+            && (!m_directOnPath || PathStaysQuiet(context));
     }
     // Looks up the running script's own handler as QVEngineCallHandler
-    // would, into the call site's memory; true when it can be called
-    // directly.
+    // would (a private one, or without an object any), or a public one of
+    // the object's own script that its path would reach first, into the
+    // call site's memory; true when it can be called directly.
     bool FindDirect(const QVExecContext& context, bool is_function);
     // Once the parameters are parsed, with the call's position: counts
     // them, notes whether any must be passed as a container, and sets both
@@ -164,6 +181,17 @@ private:
     QVScriptHandler* m_foundHandler { nullptr };
     uint64_t m_foundGeneration { 0 };
     bool m_foundWithObject { false };
+    // For a handler on the object's path: nothing that could come before
+    // the object's own script or change what it answers (a behaviour, a
+    // script waiting for its compile, the dynamic path, a tracing
+    // debugger, the recursion limit, whose error the path reports) is there
+    // now.
+    static bool PathStaysQuiet(const QVExecContext& context);
+    bool m_directOnPath { false };
+    // Whether every argument is a literal or a plain read of a whole
+    // variable, so that preparing them again after the handler ran gives
+    // what preparing them before would have given.
+    bool m_argumentsPlain { true };
     // Whether no argument need be passed as a container (none names a
     // variable, or each that does is a plain read beside literals), so
     // that a direct call may evaluate them all into a frame.

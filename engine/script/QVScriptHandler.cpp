@@ -1007,7 +1007,9 @@ __attribute__((always_inline)) inline void QVScriptHandler::RunBoundDirect(
     QVExecStatus status = RunPreparedFrame<keeping>(caller, frame, &site);
     // A handler that completed, the commonest ending, is one compare.
     if (status != kQVExecStatusNormal) {
-        if (status == kQVExecStatusError || status == kQVExecStatusPass) {
+        if (site.RunsOnPath()) {
+            status = site.FinishOnPath(caller, status, is_function);
+        } else if (status == kQVExecStatusError || status == kQVExecStatusPass) {
             caller.Throw(is_function ? kErrorFunctionFailed : kErrorCommandFailed, m_name);
             status = kQVExecStatusError;
         } else if (status == kQVExecStatusExitHandler) {
