@@ -73,6 +73,9 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
     QVObject* object = context.GetObject();
     bool with_object = object != nullptr;
     uint64_t generation = QVScriptHandlerList::GetGeneration();
+    if (m_directOnPath && list == m_foundList && with_object == m_foundWithObject
+        && (generation | kOnPathGeneration) == m_foundGeneration)
+        return PathStaysQuiet(context);
     if (list != m_foundList || with_object != m_foundWithObject
         || generation != m_foundGeneration) {
         QVScriptHandler* found = nullptr;
@@ -90,16 +93,16 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
         if (found != nullptr && !found->IsPrivate() && with_object && !on_path) found = nullptr;
         m_foundList = list;
         m_foundWithObject = with_object;
-        m_foundGeneration = generation;
         // The engine's own call of a handler on the path goes along it.
         m_foundHandler = on_path ? nullptr : found;
-        m_directOnPath = on_path;
         // A direct call starts and hands back "the result" with no test
         // that its variable exists: it is made here.
         m_directHandler = found != nullptr && m_argumentsByValue && found->TakesPreparedFrames()
                 && QVExecResultVariable() != nullptr
             ? found
             : nullptr;
+        m_directOnPath = on_path && m_directHandler != nullptr;
+        m_foundGeneration = m_directOnPath ? generation | kOnPathGeneration : generation;
     }
     return m_directHandler != nullptr && (!m_directOnPath || PathStaysQuiet(context));
 }

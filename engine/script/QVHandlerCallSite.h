@@ -144,16 +144,37 @@ protected:
         else
             QVScriptHandler::CallFunctionDirect<Keeping::kNone>(*this, context, r_value);
     }
+    // The direct call FindDirect allowed: for a handler on the object's path
+    // one that ends as the path ends (CanCallDirect never allows that one,
+    // so the calls it allows need no test for it).
+    void CallCommandFound(QVExecContext& context) const
+    {
+        if (m_directOnPath) {
+            QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+                *this, context);
+            return;
+        }
+        CallCommandDirect(context);
+    }
+    void CallFunctionFound(QVExecContext& context, QVExecValue& r_value) const
+    {
+        if (m_directOnPath) {
+            QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+                *this, context, r_value);
+            return;
+        }
+        CallFunctionDirect(context, r_value);
+    }
     // True when the handler found last time may be called directly: it was
-    // found for the same script, with or without an object as now, no
-    // handler list or front script has changed since, and a handler on the
-    // object's path has nothing before it now (PathStaysQuiet).
+    // found for the same script, with or without an object as now, and no
+    // handler list or front script has changed since. Never for a handler
+    // on the object's path, whose generation is marked so that its calls
+    // ask FindDirect, which tests the path as well (PathStaysQuiet).
     bool CanCallDirect(const QVExecContext& context) const
     {
         return m_directHandler != nullptr && context.GetHandlerList() == m_foundList
             && (context.GetObject() != nullptr) == m_foundWithObject
-            && QVScriptHandlerList::GetGeneration() == m_foundGeneration
-            && (!m_directOnPath || PathStaysQuiet(context));
+            && QVScriptHandlerList::GetGeneration() == m_foundGeneration;
     }
     // Looks up the running script's own handler as QVEngineCallHandler
     // would (a private one, or without an object any), or a public one of
@@ -187,6 +208,9 @@ private:
     // debugger, the recursion limit, whose error the path reports) is there
     // now.
     static bool PathStaysQuiet(const QVExecContext& context);
+    // Set in the found generation of a handler on the object's path: no
+    // generation counts so far.
+    static constexpr uint64_t kOnPathGeneration = uint64_t { 1 } << 63;
     bool m_directOnPath { false };
     // Whether every argument is a literal or a plain read of a whole
     // variable, so that preparing them again after the handler ran gives

@@ -175,6 +175,9 @@ public:
     enum class ArgumentKeeping : uint8_t {
         kNone,
         kLiterals,
+        // As kNone, for a handler on the caller object's path, whose call
+        // ends as the path ends it (QVHandlerCallSite::FinishOnPath).
+        kNoneOnPath,
     };
     // A call site's call of the handler it found (its direct handler),
     // whole: what QVEngineCallHandler does for a bound handler whose
