@@ -21,6 +21,7 @@ import pathlib
 import random
 import subprocess
 import sys
+import threading
 import time
 
 PYTHON = "/usr/bin/python3"
@@ -421,10 +422,19 @@ def output_of(command):
 
 
 def seconds_of(command):
+    """The wall-clock time of one run. The wait blocks until the process
+    ends (a wait with a timeout polls, and would round the time up to its
+    polling step); a timer ends a run that hangs."""
     start = time.perf_counter()
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                   timeout=TIMEOUT_SECONDS)
-    return time.perf_counter() - start
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    watchdog = threading.Timer(TIMEOUT_SECONDS, process.kill)
+    watchdog.start()
+    status = process.wait()
+    seconds = time.perf_counter() - start
+    watchdog.cancel()
+    if status != 0:
+        sys.exit(f"{command[0]} failed with status {status}")
+    return seconds
 
 
 def version_of(command):
