@@ -2,10 +2,27 @@
 and its figure, and the pairing of engine and Python runs."""
 
 import json
+import os
+import platform
 import re
 import statistics
 import subprocess
 import sys
+
+# The peer the figures compare with: Debian's own build of Python 3, named by
+# its path, never whichever python3 comes first on the PATH (a build without
+# the compiler's optimizations starts three times slower and loops up to
+# half as fast again).
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+def run_under_system_python():
+    """Starts the calling runner again under SYSTEM_PYTHON when another
+    Python runs it, since the runners time Python code in their own process;
+    then prints the peer's path and version beside the figures to come."""
+    if os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON):
+        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
+    print(f"python: {SYSTEM_PYTHON}, Python {platform.python_version()}")
 
 
 def engine_seconds(binary, name, filter_suffix=""):

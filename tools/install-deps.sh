@@ -14,6 +14,7 @@ packages=(
     pkg-config
     ccache
     python3
+    lua5.4
     libicu-dev
     libpcre2-dev
     zlib1g-dev

@@ -185,7 +185,7 @@ void BM_ReferenceExtractToFiles(benchmark::State& state)
         std::string folder = FreshFolder("reference");
         std::string command = have_unzip
             ? "unzip -q -o '" + payload.file + "' -d '" + folder + "'"
-            : "python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' '"
+            : "/usr/bin/python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' '"
                 + payload.file + "' '" + folder + "'";
         state.ResumeTiming();
         if (system(command.c_str()) != 0) state.SkipWithError("the reference extraction failed");

@@ -99,7 +99,7 @@ BENCHMARK(BM_ReadLinesThroughTheEngine)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_ReadLinesWithPython(benchmark::State& state)
 {
     const TextFile& file = File();
-    std::string command = "python3 -c 'import sys, time\n"
+    std::string command = "/usr/bin/python3 -c 'import sys, time\n"
                           "start = time.perf_counter()\n"
                           "n = 0\n"
                           "with open(sys.argv[1], \"r\") as f:\n"
@@ -111,7 +111,7 @@ void BM_ReadLinesWithPython(benchmark::State& state)
         double seconds = 0;
         if (pipe == nullptr || fscanf(pipe, "%lf", &seconds) != 1) {
             if (pipe != nullptr) pclose(pipe);
-            state.SkipWithError("python3 did not run");
+            state.SkipWithError("/usr/bin/python3 did not run");
             return;
         }
         pclose(pipe);

@@ -200,6 +200,16 @@ BENCHMARK(BM_LoadNestedGroups)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// The load with the stack's deletion, both timed.
+void BM_LoadAndDeleteNestedGroups(benchmark::State& state)
+{
+    GroupsFixture& fixture = Groups();
+    for (auto _ : state)
+        if (!StackFileLoadAndDelete(fixture.path_string)) state.SkipWithError("load failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.bytes.size()));
+}
+BENCHMARK(BM_LoadAndDeleteNestedGroups)->Unit(benchmark::kMicrosecond);
+
 void BM_RawReadNestedGroups(benchmark::State& state)
 {
     GroupsFixture& fixture = Groups();

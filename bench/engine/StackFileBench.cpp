@@ -94,6 +94,16 @@ BENCHMARK(StackFileLoad)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// The load with the stack's deletion, both timed.
+void StackFileLoadAndDelete(benchmark::State& state)
+{
+    StackFixture& fixture = Fixture();
+    for (auto _ : state)
+        if (!StackFileLoadAndDelete(fixture.path_string)) state.SkipWithError("load failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.bytes.size()));
+}
+BENCHMARK(StackFileLoadAndDelete)->Unit(benchmark::kMicrosecond);
+
 // Opening and closing the file stream alone, as each load above does: the
 // part of a load's time that is the platform's file handle, not the reading.
 void StackFileOpenClose(benchmark::State& state)

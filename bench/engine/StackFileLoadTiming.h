@@ -34,3 +34,18 @@ inline QVStack* TimedStackFileLoad(benchmark::State& state, QVStringRef path)
     state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     return stack;
 }
+
+// One load as a project pays for it: the file opened, its stack loaded, the
+// file closed and the stack deleted again, by the library's own timer (for
+// the benchmarks that compare the whole of it with a raw read).
+inline bool StackFileLoadAndDelete(QVStringRef path)
+{
+    QVByteStream* stream
+        = QVByteStreamOpenFile(path, kQVOpenModeRead, QVFileMapping::Off, QVOpenTarget::File, 0);
+    QVStack* stack = nullptr;
+    QVStackFileLoad(path, path, stream, stack);
+    QVByteStreamClose(&stream);
+    bool loaded = stack != nullptr;
+    delete stack;
+    return loaded;
+}

@@ -116,7 +116,7 @@ BENCHMARK(BM_FilterLinesWithRegexThroughTheEngine)->Unit(benchmark::kMillisecond
 void BM_FilterLinesWithPythonRe(benchmark::State& state)
 {
     const Lines& lines = TheLines();
-    std::string command = std::string("python3 -c 'import re, sys, time\n"
+    std::string command = std::string("/usr/bin/python3 -c 'import re, sys, time\n"
                                       "text = open(sys.argv[1]).read()\n"
                                       "start = time.perf_counter()\n"
                                       "pattern = re.compile(r\"")
@@ -130,7 +130,7 @@ void BM_FilterLinesWithPythonRe(benchmark::State& state)
         double seconds = 0;
         if (pipe == nullptr || fscanf(pipe, "%lf", &seconds) != 1) {
             if (pipe != nullptr) pclose(pipe);
-            state.SkipWithError("python3 did not run");
+            state.SkipWithError("/usr/bin/python3 did not run");
             return;
         }
         pclose(pipe);

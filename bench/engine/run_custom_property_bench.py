@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the custom property benchmark (a million sets and reads of a custom
 property of "me" from a script loop) and the same loop in Python 3 with
 setattr and getattr on an object, and prints the figures side by side. With
@@ -11,7 +11,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_seconds  # noqa: E402
+from benchmark_figures import engine_seconds, run_under_system_python  # noqa: E402
 
 ROUNDS = 1_000_000
 NAME = "BM_CustomPropertySetAndGet"
@@ -34,6 +34,7 @@ def python_seconds():
 
 
 def main():
+    run_under_system_python()
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", help="path/to/engine_bench")
     parser.add_argument("--runs", type=int, default=1)

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the dispatch benchmark (a handler dispatching "ping" with a parameter
 to another card 100,000 times) and Python 3 calling a method found through
 getattr on another object as often, and prints the figures side by side.
@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_seconds, paired_medians  # noqa: E402
+from benchmark_figures import engine_seconds, paired_medians, run_under_system_python  # noqa: E402
 
 ROUNDS = 100_000
 NAME = "BM_DispatchToAnotherCard"
@@ -37,6 +37,7 @@ def python_seconds():
 
 
 def main():
+    run_under_system_python()
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", help="path/to/engine_bench")
     parser.add_argument("--runs", type=int, default=1)

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the object commands benchmark (1,000 groups created on a card and
 deleted again by id) and Python 3 making 1,000 objects in a dict by id and
 dropping them, and prints the figures side by side. With --runs N each runs
@@ -11,7 +11,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_seconds  # noqa: E402
+from benchmark_figures import engine_seconds, run_under_system_python  # noqa: E402
 
 COUNT = 1_000
 NAME = "BM_CreateAndDeleteGroups"
@@ -45,6 +45,7 @@ def python_seconds():
 
 
 def main():
+    run_under_system_python()
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", help="path/to/engine_bench")
     parser.add_argument("--runs", type=int, default=1)

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the object reference benchmark (100,000 resolutions of "button id N
 of group id G of card id C of stack S") and Python 3 walking the same path
 through nested dicts (stacks by name, cards by id, groups by id, buttons by
@@ -12,7 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_seconds  # noqa: E402
+from benchmark_figures import engine_seconds, run_under_system_python  # noqa: E402
 
 ROUNDS = 100_000
 NAME = "BM_ResolveNestedReference"
@@ -46,6 +46,7 @@ def python_seconds():
 
 
 def main():
+    run_under_system_python()
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", help="path/to/engine_bench")
     parser.add_argument("--runs", type=int, default=1)

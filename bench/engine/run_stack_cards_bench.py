@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the card navigation benchmark (going to the next card 10,000 times
 with four empty handlers per step) and the same steps in Python 3 calling
 four empty functions each, and prints the figures side by side. Each side
@@ -12,7 +12,7 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 from benchmark_figures import (  # noqa: E402
-    engine_window_seconds, windows_in_turn, python_window_seconds)
+    engine_window_seconds, windows_in_turn, python_window_seconds, run_under_system_python)
 
 STEPS = 10_000
 NAME = "BM_GoToNextCard"
@@ -47,6 +47,7 @@ def python_round_seconds():
 
 
 def main():
+    run_under_system_python()
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", help="path/to/engine_bench")
     parser.add_argument("--runs", type=int, default=3)

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the UTF-16 text benchmarks of foundation_bench and prints each beside
 its yardstick over the same 50 MB text: line and item iteration beside a
 plain std::find scan for the delimiter (goal: within 1.5 times), and caseless

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the array benchmark and the same program in Python 3 with a dict, and
 prints the figures side by side: a million numeric keys stored, then every
 key visited and its element added to a total. The engine and Python take
@@ -12,6 +12,10 @@ import resource
 import statistics
 import subprocess
 import sys
+import pathlib
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+from benchmark_figures import SYSTEM_PYTHON, run_under_system_python  # noqa: E402
 
 PYTHON_PROGRAM = """
 import resource, time
@@ -47,13 +51,14 @@ def engine_run(binary):
 
 
 def python_run():
-    output = subprocess.run([sys.executable, "-c", PYTHON_PROGRAM],
+    output = subprocess.run([SYSTEM_PYTHON, "-c", PYTHON_PROGRAM],
                             check=True, capture_output=True, text=True).stdout
     seconds, megabytes = output.split()
     return float(seconds), float(megabytes)
 
 
 def main():
+    run_under_system_python()
     if len(sys.argv) != 2:
         sys.exit("usage: run_array_bench.py path/to/script_bench")
     # The two take turns, so that both see the same load on a shared machine.

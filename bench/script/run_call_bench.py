@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the handler-call benchmarks and the same programs in Python 3, and
 prints the figures side by side: ten million calls of a command handler and
 of a function handler with two arguments from a loop, and the recursive
@@ -12,7 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_window_seconds, windows_in_turn  # noqa: E402
+from benchmark_figures import engine_window_seconds, windows_in_turn, run_under_system_python  # noqa: E402
 
 CALLS = 10_000_000
 FIB_ARGUMENT = 27
@@ -57,6 +57,7 @@ def python_seconds(function):
 
 
 def main():
+    run_under_system_python()
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", help="path/to/script_bench")
     parser.add_argument("--runs", type=int, default=3)

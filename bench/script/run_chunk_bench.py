@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the chunk benchmarks and prints their figures beside their yardsticks:
 line 50,000 of a 100,000-line text read 1,000 times beside a memchr scan for
 the same line in the same run (goal: within 3 times), and "the number of
@@ -9,6 +9,10 @@ import re
 import subprocess
 import sys
 import time
+import pathlib
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+from benchmark_figures import run_under_system_python  # noqa: E402
 
 WORDS = ["lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing", "elit",
          "sed", "do"]
@@ -52,6 +56,7 @@ def python_split_seconds(text):
 
 
 def main():
+    run_under_system_python()
     if len(sys.argv) != 2:
         sys.exit("usage: run_chunk_bench.py path/to/script_bench")
     figures = engine_figures(sys.argv[1])

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the expression benchmark and the same loop in Python 3, and prints
 the figures side by side: ten million evaluations of an arithmetic-and-
 comparison expression over the loop variable and a local. With --runs N each
@@ -11,7 +11,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_seconds  # noqa: E402
+from benchmark_figures import engine_seconds, run_under_system_python  # noqa: E402
 
 EVALUATIONS = 10_000_000
 
@@ -29,6 +29,7 @@ def python_seconds(function):
 
 
 def main():
+    run_under_system_python()
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", help="path/to/script_bench")
     parser.add_argument("--runs", type=int, default=1)

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the sort benchmarks and prints each beside Python 3's sorted() over
 the same 1,000,000 lines with the matching key: float for the numeric sort,
 str.lower for the text sort, which is caseless by default (goal: within 1.5
@@ -11,6 +11,10 @@ import statistics
 import subprocess
 import sys
 import time
+import pathlib
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+from benchmark_figures import run_under_system_python  # noqa: E402
 
 LINES = 1_000_000
 RUNS = 3
@@ -71,6 +75,7 @@ def python_seconds(text, key):
 
 
 def main():
+    run_under_system_python()
     if len(sys.argv) != 2:
         sys.exit("usage: run_sort_bench.py path/to/script_bench")
     numbers = numbers_text()

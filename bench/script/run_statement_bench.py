@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the statement benchmarks and the same programs in Python 3, and
 prints the figures side by side: a counting loop adding to a variable ten
 million times, counting the lines of a 50 MB text, and building a 10 MB
@@ -9,7 +9,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from benchmark_figures import engine_seconds  # noqa: E402
+from benchmark_figures import engine_seconds, run_under_system_python  # noqa: E402
 
 
 def count_up():
@@ -40,6 +40,7 @@ def timed(function, *arguments):
 
 
 def main():
+    run_under_system_python()
     if len(sys.argv) != 2:
         sys.exit("usage: run_statement_bench.py path/to/script_bench")
     line = "x" * 49 + "\n"

@@ -75,14 +75,12 @@ enum : uint32_t {
     kQVExecErrorFunctionCall = 219,
     // An argument of a call, or a statistics parameter, that is no number.
     kQVExecErrorFunctionArgument = 220,
-};
 
-// Built-in functions: the parse error of each function's own form, and the
-// execution error when its operand (or a statistics function's parameter)
-// does not evaluate as the function needs. Functions that share one parse
-// share its number; each is named after the first function, by id, that
-// reports it.
-enum : uint32_t {
+    // Built-in functions: the parse error of each function's own form, and the
+    // execution error when its operand (or a statistics function's parameter)
+    // does not evaluate as the function needs. Functions that share one parse
+    // share its number; each is named after the first function, by id, that
+    // reports it.
     kQVParseErrorAbs = 3,
     kQVParseErrorAcos = 5,
     kQVParseErrorAliasReference = 9,
@@ -229,10 +227,8 @@ enum : uint32_t {
     kQVExecErrorFloor = 860,
     kQVExecErrorCeil = 861,
     kQVExecErrorFontLanguage = 908,
-};
 
-// The functions with a syntax of their own.
-enum : uint32_t {
+    // The functions with a syntax of their own.
     kQVParseErrorChunkOperand = 142, // "exists" and kin: the object chunk does not parse
     kQVParseErrorTheMe = 242, // "me" after "the"
     kQVParseErrorValue = 440, // the text expression of "value"
@@ -257,10 +253,8 @@ enum : uint32_t {
     kQVParseErrorCodepointProperty = 545,
     kQVParseErrorVectorDotProduct = 572,
     kQVParseErrorMessageDigest = 578,
-};
 
-// Parse errors of statements and expressions, by where they are found.
-enum : uint32_t {
+    // Parse errors of statements and expressions, by where they are found.
     // Arithmetic Statements.
     kQVParseErrorCombineVariable = 14,
     kQVParseErrorCombineWith = 15,
@@ -688,10 +682,8 @@ enum : uint32_t {
 
     // Wait Statement.
     kQVParseErrorWaitNothing = 450,
-};
 
-// Execution errors, by where they are found.
-enum : uint32_t {
+    // Execution errors, by where they are found.
     // Arithmetic Statements.
     kQVExecErrorCombineValue = 23,
 

@@ -690,6 +690,11 @@ public:
     // front scripts see it first, then it goes along the object's message
     // path from the object itself.
     QVExecStatus CallHandler(QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
+    // What follows the object's own handler of a call that status left
+    // going on (or failed): its owners, or the dispatcher, as the call's
+    // path would go on from the object.
+    QVExecStatus PassCallOn(
+        QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVExecStatus status);
     bool HasHandler(QVHandlerKind kind, QVNameRef name);
     bool ParseScript(QVScriptErrorReport report, QVScriptRecompile recompile);
     QVExecStatus ExecuteHandler(QVScriptHandler* handler, QVParameter* parameters);
@@ -1057,6 +1062,8 @@ public:
         QVExecStatus (QVObject::*call_handler)(
             QVHandlerKind kind, QVNameRef name, QVParameter* parameters);
         void (*ready_message)();
+        QVExecStatus (QVObject::*pass_on)(QVHandlerKind kind, QVNameRef name,
+            QVParameter* parameters, QVObject* passing_object, QVExecStatus status);
     };
     // The message whose setup waits for something to run is set up now
     // (nothing when none waits): before a script, an engine default or
@@ -1211,6 +1218,13 @@ inline QVExecStatus QVObject::CallHandler(
     auto operation = s_messagePath.call_handler;
     return operation != nullptr ? (this->*operation)(kind, name, parameters)
                                 : Handle(kind, name, parameters, this);
+}
+
+inline QVExecStatus QVObject::PassCallOn(
+    QVHandlerKind kind, QVNameRef name, QVParameter* parameters, QVExecStatus status)
+{
+    auto operation = s_messagePath.pass_on;
+    return operation != nullptr ? (this->*operation)(kind, name, parameters, this, status) : status;
 }
 
 inline bool QVObject::HasHandler(QVHandlerKind kind, QVNameRef name)

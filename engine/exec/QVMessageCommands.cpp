@@ -7,6 +7,7 @@
 #include "QVDebugger.h"
 #include "QVEngineExec.h"
 #include "QVErrorNumbers.h"
+#include "QVHandlerCallSite.h"
 #include "QVParameter.h"
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
@@ -81,6 +82,7 @@ bool CombineWalkStatus(QVExecStatus& x_result, QVExecStatus status)
 void NoteFrontScriptsListed()
 {
     g_frontScriptsListed = s_frontScripts.empty() ? 0 : 1;
+    QVHandlerCallSite::NoteFrontScripts(g_frontScriptsListed != 0);
 }
 
 void PurgeList(std::list<ScriptListEntry>& list)

@@ -21,6 +21,7 @@
 #include "QVMessageCommands.h"
 
 #include "QVDebugger.h"
+#include "QVEngineExec.h"
 
 #include "QVExecContext.h"
 #include "QVParameter.h"
@@ -707,10 +708,7 @@ __attribute__((noinline)) void NoteHandlerFailed(
             kQVExecErrorMarkedHandlerFailed, 0, 0, handler.GetLineMark());
         return;
     }
-    QVStringRef long_id = nullptr;
-    holder.GetNameProperty(kQVNameFormLongId, 0, long_id);
-    QVExecutionErrors().AddAt(kQVExecErrorHandlerFailed, 0, 0, long_id);
-    if (long_id != nullptr) QVValueRelease(long_id);
+    QVEngineNoteHandlerFailed(holder);
 }
 
 // While a "tracestack" is set and the debugger lets execution go on, the
@@ -969,5 +967,6 @@ void QVObject::InstallMessagePath()
         &QVObject::PathSetCustomProp,
         &QVObject::PathCallHandler,
         &SetUpWaitingMessage,
+        &QVObject::PassOn,
     };
 }

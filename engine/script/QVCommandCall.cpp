@@ -93,7 +93,7 @@ void QVCommandCall::Exec(QVExecContext& context)
 __attribute__((noinline)) void QVCommandCall::ExecLookingUp(QVExecContext& context)
 {
     if (FindDirect(context, false)) {
-        CallCommandDirect(context);
+        CallCommandFound(context);
         return;
     }
     CallThroughEngine(context, false);

@@ -62,6 +62,13 @@ enum class QVOfferToHooks : uint8_t { No, Yes };
 void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScriptHandler* handler,
     QVParameter* parameters, QVNameRef name, uint16_t line, uint16_t column, QVOfferToHooks hooks,
     bool is_function);
+// What a call's path does with its arguments before the handler runs: each
+// that names a variable is bound to the caller's variable, every other
+// evaluated. False, with the error recorded, when one fails.
+bool QVEnginePrepareParameters(QVExecContext& context, QVParameter* parameters, uint32_t error);
+// Adds the entry that names a failed handler's object (error 353 with the
+// object's long id) to the execution errors.
+void QVEngineNoteHandlerFailed(QVObject& holder);
 
 // "do": the text runs as statements in the context. "debugdo": in the
 // context below the current one (error 778 when there is none).

@@ -60,6 +60,19 @@ QVExecStatus RunHandler(QVExecContext& caller, QVScriptHandler& handler, QVParam
 
 } // namespace
 
+bool QVEnginePrepareParameters(QVExecContext& context, QVParameter* parameters, uint32_t error)
+{
+    return PrepareParameters(context, parameters, error);
+}
+
+void QVEngineNoteHandlerFailed(QVObject& holder)
+{
+    QVStringRef long_id = nullptr;
+    holder.GetNameProperty(kQVNameFormLongId, 0, long_id);
+    QVExecutionErrors().AddAt(kQVExecErrorHandlerFailed, 0, 0, long_id);
+    if (long_id != nullptr) QVValueRelease(long_id);
+}
+
 QVExecContext* g_engineContexts[kQVEngineContextStackLimit + 1];
 uint32_t g_engineContextCount = 0;
 
@@ -106,8 +119,8 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     }
     if (is_function) QVExitToTopFlag = 0;
 
-    uint32_t argument_error = is_function ? uint32_t(kQVExecErrorFunctionArgument)
-                                          : uint32_t(kQVExecErrorCommandArgument);
+    uint32_t argument_error
+        = is_function ? kQVExecErrorFunctionArgument : kQVExecErrorCommandArgument;
     // A handler found here takes its arguments straight into a frame when it
     // can; otherwise the chain holds them until the handler binds them.
     QVScriptHandler::Frame* prepared = nullptr;
@@ -127,8 +140,7 @@ void QVEngineCallHandler(QVExecContext& context, QVHandlerBinding binding, QVScr
     QVExecContext* outer = QVExecCurrentCallContext;
     QVExecCurrentCallContext = &context;
 
-    uint32_t failed_error = is_function ? uint32_t(kQVExecErrorFunctionCall)
-                                        : uint32_t(kQVExecErrorCommandFailed);
+    uint32_t failed_error = is_function ? kQVExecErrorFunctionCall : kQVExecErrorCommandFailed;
     QVExecStatus status;
     if (handler != nullptr) {
         status = prepared != nullptr ? handler->RunPrepared(context, prepared)

@@ -39,7 +39,7 @@ __attribute__((noinline)) void QVFunctionCall::EvalLookingUp(
     QVExecContext& context, QVExecValue& r_value)
 {
     if (FindDirect(context, true)) {
-        CallFunctionDirect(context, r_value);
+        CallFunctionFound(context, r_value);
         return;
     }
     CallThroughEngine(context, true);

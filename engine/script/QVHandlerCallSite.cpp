@@ -3,13 +3,21 @@
 #include "QVHandlerCallSite.h"
 
 #include "QVEngineExec.h"
+#include "QVErrorNumbers.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVParameter.h"
 #include "QVScriptHandler.h"
 #include "QVScriptHandlerList.h"
+#include "QVVarRef.h"
 
+#include "QVDebugger.h"
+#include "QVNativeStack.h"
+
+#include "QVEngineUtil.h"
 #include "QVHooks.h"
+#include "QVLayerServices.h"
+#include "QVMessageStatus.h"
 #include "QVObject.h"
 
 #include "QVName.h"
@@ -26,33 +34,93 @@ QVHandlerCallSite::~QVHandlerCallSite()
     QVValueRelease(m_name);
 }
 
+namespace {
+
+// Set while front scripts are inserted: every call then takes its path.
+bool s_frontScriptsListed = false;
+
+} // namespace
+
+void QVHandlerCallSite::NoteFrontScripts(bool listed)
+{
+    s_frontScriptsListed = listed;
+    QVScriptHandlerList::NewGeneration();
+}
+
+bool QVHandlerCallSite::PathStaysQuiet(const QVExecContext& context)
+{
+    return context.GetObject()->GetBehavior() == nullptr && g_changedScriptCount == 0
+        && g_dynamicPath == 0 && !QVNativeStackPastRecursionLimit()
+        && (QVDebuggerTraceReturn == 0 || QVDebuggerTraceStack.GetObject() == nullptr);
+}
+
 bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_function)
 {
     if ((m_flags & kQVCallFlagSkipPrivateLookup) != 0) return false;
     // The running script's own handler, as QVEngineCallHandler would look it
     // up: a private handler is reached only from its own script.
     QVScriptHandlerList* list = context.GetHandlerList();
-    bool with_object = context.GetObject() != nullptr;
+    QVObject* object = context.GetObject();
+    bool with_object = object != nullptr;
     uint64_t generation = QVScriptHandlerList::GetGeneration();
+    if (m_directOnPath && list == m_foundList && with_object == m_foundWithObject
+        && (generation | kOnPathGeneration) == m_foundGeneration)
+        return PathStaysQuiet(context);
     if (list != m_foundList || with_object != m_foundWithObject
         || generation != m_foundGeneration) {
         QVScriptHandler* found = nullptr;
         uint32_t kind = is_function ? QVScriptHandler::kFunction : QVScriptHandler::kCommand;
-        if (list == nullptr || list->FindHandler(kind, m_name, found) != kQVExecStatusNormal
-            || !(found->IsPrivate() || !with_object))
+        if (list == nullptr || list->FindHandler(kind, m_name, found) != kQVExecStatusNormal)
             found = nullptr;
+        // A public handler of the object's own script (not a behaviour's)
+        // is where the object's path would find the call first, when no
+        // front script comes before it and the object's class handles a
+        // call only along its path.
+        bool on_path = found != nullptr && !found->IsPrivate() && with_object
+            && m_argumentsPlain && !s_frontScriptsListed && context.GetParentScript() == nullptr
+            && object->GetHandlerList() == list
+            && (object->GetClassFlags() & kQVClassFlagHandlesOnPath) != 0;
+        if (found != nullptr && !found->IsPrivate() && with_object && !on_path) found = nullptr;
         m_foundList = list;
         m_foundWithObject = with_object;
-        m_foundGeneration = generation;
-        m_foundHandler = found;
+        // The engine's own call of a handler on the path goes along it.
+        m_foundHandler = on_path ? nullptr : found;
         // A direct call starts and hands back "the result" with no test
         // that its variable exists: it is made here.
         m_directHandler = found != nullptr && m_argumentsByValue && found->TakesPreparedFrames()
                 && QVExecResultVariable() != nullptr
             ? found
             : nullptr;
+        m_directOnPath = on_path && m_directHandler != nullptr;
+        m_foundGeneration = m_directOnPath ? generation | kOnPathGeneration : generation;
     }
-    return m_directHandler != nullptr;
+    return m_directHandler != nullptr && (!m_directOnPath || PathStaysQuiet(context));
+}
+
+QVExecStatus QVHandlerCallSite::FinishOnPath(
+    QVExecContext& caller, QVExecStatus status, bool is_function) const
+{
+    QVObject& object = *caller.GetObject();
+    if (status == kQVExecStatusError) QVEngineNoteHandlerFailed(object);
+    if (QVMessageStatusGoesOn(status) || status == kQVExecStatusError) {
+        QVHandlerKind kind = is_function ? kQVHandlerKindFunction : kQVHandlerKindMessage;
+        uint32_t argument_error = is_function ? kQVExecErrorFunctionArgument : kQVExecErrorCommandArgument;
+        if (QVMessageStatusGoesOn(status)
+            && !QVEnginePrepareParameters(caller, m_parameters, argument_error))
+            status = kQVExecStatusError;
+        else
+            status = object.PassCallOn(kind, m_name, m_parameters, status);
+        QVParameterChainClear(m_parameters);
+    }
+    // A handler that passed the call handled it: only a call that no
+    // handler took fails.
+    if (status == kQVExecStatusError || status == kQVExecStatusNotHandled
+        || status == kQVExecStatusHandlerNotFound) {
+        caller.Throw(is_function ? kQVExecErrorFunctionCall : kQVExecErrorCommandFailed, m_name);
+        return kQVExecStatusError;
+    }
+    if (status == kQVExecStatusExitHandler || status == kQVExecStatusPass) return kQVExecStatusNormal;
+    return status;
 }
 
 void QVHandlerCallSite::CallThroughEngine(QVExecContext& context, bool is_function) const
@@ -74,12 +142,27 @@ void QVHandlerCallSite::CompleteParse(uint16_t line, uint16_t column)
     m_callColumn = column;
     uint32_t count = 0;
     bool all_literals = true;
+    bool names_variable = false;
+    // Whether every argument is a literal or a whole variable read plainly:
+    // then a variable's value taken as its argument is evaluated is the
+    // value the handler would read from its container once all were
+    // evaluated, as nothing in between can change it.
+    bool all_plain = true;
     for (const QVParameter* argument = m_parameters; argument != nullptr;
          argument = argument->GetNext()) {
-        if (argument->NamesVariable()) m_argumentsByValue = false;
+        if (argument->NamesVariable()) names_variable = true;
+        QVExpression* expression = argument->GetExpression();
+        QVVarRef* variable = expression != nullptr ? expression->GetVariableRef() : nullptr;
+        bool plain_variable = variable != nullptr
+            && static_cast<QVExpression*>(variable) == expression && variable->IsPlainRead();
+        if (!argument->IsLiteral() && !plain_variable) all_plain = false;
         if (argument->GetPlainLiteralValue() == nullptr) all_literals = false;
         count++;
     }
+    // A handler that takes its parameters by value gets a plain variable's
+    // value shared, as a put shares it, and no container.
+    if (names_variable && !all_plain) m_argumentsByValue = false;
+    m_argumentsPlain = all_plain;
     // A count past the frame's 16-bit argument count never takes the
     // direct path.
     if (count > UINT16_MAX) m_argumentsByValue = false;

@@ -49,6 +49,20 @@ public:
     // site's lookup found (the handler, or none for the message path).
     void CallThroughEngine(QVExecContext& context, bool is_function) const;
 
+    // True when the direct handler is a public handler of the running
+    // object's own script, which the object's message path would reach
+    // first: its call ends as the path's would (FinishOnPath).
+    bool RunsOnPath() const { return m_directOnPath; }
+    // The end of such a call whose handler did not simply complete, as the
+    // path and QVEngineCallHandler end it: a failed handler noted against
+    // the object, a call passed or left unhandled going on to the object's
+    // owners with its arguments prepared as the path prepares them, and the
+    // call's own errors. Answers the caller's status.
+    QVExecStatus FinishOnPath(QVExecContext& caller, QVExecStatus status, bool is_function) const;
+    // Whether front scripts are inserted, which the front-script list tells
+    // whenever it changes: every call site looks its handler up again.
+    static void NoteFrontScripts(bool listed);
+
     // What a command call does once its handler returned: a value returned
     // "for value" moves into "it", and one returned "for error" empties
     // "it" and stays the result.
@@ -129,9 +143,32 @@ protected:
         else
             QVScriptHandler::CallFunctionDirect<Keeping::kNone>(*this, context, r_value);
     }
+    // The direct call FindDirect allowed: for a handler on the object's path
+    // one that ends as the path ends (CanCallDirect never allows that one,
+    // so the calls it allows need no test for it).
+    void CallCommandFound(QVExecContext& context) const
+    {
+        if (m_directOnPath) {
+            QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+                *this, context);
+            return;
+        }
+        CallCommandDirect(context);
+    }
+    void CallFunctionFound(QVExecContext& context, QVExecValue& r_value) const
+    {
+        if (m_directOnPath) {
+            QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+                *this, context, r_value);
+            return;
+        }
+        CallFunctionDirect(context, r_value);
+    }
     // True when the handler found last time may be called directly: it was
     // found for the same script, with or without an object as now, and no
-    // handler list has changed since.
+    // handler list or front script has changed since. Never for a handler
+    // on the object's path, whose generation is marked so that its calls
+    // ask FindDirect, which tests the path as well (PathStaysQuiet).
     bool CanCallDirect(const QVExecContext& context) const
     {
         return m_directHandler != nullptr && context.GetHandlerList() == m_foundList
@@ -139,12 +176,13 @@ protected:
             && QVScriptHandlerList::GetGeneration() == m_foundGeneration;
     }
     // Looks up the running script's own handler as QVEngineCallHandler
-    // would, into the call site's memory; true when it can be called
-    // directly.
+    // would (a private one, or without an object any), or a public one of
+    // the object's own script that its path would reach first, into the
+    // call site's memory; true when it can be called directly.
     bool FindDirect(const QVExecContext& context, bool is_function);
     // Once the parameters are parsed, with the call's position: counts
-    // them, notes whether any names a variable, and sets both flags when an
-    // engine hook recognises the name.
+    // them, notes whether any must be passed as a container, and sets both
+    // flags when an engine hook recognises the name.
     void CompleteParse(uint16_t line, uint16_t column);
     // Appends "(kind name parameters)".
     void DumpCall(const char* kind, std::string& r_out) const;
@@ -152,7 +190,7 @@ protected:
     QVNameRef m_name;
     QVParameter* m_parameters { nullptr };
     // The handler to call directly: the one found, when it takes its
-    // arguments into prepared frames and no argument names a variable.
+    // arguments into prepared frames and none need be a container.
     QVScriptHandler* m_directHandler { nullptr };
     uint8_t m_flags { 0 };
 
@@ -163,8 +201,23 @@ private:
     QVScriptHandler* m_foundHandler { nullptr };
     uint64_t m_foundGeneration { 0 };
     bool m_foundWithObject { false };
-    // Whether no argument names a variable, so that none is ever passed as
-    // a container and a direct call may evaluate them all into a frame.
+    // For a handler on the object's path: nothing that could come before
+    // the object's own script or change what it answers (a behaviour, a
+    // script waiting for its compile, the dynamic path, a tracing
+    // debugger, the recursion limit, whose error the path reports) is there
+    // now.
+    static bool PathStaysQuiet(const QVExecContext& context);
+    // Set in the found generation of a handler on the object's path: no
+    // generation counts so far.
+    static constexpr uint64_t kOnPathGeneration = uint64_t { 1 } << 63;
+    bool m_directOnPath { false };
+    // Whether every argument is a literal or a plain read of a whole
+    // variable, so that preparing them again after the handler ran gives
+    // what preparing them before would have given.
+    bool m_argumentsPlain { true };
+    // Whether no argument need be passed as a container (none names a
+    // variable, or each that does is a plain read beside literals), so
+    // that a direct call may evaluate them all into a frame.
     bool m_argumentsByValue { true };
     uint16_t m_argumentCount { 0 };
     uint64_t m_keptArgumentsSerial { kQVNoKeptArguments };

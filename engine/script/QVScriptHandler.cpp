@@ -982,7 +982,9 @@ __attribute__((always_inline)) inline void QVScriptHandler::RunBoundDirect(
     QVExecCurrentCallContext = &caller;
     QVExecStatus status = RunPreparedFrame<keeping>(caller, frame, &site);
     // A handler that completed, the commonest ending, is one compare.
-    if (status != kQVExecStatusNormal) {
+    if constexpr (keeping == ArgumentKeeping::kNoneOnPath) {
+        if (status != kQVExecStatusNormal) status = site.FinishOnPath(caller, status, is_function);
+    } else if (status != kQVExecStatusNormal) {
         if (status == kQVExecStatusError || status == kQVExecStatusPass) {
             caller.Throw(
                 is_function ? kQVExecErrorFunctionCall : kQVExecErrorCommandFailed, m_name);
@@ -1024,6 +1026,10 @@ template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeepin
 template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNone>(
     const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
 template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kLiterals>(
+    const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
+template void QVScriptHandler::CallCommandDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
+    const QVHandlerCallSite& site, QVExecContext& caller);
+template void QVScriptHandler::CallFunctionDirect<QVScriptHandler::ArgumentKeeping::kNoneOnPath>(
     const QVHandlerCallSite& site, QVExecContext& caller, QVExecValue& r_value);
 
 QVExecStatus QVScriptHandler::RunPrepared(QVExecContext& caller, Frame* frame)

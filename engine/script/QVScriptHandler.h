@@ -172,14 +172,18 @@ public:
     enum class ArgumentKeeping : uint8_t {
         kNone,
         kLiterals,
+        // As kNone, for a handler on the caller object's path, whose call
+        // ends as the path ends it (QVHandlerCallSite::FinishOnPath).
+        kNoneOnPath,
     };
     // A call site's call of the handler it found (its direct handler),
     // whole: what QVEngineCallHandler does for a bound handler whose
     // arguments PrepareFrame takes, with the caller's status set as it sets
     // it, then what the site does with the handler's result
-    // (TakeCommandResult, or TakeFunctionResult into the value). No argument
-    // of the site names a variable. The site comes first, so that a call
-    // site passes its own arguments on where they are.
+    // (TakeCommandResult, or TakeFunctionResult into the value). An
+    // argument of the site that names a variable is a plain read of it,
+    // beside literals only. The site comes first, so that a call site passes
+    // its own arguments on where they are.
     template<ArgumentKeeping keeping>
     static void CallCommandDirect(const QVHandlerCallSite& site, QVExecContext& caller);
     template<ArgumentKeeping keeping>

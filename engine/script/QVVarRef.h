@@ -64,6 +64,9 @@ public:
         QVContainer* slot = m_handler->GetParameterContainer(m_index);
         return slot != nullptr && slot->GetKeyCount() == 0 ? slot->GetVariable() : nullptr;
     }
+    // True when a read gives the variable's whole value with nothing run
+    // on the way: no keys and no pending initialiser.
+    bool IsPlainRead() const { return (m_keyCount | m_deferred) == 0; }
     // The variable itself (for a parameter slot, the slot's variable).
     QVVariable* ResolveVariable(QVExecContext& context) const;
     // The variable when the reference is plain enough to be read and written

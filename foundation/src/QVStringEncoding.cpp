@@ -545,48 +545,162 @@ bool QVStringNormalizedCopyNFKD(QVStringRef string, QVStringRef* r_copy)
     return NormalizedCopy(string, QVUnicodeNormalizeNFKD, false, r_copy);
 }
 
+namespace {
+
+// Where a normalisation starts: the first carriage return and the first line
+// feed (length when there is none), and whether the text holds a unit the pass
+// changes.
+struct LineEndingScan {
+    uint32_t first_return;
+    uint32_t first_feed;
+    bool changes;
+};
+
+const char* FindByte(const char* bytes, uint32_t length, uint32_t from, char byte)
+{
+    const void* found = from < length ? std::memchr(bytes + from, byte, length - from) : nullptr;
+    return static_cast<const char*>(found);
+}
+
+LineEndingScan ScanLineEndings(const char* bytes, uint32_t length, uint32_t target_form)
+{
+    const char* cr = FindByte(bytes, length, 0, '\r');
+    const char* lf = FindByte(bytes, length, 0, '\n');
+    LineEndingScan scan { cr != nullptr ? uint32_t(cr - bytes) : length,
+        lf != nullptr ? uint32_t(lf - bytes) : length, false };
+    // Native text holds neither U+2028 nor U+2029.
+    scan.changes = cr != nullptr || (target_form != kQVStringLineEndingLineFeed && lf != nullptr);
+    return scan;
+}
+
+LineEndingScan ScanLineEndings(const QVChar* units, uint32_t length, uint32_t target_form, uint32_t options)
+{
+    LineEndingScan scan { length, length, false };
+    bool separators = (options & 2) != 0, paragraphs = (options & 1) != 0;
+    for (uint32_t i = 0; i < length; ++i) {
+        QVChar unit = units[i];
+        if (unit > u'\r' && unit != 0x2028 && unit != 0x2029)
+            continue;
+        if (unit == u'\r') {
+            if (scan.first_return == length) scan.first_return = i;
+            scan.changes = true;
+        } else if (unit == u'\n') {
+            if (scan.first_feed == length) scan.first_feed = i;
+            scan.changes |= target_form != kQVStringLineEndingLineFeed;
+        } else if (unit == 0x2028) {
+            scan.changes |= separators;
+        } else if (unit == 0x2029) {
+            scan.changes |= paragraphs;
+        }
+        if (scan.changes && scan.first_return != length && scan.first_feed != length)
+            break;
+    }
+    return scan;
+}
+
+// Writes the text with CR LF and lone CR as line feeds, the separators as the
+// options say, and every line feed in the target form; answers the count of
+// units written (out may be null to count them only).
+template <typename Unit>
+size_t WriteLineEndings(const Unit* in, uint32_t length, uint32_t target_form, uint32_t options, Unit* out)
+{
+    size_t written = 0;
+    auto put = [&](Unit unit) {
+        if (out != nullptr) out[written] = unit;
+        ++written;
+    };
+    auto put_feed = [&]() {
+        if (target_form != kQVStringLineEndingLineFeed) put(Unit(u'\r'));
+        if (target_form != kQVStringLineEndingCarriageReturn) put(Unit(u'\n'));
+    };
+    for (uint32_t i = 0; i < length; ++i) {
+        Unit unit = in[i];
+        if (unit == Unit(u'\r')) {
+            if (i + 1 < length && in[i + 1] == Unit(u'\n')) ++i;
+            put_feed();
+        } else if (unit == Unit(u'\n') || (sizeof(Unit) == 2 && unit == Unit(0x2029) && (options & 1) != 0)) {
+            put_feed();
+        } else if (sizeof(Unit) == 2 && unit == Unit(0x2028) && (options & 2) != 0) {
+            put(Unit(0x000B));
+        } else {
+            put(unit);
+        }
+    }
+    return written;
+}
+
+// The common case, native text to line feeds: the runs between carriage
+// returns are copied whole.
+uint32_t WriteNativeFeeds(const char* in, uint32_t length, char* out)
+{
+    uint32_t read = 0, written = 0;
+    while (const char* cr = FindByte(in, length, read, '\r')) {
+        uint32_t run = uint32_t(cr - in) - read;
+        std::memcpy(out + written, in + read, run);
+        written += run;
+        out[written++] = '\n';
+        read += run + 1;
+        if (read < length && in[read] == '\n') ++read;
+    }
+    std::memcpy(out + written, in + read, length - read);
+    return written + (length - read);
+}
+
+bool CreateNormalizedNative(const char* in, uint32_t length, uint32_t target_form, QVStringRef* r_string)
+{
+    size_t count = target_form == kQVStringLineEndingCarriageReturnLineFeed
+        ? WriteLineEndings(in, length, target_form, 0, static_cast<char*>(nullptr))
+        : length;
+    if (count > kQVStringMaximumLength) return QVErrorThrowOutOfMemory();
+    void* block;
+    if (!QVMemoryAllocate(count + 1, &block)) return false;
+    char* out = static_cast<char*>(block);
+    uint32_t written = target_form == kQVStringLineEndingLineFeed
+        ? WriteNativeFeeds(in, length, out)
+        : uint32_t(WriteLineEndings(in, length, target_form, 0, out));
+    return QVStringCreateWithNativeCharBufferAndRelease(out, written, uint32_t(count + 1), r_string);
+}
+
+bool CreateNormalizedUnits(const QVChar* in, uint32_t length, uint32_t target_form, uint32_t options,
+                           QVStringRef* r_string)
+{
+    size_t count = target_form == kQVStringLineEndingCarriageReturnLineFeed
+        ? WriteLineEndings(in, length, target_form, options, static_cast<QVChar*>(nullptr))
+        : length;
+    if (count > kQVStringMaximumLength) return QVErrorThrowOutOfMemory();
+    void* block;
+    if (!QVMemoryAllocate((count + 1) * sizeof(QVChar), &block)) return false;
+    QVChar* out = static_cast<QVChar*>(block);
+    uint32_t written = uint32_t(WriteLineEndings(in, length, target_form, options, out));
+    return QVStringCreateWithCharsAndRelease(out, written, r_string);
+}
+
+} // namespace
+
 bool QVStringNormalizeLineEndings(QVStringRef string, uint32_t target_form, uint32_t options, QVStringRef* r_string,
                                   uint32_t* r_detected_form)
 {
-    // Detect the form in use from the first carriage return and line feed.
-    uint32_t length = QVStringGetLength(string);
-    uint32_t first_return = length;
-    uint32_t first_feed = length;
-    for (uint32_t i = 0; i < length && (first_return == length || first_feed == length); ++i) {
-        QVChar unit = QVStringGetCharAtIndex(string, i);
-        if (unit == u'\r' && first_return == length)
-            first_return = i;
-        else if (unit == u'\n' && first_feed == length)
-            first_feed = i;
-    }
+    const QVString* text = QVStringResolve(string);
+    bool unicode = (text->header.flags & kQVStringFlagUnicode) != 0;
+    uint32_t length = text->length;
+    LineEndingScan scan = unicode ? ScanLineEndings(text->chars, length, target_form, options)
+                                  : ScanLineEndings(text->native, length, target_form);
+
+    // The form in use, from the first carriage return and line feed (a
+    // return that ends the text has no feed after it).
     uint32_t detected = kQVStringLineEndingLineFeed;
-    if (first_return < length) {
-        if (first_feed == first_return + 1)
+    if (scan.first_return < length) {
+        if (scan.first_feed < length && scan.first_feed == scan.first_return + 1)
             detected = kQVStringLineEndingCarriageReturnLineFeed;
-        else if (first_feed == length || first_return < first_feed)
+        else if (scan.first_feed == length || scan.first_return < scan.first_feed)
             detected = kQVStringLineEndingCarriageReturn;
     }
 
-    QVStringRef copy;
-    if (!QVStringMutableCopy(string, &copy))
-        return false;
-    bool ok = QVStringFindAndReplace(copy, QVSTR("\r\n"), QVSTR("\n"), kQVStringCompareExact)
-        && QVStringFindAndReplace(copy, QVSTR("\r"), QVSTR("\n"), kQVStringCompareExact);
-    if (ok && (options & 2) != 0)
-        ok = QVStringFindAndReplaceChar(copy, 0x2028, 0x000B, kQVStringCompareExact);
-    if (ok && (options & 1) != 0)
-        ok = QVStringFindAndReplaceChar(copy, 0x2029, 0x000A, kQVStringCompareExact);
-    if (ok && target_form == kQVStringLineEndingCarriageReturn)
-        ok = QVStringFindAndReplace(copy, QVSTR("\n"), QVSTR("\r"), kQVStringCompareExact);
-    else if (ok && target_form == kQVStringLineEndingCarriageReturnLineFeed)
-        ok = QVStringFindAndReplace(copy, QVSTR("\n"), QVSTR("\r\n"), kQVStringCompareExact);
-    if (!ok) {
-        QVValueRelease(copy);
-        return false;
-    }
-    if (!QVStringCopyAndRelease(copy, r_string))
-        return false;
-    if (r_detected_form != nullptr)
+    // Text the pass would leave as it is is shared, not copied.
+    bool ok = !scan.changes ? QVStringCopy(string, r_string)
+        : unicode           ? CreateNormalizedUnits(text->chars, length, target_form, options, r_string)
+                            : CreateNormalizedNative(text->native, length, target_form, r_string);
+    if (ok && r_detected_form != nullptr)
         *r_detected_form = detected;
-    return true;
+    return ok;
 }

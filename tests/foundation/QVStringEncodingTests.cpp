@@ -286,18 +286,68 @@ TEST(QVStringEncoding, LineEndingsAreDetectedAndNormalised)
         { u"plain", 0, 0, u"plain", 0 },
         { u"a\u2028b\u2029c", 0, 3, u"a\vb\nc", 0 },
         { u"a\u2028b", 0, 0, u"a\u2028b", 0 },
+        { u"", 0, 3, u"", 0 },
+        { u"\r", 0, 0, u"\n", 1 },
+        { u"a\nb\r", 0, 0, u"a\nb\n", 0 },
+        { u"a\rb\nc\r\nd\r", 0, 0, u"a\nb\nc\nd\n", 1 },
+        { u"\r\r\n\n\r", 0, 0, u"\n\n\n\n", 1 },
+        { u"a\r\nb\rc\nd\r", 2, 0, u"a\r\nb\r\nc\r\nd\r\n", 2 },
+        { u"a\r\nb\rc\nd\r\n", 1, 0, u"a\rb\rc\rd\r", 2 },
+        { u"\r\n", 2, 0, u"\r\n", 2 },
+        { u"\u00E9\u4E00\r\nx\ry\r", 0, 0, u"\u00E9\u4E00\nx\ny\n", 2 },
+        { u"\u4E00\n\u2029\r\u2028", 2, 3, u"\u4E00\r\n\r\n\r\n\v", 0 },
+        { u"\u4E00\u2029\u2028", 1, 1, u"\u4E00\r\u2028", 0 },
+        { u"\u4E00 plain", 0, 3, u"\u4E00 plain", 0 },
     };
     for (const Case& test : cases) {
-        QVStringRef text = FromUnits(test.text);
-        QVStringRef result;
-        uint32_t detected = 99;
-        ASSERT_TRUE(QVStringNormalizeLineEndings(text, test.target, test.options, &result, &detected));
-        EXPECT_EQ(Units(result), test.expected);
-        EXPECT_EQ(detected, test.detected);
-        EXPECT_FALSE(QVStringIsMutable(result));
-        QVValueRelease(result);
-        QVValueRelease(text);
+        // The text as made from units, native whenever it fits, and the same
+        // text held as UTF-16.
+        for (bool unicode : { false, true }) {
+            QVStringRef text = FromUnits(test.text);
+            if (unicode) {
+                QVStringRef wide = nullptr;
+                ASSERT_TRUE(QVStringCreateMutable(0, &wide));
+                ASSERT_TRUE(QVStringAppendChar(wide, 0x4E00));
+                ASSERT_TRUE(QVStringAppend(wide, text));
+                ASSERT_TRUE(QVStringRemove(wide, QVRangeMake(0, 1)));
+                QVValueRelease(text);
+                text = wide;
+                ASSERT_FALSE(QVStringIsNative(text));
+            }
+            QVStringRef result;
+            uint32_t detected = 99;
+            ASSERT_TRUE(QVStringNormalizeLineEndings(text, test.target, test.options, &result, &detected));
+            EXPECT_EQ(Units(result), test.expected) << "UTF-16 storage: " << unicode;
+            EXPECT_EQ(detected, test.detected) << "UTF-16 storage: " << unicode << ", case " << (&test - cases);
+            EXPECT_FALSE(QVStringIsMutable(result));
+            QVValueRelease(result);
+            QVValueRelease(text);
+        }
     }
+}
+
+TEST(QVStringEncoding, LineEndingsOfLongTextAreNormalisedWholeAndSharedWhenUnchanged)
+{
+    // Runs longer than any block a scan takes at once, a line ending at each
+    // end of them.
+    std::u16string lines, expected;
+    for (int i = 0; i < 500; ++i) {
+        std::u16string run(size_t(1 + 37 * i % 211), u'a' + char16_t(i % 26));
+        lines += run + (i % 3 == 0 ? u"\r\n" : i % 3 == 1 ? u"\r" : u"\n");
+        expected += run + u"\n";
+    }
+    QVStringRef text = FromUnits(lines);
+    QVStringRef result;
+    ASSERT_TRUE(QVStringNormalizeLineEndings(text, 0, 3, &result, nullptr));
+    EXPECT_TRUE(Units(result) == expected);
+
+    // Text with nothing to change is the same string, not a copy.
+    QVStringRef again;
+    ASSERT_TRUE(QVStringNormalizeLineEndings(result, 0, 3, &again, nullptr));
+    EXPECT_EQ(again, result);
+    QVValueRelease(again);
+    QVValueRelease(result);
+    QVValueRelease(text);
 }
 
 TEST(QVStringEncoding, BytesAndReleaseTakesOverNativeBuffers)
