@@ -4,6 +4,7 @@
 
 #include "QVChunk.h"
 
+#include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
 #include "QVExecContext.h"
 #include "QVLiteral.h"
@@ -75,14 +76,6 @@ bool EvalId(QVExecContext& context, const QVChunkPart& part, uint32_t error, uin
     return true;
 }
 
-struct HeldName {
-    QVNameRef name { nullptr };
-    ~HeldName()
-    {
-        if (name != nullptr) QVValueRelease(name);
-    }
-};
-
 // Whether the part's start is a literal name or quoted string, found once:
 // such a start (card "2", button "OK", stack "S") is named once, not at
 // every run.
@@ -105,13 +98,13 @@ bool IsLiteralNameStart(const QVChunkPart& part)
     return part.start_name_kind == StartName::Literal;
 }
 
-bool EvalName(QVExecContext& context, const QVChunkPart& part, uint32_t error, HeldName& r_name)
+bool EvalName(QVExecContext& context, const QVChunkPart& part, uint32_t error, QVAutoName& r_name)
 {
     if (IsLiteralNameStart(part) && CanUseLiteralStart(context)) {
-        r_name.name = static_cast<QVNameRef>(QVValueRetain(part.start_name));
+        r_name = QVAutoName::Retained(part.start_name);
         return true;
     }
-    return context.EvalExprAsName(part.start, error, r_name.name);
+    return context.EvalExprAsName(part.start, error, r_name.Out());
 }
 
 // One stack part: the stack itself ("this"), by id or by name.
@@ -137,10 +130,10 @@ bool ResolveStackPart(QVExecContext& context, const QVChunkPart& part, bool subs
             QVValueRelease(data);
             return built;
         }
-        HeldName name;
+        QVAutoName name;
         if (!EvalName(context, part, kErrorStackAddress, name)) return false;
-        return substack ? s_steps.substack_by_name(context, x_ref, name.name)
-                        : s_steps.stack_by_name(context, x_ref, name.name);
+        return substack ? s_steps.substack_by_name(context, x_ref, name)
+                        : s_steps.stack_by_name(context, x_ref, name);
     }
     context.Throw(kErrorStackAddress);
     return false;
@@ -157,9 +150,9 @@ bool ResolveClipPart(QVExecContext& context, const QVChunkPart& part, QVObjectRe
             && s_steps.clip_by_id(context, x_ref, part.unit, id);
     }
     case kClassName: {
-        HeldName name;
+        QVAutoName name;
         return EvalName(context, part, kErrorControlAddress, name)
-            && s_steps.clip_by_name(context, x_ref, part.unit, name.name);
+            && s_steps.clip_by_name(context, x_ref, part.unit, name);
     }
     default: context.Throw(kErrorControlAddress); return false;
     }
@@ -183,10 +176,10 @@ bool ResolveBackgroundPart(QVExecContext& context, const QVChunkPart& part, bool
                          : s_steps.background_by_id(context, x_ref, id);
     }
     case kClassName: {
-        HeldName name;
+        QVAutoName name;
         if (!EvalName(context, part, kErrorGroupAddress, name)) return false;
-        return as_filter ? s_steps.background_filter_by_name(context, x_ref, name.name, x_filter)
-                         : s_steps.background_by_name(context, x_ref, name.name);
+        return as_filter ? s_steps.background_filter_by_name(context, x_ref, name, x_filter)
+                         : s_steps.background_by_name(context, x_ref, name);
     }
     default: context.Throw(kErrorGroupAddress); return false;
     }
@@ -204,9 +197,9 @@ bool ResolveCardPart(QVExecContext& context, const QVChunkPart& part, QVObjectRe
             && s_steps.card_by_id(context, x_ref, id, filter);
     }
     case kClassName: {
-        HeldName name;
+        QVAutoName name;
         return EvalName(context, part, kErrorCardAddress, name)
-            && s_steps.card_by_name(context, x_ref, name.name, filter);
+            && s_steps.card_by_name(context, x_ref, name, filter);
     }
     case kClassPlainForm: return true;
     default: context.Throw(kErrorCardAddress); return false;
@@ -224,9 +217,9 @@ bool ResolveGroupPart(
             && s_steps.group_by_id(context, x_ref, id, whole_stack);
     }
     case kClassName: {
-        HeldName name;
+        QVAutoName name;
         return EvalName(context, part, kErrorGroupAddress, name)
-            && s_steps.group_by_name(context, x_ref, name.name, part.layer);
+            && s_steps.group_by_name(context, x_ref, name, part.layer);
     }
     default: context.Throw(kErrorGroupAddress); return false;
     }
@@ -251,9 +244,9 @@ bool ResolveControlPart(
             && s_steps.control_by_id(context, x_ref, search, id, fallback);
     }
     case kClassName: {
-        HeldName name;
+        QVAutoName name;
         return EvalName(context, part, kErrorControlAddress, name)
-            && s_steps.control_by_name(context, x_ref, search, name.name);
+            && s_steps.control_by_name(context, x_ref, search, name);
     }
     default: context.Throw(kErrorControlAddress); return false;
     }

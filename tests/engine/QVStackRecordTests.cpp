@@ -95,10 +95,10 @@ void SetCustomProperty(QVObject& object, const char* set_name, const char* key, 
 {
     QVPropertySet* set = nullptr;
     ASSERT_TRUE(object.EnsurePropertySet(QVNAME(set_name), false, set));
-    Held<QVArrayRef> array;
-    ASSERT_TRUE(set->CopyOrCreateProperties(array.ref()));
-    Held<QVArrayRef> mutable_array;
-    ASSERT_TRUE(QVArrayMutableCopy(array, &mutable_array));
+    QVAutoValue<QVArrayRef> array;
+    ASSERT_TRUE(set->CopyOrCreateProperties(array.Out()));
+    QVAutoValue<QVArrayRef> mutable_array;
+    ASSERT_TRUE(QVArrayMutableCopy(array, mutable_array.Out()));
     ASSERT_TRUE(QVArrayStoreValue(mutable_array, false, QVNAME(key), QVSTR(value)));
     ASSERT_TRUE(set->SetProperties(mutable_array));
 }
@@ -352,8 +352,8 @@ TEST(QVStackRecord, StackFilesLinesNeedANameCommaAndPath)
     ASSERT_EQ(stack.GetStackFileCount(), 2u);
     EXPECT_EQ(TextOf(stack.GetStackFiles()[0].name), "A");
     EXPECT_EQ(TextOf(stack.GetStackFiles()[1].name), "");
-    Held<QVStringRef> text;
-    ASSERT_TRUE(stack.CopyStackFilesText(text.ref()));
+    QVAutoValue<QVStringRef> text;
+    ASSERT_TRUE(stack.CopyStackFilesText(text.Out()));
     EXPECT_EQ(TextOf(text), "A,a.kes\n,c.kes");
 }
 
