@@ -4,6 +4,7 @@
 
 #include "QVFilters.h"
 
+#include "QVAutoValue.h"
 #include "QVCharset.h"
 #include "QVExecContext.h"
 
@@ -496,8 +497,8 @@ void QVFiltersEvalBinaryEncode(QVExecContext& context, QVStringRef format, QVVal
             }
             continue;
         }
-        QVStringRef string = nullptr;
-        if (!context.ConvertToString(value, string)) return Fail(context);
+        QVAutoString string;
+        if (!context.ConvertToString(value, string.Out())) return Fail(context);
         std::string native = NativeOf(string);
         bool ok = true;
         switch (letter) {
@@ -514,10 +515,8 @@ void QVFiltersEvalBinaryEncode(QVExecContext& context, QVStringRef format, QVVal
         case 'B':
         case 'h':
         case 'H':
-            if (!PackDigits(native, letter, directive.count, out)) {
-                QVValueRelease(string);
+            if (!PackDigits(native, letter, directive.count, out))
                 return context.Throw(kQVFiltersErrorBadValue, value);
-            }
             break;
         case 'x': {
             size_t count = directive.count == kQVBinaryCountAll ? QVStringGetLength(string)
@@ -538,10 +537,8 @@ void QVFiltersEvalBinaryEncode(QVExecContext& context, QVStringRef format, QVVal
             break;
         }
         default:
-            QVValueRelease(string);
             return context.Throw(kQVFiltersErrorBadValue);
         }
-        QVValueRelease(string);
         if (!ok) return Fail(context);
     }
     if (!DataOf(out, r_data)) Fail(context);

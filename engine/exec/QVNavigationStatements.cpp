@@ -4,6 +4,7 @@
 
 #include "QVStackNavigation.h"
 
+#include "QVAutoValue.h"
 #include "QVObjectRefs.h"
 
 #include "QVCard.h"
@@ -1021,9 +1022,8 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     // 1. A widget kind pops up a chooser: none exists on the headless
     // screen, so the choice is always cancelled.
     if (m_widgetKind != nullptr) {
-        QVNameRef kind = nullptr;
-        if (!context.EvalExprAsName(m_widgetKind, kErrorWindowMode, kind)) return;
-        QVValueRelease(kind);
+        QVAutoName kind;
+        if (!context.EvalExprAsName(m_widgetKind, kErrorWindowMode, kind.Out())) return;
         context.SetItToEmpty();
         context.SetResultToCString("Cancel");
         return;
@@ -1041,9 +1041,9 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     if (object != nullptr && object->GetType() != kQVObjectTypeStack
         && object->GetType() != kQVObjectTypeButton)
         object = nullptr;
-    QVStringRef name = nullptr;
+    QVAutoString name;
     if (object == nullptr) {
-        if (!context.EvalExprAsString(m_target, kErrorWindowMode, name)) return;
+        if (!context.EvalExprAsString(m_target, kErrorWindowMode, name.Out())) return;
     }
     // 3. A button only pops up its menu.
     if (object != nullptr && object->GetType() == kQVObjectTypeButton) {
@@ -1054,7 +1054,6 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     QVStack* stack = AsStack(object);
     if (stack == nullptr) {
         stack = QVInterfaceFindStackOrReport(context, name);
-        QVValueRelease(name);
         if (stack == nullptr) return;
     }
     // 4. By mode.
@@ -1065,24 +1064,21 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     case kQVWindowModeModal: QVInterfaceOpenStackInMode(context, *stack, m_mode); break;
     case kQVWindowModeSheet:
     case kQVWindowModeDrawer: {
-        QVStringRef parent = nullptr;
-        if (!context.EvalOptionalExprAsStringOrNull(m_parent, kErrorWindowMode, parent)) return;
+        QVAutoString parent;
+        if (!context.EvalOptionalExprAsStringOrNull(m_parent, kErrorWindowMode, parent.Out())) return;
         if (m_mode == kQVWindowModeSheet) {
             QVInterfaceOpenStackAsSheet(context, *stack, parent, m_thisStack);
         } else {
-            QVStringRef at = nullptr;
-            QVStringRef aligned = nullptr;
-            if (context.EvalOptionalExprAsStringOrNull(m_at, kErrorWindowMode, at)
-                && context.EvalOptionalExprAsStringOrNull(m_aligned, kErrorWindowMode, aligned)) {
+            QVAutoString at;
+            QVAutoString aligned;
+            if (context.EvalOptionalExprAsStringOrNull(m_at, kErrorWindowMode, at.Out())
+                && context.EvalOptionalExprAsStringOrNull(m_aligned, kErrorWindowMode, aligned.Out())) {
                 uint32_t edge = 0;
                 uint32_t alignment = 0;
                 QVInterfaceDrawerPlacement(at, aligned, edge, alignment);
                 QVInterfaceOpenStackAsDrawer(context, *stack, parent, m_thisStack, edge, alignment);
             }
-            if (at != nullptr) QVValueRelease(at);
-            if (aligned != nullptr) QVValueRelease(aligned);
         }
-        if (parent != nullptr) QVValueRelease(parent);
         break;
     }
     case kQVWindowModePulldown:

@@ -3,6 +3,7 @@
 
 #include "QVSystemFunctions.h"
 
+#include "QVAutoValue.h"
 #include "QVEngineFunctions.h"
 #include "QVFileSystem.h"
 #include "QVInterfaceQueries.h"
@@ -14,6 +15,8 @@
 
 #include "QVString.h"
 #include "QVValue.h"
+
+#include <memory>
 
 namespace {
 
@@ -259,48 +262,39 @@ QVQueryRegistryFunction::QVQueryRegistryFunction()
 void QVQueryRegistryFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    QVStringRef key = nullptr;
-    if (!context.EvalExprAsString(Operand(0), kErrorRegistryKey, key)) return;
-    QVValueRef value = nullptr;
+    QVAutoString key;
+    if (!context.EvalExprAsString(Operand(0), kErrorRegistryKey, key.Out())) return;
+    QVAutoValueRef value;
     if (Operand(1) == nullptr) {
-        bool queried = QVRegistryQuery(context, key, value);
-        QVValueRelease(key);
+        bool queried = QVRegistryQuery(context, key, value.Out());
         if (!queried || context.HasError()) {
-            if (value != nullptr) QVValueRelease(value);
             QVFunctionFailWithoutNumber(context);
             return;
         }
     } else {
         QVContainer* container = nullptr;
         if (!Operand(1)->EvalContainer(context, container)) {
-            QVValueRelease(key);
             context.SetPosition(GetLine(), GetColumn());
             context.Throw(kErrorRegistryTypeContainer);
             return;
         }
+        std::unique_ptr<QVContainer> owned(container);
         context.SetPosition(GetLine(), GetColumn());
-        QVStringRef type = nullptr;
-        bool queried = QVRegistryQueryWithType(context, key, value, type);
-        QVValueRelease(key);
+        QVAutoString type;
+        bool queried = QVRegistryQueryWithType(context, key, value.Out(), type.Out());
         if (!queried || context.HasError()) {
-            if (value != nullptr) QVValueRelease(value);
-            if (type != nullptr) QVValueRelease(type);
-            delete container;
             QVFunctionFailWithoutNumber(context);
             return;
         }
-        bool stored = container->Set(context, type != nullptr ? type : kQVEmptyString,
+        bool stored = container->Set(context, type != nullptr ? type.Get() : kQVEmptyString,
             kQVVariableModeInto);
-        if (type != nullptr) QVValueRelease(type);
-        delete container;
         if (!stored) {
-            if (value != nullptr) QVValueRelease(value);
             QVFunctionFailWithoutNumber(context);
             return;
         }
     }
     // A string or data value; the function answers it as a string.
-    QVExecValue answer = QVExecValueFromValue(value != nullptr ? value : QVValueRetain(kQVEmptyString));
+    QVExecValue answer = QVExecValueFromValue(value != nullptr ? value.Take() : QVValueRetain(kQVEmptyString));
     QVExecValue text = QVExecValueMakeNone();
     if (!context.ConvertExecValue(answer, kQVExecValueTypeString, text)) {
         context.ThrowOutOfMemory();

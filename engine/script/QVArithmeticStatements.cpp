@@ -10,6 +10,7 @@
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
+#include "QVAutoExecValue.h"
 #include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
 
@@ -318,17 +319,17 @@ QVParseResult QVArithmeticStatement::Parse(QVScriptPoint& point)
 void QVArithmeticStatement::Exec(QVExecContext& context)
 {
     VerbErrors errors = ErrorsFor(m_operation);
-    QVExecValue source = QVExecValueMakeNone();
-    QVExecValue destination = QVExecValueMakeNone();
-    if (!ConvertOperand(context, *m_source, errors.source, source)) return;
+    QVAutoExecValue source;
+    QVAutoExecValue destination;
+    if (!ConvertOperand(context, *m_source, errors.source, source.Out())) return;
     // A plain variable holding a number, changed by a number: no container,
     // no conversion.
     QVVariable* direct = m_destination->ResolvePlainVariable(context);
     if (direct != nullptr && direct->GetExecValue().type == kQVExecValueTypeDouble
-        && source.type == kQVExecValueTypeDouble) {
+        && source.GetType() == kQVExecValueTypeDouble) {
         double real = 0;
-        if (!QVMathScalar(
-                context, m_operation, direct->GetExecValue().doubleValue, source.doubleValue, real))
+        if (!QVMathScalar(context, m_operation, direct->GetExecValue().doubleValue,
+                source.Get().doubleValue, real))
             return;
         QVExecValue result;
         result.doubleValue = real;
@@ -336,43 +337,36 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         direct->SetExecValue(context, result, nullptr, 0, kQVVariableModeInto);
         return;
     }
-    if (!ConvertOperand(context, *m_destination, errors.destination, destination)) {
-        QVExecValueRelease(source);
-        return;
-    }
-    QVExecValue result = QVExecValueMakeNone();
+    if (!ConvertOperand(context, *m_destination, errors.destination, destination.Out())) return;
+    QVAutoExecValue result;
     bool done = false;
-    if (source.type == kQVExecValueTypeArray) {
-        if (destination.type != kQVExecValueTypeArray) {
+    if (source.GetType() == kQVExecValueTypeArray) {
+        if (destination.GetType() != kQVExecValueTypeArray) {
             context.Throw(errors.mismatch);
         } else {
             QVArrayRef array = nullptr;
-            done = QVMathArrayWithArray(context, static_cast<QVArrayRef>(destination.valueRef),
-                m_operation, static_cast<QVArrayRef>(source.valueRef),
+            done = QVMathArrayWithArray(context, static_cast<QVArrayRef>(destination.Get().valueRef),
+                m_operation, static_cast<QVArrayRef>(source.Get().valueRef),
                 QVMathArrayError(m_operation), array);
-            if (done) result = QVExecValueFromValue(array);
+            if (done) result.Reset(QVExecValueFromValue(array));
         }
-    } else if (destination.type == kQVExecValueTypeArray) {
+    } else if (destination.GetType() == kQVExecValueTypeArray) {
         QVArrayRef array = nullptr;
-        done = QVMathArrayWithNumber(context, static_cast<QVArrayRef>(destination.valueRef),
-            m_operation, source.doubleValue, array);
-        if (done) result = QVExecValueFromValue(array);
+        done = QVMathArrayWithNumber(context, static_cast<QVArrayRef>(destination.Get().valueRef),
+            m_operation, source.Get().doubleValue, array);
+        if (done) result.Reset(QVExecValueFromValue(array));
     } else {
         double real = 0;
-        done
-            = QVMathScalar(context, m_operation, destination.doubleValue, source.doubleValue, real);
-        result.doubleValue = real;
-        result.type = kQVExecValueTypeDouble;
+        done = QVMathScalar(
+            context, m_operation, destination.Get().doubleValue, source.Get().doubleValue, real);
+        QVExecValue number;
+        number.doubleValue = real;
+        number.type = kQVExecValueTypeDouble;
+        result.Reset(number);
     }
-    QVExecValueRelease(source);
-    QVExecValueRelease(destination);
-    if (!done) {
-        QVExecValueRelease(result);
-        return;
-    }
-    if (!m_destination->SetExecValue(context, result, kQVVariableModeInto))
+    if (!done) return;
+    if (!m_destination->SetExecValue(context, result.InOut(), kQVVariableModeInto))
         context.SetStatus(kQVExecStatusError);
-    QVExecValueRelease(result);
 }
 
 // combine and split.
@@ -430,33 +424,30 @@ QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
 
 void QVCombineStatement::Exec(QVExecContext& context)
 {
-    QVStringRef first = nullptr;
-    QVStringRef second = nullptr;
+    QVAutoString first;
+    QVAutoString second;
     if (m_mode == kByRow) {
-        first = static_cast<QVStringRef>(QVValueRetain(context.GetRowDelimiter()));
+        first = QVAutoString::Retained(context.GetRowDelimiter());
     } else if (m_mode != kByColumn) {
-        if (!context.EvalExprAsString(m_first, kExecCombine, first)) return;
-        if (m_second != nullptr && !context.EvalExprAsString(m_second, kExecCombine, second)) {
-            QVValueRelease(first);
+        if (!context.EvalExprAsString(m_first, kExecCombine, first.Out())) return;
+        if (m_second != nullptr && !context.EvalExprAsString(m_second, kExecCombine, second.Out()))
             return;
-        }
     }
-    QVValueRef value = nullptr;
-    bool ok = context.EvalExprAsValue(m_target, kExecCombine, value);
-    QVExecValue result = QVExecValueMakeNone();
+    QVAutoValueRef value;
+    bool ok = context.EvalExprAsValue(m_target, kExecCombine, value.Out());
+    QVAutoExecValue result;
     if (ok && m_combine) {
-        QVArrayRef array = nullptr;
-        QVStringRef text = nullptr;
+        QVAutoArray array;
+        QVAutoString text;
         // A text that is no array combines as the empty array.
-        if (!context.ConvertToArray(value, false, array)) {
+        if (!context.ConvertToArray(value, false, array.Out())) {
             QVErrorReset();
-            array = nullptr;
-            ok = QVArrayCreateMutable(&array);
+            ok = QVArrayCreateMutable(array.Out());
         }
         if (ok && m_mode == kByColumn) {
-            ok = CombineByColumn(context, array, text);
+            ok = CombineByColumn(context, array, text.Out());
         } else if (ok) {
-            ok = QVStringCreateMutable(0, &text);
+            ok = QVStringCreateMutable(0, text.Out());
             if (m_mode == kAsSet) {
                 uintptr_t iterator = 0;
                 QVArrayKey key {};
@@ -480,51 +471,36 @@ void QVCombineStatement::Exec(QVExecContext& context)
                 ReleaseKeys(entries);
             }
         }
-        QVValueRelease(array);
-        if (ok)
-            result = QVExecValueFromValue(text);
-        else
-            QVValueRelease(text);
+        if (ok) result.Reset(QVExecValueFromValue(text.Take()));
     } else if (ok) {
-        QVStringRef text = nullptr;
-        QVArrayRef array = nullptr;
-        ok = context.ConvertToString(value, text);
+        QVAutoString text;
+        QVAutoArray array;
+        ok = context.ConvertToString(value, text.Out());
         if (ok && m_mode == kByColumn) {
-            ok = SplitByColumn(context, text, array);
+            ok = SplitByColumn(context, text, array.Out());
         } else if (ok && m_mode == kAsSet) {
-            QVArrayRef pieces = nullptr;
-            ok = QVStringSplit(text, first, nullptr, context.GetStringOptions(), &pieces)
-                && QVArrayCreateMutable(&array);
+            QVAutoArray pieces;
+            ok = QVStringSplit(text, first, nullptr, context.GetStringOptions(), pieces.Out())
+                && QVArrayCreateMutable(array.Out());
             uint32_t count = ok ? QVArrayGetCount(pieces) : 0;
             for (uint32_t index = 1; index <= count && ok; index++) {
                 QVValueRef piece = nullptr;
-                QVNameRef key = nullptr;
-                QVStringRef piece_text = nullptr;
+                QVAutoName key;
+                QVAutoString piece_text;
                 ok = QVArrayFetchValueAtIndex(pieces, index, &piece)
-                    && context.ConvertToString(piece, piece_text) && QVNameCreate(piece_text, &key)
+                    && context.ConvertToString(piece, piece_text.Out()) && QVNameCreate(piece_text, key.Out())
                     && QVArrayStoreValue(array, context.IsCaseSensitive(), key, kQVTrue);
-                QVValueRelease(piece_text);
-                QVValueRelease(key);
             }
-            QVValueRelease(pieces);
         } else if (ok) {
-            ok = QVStringSplit(text, first, second, context.GetStringOptions(), &array);
+            ok = QVStringSplit(text, first, second, context.GetStringOptions(), array.Out());
         }
-        QVValueRelease(text);
-        if (ok)
-            result = QVExecValueFromValue(array);
-        else
-            QVValueRelease(array);
+        if (ok) result.Reset(QVExecValueFromValue(array.Take()));
     }
-    QVValueRelease(value);
-    QVValueRelease(first);
-    QVValueRelease(second);
     if (!ok) {
         QVErrorReset();
         if (context.GetStatus() != kQVExecStatusError) context.Throw(kExecCombine);
         return;
     }
-    if (!m_target->SetExecValue(context, result, kQVVariableModeInto))
+    if (!m_target->SetExecValue(context, result.InOut(), kQVVariableModeInto))
         context.SetStatus(kQVExecStatusError);
-    QVExecValueRelease(result);
 }

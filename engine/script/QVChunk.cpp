@@ -4,6 +4,7 @@
 #include "QVChunk.h"
 #include "QVObjectRefSteps.h"
 
+#include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
 #include "QVLayerServices.h"
 #include "QVExecContext.h"
@@ -1002,27 +1003,24 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
         context.Throw(kQVScriptErrorNotImplemented);
         return false;
     }
-    QVStringRef url = nullptr;
-    QVValueRef changed = nullptr;
+    QVAutoString url;
+    QVAutoValueRef changed;
     if (preposition == kPrepositionInto && !HasAnyTextPart()) {
         // A whole URL put into is written without being read first.
-        if (!context.EvalExprAsString(m_url->start, kErrorCountValue, url)
-            || !context.ExecValueToValue(x_value, changed)) {
+        if (!context.EvalExprAsString(m_url->start, kErrorCountValue, url.Out())
+            || !context.ExecValueToValue(x_value, changed.Out())) {
             QVExecValueRelease(x_value);
-            QVValueRelease(url);
             return false;
         }
     } else {
-        QVValueRef contents = nullptr;
-        if (!FetchUrl(context, kErrorCountValue, url, contents)) {
+        QVAutoValueRef contents;
+        if (!FetchUrl(context, kErrorCountValue, url.Out(), contents.Out())) {
             QVExecValueRelease(x_value);
-            QVValueRelease(url);
-            QVValueRelease(contents);
             return false;
         }
         QVMarkedText mark;
         QVValueRef text = nullptr;
-        QVExecValue fetched = QVExecValueFromValue(contents);
+        QVExecValue fetched = QVExecValueFromValue(contents.Take());
         bool marked = ExecValueToText(context, fetched, HasAnyTextPart() && !HasTextParts(), text);
         if (marked) {
             mark.Reset(text);
@@ -1032,17 +1030,11 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
             if (!context.HasError()) context.SetStatus(kQVExecStatusError);
             context.Throw(kErrorMarking);
             QVExecValueRelease(x_value);
-            QVValueRelease(url);
             return false;
         }
-        if (!PutIntoMarked(context, mark, preposition, x_value, changed)) {
-            QVValueRelease(url);
-            return false;
-        }
+        if (!PutIntoMarked(context, mark, preposition, x_value, changed.Out())) return false;
     }
-    services.url_put(context, url, changed != nullptr ? changed : kQVEmptyString);
-    QVValueRelease(changed);
-    QVValueRelease(url);
+    services.url_put(context, url, changed != nullptr ? changed.Get() : kQVEmptyString);
     return !IsFailure(context);
 }
 
@@ -1104,39 +1096,34 @@ bool QVChunk::EvalCount(QVExecContext& context, uint32_t unit, uint32_t layer, u
 bool QVChunk::EvalElementPath(QVExecContext& context, QVProperListRef& r_path)
 {
     r_path = nullptr;
-    QVProperListRef path = nullptr;
-    if (!QVProperListCreateMutable(&path)) {
+    QVAutoProperList path;
+    if (!QVProperListCreateMutable(path.Out())) {
         context.ThrowOutOfMemory();
         return false;
     }
     for (const QVChunkPart* part = m_elements; part != nullptr; part = part->next) {
-        QVValueRef key = nullptr;
-        if (part->start == nullptr || !context.EvalExprAsValue(part->start, kErrorCountValue, key)) {
+        QVAutoValueRef key;
+        if (part->start == nullptr || !context.EvalExprAsValue(part->start, kErrorCountValue, key.Out())) {
             if (part->start == nullptr) context.Throw(kErrorCountValue);
-            QVValueRelease(path);
             return false;
         }
         bool added = false;
         if (key != nullptr && QVValueGetTypeCode(key) == kQVValueTypeCodeArray) {
             // An array's elements extend the path in their order.
-            QVProperListRef keys = nullptr;
-            added = QVArrayConvertToProperList(static_cast<QVArrayRef>(key), &keys)
+            QVAutoProperList keys;
+            added = QVArrayConvertToProperList(static_cast<QVArrayRef>(key.Get()), keys.Out())
                 && QVProperListAppendList(path, keys);
-            QVValueRelease(keys);
         } else {
-            QVStringRef text = nullptr;
-            added = context.ConvertToString(key != nullptr ? key : kQVEmptyString, text)
+            QVAutoString text;
+            added = context.ConvertToString(key != nullptr ? key.Get() : kQVEmptyString, text.Out())
                 && QVProperListPushElementOntoBack(path, text);
-            QVValueRelease(text);
         }
-        QVValueRelease(key);
         if (!added) {
-            QVValueRelease(path);
             if (!context.HasError()) context.ThrowOutOfMemory();
             return false;
         }
     }
-    if (!QVProperListCopyAndRelease(path, &r_path)) {
+    if (!QVProperListCopyAndRelease(path.Take(), &r_path)) {
         context.ThrowOutOfMemory();
         return false;
     }

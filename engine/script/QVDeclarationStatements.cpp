@@ -3,6 +3,7 @@
 // handler, in the script's handler list.
 
 #include "QVEngineGlobals.h"
+#include "QVAutoValue.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -156,35 +157,24 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
     if (result != kQVParseNormal) return kQVParseNormal;
     for (;;) {
         if (!IsDeclarableName(point, type)) return Fail(point, kErrorLocalName);
-        QVNameRef name = static_cast<QVNameRef>(QVValueRetain(point.GetTokenName()));
+        QVAutoName name = QVAutoName::Retained(point.GetTokenName());
         QVScriptScope* scope = point.GetScope();
         bool is_it
             = QVStringIsEqualToCString(QVNameGetString(name), "it", kQVStringCompareCaseless);
         if (!is_it) {
             bool declared
                 = m_constant ? ConstantIsVisible(point, name) : VariableIsVisible(point, name);
-            if (declared) {
-                QVValueRelease(name);
-                return Fail(point, kErrorLocalDeclared);
-            }
+            if (declared) return Fail(point, kErrorLocalDeclared);
         }
-        QVStringRef initial = nullptr;
+        QVAutoString initial;
         result = point.NextToken(type);
-        if (result == kQVParseError) {
-            QVValueRelease(name);
-            return kQVParseError;
-        }
+        if (result == kQVParseError) return kQVParseError;
         if (result == kQVParseNormal && point.TokenIs("=")) {
-            if (ReadInitialValue(point, value_error, initial) != kQVParseNormal) {
-                QVValueRelease(name);
+            if (ReadInitialValue(point, value_error, initial.Out()) != kQVParseNormal)
                 return kQVParseError;
-            }
         } else {
             if (result == kQVParseNormal) point.Backup();
-            if (m_constant) {
-                QVValueRelease(name);
-                return Fail(point, kErrorConstantEquals);
-            }
+            if (m_constant) return Fail(point, kErrorConstantEquals);
         }
         bool accepted = true;
         if (m_constant) {
@@ -196,8 +186,6 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
                     == kQVParseNormal;
             QVExpressionDelete(reference);
         }
-        QVValueRelease(initial);
-        QVValueRelease(name);
         if (!accepted) return Fail(point, kErrorLocalName);
         bool more = false;
         if (NextDeclaration(point, more) != kQVParseNormal) return kQVParseError;

@@ -2,6 +2,7 @@
 
 #include "QVScriptFunctions.h"
 
+#include "QVAutoValue.h"
 #include "QVChunk.h"
 #include "QVExecContext.h"
 #include "QVKeywordEntry.h"
@@ -116,14 +117,13 @@ QVParseResult QVValueFunction::Parse(QVScriptPoint& point, bool the_form)
 void QVValueFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    QVStringRef text = nullptr;
-    if (!context.EvalOptionalExprAsString(m_text, kQVEmptyString, kQVExecErrorValueText, text))
+    QVAutoString text;
+    if (!context.EvalOptionalExprAsString(m_text, kQVEmptyString, kQVExecErrorValueText, text.Out()))
         return;
     QVObject* object = nullptr;
     uint32_t part_id = 0;
     if (m_object != nullptr && !QVStringIsEmpty(text)) {
         if (!m_object->ResolveObject(context, object, part_id) || object == nullptr) {
-            QVValueRelease(text);
             context.SetPosition(GetLine(), GetColumn());
             context.Throw(kQVExecErrorValueObject);
             return;
@@ -131,22 +131,17 @@ void QVValueFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     }
     context.SetPosition(GetLine(), GetColumn());
     if (m_evaluate == nullptr || (object != nullptr && m_evaluateIn == nullptr)) {
-        QVValueRelease(text);
         ThrowNotImplemented(context);
         return;
     }
-    QVValueRef value = nullptr;
+    QVAutoValueRef value;
     if (object != nullptr)
-        m_evaluateIn(context, text, object, part_id, value);
+        m_evaluateIn(context, text, object, part_id, value.Out());
     else
-        m_evaluate(context, text, value);
-    QVValueRelease(text);
-    if (context.HasError()) {
-        if (value != nullptr) QVValueRelease(value);
-        return;
-    }
+        m_evaluate(context, text, value.Out());
+    if (context.HasError()) return;
     QVExecValueRelease(r_value);
-    r_value.valueRef = value != nullptr ? value : QVValueRetain(kQVEmptyString);
+    r_value.valueRef = value != nullptr ? value.Take() : QVValueRetain(kQVEmptyString);
     r_value.type = kQVExecValueTypeValue;
 }
 
