@@ -4,6 +4,7 @@
 
 #include "QVDialogStatements.h"
 
+#include "QVCommandParsing.h"
 #include "QVDialogs.h"
 
 #include "QVExpression.h"
@@ -33,12 +34,6 @@ enum : uint32_t {
     kErrorTitle = 22,
     kErrorAskOperand = 29,
 };
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
 
 bool ParseOperand(QVScriptPoint& point, QVExpressionOptions options, QVExpression*& r_expression)
 {
@@ -115,9 +110,9 @@ QVDialogStatement::~QVDialogStatement()
 
 QVParseResult QVDialogStatement::ParseEnding(QVScriptPoint& point)
 {
-    if (point.SkipWord("titled") && !ParseOperand(point, kQVExpressionWhole, m_title)) return Failed(point, kParseTitle);
+    if (point.SkipWord("titled") && !ParseOperand(point, kQVExpressionWhole, m_title)) return QVCommandParseFail(point, kParseTitle);
     if (point.SkipWord("as")) {
-        if (!point.SkipWord("sheet")) return Failed(point, kParseAnswerOperand);
+        if (!point.SkipWord("sheet")) return QVCommandParseFail(point, kParseAnswerOperand);
         m_sheet = true;
     }
     return kQVParseNormal;
@@ -128,26 +123,26 @@ QVParseResult QVDialogStatement::ParseFileClauses(QVScriptPoint& point, bool all
     auto types = [&]() {
         do {
             QVExpression* type = nullptr;
-            if (!ParseOperand(point, kQVExpressionSingleFactor, type)) return Failed(point, error);
+            if (!ParseOperand(point, kQVExpressionSingleFactor, type)) return QVCommandParseFail(point, error);
             m_types.push_back(type);
         } while (point.SkipWord("or") && point.SkipWord({ "type", "types" }));
         return kQVParseNormal;
     };
     auto of_type = [&]() {
-        if (!point.SkipWord("type")) return Failed(point, error);
-        return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : Failed(point, error);
+        if (!point.SkipWord("type")) return QVCommandParseFail(point, error);
+        return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : QVCommandParseFail(point, error);
     };
     if (point.SkipWord("with")) {
         if (point.SkipWord("filter"))
-            return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : Failed(point, error);
+            return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : QVCommandParseFail(point, error);
         if (point.SkipWord("type")) return types();
-        if (!ParseOperand(point, kQVExpressionWhole, m_default)) return Failed(point, error);
+        if (!ParseOperand(point, kQVExpressionWhole, m_default)) return QVCommandParseFail(point, error);
     }
     if (point.SkipWord("with")) {
         if (point.SkipWord("filter"))
-            return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : Failed(point, error);
+            return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : QVCommandParseFail(point, error);
         if (point.SkipWord("type")) return types();
-        return Failed(point, error);
+        return QVCommandParseFail(point, error);
     }
     if (allow_of_type && point.SkipWord("of")) return of_type();
     return kQVParseNormal;
@@ -194,7 +189,7 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
     uint32_t id = word != nullptr ? word->id : kQVDialogTypePlain;
     switch (word != nullptr ? id : kQVDialogTypePlain) {
     case kQVDialogTypePage:
-        if (!point.SkipWord("setup")) return Failed(point, kParseSetupMissing);
+        if (!point.SkipWord("setup")) return QVCommandParseFail(point, kParseSetupMissing);
         return QVParseNotImplemented(point);
     case kQVDialogTypeEffect:
     case kQVDialogTypePrinter:
@@ -203,30 +198,30 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
     case kQVDialogTypeColor:
         m_type = id;
         if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default))
-            return Failed(point, kParseAnswerOperand);
+            return QVCommandParseFail(point, kParseAnswerOperand);
         return ParseEnding(point);
     case kQVDialogTypeFile:
     case kQVDialogTypeFiles:
         m_type = id;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAnswerOperand);
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return QVCommandParseFail(point, kParseAnswerOperand);
         if (ParseFileClauses(point, true, kParseAnswerOperand) != kQVParseNormal) return kQVParseError;
         return ParseEnding(point);
     case kQVDialogTypeFolder:
         m_type = id;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAnswerOperand);
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return QVCommandParseFail(point, kParseAnswerOperand);
         if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default))
-            return Failed(point, kParseAnswerOperand);
+            return QVCommandParseFail(point, kParseAnswerOperand);
         return ParseEnding(point);
     default:
         break;
     }
     if (word != nullptr && id < kQVDialogKindCount && id != kQVDialogTypeTitled) m_type = id;
     else if (word != nullptr) point.Backup();
-    if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAnswerOperand);
+    if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return QVCommandParseFail(point, kParseAnswerOperand);
     if (point.SkipWord("with")) {
         do {
             QVExpression* button = nullptr;
-            if (!ParseOperand(point, kQVExpressionSingleFactor, button)) return Failed(point, kParseAnswerOperand);
+            if (!ParseOperand(point, kQVExpressionSingleFactor, button)) return QVCommandParseFail(point, kParseAnswerOperand);
             m_buttons.push_back(button);
         } while (point.SkipWord({ "or", "and" }));
     }
@@ -288,7 +283,7 @@ QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
         m_type = point.SkipWord("clear") ? kQVDialogTypeClear : kQVDialogTypePassword;
     } else if (word != nullptr && id == kQVDialogTypeFile) {
         m_type = kQVDialogTypeFile;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAskPrompt);
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return QVCommandParseFail(point, kParseAskPrompt);
         if (ParseFileClauses(point, false, kParseAskOperand) != kQVParseNormal) return kQVParseError;
         return ParseEnding(point);
     } else if (word != nullptr
@@ -299,10 +294,10 @@ QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
         // Any other dialog word starts the prompt.
         point.Backup();
     }
-    if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return Failed(point, kParseAskPrompt);
+    if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return QVCommandParseFail(point, kParseAskPrompt);
     if (point.SkipWord("with")) {
         m_hint = point.SkipWord("hint");
-        if (!ParseOperand(point, kQVExpressionWhole, m_default)) return Failed(point, kParseAskOperand);
+        if (!ParseOperand(point, kQVExpressionWhole, m_default)) return QVCommandParseFail(point, kParseAskOperand);
     }
     return ParseEnding(point);
 }

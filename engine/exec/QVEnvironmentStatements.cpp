@@ -1,6 +1,7 @@
 // assert, choose, edit and reset: parse and run.
 
 #include "QVEnvironmentStatements.h"
+#include "QVCommandParsing.h"
 #include "QVPaintSettings.h"
 #include "QVToolChoice.h"
 
@@ -78,12 +79,6 @@ constexpr KindWord kAssertKinds[] = {
     { "success", QVAssertKind::Success },
     { "failure", QVAssertKind::Failure },
 };
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
 
 bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression)
 {
@@ -224,7 +219,7 @@ QVParseResult QVAssertStatement::Parse(QVScriptPoint& point)
         m_kind = QVAssertKind::Plain;
     }
     if (m_expression == nullptr && !ParseExpression(point, m_expression))
-        return Failed(point, kParseAssert);
+        return QVCommandParseFail(point, kParseAssert);
     return kQVParseNormal;
 }
 
@@ -264,7 +259,7 @@ QVParseResult QVChooseStatement::Parse(QVScriptPoint& point)
     QVTokenType type;
     if (point.PeekToken(type) != kQVParseNormal) {
         point.NextToken(type);
-        return Failed(point, kParseChooseNothing);
+        return QVCommandParseFail(point, kParseChooseNothing);
     }
     point.NextToken(type);
     const QVKeywordEntry* entry = nullptr;
@@ -274,7 +269,7 @@ QVParseResult QVChooseStatement::Parse(QVScriptPoint& point)
         while (point.SkipKeyword(kQVKeywordTableTool, kToolWordType, 0) == kQVParseNormal) { }
     } else {
         point.Backup();
-        if (!ParseExpression(point, m_tool)) return Failed(point, kParseChooseTool);
+        if (!ParseExpression(point, m_tool)) return QVCommandParseFail(point, kParseChooseTool);
     }
     point.SkipKeyword(kQVKeywordTableTool, kToolSuffixType, 0);
     return kQVParseNormal;
@@ -320,15 +315,15 @@ QVParseResult QVEditStatement::Parse(QVScriptPoint& point)
     if (point.NextToken(type) != kQVParseNormal
         || point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal
         || entry->type != kQVFactorTypeProperty)
-        return Failed(point, kParseEditProperty);
-    if (!point.SkipWord({ "of", "on" })) return Failed(point, kParseEditOf);
+        return QVCommandParseFail(point, kParseEditProperty);
+    if (!point.SkipWord({ "of", "on" })) return QVCommandParseFail(point, kParseEditOf);
     auto* chunk = new QVChunk();
     if (chunk->Parse(point, false) != kQVParseNormal) {
         QVExpressionDelete(chunk);
-        return Failed(point, kParseEditObject);
+        return QVCommandParseFail(point, kParseEditObject);
     }
     m_object = chunk;
-    if (point.SkipWord({ "at" }) && !ParseExpression(point, m_at)) return Failed(point, kParseEditAt);
+    if (point.SkipWord({ "at" }) && !ParseExpression(point, m_at)) return QVCommandParseFail(point, kParseEditAt);
     return kQVParseNormal;
 }
 
@@ -368,10 +363,10 @@ QVParseResult QVResetStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     point.SkipWord({ "the" });
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseResetNothing);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kParseResetNothing);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableReset, entry) != kQVParseNormal)
-        return Failed(point, kParseResetWord);
+        return QVCommandParseFail(point, kParseResetWord);
     m_what = entry->id;
     return kQVParseNormal;
 }

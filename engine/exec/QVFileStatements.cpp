@@ -3,6 +3,7 @@
 
 #include "QVFileStatements.h"
 
+#include "QVCommandParsing.h"
 #include "QVFileCommands.h"
 #include "QVNetworkCommands.h"
 #include "QVStackNavigation.h"
@@ -122,12 +123,6 @@ enum : uint32_t {
 // The end-of-transmission character, which also means the end of a file.
 constexpr QVChar kEndOfTransmission = 4;
 
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
 bool NextToken(QVScriptPoint& point)
 {
     QVTokenType type;
@@ -193,7 +188,7 @@ void ParseUnit(QVScriptPoint& point, uint32_t& x_unit)
 QVParseResult ParseTimeout(QVScriptPoint& point, QVExpression*& r_timeout, uint32_t& r_unit)
 {
     if (!point.SkipWord("in")) return kQVParseNormal;
-    if (!point.ParseWholeExpression(r_timeout)) return Failed(point, kParseReadTimeout);
+    if (!point.ParseWholeExpression(r_timeout)) return QVCommandParseFail(point, kParseReadTimeout);
     r_unit = kQVTimeoutUnitNone;
     if (!NextToken(point)) return kQVParseNormal;
     const QVKeywordEntry* entry = nullptr;
@@ -251,9 +246,9 @@ QVOpenStatement::~QVOpenStatement()
 QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
 {
     if (point.SkipWord("from") && !point.ParseWholeExpression(m_from))
-        return Failed(point, kParseOpenFrom);
+        return QVCommandParseFail(point, kParseOpenFrom);
     point.SkipWord("to");
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseOpenName);
+    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseOpenName);
     for (;;) {
         if (point.SkipWord("without")) {
             // A "without" that names nothing else is noted; the parse goes on.
@@ -265,8 +260,8 @@ QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
         if (point.SkipWord("verification")) {
             m_verify = true;
             if (point.SkipWord("for")) {
-                if (!point.SkipWord("host")) return Failed(point, kParseOpenForHost);
-                if (!point.ParseWholeExpression(m_host)) return Failed(point, kParseOpenHost);
+                if (!point.SkipWord("host")) return QVCommandParseFail(point, kParseOpenForHost);
+                if (!point.ParseWholeExpression(m_host)) return QVCommandParseFail(point, kParseOpenHost);
             }
             continue;
         }
@@ -275,7 +270,7 @@ QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
             break;
         }
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_callback)) return Failed(point, kParseOpenCallback);
+        if (!point.ParseWholeExpression(m_callback)) return QVCommandParseFail(point, kParseOpenCallback);
     }
     return kQVParseNormal;
 }
@@ -291,7 +286,7 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
         m_datagram = true;
     bool missing = false;
     if (!ParseTarget(point, m_target, missing)) {
-        if (missing) return Failed(point, kParseOpenNoToken);
+        if (missing) return QVCommandParseFail(point, kParseOpenNoToken);
         // Anything else is a "go" to a stack or card: "open stack x".
         m_go = new QVGoStatement();
         bool parsed;
@@ -299,7 +294,7 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
             QVSpeculativeParse quiet;
             parsed = m_go->Parse(point) == kQVParseNormal;
         }
-        if (!parsed) return Failed(point, kParseOpenGo);
+        if (!parsed) return QVCommandParseFail(point, kParseOpenGo);
         return kQVParseNormal;
     }
     if ((m_secure || m_datagram) && m_target != kTargetSocket)
@@ -308,29 +303,29 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
     if (m_target == kTargetPrinting || (m_elevated && m_target != kTargetProcess))
         return QVPendingStatement::Parse(point);
     point.SkipWord("to");
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseOpenName);
+    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseOpenName);
     if (point.SkipWord("for")) {
-        if (!NextToken(point)) return Failed(point, kParseOpenForToken);
+        if (!NextToken(point)) return QVCommandParseFail(point, kParseOpenForToken);
         uint32_t word = 0;
         if (!CurrentId(point, kQVKeywordTableOpenMode, word)) {
             point.Backup();
-            if (!point.ParseWholeExpression(m_encoding)) return Failed(point, kParseOpenEncoding);
+            if (!point.ParseWholeExpression(m_encoding)) return QVCommandParseFail(point, kParseOpenEncoding);
             if (!NextToken(point) || !CurrentId(point, kQVKeywordTableOpenMode, word))
-                return Failed(point, kParseOpenMode);
+                return QVCommandParseFail(point, kParseOpenMode);
         }
         if (word == kModeWordText || word == kModeWordBinary) {
             if (word == kModeWordBinary && m_encoding != nullptr)
-                return Failed(point, kParseOpenEncodingBinary);
+                return QVCommandParseFail(point, kParseOpenEncodingBinary);
             m_text = word == kModeWordText;
             if (!NextToken(point) || !CurrentId(point, kQVKeywordTableOpenMode, word))
-                return Failed(point, kParseOpenMode);
+                return QVCommandParseFail(point, kParseOpenMode);
         }
-        if (word == kModeWordText || word == kModeWordBinary) return Failed(point, kParseOpenMode);
+        if (word == kModeWordText || word == kModeWordBinary) return QVCommandParseFail(point, kParseOpenMode);
         m_mode = word;
     }
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_callback)) return Failed(point, kParseOpenCallback);
+        if (!point.ParseWholeExpression(m_callback)) return QVCommandParseFail(point, kParseOpenCallback);
     }
     return kQVParseNormal;
 }
@@ -403,16 +398,16 @@ QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing)) {
-        if (missing) return Failed(point, kParseCloseNoToken);
+        if (missing) return QVCommandParseFail(point, kParseCloseNoToken);
         // A stack object; windows and visual-effect words are not built yet.
         if (!point.SkipWord({ "this", "stack" })) return QVPendingStatement::Parse(point);
         point.Backup();
         m_stack = new QVChunk();
-        if (m_stack->Parse(point, false) != kQVParseNormal) return Failed(point, kParseCloseObject);
+        if (m_stack->Parse(point, false) != kQVParseNormal) return QVCommandParseFail(point, kParseCloseObject);
         return kQVParseNormal;
     }
     if (m_target == kTargetPrinting) return QVPendingStatement::Parse(point);
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseCloseName);
+    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseCloseName);
     return kQVParseNormal;
 }
 
@@ -459,27 +454,27 @@ QVReadStatement::~QVReadStatement()
 QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.SkipWord("from")) return Failed(point, kParseReadFrom);
+    if (!point.SkipWord("from")) return QVCommandParseFail(point, kParseReadFrom);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
-        return Failed(point, missing ? kParseReadNoTarget : kParseReadTarget);
+        return QVCommandParseFail(point, missing ? kParseReadNoTarget : kParseReadTarget);
     if (m_target != kTargetStdin && !point.ParseWholeExpression(m_name))
-        return Failed(point, kParseReadName);
+        return QVCommandParseFail(point, kParseReadName);
     if (point.SkipWord("at") && !point.ParseWholeExpression(m_position))
-        return Failed(point, kParseReadPosition);
-    if (!NextToken(point)) return Failed(point, kParseReadCondition);
+        return QVCommandParseFail(point, kParseReadPosition);
+    if (!NextToken(point)) return QVCommandParseFail(point, kParseReadCondition);
     if (!CurrentId(point, kQVKeywordTableRepeat, m_condition))
-        return Failed(point, kParseReadConditionWord);
+        return QVCommandParseFail(point, kParseReadConditionWord);
     if (m_condition == kConditionWith) {
         // A socket's read "with message" alone takes whatever arrives first.
         if (m_target != kTargetSocket) return QVPendingStatement::Parse(point);
         m_condition = kConditionUntil;
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseReadMessage);
+        if (!point.ParseWholeExpression(m_message)) return QVCommandParseFail(point, kParseReadMessage);
         return kQVParseNormal;
     }
     if (m_condition == kConditionFor) {
-        if (!point.ParseWholeExpression(m_amount)) return Failed(point, kParseReadAmount);
+        if (!point.ParseWholeExpression(m_amount)) return QVCommandParseFail(point, kParseReadAmount);
         ParseUnit(point, m_unit);
     } else if (m_condition == kConditionUntil) {
         // "no" or "not" stands for no sentinel: to the end.
@@ -487,16 +482,16 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
             if (NextToken(point) && !point.TokenIs("message") && !point.TokenIs("messages"))
                 point.Backup();
         } else if (!point.ParseWholeExpression(m_amount)) {
-            return Failed(point, kParseReadAmount);
+            return QVCommandParseFail(point, kParseReadAmount);
         }
     } else {
-        return Failed(point, kParseReadConditionWord);
+        return QVCommandParseFail(point, kParseReadConditionWord);
     }
     QVParseResult timeout = ParseTimeout(point, m_timeout, m_timeoutUnit);
     if (timeout != kQVParseNormal) return timeout;
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseReadMessage);
+        if (!point.ParseWholeExpression(m_message)) return QVCommandParseFail(point, kParseReadMessage);
     }
     return kQVParseNormal;
 }
@@ -602,19 +597,19 @@ QVWriteStatement::~QVWriteStatement()
 QVParseResult QVWriteStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.ParseWholeExpression(m_data)) return Failed(point, kParseWriteData);
-    if (!point.SkipWord("to")) return Failed(point, kParseWriteTo);
+    if (!point.ParseWholeExpression(m_data)) return QVCommandParseFail(point, kParseWriteData);
+    if (!point.SkipWord("to")) return QVCommandParseFail(point, kParseWriteTo);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
-        return Failed(point, missing ? kParseWriteNoTarget : kParseWriteTarget);
+        return QVCommandParseFail(point, missing ? kParseWriteNoTarget : kParseWriteTarget);
     if (m_target != kTargetStdout && m_target != kTargetStderr
         && !point.ParseWholeExpression(m_name))
-        return Failed(point, kParseWriteName);
+        return QVCommandParseFail(point, kParseWriteName);
     if (point.SkipWord("at") && !point.ParseWholeExpression(m_position))
-        return Failed(point, kParseWritePosition);
+        return QVCommandParseFail(point, kParseWritePosition);
     if (m_position == nullptr && point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseWritePosition);
+        if (!point.ParseWholeExpression(m_message)) return QVCommandParseFail(point, kParseWritePosition);
     }
     // A preposition ("as") followed by a unit word sets the unit.
     if (NextToken(point)) {
@@ -683,16 +678,16 @@ QVSeekStatement::~QVSeekStatement()
 QVParseResult QVSeekStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!NextToken(point)) return Failed(point, kParseSeekNoToken);
+    if (!NextToken(point)) return QVCommandParseFail(point, kParseSeekNoToken);
     if (point.TokenIs("rel") || point.TokenIs("relative") || point.TokenIs("from"))
         m_relative = true;
     else if (!point.TokenIs("to"))
-        return Failed(point, kParseSeekMode);
-    if (!point.ParseWholeExpression(m_position)) return Failed(point, kParseSeekPosition);
-    if (!point.SkipWord("in")) return Failed(point, kParseSeekIn);
-    if (!NextToken(point)) return Failed(point, kParseSeekNoFileToken);
-    if (!point.TokenIs("file")) return Failed(point, kParseSeekFile);
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseSeekName);
+        return QVCommandParseFail(point, kParseSeekMode);
+    if (!point.ParseWholeExpression(m_position)) return QVCommandParseFail(point, kParseSeekPosition);
+    if (!point.SkipWord("in")) return QVCommandParseFail(point, kParseSeekIn);
+    if (!NextToken(point)) return QVCommandParseFail(point, kParseSeekNoFileToken);
+    if (!point.TokenIs("file")) return QVCommandParseFail(point, kParseSeekFile);
+    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseSeekName);
     return kQVParseNormal;
 }
 
@@ -727,10 +722,10 @@ QVParseResult QVKillStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (!point.SkipWord("process")) {
-        if (!point.ParseWholeExpression(m_signal)) return Failed(point, kParseKillProcess);
-        if (!point.SkipWord("process")) return Failed(point, kParseKillProcess);
+        if (!point.ParseWholeExpression(m_signal)) return QVCommandParseFail(point, kParseKillProcess);
+        if (!point.SkipWord("process")) return QVCommandParseFail(point, kParseKillProcess);
     }
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseKillName);
+    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseKillName);
     return kQVParseNormal;
 }
 

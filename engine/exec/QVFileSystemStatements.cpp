@@ -4,6 +4,7 @@
 
 #include "QVFileSystemStatements.h"
 
+#include "QVCommandParsing.h"
 #include "QVFileCommands.h"
 #include "QVFileSystem.h"
 #include "QVNetworkCommands.h"
@@ -43,12 +44,6 @@ enum : uint32_t {
     kErrorSession = 749,
 };
 
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
 } // namespace
 
 QVRenameStatement::~QVRenameStatement()
@@ -62,9 +57,9 @@ QVParseResult QVRenameStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     point.SkipWord({ "file" });
     point.SkipWord({ "folder", "directory" });
-    if (!point.ParseWholeExpression(m_oldPath)) return Failed(point, kParseRenamePath);
+    if (!point.ParseWholeExpression(m_oldPath)) return QVCommandParseFail(point, kParseRenamePath);
     point.SkipWord({ "to" });
-    if (!point.ParseWholeExpression(m_newPath)) return Failed(point, kParseRenamePath);
+    if (!point.ParseWholeExpression(m_newPath)) return QVCommandParseFail(point, kParseRenamePath);
     return kQVParseNormal;
 }
 
@@ -93,24 +88,24 @@ QVParseResult QVLaunchStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (point.SkipWord({ "document" })) {
         return point.ParseWholeExpression(m_document) ? kQVParseNormal
-                                                  : Failed(point, kParseLaunchExpression);
+                                                  : QVCommandParseFail(point, kParseLaunchExpression);
     }
     if (point.SkipWord({ "url" })) {
         m_url = true;
-        if (!point.ParseWholeExpression(m_document)) return Failed(point, kParseLaunchExpression);
+        if (!point.ParseWholeExpression(m_document)) return QVCommandParseFail(point, kParseLaunchExpression);
         if (!point.SkipWord({ "in" })) return kQVParseNormal;
         m_widget = new QVChunk();
-        if (m_widget->Parse(point, false) != kQVParseNormal) return Failed(point, kParseLaunchWidget);
+        if (m_widget->Parse(point, false) != kQVParseNormal) return QVCommandParseFail(point, kParseLaunchWidget);
         return kQVParseNormal;
     }
     QVExpression* first = nullptr;
-    if (!point.ParseWholeExpression(first)) return Failed(point, kParseLaunchExpression);
+    if (!point.ParseWholeExpression(first)) return QVCommandParseFail(point, kParseLaunchExpression);
     if (!point.SkipWord({ "with" })) {
         m_application = first;
         return kQVParseNormal;
     }
     m_document = first;
-    if (!point.ParseWholeExpression(m_application)) return Failed(point, kParseLaunchExpression);
+    if (!point.ParseWholeExpression(m_application)) return QVCommandParseFail(point, kParseLaunchExpression);
     return kQVParseNormal;
 }
 
@@ -153,7 +148,7 @@ QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
     // Visibility matters only to objects; a folder or alias reads past it.
     m_invisible = point.SkipWord({ "invisible", "hidden", "inv" });
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseCreateNoType);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kParseCreateNoType);
     if (point.TokenIs("folder") || point.TokenIs("directory") || point.TokenIs("defaultfolder")) {
         m_kind = Kind::kFolder;
     } else if (point.TokenIs("alias")) {
@@ -161,11 +156,11 @@ QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
     } else {
         return ParseObject(point);
     }
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseCreateNoName);
+    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseCreateNoName);
     if (m_kind == Kind::kFolder) return kQVParseNormal;
-    if (!point.SkipWord({ "to" })) return Failed(point, kParseCreateNoTo);
+    if (!point.SkipWord({ "to" })) return QVCommandParseFail(point, kParseCreateNoTo);
     point.SkipWord({ "file", "folder", "directory" });
-    if (!point.ParseWholeExpression(m_target)) return Failed(point, kParseCreateAliasTarget);
+    if (!point.ParseWholeExpression(m_target)) return QVCommandParseFail(point, kParseCreateAliasTarget);
     return kQVParseNormal;
 }
 
@@ -211,7 +206,7 @@ QVParseResult QVDeletePathStatement::Parse(QVScriptPoint& point)
         m_url = true;
     else if (!point.SkipWord({ "file", "folder", "directory" }))
         return QVDeleteStatement::Parse(point);
-    if (!point.ParseWholeExpression(m_path)) return Failed(point, kParseDeletePath);
+    if (!point.ParseWholeExpression(m_path)) return QVCommandParseFail(point, kParseDeletePath);
     return kQVParseNormal;
 }
 

@@ -4,6 +4,7 @@
 
 #include "QVInstallerCommands.h"
 
+#include "QVCommandParsing.h"
 #include "QVInstaller.h"
 
 #include "QVExpression.h"
@@ -48,12 +49,6 @@ bool Allowed(QVExecContext& context, QVSecurityCategory category, uint32_t error
     if ((QVSecurityRestrictions & (1u << category)) == 0) return true;
     context.Throw(error);
     return false;
-}
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
 }
 
 // The current token's text.
@@ -120,7 +115,7 @@ public:
     {
         InitPoint(point);
         if (point.AtStatementEnd()) return kQVParseNormal;
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : QVCommandParseFail(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -160,7 +155,7 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : QVCommandParseFail(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -179,9 +174,9 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        if (!point.ParseWholeExpression(m_operands[0])) return Failed(point, kParseExpression);
+        if (!point.ParseWholeExpression(m_operands[0])) return QVCommandParseFail(point, kParseExpression);
         if (!point.SkipWord("to")) return kQVParseNormal;
-        return point.ParseWholeExpression(m_operands[1]) ? kQVParseNormal : Failed(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[1]) ? kQVParseNormal : QVCommandParseFail(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -205,7 +200,7 @@ public:
         if (!point.ParseWholeExpression(m_operands[0]) || !point.SkipWord("to")
             || !point.ParseWholeExpression(m_operands[1]) || !point.SkipWord({ "into", "onto" })
             || !point.ParseWholeExpression(m_operands[2]))
-            return Failed(point, kParseExpression);
+            return QVCommandParseFail(point, kParseExpression);
         return kQVParseNormal;
     }
     void Exec(QVExecContext& context) override
@@ -232,7 +227,7 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : QVCommandParseFail(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -270,7 +265,7 @@ public:
     {
         InitPoint(point);
         if (!point.ParseWholeExpression(m_operands[0]) || !point.ParseWholeExpression(m_operands[1]))
-            return Failed(point, kParseExpression);
+            return QVCommandParseFail(point, kParseExpression);
         return kQVParseNormal;
     }
     void Exec(QVExecContext& context) override
@@ -302,7 +297,7 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : Failed(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : QVCommandParseFail(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -392,16 +387,16 @@ QVParseResult QVInternalStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
-        return Failed(point, kParseUnknownCommand);
+        return QVCommandParseFail(point, kParseUnknownCommand);
 
     std::u16string word = TokenText(point);
     const QVInternalCommandRow* row = FindRow(point, word, QVInstallerCommandTable);
     if (row == nullptr) row = FindRow(point, word, kEngineCommandTable);
-    if (row == nullptr) return Failed(point, kParseUnknownCommand);
+    if (row == nullptr) return QVCommandParseFail(point, kParseUnknownCommand);
     m_command = row->make();
     if (m_command == nullptr) return kQVParseError;
     if (m_command->Parse(point) != kQVParseNormal) return kQVParseError;
-    if (!point.AtStatementEnd()) return Failed(point, kParseExtraTokens);
+    if (!point.AtStatementEnd()) return QVCommandParseFail(point, kParseExtraTokens);
     return kQVParseNormal;
 }
 

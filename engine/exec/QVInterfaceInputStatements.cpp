@@ -5,6 +5,7 @@
 #include "QVInterfaceInput.h"
 
 #include "QVChunk.h"
+#include "QVCommandParsing.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -53,12 +54,6 @@ enum : uint32_t {
 
 constexpr uint32_t kFirstControlType = 48;
 constexpr uint32_t kLastControlType = 60;
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
 
 bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression,
     QVExpressionOptions options = kQVExpressionWhole)
@@ -170,9 +165,9 @@ QVClickStatement::~QVClickStatement()
 QVParseResult QVClickStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseButton(point, m_button)) return Failed(point, kParseClickButton);
-    if (!point.SkipWord({ "at" })) return Failed(point, kParseClickAt);
-    if (!ParsePoint(point, m_point)) return Failed(point, kParseClickPoint);
+    if (!ParseButton(point, m_button)) return QVCommandParseFail(point, kParseClickButton);
+    if (!point.SkipWord({ "at" })) return QVCommandParseFail(point, kParseClickAt);
+    if (!ParsePoint(point, m_point)) return QVCommandParseFail(point, kParseClickPoint);
     return ParseModifiers(point, m_modifiers);
 }
 
@@ -209,11 +204,11 @@ QVDragStatement::~QVDragStatement()
 QVParseResult QVDragStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseButton(point, m_button)) return Failed(point, kParseDragButton);
-    if (!point.SkipWord({ "from" })) return Failed(point, kParseDragFrom);
-    if (!ParsePoint(point, m_start)) return Failed(point, kParseDragStart);
-    if (!point.SkipWord({ "to" })) return Failed(point, kParseDragTo);
-    if (!ParsePoint(point, m_end)) return Failed(point, kParseDragEnd);
+    if (!ParseButton(point, m_button)) return QVCommandParseFail(point, kParseDragButton);
+    if (!point.SkipWord({ "from" })) return QVCommandParseFail(point, kParseDragFrom);
+    if (!ParsePoint(point, m_start)) return QVCommandParseFail(point, kParseDragStart);
+    if (!point.SkipWord({ "to" })) return QVCommandParseFail(point, kParseDragTo);
+    if (!ParsePoint(point, m_end)) return QVCommandParseFail(point, kParseDragEnd);
     return ParseModifiers(point, m_modifiers);
 }
 
@@ -252,7 +247,7 @@ QVTypeStatement::~QVTypeStatement()
 QVParseResult QVTypeStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseExpression(point, m_text)) return Failed(point, kParseTypeText);
+    if (!ParseExpression(point, m_text)) return QVCommandParseFail(point, kParseTypeText);
     return ParseModifiers(point, m_modifiers);
 }
 
@@ -288,7 +283,7 @@ QVParseResult QVFocusStatement::Parse(QVScriptPoint& point)
     auto* chunk = new QVChunk();
     if (chunk->Parse(point, false) != kQVParseNormal) {
         QVExpressionDelete(chunk);
-        return Failed(point, kParseFocusObject);
+        return QVCommandParseFail(point, kParseFocusObject);
     }
     m_object = chunk;
     return kQVParseNormal;
@@ -314,7 +309,7 @@ QVParseResult QVGrabStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (QVStatementParseObjectList(point, 0, m_objects) != kQVParseNormal || m_objects == nullptr)
-        return Failed(point, kParseGrabObjects);
+        return QVCommandParseFail(point, kParseGrabObjects);
     return kQVParseNormal;
 }
 
@@ -342,16 +337,16 @@ QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
     auto* chunk = new QVChunk();
     if (chunk->Parse(point, false) != kQVParseNormal) {
         QVExpressionDelete(chunk);
-        return Failed(point, kParseMoveObject);
+        return QVCommandParseFail(point, kParseMoveObject);
     }
     m_object = chunk;
     if (point.SkipWord({ "from" }) && !ParsePoint(point, m_start))
-        return Failed(point, kParseMoveStart);
+        return QVCommandParseFail(point, kParseMoveStart);
     if (point.SkipWord({ "rel", "relative" }))
         m_relative = true;
     else if (!point.SkipWord({ "to" }))
-        return Failed(point, kParseMoveTo);
-    if (!ParsePoint(point, m_destination)) return Failed(point, kParseMoveDestination);
+        return QVCommandParseFail(point, kParseMoveTo);
+    if (!ParsePoint(point, m_destination)) return QVCommandParseFail(point, kParseMoveDestination);
     if (QVStatementParseDelay(point, m_duration, m_unit) != kQVParseNormal) return kQVParseError;
     while (point.SkipWord({ "without" })) {
         if (point.SkipWord({ "messages" }))
@@ -359,7 +354,7 @@ QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
         else if (point.SkipWord({ "waiting" }))
             m_waiting = QVMoveWait::No;
         else
-            return Failed(point, kParseMoveWithout);
+            return QVCommandParseFail(point, kParseMoveWithout);
     }
     return kQVParseNormal;
 }

@@ -3,6 +3,7 @@
 // and breakpoint. Each parses its operands and runs the message commands.
 
 #include "QVClipboardCommands.h"
+#include "QVCommandParsing.h"
 #include "QVMessageCommands.h"
 #include "QVFontFiles.h"
 #include "QVVisibilityCommands.h"
@@ -112,12 +113,6 @@ bool Fail(QVScriptPoint& point, uint32_t error)
 {
     QVParseErrors().AddAtPoint(error, point);
     return false;
-}
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    Fail(point, error);
-    return kQVParseError;
 }
 
 // Reads the next token; true when it is a word (or quoted text) and not
@@ -396,9 +391,9 @@ QVParseResult QVDispatchStatement::Parse(QVScriptPoint& point)
     if (point.SkipWord({ "to" }) && !ParseTarget(point, m_target, kParseDispatchTarget))
         return kQVParseError;
     if (!point.SkipWord({ "with" })) return kQVParseNormal;
-    if (point.AtStatementEnd()) return Failed(point, kParseDispatchParameters);
+    if (point.AtStatementEnd()) return QVCommandParseFail(point, kParseDispatchParameters);
     if (QVCommandCall::ParseParameters(point, m_parameters) != kQVParseNormal)
-        return Failed(point, kParseDispatchParameters);
+        return QVCommandParseFail(point, kParseDispatchParameters);
     return kQVParseNormal;
 }
 
@@ -464,11 +459,11 @@ QVParseResult QVInsertStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     point.SkipWord({ "the" });
     if (!point.SkipWord({ "script" }) || !point.SkipWord({ "of", "on" }))
-        return Failed(point, kParseInsertScriptOf);
+        return QVCommandParseFail(point, kParseInsertScriptOf);
     if (!ParseTarget(point, m_object, kParseInsertObject)) return kQVParseError;
-    if (!point.SkipWord({ "into", "onto" })) return Failed(point, kParseInsertInto);
+    if (!point.SkipWord({ "into", "onto" })) return QVCommandParseFail(point, kParseInsertInto);
     const QVKeywordEntry* entry = NextWord(point) ? CurrentEntry(point, kQVKeywordTableLayer) : nullptr;
-    if (entry == nullptr) return Failed(point, kParseInsertList);
+    if (entry == nullptr) return QVCommandParseFail(point, kParseInsertList);
     m_front = entry->id == 1;
     return kQVParseNormal;
 }
@@ -511,12 +506,12 @@ QVParseResult QVRemoveStatement::Parse(QVScriptPoint& point)
         m_all = true;
         // The word after "all" ("scripts") is not checked.
         if (!point.SkipWord({ "from" }) && !NextWord(point))
-            return Failed(point, kParseRemoveFrom);
+            return QVCommandParseFail(point, kParseRemoveFrom);
         if (point.TokenIs("from")) point.Backup();
         return ParseList(point);
     }
     if (!ParseTarget(point, m_first, kParseRemoveObject)) return kQVParseError;
-    if (!point.SkipWord({ "from" })) return Failed(point, kParseRemoveFrom);
+    if (!point.SkipWord({ "from" })) return QVCommandParseFail(point, kParseRemoveFrom);
     while (point.SkipWord({ "from" })) {
     }
     if (!ParseTarget(point, m_second, kParseRemoveObject)) return kQVParseError;
@@ -526,9 +521,9 @@ QVParseResult QVRemoveStatement::Parse(QVScriptPoint& point)
 // "from" ("front" | "back")
 QVParseResult QVRemoveStatement::ParseList(QVScriptPoint& point)
 {
-    if (!point.SkipWord({ "from" })) return Failed(point, kParseRemoveFrom);
+    if (!point.SkipWord({ "from" })) return QVCommandParseFail(point, kParseRemoveFrom);
     const QVKeywordEntry* entry = NextWord(point) ? CurrentEntry(point, kQVKeywordTableLayer) : nullptr;
-    if (entry == nullptr) return Failed(point, kParseRemoveList);
+    if (entry == nullptr) return QVCommandParseFail(point, kParseRemoveList);
     m_front = entry->id == 1;
     return kQVParseNormal;
 }
@@ -593,9 +588,9 @@ QVParseResult QVStartStopStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (!(m_start && m_target == kStartUsing)) {
-        if (!NextWord(point)) return Failed(point, m_start ? kParseStartWord : kParseStopWord);
+        if (!NextWord(point)) return QVCommandParseFail(point, m_start ? kParseStartWord : kParseStopWord);
         const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableStart);
-        if (entry == nullptr) return Failed(point, m_start ? kParseStartTable : kParseStopTable);
+        if (entry == nullptr) return QVCommandParseFail(point, m_start ? kParseStartTable : kParseStopTable);
         m_target = entry->id;
         // "me" and "player" are part of the object they name.
         if (entry->id == kStartPlayer) point.Backup();
@@ -614,14 +609,14 @@ QVParseResult QVStartStopStatement::Parse(QVScriptPoint& point)
     if (parsed) return kQVParseNormal;
     point.RestoreMark(mark);
     if (m_target == kStartEditing || point.AtStatementEnd()) return kQVParseNormal;
-    return Failed(point, kParseStopObject);
+    return QVCommandParseFail(point, kParseStopObject);
 }
 
 // "font" "file" path ["globally"] | stack object | "me" | name
 QVParseResult QVStartStopStatement::ParseUsing(QVScriptPoint& point)
 {
     if (point.SkipWord({ "font" })) {
-        if (!point.SkipWord({ "file" })) return Failed(point, kParseStartOperand);
+        if (!point.SkipWord({ "file" })) return QVCommandParseFail(point, kParseStartOperand);
         if (!ParseExpression(point, m_fontFile, kParseStartOperand)) return kQVParseError;
         if (m_start && point.SkipWord({ "globally" })) m_globally = true;
         return kQVParseNormal;
@@ -769,9 +764,9 @@ QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     point.SkipWord({ "the" });
-    if (!NextWord(point)) return Failed(point, m_lock ? kParseLockWord : kParseUnlockWord);
+    if (!NextWord(point)) return QVCommandParseFail(point, m_lock ? kParseLockWord : kParseUnlockWord);
     const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableLock);
-    if (entry == nullptr) return Failed(point, m_lock ? kParseLockTable : kParseUnlockTable);
+    if (entry == nullptr) return QVCommandParseFail(point, m_lock ? kParseLockTable : kParseUnlockTable);
     m_kind = entry->id;
     if (m_kind == kLockErrorDialogs) point.SkipWord({ "dialogs", "dialog" });
     // FIXME: the unlock with a visual effect comes with the visual effect
@@ -779,13 +774,13 @@ QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
     if (m_kind != kLockScreen || point.AtStatementEnd()) return kQVParseNormal;
     if (!m_lock) return QVParseNotImplementedAtNextToken(point);
     if (!point.SkipWord({ "for" }) || !point.SkipWord({ "visual" }))
-        return Failed(point, kParseLockTable);
+        return QVCommandParseFail(point, kParseLockTable);
     point.SkipWord({ "effect" });
     m_kind = kLockScreenForEffect;
     if (!point.SkipWord({ "in" })) return kQVParseNormal;
-    if (!point.SkipWord({ "rect", "rectangle" })) return Failed(point, kParseLockIn);
+    if (!point.SkipWord({ "rect", "rectangle" })) return QVCommandParseFail(point, kParseLockIn);
     if (point.ParseExpression(kQVExpressionCommaList, m_rect) != kQVParseNormal)
-        return Failed(point, kParseLockRect);
+        return QVCommandParseFail(point, kParseLockRect);
     return kQVParseNormal;
 }
 

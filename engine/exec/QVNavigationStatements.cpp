@@ -5,6 +5,7 @@
 #include "QVStackNavigation.h"
 
 #include "QVAutoValue.h"
+#include "QVCommandParsing.h"
 #include "QVObjectRefs.h"
 
 #include "QVCard.h"
@@ -122,12 +123,6 @@ bool Fail(QVScriptPoint& point, uint32_t error)
 {
     QVParseErrors().AddAtPoint(error, point);
     return false;
-}
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    Fail(point, error);
-    return kQVParseError;
 }
 
 const QVKeywordEntry* CurrentEntry(QVScriptPoint& point, uint32_t table)
@@ -346,7 +341,7 @@ QVParseResult QVGoStatement::Parse(QVScriptPoint& point)
         if (step == Step::Done) return kQVParseNormal;
     }
     if (!m_expectingObject || TakePendingOrdinal()) return kQVParseNormal;
-    return Failed(point, kParseGoNoObject);
+    return QVCommandParseFail(point, kParseGoNoObject);
 }
 
 bool QVGoStatement::TakePendingOrdinal()
@@ -869,7 +864,7 @@ QVParseResult QVPushStatement::Parse(QVScriptPoint& point)
     if (point.SkipWord({ "card", "cd" }) && point.AtStatementEnd()) return kQVParseNormal;
     point.RestoreMark(mark);
     m_card = point.AtStatementEnd() ? nullptr : ParseChunk(point);
-    if (m_card == nullptr) return Failed(point, kParsePushCard);
+    if (m_card == nullptr) return QVCommandParseFail(point, kParsePushCard);
     return kQVParseNormal;
 }
 
@@ -918,9 +913,9 @@ QVParseResult QVPopStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParsePopObject);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kParsePopObject);
     const QVKeywordEntry* word = CurrentEntry(point, kQVKeywordTableFactor);
-    if (word == nullptr || word->type != kQVFactorTypeChunk) return Failed(point, kParsePopObject);
+    if (word == nullptr || word->type != kQVFactorTypeChunk) return QVCommandParseFail(point, kParsePopObject);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
@@ -931,10 +926,10 @@ QVParseResult QVPopStatement::Parse(QVScriptPoint& point)
     }
     if (preposition->id != kPrepositionAfter && preposition->id != kPrepositionBefore
         && preposition->id != kPrepositionInto)
-        return Failed(point, kParsePopPreposition);
+        return QVCommandParseFail(point, kParsePopPreposition);
     m_preposition = preposition->id;
     m_destination = ParseChunk(point, kQVChunkDestination);
-    if (m_destination == nullptr) return Failed(point, kParsePopDestination);
+    if (m_destination == nullptr) return QVCommandParseFail(point, kParsePopDestination);
     return kQVParseNormal;
 }
 
@@ -984,7 +979,7 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
         if (!ParseExpression(point, m_widgetKind, kParseWindowMode)) return kQVParseError;
     } else {
         m_target = point.AtStatementEnd() ? nullptr : ParseChunk(point);
-        if (m_target == nullptr) return Failed(point, kParseWindowMode);
+        if (m_target == nullptr) return QVCommandParseFail(point, kParseWindowMode);
     }
     for (;;) {
         if (point.SkipWord({ "at" })) {
@@ -993,7 +988,7 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
                 || m_at == nullptr) {
                 QVExpressionDelete(m_at);
                 m_at = nullptr;
-                return Failed(point, kParseWindowMode);
+                return QVCommandParseFail(point, kParseWindowMode);
             }
         } else if (point.SkipWord({ "in" })) {
             if (point.SkipWord({ "this", "current" })) {
@@ -1001,7 +996,7 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
                 m_thisStack = true;
                 return kQVParseNormal;
             }
-            if (!point.SkipWord({ "window", "stack" })) return Failed(point, kParseWindowMode);
+            if (!point.SkipWord({ "window", "stack" })) return QVCommandParseFail(point, kParseWindowMode);
             point.SkipWord({ "of" });
             point.SkipWord({ "stack" });
             if (!ParseExpression(point, m_parent, kParseWindowMode)) return kQVParseError;

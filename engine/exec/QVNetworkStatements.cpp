@@ -3,6 +3,7 @@
 
 #include "QVNetworkStatements.h"
 
+#include "QVCommandParsing.h"
 #include "QVExtensionModules.h"
 #include "QVNetworkCommands.h"
 
@@ -64,12 +65,6 @@ enum : uint32_t {
 
 constexpr uint32_t kHighestPort = 65535;
 
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
 // The next token's id in the socket table; false (the token kept) when it
 // is not one of its words.
 bool NextSocketWord(QVScriptPoint& point, uint32_t& r_id)
@@ -103,27 +98,27 @@ QVParseResult QVAcceptStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     uint32_t word = 0;
-    if (!NextSocketWord(point, word)) return Failed(point, kParseAccept);
+    if (!NextSocketWord(point, word)) return QVCommandParseFail(point, kParseAccept);
     if (word == kWordSecure || word == kWordDatagram) {
         m_secure = word == kWordSecure;
         m_datagram = word == kWordDatagram;
-        if (!NextSocketWord(point, word)) return Failed(point, kParseAccept);
+        if (!NextSocketWord(point, word)) return QVCommandParseFail(point, kParseAccept);
     }
     if (word == kWordDatagram) {
         m_datagram = true;
     } else if (word != kWordConnections) {
-        return Failed(point, kParseAccept);
+        return QVCommandParseFail(point, kParseAccept);
     }
-    if (!NextSocketWord(point, word) || word != kWordOn) return Failed(point, kParseAccept);
-    if (!NextSocketWord(point, word) || word != kWordPort) return Failed(point, kParseAccept);
-    if (!point.ParseWholeExpression(m_port)) return Failed(point, kParseAccept);
-    if (!point.SkipWord("with")) return Failed(point, kParseAccept);
+    if (!NextSocketWord(point, word) || word != kWordOn) return QVCommandParseFail(point, kParseAccept);
+    if (!NextSocketWord(point, word) || word != kWordPort) return QVCommandParseFail(point, kParseAccept);
+    if (!point.ParseWholeExpression(m_port)) return QVCommandParseFail(point, kParseAccept);
+    if (!point.SkipWord("with")) return QVCommandParseFail(point, kParseAccept);
     point.SkipWord("message");
-    if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseAccept);
+    if (!point.ParseWholeExpression(m_message)) return QVCommandParseFail(point, kParseAccept);
     if (point.SkipWord("with")) {
-        if (!point.SkipWord("verification")) return Failed(point, kParseAcceptVerification);
+        if (!point.SkipWord("verification")) return QVCommandParseFail(point, kParseAcceptVerification);
     } else if (point.SkipWord("without")) {
-        if (!point.SkipWord("verification")) return Failed(point, kParseAcceptVerification);
+        if (!point.SkipWord("verification")) return QVCommandParseFail(point, kParseAcceptVerification);
         m_verify = false;
     }
     return kQVParseNormal;
@@ -154,17 +149,17 @@ QVSecureStatement::~QVSecureStatement()
 QVParseResult QVSecureStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.SkipWord("socket")) return Failed(point, kParseSecureSocket);
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kParseSecureName);
+    if (!point.SkipWord("socket")) return QVCommandParseFail(point, kParseSecureSocket);
+    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseSecureName);
     if (point.SkipWord("with")) {
-        if (!point.SkipWord("verification")) return Failed(point, kParseSecureVerification);
+        if (!point.SkipWord("verification")) return QVCommandParseFail(point, kParseSecureVerification);
         if (point.SkipWord("for")) {
-            if (!point.SkipWord("host")) return Failed(point, kParseSecureForHost);
-            if (!point.ParseWholeExpression(m_host)) return Failed(point, kParseSecureHost);
+            if (!point.SkipWord("host")) return QVCommandParseFail(point, kParseSecureForHost);
+            if (!point.ParseWholeExpression(m_host)) return QVCommandParseFail(point, kParseSecureHost);
         }
     }
     if (point.SkipWord("without")) {
-        if (!point.SkipWord("verification")) return Failed(point, kParseSecureVerification);
+        if (!point.SkipWord("verification")) return QVCommandParseFail(point, kParseSecureVerification);
         m_verify = false;
     }
     return kQVParseNormal;
@@ -192,10 +187,10 @@ QVParseResult QVLoadStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (point.SkipWord("extension")) return ParseExtension(point);
     point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url)) return Failed(point, kParseLoadUrl);
+    if (!point.ParseWholeExpression(m_url)) return QVCommandParseFail(point, kParseLoadUrl);
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return Failed(point, kParseLoadMessage);
+        if (!point.ParseWholeExpression(m_message)) return QVCommandParseFail(point, kParseLoadMessage);
     }
     return kQVParseNormal;
 }
@@ -203,16 +198,16 @@ QVParseResult QVLoadStatement::Parse(QVScriptPoint& point)
 QVParseResult QVLoadStatement::ParseExtension(QVScriptPoint& point)
 {
     m_form = QVLoadTarget::Extension;
-    if (!point.SkipWord("from")) return Failed(point, kParseExtensionFrom);
+    if (!point.SkipWord("from")) return QVCommandParseFail(point, kParseExtensionFrom);
     if (point.SkipWord("data"))
         m_source = QVExtensionSource::Data;
     else if (!point.SkipWord("file"))
-        return Failed(point, kParseExtensionDataOrFile);
-    if (!point.ParseWholeExpression(m_url)) return Failed(point, kParseExtensionSource);
+        return QVCommandParseFail(point, kParseExtensionDataOrFile);
+    if (!point.ParseWholeExpression(m_url)) return QVCommandParseFail(point, kParseExtensionSource);
     if (!point.SkipWord("with")) return kQVParseNormal;
-    if (!point.SkipWord("resource")) return Failed(point, kParseExtensionResource);
-    if (!point.SkipWord("path")) return Failed(point, kParseExtensionPath);
-    if (!point.ParseWholeExpression(m_resourcePath)) return Failed(point, kParseExtensionResourcePath);
+    if (!point.SkipWord("resource")) return QVCommandParseFail(point, kParseExtensionResource);
+    if (!point.SkipWord("path")) return QVCommandParseFail(point, kParseExtensionPath);
+    if (!point.ParseWholeExpression(m_resourcePath)) return QVCommandParseFail(point, kParseExtensionResourcePath);
     return kQVParseNormal;
 }
 
@@ -258,7 +253,7 @@ QVParseResult QVUnloadStatement::Parse(QVScriptPoint& point)
         m_form = QVLoadTarget::Extension;
     else
         point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url)) return Failed(point, kParseUnloadSource);
+    if (!point.ParseWholeExpression(m_url)) return QVCommandParseFail(point, kParseUnloadSource);
     return kQVParseNormal;
 }
 
@@ -281,10 +276,10 @@ QVPostStatement::~QVPostStatement()
 QVParseResult QVPostStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.ParseWholeExpression(m_data)) return Failed(point, kParsePostData);
-    if (!point.SkipWord("to")) return Failed(point, kParsePostTo);
+    if (!point.ParseWholeExpression(m_data)) return QVCommandParseFail(point, kParsePostData);
+    if (!point.SkipWord("to")) return QVCommandParseFail(point, kParsePostTo);
     point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url)) return Failed(point, kParsePostUrl);
+    if (!point.ParseWholeExpression(m_url)) return QVCommandParseFail(point, kParsePostUrl);
     return kQVParseNormal;
 }
 

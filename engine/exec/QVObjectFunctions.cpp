@@ -3,6 +3,7 @@
 
 #include "QVObjectFunctions.h"
 
+#include "QVCommandParsing.h"
 #include "QVInterfaceQueries.h"
 #include "QVInterfaceSeams.h"
 
@@ -49,12 +50,6 @@ enum : uint32_t {
 constexpr const char* kBackgroundWords[] = { "background", "bg", "bkgnd" };
 constexpr const char* kCardWords[] = { "card", "cards", "cd", "cds" };
 
-QVParseResult Fail(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
 bool SkipFactorWord(QVScriptPoint& point, uint32_t type)
 {
     return point.SkipKeyword(kQVKeywordTableFactor, type, 0) == kQVParseNormal;
@@ -78,7 +73,7 @@ QVChunk* ParseObjectChunk(QVScriptPoint& point, uint32_t error)
     auto* chunk = new (std::nothrow) QVChunk();
     if (chunk == nullptr || chunk->Parse(point, false) != kQVParseNormal) {
         QVExpressionDelete(chunk);
-        Fail(point, error);
+        QVCommandParseFail(point, error);
         return nullptr;
     }
     return chunk;
@@ -95,12 +90,12 @@ QVParseResult ParseObjectOperand(
     }
     if (optional && the_form) return kQVParseNormal;
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
-        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+        return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
     if (optional && SkipFactorWord(point, kQVFactorTypeCloseParenthesis)) return kQVParseNormal;
     r_object = ParseObjectChunk(point, kQVParseErrorChunkOperand);
     if (r_object == nullptr) return kQVParseError;
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 
@@ -305,16 +300,16 @@ QVParseResult QVWithinFunction::Parse(QVScriptPoint& point, bool the_form)
     (void)the_form;
     InitPoint(point);
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
-        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+        return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
     m_object = ParseObjectChunk(point, kParseWithinObject);
     if (m_object == nullptr) return kQVParseError;
-    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kParseWithinPoint);
+    if (!point.SkipToken(kQVTokenTypeComma)) return QVCommandParseFail(point, kParseWithinPoint);
     if (ParseOfFactor(point, false, m_point) != kQVParseNormal) {
         m_point = nullptr;
-        return Fail(point, kParseWithinPoint);
+        return QVCommandParseFail(point, kParseWithinPoint);
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 
@@ -359,13 +354,13 @@ QVParseResult QVSelectedButtonFunction::Parse(QVScriptPoint& point, bool the_for
 {
     (void)the_form;
     InitPoint(point);
-    if (!SkipFactorWord(point, kQVFactorTypeOf)) return Fail(point, kQVParseErrorMissingOf);
+    if (!SkipFactorWord(point, kQVFactorTypeOf)) return QVCommandParseFail(point, kQVParseErrorMissingOf);
     if (SkipOneOf(point, kBackgroundWords))
         m_background = true;
     else
         SkipOneOf(point, kCardWords);
     constexpr const char* kFamilyWord[] = { "family" };
-    if (!SkipOneOf(point, kFamilyWord)) return Fail(point, kParseSelectedButtonFamily);
+    if (!SkipOneOf(point, kFamilyWord)) return QVCommandParseFail(point, kParseSelectedButtonFamily);
     // The reader records 122 for a factor that does not parse.
     if (ParseOfFactor(point, false, m_family) != kQVParseNormal) {
         m_family = nullptr;
@@ -428,24 +423,24 @@ QVParseResult QVMeasureTextFunction::Parse(QVScriptPoint& point, bool the_form)
     (void)the_form;
     InitPoint(point);
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
-        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+        return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
     if (ParseOfFactor(point, false, m_text) != kQVParseNormal) {
         m_text = nullptr;
-        return Fail(point, kParseMeasureText);
+        return QVCommandParseFail(point, kParseMeasureText);
     }
-    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kParseMeasureObject);
+    if (!point.SkipToken(kQVTokenTypeComma)) return QVCommandParseFail(point, kParseMeasureObject);
     m_object = ParseObjectChunk(point, kParseMeasureObject);
     if (m_object == nullptr) return kQVParseError;
     if (point.SkipToken(kQVTokenTypeComma)) {
         if (ParseOfFactor(point, false, m_mode) != kQVParseNormal) {
             m_mode = nullptr;
-            return Fail(point, kParseMeasureMode);
+            return QVCommandParseFail(point, kParseMeasureMode);
         }
         // A comma may stand in place of the closing parenthesis.
         if (point.SkipToken(kQVTokenTypeComma)) return kQVParseNormal;
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 
@@ -506,20 +501,20 @@ QVParseResult QVIntersectFunction::Parse(QVScriptPoint& point, bool the_form)
     (void)the_form;
     InitPoint(point);
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
-        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+        return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
     m_first = ParseObjectChunk(point, kParseIntersectOperand);
     if (m_first == nullptr) return kQVParseError;
-    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kParseIntersectOperand);
+    if (!point.SkipToken(kQVTokenTypeComma)) return QVCommandParseFail(point, kParseIntersectOperand);
     m_second = ParseObjectChunk(point, kParseIntersectOperand);
     if (m_second == nullptr) return kQVParseError;
     if (point.SkipToken(kQVTokenTypeComma)
         && point.ParseExpression(kQVExpressionWhole, m_threshold) != kQVParseNormal) {
         QVExpressionDelete(m_threshold);
         m_threshold = nullptr;
-        return Fail(point, kParseIntersectOperand);
+        return QVCommandParseFail(point, kParseIntersectOperand);
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 

@@ -5,6 +5,7 @@
 
 #include "QVObjectStatements.h"
 
+#include "QVCommandParsing.h"
 #include "QVFileSystemStatements.h"
 #include "QVObjectCommands.h"
 
@@ -67,12 +68,6 @@ bool IsCreatableType(uint32_t id)
     return id == kTypeStack || id == kTypeBackground || id == kTypeCard
         || (id >= kTypeGroup && id <= kTypeField && id != kTypeAnyControl && id != kTypeMagnifier
             && id != kTypeColorPalette);
-}
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
 }
 
 QVChunk* ParseChunk(QVScriptPoint& point)
@@ -138,18 +133,18 @@ bool ResolveList(QVExecContext& context, QVChunk* chunks, std::vector<QVObjectAn
 QVParseResult QVCreateStatement::ParseObject(QVScriptPoint& point)
 {
     if (point.TokenIs("script")) {
-        if (!point.SkipWord("only") || !point.SkipWord("stack")) return Failed(point, kParseCreateType);
+        if (!point.SkipWord("only") || !point.SkipWord("stack")) return QVCommandParseFail(point, kParseCreateType);
         m_kind = Kind::kScriptOnlyStack;
         m_objectType = kTypeStack;
         if (!point.AtStatementEnd()) m_name = ParseSpeculatively(point);
-        if (!point.AtStatementEnd()) return Failed(point, kParseCreateType);
+        if (!point.AtStatementEnd()) return QVCommandParseFail(point, kParseCreateType);
         return kQVParseNormal;
     }
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal)
-        return Failed(point, kParseCreateNotKeyword);
+        return QVCommandParseFail(point, kParseCreateNotKeyword);
     if (entry->type != kQVFactorTypeChunk || !IsCreatableType(entry->id))
-        return Failed(point, kParseCreateType);
+        return QVCommandParseFail(point, kParseCreateType);
     m_kind = Kind::kObject;
     m_objectType = entry->id;
 
@@ -165,13 +160,13 @@ QVParseResult QVCreateStatement::ParseObject(QVScriptPoint& point)
     if (has_name) m_name = ParseSpeculatively(point);
     if (m_objectType == kTypeWidget) {
         if (!point.SkipWord("as") || !point.ParseWholeExpression(m_widgetKind))
-            return Failed(point, kParseCreateType);
+            return QVCommandParseFail(point, kParseCreateType);
     }
     bool container = m_objectType == kTypeStack ? NextWordIs(point, { "in", "with" })
                                                 : NextWordIs(point, { "in" });
     if (container) {
         m_container = ParseChunk(point);
-        if (m_container == nullptr) return Failed(point, kParseCreateContainer);
+        if (m_container == nullptr) return QVCommandParseFail(point, kParseCreateContainer);
     }
     return kQVParseNormal;
 }
@@ -239,9 +234,9 @@ QVParseResult QVCloneStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     m_invisible = point.SkipWord({ "invisible", "hidden", "inv" });
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kParseCloneObject);
+    if (m_object == nullptr) return QVCommandParseFail(point, kParseCloneObject);
     if (point.SkipWord("as") && !point.ParseWholeExpression(m_name))
-        return Failed(point, kParseCloneName);
+        return QVCommandParseFail(point, kParseCloneName);
     return kQVParseNormal;
 }
 
@@ -330,7 +325,7 @@ QVParseResult QVPlaceStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     m_group = ParseChunk(point);
-    if (m_group == nullptr) return Failed(point, kParsePlaceGroup);
+    if (m_group == nullptr) return QVCommandParseFail(point, kParsePlaceGroup);
     // "place group 1 onto card 2", "on", "in", "to": any prepositions.
     for (;;) {
         QVTokenType type;
@@ -344,7 +339,7 @@ QVParseResult QVPlaceStatement::Parse(QVScriptPoint& point)
         }
     }
     m_card = ParseChunk(point);
-    if (m_card == nullptr) return Failed(point, kParsePlaceCard);
+    if (m_card == nullptr) return QVCommandParseFail(point, kParsePlaceCard);
     return kQVParseNormal;
 }
 

@@ -5,6 +5,7 @@
 
 #include "QVCard.h"
 #include "QVCardObjectRef.h"
+#include "QVCommandParsing.h"
 #include "QVControl.h"
 #include "QVGroup.h"
 #include "QVObjectRing.h"
@@ -226,12 +227,6 @@ bool NextWordIs(QVScriptPoint& point, const char* word)
     return false;
 }
 
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
 QVChunk* ParseChunk(QVScriptPoint& point)
 {
     auto* chunk = new (std::nothrow) QVChunk;
@@ -246,15 +241,15 @@ QVParseResult QVRelayerStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kParseObject);
+    if (m_object == nullptr) return QVCommandParseFail(point, kParseObject);
     if (NextWordIs(point, "to")) {
         QVTokenType type;
         const QVKeywordEntry* entry = nullptr;
         if (point.NextToken(type) != kQVParseNormal
             || point.LookupKeyword(kQVKeywordTableLayer, entry) != kQVParseNormal)
-            return Failed(point, kParseFrontOrBack);
+            return QVCommandParseFail(point, kParseFrontOrBack);
         m_relation = entry->id == kLayerBack ? QVRelayerRelation::Back : QVRelayerRelation::Front;
-        if (!NextWordIs(point, "of")) return Failed(point, kParseTarget);
+        if (!NextWordIs(point, "of")) return QVCommandParseFail(point, kParseTarget);
     } else if (NextWordIs(point, "before")) {
         m_relation = QVRelayerRelation::Before;
     } else if (NextWordIs(point, "after")) {
@@ -263,7 +258,7 @@ QVParseResult QVRelayerStatement::Parse(QVScriptPoint& point)
     if (NextWordIs(point, "layer")) {
         m_target = Target::Layer;
         if (point.ParseExpression(kQVExpressionWhole, m_layer) != kQVParseNormal)
-            return Failed(point, kParseTarget);
+            return QVCommandParseFail(point, kParseTarget);
         return kQVParseNormal;
     }
     if (NextWordIs(point, "owner")) {
@@ -272,7 +267,7 @@ QVParseResult QVRelayerStatement::Parse(QVScriptPoint& point)
     }
     m_target = Target::Object;
     m_targetObject = ParseChunk(point);
-    if (m_targetObject == nullptr) return Failed(point, kParseTarget);
+    if (m_targetObject == nullptr) return QVCommandParseFail(point, kParseTarget);
     return kQVParseNormal;
 }
 

@@ -3,6 +3,7 @@
 
 #include "QVSecurityCommands.h"
 
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVKeywordTables.h"
@@ -58,12 +59,6 @@ enum : uint32_t {
 
 // The largest bit count that is passed on; a larger one does nothing.
 constexpr uint32_t kMaximumBits = 65535;
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
 
 // Reads the next token and answers its option word, or kWordNone (the token
 // is put back; a line end is left where it is).
@@ -165,7 +160,7 @@ QVParseResult QVEncryptStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (!ParseWhole(point, m_source, kParseSource)) return kQVParseError;
-    if (!SkipOption(point, kWordUsing)) return Failed(point, kParseUsing);
+    if (!SkipOption(point, kWordUsing)) return QVCommandParseFail(point, kParseUsing);
     if (SkipOption(point, kWordRsa)) return ParseRsa(point);
     return ParseCipher(point);
 }
@@ -174,14 +169,14 @@ QVParseResult QVEncryptStatement::Parse(QVScriptPoint& point)
 QVParseResult QVEncryptStatement::ParseRsa(QVScriptPoint& point)
 {
     m_rsa = 1;
-    if (!point.SkipWord("with")) return Failed(point, kParseWith);
+    if (!point.SkipWord("with")) return QVCommandParseFail(point, kParseWith);
     uint32_t kind = NextOption(point);
-    if (kind != kWordPublic && kind != kWordPrivate) return Failed(point, kParseOption);
+    if (kind != kWordPublic && kind != kWordPrivate) return QVCommandParseFail(point, kParseOption);
     m_rsaKeyKind = kind == kWordPrivate ? kRsaKeyPrivate : kRsaKeyPublic;
-    if (!SkipOption(point, kWordKey)) return Failed(point, kParseOption);
+    if (!SkipOption(point, kWordKey)) return QVCommandParseFail(point, kParseOption);
     if (!ParseValue(point, m_rsaKey, kParseKey)) return kQVParseError;
     if (!point.SkipWord("and")) return kQVParseNormal;
-    if (!SkipOption(point, kWordPassphrase)) return Failed(point, kParseOption);
+    if (!SkipOption(point, kWordPassphrase)) return QVCommandParseFail(point, kParseOption);
     return ParseValue(point, m_passphrase, kParseKey) ? kQVParseNormal : kQVParseError;
 }
 
@@ -190,7 +185,7 @@ QVParseResult QVEncryptStatement::ParseRsa(QVScriptPoint& point)
 QVParseResult QVEncryptStatement::ParseCipher(QVScriptPoint& point)
 {
     if (!ParseWhole(point, m_cipher, kParseCipher)) return kQVParseError;
-    if (!point.SkipWord("with")) return Failed(point, kParseWith);
+    if (!point.SkipWord("with")) return QVCommandParseFail(point, kParseWith);
     bool key = SkipOption(point, kWordKey);
     if (!key) SkipOption(point, kWordPassword);
     m_password = key ? 0 : 1;
@@ -198,21 +193,21 @@ QVParseResult QVEncryptStatement::ParseCipher(QVScriptPoint& point)
     while (point.SkipWord("and")) {
         uint32_t word = NextOption(point);
         if (word == kWordSalt && m_salt == nullptr && m_iv == nullptr) {
-            if (key) return Failed(point, kParseOption);
+            if (key) return QVCommandParseFail(point, kParseOption);
             if (!ParseValue(point, m_salt, kParseSalt)) return kQVParseError;
         } else if (word == kWordIv && m_iv == nullptr) {
             if (!ParseValue(point, m_iv, kParseIv)) return kQVParseError;
         } else {
-            return Failed(point, kParseOption);
+            return QVCommandParseFail(point, kParseOption);
         }
     }
     if (!point.SkipWord("at")) return kQVParseNormal;
     if (point.ParseExpression(kQVExpressionSingleFactor, m_bits) != kQVParseNormal) {
         QVExpressionDelete(m_bits);
         m_bits = nullptr;
-        return Failed(point, kParseBits);
+        return QVCommandParseFail(point, kParseBits);
     }
-    if (!SkipOption(point, kWordBit)) return Failed(point, kParseBit);
+    if (!SkipOption(point, kWordBit)) return QVCommandParseFail(point, kParseBit);
     return kQVParseNormal;
 }
 

@@ -74,11 +74,6 @@ enum : uint32_t {
     kPrepositionBefore = 4,
 };
 
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    return QVCommandParseFail(point, error);
-}
-
 // The table entry of the next token; null (the token put back) when the
 // line ends or the token is no word of the table. r_ended tells whether
 // nothing followed.
@@ -190,13 +185,13 @@ QVParseResult QVShowStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     bool ended = false;
     const QVKeywordEntry* entry = NextEntry(point, kQVKeywordTableShow, ended);
-    if (ended) return Failed(point, kParseShowObject);
+    if (ended) return QVCommandParseFail(point, kParseShowObject);
     if (entry == nullptr) return ParseObject(point);
     auto kind = static_cast<QVShowKind>(entry->id);
     switch (kind) {
     case QVShowKind::AllCards:
     case QVShowKind::MarkedCards:
-        if (!NextIs(point, { "cards", "cds" })) return Failed(point, kParseShowObject);
+        if (!NextIs(point, { "cards", "cds" })) return QVCommandParseFail(point, kParseShowObject);
         m_kind = kind;
         return kQVParseNormal;
     case QVShowKind::Background:
@@ -234,11 +229,11 @@ QVParseResult QVShowStatement::Parse(QVScriptPoint& point)
 QVParseResult QVShowStatement::ParseObject(QVScriptPoint& point)
 {
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kParseShowObject);
+    if (m_object == nullptr) return QVCommandParseFail(point, kParseShowObject);
     if (m_kind == QVShowKind::Picture) return kQVParseNormal;
     if (NextIs(point, { "at" })) {
         if (point.ParseExpression(kQVExpressionCommaList, m_at) != kQVParseNormal)
-            return Failed(point, kParseShowAt);
+            return QVCommandParseFail(point, kParseShowAt);
     } else if (NextIs(point, { "card", "cards", "cd", "cds" })) {
         m_kind = QVShowKind::Cards;
     }
@@ -253,7 +248,7 @@ QVParseResult QVShowStatement::ParseAt(QVScriptPoint& point)
 {
     if (!NextIs(point, { "at" })) return kQVParseNormal;
     if (point.ParseExpression(kQVExpressionCommaList, m_at) != kQVParseNormal)
-        return Failed(point, kParseShowAt);
+        return QVCommandParseFail(point, kParseShowAt);
     return kQVParseNormal;
 }
 
@@ -332,7 +327,7 @@ QVParseResult QVHideStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     bool ended = false;
     const QVKeywordEntry* entry = NextEntry(point, kQVKeywordTableShow, ended);
-    if (ended) return Failed(point, kParseHideObject);
+    if (ended) return QVCommandParseFail(point, kParseHideObject);
     if (entry == nullptr) return ParseObject(point);
     auto kind = static_cast<QVShowKind>(entry->id);
     switch (kind) {
@@ -370,7 +365,7 @@ QVParseResult QVHideStatement::Parse(QVScriptPoint& point)
 QVParseResult QVHideStatement::ParseObject(QVScriptPoint& point)
 {
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kParseHideObject);
+    if (m_object == nullptr) return QVCommandParseFail(point, kParseHideObject);
     // FIXME: hiding with a visual effect comes with the visual effect
     // statement.
     if (m_kind != QVShowKind::Picture && EffectFollows(point))
@@ -433,19 +428,19 @@ QVParseResult QVSaveStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     m_stack = ParseChunk(point);
-    if (m_stack == nullptr) return Failed(point, kParseSaveStack);
+    if (m_stack == nullptr) return QVCommandParseFail(point, kParseSaveStack);
     if (NextIs(point, { "as" })
         && point.ParseExpression(kQVExpressionWhole, m_file) != kQVParseNormal)
-        return Failed(point, kParseSaveFile);
+        return QVCommandParseFail(point, kParseSaveFile);
     if (!NextIs(point, { "with" })) return kQVParseNormal;
     if (NextIs(point, { "newest" })) {
-        if (!NextIs(point, { "format" })) return Failed(point, kParseSaveWith);
+        if (!NextIs(point, { "format" })) return QVCommandParseFail(point, kParseSaveWith);
         m_newestFormat = true;
         return kQVParseNormal;
     }
     if (!NextIs(point, { "format" })
         || point.ParseExpression(kQVExpressionWhole, m_format) != kQVParseNormal)
-        return Failed(point, kParseSaveWith);
+        return QVCommandParseFail(point, kParseSaveWith);
     return kQVParseNormal;
 }
 
@@ -490,7 +485,7 @@ QVParseResult QVCompactStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     m_stack = ParseChunk(point);
-    if (m_stack == nullptr) return Failed(point, kParseCompactStack);
+    if (m_stack == nullptr) return QVCommandParseFail(point, kParseCompactStack);
     return kQVParseNormal;
 }
 
@@ -522,7 +517,7 @@ QVParseResult QVSelectStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     point.SkipWord({ "the" });
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseSelectOperand);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kParseSelectOperand);
     if (point.TokenIs("text")) {
         m_text = true;
     } else if (point.TokenIs("empty")) {
@@ -536,7 +531,7 @@ QVParseResult QVSelectStatement::Parse(QVScriptPoint& point)
     NextIs(point, { "of", "on" });
     if (QVStatementParseObjectList(point, kQVChunkDestination, m_list) != kQVParseNormal
         || m_list == nullptr)
-        return Failed(point, kParseSelectList);
+        return QVCommandParseFail(point, kParseSelectList);
     return kQVParseNormal;
 }
 
@@ -596,7 +591,7 @@ QVParseResult QVEnableStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (QVStatementParseObjectList(point, 0, m_list) != kQVParseNormal || m_list == nullptr)
-        return Failed(point, kParseEnableList);
+        return QVCommandParseFail(point, kParseEnableList);
     return kQVParseNormal;
 }
 
@@ -654,13 +649,13 @@ QVParseResult QVDefineStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
-        return Failed(point, kParseDefineName);
+        return QVCommandParseFail(point, kParseDefineName);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal)
-        return Failed(point, kParseDefineName);
+        return QVCommandParseFail(point, kParseDefineName);
     NextIs(point, { "of", "on" });
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kParseDefineObject);
+    if (m_object == nullptr) return QVCommandParseFail(point, kParseDefineObject);
     return kQVParseNormal;
 }
 
@@ -684,7 +679,7 @@ bool ParseImageChunk(QVScriptPoint& point, QVChunk*& r_image, uint32_t error)
     if (!image) return true;
     r_image = ParseChunk(point);
     if (r_image != nullptr) return true;
-    Failed(point, error);
+    QVCommandParseFail(point, error);
     return false;
 }
 
@@ -722,7 +717,7 @@ QVParseResult QVCropStatement::Parse(QVScriptPoint& point)
     if (!ParseImageChunk(point, m_image, kParseCropImage)) return kQVParseError;
     NextIs(point, { "to" });
     if (point.ParseExpression(kQVExpressionCommaList, m_rect) != kQVParseNormal)
-        return Failed(point, kParseCropRect);
+        return QVCommandParseFail(point, kParseCropRect);
     return kQVParseNormal;
 }
 
@@ -751,15 +746,15 @@ QVParseResult QVFlipStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseFlipImage);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kParseFlipImage);
     m_direction = FlipDirection(point);
     if (m_direction != 0) return kQVParseNormal;
     point.Backup();
     m_image = ParseChunk(point);
-    if (m_image == nullptr) return Failed(point, kParseFlipImage);
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kParseFlipDirection);
+    if (m_image == nullptr) return QVCommandParseFail(point, kParseFlipImage);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kParseFlipDirection);
     m_direction = FlipDirection(point);
-    if (m_direction == 0) return Failed(point, kParseFlipDirection);
+    if (m_direction == 0) return QVCommandParseFail(point, kParseFlipDirection);
     return kQVParseNormal;
 }
 
@@ -787,7 +782,7 @@ QVParseResult QVRotateStatement::Parse(QVScriptPoint& point)
     if (!ParseImageChunk(point, m_image, kParseRotateImage)) return kQVParseError;
     NextIs(point, { "by" });
     if (point.ParseExpression(kQVExpressionWhole, m_angle) != kQVParseNormal)
-        return Failed(point, kParseRotateAngle);
+        return QVCommandParseFail(point, kParseRotateAngle);
     return kQVParseNormal;
 }
 
@@ -817,7 +812,7 @@ QVParseResult QVRevertStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (point.AtStatementEnd()) return kQVParseNormal;
     m_stack = ParseChunk(point);
-    if (m_stack == nullptr) return Failed(point, kParseRevertStack);
+    if (m_stack == nullptr) return QVCommandParseFail(point, kParseRevertStack);
     return kQVParseNormal;
 }
 

@@ -57,11 +57,6 @@ enum : uint32_t {
     kExecCombine = 23,
 };
 
-QVParseResult Fail(QVScriptPoint& point, uint32_t code)
-{
-    return QVCommandParseFail(point, code);
-}
-
 // A destination word that names no variable yet is bound as a new, empty
 // variable, as any destination binds one: unless explicit variables are on
 // or the word is a keyword (other than a property name) or a constant. The
@@ -286,7 +281,7 @@ QVParseResult QVArithmeticStatement::ParseDestination(QVScriptPoint& point)
 QVParseResult QVArithmeticStatement::ParseSource(QVScriptPoint& point)
 {
     if (point.ParseExpression(kQVExpressionWhole, m_source) != kQVParseNormal)
-        return Fail(point, ErrorsFor(m_operation).parseSource);
+        return QVCommandParseFail(point, ErrorsFor(m_operation).parseSource);
     return kQVParseNormal;
 }
 
@@ -300,7 +295,7 @@ QVParseResult QVArithmeticStatement::Parse(QVScriptPoint& point)
     // The keyword may be left out.
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
-    if (result == kQVParseError) return Fail(point, errors.parseKeyword);
+    if (result == kQVParseError) return QVCommandParseFail(point, errors.parseKeyword);
     if (result == kQVParseNormal) {
         bool keyword = false;
         if (m_operation == kQVMathAdd)
@@ -387,8 +382,8 @@ QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
     if (point.NextToken(type) != kQVParseNormal
         || !(point.TokenIs("with") || point.TokenIs("by") || point.TokenIs("using")
             || point.TokenIs("library")))
-        return Fail(point, kErrorCombineWith);
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorCombineDelimiter);
+        return QVCommandParseFail(point, kErrorCombineWith);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorCombineDelimiter);
     if (point.TokenIs("row")) {
         m_mode = kByRow;
     } else if (point.TokenIs("column")) {
@@ -396,12 +391,12 @@ QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
     } else {
         point.Backup();
         if (point.ParseExpression(kQVExpressionSingleFactor, m_first) != kQVParseNormal)
-            return Fail(point, kErrorCombineDelimiter);
+            return QVCommandParseFail(point, kErrorCombineDelimiter);
         QVParseResult result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
         if (result == kQVParseNormal && point.TokenIs("and")) {
             if (point.ParseExpression(kQVExpressionSingleFactor, m_second) != kQVParseNormal)
-                return Fail(point, kErrorCombineDelimiter);
+                return QVCommandParseFail(point, kErrorCombineDelimiter);
         } else if (result == kQVParseNormal) {
             point.Backup();
         }
@@ -417,7 +412,7 @@ QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
     if (m_second != nullptr || m_mode != kDelimiters || point.NextToken(type) != kQVParseNormal
         || point.LookupKeyword(kQVKeywordTableStatement, entry) != kQVParseNormal
         || !point.TokenIs("set"))
-        return Fail(point, kErrorCombineSet);
+        return QVCommandParseFail(point, kErrorCombineSet);
     m_mode = kAsSet;
     return kQVParseNormal;
 }

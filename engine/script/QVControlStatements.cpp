@@ -3,6 +3,7 @@
 
 #include "QVAbortKey.h"
 #include "QVCommandCall.h"
+#include "QVCommandParsing.h"
 #include "QVEngineGlobals.h"
 #include "QVExpression.h"
 #include "QVNativeStack.h"
@@ -121,12 +122,6 @@ enum : uint32_t {
     kUnitKey = 23,
 };
 
-QVParseResult Fail(QVScriptPoint& point, uint32_t code)
-{
-    QVParseErrors().AddAtPoint(code, point);
-    return kQVParseError;
-}
-
 void Append(QVStatement*& x_first, QVStatement*& x_last, QVStatement* statement)
 {
     if (x_last == nullptr)
@@ -165,7 +160,7 @@ QVParseResult CreateStatement(QVScriptPoint& point, QVTokenType type, uint32_t t
             r_statement = new (std::nothrow) QVCommandCall(point.GetTokenName());
         }
     } else {
-        return Fail(point, token_error);
+        return QVCommandParseFail(point, token_error);
     }
     return kQVParseNormal;
 }
@@ -174,15 +169,15 @@ QVParseResult CreateStatement(QVScriptPoint& point, QVTokenType type, uint32_t t
 QVParseResult ParseOne(QVScriptPoint& point, QVTokenType type, uint32_t statement_error,
     uint32_t token_error, QVStatement*& r_statement, uint32_t& r_word)
 {
-    if (QVScriptNativeStackExhausted()) return Fail(point, kQVParseErrorTooDeep);
+    if (QVScriptNativeStackExhausted()) return QVCommandParseFail(point, kQVParseErrorTooDeep);
     if (CreateStatement(point, type, token_error, r_statement, r_word) != kQVParseNormal)
         return kQVParseError;
     if (r_word != 0) return kQVParseNormal;
-    if (r_statement == nullptr) return Fail(point, statement_error);
+    if (r_statement == nullptr) return QVCommandParseFail(point, statement_error);
     if (r_statement->Parse(point) != kQVParseNormal) {
         delete r_statement;
         r_statement = nullptr;
-        return Fail(point, statement_error);
+        return QVCommandParseFail(point, statement_error);
     }
     return kQVParseNormal;
 }
@@ -518,7 +513,7 @@ QVParseResult QVStatementParseBlock(QVScriptPoint& point, QVStatement*& r_first,
     for (;;) {
         QVTokenType type;
         QVParseResult result = point.NextToken(type);
-        if (result == kQVParseError) return Fail(point, tokenizer_error);
+        if (result == kQVParseError) return QVCommandParseFail(point, tokenizer_error);
         if (result == kQVParseEndOfScript) return kQVParseNormal;
         if (result == kQVParseEndOfLine) {
             if (point.NextLine() != kQVParseNormal) return kQVParseNormal;
@@ -554,22 +549,22 @@ QVParseResult QVIfStatement::ParseClauses(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.ParseExpression(kQVExpressionWhole, m_condition) != kQVParseNormal)
-        return Fail(point, kErrorIfCondition);
+        return QVCommandParseFail(point, kErrorIfCondition);
     m_operatorCondition = dynamic_cast<QVOperator*>(m_condition);
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseEndOfLine) {
-        if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorIfLine);
+        if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kErrorIfLine);
         result = point.NextTokenSkippingLines(type);
     }
-    if (result == kQVParseError) return Fail(point, kErrorIfTokenizer);
-    if (result != kQVParseNormal || !point.TokenIs("then")) return Fail(point, kErrorIfNoThen);
+    if (result == kQVParseError) return QVCommandParseFail(point, kErrorIfTokenizer);
+    if (result != kQVParseNormal || !point.TokenIs("then")) return QVCommandParseFail(point, kErrorIfNoThen);
 
     bool in_else = false;
     for (;;) {
         QVStatement*& list = in_else ? m_else : m_then;
         result = point.NextToken(type);
-        if (result == kQVParseError) return Fail(point, kErrorIfTokenizer);
+        if (result == kQVParseError) return QVCommandParseFail(point, kErrorIfTokenizer);
         if (result == kQVParseEndOfScript) return kQVParseNormal;
         if (result == kQVParseEndOfLine) {
             // A block of lines up to "end if", or (after "then") to "else".
@@ -582,14 +577,14 @@ QVParseResult QVIfStatement::ParseClauses(QVScriptPoint& point)
             if (word == 0) return kQVParseNormal;
             if (word == kQVStatementTypeEnd) {
                 if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("if"))
-                    return Fail(point, kErrorIfEnd);
+                    return QVCommandParseFail(point, kErrorIfEnd);
                 return kQVParseNormal;
             }
             if (word == kQVStatementTypeElse && !in_else) {
                 in_else = true;
                 continue;
             }
-            return Fail(point, kErrorIfEnd);
+            return QVCommandParseFail(point, kErrorIfEnd);
         }
         // One statement on the line.
         QVStatement* statement = nullptr;
@@ -597,7 +592,7 @@ QVParseResult QVIfStatement::ParseClauses(QVScriptPoint& point)
         if (ParseOne(point, type, kErrorIfStatement, kErrorIfToken, statement, word)
             != kQVParseNormal)
             return kQVParseError;
-        if (word != 0) return Fail(point, kErrorIfEnd);
+        if (word != 0) return QVCommandParseFail(point, kErrorIfEnd);
         list = statement;
         if (in_else) return kQVParseNormal;
         // "else" may follow on the same line or begin the next one.
@@ -685,12 +680,12 @@ QVParseResult QVRepeatStatement::ParseVariable(QVScriptPoint& point)
 {
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
-        return Fail(point, kErrorRepeatVariable);
+        return QVCommandParseFail(point, kErrorRepeatVariable);
     QVVarRef* reference = nullptr;
     if (point.FindOrCreateVariable(point.GetTokenName(), kQVEmptyString, reference)
             != kQVParseNormal
         || reference == nullptr)
-        return Fail(point, kErrorRepeatVariable);
+        return QVCommandParseFail(point, kErrorRepeatVariable);
     m_loopVariable = reference;
     return kQVParseNormal;
 }
@@ -699,27 +694,27 @@ QVParseResult QVRepeatStatement::ParseWith(QVScriptPoint& point)
 {
     m_form = kWith;
     QVTokenType type;
-    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatWith);
+    if (point.PeekToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorRepeatWith);
     if (ParseVariable(point) != kQVParseNormal) return kQVParseError;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatAfterVariable);
-    if (!point.TokenIs("=")) return Fail(point, kErrorRepeatEquals);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorRepeatAfterVariable);
+    if (!point.TokenIs("=")) return QVCommandParseFail(point, kErrorRepeatEquals);
     if (point.ParseExpression(kQVExpressionWhole, m_start) != kQVParseNormal)
-        return Fail(point, kErrorRepeatWithStart);
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatDown);
+        return QVCommandParseFail(point, kErrorRepeatWithStart);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorRepeatDown);
     if (point.TokenIs("down")) {
         m_step = -1.0;
         if (point.NextToken(type) != kQVParseNormal
             || !(point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative")))
-            return Fail(point, kErrorRepeatEnd);
+            return QVCommandParseFail(point, kErrorRepeatEnd);
     } else if (!(point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative"))) {
-        return Fail(point, kErrorRepeatTo);
+        return QVCommandParseFail(point, kErrorRepeatTo);
     }
     if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
-        return Fail(point, kErrorRepeatWithEnd);
+        return QVCommandParseFail(point, kErrorRepeatWithEnd);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseNormal && point.TokenIs("step")) {
         if (point.ParseExpression(kQVExpressionWhole, m_stepExpression) != kQVParseNormal)
-            return Fail(point, kErrorRepeatWithStart);
+            return QVCommandParseFail(point, kErrorRepeatWithStart);
     } else if (result == kQVParseNormal) {
         point.Backup();
     }
@@ -744,16 +739,16 @@ QVParseResult QVRepeatStatement::ParseEach(QVScriptPoint& point)
         { "uint4", 20 }, { "uint4s", 20 }, { "uint8", 21 }, { "uint8s", 21 }, { "element", 22 },
         { "key", 23 } };
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatHeader);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorRepeatHeader);
     for (const auto& entry : kUnits)
         if (point.TokenIs(entry.word)) m_unit = entry.unit;
-    if (m_unit == 0) return Fail(point, kErrorRepeatHeader);
-    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kErrorRepeatHeader);
+    if (m_unit == 0) return QVCommandParseFail(point, kErrorRepeatHeader);
+    if (point.PeekToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorRepeatHeader);
     if (ParseVariable(point) != kQVParseNormal) return kQVParseError;
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("in"))
-        return Fail(point, kErrorRepeatIn);
+        return QVCommandParseFail(point, kErrorRepeatIn);
     if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
-        return Fail(point, kErrorRepeatHeader);
+        return QVCommandParseFail(point, kErrorRepeatHeader);
     return kQVParseNormal;
 }
 
@@ -762,7 +757,7 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
-    if (result == kQVParseError) return Fail(point, kErrorRepeatTokenizer);
+    if (result == kQVParseError) return QVCommandParseFail(point, kErrorRepeatTokenizer);
     bool bare = result != kQVParseNormal;
     if (!bare) {
         bool counted = false;
@@ -771,7 +766,7 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
         } else if (point.TokenIs("until") || point.TokenIs("while")) {
             m_form = point.TokenIs("until") ? kUntil : kWhile;
             if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
-                return Fail(point, kErrorRepeatHeader);
+                return QVCommandParseFail(point, kErrorRepeatHeader);
         } else if (point.TokenIs("for")) {
             if (point.NextToken(type) == kQVParseNormal && point.TokenIs("each")) {
                 if (ParseEach(point) != kQVParseNormal) return kQVParseError;
@@ -791,21 +786,21 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
         if (counted) {
             m_form = kCount;
             if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
-                return Fail(point, kErrorRepeatHeader);
+                return QVCommandParseFail(point, kErrorRepeatHeader);
         }
     }
     // The rest of the header line is ignored.
     if (point.NextLine() != kQVParseNormal)
-        return Fail(point, bare ? kErrorRepeatBareLine : kErrorRepeatLine);
+        return QVCommandParseFail(point, bare ? kErrorRepeatBareLine : kErrorRepeatLine);
     uint32_t word = 0;
     if (QVStatementParseBlock(
             point, m_body, word, kErrorRepeatStatement, kErrorRepeatToken, kErrorRepeatEndOfScript)
         != kQVParseNormal)
         return kQVParseError;
-    if (word == 0) return Fail(point, kErrorRepeatEndOfScript);
-    if (word != kQVStatementTypeEnd) return Fail(point, kErrorRepeatBlockWord);
+    if (word == 0) return QVCommandParseFail(point, kErrorRepeatEndOfScript);
+    if (word != kQVStatementTypeEnd) return QVCommandParseFail(point, kErrorRepeatBlockWord);
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("repeat"))
-        return Fail(point, kErrorRepeatEndRepeat);
+        return QVCommandParseFail(point, kErrorRepeatEndRepeat);
     return kQVParseNormal;
 }
 
@@ -1062,13 +1057,13 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
-    if (result == kQVParseError) return Fail(point, kErrorSwitchTokenizer);
+    if (result == kQVParseError) return QVCommandParseFail(point, kErrorSwitchTokenizer);
     if (result == kQVParseNormal) {
         point.Backup();
         if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal)
-            return Fail(point, kErrorSwitchValue);
+            return QVCommandParseFail(point, kErrorSwitchValue);
     }
-    if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorSwitchEnd);
+    if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kErrorSwitchEnd);
     QVStatement* last = nullptr;
     uint32_t count = 0;
     for (;;) {
@@ -1090,19 +1085,19 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
         if (word == kQVStatementTypeCase) {
             QVExpression* expression = nullptr;
             if (point.ParseExpression(kQVExpressionWhole, expression) != kQVParseNormal)
-                return Fail(point, kErrorCase);
+                return QVCommandParseFail(point, kErrorCase);
             m_cases.push_back(expression);
             m_caseStarts.push_back(static_cast<uint16_t>(count));
             result = point.NextToken(type);
-            if (result == kQVParseNormal || result == kQVParseError) return Fail(point, kErrorCase);
+            if (result == kQVParseNormal || result == kQVParseError) return QVCommandParseFail(point, kErrorCase);
         } else if (word == kQVStatementTypeDefault) {
             m_defaultStart = static_cast<int16_t>(count);
         } else if (word == kQVStatementTypeEnd) {
             if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("switch"))
-                return Fail(point, kErrorSwitchEnd);
+                return QVCommandParseFail(point, kErrorSwitchEnd);
             return kQVParseNormal;
         } else {
-            return Fail(point, kErrorCase);
+            return QVCommandParseFail(point, kErrorCase);
         }
     }
 }
@@ -1164,7 +1159,7 @@ QVTryStatement::~QVTryStatement()
 QVParseResult QVTryStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorTryEnd);
+    if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kErrorTryEnd);
     QVStatement** list = &m_try;
     bool seen_catch = false;
     bool seen_finally = false;
@@ -1185,22 +1180,22 @@ QVParseResult QVTryStatement::Parse(QVScriptPoint& point)
                 || point.FindOrCreateVariable(point.GetTokenName(), kQVEmptyString, reference)
                     != kQVParseNormal
                 || reference == nullptr)
-                return Fail(point, kErrorCatchVariable);
+                return QVCommandParseFail(point, kErrorCatchVariable);
             m_errorVariable = reference;
-            if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorTryEnd);
+            if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kErrorTryEnd);
             list = &m_catch;
         } else if (word == kQVStatementTypeCatch) {
-            return Fail(point, kErrorCatchVariable);
+            return QVCommandParseFail(point, kErrorCatchVariable);
         } else if (word == kQVStatementTypeFinally && !seen_finally) {
             seen_finally = true;
-            if (point.NextLine() != kQVParseNormal) return Fail(point, kErrorTryEnd);
+            if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kErrorTryEnd);
             list = &m_finally;
         } else if (word == kQVStatementTypeEnd) {
             if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("try"))
-                return Fail(point, kErrorTryEnd);
+                return QVCommandParseFail(point, kErrorTryEnd);
             return kQVParseNormal;
         } else {
-            return Fail(point, kErrorTryStatement);
+            return QVCommandParseFail(point, kErrorTryStatement);
         }
     }
 }
@@ -1307,7 +1302,7 @@ QVParseResult QVExitStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorExitWord);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorExitWord);
     auto is_top = [&point]() {
         return point.TokenIs("top") || point.TokenIs("hypercard") || point.TokenIs("quorvane")
             || point.TokenIs("supercard");
@@ -1317,8 +1312,8 @@ QVParseResult QVExitStatement::Parse(QVScriptPoint& point)
     } else if (point.TokenIs("switch")) {
         m_mode = kQVExecStatusExitSwitch;
     } else if (point.TokenIs("to")) {
-        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorExitTo);
-        if (!is_top()) return Fail(point, kErrorExitWord);
+        if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorExitTo);
+        if (!is_top()) return QVCommandParseFail(point, kErrorExitWord);
         m_mode = kQVExecStatusExitToTop;
     } else if (is_top()) {
         m_mode = kQVExecStatusExitToTop;
@@ -1326,7 +1321,7 @@ QVParseResult QVExitStatement::Parse(QVScriptPoint& point)
         && QVNameIsEqualToCaseless(point.GetTokenName(), point.GetHandler()->GetName())) {
         m_mode = kQVExecStatusExitHandler;
     } else {
-        return Fail(point, kErrorExitWord);
+        return QVCommandParseFail(point, kErrorExitWord);
     }
     return kQVParseNormal;
 }
@@ -1350,8 +1345,8 @@ QVParseResult QVNextStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorNextNothing);
-    if (!point.TokenIs("repeat")) return Fail(point, kErrorNextWord);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorNextNothing);
+    if (!point.TokenIs("repeat")) return QVCommandParseFail(point, kErrorNextWord);
     return kQVParseNormal;
 }
 
@@ -1372,12 +1367,12 @@ QVParseResult QVPassStatement::Parse(QVScriptPoint& point)
     QVScriptHandler* handler = point.GetHandler();
     if (point.NextToken(type) != kQVParseNormal || handler == nullptr
         || !QVNameIsEqualToCaseless(point.GetTokenName(), handler->GetName()))
-        return Fail(point, kErrorPass);
-    if (handler->IsPrivate()) return Fail(point, kErrorPrivatePass);
+        return QVCommandParseFail(point, kErrorPass);
+    if (handler->IsPrivate()) return QVCommandParseFail(point, kErrorPrivatePass);
     QVParseResult result = point.NextToken(type);
     if (result != kQVParseNormal) return result == kQVParseError ? kQVParseError : kQVParseNormal;
     if (point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative")) {
-        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorPass);
+        if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorPass);
         m_toTop = true;
         return kQVParseNormal;
     }
@@ -1404,7 +1399,7 @@ QVParseResult QVThrowStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.ParseExpression(kQVExpressionWhole, m_error) != kQVParseNormal)
-        return Fail(point, kErrorThrow);
+        return QVCommandParseFail(point, kErrorThrow);
     return kQVParseNormal;
 }
 

@@ -4,6 +4,7 @@
 
 #include "QVEngineGlobals.h"
 #include "QVAutoValue.h"
+#include "QVCommandParsing.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -29,12 +30,6 @@ enum : uint32_t {
     kErrorSeparator = 399,
     kErrorGlobalVisible = 555,
 };
-
-QVParseResult Fail(QVScriptPoint& point, uint32_t code)
-{
-    QVParseErrors().AddAtPoint(code, point);
-    return kQVParseError;
-}
 
 // A constant of that name in the current scope or one enclosing it.
 bool ConstantIsVisible(QVScriptPoint& point, QVNameRef name)
@@ -77,7 +72,7 @@ QVParseResult NextDeclaration(QVScriptPoint& point, bool& r_more)
     r_more = false;
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
-    if (type != kQVTokenTypeComma) return Fail(point, kErrorSeparator);
+    if (type != kQVTokenTypeComma) return QVCommandParseFail(point, kErrorSeparator);
     r_more = true;
     return kQVParseNormal;
 }
@@ -86,12 +81,12 @@ QVParseResult NextDeclaration(QVScriptPoint& point, bool& r_more)
 QVParseResult ReadInitialValue(QVScriptPoint& point, uint32_t error, QVStringRef& r_value)
 {
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, error);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, error);
     bool negative = false;
     if (type == kQVTokenTypeMinus || (type == kQVTokenTypeOperator && point.TokenIs("+"))) {
         negative = type == kQVTokenTypeMinus;
         if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeNumber)
-            return Fail(point, error);
+            return QVCommandParseFail(point, error);
     }
     if (QVExplicitVariablesFlag && type != kQVTokenTypeQuote && type != kQVTokenTypeNumber) {
         const char* text = nullptr;
@@ -101,14 +96,14 @@ QVParseResult ReadInitialValue(QVScriptPoint& point, uint32_t error, QVStringRef
             || length != QVStringGetLength(token)
             || !QVStringSubstringIsEqualToCString(token, QVRange { 0, length },
                 std::string(text, length).c_str(), kQVStringCompareExact))
-            return Fail(point, error);
+            return QVCommandParseFail(point, error);
     }
     QVStringRef token = point.GetTokenString();
     QVStringRef value = nullptr;
     if (negative) {
         if (!QVStringMutableCopy(token, &value) || !QVStringPrependChar(value, u'-')) {
             QVValueRelease(value);
-            return Fail(point, error);
+            return QVCommandParseFail(point, error);
         }
     } else {
         value = static_cast<QVStringRef>(QVValueRetain(token));
@@ -127,12 +122,12 @@ QVParseResult QVGlobalStatement::Parse(QVScriptPoint& point)
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
     for (;;) {
-        if (!IsDeclarableName(point, type)) return Fail(point, kErrorGlobalName);
+        if (!IsDeclarableName(point, type)) return QVCommandParseFail(point, kErrorGlobalName);
         QVNameRef name = point.GetTokenName();
         if (QVExplicitVariablesFlag && VariableIsVisible(point, name))
-            return Fail(point, kErrorGlobalVisible);
+            return QVCommandParseFail(point, kErrorGlobalVisible);
         QVScriptScope* scope = point.GetScope();
-        if (scope == nullptr || !scope->AddGlobal(name)) return Fail(point, kErrorGlobalName);
+        if (scope == nullptr || !scope->AddGlobal(name)) return QVCommandParseFail(point, kErrorGlobalName);
         bool more = false;
         if (NextDeclaration(point, more) != kQVParseNormal) return kQVParseError;
         if (!more) return kQVParseNormal;
@@ -156,7 +151,7 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
     for (;;) {
-        if (!IsDeclarableName(point, type)) return Fail(point, kErrorLocalName);
+        if (!IsDeclarableName(point, type)) return QVCommandParseFail(point, kErrorLocalName);
         QVAutoName name = QVAutoName::Retained(point.GetTokenName());
         QVScriptScope* scope = point.GetScope();
         bool is_it
@@ -164,7 +159,7 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
         if (!is_it) {
             bool declared
                 = m_constant ? ConstantIsVisible(point, name) : VariableIsVisible(point, name);
-            if (declared) return Fail(point, kErrorLocalDeclared);
+            if (declared) return QVCommandParseFail(point, kErrorLocalDeclared);
         }
         QVAutoString initial;
         result = point.NextToken(type);
@@ -174,7 +169,7 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
                 return kQVParseError;
         } else {
             if (result == kQVParseNormal) point.Backup();
-            if (m_constant) return Fail(point, kErrorConstantEquals);
+            if (m_constant) return QVCommandParseFail(point, kErrorConstantEquals);
         }
         bool accepted = true;
         if (m_constant) {
@@ -186,7 +181,7 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
                     == kQVParseNormal;
             QVExpressionDelete(reference);
         }
-        if (!accepted) return Fail(point, kErrorLocalName);
+        if (!accepted) return QVCommandParseFail(point, kErrorLocalName);
         bool more = false;
         if (NextDeclaration(point, more) != kQVParseNormal) return kQVParseError;
         if (!more) return kQVParseNormal;

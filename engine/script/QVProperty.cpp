@@ -5,6 +5,7 @@
 #include "QVProperty.h"
 
 #include "QVChunk.h"
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVFunctionIds.h"
 #include "QVGlobalProperties.h"
@@ -115,12 +116,6 @@ const QVKeywordEntry* CurrentFactorEntry(QVScriptPoint& point)
     return entry;
 }
 
-QVParseResult Fail(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
 } // namespace
 
 void QVPropertyInstallAdjectiveForms(QVAdjectiveFormEvaluator evaluator)
@@ -219,31 +214,31 @@ QVParseResult QVProperty::ParseAdjective(QVScriptPoint& point, uint32_t& x_id)
     else if (follows(kAdjectiveInternet))
         id = kAdjectiveInternet;
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorAdjectiveEnd);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorAdjectiveEnd);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal)
-        return Fail(point, kErrorAdjectiveWord);
+        return QVCommandParseFail(point, kErrorAdjectiveWord);
     if (entry->type == kQVFactorTypeFunction) {
         uint32_t function = entry->id;
         if (TakesAdjective(function)) {
             if (id == kAdjectiveInternet && function != kQVFunctionDate)
-                return Fail(point, kErrorAdjectiveInternet);
+                return QVCommandParseFail(point, kErrorAdjectiveInternet);
             m_functionId = function;
         } else if (function == kQVFunctionScreenRect || function == kQVFunctionScreenRects) {
-            if (id != kAdjectiveWorkingArea) return Fail(point, kErrorAdjectiveInternet);
+            if (id != kAdjectiveWorkingArea) return QVCommandParseFail(point, kErrorAdjectiveInternet);
             if (function == kQVFunctionScreenRects) id = kAdjectiveAllScreens;
             m_functionId = kQVFunctionScreenRect;
         } else if (function == kQVFunctionOwner && id <= kLastNameAdjective) {
             id += kPropertyOwner;
         } else {
-            return Fail(point, kErrorAdjectiveFunction);
+            return QVCommandParseFail(point, kErrorAdjectiveFunction);
         }
         x_id = id;
         return kQVParseNormal;
     }
-    if (entry->type != kQVFactorTypeProperty) return Fail(point, kErrorAdjectiveWord);
+    if (entry->type != kQVFactorTypeProperty) return QVCommandParseFail(point, kErrorAdjectiveWord);
     bool noun = entry->id == kPropertyName || entry->id == kPropertyId || entry->id == kPropertyOwner;
-    if (!noun) return Fail(point, kErrorAdjectiveProperty);
+    if (!noun) return QVCommandParseFail(point, kErrorAdjectiveProperty);
     if (id <= kLastNameAdjective) id += entry->id;
     x_id = id;
     return kQVParseNormal;
@@ -253,11 +248,11 @@ QVParseResult QVProperty::ParseAdjective(QVScriptPoint& point, uint32_t& x_id)
 QVParseResult QVProperty::ParseFolderWord(QVScriptPoint& point)
 {
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorAdjectiveEnd);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorAdjectiveEnd);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal
         || entry->id != kFolderWord)
-        return Fail(point, kErrorAdjectiveWord);
+        return QVCommandParseFail(point, kErrorAdjectiveWord);
     return kQVParseNormal;
 }
 
@@ -277,7 +272,7 @@ QVParseResult QVProperty::ParseCustom(QVScriptPoint& point, bool the_form)
             point.NextToken(type);
             if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal
                 || point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeCloseBracket)
-                return Fail(point, kErrorKeyBracket);
+                return QVCommandParseFail(point, kErrorKeyBracket);
         }
     }
     QVTokenType type;
@@ -297,13 +292,13 @@ QVParseResult QVProperty::ParseObjectPath(QVScriptPoint& point, bool the_form)
         point.NextToken(type);
         if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal
             || point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeCloseBracket)
-            return Fail(point, kErrorKeyBracket);
+            return QVCommandParseFail(point, kErrorKeyBracket);
     }
     QVScriptPoint::Mark before = point.SaveMark();
     if (point.NextToken(type) != kQVParseNormal) {
         // A property word alone at the end of the statement.
         if (!the_form) return kQVParseNotFound;
-        return Fail(point, kErrorCountEnd);
+        return QVCommandParseFail(point, kErrorCountEnd);
     }
     bool bracket = type == kQVTokenTypeOpenParenthesis;
     const QVKeywordEntry* entry = nullptr;
@@ -327,10 +322,10 @@ QVParseResult QVProperty::ParseObjectPath(QVScriptPoint& point, bool the_form)
 QVParseResult QVProperty::ParseTarget(QVScriptPoint& point)
 {
     QVTokenType type;
-    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kErrorCountEnd);
+    if (point.PeekToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorCountEnd);
     m_target = new (std::nothrow) QVChunk;
     if (m_target == nullptr || m_target->Parse(point, false) != kQVParseNormal)
-        return Fail(point, kErrorCountTarget);
+        return QVCommandParseFail(point, kErrorCountTarget);
     return kQVParseNormal;
 }
 
@@ -405,12 +400,12 @@ QVParseResult QVProperty::ParseCount(QVScriptPoint& point)
     if (point.NextToken(type) != kQVParseNormal) return kQVParseNotFound;
     const QVKeywordEntry* entry = CurrentFactorEntry(point);
     if (entry == nullptr || entry->type != kQVFactorTypeOf) return kQVParseNotFound;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorCountEnd);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorCountEnd);
     entry = CurrentFactorEntry(point);
     if (entry != nullptr && entry->type == kQVFactorTypeChunk
         && (entry->id == kQVEngineChunkBackground || entry->id == kQVEngineChunkCard)) {
         uint32_t qualifier = entry->id;
-        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kErrorCountEnd);
+        if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorCountEnd);
         entry = CurrentFactorEntry(point);
         if (entry == nullptr || entry->type != kQVFactorTypePlural || entry->id <= kQVEngineChunkGroup)
             return kQVParseNotFound;
@@ -425,23 +420,23 @@ QVParseResult QVProperty::ParseCount(QVScriptPoint& point)
             point.RestoreMark(after);
     }
     m_target = new (std::nothrow) QVChunk;
-    if (m_target == nullptr) return Fail(point, kErrorCountTarget);
+    if (m_target == nullptr) return QVCommandParseFail(point, kErrorCountTarget);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) {
-        if (text_unit) return Fail(point, kErrorTextCountAlone);
+        if (text_unit) return QVCommandParseFail(point, kErrorTextCountAlone);
         return kQVParseNormal;
     }
     entry = CurrentFactorEntry(point);
     if (entry == nullptr || (entry->type != kQVFactorTypeOf && entry->type != kQVFactorTypeIn)) {
-        if (text_unit) return Fail(point, kErrorTextCountWord);
+        if (text_unit) return QVCommandParseFail(point, kErrorTextCountWord);
         point.Backup();
         return kQVParseNormal;
     }
     // A "the" after "of" is left for the chunk to read: it is the chunk's
     // own, so that "the number of lines of the monthnames" counts the
     // function's lines rather than the word's.
-    if (m_target->Parse(point, false) != kQVParseNormal) return Fail(point, kErrorCountTarget);
+    if (m_target->Parse(point, false) != kQVParseNormal) return QVCommandParseFail(point, kErrorCountTarget);
     return kQVParseNormal;
 }
 

@@ -4,6 +4,7 @@
 
 #include "QVAutoValue.h"
 #include "QVChunk.h"
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVKeywordEntry.h"
 #include "QVScriptErrorList.h"
@@ -24,23 +25,17 @@ bool SkipFactorWord(QVScriptPoint& point, uint32_t type)
     return point.SkipKeyword(kQVKeywordTableFactor, type, 0) == kQVParseNormal;
 }
 
-QVParseResult Fail(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
 // An object chunk, or null with the error recorded.
 QVChunk* ParseObjectChunk(QVScriptPoint& point, uint32_t error)
 {
     auto* chunk = new (std::nothrow) QVChunk();
     if (chunk == nullptr) {
-        Fail(point, error);
+        QVCommandParseFail(point, error);
         return nullptr;
     }
     if (chunk->Parse(point, false) != kQVParseNormal) {
         QVExpressionDelete(chunk);
-        Fail(point, error);
+        QVCommandParseFail(point, error);
         return nullptr;
     }
     return chunk;
@@ -63,11 +58,11 @@ QVParseResult ParseRequiredObject(QVScriptPoint& point, QVChunk*& r_object)
         return r_object != nullptr ? kQVParseNormal : kQVParseError;
     }
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
-        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+        return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
     r_object = ParseObjectChunk(point, kQVParseErrorChunkOperand);
     if (r_object == nullptr) return kQVParseError;
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 
@@ -93,15 +88,15 @@ QVParseResult QVValueFunction::Parse(QVScriptPoint& point, bool the_form)
     InitPoint(point);
     if (the_form) {
         if (ParseOfFactor(point, true, m_text) != kQVParseNormal)
-            return Fail(point, kQVParseErrorValue);
+            return QVCommandParseFail(point, kQVParseErrorValue);
         return kQVParseNormal;
     }
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
-        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+        return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
     if (point.ParseExpression(kQVExpressionWhole, m_text) != kQVParseNormal) {
         QVExpressionDelete(m_text);
         m_text = nullptr;
-        return Fail(point, kQVParseErrorValue);
+        return QVCommandParseFail(point, kQVParseErrorValue);
     }
     if (point.SkipToken(kQVTokenTypeComma)) {
         m_object = ParseObjectChunk(point, kQVParseErrorValueObject);
@@ -110,7 +105,7 @@ QVParseResult QVValueFunction::Parse(QVScriptPoint& point, bool the_form)
         if (point.SkipToken(kQVTokenTypeComma)) return kQVParseNormal;
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 
@@ -166,7 +161,7 @@ QVMeFunction::QVMeFunction(QVContextTextOperation operation)
 QVParseResult QVMeFunction::Parse(QVScriptPoint& point, bool the_form)
 {
     InitPoint(point);
-    if (the_form) return Fail(point, kQVParseErrorTheMe);
+    if (the_form) return QVCommandParseFail(point, kQVParseErrorTheMe);
     return kQVParseNormal;
 }
 
@@ -204,7 +199,7 @@ QVParseResult QVTargetFunction::Parse(QVScriptPoint& point, bool the_form)
         return kQVParseNormal;
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 
