@@ -565,8 +565,8 @@ void QVArrayLibEvalMatrixMultiply(
     (void)count;
     QVAutoValue<QVArrayRef> left;
     QVAutoValue<QVArrayRef> right;
-    if (!EvalArrayOperand(context, operands[0], kErrorMatrixOperand, left.Out())) return;
-    if (!EvalArrayOperand(context, operands[1], kErrorMatrixOperand, right.Out())) return;
+    QV_TRY_EXEC(EvalArrayOperand(context, operands[0], kErrorMatrixOperand, left.Out()));
+    QV_TRY_EXEC(EvalArrayOperand(context, operands[1], kErrorMatrixOperand, right.Out()));
     QVArrayRef product = nullptr;
     if (QVArrayLibMatrixMultiply(context, left.Get(), right.Get(), product)) FillValue(r_result, product);
 }
@@ -577,10 +577,10 @@ void QVArrayLibEvalDotProduct(
     (void)count;
     QVAutoValue<QVArrayRef> left;
     QVAutoValue<QVArrayRef> right;
-    if (!EvalArrayOperand(context, operands[0], kErrorDotLeft, left.Out())) return;
-    if (!EvalArrayOperand(context, operands[1], kErrorDotRight, right.Out())) return;
+    QV_TRY_EXEC(EvalArrayOperand(context, operands[0], kErrorDotLeft, left.Out()));
+    QV_TRY_EXEC(EvalArrayOperand(context, operands[1], kErrorDotRight, right.Out()));
     double product = 0;
-    if (!QVArrayLibDotProduct(context, left.Get(), right.Get(), product)) return;
+    QV_TRY_EXEC(QVArrayLibDotProduct(context, left.Get(), right.Get(), product));
     r_result.doubleValue = product;
     r_result.type = kQVExecValueTypeDouble;
 }
@@ -589,7 +589,7 @@ void QVArrayLibEvalEncode(
     QVExecContext& context, QVExpression* const* operands, uint32_t count, QVExecValue& r_result)
 {
     QVAutoValue<QVArrayRef> array;
-    if (!EvalArrayOperand(context, operands[0], kErrorEncodeOperand, array.Out())) return;
+    QV_TRY_EXEC(EvalArrayOperand(context, operands[0], kErrorEncodeOperand, array.Out()));
     QVAutoValue<QVStringRef> version;
     if (count > 1) {
         uint16_t line = context.GetLine();
@@ -644,7 +644,7 @@ void QVKeysFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         QVStringRef keys = nullptr;
         for (uint32_t index = 0; index < std::size(kDataProperties); index++) {
             if (strcmp(kDataProperties[index], m_property) != 0) continue;
-            if (!QVClipboardListKeys(context, QVPasteboardKeySource(index), keys)) return;
+            QV_TRY_EXEC(QVClipboardListKeys(context, QVPasteboardKeySource(index), keys));
         }
         QVExecValueRelease(r_value);
         r_value = QVExecValueFromValue(keys);
@@ -657,7 +657,7 @@ void QVKeysFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     }
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef keys = nullptr;
-    if (!QVArrayLibKeys(context, array.Get(), keys)) return;
+    QV_TRY_EXEC(QVArrayLibKeys(context, array.Get(), keys));
     QVExecValueRelease(r_value);
     r_value = QVExecValueFromValue(keys);
 }

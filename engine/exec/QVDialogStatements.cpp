@@ -204,7 +204,7 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
     case kQVDialogTypeFiles:
         m_type = id;
         if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return QVCommandParseFail(point, kParseAnswerOperand);
-        if (ParseFileClauses(point, true, kParseAnswerOperand) != kQVParseNormal) return kQVParseError;
+        QV_TRY_PARSE(ParseFileClauses(point, true, kParseAnswerOperand));
         return ParseEnding(point);
     case kQVDialogTypeFolder:
         m_type = id;
@@ -232,13 +232,13 @@ void QVAnswerStatement::Exec(QVExecContext& context)
 {
     Held held;
     QVStringRef title = nullptr;
-    if (!EvalTitle(context, title)) return;
+    QV_TRY_EXEC(EvalTitle(context, title));
     held.Take(title);
     context.SetPosition(m_line, m_column);
     switch (m_type) {
     case kQVDialogTypeColor: {
         QVStringRef initial = nullptr;
-        if (!Eval(context, m_default, kErrorFileOperand, held, initial)) return;
+        QV_TRY_EXEC(Eval(context, m_default, kErrorFileOperand, held, initial));
         return QVDialogAnswerColor(context, initial, title, m_sheet);
     }
     case kQVDialogTypeFile:
@@ -263,11 +263,11 @@ void QVAnswerStatement::Exec(QVExecContext& context)
         break;
     }
     QVStringRef prompt = nullptr;
-    if (!Eval(context, m_prompt, kErrorAnswerOperand, held, prompt)) return;
+    QV_TRY_EXEC(Eval(context, m_prompt, kErrorAnswerOperand, held, prompt));
     std::vector<QVStringRef> buttons;
     for (QVExpression* expression : m_buttons) {
         QVStringRef button = nullptr;
-        if (!Eval(context, expression, kErrorAnswerOperand, held, button)) return;
+        QV_TRY_EXEC(Eval(context, expression, kErrorAnswerOperand, held, button));
         buttons.push_back(button);
     }
     QVDialogAnswerMessage(context, m_type, prompt, buttons.data(), uint32_t(buttons.size()), title, m_sheet);
@@ -284,7 +284,7 @@ QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
     } else if (word != nullptr && id == kQVDialogTypeFile) {
         m_type = kQVDialogTypeFile;
         if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return QVCommandParseFail(point, kParseAskPrompt);
-        if (ParseFileClauses(point, false, kParseAskOperand) != kQVParseNormal) return kQVParseError;
+        QV_TRY_PARSE(ParseFileClauses(point, false, kParseAskOperand));
         return ParseEnding(point);
     } else if (word != nullptr
         && (id == kQVDialogTypePlain || id == kQVDialogTypeError || id == kQVDialogTypeInformation
@@ -306,7 +306,7 @@ void QVAskStatement::Exec(QVExecContext& context)
 {
     Held held;
     QVStringRef title = nullptr;
-    if (!EvalTitle(context, title)) return;
+    QV_TRY_EXEC(EvalTitle(context, title));
     held.Take(title);
     context.SetPosition(m_line, m_column);
     if (m_type == kQVDialogTypeFile) {

@@ -127,7 +127,7 @@ void QVEngineGetSysError(QVExecContext&, uint32_t& r_error)
 
 void QVEngineGetDnsServers(QVExecContext& context, QVStringRef& r_servers)
 {
-    if (!context.EnsureNetworkIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureNetworkIsAllowed());
     if (!QVServicesGet()->GetDnsServers(r_servers)) context.ThrowOutOfMemory();
 }
 

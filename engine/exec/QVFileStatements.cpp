@@ -338,7 +338,7 @@ void QVOpenStatement::Exec(QVExecContext& context)
     }
     context.ClearResult();
     QVAutoName name;
-    if (!EvalName(context, m_name, kErrorOpenName, name)) return;
+    QV_TRY_EXEC(EvalName(context, m_name, kErrorOpenName, name));
     if (m_target == kTargetSocket) {
         QVAutoName callback;
         QVAutoName from;
@@ -357,7 +357,7 @@ void QVOpenStatement::Exec(QVExecContext& context)
     uint32_t encoding = m_text ? kQVChannelEncodingDetect : kQVChannelEncodingBinary;
     if (m_encoding != nullptr) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_encoding, kErrorEncodingUnknown, text.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_encoding, kErrorEncodingUnknown, text.Out()));
         if (QVStringIsEqualToCString(text, "binary", kQVStringCompareCaseless)) {
             encoding = kQVChannelEncodingBinary;
         } else {
@@ -425,7 +425,7 @@ void QVCloseStatement::Exec(QVExecContext& context)
         return;
     }
     QVAutoName name;
-    if (!EvalName(context, m_name, kErrorCloseName, name)) return;
+    QV_TRY_EXEC(EvalName(context, m_name, kErrorCloseName, name));
     switch (m_target) {
     case kTargetFile:
     case kTargetDriver:
@@ -508,7 +508,7 @@ void QVReadStatement::Exec(QVExecContext& context)
     int64_t position = 0;
     if (m_position != nullptr && (m_target == kTargetFile || m_target == kTargetDriver)) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_position, kErrorReadPosition, text.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_position, kErrorReadPosition, text.Out()));
         if (IsEndWord(text)) {
             place = QVReadPlace::FromEnd;
         } else if (!ToPosition(context, text, position)) {
@@ -531,7 +531,7 @@ void QVReadStatement::Exec(QVExecContext& context)
     request.timeout_unit = m_timeoutUnit;
     QVAutoString sentinel;
     if (m_condition == kConditionFor) {
-        if (!context.EvalExprAsUnsignedInteger(m_amount, kErrorReadCount, request.count)) return;
+        QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_amount, kErrorReadCount, request.count));
     } else if (m_condition == kConditionUntil) {
         request.until = true;
         if (m_amount != nullptr
@@ -566,7 +566,7 @@ void QVReadStatement::ExecSocket(QVExecContext& context, QVNameRef name, double 
     spec.timeLimit = timeout < 0 ? -1 : timeout;
     std::string sentinel;
     if (m_condition == kConditionFor) {
-        if (!context.EvalExprAsUnsignedInteger(m_amount, kErrorReadCount, spec.count)) return;
+        QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_amount, kErrorReadCount, spec.count));
         // Items, lines and words read up to their delimiter; every other
         // unit counts bytes.
         const char* delimiter = SocketUnitDelimiter(m_unit);
@@ -577,7 +577,7 @@ void QVReadStatement::ExecSocket(QVExecContext& context, QVNameRef name, double 
         }
     } else if (m_amount != nullptr) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_amount, kErrorReadSentinel, text.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_amount, kErrorReadSentinel, text.Out()));
         if (!QVUtilNativeText(text, sentinel)) return;
         spec.hasSentinel = true;
         spec.sentinel = sentinel.data();
@@ -629,7 +629,7 @@ void QVWriteStatement::Exec(QVExecContext& context)
 {
     context.ClearResult();
     QVAutoString data;
-    if (!context.EvalExprAsString(m_data, kErrorWriteOperand, data.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_data, kErrorWriteOperand, data.Out()));
     if (m_target == kTargetStdout) {
         QVFilesExecWriteToStdout(context, data, m_unit);
         return;
@@ -639,7 +639,7 @@ void QVWriteStatement::Exec(QVExecContext& context)
         return;
     }
     QVAutoName name;
-    if (!EvalName(context, m_name, kErrorWriteOperand, name)) return;
+    QV_TRY_EXEC(EvalName(context, m_name, kErrorWriteOperand, name));
     if (m_target == kTargetProcess) {
         QVFilesExecWriteToProcess(context, name, data, m_unit);
         return;
@@ -656,7 +656,7 @@ void QVWriteStatement::Exec(QVExecContext& context)
     int64_t position = 0;
     if (m_position != nullptr) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_position, kErrorWriteOperand, text.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_position, kErrorWriteOperand, text.Out()));
         if (IsEndWord(text)) {
             place = QVWritePlace::End;
         } else if (ToPosition(context, text, position)) {
@@ -694,9 +694,9 @@ QVParseResult QVSeekStatement::Parse(QVScriptPoint& point)
 void QVSeekStatement::Exec(QVExecContext& context)
 {
     QVAutoName name;
-    if (!EvalName(context, m_name, kErrorSeekName, name)) return;
+    QV_TRY_EXEC(EvalName(context, m_name, kErrorSeekName, name));
     QVAutoString text;
-    if (!context.EvalExprAsString(m_position, kErrorSeekPosition, text.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_position, kErrorSeekPosition, text.Out()));
     if (IsEndWord(text)) {
         QVFilesExecSeekToEnd(context, name);
         return;
@@ -734,10 +734,10 @@ void QVKillStatement::Exec(QVExecContext& context)
     QVAutoValueRef signal;
     if (m_signal != nullptr) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_signal, kErrorKillSignal, text.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_signal, kErrorKillSignal, text.Out()));
         signal.Reset(text.Take());
     }
     QVAutoString name;
-    if (!context.EvalExprAsString(m_name, kErrorKillName, name.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_name, kErrorKillName, name.Out()));
     QVFilesKillProcess(context, name, signal);
 }

@@ -168,12 +168,12 @@ void QVUniEncodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     QVAutoData encoded;
     if (language == nullptr) {
         QVAutoString text;
-        if (!context.EvalExprAsString(Operand(0), kErrorUniEncodeValue, text.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsString(Operand(0), kErrorUniEncodeValue, text.Out()));
         context.SetPosition(GetLine(), GetColumn());
         QVFiltersEvalUniEncode(context, text, encoded.Out());
     } else {
         QVAutoData bytes;
-        if (!context.EvalExprAsData(Operand(0), kErrorUniEncodeValue, bytes.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsData(Operand(0), kErrorUniEncodeValue, bytes.Out()));
         context.SetPosition(GetLine(), GetColumn());
         QVFiltersEvalUniEncodeLanguage(context, bytes, language, encoded.Out());
     }
@@ -195,7 +195,7 @@ void QVUniDecodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         && !context.EvalExprAsName(Operand(1), kErrorUniDecodeLanguage, language.Out()))
         return;
     QVAutoData units;
-    if (!context.EvalExprAsData(Operand(0), kErrorUniDecodeData, units.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsData(Operand(0), kErrorUniDecodeData, units.Out()));
     context.SetPosition(GetLine(), GetColumn());
     if (language == nullptr) {
         QVAutoString text;
@@ -222,9 +222,9 @@ void QVMessageDigestFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVAutoName name;
-    if (!context.EvalExprAsName(Operand(1), kErrorDigestName, name.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsName(Operand(1), kErrorDigestName, name.Out()));
     QVAutoData data;
-    if (!context.EvalExprAsData(Operand(0), kErrorDigestData, data.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsData(Operand(0), kErrorDigestData, data.Out()));
     context.SetPosition(GetLine(), GetColumn());
     QVAutoData digest;
     if (!QVSecurityMessageDigest(data, QVNameGetString(name), digest.Out())) {

@@ -177,9 +177,9 @@ void QVFilterStatement::Exec(QVExecContext& context)
     // 1. the source and the pattern.
     QVAutoValueRef source;
     QVExpression* source_node = m_container != nullptr ? m_container : m_source;
-    if (!context.EvalExprAsValue(source_node, kErrorEvaluateSource, source.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsValue(source_node, kErrorEvaluateSource, source.Out()));
     QVAutoString pattern;
-    if (!context.EvalExprAsString(m_pattern, kErrorEvaluatePattern, pattern.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_pattern, kErrorEvaluatePattern, pattern.Out()));
     context.SetPosition(GetLine(), GetColumn());
     // 2. the filtered value.
     bool regex = m_patternKind == kPatternRegex;

@@ -44,10 +44,10 @@ void QVHostNameToAddressFunction::Eval(QVExecContext& context, QVExecValue& r_va
 {
     r_value = QVExecValueMakeNone();
     QVAutoString host;
-    if (!context.EvalExprAsString(m_operands[0], kErrorHost, host.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_operands[0], kErrorHost, host.Out()));
     QVAutoName message;
     if (m_operands[1] != nullptr) {
-        if (!context.EvalExprAsName(m_operands[1], kErrorMessage, message.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsName(m_operands[1], kErrorMessage, message.Out()));
         // The empty name is no message.
         if (QVStringGetLength(QVNameGetString(message)) == 0) message.Reset(nullptr);
     }

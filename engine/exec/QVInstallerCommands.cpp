@@ -121,8 +121,8 @@ public:
     {
         HeldStrings held;
         if (m_operands[0] != nullptr) {
-            if (!Operand(context, 0, kErrorItem, held.values[0])) return;
-            if (!Allowed(context, kQVSecurityDisk, kErrorDiskRestricted)) return;
+            QV_TRY_EXEC(Operand(context, 0, kErrorItem, held.values[0]));
+            QV_TRY_EXEC(Allowed(context, kQVSecurityDisk, kErrorDiskRestricted));
         }
         QVInstallerPayloadOpen(context, held.values[0]);
     }
@@ -160,7 +160,7 @@ public:
     void Exec(QVExecContext& context) override
     {
         HeldStrings held;
-        if (!Operand(context, 0, kErrorItem, held.values[0])) return;
+        QV_TRY_EXEC(Operand(context, 0, kErrorItem, held.values[0]));
         QVInstallerPayloadDescribe(context, held.values[0]);
     }
 };
@@ -183,7 +183,7 @@ public:
         HeldStrings held;
         if (!Operand(context, 0, kErrorItem, held.values[0]) || !Operand(context, 1, kErrorItem, held.values[1]))
             return;
-        if (!Allowed(context, kQVSecurityDisk, kErrorDiskRestricted)) return;
+        QV_TRY_EXEC(Allowed(context, kQVSecurityDisk, kErrorDiskRestricted));
         QVInstallerPayloadExtract(context, held.values[0], held.values[1]);
     }
 };
@@ -210,7 +210,7 @@ public:
             || !Operand(context, 1, kErrorPatchBase, held.values[1])
             || !Operand(context, 2, kErrorOutputPath, held.values[2]))
             return;
-        if (!Allowed(context, kQVSecurityDisk, kErrorDiskRestricted)) return;
+        QV_TRY_EXEC(Allowed(context, kQVSecurityDisk, kErrorDiskRestricted));
         QVInstallerPayloadPatch(context, held.values[0], held.values[1], held.values[2]);
     }
 };
@@ -234,18 +234,18 @@ public:
         HeldStrings held;
         switch (m_kind) {
         case Kind::DeleteKey:
-            if (!Operand(context, 0, kErrorKeyPath, held.values[0])) return;
-            if (!Allowed(context, kQVSecurityRegistryWrite, kErrorRegistryRestricted)) return;
+            QV_TRY_EXEC(Operand(context, 0, kErrorKeyPath, held.values[0]));
+            QV_TRY_EXEC(Allowed(context, kQVSecurityRegistryWrite, kErrorRegistryRestricted));
             context.SetResultToCString(QVInstallerCanDeleteRegistryKey(held.values[0]) ? "true" : "false");
             return;
         case Kind::DeleteFile:
-            if (!Operand(context, 0, kErrorFilePath, held.values[0])) return;
-            if (!Allowed(context, kQVSecurityDisk, kErrorDiskRestricted)) return;
+            QV_TRY_EXEC(Operand(context, 0, kErrorFilePath, held.values[0]));
+            QV_TRY_EXEC(Allowed(context, kQVSecurityDisk, kErrorDiskRestricted));
             context.SetResultToCString(QVInstallerCanDeleteFile(held.values[0]) ? "true" : "false");
             return;
         case Kind::TasksWithModule:
-            if (!Operand(context, 0, kErrorModulePath, held.values[0])) return;
-            if (!Allowed(context, kQVSecurityProcess, kErrorProcessRestricted)) return;
+            QV_TRY_EXEC(Operand(context, 0, kErrorModulePath, held.values[0]));
+            QV_TRY_EXEC(Allowed(context, kQVSecurityProcess, kErrorProcessRestricted));
             QVInstallerListTasksWithModule(context, held.values[0]);
             return;
         }
@@ -302,7 +302,7 @@ public:
     void Exec(QVExecContext& context) override
     {
         HeldStrings held;
-        if (!Operand(context, 0, kErrorVectorPath, held.values[0])) return;
+        QV_TRY_EXEC(Operand(context, 0, kErrorVectorPath, held.values[0]));
         // FIXME: the bounds come once canvas paths can be built from
         // instruction text; until then the command stops as a failed build does.
         context.SetStatus(kQVExecStatusError);
@@ -395,7 +395,7 @@ QVParseResult QVInternalStatement::Parse(QVScriptPoint& point)
     if (row == nullptr) return QVCommandParseFail(point, kParseUnknownCommand);
     m_command = row->make();
     if (m_command == nullptr) return kQVParseError;
-    if (m_command->Parse(point) != kQVParseNormal) return kQVParseError;
+    QV_TRY_PARSE(m_command->Parse(point));
     if (!point.AtStatementEnd()) return QVCommandParseFail(point, kParseExtraTokens);
     return kQVParseNormal;
 }

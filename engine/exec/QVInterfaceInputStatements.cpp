@@ -150,7 +150,7 @@ QVParseResult QVBeepStatement::Parse(QVScriptPoint& point)
 void QVBeepStatement::Exec(QVExecContext& context)
 {
     uint32_t count = 1;
-    if (!context.EvalOptionalExprAsUnsignedInteger(m_count, 1, kErrorBeepCount, count)) return;
+    QV_TRY_EXEC(context.EvalOptionalExprAsUnsignedInteger(m_count, 1, kErrorBeepCount, count));
     QVInterfaceBeep(context, count);
 }
 
@@ -173,9 +173,9 @@ QVParseResult QVClickStatement::Parse(QVScriptPoint& point)
 
 void QVClickStatement::Exec(QVExecContext& context)
 {
-    if (!EvalButton(context, m_button, kErrorClickButton, s_buttonNumber)) return;
+    QV_TRY_EXEC(EvalButton(context, m_button, kErrorClickButton, s_buttonNumber));
     QVPoint at { 0, 0 };
-    if (!EvalPoint(context, m_point, kErrorClickPoint, at)) return;
+    QV_TRY_EXEC(EvalPoint(context, m_point, kErrorClickPoint, at));
     QVInterfaceClick(context, s_buttonNumber, at, m_modifiers);
 }
 
@@ -214,11 +214,11 @@ QVParseResult QVDragStatement::Parse(QVScriptPoint& point)
 
 void QVDragStatement::Exec(QVExecContext& context)
 {
-    if (!EvalButton(context, m_button, kErrorDragButton, s_buttonNumber)) return;
+    QV_TRY_EXEC(EvalButton(context, m_button, kErrorDragButton, s_buttonNumber));
     QVPoint start { 0, 0 };
     QVPoint end { 0, 0 };
-    if (!EvalPoint(context, m_start, kErrorDragStart, start)) return;
-    if (!EvalPoint(context, m_end, kErrorDragEnd, end)) return;
+    QV_TRY_EXEC(EvalPoint(context, m_start, kErrorDragStart, start));
+    QV_TRY_EXEC(EvalPoint(context, m_end, kErrorDragEnd, end));
     QVInterfaceDrag(context, s_buttonNumber, start, end, m_modifiers);
 }
 
@@ -254,7 +254,7 @@ QVParseResult QVTypeStatement::Parse(QVScriptPoint& point)
 void QVTypeStatement::Exec(QVExecContext& context)
 {
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_text, kErrorTypeText, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_text, kErrorTypeText, text));
     QVInterfaceType(context, text, m_modifiers);
     QVValueRelease(text);
 }
@@ -293,7 +293,7 @@ void QVFocusStatement::Exec(QVExecContext& context)
 {
     if (m_object == nullptr) return QVInterfaceFocusNothing(context);
     QVObject* object = nullptr;
-    if (!ResolveObject(context, m_object, kErrorFocusObject, object)) return;
+    QV_TRY_EXEC(ResolveObject(context, m_object, kErrorFocusObject, object));
     if (!IsControl(object)) return context.Throw(kErrorFocusObject);
     QVInterfaceFocusOn(context, object);
 }
@@ -316,7 +316,7 @@ QVParseResult QVGrabStatement::Parse(QVScriptPoint& point)
 void QVGrabStatement::Exec(QVExecContext& context)
 {
     QVObject* object = nullptr;
-    if (!ResolveObject(context, m_objects, kErrorGrabObject, object)) return;
+    QV_TRY_EXEC(ResolveObject(context, m_objects, kErrorGrabObject, object));
     if (!IsControl(object)) return context.Throw(kErrorGrabObject);
     QVInterfaceGrab(context, object);
 }
@@ -347,7 +347,7 @@ QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
     else if (!point.SkipWord({ "to" }))
         return QVCommandParseFail(point, kParseMoveTo);
     if (!ParsePoint(point, m_destination)) return QVCommandParseFail(point, kParseMoveDestination);
-    if (QVStatementParseDelay(point, m_duration, m_unit) != kQVParseNormal) return kQVParseError;
+    QV_TRY_PARSE(QVStatementParseDelay(point, m_duration, m_unit));
     while (point.SkipWord({ "without" })) {
         if (point.SkipWord({ "messages" }))
             m_messages = QVMoveMessages::Held;
@@ -362,19 +362,19 @@ QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
 void QVMoveStatement::Exec(QVExecContext& context)
 {
     QVObject* object = nullptr;
-    if (!ResolveObject(context, m_object, kErrorMoveObject, object)) return;
+    QV_TRY_EXEC(ResolveObject(context, m_object, kErrorMoveObject, object));
     double duration = 0.0;
-    if (!context.EvalOptionalExprAsReal(m_duration, 0.0, kErrorMoveDuration, duration)) return;
+    QV_TRY_EXEC(context.EvalOptionalExprAsReal(m_duration, 0.0, kErrorMoveDuration, duration));
     if (m_start != nullptr) {
         QVPoint end { 0, 0 };
         QVPoint start { 0, 0 };
-        if (!EvalPoint(context, m_destination, kErrorMoveDestination, end)) return;
-        if (!EvalPoint(context, m_start, kErrorMoveStart, start)) return;
+        QV_TRY_EXEC(EvalPoint(context, m_destination, kErrorMoveDestination, end));
+        QV_TRY_EXEC(EvalPoint(context, m_start, kErrorMoveStart, start));
         return QVInterfaceMoveObject(
             context, object, start, end, duration, m_unit, m_waiting, m_messages);
     }
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_destination, kErrorMoveDestination, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_destination, kErrorMoveDestination, text));
     std::vector<QVPoint> points;
     bool read = QVInterfaceParsePointList(text, points);
     QVValueRelease(text);

@@ -187,7 +187,7 @@ void EvalRoundForm(
 {
     double x = 0;
     double digits = 0;
-    if (!EvalReal(context, operands[0], kErrorRandom, x)) return;
+    QV_TRY_EXEC(EvalReal(context, operands[0], kErrorRandom, x));
     if (count > 1 && !EvalReal(context, operands[1], kErrorRandom, digits)) return;
     double result = 0;
     kRound(x, digits, result);
@@ -492,7 +492,7 @@ void QVMathEvalAtan2(
     (void)count;
     double y = 0;
     double x = 0;
-    if (!EvalTwoReals(context, operands, kErrorAtan2First, kErrorAtan2Second, y, x)) return;
+    QV_TRY_EXEC(EvalTwoReals(context, operands, kErrorAtan2First, kErrorAtan2Second, y, x));
     SetDouble(r_result, std::atan2(y, x));
 }
 
@@ -525,8 +525,8 @@ void QVMathEvalBaseConvert(
     (void)count;
     uint32_t target_base = 0;
     uint32_t source_base = 0;
-    if (!EvalUnsigned(context, operands[2], kErrorTargetBase, target_base)) return;
-    if (!EvalUnsigned(context, operands[1], kErrorSourceBase, source_base)) return;
+    QV_TRY_EXEC(EvalUnsigned(context, operands[2], kErrorTargetBase, target_base));
+    QV_TRY_EXEC(EvalUnsigned(context, operands[1], kErrorSourceBase, source_base));
     QVExecValue text;
     if (!EvalOperand(context, operands[0], kQVExecValueTypeString, kErrorBaseConvertValue, text))
         return;

@@ -111,7 +111,7 @@ QVParseResult QVDoMenuStatement::Parse(QVScriptPoint& point)
 void QVDoMenuStatement::Exec(QVExecContext& context)
 {
     QVStringRef item = nullptr;
-    if (!context.EvalExprAsString(m_item, kErrorDoMenuItem, item)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_item, kErrorDoMenuItem, item));
     QVInterfaceExecDoMenu(context, item);
     QVValueRelease(item);
 }

@@ -283,21 +283,21 @@ QVParseResult QVSendStatement::Parse(QVScriptPoint& point)
         if (parsed && point.SkipWord({ "to", "of", "on" })) {
             m_script = true;
             m_message = text;
-            if (!ParseTarget(point, m_target, kParseSendTarget)) return kQVParseError;
+            QV_TRY_PARSE(ParseTarget(point, m_target, kParseSendTarget));
             return kQVParseNormal;
         }
         QVExpressionDelete(text);
         point.RestoreMark(mark);
         point.Backup();
     }
-    if (!ParseExpression(point, m_message, kParseSendMessage)) return kQVParseError;
+    QV_TRY_PARSE(ParseExpression(point, m_message, kParseSendMessage));
     if (!point.SkipWord({ "to", "of", "on" })) return kQVParseNormal;
     if (NextWord(point)) {
         const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableDialog);
         if (entry != nullptr && entry->id == kProgramWord) return ParseProgram(point);
         point.Backup();
     }
-    if (!ParseTarget(point, m_target, kParseSendTarget)) return kQVParseError;
+    QV_TRY_PARSE(ParseTarget(point, m_target, kParseSendTarget));
     return QVStatementParseDelay(point, m_delay, m_unit);
 }
 
@@ -305,9 +305,9 @@ QVParseResult QVSendStatement::Parse(QVScriptPoint& point)
 QVParseResult QVSendStatement::ParseProgram(QVScriptPoint& point)
 {
     m_programForm = true;
-    if (!ParseExpression(point, m_program, kParseSendTarget)) return kQVParseError;
+    QV_TRY_PARSE(ParseExpression(point, m_program, kParseSendTarget));
     if (point.SkipWord({ "with" }) && !point.SkipWord({ "reply" })) {
-        if (!ParseExpression(point, m_event, kParseSendEvent)) return kQVParseError;
+        QV_TRY_PARSE(ParseExpression(point, m_event, kParseSendEvent));
     }
     if (point.SkipWord({ "without" })) {
         m_reply = false;
@@ -331,7 +331,7 @@ void QVSendStatement::Exec(QVExecContext& context)
             if (value != nullptr) QVValueRelease(value);
         return;
     }
-    if (!context.EvalExprAsString(m_message, kErrorMessage, message)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_message, kErrorMessage, message));
     QVObject* target = nullptr;
     if (ResolveTarget(context, m_target, kErrorTarget, target)) {
         if (m_delay != nullptr) {
@@ -381,7 +381,7 @@ QVParseResult QVDispatchStatement::Parse(QVScriptPoint& point)
         m_function = true;
     else
         point.SkipWord({ "command", "on" });
-    if (!ParseExpression(point, m_message, kParseDispatchMessage)) return kQVParseError;
+    QV_TRY_PARSE(ParseExpression(point, m_message, kParseDispatchMessage));
     // A message written as a literal is named once, not at every run.
     auto* literal = dynamic_cast<QVLiteral*>(m_message);
     if (literal != nullptr && literal->GetValue() != nullptr
@@ -442,7 +442,7 @@ QVParseResult QVCancelStatement::Parse(QVScriptPoint& point)
 void QVCancelStatement::Exec(QVExecContext& context)
 {
     uint32_t id = 0;
-    if (!context.EvalExprAsUnsignedInteger(m_id, kParseCancelId, id)) return;
+    QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_id, kParseCancelId, id));
     QVEngineCancelMessage(context, id);
 }
 
@@ -460,7 +460,7 @@ QVParseResult QVInsertStatement::Parse(QVScriptPoint& point)
     point.SkipWord({ "the" });
     if (!point.SkipWord({ "script" }) || !point.SkipWord({ "of", "on" }))
         return QVCommandParseFail(point, kParseInsertScriptOf);
-    if (!ParseTarget(point, m_object, kParseInsertObject)) return kQVParseError;
+    QV_TRY_PARSE(ParseTarget(point, m_object, kParseInsertObject));
     if (!point.SkipWord({ "into", "onto" })) return QVCommandParseFail(point, kParseInsertInto);
     const QVKeywordEntry* entry = NextWord(point) ? CurrentEntry(point, kQVKeywordTableLayer) : nullptr;
     if (entry == nullptr) return QVCommandParseFail(point, kParseInsertList);
@@ -471,7 +471,7 @@ QVParseResult QVInsertStatement::Parse(QVScriptPoint& point)
 void QVInsertStatement::Exec(QVExecContext& context)
 {
     QVObject* object = nullptr;
-    if (!ResolveTarget(context, m_object, kErrorInsertObject, object)) return;
+    QV_TRY_EXEC(ResolveTarget(context, m_object, kErrorInsertObject, object));
     QVEngineInsertScript(context, object, m_front);
 }
 
@@ -499,7 +499,7 @@ QVParseResult QVRemoveStatement::Parse(QVScriptPoint& point)
     if (point.SkipWord({ "script" })) {
         m_script = true;
         point.SkipWord({ "of", "on" });
-        if (!ParseTarget(point, m_first, kParseRemoveObject)) return kQVParseError;
+        QV_TRY_PARSE(ParseTarget(point, m_first, kParseRemoveObject));
         return ParseList(point);
     }
     if (point.SkipWord({ "all" })) {
@@ -510,11 +510,11 @@ QVParseResult QVRemoveStatement::Parse(QVScriptPoint& point)
         if (point.TokenIs("from")) point.Backup();
         return ParseList(point);
     }
-    if (!ParseTarget(point, m_first, kParseRemoveObject)) return kQVParseError;
+    QV_TRY_PARSE(ParseTarget(point, m_first, kParseRemoveObject));
     if (!point.SkipWord({ "from" })) return QVCommandParseFail(point, kParseRemoveFrom);
     while (point.SkipWord({ "from" })) {
     }
-    if (!ParseTarget(point, m_second, kParseRemoveObject)) return kQVParseError;
+    QV_TRY_PARSE(ParseTarget(point, m_second, kParseRemoveObject));
     return kQVParseNormal;
 }
 
@@ -536,7 +536,7 @@ void QVRemoveStatement::Exec(QVExecContext& context)
     }
     QVObject* object = nullptr;
     uint32_t part_id = 0;
-    if (!ResolveTargetWithPart(context, m_first, kErrorRemoveObject, object, part_id)) return;
+    QV_TRY_EXEC(ResolveTargetWithPart(context, m_first, kErrorRemoveObject, object, part_id));
     if (m_script) {
         QVEngineRemoveScript(context, object, m_front);
         return;
@@ -547,7 +547,7 @@ void QVRemoveStatement::Exec(QVExecContext& context)
     }
     QVObject* card = nullptr;
     uint32_t card_part = 0;
-    if (!ResolveTargetWithPart(context, m_second, kErrorRemoveObject, card, card_part)) return;
+    QV_TRY_EXEC(ResolveTargetWithPart(context, m_second, kErrorRemoveObject, card, card_part));
     if (card->GetType() != kQVObjectTypeCard) {
         context.Throw(kErrorRemoveNotCard);
         return;
@@ -617,7 +617,7 @@ QVParseResult QVStartStopStatement::ParseUsing(QVScriptPoint& point)
 {
     if (point.SkipWord({ "font" })) {
         if (!point.SkipWord({ "file" })) return QVCommandParseFail(point, kParseStartOperand);
-        if (!ParseExpression(point, m_fontFile, kParseStartOperand)) return kQVParseError;
+        QV_TRY_PARSE(ParseExpression(point, m_fontFile, kParseStartOperand));
         if (m_start && point.SkipWord({ "globally" })) m_globally = true;
         return kQVParseNormal;
     }
@@ -676,7 +676,7 @@ void QVStartStopStatement::ExecUsing(QVExecContext& context)
             return;
         }
         QVStringRef path = nullptr;
-        if (!context.EvalExprAsString(m_fontFile, kErrorFontFile, path)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_fontFile, kErrorFontFile, path));
         if (m_start)
             QVEngineStartUsingFont(context, path, m_globally);
         else
@@ -687,7 +687,7 @@ void QVStartStopStatement::ExecUsing(QVExecContext& context)
     uint32_t error = m_start ? kErrorStartStack : kErrorStopObject;
     if (m_name != nullptr) {
         QVStringRef name = nullptr;
-        if (!context.EvalExprAsString(m_name, error, name)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_name, error, name));
         if (m_start)
             QVEngineStartUsingStackByName(context, name);
         else
@@ -696,7 +696,7 @@ void QVStartStopStatement::ExecUsing(QVExecContext& context)
         return;
     }
     QVObject* stack = nullptr;
-    if (!ResolveTarget(context, m_object, error, stack)) return;
+    QV_TRY_EXEC(ResolveTarget(context, m_object, error, stack));
     if (stack == nullptr || stack->GetType() != kQVObjectTypeStack) {
         context.Throw(error);
         return;
@@ -745,7 +745,7 @@ void QVQuitStatement::Exec(QVExecContext& context)
     int32_t code = 0;
     if (m_code != nullptr) {
         QVSpeculativeParse quiet;
-        if (!context.EvalExprAsInteger(m_code, 0, code)) return;
+        QV_TRY_EXEC(context.EvalExprAsInteger(m_code, 0, code));
     }
     QVEngineQuit(context, code);
     context.SetStatus(kQVExecStatusNormal);
@@ -876,7 +876,7 @@ QVDoStatement::~QVDoStatement()
 QVParseResult QVDoStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseExpression(point, m_script, kParseDoScript)) return kQVParseError;
+    QV_TRY_PARSE(ParseExpression(point, m_script, kParseDoScript));
     if (point.SkipWord({ "in" })) {
         if (point.SkipWord({ "browser" }))
             m_browser = true;
@@ -885,7 +885,7 @@ QVParseResult QVDoStatement::Parse(QVScriptPoint& point)
         else if (!ParseTarget(point, m_target, kParseDoTarget))
             return kQVParseError;
     } else if (point.SkipWord({ "as" })) {
-        if (!ParseExpression(point, m_language, kParseDoLanguage)) return kQVParseError;
+        QV_TRY_PARSE(ParseExpression(point, m_language, kParseDoLanguage));
     }
     return kQVParseNormal;
 }
@@ -893,7 +893,7 @@ QVParseResult QVDoStatement::Parse(QVScriptPoint& point)
 void QVDoStatement::Exec(QVExecContext& context)
 {
     QVStringRef script = nullptr;
-    if (!context.EvalExprAsString(m_script, kErrorDoScript, script)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_script, kErrorDoScript, script));
     QVObject* target = nullptr;
     if (m_target.IsGiven()) {
         // Only a widget takes script text of its own.

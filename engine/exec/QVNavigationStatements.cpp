@@ -773,7 +773,7 @@ void QVGoStatement::Exec(QVExecContext& context)
     QVStack* stack = nullptr;
     QVCard* card = nullptr;
     bool home = false;
-    if (!FindStack(context, stack, card, home)) return;
+    QV_TRY_EXEC(FindStack(context, stack, card, home));
     if (stack == nullptr) {
         QVInterfaceGoCard(context, nullptr, m_mode, m_visible, m_thisWindow);
         return;
@@ -940,7 +940,7 @@ void QVPopStatement::Exec(QVExecContext& context)
         return;
     }
     QVStringRef id = nullptr;
-    if (!QVInterfacePopCardToValue(context, id)) return;
+    QV_TRY_EXEC(QVInterfacePopCardToValue(context, id));
     if (!m_destination->SetText(context, m_preposition, id, false)) {
         context.SetStatus(kQVExecStatusNormal);
         context.Throw(kErrorPopDestination);
@@ -976,7 +976,7 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.SkipWord({ "widget" })) {
-        if (!ParseExpression(point, m_widgetKind, kParseWindowMode)) return kQVParseError;
+        QV_TRY_PARSE(ParseExpression(point, m_widgetKind, kParseWindowMode));
     } else {
         m_target = point.AtStatementEnd() ? nullptr : ParseChunk(point);
         if (m_target == nullptr) return QVCommandParseFail(point, kParseWindowMode);
@@ -999,13 +999,13 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
             if (!point.SkipWord({ "window", "stack" })) return QVCommandParseFail(point, kParseWindowMode);
             point.SkipWord({ "of" });
             point.SkipWord({ "stack" });
-            if (!ParseExpression(point, m_parent, kParseWindowMode)) return kQVParseError;
+            QV_TRY_PARSE(ParseExpression(point, m_parent, kParseWindowMode));
         } else if (point.SkipWord({ "aligned" })) {
             point.SkipWord({ "to" });
-            if (!ParseExpression(point, m_aligned, kParseWindowMode)) return kQVParseError;
+            QV_TRY_PARSE(ParseExpression(point, m_aligned, kParseWindowMode));
         } else if (point.SkipWord({ "with" })) {
             point.SkipWord({ "properties" });
-            if (!ParseExpression(point, m_properties, kParseWindowMode)) return kQVParseError;
+            QV_TRY_PARSE(ParseExpression(point, m_properties, kParseWindowMode));
         } else {
             return kQVParseNormal;
         }
@@ -1018,7 +1018,7 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     // screen, so the choice is always cancelled.
     if (m_widgetKind != nullptr) {
         QVAutoName kind;
-        if (!context.EvalExprAsName(m_widgetKind, kErrorWindowMode, kind.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsName(m_widgetKind, kErrorWindowMode, kind.Out()));
         context.SetItToEmpty();
         context.SetResultToCString("Cancel");
         return;
@@ -1038,7 +1038,7 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
         object = nullptr;
     QVAutoString name;
     if (object == nullptr) {
-        if (!context.EvalExprAsString(m_target, kErrorWindowMode, name.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_target, kErrorWindowMode, name.Out()));
     }
     // 3. A button only pops up its menu.
     if (object != nullptr && object->GetType() == kQVObjectTypeButton) {
@@ -1060,7 +1060,7 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     case kQVWindowModeSheet:
     case kQVWindowModeDrawer: {
         QVAutoString parent;
-        if (!context.EvalOptionalExprAsStringOrNull(m_parent, kErrorWindowMode, parent.Out())) return;
+        QV_TRY_EXEC(context.EvalOptionalExprAsStringOrNull(m_parent, kErrorWindowMode, parent.Out()));
         if (m_mode == kQVWindowModeSheet) {
             QVInterfaceOpenStackAsSheet(context, *stack, parent, m_thisStack);
         } else {

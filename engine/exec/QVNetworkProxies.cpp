@@ -231,8 +231,8 @@ void QVHttpProxyForUrlFunction::Eval(QVExecContext& context, QVExecValue& r_valu
     QVAutoString url;
     QVAutoString host;
     QVAutoString script;
-    if (!context.EvalExprAsString(Operand(0), kErrorOperand, url.Out())) return;
-    if (!context.EvalExprAsString(Operand(1), kErrorOperand, host.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(Operand(0), kErrorOperand, url.Out()));
+    QV_TRY_EXEC(context.EvalExprAsString(Operand(1), kErrorOperand, host.Out()));
     bool with_script = Operand(2) != nullptr;
     if (with_script && !context.EvalExprAsString(Operand(2), kErrorOperand, script.Out())) return;
     QVStringRef proxy = nullptr;

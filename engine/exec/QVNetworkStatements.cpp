@@ -127,13 +127,13 @@ QVParseResult QVAcceptStatement::Parse(QVScriptPoint& point)
 void QVAcceptStatement::Exec(QVExecContext& context)
 {
     uint32_t port = 0;
-    if (!context.EvalExprAsUnsignedInteger(m_port, kErrorAccept, port)) return;
+    QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_port, kErrorAccept, port));
     if (port > kHighestPort) {
         context.Throw(kErrorAccept);
         return;
     }
     QVAutoName message;
-    if (!context.EvalExprAsName(m_message, kErrorAccept, message.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsName(m_message, kErrorAccept, message.Out()));
     QVSocketKind kind = m_datagram ? QVSocketKind::Datagram
         : m_secure                 ? QVSocketKind::Secure
                                    : QVSocketKind::Plain;
@@ -168,9 +168,9 @@ QVParseResult QVSecureStatement::Parse(QVScriptPoint& point)
 void QVSecureStatement::Exec(QVExecContext& context)
 {
     QVAutoName name;
-    if (!context.EvalExprAsName(m_name, kErrorSecureName, name.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsName(m_name, kErrorSecureName, name.Out()));
     QVAutoName host;
-    if (!EvalOptionalName(context, m_host, kErrorSecureHost, host)) return;
+    QV_TRY_EXEC(EvalOptionalName(context, m_host, kErrorSecureHost, host));
     QVNetworkExecSecureSocket(
         context, name, m_verify ? QVSocketVerify::On : QVSocketVerify::Off, host);
 }
@@ -218,9 +218,9 @@ void QVLoadStatement::Exec(QVExecContext& context)
         return;
     }
     QVAutoName message;
-    if (!EvalOptionalName(context, m_message, kErrorLoadMessage, message)) return;
+    QV_TRY_EXEC(EvalOptionalName(context, m_message, kErrorLoadMessage, message));
     QVAutoString url;
-    if (!context.EvalExprAsString(m_url, kErrorLoadUrl, url.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_url, kErrorLoadUrl, url.Out()));
     QVNetworkExecLoadUrl(context, url, message);
 }
 
@@ -232,12 +232,12 @@ void QVLoadStatement::ExecExtension(QVExecContext& context)
         return;
     if (m_source == QVExtensionSource::Data) {
         QVAutoData data;
-        if (!context.EvalExprAsData(m_url, kErrorExtensionSource, data.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsData(m_url, kErrorExtensionSource, data.Out()));
         QVExtensionLoadFromData(context, data, resource_path);
         return;
     }
     QVAutoString path;
-    if (!context.EvalExprAsString(m_url, kErrorExtensionSource, path.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_url, kErrorExtensionSource, path.Out()));
     QVExtensionLoadFromFile(context, path, resource_path);
 }
 
@@ -260,7 +260,7 @@ QVParseResult QVUnloadStatement::Parse(QVScriptPoint& point)
 void QVUnloadStatement::Exec(QVExecContext& context)
 {
     QVAutoString source;
-    if (!context.EvalExprAsString(m_url, kErrorLoadUrl, source.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_url, kErrorLoadUrl, source.Out()));
     if (m_form == QVLoadTarget::Extension)
         QVExtensionUnload(context, source);
     else
@@ -286,8 +286,8 @@ QVParseResult QVPostStatement::Parse(QVScriptPoint& point)
 void QVPostStatement::Exec(QVExecContext& context)
 {
     QVAutoValue<QVValueRef> data;
-    if (!context.EvalExprAsValue(m_data, kErrorPostData, data.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsValue(m_data, kErrorPostData, data.Out()));
     QVAutoString url;
-    if (!context.EvalExprAsString(m_url, kErrorPostUrl, url.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_url, kErrorPostUrl, url.Out()));
     QVNetworkExecPostToUrl(context, data, url);
 }

@@ -169,7 +169,7 @@ void QVTopStackFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         QVInterfaceEvalTopStack(context, stack);
     } else {
         uint32_t number = 0;
-        if (!context.EvalExprAsUnsignedInteger(Operand(0), kErrorTopStackNumber, number)) return;
+        QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(Operand(0), kErrorTopStackNumber, number));
         context.SetPosition(GetLine(), GetColumn());
         QVInterfaceEvalTopStackOf(context, number, stack);
     }
@@ -322,7 +322,7 @@ void QVWithinFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         return;
     context.SetPosition(GetLine(), GetColumn());
     QVExecPoint location {};
-    if (!context.EvalExprAsPoint(m_point, kErrorWithinPoint, location)) return;
+    QV_TRY_EXEC(context.EvalExprAsPoint(m_point, kErrorWithinPoint, location));
     context.SetPosition(GetLine(), GetColumn());
     bool within = false;
     QVInterfaceEvalWithin(context, object, part, location, within);
@@ -377,7 +377,7 @@ void QVSelectedButtonFunction::Eval(QVExecContext& context, QVExecValue& r_value
 {
     context.SetPosition(GetLine(), GetColumn());
     int32_t family = 0;
-    if (!context.EvalExprAsInteger(m_family, kErrorSelectedButtonFamily, family)) return;
+    QV_TRY_EXEC(context.EvalExprAsInteger(m_family, kErrorSelectedButtonFamily, family));
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef button = nullptr;
     if (m_object == nullptr) {
@@ -453,7 +453,7 @@ void QVMeasureTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         return;
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_text, kErrorMeasureOperand, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_text, kErrorMeasureOperand, text));
     QVStringRef mode = nullptr;
     if (!context.EvalOptionalExprAsString(m_mode, kQVEmptyString, kErrorMeasureOperand, mode)) {
         QVValueRelease(text);
@@ -536,7 +536,7 @@ void QVIntersectFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         QVInterfaceEvalIntersect(context, first, first_part, second, second_part, intersects);
     } else {
         QVStringRef threshold = nullptr;
-        if (!context.EvalExprAsString(m_threshold, kErrorIntersectThreshold, threshold)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_threshold, kErrorIntersectThreshold, threshold));
         context.SetPosition(GetLine(), GetColumn());
         QVInterfaceEvalIntersectWithThreshold(
             context, first, first_part, second, second_part, threshold, intersects);

@@ -175,7 +175,7 @@ void QVCreateStatement::ExecObject(QVExecContext& context)
 {
     context.SetPosition(m_line, m_column);
     QVStringRef name = nullptr;
-    if (!context.EvalOptionalExprAsStringOrNull(m_name, kErrorCreateName, name)) return;
+    QV_TRY_EXEC(context.EvalOptionalExprAsStringOrNull(m_name, kErrorCreateName, name));
     QVObjectAndPart container { nullptr, 0 };
     if (m_container != nullptr && !Resolve(context, m_container, kErrorCreateContainer, container)) {
         if (name != nullptr) QVValueRelease(name);
@@ -219,7 +219,7 @@ void QVDeletePathStatement::ExecObjects(QVExecContext& context, QVChunk* chunks)
         return;
     }
     std::vector<QVObjectAndPart> objects;
-    if (!ResolveList(context, chunks, objects)) return;
+    QV_TRY_EXEC(ResolveList(context, chunks, objects));
     QVInterfaceDeleteObjects(context, objects.data(), uint32_t(objects.size()));
 }
 
@@ -244,9 +244,9 @@ void QVCloneStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(m_line, m_column);
     QVObjectAndPart target;
-    if (!Resolve(context, m_object, kErrorCloneObject, target)) return;
+    QV_TRY_EXEC(Resolve(context, m_object, kErrorCloneObject, target));
     QVStringRef name = nullptr;
-    if (!context.EvalOptionalExprAsStringOrNull(m_name, kErrorCloneName, name)) return;
+    QV_TRY_EXEC(context.EvalOptionalExprAsStringOrNull(m_name, kErrorCloneName, name));
     QVInterfaceClone(context, target, name, VisibilityOf(m_invisible));
     if (name != nullptr) QVValueRelease(name);
 }
@@ -260,7 +260,7 @@ QVParseResult QVGroupStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     // Without a list the selection is grouped.
-    if (QVStatementParseObjectList(point, 0, m_objects) != kQVParseNormal) return kQVParseError;
+    QV_TRY_PARSE(QVStatementParseObjectList(point, 0, m_objects));
     return kQVParseNormal;
 }
 
@@ -272,7 +272,7 @@ void QVGroupStatement::Exec(QVExecContext& context)
         return;
     }
     std::vector<QVObjectAndPart> objects;
-    if (!ResolveList(context, m_objects, objects)) return;
+    QV_TRY_EXEC(ResolveList(context, m_objects, objects));
     // Anything but a control ends the statement with nothing grouped.
     for (const QVObjectAndPart& object : objects) {
         uint32_t type = object.object->GetType();
@@ -311,7 +311,7 @@ void QVUngroupStatement::Exec(QVExecContext& context)
         return;
     }
     QVObjectAndPart group;
-    if (!Resolve(context, m_group, kErrorUngroupGroup, group)) return;
+    QV_TRY_EXEC(Resolve(context, m_group, kErrorUngroupGroup, group));
     QVInterfaceUngroup(context, group);
 }
 
@@ -347,13 +347,13 @@ void QVPlaceStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(m_line, m_column);
     QVObjectAndPart group;
-    if (!Resolve(context, m_group, kErrorPlaceGroup, group)) return;
+    QV_TRY_EXEC(Resolve(context, m_group, kErrorPlaceGroup, group));
     if (group.object->GetType() != kQVObjectTypeGroup) {
         context.Throw(kErrorPlaceNotGroup);
         return;
     }
     QVObjectAndPart card;
-    if (!Resolve(context, m_card, kErrorPlaceCard, card)) return;
+    QV_TRY_EXEC(Resolve(context, m_card, kErrorPlaceCard, card));
     if (card.object->GetType() != kQVObjectTypeCard) {
         context.Throw(kErrorPlaceNotCard);
         return;

@@ -284,7 +284,7 @@ void QVRelayerStatement::Exec(QVExecContext& context)
     switch (m_target) {
     case Target::Layer: {
         uint32_t layer = 0;
-        if (!context.EvalExprAsUnsignedInteger(m_layer, kErrorLayer, layer)) return;
+        QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_layer, kErrorLayer, layer));
         target = QVInterfaceControlAtLayer(object->GetCard(part), layer);
         if (target == nullptr) {
             context.Throw(kErrorNoTarget);

@@ -67,14 +67,14 @@ QVParseResult QVReplaceStatement::Parse(QVScriptPoint& point)
 void QVReplaceStatement::Exec(QVExecContext& context)
 {
     QVAutoString pattern;
-    if (!context.EvalExprAsString(m_pattern, kErrorPattern, pattern.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_pattern, kErrorPattern, pattern.Out()));
     if (QVStringGetLength(pattern) == 0) {
         context.SetPosition(GetLine(), GetColumn());
         context.Throw(kErrorPattern);
         return;
     }
     QVAutoString replacement;
-    if (!context.EvalExprAsString(m_replacement, kErrorReplacement, replacement.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_replacement, kErrorReplacement, replacement.Out()));
     if (m_styles != Styles::None) {
         // FIXME: the styled form replaces in a field's text, which is not
         // reached from here yet; every container is refused as no field.
@@ -83,7 +83,7 @@ void QVReplaceStatement::Exec(QVExecContext& context)
         return;
     }
     QVAutoString text;
-    if (!context.EvalExprAsString(m_container, kErrorContainerText, text.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_container, kErrorContainerText, text.Out()));
     QVAutoString replaced;
     if (!QVStringMutableCopy(text, replaced.Out())
         || !QVStringFindAndReplace(replaced, pattern, replacement,

@@ -159,7 +159,7 @@ QVEncryptStatement::~QVEncryptStatement()
 QVParseResult QVEncryptStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseWhole(point, m_source, kParseSource)) return kQVParseError;
+    QV_TRY_PARSE(ParseWhole(point, m_source, kParseSource));
     if (!SkipOption(point, kWordUsing)) return QVCommandParseFail(point, kParseUsing);
     if (SkipOption(point, kWordRsa)) return ParseRsa(point);
     return ParseCipher(point);
@@ -174,7 +174,7 @@ QVParseResult QVEncryptStatement::ParseRsa(QVScriptPoint& point)
     if (kind != kWordPublic && kind != kWordPrivate) return QVCommandParseFail(point, kParseOption);
     m_rsaKeyKind = kind == kWordPrivate ? kRsaKeyPrivate : kRsaKeyPublic;
     if (!SkipOption(point, kWordKey)) return QVCommandParseFail(point, kParseOption);
-    if (!ParseValue(point, m_rsaKey, kParseKey)) return kQVParseError;
+    QV_TRY_PARSE(ParseValue(point, m_rsaKey, kParseKey));
     if (!point.SkipWord("and")) return kQVParseNormal;
     if (!SkipOption(point, kWordPassphrase)) return QVCommandParseFail(point, kParseOption);
     return ParseValue(point, m_passphrase, kParseKey) ? kQVParseNormal : kQVParseError;
@@ -184,19 +184,19 @@ QVParseResult QVEncryptStatement::ParseRsa(QVScriptPoint& point)
 // ["at" bits "bit"]
 QVParseResult QVEncryptStatement::ParseCipher(QVScriptPoint& point)
 {
-    if (!ParseWhole(point, m_cipher, kParseCipher)) return kQVParseError;
+    QV_TRY_PARSE(ParseWhole(point, m_cipher, kParseCipher));
     if (!point.SkipWord("with")) return QVCommandParseFail(point, kParseWith);
     bool key = SkipOption(point, kWordKey);
     if (!key) SkipOption(point, kWordPassword);
     m_password = key ? 0 : 1;
-    if (!ParseValue(point, m_key, kParseKey)) return kQVParseError;
+    QV_TRY_PARSE(ParseValue(point, m_key, kParseKey));
     while (point.SkipWord("and")) {
         uint32_t word = NextOption(point);
         if (word == kWordSalt && m_salt == nullptr && m_iv == nullptr) {
             if (key) return QVCommandParseFail(point, kParseOption);
-            if (!ParseValue(point, m_salt, kParseSalt)) return kQVParseError;
+            QV_TRY_PARSE(ParseValue(point, m_salt, kParseSalt));
         } else if (word == kWordIv && m_iv == nullptr) {
-            if (!ParseValue(point, m_iv, kParseIv)) return kQVParseError;
+            QV_TRY_PARSE(ParseValue(point, m_iv, kParseIv));
         } else {
             return QVCommandParseFail(point, kParseOption);
         }

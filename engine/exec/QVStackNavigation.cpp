@@ -416,7 +416,7 @@ void GoCard(QVExecContext& context, QVCard* card, QVStringRef window, uint32_t m
             return;
         }
         if (window_stack != target) {
-            if (!TakeOverWindow(context, *target, *window_stack, *card, mode)) return;
+            QV_TRY_EXEC(TakeOverWindow(context, *target, *window_stack, *card, mode));
             took_over = true;
         }
     }

@@ -88,7 +88,7 @@ void QVCommandArgumentsFunction::Eval(QVExecContext& context, QVExecValue& r_val
         return;
     }
     uint32_t index = 0;
-    if (!context.EvalExprAsUnsignedInteger(Operand(0), kErrorCommandArgumentIndex, index)) return;
+    QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(Operand(0), kErrorCommandArgumentIndex, index));
     context.SetPosition(GetLine(), GetColumn());
     QVValueRef argument = nullptr;
     QVEngineGetCommandArgument(context, index, argument);
@@ -166,7 +166,7 @@ void QVFontStylesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef font = nullptr;
-    if (!context.EvalExprAsString(Operand(0), kErrorFontName, font)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(Operand(0), kErrorFontName, font));
     uint32_t size = 0;
     if (!context.EvalExprAsNonEmptyUnsignedInteger(Operand(1), kErrorFontSize, size)) {
         QVValueRelease(font);
@@ -245,7 +245,7 @@ void QVMciSendStringFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     (void)r_value;
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef command = nullptr;
-    if (!context.EvalExprAsString(Operand(0), kErrorMciCommand, command)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(Operand(0), kErrorMciCommand, command));
     QVValueRelease(command);
     context.SetPosition(GetLine(), GetColumn());
     ThrowNotImplemented(context);
@@ -263,7 +263,7 @@ void QVQueryRegistryFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVAutoString key;
-    if (!context.EvalExprAsString(Operand(0), kErrorRegistryKey, key.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(Operand(0), kErrorRegistryKey, key.Out()));
     QVAutoValueRef value;
     if (Operand(1) == nullptr) {
         bool queried = QVRegistryQuery(context, key, value.Out());
@@ -353,7 +353,7 @@ void QVResourceFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     bool named = true;
     for (uint32_t index = 0; index < kResourceOperandsMost && Operand(index) != nullptr; index++) {
         QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(Operand(index), kErrorResourceOperand, text)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(Operand(index), kErrorResourceOperand, text));
         if ((index == kResourceTypeOperand || index == kResourceIdOperand) && QVStringIsEmpty(text))
             named = false;
         QVValueRelease(text);

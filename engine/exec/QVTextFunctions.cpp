@@ -210,7 +210,7 @@ void QVFormatFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     r_value = QVExecValueMakeNone();
     QVAutoValueRef first;
     QVAutoString format;
-    if (!EvalParameterValue(context, *m_parameters, kQVTextFormatError, first.Out())) return;
+    QV_TRY_EXEC(EvalParameterValue(context, *m_parameters, kQVTextFormatError, first.Out()));
     if (!context.ConvertToString(first, format.Out())) {
         context.Throw(kQVTextFormatError);
         return;
@@ -219,7 +219,7 @@ void QVFormatFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     uint32_t index = 0;
     for (QVParameter* parameter = m_parameters->GetNext(); parameter != nullptr;
          parameter = parameter->GetNext()) {
-        if (!EvalParameterValue(context, *parameter, kQVTextFormatError, values[index++])) return;
+        QV_TRY_EXEC(EvalParameterValue(context, *parameter, kQVTextFormatError, values[index++]));
     }
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef result = nullptr;
@@ -233,7 +233,7 @@ void QVMatchTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     QVAutoString text;
     QVAutoValueRef pattern_value;
     QVAutoString pattern;
-    if (!EvalMatchSubject(context, *m_parameters, text.Out())) return;
+    QV_TRY_EXEC(EvalMatchSubject(context, *m_parameters, text.Out()));
     QVParameter* pattern_parameter = m_parameters->GetNext();
     if (!EvalParameterValue(context, *pattern_parameter, kErrorMatchPattern, pattern_value.Out()))
         return;

@@ -52,7 +52,7 @@ void QVUuidFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     bool name_based = m_operands[2] != nullptr;
     if (m_operands[0] != nullptr) {
         QVStringRef word = nullptr;
-        if (!context.EvalExprAsString(m_operands[0], kErrorKind, word)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_operands[0], kErrorKind, word));
         if (QVStringIsEqualToCString(word, "random", kQVStringCompareCaseless))
             kind = UuidKind::Random;
         else if (QVStringIsEqualToCString(word, "md5", kQVStringCompareCaseless))
@@ -78,7 +78,7 @@ void QVUuidFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         }
     } else {
         QVStringRef space_text = nullptr;
-        if (!context.EvalExprAsString(m_operands[1], kErrorNamespace, space_text)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_operands[1], kErrorNamespace, space_text));
         QVUuid name_space {};
         bool parsed = QVUuidParse(space_text, name_space);
         QVValueRelease(space_text);
@@ -87,7 +87,7 @@ void QVUuidFunction::Eval(QVExecContext& context, QVExecValue& r_value)
             return;
         }
         QVStringRef name = nullptr;
-        if (!context.EvalExprAsString(m_operands[2], kErrorName, name)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_operands[2], kErrorName, name));
         if (kind == UuidKind::Md5)
             QVUuidGenerateMd5(name_space, name, uuid);
         else

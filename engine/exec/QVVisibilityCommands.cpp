@@ -131,7 +131,7 @@ void PlayQueuedEffects(const QVRectangle& rect)
 void QVInterfaceExecShowObject(
     QVExecContext& context, QVObject* object, uint32_t part, const QVPoint* point)
 {
-    if (!MoveToPoint(context, object, part, point)) return;
+    QV_TRY_EXEC(MoveToPoint(context, object, part, point));
     SetBoolProperty(context, object, part, kPropertyVisible, true);
     context.SetStatus(kQVExecStatusNormal);
 }
@@ -143,8 +143,8 @@ void QVInterfaceExecShowObjectWithEffect(QVExecContext& context, QVObject* objec
         QVInterfaceExecShowObject(context, object, part, point);
         return;
     }
-    if (!MoveToPoint(context, object, part, point)) return;
-    if (!RunEffect(context, effect, kErrorShowEffect)) return;
+    QV_TRY_EXEC(MoveToPoint(context, object, part, point));
+    QV_TRY_EXEC(RunEffect(context, effect, kErrorShowEffect));
     ChangeUnderEffect(context, object, part, true);
 }
 
@@ -155,7 +155,7 @@ void QVInterfaceExecHideObjectWithEffect(
         QVInterfaceExecHideObject(context, object, part);
         return;
     }
-    if (!RunEffect(context, effect, kErrorHideEffect)) return;
+    QV_TRY_EXEC(RunEffect(context, effect, kErrorHideEffect));
     ChangeUnderEffect(context, object, part, false);
 }
 
@@ -317,7 +317,7 @@ void QVInterfaceExecUnlockScreen(QVExecContext&)
 
 void QVInterfaceExecUnlockScreenWithEffect(QVExecContext& context, QVStatement& effect)
 {
-    if (!RunEffect(context, effect, kErrorUnlockEffect)) return;
+    QV_TRY_EXEC(RunEffect(context, effect, kErrorUnlockEffect));
     QVRedrawUnlockScreenWithEffects();
 }
 
@@ -355,7 +355,7 @@ void QVInterfaceExecSaveStack(QVExecContext& context, QVObject* object, QVString
 {
     context.ClearResult();
     // A refusal records error 679.
-    if (!context.EnsureDiskAccessIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureDiskAccessIsAllowed());
     // Without a format the "stackfileversion" setting chooses.
     uint32_t version = newest_format ? kNewestVersion : g_properties.stack_file_version;
     if (format != nullptr && !QVInterfaceParseStackFileFormat(context, format, version)) return;

@@ -268,18 +268,18 @@ void QVShowStatement::Exec(QVExecContext& context)
             context.Throw(kErrorShowCount);
             return;
         }
-        if (!context.EvalExprAsUnsignedInteger(m_object, kErrorShowCount, count)) return;
+        QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_object, kErrorShowCount, count));
         QVInterfaceExecShowCards(context, count);
         break;
     }
     case QVShowKind::Object: {
         QVObject* object = nullptr;
         uint32_t part = 0;
-        if (!Resolve(context, m_object, kErrorShowObject, object, part)) return;
+        QV_TRY_EXEC(Resolve(context, m_object, kErrorShowObject, object, part));
         QVPoint at { 0, 0 };
         if (m_at != nullptr) {
             QVExecPoint value { 0, 0 };
-            if (!context.EvalExprAsPoint(m_at, kErrorShowAt, value)) return;
+            QV_TRY_EXEC(context.EvalExprAsPoint(m_at, kErrorShowAt, value));
             at = { value.x, value.y };
         }
         QVInterfaceExecShowObject(context, object, part, m_at != nullptr ? &at : nullptr);
@@ -380,7 +380,7 @@ void QVHideStatement::Exec(QVExecContext& context)
     case QVShowKind::Object: {
         QVObject* object = nullptr;
         uint32_t part = 0;
-        if (!Resolve(context, m_object, kErrorHideObject, object, part)) return;
+        QV_TRY_EXEC(Resolve(context, m_object, kErrorHideObject, object, part));
         QVInterfaceExecHideObject(context, object, part);
         if (context.HasError()) {
             context.Throw(kErrorHideObject);
@@ -448,7 +448,7 @@ void QVSaveStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVObject* stack = nullptr;
-    if (!ResolveStack(context, m_stack, kErrorSaveObject, kErrorSaveNotStack, stack)) return;
+    QV_TRY_EXEC(ResolveStack(context, m_stack, kErrorSaveObject, kErrorSaveNotStack, stack));
     QVStringRef file = nullptr;
     if (m_file != nullptr && !context.EvalExprAsString(m_file, kErrorSaveFile, file)) return;
     QVStringRef format = nullptr;
@@ -493,7 +493,7 @@ void QVCompactStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVObject* stack = nullptr;
-    if (!ResolveStack(context, m_stack, kErrorCompactObject, kErrorCompactNotStack, stack)) return;
+    QV_TRY_EXEC(ResolveStack(context, m_stack, kErrorCompactObject, kErrorCompactNotStack, stack));
     QVEngineExecCompactStack(context, stack);
     context.SetStatus(kQVExecStatusNormal);
 }
@@ -547,7 +547,7 @@ void QVSelectStatement::Exec(QVExecContext& context)
     if (text_form || m_list->GetNext() == nullptr) {
         QVObject* object = nullptr;
         uint32_t part = 0;
-        if (!Resolve(context, m_list, kErrorSelectObject, object, part)) return;
+        QV_TRY_EXEC(Resolve(context, m_list, kErrorSelectObject, object, part));
         if (text_form) {
             // FIXME: selecting the text of a field or the menu line of a
             // button comes with those classes; nothing else holds text to
@@ -561,7 +561,7 @@ void QVSelectStatement::Exec(QVExecContext& context)
         for (QVChunk* chunk = m_list; chunk != nullptr; chunk = chunk->GetNext()) {
             QVObject* object = nullptr;
             uint32_t part = 0;
-            if (!Resolve(context, chunk, kErrorSelectObject, object, part)) return;
+            QV_TRY_EXEC(Resolve(context, chunk, kErrorSelectObject, object, part));
             objects.push_back(object);
         }
         QVInterfaceExecSelectObjects(context, objects.data(), uint32_t(objects.size()));
@@ -607,7 +607,7 @@ void QVEnableStatement::Exec(QVExecContext& context)
     std::vector<Target> targets;
     for (QVChunk* chunk = m_list; chunk != nullptr; chunk = chunk->GetNext()) {
         Target target { nullptr, 0 };
-        if (!Resolve(context, chunk, kErrorEnableObject, target.object, target.part)) return;
+        QV_TRY_EXEC(Resolve(context, chunk, kErrorEnableObject, target.object, target.part));
         if (chunk->IsTextChunk()) {
             // FIXME: a chunk of a button's text names one of its menu items,
             // which these statements set once buttons exist; a chunk of any
@@ -714,7 +714,7 @@ QVCropStatement::~QVCropStatement()
 QVParseResult QVCropStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseImageChunk(point, m_image, kParseCropImage)) return kQVParseError;
+    QV_TRY_PARSE(ParseImageChunk(point, m_image, kParseCropImage));
     NextIs(point, { "to" });
     if (point.ParseExpression(kQVExpressionCommaList, m_rect) != kQVParseNormal)
         return QVCommandParseFail(point, kParseCropRect);
@@ -729,7 +729,7 @@ void QVCropStatement::Exec(QVExecContext& context)
         && !ResolveImage(context, m_image, kErrorCropImage, kErrorCropImage, image))
         return;
     QVExecRectangle rect { 0, 0, 0, 0 };
-    if (!context.EvalExprAsRectangle(m_rect, kErrorCropRect, rect)) return;
+    QV_TRY_EXEC(context.EvalExprAsRectangle(m_rect, kErrorCropRect, rect));
     // FIXME: the image is cropped to the rectangle (refused with 136 when
     // it takes its pixels from a file) once images can be edited; no
     // object resolves to one yet.
@@ -779,7 +779,7 @@ QVRotateStatement::~QVRotateStatement()
 QVParseResult QVRotateStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseImageChunk(point, m_image, kParseRotateImage)) return kQVParseError;
+    QV_TRY_PARSE(ParseImageChunk(point, m_image, kParseRotateImage));
     NextIs(point, { "by" });
     if (point.ParseExpression(kQVExpressionWhole, m_angle) != kQVParseNormal)
         return QVCommandParseFail(point, kParseRotateAngle);
@@ -794,7 +794,7 @@ void QVRotateStatement::Exec(QVExecContext& context)
         && !ResolveImage(context, m_image, kErrorRotateImage, kErrorRotateImage, image))
         return;
     int32_t angle = 0;
-    if (!context.EvalExprAsInteger(m_angle, kErrorRotateAngle, angle)) return;
+    QV_TRY_EXEC(context.EvalExprAsInteger(m_angle, kErrorRotateAngle, angle));
     angle %= kDegreesInTurn;
     if (angle < 0) angle += kDegreesInTurn;
     // FIXME: a turn of the angle (none for 0) rotates the named image, or

@@ -381,7 +381,7 @@ template <QVBitmapEffectKind Kind>
 void GetEffectField(QVExecContext& context, const QVPropertyTarget& target, QVValueRef& r_value)
 {
     QVBitmapEffectField field;
-    if (!FindEffectField(context, Kind, target.key, field)) return;
+    QV_TRY_EXEC(FindEffectField(context, Kind, target.key, field));
     const QVBitmapEffect* effect = QVBitmapEffectsGet(ControlOf(target).GetBitmapEffects(), Kind);
     if (effect == nullptr) {
         r_value = QVValueRetain(kQVEmptyString);
@@ -444,11 +444,11 @@ template <QVBitmapEffectKind Kind>
 void SetEffectField(QVExecContext& context, const QVPropertyTarget& target, QVValueRef value)
 {
     QVBitmapEffectField field;
-    if (!FindEffectField(context, Kind, target.key, field)) return;
+    QV_TRY_EXEC(FindEffectField(context, Kind, target.key, field));
     QVControl& control = ControlOf(target);
     bool changed = false;
     QVBitmapEffect effect = WorkingEffect(control, Kind, changed);
-    if (!SetFieldFromValue(context, effect, field, value, changed)) return;
+    QV_TRY_EXEC(SetFieldFromValue(context, effect, field, value, changed));
     StoreEffect(context, control, Kind, effect, changed);
 }
 

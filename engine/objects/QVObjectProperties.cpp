@@ -1207,7 +1207,7 @@ bool StyleBitsOfKey(QVExecContext& context, const QVPropertyTarget& target, uint
 void GetTextStyleElement(QVExecContext& context, const QVPropertyTarget& target, bool& r_value)
 {
     uint16_t bits = 0;
-    if (!StyleBitsOfKey(context, target, bits)) return;
+    QV_TRY_EXEC(StyleBitsOfKey(context, target, bits));
     uint16_t style = OwnStyle(target);
     if (style == 0) style = kQVTextStylePlain;
     r_value = bits == kQVTextStylePlain ? style == kQVTextStylePlain : (style & bits) == bits;
@@ -1216,7 +1216,7 @@ void GetTextStyleElement(QVExecContext& context, const QVPropertyTarget& target,
 void SetTextStyleElement(QVExecContext& context, const QVPropertyTarget& target, bool value)
 {
     uint16_t bits = 0;
-    if (!StyleBitsOfKey(context, target, bits)) return;
+    QV_TRY_EXEC(StyleBitsOfKey(context, target, bits));
     uint16_t style = OwnStyle(target);
     if (style == 0) style = kQVTextStylePlain;
     if (bits < 0x100) {

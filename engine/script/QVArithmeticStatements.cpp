@@ -316,7 +316,7 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
     VerbErrors errors = ErrorsFor(m_operation);
     QVAutoExecValue source;
     QVAutoExecValue destination;
-    if (!ConvertOperand(context, *m_source, errors.source, source.Out())) return;
+    QV_TRY_EXEC(ConvertOperand(context, *m_source, errors.source, source.Out()));
     // A plain variable holding a number, changed by a number: no container,
     // no conversion.
     QVVariable* direct = m_destination->ResolvePlainVariable(context);
@@ -332,7 +332,7 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         direct->SetExecValue(context, result, nullptr, 0, kQVVariableModeInto);
         return;
     }
-    if (!ConvertOperand(context, *m_destination, errors.destination, destination.Out())) return;
+    QV_TRY_EXEC(ConvertOperand(context, *m_destination, errors.destination, destination.Out()));
     QVAutoExecValue result;
     bool done = false;
     if (source.GetType() == kQVExecValueTypeArray) {
@@ -424,7 +424,7 @@ void QVCombineStatement::Exec(QVExecContext& context)
     if (m_mode == kByRow) {
         first = QVAutoString::Retained(context.GetRowDelimiter());
     } else if (m_mode != kByColumn) {
-        if (!context.EvalExprAsString(m_first, kExecCombine, first.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_first, kExecCombine, first.Out()));
         if (m_second != nullptr && !context.EvalExprAsString(m_second, kExecCombine, second.Out()))
             return;
     }

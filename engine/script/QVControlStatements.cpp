@@ -695,7 +695,7 @@ QVParseResult QVRepeatStatement::ParseWith(QVScriptPoint& point)
     m_form = kWith;
     QVTokenType type;
     if (point.PeekToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorRepeatWith);
-    if (ParseVariable(point) != kQVParseNormal) return kQVParseError;
+    QV_TRY_PARSE(ParseVariable(point));
     if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorRepeatAfterVariable);
     if (!point.TokenIs("=")) return QVCommandParseFail(point, kErrorRepeatEquals);
     if (point.ParseExpression(kQVExpressionWhole, m_start) != kQVParseNormal)
@@ -744,7 +744,7 @@ QVParseResult QVRepeatStatement::ParseEach(QVScriptPoint& point)
         if (point.TokenIs(entry.word)) m_unit = entry.unit;
     if (m_unit == 0) return QVCommandParseFail(point, kErrorRepeatHeader);
     if (point.PeekToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorRepeatHeader);
-    if (ParseVariable(point) != kQVParseNormal) return kQVParseError;
+    QV_TRY_PARSE(ParseVariable(point));
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("in"))
         return QVCommandParseFail(point, kErrorRepeatIn);
     if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
@@ -769,13 +769,13 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
                 return QVCommandParseFail(point, kErrorRepeatHeader);
         } else if (point.TokenIs("for")) {
             if (point.NextToken(type) == kQVParseNormal && point.TokenIs("each")) {
-                if (ParseEach(point) != kQVParseNormal) return kQVParseError;
+                QV_TRY_PARSE(ParseEach(point));
             } else {
                 point.Backup();
                 counted = true;
             }
         } else if (point.TokenIs("with")) {
-            if (ParseWith(point) != kQVParseNormal) return kQVParseError;
+            QV_TRY_PARSE(ParseWith(point));
         } else if (point.TokenIs("each") || point.TokenIs("step") || point.TokenIs("times")) {
             fputs("Repeat: ERROR bad control form\n", stderr);
             return kQVParseError;
@@ -808,7 +808,7 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
 {
     double step = m_step;
     if (m_stepExpression != nullptr) {
-        if (!context.EvalExprAsReal(m_stepExpression, kExecRepeatStep, step)) return;
+        QV_TRY_EXEC(context.EvalExprAsReal(m_stepExpression, kExecRepeatStep, step));
         if (step == 0) {
             context.Throw(kExecRepeatStep);
             return;
@@ -816,12 +816,12 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
     }
     double start = 0;
     double end = 0;
-    if (!context.EvalExprAsReal(m_start, kExecRepeatStartEnd, start)) return;
+    QV_TRY_EXEC(context.EvalExprAsReal(m_start, kExecRepeatStartEnd, start));
     if (!StoreReal(context, m_loopVariable, start - step)) {
         context.Throw(kExecRepeatVariable);
         return;
     }
-    if (!context.EvalExprAsReal(m_main, kExecRepeatStartEnd, end)) return;
+    QV_TRY_EXEC(context.EvalExprAsReal(m_main, kExecRepeatStartEnd, end));
     // A plain variable (no keys, no parameter slot, no pending initialiser)
     // is read and written directly: it stays the same variable for the
     // whole loop, and while it holds a double no conversion is needed.
@@ -851,14 +851,14 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
             direct->SetExecValue(context, next, nullptr, 0, kQVVariableModeInto);
             // The counted loop over a plain variable, the commonest, runs
             // its pass in place.
-            if (!RunLoopPass(context, m_body)) return;
+            QV_TRY_EXEC(RunLoopPass(context, m_body));
             continue;
         }
         if (!StoreReal(context, m_loopVariable, value + step)) {
             context.Throw(kExecRepeatVariable);
             return;
         }
-        if (!RunLoopBody(context, m_body)) return;
+        QV_TRY_EXEC(RunLoopBody(context, m_body));
     }
     context.SetStatus(kQVExecStatusNormal);
 }
@@ -954,7 +954,7 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
     }
     if (m_unit == kUnitByte) {
         QVDataRef data = nullptr;
-        if (!context.EvalExprAsData(m_main, kExecRepeatCount, data)) return;
+        QV_TRY_EXEC(context.EvalExprAsData(m_main, kExecRepeatCount, data));
         uint32_t length = QVDataGetLength(data);
         bool go_on = true;
         for (uint32_t index = 0; index < length && go_on; index++) {
@@ -976,7 +976,7 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
         return;
     }
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_main, kExecRepeatCount, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_main, kExecRepeatCount, text));
     TextWalk walk(context, text, m_unit);
     QVRange range { 0, 0 };
     bool have = walk.Next(range);
@@ -1011,7 +1011,7 @@ void QVRepeatStatement::Exec(QVExecContext& context)
         break;
     case kCount: {
         int32_t count = 0;
-        if (!context.EvalExprAsInteger(m_main, kExecRepeatCount, count)) return;
+        QV_TRY_EXEC(context.EvalExprAsInteger(m_main, kExecRepeatCount, count));
         for (int32_t pass = 0; pass < count; pass++)
             if (!RunLoopBody(context, m_body)) break;
         break;
@@ -1020,7 +1020,7 @@ void QVRepeatStatement::Exec(QVExecContext& context)
     case kWhile:
         for (;;) {
             bool condition = false;
-            if (!context.EvalExprAsTrueString(m_main, kExecRepeatCondition, condition)) return;
+            QV_TRY_EXEC(context.EvalExprAsTrueString(m_main, kExecRepeatCondition, condition));
             if (condition == (m_form == kUntil)) {
                 context.SetStatus(kQVExecStatusNormal);
                 break;
@@ -1406,7 +1406,7 @@ QVParseResult QVThrowStatement::Parse(QVScriptPoint& point)
 void QVThrowStatement::Exec(QVExecContext& context)
 {
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_error, kExecThrow, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_error, kExecThrow, text));
     context.ThrowUserError(text);
     QVValueRelease(text);
 }

@@ -129,7 +129,7 @@ QVParseResult QVGlobalStatement::Parse(QVScriptPoint& point)
         QVScriptScope* scope = point.GetScope();
         if (scope == nullptr || !scope->AddGlobal(name)) return QVCommandParseFail(point, kErrorGlobalName);
         bool more = false;
-        if (NextDeclaration(point, more) != kQVParseNormal) return kQVParseError;
+        QV_TRY_PARSE(NextDeclaration(point, more));
         if (!more) return kQVParseNormal;
         result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
@@ -183,7 +183,7 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
         }
         if (!accepted) return QVCommandParseFail(point, kErrorLocalName);
         bool more = false;
-        if (NextDeclaration(point, more) != kQVParseNormal) return kQVParseError;
+        QV_TRY_PARSE(NextDeclaration(point, more));
         if (!more) return kQVParseNormal;
         result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;

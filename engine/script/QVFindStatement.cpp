@@ -139,7 +139,7 @@ QVParseResult QVFindStatement::Parse(QVScriptPoint& point)
 void QVFindStatement::Exec(QVExecContext& context)
 {
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_text, kExecFindText, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_text, kExecFindText, text));
     if (QVStringGetLength(text) == 0) {
         // No search: there is no found text to unmark either.
         QVValueRelease(text);
@@ -236,7 +236,7 @@ void QVMarkStatement::Exec(QVExecContext& context)
     }
     case kFinding: {
         QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(m_finding, kExecMarkText, text)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_finding, kExecMarkText, text));
         QVObject* stack = g_defaultStack.GetObject();
         auto mark_by_find = QVObjectTreeServicesGet().mark_cards_by_find;
         if (stack == nullptr || mark_by_find == nullptr) {
@@ -301,7 +301,7 @@ void QVResolveStatement::Exec(QVExecContext& context)
     QVExecValueRelease(object);
     if (context.HasError()) return;
     QVValueRef value = nullptr;
-    if (!context.EvalExprAsValue(m_nameOrId, kExecResolveValue, value)) return;
+    QV_TRY_EXEC(context.EvalExprAsValue(m_nameOrId, kExecResolveValue, value));
     QVValueRelease(value);
     ThrowNoStack(context);
 }
@@ -324,7 +324,7 @@ QVParseResult QVIncludeStatement::Parse(QVScriptPoint& point)
 void QVIncludeStatement::Exec(QVExecContext& context)
 {
     QVStringRef file = nullptr;
-    if (!context.EvalExprAsString(m_file, kExecIncludeFile, file)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_file, kExecIncludeFile, file));
     QVValueRelease(file);
     context.Throw(m_require ? kExecRequire : kExecInclude);
 }

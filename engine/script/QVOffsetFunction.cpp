@@ -22,20 +22,20 @@ void QVOffsetFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     r_value = QVExecValueMakeNone();
     uint32_t skip = 0;
-    if (!context.EvalOptionalExprAsUnsignedInteger(GetOperand(2), 0, kErrorSkip, skip)) return;
+    QV_TRY_EXEC(context.EvalOptionalExprAsUnsignedInteger(GetOperand(2), 0, kErrorSkip, skip));
     QVAutoValueRef sought;
     QVAutoValueRef searched;
     if (m_chunkType == kChunkTypeByte) {
         QVDataRef data = nullptr;
-        if (!context.EvalExprAsData(GetOperand(0), kErrorSought, data)) return;
+        QV_TRY_EXEC(context.EvalExprAsData(GetOperand(0), kErrorSought, data));
         sought.Reset(data);
-        if (!context.EvalExprAsData(GetOperand(1), kErrorSearched, data)) return;
+        QV_TRY_EXEC(context.EvalExprAsData(GetOperand(1), kErrorSearched, data));
         searched.Reset(data);
     } else {
         QVStringRef string = nullptr;
-        if (!context.EvalExprAsString(GetOperand(0), kErrorSought, string)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(GetOperand(0), kErrorSought, string));
         sought.Reset(string);
-        if (!context.EvalExprAsString(GetOperand(1), kErrorSearched, string)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(GetOperand(1), kErrorSearched, string));
         searched.Reset(string);
     }
     context.SetPosition(GetLine(), GetColumn());
@@ -44,7 +44,7 @@ void QVOffsetFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         return;
     }
     uint32_t offset = 0;
-    if (!m_operation(context, sought, searched, skip, m_chunkType, offset)) return;
+    QV_TRY_EXEC(m_operation(context, sought, searched, skip, m_chunkType, offset));
     r_value.uintValue = offset;
     r_value.type = kQVExecValueTypeUInt;
 }

@@ -171,7 +171,7 @@ QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
         }
     }
     if (found && id >= kFirstFolderProperty && id <= kLastFolderProperty) {
-        if (ParseFolderWord(point) != kQVParseNormal) return kQVParseError;
+        QV_TRY_PARSE(ParseFolderWord(point));
         m_propertyId = id;
         return kQVParseNormal;
     }
@@ -445,7 +445,7 @@ void QVProperty::Eval(QVExecContext& context, QVExecValue& r_value)
     if (m_countUnit != 0 && m_target != nullptr) {
         context.SetPosition(m_line, m_column);
         uint32_t count = 0;
-        if (!m_target->EvalCount(context, m_countUnit, m_countQualifier, count)) return;
+        QV_TRY_EXEC(m_target->EvalCount(context, m_countUnit, m_countQualifier, count));
         QVExecValueRelease(r_value);
         r_value.uintValue = count;
         r_value.type = kQVExecValueTypeUInt;
@@ -467,7 +467,7 @@ void QVProperty::Eval(QVExecContext& context, QVExecValue& r_value)
         return;
     }
     QVNameRef key = nullptr;
-    if (!EvalArrayKey(context, key)) return;
+    QV_TRY_EXEC(EvalArrayKey(context, key));
     QVGlobalPropertyGet(context, m_propertyId, m_effective, key, r_value);
     if (key != nullptr) QVValueRelease(key);
 }
@@ -553,7 +553,7 @@ void QVProperty::EvalChunk(QVExecContext& context, QVExecValue& r_value)
     uint32_t id = 0;
     QVNameRef custom = nullptr;
     QVNameRef key = nullptr;
-    if (!ResolveName(context, id, custom, key)) return;
+    QV_TRY_EXEC(ResolveName(context, id, custom, key));
     bool got = id == kPropertyCustom
         ? m_target->GetCustomProperty(context, custom, key, r_value)
         : m_target->GetTextProperty(context, id, key, m_effective, r_value);

@@ -161,7 +161,7 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
         }
         point.Backup();
     }
-    if (ParseValue(point, kQVExpressionCommaList, m_value) != kQVParseNormal) return kQVParseError;
+    QV_TRY_PARSE(ParseValue(point, kQVExpressionCommaList, m_value));
 
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
@@ -299,7 +299,7 @@ __attribute__((noinline)) void QVPutStatement::ExecOther(QVExecContext& context)
         return;
     }
     QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*m_value, kErrorPutEvaluate, value)) return;
+    QV_TRY_EXEC(context.EvalExpr(*m_value, kErrorPutEvaluate, value));
     Store(context, value);
 }
 
@@ -362,7 +362,7 @@ QVParseResult QVGetStatement::Parse(QVScriptPoint& point)
 void QVGetStatement::Exec(QVExecContext& context)
 {
     QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*m_value, kErrorGetEvaluate, value)) return;
+    QV_TRY_EXEC(context.EvalExpr(*m_value, kErrorGetEvaluate, value));
     context.SetItToExecValue(value);
 }
 

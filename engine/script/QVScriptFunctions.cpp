@@ -296,7 +296,7 @@ void QVOwnerFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(GetLine(), GetColumn());
     QVObject* object = nullptr;
     uint32_t part_id = 0;
-    if (!m_object->ResolveObject(context, object, part_id)) return;
+    QV_TRY_EXEC(m_object->ResolveObject(context, object, part_id));
     context.SetPosition(GetLine(), GetColumn());
     if (m_operation == nullptr) {
         ThrowNotImplemented(context);

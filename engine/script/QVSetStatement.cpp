@@ -62,7 +62,7 @@ QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
 void QVSetStatement::Exec(QVExecContext& context)
 {
     QVValueRef value = nullptr;
-    if (!context.EvalExprAsValue(m_value, kExecValue, value)) return;
+    QV_TRY_EXEC(context.EvalExprAsValue(m_value, kExecValue, value));
     context.ClearResult();
     QVExecValue incoming;
     incoming.valueRef = value;

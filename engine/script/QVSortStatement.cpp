@@ -212,13 +212,13 @@ QVParseResult QVSortStatement::Parse(QVScriptPoint& point)
         if (point.LookupKeyword(kQVKeywordTableSort, entry) != kQVParseNormal) {
             point.Backup();
             if (m_container != nullptr) break;
-            if (ParseSortContainer(point, m_container) != kQVParseNormal) return kQVParseError;
+            QV_TRY_PARSE(ParseSortContainer(point, m_container));
             continue;
         }
         switch (entry->id) {
         case kWordOf:
             if (m_container != nullptr) return QVCommandParseFail(point, kErrorContainer);
-            if (ParseSortContainer(point, m_container) != kQVParseNormal) return kQVParseError;
+            QV_TRY_PARSE(ParseSortContainer(point, m_container));
             break;
         case kWordBy:
             if (point.ParseExpression(kQVExpressionWhole, m_key) != kQVParseNormal)
@@ -275,7 +275,7 @@ void QVSortStatement::Exec(QVExecContext& context)
         return;
     }
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_container, kExecContainer, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_container, kExecContainer, text));
     QVStringRef sorted = nullptr;
     uint32_t unit = m_unit == kUnitItems ? kUnitItems : kUnitLines;
     bool ok = SortText(context, text, unit, m_direction, m_type, m_key, sorted);
