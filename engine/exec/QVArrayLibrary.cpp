@@ -607,7 +607,7 @@ QVKeysFunction::~QVKeysFunction()
     QVExpressionDelete(m_operand);
 }
 
-QVParseResult QVKeysFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVKeysFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     bool parenthesis = !the_form

@@ -85,7 +85,7 @@ public:
 
     // Error 123 without "of" or "("; 209 for an operand that does not parse
     // or a "the" that names none of the data properties.
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     // An operand that is no array has no keys: empty text, no error.
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 

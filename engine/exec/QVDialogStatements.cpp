@@ -110,7 +110,8 @@ QVDialogStatement::~QVDialogStatement()
 
 QVParseResult QVDialogStatement::ParseEnding(QVScriptPoint& point)
 {
-    if (point.SkipWord("titled") && !ParseOperand(point, kQVExpressionWhole, m_title)) return QVCommandParseFail(point, kParseTitle);
+    if (point.SkipWord("titled") && !ParseOperand(point, kQVExpressionWhole, m_title))
+        return QVCommandParseFail(point, kParseTitle);
     if (point.SkipWord("as")) {
         if (!point.SkipWord("sheet")) return QVCommandParseFail(point, kParseAnswerOperand);
         m_sheet = true;
@@ -123,24 +124,31 @@ QVParseResult QVDialogStatement::ParseFileClauses(QVScriptPoint& point, bool all
     auto types = [&]() {
         do {
             QVExpression* type = nullptr;
-            if (!ParseOperand(point, kQVExpressionSingleFactor, type)) return QVCommandParseFail(point, error);
+            if (!ParseOperand(point, kQVExpressionSingleFactor, type))
+                return QVCommandParseFail(point, error);
             m_types.push_back(type);
         } while (point.SkipWord("or") && point.SkipWord({ "type", "types" }));
         return kQVParseNormal;
     };
     auto of_type = [&]() {
         if (!point.SkipWord("type")) return QVCommandParseFail(point, error);
-        return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : QVCommandParseFail(point, error);
+        return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal
+                                                                 : QVCommandParseFail(point, error);
     };
     if (point.SkipWord("with")) {
         if (point.SkipWord("filter"))
-            return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : QVCommandParseFail(point, error);
+            return ParseOperand(point, kQVExpressionWhole, m_filter)
+                ? kQVParseNormal
+                : QVCommandParseFail(point, error);
         if (point.SkipWord("type")) return types();
-        if (!ParseOperand(point, kQVExpressionWhole, m_default)) return QVCommandParseFail(point, error);
+        if (!ParseOperand(point, kQVExpressionWhole, m_default))
+            return QVCommandParseFail(point, error);
     }
     if (point.SkipWord("with")) {
         if (point.SkipWord("filter"))
-            return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : QVCommandParseFail(point, error);
+            return ParseOperand(point, kQVExpressionWhole, m_filter)
+                ? kQVParseNormal
+                : QVCommandParseFail(point, error);
         if (point.SkipWord("type")) return types();
         return QVCommandParseFail(point, error);
     }
@@ -203,12 +211,14 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
     case kQVDialogTypeFile:
     case kQVDialogTypeFiles:
         m_type = id;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return QVCommandParseFail(point, kParseAnswerOperand);
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+            return QVCommandParseFail(point, kParseAnswerOperand);
         QV_TRY_PARSE(ParseFileClauses(point, true, kParseAnswerOperand));
         return ParseEnding(point);
     case kQVDialogTypeFolder:
         m_type = id;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return QVCommandParseFail(point, kParseAnswerOperand);
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+            return QVCommandParseFail(point, kParseAnswerOperand);
         if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default))
             return QVCommandParseFail(point, kParseAnswerOperand);
         return ParseEnding(point);
@@ -217,11 +227,13 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
     }
     if (word != nullptr && id < kQVDialogKindCount && id != kQVDialogTypeTitled) m_type = id;
     else if (word != nullptr) point.Backup();
-    if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return QVCommandParseFail(point, kParseAnswerOperand);
+    if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+        return QVCommandParseFail(point, kParseAnswerOperand);
     if (point.SkipWord("with")) {
         do {
             QVExpression* button = nullptr;
-            if (!ParseOperand(point, kQVExpressionSingleFactor, button)) return QVCommandParseFail(point, kParseAnswerOperand);
+            if (!ParseOperand(point, kQVExpressionSingleFactor, button))
+                return QVCommandParseFail(point, kParseAnswerOperand);
             m_buttons.push_back(button);
         } while (point.SkipWord({ "or", "and" }));
     }
@@ -283,7 +295,8 @@ QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
         m_type = point.SkipWord("clear") ? kQVDialogTypeClear : kQVDialogTypePassword;
     } else if (word != nullptr && id == kQVDialogTypeFile) {
         m_type = kQVDialogTypeFile;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return QVCommandParseFail(point, kParseAskPrompt);
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+            return QVCommandParseFail(point, kParseAskPrompt);
         QV_TRY_PARSE(ParseFileClauses(point, false, kParseAskOperand));
         return ParseEnding(point);
     } else if (word != nullptr
@@ -294,10 +307,12 @@ QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
         // Any other dialog word starts the prompt.
         point.Backup();
     }
-    if (!ParseOperand(point, kQVExpressionWhole, m_prompt)) return QVCommandParseFail(point, kParseAskPrompt);
+    if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+        return QVCommandParseFail(point, kParseAskPrompt);
     if (point.SkipWord("with")) {
         m_hint = point.SkipWord("hint");
-        if (!ParseOperand(point, kQVExpressionWhole, m_default)) return QVCommandParseFail(point, kParseAskOperand);
+        if (!ParseOperand(point, kQVExpressionWhole, m_default))
+            return QVCommandParseFail(point, kParseAskOperand);
     }
     return ParseEnding(point);
 }

@@ -246,8 +246,9 @@ void QVEngineGetParams(QVExecContext& context, QVStringRef& r_params)
             context.SetStatus(kQVExecStatusError);
             return;
         }
-        bool appended = (index == 1 || QVStringAppendChar(text, u',')) && QVStringAppendChar(text, u'"')
-            && QVStringAppend(text, argument) && QVStringAppendChar(text, u'"');
+        bool appended = (index == 1 || QVStringAppendChar(text, u','))
+            && QVStringAppendChar(text, u'"') && QVStringAppend(text, argument)
+            && QVStringAppendChar(text, u'"');
         if (!appended) {
             context.ThrowOutOfMemory();
             return;

@@ -318,12 +318,13 @@ QVParseResult QVEditStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, kParseEditProperty);
     if (!point.SkipWord({ "of", "on" })) return QVCommandParseFail(point, kParseEditOf);
     auto* chunk = new QVChunk();
-    if (chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
         return QVCommandParseFail(point, kParseEditObject);
     }
     m_object = chunk;
-    if (point.SkipWord({ "at" }) && !ParseExpression(point, m_at)) return QVCommandParseFail(point, kParseEditAt);
+    if (point.SkipWord({ "at" }) && !ParseExpression(point, m_at))
+        return QVCommandParseFail(point, kParseEditAt);
     return kQVParseNormal;
 }
 
@@ -363,7 +364,8 @@ QVParseResult QVResetStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     point.SkipWord({ "the" });
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kParseResetNothing);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kParseResetNothing);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableReset, entry) != kQVParseNormal)
         return QVCommandParseFail(point, kParseResetWord);

@@ -261,7 +261,8 @@ QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
             m_verify = true;
             if (point.SkipWord("for")) {
                 if (!point.SkipWord("host")) return QVCommandParseFail(point, kParseOpenForHost);
-                if (!point.ParseWholeExpression(m_host)) return QVCommandParseFail(point, kParseOpenHost);
+                if (!point.ParseWholeExpression(m_host))
+                    return QVCommandParseFail(point, kParseOpenHost);
             }
             continue;
         }
@@ -270,7 +271,8 @@ QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
             break;
         }
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_callback)) return QVCommandParseFail(point, kParseOpenCallback);
+        if (!point.ParseWholeExpression(m_callback))
+            return QVCommandParseFail(point, kParseOpenCallback);
     }
     return kQVParseNormal;
 }
@@ -309,7 +311,8 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
         uint32_t word = 0;
         if (!CurrentId(point, kQVKeywordTableOpenMode, word)) {
             point.Backup();
-            if (!point.ParseWholeExpression(m_encoding)) return QVCommandParseFail(point, kParseOpenEncoding);
+            if (!point.ParseWholeExpression(m_encoding))
+                return QVCommandParseFail(point, kParseOpenEncoding);
             if (!NextToken(point) || !CurrentId(point, kQVKeywordTableOpenMode, word))
                 return QVCommandParseFail(point, kParseOpenMode);
         }
@@ -320,12 +323,14 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
             if (!NextToken(point) || !CurrentId(point, kQVKeywordTableOpenMode, word))
                 return QVCommandParseFail(point, kParseOpenMode);
         }
-        if (word == kModeWordText || word == kModeWordBinary) return QVCommandParseFail(point, kParseOpenMode);
+        if (word == kModeWordText || word == kModeWordBinary)
+            return QVCommandParseFail(point, kParseOpenMode);
         m_mode = word;
     }
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_callback)) return QVCommandParseFail(point, kParseOpenCallback);
+        if (!point.ParseWholeExpression(m_callback))
+            return QVCommandParseFail(point, kParseOpenCallback);
     }
     return kQVParseNormal;
 }
@@ -403,7 +408,8 @@ QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
         if (!point.SkipWord({ "this", "stack" })) return QVPendingStatement::Parse(point);
         point.Backup();
         m_stack = new QVChunk();
-        if (m_stack->Parse(point, false) != kQVParseNormal) return QVCommandParseFail(point, kParseCloseObject);
+        if (m_stack->Parse(point, kQVParseFormPlain) != kQVParseNormal)
+            return QVCommandParseFail(point, kParseCloseObject);
         return kQVParseNormal;
     }
     if (m_target == kTargetPrinting) return QVPendingStatement::Parse(point);
@@ -470,11 +476,13 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
         if (m_target != kTargetSocket) return QVPendingStatement::Parse(point);
         m_condition = kConditionUntil;
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return QVCommandParseFail(point, kParseReadMessage);
+        if (!point.ParseWholeExpression(m_message))
+            return QVCommandParseFail(point, kParseReadMessage);
         return kQVParseNormal;
     }
     if (m_condition == kConditionFor) {
-        if (!point.ParseWholeExpression(m_amount)) return QVCommandParseFail(point, kParseReadAmount);
+        if (!point.ParseWholeExpression(m_amount))
+            return QVCommandParseFail(point, kParseReadAmount);
         ParseUnit(point, m_unit);
     } else if (m_condition == kConditionUntil) {
         // "no" or "not" stands for no sentinel: to the end.
@@ -491,7 +499,8 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
     if (timeout != kQVParseNormal) return timeout;
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return QVCommandParseFail(point, kParseReadMessage);
+        if (!point.ParseWholeExpression(m_message))
+            return QVCommandParseFail(point, kParseReadMessage);
     }
     return kQVParseNormal;
 }
@@ -609,7 +618,8 @@ QVParseResult QVWriteStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, kParseWritePosition);
     if (m_position == nullptr && point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return QVCommandParseFail(point, kParseWritePosition);
+        if (!point.ParseWholeExpression(m_message))
+            return QVCommandParseFail(point, kParseWritePosition);
     }
     // A preposition ("as") followed by a unit word sets the unit.
     if (NextToken(point)) {
@@ -683,7 +693,8 @@ QVParseResult QVSeekStatement::Parse(QVScriptPoint& point)
         m_relative = true;
     else if (!point.TokenIs("to"))
         return QVCommandParseFail(point, kParseSeekMode);
-    if (!point.ParseWholeExpression(m_position)) return QVCommandParseFail(point, kParseSeekPosition);
+    if (!point.ParseWholeExpression(m_position))
+        return QVCommandParseFail(point, kParseSeekPosition);
     if (!point.SkipWord("in")) return QVCommandParseFail(point, kParseSeekIn);
     if (!NextToken(point)) return QVCommandParseFail(point, kParseSeekNoFileToken);
     if (!point.TokenIs("file")) return QVCommandParseFail(point, kParseSeekFile);
@@ -722,7 +733,8 @@ QVParseResult QVKillStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (!point.SkipWord("process")) {
-        if (!point.ParseWholeExpression(m_signal)) return QVCommandParseFail(point, kParseKillProcess);
+        if (!point.ParseWholeExpression(m_signal))
+            return QVCommandParseFail(point, kParseKillProcess);
         if (!point.SkipWord("process")) return QVCommandParseFail(point, kParseKillProcess);
     }
     if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseKillName);

@@ -87,25 +87,30 @@ QVParseResult QVLaunchStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.SkipWord({ "document" })) {
-        return point.ParseWholeExpression(m_document) ? kQVParseNormal
-                                                  : QVCommandParseFail(point, kParseLaunchExpression);
+        return point.ParseWholeExpression(m_document)
+            ? kQVParseNormal
+            : QVCommandParseFail(point, kParseLaunchExpression);
     }
     if (point.SkipWord({ "url" })) {
         m_url = true;
-        if (!point.ParseWholeExpression(m_document)) return QVCommandParseFail(point, kParseLaunchExpression);
+        if (!point.ParseWholeExpression(m_document))
+            return QVCommandParseFail(point, kParseLaunchExpression);
         if (!point.SkipWord({ "in" })) return kQVParseNormal;
         m_widget = new QVChunk();
-        if (m_widget->Parse(point, false) != kQVParseNormal) return QVCommandParseFail(point, kParseLaunchWidget);
+        if (m_widget->Parse(point, kQVParseFormPlain) != kQVParseNormal)
+            return QVCommandParseFail(point, kParseLaunchWidget);
         return kQVParseNormal;
     }
     QVExpression* first = nullptr;
-    if (!point.ParseWholeExpression(first)) return QVCommandParseFail(point, kParseLaunchExpression);
+    if (!point.ParseWholeExpression(first))
+        return QVCommandParseFail(point, kParseLaunchExpression);
     if (!point.SkipWord({ "with" })) {
         m_application = first;
         return kQVParseNormal;
     }
     m_document = first;
-    if (!point.ParseWholeExpression(m_application)) return QVCommandParseFail(point, kParseLaunchExpression);
+    if (!point.ParseWholeExpression(m_application))
+        return QVCommandParseFail(point, kParseLaunchExpression);
     return kQVParseNormal;
 }
 
@@ -148,7 +153,8 @@ QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
     // Visibility matters only to objects; a folder or alias reads past it.
     m_invisible = point.SkipWord({ "invisible", "hidden", "inv" });
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kParseCreateNoType);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kParseCreateNoType);
     if (point.TokenIs("folder") || point.TokenIs("directory") || point.TokenIs("defaultfolder")) {
         m_kind = Kind::kFolder;
     } else if (point.TokenIs("alias")) {
@@ -160,7 +166,8 @@ QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
     if (m_kind == Kind::kFolder) return kQVParseNormal;
     if (!point.SkipWord({ "to" })) return QVCommandParseFail(point, kParseCreateNoTo);
     point.SkipWord({ "file", "folder", "directory" });
-    if (!point.ParseWholeExpression(m_target)) return QVCommandParseFail(point, kParseCreateAliasTarget);
+    if (!point.ParseWholeExpression(m_target))
+        return QVCommandParseFail(point, kParseCreateAliasTarget);
     return kQVParseNormal;
 }
 

@@ -83,8 +83,8 @@ void QVBinaryEncodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     }
     context.SetPosition(GetLine(), GetColumn());
     QVAutoData data;
-    QVFiltersEvalBinaryEncode(context, format, values.data(),
-        static_cast<uint32_t>(values.size()), data.Out());
+    QVFiltersEvalBinaryEncode(
+        context, format, values.data(), static_cast<uint32_t>(values.size()), data.Out());
     ReleaseAll(values);
     if (context.HasError()) return;
     QVFunctionStoreData(data.Take(), r_value);

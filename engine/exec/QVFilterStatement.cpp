@@ -122,7 +122,7 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
         QVParseResult result = kQVParseError;
         {
             QVSpeculativeParse quiet;
-            result = chunk->Parse(point, false);
+            result = chunk->Parse(point, kQVParseFormPlain);
         }
         // A container is the source only when the mode follows it: in
         // "tA & tB" the variable is the start of an expression.
@@ -167,7 +167,8 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
     if (result != kQVParseNormal) return kQVParseNormal;
     if (!point.TokenIs("into")) return QVCommandParseFail(point, kErrorSource);
     m_destination = new (std::nothrow) QVChunk(kQVChunkDestination);
-    if (m_destination == nullptr || m_destination->Parse(point, false) != kQVParseNormal)
+    if (m_destination == nullptr
+        || m_destination->Parse(point, kQVParseFormPlain) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorSource);
     return kQVParseNormal;
 }

@@ -30,7 +30,7 @@ QVHostNameToAddressFunction::~QVHostNameToAddressFunction()
         QVExpressionDelete(operand);
 }
 
-QVParseResult QVHostNameToAddressFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVHostNameToAddressFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (ParseOperands(point, the_form, 1, kOperandCount, m_operands) != kQVParseNormal) {

@@ -115,7 +115,9 @@ public:
     {
         InitPoint(point);
         if (point.AtStatementEnd()) return kQVParseNormal;
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : QVCommandParseFail(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0])
+            ? kQVParseNormal
+            : QVCommandParseFail(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -155,7 +157,9 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : QVCommandParseFail(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0])
+            ? kQVParseNormal
+            : QVCommandParseFail(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -174,9 +178,12 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        if (!point.ParseWholeExpression(m_operands[0])) return QVCommandParseFail(point, kParseExpression);
+        if (!point.ParseWholeExpression(m_operands[0]))
+            return QVCommandParseFail(point, kParseExpression);
         if (!point.SkipWord("to")) return kQVParseNormal;
-        return point.ParseWholeExpression(m_operands[1]) ? kQVParseNormal : QVCommandParseFail(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[1])
+            ? kQVParseNormal
+            : QVCommandParseFail(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -227,7 +234,9 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : QVCommandParseFail(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0])
+            ? kQVParseNormal
+            : QVCommandParseFail(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {
@@ -297,7 +306,9 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal : QVCommandParseFail(point, kParseExpression);
+        return point.ParseWholeExpression(m_operands[0])
+            ? kQVParseNormal
+            : QVCommandParseFail(point, kParseExpression);
     }
     void Exec(QVExecContext& context) override
     {

@@ -281,7 +281,7 @@ QVParseResult QVFocusStatement::Parse(QVScriptPoint& point)
     point.SkipWord({ "on" });
     if (point.SkipWord({ "nothing" })) return kQVParseNormal;
     auto* chunk = new QVChunk();
-    if (chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
         return QVCommandParseFail(point, kParseFocusObject);
     }
@@ -335,7 +335,7 @@ QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     auto* chunk = new QVChunk();
-    if (chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
         return QVCommandParseFail(point, kParseMoveObject);
     }

@@ -4,10 +4,10 @@
 
 #include "QVClipboardCommands.h"
 #include "QVCommandParsing.h"
-#include "QVMessageCommands.h"
 #include "QVFontFiles.h"
-#include "QVVisibilityCommands.h"
+#include "QVMessageCommands.h"
 #include "QVStackNavigation.h"
+#include "QVVisibilityCommands.h"
 
 #include "QVChunk.h"
 #include "QVCommandCall.h"
@@ -139,7 +139,7 @@ bool ParseTarget(QVScriptPoint& point, QVMessageTarget& r_target, uint32_t error
         return true;
     }
     QVChunk* chunk = new QVChunk();
-    if (chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
         return Fail(point, error);
     }
@@ -588,9 +588,11 @@ QVParseResult QVStartStopStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (!(m_start && m_target == kStartUsing)) {
-        if (!NextWord(point)) return QVCommandParseFail(point, m_start ? kParseStartWord : kParseStopWord);
+        if (!NextWord(point))
+            return QVCommandParseFail(point, m_start ? kParseStartWord : kParseStopWord);
         const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableStart);
-        if (entry == nullptr) return QVCommandParseFail(point, m_start ? kParseStartTable : kParseStopTable);
+        if (entry == nullptr)
+            return QVCommandParseFail(point, m_start ? kParseStartTable : kParseStopTable);
         m_target = entry->id;
         // "me" and "player" are part of the object they name.
         if (entry->id == kStartPlayer) point.Backup();
@@ -764,9 +766,11 @@ QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     point.SkipWord({ "the" });
-    if (!NextWord(point)) return QVCommandParseFail(point, m_lock ? kParseLockWord : kParseUnlockWord);
+    if (!NextWord(point))
+        return QVCommandParseFail(point, m_lock ? kParseLockWord : kParseUnlockWord);
     const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableLock);
-    if (entry == nullptr) return QVCommandParseFail(point, m_lock ? kParseLockTable : kParseUnlockTable);
+    if (entry == nullptr)
+        return QVCommandParseFail(point, m_lock ? kParseLockTable : kParseUnlockTable);
     m_kind = entry->id;
     if (m_kind == kLockErrorDialogs) point.SkipWord({ "dialogs", "dialog" });
     // FIXME: the unlock with a visual effect comes with the visual effect

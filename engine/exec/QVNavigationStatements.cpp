@@ -145,7 +145,7 @@ bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression, uint32_t
 QVChunk* ParseChunk(QVScriptPoint& point, uint32_t destination_type = 0)
 {
     auto* chunk = new QVChunk(destination_type);
-    if (chunk->Parse(point, false) == kQVParseNormal) return chunk;
+    if (chunk->Parse(point, kQVParseFormPlain) == kQVParseNormal) return chunk;
     QVExpressionDelete(chunk);
     return nullptr;
 }
@@ -915,7 +915,8 @@ QVParseResult QVPopStatement::Parse(QVScriptPoint& point)
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kParsePopObject);
     const QVKeywordEntry* word = CurrentEntry(point, kQVKeywordTableFactor);
-    if (word == nullptr || word->type != kQVFactorTypeChunk) return QVCommandParseFail(point, kParsePopObject);
+    if (word == nullptr || word->type != kQVFactorTypeChunk)
+        return QVCommandParseFail(point, kParsePopObject);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
@@ -996,7 +997,8 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
                 m_thisStack = true;
                 return kQVParseNormal;
             }
-            if (!point.SkipWord({ "window", "stack" })) return QVCommandParseFail(point, kParseWindowMode);
+            if (!point.SkipWord({ "window", "stack" }))
+                return QVCommandParseFail(point, kParseWindowMode);
             point.SkipWord({ "of" });
             point.SkipWord({ "stack" });
             QV_TRY_PARSE(ParseExpression(point, m_parent, kParseWindowMode));
@@ -1060,14 +1062,16 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     case kQVWindowModeSheet:
     case kQVWindowModeDrawer: {
         QVAutoString parent;
-        QV_TRY_EXEC(context.EvalOptionalExprAsStringOrNull(m_parent, kErrorWindowMode, parent.Out()));
+        QV_TRY_EXEC(
+            context.EvalOptionalExprAsStringOrNull(m_parent, kErrorWindowMode, parent.Out()));
         if (m_mode == kQVWindowModeSheet) {
             QVInterfaceOpenStackAsSheet(context, *stack, parent, m_thisStack);
         } else {
             QVAutoString at;
             QVAutoString aligned;
             if (context.EvalOptionalExprAsStringOrNull(m_at, kErrorWindowMode, at.Out())
-                && context.EvalOptionalExprAsStringOrNull(m_aligned, kErrorWindowMode, aligned.Out())) {
+                && context.EvalOptionalExprAsStringOrNull(
+                    m_aligned, kErrorWindowMode, aligned.Out())) {
                 uint32_t edge = 0;
                 uint32_t alignment = 0;
                 QVInterfaceDrawerPlacement(at, aligned, edge, alignment);

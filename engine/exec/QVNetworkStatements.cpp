@@ -109,16 +109,20 @@ QVParseResult QVAcceptStatement::Parse(QVScriptPoint& point)
     } else if (word != kWordConnections) {
         return QVCommandParseFail(point, kParseAccept);
     }
-    if (!NextSocketWord(point, word) || word != kWordOn) return QVCommandParseFail(point, kParseAccept);
-    if (!NextSocketWord(point, word) || word != kWordPort) return QVCommandParseFail(point, kParseAccept);
+    if (!NextSocketWord(point, word) || word != kWordOn)
+        return QVCommandParseFail(point, kParseAccept);
+    if (!NextSocketWord(point, word) || word != kWordPort)
+        return QVCommandParseFail(point, kParseAccept);
     if (!point.ParseWholeExpression(m_port)) return QVCommandParseFail(point, kParseAccept);
     if (!point.SkipWord("with")) return QVCommandParseFail(point, kParseAccept);
     point.SkipWord("message");
     if (!point.ParseWholeExpression(m_message)) return QVCommandParseFail(point, kParseAccept);
     if (point.SkipWord("with")) {
-        if (!point.SkipWord("verification")) return QVCommandParseFail(point, kParseAcceptVerification);
+        if (!point.SkipWord("verification"))
+            return QVCommandParseFail(point, kParseAcceptVerification);
     } else if (point.SkipWord("without")) {
-        if (!point.SkipWord("verification")) return QVCommandParseFail(point, kParseAcceptVerification);
+        if (!point.SkipWord("verification"))
+            return QVCommandParseFail(point, kParseAcceptVerification);
         m_verify = false;
     }
     return kQVParseNormal;
@@ -152,14 +156,17 @@ QVParseResult QVSecureStatement::Parse(QVScriptPoint& point)
     if (!point.SkipWord("socket")) return QVCommandParseFail(point, kParseSecureSocket);
     if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseSecureName);
     if (point.SkipWord("with")) {
-        if (!point.SkipWord("verification")) return QVCommandParseFail(point, kParseSecureVerification);
+        if (!point.SkipWord("verification"))
+            return QVCommandParseFail(point, kParseSecureVerification);
         if (point.SkipWord("for")) {
             if (!point.SkipWord("host")) return QVCommandParseFail(point, kParseSecureForHost);
-            if (!point.ParseWholeExpression(m_host)) return QVCommandParseFail(point, kParseSecureHost);
+            if (!point.ParseWholeExpression(m_host))
+                return QVCommandParseFail(point, kParseSecureHost);
         }
     }
     if (point.SkipWord("without")) {
-        if (!point.SkipWord("verification")) return QVCommandParseFail(point, kParseSecureVerification);
+        if (!point.SkipWord("verification"))
+            return QVCommandParseFail(point, kParseSecureVerification);
         m_verify = false;
     }
     return kQVParseNormal;
@@ -190,7 +197,8 @@ QVParseResult QVLoadStatement::Parse(QVScriptPoint& point)
     if (!point.ParseWholeExpression(m_url)) return QVCommandParseFail(point, kParseLoadUrl);
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return QVCommandParseFail(point, kParseLoadMessage);
+        if (!point.ParseWholeExpression(m_message))
+            return QVCommandParseFail(point, kParseLoadMessage);
     }
     return kQVParseNormal;
 }
@@ -207,7 +215,8 @@ QVParseResult QVLoadStatement::ParseExtension(QVScriptPoint& point)
     if (!point.SkipWord("with")) return kQVParseNormal;
     if (!point.SkipWord("resource")) return QVCommandParseFail(point, kParseExtensionResource);
     if (!point.SkipWord("path")) return QVCommandParseFail(point, kParseExtensionPath);
-    if (!point.ParseWholeExpression(m_resourcePath)) return QVCommandParseFail(point, kParseExtensionResourcePath);
+    if (!point.ParseWholeExpression(m_resourcePath))
+        return QVCommandParseFail(point, kParseExtensionResourcePath);
     return kQVParseNormal;
 }
 

@@ -71,7 +71,7 @@ template<size_t count> bool SkipOneOf(QVScriptPoint& point, const char* const (&
 QVChunk* ParseObjectChunk(QVScriptPoint& point, uint32_t error)
 {
     auto* chunk = new (std::nothrow) QVChunk();
-    if (chunk == nullptr || chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk == nullptr || chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
         QVCommandParseFail(point, error);
         return nullptr;
@@ -191,7 +191,7 @@ QVSelectionFunction::~QVSelectionFunction()
     QVExpressionDelete(m_object);
 }
 
-QVParseResult QVSelectionFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVSelectionFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     return ParseObjectOperand(point, the_form, true, m_object);
@@ -256,7 +256,7 @@ QVTextHeightSumFunction::~QVTextHeightSumFunction()
     QVExpressionDelete(m_object);
 }
 
-QVParseResult QVTextHeightSumFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVTextHeightSumFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     return ParseObjectOperand(point, the_form, false, m_object);
@@ -295,7 +295,7 @@ QVWithinFunction::~QVWithinFunction()
     QVExpressionDelete(m_point);
 }
 
-QVParseResult QVWithinFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVWithinFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
@@ -350,17 +350,19 @@ QVSelectedButtonFunction::~QVSelectedButtonFunction()
     QVExpressionDelete(m_object);
 }
 
-QVParseResult QVSelectedButtonFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVSelectedButtonFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
-    if (!SkipFactorWord(point, kQVFactorTypeOf)) return QVCommandParseFail(point, kQVParseErrorMissingOf);
+    if (!SkipFactorWord(point, kQVFactorTypeOf))
+        return QVCommandParseFail(point, kQVParseErrorMissingOf);
     if (SkipOneOf(point, kBackgroundWords))
         m_background = true;
     else
         SkipOneOf(point, kCardWords);
     constexpr const char* kFamilyWord[] = { "family" };
-    if (!SkipOneOf(point, kFamilyWord)) return QVCommandParseFail(point, kParseSelectedButtonFamily);
+    if (!SkipOneOf(point, kFamilyWord))
+        return QVCommandParseFail(point, kParseSelectedButtonFamily);
     // The reader records 122 for a factor that does not parse.
     if (ParseOfFactor(point, false, m_family) != kQVParseNormal) {
         m_family = nullptr;
@@ -418,7 +420,7 @@ QVMeasureTextFunction::~QVMeasureTextFunction()
     QVExpressionDelete(m_mode);
 }
 
-QVParseResult QVMeasureTextFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVMeasureTextFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
@@ -496,7 +498,7 @@ QVIntersectFunction::~QVIntersectFunction()
     QVExpressionDelete(m_threshold);
 }
 
-QVParseResult QVIntersectFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVIntersectFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
@@ -504,7 +506,8 @@ QVParseResult QVIntersectFunction::Parse(QVScriptPoint& point, bool the_form)
         return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
     m_first = ParseObjectChunk(point, kParseIntersectOperand);
     if (m_first == nullptr) return kQVParseError;
-    if (!point.SkipToken(kQVTokenTypeComma)) return QVCommandParseFail(point, kParseIntersectOperand);
+    if (!point.SkipToken(kQVTokenTypeComma))
+        return QVCommandParseFail(point, kParseIntersectOperand);
     m_second = ParseObjectChunk(point, kParseIntersectOperand);
     if (m_second == nullptr) return kQVParseError;
     if (point.SkipToken(kQVTokenTypeComma)

@@ -39,7 +39,7 @@ public:
         QVSelectionOfOperation of_object);
     ~QVSelectionFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
 protected:
@@ -75,7 +75,7 @@ public:
     QVTextHeightSumFunction();
     ~QVTextHeightSumFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
 protected:
@@ -93,7 +93,7 @@ public:
     QVWithinFunction();
     ~QVWithinFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
 protected:
@@ -112,7 +112,7 @@ public:
     QVIntersectFunction();
     ~QVIntersectFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
 protected:
@@ -132,7 +132,7 @@ public:
     QVSelectedButtonFunction();
     ~QVSelectedButtonFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
     bool IsBackground() const { return m_background; }
@@ -154,7 +154,7 @@ public:
     explicit QVMeasureTextFunction(bool unicode);
     ~QVMeasureTextFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     // A mode other than "width", "size" and "bounds" fails with the error
     // status. The measurement itself needs the fonts of the interface
     // library: until it lands, the not-implemented error.

@@ -73,7 +73,7 @@ bool IsCreatableType(uint32_t id)
 QVChunk* ParseChunk(QVScriptPoint& point)
 {
     auto* chunk = new (std::nothrow) QVChunk;
-    if (chunk != nullptr && chunk->Parse(point, false) == kQVParseNormal) return chunk;
+    if (chunk != nullptr && chunk->Parse(point, kQVParseFormPlain) == kQVParseNormal) return chunk;
     QVExpressionDelete(chunk);
     return nullptr;
 }
@@ -133,7 +133,8 @@ bool ResolveList(QVExecContext& context, QVChunk* chunks, std::vector<QVObjectAn
 QVParseResult QVCreateStatement::ParseObject(QVScriptPoint& point)
 {
     if (point.TokenIs("script")) {
-        if (!point.SkipWord("only") || !point.SkipWord("stack")) return QVCommandParseFail(point, kParseCreateType);
+        if (!point.SkipWord("only") || !point.SkipWord("stack"))
+            return QVCommandParseFail(point, kParseCreateType);
         m_kind = Kind::kScriptOnlyStack;
         m_objectType = kTypeStack;
         if (!point.AtStatementEnd()) m_name = ParseSpeculatively(point);

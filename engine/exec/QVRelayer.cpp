@@ -230,7 +230,7 @@ bool NextWordIs(QVScriptPoint& point, const char* word)
 QVChunk* ParseChunk(QVScriptPoint& point)
 {
     auto* chunk = new (std::nothrow) QVChunk;
-    if (chunk != nullptr && chunk->Parse(point, false) == kQVParseNormal) return chunk;
+    if (chunk != nullptr && chunk->Parse(point, kQVParseFormPlain) == kQVParseNormal) return chunk;
     QVExpressionDelete(chunk);
     return nullptr;
 }

@@ -48,7 +48,7 @@ QVParseResult QVReplaceStatement::Parse(QVScriptPoint& point)
     if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorContainer);
     if (type != kQVTokenTypeWord || !point.TokenIs("in")) point.Backup();
     m_container = new (std::nothrow) QVChunk(kQVChunkDestination);
-    if (m_container == nullptr || m_container->Parse(point, false) != kQVParseNormal)
+    if (m_container == nullptr || m_container->Parse(point, kQVParseFormPlain) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorContainer);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;

@@ -231,13 +231,13 @@ QVMciSendStringFunction::QVMciSendStringFunction()
 {
 }
 
-QVParseResult QVMciSendStringFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVMciSendStringFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     if (the_form) {
         InitPoint(point);
         return FailParse(point);
     }
-    return QVOperandsFunction::Parse(point, false);
+    return QVOperandsFunction::Parse(point, kQVParseFormPlain);
 }
 
 void QVMciSendStringFunction::Eval(QVExecContext& context, QVExecValue& r_value)
@@ -286,15 +286,16 @@ void QVQueryRegistryFunction::Eval(QVExecContext& context, QVExecValue& r_value)
             QVFunctionFailWithoutNumber(context);
             return;
         }
-        bool stored = container->Set(context, type != nullptr ? type.Get() : kQVEmptyString,
-            kQVVariableModeInto);
+        bool stored = container->Set(
+            context, type != nullptr ? type.Get() : kQVEmptyString, kQVVariableModeInto);
         if (!stored) {
             QVFunctionFailWithoutNumber(context);
             return;
         }
     }
     // A string or data value; the function answers it as a string.
-    QVExecValue answer = QVExecValueFromValue(value != nullptr ? value.Take() : QVValueRetain(kQVEmptyString));
+    QVExecValue answer
+        = QVExecValueFromValue(value != nullptr ? value.Take() : QVValueRetain(kQVEmptyString));
     QVExecValue text = QVExecValueMakeNone();
     if (!context.ConvertExecValue(answer, kQVExecValueTypeString, text)) {
         context.ThrowOutOfMemory();

@@ -110,7 +110,7 @@ QVTextOperandsFunction::~QVTextOperandsFunction()
         QVExpressionDelete(operand);
 }
 
-QVParseResult QVTextOperandsFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVTextOperandsFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands) == kQVParseNormal)

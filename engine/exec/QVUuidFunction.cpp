@@ -34,7 +34,7 @@ QVUuidFunction::~QVUuidFunction()
         QVExpressionDelete(operand);
 }
 
-QVParseResult QVUuidFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVUuidFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (ParseOperands(point, the_form, 0, kOperandCount, m_operands) != kQVParseNormal

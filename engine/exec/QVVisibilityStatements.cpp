@@ -124,7 +124,7 @@ QVChunk* ParseChunk(QVScriptPoint& point, uint32_t destination_type = 0)
 {
     auto* chunk = new (std::nothrow) QVChunk(destination_type);
     if (chunk == nullptr) return nullptr;
-    if (chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
         return nullptr;
     }
@@ -517,7 +517,8 @@ QVParseResult QVSelectStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     point.SkipWord({ "the" });
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kParseSelectOperand);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kParseSelectOperand);
     if (point.TokenIs("text")) {
         m_text = true;
     } else if (point.TokenIs("empty")) {
@@ -752,7 +753,8 @@ QVParseResult QVFlipStatement::Parse(QVScriptPoint& point)
     point.Backup();
     m_image = ParseChunk(point);
     if (m_image == nullptr) return QVCommandParseFail(point, kParseFlipImage);
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kParseFlipDirection);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kParseFlipDirection);
     m_direction = FlipDirection(point);
     if (m_direction == 0) return QVCommandParseFail(point, kParseFlipDirection);
     return kQVParseNormal;

@@ -687,7 +687,7 @@ void SetLabel(QVExecContext& context, const QVPropertyTarget& target, QVStringRe
     QVGroup& group = GroupOf(target);
     if (!group.SetLabelValue(value)) return context.ThrowOutOfMemory();
     // Even an empty label counts as one.
-    group.SetFlag(true, kQVGroupFlagLabel);
+    group.SetFlagOn(kQVGroupFlagLabel);
 }
 
 void GetUnicodeLabel(QVExecContext& context, const QVPropertyTarget& target, QVDataRef& r_value)
@@ -761,10 +761,10 @@ void SetBoundingRect(QVExecContext&, const QVPropertyTarget& target, const QVExe
 {
     QVGroup& group = GroupOf(target);
     if (value == nullptr) {
-        group.SetFlag(false, kQVGroupFlagBoundsLocked);
+        group.SetFlagOff(kQVGroupFlagBoundsLocked);
         return;
     }
-    group.SetFlag(true, kQVGroupFlagBoundsLocked);
+    group.SetFlagOn(kQVGroupFlagBoundsLocked);
     group.SetBoundsValue({ int16_t(value->left), int16_t(value->top), uint16_t(value->width),
         uint16_t(value->height) });
 }

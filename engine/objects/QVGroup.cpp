@@ -82,7 +82,7 @@ constexpr uint32_t kErrorNotDeletable = 347;
 
 void QVGroupSetTemplateDefaults(QVGroup& group)
 {
-    group.SetFlag(true,
+    group.SetFlagOn(
         kQVGroupFlagNoBackgroundBehavior | kQVGroupFlagRadioBehavior | kQVObjectFlagTraversalOn);
 }
 
@@ -96,7 +96,7 @@ QVGroup::QVGroup(const QVGroup& other)
 {
     // A copy left without a label when memory runs out, as without a child
     // it could not copy.
-    if (!SetLabelValue(other.GetLabel())) SetFlag(false, kQVGroupFlagLabel);
+    if (!SetLabelValue(other.GetLabel())) SetFlagOff(kQVGroupFlagLabel);
     QVRingForEach<QVControl>(other.m_children, [&](QVControl& child) {
         QVControl* copy = child.Clone();
         if (copy == nullptr) return true;

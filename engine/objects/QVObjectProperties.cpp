@@ -1112,8 +1112,8 @@ void GetEffectiveTextAlign(QVExecContext&, const QVPropertyTarget& target, uint3
 void SetTextAlign(QVExecContext&, const QVPropertyTarget& target, const uint32_t* value)
 {
     QVObject& object = Of(target);
-    object.SetFlag(false, kQVObjectFlagAlignment);
-    if (value != nullptr) object.SetFlag(true, *value & kQVObjectFlagAlignment);
+    object.SetFlagOff(kQVObjectFlagAlignment);
+    if (value != nullptr) object.SetFlagOn(*value & kQVObjectFlagAlignment);
 }
 
 constexpr uint8_t kFontFlagOwnFont = 1u << 0;

@@ -340,9 +340,10 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
             context.Throw(errors.mismatch);
         } else {
             QVArrayRef array = nullptr;
-            done = QVMathArrayWithArray(context, static_cast<QVArrayRef>(destination.Get().valueRef),
-                m_operation, static_cast<QVArrayRef>(source.Get().valueRef),
-                QVMathArrayError(m_operation), array);
+            done
+                = QVMathArrayWithArray(context, static_cast<QVArrayRef>(destination.Get().valueRef),
+                    m_operation, static_cast<QVArrayRef>(source.Get().valueRef),
+                    QVMathArrayError(m_operation), array);
             if (done) result.Reset(QVExecValueFromValue(array));
         }
     } else if (destination.GetType() == kQVExecValueTypeArray) {
@@ -383,7 +384,8 @@ QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
         || !(point.TokenIs("with") || point.TokenIs("by") || point.TokenIs("using")
             || point.TokenIs("library")))
         return QVCommandParseFail(point, kErrorCombineWith);
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorCombineDelimiter);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorCombineDelimiter);
     if (point.TokenIs("row")) {
         m_mode = kByRow;
     } else if (point.TokenIs("column")) {
@@ -483,7 +485,8 @@ void QVCombineStatement::Exec(QVExecContext& context)
                 QVAutoName key;
                 QVAutoString piece_text;
                 ok = QVArrayFetchValueAtIndex(pieces, index, &piece)
-                    && context.ConvertToString(piece, piece_text.Out()) && QVNameCreate(piece_text, key.Out())
+                    && context.ConvertToString(piece, piece_text.Out())
+                    && QVNameCreate(piece_text, key.Out())
                     && QVArrayStoreValue(array, context.IsCaseSensitive(), key, kQVTrue);
             }
         } else if (ok) {

@@ -6,9 +6,9 @@
 
 #include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
-#include "QVLayerServices.h"
 #include "QVExecContext.h"
 #include "QVFunctionIds.h"
+#include "QVLayerServices.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
@@ -439,7 +439,7 @@ QVParseResult QVChunk::ParseSourceFactor(QVScriptPoint& point, uint32_t source)
     return kQVParseNormal;
 }
 
-QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVChunk::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     bool need_container = true;
@@ -630,7 +630,7 @@ QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
                 bool of_follows = NextFactorEntry(point, kQVFactorTypeOf) != nullptr;
                 if (!of_follows && !the_seen) return Fail(point, kErrorOwnerWithoutOf);
                 auto* owner = new (std::nothrow) QVChunk;
-                if (owner == nullptr || owner->Parse(point, false) != kQVParseNormal) {
+                if (owner == nullptr || owner->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
                     QVExpressionDelete(owner);
                     return Fail(point, kErrorOwnerChunk);
                 }
@@ -1103,7 +1103,8 @@ bool QVChunk::EvalElementPath(QVExecContext& context, QVProperListRef& r_path)
     }
     for (const QVChunkPart* part = m_elements; part != nullptr; part = part->next) {
         QVAutoValueRef key;
-        if (part->start == nullptr || !context.EvalExprAsValue(part->start, kErrorCountValue, key.Out())) {
+        if (part->start == nullptr
+            || !context.EvalExprAsValue(part->start, kErrorCountValue, key.Out())) {
             if (part->start == nullptr) context.Throw(kErrorCountValue);
             return false;
         }

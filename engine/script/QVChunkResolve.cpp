@@ -326,7 +326,8 @@ bool QVChunk::ResolveObjectText(
     QVSpeculativeParse quiet;
     QVScriptPoint point(context, text);
     QVTokenType next;
-    return r_parsed.Parse(point, false) == kQVParseNormal && point.NextToken(next) == kQVParseEndOfScript
+    return r_parsed.Parse(point, kQVParseFormPlain) == kQVParseNormal
+        && point.NextToken(next) == kQVParseEndOfScript
         && r_parsed.ResolveObject(context, r_object, r_part_id, false);
 }
 

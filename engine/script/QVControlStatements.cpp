@@ -558,7 +558,8 @@ QVParseResult QVIfStatement::ParseClauses(QVScriptPoint& point)
         result = point.NextTokenSkippingLines(type);
     }
     if (result == kQVParseError) return QVCommandParseFail(point, kErrorIfTokenizer);
-    if (result != kQVParseNormal || !point.TokenIs("then")) return QVCommandParseFail(point, kErrorIfNoThen);
+    if (result != kQVParseNormal || !point.TokenIs("then"))
+        return QVCommandParseFail(point, kErrorIfNoThen);
 
     bool in_else = false;
     for (;;) {
@@ -696,7 +697,8 @@ QVParseResult QVRepeatStatement::ParseWith(QVScriptPoint& point)
     QVTokenType type;
     if (point.PeekToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorRepeatWith);
     QV_TRY_PARSE(ParseVariable(point));
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorRepeatAfterVariable);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorRepeatAfterVariable);
     if (!point.TokenIs("=")) return QVCommandParseFail(point, kErrorRepeatEquals);
     if (point.ParseExpression(kQVExpressionWhole, m_start) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorRepeatWithStart);
@@ -739,11 +741,13 @@ QVParseResult QVRepeatStatement::ParseEach(QVScriptPoint& point)
         { "uint4", 20 }, { "uint4s", 20 }, { "uint8", 21 }, { "uint8s", 21 }, { "element", 22 },
         { "key", 23 } };
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorRepeatHeader);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorRepeatHeader);
     for (const auto& entry : kUnits)
         if (point.TokenIs(entry.word)) m_unit = entry.unit;
     if (m_unit == 0) return QVCommandParseFail(point, kErrorRepeatHeader);
-    if (point.PeekToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorRepeatHeader);
+    if (point.PeekToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorRepeatHeader);
     QV_TRY_PARSE(ParseVariable(point));
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("in"))
         return QVCommandParseFail(point, kErrorRepeatIn);
@@ -1089,7 +1093,8 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
             m_cases.push_back(expression);
             m_caseStarts.push_back(static_cast<uint16_t>(count));
             result = point.NextToken(type);
-            if (result == kQVParseNormal || result == kQVParseError) return QVCommandParseFail(point, kErrorCase);
+            if (result == kQVParseNormal || result == kQVParseError)
+                return QVCommandParseFail(point, kErrorCase);
         } else if (word == kQVStatementTypeDefault) {
             m_defaultStart = static_cast<int16_t>(count);
         } else if (word == kQVStatementTypeEnd) {
@@ -1345,7 +1350,8 @@ QVParseResult QVNextStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorNextNothing);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorNextNothing);
     if (!point.TokenIs("repeat")) return QVCommandParseFail(point, kErrorNextWord);
     return kQVParseNormal;
 }

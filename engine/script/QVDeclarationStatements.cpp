@@ -2,9 +2,9 @@
 // while the script is parsed, in the handler being parsed or, outside any
 // handler, in the script's handler list.
 
-#include "QVEngineGlobals.h"
 #include "QVAutoValue.h"
 #include "QVCommandParsing.h"
+#include "QVEngineGlobals.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -127,7 +127,8 @@ QVParseResult QVGlobalStatement::Parse(QVScriptPoint& point)
         if (QVExplicitVariablesFlag && VariableIsVisible(point, name))
             return QVCommandParseFail(point, kErrorGlobalVisible);
         QVScriptScope* scope = point.GetScope();
-        if (scope == nullptr || !scope->AddGlobal(name)) return QVCommandParseFail(point, kErrorGlobalName);
+        if (scope == nullptr || !scope->AddGlobal(name))
+            return QVCommandParseFail(point, kErrorGlobalName);
         bool more = false;
         QV_TRY_PARSE(NextDeclaration(point, more));
         if (!more) return kQVParseNormal;

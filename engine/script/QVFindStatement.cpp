@@ -84,7 +84,7 @@ QVParseResult ParseFindMode(QVScriptPoint& point, uint16_t& r_mode)
 QVParseResult ParseObjectChunk(QVScriptPoint& point, uint32_t error, QVChunk*& r_chunk)
 {
     r_chunk = new (std::nothrow) QVChunk;
-    if (r_chunk == nullptr || r_chunk->Parse(point, false) != kQVParseNormal)
+    if (r_chunk == nullptr || r_chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal)
         return QVCommandParseFail(point, error);
     return kQVParseNormal;
 }
@@ -291,7 +291,7 @@ QVParseResult QVResolveStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, kErrorResolveRelative);
     m_object = new (std::nothrow) QVChunk;
     if (m_object == nullptr) return QVCommandParseFail(point, kErrorResolveRelative);
-    return m_object->Parse(point, false);
+    return m_object->Parse(point, kQVParseFormPlain);
 }
 
 void QVResolveStatement::Exec(QVExecContext& context)

@@ -452,7 +452,7 @@ __attribute__((noinline)) void QVOperator::EvalCompiled(
     m_compiled->Eval(*this, context, r_value);
 }
 
-QVParseResult QVOperator::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVOperator::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
@@ -597,7 +597,7 @@ QVParseResult QVOperator::ParseThere(QVScriptPoint& point)
     }
     point.Backup();
     m_object = new (std::nothrow) QVChunk;
-    if (m_object == nullptr || m_object->Parse(point, false) != kQVParseNormal)
+    if (m_object == nullptr || m_object->Parse(point, kQVParseFormPlain) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorThereObject);
     return kQVParsePostfix;
 }

@@ -12,9 +12,9 @@
 #include "QVKeywordEntry.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
+#include "QVScriptHandler.h"
 #include "QVScriptPoint.h"
 #include "QVVarRef.h"
-#include "QVScriptHandler.h"
 
 #include "QVName.h"
 #include "QVString.h"
@@ -137,7 +137,7 @@ constexpr uint32_t kLastNameAdjective = 3;
 // The adjectives of the date, time, file and screen functions end here.
 constexpr uint32_t kLastAdjective = 8;
 
-QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVProperty::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     QVScriptPoint::Mark start = point.SaveMark();
@@ -214,7 +214,8 @@ QVParseResult QVProperty::ParseAdjective(QVScriptPoint& point, uint32_t& x_id)
     else if (follows(kAdjectiveInternet))
         id = kAdjectiveInternet;
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorAdjectiveEnd);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorAdjectiveEnd);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorAdjectiveWord);
@@ -225,7 +226,8 @@ QVParseResult QVProperty::ParseAdjective(QVScriptPoint& point, uint32_t& x_id)
                 return QVCommandParseFail(point, kErrorAdjectiveInternet);
             m_functionId = function;
         } else if (function == kQVFunctionScreenRect || function == kQVFunctionScreenRects) {
-            if (id != kAdjectiveWorkingArea) return QVCommandParseFail(point, kErrorAdjectiveInternet);
+            if (id != kAdjectiveWorkingArea)
+                return QVCommandParseFail(point, kErrorAdjectiveInternet);
             if (function == kQVFunctionScreenRects) id = kAdjectiveAllScreens;
             m_functionId = kQVFunctionScreenRect;
         } else if (function == kQVFunctionOwner && id <= kLastNameAdjective) {
@@ -248,7 +250,8 @@ QVParseResult QVProperty::ParseAdjective(QVScriptPoint& point, uint32_t& x_id)
 QVParseResult QVProperty::ParseFolderWord(QVScriptPoint& point)
 {
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorAdjectiveEnd);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorAdjectiveEnd);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal
         || entry->id != kFolderWord)
@@ -324,7 +327,7 @@ QVParseResult QVProperty::ParseTarget(QVScriptPoint& point)
     QVTokenType type;
     if (point.PeekToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorCountEnd);
     m_target = new (std::nothrow) QVChunk;
-    if (m_target == nullptr || m_target->Parse(point, false) != kQVParseNormal)
+    if (m_target == nullptr || m_target->Parse(point, kQVParseFormPlain) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorCountTarget);
     return kQVParseNormal;
 }
@@ -405,7 +408,8 @@ QVParseResult QVProperty::ParseCount(QVScriptPoint& point)
     if (entry != nullptr && entry->type == kQVFactorTypeChunk
         && (entry->id == kQVEngineChunkBackground || entry->id == kQVEngineChunkCard)) {
         uint32_t qualifier = entry->id;
-        if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorCountEnd);
+        if (point.NextToken(type) != kQVParseNormal)
+            return QVCommandParseFail(point, kErrorCountEnd);
         entry = CurrentFactorEntry(point);
         if (entry == nullptr || entry->type != kQVFactorTypePlural || entry->id <= kQVEngineChunkGroup)
             return kQVParseNotFound;
@@ -436,7 +440,8 @@ QVParseResult QVProperty::ParseCount(QVScriptPoint& point)
     // A "the" after "of" is left for the chunk to read: it is the chunk's
     // own, so that "the number of lines of the monthnames" counts the
     // function's lines rather than the word's.
-    if (m_target->Parse(point, false) != kQVParseNormal) return QVCommandParseFail(point, kErrorCountTarget);
+    if (m_target->Parse(point, kQVParseFormPlain) != kQVParseNormal)
+        return QVCommandParseFail(point, kErrorCountTarget);
     return kQVParseNormal;
 }
 

@@ -192,7 +192,8 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     }
     point.Backup();
     m_destination = new (std::nothrow) QVChunk(kQVChunkDestination);
-    if (m_destination == nullptr || m_destination->Parse(point, false) != kQVParseNormal) {
+    if (m_destination == nullptr
+        || m_destination->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kErrorPutDestination, point);
         return kQVParseError;
     }

@@ -33,7 +33,7 @@ QVChunk* ParseObjectChunk(QVScriptPoint& point, uint32_t error)
         QVCommandParseFail(point, error);
         return nullptr;
     }
-    if (chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
         QVCommandParseFail(point, error);
         return nullptr;
@@ -83,7 +83,7 @@ QVValueFunction::~QVValueFunction()
     QVExpressionDelete(m_object);
 }
 
-QVParseResult QVValueFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVValueFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (the_form) {
@@ -113,7 +113,8 @@ void QVValueFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVAutoString text;
-    if (!context.EvalOptionalExprAsString(m_text, kQVEmptyString, kQVExecErrorValueText, text.Out()))
+    if (!context.EvalOptionalExprAsString(
+            m_text, kQVEmptyString, kQVExecErrorValueText, text.Out()))
         return;
     QVObject* object = nullptr;
     uint32_t part_id = 0;
@@ -158,7 +159,7 @@ QVMeFunction::QVMeFunction(QVContextTextOperation operation)
 {
 }
 
-QVParseResult QVMeFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVMeFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (the_form) return QVCommandParseFail(point, kQVParseErrorTheMe);
@@ -190,7 +191,7 @@ QVTargetFunction::QVTargetFunction(QVContextTextOperation name, QVContextTextOpe
 {
 }
 
-QVParseResult QVTargetFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVTargetFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (the_form) return kQVParseNormal;
@@ -233,7 +234,7 @@ QVExistsFunction::~QVExistsFunction()
     QVExpressionDelete(m_object);
 }
 
-QVParseResult QVExistsFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVExistsFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
@@ -284,7 +285,7 @@ QVOwnerFunction::~QVOwnerFunction()
     QVExpressionDelete(m_object);
 }
 
-QVParseResult QVOwnerFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVOwnerFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);

@@ -40,7 +40,7 @@ QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
     QVTokenType type;
     QVScriptPoint::Mark start = point.SaveMark();
     if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorToken);
-    bool the_seen = point.TokenIs("the");
+    QVParseForm the_seen = point.TokenIs("the") ? kQVParseFormThe : kQVParseFormPlain;
     if (!the_seen) point.RestoreMark(start);
     if (the_seen && point.PeekToken(type) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorToken);

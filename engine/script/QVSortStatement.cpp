@@ -194,7 +194,7 @@ static QVParseResult ParseSortContainer(QVScriptPoint& point, QVVarRef*& r_conta
 {
     if (QVCommandTryVisibleVariable(point, r_container) == kQVParseNormal) return kQVParseNormal;
     QVChunk chunk;
-    chunk.Parse(point, false);
+    chunk.Parse(point, kQVParseFormPlain);
     return QVCommandParseFail(point, kErrorContainer);
 }
 

@@ -156,12 +156,12 @@ TEST(QVUtilUrl, OtherUrlsGoToTheScriptsHandlers)
     object->SetParent(root);
     object->SetNameFromCString("net");
     QVAutoValue<QVStringRef> script(Make("on getURL pUrl\n"
-                                  "  global QVurlresult\n"
-                                  "  put \"got \" & pUrl into QVurlresult\n"
-                                  "end getURL\n"
-                                  "on putURL pValue, pUrl\n"
-                                  "  put pValue && \"to\" && pUrl\n"
-                                  "end putURL\n"));
+                                         "  global QVurlresult\n"
+                                         "  put \"got \" & pUrl into QVurlresult\n"
+                                         "end getURL\n"
+                                         "on putURL pValue, pUrl\n"
+                                         "  put pValue && \"to\" && pUrl\n"
+                                         "end putURL\n"));
     object->SetScriptValue(script);
 
     char* buffer = nullptr;

@@ -498,7 +498,7 @@ TEST(QVVisibilityCommands, HideAndShowWithAnEffect)
     EXPECT_FALSE(Visible(tree.button));
     QVExecutionErrors().Clear();
     context.SetStatus(kQVExecStatusNormal);
-    tree.button->SetFlag(true, kQVObjectFlagVisible);
+    tree.button->SetFlagOn(kQVObjectFlagVisible);
     QVInterfaceExecHideObjectWithEffect(context, tree.button, 0, failing);
     EXPECT_EQ(ErrorNumbers(ExecutionErrors()), "245");
     EXPECT_TRUE(Visible(tree.button));
