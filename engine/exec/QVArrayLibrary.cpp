@@ -602,10 +602,7 @@ void QVArrayLibEvalEncode(
     if (QVArrayLibEncode(context, array.Get(), version.Get(), data)) FillValue(r_result, data);
 }
 
-QVKeysFunction::~QVKeysFunction()
-{
-    QVExpressionDelete(m_operand);
-}
+QVKeysFunction::~QVKeysFunction() { }
 
 QVParseResult QVKeysFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
@@ -629,7 +626,8 @@ QVParseResult QVKeysFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
             QVParseErrors().AddAtPoint(kParseErrorKeysOperand, point);
             return kQVParseError;
         }
-    } else if (point.ParseExpression(kQVExpressionSingleFactor, m_operand) != kQVParseNormal) {
+    } else if (point.ParseExpression(kQVExpressionSingleFactor, m_operand.Out())
+        != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kParseErrorKeysOperand, point);
         return kQVParseError;
     }

@@ -5,6 +5,7 @@
 // matrix functions, whose generated "row,column" keys are case-sensitive.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVBuiltinFunction.h"
 #include "QVExecValue.h"
 
@@ -93,7 +94,7 @@ protected:
     void DumpArguments(std::string& r_out) const override;
 
 private:
-    QVExpression* m_operand { nullptr };
+    QVAutoExpression m_operand;
     // The data property named after "the", or null for an operand.
     const char* m_property { nullptr };
 };

@@ -101,16 +101,12 @@ bool ResolveDefault(QVExecContext& context, Held& held, QVStringRef& x_path)
 
 QVDialogStatement::~QVDialogStatement()
 {
-    QVExpressionDelete(m_title);
-    QVExpressionDelete(m_prompt);
-    QVExpressionDelete(m_default);
-    QVExpressionDelete(m_filter);
     for (QVExpression* type : m_types) QVExpressionDelete(type);
 }
 
 QVParseResult QVDialogStatement::ParseEnding(QVScriptPoint& point)
 {
-    if (point.SkipWord("titled") && !ParseOperand(point, kQVExpressionWhole, m_title))
+    if (point.SkipWord("titled") && !ParseOperand(point, kQVExpressionWhole, m_title.Out()))
         return QVCommandParseFail(point, kParseTitle);
     if (point.SkipWord("as")) {
         if (!point.SkipWord("sheet")) return QVCommandParseFail(point, kParseAnswerOperand);
@@ -132,21 +128,22 @@ QVParseResult QVDialogStatement::ParseFileClauses(QVScriptPoint& point, bool all
     };
     auto of_type = [&]() {
         if (!point.SkipWord("type")) return QVCommandParseFail(point, error);
-        return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal
-                                                                 : QVCommandParseFail(point, error);
+        return ParseOperand(point, kQVExpressionWhole, m_filter.Out())
+            ? kQVParseNormal
+            : QVCommandParseFail(point, error);
     };
     if (point.SkipWord("with")) {
         if (point.SkipWord("filter"))
-            return ParseOperand(point, kQVExpressionWhole, m_filter)
+            return ParseOperand(point, kQVExpressionWhole, m_filter.Out())
                 ? kQVParseNormal
                 : QVCommandParseFail(point, error);
         if (point.SkipWord("type")) return types();
-        if (!ParseOperand(point, kQVExpressionWhole, m_default))
+        if (!ParseOperand(point, kQVExpressionWhole, m_default.Out()))
             return QVCommandParseFail(point, error);
     }
     if (point.SkipWord("with")) {
         if (point.SkipWord("filter"))
-            return ParseOperand(point, kQVExpressionWhole, m_filter)
+            return ParseOperand(point, kQVExpressionWhole, m_filter.Out())
                 ? kQVParseNormal
                 : QVCommandParseFail(point, error);
         if (point.SkipWord("type")) return types();
@@ -205,21 +202,21 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
         return QVParseNotImplemented(point);
     case kQVDialogTypeColor:
         m_type = id;
-        if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default))
+        if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default.Out()))
             return QVCommandParseFail(point, kParseAnswerOperand);
         return ParseEnding(point);
     case kQVDialogTypeFile:
     case kQVDialogTypeFiles:
         m_type = id;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt.Out()))
             return QVCommandParseFail(point, kParseAnswerOperand);
         QV_TRY_PARSE(ParseFileClauses(point, true, kParseAnswerOperand));
         return ParseEnding(point);
     case kQVDialogTypeFolder:
         m_type = id;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt.Out()))
             return QVCommandParseFail(point, kParseAnswerOperand);
-        if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default))
+        if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default.Out()))
             return QVCommandParseFail(point, kParseAnswerOperand);
         return ParseEnding(point);
     default:
@@ -227,7 +224,7 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
     }
     if (word != nullptr && id < kQVDialogKindCount && id != kQVDialogTypeTitled) m_type = id;
     else if (word != nullptr) point.Backup();
-    if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+    if (!ParseOperand(point, kQVExpressionWhole, m_prompt.Out()))
         return QVCommandParseFail(point, kParseAnswerOperand);
     if (point.SkipWord("with")) {
         do {
@@ -295,7 +292,7 @@ QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
         m_type = point.SkipWord("clear") ? kQVDialogTypeClear : kQVDialogTypePassword;
     } else if (word != nullptr && id == kQVDialogTypeFile) {
         m_type = kQVDialogTypeFile;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt.Out()))
             return QVCommandParseFail(point, kParseAskPrompt);
         QV_TRY_PARSE(ParseFileClauses(point, false, kParseAskOperand));
         return ParseEnding(point);
@@ -307,11 +304,11 @@ QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
         // Any other dialog word starts the prompt.
         point.Backup();
     }
-    if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
+    if (!ParseOperand(point, kQVExpressionWhole, m_prompt.Out()))
         return QVCommandParseFail(point, kParseAskPrompt);
     if (point.SkipWord("with")) {
         m_hint = point.SkipWord("hint");
-        if (!ParseOperand(point, kQVExpressionWhole, m_default))
+        if (!ParseOperand(point, kQVExpressionWhole, m_default.Out()))
             return QVCommandParseFail(point, kParseAskOperand);
     }
     return ParseEnding(point);

@@ -195,10 +195,7 @@ void QVEngineExecAssertError(QVExecContext& context, uint16_t line, uint16_t col
 
 // assert
 
-QVAssertStatement::~QVAssertStatement()
-{
-    QVExpressionDelete(m_expression);
-}
+QVAssertStatement::~QVAssertStatement() { }
 
 // A kind word followed by what does not parse is read again as a plain
 // assertion of an expression beginning with that word ("assert true").
@@ -213,12 +210,12 @@ QVParseResult QVAssertStatement::Parse(QVScriptPoint& point)
             m_kind = entry.kind;
             break;
         }
-    if (m_kind != QVAssertKind::Plain && !ParseExpression(point, m_expression)) {
+    if (m_kind != QVAssertKind::Plain && !ParseExpression(point, m_expression.Out())) {
         QVParseErrors().Clear();
         point.CopyState(start);
         m_kind = QVAssertKind::Plain;
     }
-    if (m_expression == nullptr && !ParseExpression(point, m_expression))
+    if (m_expression == nullptr && !ParseExpression(point, m_expression.Out()))
         return QVCommandParseFail(point, kParseAssert);
     return kQVParseNormal;
 }
@@ -245,10 +242,7 @@ void QVAssertStatement::Dump(std::string& r_out) const
 
 // choose
 
-QVChooseStatement::~QVChooseStatement()
-{
-    QVExpressionDelete(m_tool);
-}
+QVChooseStatement::~QVChooseStatement() { }
 
 // A tool word keeps its number; the words after it (as in "round rect" or
 // "spray can") are skipped.
@@ -269,7 +263,8 @@ QVParseResult QVChooseStatement::Parse(QVScriptPoint& point)
         while (point.SkipKeyword(kQVKeywordTableTool, kToolWordType, 0) == kQVParseNormal) { }
     } else {
         point.Backup();
-        if (!ParseExpression(point, m_tool)) return QVCommandParseFail(point, kParseChooseTool);
+        if (!ParseExpression(point, m_tool.Out()))
+            return QVCommandParseFail(point, kParseChooseTool);
     }
     point.SkipKeyword(kQVKeywordTableTool, kToolSuffixType, 0);
     return kQVParseNormal;
@@ -303,7 +298,6 @@ void QVChooseStatement::Dump(std::string& r_out) const
 QVEditStatement::~QVEditStatement()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_at);
 }
 
 QVParseResult QVEditStatement::Parse(QVScriptPoint& point)
@@ -323,7 +317,7 @@ QVParseResult QVEditStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, kParseEditObject);
     }
     m_object = chunk;
-    if (point.SkipWord({ "at" }) && !ParseExpression(point, m_at))
+    if (point.SkipWord({ "at" }) && !ParseExpression(point, m_at.Out()))
         return QVCommandParseFail(point, kParseEditAt);
     return kQVParseNormal;
 }

@@ -235,20 +235,15 @@ bool EvalName(QVExecContext& context, QVExpression* expression, uint32_t error, 
 
 QVOpenStatement::~QVOpenStatement()
 {
-    QVExpressionDelete(m_name);
-    QVExpressionDelete(m_encoding);
-    QVExpressionDelete(m_callback);
-    QVExpressionDelete(m_from);
-    QVExpressionDelete(m_host);
     delete m_go;
 }
 
 QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
 {
-    if (point.SkipWord("from") && !point.ParseWholeExpression(m_from))
+    if (point.SkipWord("from") && !point.ParseWholeExpression(m_from.Out()))
         return QVCommandParseFail(point, kParseOpenFrom);
     point.SkipWord("to");
-    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseOpenName);
+    if (!point.ParseWholeExpression(m_name.Out())) return QVCommandParseFail(point, kParseOpenName);
     for (;;) {
         if (point.SkipWord("without")) {
             // A "without" that names nothing else is noted; the parse goes on.
@@ -261,7 +256,7 @@ QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
             m_verify = true;
             if (point.SkipWord("for")) {
                 if (!point.SkipWord("host")) return QVCommandParseFail(point, kParseOpenForHost);
-                if (!point.ParseWholeExpression(m_host))
+                if (!point.ParseWholeExpression(m_host.Out()))
                     return QVCommandParseFail(point, kParseOpenHost);
             }
             continue;
@@ -271,7 +266,7 @@ QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
             break;
         }
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_callback))
+        if (!point.ParseWholeExpression(m_callback.Out()))
             return QVCommandParseFail(point, kParseOpenCallback);
     }
     return kQVParseNormal;
@@ -305,13 +300,13 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
     if (m_target == kTargetPrinting || (m_elevated && m_target != kTargetProcess))
         return QVPendingStatement::Parse(point);
     point.SkipWord("to");
-    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseOpenName);
+    if (!point.ParseWholeExpression(m_name.Out())) return QVCommandParseFail(point, kParseOpenName);
     if (point.SkipWord("for")) {
         if (!NextToken(point)) return QVCommandParseFail(point, kParseOpenForToken);
         uint32_t word = 0;
         if (!CurrentId(point, kQVKeywordTableOpenMode, word)) {
             point.Backup();
-            if (!point.ParseWholeExpression(m_encoding))
+            if (!point.ParseWholeExpression(m_encoding.Out()))
                 return QVCommandParseFail(point, kParseOpenEncoding);
             if (!NextToken(point) || !CurrentId(point, kQVKeywordTableOpenMode, word))
                 return QVCommandParseFail(point, kParseOpenMode);
@@ -329,7 +324,7 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
     }
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_callback))
+        if (!point.ParseWholeExpression(m_callback.Out()))
             return QVCommandParseFail(point, kParseOpenCallback);
     }
     return kQVParseNormal;
@@ -394,7 +389,6 @@ void QVOpenStatement::Exec(QVExecContext& context)
 
 QVCloseStatement::~QVCloseStatement()
 {
-    QVExpressionDelete(m_name);
     QVExpressionDelete(m_stack);
 }
 
@@ -413,7 +407,8 @@ QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
         return kQVParseNormal;
     }
     if (m_target == kTargetPrinting) return QVPendingStatement::Parse(point);
-    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseCloseName);
+    if (!point.ParseWholeExpression(m_name.Out()))
+        return QVCommandParseFail(point, kParseCloseName);
     return kQVParseNormal;
 }
 
@@ -448,14 +443,7 @@ void QVCloseStatement::Exec(QVExecContext& context)
     }
 }
 
-QVReadStatement::~QVReadStatement()
-{
-    QVExpressionDelete(m_name);
-    QVExpressionDelete(m_position);
-    QVExpressionDelete(m_amount);
-    QVExpressionDelete(m_timeout);
-    QVExpressionDelete(m_message);
-}
+QVReadStatement::~QVReadStatement() { }
 
 QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
 {
@@ -464,9 +452,9 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
         return QVCommandParseFail(point, missing ? kParseReadNoTarget : kParseReadTarget);
-    if (m_target != kTargetStdin && !point.ParseWholeExpression(m_name))
+    if (m_target != kTargetStdin && !point.ParseWholeExpression(m_name.Out()))
         return QVCommandParseFail(point, kParseReadName);
-    if (point.SkipWord("at") && !point.ParseWholeExpression(m_position))
+    if (point.SkipWord("at") && !point.ParseWholeExpression(m_position.Out()))
         return QVCommandParseFail(point, kParseReadPosition);
     if (!NextToken(point)) return QVCommandParseFail(point, kParseReadCondition);
     if (!CurrentId(point, kQVKeywordTableRepeat, m_condition))
@@ -476,12 +464,12 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
         if (m_target != kTargetSocket) return QVPendingStatement::Parse(point);
         m_condition = kConditionUntil;
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message))
+        if (!point.ParseWholeExpression(m_message.Out()))
             return QVCommandParseFail(point, kParseReadMessage);
         return kQVParseNormal;
     }
     if (m_condition == kConditionFor) {
-        if (!point.ParseWholeExpression(m_amount))
+        if (!point.ParseWholeExpression(m_amount.Out()))
             return QVCommandParseFail(point, kParseReadAmount);
         ParseUnit(point, m_unit);
     } else if (m_condition == kConditionUntil) {
@@ -489,17 +477,17 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
         if (point.SkipWord("no") || point.SkipWord("not")) {
             if (NextToken(point) && !point.TokenIs("message") && !point.TokenIs("messages"))
                 point.Backup();
-        } else if (!point.ParseWholeExpression(m_amount)) {
+        } else if (!point.ParseWholeExpression(m_amount.Out())) {
             return QVCommandParseFail(point, kParseReadAmount);
         }
     } else {
         return QVCommandParseFail(point, kParseReadConditionWord);
     }
-    QVParseResult timeout = ParseTimeout(point, m_timeout, m_timeoutUnit);
+    QVParseResult timeout = ParseTimeout(point, m_timeout.Out(), m_timeoutUnit);
     if (timeout != kQVParseNormal) return timeout;
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message))
+        if (!point.ParseWholeExpression(m_message.Out()))
             return QVCommandParseFail(point, kParseReadMessage);
     }
     return kQVParseNormal;
@@ -595,30 +583,25 @@ void QVReadStatement::ExecSocket(QVExecContext& context, QVNameRef name, double 
     QVNetworkExecReadFromSocket(context, name, spec, message);
 }
 
-QVWriteStatement::~QVWriteStatement()
-{
-    QVExpressionDelete(m_data);
-    QVExpressionDelete(m_name);
-    QVExpressionDelete(m_position);
-    QVExpressionDelete(m_message);
-}
+QVWriteStatement::~QVWriteStatement() { }
 
 QVParseResult QVWriteStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.ParseWholeExpression(m_data)) return QVCommandParseFail(point, kParseWriteData);
+    if (!point.ParseWholeExpression(m_data.Out()))
+        return QVCommandParseFail(point, kParseWriteData);
     if (!point.SkipWord("to")) return QVCommandParseFail(point, kParseWriteTo);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
         return QVCommandParseFail(point, missing ? kParseWriteNoTarget : kParseWriteTarget);
     if (m_target != kTargetStdout && m_target != kTargetStderr
-        && !point.ParseWholeExpression(m_name))
+        && !point.ParseWholeExpression(m_name.Out()))
         return QVCommandParseFail(point, kParseWriteName);
-    if (point.SkipWord("at") && !point.ParseWholeExpression(m_position))
+    if (point.SkipWord("at") && !point.ParseWholeExpression(m_position.Out()))
         return QVCommandParseFail(point, kParseWritePosition);
     if (m_position == nullptr && point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message))
+        if (!point.ParseWholeExpression(m_message.Out()))
             return QVCommandParseFail(point, kParseWritePosition);
     }
     // A preposition ("as") followed by a unit word sets the unit.
@@ -679,11 +662,7 @@ void QVWriteStatement::Exec(QVExecContext& context)
     QVFilesWriteToFile(context, name, data, m_unit, place, position);
 }
 
-QVSeekStatement::~QVSeekStatement()
-{
-    QVExpressionDelete(m_position);
-    QVExpressionDelete(m_name);
-}
+QVSeekStatement::~QVSeekStatement() { }
 
 QVParseResult QVSeekStatement::Parse(QVScriptPoint& point)
 {
@@ -693,12 +672,12 @@ QVParseResult QVSeekStatement::Parse(QVScriptPoint& point)
         m_relative = true;
     else if (!point.TokenIs("to"))
         return QVCommandParseFail(point, kParseSeekMode);
-    if (!point.ParseWholeExpression(m_position))
+    if (!point.ParseWholeExpression(m_position.Out()))
         return QVCommandParseFail(point, kParseSeekPosition);
     if (!point.SkipWord("in")) return QVCommandParseFail(point, kParseSeekIn);
     if (!NextToken(point)) return QVCommandParseFail(point, kParseSeekNoFileToken);
     if (!point.TokenIs("file")) return QVCommandParseFail(point, kParseSeekFile);
-    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseSeekName);
+    if (!point.ParseWholeExpression(m_name.Out())) return QVCommandParseFail(point, kParseSeekName);
     return kQVParseNormal;
 }
 
@@ -723,21 +702,17 @@ void QVSeekStatement::Exec(QVExecContext& context)
         QVFilesExecSeekTo(context, position, name);
 }
 
-QVKillStatement::~QVKillStatement()
-{
-    QVExpressionDelete(m_signal);
-    QVExpressionDelete(m_name);
-}
+QVKillStatement::~QVKillStatement() { }
 
 QVParseResult QVKillStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (!point.SkipWord("process")) {
-        if (!point.ParseWholeExpression(m_signal))
+        if (!point.ParseWholeExpression(m_signal.Out()))
             return QVCommandParseFail(point, kParseKillProcess);
         if (!point.SkipWord("process")) return QVCommandParseFail(point, kParseKillProcess);
     }
-    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseKillName);
+    if (!point.ParseWholeExpression(m_name.Out())) return QVCommandParseFail(point, kParseKillName);
     return kQVParseNormal;
 }
 

@@ -46,20 +46,18 @@ enum : uint32_t {
 
 } // namespace
 
-QVRenameStatement::~QVRenameStatement()
-{
-    QVExpressionDelete(m_oldPath);
-    QVExpressionDelete(m_newPath);
-}
+QVRenameStatement::~QVRenameStatement() { }
 
 QVParseResult QVRenameStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     point.SkipWord({ "file" });
     point.SkipWord({ "folder", "directory" });
-    if (!point.ParseWholeExpression(m_oldPath)) return QVCommandParseFail(point, kParseRenamePath);
+    if (!point.ParseWholeExpression(m_oldPath.Out()))
+        return QVCommandParseFail(point, kParseRenamePath);
     point.SkipWord({ "to" });
-    if (!point.ParseWholeExpression(m_newPath)) return QVCommandParseFail(point, kParseRenamePath);
+    if (!point.ParseWholeExpression(m_newPath.Out()))
+        return QVCommandParseFail(point, kParseRenamePath);
     return kQVParseNormal;
 }
 
@@ -78,8 +76,6 @@ void QVRenameStatement::Exec(QVExecContext& context)
 
 QVLaunchStatement::~QVLaunchStatement()
 {
-    QVExpressionDelete(m_application);
-    QVExpressionDelete(m_document);
     QVExpressionDelete(m_widget);
 }
 
@@ -87,13 +83,13 @@ QVParseResult QVLaunchStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.SkipWord({ "document" })) {
-        return point.ParseWholeExpression(m_document)
+        return point.ParseWholeExpression(m_document.Out())
             ? kQVParseNormal
             : QVCommandParseFail(point, kParseLaunchExpression);
     }
     if (point.SkipWord({ "url" })) {
         m_url = true;
-        if (!point.ParseWholeExpression(m_document))
+        if (!point.ParseWholeExpression(m_document.Out()))
             return QVCommandParseFail(point, kParseLaunchExpression);
         if (!point.SkipWord({ "in" })) return kQVParseNormal;
         m_widget = new QVChunk();
@@ -105,11 +101,11 @@ QVParseResult QVLaunchStatement::Parse(QVScriptPoint& point)
     if (!point.ParseWholeExpression(first))
         return QVCommandParseFail(point, kParseLaunchExpression);
     if (!point.SkipWord({ "with" })) {
-        m_application = first;
+        m_application.Reset(first);
         return kQVParseNormal;
     }
-    m_document = first;
-    if (!point.ParseWholeExpression(m_application))
+    m_document.Reset(first);
+    if (!point.ParseWholeExpression(m_application.Out()))
         return QVCommandParseFail(point, kParseLaunchExpression);
     return kQVParseNormal;
 }
@@ -141,10 +137,7 @@ void QVLaunchStatement::Exec(QVExecContext& context)
 
 QVCreateStatement::~QVCreateStatement()
 {
-    QVExpressionDelete(m_name);
-    QVExpressionDelete(m_target);
     QVExpressionDelete(m_container);
-    QVExpressionDelete(m_widgetKind);
 }
 
 QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
@@ -162,11 +155,12 @@ QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
     } else {
         return ParseObject(point);
     }
-    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseCreateNoName);
+    if (!point.ParseWholeExpression(m_name.Out()))
+        return QVCommandParseFail(point, kParseCreateNoName);
     if (m_kind == Kind::kFolder) return kQVParseNormal;
     if (!point.SkipWord({ "to" })) return QVCommandParseFail(point, kParseCreateNoTo);
     point.SkipWord({ "file", "folder", "directory" });
-    if (!point.ParseWholeExpression(m_target))
+    if (!point.ParseWholeExpression(m_target.Out()))
         return QVCommandParseFail(point, kParseCreateAliasTarget);
     return kQVParseNormal;
 }
@@ -193,10 +187,7 @@ void QVCreateStatement::Exec(QVExecContext& context)
     if (target != nullptr) QVValueRelease(target);
 }
 
-QVDeletePathStatement::~QVDeletePathStatement()
-{
-    QVExpressionDelete(m_path);
-}
+QVDeletePathStatement::~QVDeletePathStatement() { }
 
 QVParseResult QVDeletePathStatement::Parse(QVScriptPoint& point)
 {
@@ -213,7 +204,8 @@ QVParseResult QVDeletePathStatement::Parse(QVScriptPoint& point)
         m_url = true;
     else if (!point.SkipWord({ "file", "folder", "directory" }))
         return QVDeleteStatement::Parse(point);
-    if (!point.ParseWholeExpression(m_path)) return QVCommandParseFail(point, kParseDeletePath);
+    if (!point.ParseWholeExpression(m_path.Out()))
+        return QVCommandParseFail(point, kParseDeletePath);
     return kQVParseNormal;
 }
 

@@ -88,8 +88,6 @@ QVFilterStatement::~QVFilterStatement()
 {
     QVExpressionDelete(m_container);
     QVExpressionDelete(m_destination);
-    QVExpressionDelete(m_source);
-    QVExpressionDelete(m_pattern);
 }
 
 QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
@@ -133,7 +131,7 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
         } else {
             QVExpressionDelete(chunk);
             point.RestoreMark(mark);
-            if (point.ParseExpression(kQVExpressionWhole, m_source) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionWhole, m_source.Out()) != kQVParseNormal)
                 return QVCommandParseFail(point, kErrorSource);
         }
     }
@@ -159,7 +157,7 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
     }
     if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorPattern);
     if (type != kQVTokenTypeWord || !point.TokenIs("pattern")) point.Backup();
-    if (point.ParseExpression(kQVExpressionWhole, m_pattern) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_pattern.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorPattern);
     // 5. the destination.
     QVParseResult result = point.NextToken(type);

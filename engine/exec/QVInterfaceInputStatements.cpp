@@ -132,10 +132,7 @@ uint16_t QVDragStatement::s_buttonNumber = 1;
 
 // beep
 
-QVBeepStatement::~QVBeepStatement()
-{
-    QVExpressionDelete(m_count);
-}
+QVBeepStatement::~QVBeepStatement() { }
 
 // [count]: read speculatively; what does not parse is no count.
 QVParseResult QVBeepStatement::Parse(QVScriptPoint& point)
@@ -143,7 +140,7 @@ QVParseResult QVBeepStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (point.AtStatementEnd()) return kQVParseNormal;
     QVSpeculativeParse quiet;
-    if (!ParseExpression(point, m_count)) m_count = nullptr;
+    if (!ParseExpression(point, m_count.Out())) m_count.Reset();
     return kQVParseNormal;
 }
 
@@ -156,18 +153,14 @@ void QVBeepStatement::Exec(QVExecContext& context)
 
 // click
 
-QVClickStatement::~QVClickStatement()
-{
-    QVExpressionDelete(m_button);
-    QVExpressionDelete(m_point);
-}
+QVClickStatement::~QVClickStatement() { }
 
 QVParseResult QVClickStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseButton(point, m_button)) return QVCommandParseFail(point, kParseClickButton);
+    if (!ParseButton(point, m_button.Out())) return QVCommandParseFail(point, kParseClickButton);
     if (!point.SkipWord({ "at" })) return QVCommandParseFail(point, kParseClickAt);
-    if (!ParsePoint(point, m_point)) return QVCommandParseFail(point, kParseClickPoint);
+    if (!ParsePoint(point, m_point.Out())) return QVCommandParseFail(point, kParseClickPoint);
     return ParseModifiers(point, m_modifiers);
 }
 
@@ -194,21 +187,16 @@ void QVClickStatement::Dump(std::string& r_out) const
 
 // drag
 
-QVDragStatement::~QVDragStatement()
-{
-    QVExpressionDelete(m_button);
-    QVExpressionDelete(m_start);
-    QVExpressionDelete(m_end);
-}
+QVDragStatement::~QVDragStatement() { }
 
 QVParseResult QVDragStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseButton(point, m_button)) return QVCommandParseFail(point, kParseDragButton);
+    if (!ParseButton(point, m_button.Out())) return QVCommandParseFail(point, kParseDragButton);
     if (!point.SkipWord({ "from" })) return QVCommandParseFail(point, kParseDragFrom);
-    if (!ParsePoint(point, m_start)) return QVCommandParseFail(point, kParseDragStart);
+    if (!ParsePoint(point, m_start.Out())) return QVCommandParseFail(point, kParseDragStart);
     if (!point.SkipWord({ "to" })) return QVCommandParseFail(point, kParseDragTo);
-    if (!ParsePoint(point, m_end)) return QVCommandParseFail(point, kParseDragEnd);
+    if (!ParsePoint(point, m_end.Out())) return QVCommandParseFail(point, kParseDragEnd);
     return ParseModifiers(point, m_modifiers);
 }
 
@@ -239,15 +227,12 @@ void QVDragStatement::Dump(std::string& r_out) const
 
 // type
 
-QVTypeStatement::~QVTypeStatement()
-{
-    QVExpressionDelete(m_text);
-}
+QVTypeStatement::~QVTypeStatement() { }
 
 QVParseResult QVTypeStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseExpression(point, m_text)) return QVCommandParseFail(point, kParseTypeText);
+    if (!ParseExpression(point, m_text.Out())) return QVCommandParseFail(point, kParseTypeText);
     return ParseModifiers(point, m_modifiers);
 }
 
@@ -326,9 +311,6 @@ void QVGrabStatement::Exec(QVExecContext& context)
 QVMoveStatement::~QVMoveStatement()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_start);
-    QVExpressionDelete(m_destination);
-    QVExpressionDelete(m_duration);
 }
 
 QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
@@ -340,14 +322,15 @@ QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, kParseMoveObject);
     }
     m_object = chunk;
-    if (point.SkipWord({ "from" }) && !ParsePoint(point, m_start))
+    if (point.SkipWord({ "from" }) && !ParsePoint(point, m_start.Out()))
         return QVCommandParseFail(point, kParseMoveStart);
     if (point.SkipWord({ "rel", "relative" }))
         m_relative = true;
     else if (!point.SkipWord({ "to" }))
         return QVCommandParseFail(point, kParseMoveTo);
-    if (!ParsePoint(point, m_destination)) return QVCommandParseFail(point, kParseMoveDestination);
-    QV_TRY_PARSE(QVStatementParseDelay(point, m_duration, m_unit));
+    if (!ParsePoint(point, m_destination.Out()))
+        return QVCommandParseFail(point, kParseMoveDestination);
+    QV_TRY_PARSE(QVStatementParseDelay(point, m_duration.Out(), m_unit));
     while (point.SkipWord({ "without" })) {
         if (point.SkipWord({ "messages" }))
             m_messages = QVMoveMessages::Held;

@@ -94,16 +94,14 @@ void QVInterfaceExecDoMenu(QVExecContext& context, QVStringRef item)
     QVValueRelease(message);
 }
 
-QVDoMenuStatement::~QVDoMenuStatement()
-{
-    QVExpressionDelete(m_item);
-}
+QVDoMenuStatement::~QVDoMenuStatement() { }
 
 // item
 QVParseResult QVDoMenuStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(kQVExpressionWhole, m_item) == kQVParseNormal) return kQVParseNormal;
+    if (point.ParseExpression(kQVExpressionWhole, m_item.Out()) == kQVParseNormal)
+        return kQVParseNormal;
     QVParseErrors().AddAtPoint(kParseDoMenuItem, point);
     return kQVParseError;
 }

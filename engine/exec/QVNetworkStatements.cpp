@@ -88,11 +88,7 @@ bool EvalOptionalName(
 
 } // namespace
 
-QVAcceptStatement::~QVAcceptStatement()
-{
-    QVExpressionDelete(m_port);
-    QVExpressionDelete(m_message);
-}
+QVAcceptStatement::~QVAcceptStatement() { }
 
 QVParseResult QVAcceptStatement::Parse(QVScriptPoint& point)
 {
@@ -113,10 +109,11 @@ QVParseResult QVAcceptStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, kParseAccept);
     if (!NextSocketWord(point, word) || word != kWordPort)
         return QVCommandParseFail(point, kParseAccept);
-    if (!point.ParseWholeExpression(m_port)) return QVCommandParseFail(point, kParseAccept);
+    if (!point.ParseWholeExpression(m_port.Out())) return QVCommandParseFail(point, kParseAccept);
     if (!point.SkipWord("with")) return QVCommandParseFail(point, kParseAccept);
     point.SkipWord("message");
-    if (!point.ParseWholeExpression(m_message)) return QVCommandParseFail(point, kParseAccept);
+    if (!point.ParseWholeExpression(m_message.Out()))
+        return QVCommandParseFail(point, kParseAccept);
     if (point.SkipWord("with")) {
         if (!point.SkipWord("verification"))
             return QVCommandParseFail(point, kParseAcceptVerification);
@@ -144,23 +141,20 @@ void QVAcceptStatement::Exec(QVExecContext& context)
     QVNetworkExecAcceptConnectionsOnPort(context, uint16_t(port), message, kind);
 }
 
-QVSecureStatement::~QVSecureStatement()
-{
-    QVExpressionDelete(m_name);
-    QVExpressionDelete(m_host);
-}
+QVSecureStatement::~QVSecureStatement() { }
 
 QVParseResult QVSecureStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (!point.SkipWord("socket")) return QVCommandParseFail(point, kParseSecureSocket);
-    if (!point.ParseWholeExpression(m_name)) return QVCommandParseFail(point, kParseSecureName);
+    if (!point.ParseWholeExpression(m_name.Out()))
+        return QVCommandParseFail(point, kParseSecureName);
     if (point.SkipWord("with")) {
         if (!point.SkipWord("verification"))
             return QVCommandParseFail(point, kParseSecureVerification);
         if (point.SkipWord("for")) {
             if (!point.SkipWord("host")) return QVCommandParseFail(point, kParseSecureForHost);
-            if (!point.ParseWholeExpression(m_host))
+            if (!point.ParseWholeExpression(m_host.Out()))
                 return QVCommandParseFail(point, kParseSecureHost);
         }
     }
@@ -182,22 +176,17 @@ void QVSecureStatement::Exec(QVExecContext& context)
         context, name, m_verify ? QVSocketVerify::On : QVSocketVerify::Off, host);
 }
 
-QVLoadStatement::~QVLoadStatement()
-{
-    QVExpressionDelete(m_url);
-    QVExpressionDelete(m_message);
-    QVExpressionDelete(m_resourcePath);
-}
+QVLoadStatement::~QVLoadStatement() { }
 
 QVParseResult QVLoadStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.SkipWord("extension")) return ParseExtension(point);
     point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url)) return QVCommandParseFail(point, kParseLoadUrl);
+    if (!point.ParseWholeExpression(m_url.Out())) return QVCommandParseFail(point, kParseLoadUrl);
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message))
+        if (!point.ParseWholeExpression(m_message.Out()))
             return QVCommandParseFail(point, kParseLoadMessage);
     }
     return kQVParseNormal;
@@ -211,11 +200,12 @@ QVParseResult QVLoadStatement::ParseExtension(QVScriptPoint& point)
         m_source = QVExtensionSource::Data;
     else if (!point.SkipWord("file"))
         return QVCommandParseFail(point, kParseExtensionDataOrFile);
-    if (!point.ParseWholeExpression(m_url)) return QVCommandParseFail(point, kParseExtensionSource);
+    if (!point.ParseWholeExpression(m_url.Out()))
+        return QVCommandParseFail(point, kParseExtensionSource);
     if (!point.SkipWord("with")) return kQVParseNormal;
     if (!point.SkipWord("resource")) return QVCommandParseFail(point, kParseExtensionResource);
     if (!point.SkipWord("path")) return QVCommandParseFail(point, kParseExtensionPath);
-    if (!point.ParseWholeExpression(m_resourcePath))
+    if (!point.ParseWholeExpression(m_resourcePath.Out()))
         return QVCommandParseFail(point, kParseExtensionResourcePath);
     return kQVParseNormal;
 }
@@ -250,10 +240,7 @@ void QVLoadStatement::ExecExtension(QVExecContext& context)
     QVExtensionLoadFromFile(context, path, resource_path);
 }
 
-QVUnloadStatement::~QVUnloadStatement()
-{
-    QVExpressionDelete(m_url);
-}
+QVUnloadStatement::~QVUnloadStatement() { }
 
 QVParseResult QVUnloadStatement::Parse(QVScriptPoint& point)
 {
@@ -262,7 +249,8 @@ QVParseResult QVUnloadStatement::Parse(QVScriptPoint& point)
         m_form = QVLoadTarget::Extension;
     else
         point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url)) return QVCommandParseFail(point, kParseUnloadSource);
+    if (!point.ParseWholeExpression(m_url.Out()))
+        return QVCommandParseFail(point, kParseUnloadSource);
     return kQVParseNormal;
 }
 
@@ -276,19 +264,15 @@ void QVUnloadStatement::Exec(QVExecContext& context)
         QVNetworkExecUnloadUrl(context, source);
 }
 
-QVPostStatement::~QVPostStatement()
-{
-    QVExpressionDelete(m_data);
-    QVExpressionDelete(m_url);
-}
+QVPostStatement::~QVPostStatement() { }
 
 QVParseResult QVPostStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.ParseWholeExpression(m_data)) return QVCommandParseFail(point, kParsePostData);
+    if (!point.ParseWholeExpression(m_data.Out())) return QVCommandParseFail(point, kParsePostData);
     if (!point.SkipWord("to")) return QVCommandParseFail(point, kParsePostTo);
     point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url)) return QVCommandParseFail(point, kParsePostUrl);
+    if (!point.ParseWholeExpression(m_url.Out())) return QVCommandParseFail(point, kParsePostUrl);
     return kQVParseNormal;
 }
 

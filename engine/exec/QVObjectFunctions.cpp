@@ -292,7 +292,6 @@ QVWithinFunction::QVWithinFunction()
 QVWithinFunction::~QVWithinFunction()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_point);
 }
 
 QVParseResult QVWithinFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
@@ -304,8 +303,8 @@ QVParseResult QVWithinFunction::Parse(QVScriptPoint& point, QVParseForm the_form
     m_object = ParseObjectChunk(point, kParseWithinObject);
     if (m_object == nullptr) return kQVParseError;
     if (!point.SkipToken(kQVTokenTypeComma)) return QVCommandParseFail(point, kParseWithinPoint);
-    if (ParseOfFactor(point, false, m_point) != kQVParseNormal) {
-        m_point = nullptr;
+    if (ParseOfFactor(point, false, m_point.Out()) != kQVParseNormal) {
+        m_point.Reset();
         return QVCommandParseFail(point, kParseWithinPoint);
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
@@ -346,7 +345,6 @@ QVSelectedButtonFunction::QVSelectedButtonFunction()
 
 QVSelectedButtonFunction::~QVSelectedButtonFunction()
 {
-    QVExpressionDelete(m_family);
     QVExpressionDelete(m_object);
 }
 
@@ -364,8 +362,8 @@ QVParseResult QVSelectedButtonFunction::Parse(QVScriptPoint& point, QVParseForm 
     if (!SkipOneOf(point, kFamilyWord))
         return QVCommandParseFail(point, kParseSelectedButtonFamily);
     // The reader records 122 for a factor that does not parse.
-    if (ParseOfFactor(point, false, m_family) != kQVParseNormal) {
-        m_family = nullptr;
+    if (ParseOfFactor(point, false, m_family.Out()) != kQVParseNormal) {
+        m_family.Reset();
         return kQVParseError;
     }
     if (SkipFactorWord(point, kQVFactorTypeOf)) {
@@ -415,9 +413,7 @@ QVMeasureTextFunction::QVMeasureTextFunction(bool unicode)
 
 QVMeasureTextFunction::~QVMeasureTextFunction()
 {
-    QVExpressionDelete(m_text);
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_mode);
 }
 
 QVParseResult QVMeasureTextFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
@@ -426,16 +422,16 @@ QVParseResult QVMeasureTextFunction::Parse(QVScriptPoint& point, QVParseForm the
     InitPoint(point);
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
         return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
-    if (ParseOfFactor(point, false, m_text) != kQVParseNormal) {
-        m_text = nullptr;
+    if (ParseOfFactor(point, false, m_text.Out()) != kQVParseNormal) {
+        m_text.Reset();
         return QVCommandParseFail(point, kParseMeasureText);
     }
     if (!point.SkipToken(kQVTokenTypeComma)) return QVCommandParseFail(point, kParseMeasureObject);
     m_object = ParseObjectChunk(point, kParseMeasureObject);
     if (m_object == nullptr) return kQVParseError;
     if (point.SkipToken(kQVTokenTypeComma)) {
-        if (ParseOfFactor(point, false, m_mode) != kQVParseNormal) {
-            m_mode = nullptr;
+        if (ParseOfFactor(point, false, m_mode.Out()) != kQVParseNormal) {
+            m_mode.Reset();
             return QVCommandParseFail(point, kParseMeasureMode);
         }
         // A comma may stand in place of the closing parenthesis.
@@ -495,7 +491,6 @@ QVIntersectFunction::~QVIntersectFunction()
 {
     QVExpressionDelete(m_first);
     QVExpressionDelete(m_second);
-    QVExpressionDelete(m_threshold);
 }
 
 QVParseResult QVIntersectFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
@@ -511,9 +506,8 @@ QVParseResult QVIntersectFunction::Parse(QVScriptPoint& point, QVParseForm the_f
     m_second = ParseObjectChunk(point, kParseIntersectOperand);
     if (m_second == nullptr) return kQVParseError;
     if (point.SkipToken(kQVTokenTypeComma)
-        && point.ParseExpression(kQVExpressionWhole, m_threshold) != kQVParseNormal) {
-        QVExpressionDelete(m_threshold);
-        m_threshold = nullptr;
+        && point.ParseExpression(kQVExpressionWhole, m_threshold.Out()) != kQVParseNormal) {
+        m_threshold.Reset();
         return QVCommandParseFail(point, kParseIntersectOperand);
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))

@@ -4,6 +4,7 @@
 // its operation of QVInterfaceQueries.h.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVOperandsFunction.h"
 
 #include "QVFunctionIds.h"
@@ -101,7 +102,7 @@ protected:
 
 private:
     QVChunk* m_object { nullptr };
-    QVExpression* m_point { nullptr };
+    QVAutoExpression m_point;
 };
 
 // "intersect" "(" object "," object ["," threshold] ")": 124, 202 for a
@@ -121,7 +122,7 @@ protected:
 private:
     QVChunk* m_first { nullptr };
     QVChunk* m_second { nullptr };
-    QVExpression* m_threshold { nullptr };
+    QVAutoExpression m_threshold;
 };
 
 // ["the"] "selectedbutton" "of" [card or background word] "family" factor
@@ -141,7 +142,7 @@ protected:
     void DumpArguments(std::string& r_out) const override;
 
 private:
-    QVExpression* m_family { nullptr };
+    QVAutoExpression m_family;
     QVChunk* m_object { nullptr };
     bool m_background { false };
 };
@@ -166,8 +167,8 @@ protected:
     void DumpArguments(std::string& r_out) const override;
 
 private:
-    QVExpression* m_text { nullptr };
+    QVAutoExpression m_text;
     QVChunk* m_object { nullptr };
-    QVExpression* m_mode { nullptr };
+    QVAutoExpression m_mode;
     bool m_unicode;
 };

@@ -137,7 +137,7 @@ QVParseResult QVCreateStatement::ParseObject(QVScriptPoint& point)
             return QVCommandParseFail(point, kParseCreateType);
         m_kind = Kind::kScriptOnlyStack;
         m_objectType = kTypeStack;
-        if (!point.AtStatementEnd()) m_name = ParseSpeculatively(point);
+        if (!point.AtStatementEnd()) m_name.Reset(ParseSpeculatively(point));
         if (!point.AtStatementEnd()) return QVCommandParseFail(point, kParseCreateType);
         return kQVParseNormal;
     }
@@ -158,9 +158,9 @@ QVParseResult QVCreateStatement::ParseObject(QVScriptPoint& point)
         has_name = !(point.TokenIs("in") || point.TokenIs("with") || point.TokenIs("as"));
         point.RestoreMark(start);
     }
-    if (has_name) m_name = ParseSpeculatively(point);
+    if (has_name) m_name.Reset(ParseSpeculatively(point));
     if (m_objectType == kTypeWidget) {
-        if (!point.SkipWord("as") || !point.ParseWholeExpression(m_widgetKind))
+        if (!point.SkipWord("as") || !point.ParseWholeExpression(m_widgetKind.Out()))
             return QVCommandParseFail(point, kParseCreateType);
     }
     bool container = m_objectType == kTypeStack ? NextWordIs(point, { "in", "with" })
@@ -227,7 +227,6 @@ void QVDeletePathStatement::ExecObjects(QVExecContext& context, QVChunk* chunks)
 QVCloneStatement::~QVCloneStatement()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_name);
 }
 
 QVParseResult QVCloneStatement::Parse(QVScriptPoint& point)
@@ -236,7 +235,7 @@ QVParseResult QVCloneStatement::Parse(QVScriptPoint& point)
     m_invisible = point.SkipWord({ "invisible", "hidden", "inv" });
     m_object = ParseChunk(point);
     if (m_object == nullptr) return QVCommandParseFail(point, kParseCloneObject);
-    if (point.SkipWord("as") && !point.ParseWholeExpression(m_name))
+    if (point.SkipWord("as") && !point.ParseWholeExpression(m_name.Out()))
         return QVCommandParseFail(point, kParseCloneName);
     return kQVParseNormal;
 }

@@ -212,7 +212,6 @@ bool QVInterfaceRelayer(QVExecContext& context, QVRelayerRelation relation, QVOb
 QVRelayerStatement::~QVRelayerStatement()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_layer);
     QVExpressionDelete(m_targetObject);
 }
 
@@ -257,7 +256,7 @@ QVParseResult QVRelayerStatement::Parse(QVScriptPoint& point)
     }
     if (NextWordIs(point, "layer")) {
         m_target = Target::Layer;
-        if (point.ParseExpression(kQVExpressionWhole, m_layer) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionWhole, m_layer.Out()) != kQVParseNormal)
             return QVCommandParseFail(point, kParseTarget);
         return kQVParseNormal;
     }

@@ -30,8 +30,6 @@ enum : uint32_t {
 
 QVReplaceStatement::~QVReplaceStatement()
 {
-    QVExpressionDelete(m_pattern);
-    QVExpressionDelete(m_replacement);
     QVExpressionDelete(m_container);
 }
 
@@ -39,11 +37,11 @@ QVParseResult QVReplaceStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.ParseExpression(kQVExpressionWhole, m_pattern) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_pattern.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorText);
     if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorText);
     if (type != kQVTokenTypeWord || !point.TokenIs("with")) point.Backup();
-    if (point.ParseExpression(kQVExpressionWhole, m_replacement) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_replacement.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kErrorText);
     if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kErrorContainer);
     if (type != kQVTokenTypeWord || !point.TokenIs("in")) point.Backup();

@@ -177,7 +177,6 @@ void DumpList(std::string& r_out, const QVChunk* list)
 QVShowStatement::~QVShowStatement()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_at);
 }
 
 QVParseResult QVShowStatement::Parse(QVScriptPoint& point)
@@ -232,7 +231,7 @@ QVParseResult QVShowStatement::ParseObject(QVScriptPoint& point)
     if (m_object == nullptr) return QVCommandParseFail(point, kParseShowObject);
     if (m_kind == QVShowKind::Picture) return kQVParseNormal;
     if (NextIs(point, { "at" })) {
-        if (point.ParseExpression(kQVExpressionCommaList, m_at) != kQVParseNormal)
+        if (point.ParseExpression(kQVExpressionCommaList, m_at.Out()) != kQVParseNormal)
             return QVCommandParseFail(point, kParseShowAt);
     } else if (NextIs(point, { "card", "cards", "cd", "cds" })) {
         m_kind = QVShowKind::Cards;
@@ -247,7 +246,7 @@ QVParseResult QVShowStatement::ParseObject(QVScriptPoint& point)
 QVParseResult QVShowStatement::ParseAt(QVScriptPoint& point)
 {
     if (!NextIs(point, { "at" })) return kQVParseNormal;
-    if (point.ParseExpression(kQVExpressionCommaList, m_at) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionCommaList, m_at.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kParseShowAt);
     return kQVParseNormal;
 }
@@ -419,8 +418,6 @@ void QVHideStatement::Dump(std::string& r_out) const
 QVSaveStatement::~QVSaveStatement()
 {
     QVExpressionDelete(m_stack);
-    QVExpressionDelete(m_file);
-    QVExpressionDelete(m_format);
 }
 
 // stack ["as" file] ["with" ("newest" "format" | "format" text)]
@@ -430,7 +427,7 @@ QVParseResult QVSaveStatement::Parse(QVScriptPoint& point)
     m_stack = ParseChunk(point);
     if (m_stack == nullptr) return QVCommandParseFail(point, kParseSaveStack);
     if (NextIs(point, { "as" })
-        && point.ParseExpression(kQVExpressionWhole, m_file) != kQVParseNormal)
+        && point.ParseExpression(kQVExpressionWhole, m_file.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kParseSaveFile);
     if (!NextIs(point, { "with" })) return kQVParseNormal;
     if (NextIs(point, { "newest" })) {
@@ -439,7 +436,7 @@ QVParseResult QVSaveStatement::Parse(QVScriptPoint& point)
         return kQVParseNormal;
     }
     if (!NextIs(point, { "format" })
-        || point.ParseExpression(kQVExpressionWhole, m_format) != kQVParseNormal)
+        || point.ParseExpression(kQVExpressionWhole, m_format.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kParseSaveWith);
     return kQVParseNormal;
 }
@@ -709,7 +706,6 @@ constexpr int32_t kDegreesInTurn = 360;
 QVCropStatement::~QVCropStatement()
 {
     QVExpressionDelete(m_image);
-    QVExpressionDelete(m_rect);
 }
 
 QVParseResult QVCropStatement::Parse(QVScriptPoint& point)
@@ -717,7 +713,7 @@ QVParseResult QVCropStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QV_TRY_PARSE(ParseImageChunk(point, m_image, kParseCropImage));
     NextIs(point, { "to" });
-    if (point.ParseExpression(kQVExpressionCommaList, m_rect) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionCommaList, m_rect.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kParseCropRect);
     return kQVParseNormal;
 }
@@ -775,7 +771,6 @@ void QVFlipStatement::Exec(QVExecContext& context)
 QVRotateStatement::~QVRotateStatement()
 {
     QVExpressionDelete(m_image);
-    QVExpressionDelete(m_angle);
 }
 
 QVParseResult QVRotateStatement::Parse(QVScriptPoint& point)
@@ -783,7 +778,7 @@ QVParseResult QVRotateStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QV_TRY_PARSE(ParseImageChunk(point, m_image, kParseRotateImage));
     NextIs(point, { "by" });
-    if (point.ParseExpression(kQVExpressionWhole, m_angle) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_angle.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kParseRotateAngle);
     return kQVParseNormal;
 }
