@@ -311,20 +311,23 @@ QVParseResult QVArithmeticStatement::Parse(QVScriptPoint& point)
     return destination_first ? ParseSource(point) : ParseDestination(point);
 }
 
+// The operands are released by hand: every "add" of a counting loop runs
+// here, and holders would cost a dozen instructions a run for emptying
+// values the fast path never fills.
 void QVArithmeticStatement::Exec(QVExecContext& context)
 {
     VerbErrors errors = ErrorsFor(m_operation);
-    QVAutoExecValue source;
-    QVAutoExecValue destination;
-    QV_TRY_EXEC(ConvertOperand(context, *m_source, errors.source, source.Out()));
+    QVExecValue source = QVExecValueMakeNone();
+    QVExecValue destination = QVExecValueMakeNone();
+    QV_TRY_EXEC(ConvertOperand(context, *m_source, errors.source, source));
     // A plain variable holding a number, changed by a number: no container,
     // no conversion.
     QVVariable* direct = m_destination->ResolvePlainVariable(context);
     if (direct != nullptr && direct->GetExecValue().type == kQVExecValueTypeDouble
-        && source.GetType() == kQVExecValueTypeDouble) {
+        && source.type == kQVExecValueTypeDouble) {
         double real = 0;
-        if (!QVMathScalar(context, m_operation, direct->GetExecValue().doubleValue,
-                source.Get().doubleValue, real))
+        if (!QVMathScalar(
+                context, m_operation, direct->GetExecValue().doubleValue, source.doubleValue, real))
             return;
         QVExecValue result;
         result.doubleValue = real;
@@ -332,37 +335,43 @@ void QVArithmeticStatement::Exec(QVExecContext& context)
         direct->SetExecValue(context, result, nullptr, 0, kQVVariableModeInto);
         return;
     }
-    QV_TRY_EXEC(ConvertOperand(context, *m_destination, errors.destination, destination.Out()));
-    QVAutoExecValue result;
+    if (!ConvertOperand(context, *m_destination, errors.destination, destination)) {
+        QVExecValueRelease(source);
+        return;
+    }
+    QVExecValue result = QVExecValueMakeNone();
     bool done = false;
-    if (source.GetType() == kQVExecValueTypeArray) {
-        if (destination.GetType() != kQVExecValueTypeArray) {
+    if (source.type == kQVExecValueTypeArray) {
+        if (destination.type != kQVExecValueTypeArray) {
             context.Throw(errors.mismatch);
         } else {
             QVArrayRef array = nullptr;
-            done
-                = QVMathArrayWithArray(context, static_cast<QVArrayRef>(destination.Get().valueRef),
-                    m_operation, static_cast<QVArrayRef>(source.Get().valueRef),
-                    QVMathArrayError(m_operation), array);
-            if (done) result.Reset(QVExecValueFromValue(array));
+            done = QVMathArrayWithArray(context, static_cast<QVArrayRef>(destination.valueRef),
+                m_operation, static_cast<QVArrayRef>(source.valueRef),
+                QVMathArrayError(m_operation), array);
+            if (done) result = QVExecValueFromValue(array);
         }
-    } else if (destination.GetType() == kQVExecValueTypeArray) {
+    } else if (destination.type == kQVExecValueTypeArray) {
         QVArrayRef array = nullptr;
-        done = QVMathArrayWithNumber(context, static_cast<QVArrayRef>(destination.Get().valueRef),
-            m_operation, source.Get().doubleValue, array);
-        if (done) result.Reset(QVExecValueFromValue(array));
+        done = QVMathArrayWithNumber(context, static_cast<QVArrayRef>(destination.valueRef),
+            m_operation, source.doubleValue, array);
+        if (done) result = QVExecValueFromValue(array);
     } else {
         double real = 0;
-        done = QVMathScalar(
-            context, m_operation, destination.Get().doubleValue, source.Get().doubleValue, real);
-        QVExecValue number;
-        number.doubleValue = real;
-        number.type = kQVExecValueTypeDouble;
-        result.Reset(number);
+        done
+            = QVMathScalar(context, m_operation, destination.doubleValue, source.doubleValue, real);
+        result.doubleValue = real;
+        result.type = kQVExecValueTypeDouble;
     }
-    if (!done) return;
-    if (!m_destination->SetExecValue(context, result.InOut(), kQVVariableModeInto))
+    QVExecValueRelease(source);
+    QVExecValueRelease(destination);
+    if (!done) {
+        QVExecValueRelease(result);
+        return;
+    }
+    if (!m_destination->SetExecValue(context, result, kQVVariableModeInto))
         context.SetStatus(kQVExecStatusError);
+    QVExecValueRelease(result);
 }
 
 // combine and split.
