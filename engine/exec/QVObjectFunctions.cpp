@@ -3,6 +3,7 @@
 
 #include "QVObjectFunctions.h"
 
+#include "QVAutoValue.h"
 #include "QVCommandParsing.h"
 #include "QVInterfaceQueries.h"
 #include "QVInterfaceSeams.h"
@@ -450,23 +451,16 @@ void QVMeasureTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     if (!ResolveOrThrow(context, m_object, GetLine(), GetColumn(), kErrorMeasureObject, object, part))
         return;
     context.SetPosition(GetLine(), GetColumn());
-    QVStringRef text = nullptr;
-    QV_TRY_EXEC(context.EvalExprAsString(m_text, kErrorMeasureOperand, text));
-    QVStringRef mode = nullptr;
-    if (!context.EvalOptionalExprAsString(m_mode, kQVEmptyString, kErrorMeasureOperand, mode)) {
-        QVValueRelease(text);
-        return;
-    }
+    QVAutoString text;
+    QV_TRY_EXEC(context.EvalExprAsString(m_text, kErrorMeasureOperand, text.Out()));
+    QVAutoString mode;
+    QV_TRY_EXEC(
+        context.EvalOptionalExprAsString(m_mode, kQVEmptyString, kErrorMeasureOperand, mode.Out()));
     context.SetPosition(GetLine(), GetColumn());
-    QVStringRef measure = nullptr;
-    QVInterfaceEvalMeasureText(context, object, text, mode, m_unicode, measure);
-    QVValueRelease(text);
-    QVValueRelease(mode);
-    if (context.GetStatus() == kQVExecStatusError || measure == nullptr) {
-        if (measure != nullptr) QVValueRelease(measure);
-        return;
-    }
-    StoreText(context, measure, r_value);
+    QVAutoString measure;
+    QVInterfaceEvalMeasureText(context, object, text, mode, m_unicode, measure.Out());
+    if (context.GetStatus() == kQVExecStatusError || measure == nullptr) return;
+    StoreText(context, measure.Take(), r_value);
 }
 
 void QVMeasureTextFunction::DumpArguments(std::string& r_out) const

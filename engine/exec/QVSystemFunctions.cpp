@@ -192,24 +192,19 @@ QVFilesFunction::QVFilesFunction(bool folders)
 void QVFilesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    QVStringRef folder = nullptr;
+    QVAutoString folder;
     if (Operand(0) != nullptr
         && !context.EvalExprAsString(
-            Operand(0), m_folders ? kErrorFoldersFolder : kErrorFilesFolder, folder))
+            Operand(0), m_folders ? kErrorFoldersFolder : kErrorFilesFolder, folder.Out()))
         return;
     uint32_t kind_error = m_folders ? kErrorFoldersKind : kErrorFilesKind;
     QVListingDetail detail = QVListingDetail::Names;
     if (Operand(1) != nullptr) {
-        QVStringRef kind = nullptr;
-        if (!context.EvalExprAsString(Operand(1), kind_error, kind)) {
-            if (folder != nullptr) QVValueRelease(folder);
-            return;
-        }
+        QVAutoString kind;
+        QV_TRY_EXEC(context.EvalExprAsString(Operand(1), kind_error, kind.Out()));
         bool detailed = QVStringIsEqualToCString(kind, "detailed", kQVStringCompareCaseless);
         bool plain = QVStringIsEmpty(kind);
-        QVValueRelease(kind);
         if (!detailed && !plain) {
-            if (folder != nullptr) QVValueRelease(folder);
             context.Throw(kind_error);
             return;
         }
@@ -219,7 +214,6 @@ void QVFilesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     QVStringRef listing = nullptr;
     bool listed = QVFilesListFolder(context, folder,
         m_folders ? QVFolderEntries::Folders : QVFolderEntries::Files, detail, listing);
-    if (folder != nullptr) QVValueRelease(folder);
     StoreAnswer(context, listed, listing, r_value);
 }
 

@@ -2,6 +2,7 @@
 
 #include "QVUuidFunction.h"
 
+#include "QVAutoValue.h"
 #include "QVUuid.h"
 
 #include "QVExecContext.h"
@@ -51,8 +52,8 @@ void QVUuidFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     UuidKind kind = UuidKind::Random;
     bool name_based = m_operands[2] != nullptr;
     if (m_operands[0] != nullptr) {
-        QVStringRef word = nullptr;
-        QV_TRY_EXEC(context.EvalExprAsString(m_operands[0], kErrorKind, word));
+        QVAutoString word;
+        QV_TRY_EXEC(context.EvalExprAsString(m_operands[0], kErrorKind, word.Out()));
         if (QVStringIsEqualToCString(word, "random", kQVStringCompareCaseless))
             kind = UuidKind::Random;
         else if (QVStringIsEqualToCString(word, "md5", kQVStringCompareCaseless))
@@ -60,11 +61,9 @@ void QVUuidFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         else if (QVStringIsEqualToCString(word, "sha1", kQVStringCompareCaseless))
             kind = UuidKind::Sha1;
         else {
-            QVValueRelease(word);
             context.Throw(kErrorUnknownKind);
             return;
         }
-        QVValueRelease(word);
         if ((kind == UuidKind::Random) == name_based) {
             context.Throw(kErrorKindOperands);
             return;
@@ -77,22 +76,19 @@ void QVUuidFunction::Eval(QVExecContext& context, QVExecValue& r_value)
             return;
         }
     } else {
-        QVStringRef space_text = nullptr;
-        QV_TRY_EXEC(context.EvalExprAsString(m_operands[1], kErrorNamespace, space_text));
+        QVAutoString space_text;
+        QV_TRY_EXEC(context.EvalExprAsString(m_operands[1], kErrorNamespace, space_text.Out()));
         QVUuid name_space {};
-        bool parsed = QVUuidParse(space_text, name_space);
-        QVValueRelease(space_text);
-        if (!parsed) {
+        if (!QVUuidParse(space_text, name_space)) {
             context.Throw(kErrorBadNamespace);
             return;
         }
-        QVStringRef name = nullptr;
-        QV_TRY_EXEC(context.EvalExprAsString(m_operands[2], kErrorName, name));
+        QVAutoString name;
+        QV_TRY_EXEC(context.EvalExprAsString(m_operands[2], kErrorName, name.Out()));
         if (kind == UuidKind::Md5)
             QVUuidGenerateMd5(name_space, name, uuid);
         else
             QVUuidGenerateSha1(name_space, name, uuid);
-        QVValueRelease(name);
     }
     char text[kQVUuidTextLength + 1];
     QVUuidFormat(uuid, text);
