@@ -1,6 +1,7 @@
 // assert, choose, edit and reset: parse and run.
 
 #include "QVEnvironmentStatements.h"
+#include "QVAutoValue.h"
 #include "QVCommandParsing.h"
 #include "QVPaintSettings.h"
 #include "QVToolChoice.h"
@@ -328,27 +329,23 @@ void QVEditStatement::Exec(QVExecContext& context)
     uint32_t part = 0;
     if (!m_object->ResolveObject(context, object, part) || object == nullptr)
         return context.Throw(kErrorEditObject);
-    QVStringRef at = nullptr;
-    if (m_at != nullptr && !context.EvalExprAsString(m_at, kErrorEditAt, at)) return;
-    QVStringRef long_id = nullptr;
-    if (!object->GetNameProperty(kQVNameFormLongId, 0, long_id)) {
-        if (at != nullptr) QVValueRelease(at);
+    QVAutoString at;
+    if (m_at != nullptr && !context.EvalExprAsString(m_at, kErrorEditAt, at.Out())) return;
+    QVAutoString long_id;
+    if (!object->GetNameProperty(kQVNameFormLongId, 0, long_id.Out()))
         return context.ThrowOutOfMemory();
-    }
     // The script editor is asked for whatever the messages lock says.
     uint8_t saved_lock = g_messageLock;
     g_messageLock = 0;
     QVParameter id;
     QVParameter position;
     id.SetValue(long_id);
-    position.SetValue(at != nullptr ? at : kQVEmptyString);
+    position.SetValue(at != nullptr ? at.Get() : kQVEmptyString);
     id.SetNext(&position);
     object->Message(kQVNameEditScript, &id, QVMessageDefaults::Change, QVMessageOrigin::Sent,
         QVMessageDelivery::Normal);
     id.SetNext(nullptr);
     g_messageLock = saved_lock;
-    QVValueRelease(long_id);
-    if (at != nullptr) QVValueRelease(at);
 }
 
 // reset

@@ -2,6 +2,7 @@
 // family. Each parses its operands and runs the visibility commands.
 
 #include "QVVisibilityStatements.h"
+#include "QVAutoValue.h"
 #include "QVVisibilityCommands.h"
 #include "QVStackRevert.h"
 
@@ -446,16 +447,12 @@ void QVSaveStatement::Exec(QVExecContext& context)
     context.SetPosition(GetLine(), GetColumn());
     QVObject* stack = nullptr;
     QV_TRY_EXEC(ResolveStack(context, m_stack, kErrorSaveObject, kErrorSaveNotStack, stack));
-    QVStringRef file = nullptr;
-    if (m_file != nullptr && !context.EvalExprAsString(m_file, kErrorSaveFile, file)) return;
-    QVStringRef format = nullptr;
-    if (m_format != nullptr && !context.EvalExprAsString(m_format, kErrorSaveFormat, format)) {
-        if (file != nullptr) QVValueRelease(file);
+    QVAutoString file;
+    if (m_file != nullptr && !context.EvalExprAsString(m_file, kErrorSaveFile, file.Out())) return;
+    QVAutoString format;
+    if (m_format != nullptr && !context.EvalExprAsString(m_format, kErrorSaveFormat, format.Out()))
         return;
-    }
     QVInterfaceExecSaveStack(context, stack, file, format, m_newestFormat);
-    if (file != nullptr) QVValueRelease(file);
-    if (format != nullptr) QVValueRelease(format);
     if (!context.HasError()) context.SetStatus(kQVExecStatusNormal);
 }
 
