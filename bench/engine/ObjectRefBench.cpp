@@ -101,7 +101,7 @@ void BM_ResolveNestedReference(benchmark::State& state)
     QVExecContext context(fixture.stack, nullptr, nullptr);
     QVScriptPoint point(context, text);
     QVChunk chunk;
-    if (chunk.Parse(point, false) != kQVParseNormal) {
+    if (chunk.Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVValueRelease(text);
         state.SkipWithError("the reference does not parse");
         return;
@@ -156,7 +156,7 @@ GroupsFixture& Groups()
             for (uint32_t depth = 1; depth < kChainLength; depth++) {
                 auto* inner = new QVGroup;
                 inner->SetIdValue(stack->NewObjectId());
-                inner->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+                inner->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
                 inner->SetParent(outer);
                 inner->AppendTo(outer->ChildrenRing());
                 outer = inner;

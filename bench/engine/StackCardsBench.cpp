@@ -58,7 +58,7 @@ struct CardStack {
             group = new QVGroup;
             group->SetIdValue(stack->NewObjectId());
             group->SetParent(stack);
-            group->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+            group->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
             stack->AddControl(group);
             SetScript(*group, "on openControl\nend openControl\n");
         }

@@ -19,3 +19,11 @@ enum QVExecStatus : int32_t {
     kQVExecStatusNotHandled = 10,
     kQVExecStatusHandlerNotFound = 11,
 };
+
+// Evaluates a step of an Exec or Eval once and returns from the calling
+// function (one that answers nothing) when the step fails: the step has left
+// its error and status in the context, so each step takes one line.
+#define QV_TRY_EXEC(step)                                                                          \
+    do {                                                                                           \
+        if (!(step)) return;                                                                       \
+    } while (false)

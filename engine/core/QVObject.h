@@ -640,6 +640,9 @@ public:
     bool ChangeStateFlag(bool set, uint8_t bits);
     bool ChangeExtraFlag(bool set, uint32_t bits);
     void SetFlag(bool set, uint32_t bits);
+    // SetFlag with the choice named at the call site.
+    void SetFlagOn(uint32_t bits) { SetFlag(true, bits); }
+    void SetFlagOff(uint32_t bits) { SetFlag(false, bits); }
     void SetStateFlag(bool set, uint8_t bits);
     void SetExtraFlag(bool set, uint32_t bits);
     void SetChangeFlag(bool set, uint8_t bits);

@@ -554,8 +554,8 @@ void QVArrayLibEvalMatrixMultiply(
     (void)count;
     QVAutoValue<QVArrayRef> left;
     QVAutoValue<QVArrayRef> right;
-    if (!EvalArrayOperand(context, operands[0], kQVExecErrorMatrixOperand, left.Out())) return;
-    if (!EvalArrayOperand(context, operands[1], kQVExecErrorMatrixOperand, right.Out())) return;
+    QV_TRY_EXEC(EvalArrayOperand(context, operands[0], kQVExecErrorMatrixOperand, left.Out()));
+    QV_TRY_EXEC(EvalArrayOperand(context, operands[1], kQVExecErrorMatrixOperand, right.Out()));
     QVArrayRef product = nullptr;
     if (QVArrayLibMatrixMultiply(context, left.Get(), right.Get(), product)) FillValue(r_result, product);
 }
@@ -566,10 +566,10 @@ void QVArrayLibEvalDotProduct(
     (void)count;
     QVAutoValue<QVArrayRef> left;
     QVAutoValue<QVArrayRef> right;
-    if (!EvalArrayOperand(context, operands[0], kQVExecErrorDotLeft, left.Out())) return;
-    if (!EvalArrayOperand(context, operands[1], kQVExecErrorDotRight, right.Out())) return;
+    QV_TRY_EXEC(EvalArrayOperand(context, operands[0], kQVExecErrorDotLeft, left.Out()));
+    QV_TRY_EXEC(EvalArrayOperand(context, operands[1], kQVExecErrorDotRight, right.Out()));
     double product = 0;
-    if (!QVArrayLibDotProduct(context, left.Get(), right.Get(), product)) return;
+    QV_TRY_EXEC(QVArrayLibDotProduct(context, left.Get(), right.Get(), product));
     r_result.doubleValue = product;
     r_result.type = kQVExecValueTypeDouble;
 }
@@ -578,7 +578,7 @@ void QVArrayLibEvalEncode(
     QVExecContext& context, QVExpression* const* operands, uint32_t count, QVExecValue& r_result)
 {
     QVAutoValue<QVArrayRef> array;
-    if (!EvalArrayOperand(context, operands[0], kQVExecErrorEncodeOperand, array.Out())) return;
+    QV_TRY_EXEC(EvalArrayOperand(context, operands[0], kQVExecErrorEncodeOperand, array.Out()));
     QVAutoValue<QVStringRef> version;
     if (count > 1) {
         uint16_t line = context.GetLine();
@@ -592,12 +592,9 @@ void QVArrayLibEvalEncode(
     if (QVArrayLibEncode(context, array.Get(), version.Get(), data)) FillValue(r_result, data);
 }
 
-QVKeysFunction::~QVKeysFunction()
-{
-    QVExpressionDelete(m_operand);
-}
+QVKeysFunction::~QVKeysFunction() { }
 
-QVParseResult QVKeysFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVKeysFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     bool parenthesis = !the_form
@@ -619,7 +616,8 @@ QVParseResult QVKeysFunction::Parse(QVScriptPoint& point, bool the_form)
             QVParseErrors().AddAtPoint(kQVParseErrorKeysOperand, point);
             return kQVParseError;
         }
-    } else if (point.ParseExpression(kQVExpressionSingleFactor, m_operand) != kQVParseNormal) {
+    } else if (point.ParseExpression(kQVExpressionSingleFactor, m_operand.Out())
+        != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kQVParseErrorKeysOperand, point);
         return kQVParseError;
     }
@@ -634,7 +632,7 @@ void QVKeysFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         QVStringRef keys = nullptr;
         for (uint32_t index = 0; index < std::size(kDataProperties); index++) {
             if (strcmp(kDataProperties[index], m_property) != 0) continue;
-            if (!QVClipboardListKeys(context, QVPasteboardKeySource(index), keys)) return;
+            QV_TRY_EXEC(QVClipboardListKeys(context, QVPasteboardKeySource(index), keys));
         }
         QVExecValueRelease(r_value);
         r_value = QVExecValueFromValue(keys);
@@ -647,7 +645,7 @@ void QVKeysFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     }
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef keys = nullptr;
-    if (!QVArrayLibKeys(context, array.Get(), keys)) return;
+    QV_TRY_EXEC(QVArrayLibKeys(context, array.Get(), keys));
     QVExecValueRelease(r_value);
     r_value = QVExecValueFromValue(keys);
 }

@@ -5,6 +5,7 @@
 // matrix functions, whose generated "row,column" keys are case-sensitive.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVBuiltinFunction.h"
 #include "QVExecValue.h"
 
@@ -85,7 +86,7 @@ public:
 
     // Error 123 without "of" or "("; 209 for an operand that does not parse
     // or a "the" that names none of the data properties.
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     // An operand that is no array has no keys: empty text, no error.
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
@@ -93,7 +94,7 @@ protected:
     void DumpArguments(std::string& r_out) const override;
 
 private:
-    QVExpression* m_operand { nullptr };
+    QVAutoExpression m_operand;
     // The data property named after "the", or null for an operand.
     const char* m_property { nullptr };
 };

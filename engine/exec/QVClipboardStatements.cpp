@@ -51,7 +51,8 @@ QVParseResult QVCopyStatement::Parse(QVScriptPoint& point)
     }
     if (!NextWordIs(point, "to")) return kQVParseNormal;
     m_destination = new (std::nothrow) QVChunk;
-    if (m_destination == nullptr || m_destination->Parse(point, false) != kQVParseNormal) {
+    if (m_destination == nullptr
+        || m_destination->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kQVParseErrorClipboardDestination, point);
         return kQVParseError;
     }

@@ -4,6 +4,7 @@
 
 #include "QVDialogStatements.h"
 
+#include "QVCommandParsing.h"
 #include "QVDialogs.h"
 #include "QVErrorNumbers.h"
 
@@ -19,12 +20,6 @@
 #include "QVValue.h"
 
 namespace {
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
 
 bool ParseOperand(QVScriptPoint& point, QVExpressionOptions options, QVExpression*& r_expression)
 {
@@ -92,19 +87,15 @@ bool ResolveDefault(QVExecContext& context, Held& held, QVStringRef& x_path)
 
 QVDialogStatement::~QVDialogStatement()
 {
-    QVExpressionDelete(m_title);
-    QVExpressionDelete(m_prompt);
-    QVExpressionDelete(m_default);
-    QVExpressionDelete(m_filter);
     for (QVExpression* type : m_types) QVExpressionDelete(type);
 }
 
 QVParseResult QVDialogStatement::ParseEnding(QVScriptPoint& point)
 {
-    if (point.SkipWord("titled") && !ParseOperand(point, kQVExpressionWhole, m_title))
-        return Failed(point, kQVParseErrorDialogTitle);
+    if (point.SkipWord("titled") && !ParseOperand(point, kQVExpressionWhole, m_title.Out()))
+        return QVCommandParseFail(point, kQVParseErrorDialogTitle);
     if (point.SkipWord("as")) {
-        if (!point.SkipWord("sheet")) return Failed(point, kQVParseErrorAnswerOperand);
+        if (!point.SkipWord("sheet")) return QVCommandParseFail(point, kQVParseErrorAnswerOperand);
         m_sheet = true;
     }
     return kQVParseNormal;
@@ -115,26 +106,34 @@ QVParseResult QVDialogStatement::ParseFileClauses(QVScriptPoint& point, bool all
     auto types = [&]() {
         do {
             QVExpression* type = nullptr;
-            if (!ParseOperand(point, kQVExpressionSingleFactor, type)) return Failed(point, error);
+            if (!ParseOperand(point, kQVExpressionSingleFactor, type))
+                return QVCommandParseFail(point, error);
             m_types.push_back(type);
         } while (point.SkipWord("or") && point.SkipWord({ "type", "types" }));
         return kQVParseNormal;
     };
     auto of_type = [&]() {
-        if (!point.SkipWord("type")) return Failed(point, error);
-        return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : Failed(point, error);
+        if (!point.SkipWord("type")) return QVCommandParseFail(point, error);
+        return ParseOperand(point, kQVExpressionWhole, m_filter.Out())
+            ? kQVParseNormal
+            : QVCommandParseFail(point, error);
     };
     if (point.SkipWord("with")) {
         if (point.SkipWord("filter"))
-            return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : Failed(point, error);
+            return ParseOperand(point, kQVExpressionWhole, m_filter.Out())
+                ? kQVParseNormal
+                : QVCommandParseFail(point, error);
         if (point.SkipWord("type")) return types();
-        if (!ParseOperand(point, kQVExpressionWhole, m_default)) return Failed(point, error);
+        if (!ParseOperand(point, kQVExpressionWhole, m_default.Out()))
+            return QVCommandParseFail(point, error);
     }
     if (point.SkipWord("with")) {
         if (point.SkipWord("filter"))
-            return ParseOperand(point, kQVExpressionWhole, m_filter) ? kQVParseNormal : Failed(point, error);
+            return ParseOperand(point, kQVExpressionWhole, m_filter.Out())
+                ? kQVParseNormal
+                : QVCommandParseFail(point, error);
         if (point.SkipWord("type")) return types();
-        return Failed(point, error);
+        return QVCommandParseFail(point, error);
     }
     if (allow_of_type && point.SkipWord("of")) return of_type();
     return kQVParseNormal;
@@ -182,7 +181,7 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
     uint32_t id = word != nullptr ? word->id : kQVDialogTypePlain;
     switch (word != nullptr ? id : kQVDialogTypePlain) {
     case kQVDialogTypePage:
-        if (!point.SkipWord("setup")) return Failed(point, kQVParseErrorSetupMissing);
+        if (!point.SkipWord("setup")) return QVCommandParseFail(point, kQVParseErrorSetupMissing);
         return QVParseNotImplemented(point);
     case kQVDialogTypeEffect:
     case kQVDialogTypePrinter:
@@ -190,36 +189,35 @@ QVParseResult QVAnswerStatement::Parse(QVScriptPoint& point)
         return QVParseNotImplemented(point);
     case kQVDialogTypeColor:
         m_type = id;
-        if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default))
-            return Failed(point, kQVParseErrorAnswerOperand);
+        if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default.Out()))
+            return QVCommandParseFail(point, kQVParseErrorAnswerOperand);
         return ParseEnding(point);
     case kQVDialogTypeFile:
     case kQVDialogTypeFiles:
         m_type = id;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
-            return Failed(point, kQVParseErrorAnswerOperand);
-        if (ParseFileClauses(point, true, kQVParseErrorAnswerOperand) != kQVParseNormal)
-            return kQVParseError;
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt.Out()))
+            return QVCommandParseFail(point, kQVParseErrorAnswerOperand);
+        QV_TRY_PARSE(ParseFileClauses(point, true, kQVParseErrorAnswerOperand));
         return ParseEnding(point);
     case kQVDialogTypeFolder:
         m_type = id;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
-            return Failed(point, kQVParseErrorAnswerOperand);
-        if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default))
-            return Failed(point, kQVParseErrorAnswerOperand);
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt.Out()))
+            return QVCommandParseFail(point, kQVParseErrorAnswerOperand);
+        if (point.SkipWord("with") && !ParseOperand(point, kQVExpressionWhole, m_default.Out()))
+            return QVCommandParseFail(point, kQVParseErrorAnswerOperand);
         return ParseEnding(point);
     default:
         break;
     }
     if (word != nullptr && id < kQVDialogKindCount && id != kQVDialogTypeTitled) m_type = id;
     else if (word != nullptr) point.Backup();
-    if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
-        return Failed(point, kQVParseErrorAnswerOperand);
+    if (!ParseOperand(point, kQVExpressionWhole, m_prompt.Out()))
+        return QVCommandParseFail(point, kQVParseErrorAnswerOperand);
     if (point.SkipWord("with")) {
         do {
             QVExpression* button = nullptr;
             if (!ParseOperand(point, kQVExpressionSingleFactor, button))
-                return Failed(point, kQVParseErrorAnswerOperand);
+                return QVCommandParseFail(point, kQVParseErrorAnswerOperand);
             m_buttons.push_back(button);
         } while (point.SkipWord({ "or", "and" }));
     }
@@ -230,13 +228,13 @@ void QVAnswerStatement::Exec(QVExecContext& context)
 {
     Held held;
     QVStringRef title = nullptr;
-    if (!EvalTitle(context, title)) return;
+    QV_TRY_EXEC(EvalTitle(context, title));
     held.Take(title);
     context.SetPosition(m_line, m_column);
     switch (m_type) {
     case kQVDialogTypeColor: {
         QVStringRef initial = nullptr;
-        if (!Eval(context, m_default, kQVExecErrorFileOperand, held, initial)) return;
+        QV_TRY_EXEC(Eval(context, m_default, kQVExecErrorFileOperand, held, initial));
         return QVDialogAnswerColor(context, initial, title, m_sheet);
     }
     case kQVDialogTypeFile:
@@ -261,11 +259,11 @@ void QVAnswerStatement::Exec(QVExecContext& context)
         break;
     }
     QVStringRef prompt = nullptr;
-    if (!Eval(context, m_prompt, kQVExecErrorAnswerOperand, held, prompt)) return;
+    QV_TRY_EXEC(Eval(context, m_prompt, kQVExecErrorAnswerOperand, held, prompt));
     std::vector<QVStringRef> buttons;
     for (QVExpression* expression : m_buttons) {
         QVStringRef button = nullptr;
-        if (!Eval(context, expression, kQVExecErrorAnswerOperand, held, button)) return;
+        QV_TRY_EXEC(Eval(context, expression, kQVExecErrorAnswerOperand, held, button));
         buttons.push_back(button);
     }
     QVDialogAnswerMessage(context, m_type, prompt, buttons.data(), uint32_t(buttons.size()), title, m_sheet);
@@ -281,10 +279,9 @@ QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
         m_type = point.SkipWord("clear") ? kQVDialogTypeClear : kQVDialogTypePassword;
     } else if (word != nullptr && id == kQVDialogTypeFile) {
         m_type = kQVDialogTypeFile;
-        if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
-            return Failed(point, kQVParseErrorAskPrompt);
-        if (ParseFileClauses(point, false, kQVParseErrorAskOperand) != kQVParseNormal)
-            return kQVParseError;
+        if (!ParseOperand(point, kQVExpressionWhole, m_prompt.Out()))
+            return QVCommandParseFail(point, kQVParseErrorAskPrompt);
+        QV_TRY_PARSE(ParseFileClauses(point, false, kQVParseErrorAskOperand));
         return ParseEnding(point);
     } else if (word != nullptr
         && (id == kQVDialogTypePlain || id == kQVDialogTypeError || id == kQVDialogTypeInformation
@@ -294,12 +291,12 @@ QVParseResult QVAskStatement::Parse(QVScriptPoint& point)
         // Any other dialog word starts the prompt.
         point.Backup();
     }
-    if (!ParseOperand(point, kQVExpressionWhole, m_prompt))
-        return Failed(point, kQVParseErrorAskPrompt);
+    if (!ParseOperand(point, kQVExpressionWhole, m_prompt.Out()))
+        return QVCommandParseFail(point, kQVParseErrorAskPrompt);
     if (point.SkipWord("with")) {
         m_hint = point.SkipWord("hint");
-        if (!ParseOperand(point, kQVExpressionWhole, m_default))
-            return Failed(point, kQVParseErrorAskOperand);
+        if (!ParseOperand(point, kQVExpressionWhole, m_default.Out()))
+            return QVCommandParseFail(point, kQVParseErrorAskOperand);
     }
     return ParseEnding(point);
 }
@@ -308,7 +305,7 @@ void QVAskStatement::Exec(QVExecContext& context)
 {
     Held held;
     QVStringRef title = nullptr;
-    if (!EvalTitle(context, title)) return;
+    QV_TRY_EXEC(EvalTitle(context, title));
     held.Take(title);
     context.SetPosition(m_line, m_column);
     if (m_type == kQVDialogTypeFile) {

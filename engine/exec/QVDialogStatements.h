@@ -2,6 +2,7 @@
 // library's dialogs (QVDialogs.h).
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatementClasses.h"
 
 #include <vector>
@@ -52,11 +53,11 @@ protected:
     bool EvalFileOperands(QVExecContext& context, QVStringRef (&r_values)[4]);
 
     uint32_t m_type { kQVDialogTypePlain };
-    QVExpression* m_title { nullptr };
+    QVAutoExpression m_title;
     bool m_sheet { false };
-    QVExpression* m_prompt { nullptr };
-    QVExpression* m_default { nullptr };
-    QVExpression* m_filter { nullptr };
+    QVAutoExpression m_prompt;
+    QVAutoExpression m_default;
+    QVAutoExpression m_filter;
     std::vector<QVExpression*> m_types;
 };
 

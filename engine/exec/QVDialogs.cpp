@@ -73,7 +73,7 @@ void RunAndDeliver(QVExecContext& context, QVDialogVerb verb, const char* stack,
 {
     QVStringRef reply = nullptr;
     bool cancelled = false;
-    if (!QVDialogRun(context, verb, stack, kind, sheet, values, count, reply, cancelled)) return;
+    QV_TRY_EXEC(QVDialogRun(context, verb, stack, kind, sheet, values, count, reply, cancelled));
     if (empty_cancels && QVStringGetLength(reply) == 0) cancelled = true;
     Deliver(context, reply, cancelled);
     QVValueRelease(reply);

@@ -2,6 +2,7 @@
 
 #include "QVEngineFunctions.h"
 
+#include "QVAutoValue.h"
 #include "QVExecContext.h"
 #include "QVKeywordEntry.h"
 #include "QVKeywordTables.h"
@@ -126,7 +127,7 @@ void QVEngineGetSysError(QVExecContext&, uint32_t& r_error)
 
 void QVEngineGetDnsServers(QVExecContext& context, QVStringRef& r_servers)
 {
-    if (!context.EnsureNetworkIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureNetworkIsAllowed());
     if (!QVServicesGet()->GetDnsServers(r_servers)) context.ThrowOutOfMemory();
 }
 
@@ -232,36 +233,32 @@ void QVEngineGetParams(QVExecContext& context, QVStringRef& r_params)
         return;
     }
     bool function = handler->GetKind() == QVScriptHandler::kFunction;
-    QVStringRef text = nullptr;
-    if (!QVStringCreateMutable(0, &text)
+    QVAutoString text;
+    if (!QVStringCreateMutable(0, text.Out())
         || !QVStringAppend(text, QVNameGetString(handler->GetName()))
         || !QVStringAppendChar(text, function ? u'(' : u' ')) {
-        if (text != nullptr) QVValueRelease(text);
         context.ThrowOutOfMemory();
         return;
     }
     for (uint16_t index = 1; index <= handler->GetArgumentCount(); index++) {
-        QVStringRef argument = nullptr;
-        if (!context.ConvertToString(handler->GetParameter(context, index), argument)) {
-            QVValueRelease(text);
+        QVAutoString argument;
+        if (!context.ConvertToString(handler->GetParameter(context, index), argument.Out())) {
             context.SetStatus(kQVExecStatusError);
             return;
         }
-        bool appended = (index == 1 || QVStringAppendChar(text, u',')) && QVStringAppendChar(text, u'"')
-            && QVStringAppend(text, argument) && QVStringAppendChar(text, u'"');
-        QVValueRelease(argument);
+        bool appended = (index == 1 || QVStringAppendChar(text, u','))
+            && QVStringAppendChar(text, u'"') && QVStringAppend(text, argument)
+            && QVStringAppendChar(text, u'"');
         if (!appended) {
-            QVValueRelease(text);
             context.ThrowOutOfMemory();
             return;
         }
     }
     if (function && !QVStringAppendChar(text, u')')) {
-        QVValueRelease(text);
         context.ThrowOutOfMemory();
         return;
     }
-    r_params = text;
+    r_params = text.Take();
 }
 
 void QVEngineGetResult(QVExecContext&, QVExecValue& r_result)

@@ -2,6 +2,8 @@
 
 #include "QVEnvironmentStatements.h"
 #include "QVErrorNumbers.h"
+#include "QVAutoValue.h"
+#include "QVCommandParsing.h"
 #include "QVPaintSettings.h"
 #include "QVToolChoice.h"
 
@@ -62,12 +64,6 @@ constexpr KindWord kAssertKinds[] = {
     { "success", QVAssertKind::Success },
     { "failure", QVAssertKind::Failure },
 };
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
 
 bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression)
 {
@@ -184,10 +180,7 @@ void QVEngineExecAssertError(QVExecContext& context, uint16_t line, uint16_t col
 
 // assert
 
-QVAssertStatement::~QVAssertStatement()
-{
-    QVExpressionDelete(m_expression);
-}
+QVAssertStatement::~QVAssertStatement() { }
 
 // A kind word followed by what does not parse is read again as a plain
 // assertion of an expression beginning with that word ("assert true").
@@ -202,13 +195,13 @@ QVParseResult QVAssertStatement::Parse(QVScriptPoint& point)
             m_kind = entry.kind;
             break;
         }
-    if (m_kind != QVAssertKind::Plain && !ParseExpression(point, m_expression)) {
+    if (m_kind != QVAssertKind::Plain && !ParseExpression(point, m_expression.Out())) {
         QVParseErrors().Clear();
         point.CopyState(start);
         m_kind = QVAssertKind::Plain;
     }
-    if (m_expression == nullptr && !ParseExpression(point, m_expression))
-        return Failed(point, kQVParseErrorEnvironmentAssert);
+    if (m_expression == nullptr && !ParseExpression(point, m_expression.Out()))
+        return QVCommandParseFail(point, kQVParseErrorEnvironmentAssert);
     return kQVParseNormal;
 }
 
@@ -234,10 +227,7 @@ void QVAssertStatement::Dump(std::string& r_out) const
 
 // choose
 
-QVChooseStatement::~QVChooseStatement()
-{
-    QVExpressionDelete(m_tool);
-}
+QVChooseStatement::~QVChooseStatement() { }
 
 // A tool word keeps its number; the words after it (as in "round rect" or
 // "spray can") are skipped.
@@ -248,7 +238,7 @@ QVParseResult QVChooseStatement::Parse(QVScriptPoint& point)
     QVTokenType type;
     if (point.PeekToken(type) != kQVParseNormal) {
         point.NextToken(type);
-        return Failed(point, kQVParseErrorChooseResetNothing);
+        return QVCommandParseFail(point, kQVParseErrorChooseResetNothing);
     }
     point.NextToken(type);
     const QVKeywordEntry* entry = nullptr;
@@ -258,7 +248,8 @@ QVParseResult QVChooseStatement::Parse(QVScriptPoint& point)
         while (point.SkipKeyword(kQVKeywordTableTool, kToolWordType, 0) == kQVParseNormal) { }
     } else {
         point.Backup();
-        if (!ParseExpression(point, m_tool)) return Failed(point, kQVParseErrorChooseTool);
+        if (!ParseExpression(point, m_tool.Out()))
+            return QVCommandParseFail(point, kQVParseErrorChooseTool);
     }
     point.SkipKeyword(kQVKeywordTableTool, kToolSuffixType, 0);
     return kQVParseNormal;
@@ -292,7 +283,6 @@ void QVChooseStatement::Dump(std::string& r_out) const
 QVEditStatement::~QVEditStatement()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_at);
 }
 
 QVParseResult QVEditStatement::Parse(QVScriptPoint& point)
@@ -304,16 +294,16 @@ QVParseResult QVEditStatement::Parse(QVScriptPoint& point)
     if (point.NextToken(type) != kQVParseNormal
         || point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal
         || entry->type != kQVFactorTypeProperty)
-        return Failed(point, kQVParseErrorEditProperty);
-    if (!point.SkipWord({ "of", "on" })) return Failed(point, kQVParseErrorEditOf);
+        return QVCommandParseFail(point, kQVParseErrorEditProperty);
+    if (!point.SkipWord({ "of", "on" })) return QVCommandParseFail(point, kQVParseErrorEditOf);
     auto* chunk = new QVChunk();
-    if (chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
-        return Failed(point, kQVParseErrorEditObject);
+        return QVCommandParseFail(point, kQVParseErrorEditObject);
     }
     m_object = chunk;
-    if (point.SkipWord({ "at" }) && !ParseExpression(point, m_at))
-        return Failed(point, kQVParseErrorEditAt);
+    if (point.SkipWord({ "at" }) && !ParseExpression(point, m_at.Out()))
+        return QVCommandParseFail(point, kQVParseErrorEditAt);
     return kQVParseNormal;
 }
 
@@ -323,27 +313,23 @@ void QVEditStatement::Exec(QVExecContext& context)
     uint32_t part = 0;
     if (!m_object->ResolveObject(context, object, part) || object == nullptr)
         return context.Throw(kQVExecErrorEditObject);
-    QVStringRef at = nullptr;
-    if (m_at != nullptr && !context.EvalExprAsString(m_at, kQVExecErrorEditAt, at)) return;
-    QVStringRef long_id = nullptr;
-    if (!object->GetNameProperty(kQVNameFormLongId, 0, long_id)) {
-        if (at != nullptr) QVValueRelease(at);
+    QVAutoString at;
+    if (m_at != nullptr && !context.EvalExprAsString(m_at, kQVExecErrorEditAt, at.Out())) return;
+    QVAutoString long_id;
+    if (!object->GetNameProperty(kQVNameFormLongId, 0, long_id.Out()))
         return context.ThrowOutOfMemory();
-    }
     // The script editor is asked for whatever the messages lock says.
     uint8_t saved_lock = g_messageLock;
     g_messageLock = 0;
     QVParameter id;
     QVParameter position;
     id.SetValue(long_id);
-    position.SetValue(at != nullptr ? at : kQVEmptyString);
+    position.SetValue(at != nullptr ? at.Get() : kQVEmptyString);
     id.SetNext(&position);
     object->Message(kQVNameEditScript, &id, QVMessageDefaults::Change, QVMessageOrigin::Sent,
         QVMessageDelivery::Normal);
     id.SetNext(nullptr);
     g_messageLock = saved_lock;
-    QVValueRelease(long_id);
-    if (at != nullptr) QVValueRelease(at);
 }
 
 // reset
@@ -354,10 +340,10 @@ QVParseResult QVResetStatement::Parse(QVScriptPoint& point)
     point.SkipWord({ "the" });
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal)
-        return Failed(point, kQVParseErrorChooseResetNothing);
+        return QVCommandParseFail(point, kQVParseErrorChooseResetNothing);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableReset, entry) != kQVParseNormal)
-        return Failed(point, kQVParseErrorResetWord);
+        return QVCommandParseFail(point, kQVParseErrorResetWord);
     m_what = entry->id;
     return kQVParseNormal;
 }

@@ -3,6 +3,7 @@
 // cursors, the painting settings, the printer settings or a template.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatementClasses.h"
 
 #include <stdint.h>
@@ -34,7 +35,7 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
-    QVExpression* m_expression { nullptr };
+    QVAutoExpression m_expression;
     QVAssertKind m_kind { QVAssertKind::Plain };
 };
 
@@ -51,7 +52,7 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
-    QVExpression* m_tool { nullptr };
+    QVAutoExpression m_tool;
     uint32_t m_toolNumber { 0 };
 };
 
@@ -68,7 +69,7 @@ public:
 
 private:
     QVChunk* m_object { nullptr };
-    QVExpression* m_at { nullptr };
+    QVAutoExpression m_at;
 };
 
 // "reset" ["the"] word of the reset table.

@@ -328,7 +328,7 @@ QVEncodingName QVFilesLookupEncodingName(QVStringRef name, uint32_t& r_encoding)
 void QVFilesOpenFile(
     QVExecContext& context, QVNameRef path, uint32_t mode, uint32_t encoding, QVOpenTarget target)
 {
-    if (!context.EnsureDiskAccessIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureDiskAccessIsAllowed());
     // Reopening a name replaces its record.
     QVOpenFileRemove(path);
     // The mark only tells the encoding: its bytes are read as text like
@@ -392,7 +392,7 @@ void QVFilesOpenFile(
 void QVFilesOpenProcess(
     QVExecContext& context, QVNameRef command, uint32_t mode, uint32_t encoding, bool elevated)
 {
-    if (!context.EnsureProcessIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureProcessIsAllowed());
     uint32_t index = 0;
     if (FindProcess(command, index) != nullptr) {
         context.SetResultToCString("process is already open");
@@ -434,17 +434,17 @@ void QVFilesExecCloseProcess(QVExecContext& context, QVNameRef name)
 
 void QVFilesKillProcess(QVExecContext& context, QVStringRef name, QVValueRef signal_value)
 {
-    if (!context.EnsureProcessIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureProcessIsAllowed());
     int32_t signal = kSignalTerminate;
     if (signal_value != nullptr) {
         bool converted = false;
         double number = 0;
-        if (!context.TryConvertToReal(signal_value, number, converted)) return;
+        QV_TRY_EXEC(context.TryConvertToReal(signal_value, number, converted));
         if (converted) {
             signal = int32_t(fabs(number));
         } else {
             QVAutoString text;
-            if (!context.ConvertToString(signal_value, text.Out())) return;
+            QV_TRY_EXEC(context.ConvertToString(signal_value, text.Out()));
             signal = QVStringIsEqualToCString(text, "xfsz", kQVStringCompareCaseless)
                 ? kSignalFileSize
                 : kSignalTerminate;
@@ -532,7 +532,7 @@ void QVFilesExecLaunchUrl(QVExecContext& context, QVStringRef url)
             return;
         }
     }
-    if (!context.EnsureProcessIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureProcessIsAllowed());
     context.ClearResult();
     QVServicesClearResult();
     QVServicesLaunchUrl(text);
@@ -541,7 +541,7 @@ void QVFilesExecLaunchUrl(QVExecContext& context, QVStringRef url)
 
 void QVFilesExecLaunchDocument(QVExecContext& context, QVStringRef document)
 {
-    if (!context.EnsureProcessIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureProcessIsAllowed());
     context.ClearResult();
     QVServicesClearResult();
     QVServicesLaunchDocument(document);
@@ -550,7 +550,7 @@ void QVFilesExecLaunchDocument(QVExecContext& context, QVStringRef document)
 
 void QVFilesExecLaunchApp(QVExecContext& context, QVNameRef application, QVStringRef document)
 {
-    if (!context.EnsureProcessIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureProcessIsAllowed());
     uint32_t index = 0;
     if (FindProcess(application, index) != nullptr) {
         context.SetResultToCString("process is already open");

@@ -3,7 +3,7 @@
 
 #include "QVFileStatements.h"
 
-#include "QVErrorNumbers.h"
+#include "QVCommandParsing.h"
 #include "QVFileCommands.h"
 #include "QVNetworkCommands.h"
 #include "QVStackNavigation.h"
@@ -60,12 +60,6 @@ enum : uint32_t {
 
 // The end-of-transmission character, which also means the end of a file.
 constexpr QVChar kEndOfTransmission = 4;
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
 
 bool NextToken(QVScriptPoint& point)
 {
@@ -132,8 +126,7 @@ void ParseUnit(QVScriptPoint& point, uint32_t& x_unit)
 QVParseResult ParseTimeout(QVScriptPoint& point, QVExpression*& r_timeout, uint32_t& r_unit)
 {
     if (!point.SkipWord("in")) return kQVParseNormal;
-    if (!point.ParseWholeExpression(r_timeout))
-        return Failed(point, kQVParseErrorTimeoutExpression);
+    if (!point.ParseWholeExpression(r_timeout)) return QVCommandParseFail(point, kQVParseErrorTimeoutExpression);
     r_unit = kQVTimeoutUnitNone;
     if (!NextToken(point)) return kQVParseNormal;
     const QVKeywordEntry* entry = nullptr;
@@ -180,20 +173,15 @@ bool EvalName(QVExecContext& context, QVExpression* expression, uint32_t error, 
 
 QVOpenStatement::~QVOpenStatement()
 {
-    QVExpressionDelete(m_name);
-    QVExpressionDelete(m_encoding);
-    QVExpressionDelete(m_callback);
-    QVExpressionDelete(m_from);
-    QVExpressionDelete(m_host);
     delete m_go;
 }
 
 QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
 {
-    if (point.SkipWord("from") && !point.ParseWholeExpression(m_from))
-        return Failed(point, kQVParseErrorOpenFrom);
+    if (point.SkipWord("from") && !point.ParseWholeExpression(m_from.Out()))
+        return QVCommandParseFail(point, kQVParseErrorOpenFrom);
     point.SkipWord("to");
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorOpenName);
+    if (!point.ParseWholeExpression(m_name.Out())) return QVCommandParseFail(point, kQVParseErrorOpenName);
     for (;;) {
         if (point.SkipWord("without")) {
             // A "without" that names nothing else is noted; the parse goes on.
@@ -206,9 +194,9 @@ QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
         if (point.SkipWord("verification")) {
             m_verify = true;
             if (point.SkipWord("for")) {
-                if (!point.SkipWord("host")) return Failed(point, kQVParseErrorOpenForHost);
-                if (!point.ParseWholeExpression(m_host))
-                    return Failed(point, kQVParseErrorOpenHost);
+                if (!point.SkipWord("host")) return QVCommandParseFail(point, kQVParseErrorOpenForHost);
+                if (!point.ParseWholeExpression(m_host.Out()))
+                    return QVCommandParseFail(point, kQVParseErrorOpenHost);
             }
             continue;
         }
@@ -217,7 +205,8 @@ QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
             break;
         }
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_callback)) return Failed(point, kQVParseErrorCallback);
+        if (!point.ParseWholeExpression(m_callback.Out()))
+            return QVCommandParseFail(point, kQVParseErrorCallback);
     }
     return kQVParseNormal;
 }
@@ -233,7 +222,7 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
         m_datagram = true;
     bool missing = false;
     if (!ParseTarget(point, m_target, missing)) {
-        if (missing) return Failed(point, kQVParseErrorOpenNoToken);
+        if (missing) return QVCommandParseFail(point, kQVParseErrorOpenNoToken);
         // Anything else is a "go" to a stack or card: "open stack x".
         m_go = new QVGoStatement();
         bool parsed;
@@ -241,7 +230,7 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
             QVSpeculativeParse quiet;
             parsed = m_go->Parse(point) == kQVParseNormal;
         }
-        if (!parsed) return Failed(point, kQVParseErrorOpenGo);
+        if (!parsed) return QVCommandParseFail(point, kQVParseErrorOpenGo);
         return kQVParseNormal;
     }
     if ((m_secure || m_datagram) && m_target != kTargetSocket)
@@ -250,31 +239,32 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
     if (m_target == kTargetPrinting || (m_elevated && m_target != kTargetProcess))
         return QVPendingStatement::Parse(point);
     point.SkipWord("to");
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorOpenName);
+    if (!point.ParseWholeExpression(m_name.Out())) return QVCommandParseFail(point, kQVParseErrorOpenName);
     if (point.SkipWord("for")) {
-        if (!NextToken(point)) return Failed(point, kQVParseErrorOpenForToken);
+        if (!NextToken(point)) return QVCommandParseFail(point, kQVParseErrorOpenForToken);
         uint32_t word = 0;
         if (!CurrentId(point, kQVKeywordTableOpenMode, word)) {
             point.Backup();
-            if (!point.ParseWholeExpression(m_encoding))
-                return Failed(point, kQVParseErrorOpenEncoding);
+            if (!point.ParseWholeExpression(m_encoding.Out()))
+                return QVCommandParseFail(point, kQVParseErrorOpenEncoding);
             if (!NextToken(point) || !CurrentId(point, kQVKeywordTableOpenMode, word))
-                return Failed(point, kQVParseErrorOpenMode);
+                return QVCommandParseFail(point, kQVParseErrorOpenMode);
         }
         if (word == kModeWordText || word == kModeWordBinary) {
             if (word == kModeWordBinary && m_encoding != nullptr)
-                return Failed(point, kQVParseErrorOpenEncodingBinary);
+                return QVCommandParseFail(point, kQVParseErrorOpenEncodingBinary);
             m_text = word == kModeWordText;
             if (!NextToken(point) || !CurrentId(point, kQVKeywordTableOpenMode, word))
-                return Failed(point, kQVParseErrorOpenMode);
+                return QVCommandParseFail(point, kQVParseErrorOpenMode);
         }
         if (word == kModeWordText || word == kModeWordBinary)
-            return Failed(point, kQVParseErrorOpenMode);
+            return QVCommandParseFail(point, kQVParseErrorOpenMode);
         m_mode = word;
     }
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_callback)) return Failed(point, kQVParseErrorCallback);
+        if (!point.ParseWholeExpression(m_callback.Out()))
+            return QVCommandParseFail(point, kQVParseErrorCallback);
     }
     return kQVParseNormal;
 }
@@ -287,7 +277,7 @@ void QVOpenStatement::Exec(QVExecContext& context)
     }
     context.ClearResult();
     QVAutoName name;
-    if (!EvalName(context, m_name, kQVExecErrorOpenName, name)) return;
+    QV_TRY_EXEC(EvalName(context, m_name, kQVExecErrorOpenName, name));
     if (m_target == kTargetSocket) {
         QVAutoName callback;
         QVAutoName from;
@@ -307,7 +297,7 @@ void QVOpenStatement::Exec(QVExecContext& context)
     uint32_t encoding = m_text ? kQVChannelEncodingDetect : kQVChannelEncodingBinary;
     if (m_encoding != nullptr) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_encoding, kQVExecErrorEncodingUnknown, text.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_encoding, kQVExecErrorEncodingUnknown, text.Out()));
         if (QVStringIsEqualToCString(text, "binary", kQVStringCompareCaseless)) {
             encoding = kQVChannelEncodingBinary;
         } else {
@@ -339,7 +329,6 @@ void QVOpenStatement::Exec(QVExecContext& context)
 
 QVCloseStatement::~QVCloseStatement()
 {
-    QVExpressionDelete(m_name);
     QVExpressionDelete(m_stack);
 }
 
@@ -348,17 +337,18 @@ QVParseResult QVCloseStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing)) {
-        if (missing) return Failed(point, kQVParseErrorCloseNoToken);
+        if (missing) return QVCommandParseFail(point, kQVParseErrorCloseNoToken);
         // A stack object; windows and visual-effect words are not built yet.
         if (!point.SkipWord({ "this", "stack" })) return QVPendingStatement::Parse(point);
         point.Backup();
         m_stack = new QVChunk();
-        if (m_stack->Parse(point, false) != kQVParseNormal)
-            return Failed(point, kQVParseErrorCloseObject);
+        if (m_stack->Parse(point, kQVParseFormPlain) != kQVParseNormal)
+            return QVCommandParseFail(point, kQVParseErrorCloseObject);
         return kQVParseNormal;
     }
     if (m_target == kTargetPrinting) return QVPendingStatement::Parse(point);
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorCloseName);
+    if (!point.ParseWholeExpression(m_name.Out()))
+        return QVCommandParseFail(point, kQVParseErrorCloseName);
     return kQVParseNormal;
 }
 
@@ -376,7 +366,7 @@ void QVCloseStatement::Exec(QVExecContext& context)
         return;
     }
     QVAutoName name;
-    if (!EvalName(context, m_name, kQVExecErrorCloseName, name)) return;
+    QV_TRY_EXEC(EvalName(context, m_name, kQVExecErrorCloseName, name));
     switch (m_target) {
     case kTargetFile:
     case kTargetDriver:
@@ -393,56 +383,52 @@ void QVCloseStatement::Exec(QVExecContext& context)
     }
 }
 
-QVReadStatement::~QVReadStatement()
-{
-    QVExpressionDelete(m_name);
-    QVExpressionDelete(m_position);
-    QVExpressionDelete(m_amount);
-    QVExpressionDelete(m_timeout);
-    QVExpressionDelete(m_message);
-}
+QVReadStatement::~QVReadStatement() { }
 
 QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.SkipWord("from")) return Failed(point, kQVParseErrorReadFrom);
+    if (!point.SkipWord("from")) return QVCommandParseFail(point, kQVParseErrorReadFrom);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
-        return Failed(point, missing ? kQVParseErrorReadNoTarget : kQVParseErrorReadTarget);
-    if (m_target != kTargetStdin && !point.ParseWholeExpression(m_name))
-        return Failed(point, kQVParseErrorReadName);
-    if (point.SkipWord("at") && !point.ParseWholeExpression(m_position))
-        return Failed(point, kQVParseErrorReadPosition);
-    if (!NextToken(point)) return Failed(point, kQVParseErrorReadCondition);
+        return QVCommandParseFail(point, missing ? kQVParseErrorReadNoTarget : kQVParseErrorReadTarget);
+    if (m_target != kTargetStdin && !point.ParseWholeExpression(m_name.Out()))
+        return QVCommandParseFail(point, kQVParseErrorReadName);
+    if (point.SkipWord("at") && !point.ParseWholeExpression(m_position.Out()))
+        return QVCommandParseFail(point, kQVParseErrorReadPosition);
+    if (!NextToken(point)) return QVCommandParseFail(point, kQVParseErrorReadCondition);
     if (!CurrentId(point, kQVKeywordTableRepeat, m_condition))
-        return Failed(point, kQVParseErrorReadConditionWord);
+        return QVCommandParseFail(point, kQVParseErrorReadConditionWord);
     if (m_condition == kConditionWith) {
         // A socket's read "with message" alone takes whatever arrives first.
         if (m_target != kTargetSocket) return QVPendingStatement::Parse(point);
         m_condition = kConditionUntil;
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return Failed(point, kQVParseErrorReadMessage);
+        if (!point.ParseWholeExpression(m_message.Out()))
+            return QVCommandParseFail(point, kQVParseErrorReadMessage);
         return kQVParseNormal;
     }
     if (m_condition == kConditionFor) {
-        if (!point.ParseWholeExpression(m_amount)) return Failed(point, kQVParseErrorReadAmount);
+        if (!point.ParseWholeExpression(m_amount.Out()))
+            return QVCommandParseFail(point, kQVParseErrorReadAmount);
         ParseUnit(point, m_unit);
     } else if (m_condition == kConditionUntil) {
         // "no" or "not" stands for no sentinel: to the end.
         if (point.SkipWord("no") || point.SkipWord("not")) {
             if (NextToken(point) && !point.TokenIs("message") && !point.TokenIs("messages"))
                 point.Backup();
-        } else if (!point.ParseWholeExpression(m_amount)) {
-            return Failed(point, kQVParseErrorReadAmount);
+        } else if (!point.ParseWholeExpression(m_amount.Out())) {
+            return QVCommandParseFail(point, kQVParseErrorReadAmount);
         }
     } else {
-        return Failed(point, kQVParseErrorReadConditionWord);
+        return QVCommandParseFail(point, kQVParseErrorReadConditionWord);
     }
-    QVParseResult timeout = ParseTimeout(point, m_timeout, m_timeoutUnit);
+    QVParseResult timeout = ParseTimeout(point, m_timeout.Out(), m_timeoutUnit);
     if (timeout != kQVParseNormal) return timeout;
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return Failed(point, kQVParseErrorReadMessage);
+        if (!point.ParseWholeExpression(m_message.Out()))
+            return QVCommandParseFail(point, kQVParseErrorReadMessage);
     }
     return kQVParseNormal;
 }
@@ -460,7 +446,7 @@ void QVReadStatement::Exec(QVExecContext& context)
     int64_t position = 0;
     if (m_position != nullptr && (m_target == kTargetFile || m_target == kTargetDriver)) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_position, kQVExecErrorReadPosition, text.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_position, kQVExecErrorReadPosition, text.Out()));
         if (IsEndWord(text)) {
             place = QVReadPlace::FromEnd;
         } else if (!ToPosition(context, text, position)) {
@@ -483,8 +469,7 @@ void QVReadStatement::Exec(QVExecContext& context)
     request.timeout_unit = m_timeoutUnit;
     QVAutoString sentinel;
     if (m_condition == kConditionFor) {
-        if (!context.EvalExprAsUnsignedInteger(m_amount, kQVExecErrorReadCount, request.count))
-            return;
+        QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_amount, kQVExecErrorReadCount, request.count));
     } else if (m_condition == kConditionUntil) {
         request.until = true;
         if (m_amount != nullptr
@@ -520,7 +505,7 @@ void QVReadStatement::ExecSocket(QVExecContext& context, QVNameRef name, double 
     spec.timeLimit = timeout < 0 ? -1 : timeout;
     std::string sentinel;
     if (m_condition == kConditionFor) {
-        if (!context.EvalExprAsUnsignedInteger(m_amount, kQVExecErrorReadCount, spec.count)) return;
+        QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_amount, kQVExecErrorReadCount, spec.count));
         // Items, lines and words read up to their delimiter; every other
         // unit counts bytes.
         const char* delimiter = SocketUnitDelimiter(m_unit);
@@ -531,7 +516,7 @@ void QVReadStatement::ExecSocket(QVExecContext& context, QVNameRef name, double 
         }
     } else if (m_amount != nullptr) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_amount, kQVExecErrorReadSentinel, text.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_amount, kQVExecErrorReadSentinel, text.Out()));
         if (!QVUtilNativeText(text, sentinel)) return;
         spec.hasSentinel = true;
         spec.sentinel = sentinel.data();
@@ -540,31 +525,26 @@ void QVReadStatement::ExecSocket(QVExecContext& context, QVNameRef name, double 
     QVNetworkExecReadFromSocket(context, name, spec, message);
 }
 
-QVWriteStatement::~QVWriteStatement()
-{
-    QVExpressionDelete(m_data);
-    QVExpressionDelete(m_name);
-    QVExpressionDelete(m_position);
-    QVExpressionDelete(m_message);
-}
+QVWriteStatement::~QVWriteStatement() { }
 
 QVParseResult QVWriteStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.ParseWholeExpression(m_data)) return Failed(point, kQVParseErrorWriteData);
-    if (!point.SkipWord("to")) return Failed(point, kQVParseErrorWriteTo);
+    if (!point.ParseWholeExpression(m_data.Out()))
+        return QVCommandParseFail(point, kQVParseErrorWriteData);
+    if (!point.SkipWord("to")) return QVCommandParseFail(point, kQVParseErrorWriteTo);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
-        return Failed(point, missing ? kQVParseErrorWriteNoTarget : kQVParseErrorWriteTarget);
+        return QVCommandParseFail(point, missing ? kQVParseErrorWriteNoTarget : kQVParseErrorWriteTarget);
     if (m_target != kTargetStdout && m_target != kTargetStderr
-        && !point.ParseWholeExpression(m_name))
-        return Failed(point, kQVParseErrorWriteName);
-    if (point.SkipWord("at") && !point.ParseWholeExpression(m_position))
-        return Failed(point, kQVParseErrorWritePosition);
+        && !point.ParseWholeExpression(m_name.Out()))
+        return QVCommandParseFail(point, kQVParseErrorWriteName);
+    if (point.SkipWord("at") && !point.ParseWholeExpression(m_position.Out()))
+        return QVCommandParseFail(point, kQVParseErrorWritePosition);
     if (m_position == nullptr && point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message))
-            return Failed(point, kQVParseErrorWritePosition);
+        if (!point.ParseWholeExpression(m_message.Out()))
+            return QVCommandParseFail(point, kQVParseErrorWritePosition);
     }
     // A preposition ("as") followed by a unit word sets the unit.
     if (NextToken(point)) {
@@ -584,7 +564,7 @@ void QVWriteStatement::Exec(QVExecContext& context)
 {
     context.ClearResult();
     QVAutoString data;
-    if (!context.EvalExprAsString(m_data, kQVExecErrorWriteOperand, data.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_data, kQVExecErrorWriteOperand, data.Out()));
     if (m_target == kTargetStdout) {
         QVFilesExecWriteToStdout(context, data, m_unit);
         return;
@@ -594,7 +574,7 @@ void QVWriteStatement::Exec(QVExecContext& context)
         return;
     }
     QVAutoName name;
-    if (!EvalName(context, m_name, kQVExecErrorWriteOperand, name)) return;
+    QV_TRY_EXEC(EvalName(context, m_name, kQVExecErrorWriteOperand, name));
     if (m_target == kTargetProcess) {
         QVFilesExecWriteToProcess(context, name, data, m_unit);
         return;
@@ -612,7 +592,7 @@ void QVWriteStatement::Exec(QVExecContext& context)
     int64_t position = 0;
     if (m_position != nullptr) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_position, kQVExecErrorWriteOperand, text.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_position, kQVExecErrorWriteOperand, text.Out()));
         if (IsEndWord(text)) {
             place = QVWritePlace::End;
         } else if (ToPosition(context, text, position)) {
@@ -625,34 +605,31 @@ void QVWriteStatement::Exec(QVExecContext& context)
     QVFilesWriteToFile(context, name, data, m_unit, place, position);
 }
 
-QVSeekStatement::~QVSeekStatement()
-{
-    QVExpressionDelete(m_position);
-    QVExpressionDelete(m_name);
-}
+QVSeekStatement::~QVSeekStatement() { }
 
 QVParseResult QVSeekStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!NextToken(point)) return Failed(point, kQVParseErrorSeekNoToken);
+    if (!NextToken(point)) return QVCommandParseFail(point, kQVParseErrorSeekNoToken);
     if (point.TokenIs("rel") || point.TokenIs("relative") || point.TokenIs("from"))
         m_relative = true;
     else if (!point.TokenIs("to"))
-        return Failed(point, kQVParseErrorSeekMode);
-    if (!point.ParseWholeExpression(m_position)) return Failed(point, kQVParseErrorSeekPosition);
-    if (!point.SkipWord("in")) return Failed(point, kQVParseErrorSeekIn);
-    if (!NextToken(point)) return Failed(point, kQVParseErrorSeekNoFileToken);
-    if (!point.TokenIs("file")) return Failed(point, kQVParseErrorSeekFile);
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorSeekName);
+        return QVCommandParseFail(point, kQVParseErrorSeekMode);
+    if (!point.ParseWholeExpression(m_position.Out()))
+        return QVCommandParseFail(point, kQVParseErrorSeekPosition);
+    if (!point.SkipWord("in")) return QVCommandParseFail(point, kQVParseErrorSeekIn);
+    if (!NextToken(point)) return QVCommandParseFail(point, kQVParseErrorSeekNoFileToken);
+    if (!point.TokenIs("file")) return QVCommandParseFail(point, kQVParseErrorSeekFile);
+    if (!point.ParseWholeExpression(m_name.Out())) return QVCommandParseFail(point, kQVParseErrorSeekName);
     return kQVParseNormal;
 }
 
 void QVSeekStatement::Exec(QVExecContext& context)
 {
     QVAutoName name;
-    if (!EvalName(context, m_name, kQVExecErrorSeekName, name)) return;
+    QV_TRY_EXEC(EvalName(context, m_name, kQVExecErrorSeekName, name));
     QVAutoString text;
-    if (!context.EvalExprAsString(m_position, kQVExecErrorSeekPosition, text.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_position, kQVExecErrorSeekPosition, text.Out()));
     if (IsEndWord(text)) {
         QVFilesExecSeekToEnd(context, name);
         return;
@@ -668,20 +645,17 @@ void QVSeekStatement::Exec(QVExecContext& context)
         QVFilesExecSeekTo(context, position, name);
 }
 
-QVKillStatement::~QVKillStatement()
-{
-    QVExpressionDelete(m_signal);
-    QVExpressionDelete(m_name);
-}
+QVKillStatement::~QVKillStatement() { }
 
 QVParseResult QVKillStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (!point.SkipWord("process")) {
-        if (!point.ParseWholeExpression(m_signal)) return Failed(point, kQVParseErrorKillProcess);
-        if (!point.SkipWord("process")) return Failed(point, kQVParseErrorKillProcess);
+        if (!point.ParseWholeExpression(m_signal.Out()))
+            return QVCommandParseFail(point, kQVParseErrorKillProcess);
+        if (!point.SkipWord("process")) return QVCommandParseFail(point, kQVParseErrorKillProcess);
     }
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorKillName);
+    if (!point.ParseWholeExpression(m_name.Out())) return QVCommandParseFail(point, kQVParseErrorKillName);
     return kQVParseNormal;
 }
 
@@ -690,10 +664,10 @@ void QVKillStatement::Exec(QVExecContext& context)
     QVAutoValueRef signal;
     if (m_signal != nullptr) {
         QVAutoString text;
-        if (!context.EvalExprAsString(m_signal, kQVExecErrorKillSignal, text.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_signal, kQVExecErrorKillSignal, text.Out()));
         signal.Reset(text.Take());
     }
     QVAutoString name;
-    if (!context.EvalExprAsString(m_name, kQVExecErrorKillName, name.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_name, kQVExecErrorKillName, name.Out()));
     QVFilesKillProcess(context, name, signal);
 }

@@ -4,6 +4,7 @@
 // those parse as statements not yet built.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatementClasses.h"
 
 #include <stdint.h>
@@ -23,11 +24,11 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_name { nullptr };
-    QVExpression* m_encoding { nullptr };
-    QVExpression* m_callback { nullptr };
-    QVExpression* m_from { nullptr };
-    QVExpression* m_host { nullptr };
+    QVAutoExpression m_name;
+    QVAutoExpression m_encoding;
+    QVAutoExpression m_callback;
+    QVAutoExpression m_from;
+    QVAutoExpression m_host;
     // The go statement of "open stack ..." and the other go forms.
     QVGoStatement* m_go { nullptr };
     uint32_t m_target { 0 };
@@ -53,7 +54,7 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_name { nullptr };
+    QVAutoExpression m_name;
     QVChunk* m_stack { nullptr };
     uint32_t m_target { 0 };
 };
@@ -72,11 +73,11 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_name { nullptr };
-    QVExpression* m_position { nullptr };
-    QVExpression* m_amount { nullptr };
-    QVExpression* m_timeout { nullptr };
-    QVExpression* m_message { nullptr };
+    QVAutoExpression m_name;
+    QVAutoExpression m_position;
+    QVAutoExpression m_amount;
+    QVAutoExpression m_timeout;
+    QVAutoExpression m_message;
     uint32_t m_target { 0 };
     uint32_t m_condition { 0 };
     uint32_t m_unit { 2 };
@@ -100,10 +101,10 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_data { nullptr };
-    QVExpression* m_name { nullptr };
-    QVExpression* m_position { nullptr };
-    QVExpression* m_message { nullptr };
+    QVAutoExpression m_data;
+    QVAutoExpression m_name;
+    QVAutoExpression m_position;
+    QVAutoExpression m_message;
     uint32_t m_target { 0 };
     uint32_t m_unit { 2 };
 };
@@ -120,8 +121,8 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_position { nullptr };
-    QVExpression* m_name { nullptr };
+    QVAutoExpression m_position;
+    QVAutoExpression m_name;
     bool m_relative { false };
 };
 
@@ -137,6 +138,6 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_signal { nullptr };
-    QVExpression* m_name { nullptr };
+    QVAutoExpression m_signal;
+    QVAutoExpression m_name;
 };

@@ -213,7 +213,7 @@ QVRegistryValueType QVRegistryTypeFromName(QVStringRef name)
 
 void QVFilesExecDelete(QVExecContext& context, QVStringRef path)
 {
-    if (!DiskAllowed(context)) return;
+    QV_TRY_EXEC(DiskAllowed(context));
     bool deleted = false;
     if (QVServicesFileOrFolderExists(path, false)) {
         QVNameRef name = nullptr;
@@ -230,19 +230,19 @@ void QVFilesExecDelete(QVExecContext& context, QVStringRef path)
 
 void QVFilesExecRename(QVExecContext& context, QVStringRef old_path, QVStringRef new_path)
 {
-    if (!DiskAllowed(context)) return;
+    QV_TRY_EXEC(DiskAllowed(context));
     ResultUnless(context, QVServicesRenameFile(old_path, new_path), "can't rename file");
 }
 
 void QVFilesExecCreateFolder(QVExecContext& context, QVStringRef path)
 {
-    if (!DiskAllowed(context)) return;
+    QV_TRY_EXEC(DiskAllowed(context));
     ResultUnless(context, QVServicesCreateFolder(path), "can't create that directory");
 }
 
 void QVFilesExecCreateAlias(QVExecContext& context, QVStringRef alias_path, QVStringRef target)
 {
-    if (!DiskAllowed(context)) return;
+    QV_TRY_EXEC(DiskAllowed(context));
     ResultUnless(context, QVServicesCreateAlias(target, alias_path), "can't create that alias");
 }
 
@@ -500,7 +500,7 @@ bool QVFilesGetDefaultFolder(QVExecContext& context, QVStringRef& r_folder)
 
 void QVFilesSetDefaultFolder(QVExecContext& context, QVStringRef folder)
 {
-    if (!DiskAllowed(context)) return;
+    QV_TRY_EXEC(DiskAllowed(context));
     if (!QVServicesSetCurrentFolder(folder)) context.SetResultToCString("can't open directory");
 }
 

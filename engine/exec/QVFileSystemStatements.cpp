@@ -4,7 +4,7 @@
 
 #include "QVFileSystemStatements.h"
 
-#include "QVErrorNumbers.h"
+#include "QVCommandParsing.h"
 #include "QVFileCommands.h"
 #include "QVFileSystem.h"
 #include "QVNetworkCommands.h"
@@ -21,30 +21,18 @@
 
 #include <initializer_list>
 
-namespace {
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
-} // namespace
-
-QVRenameStatement::~QVRenameStatement()
-{
-    QVExpressionDelete(m_oldPath);
-    QVExpressionDelete(m_newPath);
-}
+QVRenameStatement::~QVRenameStatement() { }
 
 QVParseResult QVRenameStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     point.SkipWord({ "file" });
     point.SkipWord({ "folder", "directory" });
-    if (!point.ParseWholeExpression(m_oldPath)) return Failed(point, kQVParseErrorRenamePath);
+    if (!point.ParseWholeExpression(m_oldPath.Out()))
+        return QVCommandParseFail(point, kQVParseErrorRenamePath);
     point.SkipWord({ "to" });
-    if (!point.ParseWholeExpression(m_newPath)) return Failed(point, kQVParseErrorRenamePath);
+    if (!point.ParseWholeExpression(m_newPath.Out()))
+        return QVCommandParseFail(point, kQVParseErrorRenamePath);
     return kQVParseNormal;
 }
 
@@ -63,8 +51,6 @@ void QVRenameStatement::Exec(QVExecContext& context)
 
 QVLaunchStatement::~QVLaunchStatement()
 {
-    QVExpressionDelete(m_application);
-    QVExpressionDelete(m_document);
     QVExpressionDelete(m_widget);
 }
 
@@ -72,29 +58,30 @@ QVParseResult QVLaunchStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.SkipWord({ "document" })) {
-        return point.ParseWholeExpression(m_document)
+        return point.ParseWholeExpression(m_document.Out())
             ? kQVParseNormal
-            : Failed(point, kQVParseErrorLaunchExpression);
+            : QVCommandParseFail(point, kQVParseErrorLaunchExpression);
     }
     if (point.SkipWord({ "url" })) {
         m_url = true;
-        if (!point.ParseWholeExpression(m_document))
-            return Failed(point, kQVParseErrorLaunchExpression);
+        if (!point.ParseWholeExpression(m_document.Out()))
+            return QVCommandParseFail(point, kQVParseErrorLaunchExpression);
         if (!point.SkipWord({ "in" })) return kQVParseNormal;
         m_widget = new QVChunk();
-        if (m_widget->Parse(point, false) != kQVParseNormal)
-            return Failed(point, kQVParseErrorLaunchWidget);
+        if (m_widget->Parse(point, kQVParseFormPlain) != kQVParseNormal)
+            return QVCommandParseFail(point, kQVParseErrorLaunchWidget);
         return kQVParseNormal;
     }
     QVExpression* first = nullptr;
-    if (!point.ParseWholeExpression(first)) return Failed(point, kQVParseErrorLaunchExpression);
+    if (!point.ParseWholeExpression(first))
+        return QVCommandParseFail(point, kQVParseErrorLaunchExpression);
     if (!point.SkipWord({ "with" })) {
-        m_application = first;
+        m_application.Reset(first);
         return kQVParseNormal;
     }
-    m_document = first;
-    if (!point.ParseWholeExpression(m_application))
-        return Failed(point, kQVParseErrorLaunchExpression);
+    m_document.Reset(first);
+    if (!point.ParseWholeExpression(m_application.Out()))
+        return QVCommandParseFail(point, kQVParseErrorLaunchExpression);
     return kQVParseNormal;
 }
 
@@ -126,10 +113,7 @@ void QVLaunchStatement::Exec(QVExecContext& context)
 
 QVCreateStatement::~QVCreateStatement()
 {
-    QVExpressionDelete(m_name);
-    QVExpressionDelete(m_target);
     QVExpressionDelete(m_container);
-    QVExpressionDelete(m_widgetKind);
 }
 
 QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
@@ -138,7 +122,8 @@ QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
     // Visibility matters only to objects; a folder or alias reads past it.
     m_invisible = point.SkipWord({ "invisible", "hidden", "inv" });
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kQVParseErrorCreateNoType);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorCreateNoType);
     if (point.TokenIs("folder") || point.TokenIs("directory") || point.TokenIs("defaultfolder")) {
         m_kind = Kind::kFolder;
     } else if (point.TokenIs("alias")) {
@@ -146,11 +131,13 @@ QVParseResult QVCreateStatement::Parse(QVScriptPoint& point)
     } else {
         return ParseObject(point);
     }
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorCreateNoName);
+    if (!point.ParseWholeExpression(m_name.Out()))
+        return QVCommandParseFail(point, kQVParseErrorCreateNoName);
     if (m_kind == Kind::kFolder) return kQVParseNormal;
-    if (!point.SkipWord({ "to" })) return Failed(point, kQVParseErrorCreateNoTo);
+    if (!point.SkipWord({ "to" })) return QVCommandParseFail(point, kQVParseErrorCreateNoTo);
     point.SkipWord({ "file", "folder", "directory" });
-    if (!point.ParseWholeExpression(m_target)) return Failed(point, kQVParseErrorCreateAliasTarget);
+    if (!point.ParseWholeExpression(m_target.Out()))
+        return QVCommandParseFail(point, kQVParseErrorCreateAliasTarget);
     return kQVParseNormal;
 }
 
@@ -176,10 +163,7 @@ void QVCreateStatement::Exec(QVExecContext& context)
     if (target != nullptr) QVValueRelease(target);
 }
 
-QVDeletePathStatement::~QVDeletePathStatement()
-{
-    QVExpressionDelete(m_path);
-}
+QVDeletePathStatement::~QVDeletePathStatement() { }
 
 QVParseResult QVDeletePathStatement::Parse(QVScriptPoint& point)
 {
@@ -196,7 +180,8 @@ QVParseResult QVDeletePathStatement::Parse(QVScriptPoint& point)
         m_url = true;
     else if (!point.SkipWord({ "file", "folder", "directory" }))
         return QVDeleteStatement::Parse(point);
-    if (!point.ParseWholeExpression(m_path)) return Failed(point, kQVParseErrorDeletePath);
+    if (!point.ParseWholeExpression(m_path.Out()))
+        return QVCommandParseFail(point, kQVParseErrorDeletePath);
     return kQVParseNormal;
 }
 

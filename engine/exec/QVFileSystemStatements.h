@@ -4,6 +4,7 @@
 // the work is the library's (QVFileSystem.h).
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatementClasses.h"
 
 class QVChunk;
@@ -20,8 +21,8 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_oldPath { nullptr };
-    QVExpression* m_newPath { nullptr };
+    QVAutoExpression m_oldPath;
+    QVAutoExpression m_newPath;
 };
 
 // "launch" "document" document | "launch" "url" url ["in" widget] |
@@ -37,8 +38,8 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_application { nullptr };
-    QVExpression* m_document { nullptr }; // or the URL
+    QVAutoExpression m_application;
+    QVAutoExpression m_document; // or the URL
     QVChunk* m_widget { nullptr };
     bool m_url { false };
 };
@@ -65,13 +66,13 @@ private:
     void ExecObject(QVExecContext& context);
 
     Kind m_kind { Kind::kFolder };
-    QVExpression* m_name { nullptr };
-    QVExpression* m_target { nullptr }; // the alias's target
+    QVAutoExpression m_name;
+    QVAutoExpression m_target; // the alias's target
     // The object forms: the object type word's id, the container, the
     // widget's kind and whether the object is made invisible.
     uint32_t m_objectType { 0 };
     QVChunk* m_container { nullptr };
-    QVExpression* m_widgetKind { nullptr };
+    QVAutoExpression m_widgetKind;
     bool m_invisible { false };
 };
 
@@ -96,7 +97,7 @@ private:
     // "delete") and "session", which this engine has none of (error 749).
     enum class Form : uint8_t { Other, Selection, Session };
 
-    QVExpression* m_path { nullptr };
+    QVAutoExpression m_path;
     bool m_url { false };
     Form m_form { Form::Other };
 };

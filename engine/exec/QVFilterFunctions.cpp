@@ -2,6 +2,7 @@
 
 #include "QVFilterFunctions.h"
 
+#include "QVAutoValue.h"
 #include "QVFilters.h"
 #include "QVMessageDigest.h"
 
@@ -49,9 +50,9 @@ QVBinaryEncodeFunction::QVBinaryEncodeFunction()
 void QVBinaryEncodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    QVStringRef format = nullptr;
+    QVAutoString format;
     if (!context.EvalOptionalExprAsString(
-            Parameters()->GetExpression(), kQVEmptyString, kQVExecErrorEncodeFormat, format))
+            Parameters()->GetExpression(), kQVEmptyString, kQVExecErrorEncodeFormat, format.Out()))
         return;
     std::vector<QVValueRef> values;
     for (QVParameter* parameter = Parameters()->GetNext(); parameter != nullptr;
@@ -59,22 +60,17 @@ void QVBinaryEncodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         QVValueRef value = nullptr;
         if (!EvalParameter(context, parameter, kQVExecErrorEncodeValue, value)) {
             ReleaseAll(values);
-            QVValueRelease(format);
             return;
         }
         values.push_back(value);
     }
     context.SetPosition(GetLine(), GetColumn());
-    QVDataRef data = nullptr;
-    QVFiltersEvalBinaryEncode(context, format, values.data(),
-        static_cast<uint32_t>(values.size()), data);
+    QVAutoData data;
+    QVFiltersEvalBinaryEncode(
+        context, format, values.data(), static_cast<uint32_t>(values.size()), data.Out());
     ReleaseAll(values);
-    QVValueRelease(format);
-    if (context.HasError()) {
-        if (data != nullptr) QVValueRelease(data);
-        return;
-    }
-    QVFunctionStoreData(data, r_value);
+    if (context.HasError()) return;
+    QVFunctionStoreData(data.Take(), r_value);
 }
 
 // "binarydecode".
@@ -87,18 +83,16 @@ QVBinaryDecodeFunction::QVBinaryDecodeFunction()
 void QVBinaryDecodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    QVStringRef format = nullptr;
+    QVAutoString format;
     if (!context.EvalOptionalExprAsString(
-            Parameters()->GetExpression(), kQVEmptyString, kQVExecErrorDecodeFormat, format))
+            Parameters()->GetExpression(), kQVEmptyString, kQVExecErrorDecodeFormat, format.Out()))
         return;
     QVParameter* data_parameter = Parameters()->GetNext();
-    QVDataRef data = nullptr;
+    QVAutoData data;
     if (data_parameter != nullptr
         && !context.EvalOptionalExprAsDataOrNull(
-            data_parameter->GetExpression(), kQVExecErrorDecodeData, data)) {
-        QVValueRelease(format);
+            data_parameter->GetExpression(), kQVExecErrorDecodeData, data.Out()))
         return;
-    }
     QVParameter* targets = data_parameter != nullptr ? data_parameter->GetNext() : nullptr;
     uint32_t target_count = 0;
     for (QVParameter* target = targets; target != nullptr; target = target->GetNext())
@@ -107,8 +101,6 @@ void QVBinaryDecodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(GetLine(), GetColumn());
     uint32_t decoded = 0;
     QVFiltersEvalBinaryDecode(context, format, data, slots.data(), target_count, decoded);
-    QVValueRelease(format);
-    if (data != nullptr) QVValueRelease(data);
     if (context.HasError()) {
         ReleaseAll(slots);
         return;
@@ -149,33 +141,24 @@ QVUniEncodeFunction::QVUniEncodeFunction()
 void QVUniEncodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    QVNameRef language = nullptr;
+    QVAutoName language;
     if (Operand(1) != nullptr
-        && !context.EvalExprAsName(Operand(1), kQVExecErrorUniEncodeLanguage, language))
+        && !context.EvalExprAsName(Operand(1), kQVExecErrorUniEncodeLanguage, language.Out()))
         return;
-    QVDataRef encoded = nullptr;
+    QVAutoData encoded;
     if (language == nullptr) {
-        QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(Operand(0), kQVExecErrorUniEncodeValue, text)) return;
+        QVAutoString text;
+        QV_TRY_EXEC(context.EvalExprAsString(Operand(0), kQVExecErrorUniEncodeValue, text.Out()));
         context.SetPosition(GetLine(), GetColumn());
-        QVFiltersEvalUniEncode(context, text, encoded);
-        QVValueRelease(text);
+        QVFiltersEvalUniEncode(context, text, encoded.Out());
     } else {
-        QVDataRef bytes = nullptr;
-        if (!context.EvalExprAsData(Operand(0), kQVExecErrorUniEncodeValue, bytes)) {
-            QVValueRelease(language);
-            return;
-        }
+        QVAutoData bytes;
+        QV_TRY_EXEC(context.EvalExprAsData(Operand(0), kQVExecErrorUniEncodeValue, bytes.Out()));
         context.SetPosition(GetLine(), GetColumn());
-        QVFiltersEvalUniEncodeLanguage(context, bytes, language, encoded);
-        QVValueRelease(bytes);
-        QVValueRelease(language);
+        QVFiltersEvalUniEncodeLanguage(context, bytes, language, encoded.Out());
     }
-    if (context.HasError()) {
-        if (encoded != nullptr) QVValueRelease(encoded);
-        return;
-    }
-    QVFunctionStoreData(encoded, r_value);
+    if (context.HasError()) return;
+    QVFunctionStoreData(encoded.Take(), r_value);
 }
 
 QVUniDecodeFunction::QVUniDecodeFunction()
@@ -187,36 +170,24 @@ QVUniDecodeFunction::QVUniDecodeFunction()
 void QVUniDecodeFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    QVNameRef language = nullptr;
+    QVAutoName language;
     if (Operand(1) != nullptr
-        && !context.EvalExprAsName(Operand(1), kQVExecErrorUniDecodeLanguage, language))
+        && !context.EvalExprAsName(Operand(1), kQVExecErrorUniDecodeLanguage, language.Out()))
         return;
-    QVDataRef units = nullptr;
-    if (!context.EvalExprAsData(Operand(0), kQVExecErrorUniDecodeData, units)) {
-        if (language != nullptr) QVValueRelease(language);
-        return;
-    }
+    QVAutoData units;
+    QV_TRY_EXEC(context.EvalExprAsData(Operand(0), kQVExecErrorUniDecodeData, units.Out()));
     context.SetPosition(GetLine(), GetColumn());
     if (language == nullptr) {
-        QVStringRef text = nullptr;
-        QVFiltersEvalUniDecode(context, units, text);
-        QVValueRelease(units);
-        if (context.HasError()) {
-            if (text != nullptr) QVValueRelease(text);
-            return;
-        }
-        QVFunctionStoreString(text, r_value);
+        QVAutoString text;
+        QVFiltersEvalUniDecode(context, units, text.Out());
+        if (context.HasError()) return;
+        QVFunctionStoreString(text.Take(), r_value);
         return;
     }
-    QVDataRef bytes = nullptr;
-    QVFiltersEvalUniDecodeLanguage(context, units, language, bytes);
-    QVValueRelease(units);
-    QVValueRelease(language);
-    if (context.HasError()) {
-        if (bytes != nullptr) QVValueRelease(bytes);
-        return;
-    }
-    QVFunctionStoreData(bytes, r_value);
+    QVAutoData bytes;
+    QVFiltersEvalUniDecodeLanguage(context, units, language, bytes.Out());
+    if (context.HasError()) return;
+    QVFunctionStoreData(bytes.Take(), r_value);
 }
 
 // "messagedigest".
@@ -230,22 +201,15 @@ QVMessageDigestFunction::QVMessageDigestFunction()
 void QVMessageDigestFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    QVNameRef name = nullptr;
-    if (!context.EvalExprAsName(Operand(1), kQVExecErrorDigestName, name)) return;
-    QVDataRef data = nullptr;
-    if (!context.EvalExprAsData(Operand(0), kQVExecErrorDigestData, data)) {
-        QVValueRelease(name);
-        return;
-    }
+    QVAutoName name;
+    QV_TRY_EXEC(context.EvalExprAsName(Operand(1), kQVExecErrorDigestName, name.Out()));
+    QVAutoData data;
+    QV_TRY_EXEC(context.EvalExprAsData(Operand(0), kQVExecErrorDigestData, data.Out()));
     context.SetPosition(GetLine(), GetColumn());
-    QVDataRef digest = nullptr;
-    bool digested = QVSecurityMessageDigest(data, QVNameGetString(name), digest);
-    QVValueRelease(data);
-    QVValueRelease(name);
-    if (!digested) {
-        if (digest != nullptr) QVValueRelease(digest);
+    QVAutoData digest;
+    if (!QVSecurityMessageDigest(data, QVNameGetString(name), digest.Out())) {
         context.SetStatus(kQVExecStatusError);
         return;
     }
-    QVFunctionStoreData(digest, r_value);
+    QVFunctionStoreData(digest.Take(), r_value);
 }

@@ -83,8 +83,6 @@ QVFilterStatement::~QVFilterStatement()
 {
     QVExpressionDelete(m_container);
     QVExpressionDelete(m_destination);
-    QVExpressionDelete(m_source);
-    QVExpressionDelete(m_pattern);
 }
 
 QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
@@ -118,7 +116,7 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
         QVParseResult result = kQVParseError;
         {
             QVSpeculativeParse quiet;
-            result = chunk->Parse(point, false);
+            result = chunk->Parse(point, kQVParseFormPlain);
         }
         // A container is the source only when the mode follows it: in
         // "tA & tB" the variable is the start of an expression.
@@ -129,7 +127,7 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
         } else {
             QVExpressionDelete(chunk);
             point.RestoreMark(mark);
-            if (point.ParseExpression(kQVExpressionWhole, m_source) != kQVParseNormal)
+            if (point.ParseExpression(kQVExpressionWhole, m_source.Out()) != kQVParseNormal)
                 return QVCommandParseFail(point, kQVParseErrorFilterSource);
         }
     }
@@ -158,7 +156,7 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
     if (point.NextToken(type) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorFilterPattern);
     if (type != kQVTokenTypeWord || !point.TokenIs("pattern")) point.Backup();
-    if (point.ParseExpression(kQVExpressionWhole, m_pattern) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_pattern.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorFilterPattern);
     // 5. the destination.
     QVParseResult result = point.NextToken(type);
@@ -166,7 +164,8 @@ QVParseResult QVFilterStatement::Parse(QVScriptPoint& point)
     if (result != kQVParseNormal) return kQVParseNormal;
     if (!point.TokenIs("into")) return QVCommandParseFail(point, kQVParseErrorFilterSource);
     m_destination = new (std::nothrow) QVChunk(kQVChunkDestination);
-    if (m_destination == nullptr || m_destination->Parse(point, false) != kQVParseNormal)
+    if (m_destination == nullptr
+        || m_destination->Parse(point, kQVParseFormPlain) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorFilterSource);
     return kQVParseNormal;
 }
@@ -176,9 +175,9 @@ void QVFilterStatement::Exec(QVExecContext& context)
     // 1. the source and the pattern.
     QVAutoValueRef source;
     QVExpression* source_node = m_container != nullptr ? m_container : m_source;
-    if (!context.EvalExprAsValue(source_node, kQVExecErrorEvaluateSource, source.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsValue(source_node, kQVExecErrorEvaluateSource, source.Out()));
     QVAutoString pattern;
-    if (!context.EvalExprAsString(m_pattern, kQVExecErrorEvaluatePattern, pattern.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_pattern, kQVExecErrorEvaluatePattern, pattern.Out()));
     context.SetPosition(GetLine(), GetColumn());
     // 2. the filtered value.
     bool regex = m_patternKind == kPatternRegex;

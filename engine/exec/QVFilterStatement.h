@@ -3,6 +3,7 @@
 // expression.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatementClasses.h"
 
 class QVFilterStatement final : public QVKeywordStatement {
@@ -36,8 +37,8 @@ private:
     uint32_t m_unit { kUnitLines };
     QVChunk* m_container { nullptr };
     QVChunk* m_destination { nullptr };
-    QVExpression* m_source { nullptr };
-    QVExpression* m_pattern { nullptr };
+    QVAutoExpression m_source;
+    QVAutoExpression m_pattern;
     uint32_t m_patternKind { kPatternWildcard };
     uint32_t m_without { 0 };
 };

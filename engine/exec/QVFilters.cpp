@@ -4,6 +4,7 @@
 
 #include "QVFilters.h"
 
+#include "QVAutoValue.h"
 #include "QVCharset.h"
 #include "QVAutoValue.h"
 #include "QVExecContext.h"

@@ -25,7 +25,7 @@ QVHostNameToAddressFunction::~QVHostNameToAddressFunction()
         QVExpressionDelete(operand);
 }
 
-QVParseResult QVHostNameToAddressFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVHostNameToAddressFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (ParseOperands(point, the_form, 1, kOperandCount, m_operands) != kQVParseNormal) {
@@ -39,11 +39,10 @@ void QVHostNameToAddressFunction::Eval(QVExecContext& context, QVExecValue& r_va
 {
     r_value = QVExecValueMakeNone();
     QVAutoString host;
-    if (!context.EvalExprAsString(m_operands[0], kQVExecErrorHostName, host.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_operands[0], kQVExecErrorHostName, host.Out()));
     QVAutoName message;
     if (m_operands[1] != nullptr) {
-        if (!context.EvalExprAsName(m_operands[1], kQVExecErrorCallbackMessage, message.Out()))
-            return;
+        QV_TRY_EXEC(context.EvalExprAsName(m_operands[1], kQVExecErrorCallbackMessage, message.Out()));
         // The empty name is no message.
         if (QVStringGetLength(QVNameGetString(message)) == 0) message.Reset(nullptr);
     }

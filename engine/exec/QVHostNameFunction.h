@@ -14,7 +14,7 @@ public:
     ~QVHostNameToAddressFunction() override;
 
     // Error 183 for other than one or two operands.
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
 protected:

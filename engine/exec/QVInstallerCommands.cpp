@@ -4,6 +4,7 @@
 
 #include "QVInstallerCommands.h"
 
+#include "QVCommandParsing.h"
 #include "QVInstaller.h"
 
 #include "QVErrorNumbers.h"
@@ -29,12 +30,6 @@ bool Allowed(QVExecContext& context, QVSecurityCategory category, uint32_t error
     if ((QVSecurityRestrictions & (1u << category)) == 0) return true;
     context.Throw(error);
     return false;
-}
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
 }
 
 // The current token's text.
@@ -101,15 +96,16 @@ public:
     {
         InitPoint(point);
         if (point.AtStatementEnd()) return kQVParseNormal;
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal
-                                                         : Failed(point, kQVParseErrorPutValue);
+        return point.ParseWholeExpression(m_operands[0])
+            ? kQVParseNormal
+            : QVCommandParseFail(point, kQVParseErrorPutValue);
     }
     void Exec(QVExecContext& context) override
     {
         HeldStrings held;
         if (m_operands[0] != nullptr) {
-            if (!Operand(context, 0, kQVExecErrorPutValue, held.values[0])) return;
-            if (!Allowed(context, kQVSecurityDisk, kQVExecErrorDiskRestricted)) return;
+            QV_TRY_EXEC(Operand(context, 0, kQVExecErrorPutValue, held.values[0]));
+            QV_TRY_EXEC(Allowed(context, kQVSecurityDisk, kQVExecErrorDiskRestricted));
         }
         QVInstallerPayloadOpen(context, held.values[0]);
     }
@@ -146,13 +142,14 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal
-                                                         : Failed(point, kQVParseErrorPutValue);
+        return point.ParseWholeExpression(m_operands[0])
+            ? kQVParseNormal
+            : QVCommandParseFail(point, kQVParseErrorPutValue);
     }
     void Exec(QVExecContext& context) override
     {
         HeldStrings held;
-        if (!Operand(context, 0, kQVExecErrorPutValue, held.values[0])) return;
+        QV_TRY_EXEC(Operand(context, 0, kQVExecErrorPutValue, held.values[0]));
         QVInstallerPayloadDescribe(context, held.values[0]);
     }
 };
@@ -166,10 +163,12 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        if (!point.ParseWholeExpression(m_operands[0])) return Failed(point, kQVParseErrorPutValue);
+        if (!point.ParseWholeExpression(m_operands[0]))
+            return QVCommandParseFail(point, kQVParseErrorPutValue);
         if (!point.SkipWord("to")) return kQVParseNormal;
-        return point.ParseWholeExpression(m_operands[1]) ? kQVParseNormal
-                                                         : Failed(point, kQVParseErrorPutValue);
+        return point.ParseWholeExpression(m_operands[1])
+            ? kQVParseNormal
+            : QVCommandParseFail(point, kQVParseErrorPutValue);
     }
     void Exec(QVExecContext& context) override
     {
@@ -177,7 +176,7 @@ public:
         if (!Operand(context, 0, kQVExecErrorPutValue, held.values[0])
             || !Operand(context, 1, kQVExecErrorPutValue, held.values[1]))
             return;
-        if (!Allowed(context, kQVSecurityDisk, kQVExecErrorDiskRestricted)) return;
+        QV_TRY_EXEC(Allowed(context, kQVSecurityDisk, kQVExecErrorDiskRestricted));
         QVInstallerPayloadExtract(context, held.values[0], held.values[1]);
     }
 };
@@ -194,7 +193,7 @@ public:
         if (!point.ParseWholeExpression(m_operands[0]) || !point.SkipWord("to")
             || !point.ParseWholeExpression(m_operands[1]) || !point.SkipWord({ "into", "onto" })
             || !point.ParseWholeExpression(m_operands[2]))
-            return Failed(point, kQVParseErrorPutValue);
+            return QVCommandParseFail(point, kQVParseErrorPutValue);
         return kQVParseNormal;
     }
     void Exec(QVExecContext& context) override
@@ -204,7 +203,7 @@ public:
             || !Operand(context, 1, kQVExecErrorPatchBase, held.values[1])
             || !Operand(context, 2, kQVExecErrorOutputPath, held.values[2]))
             return;
-        if (!Allowed(context, kQVSecurityDisk, kQVExecErrorDiskRestricted)) return;
+        QV_TRY_EXEC(Allowed(context, kQVSecurityDisk, kQVExecErrorDiskRestricted));
         QVInstallerPayloadPatch(context, held.values[0], held.values[1], held.values[2]);
     }
 };
@@ -221,26 +220,27 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal
-                                                         : Failed(point, kQVParseErrorPutValue);
+        return point.ParseWholeExpression(m_operands[0])
+            ? kQVParseNormal
+            : QVCommandParseFail(point, kQVParseErrorPutValue);
     }
     void Exec(QVExecContext& context) override
     {
         HeldStrings held;
         switch (m_kind) {
         case Kind::DeleteKey:
-            if (!Operand(context, 0, kQVExecErrorKeyPath, held.values[0])) return;
-            if (!Allowed(context, kQVSecurityRegistryWrite, kQVExecErrorRegistryRestricted)) return;
+            QV_TRY_EXEC(Operand(context, 0, kQVExecErrorKeyPath, held.values[0]));
+            QV_TRY_EXEC(Allowed(context, kQVSecurityRegistryWrite, kQVExecErrorRegistryRestricted));
             context.SetResultToCString(QVInstallerCanDeleteRegistryKey(held.values[0]) ? "true" : "false");
             return;
         case Kind::DeleteFile:
-            if (!Operand(context, 0, kQVExecErrorFilePath, held.values[0])) return;
-            if (!Allowed(context, kQVSecurityDisk, kQVExecErrorDiskRestricted)) return;
+            QV_TRY_EXEC(Operand(context, 0, kQVExecErrorFilePath, held.values[0]));
+            QV_TRY_EXEC(Allowed(context, kQVSecurityDisk, kQVExecErrorDiskRestricted));
             context.SetResultToCString(QVInstallerCanDeleteFile(held.values[0]) ? "true" : "false");
             return;
         case Kind::TasksWithModule:
-            if (!Operand(context, 0, kQVExecErrorModulePath, held.values[0])) return;
-            if (!Allowed(context, kQVSecurityProcess, kQVExecErrorProcessRestricted)) return;
+            QV_TRY_EXEC(Operand(context, 0, kQVExecErrorModulePath, held.values[0]));
+            QV_TRY_EXEC(Allowed(context, kQVSecurityProcess, kQVExecErrorProcessRestricted));
             QVInstallerListTasksWithModule(context, held.values[0]);
             return;
         }
@@ -260,7 +260,7 @@ public:
     {
         InitPoint(point);
         if (!point.ParseWholeExpression(m_operands[0]) || !point.ParseWholeExpression(m_operands[1]))
-            return Failed(point, kQVParseErrorPutValue);
+            return QVCommandParseFail(point, kQVParseErrorPutValue);
         return kQVParseNormal;
     }
     void Exec(QVExecContext& context) override
@@ -293,13 +293,14 @@ public:
     QVParseResult Parse(QVScriptPoint& point) override
     {
         InitPoint(point);
-        return point.ParseWholeExpression(m_operands[0]) ? kQVParseNormal
-                                                         : Failed(point, kQVParseErrorPutValue);
+        return point.ParseWholeExpression(m_operands[0])
+            ? kQVParseNormal
+            : QVCommandParseFail(point, kQVParseErrorPutValue);
     }
     void Exec(QVExecContext& context) override
     {
         HeldStrings held;
-        if (!Operand(context, 0, kQVExecErrorBadList, held.values[0])) return;
+        QV_TRY_EXEC(Operand(context, 0, kQVExecErrorBadList, held.values[0]));
         // FIXME: the bounds come once canvas paths can be built from
         // instruction text; until then the command stops as a failed build does.
         context.SetStatus(kQVExecStatusError);
@@ -384,16 +385,16 @@ QVParseResult QVInternalStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
-        return Failed(point, kQVParseErrorUnknownCommand);
+        return QVCommandParseFail(point, kQVParseErrorUnknownCommand);
 
     std::u16string word = TokenText(point);
     const QVInternalCommandRow* row = FindRow(point, word, QVInstallerCommandTable);
     if (row == nullptr) row = FindRow(point, word, kEngineCommandTable);
-    if (row == nullptr) return Failed(point, kQVParseErrorUnknownCommand);
+    if (row == nullptr) return QVCommandParseFail(point, kQVParseErrorUnknownCommand);
     m_command = row->make();
     if (m_command == nullptr) return kQVParseError;
-    if (m_command->Parse(point) != kQVParseNormal) return kQVParseError;
-    if (!point.AtStatementEnd()) return Failed(point, kQVParseErrorExtraTokens);
+    QV_TRY_PARSE(m_command->Parse(point));
+    if (!point.AtStatementEnd()) return QVCommandParseFail(point, kQVParseErrorExtraTokens);
     return kQVParseNormal;
 }
 

@@ -3,6 +3,7 @@
 
 #include "QVInterfaceInput.h"
 
+#include "QVErrorNumbers.h"
 #include "QVControl.h"
 #include "QVStack.h"
 

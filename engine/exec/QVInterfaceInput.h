@@ -6,7 +6,7 @@
 // and restored afterwards. Their pauses are the screen's event wait.
 #pragma once
 
-#include "QVErrorNumbers.h"
+#include "QVAutoExpression.h"
 #include "QVStatementClasses.h"
 
 #include "QVBase.h"
@@ -88,7 +88,7 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_count { nullptr };
+    QVAutoExpression m_count;
 };
 
 // "click" ["with"] ["button" number] "at" point ["with" keys].
@@ -104,8 +104,8 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
-    QVExpression* m_button { nullptr };
-    QVExpression* m_point { nullptr };
+    QVAutoExpression m_button;
+    QVAutoExpression m_point;
     uint16_t m_modifiers { 0 };
     // The last button a click pressed: the default of the next click.
     static uint16_t s_buttonNumber;
@@ -124,9 +124,9 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
-    QVExpression* m_button { nullptr };
-    QVExpression* m_start { nullptr };
-    QVExpression* m_end { nullptr };
+    QVAutoExpression m_button;
+    QVAutoExpression m_start;
+    QVAutoExpression m_end;
     uint16_t m_modifiers { 0 };
     // The last button a drag pressed: the default of the next drag.
     static uint16_t s_buttonNumber;
@@ -145,7 +145,7 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
-    QVExpression* m_text { nullptr };
+    QVAutoExpression m_text;
     uint16_t m_modifiers { 0 };
 };
 
@@ -194,9 +194,9 @@ public:
 
 private:
     QVChunk* m_object { nullptr };
-    QVExpression* m_start { nullptr };
-    QVExpression* m_destination { nullptr };
-    QVExpression* m_duration { nullptr };
+    QVAutoExpression m_start;
+    QVAutoExpression m_destination;
+    QVAutoExpression m_duration;
     uint32_t m_unit { kQVMoveUnitTicks };
     bool m_relative { false };
     QVMoveMessages m_messages { QVMoveMessages::Dispatched };

@@ -4,8 +4,9 @@
 
 #include "QVInterfaceInput.h"
 
-#include "QVChunk.h"
 #include "QVErrorNumbers.h"
+#include "QVChunk.h"
+#include "QVCommandParsing.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -19,12 +20,6 @@ namespace {
 
 constexpr uint32_t kFirstControlType = 48;
 constexpr uint32_t kLastControlType = 60;
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
 
 bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression,
     QVExpressionOptions options = kQVExpressionWhole)
@@ -103,10 +98,7 @@ uint16_t QVDragStatement::s_buttonNumber = 1;
 
 // beep
 
-QVBeepStatement::~QVBeepStatement()
-{
-    QVExpressionDelete(m_count);
-}
+QVBeepStatement::~QVBeepStatement() { }
 
 // [count]: read speculatively; what does not parse is no count.
 QVParseResult QVBeepStatement::Parse(QVScriptPoint& point)
@@ -114,40 +106,35 @@ QVParseResult QVBeepStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (point.AtStatementEnd()) return kQVParseNormal;
     QVSpeculativeParse quiet;
-    if (!ParseExpression(point, m_count)) m_count = nullptr;
+    if (!ParseExpression(point, m_count.Out())) m_count.Reset();
     return kQVParseNormal;
 }
 
 void QVBeepStatement::Exec(QVExecContext& context)
 {
     uint32_t count = 1;
-    if (!context.EvalOptionalExprAsUnsignedInteger(m_count, 1, kQVExecErrorBeepCount, count))
-        return;
+    QV_TRY_EXEC(context.EvalOptionalExprAsUnsignedInteger(m_count, 1, kQVExecErrorBeepCount, count));
     QVInterfaceBeep(context, count);
 }
 
 // click
 
-QVClickStatement::~QVClickStatement()
-{
-    QVExpressionDelete(m_button);
-    QVExpressionDelete(m_point);
-}
+QVClickStatement::~QVClickStatement() { }
 
 QVParseResult QVClickStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseButton(point, m_button)) return Failed(point, kQVParseErrorClickButton);
-    if (!point.SkipWord({ "at" })) return Failed(point, kQVParseErrorClickAt);
-    if (!ParsePoint(point, m_point)) return Failed(point, kQVParseErrorClickPoint);
+    if (!ParseButton(point, m_button.Out())) return QVCommandParseFail(point, kQVParseErrorClickButton);
+    if (!point.SkipWord({ "at" })) return QVCommandParseFail(point, kQVParseErrorClickAt);
+    if (!ParsePoint(point, m_point.Out())) return QVCommandParseFail(point, kQVParseErrorClickPoint);
     return ParseModifiers(point, m_modifiers);
 }
 
 void QVClickStatement::Exec(QVExecContext& context)
 {
-    if (!EvalButton(context, m_button, kQVExecErrorClickButton, s_buttonNumber)) return;
+    QV_TRY_EXEC(EvalButton(context, m_button, kQVExecErrorClickButton, s_buttonNumber));
     QVPoint at { 0, 0 };
-    if (!EvalPoint(context, m_point, kQVExecErrorClickPoint, at)) return;
+    QV_TRY_EXEC(EvalPoint(context, m_point, kQVExecErrorClickPoint, at));
     QVInterfaceClick(context, s_buttonNumber, at, m_modifiers);
 }
 
@@ -166,31 +153,26 @@ void QVClickStatement::Dump(std::string& r_out) const
 
 // drag
 
-QVDragStatement::~QVDragStatement()
-{
-    QVExpressionDelete(m_button);
-    QVExpressionDelete(m_start);
-    QVExpressionDelete(m_end);
-}
+QVDragStatement::~QVDragStatement() { }
 
 QVParseResult QVDragStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseButton(point, m_button)) return Failed(point, kQVParseErrorDragButton);
-    if (!point.SkipWord({ "from" })) return Failed(point, kQVParseErrorDragFrom);
-    if (!ParsePoint(point, m_start)) return Failed(point, kQVParseErrorDragStart);
-    if (!point.SkipWord({ "to" })) return Failed(point, kQVParseErrorDragTo);
-    if (!ParsePoint(point, m_end)) return Failed(point, kQVParseErrorDragEnd);
+    if (!ParseButton(point, m_button.Out())) return QVCommandParseFail(point, kQVParseErrorDragButton);
+    if (!point.SkipWord({ "from" })) return QVCommandParseFail(point, kQVParseErrorDragFrom);
+    if (!ParsePoint(point, m_start.Out())) return QVCommandParseFail(point, kQVParseErrorDragStart);
+    if (!point.SkipWord({ "to" })) return QVCommandParseFail(point, kQVParseErrorDragTo);
+    if (!ParsePoint(point, m_end.Out())) return QVCommandParseFail(point, kQVParseErrorDragEnd);
     return ParseModifiers(point, m_modifiers);
 }
 
 void QVDragStatement::Exec(QVExecContext& context)
 {
-    if (!EvalButton(context, m_button, kQVExecErrorDragButton, s_buttonNumber)) return;
+    QV_TRY_EXEC(EvalButton(context, m_button, kQVExecErrorDragButton, s_buttonNumber));
     QVPoint start { 0, 0 };
     QVPoint end { 0, 0 };
-    if (!EvalPoint(context, m_start, kQVExecErrorDragStart, start)) return;
-    if (!EvalPoint(context, m_end, kQVExecErrorDragEnd, end)) return;
+    QV_TRY_EXEC(EvalPoint(context, m_start, kQVExecErrorDragStart, start));
+    QV_TRY_EXEC(EvalPoint(context, m_end, kQVExecErrorDragEnd, end));
     QVInterfaceDrag(context, s_buttonNumber, start, end, m_modifiers);
 }
 
@@ -211,22 +193,19 @@ void QVDragStatement::Dump(std::string& r_out) const
 
 // type
 
-QVTypeStatement::~QVTypeStatement()
-{
-    QVExpressionDelete(m_text);
-}
+QVTypeStatement::~QVTypeStatement() { }
 
 QVParseResult QVTypeStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseExpression(point, m_text)) return Failed(point, kQVParseErrorTypeText);
+    if (!ParseExpression(point, m_text.Out())) return QVCommandParseFail(point, kQVParseErrorTypeText);
     return ParseModifiers(point, m_modifiers);
 }
 
 void QVTypeStatement::Exec(QVExecContext& context)
 {
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_text, kQVExecErrorTypeText, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_text, kQVExecErrorTypeText, text));
     QVInterfaceType(context, text, m_modifiers);
     QVValueRelease(text);
 }
@@ -253,9 +232,9 @@ QVParseResult QVFocusStatement::Parse(QVScriptPoint& point)
     point.SkipWord({ "on" });
     if (point.SkipWord({ "nothing" })) return kQVParseNormal;
     auto* chunk = new QVChunk();
-    if (chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
-        return Failed(point, kQVParseErrorFocusObject);
+        return QVCommandParseFail(point, kQVParseErrorFocusObject);
     }
     m_object = chunk;
     return kQVParseNormal;
@@ -265,7 +244,7 @@ void QVFocusStatement::Exec(QVExecContext& context)
 {
     if (m_object == nullptr) return QVInterfaceFocusNothing(context);
     QVObject* object = nullptr;
-    if (!ResolveObject(context, m_object, kQVExecErrorFocusObject, object)) return;
+    QV_TRY_EXEC(ResolveObject(context, m_object, kQVExecErrorFocusObject, object));
     if (!IsControl(object)) return context.Throw(kQVExecErrorFocusObject);
     QVInterfaceFocusOn(context, object);
 }
@@ -281,14 +260,14 @@ QVParseResult QVGrabStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (QVStatementParseObjectList(point, 0, m_objects) != kQVParseNormal || m_objects == nullptr)
-        return Failed(point, kQVParseErrorGrabObjects);
+        return QVCommandParseFail(point, kQVParseErrorGrabObjects);
     return kQVParseNormal;
 }
 
 void QVGrabStatement::Exec(QVExecContext& context)
 {
     QVObject* object = nullptr;
-    if (!ResolveObject(context, m_objects, kQVExecErrorGrabObject, object)) return;
+    QV_TRY_EXEC(ResolveObject(context, m_objects, kQVExecErrorGrabObject, object));
     if (!IsControl(object)) return context.Throw(kQVExecErrorGrabObject);
     QVInterfaceGrab(context, object);
 }
@@ -298,35 +277,33 @@ void QVGrabStatement::Exec(QVExecContext& context)
 QVMoveStatement::~QVMoveStatement()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_start);
-    QVExpressionDelete(m_destination);
-    QVExpressionDelete(m_duration);
 }
 
 QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     auto* chunk = new QVChunk();
-    if (chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
-        return Failed(point, kQVParseErrorMoveObject);
+        return QVCommandParseFail(point, kQVParseErrorMoveObject);
     }
     m_object = chunk;
-    if (point.SkipWord({ "from" }) && !ParsePoint(point, m_start))
-        return Failed(point, kQVParseErrorMoveStart);
+    if (point.SkipWord({ "from" }) && !ParsePoint(point, m_start.Out()))
+        return QVCommandParseFail(point, kQVParseErrorMoveStart);
     if (point.SkipWord({ "rel", "relative" }))
         m_relative = true;
     else if (!point.SkipWord({ "to" }))
-        return Failed(point, kQVParseErrorMoveTo);
-    if (!ParsePoint(point, m_destination)) return Failed(point, kQVParseErrorMoveDestination);
-    if (QVStatementParseDelay(point, m_duration, m_unit) != kQVParseNormal) return kQVParseError;
+        return QVCommandParseFail(point, kQVParseErrorMoveTo);
+    if (!ParsePoint(point, m_destination.Out()))
+        return QVCommandParseFail(point, kQVParseErrorMoveDestination);
+    QV_TRY_PARSE(QVStatementParseDelay(point, m_duration.Out(), m_unit));
     while (point.SkipWord({ "without" })) {
         if (point.SkipWord({ "messages" }))
             m_messages = QVMoveMessages::Held;
         else if (point.SkipWord({ "waiting" }))
             m_waiting = QVMoveWait::No;
         else
-            return Failed(point, kQVParseErrorMoveWithout);
+            return QVCommandParseFail(point, kQVParseErrorMoveWithout);
     }
     return kQVParseNormal;
 }
@@ -334,20 +311,19 @@ QVParseResult QVMoveStatement::Parse(QVScriptPoint& point)
 void QVMoveStatement::Exec(QVExecContext& context)
 {
     QVObject* object = nullptr;
-    if (!ResolveObject(context, m_object, kQVExecErrorMoveObject, object)) return;
+    QV_TRY_EXEC(ResolveObject(context, m_object, kQVExecErrorMoveObject, object));
     double duration = 0.0;
-    if (!context.EvalOptionalExprAsReal(m_duration, 0.0, kQVExecErrorMoveDuration, duration))
-        return;
+    QV_TRY_EXEC(context.EvalOptionalExprAsReal(m_duration, 0.0, kQVExecErrorMoveDuration, duration));
     if (m_start != nullptr) {
         QVPoint end { 0, 0 };
         QVPoint start { 0, 0 };
-        if (!EvalPoint(context, m_destination, kQVExecErrorMoveDestination, end)) return;
-        if (!EvalPoint(context, m_start, kQVExecErrorMoveStart, start)) return;
+        QV_TRY_EXEC(EvalPoint(context, m_destination, kQVExecErrorMoveDestination, end));
+        QV_TRY_EXEC(EvalPoint(context, m_start, kQVExecErrorMoveStart, start));
         return QVInterfaceMoveObject(
             context, object, start, end, duration, m_unit, m_waiting, m_messages);
     }
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_destination, kQVExecErrorMoveDestination, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_destination, kQVExecErrorMoveDestination, text));
     std::vector<QVPoint> points;
     bool read = QVInterfaceParsePointList(text, points);
     QVValueRelease(text);

@@ -62,7 +62,7 @@ void SetCursor(QVExecContext& context, const Target&, const uint32_t* value)
         return;
     }
     uint32_t shown = 0;
-    if (!QVInterfaceLookupCursor(context, *value, QVCursorAnimation::Animate, shown)) return;
+    QV_TRY_EXEC(QVInterfaceLookupCursor(context, *value, QVCursorAnimation::Animate, shown));
     g_scriptCursorSet = true;
     g_scriptCursorId = *value;
     ShowScriptOrDefaultCursor(shown);
@@ -76,7 +76,7 @@ void GetDefaultCursor(QVExecContext&, const Target&, uint32_t& r_value)
 void SetDefaultCursor(QVExecContext& context, const Target&, uint32_t value)
 {
     uint32_t shown = 0;
-    if (!QVInterfaceLookupCursor(context, value, QVCursorAnimation::Still, shown)) return;
+    QV_TRY_EXEC(QVInterfaceLookupCursor(context, value, QVCursorAnimation::Still, shown));
     g_defaultCursorId = value;
     if (!g_scriptCursorSet) ShowScriptOrDefaultCursor(shown);
 }

@@ -164,7 +164,7 @@ void EvalRoundForm(
 {
     double x = 0;
     double digits = 0;
-    if (!EvalReal(context, operands[0], kQVExecErrorRandom, x)) return;
+    QV_TRY_EXEC(EvalReal(context, operands[0], kQVExecErrorRandom, x));
     if (count > 1 && !EvalReal(context, operands[1], kQVExecErrorRandom, digits)) return;
     double result = 0;
     kRound(x, digits, result);
@@ -469,8 +469,7 @@ void QVMathEvalAtan2(
     (void)count;
     double y = 0;
     double x = 0;
-    if (!EvalTwoReals(context, operands, kQVExecErrorAtan2First, kQVExecErrorAtan2Second, y, x))
-        return;
+    QV_TRY_EXEC(EvalTwoReals(context, operands, kQVExecErrorAtan2First, kQVExecErrorAtan2Second, y, x));
     SetDouble(r_result, std::atan2(y, x));
 }
 
@@ -504,8 +503,8 @@ void QVMathEvalBaseConvert(
     (void)count;
     uint32_t target_base = 0;
     uint32_t source_base = 0;
-    if (!EvalUnsigned(context, operands[2], kQVExecErrorTargetBase, target_base)) return;
-    if (!EvalUnsigned(context, operands[1], kQVExecErrorSourceBase, source_base)) return;
+    QV_TRY_EXEC(EvalUnsigned(context, operands[2], kQVExecErrorTargetBase, target_base));
+    QV_TRY_EXEC(EvalUnsigned(context, operands[1], kQVExecErrorSourceBase, source_base));
     QVExecValue text;
     if (!EvalOperand(
             context, operands[0], kQVExecValueTypeString, kQVExecErrorBaseConvertValue, text))

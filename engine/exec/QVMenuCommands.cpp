@@ -90,16 +90,14 @@ void QVInterfaceExecDoMenu(QVExecContext& context, QVStringRef item)
     QVValueRelease(message);
 }
 
-QVDoMenuStatement::~QVDoMenuStatement()
-{
-    QVExpressionDelete(m_item);
-}
+QVDoMenuStatement::~QVDoMenuStatement() { }
 
 // item
 QVParseResult QVDoMenuStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.ParseExpression(kQVExpressionWhole, m_item) == kQVParseNormal) return kQVParseNormal;
+    if (point.ParseExpression(kQVExpressionWhole, m_item.Out()) == kQVParseNormal)
+        return kQVParseNormal;
     QVParseErrors().AddAtPoint(kQVParseErrorDoMenuItem, point);
     return kQVParseError;
 }
@@ -107,7 +105,7 @@ QVParseResult QVDoMenuStatement::Parse(QVScriptPoint& point)
 void QVDoMenuStatement::Exec(QVExecContext& context)
 {
     QVStringRef item = nullptr;
-    if (!context.EvalExprAsString(m_item, kQVExecErrorDoMenuItem, item)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_item, kQVExecErrorDoMenuItem, item));
     QVInterfaceExecDoMenu(context, item);
     QVValueRelease(item);
 }

@@ -2,6 +2,7 @@
 // standard menu items in the running object.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatementClasses.h"
 
 #include "QVBase.h"
@@ -24,5 +25,5 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_item { nullptr };
+    QVAutoExpression m_item;
 };

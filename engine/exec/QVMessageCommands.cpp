@@ -788,7 +788,7 @@ QVObject* QVEngineGetErrorDialogObject()
 void QVEngineBreakpoint(QVExecContext& context, uint16_t line, uint16_t column)
 {
     // The debugger stops only in handlers whose scripts may be inspected.
-    if (!QVObjectScriptsAccessible(context.GetObject())) return;
+    QV_TRY_EXEC(QVObjectScriptsAccessible(context.GetObject()));
     QVDebuggerBreakpointStatement(context, line, column);
 }
 

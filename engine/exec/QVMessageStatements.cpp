@@ -3,7 +3,7 @@
 // and breakpoint. Each parses its operands and runs the message commands.
 
 #include "QVClipboardCommands.h"
-#include "QVErrorNumbers.h"
+#include "QVCommandParsing.h"
 #include "QVFontFiles.h"
 #include "QVMessageCommands.h"
 #include "QVStackNavigation.h"
@@ -55,12 +55,6 @@ bool Fail(QVScriptPoint& point, uint32_t error)
     return false;
 }
 
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    Fail(point, error);
-    return kQVParseError;
-}
-
 // Reads the next token; true when it is a word (or quoted text) and not
 // the end of the line.
 bool NextWord(QVScriptPoint& point)
@@ -85,7 +79,7 @@ bool ParseTarget(QVScriptPoint& point, QVMessageTarget& r_target, uint32_t error
         return true;
     }
     QVChunk* chunk = new QVChunk();
-    if (chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
         return Fail(point, error);
     }
@@ -228,21 +222,21 @@ QVParseResult QVSendStatement::Parse(QVScriptPoint& point)
         if (parsed && point.SkipWord({ "to", "of", "on" })) {
             m_script = true;
             m_message = text;
-            if (!ParseTarget(point, m_target, kQVParseErrorSendTarget)) return kQVParseError;
+            QV_TRY_PARSE(ParseTarget(point, m_target, kQVParseErrorSendTarget));
             return kQVParseNormal;
         }
         QVExpressionDelete(text);
         point.RestoreMark(mark);
         point.Backup();
     }
-    if (!ParseExpression(point, m_message, kQVParseErrorSendMessage)) return kQVParseError;
+    QV_TRY_PARSE(ParseExpression(point, m_message, kQVParseErrorSendMessage));
     if (!point.SkipWord({ "to", "of", "on" })) return kQVParseNormal;
     if (NextWord(point)) {
         const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableDialog);
         if (entry != nullptr && entry->id == kProgramWord) return ParseProgram(point);
         point.Backup();
     }
-    if (!ParseTarget(point, m_target, kQVParseErrorSendTarget)) return kQVParseError;
+    QV_TRY_PARSE(ParseTarget(point, m_target, kQVParseErrorSendTarget));
     return QVStatementParseDelay(point, m_delay, m_unit);
 }
 
@@ -250,9 +244,9 @@ QVParseResult QVSendStatement::Parse(QVScriptPoint& point)
 QVParseResult QVSendStatement::ParseProgram(QVScriptPoint& point)
 {
     m_programForm = true;
-    if (!ParseExpression(point, m_program, kQVParseErrorSendTarget)) return kQVParseError;
+    QV_TRY_PARSE(ParseExpression(point, m_program, kQVParseErrorSendTarget));
     if (point.SkipWord({ "with" }) && !point.SkipWord({ "reply" })) {
-        if (!ParseExpression(point, m_event, kQVParseErrorSendEvent)) return kQVParseError;
+        QV_TRY_PARSE(ParseExpression(point, m_event, kQVParseErrorSendEvent));
     }
     if (point.SkipWord({ "without" })) {
         m_reply = false;
@@ -276,7 +270,7 @@ void QVSendStatement::Exec(QVExecContext& context)
             if (value != nullptr) QVValueRelease(value);
         return;
     }
-    if (!context.EvalExprAsString(m_message, kQVExecErrorSendMessage, message)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_message, kQVExecErrorSendMessage, message));
     QVObject* target = nullptr;
     if (ResolveTarget(context, m_target, kQVExecErrorMessageTarget, target)) {
         if (m_delay != nullptr) {
@@ -326,7 +320,7 @@ QVParseResult QVDispatchStatement::Parse(QVScriptPoint& point)
         m_function = true;
     else
         point.SkipWord({ "command", "on" });
-    if (!ParseExpression(point, m_message, kQVParseErrorDispatchMessage)) return kQVParseError;
+    QV_TRY_PARSE(ParseExpression(point, m_message, kQVParseErrorDispatchMessage));
     // A message written as a literal is named once, not at every run.
     auto* literal = dynamic_cast<QVLiteral*>(m_message);
     if (literal != nullptr && literal->GetValue() != nullptr
@@ -336,9 +330,9 @@ QVParseResult QVDispatchStatement::Parse(QVScriptPoint& point)
     if (point.SkipWord({ "to" }) && !ParseTarget(point, m_target, kQVParseErrorDispatchTarget))
         return kQVParseError;
     if (!point.SkipWord({ "with" })) return kQVParseNormal;
-    if (point.AtStatementEnd()) return Failed(point, kQVParseErrorDispatchParameters);
+    if (point.AtStatementEnd()) return QVCommandParseFail(point, kQVParseErrorDispatchParameters);
     if (QVCommandCall::ParseParameters(point, m_parameters) != kQVParseNormal)
-        return Failed(point, kQVParseErrorDispatchParameters);
+        return QVCommandParseFail(point, kQVParseErrorDispatchParameters);
     return kQVParseNormal;
 }
 
@@ -388,7 +382,7 @@ QVParseResult QVCancelStatement::Parse(QVScriptPoint& point)
 void QVCancelStatement::Exec(QVExecContext& context)
 {
     uint32_t id = 0;
-    if (!context.EvalExprAsUnsignedInteger(m_id, kQVParseErrorCancelId, id)) return;
+    QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_id, kQVParseErrorCancelId, id));
     QVEngineCancelMessage(context, id);
 }
 
@@ -405,11 +399,11 @@ QVParseResult QVInsertStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     point.SkipWord({ "the" });
     if (!point.SkipWord({ "script" }) || !point.SkipWord({ "of", "on" }))
-        return Failed(point, kQVParseErrorInsertScriptOf);
-    if (!ParseTarget(point, m_object, kQVParseErrorInsertObject)) return kQVParseError;
-    if (!point.SkipWord({ "into", "onto" })) return Failed(point, kQVParseErrorInsertInto);
+        return QVCommandParseFail(point, kQVParseErrorInsertScriptOf);
+    QV_TRY_PARSE(ParseTarget(point, m_object, kQVParseErrorInsertObject));
+    if (!point.SkipWord({ "into", "onto" })) return QVCommandParseFail(point, kQVParseErrorInsertInto);
     const QVKeywordEntry* entry = NextWord(point) ? CurrentEntry(point, kQVKeywordTableLayer) : nullptr;
-    if (entry == nullptr) return Failed(point, kQVParseErrorInsertList);
+    if (entry == nullptr) return QVCommandParseFail(point, kQVParseErrorInsertList);
     m_front = entry->id == 1;
     return kQVParseNormal;
 }
@@ -417,7 +411,7 @@ QVParseResult QVInsertStatement::Parse(QVScriptPoint& point)
 void QVInsertStatement::Exec(QVExecContext& context)
 {
     QVObject* object = nullptr;
-    if (!ResolveTarget(context, m_object, kQVExecErrorInsertScript, object)) return;
+    QV_TRY_EXEC(ResolveTarget(context, m_object, kQVExecErrorInsertScript, object));
     QVEngineInsertScript(context, object, m_front);
 }
 
@@ -445,31 +439,31 @@ QVParseResult QVRemoveStatement::Parse(QVScriptPoint& point)
     if (point.SkipWord({ "script" })) {
         m_script = true;
         point.SkipWord({ "of", "on" });
-        if (!ParseTarget(point, m_first, kQVParseErrorRemoveObject)) return kQVParseError;
+        QV_TRY_PARSE(ParseTarget(point, m_first, kQVParseErrorRemoveObject));
         return ParseList(point);
     }
     if (point.SkipWord({ "all" })) {
         m_all = true;
         // The word after "all" ("scripts") is not checked.
         if (!point.SkipWord({ "from" }) && !NextWord(point))
-            return Failed(point, kQVParseErrorRemoveFrom);
+            return QVCommandParseFail(point, kQVParseErrorRemoveFrom);
         if (point.TokenIs("from")) point.Backup();
         return ParseList(point);
     }
-    if (!ParseTarget(point, m_first, kQVParseErrorRemoveObject)) return kQVParseError;
-    if (!point.SkipWord({ "from" })) return Failed(point, kQVParseErrorRemoveFrom);
+    QV_TRY_PARSE(ParseTarget(point, m_first, kQVParseErrorRemoveObject));
+    if (!point.SkipWord({ "from" })) return QVCommandParseFail(point, kQVParseErrorRemoveFrom);
     while (point.SkipWord({ "from" })) {
     }
-    if (!ParseTarget(point, m_second, kQVParseErrorRemoveObject)) return kQVParseError;
+    QV_TRY_PARSE(ParseTarget(point, m_second, kQVParseErrorRemoveObject));
     return kQVParseNormal;
 }
 
 // "from" ("front" | "back")
 QVParseResult QVRemoveStatement::ParseList(QVScriptPoint& point)
 {
-    if (!point.SkipWord({ "from" })) return Failed(point, kQVParseErrorRemoveFrom);
+    if (!point.SkipWord({ "from" })) return QVCommandParseFail(point, kQVParseErrorRemoveFrom);
     const QVKeywordEntry* entry = NextWord(point) ? CurrentEntry(point, kQVKeywordTableLayer) : nullptr;
-    if (entry == nullptr) return Failed(point, kQVParseErrorRemoveList);
+    if (entry == nullptr) return QVCommandParseFail(point, kQVParseErrorRemoveList);
     m_front = entry->id == 1;
     return kQVParseNormal;
 }
@@ -482,7 +476,7 @@ void QVRemoveStatement::Exec(QVExecContext& context)
     }
     QVObject* object = nullptr;
     uint32_t part_id = 0;
-    if (!ResolveTargetWithPart(context, m_first, kQVExecErrorRemoveObject, object, part_id)) return;
+    QV_TRY_EXEC(ResolveTargetWithPart(context, m_first, kQVExecErrorRemoveObject, object, part_id));
     if (m_script) {
         QVEngineRemoveScript(context, object, m_front);
         return;
@@ -493,8 +487,7 @@ void QVRemoveStatement::Exec(QVExecContext& context)
     }
     QVObject* card = nullptr;
     uint32_t card_part = 0;
-    if (!ResolveTargetWithPart(context, m_second, kQVExecErrorRemoveObject, card, card_part))
-        return;
+    QV_TRY_EXEC(ResolveTargetWithPart(context, m_second, kQVExecErrorRemoveObject, card, card_part));
     if (card->GetType() != kQVObjectTypeCard) {
         context.Throw(kQVExecErrorRemoveNotCard);
         return;
@@ -536,10 +529,10 @@ QVParseResult QVStartStopStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (!(m_start && m_target == kStartUsing)) {
         if (!NextWord(point))
-            return Failed(point, m_start ? kQVParseErrorStartWord : kQVParseErrorStopWord);
+            return QVCommandParseFail(point, m_start ? kQVParseErrorStartWord : kQVParseErrorStopWord);
         const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableStart);
         if (entry == nullptr)
-            return Failed(point, m_start ? kQVParseErrorStartTable : kQVParseErrorStopTable);
+            return QVCommandParseFail(point, m_start ? kQVParseErrorStartTable : kQVParseErrorStopTable);
         m_target = entry->id;
         // "me" and "player" are part of the object they name.
         if (entry->id == kStartPlayer) point.Backup();
@@ -559,15 +552,15 @@ QVParseResult QVStartStopStatement::Parse(QVScriptPoint& point)
     if (parsed) return kQVParseNormal;
     point.RestoreMark(mark);
     if (m_target == kStartEditing || point.AtStatementEnd()) return kQVParseNormal;
-    return Failed(point, kQVParseErrorStopObject);
+    return QVCommandParseFail(point, kQVParseErrorStopObject);
 }
 
 // "font" "file" path ["globally"] | stack object | "me" | name
 QVParseResult QVStartStopStatement::ParseUsing(QVScriptPoint& point)
 {
     if (point.SkipWord({ "font" })) {
-        if (!point.SkipWord({ "file" })) return Failed(point, kQVParseErrorStartOperand);
-        if (!ParseExpression(point, m_fontFile, kQVParseErrorStartOperand)) return kQVParseError;
+        if (!point.SkipWord({ "file" })) return QVCommandParseFail(point, kQVParseErrorStartOperand);
+        QV_TRY_PARSE(ParseExpression(point, m_fontFile, kQVParseErrorStartOperand));
         if (m_start && point.SkipWord({ "globally" })) m_globally = true;
         return kQVParseNormal;
     }
@@ -629,7 +622,7 @@ void QVStartStopStatement::ExecUsing(QVExecContext& context)
             return;
         }
         QVStringRef path = nullptr;
-        if (!context.EvalExprAsString(m_fontFile, kQVExecErrorMessageFontFile, path)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_fontFile, kQVExecErrorMessageFontFile, path));
         if (m_start)
             QVEngineStartUsingFont(context, path, m_globally);
         else
@@ -640,7 +633,7 @@ void QVStartStopStatement::ExecUsing(QVExecContext& context)
     uint32_t error = m_start ? kQVExecErrorStackNotFound : kQVExecErrorStopObject;
     if (m_name != nullptr) {
         QVStringRef name = nullptr;
-        if (!context.EvalExprAsString(m_name, error, name)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_name, error, name));
         if (m_start)
             QVEngineStartUsingStackByName(context, name);
         else
@@ -649,7 +642,7 @@ void QVStartStopStatement::ExecUsing(QVExecContext& context)
         return;
     }
     QVObject* stack = nullptr;
-    if (!ResolveTarget(context, m_object, error, stack)) return;
+    QV_TRY_EXEC(ResolveTarget(context, m_object, error, stack));
     if (stack == nullptr || stack->GetType() != kQVObjectTypeStack) {
         context.Throw(error);
         return;
@@ -698,7 +691,7 @@ void QVQuitStatement::Exec(QVExecContext& context)
     int32_t code = 0;
     if (m_code != nullptr) {
         QVSpeculativeParse quiet;
-        if (!context.EvalExprAsInteger(m_code, 0, code)) return;
+        QV_TRY_EXEC(context.EvalExprAsInteger(m_code, 0, code));
     }
     QVEngineQuit(context, code);
     context.SetStatus(kQVExecStatusNormal);
@@ -718,10 +711,10 @@ QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     point.SkipWord({ "the" });
     if (!NextWord(point))
-        return Failed(point, m_lock ? kQVParseErrorLockWord : kQVParseErrorUnlockWord);
+        return QVCommandParseFail(point, m_lock ? kQVParseErrorLockWord : kQVParseErrorUnlockWord);
     const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableLock);
     if (entry == nullptr)
-        return Failed(point, m_lock ? kQVParseErrorLockTable : kQVParseErrorUnlockTable);
+        return QVCommandParseFail(point, m_lock ? kQVParseErrorLockTable : kQVParseErrorUnlockTable);
     m_kind = entry->id;
     if (m_kind == kLockErrorDialogs) point.SkipWord({ "dialogs", "dialog" });
     // FIXME: the unlock with a visual effect comes with the visual effect
@@ -729,13 +722,13 @@ QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
     if (m_kind != kLockScreen || point.AtStatementEnd()) return kQVParseNormal;
     if (!m_lock) return QVParseNotImplementedAtNextToken(point);
     if (!point.SkipWord({ "for" }) || !point.SkipWord({ "visual" }))
-        return Failed(point, kQVParseErrorLockTable);
+        return QVCommandParseFail(point, kQVParseErrorLockTable);
     point.SkipWord({ "effect" });
     m_kind = kLockScreenForEffect;
     if (!point.SkipWord({ "in" })) return kQVParseNormal;
-    if (!point.SkipWord({ "rect", "rectangle" })) return Failed(point, kQVParseErrorLockIn);
+    if (!point.SkipWord({ "rect", "rectangle" })) return QVCommandParseFail(point, kQVParseErrorLockIn);
     if (point.ParseExpression(kQVExpressionCommaList, m_rect) != kQVParseNormal)
-        return Failed(point, kQVParseErrorLockRect);
+        return QVCommandParseFail(point, kQVParseErrorLockRect);
     return kQVParseNormal;
 }
 
@@ -831,7 +824,7 @@ QVDoStatement::~QVDoStatement()
 QVParseResult QVDoStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseExpression(point, m_script, kQVParseErrorDoScript)) return kQVParseError;
+    QV_TRY_PARSE(ParseExpression(point, m_script, kQVParseErrorDoScript));
     if (point.SkipWord({ "in" })) {
         if (point.SkipWord({ "browser" }))
             m_browser = true;
@@ -840,7 +833,7 @@ QVParseResult QVDoStatement::Parse(QVScriptPoint& point)
         else if (!ParseTarget(point, m_target, kQVParseErrorDoTarget))
             return kQVParseError;
     } else if (point.SkipWord({ "as" })) {
-        if (!ParseExpression(point, m_language, kQVParseErrorDoLanguage)) return kQVParseError;
+        QV_TRY_PARSE(ParseExpression(point, m_language, kQVParseErrorDoLanguage));
     }
     return kQVParseNormal;
 }
@@ -848,7 +841,7 @@ QVParseResult QVDoStatement::Parse(QVScriptPoint& point)
 void QVDoStatement::Exec(QVExecContext& context)
 {
     QVStringRef script = nullptr;
-    if (!context.EvalExprAsString(m_script, kQVExecErrorDoScript, script)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_script, kQVExecErrorDoScript, script));
     QVObject* target = nullptr;
     if (m_target.IsGiven()) {
         // Only a widget takes script text of its own.

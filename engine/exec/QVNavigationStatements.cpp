@@ -4,7 +4,8 @@
 
 #include "QVStackNavigation.h"
 
-#include "QVErrorNumbers.h"
+#include "QVAutoValue.h"
+#include "QVCommandParsing.h"
 #include "QVObjectRefs.h"
 #include "QVPropertyIds.h"
 
@@ -92,12 +93,6 @@ bool Fail(QVScriptPoint& point, uint32_t error)
     return false;
 }
 
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    Fail(point, error);
-    return kQVParseError;
-}
-
 const QVKeywordEntry* CurrentEntry(QVScriptPoint& point, uint32_t table)
 {
     const QVKeywordEntry* entry = nullptr;
@@ -118,7 +113,7 @@ bool ParseExpression(QVScriptPoint& point, QVExpression*& r_expression, uint32_t
 QVChunk* ParseChunk(QVScriptPoint& point, uint32_t destination_type = 0)
 {
     auto* chunk = new QVChunk(destination_type);
-    if (chunk->Parse(point, false) == kQVParseNormal) return chunk;
+    if (chunk->Parse(point, kQVParseFormPlain) == kQVParseNormal) return chunk;
     QVExpressionDelete(chunk);
     return nullptr;
 }
@@ -314,7 +309,7 @@ QVParseResult QVGoStatement::Parse(QVScriptPoint& point)
         if (step == Step::Done) return kQVParseNormal;
     }
     if (!m_expectingObject || TakePendingOrdinal()) return kQVParseNormal;
-    return Failed(point, kQVParseErrorGoNoObject);
+    return QVCommandParseFail(point, kQVParseErrorGoNoObject);
 }
 
 bool QVGoStatement::TakePendingOrdinal()
@@ -746,7 +741,7 @@ void QVGoStatement::Exec(QVExecContext& context)
     QVStack* stack = nullptr;
     QVCard* card = nullptr;
     bool home = false;
-    if (!FindStack(context, stack, card, home)) return;
+    QV_TRY_EXEC(FindStack(context, stack, card, home));
     if (stack == nullptr) {
         QVInterfaceGoCard(context, nullptr, m_mode, m_visible, m_thisWindow);
         return;
@@ -838,7 +833,7 @@ QVParseResult QVPushStatement::Parse(QVScriptPoint& point)
     if (point.SkipWord({ "card", "cd" }) && point.AtStatementEnd()) return kQVParseNormal;
     point.RestoreMark(mark);
     m_card = point.AtStatementEnd() ? nullptr : ParseChunk(point);
-    if (m_card == nullptr) return Failed(point, kQVParseErrorPushCard);
+    if (m_card == nullptr) return QVCommandParseFail(point, kQVParseErrorPushCard);
     return kQVParseNormal;
 }
 
@@ -887,10 +882,10 @@ QVParseResult QVPopStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kQVParseErrorPopObject);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorPopObject);
     const QVKeywordEntry* word = CurrentEntry(point, kQVKeywordTableFactor);
     if (word == nullptr || word->type != kQVFactorTypeChunk)
-        return Failed(point, kQVParseErrorPopObject);
+        return QVCommandParseFail(point, kQVParseErrorPopObject);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
@@ -901,10 +896,10 @@ QVParseResult QVPopStatement::Parse(QVScriptPoint& point)
     }
     if (preposition->id != kPrepositionAfter && preposition->id != kPrepositionBefore
         && preposition->id != kPrepositionInto)
-        return Failed(point, kQVParseErrorPopPreposition);
+        return QVCommandParseFail(point, kQVParseErrorPopPreposition);
     m_preposition = preposition->id;
     m_destination = ParseChunk(point, kQVChunkDestination);
-    if (m_destination == nullptr) return Failed(point, kQVParseErrorPopDestination);
+    if (m_destination == nullptr) return QVCommandParseFail(point, kQVParseErrorPopDestination);
     return kQVParseNormal;
 }
 
@@ -915,7 +910,7 @@ void QVPopStatement::Exec(QVExecContext& context)
         return;
     }
     QVStringRef id = nullptr;
-    if (!QVInterfacePopCardToValue(context, id)) return;
+    QV_TRY_EXEC(QVInterfacePopCardToValue(context, id));
     if (!m_destination->SetText(context, m_preposition, id, false)) {
         context.SetStatus(kQVExecStatusNormal);
         context.Throw(kQVExecErrorPopDestination);
@@ -951,10 +946,10 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.SkipWord({ "widget" })) {
-        if (!ParseExpression(point, m_widgetKind, kQVParseErrorWindowMode)) return kQVParseError;
+        QV_TRY_PARSE(ParseExpression(point, m_widgetKind, kQVParseErrorWindowMode));
     } else {
         m_target = point.AtStatementEnd() ? nullptr : ParseChunk(point);
-        if (m_target == nullptr) return Failed(point, kQVParseErrorWindowMode);
+        if (m_target == nullptr) return QVCommandParseFail(point, kQVParseErrorWindowMode);
     }
     for (;;) {
         if (point.SkipWord({ "at" })) {
@@ -963,7 +958,7 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
                 || m_at == nullptr) {
                 QVExpressionDelete(m_at);
                 m_at = nullptr;
-                return Failed(point, kQVParseErrorWindowMode);
+                return QVCommandParseFail(point, kQVParseErrorWindowMode);
             }
         } else if (point.SkipWord({ "in" })) {
             if (point.SkipWord({ "this", "current" })) {
@@ -972,17 +967,16 @@ QVParseResult QVTopLevelStatement::Parse(QVScriptPoint& point)
                 return kQVParseNormal;
             }
             if (!point.SkipWord({ "window", "stack" }))
-                return Failed(point, kQVParseErrorWindowMode);
+                return QVCommandParseFail(point, kQVParseErrorWindowMode);
             point.SkipWord({ "of" });
             point.SkipWord({ "stack" });
-            if (!ParseExpression(point, m_parent, kQVParseErrorWindowMode)) return kQVParseError;
+            QV_TRY_PARSE(ParseExpression(point, m_parent, kQVParseErrorWindowMode));
         } else if (point.SkipWord({ "aligned" })) {
             point.SkipWord({ "to" });
-            if (!ParseExpression(point, m_aligned, kQVParseErrorWindowMode)) return kQVParseError;
+            QV_TRY_PARSE(ParseExpression(point, m_aligned, kQVParseErrorWindowMode));
         } else if (point.SkipWord({ "with" })) {
             point.SkipWord({ "properties" });
-            if (!ParseExpression(point, m_properties, kQVParseErrorWindowMode))
-                return kQVParseError;
+            QV_TRY_PARSE(ParseExpression(point, m_properties, kQVParseErrorWindowMode));
         } else {
             return kQVParseNormal;
         }
@@ -994,9 +988,8 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     // 1. A widget kind pops up a chooser: none exists on the headless
     // screen, so the choice is always cancelled.
     if (m_widgetKind != nullptr) {
-        QVNameRef kind = nullptr;
-        if (!context.EvalExprAsName(m_widgetKind, kQVExecErrorWindowMode, kind)) return;
-        QVValueRelease(kind);
+        QVAutoName kind;
+        QV_TRY_EXEC(context.EvalExprAsName(m_widgetKind, kQVExecErrorWindowMode, kind.Out()));
         context.SetItToEmpty();
         context.SetResultToCString("Cancel");
         return;
@@ -1014,9 +1007,9 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     if (object != nullptr && object->GetType() != kQVObjectTypeStack
         && object->GetType() != kQVObjectTypeButton)
         object = nullptr;
-    QVStringRef name = nullptr;
+    QVAutoString name;
     if (object == nullptr) {
-        if (!context.EvalExprAsString(m_target, kQVExecErrorWindowMode, name)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_target, kQVExecErrorWindowMode, name.Out()));
     }
     // 3. A button only pops up its menu.
     if (object != nullptr && object->GetType() == kQVObjectTypeButton) {
@@ -1027,7 +1020,6 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     QVStack* stack = AsStack(object);
     if (stack == nullptr) {
         stack = QVInterfaceFindStackOrReport(context, name);
-        QVValueRelease(name);
         if (stack == nullptr) return;
     }
     // 4. By mode.
@@ -1038,26 +1030,23 @@ void QVTopLevelStatement::Exec(QVExecContext& context)
     case kQVWindowModeModal: QVInterfaceOpenStackInMode(context, *stack, m_mode); break;
     case kQVWindowModeSheet:
     case kQVWindowModeDrawer: {
-        QVStringRef parent = nullptr;
-        if (!context.EvalOptionalExprAsStringOrNull(m_parent, kQVExecErrorWindowMode, parent))
-            return;
+        QVAutoString parent;
+        QV_TRY_EXEC(
+            context.EvalOptionalExprAsStringOrNull(m_parent, kQVExecErrorWindowMode, parent.Out()));
         if (m_mode == kQVWindowModeSheet) {
             QVInterfaceOpenStackAsSheet(context, *stack, parent, m_thisStack);
         } else {
-            QVStringRef at = nullptr;
-            QVStringRef aligned = nullptr;
-            if (context.EvalOptionalExprAsStringOrNull(m_at, kQVExecErrorWindowMode, at)
+            QVAutoString at;
+            QVAutoString aligned;
+            if (context.EvalOptionalExprAsStringOrNull(m_at, kQVExecErrorWindowMode, at.Out())
                 && context.EvalOptionalExprAsStringOrNull(
-                    m_aligned, kQVExecErrorWindowMode, aligned)) {
+                    m_aligned, kQVExecErrorWindowMode, aligned.Out())) {
                 uint32_t edge = 0;
                 uint32_t alignment = 0;
                 QVInterfaceDrawerPlacement(at, aligned, edge, alignment);
                 QVInterfaceOpenStackAsDrawer(context, *stack, parent, m_thisStack, edge, alignment);
             }
-            if (at != nullptr) QVValueRelease(at);
-            if (aligned != nullptr) QVValueRelease(aligned);
         }
-        if (parent != nullptr) QVValueRelease(parent);
         break;
     }
     case kQVWindowModePulldown:

@@ -88,7 +88,7 @@ void SayInvalidUrl(QVExecContext& context, QVStringRef url)
 void QVNetworkExecOpenSocket(QVExecContext& context, QVNameRef name, QVNameRef from,
     QVNameRef message, QVNameRef host, QVSocketKind kind, QVSocketVerify verify)
 {
-    if (!context.EnsureNetworkIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureNetworkIsAllowed());
     if (FindOpen(name) != nullptr) {
         context.SetResultToCString("socket is already open");
         return;
@@ -147,7 +147,7 @@ void QVNetworkExecAcceptConnectionsOnPort(
     QVExecContext& context, uint16_t port, QVNameRef message, QVSocketKind kind)
 {
     context.SetItToEmpty();
-    if (!context.EnsureNetworkIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureNetworkIsAllowed());
     // A secure listener would hand out plain connections as if they were
     // secure: it is refused until the server side of TLS exists.
     if (kind == QVSocketKind::Secure) {
@@ -191,7 +191,7 @@ void QVNetworkEvalHostNameToAddress(
     QVExecContext& context, QVStringRef host, QVNameRef message, QVStringRef& r_addresses)
 {
     r_addresses = nullptr;
-    if (!context.EnsureNetworkIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureNetworkIsAllowed());
     auto look_up = QVSocketServicesGet().look_up;
     if (look_up != nullptr && look_up(host, context.GetObject(), message, r_addresses))
         context.ClearResult();
@@ -204,7 +204,7 @@ void QVNetworkEvalHostNameToAddress(
 void QVNetworkEvalHostAddressToName(QVExecContext& context, QVStringRef address, QVStringRef& r_name)
 {
     r_name = nullptr;
-    if (!context.EnsureNetworkIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureNetworkIsAllowed());
     auto address_to_name = QVSocketServicesGet().address_to_name;
     if (address_to_name != nullptr && address_to_name(address, r_name))
         context.ClearResult();
@@ -288,7 +288,7 @@ void QVNetworkExecDeleteUrl(QVExecContext& context, QVStringRef url)
     static const char* const kFileSchemes[] = { "file:", "binfile:" };
     for (const char* scheme : kFileSchemes) {
         if (!HasSchemeAndMore(url, scheme)) continue;
-        if (!context.EnsureDiskAccessIsAllowed()) return;
+        QV_TRY_EXEC(context.EnsureDiskAccessIsAllowed());
         QVAutoString path;
         uint32_t length = uint32_t(strlen(scheme));
         if (!QVStringCopySubstring(

@@ -218,8 +218,8 @@ void QVHttpProxyForUrlFunction::Eval(QVExecContext& context, QVExecValue& r_valu
     QVAutoString url;
     QVAutoString host;
     QVAutoString script;
-    if (!context.EvalExprAsString(Operand(0), kQVExecErrorUnnumbered, url.Out())) return;
-    if (!context.EvalExprAsString(Operand(1), kQVExecErrorUnnumbered, host.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(Operand(0), kQVExecErrorUnnumbered, url.Out()));
+    QV_TRY_EXEC(context.EvalExprAsString(Operand(1), kQVExecErrorUnnumbered, host.Out()));
     bool with_script = Operand(2) != nullptr;
     if (with_script && !context.EvalExprAsString(Operand(2), kQVExecErrorUnnumbered, script.Out()))
         return;

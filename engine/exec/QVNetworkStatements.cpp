@@ -4,6 +4,7 @@
 #include "QVNetworkStatements.h"
 
 #include "QVErrorNumbers.h"
+#include "QVCommandParsing.h"
 #include "QVExtensionModules.h"
 #include "QVNetworkCommands.h"
 
@@ -32,12 +33,6 @@ enum : uint32_t {
 
 constexpr uint32_t kHighestPort = 65535;
 
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
 // The next token's id in the socket table; false (the token kept) when it
 // is not one of its words.
 bool NextSocketWord(QVScriptPoint& point, uint32_t& r_id)
@@ -61,39 +56,38 @@ bool EvalOptionalName(
 
 } // namespace
 
-QVAcceptStatement::~QVAcceptStatement()
-{
-    QVExpressionDelete(m_port);
-    QVExpressionDelete(m_message);
-}
+QVAcceptStatement::~QVAcceptStatement() { }
 
 QVParseResult QVAcceptStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     uint32_t word = 0;
-    if (!NextSocketWord(point, word)) return Failed(point, kQVParseErrorNetworkAccept);
+    if (!NextSocketWord(point, word)) return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
     if (word == kWordSecure || word == kWordDatagram) {
         m_secure = word == kWordSecure;
         m_datagram = word == kWordDatagram;
-        if (!NextSocketWord(point, word)) return Failed(point, kQVParseErrorNetworkAccept);
+        if (!NextSocketWord(point, word)) return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
     }
     if (word == kWordDatagram) {
         m_datagram = true;
     } else if (word != kWordConnections) {
-        return Failed(point, kQVParseErrorNetworkAccept);
+        return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
     }
     if (!NextSocketWord(point, word) || word != kWordOn)
-        return Failed(point, kQVParseErrorNetworkAccept);
+        return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
     if (!NextSocketWord(point, word) || word != kWordPort)
-        return Failed(point, kQVParseErrorNetworkAccept);
-    if (!point.ParseWholeExpression(m_port)) return Failed(point, kQVParseErrorNetworkAccept);
-    if (!point.SkipWord("with")) return Failed(point, kQVParseErrorNetworkAccept);
+        return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
+    if (!point.ParseWholeExpression(m_port.Out())) return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
+    if (!point.SkipWord("with")) return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
     point.SkipWord("message");
-    if (!point.ParseWholeExpression(m_message)) return Failed(point, kQVParseErrorNetworkAccept);
+    if (!point.ParseWholeExpression(m_message.Out()))
+        return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
     if (point.SkipWord("with")) {
-        if (!point.SkipWord("verification")) return Failed(point, kQVParseErrorCallback);
+        if (!point.SkipWord("verification"))
+            return QVCommandParseFail(point, kQVParseErrorCallback);
     } else if (point.SkipWord("without")) {
-        if (!point.SkipWord("verification")) return Failed(point, kQVParseErrorCallback);
+        if (!point.SkipWord("verification"))
+            return QVCommandParseFail(point, kQVParseErrorCallback);
         m_verify = false;
     }
     return kQVParseNormal;
@@ -102,39 +96,39 @@ QVParseResult QVAcceptStatement::Parse(QVScriptPoint& point)
 void QVAcceptStatement::Exec(QVExecContext& context)
 {
     uint32_t port = 0;
-    if (!context.EvalExprAsUnsignedInteger(m_port, kQVExecErrorNetworkAccept, port)) return;
+    QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_port, kQVExecErrorNetworkAccept, port));
     if (port > kHighestPort) {
         context.Throw(kQVExecErrorNetworkAccept);
         return;
     }
     QVAutoName message;
-    if (!context.EvalExprAsName(m_message, kQVExecErrorNetworkAccept, message.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsName(m_message, kQVExecErrorNetworkAccept, message.Out()));
     QVSocketKind kind = m_datagram ? QVSocketKind::Datagram
         : m_secure                 ? QVSocketKind::Secure
                                    : QVSocketKind::Plain;
     QVNetworkExecAcceptConnectionsOnPort(context, uint16_t(port), message, kind);
 }
 
-QVSecureStatement::~QVSecureStatement()
-{
-    QVExpressionDelete(m_name);
-    QVExpressionDelete(m_host);
-}
+QVSecureStatement::~QVSecureStatement() { }
 
 QVParseResult QVSecureStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.SkipWord("socket")) return Failed(point, kQVParseErrorSecureSocket);
-    if (!point.ParseWholeExpression(m_name)) return Failed(point, kQVParseErrorSecureName);
+    if (!point.SkipWord("socket")) return QVCommandParseFail(point, kQVParseErrorSecureSocket);
+    if (!point.ParseWholeExpression(m_name.Out()))
+        return QVCommandParseFail(point, kQVParseErrorSecureName);
     if (point.SkipWord("with")) {
-        if (!point.SkipWord("verification")) return Failed(point, kQVParseErrorSecureVerification);
+        if (!point.SkipWord("verification"))
+            return QVCommandParseFail(point, kQVParseErrorSecureVerification);
         if (point.SkipWord("for")) {
-            if (!point.SkipWord("host")) return Failed(point, kQVParseErrorSecureForHost);
-            if (!point.ParseWholeExpression(m_host)) return Failed(point, kQVParseErrorSecureHost);
+            if (!point.SkipWord("host")) return QVCommandParseFail(point, kQVParseErrorSecureForHost);
+            if (!point.ParseWholeExpression(m_host.Out()))
+                return QVCommandParseFail(point, kQVParseErrorSecureHost);
         }
     }
     if (point.SkipWord("without")) {
-        if (!point.SkipWord("verification")) return Failed(point, kQVParseErrorSecureVerification);
+        if (!point.SkipWord("verification"))
+            return QVCommandParseFail(point, kQVParseErrorSecureVerification);
         m_verify = false;
     }
     return kQVParseNormal;
@@ -143,29 +137,25 @@ QVParseResult QVSecureStatement::Parse(QVScriptPoint& point)
 void QVSecureStatement::Exec(QVExecContext& context)
 {
     QVAutoName name;
-    if (!context.EvalExprAsName(m_name, kQVExecErrorSecureName, name.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsName(m_name, kQVExecErrorSecureName, name.Out()));
     QVAutoName host;
-    if (!EvalOptionalName(context, m_host, kQVExecErrorSecureHost, host)) return;
+    QV_TRY_EXEC(EvalOptionalName(context, m_host, kQVExecErrorSecureHost, host));
     QVNetworkExecSecureSocket(
         context, name, m_verify ? QVSocketVerify::On : QVSocketVerify::Off, host);
 }
 
-QVLoadStatement::~QVLoadStatement()
-{
-    QVExpressionDelete(m_url);
-    QVExpressionDelete(m_message);
-    QVExpressionDelete(m_resourcePath);
-}
+QVLoadStatement::~QVLoadStatement() { }
 
 QVParseResult QVLoadStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.SkipWord("extension")) return ParseExtension(point);
     point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url)) return Failed(point, kQVParseErrorLoadUrl);
+    if (!point.ParseWholeExpression(m_url.Out())) return QVCommandParseFail(point, kQVParseErrorLoadUrl);
     if (point.SkipWord("with")) {
         point.SkipWord("message");
-        if (!point.ParseWholeExpression(m_message)) return Failed(point, kQVParseErrorLoadMessage);
+        if (!point.ParseWholeExpression(m_message.Out()))
+            return QVCommandParseFail(point, kQVParseErrorLoadMessage);
     }
     return kQVParseNormal;
 }
@@ -173,17 +163,18 @@ QVParseResult QVLoadStatement::Parse(QVScriptPoint& point)
 QVParseResult QVLoadStatement::ParseExtension(QVScriptPoint& point)
 {
     m_form = QVLoadTarget::Extension;
-    if (!point.SkipWord("from")) return Failed(point, kQVParseErrorExtensionFrom);
+    if (!point.SkipWord("from")) return QVCommandParseFail(point, kQVParseErrorExtensionFrom);
     if (point.SkipWord("data"))
         m_source = QVExtensionSource::Data;
     else if (!point.SkipWord("file"))
-        return Failed(point, kQVParseErrorExtensionDataOrFile);
-    if (!point.ParseWholeExpression(m_url)) return Failed(point, kQVParseErrorExtensionSource);
+        return QVCommandParseFail(point, kQVParseErrorExtensionDataOrFile);
+    if (!point.ParseWholeExpression(m_url.Out()))
+        return QVCommandParseFail(point, kQVParseErrorExtensionSource);
     if (!point.SkipWord("with")) return kQVParseNormal;
-    if (!point.SkipWord("resource")) return Failed(point, kQVParseErrorExtensionResource);
-    if (!point.SkipWord("path")) return Failed(point, kQVParseErrorExtensionPath);
-    if (!point.ParseWholeExpression(m_resourcePath))
-        return Failed(point, kQVParseErrorExtensionResourcePath);
+    if (!point.SkipWord("resource")) return QVCommandParseFail(point, kQVParseErrorExtensionResource);
+    if (!point.SkipWord("path")) return QVCommandParseFail(point, kQVParseErrorExtensionPath);
+    if (!point.ParseWholeExpression(m_resourcePath.Out()))
+        return QVCommandParseFail(point, kQVParseErrorExtensionResourcePath);
     return kQVParseNormal;
 }
 
@@ -194,9 +185,9 @@ void QVLoadStatement::Exec(QVExecContext& context)
         return;
     }
     QVAutoName message;
-    if (!EvalOptionalName(context, m_message, kQVExecErrorLoadMessage, message)) return;
+    QV_TRY_EXEC(EvalOptionalName(context, m_message, kQVExecErrorLoadMessage, message));
     QVAutoString url;
-    if (!context.EvalExprAsString(m_url, kQVExecErrorLoadUrl, url.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_url, kQVExecErrorLoadUrl, url.Out()));
     QVNetworkExecLoadUrl(context, url, message);
 }
 
@@ -209,19 +200,16 @@ void QVLoadStatement::ExecExtension(QVExecContext& context)
         return;
     if (m_source == QVExtensionSource::Data) {
         QVAutoData data;
-        if (!context.EvalExprAsData(m_url, kQVExecErrorExtensionSource, data.Out())) return;
+        QV_TRY_EXEC(context.EvalExprAsData(m_url, kQVExecErrorExtensionSource, data.Out()));
         QVExtensionLoadFromData(context, data, resource_path);
         return;
     }
     QVAutoString path;
-    if (!context.EvalExprAsString(m_url, kQVExecErrorExtensionSource, path.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_url, kQVExecErrorExtensionSource, path.Out()));
     QVExtensionLoadFromFile(context, path, resource_path);
 }
 
-QVUnloadStatement::~QVUnloadStatement()
-{
-    QVExpressionDelete(m_url);
-}
+QVUnloadStatement::~QVUnloadStatement() { }
 
 QVParseResult QVUnloadStatement::Parse(QVScriptPoint& point)
 {
@@ -230,41 +218,38 @@ QVParseResult QVUnloadStatement::Parse(QVScriptPoint& point)
         m_form = QVLoadTarget::Extension;
     else
         point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url)) return Failed(point, kQVParseErrorUnloadSource);
+    if (!point.ParseWholeExpression(m_url.Out()))
+        return QVCommandParseFail(point, kQVParseErrorUnloadSource);
     return kQVParseNormal;
 }
 
 void QVUnloadStatement::Exec(QVExecContext& context)
 {
     QVAutoString source;
-    if (!context.EvalExprAsString(m_url, kQVExecErrorLoadUrl, source.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_url, kQVExecErrorLoadUrl, source.Out()));
     if (m_form == QVLoadTarget::Extension)
         QVExtensionUnload(context, source);
     else
         QVNetworkExecUnloadUrl(context, source);
 }
 
-QVPostStatement::~QVPostStatement()
-{
-    QVExpressionDelete(m_data);
-    QVExpressionDelete(m_url);
-}
+QVPostStatement::~QVPostStatement() { }
 
 QVParseResult QVPostStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.ParseWholeExpression(m_data)) return Failed(point, kQVParseErrorPostData);
-    if (!point.SkipWord("to")) return Failed(point, kQVParseErrorPostTo);
+    if (!point.ParseWholeExpression(m_data.Out())) return QVCommandParseFail(point, kQVParseErrorPostData);
+    if (!point.SkipWord("to")) return QVCommandParseFail(point, kQVParseErrorPostTo);
     point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url)) return Failed(point, kQVParseErrorPostUrl);
+    if (!point.ParseWholeExpression(m_url.Out())) return QVCommandParseFail(point, kQVParseErrorPostUrl);
     return kQVParseNormal;
 }
 
 void QVPostStatement::Exec(QVExecContext& context)
 {
     QVAutoValue<QVValueRef> data;
-    if (!context.EvalExprAsValue(m_data, kQVExecErrorPostData, data.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsValue(m_data, kQVExecErrorPostData, data.Out()));
     QVAutoString url;
-    if (!context.EvalExprAsString(m_url, kQVExecErrorPostUrl, url.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_url, kQVExecErrorPostUrl, url.Out()));
     QVNetworkExecPostToUrl(context, data, url);
 }

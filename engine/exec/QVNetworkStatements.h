@@ -3,6 +3,7 @@
 // unload and post, and the loads and unloads of extension modules.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatementClasses.h"
 
 #include <stdint.h>
@@ -25,8 +26,8 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_port { nullptr };
-    QVExpression* m_message { nullptr };
+    QVAutoExpression m_port;
+    QVAutoExpression m_message;
     bool m_datagram { false };
     bool m_secure { false };
     bool m_verify { false };
@@ -45,8 +46,8 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_name { nullptr };
-    QVExpression* m_host { nullptr };
+    QVAutoExpression m_name;
+    QVAutoExpression m_host;
     bool m_verify { true };
 };
 
@@ -67,9 +68,9 @@ private:
     void ExecExtension(QVExecContext& context);
 
     // The URL, or the extension's data or path.
-    QVExpression* m_url { nullptr };
-    QVExpression* m_message { nullptr };
-    QVExpression* m_resourcePath { nullptr };
+    QVAutoExpression m_url;
+    QVAutoExpression m_message;
+    QVAutoExpression m_resourcePath;
     QVLoadTarget m_form { QVLoadTarget::Url };
     QVExtensionSource m_source { QVExtensionSource::File };
 };
@@ -87,7 +88,7 @@ public:
 
 private:
     // The URL, or the extension's name.
-    QVExpression* m_url { nullptr };
+    QVAutoExpression m_url;
     QVLoadTarget m_form { QVLoadTarget::Url };
 };
 
@@ -103,6 +104,6 @@ public:
     void Exec(QVExecContext& context) override;
 
 private:
-    QVExpression* m_data { nullptr };
-    QVExpression* m_url { nullptr };
+    QVAutoExpression m_data;
+    QVAutoExpression m_url;
 };

@@ -465,8 +465,8 @@ void QVInterfacePlaceGroup(QVExecContext& context, QVObject* group_object, QVObj
         return;
     }
     if ((group->GetFlags() & kQVObjectFlagSharedGroup) == 0)
-        group->SetFlag(false, kQVGroupFlagNoBackgroundBehavior);
-    group->SetFlag(true, kQVObjectFlagSharedGroup);
+        group->SetFlagOff(kQVGroupFlagNoBackgroundBehavior);
+    group->SetFlagOn(kQVObjectFlagSharedGroup);
     if (card->AddObject(group) == nullptr) context.ThrowOutOfMemory();
 }
 

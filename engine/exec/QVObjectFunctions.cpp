@@ -3,6 +3,8 @@
 
 #include "QVObjectFunctions.h"
 
+#include "QVAutoValue.h"
+#include "QVCommandParsing.h"
 #include "QVInterfaceQueries.h"
 #include "QVInterfaceSeams.h"
 
@@ -23,12 +25,6 @@ namespace {
 // The card and background words that may come before "family".
 constexpr const char* kBackgroundWords[] = { "background", "bg", "bkgnd" };
 constexpr const char* kCardWords[] = { "card", "cards", "cd", "cds" };
-
-QVParseResult Fail(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
 
 bool SkipFactorWord(QVScriptPoint& point, uint32_t type)
 {
@@ -51,9 +47,9 @@ template<size_t count> bool SkipOneOf(QVScriptPoint& point, const char* const (&
 QVChunk* ParseObjectChunk(QVScriptPoint& point, uint32_t error)
 {
     auto* chunk = new (std::nothrow) QVChunk();
-    if (chunk == nullptr || chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk == nullptr || chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
-        Fail(point, error);
+        QVCommandParseFail(point, error);
         return nullptr;
     }
     return chunk;
@@ -70,12 +66,12 @@ QVParseResult ParseObjectOperand(
     }
     if (optional && the_form) return kQVParseNormal;
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
-        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+        return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
     if (optional && SkipFactorWord(point, kQVFactorTypeCloseParenthesis)) return kQVParseNormal;
     r_object = ParseObjectChunk(point, kQVParseErrorChunkOperand);
     if (r_object == nullptr) return kQVParseError;
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 
@@ -150,8 +146,7 @@ void QVTopStackFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         QVInterfaceEvalTopStack(context, stack);
     } else {
         uint32_t number = 0;
-        if (!context.EvalExprAsUnsignedInteger(Operand(0), kQVExecErrorTopStackNumber, number))
-            return;
+        QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(Operand(0), kQVExecErrorTopStackNumber, number));
         context.SetPosition(GetLine(), GetColumn());
         QVInterfaceEvalTopStackOf(context, number, stack);
     }
@@ -173,7 +168,7 @@ QVSelectionFunction::~QVSelectionFunction()
     QVExpressionDelete(m_object);
 }
 
-QVParseResult QVSelectionFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVSelectionFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     return ParseObjectOperand(point, the_form, true, m_object);
@@ -238,7 +233,7 @@ QVTextHeightSumFunction::~QVTextHeightSumFunction()
     QVExpressionDelete(m_object);
 }
 
-QVParseResult QVTextHeightSumFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVTextHeightSumFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     return ParseObjectOperand(point, the_form, false, m_object);
@@ -274,24 +269,23 @@ QVWithinFunction::QVWithinFunction()
 QVWithinFunction::~QVWithinFunction()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_point);
 }
 
-QVParseResult QVWithinFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVWithinFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
-        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+        return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
     m_object = ParseObjectChunk(point, kQVParseErrorWithinObject);
     if (m_object == nullptr) return kQVParseError;
-    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kQVParseErrorWithinPoint);
-    if (ParseOfFactor(point, false, m_point) != kQVParseNormal) {
-        m_point = nullptr;
-        return Fail(point, kQVParseErrorWithinPoint);
+    if (!point.SkipToken(kQVTokenTypeComma)) return QVCommandParseFail(point, kQVParseErrorWithinPoint);
+    if (ParseOfFactor(point, false, m_point.Out()) != kQVParseNormal) {
+        m_point.Reset();
+        return QVCommandParseFail(point, kQVParseErrorWithinPoint);
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 
@@ -305,7 +299,7 @@ void QVWithinFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         return;
     context.SetPosition(GetLine(), GetColumn());
     QVExecPoint location {};
-    if (!context.EvalExprAsPoint(m_point, kQVExecErrorWithinPoint, location)) return;
+    QV_TRY_EXEC(context.EvalExprAsPoint(m_point, kQVExecErrorWithinPoint, location));
     context.SetPosition(GetLine(), GetColumn());
     bool within = false;
     QVInterfaceEvalWithin(context, object, part, location, within);
@@ -329,24 +323,25 @@ QVSelectedButtonFunction::QVSelectedButtonFunction()
 
 QVSelectedButtonFunction::~QVSelectedButtonFunction()
 {
-    QVExpressionDelete(m_family);
     QVExpressionDelete(m_object);
 }
 
-QVParseResult QVSelectedButtonFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVSelectedButtonFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
-    if (!SkipFactorWord(point, kQVFactorTypeOf)) return Fail(point, kQVParseErrorMissingOf);
+    if (!SkipFactorWord(point, kQVFactorTypeOf))
+        return QVCommandParseFail(point, kQVParseErrorMissingOf);
     if (SkipOneOf(point, kBackgroundWords))
         m_background = true;
     else
         SkipOneOf(point, kCardWords);
     constexpr const char* kFamilyWord[] = { "family" };
-    if (!SkipOneOf(point, kFamilyWord)) return Fail(point, kQVParseErrorSelectedButtonFamily);
+    if (!SkipOneOf(point, kFamilyWord))
+        return QVCommandParseFail(point, kQVParseErrorSelectedButtonFamily);
     // The reader records 122 for a factor that does not parse.
-    if (ParseOfFactor(point, false, m_family) != kQVParseNormal) {
-        m_family = nullptr;
+    if (ParseOfFactor(point, false, m_family.Out()) != kQVParseNormal) {
+        m_family.Reset();
         return kQVParseError;
     }
     if (SkipFactorWord(point, kQVFactorTypeOf)) {
@@ -360,7 +355,7 @@ void QVSelectedButtonFunction::Eval(QVExecContext& context, QVExecValue& r_value
 {
     context.SetPosition(GetLine(), GetColumn());
     int32_t family = 0;
-    if (!context.EvalExprAsInteger(m_family, kQVExecErrorSelectedButtonFamily, family)) return;
+    QV_TRY_EXEC(context.EvalExprAsInteger(m_family, kQVExecErrorSelectedButtonFamily, family));
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef button = nullptr;
     if (m_object == nullptr) {
@@ -396,34 +391,32 @@ QVMeasureTextFunction::QVMeasureTextFunction(bool unicode)
 
 QVMeasureTextFunction::~QVMeasureTextFunction()
 {
-    QVExpressionDelete(m_text);
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_mode);
 }
 
-QVParseResult QVMeasureTextFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVMeasureTextFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
-        return Fail(point, kQVParseErrorMissingOpenParenthesis);
-    if (ParseOfFactor(point, false, m_text) != kQVParseNormal) {
-        m_text = nullptr;
-        return Fail(point, kQVParseErrorMeasureText);
+        return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
+    if (ParseOfFactor(point, false, m_text.Out()) != kQVParseNormal) {
+        m_text.Reset();
+        return QVCommandParseFail(point, kQVParseErrorMeasureText);
     }
-    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kQVParseErrorMeasureObject);
+    if (!point.SkipToken(kQVTokenTypeComma)) return QVCommandParseFail(point, kQVParseErrorMeasureObject);
     m_object = ParseObjectChunk(point, kQVParseErrorMeasureObject);
     if (m_object == nullptr) return kQVParseError;
     if (point.SkipToken(kQVTokenTypeComma)) {
-        if (ParseOfFactor(point, false, m_mode) != kQVParseNormal) {
-            m_mode = nullptr;
-            return Fail(point, kQVParseErrorMeasureMode);
+        if (ParseOfFactor(point, false, m_mode.Out()) != kQVParseNormal) {
+            m_mode.Reset();
+            return QVCommandParseFail(point, kQVParseErrorMeasureMode);
         }
         // A comma may stand in place of the closing parenthesis.
         if (point.SkipToken(kQVTokenTypeComma)) return kQVParseNormal;
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 
@@ -436,24 +429,16 @@ void QVMeasureTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
             context, m_object, GetLine(), GetColumn(), kQVExecErrorMeasureObject, object, part))
         return;
     context.SetPosition(GetLine(), GetColumn());
-    QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_text, kQVExecErrorMeasureOperand, text)) return;
-    QVStringRef mode = nullptr;
-    if (!context.EvalOptionalExprAsString(
-            m_mode, kQVEmptyString, kQVExecErrorMeasureOperand, mode)) {
-        QVValueRelease(text);
-        return;
-    }
+    QVAutoString text;
+    QV_TRY_EXEC(context.EvalExprAsString(m_text, kQVExecErrorMeasureOperand, text.Out()));
+    QVAutoString mode;
+    QV_TRY_EXEC(
+        context.EvalOptionalExprAsString(m_mode, kQVEmptyString, kQVExecErrorMeasureOperand, mode.Out()));
     context.SetPosition(GetLine(), GetColumn());
-    QVStringRef measure = nullptr;
-    QVInterfaceEvalMeasureText(context, object, text, mode, m_unicode, measure);
-    QVValueRelease(text);
-    QVValueRelease(mode);
-    if (context.GetStatus() == kQVExecStatusError || measure == nullptr) {
-        if (measure != nullptr) QVValueRelease(measure);
-        return;
-    }
-    StoreText(context, measure, r_value);
+    QVAutoString measure;
+    QVInterfaceEvalMeasureText(context, object, text, mode, m_unicode, measure.Out());
+    if (context.GetStatus() == kQVExecStatusError || measure == nullptr) return;
+    StoreText(context, measure.Take(), r_value);
 }
 
 void QVMeasureTextFunction::DumpArguments(std::string& r_out) const
@@ -478,28 +463,27 @@ QVIntersectFunction::~QVIntersectFunction()
 {
     QVExpressionDelete(m_first);
     QVExpressionDelete(m_second);
-    QVExpressionDelete(m_threshold);
 }
 
-QVParseResult QVIntersectFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVIntersectFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
-        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+        return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
     m_first = ParseObjectChunk(point, kQVParseErrorIntersectOperand);
     if (m_first == nullptr) return kQVParseError;
-    if (!point.SkipToken(kQVTokenTypeComma)) return Fail(point, kQVParseErrorIntersectOperand);
+    if (!point.SkipToken(kQVTokenTypeComma))
+        return QVCommandParseFail(point, kQVParseErrorIntersectOperand);
     m_second = ParseObjectChunk(point, kQVParseErrorIntersectOperand);
     if (m_second == nullptr) return kQVParseError;
     if (point.SkipToken(kQVTokenTypeComma)
-        && point.ParseExpression(kQVExpressionWhole, m_threshold) != kQVParseNormal) {
-        QVExpressionDelete(m_threshold);
-        m_threshold = nullptr;
-        return Fail(point, kQVParseErrorIntersectOperand);
+        && point.ParseExpression(kQVExpressionWhole, m_threshold.Out()) != kQVParseNormal) {
+        m_threshold.Reset();
+        return QVCommandParseFail(point, kQVParseErrorIntersectOperand);
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 
@@ -521,8 +505,7 @@ void QVIntersectFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         QVInterfaceEvalIntersect(context, first, first_part, second, second_part, intersects);
     } else {
         QVStringRef threshold = nullptr;
-        if (!context.EvalExprAsString(m_threshold, kQVExecErrorIntersectThreshold, threshold))
-            return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_threshold, kQVExecErrorIntersectThreshold, threshold));
         context.SetPosition(GetLine(), GetColumn());
         QVInterfaceEvalIntersectWithThreshold(
             context, first, first_part, second, second_part, threshold, intersects);

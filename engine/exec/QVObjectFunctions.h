@@ -4,6 +4,7 @@
 // its operation of QVInterfaceQueries.h.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVOperandsFunction.h"
 
 #include "QVFunctionIds.h"
@@ -39,7 +40,7 @@ public:
         QVSelectionOfOperation of_object);
     ~QVSelectionFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
 protected:
@@ -75,7 +76,7 @@ public:
     QVTextHeightSumFunction();
     ~QVTextHeightSumFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
 protected:
@@ -93,7 +94,7 @@ public:
     QVWithinFunction();
     ~QVWithinFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
 protected:
@@ -101,7 +102,7 @@ protected:
 
 private:
     QVChunk* m_object { nullptr };
-    QVExpression* m_point { nullptr };
+    QVAutoExpression m_point;
 };
 
 // "intersect" "(" object "," object ["," threshold] ")": 124, 202 for a
@@ -112,7 +113,7 @@ public:
     QVIntersectFunction();
     ~QVIntersectFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
 protected:
@@ -121,7 +122,7 @@ protected:
 private:
     QVChunk* m_first { nullptr };
     QVChunk* m_second { nullptr };
-    QVExpression* m_threshold { nullptr };
+    QVAutoExpression m_threshold;
 };
 
 // ["the"] "selectedbutton" "of" [card or background word] "family" factor
@@ -132,7 +133,7 @@ public:
     QVSelectedButtonFunction();
     ~QVSelectedButtonFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
     bool IsBackground() const { return m_background; }
@@ -141,7 +142,7 @@ protected:
     void DumpArguments(std::string& r_out) const override;
 
 private:
-    QVExpression* m_family { nullptr };
+    QVAutoExpression m_family;
     QVChunk* m_object { nullptr };
     bool m_background { false };
 };
@@ -154,7 +155,7 @@ public:
     explicit QVMeasureTextFunction(bool unicode);
     ~QVMeasureTextFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     // A mode other than "width", "size" and "bounds" fails with the error
     // status. The measurement itself needs the fonts of the interface
     // library: until it lands, the not-implemented error.
@@ -166,8 +167,8 @@ protected:
     void DumpArguments(std::string& r_out) const override;
 
 private:
-    QVExpression* m_text { nullptr };
+    QVAutoExpression m_text;
     QVChunk* m_object { nullptr };
-    QVExpression* m_mode { nullptr };
+    QVAutoExpression m_mode;
     bool m_unicode;
 };

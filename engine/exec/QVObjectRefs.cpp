@@ -811,7 +811,7 @@ QVObject* QVObjectRefResolveTextQuietly(QVExecContext& context, QVStringRef text
         QVChunk chunk;
         QVTokenType next;
         uint32_t part_id = 0;
-        if (chunk.Parse(point, false) == kQVParseNormal
+        if (chunk.Parse(point, kQVParseFormPlain) == kQVParseNormal
             && point.NextToken(next) == kQVParseEndOfScript
             && !chunk.ResolveObject(context, object, part_id))
             object = nullptr;

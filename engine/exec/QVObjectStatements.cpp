@@ -5,6 +5,7 @@
 
 #include "QVObjectStatements.h"
 
+#include "QVCommandParsing.h"
 #include "QVFileSystemStatements.h"
 #include "QVObjectCommands.h"
 
@@ -46,16 +47,10 @@ bool IsCreatableType(uint32_t id)
             && id != kTypeColorPalette);
 }
 
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
 QVChunk* ParseChunk(QVScriptPoint& point)
 {
     auto* chunk = new (std::nothrow) QVChunk;
-    if (chunk != nullptr && chunk->Parse(point, false) == kQVParseNormal) return chunk;
+    if (chunk != nullptr && chunk->Parse(point, kQVParseFormPlain) == kQVParseNormal) return chunk;
     QVExpressionDelete(chunk);
     return nullptr;
 }
@@ -116,18 +111,18 @@ QVParseResult QVCreateStatement::ParseObject(QVScriptPoint& point)
 {
     if (point.TokenIs("script")) {
         if (!point.SkipWord("only") || !point.SkipWord("stack"))
-            return Failed(point, kQVParseErrorCreateType);
+            return QVCommandParseFail(point, kQVParseErrorCreateType);
         m_kind = Kind::kScriptOnlyStack;
         m_objectType = kTypeStack;
-        if (!point.AtStatementEnd()) m_name = ParseSpeculatively(point);
-        if (!point.AtStatementEnd()) return Failed(point, kQVParseErrorCreateType);
+        if (!point.AtStatementEnd()) m_name.Reset(ParseSpeculatively(point));
+        if (!point.AtStatementEnd()) return QVCommandParseFail(point, kQVParseErrorCreateType);
         return kQVParseNormal;
     }
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal)
-        return Failed(point, kQVParseErrorCreateNotKeyword);
+        return QVCommandParseFail(point, kQVParseErrorCreateNotKeyword);
     if (entry->type != kQVFactorTypeChunk || !IsCreatableType(entry->id))
-        return Failed(point, kQVParseErrorCreateType);
+        return QVCommandParseFail(point, kQVParseErrorCreateType);
     m_kind = Kind::kObject;
     m_objectType = entry->id;
 
@@ -140,16 +135,16 @@ QVParseResult QVCreateStatement::ParseObject(QVScriptPoint& point)
         has_name = !(point.TokenIs("in") || point.TokenIs("with") || point.TokenIs("as"));
         point.RestoreMark(start);
     }
-    if (has_name) m_name = ParseSpeculatively(point);
+    if (has_name) m_name.Reset(ParseSpeculatively(point));
     if (m_objectType == kTypeWidget) {
-        if (!point.SkipWord("as") || !point.ParseWholeExpression(m_widgetKind))
-            return Failed(point, kQVParseErrorCreateType);
+        if (!point.SkipWord("as") || !point.ParseWholeExpression(m_widgetKind.Out()))
+            return QVCommandParseFail(point, kQVParseErrorCreateType);
     }
     bool container = m_objectType == kTypeStack ? NextWordIs(point, { "in", "with" })
                                                 : NextWordIs(point, { "in" });
     if (container) {
         m_container = ParseChunk(point);
-        if (m_container == nullptr) return Failed(point, kQVParseErrorCreateContainer);
+        if (m_container == nullptr) return QVCommandParseFail(point, kQVParseErrorCreateContainer);
     }
     return kQVParseNormal;
 }
@@ -158,7 +153,7 @@ void QVCreateStatement::ExecObject(QVExecContext& context)
 {
     context.SetPosition(m_line, m_column);
     QVStringRef name = nullptr;
-    if (!context.EvalOptionalExprAsStringOrNull(m_name, kQVExecErrorCreateName, name)) return;
+    QV_TRY_EXEC(context.EvalOptionalExprAsStringOrNull(m_name, kQVExecErrorCreateName, name));
     QVObjectAndPart container { nullptr, 0 };
     if (m_container != nullptr
         && !Resolve(context, m_container, kQVExecErrorCreateContainer, container)) {
@@ -203,14 +198,13 @@ void QVDeletePathStatement::ExecObjects(QVExecContext& context, QVChunk* chunks)
         return;
     }
     std::vector<QVObjectAndPart> objects;
-    if (!ResolveList(context, chunks, objects)) return;
+    QV_TRY_EXEC(ResolveList(context, chunks, objects));
     QVInterfaceDeleteObjects(context, objects.data(), uint32_t(objects.size()));
 }
 
 QVCloneStatement::~QVCloneStatement()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_name);
 }
 
 QVParseResult QVCloneStatement::Parse(QVScriptPoint& point)
@@ -218,9 +212,9 @@ QVParseResult QVCloneStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     m_invisible = point.SkipWord({ "invisible", "hidden", "inv" });
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kQVParseErrorCloneObject);
-    if (point.SkipWord("as") && !point.ParseWholeExpression(m_name))
-        return Failed(point, kQVParseErrorCloneName);
+    if (m_object == nullptr) return QVCommandParseFail(point, kQVParseErrorCloneObject);
+    if (point.SkipWord("as") && !point.ParseWholeExpression(m_name.Out()))
+        return QVCommandParseFail(point, kQVParseErrorCloneName);
     return kQVParseNormal;
 }
 
@@ -228,9 +222,9 @@ void QVCloneStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(m_line, m_column);
     QVObjectAndPart target;
-    if (!Resolve(context, m_object, kQVExecErrorCloneObject, target)) return;
+    QV_TRY_EXEC(Resolve(context, m_object, kQVExecErrorCloneObject, target));
     QVStringRef name = nullptr;
-    if (!context.EvalOptionalExprAsStringOrNull(m_name, kQVExecErrorCloneName, name)) return;
+    QV_TRY_EXEC(context.EvalOptionalExprAsStringOrNull(m_name, kQVExecErrorCloneName, name));
     QVInterfaceClone(context, target, name, VisibilityOf(m_invisible));
     if (name != nullptr) QVValueRelease(name);
 }
@@ -244,7 +238,7 @@ QVParseResult QVGroupStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     // Without a list the selection is grouped.
-    if (QVStatementParseObjectList(point, 0, m_objects) != kQVParseNormal) return kQVParseError;
+    QV_TRY_PARSE(QVStatementParseObjectList(point, 0, m_objects));
     return kQVParseNormal;
 }
 
@@ -256,7 +250,7 @@ void QVGroupStatement::Exec(QVExecContext& context)
         return;
     }
     std::vector<QVObjectAndPart> objects;
-    if (!ResolveList(context, m_objects, objects)) return;
+    QV_TRY_EXEC(ResolveList(context, m_objects, objects));
     // Anything but a control ends the statement with nothing grouped.
     for (const QVObjectAndPart& object : objects) {
         uint32_t type = object.object->GetType();
@@ -295,7 +289,7 @@ void QVUngroupStatement::Exec(QVExecContext& context)
         return;
     }
     QVObjectAndPart group;
-    if (!Resolve(context, m_group, kQVExecErrorUngroupGroup, group)) return;
+    QV_TRY_EXEC(Resolve(context, m_group, kQVExecErrorUngroupGroup, group));
     QVInterfaceUngroup(context, group);
 }
 
@@ -309,7 +303,7 @@ QVParseResult QVPlaceStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     m_group = ParseChunk(point);
-    if (m_group == nullptr) return Failed(point, kQVParseErrorPlaceGroup);
+    if (m_group == nullptr) return QVCommandParseFail(point, kQVParseErrorPlaceGroup);
     // "place group 1 onto card 2", "on", "in", "to": any prepositions.
     for (;;) {
         QVTokenType type;
@@ -323,7 +317,7 @@ QVParseResult QVPlaceStatement::Parse(QVScriptPoint& point)
         }
     }
     m_card = ParseChunk(point);
-    if (m_card == nullptr) return Failed(point, kQVParseErrorPlaceCard);
+    if (m_card == nullptr) return QVCommandParseFail(point, kQVParseErrorPlaceCard);
     return kQVParseNormal;
 }
 
@@ -331,13 +325,13 @@ void QVPlaceStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(m_line, m_column);
     QVObjectAndPart group;
-    if (!Resolve(context, m_group, kQVExecErrorPlaceGroup, group)) return;
+    QV_TRY_EXEC(Resolve(context, m_group, kQVExecErrorPlaceGroup, group));
     if (group.object->GetType() != kQVObjectTypeGroup) {
         context.Throw(kQVExecErrorPlaceNotGroup);
         return;
     }
     QVObjectAndPart card;
-    if (!Resolve(context, m_card, kQVExecErrorPlaceCard, card)) return;
+    QV_TRY_EXEC(Resolve(context, m_card, kQVExecErrorPlaceCard, card));
     if (card.object->GetType() != kQVObjectTypeCard) {
         context.Throw(kQVExecErrorPlaceNotCard);
         return;

@@ -4,6 +4,7 @@
 // (QVObjectCommands.h).
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatementClasses.h"
 
 class QVChunk;
@@ -22,7 +23,7 @@ public:
 
 private:
     QVChunk* m_object { nullptr };
-    QVExpression* m_name { nullptr };
+    QVAutoExpression m_name;
     bool m_invisible { false };
 };
 

@@ -26,7 +26,7 @@ QVOperandsFunction::~QVOperandsFunction()
         QVExpressionDelete(operand);
 }
 
-QVParseResult QVOperandsFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVOperandsFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands) == kQVParseNormal)
@@ -108,7 +108,7 @@ QVParameterListFunction::~QVParameterListFunction()
     QVParameterChainDelete(m_parameters);
 }
 
-QVParseResult QVParameterListFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVParameterListFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     QVParseResult result = kQVParseError;

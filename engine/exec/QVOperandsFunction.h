@@ -19,7 +19,7 @@ public:
 
     // The operand readers' forms for the count range; on failure the
     // function's own number after the readers'.
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
 
 protected:
     // Null for an optional operand the script left out.
@@ -57,7 +57,7 @@ public:
     }
     ~QVParameterListFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
 
 protected:
     QVParameter* Parameters() const { return m_parameters; }

@@ -5,6 +5,7 @@
 
 #include "QVCard.h"
 #include "QVCardObjectRef.h"
+#include "QVCommandParsing.h"
 #include "QVControl.h"
 #include "QVErrorNumbers.h"
 #include "QVGroup.h"
@@ -198,7 +199,6 @@ bool QVInterfaceRelayer(QVExecContext& context, QVRelayerRelation relation, QVOb
 QVRelayerStatement::~QVRelayerStatement()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_layer);
     QVExpressionDelete(m_targetObject);
 }
 
@@ -213,16 +213,10 @@ bool NextWordIs(QVScriptPoint& point, const char* word)
     return false;
 }
 
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
 QVChunk* ParseChunk(QVScriptPoint& point)
 {
     auto* chunk = new (std::nothrow) QVChunk;
-    if (chunk != nullptr && chunk->Parse(point, false) == kQVParseNormal) return chunk;
+    if (chunk != nullptr && chunk->Parse(point, kQVParseFormPlain) == kQVParseNormal) return chunk;
     QVExpressionDelete(chunk);
     return nullptr;
 }
@@ -233,15 +227,15 @@ QVParseResult QVRelayerStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kQVParseErrorRelayerObject);
+    if (m_object == nullptr) return QVCommandParseFail(point, kQVParseErrorRelayerObject);
     if (NextWordIs(point, "to")) {
         QVTokenType type;
         const QVKeywordEntry* entry = nullptr;
         if (point.NextToken(type) != kQVParseNormal
             || point.LookupKeyword(kQVKeywordTableLayer, entry) != kQVParseNormal)
-            return Failed(point, kQVParseErrorFrontOrBack);
+            return QVCommandParseFail(point, kQVParseErrorFrontOrBack);
         m_relation = entry->id == kLayerBack ? QVRelayerRelation::Back : QVRelayerRelation::Front;
-        if (!NextWordIs(point, "of")) return Failed(point, kQVParseErrorRelayerTarget);
+        if (!NextWordIs(point, "of")) return QVCommandParseFail(point, kQVParseErrorRelayerTarget);
     } else if (NextWordIs(point, "before")) {
         m_relation = QVRelayerRelation::Before;
     } else if (NextWordIs(point, "after")) {
@@ -249,8 +243,8 @@ QVParseResult QVRelayerStatement::Parse(QVScriptPoint& point)
     }
     if (NextWordIs(point, "layer")) {
         m_target = Target::Layer;
-        if (point.ParseExpression(kQVExpressionWhole, m_layer) != kQVParseNormal)
-            return Failed(point, kQVParseErrorRelayerTarget);
+        if (point.ParseExpression(kQVExpressionWhole, m_layer.Out()) != kQVParseNormal)
+            return QVCommandParseFail(point, kQVParseErrorRelayerTarget);
         return kQVParseNormal;
     }
     if (NextWordIs(point, "owner")) {
@@ -259,7 +253,7 @@ QVParseResult QVRelayerStatement::Parse(QVScriptPoint& point)
     }
     m_target = Target::Object;
     m_targetObject = ParseChunk(point);
-    if (m_targetObject == nullptr) return Failed(point, kQVParseErrorRelayerTarget);
+    if (m_targetObject == nullptr) return QVCommandParseFail(point, kQVParseErrorRelayerTarget);
     return kQVParseNormal;
 }
 
@@ -276,7 +270,7 @@ void QVRelayerStatement::Exec(QVExecContext& context)
     switch (m_target) {
     case Target::Layer: {
         uint32_t layer = 0;
-        if (!context.EvalExprAsUnsignedInteger(m_layer, kQVExecErrorRelayerLayer, layer)) return;
+        QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_layer, kQVExecErrorRelayerLayer, layer));
         target = QVInterfaceControlAtLayer(object->GetCard(part), layer);
         if (target == nullptr) {
             context.Throw(kQVExecErrorRelayerNoTarget);

@@ -2,6 +2,7 @@
 // front or back of a card or group, and the statement that does it.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatementClasses.h"
 
 class QVChunk;
@@ -40,6 +41,6 @@ private:
     QVChunk* m_object { nullptr };
     QVRelayerRelation m_relation { QVRelayerRelation::None };
     Target m_target { Target::Object };
-    QVExpression* m_layer { nullptr };
+    QVAutoExpression m_layer;
     QVChunk* m_targetObject { nullptr };
 };

@@ -24,8 +24,6 @@ enum : uint32_t {
 
 QVReplaceStatement::~QVReplaceStatement()
 {
-    QVExpressionDelete(m_pattern);
-    QVExpressionDelete(m_replacement);
     QVExpressionDelete(m_container);
 }
 
@@ -33,18 +31,16 @@ QVParseResult QVReplaceStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.ParseExpression(kQVExpressionWhole, m_pattern) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_pattern.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorReplaceStatementText);
-    if (point.NextToken(type) != kQVParseNormal)
-        return QVCommandParseFail(point, kQVParseErrorReplaceStatementText);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorReplaceStatementText);
     if (type != kQVTokenTypeWord || !point.TokenIs("with")) point.Backup();
-    if (point.ParseExpression(kQVExpressionWhole, m_replacement) != kQVParseNormal)
+    if (point.ParseExpression(kQVExpressionWhole, m_replacement.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorReplaceStatementText);
-    if (point.NextToken(type) != kQVParseNormal)
-        return QVCommandParseFail(point, kQVParseErrorReplaceStatementContainer);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorReplaceStatementContainer);
     if (type != kQVTokenTypeWord || !point.TokenIs("in")) point.Backup();
     m_container = new (std::nothrow) QVChunk(kQVChunkDestination);
-    if (m_container == nullptr || m_container->Parse(point, false) != kQVParseNormal)
+    if (m_container == nullptr || m_container->Parse(point, kQVParseFormPlain) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorReplaceStatementContainer);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
@@ -63,17 +59,14 @@ QVParseResult QVReplaceStatement::Parse(QVScriptPoint& point)
 void QVReplaceStatement::Exec(QVExecContext& context)
 {
     QVAutoString pattern;
-    if (!context.EvalExprAsString(m_pattern, kQVExecErrorReplaceStatementPattern, pattern.Out()))
-        return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_pattern, kQVExecErrorReplaceStatementPattern, pattern.Out()));
     if (QVStringGetLength(pattern) == 0) {
         context.SetPosition(GetLine(), GetColumn());
         context.Throw(kQVExecErrorReplaceStatementPattern);
         return;
     }
     QVAutoString replacement;
-    if (!context.EvalExprAsString(
-            m_replacement, kQVExecErrorReplaceStatementReplacement, replacement.Out()))
-        return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_replacement, kQVExecErrorReplaceStatementReplacement, replacement.Out()));
     if (m_styles != Styles::None) {
         // FIXME: the styled form replaces in a field's text, which is not
         // reached from here yet; every container is refused as no field.
@@ -82,7 +75,7 @@ void QVReplaceStatement::Exec(QVExecContext& context)
         return;
     }
     QVAutoString text;
-    if (!context.EvalExprAsString(m_container, kQVExecErrorContainerText, text.Out())) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_container, kQVExecErrorContainerText, text.Out()));
     QVAutoString replaced;
     if (!QVStringMutableCopy(text, replaced.Out())
         || !QVStringFindAndReplace(replaced, pattern, replacement,

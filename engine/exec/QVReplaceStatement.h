@@ -2,6 +2,7 @@
 // replaced by another, under the context's string options.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatementClasses.h"
 
 class QVReplaceStatement final : public QVKeywordStatement {
@@ -21,8 +22,8 @@ public:
     void Dump(std::string& r_out) const override;
 
 private:
-    QVExpression* m_pattern { nullptr };
-    QVExpression* m_replacement { nullptr };
+    QVAutoExpression m_pattern;
+    QVAutoExpression m_replacement;
     QVChunk* m_container { nullptr };
     Styles m_styles { Styles::None };
 };

@@ -3,7 +3,7 @@
 
 #include "QVSecurityCommands.h"
 
-#include "QVErrorNumbers.h"
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVExpression.h"
 #include "QVKeywordTables.h"
@@ -42,12 +42,6 @@ enum : uint32_t {
 
 // The largest bit count that is passed on; a larger one does nothing.
 constexpr uint32_t kMaximumBits = 65535;
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
 
 // Reads the next token and answers its option word, or kWordNone (the token
 // is put back; a line end is left where it is).
@@ -148,8 +142,8 @@ QVEncryptStatement::~QVEncryptStatement()
 QVParseResult QVEncryptStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseWhole(point, m_source, kQVParseErrorSecuritySource)) return kQVParseError;
-    if (!SkipOption(point, kWordUsing)) return Failed(point, kQVParseErrorSecurityUsing);
+    QV_TRY_PARSE(ParseWhole(point, m_source, kQVParseErrorSecuritySource));
+    if (!SkipOption(point, kWordUsing)) return QVCommandParseFail(point, kQVParseErrorSecurityUsing);
     if (SkipOption(point, kWordRsa)) return ParseRsa(point);
     return ParseCipher(point);
 }
@@ -158,47 +152,45 @@ QVParseResult QVEncryptStatement::Parse(QVScriptPoint& point)
 QVParseResult QVEncryptStatement::ParseRsa(QVScriptPoint& point)
 {
     m_rsa = 1;
-    if (!point.SkipWord("with")) return Failed(point, kQVParseErrorSecurityWith);
+    if (!point.SkipWord("with")) return QVCommandParseFail(point, kQVParseErrorSecurityWith);
     uint32_t kind = NextOption(point);
-    if (kind != kWordPublic && kind != kWordPrivate)
-        return Failed(point, kQVParseErrorSecurityOption);
+    if (kind != kWordPublic && kind != kWordPrivate) return QVCommandParseFail(point, kQVParseErrorSecurityOption);
     m_rsaKeyKind = kind == kWordPrivate ? kRsaKeyPrivate : kRsaKeyPublic;
-    if (!SkipOption(point, kWordKey)) return Failed(point, kQVParseErrorSecurityOption);
-    if (!ParseValue(point, m_rsaKey, kQVParseErrorSecurityKey)) return kQVParseError;
+    if (!SkipOption(point, kWordKey)) return QVCommandParseFail(point, kQVParseErrorSecurityOption);
+    QV_TRY_PARSE(ParseValue(point, m_rsaKey, kQVParseErrorSecurityKey));
     if (!point.SkipWord("and")) return kQVParseNormal;
-    if (!SkipOption(point, kWordPassphrase)) return Failed(point, kQVParseErrorSecurityOption);
-    return ParseValue(point, m_passphrase, kQVParseErrorSecurityKey) ? kQVParseNormal
-                                                                     : kQVParseError;
+    if (!SkipOption(point, kWordPassphrase)) return QVCommandParseFail(point, kQVParseErrorSecurityOption);
+    return ParseValue(point, m_passphrase, kQVParseErrorSecurityKey) ? kQVParseNormal : kQVParseError;
 }
 
 // cipher "with" ["key" | "password"] value ["and" "salt" salt] ["and" "iv" iv]
 // ["at" bits "bit"]
 QVParseResult QVEncryptStatement::ParseCipher(QVScriptPoint& point)
 {
-    if (!ParseWhole(point, m_cipher, kQVParseErrorSecurityCipher)) return kQVParseError;
-    if (!point.SkipWord("with")) return Failed(point, kQVParseErrorSecurityWith);
+    QV_TRY_PARSE(ParseWhole(point, m_cipher, kQVParseErrorSecurityCipher));
+    if (!point.SkipWord("with")) return QVCommandParseFail(point, kQVParseErrorSecurityWith);
     bool key = SkipOption(point, kWordKey);
     if (!key) SkipOption(point, kWordPassword);
     m_password = key ? 0 : 1;
-    if (!ParseValue(point, m_key, kQVParseErrorSecurityKey)) return kQVParseError;
+    QV_TRY_PARSE(ParseValue(point, m_key, kQVParseErrorSecurityKey));
     while (point.SkipWord("and")) {
         uint32_t word = NextOption(point);
         if (word == kWordSalt && m_salt == nullptr && m_iv == nullptr) {
-            if (key) return Failed(point, kQVParseErrorSecurityOption);
-            if (!ParseValue(point, m_salt, kQVParseErrorSecuritySalt)) return kQVParseError;
+            if (key) return QVCommandParseFail(point, kQVParseErrorSecurityOption);
+            QV_TRY_PARSE(ParseValue(point, m_salt, kQVParseErrorSecuritySalt));
         } else if (word == kWordIv && m_iv == nullptr) {
-            if (!ParseValue(point, m_iv, kQVParseErrorSecurityIv)) return kQVParseError;
+            QV_TRY_PARSE(ParseValue(point, m_iv, kQVParseErrorSecurityIv));
         } else {
-            return Failed(point, kQVParseErrorSecurityOption);
+            return QVCommandParseFail(point, kQVParseErrorSecurityOption);
         }
     }
     if (!point.SkipWord("at")) return kQVParseNormal;
     if (point.ParseExpression(kQVExpressionSingleFactor, m_bits) != kQVParseNormal) {
         QVExpressionDelete(m_bits);
         m_bits = nullptr;
-        return Failed(point, kQVParseErrorSecurityBits);
+        return QVCommandParseFail(point, kQVParseErrorSecurityBits);
     }
-    if (!SkipOption(point, kWordBit)) return Failed(point, kQVParseErrorSecurityBit);
+    if (!SkipOption(point, kWordBit)) return QVCommandParseFail(point, kQVParseErrorSecurityBit);
     return kQVParseNormal;
 }
 

@@ -49,7 +49,7 @@ void QVInterfaceCreateStack(QVExecContext& context, QVStringRef name, QVObject* 
         stack->SetRectValue(stack_template->GetRect());
         stack->SetFlagsValue(stack_template->GetFlags());
     }
-    if (visibility == QVAttachVisibility::Hidden) stack->SetFlag(false, kQVObjectFlagVisible);
+    if (visibility == QVAttachVisibility::Hidden) stack->SetFlagOff(kQVObjectFlagVisible);
     if (main_stack != nullptr) {
         main_stack->AppendSubstack(stack);
         main_stack->BeginSubstackOpenCount(false);
@@ -99,7 +99,7 @@ void QVInterfaceCreateScriptOnlyStack(QVExecContext& context, QVStringRef name)
     stack->Message(kQVNameNewStack, nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
         QVMessageDelivery::Normal);
     if (made.GetObject() == nullptr) return;
-    stack->SetFlag(false, kQVObjectFlagVisible);
+    stack->SetFlagOff(kQVObjectFlagVisible);
     stack->InitScriptOnly(kQVEmptyString);
     QVObjectCommandName(context, *stack, name);
     stack->Open();
@@ -134,7 +134,7 @@ void QVObjectCommandCloneStack(
     bool placed_template = &source == g_templates.stack && (from.x != 0 || from.y != 0);
     QVObject* over = g_defaultStack.GetObject();
     if (!placed_template) stack->PlaceAsClone(over != nullptr ? over->GetRect() : from);
-    if (visibility == QVAttachVisibility::Hidden) stack->SetFlag(false, kQVObjectFlagVisible);
+    if (visibility == QVAttachVisibility::Hidden) stack->SetFlagOff(kQVObjectFlagVisible);
     append(*stack);
     QVCard::SharedCopies shared;
     bool copied = QVRingForEach<QVCard>(source.CardsRing(), [&](QVCard& card) {

@@ -416,7 +416,7 @@ void GoCard(QVExecContext& context, QVCard* card, QVStringRef window, uint32_t m
             return;
         }
         if (window_stack != target) {
-            if (!TakeOverWindow(context, *target, *window_stack, *card, mode)) return;
+            QV_TRY_EXEC(TakeOverWindow(context, *target, *window_stack, *card, mode));
             took_over = true;
         }
     }
@@ -432,7 +432,7 @@ void GoCard(QVExecContext& context, QVCard* card, QVStringRef window, uint32_t m
     // 7. An invisible go hides the stack's window first.
     if (!visible && target->IsVisible(false)) {
         target->DestroyWindow();
-        target->SetFlag(false, kQVObjectFlagVisible);
+        target->SetFlagOff(kQVObjectFlagVisible);
     }
 
     // 8. The card becomes current and the stack opens.
@@ -629,5 +629,5 @@ void QVInterfaceRemoveGroupFromCard(
         return;
     }
     static_cast<QVCard*>(card)->RemoveObject(group);
-    group->SetFlag(true, kQVObjectFlagSharedGroup);
+    group->SetFlagOn(kQVObjectFlagSharedGroup);
 }

@@ -3,6 +3,7 @@
 
 #include "QVSystemFunctions.h"
 
+#include "QVAutoValue.h"
 #include "QVEngineFunctions.h"
 #include "QVErrorNumbers.h"
 #include "QVFileSystem.h"
@@ -15,6 +16,8 @@
 
 #include "QVString.h"
 #include "QVValue.h"
+
+#include <memory>
 
 namespace {
 
@@ -58,8 +61,7 @@ void QVCommandArgumentsFunction::Eval(QVExecContext& context, QVExecValue& r_val
         return;
     }
     uint32_t index = 0;
-    if (!context.EvalExprAsUnsignedInteger(Operand(0), kQVExecErrorCommandArgumentIndex, index))
-        return;
+    QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(Operand(0), kQVExecErrorCommandArgumentIndex, index));
     context.SetPosition(GetLine(), GetColumn());
     QVValueRef argument = nullptr;
     QVEngineGetCommandArgument(context, index, argument);
@@ -137,7 +139,7 @@ void QVFontStylesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef font = nullptr;
-    if (!context.EvalExprAsString(Operand(0), kQVExecErrorFontName, font)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(Operand(0), kQVExecErrorFontName, font));
     uint32_t size = 0;
     if (!context.EvalExprAsNonEmptyUnsignedInteger(Operand(1), kQVExecErrorFontSize, size)) {
         QVValueRelease(font);
@@ -163,24 +165,19 @@ QVFilesFunction::QVFilesFunction(bool folders)
 void QVFilesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    QVStringRef folder = nullptr;
+    QVAutoString folder;
     if (Operand(0) != nullptr
         && !context.EvalExprAsString(
-            Operand(0), m_folders ? kQVExecErrorFoldersFolder : kQVExecErrorFilesFolder, folder))
+            Operand(0), m_folders ? kQVExecErrorFoldersFolder : kQVExecErrorFilesFolder, folder.Out()))
         return;
     uint32_t kind_error = m_folders ? kQVExecErrorFoldersKind : kQVExecErrorFilesKind;
     QVListingDetail detail = QVListingDetail::Names;
     if (Operand(1) != nullptr) {
-        QVStringRef kind = nullptr;
-        if (!context.EvalExprAsString(Operand(1), kind_error, kind)) {
-            if (folder != nullptr) QVValueRelease(folder);
-            return;
-        }
+        QVAutoString kind;
+        QV_TRY_EXEC(context.EvalExprAsString(Operand(1), kind_error, kind.Out()));
         bool detailed = QVStringIsEqualToCString(kind, "detailed", kQVStringCompareCaseless);
         bool plain = QVStringIsEmpty(kind);
-        QVValueRelease(kind);
         if (!detailed && !plain) {
-            if (folder != nullptr) QVValueRelease(folder);
             context.Throw(kind_error);
             return;
         }
@@ -190,7 +187,6 @@ void QVFilesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     QVStringRef listing = nullptr;
     bool listed = QVFilesListFolder(context, folder,
         m_folders ? QVFolderEntries::Folders : QVFolderEntries::Files, detail, listing);
-    if (folder != nullptr) QVValueRelease(folder);
     StoreAnswer(context, listed, listing, r_value);
 }
 
@@ -202,13 +198,13 @@ QVMciSendStringFunction::QVMciSendStringFunction()
 {
 }
 
-QVParseResult QVMciSendStringFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVMciSendStringFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     if (the_form) {
         InitPoint(point);
         return FailParse(point);
     }
-    return QVOperandsFunction::Parse(point, false);
+    return QVOperandsFunction::Parse(point, kQVParseFormPlain);
 }
 
 void QVMciSendStringFunction::Eval(QVExecContext& context, QVExecValue& r_value)
@@ -216,7 +212,7 @@ void QVMciSendStringFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     (void)r_value;
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef command = nullptr;
-    if (!context.EvalExprAsString(Operand(0), kQVExecErrorMciCommand, command)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(Operand(0), kQVExecErrorMciCommand, command));
     QVValueRelease(command);
     context.SetPosition(GetLine(), GetColumn());
     ThrowNotImplemented(context);
@@ -233,48 +229,40 @@ QVQueryRegistryFunction::QVQueryRegistryFunction()
 void QVQueryRegistryFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    QVStringRef key = nullptr;
-    if (!context.EvalExprAsString(Operand(0), kQVExecErrorRegistryKey, key)) return;
-    QVValueRef value = nullptr;
+    QVAutoString key;
+    QV_TRY_EXEC(context.EvalExprAsString(Operand(0), kQVExecErrorRegistryKey, key.Out()));
+    QVAutoValueRef value;
     if (Operand(1) == nullptr) {
-        bool queried = QVRegistryQuery(context, key, value);
-        QVValueRelease(key);
+        bool queried = QVRegistryQuery(context, key, value.Out());
         if (!queried || context.HasError()) {
-            if (value != nullptr) QVValueRelease(value);
             QVFunctionFailWithoutNumber(context);
             return;
         }
     } else {
         QVContainer* container = nullptr;
         if (!Operand(1)->EvalContainer(context, container)) {
-            QVValueRelease(key);
             context.SetPosition(GetLine(), GetColumn());
             context.Throw(kQVExecErrorRegistryTypeContainer);
             return;
         }
+        std::unique_ptr<QVContainer> owned(container);
         context.SetPosition(GetLine(), GetColumn());
-        QVStringRef type = nullptr;
-        bool queried = QVRegistryQueryWithType(context, key, value, type);
-        QVValueRelease(key);
+        QVAutoString type;
+        bool queried = QVRegistryQueryWithType(context, key, value.Out(), type.Out());
         if (!queried || context.HasError()) {
-            if (value != nullptr) QVValueRelease(value);
-            if (type != nullptr) QVValueRelease(type);
-            delete container;
             QVFunctionFailWithoutNumber(context);
             return;
         }
-        bool stored = container->Set(context, type != nullptr ? type : kQVEmptyString,
-            kQVVariableModeInto);
-        if (type != nullptr) QVValueRelease(type);
-        delete container;
+        bool stored = container->Set(
+            context, type != nullptr ? type.Get() : kQVEmptyString, kQVVariableModeInto);
         if (!stored) {
-            if (value != nullptr) QVValueRelease(value);
             QVFunctionFailWithoutNumber(context);
             return;
         }
     }
     // A string or data value; the function answers it as a string.
-    QVExecValue answer = QVExecValueFromValue(value != nullptr ? value : QVValueRetain(kQVEmptyString));
+    QVExecValue answer
+        = QVExecValueFromValue(value != nullptr ? value.Take() : QVValueRetain(kQVEmptyString));
     QVExecValue text = QVExecValueMakeNone();
     if (!context.ConvertExecValue(answer, kQVExecValueTypeString, text)) {
         context.ThrowOutOfMemory();
@@ -333,7 +321,7 @@ void QVResourceFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     bool named = true;
     for (uint32_t index = 0; index < kResourceOperandsMost && Operand(index) != nullptr; index++) {
         QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(Operand(index), kQVExecErrorResourceOperand, text)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(Operand(index), kQVExecErrorResourceOperand, text));
         if ((index == kResourceTypeOperand || index == kResourceIdOperand) && QVStringIsEmpty(text))
             named = false;
         QVValueRelease(text);

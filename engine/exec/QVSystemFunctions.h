@@ -62,7 +62,7 @@ private:
 class QVMciSendStringFunction final : public QVOperandsFunction {
 public:
     QVMciSendStringFunction();
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     // The media library is still to come: after its operand the
     // not-implemented error.
     void Eval(QVExecContext& context, QVExecValue& r_value) override;

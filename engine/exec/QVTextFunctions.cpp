@@ -95,7 +95,7 @@ QVTextOperandsFunction::~QVTextOperandsFunction()
         QVExpressionDelete(operand);
 }
 
-QVParseResult QVTextOperandsFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVTextOperandsFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands) == kQVParseNormal)
@@ -195,7 +195,7 @@ void QVFormatFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     r_value = QVExecValueMakeNone();
     QVAutoValueRef first;
     QVAutoString format;
-    if (!EvalParameterValue(context, *m_parameters, kQVExecErrorFormat, first.Out())) return;
+    QV_TRY_EXEC(EvalParameterValue(context, *m_parameters, kQVExecErrorFormat, first.Out()));
     if (!context.ConvertToString(first, format.Out())) {
         context.Throw(kQVExecErrorFormat);
         return;
@@ -204,7 +204,7 @@ void QVFormatFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     uint32_t index = 0;
     for (QVParameter* parameter = m_parameters->GetNext(); parameter != nullptr;
          parameter = parameter->GetNext()) {
-        if (!EvalParameterValue(context, *parameter, kQVExecErrorFormat, values[index++])) return;
+        QV_TRY_EXEC(EvalParameterValue(context, *parameter, kQVExecErrorFormat, values[index++]));
     }
     context.SetPosition(GetLine(), GetColumn());
     QVStringRef result = nullptr;
@@ -218,7 +218,7 @@ void QVMatchTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     QVAutoString text;
     QVAutoValueRef pattern_value;
     QVAutoString pattern;
-    if (!EvalMatchSubject(context, *m_parameters, text.Out())) return;
+    QV_TRY_EXEC(EvalMatchSubject(context, *m_parameters, text.Out()));
     QVParameter* pattern_parameter = m_parameters->GetNext();
     if (!EvalParameterValue(
             context, *pattern_parameter, kQVExecErrorMatchPattern, pattern_value.Out()))

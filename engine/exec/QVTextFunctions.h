@@ -18,7 +18,7 @@ public:
     // "the" word "of" factor where a single operand is allowed; word "("
     // operands ")" with a count from the minimum to the maximum, else the
     // function's number at the current token.
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
 
 protected:
     void DumpArguments(std::string& r_out) const override;

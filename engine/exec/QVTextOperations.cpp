@@ -43,7 +43,7 @@ void QVTextOperationByteToNum(
     QVExecContext& context, const QVExecValue& operand, QVExecValue& r_result)
 {
     int32_t number = 0;
-    if (!QVTextByteToNum(context, StringOf(operand), number)) return;
+    QV_TRY_EXEC(QVTextByteToNum(context, StringOf(operand), number));
     r_result.intValue = number;
     r_result.type = kQVExecValueTypeInt;
 }

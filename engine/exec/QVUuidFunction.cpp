@@ -2,6 +2,7 @@
 
 #include "QVUuidFunction.h"
 
+#include "QVAutoValue.h"
 #include "QVUuid.h"
 
 #include "QVErrorNumbers.h"
@@ -24,7 +25,7 @@ QVUuidFunction::~QVUuidFunction()
         QVExpressionDelete(operand);
 }
 
-QVParseResult QVUuidFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVUuidFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (ParseOperands(point, the_form, 0, kOperandCount, m_operands) != kQVParseNormal
@@ -41,8 +42,8 @@ void QVUuidFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     UuidKind kind = UuidKind::Random;
     bool name_based = m_operands[2] != nullptr;
     if (m_operands[0] != nullptr) {
-        QVStringRef word = nullptr;
-        if (!context.EvalExprAsString(m_operands[0], kQVExecErrorUuidKind, word)) return;
+        QVAutoString word;
+        QV_TRY_EXEC(context.EvalExprAsString(m_operands[0], kQVExecErrorUuidKind, word.Out()));
         if (QVStringIsEqualToCString(word, "random", kQVStringCompareCaseless))
             kind = UuidKind::Random;
         else if (QVStringIsEqualToCString(word, "md5", kQVStringCompareCaseless))
@@ -50,11 +51,9 @@ void QVUuidFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         else if (QVStringIsEqualToCString(word, "sha1", kQVStringCompareCaseless))
             kind = UuidKind::Sha1;
         else {
-            QVValueRelease(word);
             context.Throw(kQVExecErrorUnknownKind);
             return;
         }
-        QVValueRelease(word);
         if ((kind == UuidKind::Random) == name_based) {
             context.Throw(kQVExecErrorKindOperands);
             return;
@@ -67,22 +66,19 @@ void QVUuidFunction::Eval(QVExecContext& context, QVExecValue& r_value)
             return;
         }
     } else {
-        QVStringRef space_text = nullptr;
-        if (!context.EvalExprAsString(m_operands[1], kQVExecErrorUuidNamespace, space_text)) return;
+        QVAutoString space_text;
+        QV_TRY_EXEC(context.EvalExprAsString(m_operands[1], kQVExecErrorUuidNamespace, space_text.Out()));
         QVUuid name_space {};
-        bool parsed = QVUuidParse(space_text, name_space);
-        QVValueRelease(space_text);
-        if (!parsed) {
+        if (!QVUuidParse(space_text, name_space)) {
             context.Throw(kQVExecErrorBadNamespace);
             return;
         }
-        QVStringRef name = nullptr;
-        if (!context.EvalExprAsString(m_operands[2], kQVExecErrorUuidName, name)) return;
+        QVAutoString name;
+        QV_TRY_EXEC(context.EvalExprAsString(m_operands[2], kQVExecErrorUuidName, name.Out()));
         if (kind == UuidKind::Md5)
             QVUuidGenerateMd5(name_space, name, uuid);
         else
             QVUuidGenerateSha1(name_space, name, uuid);
-        QVValueRelease(name);
     }
     char text[kQVUuidTextLength + 1];
     QVUuidFormat(uuid, text);

@@ -13,7 +13,7 @@ public:
     ~QVUuidFunction() override;
 
     // Error 524 for other than 0, 1 or 3 operands.
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
 protected:

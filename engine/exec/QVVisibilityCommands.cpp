@@ -120,7 +120,7 @@ void PlayQueuedEffects(const QVRectangle& rect)
 void QVInterfaceExecShowObject(
     QVExecContext& context, QVObject* object, uint32_t part, const QVPoint* point)
 {
-    if (!MoveToPoint(context, object, part, point)) return;
+    QV_TRY_EXEC(MoveToPoint(context, object, part, point));
     SetBoolProperty(context, object, part, kQVPropertyVisible, true);
     context.SetStatus(kQVExecStatusNormal);
 }
@@ -132,8 +132,8 @@ void QVInterfaceExecShowObjectWithEffect(QVExecContext& context, QVObject* objec
         QVInterfaceExecShowObject(context, object, part, point);
         return;
     }
-    if (!MoveToPoint(context, object, part, point)) return;
-    if (!RunEffect(context, effect, kQVExecErrorShowEffect)) return;
+    QV_TRY_EXEC(MoveToPoint(context, object, part, point));
+    QV_TRY_EXEC(RunEffect(context, effect, kQVExecErrorShowEffect));
     ChangeUnderEffect(context, object, part, true);
 }
 
@@ -144,7 +144,7 @@ void QVInterfaceExecHideObjectWithEffect(
         QVInterfaceExecHideObject(context, object, part);
         return;
     }
-    if (!RunEffect(context, effect, kQVExecErrorHideEffect)) return;
+    QV_TRY_EXEC(RunEffect(context, effect, kQVExecErrorHideEffect));
     ChangeUnderEffect(context, object, part, false);
 }
 
@@ -306,7 +306,7 @@ void QVInterfaceExecUnlockScreen(QVExecContext&)
 
 void QVInterfaceExecUnlockScreenWithEffect(QVExecContext& context, QVStatement& effect)
 {
-    if (!RunEffect(context, effect, kQVExecErrorUnlockEffect)) return;
+    QV_TRY_EXEC(RunEffect(context, effect, kQVExecErrorUnlockEffect));
     QVRedrawUnlockScreenWithEffects();
 }
 
@@ -344,7 +344,7 @@ void QVInterfaceExecSaveStack(QVExecContext& context, QVObject* object, QVString
 {
     context.ClearResult();
     // A refusal records error 679.
-    if (!context.EnsureDiskAccessIsAllowed()) return;
+    QV_TRY_EXEC(context.EnsureDiskAccessIsAllowed());
     // Without a format the "stackfileversion" setting chooses.
     uint32_t version = newest_format ? kNewestVersion : g_properties.stack_file_version;
     if (format != nullptr && !QVInterfaceParseStackFileFormat(context, format, version)) return;

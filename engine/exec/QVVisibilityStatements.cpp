@@ -3,6 +3,8 @@
 
 #include "QVVisibilityStatements.h"
 #include "QVErrorNumbers.h"
+#include "QVAutoValue.h"
+#include "QVVisibilityCommands.h"
 #include "QVStackRevert.h"
 #include "QVVisibilityCommands.h"
 
@@ -27,11 +29,6 @@ enum : uint32_t {
     kPrepositionAfter = 1,
     kPrepositionBefore = 4,
 };
-
-QVParseResult Failed(QVScriptPoint& point, uint32_t error)
-{
-    return QVCommandParseFail(point, error);
-}
 
 // The table entry of the next token; null (the token put back) when the
 // line ends or the token is no word of the table. r_ended tells whether
@@ -83,7 +80,7 @@ QVChunk* ParseChunk(QVScriptPoint& point, uint32_t destination_type = 0)
 {
     auto* chunk = new (std::nothrow) QVChunk(destination_type);
     if (chunk == nullptr) return nullptr;
-    if (chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
         return nullptr;
     }
@@ -136,7 +133,6 @@ void DumpList(std::string& r_out, const QVChunk* list)
 QVShowStatement::~QVShowStatement()
 {
     QVExpressionDelete(m_object);
-    QVExpressionDelete(m_at);
 }
 
 QVParseResult QVShowStatement::Parse(QVScriptPoint& point)
@@ -144,13 +140,13 @@ QVParseResult QVShowStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     bool ended = false;
     const QVKeywordEntry* entry = NextEntry(point, kQVKeywordTableShow, ended);
-    if (ended) return Failed(point, kQVParseErrorShowObject);
+    if (ended) return QVCommandParseFail(point, kQVParseErrorShowObject);
     if (entry == nullptr) return ParseObject(point);
     auto kind = static_cast<QVShowKind>(entry->id);
     switch (kind) {
     case QVShowKind::AllCards:
     case QVShowKind::MarkedCards:
-        if (!NextIs(point, { "cards", "cds" })) return Failed(point, kQVParseErrorShowObject);
+        if (!NextIs(point, { "cards", "cds" })) return QVCommandParseFail(point, kQVParseErrorShowObject);
         m_kind = kind;
         return kQVParseNormal;
     case QVShowKind::Background:
@@ -188,11 +184,11 @@ QVParseResult QVShowStatement::Parse(QVScriptPoint& point)
 QVParseResult QVShowStatement::ParseObject(QVScriptPoint& point)
 {
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kQVParseErrorShowObject);
+    if (m_object == nullptr) return QVCommandParseFail(point, kQVParseErrorShowObject);
     if (m_kind == QVShowKind::Picture) return kQVParseNormal;
     if (NextIs(point, { "at" })) {
-        if (point.ParseExpression(kQVExpressionCommaList, m_at) != kQVParseNormal)
-            return Failed(point, kQVParseErrorShowAt);
+        if (point.ParseExpression(kQVExpressionCommaList, m_at.Out()) != kQVParseNormal)
+            return QVCommandParseFail(point, kQVParseErrorShowAt);
     } else if (NextIs(point, { "card", "cards", "cd", "cds" })) {
         m_kind = QVShowKind::Cards;
     }
@@ -206,8 +202,8 @@ QVParseResult QVShowStatement::ParseObject(QVScriptPoint& point)
 QVParseResult QVShowStatement::ParseAt(QVScriptPoint& point)
 {
     if (!NextIs(point, { "at" })) return kQVParseNormal;
-    if (point.ParseExpression(kQVExpressionCommaList, m_at) != kQVParseNormal)
-        return Failed(point, kQVParseErrorShowAt);
+    if (point.ParseExpression(kQVExpressionCommaList, m_at.Out()) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorShowAt);
     return kQVParseNormal;
 }
 
@@ -227,18 +223,18 @@ void QVShowStatement::Exec(QVExecContext& context)
             context.Throw(kQVExecErrorShowCount);
             return;
         }
-        if (!context.EvalExprAsUnsignedInteger(m_object, kQVExecErrorShowCount, count)) return;
+        QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_object, kQVExecErrorShowCount, count));
         QVInterfaceExecShowCards(context, count);
         break;
     }
     case QVShowKind::Object: {
         QVObject* object = nullptr;
         uint32_t part = 0;
-        if (!Resolve(context, m_object, kQVExecErrorShowObject, object, part)) return;
+        QV_TRY_EXEC(Resolve(context, m_object, kQVExecErrorShowObject, object, part));
         QVPoint at { 0, 0 };
         if (m_at != nullptr) {
             QVExecPoint value { 0, 0 };
-            if (!context.EvalExprAsPoint(m_at, kQVExecErrorShowAt, value)) return;
+            QV_TRY_EXEC(context.EvalExprAsPoint(m_at, kQVExecErrorShowAt, value));
             at = { value.x, value.y };
         }
         QVInterfaceExecShowObject(context, object, part, m_at != nullptr ? &at : nullptr);
@@ -286,7 +282,7 @@ QVParseResult QVHideStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     bool ended = false;
     const QVKeywordEntry* entry = NextEntry(point, kQVKeywordTableShow, ended);
-    if (ended) return Failed(point, kQVParseErrorHideObject);
+    if (ended) return QVCommandParseFail(point, kQVParseErrorHideObject);
     if (entry == nullptr) return ParseObject(point);
     auto kind = static_cast<QVShowKind>(entry->id);
     switch (kind) {
@@ -324,7 +320,7 @@ QVParseResult QVHideStatement::Parse(QVScriptPoint& point)
 QVParseResult QVHideStatement::ParseObject(QVScriptPoint& point)
 {
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kQVParseErrorHideObject);
+    if (m_object == nullptr) return QVCommandParseFail(point, kQVParseErrorHideObject);
     // FIXME: hiding with a visual effect comes with the visual effect
     // statement.
     if (m_kind != QVShowKind::Picture && EffectFollows(point))
@@ -339,7 +335,7 @@ void QVHideStatement::Exec(QVExecContext& context)
     case QVShowKind::Object: {
         QVObject* object = nullptr;
         uint32_t part = 0;
-        if (!Resolve(context, m_object, kQVExecErrorHideObject, object, part)) return;
+        QV_TRY_EXEC(Resolve(context, m_object, kQVExecErrorHideObject, object, part));
         QVInterfaceExecHideObject(context, object, part);
         if (context.HasError()) {
             context.Throw(kQVExecErrorHideObject);
@@ -378,8 +374,6 @@ void QVHideStatement::Dump(std::string& r_out) const
 QVSaveStatement::~QVSaveStatement()
 {
     QVExpressionDelete(m_stack);
-    QVExpressionDelete(m_file);
-    QVExpressionDelete(m_format);
 }
 
 // stack ["as" file] ["with" ("newest" "format" | "format" text)]
@@ -387,19 +381,19 @@ QVParseResult QVSaveStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     m_stack = ParseChunk(point);
-    if (m_stack == nullptr) return Failed(point, kQVParseErrorSaveStack);
+    if (m_stack == nullptr) return QVCommandParseFail(point, kQVParseErrorSaveStack);
     if (NextIs(point, { "as" })
-        && point.ParseExpression(kQVExpressionWhole, m_file) != kQVParseNormal)
-        return Failed(point, kQVParseErrorSaveFile);
+        && point.ParseExpression(kQVExpressionWhole, m_file.Out()) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorSaveFile);
     if (!NextIs(point, { "with" })) return kQVParseNormal;
     if (NextIs(point, { "newest" })) {
-        if (!NextIs(point, { "format" })) return Failed(point, kQVParseErrorSaveWith);
+        if (!NextIs(point, { "format" })) return QVCommandParseFail(point, kQVParseErrorSaveWith);
         m_newestFormat = true;
         return kQVParseNormal;
     }
     if (!NextIs(point, { "format" })
-        || point.ParseExpression(kQVExpressionWhole, m_format) != kQVParseNormal)
-        return Failed(point, kQVParseErrorSaveWith);
+        || point.ParseExpression(kQVExpressionWhole, m_format.Out()) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorSaveWith);
     return kQVParseNormal;
 }
 
@@ -407,19 +401,13 @@ void QVSaveStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVObject* stack = nullptr;
-    if (!ResolveStack(context, m_stack, kQVExecErrorSaveObject, kQVExecErrorSaveNotStack, stack))
+    QV_TRY_EXEC(ResolveStack(context, m_stack, kQVExecErrorSaveObject, kQVExecErrorSaveNotStack, stack));
+    QVAutoString file;
+    if (m_file != nullptr && !context.EvalExprAsString(m_file, kQVExecErrorSaveFile, file.Out())) return;
+    QVAutoString format;
+    if (m_format != nullptr && !context.EvalExprAsString(m_format, kQVExecErrorSaveFormat, format.Out()))
         return;
-    QVStringRef file = nullptr;
-    if (m_file != nullptr && !context.EvalExprAsString(m_file, kQVExecErrorSaveFile, file)) return;
-    QVStringRef format = nullptr;
-    if (m_format != nullptr
-        && !context.EvalExprAsString(m_format, kQVExecErrorSaveFormat, format)) {
-        if (file != nullptr) QVValueRelease(file);
-        return;
-    }
     QVInterfaceExecSaveStack(context, stack, file, format, m_newestFormat);
-    if (file != nullptr) QVValueRelease(file);
-    if (format != nullptr) QVValueRelease(format);
     if (!context.HasError()) context.SetStatus(kQVExecStatusNormal);
 }
 
@@ -446,7 +434,7 @@ QVParseResult QVCompactStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     m_stack = ParseChunk(point);
-    if (m_stack == nullptr) return Failed(point, kQVParseErrorCompactStack);
+    if (m_stack == nullptr) return QVCommandParseFail(point, kQVParseErrorCompactStack);
     return kQVParseNormal;
 }
 
@@ -454,9 +442,7 @@ void QVCompactStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVObject* stack = nullptr;
-    if (!ResolveStack(
-            context, m_stack, kQVExecErrorCompactObject, kQVExecErrorCompactNotStack, stack))
-        return;
+    QV_TRY_EXEC(ResolveStack(context, m_stack, kQVExecErrorCompactObject, kQVExecErrorCompactNotStack, stack));
     QVEngineExecCompactStack(context, stack);
     context.SetStatus(kQVExecStatusNormal);
 }
@@ -480,7 +466,8 @@ QVParseResult QVSelectStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     point.SkipWord({ "the" });
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kQVParseErrorSelectOperand);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorSelectOperand);
     if (point.TokenIs("text")) {
         m_text = true;
     } else if (point.TokenIs("empty")) {
@@ -494,7 +481,7 @@ QVParseResult QVSelectStatement::Parse(QVScriptPoint& point)
     NextIs(point, { "of", "on" });
     if (QVStatementParseObjectList(point, kQVChunkDestination, m_list) != kQVParseNormal
         || m_list == nullptr)
-        return Failed(point, kQVParseErrorSelectList);
+        return QVCommandParseFail(point, kQVParseErrorSelectList);
     return kQVParseNormal;
 }
 
@@ -510,7 +497,7 @@ void QVSelectStatement::Exec(QVExecContext& context)
     if (text_form || m_list->GetNext() == nullptr) {
         QVObject* object = nullptr;
         uint32_t part = 0;
-        if (!Resolve(context, m_list, kQVExecErrorSelectObject, object, part)) return;
+        QV_TRY_EXEC(Resolve(context, m_list, kQVExecErrorSelectObject, object, part));
         if (text_form) {
             // FIXME: selecting the text of a field or the menu line of a
             // button comes with those classes; nothing else holds text to
@@ -524,7 +511,7 @@ void QVSelectStatement::Exec(QVExecContext& context)
         for (QVChunk* chunk = m_list; chunk != nullptr; chunk = chunk->GetNext()) {
             QVObject* object = nullptr;
             uint32_t part = 0;
-            if (!Resolve(context, chunk, kQVExecErrorSelectObject, object, part)) return;
+            QV_TRY_EXEC(Resolve(context, chunk, kQVExecErrorSelectObject, object, part));
             objects.push_back(object);
         }
         QVInterfaceExecSelectObjects(context, objects.data(), uint32_t(objects.size()));
@@ -554,7 +541,7 @@ QVParseResult QVEnableStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (QVStatementParseObjectList(point, 0, m_list) != kQVParseNormal || m_list == nullptr)
-        return Failed(point, kQVParseErrorEnableList);
+        return QVCommandParseFail(point, kQVParseErrorEnableList);
     return kQVParseNormal;
 }
 
@@ -570,7 +557,7 @@ void QVEnableStatement::Exec(QVExecContext& context)
     std::vector<Target> targets;
     for (QVChunk* chunk = m_list; chunk != nullptr; chunk = chunk->GetNext()) {
         Target target { nullptr, 0 };
-        if (!Resolve(context, chunk, kQVExecErrorEnableObject, target.object, target.part)) return;
+        QV_TRY_EXEC(Resolve(context, chunk, kQVExecErrorEnableObject, target.object, target.part));
         if (chunk->IsTextChunk()) {
             // FIXME: a chunk of a button's text names one of its menu items,
             // which these statements set once buttons exist; a chunk of any
@@ -612,13 +599,13 @@ QVParseResult QVDefineStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
-        return Failed(point, kQVParseErrorDefineName);
+        return QVCommandParseFail(point, kQVParseErrorDefineName);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) == kQVParseNormal)
-        return Failed(point, kQVParseErrorDefineName);
+        return QVCommandParseFail(point, kQVParseErrorDefineName);
     NextIs(point, { "of", "on" });
     m_object = ParseChunk(point);
-    if (m_object == nullptr) return Failed(point, kQVParseErrorDefineObject);
+    if (m_object == nullptr) return QVCommandParseFail(point, kQVParseErrorDefineObject);
     return kQVParseNormal;
 }
 
@@ -642,7 +629,7 @@ bool ParseImageChunk(QVScriptPoint& point, QVChunk*& r_image, uint32_t error)
     if (!image) return true;
     r_image = ParseChunk(point);
     if (r_image != nullptr) return true;
-    Failed(point, error);
+    QVCommandParseFail(point, error);
     return false;
 }
 
@@ -671,16 +658,15 @@ constexpr int32_t kDegreesInTurn = 360;
 QVCropStatement::~QVCropStatement()
 {
     QVExpressionDelete(m_image);
-    QVExpressionDelete(m_rect);
 }
 
 QVParseResult QVCropStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseImageChunk(point, m_image, kQVParseErrorCropImage)) return kQVParseError;
+    QV_TRY_PARSE(ParseImageChunk(point, m_image, kQVParseErrorCropImage));
     NextIs(point, { "to" });
-    if (point.ParseExpression(kQVExpressionCommaList, m_rect) != kQVParseNormal)
-        return Failed(point, kQVParseErrorCropRect);
+    if (point.ParseExpression(kQVExpressionCommaList, m_rect.Out()) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorCropRect);
     return kQVParseNormal;
 }
 
@@ -692,7 +678,7 @@ void QVCropStatement::Exec(QVExecContext& context)
         && !ResolveImage(context, m_image, kQVExecErrorCropImage, kQVExecErrorCropImage, image))
         return;
     QVExecRectangle rect { 0, 0, 0, 0 };
-    if (!context.EvalExprAsRectangle(m_rect, kQVExecErrorCropRect, rect)) return;
+    QV_TRY_EXEC(context.EvalExprAsRectangle(m_rect, kQVExecErrorCropRect, rect));
     // FIXME: the image is cropped to the rectangle (refused with 136 when
     // it takes its pixels from a file) once images can be edited; no
     // object resolves to one yet.
@@ -709,15 +695,16 @@ QVParseResult QVFlipStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kQVParseErrorFlipImage);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorFlipImage);
     m_direction = FlipDirection(point);
     if (m_direction != 0) return kQVParseNormal;
     point.Backup();
     m_image = ParseChunk(point);
-    if (m_image == nullptr) return Failed(point, kQVParseErrorFlipImage);
-    if (point.NextToken(type) != kQVParseNormal) return Failed(point, kQVParseErrorFlipDirection);
+    if (m_image == nullptr) return QVCommandParseFail(point, kQVParseErrorFlipImage);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorFlipDirection);
     m_direction = FlipDirection(point);
-    if (m_direction == 0) return Failed(point, kQVParseErrorFlipDirection);
+    if (m_direction == 0) return QVCommandParseFail(point, kQVParseErrorFlipDirection);
     return kQVParseNormal;
 }
 
@@ -736,16 +723,15 @@ void QVFlipStatement::Exec(QVExecContext& context)
 QVRotateStatement::~QVRotateStatement()
 {
     QVExpressionDelete(m_image);
-    QVExpressionDelete(m_angle);
 }
 
 QVParseResult QVRotateStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseImageChunk(point, m_image, kQVParseErrorRotateImage)) return kQVParseError;
+    QV_TRY_PARSE(ParseImageChunk(point, m_image, kQVParseErrorRotateImage));
     NextIs(point, { "by" });
-    if (point.ParseExpression(kQVExpressionWhole, m_angle) != kQVParseNormal)
-        return Failed(point, kQVParseErrorRotateAngle);
+    if (point.ParseExpression(kQVExpressionWhole, m_angle.Out()) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorRotateAngle);
     return kQVParseNormal;
 }
 
@@ -757,7 +743,7 @@ void QVRotateStatement::Exec(QVExecContext& context)
         && !ResolveImage(context, m_image, kQVExecErrorRotateImage, kQVExecErrorRotateImage, image))
         return;
     int32_t angle = 0;
-    if (!context.EvalExprAsInteger(m_angle, kQVExecErrorRotateAngle, angle)) return;
+    QV_TRY_EXEC(context.EvalExprAsInteger(m_angle, kQVExecErrorRotateAngle, angle));
     angle %= kDegreesInTurn;
     if (angle < 0) angle += kDegreesInTurn;
     // FIXME: a turn of the angle (none for 0) rotates the named image, or
@@ -775,7 +761,7 @@ QVParseResult QVRevertStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (point.AtStatementEnd()) return kQVParseNormal;
     m_stack = ParseChunk(point);
-    if (m_stack == nullptr) return Failed(point, kQVParseErrorRevertStack);
+    if (m_stack == nullptr) return QVCommandParseFail(point, kQVParseErrorRevertStack);
     return kQVParseNormal;
 }
 

@@ -4,6 +4,7 @@
 // and "define" are declared with the statement classes.
 #pragma once
 
+#include "QVAutoExpression.h"
 #include "QVStatementClasses.h"
 
 #include <stdint.h>
@@ -48,7 +49,7 @@ private:
     QVParseResult ParseAt(QVScriptPoint& point);
 
     QVChunk* m_object { nullptr };
-    QVExpression* m_at { nullptr };
+    QVAutoExpression m_at;
     QVShowKind m_kind { QVShowKind::Object };
 };
 
@@ -87,8 +88,8 @@ public:
 
 private:
     QVChunk* m_stack { nullptr };
-    QVExpression* m_file { nullptr };
-    QVExpression* m_format { nullptr };
+    QVAutoExpression m_file;
+    QVAutoExpression m_format;
     bool m_newestFormat { false };
 };
 
@@ -142,7 +143,7 @@ public:
 
 private:
     QVChunk* m_image { nullptr };
-    QVExpression* m_rect { nullptr };
+    QVAutoExpression m_rect;
 };
 
 // "flip" [image] direction: "horizontal", "left" or "right" (1), "vertical",
@@ -177,7 +178,7 @@ public:
 
 private:
     QVChunk* m_image { nullptr };
-    QVExpression* m_angle { nullptr };
+    QVAutoExpression m_angle;
 };
 
 // "revert" [stack].

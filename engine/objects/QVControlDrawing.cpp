@@ -134,7 +134,7 @@ void QVGroup::Draw(QVContext& context, const QVRectangle& dirty, QVDrawIsolation
             context.SetInk(GetInkValue());
         }
         if (GetBitmapEffects() != nullptr) {
-            if (!context.BeginLayerWithEffects(GetBitmapEffects(), m_rect)) return;
+            QV_TRY_EXEC(context.BeginLayerWithEffects(GetBitmapEffects(), m_rect));
             area = context.GetClipBounds();
         } else {
             bool forced = !as_sprite && GetInkValue() != kQVInkSrcCopy;

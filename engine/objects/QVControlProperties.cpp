@@ -324,7 +324,7 @@ template <QVBitmapEffectKind Kind>
 void GetEffectField(QVExecContext& context, const QVPropertyTarget& target, QVValueRef& r_value)
 {
     QVBitmapEffectField field;
-    if (!FindEffectField(context, Kind, target.key, field)) return;
+    QV_TRY_EXEC(FindEffectField(context, Kind, target.key, field));
     const QVBitmapEffect* effect = QVBitmapEffectsGet(ControlOf(target).GetBitmapEffects(), Kind);
     if (effect == nullptr) {
         r_value = QVValueRetain(kQVEmptyString);
@@ -387,11 +387,11 @@ template <QVBitmapEffectKind Kind>
 void SetEffectField(QVExecContext& context, const QVPropertyTarget& target, QVValueRef value)
 {
     QVBitmapEffectField field;
-    if (!FindEffectField(context, Kind, target.key, field)) return;
+    QV_TRY_EXEC(FindEffectField(context, Kind, target.key, field));
     QVControl& control = ControlOf(target);
     bool changed = false;
     QVBitmapEffect effect = WorkingEffect(control, Kind, changed);
-    if (!SetFieldFromValue(context, effect, field, value, changed)) return;
+    QV_TRY_EXEC(SetFieldFromValue(context, effect, field, value, changed));
     StoreEffect(context, control, Kind, effect, changed);
 }
 
@@ -625,7 +625,7 @@ void SetLabel(QVExecContext& context, const QVPropertyTarget& target, QVStringRe
     QVGroup& group = GroupOf(target);
     if (!group.SetLabelValue(value)) return context.ThrowOutOfMemory();
     // Even an empty label counts as one.
-    group.SetFlag(true, kQVGroupFlagLabel);
+    group.SetFlagOn(kQVGroupFlagLabel);
 }
 
 void GetUnicodeLabel(QVExecContext& context, const QVPropertyTarget& target, QVDataRef& r_value)
@@ -699,10 +699,10 @@ void SetBoundingRect(QVExecContext&, const QVPropertyTarget& target, const QVExe
 {
     QVGroup& group = GroupOf(target);
     if (value == nullptr) {
-        group.SetFlag(false, kQVGroupFlagBoundsLocked);
+        group.SetFlagOff(kQVGroupFlagBoundsLocked);
         return;
     }
-    group.SetFlag(true, kQVGroupFlagBoundsLocked);
+    group.SetFlagOn(kQVGroupFlagBoundsLocked);
     group.SetBoundsValue({ int16_t(value->left), int16_t(value->top), uint16_t(value->width),
         uint16_t(value->height) });
 }

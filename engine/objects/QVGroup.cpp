@@ -76,7 +76,7 @@ QVControl* QVControlCreateForTag(uint8_t tag)
 
 void QVGroupSetTemplateDefaults(QVGroup& group)
 {
-    group.SetFlag(true,
+    group.SetFlagOn(
         kQVGroupFlagNoBackgroundBehavior | kQVGroupFlagRadioBehavior | kQVObjectFlagTraversalOn);
 }
 
@@ -90,7 +90,7 @@ QVGroup::QVGroup(const QVGroup& other)
 {
     // A copy left without a label when memory runs out, as without a child
     // it could not copy.
-    if (!SetLabelValue(other.GetLabel())) SetFlag(false, kQVGroupFlagLabel);
+    if (!SetLabelValue(other.GetLabel())) SetFlagOff(kQVGroupFlagLabel);
     QVRingForEach<QVControl>(other.m_children, [&](QVControl& child) {
         QVControl* copy = child.Clone();
         if (copy == nullptr) return true;

@@ -1028,8 +1028,8 @@ void GetEffectiveTextAlign(QVExecContext&, const QVPropertyTarget& target, uint3
 void SetTextAlign(QVExecContext&, const QVPropertyTarget& target, const uint32_t* value)
 {
     QVObject& object = Of(target);
-    object.SetFlag(false, kQVObjectFlagAlignment);
-    if (value != nullptr) object.SetFlag(true, *value & kQVObjectFlagAlignment);
+    object.SetFlagOff(kQVObjectFlagAlignment);
+    if (value != nullptr) object.SetFlagOn(*value & kQVObjectFlagAlignment);
 }
 
 constexpr uint8_t kFontFlagOwnFont = 1u << 0;
@@ -1123,7 +1123,7 @@ bool StyleBitsOfKey(QVExecContext& context, const QVPropertyTarget& target, uint
 void GetTextStyleElement(QVExecContext& context, const QVPropertyTarget& target, bool& r_value)
 {
     uint16_t bits = 0;
-    if (!StyleBitsOfKey(context, target, bits)) return;
+    QV_TRY_EXEC(StyleBitsOfKey(context, target, bits));
     uint16_t style = OwnStyle(target);
     if (style == 0) style = kQVTextStylePlain;
     r_value = bits == kQVTextStylePlain ? style == kQVTextStylePlain : (style & bits) == bits;
@@ -1132,7 +1132,7 @@ void GetTextStyleElement(QVExecContext& context, const QVPropertyTarget& target,
 void SetTextStyleElement(QVExecContext& context, const QVPropertyTarget& target, bool value)
 {
     uint16_t bits = 0;
-    if (!StyleBitsOfKey(context, target, bits)) return;
+    QV_TRY_EXEC(StyleBitsOfKey(context, target, bits));
     uint16_t style = OwnStyle(target);
     if (style == 0) style = kQVTextStylePlain;
     if (bits < 0x100) {

@@ -70,7 +70,7 @@ uint32_t NumberOnCard(QVCard& card, const QVObject& control)
 void QVStack::BuildMenuStack(QVListNode* controls, uint16_t width, uint16_t height)
 {
     m_menu.scrolling = true;
-    SetFlag(false, kQVStackFlagResizable);
+    SetFlagOff(kQVStackFlagResizable);
     SetSizeLimits(width, height, width, height);
     m_rect.width = width;
     m_rect.height = height;
@@ -78,7 +78,7 @@ void QVStack::BuildMenuStack(QVListNode* controls, uint16_t width, uint16_t heig
     QVCard* card = EnsureCard();
     if (card == nullptr) return;
     SetCurrentCard(card);
-    card->SetFlag(true, kQVObjectFlagShowBorder);
+    card->SetFlagOn(kQVObjectFlagShowBorder);
     // FIXME: the stack's colours are emptied here once the colour table can
     // be cleared from the object tree.
     auto* first = controls != nullptr ? static_cast<QVObject*>(controls) : nullptr;
@@ -89,7 +89,7 @@ void QVStack::BuildMenuStack(QVListNode* controls, uint16_t width, uint16_t heig
     uint32_t look = g_properties.look_and_feel;
     if ((field_menu && look != kLookMotif) || look == kLookMacintosh) {
         card->SetBorderWidthValue(1);
-        if (look == kLookMacintosh || field_menu) card->SetFlag(false, kQVObjectFlagThreeD);
+        if (look == kLookMacintosh || field_menu) card->SetFlagOff(kQVObjectFlagThreeD);
     }
     card->SetParent(this);
     card->SetRectValue(QVRectangle { 0, 0, width, height });

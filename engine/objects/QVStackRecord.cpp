@@ -510,7 +510,7 @@ void QVStack::ComputeSharedGroups()
             });
     });
     for (const Entry& entry : groups)
-        if (entry.count != 1) entry.group->SetFlag(true, kQVObjectFlagSharedGroup);
+        if (entry.count != 1) entry.group->SetFlagOn(kQVObjectFlagSharedGroup);
 }
 
 bool QVStack::ResolveBehaviors()

@@ -196,7 +196,7 @@ void QVStack::SetDecorationBit(uint16_t bit, bool on)
 {
     uint16_t decorations = HasDecorations() ? m_decorations : uint16_t(kQVDecorationsWindowDefault);
     decorations = on ? uint16_t(decorations | bit) : uint16_t(decorations & ~bit);
-    SetFlag(true, kQVStackFlagDecorations);
+    SetFlagOn(kQVStackFlagDecorations);
     m_decorations = decorations;
     if (IsOpen()) RecreateWindow();
 }

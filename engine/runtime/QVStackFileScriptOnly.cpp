@@ -204,8 +204,8 @@ QVStack* QVStackFileParseScriptOnlyHeader(const uint8_t* bytes, uint32_t length,
     if (!QVModeCreateStack(stack)) return nullptr;
     stack->InitScriptOnly(script);
     stack->SetNameValue(header.name);
-    stack->SetFlag(false, kQVStackFlagStyleMask);
-    stack->SetFlag(true, style);
+    stack->SetFlagOff(kQVStackFlagStyleMask);
+    stack->SetFlagOn(style);
     if (header.behavior != nullptr) stack->SetBehaviorReference(0, header.behavior);
     return stack;
 }

@@ -12,6 +12,7 @@
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
+#include "QVAutoExecValue.h"
 #include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
 
@@ -49,11 +50,6 @@ VerbErrors ErrorsFor(uint32_t operation)
     default:
         return { 80, 82, 81, 149, 148, 151, 150 };
     }
-}
-
-QVParseResult Fail(QVScriptPoint& point, uint32_t code)
-{
-    return QVCommandParseFail(point, code);
 }
 
 // A destination word that names no variable yet is bound as a new, empty
@@ -279,14 +275,14 @@ QVParseResult QVArithmeticStatement::ParseDestination(QVScriptPoint& point)
         QVExpressionDelete(constant);
         point.Backup();
         if (variable) return QVCommandParseVisibleVariable(point, error, m_destination);
-        if (is_constant) return Fail(point, error);
+        if (is_constant) return QVCommandParseFail(point, error);
     }
     // A chunk that does not parse is the verb's destination error alone.
     m_chunkDestination = new (std::nothrow) QVChunk(kQVChunkDestination);
     bool parsed = false;
     if (m_chunkDestination != nullptr) {
         QVSpeculativeParse quiet;
-        parsed = m_chunkDestination->Parse(point, false) == kQVParseNormal;
+        parsed = m_chunkDestination->Parse(point, kQVParseFormPlain) == kQVParseNormal;
     }
     // A chunk of a value (a constant, a literal) has nowhere to keep the
     // result: only a variable's, an object's or a URL's takes it.
@@ -294,7 +290,7 @@ QVParseResult QVArithmeticStatement::ParseDestination(QVScriptPoint& point)
         || (m_chunkDestination->GetVariableRef() == nullptr
             && m_chunkDestination->HasNoObjectParts()
             && m_chunkDestination->GetUrlAddress() == nullptr))
-        return Fail(point, error);
+        return QVCommandParseFail(point, error);
     if (m_chunkDestination->IsPlainVariable())
         m_destination = m_chunkDestination->GetVariableRef();
     return kQVParseNormal;
@@ -303,7 +299,7 @@ QVParseResult QVArithmeticStatement::ParseDestination(QVScriptPoint& point)
 QVParseResult QVArithmeticStatement::ParseSource(QVScriptPoint& point)
 {
     if (point.ParseExpression(kQVExpressionWhole, m_source) != kQVParseNormal)
-        return Fail(point, ErrorsFor(m_operation).parseSource);
+        return QVCommandParseFail(point, ErrorsFor(m_operation).parseSource);
     return kQVParseNormal;
 }
 
@@ -317,7 +313,7 @@ QVParseResult QVArithmeticStatement::Parse(QVScriptPoint& point)
     // The keyword may be left out.
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
-    if (result == kQVParseError) return Fail(point, errors.parseKeyword);
+    if (result == kQVParseError) return QVCommandParseFail(point, errors.parseKeyword);
     if (result == kQVParseNormal) {
         bool keyword = false;
         if (m_operation == kQVMathAdd)
@@ -333,12 +329,15 @@ QVParseResult QVArithmeticStatement::Parse(QVScriptPoint& point)
     return destination_first ? ParseSource(point) : ParseDestination(point);
 }
 
+// The operands are released by hand: every "add" of a counting loop runs
+// here, and holders would cost a dozen instructions a run for emptying
+// values the fast path never fills.
 void QVArithmeticStatement::Exec(QVExecContext& context)
 {
     VerbErrors errors = ErrorsFor(m_operation);
     QVExecValue source = QVExecValueMakeNone();
     QVExecValue destination = QVExecValueMakeNone();
-    if (!ConvertOperand(context, *m_source, errors.source, source)) return;
+    QV_TRY_EXEC(ConvertOperand(context, *m_source, errors.source, source));
     // A plain variable holding a number, changed by a number: no container,
     // no conversion.
     QVVariable* direct
@@ -420,8 +419,9 @@ QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
     if (point.NextToken(type) != kQVParseNormal
         || !(point.TokenIs("with") || point.TokenIs("by") || point.TokenIs("using")
             || point.TokenIs("library")))
-        return Fail(point, kQVParseErrorCombineWith);
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorCombineDelimiter);
+        return QVCommandParseFail(point, kQVParseErrorCombineWith);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorCombineDelimiter);
     if (point.TokenIs("row")) {
         m_mode = kByRow;
     } else if (point.TokenIs("column")) {
@@ -429,12 +429,12 @@ QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
     } else {
         point.Backup();
         if (point.ParseExpression(kQVExpressionSingleFactor, m_first) != kQVParseNormal)
-            return Fail(point, kQVParseErrorCombineDelimiter);
+            return QVCommandParseFail(point, kQVParseErrorCombineDelimiter);
         QVParseResult result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
         if (result == kQVParseNormal && point.TokenIs("and")) {
             if (point.ParseExpression(kQVExpressionSingleFactor, m_second) != kQVParseNormal)
-                return Fail(point, kQVParseErrorCombineDelimiter);
+                return QVCommandParseFail(point, kQVParseErrorCombineDelimiter);
         } else if (result == kQVParseNormal) {
             point.Backup();
         }
@@ -450,41 +450,37 @@ QVParseResult QVCombineStatement::Parse(QVScriptPoint& point)
     if (m_second != nullptr || m_mode != kDelimiters || point.NextToken(type) != kQVParseNormal
         || point.LookupKeyword(kQVKeywordTableStatement, entry) != kQVParseNormal
         || !point.TokenIs("set"))
-        return Fail(point, kQVParseErrorCombineSet);
+        return QVCommandParseFail(point, kQVParseErrorCombineSet);
     m_mode = kAsSet;
     return kQVParseNormal;
 }
 
 void QVCombineStatement::Exec(QVExecContext& context)
 {
-    QVStringRef first = nullptr;
-    QVStringRef second = nullptr;
+    QVAutoString first;
+    QVAutoString second;
     if (m_mode == kByRow) {
-        first = static_cast<QVStringRef>(QVValueRetain(context.GetRowDelimiter()));
+        first = QVAutoString::Retained(context.GetRowDelimiter());
     } else if (m_mode != kByColumn) {
-        if (!context.EvalExprAsString(m_first, kQVExecErrorCombineValue, first)) return;
-        if (m_second != nullptr
-            && !context.EvalExprAsString(m_second, kQVExecErrorCombineValue, second)) {
-            QVValueRelease(first);
+        QV_TRY_EXEC(context.EvalExprAsString(m_first, kQVExecErrorCombineValue, first.Out()));
+        if (m_second != nullptr && !context.EvalExprAsString(m_second, kQVExecErrorCombineValue, second.Out()))
             return;
-        }
     }
-    QVValueRef value = nullptr;
-    bool ok = context.EvalExprAsValue(m_target, kQVExecErrorCombineValue, value);
-    QVExecValue result = QVExecValueMakeNone();
+    QVAutoValueRef value;
+    bool ok = context.EvalExprAsValue(m_target, kQVExecErrorCombineValue, value.Out());
+    QVAutoExecValue result;
     if (ok && m_combine) {
-        QVArrayRef array = nullptr;
-        QVStringRef text = nullptr;
+        QVAutoArray array;
+        QVAutoString text;
         // A text that is no array combines as the empty array.
-        if (!context.ConvertToArray(value, false, array)) {
+        if (!context.ConvertToArray(value, false, array.Out())) {
             QVErrorReset();
-            array = nullptr;
-            ok = QVArrayCreateMutable(&array);
+            ok = QVArrayCreateMutable(array.Out());
         }
         if (ok && m_mode == kByColumn) {
-            ok = CombineByColumn(context, array, text);
+            ok = CombineByColumn(context, array, text.Out());
         } else if (ok) {
-            ok = QVStringCreateMutable(0, &text);
+            ok = QVStringCreateMutable(0, text.Out());
             if (m_mode == kAsSet) {
                 uintptr_t iterator = 0;
                 QVArrayKey key {};
@@ -508,51 +504,37 @@ void QVCombineStatement::Exec(QVExecContext& context)
                 ReleaseKeys(entries);
             }
         }
-        QVValueRelease(array);
-        if (ok)
-            result = QVExecValueFromValue(text);
-        else
-            QVValueRelease(text);
+        if (ok) result.Reset(QVExecValueFromValue(text.Take()));
     } else if (ok) {
-        QVStringRef text = nullptr;
-        QVArrayRef array = nullptr;
-        ok = context.ConvertToString(value, text);
+        QVAutoString text;
+        QVAutoArray array;
+        ok = context.ConvertToString(value, text.Out());
         if (ok && m_mode == kByColumn) {
-            ok = SplitByColumn(context, text, array);
+            ok = SplitByColumn(context, text, array.Out());
         } else if (ok && m_mode == kAsSet) {
-            QVArrayRef pieces = nullptr;
-            ok = QVStringSplit(text, first, nullptr, context.GetStringOptions(), &pieces)
-                && QVArrayCreateMutable(&array);
+            QVAutoArray pieces;
+            ok = QVStringSplit(text, first, nullptr, context.GetStringOptions(), pieces.Out())
+                && QVArrayCreateMutable(array.Out());
             uint32_t count = ok ? QVArrayGetCount(pieces) : 0;
             for (uint32_t index = 1; index <= count && ok; index++) {
                 QVValueRef piece = nullptr;
-                QVNameRef key = nullptr;
-                QVStringRef piece_text = nullptr;
+                QVAutoName key;
+                QVAutoString piece_text;
                 ok = QVArrayFetchValueAtIndex(pieces, index, &piece)
-                    && context.ConvertToString(piece, piece_text) && QVNameCreate(piece_text, &key)
+                    && context.ConvertToString(piece, piece_text.Out())
+                    && QVNameCreate(piece_text, key.Out())
                     && QVArrayStoreValue(array, context.IsCaseSensitive(), key, kQVTrue);
-                QVValueRelease(piece_text);
-                QVValueRelease(key);
             }
-            QVValueRelease(pieces);
         } else if (ok) {
-            ok = QVStringSplit(text, first, second, context.GetStringOptions(), &array);
+            ok = QVStringSplit(text, first, second, context.GetStringOptions(), array.Out());
         }
-        QVValueRelease(text);
-        if (ok)
-            result = QVExecValueFromValue(array);
-        else
-            QVValueRelease(array);
+        if (ok) result.Reset(QVExecValueFromValue(array.Take()));
     }
-    QVValueRelease(value);
-    QVValueRelease(first);
-    QVValueRelease(second);
     if (!ok) {
         QVErrorReset();
         if (context.GetStatus() != kQVExecStatusError) context.Throw(kQVExecErrorCombineValue);
         return;
     }
-    if (!m_target->SetExecValue(context, result, kQVVariableModeInto))
+    if (!m_target->SetExecValue(context, result.InOut(), kQVVariableModeInto))
         context.SetStatus(kQVExecStatusError);
-    QVExecValueRelease(result);
 }

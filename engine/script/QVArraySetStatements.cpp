@@ -177,7 +177,7 @@ QVParseResult QVArraySetStatement::Parse(QVScriptPoint& point)
 void QVArraySetStatement::Exec(QVExecContext& context)
 {
     QVValueRef right = nullptr;
-    if (!context.EvalExprAsValue(m_right, kQVExecErrorCombineValue, right)) return;
+    QV_TRY_EXEC(context.EvalExprAsValue(m_right, kQVExecErrorCombineValue, right));
     QVValueRef left = nullptr;
     QVExpression* left_operand = m_target != nullptr ? m_target : m_left;
     if (!context.EvalExprAsValue(left_operand, kQVExecErrorCombineValue, left)) {

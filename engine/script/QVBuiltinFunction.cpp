@@ -41,7 +41,7 @@ void QVBuiltinFunction::DumpArguments(std::string& r_out) const
     (void)r_out;
 }
 
-QVParseResult QVPendingFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVPendingFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
@@ -64,7 +64,7 @@ QVFixedOperandsFunction::~QVFixedOperandsFunction()
         QVExpressionDelete(operand);
 }
 
-QVParseResult QVFixedOperandsFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVFixedOperandsFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (ParseOperands(point, the_form, m_minimum, m_maximum, m_operands) == kQVParseNormal)

@@ -46,7 +46,7 @@ class QVPendingFunction : public QVBuiltinFunction {
 public:
     using QVBuiltinFunction::QVBuiltinFunction;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
 };
 
 // Where a function's parse error is recorded: at the current token, or at
@@ -73,7 +73,7 @@ public:
     // "the" word "of" factor for a function of one or two operands; word "("
     // operands ")" with a count from the minimum to the maximum, else the
     // function's number.
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
     uint32_t GetOperandCount() const;

@@ -4,10 +4,11 @@
 #include "QVChunk.h"
 #include "QVObjectRefSteps.h"
 
+#include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
-#include "QVLayerServices.h"
 #include "QVExecContext.h"
 #include "QVFunctionIds.h"
+#include "QVLayerServices.h"
 #include "QVLiteral.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptErrorNumbers.h"
@@ -416,7 +417,7 @@ QVParseResult QVChunk::ParseSourceFactor(QVScriptPoint& point, uint32_t source)
 // the words before have set.
 class QVChunk::Parser {
 public:
-    Parser(QVChunk& chunk, QVScriptPoint& point, bool the_form)
+    Parser(QVChunk& chunk, QVScriptPoint& point, QVParseForm the_form)
         : m_chunk(chunk)
         , m_point(point)
         , m_theSeen(the_form)
@@ -746,7 +747,7 @@ inline QVParseResult QVChunk::Parser::ParseOwner()
     bool of_follows = NextFactorEntry(m_point, kQVFactorTypeOf) != nullptr;
     if (!of_follows && !m_theSeen) return Fail(m_point, kQVParseErrorBadProperty);
     auto* owner = new (std::nothrow) QVChunk;
-    if (owner == nullptr || owner->Parse(m_point, false) != kQVParseNormal) {
+    if (owner == nullptr || owner->Parse(m_point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(owner);
         return Fail(m_point, kQVParseErrorTargetChunk);
     }
@@ -769,7 +770,7 @@ inline QVParseResult QVChunk::Parser::ParseOnlySource(uint32_t source, bool from
     return m_chunk.ParseSourceFactor(m_point, source);
 }
 
-QVParseResult QVChunk::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVChunk::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     return Parser(*this, point, the_form).Run();
@@ -1085,27 +1086,24 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
         context.Throw(kQVScriptErrorNotImplemented);
         return false;
     }
-    QVStringRef url = nullptr;
-    QVValueRef changed = nullptr;
+    QVAutoString url;
+    QVAutoValueRef changed;
     if (preposition == kPrepositionInto && !HasAnyTextPart()) {
         // A whole URL put into is written without being read first.
-        if (!context.EvalExprAsString(m_url->start, kQVExecErrorCountValue, url)
-            || !context.ExecValueToValue(x_value, changed)) {
+        if (!context.EvalExprAsString(m_url->start, kQVExecErrorCountValue, url.Out())
+            || !context.ExecValueToValue(x_value, changed.Out())) {
             QVExecValueRelease(x_value);
-            QVValueRelease(url);
             return false;
         }
     } else {
-        QVValueRef contents = nullptr;
-        if (!FetchUrl(context, kQVExecErrorCountValue, url, contents)) {
+        QVAutoValueRef contents;
+        if (!FetchUrl(context, kQVExecErrorCountValue, url.Out(), contents.Out())) {
             QVExecValueRelease(x_value);
-            QVValueRelease(url);
-            QVValueRelease(contents);
             return false;
         }
         QVMarkedText mark;
         QVValueRef text = nullptr;
-        QVExecValue fetched = QVExecValueFromValue(contents);
+        QVExecValue fetched = QVExecValueFromValue(contents.Take());
         bool marked = ExecValueToText(context, fetched, HasAnyTextPart() && !HasTextParts(), text);
         if (marked) {
             mark.Reset(text);
@@ -1115,17 +1113,11 @@ bool QVChunk::SetUrl(QVExecContext& context, uint32_t preposition, QVExecValue& 
             if (!context.HasError()) context.SetStatus(kQVExecStatusError);
             context.Throw(kQVExecErrorChunkMarking);
             QVExecValueRelease(x_value);
-            QVValueRelease(url);
             return false;
         }
-        if (!PutIntoMarked(context, mark, preposition, x_value, changed)) {
-            QVValueRelease(url);
-            return false;
-        }
+        if (!PutIntoMarked(context, mark, preposition, x_value, changed.Out())) return false;
     }
-    services.url_put(context, url, changed != nullptr ? changed : kQVEmptyString);
-    QVValueRelease(changed);
-    QVValueRelease(url);
+    services.url_put(context, url, changed != nullptr ? changed.Get() : kQVEmptyString);
     return !IsFailure(context);
 }
 
@@ -1186,40 +1178,35 @@ bool QVChunk::EvalCount(QVExecContext& context, uint32_t unit, uint32_t layer, u
 bool QVChunk::EvalElementPath(QVExecContext& context, QVProperListRef& r_path)
 {
     r_path = nullptr;
-    QVProperListRef path = nullptr;
-    if (!QVProperListCreateMutable(&path)) {
+    QVAutoProperList path;
+    if (!QVProperListCreateMutable(path.Out())) {
         context.ThrowOutOfMemory();
         return false;
     }
     for (const QVChunkPart* part = m_elements; part != nullptr; part = part->next) {
-        QVValueRef key = nullptr;
+        QVAutoValueRef key;
         if (part->start == nullptr
-            || !context.EvalExprAsValue(part->start, kQVExecErrorCountValue, key)) {
+            || !context.EvalExprAsValue(part->start, kQVExecErrorCountValue, key.Out())) {
             if (part->start == nullptr) context.Throw(kQVExecErrorCountValue);
-            QVValueRelease(path);
             return false;
         }
         bool added = false;
         if (key != nullptr && QVValueGetTypeCode(key) == kQVValueTypeCodeArray) {
             // An array's elements extend the path in their order.
-            QVProperListRef keys = nullptr;
-            added = QVArrayConvertToProperList(static_cast<QVArrayRef>(key), &keys)
+            QVAutoProperList keys;
+            added = QVArrayConvertToProperList(static_cast<QVArrayRef>(key.Get()), keys.Out())
                 && QVProperListAppendList(path, keys);
-            QVValueRelease(keys);
         } else {
-            QVStringRef text = nullptr;
-            added = context.ConvertToString(key != nullptr ? key : kQVEmptyString, text)
+            QVAutoString text;
+            added = context.ConvertToString(key != nullptr ? key.Get() : kQVEmptyString, text.Out())
                 && QVProperListPushElementOntoBack(path, text);
-            QVValueRelease(text);
         }
-        QVValueRelease(key);
         if (!added) {
-            QVValueRelease(path);
             if (!context.HasError()) context.ThrowOutOfMemory();
             return false;
         }
     }
-    if (!QVProperListCopyAndRelease(path, &r_path)) {
+    if (!QVProperListCopyAndRelease(path.Take(), &r_path)) {
         context.ThrowOutOfMemory();
         return false;
     }

@@ -96,7 +96,7 @@ public:
     explicit QVChunk(uint32_t destination_type = 0);
     ~QVChunk() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
     QVVarRef* GetVariableRef() override;
     void Dump(std::string& r_out) const override;

@@ -475,11 +475,13 @@ void QVChunkResolveRangeForUnit(QVExecContext& context, uint32_t unit, int32_t f
     r_first = 0;
     r_count = 0;
     if (unit == kQVEngineChunkCodeunit) {
-        QVChunkResolveCodeunitRange(text, &range, first, last, false, false, false, &r_first, &r_count);
+        QVChunkResolveCodeunitRange(
+            text, &range, first, last, kQVChunkResolveLenient, &r_first, &r_count);
         return;
     }
     CountContext count { &context, unit, text };
-    QVChunkResolveRange(false, false, false, first, last, CountCallback, &count, &range, &r_first, &r_count);
+    QVChunkResolveRange(
+        kQVChunkResolveLenient, first, last, CountCallback, &count, &range, &r_first, &r_count);
 }
 
 bool QVChunkGetOrdinalExtents(QVExecContext& context, uint32_t unit, uint32_t ordinal,
@@ -596,7 +598,7 @@ bool QVChunkMarkBytesRange(QVExecContext& context, int32_t first, int32_t last, 
     QVRange range = MarkedRange(x_mark);
     uint32_t start = 0;
     uint32_t count = 0;
-    QVChunkResolveByteRange(data, &range, first, last, false, false, false, &start, &count);
+    QVChunkResolveByteRange(data, &range, first, last, kQVChunkResolveLenient, &start, &count);
     x_mark.start = range.offset + start;
     x_mark.finish = x_mark.start + count;
     ClampMark(x_mark, range.offset + range.length);

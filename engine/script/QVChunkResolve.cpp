@@ -5,6 +5,7 @@
 #include "QVChunk.h"
 #include "QVErrorNumbers.h"
 
+#include "QVAutoValue.h"
 #include "QVEngineGlobals.h"
 #include "QVExecContext.h"
 #include "QVLiteral.h"
@@ -65,14 +66,6 @@ bool EvalId(QVExecContext& context, const QVChunkPart& part, uint32_t error, uin
     return true;
 }
 
-struct HeldName {
-    QVNameRef name { nullptr };
-    ~HeldName()
-    {
-        if (name != nullptr) QVValueRelease(name);
-    }
-};
-
 // Whether the part's start is a literal name or quoted string, found once:
 // such a start (card "2", button "OK", stack "S") is named once, not at
 // every run.
@@ -95,13 +88,13 @@ bool IsLiteralNameStart(const QVChunkPart& part)
     return part.start_name_kind == StartName::Literal;
 }
 
-bool EvalName(QVExecContext& context, const QVChunkPart& part, uint32_t error, HeldName& r_name)
+bool EvalName(QVExecContext& context, const QVChunkPart& part, uint32_t error, QVAutoName& r_name)
 {
     if (IsLiteralNameStart(part) && CanUseLiteralStart(context)) {
-        r_name.name = static_cast<QVNameRef>(QVValueRetain(part.start_name));
+        r_name = QVAutoName::Retained(part.start_name);
         return true;
     }
-    return context.EvalExprAsName(part.start, error, r_name.name);
+    return context.EvalExprAsName(part.start, error, r_name.Out());
 }
 
 // One stack part: the stack itself ("this"), by id or by name.
@@ -127,10 +120,10 @@ bool ResolveStackPart(QVExecContext& context, const QVChunkPart& part, bool subs
             QVValueRelease(data);
             return built;
         }
-        HeldName name;
+        QVAutoName name;
         if (!EvalName(context, part, kQVExecErrorStackReference, name)) return false;
-        return substack ? s_steps.substack_by_name(context, x_ref, name.name)
-                        : s_steps.stack_by_name(context, x_ref, name.name);
+        return substack ? s_steps.substack_by_name(context, x_ref, name)
+                        : s_steps.stack_by_name(context, x_ref, name);
     }
     context.Throw(kQVExecErrorStackReference);
     return false;
@@ -147,9 +140,9 @@ bool ResolveClipPart(QVExecContext& context, const QVChunkPart& part, QVObjectRe
             && s_steps.clip_by_id(context, x_ref, part.unit, id);
     }
     case kClassName: {
-        HeldName name;
+        QVAutoName name;
         return EvalName(context, part, kQVExecErrorControlReference, name)
-            && s_steps.clip_by_name(context, x_ref, part.unit, name.name);
+            && s_steps.clip_by_name(context, x_ref, part.unit, name);
     }
     default:
         context.Throw(kQVExecErrorControlReference);
@@ -175,10 +168,10 @@ bool ResolveBackgroundPart(QVExecContext& context, const QVChunkPart& part, bool
                          : s_steps.background_by_id(context, x_ref, id);
     }
     case kClassName: {
-        HeldName name;
+        QVAutoName name;
         if (!EvalName(context, part, kQVExecErrorGroupAddress, name)) return false;
-        return as_filter ? s_steps.background_filter_by_name(context, x_ref, name.name, x_filter)
-                         : s_steps.background_by_name(context, x_ref, name.name);
+        return as_filter ? s_steps.background_filter_by_name(context, x_ref, name, x_filter)
+                         : s_steps.background_by_name(context, x_ref, name);
     }
     default:
         context.Throw(kQVExecErrorGroupAddress);
@@ -198,9 +191,9 @@ bool ResolveCardPart(QVExecContext& context, const QVChunkPart& part, QVObjectRe
             && s_steps.card_by_id(context, x_ref, id, filter);
     }
     case kClassName: {
-        HeldName name;
+        QVAutoName name;
         return EvalName(context, part, kQVExecErrorCardAddress, name)
-            && s_steps.card_by_name(context, x_ref, name.name, filter);
+            && s_steps.card_by_name(context, x_ref, name, filter);
     }
     case kClassPlainForm: return true;
     default:
@@ -220,9 +213,9 @@ bool ResolveGroupPart(
             && s_steps.group_by_id(context, x_ref, id, whole_stack);
     }
     case kClassName: {
-        HeldName name;
+        QVAutoName name;
         return EvalName(context, part, kQVExecErrorGroupAddress, name)
-            && s_steps.group_by_name(context, x_ref, name.name, part.layer);
+            && s_steps.group_by_name(context, x_ref, name, part.layer);
     }
     default:
         context.Throw(kQVExecErrorGroupAddress);
@@ -249,9 +242,9 @@ bool ResolveControlPart(
             && s_steps.control_by_id(context, x_ref, search, id, fallback);
     }
     case kClassName: {
-        HeldName name;
+        QVAutoName name;
         return EvalName(context, part, kQVExecErrorControlReference, name)
-            && s_steps.control_by_name(context, x_ref, search, name.name);
+            && s_steps.control_by_name(context, x_ref, search, name);
     }
     default:
         context.Throw(kQVExecErrorControlReference);
@@ -333,7 +326,8 @@ bool QVChunk::ResolveObjectText(
     QVSpeculativeParse quiet;
     QVScriptPoint point(context, text);
     QVTokenType next;
-    return r_parsed.Parse(point, false) == kQVParseNormal && point.NextToken(next) == kQVParseEndOfScript
+    return r_parsed.Parse(point, kQVParseFormPlain) == kQVParseNormal
+        && point.NextToken(next) == kQVParseEndOfScript
         && r_parsed.ResolveObject(context, r_object, r_part_id, false);
 }
 

@@ -3,6 +3,7 @@
 
 #include "QVAbortKey.h"
 #include "QVCommandCall.h"
+#include "QVCommandParsing.h"
 #include "QVEngineGlobals.h"
 #include "QVExpression.h"
 #include "QVNativeStack.h"
@@ -56,12 +57,6 @@ enum : uint32_t {
     kUnitKey = 23,
 };
 
-QVParseResult Fail(QVScriptPoint& point, uint32_t code)
-{
-    QVParseErrors().AddAtPoint(code, point);
-    return kQVParseError;
-}
-
 void Append(QVStatement*& x_first, QVStatement*& x_last, QVStatement* statement)
 {
     if (x_last == nullptr)
@@ -100,7 +95,7 @@ QVParseResult CreateStatement(QVScriptPoint& point, QVTokenType type, uint32_t t
             r_statement = new (std::nothrow) QVCommandCall(point.GetTokenName());
         }
     } else {
-        return Fail(point, token_error);
+        return QVCommandParseFail(point, token_error);
     }
     return kQVParseNormal;
 }
@@ -109,15 +104,15 @@ QVParseResult CreateStatement(QVScriptPoint& point, QVTokenType type, uint32_t t
 QVParseResult ParseOne(QVScriptPoint& point, QVTokenType type, uint32_t statement_error,
     uint32_t token_error, QVStatement*& r_statement, uint32_t& r_word)
 {
-    if (QVScriptNativeStackExhausted()) return Fail(point, kQVParseErrorTooDeep);
+    if (QVScriptNativeStackExhausted()) return QVCommandParseFail(point, kQVParseErrorTooDeep);
     if (CreateStatement(point, type, token_error, r_statement, r_word) != kQVParseNormal)
         return kQVParseError;
     if (r_word != 0) return kQVParseNormal;
-    if (r_statement == nullptr) return Fail(point, statement_error);
+    if (r_statement == nullptr) return QVCommandParseFail(point, statement_error);
     if (r_statement->Parse(point) != kQVParseNormal) {
         delete r_statement;
         r_statement = nullptr;
-        return Fail(point, statement_error);
+        return QVCommandParseFail(point, statement_error);
     }
     return kQVParseNormal;
 }
@@ -453,7 +448,7 @@ QVParseResult QVStatementParseBlock(QVScriptPoint& point, QVStatement*& r_first,
     for (;;) {
         QVTokenType type;
         QVParseResult result = point.NextToken(type);
-        if (result == kQVParseError) return Fail(point, tokenizer_error);
+        if (result == kQVParseError) return QVCommandParseFail(point, tokenizer_error);
         if (result == kQVParseEndOfScript) return kQVParseNormal;
         if (result == kQVParseEndOfLine) {
             if (point.NextLine() != kQVParseNormal) return kQVParseNormal;
@@ -489,23 +484,23 @@ QVParseResult QVIfStatement::ParseClauses(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.ParseExpression(kQVExpressionWhole, m_condition) != kQVParseNormal)
-        return Fail(point, kQVParseErrorIfCondition);
+        return QVCommandParseFail(point, kQVParseErrorIfCondition);
     m_operatorCondition = dynamic_cast<QVOperator*>(m_condition);
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseEndOfLine) {
-        if (point.NextLine() != kQVParseNormal) return Fail(point, kQVParseErrorIfLine);
+        if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorIfLine);
         result = point.NextTokenSkippingLines(type);
     }
-    if (result == kQVParseError) return Fail(point, kQVParseErrorIfTokenizer);
+    if (result == kQVParseError) return QVCommandParseFail(point, kQVParseErrorIfTokenizer);
     if (result != kQVParseNormal || !point.TokenIs("then"))
-        return Fail(point, kQVParseErrorIfNoThen);
+        return QVCommandParseFail(point, kQVParseErrorIfNoThen);
 
     bool in_else = false;
     for (;;) {
         QVStatement*& list = in_else ? m_else : m_then;
         result = point.NextToken(type);
-        if (result == kQVParseError) return Fail(point, kQVParseErrorIfTokenizer);
+        if (result == kQVParseError) return QVCommandParseFail(point, kQVParseErrorIfTokenizer);
         if (result == kQVParseEndOfScript) return kQVParseNormal;
         if (result == kQVParseEndOfLine) {
             // A block of lines up to "end if", or (after "then") to "else".
@@ -518,14 +513,14 @@ QVParseResult QVIfStatement::ParseClauses(QVScriptPoint& point)
             if (word == 0) return kQVParseNormal;
             if (word == kQVStatementTypeEnd) {
                 if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("if"))
-                    return Fail(point, kQVParseErrorIfEnd);
+                    return QVCommandParseFail(point, kQVParseErrorIfEnd);
                 return kQVParseNormal;
             }
             if (word == kQVStatementTypeElse && !in_else) {
                 in_else = true;
                 continue;
             }
-            return Fail(point, kQVParseErrorIfEnd);
+            return QVCommandParseFail(point, kQVParseErrorIfEnd);
         }
         // One statement on the line.
         QVStatement* statement = nullptr;
@@ -533,7 +528,7 @@ QVParseResult QVIfStatement::ParseClauses(QVScriptPoint& point)
         if (ParseOne(point, type, kQVParseErrorIfStatement, kQVParseErrorIfToken, statement, word)
             != kQVParseNormal)
             return kQVParseError;
-        if (word != 0) return Fail(point, kQVParseErrorIfEnd);
+        if (word != 0) return QVCommandParseFail(point, kQVParseErrorIfEnd);
         list = statement;
         if (in_else) return kQVParseNormal;
         // "else" may follow on the same line or begin the next one.
@@ -622,12 +617,12 @@ QVParseResult QVRepeatStatement::ParseVariable(QVScriptPoint& point)
 {
     QVTokenType type;
     if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
-        return Fail(point, kQVParseErrorRepeatVariable);
+        return QVCommandParseFail(point, kQVParseErrorRepeatVariable);
     QVVarRef* reference = nullptr;
     if (point.FindOrCreateVariable(point.GetTokenName(), kQVEmptyString, reference)
             != kQVParseNormal
         || reference == nullptr)
-        return Fail(point, kQVParseErrorRepeatVariable);
+        return QVCommandParseFail(point, kQVParseErrorRepeatVariable);
     m_loopVariable = reference;
     return kQVParseNormal;
 }
@@ -636,28 +631,28 @@ QVParseResult QVRepeatStatement::ParseWith(QVScriptPoint& point)
 {
     m_form = kWith;
     QVTokenType type;
-    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorRepeatWith);
-    if (ParseVariable(point) != kQVParseNormal) return kQVParseError;
+    if (point.PeekToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorRepeatWith);
+    QV_TRY_PARSE(ParseVariable(point));
     if (point.NextToken(type) != kQVParseNormal)
-        return Fail(point, kQVParseErrorRepeatAfterVariable);
-    if (!point.TokenIs("=")) return Fail(point, kQVParseErrorRepeatEquals);
+        return QVCommandParseFail(point, kQVParseErrorRepeatAfterVariable);
+    if (!point.TokenIs("=")) return QVCommandParseFail(point, kQVParseErrorRepeatEquals);
     if (point.ParseExpression(kQVExpressionWhole, m_start) != kQVParseNormal)
-        return Fail(point, kQVParseErrorRepeatWithStart);
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorRepeatDown);
+        return QVCommandParseFail(point, kQVParseErrorRepeatWithStart);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorRepeatDown);
     if (point.TokenIs("down")) {
         m_step = -1.0;
         if (point.NextToken(type) != kQVParseNormal
             || !(point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative")))
-            return Fail(point, kQVParseErrorRepeatEnd);
+            return QVCommandParseFail(point, kQVParseErrorRepeatEnd);
     } else if (!(point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative"))) {
-        return Fail(point, kQVParseErrorRepeatTo);
+        return QVCommandParseFail(point, kQVParseErrorRepeatTo);
     }
     if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
-        return Fail(point, kQVParseErrorRepeatWithEnd);
+        return QVCommandParseFail(point, kQVParseErrorRepeatWithEnd);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseNormal && point.TokenIs("step")) {
         if (point.ParseExpression(kQVExpressionWhole, m_stepExpression) != kQVParseNormal)
-            return Fail(point, kQVParseErrorRepeatWithStart);
+            return QVCommandParseFail(point, kQVParseErrorRepeatWithStart);
     } else if (result == kQVParseNormal) {
         point.Backup();
     }
@@ -682,16 +677,18 @@ QVParseResult QVRepeatStatement::ParseEach(QVScriptPoint& point)
         { "uint4", 20 }, { "uint4s", 20 }, { "uint8", 21 }, { "uint8s", 21 }, { "element", 22 },
         { "key", 23 } };
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorRepeatHeader);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorRepeatHeader);
     for (const auto& entry : kUnits)
         if (point.TokenIs(entry.word)) m_unit = entry.unit;
-    if (m_unit == 0) return Fail(point, kQVParseErrorRepeatHeader);
-    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorRepeatHeader);
-    if (ParseVariable(point) != kQVParseNormal) return kQVParseError;
+    if (m_unit == 0) return QVCommandParseFail(point, kQVParseErrorRepeatHeader);
+    if (point.PeekToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorRepeatHeader);
+    QV_TRY_PARSE(ParseVariable(point));
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("in"))
-        return Fail(point, kQVParseErrorRepeatIn);
+        return QVCommandParseFail(point, kQVParseErrorRepeatIn);
     if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
-        return Fail(point, kQVParseErrorRepeatHeader);
+        return QVCommandParseFail(point, kQVParseErrorRepeatHeader);
     return kQVParseNormal;
 }
 
@@ -700,7 +697,7 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
-    if (result == kQVParseError) return Fail(point, kQVParseErrorRepeatTokenizer);
+    if (result == kQVParseError) return QVCommandParseFail(point, kQVParseErrorRepeatTokenizer);
     bool bare = result != kQVParseNormal;
     if (!bare) {
         bool counted = false;
@@ -709,16 +706,16 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
         } else if (point.TokenIs("until") || point.TokenIs("while")) {
             m_form = point.TokenIs("until") ? kUntil : kWhile;
             if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
-                return Fail(point, kQVParseErrorRepeatHeader);
+                return QVCommandParseFail(point, kQVParseErrorRepeatHeader);
         } else if (point.TokenIs("for")) {
             if (point.NextToken(type) == kQVParseNormal && point.TokenIs("each")) {
-                if (ParseEach(point) != kQVParseNormal) return kQVParseError;
+                QV_TRY_PARSE(ParseEach(point));
             } else {
                 point.Backup();
                 counted = true;
             }
         } else if (point.TokenIs("with")) {
-            if (ParseWith(point) != kQVParseNormal) return kQVParseError;
+            QV_TRY_PARSE(ParseWith(point));
         } else if (point.TokenIs("each") || point.TokenIs("step") || point.TokenIs("times")) {
             fputs("Repeat: ERROR bad control form\n", stderr);
             return kQVParseError;
@@ -729,21 +726,21 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
         if (counted) {
             m_form = kCount;
             if (point.ParseExpression(kQVExpressionWhole, m_main) != kQVParseNormal)
-                return Fail(point, kQVParseErrorRepeatHeader);
+                return QVCommandParseFail(point, kQVParseErrorRepeatHeader);
         }
     }
     // The rest of the header line is ignored.
     if (point.NextLine() != kQVParseNormal)
-        return Fail(point, bare ? kQVParseErrorRepeatBareLine : kQVParseErrorRepeatLine);
+        return QVCommandParseFail(point, bare ? kQVParseErrorRepeatBareLine : kQVParseErrorRepeatLine);
     uint32_t word = 0;
     if (QVStatementParseBlock(point, m_body, word, kQVParseErrorRepeatStatement,
             kQVParseErrorRepeatToken, kQVParseErrorRepeatEndOfScript)
         != kQVParseNormal)
         return kQVParseError;
-    if (word == 0) return Fail(point, kQVParseErrorRepeatEndOfScript);
-    if (word != kQVStatementTypeEnd) return Fail(point, kQVParseErrorRepeatBlockWord);
+    if (word == 0) return QVCommandParseFail(point, kQVParseErrorRepeatEndOfScript);
+    if (word != kQVStatementTypeEnd) return QVCommandParseFail(point, kQVParseErrorRepeatBlockWord);
     if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("repeat"))
-        return Fail(point, kQVParseErrorRepeatEndRepeat);
+        return QVCommandParseFail(point, kQVParseErrorRepeatEndRepeat);
     return kQVParseNormal;
 }
 
@@ -751,7 +748,7 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
 {
     double step = m_step;
     if (m_stepExpression != nullptr) {
-        if (!context.EvalExprAsReal(m_stepExpression, kQVExecErrorRepeatStep, step)) return;
+        QV_TRY_EXEC(context.EvalExprAsReal(m_stepExpression, kQVExecErrorRepeatStep, step));
         if (step == 0) {
             context.Throw(kQVExecErrorRepeatStep);
             return;
@@ -759,12 +756,12 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
     }
     double start = 0;
     double end = 0;
-    if (!context.EvalExprAsReal(m_start, kQVExecErrorRepeatStartEnd, start)) return;
+    QV_TRY_EXEC(context.EvalExprAsReal(m_start, kQVExecErrorRepeatStartEnd, start));
     if (!StoreReal(context, m_loopVariable, start - step)) {
         context.Throw(kQVExecErrorRepeatVariable);
         return;
     }
-    if (!context.EvalExprAsReal(m_main, kQVExecErrorRepeatStartEnd, end)) return;
+    QV_TRY_EXEC(context.EvalExprAsReal(m_main, kQVExecErrorRepeatStartEnd, end));
     // A plain variable (no keys, no parameter slot, no pending initialiser)
     // is read and written directly: it stays the same variable for the
     // whole loop, and while it holds a double no conversion is needed.
@@ -794,14 +791,14 @@ void QVRepeatStatement::ExecWith(QVExecContext& context)
             direct->SetExecValue(context, next, nullptr, 0, kQVVariableModeInto);
             // The counted loop over a plain variable, the commonest, runs
             // its pass in place.
-            if (!RunLoopPass(context, m_body)) return;
+            QV_TRY_EXEC(RunLoopPass(context, m_body));
             continue;
         }
         if (!StoreReal(context, m_loopVariable, value + step)) {
             context.Throw(kQVExecErrorRepeatVariable);
             return;
         }
-        if (!RunLoopBody(context, m_body)) return;
+        QV_TRY_EXEC(RunLoopBody(context, m_body));
     }
     context.SetStatus(kQVExecStatusNormal);
 }
@@ -897,7 +894,7 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
     }
     if (m_unit == kUnitByte) {
         QVDataRef data = nullptr;
-        if (!context.EvalExprAsData(m_main, kQVExecErrorRepeatCount, data)) return;
+        QV_TRY_EXEC(context.EvalExprAsData(m_main, kQVExecErrorRepeatCount, data));
         uint32_t length = QVDataGetLength(data);
         bool go_on = true;
         for (uint32_t index = 0; index < length && go_on; index++) {
@@ -919,7 +916,7 @@ void QVRepeatStatement::ExecForEach(QVExecContext& context)
         return;
     }
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_main, kQVExecErrorRepeatCount, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_main, kQVExecErrorRepeatCount, text));
     TextWalk walk(context, text, m_unit);
     QVRange range { 0, 0 };
     bool have = walk.Next(range);
@@ -954,7 +951,7 @@ void QVRepeatStatement::Exec(QVExecContext& context)
         break;
     case kCount: {
         int32_t count = 0;
-        if (!context.EvalExprAsInteger(m_main, kQVExecErrorRepeatCount, count)) return;
+        QV_TRY_EXEC(context.EvalExprAsInteger(m_main, kQVExecErrorRepeatCount, count));
         for (int32_t pass = 0; pass < count; pass++)
             if (!RunLoopBody(context, m_body)) break;
         break;
@@ -963,8 +960,7 @@ void QVRepeatStatement::Exec(QVExecContext& context)
     case kWhile:
         for (;;) {
             bool condition = false;
-            if (!context.EvalExprAsTrueString(m_main, kQVExecErrorRepeatCondition, condition))
-                return;
+            QV_TRY_EXEC(context.EvalExprAsTrueString(m_main, kQVExecErrorRepeatCondition, condition));
             if (condition == (m_form == kUntil)) {
                 context.SetStatus(kQVExecStatusNormal);
                 break;
@@ -1001,13 +997,13 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
-    if (result == kQVParseError) return Fail(point, kQVParseErrorSwitchTokenizer);
+    if (result == kQVParseError) return QVCommandParseFail(point, kQVParseErrorSwitchTokenizer);
     if (result == kQVParseNormal) {
         point.Backup();
         if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal)
-            return Fail(point, kQVParseErrorSwitchValue);
+            return QVCommandParseFail(point, kQVParseErrorSwitchValue);
     }
-    if (point.NextLine() != kQVParseNormal) return Fail(point, kQVParseErrorSwitchEnd);
+    if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorSwitchEnd);
     QVStatement* last = nullptr;
     uint32_t count = 0;
     for (;;) {
@@ -1029,20 +1025,20 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
         if (word == kQVStatementTypeCase) {
             QVExpression* expression = nullptr;
             if (point.ParseExpression(kQVExpressionWhole, expression) != kQVParseNormal)
-                return Fail(point, kQVParseErrorControlCase);
+                return QVCommandParseFail(point, kQVParseErrorControlCase);
             m_cases.push_back(expression);
             m_caseStarts.push_back(static_cast<uint16_t>(count));
             result = point.NextToken(type);
             if (result == kQVParseNormal || result == kQVParseError)
-                return Fail(point, kQVParseErrorControlCase);
+                return QVCommandParseFail(point, kQVParseErrorControlCase);
         } else if (word == kQVStatementTypeDefault) {
             m_defaultStart = static_cast<int16_t>(count);
         } else if (word == kQVStatementTypeEnd) {
             if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("switch"))
-                return Fail(point, kQVParseErrorSwitchEnd);
+                return QVCommandParseFail(point, kQVParseErrorSwitchEnd);
             return kQVParseNormal;
         } else {
-            return Fail(point, kQVParseErrorControlCase);
+            return QVCommandParseFail(point, kQVParseErrorControlCase);
         }
     }
 }
@@ -1104,7 +1100,7 @@ QVTryStatement::~QVTryStatement()
 QVParseResult QVTryStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (point.NextLine() != kQVParseNormal) return Fail(point, kQVParseErrorTryEnd);
+    if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorTryEnd);
     QVStatement** list = &m_try;
     bool seen_catch = false;
     bool seen_finally = false;
@@ -1125,22 +1121,22 @@ QVParseResult QVTryStatement::Parse(QVScriptPoint& point)
                 || point.FindOrCreateVariable(point.GetTokenName(), kQVEmptyString, reference)
                     != kQVParseNormal
                 || reference == nullptr)
-                return Fail(point, kQVParseErrorVariableName);
+                return QVCommandParseFail(point, kQVParseErrorVariableName);
             m_errorVariable = reference;
-            if (point.NextLine() != kQVParseNormal) return Fail(point, kQVParseErrorTryEnd);
+            if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorTryEnd);
             list = &m_catch;
         } else if (word == kQVStatementTypeCatch) {
-            return Fail(point, kQVParseErrorVariableName);
+            return QVCommandParseFail(point, kQVParseErrorVariableName);
         } else if (word == kQVStatementTypeFinally && !seen_finally) {
             seen_finally = true;
-            if (point.NextLine() != kQVParseNormal) return Fail(point, kQVParseErrorTryEnd);
+            if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorTryEnd);
             list = &m_finally;
         } else if (word == kQVStatementTypeEnd) {
             if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("try"))
-                return Fail(point, kQVParseErrorTryEnd);
+                return QVCommandParseFail(point, kQVParseErrorTryEnd);
             return kQVParseNormal;
         } else {
-            return Fail(point, kQVParseErrorTryStatement);
+            return QVCommandParseFail(point, kQVParseErrorTryStatement);
         }
     }
 }
@@ -1256,7 +1252,7 @@ QVParseResult QVExitStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorExitWord);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorExitWord);
     auto is_top = [&point]() {
         return point.TokenIs("top") || point.TokenIs("hypercard") || point.TokenIs("quorvane")
             || point.TokenIs("supercard");
@@ -1266,8 +1262,8 @@ QVParseResult QVExitStatement::Parse(QVScriptPoint& point)
     } else if (point.TokenIs("switch")) {
         m_mode = kQVExecStatusExitSwitch;
     } else if (point.TokenIs("to")) {
-        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorExitTo);
-        if (!is_top()) return Fail(point, kQVParseErrorExitWord);
+        if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorExitTo);
+        if (!is_top()) return QVCommandParseFail(point, kQVParseErrorExitWord);
         m_mode = kQVExecStatusExitToTop;
     } else if (is_top()) {
         m_mode = kQVExecStatusExitToTop;
@@ -1275,7 +1271,7 @@ QVParseResult QVExitStatement::Parse(QVScriptPoint& point)
         && QVNameIsEqualToCaseless(point.GetTokenName(), point.GetHandler()->GetName())) {
         m_mode = kQVExecStatusExitHandler;
     } else {
-        return Fail(point, kQVParseErrorExitWord);
+        return QVCommandParseFail(point, kQVParseErrorExitWord);
     }
     return kQVParseNormal;
 }
@@ -1299,8 +1295,9 @@ QVParseResult QVNextStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorNextNothing);
-    if (!point.TokenIs("repeat")) return Fail(point, kQVParseErrorNextWord);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorNextNothing);
+    if (!point.TokenIs("repeat")) return QVCommandParseFail(point, kQVParseErrorNextWord);
     return kQVParseNormal;
 }
 
@@ -1321,12 +1318,12 @@ QVParseResult QVPassStatement::Parse(QVScriptPoint& point)
     QVScriptHandler* handler = point.GetHandler();
     if (point.NextToken(type) != kQVParseNormal || handler == nullptr
         || !QVNameIsEqualToCaseless(point.GetTokenName(), handler->GetName()))
-        return Fail(point, kQVParseErrorControlPass);
-    if (handler->IsPrivate()) return Fail(point, kQVParseErrorPrivatePass);
+        return QVCommandParseFail(point, kQVParseErrorControlPass);
+    if (handler->IsPrivate()) return QVCommandParseFail(point, kQVParseErrorPrivatePass);
     QVParseResult result = point.NextToken(type);
     if (result != kQVParseNormal) return result == kQVParseError ? kQVParseError : kQVParseNormal;
     if (point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative")) {
-        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorControlPass);
+        if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorControlPass);
         m_toTop = true;
         return kQVParseNormal;
     }
@@ -1353,14 +1350,14 @@ QVParseResult QVThrowStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     if (point.ParseExpression(kQVExpressionWhole, m_error) != kQVParseNormal)
-        return Fail(point, kQVParseErrorThrow);
+        return QVCommandParseFail(point, kQVParseErrorThrow);
     return kQVParseNormal;
 }
 
 void QVThrowStatement::Exec(QVExecContext& context)
 {
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_error, kQVExecErrorThrow, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_error, kQVExecErrorThrow, text));
     context.ThrowUserError(text);
     QVValueRelease(text);
 }

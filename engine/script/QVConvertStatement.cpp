@@ -117,7 +117,7 @@ void QVConvertStatement::Exec(QVExecContext& context)
 {
     QVExpression* source = m_container != nullptr ? m_container : m_source;
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(source, kQVExecErrorConvertSource, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(source, kQVExecErrorConvertSource, text));
     QVStringRef converted = nullptr;
     if (QVDateTimeConvert(
             context, text, m_fromPrimary, m_fromSecondary, m_toPrimary, m_toSecondary, converted)) {

@@ -155,7 +155,7 @@ QVObject* ResolveObjectText(QVExecContext& context, QVStringRef text)
         QVScriptPoint point(context, text);
         QVTokenType type;
         uint32_t part = 0;
-        bool parsed = chunk->Parse(point, false) == kQVParseNormal
+        bool parsed = chunk->Parse(point, kQVParseFormPlain) == kQVParseNormal
             && point.NextToken(type) == kQVParseEndOfScript;
         if (!parsed || !chunk->ResolveObject(context, object, part)) object = nullptr;
     }

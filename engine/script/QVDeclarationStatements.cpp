@@ -2,6 +2,8 @@
 // while the script is parsed, in the handler being parsed or, outside any
 // handler, in the script's handler list.
 
+#include "QVAutoValue.h"
+#include "QVCommandParsing.h"
 #include "QVEngineGlobals.h"
 #include "QVErrorNumbers.h"
 #include "QVExpression.h"
@@ -18,12 +20,6 @@
 #include <string.h>
 
 namespace {
-
-QVParseResult Fail(QVScriptPoint& point, uint32_t code)
-{
-    QVParseErrors().AddAtPoint(code, point);
-    return kQVParseError;
-}
 
 // A constant of that name in the current scope or one enclosing it.
 bool ConstantIsVisible(QVScriptPoint& point, QVNameRef name)
@@ -66,7 +62,7 @@ QVParseResult NextDeclaration(QVScriptPoint& point, bool& r_more)
     r_more = false;
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
-    if (type != kQVTokenTypeComma) return Fail(point, kQVParseErrorParameterToken);
+    if (type != kQVTokenTypeComma) return QVCommandParseFail(point, kQVParseErrorParameterToken);
     r_more = true;
     return kQVParseNormal;
 }
@@ -75,12 +71,12 @@ QVParseResult NextDeclaration(QVScriptPoint& point, bool& r_more)
 QVParseResult ReadInitialValue(QVScriptPoint& point, uint32_t error, QVStringRef& r_value)
 {
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, error);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, error);
     bool negative = false;
     if (type == kQVTokenTypeMinus || (type == kQVTokenTypeOperator && point.TokenIs("+"))) {
         negative = type == kQVTokenTypeMinus;
         if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeNumber)
-            return Fail(point, error);
+            return QVCommandParseFail(point, error);
     }
     if (QVExplicitVariablesFlag && type != kQVTokenTypeQuote && type != kQVTokenTypeNumber) {
         const char* text = nullptr;
@@ -90,14 +86,14 @@ QVParseResult ReadInitialValue(QVScriptPoint& point, uint32_t error, QVStringRef
             || length != QVStringGetLength(token)
             || !QVStringSubstringIsEqualToCString(token, QVRange { 0, length },
                 std::string(text, length).c_str(), kQVStringCompareExact))
-            return Fail(point, error);
+            return QVCommandParseFail(point, error);
     }
     QVStringRef token = point.GetTokenString();
     QVStringRef value = nullptr;
     if (negative) {
         if (!QVStringMutableCopy(token, &value) || !QVStringPrependChar(value, u'-')) {
             QVValueRelease(value);
-            return Fail(point, error);
+            return QVCommandParseFail(point, error);
         }
     } else {
         value = static_cast<QVStringRef>(QVValueRetain(token));
@@ -116,15 +112,15 @@ QVParseResult QVGlobalStatement::Parse(QVScriptPoint& point)
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
     for (;;) {
-        if (!IsDeclarableName(point, type)) return Fail(point, kQVParseErrorGlobalName);
+        if (!IsDeclarableName(point, type)) return QVCommandParseFail(point, kQVParseErrorGlobalName);
         QVNameRef name = point.GetTokenName();
         if (QVExplicitVariablesFlag && VariableIsVisible(point, name))
-            return Fail(point, kQVParseErrorGlobalVisible);
+            return QVCommandParseFail(point, kQVParseErrorGlobalVisible);
         QVScriptScope* scope = point.GetScope();
         if (scope == nullptr || !scope->AddGlobal(name))
-            return Fail(point, kQVParseErrorGlobalName);
+            return QVCommandParseFail(point, kQVParseErrorGlobalName);
         bool more = false;
-        if (NextDeclaration(point, more) != kQVParseNormal) return kQVParseError;
+        QV_TRY_PARSE(NextDeclaration(point, more));
         if (!more) return kQVParseNormal;
         result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;
@@ -146,36 +142,25 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
     for (;;) {
-        if (!IsDeclarableName(point, type)) return Fail(point, kQVParseErrorVariableName);
-        QVNameRef name = static_cast<QVNameRef>(QVValueRetain(point.GetTokenName()));
+        if (!IsDeclarableName(point, type)) return QVCommandParseFail(point, kQVParseErrorVariableName);
+        QVAutoName name = QVAutoName::Retained(point.GetTokenName());
         QVScriptScope* scope = point.GetScope();
         bool is_it
             = QVStringIsEqualToCString(QVNameGetString(name), "it", kQVStringCompareCaseless);
         if (!is_it) {
             bool declared
                 = m_constant ? ConstantIsVisible(point, name) : VariableIsVisible(point, name);
-            if (declared) {
-                QVValueRelease(name);
-                return Fail(point, kQVParseErrorLocalDeclared);
-            }
+            if (declared) return QVCommandParseFail(point, kQVParseErrorLocalDeclared);
         }
-        QVStringRef initial = nullptr;
+        QVAutoString initial;
         result = point.NextToken(type);
-        if (result == kQVParseError) {
-            QVValueRelease(name);
-            return kQVParseError;
-        }
+        if (result == kQVParseError) return kQVParseError;
         if (result == kQVParseNormal && point.TokenIs("=")) {
-            if (ReadInitialValue(point, value_error, initial) != kQVParseNormal) {
-                QVValueRelease(name);
+            if (ReadInitialValue(point, value_error, initial.Out()) != kQVParseNormal)
                 return kQVParseError;
-            }
         } else {
             if (result == kQVParseNormal) point.Backup();
-            if (m_constant) {
-                QVValueRelease(name);
-                return Fail(point, kQVParseErrorConstantEquals);
-            }
+            if (m_constant) return QVCommandParseFail(point, kQVParseErrorConstantEquals);
         }
         bool accepted = true;
         if (m_constant) {
@@ -187,11 +172,9 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
                     == kQVParseNormal;
             QVExpressionDelete(reference);
         }
-        QVValueRelease(initial);
-        QVValueRelease(name);
-        if (!accepted) return Fail(point, kQVParseErrorVariableName);
+        if (!accepted) return QVCommandParseFail(point, kQVParseErrorVariableName);
         bool more = false;
-        if (NextDeclaration(point, more) != kQVParseNormal) return kQVParseError;
+        QV_TRY_PARSE(NextDeclaration(point, more));
         if (!more) return kQVParseNormal;
         result = point.NextToken(type);
         if (result == kQVParseError) return kQVParseError;

@@ -80,7 +80,7 @@ void QVDeleteStatement::ExecChunks(QVExecContext& context)
             return;
         }
         QVVariableChunk marked;
-        if (!chunk->MarkVariable(context, kQVChunkMarkWhole, marked)) return;
+        QV_TRY_EXEC(chunk->MarkVariable(context, kQVChunkMarkWhole, marked));
         uint32_t low = std::min(marked.mark.start, marked.mark.finish);
         uint32_t high = std::max(marked.mark.start, marked.mark.finish);
         ranges.push_back({ marked.variable, QVRangeMake(low, high - low) });

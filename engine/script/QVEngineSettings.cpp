@@ -708,7 +708,7 @@ QVObject* ObjectOfReference(QVExecContext& context, QVStringRef text)
     bool parsed = false;
     {
         QVSpeculativeParse quiet;
-        parsed = chunk->Parse(point, false) == kQVParseNormal
+        parsed = chunk->Parse(point, kQVParseFormPlain) == kQVParseNormal
             && point.NextToken(type) == kQVParseEndOfScript;
     }
     if (!parsed || !chunk->ResolveObject(context, object, part)) object = nullptr;

@@ -44,7 +44,7 @@ QVExpression::~QVExpression()
     QVExpressionDelete(m_right);
 }
 
-QVParseResult QVExpression::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVExpression::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);

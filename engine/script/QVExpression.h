@@ -12,6 +12,14 @@
 
 #include <string>
 
+// How a node's text began: plainly, or after a "the" the caller has read
+// ("the length of x", "the number of cards"). Function nodes read their
+// operands by it; most other nodes ignore it.
+enum QVParseForm : bool {
+    kQVParseFormPlain = false,
+    kQVParseFormThe = true,
+};
+
 class QVExpression {
 public:
     // The binding strength of every operand, and of a closed parenthesis.
@@ -27,7 +35,7 @@ public:
     virtual ~QVExpression();
 
     // Records the position and succeeds without reading anything.
-    virtual QVParseResult Parse(QVScriptPoint& point, bool the_form);
+    virtual QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form);
     // A node that cannot evaluate records an execution error and leaves the
     // status error, so a script fails visibly.
     virtual void Eval(QVExecContext& context, QVExecValue& r_value);

@@ -68,13 +68,13 @@ private:
     void Attach(QVExpression* node);
     Step AttachOperand(QVExpression* node);
     Step AttachLiteral(QVValueRef value);
-    QVExpression* TryProperty(bool the_form);
+    QVExpression* TryProperty(QVParseForm the_form);
 
     QVScriptPoint& m_point;
     QVExpression*& m_root;
     QVExpression* m_current { nullptr };
     bool m_expectOperand { true };
-    bool m_theFlag { false };
+    QVParseForm m_theFlag { kQVParseFormPlain };
     uint16_t m_depth { 0 };
     bool m_singleFactor;
     bool m_callerComma;
@@ -140,7 +140,7 @@ ExpressionParser::Step ExpressionParser::AttachLiteral(QVValueRef value)
 // A property parsed speculatively from the word just read (the point backs
 // up so that the property reads it); null, with the point after the word
 // again, when it is no property.
-QVExpression* ExpressionParser::TryProperty(bool the_form)
+QVExpression* ExpressionParser::TryProperty(QVParseForm the_form)
 {
     QVScriptPoint::Mark after_word = m_point.SaveMark();
     m_point.Backup();
@@ -244,9 +244,9 @@ ExpressionParser::Step ExpressionParser::NotFoundStep(QVTokenType type)
     if (!m_expectOperand) return Fail(kQVParseErrorBadOperand);
     if (m_theFlag) {
         // "the" and a word that is no keyword: perhaps a property.
-        QVExpression* property = TryProperty(true);
+        QVExpression* property = TryProperty(kQVParseFormThe);
         if (property == nullptr) return Fail(kQVParseErrorBadOperand);
-        m_theFlag = false;
+        m_theFlag = kQVParseFormPlain;
         return AttachOperand(property);
     }
     if (type != kQVTokenTypeWord) return Fail(kQVParseErrorBadOperand);
@@ -259,18 +259,18 @@ ExpressionParser::Step ExpressionParser::WordStep()
 {
     QVExpression* constant = nullptr;
     if (m_point.ParseConstant(constant) == kQVParseNormal) {
-        m_theFlag = false;
+        m_theFlag = kQVParseFormPlain;
         return AttachOperand(constant);
     }
     QVAutoName name = QVAutoName::Retained(m_point.GetTokenName());
     QVTokenType next_type = kQVTokenTypeNone;
     bool next_is_token = m_point.PeekToken(next_type) == kQVParseNormal;
-    m_theFlag = false;
+    m_theFlag = kQVParseFormPlain;
 
     if (next_is_token && next_type == kQVTokenTypeOpenParenthesis) {
         auto* call = new (std::nothrow) QVFunctionCall(name.Get());
         if (call == nullptr) return Fail(kQVParseErrorBadOperand);
-        if (call->Parse(m_point, false) != kQVParseNormal) {
+        if (call->Parse(m_point, kQVParseFormPlain) != kQVParseNormal) {
             QVExpressionDelete(call);
             return Fail(kQVParseErrorBadOperand);
         }
@@ -303,7 +303,7 @@ ExpressionParser::Step ExpressionParser::EntryStep(const QVKeywordEntry& entry, 
 {
     switch (entry_type) {
     case kQVFactorTypeThe:
-        m_theFlag = true;
+        m_theFlag = kQVParseFormThe;
         return Step::Continue;
     case kQVFactorTypeChunk: {
         auto* chunk = new (std::nothrow) QVChunk;
@@ -313,7 +313,7 @@ ExpressionParser::Step ExpressionParser::EntryStep(const QVKeywordEntry& entry, 
             QVExpressionDelete(chunk);
             return Fail(kQVParseErrorChunk);
         }
-        m_theFlag = false;
+        m_theFlag = kQVParseFormPlain;
         return AttachOperand(chunk);
     }
     case kQVFactorTypeFunction:
@@ -345,7 +345,7 @@ ExpressionParser::Step ExpressionParser::FunctionStep(const QVKeywordEntry& entr
     QVScriptPoint::Mark after_word = m_point.SaveMark();
     uint32_t additions = QVParseErrors().GetAdditionCount();
     if (function->Parse(m_point, m_theFlag) == kQVParseNormal) {
-        m_theFlag = false;
+        m_theFlag = kQVParseFormPlain;
         return AttachOperand(function);
     }
     QVExpressionDelete(function);
@@ -362,7 +362,7 @@ ExpressionParser::Step ExpressionParser::PropertyStep()
 {
     QVAutoName word = QVAutoName::Retained(m_point.GetTokenName());
     if (QVExpression* property = TryProperty(m_theFlag)) {
-        m_theFlag = false;
+        m_theFlag = kQVParseFormPlain;
         return AttachOperand(property);
     }
     if (m_theFlag || QVExplicitVariablesFlag) return Fail(kQVParseErrorBadProperty);
@@ -393,7 +393,7 @@ ExpressionParser::Step ExpressionParser::PlaceUnary(uint32_t id, bool unary_plus
     QVExpression* node = QVOperatorCreate(id);
     if (node == nullptr) return Fail(kQVParseErrorBadOperand);
     if (unary_plus_minus) node->SetPrecedence(kUnaryPrecedence);
-    QVParseResult result = node->Parse(m_point, false);
+    QVParseResult result = node->Parse(m_point, kQVParseFormPlain);
     if (result == kQVParseError) {
         QVExpressionDelete(node);
         return Step::Fail;
@@ -425,7 +425,7 @@ ExpressionParser::Step ExpressionParser::PlaceBinary(uint32_t id)
     if (m_expectOperand) return Fail(kQVParseErrorOperatorWithoutOperand);
     QVExpression* node = QVOperatorCreate(id);
     if (node == nullptr) return Fail(kQVParseErrorBadOperand);
-    QVParseResult result = node->Parse(m_point, false);
+    QVParseResult result = node->Parse(m_point, kQVParseFormPlain);
     if (result == kQVParseError) {
         QVExpressionDelete(node);
         return Step::Fail;

@@ -55,7 +55,7 @@ QVParseResult ParseFindMode(QVScriptPoint& point, uint16_t& r_mode)
 QVParseResult ParseObjectChunk(QVScriptPoint& point, uint32_t error, QVChunk*& r_chunk)
 {
     r_chunk = new (std::nothrow) QVChunk;
-    if (r_chunk == nullptr || r_chunk->Parse(point, false) != kQVParseNormal)
+    if (r_chunk == nullptr || r_chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal)
         return QVCommandParseFail(point, error);
     return kQVParseNormal;
 }
@@ -110,7 +110,7 @@ QVParseResult QVFindStatement::Parse(QVScriptPoint& point)
 void QVFindStatement::Exec(QVExecContext& context)
 {
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_text, kQVExecErrorFindText, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_text, kQVExecErrorFindText, text));
     if (QVStringGetLength(text) == 0) {
         // No search: there is no found text to unmark either.
         QVValueRelease(text);
@@ -207,7 +207,7 @@ void QVMarkStatement::Exec(QVExecContext& context)
     }
     case kFinding: {
         QVStringRef text = nullptr;
-        if (!context.EvalExprAsString(m_finding, kQVExecErrorMarkWhere, text)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(m_finding, kQVExecErrorMarkWhere, text));
         QVObject* stack = g_defaultStack.GetObject();
         auto mark_by_find = QVObjectTreeServicesGet().mark_cards_by_find;
         if (stack == nullptr || mark_by_find == nullptr) {
@@ -262,7 +262,7 @@ QVParseResult QVResolveStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, kQVParseErrorResolveRelative);
     m_object = new (std::nothrow) QVChunk;
     if (m_object == nullptr) return QVCommandParseFail(point, kQVParseErrorResolveRelative);
-    return m_object->Parse(point, false);
+    return m_object->Parse(point, kQVParseFormPlain);
 }
 
 void QVResolveStatement::Exec(QVExecContext& context)
@@ -272,7 +272,7 @@ void QVResolveStatement::Exec(QVExecContext& context)
     QVExecValueRelease(object);
     if (context.HasError()) return;
     QVValueRef value = nullptr;
-    if (!context.EvalExprAsValue(m_nameOrId, kQVExecErrorResolveValue, value)) return;
+    QV_TRY_EXEC(context.EvalExprAsValue(m_nameOrId, kQVExecErrorResolveValue, value));
     QVValueRelease(value);
     ThrowNoStack(context);
 }
@@ -295,7 +295,7 @@ QVParseResult QVIncludeStatement::Parse(QVScriptPoint& point)
 void QVIncludeStatement::Exec(QVExecContext& context)
 {
     QVStringRef file = nullptr;
-    if (!context.EvalExprAsString(m_file, kQVExecErrorIncludeFile, file)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_file, kQVExecErrorIncludeFile, file));
     QVValueRelease(file);
     context.Throw(m_require ? kQVExecErrorFindRequire : kQVExecErrorFindInclude);
 }

@@ -12,7 +12,7 @@
 #include "QVString.h"
 #include "QVValue.h"
 
-QVParseResult QVFunctionCall::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVFunctionCall::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);

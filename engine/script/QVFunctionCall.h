@@ -15,7 +15,7 @@ public:
     }
 
     // "(" parameters ")"; error 143 after the list's own error.
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     // Calls the handler; the value is "the result" it left (empty when it
     // was returned "for error", which stays the result).
     void Eval(QVExecContext& context, QVExecValue& r_value) override;

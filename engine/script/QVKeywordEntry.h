@@ -128,3 +128,22 @@ enum QVParseResult : int32_t {
     kQVParseNotFound = 4,
     kQVParsePostfix = 5,
 };
+
+// Whether a parse step succeeded: a result of Normal, or true from a reader
+// that answers a bool.
+inline bool QVParseSucceeded(QVParseResult result)
+{
+    return result == kQVParseNormal;
+}
+inline bool QVParseSucceeded(bool succeeded)
+{
+    return succeeded;
+}
+
+// Evaluates a parse step once and returns the parse error from the calling
+// parser unless the step succeeded (the step has recorded its error), so
+// each step of a grammar rule takes one line.
+#define QV_TRY_PARSE(step)                                                                         \
+    do {                                                                                           \
+        if (!QVParseSucceeded(step)) return kQVParseError;                                         \
+    } while (false)

@@ -13,21 +13,20 @@ void QVOffsetFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     r_value = QVExecValueMakeNone();
     uint32_t skip = 0;
-    if (!context.EvalOptionalExprAsUnsignedInteger(GetOperand(2), 0, kQVExecErrorOffsetSkip, skip))
-        return;
+    QV_TRY_EXEC(context.EvalOptionalExprAsUnsignedInteger(GetOperand(2), 0, kQVExecErrorOffsetSkip, skip));
     QVAutoValueRef sought;
     QVAutoValueRef searched;
     if (m_chunkType == kChunkTypeByte) {
         QVDataRef data = nullptr;
-        if (!context.EvalExprAsData(GetOperand(0), kQVExecErrorOffsetSought, data)) return;
+        QV_TRY_EXEC(context.EvalExprAsData(GetOperand(0), kQVExecErrorOffsetSought, data));
         sought.Reset(data);
-        if (!context.EvalExprAsData(GetOperand(1), kQVExecErrorOffsetSearched, data)) return;
+        QV_TRY_EXEC(context.EvalExprAsData(GetOperand(1), kQVExecErrorOffsetSearched, data));
         searched.Reset(data);
     } else {
         QVStringRef string = nullptr;
-        if (!context.EvalExprAsString(GetOperand(0), kQVExecErrorOffsetSought, string)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(GetOperand(0), kQVExecErrorOffsetSought, string));
         sought.Reset(string);
-        if (!context.EvalExprAsString(GetOperand(1), kQVExecErrorOffsetSearched, string)) return;
+        QV_TRY_EXEC(context.EvalExprAsString(GetOperand(1), kQVExecErrorOffsetSearched, string));
         searched.Reset(string);
     }
     context.SetPosition(GetLine(), GetColumn());
@@ -36,7 +35,7 @@ void QVOffsetFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         return;
     }
     uint32_t offset = 0;
-    if (!m_operation(context, sought, searched, skip, m_chunkType, offset)) return;
+    QV_TRY_EXEC(m_operation(context, sought, searched, skip, m_chunkType, offset));
     r_value.uintValue = offset;
     r_value.type = kQVExecValueTypeUInt;
 }

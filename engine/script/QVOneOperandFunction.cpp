@@ -25,7 +25,7 @@ bool StatementEndsHere(QVScriptPoint& point)
 
 } // namespace
 
-QVParseResult QVOneOperandFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVOneOperandFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     // When the statement ends right after the word (or after its "of"), no

@@ -33,7 +33,7 @@ public:
     // "the" word ("of" | "on") factor | word "(" operand ")". Error 123 when
     // the line ends right after the word, else the function's own number
     // after the reader's.
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     // Evaluates the operand as the operand type (the function's operand
     // error on failure), then calls the library operation and gives its
     // result the function's type.

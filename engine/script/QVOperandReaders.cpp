@@ -60,7 +60,7 @@ QVParseResult QVExpression::ParseOperandList(
     QVScriptPoint& point, QVExpression** r_operands, uint32_t& r_count)
 {
     r_count = 0;
-    if (!ReadOpenParenthesis(point)) return kQVParseError;
+    QV_TRY_PARSE(ReadOpenParenthesis(point));
     if (SkipFactor(point, kQVFactorTypeCloseParenthesis)) return kQVParseNormal;
     for (;;) {
         QVExpression* operand = nullptr;
@@ -126,7 +126,7 @@ QVParseResult QVExpression::ParseParameterList(QVScriptPoint& point, QVParameter
         return kQVParseError;
     };
 
-    if (!ReadOpenParenthesis(point)) return kQVParseError;
+    QV_TRY_PARSE(ReadOpenParenthesis(point));
     if (!SkipFactor(point, kQVFactorTypeCloseParenthesis)) {
         for (;;) {
             auto* parameter = new (std::nothrow) QVParameter;
@@ -176,7 +176,7 @@ QVParseResult QVExpression::ParseOperands(QVScriptPoint& point, bool the_form, u
 
     QVExpression* operands[kMaximumOperands] = {};
     uint32_t count = 0;
-    if (ParseOperandList(point, operands, count) != kQVParseNormal) return kQVParseError;
+    QV_TRY_PARSE(ParseOperandList(point, operands, count));
     if (count < minimum || count > maximum) {
         DeleteOperands(operands, count);
         return kQVParseError;

@@ -387,7 +387,7 @@ __attribute__((noinline)) void QVOperator::EvalCompiled(
     m_compiled->Eval(*this, context, r_value);
 }
 
-QVParseResult QVOperator::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVOperator::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
@@ -533,7 +533,7 @@ QVParseResult QVOperator::ParseThere(QVScriptPoint& point)
     }
     point.Backup();
     m_object = new (std::nothrow) QVChunk;
-    if (m_object == nullptr || m_object->Parse(point, false) != kQVParseNormal)
+    if (m_object == nullptr || m_object->Parse(point, kQVParseFormPlain) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorThereObject);
     return kQVParsePostfix;
 }
@@ -580,7 +580,7 @@ void QVOperator::EvalThere(QVExecContext& context, QVExecValue& r_value)
         return;
     }
     QVStringRef path = nullptr;
-    if (!context.EvalExprAsString(m_right, kQVExecErrorThereEval, path)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_right, kQVExecErrorThereEval, path));
     // A URL is there when it is a "file:" or "binfile:" URL of a file that
     // is there; no other URL is looked up.
     bool folder = m_resource == kResourceFolder;
@@ -650,11 +650,11 @@ __attribute__((noinline)) void QVOperator::EvalTwoOperandArithmetic(
         return;
     }
     QVExecValue left = QVExecValueMakeNone();
-    if (!EvalArithmeticOperand(context, *m_left, id, true, left)) return;
+    QV_TRY_EXEC(EvalArithmeticOperand(context, *m_left, id, true, left));
     QVExecValue right = QVExecValueMakeNone();
     bool right_read = false;
     if (left.type == kQVExecValueTypeDouble) {
-        if (!EvalArithmeticOperand(context, *m_right, id, false, right)) return;
+        QV_TRY_EXEC(EvalArithmeticOperand(context, *m_right, id, false, right));
         right_read = true;
         if (right.type == kQVExecValueTypeDouble) {
             double a = left.doubleValue;
@@ -701,7 +701,7 @@ void QVOperator::EvalArithmetic(QVExecContext& context, QVExecValue& r_value)
     QVExecValue left = QVExecValueMakeNone();
     QVExecValue right = QVExecValueMakeNone();
     ArithmeticErrors errors = ErrorsFor(m_id);
-    if (!EvalNumberOrArray(context, m_left, true, errors.left, left)) return;
+    QV_TRY_EXEC(EvalNumberOrArray(context, m_left, true, errors.left, left));
     if (!EvalNumberOrArray(context, m_right, false, errors.right, right)) {
         QVExecValueRelease(left);
         return;
@@ -786,7 +786,7 @@ void QVOperator::EvalComparison(QVExecContext& context, uint32_t left_error, uin
         // when the comparison is not of two numbers.
         QVExecValue typed_left = QVExecValueMakeNone();
         QVExecValue typed_right = QVExecValueMakeNone();
-        if (!EvalComparisonOperand(context, *m_left, left_error, typed_left)) return;
+        QV_TRY_EXEC(EvalComparisonOperand(context, *m_left, left_error, typed_left));
         if (!EvalComparisonOperand(context, *m_right, right_error, typed_right)) {
             QVExecValueRelease(typed_left);
             return;
@@ -844,7 +844,7 @@ void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
     if (m_kind == kIsStrictly || m_kind == kIsNotStrictly
         || ((m_kind == kIs || m_kind == kIsNot) && m_left == nullptr)) {
         QVValueRef value = nullptr;
-        if (!context.EvalExprAsValue(m_right, kQVExecErrorOperatorIsLeft, value)) return;
+        QV_TRY_EXEC(context.EvalExprAsValue(m_right, kQVExecErrorOperatorIsLeft, value));
         if (m_kind == kIsStrictly || m_kind == kIsNotStrictly) {
             result = QVEngineEvalIsStrictly(m_typeWord, value);
         } else if (!QVEngineEvalIsA(context, m_typeWord, value, result)) {
@@ -858,7 +858,7 @@ void QVOperator::EvalIs(QVExecContext& context, QVExecValue& r_value)
     }
     if (m_kind >= kIsAmongDragData && m_kind <= kIsNotAmongFullDragData) {
         QVNameRef key = nullptr;
-        if (!context.EvalExprAsName(m_right, kQVExecErrorOperatorIsLeft, key)) return;
+        QV_TRY_EXEC(context.EvalExprAsName(m_right, kQVExecErrorOperatorIsLeft, key));
         bool found = false;
         auto source = QVPasteboardKeySource((m_kind - kIsAmongDragData) / 2);
         bool tested = s_pasteboardKeyTest != nullptr && s_pasteboardKeyTest(context, source, key, found);
@@ -904,7 +904,7 @@ void QVOperator::EvalIsAmong(QVExecContext& context, bool negated, QVExecValue& 
     if (m_chunkType == kAmongKeys) {
         QVNameRef key = nullptr;
         QVArrayRef array = nullptr;
-        if (!context.EvalExprAsName(m_left, kQVExecErrorOperatorIsLeft, key)) return;
+        QV_TRY_EXEC(context.EvalExprAsName(m_left, kQVExecErrorOperatorIsLeft, key));
         if (!context.EvalExprAsArrayOrEmpty(m_right, array)) {
             QVValueRelease(key);
             context.Throw(kQVExecErrorOperatorIsRight);

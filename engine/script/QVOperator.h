@@ -34,7 +34,7 @@ public:
 
     // "is", "there", "begins" and "ends" read words of their own after the
     // operator; every other operator reads nothing and records its position.
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
     void Dump(std::string& r_out) const override;
 

@@ -8,7 +8,7 @@
 #include "QVScriptErrorNumbers.h"
 #include "QVScriptPoint.h"
 
-QVParseResult QVParameterlessFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVParameterlessFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (ParseOperands(point, the_form, 0, 0, nullptr) != kQVParseNormal) {

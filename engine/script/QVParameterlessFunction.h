@@ -25,7 +25,7 @@ public:
     }
 
     // "the" word | word "(" ")"; error 141 after the reader's own.
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     // Calls the library getter and gives its result the function's type.
     //
     // FIXME: a function whose library operation is not built yet has no

@@ -5,6 +5,7 @@
 #include "QVProperty.h"
 
 #include "QVChunk.h"
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVFunctionIds.h"
 #include "QVGlobalProperties.h"
@@ -90,12 +91,6 @@ const QVKeywordEntry* CurrentFactorEntry(QVScriptPoint& point)
     return entry;
 }
 
-QVParseResult Fail(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
 } // namespace
 
 void QVPropertyInstallAdjectiveForms(QVAdjectiveFormEvaluator evaluator)
@@ -117,7 +112,7 @@ constexpr uint32_t kLastNameAdjective = 3;
 // The adjectives of the date, time, file and screen functions end here.
 constexpr uint32_t kLastAdjective = 8;
 
-QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVProperty::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     QVScriptPoint::Mark start = point.SaveMark();
@@ -151,7 +146,7 @@ QVParseResult QVProperty::Parse(QVScriptPoint& point, bool the_form)
         }
     }
     if (found && id >= kFirstFolderProperty && id <= kLastFolderProperty) {
-        if (ParseFolderWord(point) != kQVParseNormal) return kQVParseError;
+        QV_TRY_PARSE(ParseFolderWord(point));
         m_propertyId = id;
         return kQVParseNormal;
     }
@@ -194,32 +189,33 @@ QVParseResult QVProperty::ParseAdjective(QVScriptPoint& point, uint32_t& x_id)
     else if (follows(kAdjectiveInternet))
         id = kAdjectiveInternet;
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorAdjectiveEnd);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorAdjectiveEnd);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal)
-        return Fail(point, kQVParseErrorAdjectiveWord);
+        return QVCommandParseFail(point, kQVParseErrorAdjectiveWord);
     if (entry->type == kQVFactorTypeFunction) {
         uint32_t function = entry->id;
         if (TakesAdjective(function)) {
             if (id == kAdjectiveInternet && function != kQVFunctionDate)
-                return Fail(point, kQVParseErrorBadOperandExpression);
+                return QVCommandParseFail(point, kQVParseErrorBadOperandExpression);
             m_functionId = function;
         } else if (function == kQVFunctionScreenRect || function == kQVFunctionScreenRects) {
-            if (id != kAdjectiveWorkingArea) return Fail(point, kQVParseErrorBadOperandExpression);
+            if (id != kAdjectiveWorkingArea)
+                return QVCommandParseFail(point, kQVParseErrorBadOperandExpression);
             if (function == kQVFunctionScreenRects) id = kAdjectiveAllScreens;
             m_functionId = kQVFunctionScreenRect;
         } else if (function == kQVFunctionOwner && id <= kLastNameAdjective) {
             id += kQVPropertyOwner;
         } else {
-            return Fail(point, kQVParseErrorAdjectiveFunction);
+            return QVCommandParseFail(point, kQVParseErrorAdjectiveFunction);
         }
         x_id = id;
         return kQVParseNormal;
     }
-    if (entry->type != kQVFactorTypeProperty) return Fail(point, kQVParseErrorAdjectiveWord);
-    bool noun = entry->id == kQVPropertyName || entry->id == kQVPropertyId
-        || entry->id == kQVPropertyOwner;
-    if (!noun) return Fail(point, kQVParseErrorAdjectiveProperty);
+    if (entry->type != kQVFactorTypeProperty) return QVCommandParseFail(point, kQVParseErrorAdjectiveWord);
+    bool noun = entry->id == kQVPropertyName || entry->id == kQVPropertyId || entry->id == kQVPropertyOwner;
+    if (!noun) return QVCommandParseFail(point, kQVParseErrorAdjectiveProperty);
     if (id <= kLastNameAdjective) id += entry->id;
     x_id = id;
     return kQVParseNormal;
@@ -229,11 +225,12 @@ QVParseResult QVProperty::ParseAdjective(QVScriptPoint& point, uint32_t& x_id)
 QVParseResult QVProperty::ParseFolderWord(QVScriptPoint& point)
 {
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorAdjectiveEnd);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorAdjectiveEnd);
     const QVKeywordEntry* entry = nullptr;
     if (point.LookupKeyword(kQVKeywordTableFactor, entry) != kQVParseNormal
         || entry->id != kFolderWord)
-        return Fail(point, kQVParseErrorAdjectiveWord);
+        return QVCommandParseFail(point, kQVParseErrorAdjectiveWord);
     return kQVParseNormal;
 }
 
@@ -253,7 +250,7 @@ QVParseResult QVProperty::ParseCustom(QVScriptPoint& point, bool the_form)
             point.NextToken(type);
             if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal
                 || point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeCloseBracket)
-                return Fail(point, kQVParseErrorKeyBracket);
+                return QVCommandParseFail(point, kQVParseErrorKeyBracket);
         }
     }
     QVTokenType type;
@@ -273,13 +270,13 @@ QVParseResult QVProperty::ParseObjectPath(QVScriptPoint& point, bool the_form)
         point.NextToken(type);
         if (point.ParseExpression(kQVExpressionCommaList, m_arrayKey) != kQVParseNormal
             || point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeCloseBracket)
-            return Fail(point, kQVParseErrorKeyBracket);
+            return QVCommandParseFail(point, kQVParseErrorKeyBracket);
     }
     QVScriptPoint::Mark before = point.SaveMark();
     if (point.NextToken(type) != kQVParseNormal) {
         // A property word alone at the end of the statement.
         if (!the_form) return kQVParseNotFound;
-        return Fail(point, kQVParseErrorCountEnd);
+        return QVCommandParseFail(point, kQVParseErrorCountEnd);
     }
     bool bracket = type == kQVTokenTypeOpenParenthesis;
     const QVKeywordEntry* entry = nullptr;
@@ -303,10 +300,10 @@ QVParseResult QVProperty::ParseObjectPath(QVScriptPoint& point, bool the_form)
 QVParseResult QVProperty::ParseTarget(QVScriptPoint& point)
 {
     QVTokenType type;
-    if (point.PeekToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorCountEnd);
+    if (point.PeekToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorCountEnd);
     m_target = new (std::nothrow) QVChunk;
-    if (m_target == nullptr || m_target->Parse(point, false) != kQVParseNormal)
-        return Fail(point, kQVParseErrorTargetChunk);
+    if (m_target == nullptr || m_target->Parse(point, kQVParseFormPlain) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorTargetChunk);
     return kQVParseNormal;
 }
 
@@ -381,12 +378,13 @@ QVParseResult QVProperty::ParseCount(QVScriptPoint& point)
     if (point.NextToken(type) != kQVParseNormal) return kQVParseNotFound;
     const QVKeywordEntry* entry = CurrentFactorEntry(point);
     if (entry == nullptr || entry->type != kQVFactorTypeOf) return kQVParseNotFound;
-    if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorCountEnd);
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorCountEnd);
     entry = CurrentFactorEntry(point);
     if (entry != nullptr && entry->type == kQVFactorTypeChunk
         && (entry->id == kQVEngineChunkBackground || entry->id == kQVEngineChunkCard)) {
         uint32_t qualifier = entry->id;
-        if (point.NextToken(type) != kQVParseNormal) return Fail(point, kQVParseErrorCountEnd);
+        if (point.NextToken(type) != kQVParseNormal)
+            return QVCommandParseFail(point, kQVParseErrorCountEnd);
         entry = CurrentFactorEntry(point);
         if (entry == nullptr || entry->type != kQVFactorTypePlural || entry->id <= kQVEngineChunkGroup)
             return kQVParseNotFound;
@@ -401,24 +399,24 @@ QVParseResult QVProperty::ParseCount(QVScriptPoint& point)
             point.RestoreMark(after);
     }
     m_target = new (std::nothrow) QVChunk;
-    if (m_target == nullptr) return Fail(point, kQVParseErrorTargetChunk);
+    if (m_target == nullptr) return QVCommandParseFail(point, kQVParseErrorTargetChunk);
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) {
-        if (text_unit) return Fail(point, kQVParseErrorTextCountAlone);
+        if (text_unit) return QVCommandParseFail(point, kQVParseErrorTextCountAlone);
         return kQVParseNormal;
     }
     entry = CurrentFactorEntry(point);
     if (entry == nullptr || (entry->type != kQVFactorTypeOf && entry->type != kQVFactorTypeIn)) {
-        if (text_unit) return Fail(point, kQVParseErrorTextCountWord);
+        if (text_unit) return QVCommandParseFail(point, kQVParseErrorTextCountWord);
         point.Backup();
         return kQVParseNormal;
     }
     // A "the" after "of" is left for the chunk to read: it is the chunk's
     // own, so that "the number of lines of the monthnames" counts the
     // function's lines rather than the word's.
-    if (m_target->Parse(point, false) != kQVParseNormal)
-        return Fail(point, kQVParseErrorTargetChunk);
+    if (m_target->Parse(point, kQVParseFormPlain) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorTargetChunk);
     return kQVParseNormal;
 }
 
@@ -427,7 +425,7 @@ void QVProperty::Eval(QVExecContext& context, QVExecValue& r_value)
     if (m_countUnit != 0 && m_target != nullptr) {
         context.SetPosition(m_line, m_column);
         uint32_t count = 0;
-        if (!m_target->EvalCount(context, m_countUnit, m_countQualifier, count)) return;
+        QV_TRY_EXEC(m_target->EvalCount(context, m_countUnit, m_countQualifier, count));
         QVExecValueRelease(r_value);
         r_value.uintValue = count;
         r_value.type = kQVExecValueTypeUInt;
@@ -449,7 +447,7 @@ void QVProperty::Eval(QVExecContext& context, QVExecValue& r_value)
         return;
     }
     QVNameRef key = nullptr;
-    if (!EvalArrayKey(context, key)) return;
+    QV_TRY_EXEC(EvalArrayKey(context, key));
     QVGlobalPropertyGet(context, m_propertyId, m_effective, key, r_value);
     if (key != nullptr) QVValueRelease(key);
 }
@@ -535,7 +533,7 @@ void QVProperty::EvalChunk(QVExecContext& context, QVExecValue& r_value)
     uint32_t id = 0;
     QVNameRef custom = nullptr;
     QVNameRef key = nullptr;
-    if (!ResolveName(context, id, custom, key)) return;
+    QV_TRY_EXEC(ResolveName(context, id, custom, key));
     bool got = id == kQVPropertyCustom
         ? m_target->GetCustomProperty(context, custom, key, r_value)
         : m_target->GetTextProperty(context, id, key, m_effective, r_value);

@@ -19,7 +19,7 @@ public:
     QVProperty() = default;
     ~QVProperty() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     // A count gives the number of units of the target chunk, as an unsigned
     // integer; a global property its value; a property of an object the
     // value its object answers (error 456 when it cannot).

@@ -151,7 +151,7 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
         }
         point.Backup();
     }
-    if (ParseValue(point, kQVExpressionCommaList, m_value) != kQVParseNormal) return kQVParseError;
+    QV_TRY_PARSE(ParseValue(point, kQVExpressionCommaList, m_value));
 
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseError) return kQVParseError;
@@ -182,7 +182,8 @@ QVParseResult QVPutStatement::Parse(QVScriptPoint& point)
     }
     point.Backup();
     m_destination = new (std::nothrow) QVChunk(kQVChunkDestination);
-    if (m_destination == nullptr || m_destination->Parse(point, false) != kQVParseNormal) {
+    if (m_destination == nullptr
+        || m_destination->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVParseErrors().AddAtPoint(kQVParseErrorPutDestination, point);
         return kQVParseError;
     }
@@ -289,7 +290,7 @@ __attribute__((noinline)) void QVPutStatement::ExecOther(QVExecContext& context)
         return;
     }
     QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*m_value, kQVExecErrorPutValue, value)) return;
+    QV_TRY_EXEC(context.EvalExpr(*m_value, kQVExecErrorPutValue, value));
     Store(context, value);
 }
 
@@ -353,7 +354,7 @@ QVParseResult QVGetStatement::Parse(QVScriptPoint& point)
 void QVGetStatement::Exec(QVExecContext& context)
 {
     QVExecValue value = QVExecValueMakeNone();
-    if (!context.EvalExpr(*m_value, kQVExecErrorGetEvaluate, value)) return;
+    QV_TRY_EXEC(context.EvalExpr(*m_value, kQVExecErrorGetEvaluate, value));
     context.SetItToExecValue(value);
 }
 

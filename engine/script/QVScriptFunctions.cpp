@@ -2,7 +2,9 @@
 
 #include "QVScriptFunctions.h"
 
+#include "QVAutoValue.h"
 #include "QVChunk.h"
+#include "QVCommandParsing.h"
 #include "QVExecContext.h"
 #include "QVKeywordEntry.h"
 #include "QVScriptErrorList.h"
@@ -23,23 +25,17 @@ bool SkipFactorWord(QVScriptPoint& point, uint32_t type)
     return point.SkipKeyword(kQVKeywordTableFactor, type, 0) == kQVParseNormal;
 }
 
-QVParseResult Fail(QVScriptPoint& point, uint32_t error)
-{
-    QVParseErrors().AddAtPoint(error, point);
-    return kQVParseError;
-}
-
 // An object chunk, or null with the error recorded.
 QVChunk* ParseObjectChunk(QVScriptPoint& point, uint32_t error)
 {
     auto* chunk = new (std::nothrow) QVChunk();
     if (chunk == nullptr) {
-        Fail(point, error);
+        QVCommandParseFail(point, error);
         return nullptr;
     }
-    if (chunk->Parse(point, false) != kQVParseNormal) {
+    if (chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
         QVExpressionDelete(chunk);
-        Fail(point, error);
+        QVCommandParseFail(point, error);
         return nullptr;
     }
     return chunk;
@@ -62,11 +58,11 @@ QVParseResult ParseRequiredObject(QVScriptPoint& point, QVChunk*& r_object)
         return r_object != nullptr ? kQVParseNormal : kQVParseError;
     }
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
-        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+        return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
     r_object = ParseObjectChunk(point, kQVParseErrorChunkOperand);
     if (r_object == nullptr) return kQVParseError;
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 
@@ -87,20 +83,20 @@ QVValueFunction::~QVValueFunction()
     QVExpressionDelete(m_object);
 }
 
-QVParseResult QVValueFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVValueFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (the_form) {
         if (ParseOfFactor(point, true, m_text) != kQVParseNormal)
-            return Fail(point, kQVParseErrorValue);
+            return QVCommandParseFail(point, kQVParseErrorValue);
         return kQVParseNormal;
     }
     if (!SkipFactorWord(point, kQVFactorTypeOpenParenthesis))
-        return Fail(point, kQVParseErrorMissingOpenParenthesis);
+        return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
     if (point.ParseExpression(kQVExpressionWhole, m_text) != kQVParseNormal) {
         QVExpressionDelete(m_text);
         m_text = nullptr;
-        return Fail(point, kQVParseErrorValue);
+        return QVCommandParseFail(point, kQVParseErrorValue);
     }
     if (point.SkipToken(kQVTokenTypeComma)) {
         m_object = ParseObjectChunk(point, kQVParseErrorValueObject);
@@ -109,21 +105,21 @@ QVParseResult QVValueFunction::Parse(QVScriptPoint& point, bool the_form)
         if (point.SkipToken(kQVTokenTypeComma)) return kQVParseNormal;
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 
 void QVValueFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     context.SetPosition(GetLine(), GetColumn());
-    QVStringRef text = nullptr;
-    if (!context.EvalOptionalExprAsString(m_text, kQVEmptyString, kQVExecErrorValueText, text))
+    QVAutoString text;
+    if (!context.EvalOptionalExprAsString(
+            m_text, kQVEmptyString, kQVExecErrorValueText, text.Out()))
         return;
     QVObject* object = nullptr;
     uint32_t part_id = 0;
     if (m_object != nullptr && !QVStringIsEmpty(text)) {
         if (!m_object->ResolveObject(context, object, part_id) || object == nullptr) {
-            QVValueRelease(text);
             context.SetPosition(GetLine(), GetColumn());
             context.Throw(kQVExecErrorValueObject);
             return;
@@ -131,22 +127,17 @@ void QVValueFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     }
     context.SetPosition(GetLine(), GetColumn());
     if (m_evaluate == nullptr || (object != nullptr && m_evaluateIn == nullptr)) {
-        QVValueRelease(text);
         ThrowNotImplemented(context);
         return;
     }
-    QVValueRef value = nullptr;
+    QVAutoValueRef value;
     if (object != nullptr)
-        m_evaluateIn(context, text, object, part_id, value);
+        m_evaluateIn(context, text, object, part_id, value.Out());
     else
-        m_evaluate(context, text, value);
-    QVValueRelease(text);
-    if (context.HasError()) {
-        if (value != nullptr) QVValueRelease(value);
-        return;
-    }
+        m_evaluate(context, text, value.Out());
+    if (context.HasError()) return;
     QVExecValueRelease(r_value);
-    r_value.valueRef = value != nullptr ? value : QVValueRetain(kQVEmptyString);
+    r_value.valueRef = value != nullptr ? value.Take() : QVValueRetain(kQVEmptyString);
     r_value.type = kQVExecValueTypeValue;
 }
 
@@ -168,10 +159,10 @@ QVMeFunction::QVMeFunction(QVContextTextOperation operation)
 {
 }
 
-QVParseResult QVMeFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVMeFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
-    if (the_form) return Fail(point, kQVParseErrorTheMe);
+    if (the_form) return QVCommandParseFail(point, kQVParseErrorTheMe);
     return kQVParseNormal;
 }
 
@@ -200,7 +191,7 @@ QVTargetFunction::QVTargetFunction(QVContextTextOperation name, QVContextTextOpe
 {
 }
 
-QVParseResult QVTargetFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVTargetFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     InitPoint(point);
     if (the_form) return kQVParseNormal;
@@ -209,7 +200,7 @@ QVParseResult QVTargetFunction::Parse(QVScriptPoint& point, bool the_form)
         return kQVParseNormal;
     }
     if (!SkipFactorWord(point, kQVFactorTypeCloseParenthesis))
-        return Fail(point, kQVParseErrorOperandListEnd);
+        return QVCommandParseFail(point, kQVParseErrorOperandListEnd);
     return kQVParseNormal;
 }
 
@@ -243,7 +234,7 @@ QVExistsFunction::~QVExistsFunction()
     QVExpressionDelete(m_object);
 }
 
-QVParseResult QVExistsFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVExistsFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
@@ -294,7 +285,7 @@ QVOwnerFunction::~QVOwnerFunction()
     QVExpressionDelete(m_object);
 }
 
-QVParseResult QVOwnerFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVOwnerFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);
@@ -306,7 +297,7 @@ void QVOwnerFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(GetLine(), GetColumn());
     QVObject* object = nullptr;
     uint32_t part_id = 0;
-    if (!m_object->ResolveObject(context, object, part_id)) return;
+    QV_TRY_EXEC(m_object->ResolveObject(context, object, part_id));
     context.SetPosition(GetLine(), GetColumn());
     if (m_operation == nullptr) {
         ThrowNotImplemented(context);

@@ -30,7 +30,7 @@ public:
     QVValueFunction(QVValueOperation evaluate = nullptr, QVValueInOperation evaluate_in = nullptr);
     ~QVValueFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     // The text (an optional string, error 617) is evaluated in the running
     // context, or with a chunk in its object's (619 when it names none).
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
@@ -50,7 +50,7 @@ class QVMeFunction final : public QVBuiltinFunction {
 public:
     explicit QVMeFunction(QVContextTextOperation operation = nullptr);
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
 private:
@@ -64,7 +64,7 @@ public:
     QVTargetFunction(QVContextTextOperation name = nullptr,
         QVContextTextOperation contents = nullptr);
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
     bool IsBare() const { return m_bare; }
@@ -82,7 +82,7 @@ public:
     explicit QVExistsFunction(QVObjectTestOperation operation = nullptr);
     ~QVExistsFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
 protected:
@@ -101,7 +101,7 @@ public:
     explicit QVOwnerFunction(QVObjectTextOperation operation = nullptr);
     ~QVOwnerFunction() override;
 
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     void Eval(QVExecContext& context, QVExecValue& r_value) override;
 
 protected:

@@ -343,7 +343,7 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
             if (point.NextToken(type) != kQVParseNormal || type != kQVTokenTypeWord)
                 return ParseFail(kQVParseErrorHandlerParameter, point);
             size_t before = m_parameters.size();
-            if (AddParameter(point) != kQVParseNormal) return kQVParseError;
+            QV_TRY_PARSE(AddParameter(point));
             if (m_parameters.size() > before) {
                 m_parameters.back().byReference = true;
                 m_hasReferenceParameter = true;
@@ -360,7 +360,7 @@ QVParseResult QVScriptHandler::Parse(QVScriptPoint& point, bool is_property_hand
             QVExpressionDelete(user_constant);
             return ParseFail(kQVParseErrorHandlerParameter, point);
         }
-        if (AddParameter(point) != kQVParseNormal) return kQVParseError;
+        QV_TRY_PARSE(AddParameter(point));
     }
 
     m_takesPreparedFrames = !m_isPropertyHandler && !m_hasReferenceParameter;

@@ -31,9 +31,8 @@ QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     QVScriptPoint::Mark start = point.SaveMark();
-    if (point.NextToken(type) != kQVParseNormal)
-        return QVCommandParseFail(point, kQVParseErrorSetToken);
-    bool the_seen = point.TokenIs("the");
+    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorSetToken);
+    QVParseForm the_seen = point.TokenIs("the") ? kQVParseFormThe : kQVParseFormPlain;
     if (!the_seen) point.RestoreMark(start);
     if (the_seen && point.PeekToken(type) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorSetToken);
@@ -55,7 +54,7 @@ QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
 void QVSetStatement::Exec(QVExecContext& context)
 {
     QVValueRef value = nullptr;
-    if (!context.EvalExprAsValue(m_value, kQVExecErrorSetValue, value)) return;
+    QV_TRY_EXEC(context.EvalExprAsValue(m_value, kQVExecErrorSetValue, value));
     context.ClearResult();
     QVExecValue incoming;
     incoming.valueRef = value;

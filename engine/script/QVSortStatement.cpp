@@ -187,7 +187,7 @@ static QVParseResult ParseSortContainer(QVScriptPoint& point, QVVarRef*& r_conta
 {
     if (QVCommandTryVisibleVariable(point, r_container) == kQVParseNormal) return kQVParseNormal;
     QVChunk chunk;
-    chunk.Parse(point, false);
+    chunk.Parse(point, kQVParseFormPlain);
     return QVCommandParseFail(point, kQVParseErrorSortContainer);
 }
 
@@ -205,14 +205,13 @@ QVParseResult QVSortStatement::Parse(QVScriptPoint& point)
         if (point.LookupKeyword(kQVKeywordTableSort, entry) != kQVParseNormal) {
             point.Backup();
             if (m_container != nullptr) break;
-            if (ParseSortContainer(point, m_container) != kQVParseNormal) return kQVParseError;
+            QV_TRY_PARSE(ParseSortContainer(point, m_container));
             continue;
         }
         switch (entry->id) {
         case kWordOf:
-            if (m_container != nullptr)
-                return QVCommandParseFail(point, kQVParseErrorSortContainer);
-            if (ParseSortContainer(point, m_container) != kQVParseNormal) return kQVParseError;
+            if (m_container != nullptr) return QVCommandParseFail(point, kQVParseErrorSortContainer);
+            QV_TRY_PARSE(ParseSortContainer(point, m_container));
             break;
         case kWordBy:
             if (point.ParseExpression(kQVExpressionWhole, m_key) != kQVParseNormal)
@@ -269,7 +268,7 @@ void QVSortStatement::Exec(QVExecContext& context)
         return;
     }
     QVStringRef text = nullptr;
-    if (!context.EvalExprAsString(m_container, kQVExecErrorSortContainer, text)) return;
+    QV_TRY_EXEC(context.EvalExprAsString(m_container, kQVExecErrorSortContainer, text));
     QVStringRef sorted = nullptr;
     uint32_t unit = m_unit == kUnitItems ? kUnitItems : kUnitLines;
     bool ok = SortText(context, text, unit, m_direction, m_type, m_key, sorted);

@@ -75,7 +75,7 @@ QVParseResult QVStatementParseObjectList(
     for (;;) {
         auto* chunk = new (std::nothrow) QVChunk(destination_type);
         if (chunk == nullptr) return fail(kQVParseErrorObjectList, point);
-        if (chunk->Parse(point, false) != kQVParseNormal) {
+        if (chunk->Parse(point, kQVParseFormPlain) != kQVParseNormal) {
             QVExpressionDelete(chunk);
             return fail(kQVParseErrorObjectList, point);
         }

@@ -19,7 +19,7 @@ QVStatisticsFunction::~QVStatisticsFunction()
     QVParameterChainDelete(m_parameters);
 }
 
-QVParseResult QVStatisticsFunction::Parse(QVScriptPoint& point, bool the_form)
+QVParseResult QVStatisticsFunction::Parse(QVScriptPoint& point, QVParseForm the_form)
 {
     (void)the_form;
     InitPoint(point);

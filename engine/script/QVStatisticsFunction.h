@@ -32,7 +32,7 @@ public:
 
     // word "(" parameters ")"; there is no "the" form. The function's own
     // number follows the list's error, at the function's position.
-    QVParseResult Parse(QVScriptPoint& point, bool the_form) override;
+    QVParseResult Parse(QVScriptPoint& point, QVParseForm the_form) override;
     // Gathers the numbers: one parameter is an array's element values or a
     // text's comma-separated items (an empty item is 0); several parameters
     // are a number each. A parameter that is no number fails with 220 then

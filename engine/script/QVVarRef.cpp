@@ -372,7 +372,7 @@ __attribute__((noinline)) void QVVarRef::EvalOther(QVExecContext& context, QVExe
         }
         QVArrayKey key {};
         QVContainer* path = nullptr;
-        if (!EvalSingleKey(context, variable, key, path)) return;
+        QV_TRY_EXEC(EvalSingleKey(context, variable, key, path));
         if (path != nullptr) {
             path->EvalExecValue(context, r_value);
             delete path;
@@ -383,7 +383,7 @@ __attribute__((noinline)) void QVVarRef::EvalOther(QVExecContext& context, QVExe
         return;
     }
     QVContainer* container = nullptr;
-    if (!EvalContainer(context, container)) return;
+    QV_TRY_EXEC(EvalContainer(context, container));
     container->EvalExecValue(context, r_value);
     delete container;
 }

@@ -99,7 +99,7 @@ void QVWaitStatement::Exec(QVExecContext& context)
     }
     if (m_form != kFormFor) return;
     double duration = 0;
-    if (!context.EvalExprAsReal(m_expression, kQVExecErrorWaitOperand, duration)) return;
+    QV_TRY_EXEC(context.EvalExprAsReal(m_expression, kQVExecErrorWaitOperand, duration));
     if (ScreenWait(ToSeconds(duration, m_unit), m_messages, QVWaitEnd::AfterDuration)) {
         context.SetPosition(m_line, m_column);
         context.Throw(kQVExecErrorUserAbort);
@@ -111,7 +111,7 @@ void QVWaitStatement::WaitForCondition(QVExecContext& context)
     bool stop_when = m_form == kFormUntil;
     for (;;) {
         bool condition = false;
-        if (!context.EvalExprAsBool(m_expression, kQVExecErrorWaitOperand, condition)) return;
+        QV_TRY_EXEC(context.EvalExprAsBool(m_expression, kQVExecErrorWaitOperand, condition));
         if (condition == stop_when) return;
         // Each pass is a turn of a loop the user may abort, as every loop
         // of the language is: a condition that never comes true ends there.

@@ -34,44 +34,47 @@ QV_API void QVChunkSkipWord(QVStringRef string, QVStringRef line_delimiter,
 /* Counts the units of a value, or of its sub-range when one is given. */
 typedef uint32_t (*QVChunkCountCallback)(void* context, const QVRange* range);
 
-/* Strict resolution fails for positions before the first unit (unless
- * allow_before_first), after the last (unless allow_after_last), and for
- * empty or reversed ranges; non-strict never fails. */
-QV_API bool QVChunkResolveRange(bool strict, bool allow_before_first, bool allow_after_last,
+/* How a position resolves. Strict resolution fails for positions before the
+ * first unit (unless AllowBeforeFirst), after the last (unless
+ * AllowAfterLast), and for empty or reversed ranges; lenient resolution
+ * never fails. */
+typedef uint32_t QVChunkResolveOptions;
+enum {
+    kQVChunkResolveLenient = 0,
+    kQVChunkResolveStrict = 1u << 0,
+    kQVChunkResolveAllowBeforeFirst = 1u << 1,
+    kQVChunkResolveAllowAfterLast = 1u << 2,
+};
+
+QV_API bool QVChunkResolveRange(QVChunkResolveOptions options,
                                 int32_t first, int32_t last, QVChunkCountCallback count,
                                 void* context, const QVRange* range, uint32_t* r_start,
                                 uint32_t* r_count);
-QV_API bool QVChunkResolveIndex(bool strict, bool allow_before_first, bool allow_after_last,
+QV_API bool QVChunkResolveIndex(QVChunkResolveOptions options,
                                 int32_t index, QVChunkCountCallback count, void* context,
                                 const QVRange* range, uint32_t* r_start, uint32_t* r_count);
 
 QV_API bool QVChunkResolveByteRange(QVDataRef data, const QVRange* range, int32_t first,
-                                    int32_t last, bool strict, bool allow_before_first,
-                                    bool allow_after_last, uint32_t* r_start, uint32_t* r_count);
+                                    int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count);
 QV_API bool QVChunkResolveByteIndex(QVDataRef data, const QVRange* range, int32_t index,
-                                    bool strict, bool allow_before_first, bool allow_after_last,
+                                    QVChunkResolveOptions options,
                                     uint32_t* r_start, uint32_t* r_count);
 QV_API bool QVChunkResolveCodeunitRange(QVStringRef string, const QVRange* range, int32_t first,
-                                        int32_t last, bool strict, bool allow_before_first,
-                                        bool allow_after_last, uint32_t* r_start,
+                                        int32_t last, QVChunkResolveOptions options, uint32_t* r_start,
                                         uint32_t* r_count);
 QV_API bool QVChunkResolveCodeunitIndex(QVStringRef string, const QVRange* range, int32_t index,
-                                        bool strict, bool allow_before_first,
-                                        bool allow_after_last, uint32_t* r_start,
+                                        QVChunkResolveOptions options, uint32_t* r_start,
                                         uint32_t* r_count);
 QV_API bool QVChunkResolveCharRange(QVStringRef string, const QVRange* range, int32_t first,
-                                    int32_t last, bool strict, bool allow_before_first,
-                                    bool allow_after_last, uint32_t* r_start, uint32_t* r_count);
+                                    int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count);
 QV_API bool QVChunkResolveCharIndex(QVStringRef string, const QVRange* range, int32_t index,
-                                    bool strict, bool allow_before_first, bool allow_after_last,
+                                    QVChunkResolveOptions options,
                                     uint32_t* r_start, uint32_t* r_count);
 QV_API bool QVChunkResolveElementRange(QVProperListRef list, const QVRange* range, int32_t first,
-                                       int32_t last, bool strict, bool allow_before_first,
-                                       bool allow_after_last, uint32_t* r_start,
+                                       int32_t last, QVChunkResolveOptions options, uint32_t* r_start,
                                        uint32_t* r_count);
 QV_API bool QVChunkResolveElementIndex(QVProperListRef list, const QVRange* range, int32_t index,
-                                       bool strict, bool allow_before_first,
-                                       bool allow_after_last, uint32_t* r_start,
+                                       QVChunkResolveOptions options, uint32_t* r_start,
                                        uint32_t* r_count);
 
 QV_EXTERN_C_END

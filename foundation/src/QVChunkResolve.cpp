@@ -74,7 +74,7 @@ uint32_t CountCharacters(void* context, const QVRange* range)
 
 } // namespace
 
-bool QVChunkResolveRange(bool strict, bool allow_before_first, bool allow_after_last, int32_t first, int32_t last,
+bool QVChunkResolveRange(QVChunkResolveOptions options, int32_t first, int32_t last,
                          QVChunkCountCallback count, void* context, const QVRange* range, uint32_t* r_start,
                          uint32_t* r_count)
 {
@@ -83,14 +83,15 @@ bool QVChunkResolveRange(bool strict, bool allow_before_first, bool allow_after_
     int64_t end = last < 0 ? int64_t(last) + 1 + total.Get() : int64_t(last);
     int64_t length = start >= 0 ? end - start : end;
 
-    if (strict) {
-        if (start < -1 || (start == -1 && !allow_before_first))
+    if ((options & kQVChunkResolveStrict) != 0) {
+        if (start < -1 || (start == -1 && (options & kQVChunkResolveAllowBeforeFirst) == 0))
             return false;
         // An empty or reversed range is rejected alike.
         if (length <= 0)
             return false;
         int64_t after = start + length;
-        if (after > total.Get() + 1 || (after == total.Get() + 1 && !allow_after_last))
+        if (after > total.Get() + 1
+            || (after == total.Get() + 1 && (options & kQVChunkResolveAllowAfterLast) == 0))
             return false;
     }
     *r_start = uint32_t(start > 0 ? start : 0);
@@ -98,16 +99,17 @@ bool QVChunkResolveRange(bool strict, bool allow_before_first, bool allow_after_
     return true;
 }
 
-bool QVChunkResolveIndex(bool strict, bool allow_before_first, bool allow_after_last, int32_t index,
+bool QVChunkResolveIndex(QVChunkResolveOptions options, int32_t index,
                          QVChunkCountCallback count, void* context, const QVRange* range, uint32_t* r_start,
                          uint32_t* r_count)
 {
     LazyTotal total(count, context, range);
     int64_t position = index < 0 ? int64_t(index) + total.Get() : int64_t(index) - 1;
-    if (strict) {
-        if (position < -1 || (position == -1 && !allow_before_first))
+    if ((options & kQVChunkResolveStrict) != 0) {
+        if (position < -1 || (position == -1 && (options & kQVChunkResolveAllowBeforeFirst) == 0))
             return false;
-        if (position > total.Get() || (position == total.Get() && !allow_after_last))
+        if (position > total.Get()
+            || (position == total.Get() && (options & kQVChunkResolveAllowAfterLast) == 0))
             return false;
     }
     *r_start = uint32_t(position > 0 ? position : 0);
@@ -115,58 +117,50 @@ bool QVChunkResolveIndex(bool strict, bool allow_before_first, bool allow_after_
     return true;
 }
 
-bool QVChunkResolveByteRange(QVDataRef data, const QVRange* range, int32_t first, int32_t last, bool strict,
-                             bool allow_before_first, bool allow_after_last, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveByteRange(QVDataRef data, const QVRange* range, int32_t first, int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveRange(strict, allow_before_first, allow_after_last, first, last, CountBytes, data, range,
+    return QVChunkResolveRange(options, first, last, CountBytes, data, range,
                                r_start, r_count);
 }
 
-bool QVChunkResolveByteIndex(QVDataRef data, const QVRange* range, int32_t index, bool strict,
-                             bool allow_before_first, bool allow_after_last, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveByteIndex(QVDataRef data, const QVRange* range, int32_t index, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveIndex(strict, allow_before_first, allow_after_last, index, CountBytes, data, range,
+    return QVChunkResolveIndex(options, index, CountBytes, data, range,
                                r_start, r_count);
 }
 
-bool QVChunkResolveCodeunitRange(QVStringRef string, const QVRange* range, int32_t first, int32_t last, bool strict,
-                                 bool allow_before_first, bool allow_after_last, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveCodeunitRange(QVStringRef string, const QVRange* range, int32_t first, int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveRange(strict, allow_before_first, allow_after_last, first, last, CountCodeunits, string,
+    return QVChunkResolveRange(options, first, last, CountCodeunits, string,
                                range, r_start, r_count);
 }
 
-bool QVChunkResolveCodeunitIndex(QVStringRef string, const QVRange* range, int32_t index, bool strict,
-                                 bool allow_before_first, bool allow_after_last, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveCodeunitIndex(QVStringRef string, const QVRange* range, int32_t index, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveIndex(strict, allow_before_first, allow_after_last, index, CountCodeunits, string, range,
+    return QVChunkResolveIndex(options, index, CountCodeunits, string, range,
                                r_start, r_count);
 }
 
-bool QVChunkResolveCharRange(QVStringRef string, const QVRange* range, int32_t first, int32_t last, bool strict,
-                             bool allow_before_first, bool allow_after_last, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveCharRange(QVStringRef string, const QVRange* range, int32_t first, int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveRange(strict, allow_before_first, allow_after_last, first, last, CountCharacters, string,
+    return QVChunkResolveRange(options, first, last, CountCharacters, string,
                                range, r_start, r_count);
 }
 
-bool QVChunkResolveCharIndex(QVStringRef string, const QVRange* range, int32_t index, bool strict,
-                             bool allow_before_first, bool allow_after_last, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveCharIndex(QVStringRef string, const QVRange* range, int32_t index, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveIndex(strict, allow_before_first, allow_after_last, index, CountCharacters, string, range,
+    return QVChunkResolveIndex(options, index, CountCharacters, string, range,
                                r_start, r_count);
 }
 
-bool QVChunkResolveElementRange(QVProperListRef list, const QVRange* range, int32_t first, int32_t last, bool strict,
-                                bool allow_before_first, bool allow_after_last, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveElementRange(QVProperListRef list, const QVRange* range, int32_t first, int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveRange(strict, allow_before_first, allow_after_last, first, last, CountElements, list, range,
+    return QVChunkResolveRange(options, first, last, CountElements, list, range,
                                r_start, r_count);
 }
 
-bool QVChunkResolveElementIndex(QVProperListRef list, const QVRange* range, int32_t index, bool strict,
-                                bool allow_before_first, bool allow_after_last, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveElementIndex(QVProperListRef list, const QVRange* range, int32_t index, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveIndex(strict, allow_before_first, allow_after_last, index, CountElements, list, range,
+    return QVChunkResolveIndex(options, index, CountElements, list, range,
                                r_start, r_count);
 }

@@ -1,7 +1,8 @@
-// Shared helpers of the engine tests: small object classes and a holder
-// that releases foundation values.
+// Shared helpers of the engine tests: small object classes, with the
+// engine's value holder for the tests that keep foundation values.
 #pragma once
 
+#include "QVAutoValue.h"
 #include "QVCard.h"
 #include "QVControl.h"
 #include "QVDeletedObjectPool.h"
@@ -45,29 +46,6 @@ private:
     uint32_t m_type;
     const char* m_typeString;
     uint32_t m_minimumVersion { 2400 };
-};
-
-// Releases a foundation value at the end of a scope.
-template<typename T> class Held {
-public:
-    Held() = default;
-    explicit Held(T value)
-        : m_value(value)
-    {
-    }
-    ~Held()
-    {
-        if (m_value != nullptr) QVValueRelease(m_value);
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    T* operator&() { return &m_value; }
-    operator T() const { return m_value; }
-    T get() const { return m_value; }
-    T& ref() { return m_value; }
-
-private:
-    T m_value { nullptr };
 };
 
 // Schedules the object and drains the current pool, as the event loop would.

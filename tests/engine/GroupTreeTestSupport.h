@@ -37,7 +37,7 @@ struct GroupTree {
         stack->AppendCard(card);
         group->SetIdValue(stack->NewObjectId());
         group->SetRectValue({ 10, 10, 200, 100 });
-        group->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+        group->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
         group->SetParent(stack);
         stack->AddControl(group);
         card->AppendReference(group->GetId());

@@ -57,7 +57,7 @@ QVGroup* MakeGroup(QVStack& stack, const char* name, QVObject* parent)
 
 void Nest(QVGroup& child, QVGroup& parent)
 {
-    child.SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    child.SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
     child.AppendTo(parent.ChildrenRing());
 }
 
@@ -80,7 +80,7 @@ bool Write(const char* script_path, const char* output_path)
     QVCard* second = AddCard(*stack, "second");
 
     QVGroup* local = MakeGroup(*stack, "local", stack);
-    local->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    local->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
     QVGroup* leaf = MakeGroup(*stack, "leaf", local);
     Nest(*leaf, *local);
     stack->AddControl(local);

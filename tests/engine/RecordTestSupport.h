@@ -103,11 +103,11 @@ inline QVStreamStatus ReadBytesThroughCallbacks(const Bytes& bytes,
 // which records before 7000 keep in the extension block.
 inline void StoreNestedArray(QVPropertySet& set)
 {
-    Held<QVArrayRef> inner;
-    ASSERT_TRUE(QVArrayCreateMutable(&inner));
+    QVAutoValue<QVArrayRef> inner;
+    ASSERT_TRUE(QVArrayCreateMutable(inner.Out()));
     ASSERT_TRUE(QVArrayStoreValue(inner, false, QVNAME("a"), QVSTR("b")));
-    Held<QVArrayRef> outer;
-    ASSERT_TRUE(QVArrayCreateMutable(&outer));
+    QVAutoValue<QVArrayRef> outer;
+    ASSERT_TRUE(QVArrayCreateMutable(outer.Out()));
     ASSERT_TRUE(QVArrayStoreValue(outer, false, QVNAME("inner"), inner));
     ASSERT_TRUE(set.SetProperties(outer));
 }

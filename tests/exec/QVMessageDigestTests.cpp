@@ -79,9 +79,9 @@ TEST(QVMessageDigest, TableMatchesPublishedVectors)
         SCOPED_TRACE(kVectors[row].name);
         EXPECT_STREQ(table[row].name, kVectors[row].name);
         for (const char* input : { "", "abc" }) {
-            Held<QVDataRef> data(DataOf(input));
-            Held<QVDataRef> digest;
-            ASSERT_TRUE(table[row].digest(data, digest.ref()));
+            QVAutoValue<QVDataRef> data(DataOf(input));
+            QVAutoValue<QVDataRef> digest;
+            ASSERT_TRUE(table[row].digest(data, digest.Out()));
             EXPECT_EQ(HexOf(digest), *input ? kVectors[row].abc : kVectors[row].empty);
         }
     }
@@ -176,7 +176,7 @@ TEST(QVMessageDigest, FinishCopyLeavesStateRunningAndFinishIsFinal)
 
 TEST(QVMessageDigest, MessageDigestLooksUpNamesCaselessly)
 {
-    Held<QVDataRef> data(DataOf("abc"));
+    QVAutoValue<QVDataRef> data(DataOf("abc"));
     struct Case {
         const char* name;
         const char* expected; // null: no such digest
@@ -190,19 +190,19 @@ TEST(QVMessageDigest, MessageDigestLooksUpNamesCaselessly)
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
-        Held<QVStringRef> name;
-        ASSERT_TRUE(QVStringCreateWithCString(item.name, &name));
-        Held<QVDataRef> digest;
-        bool found = QVSecurityMessageDigest(data, name, digest.ref());
+        QVAutoValue<QVStringRef> name;
+        ASSERT_TRUE(QVStringCreateWithCString(item.name, name.Out()));
+        QVAutoValue<QVDataRef> digest;
+        bool found = QVSecurityMessageDigest(data, name, digest.Out());
         ASSERT_EQ(found, item.expected != nullptr);
         if (found) {
             EXPECT_EQ(HexOf(digest), item.expected);
         }
     }
 
-    Held<QVDataRef> md5, sha1;
-    ASSERT_TRUE(QVSecurityMd5Digest(data, md5.ref()));
-    ASSERT_TRUE(QVSecurityShaOneDigest(data, sha1.ref()));
+    QVAutoValue<QVDataRef> md5, sha1;
+    ASSERT_TRUE(QVSecurityMd5Digest(data, md5.Out()));
+    ASSERT_TRUE(QVSecurityShaOneDigest(data, sha1.Out()));
     EXPECT_EQ(HexOf(md5), kVectors[0].abc);
     EXPECT_EQ(HexOf(sha1), kVectors[1].abc);
 }

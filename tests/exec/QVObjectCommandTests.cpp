@@ -37,7 +37,7 @@ struct ObjectTree {
         a = TopLevel(1010, "a", { first });
         b = TopLevel(1011, "b", { first });
         shared = TopLevel(1020, "shared", { first, second });
-        shared->SetFlag(true, kQVObjectFlagSharedGroup);
+        shared->SetFlagOn(kQVObjectFlagSharedGroup);
         far = TopLevel(1030, "far", { second });
         n = new QVGroup;
         n->SetIdValue(1012);
@@ -187,7 +187,7 @@ TEST(QVObjectCommands, PlaceSharesTheGroupOrRefuses)
     EXPECT_EQ(ErrorOf([&](QVExecContext& context) { QVInterfacePlaceGroup(context, tree.n, tree.second); }), 389u);
     EXPECT_EQ(ObjectTree::Shown(*tree.second), "1020,1030");
 
-    tree.b->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    tree.b->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
     EXPECT_EQ(ErrorOf([&](QVExecContext& context) { QVInterfacePlaceGroup(context, tree.b, tree.second); }), 0u);
     EXPECT_EQ(ObjectTree::Shown(*tree.second), "1020,1030,1011");
     EXPECT_NE(tree.b->GetFlags() & kQVObjectFlagSharedGroup, 0u);
@@ -200,14 +200,14 @@ TEST(QVObjectCommands, RefusedDeleteDeletesNothing)
 {
     ObjectTree tree;
     const std::string before = tree.State();
-    tree.b->SetFlag(true, kQVGroupFlagCantDelete);
+    tree.b->SetFlagOn(kQVGroupFlagCantDelete);
     const QVObjectAndPart both[] = { { tree.a, 1002 }, { tree.b, 1002 } };
     EXPECT_EQ(ErrorOf([&](QVExecContext& context) { QVInterfaceDeleteObjects(context, both, 2); }), 347u);
     EXPECT_EQ(tree.State(), before);
     EXPECT_EQ(QVUndoListCount(), 0u);
 
     // A card that shows the only copy of a group refuses when the group does.
-    tree.far->SetFlag(true, kQVGroupFlagCantDelete);
+    tree.far->SetFlagOn(kQVGroupFlagCantDelete);
     const QVObjectAndPart card[] = { { tree.second, 0 } };
     EXPECT_EQ(ErrorOf([&](QVExecContext& context) { QVInterfaceDeleteObjects(context, card, 1); }), 347u);
     EXPECT_EQ(tree.State(), before);
@@ -271,8 +271,8 @@ TEST(QVObjectCommands, DeletingACardKeepsSharedGroups)
 TEST(QVObjectCommands, NewAndClonedCards)
 {
     ObjectTree tree;
-    tree.a->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
-    tree.b->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    tree.a->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
+    tree.b->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
     QVExecContext context;
     QVInterfaceCreateCard(context, nullptr, nullptr);
     ASSERT_FALSE(context.HasError());
@@ -314,7 +314,7 @@ TEST(QVObjectCommands, KeptRecordsAreLeftAlone)
 TEST(QVObjectCommands, CantModifyRefusesNewObjects)
 {
     ObjectTree tree;
-    tree.stack->SetFlag(true, kQVStackFlagCantModify);
+    tree.stack->SetFlagOn(kQVStackFlagCantModify);
     const std::string before = tree.State();
     EXPECT_EQ(ErrorOf([&](QVExecContext& context) {
         QVInterfaceCreateControl(context, nullptr, kQVObjectTypeGroup, nullptr, QVAttachVisibility::Keep);

@@ -17,24 +17,24 @@ using namespace typetest;
 
 namespace {
 
-Held<QVValueRef> ObjcObject()
+QVAutoValue<QVValueRef> ObjcObject()
 {
-    Held<QVValueRef> value;
+    QVAutoValue<QVValueRef> value;
     int ignored = 0;
-    EXPECT_TRUE(QVObjcObjectCreateWithId(&ignored, value.out()));
+    EXPECT_TRUE(QVObjcObjectCreateWithId(&ignored, value.Out()));
     return value;
 }
 
-Held<QVTypeInfoRef> ForeignHandlerType(
+QVAutoValue<QVTypeInfoRef> ForeignHandlerType(
     std::vector<QVTypeInfoRef> parameters, QVTypeInfoRef return_type, bool variadic = false)
 {
     std::vector<QVHandlerTypeInfoParameter> list;
     for (QVTypeInfoRef type : parameters)
         list.push_back({ type, kQVHandlerTypeFieldModeIn });
     if (variadic) list.push_back({ kQVAnyTypeInfo, kQVHandlerTypeFieldModeVariadic });
-    Held<QVTypeInfoRef> type;
+    QVAutoValue<QVTypeInfoRef> type;
     EXPECT_TRUE(
-        QVForeignHandlerTypeInfoCreate(list.data(), int32_t(list.size()), return_type, type.out()));
+        QVForeignHandlerTypeInfoCreate(list.data(), int32_t(list.size()), return_type, type.Out()));
     return type;
 }
 
@@ -57,7 +57,7 @@ TEST(QVObjcBridge, TypesAreRegistered)
     for (const Case& c : cases) {
         ASSERT_NE(c.type, nullptr) << c.name;
         EXPECT_EQ(c.accessor(), c.type);
-        EXPECT_EQ(Named(c.name).get(), c.type);
+        EXPECT_EQ(Named(c.name).Get(), c.type);
     }
     EXPECT_TRUE(QVTypeInfoIsCustom(QVNamedTypeInfoGetBoundTypeInfo(kQVObjcObjectTypeInfo)));
     const QVForeignTypeDescriptor* id = QVForeignTypeInfoGetDescriptor(kQVObjcIdTypeInfo);
@@ -70,9 +70,9 @@ TEST(QVObjcBridge, TypesAreRegistered)
 
 TEST(QVObjcBridge, ObjectValuesHoldANullId)
 {
-    Held<QVValueRef> first = ObjcObject();
-    Held<QVValueRef> second;
-    ASSERT_TRUE(QVObjcObjectCreateWithRetainedId(nullptr, second.out()));
+    QVAutoValue<QVValueRef> first = ObjcObject();
+    QVAutoValue<QVValueRef> second;
+    ASSERT_TRUE(QVObjcObjectCreateWithRetainedId(nullptr, second.Out()));
     EXPECT_EQ(QVObjcObjectGetId(first), nullptr);
     EXPECT_EQ(QVObjcObjectGetRetainedId(first), nullptr);
     EXPECT_EQ(QVObjcObjectGetAutoreleasedId(first), nullptr);
@@ -82,12 +82,12 @@ TEST(QVObjcBridge, ObjectValuesHoldANullId)
     std::snprintf(expected, sizeof(expected), "<objc object %p>", static_cast<void*>(nullptr));
     EXPECT_EQ(Describe(first), expected);
 
-    Held<QVValueRef> copy;
-    ASSERT_TRUE(QVValueCopy(first, copy.out()));
-    EXPECT_EQ(copy.get(), first.get());
+    QVAutoValue<QVValueRef> copy;
+    ASSERT_TRUE(QVValueCopy(first, copy.Out()));
+    EXPECT_EQ(copy.Get(), first.Get());
 
-    Held<QVValueRef> proxy(QVObjcObjectCreateActionProxy(nullptr, nullptr));
-    ASSERT_NE(proxy.get(), nullptr);
+    QVAutoValue<QVValueRef> proxy(QVObjcObjectCreateActionProxy(nullptr, nullptr));
+    ASSERT_NE(proxy.Get(), nullptr);
     EXPECT_EQ(QVObjcObjectGetId(proxy), nullptr);
     EXPECT_EQ(QVObjcObjectGetActionProxySelector(proxy), nullptr);
 }
@@ -97,27 +97,27 @@ TEST(QVObjcBridge, IdValuesAlwaysCompareEqual)
     int a = 0, b = 0;
     void* first_id = &a;
     void* second_id = &b;
-    Held<QVForeignValueRef> first;
-    Held<QVForeignValueRef> second;
-    ASSERT_TRUE(QVForeignValueCreate(kQVObjcIdTypeInfo, &first_id, first.out()));
-    ASSERT_TRUE(QVForeignValueCreate(kQVObjcIdTypeInfo, &second_id, second.out()));
+    QVAutoValue<QVForeignValueRef> first;
+    QVAutoValue<QVForeignValueRef> second;
+    ASSERT_TRUE(QVForeignValueCreate(kQVObjcIdTypeInfo, &first_id, first.Out()));
+    ASSERT_TRUE(QVForeignValueCreate(kQVObjcIdTypeInfo, &second_id, second.Out()));
     EXPECT_TRUE(QVValueIsEqualTo(first, second));
     // Equal values hash alike, whatever ids they hold.
     EXPECT_EQ(QVValueHash(first), QVValueHash(second));
     char expected[64];
     std::snprintf(expected, sizeof(expected), "<objc retained id %p>", first_id);
-    Held<QVForeignValueRef> retained;
-    ASSERT_TRUE(QVForeignValueCreate(kQVObjcRetainedIdTypeInfo, &first_id, retained.out()));
+    QVAutoValue<QVForeignValueRef> retained;
+    ASSERT_TRUE(QVForeignValueCreate(kQVObjcRetainedIdTypeInfo, &first_id, retained.Out()));
     EXPECT_EQ(Describe(retained), expected);
 
     // Import makes an object value with a null id; export writes the id.
     const QVForeignTypeDescriptor* id = QVForeignTypeInfoGetDescriptor(kQVObjcIdTypeInfo);
-    Held<QVValueRef> object;
-    ASSERT_TRUE(id->import_value(id, &first_id, false, object.out()));
+    QVAutoValue<QVValueRef> object;
+    ASSERT_TRUE(id->import_value(id, &first_id, false, object.Out()));
     EXPECT_EQ(QVValueGetTypeInfo(object), kQVObjcObjectTypeInfo);
     EXPECT_EQ(QVObjcObjectGetId(object), nullptr);
-    Held<QVForeignValueRef> exported;
-    ASSERT_TRUE(QVForeignValueExport(kQVObjcAutoreleasedIdTypeInfo, object, exported.out()));
+    QVAutoValue<QVForeignValueRef> exported;
+    ASSERT_TRUE(QVForeignValueExport(kQVObjcAutoreleasedIdTypeInfo, object, exported.Out()));
     EXPECT_EQ(*static_cast<void**>(QVForeignValueGetContentsPtr(exported)), nullptr);
 }
 
@@ -140,8 +140,8 @@ TEST(QVJavaBridge, A_StubsBeforeTheStartRaiseNotSupported)
     EXPECT_EQ(CatchMessage(), "Java Runtime Environment no supported with current configuration");
     QVStringRef string;
     EXPECT_FALSE(QVJavaConvertJStringToStringRef(nullptr, &string));
-    Held<QVErrorRef> error = CatchError();
-    ASSERT_NE(error.get(), nullptr);
+    QVAutoValue<QVErrorRef> error = CatchError();
+    ASSERT_NE(error.Get(), nullptr);
     EXPECT_EQ(Text(QVNameGetString(QVNamedTypeInfoGetName(QVValueGetTypeInfo(error)))),
         "tarnwick.java.JRENotSupported");
     EXPECT_EQ(Text(QVNameGetString(QVErrorGetDomain(error))), "java");
@@ -150,8 +150,8 @@ TEST(QVJavaBridge, A_StubsBeforeTheStartRaiseNotSupported)
     EXPECT_EQ(CatchMessage(), "Java Runtime Environment no supported with current configuration");
 
     // Java object values cannot describe themselves before the start.
-    Held<QVValueRef> object;
-    ASSERT_TRUE(QVJavaObjectCreate(nullptr, object.out()));
+    QVAutoValue<QVValueRef> object;
+    ASSERT_TRUE(QVJavaObjectCreate(nullptr, object.Out()));
     QVStringRef description;
     EXPECT_FALSE(QVValueCopyDescription(object, &description));
 }
@@ -179,15 +179,15 @@ TEST(QVJavaBridge, C_ObjectValues)
     ASSERT_TRUE(QVJavaVMInitialize()); // descriptions need the (not started) virtual machine
     QVTypeInfoRef type = QVJavaGetObjectTypeInfo();
     ASSERT_NE(type, nullptr);
-    EXPECT_EQ(Named("com.tarnwick.java.JavaObject").get(), type);
+    EXPECT_EQ(Named("com.tarnwick.java.JavaObject").Get(), type);
 
     int a = 0, b = 0;
-    Held<QVValueRef> first;
-    Held<QVValueRef> same;
-    Held<QVValueRef> other;
-    ASSERT_TRUE(QVJavaObjectCreate(&a, first.out()));
-    ASSERT_TRUE(QVJavaObjectCreate(&a, same.out()));
-    ASSERT_TRUE(QVJavaObjectCreate(&b, other.out()));
+    QVAutoValue<QVValueRef> first;
+    QVAutoValue<QVValueRef> same;
+    QVAutoValue<QVValueRef> other;
+    ASSERT_TRUE(QVJavaObjectCreate(&a, first.Out()));
+    ASSERT_TRUE(QVJavaObjectCreate(&a, same.Out()));
+    ASSERT_TRUE(QVJavaObjectCreate(&b, other.Out()));
     EXPECT_EQ(QVJavaObjectGetObject(first), &a);
     EXPECT_TRUE(QVValueIsEqualTo(first, same));
     EXPECT_FALSE(QVValueIsEqualTo(first, other));
@@ -200,16 +200,16 @@ TEST(QVJavaBridge, C_SignatureCheck)
 {
     ASSERT_TRUE(QVJavaCreateJavaObjectTypeInfo());
     QVTypeInfoRef object = QVJavaGetObjectTypeInfo();
-    Held<QVTypeInfoRef> static_int = ForeignHandlerType({ kQVSInt32TypeInfo }, kQVNullTypeInfo);
-    Held<QVTypeInfoRef> instance_int
+    QVAutoValue<QVTypeInfoRef> static_int = ForeignHandlerType({ kQVSInt32TypeInfo }, kQVNullTypeInfo);
+    QVAutoValue<QVTypeInfoRef> instance_int
         = ForeignHandlerType({ object, kQVSInt32TypeInfo }, kQVNullTypeInfo);
-    Held<QVTypeInfoRef> takes_object = ForeignHandlerType({ object }, kQVNullTypeInfo);
-    Held<QVTypeInfoRef> object_and_int
+    QVAutoValue<QVTypeInfoRef> takes_object = ForeignHandlerType({ object }, kQVNullTypeInfo);
+    QVAutoValue<QVTypeInfoRef> object_and_int
         = ForeignHandlerType({ object, kQVSInt32TypeInfo }, kQVNullTypeInfo);
-    Held<QVTypeInfoRef> takes_uint = ForeignHandlerType({ kQVUInt32TypeInfo }, kQVNullTypeInfo);
-    Held<QVTypeInfoRef> returns_double = ForeignHandlerType({}, kQVDoubleTypeInfo);
-    Held<QVTypeInfoRef> returns_object = ForeignHandlerType({}, object);
-    Held<QVTypeInfoRef> variadic = ForeignHandlerType({ kQVSInt32TypeInfo }, kQVNullTypeInfo, true);
+    QVAutoValue<QVTypeInfoRef> takes_uint = ForeignHandlerType({ kQVUInt32TypeInfo }, kQVNullTypeInfo);
+    QVAutoValue<QVTypeInfoRef> returns_double = ForeignHandlerType({}, kQVDoubleTypeInfo);
+    QVAutoValue<QVTypeInfoRef> returns_object = ForeignHandlerType({}, object);
+    QVAutoValue<QVTypeInfoRef> variadic = ForeignHandlerType({ kQVSInt32TypeInfo }, kQVNullTypeInfo, true);
 
     struct Case {
         QVTypeInfoRef type;
@@ -236,8 +236,8 @@ TEST(QVJavaBridge, C_SignatureCheck)
         { takes_uint, "(Z)", "Q", kQVJavaCallTypeInterfaceProxy, true },
     };
     for (const Case& c : cases) {
-        Held<QVStringRef> parameters = String(c.parameters);
-        Held<QVStringRef> returns = String(c.returns);
+        QVAutoValue<QVStringRef> parameters = String(c.parameters);
+        QVAutoValue<QVStringRef> returns = String(c.returns);
         bool matches = QVJavaCheckSignature(c.type, parameters, returns, c.call_type);
         EXPECT_EQ(matches, c.matches) << c.parameters << c.returns << " " << c.call_type;
         if (matches) {

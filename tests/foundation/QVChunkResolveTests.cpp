@@ -26,33 +26,33 @@ uint32_t Count(void* context, const QVRange*)
 TEST(QVChunkResolve, Ranges)
 {
     struct Case {
-        bool strict, before, after;
+        QVChunkResolveOptions options;
         int32_t first, last;
         uint32_t total;
         bool ok;
         uint32_t start, count;
     };
     const Case cases[] = {
-        { false, false, false, 0, 3, 10, true, 0, 3 },
-        { false, false, false, -1, -1, 10, true, 9, 1 },
-        { false, false, false, 5, 3, 10, true, 4, 0 },
-        { false, false, false, 2, 20, 10, true, 1, 19 },
-        { true, false, false, 0, 2, 3, false, 0, 0 },
-        { true, true, false, 0, 2, 3, true, 0, 2 },
-        { true, false, false, 3, 4, 3, false, 0, 0 },
-        { true, false, true, 3, 4, 3, true, 2, 2 },
-        { true, false, false, 3, 2, 3, false, 0, 0 },
+        { kQVChunkResolveLenient, 0, 3, 10, true, 0, 3 },
+        { kQVChunkResolveLenient, -1, -1, 10, true, 9, 1 },
+        { kQVChunkResolveLenient, 5, 3, 10, true, 4, 0 },
+        { kQVChunkResolveLenient, 2, 20, 10, true, 1, 19 },
+        { kQVChunkResolveStrict, 0, 2, 3, false, 0, 0 },
+        { kQVChunkResolveStrict | kQVChunkResolveAllowBeforeFirst, 0, 2, 3, true, 0, 2 },
+        { kQVChunkResolveStrict, 3, 4, 3, false, 0, 0 },
+        { kQVChunkResolveStrict | kQVChunkResolveAllowAfterLast, 3, 4, 3, true, 2, 2 },
+        { kQVChunkResolveStrict, 3, 2, 3, false, 0, 0 },
         // Every reversed range is rejected alike in strict mode.
-        { true, false, false, 3, 1, 3, false, 0, 0 },
-        { true, false, false, -4, 1, 3, false, 0, 0 },
-        { true, true, false, -4, 1, 3, true, 0, 1 },
-        { true, true, true, -5, 1, 3, false, 0, 0 },
-        { true, false, false, 1, 3, 3, true, 0, 3 },
+        { kQVChunkResolveStrict, 3, 1, 3, false, 0, 0 },
+        { kQVChunkResolveStrict, -4, 1, 3, false, 0, 0 },
+        { kQVChunkResolveStrict | kQVChunkResolveAllowBeforeFirst, -4, 1, 3, true, 0, 1 },
+        { kQVChunkResolveStrict | kQVChunkResolveAllowBeforeFirst | kQVChunkResolveAllowAfterLast, -5, 1, 3, false, 0, 0 },
+        { kQVChunkResolveStrict, 1, 3, 3, true, 0, 3 },
     };
     for (const Case& test : cases) {
         Counter counter { test.total };
         uint32_t start = 99, count = 99;
-        bool ok = QVChunkResolveRange(test.strict, test.before, test.after, test.first, test.last, Count, &counter,
+        bool ok = QVChunkResolveRange(test.options, test.first, test.last, Count, &counter,
                                       nullptr, &start, &count);
         EXPECT_EQ(ok, test.ok) << test.first << ".." << test.last;
         if (ok && test.ok) {
@@ -66,20 +66,24 @@ TEST(QVChunkResolve, Ranges)
 TEST(QVChunkResolve, Indexes)
 {
     struct Case {
-        bool before, after;
+        QVChunkResolveOptions options;
         int32_t index;
         bool ok;
         uint32_t start, count;
     };
     const Case cases[] = {
-        { false, false, 0, false, 0, 0 }, { true, false, 0, true, 0, 0 }, { false, false, 4, false, 0, 0 },
-        { false, true, 4, true, 3, 1 }, { true, true, 5, false, 0, 0 }, { false, false, -1, true, 2, 1 },
-        { false, false, 2, true, 1, 1 },
+        { kQVChunkResolveStrict, 0, false, 0, 0 },
+        { kQVChunkResolveStrict | kQVChunkResolveAllowBeforeFirst, 0, true, 0, 0 },
+        { kQVChunkResolveStrict, 4, false, 0, 0 },
+        { kQVChunkResolveStrict | kQVChunkResolveAllowAfterLast, 4, true, 3, 1 },
+        { kQVChunkResolveStrict | kQVChunkResolveAllowBeforeFirst | kQVChunkResolveAllowAfterLast, 5, false, 0, 0 },
+        { kQVChunkResolveStrict, -1, true, 2, 1 },
+        { kQVChunkResolveStrict, 2, true, 1, 1 },
     };
     for (const Case& test : cases) {
         Counter counter { 3 };
         uint32_t start = 99, count = 99;
-        bool ok = QVChunkResolveIndex(true, test.before, test.after, test.index, Count, &counter, nullptr, &start,
+        bool ok = QVChunkResolveIndex(test.options, test.index, Count, &counter, nullptr, &start,
                                       &count);
         EXPECT_EQ(ok, test.ok) << test.index;
         if (ok && test.ok) {
@@ -93,10 +97,10 @@ TEST(QVChunkResolve, CountIsAskedOnlyWhenNeeded)
 {
     Counter counter { 0xFFFFFFFFu };
     uint32_t start, count;
-    ASSERT_TRUE(QVChunkResolveIndex(false, false, false, 7, Count, &counter, nullptr, &start, &count));
-    ASSERT_TRUE(QVChunkResolveRange(false, false, false, 2, 5, Count, &counter, nullptr, &start, &count));
+    ASSERT_TRUE(QVChunkResolveIndex(kQVChunkResolveLenient, 7, Count, &counter, nullptr, &start, &count));
+    ASSERT_TRUE(QVChunkResolveRange(kQVChunkResolveLenient, 2, 5, Count, &counter, nullptr, &start, &count));
     EXPECT_EQ(counter.calls, 0);
-    ASSERT_TRUE(QVChunkResolveIndex(false, false, false, -1, Count, &counter, nullptr, &start, &count));
+    ASSERT_TRUE(QVChunkResolveIndex(kQVChunkResolveLenient, -1, Count, &counter, nullptr, &start, &count));
     EXPECT_EQ(counter.calls, 1);
     EXPECT_EQ(start, 2147483646u); // the total is clamped to 2^31 - 1
 }
@@ -107,13 +111,13 @@ TEST(QVChunkResolve, CharactersCountGraphemes)
     QVStringRef string;
     ASSERT_TRUE(QVStringCreateWithChars(units, 4, &string));
     uint32_t start, count;
-    ASSERT_TRUE(QVChunkResolveCharIndex(string, nullptr, -1, false, false, false, &start, &count));
+    ASSERT_TRUE(QVChunkResolveCharIndex(string, nullptr, -1, kQVChunkResolveLenient, &start, &count));
     EXPECT_EQ(start, 2u);
     EXPECT_EQ(count, 1u);
-    ASSERT_TRUE(QVChunkResolveCodeunitIndex(string, nullptr, -1, false, false, false, &start, &count));
+    ASSERT_TRUE(QVChunkResolveCodeunitIndex(string, nullptr, -1, kQVChunkResolveLenient, &start, &count));
     EXPECT_EQ(start, 3u);
     QVRange sub = QVRangeMake(1, 10);
-    ASSERT_TRUE(QVChunkResolveCodeunitIndex(string, &sub, -1, false, false, false, &start, &count));
+    ASSERT_TRUE(QVChunkResolveCodeunitIndex(string, &sub, -1, kQVChunkResolveLenient, &start, &count));
     EXPECT_EQ(start, 2u); // the sub-range has 3 units
     QVValueRelease(string);
 }

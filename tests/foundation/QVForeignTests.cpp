@@ -21,10 +21,10 @@ using namespace typetest;
 
 namespace {
 
-template<typename T> Held<QVForeignValueRef> Foreign(QVTypeInfoRef type, T contents)
+template<typename T> QVAutoValue<QVForeignValueRef> Foreign(QVTypeInfoRef type, T contents)
 {
-    Held<QVForeignValueRef> value;
-    EXPECT_TRUE(QVForeignValueCreate(type, &contents, value.out()));
+    QVAutoValue<QVForeignValueRef> value;
+    EXPECT_TRUE(QVForeignValueCreate(type, &contents, value.Out()));
     return value;
 }
 
@@ -41,19 +41,19 @@ const QVForeignTypeDescriptor* DescriptorOf(QVTypeInfoRef type)
 }
 
 // Imports native contents through the type's import callback.
-Held<QVValueRef> Import(QVTypeInfoRef type, void* contents)
+QVAutoValue<QVValueRef> Import(QVTypeInfoRef type, void* contents)
 {
     const QVForeignTypeDescriptor* descriptor = DescriptorOf(type);
-    Held<QVValueRef> value;
-    if (!descriptor->import_value(descriptor, contents, false, value.out()))
-        return Held<QVValueRef>();
+    QVAutoValue<QVValueRef> value;
+    if (!descriptor->import_value(descriptor, contents, false, value.Out()))
+        return QVAutoValue<QVValueRef>();
     return value;
 }
 
-Held<QVProperListRef> List(std::initializer_list<QVValueRef> values)
+QVAutoValue<QVProperListRef> List(std::initializer_list<QVValueRef> values)
 {
-    Held<QVProperListRef> list;
-    EXPECT_TRUE(QVProperListCreate(values.begin(), uint32_t(values.size()), list.out()));
+    QVAutoValue<QVProperListRef> list;
+    EXPECT_TRUE(QVProperListCreate(values.begin(), uint32_t(values.size()), list.Out()));
     return list;
 }
 
@@ -88,7 +88,7 @@ TEST(QVForeign, BuiltinTypesAreRegisteredUnderTheirNames)
     for (const Case& c : cases) {
         ASSERT_NE(c.type, nullptr) << c.name;
         EXPECT_EQ(c.accessor(), c.type) << c.name;
-        EXPECT_EQ(Named(c.name).get(), c.type) << c.name;
+        EXPECT_EQ(Named(c.name).Get(), c.type) << c.name;
         EXPECT_TRUE(QVTypeInfoIsForeign(QVNamedTypeInfoGetBoundTypeInfo(c.type))) << c.name;
         EXPECT_EQ(DescriptorOf(c.type)->size, c.size) << c.name;
     }
@@ -134,73 +134,73 @@ TEST(QVForeign, ExportChecksTheRangeBeforeTruncating)
         { kQVFloatTypeInfo, 0.1, true, double(0.1f) },
     };
     for (const Case& c : cases) {
-        Held<QVForeignValueRef> value;
-        bool exported = QVForeignValueExport(c.type, Real(c.number), value.out());
+        QVAutoValue<QVForeignValueRef> value;
+        bool exported = QVForeignValueExport(c.type, Real(c.number), value.Out());
         ASSERT_EQ(exported, c.exported) << Describe(c.type) << " " << c.number;
         if (!exported) {
             EXPECT_EQ(CatchMessage(),
                 "error exporting foreign '" + Describe(c.type) + "' value: numeric overflow");
             continue;
         }
-        Held<QVValueRef> back = Import(c.type, QVForeignValueGetContentsPtr(value));
-        ASSERT_NE(back.get(), nullptr);
-        EXPECT_EQ(QVNumberFetchAsReal(static_cast<QVNumberRef>(back.get())), c.stored)
+        QVAutoValue<QVValueRef> back = Import(c.type, QVForeignValueGetContentsPtr(value));
+        ASSERT_NE(back.Get(), nullptr);
+        EXPECT_EQ(QVNumberFetchAsReal(static_cast<QVNumberRef>(back.Get())), c.stored)
             << Describe(c.type) << " " << c.number;
     }
 }
 
 TEST(QVForeign, ExportOfBooleansAndOfValuesWithoutExport)
 {
-    Held<QVForeignValueRef> value;
-    ASSERT_TRUE(QVForeignValueExport(kQVBoolTypeInfo, kQVTrue, value.out()));
+    QVAutoValue<QVForeignValueRef> value;
+    ASSERT_TRUE(QVForeignValueExport(kQVBoolTypeInfo, kQVTrue, value.Out()));
     EXPECT_EQ(ContentsOf<uint8_t>(value), 1);
-    ASSERT_TRUE(QVForeignValueExport(kQVCBoolTypeInfo, kQVZero, value.out()));
+    ASSERT_TRUE(QVForeignValueExport(kQVCBoolTypeInfo, kQVZero, value.Out()));
     EXPECT_EQ(ContentsOf<uint8_t>(value), 0);
     // A pointer cannot be exported; no error is raised.
-    EXPECT_FALSE(QVForeignValueExport(kQVPointerTypeInfo, kQVNull, value.out()));
+    EXPECT_FALSE(QVForeignValueExport(kQVPointerTypeInfo, kQVNull, value.Out()));
     EXPECT_FALSE(QVErrorIsPending());
 }
 
 TEST(QVForeign, ImportOfWideIntegers)
 {
     int64_t value = int64_t(1) << 31;
-    Held<QVValueRef> number = Import(kQVSInt64TypeInfo, &value);
-    ASSERT_NE(number.get(), nullptr);
-    EXPECT_TRUE(QVNumberIsReal(static_cast<QVNumberRef>(number.get())));
-    EXPECT_EQ(QVNumberFetchAsReal(static_cast<QVNumberRef>(number.get())), 2147483648.0);
+    QVAutoValue<QVValueRef> number = Import(kQVSInt64TypeInfo, &value);
+    ASSERT_NE(number.Get(), nullptr);
+    EXPECT_TRUE(QVNumberIsReal(static_cast<QVNumberRef>(number.Get())));
+    EXPECT_EQ(QVNumberFetchAsReal(static_cast<QVNumberRef>(number.Get())), 2147483648.0);
 
     value = -5;
     number = Import(kQVSInt64TypeInfo, &value);
-    EXPECT_TRUE(QVNumberIsInteger(static_cast<QVNumberRef>(number.get())));
+    EXPECT_TRUE(QVNumberIsInteger(static_cast<QVNumberRef>(number.Get())));
 
     value = (int64_t(1) << 53) + 1;
-    EXPECT_EQ(Import(kQVSInt64TypeInfo, &value).get(), nullptr);
+    EXPECT_EQ(Import(kQVSInt64TypeInfo, &value).Get(), nullptr);
     EXPECT_EQ(CatchMessage(),
         "error importing foreign '<type: __builtin__.sint64>' value: numeric overflow");
-    EXPECT_EQ(Import(kQVCSLongLongTypeInfo, &value).get(), nullptr);
+    EXPECT_EQ(Import(kQVCSLongLongTypeInfo, &value).Get(), nullptr);
     EXPECT_EQ(CatchMessage(),
         "error importing foreign '<type: __builtin__.cslonglong>' value: numeric overflow");
 
     uint64_t unsigned_value = (uint64_t(1) << 53) + 1;
-    EXPECT_EQ(Import(kQVUInt64TypeInfo, &unsigned_value).get(), nullptr);
+    EXPECT_EQ(Import(kQVUInt64TypeInfo, &unsigned_value).Get(), nullptr);
     QVErrorReset();
 
     uint32_t largest = 4294967295u;
     number = Import(kQVUInt32TypeInfo, &largest);
-    EXPECT_EQ(QVNumberFetchAsReal(static_cast<QVNumberRef>(number.get())), 4294967295.0);
+    EXPECT_EQ(QVNumberFetchAsReal(static_cast<QVNumberRef>(number.Get())), 4294967295.0);
 
     uint8_t byte = 2;
-    EXPECT_EQ(Import(kQVBoolTypeInfo, &byte).get(), static_cast<QVValueRef>(kQVTrue));
+    EXPECT_EQ(Import(kQVBoolTypeInfo, &byte).Get(), static_cast<QVValueRef>(kQVTrue));
     int8_t negative = -7;
     number = Import(kQVSInt8TypeInfo, &negative);
-    EXPECT_EQ(QVNumberFetchAsInteger(static_cast<QVNumberRef>(number.get())), -7);
+    EXPECT_EQ(QVNumberFetchAsInteger(static_cast<QVNumberRef>(number.Get())), -7);
 }
 
 TEST(QVForeign, EqualityIsPerTypeButHashesAgreeAcrossTypes)
 {
-    Held<QVForeignValueRef> small = Foreign<uint8_t>(kQVUInt8TypeInfo, 5);
-    Held<QVForeignValueRef> wide = Foreign<uint32_t>(kQVUInt32TypeInfo, 5);
-    Held<QVForeignValueRef> same = Foreign<uint8_t>(kQVUInt8TypeInfo, 5);
+    QVAutoValue<QVForeignValueRef> small = Foreign<uint8_t>(kQVUInt8TypeInfo, 5);
+    QVAutoValue<QVForeignValueRef> wide = Foreign<uint32_t>(kQVUInt32TypeInfo, 5);
+    QVAutoValue<QVForeignValueRef> same = Foreign<uint8_t>(kQVUInt8TypeInfo, 5);
     EXPECT_FALSE(QVValueIsEqualTo(small, wide));
     EXPECT_EQ(QVValueHash(small), QVValueHash(wide));
     EXPECT_TRUE(QVValueIsEqualTo(small, same));
@@ -213,7 +213,7 @@ TEST(QVForeign, EqualityIsPerTypeButHashesAgreeAcrossTypes)
         QVValueHash(Foreign<uint64_t>(kQVUInt64TypeInfo, 3)));
 
     // Floating types compare as floating-point numbers.
-    Held<QVForeignValueRef> nan = Foreign<double>(kQVDoubleTypeInfo, NAN);
+    QVAutoValue<QVForeignValueRef> nan = Foreign<double>(kQVDoubleTypeInfo, NAN);
     EXPECT_FALSE(QVValueIsEqualTo(nan, Foreign<double>(kQVDoubleTypeInfo, NAN)));
     EXPECT_TRUE(QVValueIsEqualTo(
         Foreign<float>(kQVFloatTypeInfo, 0.0f), Foreign<float>(kQVFloatTypeInfo, -0.0f)));
@@ -226,7 +226,7 @@ TEST(QVForeign, Descriptions)
     std::snprintf(
         pointer_text, sizeof(pointer_text), "<foreign pointer %p>", static_cast<void*>(&dummy));
     struct Case {
-        Held<QVForeignValueRef> value;
+        QVAutoValue<QVForeignValueRef> value;
         std::string description;
     };
     Case cases[] = {
@@ -252,16 +252,16 @@ TEST(QVForeign, ValueWithoutDescribeCallbackShowsItsAddress)
 {
     QVForeignTypeDescriptor descriptor = *DescriptorOf(kQVUInt32TypeInfo);
     descriptor.describe = nullptr;
-    Held<QVTypeInfoRef> type;
-    ASSERT_TRUE(QVForeignTypeInfoCreate(&descriptor, type.out()));
-    Held<QVForeignValueRef> value = Foreign<uint32_t>(type, 1);
+    QVAutoValue<QVTypeInfoRef> type;
+    ASSERT_TRUE(QVForeignTypeInfoCreate(&descriptor, type.Out()));
+    QVAutoValue<QVForeignValueRef> value = Foreign<uint32_t>(type, 1);
     char expected[64];
-    std::snprintf(expected, sizeof(expected), "<foreign: %p>", static_cast<void*>(value.get()));
+    std::snprintf(expected, sizeof(expected), "<foreign: %p>", static_cast<void*>(value.Get()));
     EXPECT_EQ(Describe(value), expected);
     // Each creation is a type of its own.
-    Held<QVTypeInfoRef> again;
-    ASSERT_TRUE(QVForeignTypeInfoCreate(&descriptor, again.out()));
-    EXPECT_NE(type.get(), again.get());
+    QVAutoValue<QVTypeInfoRef> again;
+    ASSERT_TRUE(QVForeignTypeInfoCreate(&descriptor, again.Out()));
+    EXPECT_NE(type.Get(), again.Get());
 }
 
 TEST(QVForeign, PromotionWidensInPlace)
@@ -335,21 +335,21 @@ TEST(QVForeign, AggregateLayouts)
         { "", 0 },
     };
     for (const Case& c : cases) {
-        Held<QVTypeInfoRef> type;
-        ASSERT_TRUE(QVAggregateTypeInfo(c.layout, type.out())) << c.layout;
+        QVAutoValue<QVTypeInfoRef> type;
+        ASSERT_TRUE(QVAggregateTypeInfo(c.layout, type.Out())) << c.layout;
         EXPECT_EQ(DescriptorOf(type)->size, c.size) << c.layout;
         EXPECT_EQ(DescriptorOf(type)->bridge, kQVProperListTypeInfo);
     }
     for (const char* layout : { "s", "aA", "Q", "`", "z" }) {
-        Held<QVTypeInfoRef> type;
-        EXPECT_FALSE(QVAggregateTypeInfo(layout, type.out())) << layout;
-        EXPECT_EQ(type.get(), nullptr);
+        QVAutoValue<QVTypeInfoRef> type;
+        EXPECT_FALSE(QVAggregateTypeInfo(layout, type.Out())) << layout;
+        EXPECT_EQ(type.Get(), nullptr);
     }
-    Held<QVTypeInfoRef> first;
-    Held<QVTypeInfoRef> second;
-    ASSERT_TRUE(QVAggregateTypeInfo("ii", first.out()));
-    ASSERT_TRUE(QVAggregateTypeInfo("ii", second.out()));
-    EXPECT_NE(first.get(), second.get());
+    QVAutoValue<QVTypeInfoRef> first;
+    QVAutoValue<QVTypeInfoRef> second;
+    ASSERT_TRUE(QVAggregateTypeInfo("ii", first.Out()));
+    ASSERT_TRUE(QVAggregateTypeInfo("ii", second.Out()));
+    EXPECT_NE(first.Get(), second.Get());
     ffi_type* layout = static_cast<ffi_type*>(QVForeignTypeInfoGetLayoutType(first));
     EXPECT_EQ(layout->type, FFI_TYPE_STRUCT);
     EXPECT_EQ(layout->elements[0], &ffi_type_uint16);
@@ -358,12 +358,12 @@ TEST(QVForeign, AggregateLayouts)
 
 TEST(QVForeign, AggregateExportAndImport)
 {
-    Held<QVTypeInfoRef> type;
-    ASSERT_TRUE(QVAggregateTypeInfo("aGcr", type.out()));
-    Held<QVForeignValueRef> small = Foreign<int16_t>(kQVSInt16TypeInfo, 7);
-    Held<QVProperListRef> list = List({ kQVTrue, Real(-12), small, kQVNull });
-    Held<QVForeignValueRef> value;
-    ASSERT_TRUE(QVForeignValueExport(type, list, value.out()));
+    QVAutoValue<QVTypeInfoRef> type;
+    ASSERT_TRUE(QVAggregateTypeInfo("aGcr", type.Out()));
+    QVAutoValue<QVForeignValueRef> small = Foreign<int16_t>(kQVSInt16TypeInfo, 7);
+    QVAutoValue<QVProperListRef> list = List({ kQVTrue, Real(-12), small, kQVNull });
+    QVAutoValue<QVForeignValueRef> value;
+    ASSERT_TRUE(QVForeignValueExport(type, list, value.Out()));
     const unsigned char* bytes
         = static_cast<const unsigned char*>(QVForeignValueGetContentsPtr(value));
     int64_t wide;
@@ -376,9 +376,9 @@ TEST(QVForeign, AggregateExportAndImport)
     EXPECT_EQ(pointer, nullptr);
     EXPECT_EQ(Describe(value), "<foreign aggregate>");
 
-    Held<QVValueRef> back = Import(type, QVForeignValueGetContentsPtr(value));
-    ASSERT_NE(back.get(), nullptr);
-    QVProperListRef elements = static_cast<QVProperListRef>(back.get());
+    QVAutoValue<QVValueRef> back = Import(type, QVForeignValueGetContentsPtr(value));
+    ASSERT_NE(back.Get(), nullptr);
+    QVProperListRef elements = static_cast<QVProperListRef>(back.Get());
     ASSERT_EQ(QVProperListGetLength(elements), 4u);
     EXPECT_EQ(QVProperListFetchElementAtIndex(elements, 0), static_cast<QVValueRef>(kQVTrue));
     EXPECT_EQ(QVNumberFetchAsInteger(
@@ -387,29 +387,29 @@ TEST(QVForeign, AggregateExportAndImport)
     EXPECT_EQ(QVProperListFetchElementAtIndex(elements, 3), kQVNull);
     EXPECT_FALSE(QVProperListIsMutable(elements));
 
-    Held<QVForeignValueRef> copy;
-    ASSERT_TRUE(QVForeignValueExport(type, back, copy.out()));
+    QVAutoValue<QVForeignValueRef> copy;
+    ASSERT_TRUE(QVForeignValueExport(type, back, copy.Out()));
     EXPECT_TRUE(QVValueIsEqualTo(copy, value));
     EXPECT_EQ(QVValueHash(copy), QVValueHash(value));
 }
 
 TEST(QVForeign, AggregateExportFailures)
 {
-    Held<QVTypeInfoRef> type;
-    ASSERT_TRUE(QVAggregateTypeInfo("ci", type.out()));
-    Held<QVForeignValueRef> value;
+    QVAutoValue<QVTypeInfoRef> type;
+    ASSERT_TRUE(QVAggregateTypeInfo("ci", type.Out()));
+    QVAutoValue<QVForeignValueRef> value;
     // The element count must match the field count; no error is raised.
-    EXPECT_FALSE(QVForeignValueExport(type, List({ kQVZero, kQVZero, kQVZero }), value.out()));
+    EXPECT_FALSE(QVForeignValueExport(type, List({ kQVZero, kQVZero, kQVZero }), value.Out()));
     EXPECT_FALSE(QVErrorIsPending());
 
-    EXPECT_FALSE(QVForeignValueExport(type, List({ kQVZero, kQVEmptyString }), value.out()));
+    EXPECT_FALSE(QVForeignValueExport(type, List({ kQVZero, kQVEmptyString }), value.Out()));
     EXPECT_EQ(CatchMessage(), "error exporting aggregate field 2: type mismatch");
 
-    EXPECT_FALSE(QVForeignValueExport(type, List({ Real(300), kQVZero }), value.out()));
+    EXPECT_FALSE(QVForeignValueExport(type, List({ Real(300), kQVZero }), value.Out()));
     EXPECT_EQ(CatchMessage(),
         "error exporting aggregate field 1: error exporting foreign "
         "'<type: __builtin__.uint8>' value: numeric overflow");
-    EXPECT_EQ(value.get(), nullptr);
+    EXPECT_EQ(value.Get(), nullptr);
 }
 
 TEST(QVForeign, CreationFailsCleanlyWithoutMemory)

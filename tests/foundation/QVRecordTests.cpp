@@ -28,57 +28,57 @@ protected:
     {
         QVRecordTypeInfoField fields[]
             = { { m_width, kQVNumberTypeInfo }, { m_label, kQVStringTypeInfo } };
-        Held<QVTypeInfoRef> record_type;
-        ASSERT_TRUE(QVRecordTypeInfoCreate(fields, 2, record_type.out()));
+        QVAutoValue<QVTypeInfoRef> record_type;
+        ASSERT_TRUE(QVRecordTypeInfoCreate(fields, 2, record_type.Out()));
         m_type = Named("com.example.Box");
         ASSERT_TRUE(QVNamedTypeInfoBind(m_type, record_type));
     }
     void TearDown() override { ASSERT_TRUE(QVNamedTypeInfoUnbind(m_type)); }
 
-    Held<QVRecordRef> Make(int32_t width, const char* label)
+    QVAutoValue<QVRecordRef> Make(int32_t width, const char* label)
     {
-        Held<QVStringRef> text = String(label);
-        Held<QVNumberRef> number = Integer(width);
+        QVAutoValue<QVStringRef> text = String(label);
+        QVAutoValue<QVNumberRef> number = Integer(width);
         QVValueRef values[] = { number, text };
-        Held<QVRecordRef> record;
-        EXPECT_TRUE(QVRecordCreate(m_type, values, 2, record.out()));
+        QVAutoValue<QVRecordRef> record;
+        EXPECT_TRUE(QVRecordCreate(m_type, values, 2, record.Out()));
         return record;
     }
 
-    Held<QVNameRef> m_width = Name("Width");
-    Held<QVNameRef> m_label = Name("Label");
-    Held<QVTypeInfoRef> m_type;
+    QVAutoValue<QVNameRef> m_width = Name("Width");
+    QVAutoValue<QVNameRef> m_label = Name("Label");
+    QVAutoValue<QVTypeInfoRef> m_type;
 };
 
 } // namespace
 
 TEST_F(RecordFixture, CreateChecksCountAndConformance)
 {
-    Held<QVRecordRef> record = Make(3, "box");
+    QVAutoValue<QVRecordRef> record = Make(3, "box");
     EXPECT_FALSE(QVRecordIsMutable(record));
-    EXPECT_EQ(QVValueGetTypeInfo(record), m_type.get());
+    EXPECT_EQ(QVValueGetTypeInfo(record), m_type.Get());
     QVValueRef value;
     ASSERT_TRUE(QVRecordFetchValue(record, Name("WIDTH"), &value));
     EXPECT_EQ(QVNumberFetchAsInteger(static_cast<QVNumberRef>(value)), 3);
     EXPECT_FALSE(QVRecordFetchValue(record, Name("height"), &value));
     EXPECT_FALSE(QVErrorIsPending());
 
-    Held<QVRecordRef> refused;
+    QVAutoValue<QVRecordRef> refused;
     QVValueRef one[] = { kQVZero };
-    EXPECT_FALSE(QVRecordCreate(m_type, one, 1, refused.out()));
+    EXPECT_FALSE(QVRecordCreate(m_type, one, 1, refused.Out()));
     EXPECT_EQ(CatchMessage(), "record does not conform to target type: not enough fields");
-    Held<QVStringRef> wide = String("wide");
+    QVAutoValue<QVStringRef> wide = String("wide");
     QVValueRef swapped[] = { wide, kQVZero };
-    EXPECT_FALSE(QVRecordCreate(m_type, swapped, 2, refused.out()));
+    EXPECT_FALSE(QVRecordCreate(m_type, swapped, 2, refused.Out()));
     EXPECT_EQ(CatchMessage(),
         "record field wide does not conform to target type <type: tarnwick.lang.number>");
-    EXPECT_EQ(refused.get(), nullptr);
+    EXPECT_EQ(refused.Get(), nullptr);
 }
 
 TEST_F(RecordFixture, StoreChecksTheFieldType)
 {
-    Held<QVRecordRef> record;
-    ASSERT_TRUE(QVRecordCreateMutable(m_type, record.out()));
+    QVAutoValue<QVRecordRef> record;
+    ASSERT_TRUE(QVRecordCreateMutable(m_type, record.Out()));
     QVValueRef value;
     ASSERT_TRUE(QVRecordFetchValue(record, m_width, &value));
     EXPECT_EQ(value, kQVNull);
@@ -88,7 +88,7 @@ TEST_F(RecordFixture, StoreChecksTheFieldType)
     EXPECT_FALSE(QVRecordStoreValue(record, Name("depth"), kQVZero));
     EXPECT_FALSE(QVErrorIsPending());
 
-    Held<QVNumberRef> first = Integer(1000);
+    QVAutoValue<QVNumberRef> first = Integer(1000);
     ASSERT_TRUE(QVRecordStoreValue(record, m_width, first));
     uint32_t held = QVValueGetRetainCount(first);
     ASSERT_TRUE(QVRecordStoreValue(record, Name("width"), Integer(2000)));
@@ -99,13 +99,13 @@ TEST_F(RecordFixture, StoreChecksTheFieldType)
 
 TEST_F(RecordFixture, CopiesAndEquality)
 {
-    Held<QVRecordRef> record = Make(4, "a");
-    Held<QVRecordRef> shared;
-    ASSERT_TRUE(QVRecordCopy(record, shared.out()));
-    EXPECT_EQ(shared.get(), record.get());
+    QVAutoValue<QVRecordRef> record = Make(4, "a");
+    QVAutoValue<QVRecordRef> shared;
+    ASSERT_TRUE(QVRecordCopy(record, shared.Out()));
+    EXPECT_EQ(shared.Get(), record.Get());
 
-    Held<QVRecordRef> editable;
-    ASSERT_TRUE(QVRecordMutableCopy(record, editable.out()));
+    QVAutoValue<QVRecordRef> editable;
+    ASSERT_TRUE(QVRecordMutableCopy(record, editable.Out()));
     EXPECT_TRUE(QVRecordIsMutable(editable));
     EXPECT_TRUE(QVValueIsEqualTo(editable, record));
     EXPECT_EQ(QVValueHash(editable), QVValueHash(record));
@@ -117,12 +117,12 @@ TEST_F(RecordFixture, CopiesAndEquality)
 
     // A copy of a shared mutable record is a new immutable record; with the
     // only reference the record becomes immutable in place.
-    Held<QVRecordRef> frozen;
-    ASSERT_TRUE(QVRecordCopy(editable, frozen.out()));
-    EXPECT_NE(frozen.get(), editable.get());
+    QVAutoValue<QVRecordRef> frozen;
+    ASSERT_TRUE(QVRecordCopy(editable, frozen.Out()));
+    EXPECT_NE(frozen.Get(), editable.Get());
     EXPECT_FALSE(QVRecordIsMutable(frozen));
     EXPECT_TRUE(QVValueIsEqualTo(frozen, editable));
-    QVRecordRef in_place = editable.get();
+    QVRecordRef in_place = editable.Get();
     QVRecordRef result;
     ASSERT_TRUE(QVRecordCopyAndRelease(QVValueRetain(in_place), &result));
     EXPECT_NE(result, in_place); // two references were held
@@ -147,33 +147,33 @@ TEST_F(RecordFixture, CopyAndReleaseOfSoleReferenceFreezesInPlace)
 
 TEST_F(RecordFixture, ArrayEncodingAndDecoding)
 {
-    Held<QVRecordRef> record = Make(8, "crate");
-    Held<QVArrayRef> array;
-    ASSERT_TRUE(QVRecordEncodeAsArray(record, array.out()));
+    QVAutoValue<QVRecordRef> record = Make(8, "crate");
+    QVAutoValue<QVArrayRef> array;
+    ASSERT_TRUE(QVRecordEncodeAsArray(record, array.Out()));
     EXPECT_EQ(QVArrayGetCount(array), 2u);
     EXPECT_FALSE(QVArrayIsMutable(array));
     QVValueRef value;
     ASSERT_TRUE(QVArrayFetchValue(array, false, Name("label"), &value));
     EXPECT_EQ(Text(static_cast<QVStringRef>(value)), "crate");
 
-    Held<QVRecordRef> decoded;
-    ASSERT_TRUE(QVRecordDecodeFromArray(array, m_type, decoded.out()));
+    QVAutoValue<QVRecordRef> decoded;
+    ASSERT_TRUE(QVRecordDecodeFromArray(array, m_type, decoded.Out()));
     EXPECT_FALSE(QVRecordIsMutable(decoded));
     EXPECT_TRUE(QVValueIsEqualTo(decoded, record));
 
-    Held<QVArrayRef> partial;
-    ASSERT_TRUE(QVArrayCreateMutable(partial.out()));
+    QVAutoValue<QVArrayRef> partial;
+    ASSERT_TRUE(QVArrayCreateMutable(partial.Out()));
     ASSERT_TRUE(QVArrayStoreValue(partial, false, m_width, kQVZero));
-    EXPECT_FALSE(QVRecordDecodeFromArray(partial, m_type, decoded.out()));
+    EXPECT_FALSE(QVRecordDecodeFromArray(partial, m_type, decoded.Out()));
     EXPECT_FALSE(QVErrorIsPending());
     ASSERT_TRUE(QVArrayStoreValue(partial, false, m_label, kQVZero));
-    EXPECT_FALSE(QVRecordDecodeFromArray(partial, m_type, decoded.out()));
+    EXPECT_FALSE(QVRecordDecodeFromArray(partial, m_type, decoded.Out()));
     EXPECT_EQ(CatchMessage(), "");
 }
 
 TEST_F(RecordFixture, IterateVisitsFieldsInOrder)
 {
-    Held<QVRecordRef> record = Make(1, "x");
+    QVAutoValue<QVRecordRef> record = Make(1, "x");
     uintptr_t iterator = 0;
     QVNameRef field;
     QVValueRef value;
@@ -258,11 +258,11 @@ bool ReplacingInvoke(void* context, QVValueRef* arguments, uint32_t count, QVVal
 const QVHandlerCallbacks kReplacingCallbacks
     = { sizeof(bool), nullptr, ReplacingInvoke, nullptr, nullptr };
 
-Held<QVHandlerRef> MakeAdder(
+QVAutoValue<QVHandlerRef> MakeAdder(
     QVTypeInfoRef type, Adder* adder, const QVHandlerCallbacks* callbacks = &kAdderCallbacks)
 {
-    Held<QVHandlerRef> handler;
-    EXPECT_TRUE(QVHandlerCreate(type, callbacks, &adder, handler.out()));
+    QVAutoValue<QVHandlerRef> handler;
+    EXPECT_TRUE(QVHandlerCreate(type, callbacks, &adder, handler.Out()));
     return handler;
 }
 
@@ -278,36 +278,36 @@ void* FunctionOf(QVHandlerRef handler)
 TEST(QVHandler, InvokeDescribeAndContext)
 {
     Adder adder = { 10, 0 };
-    Held<QVTypeInfoRef> type
+    QVAutoValue<QVTypeInfoRef> type
         = HandlerType({ { kQVNumberTypeInfo, kQVHandlerTypeFieldModeIn } }, kQVNumberTypeInfo);
-    Held<QVHandlerRef> handler = MakeAdder(type, &adder);
+    QVAutoValue<QVHandlerRef> handler = MakeAdder(type, &adder);
     EXPECT_EQ(AdderOf(QVHandlerGetContext(handler)), &adder);
     EXPECT_EQ(QVHandlerGetCallbacks(handler), &kAdderCallbacks);
-    EXPECT_EQ(QVValueGetTypeInfo(handler), type.get());
+    EXPECT_EQ(QVValueGetTypeInfo(handler), type.Get());
 
-    Held<QVNumberRef> five = Integer(5);
+    QVAutoValue<QVNumberRef> five = Integer(5);
     QVValueRef arguments[] = { five };
-    Held<QVValueRef> result;
-    ASSERT_TRUE(QVHandlerInvoke(handler, arguments, 1, result.out()));
-    EXPECT_EQ(QVNumberFetchAsInteger(static_cast<QVNumberRef>(result.get())), 15);
-    ASSERT_TRUE(QVHandlerExternalInvoke(handler, arguments, 1, result.out()));
+    QVAutoValue<QVValueRef> result;
+    ASSERT_TRUE(QVHandlerInvoke(handler, arguments, 1, result.Out()));
+    EXPECT_EQ(QVNumberFetchAsInteger(static_cast<QVNumberRef>(result.Get())), 15);
+    ASSERT_TRUE(QVHandlerExternalInvoke(handler, arguments, 1, result.Out()));
     EXPECT_EQ(adder.calls, 2);
 
     EXPECT_EQ(Describe(handler), "<adder 10>");
-    Held<QVHandlerRef> plain = MakeAdder(type, &adder, &kPlainAdderCallbacks);
+    QVAutoValue<QVHandlerRef> plain = MakeAdder(type, &adder, &kPlainAdderCallbacks);
     EXPECT_EQ(Describe(plain), "<handler>");
     EXPECT_FALSE(QVValueIsEqualTo(plain, handler));
-    EXPECT_EQ(QVValueHash(handler), QVHashPointer(handler.get()));
+    EXPECT_EQ(QVValueHash(handler), QVHashPointer(handler.Get()));
 }
 
 TEST(QVHandler, InvokeWithListReplacesTheArguments)
 {
-    Held<QVTypeInfoRef> type
+    QVAutoValue<QVTypeInfoRef> type
         = HandlerType({ { kQVAnyTypeInfo, kQVHandlerTypeFieldModeInOut } }, kQVBooleanTypeInfo);
     bool refuse = false;
-    Held<QVHandlerRef> handler;
-    ASSERT_TRUE(QVHandlerCreate(type, &kReplacingCallbacks, &refuse, handler.out()));
-    Held<QVStringRef> text = String("in");
+    QVAutoValue<QVHandlerRef> handler;
+    ASSERT_TRUE(QVHandlerCreate(type, &kReplacingCallbacks, &refuse, handler.Out()));
+    QVAutoValue<QVStringRef> text = String("in");
     QVValueRef elements[] = { text };
     QVProperListRef list;
     ASSERT_TRUE(QVProperListCreate(elements, 1, &list));
@@ -324,8 +324,8 @@ TEST(QVHandler, InvokeWithListReplacesTheArguments)
     // A failure hands back the caught error and leaves the list alone.
     *static_cast<bool*>(QVHandlerGetContext(handler)) = true;
     QVProperListRef kept = list;
-    Held<QVErrorRef> error(QVHandlerTryToExternalInvokeWithList(handler, &list, &result));
-    ASSERT_NE(error.get(), nullptr);
+    QVAutoValue<QVErrorRef> error(QVHandlerTryToExternalInvokeWithList(handler, &list, &result));
+    ASSERT_NE(error.Get(), nullptr);
     EXPECT_EQ(Text(QVErrorGetMessage(error)), "refused");
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(list, kept);
@@ -336,18 +336,18 @@ TEST(QVHandler, InvokeWithListReplacesTheArguments)
 TEST(QVHandler, ClosureCallsTheHandlerFromNativeCode)
 {
     Adder adder = { 100, 0 };
-    Held<QVTypeInfoRef> type = HandlerType({ { kQVSInt32TypeInfo, kQVHandlerTypeFieldModeIn },
+    QVAutoValue<QVTypeInfoRef> type = HandlerType({ { kQVSInt32TypeInfo, kQVHandlerTypeFieldModeIn },
                                                { kQVDoubleTypeInfo, kQVHandlerTypeFieldModeIn },
                                                { kQVStringTypeInfo, kQVHandlerTypeFieldModeIn },
                                                { kQVUInt8TypeInfo, kQVHandlerTypeFieldModeIn } },
         kQVSInt32TypeInfo);
-    Held<QVHandlerRef> handler = MakeAdder(type, &adder);
+    QVAutoValue<QVHandlerRef> handler = MakeAdder(type, &adder);
     void* function = FunctionOf(handler);
     ASSERT_NE(function, nullptr);
     EXPECT_EQ(FunctionOf(handler), function);
 
     auto native = reinterpret_cast<int32_t (*)(int32_t, double, QVValueRef, uint8_t)>(function);
-    Held<QVStringRef> text = String("four");
+    QVAutoValue<QVStringRef> text = String("four");
     EXPECT_EQ(native(-7, 2.5, text, 200), 100 - 7 + 2 + 4 + 200); // 299.5 truncated
     EXPECT_EQ(adder.calls, 1);
     EXPECT_FALSE(QVErrorIsPending());
@@ -356,9 +356,9 @@ TEST(QVHandler, ClosureCallsTheHandlerFromNativeCode)
 TEST(QVHandler, ClosureReturnsValueReferencesAndNothing)
 {
     Adder adder = { 1, 0 };
-    Held<QVTypeInfoRef> returns_value
+    QVAutoValue<QVTypeInfoRef> returns_value
         = HandlerType({ { kQVNumberTypeInfo, kQVHandlerTypeFieldModeIn } }, kQVNumberTypeInfo);
-    Held<QVHandlerRef> handler = MakeAdder(returns_value, &adder);
+    QVAutoValue<QVHandlerRef> handler = MakeAdder(returns_value, &adder);
     auto native = reinterpret_cast<QVValueRef (*)(QVValueRef)>(FunctionOf(handler));
     QVValueRef result = native(Integer(41));
     ASSERT_NE(result, nullptr);
@@ -366,9 +366,9 @@ TEST(QVHandler, ClosureReturnsValueReferencesAndNothing)
     EXPECT_EQ(QVValueGetRetainCount(result), 1u); // the caller owns it
     QVValueRelease(result);
 
-    Held<QVTypeInfoRef> returns_nothing
+    QVAutoValue<QVTypeInfoRef> returns_nothing
         = HandlerType({ { kQVNullTypeInfo, kQVHandlerTypeFieldModeIn } }, kQVNullTypeInfo);
-    Held<QVHandlerRef> silent = MakeAdder(returns_nothing, &adder);
+    QVAutoValue<QVHandlerRef> silent = MakeAdder(returns_nothing, &adder);
     reinterpret_cast<void (*)(QVValueRef)>(FunctionOf(silent))(kQVNull);
     EXPECT_EQ(adder.calls, 2);
 }
@@ -385,11 +385,11 @@ TEST(QVHandler, ClosureConvertsPointersAndBridgelessArguments)
         }
     };
     const QVHandlerCallbacks callbacks = { 1, nullptr, Recorder::Invoke, nullptr, nullptr };
-    Held<QVTypeInfoRef> type
+    QVAutoValue<QVTypeInfoRef> type
         = HandlerType({ { kQVPointerTypeInfo, kQVHandlerTypeFieldModeIn } }, kQVNullTypeInfo);
-    Held<QVHandlerRef> handler;
+    QVAutoValue<QVHandlerRef> handler;
     char context = 0;
-    ASSERT_TRUE(QVHandlerCreate(type, &callbacks, &context, handler.out()));
+    ASSERT_TRUE(QVHandlerCreate(type, &callbacks, &context, handler.Out()));
     auto native = reinterpret_cast<void (*)(void*)>(FunctionOf(handler));
 
     int target = 0;
@@ -409,11 +409,11 @@ TEST(QVHandler, ClosureConvertsPointersAndBridgelessArguments)
 TEST(QVHandler, ClosureRefusals)
 {
     Adder adder = { 0, 0 };
-    Held<QVTypeInfoRef> with_out
+    QVAutoValue<QVTypeInfoRef> with_out
         = HandlerType({ { kQVNumberTypeInfo, kQVHandlerTypeFieldModeIn },
                           { kQVNumberTypeInfo, kQVHandlerTypeFieldModeOut } },
             kQVNumberTypeInfo);
-    Held<QVHandlerRef> handler = MakeAdder(with_out, &adder);
+    QVAutoValue<QVHandlerRef> handler = MakeAdder(with_out, &adder);
     auto native = reinterpret_cast<QVValueRef (*)(QVValueRef, QVValueRef*)>(FunctionOf(handler));
     QVValueRef slot = nullptr;
     EXPECT_EQ(native(kQVZero, &slot), nullptr);
@@ -422,8 +422,8 @@ TEST(QVHandler, ClosureRefusals)
 
     std::vector<QVHandlerTypeInfoParameter> many(
         17, { kQVSInt32TypeInfo, kQVHandlerTypeFieldModeIn });
-    Held<QVTypeInfoRef> wide = HandlerType(many, kQVNullTypeInfo);
-    Held<QVHandlerRef> wide_handler = MakeAdder(wide, &adder);
+    QVAutoValue<QVTypeInfoRef> wide = HandlerType(many, kQVNullTypeInfo);
+    QVAutoValue<QVHandlerRef> wide_handler = MakeAdder(wide, &adder);
     auto seventeen = reinterpret_cast<void (*)(int, int, int, int, int, int, int, int, int, int,
         int, int, int, int, int, int, int)>(FunctionOf(wide_handler));
     seventeen(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17);
@@ -431,11 +431,11 @@ TEST(QVHandler, ClosureRefusals)
     EXPECT_EQ(adder.calls, 0);
 
     // A name unbound after the call interface was built fails at call time.
-    Held<QVTypeInfoRef> later = Named("com.example.Later2");
+    QVAutoValue<QVTypeInfoRef> later = Named("com.example.Later2");
     ASSERT_TRUE(QVNamedTypeInfoBind(later, kQVNumberTypeInfo));
-    Held<QVTypeInfoRef> late_type
+    QVAutoValue<QVTypeInfoRef> late_type
         = HandlerType({ { later, kQVHandlerTypeFieldModeIn } }, kQVNumberTypeInfo);
-    Held<QVHandlerRef> late = MakeAdder(late_type, &adder);
+    QVAutoValue<QVHandlerRef> late = MakeAdder(late_type, &adder);
     auto late_native = reinterpret_cast<QVValueRef (*)(QVValueRef)>(FunctionOf(late));
     ASSERT_TRUE(QVNamedTypeInfoUnbind(later));
     EXPECT_EQ(late_native(kQVZero), nullptr);
@@ -445,10 +445,10 @@ TEST(QVHandler, ClosureRefusals)
 TEST(QVHandler, FunctionPointerNeedsABoundSignature)
 {
     Adder adder = { 0, 0 };
-    Held<QVTypeInfoRef> unbound = Named("com.example.NotYet");
-    Held<QVTypeInfoRef> type
+    QVAutoValue<QVTypeInfoRef> unbound = Named("com.example.NotYet");
+    QVAutoValue<QVTypeInfoRef> type
         = HandlerType({ { unbound, kQVHandlerTypeFieldModeIn } }, kQVNullTypeInfo);
-    Held<QVHandlerRef> handler = MakeAdder(type, &adder);
+    QVAutoValue<QVHandlerRef> handler = MakeAdder(type, &adder);
     void* function = nullptr;
     EXPECT_FALSE(QVHandlerGetFunctionPtr(handler, &function));
     EXPECT_EQ(CatchMessage(), "attempt to use unbound named type com.example.NotYet");

@@ -23,18 +23,18 @@ using namespace typetest;
 
 namespace {
 
-Held<QVTypeInfoRef> Optional(QVTypeInfoRef base)
+QVAutoValue<QVTypeInfoRef> Optional(QVTypeInfoRef base)
 {
-    Held<QVTypeInfoRef> type;
-    EXPECT_TRUE(QVOptionalTypeInfoCreate(base, type.out()));
+    QVAutoValue<QVTypeInfoRef> type;
+    EXPECT_TRUE(QVOptionalTypeInfoCreate(base, type.Out()));
     return type;
 }
 
-Held<QVTypeInfoRef> NamedCustom(const char* name, QVTypeInfoRef base)
+QVAutoValue<QVTypeInfoRef> NamedCustom(const char* name, QVTypeInfoRef base)
 {
     QVCustomValueCallbacks callbacks = {};
-    Held<QVTypeInfoRef> type;
-    EXPECT_TRUE(QVNamedCustomTypeInfoCreate(Name(name), base, &callbacks, type.out()));
+    QVAutoValue<QVTypeInfoRef> type;
+    EXPECT_TRUE(QVNamedCustomTypeInfoCreate(Name(name), base, &callbacks, type.Out()));
     return type;
 }
 
@@ -67,10 +67,10 @@ TEST(QVTypeInfo, BuiltinConstantsAreBoundNamedTypes)
         EXPECT_EQ(Text(QVNameGetString(QVNamedTypeInfoGetName(c.type))), c.name);
         // The named type of the same name is the constant itself, and the
         // bound type is the one built-in type of its kind.
-        EXPECT_EQ(Named(c.name).get(), c.type) << c.name;
-        Held<QVTypeInfoRef> builtin;
-        ASSERT_TRUE(QVBuiltinTypeInfoCreate(c.kind, builtin.out()));
-        EXPECT_EQ(QVNamedTypeInfoGetBoundTypeInfo(c.type), builtin.get()) << c.name;
+        EXPECT_EQ(Named(c.name).Get(), c.type) << c.name;
+        QVAutoValue<QVTypeInfoRef> builtin;
+        ASSERT_TRUE(QVBuiltinTypeInfoCreate(c.kind, builtin.Out()));
+        EXPECT_EQ(QVNamedTypeInfoGetBoundTypeInfo(c.type), builtin.Get()) << c.name;
         EXPECT_EQ(Describe(c.type), std::string("<type: ") + c.name + ">");
     }
     EXPECT_EQ(QVAnyTypeInfo(), kQVAnyTypeInfo);
@@ -92,41 +92,41 @@ TEST(QVTypeInfo, ValuesReportTheirTypeInformation)
 
 TEST(QVTypeInfo, OptionalTypesAreUniqued)
 {
-    Held<QVTypeInfoRef> first = Optional(kQVNumberTypeInfo);
-    Held<QVTypeInfoRef> second = Optional(kQVNumberTypeInfo);
-    EXPECT_EQ(first.get(), second.get());
+    QVAutoValue<QVTypeInfoRef> first = Optional(kQVNumberTypeInfo);
+    QVAutoValue<QVTypeInfoRef> second = Optional(kQVNumberTypeInfo);
+    EXPECT_EQ(first.Get(), second.Get());
     EXPECT_TRUE(QVTypeInfoIsOptional(first));
     EXPECT_EQ(QVOptionalTypeInfoGetBaseTypeInfo(first), kQVNumberTypeInfo);
     // The optional of an optional is the same optional.
-    EXPECT_EQ(Optional(first).get(), first.get());
+    EXPECT_EQ(Optional(first).Get(), first.Get());
     EXPECT_EQ(Describe(first), "<type: optional tarnwick.lang.number>");
 }
 
 TEST(QVTypeInfo, RecordTypesAreDistinctAndHandlerTypesShared)
 {
-    Held<QVNameRef> x = Name("x");
+    QVAutoValue<QVNameRef> x = Name("x");
     QVRecordTypeInfoField fields[] = { { x, kQVNumberTypeInfo }, { nullptr, nullptr } };
-    Held<QVTypeInfoRef> first;
-    Held<QVTypeInfoRef> second;
-    ASSERT_TRUE(QVRecordTypeInfoCreate(fields, -1, first.out()));
-    ASSERT_TRUE(QVRecordTypeInfoCreate(fields, 1, second.out()));
-    EXPECT_NE(first.get(), second.get());
+    QVAutoValue<QVTypeInfoRef> first;
+    QVAutoValue<QVTypeInfoRef> second;
+    ASSERT_TRUE(QVRecordTypeInfoCreate(fields, -1, first.Out()));
+    ASSERT_TRUE(QVRecordTypeInfoCreate(fields, 1, second.Out()));
+    EXPECT_NE(first.Get(), second.Get());
     EXPECT_FALSE(QVValueIsEqualTo(first, second));
     EXPECT_EQ(QVRecordTypeInfoGetFieldCount(first), 1u);
     EXPECT_EQ(QVRecordTypeInfoGetFieldType(first, 0), kQVNumberTypeInfo);
 
-    Held<QVTypeInfoRef> handler
+    QVAutoValue<QVTypeInfoRef> handler
         = HandlerType({ { kQVStringTypeInfo, kQVHandlerTypeFieldModeIn } }, kQVNumberTypeInfo);
-    Held<QVTypeInfoRef> same
+    QVAutoValue<QVTypeInfoRef> same
         = HandlerType({ { kQVStringTypeInfo, kQVHandlerTypeFieldModeIn } }, kQVNumberTypeInfo);
-    Held<QVTypeInfoRef> other_mode
+    QVAutoValue<QVTypeInfoRef> other_mode
         = HandlerType({ { kQVStringTypeInfo, kQVHandlerTypeFieldModeInOut } }, kQVNumberTypeInfo);
-    EXPECT_EQ(handler.get(), same.get());
-    EXPECT_NE(handler.get(), other_mode.get());
-    Held<QVTypeInfoRef> foreign;
+    EXPECT_EQ(handler.Get(), same.Get());
+    EXPECT_NE(handler.Get(), other_mode.Get());
+    QVAutoValue<QVTypeInfoRef> foreign;
     QVHandlerTypeInfoParameter parameter = { kQVStringTypeInfo, kQVHandlerTypeFieldModeIn };
-    ASSERT_TRUE(QVForeignHandlerTypeInfoCreate(&parameter, 1, kQVNumberTypeInfo, foreign.out()));
-    EXPECT_NE(handler.get(), foreign.get());
+    ASSERT_TRUE(QVForeignHandlerTypeInfoCreate(&parameter, 1, kQVNumberTypeInfo, foreign.Out()));
+    EXPECT_NE(handler.Get(), foreign.Get());
     EXPECT_TRUE(QVHandlerTypeInfoIsForeign(foreign));
     EXPECT_FALSE(QVHandlerTypeInfoIsForeign(handler));
 }
@@ -135,56 +135,56 @@ TEST(QVTypeInfo, VariadicParameterOnlyLast)
 {
     QVHandlerTypeInfoParameter variadic[] = { { kQVStringTypeInfo, kQVHandlerTypeFieldModeIn },
         { kQVAnyTypeInfo, kQVHandlerTypeFieldModeVariadic }, { nullptr, 0 } };
-    Held<QVTypeInfoRef> type;
-    ASSERT_TRUE(QVHandlerTypeInfoCreate(variadic, -1, kQVNullTypeInfo, type.out()));
+    QVAutoValue<QVTypeInfoRef> type;
+    ASSERT_TRUE(QVHandlerTypeInfoCreate(variadic, -1, kQVNullTypeInfo, type.Out()));
     EXPECT_EQ(QVHandlerTypeInfoGetParameterCount(type), 1u);
     EXPECT_TRUE(QVHandlerTypeInfoIsVariadic(type));
-    Held<QVTypeInfoRef> fixed
+    QVAutoValue<QVTypeInfoRef> fixed
         = HandlerType({ { kQVStringTypeInfo, kQVHandlerTypeFieldModeIn } }, kQVNullTypeInfo);
     EXPECT_FALSE(QVHandlerTypeInfoIsVariadic(fixed));
-    EXPECT_NE(type.get(), fixed.get());
+    EXPECT_NE(type.Get(), fixed.Get());
 
     QVHandlerTypeInfoParameter first[] = { { kQVAnyTypeInfo, kQVHandlerTypeFieldModeVariadic } };
     QVHandlerTypeInfoParameter middle[] = { { kQVStringTypeInfo, kQVHandlerTypeFieldModeIn },
         { kQVAnyTypeInfo, kQVHandlerTypeFieldModeVariadic },
         { kQVStringTypeInfo, kQVHandlerTypeFieldModeIn } };
-    Held<QVTypeInfoRef> refused;
-    EXPECT_FALSE(QVHandlerTypeInfoCreate(first, 1, kQVNullTypeInfo, refused.out()));
+    QVAutoValue<QVTypeInfoRef> refused;
+    EXPECT_FALSE(QVHandlerTypeInfoCreate(first, 1, kQVNullTypeInfo, refused.Out()));
     EXPECT_EQ(CatchMessage(), "Variadic parameter cannot be first, and must be last");
-    EXPECT_FALSE(QVHandlerTypeInfoCreate(middle, 3, kQVNullTypeInfo, refused.out()));
+    EXPECT_FALSE(QVHandlerTypeInfoCreate(middle, 3, kQVNullTypeInfo, refused.Out()));
     EXPECT_EQ(CatchMessage(), "Variadic parameter cannot be first, and must be last");
-    EXPECT_EQ(refused.get(), nullptr);
+    EXPECT_EQ(refused.Get(), nullptr);
 }
 
 TEST(QVTypeInfo, NamedTypesMeetCaselesslyWithAgreeingHashes)
 {
-    Held<QVTypeInfoRef> lower = Named("com.example.widget");
-    Held<QVTypeInfoRef> upper = Named("COM.Example.Widget");
-    EXPECT_EQ(lower.get(), upper.get());
+    QVAutoValue<QVTypeInfoRef> lower = Named("com.example.widget");
+    QVAutoValue<QVTypeInfoRef> upper = Named("COM.Example.Widget");
+    EXPECT_EQ(lower.Get(), upper.Get());
     EXPECT_FALSE(QVNamedTypeInfoIsBound(lower));
     EXPECT_EQ(QVNamedTypeInfoGetBoundTypeInfo(lower), nullptr);
 
     // Two separately built named types of caselessly equal names are equal
     // and hash alike, so the uniquing table can never hold both.
-    Held<QVTypeInfoRef> alias_a;
-    Held<QVTypeInfoRef> alias_b;
-    ASSERT_TRUE(QVAliasTypeInfoCreate(Name("Count"), kQVNumberTypeInfo, alias_a.out()));
-    ASSERT_TRUE(QVAliasTypeInfoCreate(Name("COUNT"), kQVNumberTypeInfo, alias_b.out()));
-    EXPECT_EQ(alias_a.get(), alias_b.get());
+    QVAutoValue<QVTypeInfoRef> alias_a;
+    QVAutoValue<QVTypeInfoRef> alias_b;
+    ASSERT_TRUE(QVAliasTypeInfoCreate(Name("Count"), kQVNumberTypeInfo, alias_a.Out()));
+    ASSERT_TRUE(QVAliasTypeInfoCreate(Name("COUNT"), kQVNumberTypeInfo, alias_b.Out()));
+    EXPECT_EQ(alias_a.Get(), alias_b.Get());
     EXPECT_EQ(QVValueHash(alias_a), QVValueHash(alias_b));
     EXPECT_EQ(QVAliasTypeInfoGetTarget(alias_a), kQVNumberTypeInfo);
 
     // Aliases without a name are each their own type.
-    Held<QVTypeInfoRef> anonymous_a;
-    Held<QVTypeInfoRef> anonymous_b;
-    ASSERT_TRUE(QVAliasTypeInfoCreate(kQVEmptyName, kQVNumberTypeInfo, anonymous_a.out()));
-    ASSERT_TRUE(QVAliasTypeInfoCreate(kQVEmptyName, kQVNumberTypeInfo, anonymous_b.out()));
-    EXPECT_NE(anonymous_a.get(), anonymous_b.get());
+    QVAutoValue<QVTypeInfoRef> anonymous_a;
+    QVAutoValue<QVTypeInfoRef> anonymous_b;
+    ASSERT_TRUE(QVAliasTypeInfoCreate(kQVEmptyName, kQVNumberTypeInfo, anonymous_a.Out()));
+    ASSERT_TRUE(QVAliasTypeInfoCreate(kQVEmptyName, kQVNumberTypeInfo, anonymous_b.Out()));
+    EXPECT_NE(anonymous_a.Get(), anonymous_b.Get());
 }
 
 TEST(QVTypeInfo, BindUnbindAndResolve)
 {
-    Held<QVTypeInfoRef> named = Named("com.example.Bound");
+    QVAutoValue<QVTypeInfoRef> named = Named("com.example.Bound");
     QVTypeInfoRef target;
     EXPECT_FALSE(QVNamedTypeInfoResolve(named, &target));
     EXPECT_EQ(CatchMessage(), "Can't resolve typeinfo: not bound");
@@ -207,8 +207,8 @@ TEST(QVTypeInfo, BindUnbindAndResolve)
 
 TEST(QVTypeInfo, RebindingABuiltinNameFailsAndKeepsTheFirstBinding)
 {
-    Held<QVTypeInfoRef> builtin;
-    ASSERT_TRUE(QVBuiltinTypeInfoCreate(kQVTypeInfoKindString, builtin.out()));
+    QVAutoValue<QVTypeInfoRef> builtin;
+    ASSERT_TRUE(QVBuiltinTypeInfoCreate(kQVTypeInfoKindString, builtin.Out()));
     QVTypeInfoRef before = QVNamedTypeInfoGetBoundTypeInfo(kQVNumberTypeInfo);
     EXPECT_FALSE(QVNamedTypeInfoBind(kQVNumberTypeInfo, builtin));
     QVErrorReset();
@@ -217,31 +217,31 @@ TEST(QVTypeInfo, RebindingABuiltinNameFailsAndKeepsTheFirstBinding)
 
 TEST(QVTypeInfo, ResolveFollowsAliasesAndNotesOptional)
 {
-    Held<QVTypeInfoRef> alias;
-    ASSERT_TRUE(QVAliasTypeInfoCreate(Name("Amount"), kQVNumberTypeInfo, alias.out()));
-    Held<QVTypeInfoRef> optional = Optional(alias);
+    QVAutoValue<QVTypeInfoRef> alias;
+    ASSERT_TRUE(QVAliasTypeInfoCreate(Name("Amount"), kQVNumberTypeInfo, alias.Out()));
+    QVAutoValue<QVTypeInfoRef> optional = Optional(alias);
     QVResolvedTypeInfo resolved;
     ASSERT_TRUE(QVTypeInfoResolve(optional, &resolved));
     EXPECT_TRUE(resolved.flags & kQVResolvedTypeInfoFlagOptional);
     EXPECT_EQ(resolved.named_type, kQVNumberTypeInfo);
     EXPECT_EQ(resolved.type, QVNamedTypeInfoGetBoundTypeInfo(kQVNumberTypeInfo));
 
-    Held<QVTypeInfoRef> builtin;
-    ASSERT_TRUE(QVBuiltinTypeInfoCreate(kQVTypeInfoKindData, builtin.out()));
+    QVAutoValue<QVTypeInfoRef> builtin;
+    ASSERT_TRUE(QVBuiltinTypeInfoCreate(kQVTypeInfoKindData, builtin.Out()));
     ASSERT_TRUE(QVTypeInfoResolve(builtin, &resolved));
     EXPECT_EQ(resolved.flags, 0u);
     EXPECT_EQ(resolved.named_type, nullptr);
-    EXPECT_EQ(resolved.type, builtin.get());
+    EXPECT_EQ(resolved.type, builtin.Get());
 
-    Held<QVTypeInfoRef> unbound = Named("com.example.Nowhere");
+    QVAutoValue<QVTypeInfoRef> unbound = Named("com.example.Nowhere");
     EXPECT_FALSE(QVTypeInfoResolve(unbound, &resolved));
     EXPECT_EQ(CatchMessage(), "Can't resolve typeinfo: not bound");
 }
 
 TEST(QVTypeInfo, ConformanceOfBuiltinTypes)
 {
-    Held<QVTypeInfoRef> optional_string = Optional(kQVStringTypeInfo);
-    Held<QVTypeInfoRef> optional_number = Optional(kQVNumberTypeInfo);
+    QVAutoValue<QVTypeInfoRef> optional_string = Optional(kQVStringTypeInfo);
+    QVAutoValue<QVTypeInfoRef> optional_number = Optional(kQVNumberTypeInfo);
     struct Case {
         QVTypeInfoRef source;
         QVTypeInfoRef target;
@@ -267,32 +267,32 @@ TEST(QVTypeInfo, ConformanceOfBuiltinTypes)
 
 TEST(QVTypeInfo, ConformanceFollowsCustomBases)
 {
-    Held<QVTypeInfoRef> base = NamedCustom("com.example.Shape", kQVNullTypeInfo);
-    Held<QVTypeInfoRef> derived = NamedCustom("com.example.Circle", base);
+    QVAutoValue<QVTypeInfoRef> base = NamedCustom("com.example.Shape", kQVNullTypeInfo);
+    QVAutoValue<QVTypeInfoRef> derived = NamedCustom("com.example.Circle", base);
     EXPECT_TRUE(QVTypeInfoConforms(derived, base));
     EXPECT_FALSE(QVTypeInfoConforms(base, derived));
     EXPECT_TRUE(QVTypeInfoConforms(derived, derived));
     EXPECT_FALSE(QVTypeInfoConforms(derived, kQVNumberTypeInfo));
 
-    Held<QVTypeInfoRef> unbound = Named("com.example.Missing");
+    QVAutoValue<QVTypeInfoRef> unbound = Named("com.example.Missing");
     EXPECT_FALSE(QVTypeInfoConforms(derived, unbound));
     EXPECT_EQ(CatchMessage(), "Can't resolve typeinfo: not bound");
 }
 
 TEST(QVTypeInfo, ConformanceOfHandlerTypes)
 {
-    Held<QVTypeInfoRef> optional_number = Optional(kQVNumberTypeInfo);
-    Held<QVTypeInfoRef> takes_number
+    QVAutoValue<QVTypeInfoRef> optional_number = Optional(kQVNumberTypeInfo);
+    QVAutoValue<QVTypeInfoRef> takes_number
         = HandlerType({ { kQVNumberTypeInfo, kQVHandlerTypeFieldModeIn } }, kQVNumberTypeInfo);
-    Held<QVTypeInfoRef> takes_optional
+    QVAutoValue<QVTypeInfoRef> takes_optional
         = HandlerType({ { optional_number, kQVHandlerTypeFieldModeIn } }, kQVNumberTypeInfo);
-    Held<QVTypeInfoRef> gives_any
+    QVAutoValue<QVTypeInfoRef> gives_any
         = HandlerType({ { kQVNumberTypeInfo, kQVHandlerTypeFieldModeIn } }, kQVAnyTypeInfo);
-    Held<QVTypeInfoRef> out_optional
+    QVAutoValue<QVTypeInfoRef> out_optional
         = HandlerType({ { optional_number, kQVHandlerTypeFieldModeOut } }, kQVNumberTypeInfo);
-    Held<QVTypeInfoRef> out_number
+    QVAutoValue<QVTypeInfoRef> out_number
         = HandlerType({ { kQVNumberTypeInfo, kQVHandlerTypeFieldModeOut } }, kQVNumberTypeInfo);
-    Held<QVTypeInfoRef> two = HandlerType({ { kQVNumberTypeInfo, kQVHandlerTypeFieldModeIn },
+    QVAutoValue<QVTypeInfoRef> two = HandlerType({ { kQVNumberTypeInfo, kQVHandlerTypeFieldModeIn },
                                               { kQVNumberTypeInfo, kQVHandlerTypeFieldModeIn } },
         kQVNumberTypeInfo);
 
@@ -310,14 +310,14 @@ TEST(QVTypeInfo, ConformanceOfHandlerTypes)
 
 TEST(QVTypeInfo, Defaults)
 {
-    Held<QVTypeInfoRef> alias;
-    ASSERT_TRUE(QVAliasTypeInfoCreate(Name("Total"), kQVNumberTypeInfo, alias.out()));
-    Held<QVNameRef> x = Name("x");
+    QVAutoValue<QVTypeInfoRef> alias;
+    ASSERT_TRUE(QVAliasTypeInfoCreate(Name("Total"), kQVNumberTypeInfo, alias.Out()));
+    QVAutoValue<QVNameRef> x = Name("x");
     QVRecordTypeInfoField field = { x, kQVNumberTypeInfo };
-    Held<QVTypeInfoRef> record;
-    ASSERT_TRUE(QVRecordTypeInfoCreate(&field, 1, record.out()));
-    Held<QVTypeInfoRef> unbound = Named("com.example.NoDefault");
-    Held<QVTypeInfoRef> optional = Optional(kQVStringTypeInfo);
+    QVAutoValue<QVTypeInfoRef> record;
+    ASSERT_TRUE(QVRecordTypeInfoCreate(&field, 1, record.Out()));
+    QVAutoValue<QVTypeInfoRef> unbound = Named("com.example.NoDefault");
+    QVAutoValue<QVTypeInfoRef> optional = Optional(kQVStringTypeInfo);
 
     struct Case {
         QVTypeInfoRef type;
@@ -345,29 +345,29 @@ TEST(QVTypeInfo, Defaults)
 
 TEST(QVTypeInfo, DescriptionOfUnnamedTypes)
 {
-    Held<QVTypeInfoRef> builtin;
-    ASSERT_TRUE(QVBuiltinTypeInfoCreate(kQVTypeInfoKindArray, builtin.out()));
+    QVAutoValue<QVTypeInfoRef> builtin;
+    ASSERT_TRUE(QVBuiltinTypeInfoCreate(kQVTypeInfoKindArray, builtin.Out()));
     char expected[64];
     std::snprintf(
-        expected, sizeof(expected), "<type: unnamed[%p]>", static_cast<void*>(builtin.get()));
+        expected, sizeof(expected), "<type: unnamed[%p]>", static_cast<void*>(builtin.Get()));
     EXPECT_EQ(Describe(builtin), expected);
 }
 
 TEST(QVTypeInfo, NamedErrorTypes)
 {
-    Held<QVTypeInfoRef> type;
+    QVAutoValue<QVTypeInfoRef> type;
     ASSERT_TRUE(QVNamedErrorTypeInfoCreate(
-        Name("com.example.OopsError"), Name("example"), String("oops: %{what}"), type.out()));
+        Name("com.example.OopsError"), Name("example"), String("oops: %{what}"), type.Out()));
     EXPECT_TRUE(QVTypeInfoIsNamed(type));
     EXPECT_TRUE(QVTypeInfoIsError(QVNamedTypeInfoGetBoundTypeInfo(type)));
     EXPECT_EQ(Text(QVNameGetString(QVErrorTypeInfoGetDomain(type))), "example");
     EXPECT_EQ(Text(QVErrorTypeInfoGetMessage(type)), "oops: %{what}");
 
-    Held<QVTypeInfoRef> again;
+    QVAutoValue<QVTypeInfoRef> again;
     EXPECT_FALSE(QVNamedErrorTypeInfoCreate(
-        Name("com.example.OopsError"), Name("example"), String("other"), again.out()));
+        Name("com.example.OopsError"), Name("example"), String("other"), again.Out()));
     QVErrorReset();
-    EXPECT_EQ(again.get(), nullptr);
+    EXPECT_EQ(again.Get(), nullptr);
     ASSERT_TRUE(QVNamedTypeInfoUnbind(type));
 }
 
@@ -375,21 +375,21 @@ TEST(QVTypeInfo, CustomCallbacksAreCopiedAndFoundThroughTheName)
 {
     QVCustomValueCallbacks callbacks = {};
     callbacks.flags = kQVCustomValueFlagUnique;
-    Held<QVTypeInfoRef> type;
+    QVAutoValue<QVTypeInfoRef> type;
     ASSERT_TRUE(QVNamedCustomTypeInfoCreate(
-        Name("com.example.Token"), kQVNullTypeInfo, &callbacks, type.out()));
+        Name("com.example.Token"), kQVNullTypeInfo, &callbacks, type.Out()));
     callbacks.flags = 0;
     EXPECT_EQ(QVCustomTypeInfoGetCallbacks(type)->flags, kQVCustomValueFlagUnique);
-    Held<QVValueRef> value;
-    ASSERT_TRUE(QVValueCreateCustom(type, 4, value.out()));
+    QVAutoValue<QVValueRef> value;
+    ASSERT_TRUE(QVValueCreateCustom(type, 4, value.Out()));
     EXPECT_TRUE(QVValueIsUnique(value));
-    EXPECT_EQ(QVValueGetTypeInfo(value), type.get());
+    EXPECT_EQ(QVValueGetTypeInfo(value), type.Get());
     ASSERT_TRUE(QVNamedTypeInfoUnbind(type));
 }
 
 TEST(QVTypeInfo, CallInterfacesAreCachedPerConvention)
 {
-    Held<QVTypeInfoRef> type = HandlerType({ { kQVSInt32TypeInfo, kQVHandlerTypeFieldModeIn },
+    QVAutoValue<QVTypeInfoRef> type = HandlerType({ { kQVSInt32TypeInfo, kQVHandlerTypeFieldModeIn },
                                                { kQVDoubleTypeInfo, kQVHandlerTypeFieldModeIn },
                                                { kQVStringTypeInfo, kQVHandlerTypeFieldModeIn },
                                                { kQVSInt32TypeInfo, kQVHandlerTypeFieldModeOut } },
@@ -412,7 +412,7 @@ TEST(QVTypeInfo, CallInterfacesAreCachedPerConvention)
     EXPECT_EQ(cif->arg_types[2], &ffi_type_pointer);
     EXPECT_EQ(cif->arg_types[3], &ffi_type_pointer);
 
-    Held<QVTypeInfoRef> returns_nothing = HandlerType({}, kQVNullTypeInfo);
+    QVAutoValue<QVTypeInfoRef> returns_nothing = HandlerType({}, kQVNullTypeInfo);
     ASSERT_TRUE(
         QVHandlerTypeInfoGetLayoutType(returns_nothing, kQVCallingConventionMSCdecl, &first));
     EXPECT_EQ(static_cast<ffi_cif*>(first)->rtype, &ffi_type_void);
@@ -420,9 +420,9 @@ TEST(QVTypeInfo, CallInterfacesAreCachedPerConvention)
 
 TEST(QVTypeInfo, CallInterfaceFailures)
 {
-    Held<QVTypeInfoRef> unbound = Named("com.example.Later");
-    Held<QVTypeInfoRef> optional = Optional(unbound);
-    Held<QVTypeInfoRef> type
+    QVAutoValue<QVTypeInfoRef> unbound = Named("com.example.Later");
+    QVAutoValue<QVTypeInfoRef> optional = Optional(unbound);
+    QVAutoValue<QVTypeInfoRef> type
         = HandlerType({ { optional, kQVHandlerTypeFieldModeIn } }, kQVNullTypeInfo);
     void* cif;
     EXPECT_FALSE(QVHandlerTypeInfoGetLayoutType(type, kQVCallingConventionMSCdecl, &cif));
@@ -433,7 +433,7 @@ TEST(QVTypeInfo, CallInterfaceFailures)
     EXPECT_TRUE(QVHandlerTypeInfoGetLayoutType(type, kQVCallingConventionMSCdecl, &cif));
     ASSERT_TRUE(QVNamedTypeInfoUnbind(unbound));
 
-    Held<QVTypeInfoRef> simple = HandlerType({}, kQVNumberTypeInfo);
+    QVAutoValue<QVTypeInfoRef> simple = HandlerType({}, kQVNumberTypeInfo);
     EXPECT_FALSE(QVHandlerTypeInfoGetLayoutType(simple, 99, &cif));
     EXPECT_EQ(CatchMessage(), "unexpected libffi failure");
     EXPECT_TRUE(QVHandlerTypeInfoGetLayoutType(simple, kQVCallingConventionMSCdecl, &cif));

@@ -1,7 +1,11 @@
 // Helpers for the tests of type information, foreign values, records,
 // handlers and the bridges: names and strings from C strings, descriptions
-// and error messages as text, and a holder that releases what it holds.
+// and error messages as text, kept in the engine's value holder.
 #pragma once
+
+// The engine's value holder serves these tests as well: it needs nothing
+// but the foundation.
+#include "../../engine/core/QVAutoValue.h"
 
 #include "QVError.h"
 #include "QVName.h"
@@ -18,57 +22,19 @@
 
 namespace typetest {
 
-// Owns one reference and releases it when it goes out of scope.
-template<typename T> class Held {
-public:
-    Held() = default;
-    explicit Held(T value)
-        : m_value(value)
-    {
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    Held(Held&& other)
-        : m_value(std::exchange(other.m_value, nullptr))
-    {
-    }
-    Held& operator=(Held&& other)
-    {
-        if (this != &other) {
-            QVValueRelease(m_value);
-            m_value = std::exchange(other.m_value, nullptr);
-        }
-        return *this;
-    }
-    ~Held() { QVValueRelease(m_value); }
-
-    T get() const { return m_value; }
-    operator T() const { return m_value; }
-    // For out-parameters: releases what is held and hands out the slot.
-    T* out()
-    {
-        QVValueRelease(m_value);
-        m_value = nullptr;
-        return &m_value;
-    }
-
-private:
-    T m_value { nullptr };
-};
-
-inline Held<QVNameRef> Name(const char* text)
+inline QVAutoValue<QVNameRef> Name(const char* text)
 {
-    Held<QVStringRef> string;
-    EXPECT_TRUE(QVStringCreateWithCString(text, string.out()));
-    Held<QVNameRef> name;
-    EXPECT_TRUE(QVNameCreate(string, name.out()));
+    QVAutoValue<QVStringRef> string;
+    EXPECT_TRUE(QVStringCreateWithCString(text, string.Out()));
+    QVAutoValue<QVNameRef> name;
+    EXPECT_TRUE(QVNameCreate(string, name.Out()));
     return name;
 }
 
-inline Held<QVStringRef> String(const char* text)
+inline QVAutoValue<QVStringRef> String(const char* text)
 {
-    Held<QVStringRef> string;
-    EXPECT_TRUE(QVStringCreateWithCString(text, string.out()));
+    QVAutoValue<QVStringRef> string;
+    EXPECT_TRUE(QVStringCreateWithCString(text, string.Out()));
     return string;
 }
 
@@ -101,40 +67,40 @@ inline std::string CatchMessage()
 }
 
 // The pending error, caught: a new reference, or null when nothing is pending.
-inline Held<QVErrorRef> CatchError()
+inline QVAutoValue<QVErrorRef> CatchError()
 {
-    Held<QVErrorRef> error;
-    if (!QVErrorCatch(error.out())) return Held<QVErrorRef>();
+    QVAutoValue<QVErrorRef> error;
+    if (!QVErrorCatch(error.Out())) return QVAutoValue<QVErrorRef>();
     return error;
 }
 
-inline Held<QVTypeInfoRef> Named(const char* text)
+inline QVAutoValue<QVTypeInfoRef> Named(const char* text)
 {
-    Held<QVTypeInfoRef> type;
-    EXPECT_TRUE(QVNamedTypeInfoCreate(Name(text), type.out()));
+    QVAutoValue<QVTypeInfoRef> type;
+    EXPECT_TRUE(QVNamedTypeInfoCreate(Name(text), type.Out()));
     return type;
 }
 
-inline Held<QVNumberRef> Integer(int32_t value)
+inline QVAutoValue<QVNumberRef> Integer(int32_t value)
 {
-    Held<QVNumberRef> number;
-    EXPECT_TRUE(QVNumberCreateWithInteger(value, number.out()));
+    QVAutoValue<QVNumberRef> number;
+    EXPECT_TRUE(QVNumberCreateWithInteger(value, number.Out()));
     return number;
 }
 
-inline Held<QVNumberRef> Real(double value)
+inline QVAutoValue<QVNumberRef> Real(double value)
 {
-    Held<QVNumberRef> number;
-    EXPECT_TRUE(QVNumberCreateWithReal(value, number.out()));
+    QVAutoValue<QVNumberRef> number;
+    EXPECT_TRUE(QVNumberCreateWithReal(value, number.Out()));
     return number;
 }
 
-inline Held<QVTypeInfoRef> HandlerType(
+inline QVAutoValue<QVTypeInfoRef> HandlerType(
     const std::vector<QVHandlerTypeInfoParameter>& parameters, QVTypeInfoRef return_type)
 {
-    Held<QVTypeInfoRef> type;
+    QVAutoValue<QVTypeInfoRef> type;
     EXPECT_TRUE(QVHandlerTypeInfoCreate(
-        parameters.data(), int32_t(parameters.size()), return_type, type.out()));
+        parameters.data(), int32_t(parameters.size()), return_type, type.Out()));
     return type;
 }
 

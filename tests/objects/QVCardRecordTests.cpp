@@ -88,7 +88,7 @@ TEST(QVCardRecord, CardWithoutReferencesEndsAtTheNextTag)
 TEST(QVCardRecord, OldCardsAreOpaqueWithInkThree)
 {
     QVCard card;
-    card.SetFlag(false, kQVObjectFlagOpaque);
+    card.SetFlagOff(kQVObjectFlagOpaque);
     card.SetInkValue(7);
     Bytes bytes = SaveCard(card, 2500);
     // The written flags say opaque; the card keeps its own flags.

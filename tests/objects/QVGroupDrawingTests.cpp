@@ -241,7 +241,7 @@ TEST(QVGroupDrawing, AnOpaqueGroupFillsItsBackgroundBeforeItsChildren)
     EXPECT_EQ(drawn.context.IndexOf("fill"), -1);
 
     drawn.context.calls.clear();
-    drawn.group.SetFlag(true, kQVObjectFlagOpaque);
+    drawn.group.SetFlagOn(kQVObjectFlagOpaque);
     QVNamedColor red { Rgb(255, 0, 0), nullptr };
     QVExecContext exec;
     drawn.group.SetBackgroundColor(exec, 0, red);
@@ -259,14 +259,14 @@ TEST(QVGroupDrawing, BordersAndTheFrameAroundTheName)
     // A plain border of the border width, a 3-D one as a bevel.
     {
         DrawnGroup drawn;
-        drawn.group.SetFlag(true, kQVObjectFlagShowBorder);
-        drawn.group.SetFlag(false, kQVObjectFlagThreeD);
+        drawn.group.SetFlagOn(kQVObjectFlagShowBorder);
+        drawn.group.SetFlagOff(kQVObjectFlagThreeD);
         drawn.Draw();
         EXPECT_TRUE(drawn.context.Has("stroke 10,10,200,100"));
     }
     {
         DrawnGroup drawn;
-        drawn.group.SetFlag(true, kQVObjectFlagShowBorder | kQVObjectFlagThreeD);
+        drawn.group.SetFlagOn(kQVObjectFlagShowBorder | kQVObjectFlagThreeD);
         drawn.Draw();
         EXPECT_EQ(drawn.context.IndexOf("stroke"), -1);
         EXPECT_EQ(drawn.context.IndexOf("lines"), -1);
@@ -274,9 +274,9 @@ TEST(QVGroupDrawing, BordersAndTheFrameAroundTheName)
     // A shown name with no name or label leaves the plain border.
     {
         DrawnGroup drawn;
-        drawn.group.SetFlag(true, kQVObjectFlagShowBorder);
-        drawn.group.SetFlag(true, kQVGroupFlagShowName);
-        drawn.group.SetFlag(false, kQVObjectFlagThreeD);
+        drawn.group.SetFlagOn(kQVObjectFlagShowBorder);
+        drawn.group.SetFlagOn(kQVGroupFlagShowName);
+        drawn.group.SetFlagOff(kQVObjectFlagThreeD);
         drawn.Draw();
         EXPECT_TRUE(drawn.context.Has("stroke 10,10,200,100"));
         EXPECT_EQ(drawn.context.IndexOf("text"), -1);
@@ -284,9 +284,9 @@ TEST(QVGroupDrawing, BordersAndTheFrameAroundTheName)
     // With a name: a frame from the gap around the rectangle back to the
     // gap, one outline per half of the border width, and the name last.
     DrawnGroup drawn;
-    drawn.group.SetFlag(true, kQVObjectFlagShowBorder);
-    drawn.group.SetFlag(true, kQVGroupFlagShowName);
-    drawn.group.SetFlag(false, kQVObjectFlagThreeD);
+    drawn.group.SetFlagOn(kQVObjectFlagShowBorder);
+    drawn.group.SetFlagOn(kQVGroupFlagShowName);
+    drawn.group.SetFlagOff(kQVObjectFlagThreeD);
     drawn.group.SetBorderWidthValue(4);
     drawn.group.SetNameFromCString("Box");
     QVRectangle measure = drawn.group.MeasureText(QVSTR("Box"));

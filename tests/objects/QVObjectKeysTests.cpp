@@ -101,8 +101,8 @@ TEST_F(KeysFixture, EachKeyGetsItsMessage)
         Output output;
         g_modifierState = test.modifiers;
         g_properties.emacs_key_bindings = test.emacs;
-        Held<QVStringRef> text;
-        ASSERT_TRUE(QVStringCreateWithCString(test.text, &text));
+        QVAutoValue<QVStringRef> text;
+        ASSERT_TRUE(QVStringCreateWithCString(test.text, text.Out()));
         EXPECT_FALSE(tree.button->KeyDown(text, test.key));
         std::string expected = "rawKeyDown " + std::to_string(int32_t(test.key));
         if (test.trace[0] != '\0') expected += std::string("|") + test.trace;
@@ -141,8 +141,8 @@ TEST_F(KeysFixture, KeyUpSendsKeyUpOnlyForPrintableTextOffTheArrows)
     for (const Case& test : cases) {
         Tree<> tree(kAllKeyMessages);
         Output output;
-        Held<QVStringRef> text;
-        ASSERT_TRUE(QVStringCreateWithCString(test.text, &text));
+        QVAutoValue<QVStringRef> text;
+        ASSERT_TRUE(QVStringCreateWithCString(test.text, text.Out()));
         EXPECT_FALSE(tree.button->KeyUp(text, test.key));
         EXPECT_EQ(output.Text(), test.trace) << test.key;
     }

@@ -108,8 +108,8 @@ void Fill(TestControl& object)
     object.SetTextHeightValue(18);
     QVPropertySet* set = nullptr;
     ASSERT_TRUE(object.EnsurePropertySet(kQVEmptyName, false, set));
-    Held<QVArrayRef> array;
-    ASSERT_TRUE(QVArrayCreateMutable(&array));
+    QVAutoValue<QVArrayRef> array;
+    ASSERT_TRUE(QVArrayCreateMutable(array.Out()));
     ASSERT_TRUE(QVArrayStoreValue(array, false, QVNAME("colour"), QVSTR("blue")));
     ASSERT_TRUE(set->SetProperties(array));
 }
@@ -119,8 +119,8 @@ void SetCustomSet(TestControl& object)
 {
     QVPropertySet* set = nullptr;
     ASSERT_TRUE(object.EnsurePropertySet(QVNAME("uPrefs"), false, set));
-    Held<QVArrayRef> array;
-    ASSERT_TRUE(QVArrayCreateMutable(&array));
+    QVAutoValue<QVArrayRef> array;
+    ASSERT_TRUE(QVArrayCreateMutable(array.Out()));
     ASSERT_TRUE(QVArrayStoreValue(array, false, QVNAME("size"), QVSTR("large")));
     ASSERT_TRUE(set->SetProperties(array));
 }

@@ -293,7 +293,7 @@ TEST(QVObject, EffectiveVisibilityFollowsEnclosingGroups)
     auto* child = new TestControl;
     child->SetParent(group);
     EXPECT_TRUE(child->IsVisible(true));
-    group->SetFlag(false, kQVObjectFlagVisible);
+    group->SetFlagOff(kQVObjectFlagVisible);
     EXPECT_TRUE(child->IsVisible(false));
     EXPECT_FALSE(child->IsVisible(true));
     group->SetStateFlag(true, kQVLookFlagCantSelect);
@@ -379,9 +379,9 @@ TEST(QVObject, NameForms)
         "button \"OK\" of card id 1002 of stack \"Main\"");
 
     // HyperCard addressing prefixes controls with their layer.
-    stack->SetFlag(true, kQVStackFlagHCAddressing);
+    stack->SetFlagOn(kQVStackFlagHCAddressing);
     EXPECT_EQ(NameForm(*button, kQVNameFormAbbreviatedId), "card button id 1005");
-    stack->SetFlag(false, kQVStackFlagHCAddressing);
+    stack->SetFlagOff(kQVStackFlagHCAddressing);
 
     auto* orphan = new TestControl;
     EXPECT_EQ(NameForm(*orphan, kQVNameFormLongName), "the templateButton");

@@ -254,7 +254,7 @@ TEST(QVThemeFonts, ThemeColorsAnswerAtTheTopOfTheOwners)
     NumberedColors colors;
     font_test::GroupTree tree;
     tree.control->SetThemeValues(kQVObjectThemeNone, kQVThemeKindButton);
-    tree.control->SetFlag(true, kQVObjectFlagOpaque);
+    tree.control->SetFlagOn(kQVObjectFlagOpaque);
     const uint32_t saved_look = g_properties.look_and_feel;
     auto color_of = [&](uint32_t index, bool use_theme, bool selected) {
         QVColor color {};

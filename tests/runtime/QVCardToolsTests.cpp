@@ -129,7 +129,7 @@ struct ToolTree {
         group->SetIdValue(stack->NewObjectId());
         group->SetNameFromCString(name);
         group->SetRectValue(rect);
-        group->SetFlag(true, kQVObjectFlagVisible);
+        group->SetFlagOn(kQVObjectFlagVisible);
         group->SetParent(stack);
         stack->AddControl(group);
         card->AppendReference(group->GetId());
@@ -204,7 +204,7 @@ struct FakeTemplates {
             auto* control = new EditingControl(s_type, "button");
             control->SetIdValue(stack.NewObjectId());
             control->SetNameFromCString("N");
-            control->SetFlag(true, kQVObjectFlagVisible);
+            control->SetFlagOn(kQVObjectFlagVisible);
             control->SetParent(&stack);
             return control;
         };
@@ -214,7 +214,7 @@ struct FakeTemplates {
             image->SetIdValue(stack.NewObjectId());
             image->SetNameFromCString("I");
             image->SetRectValue(card.GetRect());
-            image->SetFlag(true, kQVObjectFlagVisible);
+            image->SetFlagOn(kQVObjectFlagVisible);
             image->SetParent(&stack);
             return image;
         };
@@ -332,7 +332,7 @@ TEST(QVCardTools, InSelectGroupedControlsModeTheBandTakesAGroupsChildren)
     child->SetIdValue(tree.stack->NewObjectId());
     child->SetNameFromCString("inner");
     child->SetRectValue({ 25, 25, 10, 10 });
-    child->SetFlag(true, kQVObjectFlagVisible);
+    child->SetFlagOn(kQVObjectFlagVisible);
     child->SetParent(tree.a);
     child->AppendTo(tree.a->ChildrenRing());
     g_properties.select_grouped_controls = true;
@@ -432,7 +432,7 @@ TEST(QVCardTools, ALockedControlHasNoHandlesAndStaysWhereItIs)
     g_selectionList->Add(tree.a, false);
     tree.Drag({ { 30, 30 }, { 50, 50 } });
     EXPECT_EQ(RectOf(tree.a), "40,40,40,40");
-    tree.a->SetFlag(true, kQVObjectFlagLockLocation);
+    tree.a->SetFlagOn(kQVObjectFlagLockLocation);
     EXPECT_EQ(tree.a->HitTestHandles(80, 80), 0u);
     MessageOutput output;
     tree.Drag({ { 50, 50 }, { 70, 70 } });
@@ -560,14 +560,14 @@ TEST(QVCardTools, AGroupsChildComesBeforeTheControlsAboveIt)
     child->SetIdValue(tree.stack->NewObjectId());
     child->SetNameFromCString("k");
     child->SetRectValue({ 30, 190, 40, 40 });
-    child->SetFlag(true, kQVObjectFlagVisible);
+    child->SetFlagOn(kQVObjectFlagVisible);
     child->SetParent(holder);
     child->AppendTo(holder->ChildrenRing());
     auto* cover = new EditedControl;
     cover->SetIdValue(tree.stack->NewObjectId());
     cover->SetNameFromCString("cover");
     cover->SetRectValue({ 20, 180, 60, 60 });
-    cover->SetFlag(true, kQVObjectFlagVisible);
+    cover->SetFlagOn(kQVObjectFlagVisible);
     cover->SetParent(tree.stack);
     tree.stack->AddControl(cover);
     tree.card->AppendReference(cover->GetId());

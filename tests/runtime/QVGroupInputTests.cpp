@@ -65,8 +65,8 @@ struct GroupTree {
         group->SetIdValue(stack->NewObjectId());
         group->SetNameFromCString("G");
         group->SetRectValue({ 10, 10, 200, 100 });
-        group->SetFlag(true, kQVObjectFlagVisible | kQVObjectFlagTraversalOn);
-        group->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+        group->SetFlagOn(kQVObjectFlagVisible | kQVObjectFlagTraversalOn);
+        group->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
         group->SetParent(stack);
         stack->AddControl(group);
         card->AppendReference(group->GetId());
@@ -77,7 +77,7 @@ struct GroupTree {
             child->SetIdValue(stack->NewObjectId());
             child->SetNameFromCString(name.c_str());
             child->SetRectValue({ int16_t(20 + 60 * index), 20, 40, 40 });
-            child->SetFlag(true, kQVObjectFlagVisible | kQVObjectFlagTraversalOn);
+            child->SetFlagOn(kQVObjectFlagVisible | kQVObjectFlagTraversalOn);
             child->SetParent(group);
             child->AppendTo(group->ChildrenRing());
             message_test::SetObjectScript(child, Recorder(name, kMessages));
@@ -86,7 +86,7 @@ struct GroupTree {
         other->SetIdValue(stack->NewObjectId());
         other->SetNameFromCString("c");
         other->SetRectValue({ 250, 20, 40, 40 });
-        other->SetFlag(true, kQVObjectFlagVisible | kQVObjectFlagTraversalOn);
+        other->SetFlagOn(kQVObjectFlagVisible | kQVObjectFlagTraversalOn);
         stack->AddControl(other);
         card->AppendReference(other->GetId());
         message_test::SetObjectScript(other, Recorder("c", kMessages));
@@ -171,7 +171,7 @@ TEST(QVGroupInput, KeysGoToTheFocusedChildAndATabGroupKeepsTheArrows)
         tree.stack->KeyDown(QVSTR("x"), 'x');
         EXPECT_EQ(output.Text(), "b2:focusIn|b2:keyDown x");
     }
-    tree.group->SetFlag(true, kQVGroupFlagTabGroupBehavior);
+    tree.group->SetFlagOn(kQVGroupFlagTabGroupBehavior);
     struct Step {
         uint32_t key;
         const char* focus;
@@ -228,7 +228,7 @@ TEST(QVGroupInput, TheMouseReachesTheChildUnderIt)
     }
     // A disabled group takes no mouse under the browse tool: its children
     // neither.
-    tree.group->SetFlag(true, kQVObjectFlagDisabled);
+    tree.group->SetFlagOn(kQVObjectFlagDisabled);
     {
         Output output;
         tree.stack->MouseMove(30, 30);
@@ -236,7 +236,7 @@ TEST(QVGroupInput, TheMouseReachesTheChildUnderIt)
         tree.stack->MouseUp(1, false);
         EXPECT_EQ(output.Text(), "card:mouseDown 1|card:mouseUp 1");
     }
-    tree.group->SetFlag(false, kQVObjectFlagDisabled);
+    tree.group->SetFlagOff(kQVObjectFlagDisabled);
     tree.stack->MouseMove(300, 200);
     {
         // The card's own tracking goes down into the group the same way.
@@ -282,7 +282,7 @@ TEST(QVGroupInput, AGroupsChildUnderTheMouseComesBeforeTheControlsAboveIt)
         EXPECT_EQ(output.Text(), step.output) << step.x << "," << step.y;
     }
     // A hidden group's children are not under the mouse: c takes it.
-    tree.group->SetFlag(false, kQVObjectFlagVisible);
+    tree.group->SetFlagOff(kQVObjectFlagVisible);
     tree.card->MouseMove(30, 30);
     EXPECT_EQ(tree.card->GetMouseFocusObject(), tree.other);
     tree.card->MouseLeave();

@@ -73,7 +73,7 @@ struct RadioTree {
             radios[index] = button;
         }
         s_plainButtons.insert(tree.child);
-        tree.group->SetFlag(true, kQVGroupFlagRadioBehavior);
+        tree.group->SetFlagOn(kQVGroupFlagRadioBehavior);
         tree.Open();
         tree.group->Refit();
         cardId = tree.card->GetId();
@@ -141,12 +141,12 @@ TEST(QVGroupRadio, NothingChangesWithoutRadioBehaviorOrAHiliteOrPress)
     radio.tree.group->ApplyRadioBehavior(radio.cardId + 1, *radio.radios[1]);
     EXPECT_TRUE(radio.Hilited(radio.radios[0]));
     // Without radioBehavior both stay hilited.
-    radio.tree.group->SetFlag(false, kQVGroupFlagRadioBehavior);
+    radio.tree.group->SetFlagOff(kQVGroupFlagRadioBehavior);
     radio.Click(130, 30);
     EXPECT_TRUE(radio.Hilited(radio.radios[0]));
     EXPECT_TRUE(radio.Hilited(radio.radios[1]));
     // The plain button is no radio button: it unhilites nothing.
-    radio.tree.group->SetFlag(true, kQVGroupFlagRadioBehavior);
+    radio.tree.group->SetFlagOn(kQVGroupFlagRadioBehavior);
     radio.Hilite(radio.tree.child);
     radio.tree.group->ApplyRadioBehavior(radio.cardId, *radio.tree.child);
     EXPECT_TRUE(radio.Hilited(radio.radios[0]));

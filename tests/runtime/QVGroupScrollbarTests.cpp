@@ -186,7 +186,7 @@ TEST(QVGroupScrollbars, WithAScrollbarTheContentStartsAtTheRectanglesEdge)
     tree.Open();
     QVGroup& group = *tree.group;
     // The rectangle held while the child sits well inside it.
-    group.SetFlag(true, kQVObjectFlagLockLocation);
+    group.SetFlagOn(kQVObjectFlagLockLocation);
     group.SetRectValue({ 10, 10, 200, 100 });
     tree.child->SetRectValue({ 50, 40, 40, 40 });
     EXPECT_FALSE(group.ComputeChildBounds());
@@ -199,7 +199,7 @@ TEST(QVGroupScrollbars, WithAScrollbarTheContentStartsAtTheRectanglesEdge)
     EXPECT_EQ(group.GetBoundsValue(), Rect(10, 10, 48, 48));
     // Bounds locked by boundingRect are left as they are.
     group.SetBoundsValue({ 100, 100, 20, 20 });
-    group.SetFlag(true, kQVGroupFlagBoundsLocked);
+    group.SetFlagOn(kQVGroupFlagBoundsLocked);
     group.AlignContent();
     EXPECT_EQ(tree.child->GetRect(), Rect(14, 14, 40, 40));
 }
@@ -212,7 +212,7 @@ TEST(QVGroupScrollbars, APressOnAScrollbarHoldsItAndTheContentFollowsItsThumb)
     g_properties.tool = uint32_t(QVTool::Browse);
     tree.Open();
     QVGroup& group = *tree.group;
-    group.SetFlag(true, kQVObjectFlagLockLocation);
+    group.SetFlagOn(kQVObjectFlagLockLocation);
     group.SetRectValue({ 10, 10, 200, 100 });
     tree.child->SetRectValue({ 20, 20, 40, 300 });
     ASSERT_TRUE(group.SetScrollbarShown(QVScrollbarAxis::Vertical, true));

@@ -125,7 +125,7 @@ TEST(QVMessagePath, LockedBlockedOrOrphanObjectsRunNothing)
     EXPECT_EQ(output.Text(), "");
 
     // A disabled object gets a sent or forced message but not an event.
-    tree.button->SetFlag(true, kQVObjectFlagDisabled);
+    tree.button->SetFlagOn(kQVObjectFlagDisabled);
     EXPECT_EQ(tree.button->Message(QVNAME("m"), nullptr, QVMessageDefaults::Change,
                   QVMessageOrigin::Event, QVMessageDelivery::Normal),
         kQVExecStatusNotHandled);

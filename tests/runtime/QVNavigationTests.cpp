@@ -404,7 +404,7 @@ TEST(QVNavigation, GroupsLeaveCardsAndAreEdited)
     auto* inner = new QVGroup;
     inner->SetIdValue(1011);
     inner->SetNameFromCString("inner");
-    inner->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    inner->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
     inner->SetParent(group);
     inner->AppendTo(group->ChildrenRing());
 
@@ -432,10 +432,10 @@ TEST(QVNavigation, GroupsLeaveCardsAndAreEdited)
     EXPECT_TRUE(tree.stack->IsEditingGroup());
     EXPECT_EQ(tree.Run("stop editing"), "");
     EXPECT_FALSE(tree.stack->IsEditingGroup());
-    tree.stack->SetFlag(true, kQVStackFlagCantModify);
+    tree.stack->SetFlagOn(kQVStackFlagCantModify);
     EXPECT_EQ(tree.Run("try\nstart editing group \"g\" of card 2\ncatch tError\n"
                        "put item 1 of tError\nend try"),
         "569");
     EXPECT_FALSE(tree.stack->IsEditingGroup());
-    tree.stack->SetFlag(false, kQVStackFlagCantModify);
+    tree.stack->SetFlagOff(kQVStackFlagCantModify);
 }

@@ -69,7 +69,7 @@ struct ReferenceTree {
 
         QVGroup* g = Place(new QVGroup, 1010, "g");
         QVGroup* inner = Place(new QVGroup, 1011, "inner");
-        inner->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+        inner->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
         for (QVControl* child : { static_cast<QVControl*>(Place(new TestControl, 1012, "b")),
                  static_cast<QVControl*>(
                      Place(new TestControl(kQVObjectTypeField, "field"), 1013, "f")) }) {
@@ -84,7 +84,7 @@ struct ReferenceTree {
         three->AppendReference(1010);
 
         QVGroup* local = Place(new QVGroup, 1020, "local");
-        local->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+        local->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
         TestControl* lb = Place(new TestControl, 1021, "lb");
         lb->SetParent(local);
         lb->AppendTo(local->ChildrenRing());
@@ -130,7 +130,7 @@ struct ReferenceTree {
         QVScriptPoint point(context, source);
         QVChunk chunk;
         std::string result;
-        if (chunk.Parse(point, false) != kQVParseNormal) {
+        if (chunk.Parse(point, kQVParseFormPlain) != kQVParseNormal) {
             result = "no parse";
         } else {
             QVObject* object = nullptr;
@@ -432,20 +432,20 @@ TEST(QVObjectRef, ContentBounds)
     ASSERT_NE(button, nullptr);
     ASSERT_NE(field, nullptr);
     button->SetRectValue({ 10, 10, 50, 50 });
-    button->SetFlag(true, kQVObjectFlagVisible);
+    button->SetFlagOn(kQVObjectFlagVisible);
     field->SetRectValue({ 100, 100, 20, 20 });
-    field->SetFlag(true, kQVObjectFlagVisible);
-    inner->SetFlag(true, kQVObjectFlagVisible);
+    field->SetFlagOn(kQVObjectFlagVisible);
+    inner->SetFlagOn(kQVObjectFlagVisible);
     inner->SetRectValue({ 10, 10, 110, 110 });
-    g->SetFlag(true, kQVObjectFlagVisible);
+    g->SetFlagOn(kQVObjectFlagVisible);
     g->SetRectValue({ 10, 10, 110, 110 });
     EXPECT_EQ(tree.Run("put the formattedRect of group \"inner\" of card 2"), "6,6,124,124");
-    field->SetFlag(false, kQVObjectFlagVisible);
+    field->SetFlagOff(kQVObjectFlagVisible);
     EXPECT_EQ(tree.Run("put the formattedRect of group \"inner\" of card 2"), "6,6,64,64");
     EXPECT_EQ(tree.Run("put the formattedRect of card 2"), "10,10,120,120");
     QVCard* one = tree.stack->FindCardById(1002);
     ASSERT_NE(one, nullptr);
-    tree.stack->FindControlById(kQVObjectTypeGroup, 1020)->SetFlag(false, kQVObjectFlagVisible);
+    tree.stack->FindControlById(kQVObjectTypeGroup, 1020)->SetFlagOff(kQVObjectFlagVisible);
     one->SetRectValue({ 0, 0, 400, 300 });
     EXPECT_EQ(tree.Run("put the formattedRect of card 1"), "200,150,200,150");
 }
@@ -569,9 +569,9 @@ TEST(QVObjectRef, GroupBoundsAndScrolling)
     EXPECT_FALSE(inner->ComputeChildBounds());
 
     // 300 wide content in a 100 wide group held by lockLocation.
-    field->SetFlag(false, kQVObjectFlagVisible);
+    field->SetFlagOff(kQVObjectFlagVisible);
     button->SetRectValue({ 4, 4, 292, 50 });
-    inner->SetFlag(true, kQVObjectFlagLockLocation);
+    inner->SetFlagOn(kQVObjectFlagLockLocation);
     inner->SetRectValue({ 0, 0, 100, 100 });
     EXPECT_FALSE(inner->ComputeChildBounds());
     EXPECT_EQ(tree.Run("set the hScroll of group \"inner\" of card 2 to 500\n"
@@ -610,7 +610,7 @@ TEST(QVControlBase, KeysFocusAndRectangles)
     for (uint32_t key : { 32u, 0xff0du, 0xff8du })
         EXPECT_TRUE(button.ClickByKey(key)) << key;
     EXPECT_FALSE(button.ClickByKey('a'));
-    button.SetFlag(true, kQVObjectFlagTraversalOn);
+    button.SetFlagOn(kQVObjectFlagTraversalOn);
     button.FocusIn();
     EXPECT_TRUE(button.IsFocused());
     button.FocusOut();
@@ -619,12 +619,12 @@ TEST(QVControlBase, KeysFocusAndRectangles)
     EXPECT_EQ(output.Text(), "up 1|up 1|up 1|in|out");
 
     button.SetRectValue({ 10, 10, 20, 20 });
-    button.SetFlag(true, kQVObjectFlagVisible);
+    button.SetFlagOn(kQVObjectFlagVisible);
     EXPECT_EQ(button.HitTestPoint(10, 10), &button);
     EXPECT_EQ(button.HitTestPoint(30, 30), nullptr);
     EXPECT_FALSE(button.IntersectsRect({ 30, 10, 5, 5 }));
     EXPECT_TRUE(button.IntersectsRect({ 29, 29, 5, 5 }));
-    button.SetFlag(false, kQVObjectFlagVisible);
+    button.SetFlagOff(kQVObjectFlagVisible);
     EXPECT_EQ(button.HitTestPoint(10, 10), nullptr);
 
     // A default drop shadow reaches past the rectangle.

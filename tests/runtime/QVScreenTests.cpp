@@ -96,8 +96,8 @@ TEST(QVScreenColors, ParsesTriplesPaletteIndexesHexFormsAndNames)
     };
     QVScreen screen;
     for (const Case& test : cases) {
-        Held<QVStringRef> text;
-        ASSERT_TRUE(QVStringCreateWithCString(test.text, &text));
+        QVAutoValue<QVStringRef> text;
+        ASSERT_TRUE(QVStringCreateWithCString(test.text, text.Out()));
         QVColor color { 7, 1, 2, 3, 0, 0 };
         EXPECT_EQ(screen.ParseColorNoName(text, color), test.parses) << test.text;
         if (test.parses) {
@@ -126,8 +126,8 @@ TEST(QVScreenColors, NameOutParameterIsSetOnlyForNames)
 TEST(QVScreenColors, EveryListedNameLooksUpAndTheTableIsSorted)
 {
     QVScreen screen;
-    Held<QVStringRef> names;
-    ASSERT_TRUE(screen.ListColorNames(names.ref()));
+    QVAutoValue<QVStringRef> names;
+    ASSERT_TRUE(screen.ListColorNames(names.Out()));
     std::string list = Text(names);
     size_t count = 0, start = 0;
     std::string previous;
@@ -140,8 +140,8 @@ TEST(QVScreenColors, EveryListedNameLooksUpAndTheTableIsSorted)
             character = static_cast<char>(tolower(static_cast<unsigned char>(character)));
         EXPECT_LT(previous, lowered);
         previous = lowered;
-        Held<QVStringRef> text;
-        ASSERT_TRUE(QVStringCreateWithCString(name.c_str(), &text));
+        QVAutoValue<QVStringRef> text;
+        ASSERT_TRUE(QVStringCreateWithCString(name.c_str(), text.Out()));
         QVColor color {};
         EXPECT_TRUE(screen.LookupColorName(text, color)) << name;
         count++;
@@ -180,13 +180,13 @@ TEST(QVScreenColors, SystemPalette)
 TEST(QVScreen, BeepSoundDefaultsToSystemAndAcceptsOnlyTwoNames)
 {
     QVScreen screen;
-    Held<QVStringRef> sound;
-    ASSERT_TRUE(screen.GetBeepSound(sound.ref()));
+    QVAutoValue<QVStringRef> sound;
+    ASSERT_TRUE(screen.GetBeepSound(sound.Out()));
     EXPECT_EQ(Text(sound), "system");
     EXPECT_TRUE(screen.SetBeepSound(QVSTR("INTERNAL")));
     EXPECT_FALSE(screen.SetBeepSound(QVSTR("loud")));
-    Held<QVStringRef> after;
-    ASSERT_TRUE(screen.GetBeepSound(after.ref()));
+    QVAutoValue<QVStringRef> after;
+    ASSERT_TRUE(screen.GetBeepSound(after.Out()));
     EXPECT_EQ(Text(after), "internal");
 }
 
@@ -247,10 +247,10 @@ TEST_F(ScreenFixture, ListingLeavesOutTimersAndDeadObjects)
     Destroy(doomed);
 
     QVExecContext context;
-    Held<QVStringRef> list;
-    ASSERT_TRUE(m_screen->ListPendingMessages(context, list.ref()));
-    Held<QVStringRef> long_id;
-    ASSERT_TRUE(tree.button->GetNameProperty(kQVNameFormLongId, 0, long_id.ref()));
+    QVAutoValue<QVStringRef> list;
+    ASSERT_TRUE(m_screen->ListPendingMessages(context, list.Out()));
+    QVAutoValue<QVStringRef> long_id;
+    ASSERT_TRUE(tree.button->GetNameProperty(kQVNameFormLongId, 0, long_id.Out()));
     EXPECT_EQ(Text(list), std::to_string(id) + ",1002.5,later," + Text(long_id));
 }
 
@@ -259,9 +259,9 @@ TEST_F(ScreenFixture, CancellingByObjectNameAndValue)
     Tree<> tree;
     auto* doomed = new TestControl;
     doomed->SetParent(tree.card);
-    Held<QVStringRef> first, second;
-    ASSERT_TRUE(QVStringCreateWithCString("v", &first));
-    ASSERT_TRUE(QVStringCreateWithCString("v", &second));
+    QVAutoValue<QVStringRef> first, second;
+    ASSERT_TRUE(QVStringCreateWithCString("v", first.Out()));
+    ASSERT_TRUE(QVStringCreateWithCString("v", second.Out()));
     m_screen->AddTimerWithParameters(tree.button, first, QVNAME("tick"), 10);
     m_screen->AddTimerWithParameters(tree.button, second, QVNAME("tick"), 10);
     m_screen->AddTimer(tree.button, QVNAME("other"), 10);
@@ -275,7 +275,7 @@ TEST_F(ScreenFixture, CancellingByObjectNameAndValue)
     const QVPendingMessageList& list = m_screen->GetPendingMessages();
     ASSERT_EQ(list.GetCount(), 2u);
     EXPECT_EQ(const_cast<QVPendingMessageList&>(list)[0].parameters->GetValueRef(),
-        static_cast<QVValueRef>(second.get()));
+        static_cast<QVValueRef>(second.Get()));
 
     m_screen->CancelMessageObject(tree.button, nullptr, nullptr);
     EXPECT_EQ(list.GetCount(), 0u);
@@ -335,8 +335,8 @@ TEST_F(ScreenFixture, ScheduleMessagePutsTheIdIntoTheResult)
     ASSERT_TRUE(m_screen->ScheduleMessage(context, tree.button, QVNAME("m"), 1001.0, nullptr));
     QVValueRef result = QVExecResultVariable()->GetValueRef();
     ASSERT_NE(result, nullptr);
-    Held<QVStringRef> text;
-    ASSERT_TRUE(context.ConvertToString(result, text.ref()));
+    QVAutoValue<QVStringRef> text;
+    ASSERT_TRUE(context.ConvertToString(result, text.Out()));
     EXPECT_EQ(Text(text), std::to_string(m_screen->GetLastMessageId()));
 }
 
@@ -443,8 +443,8 @@ TEST_F(ScreenFixture, MoveUsesMoveSpeedAndStopsOnceAtTheLastPoint)
     EXPECT_EQ(output.Text(), "moveStopped ");
 
     QVExecContext context;
-    Held<QVStringRef> moving;
-    ASSERT_TRUE(m_screen->ListMovingControls(context, moving.ref()));
+    QVAutoValue<QVStringRef> moving;
+    ASSERT_TRUE(m_screen->ListMovingControls(context, moving.Out()));
     EXPECT_EQ(Text(moving), "");
 }
 
@@ -456,10 +456,10 @@ TEST_F(ScreenFixture, StoppingAMoveSendsNothing)
     double duration = 2.0;
     m_screen->AddMove(tree.button, new QVPoint[2] { { 5, 5 }, { 105, 5 } }, 2, duration, false);
     QVExecContext context;
-    Held<QVStringRef> moving;
-    ASSERT_TRUE(m_screen->ListMovingControls(context, moving.ref()));
-    Held<QVStringRef> long_id;
-    ASSERT_TRUE(tree.button->GetNameProperty(kQVNameFormLongId, 0, long_id.ref()));
+    QVAutoValue<QVStringRef> moving;
+    ASSERT_TRUE(m_screen->ListMovingControls(context, moving.Out()));
+    QVAutoValue<QVStringRef> long_id;
+    ASSERT_TRUE(tree.button->GetNameProperty(kQVNameFormLongId, 0, long_id.Out()));
     EXPECT_EQ(Text(moving), Text(long_id));
     m_screen->StopMove(tree.button, true);
     EXPECT_EQ(tree.button->GetRect().x, 100);

@@ -236,7 +236,7 @@ TEST(QVSimulatedInput, TypedTextReachesTheFocusedControlOrTheCard)
     InputTree tree;
     MessageOutput output;
     EXPECT_EQ(RunScript(tree.stack, "  type \"ab\" & return"), "");
-    tree.button->SetFlag(true, kQVObjectFlagTraversalOn);
+    tree.button->SetFlagOn(kQVObjectFlagTraversalOn);
     EXPECT_EQ(RunScript(tree.stack, "  focus on button \"B\" of group \"G\"\n  type \"c\"\n"
                               "  focus on nothing\n  type \"d\""),
         "");
@@ -249,7 +249,7 @@ TEST(QVSimulatedInput, TypedTextReachesTheFocusedControlOrTheCard)
 TEST(QVSimulatedInput, FocusOnAControlWithoutTraversalIsError213)
 {
     InputTree tree(false);
-    tree.button->SetFlag(false, kQVObjectFlagTraversalOn);
+    tree.button->SetFlagOff(kQVObjectFlagTraversalOn);
     EXPECT_EQ(RunScript(tree.stack, "  focus on button \"B\" of group \"G\"").substr(0, 4), "213,");
     EXPECT_EQ(tree.stack->GetKeyFocusObject(), nullptr);
 }
@@ -416,7 +416,7 @@ TEST(QVSimulatedInput, WithinAControlNeedsItShown)
     const char* check = "  put within(button \"B\" of group \"G\", \"20,20\") && "
                         "within(button \"B\" of group \"G\", \"50,20\")";
     EXPECT_EQ(RunScript(tree.stack, check), "");
-    tree.button->SetFlag(false, kQVObjectFlagVisible);
+    tree.button->SetFlagOff(kQVObjectFlagVisible);
     EXPECT_EQ(RunScript(tree.stack, check), "");
     EXPECT_EQ(output.Text(), "true false|false false");
 }
@@ -431,7 +431,7 @@ TEST(QVSimulatedInput, IntersectComparesWhereTheObjectsAreShown)
           "intersect(button \"B\" of group \"G\", group \"G\", 10) && "
           "intersect(group \"G\", button \"B\" of group \"G\", \"Bounds\")";
     EXPECT_EQ(RunScript(tree.stack, check), "");
-    tree.button->SetFlag(false, kQVObjectFlagVisible);
+    tree.button->SetFlagOff(kQVObjectFlagVisible);
     EXPECT_EQ(RunScript(tree.stack, "  put intersect(button \"B\" of group \"G\", group \"G\")"), "");
     EXPECT_EQ(output.Text(), "true true true true|false");
     std::string errors

@@ -487,7 +487,7 @@ TEST(QVStackWindow, OpeningMakesAVisibleWindowWithTheTitle)
     EXPECT_FALSE(tree.stack->GetWindow()->visible);
     tree.Open();
     EXPECT_EQ(tree.stack->GetWindow()->id, id);
-    tree.stack->SetFlag(true, kQVStackFlagDestroyWindow);
+    tree.stack->SetFlagOn(kQVStackFlagDestroyWindow);
     tree.stack->Close();
     EXPECT_FALSE(tree.stack->HasWindow());
 }
@@ -931,7 +931,7 @@ TEST(QVStackList, AClosedDestroyStackWaitsForDeletion)
     CardsTree tree(1);
     QVStack* doomed = ExtraStack(tree, "Doomed");
     QVObjectHandle handle(doomed);
-    doomed->SetFlag(true, kQVStackFlagDestroyStack);
+    doomed->SetFlagOn(kQVStackFlagDestroyStack);
     ASSERT_EQ(doomed->OpenInMode(doomed->GetRect(), 16, nullptr, 0, 0), 1u);
     doomed->ReleaseIfUnused();
     EXPECT_FALSE(QVClosedStacks().Contains(doomed));
@@ -1115,7 +1115,7 @@ TEST(QVStackLifecycle, ASubstackThatRefusesKeepsTheWholeFamily)
         tree.stack->AppendSubstack(substack);
         substacks.emplace_back(substack);
     }
-    static_cast<QVStack*>(substacks[1].GetObject())->SetFlag(true, kQVStackFlagCantDelete);
+    static_cast<QVStack*>(substacks[1].GetObject())->SetFlagOn(kQVStackFlagCantDelete);
     EXPECT_FALSE(tree.stack->Delete());
     EXPECT_EQ(message_test::ExecutionErrors().rfind("347,", 0), 0u) << message_test::ExecutionErrors();
     QVExecutionErrors().Clear();
@@ -1171,7 +1171,7 @@ struct EditTree : CardsTree {
             button->AppendTo(background->ChildrenRing());
         }
         solo = AddBackground("solo", { 3 });
-        solo->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+        solo->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
         stack->MarkSharedGroups();
         Open();
     }
@@ -1325,7 +1325,7 @@ TEST(QVCardLookup, CardAndBackgroundAddressing)
     add(kQVObjectTypeField, "field", "bgField", true);
     add(kQVObjectTypeButton, "button", "cardButton", false);
     QVGroup* solo = tree.AddBackground("solo", { 1 });
-    solo->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    solo->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
     struct Case {
         bool hc;
         uint32_t type;
@@ -1356,7 +1356,7 @@ TEST(QVCardLookup, CardAndBackgroundAddressing)
         EXPECT_EQ(first != nullptr ? NameOf(first->GetName()) : "", test.first)
             << test.hc << " " << test.type << " " << test.mode;
     }
-    tree.stack->SetFlag(false, kQVStackFlagHCAddressing);
+    tree.stack->SetFlagOff(kQVStackFlagHCAddressing);
     EXPECT_EQ(card->FindObjectByNumber(0, kQVObjectTypeField, kQVAddressingNone), nullptr);
     EXPECT_EQ(card->FindObjectByNumber(1, kQVObjectTypeCard, kQVAddressingNone), nullptr);
     EXPECT_EQ(card->FindObjectByNumber(3, kQVObjectTypeField, kQVAddressingNone), nullptr);
@@ -1795,13 +1795,13 @@ TEST(QVCardMessages, ControlMessagesReachBackgroundGroupsHoweverTheyArrive)
             ASSERT_TRUE(card->InsertObjectAtLayer(late, 1));
             break;
         case Way::MadeBackground:
-            late->SetFlag(false, kQVGroupFlagNoBackgroundBehavior);
+            late->SetFlagOff(kQVGroupFlagNoBackgroundBehavior);
             break;
         }
         EXPECT_EQ(ping(), "sender:ping|late:ping|stack:ping");
         EXPECT_EQ(ping(), "sender:ping|late:ping|stack:ping");
         if (way == Way::MadeBackground)
-            late->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+            late->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
         else
             EXPECT_TRUE(card->RemoveObject(late));
         EXPECT_EQ(ping(), "sender:ping|stack:ping");

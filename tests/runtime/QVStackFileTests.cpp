@@ -51,12 +51,12 @@ std::string ResultText()
     return TextOf(static_cast<QVStringRef>(value));
 }
 
-Held<QVStringRef> Text(const std::string& text)
+QVAutoValue<QVStringRef> Text(const std::string& text)
 {
     QVStringRef string = nullptr;
     QVStringCreateWithBytes(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()),
         kQVStringEncodingUTF8, false, &string);
-    return Held<QVStringRef>(string);
+    return QVAutoValue<QVStringRef>(string);
 }
 
 std::string ReadFile(const std::string& path)
@@ -220,7 +220,7 @@ TEST_F(StackFileTest, BinaryStacksRoundTripInEveryVersion)
         SCOPED_TRACE(version);
         StackPtr stack = MakeStack("Round Trip", 3);
         std::string path = folder / ("stack" + std::to_string(version));
-        Held<QVStringRef> target = Text(path);
+        QVAutoValue<QVStringRef> target = Text(path);
         ASSERT_EQ(QVStackFileWrite(stack.get(), target, version), kQVStreamStatusNormal)
             << ResultText();
         EXPECT_EQ(TextOf(stack->GetFileName()), path);
@@ -271,7 +271,7 @@ TEST_F(StackFileTest, NamesOfEveryFormRoundTrip)
             stack->AppendCard(card);
         }
         std::string path = folder / ("names" + std::to_string(version));
-        Held<QVStringRef> target = Text(path);
+        QVAutoValue<QVStringRef> target = Text(path);
         ASSERT_EQ(QVStackFileWrite(stack.get(), target, version), kQVStreamStatusNormal) << ResultText();
 
         StackPtr from_memory = LoadBytes(ReadFile(path));

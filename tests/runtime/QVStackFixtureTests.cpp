@@ -184,7 +184,7 @@ StackPtr BuildFamilyStack()
     QVGroup* background = AddGroup(*stack, *stack, "Background");
     stack->AddControl(background);
     QVGroup* nested = AddGroup(*stack, *background, "Nested");
-    nested->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    nested->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
     nested->AppendTo(background->ChildrenRing());
     QVListNode* cards = stack->CardsRing();
     static_cast<QVCard*>(cards)->AppendReference(background->GetId());

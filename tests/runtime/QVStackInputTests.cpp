@@ -87,7 +87,7 @@ struct InputTree {
             button->SetIdValue(stack->NewObjectId());
             button->SetNameFromCString(name.c_str());
             button->SetRectValue(rects[index]);
-            button->SetFlag(true, kQVObjectFlagVisible | kQVObjectFlagTraversalOn);
+            button->SetFlagOn(kQVObjectFlagVisible | kQVObjectFlagTraversalOn);
             stack->AddControl(button);
             cards[0]->AppendReference(button->GetId());
             message_test::SetObjectScript(button, Recorder(name, kMouseMessages));
@@ -238,14 +238,16 @@ TEST(QVCardInput, TabbingMovesTheKeyFocus)
         "b1:focusIn|b1:focusOut|b2:focusIn|b2:focusOut|b1:focusIn|b1:focusOut|b2:focusIn|"
         "b2:focusOut|b2:focusIn");
     // With every control refusing it, the card gets "focusIn".
-    for (QVControl* button : tree.buttons) button->SetFlag(false, kQVObjectFlagTraversalOn);
+    for (QVControl* button : tree.buttons)
+        button->SetFlagOff(kQVObjectFlagTraversalOn);
     card->FocusOut();
     output.reset();
     Output refused;
     EXPECT_TRUE(card->FocusNextFrom(QVCard::FocusStart::AtEnd));
     EXPECT_EQ(refused.Text(), "card:focusIn");
     // Giving the focus to a control: the focused one loses it first.
-    for (QVControl* button : tree.buttons) button->SetFlag(true, kQVObjectFlagTraversalOn);
+    for (QVControl* button : tree.buttons)
+        button->SetFlagOn(kQVObjectFlagTraversalOn);
     Output given;
     tree.stack->SetKeyFocusObject(tree.buttons[0]);
     EXPECT_EQ(card->GetKeyFocusObject(), tree.buttons[0]);
@@ -253,7 +255,7 @@ TEST(QVCardInput, TabbingMovesTheKeyFocus)
     EXPECT_EQ(card->GetKeyFocusObject(), tree.buttons[1]);
     EXPECT_EQ(given.Text(), "b1:focusIn|b1:focusOut|b2:focusIn");
     // A cantModify stack does not move the focus.
-    tree.stack->SetFlag(true, kQVStackFlagCantModify);
+    tree.stack->SetFlagOn(kQVStackFlagCantModify);
     EXPECT_FALSE(tree.stack->FocusNext());
 }
 
@@ -329,9 +331,9 @@ TEST(QVStackInput, MnemonicsClickTheFirstShownEnabledButton)
     EXPECT_EQ(tree.stack->FindMnemonic(QVSTR("K")), tree.buttons[0]);
     EXPECT_TRUE(tree.stack->KeyDown(QVSTR("K"), 'K'));
     // A disabled button is skipped; the next entry of the key takes it.
-    tree.buttons[0]->SetFlag(true, kQVObjectFlagDisabled);
+    tree.buttons[0]->SetFlagOn(kQVObjectFlagDisabled);
     EXPECT_TRUE(tree.stack->KeyDown(QVSTR("k"), 'k'));
-    tree.buttons[1]->SetFlag(false, kQVObjectFlagVisible);
+    tree.buttons[1]->SetFlagOff(kQVObjectFlagVisible);
     EXPECT_FALSE(tree.stack->KeyDown(QVSTR("k"), 'k'));
     EXPECT_EQ(g_activated, (std::vector<std::string> { "b1:K", "b2:k" }));
     tree.stack->RemoveMnemonic(tree.buttons[0]);

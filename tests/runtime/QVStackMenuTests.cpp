@@ -78,7 +78,7 @@ struct MenuTree {
             auto* item = new TestControl;
             item->SetNameFromCString(name);
             item->SetRectValue({ 0, top, 100, 20 });
-            item->SetFlag(true, kQVObjectFlagVisible);
+            item->SetFlagOn(kQVObjectFlagVisible);
             item->AppendTo(ring);
             items.push_back(item);
             top = int16_t(top + 20);
@@ -206,7 +206,7 @@ TEST(QVStackMenu, PicksAndAcceleratorsReportTheirItem)
         EXPECT_FALSE(disabled);
     }
     // A disabled item is found and says so.
-    menu.items[1]->SetFlag(true, kQVObjectFlagDisabled);
+    menu.items[1]->SetFlagOn(kQVObjectFlagDisabled);
     g_modifierState = kQVModifierControl;
     QVStringRef text = nullptr;
     bool disabled = false;

@@ -95,10 +95,10 @@ void SetCustomProperty(QVObject& object, const char* set_name, const char* key, 
 {
     QVPropertySet* set = nullptr;
     ASSERT_TRUE(object.EnsurePropertySet(QVNAME(set_name), false, set));
-    Held<QVArrayRef> array;
-    ASSERT_TRUE(set->CopyOrCreateProperties(array.ref()));
-    Held<QVArrayRef> mutable_array;
-    ASSERT_TRUE(QVArrayMutableCopy(array, &mutable_array));
+    QVAutoValue<QVArrayRef> array;
+    ASSERT_TRUE(set->CopyOrCreateProperties(array.Out()));
+    QVAutoValue<QVArrayRef> mutable_array;
+    ASSERT_TRUE(QVArrayMutableCopy(array, mutable_array.Out()));
     ASSERT_TRUE(QVArrayStoreValue(mutable_array, false, QVNAME(key), QVSTR(value)));
     ASSERT_TRUE(set->SetProperties(mutable_array));
 }
@@ -148,15 +148,15 @@ StackPtr BuildFamily()
     SetCustomProperty(*second, "", "note", "second card");
     QVGroup* background = AddGroup(*stack, "Background");
     QVGroup* local = AddGroup(*stack, "Local");
-    local->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    local->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
     auto* nested = new QVGroup;
     nested->SetIdValue(stack->NewObjectId());
     nested->SetNameFromCString("Nested");
     nested->SetParent(local);
-    nested->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    nested->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
     nested->AppendTo(local->ChildrenRing());
     QVGroup* unplaced = AddGroup(*stack, "Unplaced");
-    unplaced->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+    unplaced->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
     first->AppendReference(background->GetId());
     first->AppendReference(local->GetId());
     second->AppendReference(background->GetId());
@@ -280,7 +280,7 @@ TEST(QVStackRecord, KeptControlRecordsAreWrittenBackUnchanged)
 TEST(QVStackRecord, EmptyTitleAndNoLinkAttributesClearTheirFlags)
 {
     QVStack stack;
-    stack.SetFlag(true, kQVStackFlagTitle | kQVStackFlagLinkAttributes);
+    stack.SetFlagOn(kQVStackFlagTitle | kQVStackFlagLinkAttributes);
     Bytes bytes = SaveStack(stack, 8100);
     // The flag word follows the tag, the id and the empty name.
     uint32_t flags
@@ -352,8 +352,8 @@ TEST(QVStackRecord, StackFilesLinesNeedANameCommaAndPath)
     ASSERT_EQ(stack.GetStackFileCount(), 2u);
     EXPECT_EQ(TextOf(stack.GetStackFiles()[0].name), "A");
     EXPECT_EQ(TextOf(stack.GetStackFiles()[1].name), "");
-    Held<QVStringRef> text;
-    ASSERT_TRUE(stack.CopyStackFilesText(text.ref()));
+    QVAutoValue<QVStringRef> text;
+    ASSERT_TRUE(stack.CopyStackFilesText(text.Out()));
     EXPECT_EQ(TextOf(text), "A,a.kes\n,c.kes");
 }
 
@@ -484,7 +484,7 @@ TEST(QVGroupRecord, LabelMarginsBoundsAndChildrenRoundTrip)
         SCOPED_TRACE(version);
         QVGroup group;
         group.SetIdValue(1010);
-        group.SetFlag(true, kQVGroupFlagMargins | kQVGroupFlagBoundsLocked);
+        group.SetFlagOn(kQVGroupFlagMargins | kQVGroupFlagBoundsLocked);
         group.SetLabelValue(QVSTR("Options"));
         group.SetMargins(1, 2, 3, 4);
         group.SetBoundsValue(QVRectangle { 10, 20, 30, 40 });
@@ -545,7 +545,7 @@ TEST(QVGroupRecord, TheLabelGoesWithItsFlagAndIntoCopies)
 TEST(QVGroupRecord, DefaultMarginsClearTheMarginsFlag)
 {
     QVGroup group;
-    group.SetFlag(true, kQVGroupFlagMargins);
+    group.SetFlagOn(kQVGroupFlagMargins);
     Bytes bytes
         = WriteBytes([&](QVByteStream* stream) { return group.Save(stream, 0, false, 8100); });
     QVGroup loaded;
@@ -789,7 +789,7 @@ TEST(QVGroupRecord, PlainAndOtherNestedGroupsReadAsEachAlone)
         if (outer != nullptr) {
             group->SetIdValue(stack->NewObjectId());
             group->SetNameFromCString(kind.name);
-            group->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+            group->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
             group->SetParent(outer);
             group->AppendTo(outer->ChildrenRing());
         }
@@ -959,7 +959,7 @@ TEST(QVCardHandle, PassedMessagesVisitTheBackgroundGroupsThenTheStack)
         QVGroup* bottom = AddGroup(*stack, "bottom");
         QVGroup* top = AddGroup(*stack, "top");
         QVGroup* other = AddGroup(*stack, "not a background");
-        other->SetFlag(true, kQVGroupFlagNoBackgroundBehavior);
+        other->SetFlagOn(kQVGroupFlagNoBackgroundBehavior);
         SetText(*other, "on m\n  put \"other\"\nend m\n", &QVObject::SetScriptValue);
         SetText(*top, test.top, &QVObject::SetScriptValue);
         SetText(*bottom, test.bottom, &QVObject::SetScriptValue);

@@ -243,7 +243,7 @@ TEST(QVCardDrawing, BackgroundThenControlsBottomFirstThenSelection)
     PaintedControl* high = render.Add("high", { 5, 5, 10, 10 }, Rgb(0, 0, 255));
     PaintedControl* hidden = render.Add("hidden", { 20, 2, 5, 5 }, Rgb(0, 255, 0));
     render.Add("away", { 30, 20, 5, 5 }, Rgb(0, 255, 0));
-    hidden->SetFlag(false, kQVObjectFlagVisible);
+    hidden->SetFlagOff(kQVObjectFlagVisible);
     high->MarkSelected();
 
     RecordingContext context;
@@ -316,7 +316,7 @@ TEST(QVCardDrawing, BorderFollowsShowBorderLookAndDirtyRectangle)
         ASSERT_TRUE(render.Open(test.mode)) << test.what;
         QVCard& card = *render.tree.card;
         card.SetFlag(test.show_border, kQVObjectFlagShowBorder);
-        card.SetFlag(false, kQVObjectFlagThreeD);
+        card.SetFlagOff(kQVObjectFlagThreeD);
         card.SetBorderWidthValue(2);
         RecordingContext context;
         card.DrawBorder(context, test.dirty);
@@ -335,7 +335,7 @@ TEST(QVCardDrawing, BorderFollowsShowBorderLookAndDirtyRectangle)
     // A printer never gets the border.
     RenderTree render;
     ASSERT_TRUE(render.Open());
-    render.tree.card->SetFlag(true, kQVObjectFlagShowBorder);
+    render.tree.card->SetFlagOn(kQVObjectFlagShowBorder);
     RecordingContext printer;
     printer.type = kQVContextTypePrinter;
     render.tree.card->DrawBorder(printer, { 0, 0, 40, 30 });

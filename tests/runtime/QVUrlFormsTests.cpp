@@ -67,7 +67,7 @@ TEST(QVUtilIsUrl, SchemesWordsAndNonUrls)
         { "file:/tmp/x", true },
     };
     for (const Case& test : cases) {
-        Held<QVStringRef> string(Make(test.text));
+        QVAutoValue<QVStringRef> string(Make(test.text));
         EXPECT_EQ(QVUtilIsUrl(string), test.is_url) << test.text;
     }
     // The text ends at a zero byte: nothing follows this colon.
@@ -99,20 +99,20 @@ TEST(QVUtilPathSplit, PlainAndWindowsRules)
         { "/a/b", true, "/a", "b" },
     };
     for (const Case& test : cases) {
-        Held<QVStringRef> path(Make(test.path));
-        Held<QVStringRef> folder;
-        Held<QVStringRef> leaf;
-        bool split = test.windows ? QVUtilPathSplitNative(path, &folder, &leaf)
-                                  : QVUtilPathSplitPlain(path, &folder, &leaf);
+        QVAutoValue<QVStringRef> path(Make(test.path));
+        QVAutoValue<QVStringRef> folder;
+        QVAutoValue<QVStringRef> leaf;
+        bool split = test.windows ? QVUtilPathSplitNative(path, folder.Out(), leaf.Out())
+                                  : QVUtilPathSplitPlain(path, folder.Out(), leaf.Out());
         ASSERT_TRUE(split) << test.path;
-        EXPECT_EQ(Text(folder.get()), test.folder) << test.path;
-        EXPECT_EQ(Text(leaf.get()), test.leaf) << test.path;
+        EXPECT_EQ(Text(folder.Get()), test.folder) << test.path;
+        EXPECT_EQ(Text(leaf.Get()), test.leaf) << test.path;
     }
     // Either output may be left out.
-    Held<QVStringRef> path(Make("/x/y"));
-    Held<QVStringRef> leaf;
-    EXPECT_TRUE(QVUtilPathSplitPlain(path, nullptr, &leaf));
-    EXPECT_EQ(Text(leaf.get()), "y");
+    QVAutoValue<QVStringRef> path(Make("/x/y"));
+    QVAutoValue<QVStringRef> leaf;
+    EXPECT_TRUE(QVUtilPathSplitPlain(path, nullptr, leaf.Out()));
+    EXPECT_EQ(Text(leaf.Get()), "y");
 }
 
 TEST(QVUtilUrl, LocalFilesAndInvalidUrls)
@@ -125,8 +125,8 @@ TEST(QVUtilUrl, LocalFilesAndInvalidUrls)
     std::string path = pattern;
 
     QVExecContext context;
-    Held<QVStringRef> text_url(Make("file:" + path));
-    Held<QVStringRef> binary_url(Make("BINFILE:" + path));
+    QVAutoValue<QVStringRef> text_url(Make("file:" + path));
+    QVAutoValue<QVStringRef> binary_url(Make("BINFILE:" + path));
     QVUtilUrlPut(context, text_url, QVSTR("one\ntwo"));
     QVValueRef value = nullptr;
     QVUtilUrlGet(context, binary_url, value);
@@ -137,12 +137,12 @@ TEST(QVUtilUrl, LocalFilesAndInvalidUrls)
     QVValueRelease(value);
 
     // "file:" alone is no file form and no URL.
-    Held<QVStringRef> bare(Make("file:"));
+    QVAutoValue<QVStringRef> bare(Make("file:"));
     QVUtilUrlGet(context, bare, value);
     EXPECT_EQ(Text(value), "");
     QVValueRelease(value);
     EXPECT_EQ(Result(), "invalid URL: file:");
-    Held<QVStringRef> spaced(Make("no url here"));
+    QVAutoValue<QVStringRef> spaced(Make("no url here"));
     QVUtilUrlPut(context, spaced, QVSTR("x"));
     EXPECT_EQ(Result(), "invalid URL: no url here");
     QVExecSetResultToCString("");
@@ -155,13 +155,13 @@ TEST(QVUtilUrl, OtherUrlsGoToTheScriptsHandlers)
     auto* object = new TestControl;
     object->SetParent(root);
     object->SetNameFromCString("net");
-    Held<QVStringRef> script(Make("on getURL pUrl\n"
-                                  "  global QVurlresult\n"
-                                  "  put \"got \" & pUrl into QVurlresult\n"
-                                  "end getURL\n"
-                                  "on putURL pValue, pUrl\n"
-                                  "  put pValue && \"to\" && pUrl\n"
-                                  "end putURL\n"));
+    QVAutoValue<QVStringRef> script(Make("on getURL pUrl\n"
+                                         "  global QVurlresult\n"
+                                         "  put \"got \" & pUrl into QVurlresult\n"
+                                         "end getURL\n"
+                                         "on putURL pValue, pUrl\n"
+                                         "  put pValue && \"to\" && pUrl\n"
+                                         "end putURL\n"));
     object->SetScriptValue(script);
 
     char* buffer = nullptr;
@@ -172,7 +172,7 @@ TEST(QVUtilUrl, OtherUrlsGoToTheScriptsHandlers)
     g_noUserInterface = 1; // "put" then writes to the output stream
     {
         QVExecContext context(object, nullptr, nullptr);
-        Held<QVStringRef> url(Make("http://example.invalid/x"));
+        QVAutoValue<QVStringRef> url(Make("http://example.invalid/x"));
         g_messageLock = 1; // the handlers run even with messages locked
         QVValueRef value = nullptr;
         QVUtilUrlGet(context, url, value);
@@ -184,7 +184,7 @@ TEST(QVUtilUrl, OtherUrlsGoToTheScriptsHandlers)
         EXPECT_EQ(context.GetStatus(), kQVExecStatusNormal);
 
         // A handler that fails makes the context fail.
-        Held<QVStringRef> failing(Make("on getURL\n  noSuchCommand\nend getURL\n"));
+        QVAutoValue<QVStringRef> failing(Make("on getURL\n  noSuchCommand\nend getURL\n"));
         object->SetScriptValue(failing);
         object->ParseScript(QVScriptErrorReport::Quiet, QVScriptRecompile::Always);
         QVUtilUrlGet(context, url, value);
@@ -230,7 +230,7 @@ TEST(QVUtilLibrary, RelativeNamesUseTheMappingAndTheEngineFolder)
     ASSERT_NE(mkdtemp(folder), nullptr);
     std::string copy = std::string("cp /usr/lib/x86_64-linux-gnu/libz.so.1 ") + folder + "/zip.dll";
     ASSERT_EQ(system(copy.c_str()), 0);
-    Held<QVStringRef> mapping(Make(std::string("zip:") + folder + "/zip"));
+    QVAutoValue<QVStringRef> mapping(Make(std::string("zip:") + folder + "/zip"));
     ASSERT_TRUE(dispatcher->SetLibraryMapping(mapping));
     QVValueRef library = QVUtilLibraryLoad(QVSTR("./zip"));
     ASSERT_NE(library, nullptr);

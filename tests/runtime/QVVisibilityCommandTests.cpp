@@ -115,30 +115,30 @@ private:
 TEST(QVVisualEffectQueue, QueuesInStatementOrderWithSpeedsKeptInRange)
 {
     QVExecContext context;
-    Held<QVStringRef> dissolve(Text("dissolve"));
-    Held<QVStringRef> wipe(Text("wipe left"));
-    Held<QVStringRef> zoom(Text("zoom open"));
-    Held<QVStringRef> bell(Text("bell"));
-    Held<QVStringRef> first(Text("first"));
-    Held<QVStringRef> second(Text("second"));
-    Held<QVStringRef> one(Text("1"));
-    Held<QVStringRef> two(Text("2"));
-    const QVStringRef names[] = { first.get(), second.get() };
-    const QVStringRef values[] = { one.get(), two.get() };
+    QVAutoValue<QVStringRef> dissolve(Text("dissolve"));
+    QVAutoValue<QVStringRef> wipe(Text("wipe left"));
+    QVAutoValue<QVStringRef> zoom(Text("zoom open"));
+    QVAutoValue<QVStringRef> bell(Text("bell"));
+    QVAutoValue<QVStringRef> first(Text("first"));
+    QVAutoValue<QVStringRef> second(Text("second"));
+    QVAutoValue<QVStringRef> one(Text("1"));
+    QVAutoValue<QVStringRef> two(Text("2"));
+    const QVStringRef names[] = { first.Get(), second.Get() };
+    const QVStringRef values[] = { one.Get(), two.Get() };
 
     // A stored 29 once divided by zero when played; 35 has no speed either.
     ASSERT_TRUE(
-        QVInterfaceQueueVisualEffect(context, dissolve.get(), kQVEmptyString, nullptr, nullptr, 0,
+        QVInterfaceQueueVisualEffect(context, dissolve.Get(), kQVEmptyString, nullptr, nullptr, 0,
             kQVVisualEffectDissolve, kQVVisualEffectDirectionNone, 29, kQVVisualEffectImageCard));
-    ASSERT_TRUE(QVInterfaceQueueVisualEffect(context, wipe.get(), bell.get(), names, values, 2,
+    ASSERT_TRUE(QVInterfaceQueueVisualEffect(context, wipe.Get(), bell.Get(), names, values, 2,
         kQVVisualEffectWipe, kQVVisualEffectDirectionLeft, kQVVisualEffectSpeedNormal,
         kQVVisualEffectImageBlack));
-    ASSERT_TRUE(QVInterfaceQueueVisualEffect(context, zoom.get(), nullptr, nullptr, nullptr, 0,
+    ASSERT_TRUE(QVInterfaceQueueVisualEffect(context, zoom.Get(), nullptr, nullptr, nullptr, 0,
         kQVVisualEffectZoom, kQVVisualEffectDirectionOpen, 35, kQVVisualEffectImageWhite));
     ASSERT_EQ(QVVisualEffectQueueCount(), 3u);
 
     const QVVisualEffect* effect = QVVisualEffectQueueHead();
-    EXPECT_TRUE(QVStringIsEqualTo(effect->name, dissolve.get(), kQVStringCompareExact));
+    EXPECT_TRUE(QVStringIsEqualTo(effect->name, dissolve.Get(), kQVStringCompareExact));
     EXPECT_EQ(effect->sound, nullptr) << "an empty sound is none";
     EXPECT_EQ(effect->speed, uint32_t(kQVVisualEffectSpeedVerySlow));
     EXPECT_EQ(effect->parameters, nullptr);
@@ -148,14 +148,14 @@ TEST(QVVisualEffectQueue, QueuesInStatementOrderWithSpeedsKeptInRange)
     EXPECT_EQ(effect->speed, uint32_t(kQVVisualEffectSpeedNormal));
     EXPECT_EQ(effect->image, uint32_t(kQVVisualEffectImageBlack));
     ASSERT_NE(effect->sound, nullptr);
-    EXPECT_TRUE(QVStringIsEqualTo(effect->sound, bell.get(), kQVStringCompareExact));
+    EXPECT_TRUE(QVStringIsEqualTo(effect->sound, bell.Get(), kQVStringCompareExact));
     // The options are pushed at the front: the last given comes first.
     ASSERT_NE(effect->parameters, nullptr);
-    EXPECT_TRUE(QVStringIsEqualTo(effect->parameters->name, second.get(), kQVStringCompareExact));
-    EXPECT_TRUE(QVStringIsEqualTo(effect->parameters->value, two.get(), kQVStringCompareExact));
+    EXPECT_TRUE(QVStringIsEqualTo(effect->parameters->name, second.Get(), kQVStringCompareExact));
+    EXPECT_TRUE(QVStringIsEqualTo(effect->parameters->value, two.Get(), kQVStringCompareExact));
     ASSERT_NE(effect->parameters->next, nullptr);
     EXPECT_TRUE(
-        QVStringIsEqualTo(effect->parameters->next->name, first.get(), kQVStringCompareExact));
+        QVStringIsEqualTo(effect->parameters->next->name, first.Get(), kQVStringCompareExact));
     EXPECT_EQ(effect->parameters->next->next, nullptr);
     effect = effect->next;
     EXPECT_EQ(effect->speed, uint32_t(kQVVisualEffectSpeedVeryFast));
@@ -172,8 +172,8 @@ TEST(QVScreenLock, CountsLocksAndPlaysTheEffectsAtTheLastUnlock)
 {
     MessageTree tree("");
     QVExecContext context;
-    Held<QVStringRef> name(Text("dissolve"));
-    ASSERT_TRUE(QVInterfaceQueueVisualEffect(context, name.get(), nullptr, nullptr, nullptr, 0,
+    QVAutoValue<QVStringRef> name(Text("dissolve"));
+    ASSERT_TRUE(QVInterfaceQueueVisualEffect(context, name.Get(), nullptr, nullptr, nullptr, 0,
         kQVVisualEffectDissolve, 0, kQVVisualEffectSpeedFast, kQVVisualEffectImageCard));
 
     EXPECT_EQ(RunBody(tree, "lock screen\nlock screen\nput the lockScreen"), "true");
@@ -442,8 +442,8 @@ public:
             context.SetStatus(kQVExecStatusError);
             return;
         }
-        Held<QVStringRef> name(Text("dissolve"));
-        QVInterfaceQueueVisualEffect(context, name.get(), nullptr, nullptr, nullptr, 0,
+        QVAutoValue<QVStringRef> name(Text("dissolve"));
+        QVInterfaceQueueVisualEffect(context, name.Get(), nullptr, nullptr, nullptr, 0,
             kQVVisualEffectDissolve, 0, kQVVisualEffectSpeedNormal, kQVVisualEffectImageCard);
         context.SetStatus(kQVExecStatusNormal);
     }
@@ -498,7 +498,7 @@ TEST(QVVisibilityCommands, HideAndShowWithAnEffect)
     EXPECT_FALSE(Visible(tree.button));
     QVExecutionErrors().Clear();
     context.SetStatus(kQVExecStatusNormal);
-    tree.button->SetFlag(true, kQVObjectFlagVisible);
+    tree.button->SetFlagOn(kQVObjectFlagVisible);
     QVInterfaceExecHideObjectWithEffect(context, tree.button, 0, failing);
     EXPECT_EQ(ErrorNumbers(ExecutionErrors()), "245");
     EXPECT_TRUE(Visible(tree.button));

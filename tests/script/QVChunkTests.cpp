@@ -309,7 +309,8 @@ TEST(QVChunkUnits, FinestUnitAndPredicates)
         TestString text(test.text);
         TestHandlerPoint handler(text.Get());
         QVChunk chunk(kQVChunkDestination);
-        ASSERT_EQ(chunk.Parse(handler.Point(), false), kQVParseNormal) << test.text << ParseErrorText();
+        ASSERT_EQ(chunk.Parse(handler.Point(), kQVParseFormPlain), kQVParseNormal)
+            << test.text << ParseErrorText();
         EXPECT_EQ(chunk.GetFinestUnit(), test.finest) << test.text;
         EXPECT_EQ(chunk.IsTextChunk(), test.text_chunk) << test.text;
         EXPECT_EQ(chunk.IsLineChunk(), test.line_chunk) << test.text;
@@ -323,7 +324,7 @@ TEST(QVChunkUnits, FinestUnitAndPredicates)
     TestString text("x");
     TestHandlerPoint handler(text.Get());
     QVChunk chunk(kQVChunkDestination);
-    ASSERT_EQ(chunk.Parse(handler.Point(), false), kQVParseNormal);
+    ASSERT_EQ(chunk.Parse(handler.Point(), kQVParseFormPlain), kQVParseNormal);
     EXPECT_TRUE(chunk.IsPlainVariable());
     EXPECT_EQ(chunk.GetSource(), kQVChunkSourceVariable);
 }
@@ -454,7 +455,7 @@ TEST(QVChunkElements, KeyPathOutermostFirst)
     TestString text("element \"a\" of element 2 of x");
     TestHandlerPoint handler(text.Get());
     QVChunk chunk;
-    ASSERT_EQ(chunk.Parse(handler.Point(), false), kQVParseNormal) << ParseErrorText();
+    ASSERT_EQ(chunk.Parse(handler.Point(), kQVParseFormPlain), kQVParseNormal) << ParseErrorText();
     QVExecContext context;
     QVProperListRef path = nullptr;
     ASSERT_TRUE(chunk.EvalElementPath(context, path));

@@ -34,7 +34,7 @@ TEST_P(QVPropertyAdjectiveCases, ComposesTheFormOrFails)
     TestString text(test.text);
     TestHandlerPoint point(text.Get());
     QVProperty property;
-    bool parsed = property.Parse(point.Point(), true) == kQVParseNormal;
+    bool parsed = property.Parse(point.Point(), kQVParseFormThe) == kQVParseNormal;
     EXPECT_EQ(parsed, test.parsed);
     std::string dump;
     if (parsed) property.Dump(dump);
