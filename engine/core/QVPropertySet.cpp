@@ -431,7 +431,9 @@ bool QVObject::FindPropertySet(
         r_set = m_propertySets;
         return r_set != nullptr;
     }
-    auto index = s_setIndexes.find(this);
+    // Few objects hold enough sets to be indexed: while none is, a lookup
+    // pays no hash-table search.
+    auto index = s_setIndexes.empty() ? s_setIndexes.end() : s_setIndexes.find(this);
     if (index != s_setIndexes.end()) {
         auto range = index->second.equal_range(NameHash(name));
         for (auto at = range.first; at != range.second; ++at)

@@ -48,13 +48,13 @@ QVExecStatus SendPropertyMessage(
     if (stack.IsValid()) g_defaultStack = stack;
     QVObjectHandle self(&object);
     // The handlers' target is the object whose property is asked.
-    QVObjectHandle saved_target = g_currentTarget;
+    QVObjectHandle saved_target = std::move(g_currentTarget);
     g_currentTarget = self;
     QVExecStatus status = QVUtilSendToFrontScripts(kind, message, parameters);
     if (QVMessageStatusGoesOn(status) && self.IsValid())
         status = object.Handle(kind, message, parameters, &object);
     if (saved_default.IsValid()) g_defaultStack = saved_default;
-    g_currentTarget = saved_target;
+    g_currentTarget = std::move(saved_target);
     return status;
 }
 
