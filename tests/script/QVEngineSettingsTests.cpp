@@ -15,6 +15,7 @@
 #include "QVKeywordEntry.h"
 #include "QVNodeKeywords.h"
 #include "QVScriptErrorList.h"
+#include "QVSecurity.h"
 #include "QVScriptErrorNumbers.h"
 
 #include "QVGlobals.h"
@@ -291,6 +292,12 @@ TEST(QVEngineSettings, RecursionLimitIsRaisedToTheFloorOrThreeTimesTheDepth)
 // and any value turns secure mode on.
 TEST(QVEngineSettings, SecuritySettingsOnlyRestrict)
 {
+    // The cases restrict every category on the way; the tests after this one
+    // start, as the engine does, with nothing restricted.
+    struct Unrestricted {
+        Unrestricted() { QVSecurityReset(); }
+        ~Unrestricted() { QVSecurityReset(); }
+    } unrestricted;
     const ScriptCase kCases[] = {
         { "return the secureMode && the securityCategories",
             "false disk,network,process,registryRead,registryWrite,printing,privacy,"
