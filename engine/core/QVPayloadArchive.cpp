@@ -132,7 +132,8 @@ uint64_t Read64(const uint8_t* bytes)
 // the end record's and the ZIP64 record becomes the directory's end. False
 // when the locator is there but what it points at is no ZIP64 end record
 // within the archive, or its numbers do not fit this reader.
-bool ReadZip64EndRecord(const QVPayloadArchive& archive, uint32_t& x_end_position, uint32_t* x_fields)
+bool ReadZip64EndRecord(
+    const QVPayloadArchive& archive, uint32_t& x_end_position, uint32_t* x_fields)
 {
     if (x_end_position < kZip64LocatorSize) return true;
     const uint8_t* locator = archive.bytes + x_end_position - kZip64LocatorSize;
@@ -149,7 +150,8 @@ bool ReadZip64EndRecord(const QVPayloadArchive& archive, uint32_t& x_end_positio
     uint64_t directory_size = Read64(bytes + 40);
     uint64_t directory_offset = Read64(bytes + 48);
     if (on_disk > total || total > UINT32_MAX / sizeof(QVPayloadEntry) || directory_offset >= record
-        || directory_size > record - directory_offset || on_disk * kDirectoryEntrySize > directory_size)
+        || directory_size > record - directory_offset
+        || on_disk * kDirectoryEntrySize > directory_size)
         return false;
     x_fields[kEndEntriesOnDisk] = uint32_t(on_disk);
     x_fields[kEndTotalEntries] = uint32_t(total);
@@ -238,13 +240,15 @@ namespace {
 
 // The first entry in directory order of the hash whose name equals the name
 // under the options; entry_count when none does.
-uint32_t FindIndexed(const QVPayloadArchive& archive, const std::unordered_multimap<uint32_t, uint32_t>& map,
-    QVStringRef name, QVStringCompareOption options)
+uint32_t FindIndexed(const QVPayloadArchive& archive,
+    const std::unordered_multimap<uint32_t, uint32_t>& map, QVStringRef name,
+    QVStringCompareOption options)
 {
     uint32_t found = archive.entry_count;
     auto range = map.equal_range(QVStringHash(name, options));
     for (auto at = range.first; at != range.second; ++at)
-        if (at->second < found && QVStringIsEqualTo(archive.entries[at->second].name, name, options))
+        if (at->second < found
+            && QVStringIsEqualTo(archive.entries[at->second].name, name, options))
             found = at->second;
     return found;
 }
@@ -407,14 +411,16 @@ const QVPayloadEntry* QVPayloadArchiveFindEntry(const QVPayloadArchive* archive,
     if (archive->index != nullptr) {
         uint32_t found = FindIndexed(*archive, archive->index->exact, name, kQVStringCompareExact);
         if (found == archive->entry_count)
-            found = FindIndexed(*archive, archive->index->caseless, name, kQVStringCompareCaselessNormalized);
+            found = FindIndexed(
+                *archive, archive->index->caseless, name, kQVStringCompareCaselessNormalized);
         if (found != archive->entry_count) return &archive->entries[found];
     } else {
         for (uint32_t index = 0; index < archive->entry_count; ++index)
             if (QVStringIsEqualTo(archive->entries[index].name, name, kQVStringCompareExact))
                 return &archive->entries[index];
         for (uint32_t index = 0; index < archive->entry_count; ++index)
-            if (QVStringIsEqualTo(archive->entries[index].name, name, kQVStringCompareCaselessNormalized))
+            if (QVStringIsEqualTo(
+                    archive->entries[index].name, name, kQVStringCompareCaselessNormalized))
                 return &archive->entries[index];
     }
     s_lastError = kQVPayloadErrorEntryNotFound;
@@ -444,7 +450,8 @@ bool QVPayloadArchiveExtractEntry(const QVPayloadArchive* archive, QVStringRef n
     if (data_start + entry->compressed_size > archive->size) return Fail(kQVPayloadErrorDataBeyondArchive);
     const uint8_t* data = archive->bytes + data_start;
     // An encrypted entry's data is no plain data of its method.
-    if ((entry->flags & kQVPayloadFlagEncrypted) != 0 || (local[kLocalFlags] & kQVPayloadFlagEncrypted) != 0)
+    if ((entry->flags & kQVPayloadFlagEncrypted) != 0
+        || (local[kLocalFlags] & kQVPayloadFlagEncrypted) != 0)
         return Fail(kQVPayloadErrorUnsupportedMethod);
     switch (entry->method) {
     case kQVPayloadMethodStored:

@@ -52,7 +52,8 @@ namespace {
 // Objects' indexes of their sets by the caseless hash of the set's name:
 // the first set of each name in the object's list.
 // Never destroyed: a set may go after static destruction has begun.
-using SetIndexes = std::unordered_map<const QVObject*, std::unordered_multimap<uint32_t, QVPropertySet*>>;
+using SetIndexes
+    = std::unordered_map<const QVObject*, std::unordered_multimap<uint32_t, QVPropertySet*>>;
 SetIndexes& s_setIndexes = *new SetIndexes;
 // Shorter lists are walked.
 constexpr uint32_t kIndexedListLength = 32;
@@ -94,7 +95,8 @@ void QVPropertySetIndexDrop(const QVObject* owner)
 {
     auto index = s_setIndexes.find(owner);
     if (index == s_setIndexes.end()) return;
-    for (auto& entry : index->second) entry.second->SetIndexOwner(nullptr);
+    for (auto& entry : index->second)
+        entry.second->SetIndexOwner(nullptr);
     s_setIndexes.erase(index);
 }
 

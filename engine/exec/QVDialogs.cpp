@@ -150,7 +150,9 @@ bool QVDialogRun(QVExecContext& context, QVDialogVerb verb, const char* stack_na
         auto* parent = dynamic_cast<QVStack*>(g_defaultStack.GetObject());
         QVRectangle rect = parent != nullptr ? parent->GetRect() : stack->GetRect();
         // Held, so that the data still being this value means it is unchanged.
-        QVValueRef written = g_properties.dialog_data != nullptr ? QVValueRetain(g_properties.dialog_data) : nullptr;
+        QVValueRef written = g_properties.dialog_data != nullptr
+            ? QVValueRetain(g_properties.dialog_data)
+            : nullptr;
         uint32_t unanswered = QVDialogRepliesUnansweredCount();
         uint32_t opened = stack->OpenInMode(rect, sheet ? kModeSheet : kModeModal, sheet ? parent : nullptr, 0, 0);
         bool unchanged = g_properties.dialog_data == written;
@@ -163,7 +165,8 @@ bool QVDialogRun(QVExecContext& context, QVDialogVerb verb, const char* stack_na
         // was answered by no one: that is a cancel, not the request as a reply.
         if (unanswered != QVDialogRepliesUnansweredCount() && unchanged) {
             r_cancelled = true;
-            return QVStringCreateWithCString("", &r_reply) || (context.SetStatus(kQVExecStatusError), false);
+            return QVStringCreateWithCString("", &r_reply)
+                || (context.SetStatus(kQVExecStatusError), false);
         }
     }
     QVValueRef data = g_properties.dialog_data != nullptr ? g_properties.dialog_data : kQVEmptyString;

@@ -1,9 +1,9 @@
 // assert, choose, edit and reset: parse and run.
 
 #include "QVEnvironmentStatements.h"
-#include "QVErrorNumbers.h"
 #include "QVAutoValue.h"
 #include "QVCommandParsing.h"
+#include "QVErrorNumbers.h"
 #include "QVPaintSettings.h"
 #include "QVToolChoice.h"
 

@@ -126,7 +126,8 @@ void ParseUnit(QVScriptPoint& point, uint32_t& x_unit)
 QVParseResult ParseTimeout(QVScriptPoint& point, QVExpression*& r_timeout, uint32_t& r_unit)
 {
     if (!point.SkipWord("in")) return kQVParseNormal;
-    if (!point.ParseWholeExpression(r_timeout)) return QVCommandParseFail(point, kQVParseErrorTimeoutExpression);
+    if (!point.ParseWholeExpression(r_timeout))
+        return QVCommandParseFail(point, kQVParseErrorTimeoutExpression);
     r_unit = kQVTimeoutUnitNone;
     if (!NextToken(point)) return kQVParseNormal;
     const QVKeywordEntry* entry = nullptr;
@@ -181,7 +182,8 @@ QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
     if (point.SkipWord("from") && !point.ParseWholeExpression(m_from.Out()))
         return QVCommandParseFail(point, kQVParseErrorOpenFrom);
     point.SkipWord("to");
-    if (!point.ParseWholeExpression(m_name.Out())) return QVCommandParseFail(point, kQVParseErrorOpenName);
+    if (!point.ParseWholeExpression(m_name.Out()))
+        return QVCommandParseFail(point, kQVParseErrorOpenName);
     for (;;) {
         if (point.SkipWord("without")) {
             // A "without" that names nothing else is noted; the parse goes on.
@@ -194,7 +196,8 @@ QVParseResult QVOpenStatement::ParseSocket(QVScriptPoint& point)
         if (point.SkipWord("verification")) {
             m_verify = true;
             if (point.SkipWord("for")) {
-                if (!point.SkipWord("host")) return QVCommandParseFail(point, kQVParseErrorOpenForHost);
+                if (!point.SkipWord("host"))
+                    return QVCommandParseFail(point, kQVParseErrorOpenForHost);
                 if (!point.ParseWholeExpression(m_host.Out()))
                     return QVCommandParseFail(point, kQVParseErrorOpenHost);
             }
@@ -239,7 +242,8 @@ QVParseResult QVOpenStatement::Parse(QVScriptPoint& point)
     if (m_target == kTargetPrinting || (m_elevated && m_target != kTargetProcess))
         return QVPendingStatement::Parse(point);
     point.SkipWord("to");
-    if (!point.ParseWholeExpression(m_name.Out())) return QVCommandParseFail(point, kQVParseErrorOpenName);
+    if (!point.ParseWholeExpression(m_name.Out()))
+        return QVCommandParseFail(point, kQVParseErrorOpenName);
     if (point.SkipWord("for")) {
         if (!NextToken(point)) return QVCommandParseFail(point, kQVParseErrorOpenForToken);
         uint32_t word = 0;
@@ -391,7 +395,8 @@ QVParseResult QVReadStatement::Parse(QVScriptPoint& point)
     if (!point.SkipWord("from")) return QVCommandParseFail(point, kQVParseErrorReadFrom);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
-        return QVCommandParseFail(point, missing ? kQVParseErrorReadNoTarget : kQVParseErrorReadTarget);
+        return QVCommandParseFail(
+            point, missing ? kQVParseErrorReadNoTarget : kQVParseErrorReadTarget);
     if (m_target != kTargetStdin && !point.ParseWholeExpression(m_name.Out()))
         return QVCommandParseFail(point, kQVParseErrorReadName);
     if (point.SkipWord("at") && !point.ParseWholeExpression(m_position.Out()))
@@ -469,7 +474,8 @@ void QVReadStatement::Exec(QVExecContext& context)
     request.timeout_unit = m_timeoutUnit;
     QVAutoString sentinel;
     if (m_condition == kConditionFor) {
-        QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(m_amount, kQVExecErrorReadCount, request.count));
+        QV_TRY_EXEC(
+            context.EvalExprAsUnsignedInteger(m_amount, kQVExecErrorReadCount, request.count));
     } else if (m_condition == kConditionUntil) {
         request.until = true;
         if (m_amount != nullptr
@@ -535,7 +541,8 @@ QVParseResult QVWriteStatement::Parse(QVScriptPoint& point)
     if (!point.SkipWord("to")) return QVCommandParseFail(point, kQVParseErrorWriteTo);
     bool missing = false;
     if (!ParseTarget(point, m_target, missing))
-        return QVCommandParseFail(point, missing ? kQVParseErrorWriteNoTarget : kQVParseErrorWriteTarget);
+        return QVCommandParseFail(
+            point, missing ? kQVParseErrorWriteNoTarget : kQVParseErrorWriteTarget);
     if (m_target != kTargetStdout && m_target != kTargetStderr
         && !point.ParseWholeExpression(m_name.Out()))
         return QVCommandParseFail(point, kQVParseErrorWriteName);
@@ -620,7 +627,8 @@ QVParseResult QVSeekStatement::Parse(QVScriptPoint& point)
     if (!point.SkipWord("in")) return QVCommandParseFail(point, kQVParseErrorSeekIn);
     if (!NextToken(point)) return QVCommandParseFail(point, kQVParseErrorSeekNoFileToken);
     if (!point.TokenIs("file")) return QVCommandParseFail(point, kQVParseErrorSeekFile);
-    if (!point.ParseWholeExpression(m_name.Out())) return QVCommandParseFail(point, kQVParseErrorSeekName);
+    if (!point.ParseWholeExpression(m_name.Out()))
+        return QVCommandParseFail(point, kQVParseErrorSeekName);
     return kQVParseNormal;
 }
 
@@ -655,7 +663,8 @@ QVParseResult QVKillStatement::Parse(QVScriptPoint& point)
             return QVCommandParseFail(point, kQVParseErrorKillProcess);
         if (!point.SkipWord("process")) return QVCommandParseFail(point, kQVParseErrorKillProcess);
     }
-    if (!point.ParseWholeExpression(m_name.Out())) return QVCommandParseFail(point, kQVParseErrorKillName);
+    if (!point.ParseWholeExpression(m_name.Out()))
+        return QVCommandParseFail(point, kQVParseErrorKillName);
     return kQVParseNormal;
 }
 

@@ -6,7 +6,6 @@
 
 #include "QVAutoValue.h"
 #include "QVCharset.h"
-#include "QVAutoValue.h"
 #include "QVExecContext.h"
 
 #include "QVData.h"

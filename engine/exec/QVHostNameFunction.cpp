@@ -42,7 +42,8 @@ void QVHostNameToAddressFunction::Eval(QVExecContext& context, QVExecValue& r_va
     QV_TRY_EXEC(context.EvalExprAsString(m_operands[0], kQVExecErrorHostName, host.Out()));
     QVAutoName message;
     if (m_operands[1] != nullptr) {
-        QV_TRY_EXEC(context.EvalExprAsName(m_operands[1], kQVExecErrorCallbackMessage, message.Out()));
+        QV_TRY_EXEC(
+            context.EvalExprAsName(m_operands[1], kQVExecErrorCallbackMessage, message.Out()));
         // The empty name is no message.
         if (QVStringGetLength(QVNameGetString(message)) == 0) message.Reset(nullptr);
     }

@@ -10,14 +10,14 @@
 #include "QVParameter.h"
 
 #include "QVByteStream.h"
+#include "QVEngineGlobals.h"
 #include "QVExecContext.h"
+#include "QVGlobals.h"
 #include "QVHeadlessBalloons.h"
 #include "QVObject.h"
 #include "QVObjectHandle.h"
 #include "QVSystemInterface.h"
 #include "QVSystemServices.h"
-#include "QVEngineGlobals.h"
-#include "QVGlobals.h"
 
 #include "QVData.h"
 #include "QVMemory.h"
@@ -122,8 +122,8 @@ bool ReceiveChunk(void* context_pointer, const uint8_t* bytes, uint32_t length, 
     size.SetReal(double(total));
     name.SetNext(&done);
     done.SetNext(&size);
-    QVExecStatus status = target->Message(QVNAME("payloadProgress"), &name, QVMessageDefaults::Change,
-        QVMessageOrigin::Sent, QVMessageDelivery::Normal);
+    QVExecStatus status = target->Message(QVNAME("payloadProgress"), &name,
+        QVMessageDefaults::Change, QVMessageOrigin::Sent, QVMessageDelivery::Normal);
     // "exit to top" in the handler stops the extraction: the partial file is
     // removed and the target stays as it was.
     if (status == kQVExecStatusExitToTop || QVExitToTopFlag != 0) {
@@ -274,7 +274,8 @@ void QVInstallerPayloadExtract(QVExecContext& context, QVStringRef item, QVStrin
     if (s_extractions == 0 && s_closePending) QVInstallerPayloadClose();
     if (to_file) extracted = FinishBeside(progress.file, temporary, path, extracted);
     // Bytes that did not extract whole and verified are not the item's.
-    else if (extracted && !SetItToNative(context, progress.text)) return context.ThrowOutOfMemory();
+    else if (extracted && !SetItToNative(context, progress.text))
+        return context.ThrowOutOfMemory();
     if (!extracted) return context.SetResultToCString(kExtractFailed);
     context.ClearResult();
 }

@@ -3,8 +3,8 @@
 
 #include "QVInterfaceInput.h"
 
-#include "QVErrorNumbers.h"
 #include "QVControl.h"
+#include "QVErrorNumbers.h"
 #include "QVStack.h"
 
 #include "QVExecContext.h"

@@ -4,9 +4,9 @@
 
 #include "QVInterfaceInput.h"
 
-#include "QVErrorNumbers.h"
 #include "QVChunk.h"
 #include "QVCommandParsing.h"
+#include "QVErrorNumbers.h"
 #include "QVExpression.h"
 #include "QVScriptErrorList.h"
 #include "QVScriptPoint.h"
@@ -113,7 +113,8 @@ QVParseResult QVBeepStatement::Parse(QVScriptPoint& point)
 void QVBeepStatement::Exec(QVExecContext& context)
 {
     uint32_t count = 1;
-    QV_TRY_EXEC(context.EvalOptionalExprAsUnsignedInteger(m_count, 1, kQVExecErrorBeepCount, count));
+    QV_TRY_EXEC(
+        context.EvalOptionalExprAsUnsignedInteger(m_count, 1, kQVExecErrorBeepCount, count));
     QVInterfaceBeep(context, count);
 }
 
@@ -124,9 +125,11 @@ QVClickStatement::~QVClickStatement() { }
 QVParseResult QVClickStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseButton(point, m_button.Out())) return QVCommandParseFail(point, kQVParseErrorClickButton);
+    if (!ParseButton(point, m_button.Out()))
+        return QVCommandParseFail(point, kQVParseErrorClickButton);
     if (!point.SkipWord({ "at" })) return QVCommandParseFail(point, kQVParseErrorClickAt);
-    if (!ParsePoint(point, m_point.Out())) return QVCommandParseFail(point, kQVParseErrorClickPoint);
+    if (!ParsePoint(point, m_point.Out()))
+        return QVCommandParseFail(point, kQVParseErrorClickPoint);
     return ParseModifiers(point, m_modifiers);
 }
 
@@ -158,7 +161,8 @@ QVDragStatement::~QVDragStatement() { }
 QVParseResult QVDragStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseButton(point, m_button.Out())) return QVCommandParseFail(point, kQVParseErrorDragButton);
+    if (!ParseButton(point, m_button.Out()))
+        return QVCommandParseFail(point, kQVParseErrorDragButton);
     if (!point.SkipWord({ "from" })) return QVCommandParseFail(point, kQVParseErrorDragFrom);
     if (!ParsePoint(point, m_start.Out())) return QVCommandParseFail(point, kQVParseErrorDragStart);
     if (!point.SkipWord({ "to" })) return QVCommandParseFail(point, kQVParseErrorDragTo);
@@ -198,7 +202,8 @@ QVTypeStatement::~QVTypeStatement() { }
 QVParseResult QVTypeStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!ParseExpression(point, m_text.Out())) return QVCommandParseFail(point, kQVParseErrorTypeText);
+    if (!ParseExpression(point, m_text.Out()))
+        return QVCommandParseFail(point, kQVParseErrorTypeText);
     return ParseModifiers(point, m_modifiers);
 }
 
@@ -313,7 +318,8 @@ void QVMoveStatement::Exec(QVExecContext& context)
     QVObject* object = nullptr;
     QV_TRY_EXEC(ResolveObject(context, m_object, kQVExecErrorMoveObject, object));
     double duration = 0.0;
-    QV_TRY_EXEC(context.EvalOptionalExprAsReal(m_duration, 0.0, kQVExecErrorMoveDuration, duration));
+    QV_TRY_EXEC(
+        context.EvalOptionalExprAsReal(m_duration, 0.0, kQVExecErrorMoveDuration, duration));
     if (m_start != nullptr) {
         QVPoint end { 0, 0 };
         QVPoint start { 0, 0 };

@@ -200,7 +200,8 @@ void GetFontFilesInUse(
 // The library stacks of "start using", the newest first.
 void GetStacksInUse(QVExecContext& context, const Target&, QVStringRef& r_value)
 {
-    if (!QVEngineGetStacksInUse(context, r_value) && !context.HasError()) context.ThrowOutOfMemory();
+    if (!QVEngineGetStacksInUse(context, r_value) && !context.HasError())
+        context.ThrowOutOfMemory();
 }
 
 const QVGlobalPropertyBinding kBindings[] = {

@@ -469,7 +469,8 @@ void QVMathEvalAtan2(
     (void)count;
     double y = 0;
     double x = 0;
-    QV_TRY_EXEC(EvalTwoReals(context, operands, kQVExecErrorAtan2First, kQVExecErrorAtan2Second, y, x));
+    QV_TRY_EXEC(
+        EvalTwoReals(context, operands, kQVExecErrorAtan2First, kQVExecErrorAtan2Second, y, x));
     SetDouble(r_result, std::atan2(y, x));
 }
 

@@ -401,7 +401,8 @@ QVParseResult QVInsertStatement::Parse(QVScriptPoint& point)
     if (!point.SkipWord({ "script" }) || !point.SkipWord({ "of", "on" }))
         return QVCommandParseFail(point, kQVParseErrorInsertScriptOf);
     QV_TRY_PARSE(ParseTarget(point, m_object, kQVParseErrorInsertObject));
-    if (!point.SkipWord({ "into", "onto" })) return QVCommandParseFail(point, kQVParseErrorInsertInto);
+    if (!point.SkipWord({ "into", "onto" }))
+        return QVCommandParseFail(point, kQVParseErrorInsertInto);
     const QVKeywordEntry* entry = NextWord(point) ? CurrentEntry(point, kQVKeywordTableLayer) : nullptr;
     if (entry == nullptr) return QVCommandParseFail(point, kQVParseErrorInsertList);
     m_front = entry->id == 1;
@@ -487,7 +488,8 @@ void QVRemoveStatement::Exec(QVExecContext& context)
     }
     QVObject* card = nullptr;
     uint32_t card_part = 0;
-    QV_TRY_EXEC(ResolveTargetWithPart(context, m_second, kQVExecErrorRemoveObject, card, card_part));
+    QV_TRY_EXEC(
+        ResolveTargetWithPart(context, m_second, kQVExecErrorRemoveObject, card, card_part));
     if (card->GetType() != kQVObjectTypeCard) {
         context.Throw(kQVExecErrorRemoveNotCard);
         return;
@@ -529,10 +531,12 @@ QVParseResult QVStartStopStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (!(m_start && m_target == kStartUsing)) {
         if (!NextWord(point))
-            return QVCommandParseFail(point, m_start ? kQVParseErrorStartWord : kQVParseErrorStopWord);
+            return QVCommandParseFail(
+                point, m_start ? kQVParseErrorStartWord : kQVParseErrorStopWord);
         const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableStart);
         if (entry == nullptr)
-            return QVCommandParseFail(point, m_start ? kQVParseErrorStartTable : kQVParseErrorStopTable);
+            return QVCommandParseFail(
+                point, m_start ? kQVParseErrorStartTable : kQVParseErrorStopTable);
         m_target = entry->id;
         // "me" and "player" are part of the object they name.
         if (entry->id == kStartPlayer) point.Backup();
@@ -559,7 +563,8 @@ QVParseResult QVStartStopStatement::Parse(QVScriptPoint& point)
 QVParseResult QVStartStopStatement::ParseUsing(QVScriptPoint& point)
 {
     if (point.SkipWord({ "font" })) {
-        if (!point.SkipWord({ "file" })) return QVCommandParseFail(point, kQVParseErrorStartOperand);
+        if (!point.SkipWord({ "file" }))
+            return QVCommandParseFail(point, kQVParseErrorStartOperand);
         QV_TRY_PARSE(ParseExpression(point, m_fontFile, kQVParseErrorStartOperand));
         if (m_start && point.SkipWord({ "globally" })) m_globally = true;
         return kQVParseNormal;
@@ -714,7 +719,8 @@ QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, m_lock ? kQVParseErrorLockWord : kQVParseErrorUnlockWord);
     const QVKeywordEntry* entry = CurrentEntry(point, kQVKeywordTableLock);
     if (entry == nullptr)
-        return QVCommandParseFail(point, m_lock ? kQVParseErrorLockTable : kQVParseErrorUnlockTable);
+        return QVCommandParseFail(
+            point, m_lock ? kQVParseErrorLockTable : kQVParseErrorUnlockTable);
     m_kind = entry->id;
     if (m_kind == kLockErrorDialogs) point.SkipWord({ "dialogs", "dialog" });
     // FIXME: the unlock with a visual effect comes with the visual effect
@@ -726,7 +732,8 @@ QVParseResult QVLockUnlockStatement::Parse(QVScriptPoint& point)
     point.SkipWord({ "effect" });
     m_kind = kLockScreenForEffect;
     if (!point.SkipWord({ "in" })) return kQVParseNormal;
-    if (!point.SkipWord({ "rect", "rectangle" })) return QVCommandParseFail(point, kQVParseErrorLockIn);
+    if (!point.SkipWord({ "rect", "rectangle" }))
+        return QVCommandParseFail(point, kQVParseErrorLockIn);
     if (point.ParseExpression(kQVExpressionCommaList, m_rect) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorLockRect);
     return kQVParseNormal;

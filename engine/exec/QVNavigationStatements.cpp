@@ -882,7 +882,8 @@ QVParseResult QVPopStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorPopObject);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorPopObject);
     const QVKeywordEntry* word = CurrentEntry(point, kQVKeywordTableFactor);
     if (word == nullptr || word->type != kQVFactorTypeChunk)
         return QVCommandParseFail(point, kQVParseErrorPopObject);

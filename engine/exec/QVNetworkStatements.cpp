@@ -3,8 +3,8 @@
 
 #include "QVNetworkStatements.h"
 
-#include "QVErrorNumbers.h"
 #include "QVCommandParsing.h"
+#include "QVErrorNumbers.h"
 #include "QVExtensionModules.h"
 #include "QVNetworkCommands.h"
 
@@ -66,7 +66,8 @@ QVParseResult QVAcceptStatement::Parse(QVScriptPoint& point)
     if (word == kWordSecure || word == kWordDatagram) {
         m_secure = word == kWordSecure;
         m_datagram = word == kWordDatagram;
-        if (!NextSocketWord(point, word)) return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
+        if (!NextSocketWord(point, word))
+            return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
     }
     if (word == kWordDatagram) {
         m_datagram = true;
@@ -77,7 +78,8 @@ QVParseResult QVAcceptStatement::Parse(QVScriptPoint& point)
         return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
     if (!NextSocketWord(point, word) || word != kWordPort)
         return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
-    if (!point.ParseWholeExpression(m_port.Out())) return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
+    if (!point.ParseWholeExpression(m_port.Out()))
+        return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
     if (!point.SkipWord("with")) return QVCommandParseFail(point, kQVParseErrorNetworkAccept);
     point.SkipWord("message");
     if (!point.ParseWholeExpression(m_message.Out()))
@@ -121,7 +123,8 @@ QVParseResult QVSecureStatement::Parse(QVScriptPoint& point)
         if (!point.SkipWord("verification"))
             return QVCommandParseFail(point, kQVParseErrorSecureVerification);
         if (point.SkipWord("for")) {
-            if (!point.SkipWord("host")) return QVCommandParseFail(point, kQVParseErrorSecureForHost);
+            if (!point.SkipWord("host"))
+                return QVCommandParseFail(point, kQVParseErrorSecureForHost);
             if (!point.ParseWholeExpression(m_host.Out()))
                 return QVCommandParseFail(point, kQVParseErrorSecureHost);
         }
@@ -151,7 +154,8 @@ QVParseResult QVLoadStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     if (point.SkipWord("extension")) return ParseExtension(point);
     point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url.Out())) return QVCommandParseFail(point, kQVParseErrorLoadUrl);
+    if (!point.ParseWholeExpression(m_url.Out()))
+        return QVCommandParseFail(point, kQVParseErrorLoadUrl);
     if (point.SkipWord("with")) {
         point.SkipWord("message");
         if (!point.ParseWholeExpression(m_message.Out()))
@@ -171,7 +175,8 @@ QVParseResult QVLoadStatement::ParseExtension(QVScriptPoint& point)
     if (!point.ParseWholeExpression(m_url.Out()))
         return QVCommandParseFail(point, kQVParseErrorExtensionSource);
     if (!point.SkipWord("with")) return kQVParseNormal;
-    if (!point.SkipWord("resource")) return QVCommandParseFail(point, kQVParseErrorExtensionResource);
+    if (!point.SkipWord("resource"))
+        return QVCommandParseFail(point, kQVParseErrorExtensionResource);
     if (!point.SkipWord("path")) return QVCommandParseFail(point, kQVParseErrorExtensionPath);
     if (!point.ParseWholeExpression(m_resourcePath.Out()))
         return QVCommandParseFail(point, kQVParseErrorExtensionResourcePath);
@@ -238,10 +243,12 @@ QVPostStatement::~QVPostStatement() { }
 QVParseResult QVPostStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
-    if (!point.ParseWholeExpression(m_data.Out())) return QVCommandParseFail(point, kQVParseErrorPostData);
+    if (!point.ParseWholeExpression(m_data.Out()))
+        return QVCommandParseFail(point, kQVParseErrorPostData);
     if (!point.SkipWord("to")) return QVCommandParseFail(point, kQVParseErrorPostTo);
     point.SkipWord("url");
-    if (!point.ParseWholeExpression(m_url.Out())) return QVCommandParseFail(point, kQVParseErrorPostUrl);
+    if (!point.ParseWholeExpression(m_url.Out()))
+        return QVCommandParseFail(point, kQVParseErrorPostUrl);
     return kQVParseNormal;
 }
 

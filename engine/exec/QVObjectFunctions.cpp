@@ -146,7 +146,8 @@ void QVTopStackFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         QVInterfaceEvalTopStack(context, stack);
     } else {
         uint32_t number = 0;
-        QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(Operand(0), kQVExecErrorTopStackNumber, number));
+        QV_TRY_EXEC(
+            context.EvalExprAsUnsignedInteger(Operand(0), kQVExecErrorTopStackNumber, number));
         context.SetPosition(GetLine(), GetColumn());
         QVInterfaceEvalTopStackOf(context, number, stack);
     }
@@ -279,7 +280,8 @@ QVParseResult QVWithinFunction::Parse(QVScriptPoint& point, QVParseForm the_form
         return QVCommandParseFail(point, kQVParseErrorMissingOpenParenthesis);
     m_object = ParseObjectChunk(point, kQVParseErrorWithinObject);
     if (m_object == nullptr) return kQVParseError;
-    if (!point.SkipToken(kQVTokenTypeComma)) return QVCommandParseFail(point, kQVParseErrorWithinPoint);
+    if (!point.SkipToken(kQVTokenTypeComma))
+        return QVCommandParseFail(point, kQVParseErrorWithinPoint);
     if (ParseOfFactor(point, false, m_point.Out()) != kQVParseNormal) {
         m_point.Reset();
         return QVCommandParseFail(point, kQVParseErrorWithinPoint);
@@ -404,7 +406,8 @@ QVParseResult QVMeasureTextFunction::Parse(QVScriptPoint& point, QVParseForm the
         m_text.Reset();
         return QVCommandParseFail(point, kQVParseErrorMeasureText);
     }
-    if (!point.SkipToken(kQVTokenTypeComma)) return QVCommandParseFail(point, kQVParseErrorMeasureObject);
+    if (!point.SkipToken(kQVTokenTypeComma))
+        return QVCommandParseFail(point, kQVParseErrorMeasureObject);
     m_object = ParseObjectChunk(point, kQVParseErrorMeasureObject);
     if (m_object == nullptr) return kQVParseError;
     if (point.SkipToken(kQVTokenTypeComma)) {
@@ -432,8 +435,8 @@ void QVMeasureTextFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     QVAutoString text;
     QV_TRY_EXEC(context.EvalExprAsString(m_text, kQVExecErrorMeasureOperand, text.Out()));
     QVAutoString mode;
-    QV_TRY_EXEC(
-        context.EvalOptionalExprAsString(m_mode, kQVEmptyString, kQVExecErrorMeasureOperand, mode.Out()));
+    QV_TRY_EXEC(context.EvalOptionalExprAsString(
+        m_mode, kQVEmptyString, kQVExecErrorMeasureOperand, mode.Out()));
     context.SetPosition(GetLine(), GetColumn());
     QVAutoString measure;
     QVInterfaceEvalMeasureText(context, object, text, mode, m_unicode, measure.Out());
@@ -505,7 +508,8 @@ void QVIntersectFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         QVInterfaceEvalIntersect(context, first, first_part, second, second_part, intersects);
     } else {
         QVStringRef threshold = nullptr;
-        QV_TRY_EXEC(context.EvalExprAsString(m_threshold, kQVExecErrorIntersectThreshold, threshold));
+        QV_TRY_EXEC(
+            context.EvalExprAsString(m_threshold, kQVExecErrorIntersectThreshold, threshold));
         context.SetPosition(GetLine(), GetColumn());
         QVInterfaceEvalIntersectWithThreshold(
             context, first, first_part, second, second_part, threshold, intersects);

@@ -33,11 +33,13 @@ QVParseResult QVReplaceStatement::Parse(QVScriptPoint& point)
     QVTokenType type;
     if (point.ParseExpression(kQVExpressionWhole, m_pattern.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorReplaceStatementText);
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorReplaceStatementText);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorReplaceStatementText);
     if (type != kQVTokenTypeWord || !point.TokenIs("with")) point.Backup();
     if (point.ParseExpression(kQVExpressionWhole, m_replacement.Out()) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorReplaceStatementText);
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorReplaceStatementContainer);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorReplaceStatementContainer);
     if (type != kQVTokenTypeWord || !point.TokenIs("in")) point.Backup();
     m_container = new (std::nothrow) QVChunk(kQVChunkDestination);
     if (m_container == nullptr || m_container->Parse(point, kQVParseFormPlain) != kQVParseNormal)
@@ -59,14 +61,16 @@ QVParseResult QVReplaceStatement::Parse(QVScriptPoint& point)
 void QVReplaceStatement::Exec(QVExecContext& context)
 {
     QVAutoString pattern;
-    QV_TRY_EXEC(context.EvalExprAsString(m_pattern, kQVExecErrorReplaceStatementPattern, pattern.Out()));
+    QV_TRY_EXEC(
+        context.EvalExprAsString(m_pattern, kQVExecErrorReplaceStatementPattern, pattern.Out()));
     if (QVStringGetLength(pattern) == 0) {
         context.SetPosition(GetLine(), GetColumn());
         context.Throw(kQVExecErrorReplaceStatementPattern);
         return;
     }
     QVAutoString replacement;
-    QV_TRY_EXEC(context.EvalExprAsString(m_replacement, kQVExecErrorReplaceStatementReplacement, replacement.Out()));
+    QV_TRY_EXEC(context.EvalExprAsString(
+        m_replacement, kQVExecErrorReplaceStatementReplacement, replacement.Out()));
     if (m_styles != Styles::None) {
         // FIXME: the styled form replaces in a field's text, which is not
         // reached from here yet; every container is refused as no field.

@@ -143,7 +143,8 @@ QVParseResult QVEncryptStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QV_TRY_PARSE(ParseWhole(point, m_source, kQVParseErrorSecuritySource));
-    if (!SkipOption(point, kWordUsing)) return QVCommandParseFail(point, kQVParseErrorSecurityUsing);
+    if (!SkipOption(point, kWordUsing))
+        return QVCommandParseFail(point, kQVParseErrorSecurityUsing);
     if (SkipOption(point, kWordRsa)) return ParseRsa(point);
     return ParseCipher(point);
 }
@@ -154,13 +155,16 @@ QVParseResult QVEncryptStatement::ParseRsa(QVScriptPoint& point)
     m_rsa = 1;
     if (!point.SkipWord("with")) return QVCommandParseFail(point, kQVParseErrorSecurityWith);
     uint32_t kind = NextOption(point);
-    if (kind != kWordPublic && kind != kWordPrivate) return QVCommandParseFail(point, kQVParseErrorSecurityOption);
+    if (kind != kWordPublic && kind != kWordPrivate)
+        return QVCommandParseFail(point, kQVParseErrorSecurityOption);
     m_rsaKeyKind = kind == kWordPrivate ? kRsaKeyPrivate : kRsaKeyPublic;
     if (!SkipOption(point, kWordKey)) return QVCommandParseFail(point, kQVParseErrorSecurityOption);
     QV_TRY_PARSE(ParseValue(point, m_rsaKey, kQVParseErrorSecurityKey));
     if (!point.SkipWord("and")) return kQVParseNormal;
-    if (!SkipOption(point, kWordPassphrase)) return QVCommandParseFail(point, kQVParseErrorSecurityOption);
-    return ParseValue(point, m_passphrase, kQVParseErrorSecurityKey) ? kQVParseNormal : kQVParseError;
+    if (!SkipOption(point, kWordPassphrase))
+        return QVCommandParseFail(point, kQVParseErrorSecurityOption);
+    return ParseValue(point, m_passphrase, kQVParseErrorSecurityKey) ? kQVParseNormal
+                                                                     : kQVParseError;
 }
 
 // cipher "with" ["key" | "password"] value ["and" "salt" salt] ["and" "iv" iv]

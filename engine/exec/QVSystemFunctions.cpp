@@ -61,7 +61,8 @@ void QVCommandArgumentsFunction::Eval(QVExecContext& context, QVExecValue& r_val
         return;
     }
     uint32_t index = 0;
-    QV_TRY_EXEC(context.EvalExprAsUnsignedInteger(Operand(0), kQVExecErrorCommandArgumentIndex, index));
+    QV_TRY_EXEC(
+        context.EvalExprAsUnsignedInteger(Operand(0), kQVExecErrorCommandArgumentIndex, index));
     context.SetPosition(GetLine(), GetColumn());
     QVValueRef argument = nullptr;
     QVEngineGetCommandArgument(context, index, argument);
@@ -167,8 +168,8 @@ void QVFilesFunction::Eval(QVExecContext& context, QVExecValue& r_value)
     context.SetPosition(GetLine(), GetColumn());
     QVAutoString folder;
     if (Operand(0) != nullptr
-        && !context.EvalExprAsString(
-            Operand(0), m_folders ? kQVExecErrorFoldersFolder : kQVExecErrorFilesFolder, folder.Out()))
+        && !context.EvalExprAsString(Operand(0),
+            m_folders ? kQVExecErrorFoldersFolder : kQVExecErrorFilesFolder, folder.Out()))
         return;
     uint32_t kind_error = m_folders ? kQVExecErrorFoldersKind : kQVExecErrorFilesKind;
     QVListingDetail detail = QVListingDetail::Names;

@@ -67,7 +67,8 @@ void QVUuidFunction::Eval(QVExecContext& context, QVExecValue& r_value)
         }
     } else {
         QVAutoString space_text;
-        QV_TRY_EXEC(context.EvalExprAsString(m_operands[1], kQVExecErrorUuidNamespace, space_text.Out()));
+        QV_TRY_EXEC(
+            context.EvalExprAsString(m_operands[1], kQVExecErrorUuidNamespace, space_text.Out()));
         QVUuid name_space {};
         if (!QVUuidParse(space_text, name_space)) {
             context.Throw(kQVExecErrorBadNamespace);

@@ -2,9 +2,8 @@
 // family. Each parses its operands and runs the visibility commands.
 
 #include "QVVisibilityStatements.h"
-#include "QVErrorNumbers.h"
 #include "QVAutoValue.h"
-#include "QVVisibilityCommands.h"
+#include "QVErrorNumbers.h"
 #include "QVStackRevert.h"
 #include "QVVisibilityCommands.h"
 
@@ -146,7 +145,8 @@ QVParseResult QVShowStatement::Parse(QVScriptPoint& point)
     switch (kind) {
     case QVShowKind::AllCards:
     case QVShowKind::MarkedCards:
-        if (!NextIs(point, { "cards", "cds" })) return QVCommandParseFail(point, kQVParseErrorShowObject);
+        if (!NextIs(point, { "cards", "cds" }))
+            return QVCommandParseFail(point, kQVParseErrorShowObject);
         m_kind = kind;
         return kQVParseNormal;
     case QVShowKind::Background:
@@ -401,11 +401,14 @@ void QVSaveStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVObject* stack = nullptr;
-    QV_TRY_EXEC(ResolveStack(context, m_stack, kQVExecErrorSaveObject, kQVExecErrorSaveNotStack, stack));
+    QV_TRY_EXEC(
+        ResolveStack(context, m_stack, kQVExecErrorSaveObject, kQVExecErrorSaveNotStack, stack));
     QVAutoString file;
-    if (m_file != nullptr && !context.EvalExprAsString(m_file, kQVExecErrorSaveFile, file.Out())) return;
+    if (m_file != nullptr && !context.EvalExprAsString(m_file, kQVExecErrorSaveFile, file.Out()))
+        return;
     QVAutoString format;
-    if (m_format != nullptr && !context.EvalExprAsString(m_format, kQVExecErrorSaveFormat, format.Out()))
+    if (m_format != nullptr
+        && !context.EvalExprAsString(m_format, kQVExecErrorSaveFormat, format.Out()))
         return;
     QVInterfaceExecSaveStack(context, stack, file, format, m_newestFormat);
     if (!context.HasError()) context.SetStatus(kQVExecStatusNormal);
@@ -442,7 +445,8 @@ void QVCompactStatement::Exec(QVExecContext& context)
 {
     context.SetPosition(GetLine(), GetColumn());
     QVObject* stack = nullptr;
-    QV_TRY_EXEC(ResolveStack(context, m_stack, kQVExecErrorCompactObject, kQVExecErrorCompactNotStack, stack));
+    QV_TRY_EXEC(ResolveStack(
+        context, m_stack, kQVExecErrorCompactObject, kQVExecErrorCompactNotStack, stack));
     QVEngineExecCompactStack(context, stack);
     context.SetStatus(kQVExecStatusNormal);
 }
@@ -695,7 +699,8 @@ QVParseResult QVFlipStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorFlipImage);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorFlipImage);
     m_direction = FlipDirection(point);
     if (m_direction != 0) return kQVParseNormal;
     point.Backup();

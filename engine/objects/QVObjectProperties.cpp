@@ -415,9 +415,8 @@ namespace {
 void GetId(QVExecContext&, const QVPropertyTarget& target, uint32_t& r_value)
 {
     QVObject& object = Of(target);
-    r_value = object.GetType() == kQVObjectTypeStack
-        ? static_cast<QVStack&>(object).GetIdCounter()
-        : object.GetId();
+    r_value = object.GetType() == kQVObjectTypeStack ? static_cast<QVStack&>(object).GetIdCounter()
+                                                     : object.GetId();
 }
 
 // A new id must be free in the stack; the stack's counter moves past it.

@@ -136,7 +136,8 @@ void QVStackList::Restack(QVStack* stack)
         Node* own = Find(stack);
         // With no other stack of a palette's mode or above, none stays in
         // front of it: it goes to the front.
-        if (own != nullptr && (m_raised.empty() || (m_raised.size() == 1 && m_raised.count(stack) != 0))) {
+        if (own != nullptr
+            && (m_raised.empty() || (m_raised.size() == 1 && m_raised.count(stack) != 0))) {
             MoveToFront(own);
         } else if (own != nullptr) {
             uint32_t threshold
@@ -296,7 +297,8 @@ struct InputBlockers {
     {
         uint32_t mode = front.GetMode();
         const QVStack* owner = front.GetWindow()->owner;
-        if (mode == kQVStackModeModal || (owner != nullptr && owner->GetMode() == kQVStackModeModal)) {
+        if (mode == kQVStackModeModal
+            || (owner != nullptr && owner->GetMode() == kQVStackModeModal)) {
             all = true;
             return;
         }

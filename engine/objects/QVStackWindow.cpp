@@ -2,9 +2,9 @@
 // the window title, iconifying, and the decorations the window is made
 // with.
 
+#include "QVStackWindow.h"
 #include "QVStack.h"
 #include "QVStackList.h"
-#include "QVStackWindow.h"
 
 #include "QVCard.h"
 #include "QVGroup.h"

@@ -20,13 +20,11 @@
 
 #include <time.h>
 
-
 namespace {
 
 QVDisplayInfo* s_displays = nullptr;
 uint32_t s_displayCount = 0;
 bool s_displaysEffective = false;
-
 
 QVColor Rgb(uint16_t red, uint16_t green, uint16_t blue)
 {
@@ -108,7 +106,8 @@ bool QVScreen::SetBeepSound(QVStringRef sound)
 
 bool QVScreen::GetBeepSound(QVStringRef& r_sound)
 {
-    if (m_beepSound == nullptr) m_beepSound = static_cast<QVStringRef>(QVValueRetain(QVSTR("system")));
+    if (m_beepSound == nullptr)
+        m_beepSound = static_cast<QVStringRef>(QVValueRetain(QVSTR("system")));
     r_sound = static_cast<QVStringRef>(QVValueRetain(m_beepSound));
     return true;
 }
@@ -254,7 +253,8 @@ bool QVScreen::IsFullscreenPlatform()
     return false;
 }
 
-QVRectangle& QVScreen::GetFullscreenRectForDisplay(QVRectangle& r_rect, const QVDisplayInfo& display)
+QVRectangle& QVScreen::GetFullscreenRectForDisplay(
+    QVRectangle& r_rect, const QVDisplayInfo& display)
 {
     r_rect = display.viewport;
     return r_rect;
@@ -623,7 +623,7 @@ bool QVScreen::QueryWindowGeometry(QVDrawable* window, QVRectangle& r_rect)
 void QVScreen::RunQueuedCallbacks()
 {
     for (QVQueuedCallback* callback = m_queuedCallbacks; callback != nullptr;
-        callback = callback->next) {
+         callback = callback->next) {
         callback->callback(callback->context);
         callback->done = true;
     }

@@ -12,11 +12,11 @@
 #include "QVLayerServices.h"
 #include "QVMessagePath.h"
 #include "QVNativeText.h"
-#include "QVWrappedScript.h"
 #include "QVParentScript.h"
 #include "QVScreen.h"
 #include "QVStack.h"
 #include "QVStackFile.h"
+#include "QVWrappedScript.h"
 
 #include "QVMessageCommands.h"
 
@@ -132,7 +132,6 @@ void ReportOrSendErrorDialog(QVObject& object)
 }
 
 } // namespace
-
 
 void QVEngineSetNativeStackMarker(const void* marker)
 {
@@ -664,7 +663,8 @@ bool QVObject::PathParseScript(QVScriptErrorReport report, QVScriptRecompile rec
     if (m_handlerList == nullptr) m_handlerList = new QVScriptHandlerList();
     if (!m_handlerList->Parse(this, m_script)) {
         // A script-only stack's script follows its header line in the file.
-        const auto* stack = GetType() == kQVObjectTypeStack ? dynamic_cast<const QVStack*>(this) : nullptr;
+        const auto* stack
+            = GetType() == kQVObjectTypeStack ? dynamic_cast<const QVStack*>(this) : nullptr;
         QVParseErrorsReportFailedCompile(this, QVCompiledText::ObjectScript, 0,
             stack != nullptr && stack->IsScriptOnly() ? kQVScriptOnlyHeaderLines : 0);
         m_handlerBits |= kQVHandlerBitParseFailed;

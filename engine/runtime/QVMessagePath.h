@@ -12,7 +12,6 @@
 class QVObject;
 class QVScriptHandlerList;
 
-
 // Writes the report of an execution error nobody handled in the place named
 // (a script run outside any handler, such as the start-up script): its
 // first position, less the lines the text was given before its own, then

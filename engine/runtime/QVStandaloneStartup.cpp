@@ -5,8 +5,8 @@
 #include "QVDispatcher.h"
 #include "QVEngineGlobals.h"
 #include "QVEngineStartup.h"
-#include "QVMessagePath.h"
 #include "QVGlobals.h"
+#include "QVMessagePath.h"
 #include "QVNativeText.h"
 #include "QVStackFile.h"
 #include "QVStackFileInternal.h"
@@ -181,7 +181,8 @@ void QVStandaloneRunStartupScript(QVStandaloneContext& context)
     if (!ran && QVExitToTopFlag != 0) {
         QVEngineNoteIdleReason("after \"exit to top\" ended the start-up script");
     } else if (!ran && QVExecutionErrors().GetCount() != 0) {
-        if (g_noUserInterface != 0) QVMessagePathReportUnhandledError("start-up script", kQVWrappedScriptLinesBeforeBody);
+        if (g_noUserInterface != 0)
+            QVMessagePathReportUnhandledError("start-up script", kQVWrappedScriptLinesBeforeBody);
         QVEngineNoteIdleReason("after an execution error stopped the start-up script");
     }
     QVExitToTopFlag = 0;
@@ -200,8 +201,8 @@ QVExecStatus QVStandaloneSendStartUp(bool relaunch_check)
     if (stack == nullptr) return kQVExecStatusNotHandled;
     QVCard* card = stack->GetCurrentCard();
     QVObject* target = card != nullptr ? static_cast<QVObject*>(card) : stack;
-    return target->Message(QVNAME("startUp"), nullptr, QVMessageDefaults::Change, QVMessageOrigin::Event,
-        QVMessageDelivery::Normal);
+    return target->Message(QVNAME("startUp"), nullptr, QVMessageDefaults::Change,
+        QVMessageOrigin::Event, QVMessageDelivery::Normal);
 }
 
 uint32_t QVStandaloneStartup(QVDispatcher& dispatcher)

@@ -291,8 +291,7 @@ QVParseResult QVArithmeticStatement::ParseDestination(QVScriptPoint& point)
             && m_chunkDestination->HasNoObjectParts()
             && m_chunkDestination->GetUrlAddress() == nullptr))
         return QVCommandParseFail(point, error);
-    if (m_chunkDestination->IsPlainVariable())
-        m_destination = m_chunkDestination->GetVariableRef();
+    if (m_chunkDestination->IsPlainVariable()) m_destination = m_chunkDestination->GetVariableRef();
     return kQVParseNormal;
 }
 
@@ -463,7 +462,8 @@ void QVCombineStatement::Exec(QVExecContext& context)
         first = QVAutoString::Retained(context.GetRowDelimiter());
     } else if (m_mode != kByColumn) {
         QV_TRY_EXEC(context.EvalExprAsString(m_first, kQVExecErrorCombineValue, first.Out()));
-        if (m_second != nullptr && !context.EvalExprAsString(m_second, kQVExecErrorCombineValue, second.Out()))
+        if (m_second != nullptr
+            && !context.EvalExprAsString(m_second, kQVExecErrorCombineValue, second.Out()))
             return;
     }
     QVAutoValueRef value;

@@ -631,8 +631,8 @@ bool QVChunkMarkDelimitedForEval(
     if (last < first) {
         // An empty range at the first unit's own position.
         QVChunkExtents extents;
-        QVChunkGetExtents(context, text, range, unit, static_cast<uint32_t>(first < 1 ? 0 : first - 1),
-            0, kQVChunkMarkPlain, extents);
+        QVChunkGetExtents(context, text, range, unit,
+            static_cast<uint32_t>(first < 1 ? 0 : first - 1), 0, kQVChunkMarkPlain, extents);
         x_mark.start = extents.start;
         x_mark.finish = extents.start;
         return true;

@@ -18,8 +18,8 @@
 #include "QVVarRef.h"
 #include "QVVariable.h"
 
-#include "QVAutoValue.h"
 #include "QVArray.h"
+#include "QVAutoValue.h"
 #include "QVData.h"
 #include "QVError.h"
 #include "QVName.h"
@@ -489,7 +489,8 @@ QVParseResult QVIfStatement::ParseClauses(QVScriptPoint& point)
     QVTokenType type;
     QVParseResult result = point.NextToken(type);
     if (result == kQVParseEndOfLine) {
-        if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorIfLine);
+        if (point.NextLine() != kQVParseNormal)
+            return QVCommandParseFail(point, kQVParseErrorIfLine);
         result = point.NextTokenSkippingLines(type);
     }
     if (result == kQVParseError) return QVCommandParseFail(point, kQVParseErrorIfTokenizer);
@@ -631,14 +632,16 @@ QVParseResult QVRepeatStatement::ParseWith(QVScriptPoint& point)
 {
     m_form = kWith;
     QVTokenType type;
-    if (point.PeekToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorRepeatWith);
+    if (point.PeekToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorRepeatWith);
     QV_TRY_PARSE(ParseVariable(point));
     if (point.NextToken(type) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorRepeatAfterVariable);
     if (!point.TokenIs("=")) return QVCommandParseFail(point, kQVParseErrorRepeatEquals);
     if (point.ParseExpression(kQVExpressionWhole, m_start) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorRepeatWithStart);
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorRepeatDown);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorRepeatDown);
     if (point.TokenIs("down")) {
         m_step = -1.0;
         if (point.NextToken(type) != kQVParseNormal
@@ -731,7 +734,8 @@ QVParseResult QVRepeatStatement::Parse(QVScriptPoint& point)
     }
     // The rest of the header line is ignored.
     if (point.NextLine() != kQVParseNormal)
-        return QVCommandParseFail(point, bare ? kQVParseErrorRepeatBareLine : kQVParseErrorRepeatLine);
+        return QVCommandParseFail(
+            point, bare ? kQVParseErrorRepeatBareLine : kQVParseErrorRepeatLine);
     uint32_t word = 0;
     if (QVStatementParseBlock(point, m_body, word, kQVParseErrorRepeatStatement,
             kQVParseErrorRepeatToken, kQVParseErrorRepeatEndOfScript)
@@ -960,7 +964,8 @@ void QVRepeatStatement::Exec(QVExecContext& context)
     case kWhile:
         for (;;) {
             bool condition = false;
-            QV_TRY_EXEC(context.EvalExprAsTrueString(m_main, kQVExecErrorRepeatCondition, condition));
+            QV_TRY_EXEC(
+                context.EvalExprAsTrueString(m_main, kQVExecErrorRepeatCondition, condition));
             if (condition == (m_form == kUntil)) {
                 context.SetStatus(kQVExecStatusNormal);
                 break;
@@ -1003,7 +1008,8 @@ QVParseResult QVSwitchStatement::Parse(QVScriptPoint& point)
         if (point.ParseExpression(kQVExpressionWhole, m_value) != kQVParseNormal)
             return QVCommandParseFail(point, kQVParseErrorSwitchValue);
     }
-    if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorSwitchEnd);
+    if (point.NextLine() != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorSwitchEnd);
     QVStatement* last = nullptr;
     uint32_t count = 0;
     for (;;) {
@@ -1123,13 +1129,15 @@ QVParseResult QVTryStatement::Parse(QVScriptPoint& point)
                 || reference == nullptr)
                 return QVCommandParseFail(point, kQVParseErrorVariableName);
             m_errorVariable = reference;
-            if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorTryEnd);
+            if (point.NextLine() != kQVParseNormal)
+                return QVCommandParseFail(point, kQVParseErrorTryEnd);
             list = &m_catch;
         } else if (word == kQVStatementTypeCatch) {
             return QVCommandParseFail(point, kQVParseErrorVariableName);
         } else if (word == kQVStatementTypeFinally && !seen_finally) {
             seen_finally = true;
-            if (point.NextLine() != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorTryEnd);
+            if (point.NextLine() != kQVParseNormal)
+                return QVCommandParseFail(point, kQVParseErrorTryEnd);
             list = &m_finally;
         } else if (word == kQVStatementTypeEnd) {
             if (point.NextToken(type) != kQVParseNormal || !point.TokenIs("try"))
@@ -1252,7 +1260,8 @@ QVParseResult QVExitStatement::Parse(QVScriptPoint& point)
 {
     InitPoint(point);
     QVTokenType type;
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorExitWord);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorExitWord);
     auto is_top = [&point]() {
         return point.TokenIs("top") || point.TokenIs("hypercard") || point.TokenIs("quorvane")
             || point.TokenIs("supercard");
@@ -1262,7 +1271,8 @@ QVParseResult QVExitStatement::Parse(QVScriptPoint& point)
     } else if (point.TokenIs("switch")) {
         m_mode = kQVExecStatusExitSwitch;
     } else if (point.TokenIs("to")) {
-        if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorExitTo);
+        if (point.NextToken(type) != kQVParseNormal)
+            return QVCommandParseFail(point, kQVParseErrorExitTo);
         if (!is_top()) return QVCommandParseFail(point, kQVParseErrorExitWord);
         m_mode = kQVExecStatusExitToTop;
     } else if (is_top()) {
@@ -1323,7 +1333,8 @@ QVParseResult QVPassStatement::Parse(QVScriptPoint& point)
     QVParseResult result = point.NextToken(type);
     if (result != kQVParseNormal) return result == kQVParseError ? kQVParseError : kQVParseNormal;
     if (point.TokenIs("to") || point.TokenIs("rel") || point.TokenIs("relative")) {
-        if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorControlPass);
+        if (point.NextToken(type) != kQVParseNormal)
+            return QVCommandParseFail(point, kQVParseErrorControlPass);
         m_toTop = true;
         return kQVParseNormal;
     }

@@ -112,7 +112,8 @@ QVParseResult QVGlobalStatement::Parse(QVScriptPoint& point)
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
     for (;;) {
-        if (!IsDeclarableName(point, type)) return QVCommandParseFail(point, kQVParseErrorGlobalName);
+        if (!IsDeclarableName(point, type))
+            return QVCommandParseFail(point, kQVParseErrorGlobalName);
         QVNameRef name = point.GetTokenName();
         if (QVExplicitVariablesFlag && VariableIsVisible(point, name))
             return QVCommandParseFail(point, kQVParseErrorGlobalVisible);
@@ -142,7 +143,8 @@ QVParseResult QVLocalStatement::Parse(QVScriptPoint& point)
     if (result == kQVParseError) return kQVParseError;
     if (result != kQVParseNormal) return kQVParseNormal;
     for (;;) {
-        if (!IsDeclarableName(point, type)) return QVCommandParseFail(point, kQVParseErrorVariableName);
+        if (!IsDeclarableName(point, type))
+            return QVCommandParseFail(point, kQVParseErrorVariableName);
         QVAutoName name = QVAutoName::Retained(point.GetTokenName());
         QVScriptScope* scope = point.GetScope();
         bool is_it

@@ -76,8 +76,8 @@ bool QVHandlerCallSite::FindDirect(const QVExecContext& context, bool is_functio
         // is where the object's path would find the call first, when no
         // front script comes before it and the object's class handles a
         // call only along its path.
-        bool on_path = found != nullptr && !found->IsPrivate() && with_object
-            && m_argumentsPlain && !s_frontScriptsListed && context.GetParentScript() == nullptr
+        bool on_path = found != nullptr && !found->IsPrivate() && with_object && m_argumentsPlain
+            && !s_frontScriptsListed && context.GetParentScript() == nullptr
             && object->GetHandlerList() == list
             && (object->GetClassFlags() & kQVClassFlagHandlesOnPath) != 0;
         if (found != nullptr && !found->IsPrivate() && with_object && !on_path) found = nullptr;
@@ -104,7 +104,8 @@ QVExecStatus QVHandlerCallSite::FinishOnPath(
     if (status == kQVExecStatusError) QVEngineNoteHandlerFailed(object);
     if (QVMessageStatusGoesOn(status) || status == kQVExecStatusError) {
         QVHandlerKind kind = is_function ? kQVHandlerKindFunction : kQVHandlerKindMessage;
-        uint32_t argument_error = is_function ? kQVExecErrorFunctionArgument : kQVExecErrorCommandArgument;
+        uint32_t argument_error
+            = is_function ? kQVExecErrorFunctionArgument : kQVExecErrorCommandArgument;
         if (QVMessageStatusGoesOn(status)
             && !QVEnginePrepareParameters(caller, m_parameters, argument_error))
             status = kQVExecStatusError;
@@ -119,7 +120,8 @@ QVExecStatus QVHandlerCallSite::FinishOnPath(
         caller.Throw(is_function ? kQVExecErrorFunctionCall : kQVExecErrorCommandFailed, m_name);
         return kQVExecStatusError;
     }
-    if (status == kQVExecStatusExitHandler || status == kQVExecStatusPass) return kQVExecStatusNormal;
+    if (status == kQVExecStatusExitHandler || status == kQVExecStatusPass)
+        return kQVExecStatusNormal;
     return status;
 }
 

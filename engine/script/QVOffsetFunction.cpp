@@ -13,7 +13,8 @@ void QVOffsetFunction::Eval(QVExecContext& context, QVExecValue& r_value)
 {
     r_value = QVExecValueMakeNone();
     uint32_t skip = 0;
-    QV_TRY_EXEC(context.EvalOptionalExprAsUnsignedInteger(GetOperand(2), 0, kQVExecErrorOffsetSkip, skip));
+    QV_TRY_EXEC(
+        context.EvalOptionalExprAsUnsignedInteger(GetOperand(2), 0, kQVExecErrorOffsetSkip, skip));
     QVAutoValueRef sought;
     QVAutoValueRef searched;
     if (m_chunkType == kChunkTypeByte) {

@@ -6,8 +6,8 @@
 
 #include "QVAutoValue.h"
 #include "QVChunk.h"
-#include "QVCompiledExpression.h"
 #include "QVCommandParsing.h"
+#include "QVCompiledExpression.h"
 #include "QVExecContext.h"
 #include "QVLiteral.h"
 #include "QVMathOperations.h"

@@ -213,8 +213,10 @@ QVParseResult QVProperty::ParseAdjective(QVScriptPoint& point, uint32_t& x_id)
         x_id = id;
         return kQVParseNormal;
     }
-    if (entry->type != kQVFactorTypeProperty) return QVCommandParseFail(point, kQVParseErrorAdjectiveWord);
-    bool noun = entry->id == kQVPropertyName || entry->id == kQVPropertyId || entry->id == kQVPropertyOwner;
+    if (entry->type != kQVFactorTypeProperty)
+        return QVCommandParseFail(point, kQVParseErrorAdjectiveWord);
+    bool noun = entry->id == kQVPropertyName || entry->id == kQVPropertyId
+        || entry->id == kQVPropertyOwner;
     if (!noun) return QVCommandParseFail(point, kQVParseErrorAdjectiveProperty);
     if (id <= kLastNameAdjective) id += entry->id;
     x_id = id;
@@ -300,7 +302,8 @@ QVParseResult QVProperty::ParseObjectPath(QVScriptPoint& point, bool the_form)
 QVParseResult QVProperty::ParseTarget(QVScriptPoint& point)
 {
     QVTokenType type;
-    if (point.PeekToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorCountEnd);
+    if (point.PeekToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorCountEnd);
     m_target = new (std::nothrow) QVChunk;
     if (m_target == nullptr || m_target->Parse(point, kQVParseFormPlain) != kQVParseNormal)
         return QVCommandParseFail(point, kQVParseErrorTargetChunk);
@@ -378,7 +381,8 @@ QVParseResult QVProperty::ParseCount(QVScriptPoint& point)
     if (point.NextToken(type) != kQVParseNormal) return kQVParseNotFound;
     const QVKeywordEntry* entry = CurrentFactorEntry(point);
     if (entry == nullptr || entry->type != kQVFactorTypeOf) return kQVParseNotFound;
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorCountEnd);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorCountEnd);
     entry = CurrentFactorEntry(point);
     if (entry != nullptr && entry->type == kQVFactorTypeChunk
         && (entry->id == kQVEngineChunkBackground || entry->id == kQVEngineChunkCard)) {

@@ -31,7 +31,8 @@ QVParseResult QVSetStatement::Parse(QVScriptPoint& point)
     InitPoint(point);
     QVTokenType type;
     QVScriptPoint::Mark start = point.SaveMark();
-    if (point.NextToken(type) != kQVParseNormal) return QVCommandParseFail(point, kQVParseErrorSetToken);
+    if (point.NextToken(type) != kQVParseNormal)
+        return QVCommandParseFail(point, kQVParseErrorSetToken);
     QVParseForm the_seen = point.TokenIs("the") ? kQVParseFormThe : kQVParseFormPlain;
     if (!the_seen) point.RestoreMark(start);
     if (the_seen && point.PeekToken(type) != kQVParseNormal)

@@ -210,7 +210,8 @@ QVParseResult QVSortStatement::Parse(QVScriptPoint& point)
         }
         switch (entry->id) {
         case kWordOf:
-            if (m_container != nullptr) return QVCommandParseFail(point, kQVParseErrorSortContainer);
+            if (m_container != nullptr)
+                return QVCommandParseFail(point, kQVParseErrorSortContainer);
             QV_TRY_PARSE(ParseSortContainer(point, m_container));
             break;
         case kWordBy:

@@ -46,35 +46,28 @@ enum {
     kQVChunkResolveAllowAfterLast = 1u << 2,
 };
 
-QV_API bool QVChunkResolveRange(QVChunkResolveOptions options,
-                                int32_t first, int32_t last, QVChunkCountCallback count,
-                                void* context, const QVRange* range, uint32_t* r_start,
-                                uint32_t* r_count);
-QV_API bool QVChunkResolveIndex(QVChunkResolveOptions options,
-                                int32_t index, QVChunkCountCallback count, void* context,
-                                const QVRange* range, uint32_t* r_start, uint32_t* r_count);
+QV_API bool QVChunkResolveRange(QVChunkResolveOptions options, int32_t first, int32_t last,
+    QVChunkCountCallback count, void* context, const QVRange* range, uint32_t* r_start,
+    uint32_t* r_count);
+QV_API bool QVChunkResolveIndex(QVChunkResolveOptions options, int32_t index,
+    QVChunkCountCallback count, void* context, const QVRange* range, uint32_t* r_start,
+    uint32_t* r_count);
 
 QV_API bool QVChunkResolveByteRange(QVDataRef data, const QVRange* range, int32_t first,
-                                    int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count);
+    int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count);
 QV_API bool QVChunkResolveByteIndex(QVDataRef data, const QVRange* range, int32_t index,
-                                    QVChunkResolveOptions options,
-                                    uint32_t* r_start, uint32_t* r_count);
+    QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count);
 QV_API bool QVChunkResolveCodeunitRange(QVStringRef string, const QVRange* range, int32_t first,
-                                        int32_t last, QVChunkResolveOptions options, uint32_t* r_start,
-                                        uint32_t* r_count);
+    int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count);
 QV_API bool QVChunkResolveCodeunitIndex(QVStringRef string, const QVRange* range, int32_t index,
-                                        QVChunkResolveOptions options, uint32_t* r_start,
-                                        uint32_t* r_count);
+    QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count);
 QV_API bool QVChunkResolveCharRange(QVStringRef string, const QVRange* range, int32_t first,
-                                    int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count);
+    int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count);
 QV_API bool QVChunkResolveCharIndex(QVStringRef string, const QVRange* range, int32_t index,
-                                    QVChunkResolveOptions options,
-                                    uint32_t* r_start, uint32_t* r_count);
+    QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count);
 QV_API bool QVChunkResolveElementRange(QVProperListRef list, const QVRange* range, int32_t first,
-                                       int32_t last, QVChunkResolveOptions options, uint32_t* r_start,
-                                       uint32_t* r_count);
+    int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count);
 QV_API bool QVChunkResolveElementIndex(QVProperListRef list, const QVRange* range, int32_t index,
-                                       QVChunkResolveOptions options, uint32_t* r_start,
-                                       uint32_t* r_count);
+    QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count);
 
 QV_EXTERN_C_END

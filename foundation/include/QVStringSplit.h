@@ -46,6 +46,6 @@ enum {
  * There is no escape character. One pass, going back only to the last "*":
  * the time is at most the product of the two lengths. */
 QV_API bool QVWildcardMatchBytes(const uint8_t* subject, uint32_t subject_length,
-                                 const uint8_t* pattern, uint32_t pattern_length, uint32_t flags);
+    const uint8_t* pattern, uint32_t pattern_length, uint32_t flags);
 
 QV_EXTERN_C_END

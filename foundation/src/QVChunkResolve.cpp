@@ -75,8 +75,8 @@ uint32_t CountCharacters(void* context, const QVRange* range)
 } // namespace
 
 bool QVChunkResolveRange(QVChunkResolveOptions options, int32_t first, int32_t last,
-                         QVChunkCountCallback count, void* context, const QVRange* range, uint32_t* r_start,
-                         uint32_t* r_count)
+    QVChunkCountCallback count, void* context, const QVRange* range, uint32_t* r_start,
+    uint32_t* r_count)
 {
     LazyTotal total(count, context, range);
     int64_t start = first < 0 ? int64_t(first) + total.Get() : int64_t(first) - 1;
@@ -99,9 +99,8 @@ bool QVChunkResolveRange(QVChunkResolveOptions options, int32_t first, int32_t l
     return true;
 }
 
-bool QVChunkResolveIndex(QVChunkResolveOptions options, int32_t index,
-                         QVChunkCountCallback count, void* context, const QVRange* range, uint32_t* r_start,
-                         uint32_t* r_count)
+bool QVChunkResolveIndex(QVChunkResolveOptions options, int32_t index, QVChunkCountCallback count,
+    void* context, const QVRange* range, uint32_t* r_start, uint32_t* r_count)
 {
     LazyTotal total(count, context, range);
     int64_t position = index < 0 ? int64_t(index) + total.Get() : int64_t(index) - 1;
@@ -117,50 +116,52 @@ bool QVChunkResolveIndex(QVChunkResolveOptions options, int32_t index,
     return true;
 }
 
-bool QVChunkResolveByteRange(QVDataRef data, const QVRange* range, int32_t first, int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveByteRange(QVDataRef data, const QVRange* range, int32_t first, int32_t last,
+    QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveRange(options, first, last, CountBytes, data, range,
-                               r_start, r_count);
+    return QVChunkResolveRange(options, first, last, CountBytes, data, range, r_start, r_count);
 }
 
-bool QVChunkResolveByteIndex(QVDataRef data, const QVRange* range, int32_t index, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveByteIndex(QVDataRef data, const QVRange* range, int32_t index,
+    QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveIndex(options, index, CountBytes, data, range,
-                               r_start, r_count);
+    return QVChunkResolveIndex(options, index, CountBytes, data, range, r_start, r_count);
 }
 
-bool QVChunkResolveCodeunitRange(QVStringRef string, const QVRange* range, int32_t first, int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveCodeunitRange(QVStringRef string, const QVRange* range, int32_t first,
+    int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveRange(options, first, last, CountCodeunits, string,
-                               range, r_start, r_count);
+    return QVChunkResolveRange(
+        options, first, last, CountCodeunits, string, range, r_start, r_count);
 }
 
-bool QVChunkResolveCodeunitIndex(QVStringRef string, const QVRange* range, int32_t index, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveCodeunitIndex(QVStringRef string, const QVRange* range, int32_t index,
+    QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveIndex(options, index, CountCodeunits, string, range,
-                               r_start, r_count);
+    return QVChunkResolveIndex(options, index, CountCodeunits, string, range, r_start, r_count);
 }
 
-bool QVChunkResolveCharRange(QVStringRef string, const QVRange* range, int32_t first, int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveCharRange(QVStringRef string, const QVRange* range, int32_t first, int32_t last,
+    QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveRange(options, first, last, CountCharacters, string,
-                               range, r_start, r_count);
+    return QVChunkResolveRange(
+        options, first, last, CountCharacters, string, range, r_start, r_count);
 }
 
-bool QVChunkResolveCharIndex(QVStringRef string, const QVRange* range, int32_t index, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveCharIndex(QVStringRef string, const QVRange* range, int32_t index,
+    QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveIndex(options, index, CountCharacters, string, range,
-                               r_start, r_count);
+    return QVChunkResolveIndex(options, index, CountCharacters, string, range, r_start, r_count);
 }
 
-bool QVChunkResolveElementRange(QVProperListRef list, const QVRange* range, int32_t first, int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveElementRange(QVProperListRef list, const QVRange* range, int32_t first,
+    int32_t last, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveRange(options, first, last, CountElements, list, range,
-                               r_start, r_count);
+    return QVChunkResolveRange(options, first, last, CountElements, list, range, r_start, r_count);
 }
 
-bool QVChunkResolveElementIndex(QVProperListRef list, const QVRange* range, int32_t index, QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
+bool QVChunkResolveElementIndex(QVProperListRef list, const QVRange* range, int32_t index,
+    QVChunkResolveOptions options, uint32_t* r_start, uint32_t* r_count)
 {
-    return QVChunkResolveIndex(options, index, CountElements, list, range,
-                               r_start, r_count);
+    return QVChunkResolveIndex(options, index, CountElements, list, range, r_start, r_count);
 }

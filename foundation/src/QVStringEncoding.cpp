@@ -573,14 +573,14 @@ LineEndingScan ScanLineEndings(const char* bytes, uint32_t length, uint32_t targ
     return scan;
 }
 
-LineEndingScan ScanLineEndings(const QVChar* units, uint32_t length, uint32_t target_form, uint32_t options)
+LineEndingScan ScanLineEndings(
+    const QVChar* units, uint32_t length, uint32_t target_form, uint32_t options)
 {
     LineEndingScan scan { length, length, false };
     bool separators = (options & 2) != 0, paragraphs = (options & 1) != 0;
     for (uint32_t i = 0; i < length; ++i) {
         QVChar unit = units[i];
-        if (unit > u'\r' && unit != 0x2028 && unit != 0x2029)
-            continue;
+        if (unit > u'\r' && unit != 0x2028 && unit != 0x2029) continue;
         if (unit == u'\r') {
             if (scan.first_return == length) scan.first_return = i;
             scan.changes = true;
@@ -592,8 +592,7 @@ LineEndingScan ScanLineEndings(const QVChar* units, uint32_t length, uint32_t ta
         } else if (unit == 0x2029) {
             scan.changes |= paragraphs;
         }
-        if (scan.changes && scan.first_return != length && scan.first_feed != length)
-            break;
+        if (scan.changes && scan.first_return != length && scan.first_feed != length) break;
     }
     return scan;
 }
@@ -601,8 +600,9 @@ LineEndingScan ScanLineEndings(const QVChar* units, uint32_t length, uint32_t ta
 // Writes the text with CR LF and lone CR as line feeds, the separators as the
 // options say, and every line feed in the target form; answers the count of
 // units written (out may be null to count them only).
-template <typename Unit>
-size_t WriteLineEndings(const Unit* in, uint32_t length, uint32_t target_form, uint32_t options, Unit* out)
+template<typename Unit>
+size_t WriteLineEndings(
+    const Unit* in, uint32_t length, uint32_t target_form, uint32_t options, Unit* out)
 {
     size_t written = 0;
     auto put = [&](Unit unit) {
@@ -618,7 +618,8 @@ size_t WriteLineEndings(const Unit* in, uint32_t length, uint32_t target_form, u
         if (unit == Unit(u'\r')) {
             if (i + 1 < length && in[i + 1] == Unit(u'\n')) ++i;
             put_feed();
-        } else if (unit == Unit(u'\n') || (sizeof(Unit) == 2 && unit == Unit(0x2029) && (options & 1) != 0)) {
+        } else if (unit == Unit(u'\n')
+            || (sizeof(Unit) == 2 && unit == Unit(0x2029) && (options & 1) != 0)) {
             put_feed();
         } else if (sizeof(Unit) == 2 && unit == Unit(0x2028) && (options & 2) != 0) {
             put(Unit(0x000B));
@@ -646,7 +647,8 @@ uint32_t WriteNativeFeeds(const char* in, uint32_t length, char* out)
     return written + (length - read);
 }
 
-bool CreateNormalizedNative(const char* in, uint32_t length, uint32_t target_form, QVStringRef* r_string)
+bool CreateNormalizedNative(
+    const char* in, uint32_t length, uint32_t target_form, QVStringRef* r_string)
 {
     size_t count = target_form == kQVStringLineEndingCarriageReturnLineFeed
         ? WriteLineEndings(in, length, target_form, 0, static_cast<char*>(nullptr))
@@ -658,11 +660,12 @@ bool CreateNormalizedNative(const char* in, uint32_t length, uint32_t target_for
     uint32_t written = target_form == kQVStringLineEndingLineFeed
         ? WriteNativeFeeds(in, length, out)
         : uint32_t(WriteLineEndings(in, length, target_form, 0, out));
-    return QVStringCreateWithNativeCharBufferAndRelease(out, written, uint32_t(count + 1), r_string);
+    return QVStringCreateWithNativeCharBufferAndRelease(
+        out, written, uint32_t(count + 1), r_string);
 }
 
-bool CreateNormalizedUnits(const QVChar* in, uint32_t length, uint32_t target_form, uint32_t options,
-                           QVStringRef* r_string)
+bool CreateNormalizedUnits(const QVChar* in, uint32_t length, uint32_t target_form,
+    uint32_t options, QVStringRef* r_string)
 {
     size_t count = target_form == kQVStringLineEndingCarriageReturnLineFeed
         ? WriteLineEndings(in, length, target_form, options, static_cast<QVChar*>(nullptr))
@@ -698,9 +701,8 @@ bool QVStringNormalizeLineEndings(QVStringRef string, uint32_t target_form, uint
 
     // Text the pass would leave as it is is shared, not copied.
     bool ok = !scan.changes ? QVStringCopy(string, r_string)
-        : unicode           ? CreateNormalizedUnits(text->chars, length, target_form, options, r_string)
-                            : CreateNormalizedNative(text->native, length, target_form, r_string);
-    if (ok && r_detected_form != nullptr)
-        *r_detected_form = detected;
+        : unicode ? CreateNormalizedUnits(text->chars, length, target_form, options, r_string)
+                  : CreateNormalizedNative(text->native, length, target_form, r_string);
+    if (ok && r_detected_form != nullptr) *r_detected_form = detected;
     return ok;
 }

@@ -87,10 +87,12 @@ bool CodepointsFor(QVStringRef string, QVRange range, QVStringCompareOption opti
 using Codepoints = std::vector<QVCodepoint>;
 
 struct WildcardRules {
-    bool sets;          // "?" and "[" are special
+    bool sets; // "?" and "[" are special
     bool starStopsAtNul; // a "*" before more pattern takes no NUL
-    bool nulEndsPattern; // a NUL in the pattern ends the match: it holds when the text has a NUL there
-    bool rangeStartIsMember; // x of x-y is a member of its own, so that it counts even when y is below it
+    bool nulEndsPattern; // a NUL in the pattern ends the match: it holds when the text has a NUL
+                         // there
+    bool rangeStartIsMember; // x of x-y is a member of its own, so that it counts even when y is
+                             // below it
 };
 
 enum class SetAnswer { In, Out, Unclosed };
@@ -98,30 +100,27 @@ enum class SetAnswer { In, Out, Unclosed };
 // The set at pattern[at] (just after "["): whether the unit is in it, and
 // where the pattern goes on after its "]".
 template<typename Unit>
-SetAnswer MatchSet(const Unit* pattern, size_t length, size_t at, Unit unit, bool range_start_is_member,
-                   size_t& r_after)
+SetAnswer MatchSet(const Unit* pattern, size_t length, size_t at, Unit unit,
+    bool range_start_is_member, size_t& r_after)
 {
     bool negated = at < length && pattern[at] == '!';
-    if (negated)
-        at += 1;
+    if (negated) at += 1;
     bool found = false;
     bool first = true;
     for (;;) {
-        if (at >= length)
-            return SetAnswer::Unclosed;
+        if (at >= length) return SetAnswer::Unclosed;
         Unit member = pattern[at];
-        if (member == ']' && !first)
-            break;
+        if (member == ']' && !first) break;
         first = false;
         // x-y: a "-" after a member and before anything but "]".
         if (at + 2 < length && pattern[at + 1] == '-' && pattern[at + 2] != ']') {
-            if ((unit >= member && unit <= pattern[at + 2]) || (range_start_is_member && unit == member))
+            if ((unit >= member && unit <= pattern[at + 2])
+                || (range_start_is_member && unit == member))
                 found = true;
             at += 3;
             continue;
         }
-        if (unit == member)
-            found = true;
+        if (unit == member) found = true;
         at += 1;
     }
     r_after = at + 1;
@@ -136,42 +135,38 @@ SetAnswer MatchSet(const Unit* pattern, size_t length, size_t at, Unit unit, boo
 // exponential time.
 template<typename Unit, typename Equal>
 bool MatchWildcard(const Unit* subject, size_t subject_length, const Unit* pattern,
-                   size_t pattern_length, const WildcardRules& rules, Equal equal)
+    size_t pattern_length, const WildcardRules& rules, Equal equal)
 {
     constexpr size_t kNone = SIZE_MAX;
     size_t s = 0;
     size_t p = 0;
     size_t star_pattern = kNone; // the pattern after the last star
-    size_t star_subject = 0;     // where the text after that star starts now
+    size_t star_subject = 0; // where the text after that star starts now
     for (;;) {
         if (p < pattern_length && pattern[p] == '*') {
             while (p < pattern_length && pattern[p] == '*')
                 p += 1;
             // A star ending the pattern takes the rest.
-            if (p == pattern_length)
-                return true;
-            if (rules.starStopsAtNul && s < subject_length && subject[s] == 0)
-                return false;
+            if (p == pattern_length) return true;
+            if (rules.starStopsAtNul && s < subject_length && subject[s] == 0) return false;
             star_pattern = p;
             star_subject = s;
             continue;
         }
-        if (s == subject_length)
-            return p == pattern_length;
+        if (s == subject_length) return p == pattern_length;
         bool matched = false;
         size_t next = p + 1;
         if (p < pattern_length) {
             Unit symbol = pattern[p];
             if (rules.nulEndsPattern && symbol == 0) {
-                if (subject[s] == 0)
-                    return true;
+                if (subject[s] == 0) return true;
             } else if (rules.sets && symbol == '?') {
                 matched = true;
             } else if (rules.sets && symbol == '[') {
-                SetAnswer answer = MatchSet(pattern, pattern_length, p + 1, subject[s], rules.rangeStartIsMember, next);
+                SetAnswer answer = MatchSet(
+                    pattern, pattern_length, p + 1, subject[s], rules.rangeStartIsMember, next);
                 // No alignment gets past an unclosed set.
-                if (answer == SetAnswer::Unclosed)
-                    return false;
+                if (answer == SetAnswer::Unclosed) return false;
                 matched = answer == SetAnswer::In;
             } else {
                 matched = equal(subject[s], symbol);
@@ -182,8 +177,7 @@ bool MatchWildcard(const Unit* subject, size_t subject_length, const Unit* patte
             p = next;
             continue;
         }
-        if (star_pattern == kNone)
-            return false;
+        if (star_pattern == kNone) return false;
         // The star takes one more unit (never a NUL where it stops at one:
         // the text after it never starts at one).
         star_subject += 1;
@@ -346,17 +340,17 @@ bool QVStringWildcardMatch(QVStringRef string, QVRange range, QVStringRef patter
     // The options have folded and normalised both sides already.
     WildcardRules rules { true, false, true, false };
     return MatchWildcard(text.data(), text.size(), wildcard.data(), wildcard.size(), rules,
-                         [](QVCodepoint a, QVCodepoint b) { return a == b; });
+        [](QVCodepoint a, QVCodepoint b) { return a == b; });
 }
 
 bool QVWildcardMatchBytes(const uint8_t* subject, uint32_t subject_length, const uint8_t* pattern,
-                          uint32_t pattern_length, uint32_t flags)
+    uint32_t pattern_length, uint32_t flags)
 {
-    WildcardRules rules { (flags & kQVWildcardStarsOnly) == 0, (flags & kQVWildcardStarStopsAtNul) != 0,
-                          false, true };
+    WildcardRules rules { (flags & kQVWildcardStarsOnly) == 0,
+        (flags & kQVWildcardStarStopsAtNul) != 0, false, true };
     if ((flags & kQVWildcardCaseless) != 0)
         return MatchWildcard(subject, subject_length, pattern, pattern_length, rules,
-                             [](uint8_t a, uint8_t b) { return LowerAscii(a) == LowerAscii(b); });
+            [](uint8_t a, uint8_t b) { return LowerAscii(a) == LowerAscii(b); });
     return MatchWildcard(subject, subject_length, pattern, pattern_length, rules,
-                         [](uint8_t a, uint8_t b) { return a == b; });
+        [](uint8_t a, uint8_t b) { return a == b; });
 }

@@ -77,7 +77,8 @@ bool FullPath(QVStringRef native_path, QVStringRef& r_full)
         return QVStringCopy(native_path, &r_full);
     std::u16string folder(kPathStep, u'\0');
     for (;;) {
-        DWORD length = GetCurrentDirectoryW(DWORD(folder.size()), reinterpret_cast<LPWSTR>(folder.data()));
+        DWORD length
+            = GetCurrentDirectoryW(DWORD(folder.size()), reinterpret_cast<LPWSTR>(folder.data()));
         if (length == 0) return QVStringCopy(native_path, &r_full);
         if (length < folder.size()) {
             folder.resize(length);
@@ -87,9 +88,11 @@ bool FullPath(QVStringRef native_path, QVStringRef& r_full)
     }
     std::u16string full;
     if (rooted)
-        full = folder.substr(0, folder.size() >= 2 && folder[1] == u':' ? 2 : 0) + std::u16string(text);
+        full = folder.substr(0, folder.size() >= 2 && folder[1] == u':' ? 2 : 0)
+            + std::u16string(text);
     else
-        full = folder + (folder.empty() || folder.back() == u'\\' ? u"" : u"\\") + std::u16string(text);
+        full = folder + (folder.empty() || folder.back() == u'\\' ? u"" : u"\\")
+            + std::u16string(text);
     return QVWindowsFromWide(full, r_full);
 }
 

@@ -23,8 +23,8 @@
 #include "QVString.h"
 #include "QVStringSplit.h"
 
-#include <windows.h>
 #include <wincrypt.h>
+#include <windows.h>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -271,7 +271,8 @@ bool LoadFolder(SSL_CTX* context, const std::u16string& folder)
     if (listing == INVALID_HANDLE_VALUE) return false;
     do {
         std::u16string name = entry.cFileName;
-        if (!EndsWithPem(name) || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        if (!EndsWithPem(name) || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            continue;
         LoadPemFile(context, folder + u"\\" + name);
     } while (FindNextFileW(listing, &entry));
     FindClose(listing);

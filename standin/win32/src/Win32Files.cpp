@@ -227,8 +227,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode, LPSECURI
     }
     if (existed && (access & DELETE) != 0 && !device && win32::IsHeldWithoutDeleteSharing(posix)) {
         // A handle that does not share deletion keeps any open for delete out.
-        if (descriptor >= 0)
-            close(descriptor);
+        if (descriptor >= 0) close(descriptor);
         SetLastError(ERROR_SHARING_VIOLATION);
         return INVALID_HANDLE_VALUE;
     }
