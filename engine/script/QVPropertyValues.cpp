@@ -215,11 +215,11 @@ template<QVPropertyGetterShape kShape> struct GetterOf;
 template<QVPropertySetterShape kShape> struct SetterOf;
 #define QV_PROPERTY_GETTER_OF(name, ...)                                                           \
     template<> struct GetterOf<QVPropertyGetterShape::name> {                                      \
-        static constexpr auto kMember = &QVPropertyGetter::as##name;                               \
+        [[maybe_unused]] static constexpr auto kMember = &QVPropertyGetter::as##name; \
     };
 #define QV_PROPERTY_SETTER_OF(name, ...)                                                           \
     template<> struct SetterOf<QVPropertySetterShape::name> {                                      \
-        static constexpr auto kMember = &QVPropertySetter::as##name;                               \
+        [[maybe_unused]] static constexpr auto kMember = &QVPropertySetter::as##name; \
     };
 QV_PROPERTY_GETTER_SHAPES(QV_PROPERTY_GETTER_OF)
 QV_PROPERTY_SETTER_SHAPES(QV_PROPERTY_SETTER_OF)
