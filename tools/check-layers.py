@@ -33,6 +33,7 @@ LAYERS = [
     ("graphics layer", ["graphics"], ["graphics"]),
     ("engine core", ["engine/core"], ["engine_core"]),
     ("engine drawing", ["engine/draw"], ["engine_draw"]),
+    ("image library", ["engine/imaging"], ["engine_imaging"]),
     ("script engine", ["engine/script"], ["engine_script"]),
     ("object tree", ["engine/objects"], ["engine_objects"]),
     ("fields and images", ["engine/text", "engine/image"], ["engine_text", "engine_image"]),

@@ -18,6 +18,7 @@ packages=(
     libicu-dev
     libpcre2-dev
     zlib1g-dev
+    libpng-dev
     libffi-dev
     libgtest-dev
     libgmock-dev

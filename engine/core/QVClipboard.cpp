@@ -5,6 +5,7 @@
 #include "QVAutoValue.h"
 
 #include "QVData.h"
+#include "QVImageSignatures.h"
 #include "QVString.h"
 #include "QVStringEncoding.h"
 #include "QVProperList.h"
@@ -45,14 +46,6 @@ constexpr TextType kTextTypes[] = {
 
 // Line ends become line feeds, U+2029 a line feed and U+2028 a vertical tab.
 constexpr uint32_t kLineEndingOptions = 3;
-
-const uint8_t kPngSignature[] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
-constexpr uint32_t kJpegMinimumSize = 9;
-
-bool BeginsWith(QVDataRef data, const void* prefix, uint32_t size)
-{
-    return QVDataGetLength(data) >= size && memcmp(QVDataGetBytePtr(data), prefix, size) == 0;
-}
 
 void DestroyClipboard(QVClipboard*& x_clipboard)
 {
@@ -422,13 +415,10 @@ bool QVClipboard::AddWinEnhMetafile(QVDataRef data)
 bool QVClipboard::AddImage(QVDataRef data)
 {
     if (data == nullptr) return false;
-    if (BeginsWith(data, kPngSignature, sizeof kPngSignature)) return AddPng(data);
-    if (BeginsWith(data, "GIF87a", 6) || BeginsWith(data, "GIF89a", 6)) return AddGif(data);
-    const uint8_t* bytes = QVDataGetBytePtr(data);
-    if (QVDataGetLength(data) >= kJpegMinimumSize && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF
-        && (bytes[3] == 0xDB || bytes[3] == 0xE0))
-        return AddJpeg(data);
-    if (BeginsWith(data, "BM", 2)) return AddBmp(data);
+    if (QVImageDataIsPNG(data)) return AddPng(data);
+    if (QVImageDataIsGIF(data)) return AddGif(data);
+    if (QVImageDataIsJPEG(data)) return AddJpeg(data);
+    if (QVImageDataIsBMP(data)) return AddBmp(data);
     return false;
 }
 

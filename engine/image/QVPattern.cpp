@@ -4,6 +4,7 @@
 
 #include "QVImage.h"
 #include "QVImageRep.h"
+#include "QVImageTransform.h"
 #include "QVObject.h"
 #include "QVParentScript.h"
 #include "QVStack.h"
@@ -152,7 +153,7 @@ bool QVPatternLockImage(QVPattern* pattern, const QVGAffineTransform& device_tra
             QVImageBitmap* bitmap = nullptr;
             QVGImage* cached = nullptr;
             done = QVImageBitmapTransform(frame.image, resample, pattern->filter, false, bitmap)
-                && QVImageBitmapToImage(bitmap, false, cached);
+                && QVImageBitmapCopyToGImage(bitmap, true, cached);
             QVImageBitmapDestroy(bitmap);
             if (done) {
                 pattern->cached_image = cached;

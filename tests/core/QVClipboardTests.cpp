@@ -192,7 +192,8 @@ TEST_F(ClipboardTest, ImagesByTheirSignatures)
         { "jpeg of 9 bytes", { 0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0, 0, 0 }, true, &QVClipboard::HasJpeg },
         { "jpeg DB marker", { 0xFF, 0xD8, 0xFF, 0xDB, 0, 0, 0, 0, 0 }, true, &QVClipboard::HasJpeg },
         { "jpeg of 8 bytes", { 0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0, 0 }, false, &QVClipboard::HasJpeg },
-        { "jpeg other marker", { 0xFF, 0xD8, 0xFF, 0xE1, 0, 0, 0, 0, 0 }, false, &QVClipboard::HasJpeg },
+        { "jpeg exif marker", { 0xFF, 0xD8, 0xFF, 0xE1, 0, 0, 0, 0, 0 }, true, &QVClipboard::HasJpeg },
+        { "jpeg no marker", { 0xFF, 0xD8, 0xFF, 0x00, 0, 0, 0, 0, 0 }, false, &QVClipboard::HasJpeg },
         { "unknown", { 'X', 'Y', 'Z' }, false, &QVClipboard::HasImage },
     };
     for (const Case& c : cases) {
