@@ -61,6 +61,7 @@ struct StreamCloser {
 };
 using OwnedStream = std::unique_ptr<QVByteStream, StreamCloser>;
 
+// A stream over the bytes, which must outlive it.
 inline OwnedStream StreamOver(const std::vector<uint8_t>& bytes)
 {
     return OwnedStream(QVByteStreamCreateMemoryFixed(bytes.data(), uint32_t(bytes.size())));

@@ -206,7 +206,8 @@ TEST(QVImageLoader, FormatsAreSniffedFromTheFirstBytes)
         EXPECT_EQ(format, c.format) << c.name;
         EXPECT_EQ(QVByteStreamTell(stream.get()), 2) << c.name;
     }
-    OwnedStream short_stream = StreamOver({ 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A });
+    std::vector<uint8_t> seven = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A };
+    OwnedStream short_stream = StreamOver(seven);
     uint32_t format = 0;
     EXPECT_FALSE(QVImageFormatSniff(short_stream.get(), format));
 }
