@@ -7,6 +7,8 @@
 #include "QVImageBitmap.h"
 #include "QVImageFrames.h"
 
+#include "QVGraphicsLayer.h"
+
 #include "QVAutoValue.h"
 #include "QVError.h"
 
@@ -255,4 +257,52 @@ TEST(QVImageFrames, ReleaseDropsOneReferenceEachThenFreesTheArray)
     // The shared image survives with the other holder's reference.
     EXPECT_EQ(QVGImageGetWidth(shared), 1u);
     QVGImageRelease(shared);
+}
+
+TEST(QVImageBitmap, BuffersRectanglesAndTheGraphicsLayer)
+{
+    OwnedBitmap bitmap = MakeBitmap(3, 2, { 0xFF000001, 0x80FF0000, 0xFF000003, 0xFF000004, 0xFF000005, 0xFF000006 });
+    // Reading a rectangle out and writing it back elsewhere, with row steps.
+    uint32_t buffer[4] = {};
+    QVImageBitmapReadRect(bitmap.get(), 1, 0, 2, 2, 8, buffer);
+    EXPECT_EQ((std::vector<uint32_t>(buffer, buffer + 4)), (std::vector<uint32_t> { 0x80FF0000, 0xFF000003, 0xFF000005, 0xFF000006 }));
+    OwnedBitmap target = MakeBitmap(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
+    QVImageBitmapWriteRect(target.get(), { 0, 0, 2, 2 }, buffer, 8);
+    EXPECT_TRUE(target->has_alpha);
+    // The premultiplied copy is clipped, and lands where the clipped corner is.
+    uint32_t premultiplied[9] = {};
+    QVImageBitmapCopyPremultiplied(bitmap.get(), 0, -1, 3, 3, 12, premultiplied);
+    EXPECT_EQ(premultiplied[0], 0u);
+    EXPECT_EQ(premultiplied[3], 0xFF000001u);
+    EXPECT_EQ(premultiplied[4], 0x80800000u);
+    // Packed points: the source's bottom-right pixel to the target's top left.
+    QVImageBitmapBlitClipped(target.get(), bitmap.get(), 0, 2 | 1u << 16, 5 | 5u << 16);
+    EXPECT_EQ(QVImageBitmapGetPixel(target.get(), 0, 0), 0xFF000006u);
+    EXPECT_EQ(QVImageBitmapGetPixel(target.get(), 1, 0), 0xFF000003u);
+    QVImageBitmapClearRect(target.get(), { 1, 1, 1, 1 });
+    EXPECT_EQ(QVImageBitmapGetPixel(target.get(), 1, 1), 0u);
+
+    // The raster's format says what the pixels are.
+    QVGRaster raster;
+    QVImageBitmapGetRaster(raster, bitmap.get(), true);
+    EXPECT_EQ(raster.format, kQVGRasterFormatPremultiplied);
+    QVImageBitmapGetRaster(raster, bitmap.get(), false);
+    EXPECT_EQ(raster.format, kQVGRasterFormatUnpremultiplied);
+    OwnedBitmap opaque = MakeBitmap(1, 1, { 0xFF102030 });
+    QVImageBitmapGetRaster(raster, opaque.get(), false);
+    EXPECT_EQ(raster.format, kQVGRasterFormatNoAlpha);
+    QVImageBitmap view;
+    QVImageBitmapFromRaster(view, raster);
+    EXPECT_EQ(view.pixels, opaque->pixels);
+    EXPECT_FALSE(view.has_transparency);
+
+    // Handing the bitmap to an image frees it; straight pixels are premultiplied on the way.
+    QVImageBitmap* handed = bitmap.release();
+    QVGImage* image = nullptr;
+    ASSERT_TRUE(QVImageBitmapToGImage(handed, false, image));
+    EXPECT_EQ(handed, nullptr);
+    uint32_t pixel = 0;
+    ASSERT_TRUE(QVGImageGetPixel(image, 1, 0, pixel));
+    EXPECT_EQ(pixel, 0x80800000u);
+    QVGImageRelease(image);
 }
