@@ -38,6 +38,7 @@ LAYERS = [
     ("object tree", ["engine/objects"], ["engine_objects"]),
     ("fields and images", ["engine/text", "engine/image"], ["engine_text", "engine_image"]),
     ("built-in library", ["engine/exec"], ["engine_exec"]),
+    ("extensions", ["extension/engine"], ["extension_engine"]),
     ("runtime", ["engine/runtime"], ["engine_runtime"]),
     ("platform", ["platform/windows"], ["platform_windows"]),
     ("executable", ["engine/main"], []),
