@@ -42,8 +42,10 @@ enum class SlotKind : uint8_t {
 // The plan of one declared parameter or of the result, made when the
 // handler is bound.
 struct SlotPlan {
-    // The declared type, lent by the handler type.
+    // The declared type, lent by the handler type, and the parameter's name
+    // (retained; the empty name when none is known).
     QVTypeInfoRef type;
+    QVNameRef name;
     // The concrete type and the type that imported foreign values take (the
     // named type it was reached through, else the concrete one); retained.
     QVTypeInfoRef resolved;
@@ -122,12 +124,14 @@ bool BuildSlot(QVTypeInfoRef type, QVHandlerTypeFieldMode mode, bool is_result, 
         slot.size = kReferenceSize;
         slot.layout = &ffi_type_pointer;
     }
+    slot.name = static_cast<QVNameRef>(QVValueRetain(kQVEmptyName));
     *r_slot = slot;
     return true;
 }
 
 void ReleaseSlot(SlotPlan& slot)
 {
+    QVValueRelease(slot.name);
     QVValueRelease(slot.resolved);
     QVValueRelease(slot.value_type);
     slot = SlotPlan {};
@@ -164,9 +168,16 @@ bool CreateHandler(
     bool built = handler->parameter_count == 0
         || QVMemoryNewArray(handler->parameter_count, sizeof(SlotPlan),
             reinterpret_cast<void**>(&handler->parameters));
-    for (uint32_t i = 0; built && i < handler->parameter_count; ++i)
+    for (uint32_t i = 0; built && i < handler->parameter_count; ++i) {
+        SlotPlan& slot = handler->parameters[i];
         built = BuildSlot(QVHandlerTypeInfoGetParameterType(type, i),
-            QVHandlerTypeInfoGetParameterMode(type, i), false, &handler->parameters[i]);
+            QVHandlerTypeInfoGetParameterMode(type, i), false, &slot);
+        QVNameRef name = site->parameter_names != nullptr ? site->parameter_names[i] : nullptr;
+        if (built && name != nullptr) {
+            QVValueRelease(slot.name);
+            slot.name = static_cast<QVNameRef>(QVValueRetain(name));
+        }
+    }
     built = built
         && BuildSlot(QVHandlerTypeInfoGetReturnType(type), kQVHandlerTypeFieldModeIn, true,
             &handler->result);
@@ -336,7 +347,7 @@ bool ExportArgument(const QVForeignHandler* handler, const SlotPlan& slot, QVVal
 {
     auto type_error = [&] {
         return QVForeignThrowArgumentValueType(
-            handler->module_name, handler->handler_name, kQVEmptyName, slot.type, value);
+            handler->module_name, handler->handler_name, slot.name, slot.type, value);
     };
     if (!QVTypeInfoConforms(QVValueGetTypeInfo(value), slot.type))
         return QVErrorIsPending() ? false : type_error();

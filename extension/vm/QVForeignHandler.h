@@ -58,6 +58,9 @@ typedef struct QVForeignHandlerSite {
     /* The module's built-in foreign table, ended by a null entry; null for a
      * module without one. */
     const QVForeignTableEntry* builtin_table;
+    /* The names of the declared parameters, for the parameter field of type
+     * errors; null, or a null element, for the empty name. */
+    const QVNameRef* parameter_names;
 } QVForeignHandlerSite;
 
 /* Binds a foreign handler type to the native code the binding names.

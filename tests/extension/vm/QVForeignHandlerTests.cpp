@@ -90,18 +90,19 @@ std::string FixtureBinding(const char* function)
     return std::string(QV_FOREIGN_FIXTURE) + ">" + function;
 }
 
-QVForeignHandlerSite Site(const QVForeignTableEntry* table = nullptr)
+QVForeignHandlerSite Site(
+    const QVForeignTableEntry* table = nullptr, const QVNameRef* parameter_names = nullptr)
 {
-    return QVForeignHandlerSite { nullptr, QVNAME("fixture"), QVNAME("h"), table };
+    return QVForeignHandlerSite { nullptr, QVNAME("fixture"), QVNAME("h"), table, parameter_names };
 }
 
 // A bound handler, released with the holder.
 class Bound {
 public:
-    Bound(
-        QVTypeInfoRef type, const std::string& binding, const QVForeignTableEntry* table = nullptr)
+    Bound(QVTypeInfoRef type, const std::string& binding,
+        const QVForeignTableEntry* table = nullptr, const QVNameRef* parameter_names = nullptr)
     {
-        QVForeignHandlerSite site = Site(table);
+        QVForeignHandlerSite site = Site(table, parameter_names);
         m_bound
             = QVForeignHandlerBind(&site, type, TestString(binding.c_str()), nullptr, &m_handler);
         m_error = m_bound ? "" : CatchMessage();
@@ -469,7 +470,8 @@ TEST_F(QVForeignHandlerTest, ReferencesPassTheValueAndKeepCountsBalanced)
 TEST_F(QVForeignHandlerTest, CallErrorsNameTheHandler)
 {
     HandlerType add({ { kQVSInt32TypeInfo, kIn }, { kQVSInt8TypeInfo, kIn } }, kQVSInt32TypeInfo);
-    Bound bound_add(add, FixtureBinding("fixture_add"));
+    const QVNameRef names[] = { QVNAME("left"), nullptr };
+    Bound bound_add(add, FixtureBinding("fixture_add"), nullptr, names);
     ASSERT_TRUE(bound_add.bound()) << bound_add.error();
     HandlerType sum_ints(
         { { kQVSInt32TypeInfo, kIn }, { kQVAnyTypeInfo, kVariadic } }, kQVSInt32TypeInfo);
@@ -497,7 +499,7 @@ TEST_F(QVForeignHandlerTest, CallErrorsNameTheHandler)
             "Variables must be assigned before being used - variable  in fixture.h" },
         { "wrong type", bound_add, { text, one },
             "Value is not of correct type for passing as argument - expected type "
-            "<type: __builtin__.sint32> for passing to parameter  of fixture.h" },
+            "<type: __builtin__.sint32> for passing to parameter left of fixture.h" },
         { "out of range", bound_add, { one, big },
             "error exporting foreign '<type: __builtin__.sint8>' value: numeric overflow" },
         { "33 arguments", ints, std::vector<QVValueRef>(many, many + 33), "out of memory" },
@@ -511,6 +513,24 @@ TEST_F(QVForeignHandlerTest, CallErrorsNameTheHandler)
         EXPECT_EQ(CatchMessage(), row.message);
     }
     EXPECT_EQ(QVValueGetRetainCount(one), one_count);
+}
+
+TEST_F(QVForeignHandlerTest, ErrorsTakeTheMachinesErrorTypeOnceRegistered)
+{
+    QVTypeInfoRef type = nullptr;
+    ASSERT_TRUE(QVNamedErrorTypeInfoCreate(QVNAME("tarnwick.lang.ForeignHandlerBindingError"),
+        QVNAME("fixture-domain"), TestString("Unable to bind foreign handler %{module}.%{handler}"),
+        &type));
+    QVForeignHandlerSite site = Site();
+    QVForeignHandlerRef handler = nullptr;
+    EXPECT_FALSE(QVForeignHandlerBind(&site, m_intToInt,
+        TestString(FixtureBinding("fixture_missing").c_str()), nullptr, &handler));
+    QVErrorRef error = nullptr;
+    ASSERT_TRUE(QVErrorCatch(&error));
+    EXPECT_EQ(TextOf(QVNameGetString(QVErrorGetDomain(error))), "fixture-domain");
+    EXPECT_EQ(TextOf(QVErrorGetMessage(error)), "Unable to bind foreign handler fixture.h");
+    QVValueRelease(error);
+    QVValueRelease(type);
 }
 
 } // namespace
