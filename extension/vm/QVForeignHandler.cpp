@@ -215,15 +215,15 @@ bool BindC(const QVForeignHandlerSite* site, const QVForeignBinding& binding,
 {
     *r_found = false;
     // Native code is reached only where external code is allowed.
-    if (!QVScriptCanAccessExternal())
+    if (!QVForeignCanAccessExternal())
         return LeaveUnbound(r_bound, [] { return ThrowReason("unable to load foreign library"); });
     QVSLibraryRef library = nullptr;
-    if (!QVScriptLoadLibrary(site->module, binding.library, &library))
+    if (!QVForeignLoadLibrary(site->module, binding.library, &library))
         return LeaveUnbound(r_bound, [] { return ThrowReason("unable to load foreign library"); });
-    void* function = QVScriptLookupSymbol(library, binding.function);
+    void* function = QVForeignLookupSymbol(library, binding.function);
     // A library whose function is bound stays loaded for the rest of the
     // process, so the function stays valid.
-    if (function != nullptr) QVScriptKeepLibrary(library);
+    if (function != nullptr) QVForeignKeepLibrary(library);
     QVValueRelease(library);
     if (function == nullptr) {
         return LeaveUnbound(r_bound, [handler] {
@@ -668,7 +668,7 @@ bool QVForeignHandlerCall(QVForeignHandlerRef handler, const QVValueRef* argumen
             r_outputs[i] = nullptr;
 
     // Native code that calls back into the machine recurses through here.
-    if (QVScriptNativeStackIsExhausted()) return ThrowReason("native stack exhausted");
+    if (QVForeignNativeStackIsExhausted()) return ThrowReason("native stack exhausted");
 
     uint32_t parameters = handler->parameter_count;
     if (handler->variadic ? count < parameters : count != parameters)

@@ -107,8 +107,8 @@ QV_API bool QVForeignHandlerCall(QVForeignHandlerRef handler, const QVValueRef* 
  * it, check before they go deeper. The floor is the lowest address the stack
  * may reach (the stack grows down); 0, the default, measures from the
  * calling thread's own stack bounds. */
-QV_API void QVScriptSetNativeStackFloor(uintptr_t floor);
+QV_API void QVForeignSetNativeStackFloor(uintptr_t floor);
 /* True when the calling frame is below the floor. */
-QV_API bool QVScriptNativeStackIsExhausted(void);
+QV_API bool QVForeignNativeStackIsExhausted(void);
 
 QV_EXTERN_C_END

@@ -23,7 +23,7 @@ namespace {
     {                                                                                              \
 #function, reinterpret_cast < void*>(&function)                                            \
     }
-const QVScriptProgramExport kFoundationExports[] = {
+const QVForeignProgramExport kFoundationExports[] = {
     QV_EXPORT(QVAnyTypeInfo),
     QV_EXPORT(QVNullTypeInfo),
     QV_EXPORT(QVBooleanTypeInfo),
@@ -76,11 +76,11 @@ const QVScriptProgramExport kFoundationExports[] = {
 };
 #undef QV_EXPORT
 
-QVScriptProgramExportTable s_foundationTable = { kFoundationExports, nullptr };
-QVScriptProgramExportTable* s_exportTables = &s_foundationTable;
+QVForeignProgramExportTable s_foundationTable = { kFoundationExports, nullptr };
+QVForeignProgramExportTable* s_exportTables = &s_foundationTable;
 
-QVScriptLoadLibraryCallback s_loadLibraryHook = nullptr;
-QVScriptCanAccessExternalCallback s_canAccessExternalHook = nullptr;
+QVForeignLoadLibraryCallback s_loadLibraryHook = nullptr;
+QVForeignCanAccessExternalCallback s_canAccessExternalHook = nullptr;
 
 // The program library: a value of a type of its own, so that no lookup
 // through it can reach the system's process-wide search.
@@ -147,17 +147,17 @@ bool LoadByPath(QVStringRef name, QVSLibraryRef* r_library)
 
 } // namespace
 
-void QVScriptRegisterProgramExports(QVScriptProgramExportTable* table)
+void QVForeignRegisterProgramExports(QVForeignProgramExportTable* table)
 {
-    for (QVScriptProgramExportTable* each = s_exportTables; each != nullptr; each = each->next)
+    for (QVForeignProgramExportTable* each = s_exportTables; each != nullptr; each = each->next)
         if (each == table) return;
     table->next = s_exportTables;
     s_exportTables = table;
 }
 
-void QVScriptUnregisterProgramExports(QVScriptProgramExportTable* table)
+void QVForeignUnregisterProgramExports(QVForeignProgramExportTable* table)
 {
-    for (QVScriptProgramExportTable** link = &s_exportTables; *link != nullptr;
+    for (QVForeignProgramExportTable** link = &s_exportTables; *link != nullptr;
          link = &(*link)->next) {
         if (*link == table) {
             *link = table->next;
@@ -167,32 +167,32 @@ void QVScriptUnregisterProgramExports(QVScriptProgramExportTable* table)
     }
 }
 
-void* QVScriptLookupProgramSymbol(const char* name)
+void* QVForeignLookupProgramSymbol(const char* name)
 {
-    for (QVScriptProgramExportTable* table = s_exportTables; table != nullptr;
+    for (QVForeignProgramExportTable* table = s_exportTables; table != nullptr;
          table = table->next) {
-        for (const QVScriptProgramExport* entry = table->entries; entry->name != nullptr; ++entry)
+        for (const QVForeignProgramExport* entry = table->entries; entry->name != nullptr; ++entry)
             if (std::strcmp(entry->name, name) == 0) return entry->address;
     }
     return nullptr;
 }
 
-void QVScriptSetLoadLibraryCallback(QVScriptLoadLibraryCallback hook)
+void QVForeignSetLoadLibraryCallback(QVForeignLoadLibraryCallback hook)
 {
     s_loadLibraryHook = hook;
 }
 
-void QVScriptSetCanAccessExternalCallback(QVScriptCanAccessExternalCallback hook)
+void QVForeignSetCanAccessExternalCallback(QVForeignCanAccessExternalCallback hook)
 {
     s_canAccessExternalHook = hook;
 }
 
-bool QVScriptCanAccessExternal()
+bool QVForeignCanAccessExternal()
 {
     return s_canAccessExternalHook == nullptr || s_canAccessExternalHook();
 }
 
-QVSLibraryRef QVScriptGetProgramLibrary()
+QVSLibraryRef QVForeignGetProgramLibrary()
 {
     if (s_programLibrary != nullptr) return s_programLibrary;
     if (s_programLibraryType == nullptr
@@ -205,10 +205,10 @@ QVSLibraryRef QVScriptGetProgramLibrary()
     return s_programLibrary;
 }
 
-bool QVScriptLoadLibrary(struct QVScriptModule* module, QVStringRef name, QVSLibraryRef* r_library)
+bool QVForeignLoadLibrary(struct QVScriptModule* module, QVStringRef name, QVSLibraryRef* r_library)
 {
     if (QVStringGetLength(name) == 0) {
-        QVSLibraryRef program = QVScriptGetProgramLibrary();
+        QVSLibraryRef program = QVForeignGetProgramLibrary();
         if (program == nullptr) return false;
         *r_library = QVValueRetain(program);
         return true;
@@ -217,7 +217,7 @@ bool QVScriptLoadLibrary(struct QVScriptModule* module, QVStringRef name, QVSLib
     return LoadByPath(name, r_library);
 }
 
-void* QVScriptLookupSymbol(QVSLibraryRef library, QVStringRef name)
+void* QVForeignLookupSymbol(QVSLibraryRef library, QVStringRef name)
 {
     if (library == nullptr) return nullptr;
     if (library != s_programLibrary) return QVSLibraryLookupSymbol(library, name);
@@ -226,12 +226,12 @@ void* QVScriptLookupSymbol(QVSLibraryRef library, QVStringRef name)
         QVErrorReset();
         return nullptr;
     }
-    void* address = QVScriptLookupProgramSymbol(utf8);
+    void* address = QVForeignLookupProgramSymbol(utf8);
     QVMemoryDeallocate(utf8);
     return address;
 }
 
-void QVScriptKeepLibrary(QVSLibraryRef library)
+void QVForeignKeepLibrary(QVSLibraryRef library)
 {
     if (library == s_programLibrary) return;
     for (KeptLibrary* kept = s_keptLibraries; kept != nullptr; kept = kept->next)
@@ -248,7 +248,7 @@ void QVScriptKeepLibrary(QVSLibraryRef library)
     s_keptLibraries = kept;
 }
 
-void QVScriptFinalizeLibraries()
+void QVForeignFinalizeLibraries()
 {
     while (KeptLibrary* kept = s_keptLibraries) {
         s_keptLibraries = kept->next;

@@ -27,59 +27,59 @@ QV_EXTERN_C_BEGIN
 struct QVScriptModule;
 
 /* One exported symbol of the program. */
-typedef struct QVScriptProgramExport {
+typedef struct QVForeignProgramExport {
     const char* name;
     void* address;
-} QVScriptProgramExport;
+} QVForeignProgramExport;
 
 /* A table of exports: the entries, ended by one whose name is null. The
  * record and the entries must live as long as the program; next is the
  * registry's. */
-typedef struct QVScriptProgramExportTable {
-    const QVScriptProgramExport* entries;
-    struct QVScriptProgramExportTable* next;
-} QVScriptProgramExportTable;
+typedef struct QVForeignProgramExportTable {
+    const QVForeignProgramExport* entries;
+    struct QVForeignProgramExportTable* next;
+} QVForeignProgramExportTable;
 
 /* Adds a table to the program's exports; a table registered twice is kept
  * once. Later tables are searched first. */
-QV_API void QVScriptRegisterProgramExports(QVScriptProgramExportTable* table);
+QV_API void QVForeignRegisterProgramExports(QVForeignProgramExportTable* table);
 /* Removes a table (tests use it); a table not registered is ignored. */
-QV_API void QVScriptUnregisterProgramExports(QVScriptProgramExportTable* table);
+QV_API void QVForeignUnregisterProgramExports(QVForeignProgramExportTable* table);
 /* The address of the exported name (names compare exactly), or null. */
-QV_API void* QVScriptLookupProgramSymbol(const char* name);
+QV_API void* QVForeignLookupProgramSymbol(const char* name);
 
 /* The library loader hook: (module, library name, out library) -> boolean.
  * False means the library could not be loaded. */
-typedef bool (*QVScriptLoadLibraryCallback)(
+typedef bool (*QVForeignLoadLibraryCallback)(
     struct QVScriptModule* module, QVStringRef name, QVSLibraryRef* r_library);
 /* Installs the hook, or clears it with null. */
-QV_API void QVScriptSetLoadLibraryCallback(QVScriptLoadLibraryCallback hook);
+QV_API void QVForeignSetLoadLibraryCallback(QVForeignLoadLibraryCallback hook);
 
 /* The security hook: whether the "external" category (native code that
  * scripts reach) is allowed. Without one, everything is allowed. */
-typedef bool (*QVScriptCanAccessExternalCallback)(void);
-QV_API void QVScriptSetCanAccessExternalCallback(QVScriptCanAccessExternalCallback hook);
-QV_API bool QVScriptCanAccessExternal(void);
+typedef bool (*QVForeignCanAccessExternalCallback)(void);
+QV_API void QVForeignSetCanAccessExternalCallback(QVForeignCanAccessExternalCallback hook);
+QV_API bool QVForeignCanAccessExternal(void);
 
 /* The program library, made on first use; null when memory runs out (the
  * error pending). Lent. */
-QV_API QVSLibraryRef QVScriptGetProgramLibrary(void);
+QV_API QVSLibraryRef QVForeignGetProgramLibrary(void);
 /* An empty name gives the program library (a new reference); otherwise the
  * hook when installed, else the load by path. False with no error pending
  * when the library cannot be loaded; with an error pending when memory ran
  * out. */
-QV_API bool QVScriptLoadLibrary(
+QV_API bool QVForeignLoadLibrary(
     struct QVScriptModule* module, QVStringRef name, QVSLibraryRef* r_library);
 /* The symbol's address in the library (the export tables for the program
  * library), or null. */
-QV_API void* QVScriptLookupSymbol(QVSLibraryRef library, QVStringRef name);
+QV_API void* QVForeignLookupSymbol(QVSLibraryRef library, QVStringRef name);
 
 /* Keeps a reference to the library until the machine shuts down, so that the
  * functions bound from it stay valid. */
-QV_API void QVScriptKeepLibrary(QVSLibraryRef library);
+QV_API void QVForeignKeepLibrary(QVSLibraryRef library);
 
 /* Releases the kept libraries and the program library and clears both
  * hooks. */
-QV_API void QVScriptFinalizeLibraries(void);
+QV_API void QVForeignFinalizeLibraries(void);
 
 QV_EXTERN_C_END

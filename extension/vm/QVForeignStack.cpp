@@ -32,12 +32,12 @@ uintptr_t ThreadFloor()
 
 } // namespace
 
-void QVScriptSetNativeStackFloor(uintptr_t floor)
+void QVForeignSetNativeStackFloor(uintptr_t floor)
 {
     s_installedFloor = floor;
 }
 
-bool QVScriptNativeStackIsExhausted()
+bool QVForeignNativeStackIsExhausted()
 {
     uintptr_t floor = s_installedFloor != 0 ? s_installedFloor : ThreadFloor();
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < floor;

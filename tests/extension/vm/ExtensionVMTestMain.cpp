@@ -18,7 +18,7 @@ public:
     }
     void TearDown() override
     {
-        QVScriptFinalizeLibraries();
+        QVForeignFinalizeLibraries();
         QVSFinalize();
         QVFoundationFinalize();
     }

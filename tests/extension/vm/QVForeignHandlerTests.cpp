@@ -125,20 +125,20 @@ int32_t ProgramTriple(int32_t value)
     return value * 3;
 }
 
-QVScriptProgramExport kTestExports[] = {
+QVForeignProgramExport kTestExports[] = {
     { "test_triple", reinterpret_cast<void*>(&ProgramTriple) },
     { nullptr, nullptr },
 };
-QVScriptProgramExportTable s_testTable = { kTestExports, nullptr };
+QVForeignProgramExportTable s_testTable = { kTestExports, nullptr };
 
 class QVForeignHandlerTest : public testing::Test {
 protected:
-    void SetUp() override { QVScriptRegisterProgramExports(&s_testTable); }
+    void SetUp() override { QVForeignRegisterProgramExports(&s_testTable); }
     void TearDown() override
     {
-        QVScriptUnregisterProgramExports(&s_testTable);
-        QVScriptSetCanAccessExternalCallback(nullptr);
-        QVScriptSetLoadLibraryCallback(nullptr);
+        QVForeignUnregisterProgramExports(&s_testTable);
+        QVForeignSetCanAccessExternalCallback(nullptr);
+        QVForeignSetLoadLibraryCallback(nullptr);
         EXPECT_FALSE(QVErrorIsPending()) << CatchMessage();
     }
 
@@ -201,7 +201,7 @@ TEST_F(QVForeignHandlerTest, BindingsFindTheirFunctionOrSayWhyNot)
 
 TEST_F(QVForeignHandlerTest, ExternalCodeDeniedLoadsNothing)
 {
-    QVScriptSetCanAccessExternalCallback(DenyExternal);
+    QVForeignSetCanAccessExternalCallback(DenyExternal);
     for (std::string binding : { FixtureBinding("fixture_add"), std::string("test_triple") }) {
         SCOPED_TRACE(binding);
         Bound strict(m_intToInt, binding);
@@ -220,7 +220,7 @@ bool RecordingLoader(QVScriptModule*, QVStringRef name, QVSLibraryRef* r_library
 
 TEST_F(QVForeignHandlerTest, TheLoaderHookLoadsNamedLibrariesButNotTheProgram)
 {
-    QVScriptSetLoadLibraryCallback(RecordingLoader);
+    QVForeignSetLoadLibraryCallback(RecordingLoader);
     Bound named(m_intToInt, "kesfixture>fixture_add");
     EXPECT_TRUE(named.bound()) << named.error();
     EXPECT_EQ(TextOf(s_hookName), "kesfixture");
