@@ -175,6 +175,9 @@ TEST_F(QVForeignHandlerTest, BindingsFindTheirFunctionOrSayWhyNot)
         { "missing library", "/nonexistent/libnothing.so>f", false,
             "unable to load foreign library" },
         { "objc", "objc:NSObject>alloc", false, "objc binding not supported on this platform" },
+        // Java methods are never found here.
+        { "java", "java:java.lang.Math>abs(I)I!static", false,
+            "Unable to bind foreign handler fixture.h" },
     };
     for (const BindCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -477,6 +480,18 @@ TEST_F(QVForeignHandlerTest, CallErrorsNameTheHandler)
         { { kQVSInt32TypeInfo, kIn }, { kQVAnyTypeInfo, kVariadic } }, kQVSInt32TypeInfo);
     Bound ints(sum_ints, FixtureBinding("fixture_sum_ints"));
 
+    // An aggregate of 520 64-bit integers needs more storage than one call has.
+    QVTypeInfoRef large_type = nullptr;
+    ASSERT_TRUE(QVAggregateTypeInfo(std::string(520, 'g').c_str(), &large_type));
+    Held held_large_type(large_type);
+    HandlerType takes_large({ { large_type, kIn } }, kQVNullTypeInfo);
+    Bound bound_large(takes_large, FixtureBinding("fixture_add"));
+    ASSERT_TRUE(bound_large.bound()) << bound_large.error();
+    std::vector<uint64_t> integers(520, 5);
+    QVForeignValueRef large_value = nullptr;
+    ASSERT_TRUE(QVForeignValueCreate(large_type, integers.data(), &large_value));
+    Held large(large_value);
+
     Held one(Number(1));
     uint32_t one_count = QVValueGetRetainCount(one);
     Held big(Number(300));
@@ -503,6 +518,7 @@ TEST_F(QVForeignHandlerTest, CallErrorsNameTheHandler)
         { "out of range", bound_add, { one, big },
             "error exporting foreign '<type: __builtin__.sint8>' value: numeric overflow" },
         { "33 arguments", ints, std::vector<QVValueRef>(many, many + 33), "out of memory" },
+        { "storage past the area", bound_large, { large }, "out of memory" },
     };
     for (const CallCase& row : cases) {
         SCOPED_TRACE(row.name);
