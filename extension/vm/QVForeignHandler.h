@@ -105,9 +105,10 @@ QV_API bool QVForeignHandlerCall(QVForeignHandlerRef handler, const QVValueRef* 
 
 /* The native stack guard that calls into native code, and callbacks out of
  * it, check before they go deeper. The floor is the lowest address the stack
- * may reach (the stack grows down); 0, the default, measures from the
- * calling thread's own stack bounds. */
-QV_API void QVForeignSetNativeStackFloor(uintptr_t floor);
+ * may reach (the stack grows down). The guard reads the installed variable at
+ * every check, so its owner may move it; with no variable, or while it holds
+ * 0, the guard measures from the calling thread's own stack bounds. */
+QV_API void QVForeignSetNativeStackFloorVariable(const uintptr_t* floor);
 /* True when the calling frame is below the floor. */
 QV_API bool QVForeignNativeStackIsExhausted(void);
 

@@ -12,7 +12,7 @@ namespace {
 // reported bounds include).
 constexpr uintptr_t kStackReserve = 1536 * 1024;
 
-uintptr_t s_installedFloor = 0;
+const uintptr_t* s_installedFloor = nullptr;
 thread_local uintptr_t t_threadFloor = 0;
 
 // The floor of the calling thread: its stack's lowest address and the
@@ -32,13 +32,14 @@ uintptr_t ThreadFloor()
 
 } // namespace
 
-void QVForeignSetNativeStackFloor(uintptr_t floor)
+void QVForeignSetNativeStackFloorVariable(const uintptr_t* floor)
 {
     s_installedFloor = floor;
 }
 
 bool QVForeignNativeStackIsExhausted()
 {
-    uintptr_t floor = s_installedFloor != 0 ? s_installedFloor : ThreadFloor();
+    uintptr_t floor = s_installedFloor != nullptr ? *s_installedFloor : 0;
+    if (floor == 0) floor = ThreadFloor();
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < floor;
 }
