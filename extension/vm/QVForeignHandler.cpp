@@ -89,6 +89,17 @@ bool ThrowReason(const char* reason)
     return QVErrorThrowGeneric(QVSTR(reason));
 }
 
+// Resolves the type; one that reaches an unbound named type raises the
+// foundation's unbound-type error naming it.
+bool ResolveType(QVTypeInfoRef type, QVResolvedTypeInfo* r_resolved)
+{
+    if (QVTypeInfoResolve(type, r_resolved)) return true;
+    while (QVTypeInfoIsAlias(type) || QVTypeInfoIsOptional(type))
+        type = QVTypeInfoIsAlias(type) ? QVAliasTypeInfoGetTarget(type)
+                                       : QVOptionalTypeInfoGetBaseTypeInfo(type);
+    return QVTypeInfoIsNamed(type) ? QVErrorThrowUnboundType(type) : false;
+}
+
 // The concrete type of the built-in null type, against which a resolved
 // result type is compared.
 bool IsNullType(const QVResolvedTypeInfo& resolved)
@@ -100,7 +111,7 @@ bool IsNullType(const QVResolvedTypeInfo& resolved)
 bool BuildSlot(QVTypeInfoRef type, QVHandlerTypeFieldMode mode, bool is_result, SlotPlan* r_slot)
 {
     QVResolvedTypeInfo resolved;
-    if (!QVTypeInfoResolve(type, &resolved)) return false;
+    if (!ResolveType(type, &resolved)) return false;
     SlotPlan slot {};
     slot.type = type;
     slot.mode = mode;
@@ -150,7 +161,7 @@ void DestroyHandler(QVForeignHandler* handler)
     QVMemoryDelete(handler);
 }
 
-// A new handler with the call plan of the type, not yet bound to anything.
+// A new handler of the type, bound to nothing and without its call plan.
 bool CreateHandler(
     const QVForeignHandlerSite* site, QVTypeInfoRef type, QVForeignHandler** r_handler)
 {
@@ -164,7 +175,16 @@ bool CreateHandler(
         QVValueRetain(site->handler_name != nullptr ? site->handler_name : kQVEmptyName));
     handler->variadic = QVHandlerTypeInfoIsVariadic(type);
     handler->parameter_count = QVHandlerTypeInfoGetParameterCount(type);
+    *r_handler = handler;
+    return true;
+}
 
+// The call plan of a handler that found its function: every slot's type
+// resolved, and a native function's call interface prepared. An unbound
+// named type raises the foundation's error.
+bool BuildPlan(const QVForeignHandlerSite* site, QVForeignHandler* handler)
+{
+    QVTypeInfoRef type = handler->type;
     bool built = handler->parameter_count == 0
         || QVMemoryNewArray(handler->parameter_count, sizeof(SlotPlan),
             reinterpret_cast<void**>(&handler->parameters));
@@ -181,11 +201,10 @@ bool CreateHandler(
     built = built
         && BuildSlot(QVHandlerTypeInfoGetReturnType(type), kQVHandlerTypeFieldModeIn, true,
             &handler->result);
-    if (!built) {
-        DestroyHandler(handler);
-        return false;
-    }
-    *r_handler = handler;
+    if (!built || handler->state != kQVForeignHandlerStateNative || handler->variadic) return built;
+    void* call_interface = nullptr;
+    if (!QVHandlerTypeInfoGetLayoutType(type, handler->convention, &call_interface)) return false;
+    handler->call_interface = static_cast<ffi_cif*>(call_interface);
     return true;
 }
 
@@ -229,12 +248,6 @@ bool BindC(const QVForeignHandlerSite* site, const QVForeignBinding& binding,
         return LeaveUnbound(r_bound, [handler] {
             return QVForeignThrowHandlerBinding(handler->module_name, handler->handler_name);
         });
-    }
-    if (!handler->variadic) {
-        void* call_interface = nullptr;
-        if (!QVHandlerTypeInfoGetLayoutType(handler->type, binding.convention, &call_interface))
-            return false;
-        handler->call_interface = static_cast<ffi_cif*>(call_interface);
     }
     handler->state = kQVForeignHandlerStateNative;
     handler->function = function;
@@ -326,7 +339,7 @@ struct CallFrame {
 bool ResolvedDescriptorOf(
     QVValueRef value, const QVForeignTypeDescriptor** r_descriptor, QVResolvedTypeInfo* r_resolved)
 {
-    if (!QVTypeInfoResolve(QVValueGetTypeInfo(value), r_resolved)) return false;
+    if (!ResolveType(QVValueGetTypeInfo(value), r_resolved)) return false;
     *r_descriptor = QVForeignTypeInfoGetDescriptor(r_resolved->type);
     return true;
 }
@@ -492,7 +505,7 @@ bool PrepareExtra(
         && own->promoted_to != kQVNullTypeInfo;
     if (promoted) {
         QVResolvedTypeInfo promoted_type;
-        if (!QVTypeInfoResolve(own->promoted_to, &promoted_type)) return false;
+        if (!ResolveType(own->promoted_to, &promoted_type)) return false;
         passed = QVForeignTypeInfoGetDescriptor(promoted_type.type);
         layout = static_cast<ffi_type*>(QVForeignTypeInfoGetLayoutType(promoted_type.type));
     }
@@ -625,6 +638,7 @@ bool QVForeignHandlerBind(const QVForeignHandlerSite* site, QVTypeInfoRef type, 
         break;
     }
     QVForeignBindingClear(&parsed);
+    if (succeeded && found && !BuildPlan(site, handler)) succeeded = false;
     if (!succeeded || !found) {
         DestroyHandler(handler);
         return succeeded;

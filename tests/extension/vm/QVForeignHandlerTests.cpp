@@ -549,4 +549,24 @@ TEST_F(QVForeignHandlerTest, ErrorsTakeTheMachinesErrorTypeOnceRegistered)
     QVValueRelease(type);
 }
 
+TEST_F(QVForeignHandlerTest, AnUnboundTypeStopsTheBindingOfAFunctionThatIsFound)
+{
+    QVTypeInfoRef unbound = nullptr;
+    ASSERT_TRUE(QVNamedTypeInfoCreate(QVNAME("fixture.Unbound"), &unbound));
+    Held held_unbound(unbound);
+    HandlerType uses_unbound({ { unbound, kIn } }, kQVSInt32TypeInfo);
+
+    Bound found(uses_unbound, FixtureBinding("fixture_add"));
+    EXPECT_FALSE(found.bound());
+    EXPECT_EQ(found.error(), "attempt to use unbound named type fixture.Unbound");
+
+    // A function that is missing leaves the handler unbound first.
+    QVForeignHandlerSite site = Site();
+    bool bound = true;
+    QVForeignHandlerRef handler = nullptr;
+    EXPECT_TRUE(QVForeignHandlerBind(&site, uses_unbound,
+        TestString(FixtureBinding("fixture_missing").c_str()), &bound, &handler));
+    EXPECT_FALSE(bound);
+}
+
 } // namespace
