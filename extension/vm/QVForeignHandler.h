@@ -72,7 +72,9 @@ typedef struct QVForeignHandlerSite {
  * failure gives false. Without r_bound they all give false: "objc binding
  * not supported on this platform", "unable to load foreign library", or the
  * ForeignHandlerBinding error naming the module and the handler. Binding
- * strings that do not parse always give false (see QVForeignBinding.h). */
+ * strings that do not parse always give false (see QVForeignBinding.h), and
+ * so does a type that reaches an unbound named type once the function is
+ * found (the foundation's unbound-type error). */
 QV_API bool QVForeignHandlerBind(const QVForeignHandlerSite* site, QVTypeInfoRef type,
     QVStringRef binding, bool* r_bound, QVForeignHandlerRef* r_handler);
 
@@ -91,10 +93,10 @@ QV_API void* QVForeignHandlerGetFunctionPtr(QVForeignHandlerRef handler);
  * the extra arguments of a variadic type. A null element is an argument never
  * assigned. The element of an out parameter is not read.
  *
- * On success *r_result is a new reference (null for a result of the null
- * type) and, when r_outputs is not null, r_outputs[i] is a new reference to
- * the final value of each out and inout parameter i and null for every other
- * argument (r_outputs has count elements). Failures: WrongNumberOfArguments,
+ * On success *r_result is a new reference (to kQVNull for a result of the
+ * null type, for undefined foreign contents and for a null reference) and, when r_outputs is not
+ * null, r_outputs[i] is a new reference to the final value of each out and inout parameter i and
+ * null for every other argument (r_outputs has count elements). Failures: WrongNumberOfArguments,
  * VariableUsedBeforeAssigned, ArgumentValueType, the foundation's unbound
  * type and conversion errors, out of memory for more than 32 arguments or
  * more than the storage area holds, "unexpected libffi failure", the stack
