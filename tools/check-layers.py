@@ -30,6 +30,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LAYERS = [
     ("stand-ins", ["standin"], ["standin_win32", "standin_skia", "standin_directwrite"]),
     ("foundation", ["foundation"], ["foundation"]),
+    ("extension VM", ["extension/vm"], ["extension_vm"]),
     ("graphics layer", ["graphics"], ["graphics"]),
     ("engine core", ["engine/core"], ["engine_core"]),
     ("engine drawing", ["engine/draw"], ["engine_draw"]),
@@ -38,6 +39,7 @@ LAYERS = [
     ("object tree", ["engine/objects"], ["engine_objects"]),
     ("fields and images", ["engine/text", "engine/image"], ["engine_text", "engine_image"]),
     ("built-in library", ["engine/exec"], ["engine_exec"]),
+    ("extensions", ["extension/engine"], ["extension_engine"]),
     ("runtime", ["engine/runtime"], ["engine_runtime"]),
     ("platform", ["platform/windows"], ["platform_windows"]),
     ("executable", ["engine/main"], []),

@@ -36,6 +36,7 @@
 
 #include "QVScreen.h"
 
+#include "QVExtensionForeign.h"
 #include "QVExtensionModules.h"
 #include "QVMessageCommands.h"
 #include "QVObjectCommands.h"
@@ -496,6 +497,7 @@ bool QVGlobalsInitialize(int32_t argument_count, char** arguments, char** enviro
     // 21 and 22. The widget event manager is a seam here; the extension
     // registry starts empty; then the standalone start-up.
     if (!QVExtensionInitialize()) return false;
+    QVExtensionInstallForeignHooks();
     QVExecSetResultToCString("");
     return s_standaloneStartup == nullptr || s_standaloneStartup(*dispatcher) == 0;
 }
@@ -574,6 +576,7 @@ int32_t QVGlobalsFinalize()
 
     // 1. The extension modules scripts loaded are released.
     QVExtensionFinalize();
+    QVExtensionRemoveForeignHooks();
 
     // 3. Close every open stack. The quit that led here no longer stops
     // handlers: the close messages run to their end.
