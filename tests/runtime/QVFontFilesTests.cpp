@@ -105,10 +105,11 @@ TEST_F(FontFilesTest, LoadsOnceByScopeAndStopsWhatIsLoaded)
     EXPECT_EQ(ResultText(), "");
     Start("/fonts/a.ttf", false);
     Start("/fonts/b.ttf", true);
-    EXPECT_EQ(InUse(), "/fonts/a.ttf\n/fonts/b.ttf");
-    // The other scope: unloaded, then loaded again.
-    Start("/fonts/a.ttf", true);
     EXPECT_EQ(InUse(), "/fonts/b.ttf\n/fonts/a.ttf");
+    // The other scope: unloaded, then loaded again (newest first); paths
+    // compare without case.
+    Start("/FONTS/A.ttf", true);
+    EXPECT_EQ(InUse(), "/FONTS/A.ttf\n/fonts/b.ttf");
     Stop("/fonts/b.ttf");
     EXPECT_EQ(ResultText(), "");
     Stop("/fonts/never.ttf");
@@ -116,8 +117,8 @@ TEST_F(FontFilesTest, LoadsOnceByScopeAndStopsWhatIsLoaded)
     Stop("/fonts/a.ttf");
     EXPECT_EQ(InUse(), "");
     const std::vector<std::string> expected = { "load /fonts/a.ttf", "load global /fonts/b.ttf",
-        "unload /fonts/a.ttf", "load global /fonts/a.ttf", "unload global /fonts/b.ttf",
-        "unload global /fonts/a.ttf" };
+        "unload /fonts/a.ttf", "load global /FONTS/A.ttf", "unload global /fonts/b.ttf",
+        "unload global /FONTS/A.ttf" };
     EXPECT_EQ(screen.calls, expected);
 }
 

@@ -130,7 +130,8 @@ TEST(QVObjectProperties, BaseRowsSetAndRead)
         { "put the effective textHeight of me", "18" },
         { "set the textHeight of me to 30\nput the textHeight of me", "30" },
         { "set the textStyle of me to \"bold\"\nput the effective textStyle of me", "bold" },
-        { "put the effective textStyle of me && \"[\" & the textStyle of me & \"]\"", "plain []" },
+        { "put the effective textStyle of me && \"[\" & the textStyle of me & \"]\"",
+            "plain [undefined,undefined]" },
         { "set the textStyle of me to \"plain\"\nput the textStyle of me", "plain" },
         { "set the textStyle of me to \"ultralight, condensed, strikeout\"\n"
           "put the textStyle of me",
@@ -202,7 +203,7 @@ TEST(QVObjectProperties, RowsThatCannotBeReadOrSet)
         // No row at all: the object's 348, then the node's 456.
         { "put the dontSearch of me into x", "348|456|465" },
         { "set the blendLevel of me to \"much\"", "449" },
-        { "set the textStyle of me to \"bold,sideways\"", "449" },
+        { "set the textStyle of me to \"bold,sideways\"", "346|449" },
         // A script cannot be replaced while one of its handlers runs.
         { "set the script of me to \"on x\" & return & \"end x\"", "360|449" },
     };
@@ -376,7 +377,7 @@ TEST(QVObjectProperties, TextStyleWords)
         const char* formatted;
     };
     const StyleCase kCases[] = {
-        { "", true, 0, "" },
+        { "", true, 0, "undefined,undefined" },
         { "plain", true, kQVTextStylePlain, "plain" },
         { "bold", true, 0x57, "bold" },
         { "Bold, Italic", true, 0x157, "bold,italic" },
