@@ -362,8 +362,9 @@ uint32_t PieceEnd(const QVChar* units, uint32_t count, uint32_t begin)
     return at;
 }
 
-// The start of the piece that ends at the index, walking back; the cut
-// between two characters is never before a combining mark.
+// The start of the piece that ends at the index, walking back: the cut
+// points are after each character, so that a slash ends a piece, and until
+// a slash is met never before a combining mark, which stays with its base.
 uint32_t PieceStart(const QVChar* units, uint32_t end)
 {
     QVCodepoint after = 0;
@@ -375,7 +376,7 @@ uint32_t PieceStart(const QVChar* units, uint32_t end)
         uint32_t size = CharBefore(units, at, codepoint);
         if (codepoint == u' ') break;
         if (codepoint == u'/') {
-            if (!IsMark(after)) cut = at;
+            cut = at;
             slashes = true;
         } else if (!slashes && !IsMark(after)) {
             cut = at;
