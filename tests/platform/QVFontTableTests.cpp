@@ -21,6 +21,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -343,5 +345,67 @@ TEST(QVFontTable, RecomputingAsksForEveryRecordAgain)
     EXPECT_FALSE(printer);
     EXPECT_NE(Width(font, u"ilm"), 15);
     EXPECT_EQ(font->GetFixedAdvance(), 5);
+    font->Release();
+}
+
+namespace {
+
+// The leftmost and rightmost inked columns of the text drawn on a clear
+// raster with its baseline origin at (4, 20).
+struct Ink {
+    int32_t left;
+    int32_t right;
+};
+
+Ink DrawInk(QVFont* font, QVStringRef text, bool right_to_left, bool in_pieces)
+{
+    constexpr uint32_t kWidth = 300, kHeight = 30;
+    std::vector<uint32_t> pixels(kWidth * kHeight, 0);
+    QVGContext* context = nullptr;
+    EXPECT_TRUE(QVGContextCreateWithPixels(
+        kWidth, kHeight, kWidth * 4, pixels.data(), kQVGHasAlpha, context));
+    QVGContextSetFillRGBA(context, 0, 0, 0, 1);
+    QVFontDrawText(context, 4, 20, text, font, right_to_left, in_pieces);
+    QVGContextRelease(context);
+    Ink ink { int32_t(kWidth), -1 };
+    for (uint32_t y = 0; y < kHeight; y++)
+        for (uint32_t x = 0; x < kWidth; x++)
+            if ((pixels[y * kWidth + x] >> 24) != 0) {
+                ink.left = std::min(ink.left, int32_t(x));
+                ink.right = std::max(ink.right, int32_t(x));
+            }
+    return ink;
+}
+
+} // namespace
+
+// Drawn in pieces, each piece advances the pen by its own width; a
+// right-to-left run is cut from its end, which is drawn leftmost, so the
+// letters that begin this text end up right of its spaces.
+TEST(QVFontTable, DrawingInPiecesPutsARightToLeftRunsEndLeftmost)
+{
+    QVFont* font = MakeFont("DejaVu Sans", 0, 12);
+    QVStringRef text = Text(u"WWWWW" + std::u16string(30, u' '));
+    QVStringRef letters = Text(u"WWWWW");
+    const float width = QVFontMeasureTextFloat(font, text, QVGAffineTransformMakeIdentity());
+    const float letters_width
+        = QVFontMeasureTextFloat(font, letters, QVGAffineTransformMakeIdentity());
+    ASSERT_GT(width, letters_width + 60);
+    Ink whole = DrawInk(font, text, false, false);
+    Ink pieces = DrawInk(font, text, false, true);
+    Ink reversed = DrawInk(font, text, true, true);
+    // Left to right the letters come first, in pieces as at once.
+    EXPECT_NEAR(pieces.left, whole.left, 1);
+    EXPECT_NEAR(pieces.right, whole.right, 1);
+    EXPECT_LT(pieces.right, 4 + letters_width + 4);
+    // Right to left the spaces go first and the letters end the run; the
+    // space before them is their piece's last character.
+    QVStringRef space = Text(u" ");
+    const float space_width = QVFontMeasureTextFloat(font, space, QVGAffineTransformMakeIdentity());
+    QVValueRelease(space);
+    EXPECT_GT(reversed.left, 4 + width - letters_width - space_width - 2);
+    EXPECT_LT(reversed.right, 4 + width + 2);
+    QVValueRelease(letters);
+    QVValueRelease(text);
     font->Release();
 }
