@@ -79,12 +79,12 @@ namespace {
 const QVPlatformFont* PlatformFontFor(QVNameRef name, uint32_t flags, uint32_t size)
 {
     if (s_fontServices.get_platform_font == nullptr) return nullptr;
-    return s_fontServices.get_platform_font(name, uint16_t(size), QVFontStyleToTextStyle(flags),
-        (flags & kQVFontStylePrinter) != 0);
+    return s_fontServices.get_platform_font(
+        name, uint16_t(size), QVFontStyleToTextStyle(flags), (flags & kQVFontStylePrinter) != 0);
 }
 
-bool GraphicsFontOf(const QVPlatformFont* platform, uint32_t flags, int32_t fixed_advance,
-    QVGFont& r_font)
+bool GraphicsFontOf(
+    const QVPlatformFont* platform, uint32_t flags, int32_t fixed_advance, QVGFont& r_font)
 {
     if (platform == nullptr || platform->handle == nullptr) return false;
     // The measurement cache tells fonts apart by these bits beside the handle.
@@ -145,8 +145,8 @@ bool QVFontCreateEntry(QVNameRef name, uint32_t flags, uint32_t size, bool unico
     return true;
 }
 
-bool QVFontCreateWithPlatformFont(QVNameRef name, uint32_t flags, uint32_t size,
-    const QVPlatformFont* platform, QVFont*& r_font)
+bool QVFontCreateWithPlatformFont(
+    QVNameRef name, uint32_t flags, uint32_t size, const QVPlatformFont* platform, QVFont*& r_font)
 {
     return QVFontCreateEntry(name, flags, size, false, platform, r_font);
 }
@@ -262,8 +262,7 @@ void* QVFontGetPlatformHandle(const QVFont* font)
 
 bool QVFontIsPrinterFont(const QVFont* font)
 {
-    return font->GetPlatformFont() != nullptr
-        && (font->GetStyleFlags() & kQVFontStylePrinter) != 0;
+    return font->GetPlatformFont() != nullptr && (font->GetStyleFlags() & kQVFontStylePrinter) != 0;
 }
 
 namespace {
@@ -420,8 +419,8 @@ private:
 
 } // namespace
 
-void QVFontCutTextPieces(const QVChar* units, uint32_t count, bool reverse,
-    QVTextPieceCallback callback, void* context)
+void QVFontCutTextPieces(
+    const QVChar* units, uint32_t count, bool reverse, QVTextPieceCallback callback, void* context)
 {
     if (reverse) {
         for (uint32_t end = count; end > 0;) {
@@ -524,8 +523,8 @@ float QVFontMeasureTextFloat(QVFont* font, QVStringRef text, const QVGAffineTran
     return QVFontMeasureTextSubstringFloat(font, text, 0, QVStringGetLength(text), transform);
 }
 
-int32_t QVFontMeasureTextSubstring(QVFont* font, QVStringRef text, uint32_t start,
-    uint32_t length, const QVGAffineTransform& transform)
+int32_t QVFontMeasureTextSubstring(QVFont* font, QVStringRef text, uint32_t start, uint32_t length,
+    const QVGAffineTransform& transform)
 {
     return int32_t(floorf(QVFontMeasureTextSubstringFloat(font, text, start, length, transform)));
 }
@@ -568,8 +567,8 @@ bool QVFontMeasureTextSubstringImageBounds(QVFont* font, QVStringRef text, uint3
     return true;
 }
 
-bool QVFontMeasureTextImageBounds(QVFont* font, QVStringRef text,
-    const QVGAffineTransform& transform, QVGRectangle& r_bounds)
+bool QVFontMeasureTextImageBounds(
+    QVFont* font, QVStringRef text, const QVGAffineTransform& transform, QVGRectangle& r_bounds)
 {
     return QVFontMeasureTextSubstringImageBounds(
         font, text, 0, QVStringGetLength(text), transform, r_bounds);

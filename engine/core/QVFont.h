@@ -132,8 +132,8 @@ void QVFontFinalize();
 // The entry for the key with one more reference; false when memory runs out.
 bool QVFontCreate(QVNameRef name, uint32_t flags, uint32_t size, QVFont*& r_font);
 // The entry that already uses the platform font, or a new one for the key.
-bool QVFontCreateWithPlatformFont(QVNameRef name, uint32_t flags, uint32_t size,
-    const QVPlatformFont* platform, QVFont*& r_font);
+bool QVFontCreateWithPlatformFont(
+    QVNameRef name, uint32_t flags, uint32_t size, const QVPlatformFont* platform, QVFont*& r_font);
 // The same with the ideal-layout flag in the key.
 bool QVFontCreateEntry(QVNameRef name, uint32_t flags, uint32_t size, bool unicode,
     const QVPlatformFont* platform, QVFont*& r_font);
@@ -164,15 +164,15 @@ float QVFontGetAverageWidth(const QVFont* font);
 // Widths in pieces under a transform, start and length in UTF-16 units (the
 // range clamped to the string); the integer forms floor the sum.
 int32_t QVFontMeasureText(QVFont* font, QVStringRef text, const QVGAffineTransform& transform);
-int32_t QVFontMeasureTextSubstring(QVFont* font, QVStringRef text, uint32_t start,
-    uint32_t length, const QVGAffineTransform& transform);
+int32_t QVFontMeasureTextSubstring(QVFont* font, QVStringRef text, uint32_t start, uint32_t length,
+    const QVGAffineTransform& transform);
 float QVFontMeasureTextFloat(QVFont* font, QVStringRef text, const QVGAffineTransform& transform);
 float QVFontMeasureTextSubstringFloat(QVFont* font, QVStringRef text, uint32_t start,
     uint32_t length, const QVGAffineTransform& transform);
 // The ink bounds of the pieces put side by side; always true (empty bounds
 // without a platform font).
-bool QVFontMeasureTextImageBounds(QVFont* font, QVStringRef text,
-    const QVGAffineTransform& transform, QVGRectangle& r_bounds);
+bool QVFontMeasureTextImageBounds(
+    QVFont* font, QVStringRef text, const QVGAffineTransform& transform, QVGRectangle& r_bounds);
 bool QVFontMeasureTextSubstringImageBounds(QVFont* font, QVStringRef text, uint32_t start,
     uint32_t length, const QVGAffineTransform& transform, QVGRectangle& r_bounds);
 // Draws with the baseline origin at (x, y); in pieces, each advancing x by
@@ -186,8 +186,8 @@ void QVFontDrawTextSubstring(QVGContext* context, float x, float y, QVStringRef 
 // Cuts the range into pieces and hands each, as a new string, to the
 // callback (with start 0 and its length); nothing without a platform font
 // or for an empty range. The callback's string is lent for the call.
-using QVFontPieceCallback = void (*)(
-    QVFont* font, QVStringRef piece, uint32_t start, uint32_t length, void* context);
+using QVFontPieceCallback
+    = void (*)(QVFont* font, QVStringRef piece, uint32_t start, uint32_t length, void* context);
 void QVFontBreakText(QVFont* font, QVStringRef text, uint32_t start, uint32_t length,
     QVFontPieceCallback callback, void* context, bool reverse);
 
@@ -199,8 +199,8 @@ void QVFontBreakText(QVFont* font, QVStringRef text, uint32_t start, uint32_t le
 // end. This is what measuring and drawing in pieces use; QVFontBreakText
 // hands the same pieces out as strings.
 using QVTextPieceCallback = void (*)(uint32_t offset, uint32_t length, void* context);
-void QVFontCutTextPieces(const QVChar* units, uint32_t count, bool reverse,
-    QVTextPieceCallback callback, void* context);
+void QVFontCutTextPieces(
+    const QVChar* units, uint32_t count, bool reverse, QVTextPieceCallback callback, void* context);
 // Measuring and drawing UTF-16 text in pieces with a graphics-layer font
 // directly (the drawing interface's text, which has no entry).
 float QVFontMeasurePieces(QVGContext* context, const QVChar* units, uint32_t count,

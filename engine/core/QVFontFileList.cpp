@@ -27,8 +27,7 @@ LoadedFontFile* s_files = nullptr;
 LoadedFontFile** LinkOf(QVStringRef path)
 {
     LoadedFontFile** link = &s_files;
-    while (*link != nullptr
-        && !QVStringIsEqualTo((*link)->path, path, kQVStringCompareCaseless))
+    while (*link != nullptr && !QVStringIsEqualTo((*link)->path, path, kQVStringCompareCaseless))
         link = &(*link)->next;
     return link;
 }
@@ -74,9 +73,8 @@ bool QVFontLoadFontFile(QVStringRef path, bool globally)
     QVScreen* screen = QVScreenGet();
     void* handle = nullptr;
     if (screen == nullptr || !screen->LoadFontFile(path, globally, handle)) return false;
-    auto* file = new (std::nothrow) LoadedFontFile {
-        s_files, static_cast<QVStringRef>(QVValueRetain(path)), globally, handle
-    };
+    auto* file = new (std::nothrow)
+        LoadedFontFile { s_files, static_cast<QVStringRef>(QVValueRetain(path)), globally, handle };
     if (file == nullptr) {
         screen->UnloadFontFile(path, globally, handle);
         return false;
@@ -97,7 +95,8 @@ bool QVFontListLoadedFontFiles(uint32_t& r_count, QVStringRef*& r_paths)
     r_count = 0;
     r_paths = nullptr;
     uint32_t count = 0;
-    for (LoadedFontFile* file = s_files; file != nullptr; file = file->next) count++;
+    for (LoadedFontFile* file = s_files; file != nullptr; file = file->next)
+        count++;
     if (count == 0) return true;
     if (!QVMemoryNewArray(count, sizeof(QVStringRef), reinterpret_cast<void**>(&r_paths)))
         return false;

@@ -11,8 +11,8 @@
 
 namespace {
 
-const char* const kWeightNames[] = { "undefined", "ultralight", "extralight", "light",
-    "semilight", "medium", "demibold", "bold", "extrabold", "ultrabold" };
+const char* const kWeightNames[] = { "undefined", "ultralight", "extralight", "light", "semilight",
+    "medium", "demibold", "bold", "extrabold", "ultrabold" };
 const char* const kWidthNames[] = { "undefined", "ultracondensed", "extracondensed", "condensed",
     "semicondensed", "normal", "semiexpanded", "expanded", "extraexpanded", "ultraexpanded" };
 constexpr uint32_t kIndexCount = sizeof kWeightNames / sizeof kWeightNames[0];
@@ -23,9 +23,9 @@ const char* const kWordNames[] = { "bold", "condensed", "expanded", "italic", "o
     "threedbox", "underline", "strikeout", "link" };
 constexpr uint32_t kWordCount = sizeof kWordNames / sizeof kWordNames[0];
 // The bit of each code from italic on.
-constexpr QVTextStyle kWordBits[] = { 0, 0, 0, kQVTextStyleItalic, kQVTextStyleOblique,
-    kQVTextStyleBox, kQVTextStyleThreeDBox, kQVTextStyleUnderline, kQVTextStyleStrikeout,
-    kQVTextStyleLink };
+constexpr QVTextStyle kWordBits[]
+    = { 0, 0, 0, kQVTextStyleItalic, kQVTextStyleOblique, kQVTextStyleBox, kQVTextStyleThreeDBox,
+          kQVTextStyleUnderline, kQVTextStyleStrikeout, kQVTextStyleLink };
 
 // Whether the units spell the word, ASCII letters compared without case.
 bool WordIs(const QVChar* units, uint32_t count, const char* word)
@@ -43,7 +43,8 @@ bool WordIs(const QVChar* units, uint32_t count, const char* word)
 uint32_t IndexOf(const char* const* names, uint32_t length, const QVChar* units, uint32_t count)
 {
     uint32_t index = 0;
-    while (index < length && !WordIs(units, count, names[index])) index++;
+    while (index < length && !WordIs(units, count, names[index]))
+        index++;
     return index;
 }
 
@@ -69,9 +70,9 @@ bool ApplyWord(QVTextStyle& x_style, const QVChar* units, uint32_t count)
         const char* word;
         QVTextStyle bit;
     };
-    static const Flag kFlags[] = { { "underline", kQVTextStyleUnderline },
-        { "strikeout", kQVTextStyleStrikeout }, { "group", kQVTextStyleLink },
-        { "link", kQVTextStyleLink } };
+    static const Flag kFlags[]
+        = { { "underline", kQVTextStyleUnderline }, { "strikeout", kQVTextStyleStrikeout },
+              { "group", kQVTextStyleLink }, { "link", kQVTextStyleLink } };
     for (const Flag& flag : kFlags)
         if (WordIs(units, count, flag.word)) {
             x_style |= flag.bit;
@@ -225,9 +226,11 @@ bool QVTextStyleParse(QVStringRef text, QVTextStyle& r_style)
     QVTextStyle style = kQVTextStylePlain;
     for (uint32_t start = 0; start <= length;) {
         uint32_t end = start;
-        while (end < length && units[end] != u',') end++;
+        while (end < length && units[end] != u',')
+            end++;
         uint32_t first = start;
-        while (first < end && QVUnicodeIsWhitespace(units[first])) first++;
+        while (first < end && QVUnicodeIsWhitespace(units[first]))
+            first++;
         if (!ApplyWord(style, reinterpret_cast<const QVChar*>(units.data()) + first, end - first))
             return false;
         start = end + 1;
@@ -252,7 +255,6 @@ bool QVTextStyleFormat(QVTextStyle style, QVStringRef& r_text)
     if ((style & kQVTextStyleUnderline) != 0) add("underline");
     if ((style & kQVTextStyleStrikeout) != 0) add("strikeout");
     if ((style & kQVTextStyleLink) != 0) add("link");
-    if (QVTextStyleGetWidth(style) != kQVTextStyleIndexNormal)
-        add(QVTextStyleGetWidthName(style));
+    if (QVTextStyleGetWidth(style) != kQVTextStyleIndexNormal) add(QVTextStyleGetWidthName(style));
     return QVStringCreateWithCString(words.c_str(), &r_text);
 }

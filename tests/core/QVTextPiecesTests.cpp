@@ -42,7 +42,8 @@ std::vector<uint32_t> Pieces(const std::u16string& text, bool reverse)
 std::u16string Repeat(const std::u16string& text, uint32_t count)
 {
     std::u16string result;
-    for (uint32_t index = 0; index < count; index++) result += text;
+    for (uint32_t index = 0; index < count; index++)
+        result += text;
     return result;
 }
 

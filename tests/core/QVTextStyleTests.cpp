@@ -212,10 +212,9 @@ TEST(QVTextStyle, FontStyleFlagsMapBothWays)
     const Case kToFlags[] = { { 0x55, 0 }, { 0x57, kQVFontStyleBold }, { 0x58, kQVFontStyleBold },
         { 0x56, kQVFontStyleBold }, { 0x54, 0 },
         { 0x1F55, kQVFontStyleItalic | kQVFontStyleOblique },
-        { 0x157, kQVFontStyleBold | kQVFontStyleItalic },
-        { 0x255, kQVFontStyleOblique }, { 0x65, kQVFontStyleExpanded },
-        { 0x45, kQVFontStyleCondensed }, { 0x05, kQVFontStyleCondensed },
-        { 0, kQVFontStyleCondensed } };
+        { 0x157, kQVFontStyleBold | kQVFontStyleItalic }, { 0x255, kQVFontStyleOblique },
+        { 0x65, kQVFontStyleExpanded }, { 0x45, kQVFontStyleCondensed },
+        { 0x05, kQVFontStyleCondensed }, { 0, kQVFontStyleCondensed } };
     for (const Case& test : kToFlags)
         EXPECT_EQ(QVTextStyleToFontStyle(test.style), test.flags) << test.style;
     // From plain: condensed is applied after expanded, so it wins; the

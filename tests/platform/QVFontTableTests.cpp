@@ -100,7 +100,8 @@ TEST(QVFontTable, RequestsOfOneKeyShareACountedEntry)
     EXPECT_EQ(QVFontGetStyle(first), kQVFontStyleBold);
     EXPECT_EQ(QVFontGetSize(first), 37u);
     EXPECT_EQ(QVFontGetName(first), name);
-    for (QVFont* font : { second, larger, italic, ideal, underlined, extrabold }) font->Release();
+    for (QVFont* font : { second, larger, italic, ideal, underlined, extrabold })
+        font->Release();
 
     // The last reference takes the entry out of the table.
     EXPECT_EQ(QVFont::Find(name, kQVFontStyleBold, 37, false), first);
@@ -117,8 +118,8 @@ TEST(QVFontTable, KeysThePlatformResolvesToOneRecordShareTheFirstEntry)
     const QVPlatformFont* record = QVFontGetPlatformFont(font);
     ASSERT_NE(record, nullptr);
     QVFont* same = nullptr;
-    ASSERT_TRUE(QVFontCreateWithPlatformFont(QVNAME("Another Name"), kQVFontStyleItalic, 9,
-        record, same));
+    ASSERT_TRUE(
+        QVFontCreateWithPlatformFont(QVNAME("Another Name"), kQVFontStyleItalic, 9, record, same));
     EXPECT_EQ(same, font);
     EXPECT_EQ(QVFontGetSize(same), 41u);
     same->Release();
@@ -246,7 +247,8 @@ TEST(QVFontTable, InkBoundsPutThePiecesSideBySide)
     EXPECT_TRUE(QVFontMeasureTextSubstringImageBounds(
         font, text, 0, 0, QVGAffineTransformMakeIdentity(), bounds));
     EXPECT_FLOAT_EQ(bounds.width, 0);
-    EXPECT_TRUE(QVFontMeasureTextImageBounds(nullptr, text, QVGAffineTransformMakeIdentity(), bounds));
+    EXPECT_TRUE(
+        QVFontMeasureTextImageBounds(nullptr, text, QVGAffineTransformMakeIdentity(), bounds));
     EXPECT_FLOAT_EQ(bounds.height, 0);
     QVValueRelease(text);
     font->Release();
@@ -262,8 +264,8 @@ struct Piece {
     bool operator==(const Piece&) const = default;
 };
 
-std::vector<Piece> BreakText(QVFont* font, QVStringRef text, uint32_t start, uint32_t length,
-    bool reverse)
+std::vector<Piece> BreakText(
+    QVFont* font, QVStringRef text, uint32_t start, uint32_t length, bool reverse)
 {
     std::vector<Piece> pieces;
     QVFontBreakText(
@@ -271,7 +273,8 @@ std::vector<Piece> BreakText(QVFont* font, QVStringRef text, uint32_t start, uin
         [](QVFont* piece_font, QVStringRef piece, uint32_t piece_start, uint32_t piece_length,
             void* context) {
             std::u16string units(QVStringGetLength(piece), u'\0');
-            QVStringGetChars(piece, 0, uint32_t(units.size()), reinterpret_cast<QVChar*>(units.data()));
+            QVStringGetChars(
+                piece, 0, uint32_t(units.size()), reinterpret_cast<QVChar*>(units.data()));
             static_cast<std::vector<Piece>*>(context)->push_back(
                 { units, piece_start, piece_length, piece_font });
         },
@@ -287,12 +290,12 @@ TEST(QVFontTable, BreakingTextHandsEachPieceOverAsAString)
     QVFont* font = MakeFont(kSynthetic, 0, 10);
     QVStringRef text = Text(u"[one two three]");
     std::vector<Piece> forward = BreakText(font, text, 1, 13, false);
-    const std::vector<Piece> kForward = { { u"one", 0, 3, font }, { u" two", 0, 4, font },
-        { u" three", 0, 6, font } };
+    const std::vector<Piece> kForward
+        = { { u"one", 0, 3, font }, { u" two", 0, 4, font }, { u" three", 0, 6, font } };
     EXPECT_EQ(forward, kForward);
     std::vector<Piece> reverse = BreakText(font, text, 1, 13, true);
-    const std::vector<Piece> kReverse = { { u"three", 0, 5, font }, { u"two ", 0, 4, font },
-        { u"one ", 0, 4, font } };
+    const std::vector<Piece> kReverse
+        = { { u"three", 0, 5, font }, { u"two ", 0, 4, font }, { u"one ", 0, 4, font } };
     EXPECT_EQ(reverse, kReverse);
     // An empty range, or a font without a record, hands out nothing.
     EXPECT_TRUE(BreakText(font, text, 3, 0, false).empty());

@@ -153,7 +153,8 @@ TEST_F(FontFilesTest, ShutDownUnloadsEachFileOnceEvenWhenRefused)
     screen.calls.clear();
     QVFontFinalize();
     EXPECT_EQ(InUse(), "");
-    const std::vector<std::string> expected = { "unload global /fonts/e.ttf", "unload /fonts/d.ttf" };
+    const std::vector<std::string> expected
+        = { "unload global /fonts/e.ttf", "unload /fonts/d.ttf" };
     EXPECT_EQ(screen.calls, expected);
 }
 

@@ -108,8 +108,7 @@ TEST(QVObjectProperties, BaseRowsSetAndRead)
         { "put the blendLevel of me", "0" },
         { "set the shadowOffset of me to -3\nput the shadowOffset of me", "-3" },
         { "set the shadow of me to false\nput the shadow of me", "false" },
-        { "set the shadow of me to 7\nput the shadow of me && the shadowOffset of me",
-            "true 7" },
+        { "set the shadow of me to 7\nput the shadow of me && the shadowOffset of me", "true 7" },
         { "set the opaque of me to false\nput the opaque of me && the filled of me",
             "false false" },
         { "set the visible of me to false\nput the visible of me && the invisible of me",
@@ -136,8 +135,7 @@ TEST(QVObjectProperties, BaseRowsSetAndRead)
         { "set the textStyle of me to \"ultralight, condensed, strikeout\"\n"
           "put the textStyle of me",
             "ultralight,strikeout,condensed" },
-        { "set the textStyle[\"underline\"] of me to true\nput the textStyle of me",
-            "underline" },
+        { "set the textStyle[\"underline\"] of me to true\nput the textStyle of me", "underline" },
         { "set the textStyle of me to \"italic\"\n"
           "put the textStyle[\"italic\"] of me && the textStyle[\"box\"] of me",
             "true false" },

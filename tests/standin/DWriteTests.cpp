@@ -2,8 +2,8 @@
 // layout lines and their metrics, the glyph runs Draw hands over, and the
 // textures of glyph-run analysis.
 
-#include "dwrite.h"
 #include "QVDWriteTesting.h"
+#include "dwrite.h"
 
 #include <gtest/gtest.h>
 
@@ -269,7 +269,7 @@ public:
                          IUnknown*) override
     {
         runs.push_back({ x, y, run->glyphCount, run->bidiLevel,
-                         std::vector<FLOAT>(run->glyphAdvances, run->glyphAdvances + run->glyphCount) });
+            std::vector<FLOAT>(run->glyphAdvances, run->glyphAdvances + run->glyphCount) });
         return S_OK;
     }
     HRESULT DrawUnderline(void*, FLOAT, FLOAT, const DWRITE_UNDERLINE*, IUnknown*) override
@@ -473,14 +473,13 @@ TEST(DWrite, SyntheticFacesLayTextOutWithTheirOwnMetrics)
     IDWriteFactory* factory = MakeFactory();
     IDWriteTextFormat* format = nullptr;
     ASSERT_EQ(factory->CreateTextFormat(u"LAYOUT SYNTHETIC", nullptr, DWRITE_FONT_WEIGHT_BOLD,
-                                        DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 20,
-                                        u"en-us", &format),
-              S_OK);
+                  DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 20, u"en-us", &format),
+        S_OK);
     const std::u16string text = u"We\u0301\U0001F600 \n\u05E9\u05DC";
     IDWriteTextLayout* layout = nullptr;
-    ASSERT_EQ(factory->CreateTextLayout(text.data(), UINT32(text.size()), format, INFINITY,
-                                        INFINITY, &layout),
-              S_OK);
+    ASSERT_EQ(factory->CreateTextLayout(
+                  text.data(), UINT32(text.size()), format, INFINITY, INFINITY, &layout),
+        S_OK);
     DWRITE_TEXT_METRICS metrics {};
     ASSERT_EQ(layout->GetMetrics(&metrics), S_OK);
     // W 18, e 10, the mark 0, the pair 10, the space 10 (left out of the width).
@@ -503,9 +502,8 @@ TEST(DWrite, SyntheticFacesLayTextOutWithTheirOwnMetrics)
     // Gone, the family is an installed font's again.
     QVDWriteTestingRemoveSyntheticFace("Layout Synthetic");
     ASSERT_EQ(factory->CreateTextFormat(u"Layout Synthetic", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
-                                        DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 20,
-                                        u"en-us", &format),
-              S_OK);
+                  DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 20, u"en-us", &format),
+        S_OK);
     IDWriteTextLayout* other = nullptr;
     ASSERT_EQ(factory->CreateTextLayout(u"W", 1, format, INFINITY, INFINITY, &other), S_OK);
     ASSERT_EQ(other->GetMetrics(&metrics), S_OK);

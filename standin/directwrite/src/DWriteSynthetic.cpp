@@ -22,10 +22,10 @@ std::vector<std::shared_ptr<FaceData>> s_synthetic_faces;
 auto FindLocked(const std::string& family)
 {
     return std::find_if(s_synthetic_faces.begin(), s_synthetic_faces.end(),
-                        [&](const auto& face) { return FamilyNamesMatch(face->path, family); });
+        [&](const auto& face) { return FamilyNamesMatch(face->path, family); });
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<FaceData> FindSyntheticFace(const std::string& family)
 {
@@ -43,7 +43,7 @@ uint32_t SyntheticAdvance(const FaceData& face, uint32_t codepoint)
     return face.synthetic_advance;
 }
 
-}  // namespace qvdwrite
+} // namespace qvdwrite
 
 QVDWriteSyntheticFace QVDWriteTestingStandardSyntheticFace()
 {
@@ -61,8 +61,8 @@ void QVDWriteTestingAddSyntheticFace(const QVDWriteSyntheticFace& face)
     data->line_gap = int32_t(face.line_gap);
     data->synthetic_advance = face.advance;
     for (UINT32 index = 0; face.advances != nullptr && index < face.advance_count; index++)
-        data->synthetic_advances.emplace_back(face.advances[2 * index],
-                                              face.advances[2 * index + 1]);
+        data->synthetic_advances.emplace_back(
+            face.advances[2 * index], face.advances[2 * index + 1]);
     std::lock_guard<std::mutex> lock(qvdwrite::s_synthetic_mutex);
     auto found = qvdwrite::FindLocked(data->path);
     if (found != qvdwrite::s_synthetic_faces.end())

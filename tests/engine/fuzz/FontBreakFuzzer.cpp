@@ -88,8 +88,8 @@ void CheckPieces(const std::vector<QVChar>& units, const Pieces& pieces, bool re
         boundary[offset] = boundary[offset + length] = true;
         if (length <= kPieceUnits) continue;
         // A long piece: nothing after its first character was a cut point.
-        uint32_t first = offset + (IsHigh(units[offset]) && offset + 1 < count
-                                       && IsLow(units[offset + 1]) ? 2 : 1);
+        uint32_t first = offset
+            + (IsHigh(units[offset]) && offset + 1 < count && IsLow(units[offset + 1]) ? 2 : 1);
         for (uint32_t index = first; index < offset + length; index++)
             Check(IsMarkAt(units, index));
     }
@@ -146,8 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
         s_font, text, start, length,
         [](QVFont* font, QVStringRef piece, uint32_t piece_start, uint32_t piece_length,
             void* context) {
-            Check(font == s_font && piece_start == 0
-                && piece_length == QVStringGetLength(piece));
+            Check(font == s_font && piece_start == 0 && piece_length == QVStringGetLength(piece));
             auto& into = *static_cast<Broken*>(context);
             for (uint32_t index = 0; index < piece_length; index++)
                 into.units.push_back(QVStringGetCharAtIndex(piece, index));
